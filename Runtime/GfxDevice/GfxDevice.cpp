@@ -547,6 +547,53 @@ void GfxDevice::InsertCustomMarkerCallback(void (*callback)(int), int eventId)
     AfterPluginRender();
 }
 
+Matrix4x4f GfxDevice::CalculateDeviceProjectionMatrix(const Matrix4x4f& m, bool usesOpenGLClipSpace, bool invertY) const
+{
+    if (usesOpenGLClipSpace)
+        return m;
+    Matrix4x4f out = m;
+    if (invertY)
+        for (int j = 0; j < 4; ++j)
+            out[1 + 4 * j] = -out[1 + 4 * j];
+    for (int j = 0; j < 4; ++j)
+        out[2 + 4 * j] = 0.5f * out[2 + 4 * j] + 0.5f * out[3 + 4 * j];
+    return out;
+}
+
+RectInt GfxDevice::FlipRectForViewport(const RectInt& rect, int height)
+{
+    const int a = height - rect.y;
+    const int b = a - rect.height;
+    RectInt out = rect;
+    out.y = std::max(std::min(a, b), 0);
+    out.height = std::max(std::max(a, b) - out.y, 0);
+    return out;
+}
+
+void GfxDevice::CopyContextDataFrom(const GfxDevice& other)
+{
+    *m_BuiltinParamValues = *other.m_BuiltinParamValues;
+}
+
+void GfxDevice::SetScreenParams(int width, int height, int backBytes, int frontBytes, int depthBytes, int samples)
+{
+    Stats& stats = m_Stats;
+    stats.screenWidth = width;
+    stats.screenHeight = height;
+    if (backBytes >= 0)
+        stats.backBufferBytesPerPixel = backBytes;
+    if (frontBytes >= 0)
+        stats.frontBufferBytesPerPixel = frontBytes;
+    if (depthBytes >= 0)
+        stats.depthBytesPerPixel = depthBytes;
+    if (samples >= 0)
+        stats.antiAliasingSamples = samples;
+    stats.screenBytes =
+        int64_t(width) * height *
+        (stats.frontBufferBytesPerPixel +
+         std::max(stats.antiAliasingSamples, 1) * (stats.backBufferBytesPerPixel + stats.depthBytesPerPixel));
+}
+
 void GfxDevice::SetInvertProjectionMatrix(bool enable)
 {
     m_InvertProjectionMatrix = enable;

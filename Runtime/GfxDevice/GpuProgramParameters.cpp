@@ -12,6 +12,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include <cstring>
 
@@ -373,27 +374,32 @@ void GpuProgramParameters::UpdatePackPlan()
 {
     m_PackedSize = GetPackedValuesSize();
     m_PackTemplate.assign(m_PackedSize, 0);
-    m_PackSteps.clear();
-    m_PackSteps.reserve(m_VectorParams.size() + m_MatrixParams.size() + m_TextureParams.size() + m_BufferParams.size());
+    std::vector<PackStep> byKind[PackStep::kKindCount];
     size_t at = 0;
     auto put = [&](const auto& value)
     {
         std::memcpy(m_PackTemplate.data() + at, &value, sizeof(value));
         at += sizeof(value);
     };
+    auto step = [&](PackStep::Kind kind, Prismel::FastPropertyName name, size_t parameter)
+    {
+        PackStep added;
+        added.at = static_cast<uint32_t>(at);
+        added.kind = kind;
+        added.parameter = static_cast<uint32_t>(parameter);
+        added.nameId = name;
+        byKind[kind].push_back(added);
+    };
     int32_t position = 0;
     for (const std::vector<ValueParameter>* list : {&m_VectorParams, &m_MatrixParams})
         for (const ValueParameter& parameter : *list)
         {
             put(position++);
-            PackStep step;
-            step.at = static_cast<uint32_t>(at);
-            step.nameId = parameter.nameId;
             if (parameter.isMatrix || parameter.arraySize > 1)
-                step.kind = PackStep::kMatrix, at += sizeof(float) * 16;
+                step(PackStep::kMatrix, parameter.nameId, 0), at += sizeof(float) * 16;
             else
-                step.kind = parameter.colCount == 1 ? PackStep::kFloat : PackStep::kVector, at += sizeof(float) * 4;
-            m_PackSteps.push_back(step);
+                step(parameter.colCount == 1 ? PackStep::kFloat : PackStep::kVector, parameter.nameId, 0),
+                    at += sizeof(float) * 4;
         }
     const int32_t end = -1;
     put(end);
@@ -401,12 +407,7 @@ void GpuProgramParameters::UpdatePackPlan()
     for (size_t i = 0; i < m_TextureParams.size(); ++i)
     {
         const TextureParameter& parameter = m_TextureParams[i];
-        PackStep step;
-        step.at = static_cast<uint32_t>(at);
-        step.kind = PackStep::kTexture;
-        step.nameId = parameter.nameId;
-        step.parameter = static_cast<uint32_t>(i);
-        m_PackSteps.push_back(step);
+        step(PackStep::kTexture, parameter.nameId, i);
         GfxTextureParam record;
         record.textureIndex = parameter.index;
         record.samplerIndex = parameter.samplerIndex;
@@ -415,14 +416,18 @@ void GpuProgramParameters::UpdatePackPlan()
     for (size_t i = 0; i < m_BufferParams.size(); ++i)
     {
         put(static_cast<int32_t>(i));
-        PackStep step;
-        step.at = static_cast<uint32_t>(at);
-        step.kind = PackStep::kBuffer;
-        step.nameId = m_BufferNameIds[i];
-        m_PackSteps.push_back(step);
+        step(PackStep::kBuffer, m_BufferNameIds[i], i);
         put(int32_t(0));
     }
     put(end);
+    // Kind by kind, each in packing order: every kind's values land at their own offsets and
+    // its patches keep their order, so one plain loop per kind serves.
+    m_PackSteps.clear();
+    for (int kind = 0; kind < PackStep::kKindCount; ++kind)
+    {
+        m_PackSteps.insert(m_PackSteps.end(), byKind[kind].begin(), byKind[kind].end());
+        m_PackKindEnd[kind] = static_cast<uint32_t>(m_PackSteps.size());
+    }
 }
 
 void GpuProgramParameters::PrepareValues(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
@@ -440,13 +445,21 @@ void GpuProgramParameters::PrepareValues(const ShaderPropertySheet* local, const
     const uint64_t localStamp = local ? local->GetStructureStamp() : 0;
     const uint64_t globalStamp = global ? global->GetStructureStamp() : 0;
     const bool cached = m_OffsetsCache.ClaimForThisThread(ThisThreadToken());
-    const props::SheetOffsets* known = nullptr;
-    props::SheetOffsets* found = nullptr;
-    if (cached)
+    const props::SheetOffsets* offsets = cached ? m_OffsetsCache.Find(localStamp, globalStamp, count) : nullptr;
+    std::vector<props::SheetOffsets> uncached;
+    if (!offsets)
     {
-        known = m_OffsetsCache.Find(localStamp, globalStamp, count);
-        if (!known)
+        props::SheetOffsets* found = nullptr;
+        if (cached)
             found = m_OffsetsCache.Add(localStamp, globalStamp, count);
+        else
+        {
+            uncached.resize(count);
+            found = uncached.data();
+        }
+        for (size_t i = 0; i < count; ++i)
+            found[i] = props::FindSheetOffsets(local, global, m_PackSteps[i].nameId, kTypeOfStep[m_PackSteps[i].kind]);
+        offsets = found;
     }
 
     // The fixed bytes (positions, list ends, texture units, zero padding) come from the
@@ -457,105 +470,86 @@ void GpuProgramParameters::PrepareValues(const ShaderPropertySheet* local, const
     // A value the material holds itself is copied straight from its sheet: that is what the
     // getters would give, and it is never patched. Everything else goes through the getters.
     const unsigned char* const localValues = local ? local->GetValueData() : nullptr;
-    for (size_t i = 0; i < count; ++i)
+    const PackStep* const steps = m_PackSteps.data();
+    // Read once: the copies below could alias anything as far as the compiler knows.
+    uint32_t ends[PackStep::kKindCount];
+    std::memcpy(ends, m_PackKindEnd, sizeof(ends));
+    size_t i = 0;
+    for (; i < ends[PackStep::kFloat]; ++i)
     {
-        const PackStep& step = m_PackSteps[i];
-        props::SheetOffsets offsets;
-        if (known)
-            offsets = known[i];
-        else
+        // The three padding floats are the template's zeros.
+        if (offsets[i].local >= 0)
         {
-            offsets = props::FindSheetOffsets(local, global, step.nameId, kTypeOfStep[step.kind]);
-            if (found)
-                found[i] = offsets;
+            std::memcpy(block + steps[i].at, localValues + offsets[i].local, sizeof(float));
+            continue;
         }
-        unsigned char* const out = block + step.at;
-        const size_t at = start + step.at;
         props::PropertyLocation location;
-        switch (step.kind)
+        const float value = props::GetFloat(local, global, offsets[i], steps[i].nameId, location);
+        std::memcpy(block + steps[i].at, &value, sizeof(value));
+        RecordPatch(patches, GfxPatchInfo::kFloat, location, steps[i].nameId, start + steps[i].at, baseOffset);
+    }
+    for (; i < ends[PackStep::kVector]; ++i)
+    {
+        if (offsets[i].local >= 0)
         {
-        case PackStep::kMatrix:
+            std::memcpy(block + steps[i].at, localValues + offsets[i].local, sizeof(float) * 4);
+            continue;
+        }
+        props::PropertyLocation location;
+        const Vector4f value = props::GetVector(local, global, offsets[i], steps[i].nameId, location);
+        std::memcpy(block + steps[i].at, &value, sizeof(value));
+        RecordPatch(patches, GfxPatchInfo::kVector, location, steps[i].nameId, start + steps[i].at, baseOffset);
+    }
+    for (; i < ends[PackStep::kMatrix]; ++i)
+    {
+        if (offsets[i].local >= 0)
         {
-            if (offsets.local >= 0)
+            std::memcpy(block + steps[i].at, localValues + offsets[i].local, sizeof(float) * 16);
+            continue;
+        }
+        props::PropertyLocation location;
+        const Matrix4x4f value = props::GetMatrix(local, global, offsets[i], steps[i].nameId, location);
+        std::memcpy(block + steps[i].at, value.GetPtr(), sizeof(float) * 16);
+        RecordPatch(patches, GfxPatchInfo::kMatrix, location, steps[i].nameId, start + steps[i].at, baseOffset);
+    }
+    for (; i < ends[PackStep::kTexture]; ++i)
+    {
+        const TextureParameter& parameter = m_TextureParams[steps[i].parameter];
+        // The unit and sampler are the template's; only the texture is written.
+        unsigned char* const texture = block + steps[i].at + offsetof(GfxTextureParam, texture);
+        if (offsets[i].local >= 0)
+        {
+            // The material's own slot, when it has a texture that fits: as the getter finds it.
+            Prismel::TexEnv own;
+            std::memcpy(static_cast<void*>(&own), localValues + offsets[i].local, sizeof(own));
+            if (own.m_TextureID.m_ID != 0 && (parameter.dimension == kTexDimAny || own.m_TexDim == parameter.dimension))
             {
-                std::memcpy(out, localValues + offsets.local, sizeof(float) * 16);
-                break;
+                std::memcpy(texture, &own.m_TextureID, sizeof(own.m_TextureID));
+                continue;
             }
-            const Matrix4x4f value = props::GetMatrix(local, global, offsets, step.nameId, location);
-            std::memcpy(out, value.GetPtr(), sizeof(float) * 16);
-            RecordPatch(patches, GfxPatchInfo::kMatrix, location, step.nameId, at, baseOffset);
-            break;
         }
-        case PackStep::kFloat:
+        props::PropertyLocation location;
+        const Prismel::TexEnv texEnv =
+            props::GetTexEnv(local, global, offsets[i], steps[i].nameId, parameter.dimension, location);
+        std::memcpy(texture, &texEnv.m_TextureID, sizeof(texEnv.m_TextureID));
+        if (location.source == props::kSourceNowhere)
         {
-            // The three padding floats are the template's zeros.
-            if (offsets.local >= 0)
-            {
-                std::memcpy(out, localValues + offsets.local, sizeof(float));
-                break;
-            }
-            const float value = props::GetFloat(local, global, offsets, step.nameId, location);
-            std::memcpy(out, &value, sizeof(value));
-            RecordPatch(patches, GfxPatchInfo::kFloat, location, step.nameId, at, baseOffset);
-            break;
+            if (missingTexture)
+                *missingTexture = true;
+            continue;
         }
-        case PackStep::kVector:
-        {
-            if (offsets.local >= 0)
-            {
-                std::memcpy(out, localValues + offsets.local, sizeof(float) * 4);
-                break;
-            }
-            const Vector4f value = props::GetVector(local, global, offsets, step.nameId, location);
-            std::memcpy(out, &value, sizeof(value));
-            RecordPatch(patches, GfxPatchInfo::kVector, location, step.nameId, at, baseOffset);
-            break;
-        }
-        case PackStep::kTexture:
-        {
-            const TextureParameter& parameter = m_TextureParams[step.parameter];
-            GfxTextureParam record;
-            record.textureIndex = parameter.index;
-            record.samplerIndex = parameter.samplerIndex;
-            if (offsets.local >= 0)
-            {
-                // The material's own slot, when it has a texture that fits: as the getter finds it.
-                Prismel::TexEnv own;
-                std::memcpy(static_cast<void*>(&own), localValues + offsets.local, sizeof(own));
-                if (own.m_TextureID.m_ID != 0 &&
-                    (parameter.dimension == kTexDimAny || own.m_TexDim == parameter.dimension))
-                {
-                    record.texture = own.m_TextureID;
-                    std::memcpy(out, &record, sizeof(record));
-                    break;
-                }
-            }
-            const Prismel::TexEnv texEnv =
-                props::GetTexEnv(local, global, offsets, step.nameId, parameter.dimension, location);
-            record.texture = texEnv.m_TextureID;
-            std::memcpy(out, &record, sizeof(record));
-            if (location.source == props::kSourceNowhere)
-            {
-                if (missingTexture)
-                    *missingTexture = true;
-                break;
-            }
-            Prismel::FastPropertyName patchName = step.nameId;
-            // A built-in texture is replayed by its number, marked as a texture slot.
-            if (location.source == props::kSourceBuiltin)
-                patchName.index =
-                    static_cast<int>(Prismel::kBuiltinTexEnvBits | static_cast<uint32_t>(location.offset));
-            RecordPatch(patches, GfxPatchInfo::kTexture, location, patchName, at, baseOffset, parameter.index,
-                        parameter.samplerIndex);
-            break;
-        }
-        case PackStep::kBuffer:
-        {
-            const ComputeBufferID id = props::GetComputeBuffer(local, global, offsets, step.nameId, location);
-            std::memcpy(out, &id.m_ID, sizeof(id.m_ID));
-            RecordPatch(patches, GfxPatchInfo::kBuffer, location, step.nameId, at, baseOffset);
-            break;
-        }
-        }
+        Prismel::FastPropertyName patchName = steps[i].nameId;
+        // A built-in texture is replayed by its number, marked as a texture slot.
+        if (location.source == props::kSourceBuiltin)
+            patchName.index = static_cast<int>(Prismel::kBuiltinTexEnvBits | static_cast<uint32_t>(location.offset));
+        RecordPatch(patches, GfxPatchInfo::kTexture, location, patchName, start + steps[i].at, baseOffset,
+                    parameter.index, parameter.samplerIndex);
+    }
+    for (; i < ends[PackStep::kBuffer]; ++i)
+    {
+        props::PropertyLocation location;
+        const ComputeBufferID id = props::GetComputeBuffer(local, global, offsets[i], steps[i].nameId, location);
+        std::memcpy(block + steps[i].at, &id.m_ID, sizeof(id.m_ID));
+        RecordPatch(patches, GfxPatchInfo::kBuffer, location, steps[i].nameId, start + steps[i].at, baseOffset);
     }
 }

@@ -220,7 +220,7 @@ private:
     std::vector<ConstantBuffer> m_ConstantBuffers;
     BuiltinShaderParamIndices m_BuiltinParams;
     // How PrepareValues packs this layout, made whenever the parameters change: the fixed bytes
-    // of the block, and one step per value, texture and buffer in packing order.
+    // of the block, and one step per value, texture and buffer.
     struct PackStep
     {
         enum Kind : uint8_t
@@ -234,7 +234,7 @@ private:
         };
         uint32_t at = 0; // of the value in the block
         Kind kind = kFloat;
-        uint32_t parameter = 0; // textures: the entry of m_TextureParams
+        uint32_t parameter = 0; // textures and buffers: their entry
         Prismel::FastPropertyName nameId;
     };
     void UpdatePackPlan();
@@ -242,7 +242,8 @@ private:
     int m_Status = kStatusEmpty;
     size_t m_PackedSize = 0;
     std::vector<unsigned char> m_PackTemplate;
-    std::vector<PackStep> m_PackSteps;
+    std::vector<PackStep> m_PackSteps; // grouped by kind, each kind in packing order
+    uint32_t m_PackKindEnd[PackStep::kKindCount] = {};
     SheetOffsetsCache m_OffsetsCache;
 };
 
