@@ -374,14 +374,14 @@ void GpuProgramParameters::UpdatePackPlan()
 {
     m_PackedSize = GetPackedValuesSize();
     m_PackTemplate.assign(m_PackedSize, 0);
-    std::vector<PackStep> byKind[PackStep::kKindCount];
+    std::vector<PackStep> byKind[GfxPatchInfo::kKindCount];
     size_t at = 0;
     auto put = [&](const auto& value)
     {
         std::memcpy(m_PackTemplate.data() + at, &value, sizeof(value));
         at += sizeof(value);
     };
-    auto step = [&](PackStep::Kind kind, Prismel::FastPropertyName name, size_t parameter)
+    auto step = [&](GfxPatchInfo::Kind kind, Prismel::FastPropertyName name, size_t parameter)
     {
         PackStep added;
         added.at = static_cast<uint32_t>(at);
@@ -396,9 +396,9 @@ void GpuProgramParameters::UpdatePackPlan()
         {
             put(position++);
             if (parameter.isMatrix || parameter.arraySize > 1)
-                step(PackStep::kMatrix, parameter.nameId, 0), at += sizeof(float) * 16;
+                step(GfxPatchInfo::kMatrix, parameter.nameId, 0), at += sizeof(float) * 16;
             else
-                step(parameter.colCount == 1 ? PackStep::kFloat : PackStep::kVector, parameter.nameId, 0),
+                step(parameter.colCount == 1 ? GfxPatchInfo::kFloat : GfxPatchInfo::kVector, parameter.nameId, 0),
                     at += sizeof(float) * 4;
         }
     const int32_t end = -1;
@@ -407,7 +407,7 @@ void GpuProgramParameters::UpdatePackPlan()
     for (size_t i = 0; i < m_TextureParams.size(); ++i)
     {
         const TextureParameter& parameter = m_TextureParams[i];
-        step(PackStep::kTexture, parameter.nameId, i);
+        step(GfxPatchInfo::kTexture, parameter.nameId, i);
         GfxTextureParam record;
         record.textureIndex = parameter.index;
         record.samplerIndex = parameter.samplerIndex;
@@ -416,14 +416,14 @@ void GpuProgramParameters::UpdatePackPlan()
     for (size_t i = 0; i < m_BufferParams.size(); ++i)
     {
         put(static_cast<int32_t>(i));
-        step(PackStep::kBuffer, m_BufferNameIds[i], i);
+        step(GfxPatchInfo::kBuffer, m_BufferNameIds[i], i);
         put(int32_t(0));
     }
     put(end);
     // Kind by kind, each in packing order: every kind's values land at their own offsets and
     // its patches keep their order, so one plain loop per kind serves.
     m_PackSteps.clear();
-    for (int kind = 0; kind < PackStep::kKindCount; ++kind)
+    for (int kind = 0; kind < GfxPatchInfo::kKindCount; ++kind)
     {
         m_PackSteps.insert(m_PackSteps.end(), byKind[kind].begin(), byKind[kind].end());
         m_PackKindEnd[kind] = static_cast<uint32_t>(m_PackSteps.size());
@@ -436,7 +436,7 @@ void GpuProgramParameters::PrepareValues(const ShaderPropertySheet* local, const
 {
     namespace props = Prismel::shaderprops;
     using Sheet = ShaderPropertySheet;
-    static constexpr Sheet::PropertyType kTypeOfStep[PackStep::kKindCount] = {
+    static constexpr Sheet::PropertyType kTypeOfStep[GfxPatchInfo::kKindCount] = {
         Sheet::kFloat, Sheet::kVector, Sheet::kMatrix, Sheet::kTexture, Sheet::kComputeBuffer};
     MakeReady();
     // Where every name sits, one entry per step of the plan: kept from an earlier call with
@@ -472,47 +472,40 @@ void GpuProgramParameters::PrepareValues(const ShaderPropertySheet* local, const
     const unsigned char* const localValues = local ? local->GetValueData() : nullptr;
     const PackStep* const steps = m_PackSteps.data();
     // Read once: the copies below could alias anything as far as the compiler knows.
-    uint32_t ends[PackStep::kKindCount];
+    uint32_t ends[GfxPatchInfo::kKindCount];
     std::memcpy(ends, m_PackKindEnd, sizeof(ends));
     size_t i = 0;
-    for (; i < ends[PackStep::kFloat]; ++i)
+    // One kind of value: `Bytes` copied from the material's own sheet where it holds the value,
+    // else what the getter finds (recorded for patching). A float's padding is the template's.
+    auto values = [&]<size_t Bytes>(uint32_t kindEnd, GfxPatchInfo::Kind kind, auto get)
     {
-        // The three padding floats are the template's zeros.
-        if (offsets[i].local >= 0)
+        for (; i < kindEnd; ++i)
         {
-            std::memcpy(block + steps[i].at, localValues + offsets[i].local, sizeof(float));
-            continue;
+            if (offsets[i].local >= 0)
+            {
+                std::memcpy(block + steps[i].at, localValues + offsets[i].local, Bytes);
+                continue;
+            }
+            props::PropertyLocation location;
+            const auto value = get(offsets[i], steps[i].nameId, location);
+            static_assert(sizeof(value) == Bytes, "a value fills its packed slot");
+            std::memcpy(block + steps[i].at, &value, Bytes);
+            RecordPatch(patches, kind, location, steps[i].nameId, start + steps[i].at, baseOffset);
         }
-        props::PropertyLocation location;
-        const float value = props::GetFloat(local, global, offsets[i], steps[i].nameId, location);
-        std::memcpy(block + steps[i].at, &value, sizeof(value));
-        RecordPatch(patches, GfxPatchInfo::kFloat, location, steps[i].nameId, start + steps[i].at, baseOffset);
-    }
-    for (; i < ends[PackStep::kVector]; ++i)
-    {
-        if (offsets[i].local >= 0)
-        {
-            std::memcpy(block + steps[i].at, localValues + offsets[i].local, sizeof(float) * 4);
-            continue;
-        }
-        props::PropertyLocation location;
-        const Vector4f value = props::GetVector(local, global, offsets[i], steps[i].nameId, location);
-        std::memcpy(block + steps[i].at, &value, sizeof(value));
-        RecordPatch(patches, GfxPatchInfo::kVector, location, steps[i].nameId, start + steps[i].at, baseOffset);
-    }
-    for (; i < ends[PackStep::kMatrix]; ++i)
-    {
-        if (offsets[i].local >= 0)
-        {
-            std::memcpy(block + steps[i].at, localValues + offsets[i].local, sizeof(float) * 16);
-            continue;
-        }
-        props::PropertyLocation location;
-        const Matrix4x4f value = props::GetMatrix(local, global, offsets[i], steps[i].nameId, location);
-        std::memcpy(block + steps[i].at, value.GetPtr(), sizeof(float) * 16);
-        RecordPatch(patches, GfxPatchInfo::kMatrix, location, steps[i].nameId, start + steps[i].at, baseOffset);
-    }
-    for (; i < ends[PackStep::kTexture]; ++i)
+    };
+    values.operator()<sizeof(float)>(
+        ends[GfxPatchInfo::kFloat], GfxPatchInfo::kFloat,
+        [&](const props::SheetOffsets& o, Prismel::FastPropertyName name, props::PropertyLocation& location)
+        { return props::GetFloat(local, global, o, name, location); });
+    values.operator()<sizeof(Vector4f)>(
+        ends[GfxPatchInfo::kVector], GfxPatchInfo::kVector,
+        [&](const props::SheetOffsets& o, Prismel::FastPropertyName name, props::PropertyLocation& location)
+        { return props::GetVector(local, global, o, name, location); });
+    values.operator()<sizeof(Matrix4x4f)>(
+        ends[GfxPatchInfo::kMatrix], GfxPatchInfo::kMatrix,
+        [&](const props::SheetOffsets& o, Prismel::FastPropertyName name, props::PropertyLocation& location)
+        { return props::GetMatrix(local, global, o, name, location); });
+    for (; i < ends[GfxPatchInfo::kTexture]; ++i)
     {
         const TextureParameter& parameter = m_TextureParams[steps[i].parameter];
         // The unit and sampler are the template's; only the texture is written.
@@ -545,7 +538,7 @@ void GpuProgramParameters::PrepareValues(const ShaderPropertySheet* local, const
         RecordPatch(patches, GfxPatchInfo::kTexture, location, patchName, start + steps[i].at, baseOffset,
                     parameter.index, parameter.samplerIndex);
     }
-    for (; i < ends[PackStep::kBuffer]; ++i)
+    for (; i < ends[GfxPatchInfo::kBuffer]; ++i)
     {
         props::PropertyLocation location;
         const ComputeBufferID id = props::GetComputeBuffer(local, global, offsets[i], steps[i].nameId, location);

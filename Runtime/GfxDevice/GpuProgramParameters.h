@@ -223,17 +223,8 @@ private:
     // of the block, and one step per value, texture and buffer.
     struct PackStep
     {
-        enum Kind : uint8_t
-        {
-            kFloat = 0,
-            kVector,
-            kMatrix,
-            kTexture,
-            kBuffer,
-            kKindCount
-        };
         uint32_t at = 0; // of the value in the block
-        Kind kind = kFloat;
+        GfxPatchInfo::Kind kind = GfxPatchInfo::kFloat;
         uint32_t parameter = 0; // textures and buffers: their entry
         Prismel::FastPropertyName nameId;
     };
@@ -243,7 +234,7 @@ private:
     size_t m_PackedSize = 0;
     std::vector<unsigned char> m_PackTemplate;
     std::vector<PackStep> m_PackSteps; // grouped by kind, each kind in packing order
-    uint32_t m_PackKindEnd[PackStep::kKindCount] = {};
+    uint32_t m_PackKindEnd[GfxPatchInfo::kKindCount] = {};
     SheetOffsetsCache m_OffsetsCache;
 };
 

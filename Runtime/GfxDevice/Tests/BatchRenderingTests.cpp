@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Testing/TestRenderer.h"
 #include "Runtime/GfxDevice/BatchRendering.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/Tests/BatchDeviceFixture.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -59,23 +60,8 @@ Mesh& MakeMesh(uint32_t n, bool uvs, bool colors, float seed = 0.0f)
     return mesh;
 }
 
-class BatchRenderingTest : public ::testing::Test
+class BatchRenderingTest : public BatchDeviceTest
 {
-protected:
-    void SetUp() override
-    {
-        ObjectModelTesting::StartObjectModel(nullptr);
-        ResetGraphicsCapsForTests();
-        DynamicVBO::ResetForTests();
-        SetGfxDevice(&device);
-    }
-    void TearDown() override
-    {
-        ObjectModelTesting::StopObjectModel();
-        SetGfxDevice(nullptr);
-        ResetGraphicsCapsForTests();
-    }
-    RecordingGfxDevice device;
 };
 
 TEST_F(BatchRenderingTest, AMeshIsBatchableUpToNineHundredVertexChannels)

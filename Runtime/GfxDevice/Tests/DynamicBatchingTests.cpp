@@ -2,12 +2,9 @@
 // one dynamic-buffer chunk (indices rebased, quads as triangles, strips stitched, vertices
 // transformed), drawn once with an identity world matrix and counted; and what happens without
 // a chunk or without a batch.
-#include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
-#include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
-#include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/GfxDevice/Tests/BatchDeviceFixture.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -37,22 +34,13 @@ struct BatchCase
     int primitives;
 };
 
-class DynamicBatchingTest : public ::testing::Test
+class DynamicBatchingTest : public BatchDeviceTest
 {
 protected:
     void SetUp() override
     {
-        ObjectModelTesting::StartObjectModel(nullptr);
-        ResetGraphicsCapsForTests();
-        DynamicVBO::ResetForTests();
-        SetGfxDevice(&device);
+        BatchDeviceTest::SetUp();
         channels.Bind(kShaderChannelVertex, 0);
-    }
-    void TearDown() override
-    {
-        ObjectModelTesting::StopObjectModel();
-        SetGfxDevice(nullptr);
-        ResetGraphicsCapsForTests();
     }
 
     Mesh& PositionsMesh(uint32_t n, float first)
@@ -105,7 +93,6 @@ protected:
         return p;
     }
 
-    RecordingGfxDevice device;
     ChannelAssigns channels;
 };
 
