@@ -15,6 +15,7 @@
 #include "Runtime/Misc/Plugins.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderImpl/SubProgram.h"
+#include "Runtime/Threads/HostClock.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/ThreadSharedObject.h"
 #include "Runtime/Utilities/UniqueIDGenerator.h"
@@ -431,6 +432,7 @@ void GfxDevice::ImmediateShape(float x, float y, float z, float size, ImmediateS
 
 struct GfxDevice::DynamicBatchState
 {
+    uint64_t startTicks = 0;
     ChannelAssigns channels;
     uint32_t availableChannels = 0;
     uint32_t vertexBudget = 0;
@@ -444,6 +446,7 @@ struct GfxDevice::DynamicBatchState
     uint8_t* vertexWrite = nullptr;
     uint16_t* indexWrite = nullptr;
     VertexDeclaration* declaration = nullptr;
+    std::vector<uint16_t> quadTriangles; // a quad mesh's indices as triangles, reused
 };
 
 void GfxDevice::BeginDynamicBatching(const ChannelAssigns& channels, uint32_t availableChannels, uint32_t stride,
@@ -453,17 +456,19 @@ void GfxDevice::BeginDynamicBatching(const ChannelAssigns& channels, uint32_t av
     if (!m_Batch)
         m_Batch = std::make_unique<DynamicBatchState>();
     DynamicBatchState& batch = *m_Batch;
+    batch.startTicks = GetHostClockTicks();
     batch.channels = channels;
     batch.availableChannels = availableChannels;
     batch.stride = stride;
     batch.declaration = declaration;
     batch.primitive = primitive;
     batch.vertexBudget = vertexCount;
-    // Quads go into the chunk as quads: it turns them into triangles where the device has none.
-    batch.indexBudget = indexCount;
+    // Quads are written as triangles: six indices for every four.
+    batch.indexBudget = primitive == kPrimitiveQuads ? indexCount / 4 * 6 : indexCount;
     batch.verticesWritten = batch.indicesWritten = batch.meshesBatched = 0;
     batch.chunk = DynamicVBOChunkHandle();
-    m_BatchActive = GetDynamicVBO().GetChunk(stride, vertexCount, batch.indexBudget, primitive, batch.chunk);
+    const GfxPrimitiveType chunkPrimitive = primitive == kPrimitiveQuads ? kPrimitiveTriangles : primitive;
+    m_BatchActive = GetDynamicVBO().GetChunk(stride, vertexCount, batch.indexBudget, chunkPrimitive, batch.chunk);
     batch.vertexWrite = static_cast<uint8_t*>(batch.chunk.vbPtr);
     batch.indexWrite = batch.chunk.ibPtr;
 }
@@ -476,11 +481,20 @@ void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferDat
         return;
     DynamicBatchState& batch = *m_Batch;
     if (batch.primitive == kPrimitiveQuads)
-        indexCount = indexCount / 4 * 4; // whole quads only
+    {
+        // (a, b, c, d) becomes (a, b, c, a, c, d); a partial quad at the end is dropped.
+        const uint32_t quads = indexCount / 4;
+        batch.quadTriangles.resize(size_t(quads) * 6);
+        TranslateQuadIndexBufferToTriangleList(batch.quadTriangles.data(), indices, quads * 4);
+        indices = batch.quadTriangles.data();
+        indexCount = quads * 6;
+    }
     // Never past the chunk: a mesh that would outgrow the budgets given at the start is left out.
+    // A strip may add a repeated last index, and after the first two joining ones.
     const bool strip = batch.primitive == kPrimitiveTriangleStrip;
+    const uint32_t stripExtra = strip ? (batch.verticesWritten != 0 ? 3 : 1) : 0;
     if (batch.verticesWritten + vertexCount > batch.vertexBudget ||
-        batch.indicesWritten + indexCount + (strip ? 3 : 0) > batch.indexBudget)
+        batch.indicesWritten + indexCount + stripExtra > batch.indexBudget)
         return;
     const uint32_t written =
         TransformIndices(batch.indexWrite, indices, 0, indexCount, firstVertex, batch.verticesWritten, strip);
@@ -503,8 +517,11 @@ void GfxDevice::EndDynamicBatching(int transformType)
     SetWorldMatrixAndType(Matrix4x4f::identity, transformType);
     vbo.DrawChunk(batch.chunk, batch.channels, batch.availableChannels, batch.declaration, nullptr, 0);
     batch.chunk = DynamicVBOChunkHandle();
-    AddBatchingStats(static_cast<int>(GetPrimitiveCount(batch.primitive, batch.indicesWritten)),
+    // Quads were written as triangles, two per quad.
+    const GfxPrimitiveType drawn = batch.primitive == kPrimitiveQuads ? kPrimitiveTriangles : batch.primitive;
+    AddBatchingStats(static_cast<int>(GetPrimitiveCount(drawn, batch.indicesWritten)),
                      static_cast<int>(batch.verticesWritten), static_cast<int>(batch.meshesBatched));
+    m_Stats.dynamicBatchingTicks += GetHostClockTicks() - batch.startTicks;
     m_BatchActive = false;
 }
 
@@ -528,6 +545,53 @@ void GfxDevice::InsertCustomMarkerCallback(void (*callback)(int), int eventId)
     BeforePluginRender();
     callback(eventId);
     AfterPluginRender();
+}
+
+Matrix4x4f GfxDevice::CalculateDeviceProjectionMatrix(const Matrix4x4f& m, bool usesOpenGLClipSpace, bool invertY) const
+{
+    if (usesOpenGLClipSpace)
+        return m;
+    Matrix4x4f out = m;
+    if (invertY)
+        for (int j = 0; j < 4; ++j)
+            out[1 + 4 * j] = -out[1 + 4 * j];
+    for (int j = 0; j < 4; ++j)
+        out[2 + 4 * j] = 0.5f * out[2 + 4 * j] + 0.5f * out[3 + 4 * j];
+    return out;
+}
+
+RectInt GfxDevice::FlipRectForViewport(const RectInt& rect, int height)
+{
+    const int a = height - rect.y;
+    const int b = a - rect.height;
+    RectInt out = rect;
+    out.y = std::max(std::min(a, b), 0);
+    out.height = std::max(std::max(a, b) - out.y, 0);
+    return out;
+}
+
+void GfxDevice::CopyContextDataFrom(const GfxDevice& other)
+{
+    *m_BuiltinParamValues = *other.m_BuiltinParamValues;
+}
+
+void GfxDevice::SetScreenParams(int width, int height, int backBytes, int frontBytes, int depthBytes, int samples)
+{
+    Stats& stats = m_Stats;
+    stats.screenWidth = width;
+    stats.screenHeight = height;
+    if (backBytes >= 0)
+        stats.backBufferBytesPerPixel = backBytes;
+    if (frontBytes >= 0)
+        stats.frontBufferBytesPerPixel = frontBytes;
+    if (depthBytes >= 0)
+        stats.depthBytesPerPixel = depthBytes;
+    if (samples >= 0)
+        stats.antiAliasingSamples = samples;
+    stats.screenBytes =
+        int64_t(width) * height *
+        (stats.frontBufferBytesPerPixel +
+         std::max(stats.antiAliasingSamples, 1) * (stats.backBufferBytesPerPixel + stats.depthBytesPerPixel));
 }
 
 void GfxDevice::SetInvertProjectionMatrix(bool enable)

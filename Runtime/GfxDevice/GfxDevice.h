@@ -74,6 +74,18 @@ public:
     virtual void AfterPluginRender() { InvalidateState(); }
     // Flips the projection vertically (rendering into a texture); no change when equal.
     virtual void SetInvertProjectionMatrix(bool enable);
+    // The projection as the device's clip space takes it: unchanged in OpenGL's clip space;
+    // otherwise the second row negated when invertY, and depth mapped from -1..1 to 0..1.
+    virtual Matrix4x4f CalculateDeviceProjectionMatrix(const Matrix4x4f& m, bool usesOpenGLClipSpace,
+                                                       bool invertY) const;
+    // A rectangle flipped vertically for a target `height` high, clamped to the target's top
+    // and bottom; x and width stay.
+    static RectInt FlipRectForViewport(const RectInt& rect, int height);
+    // One GPU everywhere here.
+    virtual int GetMultiGPUCount() const { return 1; }
+    virtual int GetCurrentGPU() const { return 0; }
+    // Takes the other device's built-in shader values (a context sharing this one's state).
+    virtual void CopyContextDataFrom(const GfxDevice& other);
     bool GetInvertProjectionMatrix() const { return m_InvertProjectionMatrix; }
     virtual void SetSRGBWrite(bool enable) = 0;
     virtual bool GetSRGBWrite() = 0;
@@ -156,10 +168,24 @@ public:
         int drawCalls = 0;
         int primitives = 0;
         int vertices = 0;
-        uint64_t clearTicks = 0; // host clock ticks spent in camera clears
+        uint64_t clearTicks = 0;           // host clock ticks spent in camera clears
+        uint64_t dynamicBatchingTicks = 0; // host clock ticks from each batch's start to its draw
+        int gpuSkinnedVertices = 0;        // vertices skinned on the GPU
+        // The screen as the API device last reported it (SetScreenParams).
+        int screenWidth = 64;
+        int screenHeight = 64;
+        int frontBufferBytesPerPixel = 4;
+        int backBufferBytesPerPixel = 4;
+        int depthBytesPerPixel = 4;
+        int antiAliasingSamples = 0;
+        int64_t screenBytes = 49152;
     };
+    // Width and height always; each of the other four only when not negative. The screen's
+    // bytes follow: width × height × (front + max(samples, 1) × (back + depth)).
+    void SetScreenParams(int width, int height, int backBytes, int frontBytes, int depthBytes, int samples);
     const Stats& GetStats() const { return m_Stats; }
     void AddClearTime(uint64_t ticks) { m_Stats.clearTicks += ticks; }
+    void AddGPUSkinningStats(int vertices) { m_Stats.gpuSkinnedVertices += vertices; }
     virtual void AddSetPassStat() { ++m_Stats.setPassCalls; }
     virtual void AddBatchingStats(int primitives, int vertices, int calls);
     virtual void AddStaticBatchStats(int primitives, int vertices, int calls);

@@ -12,6 +12,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include <cstring>
 
@@ -108,7 +109,7 @@ void GpuProgramParameters::AddBufferParam(int index, const std::string& name, in
     m_BufferParams.push_back(BufferParameter{name, index, counterIndex, counterOffset});
     m_BufferNameIds.push_back(Intern(name));
     // Buffers leave the status as it is, but the packed size grows with them.
-    m_PackedSize = GetPackedValuesSize();
+    UpdatePackPlan();
 }
 
 void GpuProgramParameters::AddBufferParam(int index, const std::string& name, PropertyNamesSet* names, int counterIndex,
@@ -120,7 +121,7 @@ void GpuProgramParameters::AddBufferParam(int index, const std::string& name, Pr
     {
         m_BufferParams.push_back(parameter);
         m_BufferNameIds.push_back(id);
-        m_PackedSize = GetPackedValuesSize();
+        UpdatePackPlan();
         AddName(names, id);
         return;
     }
@@ -140,7 +141,7 @@ void GpuProgramParameters::AddBufferParam(int index, const std::string& name, Pr
     }
     m_BufferParams[static_cast<size_t>(index)] = parameter;
     m_BufferNameIds[static_cast<size_t>(index)] = id;
-    m_PackedSize = GetPackedValuesSize();
+    UpdatePackPlan();
     AddName(names, id);
 }
 
@@ -160,7 +161,7 @@ void GpuProgramParameters::MakeReady()
             m_NameToValueIndex.push_back(NameToValueIndex{parameter.nameId.index, (position++ << 16) | 0xFFFFu});
     std::stable_sort(m_NameToValueIndex.begin(), m_NameToValueIndex.end(),
                      [](const NameToValueIndex& a, const NameToValueIndex& b) { return a.name < b.name; });
-    m_PackedSize = GetPackedValuesSize();
+    UpdatePackPlan();
     m_OffsetsCache.Invalidate();
     m_Status = kStatusReady;
 }
@@ -369,156 +370,179 @@ void SheetOffsetsCache::Invalidate()
         entry.valid = false;
 }
 
+void GpuProgramParameters::UpdatePackPlan()
+{
+    m_PackedSize = GetPackedValuesSize();
+    m_PackTemplate.assign(m_PackedSize, 0);
+    std::vector<PackStep> byKind[GfxPatchInfo::kKindCount];
+    size_t at = 0;
+    auto put = [&](const auto& value)
+    {
+        std::memcpy(m_PackTemplate.data() + at, &value, sizeof(value));
+        at += sizeof(value);
+    };
+    auto step = [&](GfxPatchInfo::Kind kind, Prismel::FastPropertyName name, size_t parameter)
+    {
+        PackStep added;
+        added.at = static_cast<uint32_t>(at);
+        added.kind = kind;
+        added.parameter = static_cast<uint32_t>(parameter);
+        added.nameId = name;
+        byKind[kind].push_back(added);
+    };
+    int32_t position = 0;
+    for (const std::vector<ValueParameter>* list : {&m_VectorParams, &m_MatrixParams})
+        for (const ValueParameter& parameter : *list)
+        {
+            put(position++);
+            if (parameter.isMatrix || parameter.arraySize > 1)
+                step(GfxPatchInfo::kMatrix, parameter.nameId, 0), at += sizeof(float) * 16;
+            else
+                step(parameter.colCount == 1 ? GfxPatchInfo::kFloat : GfxPatchInfo::kVector, parameter.nameId, 0),
+                    at += sizeof(float) * 4;
+        }
+    const int32_t end = -1;
+    put(end);
+    put(static_cast<int32_t>(m_TextureParams.size()));
+    for (size_t i = 0; i < m_TextureParams.size(); ++i)
+    {
+        const TextureParameter& parameter = m_TextureParams[i];
+        step(GfxPatchInfo::kTexture, parameter.nameId, i);
+        GfxTextureParam record;
+        record.textureIndex = parameter.index;
+        record.samplerIndex = parameter.samplerIndex;
+        put(record);
+    }
+    for (size_t i = 0; i < m_BufferParams.size(); ++i)
+    {
+        put(static_cast<int32_t>(i));
+        step(GfxPatchInfo::kBuffer, m_BufferNameIds[i], i);
+        put(int32_t(0));
+    }
+    put(end);
+    // Kind by kind, each in packing order: every kind's values land at their own offsets and
+    // its patches keep their order, so one plain loop per kind serves.
+    m_PackSteps.clear();
+    for (int kind = 0; kind < GfxPatchInfo::kKindCount; ++kind)
+    {
+        m_PackSteps.insert(m_PackSteps.end(), byKind[kind].begin(), byKind[kind].end());
+        m_PackKindEnd[kind] = static_cast<uint32_t>(m_PackSteps.size());
+    }
+}
+
 void GpuProgramParameters::PrepareValues(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
                                          std::vector<unsigned char>& buffer, int baseOffset, GfxPatchInfo* patches,
                                          bool* missingTexture)
 {
     namespace props = Prismel::shaderprops;
     using Sheet = ShaderPropertySheet;
+    static constexpr Sheet::PropertyType kTypeOfStep[GfxPatchInfo::kKindCount] = {
+        Sheet::kFloat, Sheet::kVector, Sheet::kMatrix, Sheet::kTexture, Sheet::kComputeBuffer};
     MakeReady();
-    // Where every name sits, one entry per value, texture and buffer parameter in packing order:
-    // kept from an earlier call with sheets of the same structure, or found now (and kept).
-    const size_t count = m_VectorParams.size() + m_MatrixParams.size() + m_TextureParams.size() + m_BufferParams.size();
+    // Where every name sits, one entry per step of the plan: kept from an earlier call with
+    // sheets of the same structure, or found now (and kept).
+    const size_t count = m_PackSteps.size();
     const uint64_t localStamp = local ? local->GetStructureStamp() : 0;
     const uint64_t globalStamp = global ? global->GetStructureStamp() : 0;
     const bool cached = m_OffsetsCache.ClaimForThisThread(ThisThreadToken());
-    const props::SheetOffsets* known = nullptr;
-    props::SheetOffsets* found = nullptr;
-    if (cached)
+    const props::SheetOffsets* offsets = cached ? m_OffsetsCache.Find(localStamp, globalStamp, count) : nullptr;
+    std::vector<props::SheetOffsets> uncached;
+    if (!offsets)
     {
-        known = m_OffsetsCache.Find(localStamp, globalStamp, count);
-        if (!known)
+        props::SheetOffsets* found = nullptr;
+        if (cached)
             found = m_OffsetsCache.Add(localStamp, globalStamp, count);
+        else
+        {
+            uncached.resize(count);
+            found = uncached.data();
+        }
+        for (size_t i = 0; i < count; ++i)
+            found[i] = props::FindSheetOffsets(local, global, m_PackSteps[i].nameId, kTypeOfStep[m_PackSteps[i].kind]);
+        offsets = found;
     }
-    size_t slot = 0;
-    auto offsetsOf = [&](Prismel::FastPropertyName name, Sheet::PropertyType type)
-    {
-        const size_t i = slot++;
-        if (known)
-            return known[i];
-        const props::SheetOffsets offsets = props::FindSheetOffsets(local, global, name, type);
-        if (found)
-            found[i] = offsets;
-        return offsets;
-    };
 
-    // One growth for the whole block: the layout fixes its size.
+    // The fixed bytes (positions, list ends, texture units, zero padding) come from the
+    // layout's template in one copy; only the values are written over it.
     const size_t start = buffer.size();
-    buffer.resize(start + m_PackedSize);
-    unsigned char* const base = buffer.data();
-    size_t at = start;
-    // Fixed sizes, so each copy is a few moves rather than a call.
-    auto put = [&](const auto& value)
-    {
-        std::memcpy(base + at, &value, sizeof(value));
-        const size_t written = at;
-        at += sizeof(value);
-        return written;
-    };
+    buffer.insert(buffer.end(), m_PackTemplate.begin(), m_PackTemplate.end());
+    unsigned char* const block = buffer.data() + start;
     // A value the material holds itself is copied straight from its sheet: that is what the
     // getters would give, and it is never patched. Everything else goes through the getters.
     const unsigned char* const localValues = local ? local->GetValueData() : nullptr;
-    int32_t position = 0;
-    for (const std::vector<ValueParameter>* list : {&m_VectorParams, &m_MatrixParams})
+    const PackStep* const steps = m_PackSteps.data();
+    // Read once: the copies below could alias anything as far as the compiler knows.
+    uint32_t ends[GfxPatchInfo::kKindCount];
+    std::memcpy(ends, m_PackKindEnd, sizeof(ends));
+    size_t i = 0;
+    // One kind of value: `Bytes` copied from the material's own sheet where it holds the value,
+    // else what the getter finds (recorded for patching). A float's padding is the template's.
+    auto values = [&]<size_t Bytes>(uint32_t kindEnd, GfxPatchInfo::Kind kind, auto get)
     {
-        for (const ValueParameter& parameter : *list)
+        for (; i < kindEnd; ++i)
         {
-            put(position);
-            ++position;
+            if (offsets[i].local >= 0)
+            {
+                std::memcpy(block + steps[i].at, localValues + offsets[i].local, Bytes);
+                continue;
+            }
             props::PropertyLocation location;
-            if (parameter.isMatrix || parameter.arraySize > 1)
-            {
-                const props::SheetOffsets offsets = offsetsOf(parameter.nameId, Sheet::kMatrix);
-                if (offsets.local >= 0)
-                {
-                    std::memcpy(base + at, localValues + offsets.local, sizeof(float) * 16);
-                    at += sizeof(float) * 16;
-                    continue;
-                }
-                const Matrix4x4f value = props::GetMatrix(local, global, offsets, parameter.nameId, location);
-                const size_t offset = put(value);
-                RecordPatch(patches, GfxPatchInfo::kMatrix, location, parameter.nameId, offset, baseOffset);
-            }
-            else if (parameter.colCount == 1)
-            {
-                const props::SheetOffsets offsets = offsetsOf(parameter.nameId, Sheet::kFloat);
-                if (offsets.local >= 0)
-                {
-                    std::memcpy(base + at, localValues + offsets.local, sizeof(float));
-                    std::memset(base + at + sizeof(float), 0, sizeof(float) * 3);
-                    at += sizeof(float) * 4;
-                    continue;
-                }
-                const float value = props::GetFloat(local, global, offsets, parameter.nameId, location);
-                const float padded[4] = {value, 0.0f, 0.0f, 0.0f};
-                const size_t offset = put(padded);
-                RecordPatch(patches, GfxPatchInfo::kFloat, location, parameter.nameId, offset, baseOffset);
-            }
-            else
-            {
-                const props::SheetOffsets offsets = offsetsOf(parameter.nameId, Sheet::kVector);
-                if (offsets.local >= 0)
-                {
-                    std::memcpy(base + at, localValues + offsets.local, sizeof(float) * 4);
-                    at += sizeof(float) * 4;
-                    continue;
-                }
-                const Vector4f value = props::GetVector(local, global, offsets, parameter.nameId, location);
-                const size_t offset = put(value);
-                RecordPatch(patches, GfxPatchInfo::kVector, location, parameter.nameId, offset, baseOffset);
-            }
+            const auto value = get(offsets[i], steps[i].nameId, location);
+            static_assert(sizeof(value) == Bytes, "a value fills its packed slot");
+            std::memcpy(block + steps[i].at, &value, Bytes);
+            RecordPatch(patches, kind, location, steps[i].nameId, start + steps[i].at, baseOffset);
         }
-    }
-    const int32_t end = -1;
-    put(end);
-
-    const int32_t textureCount = static_cast<int32_t>(m_TextureParams.size());
-    put(textureCount);
-    for (const TextureParameter& parameter : m_TextureParams)
+    };
+    values.operator()<sizeof(float)>(
+        ends[GfxPatchInfo::kFloat], GfxPatchInfo::kFloat,
+        [&](const props::SheetOffsets& o, Prismel::FastPropertyName name, props::PropertyLocation& location)
+        { return props::GetFloat(local, global, o, name, location); });
+    values.operator()<sizeof(Vector4f)>(
+        ends[GfxPatchInfo::kVector], GfxPatchInfo::kVector,
+        [&](const props::SheetOffsets& o, Prismel::FastPropertyName name, props::PropertyLocation& location)
+        { return props::GetVector(local, global, o, name, location); });
+    values.operator()<sizeof(Matrix4x4f)>(
+        ends[GfxPatchInfo::kMatrix], GfxPatchInfo::kMatrix,
+        [&](const props::SheetOffsets& o, Prismel::FastPropertyName name, props::PropertyLocation& location)
+        { return props::GetMatrix(local, global, o, name, location); });
+    for (; i < ends[GfxPatchInfo::kTexture]; ++i)
     {
-        const props::SheetOffsets offsets = offsetsOf(parameter.nameId, Sheet::kTexture);
-        GfxTextureParam record;
-        record.textureIndex = parameter.index;
-        record.samplerIndex = parameter.samplerIndex;
-        if (offsets.local >= 0)
+        const TextureParameter& parameter = m_TextureParams[steps[i].parameter];
+        // The unit and sampler are the template's; only the texture is written.
+        unsigned char* const texture = block + steps[i].at + offsetof(GfxTextureParam, texture);
+        if (offsets[i].local >= 0)
         {
             // The material's own slot, when it has a texture that fits: as the getter finds it.
             Prismel::TexEnv own;
-            std::memcpy(static_cast<void*>(&own), localValues + offsets.local, sizeof(own));
+            std::memcpy(static_cast<void*>(&own), localValues + offsets[i].local, sizeof(own));
             if (own.m_TextureID.m_ID != 0 && (parameter.dimension == kTexDimAny || own.m_TexDim == parameter.dimension))
             {
-                record.texture = own.m_TextureID;
-                put(record);
+                std::memcpy(texture, &own.m_TextureID, sizeof(own.m_TextureID));
                 continue;
             }
         }
         props::PropertyLocation location;
         const Prismel::TexEnv texEnv =
-            props::GetTexEnv(local, global, offsets, parameter.nameId, parameter.dimension, location);
-        record.texture = texEnv.m_TextureID;
-        const size_t offset = put(record);
+            props::GetTexEnv(local, global, offsets[i], steps[i].nameId, parameter.dimension, location);
+        std::memcpy(texture, &texEnv.m_TextureID, sizeof(texEnv.m_TextureID));
         if (location.source == props::kSourceNowhere)
         {
             if (missingTexture)
                 *missingTexture = true;
             continue;
         }
-        Prismel::FastPropertyName patchName = parameter.nameId;
+        Prismel::FastPropertyName patchName = steps[i].nameId;
         // A built-in texture is replayed by its number, marked as a texture slot.
         if (location.source == props::kSourceBuiltin)
             patchName.index = static_cast<int>(Prismel::kBuiltinTexEnvBits | static_cast<uint32_t>(location.offset));
-        RecordPatch(patches, GfxPatchInfo::kTexture, location, patchName, offset, baseOffset, parameter.index,
-                    parameter.samplerIndex);
+        RecordPatch(patches, GfxPatchInfo::kTexture, location, patchName, start + steps[i].at, baseOffset,
+                    parameter.index, parameter.samplerIndex);
     }
-
-    for (size_t i = 0; i < m_BufferParams.size(); ++i)
+    for (; i < ends[GfxPatchInfo::kBuffer]; ++i)
     {
-        put(static_cast<int32_t>(i));
         props::PropertyLocation location;
-        const ComputeBufferID id = props::GetComputeBuffer(
-            local, global, offsetsOf(m_BufferNameIds[i], Sheet::kComputeBuffer), m_BufferNameIds[i], location);
-        const size_t offset = put(id.m_ID);
-        RecordPatch(patches, GfxPatchInfo::kBuffer, location, m_BufferNameIds[i], offset, baseOffset);
+        const ComputeBufferID id = props::GetComputeBuffer(local, global, offsets[i], steps[i].nameId, location);
+        std::memcpy(block + steps[i].at, &id.m_ID, sizeof(id.m_ID));
+        RecordPatch(patches, GfxPatchInfo::kBuffer, location, steps[i].nameId, start + steps[i].at, baseOffset);
     }
-    put(end);
 }

@@ -219,8 +219,22 @@ private:
     std::vector<Prismel::FastPropertyName> m_BufferNameIds; // beside m_BufferParams, same order
     std::vector<ConstantBuffer> m_ConstantBuffers;
     BuiltinShaderParamIndices m_BuiltinParams;
+    // How PrepareValues packs this layout, made whenever the parameters change: the fixed bytes
+    // of the block, and one step per value, texture and buffer.
+    struct PackStep
+    {
+        uint32_t at = 0; // of the value in the block
+        GfxPatchInfo::Kind kind = GfxPatchInfo::kFloat;
+        uint32_t parameter = 0; // textures and buffers: their entry
+        Prismel::FastPropertyName nameId;
+    };
+    void UpdatePackPlan();
+
     int m_Status = kStatusEmpty;
     size_t m_PackedSize = 0;
+    std::vector<unsigned char> m_PackTemplate;
+    std::vector<PackStep> m_PackSteps; // grouped by kind, each kind in packing order
+    uint32_t m_PackKindEnd[GfxPatchInfo::kKindCount] = {};
     SheetOffsetsCache m_OffsetsCache;
 };
 

@@ -1,5 +1,6 @@
-// DeformSkinnedMesh against the loop one would write first (blend the bone matrices, transform
-// each channel), and against memcpy of the stream. Args: bones per vertex, channels (1 = PN,
+// DeformSkinnedMesh (through the vector kernels, and with the portable loops only) against the
+// loop one would write first (blend the bone matrices, transform each channel), against the
+// vector kernel called directly, and against memcpy of the stream. Args: bones per vertex, channels (1 = PN,
 // 2 = PNT).
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Mesh/SkinMeshInfo.h"
@@ -95,6 +96,37 @@ void BM_DeformSkinnedMesh(benchmark::State& state)
     SetLabels(state, s);
 }
 
+// The same with the vector kernel table emptied, so every block takes the portable loops.
+void BM_DeformSkinnedMeshPortable(benchmark::State& state)
+{
+    const SkinningVectorKernels installed = gSkinningVectorKernels;
+    gSkinningVectorKernels = SkinningVectorKernels();
+    BM_DeformSkinnedMesh(state);
+    gSkinningVectorKernels = installed;
+}
+
+// The vector kernel DeformSkinnedMesh dispatches to, called directly: the dispatch's cost.
+void BM_SkinKernelDirect(benchmark::State& state)
+{
+    Stream s(int(state.range(0)), int(state.range(1)));
+    const int slot = s.bonesPerVertex == 1 ? 0 : s.bonesPerVertex == 2 ? 1 : 2;
+    SkinVerticesPackedFunc* kernel =
+        gSkinningVectorKernels.skin[slot][s.tangents ? kSkinPositionNormalTangent : kSkinPositionNormal];
+    if (kernel == nullptr)
+    {
+        state.SkipWithError("this build keeps the portable loops only");
+        return;
+    }
+    const float* end = s.src.data() + s.src.size();
+    for (auto _ : state)
+    {
+        kernel(s.matrices.data(), s.src.data(), end, s.Influences(), s.dst.data());
+        benchmark::DoNotOptimize(s.dst.data());
+        benchmark::ClobberMemory();
+    }
+    SetLabels(state, s);
+}
+
 // The baseline: per vertex, the weighted sum of the bone matrices, then each channel.
 void ScalarSkin(const Stream& s, float* out)
 {
@@ -164,5 +196,7 @@ void Layouts(benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK(BM_DeformSkinnedMesh)->Apply(Layouts);
+BENCHMARK(BM_DeformSkinnedMeshPortable)->Apply(Layouts);
+BENCHMARK(BM_SkinKernelDirect)->Apply(Layouts);
 BENCHMARK(BM_ScalarLoop)->Apply(Layouts);
 BENCHMARK(BM_Memcpy)->Apply(Layouts);

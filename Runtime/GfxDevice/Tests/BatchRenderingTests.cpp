@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Testing/TestRenderer.h"
 #include "Runtime/GfxDevice/BatchRendering.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/Tests/BatchDeviceFixture.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -58,23 +60,8 @@ Mesh& MakeMesh(uint32_t n, bool uvs, bool colors, float seed = 0.0f)
     return mesh;
 }
 
-class BatchRenderingTest : public ::testing::Test
+class BatchRenderingTest : public BatchDeviceTest
 {
-protected:
-    void SetUp() override
-    {
-        ObjectModelTesting::StartObjectModel(nullptr);
-        ResetGraphicsCapsForTests();
-        DynamicVBO::ResetForTests();
-        SetGfxDevice(&device);
-    }
-    void TearDown() override
-    {
-        ObjectModelTesting::StopObjectModel();
-        SetGfxDevice(nullptr);
-        ResetGraphicsCapsForTests();
-    }
-    RecordingGfxDevice device;
 };
 
 TEST_F(BatchRenderingTest, AMeshIsBatchableUpToNineHundredVertexChannels)
@@ -558,5 +545,126 @@ TEST_F(BatchRenderingTest, IntermediateMeshRenderersBatchTheirMeshes)
     EXPECT_EQ(device.Draws()[0].range.vertexCount, 15u);
     EXPECT_EQ(device.GetStats().dynamicBatches, 1);
     renderers.clear(); // before their meshes go
+}
+} // namespace batchrenderingtests
+
+namespace batchrenderingtests
+{
+// Positions, normals and tangents through one matrix equal the scalar formulas (the products
+// summed left to right) bit for bit, and copied channels their source bytes, for each layout a
+// batch vertex takes; normalised normals come out of length 1, pointing the same way.
+TEST_F(BatchRenderingTest, BatchVerticesOfEveryLayoutEqualTheScalarFormulasBitForBit)
+{
+    struct Layout
+    {
+        const char* name;
+        bool normals, colors, uvs, tangents;
+        uint32_t flags;
+    };
+    const Layout layouts[] = {
+        {"position only", false, false, false, false, 0},
+        {"position, colour, uv", false, true, true, false, 0},
+        {"position, normal", true, false, false, false, 0},
+        {"position, normal, uv, tangent", true, false, true, true, 0},
+        {"position, normal, colour, uv, tangent", true, true, true, true, 0},
+        {"normalised normals", true, true, false, false, kBatchNormalizeNormals},
+    };
+    constexpr uint32_t n = 37;
+    std::mt19937 random(116);
+    std::uniform_real_distribution<float> value(-2.0f, 2.0f);
+    Matrix4x4f m;
+    for (int i = 0; i < 12; ++i)
+        m.Get(i % 3, i / 3) = value(random);
+    auto point = [&](const float* p, int r)
+    {
+        float sum = m.Get(r, 0) * p[0];
+        sum = sum + m.Get(r, 1) * p[1];
+        sum = sum + m.Get(r, 2) * p[2];
+        return sum + m.Get(r, 3);
+    };
+    auto direction = [&](const float* d, int r)
+    {
+        float sum = m.Get(r, 0) * d[0];
+        sum = sum + m.Get(r, 1) * d[1];
+        return sum + m.Get(r, 2) * d[2];
+    };
+    for (const Layout& l : layouts)
+    {
+        Mesh& mesh = MakeMesh(n, l.uvs, l.colors);
+        std::vector<Vector3f> normals(n);
+        std::vector<Vector4f> tangents(n);
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            normals[i] = Vector3f(value(random), value(random), value(random));
+            tangents[i] = Vector4f(value(random), value(random), value(random), i % 2 ? 1.0f : -1.0f);
+        }
+        if (l.normals)
+            mesh.SetNormals(normals.data(), n);
+        if (l.tangents)
+            mesh.SetTangents(tangents.data(), n);
+        VertexBufferData v;
+        mesh.GetVertexBufferData(v);
+        const uint32_t mask = mesh.GetVertexData().GetChannelMask();
+        // One interleaved stream, as meshes keep their vertices.
+        ASSERT_EQ(mesh.GetVertexData().GetStream(0).channelMask, mask) << l.name;
+        const uint32_t stride = BatchVertexStride(v, mask, l.flags);
+        const uint32_t first = 3, count = n - first;
+        std::vector<uint8_t> out(size_t(stride) * count);
+        ASSERT_EQ(TransformVertices(out.data(), m, v, first, count, mask, l.flags), count) << l.name;
+        std::vector<Vector3f> positions(n);
+        mesh.ExtractVertexArray(positions.data());
+        std::vector<ColorRGBA32> colors(n);
+        if (l.colors)
+            mesh.ExtractColorArray(colors.data());
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const uint8_t* vertex = out.data() + size_t(i) * stride;
+            const uint32_t s = first + i;
+            float got[4];
+            std::memcpy(got, vertex, 12);
+            for (int r = 0; r < 3; ++r)
+                ASSERT_EQ(got[r], point(&positions[s].x, r)) << l.name << " vertex " << i << " row " << r;
+            size_t at = 12;
+            if (l.normals)
+            {
+                std::memcpy(got, vertex + at, 12);
+                float want[3] = {direction(&normals[s].x, 0), direction(&normals[s].x, 1), direction(&normals[s].x, 2)};
+                if (l.flags & kBatchNormalizeNormals)
+                {
+                    const float length = std::sqrt(got[0] * got[0] + got[1] * got[1] + got[2] * got[2]);
+                    ASSERT_NEAR(length, 1.0f, 1e-5f) << l.name << " vertex " << i;
+                    for (int r = 0; r < 3; ++r)
+                        ASSERT_GT(got[r] * want[r], -1e-6f) << l.name << " vertex " << i;
+                }
+                else
+                    for (int r = 0; r < 3; ++r)
+                        ASSERT_EQ(got[r], want[r]) << l.name << " vertex " << i << " normal row " << r;
+                at += 12;
+            }
+            if (l.colors)
+            {
+                ASSERT_EQ(std::memcmp(vertex + at, &colors[s], 4), 0) << l.name << " vertex " << i;
+                at += 4;
+            }
+            if (l.uvs)
+            {
+                float uv[2];
+                std::memcpy(uv, vertex + at, 8);
+                ASSERT_EQ(uv[0], 0.1f * float(s % 10)) << l.name << " vertex " << i;
+                ASSERT_EQ(uv[1], 0.2f * float(s % 4)) << l.name << " vertex " << i;
+                at += 8;
+            }
+            if (l.tangents)
+            {
+                std::memcpy(got, vertex + at, 16);
+                for (int r = 0; r < 3; ++r)
+                    ASSERT_EQ(got[r], direction(&tangents[s].x, r))
+                        << l.name << " vertex " << i << " tangent row " << r;
+                ASSERT_EQ(got[3], tangents[s].w) << l.name << " vertex " << i;
+                at += 16;
+            }
+            ASSERT_EQ(at, stride) << l.name;
+        }
+    }
 }
 } // namespace batchrenderingtests

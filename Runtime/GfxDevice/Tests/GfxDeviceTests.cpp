@@ -87,3 +87,88 @@ TEST(RecordingGfxDevice, ScreenshotsHoldTheirPatternAndFailWhenAsked)
     EXPECT_FALSE(device.CaptureScreenshot(0, 0, 1, 1, pixels));
     EXPECT_EQ(device.Calls(), (std::vector<std::string>{"CaptureScreenshot 5 7 2 3", "CaptureScreenshot 0 0 1 1"}));
 }
+
+TEST(GfxDevice, DeviceProjectionsFollowTheClipSpaceAndTheFlip)
+{
+    RecordingGfxDevice device;
+    Matrix4x4f m;
+    for (int i = 0; i < 16; ++i)
+        m[i] = float(i + 1);
+    struct Case
+    {
+        const char* name;
+        bool openGLClipSpace;
+        bool invertY;
+        // Column-major elements expected; rows 0 and 3 are never touched.
+        float row1[4];
+        float row2[4];
+    };
+    const Case cases[] = {
+        {"OpenGL clip space keeps the matrix, flipped or not", true, true, {2, 6, 10, 14}, {3, 7, 11, 15}},
+        {"depth 0..1: row 2 is the mean of rows 2 and 3", false, false, {2, 6, 10, 14}, {3.5f, 7.5f, 11.5f, 15.5f}},
+        {"a flip negates row 1 as well", false, true, {-2, -6, -10, -14}, {3.5f, 7.5f, 11.5f, 15.5f}},
+    };
+    for (const Case& c : cases)
+    {
+        const Matrix4x4f out = device.CalculateDeviceProjectionMatrix(m, c.openGLClipSpace, c.invertY);
+        for (int j = 0; j < 4; ++j)
+        {
+            EXPECT_EQ(out[4 * j], m[4 * j]) << c.name;
+            EXPECT_EQ(out[1 + 4 * j], c.row1[j]) << c.name << " column " << j;
+            EXPECT_EQ(out[2 + 4 * j], c.row2[j]) << c.name << " column " << j;
+            EXPECT_EQ(out[3 + 4 * j], m[3 + 4 * j]) << c.name;
+        }
+    }
+}
+
+TEST(GfxDevice, FlippedViewportRectanglesStayInsideTheTarget)
+{
+    struct Case
+    {
+        const char* name;
+        RectInt rect;
+        int height;
+        RectInt expected;
+    };
+    const Case cases[] = {
+        {"inside", RectInt(3, 10, 20, 30), 100, RectInt(3, 60, 20, 30)},
+        {"the whole target", RectInt(0, 0, 50, 100), 100, RectInt(0, 0, 50, 100)},
+        {"reaching past the top is cut at 0", RectInt(0, 80, 10, 40), 100, RectInt(0, 0, 10, 20)},
+        {"a negative height spans the other way", RectInt(0, 10, 10, -30), 100, RectInt(0, 90, 10, 30)},
+        {"wholly above the target is empty", RectInt(0, 150, 10, 20), 100, RectInt(0, 0, 10, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        const RectInt out = GfxDevice::FlipRectForViewport(c.rect, c.height);
+        EXPECT_EQ(out.x, c.expected.x) << c.name;
+        EXPECT_EQ(out.width, c.expected.width) << c.name;
+        EXPECT_EQ(out.y, c.expected.y) << c.name;
+        EXPECT_EQ(out.height, c.expected.height) << c.name;
+    }
+}
+
+TEST(GfxDevice, ScreenParametersKeepWhatANegativeValueLeavesOut)
+{
+    RecordingGfxDevice device;
+    EXPECT_EQ(device.GetStats().screenBytes, 49152); // 64 × 64 × (4 + 1 × (4 + 4))
+    device.SetScreenParams(100, 50, 4, 2, 3, 4);
+    EXPECT_EQ(device.GetStats().screenBytes, int64_t(100) * 50 * (2 + 4 * (4 + 3)));
+    device.SetScreenParams(10, 20, -1, -1, 0, -1); // only the depth bytes change
+    EXPECT_EQ(device.GetStats().frontBufferBytesPerPixel, 2);
+    EXPECT_EQ(device.GetStats().antiAliasingSamples, 4);
+    EXPECT_EQ(device.GetStats().screenBytes, int64_t(10) * 20 * (2 + 4 * 4));
+    device.SetScreenParams(10, 20, -1, -1, -1, 0); // no samples count as one
+    EXPECT_EQ(device.GetStats().screenBytes, int64_t(10) * 20 * (2 + 1 * 4));
+}
+
+TEST(GfxDevice, AContextCopyTakesTheOtherDevicesBuiltinValuesAndOneGPUIsReported)
+{
+    RecordingGfxDevice a, b;
+    a.GetBuiltinParamValues().GetWritableVectorParam(0) = Vector4f(1, 2, 3, 4);
+    a.GetBuiltinParamValues().GetWritableMatrixParam(1)[5] = 7.0f;
+    b.CopyContextDataFrom(a);
+    EXPECT_EQ(b.GetBuiltinParamValues().GetVectorParam(0), Vector4f(1, 2, 3, 4));
+    EXPECT_EQ(b.GetBuiltinParamValues().GetMatrixParam(1)[5], 7.0f);
+    EXPECT_EQ(b.GetMultiGPUCount(), 1);
+    EXPECT_EQ(b.GetCurrentGPU(), 0);
+}

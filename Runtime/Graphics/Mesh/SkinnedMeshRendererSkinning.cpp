@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Math/Matrix4x4NEON.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -73,12 +74,18 @@ bool SkinnedMeshRenderer::CalculateSkinningMatrices(const Matrix4x4f& rootWorldT
         return false;
     if (!CalculateAnimatedPoses(out, count))
         return false;
+    // out[i] = root · (pose[i] · bindPose[i]), built in place over the poses.
     const Matrix4x4f* bindPoses = mesh->GetBindposes().data();
+#if defined(ORVANE_SKINNING_PORTABLE_ONLY)
     for (int i = 0; i < count; ++i)
     {
-        const Matrix4x4f pose = rootWorldToLocal * out[i];
-        MultiplyMatrices4x4(&pose, &bindPoses[i], &out[i]);
+        Matrix4x4f posed;
+        MultiplyMatrices4x4(&out[i], &bindPoses[i], &posed);
+        MultiplyMatrices4x4(&rootWorldToLocal, &posed, &out[i]);
     }
+#else
+    MultiplyMatrixArrayWithBase4x4_NEON(&rootWorldToLocal, out, bindPoses, out, static_cast<size_t>(count));
+#endif
     return true;
 }
 
@@ -261,6 +268,7 @@ void SkinnedMeshRenderer::SkinMesh(SkinMeshInfo* info, bool lastGPUSkin, GfxDevi
             device.SkinOnGPU(buffers.vertexStreams[0], info->gpuSkinSourceBuffer, m_GPUSkinPoseBuffer,
                              m_SkinnedVertexBuffer, info->vertexCount, info->bonesPerVertex, streamChannels,
                              lastGPUSkin);
+            device.AddGPUSkinningStats(info->vertexCount);
         }
         SkinMeshInfo::Deallocate(info);
         return;

@@ -2,6 +2,7 @@
 // order: equal bit for bit.
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Matrix4x4NEON.h"
+#include "Runtime/Math/Tests/MatrixProductReference.h"
 
 #include <gtest/gtest.h>
 
@@ -11,21 +12,8 @@
 
 namespace
 {
-// out(r, c) = a(r, 0)·b(0, c) + a(r, 1)·b(1, c) + a(r, 2)·b(2, c) + a(r, 3)·b(3, c), left to right.
-Matrix4x4f ReferenceMultiply(const Matrix4x4f& a, const Matrix4x4f& b)
-{
-    Matrix4x4f out;
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-        {
-            float sum = a.m_Data[r] * b.m_Data[c * 4];
-            sum = sum + a.m_Data[4 + r] * b.m_Data[c * 4 + 1];
-            sum = sum + a.m_Data[8 + r] * b.m_Data[c * 4 + 2];
-            sum = sum + a.m_Data[12 + r] * b.m_Data[c * 4 + 3];
-            out.m_Data[c * 4 + r] = sum;
-        }
-    return out;
-}
+using MatrixTesting::ReferenceMultiply;
+using MatrixTesting::SameBits;
 
 std::vector<Matrix4x4f> RandomMatrices(size_t count, uint32_t seed)
 {
@@ -36,11 +24,6 @@ std::vector<Matrix4x4f> RandomMatrices(size_t count, uint32_t seed)
         for (float& v : m.m_Data)
             v = value(random);
     return out;
-}
-
-bool SameBits(const Matrix4x4f& a, const Matrix4x4f& b)
-{
-    return std::memcmp(a.m_Data, b.m_Data, sizeof(a.m_Data)) == 0;
 }
 
 // Guard matrices after the counted ones show that nothing past the count is written.

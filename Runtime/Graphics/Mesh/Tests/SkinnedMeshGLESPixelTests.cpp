@@ -114,8 +114,12 @@ protected:
         Renderer::UpdateAllRenderersInternal(true);
         renderer->RendererBecameVisible();
         std::vector<SkinnedMeshRenderer*> processed;
+        const int skinnedBefore = gpu.device->GetStats().gpuSkinnedVertices;
         SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNormal, &processed);
         EXPECT_EQ(1u, processed.size());
+        // Only the GPU path counts its vertices in the device's skinning statistics.
+        EXPECT_EQ(onGPU ? static_cast<int>(renderer->GetCachedMesh()->GetVertexCount()) : 0,
+                  gpu.device->GetStats().gpuSkinnedVertices - skinnedBefore);
         EXPECT_EQ(onGPU, renderer->GetSkinnedVertexBuffer() != nullptr &&
                              renderer->GetSkinnedVertexBuffer()->GetMode() == kGfxBufferModeStreamOutput);
         GetRenderManager().RenderCameras(0);

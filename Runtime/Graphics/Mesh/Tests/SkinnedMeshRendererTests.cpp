@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Math/Tests/MatrixProductReference.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoopCoreSteps.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace SkinnedMeshRendererTesting
@@ -284,6 +286,57 @@ TEST_F(SkinnedMeshRendererTest, AnUnresolvedBoneIsAnIdentityPose)
     ASSERT_TRUE(rig.renderer->CalculateSkinningMatrices(rootW2L, m, 2));
     // root world-to-local (-10, 0, 0) times the bind pose (0, -2, 0).
     EXPECT_EQ(Vector3f(-10, -2, 0), m[1].GetPosition());
+}
+
+// The palette is root · (pose · bindPose) for every bone, with the vector product kernel doing
+// exactly the scalar loop's products and sums: bones turned, scaled and moved, bind poses
+// likewise, an odd bone count, and a rotated root.
+TEST_F(SkinnedMeshRendererTest, SkinningMatricesAreRootTimesPoseTimesBindPoseBitForBit)
+{
+    constexpr int kBones = 7;
+    std::mt19937 random(113);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    auto randomTRS = [&]()
+    {
+        Matrix4x4f m;
+        m.SetTRS(Vector3f(unit(random) * 5, unit(random) * 5, unit(random) * 5),
+                 AxisAngleToQuaternion(Normalize(Vector3f(unit(random), unit(random), 1.5f)), unit(random) * 3),
+                 Vector3f(1.5f + unit(random), 1.0f, 0.5f - unit(random) * 0.25f));
+        return m;
+    };
+    Mesh& mesh = BarMesh();
+    std::vector<Matrix4x4f> bindPoses(kBones);
+    for (Matrix4x4f& pose : bindPoses)
+        pose = randomTRS();
+    mesh.SetBindposes(bindPoses.data(), kBones);
+    Rig rig = MakeRig(mesh);
+    std::vector<PPtr<Transform>> bones;
+    for (int i = 0; i < kBones; ++i)
+    {
+        Transform& bone = CreateGameObjectWithHideFlags("bone", true, 0, "Transform", nullptr).GetComponentTransform();
+        bone.SetLocalTRS(Vector3f(unit(random), 2 * unit(random), 3 * unit(random)),
+                         AxisAngleToQuaternion(Normalize(Vector3f(1, unit(random), unit(random))), unit(random) * 2),
+                         Vector3f(1.25f, 0.75f + unit(random) * 0.5f, 2.0f));
+        bones.emplace_back(&bone);
+    }
+    rig.renderer->SetBones(bones);
+    Transform& root = rig.renderer->GetGameObject().GetComponentTransform();
+    root.SetPosition(Vector3f(3, -1, 2));
+    root.SetRotation(AxisAngleToQuaternion(Normalize(Vector3f(0.3f, 1, -0.2f)), 0.8f));
+
+    const Matrix4x4f rootW2L = root.GetWorldToLocalMatrixNoScale();
+    Matrix4x4f palette[kBones];
+    ASSERT_TRUE(rig.renderer->CalculateSkinningMatrices(rootW2L, palette, kBones));
+    for (int i = 0; i < kBones; ++i)
+    {
+        const Matrix4x4f pose = bones[size_t(i)]->GetLocalToWorldMatrix();
+        const Matrix4x4f expected =
+            MatrixTesting::ReferenceMultiply(rootW2L, MatrixTesting::ReferenceMultiply(pose, bindPoses[size_t(i)]));
+        EXPECT_TRUE(MatrixTesting::SameBits(expected, palette[i])) << "bone " << i;
+    }
+    // More bones asked than bind poses: refused.
+    Matrix4x4f more[kBones + 1];
+    EXPECT_FALSE(rig.renderer->CalculateSkinningMatrices(rootW2L, more, kBones + 1));
 }
 
 // ---- Bounds ----
