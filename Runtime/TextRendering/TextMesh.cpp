@@ -67,11 +67,9 @@ void TextMesh::Reset()
 
 void TextMesh::MainThreadCleanup()
 {
-    if (m_Mesh != nullptr)
-    {
-        DestroySingleObject(m_Mesh);
-        m_Mesh = nullptr;
-    }
+    if (Mesh* mesh = m_Mesh)
+        DestroySingleObject(mesh);
+    m_Mesh = PPtr<Mesh>();
     Super::MainThreadCleanup();
 }
 
@@ -86,17 +84,17 @@ void TextMesh::AwakeFromLoad(AwakeFromLoadMode mode)
 
 Mesh* TextMesh::GetMesh()
 {
-    if (m_Mesh == nullptr)
+    if (Mesh* mesh = m_Mesh)
+        return mesh;
+    auto* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    if (mesh != nullptr)
     {
-        m_Mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        if (m_Mesh != nullptr)
-        {
-            m_Mesh->Reset();
-            m_Mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-            m_Mesh->SetHideFlags(kTextMeshHideFlags);
-        }
+        mesh->Reset();
+        mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        mesh->SetHideFlags(kTextMeshHideFlags);
     }
-    return m_Mesh;
+    m_Mesh = mesh;
+    return mesh;
 }
 
 Font* TextMesh::GetFont() const

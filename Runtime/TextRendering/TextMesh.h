@@ -82,7 +82,8 @@ private:
     int m_FontStyle = 0;
     ColorRGBA32 m_Color{255, 255, 255, 255};
     bool m_RichText = true;
-    Mesh* m_Mesh = nullptr;
+    // By instance id: the mesh may already be gone when the component is cleaned up.
+    PPtr<Mesh> m_Mesh;
 };
 } // namespace TextRenderingPrivate
 

@@ -41,6 +41,12 @@ void TextMeshTest::TearDown()
 {
     // Cached meshes go while the object model that owns them is up.
     TextRenderingPrivate::TextMeshGenerator::Flush();
+    // The object model is torn down without the destruction protocol, from a list taken
+    // first: components give up the meshes they own before that list is made.
+    dynamic_array<Object*> textMeshes(kMemTempAlloc);
+    Object::FindObjectsOfType(TextRenderingPrivate::TextMesh::kClassID, textMeshes, false);
+    for (Object* object : textMeshes)
+        object->MainThreadCleanup();
     TextRenderingPrivate::TextMeshGenerator::ResetDefaultFontForTests();
     SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
     SetScreenManager(nullptr);
