@@ -303,7 +303,7 @@ int GetEventType(const GUIState& state, const InputEvent& event)
     const int type = event.type;
     if (state.m_OnGUIState.m_Enabled == 0)
         return type == kRepaint || type == kLayout || type == InputEvent::kUsed ? type : InputEvent::kIgnore;
-    if (state.m_MouseInsideTopClip)
+    if (state.m_ClipState.m_Enabled)
         return type;
     if (type == InputEvent::kMouseDown || type == InputEvent::kMouseUp || type == kPointerA || type == kPointerB ||
         type == kPointerC)
@@ -323,7 +323,7 @@ int GetEventTypeForControl(const GUIState& state, const InputEvent& event, int c
     {
         if (!enabled)
             return InputEvent::kIgnore;
-        if (!state.m_MouseInsideTopClip && !isHot)
+        if (!state.m_ClipState.m_Enabled && !isHot)
             return controlID == state.m_MultiFrameGUIState.m_KeyboardControl ? type : InputEvent::kIgnore;
         return type;
     }
@@ -331,7 +331,7 @@ int GetEventTypeForControl(const GUIState& state, const InputEvent& event, int c
     {
         if (!enabled)
             return InputEvent::kIgnore;
-        if (!state.m_MouseInsideTopClip)
+        if (!state.m_ClipState.m_Enabled)
             return isHot ? type : InputEvent::kIgnore;
         return type;
     }

@@ -3,6 +3,7 @@
 // OnGUI call: colours, enabled and changed flags, keyboard focus and named controls, the
 // current event, and the state shared by every display (the control-id counter, the hot
 // control). Up to 8 displays; a display-index stack says which one is being dispatched.
+#include "Runtime/IMGUI/GUIClipState.h"
 #include "Runtime/IMGUI/IDList.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Utilities/UTF16String.h"
@@ -93,8 +94,8 @@ public:
     MultiFrameGUIState m_MultiFrameGUIState;
     OnGUIState m_OnGUIState;
     ObjectGUIState* m_ObjectGUIState = nullptr;
-    // Whether the mouse lies inside the innermost clip area; the event filter reads it.
-    bool m_MouseInsideTopClip = true;
+    // Its m_Enabled (the mouse inside the innermost area) is what the event filter reads.
+    GUIClipState m_ClipState;
     int m_MouseUsed = 0;
     EternalGUIState* m_EternalGUIState = nullptr;
     InputEvent* m_CurrentEvent = nullptr;

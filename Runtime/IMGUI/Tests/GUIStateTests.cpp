@@ -247,7 +247,7 @@ TEST_F(GUIStateTest, ControlsSeeEventsByEnabledClipAndHotControl)
     {
         event.type = c.type;
         state.m_OnGUIState.m_Enabled = c.enabled ? 1 : 0;
-        state.m_MouseInsideTopClip = c.insideClip;
+        state.m_ClipState.m_Enabled = c.insideClip ? 1 : 0;
         state.m_EternalGUIState->m_HotControl = c.hot;
         state.m_MultiFrameGUIState.m_KeyboardControl = c.keyboard;
         EXPECT_EQ(IMGUI::GetEventTypeForControl(state, event, c.control), c.expected) << c.name;
