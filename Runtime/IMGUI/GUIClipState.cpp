@@ -5,8 +5,12 @@
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Graphics/SharedTextureData.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Input/InputEvent.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -18,6 +22,8 @@ namespace
 constexpr int kRepaintEvent = 7;
 constexpr int kScrollWheelEvent = 6;
 Rectf s_GUIClipRect;
+constexpr int kClipTextureSize = 16;
+PPtr<Texture2D> s_GUIClipTexture;
 
 bool IsActiveColorBackBuffer(GfxDevice& device)
 {
@@ -280,4 +286,43 @@ void SetGUIClipRect(const Rectf& rect)
 const Rectf& GetGUIClipRect()
 {
     return s_GUIClipRect;
+}
+
+// ---- the clip texture ----
+
+Texture2D* InitializeGUIClipTexture()
+{
+    if (Texture2D* existing = s_GUIClipTexture)
+        return existing;
+    auto* texture = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemTexture, kCreateObjectDefault));
+    if (texture == nullptr)
+        return nullptr;
+    texture->Reset();
+    texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    texture->SetHideFlags(61);
+    texture->InitTexture(kClipTextureSize, kClipTextureSize, kTexFormatAlpha8, 0, 1, -1, 0);
+    texture->SetStoredColorSpaceNoDirtyNoApply(static_cast<TextureColorSpace>(0));
+    texture->SetName("OrvaneGUIClip");
+    texture->UnshareTextureData();
+    if (SharedTextureData* data = texture->GetSharedTextureData(); data != nullptr && data->HasData())
+    {
+        uint8_t* texel = data->GetData();
+        for (int y = 0; y < kClipTextureSize; ++y)
+            for (int x = 0; x < kClipTextureSize; ++x)
+            {
+                const bool border = x == 0 || y == 0 || x == kClipTextureSize - 1 || y == kClipTextureSize - 1;
+                *texel++ = border ? 0 : 255;
+            }
+    }
+    texture->UpdateImageDataDontTouchMipmap();
+    texture->SetFilterMode(0);
+    texture->SetWrapMode(1);
+    s_GUIClipTexture = texture;
+    GetDefaultPassContext().properties.SetTexture(Prismel::FastPropertyName("_GUIClipTexture"), texture);
+    return texture;
+}
+
+void ResetGUIClipTextureForTests()
+{
+    s_GUIClipTexture = PPtr<Texture2D>();
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 class InputEvent;
+class Texture2D;
 
 struct GUIClip
 {
@@ -71,3 +72,9 @@ Vector2f MultiplyGUIPoint(const Matrix4x4f& matrix, const Vector2f& point);
 void SetGUIClipRect(const Rectf& rect);
 const Rectf& GetGUIClipRect();
 Matrix4x4f CalculateGUIClipTextureMatrix(const Rectf& rect);
+
+// The 16 x 16 alpha texture whose border texels are transparent, made on the first call and
+// bound as the global "_GUIClipTexture"; later calls return the same one.
+Texture2D* InitializeGUIClipTexture();
+// Tests: forget the texture (the object model that owned it is gone).
+void ResetGUIClipTextureForTests();

@@ -1,11 +1,16 @@
 // The clip stack: nested areas cut to their parents without moving their content, local and
 // absolute coordinates, the mouse values of the current event, the balance and matrix
 // errors, and the clip-texture matrix of a clip rectangle.
+#include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
+#include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Testing/RecordingScreenManager.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/GUIClipState.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Input/InputEvent.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -181,4 +186,53 @@ TEST(GUIClipRepaint, ARepaintLoadsTheAreaProjectionAndTheClipRectangle)
     EXPECT_NEAR((1 - p.y) / 2 * 100, 15, 1e-3);
     SetScreenManager(nullptr);
     SetGfxDevice(nullptr);
+}
+
+namespace
+{
+class GUIClipTextureTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ObjectModelTesting::StartObjectModel(nullptr);
+        m_StartedNames = !Prismel::CommonPropertyNames::IsInitialized();
+        if (m_StartedNames)
+            Prismel::CommonPropertyNames::StaticInitialize();
+        SetGfxDevice(&device);
+        ResetGUIClipTextureForTests();
+    }
+    void TearDown() override
+    {
+        ResetGUIClipTextureForTests();
+        ResetSharedPassContextForTests();
+        ObjectModelTesting::StopObjectModel();
+        SetGfxDevice(nullptr);
+        if (m_StartedNames)
+            Prismel::CommonPropertyNames::StaticCleanup();
+    }
+    RecordingGfxDevice device;
+    bool m_StartedNames = false;
+};
+} // namespace
+
+TEST_F(GUIClipTextureTest, TheClipTextureIsOpaqueInsideItsOneTexelTransparentBorderAndBoundGlobally)
+{
+    Texture2D* texture = InitializeGUIClipTexture();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(InitializeGUIClipTexture(), texture) << "made once";
+    EXPECT_STREQ(texture->GetName(), "OrvaneGUIClip");
+    EXPECT_EQ(texture->GetDataWidth(), 16);
+    EXPECT_EQ(texture->GetDataFormat(), kTexFormatAlpha8);
+    EXPECT_EQ(texture->GetHideFlags(), 61);
+    const uint8_t* texels = texture->GetSharedTextureData()->GetData();
+    struct Case
+    {
+        int x, y;
+        uint8_t alpha;
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{15, 7, 0}, Case{7, 0, 0}, Case{3, 15, 0}, Case{1, 1, 255},
+                          Case{14, 14, 255}, Case{8, 5, 255}})
+        EXPECT_EQ(texels[c.y * 16 + c.x], c.alpha) << c.x << "," << c.y;
+    EXPECT_TRUE(GetDefaultPassContext().properties.HasProperty(Prismel::FastPropertyName("_GUIClipTexture")));
 }
