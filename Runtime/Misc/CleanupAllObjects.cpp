@@ -7,7 +7,7 @@
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
-#include "Runtime/TextRendering/TextMeshGeneratorCache.h"
+#include "Runtime/TextRendering/TextMeshGenerator.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
 namespace
@@ -66,7 +66,7 @@ void CleanupAllObjects()
 
     LockObjectCreation();
     // Caches that point into fonts, materials and render textures go before those objects do.
-    TMGenFlush();
+    TextRenderingPrivate::TextMeshGenerator::Flush();
     if (IsRenderBufferManagerCreated())
         CleanupRenderBufferManager();
     DidClearAllTempRenderTextures();
