@@ -71,6 +71,17 @@ if(NOT ORVANE_DEBUG_INFO STREQUAL "full")
     endif()
 endif()
 
+# Static libraries are thin archives: an archive names its objects instead of holding a copy of
+# each, so a build folder does not keep every library's code twice, and archiving writes an index
+# only. The libraries serve this build folder's own programs, never a copy elsewhere.
+option(ORVANE_THIN_ARCHIVES "Static libraries name their objects instead of copying them" ON)
+if(ORVANE_THIN_ARCHIVES)
+    foreach(lang C CXX)
+        set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+        set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+    endforeach()
+endif()
+
 # lld links the large test programs several times faster than the default linker.
 find_program(ORVANE_LLD NAMES ld.lld ld.lld-14)
 option(ORVANE_USE_LLD "Link with lld when it is installed" ON)
