@@ -314,11 +314,29 @@ if(ORVANE_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -fno-pch-timestamp>")
 endif()
 
+# g++ writes a precompiled header of that set several times the size clang does (about 67 MB):
+# one per library was most of a shipping build folder. The libraries share one, made by a target
+# of its own so that no library waits for another to start compiling. g++ takes a precompiled
+# header only where the macros are the same; elsewhere it quietly parses the headers instead
+# (orvane_game: its RE2 flags bring -pthread, which defines _REENTRANT; six units, about a second
+# each). clang checks its headers more strictly, and they are a fifth of the size: the clang
+# builds keep one per library.
+if(ORVANE_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(_pch_source ${CMAKE_BINARY_DIR}/std_pch.cpp)
+    if(NOT EXISTS ${_pch_source})
+        file(WRITE ${_pch_source} "// The shared precompiled header's own unit: nothing of its own.\n")
+    endif()
+    add_library(orvane_std_pch OBJECT ${_pch_source})
+    target_precompile_headers(orvane_std_pch PRIVATE ${ORVANE_PCH_STD})
+endif()
+
 # orvane_library(<name>): a static library rooted at the repository and its test program.
 function(orvane_library name)
     add_library(${name} STATIC)
     orvane_fuzz_instrument(${name})
-    if(ORVANE_PCH)
+    if(ORVANE_PCH AND TARGET orvane_std_pch)
+        target_precompile_headers(${name} REUSE_FROM orvane_std_pch)
+    elseif(ORVANE_PCH)
         target_precompile_headers(${name} PRIVATE ${ORVANE_PCH_STD})
     endif()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

@@ -6,11 +6,13 @@
 # replaces that filter ('^canvas/BM_Canvas' for some of its rows).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/scripts/lib/passes.sh"
 jobs="${ORVANE_JOBS:-$(nproc)}"
-build="${ORVANE_BENCH_BUILD:-$root/build/bench}"
+# The shipping pass's folder (scripts/test.sh): the same release build, not a second copy of it.
+build="${ORVANE_BENCH_BUILD:-${ORVANE_SHIPPING_BUILD:-$root/build/shipping}}"
 only="${1:-}"; [ $# -gt 0 ] && shift
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANE_BENCH=ON -DORVANE_TESTS=OFF >/dev/null
+orvane_configure_shipping "$build"
 map="$build/bench-programs.txt"
 if [ -n "$only" ] && ! grep -q "^$only " "$map"; then
     echo "bench.sh: no folder bench/$only" >&2
