@@ -317,10 +317,11 @@ endif()
 # g++ writes a precompiled header of that set several times the size clang does (about 67 MB):
 # one per library was most of a shipping build folder. The libraries share one, made by a target
 # of its own so that no library waits for another to start compiling. g++ takes a precompiled
-# header only where the macros are the same; elsewhere it quietly parses the headers instead
-# (orvane_game: its RE2 flags bring -pthread, which defines _REENTRANT; six units, about a second
-# each). clang checks its headers more strictly, and they are a fifth of the size: the clang
-# builds keep one per library.
+# header only where the macros are the same (-Winvalid-pch, which CMake adds, names a library
+# where they are not): a library whose own options change them makes its own, named in
+# ORVANE_PCH_OWN_LIBRARIES (orvane_game: RE2's flags bring -pthread, which defines _REENTRANT).
+# clang's headers are a fifth of the size: the clang builds keep one per library.
+set(ORVANE_PCH_OWN_LIBRARIES orvane_game CACHE STRING "Libraries that precompile their own headers (g++)")
 if(ORVANE_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     set(_pch_source ${CMAKE_BINARY_DIR}/std_pch.cpp)
     if(NOT EXISTS ${_pch_source})
@@ -334,7 +335,7 @@ endif()
 function(orvane_library name)
     add_library(${name} STATIC)
     orvane_fuzz_instrument(${name})
-    if(ORVANE_PCH AND TARGET orvane_std_pch)
+    if(ORVANE_PCH AND TARGET orvane_std_pch AND NOT name IN_LIST ORVANE_PCH_OWN_LIBRARIES)
         target_precompile_headers(${name} REUSE_FROM orvane_std_pch)
     elseif(ORVANE_PCH)
         target_precompile_headers(${name} PRIVATE ${ORVANE_PCH_STD})
