@@ -71,6 +71,17 @@ if(NOT ORVANE_DEBUG_INFO STREQUAL "full")
     endif()
 endif()
 
+# Static libraries are thin archives: an archive names its objects instead of holding a copy of
+# each, so a build folder does not keep every library's code twice, and archiving writes an index
+# only. The libraries serve this build folder's own programs, never a copy elsewhere.
+option(ORVANE_THIN_ARCHIVES "Static libraries name their objects instead of copying them" ON)
+if(ORVANE_THIN_ARCHIVES)
+    foreach(lang C CXX)
+        set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+        set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+    endforeach()
+endif()
+
 # lld links the large test programs several times faster than the default linker.
 find_program(ORVANE_LLD NAMES ld.lld ld.lld-14)
 option(ORVANE_USE_LLD "Link with lld when it is installed" ON)
@@ -303,11 +314,30 @@ if(ORVANE_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -fno-pch-timestamp>")
 endif()
 
+# g++ writes a precompiled header of that set several times the size clang does (about 67 MB):
+# one per library was most of a shipping build folder. The libraries share one, made by a target
+# of its own so that no library waits for another to start compiling. g++ takes a precompiled
+# header only where the macros are the same (-Winvalid-pch, which CMake adds, names a library
+# where they are not): a library whose own options change them makes its own, named in
+# ORVANE_PCH_OWN_LIBRARIES (orvane_game: RE2's flags bring -pthread, which defines _REENTRANT).
+# clang's headers are a fifth of the size: the clang builds keep one per library.
+set(ORVANE_PCH_OWN_LIBRARIES orvane_game CACHE STRING "Libraries that precompile their own headers (g++)")
+if(ORVANE_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(_pch_source ${CMAKE_BINARY_DIR}/std_pch.cpp)
+    if(NOT EXISTS ${_pch_source})
+        file(WRITE ${_pch_source} "// The shared precompiled header's own unit: nothing of its own.\n")
+    endif()
+    add_library(orvane_std_pch OBJECT ${_pch_source})
+    target_precompile_headers(orvane_std_pch PRIVATE ${ORVANE_PCH_STD})
+endif()
+
 # orvane_library(<name>): a static library rooted at the repository and its test program.
 function(orvane_library name)
     add_library(${name} STATIC)
     orvane_fuzz_instrument(${name})
-    if(ORVANE_PCH)
+    if(ORVANE_PCH AND TARGET orvane_std_pch AND NOT name IN_LIST ORVANE_PCH_OWN_LIBRARIES)
+        target_precompile_headers(${name} REUSE_FROM orvane_std_pch)
+    elseif(ORVANE_PCH)
         target_precompile_headers(${name} PRIVATE ${ORVANE_PCH_STD})
     endif()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

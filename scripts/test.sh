@@ -45,8 +45,7 @@ fi
 if [ "${ORVANE_SKIP_SHIPPING:-0}" != 1 ]; then
     shipping="${ORVANE_SHIPPING_BUILD:-$root/build/shipping}"
     pass_begin shipping-build
-    cmake -S "$root" -B "$shipping" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANE_DEBUG_INFO=none \
-        -DORVANE_SHIPPING_TESTS_ONLY=ON -DORVANE_BENCH=ON >/dev/null
+    orvane_configure_shipping "$shipping"
     # Only the programs that have tests in this configuration (and, later, the app).
     cmake --build "$shipping" -j "$jobs" --target $(cut -d' ' -f1 "$shipping/test-programs.txt")
     pass_end

@@ -9,6 +9,14 @@ orvane_configure_instrumented() {
         -DORVANE_SANITIZE=ON -DORVANE_FUZZ=ON "${@:2}" >/dev/null
 }
 
+# orvane_configure_shipping <build dir>: g++, optimised, the engine's own global operator new,
+# the tests of ORVANE_SHIPPING_TEST_MODULES and the benchmarks. The shipping pass and
+# scripts/bench.sh share it, so one release build folder serves both.
+orvane_configure_shipping() {
+    cmake -S "$root" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANE_DEBUG_INFO=none \
+        -DORVANE_SHIPPING_TESTS_ONLY=ON -DORVANE_BENCH=ON "${@:2}" >/dev/null
+}
+
 # pass_begin <name> ... pass_end: prints "<script>: pass <name> <seconds> s" and keeps it for
 # passes_summary. A failing pass ends the script (set -e) before pass_end.
 _orvane_passes=()
