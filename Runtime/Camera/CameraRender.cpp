@@ -8,6 +8,8 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingGroupManager.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -373,7 +375,10 @@ void Camera::DoRender(CullResults& results, RenderFunction function, int flags)
 
 void Camera::DoRenderPostLayers()
 {
-    // Flares draw here once their layer exists.
+    Orvane::GameObject* go = GetGameObjectPtr();
+    FlareLayer* flares = go != nullptr ? go->QueryComponent<FlareLayer>() : nullptr;
+    if (flares != nullptr && flares->GetEnabled())
+        GetFlareManager().RenderFlares();
     GetRenderManager().InvokeOnRenderObjectCallbacks();
 }
 

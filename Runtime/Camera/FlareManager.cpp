@@ -355,35 +355,17 @@ void FlareManager::RenderGeometryJob(GeometryJobData* data)
         WriteElementVertices(batch->records[i], linear, out + i * kVerticesPerElement);
 }
 
-void FlareManager::RenderFlares()
+FlareManager::Quads FlareManager::BuildQuads(const Camera& camera)
 {
-    // A manager made before the shader was known tries again.
-    if (m_Material.IsNull())
-        m_Material = MakeFlareMaterial();
-    Orvane::Material* material = m_Material;
-    Shader* shader = material != nullptr ? material->GetShader() : nullptr;
-    Camera* camera = GetRenderManager().GetCurrentCamera();
-    if (shader == nullptr || camera == nullptr)
-        return;
-    const int subShader = shader->GetActiveSubShaderIndex();
-    const float nearClip = camera->GetNear();
-
-    Update();
-    const std::vector<float>* visibilities = GetVisibilities(*camera);
+    Quads quads;
+    const std::vector<float>* visibilities = GetVisibilities(camera);
     if (visibilities == nullptr)
-        return;
-    const Matrix4x4f& worldToCamera = camera->GetWorldToCameraMatrix();
-
-    struct DrawnFlare
-    {
-        Texture* texture;
-        int elementCount;
-    };
-    ShortList<DrawnFlare> drawn(m_Entries.size());
-    int drawnCount = 0;
-    std::vector<GeometryJobInstruction> instructions;
+        return quads;
+    const float nearClip = camera.GetNear();
+    const Matrix4x4f& worldToCamera = camera.GetWorldToCameraMatrix();
     GfxDevice& device = GetGfxDevice();
     const GeometryJobFence fence = device.CreateGeometryJobFence();
+    std::vector<GeometryJobInstruction> instructions;
     FlareManagerGeometryJob* batch = nullptr;
     for (size_t i = 0; i < m_Entries.size(); ++i)
     {
@@ -398,11 +380,9 @@ void FlareManager::RenderFlares()
         const std::vector<Flare::FlareElement>& elements = flare->GetElements();
         if (elements.empty())
             continue;
-        Vector3f p;
-        if (entry.directional)
-            p = -worldToCamera.MultiplyVector3(entry.position * (2.0f * nearClip));
-        else
-            p = worldToCamera.MultiplyPoint3(entry.position);
+        // A directional flare sits at twice the near distance, opposite to its direction.
+        const Vector3f p = entry.directional ? -worldToCamera.MultiplyVector3(entry.position * (2.0f * nearClip))
+                                             : worldToCamera.MultiplyPoint3(entry.position);
         float b = v * entry.brightness;
         if (flare->GetUseFog())
             b *= 1.0f - FogFactorAt(p.z);
@@ -433,62 +413,73 @@ void FlareManager::RenderFlares()
             batch->records[batch->count++] = record;
             ++batch->quadCount;
         }
-        drawn[static_cast<size_t>(drawnCount++)] = DrawnFlare{texture, static_cast<int>(elements.size())};
+        const uint32_t vertices = static_cast<uint32_t>(elements.size() * kVerticesPerElement);
+        if (quads.runs.empty() || quads.runs.back().texture != texture)
+            quads.runs.push_back(Run{texture, 0});
+        quads.runs.back().vertexCount += vertices;
+        quads.vertexCount += vertices;
     }
     if (batch != nullptr)
         CloseBatch(batch, fence, instructions);
     if (instructions.empty())
     {
         device.PutGeometryJobFence(fence);
-        return;
+        return quads;
     }
-    DynamicVBOChunkHandle chunk;
+    // The jobs free their batches, whether or not the chunk could be had.
     device.ScheduleDynamicVBOGeometryJobsInternal(&FlareManager::RenderGeometryJob, instructions.data(),
-                                                  static_cast<uint32_t>(instructions.size()), kPrimitiveQuads, &chunk);
+                                                  static_cast<uint32_t>(instructions.size()), kPrimitiveQuads,
+                                                  &quads.chunk);
     device.PutGeometryJobFence(fence);
-    if (chunk.vbPtr == nullptr)
+    if (quads.chunk.vbPtr == nullptr)
+    {
+        quads.vertexCount = 0;
+        quads.runs.clear();
+    }
+    return quads;
+}
+
+void FlareManager::RenderFlares()
+{
+    // A manager made before the shader was known tries again.
+    if (m_Material.IsNull())
+        m_Material = MakeFlareMaterial();
+    Orvane::Material* material = m_Material;
+    Shader* shader = material != nullptr ? material->GetShader() : nullptr;
+    Camera* camera = GetRenderManager().GetCurrentCamera();
+    if (shader == nullptr || camera == nullptr)
+        return;
+    const int subShader = shader->GetActiveSubShaderIndex();
+    Update();
+    const Quads quads = BuildQuads(*camera);
+    if (quads.vertexCount == 0)
         return;
 
+    // The vertices are in camera space already: they are only projected.
+    GfxDevice& device = GetGfxDevice();
     const Matrix4x4f savedView = device.GetViewMatrix();
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
     device.SetViewMatrix(Matrix4x4f::identity);
     device.SetWorldMatrix(Matrix4x4f::identity);
     ShaderPassContext& context = GetDefaultPassContext();
     static const Prismel::FastPropertyName kFlareTexture("_FlareTexture");
-    Texture* current = nullptr;
-    const ChannelAssigns* channels = nullptr;
-    uint32_t pending = 0, offsetBytes = 0;
-    auto flush = [&]
+    uint32_t offsetBytes = 0;
+    for (const Run& run : quads.runs)
     {
-        if (pending == 0)
-            return;
+        context.properties.SetTexture(kFlareTexture, run.texture);
         // A pass without channel bindings has nothing to draw with: its run is skipped.
-        if (channels != nullptr)
+        if (const ChannelAssigns* channels = material->SetPassSlow(0, context, subShader, true))
         {
             DynamicVBO::DrawParams params;
             params.stride = kVertexStride;
             params.vertexOffset = offsetBytes;
-            params.vertexCount = pending;
+            params.vertexCount = run.vertexCount;
             params.indexOffset = 0;
-            params.indexCount = pending / 4 * 6;
-            DrawScreenVertexChunk(chunk, *channels, &params);
+            params.indexCount = run.vertexCount / 4 * 6;
+            DrawScreenVertexChunk(quads.chunk, *channels, &params);
         }
-        offsetBytes += kVertexStride * pending;
-        pending = 0;
-    };
-    for (int i = 0; i < drawnCount; ++i)
-    {
-        const DrawnFlare& flare = drawn[static_cast<size_t>(i)];
-        if (flare.texture != current)
-        {
-            flush();
-            context.properties.SetTexture(kFlareTexture, flare.texture);
-            channels = material->SetPassSlow(0, context, subShader, true);
-            current = flare.texture;
-        }
-        pending += static_cast<uint32_t>(kVerticesPerElement * flare.elementCount);
+        offsetBytes += kVertexStride * run.vertexCount;
     }
-    flush();
     device.SetViewMatrix(savedView);
     device.SetWorldMatrix(savedWorld);
 }

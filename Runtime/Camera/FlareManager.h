@@ -7,6 +7,7 @@
 // texture at a time. Entries are never removed, only reused, so handles stay valid.
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Flare.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector3.h"
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 class Camera;
+class Texture;
 struct GeometryJobData;
 struct ScreenVertex;
 namespace Orvane
@@ -81,6 +83,23 @@ public:
     void UpdateCamera(Camera& camera, float deltaTime);
     // The visibility update, then the visible flares of the current camera over its picture.
     void RenderFlares();
+
+    // The quads of one camera's visible flares, laid out by geometry jobs of up to 64 elements
+    // in one dynamic-buffer chunk, the jobs finished; and the runs of consecutive flares that
+    // share a texture, each one draw. No vertices: nothing was visible.
+    struct Run
+    {
+        Texture* texture = nullptr;
+        uint32_t vertexCount = 0;
+    };
+    struct Quads
+    {
+        DynamicVBOChunkHandle chunk;
+        uint32_t vertexCount = 0;
+        std::vector<Run> runs;
+    };
+    // The camera's current visibilities as they are (no update).
+    Quads BuildQuads(const Camera& camera);
 
     // The new visibility of one entry after one frame: toward target at step d in, d / 2 out.
     static float FadeVisibility(float visibility, float target, float step);
