@@ -522,9 +522,56 @@ TEST_F(FlareQuadsTest, FlaresSharingATextureInARowDrawAsOneRun)
     }
 }
 
+// The update and the quads on job threads: 0 workers runs the jobs inline, 3 on the workers.
+class FlareThreadedTest : public FlareQuadsTest
+{
+};
+
+// 25 flares make three update jobs; every other one is behind a collider. Both worker counts
+// see the same visibilities, step by step.
+TEST_F(FlareThreadedTest, VisibilityJobsFadeEveryEntryAlikeWithAnyNumberOfWorkers)
+{
+    std::vector<std::vector<float>> seen;
+    for (int workers : {0, 3})
+    {
+        if (workers > 0)
+            CreateJobSystem(workers);
+        FakeRaycast raycast;
+        raycast.colliderLayers = 1u << 4;
+        ScopedRaycast scoped(&raycast);
+        FlareManager local;
+        Camera& camera = MakeCamera();
+        camera.SetOrthographic(true);
+        camera.SetOrthographicSize(1.0f);
+        camera.SetAspect(1.0f);
+        local.AddCamera(camera);
+        for (int i = 0; i < 25; ++i)
+        {
+            const int handle = local.AddFlare();
+            const uint32_t ignore = i % 2 == 0 ? ~0u : 6u; // odd ones see the collider
+            local.UpdateFlare(handle, nullptr, Vector3f(-0.9f + 0.07f * i, 0, 10), false, 1, ColorRGBAf(1, 1, 1, 1),
+                              1.0f + i, 1, ignore);
+        }
+        std::vector<float> steps;
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            local.UpdateCamera(camera, 0.1f);
+            const std::vector<float>& v = *local.GetVisibilities(camera);
+            steps.insert(steps.end(), v.begin(), v.end());
+        }
+        EXPECT_EQ(raycast.rays.size(), 75u) << workers;
+        seen.push_back(steps);
+        if (workers > 0)
+            DestroyJobSystem();
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_NEAR(seen[0][50], 0.3f, 1e-5f) << "flare 0, frame 3: three steps of 0.1";
+    EXPECT_EQ(seen[0][51], 0.0f) << "flare 1 stays behind its collider";
+}
+
 // 65 elements fill more than one job; a second flare and a directional one follow. Every
 // element's quad is in the chunk in order, with 0 workers (jobs inline) and 3.
-TEST_F(FlareQuadsTest, JobsWriteEveryElementInOrderAndADirectionalFlareSitsAtTwiceTheNearDistance)
+TEST_F(FlareThreadedTest, JobsWriteEveryElementInOrderAndADirectionalFlareSitsAtTwiceTheNearDistance)
 {
     for (int workers : {0, 3})
     {
