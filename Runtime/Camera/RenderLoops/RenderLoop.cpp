@@ -203,8 +203,12 @@ void RenderImageFilters(RenderLoop& loop, RenderTexture* target, bool afterOpaqu
         }
     }
     filters.DoRender(target, intoRT, afterOpaque, usesScreen, camera.GetUsingHDR());
+    // Without prepared targets the scene stays in the camera's own target.
     if (afterOpaque && !usesScreen)
-        camera.SetCurrentTargetTexture(filters.GetTargetAfterOpaque(intoRT, false));
+    {
+        if (RenderTexture* next = filters.GetTargetAfterOpaque(intoRT, false))
+            camera.SetCurrentTargetTexture(next);
+    }
     camera.ExecuteCommandBuffers(afterOpaque ? 13 : 19, context);
 }
 
