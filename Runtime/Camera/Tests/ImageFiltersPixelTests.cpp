@@ -248,3 +248,32 @@ TEST_F(ImageFiltersPixels, BlitMultiTapSamplesEachUnitAtItsOwnTexelOffset)
     }
     EXPECT_EQ(gpu.DrainGLErrors(), 0u);
 }
+
+TEST_F(ImageFiltersPixels, ABlitWithoutASourceGrabsTheScreenIntoItsDestination)
+{
+    Register(MakeShader(ShaderTesting::ReadBuiltinShaderSource("Internal-BlitCopy.shader")), "Hidden/BlitCopy");
+    auto* copy =
+        static_cast<RenderTexture*>(Object::Produce(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    copy->SetWidth(kSize);
+    copy->SetHeight(kSize);
+    copy->AwakeFromLoad(kDefaultAwakeFromLoad);
+    ASSERT_TRUE(copy->Create());
+    GfxDevice& device = GetGfxDevice();
+    RenderTexture::SetActive(nullptr, 0, -1, 0);
+    device.SetViewport(RectInt(0, 0, kSize, kSize));
+    device.Clear(kGfxClearAll, ColorRGBAf(0.25f, 0.5f, 1, 1), 1.0f, 0);
+    ImageFilters::Blit(nullptr, copy); // no current camera: the whole destination's size
+
+    // The screen is cleared again, then the grabbed copy drawn back over it.
+    RenderTexture::SetActive(nullptr, 0, -1, 0);
+    device.Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    ImageFilters::Blit(copy, nullptr);
+    const std::vector<Pixel> pixels = gpu.Read();
+    ASSERT_EQ(pixels.size(), size_t(kSize * kSize));
+    for (const auto& [x, y] : {std::pair{1, 1}, std::pair{kSize / 2, kSize / 3}, std::pair{kSize - 2, kSize - 2}})
+        EXPECT_TRUE(Near(At(pixels, x, y), Pixel{64, 128, 255, 255}, 2))
+            << x << "," << y << ": " << Text(At(pixels, x, y));
+    RenderTexture::SetActive(nullptr, 0, -1, 0);
+    DestroySingleObject(copy);
+    EXPECT_EQ(gpu.DrainGLErrors(), 0u);
+}
