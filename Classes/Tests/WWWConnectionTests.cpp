@@ -483,17 +483,22 @@ TEST_F(WWWConnectionFixture, ThreadedDestroyDuringADataCallbackWaitsForIt)
         while (!release.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
+    // The releaser starts before the send: a first callback can arrive while the send still
+    // finishes under the callbacks' lock, and a releaser started after the send returned would
+    // then never run.
+    std::thread releaser(
+        [&]
+        {
+            while (!inCallback.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            release.store(true);
+        });
     OrvaneWWWConnectionDelegate* delegate =
         OrvaneStartWWWConnectionCustom(&recorder, "GET", nullptr, (m_Server.BaseURL() + "/slow").c_str());
     OrvaneSendWWWConnection(delegate, nullptr, 0, 0);
     while (!inCallback.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::thread releaser(
-        [&]
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            release.store(true);
-        });
     OrvaneDestroyWWWConnection(delegate); // must wait for the running callback
     destroyed.store(true);
     EXPECT_TRUE(release.load());
