@@ -6,6 +6,7 @@
 #include "Runtime/Camera/GUIElement.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
 
 #include <cstdint>
 #include <string>
