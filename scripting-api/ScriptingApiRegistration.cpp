@@ -32,6 +32,7 @@
 #include "scripting-api/MarkerAttributes.h"
 #include "scripting-api/Mathf.h"
 #include "scripting-api/Matrix4x4.h"
+#include "scripting-api/Mesh.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/OrvaneAdsManager.h"
@@ -161,6 +162,7 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::RectOffset::Register();
     OrvaneEngine::CanvasRenderer::Register();
     OrvaneEngine::CanvasGroup::Register();
+    OrvaneEngine::Mesh::Register();
     OrvaneEngine::Events::RegisterEventClasses();
     RegisterUIScriptClasses();
 }

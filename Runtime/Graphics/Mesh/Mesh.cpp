@@ -214,6 +214,16 @@ void Mesh::UnshareMeshData()
     m_SharedData = copy;
 }
 
+void Mesh::AssignSharedMeshData(const SharedMeshData& data)
+{
+    SharedMeshData* copy = data.Clone();
+    m_SharedData->Release();
+    m_SharedData = copy;
+    SetChannelsDirty(GetAvailableChannels(), true);
+    RecalculateBoundsInternal();
+    NotifyBoundsChanged();
+}
+
 SharedMeshData* Mesh::AcquireSharedMeshData() const
 {
     m_SharedData->AddRef();

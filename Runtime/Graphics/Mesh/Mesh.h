@@ -67,6 +67,8 @@ public:
     void UnshareMeshData();
     // The shared data with one more reference, for the caller to Release.
     SharedMeshData* AcquireSharedMeshData() const;
+    // Replaces this mesh's data by a copy of the given data (a view of what a holder keeps).
+    void AssignSharedMeshData(const SharedMeshData& data);
     const SharedMeshData& GetSharedMeshData() const { return *m_SharedData; }
     void AddObjectUser(ListNode<Object>& node) { m_ObjectUsers.push_back(node); }
     IntermediateUsers& GetIntermediateUsers() { return m_IntermediateUsers; }
