@@ -23,6 +23,7 @@
 #include "scripting-api/DebugLogHandler.h"
 #include "scripting-api/Display.h"
 #include "scripting-api/Events/OrvaneEvent.h"
+#include "scripting-api/Font.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/GeometryUtility.h"
 #include "scripting-api/Hash128.h"
@@ -163,6 +164,7 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::CanvasRenderer::Register();
     OrvaneEngine::CanvasGroup::Register();
     OrvaneEngine::Mesh::Register();
+    OrvaneEngine::Font::Register();
     OrvaneEngine::Events::RegisterEventClasses();
     RegisterUIScriptClasses();
 }

@@ -2,6 +2,7 @@
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "scripting-api/Font.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 #include "scripting-api/TextGenerator.h"
 
@@ -131,5 +132,47 @@ TEST_F(TextGeneratorTest, ADisposedGeneratorRaisesGetRefAndANullListIsRefused)
     EXPECT_EQ(ScriptExceptionRaisedBy([&] { generator.get_vertexCount(); }), "NullReferenceException: GetRef");
     EXPECT_EQ(ScriptExceptionRaisedBy([&] { generator.Populate("a", Settings(nullptr)); }),
               "NullReferenceException: GetRef");
+}
+TEST_F(TextGeneratorTest, MaxVerticesCountFourPerScriptCharacterAndFourMore)
+{
+    struct Case
+    {
+        const char* text;
+        int vertices;
+    };
+    const Case cases[] = {
+        {"", 4},
+        {"hello", 24},
+        {"h\xC3\xA9llo", 24},      // a two-byte character is one
+        {"a\xF0\x9F\x98\x80", 16}, // a character past the first plane is two
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OrvaneEngine::Font::GetMaxVertsForString(c.text), c.vertices) << c.text;
+}
+
+TEST_F(TextGeneratorTest, AFontCachesRequestedGlyphsAndItsRebuildReachesTheEventThenItsCallback)
+{
+    const OrvaneEngine::Font font(DejaVu(16).GetWrapper());
+    if (!font)
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    EXPECT_TRUE(font.get_dynamic());
+    EXPECT_EQ(font.get_fontSize(), 16);
+    OrvaneEngine::CharacterInfo info;
+    EXPECT_FALSE(font.GetCharacterInfo(u'a', info, 16)) << "not in the atlas yet";
+    font.RequestCharactersInTexture(u"ab", 16);
+    ASSERT_TRUE(font.GetCharacterInfo(u'a', info, 16));
+    EXPECT_EQ(info.index, 'a');
+    EXPECT_EQ(info.size, 16);
+    EXPECT_GT(info.get_advance(), 4);
+    EXPECT_GT(info.get_glyphHeight(), 4);
+    EXPECT_GT(info.get_maxY(), info.get_minY());
+
+    std::vector<std::string> order;
+    OrvaneEngine::Font::AddTextureRebuilt([&](const OrvaneEngine::Font& rebuilt)
+                                          { order.push_back(rebuilt == font ? "event:this font" : "event:another"); });
+    font.set_textureRebuildCallback([&] { order.push_back("callback"); });
+    // The engine finds the script method by name, as after a real atlas rebuild.
+    font.Native().InvokeFontTextureRebuiltCallback();
+    EXPECT_EQ(order, (std::vector<std::string>{"event:this font", "callback"}));
 }
 } // namespace
