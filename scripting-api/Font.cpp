@@ -1,5 +1,6 @@
 #include "scripting-api/Font.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/TextFormat.h"
@@ -37,6 +38,23 @@ unsigned StyleOf(FontStyle style)
     return static_cast<unsigned>(style);
 }
 } // namespace
+
+Font::Font() : Font(std::string()) {}
+
+Font::Font(const std::string& name)
+{
+    auto* native = static_cast<TextRenderingPrivate::Font*>(
+        ::Object::Produce(TextRenderingPrivate::Font::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    if (native == nullptr)
+        return;
+    native->Reset();
+    native->SetName(name.c_str());
+    native->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    *this = Of(native);
+    // Without a script runtime there is no handle to hold it.
+    if (GetWrapper() == nullptr)
+        DestroySingleObject(native);
+}
 
 Font Font::Of(TextRenderingPrivate::Font* native)
 {
@@ -93,6 +111,47 @@ int Font::get_ascent() const
 int Font::get_lineHeight() const
 {
     return static_cast<int>(Native().GetLineSpacing());
+}
+
+std::vector<CharacterInfo> Font::get_characterInfo() const
+{
+    const TextRenderingPrivate::Font::CharacterInfos& rects = Native().GetCharacterRects();
+    std::vector<CharacterInfo> out;
+    out.reserve(rects.size());
+    for (const TextRenderingPrivate::CharacterInfo& r : rects)
+    {
+        CharacterInfo info;
+        info.index = static_cast<int>(r.index);
+        info.uv = Rect(r.uv.x, r.uv.y, r.uv.width, r.uv.height);
+        info.vert = Rect(r.vert.x, r.vert.y, r.vert.width, r.vert.height);
+        info.width = r.advance;
+        info.size = r.size;
+        info.style = static_cast<FontStyle>(r.style);
+        info.flipped = r.flipped;
+        out.push_back(info);
+    }
+    return out;
+}
+
+void Font::set_characterInfo(const std::vector<CharacterInfo>& value) const
+{
+    TextRenderingPrivate::Font& font = Native();
+    TextRenderingPrivate::Font::CharacterInfos& rects = font.GetCharacterRects();
+    rects.clear();
+    rects.reserve(value.size());
+    for (const CharacterInfo& info : value)
+    {
+        TextRenderingPrivate::CharacterInfo r;
+        r.index = static_cast<unsigned>(info.index);
+        r.uv = Rectf(info.uv.m_XMin, info.uv.m_YMin, info.uv.m_Width, info.uv.m_Height);
+        r.vert = Rectf(info.vert.m_XMin, info.vert.m_YMin, info.vert.m_Width, info.vert.m_Height);
+        r.advance = info.width;
+        r.size = info.size;
+        r.style = StyleOf(info.style);
+        r.flipped = info.flipped;
+        rects.push_back(r);
+    }
+    font.CacheRects();
 }
 
 std::vector<std::string> Font::get_fontNames() const

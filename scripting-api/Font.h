@@ -25,7 +25,9 @@ struct FontObject : Object
 class Font : public ObjectRef<>
 {
 public:
-    Font() = default;
+    // A new engine font, reset to its defaults; with a name, named.
+    Font();
+    explicit Font(const std::string& name);
     Font(std::nullptr_t) {}
     explicit Font(Object* wrapper) : ObjectRef<>(wrapper) {}
     static Font Of(TextRenderingPrivate::Font* native);
@@ -41,6 +43,9 @@ public:
     int get_fontSize() const;
     int get_ascent() const;
     int get_lineHeight() const;
+    // The whole glyph table, converted field by field; a set replaces it.
+    std::vector<CharacterInfo> get_characterInfo() const;
+    void set_characterInfo(const std::vector<CharacterInfo>& value) const;
     std::vector<std::string> get_fontNames() const;
     void set_fontNames(const std::vector<std::string>& names) const;
     bool HasCharacter(char16_t c) const;

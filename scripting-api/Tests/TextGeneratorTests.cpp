@@ -175,4 +175,32 @@ TEST_F(TextGeneratorTest, AFontCachesRequestedGlyphsAndItsRebuildReachesTheEvent
     font.Native().InvokeFontTextureRebuiltCallback();
     EXPECT_EQ(order, (std::vector<std::string>{"event:this font", "callback"}));
 }
+TEST_F(TextGeneratorTest, ABitmapFontsGlyphTableRoundTripsAndAnswersItsCharacters)
+{
+    const OrvaneEngine::Font font("Pixels");
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font.get_name(), "Pixels");
+    EXPECT_FALSE(font.get_dynamic());
+    OrvaneEngine::CharacterInfo glyph;
+    glyph.index = 'x';
+    glyph.uv = OrvaneEngine::Rect(0.5f, 0.25f, 0.125f, 0.125f);
+    glyph.vert = OrvaneEngine::Rect(2, 10, 8, -12);
+    glyph.width = 9;
+    glyph.flipped = true;
+    font.set_characterInfo({glyph});
+    const std::vector<OrvaneEngine::CharacterInfo> table = font.get_characterInfo();
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0].index, 'x');
+    EXPECT_EQ(table[0].vert, glyph.vert);
+    EXPECT_EQ(table[0].uv, glyph.uv);
+    EXPECT_TRUE(table[0].flipped);
+    EXPECT_TRUE(font.HasCharacter(u'x'));
+    EXPECT_FALSE(font.HasCharacter(u'y'));
+    OrvaneEngine::CharacterInfo read;
+    ASSERT_TRUE(font.GetCharacterInfo(u'x', read));
+    EXPECT_EQ(read.get_advance(), 9);
+    EXPECT_EQ(read.get_uvBottomRight(), glyph.get_uvTopLeftUnFlipped()) << "the flip travels with the glyph";
+    OrvaneEngine::ObjectRefBase::DestroyImmediate(font);
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { font.get_fontSize(); }).rfind("NullReferenceException", 0), 0u);
+}
 } // namespace
