@@ -205,29 +205,15 @@ void Mesh::SetVertices(const std::vector<Vector3>* list) const
         mesh.SetVertices(reinterpret_cast<const Vector3f*>(DataOf(list)), CountOf(list));
 }
 
-namespace
-{
-// A channel read whole into a new array; empty when the mesh has no such channel.
-template<class T>
-std::vector<T> ReadChannel(const ::Mesh& mesh, ShaderChannel channel, uint8_t format, uint8_t dimension)
-{
-    std::vector<T> out;
-    if (!mesh.GetVertexData().HasChannel(channel))
-        return out;
-    out.reserve(mesh.GetVertexCount());
-    const auto end = mesh.GetChannelEnd<T>(channel, format, dimension);
-    for (auto it = mesh.GetChannelBegin<T>(channel, format, dimension); it != end; ++it)
-        out.push_back(*it);
-    return out;
-}
-} // namespace
-
 std::vector<Vector3> Mesh::get_normals() const
 {
     ::Mesh& mesh = Native();
-    if (!Readable(mesh, "access normals"))
-        return {};
-    return ReadChannel<Vector3>(mesh, kShaderChannelNormal, kChannelFormatFloat, 3);
+    std::vector<Vector3> out;
+    if (!Readable(mesh, "access normals") || !mesh.GetVertexData().HasChannel(kShaderChannelNormal))
+        return out;
+    out.resize(mesh.GetVertexCount());
+    mesh.ExtractNormalArray(reinterpret_cast<Vector3f*>(out.data()));
+    return out;
 }
 
 void Mesh::set_normals(const std::vector<Vector3>& value) const
@@ -245,9 +231,12 @@ void Mesh::SetNormals(const std::vector<Vector3>* list) const
 std::vector<Vector4> Mesh::get_tangents() const
 {
     ::Mesh& mesh = Native();
-    if (!Readable(mesh, "access tangents"))
-        return {};
-    return ReadChannel<Vector4>(mesh, kShaderChannelTangent, kChannelFormatFloat, 4);
+    std::vector<Vector4> out;
+    if (!Readable(mesh, "access tangents") || !mesh.GetVertexData().HasChannel(kShaderChannelTangent))
+        return out;
+    out.resize(mesh.GetVertexCount());
+    mesh.ExtractTangentArray(reinterpret_cast<Vector4f*>(out.data()));
+    return out;
 }
 
 void Mesh::set_tangents(const std::vector<Vector4>& value) const

@@ -57,6 +57,22 @@ TEST_F(MeshRefTest, TheHandleWritesTheEngineMeshAndCopiesShareIt)
               0u);
 }
 
+TEST_F(MeshRefTest, ChannelsStoredPackedReadBackAsFloats)
+{
+    Mesh mesh = Quad();
+    ::Mesh& native = mesh.Native();
+    // Normals kept as four half floats each, as a loaded mesh may hold them: (0, 0, -1).
+    native.CreateCustomFormatChannel(kShaderChannelNormal, kChannelFormatFloat16, 4);
+    VertexData& data = native.GetWritableVertexData();
+    uint8_t* at = data.GetChannelDataPtr(kShaderChannelNormal);
+    ASSERT_NE(at, nullptr);
+    const uint16_t half[4] = {0, 0, 0xBC00, 0};
+    for (uint32_t v = 0; v < 4; ++v)
+        std::memcpy(at + v * data.GetChannelStride(kShaderChannelNormal), half, sizeof(half));
+    EXPECT_EQ(mesh.get_normals(), std::vector<Vector3>(4, Vector3(0, 0, -1)));
+    EXPECT_TRUE(mesh.get_tangents().empty()) << "a channel the mesh lacks reads as an empty array";
+}
+
 TEST_F(MeshRefTest, UVListsReadAndWriteAsTheChannelsAllow)
 {
     struct Case

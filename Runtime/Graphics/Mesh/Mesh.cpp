@@ -535,6 +535,16 @@ void Mesh::ExtractColorArray(ColorRGBAf* out) const
     ExtractChannel(kShaderChannelColor, {kChannelFormatFloat, 4}, out);
 }
 
+void Mesh::ExtractNormalArray(Vector3f* out) const
+{
+    ExtractChannel(kShaderChannelNormal, {kChannelFormatFloat, 3}, out);
+}
+
+void Mesh::ExtractTangentArray(Vector4f* out) const
+{
+    ExtractChannel(kShaderChannelTangent, {kChannelFormatFloat, 4}, out);
+}
+
 void Mesh::ExtractUvArray(int uvIndex, float* out, int components) const
 {
     if (uvIndex < 0 || uvIndex > 3 || components < 1 || components > 4)

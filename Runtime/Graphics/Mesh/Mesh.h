@@ -114,6 +114,9 @@ public:
     void ExtractColorArray(ColorRGBA32* out) const;
     void ExtractColorArray(ColorRGBAf* out) const;
     void ExtractUvArray(int uvIndex, float* out, int components) const;
+    // Converted from the stored format, as the colour and UV readers are.
+    void ExtractNormalArray(Vector3f* out) const;
+    void ExtractTangentArray(Vector4f* out) const;
 
     // Strided access to a channel stored in the format with at least the dimension given;
     // null iterators otherwise.
