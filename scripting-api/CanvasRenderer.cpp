@@ -27,31 +27,15 @@ namespace OrvaneEngine
 {
 namespace
 {
-// The UI's own limit, below the mesh's 16-bit bound.
-constexpr size_t kMaxUIVertexCount = 65000;
-
 ColorRGBAf ToNative(const Color& c)
 {
     return ColorRGBAf(c.r, c.g, c.b, c.a);
-}
-
-// A stream shorter than the positions is left out rather than read past its end, as the
-// channel would otherwise hold zeros the element never gave.
-template<class T>
-bool Fits(const std::vector<T>& stream, size_t vertexCount)
-{
-    return !stream.empty() && stream.size() >= vertexCount;
 }
 } // namespace
 
 CanvasRenderer::CanvasRenderer() = default;
 
-CanvasRenderer::~CanvasRenderer()
-{
-    // Looked up by ID: the object model may have gone first (tests, the end of the process).
-    if (::Object* mesh = ::Object::IDToPointer(m_NativeMeshID))
-        DestroySingleObject(mesh);
-}
+CanvasRenderer::~CanvasRenderer() = default;
 
 ::UI::CanvasRenderer* CanvasRenderer::Native() const
 {
@@ -76,92 +60,25 @@ void CanvasRenderer::OnEnable()
 
 // ---- Mesh ----
 
-bool CanvasRenderer::FillNativeMesh(const Mesh& mesh)
-{
-    const std::vector<Vector3>& positions = mesh.get_vertices();
-    const size_t count = positions.size();
-    if (count == 0)
-        return false;
-    if (count > kMaxUIVertexCount)
-    {
-        ErrorString("CanvasRenderer: the mesh has more vertices than a UI mesh can hold; nothing is drawn.");
-        return false;
-    }
-    auto* native = static_cast<::Mesh*>(::Object::IDToPointer(m_NativeMeshID));
-    if (native == nullptr)
-    {
-        native = static_cast<::Mesh*>(::Object::Produce(::Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        if (native == nullptr)
-            return false;
-        m_NativeMeshID = native->GetInstanceID();
-    }
-
-    const bool colors = Fits(mesh.get_colors32(), count);
-    const bool uv0 = Fits(mesh.GetUVs(0), count);
-    const bool uv1 = Fits(mesh.GetUVs(1), count);
-    const bool normals = Fits(mesh.get_normals(), count);
-    const bool tangents = Fits(mesh.get_tangents(), count);
-
-    // Cleared first so no channel of the previous content survives into this one.
-    native->Clear(false);
-    const uint32_t n = static_cast<uint32_t>(count);
-    static_assert(sizeof(Vector3) == sizeof(Vector3f) && sizeof(Vector2) == sizeof(Vector2f) &&
-                      sizeof(Vector4) == sizeof(Vector4f) && sizeof(Color32) == sizeof(ColorRGBA32),
-                  "the script vectors are packed floats, the colour four bytes");
-    native->SetVertices(reinterpret_cast<const Vector3f*>(positions.data()), n);
-    if (colors)
-        native->SetColors(reinterpret_cast<const ColorRGBA32*>(mesh.get_colors32().data()), n);
-    if (uv0)
-        native->SetUv(0, reinterpret_cast<const Vector2f*>(mesh.GetUVs(0).data()), n);
-    if (uv1)
-        native->SetUv(1, reinterpret_cast<const Vector2f*>(mesh.GetUVs(1).data()), n);
-    if (normals)
-        native->SetNormals(reinterpret_cast<const Vector3f*>(mesh.get_normals().data()), n);
-    if (tangents)
-        native->SetTangents(reinterpret_cast<const Vector4f*>(mesh.get_tangents().data()), n);
-
-    const int subMeshes = mesh.get_subMeshCount();
-    native->SetSubMeshCount(subMeshes);
-    std::vector<uint16_t> indices;
-    for (int s = 0; s < subMeshes; ++s)
-    {
-        const std::vector<int>& triangles = mesh.GetTriangles(s);
-        indices.clear();
-        indices.reserve(triangles.size());
-        bool valid = true;
-        for (int index : triangles)
-        {
-            // Checked before narrowing: an index past 65535 would otherwise wrap onto a real vertex.
-            if (index < 0 || static_cast<size_t>(index) >= count)
-            {
-                valid = false;
-                break;
-            }
-            indices.push_back(static_cast<uint16_t>(index));
-        }
-        if (!valid)
-        {
-            ErrorString("Failed setting triangles. Some indices are referencing out of bounds vertices.");
-            continue;
-        }
-        native->SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), s, kPrimitiveTriangles);
-    }
-    native->RecalculateBounds();
-    return true;
-}
-
 void CanvasRenderer::SetMesh(const Mesh& mesh)
 {
-    m_Mesh = mesh;
-    ::UI::CanvasRenderer* native = NativeOrAdd();
-    if (native == nullptr)
-        return;
-    native->SetMesh(FillNativeMesh(mesh) ? static_cast<::Mesh*>(::Object::IDToPointer(m_NativeMeshID)) : nullptr);
+    // Checked first, as every member of a dead mesh raises.
+    ::Mesh* native = mesh ? &mesh.Native() : nullptr;
+    if (::UI::CanvasRenderer* renderer = NativeOrAdd())
+        renderer->SetMesh(native);
+}
+
+Mesh CanvasRenderer::GetMeshForTests() const
+{
+    ::UI::CanvasRenderer* renderer = Native();
+    Mesh copy;
+    if (renderer != nullptr && renderer->GetSharedMeshDataForTests() != nullptr)
+        copy.Native().AssignSharedMeshData(*renderer->GetSharedMeshDataForTests());
+    return copy;
 }
 
 void CanvasRenderer::Clear()
 {
-    m_Mesh.Clear();
     m_Materials.clear();
     m_PopMaterials.clear();
     m_Texture = nullptr;
@@ -352,15 +269,17 @@ void CanvasRenderer::SetVertices(const std::vector<UIVertex>* vertices, int size
         for (const int k : {0, 1, 2, 2, 3, 0})
             indices.push_back(i + k);
     }
+    // The renderer keeps only the mesh's shared data, so the mesh goes at once.
     Mesh mesh;
-    mesh.SetVertices(positions);
-    mesh.SetColors(colors);
-    mesh.SetNormals(normals);
-    mesh.SetTangents(tangents);
-    mesh.SetUVs(0, uv0S);
-    mesh.SetUVs(1, uv1S);
-    mesh.SetTriangles(indices, 0);
+    mesh.SetVertices(&positions);
+    mesh.SetColors(&colors);
+    mesh.SetNormals(&normals);
+    mesh.SetTangents(&tangents);
+    mesh.SetUVs(0, &uv0S);
+    mesh.SetUVs(1, &uv1S);
+    mesh.SetTriangles(&indices, 0);
     SetMesh(mesh);
+    ObjectRefBase::DestroyImmediate(mesh);
 }
 
 void CanvasRenderer::SetVertices(const std::vector<UIVertex>* vertices)

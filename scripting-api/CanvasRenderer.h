@@ -1,9 +1,9 @@
 #pragma once
 // CanvasRenderer: what a UI graphic draws with. It is the script face of the engine's
-// UI::CanvasRenderer on the same object, added when first needed: the mesh streams are turned
-// into an engine mesh this renderer owns and refills, materials and textures are handed over
+// UI::CanvasRenderer on the same object, added when first needed: the engine renderer shares
+// the data of the engine mesh behind the script mesh, materials and textures are handed over
 // as the engine objects behind the script ones, and depth and the moved flag are the engine
-// renderer's. A copy of what it was last given stays readable for tests.
+// renderer's.
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "scripting-api/Color.h"
 #include "scripting-api/Mesh.h"
@@ -29,9 +29,11 @@ public:
     CanvasRenderer();
     ~CanvasRenderer() override;
 
-    // Copies the streams, so the mesh can be reused at once.
+    // The engine renderer takes a shared reference to the mesh's data, so the mesh can be
+    // refilled at once (the next write copies it). A null mesh draws nothing.
     void SetMesh(const Mesh& mesh);
-    const Mesh& GetMeshForTests() const { return m_Mesh; }
+    // A new mesh holding a copy of the data the engine renderer draws; empty when it has none.
+    Mesh GetMeshForTests() const;
     // Drops the mesh, the materials and the texture.
     void Clear();
 
@@ -110,17 +112,13 @@ private:
     static void SetMaterialAt(std::vector<ScriptRef<MonoObject>>& list, Material* material, int index);
     // The engine renderer, added to the object when it lacks one.
     ::UI::CanvasRenderer* NativeOrAdd();
-    // Refills the owned engine mesh from the script streams; false when they cannot be drawn.
-    bool FillNativeMesh(const Mesh& mesh);
     void SyncMaterials(::UI::CanvasRenderer& native, bool pop);
 
-    Mesh m_Mesh;
     std::vector<ScriptRef<MonoObject>> m_Materials;
     std::vector<ScriptRef<MonoObject>> m_PopMaterials;
     ScriptRef<MonoObject> m_Texture;
     Color m_Color = Color(1.0f, 1.0f, 1.0f, 1.0f);
     Rect m_ClipRect;
-    int m_NativeMeshID = 0;
     bool m_Cull = false;
     bool m_Clipping = false;
     bool m_HasPopInstruction = false;

@@ -1,50 +1,650 @@
 #include "scripting-api/Mesh.h"
 
+#include "Platform/ManagedRuntime/Corlib.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshCombiner.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Scripting/ScriptingObjectAccess.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "scripting-api/EngineClassRegistration.h"
+
+#include <cstdio>
+#include <cstring>
+
 namespace OrvaneEngine
 {
-void Mesh::Clear()
+static_assert(sizeof(Vector3) == sizeof(Vector3f) && sizeof(Vector2) == sizeof(Vector2f) &&
+                  sizeof(Vector4) == sizeof(Vector4f) && sizeof(Color32) == sizeof(ColorRGBA32) &&
+                  sizeof(Color) == sizeof(ColorRGBAf) && sizeof(Matrix4x4) == sizeof(Matrix4x4f),
+              "script values are the engine's packed floats, bytes and column-major matrices");
+static_assert(sizeof(BoneWeight) == sizeof(BoneInfluence), "the same record");
+
+namespace
 {
-    m_Vertices.clear();
-    m_Colors.clear();
-    m_Uv0.clear();
-    m_Uv1.clear();
-    m_Normals.clear();
-    m_Tangents.clear();
-    m_SubMeshes.clear();
-    m_Bounds = Bounds();
+// "Not allowed to <what> on mesh '<name>'" when the mesh is not readable.
+bool Readable(const ::Mesh& mesh, const char* what)
+{
+    if (mesh.CanAccessFromScript())
+        return true;
+    char message[256];
+    std::snprintf(message, sizeof(message), "Not allowed to %s on mesh '%s'", what, mesh.GetName());
+    ErrorStringObject(message, mesh.GetInstanceID());
+    return false;
 }
 
-const std::vector<int>& Mesh::GetTriangles(int submesh) const
+template<class T>
+const T* DataOf(const std::vector<T>* list)
 {
+    return list != nullptr && !list->empty() ? list->data() : nullptr;
+}
+
+template<class T>
+uint32_t CountOf(const std::vector<T>* list)
+{
+    return list != nullptr ? static_cast<uint32_t>(list->size()) : 0u;
+}
+
+// Indices travel as the engine's unsigned values: a negative one becomes too large and is
+// refused by the engine's range test rather than wrapping onto a real vertex.
+const uint32_t* AsIndices(const std::vector<int>& indices)
+{
+    static_assert(sizeof(int) == sizeof(uint32_t), "same width");
+    return reinterpret_cast<const uint32_t*>(indices.data());
+}
+
+std::vector<int> ToScript(const std::vector<uint32_t>& indices)
+{
+    return std::vector<int>(indices.begin(), indices.end());
+}
+
+int Bits(float f)
+{
+    int32_t i;
+    std::memcpy(&i, &f, sizeof(i));
+    return i;
+}
+
+template<int N>
+struct UVDimension;
+template<>
+struct UVDimension<sizeof(Vector2)>
+{
+    static constexpr int value = 2;
+};
+template<>
+struct UVDimension<sizeof(Vector3)>
+{
+    static constexpr int value = 3;
+};
+template<>
+struct UVDimension<sizeof(Vector4)>
+{
+    static constexpr int value = 4;
+};
+
+constexpr const char* kNotUV = "access uv";
+} // namespace
+
+// ---- BoneWeight ----
+
+int BoneWeight::GetHashCode() const
+{
+    return boneIndex0 ^ (boneIndex1 << 2) ^ (boneIndex2 >> 2) ^ (boneIndex3 >> 1) ^ (Bits(weight0) << 5) ^
+           (Bits(weight1) << 4) ^ (Bits(weight2) >> 4) ^ (Bits(weight3) >> 3);
+}
+
+bool BoneWeight::Equals(const BoneWeight& other) const
+{
+    return boneIndex0 == other.boneIndex0 && boneIndex1 == other.boneIndex1 && boneIndex2 == other.boneIndex2 &&
+           boneIndex3 == other.boneIndex3 &&
+           Vector4(weight0, weight1, weight2, weight3)
+               .Equals(Vector4(other.weight0, other.weight1, other.weight2, other.weight3));
+}
+
+bool operator==(const BoneWeight& a, const BoneWeight& b)
+{
+    return a.boneIndex0 == b.boneIndex0 && a.boneIndex1 == b.boneIndex1 && a.boneIndex2 == b.boneIndex2 &&
+           a.boneIndex3 == b.boneIndex3 &&
+           Vector4(a.weight0, a.weight1, a.weight2, a.weight3) == Vector4(b.weight0, b.weight1, b.weight2, b.weight3);
+}
+
+// ---- CombineInstance ----
+
+Mesh CombineInstance::get_mesh() const
+{
+    if (meshInstanceID == 0)
+        return Mesh(nullptr);
+    auto* native = dynamic_cast<::Mesh*>(::Object::IDToPointer(meshInstanceID));
+    return Mesh::Of(native);
+}
+
+void CombineInstance::set_mesh(const ObjectRefBase& mesh)
+{
+    meshInstanceID = mesh ? mesh.GetInstanceID() : 0;
+}
+
+// ---- Creation ----
+
+Mesh::Mesh()
+{
+    auto* native = static_cast<::Mesh*>(::Object::Produce(::Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    if (native == nullptr)
+        return;
+    native->Reset();
+    native->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    *this = Of(native);
+    // Without a script runtime there is no handle to hold it.
+    if (GetWrapper() == nullptr)
+        DestroySingleObject(native);
+}
+
+Mesh Mesh::Of(::Mesh* native)
+{
+    if (native == nullptr)
+        return Mesh(nullptr);
+    return Mesh(static_cast<Object*>(Scripting::ScriptingWrapperFor(native)));
+}
+
+::Mesh& Mesh::Native() const
+{
+    return static_cast<::Mesh&>(NativeObjectOrRaise(GetWrapper()));
+}
+
+void Mesh::Clear(bool keepVertexLayout) const
+{
+    Native().Clear(keepVertexLayout);
+}
+
+void Mesh::MarkDynamic() const
+{
+    ::Mesh& mesh = Native();
+    if (mesh.CanAccessFromScript())
+        mesh.MarkDynamic();
+}
+
+void Mesh::UploadMeshData(bool markNoLongerReadable) const
+{
+    ::Mesh& mesh = Native();
+    if (mesh.CanAccessFromScript())
+        mesh.UploadMeshData(markNoLongerReadable);
+}
+
+bool Mesh::get_isReadable() const
+{
+    return Native().CanAccessFromScript();
+}
+
+// ---- Vertex channels ----
+
+std::vector<Vector3> Mesh::get_vertices() const
+{
+    ::Mesh& mesh = Native();
+    std::vector<Vector3> out;
+    if (!Readable(mesh, "access vertices") || !mesh.GetVertexData().HasChannel(kShaderChannelVertex))
+        return out;
+    out.resize(mesh.GetVertexCount());
+    mesh.ExtractVertexArray(reinterpret_cast<Vector3f*>(out.data()));
+    return out;
+}
+
+void Mesh::set_vertices(const std::vector<Vector3>& value) const
+{
+    SetVertices(&value);
+}
+
+void Mesh::SetVertices(const std::vector<Vector3>* list) const
+{
+    ::Mesh& mesh = Native();
+    if (Readable(mesh, "access vertices"))
+        mesh.SetVertices(reinterpret_cast<const Vector3f*>(DataOf(list)), CountOf(list));
+}
+
+std::vector<Vector3> Mesh::get_normals() const
+{
+    ::Mesh& mesh = Native();
+    std::vector<Vector3> out;
+    if (!Readable(mesh, "access normals") || !mesh.GetVertexData().HasChannel(kShaderChannelNormal))
+        return out;
+    out.resize(mesh.GetVertexCount());
+    mesh.ExtractNormalArray(reinterpret_cast<Vector3f*>(out.data()));
+    return out;
+}
+
+void Mesh::set_normals(const std::vector<Vector3>& value) const
+{
+    SetNormals(&value);
+}
+
+void Mesh::SetNormals(const std::vector<Vector3>* list) const
+{
+    ::Mesh& mesh = Native();
+    if (Readable(mesh, "access normals"))
+        mesh.SetNormals(reinterpret_cast<const Vector3f*>(DataOf(list)), CountOf(list));
+}
+
+std::vector<Vector4> Mesh::get_tangents() const
+{
+    ::Mesh& mesh = Native();
+    std::vector<Vector4> out;
+    if (!Readable(mesh, "access tangents") || !mesh.GetVertexData().HasChannel(kShaderChannelTangent))
+        return out;
+    out.resize(mesh.GetVertexCount());
+    mesh.ExtractTangentArray(reinterpret_cast<Vector4f*>(out.data()));
+    return out;
+}
+
+void Mesh::set_tangents(const std::vector<Vector4>& value) const
+{
+    SetTangents(&value);
+}
+
+void Mesh::SetTangents(const std::vector<Vector4>* list) const
+{
+    ::Mesh& mesh = Native();
+    if (Readable(mesh, "access tangents"))
+        mesh.SetTangents(reinterpret_cast<const Vector4f*>(DataOf(list)), CountOf(list));
+}
+
+template<class V>
+void Mesh::SetUVsOf(int channel, const std::vector<V>* list) const
+{
+    ::Mesh& mesh = Native();
+    if (list == nullptr)
+        RaiseNullReference();
+    if (!Readable(mesh, kNotUV))
+        return;
+    mesh.SetUv(channel, list->empty() ? nullptr : &list->front().x, UVDimension<sizeof(V)>::value, CountOf(list));
+}
+
+template<class V>
+void Mesh::GetUVsOf(int channel, std::vector<V>* list) const
+{
+    ::Mesh& mesh = Native();
+    if (list == nullptr)
+        throw System::ArgumentException("The list cannot be null.");
+    // The vertex layout holds four texture channels; any other reads as absent.
+    const bool present = Readable(mesh, kNotUV) && channel >= 0 && channel <= 3 &&
+                         mesh.GetVertexData().HasChannel(static_cast<ShaderChannel>(kShaderChannelTexCoord0 + channel));
+    if (!present)
+    {
+        list->clear();
+        return;
+    }
+    const size_t n = mesh.GetVertexCount();
+    if (list->capacity() < n)
+        list->reserve(n);
+    list->resize(n);
+    if (n != 0)
+        mesh.ExtractUvArray(channel, &list->front().x, UVDimension<sizeof(V)>::value);
+}
+
+void Mesh::SetUVs(int channel, const std::vector<Vector2>* list) const
+{
+    SetUVsOf(channel, list);
+}
+void Mesh::SetUVs(int channel, const std::vector<Vector3>* list) const
+{
+    SetUVsOf(channel, list);
+}
+void Mesh::SetUVs(int channel, const std::vector<Vector4>* list) const
+{
+    SetUVsOf(channel, list);
+}
+void Mesh::GetUVs(int channel, std::vector<Vector2>* list) const
+{
+    GetUVsOf(channel, list);
+}
+void Mesh::GetUVs(int channel, std::vector<Vector3>* list) const
+{
+    GetUVsOf(channel, list);
+}
+void Mesh::GetUVs(int channel, std::vector<Vector4>* list) const
+{
+    GetUVsOf(channel, list);
+}
+
+std::vector<Vector2> Mesh::UVArray(int channel) const
+{
+    std::vector<Vector2> out;
+    GetUVsOf(channel, &out);
+    return out;
+}
+
+std::vector<Color> Mesh::get_colors() const
+{
+    ::Mesh& mesh = Native();
+    std::vector<Color> out;
+    if (!Readable(mesh, "access colors") || !mesh.GetVertexData().HasChannel(kShaderChannelColor))
+        return out;
+    out.resize(mesh.GetVertexCount());
+    mesh.ExtractColorArray(reinterpret_cast<ColorRGBAf*>(out.data()));
+    return out;
+}
+
+void Mesh::set_colors(const std::vector<Color>& value) const
+{
+    SetColors(&value);
+}
+
+void Mesh::SetColors(const std::vector<Color>* list) const
+{
+    ::Mesh& mesh = Native();
+    if (Readable(mesh, "access colors"))
+        mesh.SetColors(reinterpret_cast<const ColorRGBAf*>(DataOf(list)), CountOf(list));
+}
+
+std::vector<Color32> Mesh::get_colors32() const
+{
+    ::Mesh& mesh = Native();
+    std::vector<Color32> out;
+    if (!Readable(mesh, "access colors") || !mesh.GetVertexData().HasChannel(kShaderChannelColor))
+        return out;
+    out.resize(mesh.GetVertexCount());
+    mesh.ExtractColorArray(reinterpret_cast<ColorRGBA32*>(out.data()));
+    return out;
+}
+
+void Mesh::set_colors32(const std::vector<Color32>& value) const
+{
+    SetColors(&value);
+}
+
+void Mesh::SetColors(const std::vector<Color32>* list) const
+{
+    ::Mesh& mesh = Native();
+    if (Readable(mesh, "access colors"))
+        mesh.SetColors(reinterpret_cast<const ColorRGBA32*>(DataOf(list)), CountOf(list));
+}
+
+void Mesh::RecalculateBounds() const
+{
+    ::Mesh& mesh = Native();
+    if (Readable(mesh, "call RecalculateBounds()"))
+        mesh.RecalculateBounds();
+}
+
+void Mesh::RecalculateNormals() const
+{
+    ::Mesh& mesh = Native();
+    if (Readable(mesh, "call RecalculateNormals()"))
+        mesh.RecalculateNormals();
+}
+
+int Mesh::get_vertexCount() const
+{
+    return static_cast<int>(Native().GetVertexCount());
+}
+
+Bounds Mesh::get_bounds() const
+{
+    const AABB& box = Native().GetLocalAABB();
+    const Vector3f& c = box.GetCenter();
+    const Vector3f& e = box.GetExtent();
+    return Bounds(Vector3(c.x, c.y, c.z), Vector3(e.x, e.y, e.z) * 2.0f);
+}
+
+void Mesh::set_bounds(const Bounds& value) const
+{
+    const Vector3& c = value.get_center();
+    const Vector3& e = value.get_extents();
+    Native().SetBounds(AABB(Vector3f(c.x, c.y, c.z), Vector3f(e.x, e.y, e.z)));
+}
+
+// ---- Indices and sub-meshes ----
+
+std::vector<int> Mesh::get_triangles() const
+{
+    ::Mesh& mesh = Native();
+    if (!Readable(mesh, "access triangles"))
+        return {};
+    std::vector<uint32_t> all;
+    mesh.GetTriangles(all);
+    return ToScript(all);
+}
+
+void Mesh::set_triangles(const std::vector<int>& value) const
+{
+    ::Mesh& mesh = Native();
+    if (!Readable(mesh, "access triangles"))
+        return;
+    mesh.SetSubMeshCount(1, true);
+    mesh.SetIndices(AsIndices(value), static_cast<uint32_t>(value.size()), 0, kPrimitiveTriangles);
+}
+
+std::vector<int> Mesh::GetTriangles(int submesh) const
+{
+    ::Mesh& mesh = Native();
+    if (!Readable(mesh, "call GetTriangles()"))
+        return {};
+    std::vector<uint32_t> out;
+    mesh.GetTriangles(out, submesh);
+    return ToScript(out);
+}
+
+void Mesh::SetTriangles(const std::vector<int>& triangles, int submesh) const
+{
+    SetTriangles(&triangles, submesh);
+}
+
+void Mesh::SetTriangles(const std::vector<int>* list, int submesh) const
+{
+    ::Mesh& mesh = Native();
+    if (!Readable(mesh, "call SetTriangles()"))
+        return;
     static const std::vector<int> kNone;
-    if (submesh < 0 || submesh >= get_subMeshCount())
-        return kNone;
-    return m_SubMeshes[static_cast<size_t>(submesh)];
+    const std::vector<int>& indices = list != nullptr ? *list : kNone;
+    mesh.SetIndices(AsIndices(indices), static_cast<uint32_t>(indices.size()), submesh, kPrimitiveTriangles);
 }
 
-void Mesh::SetTriangles(const std::vector<int>& triangles, int submesh)
+std::vector<int> Mesh::GetIndices(int submesh) const
 {
-    if (submesh < 0)
-        return;
-    if (static_cast<size_t>(submesh) >= m_SubMeshes.size())
-        m_SubMeshes.resize(static_cast<size_t>(submesh) + 1);
-    m_SubMeshes[static_cast<size_t>(submesh)] = triangles;
+    ::Mesh& mesh = Native();
+    if (!Readable(mesh, "call GetIndices()"))
+        return {};
+    std::vector<uint32_t> out;
+    mesh.GetIndices(out, submesh);
+    return ToScript(out);
 }
 
-void Mesh::RecalculateBounds()
+void Mesh::SetIndices(const std::vector<int>& indices, MeshTopology topology, int submesh) const
 {
-    if (m_Vertices.empty())
+    ::Mesh& mesh = Native();
+    if (Readable(mesh, "call SetIndices()"))
+        mesh.SetIndices(AsIndices(indices), static_cast<uint32_t>(indices.size()), submesh,
+                        static_cast<GfxPrimitiveType>(topology));
+}
+
+MeshTopology Mesh::GetTopology(int submesh) const
+{
+    ::Mesh& mesh = Native();
+    if (submesh < 0 || submesh >= mesh.GetSubMeshCount())
     {
-        m_Bounds = Bounds();
+        ErrorStringObject("Failed getting topology. Submesh index is out of bounds.", mesh.GetInstanceID());
+        return MeshTopology::Triangles;
+    }
+    return static_cast<MeshTopology>(mesh.GetSubMesh(submesh).topology);
+}
+
+int Mesh::get_subMeshCount() const
+{
+    return Native().GetSubMeshCount();
+}
+
+void Mesh::set_subMeshCount(int value) const
+{
+    ::Mesh& mesh = Native();
+    if (value < 0)
+    {
+        ErrorStringObject("subMeshCount can't be set to negative value", mesh.GetInstanceID());
         return;
     }
-    Vector3 lo = m_Vertices[0];
-    Vector3 hi = m_Vertices[0];
-    for (const Vector3& v : m_Vertices)
+    mesh.SetSubMeshCount(value, true);
+}
+
+void Mesh::CombineMeshes(const std::vector<CombineInstance>* combine, bool mergeSubMeshes, bool useMatrices) const
+{
+    ::Mesh& target = Native();
+    CombineInstances records;
+    if (combine != nullptr)
     {
-        lo = Vector3::Min(lo, v);
-        hi = Vector3::Max(hi, v);
+        records.reserve(combine->size());
+        for (const CombineInstance& in : *combine)
+        {
+            ::CombineInstance record;
+            record.mesh =
+                in.meshInstanceID != 0 ? dynamic_cast<::Mesh*>(::Object::IDToPointer(in.meshInstanceID)) : nullptr;
+            record.subMeshIndex = in.subMeshIndex;
+            std::memcpy(record.transform.m_Data, &in.transform, sizeof(record.transform.m_Data));
+            records.push_back(record);
+        }
     }
-    m_Bounds.SetMinMax(lo, hi);
+    ::CombineMeshes(records, target, mergeSubMeshes, useMatrices);
+}
+
+// ---- Skin ----
+
+std::vector<BoneWeight> Mesh::get_boneWeights() const
+{
+    const std::vector<BoneInfluence>& skin = Native().GetBoneWeights();
+    std::vector<BoneWeight> out(skin.size());
+    if (!skin.empty())
+        std::memcpy(out.data(), skin.data(), skin.size() * sizeof(BoneWeight));
+    return out;
+}
+
+void Mesh::set_boneWeights(const std::vector<BoneWeight>& value) const
+{
+    Native().SetBoneWeights(reinterpret_cast<const BoneInfluence*>(DataOf(&value)),
+                            static_cast<uint32_t>(value.size()));
+}
+
+std::vector<Matrix4x4> Mesh::get_bindposes() const
+{
+    const std::vector<Matrix4x4f>& poses = Native().GetBindposes();
+    std::vector<Matrix4x4> out(poses.size());
+    if (!poses.empty())
+        std::memcpy(out.data(), poses.data(), poses.size() * sizeof(Matrix4x4));
+    return out;
+}
+
+void Mesh::set_bindposes(const std::vector<Matrix4x4>& value) const
+{
+    Native().SetBindposes(reinterpret_cast<const Matrix4x4f*>(DataOf(&value)), static_cast<uint32_t>(value.size()));
+}
+
+// ---- Blend shapes ----
+
+namespace
+{
+const char* const kShapeIndexError = "Blend shape index out of range.";
+const char* const kFrameIndexError = "Blend shape frame index out of range.";
+
+const BlendShapeChannel& ChannelOrRaise(const ::Mesh& mesh, int shapeIndex)
+{
+    const std::vector<BlendShapeChannel>& channels = mesh.GetBlendShapeData().channels;
+    if (shapeIndex < 0 || static_cast<size_t>(shapeIndex) >= channels.size())
+        throw System::ArgumentException(kShapeIndexError);
+    return channels[static_cast<size_t>(shapeIndex)];
+}
+
+// The frame's place in the shape list; raises for a frame outside the channel or the lists.
+size_t FrameOrRaise(const ::Mesh& mesh, const BlendShapeChannel& channel, int frameIndex)
+{
+    const BlendShapeData& data = mesh.GetBlendShapeData();
+    if (frameIndex < 0 || frameIndex >= channel.frameCount)
+        throw System::ArgumentException(kFrameIndexError);
+    const size_t at = static_cast<size_t>(channel.frameIndex) + static_cast<size_t>(frameIndex);
+    // Stored data is taken as it is: a channel whose range leaves the lists has no such frame.
+    if (channel.frameIndex < 0 || at >= data.shapes.size() || at >= data.fullWeights.size())
+        throw System::ArgumentException(kFrameIndexError);
+    return at;
+}
+
+bool SizeFits(const std::vector<Vector3>* list, uint32_t n, bool optional)
+{
+    return list == nullptr ? optional : list->size() == n;
+}
+} // namespace
+
+int Mesh::get_blendShapeCount() const
+{
+    return static_cast<int>(Native().GetBlendShapeData().channels.size());
+}
+
+int Mesh::GetBlendShapeIndex(const std::string& name) const
+{
+    return GetChannelIndex(Native().GetBlendShapeData(), name);
+}
+
+std::string Mesh::GetBlendShapeName(int shapeIndex) const
+{
+    return ChannelOrRaise(Native(), shapeIndex).name;
+}
+
+int Mesh::GetBlendShapeFrameCount(int shapeIndex) const
+{
+    return ChannelOrRaise(Native(), shapeIndex).frameCount;
+}
+
+float Mesh::GetBlendShapeFrameWeight(int shapeIndex, int frameIndex) const
+{
+    ::Mesh& mesh = Native();
+    const size_t at = FrameOrRaise(mesh, ChannelOrRaise(mesh, shapeIndex), frameIndex);
+    return mesh.GetBlendShapeData().fullWeights[at];
+}
+
+void Mesh::GetBlendShapeFrameVertices(int shapeIndex, int frameIndex, std::vector<Vector3>* deltaVertices,
+                                      std::vector<Vector3>* deltaNormals, std::vector<Vector3>* deltaTangents) const
+{
+    ::Mesh& mesh = Native();
+    const size_t at = FrameOrRaise(mesh, ChannelOrRaise(mesh, shapeIndex), frameIndex);
+    const uint32_t n = mesh.GetVertexCount();
+    if (!SizeFits(deltaVertices, n, false) || !SizeFits(deltaNormals, n, true) || !SizeFits(deltaTangents, n, true))
+        throw System::ArgumentException("GetBlendShapeFrameVertices() output arrays size must match mesh vertex count");
+    const BlendShapeData& data = mesh.GetBlendShapeData();
+    auto out = [](std::vector<Vector3>* v) { return v != nullptr ? reinterpret_cast<Vector3f*>(v->data()) : nullptr; };
+    GetBlendShapeVertices(out(deltaVertices), out(deltaNormals), out(deltaTangents), data.vertices, data.shapes[at], n);
+}
+
+void Mesh::ClearBlendShapes() const
+{
+    ::Mesh& mesh = Native();
+    ::ClearBlendShapes(mesh.GetWritableBlendShapeData());
+}
+
+void Mesh::AddBlendShapeFrame(const std::string& shapeName, float frameWeight,
+                              const std::vector<Vector3>* deltaVertices, const std::vector<Vector3>* deltaNormals,
+                              const std::vector<Vector3>* deltaTangents) const
+{
+    ::Mesh& mesh = Native();
+    const uint32_t n = mesh.GetVertexCount();
+    if (!SizeFits(deltaVertices, n, false) || !SizeFits(deltaNormals, n, true) || !SizeFits(deltaTangents, n, true))
+        throw System::ArgumentException("AddBlendShape() input arrays size must match mesh vertex count");
+    BlendShapeData& data = mesh.GetWritableBlendShapeData();
+    const int found = GetChannelIndex(data, shapeName);
+    const int last = static_cast<int>(data.channels.size()) - 1;
+    if (found >= 0 && found != last)
+        throw System::ArgumentException("Blend shape name already exists");
+    if (found == last && found >= 0)
+    {
+        const BlendShapeChannel& channel = data.channels.back();
+        const size_t lastFrame = static_cast<size_t>(channel.frameIndex + channel.frameCount - 1);
+        if (lastFrame < data.fullWeights.size() && !(frameWeight > data.fullWeights[lastFrame]))
+            throw System::ArgumentException("Blend shape frame weight must be greather than previous frame weight");
+    }
+    auto in = [](const std::vector<Vector3>* v)
+    { return v != nullptr ? reinterpret_cast<const Vector3f*>(v->data()) : nullptr; };
+    ::AddBlendShapeFrame(data, shapeName, frameWeight, in(deltaVertices), in(deltaNormals), in(deltaTangents), n);
+}
+
+void Mesh::Register()
+{
+    EngineClassBuilder("OrvaneEngine", "Mesh").Parent(EngineClass("Object")).Sealed().CppType<MeshObject>();
 }
 } // namespace OrvaneEngine

@@ -23,6 +23,7 @@
 #include "scripting-api/DebugLogHandler.h"
 #include "scripting-api/Display.h"
 #include "scripting-api/Events/OrvaneEvent.h"
+#include "scripting-api/Font.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/GeometryUtility.h"
 #include "scripting-api/Hash128.h"
@@ -32,6 +33,7 @@
 #include "scripting-api/MarkerAttributes.h"
 #include "scripting-api/Mathf.h"
 #include "scripting-api/Matrix4x4.h"
+#include "scripting-api/Mesh.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/OrvaneAdsManager.h"
@@ -161,6 +163,8 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::RectOffset::Register();
     OrvaneEngine::CanvasRenderer::Register();
     OrvaneEngine::CanvasGroup::Register();
+    OrvaneEngine::Mesh::Register();
+    OrvaneEngine::Font::Register();
     OrvaneEngine::Events::RegisterEventClasses();
     RegisterUIScriptClasses();
 }

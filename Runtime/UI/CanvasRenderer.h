@@ -65,6 +65,8 @@ public:
 
     // ---- Element state ----
     void SetMesh(Mesh* mesh);
+    // The mesh data taken at the last SetMesh; null when none.
+    const SharedMeshData* GetSharedMeshDataForTests() const { return m_MeshData; }
     void SetMaterialCount(int count);
     int GetMaterialCount() const { return static_cast<int>(m_Materials.size()); }
     void SetMaterial(Orvane::Material* material, int index);

@@ -7,6 +7,7 @@
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/Application.h"
 #include "scripting-api/CrashReport.h"
+#include "scripting-api/Font.h"
 #include "scripting-api/ScriptingApiRegistration.h"
 #include "scripting-api/SendMouseEvents.h"
 #include "scripting-api/StackTraceUtility.h"
@@ -44,6 +45,7 @@ void ScriptingApiTest::TearDown()
 {
     OrvaneEngine::StackTraceUtility::ResetForTests();
     OrvaneEngine::CrashReport::ResetForTests();
+    OrvaneEngine::Font::ResetForTests();
     OrvaneEngine::Application::ResetForTests();
     OrvaneEngine::SendMouseEvents::ResetForTests();
     OrvaneEngine::UnhandledExceptionHandler::SetMainThreadEndForTests(nullptr);

@@ -29,7 +29,7 @@ namespace
 struct SharedGeometry
 {
     VertexHelper helper;
-    Mesh mesh;
+    Mesh mesh = Mesh(nullptr);
 };
 // Lists of the helper come from the list pools, so it goes with them when the UI is reset.
 std::unique_ptr<SharedGeometry>& Shared()
@@ -40,9 +40,13 @@ std::unique_ptr<SharedGeometry>& Shared()
 SharedGeometry& SharedOnce()
 {
     if (!Shared())
-    {
         Shared() = std::make_unique<SharedGeometry>();
-        Shared()->mesh.name = "Shared UI Mesh";
+    // Made again when the object model has let the last one go (a scene change, a reset).
+    if (!Shared()->mesh)
+    {
+        Shared()->mesh = Mesh();
+        if (Shared()->mesh)
+            Shared()->mesh.set_name("Shared UI Mesh");
     }
     return *Shared();
 }

@@ -23,11 +23,11 @@ VertexHelper::VertexHelper(const Mesh& mesh) : VertexHelper()
 {
     *m_Positions = mesh.get_vertices();
     *m_Colors = mesh.get_colors32();
-    *m_Uv0S = mesh.GetUVs(0);
-    *m_Uv1S = mesh.GetUVs(1);
+    *m_Uv0S = mesh.get_uv();
+    *m_Uv1S = mesh.get_uv2();
     *m_Normals = mesh.get_normals();
     *m_Tangents = mesh.get_tangents();
-    *m_Indices = mesh.GetTriangles(0);
+    *m_Indices = mesh.GetIndices(0);
     // A mesh missing a stream still gives six streams of one length.
     const size_t n = m_Positions->size();
     m_Colors->resize(n, Color32(255, 255, 255, 255));
@@ -207,19 +207,20 @@ void VertexHelper::GetUIVertexStream(std::vector<UIVertex>* stream) const
         PopulateUIVertex((*stream)[k], (*m_Indices)[k]);
 }
 
-void VertexHelper::FillMesh(Mesh& mesh) const
+void VertexHelper::FillMesh(const Mesh& mesh) const
 {
     CheckAlive();
     mesh.Clear();
     if (m_Positions->size() >= static_cast<size_t>(kMaxVertices))
         throw System::ArgumentException(kTooManyVertices);
-    mesh.SetVertices(*m_Positions);
-    mesh.SetColors(*m_Colors);
-    mesh.SetUVs(0, *m_Uv0S);
-    mesh.SetUVs(1, *m_Uv1S);
-    mesh.SetNormals(*m_Normals);
-    mesh.SetTangents(*m_Tangents);
-    mesh.SetTriangles(*m_Indices, 0);
+    // The lists go over in place: no copy is made on the script side.
+    mesh.SetVertices(m_Positions);
+    mesh.SetColors(m_Colors);
+    mesh.SetUVs(0, m_Uv0S);
+    mesh.SetUVs(1, m_Uv1S);
+    mesh.SetNormals(m_Normals);
+    mesh.SetTangents(m_Tangents);
+    mesh.SetTriangles(m_Indices, 0);
     mesh.RecalculateBounds();
 }
 } // namespace OrvaneEngine::UI

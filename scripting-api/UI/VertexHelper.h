@@ -51,7 +51,7 @@ public:
     void GetUIVertexStream(std::vector<UIVertex>* stream) const;
 
     // Raises ArgumentException, leaving the mesh empty, at 65000 vertices or more.
-    void FillMesh(Mesh& mesh) const;
+    void FillMesh(const Mesh& mesh) const;
 
 private:
     void CheckAlive() const;

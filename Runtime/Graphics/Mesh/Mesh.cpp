@@ -214,6 +214,16 @@ void Mesh::UnshareMeshData()
     m_SharedData = copy;
 }
 
+void Mesh::AssignSharedMeshData(const SharedMeshData& data)
+{
+    SharedMeshData* copy = data.Clone();
+    m_SharedData->Release();
+    m_SharedData = copy;
+    SetChannelsDirty(GetAvailableChannels(), true);
+    RecalculateBoundsInternal();
+    NotifyBoundsChanged();
+}
+
 SharedMeshData* Mesh::AcquireSharedMeshData() const
 {
     m_SharedData->AddRef();
@@ -523,6 +533,16 @@ void Mesh::ExtractColorArray(ColorRGBA32* out) const
 void Mesh::ExtractColorArray(ColorRGBAf* out) const
 {
     ExtractChannel(kShaderChannelColor, {kChannelFormatFloat, 4}, out);
+}
+
+void Mesh::ExtractNormalArray(Vector3f* out) const
+{
+    ExtractChannel(kShaderChannelNormal, {kChannelFormatFloat, 3}, out);
+}
+
+void Mesh::ExtractTangentArray(Vector4f* out) const
+{
+    ExtractChannel(kShaderChannelTangent, {kChannelFormatFloat, 4}, out);
 }
 
 void Mesh::ExtractUvArray(int uvIndex, float* out, int components) const

@@ -67,6 +67,8 @@ public:
     void UnshareMeshData();
     // The shared data with one more reference, for the caller to Release.
     SharedMeshData* AcquireSharedMeshData() const;
+    // Replaces this mesh's data by a copy of the given data (a view of what a holder keeps).
+    void AssignSharedMeshData(const SharedMeshData& data);
     const SharedMeshData& GetSharedMeshData() const { return *m_SharedData; }
     void AddObjectUser(ListNode<Object>& node) { m_ObjectUsers.push_back(node); }
     IntermediateUsers& GetIntermediateUsers() { return m_IntermediateUsers; }
@@ -112,6 +114,9 @@ public:
     void ExtractColorArray(ColorRGBA32* out) const;
     void ExtractColorArray(ColorRGBAf* out) const;
     void ExtractUvArray(int uvIndex, float* out, int components) const;
+    // Converted from the stored format, as the colour and UV readers are.
+    void ExtractNormalArray(Vector3f* out) const;
+    void ExtractTangentArray(Vector4f* out) const;
 
     // Strided access to a channel stored in the format with at least the dimension given;
     // null iterators otherwise.

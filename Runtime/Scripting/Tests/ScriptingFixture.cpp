@@ -24,6 +24,7 @@
 
 void RegisterClass_Material();
 void RegisterUIClasses();
+void RegisterClass_Font();
 
 namespace ScriptingTesting
 {
@@ -75,6 +76,8 @@ void RegisterScriptingTestEngineClasses()
     // The script Canvas fronts the engine's canvas, which needs its renderers' classes.
     RegisterClass_Material();
     RegisterUIClasses();
+    // Script text generation lays out with engine fonts.
+    RegisterClass_Font();
 }
 } // namespace
 

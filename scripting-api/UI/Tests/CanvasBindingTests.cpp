@@ -169,10 +169,11 @@ using OrvaneEngine::Vector3;
 OrvaneEngine::Mesh TwoTriangles(std::vector<int> second = {2, 3, 0})
 {
     OrvaneEngine::Mesh mesh;
-    mesh.SetVertices({Vector3(0, 0, 0), Vector3(0, 10, 0), Vector3(20, 10, 0), Vector3(20, 0, 0)});
-    mesh.SetColors({Color32(255, 0, 0, 255), Color32(0, 255, 0, 255), Color32(0, 0, 255, 255), Color32(9, 8, 7, 6)});
-    mesh.SetUVs(0, {Vector2(0, 0), Vector2(0, 1), Vector2(1, 1), Vector2(1, 0)});
-    mesh.SetTriangles({0, 1, 2}, 0);
+    mesh.set_vertices({Vector3(0, 0, 0), Vector3(0, 10, 0), Vector3(20, 10, 0), Vector3(20, 0, 0)});
+    mesh.set_colors32({Color32(255, 0, 0, 255), Color32(0, 255, 0, 255), Color32(0, 0, 255, 255), Color32(9, 8, 7, 6)});
+    mesh.set_uv({Vector2(0, 0), Vector2(0, 1), Vector2(1, 1), Vector2(1, 0)});
+    mesh.set_subMeshCount(2);
+    mesh.SetTriangles(std::vector<int>{0, 1, 2}, 0);
     mesh.SetTriangles(second, 1);
     return mesh;
 }
@@ -237,9 +238,15 @@ Root: Canvas
     EXPECT_EQ(instruction.clipRect, Rectf(-5, -6, 30, 40));
     EXPECT_FALSE(renderer.get_hasMoved()) << "synced by the frame";
 
-    // Refilled in place: the engine renderer keeps drawing one mesh of this renderer's.
+    // The renderer holds the data it was given, not the mesh: a later write to the mesh is
+    // drawn only once handed over again.
     OrvaneEngine::Mesh one = TwoTriangles();
-    one.SetVertices({Vector3(1, 1, 0), Vector3(1, 2, 0), Vector3(2, 2, 0), Vector3(2, 1, 0)});
+    renderer.SetMesh(one);
+    Frame();
+    one.set_vertices({Vector3(1, 1, 0), Vector3(1, 2, 0), Vector3(2, 2, 0), Vector3(2, 1, 0)});
+    Frame();
+    std::memcpy(&position, InstructionOf("R").meshData->GetChannelPointer(kShaderChannelVertex, 2), sizeof(position));
+    EXPECT_EQ(position, Vector3f(20, 10, 0)) << "the write copied the mesh's data, not the renderer's";
     renderer.SetMesh(one);
     EXPECT_TRUE(renderer.get_hasMoved()) << "new bounds wait for the canvas";
     renderer.set_cull(true);
@@ -319,12 +326,13 @@ Root: Canvas
             << c.what;
     }
 
+    // The vertex limit of the UI is the vertex helper's; a mesh the engine holds is drawn as it is.
     OrvaneEngine::Mesh huge;
-    huge.SetVertices(std::vector<Vector3>(65001));
-    CapturedLog log;
+    huge.set_vertices(std::vector<Vector3>(65001));
     renderer.SetMesh(huge);
     Frame();
-    EXPECT_EQ(InstructionOf("R").meshData, nullptr) << "more vertices than a UI mesh holds draws nothing";
+    ASSERT_NE(InstructionOf("R").meshData, nullptr);
+    EXPECT_EQ(InstructionOf("R").meshData->GetVertexCount(), 65001u);
     EXPECT_EQ(renderer.GetMeshForTests().get_vertexCount(), 65001) << "what it was given stays readable";
 }
 } // namespace

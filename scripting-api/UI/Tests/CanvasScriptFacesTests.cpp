@@ -216,7 +216,7 @@ Root: Canvas
         {
             EXPECT_EQ(mesh.get_vertices()[5], Vector3(5, 6, 0));
             EXPECT_EQ(Bytes(mesh.get_colors32()[7]), Bytes(Color32(7, 0, 0, 255)));
-            EXPECT_EQ(mesh.GetUVs(0)[3], Vector2(3, 0));
+            EXPECT_EQ(mesh.get_uv()[3], Vector2(3, 0));
             EXPECT_EQ(mesh.get_tangents()[0], Vector4(1, 0, 0, -1));
         }
     }

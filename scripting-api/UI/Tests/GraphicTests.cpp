@@ -110,7 +110,7 @@ TEST_F(GraphicTest, ZeroWidthGetsAQuadAndNegativeWidthNothing)
         {
             EXPECT_EQ(mesh.get_vertices()[2].x - mesh.get_vertices()[0].x, c.width);
             EXPECT_EQ(mesh.GetTriangles(0), (std::vector<int>{0, 1, 2, 2, 3, 0}));
-            EXPECT_EQ(mesh.GetUVs(0)[1].y, 1.0f);
+            EXPECT_EQ(mesh.get_uv()[1].y, 1.0f);
         }
         DestroyObjectHighLevel(&Object("Canvas"));
     }

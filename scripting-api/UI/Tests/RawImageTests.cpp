@@ -25,7 +25,7 @@ protected:
         Frame();
         return Get<RawImage>("Raw");
     }
-    const OrvaneEngine::Mesh& Drawn() { return Get<CanvasRenderer>("Raw").GetMeshForTests(); }
+    OrvaneEngine::Mesh Drawn() { return Get<CanvasRenderer>("Raw").GetMeshForTests(); }
 };
 
 // Where neither the image nor its material has a texture, the quad is drawn with the shared
@@ -64,9 +64,9 @@ TEST_F(RawImageTest, UVRectSelectsAndMirrors)
         raw.set_uvRect(c.uv);
         Frame();
         ASSERT_EQ(Drawn().get_vertexCount(), 4);
-        EXPECT_EQ(Drawn().GetUVs(0)[0].x, c.bottomLeftU);
-        EXPECT_EQ(Drawn().GetUVs(0)[2].x, c.topRightU);
-        EXPECT_EQ(Drawn().GetUVs(0)[2].y, 1.0f);
+        EXPECT_EQ(Drawn().get_uv()[0].x, c.bottomLeftU);
+        EXPECT_EQ(Drawn().get_uv()[2].x, c.topRightU);
+        EXPECT_EQ(Drawn().get_uv()[2].y, 1.0f);
         EXPECT_EQ(Drawn().get_vertices()[0].x, -20.0f);
     }
 }

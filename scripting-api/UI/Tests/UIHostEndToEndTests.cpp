@@ -118,7 +118,7 @@ Canvas: Canvas
     ASSERT_EQ(tileMesh.get_vertexCount(), 12) << "three tiles";
     EXPECT_EQ(tileMesh.get_vertices()[8].x, 75.0f);
     EXPECT_EQ(tileMesh.get_vertices()[10].x, 125.0f);
-    EXPECT_EQ(tileMesh.GetUVs(0)[10].x, 0.5f);
+    EXPECT_EQ(tileMesh.get_uv()[10].x, 0.5f);
     EXPECT_EQ(tileRenderer.GetTexture(), texture.Get());
     EXPECT_EQ(tileRenderer.GetMaterial(0)->GetInt(P::kStencil), 1) << "inside the panel's mask";
     EXPECT_EQ(tileRenderer.GetMaterial(0)->GetInt(P::kStencilComp), 3);
@@ -129,7 +129,7 @@ Canvas: Canvas
     ASSERT_EQ(barMesh.get_vertexCount(), 4);
     EXPECT_EQ(barMesh.get_vertices()[0].x, -50.0f);
     EXPECT_EQ(barMesh.get_vertices()[2].x, 0.0f) << "half filled from the left";
-    EXPECT_EQ(barMesh.GetUVs(0)[2].x, 0.5f);
+    EXPECT_EQ(barMesh.get_uv()[2].x, 0.5f);
 
     const CanvasRenderer& icon = Get<CanvasRenderer>("Icon");
     EXPECT_TRUE(icon.get_cull()) << "outside the clipping area";

@@ -84,7 +84,7 @@ TEST_F(VertexHelperTest, FillMeshRefusesFrom65000Vertices)
             vh.AddVert(Vector3(static_cast<float>(i % 100), static_cast<float>(i / 100), 0.0f), Color32(), Vector2());
         vh.AddTriangle(0, 1, 2);
         Mesh mesh;
-        mesh.SetVertices({Vector3(9, 9, 9)});
+        mesh.set_vertices({Vector3(9, 9, 9)});
         const std::string raised = ScriptExceptionRaisedBy([&] { vh.FillMesh(mesh); });
         if (c.fills)
         {
@@ -98,7 +98,8 @@ TEST_F(VertexHelperTest, FillMeshRefusesFrom65000Vertices)
         {
             EXPECT_EQ(raised.rfind("ArgumentException: ", 0), 0u) << raised;
             EXPECT_EQ(mesh.get_vertexCount(), 0);
-            EXPECT_EQ(mesh.get_subMeshCount(), 0);
+            EXPECT_EQ(mesh.get_subMeshCount(), 1) << "cleared: one empty submesh";
+            EXPECT_TRUE(mesh.GetIndices(0).empty());
             EXPECT_EQ(vh.get_currentVertCount(), c.vertices) << "the streams stay as they were";
         }
     }

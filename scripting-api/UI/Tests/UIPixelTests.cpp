@@ -1,0 +1,124 @@
+// Script UI graphics drawn on Mesa: an Image and a RawImage rebuild through the vertex helper
+// into the engine mesh their canvas renderers share, the overlay canvas batches them and the
+// app's UI shader draws them; the target is read back.
+#include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/Testing/ContentShaders.h"
+#include "Runtime/UI/CanvasManager.h"
+#include "scripting-api/Canvas.h"
+#include "scripting-api/Material.h"
+#include "scripting-api/Texture2D.h"
+#include "scripting-api/UI/Image.h"
+#include "scripting-api/UI/RawImage.h"
+#include "scripting-api/UI/Tests/UITestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace UITesting
+{
+namespace
+{
+using Pixel = RealGfxDeviceGLES::Pixel;
+constexpr int kSize = RealGfxDeviceGLES::kSize;
+const ColorRGBAf kBackground(0.1f, 0.2f, 0.3f, 1.0f);
+const Pixel kBackgroundPixel = {26, 51, 77, 255};
+
+std::string Describe(const Pixel& p)
+{
+    return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + "," + std::to_string(p[3]);
+}
+
+bool Near(const Pixel& a, const Pixel& b)
+{
+    for (int i = 0; i < 4; ++i)
+        if (std::abs(int(a[i]) - int(b[i])) > 1)
+            return false;
+    return true;
+}
+
+class UIPixelTest : public UIHostTest
+{
+protected:
+    void SetUp() override
+    {
+        UIHostTest::SetUp();
+        if (!gpu.Start(kGfxLevelES3))
+            GTEST_SKIP() << "no OpenGL ES 3 context on the host";
+        SetScreen(kSize, kSize);
+        ContentShadersForTests::InitializeRegistries();
+        std::string error;
+        Shader* shader = ContentShadersForTests::LoadContentShader("UI-Default", &error);
+        ASSERT_NE(shader, nullptr) << error;
+        OrvaneEngine::Canvas::GetDefaultCanvasMaterial()->Native()->SetShader(shader);
+    }
+    void TearDown() override
+    {
+        // Shaders and textures go while their device is still there.
+        UIHostTest::TearDown();
+        Shader::ResetForTests();
+        gpu.Stop();
+    }
+
+    std::vector<Pixel> Draw()
+    {
+        Frame();
+        gpu.device->SetViewport(RectInt(0, 0, kSize, kSize));
+        gpu.device->Clear(kGfxClearAll, kBackground, 1.0f, 0);
+        UI::GetCanvasManager().RenderOverlays(0);
+        EXPECT_EQ(gpu.DrainGLErrors(), 0u);
+        return gpu.Read();
+    }
+    static Pixel At(const std::vector<Pixel>& pixels, int x, int y) { return pixels[size_t(y) * kSize + x]; }
+
+    RealGfxDeviceGLES gpu;
+};
+
+// Left half: a 32 x 32 image tinted red over the white texture. Right half: a raw image of a
+// 2 x 2 texture, red and green on its bottom row, blue and white on its top one.
+TEST_F(UIPixelTest, ATintedImageAndARawImageOfATwoByTwoTextureLandOnTheirPixels)
+{
+    Build("Canvas: Canvas\n  Img: CanvasRenderer Image size=32x32\n  Raw: CanvasRenderer RawImage size=32x32\n");
+    Rect("Img").set_anchoredPosition(OrvaneEngine::Vector2(-16, 0));
+    Rect("Raw").set_anchoredPosition(OrvaneEngine::Vector2(16, 0));
+    Get<OrvaneEngine::UI::Image>("Img").set_color(OrvaneEngine::Color(1, 0, 0, 1));
+    ScriptRef<OrvaneEngine::Texture2D> texture = Scripting::New<OrvaneEngine::Texture2D>(2, 2);
+    // Point sampling, set before the upload: every pixel of a quarter reads its texel exactly.
+    texture->Native()->SetFilterAndWrapMode(kTexFilterNearest, kTexWrapClamp);
+    texture->SetPixel(0, 0, OrvaneEngine::Color(1, 0, 0, 1));
+    texture->SetPixel(1, 0, OrvaneEngine::Color(0, 1, 0, 1));
+    texture->SetPixel(0, 1, OrvaneEngine::Color(0, 0, 1, 1));
+    texture->SetPixel(1, 1, OrvaneEngine::Color(1, 1, 1, 1));
+    texture->Apply();
+    Get<OrvaneEngine::UI::RawImage>("Raw").set_texture(texture.Get());
+
+    const std::vector<Pixel> pixels = Draw();
+    ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+    struct Probe
+    {
+        const char* what;
+        int x, y;
+        Pixel expected;
+    };
+    const Probe probes[] = {
+        {"image, lower left", 8, 24, {255, 0, 0, 255}},
+        {"image, upper right", 24, 40, {255, 0, 0, 255}},
+        {"raw image, bottom left", 40, 24, {255, 0, 0, 255}},
+        {"raw image, bottom right", 56, 24, {0, 255, 0, 255}},
+        {"raw image, top left", 40, 40, {0, 0, 255, 255}},
+        {"raw image, top right", 56, 40, {255, 255, 255, 255}},
+        {"below both", 32, 8, kBackgroundPixel},
+        {"above both", 32, 56, kBackgroundPixel},
+    };
+    for (const Probe& p : probes)
+        EXPECT_TRUE(Near(At(pixels, p.x, p.y), p.expected))
+            << p.what << " (" << p.x << "," << p.y << "): " << Describe(At(pixels, p.x, p.y)) << " wanted "
+            << Describe(p.expected);
+}
+} // namespace
+} // namespace UITesting
