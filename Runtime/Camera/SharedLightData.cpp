@@ -116,6 +116,9 @@ void SharedLightData::CheckConsistency()
         m_CookieSize = 10.0f;
     if (!std::isfinite(m_Intensity))
         m_Intensity = 1.0f;
+    if (!std::isfinite(m_Color.r) || !std::isfinite(m_Color.g) || !std::isfinite(m_Color.b) ||
+        !std::isfinite(m_Color.a))
+        m_Color = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
     m_Range = std::max(m_Range, 0.0f);
     m_SpotAngle = std::max(std::min(m_SpotAngle, 179.0f), 1.0f);
     m_CookieSize = std::max(m_CookieSize, 0.0f);
