@@ -13,6 +13,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -113,6 +114,7 @@ void RegisterAllClassesIPhone()
     RegisterClass_MeshFilter();
     RegisterClass_Light();
     RegisterClass_RenderSettings();
+    RegisterClass_LightProbes();
 }
 
 namespace

@@ -187,9 +187,9 @@ void RenderSettings::UpdateGlobalState()
     ShaderPassContext& context = GetDefaultPassContext();
     if (Texture2D* attenuation = builtintex::GetAttenuationTexture())
         context.properties.SetTexture(LightTextureB0(), attenuation);
-    if (static_cast<Texture2D*>(m_SpotCookie) == nullptr)
-        m_SpotCookie =
-            dynamic_object_cast<Texture2D>(GetBuiltinResourceManager().GetResource(Texture2D::kClassID, "Soft.psd"));
+    // The built-in spot cookie is looked up when a spot light first needs it: content without
+    // it (and scenes without spot lights) then load without an error.
+    m_TriedBuiltinSpotCookie = false;
     UpdateFinalAmbientProbe();
     ApplyFogParams();
     ApplyHaloTexture();
@@ -462,7 +462,15 @@ void RenderSettings::SetFlareFadeSpeed(float speed)
 
 Texture2D* RenderSettings::GetDefaultSpotCookie() const
 {
-    return m_SpotCookie;
+    Texture2D* cookie = m_SpotCookie;
+    if (cookie == nullptr && !m_TriedBuiltinSpotCookie)
+    {
+        m_TriedBuiltinSpotCookie = true;
+        cookie =
+            dynamic_object_cast<Texture2D>(GetBuiltinResourceManager().GetResource(Texture2D::kClassID, "Soft.psd"));
+        m_SpotCookie = cookie;
+    }
+    return cookie;
 }
 
 float RenderSettings::CalcFogFactor(float distance) const
@@ -483,27 +491,6 @@ Light* RenderSettings::GetSun() const
 // ---- Serialised form ----
 
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
-
-namespace
-{
-// The stored probe: 27 floats named "sh[ 0]" to "sh[26]".
-struct StoredProbe
-{
-    SphericalHarmonicsL2* probe;
-    static const char* GetTypeString() { return "SphericalHarmonicsL2"; }
-    static constexpr bool MightContainPPtr() { return false; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        static const char* const kNames[27] = {"sh[ 0]", "sh[ 1]", "sh[ 2]", "sh[ 3]", "sh[ 4]", "sh[ 5]", "sh[ 6]",
-                                               "sh[ 7]", "sh[ 8]", "sh[ 9]", "sh[10]", "sh[11]", "sh[12]", "sh[13]",
-                                               "sh[14]", "sh[15]", "sh[16]", "sh[17]", "sh[18]", "sh[19]", "sh[20]",
-                                               "sh[21]", "sh[22]", "sh[23]", "sh[24]", "sh[25]", "sh[26]"};
-        for (int i = 0; i < 27; ++i)
-            transfer.Transfer(probe->sh[i], kNames[i]);
-    }
-};
-} // namespace
 
 template<class TransferFunction>
 void RenderSettings::Transfer(TransferFunction& transfer)
@@ -546,8 +533,7 @@ void RenderSettings::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_ReflectionBounces, "m_ReflectionBounces");
         transfer.Transfer(m_ReflectionIntensity, "m_ReflectionIntensity");
         transfer.Transfer(m_CustomReflection, "m_CustomReflection", kSimpleEditorMask);
-        StoredProbe probe{&m_AmbientProbe};
-        transfer.Transfer(probe, "m_AmbientProbe");
+        transfer.Transfer(m_AmbientProbe, "m_AmbientProbe");
         transfer.Transfer(m_GeneratedSkyboxReflection, "m_GeneratedSkyboxReflection", kSimpleEditorMask);
         transfer.Transfer(m_Sun, "m_Sun");
         if constexpr (TransferFunction::IsReading())

@@ -137,7 +137,9 @@ private:
     float m_LinearFogStart = 0.0f;
     float m_LinearFogEnd = 300.0f;
     float m_FogDensity = 0.01f;
-    PPtr<Texture2D> m_SpotCookie;
+    // Filled with the built-in "Soft.psd" at the first need when unset.
+    mutable PPtr<Texture2D> m_SpotCookie;
+    mutable bool m_TriedBuiltinSpotCookie = false;
     PPtr<Texture2D> m_HaloTexture;
     PPtr<Orvane::Material> m_SkyboxMaterial;
     float m_ReflectionIntensity = 1.0f;

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Camera/Culling/PerObjectLightCulling.h"
 #include "Runtime/Camera/LightUtil.h"
+#include "Runtime/Camera/RendererProbeUtils.h"
 #include "Runtime/Camera/SharedLightData.h"
 
 #include <algorithm>
@@ -49,13 +50,14 @@ void FindForwardLightsForObject(dynamic_array<uint64_t>& buffer, const CulledLig
     const bool lightmapped = (params.flags & kForwardLightsLightmapped) != 0;
     const bool vertexLit = (params.flags & kForwardLightsVertexLit) != 0;
     const bool noAddPass = (params.flags & kForwardLightsNoAddLights) != 0;
-    // Probe coefficients come with the light-probe asset; until one is loaded no scene has
-    // tetrahedra, so objects start from the ambient.
+    // Probe-lit objects start from zero and take the probes' coefficients at the end.
     const bool useProbes =
         node.renderer != nullptr &&
         IsUsingLightProbesForRendering(*node.renderer, (params.flags & kForwardLightsHasProbeTetrahedra) != 0,
                                        (params.flags & kForwardLightsProbesBaked) != 0);
     const int total = static_cast<int>(activeLights.lights.size());
+    SphericalHarmonicsL2 probe;
+    bool haveProbe = false;
 
     // Without the off-screen lights when the node has any (they only light vertex-lit objects).
     const CulledLight* list = lights;
@@ -109,7 +111,9 @@ void FindForwardLightsForObject(dynamic_array<uint64_t>& buffer, const CulledLig
         if (activeLights.hasMainLight && first != nullptr && (first->cullingMask & layerBit) != 0 &&
             !HasCookie(*first) && !(useProbes && BakedState(*first) == 1))
             header.mainLight = first;
-        if (useProbes)
+        // Without a probe asset the object keeps the ambient.
+        haveProbe = useProbes && GetLightProbeCoefficients(*node.renderer, node.transformInfo.worldAABB, probe);
+        if (haveProbe)
             header.sh.SetZero();
         else
             header.sh = params.ambientSH;
@@ -184,6 +188,9 @@ void FindForwardLightsForObject(dynamic_array<uint64_t>& buffer, const CulledLig
                 header.lastVertexLightFade = Blend(list, v);
         }
     }
+
+    if (haveProbe)
+        header.sh += probe;
 
     header.addLightCount = static_cast<int32_t>(add.size());
     header.vertexLightCount = vertexCount;
