@@ -1,11 +1,12 @@
-// Lights and render settings arrive in downloaded scenes and bundles: any bytes are read as one
+// Lights, render settings and light-probe assets arrive in downloaded scenes and bundles: any bytes are read as one
 // (streamed, byte-swapped, or checked against the class's own tree, optionally as an older
 // version), repaired, then used as rendering uses them: a light's derived values, its light
 // matrix, its place in an object's forward lights and its harmonics; the settings' fog values,
-// final ambient probe and ambient colours. After the repair every clamped value must be finite
-// and within its bounds.
-// Input: one selector byte (bits 0-1 the read, bit 2 an older version, bit 3 the class, bits 4-5
-// which older version), then the data.
+// final ambient probe and ambient colours; the probes' check and 1,000 interpolation queries.
+// After the repair every clamped value must be finite and within its bounds; a refused probe
+// asset answers as empty, and a sound one never gives a NaN.
+// Input: one selector byte (bits 0-1 the read, bit 2 an older version, bits 3 and 6 the class,
+// bits 4-5 which older version), then the data.
 #include "FuzzObjectReads.h"
 #include "FuzzRecordingDevice.h"
 
@@ -14,6 +15,7 @@
 #include "Runtime/Camera/Culling/PerObjectLightCulling.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Camera/RenderLoops/ForwardLightsBlock.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -83,6 +85,58 @@ void ExerciseRenderSettings(RenderSettings& settings)
     (void)settings.CalcFogFactor(100.0f);
 }
 
+// Bounded values cannot overflow into inf (and inf times a zero weight into NaN).
+bool Bounded(const LightProbes& probes)
+{
+    auto small = [](float v) { return std::fabs(v) < 1e4f; };
+    const LightProbes::LightProbeData& d = probes.GetData();
+    for (const Vector3f& p : d.m_Positions)
+        if (!small(p.x) || !small(p.y) || !small(p.z))
+            return false;
+    for (const Vector3f& r : d.m_Tetrahedralization.m_HullRays)
+        if (!small(r.x) || !small(r.y) || !small(r.z))
+            return false;
+    for (const Tetrahedron& t : d.m_Tetrahedralization.m_Tetrahedra)
+        for (float e : t.matrix.m)
+            if (!small(e))
+                return false;
+    for (const SphericalHarmonicsL2& sh : probes.GetBakedCoefficients())
+        for (float v : sh.sh)
+            if (!small(v))
+                return false;
+    return true;
+}
+
+// 1,000 queries at points from a fixed sequence around the probes.
+void ExerciseLightProbes(LightProbes& probes)
+{
+    probes.ValidateAndReport();
+    probes.ApplyFromSceneLoad();
+    const bool bounded = probes.IsValid() && Bounded(probes);
+    uint32_t state = 12345u;
+    auto next = [&state]() {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) / 16777216.0f * 8.0f - 4.0f;
+    };
+    int cell = -1;
+    for (int i = 0; i < 1000; ++i)
+    {
+        const Vector3f p(next(), next(), next());
+        Vector4f weights;
+        float t = 0.0f;
+        SphericalHarmonicsL2 out;
+        probes.GetInterpolatedLightProbe(p, 1.0f, cell, weights, t, out);
+        Require(cell >= -1 && cell < probes.GetCellCount());
+        if (!probes.IsValid())
+            Require(cell == -1 && weights.x == 0.0f);
+        if (!bounded)
+            continue;
+        for (float v : out.sh)
+            Require(!std::isnan(v));
+    }
+    (void)probes.GetNonTetrahedralizedProbeSetIndexOffsetAndSize(Hash128(1, 2));
+}
+
 template<class T>
 void ReadAndExercise(const dynamic_array<uint8_t>& bytes, int read, int storedVersion, void (*exercise)(T&))
 {
@@ -109,9 +163,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The older versions whose reads convert: 1, 2, 4 and 5.
     static const int kOlder[4] = {1, 2, 4, 5};
     const int storedVersion = (data[0] & 4) != 0 ? kOlder[(data[0] >> 4) & 3] : 0;
-    if ((data[0] & 8) == 0)
+    switch (((data[0] >> 3) & 1) | ((data[0] >> 5) & 2))
+    {
+    case 0:
         ReadAndExercise<Light>(bytes, read, storedVersion, &ExerciseLight);
-    else
+        break;
+    case 1:
         ReadAndExercise<RenderSettings>(bytes, read, storedVersion, &ExerciseRenderSettings);
+        break;
+    default:
+        ReadAndExercise<LightProbes>(bytes, read, 0, &ExerciseLightProbes);
+        break;
+    }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/Camera/HaloManager.h"
+#include "Runtime/Camera/LightAnimationBinding.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Graphics/Texture.h"
@@ -28,7 +29,8 @@ void LightTransformChanged(void* receiver, int, MessageData&)
 
 void RegisterClass_Light()
 {
-    RegisterInitializeClassCallback(Light::kClassID, &Light::RegisterClass, &Light::InitializeClass, nullptr, nullptr);
+    RegisterInitializeClassCallback(Light::kClassID, &Light::RegisterClass, &Light::InitializeClass, nullptr,
+                                    &Light::CleanupClass);
 }
 
 void Light::InitializeClass()
@@ -36,6 +38,12 @@ void Light::InitializeClass()
     Orvane::GameObject::RegisterMessageHandler(kClassID, kTransformChanged, &LightTransformChanged,
                                                MessageIdentifier::kInt);
     RegisterAllowNameConversion("Light", "m_IndirectIntensity", "m_BounceIntensity");
+    InitializeLightAnimationBindingInterface();
+}
+
+void Light::CleanupClass()
+{
+    CleanupLightAnimationBindingInterface();
 }
 
 Light::Light(MemLabelIdentifier label, ObjectCreationMode mode) : Behaviour(label, mode)

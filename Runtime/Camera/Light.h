@@ -58,6 +58,7 @@ public:
     int GetHaloHandle() const { return m_HaloHandle; }
 
     static void InitializeClass();
+    static void CleanupClass();
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);

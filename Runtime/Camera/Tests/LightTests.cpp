@@ -1,11 +1,14 @@
 // Lights: the clamps of the setters and of the consistency check, the derived values, the
 // private copy a write makes while culling results hold the block, the manager list and the
-// halo over the life cycle, and the stored form with its older versions.
+// halo over the life cycle, the stored form with its older versions, and animation curves.
+#include "Runtime/Animation/Testing/RecordingAnimation.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightAnimationBinding.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/Tests/CameraTestFixture.h"
+#include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Math/ActiveColorSpace.h"
 
 #include <gtest/gtest.h>
@@ -252,5 +255,79 @@ TEST_F(LightTest, TheStoredFormRoundTripsEveryField)
             EXPECT_EQ(d.m_CullingMask, 0x00F0u);
             EXPECT_EQ(read.GetBounceIntensity(), 2.0f);
         });
+}
+} // namespace
+
+// ---- Animation ----
+
+namespace
+{
+class LightBindingTest : public LightTest
+{
+protected:
+    void SetUp() override
+    {
+        SetIAnimation(&animation);
+        LightTest::SetUp();
+        for (const RecordingAnimation::Registration& r : animation.registrations)
+            if (r.classID == Light::kClassID && r.customBindingType == 25)
+                binding = r.binding;
+    }
+    void TearDown() override
+    {
+        LightTest::TearDown();
+        SetIAnimation(nullptr);
+    }
+    // The bound curve of a path on the light; value type -1 when it does not bind.
+    int Bind(Light& light, const char* path, BoundCurve& bound, bool pptr = false)
+    {
+        GenericBinding generic;
+        generic.isPPtrCurve = pptr;
+        binding->GenerateBinding(path, pptr, generic);
+        bound.targetObject = &light;
+        return binding->BindValue(light, generic, bound);
+    }
+    RecordingAnimation animation;
+    IAnimationBinding* binding = nullptr;
+};
+
+TEST_F(LightBindingTest, CurvesWriteThroughTheSettersWithTheirClamps)
+{
+    ASSERT_NE(binding, nullptr);
+    struct Case
+    {
+        const char* path;
+        float value;
+        float stored;
+        int type;
+    };
+    const Case cases[] = {
+        {"m_Intensity", 12.0f, 8.0f, 100002},       {"m_Range", -1.0f, 0.0f, 100002},
+        {"m_SpotAngle", 200.0f, 179.0f, 100002},    {"m_Color.g", 0.25f, 0.25f, 100002},
+        {"m_Shadows.m_Bias", 20.0f, 20.0f, 100002}, // stored without the check
+        {"m_DrawHalo", 0.3f, 1.0f, 100001},         {"m_DrawHalo", 0.0f, 0.0f, 100001},
+    };
+    Light& light = MakeLight();
+    for (const Case& c : cases)
+    {
+        BoundCurve bound;
+        ASSERT_EQ(Bind(light, c.path, bound), c.type) << c.path;
+        binding->SetFloatValue(bound, c.value);
+        EXPECT_EQ(binding->GetFloatValue(bound), c.stored) << c.path;
+    }
+    EXPECT_EQ(light.GetHaloHandle(), 0) << "the last curve turned the halo off";
+}
+
+TEST_F(LightBindingTest, OnlyTheTwelveExactPathsBindAndNeverAsReferences)
+{
+    ASSERT_NE(binding, nullptr);
+    Light& light = MakeLight();
+    GenericBinding generic;
+    EXPECT_TRUE(binding->GenerateBinding("m_Range", false, generic));
+    EXPECT_EQ(generic.attribute, 0x1EB1CA29u) << "the standard CRC-32 of the seven bytes";
+    BoundCurve bound;
+    EXPECT_EQ(Bind(light, "m_range", bound), -1);
+    EXPECT_EQ(Bind(light, "m_Range", bound, true), -1);
+    EXPECT_EQ(Bind(light, "m_Shadows.m_NormalBias", bound), 100002);
 }
 } // namespace
