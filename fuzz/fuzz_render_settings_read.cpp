@@ -7,21 +7,27 @@
 // built-in shader setting is turned into a material and the preloaded collections warmed up.
 // The occlusion block is handed to a module (or kept without one), measured and released.
 // Input: one selector byte (bits 0-1 the read, bit 2 version 1, bits 3-4 the record: 0 a LOD
-// group, 1 graphics settings, 2 scene settings, 3 scene settings with an occlusion module), one
-// distance byte, then the data.
+// group, 1 graphics settings, 2 scene settings, 3 scene settings with an occlusion module; with
+// bit 5 set, bit 3 picks a flare asset or a lens flare instead), one distance byte, then the data.
+// A flare's elements are laid out in its texture layout and turned into quads: no layout or image
+// index may divide by zero or place an image from outside the table.
 #include "FuzzObjectReads.h"
 #include "FuzzRecordingDevice.h"
 
 #include "Runtime/Camera/Culling/CullingParameters.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Camera/ScreenVertex.h"
 #include "Runtime/Graphics/LOD/LODGroup.h"
 #include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Interfaces/IUmbra.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Shaders/Material.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -73,6 +79,40 @@ void Require(bool condition)
     if (!condition)
         __builtin_trap();
 }
+
+void ExerciseFlare(const dynamic_array<uint8_t>& bytes, int read, bool versionOne, float distance)
+{
+    auto* flare = static_cast<Flare*>(Object::Produce(Flare::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    FuzzObjectReads::Read(*flare, bytes, read, versionOne);
+    flare->CheckConsistency();
+    const int layout = flare->GetTextureLayout();
+    Require(layout >= 0 && layout <= Flare::kLastTextureLayout);
+    FlareManager::ElementRecord record;
+    record.textureLayout = layout;
+    record.brightness = distance * 0.01f;
+    record.color = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+    record.cameraPosition = Vector3f(distance * 0.1f, -distance * 0.05f, -distance);
+    record.halfTexelX = record.halfTexelY = 1.0f / 64.0f;
+    for (const Flare::FlareElement& element : flare->GetElements())
+    {
+        Require(std::isfinite(element.m_Size) && std::isfinite(element.m_Position));
+        record.element = element;
+        ScreenVertex quad[FlareManager::kVerticesPerElement];
+        FlareManager::WriteElementVertices(record, (read & 1) != 0, quad);
+    }
+    FuzzObjectReads::WriteBack(*flare);
+    DestroySingleObject(flare);
+}
+
+void ExerciseLensFlare(const dynamic_array<uint8_t>& bytes, int read, bool versionOne)
+{
+    auto* lens = static_cast<LensFlare*>(Object::Produce(LensFlare::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    FuzzObjectReads::Read(*lens, bytes, read, versionOne);
+    lens->CheckConsistency();
+    Require(std::isfinite(lens->GetBrightness()) && std::isfinite(lens->GetFadeSpeed()));
+    FuzzObjectReads::WriteBack(*lens);
+    DestroySingleObject(lens);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -85,7 +125,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int read = data[0] & 3;
     const bool versionOne = (data[0] & 4) != 0;
     const int record = (data[0] >> 3) & 3;
-    if (record == 0)
+    if ((data[0] & 0x20) != 0)
+    {
+        if ((record & 1) == 0)
+            ExerciseFlare(bytes, read, versionOne, static_cast<float>(data[1]));
+        else
+            ExerciseLensFlare(bytes, read, versionOne);
+    }
+    else if (record == 0)
     {
         auto* group =
             static_cast<LODGroup*>(Object::Produce(LODGroup::kClassID, 0, kMemBaseObject, kCreateObjectDefault));

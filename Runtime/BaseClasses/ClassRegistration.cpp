@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/GUITexture.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -104,6 +105,9 @@ void RegisterAllClassesIPhone()
     RegisterClass_Renderer();
     RegisterClass_Halo();
     RegisterClass_HaloLayer();
+    RegisterClass_Flare();
+    RegisterClass_LensFlare();
+    RegisterClass_FlareLayer();
     RegisterClass_Projector();
     RegisterClass_GUIElement();
     RegisterClass_GUILayer();

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
@@ -63,11 +64,24 @@ Camera::~Camera()
 {
     if (RenderManager* manager = GetRenderManagerPtr())
         manager->RemoveCamera(this);
+    // A later camera at this address must not inherit these flare visibilities.
+    if (FlareManager* flares = GetFlareManagerPtr())
+        flares->RemoveCamera(*this);
     m_IntermediateRenderers.Clear(0);
     DeleteRenderLoop(m_RenderLoop);
     CleanupDepthTextures();
     ClearShadowMapCache(m_ShadowMapCache);
     DestroyShadowMapCache(m_ShadowMapCache);
+}
+
+void Camera::AddImageFilter(const ImageFilters::ImageFilter& filter)
+{
+    GetRenderLoopImageFilters(*m_RenderLoop).AddImageFilter(filter);
+}
+
+void Camera::RemoveImageFilter(const ImageFilters::ImageFilter& filter)
+{
+    GetRenderLoopImageFilters(*m_RenderLoop).RemoveImageFilter(filter);
 }
 
 void Camera::InitializeClass()

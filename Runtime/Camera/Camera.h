@@ -9,6 +9,7 @@
 // CameraRender.cpp: culling entry points and one camera's render.
 // CameraTargets.cpp: targets, HDR and intermediate-texture decisions, clears.
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/Behaviour.h"
@@ -261,6 +262,8 @@ public:
     void SetTargetBuffersScript(int count, const ScriptingRenderBuffer* colors, const ScriptingRenderBuffer& depth);
     void OnRenderSurfaceDestroyed(RenderSurfaceBase* surface, RenderTexture* texture);
     RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
+    // The after-opaque filters hand the rest of the scene their output.
+    void SetCurrentTargetTexture(RenderTexture* texture) { m_CurrentTargetTexture = texture; }
     // Activates the render's target; true when it is the back buffer.
     bool ApplyRenderTexture();
     Rectf GetRenderRectangle() const;
@@ -290,6 +293,9 @@ public:
 
     // The loop the camera renders through (its lists and stats of the last frame).
     RenderLoop* GetRenderLoop() const { return m_RenderLoop; }
+    // Into, or out of, the image filters of the camera's render loop.
+    void AddImageFilter(const ImageFilters::ImageFilter& filter);
+    void RemoveImageFilter(const ImageFilters::ImageFilter& filter);
 
     // ---- Depth textures (RenderLoops/CameraDepthTexture.cpp) ----
     // Bit value 1 asks for the depth texture, 2 for the depth-normals texture.

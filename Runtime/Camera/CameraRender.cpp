@@ -8,6 +8,8 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingGroupManager.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -335,9 +337,12 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
     DoRender(results, nullptr, flags);
 
     const bool standaloneOrEnabled = (flags & kRenderFlagStandalone) != 0 || GetEnabled();
-    if (standaloneOrEnabled && results.shaderReplaceData.replacementShader == nullptr)
-        DoRenderPostLayers();
-    // The image filters run here once they exist.
+    if (standaloneOrEnabled)
+    {
+        if (results.shaderReplaceData.replacementShader == nullptr)
+            DoRenderPostLayers();
+        RenderImageFilters(*m_RenderLoop, GetTargetTexture(), false);
+    }
 
     m_CurrentTargetTexture = GetTargetTexture();
     m_IsRendering = false;
@@ -373,7 +378,10 @@ void Camera::DoRender(CullResults& results, RenderFunction function, int flags)
 
 void Camera::DoRenderPostLayers()
 {
-    // Flares draw here once their layer exists.
+    Orvane::GameObject* go = GetGameObjectPtr();
+    FlareLayer* flares = go != nullptr ? go->QueryComponent<FlareLayer>() : nullptr;
+    if (flares != nullptr && flares->GetEnabled())
+        GetFlareManager().RenderFlares();
     GetRenderManager().InvokeOnRenderObjectCallbacks();
 }
 
@@ -397,11 +405,30 @@ void Camera::SetupRender(ShaderPassContext& context, const CameraRenderingParams
     SetKeyword(context.keywords, "ORVANE_HDR_ON", m_UsingHDR);
     SetKeyword(context.keywords, "ORVANE_COLORSPACE_GAMMA", GetActiveColorSpace() != kLinearColorSpace);
     const bool needsRT = CalculateNeedsToRenderIntoRT();
-    (void)CalculateAntiAliasingForRT();
-    // The image filters would be prepared here (flag 4) and give the intermediate target.
+    const int antiAliasing = CalculateAntiAliasingForRT();
+    ImageFilters& filters = GetRenderLoopImageFilters(*m_RenderLoop);
+    if ((flags & kRenderFlagPrepareImageFilters) != 0)
+        filters.Prepare(needsRT, m_UsingHDR, antiAliasing);
     m_CurrentTargetTexture = nullptr;
     if (!GetUsesScreenForCompositing(needsRT))
-        m_CurrentTargetTexture = GetTargetTexture();
+    {
+        if ((flags & kRenderFlagImageFilterFinalTarget) != 0)
+        {
+            m_CurrentTargetTexture = filters.GetTargetFinal();
+        }
+        else
+        {
+            m_CurrentTargetTexture = filters.GetTargetBeforeOpaque();
+            RenderTexture* target = GetTargetTexture();
+            // A camera that does not clear draws over what its target already held.
+            if (m_CurrentTargetTexture != nullptr && target != nullptr &&
+                (m_ClearFlags == kCameraClearDepth || m_ClearFlags == kCameraClearNothing) &&
+                (flags & kRenderFlagDontCopyTargetIntoFilters) == 0)
+                ImageFilters::Blit(target, m_CurrentTargetTexture);
+        }
+        if (m_CurrentTargetTexture == nullptr)
+            m_CurrentTargetTexture = GetTargetTexture();
+    }
     if ((flags & kRenderFlagSetRenderTarget) != 0)
     {
         m_CurrentTargetTexture = EnsureRenderTextureIsCreated(m_CurrentTargetTexture);

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/Camera.h"
 
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
@@ -62,8 +63,7 @@ bool Camera::CalculateNeedsToRenderIntoRT() const
         return true;
     if (SupportsMultisampledRenderTextures() && QualityAntiAliasing() >= 2)
         return false;
-    // True exactly when the render loop has image filters; none exist yet.
-    return false;
+    return m_RenderLoop != nullptr && GetRenderLoopImageFilters(*m_RenderLoop).HasImageFilters();
 }
 
 int Camera::CalculateAntiAliasingForRT() const

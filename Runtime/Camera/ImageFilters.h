@@ -50,6 +50,7 @@ public:
     void RemoveImageFilter(const ImageFilter& filter);
     const std::vector<ImageFilter>& GetAfterOpaqueFilters() const { return m_AfterOpaqueFilters; }
     const std::vector<ImageFilter>& GetFinalFilters() const { return m_FinalFilters; }
+    bool HasImageFilters() const { return !m_AfterOpaqueFilters.empty() || !m_FinalFilters.empty(); }
 
     RenderTexture* GetTargetBeforeOpaque() const { return m_TargetBeforeOpaque; }
     RenderTexture* GetTargetAfterOpaque(bool forceIntoRT, bool usingScreenToComposite) const;

@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/LightAnimationBinding.h"
 #include "Runtime/Camera/LightManager.h"
@@ -138,7 +140,12 @@ void Light::RemoveFromManager()
             halos->DeleteHalo(m_HaloHandle, this);
         m_HaloHandle = 0;
     }
-    m_FlareHandle = -1;
+    if (m_FlareHandle != -1)
+    {
+        if (FlareManager* flares = GetFlareManagerPtr())
+            flares->DeleteFlare(m_FlareHandle);
+        m_FlareHandle = -1;
+    }
 }
 
 void Light::TransformChanged()
@@ -180,6 +187,35 @@ void Light::SetupHalo()
     const unsigned int layer = go->GetLayer();
     halos->UpdateHalo(m_HaloHandle, m_Shared->m_WorldPosition, ColorRGBA32(c), strength * m_Shared->m_Range,
                       layer < 32 ? 1u << layer : 0u, this);
+}
+
+void Light::SetupFlare()
+{
+    Flare* flare = m_Shared->m_Flare;
+    Orvane::GameObject* go = GetGameObjectPtr();
+    if (flare == nullptr || go == nullptr || !go->IsActive() || !GetEnabled())
+    {
+        if (m_FlareHandle != -1)
+        {
+            if (FlareManager* flares = GetFlareManagerPtr())
+                flares->DeleteFlare(m_FlareHandle);
+            m_FlareHandle = -1;
+        }
+        return;
+    }
+    const bool directional = m_Shared->m_Type == kLightDirectional;
+    const Vector3f where = directional ? m_Shared->m_WorldDirection : m_Shared->m_WorldPosition;
+    FlareManager& flares = GetFlareManager();
+    if (m_FlareHandle == -1)
+        m_FlareHandle = flares.AddFlare();
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    const float brightness = settings != nullptr ? settings->GetFlareStrength() : 1.0f;
+    const float fadeSpeed = settings != nullptr ? settings->GetFlareFadeSpeed() : 3.0f;
+    const unsigned int layer = go->GetLayer();
+    // Layers 1 and 2 never hide a flare.
+    const uint32_t kIgnoredLayers = 6u;
+    flares.UpdateFlare(m_FlareHandle, flare, where, directional, brightness, m_Shared->m_Color * m_Shared->m_Intensity,
+                       fadeSpeed, layer < 32 ? 1u << layer : 0u, kIgnoredLayers);
 }
 
 // ---- Setters: each makes the block private first ----
@@ -251,6 +287,17 @@ void Light::SetActuallyLightmapped(bool lightmapped)
         return;
     UnshareLightData();
     m_Shared->m_ActuallyLightmapped = lightmapped;
+}
+
+void Light::SetFlare(Flare* flare)
+{
+    if (static_cast<Flare*>(m_Shared->m_Flare) == flare)
+        return;
+    UnshareLightData();
+    m_Shared->m_Flare = flare;
+    Orvane::GameObject* go = GetGameObjectPtr();
+    if (GetEnabled() && go != nullptr && go->IsActive())
+        SetupFlare();
 }
 
 void Light::SetCookie(Texture* cookie)

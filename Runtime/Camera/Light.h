@@ -7,6 +7,7 @@
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GameCode/Behaviour.h"
 
+class Flare;
 class Texture;
 
 class Light : public Behaviour
@@ -32,8 +33,7 @@ public:
     // The derived values, then halo (and flare) refreshed.
     void Precalc();
     void SetupHalo();
-    // No flare manager is built yet: the stored flare is kept and written back.
-    void SetupFlare() {}
+    void SetupFlare();
 
     LightType GetType() const { return static_cast<LightType>(m_Shared->m_Type); }
     void SetType(LightType type);
@@ -52,6 +52,9 @@ public:
     void SetDrawHalo(bool drawHalo);
     void SetActuallyLightmapped(bool lightmapped);
     void SetCookie(Texture* cookie);
+    void SetFlare(Flare* flare);
+    // The flare manager's entry; -1 for none.
+    int GetFlareHandle() const { return m_FlareHandle; }
     float GetBounceIntensity() const { return m_BounceIntensity; }
     void SetBounceIntensity(float value) { m_BounceIntensity = value; }
     // The halo manager's record; 0 for none.

@@ -35,11 +35,6 @@ const char* const kLightAttenNames[8] = {"orvane_LightAtten0", "orvane_LightAtte
                                          "orvane_LightAtten3", "orvane_LightAtten4", "orvane_LightAtten5",
                                          "orvane_LightAtten6", "orvane_LightAtten7"};
 
-Vector4f ToVector(const ColorRGBAf& c)
-{
-    return Vector4f(c.r, c.g, c.b, c.a);
-}
-
 void ClearLightTypeKeywords(ShaderPassContext& context)
 {
     for (int k = kKeywordSpot; k <= kKeywordPointCookie; ++k)
@@ -158,7 +153,7 @@ void SetupLightShaderKeyword(const SharedLightData& light, ShaderPassContext& co
 void SetupLightShaderProperties(const SharedLightData& light, float blend, ShaderPassContext& context)
 {
     GfxDevice& device = GetGfxDevice();
-    SetBuiltinVector(device, "_LightColor0", ToVector(light.m_VertexLight.color * blend));
+    SetBuiltinVector(device, "_LightColor0", ColorToShaderVector(light.m_VertexLight.color * blend));
     Texture* texture = nullptr;
     switch (light.m_Type)
     {
@@ -224,7 +219,7 @@ void SetupForwardBaseLights(const ForwardLightsBlock& block, ShaderPassContext& 
                 f = 1.0f - block.lastAddLightFade;
             else if (k == vertexCount - 1)
                 f = block.lastVertexLightFade;
-            colors[k] = ToVector(light->m_VertexLight.color * f);
+            colors[k] = ColorToShaderVector(light->m_VertexLight.color * f);
         }
         SetBuiltinVector(device, "orvane_4LightPosX0", Vector4f(x[0], x[1], x[2], x[3]));
         SetBuiltinVector(device, "orvane_4LightPosY0", Vector4f(y[0], y[1], y[2], y[3]));
@@ -263,7 +258,7 @@ void SetupVertexLightShaderParams(int count, const GfxVertexLight* lights, Shade
     for (int i = 0; i < count; ++i)
     {
         const GfxVertexLight& light = lights[i];
-        SetBuiltinVector(device, kLightColorNames[i], ToVector(light.color));
+        SetBuiltinVector(device, kLightColorNames[i], ColorToShaderVector(light.color));
         const Vector3f p(light.position.x, light.position.y, light.position.z);
         if (light.position.w == 0.0f)
         {
@@ -328,7 +323,8 @@ void SetupVertexLights(int count, const ActiveLight* const* lights, ShaderPassCo
 void SetupVertexLights(const Light* const* lights, int count, ShaderPassContext& context)
 {
     if (const RenderSettings* settings = GetRenderSettingsPtr())
-        SetBuiltinVector(GetGfxDevice(), "glstate_lightmodel_ambient", ToVector(settings->GetFFAmbientDeviceColor()));
+        SetBuiltinVector(GetGfxDevice(), "glstate_lightmodel_ambient",
+                         ColorToShaderVector(settings->GetFFAmbientDeviceColor()));
     GfxVertexLight records[8];
     int n = 0;
     for (int i = 0; i < count && n < 8; ++i)

@@ -3,7 +3,9 @@
 // built-in shader values, the light-type keywords, the light texture and the light matrix;
 // the vertex-light values of the vertex-lit path; the attenuation curves other systems share;
 // and the scissor of a light's screen rectangle.
+#include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector4.h"
 
 #include <cstdint>
 
@@ -31,6 +33,12 @@ enum LightKeyword : int
     kKeywordFogExp2 = 22,
     kKeywordVertexLightOn = 24,
 };
+
+// A colour as the vector a built-in shader value holds.
+inline Vector4f ColorToShaderVector(const ColorRGBAf& c)
+{
+    return Vector4f(c.r, c.g, c.b, c.a);
+}
 
 // 1 / (1 + 25 d² / r²).
 float LightAttenuateApprox(float distSq, float range);

@@ -6,6 +6,7 @@
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -73,6 +74,7 @@ void RenderManager::CleanupClass()
     steps.displayActive = nullptr;
     GfxDevice::ResetGfxDeviceDynamicResourcesCallbacks().Unregister(&RenderManager::RemoveAllIntermediateRenderers);
     CleanupHaloManager();
+    CleanupFlareManager();
     delete s_RenderManager;
     s_RenderManager = nullptr;
 }

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/LightUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
@@ -32,11 +33,6 @@ constexpr float kInvLn2 = 1.442695f;
 bool IsLinear()
 {
     return GetActiveColorSpace() == kLinearColorSpace;
-}
-
-Vector4f ToVector(const ColorRGBAf& c)
-{
-    return Vector4f(c.r, c.g, c.b, c.a);
 }
 
 void SetDeviceVector(const char* name, const Vector4f& value)
@@ -243,7 +239,7 @@ void RenderSettings::ApplyFogParams()
     SetDeviceVector("orvane_FogDensity", Vector4f(v.density, v.density, v.density, v.density));
     SetDeviceVector("orvane_FogParams", Vector4f(v.params[0], v.params[1], v.params[2], v.params[3]));
     const ColorRGBAf fogColor = IsLinear() ? GammaToLinearSpace(m_FogColor) : m_FogColor;
-    SetDeviceVector("orvane_FogColor", ToVector(fogColor));
+    SetDeviceVector("orvane_FogColor", ColorToShaderVector(fogColor));
     ShaderKeywordSet& keywords = GetDefaultPassContext().keywords;
     keywords.Disable(kKeywordFogLinear);
     keywords.Disable(kKeywordFogExp);
@@ -285,12 +281,12 @@ ColorRGBAf RenderSettings::GetFFAmbientDeviceColor() const
 
 void RenderSettings::SetupAmbient() const
 {
-    SetDeviceVector("glstate_lightmodel_ambient", ToVector(GetFFAmbientDeviceColor()));
+    SetDeviceVector("glstate_lightmodel_ambient", ColorToShaderVector(GetFFAmbientDeviceColor()));
     const bool linear = IsLinear();
     auto convert = [&](const ColorRGBAf& c)
     {
         const ColorRGBAf scaled = c * m_AmbientIntensity;
-        return ToVector(linear ? GammaToLinearSpace(scaled) : scaled);
+        return ColorToShaderVector(linear ? GammaToLinearSpace(scaled) : scaled);
     };
     SetDeviceVector("orvane_AmbientSky", convert(m_AmbientSkyColor));
     SetDeviceVector("orvane_AmbientEquator", convert(m_AmbientEquatorColor));

@@ -100,7 +100,8 @@ void SceneSettings::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     dynamic_array<uint8_t> data(kMemTempAlloc);
-    if constexpr (!TransferFunction::IsReading())
+    // Reference remapping only visits the tables: the block, however large, holds no reference.
+    if constexpr (!TransferFunction::IsReading() && !TransferFunction::IsRemapPPtrTransfer())
         data = StoredPVSData();
     transfer.Transfer(data, "m_PVSData");
     // Data without the field (an older type tree) keeps the occlusion data already loaded.

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+class Flare;
 class Texture;
 class Transform;
 
@@ -62,16 +63,6 @@ struct ShadowSettings
     static const char* GetTypeString() { return "ShadowSettings"; }
 };
 
-// A lens-flare reference stored as "PPtr<Flare>"; resolved by the flare code.
-struct FlareReference : public PPtrBase
-{
-    static const char* GetTypeString() { return "PPtr<Flare>"; }
-    friend bool operator==(const FlareReference& a, const FlareReference& b)
-    {
-        return a.GetInstanceID() == b.GetInstanceID();
-    }
-};
-
 struct SharedLightData : public ThreadSharedObject
 {
     // The owning light, the context of its log messages.
@@ -91,7 +82,7 @@ struct SharedLightData : public ThreadSharedObject
     bool m_HasCookie = false;
     bool m_DrawHalo = false;
     bool m_ActuallyLightmapped = false;
-    FlareReference m_Flare;
+    PPtr<Flare> m_Flare;
     PPtr<Texture> m_Cookie;
     ShadowSettings m_Shadows;
     GfxVertexLight m_VertexLight;

@@ -2,9 +2,11 @@
 // The physics raycaster as the engine core reaches it, with the two box tests that every
 // raycaster shares.
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Geometry/Ray.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstddef>
+#include <cstdint>
 
 // One ray segment of a batch, from start to end.
 struct BatchedRaycast
@@ -13,10 +15,26 @@ struct BatchedRaycast
     Vector3f end;
 };
 
+// What a ray hit.
+struct RaycastHit
+{
+    Vector3f point = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f normal = Vector3f(0.0f, 0.0f, 0.0f);
+    float distance = 0.0f;
+};
+
 class IRaycast
 {
 public:
     virtual ~IRaycast() = default;
+
+    // Whether anything on the mask's layers lies on the ray within maxDistance (direction
+    // normalised); triggerHandling 0 is the physics default. Called from job worker threads.
+    virtual bool Raycast(const Ray& ray, float maxDistance, uint32_t layerMask, int triggerHandling, RaycastHit& hit)
+    {
+        (void)ray, (void)maxDistance, (void)layerMask, (void)triggerHandling, (void)hit;
+        return false;
+    }
 
     // The smallest box holding both ends of every segment; for an empty batch the minimum
     // corner is +infinity and the maximum -infinity.

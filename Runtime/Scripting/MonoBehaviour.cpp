@@ -4,8 +4,11 @@
 #include "Platform/ManagedRuntime/MonoString.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
@@ -16,6 +19,7 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Serialize/AllowNameConversions.h"
@@ -198,6 +202,29 @@ bool ReadLoadedScriptText(PPtr<MonoScript> reference, std::string (*read)(const 
         text = read(*script);
     UnlockObjectCreation();
     return script != nullptr;
+}
+
+// The camera (exactly that class) on the behaviour's game object, if any.
+Camera* CameraOfGameObject(const MonoBehaviour& behaviour)
+{
+    Orvane::GameObject* go = behaviour.GetGameObjectPtr();
+    return go != nullptr ? static_cast<Camera*>(go->QueryComponentExactTypeImplementation(Camera::kClassID)) : nullptr;
+}
+
+bool MethodHasAttribute(const ScriptingMethodMono& method, ScriptingClassPtr attribute)
+{
+    return attribute != nullptr && method.method != nullptr && scripting_method_has_attribute(method.method, attribute);
+}
+
+ImageFilters::ImageFilter ImageFilterOf(MonoBehaviour& behaviour, const ScriptingMethodMono& method)
+{
+    const CoreScriptingClasses& core = GetCoreScriptingClasses();
+    ImageFilters::ImageFilter filter;
+    filter.component = &behaviour;
+    filter.renderFunc = &MonoBehaviour::RenderImageFilter;
+    filter.transformsToLDR = MethodHasAttribute(method, core.imageEffectTransformsToLDR);
+    filter.afterOpaque = MethodHasAttribute(method, core.imageEffectOpaque);
+    return filter;
 }
 } // namespace
 
@@ -654,7 +681,12 @@ void MonoBehaviour::AddToManager()
         if (!IsInstanceConnected(instance.Get()) || !GetEnabled())
             return;
     }
-    // Camera image filters and audio filters belong to modules that are not part of this build.
+    // Audio filters belong to a module that is not part of this build.
+    if (HasMethod(kMethodRenderImageFilter))
+    {
+        if (Camera* camera = CameraOfGameObject(*this))
+            camera->AddImageFilter(ImageFilterOf(*this, Method(kMethodRenderImageFilter)));
+    }
 }
 
 void MonoBehaviour::UnlinkListNodes()
@@ -670,6 +702,11 @@ void MonoBehaviour::RemoveFromManager()
 {
     UnlinkListNodes();
     ScriptRef<MonoObject> instance(GetInstance());
+    if (instance.Get() != nullptr && HasMethod(kMethodRenderImageFilter))
+    {
+        if (Camera* camera = CameraOfGameObject(*this))
+            camera->RemoveImageFilter(ImageFilterOf(*this, Method(kMethodRenderImageFilter)));
+    }
     if (IsInertStateAsset() || !IsInstanceConnected(instance.Get()))
         return;
     if (m_DidAwake)
@@ -817,6 +854,25 @@ void MonoBehaviour::LateUpdate()
 void MonoBehaviour::FixedUpdate()
 {
     CallUpdateMethod(kMethodFixedUpdate);
+}
+
+void MonoBehaviour::RenderImageFilter(Orvane::Component* component, RenderTexture* source, RenderTexture* destination)
+{
+    auto* behaviour = static_cast<MonoBehaviour*>(component);
+    if (behaviour == nullptr || behaviour->IsInertStateAsset())
+        return;
+    ScriptRef<MonoObject> instance(behaviour->GetInstance());
+    if (instance.Get() == nullptr)
+        return;
+    behaviour->CallLazyStart();
+    if (!IsInstanceConnected(instance.Get()) || !behaviour->HasMethod(kMethodRenderImageFilter))
+        return;
+    ScriptingInvocation invocation(behaviour->Method(kMethodRenderImageFilter));
+    invocation.object = instance.Get();
+    invocation.logContext = behaviour->GetInstanceID();
+    invocation.arguments.AddObject(Scripting::ScriptingWrapperFor(source));
+    invocation.arguments.AddObject(Scripting::ScriptingWrapperFor(destination));
+    invocation.Invoke();
 }
 
 void MonoBehaviour::InvokeOnRenderObject()

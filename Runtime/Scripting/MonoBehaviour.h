@@ -19,6 +19,7 @@
 class MonoScript;
 class MonoScriptCache;
 class Coroutine;
+class RenderTexture;
 struct MessageData;
 
 class MonoBehaviour : public Behaviour
@@ -93,6 +94,9 @@ public:
 
     // ---- Dispatch ----
     void InvokeOnRenderObject();
+    // The camera's image-filter callback: the lazy start, then the script's image-rendering
+    // method with the two textures (destination null: the screen).
+    static void RenderImageFilter(Orvane::Component* behaviour, RenderTexture* source, RenderTexture* destination);
     static void HandleNotifications(void* receiver, int messageID, MessageData& data);
     static bool CanHandleNotifications(void* receiver, int messageID, MessageData& data);
 

@@ -1,5 +1,6 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/CameraDepthTexture.h"
@@ -34,6 +35,11 @@ RenderLoop* CreateRenderLoop(Camera& camera)
 void DeleteRenderLoop(RenderLoop* loop)
 {
     delete loop;
+}
+
+ImageFilters& GetRenderLoopImageFilters(RenderLoop& loop)
+{
+    return loop.imageFilters;
 }
 
 void RenderLoop::PrepareFrame(bool skipRenderables, bool hasReplacement)
@@ -168,12 +174,42 @@ void DoRenderLoop(RenderLoop& loop, RenderingPath path, CullResults& results, Sh
     device.SetWireframe(wireframe);
 }
 
-void RenderImageFilters(RenderLoop& loop, RenderTexture*, bool afterOpaque)
+void RenderImageFilters(RenderLoop& loop, RenderTexture* target, bool afterOpaque)
 {
-    // The camera's filter lists join here; the command buffers around the stage run already.
     ShaderPassContext& context = GetDefaultPassContext();
-    loop.camera->ExecuteCommandBuffers(afterOpaque ? 12 : 18, context);
-    loop.camera->ExecuteCommandBuffers(afterOpaque ? 13 : 19, context);
+    Camera& camera = *loop.camera;
+    camera.ExecuteCommandBuffers(afterOpaque ? 12 : 18, context);
+    ImageFilters& filters = loop.imageFilters;
+    const bool intoRT = camera.CalculateNeedsToRenderIntoRT();
+    const bool anyFilter = filters.HasImageFilters();
+    const bool usesScreen = anyFilter && camera.GetUsesScreenForCompositing(intoRT);
+    if (usesScreen)
+    {
+        // The scene went to the screen: the first filter's source is a copy of it.
+        RenderTexture* source = nullptr;
+        if (!afterOpaque)
+            source = filters.GetTargetAfterOpaque(intoRT, true);
+        else if (!filters.GetAfterOpaqueFilters().empty())
+            source = filters.GetTargetBeforeOpaque();
+        if (source != nullptr)
+        {
+            GfxDevice& device = GetGfxDevice();
+            device.IgnoreNextUnresolveOnCurrentRenderTarget();
+            RectInt rect = RectfToRectInt(camera.GetCameraRect(false));
+            ApplyViewportOffsetIfNeeded(device, rect);
+            source->GrabPixels(rect.x, rect.y, std::min(source->GetWidth(), rect.width),
+                               std::min(source->GetHeight(), rect.height));
+            source->CorrectVerticalTexelSize(false);
+        }
+    }
+    filters.DoRender(target, intoRT, afterOpaque, usesScreen, camera.GetUsingHDR());
+    // Without prepared targets the scene stays in the camera's own target.
+    if (afterOpaque && !usesScreen)
+    {
+        if (RenderTexture* next = filters.GetTargetAfterOpaque(intoRT, false))
+            camera.SetCurrentTargetTexture(next);
+    }
+    camera.ExecuteCommandBuffers(afterOpaque ? 13 : 19, context);
 }
 
 void RenderRemainingObjectsThatCantHandleDeferred(RenderingPath, RenderLoop& loop, CullResults& results,

@@ -5,6 +5,7 @@
 // the after-opaque filters, and the transparent list forward, back to front.
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
@@ -101,6 +102,8 @@ struct RenderLoop : RenderLoopContext
 
     dynamic_array<RenderObjectData> opaqueObjects{kMemRenderer};
     dynamic_array<RenderObjectData> transparentObjects{kMemRenderer};
+    // The camera's image filters, kept across frames.
+    ImageFilters imageFilters;
     RenderTexture* tempBuffers[kBuiltinRenderTextureTypeCount] = {};
     // What the loops of the last frame submitted (emptied by PrepareFrame).
     RenderLoopStats stats;
@@ -108,13 +111,15 @@ struct RenderLoop : RenderLoopContext
 
 RenderLoop* CreateRenderLoop(Camera& camera);
 void DeleteRenderLoop(RenderLoop* loop);
+ImageFilters& GetRenderLoopImageFilters(RenderLoop& loop);
 
 // Renders one camera's culled scene. The camera passes false for the last argument.
 void DoRenderLoop(RenderLoop& loop, RenderingPath path, CullResults& results, ShadowMapCache* shadowMapCache,
                   bool skipCameraRenderables);
 // Builds both object lists from the visible nodes (the first step of DoRenderLoop).
 void BuildRenderObjectLists(RenderLoop& loop, CullResults& results);
-// The command buffers around one stage of the image filters (after opaque or at the end).
+// One stage of the image filters (after opaque or at the end) into target (null: the screen),
+// with the command buffers around it.
 void RenderImageFilters(RenderLoop& loop, RenderTexture* target, bool afterOpaque);
 // Forward-renders what a deferred loop could not draw.
 void RenderRemainingObjectsThatCantHandleDeferred(RenderingPath path, RenderLoop& loop, CullResults& results,

@@ -4,8 +4,10 @@
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
 
@@ -87,5 +89,93 @@ TEST_F(CameraScriptTest, AScriptOnTheCameraHearsItsPreRenderAndCanStopThePostLay
     Events().clear();
     GetRenderManager().RenderCameras(0);
     EXPECT_EQ(EventsWithout("nothing"), (Strings{"eye:OnPreRender"})) << "disabled: no OnRenderObject";
+}
+
+// A script whose OnRenderImage records the two textures it was handed, after the lazy Start.
+MonoObject* RecordRenderImage(MonoMethod*, MonoObject* self, void** args)
+{
+    static_cast<LifeProbe*>(self)->Record(std::string("OnRenderImage ") + (args[0] == nullptr ? "null" : "source") +
+                                          " " + (args[1] == nullptr ? "screen" : "texture"));
+    return nullptr;
+}
+
+class CameraImageFilterScriptTest : public CameraScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraScriptTest::SetUp();
+        CoreScriptingClasses& core = GetCoreScriptingClasses();
+        m_Saved = core;
+        MonoClass* engineObject = ClassNamed("OrvaneEngine", "Object");
+        core.renderTexture = ManagedClassBuilder(m_TestImage, "Tests", "RenderTexture").Parent(engineObject);
+        core.imageEffectOpaque = ManagedClassBuilder(m_TestImage, "Tests", "ImageEffectOpaque");
+        core.imageEffectTransformsToLDR = ManagedClassBuilder(m_TestImage, "Tests", "ImageEffectTransformsToLDR");
+        m_Final = FilterClass("FinalFilter", {});
+        m_Opaque = FilterClass("OpaqueFilter", {MonoCustomAttribute(core.imageEffectOpaque)});
+        m_ToLDR = FilterClass("LowRangeFilter", {MonoCustomAttribute(core.imageEffectTransformsToLDR)});
+    }
+    void TearDown() override
+    {
+        CameraScriptTest::TearDown();
+        CoreScriptingClasses& core = GetCoreScriptingClasses();
+        core.renderTexture = m_Saved.renderTexture;
+        core.imageEffectOpaque = m_Saved.imageEffectOpaque;
+        core.imageEffectTransformsToLDR = m_Saved.imageEffectTransformsToLDR;
+    }
+    MonoClass* FilterClass(const char* name, std::vector<MonoCustomAttribute> attributes)
+    {
+        ManagedClassBuilder builder =
+            ManagedClassBuilder(m_TestImage, "Tests", name).Parent(ClassNamed("OrvaneEngine", "MonoBehaviour"));
+        builder.CppType<LifeProbe>().Method<&LifeProbe::Start>("Start");
+        MonoClass* texture = GetCoreScriptingClasses().renderTexture;
+        ManagedClassBuilder::MethodSpec spec{"OnRenderImage"};
+        spec.params = {texture, texture};
+        spec.invoker = &RecordRenderImage;
+        spec.attributes = std::move(attributes);
+        builder.AddMethod(spec);
+        return builder;
+    }
+    static ImageFilters& FiltersOf(Camera& camera) { return GetRenderLoopImageFilters(*camera.GetRenderLoop()); }
+
+    CoreScriptingClasses m_Saved;
+    MonoClass* m_Final = nullptr;
+    MonoClass* m_Opaque = nullptr;
+    MonoClass* m_ToLDR = nullptr;
+};
+
+TEST_F(CameraImageFilterScriptTest, ABehaviourWithOnRenderImageOnACameraIsItsFilterWhileEnabled)
+{
+    Camera& camera = MakeCamera("eye");
+    Orvane::GameObject& elsewhere = MakeObject("elsewhere");
+    MonoBehaviour& final = Attach(camera.GetGameObject(), m_Final);
+    MonoBehaviour& opaque = Attach(camera.GetGameObject(), m_Opaque);
+    MonoBehaviour& toLDR = Attach(camera.GetGameObject(), m_ToLDR);
+    Attach(elsewhere, m_Final); // no camera there: no filter anywhere
+    const ImageFilters& filters = FiltersOf(camera);
+    ASSERT_EQ(filters.GetFinalFilters().size(), 2u);
+    ASSERT_EQ(filters.GetAfterOpaqueFilters().size(), 1u);
+    const ImageFilters::ImageFilter& first = filters.GetFinalFilters()[0];
+    EXPECT_EQ(first.component, &final);
+    EXPECT_EQ(first.renderFunc, &MonoBehaviour::RenderImageFilter);
+    EXPECT_FALSE(first.transformsToLDR);
+    EXPECT_EQ(filters.GetFinalFilters()[1].component, &toLDR);
+    EXPECT_TRUE(filters.GetFinalFilters()[1].transformsToLDR);
+    EXPECT_EQ(filters.GetAfterOpaqueFilters()[0].component, &opaque);
+
+    // The camera's callback: the lazy start first, then the method with both textures.
+    Events().clear();
+    first.renderFunc(first.component, nullptr, nullptr);
+    first.renderFunc(first.component, nullptr, nullptr);
+    EXPECT_EQ(Only("eye:"), (Strings{"eye:Start", "eye:OnRenderImage null screen", "eye:OnRenderImage null screen"}));
+
+    opaque.SetEnabled(false);
+    final.SetEnabled(false);
+    EXPECT_TRUE(filters.GetAfterOpaqueFilters().empty());
+    ASSERT_EQ(filters.GetFinalFilters().size(), 1u);
+    EXPECT_EQ(filters.GetFinalFilters()[0].component, &toLDR);
+    final.SetEnabled(true);
+    ASSERT_EQ(filters.GetFinalFilters().size(), 2u);
+    EXPECT_EQ(filters.GetFinalFilters()[0].component, &final) << "back in component order";
 }
 } // namespace

@@ -3,6 +3,8 @@
 // halo over the life cycle, the stored form with its older versions, and animation curves.
 #include "Runtime/Animation/Testing/RecordingAnimation.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightAnimationBinding.h"
@@ -201,6 +203,32 @@ TEST_F(LightTest, AHaloExistsWhileDrawHaloIsOnAndTheLightIsEnabled)
     light.SetEnabled(false);
     EXPECT_EQ(light.GetHaloHandle(), 0);
     EXPECT_TRUE(halos->GetHalos().empty());
+}
+
+TEST_F(LightTest, AFlareFollowsTheLightWhileItIsEnabledAndHasAFlareAsset)
+{
+    Light& light = MakeLight();
+    light.GetGameObject().SetLayer(4);
+    light.SetType(kLightDirectional);
+    light.SetColor(ColorRGBAf(1.0f, 0.5f, 0.0f, 1.0f));
+    light.SetIntensity(2.0f);
+    EXPECT_EQ(light.GetFlareHandle(), -1) << "no flare asset";
+    Flare* flare = ObjectTransferTesting::Produce<Flare>();
+    light.SetFlare(flare);
+    ASSERT_NE(light.GetFlareHandle(), -1);
+    const FlareManager::FlareEntry& entry = GetFlareManager().GetEntries()[static_cast<size_t>(light.GetFlareHandle())];
+    EXPECT_TRUE(entry.directional);
+    EXPECT_EQ(entry.position.z, 1.0f) << "a directional flare takes the forward axis";
+    EXPECT_EQ(entry.color.g, 1.0f) << "colour times intensity";
+    EXPECT_EQ(entry.layerMask, 1u << 4);
+    EXPECT_EQ(entry.ignoreLayers, 6u);
+    EXPECT_EQ(entry.brightness, 1.0f) << "without render settings";
+    light.SetEnabled(false);
+    EXPECT_EQ(light.GetFlareHandle(), -1);
+    light.SetEnabled(true);
+    EXPECT_NE(light.GetFlareHandle(), -1);
+    light.SetFlare(nullptr);
+    EXPECT_EQ(light.GetFlareHandle(), -1);
 }
 
 TEST_F(LightTest, OlderVersionsDeriveTheCookieSizeAndDoubleTheIntensity)

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Tests/CameraTestFixture.h"
 #include "Runtime/Interfaces/IUmbra.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
+#include "Runtime/Serialize/RemapPPtrTransfer.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,7 @@ public:
     }
     size_t GetTomeSize(const Umbra::Tome* tome) override
     {
+        ++sizeQueries;
         for (const auto& bytes : tomes)
             if (reinterpret_cast<const Umbra::Tome*>(bytes->data()) == tome)
                 return bytes->size();
@@ -49,6 +51,7 @@ public:
 
     std::vector<std::string> journal;
     std::vector<std::unique_ptr<std::vector<uint8_t>>> tomes;
+    int sizeQueries = 0;
 };
 
 const std::vector<uint8_t> kBlock = {0x55, 0x4d, 0x42, 0x01, 0x00, 0x7f, 0xfe};
@@ -118,6 +121,29 @@ TEST_F(SceneSettingsTest, AModuleLoadsTheBlockReleasesTheOldDataOnReloadAndGives
     ReadObject<false>(*read, WriteObject(*Produce<SceneSettings>()));
     EXPECT_EQ(umbra.journal, (std::vector<std::string>{"release"}));
     EXPECT_FALSE(read->ShouldWriteForBuild());
+}
+
+TEST_F(SceneSettingsTest, RemappingReferencesNeverCopiesTheBlockAndLeavesItAsItWas)
+{
+    struct SameIDs : GenerateIDFunctor
+    {
+        int GenerateInstanceID(int id, TransferMetaFlags) override { return id; }
+    } functor;
+    FakeUmbra umbra;
+    SetIUmbra(&umbra);
+    SceneSettings* settings = Produce<SceneSettings>();
+    settings->SetOcclusionData(kBlock.data(), kBlock.size());
+    for (bool writeBack : {false, true})
+    {
+        umbra.journal.clear();
+        umbra.sizeQueries = 0;
+        RemapPPtrTransfer remap(0, writeBack);
+        remap.SetGenerateIDFunctor(&functor);
+        settings->VirtualRedirectTransfer(remap);
+        EXPECT_EQ(umbra.sizeQueries, 0) << "the module was asked for the block's bytes";
+        EXPECT_TRUE(umbra.journal.empty()) << "loaded or released: " << umbra.journal.size();
+    }
+    EXPECT_EQ(StoredBlock(*settings), kBlock);
 }
 
 TEST_F(SceneSettingsTest, UnloadingReleasesTheDataOnlyAfterTheRendererSceneLetsGoOfIt)
