@@ -84,8 +84,15 @@ void FindForwardLightsForObject(dynamic_array<uint64_t>& buffer, const CulledLig
 
     // At most every listed light lands in one of the two lists; the vertex list keeps one spare
     // slot for the cross-faded boundary light.
-    dynamic_array<const ActiveLight*> add(kMemTempAlloc);
-    add.reserve(static_cast<size_t>(n));
+    // The additional lights go straight into the block's room in the buffer (room for every
+    // listed light; trimmed at the end), so ranking allocates nothing per object.
+    const size_t offset = buffer.size();
+    const size_t roomBytes =
+        sizeof(ForwardLightsBlock) + sizeof(const ActiveLight*) * static_cast<size_t>(n + kMaxVertexLitLights + 1);
+    buffer.resize_uninitialized(offset + (roomBytes + sizeof(uint64_t) - 1) / sizeof(uint64_t));
+    unsigned char* blockStart = reinterpret_cast<unsigned char*>(buffer.data() + offset);
+    const ActiveLight** add = reinterpret_cast<const ActiveLight**>(blockStart + sizeof(ForwardLightsBlock));
+    int addCount = 0;
     const ActiveLight* vertex[kMaxVertexLitLights + 1];
     int vertexCount = 0;
 
@@ -135,12 +142,12 @@ void FindForwardLightsForObject(dynamic_array<uint64_t>& buffer, const CulledLig
                 continue;
             }
             const bool forced = light->renderMode == kLightRenderModeImportant && !noAddPass;
-            const bool automatic = light->renderMode == kLightRenderModeAuto && !noAddPass &&
-                                   static_cast<int>(add.size()) < params.pixelLightCount;
+            const bool automatic =
+                light->renderMode == kLightRenderModeAuto && !noAddPass && addCount < params.pixelLightCount;
             if (forced || automatic)
             {
-                add.push_back(light);
-                if (automatic && static_cast<int>(add.size()) == params.pixelLightCount)
+                add[addCount++] = light;
+                if (automatic && addCount == params.pixelLightCount)
                     boundary = i;
                 continue;
             }
@@ -154,7 +161,7 @@ void FindForwardLightsForObject(dynamic_array<uint64_t>& buffer, const CulledLig
                 AddLightToSH(node, *light->light, header.sh, 1.0f);
         }
 
-        const int addBefore = static_cast<int>(add.size());
+        const int addBefore = addCount;
         const int vertexBefore = vertexCount;
         bool dropped = false;
         if (boundary >= 0 && FadesAt(list, n, boundary))
@@ -192,15 +199,9 @@ void FindForwardLightsForObject(dynamic_array<uint64_t>& buffer, const CulledLig
     if (haveProbe)
         header.sh += probe;
 
-    header.addLightCount = static_cast<int32_t>(add.size());
+    header.addLightCount = addCount;
     header.vertexLightCount = vertexCount;
-    const size_t offset = buffer.size();
+    std::memcpy(blockStart, &header, sizeof(header));
+    std::memcpy(add + addCount, vertex, sizeof(const ActiveLight*) * static_cast<size_t>(vertexCount));
     buffer.resize_uninitialized(offset + header.GetSize() / sizeof(uint64_t));
-    unsigned char* out = reinterpret_cast<unsigned char*>(buffer.data() + offset);
-    std::memcpy(out, &header, sizeof(header));
-    out += sizeof(header);
-    if (!add.empty())
-        std::memcpy(out, add.data(), sizeof(const ActiveLight*) * add.size());
-    out += sizeof(const ActiveLight*) * add.size();
-    std::memcpy(out, vertex, sizeof(const ActiveLight*) * static_cast<size_t>(vertexCount));
 }

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Tests/CameraTestFixture.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
@@ -33,6 +34,8 @@ protected:
     void SetUp() override
     {
         CameraTest::SetUp();
+        // The built-in value names, whether or not an earlier test started the shader system.
+        InitializeBuiltinShaderParamNames();
         settings = ObjectTransferTesting::Produce<RenderSettings>();
         settings->Reset();
         SetManagerPtrInContext(ManagerContext::kRenderSettings, settings);
