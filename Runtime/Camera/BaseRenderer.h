@@ -109,6 +109,12 @@ public:
     ShaderPropertySheet* GetCustomProperties() const { return m_CustomProperties; }
     uint32_t GetSortingKey() const { return m_SortingKey; }
     int GetLightProbeUsage() const { return m_UseLightProbes; }
+    // Interpolated probes: the cell the next lookup starts from, written back by each lookup;
+    // a fixed probe: its index. -1 at first.
+    int GetLightProbeIndex() const { return m_LightProbeIndex; }
+    void SetLightProbeIndex(int index) const { m_LightProbeIndex = index; }
+    // The transform whose position replaces the bounds centre in probe lookups.
+    const PPtr<Transform>& GetProbeAnchorReference() const { return m_ProbeAnchor; }
 
     void SetTransformDirty() { m_TransformDirty = true; }
     void SetBoundsDirty() { m_BoundsDirty = true; }
@@ -135,4 +141,5 @@ protected:
     int m_UseLightProbes = 0;
     int m_Reserved = -1;
     PPtr<Transform> m_ProbeAnchor;
+    mutable int m_LightProbeIndex = -1;
 };

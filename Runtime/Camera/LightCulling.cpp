@@ -255,8 +255,10 @@ void FindActiveLights(dynamic_array<SharedLightData*>& directional, dynamic_arra
                       dynamic_array<Vector4f>& lightBounds, dynamic_array<uint8_t>& shadowFlags,
                       const ShadowCullData& cullData)
 {
-    for (SharedLightData* light : GetLightManager().GetLights())
+    const LightManager& manager = GetLightManager();
+    for (size_t i = 0; i < manager.GetLightCount(); ++i)
     {
+        SharedLightData* light = &manager.GetLightData(i);
         if (!IsValidRenderingLight(*light, cullData.cullingMask))
             continue;
         switch (light->m_Type)
@@ -276,7 +278,7 @@ void FindActiveLights(dynamic_array<SharedLightData*>& directional, dynamic_arra
             break;
         }
         default:
-            ErrorStringObject("Unsupported light type", light->m_InstanceID);
+            ErrorStringObject("Unsupported light type", light->m_OwnerInstanceID);
             break;
         }
     }

@@ -1,5 +1,6 @@
 #include "Runtime/Camera/LightManager.h"
 
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/SharedLightData.h"
 
 #include <algorithm>
@@ -7,26 +8,79 @@
 
 LightManager::~LightManager()
 {
-    for (SharedLightData* light : m_Lights)
-        light->Release(kMemDefault);
+    for (const Entry& entry : m_Entries)
+        if (entry.light == nullptr)
+            entry.block->Release(kMemDefault);
 }
 
-void LightManager::AddLight(SharedLightData* light)
+void LightManager::AddLight(Light* light)
 {
     if (light == nullptr)
         return;
-    light->AddRef();
     RemoveLight(light);
-    m_Lights.push_back(light);
+    m_Entries.push_back(Entry{light, nullptr});
 }
 
-void LightManager::RemoveLight(SharedLightData* light)
+void LightManager::RemoveLight(Light* light)
 {
-    auto it = std::find(m_Lights.begin(), m_Lights.end(), light);
-    if (it == m_Lights.end())
+    auto it = std::find_if(m_Entries.begin(), m_Entries.end(), [light](const Entry& e) { return e.light == light; });
+    if (it != m_Entries.end())
+        m_Entries.erase(it);
+}
+
+void LightManager::AddLight(SharedLightData* block)
+{
+    if (block == nullptr)
         return;
-    m_Lights.erase(it);
-    light->Release(kMemDefault);
+    block->AddRef();
+    RemoveLight(block);
+    m_Entries.push_back(Entry{nullptr, block});
+}
+
+void LightManager::RemoveLight(SharedLightData* block)
+{
+    auto it = std::find_if(m_Entries.begin(), m_Entries.end(),
+                           [block](const Entry& e) { return e.light == nullptr && e.block == block; });
+    if (it == m_Entries.end())
+        return;
+    m_Entries.erase(it);
+    block->Release(kMemDefault);
+}
+
+bool LightManager::IsListed(const Light* light) const
+{
+    return std::any_of(m_Entries.begin(), m_Entries.end(), [light](const Entry& e) { return e.light == light; });
+}
+
+SharedLightData& LightManager::GetLightData(size_t i) const
+{
+    const Entry& entry = m_Entries[i];
+    return entry.light != nullptr ? entry.light->GetLightData() : *entry.block;
+}
+
+Light* LightManager::FindBrightestDirectionalLight(bool onlyRenderable) const
+{
+    Light* best = nullptr;
+    float bestBrightness = -1.0f;
+    for (const Entry& entry : m_Entries)
+    {
+        if (entry.light == nullptr)
+            continue;
+        const SharedLightData& data = entry.light->GetLightData();
+        if (data.m_Type != kLightDirectional)
+            continue;
+        if (onlyRenderable && data.m_RenderMode == kLightRenderModeNotImportant)
+            continue;
+        float brightness = data.GetLuminance();
+        if (data.m_Shadows.m_Type != kShadowNone)
+            brightness *= 16.0f;
+        if (brightness > bestBrightness)
+        {
+            bestBrightness = brightness;
+            best = entry.light;
+        }
+    }
+    return best;
 }
 
 namespace

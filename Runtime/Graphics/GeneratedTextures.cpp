@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/GeneratedTextures.h"
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/LightUtil.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -52,17 +53,6 @@ struct RandomState
     }
 };
 RandomState gRandomSeed;
-
-// 1 / (1 + 25 d) falling linearly to 0 between 0.64 and 1 (point lights' normalised distance).
-float LightAttenuateNormalized(float distance)
-{
-    const float attenuation = 1.0f / (1.0f + 25.0f * distance);
-    if (distance < 0.64f)
-        return attenuation;
-    if (distance > 1.0f)
-        return 0.0f;
-    return attenuation * (1.0f - (distance - 0.64f) / 0.36f);
-}
 
 uint8_t Quantize(float value)
 {

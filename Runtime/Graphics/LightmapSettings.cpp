@@ -1,5 +1,7 @@
 #include "Runtime/Graphics/LightmapSettings.h"
 
+#include "Runtime/Camera/LightProbes.h"
+
 namespace
 {
 LightmapSettings* s_LightmapSettings = nullptr;
@@ -13,4 +15,14 @@ LightmapSettings* GetLightmapSettingsPtr()
 void SetLightmapSettingsPtr(LightmapSettings* settings)
 {
     s_LightmapSettings = settings;
+}
+
+LightProbes* LightmapSettings::GetLightProbes() const
+{
+    return m_LightProbes;
+}
+
+void LightmapSettings::SetLightProbesAsset(LightProbes* probes)
+{
+    m_LightProbes = probes;
 }

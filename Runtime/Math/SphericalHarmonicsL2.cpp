@@ -7,6 +7,11 @@ const float SphericalHarmonicsL2::kNormalizationConstants[kCoefficientCount] = {
     0.28209478f,  -0.32573497f, 0.32573497f,  -0.32573497f, 0.27313709f,
     -0.27313709f, 0.078847892f, -0.27313709f, 0.13656855f};
 
+const char* const SphericalHarmonicsL2::kFieldNames[kFloatCount] = {
+    "sh[ 0]", "sh[ 1]", "sh[ 2]", "sh[ 3]", "sh[ 4]", "sh[ 5]", "sh[ 6]", "sh[ 7]", "sh[ 8]",
+    "sh[ 9]", "sh[10]", "sh[11]", "sh[12]", "sh[13]", "sh[14]", "sh[15]", "sh[16]", "sh[17]",
+    "sh[18]", "sh[19]", "sh[20]", "sh[21]", "sh[22]", "sh[23]", "sh[24]", "sh[25]", "sh[26]"};
+
 void SphericalHarmonicsL2::SetZero()
 {
     for (float& v : sh)

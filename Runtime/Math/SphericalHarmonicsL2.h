@@ -38,6 +38,17 @@ struct SphericalHarmonicsL2
     // direction must be a unit vector.
     void AddDirectionalLight(const Vector3f& direction, const ColorRGBAf& color);
 
+    // Stored as 27 floats "sh[ 0]" to "sh[26]" (one-digit indices padded with a blank).
+    static const char* GetTypeString() { return "SphericalHarmonicsL2"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    static const char* const kFieldNames[kFloatCount];
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        for (int i = 0; i < kFloatCount; ++i)
+            transfer.Transfer(sh[i], kFieldNames[i]);
+    }
+
     bool operator==(const SphericalHarmonicsL2& other) const;
     bool operator!=(const SphericalHarmonicsL2& other) const { return !(*this == other); }
 };

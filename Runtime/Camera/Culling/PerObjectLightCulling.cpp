@@ -5,6 +5,7 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/RendererProbeUtils.h"
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Geometry/Intersection.h"
@@ -120,9 +121,11 @@ void CullNodeLights(const PerObjectLightsJobData& data, VisibleNode& node, dynam
     const int layer = renderer.GetLayer();
     const uint32_t layerBit = layer >= 0 && layer < 32 ? 1u << layer : 0u;
     const bool hasLightmap = renderer.GetLightmapIndices().indices[kStaticLightmap] < 0xFFFE;
+    // Interpolated probes need both the tetrahedra and the bake.
     const bool skipBaked =
         hasLightmap || (data.renderingPath != kPathVertexLit &&
-                        IsUsingLightProbesForRendering(renderer, data.hasLightProbeTetrahedra, data.lightProbesBaked));
+                        IsUsingLightProbesForRendering(renderer, data.hasLightProbeTetrahedra && data.lightProbesBaked,
+                                                       data.lightProbesBaked));
     const Vector3f centre = node.transformInfo.worldAABB.GetCenter();
 
     const int firstSpot = active.directionalCount;
@@ -235,11 +238,6 @@ float GetRenderModeSortBias(int renderMode)
     default:
         return 0.0f;
     }
-}
-
-bool IsUsingLightProbesForRendering(const BaseRenderer& renderer, bool hasTetrahedra, bool probesBaked)
-{
-    return renderer.GetLightProbeUsage() != 0 && hasTetrahedra && probesBaked;
 }
 
 void CullAllPerObjectLights(JobFence& fence, int renderingPath, dynamic_array<VisibleNode>& nodes,

@@ -35,5 +35,3 @@ bool IsObjectWithinShadowRange(const ShadowCullData& cullData, const AABB& world
 
 // The sort bias of a light's render mode: 0, +1000 forced per-pixel, -1000 forced per-vertex.
 float GetRenderModeSortBias(int renderMode);
-// Light probes light the renderer instead of baked lights (never while no probes are baked).
-bool IsUsingLightProbesForRendering(const BaseRenderer& renderer, bool hasTetrahedra, bool probesBaked);

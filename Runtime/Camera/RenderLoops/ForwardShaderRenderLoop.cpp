@@ -3,15 +3,18 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Culling/PerObjectLightCulling.h"
+#include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Camera/RenderLoops/BasicShaderRenderState.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/ForwardLightsBlock.h"
 #include "Runtime/Camera/RenderLoops/ForwardShadowMap.h"
 #include "Runtime/Camera/RenderLoops/RenderSort.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
@@ -71,18 +74,6 @@ uint32_t DistanceBucket(float distance)
     uint32_t bits;
     std::memcpy(&bits, &distance, sizeof(bits));
     return bits >> 24;
-}
-
-// Limits the draws to the light's screen rectangle (viewport units) within the viewport.
-void SetLightScissorRect(GfxDevice& device, const Rectf& light)
-{
-    const RectInt& viewport = device.GetViewport();
-    const float w = static_cast<float>(viewport.width), h = static_cast<float>(viewport.height);
-    const int x0 = static_cast<int>(std::floor(std::clamp(light.x, 0.0f, 1.0f) * w));
-    const int y0 = static_cast<int>(std::floor(std::clamp(light.y, 0.0f, 1.0f) * h));
-    const int x1 = static_cast<int>(std::ceil(std::clamp(light.x + light.width, 0.0f, 1.0f) * w));
-    const int y1 = static_cast<int>(std::ceil(std::clamp(light.y + light.height, 0.0f, 1.0f) * h));
-    device.SetScissorRect(RectInt(viewport.x + x0, viewport.y + y0, std::max(0, x1 - x0), std::max(0, y1 - y0)));
 }
 
 int InstanceIDOf(const Object* object)
@@ -150,6 +141,8 @@ private:
     dynamic_array<RenderPassData> m_Passes{kMemTempAlloc};
     FindForwardLightsParams m_Params;
     bool m_VertexLitPath = false;
+    // The scene's light-probe bits of every object's light search.
+    uint8_t m_ProbeFlags = 0;
     // Shadows are looked for only on the opaque list of a camera that can do them.
     bool m_ShadowsConsidered = false;
     float m_ShadowDistance = 0.0f;
@@ -172,6 +165,15 @@ void ForwardShaderRenderLoop::Run(bool opaque, bool disableDynamicBatching, Acti
 
     m_Params.pixelLightCount = quality != nullptr ? quality->GetCurrent().pixelLightCount : 0;
     m_Params.ambientSH.SetZero();
+    if (const LightmapSettings* lightmaps = GetLightmapSettingsPtr())
+        m_ProbeFlags =
+            static_cast<uint8_t>((lightmaps->HasLightProbeTetrahedra() ? kForwardLightsHasProbeTetrahedra : 0) |
+                                 (lightmaps->AreLightProbesBaked() ? kForwardLightsProbesBaked : 0));
+    if (const RenderSettings* settings = GetRenderSettingsPtr())
+    {
+        settings->SetupAmbient();
+        m_Params.ambientSH = settings->GetFinalAmbientProbe();
+    }
     CullResults* cull = m_Context.cullResults;
     m_VertexLitPath = cull != nullptr && cull->GetRenderingPath() == kRenderPathVertex;
     m_ShadowDistance = quality != nullptr ? quality->GetShadowDistanceForRendering() : 0.0f;
@@ -208,7 +210,7 @@ void ForwardShaderRenderLoop::PrepareObject(int index, ActiveLights& lights, int
 {
     RenderObjectData& object = m_Objects[static_cast<size_t>(index)];
     const bool lightmapped = object.lightmapIndices.indices[kStaticLightmap] < 0xFFFE;
-    m_Params.flags = lightmapped ? kForwardLightsLightmapped : 0;
+    m_Params.flags = static_cast<uint8_t>((lightmapped ? kForwardLightsLightmapped : 0) | m_ProbeFlags);
     RenderObjectDataCold& cold = m_ColdData.emplace_back();
     cold.lightsOffset = static_cast<uint32_t>(m_LightsBuffer.size() * sizeof(uint64_t));
 
@@ -442,16 +444,21 @@ void ForwardShaderRenderLoop::PerformRendering(JobFence& sortFence, bool disable
         const TransformInfo& transform = object.node->transformInfo;
         if (passType == Prismel::kPassForwardAdd)
         {
-            // One draw per additional light; the light's own values come with the lighting
-            // module, its shadows from the maps of this call.
+            // One draw per additional light, with its values, keyword and texture, and its
+            // shadows from the maps of this call.
             const ActiveLight* const* add = lights.GetLights();
             for (int l = 0; l < lights.addLightCount; ++l)
             {
                 const ActiveLight* light = add[l];
                 const bool local =
                     light != nullptr && light->light != nullptr && light->light->m_Type != kLightDirectional;
+                if (light == nullptr || light->light == nullptr)
+                    continue;
                 if (local)
-                    SetLightScissorRect(device, light->screenRect);
+                    SetLightScissorRect(light->screenRect, device.GetViewport(), false, device);
+                // The last automatic light may be cross-faded with its per-vertex copy.
+                const float blend = l == lights.addLightCount - 1 ? lights.lastAddLightFade : 1.0f;
+                SetupForwardAddLight(*light->light, blend, context);
                 bool shadowed = false;
                 if (state.basic.receivesShadows != 0 && light != nullptr && LightCastsShadows(*light))
                     shadowed =
@@ -470,7 +477,12 @@ void ForwardShaderRenderLoop::PerformRendering(JobFence& sortFence, bool disable
         {
             if (passType == Prismel::kPassVertex || passType == Prismel::kPassVertexLM ||
                 passType == Prismel::kPassVertexLMRGBM)
+            {
                 device.SetWorldMatrix(Matrix4x4f::identity);
+                SetupVertexLights(lights.vertexLightCount, lights.GetVertexLights(), context);
+            }
+            if (passType == Prismel::kPassForwardBase)
+                SetupForwardBaseLights(lights, context);
             if (passType == Prismel::kPassForwardBase && state.basic.receivesShadows != 0 &&
                 lights.mainLight != nullptr && LightCastsShadows(*lights.mainLight))
             {

@@ -14,7 +14,7 @@ namespace
 {
 int LightInstance(const ActiveLight& light)
 {
-    return light.light != nullptr ? light.light->m_InstanceID : 0;
+    return light.light != nullptr ? light.light->m_OwnerInstanceID : 0;
 }
 
 int TypeOfLight(const ActiveLight& light)

@@ -16,6 +16,8 @@ class SafeBinaryReadTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Renames that classes registered in earlier tests must not leak into these.
+        CleanupGlobalNameConversion();
         InitializeGlobalNameConversion();
         InitializeStdConverters();
     }

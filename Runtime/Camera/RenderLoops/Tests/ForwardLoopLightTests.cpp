@@ -56,7 +56,7 @@ protected:
         SharedLightData* data = ORVANE_NEW(SharedLightData, kMemDefault)();
         data->m_Type = kLightDirectional;
         data->m_Shadows.m_Type = kShadowHard;
-        data->m_InstanceID = 4242;
+        data->m_OwnerInstanceID = 4242;
         ActiveLight& sun = results.activeLights.lights.emplace_back();
         sun.light = data; // the results' reference
         sun.shadowsVisible = true;
@@ -204,6 +204,8 @@ TEST_F(ForwardLoopLightTest, ALocalLightsAdditionalPassDrawsOnlyInsideItsScreenR
         CullResults results;
         SharedLightData* data = ORVANE_NEW(SharedLightData, kMemDefault)();
         data->m_Type = c.type;
+        // A directional light without a cookie would be drawn as the base pass's main light.
+        data->m_HasCookie = c.type == kLightDirectional;
         ActiveLight& light = results.activeLights.lights.emplace_back();
         light.light = data;   // the results' reference
         light.renderMode = 1; // always per pixel

@@ -42,7 +42,7 @@ protected:
         data->m_Type = type;
         data->m_Shadows.m_Type = shadowType;
         data->m_Range = range;
-        data->m_InstanceID = instance != 0 ? instance : 1000 + static_cast<int>(lightData.size());
+        data->m_OwnerInstanceID = instance != 0 ? instance : 1000 + static_cast<int>(lightData.size());
         Matrix4x4f place;
         place.SetTranslate(position);
         data->SetLocalToWorld(place);
@@ -142,11 +142,11 @@ TEST_F(ForwardShadowMapTest, AMainLightWithoutCacheOrJobHeaderIsDropped)
     ShadowCachingData sunData;
     sunData.shadowMap = sunMap;
     sunData.shadowMatrices[0].SetScale(Vector3f(2.0f, 2.0f, 2.0f));
-    StoreShadowMapInCache(cache, sunData, sun.light->m_InstanceID);
+    StoreShadowMapInCache(cache, sunData, sun.light->m_OwnerInstanceID);
     ShadowCachingData lampData;
     lampData.shadowMap = lampMap;
     lampData.shadowMatrices[0].SetScale(Vector3f(3.0f, 3.0f, 3.0f));
-    StoreShadowMapInCache(cache, lampData, lamp.light->m_InstanceID);
+    StoreShadowMapInCache(cache, lampData, lamp.light->m_OwnerInstanceID);
     ForwardShadowMaps shadows;
     PutAdditionalShadowLight(Box(5.0f), lamp, camera->GetWorldToCameraMatrix(), 20.0f, shadows.additionalShadowMaps);
     EXPECT_EQ(shadows.PrepareShadowMaps(&sun, cull, cache), &sun);
@@ -190,8 +190,8 @@ TEST_F(ForwardShadowMapTest, ScreenSpaceShadowsReplaceAFreshDirectionalMapAndOff
         {
             ShadowCachingData data;
             data.shadowMap = map;
-            StoreShadowMapInCache(cache, data, sun.light->m_InstanceID);
-            main.cachedData = FindShadowMapInCache(cache, sun.light->m_InstanceID);
+            StoreShadowMapInCache(cache, data, sun.light->m_OwnerInstanceID);
+            main.cachedData = FindShadowMapInCache(cache, sun.light->m_OwnerInstanceID);
         }
         else
         {
@@ -204,7 +204,7 @@ TEST_F(ForwardShadowMapTest, ScreenSpaceShadowsReplaceAFreshDirectionalMapAndOff
         ShaderPassContext& context = GetDefaultPassContext();
         shadows.RenderShadowMaps(*camera, camera->GetWorldToCameraMatrix(), cache, false, context);
 
-        ShadowCachingData* stored = FindShadowMapInCache(cache, sun.light->m_InstanceID);
+        ShadowCachingData* stored = FindShadowMapInCache(cache, sun.light->m_OwnerInstanceID);
         ASSERT_NE(stored, nullptr) << c.name;
         if (c.collected)
         {

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/RenderLoops/Tests/LoopTestFixture.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 #include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -306,7 +307,12 @@ void GiveLights(CullResults& results, int count)
 {
     results.activeLights.lights.resize_initialized(3);
     for (ActiveLight& light : results.activeLights.lights)
+    {
         light.renderMode = 1;
+        // Point lights over the whole screen: additional passes, never the base pass's main light.
+        light.light = ORVANE_NEW(SharedLightData, kMemDefault)(); // the results' reference
+        light.screenRect = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+    }
     results.perObjectLightOffsets.clear();
     results.perObjectLightOffsets.push_back(0);
     results.perObjectLightOffsets.push_back(static_cast<uint32_t>(count));
