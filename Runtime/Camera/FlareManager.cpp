@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/ScreenVertex.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/GfxDevice/GeometryJobs.h"
@@ -111,10 +112,11 @@ void UpdateFunction(void* userData)
     }
 }
 
-// The scene's fog reaches flares with the render settings; until they exist nothing is fogged.
-float FogFactorAt(float)
+// The scene's fog at a camera-space depth; a scene without render settings has none.
+float FogFactorAt(float depth)
 {
-    return 0.0f;
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    return settings != nullptr ? settings->CalcFogFactor(depth) : 0.0f;
 }
 
 Orvane::Material* MakeFlareMaterial()

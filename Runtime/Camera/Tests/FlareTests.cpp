@@ -1,8 +1,11 @@
 // Lens flares: the asset's defaults, the manager's slots and per-camera visibilities with their
 // fading and occlusion rays, the image layouts and element quads, the geometry jobs' chunk and
 // texture runs, and on Mesa what a camera with a flare layer draws of them.
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/FlareManager.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/ScreenVertex.h"
 #include "Runtime/Camera/Tests/CameraTestFixture.h"
 #include "Runtime/Camera/Tests/RenderablePixelFixture.h"
@@ -520,6 +523,51 @@ TEST_F(FlareQuadsTest, FlaresSharingATextureInARowDrawAsOneRun)
             manager.DeleteFlare(h);
         manager.DeleteFlare(hidden);
     }
+}
+
+// A flare that takes fog is dimmed by the scene's fog at its depth; one that does not, or a
+// scene with fog off, draws at full brightness.
+TEST_F(FlareQuadsTest, FogDimsOnlyTheFlaresThatTakeIt)
+{
+    Camera& camera = SquareCamera();
+    Texture2D& texture = MakeTexture(4);
+    RenderSettings* settings = ObjectTransferTesting::Produce<RenderSettings>();
+    settings->Reset();
+    settings->SetFogDensity(0.1f);
+    SetManagerPtrInContext(ManagerContext::kRenderSettings, settings);
+    struct Case
+    {
+        const char* what;
+        bool sceneFog, flareFog, dimmed;
+    };
+    const Case cases[] = {
+        {"no fog anywhere", false, false, false},
+        {"the scene has none", false, true, false},
+        {"the flare takes none", true, false, false},
+        {"both", true, true, true},
+    };
+    uint8_t full = 0;
+    for (const Case& c : cases)
+    {
+        settings->SetUseFog(c.sceneFog);
+        Flare& flare = MakeFlare(texture, 1);
+        flare.SetUseFog(c.flareFog);
+        const int handle = Show(&flare, Vector3f(0, 0, 10));
+        manager.UpdateCamera(camera, 1.0f);
+        const FlareManager::Quads quads = manager.BuildQuads(camera);
+        const ScreenVertex* v = Written(quads);
+        ASSERT_NE(v, nullptr) << c.what;
+        if (full == 0)
+            full = v[0].color.r;
+        if (c.dimmed)
+            EXPECT_LT(v[0].color.r, full) << c.what;
+        else
+            EXPECT_EQ(v[0].color.r, full) << c.what;
+        manager.DeleteFlare(handle);
+    }
+    EXPECT_GT(full, 0);
+    SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
+    DestroySingleObject(settings);
 }
 
 // The update and the quads on job threads: 0 workers runs the jobs inline, 3 on the workers.
