@@ -362,17 +362,22 @@ AudioClip* AudioClip::FromKitSound(FMOD::Sound* sound)
     return instance != nullptr ? dynamic_cast<AudioClip*>(GetParentSampleClipFromInstance(instance)) : nullptr;
 }
 
+// The script and movie callbacks work only on a clip with legacy data; others are told which.
+bool AudioClip::HasLegacyData(const char* caller) const
+{
+    if (m_LegacyData != nullptr)
+        return true;
+    ErrorStringObject(Format("Trying to call %s on non-legacy AudioClip!", caller).c_str(), GetInstanceID());
+    return false;
+}
+
 FMOD_RESULT AudioClip::moviepcmread(FMOD::Sound* sound, void* data, unsigned int bytes)
 {
     AudioClip* clip = FromKitSound(sound);
     if (clip == nullptr)
         return FMOD_ERR_FILE_NOTFOUND;
-    if (clip->m_LegacyData == nullptr)
-    {
-        ErrorStringObject(Format("Trying to call %s on non-legacy AudioClip!", "moviepcmread").c_str(),
-                          clip->GetInstanceID());
+    if (!clip->HasLegacyData("moviepcmread"))
         return FMOD_ERR_NOTREADY;
-    }
     return clip->GetQueuedAudioData(&data, bytes) ? FMOD_OK : FMOD_ERR_NOTREADY;
 }
 
@@ -381,12 +386,8 @@ FMOD_RESULT AudioClip::ScriptPCMReadCallback(FMOD::Sound* sound, void* data, uns
     AudioClip* clip = FromKitSound(sound);
     if (clip == nullptr)
         return FMOD_ERR_FILE_EOF;
-    if (clip->m_LegacyData == nullptr)
-    {
-        ErrorStringObject(Format("Trying to call %s on non-legacy AudioClip!", "ScriptPCMReadCallback").c_str(),
-                          clip->GetInstanceID());
+    if (!clip->HasLegacyData("ScriptPCMReadCallback"))
         return FMOD_ERR_FILE_EOF;
-    }
     const LegacyData& legacy = *clip->m_LegacyData;
     AudioManager* manager = GetAudioManagerPtr();
     if (data == nullptr || legacy.m_ScriptObject == nullptr || legacy.m_PCMReaderCallback.IsNull() ||
@@ -428,12 +429,8 @@ FMOD_RESULT AudioClip::ScriptPCMSetPositionCallback(FMOD::Sound* sound, int, uns
     AudioClip* clip = FromKitSound(sound);
     if (clip == nullptr)
         return FMOD_ERR_FILE_COULDNOTSEEK;
-    if (clip->m_LegacyData == nullptr)
-    {
-        ErrorStringObject(Format("Trying to call %s on non-legacy AudioClip!", "ScriptPCMSetPositionCallback").c_str(),
-                          clip->GetInstanceID());
+    if (!clip->HasLegacyData("ScriptPCMSetPositionCallback"))
         return FMOD_ERR_FILE_COULDNOTSEEK;
-    }
     const LegacyData& legacy = *clip->m_LegacyData;
     if (legacy.m_ScriptObject == nullptr || legacy.m_PCMSetPositionCallback.IsNull())
         return FMOD_OK;
@@ -475,12 +472,8 @@ void AudioClip::QueueAudioData(const void* data, unsigned int bytes)
 
 bool AudioClip::GetQueuedAudioData(void** destination, unsigned int bytes)
 {
-    if (m_LegacyData == nullptr)
-    {
-        ErrorStringObject(Format("Trying to call %s on non-legacy AudioClip!", "GetQueuedAudioData").c_str(),
-                          GetInstanceID());
+    if (!HasLegacyData("GetQueuedAudioData"))
         return false;
-    }
     if (destination == nullptr || *destination == nullptr)
         return false;
     std::lock_guard<std::mutex> lock(s_AudioQueueMutex);

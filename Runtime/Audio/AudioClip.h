@@ -115,6 +115,8 @@ public:
     // The movie player's side of the queue, and the kit's: bytes taken only when all are there.
     void QueueAudioData(const void* data, unsigned int bytes);
     bool GetQueuedAudioData(void** destination, unsigned int bytes);
+    // False, with the error naming the caller, for a clip without legacy data.
+    bool HasLegacyData(const char* caller) const;
 
     // The kit's file callbacks over a download's partial data; the file name is the download.
     static FMOD_RESULT WWWOpen(const char* name, unsigned int* fileSize, void** handle);
