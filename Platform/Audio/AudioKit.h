@@ -150,7 +150,7 @@ enum FMOD_DSP_FFT_WINDOW : int
     FMOD_DSP_FFT_WINDOW_BLACKMANHARRIS = 5,
 };
 
-// Free-channel index for playSound.
+// Free-channel index for playSound and playDSP.
 enum FMOD_CHANNELINDEX : int
 {
     FMOD_CHANNEL_FREE = -1,
@@ -362,6 +362,9 @@ public:
     virtual FMOD_RESULT createStream(const char* nameOrData, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo,
                                      Sound** sound) = 0;
     virtual FMOD_RESULT playSound(FMOD_CHANNELINDEX channelIndex, Sound* sound, bool paused, Channel** channel) = 0;
+    // Plays a unit as a source of its own: each block it runs on silence and its output is the
+    // channel's signal, at the output's rate. The unit should be out of the graph (DSP::remove).
+    virtual FMOD_RESULT playDSP(FMOD_CHANNELINDEX channelIndex, DSP* dsp, bool paused, Channel** channel) = 0;
     virtual FMOD_RESULT getChannelsPlaying(int* channels) = 0;
 
     virtual FMOD_RESULT createChannelGroup(const char* name, ChannelGroup** group) = 0;

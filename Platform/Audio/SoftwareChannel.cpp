@@ -95,6 +95,11 @@ FMOD_RESULT SoftChannel::getUserData(void** userData)
 FMOD_RESULT SoftChannel::setPosition(unsigned int position, FMOD_TIMEUNIT unit)
 {
     CHANNEL_LOCK;
+    // A played unit has no position to seek.
+    if (m_Sound == nullptr)
+        return unit == FMOD_TIMEUNIT_PCM || unit == FMOD_TIMEUNIT_MS || unit == FMOD_TIMEUNIT_PCMBYTES
+                   ? FMOD_OK
+                   : FMOD_ERR_INVALID_PARAM;
     uint64_t frame = position;
     if (unit == FMOD_TIMEUNIT_MS)
         frame = static_cast<uint64_t>(static_cast<double>(position) * m_Sound->m_Frequency / 1000.0);
@@ -122,6 +127,11 @@ FMOD_RESULT SoftChannel::getPosition(unsigned int* position, FMOD_TIMEUNIT unit)
     if (position == nullptr)
         return FMOD_ERR_INVALID_PARAM;
     CHANNEL_LOCK;
+    if (m_Sound == nullptr)
+    {
+        *position = 0;
+        return FMOD_OK;
+    }
     const uint64_t frame = m_Sound->IsStream()
                                ? (m_Sound->m_SeekPending ? m_Sound->m_SeekFrame : m_Sound->m_RingReadSoundFrame)
                                : static_cast<uint64_t>(m_Position);

@@ -153,6 +153,11 @@ FMOD_RESULT SoftDSP::release()
         return FMOD_ERR_INVALID_PARAM;
     GRAPH_LOCK;
     LeaveGraph();
+    // A play of this unit ends with it, as a play of a released sound does.
+    std::vector<SoftChannel*> active = m_System.m_Active;
+    for (SoftChannel* channel : active)
+        if (channel->m_DSP == this)
+            m_System.EndChannel(channel);
     if (m_Description.release != nullptr)
         m_Description.release(&m_State);
     EraseOne(m_System.m_Units, this);

@@ -366,6 +366,8 @@ public:
 
     SoftSystem& m_System;
     SoftSound* m_Sound;
+    // A unit played on its own (playDSP) instead of a sound.
+    SoftDSP* m_DSP = nullptr;
     bool m_Ended = false;
     bool m_Paused = false;
     bool m_Mute = false;
@@ -512,6 +514,7 @@ public:
     }
     FMOD_RESULT playSound(FMOD_CHANNELINDEX channelIndex, FMOD::Sound* sound, bool paused,
                           FMOD::Channel** channel) override;
+    FMOD_RESULT playDSP(FMOD_CHANNELINDEX channelIndex, FMOD::DSP* dsp, bool paused, FMOD::Channel** channel) override;
     FMOD_RESULT getChannelsPlaying(int* channels) override
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
@@ -721,6 +724,9 @@ public:
 
     // ---- Inner workings (lock held unless said) ----
     void EndChannel(SoftChannel* channel);
+    // Frees a channel slot for a play of this priority, taking a less important play; false when
+    // every play matters as much or more.
+    bool MakeRoomFor(int priority);
     // Releases every unit still alive (the system is going away).
     void ReleaseUnits();
     void MixBlock(float* out, unsigned int frames);

@@ -232,7 +232,7 @@ bool MixSample(const SoftSound& sound, double& position, double step, bool loop,
 void SoftSystem::MixChannel(SoftChannel& channel, float* out, unsigned int frames)
 {
     SoftSound* sound = channel.m_Sound;
-    if (sound == nullptr)
+    if (sound == nullptr && channel.m_DSP == nullptr)
         return;
     const uint64_t blockStart = m_Clock;
     const uint64_t blockEnd = m_Clock + frames;
@@ -307,7 +307,9 @@ void SoftSystem::MixChannel(SoftChannel& channel, float* out, unsigned int frame
     }
     pan = std::max(-1.0f, std::min(1.0f, pan));
     float gains[2];
-    if (sound->m_Channels == 1)
+    // A played unit makes as many channels as the output has.
+    const int sourceChannels = sound != nullptr ? sound->m_Channels : m_OutChannels;
+    if (sourceChannels == 1)
     {
         // Equal power: the two gains' squares sum to one.
         const float angle = (pan + 1.0f) * kPi * 0.25f;
@@ -325,7 +327,22 @@ void SoftSystem::MixChannel(SoftChannel& channel, float* out, unsigned int frame
     const bool loop = (channel.m_Mode & FMOD_LOOP_NORMAL) != 0;
 
     bool ended = false;
-    if (!sound->IsStream())
+    if (sound == nullptr)
+    {
+        // The unit runs on silence only while the play sounds: a paused or delayed play does not
+        // advance it. Past two output channels its output keeps its place at the play's gain.
+        if (from < to)
+        {
+            const float* made = channel.m_DSP->Pull(frames, 0);
+            for (unsigned int i = from; i < to; ++i)
+            {
+                const size_t at = static_cast<size_t>(i) * m_OutChannels;
+                for (int c = 0; c < m_OutChannels; ++c)
+                    out[at + c] += made[at + c] * (c < 2 ? gains[c] : gain);
+            }
+        }
+    }
+    else if (!sound->IsStream())
     {
         if (from < to)
         {

@@ -296,10 +296,34 @@ void SoftSystem::EndChannel(SoftChannel* channel)
     if (channel->m_Sound != nullptr && channel->m_Sound->m_StreamChannel == channel)
         channel->m_Sound->m_StreamChannel = nullptr;
     channel->m_Sound = nullptr;
+    channel->m_DSP = nullptr;
     m_Ended.push_back(channel);
 }
 
 // ---- Playing ----
+
+bool SoftSystem::MakeRoomFor(int priority)
+{
+    if (static_cast<int>(m_Active.size()) < m_MaxChannels)
+        return true;
+    // Take the least important play, if it matters strictly less than this one; among equals,
+    // the least audible (its volume, its groups' gains and audibility factors).
+    const auto audibility = [&](const SoftChannel* c)
+    {
+        const SoftGroup* group = GroupOf(*c);
+        return c->m_Volume * group->ChainGain() * group->ChainAudibility();
+    };
+    SoftChannel* victim = nullptr;
+    for (SoftChannel* candidate : m_Active)
+        if (candidate->m_Priority > priority &&
+            (victim == nullptr || candidate->m_Priority > victim->m_Priority ||
+             (candidate->m_Priority == victim->m_Priority && audibility(candidate) < audibility(victim))))
+            victim = candidate;
+    if (victim == nullptr)
+        return false;
+    EndChannel(victim);
+    return true;
+}
 
 FMOD_RESULT SoftSystem::playSound(FMOD_CHANNELINDEX channelIndex, FMOD::Sound* sound, bool paused,
                                   FMOD::Channel** channel)
@@ -329,25 +353,8 @@ FMOD_RESULT SoftSystem::playSound(FMOD_CHANNELINDEX channelIndex, FMOD::Sound* s
         if (played->StreamAvailable() == 0)
             return FMOD_ERR_NOTREADY;
     }
-    if (static_cast<int>(m_Active.size()) >= m_MaxChannels)
-    {
-        // Take the least important play, if it matters strictly less than this one; among
-        // equals, the least audible (its volume, its groups' gains and audibility factors).
-        const auto audibility = [&](const SoftChannel* c)
-        {
-            const SoftGroup* group = GroupOf(*c);
-            return c->m_Volume * group->ChainGain() * group->ChainAudibility();
-        };
-        SoftChannel* victim = nullptr;
-        for (SoftChannel* candidate : m_Active)
-            if (candidate->m_Priority > played->m_Priority &&
-                (victim == nullptr || candidate->m_Priority > victim->m_Priority ||
-                 (candidate->m_Priority == victim->m_Priority && audibility(candidate) < audibility(victim))))
-                victim = candidate;
-        if (victim == nullptr)
-            return FMOD_ERR_CHANNEL_ALLOC;
-        EndChannel(victim);
-    }
+    if (!MakeRoomFor(played->m_Priority))
+        return FMOD_ERR_CHANNEL_ALLOC;
     SoftChannel* made = new SoftChannel(*this, played);
     made->m_Paused = paused;
     made->m_Frequency = played->m_Frequency;
@@ -358,6 +365,35 @@ FMOD_RESULT SoftSystem::playSound(FMOD_CHANNELINDEX channelIndex, FMOD::Sound* s
     m_Active.push_back(made);
     if (played->IsStream())
         played->m_StreamChannel = made;
+    *channel = made;
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftSystem::playDSP(FMOD_CHANNELINDEX channelIndex, FMOD::DSP* dsp, bool paused, FMOD::Channel** channel)
+{
+    if (channel == nullptr || dsp == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    *channel = nullptr;
+    if (channelIndex != FMOD_CHANNEL_FREE)
+        return FMOD_ERR_INVALID_PARAM;
+    SoftDSP* played = static_cast<SoftDSP*>(dsp);
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (!m_Initialized)
+        return FMOD_ERR_UNINITIALIZED;
+    // A group's mix unit is the group's own sum: it cannot be a source as well.
+    if (played->m_GroupMixUnit)
+        return FMOD_ERR_INVALID_PARAM;
+    SoftChannel* made = new SoftChannel(*this, nullptr);
+    if (!MakeRoomFor(made->m_Priority))
+    {
+        delete made;
+        return FMOD_ERR_CHANNEL_ALLOC;
+    }
+    made->m_DSP = played;
+    made->m_Paused = paused;
+    made->m_Frequency = static_cast<float>(m_Rate);
+    made->m_Mode = FMOD_2D | FMOD_LOOP_NORMAL;
+    m_Active.push_back(made);
     *channel = made;
     return FMOD_OK;
 }

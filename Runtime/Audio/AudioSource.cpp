@@ -490,7 +490,7 @@ void AudioSource::ResumeOutputMixer()
             mixer->ResumeProcessing();
 }
 
-void AudioSource::GetFilterDSPs(std::vector<FMOD::DSP*>& dsps, bool scripts)
+void AudioSource::GetFilterDSPs(std::vector<FMOD::DSP*>& dsps, bool scripts, bool listenerOwned)
 {
     Orvane::GameObject* go = GetGameObjectPtr();
     if (go == nullptr)
@@ -505,10 +505,18 @@ void AudioSource::GetFilterDSPs(std::vector<FMOD::DSP*>& dsps, bool scripts)
         {
             dsp = behaviour->GetOrCreateDSP();
             void* userData = nullptr;
-            // A filter the listener already hangs stays there.
-            if (dsp != nullptr && dsp->getUserData(&userData) == FMOD_OK && userData != nullptr &&
-                static_cast<AudioCustomFilter*>(userData)->m_Listener != nullptr)
-                dsp = nullptr;
+            if (dsp != nullptr && dsp->getUserData(&userData) == FMOD_OK && userData != nullptr)
+            {
+                // A filter the listener already hangs stays there; any other made here runs from
+                // now on while its behaviour is updated.
+                if (static_cast<AudioCustomFilter*>(userData)->m_Listener != nullptr)
+                {
+                    if (!listenerOwned)
+                        dsp = nullptr;
+                }
+                else
+                    behaviour->SetByPassOnDSP(!behaviour->IsAddedToManager());
+            }
         }
         if (dsp != nullptr)
             dsps.push_back(dsp);
@@ -524,6 +532,9 @@ void AudioSource::ApplyFilters()
     // The first filter on the object is nearest the channels: add in reverse, each at the head.
     for (auto it = dsps.rbegin(); it != dsps.rend(); ++it)
     {
+        // The filter played in place of a clip is the source itself, not an effect on it.
+        if (*it == m_PlayingDSP)
+            continue;
         CHECK_FMOD_CALL((*it)->remove());
         CHECK_FMOD_CALL(m_WetGroup->addDSP(*it, nullptr));
         CHECK_FMOD_CALL((*it)->setActive(!m_BypassEffects));
@@ -565,32 +576,82 @@ void AudioSource::Play(double time)
         Stop(false);
     }
     AudioClip* clip = GetAudioClip();
+    SoundChannelInstance* instance = nullptr;
     if (clip == nullptr)
     {
-        // Playing a script filter without a clip needs a DSP the kit plays on its own: every
-        // filter found here is a built-in one, which cannot be played.
-        std::vector<FMOD::DSP*> dsps;
-        GetFilterDSPs(dsps);
-        if (!dsps.empty())
-            SourceWarning(Format("Only custom filters can be played. Please add a custom filter or an audioclip to the "
-                                 "audiosource (%s).",
-                                 GetGameObject().GetName())
-                              .c_str(),
-                          GetInstanceID());
-        return;
+        instance = PlayScriptFilter();
+        if (instance == nullptr)
+            return;
     }
-    m_Channel = clip->AllocateChannel(true, 0);
-    SoundChannelInstance* instance = m_Channel.GetInstance();
-    if (instance == nullptr)
-        return;
-    clip->IncrementPlayCount();
-    instance->SetOwner(this);
+    else
+    {
+        m_Channel = clip->AllocateChannel(true, 0);
+        instance = m_Channel.GetInstance();
+        if (instance == nullptr)
+            return;
+        clip->IncrementPlayCount();
+        instance->SetOwner(this);
+    }
     CHECK_FMOD_CALL(instance->setChannelGroup(m_DryGroup));
     ApplyFilters();
     AssignProps();
     m_Paused = false;
     CHECK_FMOD_CALL(instance->SetPositionPCM(m_SamplePosition));
     GetAudioManager().ScheduleSource(this, time);
+}
+
+SoundChannelInstance* AudioSource::PlayScriptFilter()
+{
+    std::vector<FMOD::DSP*> dsps;
+    GetFilterDSPs(dsps, true, true);
+    if (dsps.empty())
+        return nullptr;
+    FMOD::DSP* dsp = dsps.front();
+    void* userData = nullptr;
+    CHECK_FMOD_CALL(dsp->getUserData(&userData));
+    auto* filter = static_cast<AudioCustomFilter*>(userData);
+    if (filter == nullptr)
+    {
+        SourceWarning(Format("Only custom filters can be played. Please add a custom filter or an audioclip to the "
+                             "audiosource (%s).",
+                             GetGameObject().GetName())
+                          .c_str(),
+                      GetInstanceID());
+        return nullptr;
+    }
+    if (filter->m_Listener != nullptr)
+    {
+        SourceWarning("GameObject has both an AudioSource and an AudioListener attached. While built-in filters like "
+                      "lowpass are instantiated separately, the custom script DSP filter components may only be used "
+                      "by either the AudioSource or AudioListener at a time. In this case it was attached to the "
+                      "AudioListener first, so it remains connected to this.",
+                      GetInstanceID());
+        return nullptr;
+    }
+    filter->m_PlayingSource = this;
+    m_PlayingDSP = dsp;
+    CHECK_FMOD_CALL(dsp->remove());
+    FMOD::System* system = GetAudioManager().GetFMODSystem();
+    FMOD::Channel* kitChannel = nullptr;
+    const FMOD_RESULT result = system->playDSP(FMOD_CHANNEL_FREE, dsp, true, &kitChannel);
+    if (result != FMOD_OK)
+    {
+        if (result == FMOD_ERR_CHANNEL_ALLOC)
+            SourceWarning("Ran out of virtual channels. Sound will not be played.", GetInstanceID());
+        else
+            DebugStringToFile(Format("Sound could not be played. FMOD Error: %s", FMOD_ErrorString(result)).c_str(), 0,
+                              "", __LINE__, kLogModeScriptError, GetInstanceID());
+        return nullptr;
+    }
+    CHECK_FMOD_CALL(kitChannel->setMode(FMOD_SOFTWARE | FMOD_3D | FMOD_LOOP_NORMAL));
+    int rate = 0;
+    CHECK_FMOD_CALL(system->getSoftwareFormat(&rate, nullptr, nullptr));
+    CHECK_FMOD_CALL(kitChannel->setFrequency(static_cast<float>(rate)));
+    auto* instance = ORVANE_NEW(SoundChannelInstance, kMemAudio)(SoundHandle(), true);
+    m_Channel = SoundChannel(instance);
+    instance->SetFMODChannel(kitChannel);
+    instance->SetOwner(this);
+    return instance;
 }
 
 void AudioSource::StartScheduled(double time, uint64_t tick)
@@ -667,6 +728,18 @@ void AudioSource::Stop(bool stopOneShots)
             if (SoundChannelInstance* instance = shot.GetInstance())
                 instance->Stop();
         // Channels still waiting for the kit unbind on the spot; the others when the kit ends them.
+    }
+    if (m_PlayingDSP != nullptr)
+    {
+        CHECK_FMOD_CALL(m_PlayingDSP->remove());
+        void* userData = nullptr;
+        if (m_PlayingDSP->getUserData(&userData) == FMOD_OK && userData != nullptr)
+        {
+            auto* filter = static_cast<AudioCustomFilter*>(userData);
+            if (filter->m_PlayingSource == this)
+                filter->m_PlayingSource = nullptr;
+        }
+        m_PlayingDSP = nullptr;
     }
     m_OneShots.erase(
         std::remove_if(m_OneShots.begin(), m_OneShots.end(), [](const SoundChannel& shot) { return shot.IsNull(); }),

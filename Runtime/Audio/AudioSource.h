@@ -182,7 +182,11 @@ private:
     void AssignProps();
     // The DSPs of the game object's built-in filters, in component order; with scripts, those of
     // its script filters too (made when missing).
-    void GetFilterDSPs(std::vector<FMOD::DSP*>& dsps, bool scripts = false);
+    // Plays the first script filter on the object in place of a clip; null when there is none
+    // to play (a built-in filter first, one the listener holds, or the kit refused).
+    SoundChannelInstance* PlayScriptFilter();
+    // Script filters a listener already hangs are left out unless listenerOwned is set.
+    void GetFilterDSPs(std::vector<FMOD::DSP*>& dsps, bool scripts = false, bool listenerOwned = false);
     void PrepareForPlay();
     void Cleanup();
     void ApplyVolume(SoundChannelInstance& instance);
@@ -230,6 +234,8 @@ private:
     // The spatializer plug-in's instance in the dry group, and the block it reads.
     FMOD::DSP* m_SpatializerDSP = nullptr;
     OrvaneAudioSpatializerData* m_SpatializerData = nullptr;
+    // The script filter played in place of a clip, out of the wet chain while it plays.
+    FMOD::DSP* m_PlayingDSP = nullptr;
     bool m_Paused = true;
     uint64_t m_PauseStartDSPClock = 0;
     bool m_PausedByListener = false;

@@ -129,6 +129,17 @@ public:
         *channel = m_Kit.MakeChannel(recorded);
         return FMOD_OK;
     }
+    FMOD_RESULT playDSP(FMOD_CHANNELINDEX index, FMOD::DSP*, bool paused, FMOD::Channel** channel) override
+    {
+        FMOD_RESULT result = Rec("playDSP", Num(index) + "," + (paused ? "1" : "0"));
+        if (channel == nullptr)
+            return FMOD_ERR_INVALID_PARAM;
+        *channel = nullptr;
+        if (result != FMOD_OK)
+            return result;
+        *channel = m_Kit.MakeChannel(nullptr);
+        return FMOD_OK;
+    }
     FMOD_RESULT getChannelsPlaying(int* channels) override
     {
         if (channels)

@@ -291,3 +291,74 @@ TEST(DSPGraphTest, ClearedBuffersAreZeroedBeforeEveryBlockAndParametersReachTheU
     EXPECT_EQ(kit.system->createDSPByType(static_cast<FMOD_DSP_TYPE>(2), &other), FMOD_ERR_INVALID_PARAM);
     EXPECT_EQ(other, nullptr);
 }
+
+TEST(DSPGraphTest, APlayedUnitSoundsOnSilenceOnlyWhilePlayingAndEndsWithItsRelease)
+{
+    Kit kit;
+    UnitData generator{0.5f, 1.0f};
+    FMOD::DSP* unit = MakeUnit(kit.system, generator);
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(kit.system->playDSP(FMOD_CHANNEL_FREE, unit, true, &channel), FMOD_OK);
+    ASSERT_NE(channel, nullptr);
+    FMOD::Sound* other = kit.FromFloats(Sine(440.0f, 48000, 64), 1, 48000);
+    FMOD::Sound* sound = other;
+    EXPECT_EQ(channel->getCurrentSound(&sound), FMOD_OK);
+    EXPECT_EQ(sound, nullptr);
+    float frequency = 0.0f;
+    channel->getFrequency(&frequency);
+    EXPECT_FLOAT_EQ(frequency, 48000.0f);
+
+    // Paused, the unit does not run at all.
+    EXPECT_FLOAT_EQ(kit.Mix(1024)[0], 0.0f);
+    EXPECT_EQ(generator.runs, 0);
+
+    // Playing, its output (made from silence) is the play's signal at the play's volume; a
+    // start delay leaves the frames before it silent.
+    unsigned int hi = 0;
+    unsigned int lo = 0;
+    kit.system->getDSPClock(&hi, &lo);
+    const uint64_t start = ((static_cast<uint64_t>(hi) << 32) | lo) + 512;
+    channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, static_cast<unsigned int>(start >> 32),
+                      static_cast<unsigned int>(start));
+    channel->setVolume(0.5f);
+    channel->setPaused(false);
+    std::vector<float> out = kit.Mix(1024);
+    EXPECT_EQ(generator.runs, 1);
+    EXPECT_FLOAT_EQ(out[2 * 511], 0.0f);
+    EXPECT_FLOAT_EQ(out[2 * 512], 0.25f);
+    EXPECT_FLOAT_EQ(out[2 * 1023 + 1], 0.25f);
+
+    // A played unit has no position; seeking it is harmless.
+    unsigned int position = 7;
+    EXPECT_EQ(channel->setPosition(100, FMOD_TIMEUNIT_PCM), FMOD_OK);
+    EXPECT_EQ(channel->getPosition(&position, FMOD_TIMEUNIT_PCM), FMOD_OK);
+    EXPECT_EQ(position, 0u);
+
+    // Releasing the unit ends its play.
+    ASSERT_EQ(unit->release(), FMOD_OK);
+    bool playing = true;
+    EXPECT_EQ(channel->isPlaying(&playing), FMOD_OK);
+    EXPECT_FALSE(playing);
+    EXPECT_FLOAT_EQ(kit.Mix(1024)[0], 0.0f);
+}
+
+TEST(DSPGraphTest, PlayingAUnitIsRefusedForAGroupsMixAndWhenNoChannelCanBeTaken)
+{
+    Kit kit(FMOD_OUTPUTTYPE_MANUAL, 1);
+    FMOD::DSP* mixUnit = nullptr;
+    Master(kit)->getDSPHead(&mixUnit);
+    FMOD::Channel* channel = nullptr;
+    EXPECT_EQ(kit.system->playDSP(FMOD_CHANNEL_FREE, mixUnit, false, &channel), FMOD_ERR_INVALID_PARAM);
+    EXPECT_EQ(channel, nullptr);
+    UnitData first{0.25f, 1.0f};
+    UnitData second{0.5f, 1.0f};
+    FMOD::DSP* a = MakeUnit(kit.system, first);
+    FMOD::DSP* b = MakeUnit(kit.system, second);
+    EXPECT_EQ(kit.system->playDSP(FMOD_CHANNEL_FREE, a, false, &channel), FMOD_OK);
+    // The one channel is taken by a play that matters as much.
+    FMOD::Channel* refused = nullptr;
+    EXPECT_EQ(kit.system->playDSP(FMOD_CHANNEL_FREE, b, false, &refused), FMOD_ERR_CHANNEL_ALLOC);
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_FLOAT_EQ(kit.Mix(1024)[0], 0.25f);
+    EXPECT_EQ(second.runs, 0);
+}

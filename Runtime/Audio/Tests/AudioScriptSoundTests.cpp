@@ -60,6 +60,17 @@ struct DoublingFilter : OrvaneEngine::MonoBehaviour
     }
 };
 
+// Makes a tone of its own: adds 0.5 to every sample it is handed.
+struct ToneFilter : OrvaneEngine::MonoBehaviour
+{
+    void OnAudioFilterRead(MonoArray* data, int)
+    {
+        float* samples = reinterpret_cast<float*>(data->data.get());
+        for (uintptr_t i = 0; i < data->length; ++i)
+            samples[i] += 0.5f;
+    }
+};
+
 void RegisterAudioClasses()
 {
     ClassRegistrationContext context;
@@ -88,6 +99,10 @@ protected:
                        .Parent(ClassNamed("OrvaneEngine", "MonoBehaviour"))
                        .CppType<DoublingFilter>()
                        .Method<&DoublingFilter::OnAudioFilterRead>("OnAudioFilterRead");
+        m_Tone = ManagedClassBuilder(m_TestImage, "Tests", "ToneFilter")
+                     .Parent(ClassNamed("OrvaneEngine", "MonoBehaviour"))
+                     .CppType<ToneFilter>()
+                     .Method<&ToneFilter::OnAudioFilterRead>("OnAudioFilterRead");
         m_Manager = std::make_unique<AudioManager>(AudioSettings(), m_Device.Factory());
         m_Manager->AwakeFromLoad();
         InitializeAudioModule();
@@ -109,6 +124,19 @@ protected:
         clip->SetCachedScriptingObject(mono_object_new(mono_domain_get(), m_PcmProbe));
         EXPECT_TRUE(clip->CreateUserSound("generated", frames, 1, 48000, stream));
         return *clip;
+    }
+    AudioSource& AddSource(Orvane::GameObject& go)
+    {
+        std::string error;
+        auto* source = static_cast<AudioSource*>(AddComponent(go, "AudioSource", &error));
+        EXPECT_NE(source, nullptr) << error;
+        return *source;
+    }
+    static AudioCustomFilter* FilterOf(FMOD::DSP* dsp)
+    {
+        void* userData = nullptr;
+        EXPECT_EQ(dsp->getUserData(&userData), FMOD_OK);
+        return static_cast<AudioCustomFilter*>(userData);
     }
     AudioListener& AddListener(Orvane::GameObject& go)
     {
@@ -141,6 +169,7 @@ protected:
     std::unique_ptr<AudioManager> m_Manager;
     MonoClass* m_PcmProbe = nullptr;
     MonoClass* m_Filter = nullptr;
+    MonoClass* m_Tone = nullptr;
     FMOD::Sound* m_Sound = nullptr;
 };
 
@@ -239,12 +268,55 @@ TEST_F(AudioScriptSoundTest, AFilterASourcePlaysStaysWithItAndTheListenerSaysSo)
     std::string error;
     auto* source = static_cast<AudioSource*>(AddComponent(go, "AudioSource", &error));
     ASSERT_NE(source, nullptr) << error;
-    filter->m_PlayingSource = source;
+    // Without a clip the source plays the filter itself.
+    source->Play();
+    ASSERT_EQ(filter->m_PlayingSource, source);
     CapturedLog log;
     AddListener(go);
     EXPECT_TRUE(log.Contains("GameObject has both an AudioSource and an AudioListener attached."));
     EXPECT_EQ(filter->m_Listener, nullptr);
     EXPECT_NE(EffectHead(), dsp);
-    filter->m_PlayingSource = nullptr;
+}
+
+TEST_F(AudioScriptSoundTest, ASourceWithoutAClipPlaysItsScriptFilterUntilStopped)
+{
+    Orvane::GameObject& go = MakeObject("tone");
+    MonoBehaviour& behaviour = Attach(go, m_Tone);
+    AudioSource& source = AddSource(go);
+    EXPECT_FLOAT_EQ(MixFrames(Kit(), 1024)[0], 0.0f);
+
+    source.Play();
+    m_Manager->Update();
+    ASSERT_NE(behaviour.GetDSP(), nullptr);
+    EXPECT_EQ(FilterOf(behaviour.GetDSP())->m_PlayingSource, &source);
+    EXPECT_TRUE(source.IsPlaying());
+    // The filter's output, made from silence, is what the source plays: 0.5 on both sides.
+    const std::vector<float> playing = MixFrames(Kit(), 1024);
+    EXPECT_NEAR(playing[0], 0.5f, 1e-5);
+    EXPECT_NEAR(playing[2 * 1023 + 1], 0.5f, 1e-5);
+
+    source.Stop(true);
+    m_Manager->Update();
+    EXPECT_FALSE(source.IsPlaying());
+    EXPECT_EQ(FilterOf(behaviour.GetDSP())->m_PlayingSource, nullptr);
+    EXPECT_FLOAT_EQ(MixFrames(Kit(), 1024)[0], 0.0f);
+
+    // Played again, it sounds again.
+    source.Play();
+    m_Manager->Update();
+    EXPECT_NEAR(MixFrames(Kit(), 1024)[0], 0.5f, 1e-5);
+}
+
+TEST_F(AudioScriptSoundTest, AScriptFilterTheListenerHoldsIsNotPlayedByTheSource)
+{
+    Orvane::GameObject& go = MakeObject("both");
+    Attach(go, m_Tone);
+    AddListener(go);
+    AudioSource& source = AddSource(go);
+    CapturedLog log;
+    source.Play();
+    m_Manager->Update();
+    EXPECT_TRUE(log.Contains("GameObject has both an AudioSource and an AudioListener attached.")) << log.Text();
+    EXPECT_FALSE(source.IsPlaying());
 }
 } // namespace AudioScriptSoundTesting
