@@ -9,13 +9,19 @@
 #include "game/Network/StructMsg/LoginMsgs.h"
 #include "game/Network/StructMsg/TavrelMsgs.h"
 
+#include <utility>
+
 namespace GameLogic
 {
 namespace
 {
-constexpr int kHeroContainerTypes[] = {
-    ItemContainer::Package,         ItemContainer::PetPackage, ItemContainer::EggPackage, ItemContainer::TaskPackage,
-    ItemContainer::MaterialPackage, ItemContainer::Storage,    ItemContainer::TvrBrood};
+// The hero's containers and the capacity each opens with. The task and material packages are
+// sized like the main package.
+constexpr std::pair<int, int32_t> kHeroContainers[] = {
+    {ItemContainer::Package, 40},     {ItemContainer::PetPackage, 12},      {ItemContainer::EggPackage, 6},
+    {ItemContainer::TaskPackage, 40}, {ItemContainer::MaterialPackage, 40}, {ItemContainer::Storage, 100},
+    {ItemContainer::TvrBrood, 6}};
+constexpr int32_t kTvrStorageOpenSize = 10;
 constexpr int kBroodPackageType = 70;
 } // namespace
 
@@ -27,8 +33,8 @@ std::shared_ptr<Item> DummyPlayer::GetEquipment(int position) const
 
 HeroData::HeroData()
 {
-    for (int type : kHeroContainerTypes)
-        m_Containers.emplace(type, ItemContainer(type));
+    for (const auto& [type, size] : kHeroContainers)
+        m_Containers.emplace(type, ItemContainer(size, type));
 }
 
 void HeroData::SetHeroUserId(uint64_t id)
@@ -69,7 +75,7 @@ ItemContainer* HeroData::GetContainer(int type)
 std::shared_ptr<Item> HeroData::GetItem(uint32_t id) const
 {
     for (const auto& [type, container] : m_Containers)
-        if (auto item = container.GetItem(id))
+        if (auto item = container.GetItemById(id))
             return item;
     for (const auto& [position, item] : m_Equipment)
         if (item && item->Id() == id)
@@ -111,7 +117,8 @@ ItemContainer* HeroData::GetTvrItemContainer(uint32_t storageId)
 
 void HeroData::AddTvrItemToStorage(const std::shared_ptr<Item>& item, uint32_t storageId)
 {
-    auto found = m_TvrStorages.try_emplace(storageId, ItemContainer(ItemContainer::TvrStorage)).first;
+    auto found =
+        m_TvrStorages.try_emplace(storageId, ItemContainer(kTvrStorageOpenSize, ItemContainer::TvrStorage)).first;
     found->second.AddItem(item);
 }
 

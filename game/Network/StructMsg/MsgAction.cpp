@@ -67,7 +67,7 @@ void SetPurchasedPetRank(uint32_t petId, uint32_t posY)
     GameLogic::ItemContainer* pets = Hero().GetContainer(GameLogic::ItemContainer::PetPackage);
     if (pets == nullptr)
         return;
-    const std::shared_ptr<GameLogic::Item> pet = pets->GetItem(petId);
+    const std::shared_ptr<GameLogic::Item> pet = pets->GetItemById(petId);
     if (!pet)
         return;
     pet->DynamicRank = MsgAction::PetRankOf(posY);

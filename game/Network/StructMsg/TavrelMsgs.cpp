@@ -360,7 +360,7 @@ void MsgTvrPackage::CheckOutItem(uint32_t itemId, uint32_t type, uint32_t id)
     if (!IsTvrStorageType(type))
         return;
     ItemContainer* storage = Hero().GetTvrItemContainer(id);
-    if (storage == nullptr || !storage->GetItem(itemId))
+    if (storage == nullptr || !storage->GetItemById(itemId))
         return;
     SendTvrPackageMsg(2, type, id, itemId);
 }
@@ -480,7 +480,11 @@ void MsgOfficialTvr::HandleStructMsg(std::shared_ptr<CppMsg::CppMsgOfficialTvr> 
         if (!msg->setItemInfo[i])
             continue;
         const auto& entry = *msg->setItemInfo[i];
-        Hero().m_TavrelData.Add({entry.idTavrel, entry.idItemType, entry.nType});
+        auto info = std::make_shared<GameLogic::TavrelData::COUNSELLOR_INFO>();
+        info->nType = entry.nType;
+        info->idTavrel = entry.idTavrel;
+        info->idItemType = entry.idItemType;
+        Hero().m_TavrelData.Add(info);
     }
 }
 

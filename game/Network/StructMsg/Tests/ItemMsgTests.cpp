@@ -98,7 +98,7 @@ TEST_F(ItemMsgTest, NewItemsArePlacedByPosition)
         EXPECT_EQ(recorder.events, c.events) << label;
         if (c.placedIn >= 0)
         {
-            ASSERT_TRUE(Hero().GetContainer(c.placedIn)->GetItem(id)) << label;
+            ASSERT_TRUE(Hero().GetContainer(c.placedIn)->GetItemById(id)) << label;
             EXPECT_EQ(held->TypeId(), c.type);
         }
         else if (c.placedIn == -1)
@@ -113,7 +113,7 @@ TEST_F(ItemMsgTest, NewItemsArePlacedByPosition)
             EXPECT_FALSE(held) << label;
     }
     // The copy of an ordinary item: amounts, forge name, data, no available time for a new one.
-    const auto plain = Hero().GetContainer(ItemContainer::Package)->GetItem(502);
+    const auto plain = Hero().GetContainer(ItemContainer::Package)->GetItemById(502);
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->GetAmount(), 5u);
     EXPECT_EQ(plain->GetItemForgeName(), "Forged");
@@ -228,15 +228,15 @@ TEST_F(ItemMsgTest, Warehouse)
     Deliver(1102, Package(0, {{1, kPlainType}, {2, kCreatureType}}));
     EXPECT_EQ(ItemIds(&storage), (std::vector<uint32_t>{1, 2}));
     EXPECT_EQ(Hero().GetOpenPackageSize(ItemContainer::Storage), 40u);
-    EXPECT_EQ(storage.GetItem(2)->Data, 8);
-    EXPECT_EQ(storage.GetItem(1)->AvailabeTime, 0u);
+    EXPECT_EQ(storage.GetItemById(2)->Data, 8);
+    EXPECT_EQ(storage.GetItemById(1)->AvailabeTime, 0u);
     EXPECT_EQ(recorder.events, std::vector<std::string>{"92:1"});
 
     // More of the list, with a type the table lacks: it is kept under the unknown-item name.
     recorder.events.clear();
     Deliver(1102, Package(3, {{3, kPlainType}, {4, kUnknownType}, {5, kPlainType}}));
     EXPECT_EQ(ItemIds(&storage), (std::vector<uint32_t>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(storage.GetItem(4)->Row().szName.value_or(""), "T30179({0})");
+    EXPECT_EQ(storage.GetItemById(4)->Row().szName.value_or(""), "T30179({0})");
     EXPECT_EQ(recorder.events, std::vector<std::string>{"92:1"});
     recorder.events.clear();
 
@@ -402,14 +402,14 @@ TEST_F(ItemMsgTest, ItemsPushedAfterLoginArriveClassifiedNamedAndTimed)
                   {1008, newItem(603, kPlainType, 50, 0x20, 3)}};
     StartSession();
     Pump(4);
-    const auto pet = Hero().GetContainer(ItemContainer::PetPackage)->GetItem(601);
+    const auto pet = Hero().GetContainer(ItemContainer::PetPackage)->GetItemById(601);
     ASSERT_TRUE(pet);
     EXPECT_TRUE(pet->IsPet());
     EXPECT_EQ(pet->GetSort(), GameLogic::ITEMSORT_OTHER);
-    const auto unknown = Hero().GetContainer(ItemContainer::Package)->GetItem(602);
+    const auto unknown = Hero().GetContainer(ItemContainer::Package)->GetItemById(602);
     ASSERT_TRUE(unknown);
     EXPECT_EQ(unknown->GetQualityName(true, true, true), "T30179({0})");
-    const auto limited = Hero().GetContainer(ItemContainer::Package)->GetItem(603);
+    const auto limited = Hero().GetContainer(ItemContainer::Package)->GetItemById(603);
     ASSERT_TRUE(limited);
     EXPECT_EQ(limited->DeadLineStatus, GameLogic::ITEM_DEADLINE_COUNTDOWN);
     EXPECT_EQ(limited->DeadLineTimes, 180);

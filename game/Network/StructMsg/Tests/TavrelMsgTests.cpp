@@ -111,7 +111,7 @@ TEST_F(TavrelMsgTest, PackageActionsByType)
     EXPECT_EQ(Hero().GetOpenPackageSize(ItemContainer::TvrStorage), 24u);
 
     // The creature record copy.
-    const auto wolf = Hero().GetTvrItemContainer(600)->GetItem(7);
+    const auto wolf = Hero().GetTvrItemContainer(600)->GetItemById(7);
     EXPECT_EQ(wolf->MonsterName, "Wolf");
     EXPECT_EQ(wolf->GetMonsterMaxAtk(), 30u);
     EXPECT_EQ(wolf->GetMonsterLev(), 12u);
@@ -268,9 +268,9 @@ TEST_F(TavrelMsgTest, BoothCreaturesAndCounsellors)
     Deliver(1040, official);
     const auto& counsellors = Hero().m_TavrelData.Counsellors();
     ASSERT_EQ(counsellors.size(), 2u);
-    EXPECT_EQ(counsellors[1].idTavrel, 2u);
-    EXPECT_EQ(counsellors[1].idItemType, 102u);
-    EXPECT_EQ(counsellors[1].nType, -2);
+    EXPECT_EQ(counsellors[1]->idTavrel, 2u);
+    EXPECT_EQ(counsellors[1]->idItemType, 102u);
+    EXPECT_EQ(counsellors[1]->nType, -2);
 }
 
 TEST_F(TavrelMsgTest, RequestsReachTheServerAsTheirRecords)
