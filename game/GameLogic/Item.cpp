@@ -7,6 +7,7 @@
 #include "game/GameContent/Config/ItemTypeConfig.h"
 #include "game/GameLogic/ColorString.h"
 #include "game/GameLogic/GameManager.h"
+#include "game/GameLogic/GameText.h"
 #include "game/GameLogic/HeroData.h"
 #include "game/GameLogic/VqGameData.h"
 #include "game/Global/GameLog.h"
@@ -23,26 +24,6 @@ namespace GameLogic
 namespace
 {
 using OrvaneEngine::OrvaneString;
-
-std::string Str(int id)
-{
-    return ZQ::GET_STR(id);
-}
-
-// Formats a string-table text; a text whose format is broken is shown raw rather than lost.
-template<class... Args>
-std::string StrFormat(int id, const Args&... args)
-{
-    const std::string format = Str(id);
-    try
-    {
-        return OrvaneString::Format(format, args...);
-    }
-    catch (...)
-    {
-        return format;
-    }
-}
 
 template<class... Args>
 std::string Markup(const char* format, const Args&... args)

@@ -504,8 +504,8 @@ void MsgItem::HandleStructMsg(std::shared_ptr<CppMsg::CppMsgItem> msg)
         break;
     }
     case 54:
-        Game().GetPetMgr().m_FeedCount = m.u4UsedTimes;
-        Game().GetPetMgr().m_LevelUpCount = m.u8UpLevNum;
+        Game().GetPetMgr().m_idFeedingTimes = m.u4UsedTimes;
+        Game().GetPetMgr().m_usUpLevNum = m.u8UpLevNum;
         RaiseMergeNotice(2, 0);
         RaisePackageNotice(0, 0);
         break;

@@ -284,8 +284,8 @@ TEST_F(ActionMsgTest, NumberArrays)
     recorder.events.clear();
     Answer(2036, DataArrayAnswer(73, 2, {5, 0xFFFFFFFFu}));
     Answer(2036, DataArrayAnswer(82, 1, {8}));
-    EXPECT_EQ(Game().GetPetMgr().RebuildCondition(false), (std::vector<int64_t>{5, -1}));
-    EXPECT_EQ(Game().GetPetMgr().RebuildCondition(true), std::vector<int64_t>{8});
+    EXPECT_EQ(Game().GetPetMgr().PetRebuildCondition, (std::vector<int64_t>{5, -1}));
+    EXPECT_EQ(Game().GetPetMgr().GodPetRebuildCondition, std::vector<int64_t>{8});
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"93:1,0", "93:1,0"}));
 
     recorder.events.clear();

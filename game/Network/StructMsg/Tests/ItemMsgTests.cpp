@@ -285,8 +285,8 @@ TEST_F(ItemMsgTest, ItemActions)
          {},
          [](StructMsgTest&)
          {
-             EXPECT_EQ(Game().GetPetMgr().m_FeedCount, 4u);
-             EXPECT_EQ(Game().GetPetMgr().m_LevelUpCount, 5u);
+             EXPECT_EQ(Game().GetPetMgr().m_idFeedingTimes, 4u);
+             EXPECT_EQ(Game().GetPetMgr().m_usUpLevNum, 5u);
          }},
         {55,
          2,
