@@ -2,7 +2,6 @@
 // The root of the game session: its flags, the hero's data, the pet manager and the game-server
 // message registrations. The session's connection joins it with the game session; until then
 // the table of the game connection's own managed records is held here.
-#include "game/GameLogic/ContactData.h"
 #include "game/GameLogic/HeroAttribute.h"
 #include "game/GameLogic/HeroData.h"
 #include "game/GameLogic/PetMgr.h"

@@ -2,6 +2,7 @@
 
 #include "GameMessages.h"
 #include "game/GameLogic/GameManager.h"
+#include "game/GameLogic/LookFaceData.h"
 #include "game/Global/MessageHelper.h"
 #include "game/Global/Singleton.h"
 
@@ -80,28 +81,42 @@ void SocialList<Record>::Add(std::shared_ptr<Record> record, MessageName addEven
     if (!m_List)
         m_List.emplace();
     record->Counter = 0;
+    LookFaceData::SetValueByName(record->Name, record->LookFace);
     if (!Find(record->Id))
         m_List->push_back(record);
     MessageHelper::Broadcast<std::shared_ptr<Record>>(addEvent, record);
 }
 
 template<class Record>
-void SocialList<Record>::UpdateOnline(std::shared_ptr<Record> source, MessageName addEvent, MessageName updateEvent)
+void SocialList<Record>::UpdateOnline(std::shared_ptr<Record> source, std::optional<MessageName> addEvent,
+                                      MessageName updateEvent)
 {
     const std::shared_ptr<Record> listed = Find(source->Id);
     if (!listed)
     {
-        Add(source, addEvent);
+        if (addEvent)
+            Add(source, *addEvent);
         return;
     }
     listed->OnlineFlag = source->OnlineFlag;
     listed->LookFace = source->LookFace;
     listed->CompanionApp = source->CompanionApp;
+    LookFaceData::SetValueByName(listed->Name, listed->LookFace);
     MessageHelper::Broadcast<std::shared_ptr<Record>>(updateEvent, listed);
     SetLegionMemberOnline(listed->Name, listed->OnlineFlag != 0);
 }
 
+template<class Record>
+void SocialList<Record>::SortListByOnlineFlag()
+{
+    if (!m_List)
+        return;
+    std::stable_partition(m_List->begin(), m_List->end(),
+                          [](const std::shared_ptr<Record>& r) { return r->OnlineFlag != 0; });
+}
+
 template class SocialList<Friend>;
+template class SocialList<Contact>;
 template class SocialList<Enemy>;
 template class SocialList<Partner>;
 template class SocialList<SchoolMember>;
@@ -136,6 +151,23 @@ void PartnerData::AddData(const CppMsg::CppMsgPartner& msg)
 void PartnerData::UpdateOnlineFlag(const CppMsg::CppMsgPartner& msg)
 {
     UpdateOnline(PartnerFrom(msg), MessageName::PartnerAdded, MessageName::PartnerOnlineChanged);
+}
+
+void ContactData::AddData(std::shared_ptr<Contact> contact)
+{
+    if (contact)
+        Add(std::move(contact), MessageName::ContactAdded);
+}
+
+void ContactData::UpdateOnlineFlag(uint32_t id, bool online, bool companionApp)
+{
+    const std::shared_ptr<Contact> listed = Find(id);
+    if (!listed)
+        return;
+    auto source = std::make_shared<Contact>(*listed);
+    source->OnlineFlag = online ? 1 : 0;
+    source->CompanionApp = companionApp ? 1 : 0;
+    UpdateOnline(source, std::nullopt, MessageName::ContactOnlineChanged);
 }
 
 void SchoolMemberData::AddData(const Network::StructMsg::MsgSchoolMember::ST_MEMBERINFO& member)

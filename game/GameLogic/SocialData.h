@@ -1,5 +1,5 @@
-// The hero's social lists as the game server reports them: friends, enemies, partners and school
-// members. Each list keeps its own copies of the records, keyed by the person's id, and tells the
+// The hero's social lists as the game server reports them: friends, enemies, partners, school
+// members and recent contacts. Each list keeps its own copies of the records, keyed by the person's id, and tells the
 // social views of every add and change on the event bus.
 #pragma once
 
@@ -43,6 +43,13 @@ class Partner : public SocialDataBase
 class SchoolMember : public SocialDataBase
 {
 };
+// A recent chat contact; its online flag is 0 or 1.
+class Contact : public SocialDataBase
+{
+public:
+    // The fifth value of the contact's list entry.
+    uint32_t fifth = 0;
+};
 
 // One ordered list of records, absent until the first add.
 template<class Record>
@@ -58,13 +65,15 @@ public:
         return (*m_List)[static_cast<size_t>(index)];
     }
     void Reset() { m_List.emplace(); }
+    // Online records first; nothing while the list is absent.
+    void SortListByOnlineFlag();
     std::shared_ptr<Record> Find(uint32_t id) const;
     // Appends unless the id is listed (the listed record stays); the add event carries the new
     // record either way.
     void Add(std::shared_ptr<Record> record, MessageName addEvent);
     // The listed record takes the online flag, look and companion flag of the source and the
-    // update event goes out; an unlisted source is added instead.
-    void UpdateOnline(std::shared_ptr<Record> source, MessageName addEvent, MessageName updateEvent);
+    // update event goes out; an unlisted source is added instead when addEvent is given.
+    void UpdateOnline(std::shared_ptr<Record> source, std::optional<MessageName> addEvent, MessageName updateEvent);
 
 private:
     std::optional<std::vector<std::shared_ptr<Record>>> m_List;
@@ -89,6 +98,14 @@ class PartnerData : public SocialList<Partner>
 public:
     void AddData(const CppMsg::CppMsgPartner& msg);
     void UpdateOnlineFlag(const CppMsg::CppMsgPartner& msg);
+};
+
+class ContactData : public SocialList<Contact>
+{
+public:
+    void AddData(std::shared_ptr<Contact> contact);
+    // Nothing for an id that is not listed.
+    void UpdateOnlineFlag(uint32_t id, bool online, bool companionApp);
 };
 
 class SchoolMemberData : public SocialList<SchoolMember>

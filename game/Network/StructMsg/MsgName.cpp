@@ -138,14 +138,14 @@ void ApplyContactList(const CppMsg::CppMsgName& msg)
     for (size_t i = 0; i < msg.szBufs.size(); ++i)
     {
         const std::vector<std::string> p = SplitNameText(TextAt(msg.szBufs, i));
-        GameLogic::Contact contact;
-        if (p.size() < 3 || !ParseUInt32(p[2], contact.id) || (p.size() > 4 && !ParseUInt32(p[4], contact.fifth)))
+        auto contact = std::make_shared<GameLogic::Contact>();
+        if (p.size() < 3 || !ParseUInt32(p[2], contact->Id) || (p.size() > 4 && !ParseUInt32(p[4], contact->fifth)))
         {
             SkipNameText(msg.usType, "contact " + std::to_string(i) + " malformed");
             continue;
         }
-        contact.online = p[0] == MsgName::kContactOnline;
-        contact.name = p[1];
+        contact->OnlineFlag = p[0] == MsgName::kContactOnline ? 1 : 0;
+        contact->Name = p[1];
         Game().GetContactData().AddData(contact);
     }
 }

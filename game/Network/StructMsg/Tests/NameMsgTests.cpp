@@ -76,8 +76,8 @@ TEST_F(NameMsgTest, ContactsSkipMalformedTexts)
 {
     Deliver(1015, NameMsg(190, {"online Mira 11", "off Ana 12 x 5", "online Bad", "online Bad x1", "off Cut 13 x 5y",
                                 "online Eve 14 x 6 extra"}));
-    const auto& contacts = Game().GetContactData().Contacts();
-    ASSERT_EQ(contacts.size(), 3u);
+    const auto& contacts = Game().GetContactData();
+    ASSERT_EQ(contacts.GetDataCount(), 3);
     const struct
     {
         bool online;
@@ -86,10 +86,11 @@ TEST_F(NameMsgTest, ContactsSkipMalformedTexts)
     } expected[] = {{true, "Mira", 11, 0}, {false, "Ana", 12, 5}, {true, "Eve", 14, 6}};
     for (size_t i = 0; i < 3; ++i)
     {
-        EXPECT_EQ(contacts[i].online, expected[i].online) << i;
-        EXPECT_EQ(contacts[i].name, expected[i].name) << i;
-        EXPECT_EQ(contacts[i].id, expected[i].id) << i;
-        EXPECT_EQ(contacts[i].fifth, expected[i].fifth) << i;
+        const auto contact = contacts.GetFriendByIndex(static_cast<int>(i));
+        EXPECT_EQ(contact->OnlineFlag != 0, expected[i].online) << i;
+        EXPECT_EQ(contact->Name, expected[i].name) << i;
+        EXPECT_EQ(contact->Id, expected[i].id) << i;
+        EXPECT_EQ(contact->fifth, expected[i].fifth) << i;
     }
     EXPECT_EQ(std::count_if(logLines.begin(), logLines.end(),
                             [](const std::string& l) { return l.find("text skipped") != std::string::npos; }),
@@ -108,8 +109,8 @@ TEST_F(NameMsgTest, ContactsSkipMalformedTexts)
     for (const auto& s : states)
     {
         Deliver(1015, NameMsg(191, {s.text}));
-        EXPECT_EQ(contacts[1].online, s.online) << s.text;
-        EXPECT_EQ(contacts[1].third, s.third) << s.text;
+        EXPECT_EQ(contacts.GetFriendByIndex(1)->OnlineFlag != 0, s.online) << s.text;
+        EXPECT_EQ(contacts.GetFriendByIndex(1)->CompanionApp != 0, s.third) << s.text;
     }
 }
 
