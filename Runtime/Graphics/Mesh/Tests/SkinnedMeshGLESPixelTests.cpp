@@ -4,20 +4,15 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoops/Tests/LoopTestFixture.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/RendererScene.h"
-#include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
+#include "Runtime/Camera/Tests/RenderablePixelFixture.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Mesh/Tests/SkinnedBarMesh.h"
-#include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Graphics/RenderTextureMap.h"
-#include "Runtime/Graphics/Testing/RecordingScreenManager.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Tests/ShaderTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,23 +22,14 @@
 
 namespace SkinnedMeshPixelTesting
 {
-using Pixel = RealGfxDeviceGLES::Pixel;
-constexpr int kSize = RealGfxDeviceGLES::kSize;
-
-class SkinnedMeshGLES : public ShaderTesting::ShaderTest
+class SkinnedMeshGLES : public RenderablePixelTest
 {
 protected:
-    SkinnedMeshGLES() { extraRegistration = &RegisterClass_Material; }
     void SetUp() override
     {
-        ShaderTest::SetUp();
-        Orvane::DestroyRendererSceneForTests();
-        if (!gpu.Start(kGfxLevelES3))
-            GTEST_SKIP() << "no OpenGL ES 3 context";
-        RenderTextureMap::Initialize();
-        screen.width = kSize;
-        screen.height = kSize;
-        SetScreenManager(&screen);
+        RenderablePixelTest::SetUp();
+        if (IsSkipped())
+            return;
         settings = static_cast<PlayerSettings*>(
             Object::Produce(PlayerSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         settings->Reset();
@@ -52,27 +38,7 @@ protected:
     void TearDown() override
     {
         SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
-        if (gpu.device)
-            RenderTexture::SetActive(nullptr, 0, -1, 0);
-        SetScreenManager(nullptr);
-        ShaderTest::TearDown();
-        Orvane::DestroyRendererSceneForTests();
-        gpu.Stop();
-        RenderTextureMap::Cleanup();
-    }
-
-    // An orthographic camera at the origin looking along +z, its view 2 units high.
-    Orvane::GameObject* MakeCamera()
-    {
-        Orvane::GameObject& go = CreateGameObject("cam", "Transform", "Camera", nullptr);
-        Camera& camera = *static_cast<Camera*>(go.QueryComponentExactTypeImplementation(Camera::kClassID));
-        camera.SetClearFlags(kCameraClearSolidColor);
-        camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
-        camera.SetOrthographic(true);
-        camera.SetOrthographicSize(1.0f);
-        camera.SetNear(0.1f);
-        camera.SetFar(100.0f);
-        return &go;
+        RenderablePixelTest::TearDown();
     }
 
     // A bar 0.25 wide from y = 0 to 0.8 in 9 rows: rows below 0.4 follow bone 0 at the origin,
@@ -95,7 +61,7 @@ protected:
     std::vector<Pixel> DrawBentBar(bool onGPU)
     {
         settings->SetGPUSkinning(onGPU);
-        Orvane::GameObject* camera = MakeCamera();
+        Orvane::GameObject* camera = &MakeCamera().GetGameObject();
         Shader& shader = MakeShader(LoopTesting::UnlitColorShader("T/Skin", "", "ZTest LEqual ZWrite On Cull Off"));
         Orvane::Material* material = Orvane::Material::CreateMaterial(shader, 0);
         material->SetColor(Prismel::FastPropertyName("_Color"), ColorRGBAf(1, 1, 1, 1));
@@ -122,9 +88,7 @@ protected:
                   gpu.device->GetStats().gpuSkinnedVertices - skinnedBefore);
         EXPECT_EQ(onGPU, renderer->GetSkinnedVertexBuffer() != nullptr &&
                              renderer->GetSkinnedVertexBuffer()->GetMode() == kGfxBufferModeStreamOutput);
-        GetRenderManager().RenderCameras(0);
-        RenderTexture::SetActive(nullptr, 0, -1, 0);
-        std::vector<Pixel> pixels = gpu.Read();
+        std::vector<Pixel> pixels = RenderAndRead();
         // The next draw starts from an empty scene.
         for (Orvane::GameObject* made : {&go, &bone0.GetGameObject(), &bone1.GetGameObject(), camera})
             DestroyObjectHighLevel(made);
@@ -139,8 +103,6 @@ protected:
         return pixels[static_cast<size_t>(py) * kSize + px];
     }
 
-    RealGfxDeviceGLES gpu;
-    RecordingScreenManager screen;
     PlayerSettings* settings = nullptr;
 };
 
