@@ -9,6 +9,8 @@
 #include "game/Network/StructMsg/LoginMsgs.h"
 #include "game/Network/StructMsg/TavrelMsgs.h"
 
+#include <algorithm>
+#include <climits>
 #include <utility>
 
 namespace GameLogic
@@ -22,6 +24,8 @@ constexpr std::pair<int, int32_t> kHeroContainers[] = {
     {ItemContainer::TaskPackage, 40}, {ItemContainer::MaterialPackage, 40}, {ItemContainer::Storage, 100},
     {ItemContainer::TvrBrood, 6}};
 constexpr int32_t kTvrStorageOpenSize = 10;
+// The list kind that asks for the brood.
+constexpr uint32_t kBroodListKind = 40;
 constexpr int kBroodPackageType = 70;
 } // namespace
 
@@ -46,17 +50,41 @@ void HeroData::SetHeroUserId(uint64_t id)
     VqSingleton<CppInterface::CppMsgSender>::GetInstance()->Send(&pair, CppInterface::CppMsgId::PushInfoToCpp);
 }
 
+void HeroData::SetOpenPackageSize(uint32_t size, int containerType)
+{
+    if (size == 0)
+        return;
+    m_OpenSizes[containerType] = size;
+    const auto capacity = static_cast<int32_t>(std::min<uint32_t>(size, INT32_MAX));
+    switch (containerType)
+    {
+    case ItemContainer::Package:
+    case ItemContainer::PetPackage:
+    case ItemContainer::Storage:
+        GetContainer(containerType)->ContainerSize = capacity;
+        break;
+    case ItemContainer::TvrStorage:
+        for (auto& [id, storage] : m_TvrStorages)
+            storage.ContainerSize = capacity;
+        break;
+    default:
+        break;
+    }
+}
+
 uint32_t HeroData::GetOpenPackageSize(int containerType) const
 {
     const auto found = m_OpenSizes.find(containerType);
     return found == m_OpenSizes.end() ? 0 : found->second;
 }
 
-void HeroData::GetSystemTimeOff(bool ask)
+int64_t HeroData::GetSystemTimeOff(bool refresh)
 {
+    if (!refresh)
+        return m_SystemTimeOff;
     m_TimeRequestedAt = Base::TimeStamp::GetUtcNowTimeStampLong();
-    if (ask)
-        Network::StructMsg::MsgServerInfo::SendMsg();
+    Network::StructMsg::MsgServerInfo::SendMsg();
+    return 0;
 }
 
 void HeroData::SetSystemTimeOff(int32_t serverTime)
@@ -111,21 +139,48 @@ std::shared_ptr<Item> HeroData::GetEquipment(int position) const
 
 ItemContainer* HeroData::GetTvrItemContainer(uint32_t storageId)
 {
-    const auto found = m_TvrStorages.find(storageId);
-    return found == m_TvrStorages.end() ? nullptr : &found->second;
+    return &m_TvrStorages.try_emplace(storageId, ItemContainer(kTvrStorageOpenSize, ItemContainer::TvrStorage))
+                .first->second;
 }
 
 void HeroData::AddTvrItemToStorage(const std::shared_ptr<Item>& item, uint32_t storageId)
 {
-    auto found =
-        m_TvrStorages.try_emplace(storageId, ItemContainer(kTvrStorageOpenSize, ItemContainer::TvrStorage)).first;
-    found->second.AddItem(item);
+    GetTvrItemContainer(storageId)->AddItem(item);
 }
 
 void HeroData::RemoveTvrItemFromStorage(uint32_t itemId, uint32_t storageId)
 {
-    if (ItemContainer* storage = GetTvrItemContainer(storageId))
-        storage->DelItemById(itemId);
+    if (const auto found = m_TvrStorages.find(storageId); found != m_TvrStorages.end())
+        found->second.DelItemById(itemId);
+}
+
+std::shared_ptr<Item> HeroData::GetTvrStorageItem(uint32_t id) const
+{
+    for (const auto& [storageId, storage] : m_TvrStorages)
+        if (auto item = storage.GetItemById(id))
+            return item;
+    return nullptr;
+}
+
+bool HeroData::DelTvrStorageItemById(uint32_t id)
+{
+    for (auto& [storageId, storage] : m_TvrStorages)
+        if (storage.DelItemById(id))
+            return true;
+    return false;
+}
+
+void HeroData::OpenTvrPackage(uint32_t storageId, uint32_t kind)
+{
+    const auto found = m_TvrStorages.find(storageId);
+    if (found == m_TvrStorages.end() || found->second.GetItemAmount() == 0)
+        Network::StructMsg::MsgTvrPackage::SendQueryList(storageId, kind);
+}
+
+void HeroData::OpenTvrBroodPackage()
+{
+    if (GetContainer(ItemContainer::TvrBrood)->GetItemAmount() == 0)
+        Network::StructMsg::MsgTvrPackage::SendQueryList(HeroIdLow(), kBroodListKind);
 }
 
 void HeroData::ClearnBudBrood()
@@ -165,8 +220,107 @@ DummyPlayer& HeroData::GetDummy()
     return *Dummy;
 }
 
+void HeroData::SetBloodSoulItemID(uint32_t id)
+{
+    if (m_BloodSoul && m_BloodSoul->Id() != id)
+        m_BloodSoul = nullptr;
+    m_BloodSoulItemId = id;
+}
+
+namespace
+{
+// Sums a value over the worn items of the counting slots.
+template<class Sum, class Value>
+Sum SumWorn(const HeroData& hero, Sum sum, Value value)
+{
+    for (int slot : HeroData::kEquipmentSlots)
+        if (const auto item = hero.GetEquipment(slot))
+            sum += value(*item);
+    return sum;
+}
+
+int32_t Truncated(float value)
+{
+    return static_cast<int32_t>(std::clamp(value, -2147483520.0f, 2147483520.0f));
+}
+} // namespace
+
+int32_t HeroData::GetMaxAtk() const
+{
+    const int64_t sum =
+        SumWorn(*this, int64_t{m_Force},
+                [](const Item& item) { return int64_t{item.Row().dwMaxAttack} + item.GetAdditionPhyAttackMax(); });
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, 0, INT32_MAX));
+}
+
+int32_t HeroData::GetDef() const
+{
+    return Truncated(SumWorn(*this, 0.0f,
+                             [](const Item& item)
+                             { return static_cast<float>(item.Row().dwDefense) + item.GetAdditionPhyDef(); }));
+}
+
+int32_t HeroData::GetMaxMagicAtk() const
+{
+    return Truncated(SumWorn(*this, static_cast<float>(m_Soul),
+                             [](const Item& item) {
+                                 return static_cast<float>(item.Row().dwMagicAttack) + item.GetAdditionMgcAttackMax();
+                             }));
+}
+
+int32_t HeroData::GetMagicDef() const
+{
+    return Truncated(0.5f + SumWorn(*this, 0.0f,
+                                    [](const Item& item) {
+                                        return static_cast<float>(item.Row().dwMagicDefence) + item.GetAdditionMgcDef();
+                                    }));
+}
+
+int32_t HeroData::GetMaxLife() const
+{
+    const int64_t sum = SumWorn(*this, int64_t{m_MaxLife}, [](const Item& item) { return int64_t{item.Row().sLife}; });
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, 1, INT32_MAX));
+}
+
+void HeroData::GetMaxElement(int64_t& value, int& kind) const
+{
+    int64_t elements[4] = {GetTalenAddattr(26), GetTalenAddattr(31), GetTalenAddattr(25), GetTalenAddattr(41)};
+    for (int slot : kEquipmentSlots)
+    {
+        const auto item = GetEquipment(slot);
+        if (!item)
+            continue;
+        elements[0] += item->ItemTavrelAttack1;
+        elements[1] += item->ItemTavrelAttack2;
+        elements[2] += item->ItemTavrelAttack3;
+        elements[3] += item->ItemTavrelAttack4;
+    }
+    kind = 0;
+    for (int k = 1; k < 4; ++k)
+        if (elements[k] > elements[kind])
+            kind = k;
+    value = elements[kind];
+}
+
 void HeroData::Reset()
 {
-    *this = HeroData();
+    for (auto& [type, container] : m_Containers)
+        container.Reset();
+    m_OpenSizes[ItemContainer::Storage] = 100;
+    ResetTvrItemStorages();
+    DetoryTime = 0;
+    m_Equipment.clear();
+    if (Dummy)
+        Dummy->Reset();
+    m_FamilyName.clear();
+    m_SyndicateName.clear();
+    m_TitleId = 0;
+    m_BestBattleLev = 0;
+    m_FamilyId = 0;
+    RestTalen();
+    m_BloodSoul = nullptr;
+    m_BloodSoulItemId = 0;
+    m_BoothData.Reset();
+    m_TavrelData.Reset();
 }
 } // namespace GameLogic

@@ -112,7 +112,10 @@ public:
     uint32_t MaxSoulValue() const { return m_MaxSoulValue; }
     uint32_t TvrBroodPackSize() const { return m_TvrBroodPackSize; }
 
-    void SetOpenPackageSize(uint32_t size, int containerType) { m_OpenSizes[containerType] = size; }
+    // The server opened a container to this size: the main package, the pet package and the
+    // warehouse take it as their capacity, a creature-storage size applies to every storage.
+    // A size of 0 changes nothing.
+    void SetOpenPackageSize(uint32_t size, int containerType);
     // 0 when the size was never reported.
     uint32_t GetOpenPackageSize(int containerType) const;
 
@@ -121,8 +124,9 @@ public:
     int64_t ServerZone = 0;
     int64_t ServerTime = 0;
     int64_t LastCliTime = 0;
-    // Records the request time and, when ask is true, asks the server for its time.
-    void GetSystemTimeOff(bool ask);
+    // Without refresh the offset; with it, records the request time, asks the server for its
+    // time and answers 0.
+    int64_t GetSystemTimeOff(bool refresh);
     // The server's time in the middle of the round trip gives the offset.
     void SetSystemTimeOff(int32_t serverTime);
     int64_t SystemTimeOff() const { return m_SystemTimeOff; }
@@ -136,13 +140,41 @@ public:
     std::shared_ptr<Item> GetEquipment(int position) const;
     void SetBloodSoul(const std::shared_ptr<Item>& item) { m_BloodSoul = item; }
     std::shared_ptr<Item> GetBloodSoul() const { return m_BloodSoul; }
-    void SetBloodSoulItemID(uint32_t id) { m_BloodSoulItemId = id; }
+    // A different id forgets the blood-soul item held.
+    void SetBloodSoulItemID(uint32_t id);
     uint32_t BloodSoulItemID() const { return m_BloodSoulItemId; }
-    void SetPigeonItem(const std::shared_ptr<Item>& item) { m_PigeonItem = item; }
+    // An empty item is ignored.
+    void SetPigeonItem(const std::shared_ptr<Item>& item)
+    {
+        if (item)
+            m_PigeonItem = item;
+    }
     std::shared_ptr<Item> GetPigeonItem() const { return m_PigeonItem; }
+
+    // Combat values: the hero's base and what the worn items of the counting slots add.
+    static constexpr int kEquipmentSlots[] = {1, 2, 3, 4, 7, 8};
+    uint32_t GetForce() const { return m_Force; }
+    // At least 0.
+    int32_t GetMaxAtk() const;
+    // Summed as floats and truncated.
+    int32_t GetDef() const;
+    int32_t GetMaxMagicAtk() const;
+    // Summed as floats and rounded.
+    int32_t GetMagicDef() const;
+    // At least 1.
+    int32_t GetMaxLife() const;
+    // The strongest of the four elements and its kind (0 to 3); a tie goes to the lower kind.
+    void GetMaxElement(int64_t& value, int& kind) const;
 
     // Creature storages by their id.
     ItemContainer* GetTvrItemContainer(uint32_t storageId);
+    // The item of the id in the first creature storage that holds it.
+    std::shared_ptr<Item> GetTvrStorageItem(uint32_t id) const;
+    bool DelTvrStorageItemById(uint32_t id);
+    void ResetTvrItemStorages() { m_TvrStorages.clear(); }
+    // Asks for a creature storage that is absent or empty, and for an empty brood.
+    void OpenTvrPackage(uint32_t storageId, uint32_t kind);
+    void OpenTvrBroodPackage();
     void AddTvrItemToStorage(const std::shared_ptr<Item>& item, uint32_t storageId);
     void RemoveTvrItemFromStorage(uint32_t itemId, uint32_t storageId);
 
@@ -156,6 +188,7 @@ public:
     static constexpr uint32_t kTalentAddAttrCount = 57;
     bool SetTalenAddattr(uint32_t index, uint32_t value);
     uint32_t GetTalenAddattr(uint32_t index) const;
+    void RestTalen() { m_TalentAddAttr = {}; }
 
     // The viewed-player record, made when first needed.
     DummyPlayer& GetDummy();
@@ -165,6 +198,9 @@ public:
     PigeonSend m_PigeonSend;
     TavrelData m_TavrelData;
 
+    // The session ended: items, equipment, the viewed player, names, talents, the blood-soul
+    // item, the booth and the creatures go; identity, money, combat values, the user record and
+    // the time offset stay until the next login fills them.
     void Reset();
 
 private:

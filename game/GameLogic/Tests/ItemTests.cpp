@@ -306,7 +306,7 @@ TEST_F(ItemTest, DateDeadlineBeforeAndAfterTheServerTime)
     // The local clock runs 100 s ahead of the server's: asked at the expiry, the server
     // answers 100 s earlier.
     Base::TimeStamp::SetNowForTests(kExpiryUtc);
-    hero.GetSystemTimeOff(false);
+    hero.GetSystemTimeOff(true);
     hero.SetSystemTimeOff(static_cast<int32_t>(kExpiryUtc - 100));
     const int64_t offset = hero.SystemTimeOff();
     ASSERT_EQ(offset, 100);

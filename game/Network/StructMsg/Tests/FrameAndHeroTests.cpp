@@ -272,7 +272,7 @@ TEST_F(HeroRecordTest, AttributeSwitch)
 
 TEST_F(HeroRecordTest, ServerInfoOfAnotherActionKeepsTheOffset)
 {
-    Hero().GetSystemTimeOff(false);
+    Hero().GetSystemTimeOff(true);
     auto info = std::make_shared<CppMsg::CppMsgServerInfo>();
     info->dwServerSystemTime = static_cast<int32_t>(kNow - 100);
     Deliver(1123, info);

@@ -367,7 +367,7 @@ TEST_F(SocialMsgTest, ContributionsOfTheHeroBySlot)
     EXPECT_EQ(social.seen, (std::vector<std::string>{"72:" + std::to_string(hero)}));
 
     PushAll(2056, {proffer(hero, {{3, 0x7FFFFFFF}, {2, 0x7FFFFFFF}})});
-    EXPECT_EQ(attribute.GetSyndicateProfferTotal(), 0x7FFFFFFF);
+    EXPECT_EQ(attribute.GetSyndicateProfferTotal(), int64_t{0x7FFFFFFF} * 2 + 3 + 4 + 5 + 6);
 }
 
 TEST_F(SocialMsgTest, ViewedPlayerOpensThePlayerWindowOnlyForTypeOne)
