@@ -31,20 +31,6 @@ uint32_t Word(const uint8_t* p)
     return v;
 }
 
-void Setup()
-{
-    static const bool once = []
-    {
-        QuietGameFolders();
-        SetGameLogSink([](GameLogLevel, const std::string&) {});
-        Singleton<GameLogic::GameManager>::Instance()->SetGameDataForTests(std::make_unique<GameLogic::VqGameData>(
-            [](const std::string&) -> std::optional<std::vector<uint8_t>> { return std::nullopt; },
-            [](const std::string&) { return false; }));
-        return true;
-    }();
-    (void)once;
-}
-
 std::shared_ptr<GameLogic::Item> Pet(const uint8_t* p)
 {
     auto pet = std::make_shared<GameLogic::Item>();
@@ -85,7 +71,7 @@ std::vector<int64_t> Conditions(const uint8_t*& at, const uint8_t* end)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Setup();
+    QuietGameWithEmptyTables();
     if (size < 2 * kPetBytes + 1)
         return 0;
     const uint8_t* end = data + size;

@@ -24,25 +24,11 @@ uint32_t Word(const uint8_t* p)
            static_cast<uint32_t>(p[3]) << 24;
 }
 
-void Setup()
-{
-    static const bool once = []
-    {
-        QuietGameFolders();
-        SetGameLogSink([](GameLogLevel, const std::string&) {});
-        // Tables without assets: every table lookup gives its default.
-        Singleton<GameLogic::GameManager>::Instance()->SetGameDataForTests(std::make_unique<GameLogic::VqGameData>(
-            [](const std::string&) -> std::optional<std::vector<uint8_t>> { return std::nullopt; },
-            [](const std::string&) { return false; }));
-        return true;
-    }();
-    (void)once;
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Setup();
+    QuietGameWithEmptyTables();
     if (size < 12)
         return 0;
     const uint32_t type = Word(data);

@@ -84,6 +84,27 @@ std::string CounsellorName(const Item& pet)
 {
     return Hero().m_TavrelData.GetCounsellorNameByID(pet.Id());
 }
+
+// The kinds of pet never consumed, or consumed only into a main pet of the same kind; a
+// god-soul merge takes no soul pet at all.
+bool PassesKindRules(const Item& sub, const Item& main, bool showTip, bool godSoul)
+{
+    if (sub.GetIsSouldMainPet())
+        return Refuse(showTip, 30073);
+    if (sub.IsSoulPet() && !main.GetIsSouldMainPet())
+        return Refuse(showTip, 30114);
+    if (IsChild(sub))
+        return Refuse(showTip, 30617);
+    if (godSoul && sub.IsSoulPet())
+        return Refuse(showTip, 30079);
+    if (sub.IsRawTavrel())
+        return Refuse(showTip, 30080);
+    if (sub.IsSealItem() && !main.IsSealItem())
+        return Refuse(showTip, 30081);
+    if (sub.IsNewBind() && !main.IsNewBind())
+        return Refuse(showTip, 30082);
+    return true;
+}
 } // namespace
 
 void PetMgr::SetRebuildCondition(const std::vector<int64_t>& conditions, bool god)
@@ -164,18 +185,8 @@ bool PetMgr::CheckSubState(const Item* sub, const Item* main, bool& levelShort, 
     levelShort = false;
     if (sub == nullptr || main == nullptr)
         return false;
-    if (sub->GetIsSouldMainPet())
-        return Refuse(showTip, 30073);
-    if (sub->IsSoulPet() && !main->GetIsSouldMainPet())
-        return Refuse(showTip, 30114);
-    if (IsChild(*sub))
-        return Refuse(showTip, 30617);
-    if (sub->IsRawTavrel())
-        return Refuse(showTip, 30080);
-    if (sub->IsSealItem() && !main->IsSealItem())
-        return Refuse(showTip, 30081);
-    if (sub->IsNewBind() && !main->IsNewBind())
-        return Refuse(showTip, 30082);
+    if (!PassesKindRules(*sub, *main, showTip, false))
+        return false;
     if (sub->TestStatus(64))
         return Refuse(showTip, 30152);
     if (sub->IsMonsterLocked())
@@ -295,20 +306,8 @@ bool PetMgr::CheckSubStateByGodSoul(const Item* sub, const Item* main, bool& lev
     const auto bloodSoul = Hero().GetBloodSoul();
     if (bloodSoul && bloodSoul->Id() == sub->Id())
         return Refuse(showTip, 30623);
-    if (sub->GetIsSouldMainPet())
-        return Refuse(showTip, 30073);
-    if (sub->IsSoulPet() && !main->GetIsSouldMainPet())
-        return Refuse(showTip, 30114);
-    if (IsChild(*sub))
-        return Refuse(showTip, 30617);
-    if (sub->IsSoulPet())
-        return Refuse(showTip, 30079);
-    if (sub->IsRawTavrel())
-        return Refuse(showTip, 30080);
-    if (sub->IsSealItem() && !main->IsSealItem())
-        return Refuse(showTip, 30081);
-    if (sub->IsNewBind() && !main->IsNewBind())
-        return Refuse(showTip, 30082);
+    if (!PassesKindRules(*sub, *main, showTip, true))
+        return false;
     if (sub->MonsterLife == 0)
         return Refuse(showTip, 30077);
     if (IsTopQualityPet(sub))

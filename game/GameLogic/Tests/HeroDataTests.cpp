@@ -4,6 +4,7 @@
 #include "game/GameLogic/GameManager.h"
 #include "game/GameLogic/HeroData.h"
 #include "game/GameLogic/Item.h"
+#include "game/GameLogic/Testing/GameDataAssets.h"
 #include "game/GameLogic/VqGameData.h"
 #include "game/Global/GameLog.h"
 #include "game/Global/Singleton.h"
@@ -30,14 +31,7 @@ protected:
     {
         SetGameLogSink([](GameLogLevel, const std::string&) {});
         ItemTypeConfig::ResetForTests();
-        auto data = std::make_unique<GameLogic::VqGameData>(
-            [this](const std::string& name) -> std::optional<std::vector<uint8_t>>
-            {
-                const auto found = assets.find(name);
-                return found == assets.end() ? std::nullopt : std::optional(found->second);
-            },
-            [](const std::string&) { return false; });
-        Singleton<GameLogic::GameManager>::Instance()->SetGameDataForTests(std::move(data));
+        UseGameDataAssets(assets);
     }
     void TearDown() override
     {

@@ -5,6 +5,7 @@
 #include "game/GameLogic/Item.h"
 #include "game/GameLogic/ItemContainer.h"
 #include "game/GameLogic/TavrelData.h"
+#include "game/GameLogic/Testing/GameDataAssets.h"
 #include "game/GameLogic/VqGameData.h"
 #include "game/Global/GameLog.h"
 #include "game/Global/Singleton.h"
@@ -190,14 +191,7 @@ protected:
             bytes.insert(bytes.end(), raw, raw + sizeof(range));
         }
         assets[GameLogic::VqGameData::kItemCategoryAsset] = bytes;
-        auto data = std::make_unique<GameLogic::VqGameData>(
-            [this](const std::string& name) -> std::optional<std::vector<uint8_t>>
-            {
-                const auto found = assets.find(name);
-                return found == assets.end() ? std::nullopt : std::optional(found->second);
-            },
-            [](const std::string&) { return false; });
-        Singleton<GameLogic::GameManager>::Instance()->SetGameDataForTests(std::move(data));
+        UseGameDataAssets(assets);
     }
     std::map<std::string, std::vector<uint8_t>> assets;
 };

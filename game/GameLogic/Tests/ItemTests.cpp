@@ -6,6 +6,7 @@
 #include "game/GameLogic/GameManager.h"
 #include "game/GameLogic/HeroData.h"
 #include "game/GameLogic/Item.h"
+#include "game/GameLogic/Testing/GameDataAssets.h"
 #include "game/GameLogic/VqGameData.h"
 #include "game/Global/GameLog.h"
 #include "game/Global/Singleton.h"
@@ -481,14 +482,7 @@ protected:
     void SetUp() override
     {
         ItemTest::SetUp();
-        auto data = std::make_unique<GameLogic::VqGameData>(
-            [this](const std::string& name) -> std::optional<std::vector<uint8_t>>
-            {
-                const auto found = assets.find(name);
-                return found == assets.end() ? std::nullopt : std::optional(found->second);
-            },
-            [](const std::string&) { return false; });
-        Singleton<GameLogic::GameManager>::Instance()->SetGameDataForTests(std::move(data));
+        UseGameDataAssets(assets);
     }
     void Text(const char* name, const std::string& text) { assets[name].assign(text.begin(), text.end()); }
     std::map<std::string, std::vector<uint8_t>> assets;
