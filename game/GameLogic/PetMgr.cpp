@@ -85,6 +85,18 @@ std::string CounsellorName(const Item& pet)
     return Hero().m_TavrelData.GetCounsellorNameByID(pet.Id());
 }
 
+// Soul pets, common god pets and pets without life never lead a merge.
+bool CanLeadAMerge(const Item& pet, bool showTip)
+{
+    if (pet.IsSoulPet())
+        return Refuse(showTip, 30075);
+    if (IsGodCommon(pet))
+        return Refuse(showTip, 30076);
+    if (pet.MonsterLife == 0)
+        return Refuse(showTip, 30077);
+    return true;
+}
+
 // The kinds of pet never consumed, or consumed only into a main pet of the same kind; a
 // god-soul merge takes no soul pet at all.
 bool PassesKindRules(const Item& sub, const Item& main, bool showTip, bool godSoul)
@@ -161,12 +173,8 @@ bool PetMgr::CheckMainState(const Item* pet, bool& levelShort, bool showTip, boo
             return Refuse(showTip, 30616, {soulNeed});
         return true;
     }
-    if (pet->IsSoulPet())
-        return Refuse(showTip, 30075);
-    if (IsGodCommon(*pet))
-        return Refuse(showTip, 30076);
-    if (pet->MonsterLife == 0)
-        return Refuse(showTip, 30077);
+    if (!CanLeadAMerge(*pet, showTip))
+        return false;
     if (!god)
         for (uint32_t line : kNoMergeLines)
             if (Item::IsSameMonsterItemType(pet->GetResisterBeforeTypeID(), line))
@@ -274,12 +282,8 @@ bool PetMgr::CheckMainStateByGodSoul(const Item* pet, bool& levelShort, bool sho
     levelShort = false;
     if (pet == nullptr)
         return false;
-    if (pet->IsSoulPet())
-        return Refuse(showTip, 30075);
-    if (IsGodCommon(*pet))
-        return Refuse(showTip, 30076);
-    if (pet->MonsterLife == 0)
-        return Refuse(showTip, 30077);
+    if (!CanLeadAMerge(*pet, showTip))
+        return false;
     if (pet->GodMonsterLev < 15)
         return Refuse(showTip, 30121, {pet->GetMonsterName()});
     if (pet->GodRank == 0)
