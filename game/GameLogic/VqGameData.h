@@ -81,6 +81,8 @@ public:
     ~VqGameData();
 
     void Init();
+    // The bytes of a game-data text asset; none when it is missing.
+    std::optional<std::vector<uint8_t>> Read(const std::string& name) const;
 
     bool IsItemCategory(const std::string& name, uint32_t typeId);
     VqAniFile& GetAni(eAniType type);
@@ -149,7 +151,6 @@ public:
     static constexpr size_t kCategoryNameBytes = 100;
 
 private:
-    std::optional<std::vector<uint8_t>> Read(const std::string& name) const;
     bool SpriteLoads(const std::string& spritePath) const;
     static std::string SpritePathOf(const std::string& framePath);
     // The frame's sprite path when that sprite loads; else `fallback`, with found cleared.

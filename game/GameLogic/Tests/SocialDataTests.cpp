@@ -1,11 +1,14 @@
+#include "game/GameLogic/ChatTipsData.h"
 #include "game/GameLogic/GameManager.h"
 #include "game/GameLogic/LookFaceData.h"
 #include "game/GameLogic/SocialData.h"
+#include "game/GameLogic/Testing/GameDataAssets.h"
 #include "game/Global/MessageHelper.h"
 #include "game/Global/Singleton.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -143,3 +146,31 @@ TEST_F(SocialDataTest, EveryNameSeenLeavesItsFirstLookFace)
     EXPECT_EQ(LookFaceData::GetValueByName("Eve"), 0u);
 }
 } // namespace SocialDataTests
+
+namespace ChatTipsTests
+{
+TEST(ChatTipsDataTest, TipsComeInTurnFromTheLinesOfTheText)
+{
+    GameLogic::ChatTipsData tips;
+    EXPECT_EQ(tips.GetNextTip(), "");
+    const std::string text = "first\r\nsecond\nthird";
+    tips.ParseData(std::vector<uint8_t>(text.begin(), text.end()));
+    for (const char* expected : {"first", "second", "third", "first"})
+        EXPECT_EQ(tips.GetNextTip(), expected);
+}
+
+TEST(ChatTipsDataTest, TheTipFileComesFromTheGameData)
+{
+    std::map<std::string, std::vector<uint8_t>> assets;
+    const std::string text = "only tip\n";
+    assets[GameLogic::ChatTipsData::kTipAsset].assign(text.begin(), text.end());
+    UseGameDataAssets(assets);
+    GameLogic::ChatTipsData tips;
+    EXPECT_FALSE(tips.IsLoaded());
+    tips.LoadTipFile();
+    EXPECT_TRUE(tips.IsLoaded());
+    EXPECT_EQ(tips.GetNextTip(), "only tip");
+    EXPECT_EQ(tips.GetNextTip(), "only tip");
+    Singleton<GameLogic::GameManager>::Release();
+}
+} // namespace ChatTipsTests
