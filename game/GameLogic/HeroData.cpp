@@ -29,12 +29,6 @@ constexpr uint32_t kBroodListKind = 40;
 constexpr int kBroodPackageType = 70;
 } // namespace
 
-std::shared_ptr<Item> DummyPlayer::GetEquipment(int position) const
-{
-    const auto found = m_Equipment.find(position);
-    return found == m_Equipment.end() ? nullptr : found->second;
-}
-
 HeroData::HeroData()
 {
     for (const auto& [type, size] : kHeroContainers)
@@ -213,11 +207,11 @@ uint32_t HeroData::GetTalenAddattr(uint32_t index) const
     return index < kTalentAddAttrCount ? m_TalentAddAttr[index] : 0;
 }
 
-DummyPlayer& HeroData::GetDummy()
+Dummy& HeroData::GetDummy()
 {
-    if (!Dummy)
-        Dummy = std::make_unique<DummyPlayer>();
-    return *Dummy;
+    if (!m_Dummy)
+        m_Dummy = std::make_unique<Dummy>();
+    return *m_Dummy;
 }
 
 void HeroData::SetBloodSoulItemID(uint32_t id)
@@ -310,8 +304,8 @@ void HeroData::Reset()
     ResetTvrItemStorages();
     DetoryTime = 0;
     m_Equipment.clear();
-    if (Dummy)
-        Dummy->Reset();
+    if (m_Dummy)
+        m_Dummy->Reset();
     m_FamilyName.clear();
     m_SyndicateName.clear();
     m_TitleId = 0;

@@ -26,14 +26,14 @@ namespace GameLogic
 {
 class Item;
 
-// The player whose equipment is being viewed.
-class DummyPlayer
+// The player whose equipment is being viewed: who it is and what it wears.
+class Dummy
 {
 public:
-    void SetEquipment(int position, const std::shared_ptr<Item>& item) { m_Equipment[position] = item; }
-    std::shared_ptr<Item> GetEquipment(int position) const;
+    bool SetEquipment(uint32_t slot, const std::shared_ptr<Item>& item) { return m_Equipment.SetEquipment(slot, item); }
+    std::shared_ptr<Item> GetEquipment(uint32_t slot) const { return m_Equipment.GetEquipment(slot); }
     // Clears the equipment only: the identity stays for the window that asked.
-    void Reset() { m_Equipment.clear(); }
+    void Reset() { m_Equipment.Reset(); }
 
     uint32_t Id = 0;
     std::string Name;
@@ -52,7 +52,7 @@ public:
     uint32_t FamilyId = 0;
 
 private:
-    std::map<int, std::shared_ptr<Item>> m_Equipment;
+    EquipItems m_Equipment;
 };
 
 class HeroData
@@ -191,9 +191,9 @@ public:
     void RestTalen() { m_TalentAddAttr = {}; }
 
     // The viewed-player record, made when first needed.
-    DummyPlayer& GetDummy();
+    Dummy& GetDummy();
 
-    std::unique_ptr<DummyPlayer> Dummy;
+    std::unique_ptr<Dummy> m_Dummy;
     Market::BoothData m_BoothData;
     PigeonSend m_PigeonSend;
     TavrelData m_TavrelData;

@@ -255,8 +255,8 @@ void MsgItemInfo::HandleStructMsg(std::shared_ptr<CppMsg::CppMsgItemInfo> msg)
         std::shared_ptr<Item> it = BuildInfoItem(m, ItemRecordKind::Info);
         if (!it)
             return;
-        if (Hero().Dummy)
-            Hero().Dummy->SetEquipment(static_cast<int>(m.ucPosition), it);
+        if (Hero().m_Dummy)
+            Hero().m_Dummy->SetEquipment(m.ucPosition, it);
         RaisePlayerWindow(2);
         break;
     }

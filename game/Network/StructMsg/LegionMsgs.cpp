@@ -157,9 +157,9 @@ void MsgSyndicate::HandleStructMsg(std::shared_ptr<CppMsg::CppMsgSyndicate> msg)
         RaisePlayerWindow(1);
     }
     // Only a viewed player that exists can be of the legion.
-    if (Hero().Dummy && Hero().Dummy->LegionId == msg->idTarget)
+    if (Hero().m_Dummy && Hero().m_Dummy->LegionId == msg->idTarget)
     {
-        Hero().Dummy->LegionName = name;
+        Hero().m_Dummy->LegionName = name;
         RaisePlayerWindow(1);
     }
 }

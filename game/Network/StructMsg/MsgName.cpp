@@ -125,7 +125,7 @@ void ApplyTitle(const CppMsg::CppMsgName& msg)
 
 void ApplyViewedLegionName(const CppMsg::CppMsgName& msg)
 {
-    GameLogic::DummyPlayer& viewed = Hero().GetDummy();
+    GameLogic::Dummy& viewed = Hero().GetDummy();
     if (!msg.szBufs.empty() && viewed.LegionId == msg.dwData)
         viewed.LegionName = TextAt(msg.szBufs, 0);
     RaisePlayerWindow(1);
@@ -244,7 +244,7 @@ void ApplyWorldChannelRefresh(const CppMsg::CppMsgName& msg)
 
 void ApplyChaterDetail(const CppMsg::CppMsgName& msg)
 {
-    GameLogic::DummyPlayer& viewed = Hero().GetDummy();
+    GameLogic::Dummy& viewed = Hero().GetDummy();
     viewed.Name.clear();
     viewed.MateName.clear();
     viewed.LegionName.clear();

@@ -39,7 +39,7 @@ void MsgPlayer::HandleStructMsg(std::shared_ptr<CppMsg::CppMsgPlayer> msg)
 {
     if (!msg || msg->ucType != kViewedPlayer)
         return;
-    GameLogic::DummyPlayer& viewed = Hero().GetDummy();
+    GameLogic::Dummy& viewed = Hero().GetDummy();
     viewed.Name = TextAt(msg->szBuf, 0);
     viewed.Profession = msg->ucUserProfession;
     viewed.LookFace = msg->dwLookFace;

@@ -164,11 +164,11 @@ TEST_F(ItemMsgTest, UpdatesOtherPlayersAndPigeonItems)
     recorder.events.clear();
     Deliver(1008, ItemInfo(4, 71, kPlainType, 50));
     Deliver(1008, ItemInfo(4, 72, kPlainType, 3));
-    Hero().Dummy = std::make_unique<GameLogic::DummyPlayer>();
+    Hero().m_Dummy = std::make_unique<GameLogic::Dummy>();
     Deliver(1008, ItemInfo(4, 73, kPlainType, 3));
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"97:2", "97:2"}));
-    ASSERT_TRUE(Hero().Dummy->GetEquipment(3));
-    EXPECT_EQ(Hero().Dummy->GetEquipment(3)->Id(), 73u);
+    ASSERT_TRUE(Hero().m_Dummy->GetEquipment(3));
+    EXPECT_EQ(Hero().m_Dummy->GetEquipment(3)->Id(), 73u);
     EXPECT_FALSE(Hero().GetItem(73));
 
     // A pigeon-link item opens its tip.

@@ -389,7 +389,7 @@ TEST_F(SocialMsgTest, ViewedPlayerOpensThePlayerWindowOnlyForTypeOne)
     };
     PushAll(1014, {player(2, "Ghost")});
     EXPECT_TRUE(scene.shown.empty());
-    EXPECT_FALSE(Hero().Dummy);
+    EXPECT_FALSE(Hero().m_Dummy);
 
     const struct
     {
