@@ -223,6 +223,17 @@ protected:
         return light;
     }
 
+    // The main directional light, travelling along `forward`.
+    static void AddMainLight(CullResults& results, const ColorRGBAf& color, const Vector3f& forward)
+    {
+        SharedLightData* sun = ORVANE_NEW(SharedLightData, kMemDefault)();
+        sun->m_Type = kLightDirectional;
+        sun->m_Color = color;
+        sun->m_WorldDirection = forward;
+        AddLight(results, sun, kLightRenderModeAuto, 1.0f);
+        results.activeLights.hasMainLight = true;
+    }
+
     std::vector<Pixel> Draw(CullResults& results)
     {
         results.perObjectLightOffsets.clear();
@@ -285,12 +296,7 @@ TEST_F(ForwardLitPixelTest, TheMainDirectionalLightShadesByNDotLOverTheAmbient)
         renderers.clear();
         AddNode({lit}, 5.0f, 0.0f, 0.0f, 20.0f);
         CullResults results;
-        SharedLightData* sun = ORVANE_NEW(SharedLightData, kMemDefault)();
-        sun->m_Type = kLightDirectional;
-        sun->m_Color = ColorRGBAf(0.5f, 1.0f, 0.25f, 1.0f);
-        sun->m_WorldDirection = c.forward;
-        AddLight(results, sun, kLightRenderModeAuto, 1.0f);
-        results.activeLights.hasMainLight = true;
+        AddMainLight(results, ColorRGBAf(0.5f, 1.0f, 0.25f, 1.0f), c.forward);
         const std::vector<Pixel> pixels = Draw(results);
         ASSERT_EQ(pixels.size(), static_cast<size_t>(kSize * kSize));
 
@@ -361,13 +367,8 @@ TEST_F(ForwardLitPixelTest, ASphereShadesByTheNormalUnderEachPixel)
     node.transformInfo = renderers.back()->GetTransformInfo();
 
     CullResults results;
-    SharedLightData* sun = ORVANE_NEW(SharedLightData, kMemDefault)();
-    sun->m_Type = kLightDirectional;
-    sun->m_Color = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
     const Vector3f travel = Normalize(Vector3f(1.0f, -1.0f, 1.0f));
-    sun->m_WorldDirection = travel;
-    AddLight(results, sun, kLightRenderModeAuto, 1.0f);
-    results.activeLights.hasMainLight = true;
+    AddMainLight(results, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), travel);
     const std::vector<Pixel> pixels = Draw(results);
     ASSERT_EQ(pixels.size(), static_cast<size_t>(kSize * kSize));
     const Vector4f color = Builtin("_LightColor0");
