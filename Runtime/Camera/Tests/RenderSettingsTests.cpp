@@ -231,39 +231,20 @@ TEST_F(RenderSettingsTest, TheStoredFormRoundTripsAndVersionFiveMapsTheReflectio
 
 namespace
 {
-void CopyTreeNode(TypeTree& tree, const TypeTreeIterator& parent, const TypeTreeIterator& source, const char* name)
-{
-    TypeTreeIterator copy = tree.AddChild(parent);
-    TypeTreeNode& record = tree.GetNode(copy.GetIndex());
-    const TypeTreeNode& from = source.GetNode();
-    record.m_Version = from.m_Version;
-    record.m_IsArray = from.m_IsArray;
-    record.m_ByteSize = from.m_ByteSize;
-    record.m_MetaFlag = from.m_MetaFlag;
-    tree.AssignTypeString(copy, source.Type());
-    tree.AssignNameString(copy, name);
-    for (TypeTreeIterator child = source.Children(); !child.IsNull(); child = child.Next())
-        CopyTreeNode(tree, copy, child, child.Name());
-}
-
 TEST_F(RenderSettingsTest, VersionOneSpreadsItsSingleAmbientColourOverAFlatAmbient)
 {
     settings->SetAmbientMode(RenderSettings::kAmbientTrilight);
-    settings->SetAmbientSkyColor(ColorRGBAf(0.9f, 0.0f, 0.0f, 1.0f));
+    settings->SetAmbientSkyColor(ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f));
     settings->SetAmbientEquatorColor(ColorRGBAf(0.0f, 0.9f, 0.0f, 1.0f));
     settings->SetAmbientGroundColor(ColorRGBAf(0.0f, 0.0f, 0.9f, 1.0f));
-    dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(*settings);
+    const dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(*settings);
     TypeTree tree;
     ObjectTransferTesting::GenerateObjectTree(*settings, tree);
 
-    // The old writer's tree: today's fields, then the one ambient colour it kept.
+    // The old writer kept one ambient colour where the sky colour is stored now.
     TypeTree stored = tree;
     stored.GetNode(0).m_Version = 1;
-    CopyTreeNode(stored, stored.Root(), ObjectTransferTesting::FindNode(tree.Root(), "m_AmbientSkyColor"),
-                 "m_AmbientLight");
-    const float ambient[4] = {0.25f, 0.5f, 0.75f, 1.0f};
-    const uint8_t* raw = reinterpret_cast<const uint8_t*>(ambient);
-    bytes.insert(bytes.end(), raw, raw + sizeof(ambient));
+    stored.AssignNameString(ObjectTransferTesting::FindNode(stored.Root(), "m_AmbientSkyColor"), "m_AmbientLight");
 
     RenderSettings* read = ObjectTransferTesting::Produce<RenderSettings>();
     ObjectTransferTesting::SafeReadObject(*read, stored, bytes);
@@ -273,12 +254,13 @@ TEST_F(RenderSettingsTest, VersionOneSpreadsItsSingleAmbientColourOverAFlatAmbie
     EXPECT_EQ(read->GetAmbientEquatorColor(), want);
     EXPECT_EQ(read->GetAmbientGroundColor(), want);
 
-    // Read as today's version the extra colour is ignored and the gradient kept.
+    // Read as today's version the old colour is ignored and the gradient kept.
     RenderSettings* current = ObjectTransferTesting::Produce<RenderSettings>();
-    TypeTree unchanged = stored;
-    unchanged.GetNode(0).m_Version = tree.GetNode(0).m_Version;
-    ObjectTransferTesting::SafeReadObject(*current, unchanged, bytes);
+    TypeTree renamed = stored;
+    renamed.GetNode(0).m_Version = tree.GetNode(0).m_Version;
+    ObjectTransferTesting::SafeReadObject(*current, renamed, bytes);
     EXPECT_EQ(current->GetAmbientMode(), RenderSettings::kAmbientTrilight);
-    EXPECT_EQ(current->GetAmbientSkyColor(), ColorRGBAf(0.9f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(current->GetAmbientEquatorColor(), ColorRGBAf(0.0f, 0.9f, 0.0f, 1.0f));
+    EXPECT_EQ(current->GetAmbientGroundColor(), ColorRGBAf(0.0f, 0.0f, 0.9f, 1.0f));
 }
 } // namespace
