@@ -12,6 +12,7 @@
 #include "scripting-api/SampleCameraScanner.h"
 #include "scripting-api/SampleGraphicTint.h"
 #include "scripting-api/SampleScreen.h"
+#include "scripting-api/SampleSphere.h"
 #include "scripting-api/SampleSpinner.h"
 #include "scripting-api/ScriptingApiRegistration.h"
 
@@ -28,4 +29,5 @@ void RegisterMonoModules()
     Samples::RegisterSampleCameraScanner(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleGraphicTint(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleScreen(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleSphere(mono_orvane_register_image("Samples.dll"));
 }

@@ -69,7 +69,7 @@ void UploadRows(ApiGLES& gl, const CVPixelBuffer& image, bool replace)
     const uint8_t* data = image.Bytes();
     const bool padded = image.RowBytes() != width * 4;
     GfxDeviceGLES* device = GetRealGfxDeviceGLES();
-    const bool rowLength = padded && device && !IsGfxLevelES2(device->GetDeviceLevel());
+    const bool rowLength = padded && device && !IsGfxLevelES2(device->GetGLDeviceLevel());
     std::vector<uint8_t> packed;
     if (padded && !rowLength)
     {

@@ -77,6 +77,7 @@ void RenderManager::CleanupClass()
     CleanupFlareManager();
     delete s_RenderManager;
     s_RenderManager = nullptr;
+    Orvane::DestroyRendererScene();
 }
 
 RenderManager::~RenderManager()

@@ -37,6 +37,14 @@ void DestroyRendererSceneForTests()
     Instance().reset();
 }
 
+void DestroyRendererScene()
+{
+    // A renderer still in the scene would later remove itself from a new, empty one.
+    std::unique_ptr<RendererScene>& scene = Instance();
+    if (scene && scene->GetNodeCount() == 0)
+        scene.reset();
+}
+
 RendererScene::RendererScene()
 {
     GlobalCallbacks::Get().afterCullingOutputReady.Register(&RendererScene::SceneAfterCullingOutputReady);

@@ -104,4 +104,6 @@ RendererScene& GetRendererScene();
 RendererScene* GetRendererScenePtr();
 // Tests only: drops the instance so the next use starts empty.
 void DestroyRendererSceneForTests();
+// At shut-down, once no renderer is left in it: frees the scene and its node arrays.
+void DestroyRendererScene();
 } // namespace Orvane

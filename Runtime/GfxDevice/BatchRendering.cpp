@@ -236,48 +236,57 @@ struct BatchMatrix
     }
 };
 
-// The common batch vertex, a float position and one block of copied channels, in one pass.
-template<uint32_t kCopySize>
-void TransformPointAndCopy(uint8_t* out, uint32_t stride, const BatchMatrix& m, const BatchChannel& point,
-                           const BatchChannel& copy, uint32_t count)
+// The common batch vertices go through the strided vertex kernels: a float position, then
+// optionally a float normal right after it, one block of copied whole words, and a float tangent,
+// all advancing by the position's stride. Anything else (other formats, defaults, normalised
+// normals, several copied blocks) takes the channel loops below, which give the same values.
+bool TransformWithVertexKernel(uint8_t* dst, const Matrix4x4f& matrix, const BatchChannel* channels, int n,
+                               uint32_t count, uint32_t transformFlags)
 {
-    const uint8_t* p = point.source;
-    const uint8_t* c = copy.source;
-    for (uint32_t i = 0; i < count; ++i, out += stride, p += point.sourceStride, c += copy.sourceStride)
-    {
-        float v[3];
-        std::memcpy(v, p, 12);
-        const float r[3] = {m.m0 * v[0] + m.m4 * v[1] + m.m8 * v[2] + m.m12,
-                            m.m1 * v[0] + m.m5 * v[1] + m.m9 * v[2] + m.m13,
-                            m.m2 * v[0] + m.m6 * v[1] + m.m10 * v[2] + m.m14};
-        std::memcpy(out, r, 12);
-        std::memcpy(out + 12, c, kCopySize);
-    }
-}
-
-bool TransformPointAndCopyFused(uint8_t* out, uint32_t stride, const BatchMatrix& m, const BatchChannel* channels,
-                                int n, uint32_t count)
-{
-    if (n != 2 || channels[0].kind != BatchChannel::kTransformPoint || channels[0].format != kChannelFormatFloat ||
-        channels[0].dimension < 3 || channels[1].kind != BatchChannel::kCopy)
+    if (n == 0 || count == 0 || (transformFlags & kBatchNormalizeNormals) != 0)
         return false;
-    switch (channels[1].size)
-    {
-    case 4:
-        TransformPointAndCopy<4>(out, stride, m, channels[0], channels[1], count);
-        return true;
-    case 8:
-        TransformPointAndCopy<8>(out, stride, m, channels[0], channels[1], count);
-        return true;
-    case 12:
-        TransformPointAndCopy<12>(out, stride, m, channels[0], channels[1], count);
-        return true;
-    case 16:
-        TransformPointAndCopy<16>(out, stride, m, channels[0], channels[1], count);
-        return true;
-    default:
+    const BatchChannel& point = channels[0];
+    if (point.kind != BatchChannel::kTransformPoint || point.format != kChannelFormatFloat || point.dimension < 3 ||
+        point.sourceStride == 0 || point.sourceStride > 0x7FFFFFFF)
         return false;
+    const auto sameStride = [&](const BatchChannel& c) { return c.sourceStride == point.sourceStride; };
+    int at = 1;
+    int normalOffset = -1;
+    if (at < n && channels[at].kind == BatchChannel::kTransformDirection)
+    {
+        const BatchChannel& normal = channels[at++];
+        if (normal.format != kChannelFormatFloat || normal.dimension < 3 || !sameStride(normal) ||
+            normal.source != point.source + 12)
+            return false;
+        normalOffset = 12;
     }
+    const uint8_t* extra = nullptr;
+    int extraSize = 0;
+    if (at < n && channels[at].kind == BatchChannel::kCopy)
+    {
+        const BatchChannel& copy = channels[at++];
+        if (copy.size % 4 != 0 || copy.size > 20 || !sameStride(copy))
+            return false;
+        extra = copy.source;
+        extraSize = copy.size;
+    }
+    int tangentOffset = -1;
+    if (at < n && channels[at].kind == BatchChannel::kTransformTangent)
+    {
+        const BatchChannel& tangent = channels[at++];
+        if (normalOffset < 0 || tangent.format != kChannelFormatFloat || tangent.dimension < 4 || !sameStride(tangent))
+            return false;
+        const ptrdiff_t offset = tangent.source - point.source;
+        if (offset < 0 || offset > 0x7FFFFFFF)
+            return false;
+        tangentOffset = static_cast<int>(offset);
+    }
+    if (at != n)
+        return false;
+    const int stride = static_cast<int>(point.sourceStride);
+    TransformVerticesStridedARM(dst, matrix, static_cast<int>(count), point.source, normalOffset, tangentOffset, stride,
+                                extra, stride, extraSize, 0);
+    return true;
 }
 } // namespace
 
@@ -304,9 +313,9 @@ uint32_t TransformVertices(uint8_t* dst, const Matrix4x4f& matrix, const VertexB
     uint32_t stride = 0;
     for (int i = 0; i < n; ++i)
         stride += channels[i].size;
-    const BatchMatrix m(matrix.GetPtr());
-    if (TransformPointAndCopyFused(dst, stride, m, channels, n, vertexCount))
+    if (TransformWithVertexKernel(dst, matrix, channels, n, vertexCount, transformFlags))
         return vertexCount;
+    const BatchMatrix m(matrix.GetPtr());
     const bool normalize = (transformFlags & kBatchNormalizeNormals) != 0;
     // Channel by channel over all vertices: each inner loop is one plain kernel.
     uint32_t offset = 0;

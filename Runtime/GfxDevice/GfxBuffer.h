@@ -51,6 +51,10 @@ protected:
     GfxBufferMode m_Mode = kGfxBufferModeImmutable;
     GfxBufferLabel m_Label = kGfxBufferLabelDefault;
     size_t m_Size = 0;
+    // The device's list of live buffers of this kind (OnCreateBuffer, OnDeleteBuffer).
+    GfxBuffer* m_PrevLive = nullptr;
+    GfxBuffer* m_NextLive = nullptr;
+    bool m_Live = false;
 };
 
 struct VertexStreamSource

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
+#include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/SharedTextureData.h"
@@ -270,12 +271,46 @@ CallbackArray& GfxDevice::CleanupGfxDeviceResourcesCallbacks()
 
 GfxBuffer* GfxDevice::CreateVertexBuffer()
 {
-    return new GfxBuffer(kGfxBufferTargetVertex);
+    GfxBuffer* buffer = new GfxBuffer(kGfxBufferTargetVertex);
+    OnCreateBuffer(buffer);
+    return buffer;
 }
 
 GfxBuffer* GfxDevice::CreateIndexBuffer()
 {
-    return new GfxBuffer(kGfxBufferTargetIndex);
+    GfxBuffer* buffer = new GfxBuffer(kGfxBufferTargetIndex);
+    OnCreateBuffer(buffer);
+    return buffer;
+}
+
+void GfxDevice::OnCreateBuffer(GfxBuffer* buffer)
+{
+    if (buffer == nullptr || buffer->m_Live)
+        return;
+    GfxBuffer*& head = m_LiveBuffers[ListOf(buffer->GetTarget())];
+    buffer->m_PrevLive = nullptr;
+    buffer->m_NextLive = head;
+    if (head != nullptr)
+        head->m_PrevLive = buffer;
+    head = buffer;
+    buffer->m_Live = true;
+    ++m_LiveBufferCounts[ListOf(buffer->GetTarget())];
+}
+
+void GfxDevice::OnDeleteBuffer(GfxBuffer* buffer)
+{
+    if (buffer == nullptr || !buffer->m_Live)
+        return;
+    GfxBuffer*& head = m_LiveBuffers[ListOf(buffer->GetTarget())];
+    if (buffer->m_PrevLive != nullptr)
+        buffer->m_PrevLive->m_NextLive = buffer->m_NextLive;
+    else
+        head = buffer->m_NextLive;
+    if (buffer->m_NextLive != nullptr)
+        buffer->m_NextLive->m_PrevLive = buffer->m_PrevLive;
+    buffer->m_PrevLive = buffer->m_NextLive = nullptr;
+    buffer->m_Live = false;
+    --m_LiveBufferCounts[ListOf(buffer->GetTarget())];
 }
 
 void GfxDevice::UpdateBuffer(GfxBuffer* buffer, GfxBufferMode mode, GfxBufferLabel label, size_t size, const void* data,
@@ -290,7 +325,30 @@ void GfxDevice::UpdateBuffer(GfxBuffer* buffer, GfxBufferMode mode, GfxBufferLab
 
 void GfxDevice::DeleteBuffer(GfxBuffer* buffer)
 {
+    OnDeleteBuffer(buffer);
     delete buffer;
+}
+
+const Matrix4x4f& GfxDevice::GetWorldViewMatrix()
+{
+    m_WorldViewMatrix = m_ViewMatrix * m_WorldMatrix;
+    return m_WorldViewMatrix;
+}
+
+Matrix4x4f GfxDevice::GetDeviceProjectionMatrix() const
+{
+    return CalculateDeviceProjectionMatrix(m_ProjectionMatrix, GetGraphicsCaps().usesOpenGLClipSpace,
+                                           m_InvertProjectionMatrix);
+}
+
+void GfxDevice::AsyncResourceUpload(int timeSliceMs, int bufferSizeMB)
+{
+    GetAsyncUploadManager().AsyncResourceUpload(*this, timeSliceMs, bufferSizeMB);
+}
+
+void GfxDevice::SyncAsyncResourceUpload(const AsyncFence& fence, int bufferSizeMB)
+{
+    GetAsyncUploadManager().SyncAsyncResourceUpload(*this, fence, bufferSizeMB);
 }
 
 GeometryJobFence GfxDevice::CreateGeometryJobFence()
@@ -596,7 +654,21 @@ void GfxDevice::SetScreenParams(int width, int height, int backBytes, int frontB
 
 void GfxDevice::SetInvertProjectionMatrix(bool enable)
 {
+    if (enable == m_InvertProjectionMatrix)
+        return;
     m_InvertProjectionMatrix = enable;
+    // Shaders that flip what they sample read the sign; the built-in projection's second row
+    // (its y scale, element 5, and translation, element 13) turns the picture over.
+    int params = -1;
+    if (IsVectorBuiltinParam("_ProjectionParams", &params) && params >= 0)
+        m_BuiltinParamValues->GetWritableVectorParam(params).x = enable ? -1.0f : 1.0f;
+    int projection = -1;
+    if (IsMatrixBuiltinParam("glstate_matrix_projection", &projection) && projection >= 0)
+    {
+        float* m = m_BuiltinParamValues->GetWritableMatrixParam(projection).GetPtr();
+        m[5] = -m[5];
+        m[13] = -m[13];
+    }
 }
 
 void GfxDevice::SetLODFade(float fade)
@@ -789,6 +861,11 @@ RenderSurfaceBase* GfxDevice::AllocRenderSurface(bool color)
     surface->colorSurface = color;
     surface->samples = 1;
     return surface;
+}
+
+size_t GfxDevice::RenderSurfaceStructMemorySize(bool color) const
+{
+    return sizeof(RenderSurfaceBase);
 }
 
 void GfxDevice::DeallocRenderSurface(RenderSurfaceBase* surface)

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+struct AsyncFence;
 class BuiltinShaderParamValues;
 class DrawImmediate;
 class DynamicVBO;
@@ -87,6 +88,10 @@ public:
     // Takes the other device's built-in shader values (a context sharing this one's state).
     virtual void CopyContextDataFrom(const GfxDevice& other);
     bool GetInvertProjectionMatrix() const { return m_InvertProjectionMatrix; }
+    // The API's feature level (an OpenGL device's GfxDeviceLevelGL); 0 where there is none.
+    virtual int GetDeviceLevel() const { return 0; }
+    // The API's own device object (for native plug-ins); null where there is none.
+    virtual void* GetNativeGfxDevice() { return nullptr; }
     virtual void SetSRGBWrite(bool enable) = 0;
     virtual bool GetSRGBWrite() = 0;
 
@@ -215,6 +220,10 @@ public:
     const Matrix4x4f& GetWorldMatrix() const { return m_WorldMatrix; }
     const Matrix4x4f& GetViewMatrix() const { return m_ViewMatrix; }
     const Matrix4x4f& GetProjectionMatrix() const { return m_ProjectionMatrix; }
+    // View times world, as the draws use it.
+    virtual const Matrix4x4f& GetWorldViewMatrix();
+    // The projection as the device's clip space takes it (see CalculateDeviceProjectionMatrix).
+    virtual Matrix4x4f GetDeviceProjectionMatrix() const;
     virtual void SetViewport(const RectInt& rect) { m_Viewport = rect; }
     const RectInt& GetViewport() const { return m_Viewport; }
 
@@ -555,6 +564,8 @@ public:
     // Takes the descriptions of the shell's surfaces; both are marked as back buffer.
     virtual void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth);
     virtual RenderSurfaceBase* AllocRenderSurface(bool color);
+    // The bytes of the surface record AllocRenderSurface makes for this device.
+    virtual size_t RenderSurfaceStructMemorySize(bool color) const;
     virtual void DeallocRenderSurface(RenderSurfaceBase* surface);
     // The API's part of creating and destroying a surface's storage.
     virtual bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, RenderTextureFormat format)
@@ -592,6 +603,27 @@ public:
     virtual void SynchronizeStats() {}
     // Called right before a draw into the active targets.
     virtual void BeforeDrawCall() {}
+    // Called right after it.
+    virtual void AfterDrawCall() {}
+    // Drops the device's per-frame buffers and declarations (a lost context, a reset).
+    virtual void ResetDynamicResources() {}
+    // Makes the display of that index show frames, at the given size and refresh rate.
+    virtual void ActivateDisplay(uint32_t display, int width, int height, int refreshRate) {}
+    // Runs a slice of the asynchronous texture uploads with this device; the synchronous form
+    // runs slices until the fence has completed.
+    virtual void AsyncResourceUpload(int timeSliceMs, int bufferSizeMB);
+    virtual void SyncAsyncResourceUpload(const AsyncFence& fence, int bufferSizeMB);
+    // Every vertex and index buffer the device made and has not deleted, by kind; devices call
+    // OnCreateBuffer and OnDeleteBuffer as buffers come and go.
+    void OnCreateBuffer(GfxBuffer* buffer);
+    void OnDeleteBuffer(GfxBuffer* buffer);
+    // The newest live buffer of the kind; each buffer's predecessor follows through NextLiveBuffer.
+    GfxBuffer* GetFirstLiveBuffer(GfxBufferTarget target) const { return m_LiveBuffers[ListOf(target)]; }
+    static GfxBuffer* NextLiveBuffer(const GfxBuffer* buffer) { return buffer->m_NextLive; }
+    size_t GetLiveBufferCount(GfxBufferTarget target) const { return m_LiveBufferCounts[ListOf(target)]; }
+    // Deletes what the device shares between its draws: the immediate drawer and the default
+    // vertex buffers.
+    void CleanupSharedBuffers() { ReleaseDefaultVertexBuffers(); }
     // Waits for the jobs of one task slot and closes their writes, without the fence
     // bookkeeping: for a device whose fences are handed out by the device in front of it.
     virtual void PutGeometryJobSlot(uint32_t slot);
@@ -615,6 +647,10 @@ protected:
     bool m_InsideFrame = false;
     bool m_InvertProjectionMatrix = false;
     bool m_IsThreadable = false;
+    Matrix4x4f m_WorldViewMatrix;
+    static int ListOf(GfxBufferTarget target) { return target == kGfxBufferTargetIndex ? 1 : 0; }
+    GfxBuffer* m_LiveBuffers[2] = {};
+    size_t m_LiveBufferCounts[2] = {};
     int m_StencilRefWhenStencilWasSkipped = 0;
     Stats m_Stats;
     Stats m_SavedStats;

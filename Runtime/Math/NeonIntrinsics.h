@@ -53,6 +53,16 @@ inline float32x4_t TransformPoint(const Columns& m, float32x4_t p)
     return vmlaq_n_f32(r, m.c2, vgetq_lane_f32(p, 2));
 }
 
+// column 0·x + column 1·y + column 2·z + column 3: the translation added last, as
+// Matrix4x4f::MultiplyPoint3 sums.
+inline float32x4_t TransformPointTranslationLast(const Columns& m, float32x4_t p)
+{
+    float32x4_t r = vmulq_n_f32(m.c0, vgetq_lane_f32(p, 0));
+    r = vmlaq_n_f32(r, m.c1, vgetq_lane_f32(p, 1));
+    r = vmlaq_n_f32(r, m.c2, vgetq_lane_f32(p, 2));
+    return vaddq_f32(r, m.c3);
+}
+
 // column 0·x + column 1·y + column 2·z.
 inline float32x4_t TransformDirection(const Columns& m, float32x4_t d)
 {

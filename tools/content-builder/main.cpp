@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
@@ -70,7 +71,7 @@ int main(int argc, char** argv)
     }
     // The built-in resources hold the default font beside the core classes; the global
     // managers hold the audio settings; scenes may hold canvases with their render mode, and
-    // clips, sources and listeners.
+    // clips, sources and listeners; assets may hold materials.
     InitializeObjectModel(
         []
         {
@@ -81,6 +82,7 @@ int main(int argc, char** argv)
             RegisterClass_AudioBehaviour();
             RegisterClass_AudioListener();
             RegisterClass_AudioSource();
+            RegisterClass_Material();
         });
     InitPathNamePersistentManager();
     // Filling a script component looks its script up; the script manager keeps the script

@@ -228,3 +228,39 @@ TEST_F(RenderSettingsTest, TheStoredFormRoundTripsAndVersionFiveMapsTheReflectio
     EXPECT_NEAR(ReflectionProbes::GetDefaultIntensity(), LinearToGammaSpace(0.5f), 1e-6f);
 }
 } // namespace
+
+namespace
+{
+TEST_F(RenderSettingsTest, VersionOneSpreadsItsSingleAmbientColourOverAFlatAmbient)
+{
+    settings->SetAmbientMode(RenderSettings::kAmbientTrilight);
+    settings->SetAmbientSkyColor(ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f));
+    settings->SetAmbientEquatorColor(ColorRGBAf(0.0f, 0.9f, 0.0f, 1.0f));
+    settings->SetAmbientGroundColor(ColorRGBAf(0.0f, 0.0f, 0.9f, 1.0f));
+    const dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(*settings);
+    TypeTree tree;
+    ObjectTransferTesting::GenerateObjectTree(*settings, tree);
+
+    // The old writer kept one ambient colour where the sky colour is stored now.
+    TypeTree stored = tree;
+    stored.GetNode(0).m_Version = 1;
+    stored.AssignNameString(ObjectTransferTesting::FindNode(stored.Root(), "m_AmbientSkyColor"), "m_AmbientLight");
+
+    RenderSettings* read = ObjectTransferTesting::Produce<RenderSettings>();
+    ObjectTransferTesting::SafeReadObject(*read, stored, bytes);
+    const ColorRGBAf want(0.25f, 0.5f, 0.75f, 1.0f);
+    EXPECT_EQ(read->GetAmbientMode(), RenderSettings::kAmbientFlat);
+    EXPECT_EQ(read->GetAmbientSkyColor(), want);
+    EXPECT_EQ(read->GetAmbientEquatorColor(), want);
+    EXPECT_EQ(read->GetAmbientGroundColor(), want);
+
+    // Read as today's version the old colour is ignored and the gradient kept.
+    RenderSettings* current = ObjectTransferTesting::Produce<RenderSettings>();
+    TypeTree renamed = stored;
+    renamed.GetNode(0).m_Version = tree.GetNode(0).m_Version;
+    ObjectTransferTesting::SafeReadObject(*current, renamed, bytes);
+    EXPECT_EQ(current->GetAmbientMode(), RenderSettings::kAmbientTrilight);
+    EXPECT_EQ(current->GetAmbientEquatorColor(), ColorRGBAf(0.0f, 0.9f, 0.0f, 1.0f));
+    EXPECT_EQ(current->GetAmbientGroundColor(), ColorRGBAf(0.0f, 0.0f, 0.9f, 1.0f));
+}
+} // namespace

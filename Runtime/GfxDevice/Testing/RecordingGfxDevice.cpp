@@ -204,13 +204,17 @@ void RecordingGfxDevice::SetShaderPropertiesShared(const ShaderPropertySheet& pr
 GfxBuffer* RecordingGfxDevice::CreateVertexBuffer()
 {
     Record("CreateVertexBuffer");
-    return new RecordingGfxBuffer(kGfxBufferTargetVertex, m_NextBufferNumber++);
+    GfxBuffer* buffer = new RecordingGfxBuffer(kGfxBufferTargetVertex, m_NextBufferNumber++);
+    OnCreateBuffer(buffer);
+    return buffer;
 }
 
 GfxBuffer* RecordingGfxDevice::CreateIndexBuffer()
 {
     Record("CreateIndexBuffer");
-    return new RecordingGfxBuffer(kGfxBufferTargetIndex, m_NextBufferNumber++);
+    GfxBuffer* buffer = new RecordingGfxBuffer(kGfxBufferTargetIndex, m_NextBufferNumber++);
+    OnCreateBuffer(buffer);
+    return buffer;
 }
 
 void RecordingGfxDevice::UpdateBuffer(GfxBuffer* buffer, GfxBufferMode mode, GfxBufferLabel label, size_t size,

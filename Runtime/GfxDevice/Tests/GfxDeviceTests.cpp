@@ -1,7 +1,12 @@
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 TEST(GfxDevice, TheCurrentAndTheRealDeviceAreInstalledByTheirOwners)
 {
@@ -171,4 +176,89 @@ TEST(GfxDevice, AContextCopyTakesTheOtherDevicesBuiltinValuesAndOneGPUIsReported
     EXPECT_EQ(b.GetBuiltinParamValues().GetMatrixParam(1)[5], 7.0f);
     EXPECT_EQ(b.GetMultiGPUCount(), 1);
     EXPECT_EQ(b.GetCurrentGPU(), 0);
+}
+
+TEST(GfxDevice, TheProjectionFlipTurnsTheBuiltinProjectionOverOnceAndSetsItsSign)
+{
+    InitializeBuiltinShaderParamNames();
+    GfxDeviceNull device;
+    int params = -1, projection = -1;
+    ASSERT_TRUE(IsVectorBuiltinParam("_ProjectionParams", &params));
+    ASSERT_TRUE(IsMatrixBuiltinParam("glstate_matrix_projection", &projection));
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    Matrix4x4f original;
+    for (int i = 0; i < 16; ++i)
+        original.m_Data[i] = float(i + 1);
+    values.GetWritableMatrixParam(projection) = original;
+    values.GetWritableVectorParam(params) = Vector4f(1.0f, 0.3f, 1000.0f, 0.001f);
+
+    struct Step
+    {
+        bool invert;
+        float sign; // of elements 5 and 13 and of the parameters' x afterwards
+    };
+    // Asking again for the state it is in changes nothing.
+    const Step steps[] = {{true, -1.0f}, {true, -1.0f}, {false, 1.0f}, {false, 1.0f}, {true, -1.0f}};
+    for (const Step& s : steps)
+    {
+        device.SetInvertProjectionMatrix(s.invert);
+        EXPECT_EQ(device.GetInvertProjectionMatrix(), s.invert);
+        const Matrix4x4f& m = values.GetMatrixParam(projection);
+        for (int i = 0; i < 16; ++i)
+        {
+            const float want = (i == 5 || i == 13) ? s.sign * original.m_Data[i] : original.m_Data[i];
+            EXPECT_EQ(m.m_Data[i], want) << "element " << i << " after " << s.invert;
+        }
+        EXPECT_EQ(values.GetVectorParam(params), Vector4f(s.sign, 0.3f, 1000.0f, 0.001f)) << s.invert;
+    }
+}
+
+TEST(GfxDevice, TheDeviceListsEveryLiveBufferOfEachKind)
+{
+    for (bool recording : {false, true})
+    {
+        std::unique_ptr<GfxDevice> device;
+        if (recording)
+            device = std::make_unique<RecordingGfxDevice>();
+        else
+            device = std::make_unique<GfxDeviceNull>();
+        SCOPED_TRACE(recording ? "recording device" : "null device");
+        GfxBuffer* a = device->CreateVertexBuffer();
+        GfxBuffer* b = device->CreateVertexBuffer();
+        GfxBuffer* c = device->CreateVertexBuffer();
+        GfxBuffer* index = device->CreateIndexBuffer();
+        const auto listed = [&](GfxBufferTarget target)
+        {
+            std::vector<GfxBuffer*> out;
+            for (GfxBuffer* it = device->GetFirstLiveBuffer(target); it != nullptr; it = GfxDevice::NextLiveBuffer(it))
+                out.push_back(it);
+            return out;
+        };
+        EXPECT_EQ(listed(kGfxBufferTargetVertex), (std::vector<GfxBuffer*>{c, b, a}));
+        EXPECT_EQ(listed(kGfxBufferTargetIndex), (std::vector<GfxBuffer*>{index}));
+        EXPECT_EQ(device->GetLiveBufferCount(kGfxBufferTargetVertex), 3u);
+        // Unlinking from the middle, the head and the tail.
+        device->DeleteBuffer(b);
+        EXPECT_EQ(listed(kGfxBufferTargetVertex), (std::vector<GfxBuffer*>{c, a}));
+        device->DeleteBuffer(c);
+        EXPECT_EQ(listed(kGfxBufferTargetVertex), (std::vector<GfxBuffer*>{a}));
+        device->DeleteBuffer(a);
+        device->DeleteBuffer(index);
+        EXPECT_EQ(device->GetFirstLiveBuffer(kGfxBufferTargetVertex), nullptr);
+        EXPECT_EQ(device->GetFirstLiveBuffer(kGfxBufferTargetIndex), nullptr);
+        EXPECT_EQ(device->GetLiveBufferCount(kGfxBufferTargetVertex), 0u);
+        EXPECT_EQ(device->GetLiveBufferCount(kGfxBufferTargetIndex), 0u);
+    }
+}
+
+TEST(GfxDevice, TheWorldViewMatrixIsViewTimesWorld)
+{
+    GfxDeviceNull device;
+    Matrix4x4f world, view;
+    world.SetTranslate(Vector3f(1.0f, 2.0f, 3.0f));
+    view.SetScale(Vector3f(2.0f, 2.0f, -1.0f));
+    device.SetWorldMatrix(world);
+    device.SetViewMatrix(view);
+    const Vector3f p = device.GetWorldViewMatrix().MultiplyPoint3(Vector3f(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(p, Vector3f(2.0f, 4.0f, -3.0f));
 }

@@ -42,7 +42,7 @@ bool gles::InitializeBlitFramebuffer(BlitFramebufferDrawQuad& quad, GfxDeviceGLE
     if (quad.program)
         return true;
     ApiGLES& api = device.GetApi();
-    const GfxDeviceLevelGL level = device.GetDeviceLevel();
+    const GfxDeviceLevelGL level = device.GetGLDeviceLevel();
     const std::string vertex = Format("%s\n%s\nprecision highp float;\nATTRIBUTE_IN vec4 vertex;\n"
                                       "uniform vec4 uvOffsetAndScale;\nVARYING_OUT vec2 texCoord;\nvoid main()\n{\n"
                                       "    gl_Position = vec4(vertex.xy, 0.0, 1.0);\n"

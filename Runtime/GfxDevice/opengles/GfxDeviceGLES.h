@@ -66,7 +66,8 @@ public:
     bool Init(GfxDeviceLevelGL level);
     // At the level of the device's renderer kind.
     bool Init();
-    GfxDeviceLevelGL GetDeviceLevel() const { return m_Level; }
+    int GetDeviceLevel() const override { return m_Level; }
+    GfxDeviceLevelGL GetGLDeviceLevel() const { return m_Level; }
 
     void SetSRGBWrite(bool enable) override;
     bool GetSRGBWrite() override;
@@ -142,6 +143,7 @@ public:
     // Surfaces of render textures are made through the base's CreateRenderColorSurface and
     // CreateRenderDepthSurface, which allocate them here and hand them to the platform steps.
     RenderSurfaceBase* AllocRenderSurface(bool color) override;
+    size_t RenderSurfaceStructMemorySize(bool color) const override;
     // The colour storage: a texture of the surface's texture id (its storage made here), or
     // with texture id 0 a renderbuffer, multisampled when the samples are above 1. A dummy has
     // no storage.
@@ -269,7 +271,7 @@ public:
     void SetWorldMatrix(const Matrix4x4f& matrix) override;
     void SetViewMatrix(const Matrix4x4f& matrix) override;
     void SetProjectionMatrix(const Matrix4x4f& matrix) override;
-    const Matrix4x4f& GetWorldViewMatrix();
+    const Matrix4x4f& GetWorldViewMatrix() override;
     void SetViewport(const RectInt& rect) override;
     void SetScissorRect(const RectInt& rect) override;
     void DisableScissor() override;

@@ -556,12 +556,16 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
 
 GfxBuffer* GfxDeviceGLES::CreateVertexBuffer()
 {
-    return new VertexBufferGLES();
+    GfxBuffer* buffer = new VertexBufferGLES();
+    OnCreateBuffer(buffer);
+    return buffer;
 }
 
 GfxBuffer* GfxDeviceGLES::CreateIndexBuffer()
 {
-    return new IndexBufferGLES();
+    GfxBuffer* buffer = new IndexBufferGLES();
+    OnCreateBuffer(buffer);
+    return buffer;
 }
 
 void GfxDeviceGLES::UpdateBuffer(GfxBuffer* buffer, GfxBufferMode mode, GfxBufferLabel label, size_t size,
@@ -574,6 +578,7 @@ void GfxDeviceGLES::UpdateBuffer(GfxBuffer* buffer, GfxBufferMode mode, GfxBuffe
 void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
 {
     TransformFeedbackSkinning::CancelRequestsUsing(buffer);
+    OnDeleteBuffer(buffer);
     delete buffer;
 }
 

@@ -253,6 +253,11 @@ RenderSurfaceBase* GfxDeviceGLES::AllocRenderSurface(bool color)
     return surface;
 }
 
+size_t GfxDeviceGLES::RenderSurfaceStructMemorySize(bool) const
+{
+    return sizeof(RenderSurfaceGLES);
+}
+
 bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase* base, RenderTextureFormat format)
 {
     RenderSurfaceGLES* surface = AsGLES(base);

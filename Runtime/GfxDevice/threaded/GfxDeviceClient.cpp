@@ -1473,6 +1473,11 @@ ClientDeviceRenderSurface* NewClientSurface(bool color)
 }
 } // namespace
 
+size_t GfxDeviceClient::RenderSurfaceStructMemorySize(bool) const
+{
+    return sizeof(ClientDeviceRenderSurface);
+}
+
 RenderSurfaceBase* GfxDeviceClient::AllocRenderSurface(bool color)
 {
     ClientDeviceRenderSurface* surface = NewClientSurface(color);

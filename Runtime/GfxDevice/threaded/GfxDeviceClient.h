@@ -113,7 +113,7 @@ public:
     void SetWorldMatrix(const Matrix4x4f& matrix) override;
     void SetViewMatrix(const Matrix4x4f& matrix) override;
     void SetProjectionMatrix(const Matrix4x4f& matrix) override;
-    const Matrix4x4f& GetWorldViewMatrix();
+    const Matrix4x4f& GetWorldViewMatrix() override;
     void SetViewport(const RectInt& rect) override;
     void SetScissorRect(const RectInt& rect) override;
     void DisableScissor() override;
@@ -178,6 +178,7 @@ public:
     // Surfaces are client objects answered from their descriptions; the worker makes the real
     // ones. A real surface that could not be made shows as flag 0x40 once the worker ran.
     RenderSurfaceBase* AllocRenderSurface(bool color) override;
+    size_t RenderSurfaceStructMemorySize(bool color) const override;
     void DeallocRenderSurface(RenderSurfaceBase* surface) override;
     bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, RenderTextureFormat format) override;
     bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, DepthBufferFormat format) override;

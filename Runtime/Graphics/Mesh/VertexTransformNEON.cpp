@@ -36,7 +36,7 @@ void TransformStrided(const void* inBegin, const void* inEnd, const void* copySo
     for (size_t i = 0; i < count; ++i)
     {
         const float* position = reinterpret_cast<const float*>(in);
-        Store3(o, TransformPoint(m, Load3(position)));
+        Store3(o, TransformPointTranslationLast(m, Load3(position)));
         o += 3;
         if constexpr (F != kXYZ)
         {

@@ -3,10 +3,11 @@
 // strided vertices for dynamic batching, copying further 32-bit words of each vertex beside
 // the transformed channels, and sprite vertices into a full vertex layout.
 //
-// Points transform as column 3 + column 0·x + column 1·y + column 2·z, directions as
-// column 0·x + column 1·y + column 2·z, summed in that order; normals and tangents are not
-// renormalised. No kernel reads past the last byte of a vertex, and an empty range (end equal
-// to begin) processes nothing.
+// Directions transform as column 0·x + column 1·y + column 2·z, summed in that order. Strided
+// points add column 3 last, as Matrix4x4f::MultiplyPoint3 and the portable strided loop do, so
+// a batched vertex lands exactly where the plain formula puts it; sprite points start from
+// column 3. Normals and tangents are not renormalised. No kernel reads past the last byte of a
+// vertex, and an empty range (end equal to begin) processes nothing.
 #include <cstddef>
 #include <cstdint>
 

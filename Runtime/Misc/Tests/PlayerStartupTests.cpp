@@ -3,9 +3,11 @@
 // clean-up, and the ways start-up fails.
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/InitializeEngine.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -135,6 +137,33 @@ TEST_F(PlayerStartupTest, GraphicsStartUpLoadsTheBuiltInShadersAndTheSettingsNam
     EXPECT_FALSE(log.Contains("Failed to find expected binary shader data")) << log.Text();
     ASSERT_TRUE(PlayerCleanup(true)) << log.Text();
     EXPECT_EQ(Object::GetLoadedObjectCount(), 0u);
+}
+
+TEST_F(PlayerStartupTest, TheBuiltInSoftCookieIsAnAlphaFalloffFromItsCentre)
+{
+    CapturedLog log;
+    ASSERT_TRUE(InitNoGraphics()) << log.Text();
+    SetGfxDevice(&m_Device);
+    ASSERT_TRUE(PlayerInitEngineGraphics(false)) << log.Text();
+    auto* soft =
+        dynamic_object_cast<Texture2D>(GetBuiltinResourceManager().GetResource(Texture2D::kClassID, "Soft.psd"));
+    ASSERT_NE(soft, nullptr) << log.Text();
+    EXPECT_EQ(soft->GetDataWidth(), 64);
+    EXPECT_EQ(soft->GetDataHeight(), 64);
+    EXPECT_EQ(soft->GetTextureFormatCurrent(), kTexFormatAlpha8);
+    // Clamped, so a spot's cookie does not repeat beyond its cone.
+    EXPECT_EQ(soft->GetSettings().m_WrapMode, kTexWrapClamp);
+    struct Texel
+    {
+        int x, y;
+        float alpha;
+    };
+    // (1 - r^2)^2 at texel centres, r over the half width: r^2 = 0.0005 at the four centre
+    // texels, 0.266 half way out, and 1 or more at the rim and in the corners.
+    const Texel texels[] = {{32, 32, 0.999f}, {31, 31, 0.999f}, {48, 32, 0.5386f}, {0, 0, 0.0f}, {63, 32, 0.0f}};
+    for (const Texel& t : texels)
+        EXPECT_NEAR(soft->GetPixel(0, t.x, t.y).a, t.alpha, 1.0f / 255.0f) << t.x << ", " << t.y;
+    ASSERT_TRUE(PlayerCleanup(true)) << log.Text();
 }
 
 TEST_F(PlayerStartupTest, WithoutGlobalGameManagersStartUpStopsBeforeAnySettingsLoad)

@@ -1,7 +1,9 @@
 // Lit drawing on Mesa through the forward loop: a one-Lambert test shader shows the main
 // directional light's colour times N·L over the ambient the render settings set up, and a
-// point light's additional pass lights only what lies within its range.
+// point light's additional pass lights only what lies within its range; a sphere shades by
+// its own normals, and linear fog fades with depth between the settings' start and end.
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/Tests/ScenePassFixture.h"
@@ -10,12 +12,14 @@
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace scenepasstests
 {
@@ -35,6 +39,8 @@ uniform highp vec4 _WorldSpaceLightPos0;
 uniform highp vec4 _LightColor0;
 uniform highp mat4 _LightMatrix0;
 uniform highp vec4 glstate_lightmodel_ambient;
+uniform highp vec4 orvane_FogParams;
+uniform highp vec4 orvane_FogColor;
 #ifdef VERTEX
 in highp vec4 _glesVertex;
 out highp vec3 wpos;
@@ -66,6 +72,118 @@ std::string LambertShader()
            WorldPass("Tags { \"LightMode\" = \"ForwardAdd\" } ZTest LEqual ZWrite Off Cull Off Blend One One", add) +
            "}\n}\n";
 }
+
+// The Lambert base pass on a mesh with normals: the world normal is interpolated and
+// normalised per pixel.
+std::string NormalLambertShader()
+{
+    return R"(Shader "Test/NormalLambert" {
+SubShader {
+Pass { Tags { "LightMode" = "ForwardBase" } ZTest LEqual ZWrite On Cull Off
+    Program "vp" { SubProgram "gles3 " { Bind "vertex" Vertex Bind "normal" Normal
+"#version 300 es
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform highp vec4 _LightColor0;
+uniform highp vec4 glstate_lightmodel_ambient;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+out highp vec3 wnormal;
+void main() { wnormal = (_Object2World * vec4(_glesNormal, 0.0)).xyz; gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+in highp vec3 wnormal;
+out highp vec4 color;
+void main() {
+    highp float ndotl = max(0.0, dot(normalize(wnormal), normalize(_WorldSpaceLightPos0.xyz)));
+    color = vec4(_LightColor0.rgb * ndotl + glstate_lightmodel_ambient.rgb, 1.0);
+}
+#endif
+" } }
+    Program "fp" { SubProgram "gles3 " { "#version 300 es" } } }
+}
+}
+)";
+}
+
+// White faded towards the fog colour by the linear factor the settings hand over; the camera
+// sits at the origin looking along +z, so the view depth is the world z.
+std::string LinearFogShader()
+{
+    return "Shader \"Test/LinearFog\" {\nSubShader {\n" +
+           WorldPass("ZTest LEqual ZWrite On Cull Off",
+                     "highp float f = clamp(wpos.z * orvane_FogParams.z + orvane_FogParams.w, 0.0, 1.0);"
+                     "color = vec4(mix(orvane_FogColor.rgb, vec3(1.0), f), 1.0);") +
+           "}\n}\n";
+}
+
+// A unit sphere of its own (positions equal normals), scaled by the node's placement.
+class SphereRenderer : public QuadRenderer
+{
+public:
+    static constexpr int kRings = 48;
+    static constexpr int kSegments = 96;
+
+    explicit SphereRenderer(GfxDevice& device) : QuadRenderer(device), m_Device(device)
+    {
+        std::vector<float> vertices;
+        for (int r = 0; r <= kRings; ++r)
+        {
+            const float theta = 3.14159265f * static_cast<float>(r) / kRings;
+            for (int s = 0; s <= kSegments; ++s)
+            {
+                const float phi = 2.0f * 3.14159265f * static_cast<float>(s) / kSegments;
+                const float p[3] = {std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
+                vertices.insert(vertices.end(), {p[0], p[1], p[2], p[0], p[1], p[2]});
+            }
+        }
+        std::vector<uint16_t> indices;
+        const int row = kSegments + 1;
+        for (int r = 0; r < kRings; ++r)
+            for (int s = 0; s < kSegments; ++s)
+            {
+                const uint16_t a = static_cast<uint16_t>(r * row + s), b = static_cast<uint16_t>(a + row);
+                indices.insert(indices.end(), {a, static_cast<uint16_t>(a + 1), b, static_cast<uint16_t>(a + 1),
+                                               static_cast<uint16_t>(b + 1), b});
+            }
+        m_IndexCount = static_cast<uint32_t>(indices.size());
+        m_Vertices = device.CreateVertexBuffer();
+        device.UpdateBuffer(m_Vertices, kGfxBufferModeImmutable, kGfxBufferLabelDefault,
+                            vertices.size() * sizeof(float), vertices.data(), 0);
+        m_Indices = device.CreateIndexBuffer();
+        device.UpdateBuffer(m_Indices, kGfxBufferModeImmutable, kGfxBufferLabelDefault,
+                            indices.size() * sizeof(uint16_t), indices.data(), 0);
+        localBounds = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f));
+    }
+    ~SphereRenderer() override
+    {
+        m_Device.DeleteBuffer(m_Vertices);
+        m_Device.DeleteBuffer(m_Indices);
+    }
+
+    void Render(int, const ChannelAssigns& channels) override
+    {
+        VertexChannelsInfo layout;
+        layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+        layout.channels[kShaderChannelNormal] = ChannelInfo{0, 12, kChannelFormatFloat, 3};
+        VertexStreamSource stream;
+        stream.buffer = m_Vertices;
+        stream.stride = 24;
+        DrawBuffersRange range;
+        range.topology = kPrimitiveTriangles;
+        range.indexCount = m_IndexCount;
+        range.vertexCount = (kRings + 1) * (kSegments + 1);
+        m_Device.DrawBuffers(m_Indices, &stream, 1, &range, 1, m_Device.GetVertexDeclaration(layout), channels);
+    }
+
+private:
+    GfxDevice& m_Device;
+    GfxBuffer* m_Vertices = nullptr;
+    GfxBuffer* m_Indices = nullptr;
+    uint32_t m_IndexCount = 0;
+};
 
 class ForwardLitPixelTest : public ScenePassTest
 {
@@ -103,6 +221,17 @@ protected:
         results.perObjectLights.push_back(
             CulledLight{static_cast<uint32_t>(results.activeLights.lights.size() - 1), key});
         return light;
+    }
+
+    // The main directional light, travelling along `forward`.
+    static void AddMainLight(CullResults& results, const ColorRGBAf& color, const Vector3f& forward)
+    {
+        SharedLightData* sun = ORVANE_NEW(SharedLightData, kMemDefault)();
+        sun->m_Type = kLightDirectional;
+        sun->m_Color = color;
+        sun->m_WorldDirection = forward;
+        AddLight(results, sun, kLightRenderModeAuto, 1.0f);
+        results.activeLights.hasMainLight = true;
     }
 
     std::vector<Pixel> Draw(CullResults& results)
@@ -167,12 +296,7 @@ TEST_F(ForwardLitPixelTest, TheMainDirectionalLightShadesByNDotLOverTheAmbient)
         renderers.clear();
         AddNode({lit}, 5.0f, 0.0f, 0.0f, 20.0f);
         CullResults results;
-        SharedLightData* sun = ORVANE_NEW(SharedLightData, kMemDefault)();
-        sun->m_Type = kLightDirectional;
-        sun->m_Color = ColorRGBAf(0.5f, 1.0f, 0.25f, 1.0f);
-        sun->m_WorldDirection = c.forward;
-        AddLight(results, sun, kLightRenderModeAuto, 1.0f);
-        results.activeLights.hasMainLight = true;
+        AddMainLight(results, ColorRGBAf(0.5f, 1.0f, 0.25f, 1.0f), c.forward);
         const std::vector<Pixel> pixels = Draw(results);
         ASSERT_EQ(pixels.size(), static_cast<size_t>(kSize * kSize));
 
@@ -224,6 +348,101 @@ TEST_F(ForwardLitPixelTest, APointLightsAdditionalPassLightsOnlyWithinItsRange)
         inside += distance < 1.5f ? 1 : 0;
     }
     EXPECT_GT(inside, 4) << "the range covers some columns";
+}
+
+TEST_F(ForwardLitPixelTest, ASphereShadesByTheNormalUnderEachPixel)
+{
+    settings->SetAmbientSkyColor(ColorRGBAf(0.1f, 0.2f, 0.3f, 1.0f));
+    Orvane::Material* lit = MakeMaterial(NormalLambertShader());
+    const Vector3f centre(0.0f, 0.0f, 6.0f);
+    const float radius = 2.5f;
+    VisibleNode& node = AddNode<SphereRenderer>({lit}, centre.z, centre.x, centre.y, radius);
+    // The quad placement scales z by 1; the sphere needs the radius on every axis.
+    Matrix4x4f place;
+    place.SetTranslate(centre);
+    Matrix4x4f scale;
+    scale.SetScale(Vector3f(radius, radius, radius));
+    renderers.back()->Place(place * scale);
+    renderers.back()->UpdateTransformInfoIfDirty();
+    node.transformInfo = renderers.back()->GetTransformInfo();
+
+    CullResults results;
+    const Vector3f travel = Normalize(Vector3f(1.0f, -1.0f, 1.0f));
+    AddMainLight(results, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), travel);
+    const std::vector<Pixel> pixels = Draw(results);
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(kSize * kSize));
+    const Vector4f color = Builtin("_LightColor0");
+    const Vector4f ambient = Builtin("glstate_lightmodel_ambient");
+
+    // Each pixel's ray from the camera meets the sphere where the analytic normal is known.
+    const float tanHalf = std::tan(30.0f * 3.14159265f / 180.0f);
+    int checked = 0, litSide = 0, dark = 0;
+    float worst = 0.0f;
+    for (int row = 0; row < kSize; ++row)
+        for (int col = 0; col < kSize; ++col)
+        {
+            const float sx = ((static_cast<float>(col) + 0.5f) / kSize * 2.0f - 1.0f) * tanHalf * camera->GetAspect();
+            const float sy = ((static_cast<float>(row) + 0.5f) / kSize * 2.0f - 1.0f) * tanHalf;
+            const Vector3f ray = Normalize(Vector3f(sx, sy, 1.0f));
+            const float b = Dot(ray, centre);
+            const float disc = b * b - Dot(centre, centre) + radius * radius;
+            const Pixel p = pixels[static_cast<size_t>(row) * kSize + col];
+            if (disc <= 0.0f)
+            {
+                if (disc < -0.5f) // clear of the rim: the black clear colour
+                    EXPECT_EQ(p, (Pixel{0, 0, 0, 255})) << "column " << col << " row " << row;
+                continue;
+            }
+            const Vector3f hit = ray * (b - std::sqrt(disc));
+            const Vector3f n = (hit - centre) / radius;
+            // Near the outline the facets stand off the true surface; those pixels are left out.
+            if (-Dot(n, ray) < 0.4f)
+                continue;
+            const float ndotl = std::max(0.0f, -Dot(n, travel));
+            const float want[3] = {color.x * ndotl + ambient.x, color.y * ndotl + ambient.y,
+                                   color.z * ndotl + ambient.z};
+            for (int ch = 0; ch < 3; ++ch)
+                worst = std::max(worst, std::fabs(p[ch] - std::min(255.0f, want[ch] * 255.0f)));
+            ++checked;
+            litSide += ndotl > 0.5f ? 1 : 0;
+            dark += ndotl == 0.0f ? 1 : 0;
+        }
+    EXPECT_LE(worst, 2.0f) << "the largest difference over " << checked << " pixels";
+    EXPECT_GT(checked, 500);
+    EXPECT_GT(litSide, 50) << "the light's side is on screen";
+    EXPECT_GT(dark, 50) << "and so is the side turned away";
+}
+
+TEST_F(ForwardLitPixelTest, LinearFogFadesFromItsStartToItsEnd)
+{
+    settings->SetUseFog(true);
+    settings->SetFogMode(RenderSettings::kFogLinear);
+    settings->SetFogColor(ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+    settings->SetLinearFogStart(4.0f);
+    settings->SetLinearFogEnd(12.0f);
+    settings->ApplyFogParams();
+    EXPECT_TRUE(GetDefaultPassContext().keywords.IsEnabled(kKeywordFogLinear));
+    struct Case
+    {
+        float depth;
+        float visible; // the share of the surface's own white left
+    };
+    const Case cases[] = {{2.0f, 1.0f}, {4.0f, 1.0f}, {6.0f, 0.75f}, {8.0f, 0.5f}, {11.0f, 0.125f}, {15.0f, 0.0f}};
+    Orvane::Material* fogged = MakeMaterial(LinearFogShader());
+    for (const Case& c : cases)
+    {
+        nodes.clear();
+        renderers.clear();
+        AddNode({fogged}, c.depth, 0.0f, 0.0f, c.depth);
+        CullResults results;
+        const std::vector<Pixel> pixels = Draw(results);
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(kSize * kSize));
+        const Pixel centre = pixels[static_cast<size_t>(kSize / 2) * kSize + kSize / 2];
+        const float white = c.visible * 255.0f;
+        EXPECT_NEAR(centre[0], white, 1.0f) << "depth " << c.depth;
+        EXPECT_NEAR(centre[1], white, 1.0f) << "depth " << c.depth;
+        EXPECT_EQ(centre[2], 255) << "depth " << c.depth;
+    }
 }
 } // namespace
 } // namespace scenepasstests

@@ -40,8 +40,8 @@ protected:
             GTEST_SKIP() << "no context of level " << GetParam();
         device = gpu.device.get();
         if (!GetGraphicsCaps().hasComputeShaders)
-            GTEST_SKIP() << "no compute at level " << device->GetDeviceLevel();
-        const std::string source = CountingKernel(IsGfxLevelCore(device->GetDeviceLevel()));
+            GTEST_SKIP() << "no compute at level " << device->GetGLDeviceLevel();
+        const std::string source = CountingKernel(IsGfxLevelCore(device->GetGLDeviceLevel()));
         kernel = device->CreateComputeProgram(reinterpret_cast<const unsigned char*>(source.data()), source.size());
         ASSERT_NE(kernel, nullptr);
     }
@@ -135,7 +135,7 @@ TEST_P(ComputeRealGLES, AKernelsResourcesAreReflectedBoundAndDispatched)
 {
     if (!Prismel::CommonPropertyNames::IsInitialized())
         Prismel::CommonPropertyNames::StaticInitialize();
-    const std::string source = ResourceKernel(IsGfxLevelCore(device->GetDeviceLevel()));
+    const std::string source = ResourceKernel(IsGfxLevelCore(device->GetGLDeviceLevel()));
     ComputeProgramGLES* program =
         device->CreateComputeProgram(reinterpret_cast<const unsigned char*>(source.data()), source.size());
     ASSERT_NE(program, nullptr);
@@ -227,7 +227,7 @@ TEST_P(ComputeRealGLES, AKernelsResourcesAreReflectedBoundAndDispatched)
 
 TEST_P(ComputeRealGLES, ADrawWritesTheStorageBufferInItsRandomWriteSlot)
 {
-    const bool desktop = IsGfxLevelCore(device->GetDeviceLevel());
+    const bool desktop = IsGfxLevelCore(device->GetGLDeviceLevel());
     const std::string source = std::string(desktop ? "#version 430\n" : "#version 310 es\n") +
                                "#ifdef VERTEX\nin vec4 _glesVertex;\n"
                                "void main() { gl_Position = vec4(_glesVertex.xyz, 1.0); }\n#endif\n"

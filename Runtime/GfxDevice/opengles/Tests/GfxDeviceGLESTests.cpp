@@ -676,7 +676,7 @@ protected:
         driver.missing = {"glBlitFramebuffer", "glRenderbufferStorageMultisample"};
         driver.exported = {"glRenderbufferStorageMultisampleAPPLE"};
         Start(kGfxLevelES2);
-        ASSERT_EQ(device->GetDeviceLevel(), kGfxLevelES2);
+        ASSERT_EQ(device->GetGLDeviceLevel(), kGfxLevelES2);
         ASSERT_TRUE(GetGraphicsCaps().hasMultiSample);
         ASSERT_FALSE(GetGraphicsCaps().gles.hasBlitFramebuffer);
     }

@@ -161,7 +161,7 @@ TEST_P(GfxDeviceRealGLES, ADrawWithoutAProgramDrawsNothingIsNotCountedAndIsLogge
 
 TEST_P(GfxDeviceRealGLES, AColourFromAUniformBlockIsWrittenAndFollowsItsValue)
 {
-    const GfxDeviceLevelGL level = device->GetDeviceLevel();
+    const GfxDeviceLevelGL level = device->GetGLDeviceLevel();
     if (level == kGfxLevelES2)
         GTEST_SKIP() << "no uniform blocks at this level";
     // The colour sits behind another member, so an offset taken for a location shows.
@@ -185,7 +185,7 @@ TEST_P(GfxDeviceRealGLES, AColourFromAUniformBlockIsWrittenAndFollowsItsValue)
 
 TEST_P(GfxDeviceRealGLES, ABuiltInMatrixIsSentOnlyWhenItsValueChanges)
 {
-    const GfxDeviceLevelGL level = device->GetDeviceLevel();
+    const GfxDeviceLevelGL level = device->GetGLDeviceLevel();
     std::string source;
     if (level == kGfxLevelES2)
         source = "#version 100\nuniform highp vec4 _Color;\nuniform highp mat4 glstate_matrix_mvp;\n"
@@ -749,7 +749,7 @@ TEST_P(LoadingContextRealGLES, ATextureTheLoaderMadeThroughTheDataContextIsDrawn
     ASSERT_NE(data, GlesContext::Current()) << "the data context is not the one the device renders with";
     ASSERT_TRUE(gpu.gl->SharesGroupWith(*data));
 
-    const GfxDeviceLevelGL level = device.GetDeviceLevel();
+    const GfxDeviceLevelGL level = device.GetGLDeviceLevel();
     const uint8_t color[4] = {30, 160, 220, 255};
     const uint32_t texture = UploadTextureOnLoadingThread(data, level, color);
     ASSERT_NE(texture, 0u);

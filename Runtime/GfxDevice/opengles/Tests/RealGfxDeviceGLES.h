@@ -113,7 +113,7 @@ public:
     // A program drawing every fragment in the uniform colour `_Color`; positions as given.
     Program& FlatProgram()
     {
-        const GfxDeviceLevelGL level = device->GetDeviceLevel();
+        const GfxDeviceLevelGL level = device->GetGLDeviceLevel();
         std::string source;
         if (level == kGfxLevelES2)
             source = "#version 100\nuniform highp vec4 _Color;\n"

@@ -114,7 +114,7 @@ protected:
 TEST_P(SkinningRealGLES, TwoBonesMoveEachVertexByItsWeightedMatrices)
 {
     pose = device->CreateGPUSkinPoseBuffer();
-    if (device->GetDeviceLevel() == kGfxLevelES2)
+    if (device->GetGLDeviceLevel() == kGfxLevelES2)
     {
         EXPECT_EQ(pose, nullptr) << "no transform feedback on OpenGL ES 2";
         return;

@@ -533,6 +533,45 @@ TEST(TransformVertices, TheVectorEntryFallsBackToTheSameResult)
     EXPECT_EQ(-1.0f, a[9]);
 }
 
+// Wherever the vector kernels take a layout they give the portable loop's bytes exactly: the
+// translation is added last in both, so cancelling sums round alike.
+TEST(TransformVertices, TheVectorEntryEqualsThePortableLoopBitForBit)
+{
+    struct Case
+    {
+        bool normal, tangent;
+        int words;
+    };
+    const Case cases[] = {{false, false, 0}, {false, false, 3}, {true, false, 0},
+                          {true, false, 5},  {true, true, 0},   {true, true, 2}};
+    std::mt19937 random(2116);
+    std::uniform_real_distribution<float> value(-3.0f, 3.0f);
+    constexpr int kCount = 1000;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "normal " << c.normal << " tangent " << c.tangent << " words " << c.words);
+        Matrix4x4f m;
+        for (float& v : m.m_Data)
+            v = value(random);
+        const int floats = 3 + (c.normal ? 3 : 0) + c.words + (c.tangent ? 4 : 0);
+        std::vector<float> src(size_t(kCount) * floats);
+        for (float& v : src)
+            v = value(random);
+        const int stride = floats * 4;
+        const int tangentOffset = c.tangent ? (6 + c.words) * 4 : -1;
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(src.data());
+        const uint8_t* extra = c.words > 0 ? bytes + (c.normal ? 24 : 12) : nullptr;
+        std::vector<uint8_t> a(size_t(kCount) * stride), b(a.size());
+        const uint32_t na = TransformVerticesStridedARM(a.data(), m, kCount, bytes, c.normal ? 12 : -1, tangentOffset,
+                                                        stride, extra, stride, c.words * 4, 0);
+        const uint32_t nb = TransformVerticesStridedREF(b.data(), m, kCount, bytes, c.normal ? 12 : -1, tangentOffset,
+                                                        stride, extra, stride, c.words * 4, 0);
+        ASSERT_EQ(na, uint32_t(kCount * stride));
+        ASSERT_EQ(na, nb);
+        EXPECT_EQ(std::memcmp(a.data(), b.data(), na), 0);
+    }
+}
+
 TEST(TransformVertices, SpriteVerticesGetColourUvAndTheFacingNormal)
 {
     Matrix4x4f m;

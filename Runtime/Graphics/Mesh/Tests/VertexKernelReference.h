@@ -15,6 +15,13 @@ inline void Point(const float* m, const float* p, float* out)
         out[j] = ((m[12 + j] + m[j] * p[0]) + m[4 + j] * p[1]) + m[8 + j] * p[2];
 }
 
+// The strided kernels add the translation last.
+inline void PointTranslationLast(const float* m, const float* p, float* out)
+{
+    for (int j = 0; j < 3; ++j)
+        out[j] = ((m[j] * p[0] + m[4 + j] * p[1]) + m[8 + j] * p[2]) + m[12 + j];
+}
+
 inline void Direction(const float* m, const float* d, float* out)
 {
     for (int j = 0; j < 3; ++j)
@@ -31,7 +38,7 @@ inline void TransformStrided(int family, int words, const uint8_t* in, uint32_t 
         float v[6];
         std::memcpy(v, in + size_t(i) * stride, family == 0 ? 12 : 24);
         float r[3];
-        Point(m, v, r);
+        PointTranslationLast(m, v, r);
         std::memcpy(out, r, 12);
         out += 12;
         if (family > 0)
