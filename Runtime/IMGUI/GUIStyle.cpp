@@ -18,12 +18,14 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/StoredTextSettings.h"
 #include "Runtime/TextRendering/TextMeshGenerator.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 using TextRenderingPrivate::Font;
 using TextRenderingPrivate::TextMeshGenerator;
@@ -102,6 +104,47 @@ Orvane::Material* MaterialFor(PPtr<Orvane::Material>& slot, const char* shaderNa
     return material;
 }
 } // namespace
+
+// ---- stored values ----
+
+namespace
+{
+// Insets of a million pixels draw nothing sensible already; sums of four stay far from overflow.
+constexpr int kMaxStoredInset = 1 << 20;
+
+void CheckStoredColor(ColorRGBAf& color, const ColorRGBAf& resetValue, const char* field)
+{
+    if (std::isfinite(color.r) && std::isfinite(color.g) && std::isfinite(color.b) && std::isfinite(color.a))
+        return;
+    WarningString((std::string("GUIStyle: stored ") + field + " is not finite; using the default.").c_str());
+    color = resetValue;
+}
+
+void CheckStoredInt(int& value, int minValue, int maxValue, const char* field)
+{
+    if (value >= minValue && value <= maxValue)
+        return;
+    WarningString((std::string("GUIStyle: stored ") + field + " is out of range; it is held to it.").c_str());
+    value = std::clamp(value, minValue, maxValue);
+}
+} // namespace
+
+void GUIStyle::CheckStoredValues()
+{
+    GUIStyleState* states[8] = {&m_Normal,   &m_Hover,   &m_Active,   &m_Focused,
+                                &m_OnNormal, &m_OnHover, &m_OnActive, &m_OnFocused};
+    for (GUIStyleState* state : states)
+        CheckStoredColor(state->m_TextColor, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), "m_TextColor");
+    RectOffset* offsets[4] = {&m_Border, &m_Margin, &m_Padding, &m_Overflow};
+    for (RectOffset* offset : offsets)
+        for (int* side : {&offset->m_Left, &offset->m_Right, &offset->m_Top, &offset->m_Bottom})
+            CheckStoredInt(*side, -kMaxStoredInset, kMaxStoredInset, "inset");
+    CheckStoredInt(m_FontSize, 0, TextRenderingPrivate::kMaxFontSize, "m_FontSize");
+    TextRenderingPrivate::CheckStoredFloat(m_ContentOffset.x, 0.0f, "GUIStyle", "m_ContentOffset.x");
+    TextRenderingPrivate::CheckStoredFloat(m_ContentOffset.y, 0.0f, "GUIStyle", "m_ContentOffset.y");
+    TextRenderingPrivate::CheckStoredFloat(m_FixedWidth, 0.0f, "GUIStyle", "m_FixedWidth");
+    TextRenderingPrivate::CheckStoredFloat(m_FixedHeight, 0.0f, "GUIStyle", "m_FixedHeight");
+}
 
 // ---- drawing ----
 

@@ -14,6 +14,7 @@
 
 class GUIState;
 class Texture;
+class UTF16String;
 struct GUIContent;
 namespace Orvane
 {
@@ -81,6 +82,23 @@ public:
     TextMeshGenerator* GetGenerator(const Rectf& rect, GUIContent& content) const;
     TextMeshGenerator* GetGenerator(const Rectf& rect, GUIContent& content, ColorRGBA32 color) const;
 
+    // ---- text editing: caret, selection, composition underline ----
+    // In rect's padded area; (0, 0) and 0 without a generator.
+    Vector2f GetCursorPixelPosition(const Rectf& rect, GUIContent& content, int cursorIndex) const;
+    int GetCursorStringIndex(const Rectf& rect, GUIContent& content, const Vector2f& position) const;
+    int GetNumCharactersThatFitWithinWidth(const UTF16String& text, float width) const;
+    void DrawCursor(GUIState& state, const Rectf& rect, GUIContent& content, int cursorIndex,
+                    const ColorRGBAf& cursorColor) const;
+    void DrawWithTextSelection(GUIState& state, const Rectf& rect, GUIContent& content, bool isHover, bool isActive,
+                               bool on, bool hasKeyboardFocus, bool drawSelectionAsComposition,
+                               int firstSelectedCharacter, int lastSelectedCharacter, const ColorRGBAf& cursorColor,
+                               const ColorRGBAf& selectionColor) const;
+    void DrawTextSelection(GUIState& state, const Rectf& rect, GUIContent& content, int first, int last,
+                           const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor) const;
+    void DrawTextUnderline(GUIState& state, const Rectf& rect, GUIContent& content, int first, int last,
+                           const GUIStyleState* styleState) const;
+    static void SetMouseTooltip(GUIState& state, const UTF16String& tooltip, const Rectf& rect);
+
     // Runtime only: added to the clip rectangle and to cursor positions.
     Vector2f m_ClipOffset;
 
@@ -102,7 +120,13 @@ public:
     bool m_StretchWidth = true;
     bool m_StretchHeight = false;
 
+    // After a read: non-finite floats and colours take their defaults, insets and the font size
+    // are held to a range whose sums cannot overflow, each with one warning.
+    void CheckStoredValues();
+
 private:
+    // The clip set for the text area: true when it was narrowed (and must be reset).
+    bool ClipToTextArea(GUIState& state, const Rectf& rect, Rectf& area) const;
     Vector2f DoCalcSize(GUIContent& content, Vector2f constraints) const;
 };
 
@@ -163,4 +187,6 @@ void GUIStyle::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_StretchWidth, "m_StretchWidth");
     transfer.Transfer(m_StretchHeight, "m_StretchHeight");
     transfer.Align();
+    if constexpr (TransferFunction::IsReading())
+        CheckStoredValues();
 }

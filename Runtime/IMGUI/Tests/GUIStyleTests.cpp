@@ -209,6 +209,25 @@ TEST_F(GUIStyleTest, WithoutAFontTextMeasuresAsEmpty)
     EXPECT_EQ(m_Style.GetLineHeight(), 0.0f);
 }
 
+TEST_F(GUIStyleTest, CursorPositionsAndIndicesMapThroughThePaddedAreaAndTheOffsets)
+{
+    m_Style.m_Padding = RectOffset{2, 2, 1, 1};
+    m_Style.m_ContentOffset = Vector2f(3.0f, 0.0f);
+    m_Style.m_ClipOffset = Vector2f(0.0f, 4.0f);
+    GUIContent text = Content("abcd");
+    const Rectf rect(10, 20, 200, 30);
+    for (int index = 0; index <= 4; ++index)
+    {
+        SCOPED_TRACE(index);
+        const Vector2f p = m_Style.GetCursorPixelPosition(rect, text, index);
+        EXPECT_EQ(p.x, 10.0f + 2.0f + 10.0f * float(index) + 3.0f);
+        EXPECT_EQ(m_Style.GetCursorStringIndex(rect, text, p + Vector2f(1.0f, 1.0f)), index);
+    }
+    EXPECT_EQ(m_Style.GetNumCharactersThatFitWithinWidth(UTF16String("abcdefgh"), 4.0f + 35.0f), 3);
+    m_Style.m_Font = PPtr<Object>();
+    EXPECT_EQ(m_Style.GetCursorPixelPosition(rect, text, 2).x, 0.0f) << "no font, no generator";
+}
+
 struct ButtonStep
 {
     const char* name;
