@@ -1,5 +1,6 @@
 #include "Runtime/IMGUI/GUIControls.h"
 
+#include "Runtime/IMGUI/GUIClipState.h"
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
@@ -13,11 +14,6 @@ enum
     kControlRepaint = 7
 };
 
-bool Contains(const Rectf& rect, const Vector2f& point)
-{
-    return rect.x <= point.x && point.x < rect.x + rect.width && rect.y <= point.y && point.y < rect.y + rect.height;
-}
-
 // The button's event handling; whether it was clicked.
 bool DoButtonEvent(GUIState& state, const Rectf& rect, int id)
 {
@@ -26,7 +22,7 @@ bool DoButtonEvent(GUIState& state, const Rectf& rect, int id)
     switch (IMGUI::GetEventTypeForControl(state, event, id))
     {
     case InputEvent::kMouseDown:
-        if (Contains(rect, event.mousePosition))
+        if (GUIRectContains(rect, event.mousePosition))
         {
             hot = id;
             event.type = InputEvent::kUsed;
@@ -37,7 +33,7 @@ bool DoButtonEvent(GUIState& state, const Rectf& rect, int id)
             return false;
         hot = 0;
         event.type = InputEvent::kUsed;
-        if (!Contains(rect, event.mousePosition))
+        if (!GUIRectContains(rect, event.mousePosition))
             return false;
         state.m_OnGUIState.m_Changed = 1;
         return true;
@@ -65,7 +61,8 @@ void GUILabel(GUIState& state, const Rectf& rect, GUIContent& content, GUIStyle&
         return;
     style.Draw(state, rect, content, false, false, false, false);
     const Vector2f mouse = state.GetCurrentEvent().mousePosition;
-    if (content.m_Tooltip.length > 0 && Contains(rect, mouse) && Contains(state.m_ClipState.m_VisibleRect, mouse))
+    if (content.m_Tooltip.length > 0 && GUIRectContains(rect, mouse) &&
+        GUIRectContains(state.m_ClipState.m_VisibleRect, mouse))
         state.m_OnGUIState.SetMouseTooltip(content.m_Tooltip);
 }
 

@@ -152,8 +152,7 @@ void GUIStyle::Draw(GUIState& state, const Rectf& rect, GUIContent& content, int
 {
     const int hot = state.m_EternalGUIState->m_HotControl;
     const Vector2f mouse = state.GetCurrentEvent().mousePosition;
-    const bool insideRect =
-        rect.x <= mouse.x && mouse.x < rect.x + rect.width && rect.y <= mouse.y && mouse.y < rect.y + rect.height;
+    const bool insideRect = GUIRectContains(rect, mouse);
     bool isHover = false, insideClip = false;
     if (insideRect && state.m_ClipState.m_Enabled)
     {

@@ -4,6 +4,7 @@
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Runtime/Graphics/Testing/RecordingScreenManager.h"
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/IMGUI/IIMGUI.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/IMGUI/IMGUIScriptingClasses.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,21 @@ int GetGUITargetAttrValue(MonoObject*, MonoString*)
     return s_DisplayMask;
 }
 
+// The GUI API's window delegate: records the window and the event, then runs its action.
+std::map<int, std::function<void(GUIState&)>>& WindowActions()
+{
+    static std::map<int, std::function<void(GUIState&)>> actions;
+    return actions;
+}
+void CallWindowDelegate(MonoObject*, int id, MonoObject*, int, float, float, MonoObject*)
+{
+    GUIState& state = GetGUIState();
+    Events().push_back("window " + std::to_string(id) + ":OnGUI " + std::to_string(state.GetCurrentEvent().type));
+    auto action = WindowActions().find(id);
+    if (action != WindowActions().end())
+        action->second(state);
+}
+
 InputEvent MakeEvent(int type, int displayIndex = 0, uint16_t character = 0, int modifiers = 0)
 {
     InputEvent event;
@@ -110,6 +127,9 @@ protected:
             .Method<&BeginGUI>("BeginGUI", kStatic)
             .Method<&EndGUI>("EndGUI", kStatic)
             .Method<&EndGUIFromException>("EndGUIFromException", kStatic);
+        ManagedClassBuilder(m_TestImage, "OrvaneEngine", "GUI")
+            .Method<&CallWindowDelegate>("CallWindowDelegate", kStatic);
+        WindowActions().clear();
         ManagedClassBuilder(m_TestImage, "OrvaneEngine", "Event")
             .Method<&MakeMasterEventCurrent>("Internal_MakeMasterEventCurrent", kStatic);
         ManagedClassBuilder(m_TestImage, "OrvaneEngine", "GUITargetAttribute")
@@ -460,5 +480,117 @@ TEST_F(GUIManagerTest, TheRepaintStartsFromTheLastQueuedEventOfItsDisplay)
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].x, 5.0f);
     EXPECT_EQ(seen[0].y, 6.0f);
+}
+
+// A script of the given depth that declares window 1 at (0, 0, 50, 50) in every event.
+MonoBehaviour& AddWindowScript(GUIManagerTest& test, MonoBehaviour& behaviour, int depth, bool& declare)
+{
+    (void)test;
+    MonoObject* callback = InstanceOf(behaviour);
+    static_cast<GUIProbe&>(*static_cast<GUIProbe*>(InstanceOf(behaviour))).action =
+        [depth, callback, &declare](GUIState& state)
+    {
+        state.m_OnGUIState.m_Depth = depth;
+        if (!declare)
+            return;
+        GUIContent title;
+        IMGUI::DoWindow(state, 1, Rectf(0, 0, 50, 50), callback, title, nullptr, nullptr, false, false);
+    };
+    return behaviour;
+}
+
+TEST_F(GUIManagerTest, WindowsSitAboveScriptsOfDepthOneAndBelowThoseOfDepthZero)
+{
+    bool declare = true;
+    MonoBehaviour& a = AddScript("a", 1);
+    AddScript("b", 0);
+    AddWindowScript(*this, a, 1, declare);
+    Events().clear();
+    Manager().Repaint(0);
+    EXPECT_EQ(GUICalls(),
+              (Strings{"a:OnGUI 8", "b:OnGUI 8", "window 1:OnGUI 8", "a:OnGUI 7", "window 1:OnGUI 7", "b:OnGUI 7"}));
+
+    // Input goes the other way: the depth-0 script, the window under the mouse, then depth 1.
+    InputEvent press = MakeEvent(InputEvent::kMouseDown);
+    press.mousePosition = Vector2f(10, 10);
+    Queue(press);
+    Events().clear();
+    Manager().SendQueuedEvents();
+    EXPECT_EQ(GUICalls(),
+              (Strings{"a:OnGUI 8", "b:OnGUI 8", "window 1:OnGUI 8", "b:OnGUI 0", "window 1:OnGUI 0", "a:OnGUI 0"}));
+    IMGUI::GUIWindowState* windows = Manager().GetKeyboardState(0).m_Windows.get();
+    ASSERT_NE(windows, nullptr);
+    EXPECT_EQ(windows->m_FocusedWindow, 1) << "clicking a window focuses it";
+
+    // Not declared in a layout pass: the window goes, and its focus with it.
+    declare = false;
+    Manager().Repaint(0);
+    EXPECT_TRUE(windows->m_WindowList.empty());
+    EXPECT_EQ(windows->m_FocusedWindow, -1);
+}
+
+TEST_F(GUIManagerTest, TabCyclesInsideTheFocusedWindow)
+{
+    bool declare = true;
+    MonoBehaviour& a = AddScript("a", 1);
+    AddWindowScript(*this, a, 1, declare);
+    int scriptControl = 0;
+    auto windowAction = Probe(a).action;
+    Probe(a).action = [&, windowAction](GUIState& state)
+    {
+        windowAction(state);
+        scriptControl = state.GetControlID(5, kFocusTypeKeyboard);
+    };
+    std::vector<int> ids(2, 0);
+    WindowActions()[1] = [&ids](GUIState& state)
+    {
+        ids[0] = state.GetControlID(9, kFocusTypeKeyboard);
+        ids[1] = state.GetControlID(9, kFocusTypeKeyboard);
+    };
+    InputEvent press = MakeEvent(InputEvent::kMouseDown);
+    press.mousePosition = Vector2f(10, 10);
+    Queue(press);
+    Manager().SendQueuedEvents();
+    GetGUIEventManager().ClearEvents();
+    GUIKeyboardState& keyboard = Manager().GetKeyboardState(0);
+    for (int expected : {1, 0, 1, 0})
+    {
+        Queue(MakeEvent(kKeyDownEvent, 0, '\t'));
+        Manager().SendQueuedEvents();
+        GetGUIEventManager().ClearEvents();
+        (void)expected;
+    }
+    // Four tabs from nothing: first, second, first, second, all inside the window.
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_EQ(keyboard.m_KeyboardControl, ids[1]);
+    EXPECT_NE(keyboard.m_KeyboardControl, scriptControl);
+    Queue(MakeEvent(kKeyDownEvent, 0, '\t'));
+    Manager().SendQueuedEvents();
+    EXPECT_EQ(keyboard.m_KeyboardControl, ids[0]) << "the cycle wraps inside the window";
+}
+
+TEST(GUIWindowBounds, TheUnionOfWindowsKeepsItsFarEdgesAtZeroOrBeyond)
+{
+    GUIState state(0);
+    EXPECT_EQ(IMGUI::GetWindowsBounds(state).width, 0.0f) << "no window state";
+    struct Case
+    {
+        Rectf window, bounds;
+    };
+    const Case cases[] = {{Rectf(10, 10, 100, 50), Rectf(10, 10, 100, 50)},
+                          {Rectf(-50, -50, 20, 20), Rectf(-50, -50, 50, 50)}};
+    for (const Case& c : cases)
+    {
+        state.m_MultiFrameGUIState.m_Windows = std::make_unique<IMGUI::GUIWindowState>();
+        auto window = std::make_unique<IMGUI::GUIWindow>();
+        window->m_Position = c.window;
+        state.m_MultiFrameGUIState.m_Windows->m_WindowList.push_back(std::move(window));
+        const Rectf b = IMGUI::GetWindowsBounds(state);
+        EXPECT_EQ(b.x, c.bounds.x);
+        EXPECT_EQ(b.y, c.bounds.y);
+        EXPECT_EQ(b.width, c.bounds.width);
+        EXPECT_EQ(b.height, c.bounds.height);
+    }
+    state.m_MultiFrameGUIState.m_Windows.reset();
 }
 } // namespace
