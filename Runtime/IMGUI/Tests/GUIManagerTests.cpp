@@ -8,6 +8,7 @@
 #include "Runtime/IMGUI/IIMGUI.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/IMGUI/IMGUIScriptingClasses.h"
+#include "Runtime/IMGUI/MonoGUIContent.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
@@ -592,5 +593,25 @@ TEST(GUIWindowBounds, TheUnionOfWindowsKeepsItsFarEdgesAtZeroOrBeyond)
         EXPECT_EQ(b.height, c.bounds.height);
     }
     state.m_MultiFrameGUIState.m_Windows.reset();
+}
+
+TEST_F(GUIManagerTest, ScriptContentConvertsToOwnedCopiesAndNullIsAWarnedEmptyContent)
+{
+    MonoClass* contentClass = ManagedClassBuilder(m_TestImage, "OrvaneEngine", "GUIContent").CppType<MonoGUIContent>();
+    auto* content = static_cast<MonoGUIContent*>(mono_object_new(mono_domain_get(), contentClass));
+    ASSERT_NE(content, nullptr);
+    content->m_Text = mono_string_new_wrapper("Grüße");
+    content->m_Tooltip = mono_string_new_wrapper("tip");
+    GUIContent& native = MonoGUIContentToTempNative(content);
+    EXPECT_TRUE(native.m_Text == UTF16String("Grüße"));
+    EXPECT_TRUE(native.m_Text.owns) << "a copy: nothing borrows the script string";
+    EXPECT_TRUE(native.m_Tooltip == UTF16String("tip"));
+    EXPECT_EQ(native.m_Image.GetInstanceID(), 0);
+
+    CapturedLog log;
+    GUIContent& empty = MonoGUIContentToTempNative(nullptr);
+    EXPECT_TRUE(log.Contains("GUIContent is null. Use GUIContent.none."));
+    EXPECT_EQ(empty.m_Text.length, 0);
+    EXPECT_EQ(empty.m_Tooltip.length, 0);
 }
 } // namespace
