@@ -4,6 +4,7 @@
 // or vertex may come out non-finite, and nothing may read past the record.
 // Input: one selector byte (bit 0 byte-swapped, bit 1 with an image, bit 2 disabled GUI),
 // then the record.
+#include "FuzzFonts.h"
 #include "FuzzObjectReads.h"
 #include "FuzzRecordingDevice.h"
 
@@ -25,29 +26,14 @@ namespace
 {
 using TextRenderingPrivate::Font;
 
-void RegisterStyleClasses()
-{
-    RegisterClass_Material();
-    RegisterClass_Font();
-}
-
 Font* GlyphFont()
 {
     static Font* font = []
     {
-        auto* f = static_cast<Font*>(Object::Produce(Font::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        f->Reset();
-        for (unsigned ch = 32; ch < 127; ++ch)
-        {
-            TextRenderingPrivate::CharacterInfo info;
-            info.index = ch;
-            info.advance = 7.0f;
-            info.vert = Rectf(0.0f, 0.0f, 7.0f, -9.0f);
-            f->GetCharacterRects().push_back(info);
-        }
-        f->SetLineSpacing(12.0f);
+        // Refused values are logged on purpose.
+        SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
+        Font* f = FuzzFonts::NewGlyphFont();
         f->SetFontSize(12);
-        f->CacheRects();
         InitializeTextRenderingModule();
         return f;
     }();
@@ -82,7 +68,7 @@ void CheckRect(const Rectf& r)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzRecordingDevice::StartOnce(&RegisterStyleClasses);
+    FuzzRecordingDevice::StartOnce(&FuzzFonts::RegisterFontClasses);
     if (size < 1)
         return 0;
     static dynamic_array<uint8_t> bytes;

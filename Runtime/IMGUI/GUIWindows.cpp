@@ -153,6 +153,13 @@ GUIWindow* GUIWindowState::FindWindow(int id)
     return nullptr;
 }
 
+GUIWindow* GUIWindowState::FindWindowOrModal(int id)
+{
+    if (GUIWindow* window = FindWindow(id))
+        return window;
+    return m_ModalWindow != nullptr && m_ModalWindow->m_ID == id ? m_ModalWindow.get() : nullptr;
+}
+
 GUIWindow* GUIWindowState::FindWindowUnderMouse(GUIState& state)
 {
     InputEvent copy = state.GetCurrentEvent();
@@ -208,9 +215,7 @@ Rectf DoWindow(GUIState& state, int id, const Rectf& rect, ScriptingObjectPtr ca
                     "OnGUI code path.");
         return Rectf(0.0f, 0.0f, 0.0f, 0.0f);
     }
-    GUIWindow* window = windows.FindWindow(id);
-    if (window == nullptr && windows.m_ModalWindow != nullptr && windows.m_ModalWindow->m_ID == id)
-        window = windows.m_ModalWindow.get();
+    GUIWindow* window = windows.FindWindowOrModal(id);
     if (window == nullptr)
     {
         if (isModal && windows.m_ModalWindow != nullptr)
@@ -490,11 +495,7 @@ GUIWindow* GetFocusedWindow(GUIState& state)
     GUIWindowState* windows = WindowsOf(state);
     if (windows == nullptr)
         return nullptr;
-    if (GUIWindow* window = windows->FindWindow(windows->m_FocusedWindow))
-        return window;
-    if (windows->m_ModalWindow != nullptr && windows->m_ModalWindow->m_ID == windows->m_FocusedWindow)
-        return windows->m_ModalWindow.get();
-    return nullptr;
+    return windows->FindWindowOrModal(windows->m_FocusedWindow);
 }
 
 // ---- layout utilities ----
@@ -504,9 +505,7 @@ void MoveWindowFromLayout(GUIState& state, int id, const Rectf& rect)
     GUIWindowState* windows = WindowsOf(state);
     if (windows == nullptr)
         return;
-    GUIWindow* window = windows->FindWindow(id);
-    if (window == nullptr && windows->m_ModalWindow != nullptr && windows->m_ModalWindow->m_ID == id)
-        window = windows->m_ModalWindow.get();
+    GUIWindow* window = windows->FindWindowOrModal(id);
     if (window == nullptr)
         return;
     const Rectf& p = window->m_Position;
@@ -522,9 +521,7 @@ Rectf GetWindowRect(GUIState& state, int id)
     GUIWindowState* windows = WindowsOf(state);
     if (windows == nullptr)
         return Rectf(0.0f, 0.0f, 0.0f, 0.0f);
-    GUIWindow* window = windows->FindWindow(id);
-    if (window == nullptr && windows->m_ModalWindow != nullptr && windows->m_ModalWindow->m_ID == id)
-        window = windows->m_ModalWindow.get();
+    GUIWindow* window = windows->FindWindowOrModal(id);
     return window != nullptr ? window->m_Position : Rectf(0.0f, 0.0f, 0.0f, 0.0f);
 }
 

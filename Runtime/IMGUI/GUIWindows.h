@@ -52,6 +52,8 @@ public:
     // Frees the scripting references the windows hold (the end of every event).
     void ReleaseScriptingObjects();
     GUIWindow* FindWindow(int id);
+    // The list window of that id, else the modal window when it has it.
+    GUIWindow* FindWindowOrModal(int id);
 
     std::vector<std::unique_ptr<GUIWindow>> m_WindowList;
     int m_FocusedWindow = -1;

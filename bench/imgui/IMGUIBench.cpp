@@ -19,6 +19,7 @@
 #include "Runtime/TextRendering/TextRenderingModule.h"
 #include "Runtime/UI/UIVertex.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "bench/common/NoPlatformFonts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,16 +37,6 @@ using TextRenderingPrivate::TextMeshGenerator;
 constexpr int kControls = 100; // of each kind
 constexpr int kLayout = 8, kRepaint = 7;
 
-FontDescription NoFontFor(const std::string&, bool, bool)
-{
-    return FontDescription();
-}
-std::vector<FontDescription> NoFonts()
-{
-    return {};
-}
-const TextRenderingPrivate::FontPlatformOperations kNoPlatformFonts = {&NoFontFor, &NoFonts, &PlatformGetFontFallbacks};
-
 struct GUIScene
 {
     GfxDeviceNull device;
@@ -57,7 +48,7 @@ struct GUIScene
     GUIScene()
     {
         SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-        TextRenderingPrivate::SetFontPlatformOperations(&kNoPlatformFonts);
+        TextRenderingPrivate::SetFontPlatformOperations(&BenchFonts::kNoPlatformFonts);
         InitializeObjectModel(
             []()
             {

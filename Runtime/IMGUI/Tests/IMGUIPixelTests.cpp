@@ -130,17 +130,7 @@ protected:
         if (data.empty())
             return nullptr;
         FontTesting::UseNoPlatformFonts();
-        auto* texture =
-            static_cast<Texture2D*>(Object::Produce(kClassTexture2D, 0, kMemBaseObject, kCreateObjectDefault));
-        auto* font = static_cast<TextRenderingPrivate::Font*>(
-            Object::Produce(TextRenderingPrivate::Font::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        font->Reset();
-        font->SetTexture(texture);
-        font->SetConvertCase(TextRenderingPrivate::kDynamicFont);
-        font->SetFontSize(16);
-        font->GetFontData() = data;
-        font->AwakeFromLoad(kDefaultAwakeFromLoad);
-        return font;
+        return &FontTesting::NewAtlasFont(data, 16);
     }
     DrawingProbe& AddProbe()
     {
