@@ -511,6 +511,17 @@ TEST_F(GUIManagerTest, WindowsSitAboveScriptsOfDepthOneAndBelowThoseOfDepthZero)
     EXPECT_EQ(GUICalls(),
               (Strings{"a:OnGUI 8", "b:OnGUI 8", "window 1:OnGUI 8", "a:OnGUI 7", "window 1:OnGUI 7", "b:OnGUI 7"}));
 
+    // Two scripts of depth 0: the windows go between them, above the one the repaint visits first.
+    Probe(a).action = [&, windowAction = Probe(a).action](GUIState& state) {
+        windowAction(state);
+        state.m_OnGUIState.m_Depth = 0;
+    };
+    Events().clear();
+    Manager().Repaint(0);
+    EXPECT_EQ(GUICalls(), (Strings{"a:OnGUI 8", "b:OnGUI 8", "window 1:OnGUI 8", "b:OnGUI 7", "window 1:OnGUI 7",
+                                   "a:OnGUI 7"}));
+    AddWindowScript(*this, a, 1, declare);
+
     // Input goes the other way: the depth-0 script, the window under the mouse, then depth 1.
     InputEvent press = MakeEvent(InputEvent::kMouseDown);
     press.mousePosition = Vector2f(10, 10);
