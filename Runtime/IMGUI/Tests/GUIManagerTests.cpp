@@ -12,6 +12,7 @@
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/Misc/UserAuthorizationManager.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
@@ -512,14 +513,15 @@ TEST_F(GUIManagerTest, WindowsSitAboveScriptsOfDepthOneAndBelowThoseOfDepthZero)
               (Strings{"a:OnGUI 8", "b:OnGUI 8", "window 1:OnGUI 8", "a:OnGUI 7", "window 1:OnGUI 7", "b:OnGUI 7"}));
 
     // Two scripts of depth 0: the windows go between them, above the one the repaint visits first.
-    Probe(a).action = [&, windowAction = Probe(a).action](GUIState& state) {
+    Probe(a).action = [&, windowAction = Probe(a).action](GUIState& state)
+    {
         windowAction(state);
         state.m_OnGUIState.m_Depth = 0;
     };
     Events().clear();
     Manager().Repaint(0);
-    EXPECT_EQ(GUICalls(), (Strings{"a:OnGUI 8", "b:OnGUI 8", "window 1:OnGUI 8", "b:OnGUI 7", "window 1:OnGUI 7",
-                                   "a:OnGUI 7"}));
+    EXPECT_EQ(GUICalls(),
+              (Strings{"a:OnGUI 8", "b:OnGUI 8", "window 1:OnGUI 8", "b:OnGUI 7", "window 1:OnGUI 7", "a:OnGUI 7"}));
     AddWindowScript(*this, a, 1, declare);
 
     // Input goes the other way: the depth-0 script, the window under the mouse, then depth 1.
@@ -624,5 +626,26 @@ TEST_F(GUIManagerTest, ScriptContentConvertsToOwnedCopiesAndNullIsAWarnedEmptyCo
     EXPECT_TRUE(log.Contains("GUIContent is null. Use GUIContent.none."));
     EXPECT_EQ(empty.m_Text.length, 0);
     EXPECT_EQ(empty.m_Tooltip.length, 0);
+}
+
+TEST_F(GUIManagerTest, WhileTheAuthorizationDialogShowsItAloneHearsTheGUI)
+{
+    AddScript("game", 1);
+    UserAuthorizationManager& authorization = GetUserAuthorizationManager();
+    authorization.RequestUserAuthorization(UserAuthorizationManager::kWebCam, nullptr);
+    ASSERT_EQ(authorization.GetAuthorizationDialog(), nullptr) << "the dialog object has no script yet";
+    Orvane::GameObject* dialog = authorization.GetDialogGameObjectForTests();
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetName("dialog");
+    Attach(*dialog, m_GUIProbe);
+    Events().clear();
+    Manager().Repaint(0);
+    EXPECT_EQ(GUICalls(), (Strings{"dialog:OnGUI 8", "dialog:OnGUI 7"}));
+
+    authorization.ReplyToUserAuthorizationRequest(true);
+    Events().clear();
+    Manager().Repaint(0);
+    EXPECT_EQ(GUICalls(), (Strings{"game:OnGUI 8", "game:OnGUI 7"})) << "answered: the dialog is gone";
+    authorization.ResetForTests();
 }
 } // namespace
