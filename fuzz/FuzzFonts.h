@@ -47,4 +47,21 @@ inline TextRenderingPrivate::Font* NewFont()
     font->Reset();
     return font;
 }
+
+// A static font whose printable ASCII glyphs are 7 units wide and 9 high, lines 12 apart.
+inline TextRenderingPrivate::Font* NewGlyphFont()
+{
+    TextRenderingPrivate::Font* font = NewFont();
+    for (unsigned ch = 32; ch < 127; ++ch)
+    {
+        TextRenderingPrivate::CharacterInfo info;
+        info.index = ch;
+        info.advance = 7.0f;
+        info.vert = Rectf(0.0f, 0.0f, 7.0f, -9.0f);
+        font->GetCharacterRects().push_back(info);
+    }
+    font->SetLineSpacing(12.0f);
+    font->CacheRects();
+    return font;
+}
 } // namespace FuzzFonts

@@ -5,6 +5,7 @@
 // rectangle may come out non-finite, and nothing may read past the text.
 // Input: one selector byte (bits 0-1 the read, bit 2 GUIText instead of TextMesh, bit 3
 // version 1), then the component's data.
+#include "FuzzFonts.h"
 #include "FuzzObjectReads.h"
 #include "FuzzRecordingDevice.h"
 
@@ -36,18 +37,7 @@ Font* GlyphFont()
 {
     static Font* font = []
     {
-        auto* f = static_cast<Font*>(Object::Produce(Font::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        f->Reset();
-        for (unsigned ch = 32; ch < 127; ++ch)
-        {
-            TextRenderingPrivate::CharacterInfo info;
-            info.index = ch;
-            info.advance = 7.0f;
-            info.vert = Rectf(0.0f, 0.0f, 7.0f, -9.0f);
-            f->GetCharacterRects().push_back(info);
-        }
-        f->SetLineSpacing(12.0f);
-        f->CacheRects();
+        Font* f = FuzzFonts::NewGlyphFont();
         auto* material = static_cast<Orvane::Material*>(
             Object::Produce(Orvane::Material::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         material->Reset();

@@ -64,6 +64,12 @@ public:
     int m_Enabled = 0;
 };
 
+// x <= p.x < x + width and the same for y: the GUI's half-open hit test.
+inline bool GUIRectContains(const Rectf& r, const Vector2f& p)
+{
+    return r.x <= p.x && p.x < r.x + r.width && r.y <= p.y && p.y < r.y + r.height;
+}
+
 // The point through the matrix with the perspective divide; (0, 0) when w vanishes.
 Vector2f MultiplyGUIPoint(const Matrix4x4f& matrix, const Vector2f& point);
 

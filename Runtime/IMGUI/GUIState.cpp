@@ -1,7 +1,10 @@
 #include "Runtime/IMGUI/GUIState.h"
 
+#include "Runtime/IMGUI/GUIWindows.h"
+#include "Runtime/IMGUI/IMGUIScriptingClasses.h"
 #include "Runtime/IMGUI/NamedKeyControlList.h"
 #include "Runtime/Input/InputEvent.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <string>
@@ -117,8 +120,10 @@ int GUIState::GetControlID(int hint, FocusType focusType, const Rectf* rect)
         return id;
     if (m_OnGUIState.m_NameOfNextKeyboardControl)
     {
-        // Controls of windows record their window once windows exist; none here.
-        m_MultiFrameGUIState.AddNamedControl(*m_OnGUIState.m_NameOfNextKeyboardControl, id, -1);
+        const IMGUI::GUIWindowState* windows = m_MultiFrameGUIState.m_Windows.get();
+        const int windowID =
+            windows != nullptr && windows->m_CurrentWindow != nullptr ? windows->m_CurrentWindow->m_ID : -1;
+        m_MultiFrameGUIState.AddNamedControl(*m_OnGUIState.m_NameOfNextKeyboardControl, id, windowID);
         m_OnGUIState.ClearNameOfNextKeyboardControl();
     }
     return id;
@@ -135,10 +140,19 @@ void GUIState::FocusKeyboardControl(const std::string& name)
     const NamedKeyControlList* list = m_MultiFrameGUIState.m_NamedKeyControlList.get();
     const NamedKeyControlList::NamedControl* control = list != nullptr ? list->GetControlNamed(name) : nullptr;
     m_MultiFrameGUIState.m_KeyboardControl = control != nullptr ? control->id : 0;
+    IMGUI::FocusWindow(*this, control != nullptr ? control->windowID : -1);
 }
 
 void GUIState::SetEvent(const InputEvent& event)
 {
+    // The scripts' current event becomes this display's master event, which reads ours.
+    const ScriptingMethodMono& makeCurrent = GetIMGUIScriptingClasses().eventInternalMakeMasterEventCurrent;
+    if (!makeCurrent.IsNull())
+    {
+        ScriptingInvocation invocation(makeCurrent);
+        invocation.arguments.AddInt(m_DisplayIndex);
+        invocation.Invoke();
+    }
     *m_CurrentEvent = event;
 }
 
@@ -198,10 +212,16 @@ void GUIState::CycleKeyboardFocus(const std::vector<IDList*>& lists, bool forwar
 
 // ---- keyboard state ----
 
+GUIKeyboardState::GUIKeyboardState() = default;
+GUIKeyboardState::~GUIKeyboardState() = default;
+GUIKeyboardState::GUIKeyboardState(GUIKeyboardState&&) noexcept = default;
+GUIKeyboardState& GUIKeyboardState::operator=(GUIKeyboardState&&) noexcept = default;
+
 void GUIKeyboardState::LoadIntoGUIState(GUIState& state)
 {
     state.m_MultiFrameGUIState.m_KeyboardControl = m_KeyboardControl;
     state.m_MultiFrameGUIState.m_NamedKeyControlList = std::move(m_NamedKeyControlList);
+    state.m_MultiFrameGUIState.m_Windows = std::move(m_Windows);
     state.m_OnGUIState.m_ShowKeyboardControl = m_ShowKeyboardControl;
 }
 
@@ -209,7 +229,14 @@ void GUIKeyboardState::SaveFromGUIState(GUIState& state)
 {
     m_KeyboardControl = state.m_MultiFrameGUIState.m_KeyboardControl;
     m_NamedKeyControlList = std::move(state.m_MultiFrameGUIState.m_NamedKeyControlList);
+    m_Windows = std::move(state.m_MultiFrameGUIState.m_Windows);
     m_ShowKeyboardControl = state.m_OnGUIState.m_ShowKeyboardControl;
+}
+
+void GUIKeyboardState::EndFrame()
+{
+    if (m_Windows != nullptr)
+        m_Windows->ReleaseScriptingObjects();
 }
 
 // ---- the displays ----

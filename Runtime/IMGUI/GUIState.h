@@ -14,6 +14,10 @@
 
 class InputEvent;
 class NamedKeyControlList;
+namespace IMGUI
+{
+class GUIWindowState;
+}
 
 constexpr int kMaxGUIDisplays = 8;
 constexpr int kGUIDisplayIndexStackSize = 128;
@@ -37,6 +41,7 @@ struct MultiFrameGUIState
 
     int m_KeyboardControl = 0;
     std::unique_ptr<NamedKeyControlList> m_NamedKeyControlList;
+    std::unique_ptr<IMGUI::GUIWindowState> m_Windows;
 };
 
 // Reset at the start of every OnGUI call.
@@ -111,11 +116,19 @@ private:
 // Carries the multi-frame part of a display's state between events.
 struct GUIKeyboardState
 {
+    GUIKeyboardState();
+    ~GUIKeyboardState();
+    GUIKeyboardState(GUIKeyboardState&&) noexcept;
+    GUIKeyboardState& operator=(GUIKeyboardState&&) noexcept;
+
     void LoadIntoGUIState(GUIState& state);
     void SaveFromGUIState(GUIState& state);
+    // Releases the scripting objects the windows hold.
+    void EndFrame();
 
     int m_KeyboardControl = 0;
     int m_ShowKeyboardControl = 1;
+    std::unique_ptr<IMGUI::GUIWindowState> m_Windows;
     std::unique_ptr<NamedKeyControlList> m_NamedKeyControlList;
 };
 

@@ -5,10 +5,26 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/IMGUI/RectOffset.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 
 #include <string>
+
+class GUIState;
+class Texture;
+class UTF16String;
+struct GUIContent;
+namespace Orvane
+{
+class Material;
+}
+namespace TextRenderingPrivate
+{
+class Font;
+class TextMeshGenerator;
+} // namespace TextRenderingPrivate
 
 struct GUIStyleState
 {
@@ -18,10 +34,73 @@ struct GUIStyleState
     ColorRGBAf m_TextColor{0.0f, 0.0f, 0.0f, 1.0f};
 };
 
+enum ImagePosition : int
+{
+    kImageLeft = 0,
+    kImageAbove = 1,
+    kImageOnly = 2,
+    kTextOnly = 3
+};
+
 class GUIStyle
 {
 public:
     DECLARE_SERIALIZE(GUIStyle)
+    using Font = TextRenderingPrivate::Font;
+    using TextMeshGenerator = TextRenderingPrivate::TextMeshGenerator;
+
+    // ---- drawing ----
+    // The look from the GUI state: hover, press and keyboard focus of controlID.
+    void Draw(GUIState& state, const Rectf& rect, GUIContent& content, int controlID, bool on) const;
+    void Draw(GUIState& state, const Rectf& rect, GUIContent& content, bool isHover, bool isActive, bool on,
+              bool hasKeyboardFocus) const;
+    const GUIStyleState* GetGUIStyleState(GUIState& state, bool isHover, bool isActive, bool on,
+                                          bool hasKeyboardFocus) const;
+    void DrawBackground(GUIState& state, const Rectf& box, const GUIStyleState* styleState) const;
+    void DrawContent(GUIState& state, const Rectf& box, GUIContent& content, const GUIStyleState* styleState) const;
+    // Draws the generated text placed in rect; its colour travels in the mesh.
+    void RenderText(const Rectf& rect, TextMeshGenerator& generator) const;
+    static void CalcContentRects(const Rectf& contentRect, Vector2f& imageSize, Vector2f textSize, Rectf& imageRect,
+                                 Rectf& textRect, float& contentWidth, float& contentHeight, int imagePosition,
+                                 int alignment, Vector2f contentOffset);
+
+    // ---- measuring ----
+    Vector2f CalcSize(GUIContent& content) const { return DoCalcSize(content, Vector2f(0.0f, 0.0f)); }
+    Vector2f CalcSizeWithConstraints(GUIContent& content, const Vector2f& constraints) const
+    {
+        return DoCalcSize(content, constraints);
+    }
+    float CalcHeight(GUIContent& content, float width) const;
+    void CalcMinMaxWidth(GUIContent& content, float* minWidth, float* maxWidth) const;
+    float GetLineHeight() const;
+
+    // ---- fonts and text ----
+    Font* GetCurrentFont() const;
+    static Font* GetBuiltinFont();
+    static void SetDefaultFont(Font* font);
+    // Null without a text module or a font.
+    TextMeshGenerator* GetGenerator(const Rectf& rect, GUIContent& content) const;
+    TextMeshGenerator* GetGenerator(const Rectf& rect, GUIContent& content, ColorRGBA32 color) const;
+
+    // ---- text editing: caret, selection, composition underline ----
+    // In rect's padded area; (0, 0) and 0 without a generator.
+    Vector2f GetCursorPixelPosition(const Rectf& rect, GUIContent& content, int cursorIndex) const;
+    int GetCursorStringIndex(const Rectf& rect, GUIContent& content, const Vector2f& position) const;
+    int GetNumCharactersThatFitWithinWidth(const UTF16String& text, float width) const;
+    void DrawCursor(GUIState& state, const Rectf& rect, GUIContent& content, int cursorIndex,
+                    const ColorRGBAf& cursorColor) const;
+    void DrawWithTextSelection(GUIState& state, const Rectf& rect, GUIContent& content, bool isHover, bool isActive,
+                               bool on, bool hasKeyboardFocus, bool drawSelectionAsComposition,
+                               int firstSelectedCharacter, int lastSelectedCharacter, const ColorRGBAf& cursorColor,
+                               const ColorRGBAf& selectionColor) const;
+    void DrawTextSelection(GUIState& state, const Rectf& rect, GUIContent& content, int first, int last,
+                           const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor) const;
+    void DrawTextUnderline(GUIState& state, const Rectf& rect, GUIContent& content, int first, int last,
+                           const GUIStyleState* styleState) const;
+    static void SetMouseTooltip(GUIState& state, const UTF16String& tooltip, const Rectf& rect);
+
+    // Runtime only: added to the clip rectangle and to cursor positions.
+    Vector2f m_ClipOffset;
 
     std::string m_Name;
     GUIStyleState m_Normal, m_Hover, m_Active, m_Focused;
@@ -40,7 +119,35 @@ public:
     float m_FixedHeight = 0.0f;
     bool m_StretchWidth = true;
     bool m_StretchHeight = false;
+
+    // After a read: non-finite floats and colours take their defaults, insets and the font size
+    // are held to a range whose sums cannot overflow, each with one warning.
+    void CheckStoredValues();
+
+private:
+    // The clip set for the text area: true when it was narrowed (and must be reset).
+    bool ClipToTextArea(GUIState& state, const Rectf& rect, Rectf& area) const;
+    Vector2f DoCalcSize(GUIContent& content, Vector2f constraints) const;
 };
+
+namespace IMGUI
+{
+TextRenderingPrivate::TextMeshGenerator* GetGenerator(const Rectf& rect, const GUIContent& content,
+                                                      TextRenderingPrivate::Font* font, int anchor, bool wordWrap,
+                                                      bool richText, ColorRGBA32 color, float pixelsPerPoint,
+                                                      int fontSize, int fontStyle, int imagePosition);
+} // namespace IMGUI
+
+// The GUI's materials, made on first use from the built-in shaders (each call also makes the
+// clip texture); null when the shader cannot be found.
+Orvane::Material* GetGUIBlitMaterial();
+Orvane::Material* GetGUIBlendMaterial();
+Orvane::Material* GetGUITextMaterial();
+// The built-in skin table; entry 0 is the game skin, which the script API provides.
+ScriptingObjectPtr GetBuiltinSkin(int index);
+ScriptingObjectPtr GetDefaultSkin(int skinMode);
+// Tests: forget the materials and the fonts (the object model that owned them is gone).
+void ResetGUIStyleResourcesForTests();
 
 template<class TransferFunction>
 void GUIStyleState::Transfer(TransferFunction& transfer)
@@ -80,4 +187,6 @@ void GUIStyle::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_StretchWidth, "m_StretchWidth");
     transfer.Transfer(m_StretchHeight, "m_StretchHeight");
     transfer.Align();
+    if constexpr (TransferFunction::IsReading())
+        CheckStoredValues();
 }

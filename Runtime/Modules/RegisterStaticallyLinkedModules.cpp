@@ -1,6 +1,7 @@
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/CloudWebServices/CloudWebServicesManager.h"
 #include "Runtime/Graphics/Substance/ProceduralMaterial.h"
+#include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/JSONSerialize/JSONSerializeModule.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/OrvaneAds/OrvaneAdsSettings.h"
@@ -26,4 +27,5 @@ void RegisterStaticallyLinkedModules()
     RegisterModule_VR();
     RegisterModule_Audio();
     RegisterModule_Substance();
+    RegisterModule_IMGUI();
 }

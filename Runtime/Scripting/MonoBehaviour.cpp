@@ -9,7 +9,10 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/IMGUI/IDList.h"
+#include "Runtime/IMGUI/IIMGUI.h"
 #include "Runtime/Interfaces/IAudio.h"
+#include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
@@ -688,9 +691,17 @@ void MonoBehaviour::AddBehaviourCallbacksToManagers()
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
     if (HasMethod(kMethodRenderObject))
         GetRenderManager().AddOnRenderObject(m_RenderObjectNode);
-    // The immediate-mode GUI module is not part of this build.
     if (HasMethod(kMethodGUI))
-        printf_console("OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped.\n");
+    {
+        if (IIMGUI* imgui = GetIIMGUI())
+        {
+            m_GUIDisplayTarget = imgui->QueryGUIDisplayTarget(GetClass());
+            imgui->AddGUIScript(m_GUINode);
+        }
+        else
+            printf_console(
+                "OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped.\n");
+    }
 }
 
 void MonoBehaviour::AddToManager()
@@ -930,9 +941,25 @@ void MonoBehaviour::InvokeOnRenderObject()
     invocation.Invoke();
 }
 
-bool MonoBehaviour::DoGUI(int, int, int)
+bool MonoBehaviour::DoGUI(int layoutType, int skin, int displayIndex)
 {
-    return false;
+    IIMGUI* imgui = GetIIMGUI();
+    ScriptRef<MonoObject> instance(GetInstance());
+    if (imgui == nullptr || instance.Get() == nullptr || !HasMethod(kMethodGUI))
+        return false;
+    CallLazyStart();
+    // The start calls may have destroyed the behaviour.
+    if (!IsInstanceConnected(instance.Get()))
+        return false;
+    return imgui->MonoBehaviourDoGUI(displayIndex, GetObjectGUIState(), layoutType, skin, Method(kMethodGUI),
+                                     PPtr<MonoBehaviour>(this));
+}
+
+ObjectGUIState& MonoBehaviour::GetObjectGUIState()
+{
+    if (m_ObjectGUIState == nullptr)
+        m_ObjectGUIState = std::make_unique<ObjectGUIState>();
+    return *m_ObjectGUIState;
 }
 
 // ---- Engine messages ----

@@ -14,6 +14,7 @@
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/LinkedList.h"
 
+#include <memory>
 #include <string>
 
 class MonoScript;
@@ -23,6 +24,7 @@ class RenderTexture;
 struct MessageData;
 
 class AudioCustomFilter;
+class ObjectGUIState;
 namespace FMOD
 {
 class DSP;
@@ -53,8 +55,11 @@ public:
     void LateUpdate() override;
     void AddToManager() override;
     void RemoveFromManager() override;
-    // Without the immediate-mode GUI module there is no GUI to run: false.
-    bool DoGUI(int layoutType, int a, int b);
+    // One GUI call on display displayIndex after the lazy start; whether it used the event.
+    // Without the immediate-mode GUI module, an instance or an OnGUI method: false.
+    bool DoGUI(int layoutType, int skin, int displayIndex);
+    // The control ids of the behaviour's GUI, made on first use.
+    ObjectGUIState& GetObjectGUIState();
 
     // ---- Script filter ----
     // The script filter's DSP, the filter made first through the audio module when the script
@@ -186,6 +191,7 @@ private:
     BehaviourListNode m_RenderObjectNode;
     std::string m_Name;
     AudioCustomFilter* m_AudioCustomFilter = nullptr; // the audio module's
+    std::unique_ptr<ObjectGUIState> m_ObjectGUIState;
 };
 
 void RegisterClass_MonoBehaviour();

@@ -12,6 +12,7 @@
 #include "Runtime/TextRendering/FontPlatform.h"
 #include "Runtime/TextRendering/TextGenerator.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "bench/common/NoPlatformFonts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,16 +52,6 @@ private:
     std::vector<uint8_t> m_Pixels;
 };
 
-FontDescription NoFontFor(const std::string&, bool, bool)
-{
-    return FontDescription();
-}
-std::vector<FontDescription> NoFonts()
-{
-    return {};
-}
-const TextRenderingPrivate::FontPlatformOperations kNoPlatformFonts = {&NoFontFor, &NoFonts, &PlatformGetFontFallbacks};
-
 struct TextScene
 {
     CpuTextureDevice device;
@@ -73,7 +64,7 @@ struct TextScene
     TextScene()
     {
         SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-        TextRenderingPrivate::SetFontPlatformOperations(&kNoPlatformFonts);
+        TextRenderingPrivate::SetFontPlatformOperations(&BenchFonts::kNoPlatformFonts);
         InitializeObjectModel(
             []()
             {

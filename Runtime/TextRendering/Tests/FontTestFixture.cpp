@@ -95,8 +95,15 @@ TextRenderingPrivate::Font& FontTest::MakeEmbeddedFont(const std::vector<char>& 
 
 TextRenderingPrivate::Font& FontTest::MakeAtlasFont(const std::vector<char>& data, int size)
 {
+    return NewAtlasFont(data, size);
+}
+
+TextRenderingPrivate::Font& NewAtlasFont(const std::vector<char>& data, int size)
+{
     auto* texture = static_cast<Texture2D*>(Object::Produce(kClassTexture2D, 0, kMemBaseObject, kCreateObjectDefault));
-    TextRenderingPrivate::Font& font = MakeStaticFont();
+    auto& font = *static_cast<TextRenderingPrivate::Font*>(
+        Object::Produce(TextRenderingPrivate::Font::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    font.Reset();
     font.SetTexture(texture);
     font.SetConvertCase(TextRenderingPrivate::kDynamicFont);
     font.SetFontSize(size);

@@ -20,6 +20,10 @@ void UseNoPlatformFonts();
 // False when the configuration cannot be made.
 bool UsePrivateSystemFonts();
 
+// A dynamic font of the size with the bytes embedded and an atlas texture, awakened as a
+// loaded font; for fixtures that are not font tests.
+TextRenderingPrivate::Font& NewAtlasFont(const std::vector<char>& data, int size);
+
 class FontTest : public ::testing::Test
 {
 protected:
