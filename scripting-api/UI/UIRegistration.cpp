@@ -14,6 +14,7 @@
 #include "scripting-api/UI/EventSystems/PhysicsRaycaster.h"
 #include "scripting-api/UI/EventSystems/StandaloneInputModule.h"
 #include "scripting-api/UI/EventSystems/UIBehaviour.h"
+#include "scripting-api/UI/FontData.h"
 #include "scripting-api/UI/GraphicRaycaster.h"
 #include "scripting-api/UI/GridLayoutGroup.h"
 #include "scripting-api/UI/HorizontalOrVerticalLayoutGroup.h"
@@ -25,6 +26,7 @@
 #include "scripting-api/UI/RawImage.h"
 #include "scripting-api/UI/RectMask2D.h"
 #include "scripting-api/UI/Selectable.h"
+#include "scripting-api/UI/Text.h"
 
 namespace
 {
@@ -52,7 +54,9 @@ void RegisterUIScriptClasses()
     CanvasScaler::Register(uiBehaviour);
     MonoClass* maskable = MaskableGraphic::Register(Graphic::Register(uiBehaviour));
     RawImage::Register(maskable);
-    Image::Register(maskable);
+    OrvaneEngine::UI::Image::Register(maskable);
+    FontData::Register();
+    Text::Register(maskable);
     Button::Register(Selectable::Register(uiBehaviour));
     Mask::Register(uiBehaviour);
     RectMask2D::Register(uiBehaviour);
