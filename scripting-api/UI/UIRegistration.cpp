@@ -25,8 +25,12 @@
 #include "scripting-api/UI/MaskableGraphic.h"
 #include "scripting-api/UI/RawImage.h"
 #include "scripting-api/UI/RectMask2D.h"
+#include "scripting-api/UI/Scrollbar.h"
 #include "scripting-api/UI/Selectable.h"
+#include "scripting-api/UI/Slider.h"
 #include "scripting-api/UI/Text.h"
+#include "scripting-api/UI/Toggle.h"
+#include "scripting-api/UI/ToggleGroup.h"
 
 namespace
 {
@@ -57,7 +61,12 @@ void RegisterUIScriptClasses()
     OrvaneEngine::UI::Image::Register(maskable);
     FontData::Register();
     Text::Register(maskable);
-    Button::Register(Selectable::Register(uiBehaviour));
+    MonoClass* selectable = Selectable::Register(uiBehaviour);
+    Button::Register(selectable);
+    ToggleGroup::Register(uiBehaviour);
+    Toggle::Register(selectable);
+    Slider::Register(selectable);
+    Scrollbar::Register(selectable);
     Mask::Register(uiBehaviour);
     RectMask2D::Register(uiBehaviour);
     BaseMeshEffect::Register(uiBehaviour);
