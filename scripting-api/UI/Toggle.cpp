@@ -27,7 +27,16 @@ Toggle::Toggle()
     m_OnValueChanged = new ToggleEvent();
 }
 
-Toggle::~Toggle() = default;
+Toggle::~Toggle()
+{
+    while (!m_Memberships.empty())
+    {
+        ScriptRef<ToggleGroup> group = m_Memberships.back();
+        group->UnregisterToggle(this);
+        if (!m_Memberships.empty() && m_Memberships.back().Get() == group.Get())
+            m_Memberships.pop_back();
+    }
+}
 
 TransformRef Toggle::transform() const
 {

@@ -6,6 +6,8 @@
 #include "scripting-api/UI/ICanvasElement.h"
 #include "scripting-api/UI/Selectable.h"
 
+#include <vector>
+
 namespace OrvaneEngine::UI
 {
 class ToggleGroup;
@@ -71,5 +73,8 @@ private:
     void SetToggleGroup(ToggleGroup* newGroup, bool setMemberValue);
     void PlayEffect(bool instant);
     void InternalToggle();
+
+    // The groups whose lists hold this toggle, left when it dies.
+    std::vector<ScriptRef<ToggleGroup>> m_Memberships;
 };
 } // namespace OrvaneEngine::UI

@@ -15,43 +15,47 @@ namespace OrvaneEngine::UI
 {
 namespace
 {
-std::string Describe(const MonoObject* object)
-{
-    if (object == nullptr)
-        return "null";
-    return ObjectRefBase(static_cast<OrvaneEngine::Object*>(const_cast<MonoObject*>(object))).ToString();
-}
 } // namespace
 
 void ToggleGroup::RegisterToggle(Toggle* toggle)
 {
-    if (std::none_of(m_Toggles.begin(), m_Toggles.end(),
-                     [toggle](const ScriptRef<Toggle>& t) { return t.Get() == toggle; }))
-        m_Toggles.emplace_back(toggle);
+    if (toggle == nullptr || std::find(m_Toggles.begin(), m_Toggles.end(), toggle) != m_Toggles.end())
+        return;
+    m_Toggles.push_back(toggle);
+    toggle->m_Memberships.emplace_back(this);
 }
 
 void ToggleGroup::UnregisterToggle(Toggle* toggle)
 {
-    const auto found = std::find_if(m_Toggles.begin(), m_Toggles.end(),
-                                    [toggle](const ScriptRef<Toggle>& t) { return t.Get() == toggle; });
-    if (found != m_Toggles.end())
-        m_Toggles.erase(found);
+    const auto found = std::find(m_Toggles.begin(), m_Toggles.end(), toggle);
+    if (found == m_Toggles.end())
+        return;
+    m_Toggles.erase(found);
+    auto& memberships = toggle->m_Memberships;
+    const auto mine = std::find_if(memberships.begin(), memberships.end(),
+                                   [this](const ScriptRef<ToggleGroup>& g) { return g.Get() == this; });
+    if (mine != memberships.end())
+        memberships.erase(mine);
+}
+
+std::vector<ScriptRef<Toggle>> ToggleGroup::HoldMembers() const
+{
+    return std::vector<ScriptRef<Toggle>>(m_Toggles.begin(), m_Toggles.end());
 }
 
 void ToggleGroup::ValidateToggleIsInGroup(Toggle* toggle) const
 {
-    const bool member =
-        AliveScript(toggle) && std::any_of(m_Toggles.begin(), m_Toggles.end(),
-                                           [toggle](const ScriptRef<Toggle>& t) { return t.Get() == toggle; });
+    const bool member = AliveScript(toggle) && std::find(m_Toggles.begin(), m_Toggles.end(), toggle) != m_Toggles.end();
     if (!member)
-        throw System::ArgumentException("Toggle " + Describe(toggle) + " is not part of ToggleGroup " + Describe(this));
+        throw System::ArgumentException("Toggle " + DescribeObject(toggle) + " is not part of ToggleGroup " +
+                                        DescribeObject(this));
 }
 
 // A copy of the members: a listener may add, remove or disable toggles meanwhile.
 void ToggleGroup::NotifyToggleOn(Toggle* toggle)
 {
     ValidateToggleIsInGroup(toggle);
-    const std::vector<ScriptRef<Toggle>> members = m_Toggles;
+    const std::vector<ScriptRef<Toggle>> members = HoldMembers();
     for (const ScriptRef<Toggle>& member : members)
         if (member.Get() != toggle)
             member->set_isOn(false);
@@ -59,18 +63,18 @@ void ToggleGroup::NotifyToggleOn(Toggle* toggle)
 
 bool ToggleGroup::AnyTogglesOn() const
 {
-    for (const ScriptRef<Toggle>& t : m_Toggles)
+    for (Toggle* t : m_Toggles)
         if (t->get_isOn())
-            return AliveScript(t.Get());
+            return AliveScript(t);
     return false;
 }
 
 std::vector<Toggle*> ToggleGroup::ActiveToggles() const
 {
     std::vector<Toggle*> on;
-    for (const ScriptRef<Toggle>& t : m_Toggles)
+    for (Toggle* t : m_Toggles)
         if (t->get_isOn())
-            on.push_back(t.Get());
+            on.push_back(t);
     return on;
 }
 
@@ -78,7 +82,7 @@ void ToggleGroup::SetAllTogglesOff()
 {
     const bool oldAllowSwitchOff = m_AllowSwitchOff;
     m_AllowSwitchOff = true;
-    const std::vector<ScriptRef<Toggle>> members = m_Toggles;
+    const std::vector<ScriptRef<Toggle>> members = HoldMembers();
     for (const ScriptRef<Toggle>& member : members)
         member->set_isOn(false);
     m_AllowSwitchOff = oldAllowSwitchOff;

@@ -26,7 +26,7 @@ public:
     // Every member off, even when switching off is not allowed.
     void SetAllTogglesOff();
 
-    const std::vector<ScriptRef<Toggle>>& TogglesForTests() const { return m_Toggles; }
+    const std::vector<Toggle*>& TogglesForTests() const { return m_Toggles; }
 
     static MonoClass* Register(MonoClass* uiBehaviour);
 
@@ -35,7 +35,11 @@ public:
 
 private:
     void ValidateToggleIsInGroup(Toggle* toggle) const;
+    // Strong references to the members for one walk: a listener may remove or destroy them.
+    std::vector<ScriptRef<Toggle>> HoldMembers() const;
 
-    std::vector<ScriptRef<Toggle>> m_Toggles;
+    // Not counted: a toggle holds its group, so the group's list must not hold the toggle. Each
+    // toggle leaves the lists it is in when it dies.
+    std::vector<Toggle*> m_Toggles;
 };
 } // namespace OrvaneEngine::UI

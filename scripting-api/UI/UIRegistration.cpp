@@ -25,6 +25,7 @@
 #include "scripting-api/UI/MaskableGraphic.h"
 #include "scripting-api/UI/RawImage.h"
 #include "scripting-api/UI/RectMask2D.h"
+#include "scripting-api/UI/ScrollRect.h"
 #include "scripting-api/UI/Scrollbar.h"
 #include "scripting-api/UI/Selectable.h"
 #include "scripting-api/UI/Slider.h"
@@ -67,6 +68,7 @@ void RegisterUIScriptClasses()
     Toggle::Register(selectable);
     Slider::Register(selectable);
     Scrollbar::Register(selectable);
+    ScrollRect::Register(uiBehaviour);
     Mask::Register(uiBehaviour);
     RectMask2D::Register(uiBehaviour);
     BaseMeshEffect::Register(uiBehaviour);

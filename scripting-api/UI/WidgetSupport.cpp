@@ -34,6 +34,13 @@ RectTransformRef ParentRect(const RectTransformRef& rect)
     return RectTransformRef::From(rect.get_parent());
 }
 
+std::string DescribeObject(const MonoObject* object)
+{
+    if (object == nullptr)
+        return "null";
+    return ObjectRefBase(static_cast<OrvaneEngine::Object*>(const_cast<MonoObject*>(object))).ToString();
+}
+
 bool RefuseNaN(float value, const char* what, const MonoObject* widget, bool& warned)
 {
     if (!std::isnan(value))
@@ -41,8 +48,7 @@ bool RefuseNaN(float value, const char* what, const MonoObject* widget, bool& wa
     if (!warned)
     {
         warned = true;
-        const ObjectRefBase context(static_cast<OrvaneEngine::Object*>(const_cast<MonoObject*>(widget)));
-        Debug::LogWarning(std::string("A NaN ") + what + " was ignored by " + context.ToString() + ".");
+        Debug::LogWarning(std::string("A NaN ") + what + " was ignored by " + DescribeObject(widget) + ".");
     }
     return true;
 }

@@ -5,6 +5,8 @@
 #include "Platform/ManagedRuntime/MonoObject.h"
 #include "scripting-api/RectTransformRef.h"
 
+#include <string>
+
 namespace OrvaneEngine::UI
 {
 // Not null and its engine object not destroyed.
@@ -24,6 +26,9 @@ inline float AxisPart(const Vector2& v, int axis)
 {
     return axis == 0 ? v.x : v.y;
 }
+
+// "name (type)" of an engine object's script wrapper, "null" for none, for messages.
+std::string DescribeObject(const MonoObject* object);
 
 // For values a widget must not take: true for NaN, after logging a warning naming the widget
 // and the value, once per widget (the flag).
