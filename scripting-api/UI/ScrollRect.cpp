@@ -730,13 +730,36 @@ void ScrollRect::OnDisable()
     LayoutRebuilder::MarkLayoutForRebuild(OwnRect());
 }
 
+void ScrollRect::OnAfterDeserialize()
+{
+    bool repaired = false;
+    const std::pair<float*, float> numbers[] = {
+        {&m_Elasticity, 0.1f},
+        {&m_DecelerationRate, 0.135f},
+        {&m_ScrollSensitivity, 1.0f},
+        {&m_HorizontalScrollbarSpacing, 0.0f},
+        {&m_VerticalScrollbarSpacing, 0.0f},
+    };
+    for (const auto& [number, fallback] : numbers)
+        if (!std::isfinite(*number))
+            *number = fallback, repaired = true;
+    bool warned = false;
+    if (repaired)
+        RefuseNaN(NAN, "stored number (or an infinite one)", this, warned);
+}
+
 MonoClass* ScrollRect::Register(MonoClass* uiBehaviour)
 {
     MonoImage* image = mono_orvane_register_image("OrvaneEngine.UI.dll");
     MonoClass* rectEvent =
         Events::RegisterEventClass<ScrollRectEvent>(image, "OrvaneEngine.UI", "ScrollRect/ScrollRectEvent");
     ManagedClassBuilder builder(image, "OrvaneEngine.UI", "ScrollRect");
-    builder.Parent(uiBehaviour).CppType<ScrollRect>().Method<&ScrollRect::LateUpdate>("LateUpdate");
+    builder.Parent(uiBehaviour)
+        .Implements(StoredFields::SerializationReceiverInterface())
+        .CppType<ScrollRect>()
+        .Method<&ScrollRect::LateUpdate>("LateUpdate")
+        .Method<&ScrollRect::OnBeforeSerialize>("OnBeforeSerialize")
+        .Method<&ScrollRect::OnAfterDeserialize>("OnAfterDeserialize");
     MonoClass* scrollbar = mono_class_from_name(image, "OrvaneEngine.UI", "Scrollbar");
     StoredFields fields(builder);
     fields.Engine("m_Content", "RectTransform", ORVANE_SCRIPT_FIELD_OFFSET(ScrollRect, m_Content));

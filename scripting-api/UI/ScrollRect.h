@@ -122,6 +122,9 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnRectTransformDimensionsChange() override { SetDirty(); }
+    // Stored numbers from outside that are not finite take their defaults, with a warning.
+    void OnBeforeSerialize() {}
+    void OnAfterDeserialize();
 
     // ---- ICanvasElement ----
     void Rebuild(CanvasUpdate executing) override;

@@ -123,6 +123,7 @@ void Scrollbar::RepairStoredValues()
     if (!std::isfinite(m_Size))
         m_Size = std::isnan(m_Size) ? 0.2f : Mathf::Clamp01(m_Size), repaired = true;
     m_Size = Mathf::Clamp01(m_Size);
+    m_Value = Mathf::Clamp01(m_Value);
     if (repaired)
         RefuseNaN(NAN, "stored value", this, m_WarnedNaN);
 }
@@ -388,7 +389,11 @@ MonoClass* Scrollbar::Register(MonoClass* selectable)
     MonoImage* image = mono_orvane_register_image("OrvaneEngine.UI.dll");
     MonoClass* scrollEvent = Events::RegisterEventClass<ScrollEvent>(image, "OrvaneEngine.UI", "Scrollbar/ScrollEvent");
     ManagedClassBuilder builder(image, "OrvaneEngine.UI", "Scrollbar");
-    builder.Parent(selectable).CppType<Scrollbar>();
+    builder.Parent(selectable)
+        .Implements(StoredFields::SerializationReceiverInterface())
+        .CppType<Scrollbar>()
+        .Method<&Scrollbar::OnBeforeSerialize>("OnBeforeSerialize")
+        .Method<&Scrollbar::OnAfterDeserialize>("OnAfterDeserialize");
     StoredFields fields(builder);
     fields.Engine("m_HandleRect", "RectTransform", ORVANE_SCRIPT_FIELD_OFFSET(Scrollbar, m_HandleRect));
     fields.Class("m_OnValueChanged", scrollEvent, ORVANE_SCRIPT_FIELD_OFFSET(Scrollbar, m_OnValueChanged));

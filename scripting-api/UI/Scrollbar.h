@@ -70,6 +70,9 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnRectTransformDimensionsChange() override;
+    // Stored values from outside: a NaN takes its default, the rest clamps to 0..1.
+    void OnBeforeSerialize() {}
+    void OnAfterDeserialize() { RepairStoredValues(); }
 
     // ---- ICanvasElement: nothing to rebuild ----
     void Rebuild(CanvasUpdate) override {}

@@ -178,6 +178,12 @@ void Slider::RepairStoredValues()
     repair(m_Value, m_MinValue);
     if (repaired)
         RefuseNaN(NAN, "stored value", this, m_WarnedNaN);
+    m_Value = ClampValue(m_Value);
+}
+
+void Slider::OnAfterDeserialize()
+{
+    RepairStoredValues();
 }
 
 // ---- Visuals ----
@@ -434,7 +440,11 @@ MonoClass* Slider::Register(MonoClass* selectable)
     MonoImage* image = mono_orvane_register_image("OrvaneEngine.UI.dll");
     MonoClass* sliderEvent = Events::RegisterEventClass<SliderEvent>(image, "OrvaneEngine.UI", "Slider/SliderEvent");
     ManagedClassBuilder builder(image, "OrvaneEngine.UI", "Slider");
-    builder.Parent(selectable).CppType<Slider>();
+    builder.Parent(selectable)
+        .Implements(StoredFields::SerializationReceiverInterface())
+        .CppType<Slider>()
+        .Method<&Slider::OnBeforeSerialize>("OnBeforeSerialize")
+        .Method<&Slider::OnAfterDeserialize>("OnAfterDeserialize");
     StoredFields fields(builder);
     fields.Engine("m_FillRect", "RectTransform", ORVANE_SCRIPT_FIELD_OFFSET(Slider, m_FillRect));
     fields.Engine("m_HandleRect", "RectTransform", ORVANE_SCRIPT_FIELD_OFFSET(Slider, m_HandleRect));

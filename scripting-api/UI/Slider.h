@@ -75,6 +75,10 @@ public:
     void OnDisable() override;
     void OnDidApplyAnimationProperties() override;
     void OnRectTransformDimensionsChange() override;
+    // Stored values from outside: a NaN takes its default, infinities clamp, the value its
+    // range.
+    void OnBeforeSerialize() {}
+    void OnAfterDeserialize();
 
     // ---- ICanvasElement: nothing to rebuild ----
     void Rebuild(CanvasUpdate) override {}
@@ -108,7 +112,6 @@ private:
     void UpdateVisuals();
     bool MayDrag(const EventSystems::PointerEventData& eventData) const;
     void UpdateDrag(const EventSystems::PointerEventData& eventData, const MonoObject* cam);
-    // Stored values from outside: NaN takes the default, infinities clamp.
     void RepairStoredValues();
 
     ScriptRef<Image> m_FillImage;
