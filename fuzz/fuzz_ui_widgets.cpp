@@ -30,7 +30,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <map>
 
 namespace
 {
@@ -49,7 +48,8 @@ struct ClassReads
 
 ClassReads& Reads(size_t index)
 {
-    static std::map<size_t, ClassReads> s_Reads;
+    // Kept for the process, as the engine keeps them: no destructor runs at exit.
+    static ClassReads s_Reads[kClassCount];
     ClassReads& reads = s_Reads[index];
     if (reads.klass == nullptr)
     {
