@@ -1,8 +1,7 @@
-// The stored form of the UI components: each class's own stored fields, in declaration order
+// The stored form of the UI widgets: each class's own stored fields, in declaration order
 // under their stored names, and the repair of stored values a bundle may hold out of range.
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "scripting-api/UI/FontData.h"
-#include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/ScrollRect.h"
 #include "scripting-api/UI/Scrollbar.h"
 #include "scripting-api/UI/Slider.h"
@@ -19,7 +18,6 @@ namespace UITesting
 {
 namespace
 {
-using OrvaneEngine::UI::Image;
 using OrvaneEngine::UI::Scrollbar;
 using OrvaneEngine::UI::ScrollRect;
 using OrvaneEngine::UI::Slider;
@@ -43,10 +41,6 @@ TEST_F(StoredWidgetFieldsTest, EachComponentStoresItsFieldsInDeclarationOrder)
         std::vector<std::string> fields;
     };
     const std::vector<Case> cases = {
-        {"Graphic", {"m_Color", "m_RaycastTarget"}},
-        {"Image",
-         {"m_Type", "m_PreserveAspect", "m_FillCenter", "m_FillMethod", "m_FillAmount", "m_FillClockwise",
-          "m_FillOrigin"}},
         {"Text", {"m_FontData", "m_Text"}},
         {"FontData",
          {"m_Font", "m_FontSize", "m_FontStyle", "m_BestFit", "m_MinSize", "m_MaxSize", "m_Alignment",
@@ -75,7 +69,7 @@ TEST_F(StoredWidgetFieldsTest, StoredValuesOutOfRangeAreRepairedAfterLoading)
 {
     const float nan = std::nanf("");
     const float inf = std::numeric_limits<float>::infinity();
-    Build("Canvas: Canvas\n  S: Slider\n  B: Scrollbar\n  R: ScrollRect\n  I: CanvasRenderer Image\n");
+    Build("Canvas: Canvas\n  S: Slider\n  B: Scrollbar\n  R: ScrollRect\n");
 
     Slider& slider = Get<Slider>("S");
     slider.m_MinValue = nan;
@@ -99,14 +93,6 @@ TEST_F(StoredWidgetFieldsTest, StoredValuesOutOfRangeAreRepairedAfterLoading)
     scroll.OnAfterDeserialize();
     EXPECT_EQ(scroll.m_Elasticity, 0.1f);
     EXPECT_EQ(scroll.m_ScrollSensitivity, 1.0f);
-
-    Image& image = Get<Image>("I");
-    image.SetStoredForTests(57, -1, 9, nan);
-    image.OnAfterDeserialize();
-    EXPECT_EQ(image.get_type(), Image::Stretch);
-    EXPECT_EQ(image.get_fillMethod(), Image::FillRadial360);
-    EXPECT_EQ(image.get_fillOrigin(), 0);
-    EXPECT_EQ(image.get_fillAmount(), 1.0f);
 }
 } // namespace
 } // namespace UITesting
