@@ -1,8 +1,8 @@
 // The stored fields of the UI widgets read from outside bytes, as bundles hold dialogs: font
-// data, texts, toggles and groups, sliders, scrollbars and scroll views, each streamed,
+// data, texts, images, toggles and groups, sliders, scrollbars and scroll views, each streamed,
 // byte-swapped or through the safe reader against its own type tree. Whatever the bytes, the
 // read must stay inside them, and the values the widget reads back must be repaired into range:
-// font sizes within their limits, slider and scrollbar values finite and
+// finite colours, known image types and fills, font sizes within their limits, slider and scrollbar values finite and
 // in range, scroll view numbers finite. Input: one selector byte (bits 0-1 the read, bits 2-4 the class), then the
 // object's data.
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
@@ -19,6 +19,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/ScriptingApiRegistration.h"
 #include "scripting-api/UI/FontData.h"
+#include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/ScrollRect.h"
 #include "scripting-api/UI/Scrollbar.h"
 #include "scripting-api/UI/Slider.h"
@@ -34,7 +35,8 @@ namespace
 {
 namespace UI = OrvaneEngine::UI;
 
-const char* const kClasses[] = {"FontData", "Text", "Toggle", "ToggleGroup", "Slider", "Scrollbar", "ScrollRect"};
+const char* const kClasses[] = {"FontData", "Text",      "Toggle",     "ToggleGroup",
+                                "Slider",   "Scrollbar", "ScrollRect", "Image"};
 constexpr size_t kClassCount = sizeof(kClasses) / sizeof(kClasses[0]);
 
 struct ClassReads
@@ -111,6 +113,19 @@ void Check(MonoObject* instance)
 {
     if (auto* data = dynamic_cast<UI::FontData*>(instance))
         CheckFontData(*data);
+    if (auto* graphic = dynamic_cast<UI::Graphic*>(instance))
+    {
+        const OrvaneEngine::Color& c = graphic->get_color();
+        Require(std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b) && std::isfinite(c.a));
+    }
+    if (auto* image = dynamic_cast<UI::Image*>(instance))
+    {
+        Require(image->get_type() >= UI::Image::Stretch && image->get_type() <= UI::Image::Fill);
+        Require(image->get_fillMethod() >= UI::Image::FillHorizontal &&
+                image->get_fillMethod() <= UI::Image::FillRadial360);
+        Require(image->get_fillOrigin() >= 0 && image->get_fillOrigin() <= 3);
+        Require(image->get_fillAmount() >= 0.0f && image->get_fillAmount() <= 1.0f);
+    }
     if (auto* text = dynamic_cast<UI::Text*>(instance))
     {
         CheckFontData(text->Data());

@@ -50,7 +50,9 @@ void RegisterUIScriptClasses()
     LayoutElement::Register();
     MonoClass* layoutGroup = AbstractUIClass("LayoutGroup", uiBehaviour);
     LayoutGroup::AddMessages(layoutGroup);
+    LayoutGroup::AddStoredFields(layoutGroup);
     MonoClass* linear = AbstractUIClass("HorizontalOrVerticalLayoutGroup", layoutGroup);
+    HorizontalOrVerticalLayoutGroup::AddStoredFields(linear);
     HorizontalLayoutGroup::Register(linear);
     VerticalLayoutGroup::Register(linear);
     GridLayoutGroup::Register(layoutGroup);

@@ -2,6 +2,10 @@
 
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "scripting-api/Debug.h"
+#include "scripting-api/UI/WidgetSupport.h"
+
+#include <cmath>
 
 namespace OrvaneEngine::UI
 {
@@ -69,6 +73,29 @@ void StoredFields::Class(const char* name, MonoClass* klass, int offset)
 void StoredFields::Value(const char* name, MonoClass* klass, int offset)
 {
     Add(name, MONO_TYPE_VALUETYPE, klass, offset);
+}
+
+bool StoredRepair::Finite(float& value, float fallback)
+{
+    if (std::isfinite(value))
+        return false;
+    value = fallback;
+    return true;
+}
+
+bool StoredRepair::Finite(Vector2& value, const Vector2& fallback)
+{
+    if (std::isfinite(value.x) && std::isfinite(value.y))
+        return false;
+    value = fallback;
+    return true;
+}
+
+void StoredRepair::Report(bool repaired, const MonoObject* component)
+{
+    if (repaired)
+        Debug::LogWarning("Stored values out of range were replaced by their defaults on " + DescribeObject(component) +
+                          ".");
 }
 
 MonoClass* StoredFields::SerializationReceiverInterface()

@@ -2,6 +2,7 @@
 // StoredFields: registers the stored fields of a UI class, in declaration order, each marked
 // with the serialize-field attribute, so scenes and bundles can give every widget its values.
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "scripting-api/Vector2.h"
 
 namespace OrvaneEngine::UI
 {
@@ -24,6 +25,14 @@ public:
 
     // The engine's serialization callback interface, registered by the event classes.
     static MonoClass* SerializationReceiverInterface();
+    // The interface and the two callbacks of T on the class being described.
+    template<class T>
+    void ReceiveLoads()
+    {
+        m_Builder.Implements(SerializationReceiverInterface())
+            .template Method<&T::OnBeforeSerialize>("OnBeforeSerialize")
+            .template Method<&T::OnAfterDeserialize>("OnAfterDeserialize");
+    }
 
 private:
     void Add(const char* name, int code, MonoClass* klass, int offset);
@@ -31,4 +40,22 @@ private:
     ManagedClassBuilder& m_Builder;
     std::vector<MonoCustomAttribute> m_Attributes;
 };
+// Repairs of values read from outside: each returns whether it changed the value.
+namespace StoredRepair
+{
+// A value that is not a finite number takes the fallback.
+bool Finite(float& value, float fallback);
+bool Finite(Vector2& value, const Vector2& fallback);
+// An enumeration outside first..last takes the fallback.
+template<class E>
+bool InRange(E& value, E first, E last, E fallback)
+{
+    if (static_cast<int>(value) >= static_cast<int>(first) && static_cast<int>(value) <= static_cast<int>(last))
+        return false;
+    value = fallback;
+    return true;
+}
+// One warning naming the component, when anything was repaired.
+void Report(bool repaired, const MonoObject* component);
+} // namespace StoredRepair
 } // namespace OrvaneEngine::UI

@@ -1,7 +1,9 @@
-// The stored form of the UI widgets: each class's own stored fields, in declaration order
+// The stored form of the UI components: each class's own stored fields, in declaration order
 // under their stored names, and the repair of stored values a bundle may hold out of range.
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "scripting-api/UI/FontData.h"
+#include "scripting-api/UI/Image.h"
+#include "scripting-api/UI/LayoutElement.h"
 #include "scripting-api/UI/ScrollRect.h"
 #include "scripting-api/UI/Scrollbar.h"
 #include "scripting-api/UI/Slider.h"
@@ -18,6 +20,7 @@ namespace UITesting
 {
 namespace
 {
+using OrvaneEngine::UI::Image;
 using OrvaneEngine::UI::Scrollbar;
 using OrvaneEngine::UI::ScrollRect;
 using OrvaneEngine::UI::Slider;
@@ -41,6 +44,25 @@ TEST_F(StoredWidgetFieldsTest, EachComponentStoresItsFieldsInDeclarationOrder)
         std::vector<std::string> fields;
     };
     const std::vector<Case> cases = {
+        {"Graphic", {"m_Color", "m_RaycastTarget"}},
+        {"Image",
+         {"m_Type", "m_PreserveAspect", "m_FillCenter", "m_FillMethod", "m_FillAmount", "m_FillClockwise",
+          "m_FillOrigin"}},
+        {"RawImage", {"m_UVRect"}},
+        {"Mask", {"m_ShowMaskGraphic"}},
+        {"LayoutElement",
+         {"m_IgnoreLayout", "m_MinWidth", "m_MinHeight", "m_PreferredWidth", "m_PreferredHeight", "m_FlexibleWidth",
+          "m_FlexibleHeight"}},
+        {"LayoutGroup", {"m_Padding", "m_ChildAlignment"}},
+        {"HorizontalOrVerticalLayoutGroup", {"m_Spacing", "m_ChildForceExpandWidth", "m_ChildForceExpandHeight"}},
+        {"GridLayoutGroup",
+         {"m_StartCorner", "m_StartAxis", "m_CellSize", "m_Spacing", "m_Constraint", "m_ConstraintCount"}},
+        {"ContentSizeFitter", {"m_HorizontalFit", "m_VerticalFit"}},
+        {"AspectRatioFitter", {"m_AspectMode", "m_AspectRatio"}},
+        {"CanvasScaler",
+         {"m_UiScaleMode", "m_ReferencePixelsPerUnit", "m_ScaleFactor", "m_ReferenceResolution", "m_ScreenMatchMode",
+          "m_MatchWidthOrHeight", "m_PhysicalUnit", "m_FallbackScreenDPI", "m_DefaultSpriteDPI",
+          "m_DynamicPixelsPerUnit"}},
         {"Text", {"m_FontData", "m_Text"}},
         {"FontData",
          {"m_Font", "m_FontSize", "m_FontStyle", "m_BestFit", "m_MinSize", "m_MaxSize", "m_Alignment",
@@ -69,7 +91,8 @@ TEST_F(StoredWidgetFieldsTest, StoredValuesOutOfRangeAreRepairedAfterLoading)
 {
     const float nan = std::nanf("");
     const float inf = std::numeric_limits<float>::infinity();
-    Build("Canvas: Canvas\n  S: Slider\n  B: Scrollbar\n  R: ScrollRect\n");
+    Build("Canvas: Canvas\n  S: Slider\n  B: Scrollbar\n  R: ScrollRect\n  I: CanvasRenderer Image\n  L: "
+          "LayoutElement\n");
 
     Slider& slider = Get<Slider>("S");
     slider.m_MinValue = nan;
@@ -93,6 +116,24 @@ TEST_F(StoredWidgetFieldsTest, StoredValuesOutOfRangeAreRepairedAfterLoading)
     scroll.OnAfterDeserialize();
     EXPECT_EQ(scroll.m_Elasticity, 0.1f);
     EXPECT_EQ(scroll.m_ScrollSensitivity, 1.0f);
+
+    Image& image = Get<Image>("I");
+    image.set_color(OrvaneEngine::Color(nan, 0.5f, 0.5f, 1.0f));
+    image.SetStoredForTests(57, -1, 9, nan);
+    image.OnAfterDeserialize();
+    EXPECT_EQ(image.get_color().r, 1.0f);
+    EXPECT_EQ(image.get_color().g, 0.5f);
+    EXPECT_EQ(image.get_type(), Image::Stretch);
+    EXPECT_EQ(image.get_fillMethod(), Image::FillRadial360);
+    EXPECT_EQ(image.get_fillOrigin(), 0);
+    EXPECT_EQ(image.get_fillAmount(), 1.0f);
+
+    OrvaneEngine::UI::LayoutElement& element = Get<OrvaneEngine::UI::LayoutElement>("L");
+    element.set_preferredWidth(inf);
+    element.set_minHeight(30.0f);
+    element.OnAfterDeserialize();
+    EXPECT_EQ(element.get_preferredWidth(), -1.0f) << "not set";
+    EXPECT_EQ(element.get_minHeight(), 30.0f);
 }
 } // namespace
 } // namespace UITesting
