@@ -7,6 +7,7 @@
 #include "scripting-api/Mathf.h"
 #include "scripting-api/Screen.h"
 #include "scripting-api/UI/ScriptComponents.h"
+#include "scripting-api/UI/UIStoredFields.h"
 
 #include <algorithm>
 
@@ -160,11 +161,41 @@ void CanvasScaler::SetReferencePixelsPerUnit(float referencePixelsPerUnit)
     m_PrevReferencePixelsPerUnit = referencePixelsPerUnit;
 }
 
+void CanvasScaler::OnAfterDeserialize()
+{
+    bool repaired = StoredRepair::InRange(m_UiScaleMode, ScaleMode::ConstantPixelSize, ScaleMode::ConstantPhysicalSize,
+                                          ScaleMode::ConstantPixelSize);
+    repaired = StoredRepair::InRange(m_ScreenMatchMode, ScreenMatchMode::BlendWidthHeight,
+                                     ScreenMatchMode::UseLargerScale, ScreenMatchMode::BlendWidthHeight) ||
+               repaired;
+    repaired = StoredRepair::InRange(m_PhysicalUnit, Unit::Centimeters, Unit::Picas, Unit::Points) || repaired;
+    const std::pair<float*, float> numbers[] = {
+        {&m_ReferencePixelsPerUnit, 100.0f}, {&m_ScaleFactor, 1.0f},       {&m_MatchWidthOrHeight, 0.0f},
+        {&m_FallbackScreenDPI, 96.0f},       {&m_DefaultSpriteDPI, 96.0f}, {&m_DynamicPixelsPerUnit, 1.0f},
+    };
+    for (const auto& [number, fallback] : numbers)
+        repaired = StoredRepair::Finite(*number, fallback) || repaired;
+    repaired = StoredRepair::Finite(m_ReferenceResolution, Vector2(800.0f, 600.0f)) || repaired;
+    StoredRepair::Report(repaired, this);
+}
+
 MonoClass* CanvasScaler::Register(MonoClass* parent)
 {
-    return ManagedClassBuilder(mono_orvane_register_image("OrvaneEngine.UI.dll"), "OrvaneEngine.UI", "CanvasScaler")
-        .Parent(parent)
-        .CppType<CanvasScaler>()
-        .Method<&CanvasScaler::Update>("Update");
+    ManagedClassBuilder builder(mono_orvane_register_image("OrvaneEngine.UI.dll"), "OrvaneEngine.UI", "CanvasScaler");
+    builder.Parent(parent).CppType<CanvasScaler>().Method<&CanvasScaler::Update>("Update");
+    StoredFields fields(builder);
+    fields.ReceiveLoads<CanvasScaler>();
+    fields.Int("m_UiScaleMode", ORVANE_SCRIPT_FIELD_OFFSET(CanvasScaler, m_UiScaleMode));
+    fields.Float("m_ReferencePixelsPerUnit", ORVANE_SCRIPT_FIELD_OFFSET(CanvasScaler, m_ReferencePixelsPerUnit));
+    fields.Float("m_ScaleFactor", ORVANE_SCRIPT_FIELD_OFFSET(CanvasScaler, m_ScaleFactor));
+    fields.EngineValue("m_ReferenceResolution", "Vector2",
+                       ORVANE_SCRIPT_FIELD_OFFSET(CanvasScaler, m_ReferenceResolution));
+    fields.Int("m_ScreenMatchMode", ORVANE_SCRIPT_FIELD_OFFSET(CanvasScaler, m_ScreenMatchMode));
+    fields.Float("m_MatchWidthOrHeight", ORVANE_SCRIPT_FIELD_OFFSET(CanvasScaler, m_MatchWidthOrHeight));
+    fields.Int("m_PhysicalUnit", ORVANE_SCRIPT_FIELD_OFFSET(CanvasScaler, m_PhysicalUnit));
+    fields.Float("m_FallbackScreenDPI", ORVANE_SCRIPT_FIELD_OFFSET(CanvasScaler, m_FallbackScreenDPI));
+    fields.Float("m_DefaultSpriteDPI", ORVANE_SCRIPT_FIELD_OFFSET(CanvasScaler, m_DefaultSpriteDPI));
+    fields.Float("m_DynamicPixelsPerUnit", ORVANE_SCRIPT_FIELD_OFFSET(CanvasScaler, m_DynamicPixelsPerUnit));
+    return builder.Get();
 }
 } // namespace OrvaneEngine::UI

@@ -33,6 +33,10 @@ public:
         Picas = 4,
     };
 
+    // Unknown modes and units take their defaults, numbers that are not finite too.
+    void OnBeforeSerialize() {}
+    void OnAfterDeserialize();
+
     ScaleMode get_uiScaleMode() const { return m_UiScaleMode; }
     void set_uiScaleMode(ScaleMode value) { m_UiScaleMode = value; }
     float get_referencePixelsPerUnit() const { return m_ReferencePixelsPerUnit; }

@@ -6,6 +6,7 @@
 #include "scripting-api/UI/LayoutUtility.h"
 #include "scripting-api/UI/ScriptComponents.h"
 #include "scripting-api/UI/SetPropertyUtility.h"
+#include "scripting-api/UI/UIStoredFields.h"
 
 namespace OrvaneEngine::UI
 {
@@ -55,12 +56,24 @@ void ContentSizeFitter::HandleSelfFittingAlongAxis(int axis)
     rect.SetSizeWithCurrentAnchors(static_cast<RectTransformRef::Axis>(axis), size);
 }
 
+void ContentSizeFitter::OnAfterDeserialize()
+{
+    bool repaired = StoredRepair::InRange(m_HorizontalFit, FitMode::KeepSize, FitMode::FitPreferred, FitMode::KeepSize);
+    repaired =
+        StoredRepair::InRange(m_VerticalFit, FitMode::KeepSize, FitMode::FitPreferred, FitMode::KeepSize) || repaired;
+    StoredRepair::Report(repaired, this);
+}
+
 MonoClass* ContentSizeFitter::Register(MonoClass* parent)
 {
-    return ManagedClassBuilder(mono_orvane_register_image("OrvaneEngine.UI.dll"), "OrvaneEngine.UI",
-                               "ContentSizeFitter")
-        .Parent(parent)
-        .CppType<ContentSizeFitter>();
+    ManagedClassBuilder builder(mono_orvane_register_image("OrvaneEngine.UI.dll"), "OrvaneEngine.UI",
+                                "ContentSizeFitter");
+    builder.Parent(parent).CppType<ContentSizeFitter>();
+    StoredFields fields(builder);
+    fields.ReceiveLoads<ContentSizeFitter>();
+    fields.Int("m_HorizontalFit", ORVANE_SCRIPT_FIELD_OFFSET(ContentSizeFitter, m_HorizontalFit));
+    fields.Int("m_VerticalFit", ORVANE_SCRIPT_FIELD_OFFSET(ContentSizeFitter, m_VerticalFit));
+    return builder.Get();
 }
 
 // ---- AspectRatioFitter ----
@@ -153,11 +166,23 @@ void AspectRatioFitter::UpdateRect()
     }
 }
 
+void AspectRatioFitter::OnAfterDeserialize()
+{
+    bool repaired =
+        StoredRepair::InRange(m_AspectMode, AspectMode::NoAspect, AspectMode::CoverParent, AspectMode::NoAspect);
+    repaired = StoredRepair::Finite(m_AspectRatio, 1.0f) || repaired;
+    StoredRepair::Report(repaired, this);
+}
+
 MonoClass* AspectRatioFitter::Register(MonoClass* parent)
 {
-    return ManagedClassBuilder(mono_orvane_register_image("OrvaneEngine.UI.dll"), "OrvaneEngine.UI",
-                               "AspectRatioFitter")
-        .Parent(parent)
-        .CppType<AspectRatioFitter>();
+    ManagedClassBuilder builder(mono_orvane_register_image("OrvaneEngine.UI.dll"), "OrvaneEngine.UI",
+                                "AspectRatioFitter");
+    builder.Parent(parent).CppType<AspectRatioFitter>();
+    StoredFields fields(builder);
+    fields.ReceiveLoads<AspectRatioFitter>();
+    fields.Int("m_AspectMode", ORVANE_SCRIPT_FIELD_OFFSET(AspectRatioFitter, m_AspectMode));
+    fields.Float("m_AspectRatio", ORVANE_SCRIPT_FIELD_OFFSET(AspectRatioFitter, m_AspectRatio));
+    return builder.Get();
 }
 } // namespace OrvaneEngine::UI

@@ -18,6 +18,10 @@ public:
         FitPreferred = 2,
     };
 
+    // Unknown fit modes keep the size.
+    void OnBeforeSerialize() {}
+    void OnAfterDeserialize();
+
     FitMode get_horizontalFit() const { return m_HorizontalFit; }
     void set_horizontalFit(FitMode value);
     FitMode get_verticalFit() const { return m_VerticalFit; }
@@ -58,6 +62,10 @@ public:
         FitInsideParent = 3,
         CoverParent = 4,
     };
+
+    // An unknown mode is none, a ratio that is not finite 1.
+    void OnBeforeSerialize() {}
+    void OnAfterDeserialize();
 
     AspectMode get_aspectMode() const { return m_AspectMode; }
     void set_aspectMode(AspectMode value);

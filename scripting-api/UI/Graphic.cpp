@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "scripting-api/CanvasGroup.h"
 #include "scripting-api/CanvasRenderer.h"
+#include "scripting-api/Debug.h"
 #include "scripting-api/ICanvasRaycastFilter.h"
 #include "scripting-api/Material.h"
 #include "scripting-api/Mesh.h"
@@ -17,7 +18,9 @@
 #include "scripting-api/UI/LayoutRebuilder.h"
 #include "scripting-api/UI/ScriptComponents.h"
 #include "scripting-api/UI/SetPropertyUtility.h"
+#include "scripting-api/UI/UIStoredFields.h"
 #include "scripting-api/UI/VertexHelper.h"
+#include "scripting-api/UI/WidgetSupport.h"
 
 #include <cmath>
 #include <memory>
@@ -493,12 +496,30 @@ MonoClass*& GraphicClass()
 }
 } // namespace
 
+void Graphic::OnAfterDeserialize()
+{
+    bool repaired = false;
+    for (float* channel : {&m_Color.r, &m_Color.g, &m_Color.b, &m_Color.a})
+        if (!std::isfinite(*channel))
+            *channel = 1.0f, repaired = true;
+    if (repaired)
+        Debug::LogWarning("A stored colour that is not a number was replaced by white on " + DescribeObject(this) +
+                          ".");
+}
+
 MonoClass* Graphic::Register(MonoClass* uiBehaviour)
 {
-    GraphicClass() =
-        ManagedClassBuilder(mono_orvane_register_image("OrvaneEngine.UI.dll"), "OrvaneEngine.UI", "Graphic")
-            .Parent(uiBehaviour)
-            .Abstract();
+    ManagedClassBuilder builder(mono_orvane_register_image("OrvaneEngine.UI.dll"), "OrvaneEngine.UI", "Graphic");
+    builder.Parent(uiBehaviour)
+        .Abstract()
+        .Implements(StoredFields::SerializationReceiverInterface())
+        .Method<&Graphic::OnBeforeSerialize>("OnBeforeSerialize")
+        .Method<&Graphic::OnAfterDeserialize>("OnAfterDeserialize");
+    // The material has no stored form while the script material is no engine object.
+    StoredFields fields(builder);
+    fields.EngineValue("m_Color", "Color", ORVANE_SCRIPT_FIELD_OFFSET(Graphic, m_Color));
+    fields.Bool("m_RaycastTarget", ORVANE_SCRIPT_FIELD_OFFSET(Graphic, m_RaycastTarget));
+    GraphicClass() = builder.Get();
     return GraphicClass();
 }
 

@@ -142,6 +142,10 @@ public:
     static MonoClass* Register(MonoClass* uiBehaviour);
     static MonoClass* Class();
 
+    // A stored colour channel that is not a finite number becomes 1, with a warning.
+    void OnBeforeSerialize() {}
+    void OnAfterDeserialize();
+
 protected:
     // Clears the helper and adds the rectangle as one quad with the texture coordinates of uv,
     // both taken as given (a negative size mirrors).

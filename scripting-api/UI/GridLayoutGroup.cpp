@@ -2,6 +2,7 @@
 
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "scripting-api/UI/UIStoredFields.h"
 
 #include <algorithm>
 #include <climits>
@@ -192,10 +193,30 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis)
     }
 }
 
+void GridLayoutGroup::OnAfterDeserialize()
+{
+    LayoutGroup::OnAfterDeserialize();
+    bool repaired = StoredRepair::InRange(m_StartCorner, Corner::TopLeft, Corner::BottomRight, Corner::TopLeft);
+    repaired = StoredRepair::InRange(m_StartAxis, Axis::Horizontal, Axis::Vertical, Axis::Horizontal) || repaired;
+    repaired =
+        StoredRepair::InRange(m_Constraint, Constraint::Free, Constraint::FixedRows, Constraint::Free) || repaired;
+    repaired = StoredRepair::Finite(m_CellSize, Vector2(100.0f, 100.0f)) || repaired;
+    repaired = StoredRepair::Finite(m_Spacing, Vector2(0.0f, 0.0f)) || repaired;
+    StoredRepair::Report(repaired, this);
+}
+
 MonoClass* GridLayoutGroup::Register(MonoClass* parent)
 {
-    return ManagedClassBuilder(mono_orvane_register_image("OrvaneEngine.UI.dll"), "OrvaneEngine.UI", "GridLayoutGroup")
-        .Parent(parent)
-        .CppType<GridLayoutGroup>();
+    ManagedClassBuilder builder(mono_orvane_register_image("OrvaneEngine.UI.dll"), "OrvaneEngine.UI",
+                                "GridLayoutGroup");
+    builder.Parent(parent).CppType<GridLayoutGroup>();
+    StoredFields fields(builder);
+    fields.Int("m_StartCorner", ORVANE_SCRIPT_FIELD_OFFSET(GridLayoutGroup, m_StartCorner));
+    fields.Int("m_StartAxis", ORVANE_SCRIPT_FIELD_OFFSET(GridLayoutGroup, m_StartAxis));
+    fields.EngineValue("m_CellSize", "Vector2", ORVANE_SCRIPT_FIELD_OFFSET(GridLayoutGroup, m_CellSize));
+    fields.EngineValue("m_Spacing", "Vector2", ORVANE_SCRIPT_FIELD_OFFSET(GridLayoutGroup, m_Spacing));
+    fields.Int("m_Constraint", ORVANE_SCRIPT_FIELD_OFFSET(GridLayoutGroup, m_Constraint));
+    fields.Int("m_ConstraintCount", ORVANE_SCRIPT_FIELD_OFFSET(GridLayoutGroup, m_ConstraintCount));
+    return builder.Get();
 }
 } // namespace OrvaneEngine::UI

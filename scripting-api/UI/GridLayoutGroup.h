@@ -29,6 +29,9 @@ public:
         FixedRows = 2,
     };
 
+    // Unknown corners, axes and constraints take their defaults, sizes that are not finite too.
+    void OnAfterDeserialize() override;
+
     Corner get_startCorner() const { return m_StartCorner; }
     void set_startCorner(Corner value) { SetProperty(m_StartCorner, value); }
     Axis get_startAxis() const { return m_StartAxis; }

@@ -4,6 +4,7 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "scripting-api/Mathf.h"
 #include "scripting-api/UI/LayoutUtility.h"
+#include "scripting-api/UI/UIStoredFields.h"
 
 #include <algorithm>
 
@@ -99,6 +100,23 @@ void VerticalLayoutGroup::CalculateLayoutInputHorizontal()
 {
     LayoutGroup::CalculateLayoutInputHorizontal();
     CalcAlongAxis(0, true);
+}
+
+void HorizontalOrVerticalLayoutGroup::OnAfterDeserialize()
+{
+    LayoutGroup::OnAfterDeserialize();
+    StoredRepair::Report(StoredRepair::Finite(m_Spacing, 0.0f), this);
+}
+
+void HorizontalOrVerticalLayoutGroup::AddStoredFields(MonoClass* klass)
+{
+    ManagedClassBuilder builder(klass);
+    StoredFields fields(builder);
+    fields.Float("m_Spacing", ORVANE_SCRIPT_FIELD_OFFSET(HorizontalOrVerticalLayoutGroup, m_Spacing));
+    fields.Bool("m_ChildForceExpandWidth",
+                ORVANE_SCRIPT_FIELD_OFFSET(HorizontalOrVerticalLayoutGroup, m_ChildForceExpandWidth));
+    fields.Bool("m_ChildForceExpandHeight",
+                ORVANE_SCRIPT_FIELD_OFFSET(HorizontalOrVerticalLayoutGroup, m_ChildForceExpandHeight));
 }
 
 MonoClass* HorizontalLayoutGroup::Register(MonoClass* parent)

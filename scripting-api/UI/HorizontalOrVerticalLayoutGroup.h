@@ -15,6 +15,9 @@ public:
     void set_childForceExpandWidth(bool value) { SetProperty(m_ChildForceExpandWidth, value); }
     bool get_childForceExpandHeight() const { return m_ChildForceExpandHeight; }
     void set_childForceExpandHeight(bool value) { SetProperty(m_ChildForceExpandHeight, value); }
+    static void AddStoredFields(MonoClass* klass);
+    // A stored spacing that is not finite becomes 0.
+    void OnAfterDeserialize() override;
 
 protected:
     // The group's own sizes on the axis from its children.

@@ -12,8 +12,10 @@
 #include "scripting-api/Sprite.h"
 #include "scripting-api/Texture2D.h"
 #include "scripting-api/UI/SetPropertyUtility.h"
+#include "scripting-api/UI/UIStoredFields.h"
 #include "scripting-api/UI/VertexHelper.h"
 
+#include <cmath>
 #include <string>
 
 namespace OrvaneEngine::UI
@@ -151,6 +153,13 @@ void Image::SetNativeSize()
 
 void Image::OnAfterDeserialize()
 {
+    Graphic::OnAfterDeserialize();
+    if (m_Type < Stretch || m_Type > Fill)
+        m_Type = Stretch;
+    if (m_FillMethod < FillHorizontal || m_FillMethod > FillRadial360)
+        m_FillMethod = FillRadial360;
+    if (std::isnan(m_FillAmount))
+        m_FillAmount = 1.0f;
     if (m_FillOrigin < 0)
         m_FillOrigin = 0;
     if ((m_FillMethod == FillHorizontal || m_FillMethod == FillVertical) && m_FillOrigin > 1)
@@ -310,8 +319,17 @@ bool Image::IsRaycastLocationValid(const Vector2& screenPoint, const MonoObject*
 
 MonoClass* Image::Register(MonoClass* maskableGraphic)
 {
-    return ManagedClassBuilder(mono_orvane_register_image("OrvaneEngine.UI.dll"), "OrvaneEngine.UI", "Image")
-        .Parent(maskableGraphic)
-        .CppType<Image>();
+    ManagedClassBuilder builder(mono_orvane_register_image("OrvaneEngine.UI.dll"), "OrvaneEngine.UI", "Image");
+    builder.Parent(maskableGraphic).CppType<Image>().Method<&Image::OnAfterDeserialize>("OnAfterDeserialize");
+    // The sprite has no stored form while the script sprite is no engine object.
+    StoredFields fields(builder);
+    fields.Int("m_Type", ORVANE_SCRIPT_FIELD_OFFSET(Image, m_Type));
+    fields.Bool("m_PreserveAspect", ORVANE_SCRIPT_FIELD_OFFSET(Image, m_PreserveAspect));
+    fields.Bool("m_FillCenter", ORVANE_SCRIPT_FIELD_OFFSET(Image, m_FillCenter));
+    fields.Int("m_FillMethod", ORVANE_SCRIPT_FIELD_OFFSET(Image, m_FillMethod));
+    fields.Float("m_FillAmount", ORVANE_SCRIPT_FIELD_OFFSET(Image, m_FillAmount));
+    fields.Bool("m_FillClockwise", ORVANE_SCRIPT_FIELD_OFFSET(Image, m_FillClockwise));
+    fields.Int("m_FillOrigin", ORVANE_SCRIPT_FIELD_OFFSET(Image, m_FillOrigin));
+    return builder.Get();
 }
 } // namespace OrvaneEngine::UI

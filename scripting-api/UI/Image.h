@@ -86,7 +86,8 @@ public:
     void OnPopulateMesh(VertexHelper& vh) override;
     using Graphic::OnPopulateMesh;
     void OnBeforeSerialize() {}
-    // Repairs loaded fill origins and amounts; marks nothing dirty.
+    // Repairs loaded colours, types, fill methods, origins and amounts (an amount that is not a
+    // number becomes 1); marks nothing dirty.
     void OnAfterDeserialize();
 
     // The alpha hit test: a hit where the sprite's alpha reaches eventAlphaThreshold.
@@ -96,6 +97,11 @@ public:
     static Vector4 GetAdjustedBorders(Vector4 border, const Rect& rect);
 
     static MonoClass* Register(MonoClass* maskableGraphic);
+    // As a loader writes them, unchecked.
+    void SetStoredForTests(int type, int fillMethod, int fillOrigin, float fillAmount)
+    {
+        m_Type = type, m_FillMethod = fillMethod, m_FillOrigin = fillOrigin, m_FillAmount = fillAmount;
+    }
 
 private:
     // The drawn area as (left, bottom, right, top).

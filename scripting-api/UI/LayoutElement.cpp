@@ -5,6 +5,7 @@
 #include "scripting-api/UI/LayoutRebuilder.h"
 #include "scripting-api/UI/ScriptComponents.h"
 #include "scripting-api/UI/SetPropertyUtility.h"
+#include "scripting-api/UI/UIStoredFields.h"
 
 namespace OrvaneEngine::UI
 {
@@ -30,10 +31,28 @@ ORVANE_LAYOUT_ELEMENT_SETTER(flexibleWidth, m_FlexibleWidth, float)
 ORVANE_LAYOUT_ELEMENT_SETTER(flexibleHeight, m_FlexibleHeight, float)
 #undef ORVANE_LAYOUT_ELEMENT_SETTER
 
+void LayoutElement::OnAfterDeserialize()
+{
+    bool repaired = false;
+    for (float* size :
+         {&m_MinWidth, &m_MinHeight, &m_PreferredWidth, &m_PreferredHeight, &m_FlexibleWidth, &m_FlexibleHeight})
+        repaired = StoredRepair::Finite(*size, -1.0f) || repaired;
+    StoredRepair::Report(repaired, this);
+}
+
 MonoClass* LayoutElement::Register()
 {
-    return ManagedClassBuilder(mono_orvane_register_image("OrvaneEngine.UI.dll"), "OrvaneEngine.UI", "LayoutElement")
-        .Parent(EventSystems::UIBehaviour::Class())
-        .CppType<LayoutElement>();
+    ManagedClassBuilder builder(mono_orvane_register_image("OrvaneEngine.UI.dll"), "OrvaneEngine.UI", "LayoutElement");
+    builder.Parent(EventSystems::UIBehaviour::Class()).CppType<LayoutElement>();
+    StoredFields fields(builder);
+    fields.ReceiveLoads<LayoutElement>();
+    fields.Bool("m_IgnoreLayout", ORVANE_SCRIPT_FIELD_OFFSET(LayoutElement, m_IgnoreLayout));
+    fields.Float("m_MinWidth", ORVANE_SCRIPT_FIELD_OFFSET(LayoutElement, m_MinWidth));
+    fields.Float("m_MinHeight", ORVANE_SCRIPT_FIELD_OFFSET(LayoutElement, m_MinHeight));
+    fields.Float("m_PreferredWidth", ORVANE_SCRIPT_FIELD_OFFSET(LayoutElement, m_PreferredWidth));
+    fields.Float("m_PreferredHeight", ORVANE_SCRIPT_FIELD_OFFSET(LayoutElement, m_PreferredHeight));
+    fields.Float("m_FlexibleWidth", ORVANE_SCRIPT_FIELD_OFFSET(LayoutElement, m_FlexibleWidth));
+    fields.Float("m_FlexibleHeight", ORVANE_SCRIPT_FIELD_OFFSET(LayoutElement, m_FlexibleHeight));
+    return builder.Get();
 }
 } // namespace OrvaneEngine::UI

@@ -35,6 +35,9 @@ public:
     void OnBeforeTransformParentChanged() override { SetDirty(); }
 
     static MonoClass* Register();
+    // Stored sizes that are not finite become -1 (not set).
+    void OnBeforeSerialize() {}
+    void OnAfterDeserialize();
 
 protected:
     // While active, marks the layout of its own rectangle for rebuild.

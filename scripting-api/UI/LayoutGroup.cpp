@@ -9,6 +9,7 @@
 #include "scripting-api/UI/LayoutRebuilder.h"
 #include "scripting-api/UI/ListPool.h"
 #include "scripting-api/UI/ScriptComponents.h"
+#include "scripting-api/UI/UIStoredFields.h"
 
 namespace OrvaneEngine::UI
 {
@@ -120,6 +121,24 @@ void LayoutGroup::OnRectTransformDimensionsChange()
 {
     if (isRootLayoutGroup())
         SetDirty();
+}
+
+void LayoutGroup::OnAfterDeserialize()
+{
+    bool repaired =
+        StoredRepair::InRange(m_ChildAlignment, TextAnchor::UpperLeft, TextAnchor::LowerRight, TextAnchor::UpperLeft);
+    if (m_Padding.Get() == nullptr)
+        m_Padding = new RectOffset(), repaired = true;
+    StoredRepair::Report(repaired, this);
+}
+
+void LayoutGroup::AddStoredFields(MonoClass* klass)
+{
+    ManagedClassBuilder builder(klass);
+    StoredFields fields(builder);
+    fields.ReceiveLoads<LayoutGroup>();
+    fields.Engine("m_Padding", "RectOffset", ORVANE_SCRIPT_FIELD_OFFSET(LayoutGroup, m_Padding));
+    fields.Int("m_ChildAlignment", ORVANE_SCRIPT_FIELD_OFFSET(LayoutGroup, m_ChildAlignment));
 }
 
 void LayoutGroup::AddMessages(MonoClass* klass)

@@ -47,6 +47,11 @@ public:
 
     // The messages the base adds to those of UIBehaviour, for the script class of a subclass.
     static void AddMessages(MonoClass* klass);
+    // The stored padding and alignment, with the load callbacks.
+    static void AddStoredFields(MonoClass* klass);
+    void OnBeforeSerialize() {}
+    // A missing padding becomes none, an unknown alignment the upper left.
+    virtual void OnAfterDeserialize();
 
 protected:
     LayoutGroup();

@@ -12,6 +12,7 @@
 #include "scripting-api/UI/MaskUtilities.h"
 #include "scripting-api/UI/ScriptComponents.h"
 #include "scripting-api/UI/StencilMaterial.h"
+#include "scripting-api/UI/UIStoredFields.h"
 
 namespace OrvaneEngine::UI
 {
@@ -131,8 +132,10 @@ void Mask::OnDisable()
 
 MonoClass* Mask::Register(MonoClass* uiBehaviour)
 {
-    return ManagedClassBuilder(mono_orvane_register_image("OrvaneEngine.UI.dll"), "OrvaneEngine.UI", "Mask")
-        .Parent(uiBehaviour)
-        .CppType<Mask>();
+    ManagedClassBuilder builder(mono_orvane_register_image("OrvaneEngine.UI.dll"), "OrvaneEngine.UI", "Mask");
+    builder.Parent(uiBehaviour).CppType<Mask>();
+    StoredFields fields(builder);
+    fields.Bool("m_ShowMaskGraphic", ORVANE_SCRIPT_FIELD_OFFSET(Mask, m_ShowMaskGraphic));
+    return builder.Get();
 }
 } // namespace OrvaneEngine::UI

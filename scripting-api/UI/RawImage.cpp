@@ -5,7 +5,10 @@
 #include "scripting-api/Material.h"
 #include "scripting-api/RectTransformRef.h"
 #include "scripting-api/Texture2D.h"
+#include "scripting-api/UI/UIStoredFields.h"
 #include "scripting-api/UI/VertexHelper.h"
+
+#include <cmath>
 
 namespace OrvaneEngine::UI
 {
@@ -67,10 +70,25 @@ void RawImage::OnPopulateMesh(VertexHelper& vh)
     SetQuad(vh, GetPixelAdjustedRect(), m_UVRect, Color32(m_Color));
 }
 
+void RawImage::OnAfterDeserialize()
+{
+    Graphic::OnAfterDeserialize();
+    const Rect& r = m_UVRect;
+    if (!std::isfinite(r.m_XMin) || !std::isfinite(r.m_YMin) || !std::isfinite(r.get_width()) ||
+        !std::isfinite(r.get_height()))
+    {
+        m_UVRect = Rect(0.0f, 0.0f, 1.0f, 1.0f);
+        StoredRepair::Report(true, this);
+    }
+}
+
 MonoClass* RawImage::Register(MonoClass* maskableGraphic)
 {
-    return ManagedClassBuilder(mono_orvane_register_image("OrvaneEngine.UI.dll"), "OrvaneEngine.UI", "RawImage")
-        .Parent(maskableGraphic)
-        .CppType<RawImage>();
+    ManagedClassBuilder builder(mono_orvane_register_image("OrvaneEngine.UI.dll"), "OrvaneEngine.UI", "RawImage");
+    builder.Parent(maskableGraphic).CppType<RawImage>().Method<&RawImage::OnAfterDeserialize>("OnAfterDeserialize");
+    // The texture has no stored form while the script texture is no engine object.
+    StoredFields fields(builder);
+    fields.EngineValue("m_UVRect", "Rect", ORVANE_SCRIPT_FIELD_OFFSET(RawImage, m_UVRect));
+    return builder.Get();
 }
 } // namespace OrvaneEngine::UI

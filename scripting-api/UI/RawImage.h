@@ -26,6 +26,9 @@ public:
 
     static MonoClass* Register(MonoClass* maskableGraphic);
 
+    // A stored texture rectangle that is not finite becomes the whole texture.
+    void OnAfterDeserialize();
+
 private:
     ScriptRef<MonoObject> m_Texture;
     Rect m_UVRect = Rect(0.0f, 0.0f, 1.0f, 1.0f);

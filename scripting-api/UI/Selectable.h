@@ -4,7 +4,8 @@
 // of three stored states from them (disabled is shown, never stored), and shows the state by a
 // colour tint of its target graphic, a sprite swap on its image or animation triggers. Enabled
 // selectables sit in one shared list, which automatic navigation searches for the best
-// neighbour ahead.
+// neighbour ahead. The animation transition stays inert until a script animator exists, and the
+// sprite state's sprites have no stored form while the script sprite is no engine object.
 #include "scripting-api/UI/EventSystems/EventInterfaces.h"
 #include "scripting-api/UI/EventSystems/UIBehaviour.h"
 #include "scripting-api/UI/SelectableTypes.h"

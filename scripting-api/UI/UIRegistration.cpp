@@ -14,6 +14,7 @@
 #include "scripting-api/UI/EventSystems/PhysicsRaycaster.h"
 #include "scripting-api/UI/EventSystems/StandaloneInputModule.h"
 #include "scripting-api/UI/EventSystems/UIBehaviour.h"
+#include "scripting-api/UI/FontData.h"
 #include "scripting-api/UI/GraphicRaycaster.h"
 #include "scripting-api/UI/GridLayoutGroup.h"
 #include "scripting-api/UI/HorizontalOrVerticalLayoutGroup.h"
@@ -24,7 +25,13 @@
 #include "scripting-api/UI/MaskableGraphic.h"
 #include "scripting-api/UI/RawImage.h"
 #include "scripting-api/UI/RectMask2D.h"
+#include "scripting-api/UI/ScrollRect.h"
+#include "scripting-api/UI/Scrollbar.h"
 #include "scripting-api/UI/Selectable.h"
+#include "scripting-api/UI/Slider.h"
+#include "scripting-api/UI/Text.h"
+#include "scripting-api/UI/Toggle.h"
+#include "scripting-api/UI/ToggleGroup.h"
 
 namespace
 {
@@ -43,7 +50,9 @@ void RegisterUIScriptClasses()
     LayoutElement::Register();
     MonoClass* layoutGroup = AbstractUIClass("LayoutGroup", uiBehaviour);
     LayoutGroup::AddMessages(layoutGroup);
+    LayoutGroup::AddStoredFields(layoutGroup);
     MonoClass* linear = AbstractUIClass("HorizontalOrVerticalLayoutGroup", layoutGroup);
+    HorizontalOrVerticalLayoutGroup::AddStoredFields(linear);
     HorizontalLayoutGroup::Register(linear);
     VerticalLayoutGroup::Register(linear);
     GridLayoutGroup::Register(layoutGroup);
@@ -52,8 +61,16 @@ void RegisterUIScriptClasses()
     CanvasScaler::Register(uiBehaviour);
     MonoClass* maskable = MaskableGraphic::Register(Graphic::Register(uiBehaviour));
     RawImage::Register(maskable);
-    Image::Register(maskable);
-    Button::Register(Selectable::Register(uiBehaviour));
+    OrvaneEngine::UI::Image::Register(maskable);
+    FontData::Register();
+    Text::Register(maskable);
+    MonoClass* selectable = Selectable::Register(uiBehaviour);
+    Button::Register(selectable);
+    ToggleGroup::Register(uiBehaviour);
+    Toggle::Register(selectable);
+    Slider::Register(selectable);
+    Scrollbar::Register(selectable);
+    ScrollRect::Register(uiBehaviour);
     Mask::Register(uiBehaviour);
     RectMask2D::Register(uiBehaviour);
     BaseMeshEffect::Register(uiBehaviour);

@@ -8,6 +8,7 @@
 #include "scripting-api/Texture2D.h"
 #include "scripting-api/UI/CanvasUpdateRegistry.h"
 #include "scripting-api/UI/ClipperRegistry.h"
+#include "scripting-api/UI/FontUpdateTracker.h"
 #include "scripting-api/UI/Graphic.h"
 #include "scripting-api/UI/GraphicRegistry.h"
 #include "scripting-api/UI/LayoutRebuilder.h"
@@ -46,6 +47,7 @@ void ResetUIStatics()
     LayoutRebuilder::ResetForTests();
     GraphicRegistry::ResetForTests();
     Selectable::ResetForTests();
+    FontUpdateTracker::ResetForTests();
     StencilMaterial::ClearAll();
     // The shared vertex helper holds pooled lists: it goes before the pools.
     Graphic::ResetForTests();

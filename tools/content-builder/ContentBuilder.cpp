@@ -376,8 +376,16 @@ bool AppendScriptFields(const std::string& fileName, ContentObject& entry, const
                         SerializedFileDescription& description, rapidjson::Document::AllocatorType& allocator,
                         std::string& error)
 {
+    // A script component that declares nothing stores no fields of its own: it gets a layout of
+    // none, so the engine reads its fields by name (finding none, keeping their defaults) rather
+    // than expecting the script class's whole layout after the behaviour's bytes.
+    static const rapidjson::Value kNoFields(rapidjson::kArrayType);
     if (entry.scriptFields == nullptr)
-        return true;
+    {
+        if (entry.classID != Object::StringToClassID("MonoBehaviour"))
+            return true;
+        entry.scriptFields = &kNoFields;
+    }
     SerializedFileWriterObject* stored = nullptr;
     for (SerializedFileWriterObject& object : description.objects)
         if (object.localID == entry.localID)
