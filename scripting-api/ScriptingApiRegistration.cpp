@@ -24,6 +24,8 @@
 #include "scripting-api/Display.h"
 #include "scripting-api/Events/OrvaneEvent.h"
 #include "scripting-api/Font.h"
+#include "scripting-api/Texture.h"
+#include "scripting-api/Texture2D.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/GeometryUtility.h"
 #include "scripting-api/Hash128.h"
@@ -165,6 +167,8 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::CanvasGroup::Register();
     OrvaneEngine::Mesh::Register();
     OrvaneEngine::Font::Register();
+    OrvaneEngine::Texture::Register();
+    OrvaneEngine::Texture2D::Register();
     OrvaneEngine::Events::RegisterEventClasses();
     RegisterUIScriptClasses();
 }
