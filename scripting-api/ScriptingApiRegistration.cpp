@@ -26,6 +26,7 @@
 #include "scripting-api/Font.h"
 #include "scripting-api/Texture.h"
 #include "scripting-api/Texture2D.h"
+#include "scripting-api/WebCamTexture.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/GeometryUtility.h"
 #include "scripting-api/Hash128.h"
@@ -169,6 +170,7 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::Font::Register();
     OrvaneEngine::Texture::Register();
     OrvaneEngine::Texture2D::Register();
+    OrvaneEngine::WebCamTexture::Register();
     OrvaneEngine::Events::RegisterEventClasses();
     RegisterUIScriptClasses();
 }
