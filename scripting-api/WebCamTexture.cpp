@@ -7,6 +7,7 @@
 #include "scripting-api/EngineClassRegistration.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace OrvaneEngine
 {
@@ -130,25 +131,19 @@ std::vector<Color> WebCamTexture::GetPixels(int x, int y, int blockWidth, int bl
 
 std::vector<Color32> WebCamTexture::GetPixels32() const
 {
-    return *GetPixels32(nullptr);
+    return std::move(*GetPixels32(nullptr));
 }
 
 std::optional<std::vector<Color32>> WebCamTexture::GetPixels32(const std::vector<Color32>* colors) const
 {
     static_assert(sizeof(Color32) == sizeof(ColorRGBA32), "the engine's bytes");
     ::WebCamTexture& native = NativeRef();
-    std::vector<ColorRGBA32> pixels;
-    if (colors != nullptr)
-    {
-        pixels.resize(colors->size());
-        std::copy_n(reinterpret_cast<const ColorRGBA32*>(colors->data()), colors->size(), pixels.data());
-        if (!native.GetPixels32(pixels))
-            return std::nullopt;
-    }
-    else
-        pixels = native.GetPixels32();
-    std::vector<Color32> result(pixels.size());
-    std::copy_n(pixels.data(), pixels.size(), reinterpret_cast<ColorRGBA32*>(result.data()));
+    const size_t count = static_cast<size_t>(std::max(native.GetDataWidth(), 0)) *
+                         static_cast<size_t>(std::max(native.GetDataHeight(), 0));
+    // Converted straight into the script's array: a frame is copied once.
+    std::vector<Color32> result = colors != nullptr ? *colors : std::vector<Color32>(count);
+    if (!native.GetPixels32(reinterpret_cast<ColorRGBA32*>(result.data()), result.size()))
+        return std::nullopt;
     return result;
 }
 
