@@ -257,6 +257,12 @@ std::optional<std::vector<Color32>> Texture2D::GetPixels32(int miplevel) const
 bool Texture2D::LoadImage(const std::vector<uint8_t>& data, bool markNonReadable) const
 {
     ::Texture2D& native = NativeRef();
+    // Too large to ever decode: refused, the texture as it was (not the error picture).
+    if (IsImageOverSizeCap(data.data(), data.size()))
+    {
+        LogTextureError("LoadImage: the image is larger than any texture can be", native.GetInstanceID());
+        return false;
+    }
     const int format = static_cast<int>(native.GetTextureFormatCurrent());
     const int compression = format >= 10 && format <= 12 ? 1 : kLoadImageUncompressed;
     return LoadMemoryBufferIntoTexture(native, data.data(), data.size(), compression, markNonReadable);

@@ -9,6 +9,7 @@
 #include "scripting-api/Texture2D.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -25,6 +26,26 @@ using OrvaneEngine::kTextureFormatARGB32;
 using OrvaneEngine::kTextureFormatRGBA32;
 using OrvaneEngine::TextureWrapMode;
 using ScriptingApiTesting::ScriptExceptionRaisedBy;
+
+// A PNG signature, the header chunk declaring the size and an empty data chunk: the header
+// reads, the rows are missing.
+std::vector<uint8_t> PNGHeaderOnly(uint32_t width, uint32_t height)
+{
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            png.push_back(static_cast<uint8_t>(v >> shift));
+    png.insert(png.end(), {8, 6, 0, 0, 0}); // 8-bit RGBA, no interlace
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, png.data() + 12, 17));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        png.push_back(static_cast<uint8_t>(crc >> shift));
+    const uint8_t idat[] = {'I', 'D', 'A', 'T'};
+    png.insert(png.end(), {0, 0, 0, 0, 'I', 'D', 'A', 'T'});
+    const uint32_t idatCrc = static_cast<uint32_t>(crc32(0, idat, 4));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        png.push_back(static_cast<uint8_t>(idatCrc >> shift));
+    return png;
+}
 
 size_t NativeTextureCount()
 {
@@ -210,6 +231,28 @@ TEST_F(Texture2DScriptTest, JPGQualityIsHeldToItsRange)
     ASSERT_TRUE(copy->LoadImage(*texture->EncodeToPNG()));
     ASSERT_EQ(copy->get_width(), 16);
     EXPECT_EQ(std::memcmp(copy->GetPixels32()->data(), noise.data(), noise.size() * 4), 0);
+}
+
+TEST_F(Texture2DScriptTest, AnImageTooLargeToDecodeIsRefusedAndBrokenBytesGiveTheErrorPicture)
+{
+    ScriptRef<Texture2D> texture = Scripting::New<Texture2D>(4, 4, kTextureFormatRGBA32, false);
+    texture->SetPixels32(Distinct(16));
+    struct Case
+    {
+        uint32_t width, height;
+    };
+    for (const Case c : {Case{20000, 4}, Case{4, 20000}, Case{16384, 16384}})
+    {
+        CapturedLog log;
+        EXPECT_FALSE(texture->LoadImage(PNGHeaderOnly(c.width, c.height))) << c.width << "x" << c.height;
+        EXPECT_EQ(texture->get_width(), 4);
+        EXPECT_EQ(texture->get_format(), 4);
+        EXPECT_EQ(std::memcmp(texture->GetPixels32()->data(), Distinct(16).data(), 16 * 4), 0);
+    }
+    // A plausible size whose rows are missing still loads, as the error picture.
+    EXPECT_TRUE(texture->LoadImage(PNGHeaderOnly(64, 64)));
+    EXPECT_EQ(texture->get_width(), 8);
+    EXPECT_EQ(texture->get_height(), 8);
 }
 
 TEST_F(Texture2DScriptTest, BilinearReadsFollowTheWrapMode)
