@@ -17,13 +17,6 @@ namespace OrvaneEngine
 {
 namespace
 {
-Prismel::FastPropertyName PropertyName(int nameID)
-{
-    Prismel::FastPropertyName name;
-    name.index = nameID;
-    return name;
-}
-
 Vector4f ToNative(const Vector4& v)
 {
     return Vector4f(v.x, v.y, v.z, v.w);
@@ -63,17 +56,17 @@ void MaterialPropertyBlock::Clear() const
 
 void MaterialPropertyBlock::SetFloat(int nameID, float value) const
 {
-    Sheet().SetFloat(PropertyName(nameID), value);
+    Sheet().SetFloat(Shader::NameOf(nameID), value);
 }
 
 void MaterialPropertyBlock::SetVector(int nameID, const Vector4& value) const
 {
-    Sheet().SetVector(PropertyName(nameID), ToNative(value));
+    Sheet().SetVector(Shader::NameOf(nameID), ToNative(value));
 }
 
 void MaterialPropertyBlock::SetColor(int nameID, const Color& value) const
 {
-    Sheet().SetVector(PropertyName(nameID), Vector4f(value.r, value.g, value.b, value.a), true);
+    Sheet().SetVector(Shader::NameOf(nameID), Vector4f(value.r, value.g, value.b, value.a), true);
 }
 
 void MaterialPropertyBlock::SetMatrix(int nameID, const Matrix4x4& value) const
@@ -81,7 +74,7 @@ void MaterialPropertyBlock::SetMatrix(int nameID, const Matrix4x4& value) const
     static_assert(sizeof(Matrix4x4) == sizeof(Matrix4x4f), "the engine's column-major floats");
     Matrix4x4f matrix;
     std::memcpy(static_cast<void*>(&matrix), &value, sizeof(matrix));
-    Sheet().SetMatrix(PropertyName(nameID), matrix);
+    Sheet().SetMatrix(Shader::NameOf(nameID), matrix);
 }
 
 void MaterialPropertyBlock::SetTexture(int nameID, Texture* texture) const
@@ -90,20 +83,20 @@ void MaterialPropertyBlock::SetTexture(int nameID, Texture* texture) const
     if (texture == nullptr || !ObjectRefBase::IsNativeObjectAlive(texture))
         throw System::ArgumentException("texture is null");
     ::Texture& native = texture->NativeTexture();
-    sheet.SetTextureWithNoAuxiliaryProperties(PropertyName(nameID), native.GetTextureID(), native.GetDimension());
+    sheet.SetTextureWithNoAuxiliaryProperties(Shader::NameOf(nameID), native.GetTextureID(), native.GetDimension());
 }
 
 float MaterialPropertyBlock::GetFloat(int nameID) const
 {
     const ShaderPropertySheet& sheet = Sheet();
-    const int32_t offset = sheet.FindPropertyOffset(PropertyName(nameID), ShaderPropertySheet::kFloat);
+    const int32_t offset = sheet.FindPropertyOffset(Shader::NameOf(nameID), ShaderPropertySheet::kFloat);
     return offset < 0 ? 0.0f : sheet.GetFloatValue(offset);
 }
 
 Vector4 MaterialPropertyBlock::GetVector(int nameID) const
 {
     const ShaderPropertySheet& sheet = Sheet();
-    const int32_t offset = sheet.FindPropertyOffset(PropertyName(nameID), ShaderPropertySheet::kVector);
+    const int32_t offset = sheet.FindPropertyOffset(Shader::NameOf(nameID), ShaderPropertySheet::kVector);
     if (offset < 0)
         return Vector4(0.0f, 0.0f, 0.0f, 0.0f);
     const Vector4f v = sheet.GetVectorValue(offset);
@@ -113,7 +106,7 @@ Vector4 MaterialPropertyBlock::GetVector(int nameID) const
 Matrix4x4 MaterialPropertyBlock::GetMatrix(int nameID) const
 {
     const ShaderPropertySheet& sheet = Sheet();
-    const int32_t offset = sheet.FindPropertyOffset(PropertyName(nameID), ShaderPropertySheet::kMatrix);
+    const int32_t offset = sheet.FindPropertyOffset(Shader::NameOf(nameID), ShaderPropertySheet::kMatrix);
     const Matrix4x4f matrix = offset < 0 ? Matrix4x4f::identity : sheet.GetMatrixValue(offset);
     Matrix4x4 value;
     std::memcpy(static_cast<void*>(&value), &matrix, sizeof(value));
@@ -123,7 +116,7 @@ Matrix4x4 MaterialPropertyBlock::GetMatrix(int nameID) const
 Texture* MaterialPropertyBlock::GetTexture(int nameID) const
 {
     const ShaderPropertySheet& sheet = Sheet();
-    const int32_t offset = sheet.FindPropertyOffset(PropertyName(nameID), ShaderPropertySheet::kTexture);
+    const int32_t offset = sheet.FindPropertyOffset(Shader::NameOf(nameID), ShaderPropertySheet::kTexture);
     if (offset < 0)
         return nullptr;
     ::Texture* native = ::Texture::FindTextureByID(sheet.GetTextureProperty(offset).texEnv.m_TextureID);

@@ -3,6 +3,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Misc/ScriptingStringToProperty.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "scripting-api/ObjectRef.h"
@@ -10,15 +11,12 @@
 
 namespace OrvaneEngine
 {
-namespace
-{
-Prismel::FastPropertyName GlobalName(int nameID)
+Prismel::FastPropertyName Shader::NameOf(int nameID)
 {
     Prismel::FastPropertyName name;
     name.index = nameID;
     return name;
 }
-} // namespace
 
 int Shader::PropertyToID(const std::string* name)
 {
@@ -43,18 +41,18 @@ bool Shader::IsKeywordEnabled(const std::string& keyword)
 
 void Shader::SetGlobalColor(int nameID, const Color& color)
 {
-    GetDefaultPassContext().properties.SetVector(GlobalName(nameID), Vector4f(color.r, color.g, color.b, color.a));
+    GetDefaultPassContext().properties.SetVector(NameOf(nameID), Vector4f(color.r, color.g, color.b, color.a));
 }
 
 void Shader::SetGlobalFloat(int nameID, float value)
 {
-    GetDefaultPassContext().properties.SetFloat(GlobalName(nameID), value);
+    GetDefaultPassContext().properties.SetFloat(NameOf(nameID), value);
 }
 
 void Shader::SetGlobalTexture(int nameID, Texture* texture)
 {
     ::Texture* native =
         texture != nullptr && ObjectRefBase::IsNativeObjectAlive(texture) ? &texture->NativeTexture() : nullptr;
-    GetDefaultPassContext().properties.SetTexture(GlobalName(nameID), native);
+    GetDefaultPassContext().properties.SetTexture(NameOf(nameID), native);
 }
 } // namespace OrvaneEngine

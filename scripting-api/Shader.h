@@ -8,6 +8,11 @@
 
 #include <string>
 
+namespace Prismel
+{
+struct FastPropertyName;
+}
+
 namespace OrvaneEngine
 {
 class Texture;
@@ -18,6 +23,8 @@ public:
     // -1 for a null name.
     static int PropertyToID(const std::string* name);
     static int PropertyToID(const std::string& name) { return PropertyToID(&name); }
+    // The engine's name of an ID.
+    static Prismel::FastPropertyName NameOf(int nameID);
 
     // A name met after the keyword table is full acts on its last keyword's bit.
     static void EnableKeyword(const std::string& keyword);

@@ -46,6 +46,17 @@ Texture2D* WrapperOf(::Texture2D* native)
     return dynamic_cast<Texture2D*>(static_cast<MonoObject*>(Scripting::ScriptingWrapperFor(native)));
 }
 
+// Logs "<what> failed: invalid miplevel, ..." for a level the texture does not have.
+bool MipInRange(const ::Texture2D& native, int mip, const char* what)
+{
+    const int mips = native.CountDataMipmaps();
+    if (mip >= 0 && mip < mips)
+        return true;
+    LogTextureError(Format("%s failed: invalid miplevel, must be between 0 and %d", what, mips),
+                    native.GetInstanceID());
+    return false;
+}
+
 std::optional<std::vector<uint8_t>> Bytes(bool encoded, const dynamic_array<uint8_t>& bytes)
 {
     if (!encoded)
@@ -192,13 +203,8 @@ std::vector<Color> Texture2D::GetPixels(int x, int y, int blockWidth, int blockH
 void Texture2D::SetPixels32(const std::vector<Color32>& colors, int miplevel) const
 {
     ::Texture2D& native = Readable();
-    const int mips = native.CountDataMipmaps();
-    if (miplevel < 0 || miplevel >= mips)
-    {
-        LogTextureError(Format("SetPixels32 failed: invalid miplevel, must be between 0 and %d", mips),
-                        native.GetInstanceID());
+    if (!MipInRange(native, miplevel, "SetPixels32"))
         return;
-    }
     const int w = MipSide(native.GetDataWidth(), miplevel);
     const int h = MipSide(native.GetDataHeight(), miplevel);
     // A whole mip of the wrong size is refused aloud: a silent no-op left scans blank.
@@ -216,13 +222,8 @@ void Texture2D::SetPixels32(int x, int y, int blockWidth, int blockHeight, const
                             int miplevel) const
 {
     ::Texture2D& native = Readable();
-    const int mips = native.CountDataMipmaps();
-    if (miplevel < 0 || miplevel >= mips)
-    {
-        LogTextureError(Format("SetPixels32 failed: invalid miplevel, must be between 0 and %d", mips),
-                        native.GetInstanceID());
+    if (!MipInRange(native, miplevel, "SetPixels32"))
         return;
-    }
     const int64_t area = static_cast<int64_t>(blockWidth) * blockHeight;
     if (area > INT32_MAX || static_cast<int64_t>(colors.size()) < area)
     {
@@ -237,13 +238,8 @@ void Texture2D::SetPixels32(int x, int y, int blockWidth, int blockHeight, const
 std::optional<std::vector<Color32>> Texture2D::GetPixels32(int miplevel) const
 {
     const ::Texture2D& native = Readable();
-    const int mips = native.CountDataMipmaps();
-    if (miplevel < 0 || miplevel >= mips)
-    {
-        LogTextureError(Format("GetPixels32 failed: invalid miplevel, must be between 0 and %d", mips),
-                        native.GetInstanceID());
+    if (!MipInRange(native, miplevel, "GetPixels32"))
         return std::nullopt;
-    }
     const int minimum = GetMinimumTextureMipSizeForFormat(native.GetTextureFormatCurrent());
     const int w = std::max(minimum, native.GetDataWidth() >> miplevel);
     const int h = std::max(minimum, native.GetDataHeight() >> miplevel);
