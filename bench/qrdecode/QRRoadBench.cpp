@@ -1,11 +1,11 @@
 // The QR dialog's copy of one 640x480 camera frame through the script textures: the camera
 // texture's GetPixels32 (the frame's CPU copy and its conversion to RGBA32), Texture2D's
 // SetPixels32 into an ARGB32 texture and GetRawTextureData, against three memcpys of the frame.
-#include "Platform/Application/DeviceProfile.h"
 #include "Platform/Camera/CameraDevices.h"
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "PlatformDependent/iPhonePlayer/CameraCapture.h"
 #include "PlatformDependent/iPhonePlayer/ModuleSupport/WebCamTexture.h"
+#include "PlatformDependent/iPhonePlayer/Testing/CameraTestState.h"
 #include "PlatformDependent/iPhonePlayer/Testing/QRImages.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -52,9 +52,7 @@ OrvaneEngine::WebCamTexture* Camera()
         OrvaneEngine::Texture::Register();
         OrvaneEngine::Texture2D::Register();
         OrvaneEngine::WebCamTexture::Register();
-        DeviceFacts facts = DeviceProfile::HostFacts();
-        DeviceProfile::Apply("camera_permission = granted", facts);
-        SetDeviceFactsForTests(facts);
+        CameraTestState::Start();
         CameraConfig config;
         config.scanV4L2 = false;
         CameraDevices::Configure(config);

@@ -1,7 +1,6 @@
-#include "Platform/Application/DeviceProfile.h"
 #include "Platform/Application/RunLoop.h"
 #include "Platform/Camera/CameraDevices.h"
-#include "Platform/Camera/CameraPermissions.h"
+#include "PlatformDependent/iPhonePlayer/Testing/CameraTestState.h"
 #include "PlatformDependent/iPhonePlayer/Testing/QRImages.h"
 #include "PlatformDependent/iPhonePlayer/ZbarLib.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
@@ -43,12 +42,7 @@ protected:
     {
         ScriptingTesting::SetExtraScriptingTestEngineClasses(&RegisterCameraClasses);
         ScriptingApiTest::SetUp();
-        RunLoop::ResetMainForTests();
-        CameraPermissions::ResetForTests();
-        DeviceFacts facts = DeviceProfile::HostFacts();
-        std::vector<std::string> errors;
-        ASSERT_TRUE(DeviceProfile::Apply("camera_permission = granted", facts, &errors));
-        SetDeviceFactsForTests(facts);
+        ASSERT_TRUE(CameraTestState::Start());
         folder =
             (std::filesystem::temp_directory_path() / ("orvane-script-webcam-" + std::to_string(::getpid()))).string();
         std::filesystem::remove_all(folder);
@@ -65,10 +59,7 @@ protected:
         ScriptingApiTest::TearDown();
         ScriptingTesting::SetExtraScriptingTestEngineClasses(nullptr);
         SetGfxDevice(nullptr);
-        CameraDevices::Configure(CameraConfig());
-        CameraPermissions::ResetForTests();
-        ResetDeviceFacts();
-        RunLoop::ResetMainForTests();
+        CameraTestState::End();
         std::error_code error;
         std::filesystem::remove_all(folder, error);
     }
