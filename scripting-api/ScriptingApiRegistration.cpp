@@ -24,6 +24,9 @@
 #include "scripting-api/Display.h"
 #include "scripting-api/Events/OrvaneEvent.h"
 #include "scripting-api/Font.h"
+#include "scripting-api/Texture.h"
+#include "scripting-api/Texture2D.h"
+#include "scripting-api/WebCamTexture.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/GeometryUtility.h"
 #include "scripting-api/Hash128.h"
@@ -165,6 +168,9 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::CanvasGroup::Register();
     OrvaneEngine::Mesh::Register();
     OrvaneEngine::Font::Register();
+    OrvaneEngine::Texture::Register();
+    OrvaneEngine::Texture2D::Register();
+    OrvaneEngine::WebCamTexture::Register();
     OrvaneEngine::Events::RegisterEventClasses();
     RegisterUIScriptClasses();
 }

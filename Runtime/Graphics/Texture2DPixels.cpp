@@ -223,6 +223,26 @@ void Texture2D::SetPixels32(int mip, const ColorRGBA32* pixels, int count)
         return;
     if (count != level.GetWidth() * level.GetHeight())
         return;
+    // The scan road's whole-frame writes into 32-bit levels are a copy or a byte rotation; the
+    // general blitter is several times slower at both.
+    if (level.GetRowBytes() == level.GetWidth() * 4 && level.GetFormat() == kTexFormatRGBA32)
+    {
+        std::memcpy(level.GetImageData(), pixels, static_cast<size_t>(count) * 4);
+        return;
+    }
+    if (level.GetRowBytes() == level.GetWidth() * 4 && level.GetFormat() == kTexFormatARGB32)
+    {
+        const uint8_t* in = reinterpret_cast<const uint8_t*>(pixels);
+        uint8_t* out = level.GetImageData();
+        for (size_t i = 0, n = static_cast<size_t>(count) * 4; i < n; i += 4)
+        {
+            out[i] = in[i + 3];
+            out[i + 1] = in[i];
+            out[i + 2] = in[i + 1];
+            out[i + 3] = in[i + 2];
+        }
+        return;
+    }
     const ImageReference source(level.GetWidth(), level.GetHeight(), level.GetWidth() * 4, kTexFormatRGBA32,
                                 const_cast<ColorRGBA32*>(pixels));
     level.BlitImage(source, ImageReference::BLIT_COPY);

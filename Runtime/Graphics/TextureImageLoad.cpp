@@ -55,6 +55,13 @@ bool IsPlausibleSize(uint64_t width, uint64_t height, uint64_t leastEncodedBytes
            size >= leastEncodedBytes;
 }
 
+// Beyond what is ever decoded, however many bytes the file has.
+bool ExceedsSizeCap(uint64_t width, uint64_t height)
+{
+    const uint64_t side = static_cast<uint64_t>(MaxDecodedSide());
+    return width > side || height > side || width * height > kMaxDecodedPixels;
+}
+
 using ReadFunc = size_t (*)(void* userData, void* destination, size_t length);
 
 class ImageDecoder
@@ -85,6 +92,8 @@ public:
     virtual void DecodePixelsImpl(uint8_t* destination, int rowBytes, bool flipVertically, TextureFormat format) = 0;
 
     bool HasError() const { return m_Error; }
+    // The header declared a size past the cap (the decoder then failed).
+    bool IsOverSizeCap() const { return m_OverSizeCap; }
     uint32_t GetWidth() const { return m_Width; }
     uint32_t GetHeight() const { return m_Height; }
 
@@ -113,6 +122,7 @@ protected:
     }
 
     bool m_Error = false;
+    bool m_OverSizeCap = false;
     uint32_t m_Width = 0;
     uint32_t m_Height = 0;
     ReadFunc m_Read = nullptr;
@@ -152,6 +162,7 @@ public:
         const uint64_t rows = uint64_t(m_Height) * (1 + (uint64_t(m_Width) + 7) / 8);
         if (!IsPlausibleSize(m_Width, m_Height, rows / 1032, m_SourceSize))
         {
+            m_OverSizeCap = ExceedsSizeCap(m_Width, m_Height);
             Free();
             Fail();
         }
@@ -335,6 +346,7 @@ public:
         const uint64_t least = ((uint64_t(m_Width) + 7) / 8) * ((uint64_t(m_Height) + 7) / 8) / 8;
         if (header != JPEG_HEADER_OK || m_Height == 0 || !IsPlausibleSize(m_Width, m_Height, least, m_SourceSize))
         {
+            m_OverSizeCap = header == JPEG_HEADER_OK && ExceedsSizeCap(m_Width, m_Height);
             Cleanup();
             Fail();
         }
@@ -407,9 +419,9 @@ private:
     bool m_Created = false;
 };
 
-// The decoder the first byte picks, with the format its pixels load as; null for bytes of
-// another kind.
-std::unique_ptr<ImageDecoder> MakeDecoder(const void* data, size_t size, TextureFormat& format)
+// The decoder the first byte picks, with the format its pixels load as, its header read
+// (which may have failed); null for bytes of another kind.
+std::unique_ptr<ImageDecoder> OpenDecoder(const void* data, size_t size, TextureFormat& format)
 {
     if (data == nullptr || size == 0)
         return nullptr;
@@ -428,7 +440,14 @@ std::unique_ptr<ImageDecoder> MakeDecoder(const void* data, size_t size, Texture
     else
         return nullptr;
     decoder->SetData(data, size);
-    if (decoder->HasError())
+    return decoder;
+}
+
+// The same, null also when the header failed.
+std::unique_ptr<ImageDecoder> MakeDecoder(const void* data, size_t size, TextureFormat& format)
+{
+    std::unique_ptr<ImageDecoder> decoder = OpenDecoder(data, size, format);
+    if (decoder == nullptr || decoder->HasError())
         return nullptr;
     return decoder;
 }
@@ -661,6 +680,13 @@ void UpdateTextureImageDataOnMainThread(void* data)
     static_cast<Texture2D*>(data)->AwakeFromLoad(kDidLoadThreaded);
 }
 } // namespace
+
+bool IsImageOverSizeCap(const void* data, size_t size)
+{
+    TextureFormat format = kTexFormatRGB24;
+    const std::unique_ptr<ImageDecoder> decoder = OpenDecoder(data, size, format);
+    return decoder != nullptr && decoder->IsOverSizeCap();
+}
 
 std::unique_ptr<Image> DecodePNGOrJPEG(const void* data, size_t size)
 {

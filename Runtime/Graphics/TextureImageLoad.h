@@ -36,6 +36,9 @@ enum LoadImageCompression
 // are not a PNG or JPEG file this decoder reads.
 std::unique_ptr<Image> DecodePNGOrJPEG(const void* data, size_t size);
 
+// Whether the bytes are a PNG or JPEG whose header declares a size past the caps above.
+bool IsImageOverSizeCap(const void* data, size_t size);
+
 // Decodes into the texture. Broken or foreign bytes give the error picture and still report
 // success; only a texture that cannot take the pixels (or a compressed result) fails.
 bool LoadMemoryBufferIntoTexture(Texture2D& texture, const void* data, size_t size, int compression,

@@ -113,16 +113,21 @@ bool BaseWebCamTexture::GetPixelBlock(int x, int y, int blockWidth, int blockHei
 
 bool BaseWebCamTexture::GetPixels32(std::vector<ColorRGBA32>& colours)
 {
+    return GetPixels32(colours.data(), colours.size());
+}
+
+bool BaseWebCamTexture::GetPixels32(ColorRGBA32* colours, size_t count)
+{
     const int width = GetDataWidth();
     const int height = GetDataHeight();
-    if (colours.size() != static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0)))
+    if (count != static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0)))
     {
         ErrorString(Format("Input color array length needs to match width * height, but %d != %d * %d",
-                           static_cast<int>(colours.size()), width, height)
+                           static_cast<int>(count), width, height)
                         .c_str());
         return false;
     }
-    GetPixels(kTexFormatRGBA32, colours.data(), colours.size() * sizeof(ColorRGBA32));
+    GetPixels(kTexFormatRGBA32, colours, count * sizeof(ColorRGBA32));
     return true;
 }
 

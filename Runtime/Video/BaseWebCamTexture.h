@@ -52,6 +52,7 @@ public:
     // data size (else logged and false); or into a new array of the data size seen before the
     // read (left zero when nothing could be read).
     bool GetPixels32(std::vector<ColorRGBA32>& colours);
+    bool GetPixels32(ColorRGBA32* colours, size_t count);
     std::vector<ColorRGBA32> GetPixels32();
 
 protected:

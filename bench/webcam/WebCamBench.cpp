@@ -4,11 +4,11 @@
 // path: the video texture cache putting a frame of the last one's size into its texture,
 // against a raw glTexSubImage2D of the same bytes into a texture of the same context.
 #include "Classes/Orvane/CVTextureCache.h"
-#include "Platform/Application/DeviceProfile.h"
 #include "Platform/Camera/CameraDevices.h"
 #include "Platform/GLES/GlesContext.h"
 #include "PlatformDependent/iPhonePlayer/CameraCapture.h"
 #include "PlatformDependent/iPhonePlayer/ModuleSupport/WebCamTexture.h"
+#include "PlatformDependent/iPhonePlayer/Testing/CameraTestState.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextGLES.h"
@@ -52,9 +52,7 @@ WebCamTexture* Camera()
     {
         SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
         InitializeObjectModel(&RegisterCameraClasses);
-        DeviceFacts facts = DeviceProfile::HostFacts();
-        DeviceProfile::Apply("camera_permission = granted", facts);
-        SetDeviceFactsForTests(facts);
+        CameraTestState::Start();
         CameraConfig config;
         config.scanV4L2 = false;
         CameraDevices::Configure(config);

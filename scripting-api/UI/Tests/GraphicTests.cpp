@@ -217,19 +217,5 @@ TEST(MaterialTest, CopyKeepsPropertiesAndShaderDeclaredNamesAnswerHasProperty)
     EXPECT_TRUE(copy.HasProperty("_Stencil"));
     EXPECT_FALSE(copy.HasProperty("_StencilWriteMask"));
 }
-
-TEST(Texture2DTest, BilinearSamplingBetweenPixelCentresClampsAtTheEdges)
-{
-    Texture2D t(2, 1);
-    t.SetPixel(0, 0, OrvaneEngine::Color(0, 0, 0, 0));
-    t.SetPixel(1, 0, OrvaneEngine::Color(1, 1, 1, 1));
-    struct Case
-    {
-        float u;
-        float alpha;
-    };
-    for (const Case c : {Case{0.0f, 0.0f}, Case{0.25f, 0.0f}, Case{0.5f, 0.5f}, Case{0.75f, 1.0f}, Case{2.0f, 1.0f}})
-        EXPECT_FLOAT_EQ(t.GetPixelBilinear(c.u, 0.5f).a, c.alpha) << c.u;
-}
 } // namespace
 } // namespace UITesting

@@ -120,5 +120,34 @@ TEST_F(UIPixelTest, ATintedImageAndARawImageOfATwoByTwoTextureLandOnTheirPixels)
             << p.what << " (" << p.x << "," << p.y << "): " << Describe(At(pixels, p.x, p.y)) << " wanted "
             << Describe(p.expected);
 }
+
+// A 2 x 1 texture, red then green, set by a script and stretched over a 32 x 32 raw image in
+// the middle of the screen (x 16 to 47): its texel centres land at x 24 and 40, the border
+// between them at 32. A filter change after the texture's first upload shows at the next draw.
+TEST_F(UIPixelTest, ScriptPixelsLandExactlyAndAFilterChangeAfterTheUploadTakesEffect)
+{
+    Build("Canvas: Canvas\n  Raw: CanvasRenderer RawImage size=32x32\n");
+    ScriptRef<OrvaneEngine::Texture2D> texture =
+        Scripting::New<OrvaneEngine::Texture2D>(2, 1, OrvaneEngine::kTextureFormatRGBA32, false);
+    texture->set_wrapMode(OrvaneEngine::TextureWrapMode::Clamp);
+    texture->SetPixels32({OrvaneEngine::Color32(255, 0, 0, 255), OrvaneEngine::Color32(0, 255, 0, 255)});
+    texture->Apply();
+    Get<OrvaneEngine::UI::RawImage>("Raw").set_texture(texture.Get());
+    const int y = kSize / 2;
+
+    // Bilinear (the default): left of the border the two texels blend.
+    std::vector<Pixel> pixels = Draw();
+    EXPECT_EQ(At(pixels, 20, y), (Pixel{255, 0, 0, 255})) << Describe(At(pixels, 20, y));
+    EXPECT_GT(At(pixels, 30, y)[1], 40) << Describe(At(pixels, 30, y));
+    EXPECT_LT(At(pixels, 30, y)[0], 215) << Describe(At(pixels, 30, y));
+
+    // Point sampling, set once the texture is on the device.
+    ASSERT_TRUE(texture->NativeRef().IsUploaded());
+    texture->set_filterMode(OrvaneEngine::FilterMode::Point);
+    pixels = Draw();
+    EXPECT_EQ(At(pixels, 30, y), (Pixel{255, 0, 0, 255})) << Describe(At(pixels, 30, y));
+    EXPECT_EQ(At(pixels, 34, y), (Pixel{0, 255, 0, 255})) << Describe(At(pixels, 34, y));
+    EXPECT_TRUE(Near(At(pixels, 8, y), kBackgroundPixel)) << "outside the image: " << Describe(At(pixels, 8, y));
+}
 } // namespace
 } // namespace UITesting

@@ -5,6 +5,7 @@
 #include "Platform/Camera/CameraPermissions.h"
 #include "PlatformDependent/iPhonePlayer/CameraCapture.h"
 #include "PlatformDependent/iPhonePlayer/ModuleSupport/WebCamTexture.h"
+#include "PlatformDependent/iPhonePlayer/Testing/CameraTestState.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
@@ -54,12 +55,7 @@ class WebCamTextureTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        RunLoop::ResetMainForTests();
-        CameraPermissions::ResetForTests();
-        DeviceFacts facts = DeviceProfile::HostFacts();
-        std::vector<std::string> errors;
-        ASSERT_TRUE(DeviceProfile::Apply("camera_permission = granted", facts, &errors));
-        SetDeviceFactsForTests(facts);
+        ASSERT_TRUE(CameraTestState::Start());
         folder = (std::filesystem::temp_directory_path() / ("orvane-webcam-" + std::to_string(::getpid()))).string();
         std::filesystem::create_directories(folder);
         WriteWhitePNG(folder + "/a.png", 8, 8);
@@ -79,10 +75,7 @@ protected:
         ObjectModelTesting::StopObjectModel();
         SetRealGfxDevice(nullptr);
         SetGfxDevice(nullptr);
-        CameraDevices::Configure(CameraConfig());
-        CameraPermissions::ResetForTests();
-        ResetDeviceFacts();
-        RunLoop::ResetMainForTests();
+        CameraTestState::End();
         std::error_code error;
         std::filesystem::remove_all(folder, error);
     }

@@ -1,0 +1,58 @@
+#include "scripting-api/Shader.h"
+
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Misc/ScriptingStringToProperty.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "scripting-api/ObjectRef.h"
+#include "scripting-api/Texture.h"
+
+namespace OrvaneEngine
+{
+Prismel::FastPropertyName Shader::NameOf(int nameID)
+{
+    Prismel::FastPropertyName name;
+    name.index = nameID;
+    return name;
+}
+
+int Shader::PropertyToID(const std::string* name)
+{
+    return name != nullptr ? ScriptingStringToProperty(name->data(), name->size())
+                           : ScriptingStringToProperty(nullptr, 0);
+}
+
+void Shader::EnableKeyword(const std::string& keyword)
+{
+    GetDefaultPassContext().keywords.Enable(keywords::Create(keyword.c_str()));
+}
+
+void Shader::DisableKeyword(const std::string& keyword)
+{
+    GetDefaultPassContext().keywords.Disable(keywords::Create(keyword.c_str()));
+}
+
+bool Shader::IsKeywordEnabled(const std::string& keyword)
+{
+    return GetDefaultPassContext().keywords.IsEnabled(keywords::Create(keyword.c_str()));
+}
+
+void Shader::SetGlobalColor(int nameID, const Color& color)
+{
+    GetDefaultPassContext().properties.SetVector(NameOf(nameID), Vector4f(color.r, color.g, color.b, color.a));
+}
+
+void Shader::SetGlobalFloat(int nameID, float value)
+{
+    GetDefaultPassContext().properties.SetFloat(NameOf(nameID), value);
+}
+
+void Shader::SetGlobalTexture(int nameID, Texture* texture)
+{
+    ::Texture* native =
+        texture != nullptr && ObjectRefBase::IsNativeObjectAlive(texture) ? &texture->NativeTexture() : nullptr;
+    GetDefaultPassContext().properties.SetTexture(NameOf(nameID), native);
+}
+} // namespace OrvaneEngine
