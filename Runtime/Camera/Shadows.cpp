@@ -167,17 +167,6 @@ void DisableCascade(ShadowCascadeInfo& cascade)
     cascade.enabled = false;
 }
 
-// The camera's implicit projection for the shadow range, inverted; false when singular.
-bool InverseImplicitProjection(const ShadowMapJobHeader& header, Matrix4x4f& out)
-{
-    const Camera* camera = header.cullData.camera;
-    if (camera == nullptr)
-        return false;
-    camera->GetImplicitProjectionMatrix(header.cullData.projectionNear, header.cullData.projectionFar, header.cameraFov,
-                                        header.cameraAspect, out);
-    return out.Invert_Full();
-}
-
 // The stable-fit factor that stretches the range so the cascade spheres reach the distance.
 float StableFitRangeFactor(const ShadowMapJobHeader& header, const Matrix4x4f& inverseProjection)
 {
@@ -186,8 +175,7 @@ float StableFitRangeFactor(const ShadowMapJobHeader& header, const Matrix4x4f& i
         return 1.0f;
     const Vector3f p(corner.x / corner.w, corner.y / corner.w, corner.z / corner.w);
     const float r = Magnitude(p) / header.cullData.projectionFar;
-    const bool ortho = header.cullData.camera != nullptr && header.cullData.camera->GetOrthographic();
-    const float f = CalculateShadowSphereOffset(ortho, header.cameraFov);
+    const float f = CalculateShadowSphereOffset(header.cameraOrthographic, header.cameraFov);
     const float r2 = r * r;
     if (r2 <= 0.0f)
         return 1.0f;
@@ -206,8 +194,8 @@ void ComputeDirectionalCascade(ShadowMapJobHeader& h, ShadowCascadeInfo& cascade
     }
     const ShadowCullData& cull = h.cullData;
     const bool stable = h.shadowProjection == 1;
-    Matrix4x4f inverseProjection;
-    const bool haveInverse = InverseImplicitProjection(h, inverseProjection);
+    const Matrix4x4f& inverseProjection = h.inverseImplicitProjection;
+    const bool haveInverse = h.hasInverseImplicitProjection;
     float k = 1.0f;
     if (stable && haveInverse)
         k = StableFitRangeFactor(h, inverseProjection);
@@ -282,8 +270,7 @@ void ComputeDirectionalCascade(ShadowMapJobHeader& h, ShadowCascadeInfo& cascade
         float radius = 0.0f;
         CalculateBoundingSphereFromFrustumPoints(slice, sphereCentre, radius);
         cascade.splitFar = std::min(cull.shadowDistance, std::fabs(sphereCentre.z) + radius);
-        const Vector3f world =
-            cull.camera != nullptr ? cull.camera->GetCameraToWorldMatrix().MultiplyPoint3(sphereCentre) : sphereCentre;
+        const Vector3f world = haveInverse ? h.cameraToWorld.MultiplyPoint3(sphereCentre) : sphereCentre;
         cascade.sphereCenter = world;
         cascade.sphereRadius = radius;
         const float cu = Dot(world - position, right);
@@ -541,6 +528,14 @@ ShadowMapJobHeader* PrepareShadowMaps(const CullResults& cull, const ActiveLight
         header->worldToShadow[c].SetZero();
     header->cameraFov = camera != nullptr ? camera->GetFov() : 60.0f;
     header->cameraAspect = camera != nullptr ? camera->GetAspect() : 1.0f;
+    if (camera != nullptr)
+    {
+        header->cameraOrthographic = camera->GetOrthographic();
+        header->cameraToWorld = camera->GetCameraToWorldMatrix();
+        camera->GetImplicitProjectionMatrix(header->cullData.projectionNear, header->cullData.projectionFar,
+                                            header->cameraFov, header->cameraAspect, header->inverseImplicitProjection);
+        header->hasInverseImplicitProjection = header->inverseImplicitProjection.Invert_Full();
+    }
 
     ShadowedLight& shadowed = *light.shadowedLight;
     if (shadowed.casterCullingFence.IsSet())

@@ -164,6 +164,12 @@ struct alignas(16) ShadowMapJobHeader : public ThreadSharedObject
     Matrix4x4f spotProjection;
     float cameraFov = 60.0f;
     float cameraAspect = 1.0f;
+    // Taken from the camera on the main thread, so the job never reads the camera: its
+    // implicit projection over the shadow range, inverted (when invertible), and its placement.
+    bool cameraOrthographic = false;
+    bool hasInverseImplicitProjection = false;
+    Matrix4x4f inverseImplicitProjection;
+    Matrix4x4f cameraToWorld;
     // Read by the job (the quality level's values, taken on the main thread).
     int shadowProjection = 1;
     float shadowNearPlaneOffset = 0.0f;

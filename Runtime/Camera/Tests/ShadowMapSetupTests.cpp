@@ -211,6 +211,12 @@ struct DirectionalHeader
         cull.projectionNear = 1.0f;
         cull.projectionFar = 100.0f;
         cull.shadowDistance = 50.0f;
+        // The camera's own projection, as the main thread hands it to the job.
+        header->inverseImplicitProjection = projectionMatrix;
+        header->hasInverseImplicitProjection = header->inverseImplicitProjection.Invert_Full();
+        header->cameraToWorld.SetTranslate(cameraPosition);
+        header->cameraFov = 60.0f;
+        header->cameraAspect = 1.0f;
         header->shadowProjection = projection;
         header->shadowNearPlaneOffset = 0.0f;
         header->cascadeCount = cascades;
