@@ -517,7 +517,7 @@ TEST(ShadowMapCacheTest, TheFirstRecordForALightStays)
 
 // ---- The caster sort ----
 
-class CasterSortTest : public ::testing::TestWithParam<int>
+class CasterSortThreadedTest : public ::testing::TestWithParam<int>
 {
 protected:
     void SetUp() override
@@ -532,7 +532,7 @@ protected:
     }
 };
 
-TEST_P(CasterSortTest, SixteenByteKeysSortLikeStdSort)
+TEST_P(CasterSortThreadedTest, SixteenByteKeysSortLikeStdSort)
 {
     std::mt19937 random(99);
     enum Pattern
@@ -577,5 +577,5 @@ TEST_P(CasterSortTest, SixteenByteKeysSortLikeStdSort)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Workers, CasterSortTest, ::testing::Values(0, 1, 4));
+INSTANTIATE_TEST_SUITE_P(Workers, CasterSortThreadedTest, ::testing::Values(0, 1, 4));
 } // namespace
