@@ -29,7 +29,7 @@ namespace
 using Pixel = RealGfxDeviceGLES::Pixel;
 
 // The ground's receiving pass: world position to the fragment, which writes white where lit.
-std::string ReceiverShader(const std::string& declarations, const std::string& lit)
+std::string ReceiverShader(const std::string& declarations, const std::string& lit, const std::string& more = "")
 {
     return R"(Shader "Test/ShadowReceiver" { SubShader { Pass { ZTest Always ZWrite Off Cull Off
     Program "vp" { SubProgram "gles3 " { Bind "vertex" Vertex
@@ -50,7 +50,8 @@ void main() { highp float lit = )" +
            lit + R"(; color = vec4(lit, lit, lit, 1.0); }
 #endif
 " } }
-    Program "fp" { SubProgram "gles3 " { "#version 300 es" } } } } }
+    Program "fp" { SubProgram "gles3 " { "#version 300 es" } } } )" +
+           more + R"( } }
 )";
 }
 
@@ -106,6 +107,7 @@ class ShadowMapPixelTest : public ScenePassTest
 protected:
     void SetUp() override
     {
+        ResetShadowCollectMaterialForTests();
         ScenePassTest::SetUp();
         if (!started)
             return;
@@ -124,7 +126,9 @@ protected:
             ResetLightManagerForTests();
             Orvane::DestroyRendererSceneForTests();
             SetUseScreenSpaceShadows(false);
+            camera->CleanupDepthTextures();
         }
+        ResetShadowCollectMaterialForTests();
         ScenePassTest::TearDown();
     }
 
@@ -460,6 +464,61 @@ TEST_F(ShadowMapPixelTest, WithTwoCascadesANearAndAFarCasterBothShadow)
     EXPECT_GT(at(kSize - 5, farRow), 128);
     // Between the two shadows (depth 12) it is lit too.
     EXPECT_GT(at(kSize / 2, row(12.0f)), 128);
+    header->Release(kMemTempJobAlloc);
+}
+TEST_F(ShadowMapPixelTest, TheCollectedScreenMaskEqualsTheReceiversOwnSampling)
+{
+    if (!started)
+        return;
+    SetUseScreenSpaceShadows(true);
+    Register(MakeShader(ShaderTesting::ReadBuiltinShaderSource("Internal-PrePassCollectShadows.shader")),
+             "Hidden/Internal-PrePassCollectShadows");
+    // The ground draws into the camera's depth texture through its caster pass.
+    Orvane::Material* receiver = MakeMaterial(ReceiverShader(kDepthDeclarations, kDepthLookup, CasterPass()));
+    Orvane::Material* caster = MakeMaterial(CasterShader(false));
+    QuadRenderer& ground = AddQuad(receiver, Vector3f(0, 0, kGroundZ), 6.0f, false);
+    // Only in the shadow map, so the depth texture holds the ground alone.
+    AddQuad(caster, Vector3f(0.5f, -0.25f, 5.0f), 1.0f, true).SetShadowCastingMode(kShadowCastingShadowsOnly);
+    SharedLightData& sun = AddLight(kLightDirectional, kShadowHard, Vector3f(0, 0, 0), Vector3f(0.3f, 0.2f, 1.0f));
+
+    CullResults results;
+    MinMaxAABB receivers(ground.GetTransformInfo().worldAABB);
+    ShadowMapJobHeader* header = RenderMap(results, receivers);
+    ASSERT_NE(header, nullptr);
+    const std::vector<Pixel> direct = DrawGround(ground, *receiver, *header);
+
+    camera->SetDepthTextureMode(1);
+    camera->UpdateDepthTextures(results);
+    ASSERT_NE(camera->GetDepthTexture(), nullptr);
+    ShaderPassContext& context = GetDefaultPassContext();
+    camera->SetupRender(context, 0);
+    GfxDevice& device = *gpu.device;
+    const ShadowCachingData& data = header->result;
+    SetBuiltinMatrix(device, "_World2Shadow", data.shadowMatrices[0]);
+    SetCascadedShadowShaderParams(data.shadowMatrices, data.cascadeCount, data.splitDistances,
+                                  data.splitSphereCentersAndSquaredRadii, context);
+    // Full strength, no fade.
+    SetBuiltinVector(device, "_LightShadowData", Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
+    const size_t taken = GetRenderBufferManager().GetTakenCount();
+    RenderTexture* mask = ComputeScreenSpaceShadowMap(*camera, sun, data.shadowMap, kShadowHard, context);
+    ASSERT_NE(mask, nullptr);
+    EXPECT_STREQ(mask->GetName(), "Screenspace ShadowMap");
+    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), taken) << "the map went back, the mask was taken";
+    EXPECT_TRUE(context.keywords.IsEnabled(kKeywordShadowsScreen));
+    RenderTexture::SetActive(mask, 0, -1, 0);
+    const std::vector<Pixel> collected = gpu.Read();
+    Dump(collected);
+    ASSERT_EQ(collected.size(), direct.size());
+    int dark = 0, worst = 0;
+    for (size_t i = 0; i < direct.size(); ++i)
+    {
+        worst = std::max(worst, std::abs(int(collected[i][0]) - int(direct[i][0])));
+        dark += direct[i][0] < 128 ? 1 : 0;
+    }
+    EXPECT_LE(worst, 1);
+    EXPECT_GT(dark, 40);
+    EXPECT_LT(dark, kSize * kSize - 100);
+    GetRenderBufferManager().ReleaseTempBuffer(mask);
     header->Release(kMemTempJobAlloc);
 }
 } // namespace
