@@ -1,11 +1,15 @@
 // Shadow caster culling: on random views and lights the caster planes keep every box whose
 // shadow can reach the shadowed part of the view (a ray-clipping reference finds those), the
 // cascade masks, the stable-fit sphere and the receivers' fade values.
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Camera/Testing/TestRenderer.h"
 #include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/Quaternion.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +17,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -262,4 +267,75 @@ TEST(ShadowCascadeCullTest, ACasterWhoseShadowMissesASliceIsDroppedFromItEvenIns
     EXPECT_EQ(casters[0].visibleCascades, 1u);
     EXPECT_EQ(casters[1].visibleCascades, 2u);
 }
+} // namespace
+
+namespace
+{
+class ShadowCasterThreadedTest : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override { CreateJobSystem(GetParam()); }
+    void TearDown() override { DestroyJobSystem(); }
+};
+
+// The caster list of 20,000 random boxes under a low sun, as the caster culling jobs leave it.
+std::vector<int> CullCasters()
+{
+    constexpr int kBoxes = 20000;
+    static std::vector<TestRenderer> renderers(kBoxes);
+    static std::vector<SceneNode> nodes(kBoxes);
+    static std::vector<AABB> bounds(kBoxes);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> coordinate(-120.0f, 120.0f);
+    for (int i = 0; i < kBoxes; ++i)
+    {
+        renderers[i].Place(
+            Matrix4x4f().SetTranslate(Vector3f(coordinate(random), coordinate(random), coordinate(random))));
+        renderers[i].GetWorldAABB(bounds[i]);
+        nodes[i].renderer = &renderers[i];
+    }
+    const CascadeScene view;
+    ShadowCullData cull = view.cull;
+    CullResults results;
+    results.Init(nullptr);
+    SceneCullingParameters& parameters = results.sceneCullParameters;
+    parameters.cullingMask = ~0u;
+    parameters.cullLights = true;
+    parameters.renderers[kDynamicRenderers] = RendererCullData{bounds.data(), nodes.data(), kBoxes};
+    results.InitDynamic(parameters.renderers);
+    cull.sceneCullParameters = &parameters;
+    results.shadowCullData = &cull;
+    SharedLightData* light = ORVANE_NEW(SharedLightData, kMemDefault)();
+    light->m_Type = kLightDirectional;
+    light->m_Shadows.m_Type = kShadowHard;
+    const Vector3f z = Normalize(Vector3f(0.6f, -0.5f, 0.3f));
+    const Vector3f x = Normalize(Cross(Vector3f(0, 1, 0), z));
+    light->SetLocalToWorld(Matrix4x4f().SetPositionAndOrthoNormalBasis(Vector3f(0, 0, 0), x, Cross(z, x), z));
+    ActiveLight& active = results.activeLights.lights.emplace_back();
+    active.light = light;
+    results.shadowedLights.reserve(1);
+    ShadowedLight& shadowed = results.shadowedLights.emplace_back();
+    active.shadowedLight = &shadowed;
+    CullDirectionalShadowCasters(1, parameters, results);
+    CompleteFenceInternal(shadowed.casterCullingFence);
+    const IndexList& list = shadowed.casterOutput.visible[kDynamicRenderers];
+    std::vector<int> out(list.indices, list.indices + list.size);
+    results.shadowCullData = nullptr;
+    return out;
+}
+
+TEST_P(ShadowCasterThreadedTest, TheCasterListDoesNotDependOnTheWorkerCount)
+{
+    static std::vector<int> s_Reference;
+    const std::vector<int> casters = CullCasters();
+    // Enough boxes in and out that the blocks each keep some.
+    EXPECT_GT(casters.size(), 1000u);
+    EXPECT_LT(casters.size(), 19000u);
+    EXPECT_TRUE(std::is_sorted(casters.begin(), casters.end()));
+    if (s_Reference.empty())
+        s_Reference = casters;
+    EXPECT_EQ(casters, s_Reference) << GetParam() << " workers";
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, ShadowCasterThreadedTest, ::testing::Values(0, 1, 7));
 } // namespace
