@@ -779,20 +779,6 @@ void FillSortBuffer(const ShadowMapJobHeader& h, int index, CasterSortBuffer& bu
     }
 }
 
-int FadeSignClass(float fade)
-{
-    return fade > 0.0f ? 1 : (fade < 0.0f ? -1 : 0);
-}
-
-bool CasterFadesMatch(float a, float b)
-{
-    if (FadeSignClass(a) != FadeSignClass(b))
-        return false;
-    if (a < 0.0f)
-        return std::fabs(a - b) <= 1e-6f;
-    return std::floor(a * 16.0f) == std::floor(b * 16.0f);
-}
-
 bool IsTwoSided(const RenderNodeQueue::Node& node)
 {
     if ((node.flags & RenderNodeQueue::kTwoSidedShadows) != 0)
@@ -831,7 +817,7 @@ void RenderCasters(int index, ShadowMapJobHeader& h, ShaderPassContext& context,
             const ShadowCasterPartData& part = h.casterParts[entry.partIndex];
             const bool sameBatch = previous != nullptr && entry.key1 == previous->key1 &&
                                    node.customPropertiesHash == previousProperties &&
-                                   CasterFadesMatch(caster.lodFade, previousFade);
+                                   LODFadesMatch(caster.lodFade, previousFade);
             if (sameBatch)
             {
                 if (Shader::ShaderDisablesBatching(part.shader, caster.lodFade))
