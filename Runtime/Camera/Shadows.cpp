@@ -67,43 +67,6 @@ float FirstColumnLength(const Matrix4x4f& m)
 }
 } // namespace
 
-// ---- The per-camera cache ----
-
-ShadowMapCache* CreateShadowMapCache()
-{
-    return new ShadowMapCache();
-}
-
-void DestroyShadowMapCache(ShadowMapCache* cache)
-{
-    delete cache;
-}
-
-void ClearShadowMapCache(ShadowMapCache* cache)
-{
-    if (cache == nullptr)
-        return;
-    RenderBufferManager* pool = GetRenderBufferManagerPtr();
-    for (auto& entry : cache->maps)
-        if (pool != nullptr && entry.second.shadowMap != nullptr)
-            pool->ReleaseTempBuffer(entry.second.shadowMap);
-    cache->maps.clear();
-}
-
-ShadowCachingData* FindShadowMapInCache(ShadowMapCache* cache, int lightInstanceID)
-{
-    if (cache == nullptr)
-        return nullptr;
-    auto it = cache->maps.find(lightInstanceID);
-    return it != cache->maps.end() ? &it->second : nullptr;
-}
-
-void StoreShadowMapInCache(ShadowMapCache* cache, const ShadowCachingData& data, int lightInstanceID)
-{
-    if (cache != nullptr)
-        cache->maps.emplace(lightInstanceID, data);
-}
-
 // ---- Preparation ----
 
 namespace
@@ -641,78 +604,76 @@ void PrepareShadowMapsJob(void* userData)
 
 void CalculateShadowMatrices(ShadowMapJobHeader& h)
 {
+    if (h.lightType == kLightPoint)
     {
-        if (h.lightType == kLightPoint)
+        const float nearPlane = LocalNear(h);
+        for (int f = 0; f < 6; ++f)
         {
-            const float nearPlane = LocalNear(h);
-            for (int f = 0; f < 6; ++f)
+            const auto& basis = kCubemapOrthoBases[f];
+            const Vector3f x(basis[0][0], basis[0][1], basis[0][2]);
+            const Vector3f y(basis[1][0], basis[1][1], basis[1][2]);
+            const Vector3f z(basis[2][0], basis[2][1], basis[2][2]);
+            Matrix4x4f rows;
+            rows.SetBasisTransposed(x, y, z);
+            Matrix4x4f translate;
+            translate.SetTranslate(-h.lightPosition);
+            h.cubeFaceViews[f] = Multiply(rows, translate);
+            h.cubeFaceDirections[f] = -z;
+            h.cubeFaceProjections[f].SetPerspective(90.0f, 1.0f, nearPlane, 1.01f * h.lightRange);
+        }
+    }
+    else if (h.lightType == kLightSpot)
+    {
+        Matrix4x4f flip;
+        flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+        h.spotView = Multiply(flip, h.worldToLight);
+        h.spotProjection.SetPerspectiveCotan(h.cotanHalfSpotAngle, LocalNear(h), h.lightRange);
+        h.worldToShadow[0] = Multiply(TextureBiasMatrix(), Multiply(h.spotProjection, h.spotView));
+    }
+    else if (h.lightType == kLightDirectional)
+    {
+        h.cascadeColumns = h.cascadeCount == 4 ? 2 : (h.cascadeCount == 2 ? 2 : 1);
+        h.cascadeRows = h.cascadeCount == 4 ? 2 : 1;
+        h.cascadeTileWidth = h.shadowMapWidth / h.cascadeColumns;
+        h.cascadeTileHeight = h.shadowMapHeight / h.cascadeRows;
+        h.cascadesDone = 0;
+        for (int r = 0; r < h.cascadeRows; ++r)
+            for (int col = 0; col < h.cascadeColumns; ++col)
             {
-                const auto& basis = kCubemapOrthoBases[f];
-                const Vector3f x(basis[0][0], basis[0][1], basis[0][2]);
-                const Vector3f y(basis[1][0], basis[1][1], basis[1][2]);
-                const Vector3f z(basis[2][0], basis[2][1], basis[2][2]);
-                Matrix4x4f rows;
-                rows.SetBasisTransposed(x, y, z);
-                Matrix4x4f translate;
-                translate.SetTranslate(-h.lightPosition);
-                h.cubeFaceViews[f] = Multiply(rows, translate);
-                h.cubeFaceDirections[f] = -z;
-                h.cubeFaceProjections[f].SetPerspective(90.0f, 1.0f, nearPlane, 1.01f * h.lightRange);
+                const int c = h.cascadesDone;
+                ShadowCascadeInfo& cascade = h.cascades[c];
+                ComputeDirectionalCascade(h, cascade, c);
+                h.worldToShadow[c] = cascade.shadowMatrix;
+                h.splitSpheres[c] = Vector4f(cascade.sphereCenter.x, cascade.sphereCenter.y, cascade.sphereCenter.z,
+                                             cascade.sphereRadius * cascade.sphereRadius);
+                ++h.cascadesDone;
             }
-        }
-        else if (h.lightType == kLightSpot)
-        {
-            Matrix4x4f flip;
-            flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
-            h.spotView = Multiply(flip, h.worldToLight);
-            h.spotProjection.SetPerspectiveCotan(h.cotanHalfSpotAngle, LocalNear(h), h.lightRange);
-            h.worldToShadow[0] = Multiply(TextureBiasMatrix(), Multiply(h.spotProjection, h.spotView));
-        }
-        else if (h.lightType == kLightDirectional)
-        {
-            h.cascadeColumns = h.cascadeCount == 4 ? 2 : (h.cascadeCount == 2 ? 2 : 1);
-            h.cascadeRows = h.cascadeCount == 4 ? 2 : 1;
-            h.cascadeTileWidth = h.shadowMapWidth / h.cascadeColumns;
-            h.cascadeTileHeight = h.shadowMapHeight / h.cascadeRows;
-            h.cascadesDone = 0;
-            for (int r = 0; r < h.cascadeRows; ++r)
-                for (int col = 0; col < h.cascadeColumns; ++col)
+        CullDirectionalCascades(h.casters.data(), static_cast<int>(h.casters.size()), h.cascades, h.cascadeCount,
+                                h.lightToWorld, h.lightDirection, h.cullData);
+        int first = kMaxShadowCascades - 1;
+        bool filled[kMaxShadowCascades] = {};
+        int c = 0;
+        for (int r = 0; r < h.cascadeRows; ++r)
+            for (int col = 0; col < h.cascadeColumns; ++col, ++c)
+            {
+                if (!h.cascades[c].enabled)
                 {
-                    const int c = h.cascadesDone;
-                    ShadowCascadeInfo& cascade = h.cascades[c];
-                    ComputeDirectionalCascade(h, cascade, c);
-                    h.worldToShadow[c] = cascade.shadowMatrix;
-                    h.splitSpheres[c] = Vector4f(cascade.sphereCenter.x, cascade.sphereCenter.y, cascade.sphereCenter.z,
-                                                 cascade.sphereRadius * cascade.sphereRadius);
-                    ++h.cascadesDone;
+                    h.worldToShadow[c].SetZero();
+                    continue;
                 }
-            CullDirectionalCascades(h.casters.data(), static_cast<int>(h.casters.size()), h.cascades, h.cascadeCount,
-                                    h.lightToWorld, h.lightDirection, h.cullData);
-            int first = kMaxShadowCascades - 1;
-            bool filled[kMaxShadowCascades] = {};
-            int c = 0;
-            for (int r = 0; r < h.cascadeRows; ++r)
-                for (int col = 0; col < h.cascadeColumns; ++col, ++c)
-                {
-                    if (!h.cascades[c].enabled)
-                    {
-                        h.worldToShadow[c].SetZero();
-                        continue;
-                    }
-                    Matrix4x4f atlas;
-                    atlas.SetIdentity();
-                    atlas.Get(0, 0) = 1.0f / static_cast<float>(h.cascadeColumns);
-                    atlas.Get(1, 1) = 1.0f / static_cast<float>(h.cascadeRows);
-                    atlas.Get(0, 3) = static_cast<float>(col) / static_cast<float>(h.cascadeColumns);
-                    atlas.Get(1, 3) = static_cast<float>(r) / static_cast<float>(h.cascadeRows);
-                    h.worldToShadow[c] = Multiply(atlas, h.cascades[c].shadowMatrix);
-                    filled[c] = true;
-                    first = std::min(first, c);
-                }
-            for (int i = 0; i < kMaxShadowCascades; ++i)
-                if (!filled[i])
-                    h.worldToShadow[i] = h.worldToShadow[first];
-        }
+                Matrix4x4f atlas;
+                atlas.SetIdentity();
+                atlas.Get(0, 0) = 1.0f / static_cast<float>(h.cascadeColumns);
+                atlas.Get(1, 1) = 1.0f / static_cast<float>(h.cascadeRows);
+                atlas.Get(0, 3) = static_cast<float>(col) / static_cast<float>(h.cascadeColumns);
+                atlas.Get(1, 3) = static_cast<float>(r) / static_cast<float>(h.cascadeRows);
+                h.worldToShadow[c] = Multiply(atlas, h.cascades[c].shadowMatrix);
+                filled[c] = true;
+                first = std::min(first, c);
+            }
+        for (int i = 0; i < kMaxShadowCascades; ++i)
+            if (!filled[i])
+                h.worldToShadow[i] = h.worldToShadow[first];
     }
 }
 
@@ -1016,8 +977,8 @@ RenderTexture* RenderShadowMaps(ShadowMapJobHeader* header, ShaderPassContext& c
     h.shadowMap = rt;
     if (h.fence.IsSet())
         CompleteFenceInternal(h.fence);
-    if (!h.casters.empty())
-        ShadowMapJob(h, context);
+    // Also without casters: the map is cleared, so receivers read it as fully lit.
+    ShadowMapJob(h, context);
 
     ShadowCachingData& result = h.result;
     result.shadowMap = rt;

@@ -5,6 +5,7 @@
 // computes every light matrix; rendering draws the casters into a temporary render texture
 // and gives receivers their keywords and cascade values. Also: whether shadows are used, the
 // screen-space collection and a camera's per-frame cache of shadow maps.
+#include "Runtime/Camera/PersistentShadowMaps.h"
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -15,7 +16,6 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
-#include <map>
 
 class Camera;
 class CullResults;
@@ -40,31 +40,6 @@ enum ShadowKeyword : int
     kKeywordShadowsNative = 11,
     kKeywordShadowsSingleCascade = 12,
 };
-
-// A rendered shadow map with what receivers need of it.
-struct ShadowCachingData
-{
-    RenderTexture* shadowMap = nullptr;
-    Matrix4x4f shadowMatrices[4];
-    float splitDistances[5] = {};
-    Vector4f splitSphereCentersAndSquaredRadii[4];
-    int cascadeCount = 1;
-};
-
-// The shadow maps one camera rendered this frame, by light instance ID.
-struct ShadowMapCache
-{
-    std::map<int, ShadowCachingData> maps;
-};
-
-ShadowMapCache* CreateShadowMapCache();
-void DestroyShadowMapCache(ShadowMapCache* cache);
-// Gives every cached map back to the render buffer manager, then empties the cache.
-void ClearShadowMapCache(ShadowMapCache* cache);
-// Null without a cache or without a record for the light.
-ShadowCachingData* FindShadowMapInCache(ShadowMapCache* cache, int lightInstanceID);
-// A copy; a record already stored for the light stays.
-void StoreShadowMapInCache(ShadowMapCache* cache, const ShadowCachingData& data, int lightInstanceID);
 
 // ---- Preparation ----
 

@@ -356,6 +356,24 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DirectionalShadowPixelTest,
                              return name;
                          });
 
+TEST_F(ShadowMapPixelTest, ShadowsNeedADistanceOnlyWhenAskedForOne)
+{
+    if (!started)
+        return;
+    ASSERT_TRUE(CheckPlatformSupportsShadows()) << "the ES 3 device renders and compares depth";
+    EXPECT_TRUE(ShouldUseShadows(true));
+    EXPECT_TRUE(GetSoftShadowsEnabled());
+    Level().shadowDistance = 0.0f;
+    EXPECT_FALSE(ShouldUseShadows(true));
+    EXPECT_TRUE(ShouldUseShadows(false));
+    EXPECT_FALSE(GetSoftShadowsEnabled());
+    Level().shadowDistance = 20.0f;
+    Level().shadows = 1;
+    EXPECT_FALSE(GetSoftShadowsEnabled()) << "hard shadows only";
+    Level().shadows = 0;
+    EXPECT_FALSE(ShouldUseShadows(false));
+}
+
 TEST_F(ShadowMapPixelTest, ASpotLightShadowsTheGroundWhereItsConeProjectsTheCaster)
 {
     if (!started)
