@@ -23,6 +23,7 @@
 #include "Runtime/Shaders/ShaderImpl/Program.h"
 #include "Runtime/Shaders/ShaderImpl/SubProgram.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "bench/common/BenchQuad.h"
 #include "bench/common/BenchShaders.h"
 #include "bench/common/GlesBenchDevice.h"
 
@@ -57,40 +58,13 @@ void main() { color = vec4(1.0); }
 Program "fp" { SubProgram "gles3 " { "#version 300 es" } }
 } } })";
 
-// A horizontal unit quad sharing the scene's buffers.
-class CasterQuad : public BaseRenderer
-{
-public:
-    CasterQuad() : BaseRenderer(0) {}
-    void Render(int, const ChannelAssigns& channels) override
-    {
-        GetGfxDevice().DrawBuffers(indices, &stream, 1, &range, 1, declaration, channels);
-    }
-    int GetLayer() const override { return 0; }
-    int GetMaterialCount() const override { return 1; }
-    PPtr<Orvane::Material> GetMaterial(int) const override { return material; }
-    void UpdateTransformInfo() override
-    {
-        m_TransformInfo.worldMatrix = matrix;
-        m_TransformInfo.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.01f, 0.5f));
-        TransformAABB(m_TransformInfo.localAABB, matrix, m_TransformInfo.worldAABB);
-    }
-
-    Orvane::Material* material = nullptr;
-    Matrix4x4f matrix;
-    GfxBuffer* indices = nullptr;
-    VertexStreamSource stream;
-    DrawBuffersRange range;
-    VertexDeclaration* declaration = nullptr;
-};
-
 struct Scene : GlesBenchDevice
 {
     Shader* shader = nullptr;
     Orvane::Material* material = nullptr;
     GfxBuffer* vertices = nullptr;
     GfxBuffer* indices = nullptr;
-    std::vector<std::unique_ptr<CasterQuad>> quads;
+    std::vector<std::unique_ptr<BenchQuad>> quads;
     SharedLightData* light = nullptr;
     ActiveLight active;
     MinMaxAABB receivers;
@@ -129,8 +103,10 @@ struct Scene : GlesBenchDevice
         std::uniform_real_distribution<float> height(0.5f, 4.0f);
         for (int i = 0; i < kCasters; ++i)
         {
-            auto q = std::make_unique<CasterQuad>();
+            // Horizontal unit quads.
+            auto q = std::make_unique<BenchQuad>();
             q->material = material;
+            q->localBounds = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.01f, 0.5f));
             q->matrix.SetTranslate(Vector3f(spread(random), height(random), -std::fabs(spread(random)) - 1.0f));
             q->indices = indices;
             q->stream.buffer = vertices;
