@@ -293,6 +293,19 @@ protected:
     // The footprint of one screen pixel on the ground.
     static float PixelOnGround() { return 2.0f * kGroundZ * std::tan(30.0f * 3.14159265f / 180.0f) / kSize; }
 
+    // For a light at a point: how far inside the shadow of the square caster (centre, half) at
+    // depth 5 a ground point lies, found where the ray from the light through it meets the
+    // caster's plane and scaled back to the ground.
+    static std::function<float(const Vector3f&)> LocalLightShadow(const Vector3f& light, float cx, float cy, float half)
+    {
+        const float toCaster = (5.0f - light.z) / (kGroundZ - light.z);
+        return [=](const Vector3f& g)
+        {
+            const Vector3f q = light + (g - light) * toCaster;
+            return InsideSquare(q.x, q.y, cx, cy, half) / toCaster;
+        };
+    }
+
     // How far p lies inside the square (centre, half) in x and y: negative outside.
     static float InsideSquare(float x, float y, float cx, float cy, float half)
     {
@@ -391,21 +404,10 @@ TEST_F(ShadowMapPixelTest, ASpotLightShadowsTheGroundWhereItsConeProjectsTheCast
     ASSERT_NE(header, nullptr);
     EXPECT_FALSE(header->isCubeMap);
     const std::vector<Pixel> pixels = DrawGround(ground, *receiver, *header);
-    // The ray from the light through a ground point meets the caster's plane (z = 5) at
-    // light + (g - light) * (3 / 6).
-    const float toCaster = (5.0f - light.z) / (kGroundZ - light.z);
     // One texel of the map on the ground: the cone's width there over the map's size.
     const float texel = 2.0f * (kGroundZ - light.z) * std::tan(60.0f * 3.14159265f / 180.0f) /
                         static_cast<float>(header->shadowMapWidth);
-    ExpectShadow(
-        pixels,
-        [&](const Vector3f& g)
-        {
-            const Vector3f q = light + (g - light) * toCaster;
-            // Inside on the caster's plane, scaled back to the ground.
-            return InsideSquare(q.x, q.y, 0.0f, 0.5f, 0.5f) / toCaster;
-        },
-        texel + PixelOnGround(), 20);
+    ExpectShadow(pixels, LocalLightShadow(light, 0.0f, 0.5f, 0.5f), texel + PixelOnGround(), 20);
     header->Release(kMemTempJobAlloc);
 }
 
@@ -427,17 +429,9 @@ TEST_F(ShadowMapPixelTest, APointLightsCubeMapShadowsTheGroundBehindTheCaster)
     ASSERT_NE(header, nullptr);
     EXPECT_TRUE(header->isCubeMap);
     const std::vector<Pixel> pixels = DrawGround(ground, *receiver, *header);
-    const float toCaster = (5.0f - light.z) / (kGroundZ - light.z);
     // A cube face spans 90 degrees: at the ground (5 away) a texel is 10 / size.
     const float texel = 2.0f * (kGroundZ - light.z) / static_cast<float>(header->shadowMapWidth);
-    ExpectShadow(
-        pixels,
-        [&](const Vector3f& g)
-        {
-            const Vector3f q = light + (g - light) * toCaster;
-            return InsideSquare(q.x, q.y, -0.5f, 0.0f, 0.5f) / toCaster;
-        },
-        texel + 2.0f * PixelOnGround(), 20);
+    ExpectShadow(pixels, LocalLightShadow(light, -0.5f, 0.0f, 0.5f), texel + 2.0f * PixelOnGround(), 20);
     header->Release(kMemTempJobAlloc);
 }
 
