@@ -90,6 +90,8 @@ struct PrepareSceneNodesJobData
     bool typeHasCallback[kGlobalCallbackRendererTypeCount];
 };
 
+} // namespace
+
 float CalculateLODFade(const SceneNode& node, const SceneCullingParameters& parameters)
 {
     if (node.lodMask == 0 || parameters.lodDataArrays == nullptr)
@@ -99,6 +101,9 @@ float CalculateLODFade(const SceneNode& node, const SceneCullingParameters& para
         return kLODFadeDisabled;
     return LODGroupManager::CalculateLODFade(node.lodGroupIndex, node.lodMask, lod.activeLODMask, lod.lodFade);
 }
+
+namespace
+{
 
 // Fills the visible nodes of every list, then gathers the renderers wanting the pre-render
 // message or a per-type callback in list order, then visible-list order. One job, after

@@ -27,4 +27,6 @@ void InvokeOnWillRenderObject(const dynamic_array<BaseRenderer*>& renderers);
 void CullLights(const SceneCullingParameters& parameters, CullResults& results);
 // A shadowed-light record for each light in [first, end) whose shadows reach the view; the
 // array must have room for them (records are pointed at).
+// The LOD fade a node draws with under the parameters' LOD data (0 outside any group).
+float CalculateLODFade(const SceneNode& node, const SceneCullingParameters& parameters);
 void FindShadowCastingLights(ActiveLights& lights, dynamic_array<ShadowedLight, 16>& shadowed, int first, int end);

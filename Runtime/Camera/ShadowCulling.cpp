@@ -5,11 +5,17 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Culling/CullingUtils.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Camera/Shadows.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Jobs/BlockRange.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -170,10 +176,43 @@ Vector3f ClipToWorldPoint(const Matrix4x4f& clipToWorld, const Vector3f& clip)
 }
 } // namespace
 
-bool ShouldUseShadows(bool)
+bool CheckPlatformSupportsShadows()
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    return caps.hasRenderToTexture && caps.hasRenderToCubemap && caps.hasNativeShadow && caps.npotRT != 0;
+}
+
+bool ShouldUseShadows(bool needDistance)
 {
     const QualitySettings* quality = GetQualitySettingsPtr();
-    return quality != nullptr && quality->GetCurrent().shadows != 0;
+    if (quality == nullptr || quality->GetQualitySettings().empty() || !CheckPlatformSupportsShadows())
+        return false;
+    if (quality->GetCurrent().shadows == 0)
+        return false;
+    return !needDistance || quality->GetShadowDistanceForRendering() > 0.0f;
+}
+
+float CalculateShadowSphereOffset(bool orthographic, float fieldOfView)
+{
+    if (orthographic)
+        return 0.4f;
+    const float t = 1.0f - fieldOfView / 180.0f;
+    if (t < 0.0f)
+        return 0.0f;
+    return t > 1.0f ? 0.4f : 0.4f * t;
+}
+
+float CalculateShadowSphereOffset(const Camera& camera, float fieldOfView)
+{
+    return CalculateShadowSphereOffset(camera.GetOrthographic(), fieldOfView);
+}
+
+void CalculateLightShadowCenterAndType(const Camera& camera, Vector4f& centreAndType, float& distance, float& fade)
+{
+    distance = fade = camera.CalculateShadowDistance();
+    Vector3f centre = camera.GetPosition();
+    const bool sphere = CalculateSphericalShadowRange(camera, centre, fade);
+    centreAndType = Vector4f(centre.x, centre.y, centre.z, sphere ? 1.0f : 0.0f);
 }
 
 bool IsPlainPerspective(const Matrix4x4f& clipToWorld, const Vector3f& position, float nearClip, float farClip)
@@ -197,14 +236,9 @@ bool IsPlainPerspective(const Matrix4x4f& clipToWorld, const Vector3f& position,
 bool CalculateSphericalShadowRange(const Camera& camera, Vector3f& centre, float& radius)
 {
     const QualitySettings* quality = GetQualitySettingsPtr();
-    if (quality == nullptr || quality->GetCurrent().shadowProjection == 0)
+    if (quality == nullptr || quality->GetQualitySettings().empty() || quality->GetCurrent().shadowProjection == 0)
         return false;
-    float offset = 0.4f;
-    if (!camera.GetOrthographic())
-    {
-        const float t = 1.0f - camera.GetFov() / 180.0f;
-        offset = t < 0.0f ? 0.0f : (t > 1.0f ? 0.4f : 0.4f * t);
-    }
+    const float offset = CalculateShadowSphereOffset(camera, camera.GetFov());
     const float distance = camera.CalculateShadowDistance();
     const Vector4f axis = camera.GetCameraToWorldMatrix().GetColumn(2);
     const Vector3f forward = -NormalizeSafe(Vector3f(axis.x, axis.y, axis.z));
@@ -246,6 +280,7 @@ void SetupShadowCullData(const Camera& camera, const Vector3f& cameraPosition, c
     }
     camera.CalculateFrustumPlanes(out.cullingPlanes, out.shadowCullMatrix, out.shadowDistance, out.baseFarDistance,
                                   false);
+    std::copy(out.cullingPlanes, out.cullingPlanes + 6, out.shadowCasterPlanes);
     out.farPlaneDistance = camera.GetFar() + out.baseFarDistance;
     out.layerCullPlaneNormal = out.cullingPlanes[5].normal;
     out.shadowCullCenter = Vector3f(0.0f, 0.0f, 0.0f);
@@ -390,4 +425,123 @@ void CullLocalLightShadowCasters(int first, int count, bool, CullResults& result
         ScheduleCasterJobs(shadowed, light, *results.shadowCullData,
                            light.light->m_Type == kLightSpot ? kCasterSpot : kCasterPoint);
     }
+}
+
+int GetCurrentShadowProjection()
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    if (quality == nullptr || quality->GetQualitySettings().empty())
+        return 1;
+    return quality->GetCurrent().shadowProjection;
+}
+
+namespace
+{
+// The plane with the given normal through the point at depth along the view.
+Plane PlaneAtViewDepth(const Plane& plane, const ShadowCullData& cullData, float depth)
+{
+    Plane out = plane;
+    out.distance = -Dot(plane.normal, cullData.cameraPos + cullData.viewDir * depth);
+    return out;
+}
+} // namespace
+
+void CullDirectionalCascades(ShadowCasterData* casters, int casterCount, const ShadowCascadeInfo* cascades,
+                             int cascadeCount, const Matrix4x4f& lightToWorld, const Vector3f& lightDirection,
+                             const ShadowCullData& cullData)
+{
+    const bool stableFit = GetCurrentShadowProjection() == 1;
+    if (cascadeCount <= 1 && !stableFit)
+        return;
+    cascadeCount = std::clamp(cascadeCount, 1, kMaxShadowCascades);
+    const Vector3f right = lightToWorld.GetAxisX();
+    const Vector3f up = lightToWorld.GetAxisY();
+
+    float sphereU[kMaxShadowCascades] = {};
+    float sphereV[kMaxShadowCascades] = {};
+    ShadowCasterCull slices[kMaxShadowCascades];
+    for (int c = 0; c < cascadeCount; ++c)
+    {
+        const ShadowCascadeInfo& cascade = cascades[c];
+        if (!cascade.enabled)
+            continue;
+        sphereU[c] = Dot(cascade.sphereCenter, right);
+        sphereV[c] = Dot(cascade.sphereCenter, up);
+        if (cascadeCount == 1)
+            continue;
+        Plane planes[6];
+        std::copy(cullData.cullingPlanes, cullData.cullingPlanes + 6, planes);
+        planes[4] = PlaneAtViewDepth(planes[4], cullData, cascade.splitNear);
+        planes[5] = PlaneAtViewDepth(planes[5], cullData, cascade.splitFar);
+        // The side planes bounded the casters already; the near and far planes of the whole
+        // range did too, for the first and the last slice.
+        bool tested[6] = {true, true, true, true, c == 0, c == cascadeCount - 1};
+        const float nearScale = cullData.projectionNear != 0.0f ? cascade.splitNear / cullData.projectionNear : 1.0f;
+        const float farScale = cullData.projectionFar != 0.0f ? cascade.splitFar / cullData.projectionFar : 1.0f;
+        const bool orthographic = cullData.camera != nullptr && cullData.camera->GetOrthographic();
+        CalculateShadowCasterCull(orthographic, planes, cullData.cameraClipToWorld, cullData.cameraPos, nearScale,
+                                  farScale, kLightDirectional, lightDirection, slices[c], tested);
+    }
+
+    const uint32_t all = (1u << cascadeCount) - 1u;
+    for (int i = 0; i < casterCount; ++i)
+    {
+        ShadowCasterData& caster = casters[i];
+        uint32_t mask = all;
+        const AABB& box = *caster.worldBounds;
+        for (int c = 0; c < cascadeCount; ++c)
+        {
+            const ShadowCascadeInfo& cascade = cascades[c];
+            if (stableFit && cascade.enabled)
+            {
+                const float r = Magnitude(box.GetExtent());
+                const float du = Dot(box.GetCenter(), right) - sphereU[c];
+                const float dv = Dot(box.GetCenter(), up) - sphereV[c];
+                const float reach = r + cascade.sphereRadius;
+                if (du * du + dv * dv > reach * reach)
+                    mask &= ~(1u << c);
+            }
+            if (cascadeCount > 1 && (mask & (1u << c)) != 0 && cascade.enabled &&
+                !IntersectAABBPlaneBounds(box, slices[c].planes, slices[c].count))
+                mask &= ~(1u << c);
+        }
+        caster.visibleCascades = mask;
+    }
+}
+
+void SendCullingCallbacks(const CullingOutput& visible, const ShadowCullData& cullData)
+{
+    if (cullData.sceneCullParameters == nullptr)
+        return;
+    GlobalCallbacks& callbacks = GlobalCallbacks::Get();
+    bool typeHasCallbacks[kGlobalCallbackRendererTypeCount];
+    bool any = false;
+    for (int t = 0; t < kGlobalCallbackRendererTypeCount; ++t)
+    {
+        typeHasCallbacks[t] = callbacks.afterCullingOfRendererType[t].GetNumRegistered() != 0;
+        any = any || typeHasCallbacks[t];
+    }
+    if (!any)
+        return;
+    dynamic_array<BaseRenderer*> byType[kGlobalCallbackRendererTypeCount];
+    for (auto& list : byType)
+        list.set_memory_label(kMemTempAlloc);
+    for (int l = 0; l < kVisibleListCount; ++l)
+    {
+        const IndexList& list = visible.visible[l];
+        const SceneNode* nodes = cullData.sceneCullParameters->renderers[l].nodes;
+        for (int i = 0; i < list.size && nodes != nullptr; ++i)
+        {
+            BaseRenderer* renderer = nodes[list.indices[i]].renderer;
+            if (renderer == nullptr)
+                continue;
+            const int type = renderer->GetRendererType();
+            if (type < kGlobalCallbackRendererTypeCount && typeHasCallbacks[type])
+                byType[type].push_back(renderer);
+        }
+    }
+    const Camera* camera = GetRenderManager().GetCurrentCamera();
+    for (int t = 0; t < kGlobalCallbackRendererTypeCount; ++t)
+        if (!byType[t].empty())
+            callbacks.afterCullingOfRendererType[t].Invoke(byType[t].data(), byType[t].size(), camera);
 }

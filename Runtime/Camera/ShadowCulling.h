@@ -9,11 +9,16 @@
 #include "Runtime/Jobs/JobFence.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
 
 class Camera;
 class CullResults;
 class Shader;
 struct ShaderReplaceData;
+struct ShadowCasterData;
+struct ShadowCascadeInfo;
+
+constexpr int kMaxShadowCascades = 4;
 
 struct ShadowCullData
 {
@@ -38,6 +43,8 @@ struct ShadowCullData
     float baseFarDistance = 0.0f;
     // The camera's frustum with its far plane at the shadow distance.
     Plane cullingPlanes[6];
+    // A copy of cullingPlanes: the box a directional light's casters are bounded by.
+    Plane shadowCasterPlanes[6];
     float farPlaneDistance = 0.0f;
     // The spherical shadow range (stable fit); radius 1e15 when unused.
     Vector3f shadowCullCenter = Vector3f(0.0f, 0.0f, 0.0f);
@@ -68,16 +75,41 @@ struct alignas(16) ShadowedLight
     SceneCullingParameters cullParameters;
 };
 
-// Shadows are on at the current quality level.
-bool ShouldUseShadows(bool);
+// Shadows are supported by the device and on at the current quality level; with needDistance
+// the shadow distance must be above 0 as well.
+bool ShouldUseShadows(bool needDistance);
+// The device renders to textures and cube maps, samples depth for shadows and takes render
+// textures of any size.
+bool CheckPlatformSupportsShadows();
 
 void SetupShadowCullData(const Camera& camera, const Vector3f& cameraPosition, const ShaderReplaceData& replaceData,
                          const SceneCullingParameters* parameters, ShadowCullData& out);
 // The frustum of clipToWorld is an ordinary perspective one seen from position: each far corner
 // lies on the ray from position through its near corner.
 bool IsPlainPerspective(const Matrix4x4f& clipToWorld, const Vector3f& position, float nearClip, float farClip);
+// The quality level's shadow projection: 0 close fit, 1 stable fit (also without settings).
+int GetCurrentShadowProjection();
 // Stable fit only: the sphere around the shadowed part of the view.
 bool CalculateSphericalShadowRange(const Camera& camera, Vector3f& centre, float& radius);
+// How far ahead of the camera, as a fraction of the shadow distance, the stable-fit sphere
+// sits: 0.4 for an orthographic view, shrinking to 0 as the field of view reaches 180.
+float CalculateShadowSphereOffset(bool orthographic, float fieldOfView);
+float CalculateShadowSphereOffset(const Camera& camera, float fieldOfView);
+// Receivers' "orvane_ShadowFadeCenterAndType": the fade centre (the camera, or the stable-fit
+// sphere's centre) and 1 when the sphere applies; distance and fade are the shadow distance
+// and the fade distance (the sphere's radius under stable fit).
+void CalculateLightShadowCenterAndType(const Camera& camera, Vector4f& centreAndType, float& distance, float& fade);
+
+// Marks in each caster's visibleCascades the cascades its box can shadow: under stable fit
+// those whose sphere it reaches across the light's view, with several cascades those whose
+// slice of the view it is not wholly behind a caster plane of. lightToWorld holds the
+// light's right and up axes, lightDirection its forward axis.
+void CullDirectionalCascades(ShadowCasterData* casters, int casterCount, const ShadowCascadeInfo* cascades,
+                             int cascadeCount, const Matrix4x4f& lightToWorld, const Vector3f& lightDirection,
+                             const ShadowCullData& cullData);
+// Hands the visible casters to the per-renderer-type culling callbacks, each type that has
+// callbacks getting its renderers in one call.
+void SendCullingCallbacks(const CullingOutput& visible, const ShadowCullData& cullData);
 
 // The first count shadowed lights are directional; schedules their caster culling.
 void CullDirectionalShadowCasters(int count, const SceneCullingParameters& cameraParameters, CullResults& results);

@@ -176,6 +176,7 @@ public:
         uint64_t clearTicks = 0;           // host clock ticks spent in camera clears
         uint64_t dynamicBatchingTicks = 0; // host clock ticks from each batch's start to its draw
         int gpuSkinnedVertices = 0;        // vertices skinned on the GPU
+        int shadowCasters = 0;             // caster parts drawn into shadow maps
         // The screen as the API device last reported it (SetScreenParams).
         int screenWidth = 64;
         int screenHeight = 64;
@@ -191,6 +192,7 @@ public:
     const Stats& GetStats() const { return m_Stats; }
     void AddClearTime(uint64_t ticks) { m_Stats.clearTicks += ticks; }
     void AddGPUSkinningStats(int vertices) { m_Stats.gpuSkinnedVertices += vertices; }
+    void AddShadowCasterStats(int casters) { m_Stats.shadowCasters += casters; }
     virtual void AddSetPassStat() { ++m_Stats.setPassCalls; }
     virtual void AddBatchingStats(int primitives, int vertices, int calls);
     virtual void AddStaticBatchStats(int primitives, int vertices, int calls);

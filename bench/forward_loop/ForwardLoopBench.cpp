@@ -18,6 +18,7 @@
 #include "Runtime/Shaders/ShaderImpl/Program.h"
 #include "Runtime/Shaders/ShaderImpl/SubProgram.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "bench/common/BenchQuad.h"
 #include "bench/common/BenchShaders.h"
 #include "bench/common/GlesBenchDevice.h"
 #include "tools/shader-compiler/ShaderCompiler.h"
@@ -47,33 +48,6 @@ void main() { color = vec4(1.0, 0.5, 0.25, 1.0); }
 " } }
 Program "fp" { SubProgram "gles3 " { "#version 300 es" } }
 } } })";
-
-// A quad sharing the scene's buffers.
-class BenchQuad : public BaseRenderer
-{
-public:
-    BenchQuad() : BaseRenderer(0) {}
-    void Render(int, const ChannelAssigns& channels) override
-    {
-        GetGfxDevice().DrawBuffers(indices, &stream, 1, &range, 1, declaration, channels);
-    }
-    int GetLayer() const override { return 0; }
-    int GetMaterialCount() const override { return 1; }
-    PPtr<Orvane::Material> GetMaterial(int) const override { return material; }
-    void UpdateTransformInfo() override
-    {
-        m_TransformInfo.worldMatrix = matrix;
-        m_TransformInfo.worldAABB = AABB(matrix.GetPosition(), Vector3f(0.01f, 0.01f, 0.01f));
-        m_TransformInfo.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0.01f, 0.01f, 0.01f));
-    }
-
-    Orvane::Material* material = nullptr;
-    Matrix4x4f matrix;
-    GfxBuffer* indices = nullptr;
-    VertexStreamSource stream;
-    DrawBuffersRange range;
-    VertexDeclaration* declaration = nullptr;
-};
 
 struct Scene : GlesBenchDevice
 {

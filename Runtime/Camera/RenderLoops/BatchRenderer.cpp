@@ -313,6 +313,23 @@ void SetSHConstants(ApplyBuiltinInstanceProperty& sheet, const SphericalHarmonic
 
 // ---- Per-object state ----
 
+namespace
+{
+int LODFadeSignClass(float fade)
+{
+    return fade > 0.0f ? 1 : (fade < 0.0f ? -1 : 0);
+}
+} // namespace
+
+bool LODFadesMatch(float a, float b)
+{
+    if (LODFadeSignClass(a) != LODFadeSignClass(b))
+        return false;
+    if (a < 0.0f)
+        return std::fabs(a - b) <= 1e-6f;
+    return std::floor(a * 16.0f) == std::floor(b * 16.0f);
+}
+
 void SetupLODFade(GfxDevice& device, ShaderPassContext& context, float fade)
 {
     device.SetLODFade(std::fabs(fade));

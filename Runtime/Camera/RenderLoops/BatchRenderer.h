@@ -126,6 +126,9 @@ void SetSHConstants(ApplyBuiltinInstanceProperty& sheet, const SphericalHarmonic
 // Device LOD fade |fade|; "LOD_FADE_PERCENTAGE" for a negative fade, "LOD_FADE_CROSSFADE"
 // for a positive one, neither at 0.
 void SetupLODFade(GfxDevice& device, ShaderPassContext& context, float fade);
+// Two draws' LOD fades batch together: the same sign, and within 1e-6 when negative or in the
+// same sixteenth otherwise.
+bool LODFadesMatch(float a, float b);
 // The w of "orvane_WorldTransformParams": -1 for an odd number of mirrored axes.
 void SetupOddNegativeScale(GfxDevice& device, bool oddNegativeScale);
 void SetupObjectMatrix(const Matrix4x4f& matrix, int transformType);

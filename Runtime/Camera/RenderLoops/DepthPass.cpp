@@ -14,23 +14,6 @@
 
 #include <cmath>
 
-namespace
-{
-int SignClass(float fade)
-{
-    return fade > 0.0f ? 1 : (fade < 0.0f ? -1 : 0);
-}
-
-bool LODFadesMatch(float a, float b)
-{
-    if (SignClass(a) != SignClass(b))
-        return false;
-    if (a < 0.0f)
-        return std::fabs(a - b) <= 1e-6f;
-    return std::floor(a * 16.0f) == std::floor(b * 16.0f);
-}
-} // namespace
-
 bool DepthPassRenderState::operator==(const DepthPassRenderState& other) const
 {
     return material == other.material && shader == other.shader && subShaderIndex == other.subShaderIndex &&

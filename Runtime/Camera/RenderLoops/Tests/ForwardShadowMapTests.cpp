@@ -186,6 +186,7 @@ TEST_F(ForwardShadowMapTest, ScreenSpaceShadowsReplaceAFreshDirectionalMapAndOff
         ForwardShadowMap& main = shadows.mainShadowMap;
         main.light = &sun;
         ShadowMapJobHeader* header = nullptr;
+        const MinMaxAABB receivers(Box(-5.0f));
         if (c.cached)
         {
             ShadowCachingData data;
@@ -195,14 +196,18 @@ TEST_F(ForwardShadowMapTest, ScreenSpaceShadowsReplaceAFreshDirectionalMapAndOff
         }
         else
         {
-            header = ORVANE_NEW(ShadowMapJobHeader, kMemTempJobAlloc)();
-            header->light = &sun;
-            header->texture = map;
+            // A prepared map without casters: rendering takes it from the pool and clears it.
+            GetRenderBufferManager().ReleaseTempBuffer(map);
+            header = ORVANE_NEW_ALIGNED(ShadowMapJobHeader, kMemTempJobAlloc, 16)(nullptr, &sun, &receivers);
+            header->shadowMapWidth = header->shadowMapHeight = 32;
+            header->shadowMapFormat = kRTFormatARGB32;
             main.jobHeader = header;
         }
         const size_t taken = GetRenderBufferManager().GetTakenCount();
         ShaderPassContext& context = GetDefaultPassContext();
         shadows.RenderShadowMaps(*camera, camera->GetWorldToCameraMatrix(), cache, false, context);
+        if (header != nullptr)
+            map = header->shadowMap;
 
         ShadowCachingData* stored = FindShadowMapInCache(cache, sun.light->m_OwnerInstanceID);
         ASSERT_NE(stored, nullptr) << c.name;
@@ -213,7 +218,7 @@ TEST_F(ForwardShadowMapTest, ScreenSpaceShadowsReplaceAFreshDirectionalMapAndOff
             EXPECT_STREQ(main.texture->GetName(), "Screenspace ShadowMap") << c.name;
             // The cache keeps the collected texture; the map itself went back to the pool.
             EXPECT_EQ(stored->shadowMap, main.texture) << c.name;
-            EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), taken) << c.name;
+            EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), taken + 1) << c.name;
             EXPECT_TRUE(context.keywords.IsEnabled(kKeywordShadowsScreen)) << c.name;
         }
         else

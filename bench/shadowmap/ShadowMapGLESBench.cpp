@@ -1,0 +1,299 @@
+// One directional light's 2048 x 2048 shadow map of 1,000 casters in two cascades on Mesa's
+// OpenGL ES device, the whole per-frame road (render nodes, caster lists and cascade matrices,
+// the temporary texture, the sorted batched caster draws), against a raw loop drawing the same
+// quads into a depth framebuffer of the same size with the same cascade matrices on the same
+// context. Both end the iteration with glFinish.
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/Shadows.h"
+#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Geometry/AABBUtility.h"
+#include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTextureMap.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderImpl/IntShader.h"
+#include "Runtime/Shaders/ShaderImpl/Pass.h"
+#include "Runtime/Shaders/ShaderImpl/Program.h"
+#include "Runtime/Shaders/ShaderImpl/SubProgram.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "bench/common/BenchQuad.h"
+#include "bench/common/BenchShaders.h"
+#include "bench/common/GlesBenchDevice.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kCasters = 1000;
+constexpr int kMapSize = 2048;
+
+const char* const kCasterShader = R"(Shader "Bench/Caster" { SubShader {
+Pass { Tags { "LightMode" = "ShadowCaster" } ZTest LEqual ZWrite On Cull Off
+Program "vp" { SubProgram "gles3 " { Bind "vertex" Vertex
+"#version 300 es
+uniform highp mat4 glstate_matrix_mvp;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+out highp vec4 color;
+void main() { color = vec4(1.0); }
+#endif
+" } }
+Program "fp" { SubProgram "gles3 " { "#version 300 es" } }
+} } })";
+
+struct Scene : GlesBenchDevice
+{
+    Shader* shader = nullptr;
+    Orvane::Material* material = nullptr;
+    GfxBuffer* vertices = nullptr;
+    GfxBuffer* indices = nullptr;
+    std::vector<std::unique_ptr<BenchQuad>> quads;
+    SharedLightData* light = nullptr;
+    ActiveLight active;
+    MinMaxAABB receivers;
+    ShadowCullData cull;
+    Matrix4x4f inverseProjection;
+    ShadowMapJobHeader* reference = nullptr;
+    bool ok = false;
+
+    Scene()
+    {
+        StartBenchShaderRuntime();
+        if (!OpenGlesDevice(64, 64))
+            return;
+        RenderTextureMap::Initialize();
+        RenderBufferManager::InitRenderBufferManager();
+        shadercompiler::CompiledShader compiled;
+        std::string error;
+        if (!shadercompiler::CompileShaderText("caster.shader", kCasterShader, compiled, error))
+            return;
+        shader = MakeBenchShader(compiled);
+        if (shader == nullptr)
+            return;
+        material = Orvane::Material::CreateMaterial(*shader, 0);
+
+        const float corners[12] = {-0.5f, 0, -0.5f, 0.5f, 0, -0.5f, -0.5f, 0, 0.5f, 0.5f, 0, 0.5f};
+        const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
+        vertices = device->CreateVertexBuffer();
+        device->UpdateBuffer(vertices, kGfxBufferModeImmutable, kGfxBufferLabelDefault, sizeof(corners), corners, 0);
+        indices = device->CreateIndexBuffer();
+        device->UpdateBuffer(indices, kGfxBufferModeImmutable, kGfxBufferLabelDefault, sizeof(quad), quad, 0);
+        VertexChannelsInfo layout;
+        layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+        VertexDeclaration* declaration = device->GetVertexDeclaration(layout);
+        std::mt19937 random(21);
+        std::uniform_real_distribution<float> spread(-30.0f, 30.0f);
+        std::uniform_real_distribution<float> height(0.5f, 4.0f);
+        for (int i = 0; i < kCasters; ++i)
+        {
+            // Horizontal unit quads.
+            auto q = std::make_unique<BenchQuad>();
+            q->material = material;
+            q->localBounds = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.01f, 0.5f));
+            q->matrix.SetTranslate(Vector3f(spread(random), height(random), -std::fabs(spread(random)) - 1.0f));
+            q->indices = indices;
+            q->stream.buffer = vertices;
+            q->stream.stride = 12;
+            q->range.topology = kPrimitiveTriangles;
+            q->range.indexCount = 6;
+            q->range.vertexCount = 4;
+            q->declaration = declaration;
+            q->UpdateTransformInfoIfDirty();
+            quads.push_back(std::move(q));
+        }
+        light = ORVANE_NEW(SharedLightData, kMemDefault)();
+        light->m_Type = kLightDirectional;
+        light->m_Shadows.m_Type = kShadowHard;
+        const Vector3f z = Normalize(Vector3f(0.3f, -1.0f, -0.2f));
+        const Vector3f x = Normalize(Cross(Vector3f(0, 0, 1), z));
+        light->SetLocalToWorld(Matrix4x4f().SetPositionAndOrthoNormalBasis(Vector3f(0, 0, 0), x, Cross(z, x), z));
+        active.light = light;
+        receivers.Encapsulate(Vector3f(-35, 0, -35));
+        receivers.Encapsulate(Vector3f(35, 0, 0));
+        // A 60 degree view down -z from (0, 5, 0), shadows out to 40.
+        Matrix4x4f projection;
+        projection.SetPerspective(60.0f, 1.0f, 0.3f, 100.0f);
+        Matrix4x4f view;
+        view.SetTranslate(Vector3f(0, -5, 0));
+        MultiplyMatrices4x4(&projection, &view, &cull.shadowCullMatrix);
+        cull.cameraWorldToClip = cull.shadowCullMatrix;
+        cull.cameraClipToWorld = cull.shadowCullMatrix;
+        cull.cameraClipToWorld.Invert_Full();
+        ExtractProjectionPlanes(cull.shadowCullMatrix, cull.cullingPlanes);
+        std::copy(cull.cullingPlanes, cull.cullingPlanes + 6, cull.shadowCasterPlanes);
+        cull.cameraPos = Vector3f(0, 5, 0);
+        cull.viewDir = Vector3f(0, 0, -1);
+        cull.projectionNear = 0.3f;
+        cull.projectionFar = 100.0f;
+        cull.shadowDistance = 40.0f;
+        inverseProjection = projection;
+        inverseProjection.Invert_Full();
+        reference = Prepare();
+        ok = reference->cascades[0].enabled && reference->cascades[1].enabled &&
+             reference->casters.size() == static_cast<size_t>(kCasters);
+    }
+    ~Scene()
+    {
+        if (reference != nullptr)
+            reference->Release(kMemTempJobAlloc);
+        quads.clear();
+        if (device)
+        {
+            device->DeleteBuffer(vertices);
+            device->DeleteBuffer(indices);
+        }
+        if (material)
+            DestroySingleObject(material);
+        if (shader)
+            DestroySingleObject(shader);
+        if (light != nullptr)
+            light->Release(kMemDefault);
+        active.light = nullptr;
+        if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+            pool->Cleanup();
+        RenderBufferManager::CleanupRenderBufferManager();
+        RenderTextureMap::Cleanup();
+    }
+
+    // A header as the preparation leaves it: the render nodes, caster lists and matrices.
+    ShadowMapJobHeader* Prepare()
+    {
+        auto* h = ORVANE_NEW_ALIGNED(ShadowMapJobHeader, kMemTempJobAlloc, 16)(nullptr, &active, &receivers);
+        h->cullData = cull;
+        h->cascadeCount = 2;
+        CalculateCascadeSplits(2, 0.3f, 40.0f, 0.33333334f, Vector3f(0.0667f, 0.2f, 0.4667f), h->splitDistances,
+                               h->splitFractions);
+        h->shadowMapWidth = h->shadowMapHeight = kMapSize;
+        h->shadowMapFormat = GetGraphicsCaps().hasNativeShadow ? kRTFormatShadowMap : kRTFormatDepth;
+        h->inverseImplicitProjection = inverseProjection;
+        h->hasInverseImplicitProjection = true;
+        h->cameraToWorld.SetTranslate(cull.cameraPos);
+        h->nodeQueue->nodes.reserve(kCasters);
+        for (const auto& q : quads)
+            q->AddAsRenderNode(*h->nodeQueue, -1, -1, -1);
+        PrepareShadowMapsJob(h);
+        return h;
+    }
+};
+
+void BM_ShadowMap1000Casters(benchmark::State& bench)
+{
+    Scene scene;
+    if (!scene.ok)
+    {
+        bench.SkipWithError("no OpenGL ES 3 context, shader or cascades");
+        return;
+    }
+    ShaderPassContext context;
+    for (auto _ : bench)
+    {
+        ShadowMapJobHeader* header = scene.Prepare();
+        RenderTexture* map = RenderShadowMaps(header, context);
+        scene.device->GetApi().glFinish();
+        GetRenderBufferManager().ReleaseTempBuffer(map);
+        header->Release(kMemTempJobAlloc);
+    }
+    bench.SetItemsProcessed(bench.iterations() * kCasters);
+}
+BENCHMARK(BM_ShadowMap1000Casters)->Unit(benchmark::kMicrosecond);
+
+// The preparation alone (render nodes, caster lists, cascade matrices), to split the above.
+void BM_PrepareShadowMap1000Casters(benchmark::State& bench)
+{
+    Scene scene;
+    if (!scene.ok)
+    {
+        bench.SkipWithError("no OpenGL ES 3 context, shader or cascades");
+        return;
+    }
+    for (auto _ : bench)
+        scene.Prepare()->Release(kMemTempJobAlloc);
+    bench.SetItemsProcessed(bench.iterations() * kCasters);
+}
+BENCHMARK(BM_PrepareShadowMap1000Casters)->Unit(benchmark::kMicrosecond);
+
+void BM_RawGLESShadowMap1000Casters(benchmark::State& bench)
+{
+    Scene scene;
+    if (!scene.ok)
+    {
+        bench.SkipWithError("no OpenGL ES 3 context, shader or cascades");
+        return;
+    }
+    ApiGLES& gl = scene.device->GetApi();
+    Prismel::Pass* pass = scene.shader->GetPrismelShader()->GetPass(0);
+    Prismel::SubProgram* vertex = pass->GetState().m_Programs[kShaderVertex]->GetSubProgram(0);
+    const uint32_t program = static_cast<GlslGpuProgramGLES*>(vertex->GetGpuProgram())->GetProgram();
+    const int mvp = gl.glGetUniformLocation(program, "glstate_matrix_mvp");
+    GLuint depth = 0, framebuffer = 0, buffers[2], vao = 0;
+    gl.glGenTextures(1, &depth);
+    gl.glBindTexture(GL_TEXTURE_2D, depth);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kMapSize, kMapSize, 0, GL_DEPTH_COMPONENT,
+                    GL_UNSIGNED_SHORT, nullptr);
+    gl.glGenFramebuffers(1, &framebuffer);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
+    gl.glGenBuffers(2, buffers);
+    const float corners[12] = {-0.5f, 0, -0.5f, 0.5f, 0, -0.5f, -0.5f, 0, 0.5f, 0.5f, 0, 0.5f};
+    const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
+    gl.glGenVertexArrays(1, &vao);
+    gl.glBindVertexArray(vao);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    gl.glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
+    gl.glEnableVertexAttribArray(0);
+    gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
+    const ShadowMapJobHeader& h = *scene.reference;
+    for (auto _ : bench)
+    {
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        gl.glUseProgram(program);
+        gl.glEnable(GL_DEPTH_TEST);
+        gl.glDepthFunc(GL_LEQUAL);
+        gl.glDepthMask(GL_TRUE);
+        gl.glDisable(GL_CULL_FACE);
+        gl.glViewport(0, 0, kMapSize, kMapSize);
+        gl.glClear(GL_DEPTH_BUFFER_BIT);
+        for (int c = 0; c < 2; ++c)
+        {
+            gl.glViewport(c * h.cascadeTileWidth, 0, h.cascadeTileWidth, h.cascadeTileHeight);
+            for (const ShadowCasterData& caster : h.casters)
+            {
+                if (((caster.visibleCascades >> c) & 1u) == 0)
+                    continue;
+                const Matrix4x4f m = h.cascades[c].viewProjection * scene.quads[caster.nodeIndex]->matrix;
+                gl.glUniformMatrix4fv(mvp, 1, GL_FALSE, m.GetPtr());
+                gl.glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+            }
+        }
+        gl.glFinish();
+    }
+    gl.glBindVertexArray(0);
+    gl.glDeleteVertexArrays(1, &vao);
+    gl.glDeleteBuffers(2, buffers);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.glDeleteFramebuffers(1, &framebuffer);
+    gl.glDeleteTextures(1, &depth);
+    scene.device->InvalidateState();
+    bench.SetItemsProcessed(bench.iterations() * kCasters);
+}
+BENCHMARK(BM_RawGLESShadowMap1000Casters)->Unit(benchmark::kMicrosecond);
+} // namespace
