@@ -83,11 +83,13 @@ bool CompressedAnimationCurve::DecompressQuatCurve(QuaternionCurve& out) const
         return false;
     }
     DecompressTimeKeys(curve);
+    // Four stored bytes per value bound this allocation by the record's own size.
     std::vector<Quaternionf> values(m_Values.m_NumItems);
     m_Values.UnpackQuats(values.data());
-    std::vector<float> slopes(m_Slopes.m_NumItems);
-    m_Slopes.UnpackFloats(slopes.data(), 1, sizeof(float));
+    // Only what the keys take: a header may announce far more items than bytes back.
     const bool separateOut = m_Slopes.m_NumItems >= 8 * n;
+    std::vector<float> slopes(static_cast<size_t>((separateOut ? 8 : 4) * n));
+    m_Slopes.UnpackFloats(slopes.data(), 1, sizeof(float), 0, static_cast<int>(slopes.size()));
     for (uint64_t k = 0; k < n; ++k)
     {
         KeyframeTpl<Quaternionf>& key = curve.GetKey(static_cast<int>(k));

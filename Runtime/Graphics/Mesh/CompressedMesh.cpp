@@ -17,7 +17,13 @@ constexpr uint32_t PackedChannelBit(int channel)
 
 // A vector of bit size 0 is backed by no bytes; this bounds what such a header can make a reader
 // allocate (16 M items, far above a 65536-vertex mesh's needs).
-constexpr uint32_t kMaxItemsWithoutBytes = 1u << 24;
+constexpr uint32_t kMaxItemsWithoutBytes = 1u << 22;
+
+// A vertex takes one to three stored weights: the walk never reads more than three per vertex.
+uint32_t WeightsToRead(const PackedIntVector& weights, uint32_t n)
+{
+    return static_cast<uint32_t>(std::min<uint64_t>(weights.m_NumItems, uint64_t(n) * 3));
+}
 
 template<class Packed>
 bool HoldsItsItems(const Packed& packed)
@@ -266,8 +272,8 @@ bool CompressedMesh::Validate() const
         return false;
     if (m_Weights.m_NumItems == 0)
         return true;
-    std::vector<uint32_t> weights(m_Weights.m_NumItems);
-    m_Weights.UnpackInts(weights.data());
+    std::vector<uint32_t> weights(WeightsToRead(m_Weights, n));
+    m_Weights.UnpackInts(weights.data(), static_cast<uint32_t>(weights.size()));
     return BoneIndicesNeeded(weights, n) <= m_BoneIndices.m_NumItems;
 }
 
@@ -322,9 +328,11 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
     skin.clear();
     if (m_Weights.m_NumItems != 0)
     {
-        std::vector<uint32_t> weights(m_Weights.m_NumItems), bones(m_BoneIndices.m_NumItems);
-        m_Weights.UnpackInts(weights.data());
-        m_BoneIndices.UnpackInts(bones.data());
+        std::vector<uint32_t> weights(WeightsToRead(m_Weights, n));
+        m_Weights.UnpackInts(weights.data(), static_cast<uint32_t>(weights.size()));
+        // Validate made sure these hold what the walk takes.
+        std::vector<uint32_t> bones(static_cast<size_t>(BoneIndicesNeeded(weights, n)));
+        m_BoneIndices.UnpackInts(bones.data(), static_cast<uint32_t>(bones.size()));
         // Vertices the walk does not reach keep all their weight on bone 0.
         skin.assign(n, BoneInfluence{{1.0f, 0.0f, 0.0f, 0.0f}, {0, 0, 0, 0}});
         uint32_t vertex = 0, slot = 0, sum = 0;

@@ -112,12 +112,12 @@ void PackIntsImpl(PackedIntVector& packed, const T* data, uint32_t count)
 }
 
 template<class T>
-bool UnpackIntsImpl(const PackedIntVector& packed, T* out)
+bool UnpackIntsImpl(const PackedIntVector& packed, T* out, uint32_t count)
 {
-    if (!packed.IsConsistent())
+    if (!packed.IsConsistent() || count > packed.m_NumItems)
         return false;
     BitReader reader(packed.m_Data.data(), packed.m_Data.size(), 0);
-    for (uint32_t i = 0; i < packed.m_NumItems; ++i)
+    for (uint32_t i = 0; i < count; ++i)
         out[i] = static_cast<T>(reader.Read(packed.m_BitSize));
     return true;
 }
@@ -245,12 +245,17 @@ void PackedIntVector::PackInts(const uint32_t* data, uint32_t count)
 
 bool PackedIntVector::UnpackInts(uint16_t* out) const
 {
-    return UnpackIntsImpl(*this, out);
+    return UnpackIntsImpl(*this, out, m_NumItems);
 }
 
 bool PackedIntVector::UnpackInts(uint32_t* out) const
 {
-    return UnpackIntsImpl(*this, out);
+    return UnpackIntsImpl(*this, out, m_NumItems);
+}
+
+bool PackedIntVector::UnpackInts(uint32_t* out, uint32_t count) const
+{
+    return UnpackIntsImpl(*this, out, count);
 }
 
 // ---- Quaternions ----

@@ -46,6 +46,8 @@ struct PackedIntVector
     // Writes m_NumItems values; false, writing nothing, when the stored bytes do not hold them.
     bool UnpackInts(uint16_t* out) const;
     bool UnpackInts(uint32_t* out) const;
+    // The first count values only (count at most m_NumItems).
+    bool UnpackInts(uint32_t* out, uint32_t count) const;
     bool IsConsistent() const { return PackedBitsAreConsistent(m_NumItems, m_BitSize, m_Data.size()); }
 
     uint32_t m_NumItems = 0;
