@@ -4,9 +4,11 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "scripting-api/GraphicsSettings.h"
 #include "scripting-api/QualitySettings.h"
 #include "scripting-api/RenderSettings.h"
 #include "scripting-api/SortingLayer.h"
@@ -178,4 +180,21 @@ TEST_F(QualityScriptTest, RenderSettingsAmbientLightIsTheSkyColourAndSettersReac
     EXPECT_EQ(RenderSettings::get_fogDensity(), 0.0f);
     RenderSettings::set_fogDensity(1.0f); // goes nowhere
     SetGfxDevice(nullptr);
+}
+
+TEST_F(QualityScriptTest, GraphicsSettingsShaderModesAndCustomShadersPerType)
+{
+    using OrvaneEngine::Rendering::BuiltinShaderMode;
+    using OrvaneEngine::Rendering::BuiltinShaderType;
+    using Face = OrvaneEngine::Rendering::GraphicsSettings;
+    EXPECT_EQ(Face::GetShaderMode(BuiltinShaderType::DeferredReflections), BuiltinShaderMode::UseBuiltin);
+    auto* settings = static_cast<::GraphicsSettings*>(
+        Object::Produce(::GraphicsSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerPtrInContext(ManagerContext::kGraphicsSettings, settings);
+    Face::SetShaderMode(BuiltinShaderType::DeferredReflections, BuiltinShaderMode::Disabled);
+    EXPECT_EQ(Face::GetShaderMode(BuiltinShaderType::DeferredReflections), BuiltinShaderMode::Disabled);
+    EXPECT_EQ(settings->GetBuiltinShaderSettings(::GraphicsSettings::kDeferredReflections).m_Mode, 0);
+    EXPECT_EQ(Face::GetShaderMode(BuiltinShaderType::DeferredShading), BuiltinShaderMode::UseBuiltin);
+    EXPECT_EQ(Face::GetCustomShader(BuiltinShaderType::LegacyDeferredLighting), nullptr);
+    SetManagerPtrInContext(ManagerContext::kGraphicsSettings, nullptr);
 }
