@@ -210,4 +210,40 @@ void RenderSettings::set_defaultReflectionResolution(int value)
 {
     Write(&::RenderSettings::SetDefaultReflectionResolution, value);
 }
+
+Orvane::Material* RenderSettings::get_skybox()
+{
+    const ::RenderSettings* settings = GetRenderSettingsPtr();
+    return settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;
+}
+
+void RenderSettings::set_skybox(Orvane::Material* value)
+{
+    Write(&::RenderSettings::SetSkyboxMaterial, value);
+}
+
+::Cubemap* RenderSettings::get_customReflection()
+{
+    const ::RenderSettings* settings = GetRenderSettingsPtr();
+    return settings != nullptr ? settings->GetCustomReflection() : nullptr;
+}
+
+void RenderSettings::set_customReflection(::Cubemap* value)
+{
+    Write(&::RenderSettings::SetCustomReflection, value);
+}
+
+void RenderSettings::Reset()
+{
+    ::RenderSettings* settings = GetRenderSettingsPtr();
+    if (settings == nullptr)
+        return;
+    settings->Reset();
+    settings->AwakeFromLoad(kDefaultAwakeFromLoad);
+}
+
+::RenderSettings* RenderSettings::GetRenderSettings()
+{
+    return GetRenderSettingsPtr();
+}
 } // namespace OrvaneEngine

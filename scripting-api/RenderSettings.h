@@ -6,6 +6,13 @@
 #include "scripting-api/Color.h"
 #include "scripting-api/SphericalHarmonicsL2.h"
 
+class Cubemap;
+class RenderSettings;
+namespace Orvane
+{
+class Material;
+}
+
 namespace OrvaneEngine
 {
 class RenderSettings
@@ -53,5 +60,14 @@ public:
     static void set_defaultReflectionMode(int value);
     static int get_defaultReflectionResolution();
     static void set_defaultReflectionResolution(int value);
+    // The engine objects themselves: a null skybox or cubemap is allowed.
+    static Orvane::Material* get_skybox();
+    static void set_skybox(Orvane::Material* value);
+    static ::Cubemap* get_customReflection();
+    static void set_customReflection(::Cubemap* value);
+
+    // Back to the defaults, then awakened again.
+    static void Reset();
+    static ::RenderSettings* GetRenderSettings();
 };
 } // namespace OrvaneEngine

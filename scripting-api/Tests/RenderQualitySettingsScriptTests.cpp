@@ -176,6 +176,10 @@ TEST_F(QualityScriptTest, RenderSettingsAmbientLightIsTheSkyColourAndSettersReac
     probe.coefficients[26] = 3.0f;
     RenderSettings::set_ambientProbe(probe);
     EXPECT_EQ(RenderSettings::get_ambientProbe().coefficients[26], 3.0f);
+    RenderSettings::Reset();
+    EXPECT_FALSE(settings->GetUseFog());
+    EXPECT_EQ(RenderSettings::get_fogEndDistance(), 300.0f);
+    EXPECT_EQ(RenderSettings::GetRenderSettings(), settings);
     SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
     EXPECT_EQ(RenderSettings::get_fogDensity(), 0.0f);
     RenderSettings::set_fogDensity(1.0f); // goes nowhere

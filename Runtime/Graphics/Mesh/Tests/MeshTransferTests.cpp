@@ -320,6 +320,45 @@ TEST_F(MeshTransferTest, EveryReaderGivesTheWrittenMeshBackByteForByte)
     }
 }
 
+TEST_F(MeshTransferTest, TheTypeTreeListsTheFieldsInStoredOrder)
+{
+    TypeTree tree;
+    TreeOf(Sample(), tree);
+    const TypeTreeIterator root = tree.Root();
+    EXPECT_STREQ(root.Type(), "Mesh");
+    EXPECT_EQ(root.GetNode().m_Version, 8);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"m_Name", "string"},
+        {"m_SubMeshes", "vector"},
+        {"m_Shapes", "BlendShapeData"},
+        {"m_BindPose", "vector"},
+        {"m_BoneNameHashes", "vector"},
+        {"m_RootBoneNameHash", "unsigned int"},
+        {"m_MeshCompression", "UInt8"},
+        {"m_IsReadable", "bool"},
+        {"m_KeepVertices", "bool"},
+        {"m_KeepIndices", "bool"},
+        {"m_IndexBuffer", "vector"},
+        {"m_Skin", "vector"},
+        {"m_VertexData", "VertexData"},
+        {"m_CompressedMesh", "CompressedMesh"},
+        {"m_LocalAABB", "AABB"},
+        {"m_MeshUsageFlags", "int"},
+        {"m_BakedConvexCollisionMesh", "vector"},
+        {"m_BakedTriangleCollisionMesh", "vector"},
+    };
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (TypeTreeIterator child = root.Children(); child; child = child.Next())
+        fields.emplace_back(child.Name(), child.Type());
+    EXPECT_EQ(fields, expected);
+    // The element records keep their own type names and versions.
+    const std::string described = serialize_test::Describe(tree);
+    for (const char* piece : {"data SubMesh", "data MeshBlendShape", "data MeshBlendShapeChannel",
+                              "data BlendShapeVertex", "data BoneInfluence", "m_Vertices PackedBitVector",
+                              "m_UVInfo unsigned int"})
+        EXPECT_NE(described.find(piece), std::string::npos) << piece;
+}
+
 TEST_F(MeshTransferTest, CloningBypassesCompressionAndAStoredWritePacks)
 {
     Mesh& source = Sample();
