@@ -248,7 +248,7 @@ void CompressedMesh::Compress(const Mesh& mesh, const CompressedMeshQuality& qua
 
 // ---- Validate ----
 
-bool CompressedMesh::Validate() const
+bool CompressedMesh::Validate(std::vector<uint32_t>* weightsOut) const
 {
     if (!HoldsItsItems(m_Vertices) || !HoldsItsItems(m_UV) || !HoldsItsItems(m_Normals) || !HoldsItsItems(m_Tangents) ||
         !HoldsItsItems(m_Weights) || !HoldsItsItems(m_NormalSigns) || !HoldsItsItems(m_TangentSigns) ||
@@ -272,7 +272,9 @@ bool CompressedMesh::Validate() const
         return false;
     if (m_Weights.m_NumItems == 0)
         return true;
-    std::vector<uint32_t> weights(WeightsToRead(m_Weights, n));
+    std::vector<uint32_t> local;
+    std::vector<uint32_t>& weights = weightsOut != nullptr ? *weightsOut : local;
+    weights.resize(WeightsToRead(m_Weights, n));
     m_Weights.UnpackInts(weights.data(), static_cast<uint32_t>(weights.size()));
     return BoneIndicesNeeded(weights, n) <= m_BoneIndices.m_NumItems;
 }
@@ -281,7 +283,8 @@ bool CompressedMesh::Validate() const
 
 bool CompressedMesh::Decompress(Mesh& mesh) const
 {
-    if (!Validate())
+    std::vector<uint32_t> weights;
+    if (!Validate(&weights))
     {
         ErrorStringObject("Corrupt compressed mesh", mesh.GetInstanceID());
         return false;
@@ -328,9 +331,7 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
     skin.clear();
     if (m_Weights.m_NumItems != 0)
     {
-        std::vector<uint32_t> weights(WeightsToRead(m_Weights, n));
-        m_Weights.UnpackInts(weights.data(), static_cast<uint32_t>(weights.size()));
-        // Validate made sure these hold what the walk takes.
+        // Validate unpacked the weights and made sure the bone indices hold what the walk takes.
         std::vector<uint32_t> bones(static_cast<size_t>(BoneIndicesNeeded(weights, n)));
         m_BoneIndices.UnpackInts(bones.data(), static_cast<uint32_t>(bones.size()));
         // Vertices the walk does not reach keep all their weight on bone 0.

@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/Mesh/PackedBitVector.h"
 
 #include <cstdint>
+#include <vector>
 
 class Mesh;
 
@@ -32,7 +33,7 @@ public:
     // Whether every vector holds the bytes its header announces and the item counts agree with
     // each other: positions in threes, two normal or tangent values per vertex with their signs,
     // four colour values, the UVs the channels need and the bone indices the weights call for.
-    bool Validate() const;
+    bool Validate() const { return Validate(nullptr); }
 
     PackedFloatVector m_Vertices;
     PackedFloatVector m_UV;
@@ -47,6 +48,10 @@ public:
     // Four 4-bit groups, group j for UV channel j: bit 2 present, bits 0-1 dimension - 1.
     // 0 for older data: uv0 when m_UV holds anything, uv1 too when it holds 4 per vertex.
     uint32_t m_UVInfo = 0;
+
+private:
+    // Validate, handing the weights it unpacked to the decoder (when asked) so they are read once.
+    bool Validate(std::vector<uint32_t>* weightsOut) const;
 };
 
 template<class TransferFunction>
