@@ -39,6 +39,8 @@ void RegisterMarkerAttributes()
         .Method<&MarkerAttribute::DropTexts>(".ctor");
     RegisterTextMarker<CppPropertyAttribute>("CppPropertyAttribute", true);
     RegisterTextMarker<CppPropertyBodyAttribute>("CppPropertyBodyAttribute", true);
+    RegisterMarker<ImageEffectOpaque>("ImageEffectOpaque");
+    RegisterMarker<ImageEffectTransformsToLDR>("ImageEffectTransformsToLDR");
     RegisterScriptAttribute<NativeInterop::NativeCallbackAttribute>("NativeInterop", "NativeCallbackAttribute")
         .Method<&MarkerAttribute::DropType>(".ctor");
 }

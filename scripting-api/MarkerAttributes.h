@@ -53,6 +53,15 @@ struct CppPropertyAttribute : MarkerAttribute
 struct CppPropertyBodyAttribute : MarkerAttribute
 {
 };
+// On an image effect's render method: the effect runs after the opaque geometry, before the
+// transparent one.
+struct ImageEffectOpaque : MarkerAttribute
+{
+};
+// On an image effect's render method: the effect turns high dynamic range into low.
+struct ImageEffectTransformsToLDR : MarkerAttribute
+{
+};
 } // namespace OrvaneEngine
 
 namespace NativeInterop

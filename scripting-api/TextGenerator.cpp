@@ -11,7 +11,7 @@
 
 namespace OrvaneEngine
 {
-static_assert(sizeof(UIVertex) == sizeof(UI::UIVertex), "the canvas vertex");
+static_assert(sizeof(UIVertex) == sizeof(::UI::UIVertex), "the canvas vertex");
 static_assert(sizeof(UICharInfo) == sizeof(TextRenderingPrivate::CharInfo), "the caret record");
 static_assert(sizeof(UILineInfo) == sizeof(TextRenderingPrivate::LineInfo), "the line record");
 

@@ -65,6 +65,17 @@ public:
     void SetLinearFogEnd(float end);
     bool GetUseFog() const { return m_Fog; }
     int GetFogMode() const { return m_FogMode; }
+    const ColorRGBAf& GetFogColor() const { return m_FogColor; }
+    float GetFogDensity() const { return m_FogDensity; }
+    float GetLinearFogStart() const { return m_LinearFogStart; }
+    float GetLinearFogEnd() const { return m_LinearFogEnd; }
+    const ColorRGBAf& GetAmbientSkyColor() const { return m_AmbientSkyColor; }
+    const ColorRGBAf& GetAmbientEquatorColor() const { return m_AmbientEquatorColor; }
+    const ColorRGBAf& GetAmbientGroundColor() const { return m_AmbientGroundColor; }
+    int GetAmbientMode() const { return m_AmbientMode; }
+    float GetAmbientIntensity() const { return m_AmbientIntensity; }
+    float GetReflectionIntensity() const { return m_ReflectionIntensity; }
+    int GetDefaultReflectionMode() const { return m_DefaultReflectionMode; }
 
     void SetAmbientSkyColor(const ColorRGBAf& color);
     void SetAmbientEquatorColor(const ColorRGBAf& color);

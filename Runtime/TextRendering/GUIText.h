@@ -40,6 +40,8 @@ public:
     std::pair<Font*, Orvane::Material*> GetFontAndMaterial();
     Orvane::Material* GetMaterial() { return GetFontAndMaterial().second; }
     void SetMaterial(Orvane::Material* material);
+    // The material set on the element, null when it draws with its font's.
+    Orvane::Material* GetOwnMaterial() const { return m_Material; }
     void SetFont(PPtr<Font> font) { m_Font = font; }
 
     void SetText(const std::string& text) { m_Text = text; }
@@ -61,6 +63,9 @@ public:
     float GetLineSpacing() const { return m_LineSpacing; }
     float GetTabSize() const { return m_TabSize; }
     ColorRGBA32 GetColor() const { return m_Color; }
+    int GetFontSize() const { return m_FontSize; }
+    int GetFontStyle() const { return m_FontStyle; }
+    bool GetRichText() const { return m_RichText; }
 
     static void InitializeClass() {}
     static void CleanupClass() {}

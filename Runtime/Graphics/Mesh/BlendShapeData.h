@@ -13,8 +13,15 @@
 
 struct SkinMeshInfo;
 
+// The stored forms of these records are written in MeshTransfer.cpp.
 struct BlendShapeVertex
 {
+    static const char* GetTypeString() { return "BlendShapeVertex"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    static constexpr bool AllowTransferOptimization() { return true; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
     Vector3f vertex;  // position delta
     Vector3f normal;  // normal delta
     Vector3f tangent; // tangent delta
@@ -23,6 +30,11 @@ struct BlendShapeVertex
 
 struct BlendShape
 {
+    static const char* GetTypeString() { return "MeshBlendShape"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
     uint32_t firstVertex = 0;
     uint32_t vertexCount = 0;
     bool hasNormals = false;
@@ -31,6 +43,11 @@ struct BlendShape
 
 struct BlendShapeChannel
 {
+    static const char* GetTypeString() { return "MeshBlendShapeChannel"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
     std::string name;
     uint32_t nameHash = 0;
     int frameIndex = 0;
@@ -51,6 +68,11 @@ struct BlendShapeWarnedOnce
 
 struct BlendShapeData
 {
+    static const char* GetTypeString() { return "BlendShapeData"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
     std::vector<BlendShapeVertex> vertices;
     std::vector<BlendShape> shapes;
     std::vector<BlendShapeChannel> channels;

@@ -179,6 +179,12 @@ Mesh::~Mesh()
         m_SharedData->Release();
 }
 
+void Mesh::AwakeFromLoadThreaded()
+{
+    NamedObject::AwakeFromLoadThreaded();
+    m_CollisionMesh.AwakeFromLoadThreaded(*this, m_MeshUsageFlags);
+}
+
 void Mesh::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     NamedObject::AwakeFromLoad(mode);
@@ -195,6 +201,7 @@ void Mesh::MainThreadCleanup()
     m_IntermediateUsers.NotifyAndClear(kImNotifyAssetDeleted);
     // Render nodes still drawing the mesh keep the buffers they hold.
     ReleaseGfxBuffers();
+    m_CollisionMesh.Cleanup();
     if (m_MeshID != 0)
     {
         MeshIDGenerator().DestroyPureIndex(m_MeshID);
@@ -252,7 +259,10 @@ void Mesh::SetChannelsDirty(uint32_t channels, bool indices)
     if (indices)
         m_StateBits |= kIndicesDirty;
     if ((channels & Bit(kShaderChannelVertex)) != 0 || indices)
+    {
         m_CachedBonesAABB.clear();
+        m_CollisionMesh.VertexDataHasChanged();
+    }
     NotifyObjectUsers(kDidModifyMesh);
 }
 

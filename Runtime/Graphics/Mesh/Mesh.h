@@ -5,6 +5,7 @@
 // hear of changes through the mesh messages.
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Dynamics/CollisionMeshData.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/Mesh/BlendShapeData.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
@@ -26,6 +27,7 @@ struct MessageIdentifier;
 class Mesh : public NamedObject
 {
     ORVANE_DECLARE_OBJECT(Mesh, NamedObject, 43, "Mesh")
+    ORVANE_DECLARE_OBJECT_SERIALIZE()
 public:
     enum
     {
@@ -54,8 +56,27 @@ public:
     ~Mesh() override;
 
     void MainThreadCleanup() override;
+    void AwakeFromLoadThreaded() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     bool ShouldIgnoreInGarbageDependencyTracking() override { return true; }
+
+    // ---- Stored form (MeshTransfer.cpp) ----
+    // Version 8. Compressed meshes (level 1 to 3) store their data packed, except in the
+    // in-memory copies of cloning. After a read the data is checked; a mesh that fails a check
+    // logs one error naming it and the check, and is left empty.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    uint8_t GetMeshCompression() const { return m_MeshCompression; }
+    void SetMeshCompression(uint8_t level) { m_MeshCompression = level; }
+    int32_t GetMeshUsageFlags() const { return m_MeshUsageFlags; }
+    void SetMeshUsageFlags(int32_t flags) { m_MeshUsageFlags = flags; }
+    // Whether the stored data passes the reader's checks; the first failing check is named.
+    bool CheckStoredData(const char** failedCheck) const;
+
+    // ---- Shared physics meshes ----
+    CollisionMeshData& GetCollisionMeshData() { return m_CollisionMesh; }
+    PhysicsCookedMesh* GetSharedPxConvexMesh() { return m_CollisionMesh.GetSharedNxConvexMesh(*this); }
+    PhysicsCookedMesh* GetSharedPxMesh() { return m_CollisionMesh.GetSharedNxMesh(*this); }
 
     bool CanAccessFromScript() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
@@ -223,6 +244,9 @@ public:
     void InvalidateGpuSkinSourceBuffers();
 
 private:
+    friend class CompressedMesh;
+    // Empties the mesh after a refused read: no vertices, one empty submesh.
+    void ClearRefusedData();
     void SetIndexData(int subMesh, uint32_t count, const void* data, GfxPrimitiveType topology, int options);
     void UpdateSubMeshVertexRange(int subMesh);
 
@@ -267,6 +291,7 @@ private:
     SharedMeshRenderingData* m_RenderingData;
     // For 4, 2 and 1 bones per vertex.
     SharedGfxBuffer* m_GpuSkinSourceBuffers[3] = {};
+    CollisionMeshData m_CollisionMesh;
 };
 
 // Folds the positions (float x 3, read 16 bytes at a time) of the listed vertices, or of the

@@ -13,6 +13,14 @@
 
 struct BoneInfluence
 {
+    // Stored as "BoneInfluence": weight[0..3] then boneIndex[0..3], the memory layout, so
+    // arrays of them are read as one block.
+    static const char* GetTypeString() { return "BoneInfluence"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    static constexpr bool AllowTransferOptimization() { return true; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
     float weight[4];
     int32_t boneIndex[4];
 };
@@ -70,6 +78,7 @@ public:
 
 private:
     friend class Mesh;
+    friend class CompressedMesh;
     ~SharedMeshData() override = default;
 
     VertexData m_VertexData;

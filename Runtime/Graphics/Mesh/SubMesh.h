@@ -9,6 +9,13 @@
 
 struct SubMesh
 {
+    // Stored as "SubMesh" version 2 (MeshTransfer.cpp): firstByte, indexCount, topology,
+    // firstVertex, vertexCount, localAABB; version 1 had isTriStrip instead of a topology.
+    static const char* GetTypeString() { return "SubMesh"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
     GfxPrimitiveType topology = kPrimitiveTriangles;
     uint32_t firstByte = 0;
     uint32_t indexCount = 0;

@@ -686,6 +686,7 @@ void VertexData::Transfer(TransferFunction& transfer)
     unsigned int size = 0;
     transfer.TransferTypeless(&size, "m_DataSize", kHideInEditorMask);
     Deallocate();
+    m_LastReadRefused = !layoutOk || size != m_DataSize;
     if (layoutOk && size != m_DataSize)
         ErrorString("Vertex data refused: the stored byte count does not match its layout");
     if (!layoutOk || size != m_DataSize)

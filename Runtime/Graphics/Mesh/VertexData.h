@@ -177,6 +177,8 @@ public:
     void Deallocate();
     void SwapEndianess();
     void Swap(VertexData& other);
+    // Whether the last read refused the stored data (and so left the vertex data empty).
+    bool LastReadRefused() const { return m_LastReadRefused; }
 
 private:
     // A block of a resize to 0 vertices, reused by the next allocation that fits, so a refill
@@ -184,6 +186,7 @@ private:
     uint8_t* TakeBlock(uint32_t size);
     uint8_t* m_Spare = nullptr;
     uint32_t m_SpareSize = 0;
+    bool m_LastReadRefused = false;
 
     // Takes the layout of stored records (read step 2 and 3); false when they are refused.
     bool ApplyStoredLayout(uint32_t storedMask, uint32_t storedCount, const ChannelInfo* records, size_t recordCount);

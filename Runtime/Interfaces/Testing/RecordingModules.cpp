@@ -49,6 +49,23 @@ void RecordingPhysics::CapsuleColliderSetHeight(Orvane::Component&, float height
     Record(Format("physics CapsuleColliderSetHeight %g", height));
 }
 
+PhysicsCookedMesh* RecordingPhysics::CreateNxMeshFromOrvaneMesh(Mesh&, bool convex, const Matrix4x4f&,
+                                                                int transformType)
+{
+    Record(Format("physics CreateNxMeshFromOrvaneMesh %d %d", convex ? 1 : 0, transformType));
+    return reinterpret_cast<PhysicsCookedMesh*>(++meshesMade);
+}
+
+void RecordingPhysics::ReleaseNxTriangleMesh(PhysicsCookedMesh* mesh)
+{
+    Record(Format("physics ReleaseNxTriangleMesh %d", int(reinterpret_cast<uintptr_t>(mesh))));
+}
+
+void RecordingPhysics::ReleaseNxConvexMesh(PhysicsCookedMesh* mesh)
+{
+    Record(Format("physics ReleaseNxConvexMesh %d", int(reinterpret_cast<uintptr_t>(mesh))));
+}
+
 void RecordingVRDevice::SetPause(bool pause)
 {
     Record(std::string("vr SetPause ") + (pause ? "1" : "0"));

@@ -6,6 +6,7 @@
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Interfaces/IVRDevice.h"
+#include <cstdint>
 
 #include <string>
 #include <vector>
@@ -74,6 +75,12 @@ class RecordingPhysics : public IPhysics, public RecordingJournal
 public:
     explicit RecordingPhysics(std::vector<std::string>* journal = nullptr) : RecordingJournal(journal) {}
     void CapsuleColliderSetHeight(Orvane::Component& collider, float height) override;
+    // Each made mesh is a distinct fake handle (1, 2, ...); the calls are recorded.
+    PhysicsCookedMesh* CreateNxMeshFromOrvaneMesh(Mesh& mesh, bool convex, const Matrix4x4f& matrix,
+                                                  int transformType) override;
+    void ReleaseNxTriangleMesh(PhysicsCookedMesh* mesh) override;
+    void ReleaseNxConvexMesh(PhysicsCookedMesh* mesh) override;
+    uintptr_t meshesMade = 0;
 };
 
 // "vr <operation>" for the actions; the queries answer from the fields.
