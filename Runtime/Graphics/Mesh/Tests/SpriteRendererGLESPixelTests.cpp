@@ -1,0 +1,200 @@
+// Sprite renderers drawn for real: through culling, the batch renderer and the forward loop on
+// Mesa, a sprite of a two-colour texture shows it the right way round, a flipped one mirrored,
+// and a run of sprites batched through geometry jobs lands each at its own place.
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoops/Tests/LoopTestFixture.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTextureMap.h"
+#include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/Testing/RecordingScreenManager.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureImageLoad.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Tests/ShaderTestFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace spriterendererpixeltests
+{
+using Pixel = RealGfxDeviceGLES::Pixel;
+constexpr int kSize = RealGfxDeviceGLES::kSize;
+
+// With ORVANE_TEST_PNG_DIR set, the read-back is kept there as a PNG to look at.
+void KeepPNG(const std::vector<Pixel>& pixels, const char* name)
+{
+    const char* dir = std::getenv("ORVANE_TEST_PNG_DIR");
+    if (dir == nullptr || pixels.size() != size_t(kSize) * kSize)
+        return;
+    FILE* file = std::fopen((std::string(dir) + "/" + name).c_str(), "wb");
+    if (file == nullptr)
+        return;
+    ConvertBufferToPNGBuffer(
+        reinterpret_cast<const uint8_t*>(pixels.data()), kSize, kSize, kSize * 4, kTexFormatRGBA32, file,
+        [](void* user, const void* bytes, size_t size) { std::fwrite(bytes, 1, size, static_cast<FILE*>(user)); });
+    std::fclose(file);
+}
+
+// Texture times vertex colour.
+std::string SpriteShader()
+{
+    return "Shader \"T/Sprite\" { Properties { _MainTex (\"Tex\", 2D) = \"white\" {} }\nSubShader { Pass { "
+           "ZTest Always ZWrite Off Cull Off\n" +
+           LoopTesting::ProgramText("in highp vec4 _glesVertex;\nin lowp vec4 _glesColor;\n"
+                                    "in mediump vec4 _glesMultiTexCoord0;\nout lowp vec4 v_Color;\n"
+                                    "out mediump vec2 v_UV;\nvoid main() { v_Color = _glesColor; v_UV = "
+                                    "_glesMultiTexCoord0.xy; gl_Position = glstate_matrix_mvp * _glesVertex; }",
+                                    "in lowp vec4 v_Color;\nin mediump vec2 v_UV;\n"
+                                    "void main() { fragColor = texture(_MainTex, v_UV) * v_Color; }",
+                                    "uniform lowp sampler2D _MainTex;",
+                                    "Bind \"vertex\" Vertex Bind \"color\" Color Bind \"texcoord\" TexCoord0") +
+           "} } }";
+}
+
+class SpriteRendererPixels : public ShaderTesting::ShaderTest
+{
+protected:
+    SpriteRendererPixels() { extraRegistration = &RegisterClass_Material; }
+    void SetUp() override
+    {
+        ShaderTest::SetUp();
+        Orvane::DestroyRendererSceneForTests();
+        DynamicVBO::ResetForTests();
+        if (!gpu.Start(kGfxLevelES3))
+            GTEST_SKIP() << "no OpenGL ES 3 context";
+        started = true;
+        RenderTextureMap::Initialize();
+        screen.width = kSize;
+        screen.height = kSize;
+        SetScreenManager(&screen);
+    }
+    void TearDown() override
+    {
+        if (started)
+            RenderTexture::SetActive(nullptr, 0, -1, 0);
+        SetScreenManager(nullptr);
+        Orvane::DestroyRendererSceneForTests();
+        ShaderTest::TearDown();
+        gpu.Stop();
+        if (started)
+            RenderTextureMap::Cleanup();
+        DynamicVBO::ResetForTests();
+    }
+
+    void MakeCamera()
+    {
+        Orvane::GameObject& go = CreateGameObject("cam", "Transform", "Camera", nullptr);
+        Camera& camera = *static_cast<Camera*>(go.QueryComponentExactTypeImplementation(Camera::kClassID));
+        camera.SetClearFlags(kCameraClearSolidColor);
+        camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+        camera.SetOrthographic(true);
+        camera.SetOrthographicSize(1.0f);
+        camera.SetNear(0.1f);
+        camera.SetFar(100.0f);
+    }
+    // Left half red, right half blue; one unit across.
+    Sprite& MakeSprite()
+    {
+        auto* texture = static_cast<Texture2D*>(Object::Produce(kClassTexture2D, 0, kMemTexture, kCreateObjectDefault));
+        EXPECT_TRUE(texture->InitTexture(2, 2, kTexFormatRGBA32, 0, 1, 1));
+        texture->SetFilterMode(kTexFilterNearest);
+        const ColorRGBA32 red(255, 0, 0, 255), blue(0, 0, 255, 255);
+        const ColorRGBA32 pixels[4] = {red, blue, red, blue};
+        texture->SetPixels32(0, pixels, 4);
+        texture->Apply(false, false);
+        auto* sprite = static_cast<Sprite*>(Object::Produce(Sprite::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        EXPECT_TRUE(sprite->Initialize(texture, Rectf(0, 0, 2, 2), Vector2f(0.5f, 0.5f), 2.0f, 0,
+                                       kSpriteMeshTypeFullRect, Vector4f(), false));
+        sprite->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        return *sprite;
+    }
+    SpriteRenderer& MakeRenderer(Sprite& sprite, Orvane::Material* material, const Vector3f& position)
+    {
+        Orvane::GameObject& go = CreateGameObject("sprite", "Transform", "SpriteRenderer", nullptr);
+        go.GetComponentTransform().SetPosition(position);
+        auto& renderer = *go.QueryComponent<SpriteRenderer>();
+        renderer.SetMaterial(material, 0);
+        renderer.SetSprite(&sprite);
+        return renderer;
+    }
+    std::vector<Pixel> Draw()
+    {
+        Renderer::UpdateAllRenderersInternal(true);
+        GetRenderManager().RenderCameras(0);
+        RenderTexture::SetActive(nullptr, 0, -1, 0);
+        return gpu.Read();
+    }
+
+    RealGfxDeviceGLES gpu;
+    RecordingScreenManager screen;
+    bool started = false;
+};
+
+TEST_F(SpriteRendererPixels, AFlippedSpriteShowsItsTextureMirrored)
+{
+    MakeCamera();
+    Sprite& sprite = MakeSprite();
+    Orvane::Material* material = Orvane::Material::CreateMaterial(MakeShader(SpriteShader()), 0);
+    SpriteRenderer& renderer = MakeRenderer(sprite, material, Vector3f(0, 0, 5));
+    const Pixel red{255, 0, 0, 255}, blue{0, 0, 255, 255}, black{0, 0, 0, 255};
+    // The sprite covers the middle half of the view: its halves at 3/8 and 5/8 across.
+    const int left = kSize * 3 / 8, right = kSize * 5 / 8, middle = kSize / 2;
+    std::vector<Pixel> pixels = Draw();
+    ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+    EXPECT_EQ(pixels[size_t(middle) * kSize + left], red);
+    EXPECT_EQ(pixels[size_t(middle) * kSize + right], blue);
+    EXPECT_EQ(pixels[size_t(middle) * kSize + 4], black);
+
+    renderer.SetFlipX(true);
+    pixels = Draw();
+    EXPECT_EQ(pixels[size_t(middle) * kSize + left], blue);
+    EXPECT_EQ(pixels[size_t(middle) * kSize + right], red);
+    KeepPNG(pixels, "sprite-flipped.png");
+    EXPECT_EQ(gpu.DrainGLErrors(), 0u);
+}
+
+TEST_F(SpriteRendererPixels, ABatchedRunOfTintedSpritesDrawsEachAtItsPlace)
+{
+    MakeCamera();
+    Sprite& sprite = MakeSprite();
+    Orvane::Material* material = Orvane::Material::CreateMaterial(MakeShader(SpriteShader()), 0);
+    // Three small sprites in a row, the middle one flipped and tinted green-only.
+    std::vector<SpriteRenderer*> renderers;
+    for (int i = 0; i < 3; ++i)
+    {
+        SpriteRenderer& r = MakeRenderer(sprite, material, Vector3f(-0.6f + 0.6f * i, 0, 5));
+        r.GetGameObject().GetComponentTransform().SetLocalScale(Vector3f(0.5f, 0.5f, 1));
+        renderers.push_back(&r);
+    }
+    renderers[1]->SetFlipX(true);
+    renderers[1]->SetColor(ColorRGBAf(1, 1, 0, 1));
+    const std::vector<Pixel> pixels = Draw();
+    ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+    const auto at = [&](float worldX)
+    {
+        const int x = int((worldX + 1.0f) * 0.5f * kSize);
+        return pixels[size_t(kSize / 2) * kSize + x];
+    };
+    const Pixel red{255, 0, 0, 255}, blue{0, 0, 255, 255}, black{0, 0, 0, 255};
+    // Each sprite is half a unit wide: its halves are sampled an eighth of a unit from its centre.
+    EXPECT_EQ(at(-0.6f - 0.125f), red);
+    EXPECT_EQ(at(-0.6f + 0.125f), blue);
+    EXPECT_EQ(at(0.0f - 0.125f), black) << "flipped: blue on the left, tinted away to black";
+    EXPECT_EQ(at(0.0f + 0.125f), red);
+    EXPECT_EQ(at(0.6f - 0.125f), red);
+    EXPECT_EQ(at(0.6f + 0.125f), blue);
+    EXPECT_EQ(at(0.3f), black) << "between the sprites the clear colour";
+    KeepPNG(pixels, "sprite-run.png");
+    EXPECT_EQ(gpu.DrainGLErrors(), 0u);
+}
+} // namespace spriterendererpixeltests
