@@ -1,11 +1,13 @@
-// Sprite renderers drawn for real: through culling, the batch renderer and the forward loop on
+// Per-frame geometry drawn for real: through culling, the batch renderer and the forward loop on
 // Mesa, a sprite of a two-colour texture shows it the right way round, a flipped one mirrored,
-// and a run of sprites batched through geometry jobs lands each at its own place.
+// a run of sprites batched through geometry jobs lands each at its own place, and a line shows
+// its colour gradient at its points.
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoops/Tests/LoopTestFixture.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
+#include "Runtime/Graphics/LineRenderer.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -25,7 +27,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace spriterendererpixeltests
+namespace dynamicgeometrypixeltests
 {
 using Pixel = RealGfxDeviceGLES::Pixel;
 constexpr int kSize = RealGfxDeviceGLES::kSize;
@@ -61,10 +63,10 @@ std::string SpriteShader()
            "} } }";
 }
 
-class SpriteRendererPixels : public ShaderTesting::ShaderTest
+class DynamicGeometryPixels : public ShaderTesting::ShaderTest
 {
 protected:
-    SpriteRendererPixels() { extraRegistration = &RegisterClass_Material; }
+    DynamicGeometryPixels() { extraRegistration = &RegisterClass_Material; }
     void SetUp() override
     {
         ShaderTest::SetUp();
@@ -140,7 +142,7 @@ protected:
     bool started = false;
 };
 
-TEST_F(SpriteRendererPixels, AFlippedSpriteShowsItsTextureMirrored)
+TEST_F(DynamicGeometryPixels, AFlippedSpriteShowsItsTextureMirrored)
 {
     MakeCamera();
     Sprite& sprite = MakeSprite();
@@ -163,7 +165,7 @@ TEST_F(SpriteRendererPixels, AFlippedSpriteShowsItsTextureMirrored)
     EXPECT_EQ(gpu.DrainGLErrors(), 0u);
 }
 
-TEST_F(SpriteRendererPixels, ABatchedRunOfTintedSpritesDrawsEachAtItsPlace)
+TEST_F(DynamicGeometryPixels, ABatchedRunOfTintedSpritesDrawsEachAtItsPlace)
 {
     MakeCamera();
     Sprite& sprite = MakeSprite();
@@ -197,4 +199,42 @@ TEST_F(SpriteRendererPixels, ABatchedRunOfTintedSpritesDrawsEachAtItsPlace)
     KeepPNG(pixels, "sprite-run.png");
     EXPECT_EQ(gpu.DrainGLErrors(), 0u);
 }
-} // namespace spriterendererpixeltests
+TEST_F(DynamicGeometryPixels, AThreePointLineShowsItsGradientAtItsPoints)
+{
+    MakeCamera();
+    // Points on pixel centres of the middle row (one pixel is 1/32 unit), the ends nudged
+    // outwards so that their pixel centres fall inside the strip.
+    const auto world = [](float pixel) { return pixel / 32.0f - 1.0f; };
+    const float y = world(32.5f);
+    const Vector3f points[3] = {{world(8.49f), y, 5}, {world(32.5f), y, 5}, {world(56.51f), y, 5}};
+    Orvane::GameObject& go = CreateGameObject("line", "Transform", "LineRenderer", nullptr);
+    auto& line = *go.QueryComponent<LineRenderer>();
+    line.SetUseWorldSpace(true);
+    line.SetVertexCount(3);
+    line.SetPositions(points, 3);
+    line.GetParameters().startWidth = 0.25f;
+    line.GetParameters().endWidth = 0.25f;
+    line.GetParameters().m_StartColor = ColorRGBA32(255, 0, 0, 255);
+    line.GetParameters().m_EndColor = ColorRGBA32(0, 0, 255, 255);
+    Shader& shader = MakeShader(LoopTesting::VertexColorShader("T/LineColor", "", "ZTest Always Cull Off"));
+    line.SetMaterial(Orvane::Material::CreateMaterial(shader, 0), 0);
+
+    const std::vector<Pixel> pixels = Draw();
+    ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+    KeepPNG(pixels, "line-gradient.png");
+    const auto near = [](const Pixel& got, const Pixel& expected)
+    {
+        for (int c = 0; c < 4; ++c)
+            if (std::abs(int(got[c]) - int(expected[c])) > 1)
+                return false;
+        return true;
+    };
+    const auto at = [&](int x, int row) { return pixels[size_t(row) * kSize + x]; };
+    EXPECT_PRED2(near, at(8, 32), (Pixel{255, 0, 0, 255}));
+    EXPECT_PRED2(near, at(32, 32), (Pixel{128, 0, 128, 255}));
+    EXPECT_PRED2(near, at(56, 32), (Pixel{0, 0, 255, 255}));
+    EXPECT_EQ(at(32, 20), (Pixel{0, 0, 0, 255})) << "four pixels each side of the line, then the clear colour";
+    EXPECT_EQ(at(2, 32), (Pixel{0, 0, 0, 255}));
+    EXPECT_EQ(gpu.DrainGLErrors(), 0u);
+}
+} // namespace dynamicgeometrypixeltests

@@ -1,0 +1,78 @@
+#pragma once
+// LineRenderer: draws a polyline as one camera-facing triangle strip whose width and colour run
+// from a start value at the first point to an end value at the last. Its geometry is not a mesh:
+// after each camera's culling, geometry jobs build every visible line into one chunk of the
+// dynamic vertex buffer, and the chunk is kept while the frame, the camera's clip matrix and its
+// culling mask stay the same.
+#include "Runtime/Graphics/LineBuilder.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/Renderer/Renderer.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+#include <cstdint>
+
+class Camera;
+class BaseRenderer;
+struct GeometryJobData;
+
+class LineRenderer : public Renderer
+{
+    ORVANE_DECLARE_OBJECT(LineRenderer, Renderer, 120, "LineRenderer")
+    ORVANE_DECLARE_OBJECT_SERIALIZE()
+public:
+    LineRenderer(MemLabelIdentifier label, ObjectCreationMode mode);
+    ~LineRenderer() override;
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void Reset() override;
+    void UpdateRenderer() override;
+    void UpdateTransformInfo() override;
+
+    // ---- Points ----
+    // New points are zero; a negative count is refused with an error and taken as 0.
+    void SetVertexCount(int count);
+    int GetVertexCount() const { return static_cast<int>(m_Positions.size()); }
+    // An index outside the points is refused with an error.
+    void SetPosition(int index, const Vector3f& position);
+    // Copies at most the vertex count; more values are refused with an error for the rest.
+    void SetPositions(const Vector3f* positions, int count);
+    const dynamic_array<Vector3f>& GetPositions() const { return m_Positions; }
+    void SetUseWorldSpace(bool world);
+    bool GetUseWorldSpace() const { return m_UseWorldSpace; }
+    // Widths and colours, read at the next geometry build.
+    LineParameters& GetParameters() { return m_Parameters; }
+
+    // ---- Drawing ----
+    bool AllowsBatching() const override { return true; }
+    void Render(int subsetIndex, const ChannelAssigns& channels) override;
+    void RenderMultiple(const RenderMultipleMeshData& data, const ChannelAssigns& channels) override;
+    // Builds the geometry of the culled lines for the camera (nothing for lines whose geometry
+    // for this camera is still in this frame's buffer).
+    static void RendererCullingOutputReady(BaseRenderer** renderers, size_t count, const Camera* camera);
+    static void RenderGeometryJob(GeometryJobData* data);
+
+    // Where this line's vertices were last written.
+    const DynamicVBOChunkHandle& GetChunk() const { return m_Chunk; }
+    uint32_t GetChunkByteOffset() const { return m_ChunkOffset; }
+
+    static void InitializeClass();
+    static void CleanupClass();
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+private:
+    // The draw of this line's part of its chunk.
+    void FillDrawParams(DynamicVBO::DrawParams& params) const;
+
+    bool m_UseWorldSpace = false;
+    LineParameters m_Parameters;
+    dynamic_array<Vector3f> m_Positions;
+    // The geometry built last, and for which camera.
+    DynamicVBOChunkHandle m_Chunk;
+    uint32_t m_ChunkOffset = 0;
+    Matrix4x4f m_ChunkWorldToClip;
+    int m_ChunkCullingMask = 0;
+};
+
+void RegisterClass_LineRenderer();
