@@ -4,9 +4,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Geometry/AABBUtility.h"
 #include "Runtime/GfxDevice/BatchRendering.h"
-#include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/AllowNameConversions.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -19,34 +17,7 @@
 
 namespace
 {
-constexpr uint32_t kLineStride = sizeof(LineVertex);
 constexpr char kPositionOutOfBounds[] = "LineRenderer.SetPosition index out of bounds!";
-
-// A job's private copies: the component may change while the job runs.
-struct LineJob
-{
-    GeometryJobData data; // filled by the device
-    Matrix4x4f worldMatrix;
-    LineParameters parameters;
-    bool useWorldSpace = true;
-    std::vector<Vector3f> points;
-};
-
-VertexDeclaration* LineDeclaration(const ChannelAssigns& channels)
-{
-    MeshVertexFormat* format = GetMeshVertexFormatManager().GetDefault(kLineVertexChannelMask);
-    return format != nullptr ? format->GetVertexDeclaration(channels.sourceMask) : nullptr;
-}
-
-bool SameChunk(const DynamicVBOChunkHandle& a, const DynamicVBOChunkHandle& b)
-{
-    return a.id == b.id && a.frame == b.frame;
-}
-
-float ReadableWidth(float width)
-{
-    return std::isnan(width) ? 0.0f : width;
-}
 } // namespace
 
 ORVANE_IMPLEMENT_OBJECT(LineRenderer, false)
@@ -173,95 +144,30 @@ void LineRenderer::UpdateTransformInfo()
 
 // ---- Geometry ----
 
-void LineRenderer::RendererCullingOutputReady(BaseRenderer** renderers, size_t count, const Camera* camera)
+bool LineRenderer::FillLineJob(LineGeometryJob& job, uint32_t& drawnVertices)
 {
-    if (camera == nullptr || count == 0)
-        return;
-    const Matrix4x4f& worldToCamera = camera->GetWorldToCameraMatrix();
-    const Matrix4x4f& worldToClip = camera->GetWorldToClipMatrix();
-    const Matrix4x4f cameraToWorld = camera->GetCameraToWorldMatrix();
-    const int cullingMask = camera->GetCullingMask();
-    GfxDevice& device = GetGfxDevice();
-    DynamicVBO& vbo = device.GetDynamicVBO();
-    const GeometryJobFence fence = device.CreateGeometryJobFence();
-
-    std::vector<GeometryJobInstruction> instructions;
-    std::vector<LineRenderer*> scheduled;
-    uint32_t offset = 0;
-    for (size_t i = 0; i < count; ++i)
-    {
-        auto* line = static_cast<LineRenderer*>(renderers[i]);
-        if (vbo.IsHandleValid(line->m_Chunk) && line->m_ChunkCullingMask == cullingMask &&
-            std::memcmp(line->m_ChunkWorldToClip.GetPtr(), worldToClip.GetPtr(), sizeof(float) * 16) == 0)
-            continue;
-        const auto points = static_cast<uint32_t>(line->m_Positions.size());
-        if (points < 2)
-            continue;
-        auto* job = new LineJob();
-        job->worldMatrix = line->m_TransformInfo.worldMatrix;
-        job->parameters = line->m_Parameters;
-        job->parameters.useGradient = false;
-        job->parameters.startWidth = ReadableWidth(job->parameters.startWidth);
-        job->parameters.endWidth = ReadableWidth(job->parameters.endWidth);
-        job->parameters.toCamera = worldToCamera;
-        job->parameters.fromCamera = cameraToWorld;
-        job->useWorldSpace = line->m_UseWorldSpace;
-        job->points.assign(line->m_Positions.begin(), line->m_Positions.end());
-
-        GeometryJobInstruction instruction;
-        instruction.fence = fence;
-        instruction.data = &job->data;
-        instruction.vertexStride = kLineStride;
-        instruction.vertexCount = 2 * points;
-        instructions.push_back(instruction);
-
-        line->m_ChunkOffset = offset;
-        offset += 2 * points * kLineStride;
-        line->m_ChunkWorldToClip = worldToClip;
-        line->m_ChunkCullingMask = cullingMask;
-        scheduled.push_back(line);
-    }
-    if (instructions.empty())
-    {
-        device.PutGeometryJobFence(fence);
-        return;
-    }
-    DynamicVBOChunkHandle chunk;
-    device.ScheduleDynamicVBOGeometryJobsInternal(&RenderGeometryJob, instructions.data(),
-                                                  static_cast<uint32_t>(instructions.size()), kPrimitiveTriangleStrip,
-                                                  &chunk);
-    for (LineRenderer* line : scheduled)
-        line->m_Chunk = chunk;
-    // Waits for the jobs and closes the chunk: the geometry is whole when this returns.
-    device.PutGeometryJobFence(fence);
+    if (m_Positions.size() < 2)
+        return false;
+    job.worldMatrix = m_TransformInfo.worldMatrix;
+    job.parameters = m_Parameters;
+    job.parameters.useGradient = false;
+    job.useWorldSpace = m_UseWorldSpace;
+    job.points.assign(m_Positions.begin(), m_Positions.end());
+    drawnVertices = static_cast<uint32_t>(2 * m_Positions.size());
+    return true;
 }
 
-void LineRenderer::RenderGeometryJob(GeometryJobData* data)
+void LineRenderer::RendererCullingOutputReady(BaseRenderer** renderers, size_t count, const Camera* camera)
 {
-    auto* job = reinterpret_cast<LineJob*>(data);
-    if (job->data.vertexData != nullptr && job->points.size() >= 2)
-    {
-        if (!job->useWorldSpace)
-            for (Vector3f& p : job->points)
-                p = job->worldMatrix.MultiplyPoint3(p);
-        job->parameters.outVertices = static_cast<LineVertex*>(job->data.vertexData);
-        // The device laid out vertexCount = 2 * points vertices for this job.
-        const auto points = static_cast<int>(std::min<size_t>(job->points.size(), job->data.vertexDataSize / 2));
-        Build3DLine(job->parameters, job->points.data(), points);
-    }
-    delete job;
+    if (camera == nullptr)
+        return;
+    std::vector<LineGeometrySource*> sources(count);
+    for (size_t i = 0; i < count; ++i)
+        sources[i] = static_cast<LineRenderer*>(renderers[i]);
+    ScheduleLineGeometry(sources.data(), count, *camera);
 }
 
 // ---- Drawing ----
-
-void LineRenderer::FillDrawParams(DynamicVBO::DrawParams& params) const
-{
-    params.stride = kLineStride;
-    params.vertexOffset = m_ChunkOffset;
-    params.vertexCount = 2 * static_cast<uint32_t>(m_Positions.size());
-    params.indexOffset = 0;
-    params.indexCount = 0;
-}
 
 void LineRenderer::Render(int, const ChannelAssigns& channels)
 {
@@ -270,48 +176,20 @@ void LineRenderer::Render(int, const ChannelAssigns& channels)
     BaseRenderer* self = this;
     GlobalCallbacks::Get().afterCullingOfRendererType[kRendererLine].Invoke(&self, 1,
                                                                             GetRenderManager().GetCurrentCamera());
-    GfxDevice& device = GetGfxDevice();
-    device.SetWorldMatrix(Matrix4x4f::identity);
-    if (m_CustomProperties != nullptr)
-        device.SetShaderPropertiesShared(*m_CustomProperties);
-    DynamicVBO::DrawParams params;
-    FillDrawParams(params);
-    device.GetDynamicVBO().DrawChunk(m_Chunk, channels, kLineVertexChannelMask, LineDeclaration(channels), &params, 1);
+    DrawLineGeometry(*this, channels);
 }
 
 void LineRenderer::RenderMultiple(const RenderMultipleMeshData& data, const ChannelAssigns& channels)
 {
-    GfxDevice& device = GetGfxDevice();
-    device.SetWorldMatrix(Matrix4x4f::identity);
-    DynamicVBO& vbo = device.GetDynamicVBO();
-    VertexDeclaration* declaration = LineDeclaration(channels);
-    // Consecutive lines of one chunk share a draw; a line rebuilt into another chunk starts the
-    // next, so no line is drawn from a chunk that is not its own.
-    std::vector<DynamicVBO::DrawParams> params;
-    params.reserve(data.instanceCount);
-    DynamicVBOChunkHandle chunk;
-    const auto flush = [&]()
-    {
-        if (!params.empty())
-            vbo.DrawChunk(chunk, channels, kLineVertexChannelMask, declaration, params.data(),
-                          static_cast<int>(params.size()));
-        params.clear();
-    };
+    std::vector<LineGeometrySource*> sources;
+    sources.reserve(data.instanceCount);
     for (uint32_t i = 0; i < data.instanceCount; ++i)
     {
         auto* line = static_cast<LineRenderer*>(data.instances[i].renderer);
-        if (line->m_Positions.size() < 2)
-            continue;
-        if (!params.empty() && !SameChunk(chunk, line->m_Chunk))
-            flush();
-        if (params.empty())
-            chunk = line->m_Chunk;
-        if (line->m_CustomProperties != nullptr)
-            device.SetShaderPropertiesShared(*line->m_CustomProperties);
-        params.emplace_back();
-        line->FillDrawParams(params.back());
+        if (line->m_Positions.size() >= 2)
+            sources.push_back(line);
     }
-    flush();
+    DrawLineGeometryRun(sources.data(), sources.size(), channels);
 }
 
 // ---- Serialised form ----
@@ -327,8 +205,8 @@ void LineRenderer::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_UseWorldSpace, "m_UseWorldSpace");
     if constexpr (TransferFunction::IsReading())
     {
-        m_Parameters.startWidth = ReadableWidth(m_Parameters.startWidth);
-        m_Parameters.endWidth = ReadableWidth(m_Parameters.endWidth);
+        m_Parameters.startWidth = ReadableLineWidth(m_Parameters.startWidth);
+        m_Parameters.endWidth = ReadableLineWidth(m_Parameters.endWidth);
     }
 }
 

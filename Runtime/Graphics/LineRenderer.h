@@ -4,8 +4,7 @@
 // after each camera's culling, geometry jobs build every visible line into one chunk of the
 // dynamic vertex buffer, and the chunk is kept while the frame, the camera's clip matrix and its
 // culling mask stay the same.
-#include "Runtime/Graphics/LineBuilder.h"
-#include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/LineGeometry.h"
 #include "Runtime/Graphics/Renderer/Renderer.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -13,9 +12,8 @@
 
 class Camera;
 class BaseRenderer;
-struct GeometryJobData;
 
-class LineRenderer : public Renderer
+class LineRenderer : public Renderer, public LineGeometrySource
 {
     ORVANE_DECLARE_OBJECT(LineRenderer, Renderer, 120, "LineRenderer")
     ORVANE_DECLARE_OBJECT_SERIALIZE()
@@ -49,11 +47,12 @@ public:
     // Builds the geometry of the culled lines for the camera (nothing for lines whose geometry
     // for this camera is still in this frame's buffer).
     static void RendererCullingOutputReady(BaseRenderer** renderers, size_t count, const Camera* camera);
-    static void RenderGeometryJob(GeometryJobData* data);
 
     // Where this line's vertices were last written.
-    const DynamicVBOChunkHandle& GetChunk() const { return m_Chunk; }
-    uint32_t GetChunkByteOffset() const { return m_ChunkOffset; }
+    const DynamicVBOChunkHandle& GetChunk() const { return m_Cache.chunk; }
+    LineChunkCache& GetLineCache() override { return m_Cache; }
+    bool FillLineJob(LineGeometryJob& job, uint32_t& drawnVertices) override;
+    const ShaderPropertySheet* GetLineProperties() const override { return m_CustomProperties; }
 
     static void InitializeClass();
     static void CleanupClass();
@@ -62,17 +61,10 @@ public:
     void Transfer(TransferFunction& transfer);
 
 private:
-    // The draw of this line's part of its chunk.
-    void FillDrawParams(DynamicVBO::DrawParams& params) const;
-
     bool m_UseWorldSpace = false;
     LineParameters m_Parameters;
     dynamic_array<Vector3f> m_Positions;
-    // The geometry built last, and for which camera.
-    DynamicVBOChunkHandle m_Chunk;
-    uint32_t m_ChunkOffset = 0;
-    Matrix4x4f m_ChunkWorldToClip;
-    int m_ChunkCullingMask = 0;
+    LineChunkCache m_Cache;
 };
 
 void RegisterClass_LineRenderer();
