@@ -37,6 +37,7 @@
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture3D.h"
+#include "Runtime/Graphics/TrailRenderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -123,6 +124,7 @@ void RegisterAllClassesIPhone()
     RegisterClass_LightProbes();
     RegisterClass_SpriteRenderer();
     RegisterClass_LineRenderer();
+    RegisterClass_TrailRenderer();
 }
 
 namespace

@@ -3,14 +3,18 @@
 // batches that never draw another line's chunk, bounds, point edits and their refusals, and
 // the stored form).
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/GfxDevice/BatchRendering.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/Graphics/LineBuilder.h"
 #include "Runtime/Graphics/LineRenderer.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Testing/RecordingScreenManager.h"
+#include "Runtime/Graphics/TrailRenderer.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Tests/ShaderTestFixture.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
@@ -373,5 +377,181 @@ TEST_F(LineRendererTest, TheStoredFormKeepsPointsWidthsColoursAndSpaceAndReadsNa
     EXPECT_EQ(copy.GetParameters().endWidth, 0.75f);
     EXPECT_EQ(copy.GetParameters().m_StartColor, ColorRGBA32(1, 2, 3, 4));
     EXPECT_EQ(copy.GetParameters().m_EndColor, ColorRGBA32(5, 6, 7, 8));
+}
+class TrailRendererTest : public LineRendererTest
+{
+protected:
+    void SetUp() override
+    {
+        LineRendererTest::SetUp();
+        time = ObjectTransferTesting::Produce<TimeManager>();
+        time->Reset();
+        time->ResetTime(true);
+        time->SetCaptureFramerate(4); // frames of exactly 0.25 s
+        SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+        delayed = ObjectTransferTesting::Produce<DelayedCallManager>();
+        SetManagerPtrInContext(ManagerContext::kDelayedCallManager, delayed);
+    }
+    void TearDown() override
+    {
+        SetManagerPtrInContext(ManagerContext::kDelayedCallManager, nullptr);
+        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+        LineRendererTest::TearDown();
+    }
+    TrailRenderer& MakeTrail(const Vector3f& at = Vector3f(0, 0, 5))
+    {
+        Orvane::GameObject& go = CreateGameObject("trail", "Transform", "TrailRenderer", nullptr);
+        go.GetComponentTransform().SetPosition(at);
+        auto& trail = *go.QueryComponent<TrailRenderer>();
+        trail.Reset();
+        trail.m_Parameters.startWidth = 0.2f;
+        trail.m_Parameters.endWidth = 0.2f;
+        return trail;
+    }
+    // One frame: the clock, the renderer's update, then the delayed calls that are due.
+    void Frame(TrailRenderer& trail)
+    {
+        time->Update();
+        trail.UpdateRenderer();
+        delayed->Update(DelayedCallManager::kDelayedCallFrame);
+    }
+    void MoveTo(TrailRenderer& trail, const Vector3f& at)
+    {
+        trail.GetGameObject().GetComponentTransform().SetPosition(at);
+        Frame(trail);
+    }
+    static std::vector<Vector3f> Held(const TrailRenderer& trail)
+    {
+        std::vector<Vector3f> out;
+        for (int i = 0; i < trail.GetPointCount(); ++i)
+            out.push_back(trail.GetPoint(i).position);
+        return out;
+    }
+
+    TimeManager* time = nullptr;
+    DelayedCallManager* delayed = nullptr;
+};
+
+TEST_F(TrailRendererTest, TheFirstUpdateRecordsAndAStillObjectsPointsAgeOut)
+{
+    TrailRenderer& trail = MakeTrail();
+    trail.m_Time = 1.0f;
+    Frame(trail);
+    EXPECT_EQ(Held(trail), (std::vector<Vector3f>{{0, 0, 5}})) << "recorded without moving";
+    // Not moving: nothing new; the point outlives 1 s by the fifth frame after it.
+    for (int f = 0; f < 4; ++f)
+        Frame(trail);
+    EXPECT_EQ(trail.GetPointCount(), 1);
+    Frame(trail);
+    EXPECT_EQ(trail.GetPointCount(), 0);
+}
+
+TEST_F(TrailRendererTest, OnlyMovesFartherThanTheMinimumDistanceRecordAndTheRingGrowsInAgeOrder)
+{
+    TrailRenderer& trail = MakeTrail(Vector3f(0, 0, 0));
+    trail.m_MinVertexDistance = 0.5f;
+    Frame(trail);
+    MoveTo(trail, Vector3f(0.5f, 0, 0)); // exactly the distance: nothing
+    EXPECT_EQ(trail.GetPointCount(), 1);
+    MoveTo(trail, Vector3f(0.51f, 0, 0));
+    MoveTo(trail, Vector3f(1.1f, 0, 0));
+    MoveTo(trail, Vector3f(1.7f, 0, 0));
+    EXPECT_EQ(Held(trail), (std::vector<Vector3f>{{1.7f, 0, 0}, {1.1f, 0, 0}, {0.51f, 0, 0}, {0, 0, 0}}));
+    EXPECT_EQ(trail.GetRingSize(), 4u) << "one slot per recorded point";
+
+    // Aged points free slots that later points reuse without growing.
+    trail.m_Time = 0.6f;
+    MoveTo(trail, Vector3f(2.3f, 0, 0));
+    EXPECT_EQ(trail.GetRingSize(), 4u);
+    EXPECT_EQ(Held(trail), (std::vector<Vector3f>{{2.3f, 0, 0}, {1.7f, 0, 0}, {1.1f, 0, 0}}));
+}
+
+TEST_F(TrailRendererTest, TwoHeldPointsBuildAThreePointStripAndDrawItsFirstSegment)
+{
+    TrailRenderer& trail = MakeTrail(Vector3f(0, 0, 5));
+    Frame(trail);
+    MoveTo(trail, Vector3f(1, 0, 5));
+    trail.GetGameObject().GetComponentTransform().SetPositionWithoutNotification(Vector3f(1.5f, 0, 5));
+    ASSERT_EQ(trail.GetPointCount(), 2);
+    std::vector<BaseRenderer*> list{&trail};
+    TrailRenderer::RendererCullingOutputReady(list.data(), 1, camera);
+    trail.Render(0, channels);
+    ASSERT_EQ(device.Draws().size(), 1u);
+    const std::vector<LineVertex> vertices = Vertices(device.Draws()[0]);
+    ASSERT_EQ(vertices.size(), 4u) << "object and newest point; the oldest segment is not drawn";
+    const std::vector<Vector3f> centres = Centres(vertices);
+    ExpectNear(centres[0], Vector3f(1.5f, 0, 5), "the object");
+    ExpectNear(centres[1], Vector3f(1, 0, 5), "the newest point");
+    // Key 0 at the object; halfway along a three-point strip is key 2, all white opaque.
+    EXPECT_EQ(vertices[0].color, ColorRGBA32(255, 255, 255, 255));
+    EXPECT_EQ(vertices[2].color, ColorRGBA32(255, 255, 255, 255));
+}
+
+TEST_F(TrailRendererTest, TheDefaultKeysFadeOnlyInTheLastQuarter)
+{
+    TrailRenderer& trail = MakeTrail();
+    struct Case
+    {
+        float t;
+        uint8_t alpha;
+    };
+    // At t = 1 the step of -255 * 255 / 256 rounds down to -255.
+    const Case cases[] = {{0.0f, 255}, {0.75f, 255}, {0.9f, 102}, {1.0f, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(LineGradientColor(trail.m_Colors.m_Color, c.t).a, c.alpha) << c.t;
+}
+
+TEST_F(TrailRendererTest, TheBoundsNeverShrinkAndHoldTheOrigin)
+{
+    TrailRenderer& trail = MakeTrail(Vector3f(100, 0, 0));
+    Frame(trail);
+    AABB world;
+    trail.GetWorldAABB(world);
+    EXPECT_EQ(trail.GetTrailBox().GetMin(), Vector3f(0, -0.1f, -0.1f)) << "the origin stays inside";
+    EXPECT_EQ(trail.GetTrailBox().GetMax(), Vector3f(100.1f, 0.1f, 0.1f));
+    EXPECT_FLOAT_EQ(world.GetCenter().x, 50.05f);
+    trail.Clear();
+    EXPECT_EQ(trail.GetTrailBox().GetMax(), Vector3f(100.1f, 0.1f, 0.1f));
+}
+
+TEST_F(TrailRendererTest, AutodestructTakesTheObjectOnlyOnceTheTrailHeldTwoPointsAndRanOut)
+{
+    // One point that ages out: never two, so the object stays.
+    TrailRenderer& still = MakeTrail();
+    still.m_Autodestruct = true;
+    still.m_Time = 0.3f;
+    const int stillID = still.GetGameObject().GetInstanceID();
+    for (int f = 0; f < 4; ++f)
+        Frame(still);
+    EXPECT_EQ(still.GetPointCount(), 0);
+    EXPECT_NE(Object::IDToPointer(stillID), nullptr);
+
+    TrailRenderer& moving = MakeTrail(Vector3f(0, 0, 0));
+    moving.m_Autodestruct = true;
+    moving.m_Time = 0.3f;
+    const int movingID = moving.GetGameObject().GetInstanceID();
+    Frame(moving);
+    MoveTo(moving, Vector3f(1, 0, 0));
+    ASSERT_EQ(moving.GetPointCount(), 2);
+    Frame(moving); // the first point ages out: down to one
+    EXPECT_EQ(Object::IDToPointer(movingID), nullptr);
+}
+
+TEST_F(TrailRendererTest, TheStoredFormKeepsItsSettingsAndKeys)
+{
+    TrailRenderer& source = MakeTrail();
+    source.m_Time = 2.5f;
+    source.m_MinVertexDistance = 0.25f;
+    source.m_Autodestruct = true;
+    source.m_Parameters.endWidth = std::numeric_limits<float>::quiet_NaN();
+    source.m_Colors.m_Color[3] = ColorRGBA32(1, 2, 3, 4);
+    TrailRenderer& copy = MakeTrail();
+    ShaderTesting::ReadStreamed(copy, ShaderTesting::WriteStreamed(source));
+    EXPECT_EQ(copy.m_Time, 2.5f);
+    EXPECT_EQ(copy.m_MinVertexDistance, 0.25f);
+    EXPECT_TRUE(copy.m_Autodestruct);
+    EXPECT_EQ(copy.m_Parameters.endWidth, 0.0f);
+    EXPECT_EQ(copy.m_Colors.m_Color[3], ColorRGBA32(1, 2, 3, 4));
+    EXPECT_EQ(copy.m_Colors.m_Color[4], ColorRGBA32(255, 255, 255, 0));
 }
 } // namespace LineRendererTesting
