@@ -21,6 +21,8 @@
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Graphics/Billboard/BillboardAsset.h"
+#include "Runtime/Graphics/Billboard/BillboardRenderer.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/LOD/LODGroup.h"
 #include "Runtime/Graphics/LineRenderer.h"
@@ -125,6 +127,8 @@ void RegisterAllClassesIPhone()
     RegisterClass_SpriteRenderer();
     RegisterClass_LineRenderer();
     RegisterClass_TrailRenderer();
+    RegisterClass_BillboardAsset();
+    RegisterClass_BillboardRenderer();
 }
 
 namespace
