@@ -6,7 +6,12 @@
 #include "Runtime/Camera/RenderLoops/Tests/LoopTestFixture.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
+#include "Runtime/Graphics/Billboard/BillboardAsset.h"
+#include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
+#include "Runtime/Graphics/Billboard/BillboardRenderer.h"
+#include "Runtime/Graphics/Billboard/SharedBillboardData.h"
 #include "Runtime/Graphics/LineRenderer.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
@@ -17,8 +22,10 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureImageLoad.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Shaders/Tests/ShaderTestFixture.h"
 
 #include <gtest/gtest.h>
@@ -235,6 +242,71 @@ TEST_F(DynamicGeometryPixels, AThreePointLineShowsItsGradientAtItsPoints)
     EXPECT_PRED2(near, at(56, 32), (Pixel{0, 0, 255, 255}));
     EXPECT_EQ(at(32, 20), (Pixel{0, 0, 0, 255})) << "four pixels each side of the line, then the clear colour";
     EXPECT_EQ(at(2, 32), (Pixel{0, 0, 0, 255}));
+    EXPECT_EQ(gpu.DrainGLErrors(), 0u);
+}
+// Spreads each billboard vertex from its position along the camera's tangent and up, by the
+// outline times the asset's size and the instance's scale; orange inside, the outline's centre
+// marked by its uv.
+std::string BillboardShader()
+{
+    return "Shader \"T/Billboard\" { SubShader { Pass { ZTest Always ZWrite Off Cull Off\n" +
+           LoopTesting::ProgramText(
+               "in highp vec4 _glesVertex;\nin highp vec4 _glesMultiTexCoord0;\nin highp vec4 _glesMultiTexCoord1;\n"
+               "out mediump vec2 v_UV;\nvoid main() { vec2 o = _glesMultiTexCoord0.xy;\n"
+               "vec3 p = _glesVertex.xyz + orvane_BillboardTangent.xyz * ((o.x - 0.5) * orvane_BillboardSize.x * "
+               "_glesMultiTexCoord1.x)\n + vec3(0.0, 1.0, 0.0) * (o.y * orvane_BillboardSize.y * "
+               "_glesMultiTexCoord1.y + orvane_BillboardSize.z);\n"
+               "v_UV = o; gl_Position = glstate_matrix_mvp * vec4(p, 1.0); }",
+               "in mediump vec2 v_UV;\nvoid main() { fragColor = vec4(1.0, v_UV.x, v_UV.y, 1.0); }",
+               "uniform highp vec4 orvane_BillboardTangent;\nuniform highp vec4 orvane_BillboardSize;",
+               "Bind \"vertex\" Vertex Bind \"texcoord\" TexCoord0 Bind \"texcoord1\" TexCoord1") +
+           "} } }";
+}
+
+TEST_F(DynamicGeometryPixels, ABillboardOnATurnedObjectFacesTheCameraAtItsCentreColour)
+{
+    MakeCamera();
+    // One unit wide and high, its lower edge half a unit below the object: centred on it.
+    auto& asset = *static_cast<BillboardAsset*>(
+        Object::Produce(BillboardAsset::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    SharedBillboardData& data = asset.GetWritableData();
+    data.width = data.height = 1.0f;
+    data.bottom = -0.5f;
+    data.vertices = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1)};
+    data.indices = {0, 1, 2, 0, 2, 3};
+    data.imageTexCoords = {Vector4f(0, 0, 1, 1)};
+    asset.SetMaterial(Orvane::Material::CreateMaterial(MakeShader(BillboardShader()), 0));
+    asset.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+
+    Orvane::GameObject& go = CreateGameObject("bb", "Transform", "BillboardRenderer", nullptr);
+    // Turned almost edge-on: a plane mesh would be a sliver, the billboard is not.
+    go.GetComponentTransform().SetPosition(Vector3f(0, 0, 5));
+    go.GetComponentTransform().SetRotation(EulerToQuaternion(Vector3f(0, 1.4f, 0)));
+    go.QueryComponent<BillboardRenderer>()->SetBillboard(&asset);
+    // The facing values of a camera at the origin looking along +z.
+    Matrix4x4f view;
+    view(2, 2) = -1.0f;
+    ShaderKeywordSet keywords;
+    BillboardBatchManager::SetBillboardShaderProps(keywords, gpu.device->GetBuiltinParamValues(), false, view,
+                                                   Vector3f(0, 0, 0));
+
+    const std::vector<Pixel> pixels = Draw();
+    ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+    KeepPNG(pixels, "billboard.png");
+    const auto at = [&](int x, int y) { return pixels[size_t(y) * kSize + x]; };
+    const auto near = [](const Pixel& got, const Pixel& expected)
+    {
+        for (int c = 0; c < 4; ++c)
+            if (std::abs(int(got[c]) - int(expected[c])) > 2)
+                return false;
+        return true;
+    };
+    EXPECT_PRED2(near, at(32, 32), (Pixel{255, 130, 130, 255})) << "the outline's centre, uv (0.5, 0.5)";
+    // Half a unit wide each side of the centre: 16 pixels.
+    EXPECT_EQ(at(18, 32)[0], 255);
+    EXPECT_EQ(at(45, 32)[0], 255);
+    EXPECT_EQ(at(13, 32), (Pixel{0, 0, 0, 255}));
+    EXPECT_EQ(at(51, 32), (Pixel{0, 0, 0, 255}));
     EXPECT_EQ(gpu.DrainGLErrors(), 0u);
 }
 } // namespace dynamicgeometrypixeltests
