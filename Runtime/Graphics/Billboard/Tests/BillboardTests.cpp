@@ -344,7 +344,7 @@ TEST_F(BillboardTest, BrokenAndOversizedAssetsAreNamedOnce)
     EXPECT_TRUE(device.Draws().empty());
 }
 
-TEST_F(BillboardTest, FourWorkersWriteEveryInstanceOfABigGroup)
+TEST_F(BillboardTest, ThreadedFourWorkersWriteEveryInstanceOfABigGroup)
 {
     CreateJobSystem(4);
     BillboardAsset& asset = MakeAsset();

@@ -424,7 +424,7 @@ TEST_F(SpriteRendererTest, AnObjectCurveOnTheSpriteSwapsItAndNoOtherPathIsBound)
     EXPECT_NE(after.GetCenter(), before.GetCenter()) << "the new sprite's pivot moves the bounds";
 }
 
-TEST_F(SpriteRendererTest, FourWorkersWriteEverySpriteOfLongRuns)
+TEST_F(SpriteRendererTest, ThreadedFourWorkersWriteEverySpriteOfLongRuns)
 {
     CreateJobSystem(4);
     Sprite* sprite = MakeSprite();
