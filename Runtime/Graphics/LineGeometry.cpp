@@ -1,9 +1,12 @@
 #include "Runtime/Graphics/LineGeometry.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/BatchRendering.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -155,4 +158,35 @@ void DrawLineGeometryRun(LineGeometrySource* const* sources, size_t count, const
         params.push_back(DrawParamsOf(cache));
     }
     flush();
+}
+
+void ScheduleLineRenderers(BaseRenderer** renderers, size_t count, const Camera* camera, LineSourceOf as)
+{
+    if (camera == nullptr)
+        return;
+    std::vector<LineGeometrySource*> sources(count);
+    for (size_t i = 0; i < count; ++i)
+        sources[i] = as(renderers[i]);
+    ScheduleLineGeometry(sources.data(), count, *camera);
+}
+
+void RenderLineRenderer(BaseRenderer& renderer, int rendererType, LineGeometrySource& source,
+                        const ChannelAssigns& channels)
+{
+    if (!source.HasStrip())
+        return;
+    BaseRenderer* self = &renderer;
+    GlobalCallbacks::Get().afterCullingOfRendererType[rendererType].Invoke(&self, 1,
+                                                                           GetRenderManager().GetCurrentCamera());
+    DrawLineGeometry(source, channels);
+}
+
+void RenderLineRenderers(const RenderMultipleMeshData& data, const ChannelAssigns& channels, LineSourceOf as)
+{
+    std::vector<LineGeometrySource*> sources;
+    sources.reserve(data.instanceCount);
+    for (uint32_t i = 0; i < data.instanceCount; ++i)
+        if (LineGeometrySource* source = as(data.instances[i].renderer); source->HasStrip())
+            sources.push_back(source);
+    DrawLineGeometryRun(sources.data(), sources.size(), channels);
 }

@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <vector>
 
+class BaseRenderer;
 class Camera;
 class ShaderPropertySheet;
 struct ChannelAssigns;
+struct RenderMultipleMeshData;
 
 // One strip's geometry job. It owns copies of everything it reads, so the component may change
 // while it runs; it frees itself.
@@ -44,6 +46,8 @@ public:
     // when there is nothing to build. drawnVertices: how many of the built vertices are drawn.
     virtual bool FillLineJob(LineGeometryJob& job, uint32_t& drawnVertices) = 0;
     virtual const ShaderPropertySheet* GetLineProperties() const = 0;
+    // At least two points to draw between.
+    virtual bool HasStrip() const = 0;
 
 protected:
     ~LineGeometrySource() = default;
@@ -56,5 +60,14 @@ void RenderLineGeometryJob(GeometryJobData* data);
 // One strip; a run of strips, one draw call per stretch of strips sharing a chunk.
 void DrawLineGeometry(LineGeometrySource& source, const ChannelAssigns& channels);
 void DrawLineGeometryRun(LineGeometrySource* const* sources, size_t count, const ChannelAssigns& channels);
+
+// The renderer faces of the above for one kind of strip renderer; `as` gives a renderer's strip.
+using LineSourceOf = LineGeometrySource* (*)(BaseRenderer* renderer);
+void ScheduleLineRenderers(BaseRenderer** renderers, size_t count, const Camera* camera, LineSourceOf as);
+// Builds the renderer's own geometry for the current camera first (after the culling callbacks
+// of its renderer type), then draws it.
+void RenderLineRenderer(BaseRenderer& renderer, int rendererType, LineGeometrySource& source,
+                        const ChannelAssigns& channels);
+void RenderLineRenderers(const RenderMultipleMeshData& data, const ChannelAssigns& channels, LineSourceOf as);
 // NaN widths are read as 0.
 float ReadableLineWidth(float width);

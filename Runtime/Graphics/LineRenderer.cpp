@@ -17,6 +17,11 @@
 
 namespace
 {
+LineGeometrySource* AsLineRendererSource(BaseRenderer* renderer)
+{
+    return static_cast<LineRenderer*>(renderer);
+}
+
 constexpr char kPositionOutOfBounds[] = "LineRenderer.SetPosition index out of bounds!";
 } // namespace
 
@@ -159,37 +164,19 @@ bool LineRenderer::FillLineJob(LineGeometryJob& job, uint32_t& drawnVertices)
 
 void LineRenderer::RendererCullingOutputReady(BaseRenderer** renderers, size_t count, const Camera* camera)
 {
-    if (camera == nullptr)
-        return;
-    std::vector<LineGeometrySource*> sources(count);
-    for (size_t i = 0; i < count; ++i)
-        sources[i] = static_cast<LineRenderer*>(renderers[i]);
-    ScheduleLineGeometry(sources.data(), count, *camera);
+    ScheduleLineRenderers(renderers, count, camera, &AsLineRendererSource);
 }
 
 // ---- Drawing ----
 
 void LineRenderer::Render(int, const ChannelAssigns& channels)
 {
-    if (m_Positions.size() < 2)
-        return;
-    BaseRenderer* self = this;
-    GlobalCallbacks::Get().afterCullingOfRendererType[kRendererLine].Invoke(&self, 1,
-                                                                            GetRenderManager().GetCurrentCamera());
-    DrawLineGeometry(*this, channels);
+    RenderLineRenderer(*this, kRendererLine, *this, channels);
 }
 
 void LineRenderer::RenderMultiple(const RenderMultipleMeshData& data, const ChannelAssigns& channels)
 {
-    std::vector<LineGeometrySource*> sources;
-    sources.reserve(data.instanceCount);
-    for (uint32_t i = 0; i < data.instanceCount; ++i)
-    {
-        auto* line = static_cast<LineRenderer*>(data.instances[i].renderer);
-        if (line->m_Positions.size() >= 2)
-            sources.push_back(line);
-    }
-    DrawLineGeometryRun(sources.data(), sources.size(), channels);
+    RenderLineRenderers(data, channels, &AsLineRendererSource);
 }
 
 // ---- Serialised form ----

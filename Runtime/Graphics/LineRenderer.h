@@ -53,6 +53,7 @@ public:
     LineChunkCache& GetLineCache() override { return m_Cache; }
     bool FillLineJob(LineGeometryJob& job, uint32_t& drawnVertices) override;
     const ShaderPropertySheet* GetLineProperties() const override { return m_CustomProperties; }
+    bool HasStrip() const override { return m_Positions.size() >= 2; }
 
     static void InitializeClass();
     static void CleanupClass();

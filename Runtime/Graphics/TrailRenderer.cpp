@@ -14,6 +14,11 @@
 
 namespace
 {
+LineGeometrySource* AsTrailSource(BaseRenderer* renderer)
+{
+    return static_cast<TrailRenderer*>(renderer);
+}
+
 void TrailTransformChanged(void* receiver, int, MessageData& data)
 {
     static_cast<TrailRenderer*>(static_cast<Object*>(receiver))->OnTransformChanged(data.GetInt());
@@ -162,35 +167,17 @@ bool TrailRenderer::FillLineJob(LineGeometryJob& job, uint32_t& drawnVertices)
 
 void TrailRenderer::RendererCullingOutputReady(BaseRenderer** renderers, size_t count, const Camera* camera)
 {
-    if (camera == nullptr)
-        return;
-    std::vector<LineGeometrySource*> sources(count);
-    for (size_t i = 0; i < count; ++i)
-        sources[i] = static_cast<TrailRenderer*>(renderers[i]);
-    ScheduleLineGeometry(sources.data(), count, *camera);
+    ScheduleLineRenderers(renderers, count, camera, &AsTrailSource);
 }
 
 void TrailRenderer::Render(int, const ChannelAssigns& channels)
 {
-    if (m_Count < 2)
-        return;
-    BaseRenderer* self = this;
-    GlobalCallbacks::Get().afterCullingOfRendererType[kRendererTrail].Invoke(&self, 1,
-                                                                             GetRenderManager().GetCurrentCamera());
-    DrawLineGeometry(*this, channels);
+    RenderLineRenderer(*this, kRendererTrail, *this, channels);
 }
 
 void TrailRenderer::RenderMultiple(const RenderMultipleMeshData& data, const ChannelAssigns& channels)
 {
-    std::vector<LineGeometrySource*> sources;
-    sources.reserve(data.instanceCount);
-    for (uint32_t i = 0; i < data.instanceCount; ++i)
-    {
-        auto* trail = static_cast<TrailRenderer*>(data.instances[i].renderer);
-        if (trail->m_Count >= 2)
-            sources.push_back(trail);
-    }
-    DrawLineGeometryRun(sources.data(), sources.size(), channels);
+    RenderLineRenderers(data, channels, &AsTrailSource);
 }
 
 // ---- Serialised form ----

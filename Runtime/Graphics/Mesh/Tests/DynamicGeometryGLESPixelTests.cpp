@@ -6,6 +6,7 @@
 #include "Runtime/Camera/RenderLoops/Tests/LoopTestFixture.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Tests/RenderablePixelFixture.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 #include "Runtime/Graphics/Billboard/BillboardAsset.h"
@@ -70,47 +71,20 @@ std::string SpriteShader()
            "} } }";
 }
 
-class DynamicGeometryPixels : public ShaderTesting::ShaderTest
+class DynamicGeometryPixels : public RenderablePixelTest
 {
 protected:
-    DynamicGeometryPixels() { extraRegistration = &RegisterClass_Material; }
     void SetUp() override
     {
-        ShaderTest::SetUp();
-        Orvane::DestroyRendererSceneForTests();
         DynamicVBO::ResetForTests();
-        if (!gpu.Start(kGfxLevelES3))
-            GTEST_SKIP() << "no OpenGL ES 3 context";
-        started = true;
-        RenderTextureMap::Initialize();
-        screen.width = kSize;
-        screen.height = kSize;
-        SetScreenManager(&screen);
+        RenderablePixelTest::SetUp();
     }
     void TearDown() override
     {
-        if (started)
-            RenderTexture::SetActive(nullptr, 0, -1, 0);
-        SetScreenManager(nullptr);
-        Orvane::DestroyRendererSceneForTests();
-        ShaderTest::TearDown();
-        gpu.Stop();
-        if (started)
-            RenderTextureMap::Cleanup();
+        RenderablePixelTest::TearDown();
         DynamicVBO::ResetForTests();
     }
 
-    void MakeCamera()
-    {
-        Orvane::GameObject& go = CreateGameObject("cam", "Transform", "Camera", nullptr);
-        Camera& camera = *static_cast<Camera*>(go.QueryComponentExactTypeImplementation(Camera::kClassID));
-        camera.SetClearFlags(kCameraClearSolidColor);
-        camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
-        camera.SetOrthographic(true);
-        camera.SetOrthographicSize(1.0f);
-        camera.SetNear(0.1f);
-        camera.SetFar(100.0f);
-    }
     // Left half red, right half blue; one unit across.
     Sprite& MakeSprite()
     {
@@ -139,14 +113,8 @@ protected:
     std::vector<Pixel> Draw()
     {
         Renderer::UpdateAllRenderersInternal(true);
-        GetRenderManager().RenderCameras(0);
-        RenderTexture::SetActive(nullptr, 0, -1, 0);
-        return gpu.Read();
+        return RenderAndRead();
     }
-
-    RealGfxDeviceGLES gpu;
-    RecordingScreenManager screen;
-    bool started = false;
 };
 
 TEST_F(DynamicGeometryPixels, AFlippedSpriteShowsItsTextureMirrored)
