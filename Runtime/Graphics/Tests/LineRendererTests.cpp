@@ -15,6 +15,10 @@
 #include "Runtime/Graphics/TrailRenderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/ProxyTransfer.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Tests/ShaderTestFixture.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
@@ -378,6 +382,39 @@ TEST_F(LineRendererTest, TheStoredFormKeepsPointsWidthsColoursAndSpaceAndReadsNa
     EXPECT_EQ(copy.GetParameters().m_StartColor, ColorRGBA32(1, 2, 3, 4));
     EXPECT_EQ(copy.GetParameters().m_EndColor, ColorRGBA32(5, 6, 7, 8));
 }
+TEST_F(LineRendererTest, AFileNamingTheSpaceFlagByItsOldNameIsReadAllTheSame)
+{
+    LineRenderer& source = MakeLine({{1, 2, 3}, {4, 5, 6}});
+    source.SetUseWorldSpace(false);
+    const std::vector<uint8_t> stored = ShaderTesting::WriteStreamed(source);
+    LineRenderer& copy = MakeLine({}, "copy");
+    ASSERT_TRUE(copy.GetUseWorldSpace());
+    TypeTree tree;
+    ProxyTransfer proxy(tree, 0, &copy, 0);
+    copy.VirtualRedirectTransfer(proxy);
+    bool renamed = false;
+    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
+    {
+        const TypeTreeIterator node(&tree, i);
+        if (std::string(node.Name()) == "m_UseWorldSpace")
+        {
+            tree.AssignNameString(node, "m_WorldSpace");
+            renamed = true;
+        }
+    }
+    ASSERT_TRUE(renamed);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    bytes.assign(stored.begin(), stored.end());
+    MemoryCacheReader cacher(bytes);
+    SafeBinaryRead reader;
+    CachedReader& cache = reader.Init(tree.Root(), 0, int64_t(bytes.size()), 0);
+    cache.InitRead(cacher, 0, bytes.size());
+    copy.VirtualRedirectTransfer(reader);
+    cache.End();
+    EXPECT_FALSE(copy.GetUseWorldSpace());
+    EXPECT_EQ(copy.GetVertexCount(), 2);
+}
+
 class TrailRendererTest : public LineRendererTest
 {
 protected:

@@ -250,6 +250,17 @@ TEST_F(SpriteRendererTest, ASecondSubMeshWarnsNamingTheGameObjectAndDrawsNothing
         << log.Text();
 }
 
+TEST_F(SpriteRendererTest, AResetBeforeTheGraphicsStartLeavesOneEmptySlotAndNoShadows)
+{
+    SpriteRenderer& renderer = MakeRenderer(nullptr);
+    renderer.SetMaterialCount(3);
+    renderer.SmartReset();
+    EXPECT_EQ(renderer.GetMaterialCount(), 1);
+    EXPECT_TRUE(renderer.GetMaterial(0).IsNull());
+    EXPECT_EQ(renderer.GetShadowCastingMode(), kShadowCastingOff);
+    EXPECT_FALSE(renderer.GetReceiveShadows());
+}
+
 TEST_F(SpriteRendererTest, WithoutASpriteNothingDrawsAndTheBoundsAreTheZeroBox)
 {
     SpriteRenderer& renderer = MakeRenderer(nullptr);
