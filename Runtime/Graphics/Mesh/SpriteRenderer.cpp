@@ -336,6 +336,9 @@ public:
     {
         if (m_Record == nullptr)
         {
+            // The fence is made with the batch's first record, so an empty batch holds no id.
+            if (m_Fence == 0)
+                m_Fence = m_Device.CreateGeometryJobFence();
             m_Record = new SpriteRendererGeometryJob();
             m_Record->baseVertex = m_Vertices;
             m_Record->linear = m_Linear;
@@ -379,7 +382,7 @@ public:
 private:
     void Open()
     {
-        m_Fence = m_Device.CreateGeometryJobFence();
+        m_Fence = 0;
         m_Vertices = m_Indices = 0;
         m_Count = m_Started = 0;
         m_Record = nullptr;

@@ -18,6 +18,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Tests/ShaderTestFixture.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "Runtime/Utilities/UniqueIDGenerator.h"
 
 #include <gtest/gtest.h>
 
@@ -301,6 +302,16 @@ TEST_F(SpriteRendererTest, ARunOf65SpritesIsTwoJobRecordsAndOneDraw)
     }
     renderers[64]->SetFlipX(true);
     renderers[64]->SetColor(ColorRGBAf(0, 0, 1, 1));
+    // Runs give back their fence ids: the next free one is the same after them.
+    UniqueIDGenerator& ids = device.GetGeometryJobIDGenerator();
+    const UniqueSmallID probe = ids.CreateID();
+    ids.DestroyID(probe);
+    for (int run = 0; run < 3; ++run)
+        DrawRun({renderers[0]}, {matrices[0]});
+    const UniqueSmallID after = ids.CreateID();
+    EXPECT_EQ(after.GetIndex(), probe.GetIndex());
+    ids.DestroyID(after);
+    device.ClearDraws();
     DrawRun(renderers, matrices);
     EXPECT_EQ(JobRecords(), 2u);
     ASSERT_EQ(device.Draws().size(), 1u);
