@@ -21,12 +21,16 @@
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Graphics/Billboard/BillboardAsset.h"
+#include "Runtime/Graphics/Billboard/BillboardRenderer.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/LOD/LODGroup.h"
+#include "Runtime/Graphics/LineRenderer.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RectTransform.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -35,6 +39,7 @@
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture3D.h"
+#include "Runtime/Graphics/TrailRenderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -119,6 +124,11 @@ void RegisterAllClassesIPhone()
     RegisterClass_Light();
     RegisterClass_RenderSettings();
     RegisterClass_LightProbes();
+    RegisterClass_SpriteRenderer();
+    RegisterClass_LineRenderer();
+    RegisterClass_TrailRenderer();
+    RegisterClass_BillboardAsset();
+    RegisterClass_BillboardRenderer();
 }
 
 namespace

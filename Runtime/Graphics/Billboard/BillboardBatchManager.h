@@ -1,0 +1,95 @@
+#pragma once
+// Billboard batching: billboard instances (a shared record plus a position, size, rotation and a
+// fourth value) become geometry in the dynamic vertex buffer, one billboard per draw or many at
+// once with the vertices written by geometry jobs. Instances of one record form a group drawn
+// with one call; the camera-dependent facing values reach the shader as built-in vectors.
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+#include <atomic>
+#include <cstdint>
+
+class SharedBillboardData;
+class ShaderPropertySheet;
+class BuiltinShaderParamValues;
+struct ShaderKeywordSet;
+struct ChannelAssigns;
+struct GeometryJobData;
+
+// Position, first uv (the outline vertex), second uv (width, height, rotation, fourth): 36 bytes.
+struct BillboardVertex
+{
+    Vector3f position;
+    float outline[2];
+    float instance[4];
+};
+static_assert(sizeof(BillboardVertex) == 36, "billboard vertices are packed");
+
+// The facing values of a camera: its tangent and normal in the horizontal plane and its yaw.
+struct BillboardCameraValues
+{
+    Vector3f tangent;
+    Vector3f normal;
+    float angle = 0.0f;
+};
+BillboardCameraValues CalculateBillboardProperties(const Matrix4x4f& worldToCamera);
+
+class BillboardBatchManager
+{
+public:
+    struct BillboardInstance
+    {
+        const SharedBillboardData* data = nullptr;
+        Vector3f position;
+        float width = 0.0f;
+        float height = 0.0f;
+        float rotation = 0.0f;
+        float fourth = 0.0f;
+    };
+    // The instances of one batch, alive until its last job has read them.
+    struct SharedInstanceBuffer
+    {
+        std::atomic<int32_t> refCount{1};
+        dynamic_array<BillboardInstance> instances;
+        void Release();
+    };
+    // Jobs take up to twice this many instances each; a group gets max(1, n / this) jobs.
+    static constexpr uint32_t kInstancesPerJob = 512;
+    static constexpr uint32_t kMaxGroupInstances = 65535;
+
+    static void StaticInitialize();
+    static void StaticCleanup();
+    static BillboardBatchManager& Get();
+
+    void BeginBatch(uint32_t count);
+    // False, adding nothing, unless width and height are positive (and the record can be drawn).
+    bool AddBatchInstance(const SharedBillboardData& data, const Vector3f& position, float width, float height,
+                          float rotation, float fourth);
+    void EndBatchAndSubmit(const ChannelAssigns& channels);
+    // One billboard at the object's origin (the caller has set the object matrix).
+    void DrawSingleBillboard(const ChannelAssigns& channels, const SharedBillboardData& data, float width, float height,
+                             float rotation, float fourth);
+
+    // The per-asset values: image count and step, size, the first 16 image rectangles.
+    static void FillBatchProperties(ShaderPropertySheet& sheet, const SharedBillboardData& data);
+    static void MakeTempProperties(ShaderPropertySheet& sheet, const Matrix4x4f& worldToCamera,
+                                   const Vector3f& cameraPosition, const SharedBillboardData& data);
+    static void SetBillboardShaderProps(ShaderKeywordSet& keywords, BuiltinShaderParamValues& params,
+                                        bool faceCameraPosition, const Matrix4x4f& view,
+                                        const Vector3f& cameraPosition);
+    // Writes the instances [begin, end) of one group starting at groupStart.
+    static void TransformBillboards(BillboardVertex* vertices, uint16_t* indices, const SharedBillboardData& data,
+                                    const BillboardInstance* instances, uint32_t begin, uint32_t end,
+                                    uint32_t groupStart);
+    static void BillboardBatchJob(GeometryJobData* data);
+    // The largest group of a record with vertexCount outline vertices whose indices fit 16 bits.
+    static uint32_t MaxGroupInstances(uint32_t vertexCount);
+
+    // The keyword's number in the registry.
+    static int GetFaceCameraPositionKeyword();
+
+private:
+    SharedInstanceBuffer* m_Current = nullptr;
+};

@@ -1,0 +1,483 @@
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
+
+#include "Runtime/BaseClasses/ObjectTransferImpl.h"
+#include "Runtime/Geometry/AABBUtility.h"
+#include "Runtime/GfxDevice/BatchRendering.h"
+#include "Runtime/GfxDevice/GeometryJobs.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/Mesh/SpriteRendererAnimationBinding.h"
+#include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Math/ActiveColorSpace.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <array>
+#include <cstring>
+
+namespace
+{
+Orvane::Material* gSpriteDefaultMaterial = nullptr;
+
+constexpr char kAlphaKeyword[] = "ETC1_EXTERNAL_ALPHA";
+
+// One geometry job's share of a batch: up to 64 sprites with what each needs to be written.
+// The device fills `data` before the job runs; the job frees the record.
+struct SpriteRendererGeometryJob
+{
+    GeometryJobData data;
+    SharedSpriteRenderData* sprites[SpriteRenderer::kSpritesPerJob];
+    ColorRGBAf colors[SpriteRenderer::kSpritesPerJob];
+    uint32_t channelMasks[SpriteRenderer::kSpritesPerJob];
+    Matrix4x4f matrices[SpriteRenderer::kSpritesPerJob];
+    // The first vertex of this record within the draw.
+    uint32_t baseVertex = 0;
+    uint32_t spriteCount = 0;
+    // The project's colour space as the render thread saw it when the record was made.
+    bool linear = false;
+};
+
+bool ProjectIsLinear()
+{
+    return GetActiveColorSpace() == kLinearColorSpace;
+}
+
+uint32_t ColorWord(const ColorRGBAf& color, bool linear)
+{
+    const ColorRGBA32 bytes = SpriteRenderer::ConvertColor(color, linear);
+    uint32_t word;
+    std::memcpy(&word, &bytes, sizeof(word));
+    return word;
+}
+
+uint32_t SpriteVertexStride(uint32_t channelMask)
+{
+    return CalculateVertexSize(channelMask, VertexLayouts::kVertexChannelsDefault);
+}
+
+VertexDeclaration* SpriteVertexDeclaration(uint32_t channelMask, const ChannelAssigns& channels)
+{
+    MeshVertexFormat* format = GetMeshVertexFormatManager().GetDefault(channelMask);
+    return format != nullptr ? format->GetVertexDeclaration(channels.sourceMask) : nullptr;
+}
+
+void LoadDefaultMaterial()
+{
+    gSpriteDefaultMaterial = static_cast<Orvane::Material*>(
+        GetBuiltinResourceManager().GetResource(Orvane::Material::kClassID, "Sprites-Default.mat"));
+}
+
+void SetTextureProperty(ShaderPropertySheet& properties, const char* name, const char* texelSizeName,
+                        Texture2D* texture)
+{
+    const TextureID id = texture != nullptr ? texture->GetUnscaledTextureID() : TextureID();
+    properties.SetTextureWithNoAuxiliaryProperties(Prismel::FastPropertyName(name), id, kTexDim2D);
+    if (texelSizeName == nullptr)
+        return;
+    const Vector4f size = texture != nullptr ? Vector4f(texture->GetTexelSizeX(), texture->GetTexelSizeY(),
+                                                        float(texture->GetDataWidth()), float(texture->GetDataHeight()))
+                                             : Vector4f(0, 0, 0, 0);
+    properties.SetVector(Prismel::FastPropertyName(texelSizeName), size);
+}
+} // namespace
+
+ORVANE_IMPLEMENT_OBJECT(SpriteRenderer, false)
+
+SpriteRenderer::SpriteRenderer(MemLabelIdentifier label, ObjectCreationMode mode)
+    : Renderer(kRendererSprite, label, mode)
+{
+    // Sprites are flat: no shadows and no probes unless asked for.
+    m_CastShadows = kShadowCastingOff;
+    m_ReceiveShadows = false;
+    m_ReflectionProbeUsage = 0;
+    m_UseLightProbes = 0;
+}
+
+SpriteRenderer::~SpriteRenderer() = default;
+
+void SpriteRenderer::InitializeClass()
+{
+    GlobalCallbacks::Get().initializedEngineGraphics.Register(&LoadDefaultMaterial);
+    InitializeSpriteRendererAnimationBindingInterface();
+}
+
+void SpriteRenderer::CleanupClass()
+{
+    CleanupSpriteRendererAnimationBindingInterface();
+    GlobalCallbacks::Get().initializedEngineGraphics.Unregister(&LoadDefaultMaterial);
+    gSpriteDefaultMaterial = nullptr;
+}
+
+Orvane::Material* SpriteRenderer::GetDefaultMaterial()
+{
+    return gSpriteDefaultMaterial;
+}
+
+void SpriteRenderer::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    BoundsChanged();
+    SetupProperties();
+}
+
+void SpriteRenderer::SmartReset()
+{
+    Super::SmartReset();
+    SetMaterialCount(1);
+    SetMaterial(PPtr<Orvane::Material>(gSpriteDefaultMaterial), 0);
+}
+
+// ---- What is drawn ----
+
+void SpriteRenderer::SetSprite(PPtr<Sprite> sprite)
+{
+    if (sprite == m_Sprite)
+        return;
+    m_Sprite = sprite;
+    BoundsChanged();
+    SetupProperties();
+}
+
+void SpriteRenderer::SetFlipX(bool flip)
+{
+    if (flip == m_FlipX)
+        return;
+    m_FlipX = flip;
+    BoundsChanged();
+}
+
+void SpriteRenderer::SetFlipY(bool flip)
+{
+    if (flip == m_FlipY)
+        return;
+    m_FlipY = flip;
+    BoundsChanged();
+}
+
+void SpriteRenderer::SetupProperties(ShaderPropertySheet& properties, const SpriteRenderData& renderData)
+{
+    SetTextureProperty(properties, "_MainTex", "_MainTex_TexelSize", renderData.texture);
+    if (Texture2D* alpha = renderData.alphaTexture)
+        SetTextureProperty(properties, "_AlphaTex", nullptr, alpha);
+}
+
+void SpriteRenderer::SetupProperties()
+{
+    Sprite* sprite = m_Sprite;
+    if (sprite == nullptr)
+        return;
+    const SpriteRenderData& renderData = sprite->GetRenderDataForPlayMode();
+    ShaderPropertySheet& properties = GetCustomPropertiesRememberToUpdateHash();
+    SetupProperties(properties, renderData);
+    properties.ComputeHash();
+    // The keyword lives on the materials themselves: every user of them sees it.
+    const bool hasAlpha = !renderData.alphaTexture.IsNull();
+    for (int slot = 0; slot < GetMaterialCount(); ++slot)
+    {
+        Orvane::Material* material = GetMaterial(slot);
+        if (material == nullptr)
+            continue;
+        if (hasAlpha)
+            material->EnableKeyword(kAlphaKeyword);
+        else
+            material->DisableKeyword(kAlphaKeyword);
+    }
+}
+
+SharedSpriteRenderData* SpriteRenderer::GetGeometry()
+{
+    Sprite* sprite = m_Sprite;
+    if (sprite == nullptr)
+        return nullptr;
+    SpriteRenderData& renderData = sprite->GetRenderDataForPlayMode();
+    const SharedSpriteRenderData* shared = renderData.PeekSharedData();
+    if (shared == nullptr || shared->vertices.empty() || shared->indices.empty())
+        return nullptr;
+    return renderData.AcquireSharedData();
+}
+
+ColorRGBA32 SpriteRenderer::ConvertColor(const ColorRGBAf& color, bool linear)
+{
+    const ColorRGBAf c = linear ? GammaToLinearSpace(color) : color;
+    ColorRGBA32 out;
+    out.r = ColorRGBA32::ToByte(c.r);
+    out.g = ColorRGBA32::ToByte(c.g);
+    out.b = ColorRGBA32::ToByte(c.b);
+    out.a = ColorRGBA32::ToByte(c.a);
+    return out;
+}
+
+// ---- Bounds ----
+
+void SpriteRenderer::UpdateLocalAABB()
+{
+    Sprite* sprite = m_Sprite;
+    if (sprite == nullptr)
+    {
+        m_TransformInfo.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+        return;
+    }
+    m_TransformInfo.localAABB = sprite->GetBounds(Vector2f(0, 0), m_FlipX, m_FlipY);
+}
+
+void SpriteRenderer::UpdateTransformInfo()
+{
+    Transform& transform = GetTransform();
+    if (m_TransformDirty)
+    {
+        transform.CalculateTransformMatrix(m_TransformInfo.worldMatrix);
+        // Sprites draw through the general path: the type claims a non-uniform scale.
+        m_TransformInfo.transformType = (m_TransformInfo.transformType & ~7u) | kNonUniformScaleTransform;
+    }
+    if (m_BoundsDirty)
+        UpdateLocalAABB();
+    TransformAABBSlow(m_TransformInfo.localAABB, m_TransformInfo.worldMatrix, m_TransformInfo.worldAABB);
+}
+
+// ---- Drawing ----
+
+Matrix4x4f SpriteRenderer::FlipMatrix() const
+{
+    Matrix4x4f flip;
+    if (m_FlipX)
+        flip(0, 0) = -1.0f;
+    if (m_FlipY)
+        flip(1, 1) = -1.0f;
+    return flip;
+}
+
+void SpriteRenderer::Render(int subsetIndex, const ChannelAssigns& channels)
+{
+    if (subsetIndex > 0)
+    {
+        const std::string message = std::string(GetName()) +
+                                    " has more than 1 material attached to its SpriteRenderer. Use Debug Inspector "
+                                    "to reset the SpriteRenderer's material list.";
+        DebugStringToFile(message.c_str(), 0, "", __LINE__, kLogModeScriptWarning, GetInstanceID());
+        return;
+    }
+    SharedSpriteRenderData* geometry = GetGeometry();
+    if (geometry == nullptr)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    const uint32_t mask = CalculateSpriteChannelMask(channels);
+    const uint32_t stride = SpriteVertexStride(mask);
+    const auto vertexCount = static_cast<uint32_t>(geometry->vertices.size());
+    const auto indexCount = static_cast<uint32_t>(geometry->indices.size());
+    DynamicVBOChunkHandle chunk;
+    if (!vbo.GetChunk(stride, vertexCount, indexCount, kPrimitiveTriangles, chunk))
+    {
+        geometry->Release();
+        return;
+    }
+    // The device's world matrix holds the renderer's transform already: only the flip is left.
+    auto* vertices = static_cast<uint8_t*>(chunk.vbPtr);
+    uint16_t* indices = chunk.ibPtr;
+    if (vertices != nullptr && indices != nullptr)
+        TransformSprite(vertices, indices, mask, FlipMatrix(), geometry->vertices.data(), vertexCount,
+                        geometry->indices.data(), indexCount, ColorWord(m_Color, ProjectIsLinear()), 0);
+    vbo.ReleaseChunk(chunk, vertexCount, indexCount);
+    if (m_CustomProperties != nullptr)
+        device.SetShaderPropertiesShared(*m_CustomProperties);
+    vbo.DrawChunk(chunk, channels, mask, SpriteVertexDeclaration(mask, channels), nullptr, 0);
+    geometry->Release();
+}
+
+void SpriteRenderer::RenderGeometryJob(GeometryJobData* data)
+{
+    auto* record = reinterpret_cast<SpriteRendererGeometryJob*>(data);
+    auto* vertices = static_cast<uint8_t*>(record->data.vertexData);
+    auto* indices = static_cast<uint16_t*>(record->data.indexData);
+    const bool write = vertices != nullptr && indices != nullptr;
+    uint32_t baseVertex = record->baseVertex;
+    for (uint32_t i = 0; i < record->spriteCount; ++i)
+    {
+        SharedSpriteRenderData* sprite = record->sprites[i];
+        const auto vertexCount = static_cast<uint32_t>(sprite->vertices.size());
+        if (write)
+            TransformSprite(vertices, indices, record->channelMasks[i], record->matrices[i], sprite->vertices.data(),
+                            vertexCount, sprite->indices.data(), static_cast<uint32_t>(sprite->indices.size()),
+                            ColorWord(record->colors[i], record->linear), baseVertex);
+        baseVertex += vertexCount;
+        sprite->Release();
+    }
+    delete record;
+}
+
+namespace
+{
+// Gathers a run's sprites into job records and draws each batch of them from one chunk.
+class SpriteBatch
+{
+public:
+    SpriteBatch(GfxDevice& device, const ChannelAssigns& channels, const ShaderPropertySheet* properties)
+        : m_Device(device), m_Channels(channels), m_Properties(properties)
+    {
+        m_Mask = CalculateSpriteChannelMask(channels);
+        m_Stride = SpriteVertexStride(m_Mask);
+        m_Declaration = SpriteVertexDeclaration(m_Mask, channels);
+        m_Linear = ProjectIsLinear();
+        Open();
+    }
+
+    bool Fits(uint32_t vertexCount) const { return m_Vertices + vertexCount < SpriteRenderer::kMaxBatchVertices; }
+    bool Full() const { return m_Started == SpriteRenderer::kJobsPerBatch; }
+    bool Empty() const { return m_Vertices == 0 && m_Record == nullptr && m_Count == 0; }
+
+    void Add(SharedSpriteRenderData* sprite, const ColorRGBAf& color, const Matrix4x4f& matrix)
+    {
+        if (m_Record == nullptr)
+        {
+            // The fence is made with the batch's first record, so an empty batch holds no id.
+            if (m_Fence == 0)
+                m_Fence = m_Device.CreateGeometryJobFence();
+            m_Record = new SpriteRendererGeometryJob();
+            m_Record->baseVertex = m_Vertices;
+            m_Record->linear = m_Linear;
+            ++m_Started;
+        }
+        const uint32_t at = m_Record->spriteCount++;
+        m_Record->sprites[at] = sprite;
+        m_Record->colors[at] = color;
+        m_Record->channelMasks[at] = m_Mask;
+        m_Record->matrices[at] = matrix;
+        m_RecordVertices += static_cast<uint32_t>(sprite->vertices.size());
+        m_RecordIndices += static_cast<uint32_t>(sprite->indices.size());
+        m_Vertices += static_cast<uint32_t>(sprite->vertices.size());
+        m_Indices += static_cast<uint32_t>(sprite->indices.size());
+        if (m_Record->spriteCount == SpriteRenderer::kSpritesPerJob)
+            CloseRecord();
+    }
+
+    // Schedules the batch's jobs, draws them and opens the next batch.
+    void Close()
+    {
+        CloseRecord();
+        if (m_Count != 0)
+        {
+            DynamicVBO& vbo = m_Device.GetDynamicVBO();
+            DynamicVBOChunkHandle chunk;
+            m_Device.ScheduleDynamicVBOGeometryJobsInternal(&SpriteRenderer::RenderGeometryJob, m_Instructions.data(),
+                                                            m_Count, kPrimitiveTriangles, &chunk);
+            m_Device.PutGeometryJobFence(m_Fence);
+            if (m_Properties != nullptr)
+                m_Device.SetShaderPropertiesShared(*m_Properties);
+            DynamicVBO::DrawParams params;
+            params.stride = m_Stride;
+            params.vertexCount = m_Vertices;
+            params.indexCount = m_Indices;
+            vbo.DrawChunk(chunk, m_Channels, m_Mask, m_Declaration, &params, 1);
+        }
+        Open();
+    }
+
+private:
+    void Open()
+    {
+        m_Fence = 0;
+        m_Vertices = m_Indices = 0;
+        m_Count = m_Started = 0;
+        m_Record = nullptr;
+        m_RecordVertices = m_RecordIndices = 0;
+    }
+    void CloseRecord()
+    {
+        if (m_Record == nullptr)
+            return;
+        GeometryJobInstruction& instruction = m_Instructions[m_Count++];
+        instruction = GeometryJobInstruction();
+        instruction.fence = m_Fence;
+        instruction.data = &m_Record->data;
+        instruction.vertexStride = m_Stride;
+        instruction.vertexCount = m_RecordVertices;
+        instruction.indexCount = m_RecordIndices;
+        m_Record = nullptr;
+        m_RecordVertices = m_RecordIndices = 0;
+    }
+
+    GfxDevice& m_Device;
+    const ChannelAssigns& m_Channels;
+    const ShaderPropertySheet* m_Properties;
+    uint32_t m_Mask = 0;
+    uint32_t m_Stride = 0;
+    VertexDeclaration* m_Declaration = nullptr;
+    bool m_Linear = false;
+    GeometryJobFence m_Fence = 0;
+    uint32_t m_Vertices = 0;
+    uint32_t m_Indices = 0;
+    uint32_t m_Count = 0;
+    uint32_t m_Started = 0;
+    SpriteRendererGeometryJob* m_Record = nullptr;
+    uint32_t m_RecordVertices = 0;
+    uint32_t m_RecordIndices = 0;
+    std::array<GeometryJobInstruction, SpriteRenderer::kJobsPerBatch> m_Instructions;
+};
+} // namespace
+
+void SpriteRenderer::RenderMultiple(const RenderMultipleMeshData& data, const ChannelAssigns& channels)
+{
+    if (data.instanceCount == 0)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    device.SetWorldMatrix(Matrix4x4f::identity);
+    const ShaderPropertySheet* properties =
+        data.instances[0].renderer != nullptr ? data.instances[0].renderer->GetCustomProperties() : nullptr;
+    SpriteBatch batch(device, channels, properties);
+    for (uint32_t i = 0; i < data.instanceCount; ++i)
+    {
+        const BatchInstanceData& instance = data.instances[i];
+        auto* renderer = static_cast<SpriteRenderer*>(instance.renderer);
+        SharedSpriteRenderData* geometry = renderer->GetGeometry();
+        if (geometry == nullptr)
+            continue;
+        const auto vertexCount = static_cast<uint32_t>(geometry->vertices.size());
+        if (vertexCount >= kMaxBatchVertices)
+        {
+            // Too big for any batch: drawn alone, so the run still advances.
+            geometry->Release();
+            batch.Close();
+            device.SetWorldMatrix(instance.matrix);
+            renderer->Render(0, channels);
+            device.SetWorldMatrix(Matrix4x4f::identity);
+            continue;
+        }
+        if (!batch.Fits(vertexCount))
+            batch.Close();
+        Matrix4x4f matrix = instance.matrix;
+        if (renderer->m_FlipX || renderer->m_FlipY)
+            matrix.Scale(Vector3f(renderer->m_FlipX ? -1.0f : 1.0f, renderer->m_FlipY ? -1.0f : 1.0f, 1.0f));
+        batch.Add(geometry, renderer->m_Color, matrix);
+        if (batch.Full())
+            batch.Close();
+    }
+    batch.Close();
+}
+
+// ---- Serialised form ----
+
+template<class TransferFunction>
+void SpriteRenderer::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Sprite, "m_Sprite");
+    transfer.Transfer(m_Color, "m_Color");
+    transfer.Align();
+    transfer.Transfer(m_FlipX, "m_FlipX");
+    transfer.Transfer(m_FlipY, "m_FlipY");
+}
+
+ORVANE_IMPLEMENT_OBJECT_SERIALIZE(SpriteRenderer)
+
+void RegisterClass_SpriteRenderer()
+{
+    RegisterInitializeClassCallback(SpriteRenderer::kClassID, &SpriteRenderer::RegisterClass,
+                                    &SpriteRenderer::InitializeClass, nullptr, &SpriteRenderer::CleanupClass);
+}

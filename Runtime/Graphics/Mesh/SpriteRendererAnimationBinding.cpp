@@ -1,0 +1,61 @@
+#include "Runtime/Graphics/Mesh/SpriteRendererAnimationBinding.h"
+
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
+#include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Interfaces/OtherModuleInterfaces.h"
+
+#include <memory>
+
+namespace
+{
+std::unique_ptr<SpriteRendererAnimationBinding> gSpriteRendererBinding;
+
+SpriteRenderer& BoundRenderer(const BoundCurve& bound)
+{
+    return *static_cast<SpriteRenderer*>(bound.targetObject);
+}
+} // namespace
+
+bool SpriteRendererAnimationBinding::GenerateBinding(const std::string& attribute, bool isPPtrCurve,
+                                                     GenericBinding& binding) const
+{
+    if (attribute != "m_Sprite")
+        return false;
+    binding.attribute = 0;
+    binding.isPPtrCurve = true;
+    (void)isPPtrCurve;
+    return true;
+}
+
+int SpriteRendererAnimationBinding::BindValue(Object&, const GenericBinding& binding, BoundCurve& bound) const
+{
+    bound.attribute = binding.attribute;
+    return Sprite::kClassID;
+}
+
+void SpriteRendererAnimationBinding::SetPPtrValue(const BoundCurve& bound, int instanceID) const
+{
+    BoundRenderer(bound).SetSprite(PPtr<Sprite>::FromInstanceID(instanceID));
+}
+
+int SpriteRendererAnimationBinding::GetPPtrValue(const BoundCurve& bound) const
+{
+    return BoundRenderer(bound).GetSprite().GetInstanceID();
+}
+
+void InitializeSpriteRendererAnimationBindingInterface()
+{
+    IAnimation* animation = GetIAnimation();
+    if (animation == nullptr)
+        return;
+    gSpriteRendererBinding = std::make_unique<SpriteRendererAnimationBinding>();
+    animation->RegisterIAnimationBinding(SpriteRenderer::kClassID, kSpriteRendererCustomBindingType,
+                                         gSpriteRendererBinding.get());
+}
+
+void CleanupSpriteRendererAnimationBindingInterface()
+{
+    if (IAnimation* animation = GetIAnimation(); animation != nullptr && gSpriteRendererBinding != nullptr)
+        animation->RegisterIAnimationBinding(SpriteRenderer::kClassID, kSpriteRendererCustomBindingType, nullptr);
+    gSpriteRendererBinding.reset();
+}

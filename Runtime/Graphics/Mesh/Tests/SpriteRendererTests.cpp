@@ -1,0 +1,472 @@
+// The sprite renderer on the recording device: one sprite per draw (flips, colours, the
+// material-count warning), runs of sprites through geometry jobs (records of 64, batches cut
+// below 32768 vertices, a sprite too big for any batch), the texture properties and the
+// alpha-texture keyword, bounds, the stored form and the sprite animation binding.
+#include "Runtime/Animation/Testing/RecordingAnimation.h"
+#include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/GfxDevice/BatchRendering.h"
+#include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
+#include "Runtime/Graphics/Mesh/SpriteRendererAnimationBinding.h"
+#include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Interfaces/OtherModuleInterfaces.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Math/ActiveColorSpace.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Tests/ShaderTestFixture.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "Runtime/Utilities/UniqueIDGenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace SpriteRendererTesting
+{
+constexpr uint32_t kStride = 24; // position, colour, uv
+
+struct WrittenVertex
+{
+    Vector3f pos;
+    ColorRGBA32 color;
+    Vector2f uv;
+};
+
+class SpriteRendererTest : public ShaderTesting::ShaderTest
+{
+protected:
+    SpriteRendererTest() { extraRegistration = &RegisterClass_Material; }
+    void SetUp() override
+    {
+        SetIAnimation(&animation);
+        ShaderTest::SetUp();
+        DynamicVBO::ResetForTests();
+        SetGfxDevice(&device);
+        channels.Bind(0, 0); // position
+        channels.Bind(2, 2); // colour
+        channels.Bind(3, 3); // uv 0
+    }
+    void TearDown() override
+    {
+        ShaderTest::TearDown();
+        SetGfxDevice(nullptr);
+        SetIAnimation(nullptr);
+        ResetActiveColorSpaceForTests();
+        DynamicVBO::ResetForTests();
+    }
+
+    Texture2D* MakeTexture(int width, int height)
+    {
+        auto* texture =
+            static_cast<Texture2D*>(Object::Produce(kClassTexture2D, 0, kMemBaseObject, kCreateObjectDefault));
+        texture->InitTexture(width, height, kTexFormatRGBA32);
+        return texture;
+    }
+    // A 10 x 10 pixel quad of one unit with the pivot at the given point.
+    Sprite* MakeSprite(Vector2f pivot = Vector2f(0.5f, 0.5f))
+    {
+        if (texture == nullptr)
+            texture = MakeTexture(16, 16);
+        auto* sprite = static_cast<Sprite*>(Object::Produce(Sprite::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        EXPECT_TRUE(sprite->Initialize(texture, Rectf(0, 0, 10, 10), pivot, 10.0f, 0, kSpriteMeshTypeFullRect,
+                                       Vector4f(), false));
+        sprite->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        return sprite;
+    }
+    // A sprite of `vertices` vertices (one triangle), for batch limits.
+    Sprite* MakeSpriteWithVertices(uint32_t vertices)
+    {
+        Sprite* sprite = MakeSprite();
+        std::vector<Vector2f> points(vertices);
+        for (uint32_t i = 0; i < vertices; ++i)
+            points[i] = Vector2f(float(i % 10), float(i / 10 % 10));
+        const uint16_t triangle[3] = {0, 1, 2};
+        EXPECT_TRUE(sprite->OverrideGeometry(points.data(), points.size(), triangle, 3));
+        return sprite;
+    }
+    SpriteRenderer& MakeRenderer(Sprite* sprite, const char* name = "sprite")
+    {
+        Orvane::GameObject& go = CreateGameObject(name, "Transform", "SpriteRenderer", nullptr);
+        auto& renderer = *go.QueryComponent<SpriteRenderer>();
+        renderer.SetSprite(sprite);
+        return renderer;
+    }
+
+    static std::vector<WrittenVertex> Vertices(const RecordedDraw& draw, uint32_t count)
+    {
+        const auto& bytes = static_cast<const RecordingGfxBuffer*>(draw.vertexBuffer)->bytes;
+        std::vector<WrittenVertex> out(count);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const uint8_t* at = bytes.data() + size_t(draw.range.baseVertex + i) * kStride;
+            std::memcpy(&out[i].pos, at, 12);
+            std::memcpy(&out[i].color, at + 12, 4);
+            std::memcpy(&out[i].uv, at + 16, 8);
+        }
+        return out;
+    }
+    static std::vector<uint16_t> Indices(const RecordedDraw& draw)
+    {
+        const auto& bytes = static_cast<const RecordingGfxBuffer*>(draw.indexBuffer)->bytes;
+        std::vector<uint16_t> out(draw.range.indexCount);
+        std::memcpy(out.data(), bytes.data() + draw.range.firstIndexByte, out.size() * 2);
+        return out;
+    }
+    static const std::vector<SpriteVertex>& SpriteVertices(Sprite& sprite)
+    {
+        return sprite.GetRenderData().GetSharedData().vertices;
+    }
+    // A run of renderers as the batch renderer hands it over.
+    void DrawRun(const std::vector<SpriteRenderer*>& renderers, const std::vector<Matrix4x4f>& matrices)
+    {
+        std::vector<BatchInstanceData> instances(renderers.size());
+        for (size_t i = 0; i < renderers.size(); ++i)
+        {
+            instances[i].matrix = matrices[i];
+            instances[i].renderer = renderers[i];
+            instances[i].nodeIndex = -1;
+        }
+        RenderMultipleMeshData data;
+        data.instances = instances.data();
+        data.instanceCount = static_cast<uint32_t>(instances.size());
+        renderers[0]->RenderMultiple(data, channels);
+    }
+    // Geometry job calls the device was given, over every fence slot.
+    size_t JobRecords()
+    {
+        size_t calls = 0;
+        GeometryJobTasks& tasks = device.GetGeometryJobTasks();
+        for (uint32_t slot = 0; slot < tasks.GetTaskCount(); ++slot)
+            calls += tasks.GetTask(slot)->calls.size();
+        return calls;
+    }
+    static bool Same(const Matrix4x4f& a, const Matrix4x4f& b)
+    {
+        return std::memcmp(a.GetPtr(), b.GetPtr(), sizeof(float) * 16) == 0;
+    }
+    static Matrix4x4f Translation(float x, float y = 0.0f)
+    {
+        Matrix4x4f m;
+        m.SetTranslate(Vector3f(x, y, 0));
+        return m;
+    }
+
+    RecordingAnimation animation;
+    RecordingGfxDevice device;
+    ChannelAssigns channels;
+    Texture2D* texture = nullptr;
+};
+
+TEST_F(SpriteRendererTest, ColoursBecomeVertexBytesInGammaAndLinearSpace)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        ColorRGBAf color;
+        bool linear;
+        ColorRGBA32 expected;
+    };
+    const Case cases[] = {
+        {{0.5f, 0.5f, 0.5f, 0.5f}, false, {128, 128, 128, 128}},
+        {{0.5f, 0.5f, 0.5f, 0.5f}, true, {55, 55, 55, 128}}, // alpha stays as it is
+        {{1.0f, 0.0f, 0.02f, 1.0f}, true, {255, 0, 0, 255}}, // 0.02 / 12.92 * 255 rounds to 0
+        {{2.0f, -1.0f, nan, 1.5f}, false, {255, 0, 0, 255}},
+        {{2.0f, -1.0f, nan, nan}, true, {255, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        const ColorRGBA32 got = SpriteRenderer::ConvertColor(c.color, c.linear);
+        EXPECT_EQ(got, c.expected) << c.color.r << " linear " << c.linear << " got " << int(got.r) << "," << int(got.g)
+                                   << "," << int(got.b) << "," << int(got.a);
+    }
+}
+
+TEST_F(SpriteRendererTest, ASingleDrawWritesTheSpriteMirroredByItsFlipsAndTintedByItsColour)
+{
+    struct Case
+    {
+        bool flipX, flipY;
+        float sx, sy;
+    };
+    const Case cases[] = {{false, false, 1, 1}, {true, false, -1, 1}, {false, true, 1, -1}, {true, true, -1, -1}};
+    // Pivot off centre, so a mirror through the pivot differs from one through the centre.
+    Sprite* sprite = MakeSprite(Vector2f(0.2f, 0.3f));
+    SpriteRenderer& renderer = MakeRenderer(sprite);
+    renderer.SetColor(ColorRGBAf(1.0f, 0.5f, 0.0f, 1.0f));
+    const std::vector<SpriteVertex>& source = SpriteVertices(*sprite);
+    ASSERT_EQ(source.size(), 4u);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "flip " << c.flipX << c.flipY);
+        device.ClearDraws();
+        renderer.SetFlipX(c.flipX);
+        renderer.SetFlipY(c.flipY);
+        renderer.Render(0, channels);
+        ASSERT_EQ(device.Draws().size(), 1u);
+        const RecordedDraw& draw = device.Draws()[0];
+        EXPECT_EQ(draw.stride, kStride);
+        EXPECT_EQ(draw.range.indexCount, 6u);
+        const std::vector<WrittenVertex> written = Vertices(draw, 4);
+        for (size_t i = 0; i < 4; ++i)
+        {
+            EXPECT_FLOAT_EQ(written[i].pos.x, c.sx * source[i].pos.x);
+            EXPECT_FLOAT_EQ(written[i].pos.y, c.sy * source[i].pos.y);
+            EXPECT_EQ(written[i].color, ColorRGBA32(255, 128, 0, 255));
+            EXPECT_EQ(written[i].uv, source[i].uv) << "a flip moves positions, never the texture";
+        }
+        EXPECT_EQ(Indices(draw), sprite->GetRenderData().GetSharedData().indices);
+    }
+}
+
+TEST_F(SpriteRendererTest, ALinearProjectWritesLinearColours)
+{
+    SetValidatedColorSpaceProvider([] { return int(kLinearColorSpace); });
+    SpriteRenderer& renderer = MakeRenderer(MakeSprite());
+    renderer.SetColor(ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f));
+    renderer.Render(0, channels);
+    ASSERT_EQ(device.Draws().size(), 1u);
+    EXPECT_EQ(Vertices(device.Draws()[0], 1)[0].color, ColorRGBA32(55, 55, 55, 128));
+}
+
+TEST_F(SpriteRendererTest, ASecondSubMeshWarnsNamingTheGameObjectAndDrawsNothing)
+{
+    SpriteRenderer& renderer = MakeRenderer(MakeSprite(), "Hero");
+    renderer.SetMaterialCount(2);
+    CapturedLog log;
+    renderer.Render(0, channels);
+    EXPECT_EQ(device.Draws().size(), 1u);
+    EXPECT_EQ(log.Text(), "");
+    renderer.Render(1, channels);
+    renderer.Render(1, channels);
+    EXPECT_EQ(device.Draws().size(), 1u);
+    EXPECT_EQ(log.Count("Hero has more than 1 material attached to its SpriteRenderer. Use Debug Inspector to reset "
+                        "the SpriteRenderer's material list."),
+              2u)
+        << log.Text();
+}
+
+TEST_F(SpriteRendererTest, AResetBeforeTheGraphicsStartLeavesOneEmptySlotAndNoShadows)
+{
+    SpriteRenderer& renderer = MakeRenderer(nullptr);
+    renderer.SetMaterialCount(3);
+    renderer.SmartReset();
+    EXPECT_EQ(renderer.GetMaterialCount(), 1);
+    EXPECT_TRUE(renderer.GetMaterial(0).IsNull());
+    EXPECT_EQ(renderer.GetShadowCastingMode(), kShadowCastingOff);
+    EXPECT_FALSE(renderer.GetReceiveShadows());
+}
+
+TEST_F(SpriteRendererTest, WithoutASpriteNothingDrawsAndTheBoundsAreTheZeroBox)
+{
+    SpriteRenderer& renderer = MakeRenderer(nullptr);
+    CapturedLog log;
+    renderer.Render(0, channels);
+    EXPECT_TRUE(device.Draws().empty());
+    EXPECT_EQ(log.Text(), "");
+    AABB box;
+    renderer.GetLocalAABB(box);
+    EXPECT_EQ(box.GetCenter(), Vector3f(0, 0, 0));
+    EXPECT_EQ(box.GetExtent(), Vector3f(0, 0, 0));
+}
+
+TEST_F(SpriteRendererTest, TheBoundsFollowTheSpriteAndItsFlips)
+{
+    Sprite* sprite = MakeSprite(Vector2f(0.2f, 0.5f));
+    SpriteRenderer& renderer = MakeRenderer(sprite);
+    renderer.SetFlipX(true);
+    AABB box;
+    renderer.GetLocalAABB(box);
+    const AABB expected = sprite->GetBounds(Vector2f(0, 0), true, false);
+    EXPECT_EQ(box.GetCenter(), expected.GetCenter());
+    EXPECT_EQ(box.GetExtent(), expected.GetExtent());
+    // Pivot at 0.2 of a one-unit sprite: the mirrored box spans -0.8 .. 0.2 on x.
+    EXPECT_FLOAT_EQ(box.GetCenter().x, -0.3f);
+    EXPECT_EQ(renderer.GetTransformInfo().transformType & 7u, uint32_t(kNonUniformScaleTransform));
+}
+
+TEST_F(SpriteRendererTest, ARunOf65SpritesIsTwoJobRecordsAndOneDraw)
+{
+    Sprite* sprite = MakeSprite();
+    std::vector<SpriteRenderer*> renderers;
+    std::vector<Matrix4x4f> matrices;
+    for (int i = 0; i < 65; ++i)
+    {
+        renderers.push_back(&MakeRenderer(sprite));
+        matrices.push_back(Translation(float(i)));
+    }
+    renderers[64]->SetFlipX(true);
+    renderers[64]->SetColor(ColorRGBAf(0, 0, 1, 1));
+    // Runs give back their fence ids: the next free one is the same after them.
+    UniqueIDGenerator& ids = device.GetGeometryJobIDGenerator();
+    const UniqueSmallID probe = ids.CreateID();
+    ids.DestroyID(probe);
+    for (int run = 0; run < 3; ++run)
+        DrawRun({renderers[0]}, {matrices[0]});
+    const UniqueSmallID after = ids.CreateID();
+    EXPECT_EQ(after.GetIndex(), probe.GetIndex());
+    ids.DestroyID(after);
+    device.ClearDraws();
+    DrawRun(renderers, matrices);
+    EXPECT_EQ(JobRecords(), 2u);
+    ASSERT_EQ(device.Draws().size(), 1u);
+    const RecordedDraw& draw = device.Draws()[0];
+    EXPECT_EQ(draw.range.vertexCount, 260u);
+    EXPECT_EQ(draw.range.indexCount, 390u);
+    EXPECT_TRUE(Same(draw.world, Matrix4x4f::identity)) << "batched vertices are in world space";
+
+    // Every sprite at its own place, its indices raised by the vertices before it; the last,
+    // in the second record, mirrored and blue.
+    const std::vector<WrittenVertex> written = Vertices(draw, 260);
+    const std::vector<uint16_t> indices = Indices(draw);
+    const std::vector<SpriteVertex>& source = SpriteVertices(*sprite);
+    const std::vector<uint16_t>& sourceIndices = sprite->GetRenderData().GetSharedData().indices;
+    for (int s : {0, 1, 63, 64})
+    {
+        const float sx = s == 64 ? -1.0f : 1.0f;
+        for (int v = 0; v < 4; ++v)
+        {
+            EXPECT_FLOAT_EQ(written[s * 4 + v].pos.x, sx * source[v].pos.x + float(s)) << s;
+            EXPECT_EQ(written[s * 4 + v].color,
+                      s == 64 ? ColorRGBA32(0, 0, 255, 255) : ColorRGBA32(255, 255, 255, 255));
+        }
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(indices[s * 6 + i], sourceIndices[i] + s * 4) << s;
+    }
+}
+
+TEST_F(SpriteRendererTest, ARunIsCutBeforeItsVerticesReach32768AndABiggerSpriteDrawsAlone)
+{
+    Sprite* big = MakeSpriteWithVertices(8000);
+    Sprite* huge = MakeSpriteWithVertices(32768);
+    struct Case
+    {
+        const char* name;
+        std::vector<Sprite*> sprites;
+        std::vector<uint32_t> drawVertices;
+    };
+    const Case cases[] = {
+        // 4 x 8000 = 32000 fits; a fifth would make 40000.
+        {"five", {big, big, big, big, big}, {32000, 8000}},
+        // 32768 fits no batch: the run before it is drawn, it alone, then the rest.
+        {"huge", {big, huge, big, big}, {8000, 32768, 16000}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        device.ClearDraws();
+        std::vector<SpriteRenderer*> renderers;
+        std::vector<Matrix4x4f> matrices;
+        for (Sprite* s : c.sprites)
+        {
+            renderers.push_back(&MakeRenderer(s));
+            matrices.push_back(Translation(5.0f));
+        }
+        DrawRun(renderers, matrices);
+        ASSERT_EQ(device.Draws().size(), c.drawVertices.size());
+        for (size_t d = 0; d < c.drawVertices.size(); ++d)
+            EXPECT_EQ(device.Draws()[d].range.vertexCount, c.drawVertices[d]) << d;
+    }
+    // The lone sprite draws with its own transform; the batches in world space.
+    EXPECT_TRUE(Same(device.Draws()[1].world, Translation(5.0f)));
+    EXPECT_TRUE(Same(device.Draws()[2].world, Matrix4x4f::identity));
+}
+
+TEST_F(SpriteRendererTest, TheTextureReachesTheShaderAndAnAlphaTextureTogglesTheKeywordOnTheMaterials)
+{
+    Sprite* plain = MakeSprite();
+    Sprite* withAlpha = MakeSprite();
+    Texture2D* alpha = MakeTexture(8, 8);
+    withAlpha->GetRenderData().alphaTexture = alpha;
+    Shader& shader = MakeShader("Shader \"T/S\" { SubShader { Pass { } } }");
+    Orvane::Material* material = Orvane::Material::CreateMaterial(shader, 0);
+
+    SpriteRenderer& renderer = MakeRenderer(nullptr);
+    renderer.SetMaterial(material, 0);
+    renderer.SetSprite(withAlpha);
+    EXPECT_TRUE(material->IsKeywordEnabled("ETC1_EXTERNAL_ALPHA"));
+    ShaderPropertySheet* properties = renderer.GetCustomProperties();
+    ASSERT_NE(properties, nullptr);
+    const auto find = [&](const char* name, ShaderPropertySheet::PropertyType type)
+    { return properties->FindPropertyOffset(Prismel::FastPropertyName(name), type); };
+    EXPECT_GE(find("_MainTex", ShaderPropertySheet::kTexture), 0);
+    EXPECT_GE(find("_AlphaTex", ShaderPropertySheet::kTexture), 0);
+    const int32_t texelSize = find("_MainTex_TexelSize", ShaderPropertySheet::kVector);
+    ASSERT_GE(texelSize, 0);
+    EXPECT_EQ(properties->GetVectorValue(texelSize), Vector4f(1.0f / 16, 1.0f / 16, 16, 16));
+
+    renderer.SetSprite(plain);
+    EXPECT_FALSE(material->IsKeywordEnabled("ETC1_EXTERNAL_ALPHA"));
+}
+
+TEST_F(SpriteRendererTest, TheStoredFormKeepsSpriteColourAndFlips)
+{
+    Sprite* sprite = MakeSprite();
+    SpriteRenderer& source = MakeRenderer(sprite);
+    source.SetColor(ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f));
+    source.SetFlipY(true);
+    SpriteRenderer& copy = MakeRenderer(nullptr, "copy");
+    ShaderTesting::ReadStreamed(copy, ShaderTesting::WriteStreamed(source));
+    EXPECT_EQ(copy.GetSprite(), PPtr<Sprite>(sprite));
+    EXPECT_EQ(copy.GetColor(), source.GetColor());
+    EXPECT_FALSE(copy.GetFlipX());
+    EXPECT_TRUE(copy.GetFlipY());
+}
+
+TEST_F(SpriteRendererTest, AnObjectCurveOnTheSpriteSwapsItAndNoOtherPathIsBound)
+{
+    IAnimationBinding* binding = nullptr;
+    for (const RecordingAnimation::Registration& r : animation.registrations)
+        if (r.classID == SpriteRenderer::kClassID && r.customBindingType == kSpriteRendererCustomBindingType)
+            binding = r.binding;
+    ASSERT_NE(binding, nullptr);
+    GenericBinding generic;
+    EXPECT_FALSE(binding->GenerateBinding("m_Color.r", false, generic));
+    EXPECT_FALSE(binding->GenerateBinding("m_SpriteX", true, generic));
+    ASSERT_TRUE(binding->GenerateBinding("m_Sprite", true, generic));
+
+    Sprite* first = MakeSprite(Vector2f(0.5f, 0.5f));
+    Sprite* second = MakeSprite(Vector2f(0.0f, 0.0f));
+    SpriteRenderer& renderer = MakeRenderer(first);
+    BoundCurve bound;
+    bound.targetObject = &renderer;
+    EXPECT_EQ(binding->BindValue(renderer, generic, bound), Sprite::kClassID);
+    EXPECT_EQ(binding->GetPPtrValue(bound), first->GetInstanceID());
+    AABB before;
+    renderer.GetLocalAABB(before);
+    binding->SetPPtrValue(bound, second->GetInstanceID());
+    EXPECT_EQ(renderer.GetSprite(), PPtr<Sprite>(second));
+    AABB after;
+    renderer.GetLocalAABB(after);
+    EXPECT_NE(after.GetCenter(), before.GetCenter()) << "the new sprite's pivot moves the bounds";
+}
+
+TEST_F(SpriteRendererTest, ThreadedFourWorkersWriteEverySpriteOfLongRuns)
+{
+    CreateJobSystem(4);
+    Sprite* sprite = MakeSprite();
+    std::vector<SpriteRenderer*> renderers;
+    std::vector<Matrix4x4f> matrices;
+    for (int i = 0; i < 1000; ++i)
+    {
+        renderers.push_back(&MakeRenderer(sprite));
+        matrices.push_back(Translation(float(i % 100), float(i / 100)));
+    }
+    DrawRun(renderers, matrices);
+    DestroyJobSystem();
+    ASSERT_EQ(device.Draws().size(), 1u);
+    EXPECT_EQ(JobRecords(), 16u); // ceil(1000 / 64)
+    const std::vector<WrittenVertex> written = Vertices(device.Draws()[0], 4000);
+    const std::vector<SpriteVertex>& source = SpriteVertices(*sprite);
+    for (int i = 0; i < 1000; ++i)
+    {
+        EXPECT_FLOAT_EQ(written[i * 4 + 2].pos.x, source[2].pos.x + float(i % 100)) << i;
+        EXPECT_FLOAT_EQ(written[i * 4 + 2].pos.y, source[2].pos.y + float(i / 100)) << i;
+    }
+}
+} // namespace SpriteRendererTesting
