@@ -82,10 +82,6 @@ public:
     void SetAmbientGroundColor(const ColorRGBAf& color);
     void SetAmbientMode(int mode);
     void SetAmbientIntensity(float intensity);
-    int GetAmbientMode() const { return m_AmbientMode; }
-    const ColorRGBAf& GetAmbientSkyColor() const { return m_AmbientSkyColor; }
-    const ColorRGBAf& GetAmbientEquatorColor() const { return m_AmbientEquatorColor; }
-    const ColorRGBAf& GetAmbientGroundColor() const { return m_AmbientGroundColor; }
     // Nothing unless some coefficient moves by more than 1e-5.
     void SetAmbientProbe(const SphericalHarmonicsL2& probe);
     const SphericalHarmonicsL2& GetAmbientProbe() const { return m_AmbientProbe; }

@@ -5,7 +5,7 @@ namespace Orvane
 class Component;
 }
 class Mesh;
-struct Matrix4x4f;
+class Matrix4x4f;
 // A cooked physics mesh, opaque to everything but the physics module.
 struct PhysicsCookedMesh;
 

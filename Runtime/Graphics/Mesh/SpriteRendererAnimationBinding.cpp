@@ -10,7 +10,7 @@ namespace
 {
 std::unique_ptr<SpriteRendererAnimationBinding> gSpriteRendererBinding;
 
-SpriteRenderer& BoundRenderer(const BoundCurve& bound)
+SpriteRenderer& BoundSpriteRenderer(const BoundCurve& bound)
 {
     return *static_cast<SpriteRenderer*>(bound.targetObject);
 }
@@ -35,12 +35,12 @@ int SpriteRendererAnimationBinding::BindValue(Object&, const GenericBinding& bin
 
 void SpriteRendererAnimationBinding::SetPPtrValue(const BoundCurve& bound, int instanceID) const
 {
-    BoundRenderer(bound).SetSprite(PPtr<Sprite>::FromInstanceID(instanceID));
+    BoundSpriteRenderer(bound).SetSprite(PPtr<Sprite>::FromInstanceID(instanceID));
 }
 
 int SpriteRendererAnimationBinding::GetPPtrValue(const BoundCurve& bound) const
 {
-    return BoundRenderer(bound).GetSprite().GetInstanceID();
+    return BoundSpriteRenderer(bound).GetSprite().GetInstanceID();
 }
 
 void InitializeSpriteRendererAnimationBindingInterface()
