@@ -162,7 +162,9 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
     ITerrainManager* terrain = GetITerrainManager();
     if (terrain != nullptr && m_CullingMask.m_Bits != 0)
         terrain->CullAllTerrains(*this, results.sceneCullParameters);
-    // No occlusion module: the static scene needs no culling of its own before the groups.
+    if (results.sceneCullingOutput.useOcclusionCulling)
+        CullStaticSceneWithUmbra(results.occlusionCullingFence, results.sceneCullParameters,
+                                 results.sceneCullingOutput);
     if (CullingGroupManager* groups = GetCullingGroupManagerPtr())
         groups->CullAndSendEvents(results.sceneCullParameters, *this, results.sceneCullingOutput,
                                   results.occlusionCullingFence);
@@ -187,15 +189,22 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
 void Camera::PrepareCullingParameters(const CameraCullingParameters& parameters, RenderingPath path,
                                       CullResults& results)
 {
-    // Occlusion data needs the occlusion module, which is absent: list 0 is culled by planes.
-    results.Init(nullptr);
+    // Occlusion culling needs the camera to ask for it, the scene's occlusion data as the
+    // renderer scene arranged its nodes for it, and the module to query it.
+    const Orvane::RendererScene& rendererScene = Orvane::GetRendererScene();
+    const void* tome = nullptr;
+    if ((parameters.cullingFlags & kCullFlagOcclusion) != 0 && GetIUmbra() != nullptr)
+        tome = rendererScene.GetUmbraTome();
+    results.Init(tome);
     SceneCullingParameters& scene = results.sceneCullParameters;
     CalculateCullingParameters(scene);
     scene.sceneCullingOutput = &results.sceneCullingOutput;
     scene.passThrough[0] = parameters.passThrough[0];
     scene.passThrough[1] = parameters.passThrough[1];
-    scene.occlusionTome = nullptr;
-    scene.portalStates = nullptr;
+    const bool useOcclusion = results.sceneCullingOutput.occlusionVisibility != nullptr;
+    scene.occlusionTome = useOcclusion ? tome : nullptr;
+    scene.portalStates = useOcclusion ? rendererScene.GetPortalStates() : nullptr;
+    results.sceneCullingOutput.useOcclusionCulling = useOcclusion;
     scene.cameraType = m_CameraType;
     scene.cullLights = (parameters.cullingFlags & kCullFlagShadowCasters) != 0;
     scene.isForwardRenderingPath = path == kRenderPathForward;
