@@ -88,6 +88,12 @@ void CullDynamicSceneCombineJob(void* userData)
     IndexList& output = *data->output;
     if (SkipsPlaneCulling(*data))
     {
+        // The occlusion data names objects by index: one it does not have is dropped, never read.
+        int kept = 0;
+        for (int i = 0; i < output.size; ++i)
+            if (output.indices[i] >= 0 && output.indices[i] < data->list.rendererCount)
+                output.indices[kept++] = output.indices[i];
+        output.size = kept;
         ProcessIndexListIsNodeVisibleInOut(*data->parameters, data->list.nodes, data->list.bounds, output);
     }
     else
@@ -228,6 +234,9 @@ int CountListsWithValidRendererCount(const RendererCullData* lists)
 void CullDynamicScene(JobFence& done, const JobFence& dependsOn, const SceneCullingParameters& parameters,
                       CullingOutput& output)
 {
+    // Whether the static query was started: the flag itself may be cleared meanwhile by a
+    // failing query job, so only the jobs read it, after the occlusion fence.
+    const bool occlusionQueried = output.occlusionVisibility != nullptr && parameters.occlusionTome != nullptr;
     BeginJobSet(done, CountListsWithValidRendererCount(parameters.renderers));
     for (int l = 0; l < kVisibleListCount; ++l)
     {
@@ -236,7 +245,7 @@ void CullDynamicScene(JobFence& done, const JobFence& dependsOn, const SceneCull
             continue;
         DynamicCullingJobData* data = ORVANE_NEW_ALIGNED(DynamicCullingJobData, kMemTempJobAlloc, 16);
         data->parameters = &parameters;
-        data->occlusionBuffer = output.useOcclusionCulling && GetIUmbra() != nullptr
+        data->occlusionBuffer = occlusionQueried && GetIUmbra() != nullptr
                                     ? GetIUmbra()->GetUmbraVisibilityOutputBuffer(
                                           static_cast<Umbra::Visibility*>(output.occlusionVisibility))
                                     : nullptr;
@@ -244,8 +253,10 @@ void CullDynamicScene(JobFence& done, const JobFence& dependsOn, const SceneCull
         data->useOcclusionCulling = &output.useOcclusionCulling;
         data->listIndex = l;
         data->output = &output.visible[l];
-        data->output->size = 0;
-        if (l == kStaticRenderers && output.useOcclusionCulling)
+        // The static query writes list 0 itself, possibly already done by now.
+        if (l != kStaticRenderers || !occlusionQueried)
+            data->output->size = 0;
+        if (l == kStaticRenderers && occlusionQueried)
         {
             data->ranges[0] = BlockRange{0, list.rendererCount, 1};
             data->rangeCount = 1;
