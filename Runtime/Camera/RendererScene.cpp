@@ -1,7 +1,7 @@
 #include "Runtime/Camera/RendererScene.h"
 
-#include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Graphics/Renderer/Renderer.h"
 #include "Runtime/Interfaces/IUmbra.h"

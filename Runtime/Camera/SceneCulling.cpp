@@ -119,9 +119,9 @@ struct StaticCullingJobData
 void CullStaticSceneJob(void* userData, unsigned index)
 {
     StaticCullingJobData& data = *static_cast<StaticCullingJobData*>(userData);
-    data.failed[index] = GetIUmbra()->QueryPortalVisibility(data.visibilities[index], data.parameters,
-                                                           data.parameters->portalQueryFlags, static_cast<int>(index),
-                                                           data.jobCount);
+    data.failed[index] =
+        GetIUmbra()->QueryPortalVisibility(data.visibilities[index], data.parameters, data.parameters->portalQueryFlags,
+                                           static_cast<int>(index), data.jobCount);
 }
 
 void CullStaticSceneCombineJob(void* userData)
@@ -133,7 +133,8 @@ void CullStaticSceneCombineJob(void* userData)
         if (data->failed[j])
             output.useOcclusionCulling = false;
     if (output.useOcclusionCulling)
-        umbra->RemoveDuplicatesFromMultipleIndexLists(output, static_cast<const Umbra::Tome*>(data->parameters->occlusionTome),
+        umbra->RemoveDuplicatesFromMultipleIndexLists(output,
+                                                      static_cast<const Umbra::Tome*>(data->parameters->occlusionTome),
                                                       data->visibilities, data->jobCount);
     for (int j = 1; j < data->jobCount; ++j)
         umbra->FreeVisibility(data->visibilities[j], true, kMemTempJobAlloc);
@@ -215,8 +216,8 @@ void CullStaticSceneWithUmbra(JobFence& fence, const SceneCullingParameters& par
     {
         data->failed[j] = false;
         if (j > 0)
-            data->visibilities[j] = j < data->jobCount ? umbra->AllocateVisibility(tome, nullptr, kMemTempJobAlloc)
-                                                       : nullptr;
+            data->visibilities[j] =
+                j < data->jobCount ? umbra->AllocateVisibility(tome, nullptr, kMemTempJobAlloc) : nullptr;
     }
     ScheduleJobForEachInternal(fence, &CullStaticSceneJob, data, data->jobCount, &CullStaticSceneCombineJob,
                                kHighJobPriority);

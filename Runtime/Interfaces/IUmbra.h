@@ -50,8 +50,7 @@ public:
     // Null is ignored; the object index array is freed only when asked.
     virtual void FreeVisibility(Umbra::Visibility* visibility, bool freeObjectIndices, MemLabelIdentifier label) = 0;
     // An index outside the tome's gates logs "Invalid portal index" and changes nothing.
-    virtual void SetOcclusionPortalEnabled(const Umbra::Tome* tome, void* portalStates, int portalIndex,
-                                           bool open) = 0;
+    virtual void SetOcclusionPortalEnabled(const Umbra::Tome* tome, void* portalStates, int portalIndex, bool open) = 0;
     // The current scene's gate states (label Culling), or null when it has no portals.
     virtual void* SetupPortals() = 0;
     virtual void OcclusionCullLocalLights(LocalLightCullJobData& data, BlockRange& range) = 0;
@@ -71,6 +70,6 @@ public:
     virtual void CullDynamicObjectsUmbra(const AABB* bounds, Umbra::OcclusionBuffer* buffer, IndexList& list) = 0;
     // Sets bit in flags[i] for each visible sphere of [begin, end); clears it for the others
     // when clearWhenOutside.
-    virtual void CullBoundingSpheresUmbra(const Vector4f* spheres, Umbra::OcclusionBuffer* buffer, int begin,
-                                          int end, uint8_t* flags, uint8_t bit, bool clearWhenOutside) = 0;
+    virtual void CullBoundingSpheresUmbra(const Vector4f* spheres, Umbra::OcclusionBuffer* buffer, int begin, int end,
+                                          uint8_t* flags, uint8_t bit, bool clearWhenOutside) = 0;
 };

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SceneSettings.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Interfaces/Testing/MockUmbra.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Umbra/IndexListCombiner.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
@@ -21,6 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -238,7 +243,10 @@ TEST_F(OcclusionCullingTest, OcclusionObjectsBecomeTheStaticNodesInTheirOrderWit
     ScriptedUmbra umbra(4);
     // Object 1 names a missing entry, object 3 one outside the table.
     ON_CALL(umbra, GetObjectUserID(_, _))
-        .WillByDefault(Invoke([](const Umbra::Tome*, int i) { return std::array<int, 4>{2, 1, 0, 9}[i]; }));
+        .WillByDefault(Invoke(
+            [](const Umbra::Tome*, int i) {
+                return std::array<int, 4>{2, 1, 0, 9}[i];
+            }));
     InstallOcclusionData(umbra, {&a, nullptr, &b});
     Orvane::RendererScene& scene = Orvane::GetRendererScene();
     ASSERT_EQ(scene.GetStaticObjectCount(), 4);
@@ -420,4 +428,70 @@ TEST_F(OcclusionCullingTest, OnlyAPortalWithAGateHandsItsStateToTheModule)
     // A deactivated portal never blocks, closed or not.
     go.Deactivate(Orvane::kNormalDeactivate);
     ::testing::Mock::VerifyAndClearExpectations(&umbra);
+}
+
+// ---- Stored forms ----
+
+TEST_F(OcclusionCullingTest, AreasAndPortalsStoreTheirFieldsInOrderWithVectorsMarked)
+{
+    struct Case
+    {
+        ClassIDType classID;
+        int version;
+        std::vector<std::string> fields;
+    };
+    const Case cases[] = {
+        {OcclusionArea::kClassID, 2, {"m_Size Vector3f 200000", "m_Center Vector3f 200000", "m_IsViewVolume bool 0"}},
+        {OcclusionPortal::kClassID, 1, {"m_Open bool 0", "m_Center Vector3f 200000", "m_Size Vector3f 200000"}},
+    };
+    for (const Case& c : cases)
+    {
+        Object* object = Object::Produce(c.classID, 0, kMemBaseObject, kCreateObjectDefault);
+        TypeTree tree;
+        ObjectTransferTesting::GenerateObjectTree(*object, tree);
+        EXPECT_EQ(tree.GetNode(0).m_Version, c.version) << c.classID;
+        std::vector<std::string> fields;
+        for (TypeTreeIterator child = tree.Root().Children(); !child.IsNull(); child = child.Next())
+        {
+            char flags[16];
+            snprintf(flags, sizeof(flags), "%x", child.GetNode().m_MetaFlag & 0x200000);
+            fields.push_back(std::string(child.Name()) + " " + child.Type() + " " + flags);
+        }
+        ASSERT_GE(fields.size(), c.fields.size()) << c.classID;
+        EXPECT_EQ(std::vector<std::string>(fields.end() - static_cast<long>(c.fields.size()), fields.end()), c.fields)
+            << c.classID;
+        DestroySingleObject(object);
+    }
+}
+
+TEST_F(OcclusionCullingTest, StoredNonFiniteCentresAndSizesReadAsTheDefaults)
+{
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    OcclusionArea* area = ObjectTransferTesting::Produce<OcclusionArea>();
+    area->SetCenter(Vector3f(1.0f, nan, 2.0f));
+    area->SetSize(Vector3f(inf, 3.0f, 3.0f));
+    OcclusionArea* readArea = ObjectTransferTesting::Produce<OcclusionArea>();
+    readArea->SetCenter(Vector3f(5.0f, 5.0f, 5.0f));
+    ObjectTransferTesting::ReadObject<false>(*readArea, ObjectTransferTesting::WriteObject(*area));
+    EXPECT_EQ(readArea->GetCenter(), Vector3f(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(readArea->GetSize(), Vector3f(1.0f, 1.0f, 1.0f));
+
+    // Finite values survive, and a portal's fields are repaired alike.
+    area->SetCenter(Vector3f(1.0f, -2.0f, 3.0f));
+    area->SetSize(Vector3f(4.0f, 5.0f, 6.0f));
+    ObjectTransferTesting::ReadObject<false>(*readArea, ObjectTransferTesting::WriteObject(*area));
+    EXPECT_EQ(readArea->GetCenter(), Vector3f(1.0f, -2.0f, 3.0f));
+    EXPECT_EQ(readArea->GetSize(), Vector3f(4.0f, 5.0f, 6.0f));
+
+    OcclusionPortal* portal = ObjectTransferTesting::Produce<OcclusionPortal>();
+    dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(*portal);
+    // After the component's fields: m_Open, three padding bytes, then the centre's x.
+    const size_t centreX = bytes.size() - 24;
+    std::memcpy(bytes.data() + centreX, &nan, sizeof(float));
+    std::memcpy(bytes.data() + bytes.size() - 4, &inf, sizeof(float));
+    OcclusionPortal* readPortal = ObjectTransferTesting::Produce<OcclusionPortal>();
+    ObjectTransferTesting::ReadObject<false>(*readPortal, bytes);
+    EXPECT_EQ(readPortal->GetCenter(), Vector3f(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(readPortal->GetSize(), Vector3f(1.0f, 1.0f, 1.0f));
 }

@@ -7,8 +7,8 @@
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Camera/Tests/CameraTestFixture.h"
 #include "Runtime/Interfaces/IUmbra.h"
-#include "Runtime/Interfaces/Testing/MockUmbra.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
+#include "Runtime/Interfaces/Testing/MockUmbra.h"
 #include "Runtime/Serialize/RemapPPtrTransfer.h"
 
 #include <gtest/gtest.h>

@@ -16,12 +16,11 @@ public:
     MOCK_METHOD(int, GetObjectUserID, (const Umbra::Tome* tome, int index), (override));
     MOCK_METHOD(Umbra::ShadowCuller*, CreateShadowCuller, (), (override));
     MOCK_METHOD(void, DeleteShadowCuller, (Umbra::ShadowCuller * culler), (override));
-    MOCK_METHOD(Umbra::OcclusionBuffer*, GetUmbraVisibilityOutputBuffer, (Umbra::Visibility * visibility),
-                (override));
+    MOCK_METHOD(Umbra::OcclusionBuffer*, GetUmbraVisibilityOutputBuffer, (Umbra::Visibility * visibility), (override));
     MOCK_METHOD(Umbra::Visibility*, AllocateVisibility,
                 (const Umbra::Tome* tome, int* objectIndices, MemLabelIdentifier label), (override));
-    MOCK_METHOD(void, FreeVisibility, (Umbra::Visibility * visibility, bool freeObjectIndices, MemLabelIdentifier label),
-                (override));
+    MOCK_METHOD(void, FreeVisibility,
+                (Umbra::Visibility * visibility, bool freeObjectIndices, MemLabelIdentifier label), (override));
     MOCK_METHOD(void, SetOcclusionPortalEnabled,
                 (const Umbra::Tome* tome, void* portalStates, int portalIndex, bool open), (override));
     MOCK_METHOD(void*, SetupPortals, (), (override));
@@ -32,8 +31,8 @@ public:
                 (CullingOutput & output, const Umbra::Tome* tome, Umbra::Visibility* const* visibilities, int count),
                 (override));
     MOCK_METHOD(bool, QueryPortalVisibility,
-                (Umbra::Visibility * visibility, const SceneCullingParameters* parameters, uint32_t flags,
-                 int jobIndex, int jobCount),
+                (Umbra::Visibility * visibility, const SceneCullingParameters* parameters, uint32_t flags, int jobIndex,
+                 int jobCount),
                 (override));
     MOCK_METHOD(void, BuildMaskShadowCuller,
                 (Umbra::ShadowCuller * culler, Umbra::Visibility* visibility, const SceneCullingParameters* parameters,
