@@ -1,8 +1,11 @@
 // Cube processing on the GPU: which faces and levels the convolution draws for the probes'
 // calls, the rebuild's level falloff, and on Mesa the blend and a blur read back face by face.
 #include "Runtime/Camera/CubemapGPUUtility.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Tests/RenderablePixelFixture.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Tests/ShaderTestFixture.h"
 
@@ -252,4 +255,80 @@ TEST_F(CubemapGPUPixels, BlurringMip1OfFacesZeroAndTwoWritesOnlyThoseFacesBackIn
                 << "face " << face << " pixel " << i << ": " << Text(pixels[static_cast<size_t>(i)]);
     }
     RenderTexture::SetActive(nullptr, 0, -1, 0);
+}
+
+// ---- A camera's cube faces on Mesa ----
+
+namespace
+{
+class CubeFacePixels : public CubemapGPUPixels
+{
+protected:
+    void SetUp() override
+    {
+        CubemapGPUPixels::SetUp();
+        if (!m_Started)
+            return;
+        RenderBufferManager::CleanupRenderBufferManager();
+        RenderBufferManager::InitRenderBufferManager();
+    }
+    void TearDown() override
+    {
+        if (m_Started)
+        {
+            RenderTexture::SetActive(nullptr, 0, -1, 0);
+            GetRenderBufferManager().Cleanup();
+            RenderBufferManager::CleanupRenderBufferManager();
+            ImageFilters::CleanupImageFilterGlobals();
+        }
+        CubemapGPUPixels::TearDown();
+    }
+};
+} // namespace
+
+// The camera sits between a red quad at z = +5 and a blue one at z = -5: the +Z face sees red
+// in its middle, the -Z face blue, the side faces only the background.
+TEST_F(CubeFacePixels, EachFaceOfARenderedCubeSeesWhatLiesInItsDirection)
+{
+    Camera& camera = MakeCamera();
+    camera.SetOrthographic(false);
+    camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+    Orvane::Material& red =
+        MakeMaterial(LoopTesting::UnlitColorShader("T/CubeRed", "", "ZTest LEqual Cull Off"), ColorRGBAf(1, 0, 0, 1));
+    Orvane::Material& blue =
+        MakeMaterial(LoopTesting::UnlitColorShader("T/CubeBlue", "", "ZTest LEqual Cull Off"), ColorRGBAf(0, 0, 1, 1));
+    AddQuad("red", {&red}, 5.0f, ColorRGBAf(1, 0, 0, 1));
+    AddQuad("blue", {&blue}, -5.0f, ColorRGBAf(0, 0, 1, 1));
+    constexpr int kFace = 32;
+    auto* cube = static_cast<Cubemap*>(Object::Produce(Cubemap::kClassID, 0, kMemTexture, kCreateObjectDefault));
+    ASSERT_TRUE(cube->InitTexture(kFace, kFace, kTexFormatARGB32, 0, 6));
+    ASSERT_TRUE(camera.StandaloneRenderToCubemap(cube, 63, nullptr, nullptr));
+
+    std::vector<ColorRGBA32> strip(static_cast<size_t>(6 * kFace * kFace));
+    const Pixel black{0, 0, 0, 255};
+    const Pixel expectedCentre[6] = {black, black, black, black, Pixel{255, 0, 0, 255}, Pixel{0, 0, 255, 255}};
+    for (int face = 0; face < 6; ++face)
+    {
+        std::vector<ColorRGBAf> pixels(static_cast<size_t>(kFace * kFace));
+        ASSERT_TRUE(cube->GetPixels(0, 0, kFace, kFace, 0, pixels.data(), face));
+        for (int y = 0; y < kFace; ++y)
+            for (int x = 0; x < kFace; ++x)
+                strip[static_cast<size_t>(y * 6 * kFace + face * kFace + x)] = ColorRGBA32(pixels[y * kFace + x]);
+        const ColorRGBA32 centre(pixels[static_cast<size_t>(kFace / 2 * kFace + kFace / 2)]);
+        const ColorRGBA32 corner(pixels[0]);
+        EXPECT_TRUE(Near(Pixel{centre.r, centre.g, centre.b, centre.a}, expectedCentre[face], 2))
+            << "face " << face << " centre " << int(centre.r) << "," << int(centre.g) << "," << int(centre.b);
+        EXPECT_TRUE(Near(Pixel{corner.r, corner.g, corner.b, corner.a}, black, 2)) << "face " << face << " corner";
+    }
+    EXPECT_EQ(cube->GetStoredColorSpace(), 1);
+    // The six faces side by side, for a person to look at.
+    Texture2D& image = MakeTexture(6 * kFace, kFace, strip);
+    dynamic_array<uint8_t, alignof(uint8_t)> png;
+    ASSERT_TRUE(image.EncodeToPNG(png));
+    const std::string path = ::testing::TempDir() + "cube-faces.png";
+    if (FILE* file = fopen(path.c_str(), "wb"))
+    {
+        fwrite(png.data(), 1, png.size(), file);
+        fclose(file);
+    }
 }
