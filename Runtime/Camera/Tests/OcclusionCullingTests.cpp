@@ -5,6 +5,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/CullingGroup.h"
+#include "Runtime/Camera/CullingGroupManager.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -193,6 +195,8 @@ protected:
     std::vector<std::unique_ptr<TestRenderer>> m_Dynamic;
     std::vector<Orvane::GameObject*> m_Objects;
 };
+// Runs with worker threads (and under the thread sanitiser).
+using OcclusionCullingThreadedTest = OcclusionCullingTest;
 } // namespace
 
 TEST(IndexListCombinerTest, FirstOccurrencesKeepTheirPlaceAndNewIndicesFollowInOrder)
@@ -262,7 +266,7 @@ TEST_F(OcclusionCullingTest, OcclusionObjectsBecomeTheStaticNodesInTheirOrderWit
         EXPECT_EQ(scene.GetNode(i).occlusionIndex, i);
 }
 
-TEST_F(OcclusionCullingTest, TheStaticVisibleSetIsTheModulesMergedAnswerWithAnyNumberOfWorkers)
+TEST_F(OcclusionCullingThreadedTest, TheStaticVisibleSetIsTheModulesMergedAnswerWithAnyNumberOfWorkers)
 {
     for (int workers : {0, 1, 7})
     {
@@ -494,4 +498,43 @@ TEST_F(OcclusionCullingTest, StoredNonFiniteCentresAndSizesReadAsTheDefaults)
     ObjectTransferTesting::ReadObject<false>(*readPortal, bytes);
     EXPECT_EQ(readPortal->GetCenter(), Vector3f(0.0f, 0.0f, 0.0f));
     EXPECT_EQ(readPortal->GetSize(), Vector3f(1.0f, 1.0f, 1.0f));
+}
+
+// ---- Culling groups ----
+
+TEST_F(OcclusionCullingTest, CullingGroupSpheresAreTestedAgainstTheOcclusionBufferUnlessTheQueryFailed)
+{
+    InitializeCullingGroupManager();
+    static int cameraIdentity;
+    Camera* camera = reinterpret_cast<Camera*>(&cameraIdentity);
+    // Both spheres lie inside the plane; the buffer shows only the first.
+    Vector4f spheres[2] = {Vector4f(1, 0, 0, 0.5f), Vector4f(2, 0, 0, 0.5f)};
+    StrictMock<MockUmbra> umbra;
+    SetIUmbra(&umbra);
+    FakeVisibility visibility;
+    CullingOutput output;
+    output.occlusionVisibility = &visibility;
+    SceneCullingParameters parameters;
+    const Plane plane(Vector3f(1, 0, 0), 0.0f);
+    SetCullingPlanes(parameters, &plane, 1);
+    EXPECT_CALL(umbra, GetUmbraVisibilityOutputBuffer(_)).WillRepeatedly(Return(kScriptedBuffer));
+    EXPECT_CALL(umbra, CullBoundingSpheresUmbra(_, kScriptedBuffer, 0, 2, _, 0x80, true))
+        .WillOnce(Invoke(
+            [](const Vector4f*, Umbra::OcclusionBuffer*, int, int, uint8_t* flags, uint8_t bit, bool)
+            {
+                flags[0] |= bit;
+                flags[1] &= static_cast<uint8_t>(~bit);
+            }));
+    for (bool useOcclusion : {true, false})
+    {
+        CullingGroup group;
+        group.SetTargetCamera(camera);
+        group.SetBoundingSpheres(spheres, 2);
+        output.useOcclusionCulling = useOcclusion;
+        GetCullingGroupManager().CullAndSendEvents(parameters, *camera, output, JobFence());
+        EXPECT_TRUE(group.IsVisible(0)) << useOcclusion;
+        EXPECT_EQ(group.IsVisible(1), !useOcclusion) << "occluded only by the buffer";
+    }
+    SetIUmbra(nullptr);
+    CleanupCullingGroupManager();
 }
