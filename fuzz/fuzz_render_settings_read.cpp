@@ -13,6 +13,7 @@
 // index may divide by zero or place an image from outside the table.
 #include "FuzzObjectReads.h"
 #include "FuzzRecordingDevice.h"
+#include "FuzzUmbra.h"
 
 #include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Camera/Flare.h"
@@ -41,38 +42,7 @@ void RegisterSettingsClasses()
     RegisterClass_Material();
 }
 
-// Loads a copy of the block; the size it reports must be the size it was given.
-class CopyingUmbra : public IUmbra
-{
-public:
-    const Umbra::Tome* LoadUmbraTome(const uint8_t* data, size_t size) override
-    {
-        if (data == nullptr || size == 0)
-            return nullptr;
-        auto* block = new uint8_t[size + sizeof(size_t)];
-        std::memcpy(block, &size, sizeof(size_t));
-        std::memcpy(block + sizeof(size_t), data, size);
-        ++loaded;
-        return reinterpret_cast<const Umbra::Tome*>(block + sizeof(size_t));
-    }
-    void CleanupUmbraTomeData(const Umbra::Tome* tome) override
-    {
-        if (tome == nullptr)
-            return;
-        --loaded;
-        delete[](reinterpret_cast<const uint8_t*>(tome) - sizeof(size_t));
-    }
-    size_t GetTomeSize(const Umbra::Tome* tome) override
-    {
-        size_t size = 0;
-        std::memcpy(&size, reinterpret_cast<const uint8_t*>(tome) - sizeof(size_t), sizeof(size_t));
-        return size;
-    }
-    int GetUmbraObjectCount(const Umbra::Tome*) override { return 0; }
-    int GetObjectUserID(const Umbra::Tome*, int) override { return -1; }
-
-    int loaded = 0;
-};
+using FuzzUmbra::CopyingUmbra;
 
 void Require(bool condition)
 {

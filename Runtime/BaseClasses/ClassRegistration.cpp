@@ -15,6 +15,7 @@
 #include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -105,6 +106,7 @@ void RegisterAllClassesIPhone()
     RegisterClass_GraphicsSettings();
     RegisterClass_SceneSettings();
     RegisterClass_OcclusionPortal();
+    RegisterClass_OcclusionArea();
     RegisterClass_Texture3D();
     RegisterClass_SparseTexture();
     RegisterClass_Renderer();

@@ -35,6 +35,7 @@ class Plane;
 class RenderEventsContext;
 class RenderTexture;
 class Shader;
+class Texture;
 struct RenderSurfaceBase;
 struct RenderLoop;
 struct ShaderPassContext;
@@ -380,6 +381,44 @@ private:
     bool m_LayerCullSpherical = false;
     int m_CameraType = 1;
     std::unique_ptr<RenderEventsContext> m_RenderEvents;
+
+public:
+    // ---- Stereo and cube renders, copying ----
+    void SetTargetEye(int eye) { m_TargetEye = eye; }
+    bool GetStereoMirrorMode() const { return m_StereoMirrorMode; }
+    void SetStereoMirrorMode(bool mirror) { m_StereoMirrorMode = mirror; }
+    float GetStereoConvergence() const { return m_StereoConvergence; }
+    void SetStereoConvergence(float convergence) { m_StereoConvergence = convergence; }
+    void SetStereoSeparation(float separation) { m_StereoSeparation = separation; }
+    // The VR device's when it overrides it for an implicit stereo view, else the camera's.
+    float GetStereoSeparation() const;
+    // Both eyes from one culling: implicit stereo matrices and both eyes targeted, or mirror mode.
+    bool IsSingleCullStereoCamera() const;
+    // Always false: the eyes are rendered one after the other.
+    bool IsSingleRenderStereoCamera() const;
+    // Eye 0 left, 1 right. While implicit, an enabled VR device's matrix is taken first.
+    const Matrix4x4f& GetStereoViewMatrix(int eye);
+    const Matrix4x4f& GetStereoProjectionMatrix(int eye);
+    void SetStereoViewMatrices(const Matrix4x4f& left, const Matrix4x4f& right);
+    void SetStereoProjectionMatrices(const Matrix4x4f& left, const Matrix4x4f& right);
+    void ResetStereoViewMatrices() { m_ImplicitStereoViewMatrices = true; }
+    void ResetStereoProjectionMatrices() { m_ImplicitStereoProjectionMatrices = true; }
+    bool IsStereoViewMatrixImplicit() const { return m_ImplicitStereoViewMatrices; }
+    bool IsStereoProjectionMatrixImplicit() const { return m_ImplicitStereoProjectionMatrices; }
+    bool IsRenderingStereo() const { return m_IsRenderingStereo; }
+    // Makes the eye's matrices the camera's own and returns them with the eye's position.
+    CameraRenderingParams ExtractStereoCameraRenderingParams(int eye);
+    // Renders the faces of faceMask (bit i for face i) from the camera's position into a readable
+    // RGB24 or ARGB32 cubemap or a cube render texture; the camera is as before afterwards.
+    bool StandaloneRenderToCubemap(Texture* target, int faceMask, CustomCullCallback callback, void* userData);
+    // Takes the other camera's transform, layer and settings; the render order is not updated.
+    void CopyFrom(const Camera& other);
+
+private:
+    Matrix4x4f m_StereoViewMatrices[2];
+    Matrix4x4f m_StereoProjectionMatrices[2];
+    bool m_ImplicitStereoViewMatrices = true;
+    bool m_ImplicitStereoProjectionMatrices = true;
 };
 
 // The camera's pixel rectangle, or the whole screen for none.

@@ -17,18 +17,22 @@
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
+#include "Runtime/Interfaces/IVRDevice.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Math/ActiveColorSpace.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -162,7 +166,9 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
     ITerrainManager* terrain = GetITerrainManager();
     if (terrain != nullptr && m_CullingMask.m_Bits != 0)
         terrain->CullAllTerrains(*this, results.sceneCullParameters);
-    // No occlusion module: the static scene needs no culling of its own before the groups.
+    if (results.sceneCullingOutput.useOcclusionCulling)
+        CullStaticSceneWithUmbra(results.occlusionCullingFence, results.sceneCullParameters,
+                                 results.sceneCullingOutput);
     if (CullingGroupManager* groups = GetCullingGroupManagerPtr())
         groups->CullAndSendEvents(results.sceneCullParameters, *this, results.sceneCullingOutput,
                                   results.occlusionCullingFence);
@@ -187,15 +193,22 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
 void Camera::PrepareCullingParameters(const CameraCullingParameters& parameters, RenderingPath path,
                                       CullResults& results)
 {
-    // Occlusion data needs the occlusion module, which is absent: list 0 is culled by planes.
-    results.Init(nullptr);
+    // Occlusion culling needs the camera to ask for it, the scene's occlusion data as the
+    // renderer scene arranged its nodes for it, and the module to query it.
+    const Orvane::RendererScene& rendererScene = Orvane::GetRendererScene();
+    const void* tome = nullptr;
+    if ((parameters.cullingFlags & kCullFlagOcclusion) != 0 && GetIUmbra() != nullptr)
+        tome = rendererScene.GetUmbraTome();
+    results.Init(tome);
     SceneCullingParameters& scene = results.sceneCullParameters;
     CalculateCullingParameters(scene);
     scene.sceneCullingOutput = &results.sceneCullingOutput;
     scene.passThrough[0] = parameters.passThrough[0];
     scene.passThrough[1] = parameters.passThrough[1];
-    scene.occlusionTome = nullptr;
-    scene.portalStates = nullptr;
+    const bool useOcclusion = results.sceneCullingOutput.occlusionVisibility != nullptr;
+    scene.occlusionTome = useOcclusion ? tome : nullptr;
+    scene.portalStates = useOcclusion ? rendererScene.GetPortalStates() : nullptr;
+    results.sceneCullingOutput.useOcclusionCulling = useOcclusion;
     scene.cameraType = m_CameraType;
     scene.cullLights = (parameters.cullingFlags & kCullFlagShadowCasters) != 0;
     scene.isForwardRenderingPath = path == kRenderPathForward;
@@ -529,14 +542,360 @@ void Camera::StandaloneRender(int flags, Shader* replacement, const std::string&
         device.EndFrame();
 }
 
+// ---- Stereo ----
+
+float Camera::GetStereoSeparation() const
+{
+    IVRDevice* device = GetIVRDevice();
+    if (m_ImplicitStereoViewMatrices && device != nullptr && device->GetOverrideStereoSeparation())
+        return device->GetStereoSeparation();
+    return m_StereoSeparation;
+}
+
+bool Camera::IsSingleCullStereoCamera() const
+{
+    if (GetStereoEnabled() && m_ImplicitStereoViewMatrices && m_ImplicitStereoProjectionMatrices && m_TargetEye == 3)
+        return true;
+    return m_StereoMirrorMode;
+}
+
+bool Camera::IsSingleRenderStereoCamera() const
+{
+    return false;
+}
+
+const Matrix4x4f& Camera::GetStereoViewMatrix(int eye)
+{
+    eye = eye == 1 ? 1 : 0;
+    IVRDevice* device = GetIVRDevice();
+    if (m_ImplicitStereoViewMatrices && device != nullptr && device->GetEnabled())
+        m_StereoViewMatrices[eye] = device->GetViewMatrix(eye);
+    return m_StereoViewMatrices[eye];
+}
+
+const Matrix4x4f& Camera::GetStereoProjectionMatrix(int eye)
+{
+    eye = eye == 1 ? 1 : 0;
+    IVRDevice* device = GetIVRDevice();
+    if (m_ImplicitStereoProjectionMatrices && device != nullptr && device->GetEnabled())
+        m_StereoProjectionMatrices[eye] = device->GetProjectionMatrix(eye);
+    return m_StereoProjectionMatrices[eye];
+}
+
+void Camera::SetStereoViewMatrices(const Matrix4x4f& left, const Matrix4x4f& right)
+{
+    m_StereoViewMatrices[0] = left;
+    m_StereoViewMatrices[1] = right;
+    m_ImplicitStereoViewMatrices = false;
+}
+
+void Camera::SetStereoProjectionMatrices(const Matrix4x4f& left, const Matrix4x4f& right)
+{
+    m_StereoProjectionMatrices[0] = left;
+    m_StereoProjectionMatrices[1] = right;
+    m_ImplicitStereoProjectionMatrices = false;
+}
+
+CameraRenderingParams Camera::ExtractStereoCameraRenderingParams(int eye)
+{
+    CameraRenderingParams params;
+    params.worldToCamera = GetStereoViewMatrix(eye);
+    SetWorldToCameraMatrix(params.worldToCamera);
+    params.projection = GetStereoProjectionMatrix(eye);
+    SetProjectionMatrix(params.projection);
+    Matrix4x4f cameraToWorld = params.worldToCamera;
+    cameraToWorld.Invert_Full();
+    params.position = cameraToWorld.GetPosition();
+    return params;
+}
+
 void Camera::RenderStereo(int flags)
 {
-    // Each eye renders through the VR device's matrices once stereo rendering exists; until
-    // then the camera renders its one view.
-    CullResults results;
-    Cull(results);
-    if (GetEnabled())
-        Render(results, GetDefaultPassContext(), flags);
+    m_IsRenderingStereo = true;
+    const Rectf viewport = m_NormalizedViewPortRect;
+    MatrixState saved;
+    SaveMatrixState(saved);
+    IVRDevice* device = GetIVRDevice();
+    if (device == nullptr)
+    {
+        m_IsRenderingStereo = false;
+        return;
+    }
+    device->SetActiveCameraPreRender(this);
+    int firstEye = 0;
+    int endEye = 1;
+    if (!m_StereoMirrorMode)
+    {
+        firstEye = (m_TargetEye & 1) != 0 ? 0 : 1;
+        endEye = (m_TargetEye & 2) != 0 ? 2 : 1;
+    }
+    CullResults results[2];
+    const bool singleCull = IsSingleCullStereoCamera();
+    if (singleCull)
+    {
+        Matrix4x4f view;
+        Matrix4x4f projection;
+        float separation = 0.0f;
+        device->GetCullingParameters(view, projection, separation);
+        SetWorldToCameraMatrix(view);
+        SetProjectionMatrix(projection);
+        Cull(results[0]);
+    }
+    else
+    {
+        m_IsRenderingStereo = false;
+        for (int eye = firstEye; eye < endEye; ++eye)
+        {
+            SetWorldToCameraMatrix(GetStereoViewMatrix(eye));
+            SetProjectionMatrix(GetStereoProjectionMatrix(eye));
+            Cull(results[eye]);
+        }
+        m_IsRenderingStereo = true;
+    }
+    ShaderPassContext& context = GetDefaultPassContext();
+    for (int eye = firstEye; eye < endEye; ++eye)
+    {
+        device->SetStereoRenderTarget(eye);
+        CameraRenderingParams params = ExtractStereoCameraRenderingParams(eye);
+        // Intermediate renderers are kept for the eyes still to come.
+        const int eyeFlags = flags | (eye + 1 < endEye ? kRenderFlagKeepIntermediateRenderers : 0);
+        CullResults& culled = singleCull ? results[0] : results[eye];
+        if (culled.isValid)
+            Render(culled, context, &params, eyeFlags);
+        device->EndEye(eye);
+        m_NormalizedViewPortRect = viewport;
+        if (m_ImplicitAspect)
+            ResetAspect();
+    }
+    device->SetStereoRenderTarget(0);
+    SetTargetTexture(nullptr);
+    device->PostRender();
+    m_CurrentTargetTexture = GetTargetTexture();
+    ApplyRenderTexture();
+    ClearShadowMapCache(m_ShadowMapCache);
+
+    m_NormalizedViewPortRect = viewport;
+    if (m_ImplicitAspect)
+        ResetAspect();
+    RestoreMatrixState(saved);
+    m_IsRenderingStereo = false;
+    for (CullResults& culled : results)
+        SyncFenceCullResults(culled);
+}
+
+// ---- Cube faces ----
+
+namespace
+{
+// The rotation rows of each face's view, in face order +X, -X, +Y, -Y, +Z, -Z.
+constexpr float kCubeFaceRows[6][3][3] = {
+    {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}, {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}},  {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+    {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},   {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}, {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}},
+};
+
+Matrix4x4f CubeFaceRotation(int face)
+{
+    Matrix4x4f rotation;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            rotation.Get(r, c) = kCubeFaceRows[face][r][c];
+    return rotation;
+}
+} // namespace
+
+bool Camera::StandaloneRenderToCubemap(Texture* target, int faceMask, CustomCullCallback callback, void* userData)
+{
+    Cubemap* cubemap = dynamic_cast<Cubemap*>(target);
+    RenderTexture* cubeTexture = cubemap == nullptr ? dynamic_cast<RenderTexture*>(target) : nullptr;
+    GfxDevice& device = GetGfxDevice();
+    RenderTextureFormat colorFormat = device.GetDefaultRTFormat();
+    int antiAliasing = 1;
+    if (cubemap != nullptr)
+    {
+        if (!cubemap->IsReadable())
+        {
+            ErrorString("Unable to render to cubemap, make sure it's marked as'Readable'");
+            return false;
+        }
+        const TextureFormat format = cubemap->GetDataFormat();
+        if (format != kTexFormatARGB32 && format != kTexFormatRGB24 && static_cast<int>(format) != -1)
+        {
+            ErrorStringObject("Unsupported cubemap format - needs to be ARGB32 or RGB24", GetInstanceID());
+            return false;
+        }
+    }
+    else if (cubeTexture != nullptr)
+    {
+        if (cubeTexture->GetDimension() != kTexDimCUBE)
+        {
+            ErrorStringObject("Render texture must be a cubemap", GetInstanceID());
+            return false;
+        }
+        colorFormat = cubeTexture->GetColorFormat();
+        antiAliasing = cubeTexture->GetAntiAliasing();
+    }
+    else
+    {
+        ErrorStringObject("A valid Cubemap texture or render texture must be provided", GetInstanceID());
+        return false;
+    }
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (!caps.hasRenderToTexture || !caps.hasRenderToCubemap)
+        return false;
+    const bool beganFrame = !device.IsInsideFrame();
+    if (beganFrame)
+    {
+        device.BeginFrame();
+        if (!device.IsValidState())
+        {
+            device.EndFrame();
+            return false;
+        }
+    }
+    RenderManager& manager = GetRenderManager();
+    manager.UpdateAllRenderers();
+    const int size = target->GetDataWidth();
+    RenderTexture* temporary = size > 0
+                                   ? GetRenderBufferManager().GetTempBuffer(size, size, kDepthFormat24, colorFormat, 0,
+                                                                            kRTReadWriteDefault, antiAliasing)
+                                   : nullptr;
+    if (temporary == nullptr)
+    {
+        ErrorString("Error while rendering to cubemap - failed to get temporary render texture");
+        if (beganFrame)
+            device.EndFrame();
+        return false;
+    }
+
+    ShaderPassContext& context = GetDefaultPassContext();
+    CameraRenderOldState state;
+    StoreRenderState(state);
+    manager.SetCurrentCamera(this);
+    const PPtr<RenderTexture> oldTarget = m_TargetTexture;
+    const float oldFieldOfView = m_FieldOfView;
+    const int oldPath = m_RenderingPath;
+    const bool oldImplicitAspect = m_ImplicitAspect;
+    const bool oldImplicitFieldOfView = m_ImplicitFieldOfView;
+    const float oldAspect = m_Aspect;
+    m_TargetTexture = temporary;
+    m_FieldOfView = 90.0f;
+    m_Aspect = 1.0f;
+    m_ImplicitAspect = false;
+    m_ImplicitFieldOfView = false;
+    MarkMatricesDirty(false, true, true);
+    // The faces need the forward path: the deferred paths cannot render a square cube face.
+    const RenderingPath path = CalculateRenderingPath();
+    if (path == kRenderPathPrePass || path == kRenderPathDeferred)
+        m_RenderingPath = kRenderPathForward;
+
+    const Matrix4x4f translation = Matrix4x4f().SetTranslate(-GetPosition());
+    device.SetUserBackfaceMode(true);
+    for (int face = 0; face < 6; ++face)
+    {
+        if ((faceMask & (1 << face)) == 0)
+            continue;
+        RenderTexture::SetActive(temporary, 0, -1, 0);
+        m_WorldToCameraMatrix = CubeFaceRotation(face) * translation;
+        m_ImplicitWorldToCameraMatrix = false;
+        m_DirtyWorldToClipMatrix = true;
+        CullResults results;
+        results.sceneCullParameters.customCullCallback = callback;
+        results.sceneCullParameters.customCullUserData = userData;
+        StandaloneCull(nullptr, std::string(), results);
+        if (results.isValid)
+            Render(results, context, nullptr, kRenderFlagStandalone | kRenderFlagSetRenderTarget);
+        if (cubemap != nullptr)
+        {
+            cubemap->ReadPixels(face, 0, 0, size, size, 0, 0, device.GetInvertProjectionMatrix(), false);
+        }
+        else
+        {
+            RenderTexture::SetActive(cubeTexture, 0, face, 0);
+            device.IgnoreNextUnresolveOnCurrentRenderTarget();
+            ImageFilters::Blit(temporary, cubeTexture, ImageFilters::GetBlitCopyMaterial(), -1, false, face,
+                               Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
+        }
+        SyncFenceCullResults(results);
+    }
+
+    m_ImplicitWorldToCameraMatrix = true;
+    m_RenderingPath = oldPath;
+    m_FieldOfView = oldFieldOfView;
+    m_Aspect = oldAspect;
+    m_ImplicitAspect = oldImplicitAspect;
+    m_ImplicitFieldOfView = oldImplicitFieldOfView;
+    MarkMatricesDirty(true, true, true);
+    m_TargetTexture = oldTarget;
+    RestoreRenderState(state, context);
+    device.SetUserBackfaceMode(false);
+    GetRenderBufferManager().ReleaseTempBuffer(temporary);
+    if (cubemap != nullptr)
+    {
+        cubemap->SetStoredColorSpace(kTexColorSpaceSRGB);
+        cubemap->UpdateImageData();
+    }
+    if (beganFrame)
+        device.EndFrame();
+    return true;
+}
+
+// ---- Copying ----
+
+void Camera::CopyFrom(const Camera& other)
+{
+    Transform& transform = GetGameObject().GetComponentTransform();
+    const Transform& source = other.GetGameObject().GetComponentTransform();
+    transform.SetLocalScale(source.GetLocalScale());
+    transform.SetPosition(source.GetPosition());
+    transform.SetRotation(NormalizeSafe(source.GetRotation()));
+    GetGameObject().SetLayer(static_cast<int>(other.GetGameObject().GetLayer()));
+
+    m_ClearFlags = other.m_ClearFlags;
+    m_BackGroundColor = other.m_BackGroundColor;
+    m_ReplacementShader = other.m_ReplacementShader;
+    m_ReplacementTag = other.m_ReplacementTag;
+    m_NormalizedViewPortRect = other.m_NormalizedViewPortRect;
+    m_CullingMask = other.m_CullingMask;
+    m_EventMask = other.m_EventMask;
+    m_Depth = other.m_Depth;
+    m_Velocity = other.m_Velocity;
+    m_LastPosition = other.m_LastPosition;
+    m_OrthographicSize = other.m_OrthographicSize;
+    m_FieldOfView = other.m_FieldOfView;
+    m_NearClip = other.m_NearClip;
+    m_FarClip = other.m_FarClip;
+    m_Aspect = other.m_Aspect;
+    m_WorldToCameraMatrix = other.m_WorldToCameraMatrix;
+    m_ProjectionMatrix = other.m_ProjectionMatrix;
+    m_WorldToClipMatrix = other.m_WorldToClipMatrix;
+    m_DirtyWorldToCameraMatrix = other.m_DirtyWorldToCameraMatrix;
+    m_DirtyProjectionMatrix = other.m_DirtyProjectionMatrix;
+    m_DirtyWorldToClipMatrix = other.m_DirtyWorldToClipMatrix;
+    m_ImplicitWorldToCameraMatrix = other.m_ImplicitWorldToCameraMatrix;
+    m_ImplicitProjectionMatrix = other.m_ImplicitProjectionMatrix;
+    m_ImplicitAspect = other.m_ImplicitAspect;
+    m_ImplicitFieldOfView = other.m_ImplicitFieldOfView;
+    m_Orthographic = other.m_Orthographic;
+    m_TargetTexture = other.m_TargetTexture;
+    m_CurrentTargetTexture = other.m_CurrentTargetTexture;
+    std::copy(std::begin(other.m_TargetColorBuffer), std::end(other.m_TargetColorBuffer), m_TargetColorBuffer);
+    m_TargetColorBufferCount = other.m_TargetColorBufferCount;
+    std::copy(std::begin(other.m_TargetBuffersOriginatedFrom), std::end(other.m_TargetBuffersOriginatedFrom),
+              m_TargetBuffersOriginatedFrom);
+    m_TargetDepthBuffer = other.m_TargetDepthBuffer;
+    m_DepthTextureMode = other.m_DepthTextureMode;
+    std::copy(std::begin(other.m_LayerCullDistances), std::end(other.m_LayerCullDistances), m_LayerCullDistances);
+    m_StereoSeparation = other.m_StereoSeparation;
+    m_StereoConvergence = other.m_StereoConvergence;
+    m_StereoMirrorMode = other.m_StereoMirrorMode;
+    m_TargetDisplay = other.m_TargetDisplay;
+    m_TargetEye = other.m_TargetEye;
+    m_RenderingPath = other.m_RenderingPath;
+    m_OpaqueSortMode = other.m_OpaqueSortMode;
+    m_TransparencySortMode = other.m_TransparencySortMode;
+    m_LayerCullSpherical = other.m_LayerCullSpherical;
+    m_OcclusionCulling = other.m_OcclusionCulling;
+    m_CameraType = other.m_CameraType;
 }
 
 void Camera::CleanupAfterRendering(const CullResults*)

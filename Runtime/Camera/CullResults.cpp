@@ -1,7 +1,11 @@
 #include "Runtime/Camera/CullResults.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Interfaces/IUmbra.h"
+#include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Jobs/JobSystem.h"
+
+#include <algorithm>
 
 CullResults::CullResults()
 {
@@ -17,8 +21,12 @@ CullResults::~CullResults()
     CompleteFenceInternal(dynamicCullingFence);
     CompleteFenceInternal(prepareSceneNodesFence);
     SyncFenceCullResults(*this);
-    // The occlusion visibility object and shadow cullers belong to the occlusion module,
-    // which is absent: none is ever created.
+    // List 0's array belongs to these results, not to the visibility object over it.
+    if (sceneCullingOutput.occlusionVisibility != nullptr)
+        if (IUmbra* umbra = GetIUmbra())
+            umbra->FreeVisibility(static_cast<Umbra::Visibility*>(sceneCullingOutput.occlusionVisibility), false,
+                                  kMemTempAlloc);
+    sceneCullingOutput.occlusionVisibility = nullptr;
     for (ShadowedLight& light : shadowedLights)
         for (IndexList& list : light.casterOutput.visible)
             DestroyIndexList(list);
@@ -32,11 +40,18 @@ CullResults::~CullResults()
 void CullResults::Init(const void* occlusionTome)
 {
     activeLights.ClearGroupCounts();
-    // Without an occlusion module a tome cannot be queried: list 0 is culled by planes and
-    // sized in InitDynamic.
-    (void)occlusionTome;
     sceneCullingOutput.occlusionVisibility = nullptr;
     sceneCullingOutput.useOcclusionCulling = false;
+    // Without occlusion data (or a module to query it) list 0 is culled by planes and sized in
+    // InitDynamic; with it, the occlusion query writes list 0 through its visibility object.
+    IUmbra* umbra = GetIUmbra();
+    if (occlusionTome == nullptr || umbra == nullptr)
+        return;
+    const Umbra::Tome* tome = static_cast<const Umbra::Tome*>(occlusionTome);
+    IndexList& list = sceneCullingOutput.visible[kStaticRenderers];
+    DestroyIndexList(list);
+    InitIndexList(list, std::max(umbra->GetUmbraObjectCount(tome), 0));
+    sceneCullingOutput.occlusionVisibility = umbra->AllocateVisibility(tome, list.indices, kMemTempAlloc);
 }
 
 void CullResults::InitDynamic(const RendererCullData* lists)

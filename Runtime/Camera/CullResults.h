@@ -49,8 +49,8 @@ public:
     CullResults(const CullResults&) = delete;
     CullResults& operator=(const CullResults&) = delete;
 
-    // With occlusion data, list 0's visible array is sized from it; without (always, while no
-    // occlusion module is present) it is sized by InitDynamic.
+    // With occlusion data (and an occlusion module), list 0's visible array is sized from it
+    // and a visibility object is made over it; without, it is sized by InitDynamic.
     void Init(const void* occlusionTome);
     void InitDynamic(const RendererCullData* lists);
 

@@ -4,6 +4,8 @@
 #include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Camera/Culling/CullingUtils.h"
 #include "Runtime/Camera/CullingGroup.h"
+#include "Runtime/Interfaces/IUmbra.h"
+#include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Jobs/BlockRange.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/RegisterRuntimeInitializeAndCleanup.h"
@@ -37,16 +39,27 @@ struct CullingGroupJobData
     // Parentheses: braces would read the label as the arrays' first element.
     CullingGroupJobData() : groups(kMemTempJobAlloc), workItems(kMemTempJobAlloc), itemGroups(kMemTempJobAlloc) {}
     const SceneCullingParameters* parameters = nullptr;
+    // The camera's occlusion buffer while it culls with occlusion data; the flag is read when
+    // the job runs, after the static query that may clear it.
+    Umbra::OcclusionBuffer* occlusionBuffer = nullptr;
+    const bool* useOcclusionCulling = nullptr;
     dynamic_array<GroupRecord> groups;
     dynamic_array<BlockRange> workItems;
     dynamic_array<unsigned> itemGroups;
     BlockRangeJob jobs[kMaxCullingGroupJobs + 1];
 };
 
-void CalculateVisibilityState(const SceneCullingParameters& parameters, const GroupRecord& group, int begin, int end)
+void CalculateVisibilityState(const CullingGroupJobData& data, const GroupRecord& group, int begin, int end)
 {
-    // No occlusion module: the camera's planes decide.
-    CullBoundingSpheresWithoutUmbra(parameters, group.spheres, begin, end, group.states, kCullingGroupVisibleBit, true);
+    IUmbra* umbra = GetIUmbra();
+    if (data.occlusionBuffer != nullptr && *data.useOcclusionCulling && umbra != nullptr)
+    {
+        umbra->CullBoundingSpheresUmbra(group.spheres, data.occlusionBuffer, begin, end, group.states,
+                                        kCullingGroupVisibleBit, true);
+        return;
+    }
+    CullBoundingSpheresWithoutUmbra(*data.parameters, group.spheres, begin, end, group.states, kCullingGroupVisibleBit,
+                                    true);
 }
 
 void CullGroupJob(void* userData, unsigned jobIndex)
@@ -67,7 +80,7 @@ void CullGroupJob(void* userData, unsigned jobIndex)
                 states[i] &= static_cast<uint8_t>(~kCullingGroupVisibleBit);
             break;
         case CullingGroup::kUpdateVisibility:
-            CalculateVisibilityState(*data.parameters, group, begin, end);
+            CalculateVisibilityState(data, group, begin, end);
             break;
         case CullingGroup::kUpdateDistance:
             CalculateDistanceIndices(group.spheres + begin, end - begin, group.reference, group.thresholds,
@@ -76,7 +89,7 @@ void CullGroupJob(void* userData, unsigned jobIndex)
         default:
             CalculateDistanceIndices(group.spheres + begin, end - begin, group.reference, group.thresholds,
                                      group.bandCount, states + begin);
-            CalculateVisibilityState(*data.parameters, group, begin, end);
+            CalculateVisibilityState(data, group, begin, end);
             break;
         }
         // Spheres beyond the last finite band are never visible.
@@ -123,13 +136,17 @@ void CalculateDistanceIndices(const Vector4f* spheres, int count, const Vector3f
 }
 
 void ScheduleCullingAllGroups(JobFence& fence, const SceneCullingParameters& parameters, const Camera& camera,
-                              const CullingOutput&, CullingGroup* const* groups, int groupCount,
+                              const CullingOutput& output, CullingGroup* const* groups, int groupCount,
                               const JobFence& dependsOn)
 {
     if (groupCount == 0)
         return;
     CullingGroupJobData* data = ORVANE_NEW(CullingGroupJobData, kMemTempJobAlloc)();
     data->parameters = &parameters;
+    data->useOcclusionCulling = &output.useOcclusionCulling;
+    if (output.occlusionVisibility != nullptr && GetIUmbra() != nullptr)
+        data->occlusionBuffer =
+            GetIUmbra()->GetUmbraVisibilityOutputBuffer(static_cast<Umbra::Visibility*>(output.occlusionVisibility));
     data->groups.resize_uninitialized(static_cast<size_t>(groupCount));
     int total = 0;
     for (int g = 0; g < groupCount; ++g)

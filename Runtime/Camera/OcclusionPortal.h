@@ -12,8 +12,13 @@ class OcclusionPortal : public Orvane::Component
 public:
     OcclusionPortal(MemLabelIdentifier label, ObjectCreationMode mode) : Orvane::Component(label, mode) {}
 
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // A deactivated portal never blocks: its gate is opened.
+    void Deactivate(Orvane::DeactivateOperation operation) override;
+
     bool GetIsOpen() const { return m_Open; }
-    void SetIsOpen(bool open) { m_Open = open; }
+    // Stores the flag; once the portal has a gate, the renderer scene takes its new state.
+    void SetIsOpen(bool open);
     // Open unless the portal sits on an active game object and is closed: a portal without an
     // object or on an inactive one never blocks.
     bool CalculatePortalEnabled() const;
@@ -27,6 +32,8 @@ public:
     void Transfer(TransferFunction& transfer);
 
 private:
+    void PushEnabledState();
+
     Vector3f m_Center = Vector3f(0.0f, 0.0f, 0.0f);
     Vector3f m_Size = Vector3f(1.0f, 1.0f, 1.0f);
     int m_PortalIndex = -1;

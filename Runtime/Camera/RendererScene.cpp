@@ -1,7 +1,11 @@
 #include "Runtime/Camera/RendererScene.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Graphics/Renderer/Renderer.h"
+#include "Runtime/Interfaces/IUmbra.h"
+#include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -149,13 +153,76 @@ void RendererScene::InitializeUmbra()
 {
     RecalculateDirtyBounds();
     CleanupUmbra();
-    if (const SceneSettings* settings = GetSceneSettingsPtr())
-        m_UmbraTome = settings->GetUmbraTome();
+    const SceneSettings* settings = GetSceneSettingsPtr();
+    IUmbra* umbra = GetIUmbra();
+    if (settings == nullptr || settings->GetUmbraTome() == nullptr || umbra == nullptr)
+        return;
+    m_UmbraTome = settings->GetUmbraTome();
+    AssignOcclusionNodes(*umbra, *settings);
+    m_PortalStates = umbra->SetupPortals();
+}
+
+void RendererScene::AssignOcclusionNodes(IUmbra& umbra, const SceneSettings& settings)
+{
+    const int objectCount = std::max(umbra.GetUmbraObjectCount(m_UmbraTome), 0);
+    const dynamic_array<PPtr<Renderer>>& table = settings.GetPVSObjectsArray();
+    for (int i = 0; i < objectCount; ++i)
+    {
+        const int userID = umbra.GetObjectUserID(m_UmbraTome, i);
+        int handle = -1;
+        if (userID >= 0 && static_cast<size_t>(userID) < table.size())
+        {
+            Renderer* renderer = dynamic_cast<Renderer*>(Object::IDToPointer(table[userID].GetInstanceID()));
+            if (renderer != nullptr && renderer->GetSceneHandle() >= 0 && renderer->GetSceneHandle() < GetNodeCount())
+                handle = renderer->GetSceneHandle();
+        }
+        // Every occlusion object owns exactly one slot: an object without a renderer of its
+        // own (unknown, missing, or one already claimed by an earlier object) gets an empty
+        // node, so the static part is always the data's object count long.
+        if (handle == -1 || m_SceneNodes[handle].occlusionIndex != -1)
+            handle = AddRendererInternal(nullptr, 0, AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f)));
+        m_SceneNodes[handle].occlusionIndex = i;
+    }
+    // Each swap puts one node in its final slot, so the walk ends after at most n swaps.
+    for (int i = 0; i < GetNodeCount(); ++i)
+    {
+        for (;;)
+        {
+            const int target = m_SceneNodes[i].occlusionIndex;
+            if (target == -1 || target == i)
+                break;
+            SwapNodes(i, target);
+        }
+    }
+    m_StaticObjectCount = objectCount;
+}
+
+void RendererScene::SwapNodes(int a, int b)
+{
+    std::swap(m_SceneNodes[a], m_SceneNodes[b]);
+    std::swap(m_BoundingBoxes[a], m_BoundingBoxes[b]);
+    std::swap(m_VisibilityFlags[a], m_VisibilityFlags[b]);
+    if (m_SceneNodes[a].renderer != nullptr)
+        m_SceneNodes[a].renderer->NotifySceneHandleChange(a);
+    if (m_SceneNodes[b].renderer != nullptr)
+        m_SceneNodes[b].renderer->NotifySceneHandleChange(b);
+}
+
+void RendererScene::SetOcclusionPortalEnabled(int portalIndex, bool open)
+{
+    IUmbra* umbra = GetIUmbra();
+    if (umbra != nullptr && m_UmbraTome != nullptr)
+        umbra->SetOcclusionPortalEnabled(m_UmbraTome, m_PortalStates, portalIndex, open);
 }
 
 void RendererScene::CleanupUmbra()
 {
     m_UmbraTome = nullptr;
+    if (m_PortalStates != nullptr)
+    {
+        ORVANE_FREE(kMemCulling, m_PortalStates);
+        m_PortalStates = nullptr;
+    }
     m_StaticObjectCount = 0;
     for (SceneNode& node : m_SceneNodes)
         node.occlusionIndex = -1;

@@ -13,6 +13,8 @@
 #include <cstdint>
 
 class BaseRenderer;
+class IUmbra;
+class SceneSettings;
 namespace Umbra
 {
 class Tome;
@@ -60,13 +62,18 @@ public:
     void SetPreventAddRemoveRenderer(bool prevent) { m_PreventAddRemoveCount += prevent ? 1 : -1; }
     bool IsAddRemoveBlocked() const { return m_PreventAddRemoveCount != 0; }
 
-    // Occlusion data: none can be loaded while no occlusion module exists, so set-up only
-    // brings bounds up to date and drops empty static slots.
+    // Occlusion data: with the scene settings' data and an occlusion module, node i becomes
+    // the renderer of occlusion object i (an empty node where it has none) and the portals
+    // get their gate states. Without either, set-up only brings bounds up to date.
     void InitializeUmbra();
     void CleanupUmbra();
     void CleanupPVSAndRequestRebuild();
     // The scene settings' occlusion data in use since the last rebuild; null without.
     const Umbra::Tome* GetUmbraTome() const { return m_UmbraTome; }
+    // The gate states of the occlusion data (owned here, label Culling); null without portals.
+    void* GetPortalStates() const { return m_PortalStates; }
+    // Hands one portal's state to the occlusion module; nothing without occlusion data.
+    void SetOcclusionPortalEnabled(int portalIndex, bool open);
 
     void BeginCameraRender();
     // Performs the removals deferred while blocked, highest handle first.
@@ -84,6 +91,8 @@ public:
 
 private:
     void RemoveNode(int handle);
+    void AssignOcclusionNodes(IUmbra& umbra, const SceneSettings& settings);
+    void SwapNodes(int a, int b);
     void OnCullingOutputReady(const IndexList* visible);
 
     IntermediateRenderers m_IntermediateRenderers;
@@ -96,6 +105,7 @@ private:
     int m_PreventAddRemoveCount = 0;
     bool m_RebuildOcclusionRequested = false;
     const Umbra::Tome* m_UmbraTome = nullptr;
+    void* m_PortalStates = nullptr;
 };
 
 // Made on first use.

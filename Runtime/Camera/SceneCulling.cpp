@@ -10,6 +10,8 @@
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Interfaces/IUmbra.h"
+#include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Jobs/BlockRange.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
@@ -27,6 +29,8 @@ constexpr int kMaxRangesPerList = 16;
 struct DynamicCullingJobData
 {
     const SceneCullingParameters* parameters;
+    // The occlusion query's buffer, or null when list 0 is culled by planes.
+    Umbra::OcclusionBuffer* occlusionBuffer;
     RendererCullData list;
     const bool* useOcclusionCulling;
     int listIndex;
@@ -52,6 +56,18 @@ void CullDynamicObjectsJob(void* userData, unsigned index)
     slice.indices = data.output->indices + range.startIndex;
     slice.reservedSize = range.rangeSize;
     const SceneCullingParameters& parameters = *data.parameters;
+    // A failed static query clears the flag before any of these jobs runs: the planes decide.
+    IUmbra* umbra = GetIUmbra();
+    if (*data.useOcclusionCulling && data.occlusionBuffer != nullptr && umbra != nullptr)
+    {
+        ProcessIndexListIsNodeVisibleStep1(parameters, data.list.nodes, range.startIndex,
+                                           range.startIndex + range.rangeSize, slice);
+        umbra->CullDynamicObjectsUmbra(data.list.bounds, data.occlusionBuffer, slice);
+        ProcessIndexListIsNodeVisibleStep2(parameters, data.list.nodes, data.list.bounds, slice);
+        ApplyCustomCullCallback(parameters, data.list.nodes, data.list.bounds, slice);
+        range.rangeSize = slice.size;
+        return;
+    }
     // The fast test and the planes in one walk over the range: the same survivors as the two
     // passes, without writing every index first.
     int count = 0;
@@ -72,12 +88,56 @@ void CullDynamicSceneCombineJob(void* userData)
     IndexList& output = *data->output;
     if (SkipsPlaneCulling(*data))
     {
+        // The occlusion data names objects by index: one it does not have is dropped, never read.
+        int kept = 0;
+        for (int i = 0; i < output.size; ++i)
+            if (output.indices[i] >= 0 && output.indices[i] < data->list.rendererCount)
+                output.indices[kept++] = output.indices[i];
+        output.size = kept;
         ProcessIndexListIsNodeVisibleInOut(*data->parameters, data->list.nodes, data->list.bounds, output);
     }
     else
     {
         PackRangeSlices(output, data->ranges, data->rangeCount);
     }
+    ORVANE_DELETE(data, kMemTempJobAlloc);
+}
+
+// ---- Static occlusion query ----
+
+constexpr int kMaxStaticQueryJobs = 6;
+
+struct StaticCullingJobData
+{
+    const SceneCullingParameters* parameters;
+    CullingOutput* output;
+    Umbra::Visibility* visibilities[kMaxStaticQueryJobs];
+    bool failed[kMaxStaticQueryJobs];
+    int jobCount;
+};
+
+void CullStaticSceneJob(void* userData, unsigned index)
+{
+    StaticCullingJobData& data = *static_cast<StaticCullingJobData*>(userData);
+    data.failed[index] =
+        GetIUmbra()->QueryPortalVisibility(data.visibilities[index], data.parameters, data.parameters->portalQueryFlags,
+                                           static_cast<int>(index), data.jobCount);
+}
+
+void CullStaticSceneCombineJob(void* userData)
+{
+    StaticCullingJobData* data = static_cast<StaticCullingJobData*>(userData);
+    IUmbra* umbra = GetIUmbra();
+    CullingOutput& output = *data->output;
+    for (int j = 0; j < data->jobCount; ++j)
+        if (data->failed[j])
+            output.useOcclusionCulling = false;
+    if (output.useOcclusionCulling)
+        umbra->RemoveDuplicatesFromMultipleIndexLists(output,
+                                                      static_cast<const Umbra::Tome*>(data->parameters->occlusionTome),
+                                                      data->visibilities, data->jobCount);
+    for (int j = 1; j < data->jobCount; ++j)
+        umbra->FreeVisibility(data->visibilities[j], true, kMemTempJobAlloc);
     ORVANE_DELETE(data, kMemTempJobAlloc);
 }
 
@@ -141,6 +201,33 @@ void PrepareSceneNodesJob(void* userData)
 }
 } // namespace
 
+void CullStaticSceneWithUmbra(JobFence& fence, const SceneCullingParameters& parameters, CullingOutput& output)
+{
+    IUmbra* umbra = GetIUmbra();
+    if (umbra == nullptr || parameters.occlusionTome == nullptr || output.occlusionVisibility == nullptr)
+    {
+        output.useOcclusionCulling = false;
+        return;
+    }
+    // Too few workers to share the query, and the debug view draws from one query only.
+    const bool oneJob = GetJobQueueThreadCount() < 3 || parameters.occlusionDebugRenderer != nullptr;
+    StaticCullingJobData* data = ORVANE_NEW_ALIGNED(StaticCullingJobData, kMemTempJobAlloc, 16);
+    data->parameters = &parameters;
+    data->output = &output;
+    data->jobCount = oneJob ? 1 : kMaxStaticQueryJobs;
+    data->visibilities[0] = static_cast<Umbra::Visibility*>(output.occlusionVisibility);
+    const Umbra::Tome* tome = static_cast<const Umbra::Tome*>(parameters.occlusionTome);
+    for (int j = 0; j < kMaxStaticQueryJobs; ++j)
+    {
+        data->failed[j] = false;
+        if (j > 0)
+            data->visibilities[j] =
+                j < data->jobCount ? umbra->AllocateVisibility(tome, nullptr, kMemTempJobAlloc) : nullptr;
+    }
+    ScheduleJobForEachInternal(fence, &CullStaticSceneJob, data, data->jobCount, &CullStaticSceneCombineJob,
+                               kHighJobPriority);
+}
+
 int CountListsWithValidRendererCount(const RendererCullData* lists)
 {
     int count = 0;
@@ -153,6 +240,9 @@ int CountListsWithValidRendererCount(const RendererCullData* lists)
 void CullDynamicScene(JobFence& done, const JobFence& dependsOn, const SceneCullingParameters& parameters,
                       CullingOutput& output)
 {
+    // Whether the static query was started: the flag itself may be cleared meanwhile by a
+    // failing query job, so only the jobs read it, after the occlusion fence.
+    const bool occlusionQueried = output.occlusionVisibility != nullptr && parameters.occlusionTome != nullptr;
     BeginJobSet(done, CountListsWithValidRendererCount(parameters.renderers));
     for (int l = 0; l < kVisibleListCount; ++l)
     {
@@ -161,12 +251,18 @@ void CullDynamicScene(JobFence& done, const JobFence& dependsOn, const SceneCull
             continue;
         DynamicCullingJobData* data = ORVANE_NEW_ALIGNED(DynamicCullingJobData, kMemTempJobAlloc, 16);
         data->parameters = &parameters;
+        data->occlusionBuffer = occlusionQueried && GetIUmbra() != nullptr
+                                    ? GetIUmbra()->GetUmbraVisibilityOutputBuffer(
+                                          static_cast<Umbra::Visibility*>(output.occlusionVisibility))
+                                    : nullptr;
         data->list = list;
         data->useOcclusionCulling = &output.useOcclusionCulling;
         data->listIndex = l;
         data->output = &output.visible[l];
-        data->output->size = 0;
-        if (l == kStaticRenderers && output.useOcclusionCulling)
+        // The static query writes list 0 itself, possibly already done by now.
+        if (l != kStaticRenderers || !occlusionQueried)
+            data->output->size = 0;
+        if (l == kStaticRenderers && occlusionQueried)
         {
             data->ranges[0] = BlockRange{0, list.rendererCount, 1};
             data->rangeCount = 1;

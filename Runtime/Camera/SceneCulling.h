@@ -15,6 +15,10 @@ struct JobFence;
 struct ShadowedLight;
 
 void CullScene(SceneCullingParameters& parameters, const Camera* camera, CullResults& results);
+// The occlusion query of the static list (0) into fence: one job, or six when there are at
+// least three workers, each on its own visibility object; a job that reports failure makes the
+// camera cull list 0 by planes. Otherwise the jobs' visible sets are merged into list 0.
+void CullStaticSceneWithUmbra(JobFence& fence, const SceneCullingParameters& parameters, CullingOutput& output);
 void CullDynamicScene(JobFence& done, const JobFence& dependsOn, const SceneCullingParameters& parameters,
                       CullingOutput& output);
 int CountListsWithValidRendererCount(const RendererCullData* lists);

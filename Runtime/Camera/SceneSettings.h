@@ -35,6 +35,8 @@ public:
     bool HasOcclusionData() const { return m_UmbraTome != nullptr || !m_KeptPVSData.empty(); }
     dynamic_array<PPtr<Renderer>>& GetPVSObjectsArray() { return m_PVSObjectsArray; }
     dynamic_array<PPtr<OcclusionPortal>>& GetPVSPortalsArray() { return m_PVSPortalsArray; }
+    const dynamic_array<PPtr<Renderer>>& GetPVSObjectsArray() const { return m_PVSObjectsArray; }
+    const dynamic_array<PPtr<OcclusionPortal>>& GetPVSPortalsArray() const { return m_PVSPortalsArray; }
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);

@@ -2,11 +2,13 @@
 // The current VR device as the engine core reaches it, installed by the VR module when it
 // creates a device and removed when the device goes, and the pause arbitration between
 // the player's pause requests and the device's focus.
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Misc/PlayerPause.h"
 
 #include <cstdint>
 
 class AsyncOperation;
+class Camera;
 struct RenderSurfaceBase;
 
 class IVRDevice
@@ -31,6 +33,25 @@ public:
     virtual float GetFieldOfView() { return 60.0f; }
     virtual bool GetOverrideAspect() { return false; }
     virtual float GetAspect() { return 1.0f; }
+
+    // What a stereo camera render asks of the device, eye 0 left and 1 right; a device that
+    // does not render stereo keeps the defaults.
+    virtual void SetActiveCameraPreRender(Camera* camera) {}
+    virtual void SetStereoRenderTarget(int eye) {}
+    virtual void EndEye(int eye) {}
+    virtual void PostRender() {}
+    virtual Matrix4x4f GetViewMatrix(int eye) { return Matrix4x4f::identity; }
+    virtual Matrix4x4f GetProjectionMatrix(int eye) { return Matrix4x4f::identity; }
+    // One view and projection that covers both eyes, and the eyes' separation.
+    virtual void GetCullingParameters(Matrix4x4f& view, Matrix4x4f& projection, float& separation)
+    {
+        view = GetViewMatrix(0);
+        projection = GetProjectionMatrix(0);
+        separation = GetStereoSeparation();
+    }
+    virtual float GetStereoSeparation() { return 0.0f; }
+    virtual bool GetOverrideStereoSeparation() { return false; }
+    virtual void RenderOcclusionMesh() {}
 };
 
 IVRDevice* GetIVRDevice();

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Tests/CameraTestFixture.h"
 #include "Runtime/Interfaces/IUmbra.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
+#include "Runtime/Interfaces/Testing/MockUmbra.h"
 #include "Runtime/Serialize/RemapPPtrTransfer.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ namespace
 {
 // Loads a copy of the bytes as the "tome"; records each call, and whether the renderer scene
 // still held the data when it was released.
-class FakeUmbra : public IUmbra
+class FakeUmbra : public testing::NiceMock<MockUmbra>
 {
 public:
     const Umbra::Tome* LoadUmbraTome(const uint8_t* data, size_t size) override

@@ -21,6 +21,7 @@ class GpuProgramParameters;
 class ShaderPropertySheet;
 class SharedMeshData;
 class SharedTextureData;
+class ThreadSharedObject;
 class ThreadedBuffer;
 class ThreadedVertexDeclaration;
 class ThreadedGPUSkinPoseBuffer;

@@ -101,6 +101,8 @@ protected:
             RenderTexture::SetActive(nullptr, 0, -1, 0);
             GetRenderBufferManager().Cleanup();
             RenderBufferManager::CleanupRenderBufferManager();
+            // The blits made the copy material, which goes with this test's objects.
+            ImageFilters::CleanupImageFilterGlobals();
         }
         ShaderTest::TearDown();
         if (started)
