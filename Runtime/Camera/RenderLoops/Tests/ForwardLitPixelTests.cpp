@@ -27,35 +27,18 @@ namespace
 {
 using Pixel = RealGfxDeviceGLES::Pixel;
 
-// A pass whose vertex stage hands the world position on; the fragment body sees it as wpos.
+// A pass whose vertex stage hands the world position on, with the light and fog values the
+// fragment bodies read; the fragment body sees the position as wpos.
 std::string WorldPass(const std::string& tagsAndState, const std::string& fragment)
 {
-    return "Pass { " + tagsAndState + R"(
-    Program "vp" { SubProgram "gles3 " { Bind "vertex" Vertex
-"#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-uniform highp mat4 _Object2World;
-uniform highp vec4 _WorldSpaceLightPos0;
-uniform highp vec4 _LightColor0;
-uniform highp mat4 _LightMatrix0;
-uniform highp vec4 glstate_lightmodel_ambient;
-uniform highp vec4 orvane_FogParams;
-uniform highp vec4 orvane_FogColor;
-#ifdef VERTEX
-in highp vec4 _glesVertex;
-out highp vec3 wpos;
-void main() { wpos = (_Object2World * _glesVertex).xyz; gl_Position = glstate_matrix_mvp * _glesVertex; }
-#endif
-#ifdef FRAGMENT
-in highp vec3 wpos;
-out highp vec4 color;
-void main() { )" +
-           fragment +
-           R"( }
-#endif
-" } }
-    Program "fp" { SubProgram "gles3 " { "#version 300 es" } } }
-)";
+    return LoopTesting::WorldPositionPass(tagsAndState,
+                                          "uniform highp vec4 _WorldSpaceLightPos0;\n"
+                                          "uniform highp vec4 _LightColor0;\n"
+                                          "uniform highp mat4 _LightMatrix0;\n"
+                                          "uniform highp vec4 glstate_lightmodel_ambient;\n"
+                                          "uniform highp vec4 orvane_FogParams;\n"
+                                          "uniform highp vec4 orvane_FogColor;\n",
+                                          fragment);
 }
 
 // The quads face the camera: their normal points back along -z.

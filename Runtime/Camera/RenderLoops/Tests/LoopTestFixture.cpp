@@ -146,4 +146,30 @@ std::string ProgramText(const std::string& vertexBody, const std::string& fragme
 {
     return Program(vertexBody, fragmentBody, declarations, binds);
 }
+
+std::string WorldPositionPass(const std::string& tagsAndState, const std::string& declarations,
+                              const std::string& fragmentBody)
+{
+    return "Pass { " + tagsAndState + R"(
+    Program "vp" { SubProgram "gles3 " { Bind "vertex" Vertex
+"#version 300 es
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+)" + declarations +
+           R"(
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+out highp vec3 wpos;
+void main() { wpos = (_Object2World * _glesVertex).xyz; gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+in highp vec3 wpos;
+out highp vec4 color;
+void main() { )" +
+           fragmentBody + R"( }
+#endif
+" } }
+    Program "fp" { SubProgram "gles3 " { "#version 300 es" } } }
+)";
+}
 } // namespace LoopTesting

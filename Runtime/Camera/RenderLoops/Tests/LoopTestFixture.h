@@ -70,4 +70,8 @@ std::string DepthAsColorShader(const std::string& name);
 // model-view-projection uniform) and the channel binds; the fragment writes fragColor.
 std::string ProgramText(const std::string& vertexBody, const std::string& fragmentBody, const std::string& declarations,
                         const std::string& binds);
+// A whole pass (tags and state first) whose vertex stage hands the world position on as wpos
+// and whose fragment body writes `color`; the declarations follow the two matrices.
+std::string WorldPositionPass(const std::string& tagsAndState, const std::string& declarations,
+                              const std::string& fragmentBody);
 } // namespace LoopTesting

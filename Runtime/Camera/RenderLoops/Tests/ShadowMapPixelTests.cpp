@@ -28,31 +28,14 @@ namespace
 {
 using Pixel = RealGfxDeviceGLES::Pixel;
 
-// The ground's receiving pass: world position to the fragment, which writes white where lit.
+// The ground's receiving pass: world position to the fragment, which writes white where lit;
+// more passes may follow it.
 std::string ReceiverShader(const std::string& declarations, const std::string& lit, const std::string& more = "")
 {
-    return R"(Shader "Test/ShadowReceiver" { SubShader { Pass { ZTest Always ZWrite Off Cull Off
-    Program "vp" { SubProgram "gles3 " { Bind "vertex" Vertex
-"#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-uniform highp mat4 _Object2World;
-)" + declarations +
-           R"(
-#ifdef VERTEX
-in highp vec4 _glesVertex;
-out highp vec3 wpos;
-void main() { wpos = (_Object2World * _glesVertex).xyz; gl_Position = glstate_matrix_mvp * _glesVertex; }
-#endif
-#ifdef FRAGMENT
-in highp vec3 wpos;
-out highp vec4 color;
-void main() { highp float lit = )" +
-           lit + R"(; color = vec4(lit, lit, lit, 1.0); }
-#endif
-" } }
-    Program "fp" { SubProgram "gles3 " { "#version 300 es" } } } )" +
-           more + R"( } }
-)";
+    return R"(Shader "Test/ShadowReceiver" { SubShader { )" +
+           LoopTesting::WorldPositionPass("ZTest Always ZWrite Off Cull Off", declarations,
+                                          "highp float lit = " + lit + "; color = vec4(lit, lit, lit, 1.0);") +
+           more + " } }\n";
 }
 
 // A caster pass writing depth only, or (point lights) the distance to the light over its range.
@@ -60,26 +43,10 @@ std::string CasterShader(bool distance)
 {
     const std::string body = distance ? "color = vec4(length(wpos - _LightPositionRange.xyz) * _LightPositionRange.w);"
                                       : "color = vec4(1.0);";
-    return R"(Shader "Test/ShadowCaster" { SubShader { Pass { Tags { "LightMode" = "ShadowCaster" } ZWrite On ZTest LEqual Cull Off
-    Program "vp" { SubProgram "gles3 " { Bind "vertex" Vertex
-"#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-uniform highp mat4 _Object2World;
-uniform highp vec4 _LightPositionRange;
-#ifdef VERTEX
-in highp vec4 _glesVertex;
-out highp vec3 wpos;
-void main() { wpos = (_Object2World * _glesVertex).xyz; gl_Position = glstate_matrix_mvp * _glesVertex; }
-#endif
-#ifdef FRAGMENT
-in highp vec3 wpos;
-out highp vec4 color;
-void main() { )" +
-           body + R"( }
-#endif
-" } }
-    Program "fp" { SubProgram "gles3 " { "#version 300 es" } } } } }
-)";
+    return R"(Shader "Test/ShadowCaster" { SubShader { )" +
+           LoopTesting::WorldPositionPass(R"(Tags { "LightMode" = "ShadowCaster" } ZWrite On ZTest LEqual Cull Off)",
+                                          "uniform highp vec4 _LightPositionRange;\n", body) +
+           " } }\n";
 }
 
 const char* const kDepthDeclarations = "uniform highp mat4 _World2Shadow;\n"
