@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Jobs/Tests/WorkerCountFixture.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -517,20 +518,7 @@ TEST(ShadowMapCacheTest, TheFirstRecordForALightStays)
 
 // ---- The caster sort ----
 
-class CasterSortThreadedTest : public ::testing::TestWithParam<int>
-{
-protected:
-    void SetUp() override
-    {
-        if (GetParam() > 0)
-            CreateJobSystem(GetParam());
-    }
-    void TearDown() override
-    {
-        if (GetParam() > 0)
-            DestroyJobSystem();
-    }
-};
+using CasterSortThreadedTest = WorkerCountTest;
 
 TEST_P(CasterSortThreadedTest, SixteenByteKeysSortLikeStdSort)
 {

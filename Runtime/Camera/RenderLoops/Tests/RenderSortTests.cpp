@@ -3,6 +3,7 @@
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderSort.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Jobs/Tests/WorkerCountFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,20 +26,7 @@ std::vector<int> SortedWithJobs(std::vector<int> values)
     return values;
 }
 
-class RenderSortThreadedTest : public ::testing::TestWithParam<int>
-{
-protected:
-    void SetUp() override
-    {
-        if (GetParam() > 0)
-            CreateJobSystem(GetParam());
-    }
-    void TearDown() override
-    {
-        if (GetParam() > 0)
-            DestroyJobSystem();
-    }
-};
+using RenderSortThreadedTest = WorkerCountTest;
 
 TEST(RenderSortLimits, JobSlotsFollowTheCountAndNeverExceedFour)
 {
