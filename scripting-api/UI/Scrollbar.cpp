@@ -6,6 +6,7 @@
 #include "scripting-api/Mathf.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/RectTransformUtility.h"
+#include "scripting-api/UI/AxisWidget.h"
 #include "scripting-api/UI/EventSystems/EventData.h"
 #include "scripting-api/UI/ScriptComponents.h"
 #include "scripting-api/UI/SetPropertyUtility.h"
@@ -18,7 +19,6 @@ namespace OrvaneEngine::UI
 {
 namespace
 {
-using EventSystems::MoveDirection;
 using EventSystems::PointerEventData;
 
 } // namespace
@@ -282,84 +282,33 @@ System::Collections::EnumeratorRoutine Scrollbar::ClickRepeat(ScriptRef<PointerE
 
 void Scrollbar::OnMove(EventSystems::AxisEventData& eventData)
 {
-    if (!IsActive() || !IsInteractable())
-    {
+    if (!IsActive() || !IsInteractable() || !StepValueOnMove(*this, eventData.moveDir))
         Selectable::OnMove(eventData);
-        return;
-    }
-    const bool reverse = get_reverseValue();
-    const Axis axis = get_axis();
-    switch (eventData.moveDir)
-    {
-    case MoveDirection::Left:
-        if (axis == Horizontal && FindSelectableOnLeft() == nullptr)
-            Set(reverse ? get_value() + get_stepSize() : get_value() - get_stepSize());
-        else
-            Selectable::OnMove(eventData);
-        break;
-    case MoveDirection::Right:
-        if (axis == Horizontal && FindSelectableOnRight() == nullptr)
-            Set(reverse ? get_value() - get_stepSize() : get_value() + get_stepSize());
-        else
-            Selectable::OnMove(eventData);
-        break;
-    case MoveDirection::Up:
-        if (axis == Vertical && FindSelectableOnUp() == nullptr)
-            Set(reverse ? get_value() - get_stepSize() : get_value() + get_stepSize());
-        else
-            Selectable::OnMove(eventData);
-        break;
-    case MoveDirection::Down:
-        if (axis == Vertical && FindSelectableOnDown() == nullptr)
-            Set(reverse ? get_value() + get_stepSize() : get_value() - get_stepSize());
-        else
-            Selectable::OnMove(eventData);
-        break;
-    default:
-        break;
-    }
 }
 
 Selectable* Scrollbar::FindSelectableOnLeft()
 {
-    if (m_Navigation.mode == Navigation::Automatic && get_axis() == Horizontal)
-        return nullptr;
-    return Selectable::FindSelectableOnLeft();
+    return KeepsNavigationOnAxis(*this, true) ? nullptr : Selectable::FindSelectableOnLeft();
 }
 
 Selectable* Scrollbar::FindSelectableOnRight()
 {
-    if (m_Navigation.mode == Navigation::Automatic && get_axis() == Horizontal)
-        return nullptr;
-    return Selectable::FindSelectableOnRight();
+    return KeepsNavigationOnAxis(*this, true) ? nullptr : Selectable::FindSelectableOnRight();
 }
 
 Selectable* Scrollbar::FindSelectableOnUp()
 {
-    if (m_Navigation.mode == Navigation::Automatic && get_axis() == Vertical)
-        return nullptr;
-    return Selectable::FindSelectableOnUp();
+    return KeepsNavigationOnAxis(*this, false) ? nullptr : Selectable::FindSelectableOnUp();
 }
 
 Selectable* Scrollbar::FindSelectableOnDown()
 {
-    if (m_Navigation.mode == Navigation::Automatic && get_axis() == Vertical)
-        return nullptr;
-    return Selectable::FindSelectableOnDown();
+    return KeepsNavigationOnAxis(*this, false) ? nullptr : Selectable::FindSelectableOnDown();
 }
 
 void Scrollbar::SetDirection(int32_t direction, bool includeRectLayouts)
 {
-    const Axis oldAxis = get_axis();
-    const bool oldReverse = get_reverseValue();
-    set_direction(direction);
-    if (!includeRectLayouts)
-        return;
-    const RectTransformRef own = OwnRectTransform(this);
-    if (get_axis() != oldAxis)
-        RectTransformUtility::FlipLayoutAxes(own, true, true);
-    if (get_reverseValue() != oldReverse)
-        RectTransformUtility::FlipLayoutOnAxis(own, static_cast<int>(get_axis()), true, true);
+    SetDirectionAndLayout(*this, direction, includeRectLayouts);
 }
 
 // ---- Life cycle ----
