@@ -298,9 +298,12 @@ void HeroData::GetMaxElement(int64_t& value, int& kind) const
 
 void HeroData::Reset()
 {
+    // Every container goes back to the capacity it opens with, and the sizes the server opened
+    // are forgotten with them; the warehouse opens at 100.
     for (auto& [type, container] : m_Containers)
         container.Reset();
-    m_OpenSizes[ItemContainer::Storage] = 100;
+    m_OpenSizes.clear();
+    SetOpenPackageSize(100, ItemContainer::Storage);
     ResetTvrItemStorages();
     DetoryTime = 0;
     m_Equipment.clear();

@@ -187,6 +187,7 @@ TEST_F(HeroDataTest, ResetEmptiesTheSessionAndKeepsIdentityMoneyAndTheOffset)
     item->Create(3, 110005);
     hero.GetContainer(ItemContainer::Package)->AddItem(item);
     hero.SetOpenPackageSize(150, ItemContainer::Storage);
+    hero.SetOpenPackageSize(60, ItemContainer::Package);
     hero.AddTvrItemToStorage(item, 600);
     hero.SetEquipment(1, item);
     hero.SetBloodSoul(item);
@@ -200,6 +201,8 @@ TEST_F(HeroDataTest, ResetEmptiesTheSessionAndKeepsIdentityMoneyAndTheOffset)
     EXPECT_EQ(hero.GetContainer(ItemContainer::Package)->GetItemAmount(), 0);
     EXPECT_EQ(hero.GetContainer(ItemContainer::Storage)->ContainerSize, 100);
     EXPECT_EQ(hero.GetOpenPackageSize(ItemContainer::Storage), 100u);
+    EXPECT_EQ(hero.GetContainer(ItemContainer::Package)->ContainerSize, 40);
+    EXPECT_EQ(hero.GetOpenPackageSize(ItemContainer::Package), 0u) << "the opened size goes with the capacity";
     EXPECT_EQ(hero.GetTvrStorageItem(3), nullptr);
     EXPECT_EQ(hero.GetEquipment(1), nullptr);
     EXPECT_EQ(hero.GetBloodSoul(), nullptr);
