@@ -8,6 +8,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/UI/UIBatches.h"
 #include "Runtime/UI/UIInstruction.h"
+#include "bench/common/CpuBufferGfxDevice.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,28 +19,9 @@ namespace
 {
 constexpr int kQuadCount = 10000;
 
-// Buffers in CPU memory written in place, so only the generation itself is measured.
-class CpuBufferDevice : public GfxDeviceNull
-{
-public:
-    void UpdateBuffer(GfxBuffer* buffer, GfxBufferMode mode, GfxBufferLabel label, size_t size, const void* data,
-                      uint32_t flags) override
-    {
-        GfxDevice::UpdateBuffer(buffer, mode, label, size, data, flags);
-        m_Storage[buffer].resize(size);
-    }
-    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t) override
-    {
-        return m_Storage[buffer].data() + offset;
-    }
-
-private:
-    std::map<GfxBuffer*, std::vector<uint8_t>> m_Storage;
-};
-
 struct CanvasScene
 {
-    CpuBufferDevice device;
+    CpuBufferGfxDevice device;
     Mesh* quad = nullptr;
     Orvane::Material* material = nullptr;
     std::vector<UI::UIInstruction> instructions;
