@@ -6,9 +6,14 @@
 
 #include "Platform/GLES/GlesContext.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/Shaders/ShaderImpl/IntShader.h"
+#include "Runtime/Shaders/ShaderImpl/Pass.h"
+#include "Runtime/Shaders/ShaderImpl/Program.h"
+#include "Runtime/Shaders/ShaderImpl/SubProgram.h"
 
 #include <memory>
 #include <string>
@@ -71,4 +76,45 @@ struct GlesBenchDevice
         ContextGLES::UseContextForTests(nullptr);
         GlesContext::SetCurrent(nullptr);
     }
+};
+
+// The raw-GL side of a GLES baseline: the GL program the engine built for pass 0 of a shader.
+inline uint32_t RawProgramOfFirstPass(Prismel::IntShader& shader)
+{
+    Prismel::Pass* pass = shader.GetPass(0);
+    Prismel::SubProgram* vertex = pass->GetState().m_Programs[kShaderVertex]->GetSubProgram(0);
+    return static_cast<GlslGpuProgramGLES*>(vertex->GetGpuProgram())->GetProgram();
+}
+
+// One indexed quad of four corners (x, y, z each) in a vertex array of its own, bound while it
+// lives, for raw-GL baselines that draw it with glDrawElements(GL_TRIANGLES, 6, ...).
+class RawGLQuad
+{
+public:
+    RawGLQuad(ApiGLES& gl, const float (&corners)[12]) : m_GL(gl)
+    {
+        static const uint16_t kQuad[6] = {0, 1, 2, 2, 1, 3};
+        gl.glGenBuffers(2, m_Buffers);
+        gl.glGenVertexArrays(1, &m_VertexArray);
+        gl.glBindVertexArray(m_VertexArray);
+        gl.glBindBuffer(GL_ARRAY_BUFFER, m_Buffers[0]);
+        gl.glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+        gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_Buffers[1]);
+        gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(kQuad), kQuad, GL_STATIC_DRAW);
+        gl.glEnableVertexAttribArray(0);
+        gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
+    }
+    ~RawGLQuad()
+    {
+        m_GL.glBindVertexArray(0);
+        m_GL.glDeleteVertexArrays(1, &m_VertexArray);
+        m_GL.glDeleteBuffers(2, m_Buffers);
+    }
+    RawGLQuad(const RawGLQuad&) = delete;
+    RawGLQuad& operator=(const RawGLQuad&) = delete;
+
+private:
+    ApiGLES& m_GL;
+    GLuint m_Buffers[2] = {};
+    GLuint m_VertexArray = 0;
 };

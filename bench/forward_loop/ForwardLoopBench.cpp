@@ -160,23 +160,10 @@ void BM_RawGLES2000Draws(benchmark::State& bench)
         return;
     }
     ApiGLES& gl = scene.device->GetApi();
-    Prismel::Pass* pass = scene.shader->GetPrismelShader()->GetPass(0);
-    Prismel::SubProgram* vertex = pass->GetState().m_Programs[kShaderVertex]->GetSubProgram(0);
-    const uint32_t program = static_cast<GlslGpuProgramGLES*>(vertex->GetGpuProgram())->GetProgram();
+    const uint32_t program = RawProgramOfFirstPass(*scene.shader->GetPrismelShader());
     const int mvp = gl.glGetUniformLocation(program, "glstate_matrix_mvp");
-    GLuint buffers[2];
-    gl.glGenBuffers(2, buffers);
-    const float corners[12] = {-0.01f, -0.01f, 0, 0.01f, -0.01f, 0, -0.01f, 0.01f, 0, 0.01f, 0.01f, 0};
-    const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
-    GLuint vao = 0;
-    gl.glGenVertexArrays(1, &vao);
-    gl.glBindVertexArray(vao);
-    gl.glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    gl.glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
-    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
-    gl.glEnableVertexAttribArray(0);
-    gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
+    std::unique_ptr<RawGLQuad> quad(
+        new RawGLQuad(gl, {-0.01f, -0.01f, 0, 0.01f, -0.01f, 0, -0.01f, 0.01f, 0, 0.01f, 0.01f, 0}));
     const Matrix4x4f viewProjection = Matrix4x4f::identity;
     for (auto _ : bench)
     {
@@ -193,9 +180,7 @@ void BM_RawGLES2000Draws(benchmark::State& bench)
         }
         gl.glFinish();
     }
-    gl.glBindVertexArray(0);
-    gl.glDeleteVertexArrays(1, &vao);
-    gl.glDeleteBuffers(2, buffers);
+    quad.reset();
     scene.device->InvalidateState();
     bench.SetItemsProcessed(bench.iterations() * kObjects);
 }

@@ -238,11 +238,9 @@ void BM_RawGLESShadowMap1000Casters(benchmark::State& bench)
         return;
     }
     ApiGLES& gl = scene.device->GetApi();
-    Prismel::Pass* pass = scene.shader->GetPrismelShader()->GetPass(0);
-    Prismel::SubProgram* vertex = pass->GetState().m_Programs[kShaderVertex]->GetSubProgram(0);
-    const uint32_t program = static_cast<GlslGpuProgramGLES*>(vertex->GetGpuProgram())->GetProgram();
+    const uint32_t program = RawProgramOfFirstPass(*scene.shader->GetPrismelShader());
     const int mvp = gl.glGetUniformLocation(program, "glstate_matrix_mvp");
-    GLuint depth = 0, framebuffer = 0, buffers[2], vao = 0;
+    GLuint depth = 0, framebuffer = 0;
     gl.glGenTextures(1, &depth);
     gl.glBindTexture(GL_TEXTURE_2D, depth);
     gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kMapSize, kMapSize, 0, GL_DEPTH_COMPONENT,
@@ -250,17 +248,8 @@ void BM_RawGLESShadowMap1000Casters(benchmark::State& bench)
     gl.glGenFramebuffers(1, &framebuffer);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
-    gl.glGenBuffers(2, buffers);
-    const float corners[12] = {-0.5f, 0, -0.5f, 0.5f, 0, -0.5f, -0.5f, 0, 0.5f, 0.5f, 0, 0.5f};
-    const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
-    gl.glGenVertexArrays(1, &vao);
-    gl.glBindVertexArray(vao);
-    gl.glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    gl.glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
-    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
-    gl.glEnableVertexAttribArray(0);
-    gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
+    std::unique_ptr<RawGLQuad> caster(
+        new RawGLQuad(gl, {-0.5f, 0, -0.5f, 0.5f, 0, -0.5f, -0.5f, 0, 0.5f, 0.5f, 0, 0.5f}));
     const ShadowMapJobHeader& h = *scene.reference;
     for (auto _ : bench)
     {
@@ -286,9 +275,7 @@ void BM_RawGLESShadowMap1000Casters(benchmark::State& bench)
         }
         gl.glFinish();
     }
-    gl.glBindVertexArray(0);
-    gl.glDeleteVertexArrays(1, &vao);
-    gl.glDeleteBuffers(2, buffers);
+    caster.reset();
     gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
     gl.glDeleteFramebuffers(1, &framebuffer);
     gl.glDeleteTextures(1, &depth);
