@@ -6,6 +6,7 @@
 #include "game/AppLogic/AppStart.h"
 #include "game/Base/LogModelForAndroid.h"
 #include "game/GameLogic/SceneMgr.h"
+#include "game/GameLogic/TextureManager.h"
 #include "game/Global/AutoSelfDestory.h"
 #include "game/Global/Billboard.h"
 #include "game/Global/PackageManager.h"
@@ -26,6 +27,7 @@ void RegisterGameScriptClasses()
     GameLogic::SceneMgr::Register(image);
     ResManager::Register(image);
     PackageManager::Register(image);
+    GameLogic::TextureManager::Register(image);
     Singleton2::Register(image);
     VqTest::Register(image);
     AutoSelfDestory::Register(image);
