@@ -5,6 +5,7 @@
 #include "game/AppLogic/AppMainScene.h"
 #include "game/AppLogic/AppStart.h"
 #include "game/Base/LogModelForAndroid.h"
+#include "game/GameLogic/RollingText.h"
 #include "game/GameLogic/SceneMgr.h"
 #include "game/GameLogic/TextureManager.h"
 #include "game/Global/AutoSelfDestory.h"
@@ -28,6 +29,7 @@ void RegisterGameScriptClasses()
     ResManager::Register(image);
     PackageManager::Register(image);
     GameLogic::TextureManager::Register(image);
+    GameLogic::RollingText::Register(image);
     Singleton2::Register(image);
     VqTest::Register(image);
     AutoSelfDestory::Register(image);
