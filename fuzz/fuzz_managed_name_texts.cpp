@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if ((head & 0x40u) != 0)
     {
         Singleton<GameLogic::GameManager>::Release();
-        Singleton<GameLogic::GameDataPool>::Release();
+        Singleton<GameLogic::ChatHistory>::Release();
         Singleton<GameLogic::ChatLogic>::Release();
         MessageHelper::ResetForTests();
     }

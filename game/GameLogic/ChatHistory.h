@@ -1,7 +1,10 @@
 // The chat lines the hero has seen, kept across game sessions for the chat windows.
 #pragma once
 
+#include "game/GameLogic/IGameData.h"
+
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,9 +34,18 @@ private:
     std::string m_Content;
 };
 
-class ChatHistory
+// One store for the whole process (the game data pool initialises it); histories survive the
+// pool's reset.
+class ChatHistory : public IGameData
 {
 public:
+    static constexpr int kHistoryLimit = 999;
+
+    // Every channel but the private one (2) keeps at most kHistoryLimit lines.
+    void GameInit() override;
+    void GameReset() override {}
+    const std::map<int, int>& ChannelLimits() const { return m_ChannelLimits; }
+
     void AddChatHistoryItem(const ChatHistoryItem& item) { m_Items.push_back(item); }
     // Drops the world channel's pigeons that are still queued.
     void ClearUnPostPigeonMsg();
@@ -42,12 +54,6 @@ public:
 
 private:
     std::vector<ChatHistoryItem> m_Items;
-};
-
-// What outlives one game session.
-class GameDataPool
-{
-public:
-    ChatHistory m_ChatHistory;
+    std::map<int, int> m_ChannelLimits;
 };
 } // namespace GameLogic

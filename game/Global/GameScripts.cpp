@@ -5,6 +5,7 @@
 #include "game/AppLogic/AppMainScene.h"
 #include "game/AppLogic/AppStart.h"
 #include "game/Base/LogModelForAndroid.h"
+#include "game/GameLogic/GameDataPool.h"
 #include "game/GameLogic/RollingText.h"
 #include "game/GameLogic/SceneMgr.h"
 #include "game/GameLogic/TextureManager.h"
@@ -30,6 +31,7 @@ void RegisterGameScriptClasses()
     PackageManager::Register(image);
     GameLogic::TextureManager::Register(image);
     GameLogic::RollingText::Register(image);
+    GameLogic::GameDataPool::Register(image);
     Singleton2::Register(image);
     VqTest::Register(image);
     AutoSelfDestory::Register(image);

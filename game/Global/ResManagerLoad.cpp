@@ -1,5 +1,6 @@
 // The loading half of the resource manager: resource paths to bundle names, bundles opened from
 // the cache with their dependencies, assets kept for later requests.
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingUtility.h"

@@ -20,7 +20,7 @@ void MsgMessageList::HandleStructMsg(std::shared_ptr<CppMsg::CppMsgMessageList> 
     if (!msg)
         return;
     LogModule::LogDebug("pigeon message page received");
-    GameLogic::ChatHistory& history = Singleton<GameLogic::GameDataPool>::Instance()->m_ChatHistory;
+    GameLogic::ChatHistory& history = *Singleton<GameLogic::ChatHistory>::Instance();
     if (msg->usAmount == 0)
     {
         history.ClearUnPostPigeonMsg();

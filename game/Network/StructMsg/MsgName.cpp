@@ -216,7 +216,7 @@ const std::regex& WorldChannelLinePattern()
 void ApplyWorldChannelRefresh(const CppMsg::CppMsgName& msg)
 {
     LogModule::LogDebug("world channel refreshed");
-    auto& history = Singleton<GameLogic::GameDataPool>::Instance()->m_ChatHistory;
+    auto& history = *Singleton<GameLogic::ChatHistory>::Instance();
     if (!msg.szBufs.empty())
         history.ClearWorldChannelMsg();
     for (size_t i = 0; i < msg.szBufs.size(); ++i)

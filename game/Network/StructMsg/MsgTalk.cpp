@@ -86,7 +86,7 @@ bool OfflineDateSuffix(const std::string& date, std::string& suffix)
 
 GameLogic::ChatHistory& History()
 {
-    return Singleton<GameLogic::GameDataPool>::Instance()->m_ChatHistory;
+    return *Singleton<GameLogic::ChatHistory>::Instance();
 }
 
 void HandleAddressNotice(const CppMsg::CppMsgTalk& msg, const std::string& text)

@@ -122,7 +122,7 @@ TEST_F(NameMsgTest, WorldChannelRefreshReplacesTheWorldLines)
         void On() { ++seen; }
     } listener;
     MessageHelper::AddListener(MessageName::NameMsgWorldChannel, MessageHandler<>::Bind<&WorldListener::On>(&listener));
-    auto& history = Singleton<GameLogic::GameDataPool>::Instance()->m_ChatHistory;
+    auto& history = *Singleton<GameLogic::ChatHistory>::Instance();
     GameLogic::ChatHistoryItem old;
     old.ChannelType = 3;
     history.AddChatHistoryItem(old);

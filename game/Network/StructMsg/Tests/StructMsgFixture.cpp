@@ -119,7 +119,7 @@ void ResetStructMsgWorld()
     Singleton<GameLogic::GameManager>::Release();
     Singleton<GameLogic::GameTickMsgMgr>::Release();
     Singleton<GameLogic::ChatLogic>::Release();
-    Singleton<GameLogic::GameDataPool>::Release();
+    Singleton<GameLogic::ChatHistory>::Release();
     Singleton<Base::RemoteLog::GameLoginLog>::Release();
     VqSingleton<CppInterface::CppMsgReceiver>::DestroyInstance();
     VqSingleton<CppInterface::CppMsgSender>::DestroyInstance();

@@ -109,7 +109,7 @@ std::shared_ptr<CppMsg::CppMsgMessageList> PigeonPage(int32_t index, int32_t amo
 
 const std::vector<GameLogic::ChatHistoryItem>& ChatItems()
 {
-    return Singleton<GameLogic::GameDataPool>::Instance()->m_ChatHistory.Items();
+    return Singleton<GameLogic::ChatHistory>::Instance()->Items();
 }
 
 class ChatInTest : public TalkMsgTest
