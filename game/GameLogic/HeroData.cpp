@@ -94,6 +94,21 @@ ItemContainer* HeroData::GetContainer(int type)
     return found == m_Containers.end() ? nullptr : &found->second;
 }
 
+ItemContainer* HeroData::GetItemContainer(int type)
+{
+    switch (type)
+    {
+    case ItemContainer::Package:
+    case ItemContainer::PetPackage:
+    case ItemContainer::EggPackage:
+    case ItemContainer::Storage:
+    case ItemContainer::TvrBrood:
+        return GetContainer(type);
+    default:
+        return nullptr;
+    }
+}
+
 std::shared_ptr<Item> HeroData::GetItem(uint32_t id) const
 {
     for (const auto& [type, container] : m_Containers)

@@ -132,7 +132,17 @@ public:
     int64_t SystemTimeOff() const { return m_SystemTimeOff; }
 
     // Items.
+    // Every container the hero holds by type, the task and material packages included (the
+    // handlers place server positions into them).
     ItemContainer* GetContainer(int type);
+    // The five named containers: 0 main package, 1 pet package, 2 eggs, 10 warehouse, 12 brood;
+    // null for any other type (creature storages, 11, go through GetTvrItemContainer).
+    ItemContainer* GetItemContainer(int type);
+    ItemContainer& BackPack() { return *GetContainer(ItemContainer::Package); }
+    ItemContainer& BuyPetPack() { return *GetContainer(ItemContainer::PetPackage); }
+    ItemContainer& EggPack() { return *GetContainer(ItemContainer::EggPackage); }
+    ItemContainer& StoragePack() { return *GetContainer(ItemContainer::Storage); }
+    ItemContainer& TvrBroodPack() { return *GetContainer(ItemContainer::TvrBrood); }
     // The item of the id in any container or on the hero; null when the hero has none.
     std::shared_ptr<Item> GetItem(uint32_t id) const;
     bool DelItemById(uint32_t id);

@@ -131,6 +131,29 @@ TEST_F(HeroDataTest, OpenSizesResizeTheirContainersAndZeroChangesNothing)
     EXPECT_EQ(hero.GetTvrItemContainer(602)->ContainerSize, 10);
 }
 
+TEST_F(HeroDataTest, TheNamedContainersAnswerByTypeAndNoOtherTypeDoes)
+{
+    HeroData& hero = Hero();
+    const struct
+    {
+        int type;
+        ItemContainer* expected;
+        int32_t capacity;
+    } cases[] = {
+        {0, &hero.BackPack(), 40},      {1, &hero.BuyPetPack(), 12},   {2, &hero.EggPack(), 6},
+        {10, &hero.StoragePack(), 100}, {12, &hero.TvrBroodPack(), 6},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ(hero.GetItemContainer(c.type), c.expected) << c.type;
+        EXPECT_EQ(c.expected->GetType(), c.type);
+        EXPECT_EQ(c.expected->ContainerSize, c.capacity) << c.type;
+    }
+    hero.GetTvrItemContainer(600);
+    for (const int other : {-1, 3, 5, 6, 11, 13, 70})
+        EXPECT_EQ(hero.GetItemContainer(other), nullptr) << other;
+}
+
 TEST_F(HeroDataTest, CreatureStoragesAreMadeOnFirstUseAndSearchedInOrder)
 {
     HeroData& hero = Hero();
