@@ -272,31 +272,14 @@ void Canvas::SendWillRenderCanvases()
     WillRenderCanvasesEvent().Invoke();
 }
 
-namespace
-{
-ScriptRef<Material>& DefaultCanvasMaterial()
-{
-    static ScriptRef<Material> s_Material;
-    return s_Material;
-}
-} // namespace
-
+// The engine's default UI material ("UI/Default"), shared with the canvases' own draws.
 Material* Canvas::GetDefaultCanvasMaterial()
 {
-    if (!DefaultCanvasMaterial().Get())
-    {
-        namespace P = UI::UIShaderProperties;
-        DefaultCanvasMaterial() = Scripting::New<Material>(
-            std::vector<std::string>{P::kMainTex, P::kStencil, P::kStencilOp, P::kStencilComp, P::kStencilReadMask,
-                                     P::kStencilWriteMask, P::kColorMask, P::kUseClipRect});
-        DefaultCanvasMaterial()->name = "Default UI Material";
-    }
-    return DefaultCanvasMaterial().Get();
+    return Material::Of(::UI::GetDefaultUIMaterial());
 }
 
 void Canvas::ResetForTests()
 {
-    DefaultCanvasMaterial() = nullptr;
     WillRenderCanvasesEvent().Clear();
 }
 

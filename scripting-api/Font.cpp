@@ -2,9 +2,11 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/TextFormat.h"
 #include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/Material.h"
 
 #include <map>
 #include <mutex>
@@ -66,6 +68,16 @@ Font Font::Of(TextRenderingPrivate::Font* native)
 TextRenderingPrivate::Font& Font::Native() const
 {
     return static_cast<TextRenderingPrivate::Font&>(NativeObjectOrRaise(GetWrapper()));
+}
+
+Material* Font::get_material() const
+{
+    return Material::Of(Native().GetMaterial());
+}
+
+void Font::set_material(Material* material) const
+{
+    Native().SetMaterial(material != nullptr ? material->Native() : nullptr);
 }
 
 Font Font::CreateDynamicFontFromOSFont(const std::string& name, int size)

@@ -17,6 +17,8 @@ class Font;
 
 namespace OrvaneEngine
 {
+class Material;
+
 // The wrapper class of fonts, a distinct C++ type so the class table finds it.
 struct FontObject : Object
 {
@@ -39,6 +41,9 @@ public:
     // Four vertices a character and four more.
     static int GetMaxVertsForString(const std::string& str);
 
+    // The material the font's glyphs draw with; its main texture is the glyph atlas.
+    Material* get_material() const;
+    void set_material(Material* material) const;
     bool get_dynamic() const;
     int get_fontSize() const;
     int get_ascent() const;

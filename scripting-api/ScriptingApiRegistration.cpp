@@ -24,9 +24,6 @@
 #include "scripting-api/Display.h"
 #include "scripting-api/Events/OrvaneEvent.h"
 #include "scripting-api/Font.h"
-#include "scripting-api/Texture.h"
-#include "scripting-api/Texture2D.h"
-#include "scripting-api/WebCamTexture.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/GeometryUtility.h"
 #include "scripting-api/Hash128.h"
@@ -34,6 +31,7 @@
 #include "scripting-api/JsonUtility.h"
 #include "scripting-api/LayerMask.h"
 #include "scripting-api/MarkerAttributes.h"
+#include "scripting-api/Material.h"
 #include "scripting-api/Mathf.h"
 #include "scripting-api/Matrix4x4.h"
 #include "scripting-api/Mesh.h"
@@ -58,10 +56,13 @@
 #include "scripting-api/ScriptableObjectRef.h"
 #include "scripting-api/SendMouseEvents.h"
 #include "scripting-api/SetupCoroutine.h"
+#include "scripting-api/Shader.h"
 #include "scripting-api/SphericalHarmonicsL2.h"
 #include "scripting-api/StackTraceUtility.h"
 #include "scripting-api/SystemInfo.h"
 #include "scripting-api/TextAssetRef.h"
+#include "scripting-api/Texture.h"
+#include "scripting-api/Texture2D.h"
 #include "scripting-api/Time.h"
 #include "scripting-api/TrackedReference.h"
 #include "scripting-api/TransformRef.h"
@@ -70,6 +71,7 @@
 #include "scripting-api/UnhandledExceptionHandler.h"
 #include "scripting-api/Vector3.h"
 #include "scripting-api/WWW.h"
+#include "scripting-api/WebCamTexture.h"
 
 namespace
 {
@@ -171,6 +173,8 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::Texture::Register();
     OrvaneEngine::Texture2D::Register();
     OrvaneEngine::WebCamTexture::Register();
+    OrvaneEngine::Shader::Register();
+    OrvaneEngine::Material::Register();
     OrvaneEngine::Events::RegisterEventClasses();
     RegisterUIScriptClasses();
 }

@@ -3,14 +3,45 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Misc/ScriptingStringToProperty.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/Texture.h"
 
 namespace OrvaneEngine
 {
+Shader* Shader::Find(const std::string& name)
+{
+    return GetScriptMapperPtr() != nullptr ? Of(GetScriptMapper().FindShader(name)) : nullptr;
+}
+
+Shader* Shader::Of(::Shader* native)
+{
+    if (native == nullptr)
+        return nullptr;
+    return dynamic_cast<Shader*>(static_cast<MonoObject*>(Scripting::ScriptingWrapperFor(native)));
+}
+
+::Shader& Shader::NativeShader() const
+{
+    return static_cast<::Shader&>(ObjectRefBase::NativeObjectOrRaise(this));
+}
+
+bool Shader::get_isSupported() const
+{
+    return NativeShader().IsSupported();
+}
+
+void Shader::Register()
+{
+    EngineClassBuilder("OrvaneEngine", "Shader").Parent(EngineClass("Object")).Sealed().CppType<Shader>();
+}
+
 Prismel::FastPropertyName Shader::NameOf(int nameID)
 {
     Prismel::FastPropertyName name;

@@ -2,11 +2,15 @@
 // Shader: the script side of shader property names and of the global shader state. A property
 // name becomes the index of its interned name, the same for the life of the process; every
 // member that takes a name as a string goes through PropertyToID. Global properties and
-// keywords live in the shared pass context every draw sees, until changed.
+// keywords live in the shared pass context every draw sees, until changed. A script shader is
+// the wrapper of an engine shader; a destroyed one raises the null-reference exception.
+#include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "scripting-api/Color.h"
 #include "scripting-api/Vector4.h"
 
 #include <string>
+
+class Shader;
 
 namespace Prismel
 {
@@ -17,9 +21,21 @@ namespace OrvaneEngine
 {
 class Texture;
 
-class Shader
+class Shader : public Object
 {
 public:
+    Shader() = default;
+    Shader(const Shader&) = delete;
+    Shader& operator=(const Shader&) = delete;
+
+    // The shader registered under the name, or null.
+    static Shader* Find(const std::string& name);
+    // The wrapper of a native shader (made on first call); null for null.
+    static Shader* Of(::Shader* native);
+    // The native shader, or the null-reference exception.
+    ::Shader& NativeShader() const;
+    bool get_isSupported() const;
+
     // -1 for a null name.
     static int PropertyToID(const std::string* name);
     static int PropertyToID(const std::string& name) { return PropertyToID(&name); }
@@ -54,5 +70,7 @@ public:
     {
         SetGlobalTexture(PropertyToID(name), texture);
     }
+
+    static void Register();
 };
 } // namespace OrvaneEngine

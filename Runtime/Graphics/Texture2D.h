@@ -123,6 +123,8 @@ public:
     void SetStreamDataForTests(const StreamingInfo& stream) { m_StreamData = stream; }
     TextureID GetUnscaledTextureIDAlways() const { return m_UnscaledTexID; }
     bool IsUploaded() const { return m_IsUploaded; }
+    // For owners that fill the device texture themselves (a font's glyph atlas).
+    void MarkUploaded() { m_IsUploaded = true; }
     bool IsUnscaledUploaded() const { return m_UnscaledIsUploaded; }
     // Sets the power-of-two flag; a texture that cannot repeat (not a power of two, no mips,
     // restricted support) gets its wrap mode forced to clamp.
@@ -204,7 +206,6 @@ public:
 
 protected:
     void ReplaceTextureData(SharedTextureData* data);
-    void MarkUploaded() { m_IsUploaded = true; }
     // Adjusts a filled streaming-upload instruction to the texture's kind, just before it is
     // queued; a 2D texture's is already right.
     virtual void UpdateFileTextureUploadInstruction(FileTextureUploadInstruction* instruction) { (void)instruction; }

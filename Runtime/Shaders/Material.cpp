@@ -662,6 +662,20 @@ bool Material::HasProperty(Prismel::FastPropertyName name)
     return GetSharedMaterialData().properties.HasProperty(name);
 }
 
+void Material::LerpProperties(Material& from, Material& to, float t)
+{
+    from.EnsurePropertiesBuilt();
+    to.EnsurePropertiesBuilt();
+    EnsurePropertiesBuilt();
+    // Copies first: from or to may be this material, or share its data.
+    const ShaderPropertySheet start(kMemMaterial, from.GetSharedMaterialData().properties);
+    const ShaderPropertySheet end(kMemMaterial, to.GetSharedMaterialData().properties);
+    SharedMaterialData& data = GetWritableSharedMaterialData();
+    data.properties.LerpProperties(start, end, std::clamp(t, 0.0f, 1.0f));
+    data.flags |= SharedMaterialData::kCachedPassesStale;
+    InvalidateHashes();
+}
+
 void Material::CopyPropertiesFromMaterial(Material& other)
 {
     if (&other != this)

@@ -99,6 +99,9 @@ public:
     bool HasProperty(Prismel::FastPropertyName name);
     void CopyPropertiesFromMaterial(Material& other);
     void CopySettingsFromOther(const Material& other);
+    // Floats and vectors of from blended towards to's by t (0..1) into this material's own
+    // values; textures, matrices and properties only to has are left alone.
+    void LerpProperties(Material& from, Material& to, float t);
     void SetGlobalIlluminationFlags(uint32_t flags) { m_LightmapFlags = flags; }
     uint32_t GetGlobalIlluminationFlags() const { return m_LightmapFlags; }
     void ApplyMaterialPropertyDrawers() {}

@@ -294,6 +294,9 @@ Font* Font::CreateDynamicFont(const std::vector<std::string>& names, int size)
         Shader* shader = dynamic_object_cast<Shader>(FindFontBuiltinResource(kClassFontShader, "Font.shader"));
         material->SetShader(shader != nullptr ? shader : Shader::GetDefault());
         static const Prismel::FastPropertyName kMainTex("_MainTex");
+        // The atlas is the material's main texture whatever shader it draws with, so the UI
+        // finds it there even when the shader declares no such property.
+        material->GetWritableSavedProperties().m_TexEnvs[kMainTex];
         material->SetTexture(kMainTex, texture);
     }
     return font;

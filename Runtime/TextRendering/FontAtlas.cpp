@@ -268,6 +268,9 @@ bool Font::ResetCachedTexture()
         // Glyphs sit side by side up to the atlas's edges: filtered, never wrapped.
         GetGfxDevice().SetTextureParams(texture->GetTextureID(), kTexDim2D, kTexFilterBilinear, kTexWrapClamp, 1, 0.0f,
                                         false, static_cast<TextureColorSpace>(colorSpace), kShadowSamplingNone);
+        // The device copy is the atlas: a user that uploads what it finds not uploaded (a script
+        // texture handed to a renderer) must not write the blank CPU image over the glyphs.
+        texture->MarkUploaded();
     }
     ResetPackingData();
     m_PackingAreaIndex = 0;

@@ -1,11 +1,18 @@
 // The canvases' default material: vertex colour times (texture + _TextureSampleAdd), blended
-// over what is there, fragments outside _ClipRect dropped while _UseClipRect is set.
+// over what is there, fragments outside _ClipRect dropped while _UseClipRect is set. The
+// stencil and colour-mask properties are what UI masks set on their material variants.
 Shader "UI/Default" {
 Properties {
     _MainTex ("Sprite Texture", 2D) = "white" {}
     _TextureSampleAdd ("Texture Sample Add", Vector) = (0, 0, 0, 0)
     _ClipRect ("Clip Rect", Vector) = (-32767, -32767, 32767, 32767)
     _UseClipRect ("Use Clip Rect", Float) = 0
+    _StencilComp ("Stencil Comparison", Float) = 8
+    _Stencil ("Stencil ID", Float) = 0
+    _StencilOp ("Stencil Operation", Float) = 0
+    _StencilWriteMask ("Stencil Write Mask", Float) = 255
+    _StencilReadMask ("Stencil Read Mask", Float) = 255
+    _ColorMask ("Color Mask", Float) = 15
 }
 SubShader {
     Tags { "Queue" = "Transparent" "IgnoreProjector" = "True" "RenderType" = "Transparent" }
@@ -15,6 +22,14 @@ SubShader {
         ZWrite Off
         ZTest LEqual
         Blend SrcAlpha OneMinusSrcAlpha
+        ColorMask [_ColorMask]
+        Stencil {
+            Ref [_Stencil]
+            Comp [_StencilComp]
+            Pass [_StencilOp]
+            ReadMask [_StencilReadMask]
+            WriteMask [_StencilWriteMask]
+        }
         Program "vp" {
             SubProgram "gles " {
                 Bind "vertex" Vertex

@@ -97,8 +97,8 @@ Texture2D* Image::get_mainTexture()
     if (Sprite* sprite = get_overrideSprite())
         return sprite->get_texture();
     Material* material = get_material();
-    if (material != nullptr && material->get_mainTexture() != nullptr)
-        return material->get_mainTexture();
+    if (auto* texture = material != nullptr ? dynamic_cast<Texture2D*>(material->get_mainTexture()) : nullptr)
+        return texture;
     return Graphic::get_mainTexture();
 }
 

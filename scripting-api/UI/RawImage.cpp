@@ -44,8 +44,8 @@ Texture2D* RawImage::get_mainTexture()
     if (Texture2D* texture = get_texture())
         return texture;
     Material* material = get_material();
-    if (material != nullptr && material->get_mainTexture() != nullptr)
-        return material->get_mainTexture();
+    if (auto* texture = material != nullptr ? dynamic_cast<Texture2D*>(material->get_mainTexture()) : nullptr)
+        return texture;
     return Graphic::get_mainTexture();
 }
 

@@ -1,5 +1,7 @@
 #include "scripting-api/UI/StencilMaterial.h"
 
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Shaders/Material.h"
 #include "scripting-api/Debug.h"
 #include "scripting-api/Material.h"
 #include "scripting-api/UI/UIShaderProperties.h"
@@ -8,6 +10,16 @@
 
 namespace OrvaneEngine::UI
 {
+namespace
+{
+// A variant is the cache's own engine material: it goes when its last holder gives it back.
+void DestroyVariant(Material* variant)
+{
+    if (Orvane::Material* native = variant != nullptr ? variant->Native() : nullptr)
+        DestroySingleObject(native);
+}
+} // namespace
+
 std::vector<StencilMaterial::MatEntry>& StencilMaterial::Entries()
 {
     static std::vector<MatEntry> s_Entries;
@@ -37,7 +49,7 @@ Material* StencilMaterial::Add(Material* baseMaterial, int stencilID, int op, in
     for (const char* property : required)
         if (!baseMaterial->HasProperty(property))
         {
-            Debug::LogWarning("Material " + baseMaterial->name + " doesn't have a " + property +
+            Debug::LogWarning("Material " + baseMaterial->get_name() + " doesn't have a " + property +
                               " property; it is drawn without the stencil.");
             return baseMaterial;
         }
@@ -55,7 +67,7 @@ Material* StencilMaterial::Add(Material* baseMaterial, int stencilID, int op, in
     entry.refCount = 1;
     entry.entryBase = baseMaterial;
     entry.entryMaterial = Scripting::New<Material>(*baseMaterial);
-    entry.entryMaterial->hideFlags = 61;
+    entry.entryMaterial->set_hideFlags(61);
     entry.refValue = stencilID;
     entry.stencilOp = op;
     entry.compareFunc = compareFunction;
@@ -65,10 +77,10 @@ Material* StencilMaterial::Add(Material* baseMaterial, int stencilID, int op, in
     entry.writesStencil = op != 0 && writeMask > 0;
 
     Material& m = *entry.entryMaterial;
-    m.name = "Stencil Id:" + std::to_string(stencilID) + ", Op:" + std::to_string(op) +
-             ", Comp:" + std::to_string(compareFunction) + ", WriteMask:" + std::to_string(writeMask) +
-             ", ReadMask:" + std::to_string(readMask) + ", ColorMask:" + std::to_string(colorWriteMask) +
-             ", WritesStencil:" + (entry.writesStencil ? "True" : "False") + " (" + baseMaterial->name + ")";
+    m.set_name("Stencil Id:" + std::to_string(stencilID) + ", Op:" + std::to_string(op) +
+               ", Comp:" + std::to_string(compareFunction) + ", WriteMask:" + std::to_string(writeMask) +
+               ", ReadMask:" + std::to_string(readMask) + ", ColorMask:" + std::to_string(colorWriteMask) +
+               ", WritesStencil:" + (entry.writesStencil ? "True" : "False") + " (" + baseMaterial->get_name() + ")");
     m.SetInt(P::kStencil, stencilID);
     m.SetInt(P::kStencilOp, op);
     m.SetInt(P::kStencilComp, compareFunction);
@@ -95,15 +107,20 @@ void StencilMaterial::Remove(Material* customMaterial)
     {
         if (entries[i].entryMaterial.Get() != customMaterial)
             continue;
-        // The cache's reference is the variant's life: holders drop theirs as they give it back.
+        // The cache's count is the variant's life: the engine material goes with the last holder.
         if (--entries[i].refCount == 0)
+        {
+            DestroyVariant(entries[i].entryMaterial.Get());
             entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
+        }
         return;
     }
 }
 
 void StencilMaterial::ClearAll()
 {
+    for (MatEntry& entry : Entries())
+        DestroyVariant(entry.entryMaterial.Get());
     Entries().clear();
 }
 

@@ -292,33 +292,18 @@ void Text::OnPopulateMesh(VertexHelper& toFill)
 
 // ---- Texture ----
 
-::Texture* Text::FontAtlasTexture() const
-{
-    const Font font = get_font();
-    if (!font)
-        return nullptr;
-    return font.Native().GetTexture();
-}
-
-// The atlas is an engine texture with no script handle, so the renderer is given it directly
-// in UpdateMaterial; without one the graphic's own fallbacks apply.
+// The font's atlas (its material's main texture) first, so the canvas renderer draws the glyphs
+// and reports the atlas as its texture.
 Texture2D* Text::get_mainTexture()
 {
-    Material* material = get_material();
-    if (m_MaterialOverride.Get() != nullptr && material != nullptr && material->get_mainTexture() != nullptr)
-        return material->get_mainTexture();
+    const Font font = get_font();
+    Material* fontMaterial = font ? font.get_material() : nullptr;
+    if (auto* atlas = fontMaterial != nullptr ? dynamic_cast<Texture2D*>(fontMaterial->get_mainTexture()) : nullptr)
+        return atlas;
+    Material* own = static_cast<Material*>(m_MaterialOverride.Get());
+    if (auto* texture = own != nullptr ? dynamic_cast<Texture2D*>(own->get_mainTexture()) : nullptr)
+        return texture;
     return Graphic::get_mainTexture();
-}
-
-void Text::UpdateMaterial()
-{
-    Graphic::UpdateMaterial();
-    ::Texture* atlas = FontAtlasTexture();
-    if (atlas == nullptr || !IsActive() || get_canvasRenderer() == nullptr)
-        return;
-    if (auto* native = static_cast<::UI::CanvasRenderer*>(
-            EngineComponentOf(this, ::UI::CanvasRenderer::kClassID, "CanvasRenderer")))
-        native->SetTexture(atlas);
 }
 
 void Text::FontTextureChanged()

@@ -71,9 +71,7 @@ public:
     static Vector2 GetTextAnchorPivot(TextAnchor anchor);
 
     // The font's glyph atlas, which the renderer draws with; null without a font or atlas.
-    ::Texture* FontAtlasTexture() const;
     Texture2D* get_mainTexture() override;
-    void UpdateMaterial() override;
 
     void FontTextureChanged();
     void UpdateGeometry() override;

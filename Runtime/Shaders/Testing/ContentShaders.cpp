@@ -4,6 +4,9 @@
 #include "Runtime/Shaders/Shader.h"
 #include "tools/shader-compiler/ShaderCompiler.h"
 
+#include <map>
+#include <mutex>
+
 namespace ContentShadersForTests
 {
 namespace
@@ -39,11 +42,26 @@ void InitializeRegistries()
 Shader* LoadContentShader(const char* fileName, std::string* error)
 {
     InitializeRegistries();
-    shadercompiler::CompiledShader compiled;
-    std::string reason;
-    const bool ok = shadercompiler::CompileShaderFile(
-        std::string(ORVANE_SHADER_SOURCE_DIR) + "/" + fileName + ".shader", compiled, reason);
-    return LoadCompiled(ok, compiled, reason, error);
+    // A file compiles the same each time in a process: fixtures that load a shader for every
+    // test compile it once.
+    struct Result
+    {
+        bool ok = false;
+        shadercompiler::CompiledShader compiled;
+        std::string reason;
+    };
+    static std::mutex s_Lock;
+    static std::map<std::string, Result> s_Compiled;
+    std::lock_guard<std::mutex> hold(s_Lock);
+    auto found = s_Compiled.find(fileName);
+    if (found == s_Compiled.end())
+    {
+        Result result;
+        result.ok = shadercompiler::CompileShaderFile(
+            std::string(ORVANE_SHADER_SOURCE_DIR) + "/" + fileName + ".shader", result.compiled, result.reason);
+        found = s_Compiled.emplace(fileName, std::move(result)).first;
+    }
+    return LoadCompiled(found->second.ok, found->second.compiled, found->second.reason, error);
 }
 
 Shader* LoadShaderText(const std::string& text, std::string* error)

@@ -198,8 +198,10 @@ Root: Canvas
   R: CanvasRenderer
 )");
     auto& renderer = Get<OrvaneEngine::CanvasRenderer>("R");
-    ScriptRef<OrvaneEngine::Material> first = Scripting::New<OrvaneEngine::Material>();
-    ScriptRef<OrvaneEngine::Material> second = Scripting::New<OrvaneEngine::Material>();
+    ScriptRef<OrvaneEngine::Material> first =
+        Scripting::New<OrvaneEngine::Material>(*OrvaneEngine::Canvas::GetDefaultCanvasMaterial());
+    ScriptRef<OrvaneEngine::Material> second =
+        Scripting::New<OrvaneEngine::Material>(*OrvaneEngine::Canvas::GetDefaultCanvasMaterial());
     renderer.SetMesh(TwoTriangles());
     renderer.set_materialCount(2);
     renderer.SetMaterial(first.Get(), 0);
@@ -272,7 +274,8 @@ Root: Canvas
   After: CanvasRenderer
 )");
     auto& mask = Get<OrvaneEngine::CanvasRenderer>("M");
-    ScriptRef<OrvaneEngine::Material> pop = Scripting::New<OrvaneEngine::Material>();
+    ScriptRef<OrvaneEngine::Material> pop =
+        Scripting::New<OrvaneEngine::Material>(*OrvaneEngine::Canvas::GetDefaultCanvasMaterial());
     mask.set_hasPopInstruction(true);
     mask.set_popMaterialCount(1);
     mask.SetPopMaterial(pop.Get(), 0);

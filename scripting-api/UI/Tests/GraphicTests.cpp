@@ -160,7 +160,7 @@ TEST_F(GraphicRenderingTest, MaterialOverrideAndBackToTheDefault)
     Frame();
     auto& g = Get<TestGraphic>("G");
     EXPECT_EQ(g.get_material(), OrvaneEngine::Canvas::GetDefaultCanvasMaterial());
-    ScriptRef<Material> own = Scripting::New<Material>();
+    ScriptRef<Material> own = Scripting::New<Material>(*OrvaneEngine::Canvas::GetDefaultCanvasMaterial());
     g.set_material(own.Get());
     EXPECT_TRUE(g.IsMaterialDirtyForTests());
     Frame();
@@ -191,7 +191,7 @@ TEST_F(GraphicRenderingTest, RendererMaterialSlotsRefuseIndicesOutOfRange)
 {
     Build("R: CanvasRenderer\n");
     auto& renderer = Get<CanvasRenderer>("R");
-    ScriptRef<Material> m = Scripting::New<Material>();
+    ScriptRef<Material> m = Scripting::New<Material>(*OrvaneEngine::Canvas::GetDefaultCanvasMaterial());
     CapturedLog log;
     renderer.set_materialCount(2);
     renderer.SetMaterial(m.Get(), 1);
@@ -201,21 +201,6 @@ TEST_F(GraphicRenderingTest, RendererMaterialSlotsRefuseIndicesOutOfRange)
     EXPECT_EQ(renderer.GetMaterial(1), m.Get());
     EXPECT_EQ(renderer.GetPopMaterial(0), nullptr);
     EXPECT_EQ(log.Count("Failed setting material. Index is out of bounds."), 2u);
-}
-
-TEST(MaterialTest, CopyKeepsPropertiesAndShaderDeclaredNamesAnswerHasProperty)
-{
-    Material source({"_Stencil", "_MainTex"});
-    source.name = "Masked";
-    source.SetInt("_Stencil", 3);
-    source.EnableKeyword("K");
-    Material copy(source);
-    source.SetInt("_Stencil", 9);
-    EXPECT_EQ(copy.name, "Masked");
-    EXPECT_EQ(copy.GetInt("_Stencil"), 3);
-    EXPECT_TRUE(copy.IsKeywordEnabled("K"));
-    EXPECT_TRUE(copy.HasProperty("_Stencil"));
-    EXPECT_FALSE(copy.HasProperty("_StencilWriteMask"));
 }
 } // namespace
 } // namespace UITesting

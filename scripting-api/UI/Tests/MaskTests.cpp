@@ -1,9 +1,12 @@
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/Testing/ContentShaders.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/BehaviourRef.h"
 #include "scripting-api/Canvas.h"
 #include "scripting-api/CanvasRenderer.h"
 #include "scripting-api/Material.h"
+#include "scripting-api/Shader.h"
 #include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/Mask.h"
 #include "scripting-api/UI/MaskUtilities.h"
@@ -13,6 +16,9 @@
 #include "scripting-api/UI/UIShaderProperties.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 namespace UITesting
 {
@@ -80,7 +86,7 @@ TEST_F(MaskTest, OneMaskWritesItsBitAndTheGraphicInsideTestsIt)
     EXPECT_EQ(Drawn("G"), (StencilState{1, kKeep, kEqual, 1, 0, 15}));
     EXPECT_TRUE(Renderer("G").GetMaterial(0)->IsKeywordEnabled(P::kStencilWriteKeyword) == false);
     EXPECT_TRUE(Renderer("M1").GetMaterial(0)->IsKeywordEnabled(P::kStencilWriteKeyword));
-    EXPECT_EQ(Renderer("M1").GetMaterial(0)->hideFlags, 61);
+    EXPECT_EQ(Renderer("M1").GetMaterial(0)->get_hideFlags(), 61);
 }
 
 TEST_F(MaskTest, NestedMasksTakeOneBitEach)
@@ -160,9 +166,21 @@ TEST_F(MaskTest, AddRefusesWhatNeedsNoVariant)
     StencilMaterial::Remove(base); // unknown to the cache: nothing happens
 
     CapturedLog log;
-    ScriptRef<Material> lacking = Scripting::New<Material>(
-        std::vector<std::string>{P::kStencil, P::kStencilOp, P::kStencilComp, P::kStencilReadMask, P::kColorMask});
-    lacking->name = "NoWriteMask";
+    // The app's UI shader without its stencil write mask.
+    std::ifstream file(std::string(ORVANE_SHADER_SOURCE_DIR) + "/UI-Default.shader");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (const char* line : {"    _StencilWriteMask (\"Stencil Write Mask\", Float) = 255\n",
+                             "            WriteMask [_StencilWriteMask]\n"})
+    {
+        const size_t at = text.find(line);
+        ASSERT_NE(at, std::string::npos) << line;
+        text.erase(at, std::string(line).size());
+    }
+    std::string error;
+    ::Shader* shader = ContentShadersForTests::LoadShaderText(text, &error);
+    ASSERT_NE(shader, nullptr) << error;
+    ScriptRef<Material> lacking = Scripting::New<Material>(OrvaneEngine::Shader::Of(shader));
+    lacking->set_name("NoWriteMask");
     EXPECT_EQ(StencilMaterial::Add(lacking.Get(), 1, kReplace, kAlways, 15), lacking.Get());
     EXPECT_TRUE(log.Contains("NoWriteMask")) << log.Text();
     EXPECT_TRUE(log.Contains(P::kStencilWriteMask)) << log.Text();

@@ -1,3 +1,4 @@
+#include "scripting-api/Canvas.h"
 #include "scripting-api/CanvasRenderer.h"
 #include "scripting-api/Material.h"
 #include "scripting-api/Texture2D.h"
@@ -42,7 +43,7 @@ TEST_F(RawImageTest, MainTextureFallsBackToTheMaterialTexture)
 {
     RawImage& raw = Image();
     ScriptRef<Texture2D> fromMaterial = Scripting::New<Texture2D>(8, 8);
-    ScriptRef<Material> material = Scripting::New<Material>();
+    ScriptRef<Material> material = Scripting::New<Material>(*OrvaneEngine::Canvas::GetDefaultCanvasMaterial());
     material->set_mainTexture(fromMaterial.Get());
     raw.set_material(material.Get());
     EXPECT_EQ(raw.get_mainTexture(), fromMaterial.Get());

@@ -2,7 +2,10 @@
 // pixels per unit, mesh population from the generator's quads, and atlas-rebuild tracking.
 #include "scripting-api/BehaviourRef.h"
 #include "scripting-api/Canvas.h"
+#include "scripting-api/CanvasRenderer.h"
+#include "scripting-api/Material.h"
 #include "scripting-api/TextGenerator.h"
+#include "scripting-api/Texture2D.h"
 #include "scripting-api/UI/FontData.h"
 #include "scripting-api/UI/FontUpdateTracker.h"
 #include "scripting-api/UI/Tests/UIFonts.h"
@@ -197,6 +200,34 @@ TEST_F(TextTest, EachGlyphQuadButTheGeneratorsLastBecomesOneQuad)
     vh.AddVert(OrvaneEngine::UIVertex());
     bare.OnPopulateMesh(vh);
     EXPECT_EQ(vh.get_currentVertCount(), 1) << "without a font the helper is not touched";
+}
+
+// The glyphs draw from the font material's main texture, the atlas, and the canvas renderer
+// reports it; a font without a material gives the graphic's own fallbacks.
+TEST_F(TextTest, TheRendererDrawsFromTheFontMaterialsAtlasAndReportsIt)
+{
+    const Font font = DejaVuSans(16);
+    if (!font)
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    Text& text = MakeText();
+    text.set_font(font);
+    text.set_text("abc");
+    Frame();
+    OrvaneEngine::Texture2D* reported = Get<OrvaneEngine::CanvasRenderer>("T").GetTexture();
+    ASSERT_NE(reported, nullptr);
+    EXPECT_EQ(&reported->NativeTexture(), font.Native().GetTexture());
+    EXPECT_EQ(text.get_mainTexture(), reported);
+
+    ScriptRef<OrvaneEngine::Texture2D> own = Scripting::New<OrvaneEngine::Texture2D>(2, 2);
+    ScriptRef<OrvaneEngine::Material> override =
+        Scripting::New<OrvaneEngine::Material>(*OrvaneEngine::Canvas::GetDefaultCanvasMaterial());
+    override->set_mainTexture(own.Get());
+    text.set_material(override.Get());
+    EXPECT_EQ(text.get_mainTexture(), reported) << "the font's atlas still comes first";
+    font.set_material(nullptr);
+    EXPECT_EQ(text.get_mainTexture(), own.Get()) << "then the graphic's material";
+    text.set_material(nullptr);
+    EXPECT_EQ(text.get_mainTexture(), OrvaneEngine::Texture2D::get_whiteTexture());
 }
 
 TEST_F(TextTest, TheTrackerKeepsOneEntryPerTextAndListensOnlyWhileTracking)

@@ -12,9 +12,14 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/Testing/ContentShaders.h"
+#include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "scripting-api/Canvas.h"
 #include "scripting-api/ScriptingApiRegistration.h"
@@ -35,6 +40,8 @@ void UIHostTest::SetUp()
 {
     BehaviourScriptTest::SetUp();
     RegisterScriptingApiClasses();
+    // Wrappers of engine objects (materials, textures) take the script classes just registered.
+    m_Manager->RebuildClassIDToScriptingClass();
     OrvaneEngine::UI::ResetUIStatics();
     m_MessageProbe = ManagedClassBuilder(m_TestImage, "Tests", "MessageProbe")
                          .Parent(OrvaneEngine::EventSystems::UIBehaviour::Class())
@@ -55,6 +62,11 @@ void UIHostTest::SetUp()
     if (m_StartedPropertyNames)
         Prismel::CommonPropertyNames::StaticInitialize();
     SetGfxDevice(&device);
+    // The app's UI shader under the default UI material: masks need its stencil properties.
+    std::string shaderError;
+    Shader* uiShader = ContentShadersForTests::LoadContentShader("UI-Default", &shaderError);
+    ASSERT_NE(uiShader, nullptr) << shaderError;
+    UI::GetDefaultUIMaterial()->SetShader(uiShader);
     // The engine canvas under every script Canvas reads sorting layers from the tag manager.
     auto* tags = static_cast<TagManager*>(Object::Produce(kClassTagManager, 0, kMemBaseObject, kCreateObjectDefault));
     tags->Reset();
