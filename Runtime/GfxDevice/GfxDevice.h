@@ -449,7 +449,9 @@ public:
     virtual void RenderTargetBarrier() {}
     // Back faces inverted on the user's request; a cull mode forced on every pass (unknown:
     // none).
-    virtual void SetUserBackfaceMode(bool enable) {}
+    virtual void SetUserBackfaceMode(bool enable) { m_UserBackfaceRequested = enable; }
+    // What the user last asked of the back faces (scripts read it back).
+    virtual bool GetUserBackfaceMode() const { return m_UserBackfaceRequested; }
     virtual void SetForceCullMode(CullMode cullMode) {}
     // The world matrix mirrors (front faces wind the other way).
     virtual void SetBackfaceMode(bool backface) {}
@@ -688,6 +690,7 @@ protected:
     bool m_BatchActive = false;
     bool m_TrackRenderTargetUsage = false;
     int m_MaxBufferedFrames = -1;
+    bool m_UserBackfaceRequested = false;
 };
 
 // The base of the devices that take a pass's programs with their values packed beforehand

@@ -10,6 +10,7 @@
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/Font.h"
+#include "scripting-api/GL.h"
 #include "scripting-api/Material.h"
 #include "scripting-api/Shader.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
@@ -71,6 +72,23 @@ void main()
     }
 }
 })";
+
+// The flat pass through the device's model-view-projection matrix (immediate-mode draws).
+std::string TransformedFlatShader()
+{
+    std::string text = kFlatShader;
+    const auto replace = [&text](const std::string& from, const std::string& to)
+    {
+        const size_t at = text.find(from);
+        if (at != std::string::npos)
+            text.replace(at, from.size(), to);
+    };
+    replace("Tests/Flat", "Tests/FlatTransformed");
+    replace("in highp vec4 _glesVertex;", "in highp vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;");
+    replace("gl_Position = vec4(_glesVertex.xyz, 1.0);",
+            "gl_Position = glstate_matrix_mvp * vec4(_glesVertex.xyz, 1.0);");
+    return text;
+}
 
 class MaterialScriptTest : public ScriptingApiTesting::ScriptingApiTest
 {
@@ -312,6 +330,43 @@ TEST_F(MaterialPixelTest, APassSetByTheScriptDrawsTheMaterialsColourAndALerpedOn
         const Pixel drawn = DrawnWith(*c.material);
         EXPECT_TRUE(RealGfxDeviceGLES::Near(drawn, c.expected, 1))
             << c.what << ": " << RealGfxDeviceGLES::Text(drawn) << " wanted " << RealGfxDeviceGLES::Text(c.expected);
+    }
+}
+// Immediate-mode quads in a pixel matrix, drawn with the channels of the script's last pass.
+TEST_F(MaterialPixelTest, QuadsOfTheImmediateModeLandAtTheirPixels)
+{
+    std::string error;
+    ::Shader* transformed = ContentShadersForTests::LoadShaderText(TransformedFlatShader().c_str(), &error);
+    ASSERT_NE(transformed, nullptr) << error;
+    ScriptRef<Material> red = Scripting::New<Material>(OrvaneEngine::Shader::Of(transformed));
+    red->set_color(Color(1, 0, 0, 1));
+    gpu.device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    ASSERT_TRUE(red->SetPass(0));
+    OrvaneEngine::GL::PushMatrix();
+    OrvaneEngine::GL::LoadPixelMatrix(0, 64, 0, 64);
+    OrvaneEngine::GL::Begin(OrvaneEngine::GL::QUADS);
+    for (const float origin : {8.0f, 40.0f})
+    {
+        OrvaneEngine::GL::Vertex3(origin, origin, 0);
+        OrvaneEngine::GL::Vertex3(origin + 16, origin, 0);
+        OrvaneEngine::GL::Vertex3(origin + 16, origin + 16, 0);
+        OrvaneEngine::GL::Vertex3(origin, origin + 16, 0);
+    }
+    OrvaneEngine::GL::End();
+    OrvaneEngine::GL::PopMatrix();
+    EXPECT_EQ(gpu.DrainGLErrors(), 0u);
+    const std::vector<Pixel> pixels = gpu.Read();
+    const struct
+    {
+        int x, y;
+        Pixel expected;
+    } probes[] = {{16, 16, {255, 0, 0, 255}}, {48, 48, {255, 0, 0, 255}}, {16, 48, {0, 0, 0, 255}},
+                  {48, 16, {0, 0, 0, 255}},   {4, 4, {0, 0, 0, 255}},     {30, 30, {0, 0, 0, 255}}};
+    for (const auto& probe : probes)
+    {
+        const Pixel drawn = RealGfxDeviceGLES::At(pixels, probe.x, probe.y);
+        EXPECT_TRUE(RealGfxDeviceGLES::Near(drawn, probe.expected, 1))
+            << probe.x << "," << probe.y << ": " << RealGfxDeviceGLES::Text(drawn);
     }
 }
 } // namespace materialscripttests

@@ -265,7 +265,7 @@ public:
     // Front faces are clockwise while the two modes agree.
     void SetUserBackfaceMode(bool enable) override;
     void SetBackfaceMode(bool enable) override;
-    bool GetUserBackfaceMode() const { return m_UserBackfaceMode; }
+    bool GetUserBackfaceMode() const override { return m_UserBackfaceMode; }
 
     // ---- Matrices, viewport and scissor ----
     void SetWorldMatrix(const Matrix4x4f& matrix) override;

@@ -2180,6 +2180,7 @@ void GfxDeviceClient::RenderTargetBarrier()
 
 void GfxDeviceClient::SetUserBackfaceMode(bool enable)
 {
+    GfxDevice::SetUserBackfaceMode(enable);
     if (m_Serialize)
         GfxCmd::SetUserBackfaceMode::Write(*m_CommandQueue, enable ? 1u : 0u);
     else if (m_RealDevice)
