@@ -27,6 +27,9 @@
 #include "scripting-api/Texture.h"
 #include "scripting-api/Texture2D.h"
 #include "scripting-api/WebCamTexture.h"
+#include "scripting-api/CameraRef.h"
+#include "scripting-api/CommandBuffer.h"
+#include "scripting-api/RenderTexture.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/GeometryUtility.h"
 #include "scripting-api/Hash128.h"
@@ -171,6 +174,9 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::Texture::Register();
     OrvaneEngine::Texture2D::Register();
     OrvaneEngine::WebCamTexture::Register();
+    OrvaneEngine::RenderTexture::Register();
+    OrvaneEngine::CameraRef::Register();
+    OrvaneEngine::Rendering::CommandBuffer::Register();
     OrvaneEngine::Events::RegisterEventClasses();
     RegisterUIScriptClasses();
 }
