@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/Testing/RecordingScreenManager.h"
 #include "Runtime/Graphics/Tests/RenderTextureFixture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
 #include "scripting-api/CameraRef.h"
 #include "scripting-api/Graphics.h"
@@ -27,6 +28,8 @@ protected:
     {
         RenderTextureFixture::SetUp();
         RegisterScriptingApiClasses();
+        // Engine render textures made by the pool get script render textures as wrappers.
+        m_Manager->RebuildClassIDToScriptingClass();
         m_Screen.width = 200;
         m_Screen.height = 100;
         SetScreenManager(&m_Screen);
