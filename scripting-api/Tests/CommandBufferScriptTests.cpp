@@ -85,8 +85,9 @@ TEST_F(CommandBufferScriptTest, EachRecordingMemberWritesTheEngineCommandItStand
              e.AddSetRenderTarget(1, colors, Param(0, 5, 0), 2, 3);
          }},
         {"two targets",
-         [](const CommandBuffer& b)
-         { b.SetRenderTarget(std::vector<RenderTargetIdentifier>{1, 2}, BuiltinRenderTextureType::CurrentActive); },
+         [](const CommandBuffer& b) {
+             b.SetRenderTarget(std::vector<RenderTargetIdentifier>{1, 2}, BuiltinRenderTextureType::CurrentActive);
+         },
          [&](RenderingCommandBuffer& e)
          {
              RenderTextureParam colors[8];
@@ -96,7 +97,8 @@ TEST_F(CommandBufferScriptTest, EachRecordingMemberWritesTheEngineCommandItStand
              colors[1] = Param(0, 2, 0);
              e.AddSetRenderTarget(2, colors, Param(1, -1, 0), 0, -1);
          }},
-        {"blit of a null texture", [](const CommandBuffer& b) { b.Blit(nullptr, BuiltinRenderTextureType::CameraTarget); },
+        {"blit of a null texture",
+         [](const CommandBuffer& b) { b.Blit(nullptr, BuiltinRenderTextureType::CameraTarget); },
          [&](RenderingCommandBuffer& e) { e.AddBlitRenderTarget(Param(15, -1, 0), Param(2, -1, 0), nullptr, -1); }},
         {"global colour", [&](const CommandBuffer& b) { b.SetGlobalColor("x", red); },
          [&](RenderingCommandBuffer& e) { e.AddSetGlobalVector(x, Vector4f(1, 0, 0, 1)); }},
@@ -171,10 +173,12 @@ TEST_F(CommandBufferScriptTest, AReleasedBufferRaisesGetRefFromEveryMember)
     EXPECT_EQ(buffer->get_sizeInBytes(), 0);
     buffer->Release();
     buffer->Dispose(); // a second release does nothing
-    for (const auto& call : std::vector<std::function<void()>>{
-             [&] { buffer->Clear(); }, [&] { buffer->get_name(); }, [&] { buffer->GetTemporaryRT(1, 4, 4); },
-             [&] { buffer->SetGlobalFloat(3, 1.0f); }, [&] { OrvaneEngine::Graphics::ExecuteCommandBuffer(buffer.Get()); },
-             [&] { OrvaneEngine::Graphics::ExecuteCommandBuffer(nullptr); }})
+    for (const auto& call :
+         std::vector<std::function<void()>>{[&] { buffer->Clear(); }, [&] { buffer->get_name(); },
+                                            [&] { buffer->GetTemporaryRT(1, 4, 4); },
+                                            [&] { buffer->SetGlobalFloat(3, 1.0f); },
+                                            [&] { OrvaneEngine::Graphics::ExecuteCommandBuffer(buffer.Get()); },
+                                            [&] { OrvaneEngine::Graphics::ExecuteCommandBuffer(nullptr); }})
         EXPECT_EQ(ScriptExceptionRaisedBy(call), "NullReferenceException: GetRef");
 }
 } // namespace commandbufferscripttests
