@@ -491,8 +491,15 @@ bool RenderingCommandBuffer::GetAndCheckRT(const RenderTextureParam& target, con
     }
     if (target.nameID == -1)
     {
+        // Instance 0 is the screen; a texture destroyed since the recording is not, and the
+        // command must not draw there in its place.
         texture = ObjectByID<RenderTexture>(target.instanceID);
-        return true;
+        if (texture != nullptr || target.instanceID == 0)
+            return true;
+        LogCommandBufferOnce(Format("CommandBuffer: render texture %i not found while executing %s (%s)",
+                                    target.instanceID, m_Name.c_str(), context),
+                             false);
+        return false;
     }
     for (const TemporaryRT& temp : m_TempRTs)
         if (temp.nameID == target.nameID)
@@ -662,7 +669,9 @@ void RenderingCommandBuffer::ExecuteCommandBuffer(ShaderPassContext& passContext
             const RenderTextureParam sourceParam = FromTriple(r.source);
             Texture* source = nullptr;
             RenderTexture* sourceRT = nullptr;
-            if (sourceParam.builtinType == 0 && sourceParam.nameID == -1)
+            // Type 15 marks a texture object given as the source (any texture, not only a
+            // render texture).
+            if ((sourceParam.builtinType == 0 || sourceParam.builtinType == 15) && sourceParam.nameID == -1)
                 source = ObjectByID<Texture>(sourceParam.instanceID);
             else if (GetAndCheckRT(sourceParam, "Blit source", sourceRT))
                 source = sourceRT;
