@@ -1,6 +1,7 @@
 // The script camera over the engine camera: the lists and the main camera, conversions, the
 // settings with checks of their own, command buffers at events, picks and cube renders.
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
+#include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/CommandBuffer.h"
 #include "scripting-api/NativeLayout.h"
@@ -319,5 +320,18 @@ TEST_F(CameraScriptTest, ADestroyedCameraRaisesOnEveryInstanceMember)
              [&] { camera.get_fieldOfView(); }, [&] { camera.WorldToScreenPoint(Vector3(0, 0, 1)); },
              [&] { camera.get_commandBufferCount(); }, [&] { camera.RaycastTry(OrvaneEngine::Ray(), 1.0f, -1); }})
         EXPECT_EQ(ScriptExceptionRaisedBy(call), raised);
+}
+// The engine raises the three callbacks through the camera class's methods, found by name.
+TEST_F(CameraScriptTest, TheEngineFiresTheCallbacksByTheirNames)
+{
+    const CameraRef camera = MakeCamera("Eye");
+    std::vector<std::string> heard;
+    CameraRef::onPreCull = [&](const CameraRef& c) { heard.push_back(c == camera ? "cull" : "cull of another"); };
+    CameraRef::onPostRender = [&](const CameraRef& c) { heard.push_back(c == camera ? "post" : "post of another"); };
+    for (const char* method : {"FireOnPreCull", "FireOnPreRender", "FireOnPostRender"})
+        EXPECT_EQ(Scripting::CallStaticMethodWithObject("Camera", method, camera.GetWrapper()),
+                  Scripting::InvokeResult::kInvoked)
+            << method;
+    EXPECT_EQ(heard, (std::vector<std::string>{"cull", "post"}));
 }
 } // namespace camerascripttests

@@ -15,14 +15,20 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/Testing/ContentShaders.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasManager.h"
+#include "Runtime/UI/UIBatches.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/CameraRef.h"
+#include "scripting-api/Canvas.h"
 #include "scripting-api/CommandBuffer.h"
 #include "scripting-api/Graphics.h"
 #include "scripting-api/Material.h"
 #include "scripting-api/Mesh.h"
+#include "scripting-api/RectTransformUtility.h"
 #include "scripting-api/RenderTexture.h"
 #include "scripting-api/Texture2D.h"
+#include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/Tests/UITestHost.h"
 
 #include <gtest/gtest.h>
@@ -92,11 +98,21 @@ protected:
         gpu.device->SetWorldMatrix(Matrix4x4f::identity);
         gpu.device->SetViewMatrix(Matrix4x4f::identity);
         gpu.device->SetProjectionMatrix(Matrix4x4f::identity);
+        // The engine's copy material (blits, cube faces) finds its shader by name.
+        copyShader = ContentShadersForTests::LoadContentShader("Internal-BlitCopy");
+        ASSERT_NE(copyShader, nullptr);
+        mapper = static_cast<ScriptMapper*>(
+            Object::Produce(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
+        mapper->AddShader(copyShader, "Hidden/BlitCopy");
     }
     void TearDown() override
     {
         if (started)
         {
+            SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
+            if (mapper != nullptr)
+                DestroySingleObject(mapper);
             ::RenderTexture::SetActive(nullptr, 0, -1, 0);
             OrvaneEngine::CameraRef::ResetForTests();
             Graphics::ResetForTests();
@@ -190,18 +206,14 @@ protected:
 
     RealGfxDeviceGLES gpu;
     bool started = false;
+    Shader* copyShader = nullptr;
+    ScriptMapper* mapper = nullptr;
 };
 
 TEST_F(GraphicsPixelTest, BlitCopiesAFourColourTextureIntoARenderTexturesQuadrants)
 {
     ScriptRef<OrvaneEngine::Texture2D> source = FourColours();
-    ScriptRef<OrvaneEngine::Material> copy = ContentMaterial("Internal-BlitCopy");
-    ASSERT_NE(copy->Native()->GetShader(), nullptr);
-    // The engine's copy material finds its shader by name.
-    auto* mapper =
-        static_cast<ScriptMapper*>(Object::Produce(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
-    mapper->AddShader(copy->Native()->GetShader(), "Hidden/BlitCopy");
+    ScriptRef<OrvaneEngine::Material> copy = MaterialWith(copyShader);
 
     // Through a material: the destination becomes the target.
     ScriptRef<OrvaneEngine::RenderTexture> through = Scripting::New<OrvaneEngine::RenderTexture>(kSize, kSize, 0);
@@ -223,9 +235,6 @@ TEST_F(GraphicsPixelTest, BlitCopiesAFourColourTextureIntoARenderTexturesQuadran
     EXPECT_EQ(OrvaneEngine::RenderTexture::get_active(), current.Get());
     ExpectProbes(gpu.Read(), Quadrants(), "blit into the current target");
     EXPECT_EQ(gpu.DrainGLErrors(), 0u);
-    ImageFilters::CleanupImageFilterGlobals();
-    SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
-    DestroySingleObject(mapper);
 }
 
 TEST_F(GraphicsPixelTest, DrawMeshNowDrawsWithTheLastPassAndPutsTheMatricesBack)
@@ -345,6 +354,118 @@ TEST_F(GraphicsPixelTest, ACommandBufferAtACameraEventDrawsOverItsClearColour)
     // The commands after it still run, on the camera's own target.
     ExpectProbes(ReadScreen(), {{"left", 16, 32, kRed}, {"right", 48, 32, kRed}}, "second render");
     camera.RemoveAllCommandBuffers();
+    EXPECT_EQ(gpu.DrainGLErrors(), 0u);
+}
+int s_FacesRendered = 0;
+void CountFace(int)
+{
+    ++s_FacesRendered;
+}
+
+// Each face a cube render draws ends with the camera's last event: a plug-in event there counts
+// the faces.
+TEST_F(GraphicsPixelTest, ACubeRenderDrawsEachFaceOfItsMaskAndPutsTheCameraBack)
+{
+    Orvane::GameObject& eye = MakeObject("Eye");
+    auto* native = static_cast<::Camera*>(AddComponent(eye, "Camera"));
+    ASSERT_NE(native, nullptr);
+    const OrvaneEngine::CameraRef camera = OrvaneEngine::CameraRef::From(native);
+    camera.set_fieldOfView(40.0f);
+    ScriptRef<OrvaneEngine::Rendering::CommandBuffer> counter =
+        Scripting::New<OrvaneEngine::Rendering::CommandBuffer>();
+    counter->IssuePluginEvent(reinterpret_cast<intptr_t>(&CountFace), 1);
+    camera.AddCommandBuffer(OrvaneEngine::CameraEvent::AfterEverything, counter.Get());
+
+    ScriptRef<OrvaneEngine::RenderTexture> cube = Scripting::New<OrvaneEngine::RenderTexture>(16, 16, 16);
+    cube->set_isCubemap(true);
+    struct Case
+    {
+        int mask; // -1: the default
+        int faces;
+    };
+    for (const Case& c : {Case{-1, 6}, Case{0b000101, 2}, Case{0b100000, 1}})
+    {
+        s_FacesRendered = 0;
+        CapturedLog log;
+        const bool rendered =
+            c.mask < 0 ? camera.RenderToCubemap(cube.Get()) : camera.RenderToCubemap(cube.Get(), c.mask);
+        EXPECT_TRUE(rendered) << c.mask;
+        EXPECT_EQ(s_FacesRendered, c.faces) << c.mask;
+        EXPECT_TRUE(log.Text().empty()) << log.Text();
+    }
+    // The camera is as it was.
+    EXPECT_FLOAT_EQ(camera.get_fieldOfView(), 40.0f);
+    EXPECT_EQ(camera.get_targetTexture(), nullptr);
+    camera.RemoveAllCommandBuffers();
+    EXPECT_EQ(gpu.DrainGLErrors(), 0u);
+}
+
+// A screen-space camera canvas: the rectangle test through the camera's ray agrees with where
+// the camera drew the image, pixel for pixel away from its edges.
+TEST_F(GraphicsPixelTest, ACameraCanvasRectangleContainsThePointsWhereItsImageIsDrawn)
+{
+    std::string error;
+    Shader* ui = ContentShadersForTests::LoadContentShader("UI-Default", &error);
+    ASSERT_NE(ui, nullptr) << error;
+    OrvaneEngine::Canvas::GetDefaultCanvasMaterial()->Native()->SetShader(ui);
+
+    Orvane::GameObject& eye = MakeObject("Eye");
+    auto* native = static_cast<::Camera*>(AddComponent(eye, "Camera"));
+    ASSERT_NE(native, nullptr);
+    const OrvaneEngine::CameraRef camera = OrvaneEngine::CameraRef::From(native);
+    camera.set_clearFlags(kCameraClearSolidColor);
+    camera.set_backgroundColor(OrvaneEngine::Color(0, 0, 0, 1));
+    camera.set_nearClipPlane(1.0f);
+    camera.set_farClipPlane(200.0f);
+    camera.ResetAspect();
+
+    Build("Canvas: Canvas\n  Img: CanvasRenderer Image size=20x12\n");
+    OrvaneEngine::Canvas& canvas = Get<OrvaneEngine::Canvas>("Canvas");
+    canvas.set_renderMode(OrvaneEngine::Canvas::ScreenSpaceCamera);
+    canvas.set_worldCamera(camera);
+    canvas.set_planeDistance(100.0f);
+    Rect("Img").set_anchoredPosition(OrvaneEngine::Vector2(9, -7));
+    Get<OrvaneEngine::UI::Image>("Img").set_color(OrvaneEngine::Color(1, 0, 0, 1));
+
+    Frame();
+    UI::CanvasManager& manager = UI::GetCanvasManager();
+    manager.UpdateCanvasRectTransforms();
+    manager.AlignCanvasRectTransformsWithCamera();
+    manager.WillRenderCanvases();
+    for (UI::Canvas* c : manager.GetCanvases())
+        UI::WaitOnBatchGeneration(c->GetBatches());
+    manager.EmitScreenSpaceCameraGeometry();
+    ClearScreen(ColorRGBAf(1, 1, 1, 1));
+    camera.Render();
+    const std::vector<Pixel> pixels = ReadScreen();
+    ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+    auto at = [&](int x, int y) { return pixels[size_t(y) * kSize + x]; };
+
+    int inside = 0, outside = 0;
+    const OrvaneEngine::RectTransformRef rect = Rect("Img");
+    for (int y = 1; y < kSize - 1; ++y)
+        for (int x = 1; x < kSize - 1; ++x)
+        {
+            const bool red = Near(at(x, y), kRed);
+            // Pixels on the image's edge are left to the rasterizer's rules.
+            bool edge = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    edge = edge || Near(at(x + dx, y + dy), kRed) != red;
+            if (edge)
+                continue;
+            if (!red)
+                EXPECT_TRUE(Near(at(x, y), Pixel{0, 0, 0, 255})) << x << "," << y << ": " << Describe(at(x, y));
+            const OrvaneEngine::Vector2 point(float(x) + 0.5f, float(y) + 0.5f);
+            const bool contains =
+                OrvaneEngine::RectTransformUtility::RectangleContainsScreenPoint(rect, point, camera.GetWrapper());
+            EXPECT_EQ(contains, red) << "pixel " << x << "," << y;
+            (red ? inside : outside) += 1;
+        }
+    // The image is 20 x 12 pixels, centred 9 right of and 7 below the screen's centre.
+    EXPECT_GT(inside, 100);
+    EXPECT_GT(outside, 2000);
+    EXPECT_TRUE(Near(at(32 + 9, 32 - 7), kRed));
     EXPECT_EQ(gpu.DrainGLErrors(), 0u);
 }
 } // namespace graphicspixeltests

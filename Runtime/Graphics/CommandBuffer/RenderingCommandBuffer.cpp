@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
 #include "Runtime/Graphics/CommandBuffer/CommandRecordReader.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingPluginEvents.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -117,13 +118,13 @@ struct TempRTRecord
 };
 static_assert(sizeof(TempRTRecord) == 32, "GetTemporaryRT record");
 
-// 4-byte event id, then the 8-byte callback: 12 bytes, read with memcpy at 4-byte alignment.
+// The event id, then the callback's ID in the plug-in event table (never its address).
 struct PluginEventRecord
 {
     int32_t eventID;
-    uint8_t callback[sizeof(void (*)(int))];
+    uint32_t callbackID;
 };
-static_assert(sizeof(PluginEventRecord) == 4 + sizeof(void (*)(int)), "IssuePluginEvent record");
+static_assert(sizeof(PluginEventRecord) == 8, "IssuePluginEvent record");
 
 TargetTriple ToTriple(const RenderTextureParam& p)
 {
@@ -466,10 +467,7 @@ void RenderingCommandBuffer::AddSetShadowSamplingMode(const RenderTextureParam& 
 void RenderingCommandBuffer::AddIssuePluginEvent(PluginEventCallback callback, int eventID)
 {
     WriteCommand(kRenderCommandIssuePluginEvent);
-    PluginEventRecord r;
-    r.eventID = eventID;
-    std::memcpy(r.callback, &callback, sizeof(callback));
-    m_Buffer.WriteValueType(r);
+    m_Buffer.WriteValueType(PluginEventRecord{eventID, RenderingPluginEvents::Register(callback)});
 }
 
 // ---- Execution ----
@@ -801,10 +799,15 @@ void RenderingCommandBuffer::ExecuteCommandBuffer(ShaderPassContext& passContext
         {
             PluginEventRecord r;
             ok = reader.Read(r);
-            PluginEventCallback callback = nullptr;
-            std::memcpy(&callback, r.callback, sizeof(callback));
-            if (ok && callback)
+            if (!ok)
+                break;
+            PluginEventCallback callback = RenderingPluginEvents::Find(r.callbackID);
+            if (callback != nullptr)
                 device.InsertCustomMarkerCallback(callback, r.eventID);
+            else
+                LogCommandBufferOnce(Format("CommandBuffer: unknown plug-in event callback %u while executing %s",
+                                            r.callbackID, m_Name.c_str()),
+                                     false);
             break;
         }
         default:
