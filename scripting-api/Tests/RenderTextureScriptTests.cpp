@@ -2,6 +2,7 @@
 // find their surface again on every use and refuse one that is gone.
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Math/ActiveColorSpace.h"
 #include "scripting-api/RenderTexture.h"
 #include "scripting-api/Tests/RenderingScriptFixture.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
@@ -86,6 +87,38 @@ TEST_F(RenderTextureScriptTest, ConstructionSetsSizeDepthAndColourSpace)
     EXPECT_EQ(plain->NativeRT().GetDimension(), kTexDim2D);
 }
 
+// The engine keeps sRGB only while the project renders in linear space; there the default
+// read-write follows the colour space and 2 asks for it.
+TEST_F(RenderTextureScriptTest, SRGBFollowsTheReadWriteModeInLinearSpaceOnly)
+{
+    struct Case
+    {
+        int colorSpace;
+        RenderTextureReadWrite readWrite;
+        bool srgb;
+    };
+    const Case cases[] = {
+        {kGammaColorSpace, RenderTextureReadWrite::Default, false},
+        {kGammaColorSpace, RenderTextureReadWrite::sRGB, false},
+        {kLinearColorSpace, RenderTextureReadWrite::Default, true},
+        {kLinearColorSpace, RenderTextureReadWrite::Linear, false},
+        {kLinearColorSpace, RenderTextureReadWrite::sRGB, true},
+    };
+    static int s_Space = kGammaColorSpace;
+    for (const Case& c : cases)
+    {
+        s_Space = c.colorSpace;
+        SetValidatedColorSpaceProvider([] { return s_Space; });
+        ScriptRef<RenderTexture> made = Scripting::New<RenderTexture>(16, 16, 0, 0, c.readWrite);
+        EXPECT_EQ(made->get_sRGB(), c.srgb) << c.colorSpace << " " << int(c.readWrite);
+        RenderTexture* temporary = RenderTexture::GetTemporary(16, 16, 0, 0, c.readWrite);
+        ASSERT_NE(temporary, nullptr);
+        EXPECT_EQ(temporary->get_sRGB(), c.srgb) << c.colorSpace << " " << int(c.readWrite);
+        RenderTexture::ReleaseTemporary(temporary);
+    }
+    ResetActiveColorSpaceForTests();
+}
+
 TEST_F(RenderTextureScriptTest, ABufferKeptAcrossReleaseOrRecreationIsNoLongerValid)
 {
     ScriptRef<RenderTexture> texture = Scripting::New<RenderTexture>(32, 32, 24);
@@ -123,6 +156,18 @@ TEST_F(RenderTextureScriptTest, ABufferKeptAcrossReleaseOrRecreationIsNoLongerVa
              [&] { none.get_loadAction(); }, [&] { none.set_loadAction(RenderBufferLoadAction::Load); },
              [&] { none.get_storeAction(); }, [&] { none.SetStoreAction(RenderBufferStoreAction::Store); }})
         EXPECT_EQ(ScriptExceptionRaisedBy(call), stale);
+
+    // Every road that takes buffers finds them gone: camera targets and graphics targets.
+    const OrvaneEngine::CameraRef camera = MakeCamera("Eye");
+    const std::vector<std::function<void()>> targets = {
+        [&] { camera.SetTargetBuffers(color, depth); },
+        [&] { camera.SetTargetBuffers(std::vector<RenderBuffer>{color}, depth); },
+        [&] { OrvaneEngine::Graphics::SetRenderTarget(color, depth); },
+        [&] { OrvaneEngine::Graphics::SetRenderTarget(std::vector<RenderBuffer>{color}, depth); },
+    };
+    for (const auto& target : targets)
+        EXPECT_EQ(ScriptExceptionRaisedBy(target), stale);
+    EXPECT_EQ(camera.get_targetTexture(), nullptr);
 
     // A destroyed texture is as gone as a released one.
     const RenderBuffer again = texture->get_colorBuffer();
