@@ -321,6 +321,20 @@ TEST_F(CameraScriptTest, ADestroyedCameraRaisesOnEveryInstanceMember)
              [&] { camera.get_commandBufferCount(); }, [&] { camera.RaycastTry(OrvaneEngine::Ray(), 1.0f, -1); }})
         EXPECT_EQ(ScriptExceptionRaisedBy(call), raised);
 }
+TEST_F(CameraScriptTest, SetupCurrentMakesTheCameraCurrentAndNullGivesTheScreenBack)
+{
+    const CameraRef camera = MakeCamera("Eye");
+    ScriptRef<OrvaneEngine::RenderTexture> target = Scripting::New<OrvaneEngine::RenderTexture>(32, 32, 0);
+    camera.set_targetTexture(target.Get());
+    EXPECT_FALSE(CameraRef::get_current());
+    CameraRef::SetupCurrent(camera);
+    EXPECT_TRUE(CameraRef::get_current() == camera);
+    EXPECT_EQ(OrvaneEngine::RenderTexture::get_active(), target.Get());
+    CameraRef::SetupCurrent(CameraRef());
+    EXPECT_FALSE(CameraRef::get_current());
+    EXPECT_EQ(OrvaneEngine::RenderTexture::get_active(), nullptr);
+}
+
 // The engine raises the three callbacks through the camera class's methods, found by name.
 TEST_F(CameraScriptTest, TheEngineFiresTheCallbacksByTheirNames)
 {
