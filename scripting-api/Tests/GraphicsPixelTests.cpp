@@ -310,6 +310,27 @@ TEST_F(GraphicsPixelTest, ANinePatchKeepsItsBordersUnscaled)
     EXPECT_EQ(gpu.DrainGLErrors(), 0u);
 }
 
+// The short forms tint with grey (128, 128, 128, 128), which the GUI shader's doubling turns into
+// the texture's own colour; a colour given tints with that colour.
+TEST_F(GraphicsPixelTest, DrawTextureTintsWithMidGreyUnlessGivenAColour)
+{
+    ScriptRef<OrvaneEngine::Texture2D> texture = TextureOf(1, 1, {Pixel{100, 160, 200, 255}});
+    ScriptRef<OrvaneEngine::Material> gui = ContentMaterial("Internal-GUITexture");
+    Matrix4x4f pixels;
+    pixels.SetOrtho(0.0f, float(kSize), float(kSize), 0.0f, -1.0f, 100.0f);
+    gpu.device->SetProjectionMatrix(pixels);
+
+    ClearScreen(ColorRGBAf(0, 0, 0, 1));
+    Graphics::DrawTexture(OrvaneEngine::Rect(0, 0, 32, 64), texture.Get(), gui.Get());
+    Graphics::DrawTexture(OrvaneEngine::Rect(32, 0, 32, 64), texture.Get(), OrvaneEngine::Rect(0, 0, 1, 1), 0, 0, 0, 0,
+                          OrvaneEngine::Color(0.25f, 0.25f, 0.25f, 0.5f), gui.Get());
+    ExpectProbes(ReadScreen(),
+                 {{"grey tint: the texture as it is", 16, 32, Pixel{100, 160, 200, 255}},
+                  {"a quarter, doubled: half the texture", 48, 32, Pixel{50, 80, 100, 255}}},
+                 "tints");
+    EXPECT_EQ(gpu.DrainGLErrors(), 0u);
+}
+
 TEST_F(GraphicsPixelTest, ACommandBufferAtACameraEventDrawsOverItsClearColour)
 {
     Orvane::GameObject& eye = MakeObject("Eye");
