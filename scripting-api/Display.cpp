@@ -159,16 +159,16 @@ int Display::get_renderingHeight() const
 
 RenderBuffer Display::get_colorBuffer() const
 {
-    RenderBuffer color, depth;
-    GetRenderingBuffersImpl(m_NativeDisplay, &color.m_BufferPtr, &depth.m_BufferPtr);
-    return color;
+    intptr_t color = 0, depth = 0;
+    GetRenderingBuffersImpl(m_NativeDisplay, &color, &depth);
+    return RenderBuffer::Of(nullptr, reinterpret_cast<const RenderSurfaceBase*>(color));
 }
 
 RenderBuffer Display::get_depthBuffer() const
 {
-    RenderBuffer color, depth;
-    GetRenderingBuffersImpl(m_NativeDisplay, &color.m_BufferPtr, &depth.m_BufferPtr);
-    return depth;
+    intptr_t color = 0, depth = 0;
+    GetRenderingBuffersImpl(m_NativeDisplay, &color, &depth);
+    return RenderBuffer::Of(nullptr, reinterpret_cast<const RenderSurfaceBase*>(depth));
 }
 
 void Display::SetRenderingResolution(int width, int height)

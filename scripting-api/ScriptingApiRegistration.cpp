@@ -24,6 +24,9 @@
 #include "scripting-api/Display.h"
 #include "scripting-api/Events/OrvaneEvent.h"
 #include "scripting-api/Font.h"
+#include "scripting-api/CameraRef.h"
+#include "scripting-api/CommandBuffer.h"
+#include "scripting-api/RenderTexture.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/GeometryUtility.h"
 #include "scripting-api/Hash128.h"
@@ -175,6 +178,9 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::WebCamTexture::Register();
     OrvaneEngine::Shader::Register();
     OrvaneEngine::Material::Register();
+    OrvaneEngine::RenderTexture::Register();
+    OrvaneEngine::CameraRef::Register();
+    OrvaneEngine::Rendering::CommandBuffer::Register();
     OrvaneEngine::Events::RegisterEventClasses();
     RegisterUIScriptClasses();
 }

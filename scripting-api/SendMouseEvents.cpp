@@ -70,13 +70,13 @@ void SendMouseEvents::DoSendMouseEvents(int skipRTCameras)
             const int layerMask = camera.get_cullingMask() & camera.get_eventMask();
             const bool hides = camera.get_clearFlags() == 1 || camera.get_clearFlags() == 2;
 
-            const GameObjectRef hit3D = CameraRef::RaycastTry(ray, distance, layerMask);
+            const GameObjectRef hit3D = camera.RaycastTry(ray, distance, layerMask);
             if (hit3D)
                 state.currentHit[kPhysics3DSlot] = HitInfo{hit3D, camera};
             else if (hides)
                 state.currentHit[kPhysics3DSlot] = HitInfo();
 
-            const GameObjectRef hit2D = CameraRef::RaycastTry2D(ray, distance, layerMask);
+            const GameObjectRef hit2D = camera.RaycastTry2D(ray, distance, layerMask);
             if (hit2D)
                 state.currentHit[kPhysics2DSlot] = HitInfo{hit2D, camera};
             else if (hides)

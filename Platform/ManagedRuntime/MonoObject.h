@@ -81,12 +81,14 @@ private:
     void RetainIfSet()
     {
         if (m_Object != nullptr)
-            m_Object->Retain();
+            m_Object->MonoObject::Retain();
     }
     void ReleaseIfSet()
     {
+        // Qualified: a script class may have a Release of its own (a render texture's, a
+        // command buffer's), which must not stand in for dropping the reference.
         if (m_Object != nullptr)
-            m_Object->Release();
+            m_Object->MonoObject::Release();
     }
 
     T* m_Object = nullptr;

@@ -115,6 +115,7 @@ public:
     void SetLightProbeIndex(int index) const { m_LightProbeIndex = index; }
     // The transform whose position replaces the bounds centre in probe lookups.
     const PPtr<Transform>& GetProbeAnchorReference() const { return m_ProbeAnchor; }
+    void SetProbeAnchorReference(const PPtr<Transform>& anchor) { m_ProbeAnchor = anchor; }
 
     void SetTransformDirty() { m_TransformDirty = true; }
     void SetBoundsDirty() { m_BoundsDirty = true; }

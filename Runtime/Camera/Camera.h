@@ -414,11 +414,19 @@ public:
     // Takes the other camera's transform, layer and settings; the render order is not updated.
     void CopyFrom(const Camera& other);
 
+    // ---- Stored settings scripts reach ----
+    void SetOcclusionCulling(bool enabled) { m_OcclusionCulling = enabled; }
+    // Set at each render: the distance moved since the previous render per second.
+    const Vector3f& GetVelocity() const { return m_Velocity; }
+    bool GetClearStencilAfterLightingPass() const { return m_ClearStencilAfterLightingPass; }
+    void SetClearStencilAfterLightingPass(bool clear) { m_ClearStencilAfterLightingPass = clear; }
+
 private:
     Matrix4x4f m_StereoViewMatrices[2];
     Matrix4x4f m_StereoProjectionMatrices[2];
     bool m_ImplicitStereoViewMatrices = true;
     bool m_ImplicitStereoProjectionMatrices = true;
+    bool m_ClearStencilAfterLightingPass = false;
 };
 
 // The camera's pixel rectangle, or the whole screen for none.

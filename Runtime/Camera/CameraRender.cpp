@@ -859,6 +859,7 @@ void Camera::CopyFrom(const Camera& other)
     m_EventMask = other.m_EventMask;
     m_Depth = other.m_Depth;
     m_Velocity = other.m_Velocity;
+    m_ClearStencilAfterLightingPass = other.m_ClearStencilAfterLightingPass;
     m_LastPosition = other.m_LastPosition;
     m_OrthographicSize = other.m_OrthographicSize;
     m_FieldOfView = other.m_FieldOfView;

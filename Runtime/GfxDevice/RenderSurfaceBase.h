@@ -4,6 +4,7 @@
 // buffers); placeholder ("dummy") surfaces stand where no buffer exists, keeping the size.
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
+#include <atomic>
 #include <cstdint>
 
 // The shape of a surface: width, height, depth (1), samples, and a fifth word (1).
@@ -35,6 +36,17 @@ enum RenderSurfaceLoadAction : int
     kLoadActionDontCare = 2,
 };
 
+// A number no other surface made in this process has (never 0): a handle that keeps it can tell
+// its surface from a later one made at the same address.
+inline uint32_t NextRenderSurfaceGeneration()
+{
+    static std::atomic<uint32_t> s_Last{0};
+    uint32_t generation = 0;
+    while (generation == 0)
+        generation = s_Last.fetch_add(1, std::memory_order_relaxed) + 1;
+    return generation;
+}
+
 struct RenderSurfaceBase
 {
     virtual ~RenderSurfaceBase() = default;
@@ -55,4 +67,5 @@ struct RenderSurfaceBase
     bool backBuffer = false;
     // No buffer behind it: drawing to it draws nothing.
     bool dummy = false;
+    uint32_t generation = NextRenderSurfaceGeneration();
 };

@@ -191,8 +191,8 @@ TEST_F(ScreenTest, ScriptsReachTheDisplayCursorAndSystemCallsByName)
     // No display surfaces yet: both buffers are empty, and neither names a render texture.
     const OrvaneEngine::RenderBuffer color = Display::get_main().get_colorBuffer();
     const OrvaneEngine::RenderBuffer depth = Display::get_main().get_depthBuffer();
-    EXPECT_EQ(color.m_BufferPtr, 0);
-    EXPECT_EQ(depth.m_BufferPtr, 0);
+    EXPECT_TRUE(color.IsEmpty());
+    EXPECT_TRUE(depth.IsEmpty());
     EXPECT_EQ(color.m_RenderTextureInstanceID, 0);
 
     // The engine raises the event through the class's method.

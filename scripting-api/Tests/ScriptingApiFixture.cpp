@@ -6,8 +6,10 @@
 #include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/Application.h"
+#include "scripting-api/CameraRef.h"
 #include "scripting-api/CrashReport.h"
 #include "scripting-api/Font.h"
+#include "scripting-api/Graphics.h"
 #include "scripting-api/ScriptingApiRegistration.h"
 #include "scripting-api/SendMouseEvents.h"
 #include "scripting-api/StackTraceUtility.h"
@@ -48,6 +50,8 @@ void ScriptingApiTest::TearDown()
     OrvaneEngine::Font::ResetForTests();
     OrvaneEngine::Application::ResetForTests();
     OrvaneEngine::SendMouseEvents::ResetForTests();
+    OrvaneEngine::CameraRef::ResetForTests();
+    OrvaneEngine::Graphics::ResetForTests();
     OrvaneEngine::UnhandledExceptionHandler::SetMainThreadEndForTests(nullptr);
     MonoManagerTest::TearDown();
 }

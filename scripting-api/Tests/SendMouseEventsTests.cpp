@@ -40,7 +40,7 @@ struct MouseProbe : BehaviourScriptTesting::LifeProbe
 GameObjectRef s_Left;
 GameObjectRef s_Right;
 // The 3D physics scene: the left half of the screen is one object, the right half another.
-GameObjectRef HalfScreenRaycast(const OrvaneEngine::Ray& ray, float, int)
+GameObjectRef HalfScreenRaycast(const OrvaneEngine::Ray& ray, float, int, int)
 {
     return ray.get_origin().x < 0.0f ? s_Left : s_Right;
 }
@@ -125,8 +125,8 @@ TEST_F(SendMouseEventsTest, TheCameraListFillsAnArrayOfItsSize)
     std::vector<CameraRef> none;
     EXPECT_EQ(ScriptExceptionRaisedBy([&] { CameraRef::GetAllCameras(none); }),
               std::string("ArgumentException: ") + CameraRef::kArrayTooSmallMessage);
-    EXPECT_FALSE(CameraRef::RaycastTry(OrvaneEngine::Ray(), 1.0f, -1));
-    EXPECT_FALSE(CameraRef::RaycastTry(cameras[0].ScreenPointToRay(OrvaneEngine::Vector3(10, 10, 0)), 1e-8f, -1));
+    EXPECT_FALSE(cameras[0].RaycastTry(OrvaneEngine::Ray(), 1.0f, -1));
+    EXPECT_FALSE(cameras[0].RaycastTry(cameras[0].ScreenPointToRay(OrvaneEngine::Vector3(10, 10, 0)), 1e-8f, -1));
 }
 
 TEST_F(SendMouseEventsTest, PressedOnOneObjectAndReleasedOverAnother)

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
 #include "Runtime/Graphics/CommandBuffer/CommandRecordReader.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingPluginEvents.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -117,13 +118,13 @@ struct TempRTRecord
 };
 static_assert(sizeof(TempRTRecord) == 32, "GetTemporaryRT record");
 
-// 4-byte event id, then the 8-byte callback: 12 bytes, read with memcpy at 4-byte alignment.
+// The event id, then the callback's ID in the plug-in event table (never its address).
 struct PluginEventRecord
 {
     int32_t eventID;
-    uint8_t callback[sizeof(void (*)(int))];
+    uint32_t callbackID;
 };
-static_assert(sizeof(PluginEventRecord) == 4 + sizeof(void (*)(int)), "IssuePluginEvent record");
+static_assert(sizeof(PluginEventRecord) == 8, "IssuePluginEvent record");
 
 TargetTriple ToTriple(const RenderTextureParam& p)
 {
@@ -466,10 +467,7 @@ void RenderingCommandBuffer::AddSetShadowSamplingMode(const RenderTextureParam& 
 void RenderingCommandBuffer::AddIssuePluginEvent(PluginEventCallback callback, int eventID)
 {
     WriteCommand(kRenderCommandIssuePluginEvent);
-    PluginEventRecord r;
-    r.eventID = eventID;
-    std::memcpy(r.callback, &callback, sizeof(callback));
-    m_Buffer.WriteValueType(r);
+    m_Buffer.WriteValueType(PluginEventRecord{eventID, RenderingPluginEvents::Register(callback)});
 }
 
 // ---- Execution ----
@@ -491,8 +489,15 @@ bool RenderingCommandBuffer::GetAndCheckRT(const RenderTextureParam& target, con
     }
     if (target.nameID == -1)
     {
+        // Instance 0 is the screen; a texture destroyed since the recording is not, and the
+        // command must not draw there in its place.
         texture = ObjectByID<RenderTexture>(target.instanceID);
-        return true;
+        if (texture != nullptr || target.instanceID == 0)
+            return true;
+        LogCommandBufferOnce(Format("CommandBuffer: render texture %i not found while executing %s (%s)",
+                                    target.instanceID, m_Name.c_str(), context),
+                             false);
+        return false;
     }
     for (const TemporaryRT& temp : m_TempRTs)
         if (temp.nameID == target.nameID)
@@ -662,7 +667,9 @@ void RenderingCommandBuffer::ExecuteCommandBuffer(ShaderPassContext& passContext
             const RenderTextureParam sourceParam = FromTriple(r.source);
             Texture* source = nullptr;
             RenderTexture* sourceRT = nullptr;
-            if (sourceParam.builtinType == 0 && sourceParam.nameID == -1)
+            // Type 15 marks a texture object given as the source (any texture, not only a
+            // render texture).
+            if ((sourceParam.builtinType == 0 || sourceParam.builtinType == 15) && sourceParam.nameID == -1)
                 source = ObjectByID<Texture>(sourceParam.instanceID);
             else if (GetAndCheckRT(sourceParam, "Blit source", sourceRT))
                 source = sourceRT;
@@ -792,10 +799,15 @@ void RenderingCommandBuffer::ExecuteCommandBuffer(ShaderPassContext& passContext
         {
             PluginEventRecord r;
             ok = reader.Read(r);
-            PluginEventCallback callback = nullptr;
-            std::memcpy(&callback, r.callback, sizeof(callback));
-            if (ok && callback)
+            if (!ok)
+                break;
+            PluginEventCallback callback = RenderingPluginEvents::Find(r.callbackID);
+            if (callback != nullptr)
                 device.InsertCustomMarkerCallback(callback, r.eventID);
+            else
+                LogCommandBufferOnce(Format("CommandBuffer: unknown plug-in event callback %u while executing %s",
+                                            r.callbackID, m_Name.c_str()),
+                                     false);
             break;
         }
         default:

@@ -96,6 +96,8 @@ public:
     void AddSetGlobalMatrix(int nameID, const Matrix4x4f& value);
     void AddSetGlobalTexture(int nameID, const RenderTextureParam& texture);
     void AddSetShadowSamplingMode(const RenderTextureParam& shadowMap, int mode);
+    // The stream keeps the callback's ID in the plug-in event table; an ID the table does not
+    // know when the command runs is logged once and skipped.
     void AddIssuePluginEvent(PluginEventCallback callback, int eventID);
     // Empties the commands, keeping the memory and the temporary-texture list.
     void ClearCommands() { m_Buffer.Clear(); }

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingPluginEvents.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -156,7 +157,7 @@ TEST_F(CommandBufferTest, EachCommandIsItsTypeWordAndAFixedRecord)
         {"SetGlobalTexture", [](RenderingCommandBuffer& b) { b.AddSetGlobalTexture(1, RenderTextureParam()); }, 16},
         {"SetShadowSamplingMode",
          [](RenderingCommandBuffer& b) { b.AddSetShadowSamplingMode(RenderTextureParam(), 1); }, 16},
-        {"IssuePluginEvent", [](RenderingCommandBuffer& b) { b.AddIssuePluginEvent(&RecordEvent, 3); }, 12},
+        {"IssuePluginEvent", [](RenderingCommandBuffer& b) { b.AddIssuePluginEvent(&RecordEvent, 3); }, 8},
     };
     for (const Case& c : cases)
     {
@@ -345,6 +346,27 @@ TEST_F(CommandBufferTest, APluginEventCallsTheCallbackWithItsId)
     buffer->AddIssuePluginEvent(&RecordEvent, 77);
     buffer->ExecuteCommandBuffer(GetDefaultPassContext());
     EXPECT_EQ(s_LastPluginEvent, 77);
+}
+
+// The stream holds the callback's table ID, not its address: a callback the table no longer
+// knows is never called, and is logged once.
+TEST_F(CommandBufferTest, APluginEventWhoseCallbackTheTableDoesNotKnowIsSkippedWithALog)
+{
+    s_LastPluginEvent = -1;
+    buffer->SetName("Plug-ins");
+    buffer->AddIssuePluginEvent(&RecordEvent, 5);
+    RenderingPluginEvents::ResetForTests();
+    CapturedLog log;
+    buffer->ExecuteCommandBuffer(GetDefaultPassContext());
+    buffer->ExecuteCommandBuffer(GetDefaultPassContext());
+    EXPECT_EQ(s_LastPluginEvent, -1);
+    const std::string message = "CommandBuffer: unknown plug-in event callback 1 while executing Plug-ins";
+    const std::string text = log.Text();
+    ASSERT_NE(text.find(message), std::string::npos) << text;
+    EXPECT_EQ(text.find(message, text.find(message) + 1), std::string::npos) << text;
+    EXPECT_EQ(RenderingPluginEvents::Register(nullptr), 0u);
+    EXPECT_EQ(RenderingPluginEvents::Find(0), nullptr);
+    RenderingPluginEvents::ResetForTests();
 }
 
 TEST_F(CommandBufferTest, ACopiedBufferHasTheSameCommandsAndName)

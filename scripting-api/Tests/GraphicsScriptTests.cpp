@@ -1,0 +1,215 @@
+// Graphics from scripts without drawing: what DrawMesh queues, the checks of render target
+// selections, and what a refused request leaves behind.
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/GfxDevice/RenderSurfaceBase.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "scripting-api/Material.h"
+#include "scripting-api/MaterialPropertyBlock.h"
+#include "scripting-api/Mesh.h"
+#include "scripting-api/RenderTexture.h"
+#include "scripting-api/Shader.h"
+#include "scripting-api/Tests/RenderingScriptFixture.h"
+#include "scripting-api/Tests/ScriptingApiFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace graphicsscripttests
+{
+using OrvaneEngine::Graphics;
+using OrvaneEngine::RenderBuffer;
+using OrvaneEngine::RenderBufferLoadAction;
+using OrvaneEngine::RenderBufferStoreAction;
+using OrvaneEngine::RenderTargetSetup;
+using OrvaneEngine::RenderTexture;
+using ScriptingApiTesting::ScriptExceptionRaisedBy;
+
+class GraphicsScriptTest : public RenderingScriptTesting::RenderingScriptTest
+{
+protected:
+    void TearDown() override
+    {
+        Orvane::GetRendererScene().GetIntermediateRenderers().Clear();
+        RenderingScriptTest::TearDown();
+    }
+    static IntermediateRenderers& Queued() { return Orvane::GetRendererScene().GetIntermediateRenderers(); }
+    static float QueuedFloat(const IntermediateRenderer& renderer, const char* name)
+    {
+        const ShaderPropertySheet* sheet = renderer.GetPropertySheet();
+        if (sheet == nullptr)
+            return -1.0f;
+        const int32_t offset = sheet->FindPropertyOffset(Prismel::FastPropertyName(name), ShaderPropertySheet::kFloat);
+        return offset >= 0 ? sheet->GetFloatValue(offset) : -1.0f;
+    }
+};
+
+TEST_F(GraphicsScriptTest, DrawMeshQueuesWithItsDefaultsAndACopyOfTheBlock)
+{
+    OrvaneEngine::Mesh mesh;
+    mesh.set_vertices({OrvaneEngine::Vector3(0, 0, 0), OrvaneEngine::Vector3(2, 1, 0), OrvaneEngine::Vector3(0, 1, 3)});
+    mesh.set_subMeshCount(2);
+    mesh.SetTriangles({0, 1, 2}, 0);
+    mesh.SetTriangles({0, 2, 1}, 1);
+    ScriptRef<OrvaneEngine::Material> material = Scripting::New<OrvaneEngine::Material>();
+    OrvaneEngine::Matrix4x4 matrix = OrvaneEngine::Matrix4x4::get_identity();
+    matrix.m03 = 5.0f;
+
+    Graphics::DrawMesh(mesh, matrix, material.Get(), 7);
+    ASSERT_EQ(Queued().size(), 1u);
+    const auto& plain = static_cast<const MeshIntermediateRenderer&>(Queued()[0]);
+    EXPECT_EQ(plain.GetLayer(), 7);
+    EXPECT_EQ(plain.GetSubMeshIndex(), 0);
+    EXPECT_EQ(plain.GetShadowCastingMode(), kShadowCastingOn);
+    EXPECT_TRUE(plain.GetReceiveShadows());
+    EXPECT_EQ(plain.GetMesh(), &mesh.Native());
+    EXPECT_EQ(plain.GetMaterial(0), PPtr<Orvane::Material>(material->Native()));
+    EXPECT_EQ(plain.GetCustomProperties(), nullptr);
+    EXPECT_EQ(plain.GetProbeAnchorReference().GetInstanceID(), 0);
+
+    ScriptRef<OrvaneEngine::MaterialPropertyBlock> block = Scripting::New<OrvaneEngine::MaterialPropertyBlock>();
+    block->SetFloat("_Glow", 0.25f);
+    Graphics::DrawMesh(mesh, OrvaneEngine::Vector3(1, 2, 3), OrvaneEngine::Quaternion::get_identity(), material.Get(),
+                       3, OrvaneEngine::CameraRef(), 1, block.Get(), false, false);
+    block->SetFloat("_Glow", 0.75f);
+    ASSERT_EQ(Queued().size(), 2u);
+    const auto& withBlock = static_cast<const MeshIntermediateRenderer&>(Queued()[1]);
+    EXPECT_FLOAT_EQ(QueuedFloat(withBlock, "_Glow"), 0.25f);
+    EXPECT_EQ(withBlock.GetShadowCastingMode(), kShadowCastingOff);
+    EXPECT_FALSE(withBlock.GetReceiveShadows());
+    EXPECT_EQ(withBlock.GetSubMeshIndex(), 1);
+
+    // Nothing raises: a null mesh and material are queued as none, with zero bounds.
+    Graphics::DrawMesh(OrvaneEngine::Mesh(nullptr), matrix, nullptr, 0);
+    ASSERT_EQ(Queued().size(), 3u);
+    EXPECT_EQ(static_cast<const MeshIntermediateRenderer&>(Queued()[2]).GetMesh(), nullptr);
+}
+
+TEST_F(GraphicsScriptTest, DrawMeshNowNeedsASetPassFirst)
+{
+    OrvaneEngine::Mesh mesh;
+    CapturedLog log;
+    Graphics::DrawMeshNow(mesh, OrvaneEngine::Matrix4x4::get_identity());
+    EXPECT_NE(log.Text().find(Graphics::kNoSetPassMessage), std::string::npos);
+    ScriptRef<OrvaneEngine::Material> material = Scripting::New<OrvaneEngine::Material>();
+    ASSERT_TRUE(material->SetPass(0));
+    EXPECT_EQ(
+        ScriptExceptionRaisedBy([] { Graphics::DrawMeshNow(OrvaneEngine::Mesh(nullptr), OrvaneEngine::Matrix4x4()); }),
+        "NullReferenceException: ");
+}
+
+TEST_F(GraphicsScriptTest, SetupChecksRefuseBadSelectionsAndLeaveTheTarget)
+{
+    ScriptRef<RenderTexture> texture = Scripting::New<RenderTexture>(16, 16, 24);
+    ScriptRef<RenderTexture> active = Scripting::New<RenderTexture>(16, 16, 0);
+    const RenderBuffer color = texture->get_colorBuffer();
+    const RenderBuffer depth = texture->get_depthBuffer();
+    using L = RenderBufferLoadAction;
+    using S = RenderBufferStoreAction;
+    struct Case
+    {
+        const char* what;
+        RenderTargetSetup setup;
+        const char* message; // the start of the refusal; null when accepted
+    };
+    const Case cases[] = {
+        {"no colours", RenderTargetSetup({}, depth, 0, -1, {}, {}, L::Load, S::Store),
+         "ArgumentException: Invalid color buffer count"},
+        {"loads short", RenderTargetSetup({color}, depth, 0, -1, {}, {S::Store}, L::Load, S::Store),
+         "ArgumentException: Color LoadAction"},
+        {"stores long", RenderTargetSetup({color}, depth, 0, -1, {L::Load}, {S::Store, S::Store}, L::Load, S::Store),
+         "ArgumentException: Color StoreAction"},
+        {"colour load 1", RenderTargetSetup({color}, depth, 0, -1, {L::Clear}, {S::Store}, L::Load, S::Store),
+         "ArgumentException: Bad color load action 1"},
+        {"colour store 2", RenderTargetSetup({color}, depth, 0, -1, {L::Load}, {static_cast<S>(2)}, L::Load, S::Store),
+         "ArgumentException: Bad color store action 2"},
+        {"depth load 1", RenderTargetSetup({color}, depth, 0, -1, {L::Load}, {S::Store}, L::Clear, S::Store),
+         "ArgumentException: Bad depth load action 1"},
+        {"face 6", RenderTargetSetup({color}, depth, 0, 6, {L::Load}, {S::Store}, L::Load, S::Store),
+         "ArgumentException: Bad CubemapFace 6"},
+        {"nine colours",
+         RenderTargetSetup(std::vector<RenderBuffer>(9, color), depth, 0, -1, std::vector<L>(9), std::vector<S>(9),
+                           L::Load, S::Store),
+         "ArgumentException: More than 8 color buffers"},
+        {"no depth surface",
+         RenderTargetSetup({color}, RenderBuffer(), 0, -1, {L::Load}, {S::Store}, L::Load, S::Store),
+         "ArgumentException: Graphics.SetRenderTarget called with bad depth RenderBuffer."},
+        {"face -1, don't care",
+         RenderTargetSetup({color}, depth, 0, -1, {L::DontCare}, {S::DontCare}, L::Load, S::Store), nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        RenderTexture::set_active(active.Get());
+        const std::string raised = ScriptExceptionRaisedBy([&] { Graphics::SetRenderTarget(c.setup); });
+        if (c.message == nullptr)
+        {
+            EXPECT_EQ(raised, "") << c.what;
+            EXPECT_EQ(RenderTexture::get_active(), texture.Get()) << c.what;
+            continue;
+        }
+        EXPECT_EQ(raised.rfind(c.message, 0), 0u) << c.what << ": " << raised;
+        EXPECT_EQ(RenderTexture::get_active(), active.Get()) << c.what;
+    }
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { Graphics::SetRenderTarget(std::vector<RenderBuffer>(9, color), depth); })
+                  .rfind("ArgumentException: More than 8 color buffers", 0),
+              0u);
+}
+
+TEST_F(GraphicsScriptTest, ASetupTakesThePendingActionsOffTheColourBuffers)
+{
+    ScriptRef<RenderTexture> texture = Scripting::New<RenderTexture>(16, 16, 24);
+    const RenderBuffer color = texture->get_colorBuffer();
+    const RenderBuffer depth = texture->get_depthBuffer();
+    color.set_loadAction(RenderBufferLoadAction::DontCare);
+    color.set_storeAction(RenderBufferStoreAction::DontCare);
+    depth.set_loadAction(RenderBufferLoadAction::DontCare);
+    const RenderTargetSetup setup(color, depth);
+    ASSERT_EQ(setup.colorLoad.size(), 1u);
+    EXPECT_EQ(setup.colorLoad[0], RenderBufferLoadAction::DontCare);
+    EXPECT_EQ(setup.colorStore[0], RenderBufferStoreAction::DontCare);
+    EXPECT_EQ(setup.depthLoad, RenderBufferLoadAction::DontCare);
+    EXPECT_EQ(setup.mipLevel, 0);
+    EXPECT_EQ(setup.cubemapFace, -1);
+    // The colour buffer's actions were taken; the depth buffer's were only read.
+    EXPECT_EQ(color.get_loadAction(), RenderBufferLoadAction::Load);
+    EXPECT_EQ(color.get_storeAction(), RenderBufferStoreAction::Store);
+    EXPECT_EQ(depth.get_loadAction(), RenderBufferLoadAction::DontCare);
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { RenderTargetSetup(std::vector<RenderBuffer>(9, color), depth); })
+                  .rfind("ArgumentException: More than 8", 0),
+              0u);
+}
+
+TEST_F(GraphicsScriptTest, ANullTextureMakesTheScreenTheTarget)
+{
+    ScriptRef<RenderTexture> texture = Scripting::New<RenderTexture>(16, 16, 24);
+    Graphics::SetRenderTarget(texture.Get());
+    EXPECT_EQ(RenderTexture::get_active(), texture.Get());
+    EXPECT_EQ(Graphics::get_activeColorBuffer().Resolve(), texture->NativeRT().GetColorSurface());
+    Graphics::SetRenderTarget(static_cast<RenderTexture*>(nullptr));
+    EXPECT_EQ(RenderTexture::get_active(), nullptr);
+    EXPECT_EQ(Graphics::get_activeColorBuffer().m_RenderTextureInstanceID, 0);
+}
+
+TEST_F(GraphicsScriptTest, BlitsThroughANullMaterialRaise)
+{
+    ScriptRef<RenderTexture> texture = Scripting::New<RenderTexture>(16, 16, 0);
+    for (const auto& call :
+         std::vector<std::function<void()>>{
+             [&] { Graphics::Blit(texture.Get(), texture.Get(), nullptr); },
+             [&] { Graphics::Blit(texture.Get(), static_cast<OrvaneEngine::Material*>(nullptr), 0); },
+             [&]
+             { Graphics::BlitMultiTap(texture.Get(), texture.Get(), nullptr, std::vector<OrvaneEngine::Vector2>()); }})
+        EXPECT_EQ(ScriptExceptionRaisedBy(call), "ArgumentException: material is null");
+    ScriptRef<OrvaneEngine::Material> material = Scripting::New<OrvaneEngine::Material>();
+    EXPECT_EQ(ScriptExceptionRaisedBy(
+                  [&] { Graphics::BlitMultiTap(texture.Get(), texture.Get(), material.Get(), std::nullopt); }),
+              "ArgumentException: offsets is null");
+}
+} // namespace graphicsscripttests
