@@ -27,6 +27,7 @@
 #include "scripting-api/Mesh.h"
 #include "scripting-api/RectTransformUtility.h"
 #include "scripting-api/RenderTexture.h"
+#include "scripting-api/Shader.h"
 #include "scripting-api/Texture2D.h"
 #include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/Tests/UITestHost.h"
@@ -129,11 +130,8 @@ protected:
 
     ScriptRef<OrvaneEngine::Material> MaterialWith(Shader* shader)
     {
-        ScriptRef<OrvaneEngine::Material> material = Scripting::New<OrvaneEngine::Material>();
         EXPECT_NE(shader, nullptr);
-        if (shader != nullptr)
-            material->Native()->SetShader(shader);
-        return material;
+        return Scripting::New<OrvaneEngine::Material>(OrvaneEngine::Shader::Of(shader));
     }
     ScriptRef<OrvaneEngine::Material> ContentMaterial(const char* file)
     {

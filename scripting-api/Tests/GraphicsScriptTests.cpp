@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Testing/ContentShaders.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/Material.h"
 #include "scripting-api/MaterialPropertyBlock.h"
@@ -24,6 +25,12 @@
 
 namespace graphicsscripttests
 {
+// A material over a one-pass shader of its own (a script material always has an engine one).
+ScriptRef<OrvaneEngine::Material> PlainMaterial()
+{
+    return Scripting::New<OrvaneEngine::Material>(std::string("Shader \"Tests/Plain\" { SubShader { Pass { } } }"));
+}
+
 using OrvaneEngine::Graphics;
 using OrvaneEngine::RenderBuffer;
 using OrvaneEngine::RenderBufferLoadAction;
@@ -58,7 +65,7 @@ TEST_F(GraphicsScriptTest, DrawMeshQueuesWithItsDefaultsAndACopyOfTheBlock)
     mesh.set_subMeshCount(2);
     mesh.SetTriangles({0, 1, 2}, 0);
     mesh.SetTriangles({0, 2, 1}, 1);
-    ScriptRef<OrvaneEngine::Material> material = Scripting::New<OrvaneEngine::Material>();
+    ScriptRef<OrvaneEngine::Material> material = PlainMaterial();
     OrvaneEngine::Matrix4x4 matrix = OrvaneEngine::Matrix4x4::get_identity();
     matrix.m03 = 5.0f;
 
@@ -98,7 +105,11 @@ TEST_F(GraphicsScriptTest, DrawMeshNowNeedsASetPassFirst)
     CapturedLog log;
     Graphics::DrawMeshNow(mesh, OrvaneEngine::Matrix4x4::get_identity());
     EXPECT_NE(log.Text().find(Graphics::kNoSetPassMessage), std::string::npos);
-    ScriptRef<OrvaneEngine::Material> material = Scripting::New<OrvaneEngine::Material>();
+    std::string error;
+    Shader* shader = ContentShadersForTests::LoadContentShader("UI-Default", &error);
+    ASSERT_NE(shader, nullptr) << error;
+    ScriptRef<OrvaneEngine::Material> material =
+        Scripting::New<OrvaneEngine::Material>(OrvaneEngine::Shader::Of(shader));
     ASSERT_TRUE(material->SetPass(0));
     EXPECT_EQ(
         ScriptExceptionRaisedBy([] { Graphics::DrawMeshNow(OrvaneEngine::Mesh(nullptr), OrvaneEngine::Matrix4x4()); }),
@@ -207,7 +218,7 @@ TEST_F(GraphicsScriptTest, BlitsThroughANullMaterialRaise)
              [&]
              { Graphics::BlitMultiTap(texture.Get(), texture.Get(), nullptr, std::vector<OrvaneEngine::Vector2>()); }})
         EXPECT_EQ(ScriptExceptionRaisedBy(call), "ArgumentException: material is null");
-    ScriptRef<OrvaneEngine::Material> material = Scripting::New<OrvaneEngine::Material>();
+    ScriptRef<OrvaneEngine::Material> material = PlainMaterial();
     EXPECT_EQ(ScriptExceptionRaisedBy(
                   [&] { Graphics::BlitMultiTap(texture.Get(), texture.Get(), material.Get(), std::nullopt); }),
               "ArgumentException: offsets is null");
