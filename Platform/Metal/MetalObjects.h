@@ -400,6 +400,17 @@ public:
     // slice lies outside the texture.
     bool ReplaceRegion(const Region& region, int level, int slice, const void* bytes, size_t bytesPerRow,
                        size_t byteCount);
+    // The same with the bytes per image the caller passed, which the texture remembers.
+    bool ReplaceRegion(const Region& region, int level, int slice, const void* bytes, size_t bytesPerRow,
+                       size_t bytesPerImage, size_t byteCount)
+    {
+        m_LastBytesPerRow = bytesPerRow;
+        m_LastBytesPerImage = bytesPerImage;
+        return ReplaceRegion(region, level, slice, bytes, bytesPerRow, byteCount);
+    }
+    // What the last replace with bytes per image was given, for tests.
+    size_t LastBytesPerRow() const { return m_LastBytesPerRow; }
+    size_t LastBytesPerImage() const { return m_LastBytesPerImage; }
     bool ReplaceRegion(const Region& region, int level, const void* bytes, size_t bytesPerRow, size_t byteCount)
     {
         return ReplaceRegion(region, level, 0, bytes, bytesPerRow, byteCount);
@@ -421,6 +432,8 @@ private:
     bool RegionInside(const Region& region, int level, int slice) const;
     TextureDescriptor m_Desc;
     std::vector<std::vector<uint8_t>> m_Levels;
+    size_t m_LastBytesPerRow = 0;
+    size_t m_LastBytesPerImage = 0;
 };
 
 class SamplerState : public Object
