@@ -184,7 +184,7 @@ TEST(MetalStandIn, ResolveTakesSampleZeroAndBlitsCopyAndMipmap)
     EXPECT_EQ(target->Storage(0, 0), (std::vector<uint8_t>{0, 10, 20}));
 }
 
-TEST(MetalStandIn, CompletionsRunOnTheQueueThreadInOrderAndCanBeHeld)
+TEST(MetalStandInConcurrent, CompletionsRunOnTheQueueThreadInOrderAndCanBeHeld)
 {
     mtl::CommandQueue queue;
     std::atomic<int> last{0};

@@ -66,7 +66,8 @@ void BufferMetal::NotifyCircularBufferWrap()
 
 void BufferMetal::Update(GfxBufferMode mode, GfxBufferLabel label, const void* data, size_t size)
 {
-    const bool forceNew = (m_HasMode && mode != m_Mode) || (mode != kGfxBufferModeDynamic && mode != kGfxBufferModeCircular);
+    const bool forceNew =
+        (m_HasMode && mode != m_Mode) || (mode != kGfxBufferModeDynamic && mode != kGfxBufferModeCircular);
     m_Dynamic = mode != kGfxBufferModeImmutable;
     const int copies = m_Dynamic ? kCopies : 1;
     for (int i = 0; i < copies; ++i)

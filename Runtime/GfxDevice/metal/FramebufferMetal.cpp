@@ -128,7 +128,7 @@ void SetupMetalFBO(uint32_t clearFlags, const ColorRGBAf& color, float depth, in
         a.slice = slice;
         a.level = g_OrvaneFBO.mipLevel;
         a.clearColor = {color.r, color.g, color.b, color.a};
-        a.loadAction = (clearFlags & kGfxClearColor) != 0                     ? mtl::LoadAction::Clear
+        a.loadAction = (clearFlags & kGfxClearColor) != 0                      ? mtl::LoadAction::Clear
                        : g_OrvaneFBO.colorLoadAction[i] == kLoadActionDontCare ? mtl::LoadAction::DontCare
                                                                                : mtl::LoadAction::Load;
         a.storeAction = g_OrvaneFBO.colorStoreAction[i] == 1 ? mtl::StoreAction::DontCare : mtl::StoreAction::Store;
@@ -143,8 +143,9 @@ void SetupMetalFBO(uint32_t clearFlags, const ColorRGBAf& color, float depth, in
     if (depthSurface != nullptr && depthSurface->texture)
     {
         const bool dontStore = g_OrvaneFBO.depthStoreAction == 1 || depthSurface->samples >= 2;
-        auto load = [&](uint32_t bit) {
-            return (clearFlags & bit) != 0                               ? mtl::LoadAction::Clear
+        auto load = [&](uint32_t bit)
+        {
+            return (clearFlags & bit) != 0                              ? mtl::LoadAction::Clear
                    : g_OrvaneFBO.depthLoadAction == kLoadActionDontCare ? mtl::LoadAction::DontCare
                                                                         : mtl::LoadAction::Load;
         };
@@ -207,12 +208,14 @@ std::shared_ptr<mtl::CommandBuffer> PrepareEndFrame()
     {
         const int frame = g_FrameCounter.load(std::memory_order_acquire);
         // Runs on the queue's thread: it only publishes the frame number.
-        buffer->AddCompletedHandler([frame](mtl::CommandBuffer&) {
-            int seen = g_SafeFrame.load(std::memory_order_relaxed);
-            while (seen < frame && !g_SafeFrame.compare_exchange_weak(seen, frame, std::memory_order_release))
+        buffer->AddCompletedHandler(
+            [frame](mtl::CommandBuffer&)
             {
-            }
-        });
+                int seen = g_SafeFrame.load(std::memory_order_relaxed);
+                while (seen < frame && !g_SafeFrame.compare_exchange_weak(seen, frame, std::memory_order_release))
+                {
+                }
+            });
     }
     return buffer;
 }

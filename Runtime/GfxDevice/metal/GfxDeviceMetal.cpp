@@ -165,15 +165,15 @@ void GfxDeviceMetal::SetInvertProjectionMatrix(bool enable)
     if (enable == m_InvertProjectionMatrix)
         return;
     GfxDevice::SetInvertProjectionMatrix(enable);
-    m_DeviceProjection =
-        CalculateDeviceProjectionMatrix(m_UserProjection, GetGraphicsCaps().usesOpenGLClipSpace, m_InvertProjectionMatrix);
+    m_DeviceProjection = CalculateDeviceProjectionMatrix(m_UserProjection, GetGraphicsCaps().usesOpenGLClipSpace,
+                                                         m_InvertProjectionMatrix);
     m_TransformDirty |= 4;
     m_RasterDirty = m_DepthStencilDirty = true;
 }
 
 namespace
 {
-template <class Map, class Desc>
+template<class Map, class Desc>
 auto* InternState(Map& map, const Desc& description)
 {
     auto it = map.find(description);
@@ -693,8 +693,8 @@ bool GfxDeviceMetal::CaptureScreenshot(int x, int y, int width, int height, uint
     std::vector<uint8_t> pixels;
     TextureFormat format;
     size_t rowBytes = 0;
-    const bool read = ReadPixelsToImage(AsMetalSurface(m_BackBufferColor), x, y, width, height, pixels, format,
-                                        rowBytes);
+    const bool read =
+        ReadPixelsToImage(AsMetalSurface(m_BackBufferColor), x, y, width, height, pixels, format, rowBytes);
     TakeNewCommandBuffer();
     if (!read || rgba == nullptr)
         return false;
@@ -769,8 +769,8 @@ void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceBase* colorBase, RenderS
                 ImageReference from(width, height, int(rowBytes), format, pixels.data());
                 ImageReference to(width, height, int(targetRow), target, converted.data());
                 to.BlitImage(from);
-                destination->texture->ReplaceRegion({{0, 0, 0}, {width, height, 1}}, 0, 0, converted.data(),
-                                                    targetRow, converted.size());
+                destination->texture->ReplaceRegion({{0, 0, 0}, {width, height, 1}}, 0, 0, converted.data(), targetRow,
+                                                    converted.size());
             }
             else
                 metal::LogError("Metal: cannot grab into pixel format %u",

@@ -24,7 +24,7 @@ class GpuProgramMetal;
 struct RenderSurfaceMetal;
 
 // Bytewise ordering of a plain record: keys are zero-filled, so equal records compare equal.
-template <class T>
+template<class T>
 struct MemcmpLess
 {
     bool operator()(const T& a, const T& b) const { return std::memcmp(&a, &b, sizeof(T)) < 0; }

@@ -356,7 +356,8 @@ std::shared_ptr<mtl::DepthStencilState> GfxDeviceMetal::GetDepthStencil(const De
     {
         const GfxStencilState& s = key.stencil->sourceState;
         const mtl::Class* stencilClass = metal::GetMetalClass(metal::kClassStencilDescriptor);
-        auto face = [&](int func, int pass, int fail, int zfail) -> std::optional<mtl::StencilDescriptor> {
+        auto face = [&](int func, int pass, int fail, int zfail) -> std::optional<mtl::StencilDescriptor>
+        {
             std::unique_ptr<mtl::StencilDescriptor> f = mtl::NewObject<mtl::StencilDescriptor>(stencilClass);
             if (!f)
                 return std::nullopt;

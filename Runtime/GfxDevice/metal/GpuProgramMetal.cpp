@@ -189,7 +189,7 @@ const uint8_t* GpuProgramMetal::ApplyValueParams(const GpuProgramParameters& par
             bytes > destinationSize - static_cast<size_t>(p.index))
         {
             metal::LogError("Metal: value parameter '%s' at %d (%zu bytes) lies outside its %zu-byte block",
-                               p.name.c_str(), p.index, bytes, destinationSize);
+                            p.name.c_str(), p.index, bytes, destinationSize);
             continue;
         }
         StoreValues(p.type, values, count, destination + p.index);
@@ -205,5 +205,6 @@ void GpuProgramMetal::ApplyGpuProgram(const GpuProgramParameters& params, const 
     const size_t destinationSize = constants.StageSize(m_Stage);
     const uint8_t* textures = ApplyValueParams(params, buffer, bufferSize, destination, destinationSize);
     if (textures != nullptr && static_cast<size_t>(buffer + bufferSize - textures) >= 4)
-        SetTextureParametersOnGfxDevice(textures, GetUncheckedRealGfxDevice(), static_cast<ShaderType>(m_Stage), params);
+        SetTextureParametersOnGfxDevice(textures, GetUncheckedRealGfxDevice(), static_cast<ShaderType>(m_Stage),
+                                        params);
 }

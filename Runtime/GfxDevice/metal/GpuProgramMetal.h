@@ -37,8 +37,8 @@ public:
     // index past the parameter table ends the walk and a write past the part is skipped, each
     // with an error. Returns where the values end (the texture block), or null when the walk
     // did not reach its end marker.
-    static const uint8_t* ApplyValueParams(const GpuProgramParameters& params, const uint8_t* buffer,
-                                           size_t bufferSize, uint8_t* destination, size_t destinationSize);
+    static const uint8_t* ApplyValueParams(const GpuProgramParameters& params, const uint8_t* buffer, size_t bufferSize,
+                                           uint8_t* destination, size_t destinationSize);
 
     const std::shared_ptr<mtl::Function>& GetFunction() const { return m_Function; }
     int GetStage() const { return m_Stage; }

@@ -17,10 +17,7 @@ struct RenderSurfaceMetal : RenderSurfaceBase
     std::shared_ptr<mtl::Texture> texture2;
 
     // The texture readback and grabs read: the resolve texture when there is one.
-    const std::shared_ptr<mtl::Texture>& ReadTexture() const
-    {
-        return colorSurface && texture2 ? texture2 : texture;
-    }
+    const std::shared_ptr<mtl::Texture>& ReadTexture() const { return colorSurface && texture2 ? texture2 : texture; }
 };
 
 namespace metal

@@ -213,7 +213,7 @@ bool TexturesMetal::UploadTexture(TextureID id, TextureDimension dimension, Text
     if (sliceBytes <= 0 || stride < sliceBytes || int64_t(dataSize) < stride * (slices - 1) + sliceBytes)
     {
         metal::LogError("Metal: texture upload of %d bytes is short (%dx%dx%d, format %d)", dataSize, width, height,
-                           depth, static_cast<int>(format));
+                        depth, static_cast<int>(format));
         return false;
     }
 

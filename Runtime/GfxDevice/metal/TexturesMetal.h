@@ -43,8 +43,7 @@ public:
     mtl::Texture* GetNativeTexture(TextureID id) const;
     std::shared_ptr<mtl::Texture> GetNativeTextureShared(TextureID id) const;
     const Record* GetRecord(TextureID id) const;
-    void SetTextureParams(TextureID id, TextureFilterMode filter, TextureWrapMode wrap, int anisotropy,
-                          bool hasMipMap);
+    void SetTextureParams(TextureID id, TextureFilterMode filter, TextureWrapMode wrap, int anisotropy, bool hasMipMap);
     // Binds the id's texture and sampler on the open encoder for the stage; false without a record.
     bool SetTexture(ShaderType stage, int slot, int samplerSlot, TextureID id);
     std::shared_ptr<mtl::SamplerState> GetSampler(const MetalSampler& sampler);

@@ -109,7 +109,8 @@ TEST_F(MetalBuffers, BlocksThatWouldCrossTheBufferEndMoveToAFreshBuffer)
 {
     SetFrames(1, 0);
     ConstantBuffersMetal constants;
-    auto fill = [&](int blocks) {
+    auto fill = [&](int blocks)
+    {
         for (int i = 0; i < blocks; ++i)
         {
             constants.BeginAllocConstants();

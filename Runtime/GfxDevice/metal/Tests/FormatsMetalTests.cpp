@@ -19,11 +19,11 @@ TEST_F(MetalFormats, TextureFormatsAndTheirUploadFormats)
         int upload;
     };
     const Case cases[] = {
-        {3, false, PF::RGBA8Unorm, 4},        {5, true, PF::RGBA8Unorm_sRGB, 4},    {8, false, PF::RGBA8Unorm, 4},
-        {4, true, PF::RGBA8Unorm_sRGB, 4},    {2, false, PF::ABGR4Unorm, 13},       {13, false, PF::ABGR4Unorm, 13},
-        {1, false, PF::A8Unorm, 1},           {14, true, PF::BGRA8Unorm_sRGB, 14},  {6, false, PF::RGBA32Float, 6},
-        {17, true, PF::RGBA16Float, 17},      {32, true, PF::PVRTC_RGB_4BPP_sRGB, 32}, {47, false, PF::EAC_RGBA8, 47},
-        {54, true, PF::ASTC_4x4_sRGB, 54},    {59, false, PF::ASTC_12x12_LDR, 59},  {10, false, PF::Invalid, 10},
+        {3, false, PF::RGBA8Unorm, 4},     {5, true, PF::RGBA8Unorm_sRGB, 4},       {8, false, PF::RGBA8Unorm, 4},
+        {4, true, PF::RGBA8Unorm_sRGB, 4}, {2, false, PF::ABGR4Unorm, 13},          {13, false, PF::ABGR4Unorm, 13},
+        {1, false, PF::A8Unorm, 1},        {14, true, PF::BGRA8Unorm_sRGB, 14},     {6, false, PF::RGBA32Float, 6},
+        {17, true, PF::RGBA16Float, 17},   {32, true, PF::PVRTC_RGB_4BPP_sRGB, 32}, {47, false, PF::EAC_RGBA8, 47},
+        {54, true, PF::ASTC_4x4_sRGB, 54}, {59, false, PF::ASTC_12x12_LDR, 59},     {10, false, PF::Invalid, 10},
         {0, false, PF::Invalid, 0},
     };
     for (const Case& c : cases)
@@ -86,8 +86,9 @@ TEST_F(MetalFormats, StateTablesAndVertexFormats)
         mtl::VertexFormat expected;
     };
     const Case cases[] = {
-        {0, 1, mtl::VertexFormat::Float},  {0, 4, mtl::VertexFormat::Float4}, {0, 5, mtl::VertexFormat::Invalid},
-        {1, 1, mtl::VertexFormat::Invalid}, {1, 3, mtl::VertexFormat::Half3},  {2, 1, mtl::VertexFormat::UChar4Normalized},
+        {0, 1, mtl::VertexFormat::Float},   {0, 4, mtl::VertexFormat::Float4},
+        {0, 5, mtl::VertexFormat::Invalid}, {1, 1, mtl::VertexFormat::Invalid},
+        {1, 3, mtl::VertexFormat::Half3},   {2, 1, mtl::VertexFormat::UChar4Normalized},
         {3, 2, mtl::VertexFormat::UChar2},  {4, 1, mtl::VertexFormat::Invalid},
     };
     for (const Case& c : cases)

@@ -125,7 +125,8 @@ TEST_F(MetalDeviceDraw, BlendingIsOnUnlessTheStateIsTheDefaultWriteMaskIncluded)
         device->SetBlendState(device->CreateBlendState(state));
         Draw();
         ASSERT_EQ(stand.Pipelines().size(), ++made);
-        const mtl::RenderPipelineColorAttachmentDescriptor& a = stand.Pipelines().back()->descriptor.colorAttachments[0];
+        const mtl::RenderPipelineColorAttachmentDescriptor& a =
+            stand.Pipelines().back()->descriptor.colorAttachments[0];
         EXPECT_EQ(a.blendingEnabled, c.blending) << c.writeMask;
         EXPECT_EQ(a.sourceRGBBlendFactor, mtl::BlendFactor::One);
         EXPECT_EQ(a.destinationAlphaBlendFactor, mtl::BlendFactor::Zero);

@@ -59,7 +59,8 @@ protected:
 
 TEST_F(MetalPrograms, VectorValuesAreConvertedToTheirStorageType)
 {
-    auto bytesOf = [](const auto& v) {
+    auto bytesOf = [](const auto& v)
+    {
         std::vector<uint8_t> b(sizeof(v));
         std::memcpy(b.data(), &v, sizeof(v));
         return b;

@@ -37,7 +37,8 @@ protected:
         mtl::InstallStandIn({&stand, queue.get(), &bundle});
         static const metal::ShellEntries kEntries = {
             [] {},
-            [](unsigned* w, unsigned* h) {
+            [](unsigned* w, unsigned* h)
+            {
                 *w = kBackWidth;
                 *h = kBackHeight;
             },

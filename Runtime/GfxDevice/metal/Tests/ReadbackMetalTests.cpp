@@ -74,8 +74,8 @@ TEST_F(MetalReadback, ReadbackImageFlipsConvertsAndLandsAtTheOffset)
 TEST_F(MetalReadback, GrabCopiesLikeFormatsAndConvertsOthers)
 {
     device->Clear(kGfxClearColor, ColorRGBAf(1, 0.5f, 0, 1), 1, 0);
-    RenderSurfaceBase* same = device->CreateRenderColorSurface(device->CreateTextureID(), 2, 2, 1, 1, kTexDim2D,
-                                                               kRTFormatARGB32, 0);
+    RenderSurfaceBase* same =
+        device->CreateRenderColorSurface(device->CreateTextureID(), 2, 2, 1, 1, kTexDim2D, kRTFormatARGB32, 0);
     device->GrabIntoRenderTexture(same, nullptr, 1, 1, 2, 2);
     const auto& encoders = metal::g_CurrentCommandBuffer->Encoders();
     ASSERT_FALSE(encoders.empty());
@@ -88,8 +88,8 @@ TEST_F(MetalReadback, GrabCopiesLikeFormatsAndConvertsOthers)
     // The grab ended the pass; the next draw reopens the target with its contents.
     EXPECT_EQ(metal::g_OrvaneFBOState, metal::kFBOTargetSet);
     metal::PrepareRenderTargetIfNeeded();
-    RenderSurfaceBase* half = device->CreateRenderColorSurface(device->CreateTextureID(), 2, 2, 1, 1, kTexDim2D,
-                                                               kRTFormatARGBHalf, 0);
+    RenderSurfaceBase* half =
+        device->CreateRenderColorSurface(device->CreateTextureID(), 2, 2, 1, 1, kTexDim2D, kRTFormatARGBHalf, 0);
     device->GrabIntoRenderTexture(half, nullptr, 0, 0, 2, 2);
     EndFrame();
     const std::vector<uint8_t>& copied = static_cast<RenderSurfaceMetal*>(same)->texture->Storage(0, 0);

@@ -79,8 +79,8 @@ TEST_F(MetalTextures, UploadsConvertFormatsAndDropNothingButWhatTheyMust)
     // ARGB4444 becomes RGBA4444.
     const TextureID argb = device->CreateTextureID();
     const std::vector<uint8_t> one = {0x21, 0xF3}; // a=F r=3 g=2 b=1 as little-endian 0xF321
-    ASSERT_TRUE(device->UploadTexture2D(argb, kTexDim2D, one.data(), 2, 1, 1, kTexFormatARGB4444, 1, 0,
-                                        kTexColorSpaceLinear));
+    ASSERT_TRUE(
+        device->UploadTexture2D(argb, kTexDim2D, one.data(), 2, 1, 1, kTexFormatARGB4444, 1, 0, kTexColorSpaceLinear));
     EXPECT_EQ(Native(argb)->GetPixelFormat(), mtl::PixelFormat::ABGR4Unorm);
     EXPECT_NE(Native(argb)->Storage(0, 0), one) << "the bytes are reordered for the upload format";
 }
