@@ -4,12 +4,14 @@
 // separate stencil texture).
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace mtl
 {
 class Texture;
-}
+enum class PixelFormat : uint32_t;
+} // namespace mtl
 
 struct RenderSurfaceMetal : RenderSurfaceBase
 {
@@ -27,4 +29,17 @@ inline bool IsDummySurface(const RenderSurfaceBase* surface)
 {
     return surface == nullptr || (surface->flags & kSurfaceDummy) != 0 || surface->dummy;
 }
+
+// ---- The shell's surfaces ----
+// The shell's back buffer changed: the device takes the surfaces' descriptions.
+void SetAsDefaultFBO(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+// A placeholder surface (no storage) of the description's size.
+RenderSurfaceMetal* CreateDummySurface(bool color, const RenderSurfaceDesc& desc);
+// The surface's texture id; one is made, with the texture registered under it, when the surface
+// has none and a texture is given.
+TextureID TextureIDFromSurface(RenderSurfaceMetal* surface, const std::shared_ptr<mtl::Texture>& texture);
+// The texture's pixel format (the stencil texture's for depth surfaces); Invalid for null and
+// placeholder surfaces, and for the stencil of colour surfaces.
+mtl::PixelFormat PixelFormat(const RenderSurfaceMetal* surface);
+mtl::PixelFormat StencilPixelFormat(const RenderSurfaceMetal* surface);
 } // namespace metal

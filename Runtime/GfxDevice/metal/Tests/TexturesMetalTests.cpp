@@ -154,3 +154,46 @@ TEST_F(MetalTextures, SubUploadsWriteLevelZeroInsideTheTexture)
     EXPECT_EQ(ErrorsContaining("sub-upload of 4 bytes is short"), 1);
     EXPECT_EQ(Native(id)->Storage(0, 0)[0], 0);
 }
+
+TEST_F(MetalTextures, PlaceholderTexturesShareOneSmallTexture)
+{
+    const TextureID a = device->CreateTextureID(), b = device->CreateTextureID();
+    device->RegisterNativeTexture(a, 0, kTexDim2D);
+    device->RegisterNativeTexture(b, 0, kTexDim2D);
+    ASSERT_NE(Native(a), nullptr);
+    EXPECT_EQ(Native(a), Native(b));
+    EXPECT_EQ(Native(a)->Width(), 4);
+    EXPECT_EQ(Native(a)->GetPixelFormat(), mtl::PixelFormat::RGBA8Unorm);
+    EXPECT_EQ(Native(a)->MipmapLevelCount(), 1);
+    const TexturesMetal::Record* record = device->GetTextures().GetRecord(a);
+    EXPECT_EQ(record->sampler.filter, kTexFilterBilinear);
+    EXPECT_EQ(record->sampler.wrap, kTexWrapClamp);
+    EXPECT_EQ(record->sampler.anisotropy, 1);
+    device->UnregisterNativeTexture(a);
+    EXPECT_EQ(Native(a), nullptr);
+    EXPECT_NE(Native(b), nullptr) << "the shared texture stays for the other id";
+}
+
+TEST_F(MetalTextures, ShellSurfacesGetIdsAndFormats)
+{
+    RenderSurfaceDesc desc;
+    desc.width = 16;
+    desc.height = 8;
+    desc.samples = 9;
+    std::unique_ptr<RenderSurfaceMetal> dummy(metal::CreateDummySurface(true, desc));
+    ASSERT_TRUE(dummy);
+    EXPECT_TRUE(metal::IsDummySurface(dummy.get()));
+    EXPECT_EQ(dummy->samples, 4);
+    EXPECT_EQ(metal::PixelFormat(dummy.get()), mtl::PixelFormat::Invalid);
+    EXPECT_EQ(metal::TextureIDFromSurface(dummy.get(), nullptr).m_ID, 0u);
+
+    auto surface = MakeBackBuffer(true, mtl::PixelFormat::BGRA8Unorm);
+    surface->backBuffer = false;
+    const TextureID id = metal::TextureIDFromSurface(surface.get(), surface->texture);
+    ASSERT_NE(id.m_ID, 0u);
+    EXPECT_EQ(Native(id), surface->texture.get());
+    EXPECT_EQ(metal::TextureIDFromSurface(surface.get(), surface->texture), id) << "the id is kept";
+    EXPECT_EQ(metal::PixelFormat(surface.get()), mtl::PixelFormat::BGRA8Unorm);
+    EXPECT_EQ(metal::StencilPixelFormat(surface.get()), mtl::PixelFormat::Invalid);
+    device->DeleteTexture(id);
+}

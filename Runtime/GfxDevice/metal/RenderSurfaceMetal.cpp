@@ -1,0 +1,59 @@
+#include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
+
+#include "Platform/Metal/MetalObjects.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+#include <algorithm>
+
+namespace metal
+{
+void SetAsDefaultFBO(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    if (GfxDevice* device = GetUncheckedRealGfxDevice())
+        device->SetBackBufferColorDepthSurface(color, depth);
+}
+
+RenderSurfaceMetal* CreateDummySurface(bool color, const RenderSurfaceDesc& desc)
+{
+    GfxDevice* device = GetUncheckedRealGfxDevice();
+    if (device == nullptr)
+        return nullptr;
+    auto* surface = static_cast<RenderSurfaceMetal*>(device->AllocRenderSurface(color));
+    surface->width = desc.width;
+    surface->height = desc.height;
+    surface->samples = std::clamp(desc.samples, 1, 4);
+    surface->flags |= kSurfaceDummy;
+    surface->dummy = true;
+    return surface;
+}
+
+TextureID TextureIDFromSurface(RenderSurfaceMetal* surface, const std::shared_ptr<mtl::Texture>& texture)
+{
+    if (surface == nullptr)
+        return TextureID();
+    if (surface->textureID.m_ID == 0 && texture)
+    {
+        GfxDevice* device = GetUncheckedRealGfxDevice();
+        if (device == nullptr)
+            return TextureID();
+        surface->textureID = device->CreateTextureID();
+        std::shared_ptr<mtl::Texture> shared = texture;
+        device->RegisterNativeTexture(surface->textureID, reinterpret_cast<intptr_t>(&shared), kTexDim2D);
+    }
+    return surface->textureID;
+}
+
+mtl::PixelFormat PixelFormat(const RenderSurfaceMetal* surface)
+{
+    if (IsDummySurface(surface) || !surface->texture)
+        return mtl::PixelFormat::Invalid;
+    return surface->texture->GetPixelFormat();
+}
+
+mtl::PixelFormat StencilPixelFormat(const RenderSurfaceMetal* surface)
+{
+    if (IsDummySurface(surface) || surface->colorSurface || !surface->texture2)
+        return mtl::PixelFormat::Invalid;
+    return surface->texture2->GetPixelFormat();
+}
+} // namespace metal
