@@ -430,6 +430,9 @@ void CommandQueue::Enqueue(std::shared_ptr<CommandBuffer> buffer)
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Pending.push_back(buffer);
+        // Tests read the recent buffers; older ones are let go so a long run does not grow.
+        if (m_Committed.size() >= kKeptCommitted)
+            m_Committed.erase(m_Committed.begin());
         m_Committed.push_back(std::move(buffer));
     }
     m_Wake.notify_all();

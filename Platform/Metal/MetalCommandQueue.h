@@ -169,7 +169,8 @@ public:
     // Blocks until everything committed so far was carried out and its handlers (unless held)
     // ran.
     void WaitIdle();
-    // Every buffer committed, in order.
+    // The buffers committed last (at most kKeptCommitted), in order.
+    static constexpr size_t kKeptCommitted = 256;
     std::vector<std::shared_ptr<CommandBuffer>> Committed() const;
 
 private:

@@ -1,5 +1,6 @@
 // The Metal device's draw path: programs and their constant blocks, built-in matrices,
 // buffers, textures, the pipeline and depth-stencil caches, and DrawBuffers.
+#include "Classes/OrvaneAppController.h"
 #include "Platform/Metal/MetalBundle.h"
 #include "Platform/Metal/MetalCommandQueue.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -11,10 +12,12 @@
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace
 {
-bool s_NewerStencilFaces = true;
+// Tests pick the stencil-face convention; otherwise the shell's system version does.
+std::optional<bool> s_NewerStencilFacesForTests;
 
 GpuProgramMetal* AsMetalProgram(GpuProgram* program)
 {
@@ -36,9 +39,9 @@ bool IsDefaultBlend(const GfxBlendState& s)
 }
 } // namespace
 
-void GfxDeviceMetal::SetNewerStencilFacesForTests(bool newer)
+void GfxDeviceMetal::SetNewerStencilFacesForTests(std::optional<bool> newer)
 {
-    s_NewerStencilFaces = newer;
+    s_NewerStencilFacesForTests = newer;
 }
 
 // ---- Programs ----
@@ -380,7 +383,8 @@ std::shared_ptr<mtl::DepthStencilState> GfxDeviceMetal::GetDepthStencil(const De
         d->depthWriteEnabled = key.depth->sourceState.depthWrite != 0 && key.hasDepth;
     }
     // Older systems named the faces the other way round under an inverted projection.
-    if (!s_NewerStencilFaces && key.invertProjection)
+    const bool newerFaces = s_NewerStencilFacesForTests.value_or(_ios81orNewer);
+    if (!newerFaces && key.invertProjection)
         std::swap(front, back);
     d->frontFaceStencil = front;
     d->backFaceStencil = back;

@@ -261,7 +261,7 @@ TEST_F(MetalDeviceDraw, DepthStencilStatesAreLabelledInOrderAndOldSystemsSwapFac
         EXPECT_EQ(device->GetDepthStencil(key), state) << "cached";
         ++index;
     }
-    GfxDeviceMetal::SetNewerStencilFacesForTests(true);
+    GfxDeviceMetal::SetNewerStencilFacesForTests(std::nullopt);
 }
 
 TEST_F(MetalDeviceDraw, AFailedPipelineIsCachedAndItsDrawsSkipped)

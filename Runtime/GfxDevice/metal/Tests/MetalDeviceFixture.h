@@ -65,6 +65,7 @@ protected:
         queue.reset();
         mtl::InstallStandIn({});
         metal::SetShellEntriesForTests(nullptr);
+        GfxDeviceMetal::SetNewerStencilFacesForTests(std::nullopt);
         metal::ResetFramebufferStateForTests();
         metal::ResetGlobalsForTests();
         SetLogEntryHandler(nullptr);
