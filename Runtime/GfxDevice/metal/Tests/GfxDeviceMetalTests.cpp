@@ -274,3 +274,35 @@ TEST_F(MetalDeviceDraw, AFailedPipelineIsCachedAndItsDrawsSkipped)
     EXPECT_EQ(ErrorsContaining("Metal: Error creating pipeline state: bad attachment\nformat"), 1);
     EXPECT_EQ(Encoder()->Count("drawPrimitives"), 0);
 }
+
+TEST_F(MetalDeviceDraw, ProgramValuesGoToEachStagesPartAndCarryForwardToTheNextDraw)
+{
+    // Vertex part: 256 bytes; fragment part after it.
+    std::vector<uint8_t> fragmentValues(4 + 16 + 4);
+    const int32_t index = 0, end = -1;
+    const float color[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    std::memcpy(fragmentValues.data(), &index, 4);
+    std::memcpy(fragmentValues.data() + 4, color, 16);
+    std::memcpy(fragmentValues.data() + 20, &end, 4);
+    fragmentValues.resize(fragmentParams.GetPackedValuesSize() + 24, 0);
+    static const int32_t kEnd[2] = {-1, 0};
+    GpuProgram* programs[kShaderTypeCount] = {nullptr, vertexProgram.get(), fragmentProgram.get()};
+    const GpuProgramParameters* params[kShaderTypeCount] = {nullptr, &vertexParams, &fragmentParams};
+    const uint8_t* buffers[kShaderTypeCount] = {nullptr, reinterpret_cast<const uint8_t*>(kEnd), fragmentValues.data()};
+    device->SetShadersThreadable(programs, params, buffers);
+    ConstantBuffersMetal& constants = device->GetConstantBuffers();
+    EXPECT_EQ(constants.StageData(kShaderFragment) - constants.StageData(kShaderVertex), 256);
+    EXPECT_EQ(std::memcmp(constants.StageData(kShaderFragment), color, 16), 0);
+    const uint32_t blockStart = constants.CurrentOffset();
+    Draw();
+    const mtl::EncoderCall* fragmentBind = Encoder()->Last("setFragmentBuffer");
+    ASSERT_NE(fragmentBind, nullptr);
+    EXPECT_EQ(fragmentBind->values[0], double(blockStart + 256));
+    EXPECT_EQ(fragmentBind->values[1], 0);
+    // The next draw's block starts as a copy of this one.
+    EXPECT_EQ(constants.CurrentOffset(), blockStart + constants.BlockSize());
+    EXPECT_EQ(std::memcmp(constants.StageData(kShaderFragment), color, 16), 0);
+    EXPECT_TRUE(device->IsShaderActive(kShaderFragment));
+    device->DestroyGpuProgram(fragmentProgram.release());
+    EXPECT_FALSE(device->IsShaderActive(kShaderFragment));
+}
