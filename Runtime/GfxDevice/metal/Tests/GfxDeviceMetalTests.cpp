@@ -306,3 +306,27 @@ TEST_F(MetalDeviceDraw, ProgramValuesGoToEachStagesPartAndCarryForwardToTheNextD
     device->DestroyGpuProgram(fragmentProgram.release());
     EXPECT_FALSE(device->IsShaderActive(kShaderFragment));
 }
+
+TEST_F(MetalDeviceDraw, FramesStartOnceAndPresentHandsOverTheFrame)
+{
+    EXPECT_EQ(shellFrameStarts, 1);
+    device->BeginFrame(); // the same frame number: the shell's frame start is not run again
+    EXPECT_EQ(shellFrameStarts, 1);
+    EXPECT_TRUE(device->IsInsideFrame());
+    BindPrograms();
+    Draw();
+    EXPECT_EQ(device->GetStats().drawCalls, 1);
+    EXPECT_EQ(device->GetStats().primitives, 1);
+    mtl::RenderCommandEncoder* encoder = Encoder();
+    device->PresentFrame();
+    EXPECT_EQ(presents, 1);
+    EXPECT_TRUE(encoder->Ended()) << "presenting ends the pass";
+    EXPECT_EQ(Encoder(), nullptr);
+    EXPECT_TRUE(device->IsRasterDirty());
+    EXPECT_EQ(metal::g_OrvaneFBO.color[0], device->GetBackBufferColorSurface());
+    EndFrame();
+    EXPECT_FALSE(device->IsInsideFrame());
+    StartFrame();
+    EXPECT_EQ(shellFrameStarts, 2);
+    EXPECT_EQ(metal::g_FrameCounter.load(), 2);
+}
