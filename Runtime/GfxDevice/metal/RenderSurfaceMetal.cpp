@@ -13,18 +13,46 @@ void SetAsDefaultFBO(RenderSurfaceBase* color, RenderSurfaceBase* depth)
         device->SetBackBufferColorDepthSurface(color, depth);
 }
 
+namespace
+{
+void TakeSurfaceSizes(RenderSurfaceMetal& surface, const RenderSurfaceDesc& desc)
+{
+    surface.width = desc.width;
+    surface.height = desc.height;
+    surface.depth = std::max(desc.depth, 1);
+    surface.samples = std::clamp(desc.samples, 1, 4);
+}
+} // namespace
+
+RenderSurfaceMetal* CreateUpdateRenderSurface(RenderSurfaceMetal* surface, bool color, TextureDimension dimension,
+                                              TextureID texture, uint32_t flags, const RenderSurfaceDesc& desc,
+                                              bool backBuffer)
+{
+    if (surface == nullptr)
+    {
+        GfxDevice* device = GetUncheckedRealGfxDevice();
+        if (device == nullptr)
+            return nullptr;
+        surface = static_cast<RenderSurfaceMetal*>(device->AllocRenderSurface(color));
+    }
+    TakeSurfaceSizes(*surface, desc);
+    if ((flags & kSurfaceDummy) != 0)
+    {
+        surface->flags |= kSurfaceDummy;
+        surface->dummy = true;
+        return surface;
+    }
+    surface->textureID = texture;
+    surface->flags = flags;
+    surface->dummy = false;
+    surface->dimension = dimension;
+    surface->backBuffer = backBuffer;
+    return surface;
+}
+
 RenderSurfaceMetal* CreateDummySurface(bool color, const RenderSurfaceDesc& desc)
 {
-    GfxDevice* device = GetUncheckedRealGfxDevice();
-    if (device == nullptr)
-        return nullptr;
-    auto* surface = static_cast<RenderSurfaceMetal*>(device->AllocRenderSurface(color));
-    surface->width = desc.width;
-    surface->height = desc.height;
-    surface->samples = std::clamp(desc.samples, 1, 4);
-    surface->flags |= kSurfaceDummy;
-    surface->dummy = true;
-    return surface;
+    return CreateUpdateRenderSurface(nullptr, color, kTexDim2D, TextureID(), kSurfaceDummy, desc, false);
 }
 
 TextureID TextureIDFromSurface(RenderSurfaceMetal* surface, const std::shared_ptr<mtl::Texture>& texture)

@@ -33,6 +33,12 @@ inline bool IsDummySurface(const RenderSurfaceBase* surface)
 // ---- The shell's surfaces ----
 // The shell's back buffer changed: the device takes the surfaces' descriptions.
 void SetAsDefaultFBO(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+// Makes (when null) or updates a surface record of the shell's: a placeholder (flag bit 6) takes
+// the description only; any other the texture id, flags, dimension, the description's sizes
+// (samples 1 to 4) and whether it is a back buffer.
+RenderSurfaceMetal* CreateUpdateRenderSurface(RenderSurfaceMetal* surface, bool color, TextureDimension dimension,
+                                              TextureID texture, uint32_t flags, const RenderSurfaceDesc& desc,
+                                              bool backBuffer);
 // A placeholder surface (no storage) of the description's size.
 RenderSurfaceMetal* CreateDummySurface(bool color, const RenderSurfaceDesc& desc);
 // The surface's texture id; one is made, with the texture registered under it, when the surface

@@ -197,3 +197,36 @@ TEST_F(MetalTextures, ShellSurfacesGetIdsAndFormats)
     EXPECT_EQ(metal::StencilPixelFormat(surface.get()), mtl::PixelFormat::Invalid);
     device->DeleteTexture(id);
 }
+
+TEST_F(MetalTextures, ShellSurfaceRecordsAreMadeOrUpdatedFromTheirDescription)
+{
+    struct Case
+    {
+        uint32_t flags;
+        int samples;
+        bool dummy;
+        int expectedSamples;
+        uint32_t expectedId;
+    };
+    const Case cases[] = {{0, 2, false, 2, 7}, {kSurfaceDummy, 0, true, 1, 0}, {kSurfaceHasMips, 12, false, 4, 7}};
+    for (const Case& c : cases)
+    {
+        RenderSurfaceDesc desc;
+        desc.width = 32;
+        desc.height = 16;
+        desc.samples = c.samples;
+        std::unique_ptr<RenderSurfaceMetal> surface(
+            metal::CreateUpdateRenderSurface(nullptr, true, kTexDimCUBE, TextureID(7), c.flags, desc, true));
+        ASSERT_TRUE(surface);
+        EXPECT_EQ(metal::IsDummySurface(surface.get()), c.dummy) << c.flags;
+        EXPECT_EQ(surface->samples, c.expectedSamples);
+        EXPECT_EQ(surface->width, 32);
+        EXPECT_EQ(surface->textureID.m_ID, c.expectedId) << "a placeholder takes the description only";
+        EXPECT_EQ(surface->backBuffer, !c.dummy);
+        // Updating keeps the record and takes the new size.
+        desc.width = 64;
+        RenderSurfaceMetal* same = surface.get();
+        EXPECT_EQ(metal::CreateUpdateRenderSurface(same, true, kTexDim2D, TextureID(7), c.flags, desc, true), same);
+        EXPECT_EQ(surface->width, 64);
+    }
+}
