@@ -11,6 +11,7 @@
 #include "Platform/Application/RunLoop.h"
 #include "Platform/DisplayLink/DisplayLink.h"
 #include "Platform/GLES/GlesContext.h"
+#include "Platform/Metal/MetalStandIn.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/TrampolineGlue.h"
 
@@ -84,19 +85,20 @@ void OrvaneMakeCurrentContextEAGL(GlesContext* context)
     GlesContext::SetCurrent(context);
 }
 
+// The stand-in a test installed (Platform/Metal); null otherwise, as without the framework.
 void* OrvaneGetMetalBundle()
 {
-    return nullptr;
+    return mtl::InstalledStandIn().bundle;
 }
 
 void* OrvaneGetMetalDevice()
 {
-    return nullptr;
+    return mtl::InstalledStandIn().device;
 }
 
 void* OrvaneGetMetalCommandQueue()
 {
-    return nullptr;
+    return mtl::InstalledStandIn().queue;
 }
 
 RenderSurfaceBase* OrvaneBackbufferColor()

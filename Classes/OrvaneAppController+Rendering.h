@@ -13,7 +13,7 @@ GlesContext* OrvaneGetContextEAGL();
 // The context current on the calling thread (null: none) and making one current.
 GlesContext* OrvaneGetCurrentContextEAGL();
 void OrvaneMakeCurrentContextEAGL(GlesContext* context);
-// No Metal on this host: null.
+// The installed Metal stand-in's bundle, device and queue (Platform/Metal); null without one.
 void* OrvaneGetMetalBundle();
 void* OrvaneGetMetalDevice();
 void* OrvaneGetMetalCommandQueue();

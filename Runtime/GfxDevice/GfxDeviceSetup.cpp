@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
 #include <atomic>
@@ -32,6 +33,9 @@ GfxDevice* CreateRealGfxDevice(GfxDeviceRenderer renderer, bool flag)
         return RealDeviceFactory()(renderer, flag);
     if (renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x)
         return CreateGLESGfxDevice(renderer).release();
+    // Null without the shell's Metal device: the caller falls back.
+    if (renderer == kGfxRendererMetal)
+        return CreateMetalGfxDevice();
     return new GfxDeviceNull();
 }
 

@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -103,7 +104,13 @@ GpuProgram* CreateGpuProgram(int programType, const std::vector<uint8_t>& data, 
         output.CreateChannelAssigns();
         return new GlslGpuProgramGLES(programType, data, output);
     }
-    // No Metal device is built here: its programs are never created.
+    if ((programType == kShaderGpuProgramMetalVS || programType == kShaderGpuProgramMetalFS) &&
+        renderer == kGfxRendererMetal)
+    {
+        output.CreateParams();
+        output.CreateChannelAssigns();
+        return CreateMetalShaderPrismel(programType, data.data(), data.size());
+    }
     return nullptr;
 }
 
