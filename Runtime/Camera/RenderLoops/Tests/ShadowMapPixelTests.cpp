@@ -4,7 +4,10 @@
 // ground); pixels within a shadow-map texel (plus a screen pixel) of the edge may go either way.
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/PersistentShadowMaps.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/Tests/ScenePassFixture.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Shadows.h"
@@ -20,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace scenepasstests
@@ -65,6 +69,50 @@ const char* const kCascadeDeclarations = "uniform highp mat4 _World2Shadow;\n"
 const char* const kCascadeLookup =
     "texture(_ShadowMapTexture, ((wpos.z < _LightSplitsFar.x ? _World2Shadow : _World2Shadow1) * "
     "vec4(wpos, 1.0)).xyz)";
+
+// One receiving variant of a forward base pass: white where the lit expression says so.
+std::string ReceiverVariant(const std::string& keywords, const std::string& declarations, const std::string& lit)
+{
+    return R"(SubProgram "gles3 " { )" + keywords + R"( Bind "vertex" Vertex
+"#version 300 es
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+)" + declarations +
+           R"(
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+out highp vec3 wpos;
+void main() { wpos = (_Object2World * _glesVertex).xyz; gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+in highp vec3 wpos;
+out highp vec4 color;
+void main() { highp float lit = )" +
+           lit + R"(; color = vec4(lit, lit, lit, 1.0); }
+#endif
+" }
+)";
+}
+
+// A forward receiver as a lit surface shader has it: unshadowed without keywords, the map
+// itself with SHADOWS_SCREEN and SHADOWS_NATIVE, the collected screen texture with
+// SHADOWS_SCREEN alone; a caster pass for the camera's depth texture.
+std::string ForwardReceiverShader()
+{
+    const std::string native = R"(Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" })";
+    const std::string screen = R"(Keywords { "SHADOWS_SCREEN" })";
+    return R"(Shader "Test/ForwardShadowReceiver" { SubShader {
+Pass { Tags { "LightMode" = "ForwardBase" } ZTest LEqual ZWrite On Cull Off
+    Program "vp" { )" +
+           ReceiverVariant("", "", "1.0") + ReceiverVariant(native, kDepthDeclarations, kDepthLookup) +
+           ReceiverVariant(screen, "uniform highp sampler2D _ShadowMapTexture;\nuniform highp vec4 _ScreenParams;\n",
+                           "texture(_ShadowMapTexture, gl_FragCoord.xy / _ScreenParams.xy).r") +
+           R"( }
+    Program "fp" { SubProgram "gles3 " { "#version 300 es" } SubProgram "gles3 " { )" +
+           native + R"( "#version 300 es" } SubProgram "gles3 " { )" + screen + R"( "#version 300 es" } } }
+)" + CasterPass() +
+           " } }\n";
+}
 
 // The camera looks along +z from the origin; the ground faces it 8 ahead.
 constexpr float kGroundZ = 8.0f;
@@ -335,6 +383,70 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DirectionalShadowPixelTest,
                                      ch = '_';
                              return name;
                          });
+
+// The forward loop on its own: the camera's culling finds the caster and the receiver, and
+// the loop renders the map, binds it (or the screen texture collected from it) with the shadow
+// keywords for the receiver's base pass, and the ground comes out shadowed where the caster's
+// shadow falls, in either form.
+TEST_F(ShadowMapPixelTest, TheForwardLoopShadowsItsReceiversWithTheMapOrItsCollectedScreenTexture)
+{
+    if (!started)
+        return;
+    Register(MakeShader(ShaderTesting::ReadBuiltinShaderSource("Internal-PrePassCollectShadows.shader")),
+             "Hidden/Internal-PrePassCollectShadows");
+    Orvane::Material* receiver = MakeMaterial(ForwardReceiverShader());
+    Orvane::Material* caster = MakeMaterial(CasterShader(false));
+    AddQuad(receiver, Vector3f(0, 0, kGroundZ), 6.0f, false);
+    // Only in the shadow map, so the depth texture holds the ground alone.
+    AddQuad(caster, Vector3f(0.5f, -0.25f, 5.0f), 1.0f, true).SetShadowCastingMode(kShadowCastingShadowsOnly);
+    const Vector3f direction(0.3f, 0.2f, 1.0f);
+    AddLight(kLightDirectional, kShadowHard, Vector3f(0, 0, 0), direction);
+    const float back = 3.0f / direction.z;
+    auto inside = [&](const Vector3f& g)
+    { return InsideSquare(g.x - direction.x * back, g.y - direction.y * back, 0.5f, -0.25f, 1.0f); };
+
+    struct LoopDeleter
+    {
+        void operator()(RenderLoop* l) const { DeleteRenderLoop(l); }
+    };
+    for (bool screenSpace : {false, true})
+    {
+        SCOPED_TRACE(screenSpace ? "collected on screen" : "the map itself");
+        SetUseScreenSpaceShadows(screenSpace);
+        CullResults results;
+        camera->Cull(results);
+        SyncFenceCullResults(results);
+        if (screenSpace)
+        {
+            camera->SetDepthTextureMode(1);
+            camera->UpdateDepthTextures(results);
+            ASSERT_NE(camera->GetDepthTexture(), nullptr);
+        }
+        std::unique_ptr<RenderLoop, LoopDeleter> loop(CreateRenderLoop(*camera));
+        RenderTexture::SetActive(nullptr, 0, -1, 0);
+        camera->SetupRender(GetDefaultPassContext(), 0);
+        gpu.device->Clear(kGfxClearAll, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        loop->cullResults = &results;
+        loop->shadowCullData = results.shadowCullData;
+        loop->shadowMapCache = camera->GetShadowMapCache();
+        loop->PrepareFrame(false, false);
+        BuildRenderObjectLists(*loop, results);
+        loop->queueStart = 0;
+        loop->queueEnd = 2501;
+        DoForwardShaderRenderLoop(*loop, loop->opaqueObjects, true, false, results.activeLights, false, 0);
+        loop->cullResults = nullptr;
+        loop->shadowCullData = nullptr;
+        RenderTexture::SetActive(nullptr, 0, -1, 0);
+        const std::vector<Pixel> pixels = gpu.Read();
+        Dump(pixels);
+        ExpectShadow(pixels, inside, 0.05f + PixelOnGround(), 40);
+        EXPECT_FALSE(GetDefaultPassContext().keywords.IsEnabled(kKeywordShadowsScreen)) << "keywords put back";
+        camera->CleanupDepthTextures();
+        camera->SetDepthTextureMode(0);
+        // The camera's render ends: its maps go back, so the next form renders its own.
+        ClearShadowMapCache(camera->GetShadowMapCache());
+    }
+}
 
 TEST_F(ShadowMapPixelTest, ShadowsNeedADistanceOnlyWhenAskedForOne)
 {
