@@ -12,6 +12,11 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Geometry/Intersection.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -25,6 +30,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace scenepasstests
 {
@@ -445,6 +452,144 @@ TEST_F(ShadowMapPixelTest, TheForwardLoopShadowsItsReceiversWithTheMapOrItsColle
         camera->SetDepthTextureMode(0);
         // The camera's render ends: its maps go back, so the next form renders its own.
         ClearShadowMapCache(camera->GetShadowMapCache());
+    }
+}
+
+namespace
+{
+// What a light's command buffers saw: the event and the render target active when it ran.
+std::vector<std::pair<int, RenderTexture*>> s_LightEvents;
+void RecordLightEvent(int event)
+{
+    s_LightEvents.emplace_back(event, RenderTexture::GetActive());
+}
+} // namespace
+
+// The light's four events: 0 and 1 around its map (with the map as the target), 2 and 3
+// around the screen-space mask collected from it (with the mask as the target), in order.
+TEST_F(ShadowMapPixelTest, ALightsCommandBuffersRunAroundItsMapAndItsScreenMask)
+{
+    if (!started)
+        return;
+    SetUseScreenSpaceShadows(true);
+    Register(MakeShader(ShaderTesting::ReadBuiltinShaderSource("Internal-PrePassCollectShadows.shader")),
+             "Hidden/Internal-PrePassCollectShadows");
+    Orvane::Material* receiver = MakeMaterial(ReceiverShader(kDepthDeclarations, kDepthLookup, CasterPass()));
+    Orvane::Material* caster = MakeMaterial(CasterShader(false));
+    QuadRenderer& ground = AddQuad(receiver, Vector3f(0, 0, kGroundZ), 6.0f, false);
+    AddQuad(caster, Vector3f(0.5f, -0.25f, 5.0f), 1.0f, true).SetShadowCastingMode(kShadowCastingShadowsOnly);
+    SharedLightData& sun = AddLight(kLightDirectional, kShadowHard, Vector3f(0, 0, 0), Vector3f(0.3f, 0.2f, 1.0f));
+    // Added in reverse, so the order seen is the events' and not the buffers'.
+    for (int event = 3; event >= 0; --event)
+    {
+        RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create();
+        buffer->AddIssuePluginEvent(&RecordLightEvent, event);
+        sun.m_RenderEvents.AddCommandBuffer(event, buffer);
+        buffer->Release(RenderingCommandBuffer::kMemLabel);
+    }
+    s_LightEvents.clear();
+
+    CullResults results;
+    MinMaxAABB receivers(ground.GetTransformInfo().worldAABB);
+    ShadowMapJobHeader* header = RenderMap(results, receivers);
+    ASSERT_NE(header, nullptr);
+    RenderTexture* map = header->result.shadowMap;
+    camera->SetDepthTextureMode(1);
+    camera->UpdateDepthTextures(results);
+    ShaderPassContext& context = GetDefaultPassContext();
+    camera->SetupRender(context, 0);
+    RenderTexture* mask = ComputeScreenSpaceShadowMap(*camera, sun, map, kShadowHard, context);
+    ASSERT_NE(mask, nullptr);
+    const std::vector<std::pair<int, RenderTexture*>> expected = {{0, map}, {1, map}, {2, mask}, {3, mask}};
+    EXPECT_EQ(s_LightEvents, expected);
+    sun.m_RenderEvents.RemoveAllCommandBuffers();
+    GetRenderBufferManager().ReleaseTempBuffer(mask);
+    header->Release(kMemTempJobAlloc);
+}
+
+// While a map renders, the built-in clipping planes are those of the view it is rendered from
+// and billboards turn to that view; a caster moved after culling has its transform refreshed
+// when it is drawn.
+TEST_F(ShadowMapPixelTest, TheMapsViewGivesTheClippingPlanesAndBillboardValuesAndMovedCastersAreRefreshed)
+{
+    if (!started)
+        return;
+    struct Case
+    {
+        const char* name;
+        int type;
+        Vector3f position;
+    };
+    const Case cases[] = {
+        {"directional", kLightDirectional, Vector3f(0, 0, 0)},
+        {"spot", kLightSpot, Vector3f(-1.0f, 0.0f, 2.0f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Orvane::Material* receiver = MakeMaterial(ReceiverShader(kDepthDeclarations, kDepthLookup));
+        Orvane::Material* caster = MakeMaterial(CasterShader(false));
+        QuadRenderer& ground = AddQuad(receiver, Vector3f(0, 0, kGroundZ), 6.0f, false);
+        QuadRenderer& moved = AddQuad(caster, Vector3f(0.0f, 0.5f, 5.0f), 0.5f, true);
+        AddLight(c.type, kShadowHard, c.position, Vector3f(0.1f, 0.0f, 1.0f), 30.0f, 120.0f);
+        CullResults results;
+        camera->Cull(results);
+        SyncFenceCullResults(results);
+        const ActiveLight* shadowed = nullptr;
+        for (const ActiveLight& light : results.activeLights.lights)
+            if (light.shadowedLight != nullptr)
+                shadowed = &light;
+        ASSERT_NE(shadowed, nullptr);
+        ShadowMapJobHeader* header =
+            PrepareShadowMaps(results, *shadowed, MinMaxAABB(ground.GetTransformInfo().worldAABB));
+        ASSERT_NE(header, nullptr);
+        Matrix4x4f place;
+        place.SetTranslate(Vector3f(0.25f, 0.5f, 5.0f));
+        moved.Place(place);
+        const int updatesBefore = moved.updateCount;
+        ASSERT_NE(RenderShadowMaps(header, GetDefaultPassContext()), nullptr);
+        EXPECT_FALSE(moved.IsTransformInfoDirty());
+        EXPECT_GT(moved.updateCount, updatesBefore);
+        EXPECT_EQ(moved.GetCachedTransformInfo().worldMatrix.GetPosition(), Vector3f(0.25f, 0.5f, 5.0f));
+
+        const bool spot = c.type == kLightSpot;
+        const Matrix4x4f& view = spot ? header->spotView : header->cascades[0].viewMatrix;
+        const Matrix4x4f& projection = spot ? header->spotProjection : header->cascades[0].projectionMatrix;
+        Plane planes[6];
+        ExtractProjectionPlanes(projection * view, planes);
+        const BuiltinShaderParamValues& values = gpu.device->GetBuiltinParamValues();
+        const char* const names[6] = {"orvane_CameraWorldClipPlanes0", "orvane_CameraWorldClipPlanes1",
+                                      "orvane_CameraWorldClipPlanes2", "orvane_CameraWorldClipPlanes3",
+                                      "orvane_CameraWorldClipPlanes4", "orvane_CameraWorldClipPlanes5"};
+        for (int i = 0; i < 6; ++i)
+        {
+            int index = -1;
+            ASSERT_TRUE(IsVectorBuiltinParam(names[i], &index));
+            const Vector4f& v = values.GetVectorParam(index);
+            EXPECT_NEAR(v.x, planes[i].normal.x, 1e-4f) << i;
+            EXPECT_NEAR(v.y, planes[i].normal.y, 1e-4f) << i;
+            EXPECT_NEAR(v.z, planes[i].normal.z, 1e-4f) << i;
+            EXPECT_NEAR(v.w, planes[i].distance, 1e-3f) << i;
+        }
+        BuiltinShaderParamValues reference;
+        ShaderKeywordSet keywords;
+        BillboardBatchManager::SetBillboardShaderProps(keywords, reference, false, view,
+                                                       spot ? c.position : Vector3f(0, 0, 0));
+        for (const char* name : {"orvane_BillboardTangent", "orvane_BillboardNormal", "orvane_BillboardCameraParams"})
+        {
+            int param = -1;
+            ASSERT_TRUE(IsVectorBuiltinParam(name, &param)) << name;
+            const Vector4f& got = values.GetVectorParam(param);
+            const Vector4f& want = reference.GetVectorParam(param);
+            EXPECT_NEAR(got.x, want.x, 1e-5f) << name;
+            EXPECT_NEAR(got.y, want.y, 1e-5f) << name;
+            EXPECT_NEAR(got.z, want.z, 1e-5f) << name;
+            EXPECT_NEAR(got.w, want.w, 1e-5f) << name;
+        }
+        header->Release(kMemTempJobAlloc);
+        ResetLightManagerForTests();
+        Orvane::DestroyRendererSceneForTests();
+        renderers.clear();
     }
 }
 
