@@ -272,6 +272,21 @@ protected:
         RenderBufferManager::CleanupRenderBufferManager();
         RenderBufferManager::InitRenderBufferManager();
     }
+    // A perspective camera on a black background between a red quad at z = +5 and a blue one
+    // at z = -5.
+    Camera& MakeRedAndBlueScene()
+    {
+        Camera& camera = MakeCamera();
+        camera.SetOrthographic(false);
+        camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+        Orvane::Material& red = MakeMaterial(LoopTesting::UnlitColorShader("T/CubeRed", "", "ZTest LEqual Cull Off"),
+                                             ColorRGBAf(1, 0, 0, 1));
+        Orvane::Material& blue = MakeMaterial(LoopTesting::UnlitColorShader("T/CubeBlue", "", "ZTest LEqual Cull Off"),
+                                              ColorRGBAf(0, 0, 1, 1));
+        AddQuad("red", {&red}, 5.0f, ColorRGBAf(1, 0, 0, 1));
+        AddQuad("blue", {&blue}, -5.0f, ColorRGBAf(0, 0, 1, 1));
+        return camera;
+    }
     void TearDown() override
     {
         if (m_Started)
@@ -290,15 +305,7 @@ protected:
 // in its middle, the -Z face blue, the side faces only the background.
 TEST_F(CubeFacePixels, EachFaceOfARenderedCubeSeesWhatLiesInItsDirection)
 {
-    Camera& camera = MakeCamera();
-    camera.SetOrthographic(false);
-    camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
-    Orvane::Material& red =
-        MakeMaterial(LoopTesting::UnlitColorShader("T/CubeRed", "", "ZTest LEqual Cull Off"), ColorRGBAf(1, 0, 0, 1));
-    Orvane::Material& blue =
-        MakeMaterial(LoopTesting::UnlitColorShader("T/CubeBlue", "", "ZTest LEqual Cull Off"), ColorRGBAf(0, 0, 1, 1));
-    AddQuad("red", {&red}, 5.0f, ColorRGBAf(1, 0, 0, 1));
-    AddQuad("blue", {&blue}, -5.0f, ColorRGBAf(0, 0, 1, 1));
+    Camera& camera = MakeRedAndBlueScene();
     constexpr int kFace = 32;
     auto* cube = static_cast<Cubemap*>(Object::Produce(Cubemap::kClassID, 0, kMemTexture, kCreateObjectDefault));
     ASSERT_TRUE(cube->InitTexture(kFace, kFace, kTexFormatARGB32, 0, 6));
@@ -338,15 +345,7 @@ TEST_F(CubeFacePixels, EachFaceOfARenderedCubeSeesWhatLiesInItsDirection)
 TEST_F(CubeFacePixels, ACubeRenderTextureGetsEachMaskedFaceCopiedIntoItsFace)
 {
     Register(MakeShader(ShaderTesting::ReadBuiltinShaderSource("Internal-BlitCopy.shader")), "Hidden/BlitCopy");
-    Camera& camera = MakeCamera();
-    camera.SetOrthographic(false);
-    camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
-    Orvane::Material& red =
-        MakeMaterial(LoopTesting::UnlitColorShader("T/CubeRed", "", "ZTest LEqual Cull Off"), ColorRGBAf(1, 0, 0, 1));
-    Orvane::Material& blue =
-        MakeMaterial(LoopTesting::UnlitColorShader("T/CubeBlue", "", "ZTest LEqual Cull Off"), ColorRGBAf(0, 0, 1, 1));
-    AddQuad("red", {&red}, 5.0f, ColorRGBAf(1, 0, 0, 1));
-    AddQuad("blue", {&blue}, -5.0f, ColorRGBAf(0, 0, 1, 1));
+    Camera& camera = MakeRedAndBlueScene();
     constexpr int kFace = 32;
     RenderTexture& cube = MakeCube(kFace, false);
     const Pixel black{0, 0, 0, 255};

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Camera/Testing/TestRenderer.h"
+#include "Runtime/Camera/Tests/ShadowCullView.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Interfaces/Testing/MockUmbra.h"
@@ -33,24 +34,11 @@ Umbra::Tome* const kTome = reinterpret_cast<Umbra::Tome*>(uintptr_t(0x7100));
 Umbra::Visibility* const kVisibility = reinterpret_cast<Umbra::Visibility*>(uintptr_t(0x7200));
 Umbra::ShadowCuller* const kCuller = reinterpret_cast<Umbra::ShadowCuller*>(uintptr_t(0x7300));
 
-// A camera at the origin looking down -z, near 1, far 100, shadows to 50.
+// The shared shadow view; the casters' far planes at the shadow distance.
 ShadowCullData MakeView()
 {
-    ShadowCullData cull;
-    Matrix4x4f projection;
-    projection.SetPerspective(60.0f, 1.0f, 1.0f, 100.0f);
-    cull.cameraWorldToClip = projection;
-    cull.shadowCullMatrix = projection;
-    cull.cameraClipToWorld = projection;
-    cull.cameraClipToWorld.Invert_Full();
-    ExtractProjectionPlanes(projection, cull.cullingPlanes);
-    cull.cameraPos = Vector3f(0, 0, 0);
-    cull.viewDir = Vector3f(0, 0, -1);
-    cull.projectionNear = 1.0f;
-    cull.projectionFar = 100.0f;
-    cull.shadowDistance = 50.0f;
+    ShadowCullData cull = MakeShadowCullView();
     cull.shadowDistanceRatio = 0.5f;
-    cull.cullingPlanes[5].distance = -Dot(cull.cullingPlanes[5].normal, Vector3f(0, 0, -50));
     return cull;
 }
 
@@ -182,18 +170,8 @@ protected:
         }
         cull.sceneCullParameters = &parameters;
         results.shadowCullData = &cull;
-        SharedLightData* light = ORVANE_NEW(SharedLightData, kMemDefault)();
-        light->m_Type = kLightDirectional;
-        light->m_Shadows.m_Type = kShadowHard;
-        const Vector3f z = Normalize(Vector3f(0.0f, -1.0f, -0.2f));
-        const Vector3f x = Normalize(Cross(Vector3f(0, 0, 1), z));
-        light->SetLocalToWorld(Matrix4x4f().SetPositionAndOrthoNormalBasis(Vector3f(0, 0, 0), x, Cross(z, x), z));
-        sunDirection = light->m_WorldDirection;
-        ActiveLight& active = results.activeLights.lights.emplace_back();
-        active.light = light;
-        results.shadowedLights.reserve(1);
-        ShadowedLight& shadowed = results.shadowedLights.emplace_back();
-        active.shadowedLight = &shadowed;
+        ShadowedLight& shadowed = AddShadowedSun(results, Vector3f(0.0f, -1.0f, -0.2f), Vector3f(0, 0, 1));
+        sunDirection = results.activeLights.lights[0].light->m_WorldDirection;
         CullDirectionalShadowCasters(1, parameters, results);
         SyncFenceCullResults(results);
         Casters out;

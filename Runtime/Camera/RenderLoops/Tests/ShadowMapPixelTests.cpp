@@ -6,8 +6,7 @@
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/PersistentShadowMaps.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
-#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
-#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/Tests/LoopTestFixture.h"
 #include "Runtime/Camera/RenderLoops/Tests/ScenePassFixture.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Shadows.h"
@@ -80,25 +79,8 @@ const char* const kCascadeLookup =
 // One receiving variant of a forward base pass: white where the lit expression says so.
 std::string ReceiverVariant(const std::string& keywords, const std::string& declarations, const std::string& lit)
 {
-    return R"(SubProgram "gles3 " { )" + keywords + R"( Bind "vertex" Vertex
-"#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-uniform highp mat4 _Object2World;
-)" + declarations +
-           R"(
-#ifdef VERTEX
-in highp vec4 _glesVertex;
-out highp vec3 wpos;
-void main() { wpos = (_Object2World * _glesVertex).xyz; gl_Position = glstate_matrix_mvp * _glesVertex; }
-#endif
-#ifdef FRAGMENT
-in highp vec3 wpos;
-out highp vec4 color;
-void main() { highp float lit = )" +
-           lit + R"(; color = vec4(lit, lit, lit, 1.0); }
-#endif
-" }
-)";
+    return LoopTesting::WorldPositionSubProgram(keywords, declarations,
+                                                "highp float lit = " + lit + "; color = vec4(lit, lit, lit, 1.0);");
 }
 
 // A forward receiver as a lit surface shader has it: unshadowed without keywords, the map
@@ -185,6 +167,30 @@ protected:
         m.SetPosition(centre);
         return m;
     }
+
+    // The collect scene: the collect shader registered, the ground receiving through
+    // receiverShader (which also draws it into the depth texture), and the square caster in the
+    // shadow map only, under a sun tilted in x and y with hard shadows.
+    struct CollectScene
+    {
+        Orvane::Material* receiver;
+        QuadRenderer* ground;
+        SharedLightData* sun;
+    };
+    CollectScene AddCollectScene(const std::string& receiverShader)
+    {
+        Register(MakeShader(ShaderTesting::ReadBuiltinShaderSource("Internal-PrePassCollectShadows.shader")),
+                 "Hidden/Internal-PrePassCollectShadows");
+        CollectScene scene;
+        scene.receiver = MakeMaterial(receiverShader);
+        scene.ground = &AddQuad(scene.receiver, Vector3f(0, 0, kGroundZ), 6.0f, false);
+        // Only in the shadow map, so the depth texture holds the ground alone.
+        AddQuad(MakeMaterial(CasterShader(false)), Vector3f(0.5f, -0.25f, 5.0f), 1.0f, true)
+            .SetShadowCastingMode(kShadowCastingShadowsOnly);
+        scene.sun = &AddLight(kLightDirectional, kShadowHard, Vector3f(0, 0, 0), kCollectSun);
+        return scene;
+    }
+    static constexpr Vector3f kCollectSun = Vector3f(0.3f, 0.2f, 1.0f);
 
     // A light of the manager placed at position, its forward axis along direction.
     SharedLightData& AddLight(int type, int shadows, const Vector3f& position, const Vector3f& direction,
@@ -399,15 +405,8 @@ TEST_F(ShadowMapPixelTest, TheForwardLoopShadowsItsReceiversWithTheMapOrItsColle
 {
     if (!started)
         return;
-    Register(MakeShader(ShaderTesting::ReadBuiltinShaderSource("Internal-PrePassCollectShadows.shader")),
-             "Hidden/Internal-PrePassCollectShadows");
-    Orvane::Material* receiver = MakeMaterial(ForwardReceiverShader());
-    Orvane::Material* caster = MakeMaterial(CasterShader(false));
-    AddQuad(receiver, Vector3f(0, 0, kGroundZ), 6.0f, false);
-    // Only in the shadow map, so the depth texture holds the ground alone.
-    AddQuad(caster, Vector3f(0.5f, -0.25f, 5.0f), 1.0f, true).SetShadowCastingMode(kShadowCastingShadowsOnly);
-    const Vector3f direction(0.3f, 0.2f, 1.0f);
-    AddLight(kLightDirectional, kShadowHard, Vector3f(0, 0, 0), direction);
+    AddCollectScene(ForwardReceiverShader());
+    const Vector3f direction = kCollectSun;
     const float back = 3.0f / direction.z;
     auto inside = [&](const Vector3f& g)
     { return InsideSquare(g.x - direction.x * back, g.y - direction.y * back, 0.5f, -0.25f, 1.0f); };
@@ -433,16 +432,7 @@ TEST_F(ShadowMapPixelTest, TheForwardLoopShadowsItsReceiversWithTheMapOrItsColle
         RenderTexture::SetActive(nullptr, 0, -1, 0);
         camera->SetupRender(GetDefaultPassContext(), 0);
         gpu.device->Clear(kGfxClearAll, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
-        loop->cullResults = &results;
-        loop->shadowCullData = results.shadowCullData;
-        loop->shadowMapCache = camera->GetShadowMapCache();
-        loop->PrepareFrame(false, false);
-        BuildRenderObjectLists(*loop, results);
-        loop->queueStart = 0;
-        loop->queueEnd = 2501;
-        DoForwardShaderRenderLoop(*loop, loop->opaqueObjects, true, false, results.activeLights, false, 0);
-        loop->cullResults = nullptr;
-        loop->shadowCullData = nullptr;
+        DrawOpaqueForward(*loop, *camera, results, results.shadowCullData);
         RenderTexture::SetActive(nullptr, 0, -1, 0);
         const std::vector<Pixel> pixels = gpu.Read();
         Dump(pixels);
@@ -472,13 +462,8 @@ TEST_F(ShadowMapPixelTest, ALightsCommandBuffersRunAroundItsMapAndItsScreenMask)
     if (!started)
         return;
     SetUseScreenSpaceShadows(true);
-    Register(MakeShader(ShaderTesting::ReadBuiltinShaderSource("Internal-PrePassCollectShadows.shader")),
-             "Hidden/Internal-PrePassCollectShadows");
-    Orvane::Material* receiver = MakeMaterial(ReceiverShader(kDepthDeclarations, kDepthLookup, CasterPass()));
-    Orvane::Material* caster = MakeMaterial(CasterShader(false));
-    QuadRenderer& ground = AddQuad(receiver, Vector3f(0, 0, kGroundZ), 6.0f, false);
-    AddQuad(caster, Vector3f(0.5f, -0.25f, 5.0f), 1.0f, true).SetShadowCastingMode(kShadowCastingShadowsOnly);
-    SharedLightData& sun = AddLight(kLightDirectional, kShadowHard, Vector3f(0, 0, 0), Vector3f(0.3f, 0.2f, 1.0f));
+    const CollectScene scene = AddCollectScene(ReceiverShader(kDepthDeclarations, kDepthLookup, CasterPass()));
+    SharedLightData& sun = *scene.sun;
     // Added in reverse, so the order seen is the events' and not the buffers'.
     for (int event = 3; event >= 0; --event)
     {
@@ -490,7 +475,7 @@ TEST_F(ShadowMapPixelTest, ALightsCommandBuffersRunAroundItsMapAndItsScreenMask)
     s_LightEvents.clear();
 
     CullResults results;
-    MinMaxAABB receivers(ground.GetTransformInfo().worldAABB);
+    MinMaxAABB receivers(scene.ground->GetTransformInfo().worldAABB);
     ShadowMapJobHeader* header = RenderMap(results, receivers);
     ASSERT_NE(header, nullptr);
     RenderTexture* map = header->result.shadowMap;
@@ -707,15 +692,11 @@ TEST_F(ShadowMapPixelTest, TheCollectedScreenMaskEqualsTheReceiversOwnSampling)
     if (!started)
         return;
     SetUseScreenSpaceShadows(true);
-    Register(MakeShader(ShaderTesting::ReadBuiltinShaderSource("Internal-PrePassCollectShadows.shader")),
-             "Hidden/Internal-PrePassCollectShadows");
     // The ground draws into the camera's depth texture through its caster pass.
-    Orvane::Material* receiver = MakeMaterial(ReceiverShader(kDepthDeclarations, kDepthLookup, CasterPass()));
-    Orvane::Material* caster = MakeMaterial(CasterShader(false));
-    QuadRenderer& ground = AddQuad(receiver, Vector3f(0, 0, kGroundZ), 6.0f, false);
-    // Only in the shadow map, so the depth texture holds the ground alone.
-    AddQuad(caster, Vector3f(0.5f, -0.25f, 5.0f), 1.0f, true).SetShadowCastingMode(kShadowCastingShadowsOnly);
-    SharedLightData& sun = AddLight(kLightDirectional, kShadowHard, Vector3f(0, 0, 0), Vector3f(0.3f, 0.2f, 1.0f));
+    const CollectScene scene = AddCollectScene(ReceiverShader(kDepthDeclarations, kDepthLookup, CasterPass()));
+    QuadRenderer& ground = *scene.ground;
+    Orvane::Material* receiver = scene.receiver;
+    SharedLightData& sun = *scene.sun;
 
     CullResults results;
     MinMaxAABB receivers(ground.GetTransformInfo().worldAABB);
