@@ -11,6 +11,7 @@
 #include "scripting-api/SampleButtonHandler.h"
 #include "scripting-api/SampleCameraScanner.h"
 #include "scripting-api/SampleGraphicTint.h"
+#include "scripting-api/SamplePlane.h"
 #include "scripting-api/SampleScreen.h"
 #include "scripting-api/SampleSphere.h"
 #include "scripting-api/SampleSpinner.h"
@@ -30,4 +31,5 @@ void RegisterMonoModules()
     Samples::RegisterSampleGraphicTint(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleScreen(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleSphere(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSamplePlane(mono_orvane_register_image("Samples.dll"));
 }

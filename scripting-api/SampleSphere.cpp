@@ -9,6 +9,7 @@
 #include "scripting-api/UI/ScriptComponents.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace Samples
@@ -46,14 +47,19 @@ void SampleSphere::Awake()
     m_Mesh.set_triangles(triangles);
     m_Mesh.RecalculateBounds();
 
-    Orvane::GameObject* go = OrvaneEngine::UI::GameObjectOf(this);
+    GiveMeshToFilter(*this, m_Mesh, "SampleSphere");
+}
+
+void GiveMeshToFilter(OrvaneEngine::MonoBehaviour& behaviour, OrvaneEngine::Mesh& mesh, const char* script)
+{
+    Orvane::GameObject* go = OrvaneEngine::UI::GameObjectOf(&behaviour);
     MeshFilter* filter = go != nullptr ? go->QueryComponent<MeshFilter>() : nullptr;
     if (filter == nullptr)
     {
-        OrvaneEngine::Debug::LogWarning("SampleSphere: no MeshFilter on the object to hold the sphere");
+        OrvaneEngine::Debug::LogWarning(std::string(script) + ": no MeshFilter on the object to hold the mesh");
         return;
     }
-    filter->SetSharedMesh(PPtr<::Mesh>(&m_Mesh.Native()));
+    filter->SetSharedMesh(PPtr<::Mesh>(&mesh.Native()));
 }
 
 MonoClass* RegisterSampleSphere(MonoImage* image)

@@ -19,4 +19,8 @@ struct SampleSphere : OrvaneEngine::MonoBehaviour
 
 // The class "Samples.SampleSphere" in the given assembly image, with Awake.
 MonoClass* RegisterSampleSphere(MonoImage* image);
+
+// Hands the mesh to the mesh filter on the behaviour's object; without a filter, a warning
+// naming the script.
+void GiveMeshToFilter(OrvaneEngine::MonoBehaviour& behaviour, OrvaneEngine::Mesh& mesh, const char* script);
 } // namespace Samples

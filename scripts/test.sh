@@ -18,7 +18,10 @@ source "$root/scripts/lib/passes.sh"
 jobs="${ORVANE_JOBS:-$(nproc)}"
 build="${ORVANE_TEST_BUILD:-$root/build/test}"
 
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}"
+# intercept_tls_get_addr=0: the leak checker's record of dynamically loaded libraries'
+# thread-local blocks misreads this glibc's and, depending on the heap's layout, crashes the
+# checker at exit ("Tracer caught signal 11" in ScanRangeForPointers over a garbage range).
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1:intercept_tls_get_addr=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 pass_begin instrumented-build

@@ -30,10 +30,11 @@ struct CubemapGPUProperties
     Prismel::FastPropertyName value{"_value"};
 };
 
-const CubemapGPUProperties& Properties()
+// Looked up on each call: an index kept from an earlier property table (one cleaned up and made
+// again, as between test runs) would name another property.
+CubemapGPUProperties Properties()
 {
-    static const CubemapGPUProperties properties;
-    return properties;
+    return CubemapGPUProperties();
 }
 
 constexpr int kCubeMaterialHideFlags = 61;
@@ -215,7 +216,7 @@ bool CubemapGPUBlend(Texture* a, Texture* b, float t, RenderTexture* destination
         return false;
     if (destination == nullptr)
         return true;
-    const CubemapGPUProperties& names = Properties();
+    const CubemapGPUProperties names = Properties();
     // NaN compares false both ways and ends at 0, as a negative blend does.
     const float clamped = t >= 1.0f ? 1.0f : (t > 0.0f ? t : 0.0f);
     material->SetTexture(names.texA, a);
@@ -258,7 +259,7 @@ int CubemapGPUConvolution(RenderTexture* source, RenderTexture* work, bool skipF
     const bool beganFrame = !device.IsInsideFrame();
     if (beganFrame)
         device.BeginFrame();
-    const CubemapGPUProperties& names = Properties();
+    const CubemapGPUProperties names = Properties();
     MaterialStateCache cache;
     float z = 1.0f - kDepthStep;
     bool workMadeTrilinear = false;

@@ -28,8 +28,14 @@ CullResults::~CullResults()
                                   kMemTempAlloc);
     sceneCullingOutput.occlusionVisibility = nullptr;
     for (ShadowedLight& light : shadowedLights)
+    {
+        if (light.shadowCuller != nullptr)
+            if (IUmbra* umbra = GetIUmbra())
+                umbra->DeleteShadowCuller(static_cast<Umbra::ShadowCuller*>(light.shadowCuller));
+        light.shadowCuller = nullptr;
         for (IndexList& list : light.casterOutput.visible)
             DestroyIndexList(list);
+    }
     for (IndexList& list : sceneCullingOutput.visible)
         DestroyIndexList(list);
     if (shadowCullData != nullptr)

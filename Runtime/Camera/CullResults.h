@@ -75,7 +75,10 @@ public:
     ShadowCullData* shadowCullData = nullptr;
     JobFence shadowCasterCullingFence;
     dynamic_array<int> combinedDynamicVisibleIndices = dynamic_array<int>(kMemTempJobAlloc);
-    dynamic_array<AABB> combinedDynamicBounds{kMemTempJobAlloc};
+    // Under occlusion culling, the world boxes of the visible renderers of lists 1 to 4 as
+    // (minimum, maximum) point pairs: what each directional light's occlusion shadow culler is
+    // set up with. Complete once shadowCasterCullingFence is.
+    dynamic_array<Vector3f> combinedDynamicBounds{kMemTempJobAlloc};
     ShaderReplaceData shaderReplaceData;
     // Set once the camera's culling has completed.
     bool isValid = false;

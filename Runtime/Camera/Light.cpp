@@ -65,10 +65,40 @@ void Light::MainThreadCleanup()
 {
     if (m_Shared != nullptr)
     {
+        m_Shared->m_RenderEvents.RemoveAllCommandBuffers();
         m_Shared->Release(kMemDefault);
         m_Shared = nullptr;
     }
     Super::MainThreadCleanup();
+}
+
+void Light::AddCommandBuffer(int event, RenderingCommandBuffer* buffer)
+{
+    UnshareLightData();
+    m_Shared->m_RenderEvents.AddCommandBuffer(event, buffer);
+}
+
+void Light::RemoveCommandBuffer(int event, RenderingCommandBuffer* buffer)
+{
+    UnshareLightData();
+    m_Shared->m_RenderEvents.RemoveCommandBuffer(event, buffer);
+}
+
+void Light::RemoveCommandBuffers(int event)
+{
+    UnshareLightData();
+    m_Shared->m_RenderEvents.RemoveCommandBuffers(event);
+}
+
+void Light::RemoveAllCommandBuffers()
+{
+    UnshareLightData();
+    m_Shared->m_RenderEvents.RemoveAllCommandBuffers();
+}
+
+const std::vector<RenderingCommandBuffer*>& Light::GetCommandBuffers(int event) const
+{
+    return m_Shared->m_RenderEvents.GetCommandBuffers(event);
 }
 
 void Light::UnshareLightData() const

@@ -8,6 +8,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 
 class Flare;
+class RenderingCommandBuffer;
 class Texture;
 
 class Light : public Behaviour
@@ -59,6 +60,14 @@ public:
     void SetBounceIntensity(float value) { m_BounceIntensity = value; }
     // The halo manager's record; 0 for none.
     int GetHaloHandle() const { return m_HaloHandle; }
+    // Command buffers at the light's events (0 to 3, see SharedLightData): changes make the
+    // block private first, so culling results already holding it keep what they saw.
+    void AddCommandBuffer(int event, RenderingCommandBuffer* buffer);
+    void RemoveCommandBuffer(int event, RenderingCommandBuffer* buffer);
+    void RemoveCommandBuffers(int event);
+    void RemoveAllCommandBuffers();
+    const std::vector<RenderingCommandBuffer*>& GetCommandBuffers(int event) const;
+    size_t GetCommandBufferCount() const { return m_Shared->m_RenderEvents.GetCommandBufferCount(); }
 
     static void InitializeClass();
     static void CleanupClass();

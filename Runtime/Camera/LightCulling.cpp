@@ -5,6 +5,8 @@
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Interfaces/IUmbra.h"
+#include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Jobs/BlockRange.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -17,7 +19,6 @@
 namespace
 {
 constexpr int kMinLightsPerJob = 16;
-constexpr int kMaxLightJobs = 16;
 
 bool IsLightValidToRender(const SharedLightData& light)
 {
@@ -160,19 +161,6 @@ void SetupActiveLocalLight(const ShadowCullData& cullData, SharedLightData& ligh
 
 // ---- Local-light jobs ----
 
-struct LocalLightCullingJobData
-{
-    const SceneCullingParameters* parameters;
-    const Vector4f* spheres;
-    SharedLightData* const* lights;
-    const ShadowCullData* cullData;
-    LocalLightCullOutput* output;
-    BlockRange ranges[kMaxLightJobs];
-    int visibleCounts[kMaxLightJobs];
-    int offscreenCounts[kMaxLightJobs];
-    int rangeCount;
-};
-
 // How far the point lies outside the culling planes; 0 inside.
 float DistanceToFrustum(const Vector3f& p, const Plane* planes, int count)
 {
@@ -184,7 +172,7 @@ float DistanceToFrustum(const Vector3f& p, const Plane* planes, int count)
 
 void CullLocalLightsJob(void* userData, unsigned index)
 {
-    LocalLightCullingJobData& data = *static_cast<LocalLightCullingJobData*>(userData);
+    LocalLightCullJobData& data = *static_cast<LocalLightCullJobData*>(userData);
     const BlockRange& range = data.ranges[index];
     LocalLightCullOutput& out = *data.output;
     int visible = 0;
@@ -211,13 +199,20 @@ void CullLocalLightsJob(void* userData, unsigned index)
             out.fades[slot] = 1.0f - (d - r) / r;
         }
     }
+    if (data.occlusionVisibility != nullptr && *data.useOcclusionCulling && visible > 0)
+        if (IUmbra* umbra = GetIUmbra())
+        {
+            BlockRange occluded = {range.startIndex, visible, range.rangesTotal};
+            umbra->OcclusionCullLocalLights(data, occluded);
+            visible = std::clamp(occluded.rangeSize, 0, visible);
+        }
     data.visibleCounts[index] = visible;
     data.offscreenCounts[index] = offscreen;
 }
 
 void CullLocalLightsCombineJob(void* userData)
 {
-    LocalLightCullingJobData* data = static_cast<LocalLightCullingJobData*>(userData);
+    LocalLightCullJobData* data = static_cast<LocalLightCullJobData*>(userData);
     LocalLightCullOutput& out = *data->output;
     int visible = 0;
     int offscreen = 0;
@@ -326,7 +321,8 @@ void AddDirectionalLights(SharedLightData* const* lights, int count, ActiveLight
 
 void CullLocalLights(JobFence& fence, const SceneCullingParameters& parameters,
                      const dynamic_array<Vector4f>& lightBounds, SharedLightData* const* localLights,
-                     const ShadowCullData& cullData, LocalLightCullOutput& output)
+                     const ShadowCullData& cullData, LocalLightCullOutput& output, const uint8_t* shadowFlags,
+                     const CullingOutput* occlusion, const JobFence* occlusionDone)
 {
     const int count = static_cast<int>(lightBounds.size());
     output.visible.size = 0;
@@ -336,15 +332,24 @@ void CullLocalLights(JobFence& fence, const SceneCullingParameters& parameters,
     output.fades.resize_initialized(static_cast<size_t>(count), 0.0f);
     output.screenRects.resize_initialized(static_cast<size_t>(count), Rectf(0.0f, 0.0f, 0.0f, 0.0f));
     output.onScreen.resize_initialized(static_cast<size_t>(count), 0);
-    LocalLightCullingJobData* data = ORVANE_NEW_ALIGNED(LocalLightCullingJobData, kMemTempJobAlloc, 16);
+    LocalLightCullJobData* data = ORVANE_NEW_ALIGNED(LocalLightCullJobData, kMemTempJobAlloc, 16);
     data->parameters = &parameters;
     data->spheres = lightBounds.data();
     data->lights = localLights;
     data->cullData = &cullData;
     data->output = &output;
+    data->shadowFlags = shadowFlags;
+    if (occlusion != nullptr && occlusion->occlusionVisibility != nullptr)
+    {
+        data->occlusionVisibility = occlusion->occlusionVisibility;
+        data->useOcclusionCulling = &occlusion->useOcclusionCulling;
+    }
     data->rangeCount = ConfigureBlockRangesWithMinIndicesPerJob(data->ranges, count, kMinLightsPerJob);
-    ScheduleJobForEachInternal(fence, &CullLocalLightsJob, data, data->rangeCount, &CullLocalLightsCombineJob,
-                               kNormalJobPriority);
+    const JobFence none;
+    ScheduleJobForEachDependsInternal(fence, &CullLocalLightsJob, data, data->rangeCount,
+                                      data->occlusionVisibility != nullptr && occlusionDone != nullptr ? *occlusionDone
+                                                                                                       : none,
+                                      &CullLocalLightsCombineJob, kNormalJobPriority);
 }
 
 void AddActiveLocalLights(const ShadowCullData& cullData, SharedLightData* const* localLights,

@@ -6,6 +6,7 @@
 // order, so the list does not depend on the number of workers.
 #include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Jobs/BlockRange.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -95,10 +96,38 @@ struct LocalLightCullOutput
     dynamic_array<Rectf> screenRects{kMemTempAlloc};
     dynamic_array<uint8_t> onScreen = dynamic_array<uint8_t>(kMemTempAlloc);
 };
-// Schedules the frustum test of the local candidates into fence; nothing without any.
+// One local-light culling job set: each block tests its candidates against the view, writes
+// the visible ones into its slice of output.visible (from its range's start) and, under
+// occlusion culling, hands that slice to the occlusion module, which keeps those it sees and
+// sets the range's size to their count.
+struct LocalLightCullJobData
+{
+    static constexpr int kMaxRanges = 16;
+
+    const SceneCullingParameters* parameters = nullptr;
+    const Vector4f* spheres = nullptr;
+    SharedLightData* const* lights = nullptr;
+    // Per candidate: 1 when the light casts shadows; may be null.
+    const uint8_t* shadowFlags = nullptr;
+    const ShadowCullData* cullData = nullptr;
+    LocalLightCullOutput* output = nullptr;
+    // The camera's occlusion visibility object and its flag, read by the jobs once the
+    // occlusion query is done; without either the lights are culled by the view alone.
+    void* occlusionVisibility = nullptr;
+    const bool* useOcclusionCulling = nullptr;
+    BlockRange ranges[kMaxRanges];
+    int visibleCounts[kMaxRanges] = {};
+    int offscreenCounts[kMaxRanges] = {};
+    int rangeCount = 0;
+};
+// Schedules the frustum test of the local candidates into fence; nothing without any. With the
+// camera's culling output holding an occlusion visibility object, the jobs run after
+// occlusionDone and, unless the occlusion query failed, the visible lights go through the
+// occlusion module as well.
 void CullLocalLights(JobFence& fence, const SceneCullingParameters& parameters,
                      const dynamic_array<Vector4f>& lightBounds, SharedLightData* const* localLights,
-                     const ShadowCullData& cullData, LocalLightCullOutput& output);
+                     const ShadowCullData& cullData, LocalLightCullOutput& output, const uint8_t* shadowFlags = nullptr,
+                     const CullingOutput* occlusion = nullptr, const JobFence* occlusionDone = nullptr);
 // After the jobs: appends the on-screen spot and point lights, then the off-screen ones.
 void AddActiveLocalLights(const ShadowCullData& cullData, SharedLightData* const* localLights,
                           const dynamic_array<Vector4f>& lightBounds, LocalLightCullOutput& output, ActiveLights& out);

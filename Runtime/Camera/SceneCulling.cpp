@@ -380,7 +380,11 @@ void CullLights(const SceneCullingParameters& parameters, CullResults& results)
     InitIndexList(localOutput.visible, static_cast<int>(active.lightBounds.size()));
     InitIndexList(localOutput.offscreen, static_cast<int>(active.lightBounds.size()));
     JobFence localFence;
-    CullLocalLights(localFence, parameters, active.lightBounds, local.data(), cullData, localOutput);
+    // Only the jobs read the occlusion flag, after the query: a failing query clears it.
+    const bool occlusionQueried =
+        results.sceneCullingOutput.occlusionVisibility != nullptr && parameters.occlusionTome != nullptr;
+    CullLocalLights(localFence, parameters, active.lightBounds, local.data(), cullData, localOutput, shadowFlags.data(),
+                    occlusionQueried ? &results.sceneCullingOutput : nullptr, &results.occlusionCullingFence);
     CullDirectionalShadowCasters(static_cast<int>(results.shadowedLights.size()), parameters, results);
     if (localFence.IsSet())
         CompleteFenceInternal(localFence);

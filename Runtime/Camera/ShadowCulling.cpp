@@ -11,6 +11,8 @@
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Interfaces/IUmbra.h"
+#include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Jobs/BlockRange.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/Vector4.h"
@@ -24,7 +26,6 @@
 namespace
 {
 constexpr int kMinCastersPerJob = 4096;
-constexpr int kMaxCasterRanges = 16;
 
 enum CasterLightKind
 {
@@ -35,27 +36,36 @@ enum CasterLightKind
 
 struct CasterCullingJobData
 {
-    const SceneCullingParameters* parameters;
+    ShadowCullingJobData shared;
+    // Read by the jobs, which run after the occlusion query: a failing query clears it.
+    const bool* useOcclusionCulling;
     RendererCullData list;
-    IndexList* output;
     CasterLightKind kind;
     DirectionalCullContext directional;
     SpotCullContext spot;
     PointCullContext point;
-    BlockRange ranges[kMaxCasterRanges];
-    int rangeCount;
 };
 
 void CullShadowCastersJob(void* userData, unsigned index)
 {
     CasterCullingJobData& data = *static_cast<CasterCullingJobData*>(userData);
-    BlockRange& range = data.ranges[index];
+    BlockRange& range = data.shared.ranges[index];
     IndexList slice;
-    slice.indices = data.output->indices + range.startIndex;
+    slice.indices = data.shared.output->indices + range.startIndex;
     slice.reservedSize = range.rangeSize;
-    const SceneCullingParameters& parameters = *data.parameters;
-    CullShadowCastersWithoutUmbra(slice, parameters, data.list.bounds, range.startIndex,
-                                  range.startIndex + range.rangeSize);
+    const SceneCullingParameters& parameters = *data.shared.parameters;
+    IUmbra* umbra = data.shared.umbraShadowCuller != nullptr && *data.useOcclusionCulling ? GetIUmbra() : nullptr;
+    if (umbra != nullptr)
+    {
+        // The module writes the block's casters into its slice; never more than the block.
+        const int written = umbra->CullShadowCastersWithUmbraThreaded(data.shared, range, static_cast<int>(index));
+        slice.size = std::clamp(written, 0, range.rangeSize);
+    }
+    else
+    {
+        CullShadowCastersWithoutUmbra(slice, parameters, data.list.bounds, range.startIndex,
+                                      range.startIndex + range.rangeSize);
+    }
     ProcessIndexListIsNodeVisibleInOut(parameters, data.list.nodes, data.list.bounds, slice);
     switch (data.kind)
     {
@@ -76,7 +86,53 @@ void CullShadowCastersJob(void* userData, unsigned index)
 void CullShadowCastersCombineJob(void* userData)
 {
     CasterCullingJobData* data = static_cast<CasterCullingJobData*>(userData);
-    PackRangeSlices(*data->output, data->ranges, data->rangeCount);
+    PackRangeSlices(*data->shared.output, data->shared.ranges, data->shared.rangeCount);
+    ORVANE_DELETE(data, kMemTempJobAlloc);
+}
+
+// ---- Occlusion shadow cullers ----
+
+// Gathers the world boxes of the visible renderers of lists 1 to 4 once dynamic culling is done.
+void GenerateCombinedDynamicVisibleListJob(void* userData)
+{
+    CullResults& results = *static_cast<CullResults*>(userData);
+    dynamic_array<Vector3f>& points = results.combinedDynamicBounds;
+    points.clear();
+    for (int l = kStaticRenderers + 1; l < kVisibleListCount; ++l)
+    {
+        const IndexList& visible = results.sceneCullingOutput.visible[l];
+        const AABB* bounds = results.sceneCullParameters.renderers[l].bounds;
+        if (bounds == nullptr)
+            continue;
+        for (int i = 0; i < visible.size; ++i)
+        {
+            const AABB& box = bounds[visible.indices[i]];
+            points.push_back(box.GetMin());
+            points.push_back(box.GetMax());
+        }
+    }
+}
+
+struct CreateUmbraShadowCullerJobData
+{
+    CullResults* results;
+    ShadowedLight* light;
+    Vector3f towardsLight;
+};
+
+void CreateShadowCullerJob(void* userData)
+{
+    CreateUmbraShadowCullerJobData* data = static_cast<CreateUmbraShadowCullerJobData*>(userData);
+    CullResults& results = *data->results;
+    IUmbra* umbra = GetIUmbra();
+    if (umbra != nullptr && results.sceneCullingOutput.useOcclusionCulling)
+    {
+        const dynamic_array<Vector3f>& points = results.combinedDynamicBounds;
+        umbra->BuildMaskShadowCuller(static_cast<Umbra::ShadowCuller*>(data->light->shadowCuller),
+                                     static_cast<Umbra::Visibility*>(results.sceneCullingOutput.occlusionVisibility),
+                                     &data->light->cullParameters, &data->towardsLight, points.data(),
+                                     static_cast<int>(points.size() / 2));
+    }
     ORVANE_DELETE(data, kMemTempJobAlloc);
 }
 
@@ -111,7 +167,7 @@ ShadowCullContext MakeContext(const SharedLightData& light, const ShadowCullData
 }
 
 void ScheduleCasterJobs(ShadowedLight& shadowed, const ActiveLight& light, const ShadowCullData& cullData,
-                        CasterLightKind kind)
+                        CasterLightKind kind, const bool& useOcclusionCulling, const JobFence& dependsOn = JobFence())
 {
     const SceneCullingParameters& parameters = shadowed.cullParameters;
     const int lists = CountListsWithValidRendererCount(parameters.renderers);
@@ -126,10 +182,17 @@ void ScheduleCasterJobs(ShadowedLight& shadowed, const ActiveLight& light, const
         if (list.rendererCount == 0)
             continue;
         CasterCullingJobData* job = ORVANE_NEW_ALIGNED(CasterCullingJobData, kMemTempJobAlloc, 16);
-        job->parameters = &parameters;
+        ShadowCullingJobData& shared = job->shared;
+        shared.parameters = &parameters;
+        shared.cullData = &cullData;
+        shared.umbraShadowCuller = kind == kCasterDirectional ? shadowed.shadowCuller : nullptr;
+        shared.light = &data;
+        shared.cullingMask = common.cullingMask;
+        shared.listIndex = l;
+        shared.output = &shadowed.casterOutput.visible[l];
+        shared.output->size = 0;
+        job->useOcclusionCulling = &useOcclusionCulling;
         job->list = list;
-        job->output = &shadowed.casterOutput.visible[l];
-        job->output->size = 0;
         job->kind = kind;
         static_cast<ShadowCullContext&>(job->directional) = common;
         static_cast<ShadowCullContext&>(job->spot) = common;
@@ -145,9 +208,10 @@ void ScheduleCasterJobs(ShadowedLight& shadowed, const ActiveLight& light, const
             ExtractProjectionPlanes(worldToClip, job->spot.frustumPlanes);
         }
         job->point.lightSphere = light.boundingSphere;
-        job->rangeCount = ConfigureBlockRangesWithMinIndicesPerJob(job->ranges, list.rendererCount, kMinCastersPerJob);
-        ScheduleJobForEachJobSetInternal(shadowed.casterCullingFence, &CullShadowCastersJob, job, job->rangeCount,
-                                         JobFence(), &CullShadowCastersCombineJob, kNormalJobPriority);
+        shared.rangeCount =
+            ConfigureBlockRangesWithMinIndicesPerJob(shared.ranges, list.rendererCount, kMinCastersPerJob);
+        ScheduleJobForEachJobSetInternal(shadowed.casterCullingFence, &CullShadowCastersJob, job, shared.rangeCount,
+                                         dependsOn, &CullShadowCastersCombineJob, kNormalJobPriority);
     }
     EndJobSet(shadowed.casterCullingFence);
 }
@@ -402,13 +466,37 @@ void CullDirectionalShadowCasters(int count, const SceneCullingParameters& camer
 {
     if (count == 0 || !cameraParameters.cullLights || results.shadowCullData == nullptr)
         return;
+    // Under occlusion culling each light's casters are asked of the module through a shadow
+    // culler of its own, set up (after the boxes are gathered) before its caster jobs run.
+    // Whether the static query was started; whether it succeeded only the jobs read.
+    IUmbra* umbra = GetIUmbra();
+    const bool occlusion = umbra != nullptr && results.sceneCullingOutput.occlusionVisibility != nullptr &&
+                           cameraParameters.occlusionTome != nullptr;
+    if (occlusion)
+        ScheduleJobDependsInternal(results.shadowCasterCullingFence, &GenerateCombinedDynamicVisibleListJob, &results,
+                                   results.dynamicCullingFence);
     for (int j = 0; j < count; ++j)
     {
         ShadowedLight& shadowed = results.shadowedLights[j];
         const ActiveLight& light = results.activeLights.lights[shadowed.lightIndex];
         static_cast<SceneCullingParameters&>(shadowed.cullParameters) = cameraParameters;
         PrepareParametersCullShadowCasters(light, *results.shadowCullData, shadowed);
-        ScheduleCasterJobs(shadowed, light, *results.shadowCullData, kCasterDirectional);
+        if (CountListsWithValidRendererCount(shadowed.cullParameters.renderers) == 0)
+            continue;
+        JobFence cullerReady;
+        if (occlusion)
+        {
+            shadowed.shadowCuller = umbra->CreateShadowCuller();
+            CreateUmbraShadowCullerJobData* setup = ORVANE_NEW(CreateUmbraShadowCullerJobData, kMemTempJobAlloc)();
+            setup->results = &results;
+            setup->light = &shadowed;
+            setup->towardsLight = -light.light->m_WorldDirection;
+            ScheduleJobDependsInternal(cullerReady, &CreateShadowCullerJob, setup, results.shadowCasterCullingFence);
+        }
+        ScheduleCasterJobs(shadowed, light, *results.shadowCullData, kCasterDirectional,
+                           results.sceneCullingOutput.useOcclusionCulling, cullerReady);
+        // The caster jobs wait for the set-up; the light's fence covers both.
+        ClearFenceWithoutSync(cullerReady);
     }
 }
 
@@ -423,7 +511,8 @@ void CullLocalLightShadowCasters(int first, int count, bool, CullResults& result
         shadowed.cullParameters = results.sceneCullParameters;
         PrepareParametersCullShadowCasters(light, *results.shadowCullData, shadowed);
         ScheduleCasterJobs(shadowed, light, *results.shadowCullData,
-                           light.light->m_Type == kLightSpot ? kCasterSpot : kCasterPoint);
+                           light.light->m_Type == kLightSpot ? kCasterSpot : kCasterPoint,
+                           results.sceneCullingOutput.useOcclusionCulling);
     }
 }
 

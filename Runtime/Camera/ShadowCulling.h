@@ -6,6 +6,7 @@
 // writes only its own slice; the combine step packs them in block order.
 #include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Geometry/Plane.h"
+#include "Runtime/Jobs/BlockRange.h"
 #include "Runtime/Jobs/JobFence.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
@@ -15,6 +16,7 @@ class Camera;
 class CullResults;
 class Shader;
 struct ShaderReplaceData;
+struct SharedLightData;
 struct ShadowCasterData;
 struct ShadowCascadeInfo;
 
@@ -73,6 +75,26 @@ struct alignas(16) ShadowedLight
     void* shadowCuller = nullptr;
     // The camera's parameters with the light's caster planes; read by the caster jobs.
     SceneCullingParameters cullParameters;
+};
+
+// One directional light's caster culling over one renderer list: what the occlusion module's
+// caster query of a block reads. Each block writes only its slice of output (from its range's
+// start).
+struct ShadowCullingJobData
+{
+    static constexpr int kMaxRanges = 16;
+
+    const SceneCullingParameters* parameters = nullptr;
+    const ShadowCullData* cullData = nullptr;
+    // The light's occlusion shadow culler; null culls by the caster planes.
+    void* umbraShadowCuller = nullptr;
+    const SharedLightData* light = nullptr;
+    // The camera's mask and the light's.
+    uint32_t cullingMask = ~0u;
+    int listIndex = 0;
+    IndexList* output = nullptr;
+    BlockRange ranges[kMaxRanges];
+    int rangeCount = 0;
 };
 
 // Shadows are supported by the device and on at the current quality level; with needDistance

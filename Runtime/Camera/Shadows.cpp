@@ -14,6 +14,7 @@
 #include "Runtime/Geometry/BoundingUtils.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -776,6 +777,9 @@ void RenderCasters(int index, ShadowMapJobHeader& h, ShaderPassContext& context,
             const ShadowCasterData& caster = h.casters[entry.casterIndex];
             RenderNodeQueue::Node& node = queue.nodes[caster.nodeIndex];
             const ShadowCasterPartData& part = h.casterParts[entry.partIndex];
+            // A renderer moved since culling brings its cached transform up to date first.
+            if (node.renderer != nullptr && node.renderer->IsTransformInfoDirty())
+                node.renderer->UpdateTransformInfoIfDirty();
             const bool sameBatch = previous != nullptr && entry.key1 == previous->key1 &&
                                    node.customPropertiesHash == previousProperties &&
                                    LODFadesMatch(caster.lodFade, previousFade);
@@ -848,12 +852,33 @@ int CollectSubShader(Shader& shader, int shadowType)
     return 0;
 }
 
-void DrawCollectQuad(const Camera& camera, Orvane::Material& material, RenderTexture* shadowMap, int shadowType,
-                     ShaderPassContext& context)
+// The light's command buffers of one event (0 before its map, 1 after it, 2 before its
+// screen-space mask, 3 after it).
+void RunLightEvent(const SharedLightData* light, int event, ShaderPassContext& context)
+{
+    // Running the buffers changes nothing of the light itself.
+    if (light != nullptr)
+        const_cast<SharedLightData*>(light)->m_RenderEvents.ExecuteCommandBuffers(event, context);
+}
+
+// Billboards turn to the view the map is rendered from.
+void SetShadowBillboardProps(GfxDevice& device, ShaderPassContext& context, const Matrix4x4f& view,
+                             const Vector3f& position)
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const bool faceCameraPosition = quality != nullptr && !quality->GetQualitySettings().empty() &&
+                                    quality->GetCurrent().billboardsFaceCameraPosition;
+    BillboardBatchManager::SetBillboardShaderProps(context.keywords, device.GetBuiltinParamValues(), faceCameraPosition,
+                                                   view, position);
+}
+
+void DrawCollectQuad(const Camera& camera, const SharedLightData& light, Orvane::Material& material,
+                     RenderTexture* shadowMap, int shadowType, ShaderPassContext& context)
 {
     GfxDevice& device = GetGfxDevice();
     LoadFullScreenOrthoMatrix(-1.0f, 100.0f, false, device);
     material.SetTexture(ShadowsPrivate::kSLPropShadowMapTexture, shadowMap);
+    RunLightEvent(&light, 2, context);
     const int subShader = CollectSubShader(*material.GetShader(), shadowType);
     const ChannelAssigns* channels = material.SetPassSlow(0, context, subShader, true);
     if (channels == nullptr)
@@ -890,17 +915,22 @@ void ShadowMapJob(ShadowMapJobHeader& h, ShaderPassContext& context)
     device.SetUserBackfaceMode(h.lightType == kLightPoint);
     const float bias = GetGraphicsCaps().usesOpenGLClipSpace ? 2.0f * h.shadowBias : h.shadowBias;
     const Vector3f& p = h.lightPosition;
+    const SharedLightData* lightData = h.activeLight != nullptr ? h.activeLight->light : nullptr;
     if (h.lightType == kLightPoint)
     {
         SetBuiltinVector(device, "_LightPositionRange", Vector4f(p.x, p.y, p.z, 1.0f / h.lightRange));
         SetBuiltinVector(device, "_WorldSpaceLightPos0", Vector4f(p.x, p.y, p.z, 1.0f));
         const Vector4f lightBias(bias, 0.0f, 0.0f, 0.0f);
         SetBuiltinVector(device, "orvane_LightShadowBias", lightBias);
+        SetShadowBillboardProps(device, context, Matrix4x4f::identity, p);
         for (int f = 0; f < 6; ++f)
         {
             RenderTexture::SetActive(h.shadowMap, 0, f, 0);
             ClearShadowTarget(device);
+            if (f == 0)
+                RunLightEvent(lightData, 0, context);
             SetViewAndProjection(device, h.cubeFaceViews[f], h.cubeFaceProjections[f]);
+            SetClippingPlaneShaderProps(device);
             Plane planes[6];
             ExtractProjectionPlanes(Multiply(h.cubeFaceProjections[f], h.cubeFaceViews[f]), planes);
             for (ShadowCasterData& caster : h.casters)
@@ -914,6 +944,7 @@ void ShadowMapJob(ShadowMapJobHeader& h, ShaderPassContext& context)
         SetBuiltinVector(device, "_WorldSpaceLightPos0", Vector4f(d.x, d.y, d.z, 0.0f));
         RenderTexture::SetActive(h.shadowMap, 0, -1, 0);
         ClearShadowTarget(device);
+        RunLightEvent(lightData, 0, context);
         const float normalBias = SoftNormalBoost(h) ? h.shadowNormalBias * 2.5f : h.shadowNormalBias;
         int c = 0;
         for (int r = 0; r < h.cascadeRows; ++r)
@@ -923,6 +954,8 @@ void ShadowMapJob(ShadowMapJobHeader& h, ShaderPassContext& context)
                 if (!cascade.enabled)
                     continue;
                 SetViewAndProjection(device, cascade.viewMatrix, cascade.projectionMatrix);
+                SetClippingPlaneShaderProps(device);
+                SetShadowBillboardProps(device, context, cascade.viewMatrix, Vector3f(0.0f, 0.0f, 0.0f));
                 const Matrix4x4f deviceProjection = device.CalculateDeviceProjectionMatrix(
                     cascade.projectionMatrix, GetGraphicsCaps().usesOpenGLClipSpace, false);
                 const Vector4f lightBias(-bias * deviceProjection.Get(2, 2), 1.0f,
@@ -941,12 +974,16 @@ void ShadowMapJob(ShadowMapJobHeader& h, ShaderPassContext& context)
         SetBuiltinVector(device, "_WorldSpaceLightPos0", Vector4f(p.x, p.y, p.z, 1.0f));
         RenderTexture::SetActive(h.shadowMap, 0, -1, 0);
         ClearShadowTarget(device);
+        RunLightEvent(lightData, 0, context);
         SetViewAndProjection(device, h.spotView, h.spotProjection);
+        SetClippingPlaneShaderProps(device);
+        SetShadowBillboardProps(device, context, h.spotView, p);
         const Vector4f lightBias(bias, 0.0f, 0.0f, 0.0f);
         SetBuiltinVector(device, "orvane_LightShadowBias", lightBias);
         RenderCasters(0, h, context, lightBias);
     }
     device.SetUserBackfaceMode(false);
+    RunLightEvent(lightData, 1, context);
     h.nodeQueue->Cleanup();
     device.SetWireframe(wireframe);
 }
@@ -992,7 +1029,7 @@ RenderTexture* RenderShadowMaps(ShadowMapJobHeader* header, ShaderPassContext& c
     return rt;
 }
 
-RenderTexture* ComputeScreenSpaceShadowMap(const Camera& camera, const SharedLightData&, RenderTexture* shadowMap,
+RenderTexture* ComputeScreenSpaceShadowMap(const Camera& camera, const SharedLightData& light, RenderTexture* shadowMap,
                                            int shadowType, ShaderPassContext& context)
 {
     if (s_CollectMaterial.IsNull())
@@ -1015,11 +1052,12 @@ RenderTexture* ComputeScreenSpaceShadowMap(const Camera& camera, const SharedLig
         RenderTexture::SetActive(mask, 0, -1, 0);
         device.Clear(kGfxClearColor, ColorRGBAf(1.0f, 0.0f, 1.0f, 0.0f), 1.0f, 0);
         if (material != nullptr && material->GetShader() != nullptr)
-            DrawCollectQuad(camera, *material, shadowMap, shadowType, context);
+            DrawCollectQuad(camera, light, *material, shadowMap, shadowType, context);
     }
     if (!camera.GetStereoEnabled() && pool != nullptr && shadowMap != nullptr)
         pool->ReleaseTempBuffer(shadowMap);
     SetShadowsKeywords(context, kLightDirectional, shadowType, true, true);
+    RunLightEvent(&light, 3, context);
     return mask;
 }
 

@@ -25,7 +25,8 @@ SharedLightData::SharedLightData(const SharedLightData& other)
       m_DrawHalo(other.m_DrawHalo), m_ActuallyLightmapped(other.m_ActuallyLightmapped), m_Flare(other.m_Flare),
       m_Cookie(other.m_Cookie), m_Shadows(other.m_Shadows), m_VertexLight(other.m_VertexLight),
       m_LinearColor(other.m_LinearColor), m_LocalToWorld(other.m_LocalToWorld), m_WorldToLocal(other.m_WorldToLocal),
-      m_WorldPosition(other.m_WorldPosition), m_WorldDirection(other.m_WorldDirection)
+      m_WorldPosition(other.m_WorldPosition), m_WorldDirection(other.m_WorldDirection),
+      m_RenderEvents(other.m_RenderEvents)
 {
 }
 

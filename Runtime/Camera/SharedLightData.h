@@ -5,6 +5,7 @@
 // under kMemDefault, which every holder passes to Release.
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GfxDevice/GfxVertexLight.h"
+#include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
@@ -94,6 +95,9 @@ struct SharedLightData : public ThreadSharedObject
     Vector3f m_WorldPosition = Vector3f(0.0f, 0.0f, 0.0f);
     // The light's forward (+z) axis in world space.
     Vector3f m_WorldDirection = Vector3f(0.0f, 0.0f, 1.0f);
+    // Command buffers run at the light's four events: 0 before its shadow map, 1 after it, 2
+    // before its screen-space shadow mask, 3 after it.
+    RenderEventsContext m_RenderEvents{kLightRenderEventCount};
 
     SharedLightData() = default;
     // Every field, for a private copy of a shared block.

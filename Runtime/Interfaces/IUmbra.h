@@ -63,9 +63,11 @@ public:
     // One static query job; true means the query failed and the camera culls by planes.
     virtual bool QueryPortalVisibility(Umbra::Visibility* visibility, const SceneCullingParameters* parameters,
                                        uint32_t flags, int jobIndex, int jobCount) = 0;
+    // Sets a directional light's culler up: the direction towards the light and boxCount boxes
+    // of the visible dynamic renderers as (minimum, maximum) point pairs.
     virtual void BuildMaskShadowCuller(Umbra::ShadowCuller* culler, Umbra::Visibility* visibility,
                                        const SceneCullingParameters* parameters, const Vector3f* lightDirection,
-                                       const Vector3f* lightPosition, int flags) = 0;
+                                       const Vector3f* casterBoxes, int boxCount) = 0;
     // Keeps, in order, the entries whose box the buffer reports visible.
     virtual void CullDynamicObjectsUmbra(const AABB* bounds, Umbra::OcclusionBuffer* buffer, IndexList& list) = 0;
     // Sets bit in flags[i] for each visible sphere of [begin, end); clears it for the others

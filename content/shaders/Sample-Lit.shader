@@ -1,6 +1,11 @@
 // The samples' lit surface: the main directional light's colour times N.L over the gradient
 // ambient (sky above, equator at the horizon, ground below) in the base pass, and each further
-// light's colour times N.L, falling to nothing at its range, added in its own pass.
+// light's colour times N.L, falling to nothing at its range, added in its own pass. With the
+// main light's shadows the base pass darkens the light's share where the map says it is
+// hidden: looked up in the map itself (SHADOWS_SCREEN with SHADOWS_NATIVE), or read from the
+// screen-space texture the map was collected into (SHADOWS_SCREEN alone). The caster pass
+// writes depth, pushed away from the light by the light's bias so lit faces do not shadow
+// themselves.
 Shader "Samples/Lit" {
 SubShader {
     Tags { "Queue"="Geometry" }
@@ -78,7 +83,96 @@ void main()
     lowp vec3 ambient = n.y > 0.0 ? mix(orvane_AmbientEquator.rgb, orvane_AmbientSky.rgb, n.y)
                                   : mix(orvane_AmbientEquator.rgb, orvane_AmbientGround.rgb, -n.y);
     highp float ndotl = max(0.0, dot(n, normalize(_WorldSpaceLightPos0.xyz)));
-    fragColor = vec4(_LightColor0.rgb * ndotl + ambient, 1.0);
+    highp float atten = 1.0;
+    fragColor = vec4(_LightColor0.rgb * (ndotl * atten) + ambient, 1.0);
+}
+#endif
+"
+            }
+            SubProgram "gles3 " {
+                Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+"#version 300 es
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform lowp vec4 orvane_AmbientSky;
+uniform lowp vec4 orvane_AmbientEquator;
+uniform lowp vec4 orvane_AmbientGround;
+uniform highp mat4 _World2Shadow;
+uniform highp sampler2DShadow _ShadowMapTexture;
+uniform highp vec4 _LightShadowData;
+uniform highp vec4 orvane_ShadowFadeCenterAndType;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_WORLDPOS;
+void main()
+{
+    xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+    xlv_WORLDPOS = (_Object2World * _glesVertex).xyz;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_WORLDPOS;
+out lowp vec4 fragColor;
+void main()
+{
+    highp vec3 n = normalize(xlv_NORMAL);
+    lowp vec3 ambient = n.y > 0.0 ? mix(orvane_AmbientEquator.rgb, orvane_AmbientSky.rgb, n.y)
+                                  : mix(orvane_AmbientEquator.rgb, orvane_AmbientGround.rgb, -n.y);
+    highp float ndotl = max(0.0, dot(n, normalize(_WorldSpaceLightPos0.xyz)));
+    highp float atten = clamp(max(texture(_ShadowMapTexture, (_World2Shadow * vec4(xlv_WORLDPOS, 1.0)).xyz), _LightShadowData.x) +
+                             clamp(distance(xlv_WORLDPOS, orvane_ShadowFadeCenterAndType.xyz) * _LightShadowData.z +
+                                       _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+    fragColor = vec4(_LightColor0.rgb * (ndotl * atten) + ambient, 1.0);
+}
+#endif
+"
+            }
+            SubProgram "gles3 " {
+                Keywords { "SHADOWS_SCREEN" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+"#version 300 es
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform lowp vec4 orvane_AmbientSky;
+uniform lowp vec4 orvane_AmbientEquator;
+uniform lowp vec4 orvane_AmbientGround;
+uniform highp sampler2D _ShadowMapTexture;
+uniform highp vec4 _ScreenParams;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_WORLDPOS;
+void main()
+{
+    xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+    xlv_WORLDPOS = (_Object2World * _glesVertex).xyz;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_WORLDPOS;
+out lowp vec4 fragColor;
+void main()
+{
+    highp vec3 n = normalize(xlv_NORMAL);
+    lowp vec3 ambient = n.y > 0.0 ? mix(orvane_AmbientEquator.rgb, orvane_AmbientSky.rgb, n.y)
+                                  : mix(orvane_AmbientEquator.rgb, orvane_AmbientGround.rgb, -n.y);
+    highp float ndotl = max(0.0, dot(n, normalize(_WorldSpaceLightPos0.xyz)));
+    highp float atten = texture(_ShadowMapTexture, gl_FragCoord.xy / _ScreenParams.xy).r;
+    fragColor = vec4(_LightColor0.rgb * (ndotl * atten) + ambient, 1.0);
 }
 #endif
 "
@@ -87,6 +181,8 @@ void main()
         Program "fp" {
             SubProgram "gles " { "#version 100" }
             SubProgram "gles3 " { "#version 300 es" }
+            SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } "#version 300 es" }
+            SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" } "#version 300 es" }
         }
     }
     Pass {
@@ -163,6 +259,68 @@ void main()
     highp vec3 lc = (_LightMatrix0 * vec4(xlv_WORLDPOS, 1.0)).xyz;
     highp float atten = clamp(1.0 - dot(lc, lc), 0.0, 1.0);
     fragColor = vec4(_LightColor0.rgb * (ndotl * atten), 1.0);
+}
+#endif
+"
+            }
+        }
+        Program "fp" {
+            SubProgram "gles " { "#version 100" }
+            SubProgram "gles3 " { "#version 300 es" }
+        }
+    }
+    Pass {
+        Name "ShadowCaster"
+        Tags { "LightMode"="ShadowCaster" }
+        ZTest LEqual
+        ZWrite On
+        Cull Back
+        Program "vp" {
+            SubProgram "gles " {
+                Bind "vertex" Vertex
+"#version 100
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 orvane_LightShadowBias;
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+void main()
+{
+    highp vec4 p = glstate_matrix_mvp * _glesVertex;
+    p.z += clamp(orvane_LightShadowBias.x / p.w, 0.0, 1.0);
+    // A directional light's casters before its near plane still shadow: they are held on it.
+    p.z = mix(p.z, max(p.z, -p.w), orvane_LightShadowBias.y);
+    gl_Position = p;
+}
+#endif
+#ifdef FRAGMENT
+void main()
+{
+    gl_FragColor = vec4(0.0);
+}
+#endif
+"
+            }
+            SubProgram "gles3 " {
+                Bind "vertex" Vertex
+"#version 300 es
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 orvane_LightShadowBias;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+void main()
+{
+    highp vec4 p = glstate_matrix_mvp * _glesVertex;
+    p.z += clamp(orvane_LightShadowBias.x / p.w, 0.0, 1.0);
+    // A directional light's casters before its near plane still shadow: they are held on it.
+    p.z = mix(p.z, max(p.z, -p.w), orvane_LightShadowBias.y);
+    gl_Position = p;
+}
+#endif
+#ifdef FRAGMENT
+out lowp vec4 fragColor;
+void main()
+{
+    fragColor = vec4(0.0);
 }
 #endif
 "

@@ -272,6 +272,21 @@ protected:
         RenderBufferManager::CleanupRenderBufferManager();
         RenderBufferManager::InitRenderBufferManager();
     }
+    // A perspective camera on a black background between a red quad at z = +5 and a blue one
+    // at z = -5.
+    Camera& MakeRedAndBlueScene()
+    {
+        Camera& camera = MakeCamera();
+        camera.SetOrthographic(false);
+        camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+        Orvane::Material& red = MakeMaterial(LoopTesting::UnlitColorShader("T/CubeRed", "", "ZTest LEqual Cull Off"),
+                                             ColorRGBAf(1, 0, 0, 1));
+        Orvane::Material& blue = MakeMaterial(LoopTesting::UnlitColorShader("T/CubeBlue", "", "ZTest LEqual Cull Off"),
+                                              ColorRGBAf(0, 0, 1, 1));
+        AddQuad("red", {&red}, 5.0f, ColorRGBAf(1, 0, 0, 1));
+        AddQuad("blue", {&blue}, -5.0f, ColorRGBAf(0, 0, 1, 1));
+        return camera;
+    }
     void TearDown() override
     {
         if (m_Started)
@@ -290,15 +305,7 @@ protected:
 // in its middle, the -Z face blue, the side faces only the background.
 TEST_F(CubeFacePixels, EachFaceOfARenderedCubeSeesWhatLiesInItsDirection)
 {
-    Camera& camera = MakeCamera();
-    camera.SetOrthographic(false);
-    camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
-    Orvane::Material& red =
-        MakeMaterial(LoopTesting::UnlitColorShader("T/CubeRed", "", "ZTest LEqual Cull Off"), ColorRGBAf(1, 0, 0, 1));
-    Orvane::Material& blue =
-        MakeMaterial(LoopTesting::UnlitColorShader("T/CubeBlue", "", "ZTest LEqual Cull Off"), ColorRGBAf(0, 0, 1, 1));
-    AddQuad("red", {&red}, 5.0f, ColorRGBAf(1, 0, 0, 1));
-    AddQuad("blue", {&blue}, -5.0f, ColorRGBAf(0, 0, 1, 1));
+    Camera& camera = MakeRedAndBlueScene();
     constexpr int kFace = 32;
     auto* cube = static_cast<Cubemap*>(Object::Produce(Cubemap::kClassID, 0, kMemTexture, kCreateObjectDefault));
     ASSERT_TRUE(cube->InitTexture(kFace, kFace, kTexFormatARGB32, 0, 6));
@@ -331,4 +338,44 @@ TEST_F(CubeFacePixels, EachFaceOfARenderedCubeSeesWhatLiesInItsDirection)
         fwrite(png.data(), 1, png.size(), file);
         fclose(file);
     }
+}
+
+// The same scene into a cube render texture: each face is rendered into a temporary target and
+// copied into its face of the cube; a face mask leaves the other faces as they were.
+TEST_F(CubeFacePixels, ACubeRenderTextureGetsEachMaskedFaceCopiedIntoItsFace)
+{
+    Register(MakeShader(ShaderTesting::ReadBuiltinShaderSource("Internal-BlitCopy.shader")), "Hidden/BlitCopy");
+    Camera& camera = MakeRedAndBlueScene();
+    constexpr int kFace = 32;
+    RenderTexture& cube = MakeCube(kFace, false);
+    const Pixel black{0, 0, 0, 255};
+    const Pixel green{0, 255, 0, 255};
+    struct Case
+    {
+        const char* name;
+        int mask;
+        Pixel centre[6];
+    };
+    // Before each render every face is green; an unrendered face stays green.
+    const Case cases[] = {
+        {"all faces", 63, {black, black, black, black, Pixel{255, 0, 0, 255}, Pixel{0, 0, 255, 255}}},
+        {"+Z and +X only", (1 << 4) | (1 << 0), {black, green, green, green, Pixel{255, 0, 0, 255}, green}},
+    };
+    for (const Case& c : cases)
+    {
+        for (int face = 0; face < 6; ++face)
+            Fill(cube, 0, face, ColorRGBAf(0, 1, 0, 1));
+        ASSERT_TRUE(camera.StandaloneRenderToCubemap(&cube, c.mask, nullptr, nullptr)) << c.name;
+        for (int face = 0; face < 6; ++face)
+        {
+            const std::vector<Pixel> pixels = ReadFace(cube, 0, face);
+            ASSERT_EQ(pixels.size(), size_t(kFace * kFace));
+            const Pixel& centre = pixels[static_cast<size_t>(kFace / 2 * kFace + kFace / 2)];
+            const bool rendered = (c.mask & (1 << face)) != 0;
+            EXPECT_TRUE(Near(centre, c.centre[face], 2)) << c.name << ", face " << face << " centre " << Text(centre);
+            EXPECT_TRUE(Near(pixels[0], rendered ? black : green, 2)) << c.name << ", face " << face << " corner";
+        }
+    }
+    EXPECT_EQ(camera.GetTargetTexture(), nullptr) << "the camera's own target comes back";
+    RenderTexture::SetActive(nullptr, 0, -1, 0);
 }

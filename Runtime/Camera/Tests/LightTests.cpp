@@ -10,6 +10,7 @@
 #include "Runtime/Camera/LightAnimationBinding.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/Tests/CameraTestFixture.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Math/ActiveColorSpace.h"
 
@@ -122,6 +123,35 @@ TEST_F(LightTest, AWriteWhileCullResultsHoldTheBlockLeavesTheirCopyUnchanged)
     SharedLightData* own = &light.GetLightData();
     light.SetRange(3.0f);
     EXPECT_EQ(&light.GetLightData(), own);
+}
+
+TEST_F(LightTest, CommandBuffersJoinAPrivateBlockAndGoWithTheLight)
+{
+    Light& light = MakeLight();
+    RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create();
+    light.AddCommandBuffer(0, buffer);
+    EXPECT_EQ(light.GetCommandBufferCount(), 1u);
+    EXPECT_EQ(buffer->GetRefCount(), 2);
+
+    // Culling results holding the block keep the buffers they saw; the light's private copy
+    // (with copies of its buffers) gets the new one.
+    SharedLightData* held = &light.GetLightData();
+    held->AddRef();
+    light.AddCommandBuffer(3, buffer);
+    EXPECT_NE(&light.GetLightData(), held);
+    EXPECT_EQ(held->m_RenderEvents.GetCommandBufferCount(), 1u);
+    EXPECT_EQ(light.GetCommandBufferCount(), 2u);
+    ASSERT_EQ(light.GetCommandBuffers(3).size(), 1u);
+    EXPECT_EQ(light.GetCommandBuffers(3)[0], buffer);
+    ASSERT_EQ(light.GetCommandBuffers(0).size(), 1u);
+    EXPECT_NE(light.GetCommandBuffers(0)[0], buffer) << "the copy holds a copy of the earlier buffer";
+    held->m_RenderEvents.RemoveAllCommandBuffers();
+    held->Release(kMemDefault);
+    EXPECT_EQ(buffer->GetRefCount(), 2);
+
+    DestroyObjectHighLevel(&light.GetGameObject(), false);
+    EXPECT_EQ(buffer->GetRefCount(), 1) << "the light's buffers are released with it";
+    buffer->Release(RenderingCommandBuffer::kMemLabel);
 }
 
 TEST_F(LightTest, TheVertexRecordAndLinearColourFollowTypeTransformAndColour)

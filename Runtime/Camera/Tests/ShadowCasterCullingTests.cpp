@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Camera/Testing/TestRenderer.h"
+#include "Runtime/Camera/Tests/ShadowCullView.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/Quaternion.h"
@@ -190,21 +191,8 @@ struct CascadeScene
     ShadowCascadeInfo cascades[kMaxShadowCascades];
     Matrix4x4f lightToWorld;
     Vector3f lightDirection;
-    CascadeScene()
+    CascadeScene() : cull(MakeShadowCullView())
     {
-        Matrix4x4f projection;
-        projection.SetPerspective(60.0f, 1.0f, 1.0f, 100.0f);
-        cull.cameraWorldToClip = projection;
-        cull.shadowCullMatrix = projection;
-        cull.cameraClipToWorld = projection;
-        cull.cameraClipToWorld.Invert_Full();
-        ExtractProjectionPlanes(projection, cull.cullingPlanes);
-        cull.cameraPos = Vector3f(0, 0, 0);
-        cull.viewDir = Vector3f(0, 0, -1);
-        cull.projectionNear = 1.0f;
-        cull.projectionFar = 100.0f;
-        cull.shadowDistance = 50.0f;
-        cull.cullingPlanes[5].distance = -Dot(cull.cullingPlanes[5].normal, Vector3f(0, 0, -50));
         lightToWorld.SetTR(Vector3f(0, 0, 0), AxisAngleToQuaternion(Vector3f(1, 0, 0), 3.14159265f / 2.0f));
         lightDirection = lightToWorld.GetAxisZ();
         const float splits[3] = {1.0f, 20.0f, 50.0f};
@@ -305,17 +293,7 @@ std::vector<int> CullCasters()
     results.InitDynamic(parameters.renderers);
     cull.sceneCullParameters = &parameters;
     results.shadowCullData = &cull;
-    SharedLightData* light = ORVANE_NEW(SharedLightData, kMemDefault)();
-    light->m_Type = kLightDirectional;
-    light->m_Shadows.m_Type = kShadowHard;
-    const Vector3f z = Normalize(Vector3f(0.6f, -0.5f, 0.3f));
-    const Vector3f x = Normalize(Cross(Vector3f(0, 1, 0), z));
-    light->SetLocalToWorld(Matrix4x4f().SetPositionAndOrthoNormalBasis(Vector3f(0, 0, 0), x, Cross(z, x), z));
-    ActiveLight& active = results.activeLights.lights.emplace_back();
-    active.light = light;
-    results.shadowedLights.reserve(1);
-    ShadowedLight& shadowed = results.shadowedLights.emplace_back();
-    active.shadowedLight = &shadowed;
+    ShadowedLight& shadowed = AddShadowedSun(results, Vector3f(0.6f, -0.5f, 0.3f), Vector3f(0, 1, 0));
     CullDirectionalShadowCasters(1, parameters, results);
     CompleteFenceInternal(shadowed.casterCullingFence);
     const IndexList& list = shadowed.casterOutput.visible[kDynamicRenderers];

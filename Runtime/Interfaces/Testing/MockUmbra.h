@@ -36,7 +36,7 @@ public:
                 (override));
     MOCK_METHOD(void, BuildMaskShadowCuller,
                 (Umbra::ShadowCuller * culler, Umbra::Visibility* visibility, const SceneCullingParameters* parameters,
-                 const Vector3f* lightDirection, const Vector3f* lightPosition, int flags),
+                 const Vector3f* lightDirection, const Vector3f* casterBoxes, int boxCount),
                 (override));
     MOCK_METHOD(void, CullDynamicObjectsUmbra, (const AABB* bounds, Umbra::OcclusionBuffer* buffer, IndexList& list),
                 (override));

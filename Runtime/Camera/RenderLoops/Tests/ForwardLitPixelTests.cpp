@@ -228,16 +228,7 @@ protected:
         RenderTexture::SetActive(nullptr, 0, -1, 0);
         camera->SetupRender(GetDefaultPassContext(), 0);
         gpu.device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
-        loop->cullResults = &results;
-        loop->shadowCullData = &shadowCull;
-        loop->shadowMapCache = camera->GetShadowMapCache();
-        loop->PrepareFrame(false, false);
-        BuildRenderObjectLists(*loop, results);
-        loop->queueStart = 0;
-        loop->queueEnd = 2501;
-        DoForwardShaderRenderLoop(*loop, loop->opaqueObjects, true, false, results.activeLights, false, 0);
-        loop->cullResults = nullptr;
-        loop->shadowCullData = nullptr;
+        DrawOpaqueForward(*loop, *camera, results, &shadowCull);
         return gpu.Read();
     }
 

@@ -147,11 +147,10 @@ std::string ProgramText(const std::string& vertexBody, const std::string& fragme
     return Program(vertexBody, fragmentBody, declarations, binds);
 }
 
-std::string WorldPositionPass(const std::string& tagsAndState, const std::string& declarations,
-                              const std::string& fragmentBody)
+std::string WorldPositionSubProgram(const std::string& keywords, const std::string& declarations,
+                                    const std::string& fragmentBody)
 {
-    return "Pass { " + tagsAndState + R"(
-    Program "vp" { SubProgram "gles3 " { Bind "vertex" Vertex
+    return R"(SubProgram "gles3 " { )" + keywords + R"( Bind "vertex" Vertex
 "#version 300 es
 uniform highp mat4 glstate_matrix_mvp;
 uniform highp mat4 _Object2World;
@@ -168,7 +167,15 @@ out highp vec4 color;
 void main() { )" +
            fragmentBody + R"( }
 #endif
-" } }
+" }
+)";
+}
+
+std::string WorldPositionPass(const std::string& tagsAndState, const std::string& declarations,
+                              const std::string& fragmentBody)
+{
+    return "Pass { " + tagsAndState + "\n    Program \"vp\" { " +
+           WorldPositionSubProgram("", declarations, fragmentBody) + R"( }
     Program "fp" { SubProgram "gles3 " { "#version 300 es" } } }
 )";
 }

@@ -74,4 +74,8 @@ std::string ProgramText(const std::string& vertexBody, const std::string& fragme
 // and whose fragment body writes `color`; the declarations follow the two matrices.
 std::string WorldPositionPass(const std::string& tagsAndState, const std::string& declarations,
                               const std::string& fragmentBody);
+// The vertex-stage program of such a pass with its keywords block (or none), for passes whose
+// variants differ only in their declarations and fragment body.
+std::string WorldPositionSubProgram(const std::string& keywords, const std::string& declarations,
+                                    const std::string& fragmentBody);
 } // namespace LoopTesting

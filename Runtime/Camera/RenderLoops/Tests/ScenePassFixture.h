@@ -6,6 +6,8 @@
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/Testing/TestRenderer.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 #include "Runtime/Graphics/QualitySettings.h"
@@ -45,6 +47,22 @@ void main() { )" +
 " } }
     Program "fp" { SubProgram "gles3 " { "#version 300 es" } } }
 )";
+}
+
+// The results' opaque objects drawn by the forward loop into the current target, with the
+// shadow state of shadowCull.
+inline void DrawOpaqueForward(RenderLoop& loop, Camera& camera, CullResults& results, ShadowCullData* shadowCull)
+{
+    loop.cullResults = &results;
+    loop.shadowCullData = shadowCull;
+    loop.shadowMapCache = camera.GetShadowMapCache();
+    loop.PrepareFrame(false, false);
+    BuildRenderObjectLists(loop, results);
+    loop.queueStart = 0;
+    loop.queueEnd = 2501;
+    DoForwardShaderRenderLoop(loop, loop.opaqueObjects, true, false, results.activeLights, false, 0);
+    loop.cullResults = nullptr;
+    loop.shadowCullData = nullptr;
 }
 
 // A depth-only shadow caster pass.

@@ -4,11 +4,18 @@
 // ground); pixels within a shadow-map texel (plus a screen pixel) of the edge may go either way.
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/PersistentShadowMaps.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/Tests/LoopTestFixture.h"
 #include "Runtime/Camera/RenderLoops/Tests/ScenePassFixture.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Geometry/Intersection.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -20,7 +27,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace scenepasstests
 {
@@ -65,6 +75,33 @@ const char* const kCascadeDeclarations = "uniform highp mat4 _World2Shadow;\n"
 const char* const kCascadeLookup =
     "texture(_ShadowMapTexture, ((wpos.z < _LightSplitsFar.x ? _World2Shadow : _World2Shadow1) * "
     "vec4(wpos, 1.0)).xyz)";
+
+// One receiving variant of a forward base pass: white where the lit expression says so.
+std::string ReceiverVariant(const std::string& keywords, const std::string& declarations, const std::string& lit)
+{
+    return LoopTesting::WorldPositionSubProgram(keywords, declarations,
+                                                "highp float lit = " + lit + "; color = vec4(lit, lit, lit, 1.0);");
+}
+
+// A forward receiver as a lit surface shader has it: unshadowed without keywords, the map
+// itself with SHADOWS_SCREEN and SHADOWS_NATIVE, the collected screen texture with
+// SHADOWS_SCREEN alone; a caster pass for the camera's depth texture.
+std::string ForwardReceiverShader()
+{
+    const std::string native = R"(Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" })";
+    const std::string screen = R"(Keywords { "SHADOWS_SCREEN" })";
+    return R"(Shader "Test/ForwardShadowReceiver" { SubShader {
+Pass { Tags { "LightMode" = "ForwardBase" } ZTest LEqual ZWrite On Cull Off
+    Program "vp" { )" +
+           ReceiverVariant("", "", "1.0") + ReceiverVariant(native, kDepthDeclarations, kDepthLookup) +
+           ReceiverVariant(screen, "uniform highp sampler2D _ShadowMapTexture;\nuniform highp vec4 _ScreenParams;\n",
+                           "texture(_ShadowMapTexture, gl_FragCoord.xy / _ScreenParams.xy).r") +
+           R"( }
+    Program "fp" { SubProgram "gles3 " { "#version 300 es" } SubProgram "gles3 " { )" +
+           native + R"( "#version 300 es" } SubProgram "gles3 " { )" + screen + R"( "#version 300 es" } } }
+)" + CasterPass() +
+           " } }\n";
+}
 
 // The camera looks along +z from the origin; the ground faces it 8 ahead.
 constexpr float kGroundZ = 8.0f;
@@ -130,6 +167,30 @@ protected:
         m.SetPosition(centre);
         return m;
     }
+
+    // The collect scene: the collect shader registered, the ground receiving through
+    // receiverShader (which also draws it into the depth texture), and the square caster in the
+    // shadow map only, under a sun tilted in x and y with hard shadows.
+    struct CollectScene
+    {
+        Orvane::Material* receiver;
+        QuadRenderer* ground;
+        SharedLightData* sun;
+    };
+    CollectScene AddCollectScene(const std::string& receiverShader)
+    {
+        Register(MakeShader(ShaderTesting::ReadBuiltinShaderSource("Internal-PrePassCollectShadows.shader")),
+                 "Hidden/Internal-PrePassCollectShadows");
+        CollectScene scene;
+        scene.receiver = MakeMaterial(receiverShader);
+        scene.ground = &AddQuad(scene.receiver, Vector3f(0, 0, kGroundZ), 6.0f, false);
+        // Only in the shadow map, so the depth texture holds the ground alone.
+        AddQuad(MakeMaterial(CasterShader(false)), Vector3f(0.5f, -0.25f, 5.0f), 1.0f, true)
+            .SetShadowCastingMode(kShadowCastingShadowsOnly);
+        scene.sun = &AddLight(kLightDirectional, kShadowHard, Vector3f(0, 0, 0), kCollectSun);
+        return scene;
+    }
+    static constexpr Vector3f kCollectSun = Vector3f(0.3f, 0.2f, 1.0f);
 
     // A light of the manager placed at position, its forward axis along direction.
     SharedLightData& AddLight(int type, int shadows, const Vector3f& position, const Vector3f& direction,
@@ -336,6 +397,187 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DirectionalShadowPixelTest,
                              return name;
                          });
 
+// The forward loop on its own: the camera's culling finds the caster and the receiver, and
+// the loop renders the map, binds it (or the screen texture collected from it) with the shadow
+// keywords for the receiver's base pass, and the ground comes out shadowed where the caster's
+// shadow falls, in either form.
+TEST_F(ShadowMapPixelTest, TheForwardLoopShadowsItsReceiversWithTheMapOrItsCollectedScreenTexture)
+{
+    if (!started)
+        return;
+    AddCollectScene(ForwardReceiverShader());
+    const Vector3f direction = kCollectSun;
+    const float back = 3.0f / direction.z;
+    auto inside = [&](const Vector3f& g)
+    { return InsideSquare(g.x - direction.x * back, g.y - direction.y * back, 0.5f, -0.25f, 1.0f); };
+
+    struct LoopDeleter
+    {
+        void operator()(RenderLoop* l) const { DeleteRenderLoop(l); }
+    };
+    for (bool screenSpace : {false, true})
+    {
+        SCOPED_TRACE(screenSpace ? "collected on screen" : "the map itself");
+        SetUseScreenSpaceShadows(screenSpace);
+        CullResults results;
+        camera->Cull(results);
+        SyncFenceCullResults(results);
+        if (screenSpace)
+        {
+            camera->SetDepthTextureMode(1);
+            camera->UpdateDepthTextures(results);
+            ASSERT_NE(camera->GetDepthTexture(), nullptr);
+        }
+        std::unique_ptr<RenderLoop, LoopDeleter> loop(CreateRenderLoop(*camera));
+        RenderTexture::SetActive(nullptr, 0, -1, 0);
+        camera->SetupRender(GetDefaultPassContext(), 0);
+        gpu.device->Clear(kGfxClearAll, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        DrawOpaqueForward(*loop, *camera, results, results.shadowCullData);
+        RenderTexture::SetActive(nullptr, 0, -1, 0);
+        const std::vector<Pixel> pixels = gpu.Read();
+        Dump(pixels);
+        ExpectShadow(pixels, inside, 0.05f + PixelOnGround(), 40);
+        EXPECT_FALSE(GetDefaultPassContext().keywords.IsEnabled(kKeywordShadowsScreen)) << "keywords put back";
+        camera->CleanupDepthTextures();
+        camera->SetDepthTextureMode(0);
+        // The camera's render ends: its maps go back, so the next form renders its own.
+        ClearShadowMapCache(camera->GetShadowMapCache());
+    }
+}
+
+namespace
+{
+// What a light's command buffers saw: the event and the render target active when it ran.
+std::vector<std::pair<int, RenderTexture*>> s_LightEvents;
+void RecordLightEvent(int event)
+{
+    s_LightEvents.emplace_back(event, RenderTexture::GetActive());
+}
+} // namespace
+
+// The light's four events: 0 and 1 around its map (with the map as the target), 2 and 3
+// around the screen-space mask collected from it (with the mask as the target), in order.
+TEST_F(ShadowMapPixelTest, ALightsCommandBuffersRunAroundItsMapAndItsScreenMask)
+{
+    if (!started)
+        return;
+    SetUseScreenSpaceShadows(true);
+    const CollectScene scene = AddCollectScene(ReceiverShader(kDepthDeclarations, kDepthLookup, CasterPass()));
+    SharedLightData& sun = *scene.sun;
+    // Added in reverse, so the order seen is the events' and not the buffers'.
+    for (int event = 3; event >= 0; --event)
+    {
+        RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create();
+        buffer->AddIssuePluginEvent(&RecordLightEvent, event);
+        sun.m_RenderEvents.AddCommandBuffer(event, buffer);
+        buffer->Release(RenderingCommandBuffer::kMemLabel);
+    }
+    s_LightEvents.clear();
+
+    CullResults results;
+    MinMaxAABB receivers(scene.ground->GetTransformInfo().worldAABB);
+    ShadowMapJobHeader* header = RenderMap(results, receivers);
+    ASSERT_NE(header, nullptr);
+    RenderTexture* map = header->result.shadowMap;
+    camera->SetDepthTextureMode(1);
+    camera->UpdateDepthTextures(results);
+    ShaderPassContext& context = GetDefaultPassContext();
+    camera->SetupRender(context, 0);
+    RenderTexture* mask = ComputeScreenSpaceShadowMap(*camera, sun, map, kShadowHard, context);
+    ASSERT_NE(mask, nullptr);
+    const std::vector<std::pair<int, RenderTexture*>> expected = {{0, map}, {1, map}, {2, mask}, {3, mask}};
+    EXPECT_EQ(s_LightEvents, expected);
+    sun.m_RenderEvents.RemoveAllCommandBuffers();
+    GetRenderBufferManager().ReleaseTempBuffer(mask);
+    header->Release(kMemTempJobAlloc);
+}
+
+// While a map renders, the built-in clipping planes are those of the view it is rendered from
+// and billboards turn to that view; a caster moved after culling has its transform refreshed
+// when it is drawn.
+TEST_F(ShadowMapPixelTest, TheMapsViewGivesTheClippingPlanesAndBillboardValuesAndMovedCastersAreRefreshed)
+{
+    if (!started)
+        return;
+    struct Case
+    {
+        const char* name;
+        int type;
+        Vector3f position;
+    };
+    const Case cases[] = {
+        {"directional", kLightDirectional, Vector3f(0, 0, 0)},
+        {"spot", kLightSpot, Vector3f(-1.0f, 0.0f, 2.0f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Orvane::Material* receiver = MakeMaterial(ReceiverShader(kDepthDeclarations, kDepthLookup));
+        Orvane::Material* caster = MakeMaterial(CasterShader(false));
+        QuadRenderer& ground = AddQuad(receiver, Vector3f(0, 0, kGroundZ), 6.0f, false);
+        QuadRenderer& moved = AddQuad(caster, Vector3f(0.0f, 0.5f, 5.0f), 0.5f, true);
+        AddLight(c.type, kShadowHard, c.position, Vector3f(0.1f, 0.0f, 1.0f), 30.0f, 120.0f);
+        CullResults results;
+        camera->Cull(results);
+        SyncFenceCullResults(results);
+        const ActiveLight* shadowed = nullptr;
+        for (const ActiveLight& light : results.activeLights.lights)
+            if (light.shadowedLight != nullptr)
+                shadowed = &light;
+        ASSERT_NE(shadowed, nullptr);
+        ShadowMapJobHeader* header =
+            PrepareShadowMaps(results, *shadowed, MinMaxAABB(ground.GetTransformInfo().worldAABB));
+        ASSERT_NE(header, nullptr);
+        Matrix4x4f place;
+        place.SetTranslate(Vector3f(0.25f, 0.5f, 5.0f));
+        moved.Place(place);
+        const int updatesBefore = moved.updateCount;
+        ASSERT_NE(RenderShadowMaps(header, GetDefaultPassContext()), nullptr);
+        EXPECT_FALSE(moved.IsTransformInfoDirty());
+        EXPECT_GT(moved.updateCount, updatesBefore);
+        EXPECT_EQ(moved.GetCachedTransformInfo().worldMatrix.GetPosition(), Vector3f(0.25f, 0.5f, 5.0f));
+
+        const bool spot = c.type == kLightSpot;
+        const Matrix4x4f& view = spot ? header->spotView : header->cascades[0].viewMatrix;
+        const Matrix4x4f& projection = spot ? header->spotProjection : header->cascades[0].projectionMatrix;
+        Plane planes[6];
+        ExtractProjectionPlanes(projection * view, planes);
+        const BuiltinShaderParamValues& values = gpu.device->GetBuiltinParamValues();
+        const char* const names[6] = {"orvane_CameraWorldClipPlanes0", "orvane_CameraWorldClipPlanes1",
+                                      "orvane_CameraWorldClipPlanes2", "orvane_CameraWorldClipPlanes3",
+                                      "orvane_CameraWorldClipPlanes4", "orvane_CameraWorldClipPlanes5"};
+        for (int i = 0; i < 6; ++i)
+        {
+            int index = -1;
+            ASSERT_TRUE(IsVectorBuiltinParam(names[i], &index));
+            const Vector4f& v = values.GetVectorParam(index);
+            EXPECT_NEAR(v.x, planes[i].normal.x, 1e-4f) << i;
+            EXPECT_NEAR(v.y, planes[i].normal.y, 1e-4f) << i;
+            EXPECT_NEAR(v.z, planes[i].normal.z, 1e-4f) << i;
+            EXPECT_NEAR(v.w, planes[i].distance, 1e-3f) << i;
+        }
+        BuiltinShaderParamValues reference;
+        ShaderKeywordSet keywords;
+        BillboardBatchManager::SetBillboardShaderProps(keywords, reference, false, view,
+                                                       spot ? c.position : Vector3f(0, 0, 0));
+        for (const char* name : {"orvane_BillboardTangent", "orvane_BillboardNormal", "orvane_BillboardCameraParams"})
+        {
+            int param = -1;
+            ASSERT_TRUE(IsVectorBuiltinParam(name, &param)) << name;
+            const Vector4f& got = values.GetVectorParam(param);
+            const Vector4f& want = reference.GetVectorParam(param);
+            EXPECT_NEAR(got.x, want.x, 1e-5f) << name;
+            EXPECT_NEAR(got.y, want.y, 1e-5f) << name;
+            EXPECT_NEAR(got.z, want.z, 1e-5f) << name;
+            EXPECT_NEAR(got.w, want.w, 1e-5f) << name;
+        }
+        header->Release(kMemTempJobAlloc);
+        ResetLightManagerForTests();
+        Orvane::DestroyRendererSceneForTests();
+        renderers.clear();
+    }
+}
+
 TEST_F(ShadowMapPixelTest, ShadowsNeedADistanceOnlyWhenAskedForOne)
 {
     if (!started)
@@ -450,15 +692,11 @@ TEST_F(ShadowMapPixelTest, TheCollectedScreenMaskEqualsTheReceiversOwnSampling)
     if (!started)
         return;
     SetUseScreenSpaceShadows(true);
-    Register(MakeShader(ShaderTesting::ReadBuiltinShaderSource("Internal-PrePassCollectShadows.shader")),
-             "Hidden/Internal-PrePassCollectShadows");
     // The ground draws into the camera's depth texture through its caster pass.
-    Orvane::Material* receiver = MakeMaterial(ReceiverShader(kDepthDeclarations, kDepthLookup, CasterPass()));
-    Orvane::Material* caster = MakeMaterial(CasterShader(false));
-    QuadRenderer& ground = AddQuad(receiver, Vector3f(0, 0, kGroundZ), 6.0f, false);
-    // Only in the shadow map, so the depth texture holds the ground alone.
-    AddQuad(caster, Vector3f(0.5f, -0.25f, 5.0f), 1.0f, true).SetShadowCastingMode(kShadowCastingShadowsOnly);
-    SharedLightData& sun = AddLight(kLightDirectional, kShadowHard, Vector3f(0, 0, 0), Vector3f(0.3f, 0.2f, 1.0f));
+    const CollectScene scene = AddCollectScene(ReceiverShader(kDepthDeclarations, kDepthLookup, CasterPass()));
+    QuadRenderer& ground = *scene.ground;
+    Orvane::Material* receiver = scene.receiver;
+    SharedLightData& sun = *scene.sun;
 
     CullResults results;
     MinMaxAABB receivers(ground.GetTransformInfo().worldAABB);
