@@ -61,7 +61,7 @@ lines = run_with_taps([(centre[0], centre[1] + 60), centre])
 if clicks(lines) != [CLICKED + " (1)"]:
     fail("a tap below the button, then one on it, gave %s; output:\n%s" % (clicks(lines), "\n".join(lines)))
 
-# The label: the screenshot is 2 pixels a point; the button spans 160x60 points at the centre.
+# The label: the canvas has no scaler, so the button is 160x60 screenshot pixels at the centre.
 shot = os.path.join(STATE, "shot.png")
 proc = subprocess.run([APP, "--data", DATA, "--frames", "10", "--screen", "%dx%d@2" % (WIDTH, HEIGHT),
                        "--screenshot", shot], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
@@ -72,21 +72,21 @@ try:
     width, height, rows = png_pixels.read_png(shot)
 except png_pixels.PNGError as error:
     fail(str(error))
-left, right = width // 2 - 160, width // 2 + 160
-top, bottom = height // 2 - 60, height // 2 + 60
+left, right = width // 2 - 80, width // 2 + 80
+top, bottom = height // 2 - 30, height // 2 + 30
 ink = [(x, y) for y in range(height) for x in range(width) if max(rows[y][x]) < 100]
 outside = [p for p in ink if not (left <= p[0] < right and top <= p[1] < bottom)]
 if outside:
     fail("%d dark pixels lie outside the button, the first at %s" % (len(outside), outside[0]))
-# "OK" at 32 points: two glyphs about 40 x 46 pixels each, a few hundred inked pixels at least.
-if len(ink) < 400:
+# "OK" at 32 pixels: two glyphs of about 20 x 23 pixels, a few hundred inked pixels.
+if len(ink) < 150:
     fail("the label drew %d dark pixels inside the button; a legible \"OK\" has hundreds" % len(ink))
 xs, ys = [p[0] for p in ink], [p[1] for p in ink]
 centre_x, centre_y = (min(xs) + max(xs)) / 2, (min(ys) + max(ys)) / 2
-if abs(centre_x - width / 2) > 8 or abs(centre_y - height / 2) > 12:
+if abs(centre_x - width / 2) > 4 or abs(centre_y - height / 2) > 6:
     fail("the label's ink is centred at (%.1f, %.1f), not at the button's centre" % (centre_x, centre_y))
-if max(xs) - min(xs) > 160 or max(ys) - min(ys) > 90:
-    fail("the label's ink spans %dx%d pixels: not two glyphs of 32 points" % (max(xs) - min(xs), max(ys) - min(ys)))
+if not (25 <= max(xs) - min(xs) <= 80 and 15 <= max(ys) - min(ys) <= 40):
+    fail("the label's ink spans %dx%d pixels: not two glyphs of 32 pixels" % (max(xs) - min(xs), max(ys) - min(ys)))
 # Gaps between the strokes show the button: the ink's box is far from filled.
 box = (max(xs) - min(xs) + 1) * (max(ys) - min(ys) + 1)
 if len(ink) > box * 0.6:
