@@ -28,6 +28,7 @@
 #include "bench/common/NoPlatformFonts.h"
 #include "scripting-api/Font.h"
 #include "scripting-api/ScriptingApiRegistration.h"
+#include "scripting-api/TextGenerator.h"
 #include "scripting-api/UI/Text.h"
 #include "scripting-api/UI/VertexHelper.h"
 
@@ -153,7 +154,8 @@ UITextWorld& World()
 void BM_UITextLabelWarm(benchmark::State& state)
 {
     UITextWorld& world = World();
-    world.Fill();
+    // Four vertices a drawn glyph: shows the fill is real work.
+    state.counters["vertices"] = static_cast<double>(world.Fill());
     for (auto _ : state)
         benchmark::DoNotOptimize(world.Fill());
     state.SetItemsProcessed(state.iterations() * kLength);
