@@ -106,6 +106,7 @@ void CheckFontData(const UI::FontData& data)
     Require(data.m_FontSize >= 0 && data.m_FontSize <= 300);
     Require(data.m_MinSize >= 0 && data.m_MinSize <= data.m_FontSize);
     Require(data.m_MaxSize >= data.m_FontSize && data.m_MaxSize <= 300);
+    Require(std::isfinite(data.m_LineSpacing));
 }
 
 // What the widget reads back after the loader's repairs.

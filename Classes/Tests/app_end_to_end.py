@@ -261,7 +261,8 @@ def camera_clear_behind_canvas():
     button = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(DATA))), "content-samples", "button",
                           "Data")
     if os.path.isdir(button):
-        runs.append((button, edges[:4] + ["375,667=255,255,255"]))
+        # The button's white beside its centred label.
+        runs.append((button, edges[:4] + ["300,650=255,255,255"]))
     for data, probes in runs:
         args = [p if "=" in p else p + "=" + clear for p in probes]
         proc = subprocess.run([sys.executable, checker, APP, data, *args], stdout=subprocess.PIPE,

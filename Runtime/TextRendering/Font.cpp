@@ -265,41 +265,47 @@ void Font::SetFontNames(const std::vector<std::string>& names)
 Font* Font::CreateDynamicFont(const std::vector<std::string>& names, int size)
 {
     auto* font = static_cast<Font*>(Object::Produce(kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    auto* texture = static_cast<Texture2D*>(Object::Produce(kClassTexture2D, 0, kMemBaseObject, kCreateObjectDefault));
-    auto* material = static_cast<Orvane::Material*>(
-        Object::Produce(Orvane::Material::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     font->Reset();
-    if (texture != nullptr)
-        texture->Reset();
-    if (material != nullptr)
-        material->Reset();
     if (!names.empty())
-    {
         font->SetName(names[0].c_str());
-        if (texture != nullptr)
-            texture->SetName(names[0].c_str());
-        if (material != nullptr)
-            material->SetName(names[0].c_str());
-    }
     font->m_ConvertCase = kDynamicFont;
     font->SetFontNames(names);
-    font->m_Texture = texture;
-    font->m_DefaultMaterial = material;
+    font->CreateAtlasObjects();
     font->m_FontSize = std::min(size, kMaxFontSize);
     font->SetupDynamicFont();
     font->ResetCachedTexture();
-    if (material != nullptr)
-    {
-        // The built-in "Font.shader" when the pack has it, else the default shader.
-        Shader* shader = dynamic_object_cast<Shader>(FindFontBuiltinResource(kClassFontShader, "Font.shader"));
-        material->SetShader(shader != nullptr ? shader : Shader::GetDefault());
-        static const Prismel::FastPropertyName kMainTex("_MainTex");
-        // The atlas is the material's main texture whatever shader it draws with, so the UI
-        // finds it there even when the shader declares no such property.
-        material->GetWritableSavedProperties().m_TexEnvs[kMainTex];
-        material->SetTexture(kMainTex, texture);
-    }
     return font;
+}
+
+void Font::CreateAtlasObjects()
+{
+    Texture2D* texture = dynamic_object_cast<Texture2D>(m_Texture.operator Texture*());
+    if (texture == nullptr)
+    {
+        texture = static_cast<Texture2D*>(Object::Produce(kClassTexture2D, 0, kMemBaseObject, kCreateObjectDefault));
+        if (texture == nullptr)
+            return;
+        texture->Reset();
+        texture->SetName(GetName());
+        m_Texture = texture;
+    }
+    if (static_cast<Orvane::Material*>(m_DefaultMaterial) != nullptr)
+        return;
+    auto* material = static_cast<Orvane::Material*>(
+        Object::Produce(Orvane::Material::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    if (material == nullptr)
+        return;
+    material->Reset();
+    material->SetName(GetName());
+    m_DefaultMaterial = material;
+    // The built-in "Font.shader" when the pack has it, else the default shader.
+    Shader* shader = dynamic_object_cast<Shader>(FindFontBuiltinResource(kClassFontShader, "Font.shader"));
+    material->SetShader(shader != nullptr ? shader : Shader::GetDefault());
+    static const Prismel::FastPropertyName kMainTex("_MainTex");
+    // The atlas is the material's main texture whatever shader it draws with, so the UI finds
+    // it there even when the shader declares no such property.
+    material->GetWritableSavedProperties().m_TexEnvs[kMainTex];
+    material->SetTexture(kMainTex, texture);
 }
 
 // ---- notifications
@@ -367,6 +373,8 @@ void Font::AwakeFromLoad(AwakeFromLoadMode mode)
             ErrorString("Font does not contain font names!");
             m_FontNames.push_back("Arial");
         }
+        // A stored dynamic font may come without its atlas and material: it makes its own.
+        CreateAtlasObjects();
         SetupDynamicFont();
         ResetCachedTexture();
         if (mode == kDefaultAwakeFromLoad || (mode & 1) != 0)

@@ -126,6 +126,8 @@ public:
                           const std::vector<TextFormatChange>& formatChanges);
     bool AddCharacterToTexture(unsigned ch, int size, float scale, unsigned style);
     bool ResetCachedTexture();
+    // A glyph atlas and a material drawing it, for a dynamic font that has none.
+    void CreateAtlasObjects();
     void GrowTexture(int maxSize);
     // The text followed by every character looked up this frame; sizes and styles of -1 mean
     // "from the format stack".

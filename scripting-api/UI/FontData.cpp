@@ -3,9 +3,11 @@
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/UI/UIStoredFields.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace OrvaneEngine::UI
 {
@@ -34,6 +36,12 @@ void FontData::OnAfterDeserialize()
     m_FontSize = std::clamp(m_FontSize, 0, 300);
     m_MinSize = std::clamp(m_MinSize, 0, m_FontSize);
     m_MaxSize = std::clamp(m_MaxSize, m_FontSize, 300);
+    // A stored spacing that is no number would put every line of the text at NaN or infinity.
+    if (!std::isfinite(m_LineSpacing))
+    {
+        ErrorString("FontData: the stored line spacing is not a finite number; 1 is used.");
+        m_LineSpacing = 1.0f;
+    }
 }
 
 MonoClass* FontData::Register()

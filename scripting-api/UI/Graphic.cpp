@@ -515,8 +515,8 @@ MonoClass* Graphic::Register(MonoClass* uiBehaviour)
         .Implements(StoredFields::SerializationReceiverInterface())
         .Method<&Graphic::OnBeforeSerialize>("OnBeforeSerialize")
         .Method<&Graphic::OnAfterDeserialize>("OnAfterDeserialize");
-    // The material has no stored form while the script material is no engine object.
     StoredFields fields(builder);
+    fields.Engine("m_Material", "Material", ORVANE_SCRIPT_FIELD_OFFSET(Graphic, m_MaterialOverride));
     fields.EngineValue("m_Color", "Color", ORVANE_SCRIPT_FIELD_OFFSET(Graphic, m_Color));
     fields.Bool("m_RaycastTarget", ORVANE_SCRIPT_FIELD_OFFSET(Graphic, m_RaycastTarget));
     GraphicClass() = builder.Get();

@@ -86,8 +86,8 @@ MonoClass* RawImage::Register(MonoClass* maskableGraphic)
 {
     ManagedClassBuilder builder(mono_orvane_register_image("OrvaneEngine.UI.dll"), "OrvaneEngine.UI", "RawImage");
     builder.Parent(maskableGraphic).CppType<RawImage>().Method<&RawImage::OnAfterDeserialize>("OnAfterDeserialize");
-    // The texture has no stored form while the script texture is no engine object.
     StoredFields fields(builder);
+    fields.Engine("m_Texture", "Texture", ORVANE_SCRIPT_FIELD_OFFSET(RawImage, m_Texture));
     fields.EngineValue("m_UVRect", "Rect", ORVANE_SCRIPT_FIELD_OFFSET(RawImage, m_UVRect));
     return builder.Get();
 }

@@ -70,7 +70,8 @@ public:
     TextGenerationSettings GetGenerationSettings(const Vector2& extents) const;
     static Vector2 GetTextAnchorPivot(TextAnchor anchor);
 
-    // The font's glyph atlas, which the renderer draws with; null without a font or atlas.
+    // The main texture of the font's material (its glyph atlas), else the graphic's material's,
+    // else the shared white texture.
     Texture2D* get_mainTexture() override;
 
     void FontTextureChanged();

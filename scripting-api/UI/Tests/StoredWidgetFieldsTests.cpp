@@ -44,11 +44,11 @@ TEST_F(StoredWidgetFieldsTest, EachComponentStoresItsFieldsInDeclarationOrder)
         std::vector<std::string> fields;
     };
     const std::vector<Case> cases = {
-        {"Graphic", {"m_Color", "m_RaycastTarget"}},
+        {"Graphic", {"m_Material", "m_Color", "m_RaycastTarget"}},
         {"Image",
          {"m_Type", "m_PreserveAspect", "m_FillCenter", "m_FillMethod", "m_FillAmount", "m_FillClockwise",
           "m_FillOrigin"}},
-        {"RawImage", {"m_UVRect"}},
+        {"RawImage", {"m_Texture", "m_UVRect"}},
         {"Mask", {"m_ShowMaskGraphic"}},
         {"LayoutElement",
          {"m_IgnoreLayout", "m_MinWidth", "m_MinHeight", "m_PreferredWidth", "m_PreferredHeight", "m_FlexibleWidth",

@@ -14,8 +14,12 @@
 #include "scripting-api/UI/VertexHelper.h"
 
 #include "Platform/ManagedRuntime/MonoString.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 namespace UITesting
 {
@@ -80,6 +84,26 @@ TEST(FontDataTest, LoadingClampsTheSizeThenTheMinimumThenTheMaximum)
         EXPECT_EQ(data.m_FontSize, c.wantSize) << c.size << "/" << c.min << "/" << c.max;
         EXPECT_EQ(data.m_MinSize, c.wantMin) << c.size << "/" << c.min << "/" << c.max;
         EXPECT_EQ(data.m_MaxSize, c.wantMax) << c.size << "/" << c.min << "/" << c.max;
+    }
+}
+
+TEST(FontDataTest, AStoredLineSpacingThatIsNoNumberBecomesOneAndIsLogged)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float stored, want;
+        size_t logged;
+    };
+    for (const Case& c : {Case{std::nanf(""), 1.0f, 1}, Case{inf, 1.0f, 1}, Case{-inf, 1.0f, 1}, Case{1.5f, 1.5f, 0},
+                          Case{-2.0f, -2.0f, 0}})
+    {
+        CapturedLog log;
+        FontData data;
+        data.m_LineSpacing = c.stored;
+        data.OnAfterDeserialize();
+        EXPECT_EQ(data.m_LineSpacing, c.want) << c.stored;
+        EXPECT_EQ(log.Count("line spacing"), c.logged) << c.stored;
     }
 }
 

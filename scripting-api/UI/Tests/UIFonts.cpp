@@ -2,7 +2,6 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Shaders/Material.h"
 #include "Runtime/TextRendering/Font.h"
 
 #include <fstream>
@@ -22,14 +21,6 @@ TextRenderingPrivate::Font* NewFont(int size)
     font->Reset();
     font->SetTexture(texture);
     font->SetFontSize(size);
-    // As every font the app loads: a material whose main texture is the glyph atlas.
-    if (Orvane::Material* material = Orvane::Material::CreateWithoutShader(0))
-    {
-        static const Prismel::FastPropertyName kMainTex("_MainTex");
-        material->GetWritableSavedProperties().m_TexEnvs[kMainTex];
-        material->SetTexture(kMainTex, texture);
-        font->SetMaterial(material);
-    }
     return font;
 }
 } // namespace

@@ -149,5 +149,34 @@ TEST_F(UIPixelTest, ScriptPixelsLandExactlyAndAFilterChangeAfterTheUploadTakesEf
     EXPECT_EQ(At(pixels, 34, y), (Pixel{0, 255, 0, 255})) << Describe(At(pixels, 34, y));
     EXPECT_TRUE(Near(At(pixels, 8, y), kBackgroundPixel)) << "outside the image: " << Describe(At(pixels, 8, y));
 }
+
+// A blue 32 x 32 mask on the left half (x 0 to 31, y 16 to 47) and a red 48 x 8 image inside it
+// reaching past its right edge (x 8 to 55): the stencil values the mask's material variants
+// carry keep the image's red inside the mask.
+TEST_F(UIPixelTest, AMaskKeepsItsChildsPixelsInsideItsOwnShape)
+{
+    Build("Canvas: Canvas\n  M: CanvasRenderer Image Mask size=32x32\n    G: CanvasRenderer Image size=48x8\n");
+    Rect("M").set_anchoredPosition(OrvaneEngine::Vector2(-16, 0));
+    Rect("G").set_anchoredPosition(OrvaneEngine::Vector2(16, 0));
+    Get<OrvaneEngine::UI::Image>("M").set_color(OrvaneEngine::Color(0, 0, 1, 1));
+    Get<OrvaneEngine::UI::Image>("G").set_color(OrvaneEngine::Color(1, 0, 0, 1));
+    struct Probe
+    {
+        const char* what;
+        int x, y;
+        Pixel expected;
+    };
+    const Probe probes[] = {
+        {"child inside the mask", 20, 32, {255, 0, 0, 255}},
+        {"child past the mask's edge", 44, 32, kBackgroundPixel},
+        {"the mask's own graphic", 4, 20, {0, 0, 255, 255}},
+        {"beside the mask", 44, 20, kBackgroundPixel},
+    };
+    const std::vector<Pixel> pixels = Draw();
+    for (const Probe& p : probes)
+        EXPECT_TRUE(Near(At(pixels, p.x, p.y), p.expected))
+            << p.what << " (" << p.x << "," << p.y << "): " << Describe(At(pixels, p.x, p.y)) << " wanted "
+            << Describe(p.expected);
+}
 } // namespace
 } // namespace UITesting

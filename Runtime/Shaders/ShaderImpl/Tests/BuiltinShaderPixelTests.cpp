@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace builtinshaderpixeltests
@@ -202,6 +203,17 @@ TEST_P(BuiltinShaderPixels, TheCanvasShaderBlendsVertexColourTimesTextureOverWha
     material.SetVector(Prismel::FastPropertyName("_TextureSampleAdd"), Vector4f(0, 0, 0, 0));
     material.SetVector(Prismel::FastPropertyName("_ClipRect"), Vector4f(-0.5f, -0.5f, 0.0f, 0.5f));
     material.SetFloat(Prismel::FastPropertyName("_UseClipRect"), 0.0f);
+    // The stencil and colour mask a material of the shader starts with: all colours, no stencil.
+    for (const auto& [name, value] : {std::pair<const char*, float>{"_ColorMask", 15.0f},
+                                      {"_StencilComp", 8.0f},
+                                      {"_Stencil", 0.0f},
+                                      {"_StencilOp", 0.0f},
+                                      {"_StencilReadMask", 255.0f},
+                                      {"_StencilWriteMask", 255.0f}})
+        material.SetFloat(Prismel::FastPropertyName(name), value);
+    // The pass's states read those values: built again from this sheet, as a material's are.
+    ui[0]->state->m_DeviceStates.clear();
+    ui[0]->state->BuildDeviceStates(0, &material, &GetDefaultPassContext().properties);
 
     gpu.device->Clear(kGfxClearAll, ColorRGBAf(0.5f, 0.5f, 0.5f, 1), 1.0f, 0);
     const Pixel grey = At(2, 2);
