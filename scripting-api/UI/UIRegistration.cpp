@@ -19,6 +19,7 @@
 #include "scripting-api/UI/GridLayoutGroup.h"
 #include "scripting-api/UI/HorizontalOrVerticalLayoutGroup.h"
 #include "scripting-api/UI/Image.h"
+#include "scripting-api/UI/InputField.h"
 #include "scripting-api/UI/LayoutElement.h"
 #include "scripting-api/UI/LayoutRebuilder.h"
 #include "scripting-api/UI/Mask.h"
@@ -71,6 +72,7 @@ void RegisterUIScriptClasses()
     Slider::Register(selectable);
     Scrollbar::Register(selectable);
     ScrollRect::Register(uiBehaviour);
+    InputField::Register(selectable);
     Mask::Register(uiBehaviour);
     RectMask2D::Register(uiBehaviour);
     BaseMeshEffect::Register(uiBehaviour);
