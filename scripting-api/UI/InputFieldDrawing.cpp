@@ -266,10 +266,10 @@ void InputField::UpdateGeometry()
         rect.SetAsFirstSibling();
         go.set_layer(own.get_layer());
         m_CaretRectTransform = StoreRect(rect);
-        m_CaretRenderer = dynamic_cast<CanvasRenderer*>(go.AddComponent("CanvasRenderer").GetWrapper());
+        m_CaretRenderer = go.AddComponent<CanvasRenderer>().GetWrapper();
         if (CanvasRenderer* renderer = m_CaretRenderer.Get())
             renderer->SetMaterial(Graphic::get_defaultGraphicMaterial(), Texture2D::get_whiteTexture());
-        if (auto* layout = dynamic_cast<LayoutElement*>(go.AddComponent("LayoutElement").GetWrapper()))
+        if (auto* layout = go.AddComponent<LayoutElement>().GetWrapper())
             layout->set_ignoreLayout(true);
         AssignPositioningIfNeeded();
     }
