@@ -6,6 +6,7 @@
 #include "scripting-api/UI/Button.h"
 #include "scripting-api/UI/CanvasScaler.h"
 #include "scripting-api/UI/ContentSizeFitter.h"
+#include "scripting-api/UI/Dropdown.h"
 #include "scripting-api/UI/CoroutineTween.h"
 #include "scripting-api/UI/EventSystems/BaseRaycaster.h"
 #include "scripting-api/UI/EventSystems/EventData.h"
@@ -73,6 +74,8 @@ void RegisterUIScriptClasses()
     Scrollbar::Register(selectable);
     ScrollRect::Register(uiBehaviour);
     InputField::Register(selectable);
+    Dropdown::Register(selectable);
+    Dropdown::DropdownItem::Register(uiBehaviour);
     Mask::Register(uiBehaviour);
     RectMask2D::Register(uiBehaviour);
     BaseMeshEffect::Register(uiBehaviour);
