@@ -114,8 +114,8 @@ GameObjectRef DefaultControls::CreatePanel(Resources resources)
 GameObjectRef DefaultControls::CreateButton(Resources resources)
 {
     const GameObjectRef button = CreateUIElementRoot("Button", kThickElementSize);
-    const GameObjectRef label = GameObjectRef::New(kTextName);
-    SetParentAndAlign(label, button);
+    // Made with its rectangle at once: adding the text does not give a plain object one here.
+    const GameObjectRef label = CreateUIObject(kTextName, button);
     AddImage(button, resources.controlSprite, kSliced, kDefaultSelectableColor);
     SetDefaultColorTransitionValues(*button.AddComponent<Button>().GetWrapper());
     Text& text = *label.AddComponent<Text>().GetWrapper();

@@ -75,8 +75,8 @@ void Dropdown::DropdownItem::OnCancel(EventSystems::BaseEventData&)
 
 void Dropdown::DropdownItem::OnToggleValueChanged(bool)
 {
-    if (AliveScript(m_Owner.Get()))
-        m_Owner->OnSelectItem(m_Toggle.Get());
+    if (Dropdown* dropdown = OwnObject(this).GetComponentInParent<Dropdown>().GetWrapper(); AliveScript(dropdown))
+        dropdown->OnSelectItem(m_Toggle.Get());
 }
 
 MonoClass* Dropdown::DropdownItem::Register(MonoClass* uiBehaviour)
@@ -102,7 +102,30 @@ Dropdown::Dropdown()
     m_OnValueChanged = new DropdownEvent();
 }
 
-Dropdown::~Dropdown() = default;
+Dropdown::~Dropdown()
+{
+    ReleaseItems();
+}
+
+// Neighbouring item toggles hold each other through their explicit navigation, and each toggle
+// its listener: both are let go here, whether or not the objects still live.
+void Dropdown::ReleaseItems()
+{
+    for (const ScriptRef<DropdownItem>& item : m_Items)
+    {
+        if (item.Get() == nullptr)
+            continue;
+        if (AliveScript(item.Get()))
+            DestroyItem(item.Get());
+        Toggle* toggle = item->m_Toggle.Get();
+        if (toggle == nullptr)
+            continue;
+        toggle->m_Navigation = Navigation();
+        if (toggle->get_onValueChanged() != nullptr)
+            toggle->get_onValueChanged()->RemoveAllListeners();
+    }
+    m_Items.clear();
+}
 
 RectTransformRef Dropdown::get_template() const
 {
@@ -217,10 +240,7 @@ void Dropdown::OnDisable()
 
 void Dropdown::DestroyShown()
 {
-    for (const ScriptRef<DropdownItem>& item : m_Items)
-        if (AliveScript(item.Get()))
-            DestroyItem(item.Get());
-    m_Items.clear();
+    ReleaseItems();
     if (m_Dropdown)
         DestroyDropdownList(m_Dropdown);
     m_Dropdown = GameObjectRef();
@@ -333,7 +353,7 @@ void Dropdown::Show()
     const Vector2 offsetMax = itemBox.get_max() - contentBox.get_max() + Vector2(local.x, local.y);
     const Vector2 itemSize = itemBox.get_size();
 
-    m_Items.clear();
+    ReleaseItems();
     Toggle* prev = nullptr;
     for (size_t i = 0; i < m_Options.options.size(); ++i)
     {
@@ -344,8 +364,8 @@ void Dropdown::Show()
         if (!AliveScript(toggle))
             continue;
         toggle->set_isOn(static_cast<int>(i) == m_Value);
-        item->m_Owner = this;
-        toggle->get_onValueChanged()->AddListener(OrvaneAction<bool>::Bind<&DropdownItem::OnToggleValueChanged>(item));
+        toggle->get_onValueChanged()->AddListener(
+            OrvaneAction<bool>::Bind<&DropdownItem::Listener::OnValueChanged>(&item->m_Listener));
         if (toggle->get_isOn())
             toggle->Select();
         if (prev != nullptr)
@@ -480,10 +500,7 @@ System::Collections::EnumeratorRoutine Dropdown::DelayedDestroyDropdownList(floa
     const float start = Time::get_realtimeSinceStartup();
     while (Time::get_realtimeSinceStartup() - start < delay)
         co_yield nullptr;
-    for (const ScriptRef<DropdownItem>& item : m_Items)
-        if (AliveScript(item.Get()))
-            DestroyItem(item.Get());
-    m_Items.clear();
+    ReleaseItems();
     if (m_Dropdown)
         DestroyDropdownList(m_Dropdown);
     m_Dropdown = GameObjectRef();
@@ -499,14 +516,19 @@ void Dropdown::AlphaFadeList(float duration, float alpha)
 
 void Dropdown::AlphaFadeList(float duration, float start, float end)
 {
-    if (end == start)
+    if (end == start || !m_Dropdown)
+        return;
+    CanvasGroup* group = m_Dropdown.GetComponent<CanvasGroup>().GetWrapper();
+    if (!AliveScript(group))
         return;
     CoroutineTween::FloatTween tween;
     tween.duration = duration;
     tween.startValue = start;
     tween.targetValue = end;
     tween.ignoreTimeScale = true;
-    tween.AddOnChangedCallback(OrvaneAction<float>::Bind<&Dropdown::SetAlpha>(this));
+    // The list's group takes each value: a routine of this dropdown bound to the dropdown itself
+    // would keep it alive through its own coroutine list.
+    tween.AddOnChangedCallback(OrvaneAction<float>::Bind<&CanvasGroup::set_alpha>(group));
     m_AlphaTweenRunner.StartTween(tween);
 }
 

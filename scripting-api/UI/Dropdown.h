@@ -67,7 +67,8 @@ public:
         void set_toggle(Toggle* value) { m_Toggle = value; }
         void OnPointerEnter(EventSystems::PointerEventData& eventData) override;
         void OnCancel(EventSystems::BaseEventData& eventData) override;
-        // The item toggle's listener: the dropdown it belongs to chooses it.
+        // The item toggle's listener: the dropdown above the item chooses it. Found by the
+        // hierarchy rather than held, since the dropdown holds its items.
         void OnToggleValueChanged(bool);
 
         static MonoClass* Register(MonoClass* uiBehaviour);
@@ -76,7 +77,15 @@ public:
         ScriptRef<Image> m_Image;
         ScriptRef<MonoObject> m_RectTransform;
         ScriptRef<Toggle> m_Toggle;
-        ScriptRef<Dropdown> m_Owner;
+
+        // The toggle's listener, a plain target: a delegate to the item itself would count it,
+        // and item and toggle would keep each other alive.
+        struct Listener
+        {
+            DropdownItem* item = nullptr;
+            void OnValueChanged(bool on) { item->OnToggleValueChanged(on); }
+        };
+        Listener m_Listener{this};
     };
 
     // Names of the objects the list is made of.
@@ -155,6 +164,7 @@ private:
     void SetAlpha(float alpha);
     System::Collections::EnumeratorRoutine DelayedDestroyDropdownList(float delay);
     void DestroyShown();
+    void ReleaseItems();
 
     OptionDataList m_Options;
     GameObjectRef m_Dropdown;
