@@ -13,6 +13,7 @@
 #include "scripting-api/SampleGraphicTint.h"
 #include "scripting-api/SampleScreen.h"
 #include "scripting-api/SampleSphere.h"
+#include "scripting-api/SampleControls.h"
 #include "scripting-api/SampleSpinner.h"
 #include "scripting-api/ScriptingApiRegistration.h"
 
@@ -30,4 +31,5 @@ void RegisterMonoModules()
     Samples::RegisterSampleGraphicTint(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleScreen(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleSphere(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleControls(mono_orvane_register_image("Samples.dll"));
 }

@@ -364,6 +364,19 @@ void Font::AwakeFromLoad(AwakeFromLoadMode mode)
             ErrorString("Font does not contain font names!");
             m_FontNames.push_back("Arial");
         }
+        // Stored data that names no atlas (the built-in font's) gets one: glyphs of a dynamic
+        // font are rendered into it on demand, and without it no text draws.
+        if (m_Texture.IsNull())
+        {
+            auto* texture =
+                static_cast<Texture2D*>(Object::Produce(kClassTexture2D, 0, kMemBaseObject, kCreateObjectDefault));
+            if (texture != nullptr)
+            {
+                texture->Reset();
+                texture->SetName(GetName());
+                m_Texture = texture;
+            }
+        }
         SetupDynamicFont();
         ResetCachedTexture();
         if (mode == kDefaultAwakeFromLoad || (mode & 1) != 0)

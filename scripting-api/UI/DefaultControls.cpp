@@ -1,5 +1,6 @@
 #include "scripting-api/UI/DefaultControls.h"
 
+#include "scripting-api/CanvasRenderer.h"
 #include "scripting-api/RectTransformRef.h"
 #include "scripting-api/UI/Button.h"
 #include "scripting-api/UI/Dropdown.h"
@@ -68,6 +69,15 @@ GameObjectRef CreateUIObject(const std::string& name, const GameObjectRef& paren
     return go;
 }
 
+// A graphic draws through the canvas renderer beside it, which nothing adds by itself.
+template<class G>
+G& AddGraphic(const GameObjectRef& go)
+{
+    if (!go.GetComponent<CanvasRenderer>().GetWrapper())
+        go.AddComponent<CanvasRenderer>();
+    return *go.template AddComponent<G>().GetWrapper();
+}
+
 void SetDefaultTextValues(Text& text)
 {
     text.set_color(kTextColor);
@@ -84,7 +94,7 @@ void SetDefaultColorTransitionValues(Selectable& selectable)
 
 Image& AddImage(const GameObjectRef& go, Sprite* sprite, int type, const Color& color)
 {
-    Image& image = *go.AddComponent<Image>().GetWrapper();
+    Image& image = AddGraphic<Image>(go);
     image.set_sprite(sprite);
     image.set_type(type);
     image.set_color(color);
@@ -118,7 +128,7 @@ GameObjectRef DefaultControls::CreateButton(Resources resources)
     const GameObjectRef label = CreateUIObject(kTextName, button);
     AddImage(button, resources.controlSprite, kSliced, kDefaultSelectableColor);
     SetDefaultColorTransitionValues(*button.AddComponent<Button>().GetWrapper());
-    Text& text = *label.AddComponent<Text>().GetWrapper();
+    Text& text = AddGraphic<Text>(label);
     text.set_text(button.get_name());
     text.set_alignment(TextAnchor::MiddleCenter);
     SetDefaultTextValues(text);
@@ -129,7 +139,7 @@ GameObjectRef DefaultControls::CreateButton(Resources resources)
 GameObjectRef DefaultControls::CreateText(Resources)
 {
     const GameObjectRef go = CreateUIElementRoot(kTextName, kThickElementSize);
-    Text& text = *go.AddComponent<Text>().GetWrapper();
+    Text& text = AddGraphic<Text>(go);
     text.set_text("New Text");
     SetDefaultTextValues(text);
     return go;
@@ -138,14 +148,14 @@ GameObjectRef DefaultControls::CreateText(Resources)
 GameObjectRef DefaultControls::CreateImage(Resources)
 {
     const GameObjectRef go = CreateUIElementRoot("Image", kImageElementSize);
-    go.AddComponent<Image>();
+    AddGraphic<Image>(go);
     return go;
 }
 
 GameObjectRef DefaultControls::CreateRawImage(Resources)
 {
     const GameObjectRef go = CreateUIElementRoot("RawImage", kImageElementSize);
-    go.AddComponent<RawImage>();
+    AddGraphic<RawImage>(go);
     return go;
 }
 
@@ -221,9 +231,9 @@ GameObjectRef DefaultControls::CreateToggle(Resources resources)
     Toggle& toggle = *root.AddComponent<Toggle>().GetWrapper();
     toggle.set_isOn(true);
     Image& backgroundImage = AddImage(background, resources.controlSprite, kSliced, kDefaultSelectableColor);
-    Image& checkmarkImage = *checkmark.AddComponent<Image>().GetWrapper();
+    Image& checkmarkImage = AddGraphic<Image>(checkmark);
     checkmarkImage.set_sprite(resources.checkmarkSprite);
-    Text& text = *label.AddComponent<Text>().GetWrapper();
+    Text& text = AddGraphic<Text>(label);
     text.set_text(root.get_name());
     SetDefaultTextValues(text);
     toggle.set_graphic(&checkmarkImage);
@@ -260,12 +270,12 @@ GameObjectRef DefaultControls::CreateInputField(Resources resources)
     InputField& field = *root.AddComponent<InputField>().GetWrapper();
     SetDefaultColorTransitionValues(field);
 
-    Text& text = *textObject.AddComponent<Text>().GetWrapper();
+    Text& text = AddGraphic<Text>(textObject);
     text.set_text("");
     text.set_supportRichText(false);
     SetDefaultTextValues(text);
 
-    Text& placeholderText = *placeholder.AddComponent<Text>().GetWrapper();
+    Text& placeholderText = AddGraphic<Text>(placeholder);
     placeholderText.set_text("Enter text...");
     placeholderText.set_fontStyle(FontStyle::Italic);
     Color placeholderColor = text.get_color();
@@ -308,13 +318,13 @@ GameObjectRef DefaultControls::CreateDropdown(Resources resources)
     scrollbarRect.set_pivot(Vector2(1.0f, 1.0f));
     scrollbarRect.set_sizeDelta(Vector2(scrollbarRect.get_sizeDelta().x, 0.0f));
 
-    Text& itemLabelText = *itemLabel.AddComponent<Text>().GetWrapper();
+    Text& itemLabelText = AddGraphic<Text>(itemLabel);
     SetDefaultTextValues(itemLabelText);
     itemLabelText.set_alignment(TextAnchor::MiddleLeft);
 
-    Image& itemBackgroundImage = *itemBackground.AddComponent<Image>().GetWrapper();
+    Image& itemBackgroundImage = AddGraphic<Image>(itemBackground);
     itemBackgroundImage.set_color(Color(245.0f / 255.0f, 245.0f / 255.0f, 245.0f / 255.0f, 1.0f));
-    Image& itemCheckmarkImage = *itemCheckmark.AddComponent<Image>().GetWrapper();
+    Image& itemCheckmarkImage = AddGraphic<Image>(itemCheckmark);
     itemCheckmarkImage.set_sprite(resources.checkmarkSprite);
 
     Toggle& itemToggle = *item.AddComponent<Toggle>().GetWrapper();
@@ -335,10 +345,10 @@ GameObjectRef DefaultControls::CreateDropdown(Resources resources)
     viewport.AddComponent<Mask>().GetWrapper()->set_showMaskGraphic(false);
     AddImage(viewport, resources.maskSprite, kSliced, Color(1.0f, 1.0f, 1.0f, 1.0f));
 
-    Text& labelText = *label.AddComponent<Text>().GetWrapper();
+    Text& labelText = AddGraphic<Text>(label);
     SetDefaultTextValues(labelText);
     labelText.set_alignment(TextAnchor::MiddleLeft);
-    Image& arrowImage = *arrow.AddComponent<Image>().GetWrapper();
+    Image& arrowImage = AddGraphic<Image>(arrow);
     arrowImage.set_sprite(resources.arrowSprite);
 
     Image& backgroundImage = AddImage(root, resources.controlSprite, kSliced, kDefaultSelectableColor);

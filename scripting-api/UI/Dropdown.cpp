@@ -6,6 +6,7 @@
 #include "scripting-api/BehaviourRef.h"
 #include "scripting-api/Canvas.h"
 #include "scripting-api/CanvasGroup.h"
+#include "scripting-api/CanvasRenderer.h"
 #include "scripting-api/Debug.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/RectTransformUtility.h"
@@ -575,6 +576,8 @@ GameObjectRef Dropdown::CreateBlocker(Canvas* rootCanvas)
         canvas->set_sortingOrder(listCanvas->get_sortingOrder() - 1);
     }
     blocker.AddComponent<GraphicRaycaster>();
+    // Raycasts find only graphics that draw, through a canvas renderer.
+    blocker.AddComponent<CanvasRenderer>();
     Image* image = blocker.AddComponent<Image>().GetWrapper();
     image->set_color(Color(0.0f, 0.0f, 0.0f, 0.0f));
     Button* button = blocker.AddComponent<Button>().GetWrapper();

@@ -9,7 +9,10 @@
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/UI/CoroutineTween.h"
 #include "scripting-api/UI/EventSystems/UIBehaviour.h"
+#include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/Selectable.h"
+#include "scripting-api/UI/Text.h"
+#include "scripting-api/UI/Toggle.h"
 
 #include <string>
 #include <vector>
@@ -22,10 +25,6 @@ class Sprite;
 
 namespace OrvaneEngine::UI
 {
-class Image;
-class Text;
-class Toggle;
-class Dropdown;
 
 class Dropdown : public Selectable,
                  public EventSystems::IPointerClickHandler,
