@@ -5,9 +5,9 @@
 
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Utilities/UTF8.h"
 #include "scripting-api/Application.h"
-#include "scripting-api/BehaviourRef.h"
 #include "scripting-api/CanvasRenderer.h"
 #include "scripting-api/Debug.h"
 #include "scripting-api/ScriptString.h"
@@ -146,6 +146,16 @@ Text* InputField::get_textComponent() const
 void InputField::set_textComponent(Text* value)
 {
     m_TextComponent = value;
+}
+
+Graphic* InputField::get_placeholder() const
+{
+    return m_Placeholder.Get();
+}
+
+void InputField::set_placeholder(Graphic* value)
+{
+    m_Placeholder = value;
 }
 
 Color InputField::get_caretColor() const
@@ -309,7 +319,7 @@ void InputField::SetToCustomIfContentTypeIsNot(std::initializer_list<ContentType
 
 char16_t InputField::Validate(const std::u16string& text, int pos, char16_t ch) const
 {
-    if (m_CharacterValidation == None || !BehaviourRef(const_cast<InputField*>(this)).get_enabled())
+    if (m_CharacterValidation == None || !ValidationEnabled())
         return ch;
     const int length = static_cast<int>(text.size());
     switch (m_CharacterValidation)
@@ -366,6 +376,13 @@ char16_t InputField::Validate(const std::u16string& text, int pos, char16_t ch) 
     default:
         return ch;
     }
+}
+
+// The component's own enabled flag; a field not bound to an engine object validates.
+bool InputField::ValidationEnabled() const
+{
+    auto* behaviour = dynamic_cast<::Behaviour*>(NativeOf(this));
+    return behaviour == nullptr || behaviour->GetEnabled();
 }
 
 bool InputField::HasValidator() const

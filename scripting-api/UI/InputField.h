@@ -112,8 +112,8 @@ public:
     void set_caretWidth(int value);
     Text* get_textComponent() const;
     void set_textComponent(Text* value);
-    Graphic* get_placeholder() const { return m_Placeholder.Get(); }
-    void set_placeholder(Graphic* value) { m_Placeholder = value; }
+    Graphic* get_placeholder() const;
+    void set_placeholder(Graphic* value);
     Color get_caretColor() const;
     void set_caretColor(const Color& value);
     bool get_customCaretColor() const { return m_CustomCaretColor; }
@@ -174,6 +174,9 @@ public:
     virtual void Append(const std::u16string& input);
     virtual void Append(char16_t input);
     void Append(const std::string& utf8);
+    // What the frame's keyboard step does with the keyboard's text; true when a line feed on a
+    // submit-on-Return field ends editing.
+    bool RebuildFromKeyboardText(const std::u16string& units);
 
     // ---- Focus and keys ----
     void ActivateInputField();
@@ -266,6 +269,7 @@ private:
     void InsertPair(char16_t high, char16_t low);
     char16_t ValidateOne(const std::u16string& text, int pos, char16_t c) const;
     bool HasValidator() const;
+    bool ValidationEnabled() const;
     void SendOnValueChanged();
     void SendOnSubmit();
     void SendOnValueChangedAndUpdateLabel();
@@ -280,6 +284,7 @@ private:
     int GetCharacterIndexFromPosition(const Vector2& pos);
     int GetUnclampedCharacterLineFromPosition(const Vector2& pos, TextGenerator& generator) const;
     void UpdateKeyboard();
+    void CutToLimitWithCaretAtEnd();
     int ClampPos(int pos) const;
     int CompositionLength() const;
     void SetDrawRangeToContainCaretPosition(int target);

@@ -52,6 +52,8 @@ std::string LayoutText(const std::u16string& units)
 
 std::u16string InputField::TextWithComposition() const
 {
+    if (CompositionLength() == 0)
+        return m_Text;
     const std::string composition = Input::get_compositionString();
     if (composition.empty() || !IsWellFormedUTF8(composition))
         return m_Text;

@@ -1,5 +1,6 @@
 // The input field's focus, key loop, caret movement, deletion, clipboard and pointer selection,
 // and the touch keyboard's per-frame synchronisation.
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Utilities/UTF8.h"
 #include "scripting-api/Application.h"
 #include "scripting-api/BehaviourRef.h"
@@ -48,8 +49,11 @@ enum KeyCode : int
 
 // ---- Positions ----
 
+// Without an input manager (a field driven alone) nothing is being composed.
 int InputField::CompositionLength() const
 {
+    if (GetManagerPtrFromContext(ManagerContext::kInputManager) == nullptr)
+        return 0;
     return static_cast<int>(UTF16UnitCount(Input::get_compositionString()));
 }
 
@@ -281,41 +285,12 @@ void InputField::UpdateKeyboard()
         else
         {
             const std::u16string units = UTF8ToUTF16Units(kbText);
-            m_Text.clear();
-            for (size_t i = 0; i < units.size(); ++i)
+            if (RebuildFromKeyboardText(units))
             {
-                char16_t c = units[i];
-                if (IsHigh(c) && i + 1 < units.size() && IsLow(units[i + 1]))
-                {
-                    const int pos = static_cast<int>(m_Text.size());
-                    const char16_t high = ValidateOne(m_Text, pos, c);
-                    const char16_t low = ValidateOne(m_Text, pos, units[i + 1]);
-                    if (IsHigh(high) && IsLow(low))
-                        m_Text += {high, low};
-                    ++i;
-                    continue;
-                }
-                if (c == u'\r' || c == 3)
-                    c = u'\n';
-                c = ValidateOne(m_Text, static_cast<int>(m_Text.size()), c);
-                if (m_LineType == MultiLineSubmit && c == u'\n')
-                {
-                    m_Keyboard->set_text(get_text());
-                    OnDeselect(*Scripting::New<EventSystems::BaseEventData>(nullptr));
-                    return;
-                }
-                if (c != 0 && !IsHigh(c) && !IsLow(c))
-                    m_Text += c;
+                m_Keyboard->set_text(get_text());
+                OnDeselect(*Scripting::New<EventSystems::BaseEventData>(nullptr));
+                return;
             }
-            if (m_CharacterLimit > 0 && static_cast<int>(m_Text.size()) > m_CharacterLimit)
-            {
-                size_t n = static_cast<size_t>(m_CharacterLimit);
-                if (IsHigh(m_Text[n - 1]))
-                    --n;
-                m_Text.resize(n);
-            }
-            setCaretSelectPositionInternal(static_cast<int>(m_Text.size()));
-            setCaretPositionInternal(static_cast<int>(m_Text.size()));
             if (m_Text != units)
                 m_Keyboard->set_text(get_text());
             SendOnValueChangedAndUpdateLabel();
@@ -327,6 +302,57 @@ void InputField::UpdateKeyboard()
             m_WasCanceled = true;
         OnDeselect(*Scripting::New<EventSystems::BaseEventData>(nullptr));
     }
+}
+
+// The keyboard's text, taken again from the start: each unit validated (a pair as one), line
+// breaks made line feeds, the limit applied, the caret at the end. True when a line feed ended
+// a submit-on-Return field, with the text built before it.
+bool InputField::RebuildFromKeyboardText(const std::u16string& units)
+{
+    // As the text setter does: the caret stands at the new text's end while it is validated, so
+    // a caret left at 0 does not let a minus sign in after the first digit.
+    m_CaretPos = m_CaretSelectPos = static_cast<int>(units.size());
+    m_Text.clear();
+    for (size_t i = 0; i < units.size(); ++i)
+    {
+        char16_t c = units[i];
+        if (IsHigh(c) && i + 1 < units.size() && IsLow(units[i + 1]))
+        {
+            const int pos = static_cast<int>(m_Text.size());
+            const char16_t high = ValidateOne(m_Text, pos, c);
+            const char16_t low = ValidateOne(m_Text, pos, units[i + 1]);
+            if (IsHigh(high) && IsLow(low))
+                m_Text += {high, low};
+            ++i;
+            continue;
+        }
+        if (c == u'\r' || c == 3)
+            c = u'\n';
+        c = ValidateOne(m_Text, static_cast<int>(m_Text.size()), c);
+        // The text up to the break ends editing; it keeps to the limit as a whole text does.
+        if (m_LineType == MultiLineSubmit && c == u'\n')
+        {
+            CutToLimitWithCaretAtEnd();
+            return true;
+        }
+        if (c != 0 && !IsHigh(c) && !IsLow(c))
+            m_Text += c;
+    }
+    CutToLimitWithCaretAtEnd();
+    return false;
+}
+
+void InputField::CutToLimitWithCaretAtEnd()
+{
+    if (m_CharacterLimit > 0 && static_cast<int>(m_Text.size()) > m_CharacterLimit)
+    {
+        size_t n = static_cast<size_t>(m_CharacterLimit);
+        if (IsHigh(m_Text[n - 1]))
+            --n;
+        m_Text.resize(n);
+    }
+    setCaretSelectPositionInternal(static_cast<int>(m_Text.size()));
+    setCaretPositionInternal(static_cast<int>(m_Text.size()));
 }
 
 // ---- Keys ----

@@ -496,6 +496,21 @@ TEST_F(InputFieldKeyboardTest, CancelRestoresTheTextAndRaisesEndEdit)
     EXPECT_EQ(log.ends, std::vector<std::string>{"was"});
 }
 
+TEST_F(InputFieldKeyboardTest, ALineBreakOnASubmitFieldEndsEditingWithTheTextBeforeIt)
+{
+    InputField& field = MakeField();
+    field.set_lineType(InputField::MultiLineSubmit);
+    Focus(field);
+    ASSERT_TRUE(field.get_keyboard()->multiline());
+    log.changes.clear();
+    HeadlessKeyboard::Type("ab\ncd");
+    Frame();
+    EXPECT_FALSE(field.get_isFocused());
+    EXPECT_EQ(field.get_text(), "ab");
+    EXPECT_EQ(log.ends, std::vector<std::string>{"ab"});
+    EXPECT_TRUE(log.changes.empty() || log.changes.back() == "ab");
+}
+
 TEST_F(InputFieldKeyboardTest, ALimitKeepsTheFirstUnitsInBothPlaces)
 {
     InputField& field = MakeField();
