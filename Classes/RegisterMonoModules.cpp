@@ -10,10 +10,10 @@
 #include "game/Global/GameScripts.h"
 #include "scripting-api/SampleButtonHandler.h"
 #include "scripting-api/SampleCameraScanner.h"
+#include "scripting-api/SampleControls.h"
 #include "scripting-api/SampleGraphicTint.h"
 #include "scripting-api/SampleScreen.h"
 #include "scripting-api/SampleSphere.h"
-#include "scripting-api/SampleControls.h"
 #include "scripting-api/SampleSpinner.h"
 #include "scripting-api/ScriptingApiRegistration.h"
 

@@ -5,12 +5,12 @@
 // holds, and the kinds that validate hold only characters they accept.
 // Input: byte 0 the content type, byte 1 the line type and limit, then commands of one byte each
 // followed by their data.
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/UTF8.h"
-#include "Platform/ManagedRuntime/ManagedRegistry.h"
-#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "scripting-api/Event.h"
 #include "scripting-api/ScriptingApiRegistration.h"
 #include "scripting-api/TouchScreenKeyboard.h"
@@ -46,7 +46,8 @@ void Check(const UI::InputField& field, size_t allowed)
 {
     const std::u16string& text = field.TextUnits();
     const int length = static_cast<int>(text.size());
-    for (int p : {field.get_selectionAnchorPosition(), field.get_selectionFocusPosition(), field.caretPositionInternal()})
+    for (int p :
+         {field.get_selectionAnchorPosition(), field.get_selectionFocusPosition(), field.caretPositionInternal()})
         Require(p >= 0 && p <= length);
     for (int i = 0; i < length; ++i)
     {
@@ -108,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)ready;
     if (size < 2)
         return 0;
-    MonoClass* klass = mono_class_from_name(mono_orvane_image_loaded("OrvaneEngine.UI.dll"), "OrvaneEngine.UI", "InputField");
+    MonoClass* klass =
+        mono_class_from_name(mono_orvane_image_loaded("OrvaneEngine.UI.dll"), "OrvaneEngine.UI", "InputField");
     if (klass == nullptr)
         std::abort();
     MonoObject* object = mono_object_new(mono_domain_get(), klass);

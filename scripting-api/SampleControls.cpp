@@ -44,7 +44,8 @@ void SampleControls::Awake()
     auto* native = dynamic_object_cast<TextRenderingPrivate::Font>(
         GetBuiltinResourceManager().GetResource(TextRenderingPrivate::Font::kClassID, "Arial.ttf"));
     const OrvaneEngine::Font font = OrvaneEngine::Font::Of(native);
-    const RectTransformRef canvas = RectTransformRef::From(OrvaneEngine::EventSystems::GameObjectHandleOf(this).get_transform());
+    const RectTransformRef canvas =
+        RectTransformRef::From(OrvaneEngine::EventSystems::GameObjectHandleOf(this).get_transform());
 
     const GameObjectRef fieldObject = DefaultControls::CreateInputField({});
     Place(fieldObject, canvas, Vector2(0.0f, 300.0f));

@@ -142,9 +142,8 @@ bool ParseKeyLine(std::string_view line, const std::vector<std::string_view>& wo
                   int lastFrame, size_t lineNumber, const Refuse& refuse)
 {
     static constexpr std::pair<std::string_view, TouchScriptKey> kKeys[] = {
-        {"key", TouchScriptKey::kText},       {"return", TouchScriptKey::kReturn},
-        {"done", TouchScriptKey::kDone},      {"cancel", TouchScriptKey::kCancel},
-        {"backspace", TouchScriptKey::kBackspace},
+        {"key", TouchScriptKey::kText},      {"return", TouchScriptKey::kReturn},       {"done", TouchScriptKey::kDone},
+        {"cancel", TouchScriptKey::kCancel}, {"backspace", TouchScriptKey::kBackspace},
     };
     TouchScriptKey key = TouchScriptKey::kNone;
     for (const auto& [name, value] : kKeys)

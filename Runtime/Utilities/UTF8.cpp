@@ -285,7 +285,8 @@ std::string UTF16UnitsToUTF8(std::u16string_view units)
     for (size_t i = 0; i < units.size(); ++i)
     {
         char32_t code = units[i];
-        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF)
             code = 0x10000 + ((code - 0xD800) << 10) + (units[++i] - 0xDC00);
         else if (code >= 0xD800 && code <= 0xDFFF)
             code = 0xFFFD;

@@ -423,9 +423,9 @@ void Dropdown::Show()
         const RectTransformRef rect = m_Items[static_cast<size_t>(i)]->get_rectTransform();
         rect.set_anchorMin(Vector2(rect.get_anchorMin().x, 0.0f));
         rect.set_anchorMax(Vector2(rect.get_anchorMax().x, 0.0f));
-        rect.set_anchoredPosition(Vector2(rect.get_anchoredPosition().x,
-                                          offsetMin.y + itemSize.y * static_cast<float>(count - 1 - i) +
-                                              itemSize.y * rect.get_pivot().y));
+        rect.set_anchoredPosition(
+            Vector2(rect.get_anchoredPosition().x,
+                    offsetMin.y + itemSize.y * static_cast<float>(count - 1 - i) + itemSize.y * rect.get_pivot().y));
         rect.set_sizeDelta(Vector2(rect.get_sizeDelta().x, itemSize.y));
     }
 

@@ -356,9 +356,8 @@ char16_t InputField::Validate(const std::u16string& text, int pos, char16_t ch) 
                 return ch;
             }
             if (ch == u'\'')
-                return last != u' ' && last != u'\'' && next != u'\'' && text.find(u'\'') == std::u16string::npos
-                           ? ch
-                           : 0;
+                return last != u' ' && last != u'\'' && next != u'\'' && text.find(u'\'') == std::u16string::npos ? ch
+                                                                                                                  : 0;
             if (ch == u' ')
                 return last != u' ' && last != u'\'' && next != u' ' && next != u'\'' ? ch : 0;
             return 0;
@@ -543,9 +542,7 @@ MonoClass* InputField::Register(MonoClass* selectable)
     MonoClass* submit = Events::RegisterEventClass<SubmitEvent>(image, "OrvaneEngine.UI", "InputField/SubmitEvent");
     MonoClass* change = Events::RegisterEventClass<OnChangeEvent>(image, "OrvaneEngine.UI", "InputField/OnChangeEvent");
     ManagedClassBuilder builder(image, "OrvaneEngine.UI", "InputField");
-    builder.Parent(selectable)
-        .CppType<InputField>()
-        .Method<&InputField::LateUpdate>("LateUpdate");
+    builder.Parent(selectable).CppType<InputField>().Method<&InputField::LateUpdate>("LateUpdate");
     MonoClass* text = mono_class_from_name(image, "OrvaneEngine.UI", "Text");
     StoredFields fields(builder);
     fields.ReceiveLoads<InputField>();

@@ -136,7 +136,10 @@ public:
     void set_inputType(InputType value);
     int get_keyboardType() const { return m_KeyboardType; }
     void set_keyboardType(int value);
-    CharacterValidation get_characterValidation() const { return static_cast<CharacterValidation>(m_CharacterValidation); }
+    CharacterValidation get_characterValidation() const
+    {
+        return static_cast<CharacterValidation>(m_CharacterValidation);
+    }
     void set_characterValidation(CharacterValidation value);
     bool get_readOnly() const { return m_ReadOnly; }
     void set_readOnly(bool value) { m_ReadOnly = value; }

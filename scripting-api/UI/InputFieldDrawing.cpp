@@ -32,7 +32,6 @@ namespace
 // Hidden and not saved, as editor-made helpers are.
 constexpr int kCaretHideFlags = 52;
 
-
 // What the generator lays out: the renderer draws no character beyond the basic plane, so a
 // pair shows as the replacement mark followed by a zero-width space, which keeps one layout
 // record per UTF-16 unit and every position of the field valid in the layout.
@@ -290,10 +289,11 @@ void InputField::AssignPositioningIfNeeded()
     if (!AliveScript(text) || !caret)
         return;
     const RectTransformRef from = text->get_rectTransform();
-    if (caret.get_localPosition() == from.get_localPosition() && caret.get_localRotation() == from.get_localRotation() &&
-        caret.get_localScale() == from.get_localScale() && caret.get_anchorMin() == from.get_anchorMin() &&
-        caret.get_anchorMax() == from.get_anchorMax() && caret.get_anchoredPosition() == from.get_anchoredPosition() &&
-        caret.get_sizeDelta() == from.get_sizeDelta() && caret.get_pivot() == from.get_pivot())
+    if (caret.get_localPosition() == from.get_localPosition() &&
+        caret.get_localRotation() == from.get_localRotation() && caret.get_localScale() == from.get_localScale() &&
+        caret.get_anchorMin() == from.get_anchorMin() && caret.get_anchorMax() == from.get_anchorMax() &&
+        caret.get_anchoredPosition() == from.get_anchoredPosition() && caret.get_sizeDelta() == from.get_sizeDelta() &&
+        caret.get_pivot() == from.get_pivot())
         return;
     caret.set_localPosition(from.get_localPosition());
     caret.set_localRotation(from.get_localRotation());

@@ -44,8 +44,8 @@ using OrvaneEngine::UI::DefaultControls;
 using OrvaneEngine::UI::Dropdown;
 using OrvaneEngine::UI::Image;
 using OrvaneEngine::UI::InputField;
-using OrvaneEngine::UI::ScrollRect;
 using OrvaneEngine::UI::Scrollbar;
+using OrvaneEngine::UI::ScrollRect;
 using OrvaneEngine::UI::Selectable;
 using OrvaneEngine::UI::Slider;
 using OrvaneEngine::UI::Text;
@@ -183,7 +183,8 @@ TEST_F(FactoryTest, ControlsAreWiredAndSelectablesHaveTheGreyTransitions)
     const GameObjectRef sliderObject = DefaultControls::CreateSlider({});
     Slider& slider = *sliderObject.GetComponent<Slider>().GetWrapper();
     EXPECT_EQ(slider.get_direction(), Slider::LeftToRight);
-    EXPECT_EQ(slider.get_targetGraphic(), Child(sliderObject, "Handle Slide Area/Handle").GetComponent<Image>().GetWrapper());
+    EXPECT_EQ(slider.get_targetGraphic(),
+              Child(sliderObject, "Handle Slide Area/Handle").GetComponent<Image>().GetWrapper());
     EXPECT_EQ(RectOf(Child(sliderObject, "Fill Area")).get_anchoredPosition(), Vector2(-5, 0));
 
     const GameObjectRef fieldObject = DefaultControls::CreateInputField({});
@@ -209,9 +210,9 @@ TEST_F(FactoryTest, ControlsAreWiredAndSelectablesHaveTheGreyTransitions)
     EXPECT_EQ(scroll.get_verticalScrollbarVisibility(), ScrollRect::HideAndExpandView);
     EXPECT_FLOAT_EQ(scroll.get_horizontalScrollbarSpacing(), -3.0f);
 
-    for (Selectable* selectable : std::vector<Selectable*>{
-             button.GetComponent<Button>().GetWrapper(), &toggle, &slider, &field, &dropdown,
-             scrollbar.GetComponent<Scrollbar>().GetWrapper()})
+    for (Selectable* selectable :
+         std::vector<Selectable*>{button.GetComponent<Button>().GetWrapper(), &toggle, &slider, &field, &dropdown,
+                                  scrollbar.GetComponent<Scrollbar>().GetWrapper()})
     {
         const ColorBlock colors = selectable->get_colors();
         EXPECT_FLOAT_EQ(colors.highlightedColor.r, 0.882f);

@@ -129,8 +129,8 @@ TEST_F(InputFieldTest, TheTextSetterValidatesAndCutsAtTheLimitInUnits)
         {InputField::IntegerNumber, 3, "12a3", "12"}, // a still counts towards the three offered
         {InputField::Standard, 3, "abcdef", "abc"},
         {InputField::Name, 0, "jOHN sMITH", "John Smith"},
-        {InputField::Standard, 1, kEmoji, ""},           // the pair is not split by the cut
-        {InputField::Standard, 2, "a" + kEmoji, "a"},     // nor when it straddles it
+        {InputField::Standard, 1, kEmoji, ""},        // the pair is not split by the cut
+        {InputField::Standard, 2, "a" + kEmoji, "a"}, // nor when it straddles it
         {InputField::Standard, 3, "a" + kEmoji + "b", "a" + kEmoji},
         {InputField::IntegerNumber, 0, "1" + kEmoji + "2", "12"}, // the validator drops both halves
     };
@@ -276,14 +276,24 @@ TEST_F(InputFieldTest, CaretMovesAndEditsFromQueuedKeys)
         {"home with shift selects to the start", "abc", {{kEnd, 0, 0}, {kLeft, 0, 0}, {kHome, 0, kShift}}, "abc", 2, 0},
         {"home collapses", "abc", {{kHome, 0, 0}}, "abc", 0, 0},
         {"left collapses a selection first", "abcd", {{kLeft, 0, 0}}, "abcd", 0, 0},
-        {"left collapses then moves", "abcd", {{kEnd, 0, 0}, {kLeft, 0, kShift}, {kLeft, 0, 0}, {kLeft, 0, 0}}, "abcd", 2, 2},
+        {"left collapses then moves",
+         "abcd",
+         {{kEnd, 0, 0}, {kLeft, 0, kShift}, {kLeft, 0, 0}, {kLeft, 0, 0}},
+         "abcd",
+         2,
+         2},
         {"ctrl right stops after a separator", "ab cd", {{kHome, 0, 0}, {kRight, 0, kCtrl}}, "ab cd", 3, 3},
         {"ctrl right at the end", "ab", {{kEnd, 0, 0}, {kLeft, 0, 0}, {kRight, 0, kCtrl}}, "ab", 2, 2},
         {"ctrl left from 1", "ab cd", {{kHome, 0, 0}, {kRight, 0, 0}, {kLeft, 0, kCtrl}}, "ab cd", 0, 0},
         {"ctrl left to the word start", "ab cd", {{kEnd, 0, 0}, {kLeft, 0, kCtrl}}, "ab cd", 3, 3},
         {"up on a single line", "abc", {{kEnd, 0, 0}, {kUp, 0, 0}}, "abc", 0, 0},
         {"down on a single line", "abc", {{kHome, 0, 0}, {kDown, 0, 0}}, "abc", 3, 3},
-        {"backspace deletes the selection", "abcd", {{kEnd, 0, 0}, {kLeft, 0, kShift}, {kLeft, 0, kShift}, {8, 0, 0}}, "ab", 2, 2},
+        {"backspace deletes the selection",
+         "abcd",
+         {{kEnd, 0, 0}, {kLeft, 0, kShift}, {kLeft, 0, kShift}, {8, 0, 0}},
+         "ab",
+         2,
+         2},
         {"delete forward", "abc", {{kHome, 0, 0}, {127, 0, 0}}, "bc", 0, 0},
         {"select all by ctrl a then type", "abc", {{kHome, 0, 0}, {'a', u'a', kCtrl}, {0, u'z', 0}}, "z", 1, 1},
         {"a line feed is dropped on a single line", "", {{0, u'\n', 0}, {0, u'\t', 0}}, "", 0, 0},
@@ -426,7 +436,11 @@ TEST_F(InputFieldTest, ASurrogatePairIsTypedMovedOverAndDeletedWhole)
         {"right over it", 0, {{0, pair[0], 0}, {0, pair[1], 0}, {kLeft, 0, 0}, {kRight, 0, 0}}, u"a" + pair, 3},
         {"delete forward", 0, {{0, pair[0], 0}, {0, pair[1], 0}, {kLeft, 0, 0}, {127, 0, 0}}, u"a", 1},
         {"a lone half is dropped", 0, {{0, pair[1], 0}, {0, pair[0], 0}, {0, u'b', 0}}, u"ab", 2},
-        {"shift left selects it whole", 0, {{0, pair[0], 0}, {0, pair[1], 0}, {kEnd, 0, 0}, {kLeft, 0, 1}, {8, 0, 0}}, u"a", 1},
+        {"shift left selects it whole",
+         0,
+         {{0, pair[0], 0}, {0, pair[1], 0}, {kEnd, 0, 0}, {kLeft, 0, 1}, {8, 0, 0}},
+         u"a",
+         1},
     };
     for (const Case& c : cases)
     {
