@@ -9,6 +9,7 @@
 // The text is kept as UTF-16 units and every position, length and limit counts units; a
 // surrogate pair is never split by a caret move, a deletion, the limit or a validator. Script
 // strings are UTF-8 and converted at the property boundary.
+#include "Platform/ManagedRuntime/EnumeratorRoutine.h"
 #include "scripting-api/Color.h"
 #include "scripting-api/Delegate.h"
 #include "scripting-api/Event.h"
@@ -285,6 +286,9 @@ private:
     int LineUpCharacterPosition(int fromPos, bool goToFirstChar);
     int LineDownCharacterPosition(int fromPos, bool goToLastChar);
     int GetCharacterIndexFromPosition(const Vector2& pos);
+    // While a drag holds the pointer outside the text: the selection grows a line (or a
+    // character) at a time.
+    System::Collections::EnumeratorRoutine MouseDragOutsideRect(ScriptRef<EventSystems::PointerEventData> eventData);
     int GetUnclampedCharacterLineFromPosition(const Vector2& pos, TextGenerator& generator) const;
     void UpdateKeyboard();
     void CutToLimitWithCaretAtEnd();
@@ -321,6 +325,7 @@ private:
     bool m_PreventFontCallback = false;
     bool m_AllowInput = false;
     bool m_ShouldActivateNextUpdate = false;
+    ScriptRef<Coroutine> m_DragCoroutine;
     bool m_UpdateDrag = false;
     bool m_DragPositionOutOfBounds = false;
     bool m_CaretVisible = false;

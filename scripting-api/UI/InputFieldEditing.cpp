@@ -8,6 +8,7 @@
 #include "scripting-api/Debug.h"
 #include "scripting-api/GUIUtility.h"
 #include "scripting-api/Input.h"
+#include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/RectTransformUtility.h"
 #include "scripting-api/TextGenerator.h"
 #include "scripting-api/TouchScreenKeyboard.h"
@@ -805,7 +806,36 @@ void InputField::OnDrag(PointerEventData& eventData)
     MarkGeometryAsDirty();
     m_DragPositionOutOfBounds = !RectTransformUtility::RectangleContainsScreenPoint(
         rect, eventData.position, eventData.get_pressEventCamera().GetWrapper());
+    if (m_DragPositionOutOfBounds && m_DragCoroutine.Get() == nullptr)
+        m_DragCoroutine =
+            MonoBehaviourRef(this).StartCoroutine(MouseDragOutsideRect(ScriptRef<PointerEventData>(&eventData)));
     eventData.Use();
+}
+
+System::Collections::EnumeratorRoutine InputField::MouseDragOutsideRect(ScriptRef<PointerEventData> eventData)
+{
+    while (m_UpdateDrag && m_DragPositionOutOfBounds && AliveScript(m_TextComponent.Get()))
+    {
+        const RectTransformRef rect = m_TextComponent->get_rectTransform();
+        Vector2 local;
+        RectTransformUtility::ScreenPointToLocalPointInRectangle(rect, eventData->position,
+                                                                 eventData->get_pressEventCamera().GetWrapper(), local);
+        const Rect box = rect.get_rect();
+        if (get_multiLine())
+        {
+            if (local.y > box.get_yMax())
+                MoveUp(true, true);
+            else if (local.y < box.get_yMin())
+                MoveDown(true, true);
+        }
+        else if (local.x < box.get_xMin())
+            MoveLeft(true, false);
+        else if (local.x > box.get_xMax())
+            MoveRight(true, false);
+        UpdateLabel();
+        co_yield WaitForSeconds(get_multiLine() ? 0.1f : 0.05f);
+    }
+    m_DragCoroutine = ScriptRef<Coroutine>();
 }
 
 int InputField::GetCharacterIndexFromPosition(const Vector2& pos)

@@ -414,6 +414,32 @@ TEST_F(InputFieldTest, APasswordLabelShowsOneMaskPerUnit)
     EXPECT_EQ(Get<Text>("T").get_text(), "****");
 }
 
+TEST_F(InputFieldTest, DraggingAboveAMultiLineFieldExtendsTheSelectionALineAtATime)
+{
+    InputField& field = MakeField("size=200x40");
+    field.set_lineType(InputField::MultiLineNewline);
+    field.set_text("l1\nl2\nl3\nl4\nl5\nl6");
+    Focus(field);
+    Key(279); // End: the window shows the last lines
+    Process(field);
+    ASSERT_GT(field.DrawStart(), 0);
+    auto data = Scripting::New<ES::PointerEventData>(ES::EventSystem::get_current());
+    data->button = ES::PointerEventData::InputButton::Left;
+    data->position = OrvaneEngine::Vector2(200, 380); // far above the field, on a 400 x 400 screen
+    field.OnBeginDrag(*data);
+    field.OnDrag(*data);
+    const int first = field.get_selectionFocusPosition();
+    EXPECT_EQ(first, field.DrawStart()) << "the pointer above the text selects from the window's start";
+    Frame();
+    Frame();
+    const int later = field.get_selectionFocusPosition();
+    EXPECT_EQ(later, first - 6) << "two lines of three units further up";
+    field.OnEndDrag(*data);
+    Frames(3);
+    EXPECT_EQ(field.get_selectionFocusPosition(), later);
+    EXPECT_EQ(field.get_selectionAnchorPosition(), 17);
+}
+
 // ---- Surrogate pairs ----
 
 TEST_F(InputFieldTest, ASurrogatePairIsTypedMovedOverAndDeletedWhole)
