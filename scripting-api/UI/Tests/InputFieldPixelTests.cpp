@@ -15,6 +15,7 @@
 #include "scripting-api/TouchScreenKeyboard.h"
 #include "scripting-api/UI/InputField.h"
 #include "scripting-api/UI/Tests/UIFonts.h"
+#include "scripting-api/UI/Tests/UIGlesHost.h"
 #include "scripting-api/UI/Tests/UITestHost.h"
 #include "scripting-api/UI/Text.h"
 
@@ -33,8 +34,8 @@ using OrvaneEngine::Vector3;
 using OrvaneEngine::UI::InputField;
 using OrvaneEngine::UI::Text;
 
-constexpr int kShotWidth = 256;
-constexpr int kShotHeight = 128;
+constexpr int kShotWidth = UIGlesTest::kGlesWidth;
+constexpr int kShotHeight = UIGlesTest::kGlesHeight;
 
 // The columns and rows holding pixels of exactly one colour.
 struct ColourExtent
@@ -47,27 +48,18 @@ struct ColourExtent
     }
 };
 
-class InputFieldPixelTest : public UIHostTest
+class InputFieldPixelTest : public UIGlesTest
 {
 protected:
     void SetUp() override
     {
-        UIHostTest::SetUp();
-        if (!gpu.Start(kGfxLevelES3, false, kShotWidth, kShotHeight))
-            GTEST_SKIP() << "no OpenGL ES 3 context on the host";
-        m_Started = true;
+        UIGlesTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // Composition strings are read from the input manager.
         m_Input = ObjectTransferTesting::Produce<InputManager>();
         SetManagerPtrInContext(ManagerContext::kInputManager, m_Input);
         OrvaneEngine::TouchScreenKeyboard::SetSupportedForTests(false);
-        SetScreen(kShotWidth, kShotHeight);
-        ContentShadersForTests::InitializeRegistries();
-        std::string error;
-        Shader* shader = ContentShadersForTests::LoadContentShader("UI-Default", &error);
-        ASSERT_NE(shader, nullptr) << error;
-        OrvaneEngine::Canvas::GetDefaultCanvasMaterial()->Native()->SetShader(shader);
-        m_Font = DejaVuSans(32);
-        if (!m_Font)
-            GTEST_SKIP() << "DejaVu Sans is not installed";
     }
     void TearDown() override
     {
@@ -77,11 +69,7 @@ protected:
             SetManagerPtrInContext(ManagerContext::kInputManager, nullptr);
             DestroySingleObject(m_Input);
         }
-        UIHostTest::TearDown();
-        if (!m_Started)
-            return;
-        Shader::ResetForTests();
-        gpu.Stop();
+        UIGlesTest::TearDown();
     }
     InputField& MakeFocusedField(const std::string& text)
     {
@@ -131,10 +119,7 @@ protected:
         return {world.x, world.y};
     }
 
-    RealGfxDeviceGLES gpu;
-    OrvaneEngine::Font m_Font;
     InputManager* m_Input = nullptr;
-    bool m_Started = false;
 };
 
 TEST_F(InputFieldPixelTest, TheCaretStandsAtTheCharactersPositionOverTheWholeLine)
