@@ -10,6 +10,7 @@
 #include "game/Global/GameScripts.h"
 #include "scripting-api/SampleButtonHandler.h"
 #include "scripting-api/SampleCameraScanner.h"
+#include "scripting-api/SampleControls.h"
 #include "scripting-api/SampleGraphicTint.h"
 #include "scripting-api/SamplePlane.h"
 #include "scripting-api/SampleScreen.h"
@@ -32,4 +33,5 @@ void RegisterMonoModules()
     Samples::RegisterSampleScreen(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleSphere(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSamplePlane(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleControls(mono_orvane_register_image("Samples.dll"));
 }

@@ -1,6 +1,8 @@
 // The run command's input script (--input FILE) is a text from outside: any bytes must parse
-// into events within their bounds, and playing them must never touch a record that is gone.
+// into events within their bounds (keyboard lines with well-formed text), and playing them must
+// never touch a record that is gone; keyboard lines type on the headless keyboard.
 #include "Platform/Application/TouchScript.h"
+#include "Runtime/Utilities/UTF8.h"
 
 #include <cmath>
 #include <cstddef>
@@ -15,6 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int lastFrame = 1;
     for (const TouchScriptEvent& event : events)
     {
+        // A keyboard line carries well-formed, non-empty text only when it types.
+        if (event.key == TouchScriptKey::kText && (event.text.empty() || !IsWellFormedUTF8(event.text)))
+            __builtin_trap();
+        if (event.key != TouchScriptKey::kText && !event.text.empty())
+            __builtin_trap();
         if (event.frame < lastFrame || event.frame > TouchScript::kMaxFrame || event.phase < 0 || event.phase > 4 ||
             !std::isfinite(event.point.x) || !std::isfinite(event.point.y))
             __builtin_trap();

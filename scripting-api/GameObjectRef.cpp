@@ -383,6 +383,11 @@ Scene GameObjectRef::get_scene() const
     return scene;
 }
 
+ObjectRef<> GameObjectRef::AddComponent(const std::string& className) const
+{
+    return ObjectHandle(GameObject_AddComponentInternal(GetWrapper(), ScriptText(className).Get()));
+}
+
 ObjectRef<> GameObjectRef::AddComponent(MonoObject* type) const
 {
     return ObjectHandle(GameObject_Internal_AddComponentWithType(GetWrapper(), type));

@@ -119,6 +119,8 @@ public:
 
     // Refusals are logged and give a null handle.
     ObjectRef<> AddComponent(MonoObject* type) const;
+    // By class name, as a script adding "RectTransform" or "CanvasRenderer" does.
+    ObjectRef<> AddComponent(const std::string& className) const;
     // Null also when what was added is not a T.
     template<class T>
     ObjectRef<T> AddComponent() const

@@ -1,5 +1,7 @@
 #include "Platform/Application/TouchScript.h"
 
+#include "Platform/Application/TextInput.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -94,6 +96,100 @@ std::string ParseOption(std::string_view word, TouchScriptEvent& event)
 
 namespace TouchScript
 {
+namespace
+{
+// Well-formed UTF-8: no stray continuation byte, no cut-off, overlong or surrogate sequence,
+// nothing above U+10FFFF.
+bool IsWellFormedUTF8(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size())
+    {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        size_t length = 0;
+        char32_t code = 0;
+        if (lead < 0x80)
+            length = 1, code = lead;
+        else if (lead >= 0xC2 && lead <= 0xDF)
+            length = 2, code = lead & 0x1F;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            length = 3, code = lead & 0x0F;
+        else if (lead >= 0xF0 && lead <= 0xF4)
+            length = 4, code = lead & 0x07;
+        else
+            return false;
+        if (i + length > text.size())
+            return false;
+        for (size_t k = 1; k < length; ++k)
+        {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        const char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < minimum[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// A keyboard line: true when the line is one (taken, or refused with its reason; a refused
+// line leaves event.key at kNone), false for a touch line.
+template<class Refuse>
+bool ParseKeyLine(std::string_view line, const std::vector<std::string_view>& words, TouchScriptEvent& event,
+                  int lastFrame, size_t lineNumber, const Refuse& refuse)
+{
+    static constexpr std::pair<std::string_view, TouchScriptKey> kKeys[] = {
+        {"key", TouchScriptKey::kText},      {"return", TouchScriptKey::kReturn},       {"done", TouchScriptKey::kDone},
+        {"cancel", TouchScriptKey::kCancel}, {"backspace", TouchScriptKey::kBackspace},
+    };
+    TouchScriptKey key = TouchScriptKey::kNone;
+    for (const auto& [name, value] : kKeys)
+        if (words[1] == name)
+            key = value;
+    if (key == TouchScriptKey::kNone)
+        return false;
+    if (!ParseInt(words[0], 1, kMaxFrame, event.frame))
+    {
+        refuse(lineNumber, "the frame must be a number from 1 to " + std::to_string(kMaxFrame));
+        return true;
+    }
+    if (event.frame < lastFrame)
+    {
+        refuse(lineNumber, "frame " + std::to_string(event.frame) + " comes before frame " + std::to_string(lastFrame));
+        return true;
+    }
+    if (key == TouchScriptKey::kText)
+    {
+        const size_t at = line.find("text=", static_cast<size_t>(words[1].data() + words[1].size() - line.data()));
+        if (words.size() < 3 || words[2].substr(0, 5) != "text=" || at == std::string_view::npos)
+        {
+            refuse(lineNumber, "expected FRAME key text=TEXT");
+            return true;
+        }
+        std::string_view typed = line.substr(at + 5);
+        if (!typed.empty() && typed.back() == '\r')
+            typed.remove_suffix(1);
+        if (typed.empty() || !IsWellFormedUTF8(typed))
+        {
+            refuse(lineNumber, "the typed text must be UTF-8 and not empty");
+            return true;
+        }
+        event.text = std::string(typed);
+    }
+    else if (words.size() != 2)
+    {
+        refuse(lineNumber, "expected FRAME " + std::string(words[1]) + " alone");
+        return true;
+    }
+    event.key = key;
+    return true;
+}
+
+} // namespace
+
 std::vector<TouchScriptEvent> Parse(std::string_view text, std::vector<std::string>* errors)
 {
     std::vector<TouchScriptEvent> events;
@@ -120,12 +216,21 @@ std::vector<TouchScriptEvent> Parse(std::string_view text, std::vector<std::stri
         const std::vector<std::string_view> words = Words(line);
         if (words.empty() || words[0][0] == '#')
             continue;
+        TouchScriptEvent event;
+        if (words.size() >= 2 && ParseKeyLine(line, words, event, lastFrame, lineNumber, refuse))
+        {
+            if (event.key != TouchScriptKey::kNone)
+            {
+                lastFrame = event.frame;
+                events.push_back(std::move(event));
+            }
+            continue;
+        }
         if (words.size() < 5)
         {
             refuse(lineNumber, "expected FRAME PHASE ID X Y");
             continue;
         }
-        TouchScriptEvent event;
         if (!ParseInt(words[0], 1, kMaxFrame, event.frame))
         {
             refuse(lineNumber, "the frame must be a number from 1 to " + std::to_string(kMaxFrame));
@@ -177,6 +282,30 @@ TouchScriptPlayer::TouchScriptPlayer(std::vector<TouchScriptEvent> events, const
 {
 }
 
+void TouchScriptPlayer::PlayKey(const TouchScriptEvent& event)
+{
+    switch (event.key)
+    {
+    case TouchScriptKey::kText:
+        HeadlessKeyboard::Type(event.text);
+        break;
+    case TouchScriptKey::kReturn:
+        HeadlessKeyboard::PressReturn();
+        break;
+    case TouchScriptKey::kDone:
+        HeadlessKeyboard::PressDone();
+        break;
+    case TouchScriptKey::kCancel:
+        HeadlessKeyboard::PressCancel();
+        break;
+    case TouchScriptKey::kBackspace:
+        HeadlessKeyboard::DeleteBackward();
+        break;
+    case TouchScriptKey::kNone:
+        break;
+    }
+}
+
 int TouchScriptPlayer::PlayNextFrame(const Sink& sink)
 {
     ++m_Frame;
@@ -184,6 +313,11 @@ int TouchScriptPlayer::PlayNextFrame(const Sink& sink)
     while (m_Next < m_Events.size() && m_Events[m_Next].frame <= m_Frame)
     {
         const TouchScriptEvent& event = m_Events[m_Next++];
+        if (event.key != TouchScriptKey::kNone)
+        {
+            PlayKey(event);
+            continue;
+        }
         auto found = m_Live.find(event.id);
         // Events made without the parser may move a touch that never began: nothing to move.
         if (event.phase != kTouchRecordBegan && found == m_Live.end())

@@ -7,6 +7,9 @@
 // that does not parse, or that breaks the order (a frame before the previous line's, a move
 // of a touch that has not begun, a second began of a live touch), is refused with its line
 // number and the rest still plays.
+// Keyboard lines type on the on-screen keyboard in the same frame order:
+//   FRAME key text=TEXT      (TEXT is the rest of the line, UTF-8, spaces kept)
+//   FRAME return | done | cancel | backspace
 #include "Platform/Application/Touch.h"
 
 #include <functional>
@@ -15,9 +18,22 @@
 #include <string_view>
 #include <vector>
 
+enum class TouchScriptKey : int
+{
+    kNone = 0, // a touch line
+    kText,
+    kReturn,
+    kDone,
+    kCancel,
+    kBackspace,
+};
+
 struct TouchScriptEvent
 {
     int frame = 0;
+    TouchScriptKey key = TouchScriptKey::kNone;
+    // What a key line types.
+    std::string text;
     int phase = kTouchRecordBegan;
     int id = 0;
     TouchPoint point;
@@ -48,12 +64,15 @@ public:
 
     TouchScriptPlayer(std::vector<TouchScriptEvent> events, const TouchView* view);
 
-    // The next input step: every event of its frame goes to the sink, one call each, with
-    // the touch's timestamp at the frame's 60 Hz time. Returns the step's frame number.
+    // The next input step: every touch event of its frame goes to the sink, one call each, with
+    // the touch's timestamp at the frame's 60 Hz time; keyboard lines go to the headless
+    // keyboard in their place among them. Returns the step's frame number.
     int PlayNextFrame(const Sink& sink);
     bool Finished() const { return m_Next >= m_Events.size(); }
 
 private:
+    static void PlayKey(const TouchScriptEvent& event);
+
     std::vector<TouchScriptEvent> m_Events;
     const TouchView* m_View;
     size_t m_Next = 0;

@@ -277,3 +277,76 @@ char16_t UnicodeToLower(char16_t unit)
     // A lower case beyond the basic plane does not fit one unit: the unit stays.
     return lower <= 0xFFFF ? static_cast<char16_t>(lower) : unit;
 }
+
+std::string UTF16UnitsToUTF8(std::u16string_view units)
+{
+    std::string out;
+    out.reserve(units.size());
+    for (size_t i = 0; i < units.size(); ++i)
+    {
+        char32_t code = units[i];
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF)
+            code = 0x10000 + ((code - 0xD800) << 10) + (units[++i] - 0xDC00);
+        else if (code >= 0xD800 && code <= 0xDFFF)
+            code = 0xFFFD;
+        if (code < 0x80)
+            out += static_cast<char>(code);
+        else if (code < 0x800)
+        {
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+        else if (code < 0x10000)
+        {
+            out += static_cast<char>(0xE0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+        else
+        {
+            out += static_cast<char>(0xF0 | (code >> 18));
+            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return out;
+}
+
+bool IsWellFormedUTF8(std::string_view text)
+{
+    const char* cursor = text.data();
+    const char* end = cursor + text.size();
+    while (cursor < end)
+    {
+        const size_t length = UTF8SequenceLength(cursor, end);
+        const char* start = cursor;
+        const char32_t code = DecodeUTF8(cursor, end);
+        // A lone byte decoding to U+FFFD is malformed; the real U+FFFD takes three bytes.
+        if (code == 0xFFFD && (length != 3 || static_cast<unsigned char>(*start) != 0xEF))
+            return false;
+    }
+    return true;
+}
+
+char16_t UnicodeToUpper(char16_t unit)
+{
+    if (unit < 0x80)
+        return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - (u'a' - u'A')) : unit;
+    const locale_t locale = UnicodeLocale();
+    if (IsSurrogate(unit) || locale == static_cast<locale_t>(0))
+        return unit;
+    const wint_t upper = towupper_l(static_cast<wint_t>(unit), locale);
+    return upper <= 0xFFFF ? static_cast<char16_t>(upper) : unit;
+}
+
+bool IsUnicodeUpper(char16_t unit)
+{
+    return IsUnicodeLetter(unit) && UnicodeToLower(unit) != unit;
+}
+
+bool IsUnicodeLower(char16_t unit)
+{
+    return IsUnicodeLetter(unit) && UnicodeToUpper(unit) != unit;
+}

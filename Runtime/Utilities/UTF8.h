@@ -61,3 +61,13 @@ size_t UTF8CodePointCount(std::string_view text);
 bool IsUnicodeLetter(char16_t unit);
 bool IsUnicodeDecimalDigit(char16_t unit);
 char16_t UnicodeToLower(char16_t unit);
+
+// UTF-16 units back to UTF-8; a unit of an unpaired surrogate becomes U+FFFD.
+std::string UTF16UnitsToUTF8(std::u16string_view units);
+// Whether every byte belongs to a well-formed sequence (no cut-off, overlong or surrogate
+// sequences, nothing above U+10FFFF).
+bool IsWellFormedUTF8(std::string_view text);
+// The upper case of one unit as UnicodeToLower has the lower; and the two case tests.
+char16_t UnicodeToUpper(char16_t unit);
+bool IsUnicodeUpper(char16_t unit);
+bool IsUnicodeLower(char16_t unit);

@@ -7,6 +7,7 @@
 #include "scripting-api/UI/CanvasScaler.h"
 #include "scripting-api/UI/ContentSizeFitter.h"
 #include "scripting-api/UI/CoroutineTween.h"
+#include "scripting-api/UI/Dropdown.h"
 #include "scripting-api/UI/EventSystems/BaseRaycaster.h"
 #include "scripting-api/UI/EventSystems/EventData.h"
 #include "scripting-api/UI/EventSystems/EventSystem.h"
@@ -19,6 +20,7 @@
 #include "scripting-api/UI/GridLayoutGroup.h"
 #include "scripting-api/UI/HorizontalOrVerticalLayoutGroup.h"
 #include "scripting-api/UI/Image.h"
+#include "scripting-api/UI/InputField.h"
 #include "scripting-api/UI/LayoutElement.h"
 #include "scripting-api/UI/LayoutRebuilder.h"
 #include "scripting-api/UI/Mask.h"
@@ -71,6 +73,9 @@ void RegisterUIScriptClasses()
     Slider::Register(selectable);
     Scrollbar::Register(selectable);
     ScrollRect::Register(uiBehaviour);
+    InputField::Register(selectable);
+    Dropdown::Register(selectable);
+    Dropdown::DropdownItem::Register(uiBehaviour);
     Mask::Register(uiBehaviour);
     RectMask2D::Register(uiBehaviour);
     BaseMeshEffect::Register(uiBehaviour);

@@ -1,3 +1,4 @@
+#include "Platform/Application/TextInput.h"
 #include "Platform/Application/TouchScript.h"
 
 #include <gtest/gtest.h>
@@ -114,3 +115,45 @@ TEST(TouchScript, PlayerDeliversEachFramesEventsToOneTouchRecord)
     EXPECT_DOUBLE_EQ(delivered[3].touch->timestamp, 5 / 60.0);
 }
 } // namespace
+
+TEST(TouchScript, KeyboardLinesParseAndBadOnesAreRefusedByLine)
+{
+    std::vector<std::string> errors;
+    const auto events = TouchScript::Parse("3 key text=1a 2\n"
+                                           "4 done\n"
+                                           "5 key\n"
+                                           "6 key text=\xC3\n"
+                                           "7 return now\n"
+                                           "2 cancel\n"
+                                           "8 backspace\n",
+                                           &errors);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].key, TouchScriptKey::kText);
+    EXPECT_EQ(events[0].text, "1a 2");
+    EXPECT_EQ(events[0].frame, 3);
+    EXPECT_EQ(events[1].key, TouchScriptKey::kDone);
+    EXPECT_EQ(events[2].key, TouchScriptKey::kBackspace);
+    EXPECT_EQ(errors, (std::vector<std::string>{
+                          "line 3: expected FRAME key text=TEXT",
+                          "line 4: the typed text must be UTF-8 and not empty",
+                          "line 5: expected FRAME return alone",
+                          "line 6: frame 2 comes before frame 4",
+                      }));
+}
+
+TEST(TouchScript, KeyboardLinesTypeIntoTheFirstResponderInTheirFrame)
+{
+    HeadlessKeyboard::ResetForTests();
+    TextInput field(false);
+    field.BecomeFirstResponder();
+    TouchView view(0, 0, 320, 568);
+    TouchScriptPlayer player(TouchScript::Parse("1 key text=ab\n2 backspace\n2 key text=c\n"), &view);
+    const auto noTouches = [](const TouchSet&, const TouchSet&) {};
+    player.PlayNextFrame(noTouches);
+    EXPECT_EQ(field.text, "ab");
+    player.PlayNextFrame(noTouches);
+    EXPECT_EQ(field.text, "ac");
+    EXPECT_TRUE(player.Finished());
+    field.ResignFirstResponder();
+    HeadlessKeyboard::ResetForTests();
+}

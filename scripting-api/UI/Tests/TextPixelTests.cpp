@@ -15,6 +15,7 @@
 #include "scripting-api/UI/Button.h"
 #include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/Tests/UIFonts.h"
+#include "scripting-api/UI/Tests/UIGlesHost.h"
 #include "scripting-api/UI/Tests/UITestHost.h"
 #include "scripting-api/UI/Text.h"
 
@@ -36,8 +37,8 @@ using OrvaneEngine::TextAnchor;
 using OrvaneEngine::Vector2;
 using OrvaneEngine::Vector3;
 using OrvaneEngine::UI::Text;
-constexpr int kWidth = 256;
-constexpr int kHeight = 128;
+constexpr int kWidth = UIGlesTest::kGlesWidth;
+constexpr int kHeight = UIGlesTest::kGlesHeight;
 const ColorRGBAf kBackground(0.0f, 0.0f, 0.5f, 1.0f);
 
 bool Near(const Pixel& p, int r, int g, int b, int tolerance)
@@ -52,34 +53,9 @@ struct GlyphPlacement
     int left, top; // pixel column of the bitmap's first column, row above its first row
 };
 
-class TextPixelTest : public UIHostTest
+class TextPixelTest : public UIGlesTest
 {
 protected:
-    void SetUp() override
-    {
-        UIHostTest::SetUp();
-        if (!gpu.Start(kGfxLevelES3, false, kWidth, kHeight))
-            GTEST_SKIP() << "no OpenGL ES 3 context on the host";
-        m_Started = true;
-        SetScreen(kWidth, kHeight);
-        ContentShadersForTests::InitializeRegistries();
-        std::string error;
-        Shader* shader = ContentShadersForTests::LoadContentShader("UI-Default", &error);
-        ASSERT_NE(shader, nullptr) << error;
-        OrvaneEngine::Canvas::GetDefaultCanvasMaterial()->Native()->SetShader(shader);
-        m_Font = DejaVuSans(32);
-        if (!m_Font)
-            GTEST_SKIP() << "DejaVu Sans is not installed";
-    }
-    void TearDown() override
-    {
-        UIHostTest::TearDown();
-        if (!m_Started)
-            return;
-        Shader::ResetForTests();
-        gpu.Stop();
-    }
-
     std::vector<Pixel> Draw()
     {
         Frame();
@@ -147,10 +123,6 @@ protected:
                 }
         }
     }
-
-    RealGfxDeviceGLES gpu;
-    OrvaneEngine::Font m_Font;
-    bool m_Started = false;
 };
 
 TEST_F(TextPixelTest, ALabelAndAButtonCaptionMatchFreeTypesGlyphsAndTheCaptionIsCentred)
