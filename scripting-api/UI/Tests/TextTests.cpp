@@ -1,6 +1,7 @@
 // Text, its font data and the font update tracker: dirtying rules, generation settings and
 // pixels per unit, mesh population from the generator's quads, and atlas-rebuild tracking.
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/TextRendering/Font.h"
 #include "scripting-api/BehaviourRef.h"
 #include "scripting-api/Canvas.h"
 #include "scripting-api/CanvasRenderer.h"
