@@ -24,19 +24,18 @@
 #include "scripting-api/Display.h"
 #include "scripting-api/Events/OrvaneEvent.h"
 #include "scripting-api/Font.h"
-#include "scripting-api/Texture.h"
-#include "scripting-api/Texture2D.h"
-#include "scripting-api/WebCamTexture.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/GeometryUtility.h"
 #include "scripting-api/Hash128.h"
 #include "scripting-api/Input.h"
 #include "scripting-api/JsonUtility.h"
 #include "scripting-api/LayerMask.h"
+#include "scripting-api/LineRendererRef.h"
 #include "scripting-api/MarkerAttributes.h"
 #include "scripting-api/Mathf.h"
 #include "scripting-api/Matrix4x4.h"
 #include "scripting-api/Mesh.h"
+#include "scripting-api/MeshRendererRef.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/OrvaneAdsManager.h"
@@ -59,9 +58,13 @@
 #include "scripting-api/SendMouseEvents.h"
 #include "scripting-api/SetupCoroutine.h"
 #include "scripting-api/SphericalHarmonicsL2.h"
+#include "scripting-api/Sprite.h"
+#include "scripting-api/SpriteRendererRef.h"
 #include "scripting-api/StackTraceUtility.h"
 #include "scripting-api/SystemInfo.h"
 #include "scripting-api/TextAssetRef.h"
+#include "scripting-api/Texture.h"
+#include "scripting-api/Texture2D.h"
 #include "scripting-api/Time.h"
 #include "scripting-api/TrackedReference.h"
 #include "scripting-api/TransformRef.h"
@@ -70,6 +73,7 @@
 #include "scripting-api/UnhandledExceptionHandler.h"
 #include "scripting-api/Vector3.h"
 #include "scripting-api/WWW.h"
+#include "scripting-api/WebCamTexture.h"
 
 namespace
 {
@@ -170,6 +174,14 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::Font::Register();
     OrvaneEngine::Texture::Register();
     OrvaneEngine::Texture2D::Register();
+    OrvaneEngine::Sprite::Register();
+    OrvaneEngine::RendererRef::Register();
+    OrvaneEngine::MeshRendererRef::Register();
+    OrvaneEngine::SkinnedMeshRendererRef::Register();
+    OrvaneEngine::LineRendererRef::Register();
+    OrvaneEngine::TrailRendererRef::Register();
+    OrvaneEngine::SpriteRendererRef::Register();
+    OrvaneEngine::MeshFilterRef::Register();
     OrvaneEngine::WebCamTexture::Register();
     OrvaneEngine::Events::RegisterEventClasses();
     RegisterUIScriptClasses();
