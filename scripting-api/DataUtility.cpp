@@ -2,6 +2,7 @@
 
 #include "Runtime/Graphics/Sprite.h"
 #include "scripting-api/ObjectRef.h"
+#include "scripting-api/RendererFaceSupport.h"
 #include "scripting-api/Sprite.h"
 
 namespace OrvaneEngine
@@ -14,26 +15,21 @@ const ::Sprite& NativeSpriteOrRaise(const Sprite* sprite)
         ObjectRefBase::RaiseNullReference();
     return sprite->NativeRef();
 }
-
-Vector4 ToScriptVector(const Vector4f& v)
-{
-    return Vector4(v.x, v.y, v.z, v.w);
-}
 } // namespace
 
 Vector4 DataUtility::GetOuterUV(const Sprite* sprite)
 {
-    return ToScriptVector(NativeSpriteOrRaise(sprite).GetOuterUVs(true));
+    return ScriptVectorOf(NativeSpriteOrRaise(sprite).GetOuterUVs(true));
 }
 
 Vector4 DataUtility::GetInnerUV(const Sprite* sprite)
 {
-    return ToScriptVector(NativeSpriteOrRaise(sprite).GetInnerUVs(true));
+    return ScriptVectorOf(NativeSpriteOrRaise(sprite).GetInnerUVs(true));
 }
 
 Vector4 DataUtility::GetPadding(const Sprite* sprite)
 {
-    return ToScriptVector(NativeSpriteOrRaise(sprite).GetPadding(true));
+    return ScriptVectorOf(NativeSpriteOrRaise(sprite).GetPadding(true));
 }
 
 Vector2 DataUtility::GetMinSize(const Sprite* sprite)

@@ -39,6 +39,16 @@ Bounds ScriptBoundsOf(const AABB& box)
     return Bounds(Vector3(c.x, c.y, c.z), Vector3(e.x * 2.0f, e.y * 2.0f, e.z * 2.0f));
 }
 
+Vector4 ScriptVectorOf(const Vector4f& v)
+{
+    return Vector4(v.x, v.y, v.z, v.w);
+}
+
+Vector4f EngineVectorOf(const Vector4& v)
+{
+    return Vector4f(v.x, v.y, v.z, v.w);
+}
+
 AABB EngineBoundsOf(const Bounds& bounds)
 {
     const Vector3& c = bounds.get_center();
@@ -208,24 +218,22 @@ void RendererRef::set_realtimeLightmapIndex(int value) const
 
 Vector4 RendererRef::get_lightmapScaleOffset() const
 {
-    const Vector4f& st = Native().GetLightmapST(kStaticLightmap);
-    return Vector4(st.x, st.y, st.z, st.w);
+    return ScriptVectorOf(Native().GetLightmapST(kStaticLightmap));
 }
 
 void RendererRef::set_lightmapScaleOffset(const Vector4& value) const
 {
-    Native().SetLightmapST(Vector4f(value.x, value.y, value.z, value.w), kStaticLightmap);
+    Native().SetLightmapST(EngineVectorOf(value), kStaticLightmap);
 }
 
 Vector4 RendererRef::get_realtimeLightmapScaleOffset() const
 {
-    const Vector4f& st = Native().GetLightmapST(kDynamicLightmap);
-    return Vector4(st.x, st.y, st.z, st.w);
+    return ScriptVectorOf(Native().GetLightmapST(kDynamicLightmap));
 }
 
 void RendererRef::set_realtimeLightmapScaleOffset(const Vector4& value) const
 {
-    Native().SetLightmapST(Vector4f(value.x, value.y, value.z, value.w), kDynamicLightmap);
+    Native().SetLightmapST(EngineVectorOf(value), kDynamicLightmap);
 }
 
 bool RendererRef::get_useLightProbes() const

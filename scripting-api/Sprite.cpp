@@ -10,6 +10,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/ObjectRef.h"
+#include "scripting-api/RendererFaceSupport.h"
 #include "scripting-api/Texture2D.h"
 
 #include <cmath>
@@ -75,10 +76,10 @@ ScriptRef<Sprite> Sprite::Create(Texture2D* texture, const Rect& rect, const Vec
         return nullptr;
     native->Reset();
     native->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    const bool made = native->Initialize(
-        &nativeTexture, Rectf(rect.get_x(), rect.get_y(), rect.get_width(), rect.get_height()),
-        Vector2f(pivot.x, pivot.y), pixelsPerUnit, extrude, static_cast<::SpriteMeshType>(static_cast<int>(meshType)),
-        Vector4f(border.x, border.y, border.z, border.w), false);
+    const bool made =
+        native->Initialize(&nativeTexture, Rectf(rect.get_x(), rect.get_y(), rect.get_width(), rect.get_height()),
+                           Vector2f(pivot.x, pivot.y), pixelsPerUnit, extrude,
+                           static_cast<::SpriteMeshType>(static_cast<int>(meshType)), EngineVectorOf(border), false);
     if (!made)
     {
         DestroySingleObject(native);
@@ -105,10 +106,7 @@ Sprite* Sprite::From(::Sprite* native)
 
 Bounds Sprite::get_bounds() const
 {
-    const AABB box = NativeRef().GetBounds(Vector2f(0.0f, 0.0f), false, false);
-    const Vector3f& c = box.GetCenter();
-    const Vector3f& e = box.GetExtent();
-    return Bounds(Vector3(c.x, c.y, c.z), Vector3(e.x * 2.0f, e.y * 2.0f, e.z * 2.0f));
+    return ScriptBoundsOf(NativeRef().GetBounds(Vector2f(0.0f, 0.0f), false, false));
 }
 
 Rect Sprite::get_rect() const
@@ -172,8 +170,7 @@ Vector2 Sprite::get_pivot() const
 
 Vector4 Sprite::get_border() const
 {
-    const Vector4f& b = NativeRef().GetBorder();
-    return Vector4(b.x, b.y, b.z, b.w);
+    return ScriptVectorOf(NativeRef().GetBorder());
 }
 
 std::vector<Vector2> Sprite::get_vertices() const

@@ -66,16 +66,6 @@ bool AnyMaterialDisablesBatching(const ::Renderer& renderer)
     return false;
 }
 
-Vector4 ScriptVectorOf(const Vector4f& v)
-{
-    return Vector4(v.x, v.y, v.z, v.w);
-}
-
-Vector4f EngineVectorOf(const Vector4& v)
-{
-    return Vector4f(v.x, v.y, v.z, v.w);
-}
-
 ::Mesh* MeshOfInstanceID(int instanceID)
 {
     return dynamic_cast<::Mesh*>(::Object::IDToPointer(instanceID));
