@@ -1,3 +1,4 @@
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
@@ -383,6 +384,23 @@ TEST_F(ImageTest, WithoutASpriteItDrawsTheWhiteQuad)
     const OrvaneEngine::CanvasRenderer& renderer = Get<OrvaneEngine::CanvasRenderer>("Img");
     EXPECT_EQ(renderer.GetMeshForTests().get_vertexCount(), 4);
     EXPECT_EQ(renderer.GetTexture(), Texture2D::get_whiteTexture());
+    EXPECT_EQ(image.get_mainTexture(), Texture2D::get_whiteTexture());
+}
+
+TEST_F(ImageTest, ADestroyedEngineSpriteCountsAsNoSprite)
+{
+    Image& image = MakeImage(20, 10);
+    m_Sprite = MakeSprite(40, 40);
+    ScriptRef<Sprite> other = MakeSprite(8, 8);
+    image.set_sprite(m_Sprite.Get());
+    image.set_overrideSprite(other.Get());
+    DestroySingleObject(&other->NativeRef());
+    EXPECT_EQ(image.get_overrideSprite(), m_Sprite.Get()) << "the override is gone, the sprite shows";
+    DestroySingleObject(&m_Sprite->NativeRef());
+    EXPECT_EQ(image.get_sprite(), nullptr);
+    EXPECT_EQ(image.get_overrideSprite(), nullptr);
+    EXPECT_EQ(image.get_preferredWidth(), 0.0f);
+    EXPECT_EQ(VertexCount(image), 4) << "the plain quad";
     EXPECT_EQ(image.get_mainTexture(), Texture2D::get_whiteTexture());
 }
 } // namespace
