@@ -13,9 +13,7 @@ namespace OrvaneEngine
 
 LineRendererRef LineRendererRef::From(::LineRenderer* renderer)
 {
-    if (renderer == nullptr)
-        return LineRendererRef();
-    return LineRendererRef(static_cast<Object*>(::Scripting::ScriptingWrapperFor(renderer)));
+    return FaceOf<LineRendererRef>(renderer);
 }
 
 ::LineRenderer& LineRendererRef::Native() const
@@ -75,9 +73,7 @@ void LineRendererRef::Register()
 
 TrailRendererRef TrailRendererRef::From(::TrailRenderer* renderer)
 {
-    if (renderer == nullptr)
-        return TrailRendererRef();
-    return TrailRendererRef(static_cast<Object*>(::Scripting::ScriptingWrapperFor(renderer)));
+    return FaceOf<TrailRendererRef>(renderer);
 }
 
 ::TrailRenderer& TrailRendererRef::Native() const

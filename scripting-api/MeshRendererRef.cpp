@@ -25,9 +25,7 @@ namespace
 
 MeshFilterRef MeshFilterRef::From(::MeshFilter* filter)
 {
-    if (filter == nullptr)
-        return MeshFilterRef();
-    return MeshFilterRef(static_cast<Object*>(::Scripting::ScriptingWrapperFor(filter)));
+    return FaceOf<MeshFilterRef>(filter);
 }
 
 ::MeshFilter& MeshFilterRef::Native() const
@@ -68,9 +66,7 @@ void MeshFilterRef::Register()
 
 MeshRendererRef MeshRendererRef::From(::MeshRenderer* renderer)
 {
-    if (renderer == nullptr)
-        return MeshRendererRef();
-    return MeshRendererRef(static_cast<Object*>(::Scripting::ScriptingWrapperFor(renderer)));
+    return FaceOf<MeshRendererRef>(renderer);
 }
 
 ::MeshRenderer& MeshRendererRef::Native() const
@@ -99,9 +95,7 @@ void MeshRendererRef::Register()
 
 SkinnedMeshRendererRef SkinnedMeshRendererRef::From(::SkinnedMeshRenderer* renderer)
 {
-    if (renderer == nullptr)
-        return SkinnedMeshRendererRef();
-    return SkinnedMeshRendererRef(static_cast<Object*>(::Scripting::ScriptingWrapperFor(renderer)));
+    return FaceOf<SkinnedMeshRendererRef>(renderer);
 }
 
 ::SkinnedMeshRenderer& SkinnedMeshRendererRef::Native() const

@@ -2,6 +2,7 @@
 // What the renderer faces and their neighbours share: value conversions between the script and engine forms, and
 // the registration of a component class whose objects are plain component wrappers.
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "scripting-api/Bounds.h"
 #include "scripting-api/Matrix4x4.h"
 #include "scripting-api/TransformRef.h"
@@ -24,6 +25,13 @@ AABB EngineBoundsOf(const Bounds& bounds);
 TransformRef ScriptTransformOf(::Transform* transform);
 // Null for a null or destroyed transform.
 ::Transform* EngineTransformOf(const TransformRef& transform);
+
+// The handle of a native component (null for null).
+template<class Ref>
+Ref FaceOf(::Object* native)
+{
+    return native != nullptr ? Ref(static_cast<Object*>(::Scripting::ScriptingWrapperFor(native))) : Ref();
+}
 
 // Objects of the class are the component wrapper; it has no code of its own beyond its faces.
 inline void RegisterRendererFaceClass(ManagedClassBuilder& builder)

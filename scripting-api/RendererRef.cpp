@@ -75,9 +75,7 @@ TransformRef ScriptTransformOf(::Transform* transform)
 
 RendererRef RendererRef::From(::Renderer* renderer)
 {
-    if (renderer == nullptr)
-        return RendererRef();
-    return RendererRef(static_cast<Object*>(::Scripting::ScriptingWrapperFor(renderer)));
+    return FaceOf<RendererRef>(renderer);
 }
 
 ::Renderer& RendererRef::Native() const

@@ -12,9 +12,7 @@ namespace OrvaneEngine
 {
 SpriteRendererRef SpriteRendererRef::From(::SpriteRenderer* renderer)
 {
-    if (renderer == nullptr)
-        return SpriteRendererRef();
-    return SpriteRendererRef(static_cast<Object*>(::Scripting::ScriptingWrapperFor(renderer)));
+    return FaceOf<SpriteRendererRef>(renderer);
 }
 
 ::SpriteRenderer& SpriteRendererRef::Native() const
