@@ -33,11 +33,13 @@
 #include "scripting-api/Input.h"
 #include "scripting-api/JsonUtility.h"
 #include "scripting-api/LayerMask.h"
+#include "scripting-api/LineRendererRef.h"
 #include "scripting-api/MarkerAttributes.h"
 #include "scripting-api/Material.h"
 #include "scripting-api/Mathf.h"
 #include "scripting-api/Matrix4x4.h"
 #include "scripting-api/Mesh.h"
+#include "scripting-api/MeshRendererRef.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/OrvaneAdsManager.h"
@@ -61,6 +63,8 @@
 #include "scripting-api/SetupCoroutine.h"
 #include "scripting-api/Shader.h"
 #include "scripting-api/SphericalHarmonicsL2.h"
+#include "scripting-api/Sprite.h"
+#include "scripting-api/SpriteRendererRef.h"
 #include "scripting-api/StackTraceUtility.h"
 #include "scripting-api/SystemInfo.h"
 #include "scripting-api/TextAssetRef.h"
@@ -175,6 +179,14 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::Font::Register();
     OrvaneEngine::Texture::Register();
     OrvaneEngine::Texture2D::Register();
+    OrvaneEngine::Sprite::Register();
+    OrvaneEngine::RendererRef::Register();
+    OrvaneEngine::MeshRendererRef::Register();
+    OrvaneEngine::SkinnedMeshRendererRef::Register();
+    OrvaneEngine::LineRendererRef::Register();
+    OrvaneEngine::TrailRendererRef::Register();
+    OrvaneEngine::SpriteRendererRef::Register();
+    OrvaneEngine::MeshFilterRef::Register();
     OrvaneEngine::WebCamTexture::Register();
     OrvaneEngine::Shader::Register();
     OrvaneEngine::Material::Register();

@@ -16,6 +16,7 @@
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
 #include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/LOD/LODGroupManager.h"
@@ -453,6 +454,9 @@ void Camera::SetupRender(ShaderPassContext& context, const CameraRenderingParams
     device.SetProjectionMatrix(params.projection);
     device.SetViewMatrix(params.worldToCamera);
     SetCameraShaderProps(context, params);
+    BillboardBatchManager::SetBillboardShaderProps(context.keywords, device.GetBuiltinParamValues(),
+                                                   BillboardBatchManager::QualityFacesCameraPosition(),
+                                                   params.worldToCamera, params.position);
 }
 
 void Camera::SetCameraShaderProps(ShaderPassContext& context, const CameraRenderingParams& params)

@@ -753,6 +753,11 @@ void RenderCasters(int index, ShadowMapJobHeader& h, ShaderPassContext& context,
     GfxDevice& device = GetGfxDevice();
     const Matrix4x4f savedView = device.GetViewMatrix();
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
+    // Billboards face the light while its map renders, and the camera's values come back after.
+    BillboardBatchManager::AutoBillboardShaderProps billboards(context.keywords, device.GetBuiltinParamValues());
+    Matrix4x4f lightToWorld;
+    InvertMatrix4x4_General3D(savedView.GetPtr(), lightToWorld.GetPtr());
+    billboards.Apply(BillboardBatchManager::QualityFacesCameraPosition(), savedView, lightToWorld.GetPosition());
     CasterSortBuffer buffer;
     FillSortBuffer(h, index, buffer);
     JobFence sorted;

@@ -27,6 +27,20 @@ Image::Image()
 
 // ---- Properties ----
 
+namespace
+{
+// A sprite whose engine sprite was destroyed counts as none.
+Sprite* LiveSprite(const ScriptRef<Sprite>& sprite)
+{
+    return sprite && ObjectRefBase::IsNativeObjectAlive(sprite.Get()) ? sprite.Get() : nullptr;
+}
+} // namespace
+
+Sprite* Image::get_sprite() const
+{
+    return LiveSprite(m_Sprite);
+}
+
 void Image::set_sprite(Sprite* value)
 {
     if (m_Sprite.Get() == value)
@@ -37,7 +51,8 @@ void Image::set_sprite(Sprite* value)
 
 Sprite* Image::get_overrideSprite() const
 {
-    return m_OverrideSprite.Get() != nullptr ? m_OverrideSprite.Get() : m_Sprite.Get();
+    Sprite* override = LiveSprite(m_OverrideSprite);
+    return override != nullptr ? override : LiveSprite(m_Sprite);
 }
 
 void Image::set_overrideSprite(Sprite* value)
@@ -110,7 +125,8 @@ bool Image::get_hasBorder() const
 
 float Image::get_pixelsPerUnit() const
 {
-    const float spritePixelsPerUnit = m_Sprite.Get() != nullptr ? m_Sprite->get_pixelsPerUnit() : 100.0f;
+    const Sprite* sprite = get_sprite();
+    const float spritePixelsPerUnit = sprite != nullptr ? sprite->get_pixelsPerUnit() : 100.0f;
     Canvas* canvas = const_cast<Image*>(this)->get_canvas();
     const float referencePixelsPerUnit = canvas != nullptr ? canvas->get_referencePixelsPerUnit() : 100.0f;
     return spritePixelsPerUnit / referencePixelsPerUnit;
@@ -200,7 +216,7 @@ void Image::OnPopulateMesh(VertexHelper& vh)
 Vector4 Image::GetDrawingDimensions(bool shouldPreserveAspect)
 {
     const Sprite* sprite = get_overrideSprite();
-    const Vector4 padding = DataUtility::GetPadding(sprite);
+    const Vector4 padding = sprite != nullptr ? DataUtility::GetPadding(sprite) : Vector4();
     const Vector2 size = sprite != nullptr ? sprite->get_rect().get_size() : Vector2(0.0f, 0.0f);
     Rect r = GetPixelAdjustedRect();
     const float spriteW = static_cast<float>(Mathf::RoundToInt(size.x));
@@ -250,7 +266,7 @@ void SetComponent(Vector2& v, int i, float value)
 Vector2 Image::MapCoordinate(Vector2 local, const Rect& rect)
 {
     // Without a sprite of its own, the override sprite shown is the only rectangle to map to.
-    const Sprite* sprite = m_Sprite.Get() != nullptr ? m_Sprite.Get() : get_overrideSprite();
+    const Sprite* sprite = get_sprite() != nullptr ? get_sprite() : get_overrideSprite();
     const Rect spriteRect = sprite->get_rect();
     if (m_Type == Stretch || m_Type == Fill)
         return Vector2(local.x * spriteRect.get_width() / rect.get_width(),
@@ -321,8 +337,8 @@ MonoClass* Image::Register(MonoClass* maskableGraphic)
 {
     ManagedClassBuilder builder(mono_orvane_register_image("OrvaneEngine.UI.dll"), "OrvaneEngine.UI", "Image");
     builder.Parent(maskableGraphic).CppType<Image>().Method<&Image::OnAfterDeserialize>("OnAfterDeserialize");
-    // The sprite has no stored form while the script sprite is no engine object.
     StoredFields fields(builder);
+    fields.Engine("m_Sprite", "Sprite", ORVANE_SCRIPT_FIELD_OFFSET(Image, m_Sprite));
     fields.Int("m_Type", ORVANE_SCRIPT_FIELD_OFFSET(Image, m_Type));
     fields.Bool("m_PreserveAspect", ORVANE_SCRIPT_FIELD_OFFSET(Image, m_PreserveAspect));
     fields.Bool("m_FillCenter", ORVANE_SCRIPT_FIELD_OFFSET(Image, m_FillCenter));

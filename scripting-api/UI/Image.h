@@ -40,7 +40,8 @@ public:
 
     Image();
 
-    Sprite* get_sprite() const { return m_Sprite.Get(); }
+    // Null once the engine sprite is destroyed.
+    Sprite* get_sprite() const;
     void set_sprite(Sprite* value);
     Sprite* get_overrideSprite() const;
     void set_overrideSprite(Sprite* value);

@@ -210,4 +210,24 @@ TEST_F(CameraRenderTest, TheRenderPublishesTheCameraGlobals)
     CleanupBuiltinShaderParamNames();
     ResetSharedPassContextForTests();
 }
+TEST_F(CameraRenderTest, TheRenderFacesBillboardsToTheCamera)
+{
+    InitializeBuiltinShaderParamNames();
+    Camera& camera = MakeCamera("cam");
+    TransformOf(camera).SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    GetRenderManager().RenderCameras(0);
+    const BuiltinShaderParamValues& values = m_Device.GetBuiltinParamValues();
+    int index = -1;
+    // Looking along +z: the billboards' tangent is +x and their yaw 3 pi / 2.
+    ASSERT_TRUE(IsVectorBuiltinParam("orvane_BillboardTangent", &index));
+    EXPECT_EQ(values.GetVectorParam(index), Vector4f(1.0f, 0.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(IsVectorBuiltinParam("orvane_BillboardCameraParams", &index));
+    const Vector4f params = values.GetVectorParam(index);
+    EXPECT_EQ(Vector3f(params.x, params.y, params.z), Vector3f(1.0f, 2.0f, 3.0f));
+    EXPECT_NEAR(params.w, 1.5f * 3.14159265f, 1e-5f);
+    EXPECT_FALSE(GetDefaultPassContext().keywords.IsEnabled(keywords::Create("BILLBOARD_FACE_CAMERA_POS")))
+        << "no quality level asks for it";
+    CleanupBuiltinShaderParamNames();
+    ResetSharedPassContextForTests();
+}
 } // namespace

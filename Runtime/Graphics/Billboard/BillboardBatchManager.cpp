@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/Billboard/SharedBillboardData.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
@@ -322,6 +323,44 @@ void BillboardBatchManager::MakeTempProperties(ShaderPropertySheet& sheet, const
     sheet.SetVector(Prismel::FastPropertyName("orvane_BillboardCameraParams"),
                     Vector4f(cameraPosition.x, cameraPosition.y, cameraPosition.z, values.angle));
     sheet.ComputeHash();
+}
+
+bool BillboardBatchManager::QualityFacesCameraPosition()
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    return quality != nullptr && !quality->GetQualitySettings().empty() &&
+           quality->GetCurrent().billboardsFaceCameraPosition;
+}
+
+BillboardBatchManager::AutoBillboardShaderProps::AutoBillboardShaderProps(ShaderKeywordSet& keywords,
+                                                                          BuiltinShaderParamValues& params)
+    : m_Keywords(keywords), m_Params(params),
+      m_SavedFaceCameraPosition(keywords.IsEnabled(GetFaceCameraPositionKeyword())),
+      m_SavedTangent(params.GetVectorParam(kBuiltinBillboardTangent)),
+      m_SavedNormal(params.GetVectorParam(kBuiltinBillboardNormal)),
+      m_SavedCameraParams(params.GetVectorParam(kBuiltinBillboardCameraParams))
+{
+}
+
+BillboardBatchManager::AutoBillboardShaderProps::~AutoBillboardShaderProps()
+{
+    if (!m_Applied)
+        return;
+    const int keyword = GetFaceCameraPositionKeyword();
+    if (m_SavedFaceCameraPosition)
+        m_Keywords.Enable(keyword);
+    else
+        m_Keywords.Disable(keyword);
+    m_Params.GetWritableVectorParam(kBuiltinBillboardTangent) = m_SavedTangent;
+    m_Params.GetWritableVectorParam(kBuiltinBillboardNormal) = m_SavedNormal;
+    m_Params.GetWritableVectorParam(kBuiltinBillboardCameraParams) = m_SavedCameraParams;
+}
+
+void BillboardBatchManager::AutoBillboardShaderProps::Apply(bool faceCameraPosition, const Matrix4x4f& view,
+                                                            const Vector3f& cameraPosition)
+{
+    SetBillboardShaderProps(m_Keywords, m_Params, faceCameraPosition, view, cameraPosition);
+    m_Applied = true;
 }
 
 void BillboardBatchManager::SetBillboardShaderProps(ShaderKeywordSet& keywords, BuiltinShaderParamValues& params,

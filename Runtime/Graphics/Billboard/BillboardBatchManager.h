@@ -79,6 +79,30 @@ public:
     static void SetBillboardShaderProps(ShaderKeywordSet& keywords, BuiltinShaderParamValues& params,
                                         bool faceCameraPosition, const Matrix4x4f& view,
                                         const Vector3f& cameraPosition);
+    // The current quality level's choice of facing the camera's position (false without one).
+    static bool QualityFacesCameraPosition();
+
+    // Saves the face-camera keyword and the three billboard vectors; Apply sets them for another
+    // view (a light's, say), and the destructor puts the saved ones back only if Apply ran.
+    class AutoBillboardShaderProps
+    {
+    public:
+        AutoBillboardShaderProps(ShaderKeywordSet& keywords, BuiltinShaderParamValues& params);
+        ~AutoBillboardShaderProps();
+        AutoBillboardShaderProps(const AutoBillboardShaderProps&) = delete;
+        AutoBillboardShaderProps& operator=(const AutoBillboardShaderProps&) = delete;
+        void Apply(bool faceCameraPosition, const Matrix4x4f& view, const Vector3f& cameraPosition);
+
+    private:
+        ShaderKeywordSet& m_Keywords;
+        BuiltinShaderParamValues& m_Params;
+        bool m_SavedFaceCameraPosition;
+        Vector4f m_SavedTangent;
+        Vector4f m_SavedNormal;
+        Vector4f m_SavedCameraParams;
+        bool m_Applied = false;
+    };
+
     // Writes the instances [begin, end) of one group starting at groupStart.
     static void TransformBillboards(BillboardVertex* vertices, uint16_t* indices, const SharedBillboardData& data,
                                     const BillboardInstance* instances, uint32_t begin, uint32_t end,

@@ -30,9 +30,12 @@ constexpr char kAlphaKeyword[] = "ETC1_EXTERNAL_ALPHA";
 
 // One geometry job's share of a batch: up to 64 sprites with what each needs to be written.
 // The device fills `data` before the job runs; the job frees the record.
+// Made with default initialisation: the arrays are written up to spriteCount, never cleared.
+// A run of one mesh holds one reference to it: a sprite equal to the one before it in the
+// record holds none of its own.
 struct SpriteRendererGeometryJob
 {
-    GeometryJobData data;
+    GeometryJobData data{};
     SharedSpriteRenderData* sprites[SpriteRenderer::kSpritesPerJob];
     ColorRGBAf colors[SpriteRenderer::kSpritesPerJob];
     uint32_t channelMasks[SpriteRenderer::kSpritesPerJob];
@@ -191,16 +194,23 @@ void SpriteRenderer::SetupProperties()
     }
 }
 
-SharedSpriteRenderData* SpriteRenderer::GetGeometry()
+SharedSpriteRenderData* SpriteRenderer::DrawableGeometry(Sprite* sprite)
 {
-    Sprite* sprite = m_Sprite;
     if (sprite == nullptr)
         return nullptr;
     SpriteRenderData& renderData = sprite->GetRenderDataForPlayMode();
     const SharedSpriteRenderData* shared = renderData.PeekSharedData();
     if (shared == nullptr || shared->vertices.empty() || shared->indices.empty())
         return nullptr;
-    return renderData.AcquireSharedData();
+    return &renderData.GetSharedData();
+}
+
+SharedSpriteRenderData* SpriteRenderer::AcquireGeometry(Sprite* sprite)
+{
+    SharedSpriteRenderData* geometry = DrawableGeometry(sprite);
+    if (geometry != nullptr)
+        geometry->AddRef();
+    return geometry;
 }
 
 ColorRGBA32 SpriteRenderer::ConvertColor(const ColorRGBAf& color, bool linear)
@@ -307,7 +317,8 @@ void SpriteRenderer::RenderGeometryJob(GeometryJobData* data)
                             vertexCount, sprite->indices.data(), static_cast<uint32_t>(sprite->indices.size()),
                             ColorWord(record->colors[i], record->linear), baseVertex);
         baseVertex += vertexCount;
-        sprite->Release();
+        if (i + 1 == record->spriteCount || record->sprites[i + 1] != sprite)
+            sprite->Release();
     }
     delete record;
 }
@@ -339,12 +350,14 @@ public:
             // The fence is made with the batch's first record, so an empty batch holds no id.
             if (m_Fence == 0)
                 m_Fence = m_Device.CreateGeometryJobFence();
-            m_Record = new SpriteRendererGeometryJob();
+            m_Record = new SpriteRendererGeometryJob;
             m_Record->baseVertex = m_Vertices;
             m_Record->linear = m_Linear;
             ++m_Started;
         }
         const uint32_t at = m_Record->spriteCount++;
+        if (at == 0 || m_Record->sprites[at - 1] != sprite)
+            sprite->AddRef();
         m_Record->sprites[at] = sprite;
         m_Record->colors[at] = color;
         m_Record->channelMasks[at] = m_Mask;
@@ -431,18 +444,36 @@ void SpriteRenderer::RenderMultiple(const RenderMultipleMeshData& data, const Ch
     const ShaderPropertySheet* properties =
         data.instances[0].renderer != nullptr ? data.instances[0].renderer->GetCustomProperties() : nullptr;
     SpriteBatch batch(device, channels, properties);
+    // The renderers lie apart in memory, so the run is bound by fetching them: each one's fields
+    // are fetched a few sprites ahead, and renderers showing the sprite of the one before reuse
+    // its lookup (nothing changes a sprite while a run draws).
+    constexpr uint32_t kFetchAhead = 32;
+    int lastSpriteID = 0;
+    Sprite* lastSprite = nullptr;
     for (uint32_t i = 0; i < data.instanceCount; ++i)
     {
+        if (i + kFetchAhead < data.instanceCount)
+            if (const auto* ahead = static_cast<const SpriteRenderer*>(data.instances[i + kFetchAhead].renderer))
+            {
+                __builtin_prefetch(&ahead->m_Sprite);
+                __builtin_prefetch(&ahead->m_FlipY);
+            }
         const BatchInstanceData& instance = data.instances[i];
         auto* renderer = static_cast<SpriteRenderer*>(instance.renderer);
-        SharedSpriteRenderData* geometry = renderer->GetGeometry();
+        const int spriteID = renderer->m_Sprite.GetInstanceID();
+        if (spriteID != lastSpriteID || lastSprite == nullptr)
+        {
+            lastSprite = renderer->m_Sprite;
+            lastSpriteID = spriteID;
+        }
+        // The batch takes its own reference when it keeps the mesh.
+        SharedSpriteRenderData* geometry = DrawableGeometry(lastSprite);
         if (geometry == nullptr)
             continue;
         const auto vertexCount = static_cast<uint32_t>(geometry->vertices.size());
         if (vertexCount >= kMaxBatchVertices)
         {
             // Too big for any batch: drawn alone, so the run still advances.
-            geometry->Release();
             batch.Close();
             device.SetWorldMatrix(instance.matrix);
             renderer->Render(0, channels);

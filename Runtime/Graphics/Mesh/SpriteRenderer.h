@@ -48,7 +48,10 @@ public:
     static void SetupProperties(ShaderPropertySheet& properties, const SpriteRenderData& renderData);
     // The sprite's mesh with one more reference (the caller releases it); null without a sprite
     // or with an empty mesh.
-    SharedSpriteRenderData* GetGeometry();
+    SharedSpriteRenderData* GetGeometry() { return AcquireGeometry(m_Sprite); }
+    static SharedSpriteRenderData* AcquireGeometry(Sprite* sprite);
+    // The same mesh without a reference of its own, for a caller that takes one when it keeps it.
+    static SharedSpriteRenderData* DrawableGeometry(Sprite* sprite);
 
     // ---- Drawing ----
     bool AllowsBatching() const override { return true; }

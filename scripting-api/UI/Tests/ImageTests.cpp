@@ -1,5 +1,9 @@
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/CanvasRenderer.h"
+#include "scripting-api/ObjectRef.h"
 #include "scripting-api/Sprite.h"
 #include "scripting-api/Texture2D.h"
 #include "scripting-api/UI/Image.h"
@@ -25,6 +29,19 @@ using SpriteRect = OrvaneEngine::Rect;
 class ImageTest : public UIHostTest
 {
 protected:
+    // Sprite UVs are in the device texture's pixels: a device that takes any texture size keeps
+    // them in the sprite's.
+    void SetUp() override
+    {
+        UIHostTest::SetUp();
+        m_SavedNPOT = GetGraphicsCaps().npotTexture;
+        GetGraphicsCaps().npotTexture = 2;
+    }
+    void TearDown() override
+    {
+        GetGraphicsCaps().npotTexture = m_SavedNPOT;
+        UIHostTest::TearDown();
+    }
     // An image of the given size, centred on the overlay canvas (rect from -w/2, -h/2).
     Image& MakeImage(float width, float height)
     {
@@ -33,14 +50,15 @@ protected:
         return Get<Image>("Img");
     }
     // A sprite over a whole texture of that size, 100 pixels per unit (1 unit = 1 canvas unit).
+    // Without mipmaps the texture keeps its size on the device, so UVs are in its pixels.
     ScriptRef<Sprite> MakeSprite(int width, int height, Vector4 border = Vector4(), float alpha = 1.0f)
     {
-        m_Texture = Scripting::New<Texture2D>(width, height);
+        m_Texture = Scripting::New<Texture2D>(width, height, OrvaneEngine::kTextureFormatARGB32, false);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 m_Texture->SetPixel(x, y, Color(1, 1, 1, alpha));
         return Sprite::Create(m_Texture.Get(), SpriteRect(0, 0, static_cast<float>(width), static_cast<float>(height)),
-                              Vector2(0.5f, 0.5f), 100.0f, border);
+                              Vector2(0.5f, 0.5f), 100.0f, 0, OrvaneEngine::SpriteMeshType::FullRect, border);
     }
     // The drawn quads as (left, bottom, right, top) from the helper's four-vertex groups.
     std::vector<Vector4> Quads(Image& image)
@@ -85,6 +103,7 @@ protected:
 
     ScriptRef<Texture2D> m_Texture;
     ScriptRef<Sprite> m_Sprite;
+    int m_SavedNPOT = 0;
 };
 
 void ExpectQuad(const Vector4& actual, const Vector4& expected)
@@ -113,9 +132,14 @@ TEST_F(ImageTest, PreserveAspectShrinksTheHeightAboutThePivot)
 TEST_F(ImageTest, APackedSpriteDrawsOnlyItsKeptPixels)
 {
     Image& image = MakeImage(100, 100);
-    m_Texture = Scripting::New<Texture2D>(200, 200);
-    ScriptRef<Sprite> sprite = Sprite::Create(m_Texture.Get(), SpriteRect(0, 0, 100, 100), Vector2(0.5f, 0.5f), 100.0f);
-    sprite->SetPacking(SpriteRect(50, 100, 80, 60), Vector2(10, 30));
+    m_Texture = Scripting::New<Texture2D>(200, 200, OrvaneEngine::kTextureFormatARGB32, false);
+    ScriptRef<Sprite> sprite = Sprite::Create(m_Texture.Get(), SpriteRect(0, 0, 100, 100), Vector2(0.5f, 0.5f), 100.0f,
+                                              0, OrvaneEngine::SpriteMeshType::FullRect);
+    // Where an atlas packer puts it: the kept 80 x 60 pixels at (50, 100), 10 and 30 pixels in.
+    SpriteRenderData& packed = sprite->NativeRef().GetRenderData();
+    packed.settingsRaw |= kSpritePacked | kSpritePackingModeBit;
+    packed.textureRect = Rectf(50, 100, 80, 60);
+    packed.textureRectOffset = Vector2f(10, 30);
     image.set_sprite(sprite.Get());
     const std::vector<Vector4> quads = Quads(image);
     ASSERT_EQ(quads.size(), 1u);
@@ -324,7 +348,8 @@ TEST_F(ImageTest, AlphaThresholdAgainstTheSpritePixels)
     image.set_type(Image::Stretch);
     image.set_eventAlphaThreshold(0.5f);
     EXPECT_FALSE(image.IsRaycastLocationValid(centre, nullptr)) << "a rectangle without area samples one pixel";
-    ScriptRef<Sprite> textureless = Sprite::Create(nullptr, SpriteRect(0, 0, 8, 8), Vector2(), 100.0f);
+    ScriptRef<Sprite> textureless = MakeSprite(8, 8);
+    OrvaneEngine::ObjectRefBase::DestroyImmediate(OrvaneEngine::ObjectRefBase(m_Texture.Get()));
     image.set_overrideSprite(textureless.Get());
     CapturedLog log;
     EXPECT_TRUE(image.IsRaycastLocationValid(centre, nullptr)) << "a pixel that cannot be read counts as a hit";
@@ -359,6 +384,23 @@ TEST_F(ImageTest, WithoutASpriteItDrawsTheWhiteQuad)
     const OrvaneEngine::CanvasRenderer& renderer = Get<OrvaneEngine::CanvasRenderer>("Img");
     EXPECT_EQ(renderer.GetMeshForTests().get_vertexCount(), 4);
     EXPECT_EQ(renderer.GetTexture(), Texture2D::get_whiteTexture());
+    EXPECT_EQ(image.get_mainTexture(), Texture2D::get_whiteTexture());
+}
+
+TEST_F(ImageTest, ADestroyedEngineSpriteCountsAsNoSprite)
+{
+    Image& image = MakeImage(20, 10);
+    m_Sprite = MakeSprite(40, 40);
+    ScriptRef<Sprite> other = MakeSprite(8, 8);
+    image.set_sprite(m_Sprite.Get());
+    image.set_overrideSprite(other.Get());
+    DestroySingleObject(&other->NativeRef());
+    EXPECT_EQ(image.get_overrideSprite(), m_Sprite.Get()) << "the override is gone, the sprite shows";
+    DestroySingleObject(&m_Sprite->NativeRef());
+    EXPECT_EQ(image.get_sprite(), nullptr);
+    EXPECT_EQ(image.get_overrideSprite(), nullptr);
+    EXPECT_EQ(image.get_preferredWidth(), 0.0f);
+    EXPECT_EQ(VertexCount(image), 4) << "the plain quad";
     EXPECT_EQ(image.get_mainTexture(), Texture2D::get_whiteTexture());
 }
 } // namespace

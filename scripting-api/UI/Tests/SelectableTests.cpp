@@ -185,7 +185,9 @@ TEST_F(SelectableTest, TheDefaultColourBlockAndTheEqualityOfTheValueTypes)
 
     SpriteState sprites;
     EXPECT_TRUE(sprites.Equals(SpriteState()));
-    sprites.pressedSprite = OrvaneEngine::Sprite::Create(nullptr, OrvaneEngine::Rect(0, 0, 4, 4), Vector2(), 100.0f);
+    const ScriptRef<OrvaneEngine::Texture2D> texture = Scripting::New<OrvaneEngine::Texture2D>(4, 4);
+    sprites.pressedSprite =
+        OrvaneEngine::Sprite::Create(texture.Get(), OrvaneEngine::Rect(0, 0, 4, 4), Vector2(), 100.0f);
     EXPECT_FALSE(sprites.Equals(SpriteState()));
 
     AnimationTriggers triggers;
@@ -346,8 +348,9 @@ TEST_F(SelectableTest, SpriteSwapSetsTheOverrideSpriteAndOtherTransitionsTintNot
 {
     Selectable& b = Control("B");
     auto& image = Get<TintProbe>("B");
-    const auto sprite = [](float size)
-    { return OrvaneEngine::Sprite::Create(nullptr, OrvaneEngine::Rect(0, 0, size, size), Vector2(), 100.0f); };
+    const ScriptRef<OrvaneEngine::Texture2D> texture = Scripting::New<OrvaneEngine::Texture2D>(4, 4);
+    const auto sprite = [&](float size)
+    { return OrvaneEngine::Sprite::Create(texture.Get(), OrvaneEngine::Rect(0, 0, size, size), Vector2(), 100.0f); };
     SpriteState sprites;
     sprites.highlightedSprite = sprite(1);
     sprites.pressedSprite = sprite(2);

@@ -46,7 +46,7 @@ TEST_F(StoredWidgetFieldsTest, EachComponentStoresItsFieldsInDeclarationOrder)
     const std::vector<Case> cases = {
         {"Graphic", {"m_Material", "m_Color", "m_RaycastTarget"}},
         {"Image",
-         {"m_Type", "m_PreserveAspect", "m_FillCenter", "m_FillMethod", "m_FillAmount", "m_FillClockwise",
+         {"m_Sprite", "m_Type", "m_PreserveAspect", "m_FillCenter", "m_FillMethod", "m_FillAmount", "m_FillClockwise",
           "m_FillOrigin"}},
         {"RawImage", {"m_Texture", "m_UVRect"}},
         {"Mask", {"m_ShowMaskGraphic"}},

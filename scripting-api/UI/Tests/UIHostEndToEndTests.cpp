@@ -1,3 +1,4 @@
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "scripting-api/Canvas.h"
 #include "scripting-api/CanvasRenderer.h"
 #include "scripting-api/Material.h"
@@ -91,9 +92,18 @@ Canvas: Canvas
       Bar: TestCanvasRenderer Image size=100x20
       Icon: TestCanvasRenderer Image size=20x20
 )");
-    ScriptRef<OrvaneEngine::Texture2D> texture = Scripting::New<OrvaneEngine::Texture2D>(100, 100);
+    // A device that takes any texture size keeps the sprite's UVs in its own pixels.
+    struct AnyTextureSize
+    {
+        const int saved = GetGraphicsCaps().npotTexture;
+        AnyTextureSize() { GetGraphicsCaps().npotTexture = 2; }
+        ~AnyTextureSize() { GetGraphicsCaps().npotTexture = saved; }
+    } anyTextureSize;
+    ScriptRef<OrvaneEngine::Texture2D> texture =
+        Scripting::New<OrvaneEngine::Texture2D>(100, 100, OrvaneEngine::kTextureFormatARGB32, false);
     ScriptRef<OrvaneEngine::Sprite> sprite =
-        OrvaneEngine::Sprite::Create(texture.Get(), OrvaneEngine::Rect(0, 0, 100, 100), Vector2(0.5f, 0.5f), 100.0f);
+        OrvaneEngine::Sprite::Create(texture.Get(), OrvaneEngine::Rect(0, 0, 100, 100), Vector2(0.5f, 0.5f), 100.0f, 0,
+                                     OrvaneEngine::SpriteMeshType::FullRect);
     Image& tiles = Get<Image>("Tiles");
     tiles.set_sprite(sprite.Get());
     tiles.set_type(Image::Tile);

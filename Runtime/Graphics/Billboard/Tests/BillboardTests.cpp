@@ -3,7 +3,9 @@
 // per record, job splits, the 16-bit group cap, odd index counts) and the refusals of broken or
 // oversized assets.
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/GfxDevice/BatchRendering.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Billboard/BillboardAsset.h"
 #include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
@@ -23,6 +25,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace BillboardTesting
@@ -357,5 +360,115 @@ TEST_F(BillboardTest, ThreadedFourWorkersWriteEveryInstanceOfABigGroup)
         ASSERT_EQ(v[i * 4 + 3].position.x, float(i)) << i;
     const std::vector<uint16_t> indices = Indices(device.Draws()[0]);
     EXPECT_EQ(indices[6 * 4999 + 5], 4999u * 4 + 3);
+}
+
+// The first stored form: the rotation of each image in a list of its own.
+struct StoredBillboardAssetVersionOne
+{
+    std::string name = "old";
+    float width = 2.0f, bottom = 1.0f, height = 3.0f;
+    dynamic_array<Vector4f> imageTexCoords;
+    dynamic_array<uint8_t> rotated;
+    dynamic_array<Vector2f> vertices;
+    dynamic_array<uint16_t> indices;
+    PPtr<Orvane::Material> material;
+
+    static const char* GetTypeString() { return "BillboardAsset"; }
+    static constexpr bool MightContainPPtr() { return true; }
+    static constexpr bool AllowTransferOptimization() { return false; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(name, "m_Name");
+        transfer.Transfer(width, "width");
+        transfer.Transfer(bottom, "bottom");
+        transfer.Transfer(height, "height");
+        transfer.Transfer(imageTexCoords, "imageTexCoords");
+        transfer.Transfer(rotated, "rotated");
+        transfer.Transfer(vertices, "vertices");
+        transfer.Transfer(indices, "indices");
+        transfer.Align();
+        transfer.Transfer(material, "material");
+    }
+};
+
+TEST_F(BillboardTest, AVersionOneAssetTurnsItsRotatedImagesIntoNegativeSizes)
+{
+    StoredBillboardAssetVersionOne stored;
+    stored.imageTexCoords = {Vector4f(0, 0, 0.5f, 0.25f), Vector4f(0.5f, 0, 0.5f, 0.25f), Vector4f(0, 0.5f, 1, 1)};
+    // One flag short: the last image has none and stays as it is.
+    stored.rotated = {0, 1};
+    stored.vertices = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1)};
+    stored.indices = {0, 1, 2};
+    TypeTree tree;
+    serialize_test::GenerateTree(stored, tree);
+    const dynamic_array<uint8_t> bytes = serialize_test::WriteToBytes(stored);
+
+    auto& asset = *static_cast<BillboardAsset*>(
+        Object::Produce(BillboardAsset::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ObjectTransferTesting::SafeReadObject(asset, tree, bytes);
+    asset.AwakeFromLoad(kDidLoadFromDisk);
+    const SharedBillboardData& data = asset.GetData();
+    ASSERT_EQ(data.imageTexCoords.size(), 3u);
+    EXPECT_EQ(data.imageTexCoords[0], Vector4f(0, 0, 0.5f, 0.25f));
+    EXPECT_EQ(data.imageTexCoords[1], Vector4f(0.5f, 0, -0.5f, -0.25f)) << "rotated";
+    EXPECT_EQ(data.imageTexCoords[2], Vector4f(0, 0.5f, 1, 1));
+    EXPECT_EQ(data.GetVertexCount(), 3u) << "the fields after the list are still in place";
+    EXPECT_EQ(data.GetIndexCount(), 3u);
+    EXPECT_EQ(data.height, 3.0f);
+
+    // Read as today's form the same bytes would be misplaced; the version decides.
+    StoredBillboardAssetVersionOne current = stored;
+    TypeTree currentTree;
+    serialize_test::GenerateTree(current, currentTree);
+    currentTree.GetNode(0).m_Version = 2;
+    auto& misread = *static_cast<BillboardAsset*>(
+        Object::Produce(BillboardAsset::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ObjectTransferTesting::SafeReadObject(misread, currentTree, bytes);
+    EXPECT_EQ(misread.GetData().imageTexCoords[1], Vector4f(0.5f, 0, 0.5f, 0.25f)) << "no rotation list read";
+}
+
+// Billboards face each view they are drawn for: the camera's, and a light's while its shadow
+// map renders, after which the camera's values are back.
+TEST_F(BillboardTest, TheGuardRestoresTheCameraValuesOnlyAfterApplying)
+{
+    ShaderKeywordSet keywords;
+    BuiltinShaderParamValues& params = device.GetBuiltinParamValues();
+    int tangentParam = -1, cameraParamsParam = -1;
+    ASSERT_TRUE(IsVectorBuiltinParam("orvane_BillboardTangent", &tangentParam));
+    ASSERT_TRUE(IsVectorBuiltinParam("orvane_BillboardCameraParams", &cameraParamsParam));
+    Matrix4x4f camera;
+    camera.SetIdentity();
+    camera(2, 2) = -1.0f; // looking along -z
+    BillboardBatchManager::SetBillboardShaderProps(keywords, params, true, camera, Vector3f(1, 2, 3));
+    const int keyword = BillboardBatchManager::GetFaceCameraPositionKeyword();
+    const Vector4f cameraTangent = params.GetVectorParam(tangentParam);
+    const Vector4f cameraParams = params.GetVectorParam(cameraParamsParam);
+    EXPECT_TRUE(keywords.IsEnabled(keyword));
+    EXPECT_EQ(cameraParams, Vector4f(1, 2, 3, 1.5f * kPi));
+
+    {
+        BillboardBatchManager::AutoBillboardShaderProps unused(keywords, params);
+    }
+    EXPECT_EQ(params.GetVectorParam(cameraParamsParam), cameraParams) << "nothing applied";
+
+    {
+        BillboardBatchManager::AutoBillboardShaderProps light(keywords, params);
+        Matrix4x4f along;
+        along.SetIdentity();
+        for (int c = 0; c < 3; ++c)
+        {
+            along(0, c) = c == 2 ? -1.0f : 0.0f; // looking along +x
+            along(2, c) = c == 0 ? 1.0f : 0.0f;
+        }
+        light.Apply(false, along, Vector3f(-5, 0, 0));
+        EXPECT_FALSE(keywords.IsEnabled(keyword));
+        EXPECT_EQ(params.GetVectorParam(cameraParamsParam), Vector4f(-5, 0, 0, 0));
+        EXPECT_NE(params.GetVectorParam(tangentParam), cameraTangent);
+    }
+    EXPECT_TRUE(keywords.IsEnabled(keyword));
+    EXPECT_EQ(params.GetVectorParam(tangentParam), cameraTangent);
+    EXPECT_EQ(params.GetVectorParam(cameraParamsParam), cameraParams);
 }
 } // namespace BillboardTesting

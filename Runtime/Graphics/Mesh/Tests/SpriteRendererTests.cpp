@@ -340,6 +340,36 @@ TEST_F(SpriteRendererTest, ARunOf65SpritesIsTwoJobRecordsAndOneDraw)
     }
 }
 
+// A run holds the meshes only while it draws: mixed and repeated sprites, across a record's end
+// and the big sprite drawn alone, all give their references back.
+TEST_F(SpriteRendererTest, ARunGivesBackEveryReferenceItTookOnItsMeshes)
+{
+    Sprite* a = MakeSprite();
+    Sprite* b = MakeSprite();
+    Sprite* big = MakeSpriteWithVertices(40000);
+    const SharedSpriteRenderData* meshes[] = {a->GetRenderData().PeekSharedData(), b->GetRenderData().PeekSharedData(),
+                                              big->GetRenderData().PeekSharedData()};
+    int32_t before[3];
+    for (int m = 0; m < 3; ++m)
+        before[m] = meshes[m]->GetRefCount();
+    std::vector<SpriteRenderer*> renderers;
+    std::vector<Matrix4x4f> matrices;
+    // 62 of a, then b, a, a across the first record's end, the big one, then b twice.
+    for (int i = 0; i < 62; ++i)
+        renderers.push_back(&MakeRenderer(a));
+    for (Sprite* sprite : {b, a, a, big, b, b})
+        renderers.push_back(&MakeRenderer(sprite));
+    for (size_t i = 0; i < renderers.size(); ++i)
+        matrices.push_back(Translation(float(i)));
+    device.ClearDraws();
+    for (int frame = 0; frame < 2; ++frame)
+        DrawRun(renderers, matrices);
+    // Each frame: the 65 before the big one, the big one alone, the two after it.
+    EXPECT_EQ(device.Draws().size(), 6u);
+    for (int m = 0; m < 3; ++m)
+        EXPECT_EQ(meshes[m]->GetRefCount(), before[m]) << m;
+}
+
 TEST_F(SpriteRendererTest, ARunIsCutBeforeItsVerticesReach32768AndABiggerSpriteDrawsAlone)
 {
     Sprite* big = MakeSpriteWithVertices(8000);
