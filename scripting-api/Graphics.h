@@ -11,6 +11,7 @@
 #include "scripting-api/Rect.h"
 #include "scripting-api/RenderBuffer.h"
 #include "scripting-api/RenderTargetSetup.h"
+#include "scripting-api/ShadowCastingMode.h"
 #include "scripting-api/TransformRef.h"
 #include "scripting-api/Vector2.h"
 #include "scripting-api/Vector3.h"
@@ -31,14 +32,6 @@ enum class MeshTopology : int;
 namespace Rendering
 {
 class CommandBuffer;
-
-enum class ShadowCastingMode : int
-{
-    Off = 0,
-    On = 1,
-    TwoSided = 2,
-    ShadowsOnly = 3,
-};
 } // namespace Rendering
 
 enum class CubemapFace : int

@@ -6,6 +6,7 @@
 #include "scripting-api/Bounds.h"
 #include "scripting-api/ComponentRef.h"
 #include "scripting-api/Matrix4x4.h"
+#include "scripting-api/ShadowCastingMode.h"
 #include "scripting-api/TransformRef.h"
 #include "scripting-api/Vector4.h"
 
@@ -22,17 +23,6 @@ class Material;
 namespace OrvaneEngine
 {
 class MaterialPropertyBlock;
-
-namespace Rendering
-{
-enum class ShadowCastingMode : int
-{
-    Off = 0,
-    On = 1,
-    TwoSided = 2,
-    ShadowsOnly = 3,
-};
-} // namespace Rendering
 
 class RendererRef : public ComponentRef
 {

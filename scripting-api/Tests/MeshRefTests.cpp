@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace meshreftests
 {
 using OrvaneEngine::BoneWeight;
 using OrvaneEngine::CombineInstance;
@@ -280,4 +280,4 @@ TEST_F(MeshRefTest, ADestroyedCombineInputReadsAsNullAndCombinesAsNoMesh)
     EXPECT_EQ(target.get_vertexCount(), 4) << "only the live input's vertices";
     EXPECT_EQ(target.get_triangles(), (std::vector<int>{0, 1, 2, 2, 3, 0}));
 }
-} // namespace
+} // namespace meshreftests

@@ -2,6 +2,7 @@
 // The move, navigation and direction rules the widgets holding a value along one axis (slider,
 // scrollbar) share. A widget gives get_axis, get_reverseValue, get_value, set_value,
 // get_stepSize, its navigation, set_direction and the four selectable lookups.
+#include "scripting-api/RectTransformRef.h"
 #include "scripting-api/RectTransformUtility.h"
 #include "scripting-api/UI/EventSystems/EventData.h"
 #include "scripting-api/UI/ScriptComponents.h"
