@@ -94,12 +94,12 @@ void DestroyProbeRenderer(ProbeRenderer* renderer)
 {
     if (renderer == nullptr)
         return;
-    for (RenderTexture*& texture : renderer->textures)
-        if (texture != nullptr)
-        {
+    for (PPtr<RenderTexture>& reference : renderer->textures)
+    {
+        if (RenderTexture* texture = reference)
             DestroySingleObject(texture);
-            texture = nullptr;
-        }
+        reference = PPtr<RenderTexture>();
+    }
     delete renderer;
 }
 
@@ -196,21 +196,23 @@ void ProbeRenderer::Convolve(bool skipFirstCopy, int faceMask, uint32_t firstMip
     // The filter works on cube faces; a card's flat texture keeps its capture.
     if (source == nullptr || !source->GetMipMap() || source->GetDimension() != kTexDimCUBE)
         return;
-    CubemapGPUConvolution(source, textures[1], skipFirstCopy, faceMask, static_cast<int>(firstMip), lastMip, finish);
+    RenderTexture* work = textures[1];
+    CubemapGPUConvolution(source, work, skipFirstCopy, faceMask, static_cast<int>(firstMip), lastMip, finish);
 }
 
 // ---- The manager's render steps ----
 
 Camera* ReflectionProbes::GetCamera()
 {
-    if (m_Camera != nullptr)
-        return m_Camera;
+    if (Camera* camera = m_Camera)
+        return camera;
     Orvane::GameObject& go =
         CreateGameObjectWithHideFlags("Reflection Probes Camera", true, kProbeHideFlags, "Camera", nullptr);
-    m_Camera = go.QueryComponent<Camera>();
-    if (m_Camera != nullptr)
-        m_Camera->SetEnabled(false);
-    return m_Camera;
+    Camera* camera = go.QueryComponent<Camera>();
+    m_Camera = camera;
+    if (camera != nullptr)
+        camera->SetEnabled(false);
+    return camera;
 }
 
 bool ReflectionProbes::IsSmoothnessSupported()
@@ -316,18 +318,19 @@ void ReflectionProbe::UseRendererResult(ProbeRenderer& renderer)
     if (RenderTexture* target = m_TargetTexture)
     {
         CubemapGPUBlend(result, result, 1.0f, target);
-        if (m_RealtimeTexture != nullptr)
-        {
-            DestroySingleObject(m_RealtimeTexture);
-            m_RealtimeTexture = nullptr;
-        }
+        if (RenderTexture* own = m_RealtimeTexture)
+            DestroySingleObject(own);
+        m_RealtimeTexture = PPtr<RenderTexture>();
     }
     else
     {
-        if (m_RealtimeTexture == nullptr)
-            m_RealtimeTexture =
-                GetReflectionProbes().AllocateRenderTexture(*this, ReflectionProbes::IsSmoothnessSupported());
-        CubemapGPUBlend(result, result, 1.0f, m_RealtimeTexture);
+        RenderTexture* own = m_RealtimeTexture;
+        if (own == nullptr)
+        {
+            own = GetReflectionProbes().AllocateRenderTexture(*this, ReflectionProbes::IsSmoothnessSupported());
+            m_RealtimeTexture = own;
+        }
+        CubemapGPUBlend(result, result, 1.0f, own);
         m_HasRealtimeTexture = true;
     }
     m_RenderPending = false;

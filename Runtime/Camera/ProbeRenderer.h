@@ -4,6 +4,7 @@
 // the filtering destination), one shared hidden camera for the cube faces or a card's view,
 // and the copy of the result into the probe's own texture or a caller's. The probe manager
 // owns the pool; a probe holds a renderer only while its render is in progress.
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Utilities/Hash128.h"
 
 #include <cstdint>
@@ -18,7 +19,8 @@ struct alignas(16) ProbeRenderer
 {
     Hash128 key;
     bool available = true;
-    RenderTexture* textures[2] = {nullptr, nullptr};
+    // Held by reference: the textures may be gone first when everything is torn down at once.
+    PPtr<RenderTexture> textures[2];
 
     // A card into texture 0, a cube's faces into texture 0, or without a probe the sky alone.
     void Render(ReflectionProbe* probe, int faceMask, bool useOcclusionCulling);

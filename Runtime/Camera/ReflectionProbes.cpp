@@ -85,12 +85,13 @@ ReflectionProbe::ReflectionProbe(MemLabelIdentifier label, ObjectCreationMode mo
 ReflectionProbe::~ReflectionProbe()
 {
     // Never left behind in the manager, however the object goes.
+    // By address: a dying object no longer resolves by its instance ID.
     if (ReflectionProbes* manager = GetReflectionProbesPtr(); manager != nullptr && manager->IsRegistered(*this))
-        manager->RemoveProbe(PPtr<ReflectionProbe>(this));
+        manager->RemoveProbe(*this);
+    // The realtime texture went with RemoveFromManager; an object model torn down all at once
+    // deletes it by itself.
     if (m_Renderer != nullptr)
         m_Renderer->available = true;
-    if (m_RealtimeTexture != nullptr)
-        DestroySingleObject(m_RealtimeTexture);
 }
 
 void ReflectionProbe::Reset()
@@ -179,11 +180,9 @@ void ReflectionProbe::RemoveFromManager()
 
 void ReflectionProbe::ClearRenderTextures()
 {
-    if (m_RealtimeTexture != nullptr)
-    {
-        DestroySingleObject(m_RealtimeTexture);
-        m_RealtimeTexture = nullptr;
-    }
+    if (RenderTexture* texture = m_RealtimeTexture)
+        DestroySingleObject(texture);
+    m_RealtimeTexture = PPtr<RenderTexture>();
     if (m_Renderer != nullptr)
     {
         m_Renderer->available = true;
@@ -204,8 +203,8 @@ Texture* ReflectionProbe::GetTexture() const
     case kReflectionProbeModeCustom:
         return m_CustomBakedTexture;
     case kReflectionProbeModeRealtime:
-        if (m_RealtimeTexture != nullptr && m_HasRealtimeTexture)
-            return m_RealtimeTexture;
+        if (RenderTexture* texture = m_RealtimeTexture; texture != nullptr && m_HasRealtimeTexture)
+            return texture;
         return builtintex::GetBlackCube();
     default:
         char text[64];
@@ -442,8 +441,8 @@ ReflectionProbes::~ReflectionProbes()
     }
     for (ProbeRenderer* renderer : m_Renderers)
         DestroyProbeRenderer(renderer);
-    if (m_Camera != nullptr)
-        if (Orvane::GameObject* go = m_Camera->GetGameObjectPtr())
+    if (Camera* camera = m_Camera)
+        if (Orvane::GameObject* go = camera->GetGameObjectPtr())
             DestroyObjectHighLevel(go);
 }
 
@@ -566,9 +565,13 @@ bool ReflectionProbes::IsRegistered(const ReflectionProbe& probe) const
 
 void ReflectionProbes::RemoveProbe(PPtr<ReflectionProbe> reference)
 {
-    ReflectionProbe* probe = reference;
-    if (probe == nullptr)
-        return;
+    if (ReflectionProbe* probe = reference)
+        RemoveProbe(*probe);
+}
+
+void ReflectionProbes::RemoveProbe(ReflectionProbe& removed)
+{
+    ReflectionProbe* probe = &removed;
     probe->m_RuntimeIndex = -1;
     auto at = std::find(m_Probes.begin(), m_Probes.end(), probe);
     if (at != m_Probes.end())

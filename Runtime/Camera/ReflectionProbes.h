@@ -124,7 +124,8 @@ public:
     int m_LastScheduledFrame = -1;
     int m_RuntimeIndex = -1;
     bool m_Dirty = true;
-    RenderTexture* m_RealtimeTexture = nullptr;
+    // Held by reference: the texture may be gone first when everything is torn down at once.
+    PPtr<RenderTexture> m_RealtimeTexture;
     ProbeRenderer* m_Renderer = nullptr;
     PPtr<RenderTexture> m_TargetTexture;
     bool m_HasRealtimeTexture = false;
@@ -227,6 +228,7 @@ public:
     // ---- Probes and jobs ----
     void AddProbe(ReflectionProbe& probe);
     void RemoveProbe(PPtr<ReflectionProbe> probe);
+    void RemoveProbe(ReflectionProbe& probe);
     bool IsRegistered(const ReflectionProbe& probe) const;
     void Schedule(ReflectionProbeJob::JobType type, ReflectionProbe& probe, int faceMask);
     const std::vector<ReflectionProbe*>& GetProbes() const { return m_Probes; }
@@ -265,7 +267,7 @@ public:
 private:
     PPtr<Texture> m_DefaultTexture;
     float m_DefaultIntensity = 1.0f;
-    Camera* m_Camera = nullptr;
+    PPtr<Camera> m_Camera;
     std::vector<ReflectionProbe*> m_Probes;
     int m_RealtimeProbesEnabled = -1;
     std::vector<ProbeRenderer*> m_Renderers;

@@ -49,7 +49,8 @@ std::string CubeSamplingShader()
                                     "dir;\nvoid main() { dir = _glesMultiTexCoord0; gl_Position = glstate_matrix_mvp * "
                                     "_glesVertex; }",
                                     "in highp vec3 dir;\nvoid main() { fragColor = texture(_Tex, dir); }",
-                                    "uniform lowp samplerCube _Tex;", "Bind \"vertex\" Vertex Bind \"texcoord\" TexCoord0") +
+                                    "uniform lowp samplerCube _Tex;",
+                                    "Bind \"vertex\" Vertex Bind \"texcoord\" TexCoord0") +
            "} } }";
 }
 

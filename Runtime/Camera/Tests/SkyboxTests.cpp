@@ -286,8 +286,8 @@ TEST_F(SkyboxTest, TheSphereHas5040UnitVerticesAndIsBuiltAgainAfterARelease)
     // Every triangle still faces outwards: the winding was kept through every split.
     for (size_t i = 0; i < vertices.size(); i += 3)
     {
-        const Vector3f n = Cross(vertices[i + 1].position - vertices[i].position,
-                                 vertices[i + 2].position - vertices[i].position);
+        const Vector3f n =
+            Cross(vertices[i + 1].position - vertices[i].position, vertices[i + 2].position - vertices[i].position);
         ASSERT_LT(Dot(n, vertices[i].position), 0.0f) << "triangle " << i / 3;
     }
 
