@@ -7,11 +7,15 @@
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/AABBUtility.h"
 #include "Runtime/Geometry/Intersection.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Math/SphericalHarmonicsL2.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 
 #include <algorithm>
 #include <cmath>
@@ -325,4 +329,67 @@ void ReflectionProbes::GetClosestProbes(const AABB& bounds, Transform* anchor, i
     }
     for (size_t i = (usage == 3 ? 1 : 2); i < result.size(); ++i)
         result[i].weight = 0.0f;
+}
+
+namespace
+{
+struct ReflectionParamIndices
+{
+    int textures[2] = {-1, -1};
+    int hdr[2] = {-1, -1};
+    int boxMax[2] = {-1, -1};
+    int boxMin[2] = {-1, -1};
+    int position[2] = {-1, -1};
+};
+
+// Looked up until every name is known: the names may be registered after a first draw.
+const ReflectionParamIndices& ReflectionParams()
+{
+    static ReflectionParamIndices s_Indices;
+    static bool s_Complete = false;
+    if (s_Complete)
+        return s_Indices;
+    const char* names[2][5] = {{"orvane_SpecCube0", "orvane_SpecCube0_HDR", "orvane_SpecCube0_BoxMax",
+                                "orvane_SpecCube0_BoxMin", "orvane_SpecCube0_ProbePosition"},
+                               {"orvane_SpecCube1", "orvane_SpecCube1_HDR", "orvane_SpecCube1_BoxMax",
+                                "orvane_SpecCube1_BoxMin", "orvane_SpecCube1_ProbePosition"}};
+    bool complete = true;
+    for (int k = 0; k < 2; ++k)
+    {
+        complete &= IsTexEnvBuiltinParam(names[k][0], &s_Indices.textures[k]) && s_Indices.textures[k] >= 0;
+        complete &= IsVectorBuiltinParam(names[k][1], &s_Indices.hdr[k]) && s_Indices.hdr[k] >= 0;
+        complete &= IsVectorBuiltinParam(names[k][2], &s_Indices.boxMax[k]) && s_Indices.boxMax[k] >= 0;
+        complete &= IsVectorBuiltinParam(names[k][3], &s_Indices.boxMin[k]) && s_Indices.boxMin[k] >= 0;
+        complete &= IsVectorBuiltinParam(names[k][4], &s_Indices.position[k]) && s_Indices.position[k] >= 0;
+    }
+    s_Complete = complete;
+    return s_Indices;
+}
+} // namespace
+
+void SetReflectionProbeShaderParams(GfxDevice& device, const ReflectionSample& sample)
+{
+    const ReflectionParamIndices& ids = ReflectionParams();
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    for (int k = 0; k < 2; ++k)
+    {
+        const ReflectionSample::Probe& probe = sample.probes[k];
+        if (ids.textures[k] >= 0)
+        {
+            Prismel::FastPropertyName name;
+            name.index = static_cast<int>(Prismel::kBuiltinTexEnvBits | static_cast<uint32_t>(ids.textures[k]));
+            values.GetWritableTexEnvParam(ids.textures[k]).SetTextureInfo(probe.texture, kTexDimCUBE, name);
+        }
+        const Vector3f min = probe.box.GetMin();
+        const Vector3f max = probe.box.GetMax();
+        const float w = k == 0 ? sample.blend : 1.0f - sample.blend;
+        if (ids.hdr[k] >= 0)
+            values.GetWritableVectorParam(ids.hdr[k]) = probe.hdrDecode;
+        if (ids.boxMax[k] >= 0)
+            values.GetWritableVectorParam(ids.boxMax[k]) = Vector4f(max.x, max.y, max.z, w);
+        if (ids.boxMin[k] >= 0)
+            values.GetWritableVectorParam(ids.boxMin[k]) = Vector4f(min.x, min.y, min.z, w);
+        if (ids.position[k] >= 0)
+            values.GetWritableVectorParam(ids.position[k]) = probe.position;
+    }
 }

@@ -50,3 +50,8 @@ struct CompareReflectionProbes
     bool operator()(const RuntimeReflectionProbeBlendInfo& a, const RuntimeReflectionProbeBlendInfo& b) const;
     bool operator()(const ReflectionProbeBlendInfo& a, const ReflectionProbeBlendInfo& b) const;
 };
+
+class GfxDevice;
+// The sample's two probes as the built-in cube textures and values lit passes read; the blend
+// factor rides in the first box minimum's w.
+void SetReflectionProbeShaderParams(GfxDevice& device, const ReflectionSample& sample);

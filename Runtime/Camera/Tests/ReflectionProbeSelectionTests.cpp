@@ -79,8 +79,7 @@ protected:
         for (size_t i = 0; i < probes.size(); ++i)
             if (entry.position.x == probes[i]->GetWorldPosition().x &&
                 entry.position.y == probes[i]->GetWorldPosition().y &&
-                entry.position.z == probes[i]->GetWorldPosition().z &&
-                entry.box.GetExtent() != Vector3f::infinityVec)
+                entry.position.z == probes[i]->GetWorldPosition().z && entry.box.GetExtent() != Vector3f::infinityVec)
                 return static_cast<int>(i);
         return -1;
     }
@@ -102,7 +101,11 @@ TEST_F(ReflectionSelectionTest, TheRankingAndBlendOfOverlappingProbes)
     };
     const Case cases[] = {
         {"no probe at all", {}, 1, -1, -1, 0.0f},
-        {"only a card probe", {{Vector3f(0, 0, 0), Vector3f(4, 4, 4), 1, false, kReflectionProbeTypeCard}}, 1, -1, -1,
+        {"only a card probe",
+         {{Vector3f(0, 0, 0), Vector3f(4, 4, 4), 1, false, kReflectionProbeTypeCard}},
+         1,
+         -1,
+         -1,
          0.0f},
         {"no overlap", {{Vector3f(5, 0, 0), Vector3f(2, 2, 2)}}, 1, -1, -1, 0.0f},
         {"touching: a candidate of the least influence", {{Vector3f(2, 0, 0), Vector3f(2, 2, 2)}}, 1, 0, -1, 1.0f},
