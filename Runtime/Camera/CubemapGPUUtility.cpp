@@ -30,10 +30,11 @@ struct CubemapGPUProperties
     Prismel::FastPropertyName value{"_value"};
 };
 
-const CubemapGPUProperties& Properties()
+// Interned per call, not kept: a test restarts the name table, and a kept index would then
+// name another property.
+CubemapGPUProperties Properties()
 {
-    static const CubemapGPUProperties properties;
-    return properties;
+    return CubemapGPUProperties();
 }
 
 constexpr int kCubeMaterialHideFlags = 61;
@@ -47,12 +48,15 @@ struct CubeMaterial
 
     Orvane::Material* Get()
     {
-        if (auto* material = dynamic_cast<Orvane::Material*>(Object::IDToPointer(instanceID)))
-            return material;
         ScriptMapper* mapper = GetScriptMapperPtr();
         Shader* shader = mapper != nullptr ? mapper->FindShader(shaderName) : nullptr;
         if (shader == nullptr)
             return nullptr;
+        // An instance ID may be taken again by another object once the first is gone: only a
+        // material of this shader is the one made here.
+        if (auto* material = dynamic_cast<Orvane::Material*>(Object::IDToPointer(instanceID)))
+            if (material->GetShader() == shader)
+                return material;
         Orvane::Material* material = Orvane::Material::CreateMaterial(*shader, kCubeMaterialHideFlags);
         instanceID = material != nullptr ? material->GetInstanceID() : 0;
         return material;
