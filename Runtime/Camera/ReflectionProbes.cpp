@@ -146,7 +146,9 @@ void ReflectionProbe::CheckConsistency()
     m_UpdateFrequency = std::max(m_UpdateFrequency, 0);
     m_NearClip = m_NearClip > 0.01f ? m_NearClip : 0.01f;
     m_ShadowDistance = m_ShadowDistance > 0.0f ? m_ShadowDistance : 0.0f;
-    const float minFar = m_NearClip + 0.00001f;
+    // Far from zero the step vanishes in float: the next value up keeps the planes apart.
+    const float minFar =
+        std::max(m_NearClip + 0.00001f, std::nextafter(m_NearClip, std::numeric_limits<float>::infinity()));
     m_FarClip = m_FarClip > minFar ? m_FarClip : minFar;
     m_IntensityMultiplier = m_IntensityMultiplier >= 0.0f ? m_IntensityMultiplier : 0.0f;
     m_BlendDistance = m_BlendDistance >= 0.0f ? m_BlendDistance : 0.0f;
