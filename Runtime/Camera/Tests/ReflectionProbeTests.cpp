@@ -442,3 +442,57 @@ TEST_F(ReflectionProbeTest, TheProbeCameraTakesTheProbesSettingsAnOpaqueBackgrou
     EXPECT_EQ(camera->GetTargetTexture(), nullptr) << "the card's target is not left on the camera";
 }
 } // namespace reflectionprobetests
+
+namespace reflectionprobetests
+{
+TEST_F(ReflectionProbeTest, OneBounceShowsOtherProbesBlackAndTwoBouncesCaptureTwice)
+{
+    ReflectionProbe& other = MakeProbe("other", kReflectionProbeModeRealtime, kReflectionProbeRefreshViaScripting);
+    ReflectionProbes& manager = GetReflectionProbes();
+    Frame();
+    ASSERT_TRUE(other.m_HasRealtimeTexture);
+    const TextureID otherResult = static_cast<RenderTexture*>(other.m_RealtimeTexture)->GetTextureID();
+    ReflectionProbe& probe = MakeProbe("probe", kReflectionProbeModeRealtime, kReflectionProbeRefreshViaScripting);
+    manager.UpdateSampleData();
+
+    // Every face the probe camera culls, with what the other probe's lookup entry held then.
+    Camera* camera = manager.GetCamera();
+    ASSERT_NE(AddComponent(*camera->GetGameObjectPtr(), "CameraMessageProbe"), nullptr);
+    std::vector<TextureID> seen;
+    CameraMessageProbe::Hook() = [&](Camera&, const std::string& message)
+    {
+        if (message == "OnPreCull")
+            seen.push_back(manager.GetLookupData().cubes[static_cast<size_t>(other.m_RuntimeIndex)].texture);
+    };
+    struct Case
+    {
+        int bounces;
+        size_t faces;
+        bool otherBlack;
+    };
+    for (const Case& c : {Case{1, 6, true}, Case{2, 12, false}})
+    {
+        settings->SetReflectionBounces(c.bounces);
+        seen.clear();
+        probe.SetProbeDirty();
+        Frame();
+        ASSERT_EQ(seen.size(), c.faces) << c.bounces << " bounces";
+        for (const TextureID& id : seen)
+            EXPECT_EQ(id, c.otherBlack ? builtintex::GetBlackCubeTextureID() : otherResult) << c.bounces;
+        EXPECT_EQ(manager.GetLookupData().cubes[static_cast<size_t>(other.m_RuntimeIndex)].texture, otherResult)
+            << "restored after the capture";
+    }
+    CameraMessageProbe::Hook() = nullptr;
+}
+
+TEST_F(ReflectionProbeTest, TheRenderManagerRunsTheProbesAfterTheOffScreenCameras)
+{
+    ReflectionProbe& probe = MakeProbe("probe", kReflectionProbeModeRealtime, kReflectionProbeRefreshViaScripting);
+    ASSERT_TRUE(probe.m_RenderPending);
+    GetRenderManager().RenderCameras(0);
+    EXPECT_TRUE(probe.m_RenderPending) << "the on-screen cameras leave the probes alone";
+    GetRenderManager().RenderOffscreenCameras();
+    EXPECT_FALSE(probe.m_RenderPending);
+    EXPECT_TRUE(probe.m_HasRealtimeTexture);
+}
+} // namespace reflectionprobetests
