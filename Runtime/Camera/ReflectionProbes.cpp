@@ -423,6 +423,19 @@ void ReflectionProbes::InitializeClass()
     GetReflectionProbes();
 }
 
+void ReflectionProbes::ResetForTests()
+{
+    if (s_ReflectionProbes == nullptr)
+        return;
+    const std::vector<ReflectionProbe*> probes = s_ReflectionProbes->m_Probes;
+    for (ReflectionProbe* probe : probes)
+        probe->ClearRenderTextures();
+    for (ReflectionProbe* probe : probes)
+        s_ReflectionProbes->RemoveProbe(*probe);
+    CleanupClass();
+    InitializeClass();
+}
+
 void ReflectionProbes::CleanupClass()
 {
     delete s_ReflectionProbes;

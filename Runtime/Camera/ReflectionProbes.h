@@ -213,6 +213,9 @@ public:
 
     static void InitializeClass();
     static void CleanupClass();
+    // Tests only: every probe's realtime texture, the pool and the probe camera are destroyed
+    // while the object model still holds them, and a fresh manager takes over.
+    static void ResetForTests();
 
     // ---- Per frame ----
     // Automatic refreshes, the lookup rebuild, then the due jobs.

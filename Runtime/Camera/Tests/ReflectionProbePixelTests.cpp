@@ -78,6 +78,7 @@ protected:
     {
         if (m_Started)
         {
+            ReflectionProbes::ResetForTests();
             for (int handle : mirrorHandles)
                 Orvane::GetRendererScene().RemoveRenderer(handle);
             mirrors.clear();

@@ -53,6 +53,7 @@ protected:
     }
     void TearDown() override
     {
+        ReflectionProbes::ResetForTests();
         RenderTexture::SetActive(nullptr, 0, -1, 0);
         SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
         SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
