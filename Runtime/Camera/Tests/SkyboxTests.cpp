@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/Testing/RecordingScreenManager.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Interfaces/IVRDevice.h"
+#include "Runtime/Interfaces/Testing/RecordingModules.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
@@ -59,16 +60,9 @@ std::string ShaderWithPasses(const std::string& name, const std::vector<std::str
 }
 
 // A VR device whose eyes' projections are not parallel.
-class ConvergingVRDevice : public IVRDevice
+class ConvergingVRDevice : public RecordingVRDevice
 {
 public:
-    bool GetEnabled() override { return true; }
-    bool GetHasLostFocus() override { return false; }
-    bool GetApplicationHasVRFocus() override { return true; }
-    void VRFocusLoop() override {}
-    void SetPause(bool) override {}
-    bool GetShowVRSplashScreen() override { return false; }
-    AsyncOperation* CreateVRSplashScreen() override { return nullptr; }
     bool GetIsParallelProjection() override { return false; }
 };
 
