@@ -20,6 +20,8 @@
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Camera/ReflectionProbes.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/Billboard/BillboardAsset.h"
@@ -131,6 +133,8 @@ void RegisterAllClassesIPhone()
     RegisterClass_TrailRenderer();
     RegisterClass_BillboardAsset();
     RegisterClass_BillboardRenderer();
+    RegisterClass_Skybox();
+    RegisterClass_ReflectionProbe();
 }
 
 namespace

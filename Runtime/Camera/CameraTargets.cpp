@@ -5,6 +5,7 @@
 
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
@@ -27,12 +28,6 @@ int QualityAntiAliasing()
 bool SupportsMultisampledRenderTextures()
 {
     return GetGraphicsCaps().hasMultiSample;
-}
-
-// No skybox material exists yet (neither a skybox component nor scene settings).
-bool HasSkyboxMaterial()
-{
-    return false;
 }
 } // namespace
 
@@ -272,9 +267,11 @@ void Camera::ClearFramebuffer(uint32_t bits, const Rectf& rect, const ColorRGBAf
 
 void Camera::RenderSkybox()
 {
-    if (m_ClearFlags != kCameraClearSkybox || !HasSkyboxMaterial())
+    Orvane::Material* material = m_ClearFlags == kCameraClearSkybox ? GetCameraSkyboxMaterial(*this) : nullptr;
+    if (material == nullptr)
         return;
     ShaderPassContext& context = GetDefaultPassContext();
     ExecuteCommandBuffers(14, context);
+    Skybox::RenderSkybox(material, *this);
     ExecuteCommandBuffers(15, context);
 }

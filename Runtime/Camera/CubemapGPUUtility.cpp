@@ -3,6 +3,7 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
@@ -44,25 +45,33 @@ constexpr float kDepthStep = 1.0f / 65536.0f;
 struct CubeMaterial
 {
     const char* shaderName;
+    // The built-in resource holding the shader where no name registry lists it (the player).
+    const char* resourceName;
     int instanceID = 0;
 
     Orvane::Material* Get()
     {
-        if (auto* material = dynamic_cast<Orvane::Material*>(Object::IDToPointer(instanceID)))
-            return material;
         ScriptMapper* mapper = GetScriptMapperPtr();
         Shader* shader = mapper != nullptr ? mapper->FindShader(shaderName) : nullptr;
         if (shader == nullptr)
+            shader =
+                dynamic_object_cast<Shader>(GetBuiltinResourceManager().GetResource(Shader::kClassID, resourceName));
+        if (shader == nullptr)
             return nullptr;
+        // An instance ID may be taken again by another object once the first is gone: only a
+        // material of this shader is the one made here.
+        if (auto* material = dynamic_cast<Orvane::Material*>(Object::IDToPointer(instanceID)))
+            if (material->GetShader() == shader)
+                return material;
         Orvane::Material* material = Orvane::Material::CreateMaterial(*shader, kCubeMaterialHideFlags);
         instanceID = material != nullptr ? material->GetInstanceID() : 0;
         return material;
     }
 };
 
-CubeMaterial gBlendMaterial{"Hidden/CubeBlend"};
-CubeMaterial gBlurMaterial{"Hidden/CubeBlur"};
-CubeMaterial gCopyMaterial{"Hidden/CubeCopy"};
+CubeMaterial gBlendMaterial{"Hidden/CubeBlend", "Internal-CubeBlend.shader"};
+CubeMaterial gBlurMaterial{"Hidden/CubeBlur", "Internal-CubeBlur.shader"};
+CubeMaterial gCopyMaterial{"Hidden/CubeCopy", "Internal-CubeCopy.shader"};
 
 // The directions of each face's quad corners (0, 0), (1, 0), (1, 1), (0, 1).
 constexpr float kFaceDirections[6][4][3] = {

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderingLifecycle.h"
@@ -209,7 +210,9 @@ void RenderManager::RenderOffscreenCameras()
         if (camera != nullptr)
             CullAndRender(*camera);
     }
-    // Realtime reflection probes update here once they exist.
+    // Realtime probes render between the off-screen cameras and the on-screen ones.
+    if (ReflectionProbes* probes = GetReflectionProbesPtr())
+        probes->Update();
     m_InsideRenderCameras = false;
     AddRemoveCamerasDelayed();
 }

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/LightUtil.h"
+#include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
@@ -53,26 +54,7 @@ const Prismel::FastPropertyName& HaloFalloff()
     static const Prismel::FastPropertyName name("_HaloFalloff");
     return name;
 }
-
-Cubemap* s_DefaultReflection = nullptr;
-float s_DefaultReflectionIntensity = 1.0f;
 } // namespace
-
-void ReflectionProbes::SetDefaultTexture(Cubemap* texture, float intensity)
-{
-    s_DefaultReflection = texture;
-    s_DefaultReflectionIntensity = intensity;
-}
-
-Cubemap* ReflectionProbes::GetDefaultTexture()
-{
-    return s_DefaultReflection;
-}
-
-float ReflectionProbes::GetDefaultIntensity()
-{
-    return s_DefaultReflectionIntensity;
-}
 
 void RegisterClass_RenderSettings()
 {
@@ -100,7 +82,8 @@ void RenderSettings::CleanupClass()
 {
     GlobalCallbacks::Get().activeSceneChanged.Unregister(&DidChangeActiveScene);
     ResetLightManagerForTests();
-    ReflectionProbes::SetDefaultTexture(nullptr, 1.0f);
+    if (ReflectionProbes* probes = GetReflectionProbesPtr())
+        probes->SetDefaultTexture(PPtr<Texture>(), 1.0f);
 }
 
 RenderSettings* GetRenderSettingsPtr()
@@ -317,7 +300,7 @@ void RenderSettings::RefreshDefaultReflection()
 {
     Cubemap* texture = m_DefaultReflectionMode == 0 ? static_cast<Cubemap*>(m_GeneratedSkyboxReflection)
                                                     : static_cast<Cubemap*>(m_CustomReflection);
-    ReflectionProbes::SetDefaultTexture(texture, m_ReflectionIntensity);
+    GetReflectionProbes().SetDefaultTexture(PPtr<Texture>(texture), m_ReflectionIntensity);
 }
 
 // ---- Setters ----

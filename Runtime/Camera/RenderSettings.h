@@ -166,11 +166,3 @@ private:
 RenderSettings* GetRenderSettingsPtr();
 RenderSettings& GetRenderSettings();
 void RegisterClass_RenderSettings();
-
-// The default reflection as the reflection probes will take it: texture and intensity.
-namespace ReflectionProbes
-{
-void SetDefaultTexture(Cubemap* texture, float intensity);
-Cubemap* GetDefaultTexture();
-float GetDefaultIntensity();
-} // namespace ReflectionProbes

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/RenderingLifecycle.h"
 
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/SkyboxMeshGenerator.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 
 void InitRenderBufferManager()
@@ -18,7 +19,10 @@ bool IsRenderBufferManagerCreated()
     return GetRenderBufferManagerPtr() != nullptr;
 }
 
-void ReleaseSkyboxVertexBuffers() {}
+void ReleaseSkyboxVertexBuffers()
+{
+    SkyboxGenerator::ReleaseSkyboxVertexBuffers();
+}
 
 void ClearRendererSceneIntermediateRenderers()
 {

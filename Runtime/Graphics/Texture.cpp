@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/Substance/ProceduralMaterial.h"
 #include "Runtime/Graphics/SubstanceSystem.h"
 #include "Runtime/Math/ActiveColorSpace.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/Format.h"
@@ -391,6 +392,28 @@ Vector4f GetTextureDecodeValues(int usageMode, int colorSpace)
     case 2:
     case 5:
         return linear ? Vector4f(34.493244f, 2.2f, 0.0f, 0.0f) : Vector4f(5.0f, 1.0f, 0.0f, 0.0f);
+    case 4:
+        return Vector4f(2.0f, kDecodeLow, -1.0f, 0.0f);
+    default:
+        return Vector4f(1.0f, kDecodeLow, 0.0f, 0.0f);
+    }
+}
+
+Vector4f GetTextureDecodeValuesWithIntensity(int usageMode, int colorSpace, float intensity)
+{
+    const float kDecodeLow = 0.01f;
+    const bool linear = colorSpace != 0;
+    switch (usageMode)
+    {
+    case 0:
+        return Vector4f(linear ? GammaToLinearSpace(intensity) : intensity, kDecodeLow, 0.0f, 0.0f);
+    case 1:
+    case 7:
+        return Vector4f(linear ? GammaToLinearSpace(2.0f * intensity) : 2.0f * intensity, kDecodeLow, 0.0f, 0.0f);
+    case 2:
+    case 5:
+        return linear ? Vector4f(GammaToLinearSpace(intensity) * 34.493244f, 2.2f, 0.0f, 0.0f)
+                      : Vector4f(5.0f * intensity, 1.0f, 0.0f, 0.0f);
     case 4:
         return Vector4f(2.0f, kDecodeLow, -1.0f, 0.0f);
     default:

@@ -179,6 +179,8 @@ bool UploadTexture2DData(TextureID texture, const uint8_t* data, size_t dataSize
 // The vector shaders decode a sample of a texture with: per usage mode, and with the texture's
 // colour space when the project renders in linear space (0 otherwise).
 Vector4f GetTextureDecodeValues(int usageMode, int colorSpace);
+// The same with a brightness folded in (gamma to linear first when colorSpace is not 0).
+Vector4f GetTextureDecodeValuesWithIntensity(int usageMode, int colorSpace, float intensity);
 
 void RegisterClass_Texture();
 

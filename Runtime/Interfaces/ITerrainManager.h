@@ -3,8 +3,13 @@
 #include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+class AABB;
 class Camera;
 class LODGroupManager;
+namespace Orvane
+{
+class GameObject;
+}
 
 class ITerrainManager
 {
@@ -17,4 +22,6 @@ public:
                                       dynamic_array<AABB>& boundingBoxes) = 0;
     // Puts the tree renderers' LOD group managers into their slots (by manager index).
     virtual void CollectLODGroupManagers(const Camera&, LODGroupManager**, int) {}
+    // The world box of the terrain on the game object; false when it carries none.
+    virtual bool GetTerrainWorldAABB(const Orvane::GameObject&, AABB&) const { return false; }
 };

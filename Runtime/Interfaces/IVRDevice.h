@@ -33,6 +33,8 @@ public:
     virtual float GetFieldOfView() { return 60.0f; }
     virtual bool GetOverrideAspect() { return false; }
     virtual float GetAspect() { return 1.0f; }
+    // False when the eyes' projections are not parallel (the sky then keeps the eye's own).
+    virtual bool GetIsParallelProjection() { return true; }
 
     // What a stereo camera render asks of the device, eye 0 left and 1 right; a device that
     // does not render stereo keeps the defaults.

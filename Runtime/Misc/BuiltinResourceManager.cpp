@@ -73,6 +73,10 @@ constexpr BuiltinEntry kBuiltinResources[] = {
     {11998, "DeveloperConsole", kMonoScript},
     {11999, "UserAuthorizationDialog", kMonoScript},
     {12001, "GUISkin", kMonoScript},
+    // The cube processing of reflection probes.
+    {10790, "Internal-CubeBlend.shader", kShader},
+    {10791, "Internal-CubeBlur.shader", kShader},
+    {10792, "Internal-CubeCopy.shader", kShader},
 };
 
 // The default skin's textures, file IDs 11001 onwards.

@@ -99,7 +99,7 @@ public:
     // device asks for it yet and the first scene starts at once.
     bool GetShowVRSplashScreen() override { return false; }
     AsyncOperation* CreateVRSplashScreen() override { return nullptr; }
-    virtual bool GetIsParallelProjection() { return true; }
+    bool GetIsParallelProjection() override { return true; }
     // Whether the device's own field of view, aspect and separation replace the camera's.
     virtual bool GetOverrideFieldOfView() { return false; }
     virtual bool GetOverrideAspect() { return false; }

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Culling/PerObjectLightCulling.h"
 #include "Runtime/Camera/LightUtil.h"
+#include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Camera/RenderLoops/BasicShaderRenderState.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/ForwardLightsBlock.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Camera/RenderLoops/RenderSort.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/RendererProbeUtils.h"
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -47,10 +49,16 @@ struct ForwardShaderRenderState
     BasicShaderRenderState basic;
     Prismel::Pass* pass = nullptr;
     const ForwardLightsBlock* lightsBlock = nullptr;
+    // The reflection probes a base pass samples: objects lit by other probes do not batch.
+    TextureID reflection[2];
+    float reflectionBlend = 0.0f;
 
     bool operator==(const ForwardShaderRenderState& other) const
     {
         if (basic.IsDifferent(other.basic) || pass != other.pass)
+            return false;
+        if (!(reflection[0] == other.reflection[0]) || !(reflection[1] == other.reflection[1]) ||
+            reflectionBlend != other.reflectionBlend)
             return false;
         const ForwardLightsBlock* a = lightsBlock;
         const ForwardLightsBlock* b = other.lightsBlock;
@@ -396,6 +404,11 @@ void ForwardShaderRenderLoop::PerformRendering(JobFence& sortFence, bool disable
     const bool drawRenderables = !m_Context.skipCameraRenderables && m_Context.cullResults != nullptr;
     int currentQueue = m_Context.queueStart;
 
+    // Base passes sample the renderer's reflection probes, or the default reflection.
+    const ReflectionProbes* reflectionProbes = GetReflectionProbesPtr();
+    const ReflectionSample defaultReflection =
+        reflectionProbes != nullptr ? reflectionProbes->GetDefaultSample() : ReflectionSample();
+
     ForwardShaderRenderState previous;
     bool havePrevious = false;
     const ChannelAssigns* channels = nullptr;
@@ -421,6 +434,15 @@ void ForwardShaderRenderLoop::PerformRendering(JobFence& sortFence, bool disable
             continue;
 
         const int passType = passData.GetPassType();
+        ReflectionSample reflection;
+        const bool bindsReflection = passType == Prismel::kPassForwardBase && reflectionProbes != nullptr;
+        if (bindsReflection)
+        {
+            GetReflectionSample(*renderer, object.node->transformInfo.worldAABB, defaultReflection, reflection);
+            state.reflection[0] = reflection.probes[0].texture;
+            state.reflection[1] = reflection.probes[1].texture;
+            state.reflectionBlend = reflection.blend;
+        }
         const bool forceUnbatched =
             object.staticBatchIndex == 0 && (disableDynamicBatching || passData.HasSeveralPasses());
         bool applyPass = false;
@@ -483,6 +505,8 @@ void ForwardShaderRenderLoop::PerformRendering(JobFence& sortFence, bool disable
             }
             if (passType == Prismel::kPassForwardBase)
                 SetupForwardBaseLights(lights, context);
+            if (bindsReflection)
+                SetReflectionProbeShaderParams(device, reflection);
             if (passType == Prismel::kPassForwardBase && state.basic.receivesShadows != 0 &&
                 lights.mainLight != nullptr && LightCastsShadows(*lights.mainLight))
             {

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Camera/Tests/CameraTestFixture.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -224,9 +225,9 @@ TEST_F(RenderSettingsTest, TheStoredFormRoundTripsAndVersionFiveMapsTheReflectio
     RenderSettings* read = ObjectTransferTesting::Produce<RenderSettings>();
     ObjectTransferTesting::SafeReadObject(*read, stored, bytes);
     // Version 5 stored the reflection intensity in linear terms.
-    EXPECT_EQ(ReflectionProbes::GetDefaultIntensity(), 0.5f);
+    EXPECT_EQ(GetReflectionProbes().GetDefaultIntensity(), 0.5f);
     read->SetDefaultReflectionMode(0);
-    EXPECT_NEAR(ReflectionProbes::GetDefaultIntensity(), LinearToGammaSpace(0.5f), 1e-6f);
+    EXPECT_NEAR(GetReflectionProbes().GetDefaultIntensity(), LinearToGammaSpace(0.5f), 1e-6f);
 }
 } // namespace
 

@@ -224,7 +224,7 @@ TEST_F(ResourcesTest, BuiltinTableNamesEveryResourceSortedWithInstanceIDsOfItsFi
     PersistentManager& persistent = GetPersistentManager();
 
     const auto& resources = builtins.GetResources();
-    EXPECT_EQ(resources.size(), 66u);
+    EXPECT_EQ(resources.size(), 69u);
     EXPECT_TRUE(std::is_sorted(resources.begin(), resources.end(),
                                [](const auto& a, const auto& b)
                                {
@@ -240,6 +240,8 @@ TEST_F(ResourcesTest, BuiltinTableNamesEveryResourceSortedWithInstanceIDsOfItsFi
                  {kFont, "Arial.ttf", 10102},
                  {21, "Arial.ttf", 10100},
                  {kShader, "Internal-ErrorShader.shader", 17},
+                 {kShader, "Internal-CubeBlend.shader", 10790},
+                 {kShader, "Internal-CubeCopy.shader", 10792},
                  {kTexture2D, "GameSkin/box.png", 11001},
                  {kTexture2D, "GameSkin/textfield hover.png", 11026},
                  {115, "GUISkin", 12001}};
