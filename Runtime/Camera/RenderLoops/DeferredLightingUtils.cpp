@@ -33,7 +33,8 @@
 
 namespace
 {
-constexpr const char* kLightMeshNames[kLightMeshCount] = {"icosahedron.fbx", "icosphere.fbx", "pyramid.fbx"};
+constexpr const char* kLightMeshNames[kLightMeshCount] = {"icosahedron.fbx", "icosphere.fbx", "pyramid.fbx",
+                                                         "Cube.fbx"};
 constexpr int kMeshClassID = 43;
 constexpr int kHiddenAndNotSaved = 61;
 
@@ -509,6 +510,22 @@ void SetActiveTargets(int count, RenderTexture* const* textures, RenderSurfaceBa
     for (int i = 0; i < count && i < 4; ++i)
         colors[i] = textures[i] != nullptr ? textures[i]->GetColorSurface() : nullptr;
     RenderTexture::SetActive(count, colors, depth, textures, 0, -1, flags);
+}
+
+bool CanSampleDepthWithStencil()
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    return caps.hasColorRenderTextureDepthSampling && !caps.forbidColorRenderTextureDepthSampling;
+}
+
+bool ForwardObjectsNeedDepth(int depthTextureMode, const ActiveLights& lights)
+{
+    if ((depthTextureMode & 1) != 0)
+        return true;
+    if (!lights.hasMainLight || lights.lights.empty() || lights.lights[0].light == nullptr)
+        return false;
+    const SharedLightData& light = *lights.lights[0].light;
+    return light.m_Type == kLightDirectional && light.m_Shadows.m_Type != kShadowNone;
 }
 
 void ResetDeferredLightingUtilsForTests()

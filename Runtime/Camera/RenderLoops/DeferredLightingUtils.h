@@ -97,9 +97,11 @@ enum LightMeshKind
     kLightMeshIcosahedron = 0,
     kLightMeshIcosphere = 1,
     kLightMeshPyramid = 2,
-    kLightMeshCount = 3,
+    // The reflection probes' volume.
+    kLightMeshCube = 3,
+    kLightMeshCount = 4,
 };
-// Looks the three built-in light meshes up when they are not held yet.
+// Looks the built-in volume meshes up when they are not held yet.
 void InitLightMeshes();
 Mesh* GetLightMesh(int kind);
 // Tests: stand-in meshes (null forgets).
@@ -150,6 +152,12 @@ struct RenderDeferredObjectSorter
     bool usePriority = false;
     bool operator()(const RenderObjectData& a, const RenderObjectData& b) const;
 };
+
+// The device can sample a render texture's depth while its stencil is in use.
+bool CanSampleDepthWithStencil();
+// Forward objects go into the depth buffer when the camera wants a depth texture or the main
+// light is a shadowed directional light (its screen-space shadows read the depth).
+bool ForwardObjectsNeedDepth(int depthTextureMode, const ActiveLights& lights);
 
 // Tests: forget the held meshes, cookie and combine material.
 void ResetDeferredLightingUtilsForTests();
