@@ -361,7 +361,8 @@ void ResolveDepthIntoTextureIfNeeded(GfxDevice& device, RenderLoop& loop, DepthB
     texture->SetFilterMode(kTexFilterNearest);
     texture->Create();
     AddRenderLoopTempBuffer(&loop, 5, texture);
-    device.ResolveDepthIntoTexture(texture->GetColorSurface(), texture->GetDepthSurface());
+    // The copy reads the active target's depth.
+    device.ResolveDepthIntoTexture(nullptr, texture->GetDepthSurface());
     outTexture = texture;
     if (outTextureID != nullptr)
         *outTextureID = texture->GetTextureID();
