@@ -62,10 +62,10 @@ TEST(LightingLayersTest, LightsWithAnEmptyMaskNeitherWidenNorNarrowTheLayers)
 {
     std::vector<SharedLightData*> lights;
     auto add = [&](uint32_t mask) {
-        SharedLightData* light = new SharedLightData();
+        SharedLightData* light = ORVANE_NEW(SharedLightData, kMemDefault)();
         light->m_CullingMask = mask;
         GetLightManager().AddLight(light);
-        light->Release(kMemDefault);
+        lights.push_back(light);
     };
     EXPECT_EQ(CalculateLightingLayers(), 0u) << "no lights";
     add(0u);
@@ -74,7 +74,11 @@ TEST(LightingLayersTest, LightsWithAnEmptyMaskNeitherWidenNorNarrowTheLayers)
     add(~(1u << 9));
     add(0u);
     EXPECT_EQ(CalculateLightingLayers(), (1u << 4) | (1u << 9));
-    ResetLightManagerForTests();
+    for (SharedLightData* light : lights)
+    {
+        GetLightManager().RemoveLight(light);
+        light->Release(kMemDefault);
+    }
 }
 
 TEST(DeferredStencilTest, ObjectReferencesFollowTheLayout)

@@ -182,7 +182,7 @@ protected:
             ResetDeferredLightingUtilsForTests();
             ResetDeferredShadingMaterialsForTests();
             CleanupPrepassRenderLoop();
-            ResetLightManagerForTests();
+            ClearLights();
             camera->SetCurrentTargetTexture(nullptr);
             SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
             SetManagerPtrInContext(ManagerContext::kGraphicsSettings, nullptr);
@@ -214,6 +214,16 @@ protected:
         GetLightManager().AddLight(data);
         lights.push_back(SceneLight{data});
         return lights.back();
+    }
+
+    void ClearLights()
+    {
+        for (SceneLight& light : lights)
+        {
+            GetLightManager().RemoveLight(light.data);
+            light.data->Release(kMemDefault);
+        }
+        lights.clear();
     }
 
     // Renders the nodes with the lights through the path into a target of the camera's size,
@@ -323,8 +333,7 @@ TEST_F(DeferredPathsPixelTest, ForwardPrePassAndDeferredShadingAgree)
     {
         nodes.clear();
         renderers.clear();
-        lights.clear();
-        ResetLightManagerForTests();
+        ClearLights();
         if (c.excludedHalf)
         {
             AddNode({scene}, kPlaneZ, -10.0f, 0.0f, 10.0f);
