@@ -73,8 +73,8 @@ in highp vec3 wpos;
 
 const char* const kOneOutput = "out highp vec4 color;\n";
 
-// The scene's surface: every path's passes of the one Lambert term.
-std::string SceneShader()
+// The forward passes of the one Lambert term.
+std::string ForwardPasses()
 {
     const std::string forwardLight = "uniform highp vec4 _WorldSpaceLightPos0;\nuniform highp vec4 _LightColor0;\n"
                                      "uniform highp mat4 _LightMatrix0;\n";
@@ -83,16 +83,21 @@ std::string SceneShader()
                              "color = vec4(0.5 * _LightColor0.rgb * ndotl, 1.0);";
     const std::string add = "highp vec3 lc = (_LightMatrix0 * vec4(wpos, 1.0)).xyz;"
                             "color = dot(lc, lc) < 1.0 ? vec4(0.5 * _LightColor0.rgb, 1.0) : vec4(0.0, 0.0, 0.0, 1.0);";
+    return GlslPass("Tags { \"LightMode\" = \"ForwardBase\" } ZTest LEqual ZWrite On Cull Off", forwardLight,
+                    kOneOutput, base) +
+           GlslPass("Tags { \"LightMode\" = \"ForwardAdd\" } ZTest LEqual ZWrite Off Cull Off Blend One One",
+                    forwardLight, kOneOutput, add);
+}
+
+// The scene's surface: every path's passes of the one Lambert term.
+std::string SceneShader()
+{
     const std::string gbufferOut = "layout(location = 0) out highp vec4 c0;\nlayout(location = 1) out highp vec4 c1;\n"
                                    "layout(location = 2) out highp vec4 c2;\nlayout(location = 3) out highp vec4 c3;\n";
     const std::string gbuffer = "c0 = vec4(0.5, 0.5, 0.5, 1.0); c1 = EncodeXY(wpos.xy);"
                                 "c2 = vec4(0.5, 0.5, 0.0, 1.0); c3 = vec4(1.0);";
     const std::string final = "highp vec3 l = texture(_LightBuffer, uv).rgb; color = vec4(0.5 * (1.0 - l), 1.0);";
-    return "Shader \"Test/DeferredScene\" {\nSubShader {\n" +
-           GlslPass("Tags { \"LightMode\" = \"ForwardBase\" } ZTest LEqual ZWrite On Cull Off", forwardLight,
-                    kOneOutput, base) +
-           GlslPass("Tags { \"LightMode\" = \"ForwardAdd\" } ZTest LEqual ZWrite Off Cull Off Blend One One",
-                    forwardLight, kOneOutput, add) +
+    return "Shader \"Test/DeferredScene\" {\nSubShader {\n" + ForwardPasses() +
            GlslPass("Tags { \"LightMode\" = \"PrePassBase\" } ZTest LEqual ZWrite On Cull Off", "", kOneOutput,
                     "color = EncodeXY(wpos.xy);") +
            GlslPass("Tags { \"LightMode\" = \"PrePassFinal\" } ZTest LEqual ZWrite Off Cull Off",
@@ -100,6 +105,12 @@ std::string SceneShader()
            GlslPass("Tags { \"LightMode\" = \"Deferred\" } ZTest LEqual ZWrite On Cull Off", "", gbufferOut,
                     gbuffer) +
            "}\n}\n";
+}
+
+// The same surface without deferred passes: the deferred loops hand it back to forward.
+std::string ForwardOnlyShader()
+{
+    return "Shader \"Test/ForwardOnly\" {\nSubShader {\n" + ForwardPasses() + "}\n}\n";
 }
 
 // The light term every light shader shares: a quad is the directional light, a volume the
@@ -172,6 +183,7 @@ protected:
         camera->SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
         camera->SetClearFlags(kCameraClearSolidColor);
         scene = MakeMaterial(SceneShader());
+        forwardOnly = MakeMaterial(ForwardOnlyShader());
         GetDefaultPassContext().properties.SetVector(Prismel::FastPropertyName("_TestScreen"),
                                                      Vector4f(1.0f / kSize, 1.0f / kSize, kPlaneZ, 0.0f));
     }
@@ -301,6 +313,7 @@ protected:
     RenderSettings* renderSettings = nullptr;
     GraphicsSettings* graphics = nullptr;
     Orvane::Material* scene = nullptr;
+    Orvane::Material* forwardOnly = nullptr;
     std::vector<Mesh*> meshes;
     std::vector<SceneLight> lights;
 };
@@ -322,12 +335,16 @@ TEST_F(DeferredPathsPixelTest, ForwardPrePassAndDeferredShadingAgree)
         bool nearPlane; // the lamp's volume holds the camera
         // The right half of the view is a second quad on a layer the lamp excludes.
         bool excludedHalf;
+        // The surface has no deferred passes at all.
+        bool forwardOnlySurface = false;
     };
     const Case cases[] = {
         {"sun and lamp", true, true, Vector3f(-1.0f, 0.0f, kPlaneZ), 1.2f, false, false},
         {"no lights: the light buffer holds no light", false, false, Vector3f(), 1.0f, false, false},
         {"the camera inside the lamp's volume", false, true, Vector3f(0.0f, 0.0f, 1.0f), 4.6f, true, false},
         {"a layer the lamp excludes stays unlit", true, true, Vector3f(0.0f, 0.0f, kPlaneZ), 1.5f, false, true},
+        {"a surface without deferred passes is drawn forward", true, true, Vector3f(1.0f, 0.0f, kPlaneZ), 1.2f,
+         false, false, true},
     };
     for (const Case& c : cases)
     {
@@ -343,7 +360,7 @@ TEST_F(DeferredPathsPixelTest, ForwardPrePassAndDeferredShadingAgree)
         }
         else
         {
-            AddNode({scene}, kPlaneZ, 0.0f, 0.0f, 20.0f);
+            AddNode({c.forwardOnlySurface ? forwardOnly : scene}, kPlaneZ, 0.0f, 0.0f, 20.0f);
         }
         if (c.sun)
             AddLight(kLightDirectional, ColorRGBAf(0.6f, 0.6f, 0.6f, 1.0f), Vector3f(0, 0, 0),
