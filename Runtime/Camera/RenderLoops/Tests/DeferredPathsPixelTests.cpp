@@ -15,6 +15,8 @@
 #include "Runtime/Camera/RenderLoops/Tests/ScenePassFixture.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/ShadowCulling.h"
+#include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -278,7 +280,9 @@ protected:
         target->Create();
         RenderTexture::SetActive(target, 0, -1, 0);
         camera->SetupRender(GetDefaultPassContext(), 0);
+        // What the render set-up decided, set again for the loop run on its own.
         camera->SetCurrentTargetTexture(target);
+        camera->SetUsingHDRForTests(hdr);
         gpu.device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
         DoRenderLoop(*loop, path, results, camera->GetShadowMapCache(), false);
         RenderTexture::SetActive(target, 0, -1, 0);
@@ -316,6 +320,7 @@ protected:
     Orvane::Material* forwardOnly = nullptr;
     std::vector<Mesh*> meshes;
     std::vector<SceneLight> lights;
+    bool hdr = false;
 };
 
 const float kS60 = 0.8660254f;
@@ -372,6 +377,7 @@ TEST_F(DeferredPathsPixelTest, ForwardPrePassAndDeferredShadingAgree)
             lamp.nearPlane = c.nearPlane;
         }
         const std::vector<Pixel> forward = Render(kRenderPathForward);
+        SCOPED_TRACE(c.name);
         const std::vector<Pixel> prePass = Render(kRenderPathPrePass);
         const std::vector<Pixel> deferred = Render(kRenderPathDeferred);
         ASSERT_EQ(forward.size(), static_cast<size_t>(kSize * kSize)) << c.name;
@@ -410,6 +416,47 @@ TEST_F(DeferredPathsPixelTest, ForwardPrePassAndDeferredShadingAgree)
         if (c.lamp)
             EXPECT_GT(lampLit, 100) << c.name << ": the lamp lights a good part of the view";
     }
+}
+// The events a render fired, in order.
+std::vector<std::pair<int, int>> s_Events;
+void RecordEvent(int event)
+{
+    s_Events.emplace_back(event, 0);
+}
+
+TEST_F(DeferredPathsPixelTest, DeferredShadingFiresItsEventsInOrderInLDRAndHDR)
+{
+    AddNode({scene}, kPlaneZ, 0.0f, 0.0f, 20.0f);
+    AddLight(kLightDirectional, ColorRGBAf(0.6f, 0.6f, 0.6f, 1.0f), Vector3f(0, 0, 0), Vector3f(0, 0, 1), 10.0f);
+    std::vector<RenderingCommandBuffer*> buffers;
+    for (int event : {4, 5, 6, 7, 8, 9, 21, 22})
+    {
+        RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create();
+        buffer->AddIssuePluginEvent(&RecordEvent, event);
+        camera->GetRenderEvents().AddCommandBuffer(event, buffer);
+        buffers.push_back(buffer);
+    }
+    for (const bool useHDR : {false, true})
+    {
+        s_Events.clear();
+        hdr = useHDR;
+        const std::vector<Pixel> pixels = Render(kRenderPathDeferred);
+        std::vector<int> order;
+        for (const auto& e : s_Events)
+            order.push_back(e.first);
+        // Reflections are off in these settings: no events 21 and 22.
+        EXPECT_EQ(order, (std::vector<int>{4, 5, 6, 7, 8, 9})) << "hdr " << hdr;
+        if (useHDR)
+            continue;
+        // The light takes 0.5 x 0.6 off the emission target; the final pass decodes it.
+        const Pixel centre = RealGfxDeviceGLES::At(pixels, kSize / 2, kSize / 2);
+        EXPECT_TRUE(RealGfxDeviceGLES::Near(centre, Pixel{77, 77, 77, 255}, 2)) << RealGfxDeviceGLES::Text(centre);
+    }
+    hdr = false;
+    camera->SetUsingHDRForTests(false);
+    camera->GetRenderEvents().RemoveAllCommandBuffers();
+    for (RenderingCommandBuffer* buffer : buffers)
+        buffer->Release(RenderingCommandBuffer::kMemLabel);
 }
 } // namespace
 } // namespace scenepasstests
