@@ -30,12 +30,12 @@ Geometry Icosahedron()
 {
     const float t = (1.0f + std::sqrt(5.0f)) * 0.5f;
     Geometry g;
-    const float p[12][3] = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                            {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+    const float p[12][3] = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                            {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
     for (const auto& v : p)
         g.positions.push_back(Normalized(Vector3f(v[0], v[1], v[2])));
-    g.indices = {0, 11, 5, 0, 5,  1,  0, 1, 7, 0, 7,  10, 0, 10, 11, 1, 5, 9, 5, 11, 4,  11, 10, 2,  10, 7, 6, 7, 1, 8,
-                 3, 9,  4, 3, 4,  2,  3, 2, 6, 3, 6,  8,  3, 8,  9,  4, 9, 5, 2, 4,  11, 6,  2,  10, 8,  6, 7, 9, 8, 1};
+    g.indices = {0, 11, 5, 0, 5, 1, 0, 1, 7, 0, 7, 10, 0, 10, 11, 1, 5, 9, 5, 11, 4,  11, 10, 2,  10, 7, 6, 7, 1, 8,
+                 3, 9,  4, 3, 4, 2, 3, 2, 6, 3, 6, 8,  3, 8,  9,  4, 9, 5, 2, 4,  11, 6,  2,  10, 8,  6, 7, 9, 8, 1};
     return g;
 }
 
@@ -45,7 +45,8 @@ Geometry Subdivide(const Geometry& in)
     Geometry out;
     out.positions = in.positions;
     std::map<std::pair<uint16_t, uint16_t>, uint16_t> middles;
-    auto middle = [&](uint16_t a, uint16_t b) {
+    auto middle = [&](uint16_t a, uint16_t b)
+    {
         const auto key = a < b ? std::make_pair(a, b) : std::make_pair(b, a);
         auto it = middles.find(key);
         if (it != middles.end())

@@ -161,8 +161,8 @@ bool CalculateDeferredLightMatrix(const SharedLightData& light, Matrix4x4f& out)
     }
 }
 
-const ChannelAssigns* SetRenderStateForStencilMarking(GfxDevice& device, ShaderPassContext& context,
-                                                      uint32_t layerMask, uint32_t reference)
+const ChannelAssigns* SetRenderStateForStencilMarking(GfxDevice& device, ShaderPassContext& context, uint32_t layerMask,
+                                                      uint32_t reference)
 {
     Orvane::Material* material = Orvane::Material::GetDefault();
     const ChannelAssigns* channels = material != nullptr ? material->SetPassSlow(0, context) : nullptr;
@@ -286,8 +286,8 @@ void RenderLightDeferred(const RenderLoopContext& context, const LightingContext
         device.SetBackfaceMode(false);
         // The shadow map took the target: the light's own target comes back.
         if (target.prePass)
-            SetActiveOver(target.lightTarget != nullptr ? target.lightTarget : target.cameraTarget,
-                          target.cameraTarget, 0);
+            SetActiveOver(target.lightTarget != nullptr ? target.lightTarget : target.cameraTarget, target.cameraTarget,
+                          0);
     }
     else
     {

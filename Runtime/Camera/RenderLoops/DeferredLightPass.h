@@ -35,8 +35,8 @@ bool CalculateDeferredLightMatrix(const SharedLightData& light, Matrix4x4f& out)
 
 // The marking state: colour writes off, no culling, LEqual without writes, and bit 4 inverted
 // for every face behind the scene; returns the channels of the default material's pass.
-const ChannelAssigns* SetRenderStateForStencilMarking(GfxDevice& device, ShaderPassContext& context,
-                                                      uint32_t layerMask, uint32_t reference);
+const ChannelAssigns* SetRenderStateForStencilMarking(GfxDevice& device, ShaderPassContext& context, uint32_t layerMask,
+                                                      uint32_t reference);
 
 // What differs between the deferred shading light pass and the light pre-pass.
 struct LightPassTarget

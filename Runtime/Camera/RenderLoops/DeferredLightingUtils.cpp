@@ -34,7 +34,7 @@
 namespace
 {
 constexpr const char* kLightMeshNames[kLightMeshCount] = {"icosahedron.fbx", "icosphere.fbx", "pyramid.fbx",
-                                                         "Cube.fbx"};
+                                                          "Cube.fbx"};
 constexpr int kMeshClassID = 43;
 constexpr int kHiddenAndNotSaved = 61;
 
@@ -352,9 +352,8 @@ void ResolveDepthIntoTextureIfNeeded(GfxDevice& device, RenderLoop& loop, DepthB
     if (renderer != kGfxRendererOpenGLES3x && renderer != kGfxRendererOpenGLCore)
         return;
     RenderBufferManager* pool = GetRenderBufferManagerPtr();
-    RenderTexture* texture = pool != nullptr ? pool->GetTempBuffer(0, 0, depthFormat, kRTFormatDepth, 4,
-                                                                   kRTReadWriteLinear, 1)
-                                             : nullptr;
+    RenderTexture* texture =
+        pool != nullptr ? pool->GetTempBuffer(0, 0, depthFormat, kRTFormatDepth, 4, kRTReadWriteLinear, 1) : nullptr;
     if (texture == nullptr)
         return;
     texture->SetName("Deferred Depth");

@@ -23,10 +23,10 @@ struct SharedLightData;
 // ---- Deferred stencil layout ----
 enum DeferredStencilBits : uint32_t
 {
-    kStencilObject = 0x80,       // not background; every object pass writes it
-    kStencilNoLightmap = 0x40,   // no lightmap and no light probes
+    kStencilObject = 0x80,     // not background; every object pass writes it
+    kStencilNoLightmap = 0x40, // no lightmap and no light probes
     kStencilBeyondShadows = 0x20,
-    kStencilLightVolume = 0x10,  // never written by object passes: light volumes mark and clear it
+    kStencilLightVolume = 0x10, // never written by object passes: light volumes mark and clear it
     kStencilObjectWriteMask = 0xEF,
 };
 

@@ -153,8 +153,8 @@ RenderTexture* RenderDeferredReflections(const RenderLoopContext& context, Orvan
     DeferredReflectionScene scene;
     if (s_Query != nullptr)
         s_Query(scene);
-    Texture* defaultTexture = scene.defaultTexture != nullptr ? scene.defaultTexture
-                                                              : static_cast<Texture*>(builtintex::GetBlackCube());
+    Texture* defaultTexture =
+        scene.defaultTexture != nullptr ? scene.defaultTexture : static_cast<Texture*>(builtintex::GetBlackCube());
     const float inf = std::numeric_limits<float>::infinity();
     SetProbeValues(passContext, defaultTexture, scene.defaultHDRDecode, Vector4f(-inf, -inf, -inf, 1.0f),
                    Vector4f(inf, inf, inf, 1.0f), Vector4f(0, 0, 0, 0), Vector4f(0, 0, 0, 1));
@@ -218,8 +218,8 @@ RenderTexture* RenderDeferredReflections(const RenderLoopContext& context, Orvan
     return reflections;
 }
 
-void AddReflectionsToEmission(const RenderLoopContext& context, Orvane::Material* material,
-                              RenderTexture* reflections, RenderTexture* emission, bool hdr)
+void AddReflectionsToEmission(const RenderLoopContext& context, Orvane::Material* material, RenderTexture* reflections,
+                              RenderTexture* emission, bool hdr)
 {
     // Without a reflections texture there is nothing to add.
     if (material == nullptr || reflections == nullptr)

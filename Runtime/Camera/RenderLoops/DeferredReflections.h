@@ -55,5 +55,5 @@ ReflectionProbeDraw CalculateReflectionProbeDraw(const DeferredReflectionProbe& 
 RenderTexture* RenderDeferredReflections(const RenderLoopContext& context, Orvane::Material* material,
                                          RenderTexture* target, bool hdr);
 // Adds the reflections to the emission target with the material's second pass.
-void AddReflectionsToEmission(const RenderLoopContext& context, Orvane::Material* material,
-                              RenderTexture* reflections, RenderTexture* emission, bool hdr);
+void AddReflectionsToEmission(const RenderLoopContext& context, Orvane::Material* material, RenderTexture* reflections,
+                              RenderTexture* emission, bool hdr);

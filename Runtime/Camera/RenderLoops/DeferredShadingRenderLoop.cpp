@@ -200,8 +200,8 @@ void DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
                                                               target->GetWidth(), target->GetHeight(),
                                                               target->GetTexelSizeX(), target->GetTexelSizeY());
     }
-    const char* const gbufferNames[4] = {"_CameraGBufferTexture0", "_CameraGBufferTexture1",
-                                         "_CameraGBufferTexture2", "_CameraGBufferTexture3"};
+    const char* const gbufferNames[4] = {"_CameraGBufferTexture0", "_CameraGBufferTexture1", "_CameraGBufferTexture2",
+                                         "_CameraGBufferTexture3"};
     for (int i = 0; i < 4; ++i)
         passContext.properties.SetTexture(Prismel::FastPropertyName(gbufferNames[i]), gbuffer[i]);
 

@@ -223,8 +223,8 @@ void DoPrePassRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectD
         ResolveDepthIntoTextureIfNeeded(device, *context.renderLoop, target->GetDepthFormat(), outDepthColorTarget,
                                         &depthTexture, outDepthResolved);
 
-    RenderTexture* lightBuffer = RenderLighting(context, lighting, target, depthTexture, normals, shadowFade, layers,
-                                                hasShadowReceivers);
+    RenderTexture* lightBuffer =
+        RenderLighting(context, lighting, target, depthTexture, normals, shadowFade, layers, hasShadowReceivers);
     passContext.m_SetStencilState = 1;
 
     RenderFinalPass(context, objects, target, lightBuffer, camera.GetUsingHDR());

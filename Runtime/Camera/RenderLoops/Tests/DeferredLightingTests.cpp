@@ -48,11 +48,11 @@ TEST(LightingLayersTest, ALightMaskNamesTheSlotsOfTheLayersTheLightExcludes)
         uint32_t mask;
     };
     const Case cases[] = {
-        {~0u, 0u},                        // lights everything, slots or not
-        {~(1u << 30), 0u},                // excludes only a layer without a slot
-        {~(1u << 1), 1u << 3},            // the lowest excluded layer holds slot 3
+        {~0u, 0u},             // lights everything, slots or not
+        {~(1u << 30), 0u},     // excludes only a layer without a slot
+        {~(1u << 1), 1u << 3}, // the lowest excluded layer holds slot 3
         {~((1u << 5) | (1u << 20)), (1u << 2) | (1u << 0)},
-        {~(1u << 7), 0u},                 // excludes a layer no light excludes: no slot
+        {~(1u << 7), 0u}, // excludes a layer no light excludes: no slot
     };
     for (const Case& c : cases)
         EXPECT_EQ(LightMask(c.cullingMask, layers), c.mask) << std::hex << c.cullingMask;
@@ -61,7 +61,8 @@ TEST(LightingLayersTest, ALightMaskNamesTheSlotsOfTheLayersTheLightExcludes)
 TEST(LightingLayersTest, LightsWithAnEmptyMaskNeitherWidenNorNarrowTheLayers)
 {
     std::vector<SharedLightData*> lights;
-    auto add = [&](uint32_t mask) {
+    auto add = [&](uint32_t mask)
+    {
         SharedLightData* light = ORVANE_NEW(SharedLightData, kMemDefault)();
         light->m_CullingMask = mask;
         GetLightManager().AddLight(light);
@@ -332,7 +333,8 @@ TEST(DeferredReflectionsTest, ProbeValuesAndPlaneReach)
     EXPECT_FLOAT_EQ(sharp.boxMax.w, 1.0f);
     EXPECT_FLOAT_EQ(sharp.volume.Get(0, 0), 2.0f) << "the unit cube scaled to the box";
 
-    const ReflectionProbeDraw blended = CalculateReflectionProbeDraw(Probe(1, 1.0f, 0.5f), camera, forward, 0.3f, 100.f);
+    const ReflectionProbeDraw blended =
+        CalculateReflectionProbeDraw(Probe(1, 1.0f, 0.5f), camera, forward, 0.3f, 100.f);
     EXPECT_FLOAT_EQ(blended.blendDistance.w, 0.5f);
     EXPECT_FLOAT_EQ(blended.volume.Get(1, 1), 3.0f) << "grown by the blend distance";
 

@@ -15,9 +15,9 @@
 #include "Runtime/Camera/RenderLoops/Tests/ScenePassFixture.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/ShadowCulling.h"
+#include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
-#include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
@@ -57,7 +57,8 @@ std::string GlslPass(const std::string& tagsAndState, const std::string& declara
 uniform highp mat4 glstate_matrix_mvp;
 uniform highp mat4 _Object2World;
 uniform highp vec4 _TestScreen;
-)" + declarations + R"(
+)" + declarations +
+           R"(
 #ifdef VERTEX
 in highp vec4 _glesVertex;
 out highp vec3 wpos;
@@ -65,8 +66,8 @@ void main() { wpos = (_Object2World * _glesVertex).xyz; gl_Position = glstate_ma
 #endif
 #ifdef FRAGMENT
 in highp vec3 wpos;
-)" + outputs + kCodec +
-           "void main() { highp vec2 uv = gl_FragCoord.xy * _TestScreen.xy; " + body + R"( }
+)" + outputs +
+           kCodec + "void main() { highp vec2 uv = gl_FragCoord.xy * _TestScreen.xy; " + body + R"( }
 #endif
 " } }
     Program "fp" { SubProgram "gles3 " { "#version 300 es" } } }
@@ -104,8 +105,7 @@ std::string SceneShader()
                     "color = EncodeXY(wpos.xy);") +
            GlslPass("Tags { \"LightMode\" = \"PrePassFinal\" } ZTest LEqual ZWrite Off Cull Off",
                     "uniform highp sampler2D _LightBuffer;\n", kOneOutput, final) +
-           GlslPass("Tags { \"LightMode\" = \"Deferred\" } ZTest LEqual ZWrite On Cull Off", "", gbufferOut,
-                    gbuffer) +
+           GlslPass("Tags { \"LightMode\" = \"Deferred\" } ZTest LEqual ZWrite On Cull Off", "", gbufferOut, gbuffer) +
            "}\n}\n";
 }
 
@@ -127,10 +127,9 @@ const char* const kLightTerm =
 // Pass 0 subtracts the light times the G-buffer's albedo; pass 1 turns the buffer back.
 std::string DeferredLightShader()
 {
-    const std::string declarations = std::string(kLightUniforms) +
-                                     "uniform highp sampler2D _CameraGBufferTexture0;\n"
-                                     "uniform highp sampler2D _CameraGBufferTexture1;\n"
-                                     "uniform highp sampler2D _LightBuffer;\n";
+    const std::string declarations = std::string(kLightUniforms) + "uniform highp sampler2D _CameraGBufferTexture0;\n"
+                                                                   "uniform highp sampler2D _CameraGBufferTexture1;\n"
+                                                                   "uniform highp sampler2D _LightBuffer;\n";
     const std::string light = "highp vec3 p = vec3(DecodeXY(texture(_CameraGBufferTexture1, uv)), _TestScreen.z);" +
                               std::string(kLightTerm) +
                               "color = vec4(texture(_CameraGBufferTexture0, uv).rgb * light, 0.0);";
@@ -252,8 +251,8 @@ protected:
             ActiveLight& light = results.activeLights.lights.emplace_back();
             lights[l].data->AddRef();
             light.light = lights[l].data;
-            light.renderMode = lights[l].data->m_Type == kLightDirectional ? kLightRenderModeAuto
-                                                                             : kLightRenderModeImportant;
+            light.renderMode =
+                lights[l].data->m_Type == kLightDirectional ? kLightRenderModeAuto : kLightRenderModeImportant;
             light.screenRect = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
             light.isOnScreen = true;
             light.cullingMask = lights[l].data->m_CullingMask;
@@ -272,8 +271,8 @@ protected:
         }
         results.shadowCullData = &shadowCull;
 
-        RenderTexture* target = GetRenderBufferManager().GetTempBuffer(kSize, kSize, kDepthFormat24, kRTFormatARGB32,
-                                                                       0, kRTReadWriteDefault, 1);
+        RenderTexture* target = GetRenderBufferManager().GetTempBuffer(kSize, kSize, kDepthFormat24, kRTFormatARGB32, 0,
+                                                                       kRTReadWriteDefault, 1);
         EXPECT_NE(target, nullptr);
         if (target == nullptr)
             return {};
@@ -348,8 +347,8 @@ TEST_F(DeferredPathsPixelTest, ForwardPrePassAndDeferredShadingAgree)
         {"no lights: the light buffer holds no light", false, false, Vector3f(), 1.0f, false, false},
         {"the camera inside the lamp's volume", false, true, Vector3f(0.0f, 0.0f, 1.0f), 4.6f, true, false},
         {"a layer the lamp excludes stays unlit", true, true, Vector3f(0.0f, 0.0f, kPlaneZ), 1.5f, false, true},
-        {"a surface without deferred passes is drawn forward", true, true, Vector3f(1.0f, 0.0f, kPlaneZ), 1.2f,
-         false, false, true},
+        {"a surface without deferred passes is drawn forward", true, true, Vector3f(1.0f, 0.0f, kPlaneZ), 1.2f, false,
+         false, true},
     };
     for (const Case& c : cases)
     {
