@@ -67,15 +67,10 @@ void SetActiveOver(RenderTexture* color, RenderTexture* depthOwner, uint32_t fla
 // The pre-pass light buffer: made by the first light drawn, cleared to "no light".
 void CreatePrePassLightBuffer(LightPassTarget& target, const RenderLoopContext& context)
 {
-    RenderBufferManager* pool = GetRenderBufferManagerPtr();
-    const RenderTextureFormat format = target.hdr ? kRTFormatARGBHalf : kRTFormatARGB32;
-    RenderTexture* buffer =
-        pool != nullptr ? pool->GetTempBuffer(0, 0, kDepthFormatNone, format, 0, kRTReadWriteLinear, 1) : nullptr;
+    const RenderTextureFormat format = target.hdr ? kRTFormatDefaultHDR : kRTFormatARGB32;
+    RenderTexture* buffer = GetDeferredTempTexture(0, 0, kDepthFormatNone, format, kRTReadWriteLinear, "Light Buffer");
     if (buffer == nullptr)
         return;
-    buffer->SetName("Light Buffer");
-    buffer->Create();
-    buffer->SetFilterMode(kTexFilterNearest);
     // Registered at once, so it goes back to the pool whatever happens later in the frame.
     AddRenderLoopTempBuffer(context.renderLoop, 8, buffer);
     target.lightTarget = buffer;

@@ -343,6 +343,31 @@ void AssignCookieToMaterial(const SharedLightData& light, Orvane::Material* mate
     material->SetTexture(Prismel::FastPropertyName("_LightTexture0"), cookie);
 }
 
+// ---- Temporary textures ----
+
+RenderTexture* GetDeferredTempTexture(int width, int height, DepthBufferFormat depth, RenderTextureFormat color,
+                                      int readWrite, const char* name, uint32_t flags)
+{
+    RenderBufferManager* pool = GetRenderBufferManagerPtr();
+    RenderTexture* texture = pool != nullptr ? pool->GetTempBuffer(width, height, depth, color, flags,
+                                                                   static_cast<RenderTextureReadWrite>(readWrite), 1)
+                                             : nullptr;
+    if (texture == nullptr)
+        return nullptr;
+    texture->SetName(name);
+    texture->SetFilterMode(kTexFilterNearest);
+    texture->Create();
+    return texture;
+}
+
+void ClearDeferredOutputs(RenderTexture*& outDepthColorTarget, RenderTexture*& outDepthNormals, bool* outDepthResolved)
+{
+    outDepthColorTarget = nullptr;
+    outDepthNormals = nullptr;
+    if (outDepthResolved != nullptr)
+        *outDepthResolved = false;
+}
+
 // ---- Depth ----
 
 void ResolveDepthIntoTextureIfNeeded(GfxDevice& device, RenderLoop& loop, DepthBufferFormat depthFormat,
@@ -351,14 +376,10 @@ void ResolveDepthIntoTextureIfNeeded(GfxDevice& device, RenderLoop& loop, DepthB
     const int renderer = device.GetRenderer();
     if (renderer != kGfxRendererOpenGLES3x && renderer != kGfxRendererOpenGLCore)
         return;
-    RenderBufferManager* pool = GetRenderBufferManagerPtr();
     RenderTexture* texture =
-        pool != nullptr ? pool->GetTempBuffer(0, 0, depthFormat, kRTFormatDepth, 4, kRTReadWriteLinear, 1) : nullptr;
+        GetDeferredTempTexture(0, 0, depthFormat, kRTFormatDepth, kRTReadWriteLinear, "Deferred Depth", 4);
     if (texture == nullptr)
         return;
-    texture->SetName("Deferred Depth");
-    texture->SetFilterMode(kTexFilterNearest);
-    texture->Create();
     AddRenderLoopTempBuffer(&loop, 5, texture);
     // The copy reads the active target's depth.
     device.ResolveDepthIntoTexture(nullptr, texture->GetDepthSurface());
@@ -373,14 +394,10 @@ RenderTexture* RenderBasePassDepth(const RenderLoopContext& context, dynamic_arr
                                    dynamic_array<PrePassRenderData>& order, ShaderPassContext& passContext)
 {
     GfxDevice& device = GetGfxDevice();
-    RenderBufferManager* pool = GetRenderBufferManagerPtr();
     RenderTexture* texture =
-        pool != nullptr ? pool->GetTempBuffer(0, 0, kDepthFormat24, kRTFormatDepth, 0, kRTReadWriteLinear, 1) : nullptr;
+        GetDeferredTempTexture(0, 0, kDepthFormat24, kRTFormatDepth, kRTReadWriteLinear, "Deferred BasePassDepth");
     if (texture == nullptr)
         return nullptr;
-    texture->SetName("Deferred BasePassDepth");
-    texture->SetFilterMode(kTexFilterNearest);
-    texture->Create();
     RenderTexture::SetActive(texture, 0, -1, 0);
     AddRenderLoopTempBuffer(context.renderLoop, 6, texture);
     device.Clear(7, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
@@ -452,14 +469,10 @@ RenderTexture* CombineDepthNormalsTexture(const RenderLoopContext& context)
             return nullptr;
         s_CombineDepthNormalsMaterial = Orvane::Material::CreateMaterial(*shader, kHiddenAndNotSaved);
     }
-    RenderBufferManager* pool = GetRenderBufferManagerPtr();
     RenderTexture* texture =
-        pool != nullptr ? pool->GetTempBuffer(0, 0, kDepthFormatNone, kRTFormatARGB32, 0, kRTReadWriteLinear, 1)
-                        : nullptr;
+        GetDeferredTempTexture(0, 0, kDepthFormatNone, kRTFormatARGB32, kRTReadWriteLinear, "Camera DepthNormals");
     if (texture == nullptr)
         return nullptr;
-    texture->SetFilterMode(kTexFilterNearest);
-    texture->SetName("Camera DepthNormals");
     RenderTexture::SetActive(texture, 0, -1, 0);
     GetGfxDevice().Clear(1, ColorRGBAf(0.5f, 0.5f, 1.0f, 1.0f), 1.0f, 0);
     ImageFilters::Blit(nullptr, texture, s_CombineDepthNormalsMaterial, 0, false, -1, Vector2f(1.0f, 1.0f),

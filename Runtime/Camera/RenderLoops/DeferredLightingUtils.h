@@ -120,6 +120,13 @@ void RenderLightGeom(const RenderLoopContext& context, const ActiveLight& light,
                      const Matrix4x4f& lightToWorld, bool drawAsQuad, const ChannelAssigns* quadChannels);
 void AssignCookieToMaterial(const SharedLightData& light, Orvane::Material* material);
 
+// A pooled texture of the loops, named, point-filtered and created (0 x 0: the camera's size);
+// null when the pool cannot provide it.
+RenderTexture* GetDeferredTempTexture(int width, int height, DepthBufferFormat depth, RenderTextureFormat color,
+                                      int readWrite, const char* name, uint32_t flags = 0);
+// Every loop starts with its outputs cleared.
+void ClearDeferredOutputs(RenderTexture*& outDepthColorTarget, RenderTexture*& outDepthNormals, bool* outDepthResolved);
+
 // ---- Depth ----
 // On OpenGL ES 3 and core devices a copy of the active depth buffer ("Deferred Depth", type 5);
 // elsewhere the outputs stay untouched.

@@ -105,9 +105,8 @@ RenderTexture* RenderDeferredReflections(const RenderLoopContext& context, Orvan
     ShaderPassContext& passContext = GetDefaultPassContext();
     Camera& camera = *context.camera;
     const RenderTextureFormat format = ReflectionsFormat(hdr);
-    RenderBufferManager* pool = GetRenderBufferManagerPtr();
     RenderTexture* reflections =
-        pool != nullptr ? pool->GetTempBuffer(0, 0, kDepthFormatNone, format, 0, kRTReadWriteDefault, 1) : nullptr;
+        GetDeferredTempTexture(0, 0, kDepthFormatNone, format, kRTReadWriteDefault, "Deferred Reflections");
     if (reflections == nullptr)
     {
         char message[64];
@@ -116,9 +115,6 @@ RenderTexture* RenderDeferredReflections(const RenderLoopContext& context, Orvan
         WarningString(message);
         return nullptr;
     }
-    reflections->SetName("Deferred Reflections");
-    reflections->SetFilterMode(kTexFilterNearest);
-    reflections->Create();
     AddRenderLoopTempBuffer(context.renderLoop, 14, reflections);
     RenderTexture* textures[1] = {reflections};
     SetActiveTargets(1, textures, target != nullptr ? target->GetDepthSurface() : nullptr, 0);

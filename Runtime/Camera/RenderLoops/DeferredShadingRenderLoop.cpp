@@ -25,15 +25,7 @@ Orvane::Material* s_DeferredReflectionsMaterial = nullptr;
 
 RenderTexture* MakeGBufferTarget(RenderTextureFormat format, RenderTextureReadWrite readWrite)
 {
-    RenderBufferManager* pool = GetRenderBufferManagerPtr();
-    RenderTexture* texture =
-        pool != nullptr ? pool->GetTempBuffer(0, 0, kDepthFormatNone, format, 0, readWrite, 1) : nullptr;
-    if (texture == nullptr)
-        return nullptr;
-    texture->SetName("Deferred GBuffer");
-    texture->SetFilterMode(kTexFilterNearest);
-    texture->Create();
-    return texture;
+    return GetDeferredTempTexture(0, 0, kDepthFormatNone, format, readWrite, "Deferred GBuffer");
 }
 
 // Fills outTargets with RT0 to RT3 (RT3 is the camera target in HDR); false when the pool
@@ -120,10 +112,7 @@ void DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
                           dynamic_array<RenderObjectData>& forwardObjects, RenderTexture*& outDepthColorTarget,
                           RenderTexture*& outDepthNormals, ActiveLights& lights, bool* outDepthResolved)
 {
-    outDepthColorTarget = nullptr;
-    outDepthNormals = nullptr;
-    if (outDepthResolved != nullptr)
-        *outDepthResolved = false;
+    ClearDeferredOutputs(outDepthColorTarget, outDepthNormals, outDepthResolved);
     const GraphicsSettings* graphics = GetGraphicsSettingsPtr();
     if (graphics != nullptr)
         graphics->GetBuiltinShaderSettings(GraphicsSettings::kDeferredShading)

@@ -37,15 +37,10 @@ RenderTexture* RenderBasePass(RenderLoopContext& context, dynamic_array<RenderOb
     Camera& camera = *context.camera;
     RenderTexture* target = camera.GetCurrentTargetTexture();
     device.SetBackfaceMode(false);
-    RenderBufferManager* pool = GetRenderBufferManagerPtr();
     RenderTexture* normals =
-        pool != nullptr ? pool->GetTempBuffer(0, 0, kDepthFormatNone, kRTFormatARGB32, 0, kRTReadWriteLinear, 1)
-                        : nullptr;
+        GetDeferredTempTexture(0, 0, kDepthFormatNone, kRTFormatARGB32, kRTReadWriteLinear, "Deferred NormalsSpec");
     if (normals == nullptr)
         return nullptr;
-    normals->SetName("Deferred NormalsSpec");
-    normals->SetFilterMode(kTexFilterNearest);
-    normals->Create();
     const bool dontClear = camera.GetClearFlags() == kCameraClearNothing;
     RenderTexture* textures[1] = {normals};
     SetActiveTargets(1, textures, target != nullptr ? target->GetDepthSurface() : nullptr, dontClear ? 4 : 12);
@@ -97,14 +92,10 @@ RenderTexture* RenderLighting(RenderLoopContext& context, ActiveLightingContext&
     if (lightBuffer == nullptr)
     {
         // No light drew: a small buffer of "no light" keeps the final pass's input valid.
-        RenderBufferManager* pool = GetRenderBufferManagerPtr();
-        lightBuffer = pool != nullptr
-                          ? pool->GetTempBuffer(16, 16, kDepthFormatNone, kRTFormatARGB32, 0, kRTReadWriteLinear, 1)
-                          : nullptr;
+        lightBuffer =
+            GetDeferredTempTexture(16, 16, kDepthFormatNone, kRTFormatARGB32, kRTReadWriteLinear, "Fake Light Buffer");
         if (lightBuffer != nullptr)
         {
-            lightBuffer->SetName("Fake Light Buffer");
-            lightBuffer->Create();
             RenderTexture::SetActive(lightBuffer, 0, -1, 0);
             const float clear = pass.hdr ? 0.0f : 1.0f;
             device.Clear(1, ColorRGBAf(clear, clear, clear, clear), 1.0f, 0);
@@ -155,10 +146,7 @@ void DoPrePassRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectD
                          dynamic_array<RenderObjectData>& forwardObjects, RenderTexture*& outDepthColorTarget,
                          RenderTexture*& outDepthNormals, ActiveLights& lights, bool* outDepthResolved)
 {
-    outDepthColorTarget = nullptr;
-    outDepthNormals = nullptr;
-    if (outDepthResolved != nullptr)
-        *outDepthResolved = false;
+    ClearDeferredOutputs(outDepthColorTarget, outDepthNormals, outDepthResolved);
     GfxDevice& device = GetGfxDevice();
     Camera& camera = *context.camera;
     ShaderPassContext& passContext = GetDefaultPassContext();
