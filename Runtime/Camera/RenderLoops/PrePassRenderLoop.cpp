@@ -207,9 +207,10 @@ void DoPrePassRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectD
     const int mode = camera.GetDepthTextureMode();
     if (CanSampleDepthWithStencil() && ForwardObjectsNeedDepth(mode, lights))
         RenderForwardObjectsIntoDepth(context, depthOwner, &forwardObjects, depthColor, depthSurface, (mode & 1) != 0);
-    if (device.GetRenderer() != kGfxRendererOpenGLES20 && context.renderLoop != nullptr && target != nullptr)
-        ResolveDepthIntoTextureIfNeeded(device, *context.renderLoop, target->GetDepthFormat(), outDepthColorTarget,
-                                        &depthTexture, outDepthResolved);
+    if (device.GetRenderer() != kGfxRendererOpenGLES20 && context.renderLoop != nullptr)
+        ResolveDepthIntoTextureIfNeeded(device, *context.renderLoop,
+                                        target != nullptr ? target->GetDepthFormat() : kDepthFormat24,
+                                        outDepthColorTarget, &depthTexture, outDepthResolved);
 
     RenderTexture* lightBuffer =
         RenderLighting(context, lighting, target, depthTexture, normals, shadowFade, layers, hasShadowReceivers);
