@@ -229,6 +229,37 @@ TEST(DeferredLightPassTest, DepthIsResolvedOnlyOnDevicesThatCanCopyIt)
     }
 }
 
+TEST(DeferredLightPassTest, ForwardObjectsGoIntoDepthOnlyForADepthTextureOrAShadowedSun)
+{
+    struct Case
+    {
+        const char* name;
+        int depthTextureMode;
+        int mainType;
+        int mainShadows;
+        bool hasMain;
+        bool needed;
+    };
+    const Case cases[] = {
+        {"no mode, unshadowed sun", 0, kLightDirectional, kShadowNone, true, false},
+        {"no mode, shadowed sun", 0, kLightDirectional, kShadowHard, true, true},
+        {"depth mode", 1, kLightDirectional, kShadowNone, true, true},
+        {"depth-normals mode only", 2, kLightDirectional, kShadowNone, true, false},
+        {"no main light", 0, kLightDirectional, kShadowSoft, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SharedLightData sun;
+        sun.m_Type = c.mainType;
+        sun.m_Shadows.m_Type = c.mainShadows;
+        ActiveLights lights;
+        lights.lights.emplace_back().light = &sun;
+        lights.hasMainLight = c.hasMain;
+        EXPECT_EQ(ForwardObjectsNeedDepth(c.depthTextureMode, lights), c.needed) << c.name;
+        lights.lights[0].light = nullptr; // not counted: the lights release what they hold
+    }
+}
+
 // ---- Volume meshes ----
 
 struct MeshFacts
