@@ -265,6 +265,9 @@ void RenderFullScreenQuad(const RenderLoopContext& context, const ChannelAssigns
     GfxDevice& device = GetGfxDevice();
     const Matrix4x4f view = device.GetViewMatrix();
     const Matrix4x4f projection = device.GetProjectionMatrix();
+    const Matrix4x4f world = device.GetWorldMatrix();
+    // The corners are viewport points: whatever object drew last must not move them.
+    device.SetWorldMatrix(Matrix4x4f::identity);
     const Camera& camera = *context.camera;
     const float corners[4][2] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
     Vector3f rays[4];
@@ -278,6 +281,7 @@ void RenderFullScreenQuad(const RenderLoopContext& context, const ChannelAssigns
         device.ImmediateVertex(corners[i][0], corners[i][1], 0.0f);
     }
     device.ImmediateEnd();
+    device.SetWorldMatrix(world);
     device.SetViewMatrix(view);
     device.SetProjectionMatrix(projection);
 }
