@@ -19,6 +19,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/ActiveColorSpace.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
@@ -490,17 +491,6 @@ RenderTexture* CombineDepthNormalsTexture(const RenderLoopContext& context)
 
 // ---- Shared set-up ----
 
-float GammaToLinearAmbient(float c)
-{
-    if (c <= 0.04045f)
-        return c / 12.92f;
-    if (c < 1.0f)
-        return std::pow((c + 0.055f) / 1.055f, 2.4f);
-    if (c == 1.0f)
-        return 1.0f;
-    return std::pow(c, 2.2f);
-}
-
 void SetAmbientAndFadeCenter(const RenderLoopContext& context, Vector4f& outShadowFade)
 {
     GfxDevice& device = GetGfxDevice();
@@ -514,11 +504,23 @@ void SetAmbientAndFadeCenter(const RenderLoopContext& context, Vector4f& outShad
         ambient = settings->GetFlatAmbientColor();
     if (GetActiveColorSpace() == kLinearColorSpace)
     {
-        ambient.r = GammaToLinearAmbient(ambient.r);
-        ambient.g = GammaToLinearAmbient(ambient.g);
-        ambient.b = GammaToLinearAmbient(ambient.b);
+        ambient.r = GammaToLinearSpace(ambient.r);
+        ambient.g = GammaToLinearSpace(ambient.g);
+        ambient.b = GammaToLinearSpace(ambient.b);
     }
     SetBuiltinVector(device, "orvane_Ambient", Vector4f(ambient.r, ambient.g, ambient.b, ambient.a));
+}
+
+void SetupLightingAfterObjects(ActiveLightingContext& out, const RenderLoopContext& context, const ActiveLights& lights,
+                               MinMaxAABB& receiverBounds)
+{
+    if (receiverBounds.IsValid())
+    {
+        receiverBounds.m_Min -= Vector3f(0.01f, 0.01f, 0.01f);
+        receiverBounds.m_Max += Vector3f(0.01f, 0.01f, 0.01f);
+    }
+    if (context.cullResults != nullptr)
+        SetupActiveLightsContext(out, lights, *context.cullResults, context.shadowMapCache, receiverBounds);
 }
 
 void SetActiveTargets(int count, RenderTexture* const* textures, RenderSurfaceBase* depth, uint32_t flags)

@@ -85,6 +85,9 @@ void SetupLightContext(LightingContext& out, const ActiveLight& light, const Cul
                        const MinMaxAABB& receiverBounds);
 void SetupActiveLightsContext(ActiveLightingContext& out, const ActiveLights& lights, const CullResults& cull,
                               ShadowMapCache* cache, const MinMaxAABB& receiverBounds);
+// After the object pass: the receiver box grown by 0.01 (when not empty), then the lights.
+void SetupLightingAfterObjects(ActiveLightingContext& out, const RenderLoopContext& context, const ActiveLights& lights,
+                               MinMaxAABB& receiverBounds);
 // Releases every shadow job (rendered or not) and the list.
 void CleanupActiveLightsContext(ActiveLightingContext& context);
 
@@ -144,8 +147,6 @@ RenderTexture* CombineDepthNormalsTexture(const RenderLoopContext& context);
 
 // Shader property values both loops set on the shared context.
 void SetAmbientAndFadeCenter(const RenderLoopContext& context, Vector4f& outShadowFade);
-// sRGB to linear as the ambient colour is converted in linear space.
-float GammaToLinearAmbient(float c);
 // Whether opaque objects sort by coarse distance.
 bool DeferredSortByDistance(int opaqueSortMode, bool noDefaultDistanceSort);
 // The colour surfaces of the textures over a depth surface, mip 0, no cube face.

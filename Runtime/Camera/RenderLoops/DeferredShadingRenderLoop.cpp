@@ -160,14 +160,8 @@ void DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
         return;
     }
     outDepthColorTarget = gbuffer[0];
-    if (receiverBounds.IsValid())
-    {
-        receiverBounds.m_Min -= Vector3f(0.01f, 0.01f, 0.01f);
-        receiverBounds.m_Max += Vector3f(0.01f, 0.01f, 0.01f);
-    }
     ActiveLightingContext lighting;
-    if (context.cullResults != nullptr)
-        SetupActiveLightsContext(lighting, lights, *context.cullResults, context.shadowMapCache, receiverBounds);
+    SetupLightingAfterObjects(lighting, context, lights, receiverBounds);
     TextureID depthTexture = target != nullptr ? target->GetDepthTextureID() : TextureID();
     const DepthBufferFormat depthFormat = target != nullptr ? target->GetDepthFormat() : kDepthFormat24;
 

@@ -177,14 +177,8 @@ void DoPrePassRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectD
     RenderTexture* normals =
         RenderBasePass(context, objects, layers, forwardObjects, hasShadowReceivers, receiverBounds);
     outDepthColorTarget = normals;
-    if (receiverBounds.IsValid())
-    {
-        receiverBounds.m_Min -= Vector3f(0.01f, 0.01f, 0.01f);
-        receiverBounds.m_Max += Vector3f(0.01f, 0.01f, 0.01f);
-    }
     ActiveLightingContext lighting;
-    if (context.cullResults != nullptr)
-        SetupActiveLightsContext(lighting, lights, *context.cullResults, context.shadowMapCache, receiverBounds);
+    SetupLightingAfterObjects(lighting, context, lights, receiverBounds);
 
     TextureID depthTexture = target != nullptr ? target->GetDepthTextureID() : TextureID();
     RenderSurfaceBase* depthColor = normals != nullptr ? normals->GetColorSurface() : nullptr;
