@@ -143,6 +143,8 @@ public:
     bool GetHDR() const { return m_HDR; }
     void SetHDR(bool hdr) { m_HDR = hdr; }
     bool GetUsingHDR() const { return m_UsingHDR; }
+    // Tests: the HDR decision of the render set-up, for loops run on their own.
+    void SetUsingHDRForTests(bool hdr) { m_UsingHDR = hdr; }
     bool GetOcclusionCulling() const { return m_OcclusionCulling; }
     void SetOcclusionCulling(bool occlusionCulling) { m_OcclusionCulling = occlusionCulling; }
     // Width over height, or the VR device's while it overrides it.

@@ -24,6 +24,11 @@ void BuiltinShaderSettings::CreateMaterialIfNeeded(Orvane::Material*& material, 
     const Prismel::IntShader* runtime = shader->GetPrismelShader();
     if (runtime == nullptr || !runtime->HasActiveSubShader() || runtime->GetPassCount() < requiredPasses)
     {
+        // The loops ask on every render: one report per shader, not one per frame.
+        if (m_ReportedShaderID == shader->GetInstanceID() && m_ReportedPasses == requiredPasses)
+            return;
+        m_ReportedShaderID = shader->GetInstanceID();
+        m_ReportedPasses = requiredPasses;
         char message[96];
         std::snprintf(message, sizeof(message), "This custom render path shader needs to have at least %i passes.",
                       requiredPasses);

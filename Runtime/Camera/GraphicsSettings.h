@@ -32,6 +32,10 @@ struct BuiltinShaderSettings
     // same material switched to this shader otherwise. Leaves material alone when it cannot.
     void CreateMaterialIfNeeded(Orvane::Material*& material, int requiredPasses) const;
 
+    // The shader and pass count last reported as too few passes (not stored).
+    mutable int m_ReportedShaderID = 0;
+    mutable int m_ReportedPasses = 0;
+
     static const char* GetTypeString() { return "BuiltinShaderSettings"; }
     static constexpr bool MightContainPPtr() { return true; }
     static constexpr bool AllowTransferOptimization() { return false; }

@@ -2,6 +2,8 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/RenderLoops/BuiltinLightMeshes.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Serialize/CachedReader.h"
@@ -49,6 +51,8 @@ struct ContentObject
     Object* object = nullptr;
     // A shader record's compiled text and programs.
     const ContentShader* shader = nullptr;
+    // A mesh the engine makes in code (the light and reflection volumes), by resource name.
+    std::string generatedMesh;
 };
 
 // The stored file index of a reference's file: 0 for the file itself, else its place in the
@@ -749,6 +753,8 @@ bool BuildContentFile(const std::string& json, ContentFile& out, std::string& er
             }
             entry.fields.CopyFrom(source["fields"], allocator);
         }
+        if (source.HasMember("generatedMesh") && source["generatedMesh"].IsString())
+            entry.generatedMesh = source["generatedMesh"].GetString();
         if (source.HasMember("shader") && !PrepareShaderRecord(out.name, entry, shaders, allocator, error))
             return false;
         if (source.HasMember("scriptFields"))
@@ -826,6 +832,13 @@ bool BuildContentFile(const std::string& json, ContentFile& out, std::string& er
     for (ContentObject& entry : objects)
     {
         ok = ok && FillContentObject(out.name, entry, error);
+        if (ok && !entry.generatedMesh.empty())
+        {
+            Mesh* mesh = dynamic_object_cast<Mesh>(entry.object);
+            ok = mesh != nullptr && BuildBuiltinVolumeMesh(entry.generatedMesh.c_str(), *mesh);
+            if (!ok)
+                error = out.name + ": object " + std::to_string(entry.localID) + " names no mesh made in code";
+        }
         if (ok && entry.shader != nullptr)
             ok = BakeShaderDependencies(entry, *shaders, error);
     }

@@ -4,9 +4,12 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/CameraDepthTexture.h"
+#include "Runtime/Camera/RenderLoops/DeferredShadingRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/DepthPass.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -147,15 +150,28 @@ void DoRenderLoop(RenderLoop& loop, RenderingPath path, CullResults& results, Sh
     BuildRenderObjectLists(loop, results);
     device.SetSRGBWrite(GetActiveColorSpace() == kLinearColorSpace);
 
-    // Opaque stage. Without the deferred loops every path draws its opaque list forward; the
-    // camera already fell back from the paths this device cannot run.
+    // Opaque stage. The camera already fell back from the paths this device cannot run.
     loop.queueStart = kQueueIndexMin;
     loop.queueEnd = kGeometryQueueIndexMax + 1;
     RenderTexture* depth = nullptr;
     RenderTexture* depthNormals = nullptr;
-    const bool depthWasCopied = false;
-    DoForwardShaderRenderLoop(loop, loop.opaqueObjects, true, false, results.activeLights, true, 0, &loop.stats);
-    (void)path;
+    bool depthWasCopied = false;
+    if (path == kRenderPathDeferred || path == kRenderPathPrePass)
+    {
+        dynamic_array<RenderObjectData> remaining(kMemTempAlloc);
+        if (path == kRenderPathDeferred)
+            DoDeferredRenderLoop(loop, loop.opaqueObjects, remaining, depth, depthNormals, results.activeLights,
+                                 &depthWasCopied);
+        else
+            DoPrePassRenderLoop(loop, loop.opaqueObjects, remaining, depth, depthNormals, results.activeLights,
+                                &depthWasCopied);
+        RenderRemainingObjectsThatCantHandleDeferred(path, loop, results, depthWasCopied, depth, depthNormals,
+                                                     remaining);
+    }
+    else
+    {
+        DoForwardShaderRenderLoop(loop, loop.opaqueObjects, true, false, results.activeLights, true, 0, &loop.stats);
+    }
 
     loop.camera->RenderSkybox();
     RenderImageFilters(loop, loop.camera->GetCurrentTargetTexture(), true);
@@ -212,16 +228,23 @@ void RenderImageFilters(RenderLoop& loop, RenderTexture* target, bool afterOpaqu
     camera.ExecuteCommandBuffers(afterOpaque ? 13 : 19, context);
 }
 
-void RenderRemainingObjectsThatCantHandleDeferred(RenderingPath, RenderLoop& loop, CullResults& results,
+void RenderRemainingObjectsThatCantHandleDeferred(RenderingPath path, RenderLoop& loop, CullResults& results,
                                                   bool depthWasCopied, RenderTexture* depth,
                                                   RenderTexture* depthNormals, dynamic_array<RenderObjectData>& objects)
 {
     if (objects.empty())
         return;
+    // Deferred shading has no fog of its own, so its leftovers are drawn without fog too.
+    RenderSettings* settings = path == kRenderPathDeferred ? GetRenderSettingsPtr() : nullptr;
+    const bool fog = settings != nullptr && settings->GetUseFog();
+    if (settings != nullptr)
+        settings->SetUseFogNoDirty(false);
     DoForwardShaderRenderLoop(loop, objects, true, true, results.activeLights, false, kRenderFlagDeferredLeftovers,
                               &loop.stats);
     UpdateCameraDepthTextures(*loop.camera, depth, depthNormals, objects, results.shaderReplaceData, depthWasCopied,
                               true, true, GetDefaultPassContext());
+    if (settings != nullptr)
+        settings->SetUseFogNoDirty(fog);
 }
 
 namespace

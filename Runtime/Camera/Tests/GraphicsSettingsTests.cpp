@@ -128,6 +128,22 @@ TEST_F(GraphicsSettingsTest, ASettingBecomesAMaterialOnlyWithEnoughPassesAndThen
     EXPECT_EQ(material->GetShader(), second);
 }
 
+TEST_F(GraphicsSettingsTest, AShaderWithTooFewPassesIsReportedOnceNotOnEveryRender)
+{
+    BuiltinShaderSettings& setting = m_Settings->GetBuiltinShaderSettings(GraphicsSettings::kDeferredShading);
+    Orvane::Material* material = nullptr;
+    setting.m_Shader = ShaderWithPasses(1);
+    CapturedLog log;
+    for (int frame = 0; frame < 3; ++frame)
+        setting.CreateMaterialIfNeeded(material, 2);
+    EXPECT_EQ(log.Count("at least 2 passes"), 1u) << log.Text();
+    setting.m_Shader = ShaderWithPasses(1);
+    setting.CreateMaterialIfNeeded(material, 2);
+    setting.CreateMaterialIfNeeded(material, 2);
+    EXPECT_EQ(log.Count("at least 2 passes"), 2u) << "another shader is reported once too";
+    EXPECT_EQ(material, nullptr);
+}
+
 TEST_F(GraphicsSettingsTest, TheWarmUpSkipsEntriesThatDoNotResolveAndRunsOnlyWithSettings)
 {
     ShaderVariantCollection* first = Produce<ShaderVariantCollection>();

@@ -1,0 +1,461 @@
+// The deferred paths on Mesa: one scene (grey quads at z = 5 facing the camera, a white
+// directional light at 60 degrees and a red point light) drawn through the forward loop, the
+// light pre-pass and deferred shading (its capability forced on) gives the same pixels. Every
+// path's test shader has the same single Lambert term: the quads' albedo is 0.5, the normal
+// faces the camera, a point light lights fully within its range. Light buffers hold one minus
+// the light (each light subtracts), which the final passes turn back.
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/RenderLoops/BuiltinLightMeshes.h"
+#include "Runtime/Camera/RenderLoops/DeferredLightingUtils.h"
+#include "Runtime/Camera/RenderLoops/DeferredShadingRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/Tests/ScenePassFixture.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/ShadowCulling.h"
+#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace scenepasstests
+{
+namespace
+{
+using Pixel = RealGfxDeviceGLES::Pixel;
+constexpr float kPlaneZ = 5.0f;
+
+// World x and y in 16 bits each (two 8-bit channels), over -16 to 16.
+const char* const kCodec = R"(
+highp vec4 EncodeXY(highp vec2 p) {
+    highp vec2 u = clamp((p + 16.0) / 32.0, 0.0, 1.0) * 255.0;
+    highp vec2 hi = floor(u);
+    return vec4(hi.x / 255.0, u.x - hi.x, hi.y / 255.0, u.y - hi.y);
+}
+highp vec2 DecodeXY(highp vec4 e) {
+    return (vec2(e.x * 255.0 + e.y, e.z * 255.0 + e.w) / 255.0) * 32.0 - 16.0;
+}
+)";
+
+// A pass with the world position in the fragment stage (wpos) and the outputs given.
+std::string GlslPass(const std::string& tagsAndState, const std::string& declarations, const std::string& outputs,
+                     const std::string& body)
+{
+    return "Pass { " + tagsAndState + R"(
+    Program "vp" { SubProgram "gles3 " { Bind "vertex" Vertex
+"#version 300 es
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _TestScreen;
+)" + declarations +
+           R"(
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+out highp vec3 wpos;
+void main() { wpos = (_Object2World * _glesVertex).xyz; gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+in highp vec3 wpos;
+)" + outputs +
+           kCodec + "void main() { highp vec2 uv = gl_FragCoord.xy * _TestScreen.xy; " + body + R"( }
+#endif
+" } }
+    Program "fp" { SubProgram "gles3 " { "#version 300 es" } } }
+)";
+}
+
+const char* const kOneOutput = "out highp vec4 color;\n";
+
+// The forward passes of the one Lambert term.
+std::string ForwardPasses()
+{
+    const std::string forwardLight = "uniform highp vec4 _WorldSpaceLightPos0;\nuniform highp vec4 _LightColor0;\n"
+                                     "uniform highp mat4 _LightMatrix0;\n";
+    const std::string base = "highp float ndotl = max(0.0, dot(vec3(0.0, 0.0, -1.0), "
+                             "normalize(_WorldSpaceLightPos0.xyz)));"
+                             "color = vec4(0.5 * _LightColor0.rgb * ndotl, 1.0);";
+    const std::string add = "highp vec3 lc = (_LightMatrix0 * vec4(wpos, 1.0)).xyz;"
+                            "color = dot(lc, lc) < 1.0 ? vec4(0.5 * _LightColor0.rgb, 1.0) : vec4(0.0, 0.0, 0.0, 1.0);";
+    return GlslPass("Tags { \"LightMode\" = \"ForwardBase\" } ZTest LEqual ZWrite On Cull Off", forwardLight,
+                    kOneOutput, base) +
+           GlslPass("Tags { \"LightMode\" = \"ForwardAdd\" } ZTest LEqual ZWrite Off Cull Off Blend One One",
+                    forwardLight, kOneOutput, add);
+}
+
+// The scene's surface: every path's passes of the one Lambert term.
+std::string SceneShader()
+{
+    const std::string gbufferOut = "layout(location = 0) out highp vec4 c0;\nlayout(location = 1) out highp vec4 c1;\n"
+                                   "layout(location = 2) out highp vec4 c2;\nlayout(location = 3) out highp vec4 c3;\n";
+    const std::string gbuffer = "c0 = vec4(0.5, 0.5, 0.5, 1.0); c1 = EncodeXY(wpos.xy);"
+                                "c2 = vec4(0.5, 0.5, 0.0, 1.0); c3 = vec4(1.0);";
+    const std::string final = "highp vec3 l = texture(_LightBuffer, uv).rgb; color = vec4(0.5 * (1.0 - l), 1.0);";
+    return "Shader \"Test/DeferredScene\" {\nSubShader {\n" + ForwardPasses() +
+           GlslPass("Tags { \"LightMode\" = \"PrePassBase\" } ZTest LEqual ZWrite On Cull Off", "", kOneOutput,
+                    "color = EncodeXY(wpos.xy);") +
+           GlslPass("Tags { \"LightMode\" = \"PrePassFinal\" } ZTest LEqual ZWrite Off Cull Off",
+                    "uniform highp sampler2D _LightBuffer;\n", kOneOutput, final) +
+           GlslPass("Tags { \"LightMode\" = \"Deferred\" } ZTest LEqual ZWrite On Cull Off", "", gbufferOut, gbuffer) +
+           "}\n}\n";
+}
+
+// The same surface without deferred passes: the deferred loops hand it back to forward.
+std::string ForwardOnlyShader()
+{
+    return "Shader \"Test/ForwardOnly\" {\nSubShader {\n" + ForwardPasses() + "}\n}\n";
+}
+
+// The light term every light shader shares: a quad is the directional light, a volume the
+// point light (no light of these tests reaches both planes).
+const char* const kLightUniforms = "uniform highp vec4 _LightPos;\nuniform highp vec4 _LightDir;\n"
+                                   "uniform highp vec4 _LightColor;\nuniform highp float _LightAsQuad;\n";
+const char* const kLightTerm =
+    "highp vec3 light;"
+    "if (_LightAsQuad > 0.5) light = _LightColor.rgb * max(0.0, dot(vec3(0.0, 0.0, -1.0), -_LightDir.xyz));"
+    "else { highp vec3 d = p - _LightPos.xyz; light = dot(d, d) * _LightPos.w < 1.0 ? _LightColor.rgb : vec3(0.0); }";
+
+// Pass 0 subtracts the light times the G-buffer's albedo; pass 1 turns the buffer back.
+std::string DeferredLightShader()
+{
+    const std::string declarations = std::string(kLightUniforms) + "uniform highp sampler2D _CameraGBufferTexture0;\n"
+                                                                   "uniform highp sampler2D _CameraGBufferTexture1;\n"
+                                                                   "uniform highp sampler2D _LightBuffer;\n";
+    const std::string light = "highp vec3 p = vec3(DecodeXY(texture(_CameraGBufferTexture1, uv)), _TestScreen.z);" +
+                              std::string(kLightTerm) +
+                              "color = vec4(texture(_CameraGBufferTexture0, uv).rgb * light, 0.0);";
+    const std::string final = "highp vec4 l = texture(_LightBuffer, uv); if (l.a < 0.5) discard;"
+                              "color = vec4(1.0 - l.rgb, 1.0);";
+    return "Shader \"Test/DeferredLight\" {\nSubShader {\n" +
+           GlslPass("ZTest LEqual ZWrite Off Cull Off Blend One One BlendOp RevSub", declarations, kOneOutput, light) +
+           GlslPass("ZTest Always ZWrite Off Cull Off", declarations, kOneOutput, final) + "}\n}\n";
+}
+
+// Pass 0 (LDR) subtracts the light from the buffer; pass 1 (HDR) adds it.
+std::string PrePassLightShader()
+{
+    const std::string declarations = std::string(kLightUniforms) + "uniform highp sampler2D _CameraNormalsTexture;\n";
+    const std::string light = "highp vec3 p = vec3(DecodeXY(texture(_CameraNormalsTexture, uv)), _TestScreen.z);" +
+                              std::string(kLightTerm) + "color = vec4(light, 0.0);";
+    return "Shader \"Test/PrePassLight\" {\nSubShader {\n" +
+           GlslPass("ZTest LEqual ZWrite Off Cull Off Blend One One BlendOp RevSub", declarations, kOneOutput, light) +
+           GlslPass("ZTest LEqual ZWrite Off Cull Off Blend One One", declarations, kOneOutput, light) + "}\n}\n";
+}
+
+class DeferredPathsPixelTest : public ScenePassTest
+{
+protected:
+    void SetUp() override
+    {
+        ScenePassTest::SetUp();
+        if (!started)
+            return;
+        loop.reset(CreateRenderLoop(*camera));
+        renderSettings = static_cast<RenderSettings*>(
+            Object::Produce(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        renderSettings->Reset();
+        renderSettings->SetAmbientMode(RenderSettings::kAmbientFlat);
+        renderSettings->SetAmbientSkyColor(ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
+        SetManagerPtrInContext(ManagerContext::kRenderSettings, renderSettings);
+        graphics = static_cast<GraphicsSettings*>(
+            Object::Produce(GraphicsSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        graphics->GetBuiltinShaderSettings(GraphicsSettings::kDeferredShading).m_Shader =
+            PPtr<Shader>(&MakeShader(DeferredLightShader()));
+        graphics->GetBuiltinShaderSettings(GraphicsSettings::kLegacyDeferredLighting).m_Shader =
+            PPtr<Shader>(&MakeShader(PrePassLightShader()));
+        graphics->GetBuiltinShaderSettings(GraphicsSettings::kDeferredReflections).m_Mode = 0;
+        SetManagerPtrInContext(ManagerContext::kGraphicsSettings, graphics);
+        for (int kind = 0; kind < kLightMeshCount; ++kind)
+        {
+            Mesh* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+            BuildBuiltinVolumeMesh(kBuiltinVolumeMeshNames[kind], *mesh);
+            meshes.push_back(mesh);
+            SetLightMeshForTests(kind, mesh);
+        }
+        camera->SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
+        camera->SetClearFlags(kCameraClearSolidColor);
+        scene = MakeMaterial(SceneShader());
+        forwardOnly = MakeMaterial(ForwardOnlyShader());
+        GetDefaultPassContext().properties.SetVector(Prismel::FastPropertyName("_TestScreen"),
+                                                     Vector4f(1.0f / kSize, 1.0f / kSize, kPlaneZ, 0.0f));
+    }
+    void TearDown() override
+    {
+        if (started)
+        {
+            ResetDeferredLightingUtilsForTests();
+            ResetDeferredShadingMaterialsForTests();
+            CleanupPrepassRenderLoop();
+            ClearLights();
+            camera->SetCurrentTargetTexture(nullptr);
+            SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
+            SetManagerPtrInContext(ManagerContext::kGraphicsSettings, nullptr);
+            loop.reset();
+        }
+        ScenePassTest::TearDown();
+    }
+
+    struct SceneLight
+    {
+        SharedLightData* data;
+        bool nearPlane = false;
+        bool farPlane = false;
+    };
+    // A light of the scene, in the light manager too (its mask decides the lighting layers).
+    SceneLight& AddLight(int type, const ColorRGBAf& color, const Vector3f& position, const Vector3f& forward,
+                         float range, uint32_t cullingMask = ~0u)
+    {
+        SharedLightData* data = ORVANE_NEW(SharedLightData, kMemDefault)();
+        data->m_Type = type;
+        data->m_Color = color;
+        data->m_Range = range;
+        data->m_CullingMask = cullingMask;
+        Matrix4x4f place;
+        place.SetTranslate(position);
+        data->SetLocalToWorld(place);
+        data->m_WorldDirection = forward;
+        data->Precalc();
+        GetLightManager().AddLight(data);
+        lights.push_back(SceneLight{data});
+        return lights.back();
+    }
+
+    void ClearLights()
+    {
+        for (SceneLight& light : lights)
+        {
+            GetLightManager().RemoveLight(light.data);
+            light.data->Release(kMemDefault);
+        }
+        lights.clear();
+    }
+
+    // Renders the nodes with the lights through the path into a target of the camera's size,
+    // then reads it back. The forward path gets the per-object lists light culling would make:
+    // each light for every node whose layer its mask includes.
+    std::vector<Pixel> Render(RenderingPath path)
+    {
+        CullResults results;
+        results.perObjectLightOffsets.push_back(0);
+        for (size_t l = 0; l < lights.size(); ++l)
+        {
+            ActiveLight& light = results.activeLights.lights.emplace_back();
+            lights[l].data->AddRef();
+            light.light = lights[l].data;
+            light.renderMode =
+                lights[l].data->m_Type == kLightDirectional ? kLightRenderModeAuto : kLightRenderModeImportant;
+            light.screenRect = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+            light.isOnScreen = true;
+            light.cullingMask = lights[l].data->m_CullingMask;
+            light.intersectsNear = lights[l].nearPlane;
+            light.intersectsFar = lights[l].farPlane;
+        }
+        results.activeLights.hasMainLight = !lights.empty() && lights[0].data->m_Type == kLightDirectional;
+        for (const VisibleNode& node : nodes)
+        {
+            for (size_t l = 0; l < lights.size(); ++l)
+                if ((lights[l].data->m_CullingMask & (1u << node.renderer->GetLayer())) != 0)
+                    results.perObjectLights.push_back(
+                        CulledLight{static_cast<uint32_t>(l), l == 0 ? 2000.0f : 1000.0f});
+            results.perObjectLightOffsets.push_back(static_cast<uint32_t>(results.perObjectLights.size()));
+            results.nodes.push_back(node);
+        }
+        results.shadowCullData = &shadowCull;
+
+        RenderTexture* target = GetRenderBufferManager().GetTempBuffer(kSize, kSize, kDepthFormat24, kRTFormatARGB32, 0,
+                                                                       kRTReadWriteDefault, 1);
+        EXPECT_NE(target, nullptr);
+        if (target == nullptr)
+            return {};
+        target->Create();
+        RenderTexture::SetActive(target, 0, -1, 0);
+        camera->SetupRender(GetDefaultPassContext(), 0);
+        // What the render set-up decided, set again for the loop run on its own.
+        camera->SetCurrentTargetTexture(target);
+        camera->SetUsingHDRForTests(hdr);
+        gpu.device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        DoRenderLoop(*loop, path, results, camera->GetShadowMapCache(), false);
+        RenderTexture::SetActive(target, 0, -1, 0);
+        std::vector<Pixel> pixels = gpu.Read();
+
+        CleanupAfterRenderLoop(*loop);
+        camera->SetCurrentTargetTexture(nullptr);
+        RenderTexture::SetActive(nullptr, 0, -1, 0);
+        GetRenderBufferManager().ReleaseTempBuffer(target);
+        EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0u) << "every temporary target went back";
+        return pixels;
+    }
+
+    // World x of a pixel column on the plane (the camera at the origin looks along +z).
+    float WorldX(int column) const
+    {
+        const float halfWidth = kPlaneZ * std::tan(30.0f * 3.14159265f / 180.0f) * camera->GetAspect();
+        return ((static_cast<float>(column) + 0.5f) / kSize * 2.0f - 1.0f) * halfWidth;
+    }
+    float WorldY(int row) const
+    {
+        const float halfHeight = kPlaneZ * std::tan(30.0f * 3.14159265f / 180.0f);
+        return ((static_cast<float>(row) + 0.5f) / kSize * 2.0f - 1.0f) * halfHeight;
+    }
+
+    struct LoopDeleter
+    {
+        void operator()(RenderLoop* l) const { DeleteRenderLoop(l); }
+    };
+    std::unique_ptr<RenderLoop, LoopDeleter> loop;
+    ShadowCullData shadowCull;
+    RenderSettings* renderSettings = nullptr;
+    GraphicsSettings* graphics = nullptr;
+    Orvane::Material* scene = nullptr;
+    Orvane::Material* forwardOnly = nullptr;
+    std::vector<Mesh*> meshes;
+    std::vector<SceneLight> lights;
+    bool hdr = false;
+};
+
+const float kS60 = 0.8660254f;
+constexpr int kExcludedLayer = 9;
+
+// The scenes the three paths must agree on, each pixel against what the one Lambert term
+// gives: 0.5 albedo x (0.6 x N.L of 0.5 from the sun, plus the lamp's colour within its range).
+TEST_F(DeferredPathsPixelTest, ForwardPrePassAndDeferredShadingAgree)
+{
+    struct Case
+    {
+        const char* name;
+        bool sun;
+        bool lamp;
+        Vector3f lampPosition;
+        float range;
+        bool nearPlane; // the lamp's volume holds the camera
+        // The right half of the view is a second quad on a layer the lamp excludes.
+        bool excludedHalf;
+        // The surface has no deferred passes at all.
+        bool forwardOnlySurface = false;
+    };
+    const Case cases[] = {
+        {"sun and lamp", true, true, Vector3f(-1.0f, 0.0f, kPlaneZ), 1.2f, false, false},
+        {"no lights: the light buffer holds no light", false, false, Vector3f(), 1.0f, false, false},
+        {"the camera inside the lamp's volume", false, true, Vector3f(0.0f, 0.0f, 1.0f), 4.6f, true, false},
+        {"a layer the lamp excludes stays unlit", true, true, Vector3f(0.0f, 0.0f, kPlaneZ), 1.5f, false, true},
+        {"a surface without deferred passes is drawn forward", true, true, Vector3f(1.0f, 0.0f, kPlaneZ), 1.2f, false,
+         false, true},
+    };
+    for (const Case& c : cases)
+    {
+        nodes.clear();
+        renderers.clear();
+        ClearLights();
+        if (c.excludedHalf)
+        {
+            AddNode({scene}, kPlaneZ, -10.0f, 0.0f, 10.0f);
+            AddNode({scene}, kPlaneZ, 10.0f, 0.0f, 10.0f);
+            renderers[1]->layer = kExcludedLayer;
+            nodes[1].renderer = renderers[1].get();
+        }
+        else
+        {
+            AddNode({c.forwardOnlySurface ? forwardOnly : scene}, kPlaneZ, 0.0f, 0.0f, 20.0f);
+        }
+        if (c.sun)
+            AddLight(kLightDirectional, ColorRGBAf(0.6f, 0.6f, 0.6f, 1.0f), Vector3f(0, 0, 0),
+                     Vector3f(kS60, 0.0f, 0.5f), 10.0f);
+        if (c.lamp)
+        {
+            SceneLight& lamp = AddLight(kLightPoint, ColorRGBAf(0.4f, 0.2f, 0.0f, 1.0f), c.lampPosition,
+                                        Vector3f(0, 0, 1), c.range, c.excludedHalf ? ~(1u << kExcludedLayer) : ~0u);
+            lamp.nearPlane = c.nearPlane;
+        }
+        const std::vector<Pixel> forward = Render(kRenderPathForward);
+        SCOPED_TRACE(c.name);
+        const std::vector<Pixel> prePass = Render(kRenderPathPrePass);
+        const std::vector<Pixel> deferred = Render(kRenderPathDeferred);
+        ASSERT_EQ(forward.size(), static_cast<size_t>(kSize * kSize)) << c.name;
+        ASSERT_EQ(prePass.size(), forward.size()) << c.name;
+        ASSERT_EQ(deferred.size(), forward.size()) << c.name;
+
+        int compared = 0, lampLit = 0;
+        for (int row = 0; row < kSize; ++row)
+            for (int col = 0; col < kSize; ++col)
+            {
+                const float x = WorldX(col), y = WorldY(row);
+                const Vector3f d(x - c.lampPosition.x, y - c.lampPosition.y, kPlaneZ - c.lampPosition.z);
+                const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+                // Pixels at the rim (and at the seam of two quads) may round either way.
+                if ((c.lamp && std::fabs(distance - c.range) < 0.1f) || (c.excludedHalf && std::fabs(x) < 0.1f))
+                    continue;
+                const bool excluded = c.excludedHalf && x > 0.0f;
+                const bool inLamp = c.lamp && distance < c.range && !excluded;
+                const float sun = c.sun ? 0.5f * 0.6f * 0.5f : 0.0f;
+                const float red = sun + (inLamp ? 0.5f * 0.4f : 0.0f), green = sun + (inLamp ? 0.5f * 0.2f : 0.0f);
+                const Pixel want{static_cast<uint8_t>(red * 255.0f + 0.5f), static_cast<uint8_t>(green * 255.0f + 0.5f),
+                                 static_cast<uint8_t>(sun * 255.0f + 0.5f), 255};
+                lampLit += inLamp ? 1 : 0;
+                ++compared;
+                const Pixel f = RealGfxDeviceGLES::At(forward, col, row);
+                const Pixel p = RealGfxDeviceGLES::At(prePass, col, row);
+                const Pixel q = RealGfxDeviceGLES::At(deferred, col, row);
+                ASSERT_TRUE(RealGfxDeviceGLES::Near(f, want, 2))
+                    << c.name << " at " << col << "," << row << ": forward " << RealGfxDeviceGLES::Text(f);
+                ASSERT_TRUE(RealGfxDeviceGLES::Near(p, want, 2))
+                    << c.name << " at " << col << "," << row << ": pre-pass " << RealGfxDeviceGLES::Text(p);
+                ASSERT_TRUE(RealGfxDeviceGLES::Near(q, want, 2))
+                    << c.name << " at " << col << "," << row << ": deferred " << RealGfxDeviceGLES::Text(q);
+            }
+        EXPECT_GT(compared, kSize * kSize / 2) << c.name;
+        if (c.lamp)
+            EXPECT_GT(lampLit, 100) << c.name << ": the lamp lights a good part of the view";
+    }
+}
+// The events a render fired, in order.
+std::vector<std::pair<int, int>> s_Events;
+void RecordEvent(int event)
+{
+    s_Events.emplace_back(event, 0);
+}
+
+TEST_F(DeferredPathsPixelTest, DeferredShadingFiresItsEventsInOrderInLDRAndHDR)
+{
+    AddNode({scene}, kPlaneZ, 0.0f, 0.0f, 20.0f);
+    AddLight(kLightDirectional, ColorRGBAf(0.6f, 0.6f, 0.6f, 1.0f), Vector3f(0, 0, 0), Vector3f(0, 0, 1), 10.0f);
+    std::vector<RenderingCommandBuffer*> buffers;
+    for (int event : {4, 5, 6, 7, 8, 9, 21, 22})
+    {
+        RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create();
+        buffer->AddIssuePluginEvent(&RecordEvent, event);
+        camera->GetRenderEvents().AddCommandBuffer(event, buffer);
+        buffers.push_back(buffer);
+    }
+    for (const bool useHDR : {false, true})
+    {
+        s_Events.clear();
+        hdr = useHDR;
+        const std::vector<Pixel> pixels = Render(kRenderPathDeferred);
+        std::vector<int> order;
+        for (const auto& e : s_Events)
+            order.push_back(e.first);
+        // Reflections are off in these settings: no events 21 and 22.
+        EXPECT_EQ(order, (std::vector<int>{4, 5, 6, 7, 8, 9})) << "hdr " << hdr;
+        if (useHDR)
+            continue;
+        // The light takes 0.5 x 0.6 off the emission target; the final pass decodes it.
+        const Pixel centre = RealGfxDeviceGLES::At(pixels, kSize / 2, kSize / 2);
+        EXPECT_TRUE(RealGfxDeviceGLES::Near(centre, Pixel{77, 77, 77, 255}, 2)) << RealGfxDeviceGLES::Text(centre);
+    }
+    hdr = false;
+    camera->SetUsingHDRForTests(false);
+    camera->GetRenderEvents().RemoveAllCommandBuffers();
+    for (RenderingCommandBuffer* buffer : buffers)
+        buffer->Release(RenderingCommandBuffer::kMemLabel);
+}
+} // namespace
+} // namespace scenepasstests
