@@ -1,4 +1,5 @@
 #include "scripting-api/ReflectionProbe.h"
+#include "scripting-api/RenderTexture.h"
 
 #include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Camera/Skybox.h"
@@ -171,21 +172,21 @@ void ReflectionProbeRef::set_importance(int value) const
 {
     Native().m_Importance = value;
 }
-Texture* ReflectionProbeRef::get_bakedTexture() const
+::Texture* ReflectionProbeRef::get_bakedTexture() const
 {
     return Native().m_BakedTexture;
 }
-void ReflectionProbeRef::set_bakedTexture(Texture* value) const
+void ReflectionProbeRef::set_bakedTexture(::Texture* value) const
 {
-    Native().SetBakedTexture(PPtr<Texture>(value));
+    Native().SetBakedTexture(PPtr<::Texture>(value));
 }
-Texture* ReflectionProbeRef::get_customBakedTexture() const
+::Texture* ReflectionProbeRef::get_customBakedTexture() const
 {
     return Native().m_CustomBakedTexture;
 }
-void ReflectionProbeRef::set_customBakedTexture(Texture* value) const
+void ReflectionProbeRef::set_customBakedTexture(::Texture* value) const
 {
-    Native().SetCustomBakedTexture(PPtr<Texture>(value));
+    Native().SetCustomBakedTexture(PPtr<::Texture>(value));
 }
 Bounds ReflectionProbeRef::get_bounds() const
 {
@@ -195,14 +196,15 @@ Bounds ReflectionProbeRef::get_bounds() const
     out.set_extents(ToScript(box.GetExtent()));
     return out;
 }
-Texture* ReflectionProbeRef::get_texture() const
+::Texture* ReflectionProbeRef::get_texture() const
 {
     return Native().GetTexture();
 }
-int ReflectionProbeRef::RenderProbe(RenderTexture* target) const
+int ReflectionProbeRef::RenderProbe(OrvaneEngine::RenderTexture* target) const
 {
     ::ReflectionProbe& probe = Native();
-    return probe.ScheduleRender(probe.m_TimeSlicingMode, PPtr<RenderTexture>(target), false);
+    return probe.ScheduleRender(probe.m_TimeSlicingMode, PPtr<::RenderTexture>(RenderTexture::NativeOrNull(target)),
+                                false);
 }
 bool ReflectionProbeRef::IsFinishedRendering(int renderID) const
 {

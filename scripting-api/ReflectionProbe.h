@@ -18,6 +18,7 @@ class Material;
 
 namespace OrvaneEngine
 {
+class RenderTexture;
 class ReflectionProbeRef : public ComponentRef
 {
 public:
@@ -59,15 +60,15 @@ public:
     void set_hdr(bool value) const;
     int get_importance() const;
     void set_importance(int value) const;
-    Texture* get_bakedTexture() const;
-    void set_bakedTexture(Texture* value) const;
-    Texture* get_customBakedTexture() const;
-    void set_customBakedTexture(Texture* value) const;
+    ::Texture* get_bakedTexture() const;
+    void set_bakedTexture(::Texture* value) const;
+    ::Texture* get_customBakedTexture() const;
+    void set_customBakedTexture(::Texture* value) const;
     // The world box of the probe's influence.
     Bounds get_bounds() const;
-    Texture* get_texture() const;
+    ::Texture* get_texture() const;
     // Schedules a render (into the texture when given); the ID IsFinishedRendering takes.
-    int RenderProbe(RenderTexture* target = nullptr) const;
+    int RenderProbe(OrvaneEngine::RenderTexture* target = nullptr) const;
     bool IsFinishedRendering(int renderID) const;
 
     ::ReflectionProbe& Native() const;

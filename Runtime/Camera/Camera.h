@@ -418,7 +418,6 @@ public:
     void CopyFrom(const Camera& other);
 
     // ---- Stored settings scripts reach ----
-    void SetOcclusionCulling(bool enabled) { m_OcclusionCulling = enabled; }
     // Set at each render: the distance moved since the previous render per second.
     const Vector3f& GetVelocity() const { return m_Velocity; }
     bool GetClearStencilAfterLightingPass() const { return m_ClearStencilAfterLightingPass; }

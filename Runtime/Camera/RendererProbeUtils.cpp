@@ -70,12 +70,6 @@ void GetAmbientAndLightProbeSHConstants(const VisibleNode& node, const Spherical
 
 namespace
 {
-float SquaredDistance(const Vector3f& a, const Vector3f& b)
-{
-    const Vector3f d = a - b;
-    return d.x * d.x + d.y * d.y + d.z * d.z;
-}
-
 float BoxVolume(const AABB& box)
 {
     const Vector3f& e = box.GetExtent();
@@ -94,7 +88,7 @@ bool Ranks(const Info& a, const Info& b, int importanceA, int importanceB, const
     const float d = a.weight - b.weight;
     if (d * d > 0.00001f)
         return a.weight > b.weight;
-    return SquaredDistance(center(a), reference) < SquaredDistance(center(b), reference);
+    return SqrMagnitude(center(a) - reference) < SqrMagnitude(center(b) - reference);
 }
 
 // Stable and fine for the few overlapping probes; the order is not a strict weak one, so

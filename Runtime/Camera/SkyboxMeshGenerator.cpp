@@ -90,12 +90,6 @@ CubemapSkyboxVertex Midpoint(const CubemapSkyboxVertex& a, const CubemapSkyboxVe
     return MakeVertex(DivideByLength(a.position * 0.5f + b.position * 0.5f));
 }
 
-float SquaredDistance(const Vector3f& a, const Vector3f& b)
-{
-    const Vector3f d = a - b;
-    return d.x * d.x + d.y * d.y + d.z * d.z;
-}
-
 void Subdivide(const std::vector<CubemapSkyboxVertex>& in, std::vector<CubemapSkyboxVertex>& out)
 {
     out.clear();
@@ -180,7 +174,7 @@ void RefineSkyboxHorizon(const std::vector<CubemapSkyboxVertex>& in, float thres
         const CubemapSkyboxVertex m2 = Midpoint(*p, *r);
         for (const CubemapSkyboxVertex* v : {r, &m1, &m2})
             out.push_back(*v);
-        if (SquaredDistance(m2.position, q->position) > SquaredDistance(m1.position, p->position))
+        if (SqrMagnitude(m2.position - q->position) > SqrMagnitude(m1.position - p->position))
         {
             for (const CubemapSkyboxVertex* v : {&m1, q, p, &m2, &m1, p})
                 out.push_back(*v);

@@ -1,5 +1,7 @@
 #include "Runtime/Camera/RenderLoops/DeferredReflections.h"
 
+#include "Runtime/Camera/ReflectionProbes.h"
+
 #include "Runtime/Camera/RenderLoops/DeferredLightPass.h"
 #include "Runtime/Camera/RenderLoops/DeferredLightingUtils.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -24,7 +26,29 @@
 
 namespace
 {
-DeferredReflectionQuery s_Query = nullptr;
+// The scene's probes and default reflection from the reflection probe manager.
+void QueryScene(DeferredReflectionScene& scene)
+{
+    ReflectionProbes* manager = GetReflectionProbesPtr();
+    if (manager == nullptr)
+        return;
+    scene.defaultTexture = manager->GetDefaultTexture();
+    scene.defaultHDRDecode = manager->CalculateHDRDecodeValuesForDefaultTexture();
+    for (const ReflectionProbe* probe : manager->GetProbes())
+    {
+        if (probe == nullptr || probe->GetTexture() == nullptr)
+            continue;
+        DeferredReflectionProbe entry;
+        entry.importance = probe->m_Importance;
+        entry.globalBounds = probe->GetGlobalAABB();
+        entry.blendDistance = probe->m_BlendDistance;
+        entry.boxProjection = probe->m_BoxProjection;
+        entry.position = probe->GetWorldPosition();
+        entry.texture = probe->GetTexture();
+        entry.hdrDecode = probe->CalculateHDRDecodeValues();
+        scene.probes.push_back(entry);
+    }
+}
 
 void SetProbeValues(ShaderPassContext& context, Texture* cube, const Vector4f& hdr, const Vector4f& boxMin,
                     const Vector4f& boxMax, const Vector4f& position, const Vector4f& blend)
@@ -54,11 +78,6 @@ RenderTextureFormat ReflectionsFormat(bool hdr)
     return kRTFormatARGB32;
 }
 } // namespace
-
-void SetDeferredReflectionQuery(DeferredReflectionQuery query)
-{
-    s_Query = query;
-}
 
 bool ReflProbeSorter(const DeferredReflectionProbe* a, const DeferredReflectionProbe* b)
 {
@@ -147,8 +166,7 @@ RenderTexture* RenderDeferredReflections(const RenderLoopContext& context, Orvan
     device.SetStencilState(stencilOff, 0);
 
     DeferredReflectionScene scene;
-    if (s_Query != nullptr)
-        s_Query(scene);
+    QueryScene(scene);
     Texture* defaultTexture =
         scene.defaultTexture != nullptr ? scene.defaultTexture : static_cast<Texture*>(builtintex::GetBlackCube());
     const float inf = std::numeric_limits<float>::infinity();

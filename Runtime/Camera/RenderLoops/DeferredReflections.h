@@ -23,18 +23,14 @@ struct DeferredReflectionProbe
     Vector4f hdrDecode = Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
 };
 
-// The probes and default reflection of the scene, as the reflection probe manager reports them.
+// The probes (those with a texture) and default reflection of the scene, from the reflection
+// probe manager; without a manager there are none and the default reflection is the black cube.
 struct DeferredReflectionScene
 {
     Texture* defaultTexture = nullptr;
     Vector4f defaultHDRDecode = Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
     std::vector<DeferredReflectionProbe> probes;
 };
-
-// The scene's probes come through this query; until a reflection probe manager installs one
-// there are no probes and the default reflection is the black cube.
-using DeferredReflectionQuery = void (*)(DeferredReflectionScene& out);
-void SetDeferredReflectionQuery(DeferredReflectionQuery query);
 
 // True when a is drawn before b: importance ascending, then the larger box first. A missing
 // probe counts as importance 1 with no extent.
