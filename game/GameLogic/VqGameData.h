@@ -100,6 +100,8 @@ public:
     Sprite* GetPetTantleIcon(uint32_t id, bool& found, std::string& framePath);
     // The sprite stored under a sprite path of the bundles, or null.
     static Sprite* LoadSprite(const std::string& spritePath);
+    // The bundle path of a frame path (the sprite-path format applied).
+    static std::string SpritePathOf(const std::string& framePath);
 
     // The sprite path each lookup above chooses; the choice depends on which sprite paths load.
     std::string GetItemSpritePath(uint32_t typeId);
@@ -152,7 +154,6 @@ public:
 
 private:
     bool SpriteLoads(const std::string& spritePath) const;
-    static std::string SpritePathOf(const std::string& framePath);
     // The frame's sprite path when that sprite loads; else `fallback`, with found cleared.
     std::string LoadedSpriteOr(const std::string& framePath, const std::string& fallback, bool& found) const;
 

@@ -6,6 +6,7 @@
 #include "game/AppLogic/AppStart.h"
 #include "game/Base/LogModelForAndroid.h"
 #include "game/GameLogic/GameDataPool.h"
+#include "game/GameLogic/ImageLoading.h"
 #include "game/GameLogic/RollingText.h"
 #include "game/GameLogic/SceneMgr.h"
 #include "game/GameLogic/TextureManager.h"
@@ -32,6 +33,7 @@ void RegisterGameScriptClasses()
     GameLogic::TextureManager::Register(image);
     GameLogic::RollingText::Register(image);
     GameLogic::GameDataPool::Register(image);
+    GameLogic::ImageLoading::Register(image);
     Singleton2::Register(image);
     VqTest::Register(image);
     AutoSelfDestory::Register(image);

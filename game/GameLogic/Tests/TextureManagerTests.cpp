@@ -4,6 +4,12 @@
 // that would leave the cache folder refused.
 #include "game/GameLogic/TextureManager.h"
 
+#include "game/GameLogic/GameManager.h"
+#include "game/GameLogic/ImageLoading.h"
+#include "game/GameLogic/Testing/GameDataAssets.h"
+#include "game/GameLogic/VqGameData.h"
+#include "scripting-api/UI/Image.h"
+
 #include "Platform/AppFolders/AppFolders.h"
 #include "PlatformDependent/CommonWebPlugin/OrvaneWebStream.h"
 #include "Runtime/Graphics/Image/Image.h"
@@ -141,8 +147,8 @@ TEST_F(TextureManagerTest, AMissingPictureIsDownloadedOnceOverWifiWrittenAsPngAn
     OrvaneEngine::Sprite* sprite = Manager().GetSprite("Item/Icon/1001");
     EXPECT_EQ(sprite->get_rect().get_width(), 4.0f);
     EXPECT_EQ(sprite->get_rect().get_height(), 2.0f);
-    EXPECT_EQ(sprite->get_pivot().x, 0.5f);
-    EXPECT_EQ(sprite->get_pivot().y, 0.5f);
+    EXPECT_EQ(sprite->get_pivot().x, 2.0f) << "the middle, in pixels";
+    EXPECT_EQ(sprite->get_pivot().y, 1.0f);
 
     // The cache file is a PNG below the persistent folder, its folders made on the way.
     const std::string path = Manager().GetCachePath("Item/Icon/1001", false);
@@ -279,5 +285,86 @@ TEST_F(TextureManagerTest, TheAddressEscapesEachPartAndEndsWithTheQueryAndAStamp
     Singleton<AppLogic::AppManager>::Get()->SetIsDebug(false);
     EXPECT_EQ(Manager().GetTextureUrl("x").rfind(base + "x?t=", 0), 0u);
     Singleton<AppLogic::AppManager>::Release();
+}
+// ---- The image component ----
+
+class ImageLoadingTest : public TextureManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        TextureManagerTest::SetUp();
+        GameLogic::ImageLoading::Register(GameScriptImage());
+        const std::string prefix = GameLogic::VqGameData::kAniPrefix;
+        m_Assets[prefix + "ItemIcon" + GameLogic::VqGameData::kAniSuffix] =
+            Bytes("[itemdefault]\nframes=1\npath=item/default.tga\n[item5]\nframes=1\npath=item/five.tga\n");
+        m_Assets[prefix + "PetPicture" + GameLogic::VqGameData::kAniSuffix] =
+            Bytes("[pet1]\nframes=1\npath=pet/wolf.tga\n");
+        UseGameDataAssets(m_Assets);
+    }
+    void TearDown() override
+    {
+        Singleton<GameLogic::GameManager>::Release();
+        TextureManagerTest::TearDown();
+    }
+    static std::vector<uint8_t> Bytes(const std::string& text)
+    {
+        return std::vector<uint8_t>(text.begin(), text.end());
+    }
+    // An object with an image and the loader on it, started.
+    GameLogic::ImageLoading& MakeIcon()
+    {
+        OrvaneEngine::GameObjectRef icon = OrvaneEngine::GameObjectRef::New("icon");
+        m_Image = icon.AddComponent<OrvaneEngine::UI::Image>().GetWrapper();
+        GameLogic::ImageLoading* loading = icon.AddComponent<GameLogic::ImageLoading>().GetWrapper();
+        loading->Start();
+        return *loading;
+    }
+    OrvaneEngine::UI::Image* m_Image = nullptr;
+    std::map<std::string, std::vector<uint8_t>> m_Assets;
+};
+
+TEST_F(ImageLoadingTest, AnIconMissingFromTheBundlesIsShownWhenItsDownloadArrives)
+{
+    Serve("item/five.png", PngOf(6, 6, 120));
+    GameLogic::ImageLoading& loading = MakeIcon();
+    EXPECT_EQ(loading.GetImageWidget(), m_Image) << "taken from its own object";
+    loading.SetItemImage(5);
+    EXPECT_EQ(loading.FramePath(), "item/five.png");
+    EXPECT_TRUE(loading.IsSubscribed());
+    ASSERT_TRUE(RunUntil([&] { return m_Image->get_sprite() != nullptr; }));
+    EXPECT_FALSE(loading.IsSubscribed()) << "the notice is dropped once the picture is shown";
+    EXPECT_EQ(loading.FlushCount(), 1);
+    EXPECT_EQ(m_Image->get_sprite()->get_rect().get_width(), 6.0f);
+}
+
+TEST_F(ImageLoadingTest, NoFramePathShowsTheDefaultAndAPetWithoutFrameKeepsTheImage)
+{
+    GameLogic::ImageLoading& loading = MakeIcon();
+    // An item without a frame path: the default icon (none here without bundles), found.
+    loading.SetItemImage(7);
+    EXPECT_FALSE(loading.IsSubscribed());
+    EXPECT_EQ(loading.FramePath(), "");
+    // A pet look without a frame entry leaves what the image shows.
+    Serve("item/five.png", PngOf(2, 2, 9));
+    loading.SetItemImage(5);
+    ASSERT_TRUE(RunUntil([&] { return m_Image->get_sprite() != nullptr; }));
+    OrvaneEngine::Sprite* shown = m_Image->get_sprite();
+    loading.SetPetImage(99);
+    EXPECT_EQ(m_Image->get_sprite(), shown);
+    EXPECT_FALSE(loading.IsSubscribed());
+    loading.SetNull();
+    EXPECT_EQ(m_Image->get_sprite(), nullptr);
+}
+
+TEST_F(ImageLoadingTest, ADestroyedImageNoLongerHearsTheCache)
+{
+    Serve("item/five.png", PngOf(2, 2, 9));
+    GameLogic::ImageLoading& loading = MakeIcon();
+    loading.SetItemImage(5);
+    ASSERT_TRUE(loading.IsSubscribed());
+    OrvaneEngine::ObjectRefBase::DestroyImmediate(OrvaneEngine::MonoBehaviourRef(&loading).get_gameObject());
+    // The load finishes and tells its listeners: none is left.
+    EXPECT_TRUE(RunUntil([&] { return Manager().GetSprite("item/five.png") != nullptr; }));
 }
 } // namespace
