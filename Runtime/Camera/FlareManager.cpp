@@ -464,7 +464,7 @@ void FlareManager::RenderFlares()
     device.SetViewMatrix(Matrix4x4f::identity);
     device.SetWorldMatrix(Matrix4x4f::identity);
     ShaderPassContext& context = GetDefaultPassContext();
-    static const Prismel::FastPropertyName kFlareTexture("_FlareTexture");
+    const Prismel::FastPropertyName kFlareTexture("_FlareTexture");
     uint32_t offsetBytes = 0;
     for (const Run& run : quads.runs)
     {

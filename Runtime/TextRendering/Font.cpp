@@ -301,9 +301,10 @@ void Font::CreateAtlasObjects()
     // The built-in "Font.shader" when the pack has it, else the default shader.
     Shader* shader = dynamic_object_cast<Shader>(FindFontBuiltinResource(kClassFontShader, "Font.shader"));
     material->SetShader(shader != nullptr ? shader : Shader::GetDefault());
-    static const Prismel::FastPropertyName kMainTex("_MainTex");
-    // The atlas is the material's main texture whatever shader it draws with, so the UI finds
-    // it there even when the shader declares no such property.
+    // Looked up here, not kept: a kept index would name another property once the name table
+    // is made again. The atlas is the material's main texture whatever shader it draws with, so
+    // the UI finds it there even when the shader declares no such property.
+    const Prismel::FastPropertyName kMainTex("_MainTex");
     material->GetWritableSavedProperties().m_TexEnvs[kMainTex];
     material->SetTexture(kMainTex, texture);
 }
