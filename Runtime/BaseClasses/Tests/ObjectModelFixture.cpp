@@ -1,5 +1,7 @@
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 
+#include "Runtime/GameCode/CallDelayed.h"
+
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/PersistentManagerInterface.h"
 #include "Runtime/Misc/Cursor.h"
@@ -97,6 +99,10 @@ void StartObjectModel(void (*extraRegistration)())
 
 void StopObjectModel()
 {
+    // Delayed destructions run first, while every object they reach is still whole (deleting
+    // the manager among the others would run them over half-deleted hierarchies).
+    if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
+        delayed->ClearAll();
     // Objects are deleted without their destruction protocol: the test is over.
     dynamic_array<Object*> objects(kMemTempAlloc);
     Object::FindObjectsOfType(kClassObject, objects, false);
