@@ -64,6 +64,8 @@ char16_t UnicodeToLower(char16_t unit);
 
 // UTF-16 units back to UTF-8; a unit of an unpaired surrogate becomes U+FFFD.
 std::string UTF16UnitsToUTF8(std::u16string_view units);
+// Appends one code point (at most U+10FFFF) as its UTF-8 bytes.
+void AppendUTF8(std::string& out, char32_t code);
 // Whether every byte belongs to a well-formed sequence (no cut-off, overlong or surrogate
 // sequences, nothing above U+10FFFF).
 bool IsWellFormedUTF8(std::string_view text);

@@ -1,5 +1,6 @@
 #include "game/Global/IniParser.h"
 
+#include "Runtime/Utilities/UTF8.h"
 #include "game/Global/LogModule.h"
 #include "game/Global/TextSplit.h"
 
@@ -22,30 +23,6 @@ std::string TrimIniLine(const std::string& line)
     while (end > begin && IsIniSpace(line[end - 1]))
         --end;
     return line.substr(begin, end - begin);
-}
-
-void AppendUtf8(std::string& out, uint32_t code)
-{
-    if (code < 0x80)
-        out += static_cast<char>(code);
-    else if (code < 0x800)
-    {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    else if (code < 0x10000)
-    {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    else
-    {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 // UTF-8 unless a byte-order mark says UTF-16; an odd last byte and unpaired surrogates become
@@ -77,10 +54,10 @@ std::string DecodeIniText(const std::vector<uint8_t>& data)
         }
         if (code >= 0xD800 && code < 0xE000)
             code = 0xFFFD;
-        AppendUtf8(out, code);
+        AppendUTF8(out, code);
     }
     if (at < size)
-        AppendUtf8(out, 0xFFFD);
+        AppendUTF8(out, 0xFFFD);
     return out;
 }
 } // namespace
