@@ -1,5 +1,7 @@
 #include "scripting-api/RendererRef.h"
 
+#include "Runtime/Camera/ReflectionProbes.h"
+
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/Renderer/Renderer.h"
@@ -96,6 +98,25 @@ void RendererRef::set_enabled(bool value) const
 bool RendererRef::get_isVisible() const
 {
     return Native().IsVisibleInScene();
+}
+
+void RendererRef::GetClosestReflectionProbes(std::vector<ReflectionProbeBlendInfo>& result) const
+{
+    ::Renderer& renderer = Native();
+    ReflectionProbes* manager = GetReflectionProbesPtr();
+    // Usage off: the manager answers nothing and the list keeps what it held.
+    if (manager == nullptr || renderer.GetReflectionProbeUsage() == 0)
+        return;
+    AABB bounds;
+    renderer.GetWorldAABB(bounds);
+    std::vector<::ReflectionProbeBlendInfo> ranked;
+    manager->GetClosestProbes(bounds, renderer.GetProbeAnchor(), renderer.GetReflectionProbeUsage(), ranked);
+    result.resize(ranked.size());
+    for (size_t i = 0; i < ranked.size(); ++i)
+    {
+        result[i].probe = FaceOf<ComponentRef>(ranked[i].probe);
+        result[i].weight = ranked[i].weight;
+    }
 }
 
 Bounds RendererRef::get_bounds() const

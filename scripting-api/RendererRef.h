@@ -23,6 +23,14 @@ class Material;
 namespace OrvaneEngine
 {
 class MaterialPropertyBlock;
+class ReflectionProbeRef;
+
+// One probe of a renderer's reflection blend and its weight.
+struct ReflectionProbeBlendInfo
+{
+    ComponentRef probe;
+    float weight = 0.0f;
+};
 
 class RendererRef : public ComponentRef
 {
@@ -100,6 +108,11 @@ public:
     void set_staticBatchRootTransform(const TransformRef& value) const;
     // Gives the renderer at least index + 1 slots, then draws sub-mesh subset for slot index.
     void SetSubsetIndex(int index, int subset) const;
+
+    // ---- Probes ----
+    // The reflection probes the renderer blends, heaviest first, with their weights; the list is
+    // left alone when the renderer uses no probes or there is no probe manager.
+    void GetClosestReflectionProbes(std::vector<ReflectionProbeBlendInfo>& result) const;
 
     static void Register();
 };

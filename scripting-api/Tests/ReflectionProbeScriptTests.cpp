@@ -4,11 +4,13 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Camera/Skybox.h"
+#include "Runtime/Graphics/Renderer/Renderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Shaders/Material.h"
 #include "scripting-api/ReflectionProbe.h"
+#include "scripting-api/RendererRef.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 
 #include <gtest/gtest.h>
@@ -73,5 +75,29 @@ TEST_F(ReflectionProbeScriptTest, ASkysMaterialAndADestroyedProbe)
     const auto probe = HandleOf<OrvaneEngine::ReflectionProbeRef>(native);
     DestroyObjectHighLevel(native.GetGameObjectPtr());
     EXPECT_EQ(ScriptExceptionRaisedBy([&] { probe.set_intensity(2.0f); }).rfind("NullReferenceException", 0), 0u);
+}
+// A renderer inside one probe's box gets that probe at full weight through its script face; a
+// renderer that uses no probes leaves the list as it was.
+TEST_F(ReflectionProbeScriptTest, ARendererReportsTheProbesItBlends)
+{
+    ::ReflectionProbe& native = AddProbe();
+    native.m_BoxSize = Vector3f(10, 10, 10);
+    GetReflectionProbes().UpdateSampleData();
+    Orvane::GameObject& go =
+        CreateGameObjectWithHideFlags("mesh", true, 0, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    go.QueryComponent<Transform>()->SetPosition(Vector3f(1, 2, 3));
+    const OrvaneEngine::RendererRef renderer = OrvaneEngine::RendererRef::From(go.QueryComponent<::Renderer>());
+
+    std::vector<OrvaneEngine::ReflectionProbeBlendInfo> blend;
+    renderer.set_reflectionProbeUsage(1);
+    renderer.GetClosestReflectionProbes(blend);
+    ASSERT_EQ(blend.size(), 1u);
+    EXPECT_EQ(blend[0].probe.GetWrapper(), Scripting::ScriptingWrapperFor(&native));
+    EXPECT_EQ(blend[0].weight, 1.0f);
+
+    renderer.set_reflectionProbeUsage(0);
+    blend.assign(3, OrvaneEngine::ReflectionProbeBlendInfo{});
+    renderer.GetClosestReflectionProbes(blend);
+    EXPECT_EQ(blend.size(), 3u);
 }
 } // namespace reflectionprobescripttests
