@@ -114,7 +114,7 @@ void RendererRef::GetClosestReflectionProbes(std::vector<ReflectionProbeBlendInf
     result.resize(ranked.size());
     for (size_t i = 0; i < ranked.size(); ++i)
     {
-        result[i].probe = FaceOf<ComponentRef>(ranked[i].probe);
+        result[i].probe = FaceOf<ReflectionProbeRef>(ranked[i].probe);
         result[i].weight = ranked[i].weight;
     }
 }

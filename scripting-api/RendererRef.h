@@ -6,6 +6,7 @@
 #include "scripting-api/Bounds.h"
 #include "scripting-api/ComponentRef.h"
 #include "scripting-api/Matrix4x4.h"
+#include "scripting-api/ReflectionProbe.h"
 #include "scripting-api/ShadowCastingMode.h"
 #include "scripting-api/TransformRef.h"
 #include "scripting-api/Vector4.h"
@@ -23,12 +24,11 @@ class Material;
 namespace OrvaneEngine
 {
 class MaterialPropertyBlock;
-class ReflectionProbeRef;
 
 // One probe of a renderer's reflection blend and its weight.
 struct ReflectionProbeBlendInfo
 {
-    ComponentRef probe;
+    ReflectionProbeRef probe;
     float weight = 0.0f;
 };
 

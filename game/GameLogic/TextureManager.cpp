@@ -12,6 +12,7 @@
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/Texture2D.h"
+#include "scripting-api/Time.h"
 #include "scripting-api/WWW.h"
 
 #include <algorithm>
@@ -232,8 +233,18 @@ OrvaneEngine::Sprite* TextureManager::GetSprite(const std::string& name)
 
 void TextureManager::Update()
 {
-    if ((!m_RemoteRunning && !m_RemoteQueue.empty()) || (!m_CacheRunning && !m_CacheQueue.empty()))
-        ServeQueues();
+    if (!m_CacheRunning && !m_CacheQueue.empty())
+        StartCache(m_CacheQueue.front());
+    if (m_RemoteRunning || m_RemoteQueue.empty())
+        return;
+    // A download queue stopped by the network: the reachability is read from the system, so
+    // it is asked again once a second rather than every frame.
+    const float now = OrvaneEngine::Time::get_unscaledTime();
+    if (now - m_LastReachabilityCheck < kRetryInterval)
+        return;
+    m_LastReachabilityCheck = now;
+    if (Reachability() == kWifi)
+        StartRemote(m_RemoteQueue.front());
 }
 
 void TextureManager::ServeQueues()

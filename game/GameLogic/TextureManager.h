@@ -72,6 +72,8 @@ public:
     static constexpr const char* kQueryText = "?t=";
     static constexpr const char* kFileScheme = "file://";
     static constexpr int kWifi = 2;
+    // Seconds between looks at the network while the download queue waits for Wi-Fi.
+    static constexpr float kRetryInterval = 1.0f;
 
     // State the tests read.
     size_t RemoteQueueLength() const { return m_RemoteQueue.size(); }
@@ -100,6 +102,7 @@ private:
     int m_NextToken = 1;
     bool m_RemoteRunning = false;
     bool m_CacheRunning = false;
+    float m_LastReachabilityCheck = -kRetryInterval;
 
     static inline TextureManager* s_Instance = nullptr;
 };
