@@ -408,23 +408,33 @@ FMOD_RESULT SoftDSP::getUserData(void** userData)
     return FMOD_OK;
 }
 
+const float* SoftDSP::Silence(size_t samples)
+{
+    if (!m_OutZeroed || m_Out.size() != samples)
+    {
+        m_Out.assign(samples, 0.0f);
+        m_OutZeroed = true;
+    }
+    m_Silent = true;
+    return m_Out.data();
+}
+
 const float* SoftDSP::Pull(unsigned int frames, int depth)
 {
     const size_t samples = static_cast<size_t>(frames) * m_System.m_OutChannels;
     if (m_PulledAt == m_System.m_BlockCount && m_Out.size() == samples)
         return m_Out.data();
     m_PulledAt = m_System.m_BlockCount;
-    m_Out.resize(samples);
     if (!m_Active || depth > kMaxGraphDepth)
+        return Silence(samples);
+    // The first input that sounds is copied in and the others are added: silent inputs (idle
+    // groups, units fed by nothing) cost no pass over the block.
+    bool any = false;
+    if (m_GroupMixUnit && m_Group != nullptr && m_Group->HasSum(samples, m_System.m_BlockCount))
     {
-        std::fill(m_Out.begin(), m_Out.end(), 0.0f);
-        return m_Out.data();
+        m_In.assign(m_Group->m_ChannelSum.begin(), m_Group->m_ChannelSum.end());
+        any = true;
     }
-    m_In.resize(samples);
-    if (m_GroupMixUnit && m_Group != nullptr && m_Group->m_ChannelSum.size() == samples)
-        std::copy(m_Group->m_ChannelSum.begin(), m_Group->m_ChannelSum.end(), m_In.begin());
-    else
-        std::fill(m_In.begin(), m_In.end(), 0.0f);
     for (size_t c = 0; c < m_Inputs.size(); ++c)
     {
         SoftConnection* connection = m_Inputs[c];
@@ -432,8 +442,21 @@ const float* SoftDSP::Pull(unsigned int frames, int depth)
         const float mix = connection->m_Mix;
         // What a muted group feeds its parent is silent, whatever its units make.
         const SoftGroup* from = connection->m_Input->m_Group;
-        if (mix == 0.0f || (m_GroupMixUnit && from != nullptr && from != m_Group && from->m_Mute))
+        if (mix == 0.0f || connection->m_Input->m_Silent ||
+            (m_GroupMixUnit && from != nullptr && from != m_Group && from->m_Mute))
             continue;
+        if (!any)
+        {
+            m_In.resize(samples);
+            float* in = m_In.data();
+            if (mix == 1.0f)
+                std::copy(source, source + samples, in);
+            else
+                for (size_t i = 0; i < samples; ++i)
+                    in[i] = source[i] * mix;
+            any = true;
+            continue;
+        }
         float* in = m_In.data();
         if (mix == 1.0f)
             for (size_t i = 0; i < samples; ++i)
@@ -443,9 +466,21 @@ const float* SoftDSP::Pull(unsigned int frames, int depth)
                 in[i] += source[i] * mix;
     }
     if (m_Bypass || m_Description.read == nullptr)
+    {
+        if (!any)
+            return Silence(samples);
         m_Out.swap(m_In);
+    }
     else
+    {
+        // An effect may sound on silence (a tail, a generator): it always runs.
+        if (!any)
+            m_In.assign(samples, 0.0f);
+        m_Out.resize(samples);
         m_Description.read(&m_State, m_In.data(), m_Out.data(), frames, m_System.m_OutChannels, m_System.m_OutChannels);
+    }
+    m_Silent = false;
+    m_OutZeroed = false;
     return m_Out.data();
 }
 
@@ -703,11 +738,19 @@ void SoftGroup::KeepHistory(const float* mixed, unsigned int frames, int outChan
         m_History.assign(static_cast<size_t>(kHistoryFrames) * outChannels, 0.0f);
         m_HistoryWrite = 0;
     }
-    for (unsigned int f = 0; f < frames; ++f)
+    // The ring takes the block in at most two runs (one when it does not wrap); a block longer
+    // than the ring keeps only its newest frames, as frame-by-frame writes would.
+    const size_t channels = static_cast<size_t>(outChannels);
+    unsigned int skip = frames > kHistoryFrames ? frames - kHistoryFrames : 0;
+    if (skip > 0)
+        m_HistoryWrite = (m_HistoryWrite + skip) % kHistoryFrames;
+    for (unsigned int done = skip; done < frames;)
     {
-        std::copy(mixed + static_cast<size_t>(f) * outChannels, mixed + static_cast<size_t>(f + 1) * outChannels,
-                  m_History.begin() + static_cast<size_t>(m_HistoryWrite) * outChannels);
-        m_HistoryWrite = (m_HistoryWrite + 1) % kHistoryFrames;
+        const unsigned int run = std::min(frames - done, kHistoryFrames - m_HistoryWrite);
+        std::copy(mixed + done * channels, mixed + (done + run) * channels,
+                  m_History.begin() + static_cast<size_t>(m_HistoryWrite) * channels);
+        m_HistoryWrite = (m_HistoryWrite + run) % kHistoryFrames;
+        done += run;
     }
 }
 

@@ -123,6 +123,13 @@ public:
     KitVector<float, FMOD_MEMORY_DSP_BUFFER> m_In;
     KitVector<float, FMOD_MEMORY_DSP_BUFFER> m_Out;
     uint64_t m_PulledAt = UINT64_MAX; // the block whose output m_Out holds
+    // This block's output is silence: outputs skip adding it. m_OutZeroed keeps a buffer of
+    // zeros from being filled again block after block while a unit stays silent.
+    bool m_Silent = false;
+    bool m_OutZeroed = false;
+
+private:
+    const float* Silence(size_t samples);
 };
 
 // ---- Channel groups ----
@@ -200,6 +207,21 @@ public:
     std::vector<SoftDSP*> m_Chain;          // first added first; the head is last
     SoftConnection* m_ParentLink = nullptr; // head → parent's mix unit
     std::vector<float> m_ChannelSum;        // this block's channels, before the mix unit
+    uint64_t m_SumBlock = UINT64_MAX;       // the block m_ChannelSum belongs to
+
+    // True when a play mixed into this group in the given block (lock held).
+    bool HasSum(size_t samples, uint64_t block) const { return m_SumBlock == block && m_ChannelSum.size() == samples; }
+    // This block's sum to mix into, zeroed at its first use in the block: most groups (the
+    // per-source wet groups, idle ones) receive nothing and are never touched (lock held).
+    float* SumFor(size_t samples, uint64_t block)
+    {
+        if (!HasSum(samples, block))
+        {
+            m_ChannelSum.assign(samples, 0.0f);
+            m_SumBlock = block;
+        }
+        return m_ChannelSum.data();
+    }
 };
 
 // ---- What a load yields ----

@@ -92,24 +92,26 @@ void SoftSystem::MixBlock(float* out, unsigned int frames)
         std::fill(cleared.buffer, cleared.buffer + cleared.count, 0.0f);
     }
     // Each play mixes into its group; the graph then runs from the master group's head.
-    m_Master.m_ChannelSum.assign(samples, 0.0f);
-    for (auto& group : m_Groups)
-        group->m_ChannelSum.assign(samples, 0.0f);
+    // A group's sum is zeroed when the first play mixes into it; the master's always.
+    m_Master.SumFor(samples, m_BlockCount);
     // Channels may end while mixing: walk a copy.
     SoftChannel* local[kKitMaxChannels];
     const size_t count = m_Active.size();
     std::copy(m_Active.begin(), m_Active.end(), local);
     for (size_t i = 0; i < count; ++i)
-        MixChannel(*local[i], GroupOf(*local[i])->m_ChannelSum.data(), frames);
+        MixChannel(*local[i], GroupOf(*local[i])->SumFor(samples, m_BlockCount), frames);
     m_Master.KeepHistory(m_Master.m_ChannelSum.data(), frames, m_OutChannels);
     for (auto& group : m_Groups)
-        group->KeepHistory(group->m_ChannelSum.data(), frames, m_OutChannels);
+        if (!group->m_History.empty())
+            group->KeepHistory(group->SumFor(samples, m_BlockCount), frames, m_OutChannels);
     if (m_GlobalReverb != nullptr)
     {
         // Every play is sent to the 3D reverbs at the level it was mixed with.
         m_ReverbSend.assign(m_Master.m_ChannelSum.begin(), m_Master.m_ChannelSum.end());
         for (auto& group : m_Groups)
         {
+            if (!group->HasSum(samples, m_BlockCount))
+                continue;
             const float* sum = group->m_ChannelSum.data();
             for (size_t s = 0; s < samples; ++s)
                 m_ReverbSend[s] += sum[s];
@@ -170,6 +172,25 @@ bool MixSample(const SoftSound& sound, double& position, double step, bool loop,
         {
             const unsigned int run =
                 static_cast<unsigned int>(std::min<double>(to - i, std::floor((safeLimit - position) / step)));
+            if (run > 0 && step == 1.0 && position == std::floor(position))
+            {
+                // A clip at the output's rate, unpitched, on a whole frame: every fraction is 0,
+                // so each output frame is one stored sample and the run needs no resampling.
+                const uint64_t first = static_cast<uint64_t>(position);
+                float* __restrict frame = out + static_cast<size_t>(i) * outChannels;
+                const float g0 = gains[0];
+                const float g1 = gains[1];
+                for (unsigned int k = 0; k < run; ++k, frame += outChannels)
+                {
+                    const float s = Fetch<F>(pcm, first + k);
+                    frame[0] += s * g0;
+                    frame[1] += s * g1;
+                }
+                // Whole numbers far below 2^53: the same sum as adding 1.0 run times.
+                position += static_cast<double>(run);
+                i += run - 1;
+                continue;
+            }
             if (run > 0)
             {
                 float* frame = out + static_cast<size_t>(i) * outChannels;

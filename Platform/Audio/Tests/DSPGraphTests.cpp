@@ -362,3 +362,54 @@ TEST(DSPGraphTest, PlayingAUnitIsRefusedForAGroupsMixAndWhenNoChannelCanBeTaken)
     EXPECT_FLOAT_EQ(kit.Mix(1024)[0], 0.25f);
     EXPECT_EQ(second.runs, 0);
 }
+
+// A play among many idle groups reaches the output sample for sample, an effect in an idle
+// group still runs on silence, and a group's kept wave data holds the newest frames after the
+// ring wrapped inside a block.
+TEST(DSPGraphTest, IdleGroupsAddNothingEffectsRunOnSilenceAndWaveDataKeepsTheNewestFrames)
+{
+    Kit kit;
+    std::vector<FMOD::ChannelGroup*> idle;
+    for (int i = 0; i < 8; ++i)
+        idle.push_back(MakeGroup(kit, "idle"));
+    FMOD::ChannelGroup* played = MakeGroup(kit, "played");
+    // A ramp at the output's rate: every frame a different value, so a frame kept out of
+    // place or twice shows.
+    std::vector<float> ramp(48000);
+    for (size_t f = 0; f < ramp.size(); ++f)
+        ramp[f] = static_cast<float>(f) / 65536.0f;
+    FMOD::Sound* sound = kit.FromFloats(ramp, 1, 48000, FMOD_LOOP_NORMAL);
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(kit.system->playSound(FMOD_CHANNEL_FREE, sound, true, &channel), FMOD_OK);
+    channel->setChannelGroup(played);
+    channel->setPan(-1.0f);
+    channel->setPaused(false);
+    std::vector<float> wave(4);
+    ASSERT_EQ(played->getWaveData(wave.data(), 4, 0), FMOD_OK); // keeping starts here
+
+    // 17 blocks of 1,000 frames: the 16,384-frame ring wraps inside the 17th.
+    std::vector<float> left;
+    for (int block = 0; block < 17; ++block)
+    {
+        const std::vector<float> out = kit.Mix(1000);
+        for (size_t f = 0; f < 1000; ++f)
+        {
+            ASSERT_EQ(out[2 * f], ramp[static_cast<size_t>(block) * 1000 + f]) << "frame " << block * 1000 + f;
+            ASSERT_EQ(out[2 * f + 1], 0.0f);
+            left.push_back(out[2 * f]);
+        }
+    }
+    std::vector<float> kept(16384);
+    ASSERT_EQ(played->getWaveData(kept.data(), 16384, 0), FMOD_OK);
+    for (size_t i = 0; i < kept.size(); ++i)
+        ASSERT_EQ(kept[i], left[left.size() - kept.size() + i]) << "kept " << i;
+
+    // An effect in an idle group sounds on silence and is mixed in.
+    UnitData generator{0.25f, 1.0f};
+    idle[3]->addDSP(MakeUnit(kit.system, generator), nullptr);
+    channel->stop();
+    const std::vector<float> tail = kit.Mix(1000);
+    EXPECT_EQ(generator.runs, 1);
+    EXPECT_FLOAT_EQ(tail[0], 0.25f);
+    EXPECT_FLOAT_EQ(tail[1999], 0.25f);
+}
