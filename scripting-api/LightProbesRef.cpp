@@ -46,7 +46,8 @@ void LightProbesRef::set_bakedProbes(const std::vector<Rendering::SphericalHarmo
 {
     ::LightProbes& probes = Native();
     if (static_cast<int64_t>(value.size()) != probes.GetData().GetNumProbes())
-        Scripting::RaiseArgumentException("Coefficients array must have the same amount of elements as the probe count.");
+        Scripting::RaiseArgumentException(
+            "Coefficients array must have the same amount of elements as the probe count.");
     probes.SetBakedCoefficients(reinterpret_cast<const ::SphericalHarmonicsL2*>(value.data()),
                                 static_cast<int>(value.size()));
 }

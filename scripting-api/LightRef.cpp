@@ -89,16 +89,16 @@ void LightRef::set_shadows(LightShadows value) const
 }
 
 // The shadow parameters and the mask are written into the light's own block.
-#define ORVANE_LIGHT_BLOCK_FIELD(Type, name, field)                                                                   \
-    Type LightRef::get_##name() const                                                                                 \
-    {                                                                                                                 \
-        return static_cast<Type>(Native().GetLightData().field);                                                      \
-    }                                                                                                                 \
-    void LightRef::set_##name(Type value) const                                                                       \
-    {                                                                                                                 \
-        ::Light& light = Native();                                                                                    \
-        light.UnshareLightData();                                                                                     \
-        light.GetLightData().field = static_cast<decltype(light.GetLightData().field)>(value);                       \
+#define ORVANE_LIGHT_BLOCK_FIELD(Type, name, field)                                                                    \
+    Type LightRef::get_##name() const                                                                                  \
+    {                                                                                                                  \
+        return static_cast<Type>(Native().GetLightData().field);                                                       \
+    }                                                                                                                  \
+    void LightRef::set_##name(Type value) const                                                                        \
+    {                                                                                                                  \
+        ::Light& light = Native();                                                                                     \
+        light.UnshareLightData();                                                                                      \
+        light.GetLightData().field = static_cast<decltype(light.GetLightData().field)>(value);                         \
     }
 ORVANE_LIGHT_BLOCK_FIELD(float, shadowStrength, m_Shadows.m_Strength)
 ORVANE_LIGHT_BLOCK_FIELD(float, shadowBias, m_Shadows.m_Bias)
@@ -108,17 +108,17 @@ ORVANE_LIGHT_BLOCK_FIELD(int, cullingMask, m_CullingMask)
 #undef ORVANE_LIGHT_BLOCK_FIELD
 
 // The range, the spot angle and the cookie size feed the derived values, recomputed after.
-#define ORVANE_LIGHT_PRECALC_FIELD(name, field)                                                                       \
-    float LightRef::get_##name() const                                                                                \
-    {                                                                                                                 \
-        return Native().GetLightData().field;                                                                         \
-    }                                                                                                                 \
-    void LightRef::set_##name(float value) const                                                                      \
-    {                                                                                                                 \
-        ::Light& light = Native();                                                                                    \
-        light.UnshareLightData();                                                                                     \
-        light.GetLightData().field = value;                                                                           \
-        light.Precalc();                                                                                              \
+#define ORVANE_LIGHT_PRECALC_FIELD(name, field)                                                                        \
+    float LightRef::get_##name() const                                                                                 \
+    {                                                                                                                  \
+        return Native().GetLightData().field;                                                                          \
+    }                                                                                                                  \
+    void LightRef::set_##name(float value) const                                                                       \
+    {                                                                                                                  \
+        ::Light& light = Native();                                                                                     \
+        light.UnshareLightData();                                                                                      \
+        light.GetLightData().field = value;                                                                            \
+        light.Precalc();                                                                                               \
     }
 ORVANE_LIGHT_PRECALC_FIELD(range, m_Range)
 ORVANE_LIGHT_PRECALC_FIELD(spotAngle, m_SpotAngle)

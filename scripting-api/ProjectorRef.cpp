@@ -12,16 +12,16 @@ namespace OrvaneEngine
     return static_cast<::Projector&>(NativeObjectOrRaise(GetWrapper()));
 }
 
-#define ORVANE_PROJECTOR_CHECKED_FIELD(Type, name, field)                                                             \
-    Type ProjectorRef::get_##name() const                                                                             \
-    {                                                                                                                 \
-        return Native().field;                                                                                        \
-    }                                                                                                                 \
-    void ProjectorRef::set_##name(Type value) const                                                                   \
-    {                                                                                                                 \
-        ::Projector& projector = Native();                                                                            \
-        projector.field = value;                                                                                      \
-        projector.CheckConsistency();                                                                                 \
+#define ORVANE_PROJECTOR_CHECKED_FIELD(Type, name, field)                                                              \
+    Type ProjectorRef::get_##name() const                                                                              \
+    {                                                                                                                  \
+        return Native().field;                                                                                         \
+    }                                                                                                                  \
+    void ProjectorRef::set_##name(Type value) const                                                                    \
+    {                                                                                                                  \
+        ::Projector& projector = Native();                                                                             \
+        projector.field = value;                                                                                       \
+        projector.CheckConsistency();                                                                                  \
     }
 ORVANE_PROJECTOR_CHECKED_FIELD(float, nearClipPlane, m_NearClipPlane)
 ORVANE_PROJECTOR_CHECKED_FIELD(float, farClipPlane, m_FarClipPlane)
