@@ -155,6 +155,20 @@ protected:
         EXPECT_NE(shader, nullptr) << error;
         return MaterialWith(shader);
     }
+    // A camera on the object clearing to blue, looking along +z.
+    OrvaneEngine::CameraRef MakeBlueCamera(Orvane::GameObject& eye, float nearPlane, float farPlane)
+    {
+        auto* native = static_cast<::Camera*>(AddComponent(eye, "Camera"));
+        if (native == nullptr)
+            return OrvaneEngine::CameraRef();
+        const OrvaneEngine::CameraRef camera = OrvaneEngine::CameraRef::From(native);
+        camera.set_clearFlags(kCameraClearSolidColor);
+        camera.set_backgroundColor(OrvaneEngine::Color(0, 0, 1, 1));
+        camera.set_nearClipPlane(nearPlane);
+        camera.set_farClipPlane(farPlane);
+        camera.ResetAspect();
+        return camera;
+    }
     // Nearest texels, no mips, clamped; rows bottom first.
     ScriptRef<OrvaneEngine::Texture2D> TextureOf(int width, int height, const std::vector<Pixel>& texels)
     {
@@ -338,14 +352,8 @@ TEST_F(GraphicsPixelTest, DrawTextureTintsWithMidGreyUnlessGivenAColour)
 TEST_F(GraphicsPixelTest, ACommandBufferAtACameraEventDrawsOverItsClearColour)
 {
     Orvane::GameObject& eye = MakeObject("Eye");
-    auto* native = static_cast<::Camera*>(AddComponent(eye, "Camera"));
-    ASSERT_NE(native, nullptr);
-    const OrvaneEngine::CameraRef camera = OrvaneEngine::CameraRef::From(native);
-    camera.set_clearFlags(kCameraClearSolidColor);
-    camera.set_backgroundColor(OrvaneEngine::Color(0, 0, 1, 1));
-    camera.set_nearClipPlane(1.0f);
-    camera.set_farClipPlane(50.0f);
-    camera.ResetAspect();
+    const OrvaneEngine::CameraRef camera = MakeBlueCamera(eye, 1.0f, 50.0f);
+    ASSERT_TRUE(camera);
 
     ScriptRef<OrvaneEngine::Material> green = FlatGreen();
     // Five units in front of the camera, from far left to its centre line.
@@ -502,15 +510,9 @@ TEST_F(GraphicsPixelTest, ALODGroupSetFromAScriptDrawsTheLevelOfItsScreenHeight)
     if (ownsLODManager)
         InitializeLODGroupManager();
     Orvane::GameObject& eye = MakeObject("Eye");
-    auto* native = static_cast<::Camera*>(AddComponent(eye, "Camera"));
-    ASSERT_NE(native, nullptr);
-    const OrvaneEngine::CameraRef camera = OrvaneEngine::CameraRef::From(native);
-    camera.set_clearFlags(kCameraClearSolidColor);
-    camera.set_backgroundColor(OrvaneEngine::Color(0, 0, 1, 1));
-    camera.set_nearClipPlane(0.1f);
-    camera.set_farClipPlane(100.0f);
+    const OrvaneEngine::CameraRef camera = MakeBlueCamera(eye, 0.1f, 100.0f);
+    ASSERT_TRUE(camera);
     camera.set_fieldOfView(60.0f);
-    camera.ResetAspect();
 
     std::string redText = kFlatGreenShader;
     redText.replace(redText.find("Tests/FlatGreen"), 15, "Tests/FlatRed");
