@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/MatrixStack.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "scripting-api/CameraRef.h"
 #include "scripting-api/Material.h"
 
 #include <cstring>
@@ -186,6 +187,11 @@ void GL::Clear(bool clearDepth, bool clearColor, const OrvaneEngine::Color& back
         flags |= kGfxClearDepthStencil;
     GraphicsHelper::Clear(flags, ColorRGBAf(backgroundColor.r, backgroundColor.g, backgroundColor.b, backgroundColor.a),
                           depth, 0, GetDefaultPassContext());
+}
+
+void GL::ClearWithSkybox(bool clearDepth, const CameraRef& camera)
+{
+    ::ClearWithSkybox(clearDepth, camera ? &camera.Native() : nullptr);
 }
 
 void GL::InvalidateState()

@@ -59,6 +59,9 @@ struct GL
     static void SetRevertBackfacing(bool revert) { set_invertCulling(revert); }
 
     static void Clear(bool clearDepth, bool clearColor, const OrvaneEngine::Color& backgroundColor, float depth = 1.0f);
+    // The camera's skybox over the bound target (depth and stencil cleared first when asked);
+    // nothing for a null or destroyed camera or one without a skybox material.
+    static void ClearWithSkybox(bool clearDepth, const CameraRef& camera);
     static void InvalidateState();
     static void IssuePluginEvent(int eventId);
     // A null callback raises ArgumentException.

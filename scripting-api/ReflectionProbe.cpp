@@ -1,6 +1,7 @@
 #include "scripting-api/ReflectionProbe.h"
 #include "scripting-api/RenderTexture.h"
 
+#include "Runtime/Camera/CubemapGPUUtility.h"
 #include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -209,6 +210,11 @@ int ReflectionProbeRef::RenderProbe(OrvaneEngine::RenderTexture* target) const
 bool ReflectionProbeRef::IsFinishedRendering(int renderID) const
 {
     return Native().IsFinishedRendering(renderID);
+}
+bool ReflectionProbeRef::BlendCubemap(::Texture* source, ::Texture* destination, float blend,
+                                      OrvaneEngine::RenderTexture* target)
+{
+    return CubemapGPUBlend(source, destination, blend, RenderTexture::NativeOrNull(target));
 }
 
 ::Skybox& SkyboxRef::Native() const

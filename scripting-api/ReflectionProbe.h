@@ -70,6 +70,9 @@ public:
     // Schedules a render (into the texture when given); the ID IsFinishedRendering takes.
     int RenderProbe(OrvaneEngine::RenderTexture* target = nullptr) const;
     bool IsFinishedRendering(int renderID) const;
+    // Blends two cubemaps on the GPU into the target; false when the device cannot.
+    static bool BlendCubemap(::Texture* source, ::Texture* destination, float blend,
+                             OrvaneEngine::RenderTexture* target);
 
     ::ReflectionProbe& Native() const;
 };

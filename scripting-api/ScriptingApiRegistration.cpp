@@ -79,6 +79,11 @@
 #include "scripting-api/Vector3.h"
 #include "scripting-api/WWW.h"
 #include "scripting-api/WebCamTexture.h"
+#include "scripting-api/LODGroupRef.h"
+#include "scripting-api/LensFlareRef.h"
+#include "scripting-api/LightRef.h"
+#include "scripting-api/OcclusionRef.h"
+#include "scripting-api/ProjectorRef.h"
 
 namespace
 {
@@ -195,4 +200,11 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::Rendering::CommandBuffer::Register();
     OrvaneEngine::Events::RegisterEventClasses();
     RegisterUIScriptClasses();
+    OrvaneEngine::LODGroupRef::Register();
+    OrvaneEngine::OcclusionAreaRef::Register();
+    OrvaneEngine::OcclusionPortalRef::Register();
+    OrvaneEngine::ProjectorRef::Register();
+    OrvaneEngine::LensFlareRef::Register();
+    OrvaneEngine::FlareLayerRef::Register();
+    OrvaneEngine::LightRef::Register();
 }

@@ -61,6 +61,8 @@
 #include "Runtime/Shaders/GpuPrograms/ShaderVariantCollection.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Terrain/TerrainData.h"
 
 // The core classes in their registration order. Classes of modules that are not built yet
 // register when they land; the order only fills the callback table, the registry itself is
@@ -135,6 +137,8 @@ void RegisterAllClassesIPhone()
     RegisterClass_BillboardRenderer();
     RegisterClass_Skybox();
     RegisterClass_ReflectionProbe();
+    RegisterClass_TerrainData();
+    RegisterClass_Terrain();
 }
 
 namespace

@@ -434,4 +434,8 @@ private:
 // The camera's pixel rectangle, or the whole screen for none.
 Rectf GetCameraOrWindowRect(const Camera* camera);
 
+// Draws the camera's skybox into the bound target from the camera's view, first clearing depth
+// and stencil when asked; nothing without a camera or a skybox material.
+void ClearWithSkybox(bool clearDepth, const Camera* camera);
+
 void RegisterClass_Camera();

@@ -275,3 +275,22 @@ void Camera::RenderSkybox()
     Skybox::RenderSkybox(material, *this);
     ExecuteCommandBuffers(15, context);
 }
+
+void ClearWithSkybox(bool clearDepth, const Camera* camera)
+{
+    if (camera == nullptr)
+        return;
+    Orvane::Material* material = GetCameraSkyboxMaterial(*camera);
+    if (material == nullptr)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    Matrix4x4f projection;
+    camera->GetSkyboxProjectionMatrix(camera->GetNear(), projection);
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(camera->GetWorldToCameraMatrix());
+    SetClippingPlaneShaderProps(device);
+    if (clearDepth)
+        GraphicsHelper::Clear(kGfxClearDepthStencil, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0,
+                              GetDefaultPassContext());
+    Skybox::RenderSkybox(material, *camera);
+}

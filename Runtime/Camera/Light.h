@@ -58,6 +58,11 @@ public:
     int GetFlareHandle() const { return m_FlareHandle; }
     float GetBounceIntensity() const { return m_BounceIntensity; }
     void SetBounceIntensity(float value) { m_BounceIntensity = value; }
+    // Kept for scripts that set them; no shadow filter reads them.
+    float GetShadowSoftness() const { return m_ShadowSoftness; }
+    void SetShadowSoftness(float value) { m_ShadowSoftness = value; }
+    float GetShadowSoftnessFade() const { return m_ShadowSoftnessFade; }
+    void SetShadowSoftnessFade(float value) { m_ShadowSoftnessFade = value; }
     // The halo manager's record; 0 for none.
     int GetHaloHandle() const { return m_HaloHandle; }
     // Command buffers at the light's events (0 to 3, see SharedLightData): changes make the
@@ -80,6 +85,8 @@ private:
 
     mutable SharedLightData* m_Shared = nullptr;
     float m_BounceIntensity = 1.0f;
+    float m_ShadowSoftness = 4.0f;
+    float m_ShadowSoftnessFade = 1.0f;
     int m_HaloHandle = 0;
     int m_FlareHandle = -1;
 };

@@ -26,3 +26,16 @@ void LightmapSettings::SetLightProbesAsset(LightProbes* probes)
 {
     m_LightProbes = probes;
 }
+
+void LightmapSettings::SetLightmaps(const dynamic_array<LightmapData>& lightmaps)
+{
+    if (&lightmaps != &m_Lightmaps)
+        m_Lightmaps = lightmaps;
+}
+
+void LightmapSettings::Reset()
+{
+    m_LightmapsMode = kCombinedDirectionalLightmapsMode;
+    m_RuntimeCPUUsage = 25;
+    m_GISettings.Reset();
+}

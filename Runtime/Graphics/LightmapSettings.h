@@ -3,8 +3,42 @@
 // probes baked and their tetrahedra built, the light-probe asset and the realtime probe scale. Until scenes load a
 // light probe asset the current settings are whatever was installed (tests install one); with none, no probes exist.
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 class LightProbes;
+class Texture2D;
+
+// One baked lightmap: the lightmap and its second (directional or indirect) texture.
+struct LightmapData
+{
+    PPtr<Texture2D> m_Lightmap;
+    PPtr<Texture2D> m_IndirectLightmap;
+};
+
+// How realtime global illumination lights the scene.
+struct GISettings
+{
+    float m_BounceScale = 1.0f;
+    // Scale of indirect light; also applied to every light-probe lookup.
+    float m_IndirectOutputScale = 1.0f;
+    float m_AlbedoBoost = 1.0f;
+    // The change below which realtime GI does not update.
+    float m_TemporalCoherenceThreshold = 1.0f;
+    // 0 realtime environment lighting, 1 baked.
+    unsigned m_EnvironmentLightingMode = 0;
+    bool m_EnableBakedLightmaps = true;
+    bool m_EnableRealtimeLightmaps = true;
+
+    void Reset() { *this = GISettings(); }
+};
+
+// 0 non-directional, 1 combined directional, 2 separate directional.
+enum LightmapsMode : int
+{
+    kNonDirectionalLightmapsMode = 0,
+    kCombinedDirectionalLightmapsMode = 1,
+    kSeparateDirectionalLightmapsMode = 2,
+};
 
 class LightmapSettings
 {
@@ -13,8 +47,20 @@ public:
     LightProbes* GetLightProbes() const;
     void SetLightProbesAsset(LightProbes* probes);
     // Scale of realtime probe lighting over the baked.
-    float GetIndirectOutputScale() const { return m_IndirectOutputScale; }
-    void SetIndirectOutputScale(float scale) { m_IndirectOutputScale = scale; }
+    float GetIndirectOutputScale() const { return m_GISettings.m_IndirectOutputScale; }
+    void SetIndirectOutputScale(float scale) { m_GISettings.m_IndirectOutputScale = scale; }
+    GISettings& GetGISettings() { return m_GISettings; }
+    const GISettings& GetGISettings() const { return m_GISettings; }
+
+    const dynamic_array<LightmapData>& GetLightmaps() const { return m_Lightmaps; }
+    void SetLightmaps(const dynamic_array<LightmapData>& lightmaps);
+    int GetLightmapsMode() const { return m_LightmapsMode; }
+    // The caller keeps the mode within 0..2.
+    void SetLightmapsMode(int mode) { m_LightmapsMode = mode; }
+    int GetRuntimeCPUUsage() const { return m_RuntimeCPUUsage; }
+    // The mode, the realtime budget and the GI settings back to their defaults; the lightmaps and
+    // probes stay.
+    void Reset();
 
     bool HasLightProbeTetrahedra() const { return m_HasLightProbeTetrahedra; }
     bool AreLightProbesBaked() const { return m_LightProbesBaked; }
@@ -28,7 +74,10 @@ private:
     bool m_HasLightProbeTetrahedra = false;
     bool m_LightProbesBaked = false;
     PPtr<LightProbes> m_LightProbes;
-    float m_IndirectOutputScale = 1.0f;
+    dynamic_array<LightmapData> m_Lightmaps;
+    int m_LightmapsMode = kCombinedDirectionalLightmapsMode;
+    int m_RuntimeCPUUsage = 25;
+    GISettings m_GISettings;
 };
 
 // The current scene's settings; null when the scene has none.

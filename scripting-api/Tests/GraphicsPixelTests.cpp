@@ -3,12 +3,18 @@
 // at one of its events.
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/GfxDevice/opengles/Tests/KeepPNG.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/LOD/LODGroup.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTextureMap.h"
+#include "Runtime/Graphics/Renderer/Renderer.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/Testing/ManualClock.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -23,10 +29,12 @@
 #include "scripting-api/Canvas.h"
 #include "scripting-api/CommandBuffer.h"
 #include "scripting-api/Graphics.h"
+#include "scripting-api/LODGroupRef.h"
 #include "scripting-api/Material.h"
 #include "scripting-api/Mesh.h"
 #include "scripting-api/RectTransformUtility.h"
 #include "scripting-api/RenderTexture.h"
+#include "scripting-api/RendererFaceSupport.h"
 #include "scripting-api/Shader.h"
 #include "scripting-api/Texture2D.h"
 #include "scripting-api/UI/Image.h"
@@ -146,6 +154,20 @@ protected:
         Shader* shader = ContentShadersForTests::LoadShaderText(kFlatGreenShader, &error);
         EXPECT_NE(shader, nullptr) << error;
         return MaterialWith(shader);
+    }
+    // A camera on the object clearing to blue, looking along +z.
+    OrvaneEngine::CameraRef MakeBlueCamera(Orvane::GameObject& eye, float nearPlane, float farPlane)
+    {
+        auto* native = static_cast<::Camera*>(AddComponent(eye, "Camera"));
+        if (native == nullptr)
+            return OrvaneEngine::CameraRef();
+        const OrvaneEngine::CameraRef camera = OrvaneEngine::CameraRef::From(native);
+        camera.set_clearFlags(kCameraClearSolidColor);
+        camera.set_backgroundColor(OrvaneEngine::Color(0, 0, 1, 1));
+        camera.set_nearClipPlane(nearPlane);
+        camera.set_farClipPlane(farPlane);
+        camera.ResetAspect();
+        return camera;
     }
     // Nearest texels, no mips, clamped; rows bottom first.
     ScriptRef<OrvaneEngine::Texture2D> TextureOf(int width, int height, const std::vector<Pixel>& texels)
@@ -330,14 +352,8 @@ TEST_F(GraphicsPixelTest, DrawTextureTintsWithMidGreyUnlessGivenAColour)
 TEST_F(GraphicsPixelTest, ACommandBufferAtACameraEventDrawsOverItsClearColour)
 {
     Orvane::GameObject& eye = MakeObject("Eye");
-    auto* native = static_cast<::Camera*>(AddComponent(eye, "Camera"));
-    ASSERT_NE(native, nullptr);
-    const OrvaneEngine::CameraRef camera = OrvaneEngine::CameraRef::From(native);
-    camera.set_clearFlags(kCameraClearSolidColor);
-    camera.set_backgroundColor(OrvaneEngine::Color(0, 0, 1, 1));
-    camera.set_nearClipPlane(1.0f);
-    camera.set_farClipPlane(50.0f);
-    camera.ResetAspect();
+    const OrvaneEngine::CameraRef camera = MakeBlueCamera(eye, 1.0f, 50.0f);
+    ASSERT_TRUE(camera);
 
     ScriptRef<OrvaneEngine::Material> green = FlatGreen();
     // Five units in front of the camera, from far left to its centre line.
@@ -484,5 +500,70 @@ TEST_F(GraphicsPixelTest, ACameraCanvasRectangleContainsThePointsWhereItsImageIs
     EXPECT_GT(outside, 2000);
     EXPECT_TRUE(Near(at(32 + 9, 32 - 7), kRed));
     EXPECT_EQ(gpu.DrainGLErrors(), 0u);
+}
+// A level-of-detail group set up from a script: its fine level (red) draws while the group is
+// more than half the view high, its coarse level (green) down to a tenth, and nothing below that.
+TEST_F(GraphicsPixelTest, ALODGroupSetFromAScriptDrawsTheLevelOfItsScreenHeight)
+{
+    ManualClock clock(10.0);
+    const bool ownsLODManager = GetLODGroupManagerPtr() == nullptr;
+    if (ownsLODManager)
+        InitializeLODGroupManager();
+    Orvane::GameObject& eye = MakeObject("Eye");
+    const OrvaneEngine::CameraRef camera = MakeBlueCamera(eye, 0.1f, 100.0f);
+    ASSERT_TRUE(camera);
+    camera.set_fieldOfView(60.0f);
+
+    std::string redText = kFlatGreenShader;
+    redText.replace(redText.find("Tests/FlatGreen"), 15, "Tests/FlatRed");
+    redText.replace(redText.find("vec4(0.0, 1.0, 0.0, 1.0)"), 24, "vec4(1.0, 0.0, 0.0, 1.0)");
+    std::string error;
+    ScriptRef<OrvaneEngine::Material> red =
+        MaterialWith(ContentShadersForTests::LoadShaderText(redText.c_str(), &error));
+    ScriptRef<OrvaneEngine::Material> green = FlatGreen();
+    // Two squares two units across, five units in front of the camera, one per level.
+    OrvaneEngine::Mesh mesh = Quad(-1, 1, -1, 1, 5);
+    std::vector<OrvaneEngine::RendererRef> levels;
+    for (OrvaneEngine::Material* material : {red.Get(), green.Get()})
+    {
+        Orvane::GameObject& go = CreateGameObject("level", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        go.QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<::Mesh>(&mesh.Native()));
+        levels.push_back(OrvaneEngine::RendererRef::From(go.QueryComponent<::Renderer>()));
+        levels.back().set_sharedMaterial(material->Native());
+    }
+    Orvane::GameObject& root = CreateGameObject("group", "Transform", "LODGroup", nullptr);
+    const auto group = OrvaneEngine::FaceOf<OrvaneEngine::LODGroupRef>(root.QueryComponent<::LODGroup>());
+    group.SetLODs({OrvaneEngine::LOD(0.5f, {levels[0]}), OrvaneEngine::LOD(0.1f, {levels[1]})});
+    // The bounds of the levels: size 2 around the squares' centre.
+    EXPECT_EQ(group.get_size(), 2.0f);
+    EXPECT_EQ(group.get_localReferencePoint().z, 5.0f);
+    Renderer::UpdateAllRenderersInternal(true);
+
+    // Screen height = size / (distance * 2 tan 30 degrees): 0.87 at distance 2, 0.35 at 5, 0.07 at 25.
+    const struct Case
+    {
+        const char* what;
+        float cameraZ;
+        Pixel centre;
+        const char* png;
+    } cases[] = {{"near: the fine level", 3.0f, kRed, "lod-fine.png"},
+                 {"farther: the coarse level", 0.0f, kGreen, "lod-coarse.png"},
+                 {"beyond the last level: culled", -20.0f, kBlue, "lod-culled.png"}};
+    for (const Case& c : cases)
+    {
+        clock.Advance(0.1);
+        eye.GetComponentTransform().SetPosition(Vector3f(0, 0, c.cameraZ));
+        ClearScreen(ColorRGBAf(1, 1, 1, 1));
+        camera.Render();
+        const std::vector<Pixel> pixels = ReadScreen();
+        KeepPNG(pixels, c.png);
+        ExpectProbes(pixels, {{c.what, kSize / 2, kSize / 2, c.centre}}, c.what);
+    }
+    EXPECT_EQ(gpu.DrainGLErrors(), 0u);
+    DestroyObjectHighLevel(&root);
+    for (const OrvaneEngine::RendererRef& level : levels)
+        DestroyObjectHighLevel(level.Native().GetGameObjectPtr());
+    if (ownsLODManager)
+        CleanupLODGroupManager();
 }
 } // namespace graphicspixeltests

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -374,5 +375,42 @@ TEST_F(SkyboxTest, TheStoredFormIsTheBehaviourThenTheMaterial)
     const TypeTreeIterator node = ObjectTransferTesting::FindNode(tree.Root(), "m_CustomSkybox");
     EXPECT_STREQ(node.Type(), "PPtr<Material>");
     EXPECT_EQ(node.GetNode().m_MetaFlag & 0x800u, 0x800u);
+}
+
+// A script's clear with the camera's sky: whatever the camera's clear flags, the sky is drawn from
+// the camera's view; depth and stencil are cleared first only when asked; without a camera or a
+// sky material nothing happens at all.
+TEST_F(SkyboxTest, ClearingWithTheSkyDrawsTheCamerasSkyFromItsViewAndClearsDepthOnlyWhenAsked)
+{
+    const std::string depthClear = "Clear 6 0 0 0 0 1 0";
+    camera->SetClearFlags(kCameraClearSolidColor);
+    struct Case
+    {
+        bool clearDepth;
+        size_t depthClears;
+    } cases[] = {{true, 1}, {false, 0}};
+    Orvane::Material& own = MakeSkyMaterial({""});
+    Skybox& skybox = *static_cast<Skybox*>(AddComponent(*camera->GetGameObjectPtr(), "Skybox"));
+
+    device.ClearCalls();
+    device.ClearDraws();
+    ClearWithSkybox(true, camera);
+    ClearWithSkybox(true, nullptr);
+    EXPECT_TRUE(device.Draws().empty()) << "no sky material";
+    EXPECT_TRUE(device.Calls().empty()) << "nothing cleared without a sky";
+
+    skybox.SetMaterial(&own);
+    for (const Case& c : cases)
+    {
+        device.ClearCalls();
+        device.ClearDraws();
+        device.SetViewMatrix(Matrix4x4f::identity);
+        ClearWithSkybox(c.clearDepth, camera);
+        EXPECT_EQ(std::count(device.Calls().begin(), device.Calls().end(), depthClear), c.depthClears) << c.clearDepth;
+        ASSERT_EQ(device.Draws().size(), 1u) << c.clearDepth;
+        EXPECT_TRUE(SameBits(device.GetViewMatrix(), camera->GetWorldToCameraMatrix()))
+            << "the sky is seen from the camera";
+        EXPECT_EQ(device.Draws().front().world.GetPosition(), Vector3f(1.0f, 2.0f, 3.0f));
+    }
 }
 } // namespace skyboxtests

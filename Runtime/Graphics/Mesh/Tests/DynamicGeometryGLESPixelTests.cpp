@@ -8,6 +8,7 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Tests/RenderablePixelFixture.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/opengles/Tests/KeepPNG.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 #include "Runtime/Graphics/Billboard/BillboardAsset.h"
 #include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
@@ -39,21 +40,6 @@ namespace dynamicgeometrypixeltests
 {
 using Pixel = RealGfxDeviceGLES::Pixel;
 constexpr int kSize = RealGfxDeviceGLES::kSize;
-
-// With ORVANE_TEST_PNG_DIR set, the read-back is kept there as a PNG to look at.
-void KeepPNG(const std::vector<Pixel>& pixels, const char* name)
-{
-    const char* dir = std::getenv("ORVANE_TEST_PNG_DIR");
-    if (dir == nullptr || pixels.size() != size_t(kSize) * kSize)
-        return;
-    FILE* file = std::fopen((std::string(dir) + "/" + name).c_str(), "wb");
-    if (file == nullptr)
-        return;
-    ConvertBufferToPNGBuffer(
-        reinterpret_cast<const uint8_t*>(pixels.data()), kSize, kSize, kSize * 4, kTexFormatRGBA32, file,
-        [](void* user, const void* bytes, size_t size) { std::fwrite(bytes, 1, size, static_cast<FILE*>(user)); });
-    std::fclose(file);
-}
 
 // Texture times vertex colour.
 std::string SpriteShader()
