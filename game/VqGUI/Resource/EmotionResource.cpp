@@ -1,0 +1,65 @@
+#include "game/VqGUI/Resource/EmotionResource.h"
+
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/MethodBinding.h"
+#include "game/Global/ResManager.h"
+#include "game/VqGUI/Resource/IniTables.h"
+#include "scripting-api/Sprite.h"
+
+namespace VqGUI::Resource
+{
+namespace
+{
+ScriptRef<OrvaneEngine::Sprite> LoadSprite(const std::string& path)
+{
+    if (ResManager::InstanceIfExists() == nullptr)
+        return nullptr;
+    const OrvaneEngine::ObjectRef<> asset = ResManager::LoadAssetInternal(
+        ResManager::WrapAbPath(path), typeid(OrvaneEngine::Object), ResManager::AssetLoadType::Multi);
+    return ScriptRef<OrvaneEngine::Sprite>(dynamic_cast<OrvaneEngine::Sprite*>(asset.GetWrapper()));
+}
+} // namespace
+
+EmotionResource* EmotionResource::GetInstance()
+{
+    if (s_Instance == nullptr)
+        s_Instance = static_cast<EmotionResource*>(FindOrCreate(typeid(EmotionResource), kObjectName));
+    return s_Instance;
+}
+
+void EmotionResource::Awake()
+{
+    s_Instance = this;
+    LoadTable(kEmotionAsset);
+}
+
+void EmotionResource::OnDestroy()
+{
+    if (s_Instance == this)
+        s_Instance = nullptr;
+}
+
+std::vector<ScriptRef<OrvaneEngine::Sprite>> EmotionResource::GetEmotionAni(int emotion)
+{
+    if (const auto cached = m_Cache.find(emotion); cached != m_Cache.end())
+        return cached->second;
+    std::vector<ScriptRef<OrvaneEngine::Sprite>> frames;
+    if (Parser() == nullptr)
+        return frames;
+    for (const std::string& name : LookUpEmotionFrames(*Parser(), emotion))
+    {
+        const std::string path = kEmotionSpritePrefix + name;
+        frames.push_back(s_Loader ? s_Loader(path) : LoadSprite(path));
+    }
+    return m_Cache[emotion] = frames;
+}
+
+MonoClass* EmotionResource::Register(MonoImage* image)
+{
+    return ManagedClassBuilder(image, "", "EmotionResource")
+        .Parent(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::MonoBehaviour)))
+        .CppType<EmotionResource>()
+        .Method<&EmotionResource::Awake>("Awake")
+        .Method<&EmotionResource::OnDestroy>("OnDestroy");
+}
+} // namespace VqGUI::Resource
