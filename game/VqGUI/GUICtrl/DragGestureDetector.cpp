@@ -4,6 +4,7 @@
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "game/VqGUI/GUICtrl/PointerInput.h"
 #include "scripting-api/RectTransformUtility.h"
+#include "scripting-api/UI/WidgetSupport.h"
 
 #include <cmath>
 
@@ -13,6 +14,11 @@ bool PointInArea(const ScriptRef<MonoObject>& area, const OrvaneEngine::Vector2&
 {
     const OrvaneEngine::RectTransformRef rect = OrvaneEngine::UI::StoredRect(area);
     return rect && OrvaneEngine::RectTransformUtility::RectangleContainsScreenPoint(rect, point, nullptr);
+}
+
+void DragGestureDetector::SetArea(const OrvaneEngine::RectTransformRef& area)
+{
+    m_Area = OrvaneEngine::UI::StoreRect(area);
 }
 
 void DragGestureDetector::Update()

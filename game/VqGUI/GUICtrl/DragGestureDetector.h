@@ -20,7 +20,7 @@ public:
     void OnEnable() { m_Tracking = false; }
     void Update();
 
-    void SetArea(const OrvaneEngine::RectTransformRef& area) { m_Area = OrvaneEngine::UI::StoreRect(area); }
+    void SetArea(const OrvaneEngine::RectTransformRef& area);
     // Presses are ignored while false.
     void SetGestureEnabled(bool enabled) { m_Enabled = enabled; }
     std::function<void()> onBegin;
