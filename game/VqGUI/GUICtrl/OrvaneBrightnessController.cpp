@@ -18,29 +18,34 @@ namespace VqGUI::GUICtrl
 
 OrvaneBrightnessController* OrvaneBrightnessController::GetInstance()
 {
-    if (s_Instance != nullptr)
-        return s_Instance;
+    using Ref = OrvaneEngine::ObjectRef<OrvaneBrightnessController>;
+    if (s_Instance)
+        return s_Instance.GetWrapper();
     const OrvaneEngine::ObjectRef<> found = OrvaneEngine::ObjectRef<>::FindObjectOfType(
         OrvaneEngine::AssetBundleRef::TypeOf(typeid(OrvaneBrightnessController)));
     if (found)
-        return s_Instance = static_cast<OrvaneBrightnessController*>(found.GetWrapper());
+    {
+        s_Instance = Ref(static_cast<OrvaneBrightnessController*>(found.GetWrapper()));
+        return s_Instance.GetWrapper();
+    }
     OrvaneEngine::GameObjectRef host = OrvaneEngine::GameObjectRef::New(kObjectName);
     OrvaneEngine::ObjectRefBase::DontDestroyOnLoad(host);
-    return s_Instance = host.AddComponent<OrvaneBrightnessController>().GetWrapper();
+    s_Instance = host.AddComponent<OrvaneBrightnessController>();
+    return s_Instance.GetWrapper();
 }
 
 void OrvaneBrightnessController::Awake()
 {
-    if (s_Instance == nullptr)
-        s_Instance = this;
+    if (!s_Instance)
+        s_Instance = OrvaneEngine::ObjectRef<OrvaneBrightnessController>(this);
     StoreNativeBrightness();
     m_Brightness = m_OriginalBrightness;
 }
 
 void OrvaneBrightnessController::OnDestroy()
 {
-    if (s_Instance == this)
-        s_Instance = nullptr;
+    if (s_Instance.GetWrapper() == this)
+        s_Instance = OrvaneEngine::ObjectRef<OrvaneBrightnessController>();
 }
 
 void OrvaneBrightnessController::StoreNativeBrightness()

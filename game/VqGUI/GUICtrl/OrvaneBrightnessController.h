@@ -4,6 +4,7 @@
 // number is refused with a log line.
 #pragma once
 #include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "scripting-api/ObjectRef.h"
 
 struct MonoImage;
 struct MonoClass;
@@ -36,7 +37,8 @@ public:
     static MonoClass* Register(MonoImage* image);
 
 private:
-    static inline OrvaneBrightnessController* s_Instance = nullptr;
+    // Holds the wrapper, so a destroyed instance reads as none rather than dangling.
+    static inline OrvaneEngine::ObjectRef<OrvaneBrightnessController> s_Instance;
     float m_OriginalBrightness = 0.0f;
     float m_Brightness = 0.0f;
 };

@@ -8,22 +8,22 @@ namespace VqGUI::Resource
 {
 AppleDeviceModelIdentifier* AppleDeviceModelIdentifier::GetInstance()
 {
-    if (s_Instance == nullptr)
-        s_Instance =
-            static_cast<AppleDeviceModelIdentifier*>(FindOrCreate(typeid(AppleDeviceModelIdentifier), kObjectName));
-    return s_Instance;
+    if (!s_Instance)
+        s_Instance = OrvaneEngine::ObjectRef<AppleDeviceModelIdentifier>(
+            static_cast<AppleDeviceModelIdentifier*>(FindOrCreate(typeid(AppleDeviceModelIdentifier), kObjectName)));
+    return s_Instance.GetWrapper();
 }
 
 void AppleDeviceModelIdentifier::Awake()
 {
-    s_Instance = this;
+    s_Instance = OrvaneEngine::ObjectRef<AppleDeviceModelIdentifier>(this);
     LoadTable(kDeviceModelAsset);
 }
 
 void AppleDeviceModelIdentifier::OnDestroy()
 {
-    if (s_Instance == this)
-        s_Instance = nullptr;
+    if (s_Instance.GetWrapper() == this)
+        s_Instance = OrvaneEngine::ObjectRef<AppleDeviceModelIdentifier>();
 }
 
 std::optional<std::string> AppleDeviceModelIdentifier::GetModelName(const std::string& identifier)

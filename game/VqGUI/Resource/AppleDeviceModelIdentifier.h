@@ -1,6 +1,7 @@
 // Device model identifiers, as login records carry them, to the devices' marketing names.
 #pragma once
 #include "game/VqGUI/Resource/IniTableResource.h"
+#include "scripting-api/ObjectRef.h"
 
 #include <map>
 
@@ -23,7 +24,8 @@ public:
     static MonoClass* Register(MonoImage* image);
 
 private:
-    static inline AppleDeviceModelIdentifier* s_Instance = nullptr;
+    // Holds the wrapper, so a destroyed instance reads as none rather than dangling.
+    static inline OrvaneEngine::ObjectRef<AppleDeviceModelIdentifier> s_Instance;
     std::map<std::string, std::optional<std::string>> m_Cache;
 };
 } // namespace VqGUI::Resource

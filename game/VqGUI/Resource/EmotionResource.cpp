@@ -22,21 +22,22 @@ ScriptRef<OrvaneEngine::Sprite> LoadSprite(const std::string& path)
 
 EmotionResource* EmotionResource::GetInstance()
 {
-    if (s_Instance == nullptr)
-        s_Instance = static_cast<EmotionResource*>(FindOrCreate(typeid(EmotionResource), kObjectName));
-    return s_Instance;
+    if (!s_Instance)
+        s_Instance = OrvaneEngine::ObjectRef<EmotionResource>(
+            static_cast<EmotionResource*>(FindOrCreate(typeid(EmotionResource), kObjectName)));
+    return s_Instance.GetWrapper();
 }
 
 void EmotionResource::Awake()
 {
-    s_Instance = this;
+    s_Instance = OrvaneEngine::ObjectRef<EmotionResource>(this);
     LoadTable(kEmotionAsset);
 }
 
 void EmotionResource::OnDestroy()
 {
-    if (s_Instance == this)
-        s_Instance = nullptr;
+    if (s_Instance.GetWrapper() == this)
+        s_Instance = OrvaneEngine::ObjectRef<EmotionResource>();
 }
 
 std::vector<ScriptRef<OrvaneEngine::Sprite>> EmotionResource::GetEmotionAni(int emotion)

@@ -1,6 +1,7 @@
 // The animation frames of the chat emotions by number, as sprites of the emotion folder.
 #pragma once
 #include "game/VqGUI/Resource/IniTableResource.h"
+#include "scripting-api/ObjectRef.h"
 
 #include <map>
 
@@ -32,7 +33,8 @@ public:
     static MonoClass* Register(MonoImage* image);
 
 private:
-    static inline EmotionResource* s_Instance = nullptr;
+    // Holds the wrapper, so a destroyed instance reads as none rather than dangling.
+    static inline OrvaneEngine::ObjectRef<EmotionResource> s_Instance;
     static inline SpriteLoader s_Loader;
     std::map<int, std::vector<ScriptRef<OrvaneEngine::Sprite>>> m_Cache;
 };

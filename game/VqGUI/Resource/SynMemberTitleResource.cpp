@@ -8,21 +8,22 @@ namespace VqGUI::Resource
 {
 SynMemberTitleResource* SynMemberTitleResource::GetInstance()
 {
-    if (s_Instance == nullptr)
-        s_Instance = static_cast<SynMemberTitleResource*>(FindOrCreate(typeid(SynMemberTitleResource), kObjectName));
-    return s_Instance;
+    if (!s_Instance)
+        s_Instance = OrvaneEngine::ObjectRef<SynMemberTitleResource>(
+            static_cast<SynMemberTitleResource*>(FindOrCreate(typeid(SynMemberTitleResource), kObjectName)));
+    return s_Instance.GetWrapper();
 }
 
 void SynMemberTitleResource::Awake()
 {
-    s_Instance = this;
+    s_Instance = OrvaneEngine::ObjectRef<SynMemberTitleResource>(this);
     LoadTable(kTitleAsset);
 }
 
 void SynMemberTitleResource::OnDestroy()
 {
-    if (s_Instance == this)
-        s_Instance = nullptr;
+    if (s_Instance.GetWrapper() == this)
+        s_Instance = OrvaneEngine::ObjectRef<SynMemberTitleResource>();
 }
 
 std::optional<std::string> SynMemberTitleResource::GetTitle(int titleSet, int rank)

@@ -1,5 +1,6 @@
 #pragma once
 #include "game/VqGUI/Resource/IniTableResource.h"
+#include "scripting-api/ObjectRef.h"
 
 #include <map>
 
@@ -23,7 +24,8 @@ public:
     static MonoClass* Register(MonoImage* image);
 
 private:
-    static inline SynMemberTitleResource* s_Instance = nullptr;
+    // Holds the wrapper, so a destroyed instance reads as none rather than dangling.
+    static inline OrvaneEngine::ObjectRef<SynMemberTitleResource> s_Instance;
     std::map<int, std::map<int, std::optional<std::string>>> m_Cache;
 };
 } // namespace VqGUI::Resource
