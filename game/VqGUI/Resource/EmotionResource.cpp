@@ -1,7 +1,5 @@
 #include "game/VqGUI/Resource/EmotionResource.h"
 
-#include "Platform/ManagedRuntime/ManagedRegistry.h"
-#include "Platform/ManagedRuntime/MethodBinding.h"
 #include "game/Global/ResManager.h"
 #include "game/VqGUI/Resource/IniTables.h"
 #include "scripting-api/Sprite.h"
@@ -20,26 +18,6 @@ ScriptRef<OrvaneEngine::Sprite> LoadSprite(const std::string& path)
 }
 } // namespace
 
-EmotionResource* EmotionResource::GetInstance()
-{
-    if (!s_Instance)
-        s_Instance = OrvaneEngine::ObjectRef<EmotionResource>(
-            static_cast<EmotionResource*>(FindOrCreate(typeid(EmotionResource), kObjectName)));
-    return s_Instance.GetWrapper();
-}
-
-void EmotionResource::Awake()
-{
-    s_Instance = OrvaneEngine::ObjectRef<EmotionResource>(this);
-    LoadTable(kEmotionAsset);
-}
-
-void EmotionResource::OnDestroy()
-{
-    if (s_Instance.GetWrapper() == this)
-        s_Instance = OrvaneEngine::ObjectRef<EmotionResource>();
-}
-
 std::vector<ScriptRef<OrvaneEngine::Sprite>> EmotionResource::GetEmotionAni(int emotion)
 {
     if (const auto cached = m_Cache.find(emotion); cached != m_Cache.end())
@@ -53,14 +31,5 @@ std::vector<ScriptRef<OrvaneEngine::Sprite>> EmotionResource::GetEmotionAni(int 
         frames.push_back(s_Loader ? s_Loader(path) : LoadSprite(path));
     }
     return m_Cache[emotion] = frames;
-}
-
-MonoClass* EmotionResource::Register(MonoImage* image)
-{
-    return ManagedClassBuilder(image, "", "EmotionResource")
-        .Parent(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::MonoBehaviour)))
-        .CppType<EmotionResource>()
-        .Method<&EmotionResource::Awake>("Awake")
-        .Method<&EmotionResource::OnDestroy>("OnDestroy");
 }
 } // namespace VqGUI::Resource

@@ -4,32 +4,13 @@
 #include "game/Global/ResManager.h"
 #include "scripting-api/AssetBundleRef.h"
 #include "scripting-api/GameObjectRef.h"
-#include "scripting-api/TextAssetRef.h"
 
 namespace VqGUI::Resource
 {
-namespace
-{
-std::optional<std::vector<uint8_t>> ReadAsset(const std::string& name)
-{
-    if (ResManager::InstanceIfExists() == nullptr)
-        return std::nullopt;
-    const OrvaneEngine::TextAssetRef asset = ResManager::LoadAsset<OrvaneEngine::TextAsset>(name);
-    if (!asset)
-        return std::nullopt;
-    const ScriptRef<MonoArray> bytes = asset.get_bytes();
-    const intptr_t length = bytes ? static_cast<intptr_t>(mono_array_length(bytes.Get())) : 0;
-    if (length <= 0)
-        return std::vector<uint8_t>();
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes->data.get());
-    return std::vector<uint8_t>(data, data + length);
-}
-} // namespace
-
 void IniTableResource::ReadFileFromStream(const std::string& name, const OnRead& onRead)
 {
     GameLog(GameLogLevel::Debug, "Reading the table " + name);
-    const std::optional<std::vector<uint8_t>> bytes = s_Reader ? s_Reader(name) : ReadAsset(name);
+    const std::optional<std::vector<uint8_t>> bytes = s_Reader ? s_Reader(name) : ResManager::LoadTextAssetBytes(name);
     if (!bytes)
     {
         GameLog(GameLogLevel::Warning, "The table " + name + " could not be read");

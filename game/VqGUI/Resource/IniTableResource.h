@@ -3,7 +3,10 @@
 // table, absent while the asset could not be read.
 #pragma once
 #include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/MethodBinding.h"
 #include "game/Global/IniParser.h"
+#include "scripting-api/ObjectRef.h"
 
 #include <cstdint>
 #include <functional>
@@ -37,5 +40,44 @@ protected:
 private:
     static inline Reader s_Reader;
     std::unique_ptr<IniParser> m_Parser;
+};
+
+// One table class T: its single instance (T::kObjectName names the object made for it) reading
+// T::kAsset when it awakes.
+template<class T>
+class SingleIniTable : public IniTableResource
+{
+public:
+    static T* GetInstance()
+    {
+        if (!s_Instance)
+            s_Instance = OrvaneEngine::ObjectRef<T>(static_cast<T*>(FindOrCreate(typeid(T), T::kObjectName)));
+        return s_Instance.GetWrapper();
+    }
+    void Awake()
+    {
+        s_Instance = OrvaneEngine::ObjectRef<T>(static_cast<T*>(this));
+        LoadTable(T::kAsset);
+    }
+    void OnDestroy()
+    {
+        if (s_Instance.GetWrapper() == this)
+            s_Instance = OrvaneEngine::ObjectRef<T>();
+    }
+
+protected:
+    // The tables carry no script namespace.
+    static MonoClass* RegisterTable(MonoImage* image, const char* name)
+    {
+        return ManagedClassBuilder(image, "", name)
+            .Parent(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::MonoBehaviour)))
+            .template CppType<T>()
+            .template Method<&SingleIniTable::Awake>("Awake")
+            .template Method<&SingleIniTable::OnDestroy>("OnDestroy");
+    }
+
+private:
+    // Holds the wrapper, so a destroyed instance reads as none rather than dangling.
+    static inline OrvaneEngine::ObjectRef<T> s_Instance;
 };
 } // namespace VqGUI::Resource

@@ -21,7 +21,7 @@ constexpr const char* kTitleSectionPrefix = "TitleSet";
 constexpr const char* kEmotionSectionPrefix = "Emotion";
 constexpr const char* kEmotionCountKey = "Count";
 constexpr const char* kEmotionFrameKeyPrefix = "Frame";
-constexpr const char* kEmotionSpritePrefix = "group/emotion/";
+constexpr const char* kEmotionSpritePrefix = "group/icons/emotion/";
 // More frames than any emotion plays; a larger count is clamped.
 constexpr int kMaxEmotionFrames = 64;
 

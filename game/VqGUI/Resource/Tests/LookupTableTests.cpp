@@ -101,13 +101,13 @@ TEST_F(LookupTableTest, AnEmotionYieldsExactlyItsCountOfFramesInOrderAndIsRememb
     EmotionResource* emotions = EmotionResource::GetInstance();
     EXPECT_EQ(emotions->GetEmotionAni(1).size(), 3u);
     EXPECT_EQ(loaded,
-              (std::vector<std::string>{"group/emotion/smile0", "group/emotion/smile1", "group/emotion/smile2"}));
+              (std::vector<std::string>{"group/icons/emotion/smile0", "group/icons/emotion/smile1", "group/icons/emotion/smile2"}));
     emotions->GetEmotionAni(1);
     EXPECT_EQ(loaded.size(), 3u) << "the second call is answered from memory";
 
     loaded.clear();
     EXPECT_EQ(emotions->GetEmotionAni(2).size(), 1u);
-    EXPECT_EQ(loaded, std::vector<std::string>{"group/emotion/wink1"}) << "a name leaving the folder is refused";
+    EXPECT_EQ(loaded, std::vector<std::string>{"group/icons/emotion/wink1"}) << "a name leaving the folder is refused";
     EXPECT_NE(log.find("frame 0 refused"), std::string::npos) << log;
 
     loaded.clear();
