@@ -1,12 +1,14 @@
 #include "game/VqGUI/GUICtrl/CtrlShowCountDown.h"
 
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "game/GameContent/Config/StrDefConfig.h"
 #include "game/VqGUI/GUICtrl/CtrlParts.h"
 #include "game/VqGUI/Tween/GuiClock.h"
 #include "scripting-api/OrvaneString.h"
 #include "scripting-api/UI/Text.h"
+#include "scripting-api/UI/UIStoredFields.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,9 +84,14 @@ int CtrlShowCountDown::GetLeaveTime() const
 
 MonoClass* CtrlShowCountDown::Register(MonoImage* image)
 {
-    return ManagedClassBuilder(image, "VqGUI.GUICtrl", "CtrlShowCountDown")
-        .Parent(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::MonoBehaviour)))
+    ManagedClassBuilder builder(image, "VqGUI.GUICtrl", "CtrlShowCountDown");
+    builder.Parent(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::MonoBehaviour)))
         .CppType<CtrlShowCountDown>()
         .Method<&CtrlShowCountDown::Update>("Update");
+    OrvaneEngine::UI::StoredFields fields(builder);
+    fields.Class("m_Text",
+                 mono_class_from_name(mono_orvane_image_loaded("OrvaneEngine.UI.dll"), "OrvaneEngine.UI", "Text"),
+                 ORVANE_SCRIPT_FIELD_OFFSET(CtrlShowCountDown, m_Text));
+    return builder;
 }
 } // namespace VqGUI::GUICtrl

@@ -4,6 +4,7 @@
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "game/VqGUI/GUICtrl/CtrlParts.h"
 #include "game/VqGUI/Tween/Tween.h"
+#include "scripting-api/UI/UIStoredFields.h"
 
 namespace VqGUI::GUICtrl
 {
@@ -105,10 +106,17 @@ void CtrlSwitch::OnTouch()
 
 MonoClass* CtrlSwitch::Register(MonoImage* image)
 {
-    return ManagedClassBuilder(image, "VqGUI.GUICtrl", "CtrlSwitch")
-        .Parent(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::MonoBehaviour)))
+    ManagedClassBuilder builder(image, "VqGUI.GUICtrl", "CtrlSwitch");
+    builder.Parent(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::MonoBehaviour)))
         .CppType<CtrlSwitch>()
         .Method<&CtrlSwitch::Awake>("Awake")
         .Method<&CtrlSwitch::OnTouch>("OnTouch");
+    // The prefab's wiring.
+    OrvaneEngine::UI::StoredFields fields(builder);
+    fields.Engine("m_OnBackground", "RectTransform", ORVANE_SCRIPT_FIELD_OFFSET(CtrlSwitch, m_OnBackground));
+    fields.Engine("m_OffBackground", "RectTransform", ORVANE_SCRIPT_FIELD_OFFSET(CtrlSwitch, m_OffBackground));
+    fields.Engine("m_Knob", "RectTransform", ORVANE_SCRIPT_FIELD_OFFSET(CtrlSwitch, m_Knob));
+    fields.Engine("m_Waiting", "RectTransform", ORVANE_SCRIPT_FIELD_OFFSET(CtrlSwitch, m_Waiting));
+    return builder;
 }
 } // namespace VqGUI::GUICtrl

@@ -13,6 +13,7 @@
 #include "game/VqGUI/GUICtrl/ImageAni.h"
 #include "game/VqGUI/GUICtrl/InputFieldCaret.h"
 #include "game/VqGUI/GUICtrl/OrvaneBrightnessController.h"
+#include "game/VqGUI/GUICtrl/SampleCountdownStarter.h"
 #include "game/VqGUI/GUICtrl/TimeWidget.h"
 #include "game/VqGUI/Resource/AppleDeviceModelIdentifier.h"
 #include "game/VqGUI/Resource/EmotionResource.h"
@@ -42,6 +43,7 @@ void RegisterGUIKitClasses(MonoImage* image)
     CtrlCollapsableCellItem::Register(image);
     CtrlCollapsableCellView::Register(image);
     InputFieldCaret::Register(image);
+    SampleCountdownStarter::Register(image);
     VqGUI::Resource::AppleDeviceModelIdentifier::Register(image);
     VqGUI::Resource::SynMemberTitleResource::Register(image);
     VqGUI::Resource::EmotionResource::Register(image);
