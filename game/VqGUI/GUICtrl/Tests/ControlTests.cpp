@@ -11,6 +11,9 @@
 #include "game/VqGUI/GUICtrl/CtrlSwitch.h"
 #include "game/VqGUI/GUICtrl/CtrlWaitAni.h"
 #include "game/VqGUI/GUICtrl/CtrlWaitLock.h"
+#include "game/VqGUI/GUICtrl/ImageAni.h"
+#include "scripting-api/Sprite.h"
+#include "scripting-api/Texture2D.h"
 #include "scripting-api/TransformRef.h"
 #include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/Text.h"
@@ -201,6 +204,34 @@ TEST_F(ControlTest, ASpinnerTurnsInWholeStepsAndCarriesTheRestToTheNextFrame)
     EXPECT_NEAR(spin.get_localEulerAngles().z, 360.0f - 20.0f, 1e-3f) << "the kept 0.005 s make a step with 0.006";
     Run(0.004f);
     EXPECT_NEAR(spin.get_localEulerAngles().z, 360.0f - 20.0f, 1e-3f);
+}
+
+// ---- Frame animation ----
+
+TEST_F(ControlTest, AFrameAnimationStepsThroughItsSpritesAndAnEmptyListLeavesTheImageAlone)
+{
+    auto texture = Scripting::New<OrvaneEngine::Texture2D>(2, 2, OrvaneEngine::kTextureFormatARGB32, false);
+    std::vector<ScriptRef<OrvaneEngine::Sprite>> sprites;
+    for (int i = 0; i < 3; ++i)
+        sprites.push_back(OrvaneEngine::Sprite::Create(
+            texture.Get(), OrvaneEngine::Rect(0, 0, 2, 2), OrvaneEngine::Vector2(0.5f, 0.5f), 100.0f, 0,
+            OrvaneEngine::SpriteMeshType::FullRect, OrvaneEngine::Vector4()));
+    Build("Canvas: Canvas\n  Still: Image size=20x20\n  Anim: Image size=20x20\n");
+    Get<OrvaneEngine::UI::Image>("Still").set_sprite(sprites[2].Get());
+    AttachKit<ImageAni>("Still");
+    AttachKit<ImageAni>("Anim", [&](ImageAni& ani) { ani.SetSprites(sprites); });
+    std::vector<OrvaneEngine::Sprite*> shown;
+    for (int i = 0; i < 8; ++i)
+    {
+        Run(0.15f);
+        shown.push_back(Get<OrvaneEngine::UI::Image>("Anim").get_sprite());
+    }
+    // 0.15 s frames: the time passes 0.2 on every second frame and starts again from 0.
+    const std::vector<OrvaneEngine::Sprite*> expected{sprites[0].Get(), sprites[1].Get(), sprites[1].Get(),
+                                                      sprites[2].Get(), sprites[2].Get(), sprites[0].Get(),
+                                                      sprites[0].Get(), sprites[1].Get()};
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(Get<OrvaneEngine::UI::Image>("Still").get_sprite(), sprites[2].Get());
 }
 
 // ---- Switch ----

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -100,8 +102,8 @@ TEST_F(LookupTableTest, AnEmotionYieldsExactlyItsCountOfFramesInOrderAndIsRememb
                            "[Emotion4]\nCount=3x\nFrame0=a\n";
     EmotionResource* emotions = EmotionResource::GetInstance();
     EXPECT_EQ(emotions->GetEmotionAni(1).size(), 3u);
-    EXPECT_EQ(loaded,
-              (std::vector<std::string>{"group/icons/emotion/smile0", "group/icons/emotion/smile1", "group/icons/emotion/smile2"}));
+    EXPECT_EQ(loaded, (std::vector<std::string>{"group/icons/emotion/smile0", "group/icons/emotion/smile1",
+                                                "group/icons/emotion/smile2"}));
     emotions->GetEmotionAni(1);
     EXPECT_EQ(loaded.size(), 3u) << "the second call is answered from memory";
 
@@ -126,5 +128,31 @@ TEST(IniTablesTest, SpriteNamesWithSeparatorsOrParentStepsAreNotPlain)
     };
     for (const auto& [name, plain] : cases)
         EXPECT_EQ(IsPlainSpriteName(name), plain) << name;
+}
+TEST(IniTablesTest, TheShippedTablesAnswerAndEveryEmotionFrameIsASpriteOfTheIconBundle)
+{
+    auto read = [](const std::string& file)
+    {
+        std::ifstream in(std::string(ORVANE_CONTENT_SOURCE_DIR) + "/gamedata/" + file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(text.empty()) << file;
+        return IniParser(file, std::vector<uint8_t>(text.begin(), text.end()));
+    };
+    EXPECT_EQ(LookUpModelName(read("DeviceModels.ini"), "iPhone7,2"), "iPhone 6");
+    EXPECT_TRUE(LookUpTitle(read("SynMemberTitles.ini"), 1, 1).has_value());
+    std::ifstream in(std::string(ORVANE_CONTENT_SOURCE_DIR) + "/gamedata/icons/bundle.json");
+    const std::string bundle((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const IniParser emotions = read("Emotions.ini");
+    for (const auto& [emotion, frames] : {std::pair{1, 2u}, {2, 3u}, {3, 2u}})
+    {
+        const std::vector<std::string> names = LookUpEmotionFrames(emotions, emotion);
+        EXPECT_EQ(names.size(), frames) << emotion;
+        for (const std::string& name : names)
+        {
+            // The bundle's container holds lower-case paths of the sprites by their full name.
+            const std::string path = std::string(kEmotionSpritePrefix) + name;
+            EXPECT_NE(bundle.find("\"assets/res/" + path + ".png\""), std::string::npos) << path;
+        }
+    }
 }
 } // namespace
