@@ -12,6 +12,7 @@
 #include "game/VqGUI/GUICtrl/CtrlWaitAni.h"
 #include "game/VqGUI/GUICtrl/CtrlWaitLock.h"
 #include "game/VqGUI/GUICtrl/ImageAni.h"
+#include "game/VqGUI/GUICtrl/TimeWidget.h"
 #include "scripting-api/Sprite.h"
 #include "scripting-api/Texture2D.h"
 #include "scripting-api/TransformRef.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
 #include <vector>
 
 namespace
@@ -300,6 +302,16 @@ TEST_F(SwitchTest, AnUnknownStateIsKeptShowsNothingNewAndTheNextTouchTurnsItOff)
     EXPECT_NEAR(KnobX(), 40.0f, 1e-4f);
     control.OnTouch();
     EXPECT_EQ(control.get_SwitchState(), EnumSwitchState::Off);
+}
+
+// ---- Clock ----
+
+TEST_F(ControlTest, TheClockWritesTheLocalDateAndTimeWhenItAwakes)
+{
+    EXPECT_EQ(TimeWidget::FormatLocalTime(0).size(), 16u);
+    Build("Canvas: Canvas\n  Clock: Text size=200x40\n");
+    AttachKit<TimeWidget>("Clock", [this](TimeWidget& clock) { clock.SetText(&Get<OrvaneEngine::UI::Text>("Clock")); });
+    EXPECT_TRUE(std::regex_match(TextOf("Clock"), std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2})"))) << TextOf("Clock");
 }
 
 // ---- Battery ----
