@@ -45,6 +45,7 @@ public:
     void Awake();
     void LateUpdate();
 
+    // Not owned: a controller that goes away first sets none here.
     void SetDelegate(IScrollerDelegate* controller) { m_Delegate = controller; }
     // The scroll view moving the content; none: the one on this object.
     void SetScrollRect(OrvaneEngine::UI::ScrollRect* scrollRect);
@@ -88,7 +89,7 @@ private:
     std::vector<float> m_Offsets;                             // each cell's start along the axis
     std::map<int, ScriptRef<MonoObject>> m_Active;            // data index → view
     std::map<int, std::vector<ScriptRef<MonoObject>>> m_Pool; // prefab id → views
-    float m_LastPosition = -1.0f;
+    float m_LastPosition = 0.0f;
     int m_Created = 0;
 };
 } // namespace VqGUI::Scroller

@@ -128,6 +128,8 @@ TEST_F(ScrollerTest, OnlyCellsInSightGetViewsAndJumpsReuseThemPerPrefab)
 
 TEST_F(ScrollerTest, ScrollingTheContentRefreshesTheViewsAndReportsThePosition)
 {
+    Frame();
+    EXPECT_TRUE(scrolled.empty()) << "a list that has not moved reports nothing";
     scroller->ReloadData();
     Rect("Content").set_anchoredPosition(Vector2(0, 150));
     Frame();
