@@ -118,17 +118,7 @@ std::optional<std::vector<uint8_t>> VqGameData::Read(const std::string& name) co
         return m_Reader(name);
     // Before the resource loader is up there are no bundles to read (the table stays empty and
     // is tried again at its next lookup).
-    if (ResManager::InstanceIfExists() == nullptr)
-        return std::nullopt;
-    const OrvaneEngine::TextAssetRef asset = ResManager::LoadAsset<OrvaneEngine::TextAsset>(name);
-    if (!asset)
-        return std::nullopt;
-    const ScriptRef<MonoArray> bytes = asset.get_bytes();
-    const intptr_t length = bytes ? static_cast<intptr_t>(mono_array_length(bytes.Get())) : 0;
-    if (length <= 0)
-        return std::vector<uint8_t>();
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes->data.get());
-    return std::vector<uint8_t>(data, data + length);
+    return ResManager::LoadTextAssetBytes(name);
 }
 
 Sprite* VqGameData::LoadSprite(const std::string& spritePath)

@@ -16,6 +16,7 @@
 #include "game/Global/ResManager.h"
 #include "game/Global/Singleton2.h"
 #include "game/Global/VqTest.h"
+#include "game/VqGUI/GUICtrl/GUIKitScripts.h"
 
 MonoImage* GameScriptImage()
 {
@@ -39,6 +40,7 @@ void RegisterGameScriptClasses()
     AutoSelfDestory::Register(image);
     Billboard::Register(image);
     Base::LogModelForAndroid::Register(image);
+    RegisterGUIKitClasses(image);
 }
 
 MonoClass* FindGameScriptClass(const std::string& typeName)

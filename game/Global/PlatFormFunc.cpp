@@ -1,5 +1,6 @@
 #include "game/Global/PlatFormFunc.h"
 
+#include "Libraries/Plugins/iOS/OrvanePlatFormFunc.h"
 #include "scripting-api/Debug.h"
 
 namespace
@@ -54,7 +55,7 @@ float PlatFormFunc::GetBatteryQuantity()
 {
     if (Installed().getBatteryQuantity)
         return Installed().getBatteryQuantity();
-    return 1.0f;
+    return getBatteryQuantity();
 }
 
 void PlatFormFunc::HideStatusBar(bool hidden)
@@ -62,4 +63,18 @@ void PlatFormFunc::HideStatusBar(bool hidden)
     if (Installed().setStatusBarHidden)
         return Installed().setStatusBarHidden(hidden);
     Unplugged("status bar");
+}
+
+float PlatFormFunc::GetBrightness()
+{
+    if (Installed().getBrightness)
+        return Installed().getBrightness();
+    return getBrightness();
+}
+
+void PlatFormFunc::SetBrightness(float level)
+{
+    if (Installed().setBrightness)
+        return Installed().setBrightness(level);
+    setBrightness(level);
 }

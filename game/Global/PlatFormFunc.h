@@ -1,6 +1,7 @@
 // The game code's face of its native platform plug-in: alert box, settings page, install link,
-// clipboard, battery and status bar. The plug-in installs its functions at start; until then
-// each call is written to the log and does nothing (the battery reads full).
+// clipboard, battery, status bar and screen brightness. The plug-in installs its functions at
+// start; until then each call is written to the log and does nothing, except the battery and
+// the brightness, which go to the plug-in's own functions.
 #pragma once
 
 #include <functional>
@@ -17,6 +18,8 @@ public:
         std::function<void(const std::string& text)> copytoClipboard;
         std::function<float()> getBatteryQuantity;
         std::function<void(bool hidden)> setStatusBarHidden;
+        std::function<float()> getBrightness;
+        std::function<void(float level)> setBrightness;
     };
     // Missing members keep their log-only stand-ins.
     static void SetNatives(Natives natives);
@@ -27,6 +30,9 @@ public:
     static void CopytoClipboard(const std::string& text);
     static float GetBatteryQuantity();
     static void HideStatusBar(bool hidden);
+    // The screen's brightness, 0 to 1.
+    static float GetBrightness();
+    static void SetBrightness(float level);
     // Nothing on this platform.
     static void ShowToast(const std::string& text, int duration) {}
     static void Notices(const std::string& a, const std::string& b, const std::string& c) {}

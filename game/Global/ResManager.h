@@ -158,6 +158,8 @@ public:
     {
         return Cast<T>(LoadAssetInternal(WrapAbPath(path), typeid(T), AssetLoadType::Multi));
     }
+    // The bytes of a text asset; none before the manager is up or when the asset is missing.
+    static std::optional<std::vector<uint8_t>> LoadTextAssetBytes(const std::string& path);
     static bool LoadAsssetScene(const std::string& scenePath);
     static OrvaneEngine::ObjectRef<> LoadAssetInternal(const std::string& wrappedPath, const std::type_info& type,
                                                        AssetLoadType loadType);

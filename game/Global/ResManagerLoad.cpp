@@ -8,6 +8,7 @@
 #include "game/Global/LogModule.h"
 #include "game/Global/ResManager.h"
 #include "scripting-api/Resources.h"
+#include "scripting-api/TextAssetRef.h"
 
 #include <algorithm>
 #include <cctype>
@@ -98,6 +99,21 @@ ObjectRef<> ResManager::LoadAssetInternal(const std::string& wrappedPath, const 
                                           AssetLoadType loadType)
 {
     return get_Instance()->LoadWWWAsset(wrappedPath, type, loadType);
+}
+
+std::optional<std::vector<uint8_t>> ResManager::LoadTextAssetBytes(const std::string& path)
+{
+    if (InstanceIfExists() == nullptr)
+        return std::nullopt;
+    const OrvaneEngine::TextAssetRef asset = LoadAsset<OrvaneEngine::TextAsset>(path);
+    if (!asset)
+        return std::nullopt;
+    const ScriptRef<MonoArray> bytes = asset.get_bytes();
+    const intptr_t length = bytes ? static_cast<intptr_t>(mono_array_length(bytes.Get())) : 0;
+    if (length <= 0)
+        return std::vector<uint8_t>();
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes->data.get());
+    return std::vector<uint8_t>(data, data + length);
 }
 
 bool ResManager::LoadAsssetScene(const std::string& scenePath)

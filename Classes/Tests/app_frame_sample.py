@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""The app on the frame sample: a three-state switch (grey off background, orange on
+background, white knob) 200 units above the centre and a countdown of white digits 200 below.
+Untouched, the knob rests on the left; two scripted taps on the switch turn it waiting, then
+on, and 40 frames later the knob's pixels sit on the right over the orange background. The
+countdown's digits are drawn in their box. ORVANE_FRAME_SHOT, when set, keeps the tapped run's
+screenshot there.
+usage: app_frame_sample.py APP DATA_DIR"""
+import atexit
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import png_pixels  # noqa: E402
+
+APP, DATA = sys.argv[1], sys.argv[2]
+TIMEOUT = 60.0
+WIDTH, HEIGHT = 375, 667  # points; the screenshot is 750 x 1334 pixels, canvas units are pixels
+STATE = tempfile.mkdtemp(prefix="orvane-frame-state-")
+atexit.register(shutil.rmtree, STATE, True)
+os.environ["ORVANE_STATE_DIR"] = STATE
+GREY, ORANGE, WHITE = (128, 128, 128), (247, 131, 59), (255, 255, 255)
+# The switch's centre, in screenshot pixels and in points.
+SWITCH_PX = (375, 667 - 200)
+SWITCH_PT = (WIDTH // 2, HEIGHT // 2 - 100)
+
+
+def fail(text):
+    print("FAIL: " + text, flush=True)
+    sys.exit(1)
+
+
+def shot_after(taps, frames_after):
+    shot = os.path.join(STATE, "shot-%d.png" % len(taps))
+    with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as script:
+        frame = 3
+        for number, (x, y) in enumerate(taps, start=1):
+            script.write("%d began %d %d %d\n%d ended %d %d %d\n" % (frame, number, x, y, frame + 2, number, x, y))
+            frame += 4
+    try:
+        proc = subprocess.run([APP, "--data", DATA, "--frames", str(frame + frames_after), "--screen",
+                               "%dx%d@2" % (WIDTH, HEIGHT), "--input", script.name, "--screenshot", shot],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=TIMEOUT)
+    finally:
+        os.unlink(script.name)
+    if proc.returncode != 0 or not os.path.exists(shot):
+        fail("the app exited %d; output:\n%s" % (proc.returncode, proc.stdout))
+    try:
+        return shot, png_pixels.read_png(shot)
+    except png_pixels.PNGError as error:
+        fail(str(error))
+
+
+def near(pixel, colour):
+    return all(abs(a - b) <= 3 for a, b in zip(pixel[:3], colour))
+
+
+def expect(rows, where, colour, what):
+    pixel = rows[where[1]][where[0]]
+    if not near(pixel, colour):
+        fail("%s: pixel %s is %s, not %s" % (what, where, tuple(pixel[:3]), colour))
+
+
+left = (SWITCH_PX[0] - 80, SWITCH_PX[1])
+right = (SWITCH_PX[0] + 80, SWITCH_PX[1])
+
+_, (width, height, rows) = shot_after([], 40)
+if (width, height) != (750, 1334):
+    fail("the screenshot is %dx%d" % (width, height))
+expect(rows, left, WHITE, "untouched, the knob rests on the left")
+expect(rows, right, GREY, "untouched, the off background")
+
+shot, (width, height, rows) = shot_after([SWITCH_PT, SWITCH_PT], 40)
+expect(rows, right, WHITE, "after two taps the knob sits on the right")
+expect(rows, (right[0] + 30, right[1] + 30), WHITE, "the knob's corner")
+expect(rows, left, ORANGE, "the on background behind where the knob was")
+digits = [(x, y) for y in range(667 + 140, 667 + 260) for x in range(175, 575) if min(rows[y][x][:3]) > 200]
+if not digits:
+    fail("no digit pixels in the countdown's box")
+if os.environ.get("ORVANE_FRAME_SHOT"):
+    shutil.copyfile(shot, os.environ["ORVANE_FRAME_SHOT"])
+print("frame sample: knob moved, %d digit pixels" % len(digits))

@@ -1,0 +1,28 @@
+// What the GUI controls share about the parts a prefab wires into them: a part is held as a
+// stored script reference, may be missing or already destroyed, and is shown or hidden by
+// activating its object.
+#pragma once
+#include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "scripting-api/GameObjectRef.h"
+#include "scripting-api/UI/WidgetSupport.h"
+
+namespace VqGUI::GUICtrl
+{
+// The part as a live component of type T, else null.
+template<class T>
+T* LivePart(const ScriptRef<MonoObject>& part)
+{
+    auto* live = dynamic_cast<T*>(part.Get());
+    return live != nullptr && OrvaneEngine::UI::AliveScript(live) ? live : nullptr;
+}
+// The object of a live part (a component), else an empty handle.
+OrvaneEngine::GameObjectRef PartObject(const ScriptRef<MonoObject>& part);
+// Nothing for a missing part.
+void SetShown(const ScriptRef<MonoObject>& part, bool shown);
+// The part's own active flag; false for a missing part.
+bool IsShown(const ScriptRef<MonoObject>& part);
+// The game object of a behaviour.
+OrvaneEngine::GameObjectRef OwnObject(OrvaneEngine::MonoBehaviour* self);
+// A finite value, else the fallback with one warning line naming what was refused.
+float FiniteOr(float value, float fallback, const char* what);
+} // namespace VqGUI::GUICtrl

@@ -1,0 +1,37 @@
+#include "game/VqGUI/Tween/GuiClock.h"
+
+#include "scripting-api/Time.h"
+
+namespace VqGUI
+{
+namespace
+{
+const GuiClock kEngineClock;
+const GuiClock* s_Clock = &kEngineClock;
+} // namespace
+
+float GuiClock::RealTimeSinceStartup() const
+{
+    return OrvaneEngine::Time::get_realtimeSinceStartup();
+}
+
+float GuiClock::GameTime() const
+{
+    return OrvaneEngine::Time::get_time();
+}
+
+float GuiClock::FrameDeltaTime() const
+{
+    return OrvaneEngine::Time::get_deltaTime();
+}
+
+const GuiClock& Clock()
+{
+    return *s_Clock;
+}
+
+void SetClockForTests(const GuiClock* clock)
+{
+    s_Clock = clock != nullptr ? clock : &kEngineClock;
+}
+} // namespace VqGUI
