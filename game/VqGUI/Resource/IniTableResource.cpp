@@ -1,5 +1,6 @@
 #include "game/VqGUI/Resource/IniTableResource.h"
 
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "game/Global/GameLog.h"
 #include "game/Global/ResManager.h"
 #include "scripting-api/AssetBundleRef.h"
