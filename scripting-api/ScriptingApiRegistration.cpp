@@ -79,6 +79,11 @@
 #include "scripting-api/Vector3.h"
 #include "scripting-api/WWW.h"
 #include "scripting-api/WebCamTexture.h"
+#include "scripting-api/ComputeShader.h"
+#include "scripting-api/Cubemap.h"
+#include "scripting-api/ShaderVariantCollection.h"
+#include "scripting-api/SparseTexture.h"
+#include "scripting-api/Texture3D.h"
 
 namespace
 {
@@ -193,6 +198,11 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::RenderTexture::Register();
     OrvaneEngine::CameraRef::Register();
     OrvaneEngine::Rendering::CommandBuffer::Register();
+    OrvaneEngine::ComputeShader::Register();
+    OrvaneEngine::Cubemap::Register();
+    OrvaneEngine::Texture3D::Register();
+    OrvaneEngine::SparseTexture::Register();
+    OrvaneEngine::ShaderVariantCollection::Register();
     OrvaneEngine::Events::RegisterEventClasses();
     RegisterUIScriptClasses();
 }
