@@ -81,6 +81,7 @@
 #include "scripting-api/WebCamTexture.h"
 #include "scripting-api/ComputeShader.h"
 #include "scripting-api/Cubemap.h"
+#include "scripting-api/ProceduralMaterial.h"
 #include "scripting-api/ShaderVariantCollection.h"
 #include "scripting-api/SparseTexture.h"
 #include "scripting-api/Texture3D.h"
@@ -203,6 +204,8 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::Texture3D::Register();
     OrvaneEngine::SparseTexture::Register();
     OrvaneEngine::ShaderVariantCollection::Register();
+    OrvaneEngine::ProceduralMaterial::Register();
+    OrvaneEngine::ProceduralTexture::Register();
     OrvaneEngine::Events::RegisterEventClasses();
     RegisterUIScriptClasses();
 }
