@@ -426,4 +426,64 @@ TEST_F(ComputeMesaTest, AKernelDoublesABufferAndTheScriptReadsItBack)
     EXPECT_EQ(log.Text(), "");
     EXPECT_EQ(gpu.DrainGLErrors(), 0u);
 }
+
+// A kernel writes a triangle's corners and the draw's arguments; a material reads the corners
+// from its buffer and the draw takes its vertex count from the arguments. The kernel leaves the
+// arguments at the binding the material reads from, so only the material's own buffer draws.
+const char* const kPointsShader = R"(Shader "Tests/BufferPoints" {
+SubShader { Pass { Cull Off ZTest Always ZWrite Off
+    Program "vp" { SubProgram "gles3 " {
+"#version 310 es
+#ifdef VERTEX
+layout(std430, binding = 0) readonly buffer Points { highp vec4 points[]; };
+void main() { gl_Position = points[gl_VertexID]; }
+#endif
+#ifdef FRAGMENT
+out lowp vec4 color;
+void main() { color = vec4(0.0, 1.0, 0.0, 1.0); }
+#endif
+" } }
+    Program "fp" { SubProgram "gles3 " { "#version 310 es" } }
+} } })";
+
+TEST_F(ComputeMesaTest, AMaterialsBufferAndIndirectArgumentsAKernelWroteDrawATriangle)
+{
+    OrvaneEngine::ComputeShader& shader = Load("#version 310 es\n"
+                                               "layout(local_size_x = 1) in;\n"
+                                               "layout(std430, binding = 0) buffer Args { uint args[]; };\n"
+                                               "layout(std430, binding = 2) buffer Corners { vec4 corners[]; };\n"
+                                               "void main() {\n"
+                                               "  corners[0] = vec4(-1.0, -1.0, 0.0, 1.0);\n"
+                                               "  corners[1] = vec4(0.0, -1.0, 0.0, 1.0);\n"
+                                               "  corners[2] = vec4(-1.0, 0.0, 0.0, 1.0);\n"
+                                               "  args[0] = 3u; args[1] = 1u; args[2] = 0u; args[3] = 0u;\n"
+                                               "}\n");
+    ScriptRef<ComputeBuffer> corners = Scripting::New<ComputeBuffer>(3, 16);
+    ScriptRef<ComputeBuffer> args = Scripting::New<ComputeBuffer>(4, 4, OrvaneEngine::ComputeBufferType::DrawIndirect);
+    shader.SetBuffer(0, "Corners", corners.Get());
+    shader.SetBuffer(0, "Args", args.Get());
+    CapturedLog log;
+    shader.Dispatch(0, 1, 1, 1);
+
+    std::string error;
+    ::Shader* points = ContentShadersForTests::LoadShaderText(kPointsShader, &error);
+    ASSERT_NE(points, nullptr) << error;
+    ScriptRef<OrvaneEngine::Material> material =
+        Scripting::New<OrvaneEngine::Material>(OrvaneEngine::Shader::Of(points));
+    material->SetBuffer("Points", corners.Get());
+    gpu.DisableDepthAndCulling();
+    gpu.device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    ASSERT_TRUE(material->SetPass(0));
+    OrvaneEngine::Graphics::DrawProceduralIndirect(OrvaneEngine::MeshTopology::Triangles, args.Get());
+
+    const std::vector<RealGfxDeviceGLES::Pixel> pixels = gpu.Read();
+    const RealGfxDeviceGLES::Pixel green{0, 255, 0, 255}, black{0, 0, 0, 255};
+    EXPECT_EQ(RealGfxDeviceGLES::At(pixels, 4, 4), green) << "inside the triangle";
+    EXPECT_EQ(RealGfxDeviceGLES::At(pixels, 28, 28), black) << "past its long side";
+    EXPECT_EQ(RealGfxDeviceGLES::At(pixels, 48, 48), black);
+    EXPECT_EQ(log.Text(), "");
+    EXPECT_EQ(gpu.DrainGLErrors(), 0u);
+    OrvaneEngine::Material::ResetForTests();
+    ::Shader::ResetForTests();
+}
 } // namespace computescripttests
