@@ -476,11 +476,24 @@ TEST_F(ComputeMesaTest, AMaterialsBufferAndIndirectArgumentsAKernelWroteDrawATri
     ASSERT_TRUE(material->SetPass(0));
     OrvaneEngine::Graphics::DrawProceduralIndirect(OrvaneEngine::MeshTopology::Triangles, args.Get());
 
-    const std::vector<RealGfxDeviceGLES::Pixel> pixels = gpu.Read();
     const RealGfxDeviceGLES::Pixel green{0, 255, 0, 255}, black{0, 0, 0, 255};
-    EXPECT_EQ(RealGfxDeviceGLES::At(pixels, 4, 4), green) << "inside the triangle";
-    EXPECT_EQ(RealGfxDeviceGLES::At(pixels, 28, 28), black) << "past its long side";
-    EXPECT_EQ(RealGfxDeviceGLES::At(pixels, 48, 48), black);
+    const auto expectTriangle = [&](const char* how)
+    {
+        const std::vector<RealGfxDeviceGLES::Pixel> pixels = gpu.Read();
+        EXPECT_EQ(RealGfxDeviceGLES::At(pixels, 4, 4), green) << how << ": inside the triangle";
+        EXPECT_EQ(RealGfxDeviceGLES::At(pixels, 28, 28), black) << how << ": past its long side";
+        EXPECT_EQ(RealGfxDeviceGLES::At(pixels, 48, 48), black) << how;
+    };
+    expectTriangle("drawn at once");
+
+    // The same draw recorded into a command buffer and run.
+    gpu.device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    ScriptRef<OrvaneEngine::Rendering::CommandBuffer> commands =
+        Scripting::New<OrvaneEngine::Rendering::CommandBuffer>();
+    commands->DrawProceduralIndirect(OrvaneEngine::Matrix4x4::get_identity(), material.Get(), 0,
+                                     OrvaneEngine::MeshTopology::Triangles, args.Get());
+    OrvaneEngine::Graphics::ExecuteCommandBuffer(commands.Get());
+    expectTriangle("from a command buffer");
     EXPECT_EQ(log.Text(), "");
     EXPECT_EQ(gpu.DrainGLErrors(), 0u);
     OrvaneEngine::Material::ResetForTests();
