@@ -208,6 +208,43 @@ TEST_F(ComputeScriptTest, DataMovesInWholeElementsWithinTheBufferAndTheArrayAndA
     EXPECT_EQ(ScriptExceptionRaisedBy([&] { buffer->SetData(few); }), "NullReferenceException: GetRef");
 }
 
+TEST_F(ComputeScriptTest, OnlyASourceWithACounterCopiesItAndNullOrDisposedBuffersCopyNothing)
+{
+    using OrvaneEngine::ComputeBufferType;
+    ScriptRef<ComputeBuffer> append = Scripting::New<ComputeBuffer>(4, 4, ComputeBufferType::Append);
+    ScriptRef<ComputeBuffer> counter = Scripting::New<ComputeBuffer>(4, 4, ComputeBufferType::Counter);
+    ScriptRef<ComputeBuffer> plain = Scripting::New<ComputeBuffer>(4, 4);
+    ScriptRef<ComputeBuffer> raw = Scripting::New<ComputeBuffer>(4, 4, ComputeBufferType::Raw);
+    ScriptRef<ComputeBuffer> destination = Scripting::New<ComputeBuffer>(4, 4);
+    ScriptRef<ComputeBuffer> disposed = Scripting::New<ComputeBuffer>(4, 4, ComputeBufferType::Append);
+    disposed->Dispose();
+    struct Case
+    {
+        const char* what;
+        ComputeBuffer* source;
+        ComputeBuffer* destination;
+        bool copies;
+    };
+    const Case cases[] = {
+        {"append", append.Get(), destination.Get(), true},
+        {"counter", counter.Get(), destination.Get(), true},
+        {"plain", plain.Get(), destination.Get(), false},
+        {"raw", raw.Get(), destination.Get(), false},
+        {"null source", nullptr, destination.Get(), false},
+        {"null destination", append.Get(), nullptr, false},
+        {"disposed source", disposed.Get(), destination.Get(), false},
+        {"disposed destination", append.Get(), disposed.Get(), false},
+    };
+    for (const Case& c : cases)
+    {
+        m_Compute.calls.clear();
+        ComputeBuffer::CopyCount(c.source, c.destination, 8);
+        EXPECT_EQ(m_Compute.calls,
+                  c.copies ? std::vector<std::string>{"CopyComputeBufferCount 8"} : std::vector<std::string>{})
+            << c.what;
+    }
+}
+
 TEST_F(ComputeScriptTest, ArraysOfValuesWriteAtMostTheirParameterAndKernelErrorsAreLogged)
 {
     OrvaneEngine::ComputeShader& shader = LoadShader();
