@@ -7,6 +7,7 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "scripting-api/ComputeBuffer.h"
 #include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/Material.h"
 #include "scripting-api/MaterialPropertyBlock.h"
@@ -115,6 +116,21 @@ void CommandBuffer::DrawProcedural(const Matrix4x4& matrix, Material* material, 
     buffer.AddDrawProcedural(AsNative(matrix), NativeMaterialOrNull(material), shaderPass,
                              static_cast<GfxPrimitiveType>(topology), vertexCount, instanceCount,
                              SheetOrNull(properties));
+}
+
+void CommandBuffer::DrawProceduralIndirect(const Matrix4x4& matrix, Material* material, int shaderPass,
+                                           MeshTopology topology, ComputeBuffer* bufferWithArgs, int argsOffset,
+                                           MaterialPropertyBlock* properties) const
+{
+    RenderingCommandBuffer& buffer = Native();
+    if (bufferWithArgs == nullptr || bufferWithArgs->NativePtr() == nullptr)
+    {
+        ErrorString("CommandBuffer.DrawProceduralIndirect with null buffer");
+        return;
+    }
+    buffer.AddDrawProceduralIndirect(AsNative(matrix), NativeMaterialOrNull(material), shaderPass,
+                                     static_cast<GfxPrimitiveType>(topology), ComputeBuffer::IDOf(bufferWithArgs),
+                                     argsOffset, SheetOrNull(properties));
 }
 
 // ---- Targets ----

@@ -17,6 +17,7 @@ class RenderingCommandBuffer;
 
 namespace OrvaneEngine
 {
+class ComputeBuffer;
 class Material;
 class MaterialPropertyBlock;
 class Mesh;
@@ -58,6 +59,10 @@ public:
                       int shaderPass = -1) const;
     void DrawProcedural(const Matrix4x4& matrix, Material* material, int shaderPass, MeshTopology topology,
                         int vertexCount, int instanceCount = 1, MaterialPropertyBlock* properties = nullptr) const;
+    // A null or disposed buffer is logged and records nothing.
+    void DrawProceduralIndirect(const Matrix4x4& matrix, Material* material, int shaderPass, MeshTopology topology,
+                                ComputeBuffer* bufferWithArgs, int argsOffset = 0,
+                                MaterialPropertyBlock* properties = nullptr) const;
 
     // ---- Targets ----
     void SetRenderTarget(const RenderTargetIdentifier& target, int mipLevel = 0, int cubemapFace = -1) const;

@@ -17,6 +17,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/CommandBuffer.h"
+#include "scripting-api/ComputeBuffer.h"
 #include "scripting-api/Material.h"
 #include "scripting-api/MaterialPropertyBlock.h"
 #include "scripting-api/Mesh.h"
@@ -172,6 +173,16 @@ void Graphics::DrawProcedural(MeshTopology topology, int vertexCount, int instan
     DrawUtil::DrawProcedural(static_cast<GfxPrimitiveType>(topology), vertexCount, instanceCount);
 }
 
+void Graphics::DrawProceduralIndirect(MeshTopology topology, ComputeBuffer* bufferWithArgs, int argsOffset)
+{
+    if (bufferWithArgs == nullptr || bufferWithArgs->NativePtr() == nullptr)
+    {
+        ErrorString("Graphics.DrawProceduralIndirect with null buffer");
+        return;
+    }
+    DrawUtil::DrawProceduralIndirect(static_cast<GfxPrimitiveType>(topology), ComputeBuffer::IDOf(bufferWithArgs),
+                                     static_cast<uint32_t>(argsOffset));
+}
 
 // ---- Screen rectangles ----
 
@@ -325,6 +336,13 @@ void Graphics::SetRandomWriteTarget(int index, RenderTexture* texture)
 {
     ::RenderTexture* native = RenderTexture::NativeOrNull(texture);
     GetGfxDevice().SetRandomWriteTargetTexture(index, native != nullptr ? native->GetTextureID() : TextureID());
+}
+
+void Graphics::SetRandomWriteTarget(int index, ComputeBuffer* buffer)
+{
+    if (buffer == nullptr)
+        throw System::NullReferenceException("GetRef");
+    GetGfxDevice().SetRandomWriteTargetBuffer(index, buffer->GetBufferID());
 }
 
 void Graphics::ClearRandomWriteTargets()

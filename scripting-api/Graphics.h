@@ -23,6 +23,7 @@ struct ChannelAssigns;
 
 namespace OrvaneEngine
 {
+class ComputeBuffer;
 class Material;
 class MaterialPropertyBlock;
 class Mesh;
@@ -76,6 +77,9 @@ public:
                             int materialIndex = -1);
     static void DrawMeshNow(const Mesh& mesh, const Matrix4x4& matrix, int materialIndex = -1);
     static void DrawProcedural(MeshTopology topology, int vertexCount, int instanceCount = 1);
+    // The draw's arguments come from the buffer at the byte offset; a null or disposed buffer
+    // is logged and draws nothing.
+    static void DrawProceduralIndirect(MeshTopology topology, ComputeBuffer* bufferWithArgs, int argsOffset = 0);
 
     // ---- Screen rectangles (immediate GUI pixels, y downward) ----
     static void DrawTexture(const Rect& screenRect, Texture* texture, Material* material = nullptr);
@@ -112,6 +116,8 @@ public:
     static void SetRenderTarget(const std::vector<RenderBuffer>& colors, const RenderBuffer& depth);
     static void SetRenderTarget(const RenderTargetSetup& setup);
     static void SetRandomWriteTarget(int index, RenderTexture* texture);
+    // A null or disposed buffer raises "NullReferenceException: GetRef".
+    static void SetRandomWriteTarget(int index, ComputeBuffer* buffer);
     static void ClearRandomWriteTargets();
 
     static void Register();

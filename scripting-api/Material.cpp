@@ -15,6 +15,7 @@
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "scripting-api/ComputeBuffer.h"
 #include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/Shader.h"
@@ -374,6 +375,11 @@ void Material::SetTexture(int nameID, Texture* texture) const
 void Material::SetTexture(const std::string& name, Texture* texture) const
 {
     SetTexture(Shader::PropertyToID(name), texture);
+}
+
+void Material::SetBuffer(const std::string& name, ComputeBuffer* buffer) const
+{
+    NativeRef().SetComputeBuffer(Name(Shader::PropertyToID(name)), ComputeBuffer::IDOf(buffer));
 }
 
 Texture* Material::GetTexture(int nameID) const

@@ -23,6 +23,7 @@ class Material;
 
 namespace OrvaneEngine
 {
+class ComputeBuffer;
 class Shader;
 class Texture;
 
@@ -111,6 +112,8 @@ public:
     void SetTextureScale(const std::string& name, const Vector2& scale) const;
     Vector2 GetTextureOffset(const std::string& name) const;
     Vector2 GetTextureScale(const std::string& name) const;
+    // The buffer's engine ID for compute-reading passes; null (or disposed) stores 0.
+    void SetBuffer(const std::string& name, ComputeBuffer* buffer) const;
     bool HasProperty(int nameID) const;
     bool HasProperty(const std::string& name) const;
     // A null or destroyed source logs "Trying to copy properties from null material.".

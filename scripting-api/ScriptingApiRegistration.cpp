@@ -84,6 +84,12 @@
 #include "scripting-api/LightRef.h"
 #include "scripting-api/OcclusionRef.h"
 #include "scripting-api/ProjectorRef.h"
+#include "scripting-api/ComputeShader.h"
+#include "scripting-api/Cubemap.h"
+#include "scripting-api/ProceduralMaterial.h"
+#include "scripting-api/ShaderVariantCollection.h"
+#include "scripting-api/SparseTexture.h"
+#include "scripting-api/Texture3D.h"
 
 namespace
 {
@@ -198,6 +204,13 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::RenderTexture::Register();
     OrvaneEngine::CameraRef::Register();
     OrvaneEngine::Rendering::CommandBuffer::Register();
+    OrvaneEngine::ComputeShader::Register();
+    OrvaneEngine::Cubemap::Register();
+    OrvaneEngine::Texture3D::Register();
+    OrvaneEngine::SparseTexture::Register();
+    OrvaneEngine::ShaderVariantCollection::Register();
+    OrvaneEngine::ProceduralMaterial::Register();
+    OrvaneEngine::ProceduralTexture::Register();
     OrvaneEngine::Events::RegisterEventClasses();
     RegisterUIScriptClasses();
     OrvaneEngine::LODGroupRef::Register();

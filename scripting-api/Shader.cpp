@@ -9,6 +9,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "scripting-api/ComputeBuffer.h"
 #include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/Texture.h"
@@ -78,6 +79,11 @@ void Shader::SetGlobalColor(int nameID, const Color& color)
 void Shader::SetGlobalFloat(int nameID, float value)
 {
     GetDefaultPassContext().properties.SetFloat(NameOf(nameID), value);
+}
+
+void Shader::SetGlobalBuffer(const std::string& name, ComputeBuffer* buffer)
+{
+    GetDefaultPassContext().properties.SetComputeBuffer(NameOf(PropertyToID(name)), ComputeBuffer::IDOf(buffer));
 }
 
 void Shader::SetGlobalTexture(int nameID, Texture* texture)

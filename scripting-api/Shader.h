@@ -19,6 +19,7 @@ struct FastPropertyName;
 
 namespace OrvaneEngine
 {
+class ComputeBuffer;
 class Texture;
 
 class Shader : public Object
@@ -70,6 +71,9 @@ public:
     {
         SetGlobalTexture(PropertyToID(name), texture);
     }
+
+    // Every draw's compute buffer of the name; null (or disposed) stores 0.
+    static void SetGlobalBuffer(const std::string& name, ComputeBuffer* buffer);
 
     static void Register();
 };

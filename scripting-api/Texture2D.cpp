@@ -113,7 +113,11 @@ void Texture2D::UpdateExternalTexture(intptr_t nativeTexture) const
 
 ::Texture2D& Texture2D::Readable() const
 {
-    ::Texture2D& native = NativeRef();
+    return ReadableOrRaise(NativeRef());
+}
+
+::Texture2D& Texture2D::ReadableOrRaise(::Texture2D& native)
+{
     if (!native.IsReadable())
         throw OrvaneException(Format("Texture '%s' is not readable, the texture memory can not be accessed from "
                                      "scripts. You can make the texture readable in the Texture Import Settings.",

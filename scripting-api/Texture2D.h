@@ -80,6 +80,10 @@ public:
     // The quality is held to 0..100.
     std::optional<std::vector<uint8_t>> EncodeToJPG(int quality = 75) const;
 
+    // The native texture when readable, else OrvaneException with the readable message; for
+    // every script texture whose pixels live in a native 2D texture (cubemaps too).
+    static ::Texture2D& ReadableOrRaise(::Texture2D& native);
+
     // Forgets the built-in textures (each test destroys its objects).
     static void ResetForTests();
     static void Register();

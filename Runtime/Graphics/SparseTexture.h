@@ -46,13 +46,15 @@ public:
     bool ExtractImageImpl(ImageReference*, int, bool, int) const override { return false; }
     void MainThreadCleanup() override;
 
-private:
+    // The texels one tile of a level covers: the tile size, limited to the level's size. The
+    // level must be one the texture has (TileUploadErrorCheck).
     struct Region
     {
         int width, height;
     };
     Region TileRegion(int mip) const;
 
+private:
     int m_Width = 0;
     int m_Height = 0;
     int m_TileWidth = 1;

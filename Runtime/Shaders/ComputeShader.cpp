@@ -268,6 +268,24 @@ void ComputeShader::SetValueParam(const Prismel::FastPropertyName& name, int byt
                 device->SetComputeUniform(m_Kernels[k].program, uniform, static_cast<size_t>(byteCount), data);
 }
 
+int64_t ComputeShader::GetValueParamByteSize(const Prismel::FastPropertyName& name)
+{
+    // Sizes from a loaded file: the product is taken in 64 bits and a negative factor is 0.
+    auto bytes = [](const ComputeShaderParam& param)
+    { return int64_t(4) * std::max(param.arraySize, 0) * std::max(param.rowCount, 0) * std::max(param.colCount, 0); };
+    const ComputeShaderVariant& variant = *GetCompatibleVariant(kGfxRendererCurrentDevice, 0);
+    const int cbCount = std::min(static_cast<int>(variant.constantBuffers.size()), m_CBCount);
+    for (int i = 0; i < cbCount; ++i)
+        for (const ComputeShaderParam& param : variant.constantBuffers[i].params)
+            if (param.name == name)
+                return bytes(param);
+    for (int k = 0; k < m_KernelCount; ++k)
+        for (const ComputeShaderParam& uniform : m_Kernels[k].uniforms)
+            if (uniform.name == name)
+                return bytes(uniform);
+    return -1;
+}
+
 void ComputeShader::SetTextureParam(unsigned kernelIndex, const Prismel::FastPropertyName& name, TextureID texture,
                                     TextureDimension dimension)
 {

@@ -149,6 +149,9 @@ public:
     // The first kernel of that name, or -1.
     int FindKernel(const Prismel::FastPropertyName& name);
     void SetValueParam(const Prismel::FastPropertyName& name, int byteCount, const void* data);
+    // The bytes the named value holds (4 per element of each row, column and array entry) as
+    // SetValueParam would find it; -1 when no constant buffer or loose uniform has the name.
+    int64_t GetValueParamByteSize(const Prismel::FastPropertyName& name);
     void SetTextureParam(unsigned kernelIndex, const Prismel::FastPropertyName& name, TextureID texture,
                          TextureDimension dimension);
     void SetBufferParam(unsigned kernelIndex, const Prismel::FastPropertyName& name, ComputeBufferID buffer);

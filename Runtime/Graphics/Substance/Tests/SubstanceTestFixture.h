@@ -50,6 +50,59 @@ inline std::vector<std::string> Only(const std::vector<std::string>& journal, st
     return out;
 }
 
+inline SubstanceArchive* MakeTestArchive(const std::vector<uint8_t>& package)
+{
+    auto* archive = static_cast<SubstanceArchive*>(
+        Object::Produce(SubstanceArchive::kClassID, 0, kMemSubstance, kCreateObjectDefault));
+    archive->SetName("package");
+    archive->SetPackageData(package);
+    archive->AwakeFromLoad(kDefaultAwakeFromLoad);
+    return archive;
+}
+
+// A material of the graph as the importer leaves it: one texture per output, one input per
+// package input (in order, with their UIDs and defaults), each input altering every output.
+// Not awakened: AwakeFromLoad starts its generation.
+inline ProceduralMaterial* MakeTestMaterial(SubstanceArchive* archive, const SubstanceKit::PackageGraph& graph,
+                                            const char* name, int behavior = 1)
+{
+    auto* material = static_cast<ProceduralMaterial*>(
+        Object::Produce(ProceduralMaterial::kClassID, 0, kMemMaterial, kCreateObjectDefault));
+    material->SetName(name);
+    material->SetPrototypeName(graph.prototypeName);
+    material->SetSubstancePackage(archive);
+    material->SetLoadingBehavior(behavior);
+    for (const SubstanceKit::PackageOutput& out : graph.outputs)
+    {
+        auto* texture = static_cast<ProceduralTexture*>(
+            Object::Produce(ProceduralTexture::kClassID, 0, kMemTexture, kCreateObjectDefault));
+        texture->SetName((std::string(name) + "_" + std::to_string(out.uid)).c_str());
+        texture->GetRecord().packageUID = out.uid;
+        texture->GetRecord().linkedUID = out.uid;
+        texture->GetRecord().type = static_cast<int>(out.uid);
+        texture->GetRecord().mipmapCount = 1;
+        texture->GetRecord().format = 1;
+        texture->AwakeFromLoad(kDefaultAwakeFromLoad);
+        material->GetTextures().push_back(texture);
+    }
+    uint32_t index = 0;
+    for (const SubstanceKit::PackageInput& in : graph.inputs)
+    {
+        SubstanceInput input;
+        input.name = in.identifier;
+        input.internalType = in.kitType;
+        input.type = in.kitType == 5 ? 8 : 1;
+        input.internalIndex = index++;
+        input.internalIdentifier = in.uid;
+        for (int c = 0; c < 4; ++c)
+            input.value.scalar[c] = in.defaultValue[c];
+        for (const SubstanceKit::PackageOutput& out : graph.outputs)
+            input.alteredTexturesUID.insert(out.uid);
+        material->GetInputs().push_back(input);
+    }
+    return material;
+}
+
 class SubstanceTest : public ::testing::Test
 {
 protected:
@@ -72,57 +125,11 @@ protected:
 
     SubstanceSystem& System() { return *GetSubstanceSystemPtr(); }
 
-    SubstanceArchive* MakeArchive(const std::vector<uint8_t>& package)
-    {
-        auto* archive = static_cast<SubstanceArchive*>(
-            Object::Produce(SubstanceArchive::kClassID, 0, kMemSubstance, kCreateObjectDefault));
-        archive->SetName("package");
-        archive->SetPackageData(package);
-        archive->AwakeFromLoad(kDefaultAwakeFromLoad);
-        return archive;
-    }
-
-    // A material of the graph as the importer leaves it: one texture per output, one input per
-    // package input (in order, with their UIDs and defaults), each input altering every output.
-    // Not awakened: AwakeFromLoad starts its generation.
+    SubstanceArchive* MakeArchive(const std::vector<uint8_t>& package) { return MakeTestArchive(package); }
     ProceduralMaterial* MakeMaterial(SubstanceArchive* archive, const SubstanceKit::PackageGraph& graph,
                                      const char* name, int behavior = 1)
     {
-        auto* material = static_cast<ProceduralMaterial*>(
-            Object::Produce(ProceduralMaterial::kClassID, 0, kMemMaterial, kCreateObjectDefault));
-        material->SetName(name);
-        material->SetPrototypeName(graph.prototypeName);
-        material->SetSubstancePackage(archive);
-        material->SetLoadingBehavior(behavior);
-        for (const SubstanceKit::PackageOutput& out : graph.outputs)
-        {
-            auto* texture = static_cast<ProceduralTexture*>(
-                Object::Produce(ProceduralTexture::kClassID, 0, kMemTexture, kCreateObjectDefault));
-            texture->SetName((std::string(name) + "_" + std::to_string(out.uid)).c_str());
-            texture->GetRecord().packageUID = out.uid;
-            texture->GetRecord().linkedUID = out.uid;
-            texture->GetRecord().type = static_cast<int>(out.uid);
-            texture->GetRecord().mipmapCount = 1;
-            texture->GetRecord().format = 1;
-            texture->AwakeFromLoad(kDefaultAwakeFromLoad);
-            material->GetTextures().push_back(texture);
-        }
-        uint32_t index = 0;
-        for (const SubstanceKit::PackageInput& in : graph.inputs)
-        {
-            SubstanceInput input;
-            input.name = in.identifier;
-            input.internalType = in.kitType;
-            input.type = in.kitType == 5 ? 8 : 1;
-            input.internalIndex = index++;
-            input.internalIdentifier = in.uid;
-            for (int c = 0; c < 4; ++c)
-                input.value.scalar[c] = in.defaultValue[c];
-            for (const SubstanceKit::PackageOutput& out : graph.outputs)
-                input.alteredTexturesUID.insert(out.uid);
-            material->GetInputs().push_back(input);
-        }
-        return material;
+        return MakeTestMaterial(archive, graph, name, behavior);
     }
 
     ProceduralTexture* Output(ProceduralMaterial* material, size_t i) { return material->GetTextures()[i]; }
