@@ -12,6 +12,7 @@
 #include "scripting-api/Debug.h"
 #include "scripting-api/ScriptString.h"
 #include "scripting-api/TextGenerator.h"
+#include "scripting-api/Texture2D.h"
 #include "scripting-api/TouchScreenKeyboard.h"
 #include "scripting-api/UI/CanvasUpdateRegistry.h"
 #include "scripting-api/UI/Graphic.h"
