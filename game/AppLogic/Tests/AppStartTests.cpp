@@ -15,6 +15,7 @@
 #include "game/AppLogic/AppMainScene.h"
 #include "game/AppLogic/AppManager.h"
 #include "game/AppLogic/AppStart.h"
+#include "game/AppLogic/MainScene/AppMain/GuiMainBottomPanel.h"
 #include "game/AppLogic/MainScene/AppSafetyCheck/PassportExamData.h"
 #include "game/AppLogic/MainScene/AppSafetyCheck/PassportExamDataManager.h"
 #include "game/AppLogic/MainScene/ConnectionLog/LoginRecordData.h"
@@ -596,13 +597,13 @@ TEST_F(AppStartTest, TheManagerStartsTheAccountStoresAndALogoutClearsThem)
     App().LoginRecords()->SetData(reply);
     EXPECT_TRUE(App().LoginRecords()->IsLogExist("acct"));
     App().LoginRecords()->UpdateLastLogTimeByPassportName("acct", 0, 77);
-    AppLogic::AppMainScene::SetRememberedGameDlg(static_cast<AppLogic::EnumSubDlg>(21));
+    GuiMainBottomPanel::SetRememberedGameDlg(static_cast<AppLogic::EnumSubDlg>(21));
 
     App().ClearWhenAppLogout();
     EXPECT_EQ(passports->GetBingPassportCount(), 0);
     EXPECT_FALSE(App().LoginRecords()->IsLogExist("acct"));
     EXPECT_EQ(App().LoginRecords()->GetLastLogTimeByPassportName("acct", 0), 77u);
-    EXPECT_EQ(AppLogic::AppMainScene::RememberedGameDlg(), AppLogic::EnumSubDlg::GameMain);
+    EXPECT_EQ(GuiMainBottomPanel::RememberedGameDlg(), AppLogic::EnumSubDlg::GameMain);
     MessageHelper::RemoveListener(MessageName::PassportListChanged, MessageHandler<>::Bind<&Counter::On>(&counter));
 }
 } // namespace

@@ -66,7 +66,9 @@ RoadRig::RoadRig(const std::string& folder)
     const std::string sn = LogicCpp::Singleton<LogicCpp::AppLoginMgr>::Instance()->GetSn();
     m_Face->WithServer([&](AppServerSim::AppServer& server) { server.SetDeviceSn(sn); });
 
-    m_Dialog = std::make_unique<AppLogic::GUIConnectServer>(*m_Net);
+    // The dialog without a game object: the road needs its connect logic, not a scene.
+    m_Dialog = std::make_unique<AppLogic::GUIConnectServer>();
+    m_Dialog->Attach(*m_Net);
     m_Dialog->SetTessalyServerIp(kHost);
     m_Dialog->SetTessalyServerPort(m_Face->Port());
     MessageHelper::AddListener(MessageName::ConnectServerFinish,
