@@ -87,6 +87,11 @@ void AppManager::Initialize()
     MainScene::SafetyNotice::MsgNotifysInfoS2CHandler::RegisterHandler();
 }
 
+void AppManager::AdoptAppNetworkForTests(std::unique_ptr<Network::NetWorkLogic> connection)
+{
+    m_AppNetwork = std::move(connection);
+}
+
 void AppManager::OnAppStart()
 {
     ::AppStart();

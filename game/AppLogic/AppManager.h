@@ -72,6 +72,8 @@ public:
     MainScene::Integral::IntegralData* Points() const { return m_Points.get(); }
     Novel::NovelData* Novels() const { return m_Novels.get(); }
     bool IsInitialized() const { return m_Initialized; }
+    // Tests and benchmarks that drive the connection without the rest of Initialize.
+    void AdoptAppNetworkForTests(std::unique_ptr<Network::NetWorkLogic> connection);
 
     // The text asset of the struct-message patch rules (record "gamenetbufadjust").
     static constexpr const char* kPatchRulesAsset = "config/gamenetbufadjust.txt";
