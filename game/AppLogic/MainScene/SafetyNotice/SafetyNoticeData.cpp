@@ -9,12 +9,14 @@ namespace AppLogic::MainScene::SafetyNotice
 void SafetyNoticeData::LoadData()
 {
     const std::string account = CppInterface::CppInfoGetter::GetCurrHarlAccount();
-    if (account == m_LoadedAccount)
-        return;
+    const bool changed = account != m_LoadedAccount;
     m_LoadedAccount = account;
-    if (account.empty())
+    if (!changed || account.empty())
+    {
+        LogModule::LogDebug("SafetyNoticeData: the notices held stay");
         return;
-    LogModule::LogDebug("SafetyNoticeData: the notices of the current login are loaded");
+    }
+    LogModule::LogDebug("SafetyNoticeData: the notices of a new login are loaded");
 }
 
 void SafetyNoticeData::OpenDialg(const std::string& payload)
