@@ -22,6 +22,8 @@
 #include "game/AppLogic/MainScene/AppSafetyCheck/PassportExamDataManager.h"
 #include "game/AppLogic/MainScene/ConnectionLog/LoginRecordData.h"
 #include "game/AppLogic/MainScene/Integral/IntegralData.h"
+#include "game/AppLogic/MainScene/Integral/MsgIntegral.h"
+#include "game/AppLogic/MainScene/Login/LoginErrorCodeTranslate.h"
 #include "game/AppLogic/MainScene/QRCodeLogin/GuiQRCodeLoginDlg.h"
 #include "game/AppLogic/MainScene/SafetyNotice/SafetyNoticeData.h"
 #include "game/AppLogic/PassportInfoMgr.h"
@@ -756,5 +758,73 @@ TEST_F(AppStartTest, TheConnectDialogAttachedByNameTakesTheManagersConnectionAnd
         EXPECT_EQ(AppLogic::GUIConnectServer::Instance(), nullptr);
     }
     std::remove(file.c_str());
+}
+} // namespace
+
+namespace
+{
+TEST_F(AppStartTest, AnUnknownLoginErrorShowsItsCodeAfterTheUnknownText)
+{
+    GameContent::Config::StrDefConfig::SetStr(10013, "Unknown error, code ");
+    for (const char* code : {"77", "-3", "", "x\"{0}"})
+    {
+        SCOPED_TRACE(code);
+        ContentScriptTesting::LogLines().clear();
+        EXPECT_EQ(AppLogic::MainScene::Login::LoginErrorCodeTranslate::TranslateLoginErrorCode(code),
+                  std::string("Unknown error, code ") + code);
+        ASSERT_EQ(WarningLines().size(), 1u);
+        EXPECT_NE(WarningLines()[0].find(std::string("error code ") + code), std::string::npos);
+    }
+}
+
+// The balance and its changes reach the points data and announce event 95.
+TEST_F(AppStartTest, PointsMessagesSetTheBalanceAndAnnounceIt)
+{
+    App().Initialize();
+    struct Count
+    {
+        int n = 0;
+        void On() { ++n; }
+    } changed;
+    MessageHelper::AddListener(MessageName::PointsChanged, MessageHandler<>::Bind<&Count::On>(&changed));
+    auto total = std::make_shared<NetMsg::MsgTotalIntegral>();
+    total->totalIntegral = 5000000000;
+    AppLogic::MainScene::Integral::MsgIntegral::HandleTotal(total);
+    EXPECT_EQ(App().Points()->TotalPoints(), 5000000000);
+    auto change = std::make_shared<NetMsg::MsgIntegralChange>();
+    change->integral = -300;
+    change->totalIntegral = 4999999700;
+    AppLogic::MainScene::Integral::MsgIntegral::HandleChange(change);
+    EXPECT_EQ(App().Points()->TotalPoints(), 4999999700);
+    EXPECT_EQ(App().Points()->LastChange(), 300);
+    EXPECT_EQ(changed.n, 2);
+    App().Points()->ClearAll();
+    EXPECT_EQ(App().Points()->TotalPoints(), 0);
+    EXPECT_EQ(App().Points()->LastChange(), 0);
+    MessageHelper::RemoveListener(MessageName::PointsChanged, MessageHandler<>::Bind<&Count::On>(&changed));
+}
+
+TEST_F(AppStartTest, TheNoticeStoresDeferredJumpRunsOnceWhenTheRunGoesOnline)
+{
+    AppLogic::MainScene::SafetyNotice::SafetyNoticeData notices;
+    int jumps = 0;
+    notices.SetPendingJumpAction([&] { ++jumps; });
+    notices.AutoLogJumpAction();
+    notices.AutoLogJumpAction();
+    EXPECT_EQ(jumps, 1);
+    EXPECT_TRUE(notices.IsOnLine());
+    notices.SetPendingJumpAction([&] { ++jumps; });
+    notices.ClearnJumpAction();
+    notices.AutoLogJumpAction();
+    EXPECT_EQ(jumps, 1);
+    int index = 7;
+    EXPECT_EQ(notices.GetNewNoticesID(index), 0);
+    EXPECT_EQ(index, 7);
+    // The shell's notice messages reach the manager's store.
+    AppLogic::AppStart& entry = AddEntry();
+    App().SetIsDebug(true);
+    entry.PushOpenDialg("{\"Text\":\"t\"}");
+    EXPECT_TRUE(Logged("foreground notice"));
+    GuiQRCodeLoginDlg::DoWhenLogout(); // no dialog in the scene: nothing to stop
 }
 } // namespace
