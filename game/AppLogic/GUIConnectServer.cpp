@@ -85,6 +85,8 @@ void GUIConnectServer::Awake()
     Network::NetWorkLogic* connection = app != nullptr ? app->AppNetwork() : nullptr;
     if (connection == nullptr)
     {
+        // The dialog still exists for the connection's drain, which then keeps its messages.
+        s_Instance = this;
         LogModule::Error("GUIConnectServer: the application manager has no connection yet; nothing will connect");
         return;
     }
@@ -110,6 +112,8 @@ void GUIConnectServer::Attach(Network::NetWorkLogic& connection)
 
 void GUIConnectServer::Detach()
 {
+    if (s_Instance == this)
+        s_Instance = nullptr;
     if (m_Connection == nullptr)
         return;
     MessageHelper::RemoveListener(MessageName::ConnectServerFinish,
@@ -120,8 +124,6 @@ void GUIConnectServer::Detach()
         receiver->m_MsgHandlerMgr.RemoveDelegate<CppMsg::CppMsgStrInfo>(
             kConnectResultId, ResultDelegate::Bind<&Listener::OnConHarlServResult>(&m_Listener));
     m_Connection = nullptr;
-    if (s_Instance == this)
-        s_Instance = nullptr;
 }
 
 // ---- Settings --------------------------------------------------------------------------------

@@ -14,18 +14,7 @@ namespace RoadTesting
 {
 namespace
 {
-class AppServerHandlerTest : public RoadTest
-{
-protected:
-    std::vector<AppServerSim::SimFrame> ServerFrames(uint16_t id)
-    {
-        std::vector<AppServerSim::SimFrame> frames;
-        for (const AppServerSim::SimFrame& frame : Face().Received())
-            if (frame.id == id)
-                frames.push_back(frame);
-        return frames;
-    }
-};
+using AppServerHandlerTest = RoadTest;
 
 TEST_F(AppServerHandlerTest, TheDeviceQuestionIsAnsweredWithThisDevice)
 {

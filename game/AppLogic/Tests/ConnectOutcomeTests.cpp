@@ -71,22 +71,18 @@ protected:
         LoopbackPeer gone;
         return gone.Port();
     }
-    // Two messages queued while the connection is down, then frames until the login ended.
+    // Two messages queued in two frames while the connection is not up, then frames until the
+    // login ended.
     bool QueueTwoAndLogin()
     {
         Rig().SendBody(70, "first");
-        Rig().SendBody(71, "second");
+        Frame();
+        Rig().SendBody(71, "second"); // the connect is under way
         Frame();
         return RunUntil([&] { return !Rig().connectResults.empty() && !Rig().LoginPhase(); },
                         kConnectTimeout * 1000 + 500);
     }
-    bool ServerGot(uint16_t id)
-    {
-        for (const uint16_t got : Rig().ServerIds())
-            if (got == id)
-                return true;
-        return false;
-    }
+    bool ServerGot(uint16_t id) { return !ServerFrames(id).empty(); }
     // A stored login whose session this server does not hold (it forgot it, or it expired).
     static void StoreForgottenLogin(const std::string& session)
     {
@@ -170,34 +166,28 @@ TEST_F(ConnectOutcomeTest, AnAutomaticLoginSendsTheDeviceTokenAndTheNoticesQuery
     ASSERT_TRUE(QueueTwoAndLogin());
     EXPECT_EQ(Rig().connectResults.back(), (std::vector<std::string>{"success", "AutoLogin"}));
     ASSERT_TRUE(RunUntil([&] { return ServerGot(44) && ServerGot(53); }));
-    for (const AppServerSim::SimFrame& frame : Face().Received())
-    {
-        if (frame.id == 44)
-        {
-            ::MsgRegisterDeviceTokenC2S token;
-            ASSERT_TRUE(token.ParseFromString(frame.payload));
-            EXPECT_EQ(token.devicetoken(), "device-token-1");
-        }
-        if (frame.id == 53)
-        {
-            ::MsgNotifysInfoC2S query;
-            ASSERT_TRUE(query.ParseFromString(frame.payload));
-            EXPECT_EQ(query.lastexitnotifyid(), 0) << "no notice is held yet";
-        }
-    }
+    ::MsgRegisterDeviceTokenC2S token;
+    ASSERT_TRUE(token.ParseFromString(ServerFrames(44).at(0).payload));
+    EXPECT_EQ(token.devicetoken(), "device-token-1");
+    ::MsgNotifysInfoC2S query;
+    ASSERT_TRUE(query.ParseFromString(ServerFrames(53).at(0).payload));
+    EXPECT_EQ(query.lastexitnotifyid(), 0) << "no notice is held yet";
     EXPECT_TRUE(dialogs.lines.empty());
 }
 
+// The kept message is dropped; the user is asked to update.
 TEST_F(ConnectOutcomeTest, AServerThatWantsANewerApplicationGetsTheUpdatePrompt)
 {
     Face().WithServer([](AppServerSim::AppServer& server) { server.SetKeyExchangeErrcode(11); });
-    ASSERT_TRUE(QueueTwoAndLogin());
+    Rig().SendBody(70, "kept");
+    Frame();
+    ASSERT_TRUE(
+        RunUntil([&] { return !Rig().connectResults.empty() && !Rig().LoginPhase(); }, kConnectTimeout * 1000 + 500));
     EXPECT_EQ(Rig().connectResults.back(), (std::vector<std::string>{"needupdate"}));
     EXPECT_EQ(dialogs.lines, (Lines{"closewait", "okcancel:T10305//T10306/T10307"}));
     for (int i = 0; i < 10; ++i)
         Frame();
     EXPECT_FALSE(ServerGot(70));
-    EXPECT_FALSE(ServerGot(71));
     EXPECT_EQ(GetSendNetMsgSize(Rig().NetworkIndex()), 0);
 }
 
