@@ -6,6 +6,7 @@
 #include "GameMessages.h"
 #include "LogicCpp/AppLogic/AppManager/AppLoginMgr.h"
 #include "LogicCpp/Base/Singleton.h"
+#include "LogicCpp/Platform/Ios/PlatFormFunc.h"
 #include "Login.pb.h"
 #include "MsgSecurity.pb.h"
 #include "game/AppLogic/AppMainScene.h"
@@ -134,9 +135,20 @@ TEST_F(ConnectOutcomeTest, ARefusedConnectShowsTheTipOrTheNetworkQuestion)
         EXPECT_FALSE(Rig().LoginPhase());
         EXPECT_EQ(GetSendNetMsgSize(Rig().NetworkIndex()), 0) << "the kept message is dropped";
     }
-    // The question's cancel leaves everything as it is; nothing reconnects by itself.
+    // Ok on the question opens the system settings; cancel does nothing. Neither reconnects.
     ASSERT_TRUE(dialogs.okCancelCallback);
+    static std::vector<std::string> s_Opened;
+    s_Opened.clear();
+    const LogicCpp::PlatformHooks saved = LogicCpp::PlatFormFunc::Hooks();
+    LogicCpp::PlatformHooks hooks = saved;
+    hooks.canOpenURL = [](const char*) { return true; };
+    hooks.openURL = [](const char* url) { s_Opened.emplace_back(url); };
+    LogicCpp::PlatFormFunc::SetHooks(hooks);
     dialogs.okCancelCallback(VqGUI::CommonDlg::EnumCommonDlgResult::Cancel);
+    EXPECT_TRUE(s_Opened.empty());
+    dialogs.okCancelCallback(VqGUI::CommonDlg::EnumCommonDlgResult::Ok);
+    EXPECT_EQ(s_Opened.size(), 1u);
+    LogicCpp::PlatFormFunc::SetHooks(saved);
     for (int i = 0; i < 5; ++i)
         Frame();
     EXPECT_EQ(dialogs.lines.size(), 2u);
