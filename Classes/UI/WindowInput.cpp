@@ -7,6 +7,7 @@
 #include "Platform/GLES/GlesLayer.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/TimeSinceStartup.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneTouches.h"
 
 #include <memory>
@@ -66,7 +67,7 @@ void OrvaneForwardWindowInputEvent(const WindowInputEvent& event, float scale)
         HeadlessKeyboard::DeleteBackward();
         break;
     case WindowInputEvent::kEscape:
-        HeadlessKeyboard::PressCancel();
+        OrvanePressBackKey();
         break;
     case WindowInputEvent::kClose:
         Application::Shared().PostEvent(ApplicationEvent::kTerminate);

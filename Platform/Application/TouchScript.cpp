@@ -143,7 +143,7 @@ bool ParseKeyLine(std::string_view line, const std::vector<std::string_view>& wo
 {
     static constexpr std::pair<std::string_view, TouchScriptKey> kKeys[] = {
         {"key", TouchScriptKey::kText},      {"return", TouchScriptKey::kReturn},       {"done", TouchScriptKey::kDone},
-        {"cancel", TouchScriptKey::kCancel}, {"backspace", TouchScriptKey::kBackspace},
+        {"cancel", TouchScriptKey::kCancel}, {"backspace", TouchScriptKey::kBackspace}, {"back", TouchScriptKey::kBack},
     };
     TouchScriptKey key = TouchScriptKey::kNone;
     for (const auto& [name, value] : kKeys)
@@ -282,10 +282,14 @@ TouchScriptPlayer::TouchScriptPlayer(std::vector<TouchScriptEvent> events, const
 {
 }
 
-void TouchScriptPlayer::PlayKey(const TouchScriptEvent& event)
+void TouchScriptPlayer::PlayKey(const TouchScriptEvent& event) const
 {
     switch (event.key)
     {
+    case TouchScriptKey::kBack:
+        if (m_Back)
+            m_Back();
+        break;
     case TouchScriptKey::kText:
         HeadlessKeyboard::Type(event.text);
         break;

@@ -10,6 +10,8 @@
 // Keyboard lines type on the on-screen keyboard in the same frame order:
 //   FRAME key text=TEXT      (TEXT is the rest of the line, UTF-8, spaces kept)
 //   FRAME return | done | cancel | backspace
+// and the device's back key:
+//   FRAME back
 #include "Platform/Application/Touch.h"
 
 #include <functional>
@@ -26,6 +28,7 @@ enum class TouchScriptKey : int
     kDone,
     kCancel,
     kBackspace,
+    kBack,
 };
 
 struct TouchScriptEvent
@@ -69,13 +72,17 @@ public:
     // keyboard in their place among them. Returns the step's frame number.
     int PlayNextFrame(const Sink& sink);
     bool Finished() const { return m_Next >= m_Events.size(); }
+    // Where back lines go (the platform layer has no key codes of its own); without a sink
+    // they do nothing.
+    void SetBackKeySink(std::function<void()> sink) { m_Back = std::move(sink); }
 
 private:
-    static void PlayKey(const TouchScriptEvent& event);
+    void PlayKey(const TouchScriptEvent& event) const;
 
     std::vector<TouchScriptEvent> m_Events;
     const TouchView* m_View;
     size_t m_Next = 0;
     int m_Frame = 0;
     std::map<int, TouchRef> m_Live;
+    std::function<void()> m_Back;
 };

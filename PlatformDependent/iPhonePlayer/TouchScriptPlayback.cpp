@@ -2,6 +2,7 @@
 
 #include "Platform/Application/TouchScript.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneTouches.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -34,6 +35,7 @@ bool OrvaneLoadInputScript(const std::string& path)
     for (const std::string& error : errors)
         ErrorString(("Input script " + path + ": " + error + " (line skipped)").c_str());
     s_Player = std::make_unique<TouchScriptPlayer>(std::move(events), GetEngineTouchView());
+    s_Player->SetBackKeySink(OrvanePressBackKey);
     return true;
 }
 

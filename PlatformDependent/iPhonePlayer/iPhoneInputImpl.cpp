@@ -1,5 +1,6 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 
+#include "Platform/Application/TextInput.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneTouches.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Threads/Mutex.h"
@@ -172,6 +173,16 @@ void OrvaneSetJoystickPosition(int joystick, int axis, float value)
 void OrvaneSetKeyState(int key, int pressed)
 {
     SetKeyState(key, pressed != 0);
+}
+void OrvanePressBackKey()
+{
+    if (HeadlessKeyboard::IsUp())
+    {
+        HeadlessKeyboard::PressCancel();
+        return;
+    }
+    SetKeyState(kBackKeyCode, true);
+    SetKeyState(kBackKeyCode, false);
 }
 int OrvaneStringToKey(const char* name)
 {

@@ -53,6 +53,10 @@ void OrvaneSensorsSetUserAcceleration(int index, float x, float y, float z);
 void OrvaneSensorsSetAttitude(int index, float x, float y, float z, float w);
 void OrvaneSetJoystickPosition(int joystick, int axis, float value);
 void OrvaneSetKeyState(int key, int pressed);
+// The device's back key: it cancels the on-screen keyboard while that is up; otherwise key 27
+// goes down and up within the frame, so scripts see it pressed and released in that frame.
+void OrvanePressBackKey();
+constexpr int kBackKeyCode = 27;
 int OrvaneStringToKey(const char* name);
 // Engine-side gyroscope switches, forwarded to the shell.
 void SetGyroUpdateInterval(int gyro, float seconds);

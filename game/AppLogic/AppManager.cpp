@@ -3,10 +3,21 @@
 #include "GameMessages.h"
 #include "LogicCpp/LogicCpp/LogicCppInterface.h"
 #include "game/AppLogic/AppMainScene.h"
+#include "game/AppLogic/MainScene/AppMain/GuiMainBottomPanel.h"
 #include "game/AppLogic/MainScene/AppSafetyCheck/MsgPassportExam.h"
 #include "game/AppLogic/MainScene/AppSafetyCheck/PassportExamDataManager.h"
 #include "game/AppLogic/MainScene/ConnectionLog/LoginRecordData.h"
 #include "game/AppLogic/MainScene/ConnectionLog/MsgLoginRecord.h"
+#include "game/AppLogic/MainScene/Info/MsgAutoLoginUrlHandler.h"
+#include "game/AppLogic/MainScene/Integral/IntegralData.h"
+#include "game/AppLogic/MainScene/Integral/MsgIntegral.h"
+#include "game/AppLogic/MainScene/Login/MsgSynDeviceInfoHandler.h"
+#include "game/AppLogic/MainScene/QRCodeLogin/GuiQRCodeLoginDlg.h"
+#include "game/AppLogic/MainScene/SafetyNotice/MsgNotifyHandlers.h"
+#include "game/AppLogic/MainScene/SafetyNotice/SafetyNoticeData.h"
+#include "game/AppLogic/MsgDialogBoxHandler.h"
+#include "game/AppLogic/MsgSecureNotifyHandler.h"
+#include "game/AppLogic/Novel/NovelData.h"
 #include "game/AppLogic/PassportInfoMgr.h"
 #include "game/Base/PahtUtils.h"
 #include "game/CppInterface/CppMsgReceiver.h"
@@ -33,7 +44,7 @@ void Push(CppMsg::CppMsgKeyValuePair& record, const char* key, const std::string
 }
 } // namespace
 
-AppManager::AppManager() = default;
+AppManager::AppManager() : m_Notices(std::make_unique<MainScene::SafetyNotice::SafetyNoticeData>()) {}
 
 AppManager::~AppManager()
 {
@@ -57,11 +68,28 @@ void AppManager::Initialize()
     m_Initialized = true;
     if (GameContents* contents = Singleton<GameContents>::Get())
         contents->Initialize();
+    if (PassportInfoMgr* passports = Singleton<PassportInfoMgr>::Get())
+        passports->Init();
     m_AppNetwork = std::make_unique<Network::NetWorkLogic>(true, true, true);
-    Singleton<PassportInfoMgr>::Get()->Init();
-    MainScene::AppSafetyCheck::MsgPassportExam::RegisterHandler(m_AppNetwork.get());
+    m_Notices->LoadData();
     m_LoginRecords = std::make_unique<MainScene::ConnectionLog::LoginRecordData>();
+    m_Points = std::make_unique<MainScene::Integral::IntegralData>();
+    m_Novels = std::make_unique<Novel::NovelData>();
+    // The handlers find the connection and the stores above through this manager.
+    MsgSecureNotifyHandler::RegisterHandler();
     MainScene::ConnectionLog::MsgLoginRecord::RegisterHandler(m_AppNetwork.get(), m_LoginRecords.get());
+    MainScene::AppSafetyCheck::MsgPassportExam::RegisterHandler(m_AppNetwork.get());
+    MsgDialogBoxHandler::RegisterHandler();
+    MainScene::Integral::MsgIntegral::RegisterHandler();
+    MainScene::Login::MsgSynDeviceInfoHandler::RegisterHandler();
+    MainScene::Info::MsgAutoLoginUrlHandler::RegisterHandler();
+    MainScene::SafetyNotice::MsgNewNotifyS2CHandler::RegisterHandler();
+    MainScene::SafetyNotice::MsgNotifysInfoS2CHandler::RegisterHandler();
+}
+
+void AppManager::AdoptAppNetworkForTests(std::unique_ptr<Network::NetWorkLogic> connection)
+{
+    m_AppNetwork = std::move(connection);
 }
 
 void AppManager::OnAppStart()
@@ -87,6 +115,12 @@ void AppManager::OnDestroy()
     ::AppDestory();
     if (m_AppNetwork)
         m_AppNetwork->DisconnectServer();
+}
+
+void AppManager::PushDeviceTokenToCpp() const
+{
+    CppMsg::CppMsgKeyValuePair record;
+    Push(record, "DeviceToken", m_DeviceToken);
 }
 
 void AppManager::OnConnectToAppServer()
@@ -126,8 +160,6 @@ void AppManager::PushInfoToCpp()
         Push(record, "gamenetbufadjust", text);
 }
 
-// The account's other records (points, novels, notices) and the QR-code login dialog join with
-// their screens; what exists is cleared here in the same order.
 void AppManager::ClearWhenAppLogout()
 {
     if (m_AppNetwork)
@@ -136,9 +168,16 @@ void AppManager::ClearWhenAppLogout()
         passports->ClearInfo();
     if (auto* exam = Singleton<MainScene::AppSafetyCheck::PassportExamDataManager>::Get())
         exam->Clear();
+    GuiQRCodeLoginDlg::DoWhenLogout();
+    // Before Initialize there is nothing of the account to clear.
+    if (m_Points)
+        m_Points->ClearAll();
     if (m_LoginRecords)
         m_LoginRecords->Clear();
-    AppMainScene::SetRememberedGameDlg(EnumSubDlg::GameMain);
+    if (m_Novels)
+        m_Novels->Clear();
     MessageHelper::Broadcast<>(MessageName::LoggedOutOrPassportsReplaced);
+    GuiMainBottomPanel::SetRememberedGameDlg(EnumSubDlg::GameMain);
+    m_Notices->SetIsOnLine(false);
 }
 } // namespace AppLogic

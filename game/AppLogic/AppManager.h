@@ -19,6 +19,18 @@ namespace MainScene::ConnectionLog
 {
 class LoginRecordData;
 }
+namespace MainScene::SafetyNotice
+{
+class SafetyNoticeData;
+}
+namespace MainScene::Integral
+{
+class IntegralData;
+}
+namespace Novel
+{
+class NovelData;
+}
 
 class AppManager
 {
@@ -49,11 +61,19 @@ public:
     void SetRunningScene(uint32_t scene) { m_RunningScene = scene; }
     const std::string& DeviceToken() const { return m_DeviceToken; }
     void SetDeviceToken(const std::string& token) { m_DeviceToken = token; }
+    // The key/value record "DeviceToken" with the token held now (bridge id 4).
+    void PushDeviceTokenToCpp() const;
 
     // Null before Initialize.
     Network::NetWorkLogic* AppNetwork() const { return m_AppNetwork.get(); }
     MainScene::ConnectionLog::LoginRecordData* LoginRecords() const { return m_LoginRecords.get(); }
+    // The notice store exists from construction; the points and novel data from Initialize.
+    MainScene::SafetyNotice::SafetyNoticeData* Notices() const { return m_Notices.get(); }
+    MainScene::Integral::IntegralData* Points() const { return m_Points.get(); }
+    Novel::NovelData* Novels() const { return m_Novels.get(); }
     bool IsInitialized() const { return m_Initialized; }
+    // Tests and benchmarks that drive the connection without the rest of Initialize.
+    void AdoptAppNetworkForTests(std::unique_ptr<Network::NetWorkLogic> connection);
 
     // The text asset of the struct-message patch rules (record "gamenetbufadjust").
     static constexpr const char* kPatchRulesAsset = "config/gamenetbufadjust.txt";
@@ -61,6 +81,9 @@ public:
 private:
     std::unique_ptr<Network::NetWorkLogic> m_AppNetwork;
     std::unique_ptr<MainScene::ConnectionLog::LoginRecordData> m_LoginRecords;
+    std::unique_ptr<MainScene::SafetyNotice::SafetyNoticeData> m_Notices;
+    std::unique_ptr<MainScene::Integral::IntegralData> m_Points;
+    std::unique_ptr<Novel::NovelData> m_Novels;
     std::string m_DeviceToken;
     bool m_Initialized = false;
     bool m_IsDebug = true;

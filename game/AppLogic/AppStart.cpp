@@ -3,16 +3,17 @@
 #include "GameMessages.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
-#include "Platform/ManagedRuntime/MonoException.h"
 #include "Platform/ManagedRuntime/MonoString.h"
 #include "game/AppLogic/AppMainScene.h"
 #include "game/AppLogic/AppManager.h"
 #include "game/AppLogic/MainScene/AppSafetyCheck/PassportExamDataManager.h"
+#include "game/AppLogic/MainScene/SafetyNotice/SafetyNoticeData.h"
 #include "game/AppLogic/PassportInfoMgr.h"
 #include "game/Base/PahtUtils.h"
 #include "game/CppInterface/CppMsgReceiver.h"
 #include "game/CppInterface/CppMsgSender.h"
 #include "game/GameContent/Config/StrDefConfig.h"
+#include "game/GameContent/Config/StrFormat.h"
 #include "game/GameLogic/GameManager.h"
 #include "game/GameLogic/PlayerPreferenceData.h"
 #include "game/GameLogic/SceneMgr.h"
@@ -23,7 +24,6 @@
 #include "game/Global/Singleton.h"
 #include "game/Network/NetWorkLogic.h"
 #include "scripting-api/Application.h"
-#include "scripting-api/CompositeFormat.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/SceneManager.h"
@@ -48,28 +48,9 @@ Network::MessageHandlerMgr& BridgeTable()
     return VqSingleton<CppInterface::CppMsgReceiver>::GetInstance()->m_MsgHandlerMgr;
 }
 
-// A string-table text with its "{0}", "{1}" arguments; a text that is no valid format is shown
-// as it stands rather than losing the notice.
-std::string FormatText(int id, const std::string& first, const std::string& second)
-{
-    const std::string format = GameContent::Config::StrDefConfig::GetStrById(id);
-    const OrvaneEngine::FormatArgument args[] = {OrvaneEngine::FormatArgument(first),
-                                                 OrvaneEngine::FormatArgument(second)};
-    try
-    {
-        return OrvaneEngine::FormatComposite(format, args, 2);
-    }
-    catch (const MonoException&)
-    {
-        LogModule::Warn("AppStart: text {0} is no format: {1}", id, format);
-        return format;
-    }
-}
-
 int Reachability()
 {
-    return AppStart::s_ReachabilityForTests ? *AppStart::s_ReachabilityForTests
-                                            : OrvaneEngine::Application::get_internetReachability();
+    return AppStart::CurrentReachability();
 }
 
 std::string TextOf(MonoObject* text)
@@ -259,7 +240,8 @@ void AppStart::OnKickOff(std::shared_ptr<CppMsg::CppMsgKickOff> msg)
     const std::string when = DateTimeEx::ConvertServerTime(msg ? msg->timestamp : 0);
     const std::string device = msg ? msg->devicename.value_or(std::string()) : std::string();
     GuiCommonDlg::ShowOk(
-        FormatText(kKickOffText, when, device), [this] { DoAfterKickOff(EnumCommonDlgResult::Ok); }, std::string(), 0);
+        GameContent::Config::FormatStr(kKickOffText, {when, device}),
+        [this] { DoAfterKickOff(EnumCommonDlgResult::Ok); }, std::string(), 0);
 }
 
 void AppStart::DoAfterKickOff(EnumCommonDlgResult)
@@ -271,7 +253,7 @@ void AppStart::OnPassportKickBind(std::shared_ptr<CppMsg::CppMsgStrInfo> info)
 {
     if (!info || info->infos.size() < 2)
         return;
-    const std::string text = FormatText(kKickBindText, info->infos[0], info->infos[1]);
+    const std::string text = GameContent::Config::FormatStr(kKickBindText, {info->infos[0], info->infos[1]});
     m_KickedPassport = info->infos[0];
     if (auto* exam = Singleton<MainScene::AppSafetyCheck::PassportExamDataManager>::Get())
         exam->SetNeedChecKAgain(m_KickedPassport);
@@ -306,23 +288,22 @@ void AppStart::DeviceTokenCallbalck(const std::string& token)
     if (token.empty())
         return;
     AppManager* app = Singleton<AppManager>::Get();
-    if (app != nullptr)
-        app->SetDeviceToken(token);
-    CppMsg::CppMsgKeyValuePair record;
-    record.strKey = "DeviceToken";
-    record.strValue = token;
-    VqSingleton<CppInterface::CppMsgSender>::GetInstance()->Send(&record, CppInterface::CppMsgId::PushInfoToCpp);
+    if (app == nullptr)
+        return;
+    app->SetDeviceToken(token);
+    app->PushDeviceTokenToCpp();
 }
 
-// The notice store comes with the safety notices; until then there is none to pass them to.
 void AppStart::PushOpenDialg(const std::string& text)
 {
-    LogModule::LogDebug("AppStart: push notice {0} with no notice store", text);
+    if (AppManager* app = Singleton<AppManager>::InstanceIfExists(); app != nullptr && app->Notices() != nullptr)
+        app->Notices()->OpenDialg(text);
 }
 
 void AppStart::JumpNoticeInfoDlg(const std::string& text)
 {
-    LogModule::LogDebug("AppStart: notice jump {0} with no notice store", text);
+    if (AppManager* app = Singleton<AppManager>::InstanceIfExists(); app != nullptr && app->Notices() != nullptr)
+        app->Notices()->JumpNoticeInfoDlg(text);
 }
 
 void AppStart::DeviceTokenMessage(MonoObject* token)
@@ -338,6 +319,11 @@ void AppStart::PushOpenMessage(MonoObject* text)
 void AppStart::JumpNoticeMessage(MonoObject* text)
 {
     JumpNoticeInfoDlg(TextOf(text));
+}
+
+int AppStart::CurrentReachability()
+{
+    return s_ReachabilityForTests ? *s_ReachabilityForTests : OrvaneEngine::Application::get_internetReachability();
 }
 
 MonoClass* AppStart::Register(MonoImage* image)

@@ -68,6 +68,8 @@ public:
         s_Instance = nullptr;
         s_ReachabilityForTests.reset();
     }
+    // The system's reachability (0 none, 1 carrier, 2 local network), or the tests' override.
+    static int CurrentReachability();
     // The reachability the watch reads in place of the system's (tests).
     static inline std::optional<int> s_ReachabilityForTests;
 

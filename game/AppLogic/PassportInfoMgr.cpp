@@ -3,6 +3,7 @@
 #include "GameMessages.h"
 #include "game/AppLogic/AccountStoreFile.h"
 #include "game/AppLogic/AppMainScene.h"
+#include "game/AppLogic/MainScene/AppMain/GuiMainBottomPanel.h"
 #include "game/AppLogic/MainScene/AppSafetyCheck/PassportExamDataManager.h"
 #include "game/Base/PahtUtils.h"
 #include "game/CppInterface/CppGuiEventHandler.h"
@@ -118,6 +119,7 @@ void PassportInfoMgr::Init()
     PassportBridgeTable().RegisterDelegate<CppMsg::CppMsgStrInfo>(
         static_cast<int16_t>(CppInterface::CppMsgId::ChangeDefaultPassport),
         StrDelegate::Bind<&PassportInfoMgr::OnChangeDefaultPassportResult>(this));
+    LogModule::LogDebug("PassportInfoMgr: hears the passport list and the current-passport change");
 }
 
 void PassportInfoMgr::OnUpdate()
@@ -422,7 +424,7 @@ void PassportInfoMgr::OnChangeDefaultPassportResult(std::shared_ptr<CppMsg::CppM
 {
     VqGUI::CommonDlg::GuiCommonDlg::CloseWait(false);
     if (info && !info->infos.empty() && info->infos[0] == "success")
-        AppMainScene::SetRememberedGameDlg(EnumSubDlg::GameMain);
+        GuiMainBottomPanel::SetRememberedGameDlg(EnumSubDlg::GameMain);
 }
 
 void PassportInfoMgr::SetGameTimeSourceForTests(std::function<float()> source)

@@ -1,5 +1,6 @@
 #include "game/Global/GameContents.h"
 
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MonoArray.h"
 #include "game/GameContent/Config/AudioConfig.h"
 #include "game/GameContent/Config/CommonConfig.h"

@@ -4,6 +4,7 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "game/AppLogic/AppMainScene.h"
 #include "game/AppLogic/AppStart.h"
+#include "game/AppLogic/GUIConnectServer.h"
 #include "game/Base/LogModelForAndroid.h"
 #include "game/GameLogic/GameDataPool.h"
 #include "game/GameLogic/ImageLoading.h"
@@ -41,6 +42,7 @@ void RegisterGameScriptClasses()
     Billboard::Register(image);
     Base::LogModelForAndroid::Register(image);
     RegisterGUIKitClasses(image);
+    AppLogic::GUIConnectServer::Register(image);
 }
 
 MonoClass* FindGameScriptClass(const std::string& typeName)

@@ -4,6 +4,7 @@
 #include "Platform/Reachability/Reachability.h"
 #include "game/AppLogic/GUIConnectServer.h"
 #include "game/Base/RemoteLog/GameLoginLog.h"
+#include "game/GameContent/Config/StrDefConfig.h"
 #include "game/GameLogic/GameManager.h"
 #include "game/GameLogic/GameTickMsgMgr.h"
 #include "game/Global/MessageHelper.h"
@@ -12,6 +13,7 @@
 #include "game/Network/NetConnectThread.h"
 #include "game/Network/NetLog.h"
 #include "game/Network/StringEncodingConvert.h"
+#include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 
 #include <cstring>
 #include <exception>
@@ -144,11 +146,10 @@ void NetWorkLogic::DrainNativeSendBuffers()
 
 void NetWorkLogic::WarnWhenTickLate()
 {
-    // The tip dialog and the string table join with the common dialogs; until then the late
-    // tick is a warning line.
     const int health = Singleton<GameLogic::GameTickMsgMgr>::Instance()->CheckNetWork();
     if (health == 1 || health == 2)
-        NetLog(NetLogLevel::Warning, "the game server's tick is late (" + std::to_string(health) + ")");
+        VqGUI::CommonDlg::GuiCommonDlg::ShowTip(GameContent::Config::StrDefConfig::GetStrById(kTickLateText),
+                                                kTickLateTipSeconds);
 }
 
 void NetWorkLogic::StartReconnect()

@@ -72,6 +72,9 @@ public:
     int PacketBudget() const { return m_Reader.Budget(); }
 
     static constexpr int kSendBodySize = 1020;
+    // The tip a game-server connection shows when the server's tick is late.
+    static constexpr int kTickLateText = 10325;
+    static constexpr float kTickLateTipSeconds = 3.0f;
 
 private:
     void DrainNativeSendBuffers();

@@ -14,10 +14,18 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "game/AppLogic/AppMainScene.h"
 #include "game/AppLogic/AppManager.h"
+#include "game/AppLogic/AppServerSettings.h"
 #include "game/AppLogic/AppStart.h"
+#include "game/AppLogic/GUIConnectServer.h"
+#include "game/AppLogic/MainScene/AppMain/GuiMainBottomPanel.h"
 #include "game/AppLogic/MainScene/AppSafetyCheck/PassportExamData.h"
 #include "game/AppLogic/MainScene/AppSafetyCheck/PassportExamDataManager.h"
 #include "game/AppLogic/MainScene/ConnectionLog/LoginRecordData.h"
+#include "game/AppLogic/MainScene/Integral/IntegralData.h"
+#include "game/AppLogic/MainScene/Integral/MsgIntegral.h"
+#include "game/AppLogic/MainScene/Login/LoginErrorCodeTranslate.h"
+#include "game/AppLogic/MainScene/QRCodeLogin/GuiQRCodeLoginDlg.h"
+#include "game/AppLogic/MainScene/SafetyNotice/SafetyNoticeData.h"
 #include "game/AppLogic/PassportInfoMgr.h"
 #include "game/Base/PahtUtils.h"
 #include "game/CppInterface/CppMsgReceiver.h"
@@ -26,6 +34,7 @@
 #include "game/GameLogic/GameManager.h"
 #include "game/GameLogic/SceneMgr.h"
 #include "game/Global/DateTimeEx.h"
+#include "game/Global/FileUtils.h"
 #include "game/Global/GameContents.h"
 #include "game/Global/GameScripts.h"
 #include "game/Global/MessageHelper.h"
@@ -596,13 +605,226 @@ TEST_F(AppStartTest, TheManagerStartsTheAccountStoresAndALogoutClearsThem)
     App().LoginRecords()->SetData(reply);
     EXPECT_TRUE(App().LoginRecords()->IsLogExist("acct"));
     App().LoginRecords()->UpdateLastLogTimeByPassportName("acct", 0, 77);
-    AppLogic::AppMainScene::SetRememberedGameDlg(static_cast<AppLogic::EnumSubDlg>(21));
+    GuiMainBottomPanel::SetRememberedGameDlg(static_cast<AppLogic::EnumSubDlg>(21));
 
     App().ClearWhenAppLogout();
     EXPECT_EQ(passports->GetBingPassportCount(), 0);
     EXPECT_FALSE(App().LoginRecords()->IsLogExist("acct"));
     EXPECT_EQ(App().LoginRecords()->GetLastLogTimeByPassportName("acct", 0), 77u);
-    EXPECT_EQ(AppLogic::AppMainScene::RememberedGameDlg(), AppLogic::EnumSubDlg::GameMain);
+    EXPECT_EQ(GuiMainBottomPanel::RememberedGameDlg(), AppLogic::EnumSubDlg::GameMain);
     MessageHelper::RemoveListener(MessageName::PassportListChanged, MessageHandler<>::Bind<&Counter::On>(&counter));
+}
+} // namespace
+
+namespace
+{
+// The log lines (in order) that name one of the given pieces, reduced to the piece.
+std::vector<std::string> LoggedPieces(const std::vector<std::string>& pieces)
+{
+    std::vector<std::string> found;
+    for (const std::string& line : ContentScriptTesting::LogLines())
+        for (const std::string& piece : pieces)
+            if (line.find(piece) != std::string::npos)
+                found.push_back(piece);
+    return found;
+}
+
+// Each step of Initialize leaves its own line (written by the step itself), so the log tells
+// the order in which they ran.
+TEST_F(AppStartTest, InitializeRunsItsStepsOnceInOrder)
+{
+    App().SetIsDebug(true);
+    ContentScriptTesting::LogLines().clear();
+    App().Initialize();
+    App().Initialize();
+    const std::vector<std::string> steps = {
+        "GameContents: configuration tables loaded",
+        "PassportInfoMgr: hears",
+        "network connection created",
+        "SafetyNoticeData: the notices",
+        "MsgSecureNotifyHandler hears message 106",
+        "MsgLoginRecord hears message 108",
+        "MsgPassportExam hears message 51",
+        "MsgDialogBoxHandler hears message 109",
+        "MsgIntegral hears message 110",
+        "MsgIntegral hears message 111",
+        "MsgSynDeviceInfoHandler hears message 150",
+        "MsgAutoLoginUrlHandler hears message 152",
+        "MsgNewNotifyS2CHandler hears message 52",
+        "MsgNotifysInfoS2CHandler hears message 54",
+    };
+    EXPECT_EQ(LoggedPieces(steps), steps);
+    Network::MessageHandlerMgr& table = App().AppNetwork()->GetMsgHandlerMgr();
+    for (const int16_t id : {106, 108, 51, 109, 110, 111, 150, 152, 52, 54})
+        EXPECT_EQ(table.DelegateCount(id), 1u) << id;
+    EXPECT_NE(App().Points(), nullptr);
+    EXPECT_NE(App().Novels(), nullptr);
+    EXPECT_NE(App().Notices(), nullptr);
+}
+
+// A logout announces itself (event 47) once the account's state is gone, and only then sends
+// the bottom panel home and marks the run offline.
+TEST_F(AppStartTest, ALogoutClearsTheAccountThenAnnouncesIt)
+{
+    App().SetIsDebug(true);
+    App().Initialize();
+    LoopbackPeer peer;
+    Network::NetWorkLogic& connection = *App().AppNetwork();
+    connection.ConnectToServer("127.0.0.1", peer.Port(), 500, 6);
+    Network::Testing::UpdateUntil(connection, [&] { return connection.GetConnectStautus() != Network::Connecting; });
+    ASSERT_TRUE(connection.IsConnected());
+    App().Points()->SetTotal(120);
+    GuiQRCodeLoginDlg scanner;
+    scanner.StartCamera();
+    App().Notices()->SetIsOnLine(true);
+    GuiMainBottomPanel::SetRememberedGameDlg(static_cast<AppLogic::EnumSubDlg>(22));
+
+    struct Snapshot
+    {
+        bool connected, cameraRunning, online;
+        int64_t points;
+        int rememberedDlg;
+        bool operator==(const Snapshot&) const = default;
+    };
+    struct AtEvent
+    {
+        AppLogic::AppManager* app;
+        GuiQRCodeLoginDlg* scanner;
+        std::vector<Snapshot> seen;
+        std::vector<std::string> cleared;
+        void On()
+        {
+            seen.push_back({app->AppNetwork()->IsConnected(), scanner->IsCameraRunning(), app->Notices()->IsOnLine(),
+                            app->Points()->TotalPoints(), static_cast<int>(GuiMainBottomPanel::RememberedGameDlg())});
+            cleared = LoggedPieces({"IntegralData: cleared", "NovelData: cleared"});
+        }
+    } atEvent{&App(), &scanner, {}, {}};
+    MessageHelper::AddListener(MessageName::LoggedOutOrPassportsReplaced,
+                               MessageHandler<>::Bind<&AtEvent::On>(&atEvent));
+    ContentScriptTesting::LogLines().clear();
+
+    App().ClearWhenAppLogout();
+    MessageHelper::RemoveListener(MessageName::LoggedOutOrPassportsReplaced,
+                                  MessageHandler<>::Bind<&AtEvent::On>(&atEvent));
+    EXPECT_EQ(atEvent.seen, (std::vector<Snapshot>{{false, false, true, 0, 22}}));
+    EXPECT_EQ(atEvent.cleared, (std::vector<std::string>{"IntegralData: cleared", "NovelData: cleared"}));
+    EXPECT_EQ(GuiMainBottomPanel::RememberedGameDlg(), AppLogic::EnumSubDlg::GameMain);
+    EXPECT_FALSE(App().Notices()->IsOnLine());
+}
+
+// Content attaches the connect dialog by its class name; on the main scene it takes the
+// application manager's connection and reads the debug settings file on first use.
+TEST_F(AppStartTest, TheConnectDialogAttachedByNameTakesTheManagersConnectionAndSettings)
+{
+    App().SetIsDebug(true);
+    App().Initialize();
+    AppLogic::GUIConnectServer::Register(GameScriptImage());
+    MonoClass* klass = FindGameScriptClass("AppLogic.GUIConnectServer");
+    ASSERT_NE(klass, nullptr);
+    const std::string file = Base::PahtUtils::PersistentDataPath() + "/" + AppLogic::kAppServerDebugFile;
+    struct Case
+    {
+        const char* text;
+        const char* ip;
+        int port;
+        bool error;
+    } cases[] = {
+        {"127.0.0.9\n7009\n", "127.0.0.9", 7009, false},
+        {"127.0.0.9\nseven\n", "", 0, true},
+        {nullptr, "", 0, false}, // no file
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text ? c.text : "no file");
+        std::remove(file.c_str());
+        if (c.text != nullptr)
+            ASSERT_TRUE(FileUtils::WriteStringToFile(file, c.text));
+        ContentScriptTesting::LogLines().clear();
+        auto& dialog =
+            Script<AppLogic::GUIConnectServer>(Attach(MakeObject(AppLogic::GUIConnectServer::kObjectName), klass));
+        m_Objects.push_back(OrvaneEngine::MonoBehaviourRef(&dialog).get_gameObject());
+        EXPECT_EQ(AppLogic::GUIConnectServer::Instance(), &dialog);
+        EXPECT_EQ(dialog.TessalyServerIp(), c.ip);
+        EXPECT_EQ(dialog.TessalyServerPort(), c.port);
+        EXPECT_EQ(!ErrorLines().empty(), c.error);
+        // The connect goes to what the settings said, on the manager's connection.
+        dialog.DoConnect();
+        EXPECT_TRUE(dialog.IsLogining());
+        EXPECT_EQ(App().AppNetwork()->GetIp(), c.ip);
+        EXPECT_EQ(App().AppNetwork()->GetPort(), c.port);
+        App().AppNetwork()->DisconnectServer();
+        OrvaneEngine::ObjectRefBase::DestroyImmediate(m_Objects.back());
+        m_Objects.pop_back();
+        EXPECT_EQ(AppLogic::GUIConnectServer::Instance(), nullptr);
+    }
+    std::remove(file.c_str());
+}
+} // namespace
+
+namespace
+{
+TEST_F(AppStartTest, AnUnknownLoginErrorShowsItsCodeAfterTheUnknownText)
+{
+    GameContent::Config::StrDefConfig::SetStr(10013, "Unknown error, code ");
+    for (const char* code : {"77", "-3", "", "x\"{0}"})
+    {
+        SCOPED_TRACE(code);
+        ContentScriptTesting::LogLines().clear();
+        EXPECT_EQ(AppLogic::MainScene::Login::LoginErrorCodeTranslate::TranslateLoginErrorCode(code),
+                  std::string("Unknown error, code ") + code);
+        ASSERT_EQ(WarningLines().size(), 1u);
+        EXPECT_NE(WarningLines()[0].find(std::string("error code ") + code), std::string::npos);
+    }
+}
+
+// The balance and its changes reach the points data and announce event 95.
+TEST_F(AppStartTest, PointsMessagesSetTheBalanceAndAnnounceIt)
+{
+    App().Initialize();
+    struct Count
+    {
+        int n = 0;
+        void On() { ++n; }
+    } changed;
+    MessageHelper::AddListener(MessageName::PointsChanged, MessageHandler<>::Bind<&Count::On>(&changed));
+    auto total = std::make_shared<NetMsg::MsgTotalIntegral>();
+    total->totalIntegral = 5000000000;
+    AppLogic::MainScene::Integral::MsgIntegral::HandleTotal(total);
+    EXPECT_EQ(App().Points()->TotalPoints(), 5000000000);
+    auto change = std::make_shared<NetMsg::MsgIntegralChange>();
+    change->integral = -300;
+    change->totalIntegral = 4999999700;
+    AppLogic::MainScene::Integral::MsgIntegral::HandleChange(change);
+    EXPECT_EQ(App().Points()->TotalPoints(), 4999999700);
+    EXPECT_EQ(App().Points()->LastChange(), 300);
+    EXPECT_EQ(changed.n, 2);
+    App().Points()->ClearAll();
+    EXPECT_EQ(App().Points()->TotalPoints(), 0);
+    EXPECT_EQ(App().Points()->LastChange(), 0);
+    MessageHelper::RemoveListener(MessageName::PointsChanged, MessageHandler<>::Bind<&Count::On>(&changed));
+}
+
+TEST_F(AppStartTest, TheNoticeStoresDeferredJumpRunsOnceWhenTheRunGoesOnline)
+{
+    AppLogic::MainScene::SafetyNotice::SafetyNoticeData notices;
+    int jumps = 0;
+    notices.SetPendingJumpAction([&] { ++jumps; });
+    notices.AutoLogJumpAction();
+    notices.AutoLogJumpAction();
+    EXPECT_EQ(jumps, 1);
+    EXPECT_TRUE(notices.IsOnLine());
+    notices.SetPendingJumpAction([&] { ++jumps; });
+    notices.ClearnJumpAction();
+    notices.AutoLogJumpAction();
+    EXPECT_EQ(jumps, 1);
+    int index = 7;
+    EXPECT_EQ(notices.GetNewNoticesID(index), 0);
+    EXPECT_EQ(index, 7);
+    // The shell's notice messages reach the manager's store.
+    AppLogic::AppStart& entry = AddEntry();
+    App().SetIsDebug(true);
+    entry.PushOpenDialg("{\"Text\":\"t\"}");
+    EXPECT_TRUE(Logged("foreground notice"));
+    GuiQRCodeLoginDlg::DoWhenLogout(); // no dialog in the scene: nothing to stop
 }
 } // namespace

@@ -128,7 +128,8 @@ TEST_F(GUIConnectServerTest, AMessageQueuedWhileDownStartsOneConnectAndLeavesAft
     LoopbackPeer peer;
     NetWorkLogic app(true, true, true);
     PushAppIndices(app);
-    GUIConnectServer dialog(app);
+    GUIConnectServer dialog;
+    dialog.Attach(app);
     EXPECT_EQ(GUIConnectServer::Instance(), &dialog);
     dialog.SetTessalyServerIp("127.0.0.1");
     dialog.SetTessalyServerPort(peer.Port());
@@ -169,7 +170,8 @@ TEST_F(GUIConnectServerTest, ARefusedLoginDropsTheKeptMessages)
 {
     LoopbackPeer peer;
     NetWorkLogic app(true, false, true);
-    GUIConnectServer dialog(app);
+    GUIConnectServer dialog;
+    dialog.Attach(app);
     dialog.SetTessalyServerIp("127.0.0.1");
     dialog.SetTessalyServerPort(peer.Port());
 
@@ -195,7 +197,8 @@ TEST_F(GUIConnectServerTest, OnlyItsOwnConnectionsFailureEndsTheLogin)
         refused = gone.Port();
     }
     NetWorkLogic app(true, true, true);
-    GUIConnectServer dialog(app);
+    GUIConnectServer dialog;
+    dialog.Attach(app);
     dialog.SetTessalyServerIp("127.0.0.1");
     dialog.SetTessalyServerPort(refused);
     Queue(app, 7, "kept");
@@ -221,7 +224,8 @@ TEST_F(GUIConnectServerTest, TheDialogLeavesTheBusAndTheTableWhenDestroyed)
 {
     NetWorkLogic app(true, true, true);
     {
-        GUIConnectServer dialog(app);
+        GUIConnectServer dialog;
+        dialog.Attach(app);
         EXPECT_TRUE(MessageHelper::HasListeners(MessageName::ConnectServerFinish));
         EXPECT_EQ(VqSingleton<CppInterface::CppMsgReceiver>::GetInstance()->m_MsgHandlerMgr.DelegateCount(6), 1u);
     }

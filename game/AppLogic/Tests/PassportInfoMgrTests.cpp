@@ -2,6 +2,7 @@
 // change events, and the cache file with its odd records and damaged files.
 #include "game/AppLogic/AccountStoreFile.h"
 #include "game/AppLogic/AppMainScene.h"
+#include "game/AppLogic/MainScene/AppMain/GuiMainBottomPanel.h"
 #include "game/AppLogic/MainScene/AppSafetyCheck/PassportExamData.h"
 #include "game/AppLogic/MainScene/AppSafetyCheck/PassportExamDataManager.h"
 #include "game/AppLogic/PassportInfoMgr.h"
@@ -280,15 +281,15 @@ TEST_F(PassportStoreTest, TheSameLoginAgainReadsNoCacheAnotherReadsItsOwn)
 
 TEST_F(PassportStoreTest, AChangeOfTheCurrentPassportReopensTheGameView)
 {
-    AppLogic::AppMainScene::SetRememberedGameDlg(static_cast<AppLogic::EnumSubDlg>(22));
+    GuiMainBottomPanel::SetRememberedGameDlg(static_cast<AppLogic::EnumSubDlg>(22));
     auto failed = std::make_shared<CppMsg::CppMsgStrInfo>();
     failed->infos = {"11", "busy"};
     Store().OnChangeDefaultPassportResult(failed);
-    EXPECT_EQ(AppLogic::AppMainScene::RememberedGameDlg(), static_cast<AppLogic::EnumSubDlg>(22));
+    EXPECT_EQ(GuiMainBottomPanel::RememberedGameDlg(), static_cast<AppLogic::EnumSubDlg>(22));
     auto success = std::make_shared<CppMsg::CppMsgStrInfo>();
     success->infos = {"success"};
     Store().OnChangeDefaultPassportResult(success);
-    EXPECT_EQ(AppLogic::AppMainScene::RememberedGameDlg(), AppLogic::EnumSubDlg::GameMain);
+    EXPECT_EQ(GuiMainBottomPanel::RememberedGameDlg(), AppLogic::EnumSubDlg::GameMain);
     EXPECT_EQ(dialogs->lines, (std::vector<std::string>{"closewait", "closewait"}));
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "LogicCpp/LogicCpp/LogicCppInterface.h"
 #include "Platform/Reachability/Reachability.h"
 #include "game/Base/RemoteLog/GameLoginLog.h"
+#include "game/GameContent/Config/StrDefConfig.h"
 #include "game/GameLogic/GameClock.h"
 #include "game/GameLogic/GameManager.h"
 #include "game/GameLogic/GameTickMsgMgr.h"
@@ -10,6 +11,7 @@
 #include "game/Network/NetWorkLogic.h"
 #include "game/Network/Tests/ConnectionTestSupport.h"
 #include "game/Network/Tests/LoopbackPeer.h"
+#include "game/VqGUI/CommonDlg/Testing/CommonDlgRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -230,13 +232,13 @@ TEST_F(NetWorkLogicTest, GameServerFramesOutsideTheWindowWarnAndAreCountedThenRe
 
 TEST_F(NetWorkLogicTest, GameServerTickLoginTraceAndLateTickWarning)
 {
-    std::vector<std::string> warnings;
-    SetNetLogSink(
-        [&](NetLogLevel level, const std::string& text)
-        {
-            if (level == NetLogLevel::Warning)
-                warnings.push_back(text);
-        });
+    // The warning is the tip dialog's, with its text and how long it stays.
+    struct TipRecorder : CommonDlgRecorder
+    {
+        void ShowTip(const std::string& text, float seconds) override { tips.emplace_back(text, seconds); }
+        std::vector<std::pair<std::string, float>> tips;
+    } dialogs;
+    GameContent::Config::StrDefConfig::SetStr(NetWorkLogic::kTickLateText, "the game server is slow");
     GameLogic::SetGameTimeForTests(50.0f);
     Singleton<GameLogic::GameManager>::Instance()->SetOnLineState(true);
     Singleton<GameLogic::GameManager>::Instance()->SetIsDoingLoginGame(true);
@@ -260,15 +262,15 @@ TEST_F(NetWorkLogicTest, GameServerTickLoginTraceAndLateTickWarning)
     unsigned char body[3] = {1, 2, 3};
     SendArrayData(net.CppNetWorkLogicIndex(), 1100, body, 3);
     net.Update();
-    EXPECT_TRUE(warnings.empty());
+    EXPECT_TRUE(dialogs.tips.empty());
 
     // Fifteen quiet seconds later the next frame that leaves warns once.
     GameLogic::SetGameTimeForTests(95.0f);
     SendArrayData(net.CppNetWorkLogicIndex(), 1100, body, 3);
     net.Update();
     net.Update(); // nothing sent: no second warning
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("tick is late"), std::string::npos);
+    EXPECT_EQ(dialogs.tips, (std::vector<std::pair<std::string, float>>{{"the game server is slow", 3.0f}}));
+    GameContent::Config::StrDefConfig::ResetForTests();
 
     GameLogic::SetGameTimeForTests(-1.0f);
     Singleton<GameLogic::GameManager>::Release();

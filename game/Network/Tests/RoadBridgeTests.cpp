@@ -82,14 +82,6 @@ protected:
     {
         Face().ScriptReply(request, {{reply, message.SerializePartialAsString()}}, true);
     }
-    std::vector<AppServerSim::SimFrame> ServerFrames(uint16_t id)
-    {
-        std::vector<AppServerSim::SimFrame> frames;
-        for (const AppServerSim::SimFrame& frame : Face().Received())
-            if (frame.id == id)
-                frames.push_back(frame);
-        return frames;
-    }
 
     CppInterface::CppGuiEventHandler gui;
 };

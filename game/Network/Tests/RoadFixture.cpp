@@ -45,6 +45,15 @@ bool RoadTest::ConnectAndLogin()
     return RunUntil([&] { return m_Rig->connectResults.size() > before && !m_Rig->LoginPhase(); });
 }
 
+std::vector<AppServerSim::SimFrame> RoadTest::ServerFrames(uint16_t id)
+{
+    std::vector<AppServerSim::SimFrame> frames;
+    for (const AppServerSim::SimFrame& frame : Face().Received())
+        if (frame.id == id)
+            frames.push_back(frame);
+    return frames;
+}
+
 void RoadTest::StoreLogin(const std::string& session)
 {
     LogicCpp::AppLoginMgr* login = LogicCpp::Singleton<LogicCpp::AppLoginMgr>::Instance();

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace RoadTesting
 {
@@ -42,6 +43,8 @@ protected:
     // Connects to the face through the connect dialog and waits until the login ended; false
     // when the connect failed or the login did not end within the deadline.
     bool ConnectAndLogin();
+    // The frames of an id the server received, in order.
+    std::vector<AppServerSim::SimFrame> ServerFrames(uint16_t id);
 
     static constexpr const char* kPhone = "13800138000";
     static constexpr const char* kCode = "246810";

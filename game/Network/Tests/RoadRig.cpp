@@ -5,6 +5,7 @@
 #include "LogicCpp/LogicCpp/LogicCppInterface.h"
 #include "LogicCpp/Network/WireSettings.h"
 #include "LogicCpp/Tests/LibraryDriver.h"
+#include "game/AppLogic/AppManager.h"
 #include "game/CppInterface/CppMsgReceiver.h"
 #include "game/CppInterface/CppMsgSender.h"
 #include "game/Global/MessageHelper.h"
@@ -58,7 +59,11 @@ RoadRig::RoadRig(const std::string& folder)
 
     AppStart();
     LogicCpp::PushStartSettings(folder, PushThroughBridge);
-    m_Net = std::make_unique<Network::NetWorkLogic>(true, true, true);
+    // The application manager owns the connection, as in the app: what the dialog's outcomes
+    // send (the device token, the notices query) goes on it.
+    auto connection = std::make_unique<Network::NetWorkLogic>(true, true, true);
+    m_Net = connection.get();
+    Singleton<AppLogic::AppManager>::Get()->AdoptAppNetworkForTests(std::move(connection));
     LogicCpp::PushConnectionSettings(m_Net->CppNetWorkLogicIndex(), m_Net->SendEncryptorIndex(),
                                      m_Net->RecvEncryptorIndex(), PushThroughBridge);
     AppStart2();
@@ -66,7 +71,9 @@ RoadRig::RoadRig(const std::string& folder)
     const std::string sn = LogicCpp::Singleton<LogicCpp::AppLoginMgr>::Instance()->GetSn();
     m_Face->WithServer([&](AppServerSim::AppServer& server) { server.SetDeviceSn(sn); });
 
-    m_Dialog = std::make_unique<AppLogic::GUIConnectServer>(*m_Net);
+    // The dialog without a game object: the road needs its connect logic, not a scene.
+    m_Dialog = std::make_unique<AppLogic::GUIConnectServer>();
+    m_Dialog->Attach(*m_Net);
     m_Dialog->SetTessalyServerIp(kHost);
     m_Dialog->SetTessalyServerPort(m_Face->Port());
     MessageHelper::AddListener(MessageName::ConnectServerFinish,
@@ -90,7 +97,8 @@ RoadRig::~RoadRig()
     MessageHelper::RemoveListener(MessageName::ConnectServerFinish,
                                   ResultHandler::Bind<&RoadRig::OnConnectServerFinish>(this));
     MessageHelper::RemoveListener(MessageName::ConnectLost, LostHandler::Bind<&RoadRig::OnConnectLost>(this));
-    m_Net.reset();
+    m_Net = nullptr;
+    Singleton<AppLogic::AppManager>::Release();
     m_Face.reset();
     VqSingleton<CppInterface::CppMsgReceiver>::DestroyInstance();
     VqSingleton<CppInterface::CppMsgSender>::DestroyInstance();

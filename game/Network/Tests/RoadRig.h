@@ -117,7 +117,7 @@ private:
     void OnConnectLost(int index);
 
     std::unique_ptr<AppServerSim::TcpFace> m_Face;
-    std::unique_ptr<Network::NetWorkLogic> m_Net;
+    Network::NetWorkLogic* m_Net = nullptr; // owned by the application manager
     std::unique_ptr<AppLogic::GUIConnectServer> m_Dialog;
     std::unique_ptr<TableListener<CppMsg::CppMsgStrInfo>> m_ConnectResults;
     std::vector<std::unique_ptr<TableListener<CppMsg::CppMsgStrInfo>>> m_Listeners;

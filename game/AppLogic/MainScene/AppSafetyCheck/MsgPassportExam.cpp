@@ -1,6 +1,7 @@
 #include "game/AppLogic/MainScene/AppSafetyCheck/MsgPassportExam.h"
 
 #include "GameMessages.h"
+#include "game/AppLogic/AppConnectionHandlers.h"
 #include "game/AppLogic/AppManager.h"
 #include "game/AppLogic/MainScene/AppSafetyCheck/PassportExamDataManager.h"
 #include "game/Global/LogModule.h"
@@ -26,6 +27,7 @@ void MsgPassportExam::RegisterHandler(Network::NetWorkLogic* connection)
     s_ExamConnection = connection;
     s_ExamConnection->GetMsgHandlerMgr().RegisterDelegate<NetMsg::MsgPassportExamS2C>(
         kReplyId, ExamReplyDelegate::Bind<&MsgPassportExam::HandleStructMsg>());
+    NoteHandlerJoined("MsgPassportExam", kReplyId);
 }
 
 void MsgPassportExam::UnregisterHandler(Network::NetWorkLogic* connection)

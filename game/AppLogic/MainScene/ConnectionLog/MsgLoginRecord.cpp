@@ -1,6 +1,7 @@
 #include "game/AppLogic/MainScene/ConnectionLog/MsgLoginRecord.h"
 
 #include "GameMessages.h"
+#include "game/AppLogic/AppConnectionHandlers.h"
 #include "game/AppLogic/AppManager.h"
 #include "game/AppLogic/MainScene/ConnectionLog/LoginRecordData.h"
 #include "game/Global/LogModule.h"
@@ -31,6 +32,7 @@ void MsgLoginRecord::RegisterHandler(Network::NetWorkLogic* connection, LoginRec
             s_RecordConnection = connection;
             s_RecordConnection->GetMsgHandlerMgr().RegisterDelegate<NetMsg::MsgQueryLoginRecordS2C>(
                 kReplyId, RecordReplyDelegate::Bind<&MsgLoginRecord::HandleStructMsg>());
+            NoteHandlerJoined("MsgLoginRecord", kReplyId);
         }
     }
     s_RecordStore = store;
