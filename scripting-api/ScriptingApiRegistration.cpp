@@ -53,6 +53,7 @@
 #include "scripting-api/Quaternion.h"
 #include "scripting-api/Random.h"
 #include "scripting-api/Rect.h"
+#include "scripting-api/GUIBuiltinSkin.h"
 #include "scripting-api/RectOffset.h"
 #include "scripting-api/RectTransformRef.h"
 #include "scripting-api/Resources.h"
@@ -195,4 +196,5 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::Rendering::CommandBuffer::Register();
     OrvaneEngine::Events::RegisterEventClasses();
     RegisterUIScriptClasses();
+    OrvaneEngine::RegisterIMGUIScriptClasses();
 }
