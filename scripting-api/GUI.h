@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class Texture;
+
 namespace OrvaneEngine
 {
 class GUIContent;
