@@ -1,6 +1,7 @@
 #include "scripting-api/GUI.h"
 
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/GUITexture.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/IMGUI/GUIClipState.h"
@@ -784,9 +785,9 @@ InternalDrawTextureArguments GUITextureRecord(const Rect& screenRect, ::Texture*
 
 ::Texture* GUINativeTextureOf(const ObjectRef<Texture>& image)
 {
-    if (image.GetWrapper() == nullptr || !image)
+    if (image.GetWrapper() == nullptr)
         return nullptr;
-    return &image.GetWrapper()->NativeTexture();
+    return dynamic_object_cast<::Texture>(static_cast<::Object*>(PPtr<::Object>::FromInstanceID(image.GetInstanceID())));
 }
 } // namespace
 

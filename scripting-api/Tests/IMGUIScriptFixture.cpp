@@ -16,6 +16,7 @@
 #include "scripting-api/GUIBuiltinSkin.h"
 #include "scripting-api/GUISkin.h"
 #include "scripting-api/GUIUtility.h"
+#include "scripting-api/ScriptingApiRegistration.h"
 
 namespace IMGUIScriptTesting
 {
@@ -35,7 +36,9 @@ void IMGUIScriptTest::SetUp()
     ResetGraphicsCapsForTests();
     m_Device = std::make_unique<RecordingGfxDevice>(&m_Journal);
     SetGfxDevice(m_Device.get());
-    OrvaneEngine::RegisterIMGUIScriptClasses();
+    // The script API's classes, so engine objects get their own wrappers (textures, fonts).
+    RegisterScriptingApiClasses();
+    m_Manager->RebuildClassIDToScriptingClass();
     m_Probe = ManagedClassBuilder(m_TestImage, "Tests", "GUIScriptProbe")
                   .Parent(ClassNamed("OrvaneEngine", "MonoBehaviour"))
                   .CppType<GUIScriptProbe>()
