@@ -787,7 +787,8 @@ InternalDrawTextureArguments GUITextureRecord(const Rect& screenRect, ::Texture*
 {
     if (image.GetWrapper() == nullptr)
         return nullptr;
-    return dynamic_object_cast<::Texture>(static_cast<::Object*>(PPtr<::Object>::FromInstanceID(image.GetInstanceID())));
+    return dynamic_object_cast<::Texture>(
+        static_cast<::Object*>(PPtr<::Object>::FromInstanceID(image.GetInstanceID())));
 }
 } // namespace
 

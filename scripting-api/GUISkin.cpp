@@ -206,3 +206,42 @@ void GUISkin::ResetForTests()
     s_GUIErrorStyle = nullptr;
 }
 } // namespace OrvaneEngine
+
+#include "scripting-api/GUISkinStoredForm.h"
+
+#include <cmath>
+
+namespace OrvaneEngine
+{
+ScriptRef<GUISkin> MakeGUISkin(const GUISkinStoredForm& stored)
+{
+    ScriptRef<GUISkin> skin(new GUISkin());
+    for (int i = 0; i < GUISkinStoredForm::kBuiltinStyles; ++i)
+    {
+        ScriptRef<GUIStyle> style(new GUIStyle());
+        style->m_Native = stored.m_Styles[i];
+        skin->m_Styles[size_t(i)] = style;
+    }
+    std::vector<ScriptRef<GUIStyle>> custom;
+    custom.reserve(stored.m_CustomStyles.size());
+    for (const ::GUIStyle& record : stored.m_CustomStyles)
+    {
+        ScriptRef<GUIStyle> style(new GUIStyle());
+        style->m_Native = record;
+        custom.push_back(style);
+    }
+    GUISettings& settings = *skin->m_Settings;
+    settings.set_doubleClickSelectsWord(stored.m_DoubleClickSelectsWord);
+    settings.set_tripleClickSelectsLine(stored.m_TripleClickSelectsLine);
+    const auto color = [](const ColorRGBAf& c, const Color& fallback)
+    {
+        const bool finite = std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b) && std::isfinite(c.a);
+        return finite ? Color(c.r, c.g, c.b, c.a) : fallback;
+    };
+    settings.set_cursorColor(color(stored.m_CursorColor, Color(1, 1, 1, 1)));
+    settings.set_selectionColor(color(stored.m_SelectionColor, Color(0.5f, 0.5f, 1, 1)));
+    settings.set_cursorFlashSpeed(std::isfinite(stored.m_CursorFlashSpeed) ? stored.m_CursorFlashSpeed : -1.0f);
+    skin->set_customStyles(std::move(custom));
+    return skin;
+}
+} // namespace OrvaneEngine

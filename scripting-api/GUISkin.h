@@ -128,6 +128,7 @@ public:
     static void ResetForTests();
 
 private:
+    friend ScriptRef<GUISkin> MakeGUISkin(const struct GUISkinStoredForm& stored);
     void BuildStyleCache();
 
     std::string m_Name;

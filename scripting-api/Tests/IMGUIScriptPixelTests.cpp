@@ -22,8 +22,8 @@
 #include "scripting-api/GUIBuiltinSkin.h"
 #include "scripting-api/GUIContent.h"
 #include "scripting-api/GUISkin.h"
-#include "scripting-api/Texture.h"
 #include "scripting-api/Tests/IMGUIScriptFixture.h"
+#include "scripting-api/Texture.h"
 #include "scripting-api/UI/Tests/UIFonts.h"
 
 #include <gtest/gtest.h>

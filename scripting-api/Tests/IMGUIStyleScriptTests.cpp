@@ -1,11 +1,16 @@
 // Contents, insets, styles and skins as scripts see them: the scratch contents, views into a
 // style's record, the copy semantics of assignments, and the skin's style cache.
+#include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/GUI.h"
 #include "scripting-api/GUIBuiltinSkin.h"
 #include "scripting-api/GUIContent.h"
 #include "scripting-api/GUISkin.h"
+#include "scripting-api/GUISkinStoredForm.h"
 #include "scripting-api/GUIStyle.h"
 #include "scripting-api/GUIUtility.h"
 #include "scripting-api/Tests/IMGUIScriptFixture.h"
@@ -236,6 +241,70 @@ TEST_F(GUIStyleScriptTest, TheBuiltinSkinAnswersIndexZeroAndIsTheDefault)
     Send(7);
     EXPECT_EQ(seen, skin);
     EXPECT_EQ(GUISkin::get_current(), skin);
+}
+TEST_F(GUIStyleScriptTest, AStoredSkinReadsBackStyleForStyleAndRefusesCountsPastItsData)
+{
+    auto stored = std::make_unique<GUISkinStoredForm>();
+    stored->m_Styles[GUISkin::kButton].m_Padding = ::RectOffset{1, 2, 3, 4};
+    stored->m_Styles[GUISkin::kButton].m_Alignment = 4;
+    stored->m_Styles[GUISkin::kButton].m_OnHover.m_TextColor = ColorRGBAf(0.5f, 0.25f, 1, 1);
+    stored->m_Styles[GUISkin::kLabel].m_WordWrap = true;
+    stored->m_CustomStyles.resize(2);
+    stored->m_CustomStyles[1].m_Name = "Title";
+    stored->m_CustomStyles[1].m_FontSize = 20;
+    stored->m_CursorFlashSpeed = 0.5f;
+    const auto write = [](const GUISkinStoredForm& form)
+    {
+        dynamic_array<uint8_t> out;
+        MemoryCacheWriter cacher(out);
+        StreamedBinaryWrite<false> writer;
+        CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
+        cache.InitWrite(cacher);
+        const_cast<GUISkinStoredForm&>(form).Transfer(writer);
+        cache.CompleteWriting();
+        return out;
+    };
+    const dynamic_array<uint8_t> bytes = write(*stored);
+    const auto read = [](const dynamic_array<uint8_t>& from)
+    {
+        auto back = std::make_unique<GUISkinStoredForm>();
+        MemoryCacheReader cacher(from);
+        StreamedBinaryRead<false> reader(0);
+        CachedReader& cache = reader.GetCachedReader();
+        cache.InitRead(cacher, 0, from.size());
+        back->Transfer(reader);
+        cache.End();
+        return back;
+    };
+    CapturedLog log;
+    ScriptRef<GUISkin> skin = MakeGUISkin(*read(bytes));
+    GUIStyle& button = *skin->get_button();
+    EXPECT_EQ(button.get_padding()->ToString(), "RectOffset (l:1 r:2 t:3 b:4)");
+    EXPECT_EQ(button.get_alignment(), 4);
+    EXPECT_EQ(button.get_onHover()->get_textColor(), Color(0.5f, 0.25f, 1, 1));
+    EXPECT_TRUE(skin->get_label()->get_wordWrap());
+    ASSERT_NE(skin->FindStyle("title"), nullptr);
+    EXPECT_EQ(skin->FindStyle("title")->get_fontSize(), 20);
+    EXPECT_EQ(skin->get_settings()->get_cursorFlashSpeed(), 0.5f);
+
+    // The custom styles' count said to be far more than the bytes hold: none are read. The
+    // count lies where it lies without custom styles, before the 40 bytes of settings.
+    auto plain = std::make_unique<GUISkinStoredForm>();
+    plain->m_Styles[GUISkin::kButton] = stored->m_Styles[GUISkin::kButton];
+    plain->m_Styles[GUISkin::kLabel] = stored->m_Styles[GUISkin::kLabel];
+    const size_t countAt = write(*plain).size() - 40 - 4;
+    dynamic_array<uint8_t> lying = bytes;
+    int32_t count = 0;
+    std::memcpy(&count, lying.data() + countAt, 4);
+    ASSERT_EQ(count, 2);
+    const int32_t huge = 1 << 28;
+    std::memcpy(lying.data() + countAt, &huge, 4);
+    lying.resize_uninitialized(countAt + 8);
+    log.Clear();
+    ScriptRef<GUISkin> refused = MakeGUISkin(*read(lying));
+    EXPECT_EQ(refused->FindStyle("title"), nullptr);
+    EXPECT_EQ(refused->get_customStyles()->size(), 0u);
+    EXPECT_FALSE(log.Text().empty()) << "the refused count is reported";
 }
 } // namespace
 } // namespace OrvaneEngine
