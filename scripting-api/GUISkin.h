@@ -132,7 +132,7 @@ private:
     void BuildStyleCache();
 
     std::string m_Name;
-    Font m_Font;
+    Font m_Font{nullptr}; // the default Font constructor would make a new engine font
     std::array<ScriptRef<GUIStyle>, kBuiltinStyleCount> m_Styles;
     std::optional<std::vector<ScriptRef<GUIStyle>>> m_CustomStyles;
     ScriptRef<GUISettings> m_Settings;

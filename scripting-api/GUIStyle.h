@@ -177,6 +177,6 @@ private:
     // Raw: a cached view holds the style, not the other way round, so no cycle keeps both.
     GUIStyleState* m_States[8] = {};
     RectOffset* m_Offsets[4] = {};
-    Font m_Font;
+    Font m_Font{nullptr}; // the default Font constructor would make a new engine font
 };
 } // namespace OrvaneEngine

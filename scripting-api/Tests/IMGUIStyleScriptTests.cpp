@@ -5,6 +5,7 @@
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
+#include "Runtime/TextRendering/Font.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/GUI.h"
 #include "scripting-api/GUIBuiltinSkin.h"
@@ -93,7 +94,16 @@ TEST_F(GUIStyleScriptTest, OffsetsGrowAndShrinkRectanglesAndViewsWriteTheirStyle
 
 TEST_F(GUIStyleScriptTest, ANewStyleHasTheDefaultsAndAssignedStatesAreCopies)
 {
+    const auto fonts = []
+    {
+        dynamic_array<::Object*> found;
+        ::Object::FindObjectsOfType(TextRenderingPrivate::Font::kClassID, found, false);
+        return found.size();
+    };
+    const size_t fontsBefore = fonts();
     ScriptRef<GUIStyle> style(new GUIStyle());
+    ScriptRef<GUISkin> skin(new GUISkin());
+    EXPECT_EQ(fonts(), fontsBefore) << "a style or skin without a font makes none";
     EXPECT_TRUE(style->get_stretchWidth());
     EXPECT_FALSE(style->get_stretchHeight());
     EXPECT_TRUE(style->get_richText());
