@@ -238,6 +238,11 @@ void GUI::set_depth(int value)
     GetGUIState().m_OnGUIState.m_Depth = value;
 }
 
+void GUI::InitializeGUIClipTexture()
+{
+    ::InitializeGUIClipTexture();
+}
+
 void GUI::SetNextControlName(const std::string& name)
 {
     GetGUIState().m_OnGUIState.SetNameOfNextKeyboardControl(name);
@@ -832,5 +837,9 @@ void GUI::ResetForTests()
     s_GUICurrentSkin = nullptr;
     s_TooltipRect = Rect();
     s_ScrollTroughSide = 0;
+    s_NextScrollStepTime = std::chrono::system_clock::now();
+    ScrollStepSize = 10.0f;
+    HotTextFieldId = -1;
+    ScrollControlId = 0;
 }
 } // namespace OrvaneEngine

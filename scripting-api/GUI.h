@@ -10,6 +10,7 @@
 #include "scripting-api/Rect.h"
 #include "scripting-api/Vector2.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -80,6 +81,15 @@ public:
     static int get_scrollTroughSide() { return s_ScrollTroughSide; }
     static void set_scrollTroughSide(int value) { s_ScrollTroughSide = value; }
     static void InternalRepaintEditorWindow() {}
+    static void InitializeGUIClipTexture();
+    // When a held scroll arrow or slider trough steps next.
+    static std::chrono::system_clock::time_point get_nextScrollStepTime() { return s_NextScrollStepTime; }
+    static void set_nextScrollStepTime(std::chrono::system_clock::time_point value) { s_NextScrollStepTime = value; }
+
+    // Shared with the scroll bars, text fields and scroll views.
+    static inline float ScrollStepSize = 10.0f;
+    static inline int HotTextFieldId = -1;
+    static inline int ScrollControlId = 0;
 
     static void SetNextControlName(const std::string& name);
     static std::string GetNameOfFocusedControl();
@@ -183,6 +193,7 @@ private:
     static void DrawTextureRecord(const InternalDrawTextureArguments& arguments);
 
     static inline Rect s_TooltipRect;
+    static inline std::chrono::system_clock::time_point s_NextScrollStepTime = std::chrono::system_clock::now();
     static inline int s_ScrollTroughSide = 0;
 };
 } // namespace OrvaneEngine

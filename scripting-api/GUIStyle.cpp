@@ -278,6 +278,13 @@ void GUIStyle::Draw(const Rect& position, const GUIContent* content, int control
     m_Native.Draw(GetGUIState(), GUIRectToNative(position), native, controlID, on);
 }
 
+void GUIStyle::Internal_DrawPrefixLabel(GUIStyle& style, const Rect& position, const GUIContent* content, int controlID,
+                                        bool on)
+{
+    ::GUIContent native = NativeGUIContent(content);
+    style.m_Native.Draw(GetGUIState(), GUIRectToNative(position), native, controlID, on);
+}
+
 void GUIStyle::DrawCursor(const Rect& position, const GUIContent* content, int, int character)
 {
     GUIState& state = GetGUIState();
@@ -329,6 +336,18 @@ Vector2 GUIStyle::CalcSize(const GUIContent* content) const
     ::GUIContent native = NativeGUIContent(content);
     const Vector2f size = m_Native.CalcSize(native);
     return Vector2(size.x, size.y);
+}
+
+Vector2 GUIStyle::CalcSizeWithConstraints(const GUIContent* content, const Vector2& constraints) const
+{
+    ::GUIContent native = NativeGUIContent(content);
+    const Vector2f size = m_Native.CalcSizeWithConstraints(native, Vector2f(constraints.x, constraints.y));
+    return Vector2(size.x, size.y);
+}
+
+int GUIStyle::GetNumCharactersThatFitWithinWidth(const std::string& text, float width) const
+{
+    return m_Native.GetNumCharactersThatFitWithinWidth(UTF16String(text.c_str()), width);
 }
 
 float GUIStyle::CalcHeight(const GUIContent* content, float width) const

@@ -156,11 +156,16 @@ public:
                                int firstSelectedCharacter, int lastSelectedCharacter,
                                bool drawSelectionAsComposition = false);
     static void SetDefaultFont(const Font& font);
+    // A prefix label: drawn as Draw with a control id, from a content copied for the native side.
+    static void Internal_DrawPrefixLabel(GUIStyle& style, const Rect& position, const GUIContent* content,
+                                         int controlID, bool on);
 
     // ---- measuring ----
     Vector2 GetCursorPixelPosition(const Rect& position, const GUIContent* content, int cursorStringIndex) const;
     int GetCursorStringIndex(const Rect& position, const GUIContent* content, const Vector2& cursorPixelPosition) const;
     Vector2 CalcSize(const GUIContent* content) const;
+    Vector2 CalcSizeWithConstraints(const GUIContent* content, const Vector2& constraints) const;
+    int GetNumCharactersThatFitWithinWidth(const std::string& text, float width) const;
     float CalcHeight(const GUIContent* content, float width) const;
     void CalcMinMaxWidth(const GUIContent* content, float& minWidth, float& maxWidth) const;
     Vector2 CalcScreenSize(const Vector2& contentSize);

@@ -130,6 +130,21 @@ TEST_F(GUIStyleScriptTest, ANewStyleHasTheDefaultsAndAssignedStatesAreCopies)
     EXPECT_NE(copy->get_margin().Get(), style->get_margin().Get());
 }
 
+TEST_F(GUIStyleScriptTest, AfterAReadTheStateViewsAreMadeAfresh)
+{
+    ScriptRef<GUIStyle> style(new GUIStyle());
+    ScriptRef<GUIStyleState> before = style->get_active();
+    style->m_Native.m_Active.m_TextColor = ColorRGBAf(0, 0, 1, 1);
+    style->InternalOnAfterDeserialize();
+    ScriptRef<GUIStyleState> after = style->get_active();
+    EXPECT_NE(after.Get(), before.Get());
+    EXPECT_EQ(after->get_textColor(), Color(0, 0, 1, 1));
+    EXPECT_EQ(before->get_textColor(), Color(0, 0, 1, 1)); // the old view still reads the record
+    EXPECT_EQ(style->get_active().Get(), after.Get());
+    before = nullptr; // the old view's going leaves the new one cached
+    EXPECT_EQ(style->get_active().Get(), after.Get());
+}
+
 TEST_F(GUIStyleScriptTest, ViewsKeepTheirStyleAliveAfterTheScriptDropsIt)
 {
     ScriptRef<GUIStyle> style(new GUIStyle());
