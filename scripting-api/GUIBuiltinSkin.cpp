@@ -40,14 +40,14 @@ void SetBackground(::GUIStyleState& state, const char* textureName)
 }
 
 // The eight states' textures (null: none) and text colours of one style.
-struct LookSpec
+struct StyleLook
 {
     const char* backgrounds[8];
     ColorRGBAf text;
     ColorRGBAf onText;
 };
 
-void Look(GUIStyle& style, const LookSpec& spec, ::RectOffset border, ::RectOffset margin, ::RectOffset padding,
+void Look(GUIStyle& style, const StyleLook& look, ::RectOffset border, ::RectOffset margin, ::RectOffset padding,
           int alignment)
 {
     ::GUIStyle& native = style.m_Native;
@@ -55,8 +55,8 @@ void Look(GUIStyle& style, const LookSpec& spec, ::RectOffset border, ::RectOffs
                                   &native.m_OnNormal, &native.m_OnHover, &native.m_OnActive, &native.m_OnFocused};
     for (int i = 0; i < 8; ++i)
     {
-        SetBackground(*states[i], spec.backgrounds[i]);
-        states[i]->m_TextColor = i < 4 ? spec.text : spec.onText;
+        SetBackground(*states[i], look.backgrounds[i]);
+        states[i]->m_TextColor = i < 4 ? look.text : look.onText;
     }
     native.m_Border = border;
     native.m_Margin = margin;
@@ -68,11 +68,11 @@ constexpr int kUpperLeft = 0, kUpperCenter = 1, kMiddleLeft = 3, kMiddleCenter =
 const ColorRGBAf kLightText(0.88f, 0.90f, 0.94f, 1.0f);
 const ColorRGBAf kBrightText(1.0f, 1.0f, 1.0f, 1.0f);
 
-ScriptRef<GUIStyle> MakeStyle(const LookSpec& spec, ::RectOffset border, ::RectOffset margin, ::RectOffset padding,
+ScriptRef<GUIStyle> MakeStyle(const StyleLook& look, ::RectOffset border, ::RectOffset margin, ::RectOffset padding,
                               int alignment)
 {
     ScriptRef<GUIStyle> style(new GUIStyle());
-    Look(*style, spec, border, margin, padding, alignment);
+    Look(*style, look, border, margin, padding, alignment);
     return style;
 }
 
@@ -97,32 +97,33 @@ ScriptRef<GUISkin> BuildGameSkin()
                             nullptr};
     const auto only = [](const char* normal)
     {
-        LookSpec spec{{normal, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}, kLightText, kBrightText};
-        return spec;
+        StyleLook look{
+            {normal, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}, kLightText, kBrightText};
+        return look;
     };
     skin->set_box(MakeStyle(only("GameSkin/box.png"), two, four, four, kUpperCenter).Get());
     skin->set_button(
-        MakeStyle(LookSpec{{button[0], button[1], button[2], button[3], button[4], button[5], button[6], button[7]},
-                           kLightText,
-                           kBrightText},
+        MakeStyle(StyleLook{{button[0], button[1], button[2], button[3], button[4], button[5], button[6], button[7]},
+                            kLightText,
+                            kBrightText},
                   two, four, ::RectOffset{6, 6, 3, 3}, kMiddleCenter)
             .Get());
     skin->set_toggle(
-        MakeStyle(LookSpec{{toggle[0], toggle[1], toggle[2], toggle[3], toggle[4], toggle[5], toggle[6], toggle[7]},
-                           kLightText,
-                           kBrightText},
+        MakeStyle(StyleLook{{toggle[0], toggle[1], toggle[2], toggle[3], toggle[4], toggle[5], toggle[6], toggle[7]},
+                            kLightText,
+                            kBrightText},
                   two, four, ::RectOffset{6, 6, 3, 3}, kMiddleLeft)
             .Get());
     ScriptRef<GUIStyle> label = MakeStyle(only(nullptr), none, four, ::RectOffset{2, 2, 3, 3}, kUpperLeft);
     label->set_wordWrap(true);
     skin->set_label(label.Get());
-    const LookSpec fieldLook{
+    const StyleLook fieldLook{
         {field[0], field[1], field[2], field[3], field[4], field[5], field[6], field[7]}, kLightText, kBrightText};
     skin->set_textField(MakeStyle(fieldLook, two, four, ::RectOffset{3, 3, 3, 3}, kUpperLeft).Get());
     ScriptRef<GUIStyle> area = MakeStyle(fieldLook, two, four, ::RectOffset{3, 3, 3, 3}, kUpperLeft);
     area->set_wordWrap(true);
     skin->set_textArea(area.Get());
-    LookSpec window = only("GameSkin/window.png");
+    StyleLook window = only("GameSkin/window.png");
     window.backgrounds[4] = "GameSkin/window on.png";
     skin->set_window(MakeStyle(window, ::RectOffset{4, 4, 16, 4}, none, ::RectOffset{6, 6, 18, 6}, kUpperCenter).Get());
     const struct
@@ -145,10 +146,10 @@ ScriptRef<GUISkin> BuildGameSkin()
     };
     for (const auto& bar : bars)
     {
-        LookSpec spec = only(bar.normal);
-        spec.backgrounds[1] = bar.hover;
-        spec.backgrounds[2] = bar.active;
-        skin->SetBuiltin(bar.which, MakeStyle(spec, two, four, two, kUpperLeft).Get());
+        StyleLook look = only(bar.normal);
+        look.backgrounds[1] = bar.hover;
+        look.backgrounds[2] = bar.active;
+        skin->SetBuiltin(bar.which, MakeStyle(look, two, four, two, kUpperLeft).Get());
     }
     skin->set_customStyles(std::vector<ScriptRef<GUIStyle>>());
     return skin;
