@@ -11,6 +11,7 @@
 #include "scripting-api/SampleButtonHandler.h"
 #include "scripting-api/SampleCameraScanner.h"
 #include "scripting-api/SampleControls.h"
+#include "scripting-api/SampleGUIControls.h"
 #include "scripting-api/SampleGraphicTint.h"
 #include "scripting-api/SamplePlane.h"
 #include "scripting-api/SampleScreen.h"
@@ -34,4 +35,5 @@ void RegisterMonoModules()
     Samples::RegisterSampleSphere(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSamplePlane(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleControls(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleGUIControls(mono_orvane_register_image("Samples.dll"));
 }

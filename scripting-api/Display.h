@@ -41,7 +41,10 @@ public:
     RenderBuffer get_depthBuffer() const;
     void SetRenderingResolution(int width, int height);
     void Activate() { Activate(0, 0, 60); }
-    void Activate(int width, int height, int refreshRate) { ActivateDisplayImpl(m_NativeDisplay, width, height, refreshRate); }
+    void Activate(int width, int height, int refreshRate)
+    {
+        ActivateDisplayImpl(m_NativeDisplay, width, height, refreshRate);
+    }
     void SetParams(int width, int height, int x, int y) { SetParamsImpl(m_NativeDisplay, width, height, x, y); }
     // (x, y, display index) of a screen point; always (0, 0) on display 0 here.
     static Vector3 RelativeMouseAt(const Vector3& inputMouseCoordinates);

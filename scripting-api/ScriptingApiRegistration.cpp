@@ -53,6 +53,7 @@
 #include "scripting-api/Quaternion.h"
 #include "scripting-api/Random.h"
 #include "scripting-api/Rect.h"
+#include "scripting-api/GUIBuiltinSkin.h"
 #include "scripting-api/RectOffset.h"
 #include "scripting-api/RectTransformRef.h"
 #include "scripting-api/Resources.h"
@@ -220,4 +221,5 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::LensFlareRef::Register();
     OrvaneEngine::FlareLayerRef::Register();
     OrvaneEngine::LightRef::Register();
+    OrvaneEngine::RegisterIMGUIScriptClasses();
 }

@@ -166,6 +166,14 @@ void GUIState::Internal_SetManagedEvent(InputEvent* event)
     m_OwnsCurrentEvent = false;
 }
 
+void GUIState::ForgetManagedEvent(const InputEvent* event)
+{
+    if (event == nullptr || event != m_CurrentEvent || m_OwnsCurrentEvent)
+        return;
+    m_CurrentEvent = new InputEvent(*event);
+    m_OwnsCurrentEvent = true;
+}
+
 int GUIState::GetNextKeyboardControlID(const std::vector<IDList*>& lists, bool forward) const
 {
     const int n = static_cast<int>(lists.size());
@@ -246,6 +254,13 @@ EternalGUIState& GetEternalGUIState()
     if (s_EternalGUIState == nullptr)
         s_EternalGUIState = new EternalGUIState();
     return *s_EternalGUIState;
+}
+
+void ForgetManagedGUIEvent(const InputEvent* event)
+{
+    for (GUIState* state : s_States)
+        if (state != nullptr)
+            state->ForgetManagedEvent(event);
 }
 
 void InitGUIState(int displayIndex)

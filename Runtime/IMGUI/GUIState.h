@@ -89,6 +89,8 @@ public:
     void SetEvent(const InputEvent& event);
     // Points the current event at one the scripts own; an owned previous event is destroyed.
     void Internal_SetManagedEvent(InputEvent* event);
+    // The scripts' event is going away: a state reading it takes a copy of its own.
+    void ForgetManagedEvent(const InputEvent* event);
 
     int GetNextKeyboardControlID(const std::vector<IDList*>& lists, bool forward) const;
     void CycleKeyboardFocus(const std::vector<IDList*>& lists, bool forward);
@@ -140,6 +142,8 @@ GUIState& GetSpecificGUIState(int displayIndex);
 // The state of the display on top of the display-index stack (display 0 when empty).
 GUIState& GetGUIState();
 EternalGUIState& GetEternalGUIState();
+// Every display state that reads event lets go of it (the scripts' event is being freed).
+void ForgetManagedGUIEvent(const InputEvent* event);
 
 // A 129th push and a pop of the empty stack are refused with an error.
 bool GUIStatePushDisplayIndex(int displayIndex);

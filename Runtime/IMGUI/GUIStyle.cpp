@@ -643,10 +643,20 @@ Orvane::Material* GetGUITextMaterial()
     return MaterialFor(s_TextMaterial, "Hidden/Internal-GUITextureClipText", "Internal-GUITextureClipText.shader");
 }
 
-ScriptingObjectPtr GetBuiltinSkin(int)
+namespace
+{
+BuiltinSkinProvider s_BuiltinSkinProvider = nullptr;
+}
+
+ScriptingObjectPtr GetBuiltinSkin(int index)
 {
     // The game skin is a script object; until the script API provides it, there is none.
-    return nullptr;
+    return s_BuiltinSkinProvider != nullptr ? s_BuiltinSkinProvider(index) : nullptr;
+}
+
+void SetBuiltinSkinProvider(BuiltinSkinProvider provider)
+{
+    s_BuiltinSkinProvider = provider;
 }
 
 ScriptingObjectPtr GetDefaultSkin(int)

@@ -143,8 +143,11 @@ TextRenderingPrivate::TextMeshGenerator* GetGenerator(const Rectf& rect, const G
 Orvane::Material* GetGUIBlitMaterial();
 Orvane::Material* GetGUIBlendMaterial();
 Orvane::Material* GetGUITextMaterial();
-// The built-in skin table; entry 0 is the game skin, which the script API provides.
+// The built-in skin table; entry 0 is the game skin, which the script API provides through
+// the provider it installs (null before).
 ScriptingObjectPtr GetBuiltinSkin(int index);
+using BuiltinSkinProvider = ScriptingObjectPtr (*)(int index);
+void SetBuiltinSkinProvider(BuiltinSkinProvider provider);
 ScriptingObjectPtr GetDefaultSkin(int skinMode);
 // Tests: forget the materials and the fonts (the object model that owned them is gone).
 void ResetGUIStyleResourcesForTests();

@@ -1,0 +1,232 @@
+// Script GUI controls drawn with the built-in skin on Mesa and read back: a box, a toggle off
+// and on and a toolbar of three show the skin's outline texels at their edges, their fill
+// inside and their labels' ink within; a texture fitted into a square fills exactly its
+// letterboxed half.
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
+#include "Runtime/Graphics/Image/ImageReference.h"
+#include "Runtime/Graphics/Testing/RecordingScreenManager.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureImageLoad.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Misc/PlayerLoopCallbacks.h"
+#include "Runtime/Scripting/ScriptingObjectAccess.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/Testing/ContentShaders.h"
+#include "Runtime/TextRendering/TextMeshGenerator.h"
+#include "Runtime/TextRendering/TextRenderingModule.h"
+#include "scripting-api/GUI.h"
+#include "scripting-api/GUIBuiltinSkin.h"
+#include "scripting-api/GUIContent.h"
+#include "scripting-api/GUISkin.h"
+#include "scripting-api/Tests/IMGUIScriptFixture.h"
+#include "scripting-api/Texture.h"
+#include "scripting-api/UI/Tests/UIFonts.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace OrvaneEngine
+{
+namespace
+{
+using Pixel = RealGfxDeviceGLES::Pixel;
+constexpr int kSide = 128;
+
+::Texture2D* NewTexture(int width, int height, const std::vector<ColorRGBA32>& texels)
+{
+    auto* texture = static_cast<::Texture2D*>(::Object::Produce(kClassTexture2D, 0, kMemTexture, kCreateObjectDefault));
+    texture->InitTexture(width, height, kTexFormatRGBA32, 0, 1, -1);
+    texture->SetFilterMode(kTexFilterNearest);
+    texture->SetPixels32(0, texels.data(), static_cast<int>(texels.size()));
+    texture->Apply(false, false);
+    return texture;
+}
+
+// The skin's texels as the generator wrote them beside the default resources.
+::Texture2D* SkinTextureFromContent(const char* name)
+{
+    std::string base = name;
+    base = base.substr(base.find('/') + 1);
+    base = base.substr(0, base.rfind('.'));
+    std::ifstream in(std::string(ORVANE_BUILTIN_CONTENT_DIR) + "/GameSkin/" + base + ".rgba32", std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() != 12 * 12 * 4)
+        return nullptr;
+    std::vector<ColorRGBA32> texels(12 * 12);
+    std::memcpy(texels.data(), bytes.data(), bytes.size());
+    return NewTexture(12, 12, texels);
+}
+
+class GUIScriptPixelTest : public IMGUIScriptTesting::IMGUIScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        IMGUIScriptTest::SetUp();
+        SetGfxDevice(nullptr);
+        if (!gpu.Start(kGfxLevelES3, false, kSide, kSide))
+            GTEST_SKIP() << "no OpenGL ES 3 context";
+        m_Started = true;
+        m_StartedNames = !Prismel::CommonPropertyNames::IsInitialized();
+        if (m_StartedNames)
+            Prismel::CommonPropertyNames::StaticInitialize();
+        m_Screen.width = m_Screen.height = kSide;
+        SetScreenManager(&m_Screen);
+        m_Mapper = static_cast<ScriptMapper*>(
+            ::Object::Produce(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        SetManagerPtrInContext(ManagerContext::kScriptMapper, m_Mapper);
+        for (const char* name : {"Internal-GUITextureClip", "Internal-GUITextureClipText", "Internal-GUITextureBlit",
+                                 "Internal-GUITexture"})
+        {
+            std::string error;
+            ::Shader* shader = ContentShadersForTests::LoadContentShader(name, &error);
+            ASSERT_NE(shader, nullptr) << name << ": " << error;
+            m_Mapper->AddShader(shader, std::string("Hidden/") + name);
+        }
+        InitializeTextRenderingModule();
+        SetGameSkinTextureSourceForTests(&SkinTextureFromContent);
+    }
+    void TearDown() override
+    {
+        if (m_Started)
+        {
+            TextRenderingPrivate::TextMeshGenerator::Flush();
+            CleanupTextRenderingModule();
+            ResetGUIStyleResourcesForTests();
+            ResetGUIClipTextureForTests();
+            SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
+            SetScreenManager(nullptr);
+            ResetBuiltinGameSkinForTests();
+            OrvaneEngine::GUISkin::ResetForTests();
+            ::Shader::ResetForTests();
+            gpu.Stop();
+            ResetSharedPassContextForTests();
+            if (m_StartedNames)
+                Prismel::CommonPropertyNames::StaticCleanup();
+        }
+        IMGUIScriptTest::TearDown();
+    }
+    std::vector<Pixel> RepaintAndRead(const char* png)
+    {
+        gpu.device->SetViewport(RectInt(0, 0, kSide, kSide));
+        gpu.device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        if (gPlayerLoopCallbacks.IMGUIRenderOverlays != nullptr)
+            gPlayerLoopCallbacks.IMGUIRenderOverlays(0);
+        EXPECT_EQ(gpu.DrainGLErrors(), 0u);
+        std::vector<Pixel> pixels = gpu.Read(kSide, kSide);
+        ImageReference image(kSide, kSide, kSide * 4, kTexFormatRGBA32, pixels.data());
+        ConvertImageToPNGFile(image, ::testing::TempDir() + png);
+        return pixels;
+    }
+    static Pixel At(const std::vector<Pixel>& pixels, int x, int y)
+    {
+        return RealGfxDeviceGLES::At(pixels, x, kSide - 1 - y, kSide);
+    }
+    // A texel of the skin's art over the black clear, alpha applied.
+    static bool Is(const Pixel& p, int r, int g, int b, int a = 255)
+    {
+        const auto near = [a](int have, int want) { return std::abs(have - want * a / 255) <= 3; };
+        return near(p[0], r) && near(p[1], g) && near(p[2], b);
+    }
+    static bool IsInk(const Pixel& p) { return p[0] > 150 && p[1] > 150 && p[2] > 150; }
+    static int InkIn(const std::vector<Pixel>& pixels, int x0, int y0, int x1, int y1)
+    {
+        int ink = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                ink += IsInk(At(pixels, x, y)) ? 1 : 0;
+        return ink;
+    }
+
+    RealGfxDeviceGLES gpu;
+    RecordingScreenManager m_Screen;
+    ScriptMapper* m_Mapper = nullptr;
+    bool m_Started = false;
+    bool m_StartedNames = false;
+};
+
+TEST_F(GUIScriptPixelTest, BoxToggleAndToolbarShowTheBuiltinSkinAndTheirLabels)
+{
+    Font font = UITesting::DejaVuSans(14);
+    if (font.GetWrapper() == nullptr)
+        GTEST_SKIP() << "the DejaVu fonts are not installed";
+    GetBuiltinGameSkin()->set_font(font);
+    IMGUIScriptTesting::GUIScriptProbe& probe = AddProbe();
+    probe.draw = [&]
+    {
+        GUI::Box(Rect(8, 8, 40, 24), std::string());
+        GUI::Toggle(Rect(56, 8, 28, 24), false, std::string("o"));
+        GUI::Toggle(Rect(92, 8, 28, 24), true, std::string("x"));
+        GUI::Toolbar(Rect(8, 80, 112, 24), 1, std::vector<std::string>{"A", "B", "C"});
+    };
+    const std::vector<Pixel> pixels = RepaintAndRead("imgui_script_skin.png");
+
+    struct Expect
+    {
+        int x, y;
+        int r, g, b, a;
+        const char* what;
+    };
+    const Expect expects[] = {
+        {8, 20, 92, 98, 112, 255, "box outline, left"},
+        {47, 20, 92, 98, 112, 255, "box outline, right"},
+        {20, 8, 92, 98, 112, 255, "box outline, top"},
+        {20, 31, 92, 98, 112, 255, "box outline, bottom"},
+        {20, 20, 40, 44, 52, 230, "box fill"},
+        {7, 20, 0, 0, 0, 255, "left of the box"},
+        {56, 20, 130, 136, 150, 255, "toggle off outline"},
+        {58, 10, 52, 56, 64, 255, "toggle off fill"},
+        {92, 20, 120, 190, 140, 255, "toggle on outline"},
+        {94, 10, 60, 130, 80, 255, "toggle on fill"},
+        // The toolbar: three buttons 35, 34 and 35 wide with 4-pixel gaps; the middle one on.
+        {8, 92, 120, 128, 146, 255, "first button outline"},
+        {12, 82, 58, 64, 78, 255, "first button fill"},
+        {44, 92, 0, 0, 0, 255, "gap after the first button"},
+        {47, 92, 110, 160, 210, 255, "selected button outline"},
+        {50, 82, 44, 92, 142, 255, "selected button fill"},
+        {85, 92, 120, 128, 146, 255, "last button outline"},
+        {119, 92, 120, 128, 146, 255, "last button outline, right"},
+        {120, 92, 0, 0, 0, 255, "right of the toolbar"},
+    };
+    for (const Expect& e : expects)
+        EXPECT_TRUE(Is(At(pixels, e.x, e.y), e.r, e.g, e.b, e.a))
+            << e.what << " at " << e.x << "," << e.y << ": " << RealGfxDeviceGLES::Text(At(pixels, e.x, e.y));
+
+    // Each label's ink lies inside its own control.
+    EXPECT_GT(InkIn(pixels, 8, 80, 43, 104), 3);
+    EXPECT_GT(InkIn(pixels, 47, 80, 81, 104), 3);
+    EXPECT_GT(InkIn(pixels, 85, 80, 120, 104), 3);
+    EXPECT_GT(InkIn(pixels, 56, 8, 84, 32), 3);
+    EXPECT_EQ(InkIn(pixels, 0, 34, kSide, 78), 0);
+    EXPECT_EQ(InkIn(pixels, 0, 106, kSide, kSide), 0);
+    EXPECT_EQ(InkIn(pixels, 8, 8, 48, 32), 0); // the box has no text
+}
+
+TEST_F(GUIScriptPixelTest, AFittedTextureFillsExactlyItsLetterboxedHalf)
+{
+    ::Texture2D* native = NewTexture(4, 2, std::vector<ColorRGBA32>(8, ColorRGBA32(255, 0, 0, 255)));
+    ObjectRef<Texture> texture(static_cast<Texture*>(Scripting::ScriptingWrapperFor(native)));
+    ASSERT_NE(texture.GetWrapper(), nullptr);
+    IMGUIScriptTesting::GUIScriptProbe& probe = AddProbe();
+    probe.draw = [&] { GUI::DrawTexture(Rect(16, 16, 64, 64), texture, ScaleMode::ScaleToFit); };
+    const std::vector<Pixel> pixels = RepaintAndRead("imgui_script_fit.png");
+    int wrong = 0;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+        {
+            const bool inside = x >= 16 && x < 80 && y >= 32 && y < 64;
+            const Pixel p = At(pixels, x, y);
+            const bool red = p[0] > 250 && p[1] < 5 && p[2] < 5;
+            const bool black = p[0] < 5 && p[1] < 5 && p[2] < 5;
+            wrong += (inside ? red : black) ? 0 : 1;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+} // namespace
+} // namespace OrvaneEngine

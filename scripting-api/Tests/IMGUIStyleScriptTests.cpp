@@ -1,0 +1,335 @@
+// Contents, insets, styles and skins as scripts see them: the scratch contents, views into a
+// style's record, the copy semantics of assignments, and the skin's style cache.
+#include "Runtime/BaseClasses/ObjectTransferImpl.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
+#include "Runtime/TextRendering/Font.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "scripting-api/GUI.h"
+#include "scripting-api/GUIBuiltinSkin.h"
+#include "scripting-api/GUIContent.h"
+#include "scripting-api/GUISkin.h"
+#include "scripting-api/GUISkinStoredForm.h"
+#include "scripting-api/GUIStyle.h"
+#include "scripting-api/GUIUtility.h"
+#include "scripting-api/Tests/IMGUIScriptFixture.h"
+#include "scripting-api/Tests/ScriptingApiFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace OrvaneEngine
+{
+namespace
+{
+using ScriptingApiTesting::ScriptExceptionRaisedBy;
+
+class GUIStyleScriptTest : public IMGUIScriptTesting::IMGUIScriptTest
+{
+};
+
+TEST_F(GUIStyleScriptTest, ScratchContentsAreSharedPerKindAndClearedAtTheEndOfOnGUI)
+{
+    GUIContent* first = GUIContent::Temp(std::string("one"));
+    GUIContent* second = GUIContent::Temp(std::string("two"));
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(second->get_text(), "two");
+    GUIContent::Temp(std::string("tip"), std::string("a tooltip"));
+    GUIContent* textImage = GUIContent::Temp(std::string("both"), ObjectRef<Texture>());
+    EXPECT_NE(textImage, first);
+    EXPECT_EQ(textImage->get_tooltip(), "");
+    EXPECT_EQ(first->get_tooltip(), "a tooltip");
+
+    IMGUIScriptTesting::GUIScriptProbe& probe = AddProbe();
+    probe.draw = [] { GUIContent::Temp(std::string("inside"), std::string("tip")); };
+    Send(7);
+    EXPECT_FALSE(first->HasText());
+    EXPECT_EQ(first->get_tooltip(), "");
+    EXPECT_FALSE(textImage->HasText());
+
+    const std::vector<ScriptRef<GUIContent>> many = GUIContent::Temp(std::vector<std::string>{"a", "b"});
+    ASSERT_EQ(many.size(), 2u);
+    EXPECT_NE(many[0].Get(), many[1].Get());
+    EXPECT_EQ(many[1]->get_text(), "b");
+}
+
+TEST_F(GUIStyleScriptTest, ContentHashesAreZeroForEmptyTextAndCopiesNeedASource)
+{
+    EXPECT_EQ(GUIContent(std::string()).get_hash(), 0);
+    EXPECT_EQ(GUIContent(std::nullopt).get_hash(), 0);
+    EXPECT_EQ(GUIContent(std::string("OK")).get_hash(), GUIContent(std::string("OK")).get_hash());
+    EXPECT_NE(GUIContent(std::string("OK")).get_hash(), GUIContent(std::string("Cancel")).get_hash());
+    EXPECT_NE(GUIContent(std::string("OK")).get_hash(), 0);
+    GUIContent source(std::string("text"), ObjectRef<Texture>(), std::string("tip"));
+    ScriptRef<GUIContent> copy = GUIContent::Copy(&source);
+    EXPECT_EQ(copy->get_text(), "text");
+    EXPECT_EQ(copy->get_tooltip(), "tip");
+    EXPECT_EQ(ScriptExceptionRaisedBy([] { GUIContent::Copy(nullptr); }).rfind("NullReferenceException", 0), 0u);
+}
+
+TEST_F(GUIStyleScriptTest, OffsetsGrowAndShrinkRectanglesAndViewsWriteTheirStyle)
+{
+    RectOffset offset(1, 2, 3, 4);
+    const Rect grown = offset.Add(Rect(10, 10, 100, 100));
+    EXPECT_EQ(grown, Rect(9, 7, 103, 107));
+    EXPECT_EQ(offset.Remove(grown), Rect(10, 10, 100, 100));
+    EXPECT_EQ(offset.get_horizontal(), 3);
+    EXPECT_EQ(offset.get_vertical(), 7);
+    offset.left = 9;
+    EXPECT_EQ(offset.get_left(), 9);
+    EXPECT_FALSE(offset.IsView());
+
+    ScriptRef<GUIStyle> style(new GUIStyle());
+    ScriptRef<RectOffset> padding = style->get_padding();
+    EXPECT_TRUE(padding->IsView());
+    EXPECT_EQ(style->get_padding().Get(), padding.Get()); // cached
+    padding->set_top(5);
+    EXPECT_EQ(style->m_Native.m_Padding.m_Top, 5);
+    style->set_padding(&offset); // copies the values in
+    offset.set_left(0);
+    EXPECT_EQ(padding->get_left(), 9);
+    EXPECT_EQ(padding->get_bottom(), 4);
+}
+
+TEST_F(GUIStyleScriptTest, ANewStyleHasTheDefaultsAndAssignedStatesAreCopies)
+{
+    const auto fonts = []
+    {
+        dynamic_array<::Object*> found;
+        ::Object::FindObjectsOfType(TextRenderingPrivate::Font::kClassID, found, false);
+        return found.size();
+    };
+    const size_t fontsBefore = fonts();
+    ScriptRef<GUIStyle> style(new GUIStyle());
+    ScriptRef<GUISkin> skin(new GUISkin());
+    EXPECT_EQ(fonts(), fontsBefore) << "a style or skin without a font makes none";
+    EXPECT_TRUE(style->get_stretchWidth());
+    EXPECT_FALSE(style->get_stretchHeight());
+    EXPECT_TRUE(style->get_richText());
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(style->GetState(i)->get_textColor(), Color(0, 0, 0, 1)) << i;
+
+    ScriptRef<GUIStyleState> own(new GUIStyleState());
+    EXPECT_FALSE(own->IsView());
+    own->set_textColor(Color(0, 1, 0, 1));
+    ScriptRef<GUIStyleState> normal = style->get_normal();
+    style->set_normal(own.Get());
+    EXPECT_EQ(normal->get_textColor(), Color(0, 1, 0, 1)); // the cached view shows the new values
+    own->set_textColor(Color(1, 0, 0, 1));
+    EXPECT_EQ(style->get_normal()->get_textColor(), Color(0, 1, 0, 1));
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { style->set_hover(nullptr); }), "NullReferenceException: GetRef");
+    EXPECT_EQ(ScriptExceptionRaisedBy([] { GUIStyle::Copy(nullptr); }), "NullReferenceException: GetRef");
+
+    style->set_name("copied");
+    style->get_margin()->set_right(7);
+    ScriptRef<GUIStyle> copy = GUIStyle::Copy(style.Get());
+    EXPECT_EQ(copy->get_name(), "copied");
+    EXPECT_EQ(copy->get_margin()->get_right(), 7);
+    EXPECT_EQ(copy->get_normal()->get_textColor(), Color(0, 1, 0, 1));
+    EXPECT_NE(copy->get_margin().Get(), style->get_margin().Get());
+}
+
+TEST_F(GUIStyleScriptTest, AfterAReadTheStateViewsAreMadeAfresh)
+{
+    ScriptRef<GUIStyle> style(new GUIStyle());
+    ScriptRef<GUIStyleState> before = style->get_active();
+    style->m_Native.m_Active.m_TextColor = ColorRGBAf(0, 0, 1, 1);
+    style->InternalOnAfterDeserialize();
+    ScriptRef<GUIStyleState> after = style->get_active();
+    EXPECT_NE(after.Get(), before.Get());
+    EXPECT_EQ(after->get_textColor(), Color(0, 0, 1, 1));
+    EXPECT_EQ(before->get_textColor(), Color(0, 0, 1, 1)); // the old view still reads the record
+    EXPECT_EQ(style->get_active().Get(), after.Get());
+    before = nullptr; // the old view's going leaves the new one cached
+    EXPECT_EQ(style->get_active().Get(), after.Get());
+}
+
+TEST_F(GUIStyleScriptTest, ViewsKeepTheirStyleAliveAfterTheScriptDropsIt)
+{
+    ScriptRef<GUIStyle> style(new GUIStyle());
+    ScriptRef<GUIStyleState> hover = style->get_hover();
+    ScriptRef<RectOffset> border = style->get_border();
+    style->get_hover()->set_textColor(Color(0.25f, 0.5f, 0.75f, 1));
+    style = nullptr;
+    // Under the address sanitizer a freed record would be caught here.
+    EXPECT_EQ(hover->get_textColor(), Color(0.25f, 0.5f, 0.75f, 1));
+    border->set_left(3);
+    EXPECT_EQ(border->get_left(), 3);
+    hover = nullptr;
+    border = nullptr;
+}
+
+TEST_F(GUIStyleScriptTest, ScreenSizesAddPaddingAndRoundUpUnlessFixed)
+{
+    GUIStyle style;
+    style.set_padding(ScriptRef<RectOffset>(new RectOffset(1, 1, 2, 2)).Get());
+    EXPECT_EQ(style.CalcScreenSize(Vector2(10.2f, 5)), Vector2(13, 9));
+    style.set_fixedHeight(30);
+    EXPECT_EQ(style.CalcScreenSize(Vector2(10.2f, 5)), Vector2(13, 30));
+
+    const struct
+    {
+        float fixedHeight;
+        bool wordWrap;
+        ImagePosition image;
+        bool dependant;
+    } cases[] = {
+        {0, true, ImagePosition::ImageLeft, true},
+        {0, true, ImagePosition::ImageOnly, false},
+        {0, false, ImagePosition::ImageLeft, false},
+        {12, true, ImagePosition::TextOnly, false},
+    };
+    for (const auto& c : cases)
+    {
+        GUIStyle s;
+        s.set_fixedHeight(c.fixedHeight);
+        s.set_wordWrap(c.wordWrap);
+        s.set_imagePosition(c.image);
+        EXPECT_EQ(s.get_isHeightDependantOnWidth(), c.dependant) << int(c.image);
+    }
+}
+
+TEST_F(GUIStyleScriptTest, SkinCachesFindBuiltinAndCustomStylesWithoutRegardToCase)
+{
+    ScriptRef<GUISkin> skin(new GUISkin());
+    ScriptRef<GUIStyle> custom(new GUIStyle());
+    custom->set_name("Button");
+    ScriptRef<GUIStyle> warning(new GUIStyle());
+    warning->set_name("warning");
+    skin->set_customStyles(std::vector<ScriptRef<GUIStyle>>{custom, nullptr, warning});
+    // A custom style named like a built-in key wins the lookup; the property keeps its own.
+    EXPECT_EQ(skin->FindStyle("button"), custom.Get());
+    EXPECT_NE(skin->get_button(), custom.Get());
+    EXPECT_EQ(skin->FindStyle("WARNING"), warning.Get());
+    EXPECT_EQ(skin->FindStyle("box"), skin->get_box());
+    EXPECT_EQ(skin->get_box()->get_name(), "box");
+    EXPECT_EQ(skin->GetEnumerator().size(), 20u + 1u); // "button" is shared
+
+    // A renamed built-in style gets its key back at the next build.
+    skin->get_label()->set_name("renamed");
+    skin->Apply();
+    EXPECT_EQ(skin->get_label()->get_name(), "label");
+
+    CapturedLog log;
+    GUIStyle* missing = skin->GetStyle("nothing");
+    EXPECT_EQ(missing, GUISkin::get_error());
+    EXPECT_TRUE(log.Contains("nothing"));
+    EXPECT_TRUE(missing->get_stretchHeight());
+    EXPECT_EQ(missing->get_normal()->get_textColor(), Color(1, 0, 0, 1));
+
+    log.Clear();
+    skin->set_customStyles(std::nullopt);
+    EXPECT_TRUE(log.Contains("custom styles"));
+    EXPECT_EQ(skin->FindStyle("warning"), nullptr);
+    skin->MarkDestroyed();
+    EXPECT_EQ(skin->FindStyle("box"), nullptr);
+
+    // Without a current skin a style name gives the error style.
+    log.Clear();
+    EXPECT_EQ(GUIStyle::FromName("box"), GUISkin::get_error());
+    EXPECT_FALSE(log.Text().empty());
+}
+
+TEST_F(GUIStyleScriptTest, SettingsReportThePlatformFlashSpeedForANegativeOne)
+{
+    GUISettings settings;
+    EXPECT_EQ(settings.get_cursorFlashSpeed(), GUISettings::kPlatformCursorFlashSpeed);
+    settings.set_cursorFlashSpeed(0);
+    EXPECT_EQ(settings.get_cursorFlashSpeed(), 0.0f);
+    EXPECT_EQ(settings.get_cursorColor(), Color(1, 1, 1, 1));
+    EXPECT_EQ(settings.get_selectionColor(), Color(0.5f, 0.5f, 1, 1));
+}
+
+TEST_F(GUIStyleScriptTest, TheBuiltinSkinAnswersIndexZeroAndIsTheDefault)
+{
+    GUISkin* skin = GUIUtility::GetBuiltinSkin(0);
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(GUIUtility::GetBuiltinSkin(1), nullptr);
+    EXPECT_EQ(GUIUtility::GetDefaultSkin(), skin);
+    EXPECT_EQ(skin->get_name(), "GameSkin");
+    // What the native record holds is what the script side reports, field by field.
+    GUIStyle& button = *skin->get_button();
+    const ::GUIStyle& native = button.m_Native;
+    EXPECT_EQ(button.get_padding()->get_left(), native.m_Padding.m_Left);
+    EXPECT_EQ(button.get_border()->get_top(), native.m_Border.m_Top);
+    EXPECT_EQ(button.get_margin()->get_bottom(), native.m_Margin.m_Bottom);
+    EXPECT_EQ(button.get_alignment(), native.m_Alignment);
+    EXPECT_EQ(button.get_wordWrap(), native.m_WordWrap);
+    EXPECT_EQ(button.get_onNormal()->get_textColor().r, native.m_OnNormal.m_TextColor.r);
+    EXPECT_EQ(button.get_name(), native.m_Name);
+    EXPECT_EQ(button.get_fixedHeight(), native.m_FixedHeight);
+
+    IMGUIScriptTesting::GUIScriptProbe& probe = AddProbe();
+    GUISkin* seen = nullptr;
+    probe.draw = [&] { seen = GUI::get_skin(); };
+    Send(7);
+    EXPECT_EQ(seen, skin);
+    EXPECT_EQ(GUISkin::get_current(), skin);
+}
+TEST_F(GUIStyleScriptTest, AStoredSkinReadsBackStyleForStyleAndRefusesCountsPastItsData)
+{
+    auto stored = std::make_unique<GUISkinStoredForm>();
+    stored->m_Styles[GUISkin::kButton].m_Padding = ::RectOffset{1, 2, 3, 4};
+    stored->m_Styles[GUISkin::kButton].m_Alignment = 4;
+    stored->m_Styles[GUISkin::kButton].m_OnHover.m_TextColor = ColorRGBAf(0.5f, 0.25f, 1, 1);
+    stored->m_Styles[GUISkin::kLabel].m_WordWrap = true;
+    stored->m_CustomStyles.resize(2);
+    stored->m_CustomStyles[1].m_Name = "Title";
+    stored->m_CustomStyles[1].m_FontSize = 20;
+    stored->m_CursorFlashSpeed = 0.5f;
+    const auto write = [](const GUISkinStoredForm& form)
+    {
+        dynamic_array<uint8_t> out;
+        MemoryCacheWriter cacher(out);
+        StreamedBinaryWrite<false> writer;
+        CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
+        cache.InitWrite(cacher);
+        const_cast<GUISkinStoredForm&>(form).Transfer(writer);
+        cache.CompleteWriting();
+        return out;
+    };
+    const dynamic_array<uint8_t> bytes = write(*stored);
+    const auto read = [](const dynamic_array<uint8_t>& from)
+    {
+        auto back = std::make_unique<GUISkinStoredForm>();
+        MemoryCacheReader cacher(from);
+        StreamedBinaryRead<false> reader(0);
+        CachedReader& cache = reader.GetCachedReader();
+        cache.InitRead(cacher, 0, from.size());
+        back->Transfer(reader);
+        cache.End();
+        return back;
+    };
+    CapturedLog log;
+    ScriptRef<GUISkin> skin = MakeGUISkin(*read(bytes));
+    GUIStyle& button = *skin->get_button();
+    EXPECT_EQ(button.get_padding()->ToString(), "RectOffset (l:1 r:2 t:3 b:4)");
+    EXPECT_EQ(button.get_alignment(), 4);
+    EXPECT_EQ(button.get_onHover()->get_textColor(), Color(0.5f, 0.25f, 1, 1));
+    EXPECT_TRUE(skin->get_label()->get_wordWrap());
+    ASSERT_NE(skin->FindStyle("title"), nullptr);
+    EXPECT_EQ(skin->FindStyle("title")->get_fontSize(), 20);
+    EXPECT_EQ(skin->get_settings()->get_cursorFlashSpeed(), 0.5f);
+
+    // The custom styles' count said to be far more than the bytes hold: none are read. The
+    // count lies where it lies without custom styles, before the 40 bytes of settings.
+    auto plain = std::make_unique<GUISkinStoredForm>();
+    plain->m_Styles[GUISkin::kButton] = stored->m_Styles[GUISkin::kButton];
+    plain->m_Styles[GUISkin::kLabel] = stored->m_Styles[GUISkin::kLabel];
+    const size_t countAt = write(*plain).size() - 40 - 4;
+    dynamic_array<uint8_t> lying = bytes;
+    int32_t count = 0;
+    std::memcpy(&count, lying.data() + countAt, 4);
+    ASSERT_EQ(count, 2);
+    const int32_t huge = 1 << 28;
+    std::memcpy(lying.data() + countAt, &huge, 4);
+    lying.resize_uninitialized(countAt + 8);
+    log.Clear();
+    ScriptRef<GUISkin> refused = MakeGUISkin(*read(lying));
+    EXPECT_EQ(refused->FindStyle("title"), nullptr);
+    EXPECT_EQ(refused->get_customStyles()->size(), 0u);
+    EXPECT_FALSE(log.Text().empty()) << "the refused count is reported";
+}
+} // namespace
+} // namespace OrvaneEngine
