@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/Testing/RecordingScreenManager.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureImageLoad.h"
+#include "Runtime/IMGUI/GUIClipState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
