@@ -440,6 +440,39 @@ TEST_F(InputFieldTest, DraggingAboveAMultiLineFieldExtendsTheSelectionALineAtATi
     EXPECT_EQ(field.get_selectionAnchorPosition(), 17);
 }
 
+TEST_F(InputFieldTest, OnlyTheLeftButtonPlacesTheCaretOrDragsTheSelection)
+{
+    using Button = ES::PointerEventData::InputButton;
+    struct Case
+    {
+        Button button;
+        bool moves;
+    };
+    InputField& field = MakeField("size=200x40");
+    field.set_lineType(InputField::MultiLineNewline);
+    field.set_text("l1\nl2\nl3\nl4\nl5\nl6");
+    Focus(field);
+    // The left button comes last: it is the one that moves the caret.
+    for (const Case& c : {Case{Button::Right, false}, Case{Button::Middle, false}, Case{Button::Left, true}})
+    {
+        Key(279); // End
+        Process(field);
+        ASSERT_EQ(field.get_selectionFocusPosition(), 17);
+        auto data = Scripting::New<ES::PointerEventData>(ES::EventSystem::get_current());
+        data->button = c.button;
+        data->position = OrvaneEngine::Vector2(200, 380); // above the field
+        field.OnPointerDown(*data);
+        field.OnBeginDrag(*data);
+        field.OnDrag(*data);
+        EXPECT_EQ(field.get_selectionFocusPosition() != 17, c.moves) << int(c.button);
+        EXPECT_EQ(data->get_used(), c.moves) << int(c.button);
+        field.OnEndDrag(*data);
+        Frames(2);
+        if (!c.moves)
+            EXPECT_EQ(field.get_selectionAnchorPosition(), 17) << int(c.button);
+    }
+}
+
 // ---- Surrogate pairs ----
 
 TEST_F(InputFieldTest, ASurrogatePairIsTypedMovedOverAndDeletedWhole)
