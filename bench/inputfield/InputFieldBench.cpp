@@ -1,7 +1,8 @@
 // A focused multi-line input field of 400 x 200 (DejaVu Sans 14) holding 1,000 characters in
 // lines of about 60, the caret at the end. One keystroke: the queued key event read by the
 // field, its validation, the label update (the whole text laid out, the visible window cut) and
-// the canvas update that lays out the shown window and rebuilds the caret. Against the engine's
+// the UI rebuild that lays out the shown window and rebuilds the caret (the canvases' batching,
+// done once a frame whatever changed, is left out). Against the engine's
 // native generator over the whole text plus one over the window the field shows, at the same
 // size and width. The keystroke is taken back (Backspace, untimed) after each run, so every run
 // appends to the same 1,000 characters.
@@ -135,7 +136,9 @@ struct FieldWorld
     {
         Key(keyCode, character);
         field->OnUpdateSelected(*selected);
-        HeadlessUI::CanvasWorld::CanvasUpdate();
+        // The UI's rebuild (the label's mesh, the caret's and selection's): the canvases' batches
+        // are the frame's, not the keystroke's.
+        OrvaneEngine::Canvas::SendWillRenderCanvases();
     }
 };
 
