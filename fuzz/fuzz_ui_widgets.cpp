@@ -44,8 +44,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace
@@ -245,19 +243,9 @@ OrvaneEngine::Font LabelFont()
 {
     static OrvaneEngine::Font* s_Font = []
     {
-        std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (bytes.empty())
-            return new OrvaneEngine::Font(nullptr);
-        using TextRenderingPrivate::Font;
-        auto* font = static_cast<Font*>(Object::Produce(Font::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        font->Reset();
-        font->SetConvertCase(TextRenderingPrivate::kDynamicFont);
-        font->SetFontSize(14);
-        font->SetFontNames({"DejaVu Sans"});
-        font->GetFontData() = bytes;
-        font->AwakeFromLoad(kDefaultAwakeFromLoad);
-        return new OrvaneEngine::Font(OrvaneEngine::Font::Of(font));
+        const std::vector<char> bytes = HeadlessUI::ReadFileBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+        return new OrvaneEngine::Font(bytes.empty() ? OrvaneEngine::Font(nullptr)
+                                                    : HeadlessUI::MakeDynamicFont(bytes, 14, "DejaVu Sans"));
     }();
     return *s_Font;
 }

@@ -27,8 +27,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cfloat>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -69,8 +67,7 @@ struct FieldWorld
         OrvaneEngine::TouchScreenKeyboard::SetSupportedForTests(false);
         world.screen.width = 800;
         world.screen.height = 600;
-        std::ifstream in(kFontPath, std::ios::binary);
-        fontData.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        fontData = HeadlessUI::ReadFileBytes(kFontPath);
 
         const std::string words = "Gold reward collected for quest 42 in the northern valley. ";
         while (text.size() < kLength)
@@ -91,7 +88,7 @@ struct FieldWorld
         Orvane::GameObject& labelObject = HeadlessUI::CanvasWorld::MakeRect("Label", &fieldObject, kWidth, kHeight);
         HeadlessUI::CanvasWorld::AddScript(labelObject, "CanvasRenderer");
         label = &HeadlessUI::CanvasWorld::Add<UI::Text>(labelObject, "Text");
-        label->set_font(NewFont());
+        label->set_font(HeadlessUI::MakeDynamicFont(fontData, kFontSize, "DejaVu Sans"));
         label->set_fontSize(kFontSize);
         field->set_textComponent(label);
         field->set_lineType(UI::InputField::MultiLineNewline);
@@ -109,19 +106,6 @@ struct FieldWorld
         const size_t typed = field->get_text().size();
         Keystroke(kBackspace, 0);
         works = focused && typed == text.size() + 1 && field->get_text() == text;
-    }
-
-    OrvaneEngine::Font NewFont()
-    {
-        using TextRenderingPrivate::Font;
-        auto* font = static_cast<Font*>(Object::Produce(Font::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        font->Reset();
-        font->SetConvertCase(TextRenderingPrivate::kDynamicFont);
-        font->SetFontSize(kFontSize);
-        font->SetFontNames({"DejaVu Sans"});
-        font->GetFontData() = fontData;
-        font->AwakeFromLoad(kDefaultAwakeFromLoad);
-        return OrvaneEngine::Font::Of(font);
     }
 
     static void Key(int keyCode, char16_t character)

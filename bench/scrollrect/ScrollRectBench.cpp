@@ -17,8 +17,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -52,9 +50,8 @@ struct ScrollWorld
         TextRenderingPrivate::SetFontPlatformOperations(&BenchFonts::kNoPlatformFonts);
         world.screen.width = 400;
         world.screen.height = 600;
-        std::ifstream in(kFontPath, std::ios::binary);
-        fontData.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        const OrvaneEngine::Font font = NewFont();
+        fontData = HeadlessUI::ReadFileBytes(kFontPath);
+        const OrvaneEngine::Font font = HeadlessUI::MakeDynamicFont(fontData, 14, "DejaVu Sans");
 
         Orvane::GameObject& canvas = HeadlessUI::CanvasWorld::MakeRect("Canvas", nullptr, 400, 600);
         HeadlessUI::CanvasWorld::AddScript(canvas, "Canvas");
@@ -96,19 +93,6 @@ struct ScrollWorld
         pointer->button = ES::PointerEventData::InputButton::Left;
         pointer->position = Vector2(200, 300);
         view->OnBeginDrag(*pointer);
-    }
-
-    OrvaneEngine::Font NewFont()
-    {
-        using TextRenderingPrivate::Font;
-        auto* font = static_cast<Font*>(Object::Produce(Font::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        font->Reset();
-        font->SetConvertCase(TextRenderingPrivate::kDynamicFont);
-        font->SetFontSize(14);
-        font->SetFontNames({"DejaVu Sans"});
-        font->GetFontData() = fontData;
-        font->AwakeFromLoad(kDefaultAwakeFromLoad);
-        return OrvaneEngine::Font::Of(font);
     }
 };
 

@@ -30,13 +30,38 @@
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "scripting-api/Canvas.h"
+#include "scripting-api/Font.h"
 #include "scripting-api/ScriptingApiRegistration.h"
 #include "scripting-api/UI/UIStatics.h"
 
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace HeadlessUI
 {
+// A dynamic font over the bytes of a font file (none: a font without a face), under the name.
+inline OrvaneEngine::Font MakeDynamicFont(const std::vector<char>& bytes, int size, const char* name)
+{
+    using TextRenderingPrivate::Font;
+    auto* font = static_cast<Font*>(Object::Produce(Font::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    font->Reset();
+    font->SetConvertCase(TextRenderingPrivate::kDynamicFont);
+    font->SetFontSize(size);
+    font->SetFontNames({name});
+    font->GetFontData() = bytes;
+    font->AwakeFromLoad(kDefaultAwakeFromLoad);
+    return OrvaneEngine::Font::Of(font);
+}
+
+// The whole file, empty when it cannot be read.
+inline std::vector<char> ReadFileBytes(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 class FixedScreen : public ScreenManager
 {
 public:
