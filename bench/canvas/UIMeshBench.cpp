@@ -22,6 +22,7 @@
 #include "scripting-api/CanvasRenderer.h"
 #include "scripting-api/Mesh.h"
 #include "scripting-api/ScriptingApiRegistration.h"
+#include "scripting-api/UI/Testing/HeadlessCanvasWorld.h"
 #include "scripting-api/UI/VertexHelper.h"
 
 #include <benchmark/benchmark.h>
@@ -53,13 +54,7 @@ struct UIMeshWorld
                     RegisterClass_Material();
                     RegisterUIClasses();
                 });
-        auto* manager = ORVANE_NEW(ScriptingManager, kMemManager)(kMemManager, kCreateObjectDefault);
-        Object::CalculateCachedClassID(manager);
-        Object::AllocateAndAssignInstanceID(manager);
-        SetManagerPtrInContext(ManagerContext::kScriptingManager, manager);
-        FillCommonScriptingClasses(manager->GetCommonClasses());
-        manager->RebuildClassIDToScriptingClass();
-        FillCoreScriptingClasses();
+        HeadlessUI::InstallScriptingManager();
 
         Orvane::GameObject& go = CreateGameObject("element", nullptr);
         MonoClass* klass =

@@ -82,16 +82,7 @@ struct UITextWorld
             Prismel::CommonPropertyNames::StaticInitialize();
         GetGraphicsCaps().maxTextureSize = 4096;
         SetGfxDevice(&device);
-        if (GetManagerPtrFromContext(ManagerContext::kScriptingManager) == nullptr)
-        {
-            auto* manager = ORVANE_NEW(ScriptingManager, kMemManager)(kMemManager, kCreateObjectDefault);
-            Object::CalculateCachedClassID(manager);
-            Object::AllocateAndAssignInstanceID(manager);
-            SetManagerPtrInContext(ManagerContext::kScriptingManager, manager);
-            FillCommonScriptingClasses(manager->GetCommonClasses());
-            manager->RebuildClassIDToScriptingClass();
-            FillCoreScriptingClasses();
-        }
+        HeadlessUI::InstallScriptingManager();
 
         std::ifstream in(kFontPath, std::ios::binary);
         fontData.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -62,6 +62,20 @@ inline std::vector<char> ReadFileBytes(const char* path)
     return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The scripting manager with the common and core script classes, unless one is installed.
+inline void InstallScriptingManager()
+{
+    if (GetManagerPtrFromContext(ManagerContext::kScriptingManager) != nullptr)
+        return;
+    auto* manager = ORVANE_NEW(ScriptingManager, kMemManager)(kMemManager, kCreateObjectDefault);
+    Object::CalculateCachedClassID(manager);
+    Object::AllocateAndAssignInstanceID(manager);
+    SetManagerPtrInContext(ManagerContext::kScriptingManager, manager);
+    FillCommonScriptingClasses(manager->GetCommonClasses());
+    manager->RebuildClassIDToScriptingClass();
+    FillCoreScriptingClasses();
+}
+
 class FixedScreen : public ScreenManager
 {
 public:
@@ -86,16 +100,7 @@ public:
                     RegisterUIClasses();
                     RegisterClass_Font();
                 });
-        if (GetManagerPtrFromContext(ManagerContext::kScriptingManager) == nullptr)
-        {
-            auto* manager = ORVANE_NEW(ScriptingManager, kMemManager)(kMemManager, kCreateObjectDefault);
-            Object::CalculateCachedClassID(manager);
-            Object::AllocateAndAssignInstanceID(manager);
-            SetManagerPtrInContext(ManagerContext::kScriptingManager, manager);
-            FillCommonScriptingClasses(manager->GetCommonClasses());
-            manager->RebuildClassIDToScriptingClass();
-            FillCoreScriptingClasses();
-        }
+        InstallScriptingManager();
         OrvaneEngine::UI::ResetUIStatics();
         if (!Prismel::CommonPropertyNames::IsInitialized())
             Prismel::CommonPropertyNames::StaticInitialize();

@@ -128,6 +128,23 @@ protected:
     {
         return Scripting::New<ES::BaseEventData>(ES::EventSystem::get_current());
     }
+    // A sprite of the size (in pixels) over a 4 x 4 texture, and a state of three of them.
+    ScriptRef<OrvaneEngine::Sprite> Sprite(float size)
+    {
+        if (!m_SpriteTexture.Get())
+            m_SpriteTexture = Scripting::New<OrvaneEngine::Texture2D>(4, 4);
+        return OrvaneEngine::Sprite::Create(m_SpriteTexture.Get(), OrvaneEngine::Rect(0, 0, size, size), Vector2(),
+                                            100.0f);
+    }
+    SpriteState ThreeSprites()
+    {
+        SpriteState sprites;
+        sprites.highlightedSprite = Sprite(1);
+        sprites.pressedSprite = Sprite(2);
+        sprites.disabledSprite = Sprite(3);
+        return sprites;
+    }
+    ScriptRef<OrvaneEngine::Texture2D> m_SpriteTexture;
     // An event system with the standalone module (forced active) over a scripted raycaster.
     ES::EventSystem& StartSystem()
     {
@@ -353,14 +370,8 @@ TEST_F(SelectableTest, SpriteSwapSetsTheOverrideSpriteAndOtherTransitionsTintNot
 {
     Selectable& b = Control("B");
     auto& image = Get<TintProbe>("B");
-    const ScriptRef<OrvaneEngine::Texture2D> texture = Scripting::New<OrvaneEngine::Texture2D>(4, 4);
-    const auto sprite = [&](float size)
-    { return OrvaneEngine::Sprite::Create(texture.Get(), OrvaneEngine::Rect(0, 0, size, size), Vector2(), 100.0f); };
-    SpriteState sprites;
-    sprites.highlightedSprite = sprite(1);
-    sprites.pressedSprite = sprite(2);
-    sprites.disabledSprite = sprite(3);
-    image.set_sprite(sprite(4).Get());
+    const SpriteState sprites = ThreeSprites();
+    image.set_sprite(Sprite(4).Get());
     b.set_transition(Selectable::SpriteSwap);
     b.set_spriteState(sprites);
 
@@ -390,13 +401,7 @@ TEST_F(SelectableTest, AStoredSpriteStateBringsBackTheSpritesItsSwapShows)
     Selectable& stored = Control("Stored");
     Selectable& loaded = Control("Loaded");
     auto& image = Get<TintProbe>("Loaded");
-    const ScriptRef<OrvaneEngine::Texture2D> texture = Scripting::New<OrvaneEngine::Texture2D>(4, 4);
-    const auto sprite = [&](float size)
-    { return OrvaneEngine::Sprite::Create(texture.Get(), OrvaneEngine::Rect(0, 0, size, size), Vector2(), 100.0f); };
-    SpriteState sprites;
-    sprites.highlightedSprite = sprite(1);
-    sprites.pressedSprite = sprite(2);
-    sprites.disabledSprite = sprite(3);
+    const SpriteState sprites = ThreeSprites();
     stored.set_spriteState(sprites);
 
     MonoClass* klass = ScriptClass("Selectable");
