@@ -71,6 +71,7 @@
 #include "scripting-api/Texture.h"
 #include "scripting-api/Texture2D.h"
 #include "scripting-api/Time.h"
+#include "scripting-api/TouchScreenKeyboard.h"
 #include "scripting-api/TrackedReference.h"
 #include "scripting-api/TransformRef.h"
 #include "scripting-api/Types.h"
@@ -195,4 +196,5 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::Rendering::CommandBuffer::Register();
     OrvaneEngine::Events::RegisterEventClasses();
     RegisterUIScriptClasses();
+    OrvaneEngine::TouchScreenKeyboard::Register();
 }
