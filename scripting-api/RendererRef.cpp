@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/Material.h"
 #include "scripting-api/MaterialPropertyBlock.h"
 #include "scripting-api/RendererFaceSupport.h"
 
@@ -136,53 +137,62 @@ Matrix4x4 RendererRef::get_localToWorldMatrix() const
     return ScriptMatrixOf(Native().GetLocalToWorldMatrix());
 }
 
-Orvane::Material* RendererRef::get_material() const
+namespace
 {
-    return Native().GetAndAssignInstantiatedMaterial(0, false);
+// A handle that was destroyed gives the slot no material, as a null one does.
+PPtr<Orvane::Material> NativeOf(const Material* value)
+{
+    return PPtr<Orvane::Material>(value != nullptr ? value->Native() : nullptr);
+}
+} // namespace
+
+Material* RendererRef::get_material() const
+{
+    return Material::Of(Native().GetAndAssignInstantiatedMaterial(0, false));
 }
 
-Orvane::Material* RendererRef::get_sharedMaterial() const
+Material* RendererRef::get_sharedMaterial() const
 {
     const ::Renderer& native = Native();
     if (native.GetMaterialCount() == 0)
         return nullptr;
-    return native.GetMaterial(0);
+    return Material::Of(native.GetMaterial(0));
 }
 
-void RendererRef::set_sharedMaterial(Orvane::Material* value) const
+void RendererRef::set_sharedMaterial(Material* value) const
 {
     ::Renderer& native = Native();
     if (native.GetMaterialCount() < 1)
         native.SetMaterialCount(1);
-    native.SetMaterial(PPtr<Orvane::Material>(value), 0);
+    native.SetMaterial(NativeOf(value), 0);
 }
 
-std::vector<Orvane::Material*> RendererRef::get_materials() const
+std::vector<Material*> RendererRef::get_materials() const
 {
     ::Renderer& native = Native();
-    std::vector<Orvane::Material*> out(static_cast<size_t>(native.GetMaterialCount()));
+    std::vector<Material*> out(static_cast<size_t>(native.GetMaterialCount()));
     for (size_t i = 0; i < out.size(); ++i)
-        out[i] = native.GetAndAssignInstantiatedMaterial(static_cast<int>(i), false);
+        out[i] = Material::Of(native.GetAndAssignInstantiatedMaterial(static_cast<int>(i), false));
     return out;
 }
 
-std::vector<Orvane::Material*> RendererRef::get_sharedMaterials() const
+std::vector<Material*> RendererRef::get_sharedMaterials() const
 {
     const ::Renderer& native = Native();
-    std::vector<Orvane::Material*> out(static_cast<size_t>(native.GetMaterialCount()));
+    std::vector<Material*> out(static_cast<size_t>(native.GetMaterialCount()));
     for (size_t i = 0; i < out.size(); ++i)
-        out[i] = native.GetMaterial(static_cast<int>(i));
+        out[i] = Material::Of(native.GetMaterial(static_cast<int>(i)));
     return out;
 }
 
-void RendererRef::set_sharedMaterials(const std::optional<std::vector<Orvane::Material*>>& value) const
+void RendererRef::set_sharedMaterials(const std::optional<std::vector<Material*>>& value) const
 {
     ::Renderer& native = Native();
     if (!value.has_value())
         throw System::NullReferenceException("material array is null");
     native.SetMaterialCount(static_cast<int>(value->size()));
     for (size_t i = 0; i < value->size(); ++i)
-        native.SetMaterial(PPtr<Orvane::Material>((*value)[i]), static_cast<int>(i));
+        native.SetMaterial(NativeOf((*value)[i]), static_cast<int>(i));
 }
 
 Rendering::ShadowCastingMode RendererRef::get_shadowCastingMode() const

@@ -2,7 +2,8 @@
 // RendererRef: a script's handle of a renderer (the script class "Renderer"), the base of every
 // drawable component's face. Each member reads or writes one field of the native renderer or
 // calls one of its operations; the handle keeps nothing. A null or destroyed renderer raises
-// the null-reference exception in every member. Materials are passed as the engine materials.
+// the null-reference exception in every member. Materials are passed as script material handles;
+// a destroyed handle sets no material.
 #include "scripting-api/Bounds.h"
 #include "scripting-api/ComponentRef.h"
 #include "scripting-api/Matrix4x4.h"
@@ -16,13 +17,10 @@
 #include <vector>
 
 class Renderer;
-namespace Orvane
-{
-class Material;
-}
 
 namespace OrvaneEngine
 {
+class Material;
 class MaterialPropertyBlock;
 
 // One probe of a renderer's reflection blend and its weight.
@@ -49,19 +47,19 @@ public:
 
     // ---- Materials ----
     // The renderer's own copy of slot 0, made and assigned on first use.
-    Orvane::Material* get_material() const;
+    Material* get_material() const;
     // Both setters give the renderer at least one slot and set slot 0 (null allowed).
-    void set_material(Orvane::Material* value) const { set_sharedMaterial(value); }
+    void set_material(Material* value) const { set_sharedMaterial(value); }
     // Null without any slot.
-    Orvane::Material* get_sharedMaterial() const;
-    void set_sharedMaterial(Orvane::Material* value) const;
+    Material* get_sharedMaterial() const;
+    void set_sharedMaterial(Material* value) const;
     // One element per slot: the renderer's own copy of each.
-    std::vector<Orvane::Material*> get_materials() const;
-    std::vector<Orvane::Material*> get_sharedMaterials() const;
+    std::vector<Material*> get_materials() const;
+    std::vector<Material*> get_sharedMaterials() const;
     // A null array raises NullReferenceException "material array is null"; otherwise the slot
     // count becomes the array's length and slot i holds element i.
-    void set_materials(const std::optional<std::vector<Orvane::Material*>>& value) const { set_sharedMaterials(value); }
-    void set_sharedMaterials(const std::optional<std::vector<Orvane::Material*>>& value) const;
+    void set_materials(const std::optional<std::vector<Material*>>& value) const { set_sharedMaterials(value); }
+    void set_sharedMaterials(const std::optional<std::vector<Material*>>& value) const;
 
     // ---- Shadows, lightmaps and probes ----
     Rendering::ShadowCastingMode get_shadowCastingMode() const;

@@ -72,6 +72,7 @@
 #include "scripting-api/Texture.h"
 #include "scripting-api/Texture2D.h"
 #include "scripting-api/Time.h"
+#include "scripting-api/TouchScreenKeyboard.h"
 #include "scripting-api/TrackedReference.h"
 #include "scripting-api/TransformRef.h"
 #include "scripting-api/Types.h"
@@ -222,4 +223,5 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::FlareLayerRef::Register();
     OrvaneEngine::LightRef::Register();
     OrvaneEngine::RegisterIMGUIScriptClasses();
+    OrvaneEngine::TouchScreenKeyboard::Register();
 }

@@ -1,7 +1,11 @@
 #include "scripting-api/TouchScreenKeyboard.h"
 
 #include "Classes/UI/Keyboard.h"
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "scripting-api/Application.h"
+#include "scripting-api/ScriptString.h"
 
 #include <optional>
 
@@ -41,16 +45,22 @@ void TouchScreenKeyboard::set_hideInput(bool value)
     OrvaneKeyboard_SetInputHidden(value);
 }
 
-std::shared_ptr<TouchScreenKeyboard> TouchScreenKeyboard::Open(const std::string& text, int keyboardType,
-                                                               bool autocorrection, bool multiline)
+ScriptRef<TouchScreenKeyboard> TouchScreenKeyboard::Open(const std::string& text, int keyboardType, bool autocorrection,
+                                                         bool multiline)
 {
     return Open(text, keyboardType, autocorrection, multiline, false);
 }
 
-std::shared_ptr<TouchScreenKeyboard> TouchScreenKeyboard::Open(const std::string& text, int keyboardType,
-                                                               bool autocorrection, bool multiline, bool secure)
+ScriptRef<TouchScreenKeyboard> TouchScreenKeyboard::Open(const std::string& text, int keyboardType, bool autocorrection,
+                                                         bool multiline, bool secure)
 {
-    auto keyboard = std::make_shared<TouchScreenKeyboard>();
+    return ScriptRef<TouchScreenKeyboard>(OpenNew(text, keyboardType, autocorrection, multiline, secure));
+}
+
+TouchScreenKeyboard* TouchScreenKeyboard::OpenNew(const std::string& text, int keyboardType, bool autocorrection,
+                                                  bool multiline, bool secure)
+{
+    auto* keyboard = new TouchScreenKeyboard();
     keyboard->m_KeyboardType = keyboardType;
     keyboard->m_Autocorrection = autocorrection;
     keyboard->m_Multiline = multiline;
@@ -93,5 +103,52 @@ bool TouchScreenKeyboard::get_done() const
 bool TouchScreenKeyboard::get_wasCanceled() const
 {
     return OrvaneKeyboard_WasCanceled();
+}
+
+namespace
+{
+std::string GetText(TouchScreenKeyboard* self)
+{
+    return self->get_text();
+}
+void SetText(TouchScreenKeyboard* self, const std::string& value)
+{
+    self->set_text(value);
+}
+bool GetActive(TouchScreenKeyboard* self)
+{
+    return self->get_active();
+}
+void SetActive(TouchScreenKeyboard* self, bool value)
+{
+    self->set_active(value);
+}
+bool GetDone(TouchScreenKeyboard* self)
+{
+    return self->get_done();
+}
+bool GetWasCanceled(TouchScreenKeyboard* self)
+{
+    return self->get_wasCanceled();
+}
+} // namespace
+
+void TouchScreenKeyboard::Register()
+{
+    ManagedClassBuilder(mono_orvane_register_image("OrvaneEngine.dll"), "OrvaneEngine", "TouchScreenKeyboard")
+        .Parent(mono_orvane_defaults().objectClass)
+        .Sealed()
+        .AlsoCppType<TouchScreenKeyboard>();
+    InternalCallBinder<TouchScreenKeyboard*>("OrvaneEngine.TouchScreenKeyboard")
+        .Static<&get_isSupported>("get_isSupported")
+        .Static<&get_hideInput>("get_hideInput")
+        .Static<&set_hideInput>("set_hideInput")
+        .Static<ScriptStringNative<&OpenNew>>("Open")
+        .Instance<ScriptStringNative<&GetText>>("get_text")
+        .Instance<ScriptStringNative<&SetText>>("set_text")
+        .Instance<&GetActive>("get_active")
+        .Instance<&SetActive>("set_active")
+        .Instance<&GetDone>("get_done")
+        .Instance<&GetWasCanceled>("get_wasCanceled");
 }
 } // namespace OrvaneEngine

@@ -6,6 +6,7 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/UIBatches.h"
 #include "Runtime/UI/UIInstruction.h"
 #include "bench/common/CpuBufferGfxDevice.h"
@@ -28,7 +29,15 @@ struct CanvasScene
 
     CanvasScene()
     {
-        InitializeObjectModel([]() { RegisterClass_Material(); });
+        // The script refill rows of this folder (UIMeshBench.cpp) may have started the object
+        // model already, with the same classes: the engine canvas renderer needs the UI's.
+        if (Object::ClassIDToRTTI(Mesh::kClassID) == nullptr)
+            InitializeObjectModel(
+                []()
+                {
+                    RegisterClass_Material();
+                    RegisterUIClasses();
+                });
         Prismel::CommonPropertyNames::StaticInitialize();
         SetGfxDevice(&device);
         CreateJobSystem();

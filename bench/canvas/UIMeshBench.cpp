@@ -16,9 +16,13 @@
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/UI/CanvasManager.h"
+#include "Runtime/UI/CanvasRenderer.h"
 #include "scripting-api/CanvasRenderer.h"
 #include "scripting-api/Mesh.h"
 #include "scripting-api/ScriptingApiRegistration.h"
+#include "scripting-api/UI/Testing/HeadlessCanvasWorld.h"
 #include "scripting-api/UI/VertexHelper.h"
 
 #include <benchmark/benchmark.h>
@@ -35,21 +39,22 @@ struct UIMeshWorld
     OrvaneEngine::CanvasRenderer* renderer = nullptr;
     OrvaneEngine::UI::VertexHelper* helper = nullptr;
     OrvaneEngine::Mesh mesh = OrvaneEngine::Mesh(nullptr);
+    bool engineRendererMade = false;
 
     UIMeshWorld()
     {
         RegisterScriptingApiClasses();
         mono_thread_attach(mono_domain_get());
-        // The canvas rows of this program may have brought the object model up already.
+        // The canvas rows of this folder may have brought the object model up already, with the
+        // same classes: the script canvas renderer fronts the engine's, which needs the UI's.
         if (Object::ClassIDToRTTI(::Mesh::kClassID) == nullptr)
-            InitializeObjectModel();
-        auto* manager = ORVANE_NEW(ScriptingManager, kMemManager)(kMemManager, kCreateObjectDefault);
-        Object::CalculateCachedClassID(manager);
-        Object::AllocateAndAssignInstanceID(manager);
-        SetManagerPtrInContext(ManagerContext::kScriptingManager, manager);
-        FillCommonScriptingClasses(manager->GetCommonClasses());
-        manager->RebuildClassIDToScriptingClass();
-        FillCoreScriptingClasses();
+            InitializeObjectModel(
+                []()
+                {
+                    RegisterClass_Material();
+                    RegisterUIClasses();
+                });
+        HeadlessUI::InstallScriptingManager();
 
         Orvane::GameObject& go = CreateGameObject("element", nullptr);
         MonoClass* klass =
@@ -60,6 +65,7 @@ struct UIMeshWorld
         Orvane::GameObject::AddComponentInternal(go, behaviour);
         behaviour->AwakeFromLoad(kDefaultAwakeFromLoad);
         renderer = static_cast<OrvaneEngine::CanvasRenderer*>(behaviour->GetInstance());
+        engineRendererMade = go.QueryComponent<UI::CanvasRenderer>() != nullptr;
 
         helper = new OrvaneEngine::UI::VertexHelper();
         for (int q = 0; q < kQuads; ++q)
@@ -94,6 +100,12 @@ size_t RefillBytes()
 void BM_UIMeshScriptRefill(benchmark::State& state)
 {
     UIMeshWorld& world = World();
+    // Without the engine's renderer the refill would stop at the script face and measure less.
+    if (!world.engineRendererMade)
+    {
+        state.SkipWithError("the script canvas renderer has no engine canvas renderer");
+        return;
+    }
     const auto refill = [&]()
     {
         world.helper->FillMesh(world.mesh);

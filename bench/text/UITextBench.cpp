@@ -29,6 +29,7 @@
 #include "scripting-api/Font.h"
 #include "scripting-api/ScriptingApiRegistration.h"
 #include "scripting-api/TextGenerator.h"
+#include "scripting-api/UI/Testing/HeadlessCanvasWorld.h"
 #include "scripting-api/UI/Text.h"
 #include "scripting-api/UI/VertexHelper.h"
 
@@ -81,16 +82,7 @@ struct UITextWorld
             Prismel::CommonPropertyNames::StaticInitialize();
         GetGraphicsCaps().maxTextureSize = 4096;
         SetGfxDevice(&device);
-        if (GetManagerPtrFromContext(ManagerContext::kScriptingManager) == nullptr)
-        {
-            auto* manager = ORVANE_NEW(ScriptingManager, kMemManager)(kMemManager, kCreateObjectDefault);
-            Object::CalculateCachedClassID(manager);
-            Object::AllocateAndAssignInstanceID(manager);
-            SetManagerPtrInContext(ManagerContext::kScriptingManager, manager);
-            FillCommonScriptingClasses(manager->GetCommonClasses());
-            manager->RebuildClassIDToScriptingClass();
-            FillCoreScriptingClasses();
-        }
+        HeadlessUI::InstallScriptingManager();
 
         std::ifstream in(kFontPath, std::ios::binary);
         fontData.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -122,18 +114,7 @@ struct UITextWorld
         text->set_text(label);
     }
 
-    OrvaneEngine::Font NewFont()
-    {
-        using TextRenderingPrivate::Font;
-        auto* font = static_cast<Font*>(Object::Produce(Font::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        font->Reset();
-        font->SetConvertCase(TextRenderingPrivate::kDynamicFont);
-        font->SetFontSize(kFontSize);
-        font->SetFontNames({"DejaVu Sans"});
-        font->GetFontData() = fontData;
-        font->AwakeFromLoad(kDefaultAwakeFromLoad);
-        return OrvaneEngine::Font::Of(font);
-    }
+    OrvaneEngine::Font NewFont() { return HeadlessUI::MakeDynamicFont(fontData, kFontSize, "DejaVu Sans"); }
 
     // The text's own fill, its generator forced to lay out again.
     int Fill()

@@ -21,6 +21,7 @@
 #include "scripting-api/ScriptableObjectRef.h"
 #include "scripting-api/SphericalHarmonicsL2.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
+#include "scripting-api/TouchScreenKeyboard.h"
 #include "scripting-api/Vector2.h"
 #include "scripting-api/Vector3.h"
 #include "scripting-api/WebRequestHandlers.h"
@@ -45,6 +46,7 @@ namespace ScriptingApiTesting
 namespace
 {
 using Handle = OrvaneEngine::Object*;
+using Keyboard = OrvaneEngine::TouchScreenKeyboard*;
 using Request = OrvaneEngine::Experimental::Networking::OrvaneWebRequest*;
 using Upload = OrvaneEngine::Experimental::Networking::UploadHandler*;
 using Download = OrvaneEngine::Experimental::Networking::DownloadHandler*;
@@ -823,6 +825,17 @@ const ExpectedMember kExpectedMembers[] = {
     {"OrvaneEngine.Time::set_fixedDeltaTime", &IsInternalCallBoundAs<void(float)>},
     {"OrvaneEngine.Time::set_maximumDeltaTime", &IsInternalCallBoundAs<void(float)>},
     {"OrvaneEngine.Time::set_timeScale", &IsInternalCallBoundAs<void(float)>},
+    // TouchScreenKeyboard.
+    {"OrvaneEngine.TouchScreenKeyboard::get_isSupported", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.TouchScreenKeyboard::get_hideInput", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.TouchScreenKeyboard::set_hideInput", &IsInternalCallBoundAs<void(bool)>},
+    {"OrvaneEngine.TouchScreenKeyboard::Open", &IsInternalCallBoundAs<Keyboard(MonoString*, int, bool, bool, bool)>},
+    {"OrvaneEngine.TouchScreenKeyboard::get_text", &IsInternalCallBoundAs<MonoString*(Keyboard)>},
+    {"OrvaneEngine.TouchScreenKeyboard::set_text", &IsInternalCallBoundAs<void(Keyboard, MonoString*)>},
+    {"OrvaneEngine.TouchScreenKeyboard::get_active", &IsInternalCallBoundAs<bool(Keyboard)>},
+    {"OrvaneEngine.TouchScreenKeyboard::set_active", &IsInternalCallBoundAs<void(Keyboard, bool)>},
+    {"OrvaneEngine.TouchScreenKeyboard::get_done", &IsInternalCallBoundAs<bool(Keyboard)>},
+    {"OrvaneEngine.TouchScreenKeyboard::get_wasCanceled", &IsInternalCallBoundAs<bool(Keyboard)>},
     // UnhandledExceptionHandler.
     {"OrvaneEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler", &IsInternalCallBoundAs<void()>},
     // Vector3.

@@ -15,6 +15,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/LineRendererRef.h"
+#include "scripting-api/Material.h"
 #include "scripting-api/MaterialPropertyBlock.h"
 #include "scripting-api/MeshRendererRef.h"
 #include "scripting-api/Sprite.h"
@@ -33,6 +34,7 @@ namespace rendererscripttests
 {
 using OrvaneEngine::Color;
 using OrvaneEngine::LineRendererRef;
+using OrvaneEngine::Material;
 using OrvaneEngine::MeshFilterRef;
 using OrvaneEngine::MeshRendererRef;
 using OrvaneEngine::RendererRef;
@@ -76,29 +78,40 @@ TEST_F(RendererScriptTest, MaterialSlotsGrowOnSetAndAreRefusedAsANullArray)
     MeshRenderer& native = Make<MeshRenderer>("MeshRenderer");
     const RendererRef renderer = RendererRef::From(&native);
     EXPECT_EQ(renderer.get_sharedMaterial(), nullptr) << "no slot at all";
-    Orvane::Material* a = NewMaterial("a");
+    Material* a = Material::Of(NewMaterial("a"));
     renderer.set_sharedMaterial(a);
     EXPECT_EQ(native.GetMaterialCount(), 1);
-    EXPECT_EQ(renderer.get_sharedMaterial(), a);
+    EXPECT_EQ(static_cast<Orvane::Material*>(native.GetMaterial(0)), a->Native())
+        << "the slot holds the handle's engine material";
+    EXPECT_EQ(renderer.get_sharedMaterial(), a) << "and reads back as the same handle";
 
     EXPECT_EQ(ScriptExceptionRaisedBy([&] { renderer.set_materials(std::nullopt); }),
               "NullReferenceException: material array is null");
     EXPECT_EQ(native.GetMaterialCount(), 1) << "the refused array changes nothing";
 
-    Orvane::Material* b = NewMaterial("b");
-    renderer.set_sharedMaterials(std::vector<Orvane::Material*>{a, nullptr, b});
-    EXPECT_EQ(renderer.get_sharedMaterials(), (std::vector<Orvane::Material*>{a, nullptr, b}));
+    Material* b = Material::Of(NewMaterial("b"));
+    renderer.set_sharedMaterials(std::vector<Material*>{a, nullptr, b});
+    EXPECT_EQ(renderer.get_sharedMaterials(), (std::vector<Material*>{a, nullptr, b}));
 
     // The renderer's own copies: made once, kept in the slots, the shared ones untouched.
-    const std::vector<Orvane::Material*> own = renderer.get_materials();
+    const std::vector<Material*> own = renderer.get_materials();
     ASSERT_EQ(own.size(), 3u);
     EXPECT_NE(own[0], a);
+    EXPECT_NE(own[0]->Native(), a->Native());
     EXPECT_NE(own[2], b);
+    EXPECT_EQ(own[0]->get_name(), "a (Instance)");
     EXPECT_EQ(renderer.get_material(), own[0]);
     EXPECT_EQ(renderer.get_sharedMaterials()[2], own[2]);
-    renderer.set_materials(std::vector<Orvane::Material*>{b});
+    renderer.set_materials(std::vector<Material*>{b});
     EXPECT_EQ(native.GetMaterialCount(), 1);
     EXPECT_EQ(renderer.get_sharedMaterial(), b);
+
+    // A destroyed handle leaves its slot empty.
+    Material* gone = Material::Of(NewMaterial("gone"));
+    DestroySingleObject(gone->Native());
+    renderer.set_sharedMaterial(gone);
+    EXPECT_EQ(static_cast<Orvane::Material*>(native.GetMaterial(0)), nullptr);
+    EXPECT_EQ(renderer.get_sharedMaterial(), nullptr);
 }
 
 TEST_F(RendererScriptTest, CastShadowsIsTheModeSeenAsOnOrOff)

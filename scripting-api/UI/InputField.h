@@ -15,6 +15,7 @@
 #include "scripting-api/Event.h"
 #include "scripting-api/Events/OrvaneEvent.h"
 #include "scripting-api/Mesh.h"
+#include "scripting-api/TouchScreenKeyboard.h"
 #include "scripting-api/UI/ICanvasElement.h"
 #include "scripting-api/UI/Selectable.h"
 #include "scripting-api/UIVertex.h"
@@ -26,7 +27,6 @@ namespace OrvaneEngine
 {
 class CanvasRenderer;
 class TextGenerator;
-class TouchScreenKeyboard;
 } // namespace OrvaneEngine
 
 namespace OrvaneEngine::UI
@@ -151,7 +151,7 @@ public:
     bool get_shouldHideMobileInput() const;
     void set_shouldHideMobileInput(bool value);
     bool get_shouldActivateOnSelect() const;
-    TouchScreenKeyboard* get_keyboard() const { return m_Keyboard.get(); }
+    TouchScreenKeyboard* get_keyboard() const { return m_Keyboard.Get(); }
     Mesh get_mesh();
     TextGenerator& get_cachedInputTextGenerator();
 
@@ -308,7 +308,7 @@ private:
 
     std::u16string m_Text;
     std::u16string m_TextBeforeEdit;
-    std::shared_ptr<TouchScreenKeyboard> m_Keyboard;
+    ScriptRef<TouchScreenKeyboard> m_Keyboard;
     OnValidateInput m_OnValidateInput;
     std::unique_ptr<TextGenerator> m_InputTextCache;
     Mesh m_Mesh = Mesh(nullptr);

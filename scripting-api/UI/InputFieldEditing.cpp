@@ -68,9 +68,11 @@ int InputField::ClampPos(int pos) const
     return pos;
 }
 
+// The stored positions may be stale (text shortened by code keeps the select position): reads
+// clamp them into the text.
 int InputField::caretPositionInternal() const
 {
-    return m_CaretPos + CompositionLength();
+    return ClampPos(m_CaretPos) + CompositionLength();
 }
 
 void InputField::setCaretPositionInternal(int value)
@@ -80,7 +82,7 @@ void InputField::setCaretPositionInternal(int value)
 
 int InputField::caretSelectPositionInternal() const
 {
-    return m_CaretSelectPos + CompositionLength();
+    return ClampPos(m_CaretSelectPos) + CompositionLength();
 }
 
 void InputField::setCaretSelectPositionInternal(int value)
@@ -106,7 +108,7 @@ void InputField::set_caretPosition(int value)
 
 int InputField::get_selectionAnchorPosition() const
 {
-    return m_CaretPos + CompositionLength();
+    return ClampPos(m_CaretPos) + CompositionLength();
 }
 
 void InputField::set_selectionAnchorPosition(int value)
@@ -118,7 +120,7 @@ void InputField::set_selectionAnchorPosition(int value)
 
 int InputField::get_selectionFocusPosition() const
 {
-    return m_CaretSelectPos + CompositionLength();
+    return ClampPos(m_CaretSelectPos) + CompositionLength();
 }
 
 void InputField::set_selectionFocusPosition(int value)
@@ -214,7 +216,7 @@ void InputField::DeactivateInputField()
         if (m_Keyboard)
         {
             m_Keyboard->set_active(false);
-            m_Keyboard.reset();
+            m_Keyboard = nullptr;
         }
         m_CaretPos = m_CaretSelectPos = 0;
         SendOnSubmit();

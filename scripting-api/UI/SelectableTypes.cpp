@@ -85,10 +85,18 @@ void RegisterSelectableTypes(MonoImage* image, MonoClass* selectable)
     colors.AddField({"m_FadeDuration", MONO_TYPE_R4, single, int(offsetof(ColorBlock, fadeDuration)), kPublic});
     classes.colorBlock = colors.Get();
 
-    // The script sprite is no engine object yet, so its references have no stored form: the
-    // state's sprites are set by scripts only.
+    // The script sprite wraps the engine's, so stored dialogs name the state's sprites as engine
+    // references.
     ManagedClassBuilder sprites(image, "OrvaneEngine.UI", "SpriteState");
     sprites.ValueType(int(sizeof(SpriteState))).Sealed().Serializable().CppType<SpriteState>();
+    MonoClass* sprite = mono_class_from_name(engine, "OrvaneEngine", "Sprite");
+    const std::pair<const char*, int> spriteFields[] = {
+        {"m_HighlightedSprite", int(offsetof(SpriteState, highlightedSprite))},
+        {"m_PressedSprite", int(offsetof(SpriteState, pressedSprite))},
+        {"m_DisabledSprite", int(offsetof(SpriteState, disabledSprite))},
+    };
+    for (const auto& [name, offset] : spriteFields)
+        sprites.AddField({name, MONO_TYPE_CLASS, sprite, offset, kPublic});
     classes.spriteState = sprites.Get();
 
     ManagedClassBuilder navigation(image, "OrvaneEngine.UI", "Navigation");

@@ -308,14 +308,22 @@ void SpriteRenderer::RenderGeometryJob(GeometryJobData* data)
     auto* indices = static_cast<uint16_t*>(record->data.indexData);
     const bool write = vertices != nullptr && indices != nullptr;
     uint32_t baseVertex = record->baseVertex;
+    // Sprites of a run mostly share a tint: its bytes are converted once for all of them.
+    ColorRGBAf lastColor = record->colors[0];
+    uint32_t lastWord = ColorWord(lastColor, record->linear);
     for (uint32_t i = 0; i < record->spriteCount; ++i)
     {
         SharedSpriteRenderData* sprite = record->sprites[i];
         const auto vertexCount = static_cast<uint32_t>(sprite->vertices.size());
+        if (!(record->colors[i] == lastColor))
+        {
+            lastColor = record->colors[i];
+            lastWord = ColorWord(lastColor, record->linear);
+        }
         if (write)
             TransformSprite(vertices, indices, record->channelMasks[i], record->matrices[i], sprite->vertices.data(),
                             vertexCount, sprite->indices.data(), static_cast<uint32_t>(sprite->indices.size()),
-                            ColorWord(record->colors[i], record->linear), baseVertex);
+                            lastWord, baseVertex);
         baseVertex += vertexCount;
         if (i + 1 == record->spriteCount || record->sprites[i + 1] != sprite)
             sprite->Release();
@@ -446,10 +454,11 @@ void SpriteRenderer::RenderMultiple(const RenderMultipleMeshData& data, const Ch
     SpriteBatch batch(device, channels, properties);
     // The renderers lie apart in memory, so the run is bound by fetching them: each one's fields
     // are fetched a few sprites ahead, and renderers showing the sprite of the one before reuse
-    // its lookup (nothing changes a sprite while a run draws).
+    // its lookup and mesh (nothing changes a sprite while a run draws).
     constexpr uint32_t kFetchAhead = 32;
     int lastSpriteID = 0;
     Sprite* lastSprite = nullptr;
+    SharedSpriteRenderData* geometry = nullptr;
     for (uint32_t i = 0; i < data.instanceCount; ++i)
     {
         if (i + kFetchAhead < data.instanceCount)
@@ -465,9 +474,9 @@ void SpriteRenderer::RenderMultiple(const RenderMultipleMeshData& data, const Ch
         {
             lastSprite = renderer->m_Sprite;
             lastSpriteID = spriteID;
+            // The batch takes its own reference when it keeps the mesh.
+            geometry = DrawableGeometry(lastSprite);
         }
-        // The batch takes its own reference when it keeps the mesh.
-        SharedSpriteRenderData* geometry = DrawableGeometry(lastSprite);
         if (geometry == nullptr)
             continue;
         const auto vertexCount = static_cast<uint32_t>(geometry->vertices.size());

@@ -5,6 +5,7 @@
 #include "Classes/UI/Keyboard.h"
 #include "Platform/Application/SystemServices.h"
 #include "Platform/Application/TextInput.h"
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Input/GUIEventManager.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Misc/RuntimeInitialize.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/BehaviourRef.h"
+#include "scripting-api/ScriptString.h"
 #include "scripting-api/TouchScreenKeyboard.h"
 #include "scripting-api/UI/EventSystems/EventSystem.h"
 #include "scripting-api/UI/EventSystems/GameObjectHandles.h"
@@ -395,6 +397,20 @@ TEST_F(InputFieldTest, CopyCutAndPasteGoThroughTheCopyBuffer)
     EXPECT_EQ(SystemServices::PasteboardString(), "");
 }
 
+TEST_F(InputFieldTest, PositionsLeftBeyondATextShortenedByCodeReadInsideIt)
+{
+    InputField& field = MakeField();
+    field.set_text("abcd");
+    field.set_selectionAnchorPosition(0);
+    field.set_selectionFocusPosition(4);
+    field.set_text("ab");
+    EXPECT_EQ(field.get_selectionAnchorPosition(), 0);
+    EXPECT_EQ(field.get_selectionFocusPosition(), 2);
+    field.set_text("");
+    EXPECT_EQ(field.get_selectionFocusPosition(), 0);
+    EXPECT_EQ(field.caretSelectPositionInternal(), 0);
+}
+
 TEST_F(InputFieldTest, PastedTextThatIsNotUtf8IsRefusedWhole)
 {
     InputField& field = MakeField();
@@ -438,6 +454,39 @@ TEST_F(InputFieldTest, DraggingAboveAMultiLineFieldExtendsTheSelectionALineAtATi
     Frames(3);
     EXPECT_EQ(field.get_selectionFocusPosition(), later);
     EXPECT_EQ(field.get_selectionAnchorPosition(), 17);
+}
+
+TEST_F(InputFieldTest, OnlyTheLeftButtonPlacesTheCaretOrDragsTheSelection)
+{
+    using Button = ES::PointerEventData::InputButton;
+    struct Case
+    {
+        Button button;
+        bool moves;
+    };
+    InputField& field = MakeField("size=200x40");
+    field.set_lineType(InputField::MultiLineNewline);
+    field.set_text("l1\nl2\nl3\nl4\nl5\nl6");
+    Focus(field);
+    // The left button comes last: it is the one that moves the caret.
+    for (const Case& c : {Case{Button::Right, false}, Case{Button::Middle, false}, Case{Button::Left, true}})
+    {
+        Key(279); // End
+        Process(field);
+        ASSERT_EQ(field.get_selectionFocusPosition(), 17);
+        auto data = Scripting::New<ES::PointerEventData>(ES::EventSystem::get_current());
+        data->button = c.button;
+        data->position = OrvaneEngine::Vector2(200, 380); // above the field
+        field.OnPointerDown(*data);
+        field.OnBeginDrag(*data);
+        field.OnDrag(*data);
+        EXPECT_EQ(field.get_selectionFocusPosition() != 17, c.moves) << int(c.button);
+        EXPECT_EQ(data->get_used(), c.moves) << int(c.button);
+        field.OnEndDrag(*data);
+        Frames(2);
+        if (!c.moves)
+            EXPECT_EQ(field.get_selectionAnchorPosition(), 17) << int(c.button);
+    }
 }
 
 // ---- Surrogate pairs ----
@@ -502,6 +551,35 @@ protected:
         KeyboardDelegate::Initialize();
     }
 };
+
+TEST_F(InputFieldKeyboardTest, ScriptsReachTheKeyboardThroughItsScriptClass)
+{
+    using OrvaneEngine::TouchScreenKeyboard;
+    ASSERT_NE(ScriptClass("TouchScreenKeyboard"), nullptr);
+    auto* supported = LookupInternalCall<bool()>("OrvaneEngine.TouchScreenKeyboard::get_isSupported");
+    auto* open = LookupInternalCall<TouchScreenKeyboard*(MonoString*, int, bool, bool, bool)>(
+        "OrvaneEngine.TouchScreenKeyboard::Open");
+    auto* text = LookupInternalCall<MonoString*(TouchScreenKeyboard*)>("OrvaneEngine.TouchScreenKeyboard::get_text");
+    auto* setText =
+        LookupInternalCall<void(TouchScreenKeyboard*, MonoString*)>("OrvaneEngine.TouchScreenKeyboard::set_text");
+    auto* done = LookupInternalCall<bool(TouchScreenKeyboard*)>("OrvaneEngine.TouchScreenKeyboard::get_done");
+    ASSERT_TRUE(supported && open && text && setText && done);
+    EXPECT_TRUE(supported());
+
+    const ScriptRef<TouchScreenKeyboard> keyboard(
+        open(OrvaneEngine::NewScriptString("hi").Get(), 4, false, true, false));
+    ASSERT_TRUE(keyboard);
+    EXPECT_EQ(keyboard->keyboardType(), 4);
+    EXPECT_TRUE(keyboard->multiline());
+    EXPECT_EQ(OrvaneKeyboard_GetText(), "hi") << "the platform keyboard opened with the text";
+    HeadlessKeyboard::Type("!");
+    EXPECT_EQ(OrvaneEngine::TextOrEmpty(text(keyboard.Get())), "hi!");
+    setText(keyboard.Get(), OrvaneEngine::NewScriptString("set").Get());
+    EXPECT_EQ(OrvaneKeyboard_GetText(), "set");
+    EXPECT_FALSE(done(keyboard.Get()));
+    HeadlessKeyboard::PressDone();
+    EXPECT_TRUE(done(keyboard.Get()));
+}
 
 TEST_F(InputFieldKeyboardTest, TypedTextIsValidatedAndTheKeyboardCorrected)
 {

@@ -3,6 +3,11 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/MonoScriptCache.h"
+#include "Runtime/Scripting/Serialization/TransferScriptingObject.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "scripting-api/BehaviourRef.h"
 #include "scripting-api/CanvasGroup.h"
 #include "scripting-api/Sprite.h"
@@ -123,6 +128,23 @@ protected:
     {
         return Scripting::New<ES::BaseEventData>(ES::EventSystem::get_current());
     }
+    // A sprite of the size (in pixels) over a 4 x 4 texture, and a state of three of them.
+    ScriptRef<OrvaneEngine::Sprite> Sprite(float size)
+    {
+        if (!m_SpriteTexture.Get())
+            m_SpriteTexture = Scripting::New<OrvaneEngine::Texture2D>(4, 4);
+        return OrvaneEngine::Sprite::Create(m_SpriteTexture.Get(), OrvaneEngine::Rect(0, 0, size, size), Vector2(),
+                                            100.0f);
+    }
+    SpriteState ThreeSprites()
+    {
+        SpriteState sprites;
+        sprites.highlightedSprite = Sprite(1);
+        sprites.pressedSprite = Sprite(2);
+        sprites.disabledSprite = Sprite(3);
+        return sprites;
+    }
+    ScriptRef<OrvaneEngine::Texture2D> m_SpriteTexture;
     // An event system with the standalone module (forced active) over a scripted raycaster.
     ES::EventSystem& StartSystem()
     {
@@ -348,14 +370,8 @@ TEST_F(SelectableTest, SpriteSwapSetsTheOverrideSpriteAndOtherTransitionsTintNot
 {
     Selectable& b = Control("B");
     auto& image = Get<TintProbe>("B");
-    const ScriptRef<OrvaneEngine::Texture2D> texture = Scripting::New<OrvaneEngine::Texture2D>(4, 4);
-    const auto sprite = [&](float size)
-    { return OrvaneEngine::Sprite::Create(texture.Get(), OrvaneEngine::Rect(0, 0, size, size), Vector2(), 100.0f); };
-    SpriteState sprites;
-    sprites.highlightedSprite = sprite(1);
-    sprites.pressedSprite = sprite(2);
-    sprites.disabledSprite = sprite(3);
-    image.set_sprite(sprite(4).Get());
+    const SpriteState sprites = ThreeSprites();
+    image.set_sprite(Sprite(4).Get());
     b.set_transition(Selectable::SpriteSwap);
     b.set_spriteState(sprites);
 
@@ -378,6 +394,60 @@ TEST_F(SelectableTest, SpriteSwapSetsTheOverrideSpriteAndOtherTransitionsTintNot
         EXPECT_TRUE(TakeTints("B").empty()) << transition;
         EXPECT_EQ(image.get_overrideSprite(), image.get_sprite()) << transition;
     }
+}
+
+TEST_F(SelectableTest, AStoredSpriteStateBringsBackTheSpritesItsSwapShows)
+{
+    Selectable& stored = Control("Stored");
+    Selectable& loaded = Control("Loaded");
+    auto& image = Get<TintProbe>("Loaded");
+    const SpriteState sprites = ThreeSprites();
+    stored.set_spriteState(sprites);
+
+    MonoClass* klass = ScriptClass("Selectable");
+    MonoScriptCache* cache = new MonoScriptCache(1, klass);
+    dynamic_array<uint8_t> bytes;
+    {
+        MemoryCacheWriter cacher(bytes);
+        StreamedBinaryWrite<false> writer;
+        CachedWriter& out = writer.Init(0, BuildTargetSelection::NoTarget());
+        out.InitWrite(cacher);
+        TransferScriptingObject(writer, &stored, klass, cache);
+        out.CompleteWriting();
+    }
+    {
+        MemoryCacheReader cacher(bytes);
+        StreamedBinaryRead<false> reader(0);
+        CachedReader& in = reader.GetCachedReader();
+        in.InitRead(cacher, 0, bytes.size());
+        TransferScriptingObject(reader, &loaded, klass, cache);
+        in.End();
+    }
+    EXPECT_TRUE(loaded.get_spriteState().Equals(sprites));
+
+    // The loaded control swaps to the stored sprites, so a dialog built from data shows them (its
+    // target graphic came from the stored control too: it is pointed back at its own image).
+    loaded.set_targetGraphic(&image);
+    loaded.set_transition(Selectable::SpriteSwap);
+    const auto base = Base();
+    loaded.OnSelect(*base);
+    EXPECT_EQ(image.get_overrideSprite(), sprites.highlightedSprite.Get());
+    loaded.set_interactable(false);
+    EXPECT_EQ(image.get_overrideSprite(), sprites.disabledSprite.Get());
+
+    // A sprite destroyed before loading reads back as none.
+    DestroySingleObject(&sprites.pressedSprite->NativeRef());
+    {
+        MemoryCacheReader cacher(bytes);
+        StreamedBinaryRead<false> reader(0);
+        CachedReader& in = reader.GetCachedReader();
+        in.InitRead(cacher, 0, bytes.size());
+        TransferScriptingObject(reader, &loaded, klass, cache);
+        in.End();
+    }
+    EXPECT_TRUE(OrvaneEngine::UI::SameEngineObject(loaded.get_spriteState().pressedSprite.Get(), nullptr));
+    EXPECT_EQ(loaded.get_spriteState().highlightedSprite.Get(), sprites.highlightedSprite.Get());
+    cache->Release();
 }
 
 // ---- Navigation ----

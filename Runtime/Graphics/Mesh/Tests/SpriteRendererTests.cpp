@@ -302,6 +302,9 @@ TEST_F(SpriteRendererTest, ARunOf65SpritesIsTwoJobRecordsAndOneDraw)
     }
     renderers[64]->SetFlipX(true);
     renderers[64]->SetColor(ColorRGBAf(0, 0, 1, 1));
+    // Tints changing inside a record: each sprite keeps its own.
+    renderers[1]->SetColor(ColorRGBAf(1, 0, 0, 1));
+    renderers[3]->SetColor(ColorRGBAf(1, 0, 0, 1));
     // Runs give back their fence ids: the next free one is the same after them.
     UniqueIDGenerator& ids = device.GetGeometryJobIDGenerator();
     const UniqueSmallID probe = ids.CreateID();
@@ -320,20 +323,22 @@ TEST_F(SpriteRendererTest, ARunOf65SpritesIsTwoJobRecordsAndOneDraw)
     EXPECT_EQ(draw.range.indexCount, 390u);
     EXPECT_TRUE(Same(draw.world, Matrix4x4f::identity)) << "batched vertices are in world space";
 
-    // Every sprite at its own place, its indices raised by the vertices before it; the last,
-    // in the second record, mirrored and blue.
+    // Every sprite at its own place, its indices raised by the vertices before it; the second and
+    // fourth red between white ones; the last, in the second record, mirrored and blue.
     const std::vector<WrittenVertex> written = Vertices(draw, 260);
     const std::vector<uint16_t> indices = Indices(draw);
     const std::vector<SpriteVertex>& source = SpriteVertices(*sprite);
     const std::vector<uint16_t>& sourceIndices = sprite->GetRenderData().GetSharedData().indices;
-    for (int s : {0, 1, 63, 64})
+    for (int s : {0, 1, 2, 3, 4, 63, 64})
     {
         const float sx = s == 64 ? -1.0f : 1.0f;
+        const ColorRGBA32 tint = s == 64            ? ColorRGBA32(0, 0, 255, 255)
+                                 : s == 1 || s == 3 ? ColorRGBA32(255, 0, 0, 255)
+                                                    : ColorRGBA32(255, 255, 255, 255);
         for (int v = 0; v < 4; ++v)
         {
             EXPECT_FLOAT_EQ(written[s * 4 + v].pos.x, sx * source[v].pos.x + float(s)) << s;
-            EXPECT_EQ(written[s * 4 + v].color,
-                      s == 64 ? ColorRGBA32(0, 0, 255, 255) : ColorRGBA32(255, 255, 255, 255));
+            EXPECT_EQ(written[s * 4 + v].color, tint) << s;
         }
         for (int i = 0; i < 6; ++i)
             EXPECT_EQ(indices[s * 6 + i], sourceIndices[i] + s * 4) << s;
