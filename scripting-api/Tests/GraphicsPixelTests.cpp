@@ -529,7 +529,7 @@ TEST_F(GraphicsPixelTest, ALODGroupSetFromAScriptDrawsTheLevelOfItsScreenHeight)
         Orvane::GameObject& go = CreateGameObject("level", "Transform", "MeshFilter", "MeshRenderer", nullptr);
         go.QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<::Mesh>(&mesh.Native()));
         levels.push_back(OrvaneEngine::RendererRef::From(go.QueryComponent<::Renderer>()));
-        levels.back().set_sharedMaterial(material->Native());
+        levels.back().set_sharedMaterial(material);
     }
     Orvane::GameObject& root = CreateGameObject("group", "Transform", "LODGroup", nullptr);
     const auto group = OrvaneEngine::FaceOf<OrvaneEngine::LODGroupRef>(root.QueryComponent<::LODGroup>());
