@@ -4,6 +4,8 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "game/AppLogic/AppMainScene.h"
 #include "game/AppLogic/AppStart.h"
+#include "game/AppLogic/GUIBaseWindow.h"
+#include "game/AppLogic/MainScene/Login/GuiAppLoginDlg2.h"
 #include "game/Base/LogModelForAndroid.h"
 #include "game/GameLogic/GameDataPool.h"
 #include "game/GameLogic/ImageLoading.h"
@@ -16,6 +18,7 @@
 #include "game/Global/ResManager.h"
 #include "game/Global/Singleton2.h"
 #include "game/Global/VqTest.h"
+#include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 
 MonoImage* GameScriptImage()
 {
@@ -39,6 +42,9 @@ void RegisterGameScriptClasses()
     AutoSelfDestory::Register(image);
     Billboard::Register(image);
     Base::LogModelForAndroid::Register(image);
+    GUIBaseWindow::ClassIn(image);
+    GuiAppLoginDlg2::Register(image);
+    VqGUI::CommonDlg::GuiCommonDlg::Register(image);
 }
 
 MonoClass* FindGameScriptClass(const std::string& typeName)
