@@ -229,6 +229,16 @@ const std::string& AppMainScene::PrefabName(EnumSubDlg dlg) const
     return index >= 0 && index < kSubDlgCount ? m_DlgPrefabNames[index] : none;
 }
 
+AppMainScene::Window AppMainScene::WindowOf(const OrvaneEngine::GameObjectRef& instance, const std::string& name)
+{
+    if (!instance)
+        return Window();
+    GUIBaseWindow* window = instance.GetComponent<GUIBaseWindow>().GetWrapper();
+    if (window == nullptr)
+        LogModule::Warn("AppMainScene: the prefab {0} holds no dialog", name);
+    return Window(window);
+}
+
 GUIBaseWindow* AppMainScene::Alive(const Window& window)
 {
     return window ? window.GetWrapper() : nullptr;
@@ -292,10 +302,7 @@ void AppMainScene::LoadDlgPrefeb(EnumSubDlg dlg)
         LogModule::Warn("AppMainScene: dialog {0} has no prefab", index);
         return;
     }
-    const OrvaneEngine::GameObjectRef instance =
-        InstantiateDialogPrefab(kDlgFolder + name + kPrefabSuffix, root, "AppMainScene");
-    if (instance)
-        m_Dlgs[index] = Window(instance.GetComponent<GUIBaseWindow>().GetWrapper());
+    m_Dlgs[index] = WindowOf(InstantiateDialogPrefab(kDlgFolder + name + kPrefabSuffix, root, "AppMainScene"), name);
 }
 
 void AppMainScene::LoadAppCommonPrefeb(EnumSubDlgAppCommon dlg)
@@ -312,10 +319,8 @@ void AppMainScene::LoadAppCommonPrefeb(EnumSubDlgAppCommon dlg)
         LogModule::Warn("AppMainScene: app-common dialog {0} has no prefab", index);
         return;
     }
-    const OrvaneEngine::GameObjectRef instance =
-        InstantiateDialogPrefab(kDlgFolder + name + kPrefabSuffix, root, "AppMainScene");
-    if (instance)
-        m_AppCommonDlgs[index] = Window(instance.GetComponent<GUIBaseWindow>().GetWrapper());
+    m_AppCommonDlgs[index] =
+        WindowOf(InstantiateDialogPrefab(kDlgFolder + name + kPrefabSuffix, root, "AppMainScene"), name);
 }
 
 void AppMainScene::ShowSubDlg(EnumSubDlg dlg, const CppMsg::CppMsgStrInfo* info, EnumSubDlg returnTo, bool isReturn)

@@ -8,6 +8,7 @@
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "game/AppLogic/AppSceneBase.h"
 #include "game/AppLogic/EnumSubDlg.h"
+#include "scripting-api/GameObjectRef.h"
 #include "scripting-api/ObjectRef.h"
 
 #include <array>
@@ -102,6 +103,7 @@ public:
 private:
     using Window = OrvaneEngine::ObjectRef<GUIBaseWindow>;
     static GUIBaseWindow* Alive(const Window& window);
+    static Window WindowOf(const OrvaneEngine::GameObjectRef& instance, const std::string& name);
     void LoadAppCommonPrefeb(EnumSubDlgAppCommon dlg);
 
     std::array<std::string, kSubDlgCount> m_DlgPrefabNames;

@@ -40,8 +40,12 @@ class Bundle:
     def __init__(self):
         self.objects = []
         self.container = []
+        # What loading an entry brings in first: the scripts, then the prefab's own objects.
+        self.preload = []
+        self.prefab_start = 0
         self.next_id = 1 + len(SCRIPTS) + 1
         self.script_ids = {}
+        self.prefab_start = len(SCRIPTS)
         for i, (name, namespace, assembly) in enumerate(SCRIPTS):
             self.script_ids[name] = 2 + i
             self.objects.append({"id": 2 + i, "class": "MonoScript", "name": name, "fields": {
@@ -102,11 +106,18 @@ class Bundle:
                 {"m_Target": {"id": target}, "m_MethodName": method, "m_Mode": 1}]}}})
 
     def prefab(self, path, root):
-        self.container.append({"first": "assets/res/group/gui/" + path, "second": {
-            "preloadIndex": 0, "preloadSize": 0, "asset": {"id": root[0]}}})
+        """Closes the prefab whose objects were made since the last one."""
+        own = [o["id"] for o in self.objects[self.prefab_start:] if o["class"] != "MonoScript"]
+        self.prefab_start = len(self.objects)
+        start = len(self.preload)
+        self.preload += [{"id": i} for i in list(self.script_ids.values()) + own]
+        # The bundle finds its entries by lower-case path.
+        self.container.append({"first": ("assets/res/group/gui/" + path).lower(), "second": {
+            "preloadIndex": start, "preloadSize": len(self.preload) - start, "asset": {"id": root[0]}}})
 
     def document(self):
-        bundle = {"id": 1, "class": "AssetBundle", "fields": {"m_Container": self.container}}
+        bundle = {"id": 1, "class": "AssetBundle", "fields": {"m_PreloadTable": self.preload,
+                                                              "m_Container": self.container}}
         return {"file": "CAB-res-group-gui", "types": TYPES, "objects": [bundle] + self.objects}
 
 

@@ -1,6 +1,7 @@
 #include "game/VqGUI/CommonDlg/ZQ.h"
 
 #include "GameMessages.h"
+#include "Platform/ManagedRuntime/MonoException.h"
 #include "game/AppLogic/AppMainScene.h"
 #include "game/GameContent/Config/ItemTypeConfig.h"
 #include "game/GameContent/Config/StrDefConfig.h"
@@ -9,7 +10,6 @@
 #include "scripting-api/ComponentRef.h"
 #include "scripting-api/CompositeFormat.h"
 
-#include <exception>
 
 namespace ZQ
 {
@@ -44,10 +44,11 @@ std::string Format(const std::string& format, const std::vector<OrvaneEngine::Fo
     {
         return OrvaneEngine::FormatComposite(format, args.data(), args.size());
     }
-    catch (const std::exception& error)
+    catch (const MonoException& error)
     {
         // A text table row with a stray brace must not take a screen down with it.
-        LogModule::Warn("ZQ: the text \"{0}\" is no valid format ({1}); shown as it stands", format, error.what());
+        LogModule::Warn("ZQ: the text \"{0}\" is no valid format ({1}); shown as it stands", format,
+                        error.GetMessage());
         return format;
     }
 }

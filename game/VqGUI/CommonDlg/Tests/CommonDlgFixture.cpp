@@ -72,7 +72,8 @@ void CommonDlgTest::SetUp()
     Prefab("GuiNotNetwork", "GuiNotNetwork: Image size=750x80\n", DialogClass("GuiNotNetwork"));
     Prefab("DlgAutoUpdate", "DlgAutoUpdate\n  Page: Image size=660x900\n    Notes: Text size=600x640\n",
            DialogClass("AutoUpdateWnd"));
-    Prefab("DlgAutoUpdateProcess", "DlgAutoUpdateProcess\n  Percent: Text size=200x40\n",
+    Prefab("DlgAutoUpdateProcess",
+           "DlgAutoUpdateProcess\n  Progress: Slider size=400x20\n  Percent: Text size=200x40\n  BtnStop: Image Button\n",
            DialogClass("AutoUpdateProcessWnd"));
     // The main scene starts (closing every common dialog) before a test shows any.
     Frame();
