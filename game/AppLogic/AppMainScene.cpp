@@ -3,6 +3,7 @@
 #include "GameMessages.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
+#include "Platform/ManagedRuntime/MonoException.h"
 #include "game/AppLogic/AppManager.h"
 #include "game/AppLogic/DialogPrefab.h"
 #include "game/AppLogic/GUIBaseWindow.h"
@@ -87,9 +88,18 @@ AppMainScene* AppMainScene::Instance()
 {
     if (s_MainScene != nullptr)
         return s_MainScene;
-    const OrvaneEngine::ObjectRef<> found =
-        OrvaneEngine::ObjectRef<>::FindObjectOfType(OrvaneEngine::AssetBundleRef::TypeOf(typeid(AppMainScene)));
-    s_MainScene = found ? static_cast<AppMainScene*>(found.GetWrapper()) : nullptr;
+    try
+    {
+        const OrvaneEngine::ObjectRef<> found =
+            OrvaneEngine::ObjectRef<>::FindObjectOfType(OrvaneEngine::AssetBundleRef::TypeOf(typeid(AppMainScene)));
+        s_MainScene = found ? static_cast<AppMainScene*>(found.GetWrapper()) : nullptr;
+    }
+    catch (const MonoException&)
+    {
+        // No scripting world at all (the message handlers run without one in their tests): no
+        // main scene either.
+        s_MainScene = nullptr;
+    }
     return s_MainScene;
 }
 
@@ -399,7 +409,7 @@ void AppMainScene::OnAppLoginResult(std::shared_ptr<CppMsg::CppMsgStrInfo> info)
     if (code == "success")
     {
         OnAppLoginSuccess();
-        const AppManager* app = Singleton<AppManager>::Get();
+        const AppManager* app = Singleton<AppManager>::InstanceIfExists();
         CppMsg::CppMsgKeyValuePair record;
         record.strKey = "DeviceToken";
         record.strValue = app != nullptr ? app->DeviceToken() : std::string();
@@ -427,7 +437,7 @@ void AppMainScene::OnAppLoginFail(EnumCommonDlgResult)
 
 void AppMainScene::OnAppLogout(std::shared_ptr<CppMsg::CppMsgStrInfo>)
 {
-    if (AppManager* app = Singleton<AppManager>::Get())
+    if (AppManager* app = Singleton<AppManager>::InstanceIfExists())
         app->ClearWhenAppLogout();
     ShowSubDlg(EnumSubDlg::Login, nullptr, EnumSubDlg::None, false);
 }

@@ -129,16 +129,19 @@ void CountdownCaption::Start(const std::string& text, int seconds)
     countdownStart = GuiCommonDlg::RealTime();
 }
 
-void CountdownCaption::Show() const
+std::string CountdownCaption::CaptionText(const std::string& buttonText, int remainingSeconds)
 {
     const std::string base = buttonText.empty() ? ZQ::GET_STR(kDefaultOkText) : buttonText;
-    if (caption == nullptr)
-        return;
-    if (remainingSeconds >= 1)
-        caption->set_text(ZQ::Format(ZQ::GET_STR(kCountdownCaptionText),
-                                     {OrvaneEngine::FormatArgument(base), OrvaneEngine::FormatArgument(remainingSeconds)}));
-    else
-        caption->set_text(base);
+    if (remainingSeconds < 1)
+        return base;
+    return ZQ::Format(ZQ::GET_STR(kCountdownCaptionText),
+                      {OrvaneEngine::FormatArgument(base), OrvaneEngine::FormatArgument(remainingSeconds)});
+}
+
+void CountdownCaption::Show() const
+{
+    if (caption != nullptr)
+        caption->set_text(CaptionText(buttonText, remainingSeconds));
 }
 
 bool CountdownCaption::Tick()
@@ -462,7 +465,7 @@ void GuiCommonDlg::Wait::Update()
         if (m_Remaining > 0.0f)
             return;
         m_Counting = false;
-        if (AppLogic::AppManager* app = Singleton<AppLogic::AppManager>::Get(); app != nullptr && app->AppNetwork())
+        if (AppLogic::AppManager* app = Singleton<AppLogic::AppManager>::InstanceIfExists(); app != nullptr && app->AppNetwork())
         {
             LogModule::LogDebug("Wait: timed out, disconnecting the application server");
             app->AppNetwork()->DisconnectServer();

@@ -79,6 +79,9 @@ struct CountdownCaption
     float countdownStart = 0.0f;
     void Start(const std::string& text, int seconds);
     void Show() const;
+    // The caption for a button text (empty: the default one) and the seconds left: the
+    // countdown caption from 1 second up, else the text alone.
+    static std::string CaptionText(const std::string& buttonText, int remainingSeconds);
     // One frame: whether the countdown ran out now.
     bool Tick();
 };

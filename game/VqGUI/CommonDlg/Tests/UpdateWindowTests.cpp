@@ -4,6 +4,7 @@
 #include "Platform/ManagedRuntime/MonoException.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "game/GameContent/Config/StrDefConfig.h"
+#include "game/Global/GameScripts.h"
 #include "game/Global/LogModule.h"
 #include "game/Global/PackageManager.h"
 #include "game/Global/PlatFormFunc.h"
@@ -37,6 +38,8 @@ protected:
         StrDefConfig::SetStr(30166, "Download");
         StrDefConfig::SetStr(30167, "Later");
         StrDefConfig::SetStr(30168, "Required");
+        PackageManager::ResetForTests();
+        PackageManager::Register(GameScriptImage());
         try
         {
             packages = PackageManager::get_Instance();
@@ -50,6 +53,7 @@ protected:
     void TearDown() override
     {
         PlatFormFunc::SetNatives({});
+        PackageManager::ResetForTests();
         CommonDlgTest::TearDown();
     }
     // The update window as the version check shows it, without fetching notes.
