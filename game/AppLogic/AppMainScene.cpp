@@ -204,8 +204,8 @@ void AppMainScene::OnDestroy_SubClass()
         table.RemoveDelegate<CppMsg::CppMsgStrInfo>(kLoginResultId,
                                                     StrInfoDelegate::Bind<&AppMainScene::OnAppLoginResult>(this));
         table.RemoveDelegate<CppMsg::CppMsgStrInfo>(kLogoutId, StrInfoDelegate::Bind<&AppMainScene::OnAppLogout>(this));
-        table.RemoveDelegate<CppMsg::CppMsgStrInfo>(
-            kSafetyNoticeLogId, StrInfoDelegate::Bind<&AppMainScene::OnSafetyNoticeLogCall>(this));
+        table.RemoveDelegate<CppMsg::CppMsgStrInfo>(kSafetyNoticeLogId,
+                                                    StrInfoDelegate::Bind<&AppMainScene::OnSafetyNoticeLogCall>(this));
         m_Registered = false;
     }
     if (s_MainScene == this)
@@ -214,16 +214,49 @@ void AppMainScene::OnDestroy_SubClass()
 
 void AppMainScene::InitSubDlgConfig()
 {
-    static constexpr const char* kNames[kSubDlgCount] = {
-        "GUIAppLoginDlg", "GUIAppMainDlg", "GUIPassportListDlg", "GUIAddPassportDlg", "GUIAddPassportVeriCodeDlg",
-        "GUIPassportUnbindDlg", "GuiAppLoginDlg2", "GUIAppStartDlg", "GuiQRCodeLoginDlg", "GuiQRCodeLoginConfirmDlg",
-        "GUIConnectionLogDlg", "GUISecretLockDlg", "GUISafetyCheckDlg", "GUISecurityToolsDlg", "GUIInfoPortalDlg",
-        "GUIBindTipDlg", "", "", "", "", "", "GUIGameVersionDlg", "GUIGameSectionDlg", "GUIGameServerDlg",
-        "GUIGameMainDlg", "GUISocialDlg", "GUIPetMergeDlg", "GUIItemPackDlg", "GUIChatDlg", "", "GUIPetPackDlg",
-        "WndPlayer", "GUIMarketDlg"};
-    static constexpr const char* kAppCommonNames[kSubDlgAppCommonCount] = {
-        "", "GUINoticeListDlg", "GUINoticeInfoDlg", "GUIWebDlg", "GUISettingDlg", "GUIInstructionDlg",
-        "GUISecretTokenDlg", "GUIScoreMall", "GUIMyScoreDlg", ""};
+    static constexpr const char* kNames[kSubDlgCount] = {"GUIAppLoginDlg",
+                                                         "GUIAppMainDlg",
+                                                         "GUIPassportListDlg",
+                                                         "GUIAddPassportDlg",
+                                                         "GUIAddPassportVeriCodeDlg",
+                                                         "GUIPassportUnbindDlg",
+                                                         "GuiAppLoginDlg2",
+                                                         "GUIAppStartDlg",
+                                                         "GuiQRCodeLoginDlg",
+                                                         "GuiQRCodeLoginConfirmDlg",
+                                                         "GUIConnectionLogDlg",
+                                                         "GUISecretLockDlg",
+                                                         "GUISafetyCheckDlg",
+                                                         "GUISecurityToolsDlg",
+                                                         "GUIInfoPortalDlg",
+                                                         "GUIBindTipDlg",
+                                                         "",
+                                                         "",
+                                                         "",
+                                                         "",
+                                                         "",
+                                                         "GUIGameVersionDlg",
+                                                         "GUIGameSectionDlg",
+                                                         "GUIGameServerDlg",
+                                                         "GUIGameMainDlg",
+                                                         "GUISocialDlg",
+                                                         "GUIPetMergeDlg",
+                                                         "GUIItemPackDlg",
+                                                         "GUIChatDlg",
+                                                         "",
+                                                         "GUIPetPackDlg",
+                                                         "WndPlayer",
+                                                         "GUIMarketDlg"};
+    static constexpr const char* kAppCommonNames[kSubDlgAppCommonCount] = {"",
+                                                                           "GUINoticeListDlg",
+                                                                           "GUINoticeInfoDlg",
+                                                                           "GUIWebDlg",
+                                                                           "GUISettingDlg",
+                                                                           "GUIInstructionDlg",
+                                                                           "GUISecretTokenDlg",
+                                                                           "GUIScoreMall",
+                                                                           "GUIMyScoreDlg",
+                                                                           ""};
     for (int i = 0; i < kSubDlgCount; ++i)
         m_DlgPrefabNames[i] = kNames[i];
     for (int i = 0; i < kSubDlgAppCommonCount; ++i)
@@ -421,8 +454,9 @@ void AppMainScene::OnAppLoginResult(std::shared_ptr<CppMsg::CppMsgStrInfo> info)
         info->infos.size() >= 2 && !info->infos[1].empty() ? info->infos[1] : TranslateLoginError(code);
     if (code == kSilentLoginCode && (s_CurrShowDlg == EnumSubDlg::Login || s_CurrShowDlg == EnumSubDlg::LoginStart))
         return;
-    GuiCommonDlg::ShowOk(ZQ::Format(ZQ::GET_STR(kLoginFailText), {OrvaneEngine::FormatArgument(message)}),
-                         [this] { OnAppLoginFail(EnumCommonDlgResult::Ok); }, std::string(), 0);
+    GuiCommonDlg::ShowOk(
+        ZQ::Format(ZQ::GET_STR(kLoginFailText), {OrvaneEngine::FormatArgument(message)}),
+        [this] { OnAppLoginFail(EnumCommonDlgResult::Ok); }, std::string(), 0);
 }
 
 void AppMainScene::OnAppLoginSuccess()

@@ -77,8 +77,8 @@ public:
     void Start();
     void InitSubDlgConfig();
     void ShowSubDlg(EnumSubDlg dlg, const CppMsg::CppMsgStrInfo* info, EnumSubDlg returnTo, bool isReturn);
-    void ShowAppCommonDlgInner(EnumSubDlgAppCommon dlg, const CppMsg::CppMsgStrInfo* info,
-                               EnumSubDlgAppCommon returnTo, bool isReturn);
+    void ShowAppCommonDlgInner(EnumSubDlgAppCommon dlg, const CppMsg::CppMsgStrInfo* info, EnumSubDlgAppCommon returnTo,
+                               bool isReturn);
     void LoadDlgPrefeb(EnumSubDlg dlg);
     GUIBaseWindow* GetSubDlg(EnumSubDlg dlg) const;
     GUIBaseWindow* GetAppCommonDlgInner(EnumSubDlgAppCommon dlg) const;

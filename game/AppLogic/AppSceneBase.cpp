@@ -15,10 +15,10 @@ MonoClass* AppSceneBase::ClassIn(MonoImage* image)
 MonoClass* AppSceneBase::Register(MonoImage* image)
 {
     return ManagedClassBuilder(image, "AppLogic", "AppSceneBase")
-                            .Parent(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::MonoBehaviour)))
-                            .CppType<AppSceneBase>()
-                            .Method<&AppSceneBase::Awake>("Awake")
-                            .Method<&AppSceneBase::Update>("Update")
-                            .Method<&AppSceneBase::OnDestroy>("OnDestroy");
+        .Parent(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::MonoBehaviour)))
+        .CppType<AppSceneBase>()
+        .Method<&AppSceneBase::Awake>("Awake")
+        .Method<&AppSceneBase::Update>("Update")
+        .Method<&AppSceneBase::OnDestroy>("OnDestroy");
 }
 } // namespace AppLogic

@@ -161,9 +161,9 @@ MonoClass* GUIBaseWindow::ClassIn(MonoImage* image)
 MonoClass* GUIBaseWindow::Register(MonoImage* image)
 {
     return ManagedClassBuilder(image, "", "GUIBaseWindow")
-                            .Parent(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::MonoBehaviour)))
-                            .CppType<GUIBaseWindow>()
-                            .Method<&GUIBaseWindow::OnEnable>("OnEnable")
-                            .Method<&GUIBaseWindow::Update>("Update")
-                            .Method<&GUIBaseWindow::BtnReturnClick>("BtnReturnClick");
+        .Parent(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::MonoBehaviour)))
+        .CppType<GUIBaseWindow>()
+        .Method<&GUIBaseWindow::OnEnable>("OnEnable")
+        .Method<&GUIBaseWindow::Update>("Update")
+        .Method<&GUIBaseWindow::BtnReturnClick>("BtnReturnClick");
 }

@@ -63,7 +63,6 @@ public:
     static MonoClass* ClassIn(MonoImage* image);
 
 private:
-
     AppLogic::EnumSubDlg m_SubDlgReturnTo = AppLogic::EnumSubDlg::None;
     AppLogic::EnumSubDlgAppCommon m_AppCommonReturnTo = AppLogic::EnumSubDlgAppCommon::None;
     bool m_QuitArmed = false;

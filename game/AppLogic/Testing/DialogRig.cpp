@@ -37,8 +37,8 @@ void ProbeWindow::Init(const CppMsg::CppMsgStrInfo* info, bool isReturn)
         for (size_t i = 0; i < info->infos.size(); ++i)
             line += (i > 0 ? "," : "") + info->infos[i];
     const bool common = line[0] == 'c';
-    line += "->" + std::to_string(common ? static_cast<int>(AppCommonReturnTo())
-                                         : static_cast<int>(get_SubDlgReturnTo()));
+    line +=
+        "->" + std::to_string(common ? static_cast<int>(AppCommonReturnTo()) : static_cast<int>(get_SubDlgReturnTo()));
     Log().push_back(line + (isReturn ? " (return)" : ""));
 }
 

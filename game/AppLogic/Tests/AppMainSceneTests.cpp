@@ -220,8 +220,7 @@ TEST_F(AppMainSceneTest, WithoutAMainSceneTheStaticCallsDoNothing)
     rig.reset();
     AppMainScene::ResetForTests();
     // No scene object of the class is left either: the lookup finds none.
-    OrvaneEngine::ObjectRefBase::DestroyImmediate(
-        OrvaneEngine::GameObjectRef::Find("MainScene"));
+    OrvaneEngine::ObjectRefBase::DestroyImmediate(OrvaneEngine::GameObjectRef::Find("MainScene"));
     Show(EnumSubDlg::AppMain);
     EXPECT_EQ(AppMainScene::GetDlg(EnumSubDlg::AppMain), nullptr);
     EXPECT_EQ(AppMainScene::GetAppCommonDlg(EnumSubDlgAppCommon::Settings), nullptr);

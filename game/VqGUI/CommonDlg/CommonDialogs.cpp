@@ -77,7 +77,9 @@ void CommonDlgBehaviour::Close()
 
 bool CommonDlgBehaviour::IsActive() const
 {
-    return OrvaneEngine::MonoBehaviourRef(const_cast<CommonDlgBehaviour*>(this)).get_gameObject().get_activeInHierarchy();
+    return OrvaneEngine::MonoBehaviourRef(const_cast<CommonDlgBehaviour*>(this))
+        .get_gameObject()
+        .get_activeInHierarchy();
 }
 
 void CommonDlgBehaviour::Activate()
@@ -221,8 +223,7 @@ void GuiCommonDlg::OkCancel::Awake()
 }
 
 void GuiCommonDlg::OkCancel::ShowMsg(const std::string& message, const CommonDlgCallBack& callback,
-                                     const std::string& title, const std::string& okText,
-                                     const std::string& cancelText)
+                                     const std::string& title, const std::string& okText, const std::string& cancelText)
 {
     if (m_Msg.text != nullptr && m_Panel && m_BtnOk && m_BtnCancel)
     {
@@ -319,8 +320,8 @@ void GuiCommonDlg::Integral::Awake()
             OrvaneEngine::ComponentRef(shown).get_gameObject().SetActive(true);
 }
 
-void GuiCommonDlg::Integral::ShowMsg(const std::string& message, const CommonDlgCallBack& callback,
-                                     const std::string&, const std::string& buttonText, int countdownSeconds)
+void GuiCommonDlg::Integral::ShowMsg(const std::string& message, const CommonDlgCallBack& callback, const std::string&,
+                                     const std::string& buttonText, int countdownSeconds)
 {
     Activate();
     if (m_Msg == nullptr || !m_Panel || !m_BtnOk)
@@ -367,7 +368,7 @@ void GuiCommonDlg::Tip::ShowMsg(const std::string& text, float seconds)
     m_Msg->set_text(text);
     const float maxWidth = m_MsgRect ? m_MsgRect.get_rect().m_Width : m_Msg->get_preferredWidth();
     SetRectSize(m_Bg, std::min(m_Msg->get_preferredWidth(), maxWidth) + 2.0f * kHorizontalPadding,
-            m_Msg->get_preferredHeight() + 2.0f * kVerticalPadding);
+                m_Msg->get_preferredHeight() + 2.0f * kVerticalPadding);
     m_Shown = true;
     // A NaN or infinite duration from a caller would keep the tip forever or never show it.
     m_Remaining = std::isfinite(seconds) ? seconds : 0.0f;
@@ -465,7 +466,8 @@ void GuiCommonDlg::Wait::Update()
         if (m_Remaining > 0.0f)
             return;
         m_Counting = false;
-        if (AppLogic::AppManager* app = Singleton<AppLogic::AppManager>::InstanceIfExists(); app != nullptr && app->AppNetwork())
+        if (AppLogic::AppManager* app = Singleton<AppLogic::AppManager>::InstanceIfExists();
+            app != nullptr && app->AppNetwork())
         {
             LogModule::LogDebug("Wait: timed out, disconnecting the application server");
             app->AppNetwork()->DisconnectServer();
@@ -552,7 +554,8 @@ void GuiNotNetwork::BtnClick()
 
 int GuiNotNetwork::Reachability()
 {
-    return NotNetworkReachability() ? NotNetworkReachability()() : OrvaneEngine::Application::get_internetReachability();
+    return NotNetworkReachability() ? NotNetworkReachability()()
+                                    : OrvaneEngine::Application::get_internetReachability();
 }
 
 void GuiNotNetwork::SetReachabilityForTests(std::function<int()> reachability)

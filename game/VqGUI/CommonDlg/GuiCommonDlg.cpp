@@ -269,10 +269,8 @@ void GuiCommonDlg::ShowOk(const std::string& text, const std::function<void()>& 
     if (CommonDlgView() != nullptr)
         CommonDlgView()->ShowOk(text, onOk, buttonText, countdownSeconds);
     else if (Ok* ok = CurrentHolder() ? CurrentHolder()->dlgOk() : nullptr)
-        ok->ShowMsg(
-            text,
-            onOk ? CommonDlgCallBack([onOk](EnumCommonDlgResult) { onOk(); }) : CommonDlgCallBack(), buttonText,
-            countdownSeconds);
+        ok->ShowMsg(text, onOk ? CommonDlgCallBack([onOk](EnumCommonDlgResult) { onOk(); }) : CommonDlgCallBack(),
+                    buttonText, countdownSeconds);
     else
         LogModule::LogDebug("ok dialog: " + text);
 }
@@ -341,8 +339,8 @@ void GuiCommonDlg::ShowWait(int messageId, int timeoutTextId, const CommonDlgCal
              timeoutSeconds, timeoutTextSeconds);
 }
 
-void GuiCommonDlg::ShowIntegral(const std::string& message, const CommonDlgCallBack& callback,
-                                const std::string& label, const std::string& buttonText, int countdownSeconds)
+void GuiCommonDlg::ShowIntegral(const std::string& message, const CommonDlgCallBack& callback, const std::string& label,
+                                const std::string& buttonText, int countdownSeconds)
 {
     if (Integral* dialog = CurrentHolder() ? CurrentHolder()->dlgIntegral() : nullptr)
         dialog->ShowMsg(message, callback, label, buttonText, countdownSeconds);

@@ -229,9 +229,9 @@ void AutoUpdateProcessWnd::JoinWorker()
 void AutoUpdateProcessWnd::Awake()
 {
     const OrvaneEngine::GameObjectRef self = OrvaneEngine::MonoBehaviourRef(this).get_gameObject();
-    auto find = [&self](const char* name) {
-        const OrvaneEngine::TransformRef found =
-            OrvaneEngine::TransformRef(self.get_transform()).Find(name);
+    auto find = [&self](const char* name)
+    {
+        const OrvaneEngine::TransformRef found = OrvaneEngine::TransformRef(self.get_transform()).Find(name);
         return found ? found.get_gameObject() : OrvaneEngine::GameObjectRef();
     };
     if (const OrvaneEngine::GameObjectRef part = find(kProgressPart))

@@ -10,7 +10,6 @@
 #include "scripting-api/ComponentRef.h"
 #include "scripting-api/CompositeFormat.h"
 
-
 namespace ZQ
 {
 namespace

@@ -135,10 +135,7 @@ protected:
         recorder.events.clear();
         social.Listen();
     }
-    void TearDown() override
-    {
-        StructMsgTest::TearDown();
-    }
+    void TearDown() override { StructMsgTest::TearDown(); }
     // Records in the plain layout, through the native library to the handlers.
     void PushAll(uint16_t id, const std::vector<std::string>& records)
     {

@@ -72,9 +72,10 @@ void CommonDlgTest::SetUp()
     Prefab("GuiNotNetwork", "GuiNotNetwork: Image size=750x80\n", DialogClass("GuiNotNetwork"));
     Prefab("DlgAutoUpdate", "DlgAutoUpdate\n  Page: Image size=660x900\n    Notes: Text size=600x640\n",
            DialogClass("AutoUpdateWnd"));
-    Prefab("DlgAutoUpdateProcess",
-           "DlgAutoUpdateProcess\n  Progress: Slider size=400x20\n  Percent: Text size=200x40\n  BtnStop: Image Button\n",
-           DialogClass("AutoUpdateProcessWnd"));
+    Prefab(
+        "DlgAutoUpdateProcess",
+        "DlgAutoUpdateProcess\n  Progress: Slider size=400x20\n  Percent: Text size=200x40\n  BtnStop: Image Button\n",
+        DialogClass("AutoUpdateProcessWnd"));
     // The main scene starts (closing every common dialog) before a test shows any.
     Frame();
 }
@@ -101,9 +102,9 @@ void CommonDlgTest::Prefab(const std::string& slotName, const std::string& descr
 
 OrvaneEngine::GameObjectRef CommonDlgTest::RootOf(MonoObject* component)
 {
-    return component != nullptr ? OrvaneEngine::MonoBehaviourRef(static_cast<OrvaneEngine::MonoBehaviour*>(component))
-                                      .get_gameObject()
-                                : OrvaneEngine::GameObjectRef();
+    return component != nullptr
+               ? OrvaneEngine::MonoBehaviourRef(static_cast<OrvaneEngine::MonoBehaviour*>(component)).get_gameObject()
+               : OrvaneEngine::GameObjectRef();
 }
 
 bool CommonDlgTest::Active(MonoObject* component)

@@ -137,7 +137,10 @@ TEST_F(CommonDlgTest, TheWaitPanelAppearsAfterHalfASecondAndTimesOutWithOrWithou
             continue;
         EXPECT_TRUE(wait->IsShowingTimeoutText());
         EXPECT_EQ(TextOf(RootOf(wait), "Msg"), "Timed out");
-        EXPECT_FALSE(OrvaneEngine::TransformRef(RootOf(wait).get_transform()).Find("Panel/Icon").get_gameObject().get_activeSelf());
+        EXPECT_FALSE(OrvaneEngine::TransformRef(RootOf(wait).get_transform())
+                         .Find("Panel/Icon")
+                         .get_gameObject()
+                         .get_activeSelf());
         Tick(1.0f);
         EXPECT_FALSE(Active(wait)) << "closed a second later";
         EXPECT_EQ(answers.size(), 1u) << "without a second answer";
@@ -207,7 +210,8 @@ TEST_F(CommonDlgTest, ThePointsDialogLabelsItselfAndCountsDownLikeTheOkDialog)
     const OrvaneEngine::GameObjectRef root = RootOf(points);
     EXPECT_EQ(TextOf(root, "Label1"), "Total");
     EXPECT_EQ(TextOf(root, "Label2"), "Spend them");
-    EXPECT_TRUE(OrvaneEngine::TransformRef(root.get_transform()).Find("Panel/Label1").get_gameObject().get_activeSelf());
+    EXPECT_TRUE(
+        OrvaneEngine::TransformRef(root.get_transform()).Find("Panel/Label1").get_gameObject().get_activeSelf());
     GuiCommonDlg::Tip* tip = Holder().dlgTip();
     tip->ShowMsg("still up", 5.0f);
     points->ShowMsg("1200", Answer(), "ignored label", "", 2);

@@ -48,7 +48,8 @@ protected:
         {
             FAIL() << error.GetMessage();
         }
-        ASSERT_TRUE(packages->ReadPackageInfo("force=0\nres=0\nappnotes=\nresnotes=\npackage=http://127.0.0.1/app.pkg\n"));
+        ASSERT_TRUE(
+            packages->ReadPackageInfo("force=0\nres=0\nappnotes=\nresnotes=\npackage=http://127.0.0.1/app.pkg\n"));
     }
     void TearDown() override
     {

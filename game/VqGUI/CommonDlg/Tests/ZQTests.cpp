@@ -85,11 +85,11 @@ TEST_F(CommonDlgTest, AddMsgFormatsIntoTheSecondTipAndShowTipUsesTheFirst)
 TEST_F(CommonDlgTest, ShowWaitTwiceKeepsOneDialogWithTheSecondMessageAndAFreshTimeOut)
 {
     int timeouts = 0;
-    ZQ::ShowWaitWithTimeoutCallback("first", [&timeouts](EnumCommonDlgResult r) {
-        timeouts += r == EnumCommonDlgResult::TimeOut;
-    });
+    ZQ::ShowWaitWithTimeoutCallback("first", [&timeouts](EnumCommonDlgResult r)
+                                    { timeouts += r == EnumCommonDlgResult::TimeOut; });
     GuiCommonDlg::Wait* wait = Holder().dlgWait();
-    const int children = OrvaneEngine::TransformRef(OrvaneEngine::MonoBehaviourRef(&Holder()).get_transform()).get_childCount();
+    const int children =
+        OrvaneEngine::TransformRef(OrvaneEngine::MonoBehaviourRef(&Holder()).get_transform()).get_childCount();
     for (int i = 0; i < 10; ++i)
         Tick(1.0f);
     ZQ::ShowWait("second");
