@@ -318,6 +318,10 @@ void AppMainScene::Start()
             s_CurrShowDlg = EnumSubDlg::None;
         }
     }
+    catch (const MonoException& error)
+    {
+        LogModule::Warn("AppMainScene: hiding the dialogs failed: {0}\n{1}", error.GetMessage(), error.GetStackTrace());
+    }
     catch (const std::exception& error)
     {
         LogModule::Warn("AppMainScene: hiding the dialogs failed: {0}", error.what());
@@ -331,50 +335,32 @@ void AppMainScene::Start()
     }
 }
 
-void AppMainScene::LoadDlgPrefeb(EnumSubDlg dlg)
+template<size_t N>
+void AppMainScene::LoadInto(std::array<Window, N>& windows, const std::array<std::string, N>& names, int index,
+                            const char* rootName)
 {
-    const int index = static_cast<int>(dlg);
-    if (index < 0 || index >= kSubDlgCount || Alive(m_Dlgs[index]) != nullptr)
+    if (index < 0 || index >= static_cast<int>(N) || Alive(windows[index]) != nullptr)
         return;
-    const OrvaneEngine::TransformRef root = DialogRoot(kSubDlgRootName);
+    const OrvaneEngine::TransformRef root = DialogRoot(rootName);
     if (!root)
         return;
-    const std::string& name = m_DlgPrefabNames[index];
+    const std::string& name = names[index];
     if (name.empty())
     {
-        LogModule::Warn("AppMainScene: dialog {0} has no prefab", index);
+        LogModule::Warn("AppMainScene: dialog {0} below {1} has no prefab", index, rootName);
         return;
     }
-    m_Dlgs[index] = WindowOf(InstantiateDialogPrefab(kDlgFolder + name + kPrefabSuffix, root, "AppMainScene"), name);
+    windows[index] = WindowOf(InstantiateDialogPrefab(kDlgFolder + name + kPrefabSuffix, root, "AppMainScene"), name);
 }
 
-void AppMainScene::LoadAppCommonPrefeb(EnumSubDlgAppCommon dlg)
+template<size_t N>
+void AppMainScene::ShowAmong(std::array<Window, N>& windows, int shownIndex, const CppMsg::CppMsgStrInfo* info,
+                             bool isReturn, EnumSubDlg subReturnTo, EnumSubDlgAppCommon appCommonReturnTo)
 {
-    const int index = static_cast<int>(dlg);
-    if (index < 0 || index >= kSubDlgAppCommonCount || Alive(m_AppCommonDlgs[index]) != nullptr)
-        return;
-    const OrvaneEngine::TransformRef root = DialogRoot(kAppCommonDlgRootName);
-    if (!root)
-        return;
-    const std::string& name = m_AppCommonPrefabNames[index];
-    if (name.empty())
+    // In number order: a lower dialog leaves before the shown one starts, a higher one after.
+    for (int i = 0; i < static_cast<int>(N); ++i)
     {
-        LogModule::Warn("AppMainScene: app-common dialog {0} has no prefab", index);
-        return;
-    }
-    m_AppCommonDlgs[index] =
-        WindowOf(InstantiateDialogPrefab(kDlgFolder + name + kPrefabSuffix, root, "AppMainScene"), name);
-}
-
-void AppMainScene::ShowSubDlg(EnumSubDlg dlg, const CppMsg::CppMsgStrInfo* info, EnumSubDlg returnTo, bool isReturn)
-{
-    if (dlg == s_CurrShowDlg)
-        return;
-    LoadDlgPrefeb(dlg);
-    const int shownIndex = static_cast<int>(dlg);
-    for (int i = 0; i < kSubDlgCount; ++i)
-    {
-        GUIBaseWindow* window = Alive(m_Dlgs[i]);
+        GUIBaseWindow* window = Alive(windows[i]);
         if (window == nullptr)
             continue;
         if (i != shownIndex && WindowActiveSelf(window))
@@ -383,9 +369,22 @@ void AppMainScene::ShowSubDlg(EnumSubDlg dlg, const CppMsg::CppMsgStrInfo* info,
         if (i != shownIndex)
             continue;
         if (!isReturn)
-            window->SetReturnToDlg(returnTo, EnumSubDlgAppCommon::None);
+            window->SetReturnToDlg(subReturnTo, appCommonReturnTo);
         window->Init(info, isReturn);
     }
+}
+
+void AppMainScene::LoadDlgPrefeb(EnumSubDlg dlg)
+{
+    LoadInto(m_Dlgs, m_DlgPrefabNames, static_cast<int>(dlg), kSubDlgRootName);
+}
+
+void AppMainScene::ShowSubDlg(EnumSubDlg dlg, const CppMsg::CppMsgStrInfo* info, EnumSubDlg returnTo, bool isReturn)
+{
+    if (dlg == s_CurrShowDlg)
+        return;
+    LoadDlgPrefeb(dlg);
+    ShowAmong(m_Dlgs, static_cast<int>(dlg), info, isReturn, returnTo, EnumSubDlgAppCommon::None);
     s_CurrShowDlg = dlg;
     if (dlg == EnumSubDlg::GameServerVersion || dlg == EnumSubDlg::GameServerSection || dlg == EnumSubDlg::GameServer ||
         dlg == EnumSubDlg::GameMain)
@@ -401,22 +400,8 @@ void AppMainScene::ShowAppCommonDlgInner(EnumSubDlgAppCommon dlg, const CppMsg::
                                          EnumSubDlgAppCommon returnTo, bool isReturn)
 {
     // No early return: showing the current one again initialises it again.
-    LoadAppCommonPrefeb(dlg);
-    const int shownIndex = static_cast<int>(dlg);
-    for (int i = 0; i < kSubDlgAppCommonCount; ++i)
-    {
-        GUIBaseWindow* window = Alive(m_AppCommonDlgs[i]);
-        if (window == nullptr)
-            continue;
-        if (i != shownIndex && WindowActiveSelf(window))
-            window->Leave();
-        SetWindowActive(window, i == shownIndex);
-        if (i != shownIndex)
-            continue;
-        if (!isReturn)
-            window->SetReturnToDlg(EnumSubDlg::None, returnTo);
-        window->Init(info, isReturn);
-    }
+    LoadInto(m_AppCommonDlgs, m_AppCommonPrefabNames, static_cast<int>(dlg), kAppCommonDlgRootName);
+    ShowAmong(m_AppCommonDlgs, static_cast<int>(dlg), info, isReturn, EnumSubDlg::None, returnTo);
     s_CurrShowDlgAppCommon = dlg;
 }
 

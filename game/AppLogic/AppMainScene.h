@@ -104,7 +104,12 @@ private:
     using Window = OrvaneEngine::ObjectRef<GUIBaseWindow>;
     static GUIBaseWindow* Alive(const Window& window);
     static Window WindowOf(const OrvaneEngine::GameObjectRef& instance, const std::string& name);
-    void LoadAppCommonPrefeb(EnumSubDlgAppCommon dlg);
+    template<size_t N>
+    static void LoadInto(std::array<Window, N>& windows, const std::array<std::string, N>& names, int index,
+                         const char* rootName);
+    template<size_t N>
+    static void ShowAmong(std::array<Window, N>& windows, int shownIndex, const CppMsg::CppMsgStrInfo* info,
+                          bool isReturn, EnumSubDlg subReturnTo, EnumSubDlgAppCommon appCommonReturnTo);
 
     std::array<std::string, kSubDlgCount> m_DlgPrefabNames;
     std::array<Window, kSubDlgCount> m_Dlgs;

@@ -99,6 +99,24 @@ RectTransformRef CommonDlgBehaviour::RectOf(const GameObjectRef& part)
     return part ? RectTransformRef::From(part.get_transform()) : RectTransformRef();
 }
 
+FittedMessage CommonDlgBehaviour::BindMessage() const
+{
+    FittedMessage message;
+    message.text = PartComponent<OrvaneEngine::UI::Text>(DlgParts::kMsg);
+    message.layout = PartComponent<OrvaneEngine::UI::LayoutElement>(DlgParts::kMsg);
+    message.scroll = PartComponent<OrvaneEngine::UI::ScrollRect>(DlgParts::kScroll);
+    // The prefab's height is the least the message takes.
+    message.minHeight = message.layout != nullptr ? message.layout->get_preferredHeight() : 0.0f;
+    return message;
+}
+
+void CommonDlgBehaviour::CloseAndAnswer(const CommonDlgCallBack& callback, EnumCommonDlgResult result)
+{
+    Close();
+    if (callback)
+        callback(result);
+}
+
 void CommonDlgBehaviour::SetText(OrvaneEngine::UI::Text* text, const std::string& value)
 {
     if (text != nullptr)
@@ -165,10 +183,7 @@ bool CountdownCaption::Tick()
 
 void GuiCommonDlg::Ok::Awake()
 {
-    m_Msg.text = PartComponent<OrvaneEngine::UI::Text>(DlgParts::kMsg);
-    m_Msg.layout = PartComponent<OrvaneEngine::UI::LayoutElement>(DlgParts::kMsg);
-    m_Msg.scroll = PartComponent<OrvaneEngine::UI::ScrollRect>(DlgParts::kScroll);
-    m_Msg.minHeight = m_Msg.layout != nullptr ? m_Msg.layout->get_preferredHeight() : 0.0f;
+    m_Msg = BindMessage();
     m_Panel = Part(DlgParts::kPanel);
     m_BtnOk = Part(DlgParts::kBtnOk);
     m_Countdown.caption = PartComponent<OrvaneEngine::UI::Text>(DlgParts::kBtnOkText);
@@ -201,19 +216,14 @@ void GuiCommonDlg::Ok::Update()
 
 void GuiCommonDlg::Ok::OnBtnOkClick()
 {
-    Close();
-    if (m_Callback)
-        m_Callback(EnumCommonDlgResult::Ok);
+    CloseAndAnswer(m_Callback, EnumCommonDlgResult::Ok);
 }
 
 // ---- Ok/cancel --------------------------------------------------------------------------
 
 void GuiCommonDlg::OkCancel::Awake()
 {
-    m_Msg.text = PartComponent<OrvaneEngine::UI::Text>(DlgParts::kMsg);
-    m_Msg.layout = PartComponent<OrvaneEngine::UI::LayoutElement>(DlgParts::kMsg);
-    m_Msg.scroll = PartComponent<OrvaneEngine::UI::ScrollRect>(DlgParts::kScroll);
-    m_Msg.minHeight = m_Msg.layout != nullptr ? m_Msg.layout->get_preferredHeight() : 0.0f;
+    m_Msg = BindMessage();
     m_Panel = Part(DlgParts::kPanel);
     m_BtnOk = Part(DlgParts::kBtnOk);
     m_BtnCancel = Part(DlgParts::kBtnCancel);
@@ -240,16 +250,12 @@ void GuiCommonDlg::OkCancel::ShowMsg(const std::string& message, const CommonDlg
 
 void GuiCommonDlg::OkCancel::OnBtnOkClick()
 {
-    Close();
-    if (m_Callback)
-        m_Callback(EnumCommonDlgResult::Ok);
+    CloseAndAnswer(m_Callback, EnumCommonDlgResult::Ok);
 }
 
 void GuiCommonDlg::OkCancel::OnBtnCancelClick()
 {
-    Close();
-    if (m_Callback)
-        m_Callback(EnumCommonDlgResult::Cancel);
+    CloseAndAnswer(m_Callback, EnumCommonDlgResult::Cancel);
 }
 
 // ---- Input ok/cancel --------------------------------------------------------------------
@@ -345,9 +351,7 @@ void GuiCommonDlg::Integral::Update()
 
 void GuiCommonDlg::Integral::OnBtnOkClick()
 {
-    Close();
-    if (m_Callback)
-        m_Callback(EnumCommonDlgResult::Ok);
+    CloseAndAnswer(m_Callback, EnumCommonDlgResult::Ok);
 }
 
 // ---- Tip --------------------------------------------------------------------------------

@@ -37,6 +37,8 @@ struct DlgParts
     static constexpr const char* kIcon = "Icon";
 };
 
+struct FittedMessage;
+
 // The base of the common dialogs: its root, its parts by name and the close.
 class CommonDlgBehaviour : public OrvaneEngine::MonoBehaviour
 {
@@ -55,6 +57,10 @@ protected:
         return part ? part.GetComponent<T>().GetWrapper() : nullptr;
     }
     static OrvaneEngine::RectTransformRef RectOf(const OrvaneEngine::GameObjectRef& part);
+    // The message part of the ok and ok/cancel dialogs.
+    FittedMessage BindMessage() const;
+    // A button's answer: the dialog closes first, then the callback hears it.
+    void CloseAndAnswer(const CommonDlgCallBack& callback, EnumCommonDlgResult result);
     static void SetText(OrvaneEngine::UI::Text* text, const std::string& value);
 };
 
