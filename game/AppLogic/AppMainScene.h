@@ -48,7 +48,6 @@ public:
     static constexpr const char* kSilentLoginCode = "5";
     static constexpr int kStartCtrlId = 1000;
     static constexpr int kLoginFailText = 10009;
-    static constexpr int kCrashSceneTag = 11480;
 
     ~AppMainScene() override;
 

@@ -3,7 +3,9 @@
 // returning on ordinary dialogs and arming the quit on the root dialogs for a window of fixed
 // steps.
 #include "game/AppLogic/GUIBaseWindow.h"
+#include "game/AppLogic/MainScene/Login/GuiAppLoginDlg2.h"
 #include "game/GameContent/Config/StrDefConfig.h"
+#include "game/Global/GameScripts.h"
 #include "game/VqGUI/CommonDlg/Tests/CommonDlgFixture.h"
 #include "scripting-api/Time.h"
 
@@ -147,6 +149,26 @@ TEST_F(BackKeyTest, AnAppCommonDialogUpTakesTheBackKeyFirst)
     EXPECT_TRUE(rig->IsShown(EnumSubDlg::AppMain));
     main.OnBackKey();
     EXPECT_TRUE(main.IsQuitArmed()) << "with the settings closed the main dialog is a root again";
+}
+TEST_F(BackKeyTest, TheStartLoginScreenClosesTheCommonDialogsAndItsButtonOpensThePhoneLogin)
+{
+    const OrvaneEngine::GameObjectRef prefab = OrvaneEngine::GameObjectRef::New("GuiAppLoginDlg2");
+    rig->Put(std::string(AppMainScene::kDlgFolder) + "GuiAppLoginDlg2" + AppMainScene::kPrefabSuffix, prefab);
+    GuiAppLoginDlg2::Register(GameScriptImage());
+    prefab.AddComponent<GuiAppLoginDlg2>();
+    Holder().dlgTip()->ShowMsg("up", 5.0f);
+    Holder().dlgWait()->ShowMsg("waiting", "", Answer(), 20.0f, 1.0f);
+    AppMainScene::ShowDlg(EnumSubDlg::LoginStart, nullptr, EnumSubDlg::None, false);
+    auto* screen = dynamic_cast<GuiAppLoginDlg2*>(AppMainScene::GetDlg(EnumSubDlg::LoginStart));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(Active(Holder().dlgTip()));
+    EXPECT_FALSE(Active(Holder().dlgWait()));
+    EXPECT_TRUE(answers.empty()) << "closed without answers";
+    rig->Log().clear();
+    screen->OnBtnLoginClick();
+    EXPECT_EQ(AppMainScene::CurrShowDlg(), EnumSubDlg::Login);
+    EXPECT_EQ(rig->Log(), Lines{"0:->33"});
+    EXPECT_FALSE(rig->IsShown(EnumSubDlg::LoginStart));
 }
 } // namespace
 } // namespace CommonDlgTesting
