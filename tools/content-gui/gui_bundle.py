@@ -27,6 +27,8 @@ SCRIPTS = [
     ("GuiCommonDlg/Ok", "VqGUI.CommonDlg", "Assembly-CSharp.dll"),
     ("GuiCommonDlg/OkCancel", "VqGUI.CommonDlg", "Assembly-CSharp.dll"),
     ("GuiCommonDlg/Integral", "VqGUI.CommonDlg", "Assembly-CSharp.dll"),
+    ("GuiCommonDlg/Input_OkCancel", "VqGUI.CommonDlg", "Assembly-CSharp.dll"),
+    ("InputField", "OrvaneEngine.UI", "OrvaneEngine.UI.dll"),
     ("GuiCommonDlg/Tip", "VqGUI.CommonDlg", "Assembly-CSharp.dll"),
     ("GuiCommonDlg/Wait", "VqGUI.CommonDlg", "Assembly-CSharp.dll"),
     ("GuiNotNetwork", "VqGUI.CommonDlg", "Assembly-CSharp.dll"),
@@ -136,7 +138,7 @@ def start_login_screen(b):
     b.prefab("dlg/GuiAppLoginDlg2.prefab", root)
 
 
-def message_box(b, name, script, buttons, title=False, labels=False):
+def message_box(b, name, script, buttons, title=False, labels=False, field=False):
     """A centred panel with a message and the given buttons [(part, caption part, method, caption)]."""
     root = b.node(name)
     dialog = b.script(root, script)
@@ -151,8 +153,17 @@ def message_box(b, name, script, buttons, title=False, labels=False):
         for part, y in (("Label1", -40), ("Label2", -90)):
             node = b.node(part, panel, (0.5, 1), (0.5, 1), (540, 44), (0, y))
             b.text(node, "", 28, INK)
-    msg = b.node("Msg", panel, (0.5, 0.5), (0.5, 0.5), (540, 160), (0, 20))
+    msg = b.node("Msg", panel, (0.5, 0.5), (0.5, 0.5), (540, 160), (0, 60 if field else 20))
     b.text(msg, "", 30, INK)
+    if field:
+        node = b.node("Input", panel, (0.5, 0.5), (0.5, 0.5), (540, 64), (0, -50))
+        graphic = b.image(node, WHITE, raycast=True)
+        label = b.node("InputText", node, size=(-20, -10))
+        text = b.text(label, "", 30, INK, alignment=3)
+        b.script(node, "InputField", [["m_Interactable", "bool"], ["m_TargetGraphic", "PPtr<$Graphic>"],
+                                      ["m_TextComponent", "PPtr<$Text>"], ["m_CharacterLimit", "int"]],
+                 {"m_Interactable": True, "m_TargetGraphic": {"id": graphic}, "m_TextComponent": {"id": text},
+                  "m_CharacterLimit": 64})
     b.script(msg, "LayoutElement", [["m_PreferredHeight", "float"]], {"m_PreferredHeight": 160})
     width = 240 if len(buttons) > 1 else 300
     for i, (part, caption_part, method) in enumerate(buttons):
@@ -185,6 +196,10 @@ def common_dialogs(b):
     integral = message_box(b, "DlgIntegral", "GuiCommonDlg/Integral", [("BtnOk", "BtnOkText", "OnBtnOkClick")],
                            labels=True)
     b.prefab("common/DlgIntegral.prefab", integral)
+    text_input = message_box(b, "DlgInputOkCancel", "GuiCommonDlg/Input_OkCancel",
+                             [("BtnOk", "BtnOkText", "OnBtnOkClick"),
+                              ("BtnCancel", "BtnCancelText", "OnBtnCancelClick")], title=True, field=True)
+    b.prefab("common/DlgInputOkCancel.prefab", text_input)
     for name, y in (("DlgTip", -300), ("DlgTip2", -180), ("DlgTip3", -60)):
         b.prefab("common/%s.prefab" % name, tip(b, name, y))
     wait = b.node("DlgWait")
