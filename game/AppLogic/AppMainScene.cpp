@@ -1,73 +1,160 @@
 #include "game/AppLogic/AppMainScene.h"
 
+#include "GameMessages.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
+#include "Platform/ManagedRuntime/MonoException.h"
+#include "game/AppLogic/AppManager.h"
+#include "game/AppLogic/DialogPrefab.h"
+#include "game/AppLogic/GUIBaseWindow.h"
+#include "game/CppInterface/CppGuiEventHandler.h"
+#include "game/CppInterface/CppMsgReceiver.h"
+#include "game/CppInterface/CppMsgSender.h"
 #include "game/Global/LogModule.h"
+#include "game/Global/PackageManager.h"
+#include "game/Global/ResManager.h"
+#include "game/Global/Singleton.h"
+#include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
+#include "game/VqGUI/CommonDlg/ZQ.h"
+#include "scripting-api/AssetBundleRef.h"
+#include "scripting-api/GameObjectRef.h"
+#include "scripting-api/MonoBehaviourRef.h"
 
-#include <string>
+#include <exception>
 
 namespace AppLogic
 {
 namespace
 {
-IAppMainSceneView* s_View = nullptr;
+using VqGUI::CommonDlg::EnumCommonDlgResult;
+using VqGUI::CommonDlg::GuiCommonDlg;
+using StrInfoDelegate = Network::HandleMsgDelegate<CppMsg::CppMsgStrInfo>;
+
+constexpr int16_t kStartCallId = 100;
+constexpr int16_t kLoginResultId = 101;
+constexpr int16_t kLogoutId = 103;
+constexpr int16_t kSafetyNoticeLogId = 118;
+
+AppMainScene* s_MainScene = nullptr;
+EnumSubDlg s_CurrShowDlg = EnumSubDlg::None;
+EnumSubDlgAppCommon s_CurrShowDlgAppCommon = EnumSubDlgAppCommon::None;
+EnumSubDlg s_RememberedGameDlg = EnumSubDlg::GameMain;
+
+std::function<void(int)>& PlayerWindowFlushHook()
+{
+    static std::function<void(int)> hook;
+    return hook;
 }
 
-void AppMainScene::SetView(IAppMainSceneView* view)
+Network::MessageHandlerMgr& MainSceneBridgeTable()
 {
-    s_View = view;
+    return VqSingleton<CppInterface::CppMsgReceiver>::GetInstance()->m_MsgHandlerMgr;
 }
 
-SubDlgObject* AppMainScene::GetDlg(EnumSubDlg dlg)
+bool WindowActiveSelf(GUIBaseWindow* window)
 {
-    return s_View ? s_View->GetDlg(dlg) : nullptr;
+    return window != nullptr && OrvaneEngine::MonoBehaviourRef(window).get_gameObject().get_activeSelf();
 }
 
-void AppMainScene::ShowDlg(EnumSubDlg dlg, const CppMsg::CppMsgStrInfo* info, EnumSubDlg returnTo, bool flag)
+void SetWindowActive(GUIBaseWindow* window, bool active)
 {
-    if (!s_View)
+    OrvaneEngine::MonoBehaviourRef(window).get_gameObject().SetActive(active);
+}
+
+// The text of a login error the native library reports: the string table's unknown-error text
+// followed by the code.
+std::string TranslateLoginError(const std::string& code)
+{
+    LogModule::LogDebug("AppMainScene: login error {0}", code);
+    return ZQ::GET_STR(10013) + code;
+}
+
+OrvaneEngine::TransformRef DialogRoot(const char* name)
+{
+    const OrvaneEngine::GameObjectRef root = OrvaneEngine::GameObjectRef::Find(name);
+    return root ? OrvaneEngine::TransformRef(root.get_transform()) : OrvaneEngine::TransformRef();
+}
+} // namespace
+
+AppMainScene::~AppMainScene()
+{
+    if (s_MainScene == this)
+        s_MainScene = nullptr;
+}
+
+// ---- Static calls -------------------------------------------------------------------------
+
+AppMainScene* AppMainScene::Instance()
+{
+    if (s_MainScene != nullptr)
+        return s_MainScene;
+    try
     {
-        LogModule::LogDebug("dialog " + std::to_string(static_cast<int>(dlg)) + " shown, returning to " +
-                            std::to_string(static_cast<int>(returnTo)));
-        return;
+        const OrvaneEngine::ObjectRef<> found =
+            OrvaneEngine::ObjectRef<>::FindObjectOfType(OrvaneEngine::AssetBundleRef::TypeOf(typeid(AppMainScene)));
+        s_MainScene = found ? static_cast<AppMainScene*>(found.GetWrapper()) : nullptr;
     }
-    s_View->ShowDlg(dlg, info, returnTo, flag);
+    catch (const MonoException&)
+    {
+        // No scripting world at all (the message handlers run without one in their tests): no
+        // main scene either.
+        s_MainScene = nullptr;
+    }
+    return s_MainScene;
 }
 
-void AppMainScene::FlushPlayerWindow(int mode)
+void AppMainScene::ShowDlg(EnumSubDlg dlg, const CppMsg::CppMsgStrInfo* info, EnumSubDlg returnTo, bool isReturn)
 {
-    if (s_View)
-        s_View->FlushPlayerWindow(mode);
+    if (AppMainScene* scene = Instance())
+        scene->ShowSubDlg(dlg, info, returnTo, isReturn);
+    else
+        LogModule::LogDebug("AppMainScene: no main scene for dialog {0}", static_cast<int>(dlg));
+}
+
+void AppMainScene::ShowAppCommonDlg(EnumSubDlgAppCommon dlg, const CppMsg::CppMsgStrInfo* info,
+                                    EnumSubDlgAppCommon returnTo, bool isReturn)
+{
+    if (AppMainScene* scene = Instance())
+        scene->ShowAppCommonDlgInner(dlg, info, returnTo, isReturn);
+}
+
+GUIBaseWindow* AppMainScene::GetDlg(EnumSubDlg dlg)
+{
+    AppMainScene* scene = Instance();
+    return scene != nullptr ? scene->GetSubDlg(dlg) : nullptr;
+}
+
+GUIBaseWindow* AppMainScene::GetAppCommonDlg(EnumSubDlgAppCommon dlg)
+{
+    AppMainScene* scene = Instance();
+    return scene != nullptr ? scene->GetAppCommonDlgInner(dlg) : nullptr;
 }
 
 void AppMainScene::Reflash()
 {
-    if (s_View)
-        s_View->Reflash();
-    else
-        LogModule::LogDebug("main scene dialogs refreshed");
+    if (AppMainScene* scene = Instance())
+        scene->Start();
 }
 
-EnumSubDlg AppMainScene::CurrShowDlg()
+EnumSubDlg AppMainScene::get_CurrShowDlg()
 {
-    return s_View ? s_View->CurrShowDlg() : EnumSubDlg::None;
+    return s_CurrShowDlg;
 }
 
-void AppMainScene::Start()
+EnumSubDlgAppCommon AppMainScene::get_CurrShowDlgAppCommon()
 {
-    LogModule::Info(kStartedLog);
+    return s_CurrShowDlgAppCommon;
 }
 
-MonoClass* AppMainScene::Register(MonoImage* image)
+void AppMainScene::FlushPlayerWindow(int mode)
 {
-    return ManagedClassBuilder(image, "AppLogic", "AppMainScene")
-        .Parent(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::MonoBehaviour)))
-        .CppType<AppMainScene>()
-        .Method<&AppMainScene::Start>("Start");
+    if (PlayerWindowFlushHook())
+        PlayerWindowFlushHook()(mode);
 }
-namespace
+
+void AppMainScene::SetFlushPlayerWindowHook(std::function<void(int)> hook)
 {
-EnumSubDlg s_RememberedGameDlg = EnumSubDlg::GameMain;
+    PlayerWindowFlushHook() = std::move(hook);
 }
 
 EnumSubDlg AppMainScene::RememberedGameDlg()
@@ -78,5 +165,317 @@ EnumSubDlg AppMainScene::RememberedGameDlg()
 void AppMainScene::SetRememberedGameDlg(EnumSubDlg dlg)
 {
     s_RememberedGameDlg = dlg;
+}
+
+void AppMainScene::ResetForTests()
+{
+    s_MainScene = nullptr;
+    s_CurrShowDlg = EnumSubDlg::None;
+    s_CurrShowDlgAppCommon = EnumSubDlgAppCommon::None;
+    s_RememberedGameDlg = EnumSubDlg::GameMain;
+    PlayerWindowFlushHook() = nullptr;
+}
+
+// ---- The scene ----------------------------------------------------------------------------
+
+void AppMainScene::OnAwake()
+{
+    s_MainScene = this;
+    LogModule::LogDebug("AppMainScene: awake");
+    InitSubDlgConfig();
+    Network::MessageHandlerMgr& table = MainSceneBridgeTable();
+    table.RegisterDelegate<CppMsg::CppMsgStrInfo>(kStartCallId,
+                                                  StrInfoDelegate::Bind<&AppMainScene::OnStartCppCall>(this));
+    table.RegisterDelegate<CppMsg::CppMsgStrInfo>(kLoginResultId,
+                                                  StrInfoDelegate::Bind<&AppMainScene::OnAppLoginResult>(this));
+    table.RegisterDelegate<CppMsg::CppMsgStrInfo>(kLogoutId, StrInfoDelegate::Bind<&AppMainScene::OnAppLogout>(this));
+    table.RegisterDelegate<CppMsg::CppMsgStrInfo>(kSafetyNoticeLogId,
+                                                  StrInfoDelegate::Bind<&AppMainScene::OnSafetyNoticeLogCall>(this));
+    m_Registered = true;
+}
+
+void AppMainScene::OnDestroy_SubClass()
+{
+    if (m_Registered)
+    {
+        Network::MessageHandlerMgr& table = MainSceneBridgeTable();
+        table.RemoveDelegate<CppMsg::CppMsgStrInfo>(kStartCallId,
+                                                    StrInfoDelegate::Bind<&AppMainScene::OnStartCppCall>(this));
+        table.RemoveDelegate<CppMsg::CppMsgStrInfo>(kLoginResultId,
+                                                    StrInfoDelegate::Bind<&AppMainScene::OnAppLoginResult>(this));
+        table.RemoveDelegate<CppMsg::CppMsgStrInfo>(kLogoutId, StrInfoDelegate::Bind<&AppMainScene::OnAppLogout>(this));
+        table.RemoveDelegate<CppMsg::CppMsgStrInfo>(kSafetyNoticeLogId,
+                                                    StrInfoDelegate::Bind<&AppMainScene::OnSafetyNoticeLogCall>(this));
+        m_Registered = false;
+    }
+    if (s_MainScene == this)
+        s_MainScene = nullptr;
+}
+
+void AppMainScene::InitSubDlgConfig()
+{
+    static constexpr const char* kNames[kSubDlgCount] = {"GUIAppLoginDlg",
+                                                         "GUIAppMainDlg",
+                                                         "GUIPassportListDlg",
+                                                         "GUIAddPassportDlg",
+                                                         "GUIAddPassportVeriCodeDlg",
+                                                         "GUIPassportUnbindDlg",
+                                                         "GuiAppLoginDlg2",
+                                                         "GUIAppStartDlg",
+                                                         "GuiQRCodeLoginDlg",
+                                                         "GuiQRCodeLoginConfirmDlg",
+                                                         "GUIConnectionLogDlg",
+                                                         "GUISecretLockDlg",
+                                                         "GUISafetyCheckDlg",
+                                                         "GUISecurityToolsDlg",
+                                                         "GUIInfoPortalDlg",
+                                                         "GUIBindTipDlg",
+                                                         "",
+                                                         "",
+                                                         "",
+                                                         "",
+                                                         "",
+                                                         "GUIGameVersionDlg",
+                                                         "GUIGameSectionDlg",
+                                                         "GUIGameServerDlg",
+                                                         "GUIGameMainDlg",
+                                                         "GUISocialDlg",
+                                                         "GUIPetMergeDlg",
+                                                         "GUIItemPackDlg",
+                                                         "GUIChatDlg",
+                                                         "",
+                                                         "GUIPetPackDlg",
+                                                         "WndPlayer",
+                                                         "GUIMarketDlg"};
+    static constexpr const char* kAppCommonNames[kSubDlgAppCommonCount] = {"",
+                                                                           "GUINoticeListDlg",
+                                                                           "GUINoticeInfoDlg",
+                                                                           "GUIWebDlg",
+                                                                           "GUISettingDlg",
+                                                                           "GUIInstructionDlg",
+                                                                           "GUISecretTokenDlg",
+                                                                           "GUIScoreMall",
+                                                                           "GUIMyScoreDlg",
+                                                                           ""};
+    for (int i = 0; i < kSubDlgCount; ++i)
+        m_DlgPrefabNames[i] = kNames[i];
+    for (int i = 0; i < kSubDlgAppCommonCount; ++i)
+        m_AppCommonPrefabNames[i] = kAppCommonNames[i];
+    m_Dlgs.fill(Window());
+    m_AppCommonDlgs.fill(Window());
+}
+
+const std::string& AppMainScene::PrefabName(EnumSubDlg dlg) const
+{
+    static const std::string none;
+    const int index = static_cast<int>(dlg);
+    return index >= 0 && index < kSubDlgCount ? m_DlgPrefabNames[index] : none;
+}
+
+AppMainScene::Window AppMainScene::WindowOf(const OrvaneEngine::GameObjectRef& instance, const std::string& name)
+{
+    if (!instance)
+        return Window();
+    GUIBaseWindow* window = instance.GetComponent<GUIBaseWindow>().GetWrapper();
+    if (window == nullptr)
+        LogModule::Warn("AppMainScene: the prefab {0} holds no dialog", name);
+    return Window(window);
+}
+
+GUIBaseWindow* AppMainScene::Alive(const Window& window)
+{
+    return window ? window.GetWrapper() : nullptr;
+}
+
+GUIBaseWindow* AppMainScene::GetSubDlg(EnumSubDlg dlg) const
+{
+    const int index = static_cast<int>(dlg);
+    return index >= 0 && index < kSubDlgCount ? Alive(m_Dlgs[index]) : nullptr;
+}
+
+GUIBaseWindow* AppMainScene::GetAppCommonDlgInner(EnumSubDlgAppCommon dlg) const
+{
+    const int index = static_cast<int>(dlg);
+    return index >= 0 && index < kSubDlgAppCommonCount ? Alive(m_AppCommonDlgs[index]) : nullptr;
+}
+
+void AppMainScene::Start()
+{
+    try
+    {
+        LogModule::Info(kStartedLog);
+        GuiCommonDlg::CloseAll();
+        if (GUIBaseWindow* upper = GetAppCommonDlgInner(s_CurrShowDlgAppCommon))
+        {
+            SetWindowActive(upper, false);
+            upper->Leave();
+            s_CurrShowDlgAppCommon = EnumSubDlgAppCommon::None;
+        }
+        if (GUIBaseWindow* shown = GetSubDlg(s_CurrShowDlg))
+        {
+            SetWindowActive(shown, false);
+            shown->Leave();
+            s_CurrShowDlg = EnumSubDlg::None;
+        }
+    }
+    catch (const MonoException& error)
+    {
+        LogModule::Warn("AppMainScene: hiding the dialogs failed: {0}\n{1}", error.GetMessage(), error.GetStackTrace());
+    }
+    catch (const std::exception& error)
+    {
+        LogModule::Warn("AppMainScene: hiding the dialogs failed: {0}", error.what());
+    }
+    VqSingleton<CppInterface::CppGuiEventHandler>::GetInstance()->Handle(kStartCtrlId, 0);
+    const ResManager* resources = ResManager::InstanceIfExists();
+    if (resources != nullptr && resources->IsAppVersionNeedUpdate())
+    {
+        PackageManager* packages = PackageManager::get_Instance();
+        OrvaneEngine::MonoBehaviourRef(packages).StartCoroutine(packages->StartCheckVersion(true));
+    }
+}
+
+template<size_t N>
+void AppMainScene::LoadInto(std::array<Window, N>& windows, const std::array<std::string, N>& names, int index,
+                            const char* rootName)
+{
+    if (index < 0 || index >= static_cast<int>(N) || Alive(windows[index]) != nullptr)
+        return;
+    const OrvaneEngine::TransformRef root = DialogRoot(rootName);
+    if (!root)
+        return;
+    const std::string& name = names[index];
+    if (name.empty())
+    {
+        LogModule::Warn("AppMainScene: dialog {0} below {1} has no prefab", index, rootName);
+        return;
+    }
+    windows[index] = WindowOf(InstantiateDialogPrefab(kDlgFolder + name + kPrefabSuffix, root, "AppMainScene"), name);
+}
+
+template<size_t N>
+void AppMainScene::ShowAmong(std::array<Window, N>& windows, int shownIndex, const CppMsg::CppMsgStrInfo* info,
+                             bool isReturn, EnumSubDlg subReturnTo, EnumSubDlgAppCommon appCommonReturnTo)
+{
+    // In number order: a lower dialog leaves before the shown one starts, a higher one after.
+    for (int i = 0; i < static_cast<int>(N); ++i)
+    {
+        GUIBaseWindow* window = Alive(windows[i]);
+        if (window == nullptr)
+            continue;
+        if (i != shownIndex && WindowActiveSelf(window))
+            window->Leave();
+        SetWindowActive(window, i == shownIndex);
+        if (i != shownIndex)
+            continue;
+        if (!isReturn)
+            window->SetReturnToDlg(subReturnTo, appCommonReturnTo);
+        window->Init(info, isReturn);
+    }
+}
+
+void AppMainScene::LoadDlgPrefeb(EnumSubDlg dlg)
+{
+    LoadInto(m_Dlgs, m_DlgPrefabNames, static_cast<int>(dlg), kSubDlgRootName);
+}
+
+void AppMainScene::ShowSubDlg(EnumSubDlg dlg, const CppMsg::CppMsgStrInfo* info, EnumSubDlg returnTo, bool isReturn)
+{
+    if (dlg == s_CurrShowDlg)
+        return;
+    LoadDlgPrefeb(dlg);
+    ShowAmong(m_Dlgs, static_cast<int>(dlg), info, isReturn, returnTo, EnumSubDlgAppCommon::None);
+    s_CurrShowDlg = dlg;
+    if (dlg == EnumSubDlg::GameServerVersion || dlg == EnumSubDlg::GameServerSection || dlg == EnumSubDlg::GameServer ||
+        dlg == EnumSubDlg::GameMain)
+        s_RememberedGameDlg = dlg;
+    if (dlg == EnumSubDlg::GameMain)
+    {
+        LoadDlgPrefeb(EnumSubDlg::Chat);
+        LoadDlgPrefeb(EnumSubDlg::Social);
+    }
+}
+
+void AppMainScene::ShowAppCommonDlgInner(EnumSubDlgAppCommon dlg, const CppMsg::CppMsgStrInfo* info,
+                                         EnumSubDlgAppCommon returnTo, bool isReturn)
+{
+    // No early return: showing the current one again initialises it again.
+    LoadInto(m_AppCommonDlgs, m_AppCommonPrefabNames, static_cast<int>(dlg), kAppCommonDlgRootName);
+    ShowAmong(m_AppCommonDlgs, static_cast<int>(dlg), info, isReturn, EnumSubDlg::None, returnTo);
+    s_CurrShowDlgAppCommon = dlg;
+}
+
+// ---- Bridge messages ----------------------------------------------------------------------
+
+void AppMainScene::OnStartCppCall(std::shared_ptr<CppMsg::CppMsgStrInfo> info)
+{
+    if (!info || info->infos.empty())
+        return;
+    const std::string& answer = info->infos[0];
+    if (answer == "LoginDlg")
+        ShowSubDlg(EnumSubDlg::LoginStart, nullptr, EnumSubDlg::None, false);
+    else if (answer == "HaveLogined")
+        ShowSubDlg(EnumSubDlg::AppMain, nullptr, EnumSubDlg::None, false);
+}
+
+void AppMainScene::OnAppLoginResult(std::shared_ptr<CppMsg::CppMsgStrInfo> info)
+{
+    GuiCommonDlg::CloseWait(false);
+    if (!info || info->infos.empty())
+        return;
+    const std::string& code = info->infos[0];
+    if (code == "success")
+    {
+        OnAppLoginSuccess();
+        const AppManager* app = Singleton<AppManager>::InstanceIfExists();
+        CppMsg::CppMsgKeyValuePair record;
+        record.strKey = "DeviceToken";
+        record.strValue = app != nullptr ? app->DeviceToken() : std::string();
+        VqSingleton<CppInterface::CppMsgSender>::GetInstance()->Send(&record, CppInterface::CppMsgId::PushInfoToCpp);
+        LogModule::LogDebug("AppMainScene: device token {0}", record.strValue.value_or(std::string()));
+        return;
+    }
+    const std::string message =
+        info->infos.size() >= 2 && !info->infos[1].empty() ? info->infos[1] : TranslateLoginError(code);
+    if (code == kSilentLoginCode && (s_CurrShowDlg == EnumSubDlg::Login || s_CurrShowDlg == EnumSubDlg::LoginStart))
+        return;
+    GuiCommonDlg::ShowOk(
+        ZQ::Format(ZQ::GET_STR(kLoginFailText), {OrvaneEngine::FormatArgument(message)}),
+        [this] { OnAppLoginFail(EnumCommonDlgResult::Ok); }, std::string(), 0);
+}
+
+void AppMainScene::OnAppLoginSuccess()
+{
+    ShowSubDlg(EnumSubDlg::AppMain, nullptr, EnumSubDlg::None, false);
+}
+
+void AppMainScene::OnAppLoginFail(EnumCommonDlgResult)
+{
+    ShowSubDlg(EnumSubDlg::Login, nullptr, EnumSubDlg::None, false);
+}
+
+void AppMainScene::OnAppLogout(std::shared_ptr<CppMsg::CppMsgStrInfo>)
+{
+    if (AppManager* app = Singleton<AppManager>::InstanceIfExists())
+        app->ClearWhenAppLogout();
+    ShowSubDlg(EnumSubDlg::Login, nullptr, EnumSubDlg::None, false);
+}
+
+void AppMainScene::OnSafetyNoticeLogCall(std::shared_ptr<CppMsg::CppMsgStrInfo>)
+{
+    LogModule::LogDebug("AppMainScene: a safety notice log arrived");
+}
+
+void AppMainScene::OnIntegralChange(int64_t total)
+{
+    GuiCommonDlg::ShowIntegral(std::to_string(total), nullptr, ZQ::GET_STR(20033), ZQ::GET_STR(20037), 0);
+}
+
+MonoClass* AppMainScene::Register(MonoImage* image)
+{
+    return ManagedClassBuilder(image, "AppLogic", "AppMainScene")
+        .Parent(AppSceneBase::ClassIn(image))
+        .CppType<AppMainScene>()
+        .Method<&AppMainScene::Start>("Start");
 }
 } // namespace AppLogic

@@ -1,15 +1,25 @@
-// The main scene's dialogs as the message handlers reach them: whether a dialog exists and is
-// active, showing one with the dialog its back button returns to, and refreshing the player
-// window. The dialogs themselves come with the GUI; until a view is set nothing exists and a
-// shown dialog becomes a log line.
+// The main scene's dialog manager: every full-screen dialog of the application, loaded from its
+// prefab on first use and kept. At most one main-scene dialog and one app-common dialog (which
+// lies over it) are visible; any code shows one through the static calls, with its opening
+// data and where its return button leads. The manager also answers the native library's start,
+// login, logout and notice messages.
 #pragma once
 
 #include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "game/AppLogic/AppSceneBase.h"
+#include "game/AppLogic/EnumSubDlg.h"
+#include "scripting-api/GameObjectRef.h"
+#include "scripting-api/ObjectRef.h"
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
 
 struct MonoImage;
 struct MonoClass;
+class GUIBaseWindow;
 
 namespace CppMsg
 {
@@ -19,57 +29,91 @@ class CppMsgStrInfo;
 }
 } // namespace CppMsg
 
+namespace VqGUI::CommonDlg
+{
+enum class EnumCommonDlgResult : int32_t;
+}
+
 namespace AppLogic
 {
-// Main-scene dialog numbers (0 to 32; 33 none); those named here are the ones the handlers use.
-enum class EnumSubDlg : int32_t
-{
-    GameMain = 24,
-    Social = 25,
-    Chat = 28,
-    Player = 31,
-    Market = 32,
-    None = 33,
-};
-
-// A dialog's game object, as far as the handlers look at it.
-struct SubDlgObject
-{
-    bool activeSelf = false;
-};
-
-class IAppMainSceneView
+class AppMainScene : public AppSceneBase
 {
 public:
-    virtual ~IAppMainSceneView() = default;
-    // Null when the dialog does not exist.
-    virtual SubDlgObject* GetDlg(EnumSubDlg dlg) = 0;
-    virtual void ShowDlg(EnumSubDlg dlg, const CppMsg::CppMsgStrInfo* info, EnumSubDlg returnTo, bool flag) = 0;
-    // The player window's refresh from the viewed-player data (WndPlayer.FlushNetwork).
-    virtual void FlushPlayerWindow(int mode) = 0;
-    // Hides the dialogs and asks the native library again which start screen to show.
-    virtual void Reflash() {}
-    // The dialog shown now.
-    virtual EnumSubDlg CurrShowDlg() const { return EnumSubDlg::None; }
-};
-
-// The main scene's behaviour; the scene's dialogs hang below it.
-class AppMainScene : public OrvaneEngine::MonoBehaviour
-{
-public:
-    void Start();
-    static MonoClass* Register(MonoImage* image);
     static constexpr const char* kStartedLog = "AppMainScene: the main scene started";
+    static constexpr const char* kSubDlgRootName = "SubDlgRoot";
+    static constexpr const char* kAppCommonDlgRootName = "AppCommonDlgRoot";
+    static constexpr const char* kDlgFolder = "group/gui/dlg/";
+    static constexpr const char* kPrefabSuffix = ".prefab";
+    // The login result the login screens (0 and 6) show nothing for: the stored session expired.
+    static constexpr const char* kSilentLoginCode = "5";
+    static constexpr int kStartCtrlId = 1000;
+    static constexpr int kLoginFailText = 10009;
 
-    // The view stays owned by the caller; null returns to the log lines.
-    static void SetView(IAppMainSceneView* view);
-    static SubDlgObject* GetDlg(EnumSubDlg dlg);
-    static void ShowDlg(EnumSubDlg dlg, const CppMsg::CppMsgStrInfo* info, EnumSubDlg returnTo, bool flag);
-    static void FlushPlayerWindow(int mode);
+    ~AppMainScene() override;
+
+    // ---- Static calls; without a main scene they do nothing or give null ----
+    static void ShowDlg(EnumSubDlg dlg, const CppMsg::CppMsgStrInfo* info, EnumSubDlg returnTo, bool isReturn);
+    static void ShowAppCommonDlg(EnumSubDlgAppCommon dlg, const CppMsg::CppMsgStrInfo* info,
+                                 EnumSubDlgAppCommon returnTo, bool isReturn);
+    static GUIBaseWindow* GetDlg(EnumSubDlg dlg);
+    static GUIBaseWindow* GetAppCommonDlg(EnumSubDlgAppCommon dlg);
     static void Reflash();
-    static EnumSubDlg CurrShowDlg();
-    // The last game dialog shown (21 to 24), which the bottom tab bar reopens.
+    static EnumSubDlg get_CurrShowDlg();
+    static EnumSubDlgAppCommon get_CurrShowDlgAppCommon();
+    static EnumSubDlg CurrShowDlg() { return get_CurrShowDlg(); }
+    // The player window's refresh from the viewed-player data; the window installs it.
+    static void FlushPlayerWindow(int mode);
+    static void SetFlushPlayerWindowHook(std::function<void(int)> hook);
+    // The last game dialog shown (21 to 24), which the bottom panel's game button reopens.
     static EnumSubDlg RememberedGameDlg();
     static void SetRememberedGameDlg(EnumSubDlg dlg);
+    // The scene that answers the static calls (found in the loaded scenes when none woke).
+    static AppMainScene* Instance();
+
+    // ---- The scene ----
+    void OnAwake() override;
+    void OnDestroy_SubClass() override;
+    void Start();
+    void InitSubDlgConfig();
+    void ShowSubDlg(EnumSubDlg dlg, const CppMsg::CppMsgStrInfo* info, EnumSubDlg returnTo, bool isReturn);
+    void ShowAppCommonDlgInner(EnumSubDlgAppCommon dlg, const CppMsg::CppMsgStrInfo* info, EnumSubDlgAppCommon returnTo,
+                               bool isReturn);
+    void LoadDlgPrefeb(EnumSubDlg dlg);
+    GUIBaseWindow* GetSubDlg(EnumSubDlg dlg) const;
+    GUIBaseWindow* GetAppCommonDlgInner(EnumSubDlgAppCommon dlg) const;
+    const std::string& PrefabName(EnumSubDlg dlg) const;
+
+    // ---- Bridge messages and callbacks ----
+    void OnStartCppCall(std::shared_ptr<CppMsg::CppMsgStrInfo> info);
+    void OnAppLoginResult(std::shared_ptr<CppMsg::CppMsgStrInfo> info);
+    void OnAppLogout(std::shared_ptr<CppMsg::CppMsgStrInfo> info);
+    void OnSafetyNoticeLogCall(std::shared_ptr<CppMsg::CppMsgStrInfo> info);
+    void OnAppLoginFail(VqGUI::CommonDlg::EnumCommonDlgResult result);
+    void OnAppLoginSuccess();
+    // The points total changed: the points notice shows it.
+    void OnIntegralChange(int64_t total);
+    void InitAppMainDlg() {}
+    void OnReqVeriCodeFail() {}
+
+    static MonoClass* Register(MonoImage* image);
+    // Forgets the current dialogs, the remembered game dialog and the hook (tests).
+    static void ResetForTests();
+
+private:
+    using Window = OrvaneEngine::ObjectRef<GUIBaseWindow>;
+    static GUIBaseWindow* Alive(const Window& window);
+    static Window WindowOf(const OrvaneEngine::GameObjectRef& instance, const std::string& name);
+    template<size_t N>
+    static void LoadInto(std::array<Window, N>& windows, const std::array<std::string, N>& names, int index,
+                         const char* rootName);
+    template<size_t N>
+    static void ShowAmong(std::array<Window, N>& windows, int shownIndex, const CppMsg::CppMsgStrInfo* info,
+                          bool isReturn, EnumSubDlg subReturnTo, EnumSubDlgAppCommon appCommonReturnTo);
+
+    std::array<std::string, kSubDlgCount> m_DlgPrefabNames;
+    std::array<Window, kSubDlgCount> m_Dlgs;
+    std::array<std::string, kSubDlgAppCommonCount> m_AppCommonPrefabNames;
+    std::array<Window, kSubDlgAppCommonCount> m_AppCommonDlgs;
+    bool m_Registered = false;
 };
 } // namespace AppLogic

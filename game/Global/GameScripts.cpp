@@ -5,6 +5,8 @@
 #include "game/AppLogic/AppMainScene.h"
 #include "game/AppLogic/AppStart.h"
 #include "game/AppLogic/GUIConnectServer.h"
+#include "game/AppLogic/GUIBaseWindow.h"
+#include "game/AppLogic/MainScene/Login/GuiAppLoginDlg2.h"
 #include "game/Base/LogModelForAndroid.h"
 #include "game/GameLogic/GameDataPool.h"
 #include "game/GameLogic/ImageLoading.h"
@@ -18,6 +20,7 @@
 #include "game/Global/Singleton2.h"
 #include "game/Global/VqTest.h"
 #include "game/VqGUI/GUICtrl/GUIKitScripts.h"
+#include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 
 MonoImage* GameScriptImage()
 {
@@ -43,6 +46,9 @@ void RegisterGameScriptClasses()
     Base::LogModelForAndroid::Register(image);
     RegisterGUIKitClasses(image);
     AppLogic::GUIConnectServer::Register(image);
+    GUIBaseWindow::ClassIn(image);
+    GuiAppLoginDlg2::Register(image);
+    VqGUI::CommonDlg::GuiCommonDlg::Register(image);
 }
 
 MonoClass* FindGameScriptClass(const std::string& typeName)

@@ -27,6 +27,7 @@
 #include "game/AppLogic/MainScene/QRCodeLogin/GuiQRCodeLoginDlg.h"
 #include "game/AppLogic/MainScene/SafetyNotice/SafetyNoticeData.h"
 #include "game/AppLogic/PassportInfoMgr.h"
+#include "game/AppLogic/Testing/DialogRig.h"
 #include "game/Base/PahtUtils.h"
 #include "game/CppInterface/CppMsgReceiver.h"
 #include "game/CppInterface/CppMsgSender.h"
@@ -72,30 +73,6 @@ struct SettingsCapture : LogicCpp::IMsgHandlerBase
         if (pair.ParseFromArray(data, length))
             records.emplace_back(pair.strkey(), pair.strvalue());
     }
-};
-
-// The main scene's dialogs while alive: what was shown and how often it was refreshed.
-struct MainSceneRecorder : AppLogic::IAppMainSceneView
-{
-    MainSceneRecorder() { AppLogic::AppMainScene::SetView(this); }
-    ~MainSceneRecorder() override { AppLogic::AppMainScene::SetView(nullptr); }
-    AppLogic::SubDlgObject* GetDlg(AppLogic::EnumSubDlg) override { return nullptr; }
-    void ShowDlg(AppLogic::EnumSubDlg dlg, const CppMsg::CppMsgStrInfo* info, AppLogic::EnumSubDlg returnTo,
-                 bool) override
-    {
-        std::string line = std::to_string(static_cast<int>(dlg)) + ":";
-        if (info != nullptr)
-            for (const std::string& text : info->infos)
-                line += text;
-        shown.push_back(line + "->" + std::to_string(static_cast<int>(returnTo)));
-    }
-    void FlushPlayerWindow(int) override {}
-    void Reflash() override { ++reflashed; }
-    AppLogic::EnumSubDlg CurrShowDlg() const override { return current; }
-
-    std::vector<std::string> shown;
-    int reflashed = 0;
-    AppLogic::EnumSubDlg current = AppLogic::EnumSubDlg::GameMain;
 };
 
 // Counts the logged-out event for as long as it lives.
@@ -334,9 +311,10 @@ TEST_F(AppStartTest, AKickOffClearsTheLoginAndShowsTheTimeAndDevice)
 {
     using GameContent::Config::StrDefConfig;
     CommonDlgRecorder dialogs;
-    MainSceneRecorder scene;
+    DialogRig scene;
     AppLogic::AppStart& entry = AddEntry();
     App().Initialize(); // loads (here: empties) the string table
+    AppLogic::AppMainScene::ShowDlg(AppLogic::EnumSubDlg::AppMain, nullptr, AppLogic::EnumSubDlg::None, false);
     StrDefConfig::SetStr(AppLogic::AppStart::kKickOffText, "Signed in on {1} at {0}.");
     NetMsg::MsgPassportExamS2C checked;
     checked.passport = "p";
@@ -356,9 +334,11 @@ TEST_F(AppStartTest, AKickOffClearsTheLoginAndShowsTheTimeAndDevice)
     EXPECT_EQ(Singleton<AppLogic::MainScene::AppSafetyCheck::PassportExamDataManager>::Get()->GetExamData("p"),
               nullptr);
     ASSERT_TRUE(dialogs.okCallback);
-    EXPECT_EQ(scene.reflashed, 0);
+    EXPECT_TRUE(scene.IsShown(AppLogic::EnumSubDlg::AppMain));
     dialogs.okCallback();
-    EXPECT_EQ(scene.reflashed, 1);
+    // The main scene started over: its dialogs are hidden until the native library answers.
+    EXPECT_FALSE(scene.IsShown(AppLogic::EnumSubDlg::AppMain));
+    EXPECT_EQ(AppLogic::AppMainScene::CurrShowDlg(), AppLogic::EnumSubDlg::None);
 
     // A table text that is no valid format is shown as it stands.
     StrDefConfig::SetStr(AppLogic::AppStart::kKickOffText, "Signed in elsewhere {2}");
@@ -375,8 +355,9 @@ TEST_F(AppStartTest, AKickBindNeedsTwoStringsAndOnlyOkShowsTheRebind)
     StrDefConfig::SetStr(30005, "Rebind");
     StrDefConfig::SetStr(30004, "Later");
     CommonDlgRecorder dialogs;
-    MainSceneRecorder scene;
-    scene.current = AppLogic::EnumSubDlg::Social;
+    DialogRig scene;
+    AppLogic::AppMainScene::ShowDlg(AppLogic::EnumSubDlg::Social, nullptr, AppLogic::EnumSubDlg::None, false);
+    scene.Log().clear();
     AppLogic::AppStart& entry = AddEntry();
     auto shortInfo = std::make_shared<CppMsg::CppMsgStrInfo>();
     shortInfo->infos = {"only"};
@@ -402,11 +383,11 @@ TEST_F(AppStartTest, AKickBindNeedsTwoStringsAndOnlyOkShowsTheRebind)
     dialogs.okCancelCallback(Result::Cancel);
     EXPECT_EQ(Singleton<AppLogic::PassportInfoMgr>::Get()->ListRequests(), 1);
     EXPECT_EQ(dialogs.lines.size(), 1u);
-    EXPECT_TRUE(scene.shown.empty());
+    EXPECT_TRUE(scene.Log().empty());
     dialogs.okCancelCallback(Result::Ok);
     EXPECT_EQ(Singleton<AppLogic::PassportInfoMgr>::Get()->ListRequests(), 2);
     // The passport's dialog, returning to the one shown now.
-    EXPECT_EQ(scene.shown, (std::vector<std::string>{"3:passport-a->25"}));
+    EXPECT_EQ(scene.Log(), (std::vector<std::string>{"3:passport-a->25", "25:leave"}));
     ASSERT_EQ(dialogs.lines.size(), 2u);
     EXPECT_EQ(dialogs.lines[1].rfind("wait:", 0), 0u);
     EXPECT_NE(dialogs.lines[1].find("/20.000000/1.000000"), std::string::npos);

@@ -2,7 +2,10 @@
 
 #include "GameMessages.h"
 #include "game/AppLogic/AppMainScene.h"
+#include "game/AppLogic/GUIBaseWindow.h"
 #include "game/GameLogic/HeroData.h"
+#include "scripting-api/GameObjectRef.h"
+#include "scripting-api/MonoBehaviourRef.h"
 
 namespace Network::StructMsg
 {
@@ -10,8 +13,8 @@ namespace
 {
 bool DlgActive(AppLogic::EnumSubDlg dlg)
 {
-    const AppLogic::SubDlgObject* object = AppLogic::AppMainScene::GetDlg(dlg);
-    return object != nullptr && object->activeSelf;
+    GUIBaseWindow* window = AppLogic::AppMainScene::GetDlg(dlg);
+    return window != nullptr && OrvaneEngine::MonoBehaviourRef(window).get_gameObject().get_activeSelf();
 }
 
 // The dialog the player window returns to: the game's main view, unless one of the chat, social

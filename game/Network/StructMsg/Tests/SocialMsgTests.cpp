@@ -122,25 +122,6 @@ struct SocialEvents
     }
 };
 
-// The main scene's dialogs: those that exist, whether active, and what was shown.
-class SceneRecorder : public AppLogic::IAppMainSceneView
-{
-public:
-    std::map<AppLogic::EnumSubDlg, AppLogic::SubDlgObject> dialogs;
-    std::vector<std::string> shown;
-    AppLogic::SubDlgObject* GetDlg(AppLogic::EnumSubDlg dlg) override
-    {
-        const auto found = dialogs.find(dlg);
-        return found == dialogs.end() ? nullptr : &found->second;
-    }
-    void ShowDlg(AppLogic::EnumSubDlg dlg, const CppMsg::CppMsgStrInfo*, AppLogic::EnumSubDlg back, bool) override
-    {
-        shown.push_back("show " + std::to_string(static_cast<int>(dlg)) + " back " +
-                        std::to_string(static_cast<int>(back)));
-    }
-    void FlushPlayerWindow(int mode) override { shown.push_back("flush " + std::to_string(mode)); }
-};
-
 class SocialMsgTest : public StructMsgTest
 {
 protected:
@@ -153,13 +134,8 @@ protected:
         ServerFrames();
         recorder.events.clear();
         social.Listen();
-        AppLogic::AppMainScene::SetView(&scene);
     }
-    void TearDown() override
-    {
-        AppLogic::AppMainScene::SetView(nullptr);
-        StructMsgTest::TearDown();
-    }
+    void TearDown() override { StructMsgTest::TearDown(); }
     // Records in the plain layout, through the native library to the handlers.
     void PushAll(uint16_t id, const std::vector<std::string>& records)
     {
@@ -169,7 +145,6 @@ protected:
     }
 
     SocialEvents social;
-    SceneRecorder scene;
 };
 
 template<class List>
@@ -372,7 +347,6 @@ TEST_F(SocialMsgTest, ContributionsOfTheHeroBySlot)
 
 TEST_F(SocialMsgTest, ViewedPlayerOpensThePlayerWindowOnlyForTypeOne)
 {
-    using AppLogic::EnumSubDlg;
     const auto player = [](uint32_t type, const std::string& name)
     {
         return RecordBytes(RecordBuilder(212 + 2 + name.size())
@@ -388,31 +362,10 @@ TEST_F(SocialMsgTest, ViewedPlayerOpensThePlayerWindowOnlyForTypeOne)
                                .Strings(212, {name}));
     };
     PushAll(1014, {player(2, "Ghost")});
-    EXPECT_TRUE(scene.shown.empty());
     EXPECT_FALSE(Hero().m_Dummy);
 
-    const struct
-    {
-        const char* name;
-        std::map<EnumSubDlg, bool> dialogs;
-        int back;
-    } cases[] = {
-        {"none", {}, 24},
-        {"chat inactive", {{EnumSubDlg::Chat, false}}, 24},
-        {"chat", {{EnumSubDlg::Chat, true}}, 28},
-        {"chat and social", {{EnumSubDlg::Chat, true}, {EnumSubDlg::Social, true}}, 25},
-        {"all", {{EnumSubDlg::Chat, true}, {EnumSubDlg::Social, true}, {EnumSubDlg::Market, true}}, 32},
-    };
-    for (const auto& c : cases)
-    {
-        scene.dialogs.clear();
-        scene.shown.clear();
-        for (const auto& [dlg, active] : c.dialogs)
-            scene.dialogs[dlg].activeSelf = active;
-        PushAll(1014, {player(1, "Seen")});
-        EXPECT_EQ(scene.shown, (std::vector<std::string>{"show 31 back " + std::to_string(c.back), "flush 0"}))
-            << c.name;
-    }
+    // The dialog the player window opens over is the main scene's (AppMainSceneTest).
+    PushAll(1014, {player(1, "Seen")});
     const auto& viewed = Hero().GetDummy();
     EXPECT_EQ(viewed.Name, "Seen");
     EXPECT_EQ(viewed.LookFace, 123u);

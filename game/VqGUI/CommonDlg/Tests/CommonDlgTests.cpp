@@ -1,0 +1,227 @@
+// The common dialogs on their prefabs: loading on first use, the ok dialog's countdown and its
+// hiding of the others, the ok/cancel defaults, the wait dialog's reveal and time-out, tips on
+// scaled time and the no-network indicator.
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "game/GameContent/Config/StrDefConfig.h"
+#include "game/Global/LogModule.h"
+#include "game/VqGUI/CommonDlg/Tests/CommonDlgFixture.h"
+#include "scripting-api/Time.h"
+
+#include <gtest/gtest.h>
+
+namespace CommonDlgTesting
+{
+namespace
+{
+using namespace VqGUI::CommonDlg;
+using GameContent::Config::StrDefConfig;
+using Result = EnumCommonDlgResult;
+
+TEST_F(CommonDlgTest, EachDialogLoadsOnceAsTheHoldersLastChildHiddenAndAMissingOneIsTriedAgain)
+{
+    EXPECT_EQ(Holder().Loaded(GuiCommonDlg::Slot::Wait), nullptr);
+    GuiCommonDlg::Wait* wait = Holder().dlgWait();
+    ASSERT_NE(wait, nullptr);
+    EXPECT_EQ(Holder().dlgWait(), wait);
+    EXPECT_FALSE(Active(wait));
+    GuiCommonDlg::Tip* tip = Holder().dlgTip();
+    const OrvaneEngine::TransformRef holder(OrvaneEngine::MonoBehaviourRef(&Holder()).get_transform());
+    ASSERT_EQ(holder.get_childCount(), 2);
+    EXPECT_EQ(holder.GetChild(1).get_gameObject(), RootOf(tip)) << "drawn over the dialogs loaded before";
+    EXPECT_EQ(Holder().dlgTip2() == tip, false) << "the second tip is a dialog of its own";
+
+    // The input dialog has no prefab here: a warning each time it is asked for, nothing kept.
+    CapturedLog log;
+    EXPECT_EQ(Holder().dlgInputOkCancel(), nullptr);
+    EXPECT_EQ(Holder().dlgInputOkCancel(), nullptr);
+    EXPECT_EQ(log.Count("no dialog prefab group/gui/common/DlgInputOkCancel.prefab"), 2u);
+}
+
+TEST_F(CommonDlgTest, AnOkCountdownCountsItsCaptionDownAndAnswersOkByItself)
+{
+    StrDefConfig::SetStr(10300, "OK");
+    StrDefConfig::SetStr(10302, "{0} ({1})");
+    GuiCommonDlg::Ok* ok = Holder().dlgOk();
+    ok->ShowMsg("Update ready", Answer(), "", 5);
+    const OrvaneEngine::GameObjectRef root = RootOf(ok);
+    EXPECT_EQ(TextOf(root, "BtnOkText"), "OK (5)");
+    EXPECT_EQ(TextOf(root, "Msg"), "Update ready");
+    const char* expected[] = {"OK (4)", "OK (3)", "OK (2)", "OK (1)"};
+    for (const char* caption : expected)
+    {
+        Tick(1.0f);
+        EXPECT_EQ(TextOf(root, "BtnOkText"), caption);
+        EXPECT_TRUE(Active(ok));
+    }
+    EXPECT_TRUE(answers.empty());
+    Tick(1.0f);
+    EXPECT_FALSE(Active(ok));
+    EXPECT_EQ(answers, std::vector<Result>{Result::Ok});
+    Tick(1.0f);
+    EXPECT_EQ(answers.size(), 1u) << "once";
+
+    // No countdown: the default or the given caption, without a number.
+    ok->ShowMsg("Plain", nullptr, "", 0);
+    EXPECT_EQ(TextOf(root, "BtnOkText"), "OK");
+    ok->ShowMsg("Plain", nullptr, "Fine", 0);
+    EXPECT_EQ(TextOf(root, "BtnOkText"), "Fine");
+}
+
+TEST_F(CommonDlgTest, TheOkDialogHidesTipAndWaitSilentlyAndOkCancelLeavesThemUp)
+{
+    GuiCommonDlg::Wait* wait = Holder().dlgWait();
+    wait->ShowMsg("Waiting", "", Answer(), 20.0f, 1.0f);
+    GuiCommonDlg::Tip* tip = Holder().dlgTip();
+    tip->ShowMsg("A tip", 2.0f);
+    Holder().dlgOkCancel()->ShowMsg("Sure?", nullptr, "", "", "");
+    EXPECT_TRUE(Active(wait));
+    EXPECT_TRUE(Active(tip));
+    Holder().dlgOk()->ShowMsg("Done", nullptr, "", 0);
+    EXPECT_FALSE(Active(wait));
+    EXPECT_FALSE(Active(tip));
+    EXPECT_FALSE(Active(Holder().dlgOkCancel()));
+    EXPECT_TRUE(Active(Holder().dlgOk()));
+    EXPECT_TRUE(answers.empty()) << "the wait dialog's callback is not called";
+}
+
+TEST_F(CommonDlgTest, OkCancelKeepsThePrefabTitleAndTakesTheDefaultCaptions)
+{
+    StrDefConfig::SetStr(10300, "OK");
+    StrDefConfig::SetStr(10301, "Cancel");
+    GuiCommonDlg::OkCancel* dialog = Holder().dlgOkCancel();
+    const OrvaneEngine::GameObjectRef root = RootOf(dialog);
+    dialog->ShowMsg("First", nullptr, "Prefab title", "Yes", "No");
+    EXPECT_EQ(TextOf(root, "BtnOkText"), "Yes");
+    dialog->ShowMsg("Second", Answer(), "", "", "");
+    EXPECT_EQ(TextOf(root, "Title"), "Prefab title");
+    EXPECT_EQ(TextOf(root, "BtnOkText"), "OK");
+    EXPECT_EQ(TextOf(root, "BtnCancelText"), "Cancel");
+    dialog->OnBtnCancelClick();
+    EXPECT_FALSE(Active(dialog));
+    dialog->ShowMsg("Third", Answer(), "", "", "");
+    dialog->OnBtnOkClick();
+    EXPECT_EQ(answers, (std::vector<Result>{Result::Cancel, Result::Ok}));
+}
+
+TEST_F(CommonDlgTest, TheWaitPanelAppearsAfterHalfASecondAndTimesOutWithOrWithoutItsText)
+{
+    GuiCommonDlg::Wait* wait = Holder().dlgWait();
+    // Closed within half a second: the panel never showed.
+    wait->ShowMsg("Quick", "", Answer(), 20.0f, 1.0f);
+    Tick(0.2f);
+    Tick(0.2f);
+    EXPECT_FALSE(wait->IsPanelShown());
+    wait->Close(false);
+    Tick(0.5f);
+    EXPECT_FALSE(wait->IsPanelShown());
+    EXPECT_TRUE(answers.empty());
+
+    const struct
+    {
+        const char* timeoutText;
+        bool textShown;
+    } cases[] = {{"Timed out", true}, {"", false}};
+    for (const auto& c : cases)
+    {
+        answers.clear();
+        wait->ShowMsg("Slow", c.timeoutText, Answer(), 20.0f, 1.0f);
+        Tick(0.5f);
+        EXPECT_TRUE(wait->IsPanelShown()) << c.timeoutText;
+        for (int i = 0; i < 19; ++i)
+            Tick(1.0f);
+        EXPECT_TRUE(answers.empty()) << "19.5 s";
+        Tick(1.0f);
+        EXPECT_EQ(answers, std::vector<Result>{Result::TimeOut}) << c.timeoutText;
+        EXPECT_EQ(Active(wait), c.textShown) << c.timeoutText;
+        if (!c.textShown)
+            continue;
+        EXPECT_TRUE(wait->IsShowingTimeoutText());
+        EXPECT_EQ(TextOf(RootOf(wait), "Msg"), "Timed out");
+        EXPECT_FALSE(OrvaneEngine::TransformRef(RootOf(wait).get_transform())
+                         .Find("Panel/Icon")
+                         .get_gameObject()
+                         .get_activeSelf());
+        Tick(1.0f);
+        EXPECT_FALSE(Active(wait)) << "closed a second later";
+        EXPECT_EQ(answers.size(), 1u) << "without a second answer";
+    }
+}
+
+TEST_F(CommonDlgTest, ClosingTheWaitDialogAnswersOnlyWhenAsked)
+{
+    GuiCommonDlg::Wait* wait = Holder().dlgWait();
+    const struct
+    {
+        bool notify;
+        std::vector<Result> heard;
+    } cases[] = {{false, {}}, {true, {Result::TimeOut}}};
+    for (const auto& c : cases)
+    {
+        answers.clear();
+        wait->ShowMsg("Waiting", "", Answer(), 20.0f, 1.0f);
+        wait->Close(c.notify);
+        EXPECT_EQ(answers, c.heard) << c.notify;
+        EXPECT_FALSE(wait->IsCounting());
+    }
+}
+
+TEST_F(CommonDlgTest, ATipCountsScaledTimeSoAPausedGameKeepsIt)
+{
+    GuiCommonDlg::Tip* tip = Holder().dlgTip();
+    OrvaneEngine::Time::set_timeScale(0.0f);
+    tip->ShowMsg("Paused", 2.0f);
+    Frames(40);
+    EXPECT_TRUE(Active(tip)) << "ten seconds at time scale 0";
+    OrvaneEngine::Time::set_timeScale(1.0f);
+    Frames(7);
+    EXPECT_TRUE(Active(tip));
+    Frames(2);
+    EXPECT_FALSE(Active(tip));
+    EXPECT_FALSE(tip->IsShown());
+}
+
+TEST_F(CommonDlgTest, TheNoNetworkIndicatorHidesItselfOnceTheNetworkIsBack)
+{
+    int reachability = 0;
+    GuiNotNetwork::SetReachabilityForTests([&reachability] { return reachability; });
+    GuiCommonDlg::SetNotNetworkActive(true);
+    Frame();
+    ASSERT_NE(GuiCommonDlg::GetNotNetwork(), nullptr);
+    EXPECT_TRUE(GuiCommonDlg::GetNotNetwork()->activeSelf) << "no network: it stays";
+    reachability = 2;
+    Frame();
+    EXPECT_FALSE(GuiCommonDlg::GetNotNetwork()->activeSelf);
+    GuiNotNetwork* panel = Holder().guiNotNetwork();
+    GuiCommonDlg::SetNotNetworkActive(true);
+    panel->set_HideTemp(true);
+    EXPECT_FALSE(GuiCommonDlg::GetNotNetwork()->activeSelf);
+    EXPECT_TRUE(GuiCommonDlg::GetNotNetwork()->HideTemp);
+    panel->RevertHideTempFlag();
+    EXPECT_FALSE(GuiCommonDlg::GetNotNetwork()->HideTemp);
+}
+
+TEST_F(CommonDlgTest, ThePointsDialogLabelsItselfAndCountsDownLikeTheOkDialog)
+{
+    StrDefConfig::SetStr(10300, "OK");
+    StrDefConfig::SetStr(10302, "{0} {1}s");
+    StrDefConfig::SetStr(20038, "Total");
+    StrDefConfig::SetStr(20032, "Spend them");
+    GuiCommonDlg::Integral* points = Holder().dlgIntegral();
+    const OrvaneEngine::GameObjectRef root = RootOf(points);
+    EXPECT_EQ(TextOf(root, "Label1"), "Total");
+    EXPECT_EQ(TextOf(root, "Label2"), "Spend them");
+    EXPECT_TRUE(
+        OrvaneEngine::TransformRef(root.get_transform()).Find("Panel/Label1").get_gameObject().get_activeSelf());
+    GuiCommonDlg::Tip* tip = Holder().dlgTip();
+    tip->ShowMsg("still up", 5.0f);
+    points->ShowMsg("1200", Answer(), "ignored label", "", 2);
+    EXPECT_TRUE(Active(tip)) << "the points dialog hides nothing";
+    EXPECT_EQ(TextOf(root, "Msg"), "1200");
+    EXPECT_EQ(TextOf(root, "BtnOkText"), "OK 2s");
+    Tick(1.0f);
+    Tick(1.0f);
+    EXPECT_FALSE(Active(points));
+    EXPECT_EQ(answers, std::vector<Result>{Result::Ok});
+}
+} // namespace
+} // namespace CommonDlgTesting
