@@ -263,7 +263,8 @@ void GUIConnectServer::OnConHarlServResult(std::shared_ptr<CppMsg::CppMsgStrInfo
                                     ? info->infos[1]
                                     : MainScene::Login::LoginErrorCodeTranslate::TranslateLoginErrorCode(code);
     GuiCommonDlg::CloseWait(false);
-    const int current = static_cast<int>(AppMainScene::CurrShowDlg());
+    const int current =
+        s_SceneCalls.currentDialog ? s_SceneCalls.currentDialog() : static_cast<int>(AppMainScene::CurrShowDlg());
     if (current == kPhoneLoginDlg || current == kStartLoginDlg)
         return;
     GuiCommonDlg::ShowOk(
@@ -293,7 +294,10 @@ void GUIConnectServer::OnNeedUpdate(EnumCommonDlgResult result)
 void GUIConnectServer::OnAutoConnectFail(EnumCommonDlgResult)
 {
     LogModule::LogDebug("GUIConnectServer: the automatic login failed; the main scene starts over");
-    AppMainScene::Reflash();
+    if (s_SceneCalls.reflash)
+        s_SceneCalls.reflash();
+    else
+        AppMainScene::Reflash();
 }
 
 MonoClass* GUIConnectServer::Register(MonoImage* image)

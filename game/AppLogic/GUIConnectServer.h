@@ -11,6 +11,7 @@
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,16 @@ public:
 
     // The dialog that exists, or null.
     static GUIConnectServer* Instance() { return s_Instance; }
+
+    // What the dialog asks of the main scene: the number of the dialog shown now, and the start
+    // over after a failed automatic login. The main scene's static calls unless a test without
+    // a scene sets its own (an empty member keeps the scene's call).
+    struct MainSceneCalls
+    {
+        std::function<int()> currentDialog;
+        std::function<void()> reflash;
+    };
+    static void SetMainSceneCallsForTests(MainSceneCalls calls) { s_SceneCalls = std::move(calls); }
 
     // Takes the application manager's connection (an error line without one), survives scene
     // loads, and joins the bus (events 45, 46) and the bridge (id 6).
@@ -123,6 +134,7 @@ private:
     Listener m_Listener{this};
 
     static inline GUIConnectServer* s_Instance = nullptr;
+    static inline MainSceneCalls s_SceneCalls;
     Network::NetWorkLogic* m_Connection = nullptr;
     std::string m_ServerIp;
     int m_ServerPort = 0;

@@ -35,15 +35,14 @@ using Lines = std::vector<std::string>;
 using Config = GameContent::Config::StrDefConfig;
 
 // The main scene as the dialog reads it: the dialog shown now, and how often it started over.
-struct MainSceneStandIn : AppLogic::IAppMainSceneView
+struct MainSceneStandIn
 {
-    MainSceneStandIn() { AppLogic::AppMainScene::SetView(this); }
-    ~MainSceneStandIn() override { AppLogic::AppMainScene::SetView(nullptr); }
-    AppLogic::SubDlgObject* GetDlg(EnumSubDlg) override { return nullptr; }
-    void ShowDlg(EnumSubDlg, const CppMsg::CppMsgStrInfo*, EnumSubDlg, bool) override {}
-    void FlushPlayerWindow(int) override {}
-    void Reflash() override { ++reflashed; }
-    EnumSubDlg CurrShowDlg() const override { return current; }
+    MainSceneStandIn()
+    {
+        GUIConnectServer::SetMainSceneCallsForTests(
+            {[this] { return static_cast<int>(current); }, [this] { ++reflashed; }});
+    }
+    ~MainSceneStandIn() { GUIConnectServer::SetMainSceneCallsForTests({}); }
 
     EnumSubDlg current = EnumSubDlg::GameMain;
     int reflashed = 0;
