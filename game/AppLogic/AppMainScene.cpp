@@ -7,10 +7,16 @@
 #include "game/AppLogic/AppManager.h"
 #include "game/AppLogic/DialogPrefab.h"
 #include "game/AppLogic/GUIBaseWindow.h"
+#include "game/AppLogic/MainScene/AppMain/GuiMainBottomPanel.h"
+#include "game/AppLogic/MainScene/Integral/IntegralData.h"
+#include "game/AppLogic/MainScene/Login/LoginErrorCodeTranslate.h"
+#include "game/AppLogic/MainScene/SafetyNotice/MsgNotifysInfoC2SHandler.h"
+#include "game/AppLogic/MainScene/SafetyNotice/SafetyNoticeData.h"
 #include "game/CppInterface/CppGuiEventHandler.h"
 #include "game/CppInterface/CppMsgReceiver.h"
 #include "game/CppInterface/CppMsgSender.h"
 #include "game/Global/LogModule.h"
+#include "game/Global/MessageHelper.h"
 #include "game/Global/PackageManager.h"
 #include "game/Global/ResManager.h"
 #include "game/Global/Singleton.h"
@@ -34,11 +40,19 @@ constexpr int16_t kStartCallId = 100;
 constexpr int16_t kLoginResultId = 101;
 constexpr int16_t kLogoutId = 103;
 constexpr int16_t kSafetyNoticeLogId = 118;
+using MainScenePointsHandler = MessageHandler<>;
+using MainScene::SafetyNotice::SafetyNoticeData;
+
+// The notice store of the application manager, when both exist.
+SafetyNoticeData* MainSceneNotices()
+{
+    const AppManager* app = Singleton<AppManager>::InstanceIfExists();
+    return app != nullptr ? app->Notices() : nullptr;
+}
 
 AppMainScene* s_MainScene = nullptr;
 EnumSubDlg s_CurrShowDlg = EnumSubDlg::None;
 EnumSubDlgAppCommon s_CurrShowDlgAppCommon = EnumSubDlgAppCommon::None;
-EnumSubDlg s_RememberedGameDlg = EnumSubDlg::GameMain;
 
 std::function<void(int)>& PlayerWindowFlushHook()
 {
@@ -59,14 +73,6 @@ bool WindowActiveSelf(GUIBaseWindow* window)
 void SetWindowActive(GUIBaseWindow* window, bool active)
 {
     OrvaneEngine::MonoBehaviourRef(window).get_gameObject().SetActive(active);
-}
-
-// The text of a login error the native library reports: the string table's unknown-error text
-// followed by the code.
-std::string TranslateLoginError(const std::string& code)
-{
-    LogModule::LogDebug("AppMainScene: login error {0}", code);
-    return ZQ::GET_STR(10013) + code;
 }
 
 OrvaneEngine::TransformRef DialogRoot(const char* name)
@@ -159,12 +165,12 @@ void AppMainScene::SetFlushPlayerWindowHook(std::function<void(int)> hook)
 
 EnumSubDlg AppMainScene::RememberedGameDlg()
 {
-    return s_RememberedGameDlg;
+    return GuiMainBottomPanel::RememberedGameDlg();
 }
 
 void AppMainScene::SetRememberedGameDlg(EnumSubDlg dlg)
 {
-    s_RememberedGameDlg = dlg;
+    GuiMainBottomPanel::SetRememberedGameDlg(dlg);
 }
 
 void AppMainScene::ResetForTests()
@@ -172,7 +178,7 @@ void AppMainScene::ResetForTests()
     s_MainScene = nullptr;
     s_CurrShowDlg = EnumSubDlg::None;
     s_CurrShowDlgAppCommon = EnumSubDlgAppCommon::None;
-    s_RememberedGameDlg = EnumSubDlg::GameMain;
+    GuiMainBottomPanel::ResetForTests();
     PlayerWindowFlushHook() = nullptr;
 }
 
@@ -191,6 +197,8 @@ void AppMainScene::OnAwake()
     table.RegisterDelegate<CppMsg::CppMsgStrInfo>(kLogoutId, StrInfoDelegate::Bind<&AppMainScene::OnAppLogout>(this));
     table.RegisterDelegate<CppMsg::CppMsgStrInfo>(kSafetyNoticeLogId,
                                                   StrInfoDelegate::Bind<&AppMainScene::OnSafetyNoticeLogCall>(this));
+    MessageHelper::AddListener(MessageName::PointsChanged,
+                               MainScenePointsHandler::Bind<&AppMainScene::OnIntegralChange>(this));
     m_Registered = true;
 }
 
@@ -206,6 +214,8 @@ void AppMainScene::OnDestroy_SubClass()
         table.RemoveDelegate<CppMsg::CppMsgStrInfo>(kLogoutId, StrInfoDelegate::Bind<&AppMainScene::OnAppLogout>(this));
         table.RemoveDelegate<CppMsg::CppMsgStrInfo>(kSafetyNoticeLogId,
                                                     StrInfoDelegate::Bind<&AppMainScene::OnSafetyNoticeLogCall>(this));
+        MessageHelper::RemoveListener(MessageName::PointsChanged,
+                                      MainScenePointsHandler::Bind<&AppMainScene::OnIntegralChange>(this));
         m_Registered = false;
     }
     if (s_MainScene == this)
@@ -388,7 +398,7 @@ void AppMainScene::ShowSubDlg(EnumSubDlg dlg, const CppMsg::CppMsgStrInfo* info,
     s_CurrShowDlg = dlg;
     if (dlg == EnumSubDlg::GameServerVersion || dlg == EnumSubDlg::GameServerSection || dlg == EnumSubDlg::GameServer ||
         dlg == EnumSubDlg::GameMain)
-        s_RememberedGameDlg = dlg;
+        GuiMainBottomPanel::SetRememberedGameDlg(dlg);
     if (dlg == EnumSubDlg::GameMain)
     {
         LoadDlgPrefeb(EnumSubDlg::Chat);
@@ -415,7 +425,11 @@ void AppMainScene::OnStartCppCall(std::shared_ptr<CppMsg::CppMsgStrInfo> info)
     if (answer == "LoginDlg")
         ShowSubDlg(EnumSubDlg::LoginStart, nullptr, EnumSubDlg::None, false);
     else if (answer == "HaveLogined")
+    {
         ShowSubDlg(EnumSubDlg::AppMain, nullptr, EnumSubDlg::None, false);
+        if (SafetyNoticeData* notices = MainSceneNotices())
+            notices->AutoLogJumpAction();
+    }
 }
 
 void AppMainScene::OnAppLoginResult(std::shared_ptr<CppMsg::CppMsgStrInfo> info)
@@ -433,10 +447,16 @@ void AppMainScene::OnAppLoginResult(std::shared_ptr<CppMsg::CppMsgStrInfo> info)
         record.strValue = app != nullptr ? app->DeviceToken() : std::string();
         VqSingleton<CppInterface::CppMsgSender>::GetInstance()->Send(&record, CppInterface::CppMsgId::PushInfoToCpp);
         LogModule::LogDebug("AppMainScene: device token {0}", record.strValue.value_or(std::string()));
+        if (SafetyNoticeData* notices = MainSceneNotices())
+        {
+            notices->SetIsOnLine(true);
+            notices->LoadData();
+        }
         return;
     }
-    const std::string message =
-        info->infos.size() >= 2 && !info->infos[1].empty() ? info->infos[1] : TranslateLoginError(code);
+    const std::string message = info->infos.size() >= 2 && !info->infos[1].empty()
+                                    ? info->infos[1]
+                                    : MainScene::Login::LoginErrorCodeTranslate::TranslateLoginErrorCode(code);
     if (code == kSilentLoginCode && (s_CurrShowDlg == EnumSubDlg::Login || s_CurrShowDlg == EnumSubDlg::LoginStart))
         return;
     GuiCommonDlg::ShowOk(
@@ -447,6 +467,9 @@ void AppMainScene::OnAppLoginResult(std::shared_ptr<CppMsg::CppMsgStrInfo> info)
 void AppMainScene::OnAppLoginSuccess()
 {
     ShowSubDlg(EnumSubDlg::AppMain, nullptr, EnumSubDlg::None, false);
+    if (SafetyNoticeData* notices = MainSceneNotices())
+        notices->ClearnJumpAction();
+    MainScene::SafetyNotice::MsgNotifysInfoC2SHandler::SendQueryMsg();
 }
 
 void AppMainScene::OnAppLoginFail(EnumCommonDlgResult)
@@ -461,13 +484,16 @@ void AppMainScene::OnAppLogout(std::shared_ptr<CppMsg::CppMsgStrInfo>)
     ShowSubDlg(EnumSubDlg::Login, nullptr, EnumSubDlg::None, false);
 }
 
-void AppMainScene::OnSafetyNoticeLogCall(std::shared_ptr<CppMsg::CppMsgStrInfo>)
+void AppMainScene::OnSafetyNoticeLogCall(std::shared_ptr<CppMsg::CppMsgStrInfo> info)
 {
-    LogModule::LogDebug("AppMainScene: a safety notice log arrived");
+    if (SafetyNoticeData* notices = MainSceneNotices(); notices != nullptr && info)
+        notices->AddLogFormCpp(*info);
 }
 
-void AppMainScene::OnIntegralChange(int64_t total)
+void AppMainScene::OnIntegralChange()
 {
+    const AppManager* app = Singleton<AppManager>::InstanceIfExists();
+    const int64_t total = app != nullptr && app->Points() != nullptr ? app->Points()->TotalPoints() : 0;
     GuiCommonDlg::ShowIntegral(std::to_string(total), nullptr, ZQ::GET_STR(20033), ZQ::GET_STR(20037), 0);
 }
 

@@ -90,8 +90,8 @@ public:
     void OnSafetyNoticeLogCall(std::shared_ptr<CppMsg::CppMsgStrInfo> info);
     void OnAppLoginFail(VqGUI::CommonDlg::EnumCommonDlgResult result);
     void OnAppLoginSuccess();
-    // The points total changed: the points notice shows it.
-    void OnIntegralChange(int64_t total);
+    // The points total changed (event 95): the points dialog shows the application manager's total.
+    void OnIntegralChange();
     void InitAppMainDlg() {}
     void OnReqVeriCodeFail() {}
 

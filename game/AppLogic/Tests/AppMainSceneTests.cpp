@@ -2,9 +2,12 @@
 // button leads, the prefabs it loads, and its answers to the native library's messages.
 #include "GameMessages.h"
 #include "game/AppLogic/AppMainScene.h"
+#include "game/AppLogic/AppManager.h"
+#include "game/AppLogic/MainScene/SafetyNotice/SafetyNoticeData.h"
 #include "game/AppLogic/Testing/DialogRig.h"
 #include "game/GameContent/Config/StrDefConfig.h"
 #include "game/Global/LogModule.h"
+#include "game/Global/Singleton.h"
 #include "game/Network/StructMsg/MsgPlayer.h"
 #include "game/VqGUI/CommonDlg/Testing/CommonDlgRecorder.h"
 #include "scripting-api/MonoBehaviourRef.h"
@@ -259,5 +262,38 @@ TEST_F(AppMainSceneTest, TheViewedPlayersWindowReturnsToTheLastOfChatSocialAndMa
         Show(EnumSubDlg::AppMain);
     }
     EXPECT_EQ(flushes, 4);
+}
+} // namespace
+
+namespace
+{
+// The main scene drives the application manager's notice store: a start on a signed-in run
+// runs the deferred jump once, a completed sign-in marks the run online, and the main dialog
+// shown after it forgets a jump left from before.
+TEST_F(AppMainSceneTest, StartAndSignInDriveTheNoticeStore)
+{
+    AppLogic::AppManager& app = *Singleton<AppLogic::AppManager>::Get();
+    AppLogic::MainScene::SafetyNotice::SafetyNoticeData& notices = *app.Notices();
+    int jumps = 0;
+    notices.SetPendingJumpAction([&jumps] { ++jumps; });
+    rig->Scene().OnStartCppCall(Info({"HaveLogined"}));
+    EXPECT_EQ(AppMainScene::CurrShowDlg(), EnumSubDlg::AppMain);
+    EXPECT_EQ(jumps, 1);
+    EXPECT_FALSE(notices.HasPendingJumpAction());
+
+    Show(EnumSubDlg::LoginStart);
+    notices.SetIsOnLine(false);
+    {
+        CommonDlgRecorder dialogs;
+        rig->Scene().OnAppLoginResult(Info({"success"}));
+    }
+    EXPECT_TRUE(notices.IsOnLine());
+
+    notices.SetPendingJumpAction([&jumps] { ++jumps; });
+    Show(EnumSubDlg::LoginStart);
+    rig->Scene().OnAppLoginSuccess();
+    EXPECT_FALSE(notices.HasPendingJumpAction());
+    EXPECT_EQ(jumps, 1);
+    Singleton<AppLogic::AppManager>::Release();
 }
 } // namespace
