@@ -6,9 +6,11 @@
 //
 // Input: a selector byte, then for formats "format\0arg\0arg..." (an argument of 1 to 4 digits
 // after '#' is a number), for notes the bytes of the page, for captions "format\0button\0" and a
-// four-byte second count.
+// four-byte second count; for the application server's settings the bytes of the debug file or
+// of the asset text.
 #include "Runtime/Utilities/UTF8.h"
 #include "fuzz/FuzzGameFolders.h"
+#include "game/AppLogic/AppServerSettings.h"
 #include "game/GameContent/Config/StrDefConfig.h"
 #include "game/VqGUI/CommonDlg/CommonDialogs.h"
 #include "game/VqGUI/CommonDlg/UpdateWindows.h"
@@ -84,6 +86,26 @@ void Captions(const uint8_t* data, size_t size)
     if (seconds < 1 && caption != (button.empty() ? "OK" : button))
         abort();
 }
+// A read fills the endpoint with a port of 1 to 65535, or leaves it as it was.
+void CheckSettingsRead(AppLogic::AppServerSettingsRead read, const AppLogic::AppServerEndpoint& endpoint)
+{
+    const bool untouched = endpoint.ip == "kept" && endpoint.port == 7;
+    if (read == AppLogic::AppServerSettingsRead::Read ? endpoint.port < 1 || endpoint.port > 65535 : !untouched)
+        abort();
+}
+
+void ServerSettings(const uint8_t* data, size_t size, bool asset)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    AppLogic::AppServerEndpoint endpoint{"kept", 7};
+    std::string error;
+    const AppLogic::AppServerSettingsRead read =
+        asset ? AppLogic::ReadAppServerAsset(text, endpoint, error)
+              : AppLogic::ReadAppServerLines(AppLogic::SplitSettingsLines(text), endpoint, error);
+    CheckSettingsRead(read, endpoint);
+    if (read == AppLogic::AppServerSettingsRead::Refused && error.empty())
+        abort();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -96,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    switch (data[0] % 3)
+    switch (data[0] % 5)
     {
     case 0:
         Formats(data + 1, size - 1);
@@ -104,8 +126,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 1:
         Notes(data + 1, size - 1);
         break;
-    default:
+    case 2:
         Captions(data + 1, size - 1);
+        break;
+    default:
+        ServerSettings(data + 1, size - 1, data[0] % 5 == 4);
         break;
     }
     return 0;
