@@ -11,6 +11,7 @@ Properties {
     _ShadowMapTexture ("", any) = "" {}
     _SrcBlend ("", Float) = 1
     _DstBlend ("", Float) = 1
+    _StencilNonBackground ("", Float) = 128
 }
 SubShader {
     Pass {

@@ -215,6 +215,7 @@ RenderTexture* RenderDeferredReflections(const RenderLoopContext& context, Orvan
     SetBlend(material, kBlendSrcAlpha, kBlendOneMinusSrcAlpha);
     InitLightMeshes();
     Mesh* cube = GetLightMesh(kLightMeshCube);
+    const ChannelAssigns volumeChannels = VolumeMeshChannels();
     for (const DeferredReflectionProbe* probe : order)
     {
         const ReflectionProbeDraw draw = CalculateReflectionProbeDraw(*probe, context.cameraPosition, forward, n, f);
@@ -225,9 +226,10 @@ RenderTexture* RenderDeferredReflections(const RenderLoopContext& context, Orvan
         const bool marked = !draw.reachesNear && !draw.reachesFar;
         if (marked && cube != nullptr)
         {
-            const ChannelAssigns* marking = SetRenderStateForStencilMarking(device, passContext, 0, kStencilObject);
-            if (marking != nullptr)
-                DrawUtil::DrawMesh(*marking, *cube, draw.volume, -1);
+            // Drawn with the volume channels, as the light volumes are: the marking must not
+            // depend on the default material yielding channels.
+            SetRenderStateForStencilMarking(device, passContext, 0, kStencilObject);
+            DrawUtil::DrawMesh(volumeChannels, *cube, draw.volume, -1);
             GfxBlendState blend;
             device.SetBlendState(device.CreateBlendState(blend));
         }
@@ -254,7 +256,7 @@ RenderTexture* RenderDeferredReflections(const RenderLoopContext& context, Orvan
         }
         device.SetStencilState(device.CreateStencilState(objects), marked ? 0x90 : 0x80);
         if (cube != nullptr && channels != nullptr)
-            DrawUtil::DrawMesh(*channels, *cube, draw.volume, -1);
+            DrawUtil::DrawMesh(volumeChannels, *cube, draw.volume, -1);
     }
     device.SetStencilState(stencilOff, 0);
     camera.ExecuteCommandBuffers(22, passContext);

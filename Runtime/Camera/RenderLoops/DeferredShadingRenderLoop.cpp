@@ -88,7 +88,9 @@ void RenderFinalPass(RenderLoopContext& context, RenderTexture* target, RenderTe
     const bool wireframe = device.GetWireframe();
     device.SetWireframe(false);
     passContext.properties.SetFloat(Prismel::FastPropertyName("_StencilNonBackground"), 128.0f);
-    camera.ClearNoSkybox(false);
+    // Colour only: the decode writes object pixels by their stencil mark, and the objects drawn
+    // forward afterwards test against the G-buffer's depth.
+    camera.ClearNoSkybox(true);
     Texture* light = lightBuffer != nullptr ? static_cast<Texture*>(lightBuffer)
                                             : static_cast<Texture*>(builtintex::GetWhiteTexture());
     passContext.properties.SetTextureWithPlacement(Prismel::FastPropertyName("_LightBuffer"), light,

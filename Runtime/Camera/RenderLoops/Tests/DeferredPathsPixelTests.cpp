@@ -10,6 +10,7 @@
 #include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Camera/RenderLoops/BuiltinLightMeshes.h"
 #include "Runtime/Camera/RenderLoops/DeferredLightingUtils.h"
+#include "Runtime/Camera/RenderLoops/DeferredObjectPass.h"
 #include "Runtime/Camera/RenderLoops/DeferredShadingRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -24,6 +25,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +97,8 @@ std::string SceneShader(bool hdr, float specular = 0.0f)
     const std::string gbufferOut = "layout(location = 0) out highp vec4 c0;\nlayout(location = 1) out highp vec4 c1;\n"
                                    "layout(location = 2) out highp vec4 c2;\nlayout(location = 3) out highp vec4 c3;\n";
     const std::string gbuffer = "c0 = vec4(0.5, 0.5, 0.5, 1.0); c1 = vec4(vec3(" + std::to_string(specular) +
-                                "), 1.0); c2 = vec4(0.5, 0.5, 0.0, 1.0); c3 = vec4(" + (hdr ? "0.0" : "1.0") + ");";
+                                "), 1.0); c2 = vec4(0.5, 0.5, 0.0, 1.0); c3 = vec4(" +
+                                (hdr ? "0.0, 0.0, 0.0, 1.0" : "1.0") + ");";
     const std::string light = hdr ? "l" : "-log2(max(l, vec3(1.0 / 65536.0)))";
     const std::string final = "highp vec3 l = texture(_LightBuffer, gl_FragCoord.xy / "
                               "vec2(textureSize(_LightBuffer, 0))).rgb; color = vec4(0.5 * " +
@@ -124,6 +127,9 @@ protected:
         ScenePassTest::SetUp();
         if (!started)
             return;
+        // Deferred shading is forced on, as no device of the player offers it: before the
+        // shaders are made, so their deferred passes are kept.
+        GetGraphicsCaps().renderingPath3Available = true;
         loop.reset(CreateRenderLoop(*camera));
         renderSettings = static_cast<RenderSettings*>(
             Object::Produce(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
@@ -165,6 +171,7 @@ protected:
             ResetDeferredShadingMaterialsForTests();
             CleanupPrepassRenderLoop();
             ReflectionProbes::ResetForTests();
+            GetGraphicsCaps().renderingPath3Available = false;
             ClearLights();
             camera->SetCurrentTargetTexture(nullptr);
             SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
@@ -212,7 +219,8 @@ protected:
     // Renders the nodes with the lights through the path into a target of the camera's size,
     // then reads it back. The forward path gets the per-object lists light culling would make:
     // each light for every node whose layer its mask includes.
-    std::vector<Pixel> Render(RenderingPath path)
+    std::vector<Pixel> Render(RenderingPath path, float startDepth = 1.0f,
+                              const ColorRGBAf& startColor = ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f))
     {
         CullResults results;
         results.perObjectLightOffsets.push_back(0);
@@ -252,7 +260,7 @@ protected:
         // What the render set-up decided, set again for the loop run on its own.
         camera->SetCurrentTargetTexture(target);
         camera->SetUsingHDRForTests(hdr);
-        gpu.device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        gpu.device->Clear(kGfxClearAll, startColor, startDepth, 0);
         DoRenderLoop(*loop, path, results, camera->GetShadowMapCache(), false);
         RenderTexture::SetActive(target, 0, -1, 0);
         std::vector<Pixel> pixels = gpu.Read();
@@ -415,10 +423,7 @@ Cubemap& SolidCube(const Pixel& color)
 // the default reflection's. A small probe in front of the camera is stencil-marked; a large one
 // holds the camera and is drawn with front faces culled. LDR multiplies the reflections into
 // the emission target, HDR adds them to the camera's target.
-// Disabled while it fails: the reflections texture holds what the probes drew (read back after
-// its draws), yet what the adding pass writes into the emission target never reaches the final
-// image, in LDR or HDR, with the quad or a blit; the cause is not found yet.
-TEST_F(DeferredPathsPixelTest, DISABLED_AProbeLitQuadReadsTheProbesColourThroughTheDeferredReflections)
+TEST_F(DeferredPathsPixelTest, AProbeLitQuadReadsTheProbesColourThroughTheDeferredReflections)
 {
     const Pixel probeColor{51, 153, 102, 255}, defaultColor{204, 26, 77, 255};
     Cubemap& probeCube = SolidCube(probeColor);
@@ -475,6 +480,110 @@ TEST_F(DeferredPathsPixelTest, DISABLED_AProbeLitQuadReadsTheProbesColourThrough
                 EXPECT_GT(outside, 100);
         }
     hdr = false;
+}
+// A camera that does not clear keeps the target's depth (and, in LDR, colour) under deferred
+// shading: the G-buffer is cleared in colour only. With a target whose depth starts at the near plane
+// the quad never passes the depth test, so nothing is drawn or lit and the target keeps its
+// colour; a camera clearing to a solid colour clears depth too and the quad is lit.
+TEST_F(DeferredPathsPixelTest, ACameraThatDoesNotClearKeepsTheDepthUnderTheGBuffer)
+{
+    const ColorRGBAf start(0.2f, 0.4f, 0.6f, 1.0f);
+    const Pixel startPixel{51, 102, 153, 255};
+    AddLight(kLightDirectional, ColorRGBAf(0.6f, 0.6f, 0.6f, 1.0f), Vector3f(0, 0, 0), Vector3f(0, 0, 1), 10.0f);
+    struct Case
+    {
+        int clearFlags;
+        bool hdr;
+        Pixel want;
+    };
+    const Case cases[] = {
+        {kCameraClearNothing, false, startPixel},
+        {kCameraClearSolidColor, false, Pixel{77, 77, 77, 255}},
+        {kCameraClearSolidColor, true, Pixel{77, 77, 77, 255}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string("clear flags ") + std::to_string(c.clearFlags) + (c.hdr ? " (HDR)" : " (LDR)"));
+        nodes.clear();
+        renderers.clear();
+        AddNode({scenes[c.hdr ? 1 : 0]}, kPlaneZ, 0.0f, 0.0f, 20.0f);
+        camera->SetClearFlags(c.clearFlags);
+        hdr = c.hdr;
+        const std::vector<Pixel> pixels = Render(kRenderPathDeferred, 0.0f, start);
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(kSize * kSize));
+        for (const auto& [col, row] : {std::pair{kSize / 2, kSize / 2}, std::pair{3, 5}, std::pair{kSize - 2, 1}})
+        {
+            const Pixel got = RealGfxDeviceGLES::At(pixels, col, row);
+            EXPECT_TRUE(RealGfxDeviceGLES::Near(got, c.want, 2))
+                << "at " << col << "," << row << ": " << RealGfxDeviceGLES::Text(got);
+        }
+    }
+    camera->SetClearFlags(kCameraClearSolidColor);
+    hdr = false;
+}
+
+// Objects without a deferred subshader go to the forward list, and those among them that
+// receive shadows within the shadow distance still widen the receiver box the lights' shadow
+// maps are fitted to; those that do not receive, or lie beyond the distance, leave it empty.
+TEST_F(DeferredPathsPixelTest, ForwardObjectsThatReceiveShadowsStillWidenTheReceiverBox)
+{
+    struct Case
+    {
+        const char* what;
+        bool deferredSurface;
+        bool receives;
+        float shadowDistance;
+        size_t forward;
+        bool receivers;
+    };
+    const Case cases[] = {
+        {"a forward-only receiver", false, true, 50.0f, 1, true},
+        {"a forward-only object that receives no shadows", false, false, 50.0f, 1, false},
+        {"a forward-only receiver beyond the shadow distance", false, true, 2.0f, 1, false},
+        {"a deferred receiver", true, true, 50.0f, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        nodes.clear();
+        renderers.clear();
+        AddNode({c.deferredSurface ? scenes[0] : forwardOnly}, kPlaneZ, 1.0f, -0.5f, 2.0f);
+        renderers[0]->SetReceiveShadows(c.receives);
+        CullResults results;
+        for (const VisibleNode& node : nodes)
+            results.nodes.push_back(node);
+        shadowCull.shadowDistance = c.shadowDistance;
+        results.shadowCullData = &shadowCull;
+        loop->cullResults = &results;
+        loop->shadowCullData = &shadowCull;
+        loop->queueStart = kQueueIndexMin;
+        loop->queueEnd = kGeometryQueueIndexMax + 1;
+        loop->PrepareFrame(false, false);
+        BuildRenderObjectLists(*loop, results);
+        ASSERT_EQ(loop->opaqueObjects.size(), 1u);
+        dynamic_array<RenderObjectData> forward(kMemTempAlloc);
+        DeferredObjectPassSettings settings;
+        settings.pathIndex = kPathIndexDeferred;
+        settings.lightMode = Prismel::kPassDeferred;
+        bool receivers = false;
+        MinMaxAABB box;
+        RenderDeferredObjectPass(*loop, loop->opaqueObjects, settings, LightingLayers(0), &forward, receivers, box);
+        EXPECT_EQ(forward.size(), c.forward);
+        EXPECT_EQ(receivers, c.receivers);
+        EXPECT_EQ(box.IsValid(), c.receivers);
+        if (c.receivers)
+        {
+            // The quad spans x 1 +- 2 and y -0.5 +- 2 at z 5.
+            EXPECT_NEAR(box.GetMin().x, -1.0f, 1e-4f);
+            EXPECT_NEAR(box.GetMax().x, 3.0f, 1e-4f);
+            EXPECT_NEAR(box.GetMin().y, -2.5f, 1e-4f);
+            EXPECT_NEAR(box.GetMax().y, 1.5f, 1e-4f);
+        }
+        loop->cullResults = nullptr;
+        loop->shadowCullData = nullptr;
+        CleanupAfterRenderLoop(*loop);
+    }
+    shadowCull.shadowDistance = 0.0f;
 }
 // The events a render fired, in order.
 std::vector<std::pair<int, int>> s_Events;
