@@ -232,6 +232,7 @@ TEST_F(GraphicsScriptTest, BlitsThroughANullMaterialRaise)
 // eight, with null entries, destroyed lights and objects that are no lights left out.
 TEST_F(GraphicsScriptTest, SetupVertexLightsTakesTheListedLightsInOrderAndNothingElse)
 {
+    InitializeBuiltinShaderParamNames();
     std::vector<::Light*> lights;
     std::vector<OrvaneEngine::ObjectRefBase> handles;
     for (int i = 0; i < 10; ++i)
