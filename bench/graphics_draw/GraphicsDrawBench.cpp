@@ -3,7 +3,9 @@
 //   issued to the device: the pass once, then per quad its matrix and DrawBuffers;
 // - a CommandBuffer of 1,000 DrawMesh replayed with Graphics.ExecuteCommandBuffer, against the
 //   direct calls the replay stands for: per quad the pass, the matrix and the mesh's draw.
-// Every iteration ends with glFinish, so the GPU work is the same on both sides of a pair.
+// Every iteration ends with glFinish, so the GPU work is the same on both sides of a pair. Run
+// pinned with LP_NUM_THREADS=0: the rasteriser then works on the pinned core, not on threads
+// that share it.
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
