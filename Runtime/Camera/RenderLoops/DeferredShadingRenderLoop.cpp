@@ -62,8 +62,10 @@ bool RenderGBuffer(RenderLoopContext& context, dynamic_array<RenderObjectData>& 
     const uint32_t flags = (dontClear ? 4u : 12u) | (hdr ? 1u : 0u);
     SetActiveTargets(hdr ? 3 : 4, outTargets, depth, flags);
     device.Clear(dontClear ? 1 : 7, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+    // The camera's target joins without the don't-care flags: what they discard is what was
+    // just cleared, and the target's own colour, which a camera that does not clear keeps.
     if (hdr)
-        SetActiveTargets(4, outTargets, depth, flags);
+        SetActiveTargets(4, outTargets, depth, flags & ~(kRTSwitchDontCareColor | kRTSwitchDontCareDepth));
     device.SetViewMatrix(context.worldToCamera);
     camera.ExecuteCommandBuffers(4, passContext);
 

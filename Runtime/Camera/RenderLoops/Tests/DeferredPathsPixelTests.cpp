@@ -481,10 +481,10 @@ TEST_F(DeferredPathsPixelTest, AProbeLitQuadReadsTheProbesColourThroughTheDeferr
         }
     hdr = false;
 }
-// A camera that does not clear keeps the target's depth (and, in LDR, colour) under deferred
-// shading: the G-buffer is cleared in colour only. With a target whose depth starts at the near plane
-// the quad never passes the depth test, so nothing is drawn or lit and the target keeps its
-// colour; a camera clearing to a solid colour clears depth too and the quad is lit.
+// A camera that does not clear keeps the target's depth and colour under deferred shading: the
+// G-buffer is cleared in colour only, and in HDR the target itself is not discarded. With a target whose depth starts
+// at the near plane the quad never passes the depth test, so nothing is drawn or lit and the target keeps its colour; a
+// camera clearing to a solid colour clears depth too and the quad is lit.
 TEST_F(DeferredPathsPixelTest, ACameraThatDoesNotClearKeepsTheDepthUnderTheGBuffer)
 {
     const ColorRGBAf start(0.2f, 0.4f, 0.6f, 1.0f);
@@ -498,6 +498,7 @@ TEST_F(DeferredPathsPixelTest, ACameraThatDoesNotClearKeepsTheDepthUnderTheGBuff
     };
     const Case cases[] = {
         {kCameraClearNothing, false, startPixel},
+        {kCameraClearNothing, true, startPixel},
         {kCameraClearSolidColor, false, Pixel{77, 77, 77, 255}},
         {kCameraClearSolidColor, true, Pixel{77, 77, 77, 255}},
     };
