@@ -4,6 +4,8 @@
 #include "Runtime/Camera/GUITexture.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightUtil.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
@@ -348,6 +350,17 @@ void Graphics::SetRandomWriteTarget(int index, ComputeBuffer* buffer)
 void Graphics::ClearRandomWriteTargets()
 {
     GetGfxDevice().ClearRandomWriteTargets();
+}
+
+// ---- Vertex lights ----
+
+void Graphics::SetupVertexLights(const std::vector<ObjectRefBase>& lights)
+{
+    std::vector<const ::Light*> native;
+    native.reserve(lights.size());
+    for (const ObjectRefBase& light : lights)
+        native.push_back(light ? dynamic_cast<const ::Light*>(static_cast<::Object*>(light.GetCachedPtr())) : nullptr);
+    ::SetupVertexLights(native.data(), static_cast<int>(native.size()), GetDefaultPassContext());
 }
 
 void Graphics::Register() {}

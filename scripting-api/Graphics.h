@@ -120,6 +120,11 @@ public:
     static void SetRandomWriteTarget(int index, ComputeBuffer* buffer);
     static void ClearRandomWriteTargets();
 
+    // ---- Vertex lights (internal) ----
+    // The lights, at most eight, as the vertex lights of the following immediate draws, with the
+    // fixed-function ambient; null entries, dead lights and other objects count as none.
+    static void SetupVertexLights(const std::vector<ObjectRefBase>& lights);
+
     static void Register();
     static void ResetForTests();
 

@@ -102,9 +102,12 @@ void DrawMeshWithMatrix(const ChannelAssigns& channels, Mesh& mesh, const Matrix
                         int subMeshIndex)
 {
     GfxDevice& device = GetGfxDevice();
-    const Matrix4x4f savedView = device.GetViewMatrix();
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
-    if (Camera* camera = GetRenderManager().GetCurrentCamera())
+    // The view is put back only where it was changed: setting it marks every view-derived
+    // value for upload again at the next draw.
+    Camera* camera = GetRenderManager().GetCurrentCamera();
+    const Matrix4x4f savedView = camera != nullptr ? device.GetViewMatrix() : Matrix4x4f::identity;
+    if (camera != nullptr)
         device.SetViewMatrix(camera->GetWorldToCameraMatrix());
     device.SetWorldMatrixAndType(matrix, transformType);
     if (subMeshIndex == -1)
@@ -116,7 +119,8 @@ void DrawMeshWithMatrix(const ChannelAssigns& channels, Mesh& mesh, const Matrix
     {
         DrawMeshRaw(channels, mesh, subMeshIndex);
     }
-    device.SetViewMatrix(savedView);
+    if (camera != nullptr)
+        device.SetViewMatrix(savedView);
     device.SetWorldMatrix(savedWorld);
 }
 } // namespace

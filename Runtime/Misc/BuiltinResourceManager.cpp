@@ -77,6 +77,10 @@ constexpr BuiltinEntry kBuiltinResources[] = {
     {10790, "Internal-CubeBlend.shader", kShader},
     {10791, "Internal-CubeBlur.shader", kShader},
     {10792, "Internal-CubeCopy.shader", kShader},
+    // The deferred paths' light and reflection shaders, named by the graphics settings.
+    {10793, "Internal-DeferredShading.shader", kShader},
+    {10794, "Internal-DeferredReflections.shader", kShader},
+    {10795, "Internal-PrePassLighting.shader", kShader},
 };
 
 // The default skin's textures, file IDs 11001 onwards.

@@ -1,7 +1,12 @@
 // Graphics from scripts without drawing: what DrawMesh queues, the checks of render target
 // selections, and what a refused request leaves behind.
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -222,5 +227,68 @@ TEST_F(GraphicsScriptTest, BlitsThroughANullMaterialRaise)
     EXPECT_EQ(ScriptExceptionRaisedBy(
                   [&] { Graphics::BlitMultiTap(texture.Get(), texture.Get(), material.Get(), std::nullopt); }),
               "ArgumentException: offsets is null");
+}
+// The vertex lights of the following immediate draws: the listed lights in order, at most
+// eight, with null entries, destroyed lights and objects that are no lights left out.
+TEST_F(GraphicsScriptTest, SetupVertexLightsTakesTheListedLightsInOrderAndNothingElse)
+{
+    InitializeBuiltinShaderParamNames();
+    std::vector<::Light*> lights;
+    std::vector<OrvaneEngine::ObjectRefBase> handles;
+    for (int i = 0; i < 10; ++i)
+    {
+        Orvane::GameObject& go = MakeObject(("light" + std::to_string(i)).c_str());
+        auto* light = static_cast<::Light*>(AddComponent(go, "Light"));
+        ASSERT_NE(light, nullptr);
+        light->SetType(kLightPoint);
+        light->SetIntensity(1.0f);
+        light->SetColor(
+            ColorRGBAf(0.05f * static_cast<float>(i + 1), 0.5f, 1.0f - 0.05f * static_cast<float>(i), 1.0f));
+        lights.push_back(light);
+        handles.emplace_back(static_cast<OrvaneEngine::Object*>(Scripting::ScriptingWrapperFor(light)));
+        ASSERT_TRUE(handles.back()) << i;
+    }
+    const OrvaneEngine::CameraRef camera = MakeCamera("not a light");
+    Orvane::GameObject& doomed = MakeObject("destroyed light");
+    OrvaneEngine::ObjectRefBase destroyed(
+        static_cast<OrvaneEngine::Object*>(Scripting::ScriptingWrapperFor(AddComponent(doomed, "Light"))));
+    DestroyObjectHighLevel(&doomed);
+    ASSERT_FALSE(destroyed);
+
+    struct Case
+    {
+        const char* what;
+        std::vector<OrvaneEngine::ObjectRefBase> list;
+        std::vector<int> want; // indices into lights
+    };
+    const Case cases[] = {
+        {"in order, the null entry left out", {handles[2], nullptr, handles[0]}, {2, 0}},
+        {"a camera and a destroyed light are none", {camera, handles[5], destroyed}, {5}},
+        {"ten lights: the first eight", handles, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"an empty list", {}, {}},
+    };
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    auto vector = [&](const std::string& name)
+    {
+        int index = -1;
+        EXPECT_TRUE(IsVectorBuiltinParam(name.c_str(), &index)) << name;
+        return index >= 0 ? values.GetVectorParam(index) : Vector4f(-1, -1, -1, -1);
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Graphics::SetupVertexLights(c.list);
+        EXPECT_EQ(vector("orvane_VertexLightParams").x, static_cast<float>(c.want.size()));
+        for (int slot = 0; slot < 8; ++slot)
+        {
+            const Vector4f got = vector("orvane_LightColor" + std::to_string(slot));
+            const ColorRGBAf want =
+                slot < static_cast<int>(c.want.size())
+                    ? lights[static_cast<size_t>(c.want[static_cast<size_t>(slot)])]->GetLightData().m_VertexLight.color
+                    : ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
+            EXPECT_NEAR(got.x, want.r, 1e-5f) << "slot " << slot;
+            EXPECT_NEAR(got.z, want.b, 1e-5f) << "slot " << slot;
+        }
+    }
 }
 } // namespace graphicsscripttests

@@ -287,10 +287,8 @@ void RenderFullScreenQuad(const RenderLoopContext& context, const ChannelAssigns
     device.SetProjectionMatrix(projection);
 }
 
-void RenderLightGeom(const RenderLoopContext& context, const ActiveLight& active, const Vector3f& lightPosition,
-                     const Matrix4x4f& lightToWorld, bool drawAsQuad, const ChannelAssigns* quadChannels)
+ChannelAssigns VolumeMeshChannels()
 {
-    const SharedLightData& light = *active.light;
     ChannelAssigns channels;
     if (GetGraphicsCaps().usesGenericVertexAttributes)
     {
@@ -302,6 +300,14 @@ void RenderLightGeom(const RenderLoopContext& context, const ActiveLight& active
         channels.Bind(0, 0);
         channels.Bind(1, 2);
     }
+    return channels;
+}
+
+void RenderLightGeom(const RenderLoopContext& context, const ActiveLight& active, const Vector3f& lightPosition,
+                     const Matrix4x4f& lightToWorld, bool drawAsQuad, const ChannelAssigns* quadChannels)
+{
+    const SharedLightData& light = *active.light;
+    const ChannelAssigns channels = VolumeMeshChannels();
     if (!drawAsQuad && light.m_Type == kLightPoint)
     {
         Matrix4x4f matrix;

@@ -113,6 +113,9 @@ void SetLightMeshForTests(int kind, Mesh* mesh);
 // screen's height.
 int PointLightMeshFor(float screenRectHeight);
 
+// Position and normal of a light or probe volume's mesh, whatever pass is bound: the volume
+// draws do not depend on the channels a pass yields.
+ChannelAssigns VolumeMeshChannels();
 // A quad over the viewport rectangle (viewport units) whose corner normals carry each corner's
 // camera-space point at depth z (the view rays light shaders read).
 void RenderFullScreenQuad(const RenderLoopContext& context, const ChannelAssigns* channels, float x0, float x1,

@@ -4,6 +4,8 @@
 
 #include "Runtime/Camera/RenderLoops/DeferredLightPass.h"
 #include "Runtime/Camera/RenderLoops/DeferredLightingUtils.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/DrawUtil.h"
@@ -23,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -50,9 +53,35 @@ void QueryScene(DeferredReflectionScene& scene)
     }
 }
 
+// The six values are the device's built-in parameters too: a program binds these names as
+// built-ins, whose values come from the device and never from a property sheet, so without
+// this the reflection pass samples no cube with a zero decode (black).
+void WriteBuiltinProbeValues(Texture* cube, const Vector4f& hdr, const Vector4f& boxMin, const Vector4f& boxMax,
+                             const Vector4f& position, const Vector4f& blend)
+{
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    int index = -1;
+    if (IsTexEnvBuiltinParam("orvane_SpecCube0", &index) && index >= 0)
+    {
+        Prismel::FastPropertyName name;
+        name.index = static_cast<int>(Prismel::kBuiltinTexEnvBits | static_cast<uint32_t>(index));
+        values.GetWritableTexEnvParam(index).SetTextureInfo(cube != nullptr ? cube->GetTextureID() : TextureID(),
+                                                            kTexDimCUBE, name);
+    }
+    const std::pair<const char*, const Vector4f*> vectors[] = {{"orvane_SpecCube0_HDR", &hdr},
+                                                               {"orvane_SpecCube0_BoxMin", &boxMin},
+                                                               {"orvane_SpecCube0_BoxMax", &boxMax},
+                                                               {"orvane_SpecCube0_ProbePosition", &position},
+                                                               {"orvane_SpecCube1_ProbePosition", &blend}};
+    for (const auto& [vectorName, value] : vectors)
+        if (IsVectorBuiltinParam(vectorName, &index) && index >= 0)
+            values.GetWritableVectorParam(index) = *value;
+}
+
 void SetProbeValues(ShaderPassContext& context, Texture* cube, const Vector4f& hdr, const Vector4f& boxMin,
                     const Vector4f& boxMax, const Vector4f& position, const Vector4f& blend)
 {
+    WriteBuiltinProbeValues(cube, hdr, boxMin, boxMax, position, blend);
     ShaderPropertySheet& props = context.properties;
     props.SetTexture(Prismel::FastPropertyName("orvane_SpecCube0"), cube);
     props.SetVector(Prismel::FastPropertyName("orvane_SpecCube0_HDR"), hdr);
@@ -186,6 +215,7 @@ RenderTexture* RenderDeferredReflections(const RenderLoopContext& context, Orvan
     SetBlend(material, kBlendSrcAlpha, kBlendOneMinusSrcAlpha);
     InitLightMeshes();
     Mesh* cube = GetLightMesh(kLightMeshCube);
+    const ChannelAssigns volumeChannels = VolumeMeshChannels();
     for (const DeferredReflectionProbe* probe : order)
     {
         const ReflectionProbeDraw draw = CalculateReflectionProbeDraw(*probe, context.cameraPosition, forward, n, f);
@@ -196,9 +226,10 @@ RenderTexture* RenderDeferredReflections(const RenderLoopContext& context, Orvan
         const bool marked = !draw.reachesNear && !draw.reachesFar;
         if (marked && cube != nullptr)
         {
-            const ChannelAssigns* marking = SetRenderStateForStencilMarking(device, passContext, 0, kStencilObject);
-            if (marking != nullptr)
-                DrawUtil::DrawMesh(*marking, *cube, draw.volume, -1);
+            // Drawn with the volume channels, as the light volumes are: the marking must not
+            // depend on the default material yielding channels.
+            SetRenderStateForStencilMarking(device, passContext, 0, kStencilObject);
+            DrawUtil::DrawMesh(volumeChannels, *cube, draw.volume, -1);
             GfxBlendState blend;
             device.SetBlendState(device.CreateBlendState(blend));
         }
@@ -225,7 +256,7 @@ RenderTexture* RenderDeferredReflections(const RenderLoopContext& context, Orvan
         }
         device.SetStencilState(device.CreateStencilState(objects), marked ? 0x90 : 0x80);
         if (cube != nullptr && channels != nullptr)
-            DrawUtil::DrawMesh(*channels, *cube, draw.volume, -1);
+            DrawUtil::DrawMesh(volumeChannels, *cube, draw.volume, -1);
     }
     device.SetStencilState(stencilOff, 0);
     camera.ExecuteCommandBuffers(22, passContext);

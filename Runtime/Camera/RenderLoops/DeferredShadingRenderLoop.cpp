@@ -62,8 +62,10 @@ bool RenderGBuffer(RenderLoopContext& context, dynamic_array<RenderObjectData>& 
     const uint32_t flags = (dontClear ? 4u : 12u) | (hdr ? 1u : 0u);
     SetActiveTargets(hdr ? 3 : 4, outTargets, depth, flags);
     device.Clear(dontClear ? 1 : 7, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+    // The camera's target joins without the don't-care flags: what they discard is what was
+    // just cleared, and the target's own colour, which a camera that does not clear keeps.
     if (hdr)
-        SetActiveTargets(4, outTargets, depth, flags);
+        SetActiveTargets(4, outTargets, depth, flags & ~(kRTSwitchDontCareColor | kRTSwitchDontCareDepth));
     device.SetViewMatrix(context.worldToCamera);
     camera.ExecuteCommandBuffers(4, passContext);
 
@@ -88,7 +90,9 @@ void RenderFinalPass(RenderLoopContext& context, RenderTexture* target, RenderTe
     const bool wireframe = device.GetWireframe();
     device.SetWireframe(false);
     passContext.properties.SetFloat(Prismel::FastPropertyName("_StencilNonBackground"), 128.0f);
-    camera.ClearNoSkybox(false);
+    // Colour only: the decode writes object pixels by their stencil mark, and the objects drawn
+    // forward afterwards test against the G-buffer's depth.
+    camera.ClearNoSkybox(true);
     Texture* light = lightBuffer != nullptr ? static_cast<Texture*>(lightBuffer)
                                             : static_cast<Texture*>(builtintex::GetWhiteTexture());
     passContext.properties.SetTextureWithPlacement(Prismel::FastPropertyName("_LightBuffer"), light,

@@ -116,7 +116,9 @@ void RenderFinalPass(RenderLoopContext& context, dynamic_array<RenderObjectData>
     ShaderPassContext& passContext = GetDefaultPassContext();
     device.SetBackfaceMode(false);
     RenderTexture::SetActive(target, 0, -1, 0);
-    camera.ClearNoSkybox(false);
+    // Colour only: the final passes and the objects drawn forward afterwards test against the
+    // base pass's depth.
+    camera.ClearNoSkybox(true);
     Texture* light = lightBuffer;
     if (light == nullptr)
         light = hdr ? static_cast<Texture*>(builtintex::GetBlackTexture())

@@ -260,7 +260,9 @@ void ForEachPass(Orvane::Material& material, int pass, ShaderPassContext& contex
         const ChannelAssigns* channels = material.SetPassSlow(p, context);
         if (!channels)
             continue;
-        GetGfxDevice().SetShaderPropertiesCopied(local);
+        // Most draws record no properties: an empty sheet would only re-apply the program.
+        if (local.GetPropertyCount() != 0)
+            GetGfxDevice().SetShaderPropertiesCopied(local);
         draw(*channels);
     }
 }

@@ -224,7 +224,9 @@ TEST_F(ResourcesTest, BuiltinTableNamesEveryResourceSortedWithInstanceIDsOfItsFi
     PersistentManager& persistent = GetPersistentManager();
 
     const auto& resources = builtins.GetResources();
-    EXPECT_EQ(resources.size(), 69u);
+    // The specified table, the three cube shaders of the probes and the deferred paths' three
+    // light and reflection shaders.
+    EXPECT_EQ(resources.size(), 72u);
     EXPECT_TRUE(std::is_sorted(resources.begin(), resources.end(),
                                [](const auto& a, const auto& b)
                                {

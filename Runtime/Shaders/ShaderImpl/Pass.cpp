@@ -284,10 +284,12 @@ uint32_t Pass::ComputePassValuesHash(const ShaderKeywordSet& keywords, const Sha
 
 Pass* Pass::CreateFromParsedPass(const ParserPass& parsed, ShaderErrors&, const Shader* shader)
 {
-    // No device of this build offers the deferred path, so its passes never enter. (Ids are
-    // looked up each time: the registry may be rebuilt.)
+    // Deferred passes enter only where the device offers the deferred shading path (no device of
+    // the player does; tests force it on). (Ids are looked up each time: the registry may be
+    // rebuilt.)
     auto lightModeTag = parsed.state.tags.find(shadertag::kLightMode);
-    if (lightModeTag != parsed.state.tags.end() && lightModeTag->second == shadertag::GetShaderTagID("Deferred"))
+    if (!GetGraphicsCaps().renderingPath3Available && lightModeTag != parsed.state.tags.end() &&
+        lightModeTag->second == shadertag::GetShaderTagID("Deferred"))
         return nullptr;
 
     Pass* pass = ORVANE_NEW(Pass, kMemShader)(kPassNormal);

@@ -1,14 +1,16 @@
 // The deferred paths on Mesa: one scene (grey quads at z = 5 facing the camera, a white
 // directional light at 60 degrees and a red point light) drawn through the forward loop, the
-// light pre-pass and deferred shading (its capability forced on) gives the same pixels. Every
-// path's test shader has the same single Lambert term: the quads' albedo is 0.5, the normal
-// faces the camera, a point light lights fully within its range. Light buffers hold one minus
-// the light (each light subtracts), which the final passes turn back.
+// light pre-pass and deferred shading (its capability forced on) gives the same pixels, in LDR
+// and in HDR. The light and reflection shaders are the ones the built-in resources ship; the
+// scene's surface has every path's passes of the same single Lambert term: albedo 0.5, the
+// normal facing the camera, a point light lighting fully within its range.
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Camera/RenderLoops/BuiltinLightMeshes.h"
 #include "Runtime/Camera/RenderLoops/DeferredLightingUtils.h"
+#include "Runtime/Camera/RenderLoops/DeferredObjectPass.h"
 #include "Runtime/Camera/RenderLoops/DeferredShadingRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -18,12 +20,19 @@
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,18 +44,6 @@ namespace
 using Pixel = RealGfxDeviceGLES::Pixel;
 constexpr float kPlaneZ = 5.0f;
 
-// World x and y in 16 bits each (two 8-bit channels), over -16 to 16.
-const char* const kCodec = R"(
-highp vec4 EncodeXY(highp vec2 p) {
-    highp vec2 u = clamp((p + 16.0) / 32.0, 0.0, 1.0) * 255.0;
-    highp vec2 hi = floor(u);
-    return vec4(hi.x / 255.0, u.x - hi.x, hi.y / 255.0, u.y - hi.y);
-}
-highp vec2 DecodeXY(highp vec4 e) {
-    return (vec2(e.x * 255.0 + e.y, e.z * 255.0 + e.w) / 255.0) * 32.0 - 16.0;
-}
-)";
-
 // A pass with the world position in the fragment stage (wpos) and the outputs given.
 std::string GlslPass(const std::string& tagsAndState, const std::string& declarations, const std::string& outputs,
                      const std::string& body)
@@ -56,7 +53,6 @@ std::string GlslPass(const std::string& tagsAndState, const std::string& declara
 "#version 300 es
 uniform highp mat4 glstate_matrix_mvp;
 uniform highp mat4 _Object2World;
-uniform highp vec4 _TestScreen;
 )" + declarations +
            R"(
 #ifdef VERTEX
@@ -67,7 +63,7 @@ void main() { wpos = (_Object2World * _glesVertex).xyz; gl_Position = glstate_ma
 #ifdef FRAGMENT
 in highp vec3 wpos;
 )" + outputs +
-           kCodec + "void main() { highp vec2 uv = gl_FragCoord.xy * _TestScreen.xy; " + body + R"( }
+           "void main() { " + body + R"( }
 #endif
 " } }
     Program "fp" { SubProgram "gles3 " { "#version 300 es" } } }
@@ -92,17 +88,25 @@ std::string ForwardPasses()
                     forwardLight, kOneOutput, add);
 }
 
-// The scene's surface: every path's passes of the one Lambert term.
-std::string SceneShader()
+// The scene's surface: every path's passes of the one Lambert term. The deferred pass writes
+// the G-buffer the shipped light shaders read (albedo, specular colour, normal scaled into 0..1,
+// no emission: 2^-0 in an LDR target, 0 in HDR); the pre-pass passes write the normal, then
+// read the light buffer back (-log2 of it in LDR, as it is in HDR).
+std::string SceneShader(bool hdr, float specular = 0.0f)
 {
     const std::string gbufferOut = "layout(location = 0) out highp vec4 c0;\nlayout(location = 1) out highp vec4 c1;\n"
                                    "layout(location = 2) out highp vec4 c2;\nlayout(location = 3) out highp vec4 c3;\n";
-    const std::string gbuffer = "c0 = vec4(0.5, 0.5, 0.5, 1.0); c1 = EncodeXY(wpos.xy);"
-                                "c2 = vec4(0.5, 0.5, 0.0, 1.0); c3 = vec4(1.0);";
-    const std::string final = "highp vec3 l = texture(_LightBuffer, uv).rgb; color = vec4(0.5 * (1.0 - l), 1.0);";
-    return "Shader \"Test/DeferredScene\" {\nSubShader {\n" + ForwardPasses() +
+    const std::string gbuffer = "c0 = vec4(0.5, 0.5, 0.5, 1.0); c1 = vec4(vec3(" + std::to_string(specular) +
+                                "), 1.0); c2 = vec4(0.5, 0.5, 0.0, 1.0); c3 = vec4(" +
+                                (hdr ? "0.0, 0.0, 0.0, 1.0" : "1.0") + ");";
+    const std::string light = hdr ? "l" : "-log2(max(l, vec3(1.0 / 65536.0)))";
+    const std::string final = "highp vec3 l = texture(_LightBuffer, gl_FragCoord.xy / "
+                              "vec2(textureSize(_LightBuffer, 0))).rgb; color = vec4(0.5 * " +
+                              light + ", 1.0);";
+    const std::string name = std::string("Test/DeferredScene") + (hdr ? "HDR" : "LDR") + std::to_string(specular);
+    return "Shader \"" + name + "\" {\nSubShader {\n" + ForwardPasses() +
            GlslPass("Tags { \"LightMode\" = \"PrePassBase\" } ZTest LEqual ZWrite On Cull Off", "", kOneOutput,
-                    "color = EncodeXY(wpos.xy);") +
+                    "color = vec4(0.5, 0.5, 0.0, 1.0);") +
            GlslPass("Tags { \"LightMode\" = \"PrePassFinal\" } ZTest LEqual ZWrite Off Cull Off",
                     "uniform highp sampler2D _LightBuffer;\n", kOneOutput, final) +
            GlslPass("Tags { \"LightMode\" = \"Deferred\" } ZTest LEqual ZWrite On Cull Off", "", gbufferOut, gbuffer) +
@@ -115,42 +119,6 @@ std::string ForwardOnlyShader()
     return "Shader \"Test/ForwardOnly\" {\nSubShader {\n" + ForwardPasses() + "}\n}\n";
 }
 
-// The light term every light shader shares: a quad is the directional light, a volume the
-// point light (no light of these tests reaches both planes).
-const char* const kLightUniforms = "uniform highp vec4 _LightPos;\nuniform highp vec4 _LightDir;\n"
-                                   "uniform highp vec4 _LightColor;\nuniform highp float _LightAsQuad;\n";
-const char* const kLightTerm =
-    "highp vec3 light;"
-    "if (_LightAsQuad > 0.5) light = _LightColor.rgb * max(0.0, dot(vec3(0.0, 0.0, -1.0), -_LightDir.xyz));"
-    "else { highp vec3 d = p - _LightPos.xyz; light = dot(d, d) * _LightPos.w < 1.0 ? _LightColor.rgb : vec3(0.0); }";
-
-// Pass 0 subtracts the light times the G-buffer's albedo; pass 1 turns the buffer back.
-std::string DeferredLightShader()
-{
-    const std::string declarations = std::string(kLightUniforms) + "uniform highp sampler2D _CameraGBufferTexture0;\n"
-                                                                   "uniform highp sampler2D _CameraGBufferTexture1;\n"
-                                                                   "uniform highp sampler2D _LightBuffer;\n";
-    const std::string light = "highp vec3 p = vec3(DecodeXY(texture(_CameraGBufferTexture1, uv)), _TestScreen.z);" +
-                              std::string(kLightTerm) +
-                              "color = vec4(texture(_CameraGBufferTexture0, uv).rgb * light, 0.0);";
-    const std::string final = "highp vec4 l = texture(_LightBuffer, uv); if (l.a < 0.5) discard;"
-                              "color = vec4(1.0 - l.rgb, 1.0);";
-    return "Shader \"Test/DeferredLight\" {\nSubShader {\n" +
-           GlslPass("ZTest LEqual ZWrite Off Cull Off Blend One One BlendOp RevSub", declarations, kOneOutput, light) +
-           GlslPass("ZTest Always ZWrite Off Cull Off", declarations, kOneOutput, final) + "}\n}\n";
-}
-
-// Pass 0 (LDR) subtracts the light from the buffer; pass 1 (HDR) adds it.
-std::string PrePassLightShader()
-{
-    const std::string declarations = std::string(kLightUniforms) + "uniform highp sampler2D _CameraNormalsTexture;\n";
-    const std::string light = "highp vec3 p = vec3(DecodeXY(texture(_CameraNormalsTexture, uv)), _TestScreen.z);" +
-                              std::string(kLightTerm) + "color = vec4(light, 0.0);";
-    return "Shader \"Test/PrePassLight\" {\nSubShader {\n" +
-           GlslPass("ZTest LEqual ZWrite Off Cull Off Blend One One BlendOp RevSub", declarations, kOneOutput, light) +
-           GlslPass("ZTest LEqual ZWrite Off Cull Off Blend One One", declarations, kOneOutput, light) + "}\n}\n";
-}
-
 class DeferredPathsPixelTest : public ScenePassTest
 {
 protected:
@@ -159,6 +127,9 @@ protected:
         ScenePassTest::SetUp();
         if (!started)
             return;
+        // Deferred shading is forced on, as no device of the player offers it: before the
+        // shaders are made, so their deferred passes are kept.
+        GetGraphicsCaps().renderingPath3Available = true;
         loop.reset(CreateRenderLoop(*camera));
         renderSettings = static_cast<RenderSettings*>(
             Object::Produce(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
@@ -169,10 +140,13 @@ protected:
         graphics = static_cast<GraphicsSettings*>(
             Object::Produce(GraphicsSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         graphics->GetBuiltinShaderSettings(GraphicsSettings::kDeferredShading).m_Shader =
-            PPtr<Shader>(&MakeShader(DeferredLightShader()));
+            PPtr<Shader>(&ShippedShader("Internal-DeferredShading.shader"));
         graphics->GetBuiltinShaderSettings(GraphicsSettings::kLegacyDeferredLighting).m_Shader =
-            PPtr<Shader>(&MakeShader(PrePassLightShader()));
-        graphics->GetBuiltinShaderSettings(GraphicsSettings::kDeferredReflections).m_Mode = 0;
+            PPtr<Shader>(&ShippedShader("Internal-PrePassLighting.shader"));
+        BuiltinShaderSettings& reflections = graphics->GetBuiltinShaderSettings(GraphicsSettings::kDeferredReflections);
+        reflections.m_Shader = PPtr<Shader>(&ShippedShader("Internal-DeferredReflections.shader"));
+        reflections.m_Mode = 0;
+        Register(ShippedShader("Internal-CombineDepthNormals.shader"), "Hidden/Internal-CombineDepthNormals");
         SetManagerPtrInContext(ManagerContext::kGraphicsSettings, graphics);
         for (int kind = 0; kind < kLightMeshCount; ++kind)
         {
@@ -183,11 +157,12 @@ protected:
         }
         camera->SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
         camera->SetClearFlags(kCameraClearSolidColor);
-        scene = MakeMaterial(SceneShader());
+        scenes[0] = MakeMaterial(SceneShader(false));
+        scenes[1] = MakeMaterial(SceneShader(true));
         forwardOnly = MakeMaterial(ForwardOnlyShader());
-        GetDefaultPassContext().properties.SetVector(Prismel::FastPropertyName("_TestScreen"),
-                                                     Vector4f(1.0f / kSize, 1.0f / kSize, kPlaneZ, 0.0f));
     }
+    // A shader of content/shaders, as the built-in resources hold it.
+    Shader& ShippedShader(const char* file) { return MakeShader(ShaderTesting::ReadBuiltinShaderSource(file)); }
     void TearDown() override
     {
         if (started)
@@ -195,6 +170,8 @@ protected:
             ResetDeferredLightingUtilsForTests();
             ResetDeferredShadingMaterialsForTests();
             CleanupPrepassRenderLoop();
+            ReflectionProbes::ResetForTests();
+            GetGraphicsCaps().renderingPath3Available = false;
             ClearLights();
             camera->SetCurrentTargetTexture(nullptr);
             SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
@@ -242,7 +219,8 @@ protected:
     // Renders the nodes with the lights through the path into a target of the camera's size,
     // then reads it back. The forward path gets the per-object lists light culling would make:
     // each light for every node whose layer its mask includes.
-    std::vector<Pixel> Render(RenderingPath path)
+    std::vector<Pixel> Render(RenderingPath path, float startDepth = 1.0f,
+                              const ColorRGBAf& startColor = ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f))
     {
         CullResults results;
         results.perObjectLightOffsets.push_back(0);
@@ -282,7 +260,7 @@ protected:
         // What the render set-up decided, set again for the loop run on its own.
         camera->SetCurrentTargetTexture(target);
         camera->SetUsingHDRForTests(hdr);
-        gpu.device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        gpu.device->Clear(kGfxClearAll, startColor, startDepth, 0);
         DoRenderLoop(*loop, path, results, camera->GetShadowMapCache(), false);
         RenderTexture::SetActive(target, 0, -1, 0);
         std::vector<Pixel> pixels = gpu.Read();
@@ -315,7 +293,8 @@ protected:
     ShadowCullData shadowCull;
     RenderSettings* renderSettings = nullptr;
     GraphicsSettings* graphics = nullptr;
-    Orvane::Material* scene = nullptr;
+    // The scene's surface for LDR and for HDR cameras.
+    Orvane::Material* scenes[2] = {};
     Orvane::Material* forwardOnly = nullptr;
     std::vector<Mesh*> meshes;
     std::vector<SceneLight> lights;
@@ -350,71 +329,262 @@ TEST_F(DeferredPathsPixelTest, ForwardPrePassAndDeferredShadingAgree)
         {"a surface without deferred passes is drawn forward", true, true, Vector3f(1.0f, 0.0f, kPlaneZ), 1.2f, false,
          false, true},
     };
+    for (const bool useHDR : {false, true})
+        for (const Case& c : cases)
+        {
+            hdr = useHDR;
+            Orvane::Material* scene = scenes[useHDR ? 1 : 0];
+            nodes.clear();
+            renderers.clear();
+            ClearLights();
+            if (c.excludedHalf)
+            {
+                AddNode({scene}, kPlaneZ, -10.0f, 0.0f, 10.0f);
+                AddNode({scene}, kPlaneZ, 10.0f, 0.0f, 10.0f);
+                renderers[1]->layer = kExcludedLayer;
+                nodes[1].renderer = renderers[1].get();
+            }
+            else
+            {
+                AddNode({c.forwardOnlySurface ? forwardOnly : scene}, kPlaneZ, 0.0f, 0.0f, 20.0f);
+            }
+            if (c.sun)
+                AddLight(kLightDirectional, ColorRGBAf(0.6f, 0.6f, 0.6f, 1.0f), Vector3f(0, 0, 0),
+                         Vector3f(kS60, 0.0f, 0.5f), 10.0f);
+            if (c.lamp)
+            {
+                SceneLight& lamp = AddLight(kLightPoint, ColorRGBAf(0.4f, 0.2f, 0.0f, 1.0f), c.lampPosition,
+                                            Vector3f(0, 0, 1), c.range, c.excludedHalf ? ~(1u << kExcludedLayer) : ~0u);
+                lamp.nearPlane = c.nearPlane;
+            }
+            const std::vector<Pixel> forward = Render(kRenderPathForward);
+            SCOPED_TRACE(std::string(c.name) + (useHDR ? " (HDR)" : " (LDR)"));
+            const std::vector<Pixel> prePass = Render(kRenderPathPrePass);
+            const std::vector<Pixel> deferred = Render(kRenderPathDeferred);
+            ASSERT_EQ(forward.size(), static_cast<size_t>(kSize * kSize)) << c.name;
+            ASSERT_EQ(prePass.size(), forward.size()) << c.name;
+            ASSERT_EQ(deferred.size(), forward.size()) << c.name;
+
+            int compared = 0, lampLit = 0;
+            for (int row = 0; row < kSize; ++row)
+                for (int col = 0; col < kSize; ++col)
+                {
+                    const float x = WorldX(col), y = WorldY(row);
+                    const Vector3f d(x - c.lampPosition.x, y - c.lampPosition.y, kPlaneZ - c.lampPosition.z);
+                    const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+                    // Pixels at the rim (and at the seam of two quads) may round either way.
+                    if ((c.lamp && std::fabs(distance - c.range) < 0.1f) || (c.excludedHalf && std::fabs(x) < 0.1f))
+                        continue;
+                    const bool excluded = c.excludedHalf && x > 0.0f;
+                    const bool inLamp = c.lamp && distance < c.range && !excluded;
+                    const float sun = c.sun ? 0.5f * 0.6f * 0.5f : 0.0f;
+                    const float red = sun + (inLamp ? 0.5f * 0.4f : 0.0f), green = sun + (inLamp ? 0.5f * 0.2f : 0.0f);
+                    const Pixel want{static_cast<uint8_t>(red * 255.0f + 0.5f),
+                                     static_cast<uint8_t>(green * 255.0f + 0.5f),
+                                     static_cast<uint8_t>(sun * 255.0f + 0.5f), 255};
+                    lampLit += inLamp ? 1 : 0;
+                    ++compared;
+                    const Pixel f = RealGfxDeviceGLES::At(forward, col, row);
+                    const Pixel p = RealGfxDeviceGLES::At(prePass, col, row);
+                    const Pixel q = RealGfxDeviceGLES::At(deferred, col, row);
+                    ASSERT_TRUE(RealGfxDeviceGLES::Near(f, want, 2))
+                        << c.name << " at " << col << "," << row << ": forward " << RealGfxDeviceGLES::Text(f);
+                    ASSERT_TRUE(RealGfxDeviceGLES::Near(p, want, 2))
+                        << c.name << " at " << col << "," << row << ": pre-pass " << RealGfxDeviceGLES::Text(p);
+                    ASSERT_TRUE(RealGfxDeviceGLES::Near(q, want, 2))
+                        << c.name << " at " << col << "," << row << ": deferred " << RealGfxDeviceGLES::Text(q);
+                }
+            EXPECT_GT(compared, kSize * kSize / 2) << c.name;
+            if (c.lamp)
+                EXPECT_GT(lampLit, 100) << c.name << ": the lamp lights a good part of the view";
+        }
+    hdr = false;
+}
+// A cube of one colour on every face.
+Cubemap& SolidCube(const Pixel& color)
+{
+    auto* cube = static_cast<Cubemap*>(Object::Produce(Cubemap::kClassID, 0, kMemTexture, kCreateObjectDefault));
+    EXPECT_TRUE(cube->InitTexture(4, 4, kTexFormatRGBA32, 0, 6));
+    cube->SetFilterMode(kTexFilterNearest);
+    for (int face = 0; face < 6; ++face)
+    {
+        ImageReference image;
+        EXPECT_TRUE(cube->GetWriteImageReference(&image, face, 0));
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x)
+                std::memcpy(image.GetRowPtr(y) + x * 4, color.data(), 4);
+    }
+    cube->UploadTexture(true);
+    return *cube;
+}
+
+// The reflections of a fully specular quad, without lights: inside the probe's box the quad
+// reads the probe's colour through the reflections pass, beyond the box and its blend distance
+// the default reflection's. A small probe in front of the camera is stencil-marked; a large one
+// holds the camera and is drawn with front faces culled. LDR multiplies the reflections into
+// the emission target, HDR adds them to the camera's target.
+TEST_F(DeferredPathsPixelTest, AProbeLitQuadReadsTheProbesColourThroughTheDeferredReflections)
+{
+    const Pixel probeColor{51, 153, 102, 255}, defaultColor{204, 26, 77, 255};
+    Cubemap& probeCube = SolidCube(probeColor);
+    GetReflectionProbes().SetDefaultTexture(PPtr<Texture>(&SolidCube(defaultColor)), 1.0f);
+    graphics->GetBuiltinShaderSettings(GraphicsSettings::kDeferredReflections).m_Mode = 1;
+    Orvane::Material* mirrors[2] = {MakeMaterial(SceneShader(false, 1.0f)), MakeMaterial(SceneShader(true, 1.0f))};
+    struct Case
+    {
+        const char* name;
+        float boxSize;
+        float blendDistance;
+    };
+    const Case cases[] = {{"a probe in front of the camera", 2.0f, 0.5f}, {"a probe holding the camera", 20.0f, 0.0f}};
+    for (const Case& c : cases)
+        for (const bool useHDR : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (useHDR ? " (HDR)" : " (LDR)"));
+            hdr = useHDR;
+            nodes.clear();
+            renderers.clear();
+            AddNode({mirrors[useHDR ? 1 : 0]}, kPlaneZ, 0.0f, 0.0f, 20.0f);
+            ClearLights();
+            Orvane::GameObject& go = CreateGameObject("probe", "Transform", nullptr);
+            go.GetComponentTransform().SetPosition(Vector3f(0.0f, 0.0f, kPlaneZ));
+            auto* probe = static_cast<ReflectionProbe*>(AddComponent(go, "ReflectionProbe"));
+            ASSERT_NE(probe, nullptr);
+            probe->SetEnabled(false);
+            probe->m_Mode = kReflectionProbeModeCustom;
+            probe->SetCustomBakedTexture(PPtr<Texture>(&probeCube));
+            probe->m_BoxSize = Vector3f(c.boxSize, c.boxSize, c.boxSize);
+            probe->m_BlendDistance = c.blendDistance;
+            probe->SetEnabled(true);
+            const std::vector<Pixel> pixels = Render(kRenderPathDeferred);
+            DestroyObjectHighLevel(&go);
+            ASSERT_EQ(pixels.size(), static_cast<size_t>(kSize * kSize));
+            int inside = 0, outside = 0;
+            for (int row = 0; row < kSize; ++row)
+                for (int col = 0; col < kSize; ++col)
+                {
+                    const float reach = std::max(std::fabs(WorldX(col)), std::fabs(WorldY(row)));
+                    const float half = 0.5f * c.boxSize;
+                    const bool in = reach < half - 0.1f;
+                    if (!in && reach < half + c.blendDistance + 0.1f)
+                        continue;
+                    const Pixel want = in ? probeColor : defaultColor;
+                    const Pixel got = RealGfxDeviceGLES::At(pixels, col, row);
+                    ASSERT_TRUE(RealGfxDeviceGLES::Near(got, want, 2))
+                        << "at " << col << "," << row << (in ? " inside" : " outside") << ": "
+                        << RealGfxDeviceGLES::Text(got);
+                    ++(in ? inside : outside);
+                }
+            EXPECT_GT(inside, 100);
+            if (c.boxSize < 4.0f)
+                EXPECT_GT(outside, 100);
+        }
+    hdr = false;
+}
+// A camera that does not clear keeps the target's depth and colour under deferred shading: the
+// G-buffer is cleared in colour only, and in HDR the target itself is not discarded. With a target whose depth starts
+// at the near plane the quad never passes the depth test, so nothing is drawn or lit and the target keeps its colour; a
+// camera clearing to a solid colour clears depth too and the quad is lit.
+TEST_F(DeferredPathsPixelTest, ACameraThatDoesNotClearKeepsTheDepthUnderTheGBuffer)
+{
+    const ColorRGBAf start(0.2f, 0.4f, 0.6f, 1.0f);
+    const Pixel startPixel{51, 102, 153, 255};
+    AddLight(kLightDirectional, ColorRGBAf(0.6f, 0.6f, 0.6f, 1.0f), Vector3f(0, 0, 0), Vector3f(0, 0, 1), 10.0f);
+    struct Case
+    {
+        int clearFlags;
+        bool hdr;
+        Pixel want;
+    };
+    const Case cases[] = {
+        {kCameraClearNothing, false, startPixel},
+        {kCameraClearNothing, true, startPixel},
+        {kCameraClearSolidColor, false, Pixel{77, 77, 77, 255}},
+        {kCameraClearSolidColor, true, Pixel{77, 77, 77, 255}},
+    };
     for (const Case& c : cases)
     {
+        SCOPED_TRACE(std::string("clear flags ") + std::to_string(c.clearFlags) + (c.hdr ? " (HDR)" : " (LDR)"));
         nodes.clear();
         renderers.clear();
-        ClearLights();
-        if (c.excludedHalf)
+        AddNode({scenes[c.hdr ? 1 : 0]}, kPlaneZ, 0.0f, 0.0f, 20.0f);
+        camera->SetClearFlags(c.clearFlags);
+        hdr = c.hdr;
+        const std::vector<Pixel> pixels = Render(kRenderPathDeferred, 0.0f, start);
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(kSize * kSize));
+        for (const auto& [col, row] : {std::pair{kSize / 2, kSize / 2}, std::pair{3, 5}, std::pair{kSize - 2, 1}})
         {
-            AddNode({scene}, kPlaneZ, -10.0f, 0.0f, 10.0f);
-            AddNode({scene}, kPlaneZ, 10.0f, 0.0f, 10.0f);
-            renderers[1]->layer = kExcludedLayer;
-            nodes[1].renderer = renderers[1].get();
+            const Pixel got = RealGfxDeviceGLES::At(pixels, col, row);
+            EXPECT_TRUE(RealGfxDeviceGLES::Near(got, c.want, 2))
+                << "at " << col << "," << row << ": " << RealGfxDeviceGLES::Text(got);
         }
-        else
-        {
-            AddNode({c.forwardOnlySurface ? forwardOnly : scene}, kPlaneZ, 0.0f, 0.0f, 20.0f);
-        }
-        if (c.sun)
-            AddLight(kLightDirectional, ColorRGBAf(0.6f, 0.6f, 0.6f, 1.0f), Vector3f(0, 0, 0),
-                     Vector3f(kS60, 0.0f, 0.5f), 10.0f);
-        if (c.lamp)
-        {
-            SceneLight& lamp = AddLight(kLightPoint, ColorRGBAf(0.4f, 0.2f, 0.0f, 1.0f), c.lampPosition,
-                                        Vector3f(0, 0, 1), c.range, c.excludedHalf ? ~(1u << kExcludedLayer) : ~0u);
-            lamp.nearPlane = c.nearPlane;
-        }
-        const std::vector<Pixel> forward = Render(kRenderPathForward);
-        SCOPED_TRACE(c.name);
-        const std::vector<Pixel> prePass = Render(kRenderPathPrePass);
-        const std::vector<Pixel> deferred = Render(kRenderPathDeferred);
-        ASSERT_EQ(forward.size(), static_cast<size_t>(kSize * kSize)) << c.name;
-        ASSERT_EQ(prePass.size(), forward.size()) << c.name;
-        ASSERT_EQ(deferred.size(), forward.size()) << c.name;
-
-        int compared = 0, lampLit = 0;
-        for (int row = 0; row < kSize; ++row)
-            for (int col = 0; col < kSize; ++col)
-            {
-                const float x = WorldX(col), y = WorldY(row);
-                const Vector3f d(x - c.lampPosition.x, y - c.lampPosition.y, kPlaneZ - c.lampPosition.z);
-                const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-                // Pixels at the rim (and at the seam of two quads) may round either way.
-                if ((c.lamp && std::fabs(distance - c.range) < 0.1f) || (c.excludedHalf && std::fabs(x) < 0.1f))
-                    continue;
-                const bool excluded = c.excludedHalf && x > 0.0f;
-                const bool inLamp = c.lamp && distance < c.range && !excluded;
-                const float sun = c.sun ? 0.5f * 0.6f * 0.5f : 0.0f;
-                const float red = sun + (inLamp ? 0.5f * 0.4f : 0.0f), green = sun + (inLamp ? 0.5f * 0.2f : 0.0f);
-                const Pixel want{static_cast<uint8_t>(red * 255.0f + 0.5f), static_cast<uint8_t>(green * 255.0f + 0.5f),
-                                 static_cast<uint8_t>(sun * 255.0f + 0.5f), 255};
-                lampLit += inLamp ? 1 : 0;
-                ++compared;
-                const Pixel f = RealGfxDeviceGLES::At(forward, col, row);
-                const Pixel p = RealGfxDeviceGLES::At(prePass, col, row);
-                const Pixel q = RealGfxDeviceGLES::At(deferred, col, row);
-                ASSERT_TRUE(RealGfxDeviceGLES::Near(f, want, 2))
-                    << c.name << " at " << col << "," << row << ": forward " << RealGfxDeviceGLES::Text(f);
-                ASSERT_TRUE(RealGfxDeviceGLES::Near(p, want, 2))
-                    << c.name << " at " << col << "," << row << ": pre-pass " << RealGfxDeviceGLES::Text(p);
-                ASSERT_TRUE(RealGfxDeviceGLES::Near(q, want, 2))
-                    << c.name << " at " << col << "," << row << ": deferred " << RealGfxDeviceGLES::Text(q);
-            }
-        EXPECT_GT(compared, kSize * kSize / 2) << c.name;
-        if (c.lamp)
-            EXPECT_GT(lampLit, 100) << c.name << ": the lamp lights a good part of the view";
     }
+    camera->SetClearFlags(kCameraClearSolidColor);
+    hdr = false;
+}
+
+// Objects without a deferred subshader go to the forward list, and those among them that
+// receive shadows within the shadow distance still widen the receiver box the lights' shadow
+// maps are fitted to; those that do not receive, or lie beyond the distance, leave it empty.
+TEST_F(DeferredPathsPixelTest, ForwardObjectsThatReceiveShadowsStillWidenTheReceiverBox)
+{
+    struct Case
+    {
+        const char* what;
+        bool deferredSurface;
+        bool receives;
+        float shadowDistance;
+        size_t forward;
+        bool receivers;
+    };
+    const Case cases[] = {
+        {"a forward-only receiver", false, true, 50.0f, 1, true},
+        {"a forward-only object that receives no shadows", false, false, 50.0f, 1, false},
+        {"a forward-only receiver beyond the shadow distance", false, true, 2.0f, 1, false},
+        {"a deferred receiver", true, true, 50.0f, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        nodes.clear();
+        renderers.clear();
+        AddNode({c.deferredSurface ? scenes[0] : forwardOnly}, kPlaneZ, 1.0f, -0.5f, 2.0f);
+        renderers[0]->SetReceiveShadows(c.receives);
+        CullResults results;
+        for (const VisibleNode& node : nodes)
+            results.nodes.push_back(node);
+        shadowCull.shadowDistance = c.shadowDistance;
+        results.shadowCullData = &shadowCull;
+        loop->cullResults = &results;
+        loop->shadowCullData = &shadowCull;
+        loop->queueStart = kQueueIndexMin;
+        loop->queueEnd = kGeometryQueueIndexMax + 1;
+        loop->PrepareFrame(false, false);
+        BuildRenderObjectLists(*loop, results);
+        ASSERT_EQ(loop->opaqueObjects.size(), 1u);
+        dynamic_array<RenderObjectData> forward(kMemTempAlloc);
+        DeferredObjectPassSettings settings;
+        settings.pathIndex = kPathIndexDeferred;
+        settings.lightMode = Prismel::kPassDeferred;
+        bool receivers = false;
+        MinMaxAABB box;
+        RenderDeferredObjectPass(*loop, loop->opaqueObjects, settings, LightingLayers(0), &forward, receivers, box);
+        EXPECT_EQ(forward.size(), c.forward);
+        EXPECT_EQ(receivers, c.receivers);
+        EXPECT_EQ(box.IsValid(), c.receivers);
+        if (c.receivers)
+        {
+            // The quad spans x 1 +- 2 and y -0.5 +- 2 at z 5.
+            EXPECT_NEAR(box.GetMin().x, -1.0f, 1e-4f);
+            EXPECT_NEAR(box.GetMax().x, 3.0f, 1e-4f);
+            EXPECT_NEAR(box.GetMin().y, -2.5f, 1e-4f);
+            EXPECT_NEAR(box.GetMax().y, 1.5f, 1e-4f);
+        }
+        loop->cullResults = nullptr;
+        loop->shadowCullData = nullptr;
+        CleanupAfterRenderLoop(*loop);
+    }
+    shadowCull.shadowDistance = 0.0f;
 }
 // The events a render fired, in order.
 std::vector<std::pair<int, int>> s_Events;
@@ -425,7 +595,6 @@ void RecordEvent(int event)
 
 TEST_F(DeferredPathsPixelTest, DeferredShadingFiresItsEventsInOrderInLDRAndHDR)
 {
-    AddNode({scene}, kPlaneZ, 0.0f, 0.0f, 20.0f);
     AddLight(kLightDirectional, ColorRGBAf(0.6f, 0.6f, 0.6f, 1.0f), Vector3f(0, 0, 0), Vector3f(0, 0, 1), 10.0f);
     std::vector<RenderingCommandBuffer*> buffers;
     for (int event : {4, 5, 6, 7, 8, 9, 21, 22})
@@ -439,17 +608,20 @@ TEST_F(DeferredPathsPixelTest, DeferredShadingFiresItsEventsInOrderInLDRAndHDR)
     {
         s_Events.clear();
         hdr = useHDR;
+        nodes.clear();
+        renderers.clear();
+        AddNode({scenes[useHDR ? 1 : 0]}, kPlaneZ, 0.0f, 0.0f, 20.0f);
         const std::vector<Pixel> pixels = Render(kRenderPathDeferred);
         std::vector<int> order;
         for (const auto& e : s_Events)
             order.push_back(e.first);
         // Reflections are off in these settings: no events 21 and 22.
         EXPECT_EQ(order, (std::vector<int>{4, 5, 6, 7, 8, 9})) << "hdr " << hdr;
-        if (useHDR)
-            continue;
-        // The light takes 0.5 x 0.6 off the emission target; the final pass decodes it.
+        // 0.5 x 0.6 of light: decoded by the final pass in LDR, added into the camera's target
+        // itself in HDR, where no final pass runs.
         const Pixel centre = RealGfxDeviceGLES::At(pixels, kSize / 2, kSize / 2);
-        EXPECT_TRUE(RealGfxDeviceGLES::Near(centre, Pixel{77, 77, 77, 255}, 2)) << RealGfxDeviceGLES::Text(centre);
+        EXPECT_TRUE(RealGfxDeviceGLES::Near(centre, Pixel{77, 77, 77, 255}, 2))
+            << "hdr " << useHDR << ": " << RealGfxDeviceGLES::Text(centre);
     }
     hdr = false;
     camera->SetUsingHDRForTests(false);
