@@ -42,12 +42,12 @@ protected:
     {
         ManagedClassBuilder builder(m_TestImage, "Tests", name);
         builder.Parent(ClassNamed("OrvaneEngine", "MonoBehaviour")).CppType<TargetedProbe>();
-        ManagedClassBuilder::MethodSpec spec;
-        spec.name = "OnGUI";
-        spec.invoker = &ManagedBinding::Invoke<&TargetedProbe::OnGUI>;
+        ManagedClassBuilder::MethodSpec method;
+        method.name = "OnGUI";
+        method.invoker = &ManagedBinding::Invoke<&TargetedProbe::OnGUI>;
         if (arguments != nullptr)
-            spec.attributes.emplace_back(mono_orvane_class_for_cpp_type(typeid(GUITargetAttribute)), *arguments);
-        builder.AddMethod(spec);
+            method.attributes.emplace_back(mono_orvane_class_for_cpp_type(typeid(GUITargetAttribute)), *arguments);
+        builder.AddMethod(method);
         return builder;
     }
     static Vector2 Near(const Vector2& v)

@@ -92,7 +92,10 @@ TEST_F(RoadBridgeTest, AStoredLoginSignsInAutomaticallyAndTheResultReachesTheBri
     StoreLogin("S-stored");
     ASSERT_TRUE(ConnectAndLogin());
     EXPECT_EQ(Rig().connectResults, (std::vector<Strings>{{"success", "AutoLogin"}}));
-    EXPECT_EQ(Rig().ServerIds(), (Ids{1, 6}));
+    // The key exchange and the sign-in, then what an automatic login sends after it: the device
+    // token (44) and the notices query (53).
+    ASSERT_TRUE(RunUntil([&] { return Rig().ServerIds().size() >= 4; }));
+    EXPECT_EQ(Rig().ServerIds(), (Ids{1, 6, 44, 53}));
     MsgAutoLoginC2S request;
     ASSERT_TRUE(request.ParseFromString(ServerFrames(6).at(0).payload));
     EXPECT_EQ(request.phoneno(), kPhone);
@@ -174,6 +177,10 @@ TEST_F(RoadBridgeTest, TheDialogsReconnectSignsInAgainWithTheStoredLogin)
 {
     StoreLogin("S-stored");
     ASSERT_TRUE(ConnectAndLogin());
+    // An automatic login sends the device token (44) and the notices query (53) after it; they
+    // reach the server before the drop, so the reconnect's messages follow them.
+    ASSERT_TRUE(RunUntil([&] { return Rig().ServerIds().size() >= 4; }));
+    EXPECT_EQ(Rig().ServerIds(), (Ids{1, 6, 44, 53}));
     Face().DropClient();
     ASSERT_TRUE(RunUntil([&] { return Rig().lostEvents == 1; }));
 
@@ -182,7 +189,8 @@ TEST_F(RoadBridgeTest, TheDialogsReconnectSignsInAgainWithTheStoredLogin)
     Rig().Dialog().DoConnect(); // one connect at a time
     ASSERT_TRUE(RunUntil([&] { return Rig().connectResults.size() == 2 && !Rig().LoginPhase(); }));
     EXPECT_EQ(Rig().connectResults[1], (Strings{"success", "AutoLogin"}));
-    EXPECT_EQ(Rig().ServerIds(), (Ids{1, 6, 1, 6}));
+    ASSERT_TRUE(RunUntil([&] { return Rig().ServerIds().size() >= 8; }));
+    EXPECT_EQ(Rig().ServerIds(), (Ids{1, 6, 44, 53, 1, 6, 44, 53}));
     EXPECT_EQ(Face().Accepted(), 2);
     EXPECT_EQ(Rig().connectEvents.size(), 2u);
     EXPECT_EQ(Face().SignatureFailures(), 0);
