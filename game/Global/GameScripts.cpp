@@ -4,8 +4,8 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "game/AppLogic/AppMainScene.h"
 #include "game/AppLogic/AppStart.h"
-#include "game/AppLogic/GUIConnectServer.h"
 #include "game/AppLogic/GUIBaseWindow.h"
+#include "game/AppLogic/GUIConnectServer.h"
 #include "game/AppLogic/MainScene/Login/GuiAppLoginDlg2.h"
 #include "game/Base/LogModelForAndroid.h"
 #include "game/GameLogic/GameDataPool.h"
@@ -13,14 +13,15 @@
 #include "game/GameLogic/RollingText.h"
 #include "game/GameLogic/SceneMgr.h"
 #include "game/GameLogic/TextureManager.h"
+#include "game/GameLogic/VqZone.h"
 #include "game/Global/AutoSelfDestory.h"
 #include "game/Global/Billboard.h"
 #include "game/Global/PackageManager.h"
 #include "game/Global/ResManager.h"
 #include "game/Global/Singleton2.h"
 #include "game/Global/VqTest.h"
-#include "game/VqGUI/GUICtrl/GUIKitScripts.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
+#include "game/VqGUI/GUICtrl/GUIKitScripts.h"
 
 MonoImage* GameScriptImage()
 {
@@ -49,6 +50,7 @@ void RegisterGameScriptClasses()
     GUIBaseWindow::ClassIn(image);
     GuiAppLoginDlg2::Register(image);
     VqGUI::CommonDlg::GuiCommonDlg::Register(image);
+    VqZone::Register(image);
 }
 
 MonoClass* FindGameScriptClass(const std::string& typeName)

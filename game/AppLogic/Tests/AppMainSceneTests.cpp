@@ -6,11 +6,14 @@
 #include "game/AppLogic/MainScene/SafetyNotice/SafetyNoticeData.h"
 #include "game/AppLogic/Testing/DialogRig.h"
 #include "game/GameContent/Config/StrDefConfig.h"
+#include "game/GameLogic/VqZone.h"
+#include "game/Global/GameScripts.h"
 #include "game/Global/LogModule.h"
 #include "game/Global/Singleton.h"
 #include "game/Network/StructMsg/MsgPlayer.h"
 #include "game/VqGUI/CommonDlg/Testing/CommonDlgRecorder.h"
 #include "scripting-api/MonoBehaviourRef.h"
+#include "scripting-api/TransformRef.h"
 #include "scripting-api/UI/Tests/UITestHost.h"
 
 #include <gtest/gtest.h>
@@ -295,5 +298,25 @@ TEST_F(AppMainSceneTest, StartAndSignInDriveTheNoticeStore)
     EXPECT_FALSE(notices.HasPendingJumpAction());
     EXPECT_EQ(jumps, 1);
     Singleton<AppLogic::AppManager>::Release();
+}
+} // namespace
+
+namespace
+{
+// A dialog whose prefab holds the plain game window shows, returns and leaves as any window.
+TEST_F(AppMainSceneTest, APlainGameWindowIsShownAndLeftAsAnyDialog)
+{
+    VqZone::Register(GameScriptImage());
+    const EnumSubDlg dlg = EnumSubDlg::GameServer;
+    const OrvaneEngine::GameObjectRef prefab = OrvaneEngine::GameObjectRef::New("Zone");
+    OrvaneEngine::TransformRef(prefab.get_transform()).SetParent(rig->Shelf(), false);
+    prefab.AddComponent<VqZone>();
+    rig->Put(AppMainScene::kDlgFolder + rig->Scene().PrefabName(dlg) + AppMainScene::kPrefabSuffix, prefab);
+    Show(dlg, EnumSubDlg::AppMain);
+    ASSERT_NE(dynamic_cast<VqZone*>(AppMainScene::GetDlg(dlg)), nullptr);
+    EXPECT_TRUE(rig->IsShown(dlg));
+    Show(EnumSubDlg::AppMain);
+    EXPECT_FALSE(rig->IsShown(dlg));
+    EXPECT_EQ(AppMainScene::CurrShowDlg(), EnumSubDlg::AppMain);
 }
 } // namespace
