@@ -15,6 +15,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import png_pixels  # noqa: E402
+import touch_script  # noqa: E402
 
 APP, DATA = sys.argv[1], sys.argv[2]
 TIMEOUT = 60.0
@@ -36,10 +37,8 @@ def fail(text):
 def shot_after(taps, frames_after):
     shot = os.path.join(STATE, "shot-%d.png" % len(taps))
     with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as script:
-        frame = 3
-        for number, (x, y) in enumerate(taps, start=1):
-            script.write("%d began %d %d %d\n%d ended %d %d %d\n" % (frame, number, x, y, frame + 2, number, x, y))
-            frame += 4
+        text, frame = touch_script.taps_script(taps)
+        script.write(text)
     try:
         proc = subprocess.run([APP, "--data", DATA, "--frames", str(frame + frames_after), "--screen",
                                "%dx%d@2" % (WIDTH, HEIGHT), "--input", script.name, "--screenshot", shot],
