@@ -83,6 +83,7 @@
 #include "scripting-api/WebCamTexture.h"
 #include "scripting-api/LODGroupRef.h"
 #include "scripting-api/LensFlareRef.h"
+#include "scripting-api/AudioRefs.h"
 #include "scripting-api/LightRef.h"
 #include "scripting-api/OcclusionRef.h"
 #include "scripting-api/ProjectorRef.h"
@@ -224,4 +225,7 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::LightRef::Register();
     OrvaneEngine::RegisterIMGUIScriptClasses();
     OrvaneEngine::TouchScreenKeyboard::Register();
+    OrvaneEngine::AudioClip::Register();
+    OrvaneEngine::AudioSourceRef::Register();
+    OrvaneEngine::AudioListenerRef::Register();
 }

@@ -16,6 +16,7 @@
 #include "game/GameLogic/VqZone.h"
 #include "game/Global/AutoSelfDestory.h"
 #include "game/Global/Billboard.h"
+#include "game/Global/SoundManager.h"
 #include "game/Global/PackageManager.h"
 #include "game/Global/ResManager.h"
 #include "game/Global/Singleton2.h"
@@ -44,6 +45,7 @@ void RegisterGameScriptClasses()
     VqTest::Register(image);
     AutoSelfDestory::Register(image);
     Billboard::Register(image);
+    GameAudio::SoundManager::Register(image);
     Base::LogModelForAndroid::Register(image);
     RegisterGUIKitClasses(image);
     AppLogic::GUIConnectServer::Register(image);

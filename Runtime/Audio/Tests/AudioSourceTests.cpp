@@ -336,3 +336,19 @@ TEST_F(AudioSourceTest, OlderStoredFormsAreReadIntoTheCurrentOne)
         EXPECT_NEAR(read->GetCustomRolloffCurve().GetKey(1).time, c.secondKeyTime, 1e-6) << c.version;
     }
 }
+
+TEST_F(AudioSourceTest, ASourceStoppedBeforeTheKitEndedItsChannelShutsDownWithoutAnError)
+{
+    StartAudio();
+    AudioClip& clip = MakeClip(48000, Dc(0.5f));
+    AudioSource& source = AddSource("stopped", Vector3f(0, 0, 0), &clip);
+    source.SetLoop(true);
+    source.Play();
+    Frame();
+    Mix(512);
+    source.Stop(true);
+    // No update in between: the clip's sound still lists the channel its source stopped.
+    CapturedLog log;
+    m_Manager.reset();
+    EXPECT_FALSE(log.Contains("Error executing")) << log.Text();
+}

@@ -402,7 +402,13 @@ void SoundChannelInstance::Stop()
         m_StoppedBeforeStart = true;
     }
     if (m_FMODChannel != nullptr)
-        CHECK_FMOD_CALL(m_FMODChannel->stop());
+    {
+        // A channel the kit has ended already (stopped again before the kit's end callback ran,
+        // as a clip's disposal does after its source stopped) is as stopped as asked.
+        const FMOD_RESULT result = m_FMODChannel->stop();
+        if (result != FMOD_ERR_INVALID_HANDLE)
+            CHECK_FMOD_CALL(result);
+    }
 }
 
 void SoundChannelInstance::Update()
