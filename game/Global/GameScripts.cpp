@@ -16,13 +16,14 @@
 #include "game/GameLogic/VqZone.h"
 #include "game/Global/AutoSelfDestory.h"
 #include "game/Global/Billboard.h"
-#include "game/Global/SoundManager.h"
 #include "game/Global/PackageManager.h"
 #include "game/Global/ResManager.h"
 #include "game/Global/Singleton2.h"
+#include "game/Global/SoundManager.h"
 #include "game/Global/VqTest.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 #include "game/VqGUI/GUICtrl/GUIKitScripts.h"
+#include "game/VqGUI/GUIHelpers.h"
 
 MonoImage* GameScriptImage()
 {
@@ -48,6 +49,7 @@ void RegisterGameScriptClasses()
     GameAudio::SoundManager::Register(image);
     Base::LogModelForAndroid::Register(image);
     RegisterGUIKitClasses(image);
+    RegisterGUIHelperClasses(image);
     AppLogic::GUIConnectServer::Register(image);
     GUIBaseWindow::ClassIn(image);
     GuiAppLoginDlg2::Register(image);

@@ -45,6 +45,36 @@ void PlaceReferences(rapidjson::Value& value, const std::set<std::string>& nodes
     }
 }
 
+// Every resource reference whose source is one of the bundle's resource nodes is placed so.
+void PlaceResources(rapidjson::Value& value, const std::set<std::string>& resources, const std::string& prefix,
+                    rapidjson::Document::AllocatorType& allocator, int depth)
+{
+    if (depth > kMaxSourceDepth)
+        return;
+    if (value.IsArray())
+    {
+        for (rapidjson::Value& item : value.GetArray())
+            PlaceResources(item, resources, prefix, allocator, depth + 1);
+        return;
+    }
+    if (!value.IsObject())
+        return;
+    for (rapidjson::SizeType i = 0; i < value.MemberCount(); ++i)
+    {
+        rapidjson::Value::Member& member = value.MemberBegin()[i];
+        if (std::string(member.name.GetString()) == "m_Source" && member.value.IsString() &&
+            resources.count(member.value.GetString()) != 0)
+        {
+            const std::string placed = prefix + member.value.GetString();
+            member.value.SetString(placed.c_str(), rapidjson::SizeType(placed.size()), allocator);
+        }
+        else
+        {
+            PlaceResources(member.value, resources, prefix, allocator, depth + 1);
+        }
+    }
+}
+
 void DefaultBundleName(rapidjson::Document& document, const std::string& bundleName)
 {
     auto& allocator = document.GetAllocator();
@@ -69,7 +99,8 @@ void DefaultBundleName(rapidjson::Document& document, const std::string& bundleN
 } // namespace
 
 bool BuildBundle(const std::string& bundleName, const std::vector<std::string>& sources, const std::string& outPath,
-                 const BundleBuildOptions& options, std::string& error, uint32_t* crc)
+                 const BundleBuildOptions& options, std::string& error, uint32_t* crc,
+                 const std::vector<BundleResource>& resources)
 {
     std::vector<rapidjson::Document> documents(sources.size());
     std::vector<std::string> names;
@@ -97,6 +128,16 @@ bool BuildBundle(const std::string& bundleName, const std::vector<std::string>& 
         error = "a bundle needs at least one source";
         return false;
     }
+    std::set<std::string> resourceNames;
+    for (const BundleResource& resource : resources)
+    {
+        if (resource.name.empty() || resource.name.find('/') != std::string::npos || nodes.count(resource.name) != 0 ||
+            !resourceNames.insert(resource.name).second)
+        {
+            error = "a bundle resource needs a plain, unique name: '" + resource.name + "'";
+            return false;
+        }
+    }
     const std::string prefix = GetAbsoluteAssetBundlePrefix(names.front());
     DefaultBundleName(documents.front(), bundleName);
 
@@ -112,6 +153,7 @@ bool BuildBundle(const std::string& bundleName, const std::vector<std::string>& 
     {
         rapidjson::Document& document = documents[i];
         PlaceReferences(document, nodes, prefix, document.GetAllocator(), 0);
+        PlaceResources(document, resourceNames, prefix, document.GetAllocator(), 0);
         rapidjson::StringBuffer text;
         rapidjson::Writer<rapidjson::StringBuffer> writer(text);
         document.Accept(writer);
@@ -125,6 +167,16 @@ bool BuildBundle(const std::string& bundleName, const std::vector<std::string>& 
             return false;
         }
         offset += file.bytes.size();
+    }
+    for (const BundleResource& resource : resources)
+    {
+        if ((!resource.bytes.empty() && !creator.AppendData(resource.bytes.data(), resource.bytes.size())) ||
+            !creator.AppendRawNode(resource.name, ArchiveStorageHeader::kNodeDefault, offset, resource.bytes.size()))
+        {
+            error = "cannot write " + outPath;
+            return false;
+        }
+        offset += resource.bytes.size();
     }
     uint32_t written = 0;
     if (!creator.Finalize(&written))

@@ -17,7 +17,16 @@ struct BundleBuildOptions
     uint32_t chunkSize = 131072;
 };
 
+// The bytes a bundle's clips stream from, stored as a node of their own beside the files.
+struct BundleResource
+{
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+
 // Writes the archive at outPath (a path of the virtual file system, which must be started);
 // the CRC-32 of its uncompressed data in crc. False with the reason in error.
+// Each resource's name, as a stored resource reference's source, becomes its path in the bundle.
 bool BuildBundle(const std::string& bundleName, const std::vector<std::string>& sources, const std::string& outPath,
-                 const BundleBuildOptions& options, std::string& error, uint32_t* crc = nullptr);
+                 const BundleBuildOptions& options, std::string& error, uint32_t* crc = nullptr,
+                 const std::vector<BundleResource>& resources = {});

@@ -25,10 +25,10 @@ bool ReadBytes(const std::string& path, Bytes& out)
 
 // Builds one bundle of sources into a scratch file and reads it back.
 bool BuildInto(const std::string& name, const std::vector<std::string>& texts, const std::string& scratch, Bytes& out,
-               std::string& error)
+               std::string& error, const std::vector<BundleResource>& resources = {})
 {
     BundleBuildOptions options;
-    if (!BuildBundle(name, texts, scratch, options, error))
+    if (!BuildBundle(name, texts, scratch, options, error, nullptr, resources))
         return false;
     if (!ReadBytes(scratch, out))
     {
@@ -115,6 +115,7 @@ bool BuildRelease(const rapidjson::Value& source, const std::filesystem::path& f
             }
             const std::string name = entry["name"].GetString();
             std::vector<std::string> texts;
+            std::vector<BundleResource> resources;
             for (const rapidjson::Value& path : entry["sources"].GetArray())
             {
                 texts.emplace_back();
@@ -123,11 +124,16 @@ bool BuildRelease(const rapidjson::Value& source, const std::filesystem::path& f
                     error = "bundle " + name + ": a source is named by a text";
                     return false;
                 }
-                if (!ReadContentSource((folder / path.GetString()).string(), texts.back(), error))
+                const std::string sourcePath = (folder / path.GetString()).string();
+                BundleResource resource;
+                if (!ReadContentSource(sourcePath, texts.back(), error) ||
+                    !MoveStreamedResources(texts.back(), sourcePath, resource.name, resource.bytes, error))
                 {
                     error = "bundle " + name + ": " + error;
                     return false;
                 }
+                if (!resource.bytes.empty())
+                    resources.push_back(std::move(resource));
             }
             std::vector<std::string> depends;
             if (entry.HasMember("depends") && entry["depends"].IsArray())
@@ -140,7 +146,7 @@ bool BuildRelease(const rapidjson::Value& source, const std::filesystem::path& f
             }
             graph.emplace_back(name, depends);
             UpdateServerSim::Bundle bundle{name, {}};
-            if (!BuildInto(name, texts, scratch, bundle.bytes, error))
+            if (!BuildInto(name, texts, scratch, bundle.bytes, error, resources))
                 return false;
             release.bundles.push_back(std::move(bundle));
         }

@@ -2,7 +2,10 @@
 
 #include "Platform/AppFolders/AppFolders.h"
 #include "PlatformDependent/CommonWebPlugin/OrvaneWebStream.h"
+#include "Runtime/Audio/AudioModule.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/Tests/ScriptingFixture.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "game/Global/GameScripts.h"
 #include "scripting-api/MonoBehaviourRef.h"
@@ -53,8 +56,19 @@ std::string FileNameOf(const std::string& bundle)
 }
 } // namespace
 
+namespace
+{
+// The default release holds clips: the bundles it builds need the audio classes.
+void RegisterAudioClasses()
+{
+    ClassRegistrationContext context;
+    RegisterModuleClasses_Audio(context);
+}
+} // namespace
+
 void ResManagerTest::SetUp()
 {
+    ScriptingTesting::SetExtraScriptingTestEngineClasses(&RegisterAudioClasses);
     ContentScriptTest::SetUp();
     // Frames here are a quarter second of engine time and a millisecond or so of real time:
     // the version info's ten seconds would be 40 frames, too few for a loaded machine to answer.
@@ -90,6 +104,7 @@ void ResManagerTest::TearDown()
     m_Server.reset();
     m_Scope.reset();
     ContentScriptTest::TearDown();
+    ScriptingTesting::SetExtraScriptingTestEngineClasses(nullptr);
 }
 
 Bytes ResManagerTest::Bundle(const TextBundle& bundle)

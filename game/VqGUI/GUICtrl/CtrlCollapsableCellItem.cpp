@@ -120,6 +120,29 @@ void CtrlCollapsableCellItem::BtnCollapseClick()
         DoCollapse(!m_Item->collapsed);
 }
 
+int CtrlCollapsableCellItem::GetNumberOfCells(Scroller::RecyclingScroller&)
+{
+    return static_cast<int>(m_SubItems.size());
+}
+
+float CtrlCollapsableCellItem::GetCellViewSize(Scroller::RecyclingScroller&, int)
+{
+    return m_SubItemHeight;
+}
+
+Scroller::ScrollerCellView* CtrlCollapsableCellItem::GetCellView(Scroller::RecyclingScroller& scroller, int dataIndex,
+                                                                 int)
+{
+    auto* subItemTemplate = LivePart<SubItemView>(m_Template);
+    if (subItemTemplate == nullptr)
+        return nullptr;
+    Scroller::ScrollerCellView* view = scroller.GetCellView(subItemTemplate);
+    auto* subItemView = dynamic_cast<SubItemView*>(view);
+    if (subItemView != nullptr && dataIndex >= 0 && static_cast<size_t>(dataIndex) < m_SubItems.size())
+        subItemView->SetData(m_SubItems[static_cast<size_t>(dataIndex)], m_OnClick);
+    return view;
+}
+
 MonoClass* CtrlCollapsableCellItem::Register(MonoImage* image)
 {
     ManagedClassBuilder(image, "VqGUI.GUICtrl", "CtrlCollapsableCellItem/SubItemView")

@@ -3,6 +3,7 @@
 // the sub-items are the body's children, reused before new ones are copied from the template.
 #pragma once
 #include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "game/VqGUI/Scroller/RecyclingScroller.h"
 #include "game/VqGUI/Scroller/ScrollerCellView.h"
 #include "scripting-api/Color.h"
 
@@ -22,7 +23,8 @@ class Text;
 
 namespace VqGUI::GUICtrl
 {
-class CtrlCollapsableCellItem : public OrvaneEngine::MonoBehaviour
+// Also the data source of a nested list of its sub-items.
+class CtrlCollapsableCellItem : public OrvaneEngine::MonoBehaviour, public Scroller::IScrollerDelegate
 {
 public:
     static constexpr float kDefaultSubItemHeight = 10.0f;
@@ -53,6 +55,11 @@ public:
     float GetHeightWhenExtend() const;
     void BtnCollapseClick();
     void DoCollapse(bool collapse);
+
+    int GetNumberOfCells(Scroller::RecyclingScroller& scroller) override;
+    float GetCellViewSize(Scroller::RecyclingScroller& scroller, int dataIndex) override;
+    Scroller::ScrollerCellView* GetCellView(Scroller::RecyclingScroller& scroller, int dataIndex,
+                                            int cellIndex) override;
 
     void SetParts(OrvaneEngine::UI::Text* title, OrvaneEngine::UI::LayoutElement* headerLayout,
                   OrvaneEngine::UI::LayoutElement* bodyLayout, MonoObject* bodyTransform);

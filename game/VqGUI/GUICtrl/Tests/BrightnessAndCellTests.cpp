@@ -2,6 +2,8 @@
 // cell and its scroller cell view.
 #include "game/VqGUI/GUICtrl/Tests/GuiKitHost.h"
 
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "game/Global/PlatFormFunc.h"
 #include "game/VqGUI/GUICtrl/CtrlCollapsableCellItem.h"
@@ -104,6 +106,17 @@ struct Row : CtrlCollapsableCellItem::ISubItemData
 {
 };
 
+// A sub-item view that keeps what it was given.
+struct RecordingRowView : CtrlCollapsableCellItem::SubItemView
+{
+    void SetData(const std::shared_ptr<CtrlCollapsableCellItem::ISubItemData>& data,
+                 const CtrlCollapsableCellItem::OnItemClickDele&) override
+    {
+        shown = data;
+    }
+    std::shared_ptr<CtrlCollapsableCellItem::ISubItemData> shown;
+};
+
 class CellTest : public GuiKitTesting::GuiKitHost, public VqGUI::Scroller::IScrollerDelegate
 {
 protected:
@@ -185,5 +198,29 @@ TEST_F(CellTest, TheCellViewPassesTheDataOnAndReloadsItsScrollerAfterAToggle)
     EXPECT_FALSE(data->collapsed);
     EXPECT_EQ(data->height, 100.0f);
     EXPECT_EQ(asked, 1) << "the scroller asked for its cells again";
+}
+TEST_F(CellTest, AsTheDataSourceOfANestedListTheCellGivesEachRowItsView)
+{
+    ManagedClassBuilder(GameScriptImage(), "", "RecordingRowView")
+        .Parent(mono_orvane_class_for_cpp_type(typeid(CtrlCollapsableCellItem::SubItemView)))
+        .CppType<RecordingRowView>();
+    Build("Canvas2: Canvas\n  RowTemplate: size=400x40 -inactive\n");
+    auto& rowTemplate = AttachKit<RecordingRowView>("RowTemplate");
+    CtrlCollapsableCellItem& item = MakeItem();
+    EXPECT_EQ(item.GetNumberOfCells(*scroller), 0) << "no rows given yet";
+
+    auto data = std::make_shared<CtrlCollapsableCellItem::ItemData>();
+    const CtrlCollapsableCellItem::SubItems rows{std::make_shared<Row>(), std::make_shared<Row>(),
+                                                 std::make_shared<Row>()};
+    item.SetData(data, OrvaneEngine::Color(1, 1, 1, 1), &rows, &rowTemplate, nullptr);
+    EXPECT_EQ(item.GetNumberOfCells(*scroller), 3);
+    EXPECT_EQ(item.GetCellViewSize(*scroller, 1), 40.0f);
+    auto* view = dynamic_cast<RecordingRowView*>(item.GetCellView(*scroller, 2, 0));
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(view, &rowTemplate) << "a copy of the template, not the template";
+    EXPECT_EQ(view->shown, rows[2]);
+    auto* outside = dynamic_cast<RecordingRowView*>(item.GetCellView(*scroller, 7, 0));
+    ASSERT_NE(outside, nullptr);
+    EXPECT_EQ(outside->shown, nullptr) << "an index past the rows gets no row";
 }
 } // namespace
