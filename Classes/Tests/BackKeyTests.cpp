@@ -108,4 +108,26 @@ TEST_F(BackKeyTest, AScriptsBackLinePlaysInItsFrameAndBadOnesAreRefused)
     EXPECT_EQ(backs, 1);
     EXPECT_TRUE(player.Finished());
 }
+TEST_F(BackKeyTest, TheWindowsAndTheScriptsKeyCodesReachTheInputManager)
+{
+    // Return (13) and the back-quote (96), the keys the debug tools listen to.
+    OrvaneForwardWindowInputEvent({WindowInputEvent::kKeyDown, 0, 0, {}, 96}, 1);
+    EXPECT_TRUE(input->GetKeyDown(96));
+    EXPECT_TRUE(input->GetKey(96));
+    input->InputEndFrame();
+    OrvaneForwardWindowInputEvent({WindowInputEvent::kKeyUp, 0, 0, {}, 96}, 1);
+    EXPECT_TRUE(input->GetKeyUp(96));
+    EXPECT_FALSE(input->GetKey(96));
+    input->InputEndFrame();
+
+    TouchView view(0, 0, 320, 568);
+    TouchScriptPlayer player(TouchScript::Parse("1 keydown 13\n2 keyup 13\n"), &view);
+    player.SetKeyStateSink([](int key, bool down) { OrvaneSetKeyState(key, down ? 1 : 0); });
+    const auto noTouches = [](const TouchSet&, const TouchSet&) {};
+    player.PlayNextFrame(noTouches);
+    EXPECT_TRUE(input->GetKeyDown(13));
+    input->InputEndFrame();
+    player.PlayNextFrame(noTouches);
+    EXPECT_TRUE(input->GetKeyUp(13));
+}
 } // namespace

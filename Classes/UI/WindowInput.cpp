@@ -69,6 +69,10 @@ void OrvaneForwardWindowInputEvent(const WindowInputEvent& event, float scale)
     case WindowInputEvent::kEscape:
         OrvanePressBackKey();
         break;
+    case WindowInputEvent::kKeyDown:
+    case WindowInputEvent::kKeyUp:
+        OrvaneSetKeyState(event.key, event.kind == WindowInputEvent::kKeyDown ? 1 : 0);
+        break;
     case WindowInputEvent::kClose:
         Application::Shared().PostEvent(ApplicationEvent::kTerminate);
         break;

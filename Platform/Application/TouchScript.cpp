@@ -142,8 +142,14 @@ bool ParseKeyLine(std::string_view line, const std::vector<std::string_view>& wo
                   int lastFrame, size_t lineNumber, const Refuse& refuse)
 {
     static constexpr std::pair<std::string_view, TouchScriptKey> kKeys[] = {
-        {"key", TouchScriptKey::kText},      {"return", TouchScriptKey::kReturn},       {"done", TouchScriptKey::kDone},
-        {"cancel", TouchScriptKey::kCancel}, {"backspace", TouchScriptKey::kBackspace}, {"back", TouchScriptKey::kBack},
+        {"key", TouchScriptKey::kText},
+        {"return", TouchScriptKey::kReturn},
+        {"done", TouchScriptKey::kDone},
+        {"cancel", TouchScriptKey::kCancel},
+        {"backspace", TouchScriptKey::kBackspace},
+        {"back", TouchScriptKey::kBack},
+        {"keydown", TouchScriptKey::kKeyDown},
+        {"keyup", TouchScriptKey::kKeyUp},
     };
     TouchScriptKey key = TouchScriptKey::kNone;
     for (const auto& [name, value] : kKeys)
@@ -178,6 +184,15 @@ bool ParseKeyLine(std::string_view line, const std::vector<std::string_view>& wo
             return true;
         }
         event.text = std::string(typed);
+    }
+    else if (key == TouchScriptKey::kKeyDown || key == TouchScriptKey::kKeyUp)
+    {
+        if (words.size() != 3 || !ParseInt(words[2], 1, kMaxKeyCode, event.keyCode))
+        {
+            refuse(lineNumber, "expected FRAME " + std::string(words[1]) + " CODE, a key code from 1 to " +
+                                   std::to_string(kMaxKeyCode));
+            return true;
+        }
     }
     else if (words.size() != 2)
     {
@@ -304,6 +319,11 @@ void TouchScriptPlayer::PlayKey(const TouchScriptEvent& event) const
         break;
     case TouchScriptKey::kBackspace:
         HeadlessKeyboard::DeleteBackward();
+        break;
+    case TouchScriptKey::kKeyDown:
+    case TouchScriptKey::kKeyUp:
+        if (m_KeyState)
+            m_KeyState(event.keyCode, event.key == TouchScriptKey::kKeyDown);
         break;
     case TouchScriptKey::kNone:
         break;

@@ -10,8 +10,10 @@
 // Keyboard lines type on the on-screen keyboard in the same frame order:
 //   FRAME key text=TEXT      (TEXT is the rest of the line, UTF-8, spaces kept)
 //   FRAME return | done | cancel | backspace
-// and the device's back key:
+// the device's back key:
 //   FRAME back
+// and a key of a hardware keyboard by its engine key code (1 to 511), pressed or released:
+//   FRAME keydown CODE | keyup CODE
 #include "Platform/Application/Touch.h"
 
 #include <functional>
@@ -29,6 +31,8 @@ enum class TouchScriptKey : int
     kCancel,
     kBackspace,
     kBack,
+    kKeyDown,
+    kKeyUp,
 };
 
 struct TouchScriptEvent
@@ -37,6 +41,8 @@ struct TouchScriptEvent
     TouchScriptKey key = TouchScriptKey::kNone;
     // What a key line types.
     std::string text;
+    // The key code of a keydown or keyup line.
+    int keyCode = 0;
     int phase = kTouchRecordBegan;
     int id = 0;
     TouchPoint point;
@@ -53,6 +59,8 @@ namespace TouchScript
 constexpr size_t kMaxFileSize = 4 * 1024 * 1024;
 // Frames beyond this are refused (a billion frames is years at 60 Hz).
 constexpr int kMaxFrame = 1000000000;
+// Key codes a keydown or keyup line may name (the input manager's key table).
+constexpr int kMaxKeyCode = 511;
 
 // The events in file order; refused lines add "line N: ..." to errors.
 std::vector<TouchScriptEvent> Parse(std::string_view text, std::vector<std::string>* errors = nullptr);
@@ -75,6 +83,8 @@ public:
     // Where back lines go (the platform layer has no key codes of its own); without a sink
     // they do nothing.
     void SetBackKeySink(std::function<void()> sink) { m_Back = std::move(sink); }
+    // Where keydown and keyup lines go: the key code and whether it is now down.
+    void SetKeyStateSink(std::function<void(int, bool)> sink) { m_KeyState = std::move(sink); }
 
 private:
     void PlayKey(const TouchScriptEvent& event) const;
@@ -85,4 +95,5 @@ private:
     int m_Frame = 0;
     std::map<int, TouchRef> m_Live;
     std::function<void()> m_Back;
+    std::function<void(int, bool)> m_KeyState;
 };

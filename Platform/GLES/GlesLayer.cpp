@@ -172,6 +172,15 @@ void GlesLayer::Present(uint32_t framebuffer)
     SDL_UpdateWindowSurface(window);
 }
 
+namespace
+{
+// The window's keys whose codes the input manager shares: the character keys below 512.
+bool IsEngineKeyCode(SDL_Keycode key)
+{
+    return key > 0 && key < 512;
+}
+} // namespace
+
 std::vector<WindowInputEvent> GlesLayer::TakeInput()
 {
     std::vector<WindowInputEvent> events;
@@ -205,9 +214,17 @@ std::vector<WindowInputEvent> GlesLayer::TakeInput()
             if (event.text.windowID == id)
                 events.push_back({WindowInputEvent::kText, 0, 0, event.text.text});
             break;
+        case SDL_KEYUP:
+            if (event.key.windowID == id && IsEngineKeyCode(event.key.keysym.sym))
+                events.push_back({WindowInputEvent::kKeyUp, 0, 0, {}, int(event.key.keysym.sym)});
+            break;
         case SDL_KEYDOWN:
             if (event.key.windowID != id)
                 break;
+            // The input manager hears the key by its code (the printable keys and Return keep
+            // their character codes); the phone keyboard hears the keys it has.
+            if (IsEngineKeyCode(event.key.keysym.sym) && event.key.repeat == 0)
+                events.push_back({WindowInputEvent::kKeyDown, 0, 0, {}, int(event.key.keysym.sym)});
             if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER)
                 events.push_back({WindowInputEvent::kReturn, 0, 0, {}});
             else if (event.key.keysym.sym == SDLK_BACKSPACE)

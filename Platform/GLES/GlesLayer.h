@@ -22,12 +22,15 @@ struct WindowInputEvent
         kReturn,
         kBackspace,
         kEscape,
-        kClose, // the window was closed
+        kClose,   // the window was closed
+        kKeyDown, // a key of the input manager's table, its code in `key`
+        kKeyUp,
     };
     Kind kind;
     float x = 0;
     float y = 0;
     std::string text;
+    int key = 0;
 };
 
 class GlesLayer

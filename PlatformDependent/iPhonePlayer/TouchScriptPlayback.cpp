@@ -36,6 +36,7 @@ bool OrvaneLoadInputScript(const std::string& path)
         ErrorString(("Input script " + path + ": " + error + " (line skipped)").c_str());
     s_Player = std::make_unique<TouchScriptPlayer>(std::move(events), GetEngineTouchView());
     s_Player->SetBackKeySink(OrvanePressBackKey);
+    s_Player->SetKeyStateSink([](int key, bool down) { OrvaneSetKeyState(key, down ? 1 : 0); });
     return true;
 }
 

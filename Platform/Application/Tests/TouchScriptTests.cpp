@@ -141,6 +141,34 @@ TEST(TouchScript, KeyboardLinesParseAndBadOnesAreRefusedByLine)
                       }));
 }
 
+TEST(TouchScript, KeyCodeLinesReachTheKeyStateSinkInTheirFrame)
+{
+    std::vector<std::string> errors;
+    const auto events = TouchScript::Parse("1 keydown 13\n"
+                                           "2 keyup 13\n"
+                                           "2 keydown\n"
+                                           "2 keydown 0\n"
+                                           "2 keyup 512\n"
+                                           "2 keydown 9x\n"
+                                           "3 keydown 96 97\n"
+                                           "3 keydown 511\n",
+                                           &errors);
+    EXPECT_EQ(errors.size(), 5u);
+    for (const std::string& error : errors)
+        EXPECT_NE(error.find("a key code from 1 to 511"), std::string::npos) << error;
+    ASSERT_EQ(events.size(), 3u);
+    TouchScriptPlayer player(events, nullptr);
+    std::vector<std::pair<int, bool>> keys;
+    player.SetKeyStateSink([&](int key, bool down) { keys.emplace_back(key, down); });
+    const auto noTouches = [](const TouchSet&, const TouchSet&) {};
+    player.PlayNextFrame(noTouches);
+    EXPECT_EQ(keys, (std::vector<std::pair<int, bool>>{{13, true}}));
+    player.PlayNextFrame(noTouches);
+    player.PlayNextFrame(noTouches);
+    EXPECT_EQ(keys, (std::vector<std::pair<int, bool>>{{13, true}, {13, false}, {511, true}}));
+    EXPECT_TRUE(player.Finished());
+}
+
 TEST(TouchScript, KeyboardLinesTypeIntoTheFirstResponderInTheirFrame)
 {
     HeadlessKeyboard::ResetForTests();
