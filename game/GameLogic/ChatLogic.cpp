@@ -23,6 +23,23 @@ int32_t ChatLogic::GetClientChannelBySvrChannel(uint32_t serverChannel)
     }
 }
 
+int32_t ChatLogic::GetSvrChannelByClientChannel(int32_t channel)
+{
+    switch (channel)
+    {
+    case System:
+        return 2005;
+    case Talk:
+        return 2009;
+    case Private:
+        return 2001;
+    case Legion:
+        return 2004;
+    default:
+        return 0;
+    }
+}
+
 void ChatLogic::RecChatMsg(const ChatHistoryItem& item)
 {
     if (item.ChannelType == Private)

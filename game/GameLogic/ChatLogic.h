@@ -28,6 +28,8 @@ public:
     std::string LasttTalkMsg;
 
     static int32_t GetClientChannelBySvrChannel(uint32_t serverChannel);
+    // 0 for a client channel no server channel carries.
+    static int32_t GetSvrChannelByClientChannel(int32_t channel);
     // Event 26 for a private record, then event 27.
     void RecChatMsg(const ChatHistoryItem& item);
 };

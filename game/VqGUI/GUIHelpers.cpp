@@ -11,6 +11,7 @@
 #include "game/VqGUI/AutoSetNoActive.h"
 #include "game/VqGUI/Chat/TextStandard.h"
 #include "game/VqGUI/CommonControl/DisappearAfterTime.h"
+#include "game/VqGUI/CommonDlg/DebugTools.h"
 #include "game/VqGUI/GUICtrl/CtrlParts.h"
 #include "game/VqGUI/GUILoadingPanel.h"
 #include "game/VqGUI/GUIManager.h"
@@ -227,4 +228,7 @@ void RegisterGUIHelperClasses(MonoImage* image)
     VqGUI::CommonControl::DisappearAfterTime::Register(image);
     VqGUI::Chat::TextStandard::Register(image);
     StatInfo::Register(image);
+    WndConsole::Register(image);
+    VqGUI::CommonDlg::OkCancel_ChangeServer::Register(image);
+    DetectFingers::Register(image);
 }

@@ -1,0 +1,564 @@
+#include "game/VqGUI/CommonDlg/DebugTools.h"
+
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/MethodBinding.h"
+#include "game/AppLogic/AppManager.h"
+#include "game/AppLogic/AppServerSettings.h"
+#include "game/AppLogic/GUIConnectServer.h"
+#include "game/AppLogic/MainScene/SafetyNotice/MsgNotifysInfoC2SHandler.h"
+#include "game/Base/PahtUtils.h"
+#include "game/GameLogic/ChatLogic.h"
+#include "game/GameLogic/GameManager.h"
+#include "game/Global/FileUtils.h"
+#include "game/Global/LogModule.h"
+#include "game/Global/Singleton.h"
+#include "game/Network/StructMsg/LegionMsgs.h"
+#include "game/Network/StructMsg/MsgAction.h"
+#include "game/Network/StructMsg/MsgAction2.h"
+#include "game/Network/StructMsg/MsgDataArray.h"
+#include "game/Network/StructMsg/MsgName.h"
+#include "game/Network/StructMsg/MsgTalk.h"
+#include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
+#include "game/XMLParse/XML.h"
+#include "game/XMLParse/XMLTag.h"
+#include "scripting-api/Debug.h"
+#include "scripting-api/Input.h"
+#include "scripting-api/MonoBehaviourRef.h"
+#include "scripting-api/UI/InputField.h"
+#include "scripting-api/UI/Text.h"
+#include "scripting-api/UI/Toggle.h"
+
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+
+using VqGUI::CommonDlg::EnumCommonDlgResult;
+using VqGUI::CommonDlg::GuiCommonDlg;
+
+namespace
+{
+// The history file's names: the root, one command a line typed, its further words.
+constexpr const char* kRootName = "PmCommands";
+constexpr const char* kCommandName = "Cmd";
+constexpr const char* kCommandAttribute = "name";
+constexpr const char* kArgumentName = "Arg";
+// The first word is stored between these, which the reader trims.
+constexpr const char* kWordWrap = "\"";
+constexpr const char* kArgumentSeparator = " ";
+constexpr const char* kOutputSeparator = "\n";
+// The player whose details command 8 asks for.
+constexpr const char* kTestPlayerName = "Tester";
+// The chat channel of the client that console lines go out on.
+constexpr int32_t kConsoleChatChannel = 4;
+constexpr int kReturnKey = 13;
+// The engine's touch phase of a lifted finger.
+constexpr int32_t kTouchPhaseEnded = 3;
+
+ConsoleRequests& DefaultRequests()
+{
+    static ConsoleRequests requests;
+    return requests;
+}
+ConsoleRequests* s_Requests = nullptr;
+ConsoleRequests& Requests()
+{
+    return s_Requests != nullptr ? *s_Requests : DefaultRequests();
+}
+
+std::deque<std::string>& OutputLines()
+{
+    static std::deque<std::string> lines;
+    return lines;
+}
+
+// The line's words at single spaces, empty words kept (a leading space makes the first empty).
+std::vector<std::string> SplitAtSpaces(const std::string& line)
+{
+    std::vector<std::string> words;
+    size_t start = 0;
+    for (;;)
+    {
+        const size_t space = line.find(' ', start);
+        words.push_back(line.substr(start, space == std::string::npos ? std::string::npos : space - start));
+        if (space == std::string::npos)
+            return words;
+        start = space + 1;
+    }
+}
+
+std::string Lowered(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string Trimmed(const std::string& text, char c)
+{
+    const size_t first = text.find_first_not_of(c);
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(c) - first + 1);
+}
+
+GameLogic::HeroData* Hero()
+{
+    GameLogic::GameManager* game = Singleton<GameLogic::GameManager>::InstanceIfExists();
+    return game != nullptr ? &game->GetHeroData() : nullptr;
+}
+} // namespace
+
+// ---- The game's sends ----
+
+void ConsoleRequests::SendTalk(uint16_t channel, const std::string& sender, const std::string& receiver,
+                               const std::string& text)
+{
+    Network::StructMsg::MsgTalk::SendMsg(channel, sender, receiver, text);
+}
+void ConsoleRequests::ReopenBrood()
+{
+    if (GameLogic::HeroData* hero = Hero())
+    {
+        hero->ClearnBudBrood();
+        hero->OpenTvrBrood(false);
+    }
+}
+void ConsoleRequests::QueryChaterPlayerInfo(uint32_t playerId)
+{
+    Network::StructMsg::MsgAction::QueryChaterPlayerInfo(playerId);
+}
+void ConsoleRequests::QueryEquipment(uint32_t userId, uint32_t playerId)
+{
+    Network::StructMsg::MsgAction::QueryEquipment(userId, playerId);
+}
+void ConsoleRequests::QueryMyFamilyInfo()
+{
+    Network::StructMsg::MsgFamily::QueryMyFamilyInfo();
+}
+void ConsoleRequests::SendQueryTalentAddAttr()
+{
+    Network::StructMsg::MsgDataArray::SendQueryTalentAddAttr();
+}
+void ConsoleRequests::QueryFamilyInfoName(uint32_t target, uint32_t data)
+{
+    Network::StructMsg::MsgFamily::QueryFamilyInfoName(target, data);
+}
+void ConsoleRequests::QueryChaterDetaiInfo(const std::string& playerName)
+{
+    Network::StructMsg::MsgName::QueryChaterDetaiInfo(playerName);
+}
+void ConsoleRequests::QueryAssetsFreeze()
+{
+    Network::StructMsg::MsgAction2::QueryAssetsFreeze();
+}
+void ConsoleRequests::QueryNotices()
+{
+    AppLogic::MainScene::SafetyNotice::MsgNotifysInfoC2SHandler::SendQueryMsg();
+}
+
+// ---- Console ----
+
+void WndConsole::SetRequestsForTests(ConsoleRequests* requests)
+{
+    s_Requests = requests;
+}
+
+const std::deque<std::string>& WndConsole::Output()
+{
+    return OutputLines();
+}
+
+void WndConsole::ClearOutputForTests()
+{
+    OutputLines().clear();
+}
+
+void WndConsole::Awake()
+{
+    if (!m_Output)
+        m_Output = PartComponent<OrvaneEngine::UI::Text>("Output");
+    if (!m_Input)
+        m_Input = PartComponent<OrvaneEngine::UI::InputField>("Input");
+}
+
+void WndConsole::SetParts(OrvaneEngine::UI::Text* output, OrvaneEngine::UI::InputField* input)
+{
+    m_Output = output;
+    m_Input = input;
+}
+
+void WndConsole::Start()
+{
+    OnInit();
+    Flush(0);
+}
+
+void WndConsole::OnInit()
+{
+    LoadCommandFromXML();
+    m_HistoryPosition = static_cast<int>(m_History.size());
+}
+
+void WndConsole::OnShow()
+{
+    const OrvaneEngine::GameObjectRef self = OrvaneEngine::MonoBehaviourRef(this).get_gameObject();
+    self.SetActive(!self.get_activeSelf());
+}
+
+void WndConsole::OnClose()
+{
+    Close();
+}
+
+void WndConsole::Update()
+{
+    if (OrvaneEngine::Input::GetKeyUp(kReturnKey))
+        OnBtnSender();
+}
+
+std::string WndConsole::InputText() const
+{
+    auto* input = dynamic_cast<OrvaneEngine::UI::InputField*>(m_Input.Get());
+    return input != nullptr ? input->get_text() : std::string();
+}
+
+void WndConsole::SetInputText(const std::string& text) const
+{
+    if (auto* input = dynamic_cast<OrvaneEngine::UI::InputField*>(m_Input.Get()))
+        input->set_text(text);
+}
+
+void WndConsole::OnBtnSender()
+{
+    const std::string line = InputText();
+    if (line.empty())
+        return;
+    std::string word = SplitAtSpaces(line).front();
+    if (word.empty())
+        return; // a line starting with a space does nothing
+    if (word[0] == '/')
+        word.erase(0, 1);
+    m_Line = line;
+    PmSend(word);
+
+    const auto repeated = std::find(m_History.begin(), m_History.end(), line);
+    if (repeated != m_History.end())
+        m_History.erase(repeated);
+    if (m_History.size() >= kHistoryLimit)
+        m_History.erase(m_History.begin());
+    m_History.push_back(line);
+
+    std::deque<std::string>& output = OutputLines();
+    if (output.size() >= kOutputLimit)
+        output.pop_front();
+    output.push_back(line);
+
+    m_HistoryPosition = static_cast<int>(m_History.size());
+    WriteCommandToXML();
+    Flush(0);
+    SetInputText(std::string());
+}
+
+void WndConsole::PmSend(const std::string& command)
+{
+    GameLogic::HeroData* hero = Hero();
+    const uint64_t userId = hero != nullptr ? hero->HeroUserId() : 0;
+    const std::string heroName = hero != nullptr ? hero->HeroName : std::string();
+    const auto sendLine = [&]
+    {
+        const int32_t channel = GameLogic::ChatLogic::GetSvrChannelByClientChannel(kConsoleChatChannel);
+        Requests().SendTalk(static_cast<uint16_t>(channel), heroName, std::string(), m_Line);
+    };
+    const std::string word = Lowered(command);
+    ConsoleRequests& requests = Requests();
+    if (word == "uid")
+        OrvaneEngine::Debug::Log("hero user id " + std::to_string(userId));
+    else if (word == "talk")
+    {
+        sendLine();
+        requests.ReopenBrood();
+    }
+    else if (word == "queryplayer")
+    {
+        requests.QueryChaterPlayerInfo(kTestCharacter);
+        requests.QueryEquipment(static_cast<uint32_t>(userId & 0xFFFFFFFFu), kTestCharacter);
+    }
+    else if (word == "myfamily")
+        requests.QueryMyFamilyInfo();
+    else if (word == "talent")
+        requests.SendQueryTalentAddAttr();
+    else if (word == "familyname")
+        requests.QueryFamilyInfoName(kTestCharacter, static_cast<uint32_t>(userId & 0xFFFFFFFFu));
+    else if (word == "familyname0")
+        requests.QueryFamilyInfoName(0, static_cast<uint32_t>(userId & 0xFFFFFFFFu));
+    else if (word == "playerdetail")
+        requests.QueryChaterDetaiInfo(kTestPlayerName);
+    else if (word == "nop")
+        return;
+    else if (word == "assetsfreeze")
+        requests.QueryAssetsFreeze();
+    else if (word == "querynotices")
+        requests.QueryNotices();
+    else
+        sendLine();
+}
+
+void WndConsole::OnBtnPre()
+{
+    if (m_HistoryPosition <= 0)
+        return;
+    --m_HistoryPosition;
+    if (static_cast<size_t>(m_HistoryPosition) < m_History.size())
+        SetInputText(m_History[static_cast<size_t>(m_HistoryPosition)]);
+}
+
+void WndConsole::OnBtnNext()
+{
+    if (m_HistoryPosition >= static_cast<int>(m_History.size()) - 1)
+        return;
+    ++m_HistoryPosition;
+    SetInputText(m_History[static_cast<size_t>(m_HistoryPosition)]);
+}
+
+void WndConsole::OnBtnClean()
+{
+    OutputLines().clear();
+    Flush(0);
+}
+
+void WndConsole::Flush(int)
+{
+    auto* output = dynamic_cast<OrvaneEngine::UI::Text*>(m_Output.Get());
+    if (output == nullptr)
+        return;
+    std::string text;
+    const std::deque<std::string>& lines = OutputLines();
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        text += *it + kOutputSeparator;
+    output->set_text(text);
+}
+
+std::string WndConsole::GetPMCmdFilePath()
+{
+    return Base::PahtUtils::PersistentDataPath() + "/" + kHistoryFile;
+}
+
+void WndConsole::WriteCommandToXML() const
+{
+    auto root = std::make_shared<XMLParse::XMLTag>(kRootName);
+    const size_t count = std::min(m_History.size(), kHistoryLimit);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const std::vector<std::string> words = SplitAtSpaces(m_History[i]);
+        XMLParse::XMLTagPtr command = root->AddChild(kCommandName);
+        // The writer escapes what the values hold, so a typed '<' or '&' reads back as typed.
+        command->addAttribute(
+            XMLParse::XMLAttribute(kCommandAttribute, std::string(kWordWrap) + words.front() + kWordWrap));
+        for (size_t w = 1; w < words.size(); ++w)
+            command->AddChild(kArgumentName, words[w]);
+    }
+    if (!FileUtils::WriteStringToFile(GetPMCmdFilePath(), root->ToString()))
+        LogModule::Warn("console: the history file {0} could not be written", kHistoryFile);
+}
+
+void WndConsole::LoadCommandFromXML()
+{
+    m_History.clear();
+    std::ifstream in(GetPMCmdFilePath(), std::ios::binary);
+    if (!in)
+        return;
+    std::string text(kMaxHistoryFileBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (text.size() > kMaxHistoryFileBytes)
+    {
+        LogModule::Warn("console: the history file is larger than {0} bytes; the history starts empty",
+                        static_cast<int>(kMaxHistoryFileBytes));
+        return;
+    }
+    const XMLParse::XMLTagPtr root = XMLParse::XML::parseXmlString(text);
+    if (!root || Lowered(root->name) != Lowered(kRootName))
+    {
+        if (!text.empty())
+            LogModule::Warn("console: the history file does not hold a history; the history starts empty");
+        return;
+    }
+    for (const XMLParse::XMLTagPtr& command : root->allInside(kCommandName))
+    {
+        if (m_History.size() >= kHistoryLimit)
+            break;
+        std::string line = Trimmed(command->attributeValue(kCommandAttribute).value_or(std::string()), '"');
+        for (const XMLParse::XMLTagPtr& argument : command->allInside(kArgumentName))
+            line += kArgumentSeparator + argument->content;
+        OrvaneEngine::Debug::Log("console history: " + line);
+        m_History.push_back(line);
+    }
+}
+
+MonoClass* WndConsole::Register(MonoImage* image)
+{
+    return ManagedClassBuilder(image, "", "WndConsole")
+        .Parent(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::MonoBehaviour)))
+        .CppType<WndConsole>()
+        .Method<&WndConsole::Awake>("Awake")
+        .Method<&WndConsole::Start>("Start")
+        .Method<&WndConsole::Update>("Update")
+        .Method<&WndConsole::OnBtnSender>("OnBtnSender")
+        .Method<&WndConsole::OnBtnPre>("OnBtnPre")
+        .Method<&WndConsole::OnBtnNext>("OnBtnNext")
+        .Method<&WndConsole::OnBtnClean>("OnBtnClean")
+        .Method<&WndConsole::OnClose>("OnClose");
+}
+
+// ---- Server switch ----
+
+namespace VqGUI::CommonDlg
+{
+void OkCancel_ChangeServer::Awake()
+{
+    if (!m_Address)
+        m_Address = PartComponent<OrvaneEngine::UI::InputField>("Address");
+    if (!m_Port)
+        m_Port = PartComponent<OrvaneEngine::UI::InputField>("Port");
+    if (!m_Debug)
+        m_Debug = PartComponent<OrvaneEngine::UI::Toggle>("Debug");
+}
+
+void OkCancel_ChangeServer::SetParts(OrvaneEngine::UI::InputField* address, OrvaneEngine::UI::InputField* port,
+                                     OrvaneEngine::UI::Toggle* debug)
+{
+    m_Address = address;
+    m_Port = port;
+    m_Debug = debug;
+}
+
+void OkCancel_ChangeServer::ShowMsg(const CommonDlgCallBack& callback, const std::string&, const std::string&,
+                                    const std::string&)
+{
+    if (!m_Address || !m_Port || !m_Debug)
+        return;
+    Activate();
+    m_Callback = callback;
+}
+
+void OkCancel_ChangeServer::OnEnable()
+{
+    auto* address = dynamic_cast<OrvaneEngine::UI::InputField*>(m_Address.Get());
+    auto* port = dynamic_cast<OrvaneEngine::UI::InputField*>(m_Port.Get());
+    auto* debug = dynamic_cast<OrvaneEngine::UI::Toggle*>(m_Debug.Get());
+    if (AppLogic::GUIConnectServer* connect = AppLogic::GUIConnectServer::Instance())
+    {
+        if (address != nullptr)
+            address->set_text(connect->TessalyServerIp());
+        if (port != nullptr)
+            port->set_text(std::to_string(connect->TessalyServerPort()));
+    }
+    if (debug != nullptr)
+        if (AppLogic::AppManager* app = Singleton<AppLogic::AppManager>::InstanceIfExists())
+            debug->set_isOn(app->IsDebug());
+}
+
+void OkCancel_ChangeServer::ChangeLocalServerList()
+{
+    auto* debug = dynamic_cast<OrvaneEngine::UI::Toggle*>(m_Debug.Get());
+    AppLogic::AppManager* app = Singleton<AppLogic::AppManager>::InstanceIfExists();
+    if (debug != nullptr && app != nullptr)
+        app->SetIsDebug(debug->get_isOn());
+}
+
+bool OkCancel_ChangeServer::IPCheck(const std::string& address)
+{
+    static const RE2 pattern(R"((25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])(\.(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])){3})");
+    return RE2::FullMatch(address, pattern);
+}
+
+bool OkCancel_ChangeServer::IsNumeric(const std::string& port)
+{
+    static const RE2 pattern("[0-9]{1,5}");
+    if (!RE2::FullMatch(port, pattern))
+        return false;
+    const int value = std::stoi(port);
+    return value >= 1 && value <= 65535;
+}
+
+bool OkCancel_ChangeServer::SaveChangeToIniFile() const
+{
+    auto* address = dynamic_cast<OrvaneEngine::UI::InputField*>(m_Address.Get());
+    auto* port = dynamic_cast<OrvaneEngine::UI::InputField*>(m_Port.Get());
+    auto* debug = dynamic_cast<OrvaneEngine::UI::Toggle*>(m_Debug.Get());
+    const std::string addressText = address != nullptr ? address->get_text() : std::string();
+    const std::string portText = port != nullptr ? port->get_text() : std::string();
+    if (!IPCheck(addressText) || !IsNumeric(portText))
+    {
+        GuiCommonDlg::ShowTip("Enter a server address like 127.0.0.1 and a port from 1 to 65535", 2.0f);
+        return false;
+    }
+    // The connect dialog reads the address from the first line and the port from the second.
+    const std::string text = addressText + "\n" + portText + "\n" +
+                             ((debug != nullptr && debug->get_isOn()) ? "True" : "False") + "\n";
+    const std::string path = Base::PahtUtils::PersistentDataPath() + "/" + AppLogic::kAppServerDebugFile;
+    return FileUtils::WriteFileAtomically(path, text.data(), text.size());
+}
+
+void OkCancel_ChangeServer::OnBtnOkClick()
+{
+    if (SaveChangeToIniFile())
+        Close();
+    if (m_Callback)
+        m_Callback(EnumCommonDlgResult::Ok);
+}
+
+void OkCancel_ChangeServer::OnBtnCancelClick()
+{
+    CloseAndAnswer(m_Callback, EnumCommonDlgResult::Cancel);
+}
+
+MonoClass* OkCancel_ChangeServer::Register(MonoImage* image)
+{
+    return ManagedClassBuilder(image, "VqGUI.CommonDlg", "GuiCommonDlg/OkCancel_ChangeServer")
+        .Parent(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::MonoBehaviour)))
+        .CppType<OkCancel_ChangeServer>()
+        .Method<&OkCancel_ChangeServer::Awake>("Awake")
+        .Method<&OkCancel_ChangeServer::OnEnable>("OnEnable")
+        .Method<&OkCancel_ChangeServer::ChangeLocalServerList>("ChangeLocalServerList")
+        .Method<&OkCancel_ChangeServer::OnBtnOkClick>("OnBtnOkClick")
+        .Method<&OkCancel_ChangeServer::OnBtnCancelClick>("OnBtnCancelClick");
+}
+} // namespace VqGUI::CommonDlg
+
+// ---- Three fingers ----
+
+void DetectFingers::Awake()
+{
+    OrvaneEngine::ObjectRefBase::DontDestroyOnLoad(OrvaneEngine::MonoBehaviourRef(this).get_gameObject());
+}
+
+void DetectFingers::Update()
+{
+    AppLogic::AppManager* app = Singleton<AppLogic::AppManager>::InstanceIfExists();
+    if (app == nullptr || !app->IsDebug() ||
+        !OrvaneEngine::MonoBehaviourRef(this).get_gameObject().get_activeInHierarchy())
+        return;
+    if (OrvaneEngine::Input::get_touchCount() < 3 ||
+        OrvaneEngine::Input::GetTouch(0).phase != kTouchPhaseEnded)
+        return;
+    GuiCommonDlg* holder = GuiCommonDlg::get_Instance();
+    if (holder == nullptr)
+        return;
+    const OrvaneEngine::ObjectRef<> slot = holder->SlotComponent(GuiCommonDlg::Slot::ChangeServer);
+    if (auto* dialog = dynamic_cast<VqGUI::CommonDlg::OkCancel_ChangeServer*>(slot.GetWrapper()))
+        dialog->ShowMsg(nullptr);
+}
+
+MonoClass* DetectFingers::Register(MonoImage* image)
+{
+    return ManagedClassBuilder(image, "", "DetectFingers")
+        .Parent(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::MonoBehaviour)))
+        .CppType<DetectFingers>()
+        .Method<&DetectFingers::Awake>("Awake")
+        .Method<&DetectFingers::Start>("Start")
+        .Method<&DetectFingers::Update>("Update");
+}
