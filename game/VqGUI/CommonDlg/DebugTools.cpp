@@ -159,6 +159,124 @@ void ConsoleRequests::QueryNotices()
     AppLogic::MainScene::SafetyNotice::MsgNotifysInfoC2SHandler::SendQueryMsg();
 }
 
+// ---- Console lines ----
+
+namespace ConsoleLines
+{
+std::optional<std::string> CommandWord(const std::string& line)
+{
+    if (line.empty())
+        return std::nullopt;
+    std::string word = SplitAtSpaces(line).front();
+    if (word.empty())
+        return std::nullopt; // a line starting with a space does nothing
+    if (word[0] == '/')
+        word.erase(0, 1);
+    return word;
+}
+
+void Remember(std::vector<std::string>& history, std::deque<std::string>& output, const std::string& line)
+{
+    const auto repeated = std::find(history.begin(), history.end(), line);
+    if (repeated != history.end())
+        history.erase(repeated);
+    while (history.size() >= WndConsole::kHistoryLimit)
+        history.erase(history.begin());
+    history.push_back(line);
+    while (output.size() >= WndConsole::kOutputLimit)
+        output.pop_front();
+    output.push_back(line);
+}
+
+void RunCommand(const std::string& command, const std::string& line, const std::string& heroName, uint64_t userId,
+                ConsoleRequests& requests)
+{
+    const uint32_t lowUserId = static_cast<uint32_t>(userId & 0xFFFFFFFFu);
+    const auto sendLine = [&]
+    {
+        const int32_t channel = GameLogic::ChatLogic::GetSvrChannelByClientChannel(kConsoleChatChannel);
+        requests.SendTalk(static_cast<uint16_t>(channel), heroName, std::string(), line);
+    };
+    const std::string word = Lowered(command);
+    if (word == "uid")
+        OrvaneEngine::Debug::Log("hero user id " + std::to_string(userId));
+    else if (word == "talk")
+    {
+        sendLine();
+        requests.ReopenBrood();
+    }
+    else if (word == "queryplayer")
+    {
+        requests.QueryChaterPlayerInfo(WndConsole::kTestCharacter);
+        requests.QueryEquipment(lowUserId, WndConsole::kTestCharacter);
+    }
+    else if (word == "myfamily")
+        requests.QueryMyFamilyInfo();
+    else if (word == "talent")
+        requests.SendQueryTalentAddAttr();
+    else if (word == "familyname")
+        requests.QueryFamilyInfoName(WndConsole::kTestCharacter, lowUserId);
+    else if (word == "familyname0")
+        requests.QueryFamilyInfoName(0, lowUserId);
+    else if (word == "playerdetail")
+        requests.QueryChaterDetaiInfo(kTestPlayerName);
+    else if (word == "nop")
+        return;
+    else if (word == "assetsfreeze")
+        requests.QueryAssetsFreeze();
+    else if (word == "querynotices")
+        requests.QueryNotices();
+    else
+        sendLine();
+}
+
+std::string WriteHistory(const std::vector<std::string>& history)
+{
+    auto root = std::make_shared<XMLParse::XMLTag>(kRootName);
+    const size_t count = std::min(history.size(), WndConsole::kHistoryLimit);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const std::vector<std::string> words = SplitAtSpaces(history[i]);
+        XMLParse::XMLTagPtr command = root->AddChild(kCommandName);
+        // The writer escapes what the values hold, so a typed '<' or '&' reads back as typed.
+        command->addAttribute(
+            XMLParse::XMLAttribute(kCommandAttribute, std::string(kWordWrap) + words.front() + kWordWrap));
+        for (size_t w = 1; w < words.size(); ++w)
+            command->AddChild(kArgumentName, words[w]);
+    }
+    return root->ToString();
+}
+
+std::vector<std::string> ReadHistory(const std::string& text)
+{
+    std::vector<std::string> history;
+    if (text.empty())
+        return history;
+    if (text.size() > WndConsole::kMaxHistoryFileBytes)
+    {
+        LogModule::Warn("console: the history file is larger than {0} bytes; the history starts empty",
+                        static_cast<int>(WndConsole::kMaxHistoryFileBytes));
+        return history;
+    }
+    const XMLParse::XMLTagPtr root = XMLParse::XML::parseXmlString(text);
+    if (!root || Lowered(root->name) != Lowered(kRootName))
+    {
+        LogModule::Warn("console: the history file does not hold a history; the history starts empty");
+        return history;
+    }
+    for (const XMLParse::XMLTagPtr& command : root->allInside(kCommandName))
+    {
+        if (history.size() >= WndConsole::kHistoryLimit)
+            break;
+        std::string line = Trimmed(command->attributeValue(kCommandAttribute).value_or(std::string()), '"');
+        for (const XMLParse::XMLTagPtr& argument : command->allInside(kArgumentName))
+            line += kArgumentSeparator + argument->content;
+        history.push_back(line);
+    }
+    return history;
+}
+} // namespace ConsoleLines
+
 // ---- Console ----
 
 void WndConsole::SetRequestsForTests(ConsoleRequests* requests)
@@ -234,28 +352,12 @@ void WndConsole::SetInputText(const std::string& text) const
 void WndConsole::OnBtnSender()
 {
     const std::string line = InputText();
-    if (line.empty())
+    const std::optional<std::string> word = ConsoleLines::CommandWord(line);
+    if (!word)
         return;
-    std::string word = SplitAtSpaces(line).front();
-    if (word.empty())
-        return; // a line starting with a space does nothing
-    if (word[0] == '/')
-        word.erase(0, 1);
     m_Line = line;
-    PmSend(word);
-
-    const auto repeated = std::find(m_History.begin(), m_History.end(), line);
-    if (repeated != m_History.end())
-        m_History.erase(repeated);
-    if (m_History.size() >= kHistoryLimit)
-        m_History.erase(m_History.begin());
-    m_History.push_back(line);
-
-    std::deque<std::string>& output = OutputLines();
-    if (output.size() >= kOutputLimit)
-        output.pop_front();
-    output.push_back(line);
-
+    PmSend(*word);
+    ConsoleLines::Remember(m_History, OutputLines(), line);
     m_HistoryPosition = static_cast<int>(m_History.size());
     WriteCommandToXML();
     Flush(0);
@@ -265,45 +367,8 @@ void WndConsole::OnBtnSender()
 void WndConsole::PmSend(const std::string& command)
 {
     GameLogic::HeroData* hero = Hero();
-    const uint64_t userId = hero != nullptr ? hero->HeroUserId() : 0;
-    const std::string heroName = hero != nullptr ? hero->HeroName : std::string();
-    const auto sendLine = [&]
-    {
-        const int32_t channel = GameLogic::ChatLogic::GetSvrChannelByClientChannel(kConsoleChatChannel);
-        Requests().SendTalk(static_cast<uint16_t>(channel), heroName, std::string(), m_Line);
-    };
-    const std::string word = Lowered(command);
-    ConsoleRequests& requests = Requests();
-    if (word == "uid")
-        OrvaneEngine::Debug::Log("hero user id " + std::to_string(userId));
-    else if (word == "talk")
-    {
-        sendLine();
-        requests.ReopenBrood();
-    }
-    else if (word == "queryplayer")
-    {
-        requests.QueryChaterPlayerInfo(kTestCharacter);
-        requests.QueryEquipment(static_cast<uint32_t>(userId & 0xFFFFFFFFu), kTestCharacter);
-    }
-    else if (word == "myfamily")
-        requests.QueryMyFamilyInfo();
-    else if (word == "talent")
-        requests.SendQueryTalentAddAttr();
-    else if (word == "familyname")
-        requests.QueryFamilyInfoName(kTestCharacter, static_cast<uint32_t>(userId & 0xFFFFFFFFu));
-    else if (word == "familyname0")
-        requests.QueryFamilyInfoName(0, static_cast<uint32_t>(userId & 0xFFFFFFFFu));
-    else if (word == "playerdetail")
-        requests.QueryChaterDetaiInfo(kTestPlayerName);
-    else if (word == "nop")
-        return;
-    else if (word == "assetsfreeze")
-        requests.QueryAssetsFreeze();
-    else if (word == "querynotices")
-        requests.QueryNotices();
-    else
-        sendLine();
+    ConsoleLines::RunCommand(command, m_Line, hero != nullptr ? hero->HeroName : std::string(),
+                             hero != nullptr ? hero->HeroUserId() : 0, Requests());
 }
 
 void WndConsole::OnBtnPre()
@@ -348,19 +413,7 @@ std::string WndConsole::GetPMCmdFilePath()
 
 void WndConsole::WriteCommandToXML() const
 {
-    auto root = std::make_shared<XMLParse::XMLTag>(kRootName);
-    const size_t count = std::min(m_History.size(), kHistoryLimit);
-    for (size_t i = 0; i < count; ++i)
-    {
-        const std::vector<std::string> words = SplitAtSpaces(m_History[i]);
-        XMLParse::XMLTagPtr command = root->AddChild(kCommandName);
-        // The writer escapes what the values hold, so a typed '<' or '&' reads back as typed.
-        command->addAttribute(
-            XMLParse::XMLAttribute(kCommandAttribute, std::string(kWordWrap) + words.front() + kWordWrap));
-        for (size_t w = 1; w < words.size(); ++w)
-            command->AddChild(kArgumentName, words[w]);
-    }
-    if (!FileUtils::WriteStringToFile(GetPMCmdFilePath(), root->ToString()))
+    if (!FileUtils::WriteStringToFile(GetPMCmdFilePath(), ConsoleLines::WriteHistory(m_History)))
         LogModule::Warn("console: the history file {0} could not be written", kHistoryFile);
 }
 
@@ -373,29 +426,9 @@ void WndConsole::LoadCommandFromXML()
     std::string text(kMaxHistoryFileBytes + 1, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<size_t>(in.gcount()));
-    if (text.size() > kMaxHistoryFileBytes)
-    {
-        LogModule::Warn("console: the history file is larger than {0} bytes; the history starts empty",
-                        static_cast<int>(kMaxHistoryFileBytes));
-        return;
-    }
-    const XMLParse::XMLTagPtr root = XMLParse::XML::parseXmlString(text);
-    if (!root || Lowered(root->name) != Lowered(kRootName))
-    {
-        if (!text.empty())
-            LogModule::Warn("console: the history file does not hold a history; the history starts empty");
-        return;
-    }
-    for (const XMLParse::XMLTagPtr& command : root->allInside(kCommandName))
-    {
-        if (m_History.size() >= kHistoryLimit)
-            break;
-        std::string line = Trimmed(command->attributeValue(kCommandAttribute).value_or(std::string()), '"');
-        for (const XMLParse::XMLTagPtr& argument : command->allInside(kArgumentName))
-            line += kArgumentSeparator + argument->content;
+    m_History = ConsoleLines::ReadHistory(text);
+    for (const std::string& line : m_History)
         OrvaneEngine::Debug::Log("console history: " + line);
-        m_History.push_back(line);
-    }
 }
 
 MonoClass* WndConsole::Register(MonoImage* image)
@@ -471,7 +504,8 @@ void OkCancel_ChangeServer::ChangeLocalServerList()
 
 bool OkCancel_ChangeServer::IPCheck(const std::string& address)
 {
-    static const RE2 pattern(R"((25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])(\.(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])){3})");
+    static const RE2 pattern(
+        R"((25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])(\.(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])){3})");
     return RE2::FullMatch(address, pattern);
 }
 
@@ -497,8 +531,8 @@ bool OkCancel_ChangeServer::SaveChangeToIniFile() const
         return false;
     }
     // The connect dialog reads the address from the first line and the port from the second.
-    const std::string text = addressText + "\n" + portText + "\n" +
-                             ((debug != nullptr && debug->get_isOn()) ? "True" : "False") + "\n";
+    const std::string text =
+        addressText + "\n" + portText + "\n" + ((debug != nullptr && debug->get_isOn()) ? "True" : "False") + "\n";
     const std::string path = Base::PahtUtils::PersistentDataPath() + "/" + AppLogic::kAppServerDebugFile;
     return FileUtils::WriteFileAtomically(path, text.data(), text.size());
 }
@@ -542,8 +576,7 @@ void DetectFingers::Update()
     if (app == nullptr || !app->IsDebug() ||
         !OrvaneEngine::MonoBehaviourRef(this).get_gameObject().get_activeInHierarchy())
         return;
-    if (OrvaneEngine::Input::get_touchCount() < 3 ||
-        OrvaneEngine::Input::GetTouch(0).phase != kTouchPhaseEnded)
+    if (OrvaneEngine::Input::get_touchCount() < 3 || OrvaneEngine::Input::GetTouch(0).phase != kTouchPhaseEnded)
         return;
     GuiCommonDlg* holder = GuiCommonDlg::get_Instance();
     if (holder == nullptr)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,23 @@ public:
     virtual void QueryAssetsFreeze();
     virtual void QueryNotices();
 };
+
+// What the console does with lines, apart from its window.
+namespace ConsoleLines
+{
+// The command word of a typed line (one leading slash dropped); none for an empty line or one
+// that starts with a space, which do nothing.
+std::optional<std::string> CommandWord(const std::string& line);
+// The line joins the history (once, newest last, at most five) and the output (at most 50).
+void Remember(std::vector<std::string>& history, std::deque<std::string>& output, const std::string& line);
+// Runs the command word; the commands that chat send the whole line.
+void RunCommand(const std::string& command, const std::string& line, const std::string& heroName, uint64_t userId,
+                ConsoleRequests& requests);
+// The history file's text, and the history read from one (empty, with a warning, for a text
+// that is too large or holds no history).
+std::string WriteHistory(const std::vector<std::string>& history);
+std::vector<std::string> ReadHistory(const std::string& text);
+} // namespace ConsoleLines
 
 class WndConsole : public VqGUI::CommonDlg::CommonDlgBehaviour
 {
