@@ -19,6 +19,7 @@
 #include "game/Network/StructMsg/MsgName.h"
 #include "game/Network/StructMsg/MsgTalk.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
+#include "game/VqGUI/GUICtrl/PointerInput.h"
 #include "game/XMLParse/XML.h"
 #include "game/XMLParse/XMLTag.h"
 #include "scripting-api/Debug.h"
@@ -54,8 +55,6 @@ constexpr const char* kTestPlayerName = "Tester";
 // The chat channel of the client that console lines go out on.
 constexpr int32_t kConsoleChatChannel = 4;
 constexpr int kReturnKey = 13;
-// The engine's touch phase of a lifted finger.
-constexpr int32_t kTouchPhaseEnded = 3;
 
 ConsoleRequests& DefaultRequests()
 {
@@ -576,7 +575,8 @@ void DetectFingers::Update()
     if (app == nullptr || !app->IsDebug() ||
         !OrvaneEngine::MonoBehaviourRef(this).get_gameObject().get_activeInHierarchy())
         return;
-    if (OrvaneEngine::Input::get_touchCount() < 3 || OrvaneEngine::Input::GetTouch(0).phase != kTouchPhaseEnded)
+    const VqGUI::GUICtrl::PointerInput& pointer = VqGUI::GUICtrl::Pointer();
+    if (pointer.TouchCount() < 3 || !pointer.Touch0Ended())
         return;
     GuiCommonDlg* holder = GuiCommonDlg::get_Instance();
     if (holder == nullptr)

@@ -49,7 +49,7 @@ constexpr CommonDlgSlotInfo kCommonDlgSlots[static_cast<size_t>(GuiCommonDlg::Sl
     {"DlgWait", false, nullptr},
     {"DlgTip2", false, nullptr},
     {"DlgTip3", false, nullptr},
-    {"DlgChangeServer", false, "OkCancel_ChangeServer"},
+    {"DlgChangeServer", false, "VqGUI.CommonDlg.GuiCommonDlg/OkCancel_ChangeServer"},
     {"DlgAutoUpdateProcess", false, nullptr},
     {"DlgAutoUpdate", false, nullptr},
     {"DlgInputOkCancel", false, nullptr},

@@ -39,6 +39,11 @@ bool PointerInput::Touch0Ended() const
     return Touch0In(kTouchEnded);
 }
 
+int PointerInput::TouchCount() const
+{
+    return OrvaneEngine::Input::get_touchCount();
+}
+
 OrvaneEngine::Vector2 PointerInput::Position() const
 {
     const OrvaneEngine::Vector3 mouse = OrvaneEngine::Input::get_mousePosition();

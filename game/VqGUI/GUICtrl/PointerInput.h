@@ -16,6 +16,7 @@ public:
     // At least one touch, and touch 0 in that phase.
     virtual bool Touch0Began() const;
     virtual bool Touch0Ended() const;
+    virtual int TouchCount() const;
     virtual OrvaneEngine::Vector2 Position() const;
     virtual int ScreenWidth() const;
     virtual int ScreenHeight() const;
@@ -31,6 +32,7 @@ public:
     bool MouseUp() const override { return mouseUp; }
     bool Touch0Began() const override { return touchBegan; }
     bool Touch0Ended() const override { return touchEnded; }
+    int TouchCount() const override { return touchCount; }
     OrvaneEngine::Vector2 Position() const override { return position; }
     int ScreenWidth() const override { return width; }
     int ScreenHeight() const override { return height; }
@@ -45,6 +47,7 @@ public:
     bool mouseUp = false;
     bool touchBegan = false;
     bool touchEnded = false;
+    int touchCount = 0;
     OrvaneEngine::Vector2 position;
     int width = 1080;
     int height = 1920;

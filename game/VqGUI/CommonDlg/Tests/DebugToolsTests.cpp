@@ -11,6 +11,7 @@
 #include "game/Global/Tests/GameFolderScope.h"
 #include "game/VqGUI/CommonDlg/DebugTools.h"
 #include "game/VqGUI/CommonDlg/Testing/CommonDlgRecorder.h"
+#include "game/VqGUI/CommonDlg/Tests/CommonDlgFixture.h"
 #include "game/VqGUI/GUIHelpers.h"
 #include "scripting-api/UI/InputField.h"
 #include "scripting-api/UI/Text.h"
@@ -81,12 +82,9 @@ protected:
     }
     WndConsole& Console()
     {
-        return AttachKit<WndConsole>("Console",
-                                     [this](WndConsole& console)
-                                     {
-                                         console.SetParts(&Get<OrvaneEngine::UI::Text>("Output"),
-                                                          &Get<OrvaneEngine::UI::InputField>("Input"));
-                                     });
+        return AttachKit<WndConsole>(
+            "Console", [this](WndConsole& console)
+            { console.SetParts(&Get<OrvaneEngine::UI::Text>("Output"), &Get<OrvaneEngine::UI::InputField>("Input")); });
     }
     void Type(WndConsole& console, const std::string& line)
     {
@@ -283,5 +281,57 @@ TEST_F(ServerSwitchTest, TheDebugSwitchTakesEffectAtOnce)
     Get<OrvaneEngine::UI::Toggle>("Debug").set_isOn(true);
     dialog.ChangeLocalServerList();
     EXPECT_TRUE(app->IsDebug());
+}
+class ThreeFingersTest : public CommonDlgTesting::CommonDlgTest
+{
+protected:
+    void SetUp() override
+    {
+        CommonDlgTest::SetUp();
+        RegisterGUIHelperClasses(GameScriptImage());
+        VqGUI::GUICtrl::SetPointerForTests(&pointer);
+        Prefab("DlgChangeServer",
+               "DlgChangeServer\n  Address: InputField size=200x40\n  Port: InputField size=200x40\n"
+               "  Debug: Toggle size=40x40\n",
+               mono_orvane_class_for_cpp_type(typeid(VqGUI::CommonDlg::OkCancel_ChangeServer)));
+        Build("Fingers: size=10x10\n");
+        Attach(Object("Fingers"), mono_orvane_class_for_cpp_type(typeid(DetectFingers)));
+    }
+    void TearDown() override
+    {
+        VqGUI::GUICtrl::SetPointerForTests(nullptr);
+        Singleton<AppLogic::AppManager>::Release();
+        CommonDlgTest::TearDown();
+    }
+    bool SwitchShown()
+    {
+        auto* dialog = dynamic_cast<VqGUI::CommonDlg::OkCancel_ChangeServer*>(
+            Holder().Loaded(VqGUI::CommonDlg::GuiCommonDlg::Slot::ChangeServer));
+        return dialog != nullptr && dialog->IsActive();
+    }
+    VqGUI::GUICtrl::ScriptedPointer pointer;
+};
+
+TEST_F(ThreeFingersTest, ThreeFingersOpenTheSwitchOnlyInDebugMode)
+{
+    struct Case
+    {
+        bool debug;
+        int touches;
+        bool firstEnded;
+        bool opens;
+    };
+    const Case cases[] = {
+        {false, 3, true, false}, {true, 2, true, false}, {true, 3, false, false}, {true, 3, true, true}};
+    for (const Case& c : cases)
+    {
+        Singleton<AppLogic::AppManager>::Instance()->SetIsDebug(c.debug);
+        pointer.touchCount = c.touches;
+        pointer.touchEnded = c.firstEnded;
+        Tick(0.1f);
+        pointer.touchCount = 0;
+        pointer.touchEnded = false;
+        EXPECT_EQ(SwitchShown(), c.opens) << c.debug << " " << c.touches << " " << c.firstEnded;
+    }
 }
 } // namespace
