@@ -529,9 +529,13 @@ bool OkCancel_ChangeServer::SaveChangeToIniFile() const
         GuiCommonDlg::ShowTip("Enter a server address like 127.0.0.1 and a port from 1 to 65535", 2.0f);
         return false;
     }
+    return WriteServerFile(addressText, portText, debug != nullptr && debug->get_isOn());
+}
+
+bool OkCancel_ChangeServer::WriteServerFile(const std::string& address, const std::string& port, bool debug)
+{
     // The connect dialog reads the address from the first line and the port from the second.
-    const std::string text =
-        addressText + "\n" + portText + "\n" + ((debug != nullptr && debug->get_isOn()) ? "True" : "False") + "\n";
+    const std::string text = address + "\n" + port + "\n" + (debug ? "True" : "False") + "\n";
     const std::string path = Base::PahtUtils::PersistentDataPath() + "/" + AppLogic::kAppServerDebugFile;
     return FileUtils::WriteFileAtomically(path, text.data(), text.size());
 }

@@ -124,6 +124,8 @@ public:
     void OnBtnOkClick();
     void OnBtnCancelClick();
     bool SaveChangeToIniFile() const;
+    // The file's three lines: the address, the port and the debug switch (checked already).
+    static bool WriteServerFile(const std::string& address, const std::string& port, bool debug);
     static bool IPCheck(const std::string& address);
     static bool IsNumeric(const std::string& port);
 
