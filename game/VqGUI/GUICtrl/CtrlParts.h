@@ -6,6 +6,10 @@
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/UI/WidgetSupport.h"
 
+#include <vector>
+
+struct MonoArray;
+
 namespace VqGUI::GUICtrl
 {
 // The part as a live component of type T, else null.
@@ -21,6 +25,8 @@ OrvaneEngine::GameObjectRef PartObject(const ScriptRef<MonoObject>& part);
 void SetShown(const ScriptRef<MonoObject>& part, bool shown);
 // The part's own active flag; false for a missing part.
 bool IsShown(const ScriptRef<MonoObject>& part);
+// The elements of a stored array of references, in order; none for a missing array.
+std::vector<ScriptRef<MonoObject>> PartsOf(const ScriptRef<MonoArray>& stored);
 // The game object of a behaviour.
 OrvaneEngine::GameObjectRef OwnObject(OrvaneEngine::MonoBehaviour* self);
 // A finite value, else the fallback with one warning line naming what was refused.
