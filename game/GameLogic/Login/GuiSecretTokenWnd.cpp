@@ -2,6 +2,8 @@
 
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "game/AppLogic/AppMainScene.h"
 #include "game/Global/LogModule.h"
 #include "game/VqGUI/CommonDlg/ZQ.h"
@@ -42,6 +44,7 @@ void GuiSecretTokenWnd::SetParts(std::vector<OrvaneEngine::RectTransformRef> ind
     m_Indicators.clear();
     for (const OrvaneEngine::RectTransformRef& indicator : indicators)
         m_Indicators.push_back(OrvaneEngine::UI::StoreRect(indicator));
+    m_StoredIndicators = VqGUI::GUICtrl::StoreParts(OrvaneEngine::EngineClass("RectTransform"), m_Indicators);
     m_Input = ScriptRef<MonoObject>(input);
     m_CountDown = ScriptRef<MonoObject>(countDown);
     m_Label = ScriptRef<MonoObject>(label);
@@ -55,6 +58,7 @@ void GuiSecretTokenWnd::Awake()
 
 void GuiSecretTokenWnd::Init(const CppMsg::CppMsgStrInfo*, bool)
 {
+    RetireCountDown();
     m_CallBack = nullptr;
     if (auto* input = LivePart<OrvaneEngine::UI::InputField>(m_Input))
         input->set_text("");
@@ -66,12 +70,20 @@ void GuiSecretTokenWnd::SetCountDown(bool on, int seconds)
     auto* countDown = LivePart<VqGUI::GUICtrl::CtrlShowCountDown>(m_CountDown);
     if (on && seconds > 0 && countDown != nullptr)
     {
-        const OrvaneEngine::ObjectRef<GuiSecretTokenWnd> self(this);
+        // By instance ID: a held reference would make the pad and its countdown keep each other.
+        const int self = OrvaneEngine::ObjectRef<GuiSecretTokenWnd>(this).GetInstanceID();
+        const uint32_t showing = m_Showing;
+        // Only the countdown of this showing ends it: an answer or a new showing retires it.
         countDown->StartCountdown(kCountDownText, kCountDownEndText, seconds,
-                                  [self]()
+                                  [self, showing]()
                                   {
-                                      if (self)
-                                          self.GetWrapper()->DelCountDownFinish();
+                                      ::Object* native = ::Object::IDToPointer(self);
+                                      auto* pad =
+                                          native != nullptr
+                                              ? dynamic_cast<GuiSecretTokenWnd*>(Scripting::ScriptingWrapperFor(native))
+                                              : nullptr;
+                                      if (pad != nullptr && pad->m_Showing == showing)
+                                          pad->DelCountDownFinish();
                                   });
         return;
     }
@@ -129,10 +141,17 @@ std::string GuiSecretTokenWnd::ShownIndicators() const
     return shown;
 }
 
+void GuiSecretTokenWnd::RetireCountDown()
+{
+    ++m_Showing;
+    auto* countDown = LivePart<VqGUI::GUICtrl::CtrlShowCountDown>(m_CountDown);
+    if (countDown != nullptr && countDown->get_IsCountdowning())
+        countDown->StopCountdown();
+}
+
 void GuiSecretTokenWnd::Answer(bool withDigits)
 {
-    if (auto* countDown = LivePart<VqGUI::GUICtrl::CtrlShowCountDown>(m_CountDown))
-        countDown->StopCountdown();
+    RetireCountDown();
     // Taken first: the callback may show the pad again, which sets a new one.
     SecretTokenCallBack callback = std::move(m_CallBack);
     m_CallBack = nullptr;

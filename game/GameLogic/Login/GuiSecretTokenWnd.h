@@ -64,8 +64,11 @@ private:
     // Hands the answer over once, wipes the digits, then closes.
     void Answer(bool withDigits);
     void WipeDigits();
+    // Stops a running countdown so that its end answers nothing.
+    void RetireCountDown();
 
     SecretTokenCallBack m_CallBack;
+    uint32_t m_Showing = 0;
     std::string m_Digits;
     ScriptRef<MonoArray> m_StoredIndicators;
     std::vector<ScriptRef<MonoObject>> m_Indicators;

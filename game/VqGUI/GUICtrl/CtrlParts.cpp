@@ -42,6 +42,14 @@ std::vector<ScriptRef<MonoObject>> PartsOf(const ScriptRef<MonoArray>& stored)
     return parts;
 }
 
+ScriptRef<MonoArray> StoreParts(MonoClass* elementClass, const std::vector<ScriptRef<MonoObject>>& parts)
+{
+    MonoArray* array = mono_array_new(mono_domain_get(), elementClass, parts.size());
+    for (size_t i = 0; i < parts.size(); ++i)
+        mono_gc_wbarrier_set_arrayref(array, mono_array_addr_with_size(array, sizeof(MonoObject*), i), parts[i].Get());
+    return ScriptRef<MonoArray>(array);
+}
+
 OrvaneEngine::GameObjectRef OwnObject(OrvaneEngine::MonoBehaviour* self)
 {
     return OrvaneEngine::BehaviourRef(self).get_gameObject();

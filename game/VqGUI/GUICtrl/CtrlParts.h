@@ -9,6 +9,7 @@
 #include <vector>
 
 struct MonoArray;
+struct MonoClass;
 
 namespace VqGUI::GUICtrl
 {
@@ -27,6 +28,8 @@ void SetShown(const ScriptRef<MonoObject>& part, bool shown);
 bool IsShown(const ScriptRef<MonoObject>& part);
 // The elements of a stored array of references, in order; none for a missing array.
 std::vector<ScriptRef<MonoObject>> PartsOf(const ScriptRef<MonoArray>& stored);
+// A stored array of element class holding the parts, so copies of the prefab carry them.
+ScriptRef<MonoArray> StoreParts(MonoClass* elementClass, const std::vector<ScriptRef<MonoObject>>& parts);
 // The game object of a behaviour.
 OrvaneEngine::GameObjectRef OwnObject(OrvaneEngine::MonoBehaviour* self);
 // A finite value, else the fallback with one warning line naming what was refused.

@@ -58,6 +58,9 @@ void GuiMainBottomPanel::Awake()
 
 void GuiMainBottomPanel::SetParts(Parts buttons, Parts labels)
 {
+    m_TabButtons =
+        VqGUI::GUICtrl::StoreParts(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::UI::Button)), buttons);
+    m_TabLabels = VqGUI::GUICtrl::StoreParts(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::UI::Graphic)), labels);
     m_Buttons = std::move(buttons);
     m_Labels = std::move(labels);
 }

@@ -1,8 +1,11 @@
 #pragma once
 // The frame's tests: the GUI kit host with a main scene of probe dialogs, the frame classes
 // registered, pictures made on request and recorded by name, a recording view of the common
-// dialogs, the strings the frame shows, and the passport store filled by each test.
+// dialogs, an input manager, the strings the frame shows, and the passport store filled by each test.
 #include "GameMessages.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
+#include "Runtime/Input/InputManager.h"
 #include "game/AppLogic/MainScene/AppMain/FramePanels.h"
 #include "game/AppLogic/MainScene/AppMain/FrameScripts.h"
 #include "game/AppLogic/MainScene/AppMain/GuiMainBottomPanel.h"
@@ -39,6 +42,8 @@ protected:
     void SetUp() override
     {
         GuiKitHost::SetUp();
+        // The dialogs read the back key every frame.
+        SetManagerPtrInContext(ManagerContext::kInputManager, ObjectTransferTesting::Produce<InputManager>());
         RegisterFrameClasses(GameScriptImage());
         rig = std::make_unique<DialogRig>();
         dialogs = std::make_unique<CommonDlgRecorder>();
@@ -66,6 +71,7 @@ protected:
         texture = nullptr;
         dialogs.reset();
         rig.reset();
+        SetManagerPtrInContext(ManagerContext::kInputManager, nullptr);
         GuiKitHost::TearDown();
     }
 
