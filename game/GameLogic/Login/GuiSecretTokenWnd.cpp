@@ -205,12 +205,11 @@ MonoClass* GuiSecretTokenWnd::Register(MonoImage* image)
                       nullptr,
                       1});
     OrvaneEngine::UI::StoredFields fields(builder);
-    fields.Class("m_Input", mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::UI::InputField)),
+    fields.Class("m_Input", VqGUI::GUICtrl::UIClass("InputField"),
                  ORVANE_SCRIPT_FIELD_OFFSET(GuiSecretTokenWnd, m_Input));
     fields.Class("m_CountDown", mono_orvane_class_for_cpp_type(typeid(VqGUI::GUICtrl::CtrlShowCountDown)),
                  ORVANE_SCRIPT_FIELD_OFFSET(GuiSecretTokenWnd, m_CountDown));
-    fields.Class("m_Label", mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::UI::Text)),
-                 ORVANE_SCRIPT_FIELD_OFFSET(GuiSecretTokenWnd, m_Label));
+    fields.Class("m_Label", VqGUI::GUICtrl::UIClass("Text"), ORVANE_SCRIPT_FIELD_OFFSET(GuiSecretTokenWnd, m_Label));
     return builder;
 }
 } // namespace GameLogic::Login

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/AppLogic/GUIBaseWindow.h"
+#include "scripting-api/RectTransformRef.h"
 
 #include <functional>
 #include <string>

@@ -50,6 +50,11 @@ ScriptRef<MonoArray> StoreParts(MonoClass* elementClass, const std::vector<Scrip
     return ScriptRef<MonoArray>(array);
 }
 
+MonoClass* UIClass(const char* name)
+{
+    return mono_class_from_name(mono_orvane_image_loaded("OrvaneEngine.UI.dll"), "OrvaneEngine.UI", name);
+}
+
 OrvaneEngine::GameObjectRef OwnObject(OrvaneEngine::MonoBehaviour* self)
 {
     return OrvaneEngine::BehaviourRef(self).get_gameObject();

@@ -30,6 +30,8 @@ bool IsShown(const ScriptRef<MonoObject>& part);
 std::vector<ScriptRef<MonoObject>> PartsOf(const ScriptRef<MonoArray>& stored);
 // A stored array of element class holding the parts, so copies of the prefab carry them.
 ScriptRef<MonoArray> StoreParts(MonoClass* elementClass, const std::vector<ScriptRef<MonoObject>>& parts);
+// A class of the UI library by name ("Text", "Graphic"), for stored fields of UI parts.
+MonoClass* UIClass(const char* name);
 // The game object of a behaviour.
 OrvaneEngine::GameObjectRef OwnObject(OrvaneEngine::MonoBehaviour* self);
 // A finite value, else the fallback with one warning line naming what was refused.

@@ -1,12 +1,14 @@
 #include "game/AppLogic/MainScene/AppMain/GuiMainBottomPanel.h"
 
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "game/AppLogic/AppMainScene.h"
 #include "game/AppLogic/EnumSubDlg.h"
 #include "game/AppLogic/MainScene/AppMain/FramePanels.h"
 #include "game/Global/LogModule.h"
 #include "game/VqGUI/GUICtrl/CtrlParts.h"
+#include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/Screen.h"
 #include "scripting-api/Sprite.h"
 #include "scripting-api/UI/Button.h"
@@ -14,6 +16,8 @@
 #include "scripting-api/UI/WidgetSupport.h"
 
 using AppLogic::EnumSubDlg;
+
+using VqGUI::GUICtrl::UIClass;
 
 const GuiMainBottomPanel::SpriteNames GuiMainBottomPanel::kNormalSprites = {
     "group/gui/frame/tab/TabMain.png", "group/gui/frame/tab/TabTools.png", "group/gui/frame/tab/TabGame.png",
@@ -46,8 +50,8 @@ GuiMainBottomPanel* GuiMainBottomPanel::AddBottom(const OrvaneEngine::TransformR
 
 void GuiMainBottomPanel::Awake()
 {
-    if (m_Buttons.empty())
-        m_Buttons = VqGUI::GUICtrl::PartsOf(m_TabButtons);
+    if (m_Pictures.empty())
+        m_Pictures = VqGUI::GUICtrl::PartsOf(m_TabPictures);
     if (m_Labels.empty())
         m_Labels = VqGUI::GUICtrl::PartsOf(m_TabLabels);
     if (m_NormalSprites.empty())
@@ -56,12 +60,16 @@ void GuiMainBottomPanel::Awake()
         m_SelectedSprites = VqGUI::GUICtrl::PartsOf(m_TabSelectedSprites);
 }
 
-void GuiMainBottomPanel::SetParts(Parts buttons, Parts labels)
+void GuiMainBottomPanel::SetParts(const Parts& buttons, Parts labels)
 {
-    m_TabButtons =
-        VqGUI::GUICtrl::StoreParts(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::UI::Button)), buttons);
-    m_TabLabels = VqGUI::GUICtrl::StoreParts(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::UI::Graphic)), labels);
-    m_Buttons = std::move(buttons);
+    m_Pictures.clear();
+    for (const ScriptRef<MonoObject>& part : buttons)
+    {
+        auto* button = dynamic_cast<OrvaneEngine::UI::Button*>(part.Get());
+        m_Pictures.emplace_back(button != nullptr ? button->get_targetGraphic() : nullptr);
+    }
+    m_TabPictures = VqGUI::GUICtrl::StoreParts(UIClass("Image"), m_Pictures);
+    m_TabLabels = VqGUI::GUICtrl::StoreParts(UIClass("Graphic"), labels);
     m_Labels = std::move(labels);
 }
 
@@ -89,7 +97,7 @@ void GuiMainBottomPanel::SelectButton(EnumButtomType type)
 
 void GuiMainBottomPanel::SetButtonSel(EnumButtomType type)
 {
-    const size_t count = m_Buttons.size();
+    const size_t count = m_Pictures.size();
     const auto index = static_cast<size_t>(static_cast<uint32_t>(type));
     if (count == 0 || index >= count || m_Labels.size() != count || m_NormalSprites.size() != count ||
         m_SelectedSprites.size() != count)
@@ -97,15 +105,12 @@ void GuiMainBottomPanel::SetButtonSel(EnumButtomType type)
     for (size_t i = 0; i < count; ++i)
     {
         const bool selected = i == index;
-        auto* button = dynamic_cast<OrvaneEngine::UI::Button*>(m_Buttons[i].Get());
-        if (button != nullptr && OrvaneEngine::UI::AliveScript(button))
+        auto* image = dynamic_cast<OrvaneEngine::UI::Image*>(m_Pictures[i].Get());
+        if (image != nullptr && OrvaneEngine::UI::AliveScript(image))
         {
-            if (auto* image = dynamic_cast<OrvaneEngine::UI::Image*>(button->get_targetGraphic()))
-            {
-                image->set_sprite(
-                    dynamic_cast<OrvaneEngine::Sprite*>((selected ? m_SelectedSprites : m_NormalSprites)[i].Get()));
-                image->SetNativeSize();
-            }
+            image->set_sprite(
+                dynamic_cast<OrvaneEngine::Sprite*>((selected ? m_SelectedSprites : m_NormalSprites)[i].Get()));
+            image->SetNativeSize();
         }
         auto* label = dynamic_cast<OrvaneEngine::UI::Graphic*>(m_Labels[i].Get());
         if (label != nullptr && OrvaneEngine::UI::AliveScript(label))
@@ -145,23 +150,14 @@ MonoClass* GuiMainBottomPanel::Register(MonoImage* image)
         .Method<&GuiMainBottomPanel::BtnMyGameClick>("BtnMyGameClick")
         .Method<&GuiMainBottomPanel::BtnInfoClick>("BtnInfoClick");
     // The prefab's wiring: four entries each, in tab order.
-    const auto list = [&](const char* name, const std::type_info& element, int offset)
-    {
-        builder.AddField({name,
-                          MONO_TYPE_SZARRAY,
-                          mono_orvane_class_for_cpp_type(element),
-                          offset,
-                          FIELD_ATTRIBUTE_PUBLIC,
-                          {},
-                          nullptr,
-                          1});
+    const auto list = [&](const char* name, MonoClass* element, int offset) {
+        builder.AddField({name, MONO_TYPE_SZARRAY, element, offset, FIELD_ATTRIBUTE_PUBLIC, {}, nullptr, 1});
     };
-    list("m_TabButtons", typeid(OrvaneEngine::UI::Button),
-         ORVANE_SCRIPT_FIELD_OFFSET(GuiMainBottomPanel, m_TabButtons));
-    list("m_TabLabels", typeid(OrvaneEngine::UI::Graphic), ORVANE_SCRIPT_FIELD_OFFSET(GuiMainBottomPanel, m_TabLabels));
-    list("m_TabNormalSprites", typeid(OrvaneEngine::Sprite),
+    list("m_TabPictures", UIClass("Image"), ORVANE_SCRIPT_FIELD_OFFSET(GuiMainBottomPanel, m_TabPictures));
+    list("m_TabLabels", UIClass("Graphic"), ORVANE_SCRIPT_FIELD_OFFSET(GuiMainBottomPanel, m_TabLabels));
+    list("m_TabNormalSprites", OrvaneEngine::EngineClass("Sprite"),
          ORVANE_SCRIPT_FIELD_OFFSET(GuiMainBottomPanel, m_TabNormalSprites));
-    list("m_TabSelectedSprites", typeid(OrvaneEngine::Sprite),
+    list("m_TabSelectedSprites", OrvaneEngine::EngineClass("Sprite"),
          ORVANE_SCRIPT_FIELD_OFFSET(GuiMainBottomPanel, m_TabSelectedSprites));
     return builder;
 }

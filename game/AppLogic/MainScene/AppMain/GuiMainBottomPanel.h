@@ -65,9 +65,13 @@ public:
     static void SetRememberedGameDlg(AppLogic::EnumSubDlg dlg) { s_RememberedGameDlg = dlg; }
     static void ResetForTests() { s_RememberedGameDlg = static_cast<AppLogic::EnumSubDlg>(kGameMainDlg); }
 
-    // Parts given in code (buttons and graphics as their script objects).
+    // Parts given in code (buttons and graphics as their script objects). The bar keeps each
+    // button's picture, not the button: a button calls back into the bar, and a bar holding it
+    // would keep both alive after they are destroyed.
     using Parts = std::vector<ScriptRef<MonoObject>>;
-    void SetParts(Parts buttons, Parts labels);
+    void SetParts(const Parts& buttons, Parts labels);
+    size_t TabCount() const { return m_Pictures.size(); }
+    size_t LabelCount() const { return m_Labels.size(); }
     const Parts& NormalSprites() const { return m_NormalSprites; }
     const Parts& SelectedSprites() const { return m_SelectedSprites; }
 
@@ -78,12 +82,12 @@ private:
     void SelectTab(int32_t tab) { SelectButton(static_cast<EnumButtomType>(tab)); }
     static void LoadSet(Parts& into, const SpriteNames& names);
 
-    // The prefab's arrays.
-    ScriptRef<MonoArray> m_TabButtons;
+    // The prefab's arrays: the tab buttons' pictures, their labels, optional picture sets.
+    ScriptRef<MonoArray> m_TabPictures;
     ScriptRef<MonoArray> m_TabLabels;
     ScriptRef<MonoArray> m_TabNormalSprites;
     ScriptRef<MonoArray> m_TabSelectedSprites;
-    Parts m_Buttons;
+    Parts m_Pictures;
     Parts m_Labels;
     Parts m_NormalSprites;
     Parts m_SelectedSprites;

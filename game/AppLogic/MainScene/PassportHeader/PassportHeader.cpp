@@ -144,12 +144,11 @@ MonoClass* PassportListItem<Names>::Register(MonoImage* image)
         .template CppType<PassportListItem>()
         .template Method<&PassportListItem::ItemClick>("ItemClick");
     OrvaneEngine::UI::StoredFields fields(builder);
-    fields.Class("m_NameText", ClassOfType(typeid(OrvaneEngine::UI::Text)),
+    fields.Class("m_NameText", VqGUI::GUICtrl::UIClass("Text"),
                  ORVANE_SCRIPT_FIELD_OFFSET(PassportListItem, m_NameText));
     fields.Engine("m_StateMark", "RectTransform", ORVANE_SCRIPT_FIELD_OFFSET(PassportListItem, m_StateMark));
     fields.Class("m_Head", ClassOfType(typeid(GuiPassportHead)), ORVANE_SCRIPT_FIELD_OFFSET(PassportListItem, m_Head));
-    fields.Class("m_Bg", ClassOfType(typeid(OrvaneEngine::UI::Image)),
-                 ORVANE_SCRIPT_FIELD_OFFSET(PassportListItem, m_Bg));
+    fields.Class("m_Bg", VqGUI::GUICtrl::UIClass("Image"), ORVANE_SCRIPT_FIELD_OFFSET(PassportListItem, m_Bg));
     return builder;
 }
 
@@ -334,7 +333,7 @@ MonoClass* PassportInfoHeader<Names>::Register(MonoImage* image)
         .template CppType<PassportInfoHeader>()
         .template Method<&PassportInfoHeader::Click>("Click");
     OrvaneEngine::UI::StoredFields fields(builder);
-    fields.Class("m_NameText", ClassOfType(typeid(OrvaneEngine::UI::Text)),
+    fields.Class("m_NameText", VqGUI::GUICtrl::UIClass("Text"),
                  ORVANE_SCRIPT_FIELD_OFFSET(PassportInfoHeader, m_NameText));
     fields.Class("m_Head", ClassOfType(typeid(GuiPassportHead)),
                  ORVANE_SCRIPT_FIELD_OFFSET(PassportInfoHeader, m_Head));

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <regex>
 
 namespace
 {
@@ -136,7 +137,10 @@ TEST_F(SecretTokenTest, AsManyDigitsAsIndicatorsAndAnyFurtherDigitIsIgnored)
     pad.OnNumberPress(12);
     pad.OnNumberPress(-1);
     EXPECT_EQ(log.Count("no digit"), 2u) << log.Text();
-    EXPECT_EQ(log.Text().find("12"), std::string::npos) << "what was pressed stays out of the log";
+    // Without the lines' clock times, nothing of what was pressed is in the log.
+    const std::string text = std::regex_replace(log.Text(), std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]+"), "");
+    EXPECT_EQ(text.find("12"), std::string::npos) << text;
+    EXPECT_EQ(text.find("-1"), std::string::npos) << text;
 }
 
 TEST_F(SecretTokenTest, TheCountdownsEndAnswersEmptyAndClosesAndReopeningForgetsTheOldCallback)
