@@ -1,6 +1,7 @@
 #include "game/AppLogic/MainScene/AppMain/FramePanels.h"
 
 #include "game/AppLogic/DialogPrefab.h"
+#include "game/Global/LogModule.h"
 #include "game/Global/ResManager.h"
 #include "scripting-api/Sprite.h"
 
@@ -25,6 +26,11 @@ OrvaneEngine::GameObjectRef CreatePanel(const std::string& path, const OrvaneEng
     if (panel)
         panel.SetActive(true);
     return panel;
+}
+
+void WarnNoPanel(const char* owner, const char* prefabName)
+{
+    LogModule::Warn("{0}: the prefab {1} holds no {0}", owner, prefabName);
 }
 
 OrvaneEngine::Sprite* LoadSprite(const std::string& path)

@@ -31,6 +31,22 @@ inline std::string PrefabPath(const char* name)
 OrvaneEngine::GameObjectRef CreatePanel(const std::string& path, const OrvaneEngine::TransformRef& parent,
                                         const char* owner);
 
+// One warning: the panel's prefab holds no behaviour of the panel's class.
+void WarnNoPanel(const char* owner, const char* prefabName);
+// The panel behaviour T of a copy of its prefab (named T::kPrefabName) under parent; null, with
+// a warning, when the prefab is missing, does not copy, or holds no T.
+template<class T>
+T* CreatePanelOf(const OrvaneEngine::TransformRef& parent, const char* owner)
+{
+    const OrvaneEngine::GameObjectRef instance = CreatePanel(PrefabPath(T::kPrefabName), parent, owner);
+    if (!instance)
+        return nullptr;
+    T* panel = instance.template GetComponent<T>().GetWrapper();
+    if (panel == nullptr)
+        WarnNoPanel(owner, T::kPrefabName);
+    return panel;
+}
+
 // A picture of the frame by its resource path; null when it is missing (or no resources are up).
 OrvaneEngine::Sprite* LoadSprite(const std::string& path);
 using SpriteSource = std::function<OrvaneEngine::Sprite*(const std::string& path)>;

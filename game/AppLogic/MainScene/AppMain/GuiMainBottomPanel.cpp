@@ -34,16 +34,9 @@ const GuiMainBottomPanel::SpriteNames GuiMainBottomPanel::kSelectedSpritesHigh =
 
 GuiMainBottomPanel* GuiMainBottomPanel::AddBottom(const OrvaneEngine::TransformRef& parent)
 {
-    const OrvaneEngine::GameObjectRef instance =
-        AppLogic::Frame::CreatePanel(AppLogic::Frame::PrefabPath(kPrefabName), parent, "GuiMainBottomPanel");
-    if (!instance)
-        return nullptr;
-    GuiMainBottomPanel* panel = instance.GetComponent<GuiMainBottomPanel>().GetWrapper();
+    GuiMainBottomPanel* panel = AppLogic::Frame::CreatePanelOf<GuiMainBottomPanel>(parent, "GuiMainBottomPanel");
     if (panel == nullptr)
-    {
-        LogModule::Warn("GuiMainBottomPanel: the prefab {0} holds no bottom panel", kPrefabName);
         return nullptr;
-    }
     panel->InitSprite();
     return panel;
 }

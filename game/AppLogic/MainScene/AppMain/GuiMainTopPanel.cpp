@@ -38,16 +38,9 @@ void DropDestroyed()
 
 GuiMainTopPanel* GuiMainTopPanel::AddTop(const OrvaneEngine::TransformRef& parent)
 {
-    const OrvaneEngine::GameObjectRef instance =
-        AppLogic::Frame::CreatePanel(AppLogic::Frame::PrefabPath(kPrefabName), parent, "GuiMainTopPanel");
-    if (!instance)
-        return nullptr;
-    GuiMainTopPanel* panel = instance.GetComponent<GuiMainTopPanel>().GetWrapper();
+    GuiMainTopPanel* panel = AppLogic::Frame::CreatePanelOf<GuiMainTopPanel>(parent, "GuiMainTopPanel");
     if (panel == nullptr)
-    {
-        LogModule::Warn("GuiMainTopPanel: the prefab {0} holds no top panel", kPrefabName);
         return nullptr;
-    }
     FlashNoticeStateInner(panel);
     DropDestroyed();
     Registry().emplace_back(panel);

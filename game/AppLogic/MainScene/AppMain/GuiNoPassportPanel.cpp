@@ -11,16 +11,10 @@ GuiNoPassportPanel* GuiNoPassportPanel::AddNoPassportPanel(const OrvaneEngine::R
 {
     if (!parent)
         return nullptr;
-    const OrvaneEngine::GameObjectRef instance = AppLogic::Frame::CreatePanel(
-        AppLogic::Frame::PrefabPath(kPrefabName), OrvaneEngine::TransformRef(parent), "GuiNoPassportPanel");
-    if (!instance)
-        return nullptr;
-    GuiNoPassportPanel* panel = instance.GetComponent<GuiNoPassportPanel>().GetWrapper();
+    GuiNoPassportPanel* panel =
+        AppLogic::Frame::CreatePanelOf<GuiNoPassportPanel>(OrvaneEngine::TransformRef(parent), "GuiNoPassportPanel");
     if (panel == nullptr)
-    {
-        LogModule::Warn("GuiNoPassportPanel: the prefab {0} holds no panel", kPrefabName);
         return nullptr;
-    }
     panel->SetOwner(owner);
     return panel;
 }

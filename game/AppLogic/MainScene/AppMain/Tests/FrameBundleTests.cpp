@@ -12,6 +12,7 @@
 #include "scripting-api/Texture2D.h"
 #include "scripting-api/TransformRef.h"
 #include "scripting-api/UI/Image.h"
+#include "tools/content-builder/ContentBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,33 @@ TEST_F(ResManagerTest, TheGuiBundleHoldsTheFramePrefabsAndTheTabPicturesInTheirC
     auto* picture = tab.GetComponent<OrvaneEngine::UI::Image>().GetWrapper();
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->get_sprite(), bar->SelectedSprites()[1].Get());
+}
+TEST_F(ResManagerTest, AOneColourTextureIsRefusedWithAReasonForAWrongClassColourOrSize)
+{
+    struct Case
+    {
+        const char* object;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {R"("class": "Sprite", "solidColour": [1, 2, 3, 255])", "only a Texture2D"},
+        {R"("class": "Texture2D", "solidColour": [1, 2, 3], "fields": {"m_Width": 2, "m_Height": 2})", "[r, g, b, a]"},
+        {R"("class": "Texture2D", "solidColour": [1, 2, 256, 255], "fields": {"m_Width": 2, "m_Height": 2})", "0..255"},
+        {R"("class": "Texture2D", "solidColour": [1, 2, 3, 0.5], "fields": {"m_Width": 2, "m_Height": 2})", "0..255"},
+        {R"("class": "Texture2D", "solidColour": [1, 2, 3, 255], "fields": {"m_Width": 0, "m_Height": 2})", "m_Width"},
+        {R"("class": "Texture2D", "solidColour": [1, 2, 3, 255], "fields": {"m_Width": 2, "m_Height": 4096})",
+         "m_Width"},
+        {R"("class": "Texture2D", "solidColour": [1, 2, 3, 255])", "m_Width"},
+    };
+    for (const Case& c : cases)
+    {
+        ContentFile file;
+        std::string error;
+        EXPECT_FALSE(BuildContentFile(
+            std::string(R"({"file": "solid-refused", "objects": [{"id": 1, )") + c.object + "}]}", file, error))
+            << c.object;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.object << ": " << error;
+    }
 }
 } // namespace
 } // namespace ResManagerTesting
