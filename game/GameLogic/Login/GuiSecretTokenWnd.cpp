@@ -21,16 +21,13 @@
 
 namespace GameLogic::Login
 {
-using AppLogic::EnumSubDlgAppCommon;
-using VqGUI::GUICtrl::LivePart;
-using VqGUI::GUICtrl::SetShown;
 
 void GuiSecretTokenWnd::ShowDlg(SecretTokenCallBack callback, bool withCountDown, int seconds)
 {
-    AppLogic::AppMainScene::ShowAppCommonDlg(EnumSubDlgAppCommon::SecretToken, nullptr,
-                                             EnumSubDlgAppCommon::CloseToMain, false);
-    auto* pad =
-        dynamic_cast<GuiSecretTokenWnd*>(AppLogic::AppMainScene::GetAppCommonDlg(EnumSubDlgAppCommon::SecretToken));
+    AppLogic::AppMainScene::ShowAppCommonDlg(AppLogic::EnumSubDlgAppCommon::SecretToken, nullptr,
+                                             AppLogic::EnumSubDlgAppCommon::CloseToMain, false);
+    auto* pad = dynamic_cast<GuiSecretTokenWnd*>(
+        AppLogic::AppMainScene::GetAppCommonDlg(AppLogic::EnumSubDlgAppCommon::SecretToken));
     if (pad == nullptr)
         return;
     pad->SetCallBack(std::move(callback));
@@ -60,14 +57,14 @@ void GuiSecretTokenWnd::Init(const CppMsg::CppMsgStrInfo*, bool)
 {
     RetireCountDown();
     m_CallBack = nullptr;
-    if (auto* input = LivePart<OrvaneEngine::UI::InputField>(m_Input))
+    if (auto* input = VqGUI::GUICtrl::LivePart<OrvaneEngine::UI::InputField>(m_Input))
         input->set_text("");
     ResetUI();
 }
 
 void GuiSecretTokenWnd::SetCountDown(bool on, int seconds)
 {
-    auto* countDown = LivePart<VqGUI::GUICtrl::CtrlShowCountDown>(m_CountDown);
+    auto* countDown = VqGUI::GUICtrl::LivePart<VqGUI::GUICtrl::CtrlShowCountDown>(m_CountDown);
     if (on && seconds > 0 && countDown != nullptr)
     {
         // By instance ID: a held reference would make the pad and its countdown keep each other.
@@ -87,7 +84,7 @@ void GuiSecretTokenWnd::SetCountDown(bool on, int seconds)
                                   });
         return;
     }
-    if (auto* label = LivePart<OrvaneEngine::UI::Text>(m_Label))
+    if (auto* label = VqGUI::GUICtrl::LivePart<OrvaneEngine::UI::Text>(m_Label))
         label->set_text(ZQ::GET_STR(kCountDownEndText));
 }
 
@@ -102,7 +99,7 @@ void GuiSecretTokenWnd::OnNumberPress(int32_t digit)
     if (m_Digits.size() >= m_Indicators.size())
         return;
     m_Digits.push_back(static_cast<char>('0' + digit));
-    SetShown(m_Indicators[m_Digits.size() - 1], true);
+    VqGUI::GUICtrl::SetShown(m_Indicators[m_Digits.size() - 1], true);
 }
 
 void GuiSecretTokenWnd::OnDelPress()
@@ -110,7 +107,7 @@ void GuiSecretTokenWnd::OnDelPress()
     if (m_Digits.empty())
         return;
     if (m_Digits.size() <= m_Indicators.size())
-        SetShown(m_Indicators[m_Digits.size() - 1], false);
+        VqGUI::GUICtrl::SetShown(m_Indicators[m_Digits.size() - 1], false);
     m_Digits.back() = '\0';
     m_Digits.pop_back();
 }
@@ -125,7 +122,7 @@ void GuiSecretTokenWnd::ResetUI()
 {
     WipeDigits();
     for (const ScriptRef<MonoObject>& indicator : m_Indicators)
-        SetShown(indicator, false);
+        VqGUI::GUICtrl::SetShown(indicator, false);
 }
 
 int GuiSecretTokenWnd::CheckSecretToken() const
@@ -144,7 +141,7 @@ std::string GuiSecretTokenWnd::ShownIndicators() const
 void GuiSecretTokenWnd::RetireCountDown()
 {
     ++m_Showing;
-    auto* countDown = LivePart<VqGUI::GUICtrl::CtrlShowCountDown>(m_CountDown);
+    auto* countDown = VqGUI::GUICtrl::LivePart<VqGUI::GUICtrl::CtrlShowCountDown>(m_CountDown);
     if (countDown != nullptr && countDown->get_IsCountdowning())
         countDown->StopCountdown();
 }

@@ -12,19 +12,18 @@
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/UI/UIStoredFields.h"
 
-using AppLogic::EnumSubDlg;
-
 namespace
 {
-constexpr EnumSubDlg kToolDialogs[4] = {EnumSubDlg::SafetyCheck, EnumSubDlg::SecretLock, EnumSubDlg::QRCodeLogin,
-                                        EnumSubDlg::ConnectionLog};
+constexpr AppLogic::EnumSubDlg kAppToolDialogs[4] = {
+    AppLogic::EnumSubDlg::SafetyCheck, AppLogic::EnumSubDlg::SecretLock, AppLogic::EnumSubDlg::QRCodeLogin,
+    AppLogic::EnumSubDlg::ConnectionLog};
 
-bool IsWebTool(int32_t type)
+bool IsAppWebTool(int32_t type)
 {
     return type >= 4 && type <= 6;
 }
 
-bool HasDefaultPassport()
+bool AppToolHasUsablePassport()
 {
     const AppLogic::PassportInfoMgr* passports = Singleton<AppLogic::PassportInfoMgr>::Get();
     return passports != nullptr && passports->GetDefaultPassport() != nullptr;
@@ -33,7 +32,7 @@ bool HasDefaultPassport()
 
 void AppToolItem::OnClicked()
 {
-    if (HasDefaultPassport() || IsWebTool(m_ToolType))
+    if (AppToolHasUsablePassport() || IsAppWebTool(m_ToolType))
     {
         OpenTool();
         return;
@@ -54,10 +53,11 @@ void AppToolItem::OpenTool() const
 {
     if (m_ToolType >= 0 && m_ToolType < 4)
     {
-        AppLogic::AppMainScene::ShowDlg(kToolDialogs[m_ToolType], nullptr, EnumSubDlg::SecurityTools, false);
+        AppLogic::AppMainScene::ShowDlg(kAppToolDialogs[m_ToolType], nullptr, AppLogic::EnumSubDlg::SecurityTools,
+                                        false);
         return;
     }
-    if (IsWebTool(m_ToolType))
+    if (IsAppWebTool(m_ToolType))
     {
         const int web = m_ToolType - 4;
         ZQ::ShowWeb(GameContent::Config::GetCommonConfigString(kWebKeys[web]), ZQ::GET_STR(kWebTitles[web]),
@@ -70,7 +70,8 @@ void AppToolItem::OpenTool() const
 void AppToolItem::OnUserSelect(VqGUI::CommonDlg::EnumCommonDlgResult result)
 {
     if (result == VqGUI::CommonDlg::EnumCommonDlgResult::Ok)
-        AppLogic::AppMainScene::ShowDlg(EnumSubDlg::AddPassport, nullptr, EnumSubDlg::SecurityTools, false);
+        AppLogic::AppMainScene::ShowDlg(AppLogic::EnumSubDlg::AddPassport, nullptr, AppLogic::EnumSubDlg::SecurityTools,
+                                        false);
 }
 
 MonoClass* AppToolItem::Register(MonoImage* image)

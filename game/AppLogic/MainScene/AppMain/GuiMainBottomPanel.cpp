@@ -15,10 +15,6 @@
 #include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/WidgetSupport.h"
 
-using AppLogic::EnumSubDlg;
-
-using VqGUI::GUICtrl::UIClass;
-
 const GuiMainBottomPanel::SpriteNames GuiMainBottomPanel::kNormalSprites = {
     "group/gui/frame/tab/TabMain.png", "group/gui/frame/tab/TabTools.png", "group/gui/frame/tab/TabGame.png",
     "group/gui/frame/tab/TabInfo.png"};
@@ -61,8 +57,8 @@ void GuiMainBottomPanel::SetParts(const Parts& buttons, Parts labels)
         auto* button = dynamic_cast<OrvaneEngine::UI::Button*>(part.Get());
         m_Pictures.emplace_back(button != nullptr ? button->get_targetGraphic() : nullptr);
     }
-    m_TabPictures = VqGUI::GUICtrl::StoreParts(UIClass("Image"), m_Pictures);
-    m_TabLabels = VqGUI::GUICtrl::StoreParts(UIClass("Graphic"), labels);
+    m_TabPictures = VqGUI::GUICtrl::StoreParts(VqGUI::GUICtrl::UIClass("Image"), m_Pictures);
+    m_TabLabels = VqGUI::GUICtrl::StoreParts(VqGUI::GUICtrl::UIClass("Graphic"), labels);
     m_Labels = std::move(labels);
 }
 
@@ -113,22 +109,22 @@ void GuiMainBottomPanel::SetButtonSel(EnumButtomType type)
 
 void GuiMainBottomPanel::BtnMainClick()
 {
-    AppLogic::AppMainScene::ShowDlg(EnumSubDlg::AppMain, nullptr, EnumSubDlg::None, false);
+    AppLogic::AppMainScene::ShowDlg(AppLogic::EnumSubDlg::AppMain, nullptr, AppLogic::EnumSubDlg::None, false);
 }
 
 void GuiMainBottomPanel::BtnSecretToolClick()
 {
-    AppLogic::AppMainScene::ShowDlg(EnumSubDlg::SecurityTools, nullptr, EnumSubDlg::None, false);
+    AppLogic::AppMainScene::ShowDlg(AppLogic::EnumSubDlg::SecurityTools, nullptr, AppLogic::EnumSubDlg::None, false);
 }
 
 void GuiMainBottomPanel::BtnMyGameClick()
 {
-    AppLogic::AppMainScene::ShowDlg(s_RememberedGameDlg, nullptr, EnumSubDlg::None, false);
+    AppLogic::AppMainScene::ShowDlg(s_RememberedGameDlg, nullptr, AppLogic::EnumSubDlg::None, false);
 }
 
 void GuiMainBottomPanel::BtnInfoClick()
 {
-    AppLogic::AppMainScene::ShowDlg(EnumSubDlg::InfoPortal, nullptr, EnumSubDlg::None, false);
+    AppLogic::AppMainScene::ShowDlg(AppLogic::EnumSubDlg::InfoPortal, nullptr, AppLogic::EnumSubDlg::None, false);
 }
 
 MonoClass* GuiMainBottomPanel::Register(MonoImage* image)
@@ -146,8 +142,10 @@ MonoClass* GuiMainBottomPanel::Register(MonoImage* image)
     const auto list = [&](const char* name, MonoClass* element, int offset) {
         builder.AddField({name, MONO_TYPE_SZARRAY, element, offset, FIELD_ATTRIBUTE_PUBLIC, {}, nullptr, 1});
     };
-    list("m_TabPictures", UIClass("Image"), ORVANE_SCRIPT_FIELD_OFFSET(GuiMainBottomPanel, m_TabPictures));
-    list("m_TabLabels", UIClass("Graphic"), ORVANE_SCRIPT_FIELD_OFFSET(GuiMainBottomPanel, m_TabLabels));
+    list("m_TabPictures", VqGUI::GUICtrl::UIClass("Image"),
+         ORVANE_SCRIPT_FIELD_OFFSET(GuiMainBottomPanel, m_TabPictures));
+    list("m_TabLabels", VqGUI::GUICtrl::UIClass("Graphic"),
+         ORVANE_SCRIPT_FIELD_OFFSET(GuiMainBottomPanel, m_TabLabels));
     list("m_TabNormalSprites", OrvaneEngine::EngineClass("Sprite"),
          ORVANE_SCRIPT_FIELD_OFFSET(GuiMainBottomPanel, m_TabNormalSprites));
     list("m_TabSelectedSprites", OrvaneEngine::EngineClass("Sprite"),

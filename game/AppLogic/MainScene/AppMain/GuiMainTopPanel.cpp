@@ -15,24 +15,24 @@
 
 namespace
 {
-using Panel = OrvaneEngine::ObjectRef<GuiMainTopPanel>;
+using TopPanelRef = OrvaneEngine::ObjectRef<GuiMainTopPanel>;
 
-std::vector<Panel>& Registry()
+std::vector<TopPanelRef>& TopPanelRegistry()
 {
-    static std::vector<Panel> panels;
+    static std::vector<TopPanelRef> panels;
     return panels;
 }
 
-std::function<bool()>& NoticeStateSource()
+std::function<bool()>& TopPanelNoticeSource()
 {
     static std::function<bool()> source;
     return source;
 }
 
 // Destroyed bars leave the registry, so it does not grow with every dialog made in a run.
-void DropDestroyed()
+void DropDestroyedTopPanels()
 {
-    std::erase_if(Registry(), [](const Panel& panel) { return !panel; });
+    std::erase_if(TopPanelRegistry(), [](const TopPanelRef& panel) { return !panel; });
 }
 } // namespace
 
@@ -42,17 +42,17 @@ GuiMainTopPanel* GuiMainTopPanel::AddTop(const OrvaneEngine::TransformRef& paren
     if (panel == nullptr)
         return nullptr;
     FlashNoticeStateInner(panel);
-    DropDestroyed();
-    Registry().emplace_back(panel);
+    DropDestroyedTopPanels();
+    TopPanelRegistry().emplace_back(panel);
     return panel;
 }
 
 void GuiMainTopPanel::FlashNoticeState()
 {
-    DropDestroyed();
+    DropDestroyedTopPanels();
     // A copy: a refresh may make or destroy bars.
-    const std::vector<Panel> panels = Registry();
-    for (const Panel& panel : panels)
+    const std::vector<TopPanelRef> panels = TopPanelRegistry();
+    for (const TopPanelRef& panel : panels)
         if (panel)
             FlashNoticeStateInner(panel.GetWrapper());
 }
@@ -63,7 +63,7 @@ void GuiMainTopPanel::FlashNoticeStateInner(GuiMainTopPanel* panel)
         return;
     try
     {
-        const bool unread = NoticeStateSource() ? NoticeStateSource()() : false;
+        const bool unread = TopPanelNoticeSource() ? TopPanelNoticeSource()() : false;
         VqGUI::GUICtrl::SetShown(panel->m_NewNoticeFlag, unread);
     }
     catch (const std::exception& error)
@@ -88,12 +88,13 @@ void GuiMainTopPanel::BtnShowSettingsDlg()
 
 void GuiMainTopPanel::SetNoticeStateSource(std::function<bool()> source)
 {
-    NoticeStateSource() = std::move(source);
+    TopPanelNoticeSource() = std::move(source);
 }
 
 int GuiMainTopPanel::LiveCount()
 {
-    return static_cast<int>(std::count_if(Registry().begin(), Registry().end(), [](const Panel& p) { return !!p; }));
+    return static_cast<int>(
+        std::count_if(TopPanelRegistry().begin(), TopPanelRegistry().end(), [](const TopPanelRef& p) { return !!p; }));
 }
 
 void GuiMainTopPanel::SetNoticeMark(const OrvaneEngine::RectTransformRef& mark)
@@ -108,8 +109,8 @@ bool GuiMainTopPanel::IsNoticeMarkShown() const
 
 void GuiMainTopPanel::ResetForTests()
 {
-    Registry().clear();
-    NoticeStateSource() = nullptr;
+    TopPanelRegistry().clear();
+    TopPanelNoticeSource() = nullptr;
 }
 
 MonoClass* GuiMainTopPanel::Register(MonoImage* image)

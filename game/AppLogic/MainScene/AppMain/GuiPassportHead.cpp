@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr std::array<const char*, GuiPassportHead::kIconCount> kIconFields = {
+constexpr std::array<const char*, GuiPassportHead::kIconCount> kHeadIconFields = {
     "m_CurrNormal", "m_CurrRebind", "m_StateNormal1", "m_StateRebind1", "m_StateNormal2", "m_StateRebind2"};
 }
 
@@ -49,8 +49,8 @@ MonoClass* GuiPassportHead::Register(MonoImage* image)
     ManagedClassBuilder builder(image, "", "GuiPassportHead");
     builder.Parent(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::MonoBehaviour))).CppType<GuiPassportHead>();
     OrvaneEngine::UI::StoredFields fields(builder);
-    for (size_t i = 0; i < kIconFields.size(); ++i)
-        fields.Engine(kIconFields[i], "RectTransform",
+    for (size_t i = 0; i < kHeadIconFields.size(); ++i)
+        fields.Engine(kHeadIconFields[i], "RectTransform",
                       ORVANE_SCRIPT_FIELD_OFFSET(GuiPassportHead, m_Icons) +
                           static_cast<int>(i * sizeof(ScriptRef<MonoObject>)));
     return builder;
