@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """The app on the frame sample: a three-state switch (grey off background, orange on
-background, white knob) 200 units above the centre and a countdown of white digits 200 below.
-Untouched, the knob rests on the left; two scripted taps on the switch turn it waiting, then
-on, and 40 frames later the knob's pixels sit on the right over the orange background. The
-countdown's digits are drawn in their box. ORVANE_FRAME_SHOT, when set, keeps the tapped run's
-screenshot there.
+background, white knob) 200 units above the centre, a countdown of white digits 200 below, and
+the four-tab bottom bar along the bottom edge. Untouched, the knob rests on the left and every
+tab shows its grey normal picture; two scripted taps on the switch turn it waiting, then on, and
+a tap on the third tab selects it: 40 frames later the knob's pixels sit on the right over the
+orange background, the tapped tab's region reads the selected orange and the others stay grey.
+The countdown's digits are drawn in their box. ORVANE_FRAME_SHOT, when set, keeps the tapped
+run's screenshot there.
 usage: app_frame_sample.py APP DATA_DIR"""
 import atexit
 import os
@@ -27,6 +29,10 @@ GREY, ORANGE, WHITE = (128, 128, 128), (247, 131, 59), (255, 255, 255)
 # The switch's centre, in screenshot pixels and in points.
 SWITCH_PX = (375, 667 - 200)
 SWITCH_PT = (WIDTH // 2, HEIGHT // 2 - 100)
+# The tabs: four of 187.5 pixels across the bottom 100 pixel rows; a point of each tab's picture
+# above its label, in screenshot pixels, and the third tab's centre in points.
+TABS_PX = [(int((i + 0.5) * 187.5), 1334 - 75) for i in range(4)]
+TAB2_PT = (int(2.5 * 187.5) // 2, (1334 - 50) // 2)
 
 
 def fail(text):
@@ -71,14 +77,21 @@ if (width, height) != (750, 1334):
     fail("the screenshot is %dx%d" % (width, height))
 expect(rows, left, WHITE, "untouched, the knob rests on the left")
 expect(rows, right, GREY, "untouched, the off background")
+for i, where in enumerate(TABS_PX):
+    expect(rows, where, GREY, "untouched, tab %d" % i)
 
-shot, (width, height, rows) = shot_after([SWITCH_PT, SWITCH_PT], 40)
+shot, (width, height, rows) = shot_after([SWITCH_PT, SWITCH_PT, TAB2_PT], 40)
 expect(rows, right, WHITE, "after two taps the knob sits on the right")
 expect(rows, (right[0] + 30, right[1] + 30), WHITE, "the knob's corner")
 expect(rows, left, ORANGE, "the on background behind where the knob was")
+for i, where in enumerate(TABS_PX):
+    expect(rows, where, ORANGE if i == 2 else GREY, "after the tap on tab 2, tab %d" % i)
+# The whole selected picture: its corners, inside by 3 pixels.
+for dx, dy in ((-90, -45), (90, -45), (-90, 45), (90, 45)):
+    expect(rows, (TABS_PX[2][0] + dx, 1334 - 50 + dy), ORANGE, "the selected tab's picture")
 digits = [(x, y) for y in range(667 + 140, 667 + 260) for x in range(175, 575) if min(rows[y][x][:3]) > 200]
 if not digits:
     fail("no digit pixels in the countdown's box")
 if os.environ.get("ORVANE_FRAME_SHOT"):
     shutil.copyfile(shot, os.environ["ORVANE_FRAME_SHOT"])
-print("frame sample: knob moved, %d digit pixels" % len(digits))
+print("frame sample: knob moved, tab 2 selected, %d digit pixels" % len(digits))

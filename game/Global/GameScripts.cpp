@@ -6,10 +6,12 @@
 #include "game/AppLogic/AppStart.h"
 #include "game/AppLogic/GUIBaseWindow.h"
 #include "game/AppLogic/GUIConnectServer.h"
+#include "game/AppLogic/MainScene/AppMain/FrameScripts.h"
 #include "game/AppLogic/MainScene/Login/GuiAppLoginDlg2.h"
 #include "game/Base/LogModelForAndroid.h"
 #include "game/GameLogic/GameDataPool.h"
 #include "game/GameLogic/ImageLoading.h"
+#include "game/GameLogic/Login/GuiSecretTokenWnd.h"
 #include "game/GameLogic/RollingText.h"
 #include "game/GameLogic/SceneMgr.h"
 #include "game/GameLogic/TextureManager.h"
@@ -55,6 +57,8 @@ void RegisterGameScriptClasses()
     GuiAppLoginDlg2::Register(image);
     VqGUI::CommonDlg::GuiCommonDlg::Register(image);
     VqZone::Register(image);
+    RegisterFrameClasses(image);
+    GameLogic::Login::GuiSecretTokenWnd::Register(image);
 }
 
 MonoClass* FindGameScriptClass(const std::string& typeName)

@@ -657,6 +657,64 @@ bool BuildContentFile(const std::string& json, ContentFile& out, std::string& er
 namespace
 {
 // A shader record's text and name, before its object is filled.
+// "solidColour": [r, g, b, a] on a texture with its m_Width and m_Height: one colour over the
+// whole image (RGBA32, one level), so a source needs no pixel list for a flat picture.
+constexpr int kMaxSolidSide = 2048;
+bool FillSolidTexture(const std::string& fileName, ContentObject& entry, const rapidjson::Value& colour,
+                      rapidjson::Document::AllocatorType& allocator, std::string& error)
+{
+    const std::string what = fileName + ": object " + std::to_string(entry.localID);
+    if (entry.classID != Object::StringToClassID("Texture2D"))
+    {
+        error = what + ": only a Texture2D has a solid colour";
+        return false;
+    }
+    if (!colour.IsArray() || colour.Size() != 4)
+    {
+        error = what + ": a solid colour is [r, g, b, a]";
+        return false;
+    }
+    uint8_t rgba[4];
+    for (rapidjson::SizeType i = 0; i < 4; ++i)
+    {
+        if (!colour[i].IsInt() || colour[i].GetInt() < 0 || colour[i].GetInt() > 255)
+        {
+            error = what + ": solid colour channels are whole numbers 0..255";
+            return false;
+        }
+        rgba[i] = static_cast<uint8_t>(colour[i].GetInt());
+    }
+    const auto side = [&](const char* key)
+    { return entry.fields.HasMember(key) && entry.fields[key].IsInt() ? entry.fields[key].GetInt() : 0; };
+    const int width = side("m_Width");
+    const int height = side("m_Height");
+    if (width < 1 || height < 1 || width > kMaxSolidSide || height > kMaxSolidSide)
+    {
+        error = what + ": a solid texture needs m_Width and m_Height of 1.." + std::to_string(kMaxSolidSide);
+        return false;
+    }
+    const int bytes = width * height * 4;
+    rapidjson::Value pixels(rapidjson::kArrayType);
+    pixels.Reserve(static_cast<rapidjson::SizeType>(bytes), allocator);
+    for (int i = 0; i < bytes; ++i)
+        pixels.PushBack(rgba[i % 4], allocator);
+    const auto set = [&](const char* key, rapidjson::Value value)
+    {
+        if (entry.fields.HasMember(key))
+            entry.fields.RemoveMember(key);
+        entry.fields.AddMember(rapidjson::StringRef(key), value, allocator);
+    };
+    set("image data", std::move(pixels));
+    set("m_CompleteImageSize", rapidjson::Value(bytes));
+    set("m_TextureFormat", rapidjson::Value(4));
+    set("m_MipCount", rapidjson::Value(1));
+    set("m_ImageCount", rapidjson::Value(1));
+    set("m_TextureDimension", rapidjson::Value(2));
+    if (!entry.fields.HasMember("m_IsReadable"))
+        set("m_IsReadable", rapidjson::Value(true));
+    return true;
+}
+
 bool PrepareShaderRecord(const std::string& fileName, ContentObject& entry, const ContentShaderTable* shaders,
                          rapidjson::Document::AllocatorType& allocator, std::string& error)
 {
@@ -753,6 +811,9 @@ bool BuildContentFile(const std::string& json, ContentFile& out, std::string& er
             }
             entry.fields.CopyFrom(source["fields"], allocator);
         }
+        if (source.HasMember("solidColour") &&
+            !FillSolidTexture(out.name, entry, source["solidColour"], allocator, error))
+            return false;
         if (source.HasMember("generatedMesh") && source["generatedMesh"].IsString())
             entry.generatedMesh = source["generatedMesh"].GetString();
         if (source.HasMember("shader") && !PrepareShaderRecord(out.name, entry, shaders, allocator, error))
