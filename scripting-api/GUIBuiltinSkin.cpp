@@ -12,6 +12,7 @@
 #include "scripting-api/GUISkin.h"
 #include "scripting-api/GUIStyle.h"
 #include "scripting-api/GUIUtility.h"
+#include "scripting-api/SliderHandler.h"
 
 namespace OrvaneEngine
 {
@@ -190,6 +191,7 @@ void RegisterIMGUIScriptClasses()
     GUIStyle::Register();
     GUISkin::Register();
     GUI::Register();
+    SliderState::Register();
     SetBuiltinSkinProvider(&ProvideBuiltinSkin);
 }
 } // namespace OrvaneEngine
