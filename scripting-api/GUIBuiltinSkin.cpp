@@ -13,6 +13,7 @@
 #include "scripting-api/GUIStyle.h"
 #include "scripting-api/GUIUtility.h"
 #include "scripting-api/SliderHandler.h"
+#include "scripting-api/TextEditor.h"
 
 namespace OrvaneEngine
 {
@@ -192,6 +193,7 @@ void RegisterIMGUIScriptClasses()
     GUISkin::Register();
     GUI::Register();
     SliderState::Register();
+    TextEditor::Register();
     SetBuiltinSkinProvider(&ProvideBuiltinSkin);
 }
 } // namespace OrvaneEngine
