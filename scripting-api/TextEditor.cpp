@@ -25,51 +25,51 @@ namespace OrvaneEngine
 {
 namespace
 {
-using Op = TextEditor::TextEditOp;
+using TextOp = TextEditor::TextEditOp;
 
 // The keys of the editing operations, in binding order. '#' is Shift, '^' Control, '&' Alt.
 constexpr std::array<TextEditor::KeyBinding, 37> kTextEditorKeys = {{
-    {"left", Op::MoveLeft},
-    {"right", Op::MoveRight},
-    {"up", Op::MoveUp},
-    {"down", Op::MoveDown},
-    {"#left", Op::SelectLeft},
-    {"#right", Op::SelectRight},
-    {"#up", Op::SelectUp},
-    {"#down", Op::SelectDown},
-    {"delete", Op::Delete},
-    {"backspace", Op::Backspace},
-    {"#backspace", Op::Backspace},
-    {"home", Op::MoveGraphicalLineStart},
-    {"end", Op::MoveGraphicalLineEnd},
-    {"^left", Op::MoveWordLeft},
-    {"^right", Op::MoveWordRight},
-    {"^up", Op::MoveParagraphBackward},
-    {"^down", Op::MoveParagraphForward},
-    {"&left", Op::MoveToEndOfPreviousWord},
-    {"&right", Op::MoveToStartOfNextWord},
-    {"&up", Op::MoveParagraphBackward},
-    {"&down", Op::MoveParagraphForward},
-    {"#^left", Op::SelectToEndOfPreviousWord},
-    {"#^right", Op::SelectToStartOfNextWord},
-    {"#^up", Op::SelectParagraphBackward},
-    {"#^down", Op::SelectParagraphForward},
-    {"#home", Op::SelectGraphicalLineStart},
-    {"#end", Op::SelectGraphicalLineEnd},
-    {"^delete", Op::DeleteWordForward},
-    {"^backspace", Op::DeleteWordBack},
-    {"&backspace", Op::DeleteLineBack},
-    {"^a", Op::SelectAll},
-    {"^x", Op::Cut},
-    {"^c", Op::Copy},
-    {"^v", Op::Paste},
-    {"#delete", Op::Cut},
-    {"^insert", Op::Copy},
-    {"#insert", Op::Paste},
+    {"left", TextOp::MoveLeft},
+    {"right", TextOp::MoveRight},
+    {"up", TextOp::MoveUp},
+    {"down", TextOp::MoveDown},
+    {"#left", TextOp::SelectLeft},
+    {"#right", TextOp::SelectRight},
+    {"#up", TextOp::SelectUp},
+    {"#down", TextOp::SelectDown},
+    {"delete", TextOp::Delete},
+    {"backspace", TextOp::Backspace},
+    {"#backspace", TextOp::Backspace},
+    {"home", TextOp::MoveGraphicalLineStart},
+    {"end", TextOp::MoveGraphicalLineEnd},
+    {"^left", TextOp::MoveWordLeft},
+    {"^right", TextOp::MoveWordRight},
+    {"^up", TextOp::MoveParagraphBackward},
+    {"^down", TextOp::MoveParagraphForward},
+    {"&left", TextOp::MoveToEndOfPreviousWord},
+    {"&right", TextOp::MoveToStartOfNextWord},
+    {"&up", TextOp::MoveParagraphBackward},
+    {"&down", TextOp::MoveParagraphForward},
+    {"#^left", TextOp::SelectToEndOfPreviousWord},
+    {"#^right", TextOp::SelectToStartOfNextWord},
+    {"#^up", TextOp::SelectParagraphBackward},
+    {"#^down", TextOp::SelectParagraphForward},
+    {"#home", TextOp::SelectGraphicalLineStart},
+    {"#end", TextOp::SelectGraphicalLineEnd},
+    {"^delete", TextOp::DeleteWordForward},
+    {"^backspace", TextOp::DeleteWordBack},
+    {"&backspace", TextOp::DeleteLineBack},
+    {"^a", TextOp::SelectAll},
+    {"^x", TextOp::Cut},
+    {"^c", TextOp::Copy},
+    {"^v", TextOp::Paste},
+    {"#delete", TextOp::Cut},
+    {"^insert", TextOp::Copy},
+    {"#insert", TextOp::Paste},
 }};
 
 // Built on first use, shared by every editor, never rebuilt (tests aside).
-std::unique_ptr<std::vector<std::pair<ScriptRef<Event>, Op>>> s_TextEditorKeyActions;
+std::unique_ptr<std::vector<std::pair<ScriptRef<Event>, TextOp>>> s_TextEditorKeyActions;
 
 constexpr char16_t kLineFeed = u'\n';
 // Beyond the longest line any style lays out: the index at its right end.
@@ -1126,7 +1126,7 @@ std::span<const TextEditor::KeyBinding> TextEditor::KeyBindings()
 void TextEditor::MapKey(const std::string& key, TextEditOp action)
 {
     if (!s_TextEditorKeyActions)
-        s_TextEditorKeyActions = std::make_unique<std::vector<std::pair<ScriptRef<Event>, Op>>>();
+        s_TextEditorKeyActions = std::make_unique<std::vector<std::pair<ScriptRef<Event>, TextOp>>>();
     ScriptRef<Event> event = Event::KeyboardEvent(key);
     for (auto& [bound, op] : *s_TextEditorKeyActions)
     {
@@ -1176,123 +1176,123 @@ bool TextEditor::PerformOperation(TextEditOp operation)
     revealCursor = true;
     switch (operation)
     {
-    case Op::MoveLeft:
+    case TextOp::MoveLeft:
         MoveLeft();
         break;
-    case Op::MoveRight:
+    case TextOp::MoveRight:
         MoveRight();
         break;
-    case Op::MoveUp:
+    case TextOp::MoveUp:
         MoveUp();
         break;
-    case Op::MoveDown:
+    case TextOp::MoveDown:
         MoveDown();
         break;
-    case Op::MoveLineStart:
+    case TextOp::MoveLineStart:
         MoveLineStart();
         break;
-    case Op::MoveLineEnd:
+    case TextOp::MoveLineEnd:
         MoveLineEnd();
         break;
-    case Op::MoveTextStart:
+    case TextOp::MoveTextStart:
         MoveTextStart();
         break;
-    case Op::MoveTextEnd:
+    case TextOp::MoveTextEnd:
         MoveTextEnd();
         break;
-    case Op::MoveGraphicalLineStart:
+    case TextOp::MoveGraphicalLineStart:
         MoveGraphicalLineStart();
         break;
-    case Op::MoveGraphicalLineEnd:
+    case TextOp::MoveGraphicalLineEnd:
         MoveGraphicalLineEnd();
         break;
-    case Op::MoveWordLeft:
+    case TextOp::MoveWordLeft:
         MoveWordLeft();
         break;
-    case Op::MoveWordRight:
+    case TextOp::MoveWordRight:
         MoveWordRight();
         break;
-    case Op::MoveParagraphForward:
+    case TextOp::MoveParagraphForward:
         MoveParagraphForward();
         break;
-    case Op::MoveParagraphBackward:
+    case TextOp::MoveParagraphBackward:
         MoveParagraphBackward();
         break;
-    case Op::MoveToStartOfNextWord:
+    case TextOp::MoveToStartOfNextWord:
         MoveToStartOfNextWord();
         break;
-    case Op::MoveToEndOfPreviousWord:
+    case TextOp::MoveToEndOfPreviousWord:
         MoveToEndOfPreviousWord();
         break;
-    case Op::SelectLeft:
+    case TextOp::SelectLeft:
         SelectLeft();
         break;
-    case Op::SelectRight:
+    case TextOp::SelectRight:
         SelectRight();
         break;
-    case Op::SelectUp:
+    case TextOp::SelectUp:
         SelectUp();
         break;
-    case Op::SelectDown:
+    case TextOp::SelectDown:
         SelectDown();
         break;
-    case Op::SelectTextStart:
+    case TextOp::SelectTextStart:
         SelectTextStart();
         break;
-    case Op::SelectTextEnd:
+    case TextOp::SelectTextEnd:
         SelectTextEnd();
         break;
-    case Op::ExpandSelectGraphicalLineStart:
+    case TextOp::ExpandSelectGraphicalLineStart:
         ExpandSelectGraphicalLineStart();
         break;
-    case Op::ExpandSelectGraphicalLineEnd:
+    case TextOp::ExpandSelectGraphicalLineEnd:
         ExpandSelectGraphicalLineEnd();
         break;
-    case Op::SelectGraphicalLineStart:
+    case TextOp::SelectGraphicalLineStart:
         SelectGraphicalLineStart();
         break;
-    case Op::SelectGraphicalLineEnd:
+    case TextOp::SelectGraphicalLineEnd:
         SelectGraphicalLineEnd();
         break;
-    case Op::SelectWordLeft:
+    case TextOp::SelectWordLeft:
         SelectWordLeft();
         break;
-    case Op::SelectWordRight:
+    case TextOp::SelectWordRight:
         SelectWordRight();
         break;
-    case Op::SelectToEndOfPreviousWord:
+    case TextOp::SelectToEndOfPreviousWord:
         SelectToEndOfPreviousWord();
         break;
-    case Op::SelectToStartOfNextWord:
+    case TextOp::SelectToStartOfNextWord:
         SelectToStartOfNextWord();
         break;
-    case Op::SelectParagraphBackward:
+    case TextOp::SelectParagraphBackward:
         SelectParagraphBackward();
         break;
-    case Op::SelectParagraphForward:
+    case TextOp::SelectParagraphForward:
         SelectParagraphForward();
         break;
-    case Op::Delete:
+    case TextOp::Delete:
         return Delete();
-    case Op::Backspace:
+    case TextOp::Backspace:
         return Backspace();
-    case Op::DeleteWordBack:
+    case TextOp::DeleteWordBack:
         return DeleteWordBack();
-    case Op::DeleteWordForward:
+    case TextOp::DeleteWordForward:
         return DeleteWordForward();
-    case Op::DeleteLineBack:
+    case TextOp::DeleteLineBack:
         return DeleteLineBack();
-    case Op::Cut:
+    case TextOp::Cut:
         return Cut();
-    case Op::Copy:
+    case TextOp::Copy:
         Copy();
         break;
-    case Op::Paste:
+    case TextOp::Paste:
         return Paste();
-    case Op::SelectAll:
+    case TextOp::SelectAll:
         SelectAll();
         break;
-    case Op::SelectNone:
+    case TextOp::SelectNone:
         SelectNone();
         break;
     default:

@@ -19,8 +19,8 @@ namespace OrvaneEngine
 {
 namespace
 {
-using Op = TextEditor::TextEditOp;
-using CC = TextEditor::CharClass;
+using EditOp = TextEditor::TextEditOp;
+using EditClass = TextEditor::CharClass;
 
 class TextEditorScriptTest : public IMGUIScriptTesting::IMGUITextScriptTest
 {
@@ -50,7 +50,7 @@ struct OpCase
     const char* name;
     const char* text;
     int caret, anchor;
-    Op op;
+    EditOp op;
     const char* after;
     int caretAfter, anchorAfter;
     bool result = false;
@@ -61,79 +61,79 @@ struct OpCase
 TEST_F(TextEditorScriptTest, OperationsMoveSelectAndEditAsTheirCasesSay)
 {
     const OpCase cases[] = {
-        {"empty: delete", "", 0, 0, Op::Delete, "", 0, 0},
-        {"empty: backspace", "", 0, 0, Op::Backspace, "", 0, 0},
-        {"empty: word back", "", 0, 0, Op::DeleteWordBack, "", 0, 0},
-        {"empty: word forward", "", 0, 0, Op::DeleteWordForward, "", 0, 0},
-        {"empty: line back", "", 0, 0, Op::DeleteLineBack, "", 0, 0},
-        {"it's is one word rightwards", "it's me", 0, 0, Op::MoveWordRight, "it's me", 4, 4},
-        {"and leftwards", "it's me", 4, 4, Op::MoveWordLeft, "it's me", 0, 0},
-        {"from a space all white space is skipped", "ab  cd", 2, 2, Op::MoveToStartOfNextWord, "ab  cd", 4, 4},
-        {"a word then its spaces", "ab  cd", 0, 0, Op::MoveToStartOfNextWord, "ab  cd", 4, 4},
-        {"a tab after a word is a stop", "ab\tcd", 0, 0, Op::MoveToStartOfNextWord, "ab\tcd", 2, 2},
-        {"from a tab: the next index", "ab\tcd", 2, 2, Op::MoveToStartOfNextWord, "ab\tcd", 3, 3},
-        {"from a line feed: the next index", "ab\ncd", 2, 2, Op::MoveToStartOfNextWord, "ab\ncd", 3, 3},
-        {"from a carriage return: no move", "ab\rcd", 2, 2, Op::MoveToStartOfNextWord, "ab\rcd", 2, 2},
-        {"back over spaces to the word", "ab  cd", 4, 4, Op::MoveToEndOfPreviousWord, "ab  cd", 0, 0},
-        {"back over tabs: only one", "ab\t\tcd", 4, 4, Op::MoveToEndOfPreviousWord, "ab\t\tcd", 3, 3},
-        {"up collapses onto the later end", "abc\ndef\nghi", 9, 1, Op::MoveUp, "abc\ndef\nghi", 5, 5, false, true},
-        {"down collapses onto the earlier end", "abc\ndef\nghi", 1, 9, Op::MoveDown, "abc\ndef\nghi", 5, 5, false,
+        {"empty: delete", "", 0, 0, EditOp::Delete, "", 0, 0},
+        {"empty: backspace", "", 0, 0, EditOp::Backspace, "", 0, 0},
+        {"empty: word back", "", 0, 0, EditOp::DeleteWordBack, "", 0, 0},
+        {"empty: word forward", "", 0, 0, EditOp::DeleteWordForward, "", 0, 0},
+        {"empty: line back", "", 0, 0, EditOp::DeleteLineBack, "", 0, 0},
+        {"it's is one word rightwards", "it's me", 0, 0, EditOp::MoveWordRight, "it's me", 4, 4},
+        {"and leftwards", "it's me", 4, 4, EditOp::MoveWordLeft, "it's me", 0, 0},
+        {"from a space all white space is skipped", "ab  cd", 2, 2, EditOp::MoveToStartOfNextWord, "ab  cd", 4, 4},
+        {"a word then its spaces", "ab  cd", 0, 0, EditOp::MoveToStartOfNextWord, "ab  cd", 4, 4},
+        {"a tab after a word is a stop", "ab\tcd", 0, 0, EditOp::MoveToStartOfNextWord, "ab\tcd", 2, 2},
+        {"from a tab: the next index", "ab\tcd", 2, 2, EditOp::MoveToStartOfNextWord, "ab\tcd", 3, 3},
+        {"from a line feed: the next index", "ab\ncd", 2, 2, EditOp::MoveToStartOfNextWord, "ab\ncd", 3, 3},
+        {"from a carriage return: no move", "ab\rcd", 2, 2, EditOp::MoveToStartOfNextWord, "ab\rcd", 2, 2},
+        {"back over spaces to the word", "ab  cd", 4, 4, EditOp::MoveToEndOfPreviousWord, "ab  cd", 0, 0},
+        {"back over tabs: only one", "ab\t\tcd", 4, 4, EditOp::MoveToEndOfPreviousWord, "ab\t\tcd", 3, 3},
+        {"up collapses onto the later end", "abc\ndef\nghi", 9, 1, EditOp::MoveUp, "abc\ndef\nghi", 5, 5, false, true},
+        {"down collapses onto the earlier end", "abc\ndef\nghi", 1, 9, EditOp::MoveDown, "abc\ndef\nghi", 5, 5, false,
          true},
-        {"paragraph back from 1 collapses to 0", "a\nb", 1, 3, Op::SelectParagraphBackward, "a\nb", 0, 0},
-        {"paragraph back from 0 collapses to 0", "a\nb", 0, 2, Op::SelectParagraphBackward, "a\nb", 0, 0},
-        {"paragraph back to the line start", "ab\ncd\nef", 7, 7, Op::SelectParagraphBackward, "ab\ncd\nef", 6, 7},
-        {"paragraph forward", "ab\ncd", 0, 0, Op::SelectParagraphForward, "ab\ncd", 2, 0},
-        {"paragraph forward moving both", "ab\ncd\nef", 0, 0, Op::MoveParagraphForward, "ab\ncd\nef", 2, 2},
-        {"line start from the earlier end", "ab\ncd", 4, 5, Op::MoveLineStart, "ab\ncd", 3, 3},
-        {"line end", "ab\ncd", 3, 3, Op::MoveLineEnd, "ab\ncd", 5, 5},
-        {"graphical line start", "abc\ndef", 5, 5, Op::MoveGraphicalLineStart, "abc\ndef", 4, 4, false, true},
-        {"graphical line end", "abc\ndef", 5, 5, Op::MoveGraphicalLineEnd, "abc\ndef", 7, 7, false, true},
-        {"expand to the line start swaps ends", "abcdef", 4, 2, Op::ExpandSelectGraphicalLineStart, "abcdef", 0, 4},
-        {"select a word left", "one two", 7, 7, Op::SelectWordLeft, "one two", 4, 7},
-        {"select right", "abc", 1, 1, Op::SelectRight, "abc", 2, 1},
-        {"select all", "abc", 1, 1, Op::SelectAll, "abc", 0, 3},
-        {"é is a letter", "é x", 0, 0, Op::MoveWordRight, "é x", 1, 1},
-        {"Ж and 字 are letters", "a Ж字 b", 2, 2, Op::MoveWordRight, "a Ж字 b", 4, 4},
+        {"paragraph back from 1 collapses to 0", "a\nb", 1, 3, EditOp::SelectParagraphBackward, "a\nb", 0, 0},
+        {"paragraph back from 0 collapses to 0", "a\nb", 0, 2, EditOp::SelectParagraphBackward, "a\nb", 0, 0},
+        {"paragraph back to the line start", "ab\ncd\nef", 7, 7, EditOp::SelectParagraphBackward, "ab\ncd\nef", 6, 7},
+        {"paragraph forward", "ab\ncd", 0, 0, EditOp::SelectParagraphForward, "ab\ncd", 2, 0},
+        {"paragraph forward moving both", "ab\ncd\nef", 0, 0, EditOp::MoveParagraphForward, "ab\ncd\nef", 2, 2},
+        {"line start from the earlier end", "ab\ncd", 4, 5, EditOp::MoveLineStart, "ab\ncd", 3, 3},
+        {"line end", "ab\ncd", 3, 3, EditOp::MoveLineEnd, "ab\ncd", 5, 5},
+        {"graphical line start", "abc\ndef", 5, 5, EditOp::MoveGraphicalLineStart, "abc\ndef", 4, 4, false, true},
+        {"graphical line end", "abc\ndef", 5, 5, EditOp::MoveGraphicalLineEnd, "abc\ndef", 7, 7, false, true},
+        {"expand to the line start swaps ends", "abcdef", 4, 2, EditOp::ExpandSelectGraphicalLineStart, "abcdef", 0, 4},
+        {"select a word left", "one two", 7, 7, EditOp::SelectWordLeft, "one two", 4, 7},
+        {"select right", "abc", 1, 1, EditOp::SelectRight, "abc", 2, 1},
+        {"select all", "abc", 1, 1, EditOp::SelectAll, "abc", 0, 3},
+        {"é is a letter", "é x", 0, 0, EditOp::MoveWordRight, "é x", 1, 1},
+        {"Ж and 字 are letters", "a Ж字 b", 2, 2, EditOp::MoveWordRight, "a Ж字 b", 4, 4},
         {"a surrogate pair ends a word",
          "ab\xF0\x9F\x98\x80"
          "cd",
-         0, 0, Op::MoveWordRight,
+         0, 0, EditOp::MoveWordRight,
          "ab\xF0\x9F\x98\x80"
          "cd",
          2, 2},
         {"a step right crosses the whole pair",
          "ab\xF0\x9F\x98\x80"
          "cd",
-         2, 2, Op::MoveRight,
+         2, 2, EditOp::MoveRight,
          "ab\xF0\x9F\x98\x80"
          "cd",
          4, 4},
         {"a step left too",
          "ab\xF0\x9F\x98\x80"
          "cd",
-         4, 4, Op::MoveLeft,
+         4, 4, EditOp::MoveLeft,
          "ab\xF0\x9F\x98\x80"
          "cd",
          2, 2},
         {"backspace takes the pair",
          "ab\xF0\x9F\x98\x80"
          "cd",
-         4, 4, Op::Backspace, "abcd", 2, 2, true},
+         4, 4, EditOp::Backspace, "abcd", 2, 2, true},
         {"delete takes the pair",
          "ab\xF0\x9F\x98\x80"
          "cd",
-         2, 2, Op::Delete, "abcd", 2, 2, true},
-        {"delete a word back", "one two", 7, 7, Op::DeleteWordBack, "one ", 4, 4, true},
-        {"delete a word forward, caret stays", "one two", 0, 0, Op::DeleteWordForward, "two", 0, 0, true},
-        {"delete to the line start", "ab\ncd", 5, 5, Op::DeleteLineBack, "ab\n", 3, 3, true},
-        {"delete at the end", "ab", 2, 2, Op::Delete, "ab", 2, 2, false},
-        {"backspace the selection", "hello", 1, 4, Op::Backspace, "ho", 1, 1, true},
-        {"cut", "hello", 4, 1, Op::Cut, "ho", 1, 1, true},
-        {"copy reports no change", "hello", 1, 4, Op::Copy, "hello", 1, 4, false},
-        {"paste into one line: line ends become spaces", "ab", 1, 1, Op::Paste, "ax y z wb", 8, 8, true, false,
+         2, 2, EditOp::Delete, "abcd", 2, 2, true},
+        {"delete a word back", "one two", 7, 7, EditOp::DeleteWordBack, "one ", 4, 4, true},
+        {"delete a word forward, caret stays", "one two", 0, 0, EditOp::DeleteWordForward, "two", 0, 0, true},
+        {"delete to the line start", "ab\ncd", 5, 5, EditOp::DeleteLineBack, "ab\n", 3, 3, true},
+        {"delete at the end", "ab", 2, 2, EditOp::Delete, "ab", 2, 2, false},
+        {"backspace the selection", "hello", 1, 4, EditOp::Backspace, "ho", 1, 1, true},
+        {"cut", "hello", 4, 1, EditOp::Cut, "ho", 1, 1, true},
+        {"copy reports no change", "hello", 1, 4, EditOp::Copy, "hello", 1, 4, false},
+        {"paste into one line: line ends become spaces", "ab", 1, 1, EditOp::Paste, "ax y z wb", 8, 8, true, false,
          "x\r\ny\nz\rw"},
-        {"paste into many lines: kept", "ab", 1, 1, Op::Paste, "ax\r\ny\nz\rwb", 9, 9, true, true, "x\r\ny\nz\rw"},
-        {"paste of nothing", "ab", 1, 1, Op::Paste, "ab", 1, 1, false},
+        {"paste into many lines: kept", "ab", 1, 1, EditOp::Paste, "ax\r\ny\nz\rwb", 9, 9, true, true, "x\r\ny\nz\rw"},
+        {"paste of nothing", "ab", 1, 1, EditOp::Paste, "ab", 1, 1, false},
     };
     for (const OpCase& c : cases)
     {
@@ -153,8 +153,8 @@ TEST_F(TextEditorScriptTest, OnEmptyTextEveryMovementStaysAtZero)
 {
     for (int value = 0; value < 46; ++value)
     {
-        const Op op = static_cast<Op>(value);
-        if (value == 8 || value == 9 || value == 24 || value == 25 || op == Op::Paste)
+        const EditOp op = static_cast<EditOp>(value);
+        if (value == 8 || value == 9 || value == 24 || value == 25 || op == EditOp::Paste)
             continue;
         ScriptRef<TextEditor> editor = Editor("", 0, 0, value % 2 == 0);
         editor->PerformOperation(op);
@@ -184,24 +184,24 @@ TEST_F(TextEditorScriptTest, WordSearchesAndCharacterClasses)
     struct ClassCase
     {
         char16_t c;
-        CC expected;
-    } classes[] = {{u'a', CC::LetterLike},
-                   {u'\'', CC::LetterLike},
-                   {u'7', CC::LetterLike},
-                   {u'\u00E9', CC::LetterLike},
-                   {u'\u0416', CC::LetterLike},
-                   {u'\u5B57', CC::LetterLike},
-                   {u'.', CC::Symbol},
-                   {u'\u00BD', CC::Symbol} /* a number, not a decimal digit */,
-                   {char16_t(0xD83D), CC::Symbol},
-                   {char16_t(0xDE00), CC::Symbol},
-                   {u' ', CC::WhiteSpace},
-                   {u'\t', CC::WhiteSpace},
-                   {u'\r', CC::WhiteSpace},
-                   {u'\u0085', CC::WhiteSpace},
-                   {u'\u00A0', CC::WhiteSpace},
-                   {u'\u2029', CC::WhiteSpace},
-                   {u'\u205F', CC::WhiteSpace}};
+        EditClass expected;
+    } classes[] = {{u'a', EditClass::LetterLike},
+                   {u'\'', EditClass::LetterLike},
+                   {u'7', EditClass::LetterLike},
+                   {u'\u00E9', EditClass::LetterLike},
+                   {u'\u0416', EditClass::LetterLike},
+                   {u'\u5B57', EditClass::LetterLike},
+                   {u'.', EditClass::Symbol},
+                   {u'\u00BD', EditClass::Symbol} /* a number, not a decimal digit */,
+                   {char16_t(0xD83D), EditClass::Symbol},
+                   {char16_t(0xDE00), EditClass::Symbol},
+                   {u' ', EditClass::WhiteSpace},
+                   {u'\t', EditClass::WhiteSpace},
+                   {u'\r', EditClass::WhiteSpace},
+                   {u'\u0085', EditClass::WhiteSpace},
+                   {u'\u00A0', EditClass::WhiteSpace},
+                   {u'\u2029', EditClass::WhiteSpace},
+                   {u'\u205F', EditClass::WhiteSpace}};
     for (const ClassCase& c : classes)
         EXPECT_EQ(e->ClassifyChar(c.c), c.expected) << int(c.c);
 }
@@ -356,7 +356,7 @@ TEST_F(TextEditorScriptTest, ValuesWithoutAnOperationOnlyLogALine)
     {
         CapturedLog log;
         ScriptRef<TextEditor> e = Editor("abc", 1, 1);
-        EXPECT_FALSE(e->PerformOperation(static_cast<Op>(value)));
+        EXPECT_FALSE(e->PerformOperation(static_cast<EditOp>(value)));
         EXPECT_EQ(State(*e), "\"abc\" 1,1");
         EXPECT_EQ(log.Count("no editing operation has the value " + std::to_string(value)), 1u);
     }
