@@ -2,6 +2,7 @@
 // dragging is the slider handler's; here the styles are chosen, the bar and buttons laid out,
 // and a held arrow button steps on the repeat clock.
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/Event.h"
 #include "scripting-api/GUI.h"
 #include "scripting-api/GUIContent.h"
@@ -13,6 +14,7 @@
 #include "scripting-api/SliderHandler.h"
 
 #include <chrono>
+#include <cmath>
 
 namespace OrvaneEngine
 {
@@ -104,6 +106,11 @@ float GUI::Slider(const Rect& position, float value, float size, float start, fl
                   GUIStyle* thumb, bool horizontal, int id)
 {
     GUIUtility::CheckOnGUI();
+    if (!std::isfinite(size) || !std::isfinite(start) || !std::isfinite(end))
+    {
+        WarningString("GUI slider: the range or thumb size is not a finite number; the slider is left as it is.");
+        return value;
+    }
     return SliderHandler(position, value, size, start, end, slider, thumb, horizontal, id).Handle();
 }
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace OrvaneEngine
 {
@@ -195,6 +196,10 @@ float SliderHandler::ValueForCurrentMousePosition() const
 
 float SliderHandler::Clamp(float v) const
 {
+    // A value that is no number (a script's NaN, or 0 / 0 on a trough with no room) reads as
+    // the start, so drags and pages go on from a real number.
+    if (std::isnan(v))
+        return MinValue();
     return Mathf::Clamp(v, MinValue(), MaxValue());
 }
 

@@ -2,6 +2,7 @@
 // sits, what a press, drag and release return, how a held trough pages and a held arrow
 // steps, and when the control lets go of the mouse.
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/Event.h"
 #include "scripting-api/GUI.h"
 #include "scripting-api/GUIRepeatClock.h"
@@ -13,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
+#include <limits>
 
 namespace OrvaneEngine
 {
@@ -331,6 +334,33 @@ TEST_F(GUISliderScriptTest, AMouseUpWithAnotherHotControlLeavesItAndInertSliders
         EXPECT_EQ(GUIUtility::get_hotControl(), 0);
         EXPECT_FALSE(m_Changed);
     }
+}
+TEST_F(GUISliderScriptTest, NonFiniteNumbersFromAScriptAreClampedOrRefused)
+{
+    m_Value = std::nanf("");
+    float start = 0;
+    Run([&](float v)
+        { return GUI::HorizontalSlider(Rect(0, 0, 110, 20), v, start, 100, m_Trough.Get(), m_Thumb.Get()); });
+    At(kSliderDown, 5); // a NaN value is drawn at the start, where the press grabs the thumb
+    EXPECT_NE(GUIUtility::get_hotControl(), 0);
+    EXPECT_EQ(At(kSliderDrag, 25), 20.0f) << "and the drag goes on from there";
+    At(kSliderUp, 25);
+
+    CapturedLog log;
+    start = std::numeric_limits<float>::infinity();
+    m_Value = 30;
+    EXPECT_EQ(At(kSliderDown, 50), 30.0f);
+    EXPECT_EQ(GUIUtility::get_hotControl(), 0);
+    EXPECT_TRUE(log.Contains("not a finite number"));
+
+    // A trough with no room for the thumb: every pixel is no value at all.
+    start = 0;
+    m_Value = 40;
+    Run([&](float v) { return GUI::HorizontalSlider(Rect(0, 0, 10, 20), v, 0, 100, m_Trough.Get(), m_Thumb.Get()); });
+    const float pressed = At(kSliderDown, 5);
+    EXPECT_FALSE(std::isnan(pressed));
+    EXPECT_FALSE(std::isnan(At(kSliderDrag, 8)));
+    At(kSliderUp, 8);
 }
 } // namespace
 } // namespace OrvaneEngine

@@ -201,6 +201,33 @@ TEST_F(GUITextFieldScriptTest, ADoubleClickSelectsAWordOnlyWhenTheSkinAllowsIt)
     }
 }
 
+TEST_F(GUITextFieldScriptTest, ATripleClickSelectsTheLineAndDragsThenGoByLines)
+{
+    m_Text = "ab\ncd\nef";
+    Run(
+        [&](const std::string& t)
+        {
+            GUI::get_skin()->get_settings()->set_tripleClickSelectsLine(true);
+            return GUI::TextArea(Rect(0, 0, 200, 60), t, m_Style.Get());
+        });
+    Click(5, 20);
+    Click(5, 20, 2);
+    InputEvent press;
+    press.Init(0);
+    press.type = InputEvent::kMouseDown;
+    press.mousePosition = Vector2f(5, 20);
+    press.clickCount = 3;
+    GetGUIManagerPtr()->DoGUIEvent(press, true);
+    TextEditor* editor = FocusedEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->get_SelectedText(), "cd\n");
+    EXPECT_EQ(editor->snapMode, TextEditor::DblClickSnapping::Paragraphs);
+    Send(kFieldDrag, 5, 36); // into the third line
+    EXPECT_EQ(editor->get_SelectedText(), "cd\nef");
+    Send(kFieldUp, 5, 36);
+    EXPECT_FALSE(editor->dragSelectsWholeWords);
+}
+
 TEST_F(GUITextFieldScriptTest, DraggingSelectsAndTextAreasKeepLineFeeds)
 {
     m_Text = "ab\ncd";
