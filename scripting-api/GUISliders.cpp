@@ -6,6 +6,7 @@
 #include "scripting-api/Event.h"
 #include "scripting-api/GUI.h"
 #include "scripting-api/GUIContent.h"
+#include "scripting-api/GUICurrentEvent.h"
 #include "scripting-api/GUIRepeatClock.h"
 #include "scripting-api/GUISkin.h"
 #include "scripting-api/GUIStyle.h"
@@ -47,17 +48,6 @@ GUIStyle* SliderNamedStyle(GUIStyle* style, const char* suffix)
     if (skin == nullptr || style == nullptr)
         return GUIStyle::get_none();
     return skin->GetStyle(style->get_name() + suffix);
-}
-
-Event& SliderCurrentEvent()
-{
-    Event* current = Event::get_current();
-    if (current == nullptr)
-    {
-        Event::set_current(nullptr);
-        current = Event::get_current();
-    }
-    return *current;
 }
 
 // The FNV-1a of a fixed name, as the other control hints are made.
@@ -174,13 +164,13 @@ float GUI::Scroller(const Rect& position, float value, float size, float leftVal
 
     value = Slider(bar, value, size, leftValue, rightValue, slider, thumb, horizontal, id);
 
-    const bool wasMouseUp = SliderCurrentEvent().get_type() == EventType::MouseUp;
+    const bool wasMouseUp = GUICurrentEventOrMaster().get_type() == EventType::MouseUp;
     const float sign = leftValue < rightValue ? 1.0f : -1.0f;
     if (ScrollerRepeatButton(id, decrease, leftButton))
         value -= ScrollStepSize * sign;
     if (ScrollerRepeatButton(id, increase, rightButton))
         value += ScrollStepSize * sign;
-    if (wasMouseUp && SliderCurrentEvent().get_type() == EventType::Used)
+    if (wasMouseUp && GUICurrentEventOrMaster().get_type() == EventType::Used)
         ScrollControlId = 0;
 
     if (leftValue < rightValue)

@@ -8,6 +8,7 @@
 #include "scripting-api/Font.h"
 #include "scripting-api/GUI.h"
 #include "scripting-api/GUIContent.h"
+#include "scripting-api/GUICurrentEvent.h"
 #include "scripting-api/GUISkin.h"
 #include "scripting-api/GUIStyle.h"
 #include "scripting-api/GUIUtility.h"
@@ -21,17 +22,6 @@ namespace
 constexpr int kTabKeyCode = 9;
 constexpr char16_t kTabCharacter = u'\t';
 constexpr char16_t kLineFeedCharacter = u'\n';
-
-Event& TextFieldCurrentEvent()
-{
-    Event* current = Event::get_current();
-    if (current == nullptr)
-    {
-        Event::set_current(nullptr);
-        current = Event::get_current();
-    }
-    return *current;
-}
 
 GUIStyle* TextFieldSkinStyle(bool area)
 {
@@ -152,7 +142,7 @@ std::string GUI::PasswordField(const Rect& position, const std::string& password
 
 std::string GUI::PasswordFieldGetStrToShow(const std::string& password, char16_t mask)
 {
-    const EventType type = TextFieldCurrentEvent().get_type();
+    const EventType type = GUICurrentEventOrMaster().get_type();
     if (type != EventType::Repaint && type != EventType::MouseDown)
         return password;
     const std::u16string masked(UTF16UnitCount(password), mask);
@@ -192,7 +182,7 @@ void GUI::HandleTextFieldEventForTouchscreen(const Rect& position, int id, GUICo
                                              const std::optional<std::string>& secureText, char16_t maskChar,
                                              TextEditor* editor)
 {
-    Event& event = TextFieldCurrentEvent();
+    Event& event = GUICurrentEventOrMaster();
     switch (event.get_type())
     {
     case EventType::MouseDown:
@@ -241,7 +231,7 @@ void GUI::HandleTextFieldEventForTouchscreen(const Rect& position, int id, GUICo
 void GUI::HandleTextFieldEventForDesktop(const Rect& position, int id, GUIContent* content, bool multiline,
                                          int maxLength, GUIStyle* style, TextEditor* editor)
 {
-    Event& event = TextFieldCurrentEvent();
+    Event& event = GUICurrentEventOrMaster();
     bool changed = false;
     switch (event.get_type())
     {

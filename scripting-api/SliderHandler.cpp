@@ -5,6 +5,7 @@
 #include "scripting-api/Event.h"
 #include "scripting-api/GUI.h"
 #include "scripting-api/GUIContent.h"
+#include "scripting-api/GUICurrentEvent.h"
 #include "scripting-api/GUIRepeatClock.h"
 #include "scripting-api/GUIStyle.h"
 #include "scripting-api/GUIUtility.h"
@@ -143,13 +144,7 @@ EventType SliderHandler::CurrentEventType() const
 
 Event& SliderHandler::CurrentEvent() const
 {
-    Event* current = Event::get_current();
-    if (current == nullptr)
-    {
-        Event::set_current(nullptr); // the display's master event
-        current = Event::get_current();
-    }
-    return *current;
+    return GUICurrentEventOrMaster();
 }
 
 int SliderHandler::CurrentScrollTroughSide() const
