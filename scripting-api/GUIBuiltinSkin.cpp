@@ -12,6 +12,8 @@
 #include "scripting-api/GUISkin.h"
 #include "scripting-api/GUIStyle.h"
 #include "scripting-api/GUIUtility.h"
+#include "scripting-api/SliderHandler.h"
+#include "scripting-api/TextEditor.h"
 
 namespace OrvaneEngine
 {
@@ -190,6 +192,8 @@ void RegisterIMGUIScriptClasses()
     GUIStyle::Register();
     GUISkin::Register();
     GUI::Register();
+    SliderState::Register();
+    TextEditor::Register();
     SetBuiltinSkinProvider(&ProvideBuiltinSkin);
 }
 } // namespace OrvaneEngine

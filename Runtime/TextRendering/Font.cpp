@@ -304,7 +304,13 @@ void Font::CreateAtlasObjects()
     // Looked up here, not kept: a kept index would name another property once the name table
     // is made again. The atlas is the material's main texture whatever shader it draws with, so
     // the UI finds it there even when the shader declares no such property.
-    const Prismel::FastPropertyName kMainTex("_MainTex");
+    // Not constructed from the text: with the name table down (between a clean-up and the next
+    // start) that would queue this frame's name for the table's start, which writes to it after
+    // the frame is gone. The table is always up in the player.
+    Prismel::FastPropertyName kMainTex;
+    kMainTex.index = Prismel::GetFastPropertyIndexByName("_MainTex");
+    if (!kMainTex.IsValid())
+        return;
     material->GetWritableSavedProperties().m_TexEnvs[kMainTex];
     material->SetTexture(kMainTex, texture);
 }
