@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/Input/InputEvent.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/GUIStyle.h"
 
