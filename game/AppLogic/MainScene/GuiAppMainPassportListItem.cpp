@@ -34,7 +34,13 @@ void GuiAppMainPassportListItem::SetPassPortInfo(const CppMsg::CppMsgPassportInf
     if (OrvaneEngine::UI::Text* name = FindPartComponent<OrvaneEngine::UI::Text>(this, "NameText"))
         name->set_text(PassportInfoMgr::TransForShow(info.passportName.value_or(std::string())));
     ShowPassportStateParts(this, info.state == CppMsg::CppMsgPassportInfo_PassportState::PASSPORT_VALID, 2, 3);
-    m_Info = std::make_shared<CppMsg::CppMsgPassportInfo>(info);
+    // Messages are not copyable: the row keeps its own record of the fields.
+    m_Info = std::make_shared<CppMsg::CppMsgPassportInfo>();
+    m_Info->passportName = info.passportName;
+    m_Info->state = info.state;
+    m_Info->bIsCurrPassport = info.bIsCurrPassport;
+    m_Info->bHadSecurityKey = info.bHadSecurityKey;
+    m_Info->bGameLock = info.bGameLock;
 }
 
 void GuiAppMainPassportListItem::ItemClick()

@@ -114,12 +114,10 @@ void GUIAppLoginDlg::Awake()
         const int length = ConfiguredPhoneLength();
         if (length > 0)
             phone->set_characterLimit(length);
-        phone->get_onValueChanged()->AddListener(OrvaneAction<std::string>::Bind<&GUIAppLoginDlg::OnPhoneText>(this));
     }
     if (OrvaneEngine::UI::InputField* code = Alive(m_Code))
     {
         code->set_characterLimit(kCodeCharacterLimit);
-        code->get_onValueChanged()->AddListener(OrvaneAction<std::string>::Bind<&GUIAppLoginDlg::OnCodeText>(this));
     }
     if (OrvaneEngine::UI::Text* logPath = Alive(m_LogPath))
         OrvaneEngine::ComponentRef(logPath).get_gameObject().SetActive(false);

@@ -51,6 +51,7 @@ public:
     bool CanRequst();
     void StartCountdown(float seconds);
 
+    // The fields' value-changed events call these (wired in the prefab).
     void EdtPhoneNoChange();
     void EdtVeriCodeChange();
     void BtnGetVeriCodeClick();
@@ -77,8 +78,6 @@ public:
 
 private:
     void BindParts();
-    void OnPhoneText(std::string) { EdtPhoneNoChange(); }
-    void OnCodeText(std::string) { EdtVeriCodeChange(); }
     void SetGetCodeCaption(const std::string& text);
     void CountTap();
     std::string PhoneText() const;
