@@ -10,12 +10,14 @@
 #include "game/AppLogic/MainScene/GuiAppMainPassportListItem.h"
 #include "game/AppLogic/MainScene/GuiPassportInfoPanel.h"
 #include "game/AppLogic/MainScene/Login/GUIAppLoginDlg.h"
+#include "game/AppLogic/MainScene/AppMain/FrameScripts.h"
 #include "game/AppLogic/MainScene/Login/GuiAppLoginDlg2.h"
 #include "game/AppLogic/MainScene/SecretTool/GuiSecretToolMainDlg.h"
 #include "game/AppLogic/MainScene/Settings/AppSettingsDlg.h"
 #include "game/Base/LogModelForAndroid.h"
 #include "game/GameLogic/GameDataPool.h"
 #include "game/GameLogic/ImageLoading.h"
+#include "game/GameLogic/Login/GuiSecretTokenWnd.h"
 #include "game/GameLogic/RollingText.h"
 #include "game/GameLogic/SceneMgr.h"
 #include "game/GameLogic/TextureManager.h"
@@ -63,6 +65,8 @@ void RegisterGameScriptClasses()
     AppLogic::MainScene::SecretTool::GuiSecretToolMainDlg::Register(image);
     VqGUI::CommonDlg::GuiCommonDlg::Register(image);
     VqZone::Register(image);
+    RegisterFrameClasses(image);
+    GameLogic::Login::GuiSecretTokenWnd::Register(image);
 }
 
 MonoClass* FindGameScriptClass(const std::string& typeName)

@@ -1,5 +1,7 @@
 #include "game/VqGUI/GUICtrl/CtrlParts.h"
 
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/MonoArray.h"
 #include "scripting-api/BehaviourRef.h"
 #include "scripting-api/ComponentRef.h"
 #include "scripting-api/Debug.h"
@@ -26,6 +28,26 @@ bool IsShown(const ScriptRef<MonoObject>& part)
 {
     const OrvaneEngine::GameObjectRef go = PartObject(part);
     return go && go.get_activeSelf();
+}
+
+std::vector<ScriptRef<MonoObject>> PartsOf(const ScriptRef<MonoArray>& stored)
+{
+    std::vector<ScriptRef<MonoObject>> parts;
+    MonoArray* array = stored.Get();
+    if (array == nullptr || !array->holdsReferences)
+        return parts;
+    const uintptr_t length = mono_array_length(array);
+    for (uintptr_t i = 0; i < length; ++i)
+        parts.emplace_back(*reinterpret_cast<MonoObject**>(mono_array_addr_with_size(array, sizeof(MonoObject*), i)));
+    return parts;
+}
+
+ScriptRef<MonoArray> StoreParts(MonoClass* elementClass, const std::vector<ScriptRef<MonoObject>>& parts)
+{
+    MonoArray* array = mono_array_new(mono_domain_get(), elementClass, parts.size());
+    for (size_t i = 0; i < parts.size(); ++i)
+        mono_gc_wbarrier_set_arrayref(array, mono_array_addr_with_size(array, sizeof(MonoObject*), i), parts[i].Get());
+    return ScriptRef<MonoArray>(array);
 }
 
 OrvaneEngine::GameObjectRef OwnObject(OrvaneEngine::MonoBehaviour* self)

@@ -6,6 +6,11 @@
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/UI/WidgetSupport.h"
 
+#include <vector>
+
+struct MonoArray;
+struct MonoClass;
+
 namespace VqGUI::GUICtrl
 {
 // The part as a live component of type T, else null.
@@ -21,6 +26,10 @@ OrvaneEngine::GameObjectRef PartObject(const ScriptRef<MonoObject>& part);
 void SetShown(const ScriptRef<MonoObject>& part, bool shown);
 // The part's own active flag; false for a missing part.
 bool IsShown(const ScriptRef<MonoObject>& part);
+// The elements of a stored array of references, in order; none for a missing array.
+std::vector<ScriptRef<MonoObject>> PartsOf(const ScriptRef<MonoArray>& stored);
+// A stored array of element class holding the parts, so copies of the prefab carry them.
+ScriptRef<MonoArray> StoreParts(MonoClass* elementClass, const std::vector<ScriptRef<MonoObject>>& parts);
 // The game object of a behaviour.
 OrvaneEngine::GameObjectRef OwnObject(OrvaneEngine::MonoBehaviour* self);
 // A finite value, else the fallback with one warning line naming what was refused.
