@@ -2,15 +2,18 @@
 
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+// Before the secret token window's header, which uses it without including it.
+#include "scripting-api/RectTransformRef.h"
+
 #include "game/AppLogic/AppMainScene.h"
 #include "game/AppLogic/AppStart.h"
 #include "game/AppLogic/GUIBaseWindow.h"
 #include "game/AppLogic/GUIConnectServer.h"
+#include "game/AppLogic/MainScene/AppMain/FrameScripts.h"
 #include "game/AppLogic/MainScene/GUIAppMainDlg.h"
 #include "game/AppLogic/MainScene/GuiAppMainPassportListItem.h"
 #include "game/AppLogic/MainScene/GuiPassportInfoPanel.h"
 #include "game/AppLogic/MainScene/Login/GUIAppLoginDlg.h"
-#include "game/AppLogic/MainScene/AppMain/FrameScripts.h"
 #include "game/AppLogic/MainScene/Login/GuiAppLoginDlg2.h"
 #include "game/AppLogic/MainScene/SecretTool/GuiSecretToolMainDlg.h"
 #include "game/AppLogic/MainScene/Settings/AppSettingsDlg.h"

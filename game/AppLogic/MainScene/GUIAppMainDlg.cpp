@@ -57,10 +57,9 @@ void GUIAppMainDlg::OnDestroy()
 void GUIAppMainDlg::Init(const CppMsg::CppMsgStrInfo*, bool)
 {
     OrvaneEngine::Application::set_targetFrameRate(kFrameRate);
-    if (!m_NoPassportPanelAdded)
-        m_NoPassportPanelAdded = AddNoPassportPanel(this, EnumSubDlg::AppMain);
-    if (!m_BarsAdded)
-        m_BarsAdded = AddFrameBars(this, FrameTab::Main);
+    AddNoPassportPanel(this, m_Frame, EnumSubDlg::AppMain);
+    if (AddFrameBars(this, m_Frame))
+        SelectTab(m_Frame, FrameTab::Main);
     PassportInfoMgr* passports = Singleton<PassportInfoMgr>::Get();
     passports->LoadInfoFromFile();
     m_Initialising = true;
@@ -103,12 +102,12 @@ void GUIAppMainDlg::ReflashPassportInfo()
         SetPartActive(FindPart(this, "LowerContent"), true);
         if (several)
             AddInfoToList(shown);
-        SetNoPassportPanelShown(this, false);
+        SetNoPassportPanelShown(m_Frame, false);
         SetPartActive(FindPart(this, "PassportArea"), true);
     }
     else
     {
-        SetNoPassportPanelShown(this, true);
+        SetNoPassportPanelShown(m_Frame, true);
         SetPartActive(FindPart(this, "PassportArea"), false);
     }
     const AppManager* app = Singleton<AppManager>::InstanceIfExists();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/AppLogic/GUIBaseWindow.h"
+#include "game/AppLogic/MainScene/AppFrame.h"
 #include "scripting-api/GameObjectRef.h"
 
 #include <string>
@@ -41,7 +42,6 @@ private:
     bool m_RowsMade = false;
     bool m_Initialising = false;
     bool m_Listening = false;
-    bool m_NoPassportPanelAdded = false;
-    bool m_BarsAdded = false;
+    FramePanels m_Frame;
 };
 } // namespace AppLogic::MainScene

@@ -12,8 +12,8 @@ namespace AppLogic::MainScene::SecretTool
 void GuiSecretToolMainDlg::Init(const CppMsg::CppMsgStrInfo*, bool)
 {
     Singleton<PassportInfoMgr>::Get()->ReqPassportInfo(false);
-    if (!m_FrameAdded && AddFrameBars(this, FrameTab::SecretTool))
-        m_FrameAdded = true;
+    AddFrameBars(this, m_Frame);
+    SelectTab(m_Frame, FrameTab::SecretTool);
 }
 
 void GuiSecretToolMainDlg::SecretLockItemClick()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/AppLogic/GUIBaseWindow.h"
+#include "game/AppLogic/MainScene/AppFrame.h"
 
 namespace AppLogic::MainScene::SecretTool
 {
@@ -16,6 +17,6 @@ public:
     static MonoClass* Register(MonoImage* image);
 
 private:
-    bool m_FrameAdded = false;
+    FramePanels m_Frame;
 };
 } // namespace AppLogic::MainScene::SecretTool
