@@ -3,6 +3,7 @@
 #include "GameMessages.h"
 #include "game/AppLogic/AppConnectionHandlers.h"
 #include "game/AppLogic/AppManager.h"
+#include "game/AppLogic/MainScene/AppFrame.h"
 #include "game/AppLogic/MainScene/SafetyNotice/SafetyNoticeData.h"
 #include "game/Global/LogModule.h"
 #include "game/Global/Singleton.h"
@@ -32,6 +33,8 @@ void MsgSecureNotifyHandler::HandleStructMsg(std::shared_ptr<NetMsg::MsgSecureNo
         if (info != nullptr)
             notices->AddData(*info, false);
     notices->SortData();
+    // The top bars' unread mark follows the sorted store.
+    MainScene::FlashNoticeState();
     notices->FlushJumpAction();
 }
 } // namespace AppLogic
