@@ -5,7 +5,8 @@ the app pointed at both (--app-server). On a fresh state folder the app shows th
 screen; with the demo input (content/demo/phone-login.txt: tap, type the phone, get a code,
 type the code, log in) it signs in and shows the main dialog with the current demo passport's
 masked name, its level badge and the bottom bar's first tab; a plain run on that state folder
-then opens on the main dialog at once (the stored login). Each run logs no error.
+then opens on the main dialog at once (the stored login), and the settings' logout
+(content/demo/settings-logout.txt) ends on the phone login dialog. Each run logs no error.
 usage: app_account_screens.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT APPSERVER_SIM SOURCE_DIR [OUT_DIR]"""
 import atexit
 import os
@@ -143,5 +144,15 @@ rows, seen = run("stored-login")
 if "received id 6" not in seen or "received id 4" in seen:
     fail("stored-login: expected an automatic login only:\n" + "\n".join(seen))
 expect_main_dialog("stored-login", rows)
+
+# ---- 4: settings, log out, ok: the server hears the logout and the phone login dialog shows ----
+rows, seen = run("logout", "settings-logout.txt")
+if "received id 10" not in seen:
+    fail("logout: the server never heard the logout:\n" + "\n".join(seen))
+# The login dialog's dark band and its light title, and no passport panel any more.
+expect(rows, "logout", ((20, 20), (730, 20), (20, 340), (730, 340)), START_PANEL, "the login dialog's band")
+light, area = count(rows, (150, 140, 600, 230), lambda p: min(p) > 200)
+if not area * 0.05 < light < area * 0.5:
+    fail("logout: the login dialog's title holds %d light pixels of %d" % (light, area))
 print("account screens: start screen, phone login to the main dialog (%d light pixels of the name), "
-      "stored login" % ink)
+      "stored login, logout" % ink)

@@ -9,6 +9,7 @@
 #include "game/AppLogic/AppStart.h"
 #include "game/AppLogic/GUIBaseWindow.h"
 #include "game/AppLogic/GUIConnectServer.h"
+#include "game/AppLogic/MainScene/AccountSelect.h"
 #include "game/AppLogic/MainScene/AppMain/FrameScripts.h"
 #include "game/AppLogic/MainScene/GUIAppMainDlg.h"
 #include "game/AppLogic/MainScene/GuiAppMainPassportListItem.h"
@@ -64,6 +65,7 @@ void RegisterGameScriptClasses()
     AppLogic::MainScene::GuiPassportInfoPanel::Register(image);
     AppLogic::MainScene::GuiAppMainPassportListItem::Register(image);
     AppLogic::MainScene::GUIAppMainDlg::Register(image);
+    AppLogic::MainScene::AccountSelect::Register(image);
     AppLogic::MainScene::Settings::AppSettingsDlg::Register(image);
     AppLogic::MainScene::SecretTool::GuiSecretToolMainDlg::Register(image);
     VqGUI::CommonDlg::GuiCommonDlg::Register(image);

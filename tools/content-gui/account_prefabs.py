@@ -14,6 +14,7 @@ SCRIPTS = [
     ("GuiMainBottomPanel", "", "Assembly-CSharp.dll"),
     ("GuiNoPassportPanel", "", "Assembly-CSharp.dll"),
     ("VerticalLayoutGroup", "OrvaneEngine.UI", "OrvaneEngine.UI.dll"),
+    ("AccountSelect", "AppLogic.MainScene", "Assembly-CSharp.dll"),
 ]
 TYPES = {"InputField/OnChangeEvent": "event"}
 
@@ -162,7 +163,19 @@ def main_dialog(b):
     b.image(lower, CARD)
     button(b, "BtnQrCode", lower, (420, 90), (0, 60), ORANGE, dialog, "BtnQrCodeClick", "Scan to log in",
            "BtnQrCodeText", 32)
+    account_drop_down(b, root)
     b.prefab("dlg/GUIAppMainDlg.prefab", root)
+
+
+def account_drop_down(b, parent):
+    """The account drop-down, kept hidden on the main dialog: its arrow slides its panel."""
+    select = b.node("AccountSelect", parent, (0.5, 0.5), (0.5, 0.5), (600, 300), (0, 0), active=False)
+    behaviour = b.script(select, "AccountSelect")
+    panel = centred(b, "Panel", select, (560, 200), (0, 0))
+    b.image(panel, CARD)
+    arrow = button(b, "Arrow", select, (80, 80), (250, 110), SEA, behaviour, "ArrowClicked")
+    label = b.node("ArrowText", arrow)
+    b.text(label, "\u25bc", 36)
 
 
 def security_tools(b):

@@ -3,6 +3,7 @@
 #include "GameMessages.h"
 #include "game/AppLogic/AppMainScene.h"
 #include "game/AppLogic/AppManager.h"
+#include "game/AppLogic/MainScene/AccountSelect.h"
 #include "game/AppLogic/MainScene/AppSafetyCheck/PassportExamDataManager.h"
 #include "game/AppLogic/MainScene/GUIAppMainDlg.h"
 #include "game/AppLogic/MainScene/GuiAppMainPassportListItem.h"
@@ -17,6 +18,8 @@
 #include "game/Base/PassportOlvic/PDesc.h"
 #include "game/Global/GameScripts.h"
 #include "game/Global/Singleton.h"
+#include "game/VqGUI/GUICtrl/GUIKitScripts.h"
+#include "game/VqGUI/Tween/GuiClock.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/SystemInfo.h"
 #include "scripting-api/UI/LayoutElement.h"
@@ -413,3 +416,65 @@ TEST_F(SettingsTest, MessageBoxesByKind)
             EXPECT_EQ(line.find("Locked"), std::string::npos) << line;
 }
 } // namespace
+
+// ---- The account drop-down ---------------------------------------------------------------
+
+namespace
+{
+class AccountSelectTest : public AccountScreenTesting::AccountScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        AccountScreenTest::SetUp();
+        VqGUI::SetClockForTests(&clock);
+        RegisterGUIKitClasses(GameScriptImage());
+        AppLogic::MainScene::AccountSelect::Register(GameScriptImage());
+        Build("Select: size=600x400\n"
+              "  Panel: Image size=500x240\n"
+              "  ArrowText: Text\n");
+        Rect("Panel").set_anchoredPosition(OrvaneEngine::Vector2(10, 50));
+        Attach(Object("Select"), mono_class_from_name(GameScriptImage(), "AppLogic.MainScene", "AccountSelect"));
+        select = FindScript<AppLogic::MainScene::AccountSelect>("Select");
+        ASSERT_NE(select, nullptr);
+    }
+    void TearDown() override
+    {
+        VqGUI::SetClockForTests(nullptr);
+        AccountScreenTest::TearDown();
+    }
+    // Frames of the tween runner on the manual clock.
+    void Step(float seconds, int frames)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            clock.Advance(seconds);
+            Frame();
+        }
+    }
+    VqGUI::ManualGuiClock clock;
+    AppLogic::MainScene::AccountSelect* select = nullptr;
+};
+} // namespace
+
+TEST_F(AccountSelectTest, TheArrowSlidesThePanelByItsHeightAndBack)
+{
+    EXPECT_EQ(select->UpperPosition(), OrvaneEngine::Vector2(10, 50));
+    EXPECT_EQ(select->LowerPosition(), OrvaneEngine::Vector2(10, -190));
+    select->ArrowClicked();
+    EXPECT_TRUE(select->IsListOpen());
+    EXPECT_EQ(TextOf(OrvaneEngine::GameObjectRef::Find("Select"), "ArrowText"),
+              AppLogic::MainScene::AccountSelect::kOpenArrow);
+    Step(0.25f, 1);
+    // Half the time of an ease-out sine is 0.7071 of the way.
+    EXPECT_NEAR(Rect("Panel").get_anchoredPosition().y, 50 - 240 * 0.7071068f, 0.01f);
+    Step(0.25f, 2);
+    EXPECT_EQ(Rect("Panel").get_anchoredPosition(), OrvaneEngine::Vector2(10, -190));
+    // Closing while it slides back starts from where the panel is.
+    select->ArrowClicked();
+    EXPECT_FALSE(select->IsListOpen());
+    Step(0.25f, 3);
+    EXPECT_EQ(Rect("Panel").get_anchoredPosition(), OrvaneEngine::Vector2(10, 50));
+    EXPECT_EQ(TextOf(OrvaneEngine::GameObjectRef::Find("Select"), "ArrowText"),
+              AppLogic::MainScene::AccountSelect::kClosedArrow);
+}
