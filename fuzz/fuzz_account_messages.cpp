@@ -4,8 +4,8 @@
 // is handled without a crash: every notice of a read 106 is stored (all of them, newest first),
 // a box shows exactly one dialog (the text it showed holds every character of the server's, no
 // markup), and the device question is answered or dropped. Input: one byte choosing the
-// message, then its payload; the first selector also builds a notice message of up to 10,000
-// entries from a seed.
+// message, then its payload; the first selector builds a notice message from a seed instead
+// (10,000 entries when the seed starts with 0xFF).
 #include "GameMessages.h"
 #include "fuzz/FuzzGameFolders.h"
 #include "game/AppLogic/AppManager.h"
@@ -102,7 +102,8 @@ void ManyNotices(const uint8_t* data, size_t size)
 {
     if (size < 2)
         return;
-    const size_t count = (static_cast<size_t>(data[0]) << 8 | data[1]) % 10001;
+    // 0xFF asks for the largest batch; other seeds stay small so the fuzzer keeps its pace.
+    const size_t count = data[0] == 0xFF ? 10000 : data[1] % 64;
     auto message = std::make_shared<NetMsg::MsgSecureNotifyS2C>();
     uint32_t state = 2166136261u;
     for (size_t i = 0; i < size; ++i)
