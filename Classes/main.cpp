@@ -14,8 +14,11 @@
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/PlayerEngine.h"
 #include "PlatformDependent/iPhonePlayer/TouchScriptPlayback.h"
+#include "game/AppLogic/AppServerSettings.h"
+#include "game/AppLogic/GUIConnectServer.h"
 #include "game/Global/ResManager.h"
 
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +53,7 @@ constexpr const char kUsage[] =
     "  --gles 2|3|4|5      the OpenGL ES device: 3 (the default) the ES 3 device at level 3.0,\n"
     "                      4 and 5 the same device at the 3.1 levels, 2 the ES 2 device\n"
     "  --update-url URL    the http(s) update server the resource update asks\n"
+    "  --app-server HOST:PORT  the application server to sign in to, instead of the server list's\n"
     "  -h, --help          print this text and exit 0\n"
     "engine options: -batchmode, -automated, -runNativeTests, -force-clamped,\n"
     "  -force-desktop-glcontext, -no-extensions, -verbose (the driver's extension names),\n"
@@ -78,6 +82,7 @@ struct Options
     std::string screen;
     std::string screenshot;
     std::string updateUrl;
+    std::string appServer;
     bool window = false;
     bool nullGfx = false;
     int frames = 0;
@@ -128,6 +133,8 @@ Options ParseOptions(int argc, char** argv)
             options.screenshot = value();
         else if (arg == "--update-url")
             options.updateUrl = value();
+        else if (arg == "--app-server")
+            options.appServer = value();
         else if (arg == "--window")
             options.window = true;
         else if (arg == "--gfx")
@@ -204,6 +211,22 @@ std::string UrlTableFor(const std::string& url)
     return table + "}}";
 }
 
+// "HOST:PORT": a host of letters, digits, '.', '-' and ':' (the last ':' ends it), a port of
+// 1 to 65535.
+AppLogic::AppServerEndpoint AppServerFor(const std::string& text)
+{
+    const size_t colon = text.rfind(':');
+    AppLogic::AppServerEndpoint endpoint;
+    bool good =
+        colon != std::string::npos && colon > 0 && AppLogic::ParseAppServerPort(text.substr(colon + 1), endpoint.port);
+    endpoint.ip = good ? text.substr(0, colon) : std::string();
+    for (const unsigned char c : endpoint.ip)
+        good = good && (std::isalnum(c) || c == '.' || c == '-' || c == ':');
+    if (!good || text.find_first_of(" \t") != std::string::npos)
+        Refuse("--app-server takes HOST:PORT (a port of 1 to 65535), not \"" + text + "\"");
+    return endpoint;
+}
+
 // The default data: <build>/content/Data, the program living in <build>/Classes.
 std::string DefaultDataFolder()
 {
@@ -235,6 +258,8 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const Options options = ParseOptions(argc, argv);
     const std::string urlTable = options.updateUrl.empty() ? std::string() : UrlTableFor(options.updateUrl);
+    const AppLogic::AppServerEndpoint appServer =
+        options.appServer.empty() ? AppLogic::AppServerEndpoint() : AppServerFor(options.appServer);
     if (!options.screenshot.empty())
         CheckScreenshotFolder(options.screenshot);
     const std::string bundle = BundleFor(options.data.empty() ? DefaultDataFolder() : options.data);
@@ -275,6 +300,8 @@ int main(int argc, char** argv)
     RegisterMonoModules();
     if (!urlTable.empty())
         ResManager::SetUrlTableText(urlTable);
+    if (!appServer.ip.empty())
+        AppLogic::GUIConnectServer::SetAddressOverride(appServer.ip, appServer.port);
     std::fprintf(stderr, "-> registered mono modules %p\n", static_cast<const void*>(kRegisteredModulesMarker));
     RegisterFeatures();
     std::signal(SIGPIPE, SIG_IGN);

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Builds the app (optimised, g++) with its default content and starts it headless, with the
 # simulated update server serving the update tree the build wrote, so the start-up updates its
-# resources from it.
+# resources from it, and the simulated application server playing the demo account
+# (content/sim/appserver-demo.txt), which the app signs in to.
 #   scripts/run.sh [app options...]     every option of orvane-app (scripts/run.sh --help lists them)
 #     --update-url URL  ask that update server instead; no simulated server is started
 #   ORVANE_APP_BUILD=DIR  the build folder (default build/app); ORVANE_JOBS=N  build jobs
 #     --audio-wav FILE  what the app plays goes to FILE (OpenAL Soft's wave writer) instead of the
 #                       host's default device
 #   ORVANE_UPDATE_PORT=N  the simulated update server's port on 127.0.0.1 (default: a free one)
+#     --app-server HOST:PORT  sign in there instead; no simulated application server is started
+#   ORVANE_APPSERVER_PORT=N  the simulated application server's port (default: a free one)
 # The app checks the options: one it does not know, or one without its value, ends the run with
 # status 2 before a frame is drawn.
 set -euo pipefail
@@ -21,6 +24,12 @@ if ! [[ "$port" =~ ^[0-9]{1,5}$ ]] || [ "$((10#$port))" -gt 65535 ]; then
     exit 2
 fi
 port="$((10#$port))"
+appport="${ORVANE_APPSERVER_PORT:-0}"
+if ! [[ "$appport" =~ ^[0-9]{1,5}$ ]] || [ "$((10#$appport))" -gt 65535 ]; then
+    echo "run.sh: ORVANE_APPSERVER_PORT takes a port number (0 to 65535, 0 for any free one), not \"$appport\"" >&2
+    exit 2
+fi
+appport="$((10#$appport))"
 
 # --audio-wav is this script's: OpenAL Soft reads its driver choice from the file ALSOFT_CONF
 # names, so a run writes what it plays.
@@ -44,7 +53,7 @@ done
 set -- ${args[@]+"${args[@]}"}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target orvane-app orvane_default_content updateserver-sim >&2
+cmake --build "$build" -j "$jobs" --target orvane-app orvane_default_content updateserver-sim appserver-sim >&2
 
 for arg in "$@"; do
     case "$arg" in
@@ -78,7 +87,44 @@ if [ -z "$url" ]; then
     exit 1
 fi
 echo "run.sh: update server $url" >&2
+
+# The application server: the demo account, unless the user names a server of their own. Its
+# first line names its port.
+appargs=()
+appserver=""
+own_appserver=""
+for arg in "$@"; do
+    [ "$arg" = "--app-server" ] && own_appserver=1
+done
+if [ -z "$own_appserver" ]; then
+    applog="$(mktemp -t orvane-appserver.XXXXXX)"
+    "$build/tools/appserver-sim/appserver-sim" --port "$appport" --script "$root/content/sim/appserver-demo.txt" \
+        >"$applog" 2>&1 </dev/null &
+    appserver=$!
+    address=""
+    for _ in $(seq 100); do
+        address="$(sed -n 's/^listening on \(127\.0\.0\.1:[0-9]*\)$/\1/p' "$applog")"
+        [ -n "$address" ] && break
+        if ! kill -0 "$appserver" 2>/dev/null; then
+            cat "$applog" >&2
+            echo "run.sh: the application server could not start on 127.0.0.1 port $appport (in use?);" \
+                "set ORVANE_APPSERVER_PORT to a free port or leave it unset for any free one" >&2
+            rm -f "$applog"
+            kill "$server" 2>/dev/null || true
+            exit 1
+        fi
+        sleep 0.05
+    done
+    rm -f "$applog"
+    if [ -z "$address" ]; then
+        kill "$server" "$appserver" 2>/dev/null || true
+        echo "run.sh: the application server did not start within 5 s" >&2
+        exit 1
+    fi
+    echo "run.sh: application server $address" >&2
+    appargs=(--app-server "$address")
+fi
 app=$$
-( while kill -0 "$app" 2>/dev/null; do sleep 0.2; done; kill "$server" 2>/dev/null ) </dev/null >/dev/null 2>&1 &
+( while kill -0 "$app" 2>/dev/null; do sleep 0.2; done; kill "$server" $appserver 2>/dev/null ) </dev/null >/dev/null 2>&1 &
 # The user's options come last, so one without its value is named as such by the app.
-exec "$build/Classes/orvane-app" --update-url "$url" "$@"
+exec "$build/Classes/orvane-app" --update-url "$url" ${appargs[@]+"${appargs[@]}"} "$@"

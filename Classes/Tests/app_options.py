@@ -59,7 +59,7 @@ for flag in ("--help", "-h"):
     if code != 0 or not output.startswith("usage: orvane-app") or "--frames N" not in output:
         fail("%s exited %s with %r" % (flag, code, output[:200]))
     for option in ("--data", "--frames", "--device", "--input", "--camera", "--screen", "--window",
-                   "--screenshot", "--gfx", "--gles", "--update-url"):
+                   "--screenshot", "--gfx", "--gles", "--update-url", "--app-server"):
         if option not in output:
             fail("the usage does not name %s" % option)
 
@@ -79,6 +79,10 @@ CASES = [
     (["--gfx", "metal"], 2, r'orvane-app: --gfx takes null or gles, not "metal" .*'),
     (["--screen", "wide"], 2, r'orvane-app: --screen takes WxH@S \(points and scale\), not "wide" .*'),
     (["--update-url", "ftp://127.0.0.1/"], 2, r'orvane-app: --update-url takes an http\(s\) URL, not "ftp://127.0.0.1/" .*'),
+    (["--app-server"], 2, r"orvane-app: --app-server needs a value .*"),
+    (["--app-server", "127.0.0.1"], 2, r'orvane-app: --app-server takes HOST:PORT \(a port of 1 to 65535\), not "127.0.0.1" .*'),
+    (["--app-server", "127.0.0.1:0"], 2, r'orvane-app: --app-server takes HOST:PORT .*, not "127.0.0.1:0" .*'),
+    (["--app-server", "a/b:80"], 2, r'orvane-app: --app-server takes HOST:PORT .*, not "a/b:80" .*'),
     (["--gfx", "null", "--screenshot", "x.png"], 2, r"orvane-app: --screenshot needs pixels, and --gfx null draws none .*"),
     (["-stackTraceLogType", "Loud"], 2, r'orvane-app: -stackTraceLogType takes None, ScriptOnly or Full, not "Loud" .*'),
     (["--screenshot", os.path.join(missing_folder, "shot.png")], 1,

@@ -142,8 +142,21 @@ int GUIConnectServer::TessalyServerPort()
     return m_ServerPort;
 }
 
+void GUIConnectServer::SetAddressOverride(const std::string& ip, int port)
+{
+    s_AddressOverride = AppServerEndpoint{ip, port};
+}
+
 void GUIConnectServer::LoadHarlserverInfoFromFile()
 {
+    // The run's own address (the app's --app-server) wins over the server list.
+    if (!s_AddressOverride.ip.empty())
+    {
+        m_ServerIp = s_AddressOverride.ip;
+        m_ServerPort = s_AddressOverride.port;
+        LogModule::Info("GUIConnectServer: application server {0}:{1} (given for this run)", m_ServerIp, m_ServerPort);
+        return;
+    }
     AppServerEndpoint endpoint{m_ServerIp, m_ServerPort};
     AppServerSettingsRead read = AppServerSettingsRead::Absent;
     std::string error;

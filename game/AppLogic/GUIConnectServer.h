@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "game/AppLogic/AppServerSettings.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 
 #include <functional>
@@ -76,6 +77,8 @@ public:
     // Debug builds: the file under the persistent data path; others: the text asset. A text
     // that does not hold both leaves address and port as they are.
     void LoadHarlserverInfoFromFile();
+    // An address that replaces the settings' for the whole run; an empty ip removes it.
+    static void SetAddressOverride(const std::string& ip, int port);
 
     // Starts the connect unless one is under way.
     void DoConnect();
@@ -135,6 +138,7 @@ private:
 
     static inline GUIConnectServer* s_Instance = nullptr;
     static inline MainSceneCalls s_SceneCalls;
+    static inline AppServerEndpoint s_AddressOverride;
     Network::NetWorkLogic* m_Connection = nullptr;
     std::string m_ServerIp;
     int m_ServerPort = 0;

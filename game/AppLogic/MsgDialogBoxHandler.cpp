@@ -3,9 +3,26 @@
 #include "GameMessages.h"
 #include "game/AppLogic/AppConnectionHandlers.h"
 #include "game/Global/LogModule.h"
+#include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 
 namespace AppLogic
 {
+std::string MsgDialogBoxHandler::PlainText(const std::string& text)
+{
+    // The dialogs read rich-text tags; a zero-width space after each '<' keeps every character
+    // of the server's text on screen while no tag can form.
+    static constexpr const char kZeroWidthSpace[] = "\xE2\x80\x8B";
+    std::string plain;
+    plain.reserve(text.size());
+    for (const char c : text)
+    {
+        plain.push_back(c);
+        if (c == '<')
+            plain += kZeroWidthSpace;
+    }
+    return plain;
+}
+
 void MsgDialogBoxHandler::RegisterHandler()
 {
     JoinAppConnection<NetMsg::MsgDialogBox, &MsgDialogBoxHandler::HandleStructMsg>("MsgDialogBoxHandler", kMessageId);
@@ -13,7 +30,27 @@ void MsgDialogBoxHandler::RegisterHandler()
 
 void MsgDialogBoxHandler::HandleStructMsg(std::shared_ptr<NetMsg::MsgDialogBox> msg)
 {
-    if (msg != nullptr)
-        LogModule::LogDebug("the application server asks for a message box of kind {0}", static_cast<int>(msg->dlType));
+    using VqGUI::CommonDlg::GuiCommonDlg;
+    if (msg == nullptr)
+        return;
+    // The kind, never the text: it may carry account details.
+    const int kind = static_cast<int>(msg->dlType);
+    const std::string content = PlainText(msg->content.value_or(std::string()));
+    LogModule::LogDebug("the application server asks for a message box of kind {0}", kind);
+    switch (kind)
+    {
+    case 1:
+        GuiCommonDlg::CloseWait(false);
+        GuiCommonDlg::ShowOk(content, nullptr, std::string(), 0);
+        return;
+    case 2:
+    case 3:
+        GuiCommonDlg::CloseWait(false);
+        GuiCommonDlg::ShowOkCancel(content, nullptr, std::string(), std::string(), std::string());
+        return;
+    default:
+        GuiCommonDlg::ShowTip(content, kTipSeconds);
+        return;
+    }
 }
 } // namespace AppLogic

@@ -2,12 +2,22 @@
 
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+// Before the secret token window's header, which uses it without including it.
+#include "scripting-api/RectTransformRef.h"
+
 #include "game/AppLogic/AppMainScene.h"
 #include "game/AppLogic/AppStart.h"
 #include "game/AppLogic/GUIBaseWindow.h"
 #include "game/AppLogic/GUIConnectServer.h"
+#include "game/AppLogic/MainScene/AccountSelect.h"
 #include "game/AppLogic/MainScene/AppMain/FrameScripts.h"
+#include "game/AppLogic/MainScene/GUIAppMainDlg.h"
+#include "game/AppLogic/MainScene/GuiAppMainPassportListItem.h"
+#include "game/AppLogic/MainScene/GuiPassportInfoPanel.h"
+#include "game/AppLogic/MainScene/Login/GUIAppLoginDlg.h"
 #include "game/AppLogic/MainScene/Login/GuiAppLoginDlg2.h"
+#include "game/AppLogic/MainScene/SecretTool/GuiSecretToolMainDlg.h"
+#include "game/AppLogic/MainScene/Settings/AppSettingsDlg.h"
 #include "game/Base/LogModelForAndroid.h"
 #include "game/GameLogic/GameDataPool.h"
 #include "game/GameLogic/ImageLoading.h"
@@ -55,6 +65,13 @@ void RegisterGameScriptClasses()
     AppLogic::GUIConnectServer::Register(image);
     GUIBaseWindow::ClassIn(image);
     GuiAppLoginDlg2::Register(image);
+    GUIAppLoginDlg::Register(image);
+    AppLogic::MainScene::GuiPassportInfoPanel::Register(image);
+    AppLogic::MainScene::GuiAppMainPassportListItem::Register(image);
+    AppLogic::MainScene::GUIAppMainDlg::Register(image);
+    AppLogic::MainScene::AccountSelect::Register(image);
+    AppLogic::MainScene::Settings::AppSettingsDlg::Register(image);
+    AppLogic::MainScene::SecretTool::GuiSecretToolMainDlg::Register(image);
     VqGUI::CommonDlg::GuiCommonDlg::Register(image);
     VqZone::Register(image);
     RegisterFrameClasses(image);

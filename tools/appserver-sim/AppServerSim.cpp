@@ -168,7 +168,7 @@ void AppServer::HandleFrame(uint16_t id, const std::string& payload, const std::
         Note("frame id " + std::to_string(id) + " before the key exchange; refused");
         return;
     }
-    frame.signatureValid = Sign(id, payload, m_Session, m_ServerStamp) == signature;
+    frame.signatureValid = Unverifiable() || Sign(id, payload, m_Session, m_ServerStamp) == signature;
     m_Received.push_back(frame);
     if (!frame.signatureValid)
     {
@@ -179,6 +179,10 @@ void AppServer::HandleFrame(uint16_t id, const std::string& payload, const std::
     // Ids only: payloads carry codes and tickets.
     Note("received id " + std::to_string(id));
     Answer(id, payload);
+    const auto pushes = m_PushesAfter.find(id);
+    if (pushes != m_PushesAfter.end())
+        for (const SimFrame& push : pushes->second)
+            Send(push.id, push.payload);
 }
 
 void AppServer::HandleKeyExchange(const std::string& payload, const std::string& signature)
@@ -205,8 +209,12 @@ void AppServer::HandleKeyExchange(const std::string& payload, const std::string&
     }
     // A reconnecting client signs with the time stamp of the previous exchange; a client that
     // started afresh has none yet.
+    if (Unverifiable())
+        frame.signatureValid = true;
     for (int64_t stamp : {m_ServerStamp, int64_t{0}})
     {
+        if (frame.signatureValid)
+            break;
         if (Sign(kKeyExchangeReq, payload, expected, stamp) == signature)
         {
             frame.signatureValid = true;
@@ -377,13 +385,19 @@ void AppServer::AnswerLogin(uint16_t id, const std::string& payload)
         MsgHandLoginC2S request;
         request.ParsePartialFromString(payload);
         auto found = m_Phones.find(request.phoneno());
+        if (Unverifiable() && !request.deviceinfo().sn().empty())
+        {
+            m_Settings.deviceSn = request.deviceinfo().sn();
+            Note("device serial learned from the hand login");
+        }
         if (found == m_Phones.end() || found->second.smsCode != request.vericode() ||
             request.deviceinfo().sn() != m_Settings.deviceSn)
         {
             SendLoginResult(5, "wrong code", std::string());
             return;
         }
-        found->second.session = "S" + std::to_string(++m_SessionCounter) + "-" + found->first;
+        if (!found->second.keepSession || found->second.session.empty())
+            found->second.session = "S" + std::to_string(++m_SessionCounter) + "-" + found->first;
         found->second.deviceSn = request.deviceinfo().sn();
         SendLoginResult(0, std::string(), found->second.session);
         return;
@@ -453,6 +467,15 @@ void AppServer::PushKick(int64_t timestamp, const std::string& deviceName)
     kick.set_timestamp(timestamp);
     kick.set_devicename(deviceName);
     Send(kKick, Serialize(kick));
+}
+
+bool AppServer::KeepSession(const std::string& phone)
+{
+    auto found = m_Phones.find(phone);
+    if (found == m_Phones.end())
+        return false;
+    found->second.keepSession = true;
+    return true;
 }
 
 void AppServer::PushRaw(const std::string& plainBytes)

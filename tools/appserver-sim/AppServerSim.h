@@ -54,6 +54,9 @@ struct PhoneRecord
     std::string smsCode;
     std::string session;  // the session granted last; empty when none
     std::string deviceSn; // the device the session was granted to; empty until a hand login
+    // A hand login grants the scripted session again instead of a new one, so a client's stored
+    // login still works after this server restarts.
+    bool keepSession = false;
 };
 
 struct SimFrame
@@ -98,6 +101,14 @@ public:
     void Push(uint16_t id, const std::string& payload);
     void PushRaw(const std::string& plainBytes);
     void PushKick(int64_t timestamp, const std::string& deviceName);
+    // A frame sent after each answer to a request of requestId, in the order added.
+    void PushAfter(uint16_t requestId, const SimFrame& frame) { m_PushesAfter[requestId].push_back(frame); }
+    // Marks a known phone's session as kept across hand logins; false for an unknown phone.
+    bool KeepSession(const std::string& phone);
+    // Without a scripted serial, the first hand login's device serial becomes the known one;
+    // until then frames are taken unchecked (a demo server that cannot know a fresh install's
+    // serial beforehand).
+    void SetLearnDeviceSn(bool learn) { m_LearnDeviceSn = learn; }
 
     // The error code of the next key-exchange replies (11 asks the client to update).
     void SetKeyExchangeErrcode(int code) { m_KeyExchangeErrcode = code; }
@@ -146,11 +157,15 @@ private:
     void Send(uint16_t id, const std::string& payload);
     void SendPlain(std::string bytes);
     void Note(const std::string& line);
+    // Frames are taken unchecked while a learning server knows no serial yet.
+    bool Unverifiable() const { return m_LearnDeviceSn && m_Settings.deviceSn.empty(); }
 
     SimSettings m_Settings;
     std::map<std::string, PhoneRecord> m_Phones;
     SimAccounts m_Accounts;
     std::map<uint16_t, std::deque<Script>> m_Scripts;
+    std::map<uint16_t, std::vector<SimFrame>> m_PushesAfter;
+    bool m_LearnDeviceSn = false;
     std::unique_ptr<SimCipher> m_In;
     std::unique_ptr<SimCipher> m_Out;
     std::string m_InBuffer;

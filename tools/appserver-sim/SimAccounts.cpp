@@ -36,6 +36,31 @@ SimFrame Frame(uint16_t id, const ::google::protobuf::MessageLite& message)
 }
 } // namespace
 
+void SimAccounts::AnswerLatestLogin(const std::string& passport, std::vector<SimFrame>& out) const
+{
+    // The newest login of any channel, or none.
+    MsgQueryLoginRecordS2C reply;
+    reply.set_passportname(passport);
+    reply.set_subtype(RECORD_LATEST_LOGIN);
+    reply.set_logchannel(0);
+    const auto found = m_Records.find(passport);
+    const SimLoginRecord* newest = nullptr;
+    if (found != m_Records.end())
+        for (const SimLoginRecord& record : found->second)
+            if (newest == nullptr || record.time > newest->time)
+                newest = &record;
+    if (newest != nullptr)
+    {
+        LoginRecord* entry = reply.add_records();
+        entry->set_loginip(newest->ip);
+        entry->set_servername(newest->server);
+        entry->set_logintime(newest->time);
+        entry->set_logindevice(newest->device);
+        entry->set_devicemodel(newest->model);
+    }
+    out.push_back(Frame(kRecordAns, reply));
+}
+
 bool SimAccounts::Answer(uint16_t id, const std::string& payload, const std::string& phone,
                          std::vector<SimFrame>& out) const
 {
@@ -88,6 +113,11 @@ bool SimAccounts::Answer(uint16_t id, const std::string& payload, const std::str
     {
         MsgQueryLoginRecordC2S request;
         request.ParsePartialFromString(payload);
+        if (request.subtype() == RECORD_LATEST_LOGIN)
+        {
+            AnswerLatestLogin(request.passportname(), out);
+            return true;
+        }
         if (request.subtype() != kIncremental)
             return false;
         MsgQueryLoginRecordS2C reply;

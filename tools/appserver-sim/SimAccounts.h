@@ -60,6 +60,8 @@ public:
     }
 
 private:
+    // A latest-login query (107 of record type 1): the newest login of the passport, or none.
+    void AnswerLatestLogin(const std::string& passport, std::vector<SimFrame>& out) const;
     std::map<std::string, std::vector<SimPassport>> m_Passports;
     std::map<std::string, SimExam> m_Exams;
     std::map<std::string, std::vector<SimLoginRecord>> m_Records;

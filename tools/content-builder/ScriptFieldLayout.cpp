@@ -143,6 +143,17 @@ bool AddField(TypeTree& tree, const TypeTreeIterator& parent, const std::string&
     }
     const bool isList = type.size() > 2 && type.compare(type.size() - 2, 2, "[]") == 0;
     const std::string structure = isList ? type.substr(0, type.size() - 2) : type;
+    if (isList && structure.rfind("PPtr<$", 0) == 0 && structure.size() > 7 && structure.back() == '>')
+    {
+        // A list of object references: its count, then one reference each.
+        TypeTreeIterator node = AddNode(tree, parent, "vector", name.c_str(), -1, kScriptFieldFlags);
+        TypeTreeIterator array = AddNode(tree, node, "Array", "Array", -1, kScriptFieldFlags, true);
+        AddNode(tree, array, "int", "size", 4, kScriptFieldFlags);
+        TypeTreeIterator element = AddNode(tree, array, structure.c_str(), "data", 12, kScriptFieldFlags);
+        AddNode(tree, element, "int", "m_FileID", 4, kScriptPartFlags);
+        AddNode(tree, element, "SInt64", "m_PathID", 8, kScriptPartFlags);
+        return true;
+    }
     if (isList && IsPlainType(structure))
     {
         AddPlainList(tree, parent, name, structure);

@@ -7,6 +7,7 @@ usage: gui_bundle.py OUT.json"""
 import json
 import sys
 
+import account_prefabs
 import frame_prefabs
 
 FONT = {"file": "library/orvane default resources", "id": 10102}
@@ -36,7 +37,11 @@ SCRIPTS = [
     ("GuiNotNetwork", "VqGUI.CommonDlg", "Assembly-CSharp.dll"),
     ("AutoUpdateWnd", "VqGUI.CommonDlg", "Assembly-CSharp.dll"),
 ]
-SCRIPTS += frame_prefabs.SCRIPTS
+# Each script once: the screens' modules may name the same behaviour.
+for _script in frame_prefabs.SCRIPTS + account_prefabs.SCRIPTS:
+    if _script not in SCRIPTS:
+        SCRIPTS.append(_script)
+TYPES.update(account_prefabs.TYPES)
 WHITE = {"r": 1, "g": 1, "b": 1, "a": 1}
 INK = {"r": 0.1, "g": 0.1, "b": 0.12, "a": 1}
 
@@ -242,6 +247,7 @@ def main():
     start_login_screen(b)
     common_dialogs(b)
     frame_prefabs.build(b)
+    account_prefabs.build(b)
     with open(sys.argv[1], "w") as out:
         json.dump(b.document(), out, indent=1)
         out.write("\n")

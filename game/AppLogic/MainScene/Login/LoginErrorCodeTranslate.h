@@ -1,6 +1,6 @@
-// The text a login error code shows. Codes the login screens know get their own texts with
-// those screens; any other code shows the unknown-error text followed by the code exactly as
-// received, and the code is logged so it can be looked up.
+// The texts of the server's login and code-request error codes. Codes the screens know have
+// their own texts; any other shows the unknown-error text followed by the code, and the code is
+// logged so it can be looked up.
 #pragma once
 
 #include <string>
@@ -12,7 +12,9 @@ class LoginErrorCodeTranslate
 public:
     LoginErrorCodeTranslate() = delete;
 
+    // The code as the server sent it, in decimal.
     static std::string TranslateLoginErrorCode(const std::string& code);
+    static std::string TranslateReqVeriCodeErrorCode(int code);
 
     static constexpr int kUnknownCodeTextId = 10013;
 };

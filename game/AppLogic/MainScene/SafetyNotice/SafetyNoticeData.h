@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace CppMsg
 {
@@ -15,6 +16,14 @@ inline namespace Behaviours
 class CppMsgStrInfo;
 }
 } // namespace CppMsg
+
+namespace NetMsg
+{
+inline namespace Behaviours
+{
+class SecureNotifyInfo;
+}
+} // namespace NetMsg
 
 namespace AppLogic::MainScene::SafetyNotice
 {
@@ -50,7 +59,27 @@ public:
     // The id of the newest general notice held, 0 when none (index then unchanged).
     int GetNewNoticesID(int& index) const;
 
+    // ---- Notices the server pushes, held in memory ----
+    struct PushedNotice
+    {
+        int type = 0;
+        std::string passport;
+        std::string timeStamp; // decimal seconds
+        std::string param;
+        bool unread = true;
+    };
+    // Takes a pushed notice; sort false leaves the order to one SortData after a batch.
+    void AddData(const NetMsg::SecureNotifyInfo& info, bool sort);
+    // Newest first; equal times keep their arrival order.
+    void SortData();
+    // Runs a pending notice jump once the run is online.
+    void FlushJumpAction();
+    // Whether any notice is unread (the top bar's mark).
+    bool GetNoticeState() const;
+    const std::vector<PushedNotice>& PushedNotices() const { return m_Pushed; }
+
 private:
+    std::vector<PushedNotice> m_Pushed;
     std::string m_LoadedAccount;
     std::function<void()> m_PendingJumpAction;
     bool m_IsOnLine = false;

@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""The account screens end to end, the way scripts/run.sh runs the app: the simulated update
+server and the simulated application server with the demo account (content/sim/appserver-demo.txt),
+the app pointed at both (--app-server). On a fresh state folder the app shows the start login
+screen; with the demo input (content/demo/phone-login.txt: tap, type the phone, get a code,
+type the code, log in) it signs in and shows the main dialog with the current demo passport's
+masked name, its level badge and the bottom bar's first tab; a plain run on that state folder
+then opens on the main dialog at once (the stored login), and the settings' logout
+(content/demo/settings-logout.txt) ends on the phone login dialog. Each run logs no error.
+usage: app_account_screens.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT APPSERVER_SIM SOURCE_DIR [OUT_DIR]"""
+import atexit
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import png_pixels  # noqa: E402
+
+APP, DATA, UPDATE_SIM, ROOT, APP_SIM, SOURCE = sys.argv[1:7]
+OUT = sys.argv[7] if len(sys.argv) > 7 else None
+TIMEOUT = 180.0
+WIDTH, HEIGHT, SCALE = 375, 667, 2
+START_PANEL = (22, 79, 107)
+START_BUTTON = (244, 158, 45)
+NAME_BACKGROUND = (23, 79, 107)
+LEVEL_2 = (51, 173, 82)
+TAB = (247, 131, 59)
+STATE = tempfile.mkdtemp(prefix="orvane-account-screens-")
+atexit.register(shutil.rmtree, STATE, True)
+
+
+def fail(text):
+    print("FAIL: " + text, flush=True)
+    sys.exit(1)
+
+
+def near(got, want, slack=3):
+    return all(abs(a - b) <= slack for a, b in zip(got, want))
+
+
+update = subprocess.Popen([UPDATE_SIM, "--port", "0", "--root", ROOT], stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, text=True)
+atexit.register(update.kill)
+match = re.match(r"updateserver-sim: (http://127\.0\.0\.1:\d+) serving ", update.stdout.readline())
+if not match:
+    fail("the update server did not start")
+URL = match.group(1)
+
+
+def run(name, inputs=None):
+    """One run of the app against a fresh application server (as each scripts/run.sh starts
+    one); the screenshot's rows and what the server saw."""
+    server = subprocess.Popen([APP_SIM, "--port", "0", "--script",
+                               os.path.join(SOURCE, "content", "sim", "appserver-demo.txt")],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    listening = re.match(r"listening on (127\.0\.0\.1:\d+)$", server.stdout.readline().strip())
+    if not listening:
+        server.kill()
+        fail("the application server did not start")
+    shot = os.path.join(STATE, name + ".png")
+    args = [APP, "--data", DATA, "--frames", "120", "--update-url", URL, "--app-server", listening.group(1),
+            "--screen", "%dx%d@%d" % (WIDTH, HEIGHT, SCALE), "--screenshot", shot]
+    if inputs:
+        args += ["--input", os.path.join(SOURCE, "content", "demo", inputs)]
+    env = dict(os.environ, ORVANE_STATE_DIR=os.path.join(STATE, "state"))
+    try:
+        proc = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env,
+                              timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        server.kill()
+        fail("%s: the app did not end within %.0f s" % (name, TIMEOUT))
+    server.kill()
+    seen = server.communicate()[0].splitlines()
+    if proc.returncode != 0:
+        fail("%s: the app exited %d; output:\n%s" % (name, proc.returncode, proc.stdout))
+    for bad in ("[ERROR]", "[EXCEPTION]", "no dialog prefab", "holds no dialog", "script on this Behaviour is missing"):
+        if bad in proc.stdout:
+            fail("%s: the run logged %r; output:\n%s" % (name, bad, proc.stdout))
+    # Secrets of the login never reach the log.
+    for secret in ("123456", "S-demo-13800000000"):
+        if secret in proc.stdout:
+            fail("%s: the log holds %r" % (name, secret))
+    if OUT:
+        shutil.copy(shot, os.path.join(OUT, "account-" + name + ".png"))
+    try:
+        width, height, rows = png_pixels.read_png(shot)
+    except (OSError, png_pixels.PNGError) as error:
+        fail("%s: no readable screenshot: %s" % (name, error))
+    if (width, height) != (WIDTH * SCALE, HEIGHT * SCALE):
+        fail("%s: the screenshot is %dx%d" % (name, width, height))
+    return rows, seen
+
+
+def count(rows, box, test):
+    x0, y0, x1, y1 = box
+    return sum(1 for y in range(y0, y1) for x in range(x0, x1) if test(rows[y][x])), (x1 - x0) * (y1 - y0)
+
+
+def expect(rows, name, points, colour, what):
+    for x, y in points:
+        if not near(rows[y][x], colour):
+            fail("%s: pixel (%d, %d) is %s, not %s's %s" % (name, x, y, rows[y][x], what, colour))
+
+
+def expect_main_dialog(name, rows):
+    # The current passport's name on its dark band at the top of the panel, in light ink
+    # ("sw*******01", about 270 pixels wide).
+    expect(rows, name, ((250, 150), (495, 150), (250, 210), (495, 210)), NAME_BACKGROUND, "the name band")
+    light, area = count(rows, (245, 150, 505, 212), lambda p: min(p) > 200)
+    if not area * 0.05 < light < area * 0.5:
+        fail("%s: the name band holds %d light pixels of %d" % (name, light, area))
+    # The level-2 badge of the stored safety check, with its light caption.
+    expect(rows, name, ((80, 340), (220, 340), (80, 420), (220, 420)), LEVEL_2, "the level badge")
+    badge, area = count(rows, (80, 340, 220, 420), lambda p: min(p) > 200)
+    if not 0 < badge < area * 0.4:
+        fail("%s: the level badge holds %d light pixels of %d" % (name, badge, area))
+    # The bottom bar's first tab.
+    expect(rows, name, ((25, 1220), (160, 1220), (25, 1290), (160, 1290)), TAB, "the first tab")
+    return light
+
+
+# ---- 1: a fresh state folder shows the start login screen ----
+rows, seen = run("start")
+expect(rows, "start", ((20, 20), (730, 1314), (375, 600)), START_PANEL, "the start screen's panel")
+expect(rows, "start", ((170, 877), (580, 877), (170, 977), (580, 977)), START_BUTTON, "the login button")
+light, area = count(rows, (55, 307, 695, 427), lambda p: min(p) > 200)
+if not area * 0.01 < light < area * 0.3:
+    fail("start: the title box holds %d light pixels of %d" % (light, area))
+if "received id 4" in seen or "received id 6" in seen:
+    fail("start: a login reached the server without one typed or stored:\n" + "\n".join(seen))
+
+# ---- 2: the demo input signs in ----
+rows, seen = run("phone-login", "phone-login.txt")
+for line in ("received id 3", "received id 4", "received id 150", "received id 13"):
+    if line not in seen:
+        fail("phone-login: the server never logged %r:\n%s" % (line, "\n".join(seen)))
+ink = expect_main_dialog("phone-login", rows)
+
+# ---- 3: the next plain run uses the stored login ----
+rows, seen = run("stored-login")
+if "received id 6" not in seen or "received id 4" in seen:
+    fail("stored-login: expected an automatic login only:\n" + "\n".join(seen))
+expect_main_dialog("stored-login", rows)
+
+# ---- 4: settings, log out, ok: the server hears the logout and the phone login dialog shows ----
+rows, seen = run("logout", "settings-logout.txt")
+if "received id 10" not in seen:
+    fail("logout: the server never heard the logout:\n" + "\n".join(seen))
+# The login dialog's dark band and its light title, and no passport panel any more.
+expect(rows, "logout", ((20, 20), (730, 20), (20, 340), (730, 340)), START_PANEL, "the login dialog's band")
+light, area = count(rows, (150, 140, 600, 230), lambda p: min(p) > 200)
+if not area * 0.05 < light < area * 0.5:
+    fail("logout: the login dialog's title holds %d light pixels of %d" % (light, area))
+print("account screens: start screen, phone login to the main dialog (%d light pixels of the name), "
+      "stored login, logout" % ink)
