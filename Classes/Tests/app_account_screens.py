@@ -28,6 +28,7 @@ START_BUTTON = (244, 158, 45)
 NAME_BACKGROUND = (23, 79, 107)
 LEVEL_2 = (51, 173, 82)
 TAB = (247, 131, 59)
+NORMAL_TAB = (128, 128, 128)
 STATE = tempfile.mkdtemp(prefix="orvane-account-screens-")
 atexit.register(shutil.rmtree, STATE, True)
 
@@ -117,8 +118,9 @@ def expect_main_dialog(name, rows):
     badge, area = count(rows, (80, 340, 220, 420), lambda p: min(p) > 200)
     if not 0 < badge < area * 0.4:
         fail("%s: the level badge holds %d light pixels of %d" % (name, badge, area))
-    # The bottom bar's first tab.
-    expect(rows, name, ((25, 1220), (160, 1220), (25, 1290), (160, 1290)), TAB, "the first tab")
+    # The bottom bar's first tab selected, the second not.
+    expect(rows, name, ((25, 1245), (160, 1245), (25, 1290), (160, 1290)), TAB, "the first tab")
+    expect(rows, name, ((215, 1245), (350, 1290)), NORMAL_TAB, "the second tab")
     return light
 
 
