@@ -7,6 +7,8 @@
 #include "game/AppLogic/GUIBaseWindow.h"
 #include "game/AppLogic/GUIConnectServer.h"
 #include "game/AppLogic/MainScene/Login/GuiAppLoginDlg2.h"
+#include "game/AppLogic/Novel/NovelDownLoadMgr.h"
+#include "game/AppLogic/Novel/NovelRequestManager.h"
 #include "game/Base/LogModelForAndroid.h"
 #include "game/GameLogic/GameDataPool.h"
 #include "game/GameLogic/ImageLoading.h"
@@ -51,6 +53,8 @@ void RegisterGameScriptClasses()
     GuiAppLoginDlg2::Register(image);
     VqGUI::CommonDlg::GuiCommonDlg::Register(image);
     VqZone::Register(image);
+    AppLogic::Novel::NovelRequestManager::Register(image);
+    AppLogic::Novel::NovelDownLoadMgr::Register(image);
 }
 
 MonoClass* FindGameScriptClass(const std::string& typeName)
