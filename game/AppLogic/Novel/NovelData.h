@@ -87,8 +87,14 @@ public:
     // The raw text of a kind's latest reply; null while none is stored.
     const std::string* ReplyText(NovelRequestKind kind) const;
     void SetReplyText(NovelRequestKind kind, std::optional<std::string> text);
-    // Bytes received so far by the requests in flight, in start order (tests wait on them).
-    std::vector<size_t> InFlightReceived() const;
+    // Each request in flight, in start order (tests wait on them).
+    struct InFlightStatus
+    {
+        uint64_t serial = 0;
+        size_t received = 0;
+        bool done = false;
+    };
+    std::vector<InFlightStatus> InFlightState() const;
 
     static constexpr size_t kMaxReplyBytes = 8u << 20;
     static constexpr size_t kMaxFileBytes = 8u << 20;
@@ -105,5 +111,6 @@ private:
     std::map<uint32_t, std::optional<std::string>> m_ReplyTexts;
     std::string m_RootPath;
     std::vector<std::shared_ptr<InFlight>> m_InFlight;
+    uint64_t m_NextSerial = 1;
 };
 } // namespace AppLogic::Novel

@@ -14,6 +14,7 @@ namespace AppLogic::Novel
 struct NovelData::InFlight
 {
     ScriptRef<OrvaneEngine::WWW> download;
+    uint64_t serial = 0;
 };
 
 namespace
@@ -59,12 +60,13 @@ void NovelData::SetReplyText(NovelRequestKind kind, std::optional<std::string> t
     m_ReplyTexts[static_cast<uint32_t>(kind)] = std::move(text);
 }
 
-std::vector<size_t> NovelData::InFlightReceived() const
+std::vector<NovelData::InFlightStatus> NovelData::InFlightState() const
 {
-    std::vector<size_t> received;
+    std::vector<InFlightStatus> state;
     for (const std::shared_ptr<InFlight>& flight : m_InFlight)
-        received.push_back(static_cast<size_t>(flight->download->get_bytesDownloaded()));
-    return received;
+        state.push_back({flight->serial, static_cast<size_t>(flight->download->get_bytesDownloaded()),
+                         flight->download->get_isDone()});
+    return state;
 }
 
 System::Collections::EnumeratorRoutine NovelData::PostRequest(std::string url, std::string requestName, Body body,
@@ -77,6 +79,7 @@ System::Collections::EnumeratorRoutine NovelData::PostRequest(std::string url, s
     const OrvaneEngine::WWW::Bytes bytes(json.begin(), json.end());
     auto flight = std::make_shared<InFlight>();
     flight->download = Scripting::New<OrvaneEngine::WWW>(url, bytes, headers);
+    flight->serial = m_NextSerial++;
     m_InFlight.push_back(flight);
     // Also when the routine is dropped unfinished (its behaviour destroyed): the transfer ends.
     struct Landing
