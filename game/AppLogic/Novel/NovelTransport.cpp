@@ -168,7 +168,8 @@ void NovelData::PostReceived(NovelRequestKind kind, bool ok, const NovelRequestC
     {
     case NovelRequestKind::TitleList:
         NovelTitlesJsonDataToLocalData(reply);
-        MessageHelper::Broadcast<bool>(MessageName::NovelPanelFlag, ok);
+        // A reply that is no JSON object is no title list: the list screen hears of a failure.
+        MessageHelper::Broadcast<bool>(MessageName::NovelPanelFlag, ok && reply != nullptr && reply->IsObject());
         break;
     case NovelRequestKind::Contents:
     {
