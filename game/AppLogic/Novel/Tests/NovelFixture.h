@@ -24,6 +24,7 @@
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/Tests/ContentScriptFixture.h"
+#include "scripting-api/Time.h"
 #include "scripting-api/WWW.h"
 #include "tools/novelservice-sim/NovelServiceSim.h"
 
@@ -57,14 +58,32 @@ struct EventRecorder
         MessageHelper::AddListener(MessageName::NovelDownloadFinished,
                                    MessageHandler<uint32_t, uint16_t>::Bind<&EventRecorder::On90>(this));
     }
-    void On83(bool ok) { events.push_back("83 " + std::to_string(ok)); }
-    void On84(bool ok, uint32_t id, uint16_t type) { events.push_back(Three("84", ok, id, type)); }
-    void On85(bool ok, uint32_t id, uint16_t type) { events.push_back(Three("85", ok, id, type)); }
+    void On83(bool ok) { Add("83 " + std::to_string(ok)); }
+    void Add(std::string event)
+    {
+        events.push_back(std::move(event));
+        frames.push_back(OrvaneEngine::Time::get_frameCount());
+    }
+    void Clear()
+    {
+        events.clear();
+        frames.clear();
+    }
+    // The frame of the first event with this prefix, -1 when none came.
+    int FrameOf(const std::string& prefix) const
+    {
+        for (size_t i = 0; i < events.size(); ++i)
+            if (events[i].rfind(prefix, 0) == 0)
+                return frames[i];
+        return -1;
+    }
+    void On84(bool ok, uint32_t id, uint16_t type) { Add(Three("84", ok, id, type)); }
+    void On85(bool ok, uint32_t id, uint16_t type) { Add(Three("85", ok, id, type)); }
     void On86(NovelTitlePtr title)
     {
-        events.push_back("86 " + std::to_string(title->novelId) + " " + std::to_string(title->novelType));
+        Add("86 " + std::to_string(title->novelId) + " " + std::to_string(title->novelType));
     }
-    void On90(uint32_t id, uint16_t type) { events.push_back("90 " + std::to_string(id) + " " + std::to_string(type)); }
+    void On90(uint32_t id, uint16_t type) { Add("90 " + std::to_string(id) + " " + std::to_string(type)); }
     static std::string Three(const char* id, bool ok, uint32_t novel, uint16_t type)
     {
         return std::string(id) + " " + std::to_string(ok) + " " + std::to_string(novel) + " " + std::to_string(type);
@@ -78,6 +97,7 @@ struct EventRecorder
     }
     bool Has(const std::string& event) const { return std::find(events.begin(), events.end(), event) != events.end(); }
     std::vector<std::string> events;
+    std::vector<int> frames;
 };
 
 inline std::string ReadText(const std::string& path)

@@ -73,7 +73,7 @@ TEST_F(NovelRequestTest, AChangesCheckWithoutChangesAnswersFalseAndOneWithChange
     EXPECT_EQ(SimRequests(std::string(Names::kContentsRequest) + "1001"), 0);
     EXPECT_EQ(m_Sim->Requests().at(0).body, "{\"updateTime\":\"1750000100\",\"novelType\":\"1\"}");
 
-    m_Recorder->events.clear();
+    m_Recorder->Clear();
     const NovelTitlePtr changed = Title(1001, 1, 1750000000);
     changed->hasUpdate = false;
     Requests().CheckNovelTitleItemUpdate(changed, std::to_string(changed->contentsCheckStamp));
@@ -98,7 +98,7 @@ TEST_F(NovelRequestTest, AContentsCheckOfANovelWithoutAContentsFileAsksForTheCon
     EXPECT_EQ(SimRequests(std::string(Names::kChangesRequest) + "1002"), 0);
     // With the file stored, the next check asks for changes since the last contents request
     // (none since: the stored contents stand).
-    m_Recorder->events.clear();
+    m_Recorder->Clear();
     Requests().CheckContentsUpdate(title);
     ASSERT_TRUE(Event("84 0 1002 2"));
     EXPECT_EQ(SimRequests(std::string(Names::kChangesRequest) + "1002"), 1);
@@ -144,7 +144,7 @@ TEST_F(NovelRequestTest, EveryFaultOfTheServiceReachesTheListenersAsFalse)
     for (const Knob knob : {Knob::ErrorCode, Knob::Malformed, Knob::NonObject, Knob::Http500, Knob::Close})
         for (const Send& send : sends)
         {
-            m_Recorder->events.clear();
+            m_Recorder->Clear();
             m_Sim->SetKnob(send.kind, knob);
             send.send(Requests());
             // A title list with a service error is a successful, empty list.
@@ -188,7 +188,7 @@ TEST_F(NovelRequestTest, AnAddressThatIsNotHttpsToAnAllowedHostSendsNothingAndWa
     for (const Case& c : cases)
     {
         ContentScriptTesting::LogLines().clear();
-        m_Recorder->events.clear();
+        m_Recorder->Clear();
         PointAt(c.base);
         NovelRequestManager* fresh = &Requests();
         OrvaneEngine::ObjectRefBase::DestroyImmediate(OrvaneEngine::MonoBehaviourRef(fresh).get_gameObject());
