@@ -7,6 +7,7 @@
 #include "game/AppLogic/GUIBaseWindow.h"
 #include "game/AppLogic/GUIConnectServer.h"
 #include "game/AppLogic/MainScene/Login/GuiAppLoginDlg2.h"
+#include "game/AppLogic/MainScene/Novel/GuiNovelSettingDlg.h"
 #include "game/AppLogic/Novel/NovelDownLoadMgr.h"
 #include "game/AppLogic/Novel/NovelRequestManager.h"
 #include "game/Base/LogModelForAndroid.h"
@@ -55,6 +56,7 @@ void RegisterGameScriptClasses()
     VqZone::Register(image);
     AppLogic::Novel::NovelRequestManager::Register(image);
     AppLogic::Novel::NovelDownLoadMgr::Register(image);
+    AppLogic::MainScene::Novel::GuiNovelSettingDlg::Register(image);
 }
 
 MonoClass* FindGameScriptClass(const std::string& typeName)
