@@ -170,6 +170,36 @@ void NovelData::SortNovelTitle()
                      });
 }
 
+std::string NovelData::CheckConsistency() const
+{
+    if (m_Titles)
+        for (size_t i = 0; i < m_Titles->size(); ++i)
+        {
+            const NovelTitlePtr& title = (*m_Titles)[i];
+            if (!title)
+                return "a null title";
+            for (size_t j = i + 1; j < m_Titles->size(); ++j)
+                if ((*m_Titles)[j] && (*m_Titles)[j]->novelId == title->novelId &&
+                    (*m_Titles)[j]->novelType == title->novelType)
+                    return "title " + std::to_string(title->novelId) + " twice";
+        }
+    if (m_ContentsByKey)
+        for (const auto& [key, volumes] : *m_ContentsByKey)
+            for (const std::shared_ptr<NovelContent>& volume : volumes)
+            {
+                if (!volume)
+                    return "a null volume of " + key;
+                for (const NovelContentChapterListUnit& chapter : volume->chapters)
+                    if (chapter.contentId != volume->contentId ||
+                        !Base::PahtUtils::IsPlainComponent(chapter.chapterKey))
+                        return "a chapter of " + key + " outside its volume or folder";
+            }
+    if (!m_LastTitleUpdateStamp.empty() &&
+        std::to_string(Json::ParseU32(m_LastTitleUpdateStamp)) != m_LastTitleUpdateStamp)
+        return "a stamp that is no number";
+    return std::string();
+}
+
 void NovelData::Clear()
 {
     m_Titles.reset();

@@ -55,6 +55,10 @@ public:
     bool CheckContentsExistByNIDandType(uint32_t novelId, uint16_t novelType) const;
     void SortNovelTitle();
     void Clear();
+    // The model's invariants: titles unique by id and type, no null entry, chapters that name
+    // their volume and a file of the novel's own folder, a stamp that reads as a number. Empty
+    // when they hold, else what broke.
+    std::string CheckConsistency() const;
 
     // ---- Conversions of parsed replies (null or non-object values change nothing) ----
     void NovelTitlesJsonDataToLocalData(const rapidjson::Value* reply);

@@ -86,8 +86,10 @@ bool NovelData::LoadLocalTitleXmlData()
         Files::ReadBool(*element, Names::kIsNew, title->isNew);
         UpdateNovelItem(title);
     }
+    // The stamp goes back to the service: only a number is taken.
     if (const std::optional<std::string> stamp = Files::ChildText(*root, Names::kLastTitleStamp))
-        m_LastTitleUpdateStamp = *stamp;
+        if (std::to_string(Json::ParseU32(*stamp)) == *stamp)
+            m_LastTitleUpdateStamp = *stamp;
     return true;
 }
 
