@@ -294,13 +294,8 @@ bool NovelData::AnalyzeChangesInTitles(const rapidjson::Value* reply, const Nove
 
 std::string NovelData::NormaliseChapterText(std::string text)
 {
-    const auto replaceAll = [&text](const std::string& from, const std::string& to)
-    {
-        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-            text.replace(at, from.size(), to);
-    };
-    replaceAll(Names::kParagraphOpen, Names::kParagraphPrefix);
-    replaceAll(Names::kParagraphClose, Names::kParagraphEnd);
+    Json::ReplaceAll(text, Names::kParagraphOpen, Names::kParagraphPrefix);
+    Json::ReplaceAll(text, Names::kParagraphClose, Names::kParagraphEnd);
     const std::string prefix = Names::kParagraphPrefix;
     if (text.compare(0, prefix.size(), prefix) != 0)
         text.insert(0, prefix);

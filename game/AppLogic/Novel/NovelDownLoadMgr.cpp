@@ -4,10 +4,10 @@
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "game/AppLogic/Novel/NovelData.h"
 #include "game/AppLogic/Novel/NovelRequestManager.h"
+#include "game/Global/BehaviourSingletons.h"
 #include "game/Global/FileUtils.h"
 #include "game/Global/LogModule.h"
 #include "game/Global/MessageHelper.h"
-#include "scripting-api/AssetBundleRef.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/Time.h"
@@ -50,15 +50,9 @@ void NovelDownLoadMgr::OnDestroy()
 
 NovelDownLoadMgr* NovelDownLoadMgr::GetInstance()
 {
-    if (s_Instance != nullptr)
-        return s_Instance;
-    OrvaneEngine::ObjectRef<> found =
-        OrvaneEngine::ObjectRef<>::FindObjectOfType(OrvaneEngine::AssetBundleRef::TypeOf(typeid(NovelDownLoadMgr)));
-    if (found)
-        return s_Instance = static_cast<NovelDownLoadMgr*>(found.GetWrapper());
-    OrvaneEngine::GameObjectRef host = OrvaneEngine::GameObjectRef::New(kObjectName);
-    OrvaneEngine::ObjectRefBase::DontDestroyOnLoad(host);
-    return s_Instance = host.AddComponent<NovelDownLoadMgr>().GetWrapper();
+    if (s_Instance == nullptr)
+        s_Instance = FindOrCreateKeptBehaviour<NovelDownLoadMgr>(kObjectName);
+    return s_Instance;
 }
 
 bool NovelDownLoadMgr::IsTitle(uint32_t novelId, uint16_t novelType) const

@@ -1,5 +1,6 @@
 #include "game/AppLogic/Novel/NovelFiles.h"
 
+#include "game/AppLogic/Novel/NovelJson.h"
 #include "game/XMLParse/XML.h"
 
 #include <strings.h>
@@ -94,19 +95,10 @@ std::string FloatText(float value)
 
 float ParseFloat(const std::string& text)
 {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && (text[begin] == ' ' || text[begin] == '\t'))
-        ++begin;
-    while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t'))
-        --end;
-    if (begin < end && text[begin] == '+')
-        ++begin;
+    const std::string_view digits = Json::NumberText(text);
     float value = 0.0f;
-    const char* first = text.data() + begin;
-    const char* last = text.data() + end;
-    const auto [stop, error] = std::from_chars(first, last, value);
-    if (error != std::errc() || stop != last || first == last || !std::isfinite(value))
+    const auto [stop, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || stop != digits.data() + digits.size() || digits.empty() || !std::isfinite(value))
         return 0.0f;
     return value;
 }

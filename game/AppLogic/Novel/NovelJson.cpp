@@ -13,10 +13,19 @@ namespace AppLogic::Novel::Json
 {
 namespace
 {
-// Surrounding white space and one leading '+' are accepted, as the service's own number
-// parsers accept them.
 template<class T>
 T ParseNumber(const std::string& text)
+{
+    const std::string_view digits = NumberText(text);
+    T value{};
+    const auto [stop, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || stop != digits.data() + digits.size() || digits.empty())
+        return T{};
+    return value;
+}
+} // namespace
+
+std::string_view NumberText(const std::string& text)
 {
     size_t begin = 0;
     size_t end = text.size();
@@ -26,15 +35,16 @@ T ParseNumber(const std::string& text)
         --end;
     if (begin < end && text[begin] == '+')
         ++begin;
-    T value{};
-    const char* first = text.data() + begin;
-    const char* last = text.data() + end;
-    const auto [stop, error] = std::from_chars(first, last, value);
-    if (error != std::errc() || stop != last || first == last)
-        return T{};
-    return value;
+    return std::string_view(text).substr(begin, end - begin);
 }
-} // namespace
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    if (from.empty())
+        return;
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
 
 std::string TextOf(const rapidjson::Value& object, const char* name)
 {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,11 @@ std::string TextOf(const rapidjson::Value& object, const char* name);
 uint32_t U32Of(const rapidjson::Value& object, const char* name);
 uint16_t U16Of(const rapidjson::Value& object, const char* name);
 
+// The text a number parse reads: without surrounding blanks and one leading '+', as the
+// service's own number parsers accept them.
+std::string_view NumberText(const std::string& text);
+// Every occurrence of from replaced by to, left to right, never inside a replacement.
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to);
 // Decimal text as the type; nullopt-free: 0 when it does not parse or does not fit.
 uint32_t ParseU32(const std::string& text);
 uint16_t ParseU16(const std::string& text);

@@ -3,15 +3,17 @@
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "game/AppLogic/AppManager.h"
+#include "game/AppLogic/Novel/NovelJson.h"
 #include "game/AppLogic/Novel/NovelNames.h"
 #include "game/Base/PassportOlvic/PDesc.h"
 #include "game/Base/TimeStamp.h"
 #include "game/CppInterface/CppInfoGetter.h"
 #include "game/GameContent/Config/CommonConfigString.h"
+#include "game/GameLogic/TextureManager.h"
+#include "game/Global/BehaviourSingletons.h"
 #include "game/Global/LogModule.h"
 #include "game/Global/MessageHelper.h"
 #include "game/Global/Singleton.h"
-#include "scripting-api/AssetBundleRef.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/MonoBehaviourRef.h"
 
@@ -22,34 +24,6 @@ namespace AppLogic::Novel
 namespace
 {
 NovelData* s_DataForTests = nullptr;
-
-std::string EscapeQueryValue(const std::string& value)
-{
-    static const char* const kHex = "0123456789ABCDEF";
-    std::string escaped;
-    for (const char c : value)
-    {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                                (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
-                                byte == '~';
-        if (unreserved)
-            escaped.push_back(c);
-        else
-        {
-            escaped.push_back('%');
-            escaped.push_back(kHex[byte >> 4]);
-            escaped.push_back(kHex[byte & 15]);
-        }
-    }
-    return escaped;
-}
-
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
-{
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
 
 bool IsDebug()
 {
@@ -109,15 +83,9 @@ void NovelRequestManager::OnDestroy()
 
 NovelRequestManager* NovelRequestManager::GetInstance()
 {
-    if (s_Instance != nullptr)
-        return s_Instance;
-    OrvaneEngine::ObjectRef<> found =
-        OrvaneEngine::ObjectRef<>::FindObjectOfType(OrvaneEngine::AssetBundleRef::TypeOf(typeid(NovelRequestManager)));
-    if (found)
-        return s_Instance = static_cast<NovelRequestManager*>(found.GetWrapper());
-    OrvaneEngine::GameObjectRef host = OrvaneEngine::GameObjectRef::New(kObjectName);
-    OrvaneEngine::ObjectRefBase::DontDestroyOnLoad(host);
-    return s_Instance = host.AddComponent<NovelRequestManager>().GetWrapper();
+    if (s_Instance == nullptr)
+        s_Instance = FindOrCreateKeptBehaviour<NovelRequestManager>(kObjectName);
+    return s_Instance;
 }
 
 const std::string& NovelRequestManager::NovelHostUrl()
@@ -136,9 +104,9 @@ std::string NovelRequestManager::SignedUrl(const std::string& pattern, const std
     const std::string signature =
         Base::PassportOlvic::PDesc::Std_Encrypt_MD5(prefix + account + stamp, Names::kEncoding);
     std::string url = pattern;
-    ReplaceAll(url, "{0}", EscapeQueryValue(account));
-    ReplaceAll(url, "{1}", EscapeQueryValue(stamp));
-    ReplaceAll(url, "{2}", signature);
+    Json::ReplaceAll(url, "{0}", GameLogic::TextureManager::EscapePathPart(account));
+    Json::ReplaceAll(url, "{1}", GameLogic::TextureManager::EscapePathPart(stamp));
+    Json::ReplaceAll(url, "{2}", signature);
     return url;
 }
 
