@@ -2,7 +2,7 @@
 """The simulated novel service as scripts/run.sh starts it: on a free port of 127.0.0.1 over TLS,
 its certificate written where --cert-out says, a signed title request answered and a wrongly
 signed one refused with the error reply, a knob applied, bad options refused with status 1, and
-status 0 on SIGTERM.
+status 0 on SIGTERM; covers are PNG images.
 usage: novelservice_sim.py NOVELSERVICE_SIM CATALOGUE"""
 import hashlib
 import json
@@ -51,6 +51,11 @@ with tempfile.TemporaryDirectory() as folder:
         status, text = post(base, cert, "1", "2", KEY, {"novelType": "1"}, "novel.contents.1001")
         if json.loads(text).get("code") != 7:
             failures.append("the contents knob did not apply: %r" % text[:200])
+        context = ssl.create_default_context(cafile=cert)
+        with urllib.request.urlopen(base + "/covers/cover1001.png", context=context, timeout=20) as cover:
+            png = cover.read()
+            if cover.headers.get("Content-Type") != "image/png" or not png.startswith(b"\x89PNG\r\n\x1a\n"):
+                failures.append("the cover is no PNG: %r" % png[:16])
     server.send_signal(signal.SIGTERM)
     if server.wait(timeout=30) != 0:
         failures.append("status %s on SIGTERM" % server.returncode)
