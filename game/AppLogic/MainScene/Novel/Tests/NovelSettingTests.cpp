@@ -4,6 +4,12 @@
 // the defaults, the prefab road).
 #include "LogicCpp/AppLogic/AppManager/AppLoginMgr.h"
 #include "LogicCpp/Base/Singleton.h"
+#include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/Testing/ContentShaders.h"
+#include "Runtime/UI/CanvasManager.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
 #include "game/AppLogic/DialogPrefab.h"
@@ -15,7 +21,9 @@
 #include "game/Global/Tests/GameFolderScope.h"
 #include "game/VqGUI/GUICtrl/GUIKitScripts.h"
 #include "game/VqGUI/GUICtrl/OrvaneBrightnessController.h"
+#include "scripting-api/Canvas.h"
 #include "scripting-api/GameObjectRef.h"
+#include "scripting-api/Material.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/Sprite.h"
 #include "scripting-api/Texture2D.h"
@@ -383,5 +391,77 @@ TEST_F(NovelSettingPanelTest, AddDlgShowsThePanelFromItsPrefabUnderTheParentOrGi
     AppLogic::SetDialogPrefabSourceForTests([](const std::string&) { return OrvaneEngine::GameObjectRef(); });
     CapturedLog log;
     EXPECT_EQ(GuiNovelSettingDlg::AddDlg(parent), nullptr);
+}
+// ---- The panel in pixels, on Mesa ----
+
+class NovelSettingPixelTest : public NovelSettingTest
+{
+protected:
+    void SetUp() override
+    {
+        NovelSettingTest::SetUp();
+        if (!gpu.Start(kGfxLevelES3))
+            GTEST_SKIP() << "no OpenGL ES 3 context on the host";
+        SetScreen(RealGfxDeviceGLES::kSize, RealGfxDeviceGLES::kSize);
+        ContentShadersForTests::InitializeRegistries();
+        std::string error;
+        Shader* shader = ContentShadersForTests::LoadContentShader("UI-Default", &error);
+        ASSERT_NE(shader, nullptr) << error;
+        OrvaneEngine::Canvas::GetDefaultCanvasMaterial()->Native()->SetShader(shader);
+        RegisterGUIKitClasses(GameScriptImage());
+        GuiNovelSettingDlg::Register(GameScriptImage());
+        // The page fills the screen; the theme choices lie outside it.
+        Build("Canvas: Canvas\n  Panel: size=64x64\n    Background: CanvasRenderer Image size=64x64\n"
+              "    Theme0: Image size=4x4\n    Theme1: Image size=4x4\n");
+        for (const char* theme : {"Theme0", "Theme1"})
+            Rect(theme).set_anchoredPosition(OrvaneEngine::Vector2(-300, -300));
+        Get<OrvaneEngine::UI::Image>("Theme0").set_color({0.8f, 0.1f, 0.1f, 1});
+        Get<OrvaneEngine::UI::Image>("Theme1").set_color({0.2f, 0.6f, 0.4f, 1});
+        Attach(Object("Panel"), mono_orvane_class_for_cpp_type(typeid(GuiNovelSettingDlg)));
+    }
+    void TearDown() override
+    {
+        NovelSettingTest::TearDown();
+        Shader::ResetForTests();
+        gpu.Stop();
+    }
+    RealGfxDeviceGLES::Pixel Centre()
+    {
+        Frame();
+        gpu.device->SetViewport(RectInt(0, 0, RealGfxDeviceGLES::kSize, RealGfxDeviceGLES::kSize));
+        gpu.device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        UI::GetCanvasManager().RenderOverlays(0);
+        EXPECT_EQ(gpu.DrainGLErrors(), 0u);
+        const std::vector<RealGfxDeviceGLES::Pixel> pixels = gpu.Read();
+        return pixels[size_t(RealGfxDeviceGLES::kSize / 2) * RealGfxDeviceGLES::kSize + RealGfxDeviceGLES::kSize / 2];
+    }
+    static bool Near(const RealGfxDeviceGLES::Pixel& pixel, int r, int g, int b)
+    {
+        return std::abs(pixel[0] - r) <= 1 && std::abs(pixel[1] - g) <= 1 && std::abs(pixel[2] - b) <= 1 &&
+               pixel[3] == 255;
+    }
+    static std::string Describe(const RealGfxDeviceGLES::Pixel& p)
+    {
+        return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + "," +
+               std::to_string(p[3]);
+    }
+    RealGfxDeviceGLES gpu;
+};
+
+TEST_F(NovelSettingPixelTest, ThePageIsDrawnInTheChosenThemeAndInTheStoredOneWhenOpened)
+{
+    RealGfxDeviceGLES::Pixel centre = Centre();
+    EXPECT_TRUE(Near(centre, 0, 0, 255)) << "the page starts in the default theme, blue: " << Describe(centre);
+    Get<GuiNovelSettingDlg>("Panel").BtnThemeColorClick(1);
+    centre = Centre();
+    EXPECT_TRUE(Near(centre, 51, 153, 102)) << Describe(centre);
+    // Another run stored the first theme: opening the panel shows it.
+    Settings().set_ThemeColor({0.8f, 0.1f, 0.1f, 1});
+    const OrvaneEngine::GameObjectRef panel =
+        OrvaneEngine::MonoBehaviourRef(&Get<GuiNovelSettingDlg>("Panel")).get_gameObject();
+    panel.SetActive(false);
+    panel.SetActive(true);
+    centre = Centre();
+    EXPECT_TRUE(Near(centre, 204, 26, 26)) << Describe(centre);
 }
 } // namespace
