@@ -8,6 +8,8 @@
 #include "game/Global/MessageHelper.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace AppLogic::Novel
 {
@@ -96,42 +98,71 @@ NovelTitlePtr NovelData::GetNovelTitle(uint32_t novelId, uint16_t novelType) con
 
 void NovelData::UpdateNovelItem(const NovelTitlePtr& title)
 {
-    if (!title)
-        return;
-    if (!m_Titles)
-        m_Titles.emplace();
-    const NovelTitlePtr stored = GetNovelTitle(title->novelId, title->novelType);
-    if (!stored)
+    MergeTitles({title});
+}
+
+void NovelData::MergeTitles(const std::vector<NovelTitlePtr>& incoming)
+{
+    const auto key = [](const NovelTitle& title) { return (uint64_t(title.novelType) << 32) | title.novelId; };
+    std::unordered_map<uint64_t, NovelTitlePtr> stored;
+    if (m_Titles)
+        for (const NovelTitlePtr& title : *m_Titles)
+            stored.emplace(key(*title), title); // the first of a key, as a lookup finds it
+    for (const NovelTitlePtr& title : incoming)
     {
-        m_Titles->push_back(title);
-        return;
+        if (!title)
+            continue;
+        if (!m_Titles)
+            m_Titles.emplace();
+        const auto found = stored.find(key(*title));
+        if (found == stored.end())
+        {
+            m_Titles->push_back(title);
+            stored.emplace(key(*title), title);
+            continue;
+        }
+        const NovelTitlePtr& kept = found->second;
+        if (kept == title)
+            continue;
+        // Local state survives a refresh; the stored object keeps its identity for the screens.
+        title->lastReadTicks = kept->lastReadTicks;
+        title->hasLocal = kept->hasLocal;
+        title->contentsCheckStamp = kept->contentsCheckStamp;
+        *kept = *title;
     }
-    if (stored == title)
-        return;
-    // Local state survives a refresh; the stored object keeps its identity for the screens.
-    title->lastReadTicks = stored->lastReadTicks;
-    title->hasLocal = stored->hasLocal;
-    title->contentsCheckStamp = stored->contentsCheckStamp;
-    *stored = *title;
 }
 
 void NovelData::UpdateNovelContentItem(const std::shared_ptr<NovelContent>& content, uint32_t novelId,
                                        uint16_t novelType)
 {
-    if (!content)
-        return;
+    if (content)
+        MergeContents(novelId, novelType, {content});
+}
+
+void NovelData::MergeContents(uint32_t novelId, uint16_t novelType, const NovelContents& incoming)
+{
     if (!m_ContentsByKey)
         m_ContentsByKey.emplace();
     NovelContents& list = (*m_ContentsByKey)[GetNovelKey(novelId, novelType)];
-    for (const std::shared_ptr<NovelContent>& stored : list)
+    std::unordered_map<uint32_t, NovelContent*> stored;
+    for (const std::shared_ptr<NovelContent>& volume : list)
+        stored.emplace(volume->contentId, volume.get());
+    for (const std::shared_ptr<NovelContent>& volume : incoming)
     {
-        if (stored->contentId != content->contentId)
+        if (!volume)
             continue;
-        stored->chapters = content->chapters;
-        stored->name = content->name;
-        return;
+        const auto found = stored.find(volume->contentId);
+        if (found == stored.end())
+        {
+            list.push_back(volume);
+            stored.emplace(volume->contentId, volume.get());
+            continue;
+        }
+        if (found->second == volume.get())
+            continue;
+        found->second->chapters = volume->chapters;
+        found->second->name = volume->name;
     }
-    list.push_back(content);
 }
 
 NovelContents* NovelData::GetContentsByNIDandType(uint32_t novelId, uint16_t novelType)
@@ -173,16 +204,16 @@ void NovelData::SortNovelTitle()
 std::string NovelData::CheckConsistency() const
 {
     if (m_Titles)
-        for (size_t i = 0; i < m_Titles->size(); ++i)
+    {
+        std::unordered_set<uint64_t> seen;
+        for (const NovelTitlePtr& title : *m_Titles)
         {
-            const NovelTitlePtr& title = (*m_Titles)[i];
             if (!title)
                 return "a null title";
-            for (size_t j = i + 1; j < m_Titles->size(); ++j)
-                if ((*m_Titles)[j] && (*m_Titles)[j]->novelId == title->novelId &&
-                    (*m_Titles)[j]->novelType == title->novelType)
-                    return "title " + std::to_string(title->novelId) + " twice";
+            if (!seen.insert((uint64_t(title->novelType) << 32) | title->novelId).second)
+                return "title " + std::to_string(title->novelId) + " twice";
         }
+    }
     if (m_ContentsByKey)
         for (const auto& [key, volumes] : *m_ContentsByKey)
             for (const std::shared_ptr<NovelContent>& volume : volumes)
@@ -224,6 +255,12 @@ void NovelData::NovelTitlesJsonDataToLocalData(const rapidjson::Value* reply)
     const rapidjson::Value* data = Json::DataOf(*reply);
     if (data == nullptr || !data->IsArray() || data->Empty())
         return;
+    if (data->Size() > kMaxTitles)
+    {
+        LogModule::Warn("NovelData: a title list of {0} titles is refused (at most {1})", data->Size(), kMaxTitles);
+        return;
+    }
+    std::vector<NovelTitlePtr> titles;
     for (const rapidjson::Value& element : data->GetArray())
     {
         auto title = std::make_shared<NovelTitle>();
@@ -238,10 +275,11 @@ void NovelData::NovelTitlesJsonDataToLocalData(const rapidjson::Value* reply)
         title->badge = Json::U16Of(element, Names::kBadge);
         title->hasUpdate = true;
         title->isNew = true;
-        UpdateNovelItem(title);
         if (Json::ParseU32(m_LastTitleUpdateStamp) < title->updateStamp)
             m_LastTitleUpdateStamp = std::to_string(title->updateStamp);
+        titles.push_back(std::move(title));
     }
+    MergeTitles(titles);
     WriteTitleDataToFile();
 }
 
@@ -252,18 +290,34 @@ bool NovelData::NovelContentJsonDataToLocalData(const rapidjson::Value* reply, u
     const rapidjson::Value* data = Json::DataOf(*reply);
     if (data == nullptr || !data->IsArray() || data->Empty())
         return false;
+    const auto chapterList = [](const rapidjson::Value& element) -> const rapidjson::Value*
+    {
+        if (!element.IsObject())
+            return nullptr;
+        const auto found = element.FindMember(Names::kChapters);
+        return found != element.MemberEnd() && found->value.IsArray() ? &found->value : nullptr;
+    };
+    size_t chapterCount = 0;
+    for (const rapidjson::Value& element : data->GetArray())
+        if (const rapidjson::Value* chapters = chapterList(element))
+            chapterCount += chapters->Size();
+    if (data->Size() > kMaxVolumes || chapterCount > kMaxChapters)
+    {
+        LogModule::Warn("NovelData: contents of {0} volumes and {1} chapters are refused", data->Size(), chapterCount);
+        return false;
+    }
     bool result = false;
+    NovelContents volumes;
     for (const rapidjson::Value& element : data->GetArray())
     {
         auto volume = std::make_shared<NovelContent>();
         volume->name = Json::TextOf(element, Names::kVolumeName);
         volume->contentId = Json::U32Of(element, Names::kContentId);
-        const auto chapters = element.IsObject() ? element.FindMember(Names::kChapters) : element.MemberEnd();
-        if (element.IsObject() && chapters != element.MemberEnd() && chapters->value.IsArray() &&
-            !chapters->value.Empty())
+        const rapidjson::Value* chapters = chapterList(element);
+        if (chapters != nullptr && !chapters->Empty())
         {
             result = true;
-            for (const rapidjson::Value& item : chapters->value.GetArray())
+            for (const rapidjson::Value& item : chapters->GetArray())
             {
                 NovelContentChapterListUnit chapter;
                 chapter.contentId = volume->contentId;
@@ -274,8 +328,9 @@ bool NovelData::NovelContentJsonDataToLocalData(const rapidjson::Value* reply, u
                 volume->chapters.push_back(std::move(chapter));
             }
         }
-        UpdateNovelContentItem(volume, novelId, novelType);
+        volumes.push_back(std::move(volume));
     }
+    MergeContents(novelId, novelType, volumes);
     WriteContentDataToFile(novelId, novelType);
     return result;
 }

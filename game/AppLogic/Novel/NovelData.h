@@ -101,6 +101,11 @@ public:
     std::vector<InFlightStatus> InFlightState() const;
 
     static constexpr size_t kMaxReplyBytes = 8u << 20;
+    // What one reply or file may bring; more is refused whole (with a warning), so a runaway
+    // reply can neither stall the merge nor fill the disk.
+    static constexpr size_t kMaxTitles = 10000;
+    static constexpr size_t kMaxVolumes = 10000;
+    static constexpr size_t kMaxChapters = 200000;
     static constexpr size_t kMaxFileBytes = 8u << 20;
     // Frame seconds without a received byte after which a request is abandoned.
     static constexpr float kStallSeconds = 10.0f;
@@ -108,6 +113,10 @@ public:
 private:
     struct InFlight;
     static std::string Locate(const std::string& url);
+    // Inserts each title or refreshes the stored one of its id and type, in order.
+    void MergeTitles(const std::vector<NovelTitlePtr>& incoming);
+    // Inserts each volume into the novel's list or refreshes the stored one of its content id.
+    void MergeContents(uint32_t novelId, uint16_t novelType, const NovelContents& incoming);
 
     std::optional<std::vector<NovelTitlePtr>> m_Titles;
     std::optional<std::map<std::string, NovelContents>> m_ContentsByKey;

@@ -66,10 +66,16 @@ bool NovelData::LoadLocalTitleXmlData()
     const XMLParse::XMLTagPtr root = Files::LoadRoot(TitlesFilePath(), Names::kRootElement, kMaxFileBytes);
     if (!root)
         return false;
+    std::vector<NovelTitlePtr> titles;
     for (const XMLParse::XMLTagPtr& element : root->children)
     {
         if (element->name != Names::kTitleElement)
             continue;
+        if (titles.size() == kMaxTitles)
+        {
+            LogModule::Warn("NovelData: the titles file holds more than {0} titles; it is not read", kMaxTitles);
+            return false;
+        }
         auto title = std::make_shared<NovelTitle>();
         ReadNumber(*element, Names::kNovelId, title->novelId, Json::ParseU32);
         ReadText(*element, Names::kName, title->name);
@@ -84,8 +90,9 @@ bool NovelData::LoadLocalTitleXmlData()
         ReadNumber(*element, Names::kContentsCheckStamp, title->contentsCheckStamp, Json::ParseU32);
         Files::ReadBool(*element, Names::kHasUpdate, title->hasUpdate);
         Files::ReadBool(*element, Names::kIsNew, title->isNew);
-        UpdateNovelItem(title);
+        titles.push_back(std::move(title));
     }
+    MergeTitles(titles);
     // The stamp goes back to the service: only a number is taken.
     if (const std::optional<std::string> stamp = Files::ChildText(*root, Names::kLastTitleStamp))
         if (std::to_string(Json::ParseU32(*stamp)) == *stamp)
@@ -132,15 +139,22 @@ bool NovelData::LoadLocalContentXMLData(uint32_t novelId, uint16_t novelType)
     if (!root)
         return false;
     // Read whole before anything reaches the model.
-    std::vector<std::shared_ptr<NovelContent>> volumes;
+    NovelContents volumes;
+    size_t chapterCount = 0;
     for (const XMLParse::XMLTagPtr& element : root->children)
     {
         if (element->name != Names::kVolumeElement)
             continue;
+        if (volumes.size() == kMaxVolumes)
+            return false;
         auto volume = std::make_shared<NovelContent>();
         ReadNumber(*element, Names::kContentId, volume->contentId, Json::ParseU32);
         ReadText(*element, Names::kVolumeName, volume->name);
-        for (const XMLParse::XMLTagPtr& item : element->allInside(Names::kChapters))
+        const std::vector<XMLParse::XMLTagPtr> items = element->allInside(Names::kChapters);
+        chapterCount += items.size();
+        if (chapterCount > kMaxChapters)
+            return false;
+        for (const XMLParse::XMLTagPtr& item : items)
         {
             NovelContentChapterListUnit chapter;
             chapter.contentId = volume->contentId;
@@ -156,8 +170,7 @@ bool NovelData::LoadLocalContentXMLData(uint32_t novelId, uint16_t novelType)
         m_ContentsByKey.emplace();
     // A file without volumes still makes the novel known: its contents are empty.
     (*m_ContentsByKey)[GetNovelKey(novelId, novelType)];
-    for (const std::shared_ptr<NovelContent>& volume : volumes)
-        UpdateNovelContentItem(volume, novelId, novelType);
+    MergeContents(novelId, novelType, volumes);
     return true;
 }
 

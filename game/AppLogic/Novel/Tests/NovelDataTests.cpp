@@ -300,6 +300,34 @@ TEST_F(NovelDataTest, ACutOrForeignContentsFileReadsAsAFailureAndLeavesTheModelA
     EXPECT_EQ((*fresh.GetContentsByNIDandType(2, 2))[0]->chapters.size(), 3u);
 }
 
+TEST_F(NovelDataTest, AReplyBringingMoreTitlesOrChaptersThanTheLimitsIsRefusedWhole)
+{
+    const auto many = [](size_t count, const std::string& item)
+    {
+        std::string list;
+        for (size_t i = 0; i < count; ++i)
+            list += (i ? "," : "") + item;
+        return list;
+    };
+    m_Data->NovelTitlesJsonDataToLocalData(
+        Reply("{\"data\":[" + many(NovelData::kMaxTitles + 1, "{\"updateTime\":5}") + "]}").get());
+    EXPECT_EQ(m_Data->Titles(), nullptr);
+    EXPECT_EQ(m_Data->LastTitleUpdateTimestamp(), "0");
+    m_Data->NovelTitlesJsonDataToLocalData(
+        Reply("{\"data\":[" + many(NovelData::kMaxTitles, "{\"novelId\":1}") + "]}").get());
+    ASSERT_NE(m_Data->Titles(), nullptr);
+    EXPECT_EQ(m_Data->Titles()->size(), 1u) << "one id listed many times is one title";
+
+    const std::string chapters = "{\"contentId\":1,\"chapters\":[" + many(1000, "{}") + "]}";
+    EXPECT_FALSE(m_Data->NovelContentJsonDataToLocalData(
+        Reply("{\"data\":[" + many(NovelData::kMaxChapters / 1000 + 1, chapters) + "]}").get(), 3, 1));
+    EXPECT_FALSE(m_Data->NovelContentJsonDataToLocalData(
+        Reply("{\"data\":[" + many(NovelData::kMaxVolumes + 1, "{}") + "]}").get(), 3, 1));
+    EXPECT_FALSE(m_Data->CheckContentsExistByNIDandType(3, 1));
+    EXPECT_EQ(m_Data->GetContentsByNIDandType(3, 1), nullptr);
+    EXPECT_EQ(m_Data->CheckConsistency(), "");
+}
+
 TEST_F(NovelDataTest, AStoredChapterKeyThatIsNoFileNameIsRebuiltFromTheIds)
 {
     WriteText(m_Data->ContentsFilePath(2, 2), "<NovelData>\n<Volume>\n<contentId>5</contentId>\n<chapters>\n"
