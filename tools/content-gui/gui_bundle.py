@@ -18,6 +18,7 @@ TYPES = {
         ["m_MinSize", "int"], ["m_MaxSize", "int"], ["m_Alignment", "int"], ["m_AlignByGeometry", "bool"],
         ["m_RichText", "bool"], ["m_HorizontalOverflow", "int"], ["m_VerticalOverflow", "int"],
         ["m_LineSpacing", "float"]],
+    "Slider/SliderEvent": "event",
 }
 SCRIPTS = [
     ("CanvasRenderer", "OrvaneEngine", "OrvaneEngine.dll"),

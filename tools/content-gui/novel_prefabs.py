@@ -33,10 +33,13 @@ def novel_setting_panel(b):
         b.text(node, caption, 30, INK, alignment=3)
     bar = b.node("Brightness", background, (0, 1), (0, 1), (420, 40), (480, -60))
     b.image(bar, {"r": 0.8, "g": 0.8, "b": 0.8, "a": 1}, raycast=True)
+    brightness = b.script(bar, "BrightnessSlider")
+    # Each move of the slider sets the screen's brightness at once (a dynamic float call).
     b.script(bar, "Slider", [["m_Interactable", "bool"], ["m_MinValue", "float"], ["m_MaxValue", "float"],
-                                      ["m_Value", "float"]],
-                      {"m_Interactable": True, "m_MinValue": 0, "m_MaxValue": 1, "m_Value": 0.5})
-    b.script(bar, "BrightnessSlider")
+                             ["m_Value", "float"], ["m_OnValueChanged", "Slider/SliderEvent"]],
+             {"m_Interactable": True, "m_MinValue": 0, "m_MaxValue": 1, "m_Value": 0.5,
+              "m_OnValueChanged": {"m_PersistentCalls": {"m_Calls": [
+                  {"m_Target": {"id": brightness}, "m_MethodName": "DoValueChange", "m_Mode": 0}]}}})
     for i, colour in enumerate(THEMES):
         node = b.node("Theme%d" % i, background, (0, 1), (0, 1), (96, 96), (300 + 120 * i, -180))
         graphic = b.image(node, colour, raycast=True)

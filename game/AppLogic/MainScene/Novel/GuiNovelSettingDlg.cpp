@@ -146,6 +146,11 @@ void GuiNovelSettingDlg::OnDestroy()
 {
     MessageHelper::RemoveListener(MessageName::NovelSettingChanged,
                                   MessageHandler<SettingType>::Bind<&GuiNovelSettingDlg::SettingChange>(this));
+    // The slider's change event holds its brightness control, which this panel made hold the
+    // slider: the pair would keep each other alive after the panel is gone.
+    if (auto* control = dynamic_cast<VqGUI::GUICtrl::BrightnessSlider*>(brightnessSlider.Get()))
+        control->SetSlider(nullptr);
+    brightnessSlider = ScriptRef<MonoObject>();
 }
 
 void GuiNovelSettingDlg::Start()

@@ -1,10 +1,12 @@
 // The settings panel of the default release, loaded as the reader loads it: its behaviour finds
-// every part, and its buttons call their choices with their own index.
+// every part, its buttons call their choices with their own index, and its slider sets the
+// screen's brightness as it moves and leaves it in the settings when the panel closes.
 #include "LogicCpp/AppLogic/AppManager/AppLoginMgr.h"
 #include "LogicCpp/Base/Singleton.h"
 #include "game/AppLogic/MainScene/Novel/GuiNovelSettingDlg.h"
 #include "game/Global/GameScripts.h"
 #include "game/Global/MessageHelper.h"
+#include "game/Global/PlatFormFunc.h"
 #include "game/Global/Singleton.h"
 #include "game/Global/Tests/ResManagerFixture.h"
 #include "game/VqGUI/GUICtrl/GUIKitScripts.h"
@@ -13,6 +15,7 @@
 #include "scripting-api/TransformRef.h"
 #include "scripting-api/UI/Button.h"
 #include "scripting-api/UI/Image.h"
+#include "scripting-api/UI/Slider.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +33,11 @@ TEST_F(ResManagerTest, TheNovelSettingPanelOfTheReleaseFindsItsPartsAndItsButton
     LogicCpp::Singleton<LogicCpp::AppLoginMgr>::Instance()->SetPhoneNo("13800000000");
     MessageHelper::ResetForTests();
     Singleton<NovelSettingMgr>::Release();
+    std::vector<float> brightness;
+    PlatFormFunc::Natives natives;
+    natives.getBrightness = [] { return 0.4f; };
+    natives.setBrightness = [&brightness](float level) { brightness.push_back(level); };
+    PlatFormFunc::SetNatives(natives);
     std::string error;
     ASSERT_TRUE(UpdateToTheDefaultRelease(error)) << error;
 
@@ -65,9 +73,19 @@ TEST_F(ResManagerTest, TheNovelSettingPanelOfTheReleaseFindsItsPartsAndItsButton
     EXPECT_EQ(settings.get_FontSize(), panel->fontSizes[3]);
     press("Background/Always");
     EXPECT_FALSE(settings.get_DownLoadWifiOnly());
+    auto* slider =
+        root.Find("Background/Brightness").get_gameObject().GetComponent<OrvaneEngine::UI::Slider>().GetWrapper();
+    ASSERT_NE(slider, nullptr);
+    brightness.clear();
+    slider->set_value(0.8f);
+    EXPECT_EQ(brightness, std::vector<float>{0.8f}) << "the screen follows the slider at once";
+    panel->BtnCloseClick();
     NovelSettingMgr stored;
     ASSERT_TRUE(stored.LoadFromFile());
     EXPECT_EQ(stored.get_FontSize(), panel->fontSizes[3]);
+    EXPECT_FLOAT_EQ(stored.get_BrightPercent(), 0.8f);
+    PlatFormFunc::SetNatives({});
+    OrvaneEngine::ObjectRefBase::DestroyImmediate(reader);
     Singleton<NovelSettingMgr>::Release();
     LogicCpp::Singleton<LogicCpp::AppLoginMgr>::Instance()->SetPhoneNo("");
 }
