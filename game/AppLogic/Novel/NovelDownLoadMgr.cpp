@@ -62,7 +62,8 @@ bool NovelDownLoadMgr::IsTitle(uint32_t novelId, uint16_t novelType) const
 
 bool NovelDownLoadMgr::DownLoad(const NovelTitlePtr& title)
 {
-    if (!title || m_Downloading)
+    // Without a model no contents could ever come: nothing would end the download.
+    if (!title || m_Downloading || CurrentNovelData() == nullptr)
         return false;
     ++m_Walk;
     m_TotalChapters = 0;

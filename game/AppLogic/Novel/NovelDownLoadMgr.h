@@ -33,6 +33,7 @@ public:
     void Awake();
     void OnDestroy();
 
+    // False for no title, while a download runs, and without a novel model.
     bool DownLoad(const NovelTitlePtr& title);
     bool IsDowning() const { return m_Downloading; }
     bool IsDowning(uint32_t novelId, uint16_t novelType) const { return m_Downloading && IsTitle(novelId, novelType); }

@@ -151,6 +151,10 @@ TEST_F(NovelDownloadTest, OneNovelDownloadsAtATimeAndAnotherNovelsProgressIsZero
     EXPECT_EQ(SimRequests(std::string(Names::kContentsRequest) + "901"), 0) << "the refused one asked nothing";
     EXPECT_TRUE(other->hasUpdate);
     m_Sim->ReleaseAll();
+    ASSERT_TRUE(PumpUntil([&] { return !Downloads().IsDowning(); }));
+    SetNovelDataForTests(nullptr);
+    EXPECT_FALSE(Downloads().DownLoad(other)) << "no model, no download";
+    SetNovelDataForTests(m_Data.get());
 }
 
 TEST_F(NovelDownloadTest, AStopInTheMiddleSendsEvent90OnceAndNoFurtherRequest)
