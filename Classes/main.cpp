@@ -11,6 +11,7 @@
 #include "Platform/Application/Screen.h"
 #include "Platform/Camera/CameraDevices.h"
 #include "Platform/GLES/GlesLayer.h"
+#include "Platform/URLLoading/URLConnection.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/PlayerEngine.h"
 #include "PlatformDependent/iPhonePlayer/TouchScriptPlayback.h"
@@ -54,6 +55,8 @@ constexpr const char kUsage[] =
     "                      4 and 5 the same device at the 3.1 levels, 2 the ES 2 device\n"
     "  --update-url URL    the http(s) update server the resource update asks\n"
     "  --app-server HOST:PORT  the application server to sign in to, instead of the server list's\n"
+    "  --ca-file FILE      trust the certificate authorities of this PEM file for https (a\n"
+    "                      simulated service's self-signed certificate) instead of the system's\n"
     "  -h, --help          print this text and exit 0\n"
     "engine options: -batchmode, -automated, -runNativeTests, -force-clamped,\n"
     "  -force-desktop-glcontext, -no-extensions, -verbose (the driver's extension names),\n"
@@ -83,6 +86,7 @@ struct Options
     std::string screenshot;
     std::string updateUrl;
     std::string appServer;
+    std::string caFile;
     bool window = false;
     bool nullGfx = false;
     int frames = 0;
@@ -135,6 +139,8 @@ Options ParseOptions(int argc, char** argv)
             options.updateUrl = value();
         else if (arg == "--app-server")
             options.appServer = value();
+        else if (arg == "--ca-file")
+            options.caFile = value();
         else if (arg == "--window")
             options.window = true;
         else if (arg == "--gfx")
@@ -262,6 +268,14 @@ int main(int argc, char** argv)
         options.appServer.empty() ? AppLogic::AppServerEndpoint() : AppServerFor(options.appServer);
     if (!options.screenshot.empty())
         CheckScreenshotFolder(options.screenshot);
+    if (!options.caFile.empty())
+    {
+        // Found now: a missing file would otherwise show only as refused https requests.
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(options.caFile, error) || access(options.caFile.c_str(), R_OK) != 0)
+            Fail("cannot use the certificate file " + options.caFile);
+        URLLoading::SetCertificateAuthorityFile(options.caFile);
+    }
     const std::string bundle = BundleFor(options.data.empty() ? DefaultDataFolder() : options.data);
     if (!ConfigureDeviceProfile(options.device))
         Fail("cannot use the device profile " + options.device);

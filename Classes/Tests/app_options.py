@@ -59,7 +59,7 @@ for flag in ("--help", "-h"):
     if code != 0 or not output.startswith("usage: orvane-app") or "--frames N" not in output:
         fail("%s exited %s with %r" % (flag, code, output[:200]))
     for option in ("--data", "--frames", "--device", "--input", "--camera", "--screen", "--window",
-                   "--screenshot", "--gfx", "--gles", "--update-url", "--app-server"):
+                   "--screenshot", "--gfx", "--gles", "--update-url", "--app-server", "--ca-file"):
         if option not in output:
             fail("the usage does not name %s" % option)
 
@@ -90,6 +90,8 @@ CASES = [
     (["--camera", missing_folder], 1, r"orvane-app: no camera folder at .*no-such-folder"),
     (["--input", os.path.join(missing_folder, "touches.txt")], 1, r"orvane-app: cannot use the input script .*"),
     (["--device", os.path.join(missing_folder, "phone.txt")], 1, r"orvane-app: cannot use the device profile .*"),
+    (["--ca-file"], 2, r"orvane-app: --ca-file needs a value .*"),
+    (["--ca-file", os.path.join(missing_folder, "ca.pem")], 1, r"orvane-app: cannot use the certificate file .*ca\.pem"),
 ]
 for args, status, pattern in CASES:
     refusal(args, status, pattern, reader_said_why=args[0] in ("--input", "--device"))

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "scripting-api/AssetBundleRef.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/Resources.h"
 
@@ -65,3 +66,17 @@ public:
 private:
     static inline OrvaneEngine::ObjectRef<T> s_Instance;
 };
+
+// The first behaviour of exactly type T among the loaded objects, else a new one on an object of
+// its own (named name) that outlives scene loads.
+template<class T>
+T* FindOrCreateKeptBehaviour(const char* name)
+{
+    const OrvaneEngine::ObjectRef<> found =
+        OrvaneEngine::ObjectRef<>::FindObjectOfType(OrvaneEngine::AssetBundleRef::TypeOf(typeid(T)));
+    if (found)
+        return static_cast<T*>(found.GetWrapper());
+    OrvaneEngine::GameObjectRef host = OrvaneEngine::GameObjectRef::New(name);
+    OrvaneEngine::ObjectRefBase::DontDestroyOnLoad(host);
+    return host.AddComponent<T>().GetWrapper();
+}

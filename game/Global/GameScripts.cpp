@@ -18,6 +18,9 @@
 #include "game/AppLogic/MainScene/Login/GuiAppLoginDlg2.h"
 #include "game/AppLogic/MainScene/SecretTool/GuiSecretToolMainDlg.h"
 #include "game/AppLogic/MainScene/Settings/AppSettingsDlg.h"
+#include "game/AppLogic/MainScene/Novel/GuiNovelSettingDlg.h"
+#include "game/AppLogic/Novel/NovelDownLoadMgr.h"
+#include "game/AppLogic/Novel/NovelRequestManager.h"
 #include "game/Base/LogModelForAndroid.h"
 #include "game/GameLogic/GameDataPool.h"
 #include "game/GameLogic/ImageLoading.h"
@@ -76,6 +79,9 @@ void RegisterGameScriptClasses()
     VqZone::Register(image);
     RegisterFrameClasses(image);
     GameLogic::Login::GuiSecretTokenWnd::Register(image);
+    AppLogic::Novel::NovelRequestManager::Register(image);
+    AppLogic::Novel::NovelDownLoadMgr::Register(image);
+    AppLogic::MainScene::Novel::GuiNovelSettingDlg::Register(image);
 }
 
 MonoClass* FindGameScriptClass(const std::string& typeName)

@@ -9,6 +9,7 @@ import sys
 
 import account_prefabs
 import frame_prefabs
+import novel_prefabs
 
 FONT = {"file": "library/orvane default resources", "id": 10102}
 TYPES = {
@@ -19,6 +20,7 @@ TYPES = {
         ["m_MinSize", "int"], ["m_MaxSize", "int"], ["m_Alignment", "int"], ["m_AlignByGeometry", "bool"],
         ["m_RichText", "bool"], ["m_HorizontalOverflow", "int"], ["m_VerticalOverflow", "int"],
         ["m_LineSpacing", "float"]],
+    "Slider/SliderEvent": "event",
 }
 SCRIPTS = [
     ("CanvasRenderer", "OrvaneEngine", "OrvaneEngine.dll"),
@@ -36,6 +38,9 @@ SCRIPTS = [
     ("GuiCommonDlg/Wait", "VqGUI.CommonDlg", "Assembly-CSharp.dll"),
     ("GuiNotNetwork", "VqGUI.CommonDlg", "Assembly-CSharp.dll"),
     ("AutoUpdateWnd", "VqGUI.CommonDlg", "Assembly-CSharp.dll"),
+    ("GuiNovelSettingDlg", "AppLogic.MainScene.Novel", "Assembly-CSharp.dll"),
+    ("Slider", "OrvaneEngine.UI", "OrvaneEngine.UI.dll"),
+    ("BrightnessSlider", "VqGUI.GUICtrl", "Assembly-CSharp.dll"),
 ]
 # Each script once: the screens' modules may name the same behaviour.
 for _script in frame_prefabs.SCRIPTS + account_prefabs.SCRIPTS:
@@ -248,6 +253,7 @@ def main():
     common_dialogs(b)
     frame_prefabs.build(b)
     account_prefabs.build(b)
+    novel_prefabs.novel_setting_panel(b)
     with open(sys.argv[1], "w") as out:
         json.dump(b.document(), out, indent=1)
         out.write("\n")

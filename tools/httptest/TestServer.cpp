@@ -121,6 +121,8 @@ struct TestServer::State
             SeenRequest entry{request.method, request.path, {}, request.body};
             for (const auto& [name, value] : request.headers)
                 entry.headers.push_back({name, value});
+            for (const auto& [name, value] : request.params)
+                entry.params.push_back({name, value});
             {
                 std::lock_guard<std::mutex> guard(lock);
                 seen[path].push_back(entry);
@@ -174,6 +176,19 @@ struct TestServer::State
                                                   return false; // drops the connection
                                               return sink.write(body->data() + offset, sent - offset);
                                           });
+            return;
+        }
+        if (reply.pace)
+        {
+            const size_t piece = reply.pieceBytes > 0 ? reply.pieceBytes : body->size();
+            response.set_content_provider(
+                body->size(), type,
+                [body, piece, pace = reply.pace](size_t offset, size_t, httplib::DataSink& sink)
+                {
+                    if (!pace(offset))
+                        return false; // drops the connection
+                    return sink.write(body->data() + offset, std::min(piece, body->size() - offset));
+                });
             return;
         }
         if (!body->empty())
@@ -412,6 +427,8 @@ void TestServer::Custom(const std::string& pattern, std::function<Reply(const Se
                        SeenRequest seen{request.method, request.path, {}, request.body};
                        for (const auto& [name, value] : request.headers)
                            seen.headers.push_back({name, value});
+                       for (const auto& [name, value] : request.params)
+                           seen.params.push_back({name, value});
                        state->Answer(handler(seen), response, "application/octet-stream");
                    });
 }

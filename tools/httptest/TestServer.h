@@ -22,6 +22,8 @@ struct SeenRequest
     std::string path;
     std::vector<Header> headers;
     std::string body;
+    // The query's parameters, decoded, in order.
+    std::vector<Header> params;
 };
 
 // A scripted route's answer.
@@ -38,6 +40,11 @@ struct Reply
     // the connection without a response.
     int stallMs = 0;
     bool drop = false;
+    // Announces the whole body and sends it in pieces of pieceBytes, asking pace before each
+    // with the bytes sent so far: pace may block (a slow or held answer) and false drops the
+    // connection there.
+    std::function<bool(size_t sent)> pace;
+    size_t pieceBytes = 0;
 };
 
 class TestServer
