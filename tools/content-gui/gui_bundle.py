@@ -8,6 +8,7 @@ import json
 import sys
 
 import account_prefabs
+import debug_prefabs
 import frame_prefabs
 import novel_prefabs
 
@@ -43,10 +44,11 @@ SCRIPTS = [
     ("BrightnessSlider", "VqGUI.GUICtrl", "Assembly-CSharp.dll"),
 ]
 # Each script once: the screens' modules may name the same behaviour.
-for _script in frame_prefabs.SCRIPTS + account_prefabs.SCRIPTS:
+for _script in frame_prefabs.SCRIPTS + account_prefabs.SCRIPTS + debug_prefabs.SCRIPTS:
     if _script not in SCRIPTS:
         SCRIPTS.append(_script)
 TYPES.update(account_prefabs.TYPES)
+TYPES.update(debug_prefabs.TYPES)
 WHITE = {"r": 1, "g": 1, "b": 1, "a": 1}
 INK = {"r": 0.1, "g": 0.1, "b": 0.12, "a": 1}
 
@@ -254,6 +256,7 @@ def main():
     frame_prefabs.build(b)
     account_prefabs.build(b)
     novel_prefabs.novel_setting_panel(b)
+    debug_prefabs.build(b)
     with open(sys.argv[1], "w") as out:
         json.dump(b.document(), out, indent=1)
         out.write("\n")

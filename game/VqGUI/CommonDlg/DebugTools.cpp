@@ -451,6 +451,11 @@ namespace VqGUI::CommonDlg
 {
 void OkCancel_ChangeServer::Awake()
 {
+    FindParts();
+}
+
+void OkCancel_ChangeServer::FindParts()
+{
     if (!m_Address)
         m_Address = PartComponent<OrvaneEngine::UI::InputField>("Address");
     if (!m_Port)
@@ -470,6 +475,8 @@ void OkCancel_ChangeServer::SetParts(OrvaneEngine::UI::InputField* address, Orva
 void OkCancel_ChangeServer::ShowMsg(const CommonDlgCallBack& callback, const std::string&, const std::string&,
                                     const std::string&)
 {
+    // The dialog waits inactive in its prefab: its parts are found before it first wakes.
+    FindParts();
     if (!m_Address || !m_Port || !m_Debug)
         return;
     Activate();

@@ -135,6 +135,8 @@ public:
     static MonoClass* Register(MonoImage* image);
 
 private:
+    void FindParts();
+
     ScriptRef<MonoObject> m_Address;
     ScriptRef<MonoObject> m_Port;
     ScriptRef<MonoObject> m_Debug;
