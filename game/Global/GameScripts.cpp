@@ -7,6 +7,7 @@
 #include "game/AppLogic/GUIBaseWindow.h"
 #include "game/AppLogic/GUIConnectServer.h"
 #include "game/AppLogic/MainScene/Login/GuiAppLoginDlg2.h"
+#include "game/AppLogic/MainScene/SafetyNotice/NoticeScreenScripts.h"
 #include "game/Base/LogModelForAndroid.h"
 #include "game/GameLogic/GameDataPool.h"
 #include "game/GameLogic/ImageLoading.h"
@@ -51,6 +52,7 @@ void RegisterGameScriptClasses()
     GuiAppLoginDlg2::Register(image);
     VqGUI::CommonDlg::GuiCommonDlg::Register(image);
     VqZone::Register(image);
+    AppLogic::MainScene::SafetyNotice::RegisterNoticeScreenClasses(image);
 }
 
 MonoClass* FindGameScriptClass(const std::string& typeName)

@@ -9,6 +9,7 @@
 #include "game/Global/Singleton.h"
 #include "game/Network/NetWorkLogic.h"
 #include "game/VqGUI/CommonDlg/ZQ.h"
+#include "game/VqGUI/GUICtrl/CtrlParts.h"
 #include "scripting-api/Application.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/Time.h"
@@ -35,26 +36,6 @@ constexpr int kDefaultCancelText = 10301;
 constexpr int kCountdownCaptionText = 10302;
 constexpr int kIntegralLabel1Text = 20038;
 constexpr int kIntegralLabel2Text = 20032;
-// Prefabs are shallow; a deeper walk means a malformed hierarchy.
-constexpr int kPartSearchDepth = 16;
-
-TransformRef FindPartBelow(const TransformRef& parent, const std::string& name, int depth)
-{
-    if (depth > kPartSearchDepth)
-        return TransformRef();
-    const int count = parent.get_childCount();
-    for (int i = 0; i < count; ++i)
-    {
-        const TransformRef child = parent.GetChild(i);
-        if (child.get_gameObject().get_name() == name)
-            return child;
-    }
-    for (int i = 0; i < count; ++i)
-        if (const TransformRef found = FindPartBelow(parent.GetChild(i), name, depth + 1))
-            return found;
-    return TransformRef();
-}
-
 std::function<int()>& NotNetworkReachability()
 {
     static std::function<int()> reachability;
@@ -90,8 +71,7 @@ void CommonDlgBehaviour::Activate()
 GameObjectRef CommonDlgBehaviour::Part(const char* name) const
 {
     const TransformRef root(OrvaneEngine::MonoBehaviourRef(const_cast<CommonDlgBehaviour*>(this)).get_transform());
-    const TransformRef found = FindPartBelow(root, name, 0);
-    return found ? found.get_gameObject() : GameObjectRef();
+    return GUICtrl::FindNamedPart(root, name);
 }
 
 RectTransformRef CommonDlgBehaviour::RectOf(const GameObjectRef& part)

@@ -30,7 +30,6 @@ namespace
 constexpr std::uintmax_t kMaxFileBytes = 4u << 20;
 // What a cleared pending time stamp holds; no notice has it.
 constexpr const char* kNoPendingStamp = "-";
-constexpr int64_t kSecondsPerDay = 86400;
 
 std::function<void()>& NoticeStateObserver()
 {
@@ -335,15 +334,17 @@ void SafetyNoticeData::SortData()
     ParseTimeSplite();
     if (GUIBaseWindow* list = AppMainScene::GetAppCommonDlg(EnumSubDlgAppCommon::NoticeList))
         list->Flush();
-    RefreshIndicators();
+    RefreshNoticeState();
 }
 
 int64_t SafetyNoticeData::LocalDayStart(int64_t unixSeconds)
 {
     const int64_t offset = Base::TimeStamp::LocalOffsetAt(unixSeconds);
     const int64_t local = unixSeconds + offset;
-    const int64_t day = local >= 0 ? local / kSecondsPerDay : -((-local + kSecondsPerDay - 1) / kSecondsPerDay);
-    const int64_t midnightLocal = day * kSecondsPerDay;
+    const int64_t day = local >= 0
+                            ? local / SafetyNoticeData::kSecondsPerDay
+                            : -((-local + SafetyNoticeData::kSecondsPerDay - 1) / SafetyNoticeData::kSecondsPerDay);
+    const int64_t midnightLocal = day * SafetyNoticeData::kSecondsPerDay;
     // The offset at midnight may differ from the one at the notice (a change of summer time).
     return midnightLocal - Base::TimeStamp::LocalOffsetAt(midnightLocal - offset);
 }
@@ -437,7 +438,7 @@ void SafetyNoticeData::SetNoticeStateObserver(std::function<void()> observer)
     NoticeStateObserver() = std::move(observer);
 }
 
-void SafetyNoticeData::RefreshIndicators() const
+void SafetyNoticeData::RefreshNoticeState()
 {
     if (const std::function<void()>& observer = NoticeStateObserver())
         observer();

@@ -97,6 +97,7 @@ public:
     SafetyNoticeData() = default;
 
     static constexpr int kMaxNotices = 50;
+    static constexpr int64_t kSecondsPerDay = 86400;
     static constexpr const char* kFilePrefix = "SafetyNotice_";
     static constexpr const char* kFileSuffix = ".txt";
     // Masks the middle of a phone number of 11 or more characters.
@@ -161,14 +162,15 @@ public:
     SafetyNoticeType PendingType() const { return m_SecureNotifyType; }
     const std::string& PushPassport() const { return m_PushPassport; }
 
-    // Called after every sort and state change so the top panels redraw their notice dot.
+    // Called after every sort, and by the screens after a change of the read state, so the
+    // top panels redraw their notice indicator.
     static void SetNoticeStateObserver(std::function<void()> observer);
+    static void RefreshNoticeState();
 
 private:
     void Append(SafetyNotice notice);
     void RewriteFile() const;
     void OpenNoticeInfo(int index);
-    void RefreshIndicators() const;
 
     std::vector<SafetyNotice> m_NoticeList;
     std::vector<TimeAndData> m_DayList;
