@@ -8,6 +8,7 @@
 #include "game/AppLogic/GUIConnectServer.h"
 #include "game/AppLogic/MainScene/Login/GuiAppLoginDlg2.h"
 #include "game/AppLogic/MainScene/SafetyNotice/NoticeScreenScripts.h"
+#include "game/AppLogic/MainScene/ScoreMall/GUIVqScore.h"
 #include "game/Base/LogModelForAndroid.h"
 #include "game/GameLogic/GameDataPool.h"
 #include "game/GameLogic/ImageLoading.h"
@@ -53,6 +54,7 @@ void RegisterGameScriptClasses()
     VqGUI::CommonDlg::GuiCommonDlg::Register(image);
     VqZone::Register(image);
     AppLogic::MainScene::SafetyNotice::RegisterNoticeScreenClasses(image);
+    AppLogic::MainScene::ScoreMall::RegisterScoreMallClasses(image);
 }
 
 MonoClass* FindGameScriptClass(const std::string& typeName)

@@ -22,9 +22,17 @@ IntegralData* AppPoints()
     return app != nullptr ? app->Points() : nullptr;
 }
 
+std::function<void(int16_t, const IExtensible&)>& SendHook()
+{
+    static std::function<void(int16_t, const IExtensible&)> hook;
+    return hook;
+}
+
 void Send(const IExtensible& message, int16_t id)
 {
-    if (Network::NetWorkLogic* connection = AppConnection())
+    if (SendHook())
+        SendHook()(id, message);
+    else if (Network::NetWorkLogic* connection = AppConnection())
         connection->SendPacket(&message, id);
     else
         LogModule::LogDebug("MsgIntegral: no connection for message {0}", id);
@@ -147,6 +155,11 @@ void MsgIntegral::HandleRealList(std::shared_ptr<NetMsg::MsgQueryIntegralConsign
 }
 
 void MsgIntegral::HandleRoleInfo(std::shared_ptr<NetMsg::MsgQueryRoleInfoS2C>) {}
+
+void MsgIntegral::SetSendHookForTests(std::function<void(int16_t id, const IExtensible& message)> hook)
+{
+    SendHook() = std::move(hook);
+}
 
 void MsgIntegral::SendMsgQueryIntegralShopItemC2S(int32_t pageIndex, int32_t countPerPage)
 {

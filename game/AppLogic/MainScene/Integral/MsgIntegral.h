@@ -5,8 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+
+class IExtensible;
 
 namespace NetMsg
 {
@@ -59,6 +62,8 @@ public:
                                                          int32_t regionId, int32_t serverId);
     static void SendMsgExchangeIntegralItemC2S(int32_t type, int64_t itemId, int64_t consigneeId);
     static void SendMsgQueryIntegralConsigneeVirtual();
+    // Tests of the screens see each request here instead of on a connection; null restores.
+    static void SetSendHookForTests(std::function<void(int16_t id, const IExtensible& message)> hook);
 
     static constexpr int16_t kTotalId = 110;
     static constexpr int16_t kChangeId = 111;

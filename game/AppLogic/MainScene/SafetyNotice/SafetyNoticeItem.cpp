@@ -128,10 +128,8 @@ void SafetyNoticeItem::Flush()
         parts.SetText("Title", texts->rowTitle);
         parts.SetText("Reason", texts->rowReason);
     }
-    auto* title = parts.Get<OrvaneEngine::UI::Text>("Title");
-    auto* reason = parts.Get<OrvaneEngine::UI::Text>("Reason");
-    parts.SetText("TitleCopy", title != nullptr ? title->get_text() : std::string());
-    parts.SetText("ReasonCopy", reason != nullptr ? reason->get_text() : std::string());
+    parts.SetText("TitleCopy", parts.Text("Title"));
+    parts.SetText("ReasonCopy", parts.Text("Reason"));
 }
 
 void SafetyNoticeItem::OnPointerClick()
