@@ -23,11 +23,6 @@ constexpr const char* kScrollerPart = "MallScroller";
 constexpr const char* kCellPart = "ScoreMallItemCellView";
 } // namespace
 
-GUIScoreMall::~GUIScoreMall()
-{
-    StopListening();
-}
-
 void GUIScoreMall::Awake()
 {
     Bind();

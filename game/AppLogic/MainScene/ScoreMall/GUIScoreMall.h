@@ -15,7 +15,6 @@ public:
     static constexpr int32_t kCountPerPage = 6;
     static constexpr float kRowHeight = 228.0f;
 
-    ~GUIScoreMall() override;
     void Awake();
     void OnDestroy();
     void Init(const CppMsg::CppMsgStrInfo* info, bool isReturn) override;

@@ -14,11 +14,6 @@ namespace AppLogic::MainScene::ScoreMall
 {
 using VqGUI::Scroller::RecyclingScroller;
 
-GUIVqScore::~GUIVqScore()
-{
-    StopListening();
-}
-
 void GUIVqScore::Awake()
 {
     Bind();

@@ -16,7 +16,6 @@ class GUIVqScore : public GUIBaseWindow, public VqGUI::Scroller::IScrollerDelega
 public:
     static constexpr float kRowHeight = 122.0f;
 
-    ~GUIVqScore() override;
     void Awake();
     void OnDestroy();
     void Init(const CppMsg::CppMsgStrInfo* info, bool isReturn) override;

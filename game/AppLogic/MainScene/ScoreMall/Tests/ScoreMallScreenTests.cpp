@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+// Listeners of the event bus that earlier tests' dialogs left are dropped.
+void ResetScoreMallEventsForTests();
+
 namespace
 {
 using namespace AppLogic::MainScene;
@@ -30,6 +33,7 @@ protected:
     void SetUp() override
     {
         GuiKitHost::SetUp();
+        ResetScoreMallEventsForTests();
         ScoreMall::RegisterScoreMallClasses(GameScriptImage());
         rig = std::make_unique<DialogRig>();
         Singleton<AppLogic::AppManager>::Get()->AdoptPointsForTests(std::make_unique<Integral::IntegralData>());
@@ -49,6 +53,7 @@ protected:
         MsgIntegral::SetSendHookForTests(nullptr);
         rig.reset();
         Singleton<AppLogic::AppManager>::Release();
+        ResetScoreMallEventsForTests();
         GuiKitHost::TearDown();
     }
 
@@ -184,7 +189,8 @@ TEST_F(ScoreMallScreenTest, TheBalanceDialogShowsTheBalanceAnEmptyListAndOpensTh
     GUIVqScore& score = AttachKit<GUIVqScore>("Score");
     points->SetTotal(1200);
     score.Init(nullptr, false);
-    Frame();
+    // The scroller's late update, without the dialog's frame (which reads the input).
+    Get<VqGUI::Scroller::RecyclingScroller>("ScoreScroller").LateUpdate();
     EXPECT_EQ(Get<OrvaneEngine::UI::Text>("ScoreText").get_text(), "1200");
     EXPECT_EQ(Get<VqGUI::Scroller::RecyclingScroller>("ScoreScroller").get_NumberOfCells(), 0);
     auto change = std::make_shared<NetMsg::MsgIntegralChange>();
