@@ -7,6 +7,8 @@ usage: gui_bundle.py OUT.json"""
 import json
 import sys
 
+import content_screens_prefabs
+
 FONT = {"file": "library/orvane default resources", "id": 10102}
 TYPES = {
     "Button/ButtonClickedEvent": "event",
@@ -33,7 +35,7 @@ SCRIPTS = [
     ("GuiCommonDlg/Wait", "VqGUI.CommonDlg", "Assembly-CSharp.dll"),
     ("GuiNotNetwork", "VqGUI.CommonDlg", "Assembly-CSharp.dll"),
     ("AutoUpdateWnd", "VqGUI.CommonDlg", "Assembly-CSharp.dll"),
-]
+] + content_screens_prefabs.SCRIPTS
 WHITE = {"r": 1, "g": 1, "b": 1, "a": 1}
 INK = {"r": 0.1, "g": 0.1, "b": 0.12, "a": 1}
 
@@ -238,6 +240,7 @@ def main():
     b = Bundle()
     start_login_screen(b)
     common_dialogs(b)
+    content_screens_prefabs.content_screens(b)
     with open(sys.argv[1], "w") as out:
         json.dump(b.document(), out, indent=1)
         out.write("\n")
