@@ -33,6 +33,8 @@ packages=(
     libre2-dev
     # portable vector kernels
     libsimde-dev
+    # web page text of the web view stand-in
+    libxml2-dev
 )
 
 missing=()
