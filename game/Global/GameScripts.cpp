@@ -9,6 +9,7 @@
 #include "game/AppLogic/MainScene/Login/GuiAppLoginDlg2.h"
 #include "game/AppLogic/MainScene/SafetyNotice/NoticeScreenScripts.h"
 #include "game/AppLogic/MainScene/ScoreMall/GUIVqScore.h"
+#include "game/AppLogic/MainScene/WebPage/GuiWebView.h"
 #include "game/Base/LogModelForAndroid.h"
 #include "game/GameLogic/GameDataPool.h"
 #include "game/GameLogic/ImageLoading.h"
@@ -24,6 +25,7 @@
 #include "game/Global/VqTest.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 #include "game/VqGUI/GUICtrl/GUIKitScripts.h"
+#include "game/VqGUI/WebView/WebViewComponent.h"
 
 MonoImage* GameScriptImage()
 {
@@ -55,6 +57,8 @@ void RegisterGameScriptClasses()
     VqZone::Register(image);
     AppLogic::MainScene::SafetyNotice::RegisterNoticeScreenClasses(image);
     AppLogic::MainScene::ScoreMall::RegisterScoreMallClasses(image);
+    VqGUI::WebView::WebViewComponent::Register(image);
+    AppLogic::MainScene::WebPage::GuiWebView::Register(image);
 }
 
 MonoClass* FindGameScriptClass(const std::string& typeName)
