@@ -14,6 +14,7 @@
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/PlayerEngine.h"
 #include "PlatformDependent/iPhonePlayer/TouchScriptPlayback.h"
+#include "game/GameContent/Config/CommonConfigString.h"
 #include "game/Global/ResManager.h"
 
 #include <csignal>
@@ -25,6 +26,8 @@
 #include <strings.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 void RegisterMonoModules();
 
@@ -50,6 +53,8 @@ constexpr const char kUsage[] =
     "  --gles 2|3|4|5      the OpenGL ES device: 3 (the default) the ES 3 device at level 3.0,\n"
     "                      4 and 5 the same device at the 3.1 levels, 2 the ES 2 device\n"
     "  --update-url URL    the http(s) update server the resource update asks\n"
+    "  --service NAME=URL  configured addresses starting with {NAME} use the http(s) URL as\n"
+    "                      their base (repeatable)\n"
     "  -h, --help          print this text and exit 0\n"
     "engine options: -batchmode, -automated, -runNativeTests, -force-clamped,\n"
     "  -force-desktop-glcontext, -no-extensions, -verbose (the driver's extension names),\n"
@@ -78,6 +83,7 @@ struct Options
     std::string screen;
     std::string screenshot;
     std::string updateUrl;
+    std::vector<std::pair<std::string, std::string>> services;
     bool window = false;
     bool nullGfx = false;
     int frames = 0;
@@ -128,6 +134,14 @@ Options ParseOptions(int argc, char** argv)
             options.screenshot = value();
         else if (arg == "--update-url")
             options.updateUrl = value();
+        else if (arg == "--service")
+        {
+            const std::string service = value();
+            const size_t equals = service.find('=');
+            if (equals == std::string::npos || equals == 0)
+                Refuse("--service takes NAME=URL, not \"" + service + "\"");
+            options.services.emplace_back(service.substr(0, equals), service.substr(equals + 1));
+        }
         else if (arg == "--window")
             options.window = true;
         else if (arg == "--gfx")
@@ -235,6 +249,9 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const Options options = ParseOptions(argc, argv);
     const std::string urlTable = options.updateUrl.empty() ? std::string() : UrlTableFor(options.updateUrl);
+    for (const auto& [name, base] : options.services)
+        if (!GameContent::Config::SetCommonConfigService(name, base))
+            Refuse("--service takes NAME=URL with an http(s) URL, not \"" + name + "=" + base + "\"");
     if (!options.screenshot.empty())
         CheckScreenshotFolder(options.screenshot);
     const std::string bundle = BundleFor(options.data.empty() ? DefaultDataFolder() : options.data);

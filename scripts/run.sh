@@ -80,5 +80,7 @@ fi
 echo "run.sh: update server $url" >&2
 app=$$
 ( while kill -0 "$app" 2>/dev/null; do sleep 0.2; done; kill "$server" 2>/dev/null ) </dev/null >/dev/null 2>&1 &
+# The content's web pages (help, feedback, password) are served beside the update tree.
+service_args=(--service "web=$url/web")
 # The user's options come last, so one without its value is named as such by the app.
-exec "$build/Classes/orvane-app" --update-url "$url" "$@"
+exec "$build/Classes/orvane-app" --update-url "$url" "${service_args[@]}" "$@"

@@ -1,6 +1,6 @@
 """Prefabs of the content screens: the notice list (app-common dialog 1) with its row, the
-notice information dialog (2), the points mall (7) with its goods row and the balance dialog
-(8). Each row prefab lies inactive inside its dialog; the dialogs find their parts by name."""
+notice information dialog (2), the web page dialog (3), the points mall (7) with its goods row
+and the balance dialog (8). Each row prefab lies inactive inside its dialog; the dialogs find their parts by name."""
 
 SCRIPTS = [
     ("ScrollRect", "OrvaneEngine.UI", "OrvaneEngine.UI.dll"),
@@ -13,6 +13,8 @@ SCRIPTS = [
     ("ScoreMallItemCellView", "AppLogic.MainScene.ScoreMall", "Assembly-CSharp.dll"),
     ("GUIVqScore", "AppLogic.MainScene.ScoreMall", "Assembly-CSharp.dll"),
     ("ScoreInfoListItemCellView", "AppLogic.MainScene.ScoreMall", "Assembly-CSharp.dll"),
+    ("GuiWebView", "AppLogic.MainScene.WebPage", "Assembly-CSharp.dll"),
+    ("CtrlFakeProgress", "VqGUI.GUICtrl", "Assembly-CSharp.dll"),
 ]
 
 PAGE = {"r": 0.95, "g": 0.95, "b": 0.93, "a": 1}
@@ -29,7 +31,7 @@ WHITE = {"r": 1, "g": 1, "b": 1, "a": 1}
 def _title_bar(b, root, dialog, title):
     bar = b.node("TitleBar", root, (0, 1), (1, 1), (0, 110), (0, -55))
     b.image(bar, BAR, raycast=True)
-    label = b.node("TitleText", bar)
+    label = b.node("TitleText", bar, size=(-240, 0))
     b.text(label, title, 40)
     back = b.node("BtnReturn", bar, (0, 0.5), (0, 0.5), (110, 90), (70, 0))
     graphic = b.image(back, ACCENT, raycast=True)
@@ -177,8 +179,29 @@ def my_points(b):
     b.prefab("dlg/GUIMyScoreDlg.prefab", root)
 
 
+def web_page(b):
+    root = b.node("GUIWebDlg")
+    dialog = b.script(root, "GuiWebView")
+    # The web view covers the page area; its top anchor sets the view's inset.
+    area = b.node("PageArea", root, (0, 0), (1, 0.9175))
+    b.image(area, WHITE)
+    _title_bar(b, root, dialog, "")
+    close = b.node("BtnClose", root, (1, 1), (1, 1), (110, 90), (-70, -55), active=False)
+    graphic = b.image(close, ACCENT, raycast=True)
+    b.button(close, graphic, dialog, "BtnCloseClick")
+    label = b.node("BtnCloseText", close)
+    b.text(label, "x", 40, INK)
+    progress = b.node("ProgressBar", root, (0, 1), (1, 1), (0, 6), (0, -113))
+    b.image(progress, ACCENT)
+    b.script(progress, "CtrlFakeProgress")
+    hint = b.node("OfflineHint", root, (0.5, 0.5), (0.5, 0.5), (600, 80), (0, 0), active=False)
+    b.text(hint, "No network", 34, INK)
+    b.prefab("dlg/GUIWebDlg.prefab", root)
+
+
 def content_screens(b):
     notice_list(b)
     notice_info(b)
+    web_page(b)
     score_mall(b)
     my_points(b)

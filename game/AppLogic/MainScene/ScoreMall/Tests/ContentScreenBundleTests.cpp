@@ -3,9 +3,11 @@
 // the parts its behaviour looks for by name.
 #include "game/AppLogic/MainScene/SafetyNotice/NoticeScreenScripts.h"
 #include "game/AppLogic/MainScene/ScoreMall/GUIVqScore.h"
+#include "game/AppLogic/MainScene/WebPage/GuiWebView.h"
 #include "game/Global/GameScripts.h"
 #include "game/Global/Tests/ResManagerFixture.h"
 #include "game/VqGUI/GUICtrl/GUIKitScripts.h"
+#include "game/VqGUI/WebView/WebViewComponent.h"
 #include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/TransformRef.h"
 
@@ -21,6 +23,8 @@ TEST_F(ResManagerTest, TheGuiBundleHoldsTheContentScreens)
     RegisterGUIKitClasses(image);
     AppLogic::MainScene::SafetyNotice::RegisterNoticeScreenClasses(image);
     AppLogic::MainScene::ScoreMall::RegisterScoreMallClasses(image);
+    VqGUI::WebView::WebViewComponent::Register(image);
+    AppLogic::MainScene::WebPage::GuiWebView::Register(image);
     std::string error;
     ASSERT_TRUE(UpdateToTheDefaultRelease(error)) << error;
     const struct
@@ -41,6 +45,10 @@ TEST_F(ResManagerTest, TheGuiBundleHoldsTheContentScreens)
          "NoticeInfoDlg",
          {"Title", "SecurityPanel/Header", "SecurityPanel/Passport", "SecurityPanel/Time", "SecurityPanel/Body",
           "GeneralPanel/GeneralText", "BtnOk", "BtnAlt"}},
+        {"group/gui/dlg/GUIWebDlg.prefab",
+         "AppLogic.MainScene.WebPage",
+         "GuiWebView",
+         {"PageArea", "TitleBar/TitleText", "TitleBar/BtnReturn", "BtnClose", "ProgressBar", "OfflineHint"}},
         {"group/gui/dlg/GUIScoreMall.prefab",
          "AppLogic.MainScene.ScoreMall",
          "GUIScoreMall",
@@ -64,7 +72,8 @@ TEST_F(ResManagerTest, TheGuiBundleHoldsTheContentScreens)
         const OrvaneEngine::TransformRef root(prefab.get_transform());
         for (const char* part : c.parts)
             EXPECT_TRUE(root.Find(part)) << c.path << ": " << part;
-        const char* list = c.parts[0] == std::string("Title") ? nullptr : c.parts[0];
+        const char* list =
+            c.parts[0] == std::string("Title") || c.parts[0] == std::string("PageArea") ? nullptr : c.parts[0];
         if (std::string(c.behaviour) == "GUIScoreMall")
             list = "ListPanel/MallScroller";
         else if (std::string(c.behaviour) == "GUIVqScore")
