@@ -202,7 +202,7 @@ TEST_F(WebViewLoadTest, OtherSchemesAndTooLargePagesAreRefused)
     EXPECT_EQ(log.Last().text, "page too large");
 }
 
-TEST_F(WebViewLoadTest, NoEventAfterDestroyDuringASlowLoad)
+TEST_F(WebViewLoadTest, ConcurrentDestroyOfASlowLoadSendsNoEvent)
 {
     server.Slow("/slow", 4096, 64, 50);
     server.Fixed("/fast", 200, Html("fast"));
