@@ -71,6 +71,18 @@ void WriteString(rapidjson::Writer<rapidjson::StringBuffer>& writer, const char*
         writer.Null();
 }
 
+// The payload and its push type; nothing (with a debug line) when either does not read.
+std::optional<PushNoticeData> ParsePush(const std::string& payload, int64_t& pushType)
+{
+    std::optional<PushNoticeData> data = PushNoticeData::Parse(payload);
+    if (data && !ParseDecimal(data->SecureNotifyType, pushType))
+    {
+        LogModule::LogDebug("SafetyNoticeData: a push whose type is no number is ignored");
+        return std::nullopt;
+    }
+    return data;
+}
+
 CppMsg::CppMsgStrInfo IndexMessage(int index)
 {
     CppMsg::CppMsgStrInfo info;
@@ -471,15 +483,10 @@ void SafetyNoticeData::JumpNoticeInfoDlg(const std::string& payload)
 {
     LogModule::LogDebug("SafetyNoticeData: notice jump");
     m_PendingJumpAction = nullptr;
-    const std::optional<PushNoticeData> data = PushNoticeData::Parse(payload);
+    int64_t pushType = 0;
+    const std::optional<PushNoticeData> data = ParsePush(payload, pushType);
     if (!data)
         return;
-    int64_t pushType = 0;
-    if (!ParseDecimal(data->SecureNotifyType, pushType))
-    {
-        LogModule::LogDebug("SafetyNoticeData: a push whose type is no number is ignored");
-        return;
-    }
     if (pushType == 1)
     {
         if (PassportInfoMgr* passports = Singleton<PassportInfoMgr>::InstanceIfExists())
@@ -534,15 +541,10 @@ void SafetyNoticeData::AutoLogJumpAction()
 void SafetyNoticeData::OpenDialg(const std::string& payload)
 {
     LogModule::LogDebug("SafetyNoticeData: foreground notice");
-    const std::optional<PushNoticeData> data = PushNoticeData::Parse(payload);
+    int64_t pushType = 0;
+    const std::optional<PushNoticeData> data = ParsePush(payload, pushType);
     if (!data)
         return;
-    int64_t pushType = 0;
-    if (!ParseDecimal(data->SecureNotifyType, pushType))
-    {
-        LogModule::LogDebug("SafetyNoticeData: a push whose type is no number is ignored");
-        return;
-    }
     if (pushType == 1 || pushType == 2)
         return;
     m_PushPassport = data->passport;

@@ -25,6 +25,8 @@
 #include "scripting-api/UI/ScrollRect.h"
 #include "scripting-api/UI/Text.h"
 
+#include "game/AppLogic/MainScene/SafetyNotice/Tests/PinnedZone.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -67,11 +69,7 @@ protected:
     void SetUp() override
     {
         GuiKitHost::SetUp();
-        const char* zone = std::getenv("TZ");
-        m_HadZone = zone != nullptr;
-        m_Zone = zone ? zone : "";
-        setenv("TZ", "Asia/Shanghai", 1);
-        tzset();
+        zone = std::make_unique<PinnedZone>("Asia/Shanghai");
         Base::TimeStamp::SetNowForTests(kScreenNoon);
         folders = std::make_unique<GameFolderScope>(GameFolderScope::ScratchHome(
             std::string("notice-screens-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()));
@@ -94,11 +92,7 @@ protected:
         folders.reset();
         GameContent::Config::StrDefConfig::ResetForTests();
         Base::TimeStamp::SetNowForTests(std::nullopt);
-        if (m_HadZone)
-            setenv("TZ", m_Zone.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
+        zone.reset();
         GuiKitHost::TearDown();
     }
 
@@ -152,8 +146,7 @@ protected:
     int indicatorRefreshes = 0;
 
 private:
-    bool m_HadZone = false;
-    std::string m_Zone;
+    std::unique_ptr<PinnedZone> zone;
 };
 
 TEST_F(NoticeScreenTest, AnEmptyStoreShowsTheHintAndNoRows)

@@ -5,6 +5,8 @@
 #include "game/AppLogic/MainScene/SafetyNotice/SafetyNoticeData.h"
 #include "game/AppLogic/Tests/AccountStoreFixture.h"
 
+#include "game/AppLogic/MainScene/SafetyNotice/Tests/PinnedZone.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -57,11 +59,7 @@ protected:
     void SetUp() override
     {
         AccountStoreTest::SetUp();
-        const char* before = std::getenv("TZ");
-        m_HadZone = before != nullptr;
-        m_Zone = before ? before : "";
-        setenv("TZ", "Asia/Shanghai", 1);
-        tzset();
+        zone = std::make_unique<PinnedZone>("Asia/Shanghai");
         PinSeconds(kNoon);
         store = std::make_unique<SafetyNoticeData>();
         store->LoadData();
@@ -69,11 +67,7 @@ protected:
     void TearDown() override
     {
         store.reset();
-        if (m_HadZone)
-            setenv("TZ", m_Zone.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
+        zone.reset();
         AccountStoreTest::TearDown();
     }
     // A new run: a fresh store reads the file again.
@@ -97,8 +91,7 @@ protected:
     std::unique_ptr<SafetyNoticeData> store;
 
 private:
-    bool m_HadZone = false;
-    std::string m_Zone;
+    std::unique_ptr<PinnedZone> zone;
 };
 
 TEST_F(NoticeStoreTest, TheLimitKeepsTheNewestAndTheNewestGeneralNotice)
