@@ -17,6 +17,7 @@
 #include "PlatformDependent/iPhonePlayer/TouchScriptPlayback.h"
 #include "game/AppLogic/AppServerSettings.h"
 #include "game/AppLogic/GUIConnectServer.h"
+#include "game/GameContent/Config/CommonConfigString.h"
 #include "game/Global/ResManager.h"
 
 #include <cctype>
@@ -29,6 +30,8 @@
 #include <strings.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 void RegisterMonoModules();
 
@@ -57,6 +60,8 @@ constexpr const char kUsage[] =
     "  --app-server HOST:PORT  the application server to sign in to, instead of the server list's\n"
     "  --ca-file FILE      trust the certificate authorities of this PEM file for https (a\n"
     "                      simulated service's self-signed certificate) instead of the system's\n"
+    "  --service NAME=URL  configured addresses starting with {NAME} use the http(s) URL as\n"
+    "                      their base (repeatable)\n"
     "  -h, --help          print this text and exit 0\n"
     "engine options: -batchmode, -automated, -runNativeTests, -force-clamped,\n"
     "  -force-desktop-glcontext, -no-extensions, -verbose (the driver's extension names),\n"
@@ -87,6 +92,7 @@ struct Options
     std::string updateUrl;
     std::string appServer;
     std::string caFile;
+    std::vector<std::pair<std::string, std::string>> services;
     bool window = false;
     bool nullGfx = false;
     int frames = 0;
@@ -141,6 +147,14 @@ Options ParseOptions(int argc, char** argv)
             options.appServer = value();
         else if (arg == "--ca-file")
             options.caFile = value();
+        else if (arg == "--service")
+        {
+            const std::string service = value();
+            const size_t equals = service.find('=');
+            if (equals == std::string::npos || equals == 0)
+                Refuse("--service takes NAME=URL, not \"" + service + "\"");
+            options.services.emplace_back(service.substr(0, equals), service.substr(equals + 1));
+        }
         else if (arg == "--window")
             options.window = true;
         else if (arg == "--gfx")
@@ -266,6 +280,9 @@ int main(int argc, char** argv)
     const std::string urlTable = options.updateUrl.empty() ? std::string() : UrlTableFor(options.updateUrl);
     const AppLogic::AppServerEndpoint appServer =
         options.appServer.empty() ? AppLogic::AppServerEndpoint() : AppServerFor(options.appServer);
+    for (const auto& [name, base] : options.services)
+        if (!GameContent::Config::SetCommonConfigService(name, base))
+            Refuse("--service takes NAME=URL with an http(s) URL, not \"" + name + "=" + base + "\"");
     if (!options.screenshot.empty())
         CheckScreenshotFolder(options.screenshot);
     if (!options.caFile.empty())

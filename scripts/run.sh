@@ -126,5 +126,7 @@ if [ -z "$own_appserver" ]; then
 fi
 app=$$
 ( while kill -0 "$app" 2>/dev/null; do sleep 0.2; done; kill "$server" $appserver 2>/dev/null ) </dev/null >/dev/null 2>&1 &
+# The content's web pages (help, feedback, password) are served beside the update tree.
+service_args=(--service "web=$url/web")
 # The user's options come last, so one without its value is named as such by the app.
-exec "$build/Classes/orvane-app" --update-url "$url" ${appargs[@]+"${appargs[@]}"} "$@"
+exec "$build/Classes/orvane-app" --update-url "$url" "${service_args[@]}" ${appargs[@]+"${appargs[@]}"} "$@"

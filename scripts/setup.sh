@@ -35,6 +35,8 @@ packages=(
     libsimde-dev
     # Unicode character classes of the text editor
     libicu-dev
+    # web page text of the web view stand-in
+    libxml2-dev
 )
 
 missing=()

@@ -493,8 +493,9 @@ void AppMainScene::OnSafetyNoticeLogCall(std::shared_ptr<CppMsg::CppMsgStrInfo> 
 void AppMainScene::OnIntegralChange()
 {
     const AppManager* app = Singleton<AppManager>::InstanceIfExists();
-    const int64_t total = app != nullptr && app->Points() != nullptr ? app->Points()->TotalPoints() : 0;
-    GuiCommonDlg::ShowIntegral(std::to_string(total), nullptr, ZQ::GET_STR(20033), ZQ::GET_STR(20037), 0);
+    // The change the player just got, not the balance.
+    const int64_t change = app != nullptr && app->Points() != nullptr ? app->Points()->LastChange() : 0;
+    GuiCommonDlg::ShowIntegral(std::to_string(change), nullptr, ZQ::GET_STR(20033), ZQ::GET_STR(20037), 0);
 }
 
 MonoClass* AppMainScene::Register(MonoImage* image)

@@ -92,6 +92,11 @@ void AppManager::AdoptAppNetworkForTests(std::unique_ptr<Network::NetWorkLogic> 
     m_AppNetwork = std::move(connection);
 }
 
+void AppManager::AdoptPointsForTests(std::unique_ptr<MainScene::Integral::IntegralData> points)
+{
+    m_Points = std::move(points);
+}
+
 void AppManager::OnAppStart()
 {
     ::AppStart();

@@ -74,6 +74,8 @@ public:
     bool IsInitialized() const { return m_Initialized; }
     // Tests and benchmarks that drive the connection without the rest of Initialize.
     void AdoptAppNetworkForTests(std::unique_ptr<Network::NetWorkLogic> connection);
+    // Tests of the points screens, without the rest of Initialize.
+    void AdoptPointsForTests(std::unique_ptr<MainScene::Integral::IntegralData> points);
 
     // The text asset of the struct-message patch rules (record "gamenetbufadjust").
     static constexpr const char* kPatchRulesAsset = "config/gamenetbufadjust.txt";

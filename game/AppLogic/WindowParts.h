@@ -11,14 +11,8 @@
 
 namespace AppLogic
 {
-// Prefabs are shallow; a deeper walk means a malformed hierarchy.
-inline constexpr int kPartSearchDepth = 16;
-
-// The first object named name below parent (its children first, then theirs), or an empty
-// handle; the walk stops kPartSearchDepth levels down.
-OrvaneEngine::TransformRef FindPartBelow(const OrvaneEngine::TransformRef& parent, const std::string& name,
-                                         int depth = 0);
-// The named object below the behaviour's own object, or an empty handle.
+// The named object below the behaviour's own object (its children first, then theirs, to a
+// bounded depth), or an empty handle.
 OrvaneEngine::GameObjectRef FindPart(OrvaneEngine::MonoBehaviour* owner, const char* name);
 template<class T>
 T* FindPartComponent(OrvaneEngine::MonoBehaviour* owner, const char* name)

@@ -21,6 +21,9 @@
 #include "game/AppLogic/MainScene/Novel/GuiNovelSettingDlg.h"
 #include "game/AppLogic/Novel/NovelDownLoadMgr.h"
 #include "game/AppLogic/Novel/NovelRequestManager.h"
+#include "game/AppLogic/MainScene/SafetyNotice/NoticeScreenScripts.h"
+#include "game/AppLogic/MainScene/ScoreMall/GUIVqScore.h"
+#include "game/AppLogic/MainScene/WebPage/GuiWebView.h"
 #include "game/Base/LogModelForAndroid.h"
 #include "game/GameLogic/GameDataPool.h"
 #include "game/GameLogic/ImageLoading.h"
@@ -39,6 +42,7 @@
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 #include "game/VqGUI/GUICtrl/GUIKitScripts.h"
 #include "game/VqGUI/GUIHelpers.h"
+#include "game/VqGUI/WebView/WebViewComponent.h"
 
 MonoImage* GameScriptImage()
 {
@@ -82,6 +86,10 @@ void RegisterGameScriptClasses()
     AppLogic::Novel::NovelRequestManager::Register(image);
     AppLogic::Novel::NovelDownLoadMgr::Register(image);
     AppLogic::MainScene::Novel::GuiNovelSettingDlg::Register(image);
+    AppLogic::MainScene::SafetyNotice::RegisterNoticeScreenClasses(image);
+    AppLogic::MainScene::ScoreMall::RegisterScoreMallClasses(image);
+    VqGUI::WebView::WebViewComponent::Register(image);
+    AppLogic::MainScene::WebPage::GuiWebView::Register(image);
 }
 
 MonoClass* FindGameScriptClass(const std::string& typeName)

@@ -275,6 +275,8 @@ void AppServer::Answer(uint16_t id, const std::string& payload)
         if (m_Accounts.Answer(id, payload, LoggedInPhone(), replies))
             for (const SimFrame& reply : replies)
                 Send(reply.id, reply.payload);
+        else if (std::string note; m_Content.Answer(id, payload, replies, note))
+            SendContent(replies, note);
         break;
     }
     }
@@ -326,6 +328,14 @@ void AppServer::AnswerKeyExchange(const std::string& payload)
     }
 }
 
+void AppServer::SendContent(const std::vector<SimFrame>& frames, const std::string& note)
+{
+    if (!note.empty())
+        Note(note);
+    for (const SimFrame& frame : frames)
+        Send(frame.id, frame.payload);
+}
+
 void AppServer::SendLoginResult(int code, const std::string& text, const std::string& session)
 {
     MsgLoginResultS2C reply;
@@ -335,6 +345,12 @@ void AppServer::SendLoginResult(int code, const std::string& text, const std::st
     if (code == 0)
         reply.set_session(session);
     Send(kLoginResult, Serialize(reply));
+    if (code == 0)
+    {
+        std::vector<SimFrame> pushes;
+        m_Content.AfterLogin(pushes);
+        SendContent(pushes, std::string());
+    }
 }
 
 void AppServer::FollowLoginState(uint16_t id, const std::string& payload)

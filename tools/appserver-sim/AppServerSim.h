@@ -14,6 +14,7 @@
 // a hand login. A key exchange that names a phone but is signed with a session this server does
 // not hold is answered, and then told the stored login is gone (a login result with code 5).
 #include "tools/appserver-sim/SimAccounts.h"
+#include "tools/appserver-sim/SimContent.h"
 #include "tools/appserver-sim/SimPeer.h"
 
 #include <cstddef>
@@ -121,6 +122,7 @@ public:
 
     // The passports, safety checks and login histories the model answers with.
     SimAccounts& Accounts() { return m_Accounts; }
+    SimContent& Content() { return m_Content; }
     // The phone whose login the connection holds; empty before one.
     std::string LoggedInPhone() const;
 
@@ -151,6 +153,7 @@ private:
     void AnswerKeyExchange(const std::string& payload);
     void AnswerLogin(uint16_t id, const std::string& payload);
     void SendLoginResult(int code, const std::string& text, const std::string& session);
+    void SendContent(const std::vector<SimFrame>& frames, const std::string& note);
     // The connection's login state follows every reply that changes what the client signs
     // with: a key-exchange time stamp, a granted or refused session, a kick, a logout.
     void FollowLoginState(uint16_t id, const std::string& payload);
@@ -163,6 +166,7 @@ private:
     SimSettings m_Settings;
     std::map<std::string, PhoneRecord> m_Phones;
     SimAccounts m_Accounts;
+    SimContent m_Content;
     std::map<uint16_t, std::deque<Script>> m_Scripts;
     std::map<uint16_t, std::vector<SimFrame>> m_PushesAfter;
     bool m_LearnDeviceSn = false;

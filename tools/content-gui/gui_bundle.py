@@ -11,6 +11,7 @@ import account_prefabs
 import debug_prefabs
 import frame_prefabs
 import novel_prefabs
+import content_screens_prefabs
 
 FONT = {"file": "library/orvane default resources", "id": 10102}
 TYPES = {
@@ -49,6 +50,7 @@ for _script in frame_prefabs.SCRIPTS + account_prefabs.SCRIPTS + debug_prefabs.S
         SCRIPTS.append(_script)
 TYPES.update(account_prefabs.TYPES)
 TYPES.update(debug_prefabs.TYPES)
+] + content_screens_prefabs.SCRIPTS
 WHITE = {"r": 1, "g": 1, "b": 1, "a": 1}
 INK = {"r": 0.1, "g": 0.1, "b": 0.12, "a": 1}
 
@@ -257,6 +259,7 @@ def main():
     account_prefabs.build(b)
     novel_prefabs.novel_setting_panel(b)
     debug_prefabs.build(b)
+    content_screens_prefabs.content_screens(b)
     with open(sys.argv[1], "w") as out:
         json.dump(b.document(), out, indent=1)
         out.write("\n")

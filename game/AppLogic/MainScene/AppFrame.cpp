@@ -24,9 +24,9 @@ OrvaneEngine::RectTransformRef WindowRect(GUIBaseWindow* window)
 
 bool UnreadNotices()
 {
-    const AppManager* app = Singleton<AppManager>::InstanceIfExists();
-    const SafetyNotice::SafetyNoticeData* notices = app != nullptr ? app->Notices() : nullptr;
-    return notices != nullptr && notices->GetNoticeState();
+    AppManager* app = Singleton<AppManager>::InstanceIfExists();
+    SafetyNotice::SafetyNoticeData* notices = app != nullptr ? app->Notices() : nullptr;
+    return notices != nullptr && notices->GetNoticeState() != 0;
 }
 } // namespace
 
@@ -35,8 +35,10 @@ bool AddFrameBars(GUIBaseWindow* window, FramePanels& panels)
     const OrvaneEngine::RectTransformRef rect = WindowRect(window);
     if (!rect)
         return false;
-    // The bars' unread mark reads the application's notice store.
+    // The bars' unread mark reads the application's notice store, and follows it whenever the
+    // store sorts or a notice is read.
     GuiMainTopPanel::SetNoticeStateSource(&UnreadNotices);
+    SafetyNotice::SafetyNoticeData::SetNoticeStateObserver(&GuiMainTopPanel::FlashNoticeState);
     if (!panels.top)
         panels.top = OrvaneEngine::ObjectRef<GuiMainTopPanel>(GuiMainTopPanel::AddTop(rect));
     if (panels.bottom)

@@ -1,5 +1,7 @@
 #include "game/AppLogic/Tests/AccountScreenFixture.h"
 
+#include "game/VqGUI/GUICtrl/CtrlParts.h"
+
 #include "GameMessages.h"
 #include "LogicCpp/AppLogic/AppManager/AppLoginMgr.h"
 #include "LogicCpp/Base/Singleton.h"
@@ -145,18 +147,18 @@ OrvaneEngine::GameObjectRef AccountScreenTest::Window(const std::string& descrip
 
 bool AccountScreenTest::ActiveSelf(const OrvaneEngine::GameObjectRef& root, const char* part)
 {
-    const OrvaneEngine::TransformRef found =
-        AppLogic::FindPartBelow(OrvaneEngine::TransformRef(root.get_transform()), part);
+    const OrvaneEngine::GameObjectRef found =
+        VqGUI::GUICtrl::FindNamedPart(OrvaneEngine::TransformRef(root.get_transform()), part);
     EXPECT_TRUE(found) << part;
-    return found && found.get_gameObject().get_activeSelf();
+    return found && found.get_activeSelf();
 }
 
 std::string AccountScreenTest::TextOf(const OrvaneEngine::GameObjectRef& root, const char* part)
 {
-    const OrvaneEngine::TransformRef found =
-        AppLogic::FindPartBelow(OrvaneEngine::TransformRef(root.get_transform()), part);
+    const OrvaneEngine::GameObjectRef found =
+        VqGUI::GUICtrl::FindNamedPart(OrvaneEngine::TransformRef(root.get_transform()), part);
     const OrvaneEngine::UI::Text* text =
-        found ? found.get_gameObject().GetComponent<OrvaneEngine::UI::Text>().GetWrapper() : nullptr;
+        found ? found.GetComponent<OrvaneEngine::UI::Text>().GetWrapper() : nullptr;
     EXPECT_NE(text, nullptr) << part;
     return text != nullptr ? text->get_text() : std::string();
 }

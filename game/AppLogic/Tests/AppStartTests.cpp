@@ -54,6 +54,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -758,7 +759,7 @@ TEST_F(AppStartTest, AnUnknownLoginErrorShowsItsCodeAfterTheUnknownText)
     }
 }
 
-// The balance and its changes reach the points data and announce event 95.
+// The balance and its counted changes reach the points data; a change announces event 95.
 TEST_F(AppStartTest, PointsMessagesSetTheBalanceAndAnnounceIt)
 {
     App().Initialize();
@@ -772,17 +773,97 @@ TEST_F(AppStartTest, PointsMessagesSetTheBalanceAndAnnounceIt)
     total->totalIntegral = 5000000000;
     AppLogic::MainScene::Integral::MsgIntegral::HandleTotal(total);
     EXPECT_EQ(App().Points()->TotalPoints(), 5000000000);
+    EXPECT_EQ(changed.n, 0) << "the balance alone is no change";
     auto change = std::make_shared<NetMsg::MsgIntegralChange>();
+    change->actionType = 1;
     change->integral = -300;
     change->totalIntegral = 4999999700;
     AppLogic::MainScene::Integral::MsgIntegral::HandleChange(change);
     EXPECT_EQ(App().Points()->TotalPoints(), 4999999700);
     EXPECT_EQ(App().Points()->LastChange(), 300);
-    EXPECT_EQ(changed.n, 2);
+    EXPECT_EQ(changed.n, 1);
+    // Other action types are not counted.
+    change->actionType = 2;
+    change->integral = 50;
+    change->totalIntegral = 1;
+    AppLogic::MainScene::Integral::MsgIntegral::HandleChange(change);
+    EXPECT_EQ(App().Points()->TotalPoints(), 4999999700);
+    EXPECT_EQ(App().Points()->LastChange(), 300);
+    EXPECT_EQ(changed.n, 1);
     App().Points()->ClearAll();
     EXPECT_EQ(App().Points()->TotalPoints(), 0);
     EXPECT_EQ(App().Points()->LastChange(), 0);
     MessageHelper::RemoveListener(MessageName::PointsChanged, MessageHandler<>::Bind<&Count::On>(&changed));
+}
+
+// Mall pages keep one record per item where it first arrived and announce their page; a
+// consignee reply is stored only on success; a sign-out empties goods, consignees and balance.
+TEST_F(AppStartTest, MallPagesAndConsigneeRepliesFillThePointsData)
+{
+    using AppLogic::MainScene::Integral::MsgIntegral;
+    App().Initialize();
+    std::vector<int> pages;
+    struct Pages
+    {
+        std::vector<int>* pages;
+        void On(int page) { pages->push_back(page); }
+    } listener{&pages};
+    MessageHelper::AddListener(MessageName::PointsMallItems, MessageHandler<int>::Bind<&Pages::On>(&listener));
+    auto page = [](int index, int total, std::initializer_list<std::array<int, 3>> items)
+    {
+        auto reply = std::make_shared<NetMsg::MsgQueryIntegralShopItemS2C>();
+        reply->pageIndex = index;
+        reply->totalPage = total;
+        for (const auto& [id, price, stock] : items)
+        {
+            auto item = std::make_shared<NetMsg::IntegralShopItem>();
+            item->idItem = id;
+            item->integral = price;
+            item->remainCount = stock;
+            reply->items.push_back(item);
+        }
+        return reply;
+    };
+    MsgIntegral::HandleShopItems(page(1, 3, {{{5, 10, 1}}, {{7, 20, 2}}, {{9, 30, 3}}}));
+    MsgIntegral::HandleShopItems(page(2, 2, {{{7, 25, 0}}, {{11, 40, 4}}}));
+    const auto& goods = App().Points()->ShopItems();
+    ASSERT_EQ(goods.size(), 4u);
+    EXPECT_EQ(goods[1].itemId, 7);
+    EXPECT_EQ(goods[1].price, 25) << "the later values, at the first arrival's place";
+    EXPECT_EQ(goods[1].stock, 0);
+    EXPECT_EQ(goods[3].itemId, 11);
+    EXPECT_EQ(App().Points()->TotalPage(), 2);
+    EXPECT_EQ(pages, (std::vector<int>{1, 2}));
+
+    for (const int code : {0, 2, 1})
+    {
+        auto reply = std::make_shared<NetMsg::MsgAddIntegralConsigneeRealS2C>();
+        reply->rtCode = static_cast<NetMsg::MsgAddIntegralConsigneeRealS2C_returnCode>(code);
+        reply->consigneddInfo = std::make_shared<NetMsg::IntegralConsigneeReal>();
+        reply->consigneddInfo->id = 3;
+        reply->consigneddInfo->name = "n" + std::to_string(code);
+        MsgIntegral::HandleAddReal(reply);
+        EXPECT_EQ(App().Points()->RealConsignees().size(), code == 1 ? 1u : 0u) << code;
+    }
+    EXPECT_EQ(App().Points()->RealConsignees().at(3).name, "n1");
+    auto list = std::make_shared<NetMsg::MsgQueryIntegralConsigneeVirtual>();
+    MsgIntegral::HandleVirtualList(list);
+    EXPECT_TRUE(App().Points()->VirtualConsignees().empty());
+    list->consigneddInfo.push_back(std::make_shared<NetMsg::IntegralConsigneeVirtual>());
+    list->consigneddInfo.back()->id = 8;
+    list->consigneddInfo.back()->passport_account = "acc";
+    MsgIntegral::HandleVirtualList(list);
+    EXPECT_EQ(App().Points()->VirtualConsignees().at(8).account, "acc");
+
+    auto total = std::make_shared<NetMsg::MsgTotalIntegral>();
+    total->totalIntegral = 1200;
+    MsgIntegral::HandleTotal(total);
+    App().ClearWhenAppLogout();
+    EXPECT_TRUE(App().Points()->ShopItems().empty());
+    EXPECT_TRUE(App().Points()->RealConsignees().empty());
+    EXPECT_TRUE(App().Points()->VirtualConsignees().empty());
+    EXPECT_EQ(App().Points()->TotalPoints(), 0);
+    MessageHelper::RemoveListener(MessageName::PointsMallItems, MessageHandler<int>::Bind<&Pages::On>(&listener));
 }
 
 TEST_F(AppStartTest, TheNoticeStoresDeferredJumpRunsOnceWhenTheRunGoesOnline)

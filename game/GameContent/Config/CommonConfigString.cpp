@@ -2,6 +2,7 @@
 
 #include "game/GameContent/Config/CommonConfig.h"
 
+#include <cctype>
 #include <map>
 
 namespace GameContent::Config
@@ -14,6 +15,25 @@ std::map<std::string, std::string>& TestValues()
     return values;
 }
 
+std::map<std::string, std::string>& Services()
+{
+    static std::map<std::string, std::string> services;
+    return services;
+}
+
+std::string WithService(std::string value)
+{
+    if (value.size() < 3 || value[0] != '{')
+        return value;
+    const size_t close = value.find('}');
+    if (close == std::string::npos)
+        return value;
+    const auto found = Services().find(value.substr(1, close - 1));
+    if (found == Services().end())
+        return value;
+    return found->second + value.substr(close + 1);
+}
+
 const CommonConfig*& LoadedTable()
 {
     static const CommonConfig* table = nullptr;
@@ -24,9 +44,32 @@ const CommonConfig*& LoadedTable()
 std::string GetCommonConfigString(const std::string& key)
 {
     if (LoadedTable() != nullptr && LoadedTable()->Has(key))
-        return LoadedTable()->GetStrValue(key);
+        return WithService(LoadedTable()->GetStrValue(key));
     const auto found = TestValues().find(key);
-    return found == TestValues().end() ? std::string() : found->second;
+    return found == TestValues().end() ? std::string() : WithService(found->second);
+}
+
+bool IsPlainWebAddress(const std::string& text)
+{
+    const bool scheme =
+        (text.rfind("http://", 0) == 0 && text.size() > 7) || (text.rfind("https://", 0) == 0 && text.size() > 8);
+    if (!scheme)
+        return false;
+    for (const unsigned char c : text)
+        if (c <= ' ' || c >= 127 || c == '"' || c == '\\')
+            return false;
+    return true;
+}
+
+bool SetCommonConfigService(const std::string& name, const std::string& base)
+{
+    if (name.empty() || name.size() > 64 || !IsPlainWebAddress(base))
+        return false;
+    for (const unsigned char c : name)
+        if (!std::isalnum(c) && c != '-' && c != '_')
+            return false;
+    Services()[name] = base;
+    return true;
 }
 
 void SetCommonConfigTable(const CommonConfig* table)
@@ -42,6 +85,7 @@ void SetCommonConfigStringForTests(const std::string& key, const std::string& va
 void ResetCommonConfigStringsForTests()
 {
     TestValues().clear();
+    Services().clear();
     LoadedTable() = nullptr;
 }
 } // namespace GameContent::Config

@@ -4,12 +4,12 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "game/AppLogic/AppManager.h"
-#include "game/AppLogic/WindowParts.h"
 #include "game/CppInterface/CppInfoGetter.h"
 #include "game/Global/LogModule.h"
 #include "game/Global/Singleton.h"
 #include "game/Network/NetWorkLogic.h"
 #include "game/VqGUI/CommonDlg/ZQ.h"
+#include "game/VqGUI/GUICtrl/CtrlParts.h"
 #include "scripting-api/Application.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/Time.h"
@@ -71,8 +71,7 @@ void CommonDlgBehaviour::Activate()
 GameObjectRef CommonDlgBehaviour::Part(const char* name) const
 {
     const TransformRef root(OrvaneEngine::MonoBehaviourRef(const_cast<CommonDlgBehaviour*>(this)).get_transform());
-    const TransformRef found = AppLogic::FindPartBelow(root, name);
-    return found ? found.get_gameObject() : GameObjectRef();
+    return GUICtrl::FindNamedPart(root, name);
 }
 
 RectTransformRef CommonDlgBehaviour::RectOf(const GameObjectRef& part)

@@ -60,6 +60,36 @@ OrvaneEngine::GameObjectRef OwnObject(OrvaneEngine::MonoBehaviour* self)
     return OrvaneEngine::BehaviourRef(self).get_gameObject();
 }
 
+namespace
+{
+constexpr int kPartSearchDepth = 16;
+
+OrvaneEngine::TransformRef FindPartBelow(const OrvaneEngine::TransformRef& parent, const std::string& name, int depth)
+{
+    if (depth > kPartSearchDepth)
+        return OrvaneEngine::TransformRef();
+    const int count = parent.get_childCount();
+    for (int i = 0; i < count; ++i)
+    {
+        const OrvaneEngine::TransformRef child = parent.GetChild(i);
+        if (child.get_gameObject().get_name() == name)
+            return child;
+    }
+    for (int i = 0; i < count; ++i)
+        if (const OrvaneEngine::TransformRef found = FindPartBelow(parent.GetChild(i), name, depth + 1))
+            return found;
+    return OrvaneEngine::TransformRef();
+}
+} // namespace
+
+OrvaneEngine::GameObjectRef FindNamedPart(const OrvaneEngine::TransformRef& root, const std::string& name)
+{
+    if (!root)
+        return OrvaneEngine::GameObjectRef();
+    const OrvaneEngine::TransformRef found = FindPartBelow(root, name, 0);
+    return found ? found.get_gameObject() : OrvaneEngine::GameObjectRef();
+}
+
 float FiniteOr(float value, float fallback, const char* what)
 {
     if (std::isfinite(value))

@@ -4,6 +4,7 @@
 #pragma once
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "scripting-api/GameObjectRef.h"
+#include "scripting-api/TransformRef.h"
 #include "scripting-api/UI/WidgetSupport.h"
 
 #include <vector>
@@ -34,6 +35,16 @@ ScriptRef<MonoArray> StoreParts(MonoClass* elementClass, const std::vector<Scrip
 MonoClass* UIClass(const char* name);
 // The game object of a behaviour.
 OrvaneEngine::GameObjectRef OwnObject(OrvaneEngine::MonoBehaviour* self);
+// The first object of that name below root, nearer levels first; an empty handle when none.
+// Prefabs are shallow: the walk stops at a depth no prefab of ours reaches.
+OrvaneEngine::GameObjectRef FindNamedPart(const OrvaneEngine::TransformRef& root, const std::string& name);
+// The component T of the named part, else null.
+template<class T>
+T* NamedPartComponent(const OrvaneEngine::TransformRef& root, const std::string& name)
+{
+    const OrvaneEngine::GameObjectRef part = FindNamedPart(root, name);
+    return part ? part.GetComponent<T>().GetWrapper() : nullptr;
+}
 // A finite value, else the fallback with one warning line naming what was refused.
 float FiniteOr(float value, float fallback, const char* what);
 } // namespace VqGUI::GUICtrl

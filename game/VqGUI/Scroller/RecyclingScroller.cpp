@@ -264,6 +264,11 @@ ScrollerCellView* RecyclingScroller::GetCellViewAtDataIndex(int dataIndex) const
 
 void RecyclingScroller::LateUpdate()
 {
+    if (m_ReloadPending)
+    {
+        m_ReloadPending = false;
+        ReloadData();
+    }
     const float position = get_ScrollPosition();
     if (position == m_LastPosition)
         return;

@@ -51,6 +51,13 @@ public:
     void SetScrollRect(OrvaneEngine::UI::ScrollRect* scrollRect);
     void set_scrollDirection(Direction direction) { m_Direction = direction; }
     void set_spacing(float spacing) { m_Spacing = spacing; }
+    float get_spacing() const { return m_Spacing; }
+    // The scroll view moving the content, or null.
+    OrvaneEngine::UI::ScrollRect* get_ScrollRect() const { return ScrollView(); }
+    // Set: the list reloads at its next late update (a controller that became the list's
+    // source while the list was not yet laid out).
+    void set_ReloadOnNextUpdate(bool reload) { m_ReloadPending = reload; }
+    bool get_ReloadOnNextUpdate() const { return m_ReloadPending; }
     std::function<void(RecyclingScroller& scroller, float position)> scrollerScrolled;
 
     // A pooled view made from the prefab, else a new copy of it under the content.
@@ -91,5 +98,6 @@ private:
     std::map<int, std::vector<ScriptRef<MonoObject>>> m_Pool; // prefab id → views
     float m_LastPosition = 0.0f;
     int m_Created = 0;
+    bool m_ReloadPending = false;
 };
 } // namespace VqGUI::Scroller

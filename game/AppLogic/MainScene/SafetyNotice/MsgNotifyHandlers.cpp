@@ -2,8 +2,11 @@
 
 #include "GameMessages.h"
 #include "game/AppLogic/AppConnectionHandlers.h"
+#include "game/AppLogic/AppManager.h"
 #include "game/AppLogic/MainScene/SafetyNotice/MsgNotifysInfoC2SHandler.h"
+#include "game/AppLogic/MainScene/SafetyNotice/SafetyNoticeData.h"
 #include "game/Global/LogModule.h"
+#include "game/Global/Singleton.h"
 
 namespace AppLogic::MainScene::SafetyNotice
 {
@@ -26,8 +29,15 @@ void MsgNotifysInfoS2CHandler::RegisterHandler()
 
 void MsgNotifysInfoS2CHandler::HandleStructMsg(std::shared_ptr<NetMsg::MsgNotifysInfoS2C> msg)
 {
-    if (msg != nullptr)
-        LogModule::LogDebug("notices: {0} arrived; the notice store keeps them with its screens",
-                            msg->listNotifysInfo.size());
+    AppManager* app = Singleton<AppManager>::InstanceIfExists();
+    if (msg == nullptr || app == nullptr || app->Notices() == nullptr)
+        return;
+    LogModule::LogDebug("notices: {0} arrived", msg->listNotifysInfo.size());
+    SafetyNoticeData& notices = *app->Notices();
+    // Sorted once, after all of them: each sort rewrites the rows and refreshes the screens.
+    for (const std::shared_ptr<NetMsg::NotifyInfo>& info : msg->listNotifysInfo)
+        if (info != nullptr)
+            notices.AddData(*info, false);
+    notices.SortData();
 }
 } // namespace AppLogic::MainScene::SafetyNotice

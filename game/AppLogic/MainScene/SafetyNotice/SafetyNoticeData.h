@@ -1,12 +1,15 @@
-// The notice store of the signed-in account, as far as the application framework reaches it
-// today: which account's notices are loaded, whether the run is online (a sign-in completed),
-// the deferred jump a tapped notification may leave, and the newest general notice held. The
-// notices themselves, their file and the notice screens join with the notice screens; until
-// then the store holds none, and the jumps that would open a notice are logged.
+// The notice store of the signed-in account: the security notices the application server
+// pushes, its general notices, the security events of the native library and the lock screens'
+// records. They live in a per-account file of one JSON object a line, sorted newest first and
+// cut to 50, with the day rows the notice list draws and the unread state of the top panels.
+// It also carries out what a tapped push notification asks for.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace CppMsg
@@ -22,66 +25,163 @@ namespace NetMsg
 inline namespace Behaviours
 {
 class SecureNotifyInfo;
-}
+class NotifyInfo;
+} // namespace Behaviours
 } // namespace NetMsg
+
+namespace VqGUI::CommonDlg
+{
+enum class EnumCommonDlgResult : int32_t;
+}
 
 namespace AppLogic::MainScene::SafetyNotice
 {
+// The notice types of stored notices and of the server's security notices.
+enum class SafetyNoticeType : int32_t
+{
+    None = 0,
+    Kicked = 10,
+    PassportBound = 11,
+    PassportUnbound = 12,
+    GameLocked = 13,
+    LogonLocked = 14,
+    GameUnlocked = 15,
+    LogonLockCleared = 16,
+    Rebind = 17,
+};
+
+// One notice; its fields are the keys of its line in the notice file, in this order.
+struct SafetyNotice
+{
+    int State = 0;     // 0 unread, 1 read
+    int NewNotice = 0; // 1: a general notice of the server's list
+    int NotifyType = 0;
+    std::optional<std::string> Passport;
+    std::optional<std::string> TimeStamp; // Unix seconds as decimal text
+    std::optional<std::string> Param;
+    int id = 0;
+    std::optional<std::string> title;
+    std::optional<std::string> content;
+    int invalid_time = 0;
+
+    // The sort key: an unparsable time stamp reads as 0, so it sorts last.
+    int64_t SortKey() const;
+    std::string ToJsonLine() const;
+    // Nothing for a line that is no JSON object.
+    static std::optional<SafetyNotice> FromJsonLine(std::string_view line);
+};
+
+// One row of the notice list: a day separator (state 1, timeStamp the local midnight) or a
+// notice row (state 0, timeStamp the notice's index).
+struct TimeAndData
+{
+    int state = 0;
+    int64_t timeStamp = 0;
+};
+
+// The payload of a tapped push notification.
+struct PushNoticeData
+{
+    std::string Text;
+    std::string SecureNotifyType;
+    std::string timeStamp;
+    std::string passport;
+    std::string param;
+    // Nothing (and a debug line) for a payload that is no JSON object.
+    static std::optional<PushNoticeData> Parse(std::string_view json);
+};
+
 class SafetyNoticeData
 {
 public:
     SafetyNoticeData() = default;
 
+    static constexpr int kMaxNotices = 50;
+    static constexpr int64_t kSecondsPerDay = 86400;
+    static constexpr const char* kFilePrefix = "SafetyNotice_";
+    static constexpr const char* kFileSuffix = ".txt";
+    // Masks the middle of a phone number of 11 or more characters.
+    static constexpr const char* kPhoneMask = "****";
+
     // Loads the notices of the current login when the login changed; an empty login keeps
-    // what is held.
+    // what is held. An account that is no plain file-name component gets no file: its
+    // notices live in memory.
     void LoadData();
     const std::string& LoadedAccount() const { return m_LoadedAccount; }
+    // The full path of the current notice file, empty when there is none.
+    const std::string& FilePath() const { return m_FilePath; }
 
-    // Set once a sign-in completes; a logout clears it.
     bool IsOnLine() const { return m_IsOnLine; }
     void SetIsOnLine(bool online) { m_IsOnLine = online; }
 
-    // A push notification's payload (JSON text): arrived while in the foreground, or tapped
-    // while the application was not.
-    void OpenDialg(const std::string& payload);
-    void JumpNoticeInfoDlg(const std::string& payload);
-    // A security event the native library reports (kind, a, time, b).
+    // ---- Adding ----
+    void AddData(const NetMsg::SecureNotifyInfo& info, bool sort);
+    // Unless a general notice of that id is held already.
+    void AddData(const NetMsg::NotifyInfo& info, bool sort);
+    // A finished record (the lock screens); sorts.
+    void AddData(const SafetyNotice& notice);
+    // A security event the native library reports (kind, a, time, b); sorts.
     void AddLogFormCpp(const CppMsg::CppMsgStrInfo& info);
+    static std::string MaskPhone(const std::string& phone);
 
-    // The run is online; a deferred jump runs once and is forgotten.
-    void AutoLogJumpAction();
-    void ClearnJumpAction() { m_PendingJumpAction = nullptr; }
-    // A jump to run at the next AutoLogJumpAction (the connection log after a login from an
-    // unusual address).
-    void SetPendingJumpAction(std::function<void()> action) { m_PendingJumpAction = std::move(action); }
-    bool HasPendingJumpAction() const { return static_cast<bool>(m_PendingJumpAction); }
+    // ---- Order and rows ----
+    // Sorts newest first, keeps 50 (the newest general notice stays among them), rebuilds the
+    // day rows and refreshes the notice list and the top panels.
+    void SortData();
+    void ParseTimeSplite();
+    const std::vector<SafetyNotice>& Notices() const { return m_NoticeList; }
+    const std::vector<TimeAndData>& Rows() const { return m_DayList; }
+    const SafetyNotice* GetSafetyNoticebByIndex(int64_t index) const;
+    const TimeAndData* GetStateByIndex(int row) const;
+    int GetSafetyIndexByTimeAndType(const std::string& timeStamp, SafetyNoticeType type) const;
+    // The local midnight (Unix seconds) of the day holding the Unix second.
+    static int64_t LocalDayStart(int64_t unixSeconds);
 
-    // The id of the newest general notice held, 0 when none (index then unchanged).
+    // ---- Read state ----
+    void ModifyStateByIndex(int index);
+    void ReadAll();
+    void ClearAll();
+    // 1 when some notice is unread, else 0.
+    int GetNoticeState();
+    // The id of the first general notice held and its index; 0 (index unchanged) when none.
     int GetNewNoticesID(int& index) const;
 
-    // ---- Notices the server pushes, held in memory ----
-    struct PushedNotice
-    {
-        int type = 0;
-        std::string passport;
-        std::string timeStamp; // decimal seconds
-        std::string param;
-        bool unread = true;
-    };
-    // Takes a pushed notice; sort false leaves the order to one SortData after a batch.
-    void AddData(const NetMsg::SecureNotifyInfo& info, bool sort);
-    // Newest first; equal times keep their arrival order.
-    void SortData();
-    // Runs a pending notice jump once the run is online.
+    // ---- Push notifications ----
+    void JumpNoticeInfoDlg(const std::string& payload);
+    void OpenDialg(const std::string& payload);
     void FlushJumpAction();
-    // Whether any notice is unread (the top bar's mark).
-    bool GetNoticeState() const;
-    const std::vector<PushedNotice>& PushedNotices() const { return m_Pushed; }
+    void AutoLogJumpAction();
+    void ClearnJumpAction() { m_PendingJumpAction = nullptr; }
+    void SetPendingJumpAction(std::function<void()> action) { m_PendingJumpAction = std::move(action); }
+    bool HasPendingJumpAction() const { return static_cast<bool>(m_PendingJumpAction); }
+    void OnRebind(VqGUI::CommonDlg::EnumCommonDlgResult result);
+    static void ExcetionIpLoginAction();
+    static SafetyNoticeType typeConvert_PushSecureNotify(int pushType);
+    // The pending notice jump: its time stamp and type (None when none is pending).
+    const std::string& PendingTimeStamp() const { return m_TimeStamp; }
+    SafetyNoticeType PendingType() const { return m_SecureNotifyType; }
+    const std::string& PushPassport() const { return m_PushPassport; }
+
+    // Called after every sort, and by the screens after a change of the read state, so the
+    // top panels redraw their notice indicator.
+    static void SetNoticeStateObserver(std::function<void()> observer);
+    static void RefreshNoticeState();
 
 private:
-    std::vector<PushedNotice> m_Pushed;
+    void Append(SafetyNotice notice);
+    void RewriteFile() const;
+    void OpenNoticeInfo(int index);
+
+    std::vector<SafetyNotice> m_NoticeList;
+    std::vector<TimeAndData> m_DayList;
+    std::string m_FileName;
+    std::string m_FilePath;
     std::string m_LoadedAccount;
+    bool m_IsSorted = false;
     std::function<void()> m_PendingJumpAction;
+    std::string m_PushPassport;
+    std::string m_TimeStamp;
+    SafetyNoticeType m_SecureNotifyType = SafetyNoticeType::None;
     bool m_IsOnLine = false;
 };
 } // namespace AppLogic::MainScene::SafetyNotice

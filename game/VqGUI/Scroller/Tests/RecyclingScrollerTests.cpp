@@ -168,3 +168,18 @@ TEST_F(ScrollerTest, SizesAndSpacingPlaceTheCellsAndBadSizesCountAsNothing)
     EXPECT_EQ(Rect("Content").get_rect().get_height(), 170.0f);
 }
 } // namespace
+
+namespace
+{
+TEST_F(ScrollerTest, AMarkedListReloadsOnceAtItsNextLateUpdate)
+{
+    scroller->set_ReloadOnNextUpdate(true);
+    EXPECT_EQ(countAsked, 0) << "nothing yet";
+    Frame();
+    EXPECT_EQ(countAsked, 1);
+    EXPECT_EQ(InSight(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_FALSE(scroller->get_ReloadOnNextUpdate());
+    Frame();
+    EXPECT_EQ(countAsked, 1) << "once";
+}
+} // namespace

@@ -1,0 +1,301 @@
+// The notice store on its file: the limit that keeps the newest general notice, the ids held
+// across a restart, the phone masks of the native library's events, the day rows in a pinned
+// zone, the read state written back, and the account that picks (or refuses) the file.
+#include "GameMessages.h"
+#include "game/AppLogic/MainScene/SafetyNotice/SafetyNoticeData.h"
+#include "game/AppLogic/Tests/AccountStoreFixture.h"
+
+#include "game/AppLogic/MainScene/SafetyNotice/Tests/PinnedZone.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <sstream>
+
+namespace
+{
+using AppLogic::MainScene::SafetyNotice::SafetyNotice;
+using AppLogic::MainScene::SafetyNotice::SafetyNoticeData;
+using AppLogic::MainScene::SafetyNotice::SafetyNoticeType;
+
+// 2025-06-15 12:00:00 in UTC+8.
+constexpr int64_t kNoon = 1749960000;
+constexpr int64_t kDay = 86400;
+
+NetMsg::SecureNotifyInfo StoredSecurity(int type, uint32_t time, const std::string& passport = "p")
+{
+    NetMsg::SecureNotifyInfo info;
+    info.type = type;
+    info.timeStamp = time;
+    info.passport = passport;
+    info.param = "param";
+    return info;
+}
+
+NetMsg::NotifyInfo StoredGeneral(int64_t id, int32_t begin, bool isNew = true)
+{
+    NetMsg::NotifyInfo info;
+    info.id = id;
+    info.title = "title " + std::to_string(id);
+    info.content = "content";
+    info.begin_time = begin;
+    info.invalid_time = begin + 1000;
+    info.isNewMsg = isNew;
+    return info;
+}
+
+CppMsg::CppMsgStrInfo NativeStrings(std::vector<std::string> infos)
+{
+    CppMsg::CppMsgStrInfo info;
+    info.infos = std::move(infos);
+    return info;
+}
+
+class NoticeStoreTest : public AccountStoreTest
+{
+protected:
+    void SetUp() override
+    {
+        AccountStoreTest::SetUp();
+        zone = std::make_unique<PinnedZone>("Asia/Shanghai");
+        PinSeconds(kNoon);
+        store = std::make_unique<SafetyNoticeData>();
+        store->LoadData();
+    }
+    void TearDown() override
+    {
+        store.reset();
+        zone.reset();
+        AccountStoreTest::TearDown();
+    }
+    // A new run: a fresh store reads the file again.
+    void Restart()
+    {
+        store = std::make_unique<SafetyNoticeData>();
+        store->LoadData();
+    }
+    std::string NoticeFile() const
+    {
+        return Persistent() + "/" + SafetyNoticeData::kFilePrefix + kAccount + SafetyNoticeData::kFileSuffix;
+    }
+    std::vector<std::string> FileLines() const
+    {
+        std::vector<std::string> lines;
+        std::istringstream text(Read(NoticeFile()));
+        for (std::string line; std::getline(text, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    std::unique_ptr<SafetyNoticeData> store;
+
+private:
+    std::unique_ptr<PinnedZone> zone;
+};
+
+TEST_F(NoticeStoreTest, TheLimitKeepsTheNewestAndTheNewestGeneralNotice)
+{
+    // Times kNoon - 10 i for i in 0..59 (security); the general notice, when there is one,
+    // falls between the notices at generalRank - 1 and generalRank.
+    for (const int generalRank : {-1, 55})
+    {
+        SCOPED_TRACE(generalRank);
+        store->ClearAll();
+        for (int i = 0; i < 60; ++i)
+            store->AddData(StoredSecurity(1, static_cast<uint32_t>(kNoon - i * 10)), false);
+        if (generalRank >= 0)
+            store->AddData(StoredGeneral(0x1'0000'0007, static_cast<int32_t>(kNoon - generalRank * 10 + 5)), false);
+        store->SortData();
+        ASSERT_EQ(store->Notices().size(), 50u);
+        for (size_t i = 1; i < store->Notices().size(); ++i)
+            EXPECT_GE(store->Notices()[i - 1].SortKey(), store->Notices()[i].SortKey());
+        if (generalRank < 0)
+        {
+            EXPECT_EQ(store->Notices().back().SortKey(), kNoon - 49 * 10) << "the 50 newest remain";
+            continue;
+        }
+        EXPECT_EQ(store->Notices()[48].SortKey(), kNoon - 48 * 10) << "the first 49 remain";
+        EXPECT_EQ(store->Notices()[49].NewNotice, 1) << "and the general notice after them";
+        EXPECT_EQ(store->Notices()[49].id, 7) << "the low 32 bits of its id";
+        int index = -1;
+        EXPECT_EQ(store->GetNewNoticesID(index), 7);
+        EXPECT_EQ(index, 49);
+    }
+}
+
+TEST_F(NoticeStoreTest, AHeldGeneralNoticeIsNotAddedAgainAfterARestart)
+{
+    store->AddData(StoredGeneral(41, static_cast<int32_t>(kNoon)), true);
+    store->AddData(StoredGeneral(41, static_cast<int32_t>(kNoon + 5)), true);
+    EXPECT_EQ(store->Notices().size(), 1u);
+    Restart();
+    ASSERT_EQ(store->Notices().size(), 1u);
+    EXPECT_EQ(*store->Notices()[0].title, "title 41");
+    store->AddData(StoredGeneral(41, static_cast<int32_t>(kNoon + 9)), true);
+    store->AddData(StoredGeneral(42, static_cast<int32_t>(kNoon + 9), false), true);
+    ASSERT_EQ(store->Notices().size(), 2u);
+    EXPECT_EQ(store->Notices()[0].id, 42);
+    EXPECT_EQ(store->Notices()[0].State, 1) << "an old notice arrives read";
+    EXPECT_EQ(FileLines().size(), 2u) << "appended, not rewritten";
+}
+
+TEST_F(NoticeStoreTest, NativeEventsMaskPhoneNumbersOfElevenOrMoreCharacters)
+{
+    struct Case
+    {
+        std::vector<std::string> strings;
+        int type;
+        const char* passport;
+        const char* param;
+    };
+    const std::string t = std::to_string(kNoon);
+    const Case cases[] = {
+        {{"0", "13812345678", t, "kicked"}, 10, "138****78", "kicked"},
+        {{"0", "1381234567", t, "kicked"}, 10, "1381234567", "kicked"},
+        {{"0", "138123456789", t, "kicked"}, 10, "138****78", "kicked"},
+        {{"1", "passport", t, "13812345678"}, 11, "passport", "138****78"},
+        {{"2", "passport", t, "13812345"}, 12, "passport", "13812345"},
+        {{"x", "13812345678", t, "kicked"}, 10, "138****78", "kicked"},
+        {{"7", "a", t, "b"}, 0, "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.strings[0] + " " + c.strings[1]);
+        store->ClearAll();
+        store->AddLogFormCpp(NativeStrings(c.strings));
+        ASSERT_EQ(store->Notices().size(), 1u);
+        const SafetyNotice& n = store->Notices()[0];
+        EXPECT_EQ(n.NotifyType, c.type);
+        EXPECT_EQ(n.Passport.value_or("<null>"), c.passport);
+        EXPECT_EQ(n.Param.value_or("<null>"), c.param);
+        EXPECT_EQ(n.TimeStamp.value_or(""), t);
+        EXPECT_EQ(n.State, 0);
+    }
+    store->ClearAll();
+    store->AddLogFormCpp(NativeStrings({"0", "13812345678", t}));
+    EXPECT_TRUE(store->Notices().empty()) << "three strings add nothing";
+}
+
+TEST_F(NoticeStoreTest, NoticesOfTwoDaysGiveTwoSeparatorsAtLocalMidnight)
+{
+    // 00:30 today, 08:00 today, 23:59 yesterday in UTC+8.
+    const int64_t midnight = kNoon - 12 * 3600;
+    store->AddData(StoredSecurity(2, static_cast<uint32_t>(midnight + 30 * 60)), false);
+    store->AddData(StoredSecurity(2, static_cast<uint32_t>(midnight - 60)), false);
+    store->AddData(StoredSecurity(2, static_cast<uint32_t>(midnight + 8 * 3600)), false);
+    store->SortData();
+    const auto& rows = store->Rows();
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0].state, 1);
+    EXPECT_EQ(rows[0].timeStamp, midnight);
+    EXPECT_EQ(rows[1].state, 0);
+    EXPECT_EQ(rows[1].timeStamp, 0);
+    EXPECT_EQ(rows[2].state, 0);
+    EXPECT_EQ(rows[2].timeStamp, 1);
+    EXPECT_EQ(rows[3].state, 1);
+    EXPECT_EQ(rows[3].timeStamp, midnight - kDay);
+    EXPECT_EQ(rows[4].timeStamp, 2);
+    EXPECT_EQ(store->GetStateByIndex(5), nullptr);
+    EXPECT_EQ(store->GetSafetyNoticebByIndex(3), nullptr);
+    EXPECT_EQ(store->GetSafetyNoticebByIndex(-1), nullptr);
+}
+
+TEST_F(NoticeStoreTest, ReadStateIsWrittenBackAndClearAllSurvivesARestart)
+{
+    store->AddData(StoredSecurity(3, static_cast<uint32_t>(kNoon)), true);
+    store->AddData(StoredSecurity(4, static_cast<uint32_t>(kNoon + 1)), true);
+    EXPECT_EQ(store->GetNoticeState(), 1);
+    store->ModifyStateByIndex(1);
+    store->ModifyStateByIndex(7); // out of range: nothing changes, the file is still rewritten
+    Restart();
+    ASSERT_EQ(store->Notices().size(), 2u);
+    EXPECT_EQ(store->Notices()[0].State, 0);
+    EXPECT_EQ(store->Notices()[1].State, 1);
+    EXPECT_EQ(store->GetNoticeState(), 1);
+    store->ReadAll();
+    Restart();
+    EXPECT_EQ(store->GetNoticeState(), 0);
+    store->ClearAll();
+    EXPECT_EQ(Read(NoticeFile()), "\n");
+    Restart();
+    EXPECT_TRUE(store->Notices().empty());
+    EXPECT_TRUE(store->Rows().empty());
+    EXPECT_EQ(store->GetNoticeState(), 0);
+}
+
+TEST_F(NoticeStoreTest, TheFileKeepsTheKeysInOrderAndSkipsWhatIsNoRecord)
+{
+    store->AddData(SafetyNotice{0, 0, 13, std::string("p"), std::string("5"), std::string(), 0, {}, {}, 0});
+    EXPECT_EQ(FileLines(), (std::vector<std::string>{
+                               R"({"State":0,"NewNotice":0,"NotifyType":13,"Passport":"p","TimeStamp":"5","Param":"",)"
+                               R"("id":0,"title":null,"content":null,"invalid_time":0})"}));
+    Write(NoticeFile(), "not json\n[1,2]\n"
+                        R"({"State":1,"NotifyType":2,"TimeStamp":"abc"})"
+                        "\n"
+                        R"({"State":0,"NotifyType":3,"TimeStamp":"100"})"
+                        "\n{\"State\":0,\n");
+    Restart();
+    ASSERT_EQ(store->Notices().size(), 2u);
+    EXPECT_EQ(store->Notices()[0].NotifyType, 3);
+    EXPECT_EQ(store->Notices()[1].NotifyType, 2) << "an unparsable time stamp reads as 0 and sorts last";
+    EXPECT_EQ(store->Notices()[1].SortKey(), 0);
+}
+
+TEST_F(NoticeStoreTest, TheAccountPicksTheFileAndAnUnsafeOneGetsNone)
+{
+    store->AddData(StoredSecurity(1, static_cast<uint32_t>(kNoon)), true);
+    SetAccount("13900000000");
+    store->LoadData();
+    EXPECT_TRUE(store->Notices().empty()) << "B has no notices";
+    store->AddData(StoredSecurity(2, static_cast<uint32_t>(kNoon)), true);
+    store->AddData(StoredSecurity(3, static_cast<uint32_t>(kNoon)), true);
+    SetAccount(kAccount);
+    store->LoadData();
+    ASSERT_EQ(store->Notices().size(), 1u) << "A's file read again";
+    // Loading the same account again does not read the file.
+    Write(NoticeFile(), "\n");
+    store->LoadData();
+    EXPECT_EQ(store->Notices().size(), 1u);
+    // A sign-out keeps the list and its file.
+    SetAccount("");
+    store->LoadData();
+    EXPECT_EQ(store->Notices().size(), 1u);
+    EXPECT_EQ(store->FilePath(), NoticeFile());
+
+    auto noticeFiles = []
+    {
+        std::vector<std::string> names;
+        for (const auto& entry :
+             std::filesystem::recursive_directory_iterator(std::filesystem::path(Persistent()).parent_path()))
+            if (entry.path().filename().string().find(SafetyNoticeData::kFilePrefix) != std::string::npos)
+                names.push_back(entry.path().string());
+        return names;
+    };
+    const std::vector<std::string> before = noticeFiles();
+    ASSERT_EQ(before.size(), 2u);
+    for (const char* unsafe : {"../evil", "a/b", ".."})
+    {
+        SCOPED_TRACE(unsafe);
+        SetAccount(unsafe);
+        store->LoadData();
+        EXPECT_TRUE(store->FilePath().empty());
+        store->AddData(StoredSecurity(4, static_cast<uint32_t>(kNoon)), true);
+        store->ReadAll();
+        store->ClearAll();
+        store->AddData(StoredSecurity(4, static_cast<uint32_t>(kNoon)), true);
+        EXPECT_EQ(store->Notices().size(), 1u) << "the list lives in memory";
+    }
+    EXPECT_EQ(noticeFiles(), before);
+}
+
+TEST(NoticePushTypes, EveryPushTypeConvertsToItsNoticeType)
+{
+    std::vector<int> converted;
+    for (int push = -1; push <= 28; ++push)
+        converted.push_back(static_cast<int>(SafetyNoticeData::typeConvert_PushSecureNotify(push)));
+    const std::vector<int> expected = {0, 0, 10, 1, 2,  3,  4,  5,  6,  7,  8,  9,  17, 0,  0,
+                                       0, 0, 0,  0, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 0};
+    EXPECT_EQ(converted, expected);
+}
+} // namespace
