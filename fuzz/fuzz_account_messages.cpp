@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -83,17 +84,18 @@ AppLogic::MainScene::SafetyNotice::SafetyNoticeData& Store()
 
 void Notices(std::shared_ptr<NetMsg::MsgSecureNotifyS2C> message)
 {
-    const size_t before = Store().PushedNotices().size();
+    const size_t before = Store().Notices().size();
     size_t entries = 0;
     for (const auto& info : message->info)
         entries += info != nullptr;
     AppLogic::MsgSecureNotifyHandler::HandleStructMsg(message);
-    const auto& held = Store().PushedNotices();
-    if (held.size() != before + entries)
+    const auto& held = Store().Notices();
+    // Every entry is kept, newest first, up to the store's cap.
+    const size_t cap = AppLogic::MainScene::SafetyNotice::SafetyNoticeData::kMaxNotices;
+    if (held.size() != std::min(before + entries, cap))
         std::abort();
     for (size_t i = 1; i < held.size(); ++i)
-        if (std::strtoull(held[i - 1].timeStamp.c_str(), nullptr, 10) <
-            std::strtoull(held[i].timeStamp.c_str(), nullptr, 10))
+        if (held[i - 1].SortKey() < held[i].SortKey())
             std::abort();
 }
 

@@ -45,12 +45,12 @@ SCRIPTS = [
     ("BrightnessSlider", "VqGUI.GUICtrl", "Assembly-CSharp.dll"),
 ]
 # Each script once: the screens' modules may name the same behaviour.
-for _script in frame_prefabs.SCRIPTS + account_prefabs.SCRIPTS + debug_prefabs.SCRIPTS:
+for _script in (frame_prefabs.SCRIPTS + account_prefabs.SCRIPTS + debug_prefabs.SCRIPTS +
+                content_screens_prefabs.SCRIPTS):
     if _script not in SCRIPTS:
         SCRIPTS.append(_script)
 TYPES.update(account_prefabs.TYPES)
 TYPES.update(debug_prefabs.TYPES)
-] + content_screens_prefabs.SCRIPTS
 WHITE = {"r": 1, "g": 1, "b": 1, "a": 1}
 INK = {"r": 0.1, "g": 0.1, "b": 0.12, "a": 1}
 

@@ -366,15 +366,15 @@ TEST_F(SettingsTest, NoticesOfOneMessageAreAllStoredNewestFirstAndMarkUnread)
         message->info.push_back(info);
     }
     AppLogic::MsgSecureNotifyHandler::HandleStructMsg(message);
-    const auto* store = Singleton<AppLogic::AppManager>::Get()->Notices();
-    ASSERT_EQ(store->PushedNotices().size(), 3u);
-    EXPECT_EQ(store->PushedNotices()[0].timeStamp, "1765999900");
-    EXPECT_EQ(store->PushedNotices()[1].timeStamp, "1765999500");
-    EXPECT_EQ(store->PushedNotices()[2].timeStamp, "1765999000");
-    EXPECT_TRUE(store->GetNoticeState());
+    auto* store = Singleton<AppLogic::AppManager>::Get()->Notices();
+    ASSERT_EQ(store->Notices().size(), 3u);
+    EXPECT_EQ(store->Notices()[0].TimeStamp.value_or(""), "1765999900");
+    EXPECT_EQ(store->Notices()[1].TimeStamp.value_or(""), "1765999500");
+    EXPECT_EQ(store->Notices()[2].TimeStamp.value_or(""), "1765999000");
+    EXPECT_EQ(store->GetNoticeState(), 1);
     // An empty message only sorts and replays a pending jump.
     AppLogic::MsgSecureNotifyHandler::HandleStructMsg(std::make_shared<NetMsg::MsgSecureNotifyS2C>());
-    EXPECT_EQ(store->PushedNotices().size(), 3u);
+    EXPECT_EQ(store->Notices().size(), 3u);
 }
 
 TEST_F(SettingsTest, MessageBoxesByKind)
