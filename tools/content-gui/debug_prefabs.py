@@ -57,8 +57,8 @@ def change_server(b):
                                ["m_Graphic", "PPtr<$Graphic>"], ["m_IsOn", "bool"],
                                ["m_OnValueChanged", "Toggle/ToggleEvent"]],
              {"m_Interactable": True, "m_TargetGraphic": {"id": back}, "m_Graphic": {"id": check}, "m_IsOn": True,
-              "m_OnValueChanged": {"m_PersistentCalls": {"m_Calls": [
-                  {"m_Target": {"id": dialog}, "m_MethodName": "ChangeLocalServerList", "m_Mode": 1}]}}})
+              # The dialog reads the switch each frame: a call back into it would keep it alive.
+              "m_OnValueChanged": {"m_PersistentCalls": {"m_Calls": []}}})
     button(b, "BtnOk", panel, (240, 80), (-140, -200), dialog, "OnBtnOkClick", "OK")
     button(b, "BtnCancel", panel, (240, 80), (140, -200), dialog, "OnBtnCancelClick", "Cancel")
     b.prefab("common/DlgChangeServer.prefab", root)

@@ -296,15 +296,16 @@ void WndConsole::ClearOutputForTests()
 void WndConsole::Awake()
 {
     if (!m_Output)
-        m_Output = PartComponent<OrvaneEngine::UI::Text>("Output");
+        m_Output = OrvaneEngine::ObjectRef<OrvaneEngine::UI::Text>(PartComponent<OrvaneEngine::UI::Text>("Output"));
     if (!m_Input)
-        m_Input = PartComponent<OrvaneEngine::UI::InputField>("Input");
+        m_Input =
+            OrvaneEngine::ObjectRef<OrvaneEngine::UI::InputField>(PartComponent<OrvaneEngine::UI::InputField>("Input"));
 }
 
 void WndConsole::SetParts(OrvaneEngine::UI::Text* output, OrvaneEngine::UI::InputField* input)
 {
-    m_Output = output;
-    m_Input = input;
+    m_Output = OrvaneEngine::ObjectRef<OrvaneEngine::UI::Text>(output);
+    m_Input = OrvaneEngine::ObjectRef<OrvaneEngine::UI::InputField>(input);
 }
 
 void WndConsole::Start()
@@ -338,13 +339,13 @@ void WndConsole::Update()
 
 std::string WndConsole::InputText() const
 {
-    auto* input = dynamic_cast<OrvaneEngine::UI::InputField*>(m_Input.Get());
+    auto* input = m_Input.GetWrapper();
     return input != nullptr ? input->get_text() : std::string();
 }
 
 void WndConsole::SetInputText(const std::string& text) const
 {
-    if (auto* input = dynamic_cast<OrvaneEngine::UI::InputField*>(m_Input.Get()))
+    if (auto* input = m_Input.GetWrapper())
         input->set_text(text);
 }
 
@@ -395,7 +396,7 @@ void WndConsole::OnBtnClean()
 
 void WndConsole::Flush(int)
 {
-    auto* output = dynamic_cast<OrvaneEngine::UI::Text*>(m_Output.Get());
+    auto* output = m_Output.GetWrapper();
     if (output == nullptr)
         return;
     std::string text;
@@ -457,19 +458,21 @@ void OkCancel_ChangeServer::Awake()
 void OkCancel_ChangeServer::FindParts()
 {
     if (!m_Address)
-        m_Address = PartComponent<OrvaneEngine::UI::InputField>("Address");
+        m_Address = OrvaneEngine::ObjectRef<OrvaneEngine::UI::InputField>(
+            PartComponent<OrvaneEngine::UI::InputField>("Address"));
     if (!m_Port)
-        m_Port = PartComponent<OrvaneEngine::UI::InputField>("Port");
+        m_Port =
+            OrvaneEngine::ObjectRef<OrvaneEngine::UI::InputField>(PartComponent<OrvaneEngine::UI::InputField>("Port"));
     if (!m_Debug)
-        m_Debug = PartComponent<OrvaneEngine::UI::Toggle>("Debug");
+        m_Debug = OrvaneEngine::ObjectRef<OrvaneEngine::UI::Toggle>(PartComponent<OrvaneEngine::UI::Toggle>("Debug"));
 }
 
 void OkCancel_ChangeServer::SetParts(OrvaneEngine::UI::InputField* address, OrvaneEngine::UI::InputField* port,
                                      OrvaneEngine::UI::Toggle* debug)
 {
-    m_Address = address;
-    m_Port = port;
-    m_Debug = debug;
+    m_Address = OrvaneEngine::ObjectRef<OrvaneEngine::UI::InputField>(address);
+    m_Port = OrvaneEngine::ObjectRef<OrvaneEngine::UI::InputField>(port);
+    m_Debug = OrvaneEngine::ObjectRef<OrvaneEngine::UI::Toggle>(debug);
 }
 
 void OkCancel_ChangeServer::ShowMsg(const CommonDlgCallBack& callback, const std::string&, const std::string&,
@@ -485,9 +488,9 @@ void OkCancel_ChangeServer::ShowMsg(const CommonDlgCallBack& callback, const std
 
 void OkCancel_ChangeServer::OnEnable()
 {
-    auto* address = dynamic_cast<OrvaneEngine::UI::InputField*>(m_Address.Get());
-    auto* port = dynamic_cast<OrvaneEngine::UI::InputField*>(m_Port.Get());
-    auto* debug = dynamic_cast<OrvaneEngine::UI::Toggle*>(m_Debug.Get());
+    auto* address = m_Address.GetWrapper();
+    auto* port = m_Port.GetWrapper();
+    auto* debug = m_Debug.GetWrapper();
     if (AppLogic::GUIConnectServer* connect = AppLogic::GUIConnectServer::Instance())
     {
         if (address != nullptr)
@@ -498,11 +501,25 @@ void OkCancel_ChangeServer::OnEnable()
     if (debug != nullptr)
         if (AppLogic::AppManager* app = Singleton<AppLogic::AppManager>::InstanceIfExists())
             debug->set_isOn(app->IsDebug());
+    m_ShownDebug = debug != nullptr ? std::optional<bool>(debug->get_isOn()) : std::nullopt;
+}
+
+void OkCancel_ChangeServer::Update()
+{
+    // The switch is read each frame rather than heard as a listener: a listener holds the dialog
+    // from its own part, a cycle nothing would ever free.
+    OrvaneEngine::UI::Toggle* debug = m_Debug.GetWrapper();
+    if (debug == nullptr)
+        return;
+    const bool on = debug->get_isOn();
+    if (m_ShownDebug && *m_ShownDebug != on)
+        ChangeLocalServerList();
+    m_ShownDebug = on;
 }
 
 void OkCancel_ChangeServer::ChangeLocalServerList()
 {
-    auto* debug = dynamic_cast<OrvaneEngine::UI::Toggle*>(m_Debug.Get());
+    auto* debug = m_Debug.GetWrapper();
     AppLogic::AppManager* app = Singleton<AppLogic::AppManager>::InstanceIfExists();
     if (debug != nullptr && app != nullptr)
         app->SetIsDebug(debug->get_isOn());
@@ -526,9 +543,9 @@ bool OkCancel_ChangeServer::IsNumeric(const std::string& port)
 
 bool OkCancel_ChangeServer::SaveChangeToIniFile() const
 {
-    auto* address = dynamic_cast<OrvaneEngine::UI::InputField*>(m_Address.Get());
-    auto* port = dynamic_cast<OrvaneEngine::UI::InputField*>(m_Port.Get());
-    auto* debug = dynamic_cast<OrvaneEngine::UI::Toggle*>(m_Debug.Get());
+    auto* address = m_Address.GetWrapper();
+    auto* port = m_Port.GetWrapper();
+    auto* debug = m_Debug.GetWrapper();
     const std::string addressText = address != nullptr ? address->get_text() : std::string();
     const std::string portText = port != nullptr ? port->get_text() : std::string();
     if (!IPCheck(addressText) || !IsNumeric(portText))
@@ -567,6 +584,7 @@ MonoClass* OkCancel_ChangeServer::Register(MonoImage* image)
         .CppType<OkCancel_ChangeServer>()
         .Method<&OkCancel_ChangeServer::Awake>("Awake")
         .Method<&OkCancel_ChangeServer::OnEnable>("OnEnable")
+        .Method<&OkCancel_ChangeServer::Update>("Update")
         .Method<&OkCancel_ChangeServer::ChangeLocalServerList>("ChangeLocalServerList")
         .Method<&OkCancel_ChangeServer::OnBtnOkClick>("OnBtnOkClick")
         .Method<&OkCancel_ChangeServer::OnBtnCancelClick>("OnBtnCancelClick");

@@ -101,8 +101,10 @@ private:
     std::string InputText() const;
     void SetInputText(const std::string& text) const;
 
-    ScriptRef<MonoObject> m_Output;
-    ScriptRef<MonoObject> m_Input;
+    // Handles, not counted references: a part that calls back into the window would otherwise
+    // keep both alive for good.
+    OrvaneEngine::ObjectRef<OrvaneEngine::UI::Text> m_Output;
+    OrvaneEngine::ObjectRef<OrvaneEngine::UI::InputField> m_Input;
     std::vector<std::string> m_History;
     int m_HistoryPosition = 0;
     // The line being submitted: the commands that chat send all of it.
@@ -118,6 +120,7 @@ class OkCancel_ChangeServer : public CommonDlgBehaviour
 public:
     void Awake();
     void OnEnable();
+    void Update();
     void ShowMsg(const CommonDlgCallBack& callback, const std::string& = {}, const std::string& = {},
                  const std::string& = {});
     void ChangeLocalServerList();
@@ -137,9 +140,12 @@ public:
 private:
     void FindParts();
 
-    ScriptRef<MonoObject> m_Address;
-    ScriptRef<MonoObject> m_Port;
-    ScriptRef<MonoObject> m_Debug;
+    // Handles: the switch calls back into the dialog, which must not keep it alive for good.
+    OrvaneEngine::ObjectRef<OrvaneEngine::UI::InputField> m_Address;
+    OrvaneEngine::ObjectRef<OrvaneEngine::UI::InputField> m_Port;
+    OrvaneEngine::ObjectRef<OrvaneEngine::UI::Toggle> m_Debug;
+    // The switch's state when last seen, so a change applies the debug mode once.
+    std::optional<bool> m_ShownDebug;
     CommonDlgCallBack m_Callback;
 };
 } // namespace VqGUI::CommonDlg

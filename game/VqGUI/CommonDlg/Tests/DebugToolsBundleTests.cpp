@@ -85,6 +85,9 @@ TEST_F(ResManagerTest, TheGuiBundleHoldsTheServerSwitchAndTheConsoleWithTheirPar
     WndConsole::SetRequestsForTests(nullptr);
     WndConsole::ClearOutputForTests();
     std::filesystem::remove(WndConsole::GetPMCmdFilePath());
+    // The copies go as a scene unload would take them: their parts call back into them.
+    OrvaneEngine::ObjectRefBase::DestroyImmediate(server);
+    OrvaneEngine::ObjectRefBase::DestroyImmediate(window);
 }
 } // namespace
 } // namespace ResManagerTesting

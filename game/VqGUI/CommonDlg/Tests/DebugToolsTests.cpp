@@ -275,12 +275,16 @@ TEST_F(ServerSwitchTest, TheDebugSwitchTakesEffectAtOnce)
     AppLogic::AppManager* app = Singleton<AppLogic::AppManager>::Instance();
     app->SetIsDebug(true);
     auto& dialog = Dialog();
+    Frame();
+    EXPECT_TRUE(Get<OrvaneEngine::UI::Toggle>("Debug").get_isOn()) << "the switch shows the mode";
     Get<OrvaneEngine::UI::Toggle>("Debug").set_isOn(false);
-    dialog.ChangeLocalServerList();
-    EXPECT_FALSE(app->IsDebug());
+    Frame();
+    EXPECT_FALSE(app->IsDebug()) << "a change applies in the next frame, before any ok";
     Get<OrvaneEngine::UI::Toggle>("Debug").set_isOn(true);
-    dialog.ChangeLocalServerList();
+    Frame();
     EXPECT_TRUE(app->IsDebug());
+    dialog.OnBtnCancelClick();
+    EXPECT_TRUE(app->IsDebug()) << "cancelling keeps it";
 }
 class ThreeFingersTest : public CommonDlgTesting::CommonDlgTest
 {
