@@ -17,6 +17,7 @@ namespace OrvaneEngine
 {
 class GUIContent;
 class GUIStyle;
+class Texture;
 class Texture2D;
 
 class GUIStyleState : public MonoObject
