@@ -837,7 +837,7 @@ void GUI::ResetForTests()
     s_GUICurrentSkin = nullptr;
     s_TooltipRect = Rect();
     s_ScrollTroughSide = 0;
-    s_NextScrollStepTime = std::chrono::system_clock::now();
+    s_NextScrollStepTime = std::chrono::steady_clock::now();
     ScrollStepSize = 10.0f;
     HotTextFieldId = -1;
     ScrollControlId = 0;

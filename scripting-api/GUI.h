@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ class GUISkin;
 class GUIStyle;
 class Texture;
 class Material;
+class TextEditor;
 enum class FocusType : int;
 
 enum class ScaleMode : int
@@ -87,9 +89,9 @@ public:
     static void set_scrollTroughSide(int value) { s_ScrollTroughSide = value; }
     static void InternalRepaintEditorWindow() {}
     static void InitializeGUIClipTexture();
-    // When a held scroll arrow or slider trough steps next.
-    static std::chrono::system_clock::time_point get_nextScrollStepTime() { return s_NextScrollStepTime; }
-    static void set_nextScrollStepTime(std::chrono::system_clock::time_point value) { s_NextScrollStepTime = value; }
+    // When a held scroll arrow or slider trough steps next, on the GUI's repeat clock.
+    static std::chrono::steady_clock::time_point get_nextScrollStepTime() { return s_NextScrollStepTime; }
+    static void set_nextScrollStepTime(std::chrono::steady_clock::time_point value) { s_NextScrollStepTime = value; }
 
     // Shared with the scroll bars, text fields and scroll views.
     static inline float ScrollStepSize = 10.0f;
@@ -314,6 +316,58 @@ public:
     static bool CalculateScaledTextureRects(const Rect& position, ScaleMode scaleMode, float imageAspect,
                                             Rect& outScreenRect, Rect& outSourceRect);
 
+    // ---- sliders and scroll bars (GUISliders.cpp) ----
+    static float HorizontalSlider(const Rect& position, float value, float leftValue, float rightValue);
+    static float HorizontalSlider(const Rect& position, float value, float leftValue, float rightValue,
+                                  GUIStyle* slider, GUIStyle* thumb);
+    static float VerticalSlider(const Rect& position, float value, float topValue, float bottomValue);
+    static float VerticalSlider(const Rect& position, float value, float topValue, float bottomValue, GUIStyle* slider,
+                                GUIStyle* thumb);
+    static float HorizontalScrollbar(const Rect& position, float value, float size, float leftValue, float rightValue);
+    static float HorizontalScrollbar(const Rect& position, float value, float size, float leftValue, float rightValue,
+                                     GUIStyle* style);
+    static float VerticalScrollbar(const Rect& position, float value, float size, float topValue, float bottomValue);
+    static float VerticalScrollbar(const Rect& position, float value, float size, float topValue, float bottomValue,
+                                   GUIStyle* style);
+    static float Slider(const Rect& position, float value, float size, float start, float end, GUIStyle* slider,
+                        GUIStyle* thumb, bool horizontal, int id);
+    static float Scroller(const Rect& position, float value, float size, float leftValue, float rightValue,
+                          GUIStyle* slider, GUIStyle* thumb, GUIStyle* leftButton, GUIStyle* rightButton,
+                          bool horizontal);
+    // True when a held arrow button steps its scroll bar now.
+    static bool ScrollerRepeatButton(int scrollerID, const Rect& rect, GUIStyle* style);
+    static int SliderHint();
+
+    // ---- text fields, password fields, text areas (GUITextFields.cpp) ----
+    static std::string TextField(const Rect& position, const std::string& text);
+    static std::string TextField(const Rect& position, const std::string& text, int maxLength);
+    static std::string TextField(const Rect& position, const std::string& text, GUIStyle* style);
+    static std::string TextField(const Rect& position, const std::string& text, int maxLength, GUIStyle* style);
+    static std::string PasswordField(const Rect& position, const std::string& password, char16_t maskChar);
+    static std::string PasswordField(const Rect& position, const std::string& password, char16_t maskChar,
+                                     int maxLength);
+    static std::string PasswordField(const Rect& position, const std::string& password, char16_t maskChar,
+                                     GUIStyle* style);
+    static std::string PasswordField(const Rect& position, const std::string& password, char16_t maskChar,
+                                     int maxLength, GUIStyle* style);
+    static std::string TextArea(const Rect& position, const std::string& text);
+    static std::string TextArea(const Rect& position, const std::string& text, int maxLength);
+    static std::string TextArea(const Rect& position, const std::string& text, GUIStyle* style);
+    // Unlike the other forms, these two edit a single line.
+    static std::string TextArea(const Rect& position, const std::string& text, int maxLength, GUIStyle* style);
+    static std::string TextArea(const Rect& position, const GUIContent* content, int maxLength, GUIStyle* style);
+    static void DoTextField(const Rect& position, int id, GUIContent* content, bool multiline, int maxLength,
+                            GUIStyle* style, const std::optional<std::string>& secureText = std::nullopt,
+                            char16_t maskChar = 0);
+    static void HandleTextFieldEventForTouchscreen(const Rect& position, int id, GUIContent* content, bool multiline,
+                                                   int maxLength, GUIStyle* style,
+                                                   const std::optional<std::string>& secureText, char16_t maskChar,
+                                                   TextEditor* editor);
+    static void HandleTextFieldEventForDesktop(const Rect& position, int id, GUIContent* content, bool multiline,
+                                               int maxLength, GUIStyle* style, TextEditor* editor);
+    // The mask on the events that draw or place the caret, the password itself on the others.
+    static std::string PasswordFieldGetStrToShow(const std::string& password, char16_t mask);
+
     // ---- the shared parts of the controls ----
     static void DoLabel(const Rect& position, const GUIContent* content, GUIStyle* style);
     static bool DoButton(const Rect& position, const GUIContent* content, GUIStyle* style);
@@ -345,7 +399,7 @@ private:
     static void DrawTextureRecord(const InternalDrawTextureArguments& arguments);
 
     static inline Rect s_TooltipRect;
-    static inline std::chrono::system_clock::time_point s_NextScrollStepTime = std::chrono::system_clock::now();
+    static inline std::chrono::steady_clock::time_point s_NextScrollStepTime = std::chrono::steady_clock::now();
     static inline int s_ScrollTroughSide = 0;
 };
 } // namespace OrvaneEngine

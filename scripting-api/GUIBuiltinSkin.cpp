@@ -13,6 +13,7 @@
 #include "scripting-api/GUISkin.h"
 #include "scripting-api/GUIStyle.h"
 #include "scripting-api/GUIUtility.h"
+#include "scripting-api/SliderHandler.h"
 
 namespace OrvaneEngine
 {
@@ -191,6 +192,7 @@ void RegisterIMGUIScriptClasses()
     GUIStyle::Register();
     GUISkin::Register();
     GUI::Register();
+    SliderState::Register();
     GUI::RegisterContainers();
     GUILayoutUtility::Register();
     SetBuiltinSkinProvider(&ProvideBuiltinSkin);
