@@ -243,6 +243,44 @@ public:
     // The native window pass's call into one window's function.
     static void CallWindowDelegate(WindowFunction* func, int id, GUISkin* skin, int forceRect, float width,
                                    float height, GUIStyle* style);
+    // Scroll views: a clipped view of a larger content rectangle with optional scroll bars.
+    static Vector2 BeginScrollView(const Rect& position, const Vector2& scrollPosition, const Rect& viewRect);
+    static Vector2 BeginScrollView(const Rect& position, const Vector2& scrollPosition, const Rect& viewRect,
+                                   bool alwaysShowHorizontal, bool alwaysShowVertical);
+    static Vector2 BeginScrollView(const Rect& position, const Vector2& scrollPosition, const Rect& viewRect,
+                                   GUIStyle* horizontalScrollbar, GUIStyle* verticalScrollbar);
+    static Vector2 BeginScrollView(const Rect& position, const Vector2& scrollPosition, const Rect& viewRect,
+                                   bool alwaysShowHorizontal, bool alwaysShowVertical, GUIStyle* horizontalScrollbar,
+                                   GUIStyle* verticalScrollbar);
+    static Vector2 BeginScrollView(const Rect& position, const Vector2& scrollPosition, const Rect& viewRect,
+                                   bool alwaysShowHorizontal, bool alwaysShowVertical, GUIStyle* horizontalScrollbar,
+                                   GUIStyle* verticalScrollbar, GUIStyle* background);
+    static Vector2 DoBeginScrollView(const Rect& position, const Vector2& scrollPosition, const Rect& viewRect,
+                                     bool alwaysShowHorizontal, bool alwaysShowVertical, GUIStyle* horizontalScrollbar,
+                                     GUIStyle* verticalScrollbar, GUIStyle* background);
+    static void EndScrollView();
+    static void EndScrollView(bool handleScrollWheel);
+    class ScrollViewScope final : public Scope
+    {
+    public:
+        ScrollViewScope(const Rect& position, const Vector2& scrollPosition, const Rect& viewRect);
+        ScrollViewScope(const Rect& position, const Vector2& scrollPosition, const Rect& viewRect,
+                        bool alwaysShowHorizontal, bool alwaysShowVertical);
+        ScrollViewScope(const Rect& position, const Vector2& scrollPosition, const Rect& viewRect,
+                        GUIStyle* horizontalScrollbar, GUIStyle* verticalScrollbar);
+        ScrollViewScope(const Rect& position, const Vector2& scrollPosition, const Rect& viewRect,
+                        bool alwaysShowHorizontal, bool alwaysShowVertical, GUIStyle* horizontalScrollbar,
+                        GUIStyle* verticalScrollbar);
+        ScrollViewScope(const Rect& position, const Vector2& scrollPosition, const Rect& viewRect,
+                        bool alwaysShowHorizontal, bool alwaysShowVertical, GUIStyle* horizontalScrollbar,
+                        GUIStyle* verticalScrollbar, GUIStyle* background);
+        ~ScrollViewScope() override { FinishScope(); }
+        Vector2 scrollPosition;
+        bool handleScrollWheel = true;
+
+    protected:
+        void CloseScope() override;
+    };
     static int GroupHint();
     static int ScrollViewHint();
     // The window and scope classes for the runtime.

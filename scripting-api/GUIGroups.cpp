@@ -414,6 +414,10 @@ void GUI::Scope::FinishScope() noexcept
                 "A GUI scope was released without being disposed; it is closed now. Dispose every scope you begin.");
         Dispose();
     }
+    catch (const MonoException& e)
+    {
+        ErrorString((std::string("Closing a GUI scope failed: ") + e.GetMessage()).c_str());
+    }
     catch (const std::exception& e)
     {
         ErrorString((std::string("Closing a GUI scope failed: ") + e.what()).c_str());

@@ -119,6 +119,44 @@ public:
     static void BeginArea(const Rect& screenRect, const GUIContent* content, GUIStyle* style);
     static void EndArea();
 
+    // ---- value controls ----
+    static float HorizontalSlider(float value, float leftValue, float rightValue, const Options& options = {});
+    static float HorizontalSlider(float value, float leftValue, float rightValue, GUIStyle* slider, GUIStyle* thumb,
+                                  const Options& options = {});
+    static float VerticalSlider(float value, float topValue, float bottomValue, const Options& options = {});
+    static float VerticalSlider(float value, float topValue, float bottomValue, GUIStyle* slider, GUIStyle* thumb,
+                                const Options& options = {});
+    static float HorizontalScrollbar(float value, float size, float leftValue, float rightValue,
+                                     const Options& options = {});
+    static float HorizontalScrollbar(float value, float size, float leftValue, float rightValue, GUIStyle* style,
+                                     const Options& options = {});
+    static float VerticalScrollbar(float value, float size, float topValue, float bottomValue,
+                                   const Options& options = {});
+    static float VerticalScrollbar(float value, float size, float topValue, float bottomValue, GUIStyle* style,
+                                   const Options& options = {});
+    static float DoHorizontalSlider(float value, float leftValue, float rightValue, GUIStyle* slider, GUIStyle* thumb,
+                                    const Options* options);
+    static float DoVerticalSlider(float value, float topValue, float bottomValue, GUIStyle* slider, GUIStyle* thumb,
+                                  const Options* options);
+
+    // ---- scroll views ----
+    static Vector2 BeginScrollView(const Vector2& scrollPosition, const Options& options = {});
+    static Vector2 BeginScrollView(const Vector2& scrollPosition, bool alwaysShowHorizontal, bool alwaysShowVertical,
+                                   const Options& options = {});
+    static Vector2 BeginScrollView(const Vector2& scrollPosition, GUIStyle* horizontalScrollbar,
+                                   GUIStyle* verticalScrollbar, const Options& options = {});
+    // The scroll bars are the skin's styles named after the given style, else the skin's own.
+    static Vector2 BeginScrollView(const Vector2& scrollPosition, GUIStyle* style);
+    static Vector2 BeginScrollView(const Vector2& scrollPosition, GUIStyle* style, const Options& options);
+    static Vector2 BeginScrollView(const Vector2& scrollPosition, bool alwaysShowHorizontal, bool alwaysShowVertical,
+                                   GUIStyle* horizontalScrollbar, GUIStyle* verticalScrollbar,
+                                   const Options& options = {});
+    static Vector2 BeginScrollView(const Vector2& scrollPosition, bool alwaysShowHorizontal, bool alwaysShowVertical,
+                                   GUIStyle* horizontalScrollbar, GUIStyle* verticalScrollbar, GUIStyle* background,
+                                   const Options& options = {});
+    static void EndScrollView();
+    static void EndScrollView(bool handleScrollWheel);
+
     // ---- windows ----
     // What one GUILayout.Window call gives the window pass: the caller's function run inside
     // the window's own layout group.
@@ -193,6 +231,28 @@ public:
 
     protected:
         void CloseScope() override { EndArea(); }
+    };
+
+    class ScrollViewScope final : public GUI::Scope
+    {
+    public:
+        explicit ScrollViewScope(const Vector2& scrollPosition, const Options& options = {});
+        ScrollViewScope(const Vector2& scrollPosition, bool alwaysShowHorizontal, bool alwaysShowVertical,
+                        const Options& options = {});
+        ScrollViewScope(const Vector2& scrollPosition, GUIStyle* horizontalScrollbar, GUIStyle* verticalScrollbar,
+                        const Options& options = {});
+        ScrollViewScope(const Vector2& scrollPosition, GUIStyle* style, const Options& options);
+        ScrollViewScope(const Vector2& scrollPosition, bool alwaysShowHorizontal, bool alwaysShowVertical,
+                        GUIStyle* horizontalScrollbar, GUIStyle* verticalScrollbar, const Options& options = {});
+        ScrollViewScope(const Vector2& scrollPosition, bool alwaysShowHorizontal, bool alwaysShowVertical,
+                        GUIStyle* horizontalScrollbar, GUIStyle* verticalScrollbar, GUIStyle* background,
+                        const Options& options = {});
+        ~ScrollViewScope() override { FinishScope(); }
+        Vector2 scrollPosition;
+        bool handleScrollWheel = true;
+
+    protected:
+        void CloseScope() override { EndScrollView(handleScrollWheel); }
     };
 
     // ---- the shared parts ----

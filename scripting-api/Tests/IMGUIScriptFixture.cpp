@@ -11,6 +11,7 @@
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "scripting-api/Event.h"
 #include "scripting-api/GUI.h"
