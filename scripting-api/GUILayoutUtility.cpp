@@ -309,8 +309,8 @@ GUILayoutGroup* GUILayoutUtility::get_topLevel()
     return Current().topLevel.Get();
 }
 
-GUILayoutGroup* GUILayoutUtility::BeginLayoutGroup(GUIStyle* style, const GUILayoutOptionList* options,
-                                                   const std::type_info& type)
+GUILayoutGroup* GUILayoutUtility::OpenGroup(GUILayoutGroup& parent, GUIStyle* style, const GUILayoutOptionList* options,
+                                            const std::type_info& type)
 {
     LayoutCache& current = Current();
     const EventType eventType = CurrentEventType();
@@ -321,11 +321,11 @@ GUILayoutGroup* GUILayoutUtility::BeginLayoutGroup(GUIStyle* style, const GUILay
         g->set_style(LayoutStyleOrNone(style));
         if (options != nullptr)
             g->ApplyOptions(options);
-        current.topLevel->Add(g.Get());
+        parent.Add(g.Get());
     }
     else
     {
-        g = ScriptRef<GUILayoutGroup>(dynamic_cast<GUILayoutGroup*>(current.topLevel->GetNext()));
+        g = ScriptRef<GUILayoutGroup>(dynamic_cast<GUILayoutGroup*>(parent.GetNext()));
         if (g == nullptr)
             ThrowMismatchedGroup();
         g->ResetCursor();
@@ -333,6 +333,12 @@ GUILayoutGroup* GUILayoutUtility::BeginLayoutGroup(GUIStyle* style, const GUILay
     current.groupStack->Push(g.Get());
     current.topLevel = g;
     return g.Get();
+}
+
+GUILayoutGroup* GUILayoutUtility::BeginLayoutGroup(GUIStyle* style, const GUILayoutOptionList* options,
+                                                   const std::type_info& type)
+{
+    return OpenGroup(*Current().topLevel, style, options, type);
 }
 
 void GUILayoutUtility::EndLayoutGroup()
@@ -342,27 +348,10 @@ void GUILayoutUtility::EndLayoutGroup()
     current.topLevel = ScriptRef<GUILayoutGroup>(LayoutAsGroup(current.groupStack->Peek()));
 }
 
+// An area is a free group: kept in the container of free groups, placed on its own.
 GUILayoutGroup* GUILayoutUtility::BeginLayoutArea(GUIStyle* style, const std::type_info& type)
 {
-    LayoutCache& current = Current();
-    const EventType eventType = CurrentEventType();
-    ScriptRef<GUILayoutGroup> g;
-    if (eventType == EventType::Layout || eventType == EventType::Used)
-    {
-        g = CreateGUILayoutGroupInstanceOfType(type);
-        g->set_style(LayoutStyleOrNone(style));
-        current.freeGroups->Add(g.Get());
-    }
-    else
-    {
-        g = ScriptRef<GUILayoutGroup>(dynamic_cast<GUILayoutGroup*>(current.freeGroups->GetNext()));
-        if (g == nullptr)
-            ThrowMismatchedGroup();
-        g->ResetCursor();
-    }
-    current.groupStack->Push(g.Get());
-    current.topLevel = g;
-    return g.Get();
+    return OpenGroup(*Current().freeGroups, style, nullptr, type);
 }
 
 // ---- reserving rectangles ----

@@ -9,6 +9,7 @@
 #include "scripting-api/Types.h"
 
 #include <cstddef>
+#include <type_traits>
 #include <typeinfo>
 
 namespace OrvaneEngine
@@ -107,5 +108,8 @@ private:
     using GroupFactory = GUILayoutGroup* (*)();
     static void RegisterLayoutGroupFactory(const std::type_info& type, GroupFactory factory);
     static void StartTrees(LayoutCache& cache);
+    // Opens a group recorded in parent (made there on the layout and used events).
+    static GUILayoutGroup* OpenGroup(GUILayoutGroup& parent, GUIStyle* style, const GUILayoutOptionList* options,
+                                     const std::type_info& type);
 };
 } // namespace OrvaneEngine

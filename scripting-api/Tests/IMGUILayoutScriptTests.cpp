@@ -19,6 +19,7 @@
 #include "scripting-api/GUILayout.h"
 #include "scripting-api/GUILayoutGroup.h"
 #include "scripting-api/GUILayoutUtility.h"
+#include "scripting-api/GUISkin.h"
 #include "scripting-api/GUIStyle.h"
 #include "scripting-api/GUIUtility.h"
 #include "scripting-api/Tests/IMGUIScriptFixture.h"
@@ -366,6 +367,65 @@ TEST_F(GUILayoutScriptTest, ALayoutWindowGrowsToItsContentAndReportsItBack)
     EXPECT_EQ(inside[0], "7:(0, 0, 150, 20)(0, 20, 30, 10)");
     EXPECT_EQ(inside[1], "0:(0, 0, 150, 20)(0, 20, 30, 10)");
     EXPECT_EQ(inside[2], inside[0]);
+}
+TEST_F(GUILayoutScriptTest, AToolbarMeasuresEachButtonWithTheStyleItIsDrawnWith)
+{
+    const auto sized = [](const char* name, float width)
+    {
+        ScriptRef<GUIStyle> style = LayoutPlainStyle();
+        style->set_name(name);
+        style->set_fixedWidth(width);
+        style->set_fixedHeight(10);
+        return style;
+    };
+    ScriptRef<GUIStyle> base = sized("tb", 5);
+    ScriptRef<GUISkin> skin(new GUISkin());
+    skin->set_customStyles(
+        std::vector<ScriptRef<GUIStyle>>{sized("tb first", 10), sized("tb middle", 50), sized("tb last", 30)});
+    GUIStyle* style = base.Get();
+    GUISkin* custom = skin.Get();
+    Probe(
+        [style, custom]
+        {
+            GUI::set_skin(custom);
+            std::string widths;
+            for (const std::vector<std::string>& texts :
+                 {std::vector<std::string>{"a", "b"}, std::vector<std::string>{"a", "b", "c", "d"}})
+            {
+                GUILayout::BeginHorizontal();
+                GUILayout::Toolbar(0, texts, style);
+                widths += std::to_string(int(GUILayoutUtility::GetLastRect().m_Width)) + " ";
+                GUILayout::EndHorizontal();
+            }
+            return widths;
+        });
+    Send(kLayoutRepaint);
+    // Two buttons: the first is drawn, and measured, with the middle style (50 wide). Four: the
+    // first two with the first style, then the middle and the last, the widest being 50.
+    EXPECT_EQ(m_Results, (std::vector<std::string>{"7:100 200 "}));
+}
+
+TEST_F(GUILayoutScriptTest, OnlyAHorizontalGroupShowsItsContentWithTheEmptyStyle)
+{
+    GUIStyle* plain = m_Plain.Get();
+    bool vertical = true;
+    Probe(
+        [plain, &vertical]
+        {
+            GUIUtility::set_mouseUsed(false);
+            if (vertical)
+                GUILayout::BeginVertical(std::string("content"), GUIStyle::get_none());
+            else
+                GUILayout::BeginHorizontal(std::string("content"), GUIStyle::get_none());
+            GUILayoutUtility::GetRect(50, 20, plain);
+            vertical ? GUILayout::EndVertical() : GUILayout::EndHorizontal();
+            // A box drawn under the mouse marks the mouse as used.
+            return std::string(GUIUtility::get_mouseUsed() ? "drawn" : "none");
+        });
+    Send(kLayoutRepaint, 10, 10);
+    vertical = false;
+    Send(kLayoutRepaint, 10, 10);
+    EXPECT_EQ(m_Results, (std::vector<std::string>{"7:none", "7:drawn"}));
 }
 } // namespace
 } // namespace OrvaneEngine
