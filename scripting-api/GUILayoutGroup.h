@@ -29,7 +29,13 @@ public:
     void ApplyOptions(const GUILayoutOptionList* options) override;
     std::string ToString() const override;
 
-    void Add(GUILayoutEntry* entry) { entries.emplace_back(entry); }
+    void Add(GUILayoutEntry* entry)
+    {
+        // Trees are made again on every layout event: a few slots up front save regrowing.
+        if (entries.capacity() == 0)
+            entries.reserve(8);
+        entries.emplace_back(entry);
+    }
     void ResetCursor() { cursor = 0; }
     // The next child, and the cursor moves on; past the end an argument error that names the
     // position, the count and the raw event type.

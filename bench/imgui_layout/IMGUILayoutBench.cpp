@@ -7,6 +7,7 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/IDList.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/Event.h"
 #include "scripting-api/GUI.h"
@@ -21,7 +22,14 @@
 
 namespace
 {
-using namespace OrvaneEngine;
+using OrvaneEngine::Event;
+using OrvaneEngine::EventType;
+using OrvaneEngine::GUI;
+using OrvaneEngine::GUILayout;
+using OrvaneEngine::GUILayoutUtility;
+using OrvaneEngine::Rect;
+using OrvaneEngine::Vector2;
+using ScriptStyle = OrvaneEngine::GUIStyle;
 
 constexpr int kRows = 20, kColumns = 10; // 200 controls
 constexpr int kOwner = 1;
@@ -30,7 +38,7 @@ struct LayoutScene
 {
     GfxDeviceNull device;
     ObjectGUIState objectState;
-    ScriptRef<GUIStyle> style{new GUIStyle()};
+    ScriptRef<ScriptStyle> style{new ScriptStyle()};
     std::vector<std::string> texts;
     std::vector<bool> toggles;
     std::vector<Rect> fixed;
@@ -55,7 +63,7 @@ struct LayoutScene
 
     void Control(int i, const Rect* rect)
     {
-        GUIStyle* s = style.Get();
+        ScriptStyle* s = style.Get();
         switch (i % 3)
         {
         case 0:
