@@ -14,6 +14,7 @@
 #include "scripting-api/GUIStyle.h"
 #include "scripting-api/GUIUtility.h"
 #include "scripting-api/SliderHandler.h"
+#include "scripting-api/TextEditor.h"
 
 namespace OrvaneEngine
 {
@@ -193,6 +194,7 @@ void RegisterIMGUIScriptClasses()
     GUISkin::Register();
     GUI::Register();
     SliderState::Register();
+    TextEditor::Register();
     GUI::RegisterContainers();
     GUILayoutUtility::Register();
     SetBuiltinSkinProvider(&ProvideBuiltinSkin);

@@ -2,9 +2,11 @@
 // dragging is the slider handler's; here the styles are chosen, the bar and buttons laid out,
 // and a held arrow button steps on the repeat clock.
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/Event.h"
 #include "scripting-api/GUI.h"
 #include "scripting-api/GUIContent.h"
+#include "scripting-api/GUICurrentEvent.h"
 #include "scripting-api/GUIRepeatClock.h"
 #include "scripting-api/GUISkin.h"
 #include "scripting-api/GUIStyle.h"
@@ -13,6 +15,7 @@
 #include "scripting-api/SliderHandler.h"
 
 #include <chrono>
+#include <cmath>
 
 namespace OrvaneEngine
 {
@@ -45,17 +48,6 @@ GUIStyle* SliderNamedStyle(GUIStyle* style, const char* suffix)
     if (skin == nullptr || style == nullptr)
         return GUIStyle::get_none();
     return skin->GetStyle(style->get_name() + suffix);
-}
-
-Event& SliderCurrentEvent()
-{
-    Event* current = Event::get_current();
-    if (current == nullptr)
-    {
-        Event::set_current(nullptr);
-        current = Event::get_current();
-    }
-    return *current;
 }
 
 // The FNV-1a of a fixed name, as the other control hints are made.
@@ -104,6 +96,11 @@ float GUI::Slider(const Rect& position, float value, float size, float start, fl
                   GUIStyle* thumb, bool horizontal, int id)
 {
     GUIUtility::CheckOnGUI();
+    if (!std::isfinite(size) || !std::isfinite(start) || !std::isfinite(end))
+    {
+        WarningString("GUI slider: the range or thumb size is not a finite number; the slider is left as it is.");
+        return value;
+    }
     return SliderHandler(position, value, size, start, end, slider, thumb, horizontal, id).Handle();
 }
 
@@ -167,13 +164,13 @@ float GUI::Scroller(const Rect& position, float value, float size, float leftVal
 
     value = Slider(bar, value, size, leftValue, rightValue, slider, thumb, horizontal, id);
 
-    const bool wasMouseUp = SliderCurrentEvent().get_type() == EventType::MouseUp;
+    const bool wasMouseUp = GUICurrentEventOrMaster().get_type() == EventType::MouseUp;
     const float sign = leftValue < rightValue ? 1.0f : -1.0f;
     if (ScrollerRepeatButton(id, decrease, leftButton))
         value -= ScrollStepSize * sign;
     if (ScrollerRepeatButton(id, increase, rightButton))
         value += ScrollStepSize * sign;
-    if (wasMouseUp && SliderCurrentEvent().get_type() == EventType::Used)
+    if (wasMouseUp && GUICurrentEventOrMaster().get_type() == EventType::Used)
         ScrollControlId = 0;
 
     if (leftValue < rightValue)

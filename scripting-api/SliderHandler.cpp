@@ -5,6 +5,7 @@
 #include "scripting-api/Event.h"
 #include "scripting-api/GUI.h"
 #include "scripting-api/GUIContent.h"
+#include "scripting-api/GUICurrentEvent.h"
 #include "scripting-api/GUIRepeatClock.h"
 #include "scripting-api/GUIStyle.h"
 #include "scripting-api/GUIUtility.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace OrvaneEngine
 {
@@ -142,13 +144,7 @@ EventType SliderHandler::CurrentEventType() const
 
 Event& SliderHandler::CurrentEvent() const
 {
-    Event* current = Event::get_current();
-    if (current == nullptr)
-    {
-        Event::set_current(nullptr); // the display's master event
-        current = Event::get_current();
-    }
-    return *current;
+    return GUICurrentEventOrMaster();
 }
 
 int SliderHandler::CurrentScrollTroughSide() const
@@ -195,6 +191,10 @@ float SliderHandler::ValueForCurrentMousePosition() const
 
 float SliderHandler::Clamp(float v) const
 {
+    // A value that is no number (a script's NaN, or 0 / 0 on a trough with no room) reads as
+    // the start, so drags and pages go on from a real number.
+    if (std::isnan(v))
+        return MinValue();
     return Mathf::Clamp(v, MinValue(), MaxValue());
 }
 

@@ -33,6 +33,8 @@ packages=(
     libre2-dev
     # portable vector kernels
     libsimde-dev
+    # Unicode character classes of the text editor
+    libicu-dev
 )
 
 missing=()

@@ -1,0 +1,119 @@
+#include "scripting-api/Tests/IMGUIScriptPixelFixture.h"
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/Image/ImageReference.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureImageLoad.h"
+#include "Runtime/IMGUI/GUIClipState.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Misc/PlayerLoopCallbacks.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/Testing/ContentShaders.h"
+#include "Runtime/TextRendering/TextMeshGenerator.h"
+#include "Runtime/TextRendering/TextRenderingModule.h"
+#include "scripting-api/GUIBuiltinSkin.h"
+#include "scripting-api/GUISkin.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace OrvaneEngine
+{
+namespace IMGUIPixelTesting
+{
+namespace
+{
+// The skin's texels as the generator wrote them beside the default resources.
+::Texture2D* SkinTextureFromContent(const char* name)
+{
+    std::string base = name;
+    base = base.substr(base.find('/') + 1);
+    base = base.substr(0, base.rfind('.'));
+    std::ifstream in(std::string(ORVANE_BUILTIN_CONTENT_DIR) + "/GameSkin/" + base + ".rgba32", std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() != 12 * 12 * 4)
+        return nullptr;
+    std::vector<ColorRGBA32> texels(12 * 12);
+    std::memcpy(texels.data(), bytes.data(), bytes.size());
+    return NewTexture(12, 12, texels);
+}
+} // namespace
+
+::Texture2D* NewTexture(int width, int height, const std::vector<ColorRGBA32>& texels)
+{
+    auto* texture = static_cast<::Texture2D*>(::Object::Produce(kClassTexture2D, 0, kMemTexture, kCreateObjectDefault));
+    texture->InitTexture(width, height, kTexFormatRGBA32, 0, 1, -1);
+    texture->SetFilterMode(kTexFilterNearest);
+    texture->SetPixels32(0, texels.data(), static_cast<int>(texels.size()));
+    texture->Apply(false, false);
+    return texture;
+}
+
+void GUIScriptPixelTest::SetUp()
+{
+    IMGUIScriptTest::SetUp();
+    SetGfxDevice(nullptr);
+    if (!gpu.Start(kGfxLevelES3, false, kSide, kSide))
+        GTEST_SKIP() << "no OpenGL ES 3 context";
+    m_Started = true;
+    m_StartedNames = !Prismel::CommonPropertyNames::IsInitialized();
+    if (m_StartedNames)
+        Prismel::CommonPropertyNames::StaticInitialize();
+    m_Screen.width = m_Screen.height = kSide;
+    SetScreenManager(&m_Screen);
+    m_Mapper =
+        static_cast<ScriptMapper*>(::Object::Produce(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, m_Mapper);
+    for (const char* name :
+         {"Internal-GUITextureClip", "Internal-GUITextureClipText", "Internal-GUITextureBlit", "Internal-GUITexture"})
+    {
+        std::string error;
+        ::Shader* shader = ContentShadersForTests::LoadContentShader(name, &error);
+        ASSERT_NE(shader, nullptr) << name << ": " << error;
+        m_Mapper->AddShader(shader, std::string("Hidden/") + name);
+    }
+    InitializeTextRenderingModule();
+    SetGameSkinTextureSourceForTests(&SkinTextureFromContent);
+}
+
+void GUIScriptPixelTest::TearDown()
+{
+    if (m_Started)
+    {
+        TextRenderingPrivate::TextMeshGenerator::Flush();
+        CleanupTextRenderingModule();
+        ResetGUIStyleResourcesForTests();
+        ResetGUIClipTextureForTests();
+        SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
+        SetScreenManager(nullptr);
+        ResetBuiltinGameSkinForTests();
+        OrvaneEngine::GUISkin::ResetForTests();
+        ::Shader::ResetForTests();
+        gpu.Stop();
+        ResetSharedPassContextForTests();
+        if (m_StartedNames)
+            Prismel::CommonPropertyNames::StaticCleanup();
+    }
+    IMGUIScriptTest::TearDown();
+}
+
+std::vector<Pixel> GUIScriptPixelTest::RepaintAndRead(const char* png)
+{
+    gpu.device->SetViewport(RectInt(0, 0, kSide, kSide));
+    gpu.device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    if (gPlayerLoopCallbacks.IMGUIRenderOverlays != nullptr)
+        gPlayerLoopCallbacks.IMGUIRenderOverlays(0);
+    EXPECT_EQ(gpu.DrainGLErrors(), 0u);
+    std::vector<Pixel> pixels = gpu.Read(kSide, kSide);
+    ImageReference image(kSide, kSide, kSide * 4, kTexFormatRGBA32, pixels.data());
+    ConvertImageToPNGFile(image, ::testing::TempDir() + png);
+    return pixels;
+}
+} // namespace IMGUIPixelTesting
+} // namespace OrvaneEngine
