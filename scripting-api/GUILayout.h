@@ -119,6 +119,27 @@ public:
     static void BeginArea(const Rect& screenRect, const GUIContent* content, GUIStyle* style);
     static void EndArea();
 
+    // ---- text entry ----
+    static std::string TextField(const std::string& text, const Options& options = {});
+    static std::string TextField(const std::string& text, int maxLength, const Options& options = {});
+    static std::string TextField(const std::string& text, GUIStyle* style, const Options& options = {});
+    // Unlike the other text-field forms, this one edits several lines.
+    static std::string TextField(const std::string& text, int maxLength, GUIStyle* style, const Options& options = {});
+    static std::string TextArea(const std::string& text, const Options& options = {});
+    static std::string TextArea(const std::string& text, int maxLength, const Options& options = {});
+    static std::string TextArea(const std::string& text, GUIStyle* style, const Options& options = {});
+    static std::string TextArea(const std::string& text, int maxLength, GUIStyle* style, const Options& options = {});
+    static std::string PasswordField(const std::string& password, char16_t maskChar, const Options& options = {});
+    static std::string PasswordField(const std::string& password, char16_t maskChar, int maxLength,
+                                     const Options& options = {});
+    static std::string PasswordField(const std::string& password, char16_t maskChar, GUIStyle* style,
+                                     const Options& options = {});
+    // Measured with the skin's text-field style whatever style draws it.
+    static std::string PasswordField(const std::string& password, char16_t maskChar, int maxLength, GUIStyle* style,
+                                     const Options& options = {});
+    static std::string DoTextField(const std::string& text, int maxLength, bool multiline, GUIStyle* style,
+                                   const Options* options);
+
     // ---- value controls ----
     static float HorizontalSlider(float value, float leftValue, float rightValue, const Options& options = {});
     static float HorizontalSlider(float value, float leftValue, float rightValue, GUIStyle* slider, GUIStyle* thumb,

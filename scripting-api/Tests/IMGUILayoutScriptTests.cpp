@@ -427,5 +427,24 @@ TEST_F(GUILayoutScriptTest, OnlyAHorizontalGroupShowsItsContentWithTheEmptyStyle
     Send(kLayoutRepaint, 10, 10);
     EXPECT_EQ(m_Results, (std::vector<std::string>{"7:none", "7:drawn"}));
 }
+TEST_F(GUILayoutScriptTest, APasswordFieldIsMeasuredWithTheSkinsTextFieldStyle)
+{
+    ScriptRef<GUIStyle> wide = LayoutPlainStyle();
+    wide->m_Native.m_Padding = ::RectOffset{40, 40, 0, 0};
+    GUIStyle* custom = wide.Get();
+    Probe(
+        [custom]
+        {
+            GUILayout::PasswordField("secret", u'*', custom);
+            const float measured = GUILayoutUtility::GetLastRect().m_Width;
+            const float skinWidth = GUI::get_skin()->get_textField()->CalcSize(GUIContent::Temp("******")).x;
+            return std::to_string(int(measured)) + " " + std::to_string(int(skinWidth));
+        });
+    Send(kLayoutRepaint);
+    ASSERT_EQ(m_Results.size(), 1u);
+    const std::string skinWidth = m_Results[0].substr(m_Results[0].rfind(' ') + 1);
+    EXPECT_EQ(m_Results[0], "7:" + skinWidth + " " + skinWidth);
+    EXPECT_NE(skinWidth, "80"); // what the custom style would have measured
+}
 } // namespace
 } // namespace OrvaneEngine
