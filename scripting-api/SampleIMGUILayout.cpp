@@ -42,6 +42,7 @@ void SampleIMGUILayout::DrawWindow(int)
     }
     GUILayout::EndHorizontal();
     m_Toggle = GUILayout::Toggle(m_Toggle, std::string("Toggle"), {GUILayout::Height(60)});
+    m_Text = GUILayout::TextField(m_Text, {GUILayout::Height(60)});
     const float before = m_Scroll.y;
     m_Scroll =
         GUILayout::BeginScrollView(m_Scroll, m_HorizontalBar.Get(), m_VerticalBar.Get(), {GUILayout::Height(500)});

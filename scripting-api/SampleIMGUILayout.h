@@ -1,12 +1,14 @@
 #pragma once
 // SampleIMGUILayout: the game script of the automatic-layout GUI sample. Its OnGUI lays out a
-// window with GUILayout: a label counting the presses of the second of two buttons, a toggle
-// and a scroll view of thirty labels. Each press of the second button logs a line, so a run of
+// window with GUILayout: a label counting the presses of the second of two buttons, a toggle,
+// a text field and a scroll view of thirty labels. Each press of the second button logs a line, so a run of
 // the app shows the taps reached it.
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "scripting-api/GUI.h"
 #include "scripting-api/Rect.h"
 #include "scripting-api/Vector2.h"
+
+#include <string>
 
 namespace Samples
 {
@@ -21,6 +23,7 @@ struct SampleIMGUILayout : OrvaneEngine::MonoBehaviour
     // The skin's scroll bars, wide enough to drag on a phone screen.
     ScriptRef<OrvaneEngine::GUIStyle> m_HorizontalBar, m_VerticalBar;
     bool m_Toggle = false;
+    std::string m_Text = "Some text";
     int m_Presses = 0;
 };
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The app on the automatic-layout GUI sample: a behaviour's OnGUI lays out a window with a label,
-two buttons, a toggle and a scroll view of thirty labels. The input script taps the second button
+two buttons, a toggle, a text field and a scroll view of thirty labels. The input script taps the second button
 twice and then drags the scroll view's bar down. The log shows "Pressed 1" and "Pressed 2" once
 each; the screenshot shows the label's ink where "Not pressed" stood wider, and the scroll view's
 first rows gone from its top (the rows moved up under the drag).
@@ -25,9 +25,9 @@ os.environ["ORVANE_STATE_DIR"] = STATE
 
 # In points: the second button twice, then the vertical bar's thumb dragged 150 points down.
 taps, frame = touch_script.taps_script([(262, 103), (262, 103)])
-drag = "".join(["%d began 9 335 190\n" % frame, "%d moved 9 335 240\n" % (frame + 2),
-                "%d moved 9 335 290\n" % (frame + 4), "%d moved 9 335 340\n" % (frame + 6),
-                "%d ended 9 335 340\n" % (frame + 8)])
+drag = "".join(["%d began 9 335 225\n" % frame, "%d moved 9 335 275\n" % (frame + 2),
+                "%d moved 9 335 325\n" % (frame + 4), "%d moved 9 335 375\n" % (frame + 6),
+                "%d ended 9 335 375\n" % (frame + 8)])
 
 
 def fail(text):
