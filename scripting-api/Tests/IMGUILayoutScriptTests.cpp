@@ -276,12 +276,14 @@ TEST_F(GUILayoutScriptTest, TheEndOfAPassLaysOutOnlyLayoutEventsOfLayoutBehaviou
             GUIUtility::EndGUI(0); // no automatic layout: nothing placed
             const std::string before = LayoutRectText(root->rect);
             GUIUtility::EndGUI(1);
-            return before + LayoutRectText(root->rect);
+            const std::string laidOut = LayoutRectText(root->rect);
+            GUIUtility::EndGUI(2); // the editor's pass: the whole screen, whatever the content wants
+            return before + laidOut + LayoutRectText(root->rect);
         },
         true);
     Send(kLayoutRepaint);
     ASSERT_FALSE(m_Results.empty());
-    EXPECT_EQ(m_Results[0], "8:(0, 0, 0, 0)(0, 0, 80, 20)");
+    EXPECT_EQ(m_Results[0], "8:(0, 0, 0, 0)(0, 0, 80, 20)(0, 0, 320, 480)");
 }
 
 // ---- GUILayout ----
