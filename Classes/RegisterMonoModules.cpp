@@ -13,6 +13,7 @@
 #include "scripting-api/SampleControls.h"
 #include "scripting-api/SampleGUIControls.h"
 #include "scripting-api/SampleGraphicTint.h"
+#include "scripting-api/SampleIMGUILayout.h"
 #include "scripting-api/SamplePlane.h"
 #include "scripting-api/SampleScreen.h"
 #include "scripting-api/SampleSphere.h"
@@ -36,4 +37,5 @@ void RegisterMonoModules()
     Samples::RegisterSamplePlane(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleControls(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleGUIControls(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleIMGUILayout(mono_orvane_register_image("Samples.dll"));
 }

@@ -12,11 +12,16 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 class Texture;
+namespace OrvaneEngineInternal
+{
+struct GenericStack;
+}
 
 namespace OrvaneEngine
 {
@@ -96,6 +101,191 @@ public:
     static void SetNextControlName(const std::string& name);
     static std::string GetNameOfFocusedControl();
     static void FocusControl(const std::string& name);
+
+    // ---- groups, clips, scroll views, windows and scopes ----
+    // One scroll view's state, kept per control id: where it is, what of its content shows,
+    // and a scroll request waiting for the view's next begin.
+    class ScrollViewState : public MonoObject
+    {
+    public:
+        Rect position;
+        Rect visibleRect;
+        Rect viewRect;
+        Vector2 scrollPosition;
+        bool pendingScroll = false;
+
+        void ScrollTo(const Rect& pos);
+        bool ScrollTowards(const Rect& pos, float maxDelta);
+        Vector2 ScrollNeeded(const Rect& pos) const;
+    };
+
+    // Ends a group, clip or scroll view when disposed. On the stack the destructor disposes
+    // it; one held by references (Hold) and dropped undisposed logs an error, then closes.
+    class Scope : public MonoObject
+    {
+    public:
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+        void Dispose();
+        bool IsDisposed() const { return m_Disposed; }
+        template<class T, class... A>
+        static ScriptRef<T> Hold(A&&... arguments)
+        {
+            ScriptRef<T> held(new T(std::forward<A>(arguments)...));
+            held->m_HeldByReference = true;
+            return held;
+        }
+
+    protected:
+        Scope() = default;
+        virtual void CloseScope() = 0;
+        // Each scope's destructor: a failure is logged, never thrown.
+        void FinishScope() noexcept;
+
+    private:
+        bool m_Disposed = false;
+        bool m_HeldByReference = false;
+    };
+    class GroupScope final : public Scope
+    {
+    public:
+        explicit GroupScope(const Rect& position);
+        GroupScope(const Rect& position, const std::string& text);
+        GroupScope(const Rect& position, const ObjectRef<Texture>& image);
+        GroupScope(const Rect& position, const GUIContent* content);
+        GroupScope(const Rect& position, GUIStyle* style);
+        GroupScope(const Rect& position, const std::string& text, GUIStyle* style);
+        GroupScope(const Rect& position, const ObjectRef<Texture>& image, GUIStyle* style);
+        ~GroupScope() override { FinishScope(); }
+
+    protected:
+        void CloseScope() override;
+    };
+    class ClipScope final : public Scope
+    {
+    public:
+        explicit ClipScope(const Rect& position);
+        ~ClipScope() override { FinishScope(); }
+
+    protected:
+        void CloseScope() override;
+    };
+
+    // A window's contents: called with the window id.
+    class WindowFunction : public MonoObject
+    {
+    public:
+        WindowFunction() = default;
+        explicit WindowFunction(std::function<void(int)> function) : m_Function(std::move(function)) {}
+        static ScriptRef<WindowFunction> Make(std::function<void(int)> function)
+        {
+            return ScriptRef<WindowFunction>(new WindowFunction(std::move(function)));
+        }
+        void Invoke(int id) const
+        {
+            if (m_Function)
+                m_Function(id);
+        }
+
+    private:
+        std::function<void(int)> m_Function;
+    };
+
+    static void BeginGroup(const Rect& position);
+    static void BeginGroup(const Rect& position, const std::string& text);
+    static void BeginGroup(const Rect& position, const ObjectRef<Texture>& image);
+    static void BeginGroup(const Rect& position, const GUIContent* content);
+    static void BeginGroup(const Rect& position, GUIStyle* style);
+    static void BeginGroup(const Rect& position, const std::string& text, GUIStyle* style);
+    static void BeginGroup(const Rect& position, const ObjectRef<Texture>& image, GUIStyle* style);
+    static void BeginGroup(const Rect& position, const GUIContent* content, GUIStyle* style);
+    static void EndGroup();
+    static void BeginClip(const Rect& position, const Vector2& scrollOffset, const Vector2& renderOffset,
+                          bool resetOffset);
+    static void BeginClip(const Rect& position);
+    static void EndClip();
+
+    // The innermost open scroll view's state, or null.
+    static ScrollViewState* GetTopScrollView();
+    static void ScrollTo(const Rect& position);
+    static bool ScrollTowards(const Rect& position, float maxDelta);
+    // The open scroll views, innermost on top.
+    static OrvaneEngineInternal::GenericStack& ScrollViewStates();
+
+    static Rect Window(int id, const Rect& clientRect, WindowFunction* func, const std::string& text);
+    static Rect Window(int id, const Rect& clientRect, WindowFunction* func, const ObjectRef<Texture>& image);
+    static Rect Window(int id, const Rect& clientRect, WindowFunction* func, const GUIContent* content);
+    static Rect Window(int id, const Rect& clientRect, WindowFunction* func, const std::string& text, GUIStyle* style);
+    static Rect Window(int id, const Rect& clientRect, WindowFunction* func, const ObjectRef<Texture>& image,
+                       GUIStyle* style);
+    static Rect Window(int id, const Rect& clientRect, WindowFunction* func, const GUIContent* title, GUIStyle* style);
+    static Rect ModalWindow(int id, const Rect& clientRect, WindowFunction* func, const std::string& text);
+    static Rect ModalWindow(int id, const Rect& clientRect, WindowFunction* func, const ObjectRef<Texture>& image);
+    static Rect ModalWindow(int id, const Rect& clientRect, WindowFunction* func, const GUIContent* content);
+    static Rect ModalWindow(int id, const Rect& clientRect, WindowFunction* func, const std::string& text,
+                            GUIStyle* style);
+    static Rect ModalWindow(int id, const Rect& clientRect, WindowFunction* func, const ObjectRef<Texture>& image,
+                            GUIStyle* style);
+    static Rect ModalWindow(int id, const Rect& clientRect, WindowFunction* func, const GUIContent* content,
+                            GUIStyle* style);
+    static Rect DoWindow(int id, const Rect& clientRect, WindowFunction* func, const GUIContent* title, GUIStyle* style,
+                         GUISkin* skin, bool forceRectOnLayout);
+    static Rect DoModalWindow(int id, const Rect& clientRect, WindowFunction* func, const GUIContent* content,
+                              GUIStyle* style, GUISkin* skin);
+    static void DragWindow(const Rect& position);
+    static void DragWindow();
+    static void BringWindowToFront(int windowID);
+    static void BringWindowToBack(int windowID);
+    static void FocusWindow(int windowID);
+    static void UnfocusWindow();
+    static void BeginWindows(int skinMode, int editorWindowInstanceID);
+    static void EndWindows();
+    // The native window pass's call into one window's function.
+    static void CallWindowDelegate(WindowFunction* func, int id, GUISkin* skin, int forceRect, float width,
+                                   float height, GUIStyle* style);
+    // Scroll views: a clipped view of a larger content rectangle with optional scroll bars.
+    static Vector2 BeginScrollView(const Rect& position, const Vector2& scrollPosition, const Rect& viewRect);
+    static Vector2 BeginScrollView(const Rect& position, const Vector2& scrollPosition, const Rect& viewRect,
+                                   bool alwaysShowHorizontal, bool alwaysShowVertical);
+    static Vector2 BeginScrollView(const Rect& position, const Vector2& scrollPosition, const Rect& viewRect,
+                                   GUIStyle* horizontalScrollbar, GUIStyle* verticalScrollbar);
+    static Vector2 BeginScrollView(const Rect& position, const Vector2& scrollPosition, const Rect& viewRect,
+                                   bool alwaysShowHorizontal, bool alwaysShowVertical, GUIStyle* horizontalScrollbar,
+                                   GUIStyle* verticalScrollbar);
+    static Vector2 BeginScrollView(const Rect& position, const Vector2& scrollPosition, const Rect& viewRect,
+                                   bool alwaysShowHorizontal, bool alwaysShowVertical, GUIStyle* horizontalScrollbar,
+                                   GUIStyle* verticalScrollbar, GUIStyle* background);
+    static Vector2 DoBeginScrollView(const Rect& position, const Vector2& scrollPosition, const Rect& viewRect,
+                                     bool alwaysShowHorizontal, bool alwaysShowVertical, GUIStyle* horizontalScrollbar,
+                                     GUIStyle* verticalScrollbar, GUIStyle* background);
+    static void EndScrollView();
+    static void EndScrollView(bool handleScrollWheel);
+    class ScrollViewScope final : public Scope
+    {
+    public:
+        ScrollViewScope(const Rect& position, const Vector2& scrollPosition, const Rect& viewRect);
+        ScrollViewScope(const Rect& position, const Vector2& scrollPosition, const Rect& viewRect,
+                        bool alwaysShowHorizontal, bool alwaysShowVertical);
+        ScrollViewScope(const Rect& position, const Vector2& scrollPosition, const Rect& viewRect,
+                        GUIStyle* horizontalScrollbar, GUIStyle* verticalScrollbar);
+        ScrollViewScope(const Rect& position, const Vector2& scrollPosition, const Rect& viewRect,
+                        bool alwaysShowHorizontal, bool alwaysShowVertical, GUIStyle* horizontalScrollbar,
+                        GUIStyle* verticalScrollbar);
+        ScrollViewScope(const Rect& position, const Vector2& scrollPosition, const Rect& viewRect,
+                        bool alwaysShowHorizontal, bool alwaysShowVertical, GUIStyle* horizontalScrollbar,
+                        GUIStyle* verticalScrollbar, GUIStyle* background);
+        ~ScrollViewScope() override { FinishScope(); }
+        Vector2 scrollPosition;
+        bool handleScrollWheel = true;
+
+    protected:
+        void CloseScope() override;
+    };
+    static int GroupHint();
+    static int ScrollViewHint();
+    // The window and scope classes for the runtime.
+    static void RegisterContainers();
+    friend class GUILayout;
 
     // ---- controls ----
     static void Label(const Rect& position, const std::string& text);

@@ -9,6 +9,7 @@
 #include "scripting-api/GUI.h"
 #include "scripting-api/GUIClip.h"
 #include "scripting-api/GUIContent.h"
+#include "scripting-api/GUILayoutUtility.h"
 #include "scripting-api/GUISkin.h"
 #include "scripting-api/GUIStyle.h"
 #include "scripting-api/GUIUtility.h"
@@ -194,6 +195,8 @@ void RegisterIMGUIScriptClasses()
     GUI::Register();
     SliderState::Register();
     TextEditor::Register();
+    GUI::RegisterContainers();
+    GUILayoutUtility::Register();
     SetBuiltinSkinProvider(&ProvideBuiltinSkin);
 }
 } // namespace OrvaneEngine

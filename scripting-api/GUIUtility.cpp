@@ -16,6 +16,7 @@
 #include "scripting-api/GUIClip.h"
 #include "scripting-api/GUIContent.h"
 #include "scripting-api/GUIConversions.h"
+#include "scripting-api/GUILayoutUtility.h"
 #include "scripting-api/GUISkin.h"
 #include "scripting-api/Matrix4x4.h"
 
@@ -277,40 +278,29 @@ void GUIUtility::ScaleAroundPivot(const Vector2& scale, const Vector2& pivotPoin
 
 // ---- the engine's calls around OnGUI ----
 
-GUILayoutHooks& GUIUtility::LayoutHooks()
-{
-    static GUILayoutHooks s_Hooks;
-    return s_Hooks;
-}
-
 void GUIUtility::BeginGUI(int skinMode, int instanceID, int useGUILayout)
 {
     s_GUISkinMode = skinMode;
     s_GUIBegunInstanceID = instanceID;
     GUI::ClearSkin();
-    GUILayoutHooks& hooks = LayoutHooks();
     if (useGUILayout != 0)
     {
-        if (hooks.selectIDList)
-            hooks.selectIDList(instanceID, false);
-        if (hooks.begin)
-            hooks.begin(instanceID);
+        GUILayoutUtility::SelectIDList(instanceID, false);
+        GUILayoutUtility::Begin(instanceID);
     }
     GUI::set_changed(false);
 }
 
 void GUIUtility::EndGUI(int layoutType)
 {
-    GUILayoutHooks& hooks = LayoutHooks();
     if (GetGUIState().GetCurrentEvent().type == static_cast<int>(EventType::Layout))
     {
-        if (layoutType == 1 && hooks.layout)
-            hooks.layout();
-        else if (layoutType == 2 && hooks.layoutFromEditorWindow)
-            hooks.layoutFromEditorWindow();
+        if (layoutType == 1)
+            GUILayoutUtility::Layout();
+        else if (layoutType == 2)
+            GUILayoutUtility::LayoutFromEditorWindow();
     }
-    if (hooks.selectIDList)
-        hooks.selectIDList(s_GUIBegunInstanceID, false);
+    GUILayoutUtility::SelectIDList(s_GUIBegunInstanceID, false);
     GUIContent::ClearStaticCache();
 }
 
@@ -357,6 +347,6 @@ void GUIUtility::ResetForTests()
 {
     s_GUISkinMode = 0;
     s_GUIBegunInstanceID = 0;
-    LayoutHooks() = GUILayoutHooks();
+    GUILayoutUtility::ResetForTests();
 }
 } // namespace OrvaneEngine

@@ -7,7 +7,6 @@
 #include "scripting-api/Rect.h"
 #include "scripting-api/Vector2.h"
 
-#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -93,15 +92,6 @@ private:
     int m_DisplayMask;
 };
 
-// What the automatic layout does around an OnGUI call; empty until the layout is installed.
-struct GUILayoutHooks
-{
-    std::function<void(int instanceID, bool isWindow)> selectIDList;
-    std::function<void(int instanceID)> begin;
-    std::function<void()> layout;
-    std::function<void()> layoutFromEditorWindow;
-};
-
 class GUIUtility
 {
 public:
@@ -166,7 +156,6 @@ public:
     static void EndGUI(int layoutType);
     static bool EndGUIFromException(MonoObject* exception);
 
-    static GUILayoutHooks& LayoutHooks();
     static void Register();
     static void ResetForTests();
 };

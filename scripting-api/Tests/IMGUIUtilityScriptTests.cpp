@@ -148,30 +148,6 @@ TEST_F(GUIUtilityScriptTest, ExitGUIStopsOnGUIWithoutAnErrorAndOtherExceptionsAr
     EXPECT_FALSE(ScriptingTesting::ScriptExceptions().empty());
 }
 
-TEST_F(GUIUtilityScriptTest, EndGUIRunsTheLayoutPassOnlyOnLayoutEvents)
-{
-    std::vector<std::string> calls;
-    GUILayoutHooks& hooks = GUIUtility::LayoutHooks();
-    hooks.selectIDList = [&](int, bool window) { calls.push_back(window ? "select window" : "select"); };
-    hooks.begin = [&](int) { calls.push_back("begin"); };
-    hooks.layout = [&] { calls.push_back("layout"); };
-    hooks.layoutFromEditorWindow = [&] { calls.push_back("editor layout"); };
-    AddProbe();
-    Send(7); // its layout pass, then the repaint
-    EXPECT_EQ(calls, (std::vector<std::string>{"select", "begin", "layout", "select", "select", "begin", "select"}));
-
-    calls.clear();
-    GUIState& state = GetSpecificGUIState(0);
-    for (int type : {7, 8})
-        for (int layoutType : {0, 1, 2, 3})
-        {
-            state.GetCurrentEvent().type = type;
-            GUIUtility::EndGUI(layoutType);
-        }
-    EXPECT_EQ(calls, (std::vector<std::string>{"select", "select", "select", "select", "select", "layout", "select",
-                                               "editor layout", "select", "select"}));
-}
-
 TEST_F(GUIUtilityScriptTest, ControlIDsAreStableForAFixedCallOrderAndFreshAfterAChange)
 {
     GUIScriptProbe& probe = AddProbe();

@@ -848,6 +848,13 @@ const ExpectedMember kExpectedMembers[] = {
      &IsInternalCallBoundAs<void(const Vector3&, const Vector3&, float, Vector3&)>},
     {"OrvaneEngine.Vector3::INTERNAL_CALL_SlerpUnclamped",
      &IsInternalCallBoundAs<void(const Vector3&, const Vector3&, float, Vector3&)>},
+    // The automatic layout's window calls (rectangles through references).
+    {"OrvaneEngine.GUILayoutUtility::INTERNAL_CALL_Internal_GetWindowRect",
+     &IsInternalCallBoundAs<void(int, OrvaneEngine::Rect*)>},
+    {"OrvaneEngine.GUILayoutUtility::INTERNAL_CALL_Internal_MoveWindow",
+     &IsInternalCallBoundAs<void(int, OrvaneEngine::Rect*)>},
+    {"OrvaneEngine.GUILayoutUtility::INTERNAL_CALL_GetWindowsBounds",
+     &IsInternalCallBoundAs<void(OrvaneEngine::Rect*)>},
 };
 
 class InternalCallSignatureTest : public ScriptingApiTest

@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/Font.h"
@@ -25,6 +26,22 @@ constexpr const char* kOverrideWarning = "Font size and style overrides are only
 class TextGeneratorTest : public ScriptingApiTesting::ScriptingApiTest
 {
 protected:
+    // A font's atlas material names its texture property: without the property table (torn
+    // down by an earlier test's runtime cleanup) that name would be queued from the stack.
+    void SetUp() override
+    {
+        ScriptingApiTest::SetUp();
+        m_StartedNames = !Prismel::CommonPropertyNames::IsInitialized();
+        if (m_StartedNames)
+            Prismel::CommonPropertyNames::StaticInitialize();
+    }
+    void TearDown() override
+    {
+        if (m_StartedNames)
+            Prismel::CommonPropertyNames::StaticCleanup();
+        ScriptingApiTest::TearDown();
+    }
+    bool m_StartedNames = false;
     // DejaVu Sans as a dynamic font of the size, with an atlas; null when the file is missing.
     OrvaneEngine::ObjectRefBase DejaVu(int size)
     {

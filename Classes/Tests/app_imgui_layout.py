@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""The app on the automatic-layout GUI sample: a behaviour's OnGUI lays out a window with a label,
+two buttons, a toggle, a text field and a scroll view of thirty labels. The input script taps the second button
+twice and then drags the scroll view's bar down. The log shows "Pressed 1" and "Pressed 2" once
+each; the screenshot shows the label's ink where "Not pressed" stood wider, and the scroll view's
+first rows gone from its top (the rows moved up under the drag).
+usage: app_imgui_layout.py APP DATA_DIR"""
+import atexit
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import png_pixels  # noqa: E402
+import touch_script  # noqa: E402
+
+APP, DATA = sys.argv[1], sys.argv[2]
+TIMEOUT = 90.0
+WIDTH, HEIGHT = 375, 667
+STATE = tempfile.mkdtemp(prefix="orvane-imgui-state-")
+atexit.register(shutil.rmtree, STATE, True)
+os.environ["ORVANE_STATE_DIR"] = STATE
+
+# In points: the second button twice, then the vertical bar's thumb dragged 150 points down.
+taps, frame = touch_script.taps_script([(262, 103), (262, 103)])
+drag = "".join(["%d began 9 335 225\n" % frame, "%d moved 9 335 275\n" % (frame + 2),
+                "%d moved 9 335 325\n" % (frame + 4), "%d moved 9 335 375\n" % (frame + 6),
+                "%d ended 9 335 375\n" % (frame + 8)])
+
+
+def fail(text):
+    print("FAIL: " + text, flush=True)
+    sys.exit(1)
+
+
+def light(rows, x0, y0, x1, y1):
+    """Pixels of the skin's light text within the box (screenshot pixels)."""
+    return sum(1 for y in range(y0, y1) for x in range(x0, x1) if min(rows[y][x]) > 180)
+
+
+script = os.path.join(STATE, "input.txt")
+with open(script, "w") as f:
+    f.write(taps + drag)
+shot = os.path.join(STATE, "shot.png")
+proc = subprocess.run([APP, "--data", DATA, "--frames", "60", "--screen", "%dx%d@2" % (WIDTH, HEIGHT),
+                       "--input", script, "--screenshot", shot],
+                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=TIMEOUT)
+if proc.returncode != 0:
+    fail("the app exited %d; output:\n%s" % (proc.returncode, proc.stdout))
+lines = [line for line in proc.stdout.splitlines() if line.startswith("SampleIMGUILayout:")]
+presses = [line for line in lines if "Pressed" in line]
+if presses != ["SampleIMGUILayout: Pressed 1", "SampleIMGUILayout: Pressed 2"]:
+    fail("the log gave %s; output:\n%s" % (lines, proc.stdout))
+# The thumb dragged 300 pixels over a 500-pixel bar of 1500 pixels of rows: about 900 scrolled.
+scrolls = [int(line.rsplit(" ", 1)[1]) for line in lines if "scrolled to" in line]
+if not scrolls or not 600 <= scrolls[-1] <= 1000 or scrolls != sorted(scrolls):
+    fail("the scroll view scrolled %s" % (scrolls,))
+for bad in ("Exception", "mismatched LayoutGroup", "GUIClips than you are"):
+    if bad in proc.stdout:
+        fail("the log has %r; output:\n%s" % (bad, proc.stdout))
+try:
+    width, height, rows = png_pixels.read_png(shot)
+except png_pixels.PNGError as error:
+    fail(str(error))
+if (width, height) != (WIDTH * 2, HEIGHT * 2):
+    fail("the screenshot is %dx%d" % (width, height))
+# The label reads "Pressed 2": its ink from the window's left edge, ending where the longer
+# "Not pressed" went on.
+if light(rows, 66, 100, 146, 120) < 60:
+    fail("no text in the label")
+if light(rows, 150, 95, 320, 125) != 0:
+    fail("the label is longer than \"Pressed 2\"")
+print("app imgui layout: passed")
