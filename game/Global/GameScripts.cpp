@@ -22,6 +22,7 @@
 #include "game/Global/VqTest.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 #include "game/VqGUI/GUICtrl/GUIKitScripts.h"
+#include "game/VqGUI/Item/ItemGuiScripts.h"
 
 MonoImage* GameScriptImage()
 {
@@ -51,6 +52,7 @@ void RegisterGameScriptClasses()
     GuiAppLoginDlg2::Register(image);
     VqGUI::CommonDlg::GuiCommonDlg::Register(image);
     VqZone::Register(image);
+    VqGUI::ItemGui::RegisterItemGuiClasses(image);
 }
 
 MonoClass* FindGameScriptClass(const std::string& typeName)
