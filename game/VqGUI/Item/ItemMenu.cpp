@@ -17,6 +17,19 @@ void ItemMenu::Awake()
         button->get_onClick()->AddListener(::OrvaneAction<>::Bind<&ItemMenu::Btn2>(this));
 }
 
+void ItemMenu::OnDestroy()
+{
+    // The buttons may be gone already (children go first); their wrappers are still ours.
+    if (auto* button = dynamic_cast<OrvaneEngine::UI::Button*>(button1.Get()); button && button->get_onClick())
+        button->get_onClick()->RemoveListener(::OrvaneAction<>::Bind<&ItemMenu::Btn1>(this));
+    if (auto* button = dynamic_cast<OrvaneEngine::UI::Button*>(button2.Get()); button && button->get_onClick())
+        button->get_onClick()->RemoveListener(::OrvaneAction<>::Bind<&ItemMenu::Btn2>(this));
+    button1 = nullptr;
+    button2 = nullptr;
+    label1 = nullptr;
+    label2 = nullptr;
+}
+
 void ItemMenu::ShowMsg(const std::string& text1, ItemMenuCallBack callback1, const std::string& text2,
                        ItemMenuCallBack callback2)
 {
@@ -67,6 +80,7 @@ MonoClass* ItemMenu::Register(MonoImage* image)
     builder.Parent(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::MonoBehaviour)))
         .CppType<ItemMenu>()
         .Method<&ItemMenu::Awake>("Awake")
+        .Method<&ItemMenu::OnDestroy>("OnDestroy")
         .Method<&ItemMenu::Btn1>("Btn1")
         .Method<&ItemMenu::Btn2>("Btn2")
         .Method<&ItemMenu::Close>("Close");

@@ -17,6 +17,8 @@ public:
     using ItemMenuCallBack = std::function<void()>;
 
     void Awake();
+    // The buttons forget the menu, so neither keeps the other alive.
+    void OnDestroy();
     void ShowMsg(const std::string& text1, ItemMenuCallBack callback1, const std::string& text2,
                  ItemMenuCallBack callback2);
     void Btn1();
