@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace ItemCellTests
 {
 using namespace GameWindowTesting;
 using GameLogic::ImageLoading;
@@ -331,4 +331,4 @@ TEST_F(ItemCellTest, TheMenuShowsCaptionedButtonsAndForgetsBothCallbacksAfterAPr
     // Its buttons hold the menu: destroyed, it lets go of them and they of it.
     OrvaneEngine::ObjectRefBase::DestroyImmediate(Handle("Menu"));
 }
-} // namespace
+} // namespace ItemCellTests

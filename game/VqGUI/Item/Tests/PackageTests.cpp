@@ -12,6 +12,7 @@
 #include "scripting-api/UI/GridLayoutGroup.h"
 #include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/Text.h"
+#include "scripting-api/UI/WidgetSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace PackageTests
 {
 using namespace GameWindowTesting;
 using GameLogic::ItemContainer;
@@ -297,4 +298,4 @@ TEST_F(PetPackageTest, PetCellsReportToThePackageAndALongPressOpensTheTip)
     EXPECT_EQ(package.GetCurrentItem(), nullptr) << "its release still moves the selection";
     EXPECT_FALSE(VqGUI::ItemGui::IsShown(first->selectedFrame));
 }
-} // namespace
+} // namespace PackageTests

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace PetCellTests
 {
 using namespace GameWindowTesting;
 using GameLogic::ImageLoading;
@@ -223,4 +223,4 @@ TEST_F(PetCellTest, TheMainAndSubPetsAreLabelledAndNeverMasked)
         EXPECT_EQ(Get<Text>("Label").get_text(), label);
     }
 }
-} // namespace
+} // namespace PetCellTests
