@@ -1,6 +1,7 @@
 #include "game/VqGUI/Testing/GameWindowHost.h"
 
 #include "game/VqGUI/Testing/EventBusRecorder.h"
+#include "game/GameLogic/TextureManager.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 #include "game/VqGUI/Item/ItemGuiScripts.h"
 
@@ -17,6 +18,9 @@ void GameWindowHost::SetUp()
     prefabs = std::make_unique<TestPrefabs>();
     dialogs = std::make_unique<CommonDlgRecorder>();
     VqGUI::ItemGui::RegisterItemGuiClasses(GameScriptImage());
+    // Pictures not in the bundles wait for the picture cache, which comes on first use.
+    if (mono_class_from_name(GameScriptImage(), "GameLogic", "TextureManager") == nullptr)
+        GameLogic::TextureManager::Register(GameScriptImage());
 }
 
 void GameWindowHost::TearDown()
