@@ -163,7 +163,9 @@ float WndEquipTip::TimeLineShare(float lineHeight) const
     return IsShown(deadLine) ? lineHeight : lineHeight / 2.0f;
 }
 
-void WndEquipTip::AppendKindLine(std::string& text) const
+namespace
+{
+void AppendKindLine(const GameLogic::Item* item, std::string& text)
 {
     const DataConfig::ItemType& row = item->Row();
     const int sort = item->GetSort();
@@ -177,7 +179,7 @@ void WndEquipTip::AppendKindLine(std::string& text) const
     text += F::lineBreak;
 }
 
-void WndEquipTip::AppendRequirements(std::string& text) const
+void AppendRequirements(const GameLogic::Item* item, std::string& text)
 {
     const DataConfig::ItemType& row = item->Row();
     const HeroFacts hero = Hero();
@@ -207,7 +209,7 @@ void WndEquipTip::AppendRequirements(std::string& text) const
     }
 }
 
-void WndEquipTip::AppendAttributes(std::string& text) const
+void AppendAttributes(const GameLogic::Item* item, std::string& text)
 {
     const DataConfig::ItemType& row = item->Row();
     const HeroFacts hero = Hero();
@@ -262,14 +264,15 @@ void WndEquipTip::AppendAttributes(std::string& text) const
     const uint32_t current = row.usAmount;
     const uint32_t maximum = row.usAmountLimit;
     if (!item->IsNumberAble() && sort != 5 && maximum / 100 > 0 && !item->TestStatus(kNoDurability))
-        Line(text, DurabilityFormat(current, maximum),
+        Line(text, WndEquipTip::DurabilityFormat(current, maximum),
              TipStr(30242, {FormatArgument(current / 100), FormatArgument(maximum / 100)}));
     if (!item->GetItemForgeName().empty() && !item->IsMarryRingItem())
         Line(text, nullptr, TipStr(30243, {FormatArgument(PlainName(item->GetItemForgeName()))}));
 }
 
-void WndEquipTip::AppendBonuses(std::string& text)
+void AppendBonuses(const GameLogic::Item* item, EquipTipText& shown)
 {
+    std::string& text = shown.body;
     const DataConfig::ItemType& row = item->Row();
     const bool equipment = item->IsEquipment();
     const uint32_t refine = row.ucMagic3;
@@ -283,13 +286,10 @@ void WndEquipTip::AppendBonuses(std::string& text)
     if (item->GetGodAdditionExp(cur, need))
     {
         Line(text, F::bonusFormat, TipStr(30250, {FormatArgument(cur), FormatArgument(need)}));
-        SetShown(expBar, true);
-        if (auto* bar = LivePart<OrvaneEngine::UI::Slider>(expBar))
-            bar->set_value(need != 0 ? static_cast<float>(cur) / static_cast<float>(need) : 0.0f);
-        SetPartText(expBarText, TipStr(30284, {FormatArgument(cur), FormatArgument(need)}));
+        shown.expBar = true;
+        shown.expValue = need != 0 ? static_cast<float>(cur) / static_cast<float>(need) : 0.0f;
+        shown.expText = TipStr(30284, {FormatArgument(cur), FormatArgument(need)});
     }
-    else
-        SetShown(expBar, false);
     if (item->GetTrumpAdditionExp(cur, need))
         Line(text, F::bonusFormat, TipStr(30251, {FormatArgument(cur), FormatArgument(need)}));
     GameLogic::ItemAdditionInfo info;
@@ -352,44 +352,62 @@ void WndEquipTip::AppendBonuses(std::string& text)
     }
 }
 
-void WndEquipTip::FlushItem(const std::shared_ptr<GameLogic::Item>& shown)
+} // namespace
+
+EquipTipText WndEquipTip::Compose(const GameLogic::Item& shown)
 {
-    if (!Begin(shown))
-        return;
+    const GameLogic::Item* item = &shown;
+    EquipTipText out;
     const DataConfig::ItemType& row = item->Row();
     const bool concealed = item->TestStatus(kConcealed);
     const bool wearable = item->IsEquipment() || item->IsNewMount();
     if (wearable)
     {
-        std::string name =
+        out.hasTitle = true;
+        out.title =
             concealed ? Wrap(F::plainNameFormat, PlainName(row.szName.value_or(std::string())))
                       : ZQ::Format(item->GetQualityNameColor(),
                                    {FormatArgument(PlainName(item->GetQualityName(false, false, row.ucMagic3 > 0)))});
         if (IsOwnerMarked(*item))
-            name += TipStr(30139);
-        SetPartText(title, ValidUtf8(name));
+            out.title += TipStr(30139);
+        out.title = ValidUtf8(out.title);
     }
-    std::string text;
+    std::string& text = out.body;
     if (wearable)
-        AppendKindLine(text);
+        AppendKindLine(item, text);
     if (item->IsNewMount() && !concealed)
         text += TipStr(30244, {FormatArgument(row.usWeight)}) + F::lineBreak;
-    AppendRequirements(text);
+    AppendRequirements(item, text);
     if (concealed)
-    {
-        SetShown(expBar, false);
         text += TipStr(30650) + F::lineBreak;
-    }
     else
     {
-        AppendAttributes(text);
+        AppendAttributes(item, text);
         text += F::lineBreak;
-        AppendBonuses(text);
+        AppendBonuses(item, out);
     }
     text += F::lineBreak + item->GetItemInfo();
+    out.body = ValidUtf8(out.body);
+    return out;
+}
+
+void WndEquipTip::FlushItem(const std::shared_ptr<GameLogic::Item>& shown)
+{
+    if (!Begin(shown))
+        return;
+    const EquipTipText text = Compose(*item);
+    if (text.hasTitle)
+        SetPartText(title, text.title);
+    SetShown(expBar, text.expBar);
+    if (text.expBar)
+    {
+        if (auto* bar = LivePart<OrvaneEngine::UI::Slider>(expBar))
+            bar->set_value(text.expValue);
+        SetPartText(expBarText, text.expText);
+    }
     if (auto* marks = LivePart<WndEquipQuality>(quality))
         marks->FlushItem(item);
-    SetBody(text);
+    SetBody(text.body);
     FlushTime();
     SetShown(deadLine, item->DeadLineStatus != GameLogic::ITEM_DEADLINE_NONE);
     FlushSize();

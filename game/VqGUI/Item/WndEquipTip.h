@@ -25,9 +25,22 @@ public:
     ScriptRef<MonoObject> qualityMark7;
 };
 
+// What the equipment tip shows of an item, before it is put on the tip's parts.
+struct EquipTipText
+{
+    // Only equipment and new mounts get a title; other items leave it as it was.
+    bool hasTitle = false;
+    std::string title;
+    std::string body;
+    bool expBar = false;
+    float expValue = 0.0f;
+    std::string expText;
+};
+
 class WndEquipTip : public ItemTipBase
 {
 public:
+    static EquipTipText Compose(const GameLogic::Item& item);
     using ItemTipBase::FlushItem;
     void FlushItem(const std::shared_ptr<GameLogic::Item>& shown) override;
     // The wrapper of a durability line: current of maximum, both raw values.
@@ -42,10 +55,5 @@ public:
 protected:
     float TimeLineShare(float lineHeight) const override;
 
-private:
-    void AppendKindLine(std::string& text) const;
-    void AppendRequirements(std::string& text) const;
-    void AppendAttributes(std::string& text) const;
-    void AppendBonuses(std::string& text);
 };
 } // namespace VqGUI::ItemGui

@@ -48,24 +48,28 @@ void WndItemGrid::Fill(const std::shared_ptr<GameLogic::Item>& shown, int positi
         return;
     if (GameLogic::ImageLoading* loader = PartIcon(icon))
         loader->SetItemImage(item->TypeId());
-    if (item->IsNumberAble() && item->GetPackageType() != 1)
+    const std::string count = CountText(*item);
+    if (!count.empty())
     {
-        if (item->IsXoMonsterCoupons())
-        {
-            // Two coupons make one creature: the count is in creatures.
-            SetShown(amountBadge, true);
-            SetPartText(amountText, FloatText(static_cast<float>(item->GetAmount()) / 2.0f));
-        }
-        else if (item->GetAmountLimit() > 1 && item->GetAmount() > 1)
-        {
-            SetShown(amountBadge, true);
-            SetPartText(amountText, std::to_string(item->GetAmount()));
-        }
+        SetShown(amountBadge, true);
+        SetPartText(amountText, count);
     }
     if (item->IsExpCrystal() && item->Data > 0)
         SetPartText(crystalText, std::to_string(item->Data));
     if (item->IsEquipment() && !item->TestStatus(1) && item->GetAddition() > 0)
         SetPartText(levelText, ZQ::Format(kLevelBadgeFormat, {OrvaneEngine::FormatArgument(item->GetAddition())}));
+}
+
+std::string WndItemGrid::CountText(const GameLogic::Item& shown)
+{
+    if (!shown.IsNumberAble() || shown.GetPackageType() == 1)
+        return std::string();
+    // Two coupons make one creature: the count is in creatures.
+    if (shown.IsXoMonsterCoupons())
+        return FloatText(static_cast<float>(shown.GetAmount()) / 2.0f);
+    if (shown.GetAmountLimit() > 1 && shown.GetAmount() > 1)
+        return std::to_string(shown.GetAmount());
+    return std::string();
 }
 
 void WndItemGrid::SetSelect(bool selected)

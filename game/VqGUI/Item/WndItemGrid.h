@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 struct MonoImage;
 struct MonoClass;
@@ -43,6 +44,8 @@ public:
     void FlushItem(const std::shared_ptr<GameLogic::Item>& item, int index, WndItemCallBackEx callback);
     void FlushItem(const std::shared_ptr<GameLogic::Item>& item, int index, WndItemCallBack callback);
     void FlushItem(const std::shared_ptr<GameLogic::Item>& item, int index);
+    // The stack count a cell shows of an item; empty for no count.
+    static std::string CountText(const GameLogic::Item& item);
     void SetSelect(bool selected);
     void Clear();
     void FlushTime();

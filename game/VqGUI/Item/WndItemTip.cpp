@@ -10,31 +10,36 @@
 
 namespace VqGUI::ItemGui
 {
+std::pair<std::string, std::string> WndItemTip::Compose(const GameLogic::Item& item)
+{
+    const DataConfig::ItemType& row = item.Row();
+    std::string name = TipStr(30155, {OrvaneEngine::FormatArgument(PlainName(row.szName.value_or(std::string())))});
+    if (IsOwnerMarked(item))
+        name += TipStr(30139);
+    std::string text;
+    if (item.IsMonopolyItem() || item.TestMonoplyItem(16))
+        text += TipStr(30140) + TipFormat::lineBreak;
+    if (item.IsNumberAble())
+    {
+        if (item.IsXoMonsterCoupons())
+            text += TipStr(30141, {OrvaneEngine::FormatArgument(static_cast<float>(item.GetAmount()) / 2.0f),
+                                   OrvaneEngine::FormatArgument(item.GetAmountLimit())}) +
+                    TipFormat::lineBreak;
+        else if (item.GetAmountLimit() >= 2)
+            text += TipStr(30141, {OrvaneEngine::FormatArgument(item.GetAmount()),
+                                   OrvaneEngine::FormatArgument(item.GetAmountLimit())}) +
+                    TipFormat::lineBreak;
+    }
+    text += TipFormat::lineBreak + item.GetItemInfo();
+    return {ValidUtf8(name), ValidUtf8(text)};
+}
+
 void WndItemTip::FlushItem(const std::shared_ptr<GameLogic::Item>& shown)
 {
     if (!Begin(shown))
         return;
-    const DataConfig::ItemType& row = item->Row();
-    std::string name = TipStr(30155, {OrvaneEngine::FormatArgument(PlainName(row.szName.value_or(std::string())))});
-    if (IsOwnerMarked(*item))
-        name += TipStr(30139);
-    SetPartText(title, ValidUtf8(name));
-
-    std::string text;
-    if (item->IsMonopolyItem() || item->TestMonoplyItem(16))
-        text += TipStr(30140) + TipFormat::lineBreak;
-    if (item->IsNumberAble())
-    {
-        if (item->IsXoMonsterCoupons())
-            text += TipStr(30141, {OrvaneEngine::FormatArgument(static_cast<float>(item->GetAmount()) / 2.0f),
-                                   OrvaneEngine::FormatArgument(item->GetAmountLimit())}) +
-                    TipFormat::lineBreak;
-        else if (item->GetAmountLimit() >= 2)
-            text += TipStr(30141, {OrvaneEngine::FormatArgument(item->GetAmount()),
-                                   OrvaneEngine::FormatArgument(item->GetAmountLimit())}) +
-                    TipFormat::lineBreak;
-    }
-    text += TipFormat::lineBreak + item->GetItemInfo();
+    const auto [name, text] = Compose(*item);
+    SetPartText(title, name);
     SetBody(text);
     FlushTime();
     FlushSize();

@@ -3,6 +3,9 @@
 #pragma once
 #include "game/VqGUI/Item/ItemTipBase.h"
 
+#include <string>
+#include <utility>
+
 struct MonoImage;
 struct MonoClass;
 
@@ -13,6 +16,8 @@ class WndItemTip : public ItemTipBase
 public:
     using ItemTipBase::FlushItem;
     void FlushItem(const std::shared_ptr<GameLogic::Item>& shown) override;
+    // The title and the body the tip shows of an item.
+    static std::pair<std::string, std::string> Compose(const GameLogic::Item& item);
 
     static MonoClass* Register(MonoImage* image);
 };
