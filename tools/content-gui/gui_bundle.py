@@ -5,7 +5,11 @@ prefab is a root game object with a rectangle that stretches over its parent, th
 behaviour on it and its parts as named children; the behaviours find their parts by name.
 usage: gui_bundle.py OUT.json"""
 import json
+import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import item_prefabs  # noqa: E402
 
 FONT = {"file": "library/orvane default resources", "id": 10102}
 TYPES = {
@@ -33,7 +37,8 @@ SCRIPTS = [
     ("GuiCommonDlg/Wait", "VqGUI.CommonDlg", "Assembly-CSharp.dll"),
     ("GuiNotNetwork", "VqGUI.CommonDlg", "Assembly-CSharp.dll"),
     ("AutoUpdateWnd", "VqGUI.CommonDlg", "Assembly-CSharp.dll"),
-]
+] + item_prefabs.SCRIPTS
+TYPES.update(item_prefabs.TYPES)
 WHITE = {"r": 1, "g": 1, "b": 1, "a": 1}
 INK = {"r": 0.1, "g": 0.1, "b": 0.12, "a": 1}
 
@@ -238,6 +243,7 @@ def main():
     b = Bundle()
     start_login_screen(b)
     common_dialogs(b)
+    item_prefabs.build(b)
     with open(sys.argv[1], "w") as out:
         json.dump(b.document(), out, indent=1)
         out.write("\n")
