@@ -37,7 +37,7 @@ void ItemMenu::ShowMsg(const std::string& text1, ItemMenuCallBack callback1, con
     callBack1 = std::move(callback1);
     callBack2 = std::move(callback2);
     const std::pair<const ScriptRef<MonoObject>*, const ScriptRef<MonoObject>*> buttons[] = {{&button1, &label1},
-                                                                                           {&button2, &label2}};
+                                                                                             {&button2, &label2}};
     const std::string* texts[] = {&text1, &text2};
     for (int i = 0; i < 2; ++i)
     {

@@ -14,7 +14,8 @@ OrvaneEngine::GameObjectRef MakeCellObject(const OrvaneEngine::ObjectRef<>& pref
     if (!made)
         return OrvaneEngine::GameObjectRef();
     if (const OrvaneEngine::GameObjectRef under = PartObject(parent))
-        OrvaneEngine::TransformRef(made.get_transform()).SetParent(OrvaneEngine::TransformRef(under.get_transform()), false);
+        OrvaneEngine::TransformRef(made.get_transform())
+            .SetParent(OrvaneEngine::TransformRef(under.get_transform()), false);
     return made;
 }
 

@@ -19,14 +19,16 @@ namespace VqGUI::ItemGui
 {
 // Instantiates the prefab under the parent's object (world position not kept); an empty
 // handle when the prefab is missing.
-OrvaneEngine::GameObjectRef MakeCellObject(const OrvaneEngine::ObjectRef<>& prefab, const ScriptRef<MonoObject>& parent);
+OrvaneEngine::GameObjectRef MakeCellObject(const OrvaneEngine::ObjectRef<>& prefab,
+                                           const ScriptRef<MonoObject>& parent);
 
 // Fills cells for every slot of the container (one per item when it holds more items than
 // slots): fill(cell, item or null, index) fills one, select(cell, on) sets a cell's mark. The
 // cell at 0 is selected when it holds an item; returns it (null when it is empty).
 template<class Cell, class Fill, class Select>
 Cell* FillPackageCells(GameLogic::ItemContainer& container, std::vector<ScriptRef<MonoObject>>& cells,
-                       const OrvaneEngine::ObjectRef<>& prefab, const ScriptRef<MonoObject>& grid, Fill&& fill, Select&& select)
+                       const OrvaneEngine::ObjectRef<>& prefab, const ScriptRef<MonoObject>& grid, Fill&& fill,
+                       Select&& select)
 {
     container.SortItem();
     const int32_t count = std::max(container.ContainerSize, container.GetItemAmount());

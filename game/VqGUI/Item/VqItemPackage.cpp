@@ -43,13 +43,11 @@ GameLogic::ItemContainer* VqItemPackage::GetItemContainer() const
         GameLogic::ItemContainer::Package);
 }
 
-
 void VqItemPackage::FlushNetwork(int kind)
 {
     if (kind == 0)
         Flush();
 }
-
 
 void VqItemPackage::FlushPackage()
 {
@@ -60,10 +58,10 @@ void VqItemPackage::FlushPackage()
         *container, cells, cellPrefab, grid,
         [this](WndItemGrid& cell, const std::shared_ptr<GameLogic::Item>& item, int i)
         {
-            cell.FlushItem(item, i,
-                           WndItemGrid::WndItemCallBackEx(
-                               [this](int index, WndItemGrid* tapped, WndItemGrid::eItemEvenType kind)
-                               { SelectCallBack(index, tapped, kind); }));
+            cell.FlushItem(
+                item, i,
+                WndItemGrid::WndItemCallBackEx([this](int index, WndItemGrid* tapped, WndItemGrid::eItemEvenType kind)
+                                               { SelectCallBack(index, tapped, kind); }));
         },
         [](WndItemGrid& cell, bool on) { cell.SetSelect(on); });
     if (first != nullptr)

@@ -27,8 +27,6 @@ GameLogic::ItemContainer* VqPetPackage::GetItemContainer() const
         GameLogic::ItemContainer::PetPackage);
 }
 
-
-
 void VqPetPackage::FlushPackage()
 {
     GameLogic::ItemContainer* container = GetItemContainer();

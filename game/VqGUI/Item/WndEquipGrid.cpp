@@ -16,7 +16,7 @@ namespace VqGUI::ItemGui
 int WndEquipGrid::SlotNameId(uint32_t position)
 {
     static constexpr std::pair<uint32_t, int> kNames[] = {
-        {1, 30435}, {2, 30436}, {3, 30439},  {4, 30438},  {7, 30437},  {8, 30440},
+        {1, 30435}, {2, 30436},  {3, 30439},  {4, 30438},  {7, 30437},  {8, 30440},
         {9, 30441}, {12, 30442}, {13, 30444}, {14, 30445}, {15, 30446}, {26, 30443},
     };
     for (const auto& [slot, id] : kNames)

@@ -364,10 +364,10 @@ EquipTipText WndEquipTip::Compose(const GameLogic::Item& shown)
     if (wearable)
     {
         out.hasTitle = true;
-        out.title =
-            concealed ? Wrap(F::plainNameFormat, PlainName(row.szName.value_or(std::string())))
-                      : ZQ::Format(item->GetQualityNameColor(),
-                                   {FormatArgument(PlainName(item->GetQualityName(false, false, row.ucMagic3 > 0)))});
+        out.title = concealed
+                        ? Wrap(F::plainNameFormat, PlainName(row.szName.value_or(std::string())))
+                        : ZQ::Format(item->GetQualityNameColor(),
+                                     {FormatArgument(PlainName(item->GetQualityName(false, false, row.ucMagic3 > 0)))});
         if (IsOwnerMarked(*item))
             out.title += TipStr(30139);
         out.title = ValidUtf8(out.title);
@@ -422,8 +422,8 @@ MonoClass* WndEquipTip::Register(MonoImage* image)
         .Method<&WndEquipTip::OnClose>("OnClose");
     RegisterShared(builder, image, ORVANE_SCRIPT_FIELD_OFFSET(WndEquipTip, title),
                    ORVANE_SCRIPT_FIELD_OFFSET(WndEquipTip, body), ORVANE_SCRIPT_FIELD_OFFSET(WndEquipTip, deadLine),
-                   ORVANE_SCRIPT_FIELD_OFFSET(WndEquipTip, background),
-                   ORVANE_SCRIPT_FIELD_OFFSET(WndEquipTip, anchor), ORVANE_SCRIPT_FIELD_OFFSET(WndEquipTip, icon));
+                   ORVANE_SCRIPT_FIELD_OFFSET(WndEquipTip, background), ORVANE_SCRIPT_FIELD_OFFSET(WndEquipTip, anchor),
+                   ORVANE_SCRIPT_FIELD_OFFSET(WndEquipTip, icon));
     OrvaneEngine::UI::StoredFields fields(builder);
     fields.Class("quality", mono_orvane_class_for_cpp_type(typeid(WndEquipQuality)),
                  ORVANE_SCRIPT_FIELD_OFFSET(WndEquipTip, quality));

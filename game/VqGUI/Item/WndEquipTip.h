@@ -54,6 +54,5 @@ public:
 
 protected:
     float TimeLineShare(float lineHeight) const override;
-
 };
 } // namespace VqGUI::ItemGui

@@ -2,8 +2,8 @@
 
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
-#include "game/GameLogic/Item.h"
 #include "game/GameContent/Config/ItemTypeConfig.h"
+#include "game/GameLogic/Item.h"
 #include "game/VqGUI/Item/ItemGuiParts.h"
 #include "game/VqGUI/Item/ItemGuiScripts.h"
 #include "game/VqGUI/Item/TipText.h"
@@ -54,8 +54,8 @@ MonoClass* WndItemTip::Register(MonoImage* image)
         .Method<&WndItemTip::OnClose>("OnClose");
     RegisterShared(builder, image, ORVANE_SCRIPT_FIELD_OFFSET(WndItemTip, title),
                    ORVANE_SCRIPT_FIELD_OFFSET(WndItemTip, body), ORVANE_SCRIPT_FIELD_OFFSET(WndItemTip, deadLine),
-                   ORVANE_SCRIPT_FIELD_OFFSET(WndItemTip, background),
-                   ORVANE_SCRIPT_FIELD_OFFSET(WndItemTip, anchor), ORVANE_SCRIPT_FIELD_OFFSET(WndItemTip, icon));
+                   ORVANE_SCRIPT_FIELD_OFFSET(WndItemTip, background), ORVANE_SCRIPT_FIELD_OFFSET(WndItemTip, anchor),
+                   ORVANE_SCRIPT_FIELD_OFFSET(WndItemTip, icon));
     return builder;
 }
 } // namespace VqGUI::ItemGui

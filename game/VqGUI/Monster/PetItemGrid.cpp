@@ -20,8 +20,8 @@ namespace Merge = GameLogic::MonsterMergeDlg;
 void PetItemGrid::ClearImg()
 {
     for (const ScriptRef<MonoObject>* part :
-         {&selectedFrame, &normalFrame, &picture, &rankBadge, &starBackground, &starText, &labelBackground,
-          &labelText, &unusableMask, &feedMarker, &soulBadge})
+         {&selectedFrame, &normalFrame, &picture, &rankBadge, &starBackground, &starText, &labelBackground, &labelText,
+          &unusableMask, &feedMarker, &soulBadge})
         SetShown(*part, false);
 }
 
@@ -134,9 +134,8 @@ void PetItemGrid::FlushItem(const std::shared_ptr<GameLogic::Item>& pet, int pos
     case eMergeFlushState::SubChosen:
     {
         const std::shared_ptr<GameLogic::Item> main = owner != nullptr ? owner->GetMainPet() : nullptr;
-        unusable = kind == Merge::kGodSoulMerge
-                       ? !pets.CheckSubStateByGodSoul(item.get(), main.get(), needsFeed, false)
-                       : !pets.CheckSubState(item.get(), main.get(), needsFeed, false, god);
+        unusable = kind == Merge::kGodSoulMerge ? !pets.CheckSubStateByGodSoul(item.get(), main.get(), needsFeed, false)
+                                                : !pets.CheckSubState(item.get(), main.get(), needsFeed, false, god);
         break;
     }
     default:

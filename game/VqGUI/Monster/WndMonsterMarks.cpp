@@ -12,8 +12,7 @@ using namespace ItemGui;
 
 void WndXiangxing::Flush(const std::shared_ptr<GameLogic::Item>& pet)
 {
-    const ScriptRef<MonoObject>* marks[] = {&elementMark1, &elementMark2, &elementMark3, &elementMark4,
-                                            &elementMark5};
+    const ScriptRef<MonoObject>* marks[] = {&elementMark1, &elementMark2, &elementMark3, &elementMark4, &elementMark5};
     for (const ScriptRef<MonoObject>* mark : marks)
         SetShown(*mark, false);
     SetOwnShown(this, true);

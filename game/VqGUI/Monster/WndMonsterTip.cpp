@@ -122,14 +122,16 @@ MonoClass* WndMonsterTip::Register(MonoImage* image)
         .CppType<T>()
         .Method<&T::OnClose>("OnClose");
     OrvaneEngine::UI::StoredFields fields(builder);
-    fields.Class("info", mono_orvane_class_for_cpp_type(typeid(WndMonsterTipInfo)), ORVANE_SCRIPT_FIELD_OFFSET(T, info));
+    fields.Class("info", mono_orvane_class_for_cpp_type(typeid(WndMonsterTipInfo)),
+                 ORVANE_SCRIPT_FIELD_OFFSET(T, info));
     fields.Class("godInfo", mono_orvane_class_for_cpp_type(typeid(WndMonsterTipGodInfo)),
                  ORVANE_SCRIPT_FIELD_OFFSET(T, godInfo));
     fields.Class("initInfo", mono_orvane_class_for_cpp_type(typeid(WndMonsterTipInitInfo)),
                  ORVANE_SCRIPT_FIELD_OFFSET(T, initInfo));
     fields.Class("skillInfo", mono_orvane_class_for_cpp_type(typeid(WndMonsterTipSkillInfo)),
                  ORVANE_SCRIPT_FIELD_OFFSET(T, skillInfo));
-    fields.Class("element", mono_orvane_class_for_cpp_type(typeid(WndXiangxing)), ORVANE_SCRIPT_FIELD_OFFSET(T, element));
+    fields.Class("element", mono_orvane_class_for_cpp_type(typeid(WndXiangxing)),
+                 ORVANE_SCRIPT_FIELD_OFFSET(T, element));
     fields.Class("marks", mono_orvane_class_for_cpp_type(typeid(WndMonsterIco)), ORVANE_SCRIPT_FIELD_OFFSET(T, marks));
     for (const auto& [name, offset] : std::initializer_list<std::pair<const char*, int>>{
              {"nameText", ORVANE_SCRIPT_FIELD_OFFSET(T, nameText)},

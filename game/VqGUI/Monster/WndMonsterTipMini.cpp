@@ -131,20 +131,22 @@ MonoClass* WndMonsterTipMini::Register(MonoImage* image)
         .Method<&T::ShowDetail>("ShowDetail")
         .Method<&T::OnClose>("OnClose");
     OrvaneEngine::UI::StoredFields fields(builder);
-    fields.Class("info", mono_orvane_class_for_cpp_type(typeid(WndMonsterTipInfo)), ORVANE_SCRIPT_FIELD_OFFSET(T, info));
-    fields.Class("element", mono_orvane_class_for_cpp_type(typeid(WndXiangxing)), ORVANE_SCRIPT_FIELD_OFFSET(T, element));
+    fields.Class("info", mono_orvane_class_for_cpp_type(typeid(WndMonsterTipInfo)),
+                 ORVANE_SCRIPT_FIELD_OFFSET(T, info));
+    fields.Class("element", mono_orvane_class_for_cpp_type(typeid(WndXiangxing)),
+                 ORVANE_SCRIPT_FIELD_OFFSET(T, element));
     fields.Class("marks", mono_orvane_class_for_cpp_type(typeid(WndMonsterIco)), ORVANE_SCRIPT_FIELD_OFFSET(T, marks));
     fields.Class("picture", ImageLoadingClass(image), ORVANE_SCRIPT_FIELD_OFFSET(T, picture));
     fields.Engine("petPanel", "Component", ORVANE_SCRIPT_FIELD_OFFSET(T, petPanel));
     fields.Engine("petObject", "Component", ORVANE_SCRIPT_FIELD_OFFSET(T, petObject));
-    for (const auto& [name, offset] :
-         std::initializer_list<std::pair<const char*, int>>{{"nameText", ORVANE_SCRIPT_FIELD_OFFSET(T, nameText)},
-                                                            {"levelText", ORVANE_SCRIPT_FIELD_OFFSET(T, levelText)},
-                                                            {"lifeText", ORVANE_SCRIPT_FIELD_OFFSET(T, lifeText)},
-                                                            {"typeNameText", ORVANE_SCRIPT_FIELD_OFFSET(T, typeNameText)},
-                                                            {"fidelityText", ORVANE_SCRIPT_FIELD_OFFSET(T, fidelityText)},
-                                                            {"cardText", ORVANE_SCRIPT_FIELD_OFFSET(T, cardText)},
-                                                            {"qualityText", ORVANE_SCRIPT_FIELD_OFFSET(T, qualityText)}})
+    for (const auto& [name, offset] : std::initializer_list<std::pair<const char*, int>>{
+             {"nameText", ORVANE_SCRIPT_FIELD_OFFSET(T, nameText)},
+             {"levelText", ORVANE_SCRIPT_FIELD_OFFSET(T, levelText)},
+             {"lifeText", ORVANE_SCRIPT_FIELD_OFFSET(T, lifeText)},
+             {"typeNameText", ORVANE_SCRIPT_FIELD_OFFSET(T, typeNameText)},
+             {"fidelityText", ORVANE_SCRIPT_FIELD_OFFSET(T, fidelityText)},
+             {"cardText", ORVANE_SCRIPT_FIELD_OFFSET(T, cardText)},
+             {"qualityText", ORVANE_SCRIPT_FIELD_OFFSET(T, qualityText)}})
         fields.Class(name, UITextClass(), offset);
     fields.Engine("content", "RectTransform", ORVANE_SCRIPT_FIELD_OFFSET(T, content));
     fields.Engine("background", "RectTransform", ORVANE_SCRIPT_FIELD_OFFSET(T, background));

@@ -55,16 +55,15 @@ void WndMonsterTipInfo::FlushItem(const std::shared_ptr<GameLogic::Item>& pet)
     if (!pet)
         return;
     SetPartText(attackText, TipStr(30292, {FormatArgument(pet->GetMinAttack()), FormatArgument(pet->GetMaxAttack())}));
-    SetPartText(magicAttackText, TipStr(30293, {FormatArgument(pet->MonsterMagicMinAtk),
-                                                FormatArgument(pet->GetMaxMagicAttack())}));
+    SetPartText(magicAttackText,
+                TipStr(30293, {FormatArgument(pet->MonsterMagicMinAtk), FormatArgument(pet->GetMaxMagicAttack())}));
     SetPartText(defenceText, TipStr(30294, {FormatArgument(pet->GetDefense())}));
     SetPartText(magicDefenceText, TipStr(30295, {FormatArgument(pet->GetMagicDefence())}));
     SetPartText(luckText, TipStr(30296, {FormatArgument(pet->GetMonsterLuck())}));
     SetPartText(rebornText, TipStr(30297, {FormatArgument(pet->GetMonsterRebornTimes()),
                                            FormatArgument(pet->GetMaxRebornTimes())}));
     SetPartText(neiDanText, pet->NeiDanLev != 0 ? TipStr(30298, {FormatArgument(pet->NeiDanLev)}) : std::string());
-    SetPartText(lianDanText,
-                pet->LianDanLev != 0 ? TipStr(30299, {FormatArgument(pet->LianDanLev)}) : std::string());
+    SetPartText(lianDanText, pet->LianDanLev != 0 ? TipStr(30299, {FormatArgument(pet->LianDanLev)}) : std::string());
 }
 
 MonoClass* WndMonsterTipInfo::Register(MonoImage* image)
@@ -165,9 +164,9 @@ void WndMonsterTipSkillInfo::FlushItem(const std::shared_ptr<GameLogic::Item>& p
 {
     if (!pet)
         return;
-    const std::vector<uint32_t> order = DisplayOrder({pet->GetMonsterTalent1(), pet->GetMonsterTalent2(),
-                                                      pet->GetMonsterTalent3(), pet->MonsterTalent4,
-                                                      pet->MonsterTalent5});
+    const std::vector<uint32_t> order =
+        DisplayOrder({pet->GetMonsterTalent1(), pet->GetMonsterTalent2(), pet->GetMonsterTalent3(), pet->MonsterTalent4,
+                      pet->MonsterTalent5});
     for (size_t i = 0; i < order.size() && i < talentIcons.size(); ++i)
     {
         GameLogic::ImageLoading* icon = PartIcon(talentIcons[i]);

@@ -1,9 +1,9 @@
 #include "game/VqGUI/Testing/GameWindowHost.h"
 
-#include "game/VqGUI/Testing/EventBusRecorder.h"
 #include "game/GameLogic/TextureManager.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 #include "game/VqGUI/Item/ItemGuiScripts.h"
+#include "game/VqGUI/Testing/EventBusRecorder.h"
 
 namespace GameWindowTesting
 {

@@ -17,8 +17,8 @@ public:
     {
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
         const std::string name =
-            std::string("game-window-") + (test != nullptr ? std::string(test->test_suite_name()) + "-" + test->name()
-                                                           : std::string("scratch"));
+            std::string("game-window-") +
+            (test != nullptr ? std::string(test->test_suite_name()) + "-" + test->name() : std::string("scratch"));
         m_Scope = std::make_unique<GameFolderScope>(GameFolderScope::ScratchHome(name));
     }
     // The persistent data path now in force.

@@ -40,16 +40,16 @@ protected:
     {
         Orvane::GameObject& root = Build(name + ": size=600x800\n");
         Attach(root, mono_orvane_class_for_cpp_type(type));
-        rig->Put("group/gui/tips/" + name + ".prefab",
-                 OrvaneEngine::GameObjectRef(static_cast<OrvaneEngine::Object*>(Scripting::ScriptingWrapperFor(&root))));
+        rig->Put("group/gui/tips/" + name + ".prefab", OrvaneEngine::GameObjectRef(static_cast<OrvaneEngine::Object*>(
+                                                           Scripting::ScriptingWrapperFor(&root))));
     }
     // Which tips are loaded and shown: "I" item, "E" equipment, "M" creature.
     std::string OpenTips() const
     {
         std::string open;
-        for (const auto& [slot, letter] : {std::pair{GuiCommonDlg::Slot::ItemTip, 'I'},
-                                          std::pair{GuiCommonDlg::Slot::EquipTip, 'E'},
-                                          std::pair{GuiCommonDlg::Slot::MonsterTip, 'M'}})
+        for (const auto& [slot, letter] :
+             {std::pair{GuiCommonDlg::Slot::ItemTip, 'I'}, std::pair{GuiCommonDlg::Slot::EquipTip, 'E'},
+              std::pair{GuiCommonDlg::Slot::MonsterTip, 'M'}})
             if (Active(Holder().Loaded(slot)))
                 open += letter;
         return open;

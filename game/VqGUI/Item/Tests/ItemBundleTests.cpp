@@ -57,9 +57,9 @@ TEST_F(ResManagerTest, TheItemPiecesAreInTheGuiBundleWithEveryPartWired)
     ASSERT_TRUE(UpdateToTheDefaultRelease(error)) << error;
     OrvaneEngine::GameObjectRef root;
     if (auto* cell = Loaded<VqGUI::ItemGui::WndItemGrid>("group/gui/item/WndItemGrid.prefab", root))
-        for (const ScriptRef<MonoObject>* part : {&cell->selectMark, &cell->emptyImage, &cell->frame, &cell->icon,
-                                                  &cell->amountBadge, &cell->amountText, &cell->crystalText,
-                                                  &cell->levelText, &cell->expiredMark})
+        for (const ScriptRef<MonoObject>* part :
+             {&cell->selectMark, &cell->emptyImage, &cell->frame, &cell->icon, &cell->amountBadge, &cell->amountText,
+              &cell->crystalText, &cell->levelText, &cell->expiredMark})
             EXPECT_TRUE(Wired(*part, root)) << "item cell part " << (part - &cell->selectMark);
     if (auto* cell = Loaded<VqGUI::Monster::PetItemGrid>("group/gui/item/PetItemGrid.prefab", root))
         for (const ScriptRef<MonoObject>* part :
@@ -82,13 +82,14 @@ TEST_F(ResManagerTest, TheItemPiecesAreInTheGuiBundleWithEveryPartWired)
              {&tip->title, &tip->body, &tip->deadLine, &tip->background, &tip->anchor, &tip->icon})
             EXPECT_TRUE(Wired(*part, root)) << "item tip part";
     if (auto* tip = Loaded<VqGUI::ItemGui::WndEquipTip>("group/gui/tips/WndEquipTip.prefab", root))
-        for (const ScriptRef<MonoObject>* part : {&tip->title, &tip->body, &tip->quality, &tip->expBar, &tip->expBarText})
+        for (const ScriptRef<MonoObject>* part :
+             {&tip->title, &tip->body, &tip->quality, &tip->expBar, &tip->expBarText})
             EXPECT_TRUE(Wired(*part, root)) << "equipment tip part";
     if (auto* tip = Loaded<VqGUI::Monster::WndMonsterTip>("group/gui/tips/WndMonsterTip.prefab", root))
     {
-        for (const ScriptRef<MonoObject>* part : {&tip->info, &tip->godInfo, &tip->initInfo, &tip->skillInfo,
-                                                  &tip->element, &tip->marks, &tip->nameText, &tip->qualityText,
-                                                  &tip->picture, &tip->content, &tip->background, &tip->anchor})
+        for (const ScriptRef<MonoObject>* part :
+             {&tip->info, &tip->godInfo, &tip->initInfo, &tip->skillInfo, &tip->element, &tip->marks, &tip->nameText,
+              &tip->qualityText, &tip->picture, &tip->content, &tip->background, &tip->anchor})
             EXPECT_TRUE(Wired(*part, root)) << "creature tip part";
         auto* skills = dynamic_cast<VqGUI::Monster::WndMonsterTipSkillInfo*>(tip->skillInfo.Get());
         ASSERT_NE(skills, nullptr);

@@ -132,11 +132,11 @@ TEST_F(ItemCellTest, AnItemWithoutTypeRecordShowsFrameAndIconButLoadsNothing)
 
 TEST_F(ItemCellTest, TheExpiryMarkFollowsStatusThreeOncePerSecond)
 {
-    for (const auto& [status, mark] : std::vector<std::pair<GameLogic::ITEM_DEADLINE_STATUS, bool>>{
-             {GameLogic::ITEM_DEADLINE_NONE, false},
-             {GameLogic::ITEM_DEADLINE_DURATION, false},
-             {GameLogic::ITEM_DEADLINE_COUNTDOWN, false},
-             {GameLogic::ITEM_DEADLINE_EXPIRED, true}})
+    for (const auto& [status, mark] :
+         std::vector<std::pair<GameLogic::ITEM_DEADLINE_STATUS, bool>>{{GameLogic::ITEM_DEADLINE_NONE, false},
+                                                                       {GameLogic::ITEM_DEADLINE_DURATION, false},
+                                                                       {GameLogic::ITEM_DEADLINE_COUNTDOWN, false},
+                                                                       {GameLogic::ITEM_DEADLINE_EXPIRED, true}})
     {
         cell->FlushItem(ItemBuilder(kPotion).Deadline(status).Make(), 0);
         EXPECT_EQ(Shown("Expired"), mark) << status;
@@ -172,7 +172,8 @@ TEST_F(ItemCellTest, PressesReleasesAndTapsAsTheRecogniserTellsThem)
     {
         events.clear();
         int taps = 0;
-        cell->FlushItem(ItemBuilder(kPotion).Make(), 4, WndItemGrid::WndItemCallBack([&](int, WndItemGrid*) { ++taps; }));
+        cell->FlushItem(ItemBuilder(kPotion).Make(), 4,
+                        WndItemGrid::WndItemCallBack([&](int, WndItemGrid*) { ++taps; }));
         cell->FlushItem(cell->item, 4, Recorder());
         Down(*cell);
         Tick(c.held);
@@ -194,11 +195,14 @@ TEST_F(ItemCellTest, PressesReleasesAndTapsAsTheRecogniserTellsThem)
 TEST_F(ItemCellTest, ACellWithoutThePressCallbackStillPassesTaps)
 {
     int taps = 0;
-    cell->FlushItem(ItemBuilder(kPotion).Make(), 2, WndItemGrid::WndItemCallBack([&](int index, WndItemGrid* c) {
-                        EXPECT_EQ(index, 2);
-                        EXPECT_EQ(c, cell);
-                        ++taps;
-                    }));
+    cell->FlushItem(ItemBuilder(kPotion).Make(), 2,
+                    WndItemGrid::WndItemCallBack(
+                        [&](int index, WndItemGrid* c)
+                        {
+                            EXPECT_EQ(index, 2);
+                            EXPECT_EQ(c, cell);
+                            ++taps;
+                        }));
     Down(*cell);
     Tick(0.5f);
     Up(*cell);
@@ -256,11 +260,38 @@ protected:
 TEST_F(EquipSlotTest, AnEmptySlotShowsItsNameByPosition)
 {
     const std::vector<std::pair<uint32_t, std::string>> cases = {
-        {1, "\xC2\xAB" "30435\xC2\xBB"}, {2, "\xC2\xAB" "30436\xC2\xBB"},  {3, "\xC2\xAB" "30439\xC2\xBB"},
-        {4, "\xC2\xAB" "30438\xC2\xBB"}, {7, "\xC2\xAB" "30437\xC2\xBB"},  {8, "\xC2\xAB" "30440\xC2\xBB"},
-        {9, "\xC2\xAB" "30441\xC2\xBB"}, {12, "\xC2\xAB" "30442\xC2\xBB"}, {13, "\xC2\xAB" "30444\xC2\xBB"},
-        {14, "\xC2\xAB" "30445\xC2\xBB"}, {15, "\xC2\xAB" "30446\xC2\xBB"}, {26, "\xC2\xAB" "30443\xC2\xBB"},
-        {5, ""}, {6, ""}, {10, ""}, {11, ""}, {16, ""}, {25, ""}, {27, ""}, {0, ""},
+        {1, "\xC2\xAB"
+            "30435\xC2\xBB"},
+        {2, "\xC2\xAB"
+            "30436\xC2\xBB"},
+        {3, "\xC2\xAB"
+            "30439\xC2\xBB"},
+        {4, "\xC2\xAB"
+            "30438\xC2\xBB"},
+        {7, "\xC2\xAB"
+            "30437\xC2\xBB"},
+        {8, "\xC2\xAB"
+            "30440\xC2\xBB"},
+        {9, "\xC2\xAB"
+            "30441\xC2\xBB"},
+        {12, "\xC2\xAB"
+             "30442\xC2\xBB"},
+        {13, "\xC2\xAB"
+             "30444\xC2\xBB"},
+        {14, "\xC2\xAB"
+             "30445\xC2\xBB"},
+        {15, "\xC2\xAB"
+             "30446\xC2\xBB"},
+        {26, "\xC2\xAB"
+             "30443\xC2\xBB"},
+        {5, ""},
+        {6, ""},
+        {10, ""},
+        {11, ""},
+        {16, ""},
+        {25, ""},
+        {27, ""},
+        {0, ""},
     };
     for (const auto& [position, name] : cases)
     {
@@ -274,7 +305,8 @@ TEST_F(EquipSlotTest, AnEmptySlotShowsItsNameByPosition)
 TEST_F(EquipSlotTest, AWornItemShowsItsLevelAndItsTipOnATap)
 {
     slot->Flush(ItemBuilder(kBlade).Refine(3).Make(9), 1);
-    EXPECT_EQ(Get<Text>("Level").get_text(), "\xC2\xAB" "30434\xC2\xBB(3)");
+    EXPECT_EQ(Get<Text>("Level").get_text(), "\xC2\xAB"
+                                             "30434\xC2\xBB(3)");
     EXPECT_EQ(Get<Text>("Name").get_text(), "");
     EXPECT_TRUE(Shown("Frame"));
     EXPECT_FALSE(Shown("Empty"));
@@ -292,7 +324,8 @@ TEST_F(EquipSlotTest, AWornItemShowsItsLevelAndItsTipOnATap)
 TEST_F(ItemCellTest, TheScrollingTextGoesBackToTheTopEvenForTheSameText)
 {
     Build("Scroll: size=300x100\n  Label: Text size=300x600\n");
-    auto& label = AttachGame<VqGUI::ItemGui::VqText>("Label", [&](VqGUI::ItemGui::VqText& t) { t.text = &Get<Text>("Label"); });
+    auto& label =
+        AttachGame<VqGUI::ItemGui::VqText>("Label", [&](VqGUI::ItemGui::VqText& t) { t.text = &Get<Text>("Label"); });
     label.set_text("long text");
     EXPECT_EQ(label.get_text(), "long text");
     for (int round = 0; round < 2; ++round)
@@ -316,7 +349,8 @@ TEST_F(ItemCellTest, TheMenuShowsCaptionedButtonsAndForgetsBothCallbacksAfterAPr
                                                           m.label2 = &Get<Text>("L2");
                                                       });
     std::vector<std::string> ran;
-    menu.ShowMsg("Use", [&] { ran.push_back("use"); }, "", [&] { ran.push_back("drop"); });
+    menu.ShowMsg(
+        "Use", [&] { ran.push_back("use"); }, "", [&] { ran.push_back("drop"); });
     EXPECT_TRUE(Shown("Menu"));
     EXPECT_TRUE(Shown("B1"));
     EXPECT_FALSE(Shown("B2")) << "no caption, no button";

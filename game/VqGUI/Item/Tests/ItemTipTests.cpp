@@ -65,13 +65,12 @@ protected:
         Rect("Body").set_anchoredPosition(OrvaneEngine::Vector2(0.0f, -20.0f));
         strings->Range(30139, 30700);
         strings->Set(0);
-        strings->Set({{30141, 2}, {30155, 1}, {30213, 1}, {30220, 1}, {30221, 1}, {30223, 1}, {30226, 1},
-                      {30227, 1}, {30228, 1}, {30229, 2}, {30230, 1}, {30232, 1}, {30233, 2}, {30234, 1},
-                      {30235, 1}, {30236, 1}, {30237, 1}, {30238, 1}, {30239, 1}, {30240, 1}, {30241, 1},
-                      {30242, 2}, {30243, 1}, {30244, 1}, {30246, 1}, {30249, 1}, {30250, 2}, {30251, 2},
-                      {30252, 1}, {30253, 2}, {30254, 1}, {30255, 2}, {30256, 1}, {30257, 1}, {30258, 1},
-                      {30259, 1}, {30260, 1}, {30261, 1}, {30262, 1}, {30263, 1}, {30264, 2}, {30266, 2},
-                      {30268, 1}, {30269, 1}, {30270, 1}, {30271, 1}, {30272, 1}, {30284, 2}});
+        strings->Set({{30141, 2}, {30155, 1}, {30213, 1}, {30220, 1}, {30221, 1}, {30223, 1}, {30226, 1}, {30227, 1},
+                      {30228, 1}, {30229, 2}, {30230, 1}, {30232, 1}, {30233, 2}, {30234, 1}, {30235, 1}, {30236, 1},
+                      {30237, 1}, {30238, 1}, {30239, 1}, {30240, 1}, {30241, 1}, {30242, 2}, {30243, 1}, {30244, 1},
+                      {30246, 1}, {30249, 1}, {30250, 2}, {30251, 2}, {30252, 1}, {30253, 2}, {30254, 1}, {30255, 2},
+                      {30256, 1}, {30257, 1}, {30258, 1}, {30259, 1}, {30260, 1}, {30261, 1}, {30262, 1}, {30263, 1},
+                      {30264, 2}, {30266, 2}, {30268, 1}, {30269, 1}, {30270, 1}, {30271, 1}, {30272, 1}, {30284, 2}});
         table->Category("XoMonsterCoupons", kCoupon, kCoupon);
         hero = std::make_unique<TestHero>();
         hero->Level(60).Profession(10).Sex(1);
@@ -132,7 +131,8 @@ TEST_F(TipTest, TheItemTipShowsNameStackAndDescription)
     EXPECT_EQ(Body(), T(30141, "2.5,10") + "\n\n" + T(30180)) << "two coupons are one creature";
     tip.FlushItem(ItemBuilder(kPotion).Name("Potion").Amount(1, 1).Row([](auto& r) { r.ucMonopoly = 3; }).Make());
     EXPECT_EQ(Body(), T(30140) + "\n\n" + T(30180)) << "monopoly line; a limit of 1 shows no stack";
-    tip.FlushItem(ItemBuilder(kPotion).Name("Potion").Amount(4, 20).Set([](auto& i) { i.MonopolyType = 0x2000000; }).Make());
+    tip.FlushItem(
+        ItemBuilder(kPotion).Name("Potion").Amount(4, 20).Set([](auto& i) { i.MonopolyType = 0x2000000; }).Make());
     EXPECT_EQ(Title(), T(30155, "Potion") + T(30139)) << "owner-marked";
     EXPECT_EQ(Body(), T(30141, "4,20") + "\n\n" + T(30180));
 }
@@ -227,7 +227,8 @@ TEST_F(TipTest, TheSpeedLineOfSortFourIsSigned)
         uint32_t speed;
         std::string line;
     };
-    for (const Case& c : {Case{800, ""}, Case{795, T(30241, "0")}, Case{600, T(30240, "20")}, Case{900, T(30241, "-10")}})
+    for (const Case& c :
+         {Case{800, ""}, Case{795, T(30241, "0")}, Case{600, T(30240, "20")}, Case{900, T(30241, "-10")}})
     {
         tip.FlushItem(Sword([&](auto& r) { r.usAttackSpeed = c.speed; }));
         if (c.line.empty())
@@ -251,8 +252,8 @@ TEST_F(TipTest, AConcealedSwordShowsOnlyItsNameKindRequirementsAndTheConcealedLi
             r.ucGem2 = 255;
         }));
     EXPECT_EQ(Title(), Wrap(TipFormat::plainNameFormat, "Sword"));
-    EXPECT_EQ(Body(), Wrap(TipFormat::highlightFormat, T(30193)) + "\n" +
-                          Wrap(TipFormat::metFormat, T(30221, "50")) + "\n" + T(30650) + "\n\n" + T(30180));
+    EXPECT_EQ(Body(), Wrap(TipFormat::highlightFormat, T(30193)) + "\n" + Wrap(TipFormat::metFormat, T(30221, "50")) +
+                          "\n" + T(30650) + "\n\n" + T(30180));
     EXPECT_FALSE(Shown("Q5")) << "concealed: no quality mark";
     EXPECT_FALSE(Shown("ExpBar"));
     tip.FlushItem(Sword());

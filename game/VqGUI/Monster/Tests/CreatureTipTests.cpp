@@ -51,9 +51,22 @@ protected:
               "      Skills: size=300x60\n        S1: Image\n        S2: Image\n        S3: Image\n        S4: Image\n"
               "        S5: Image\n");
         strings->Range(30139, 30700);
-        strings->Set({{30285, 1}, {30286, 2}, {30287, 1}, {30288, 1}, {30289, 1}, {30290, 1}, {30292, 2},
-                      {30297, 2}, {30298, 1}, {30300, 1}, {30302, 1}, {30303, 1}, {30307, 2}, {30308, 1},
-                      {30309, 2}, {30649, 1}});
+        strings->Set({{30285, 1},
+                      {30286, 2},
+                      {30287, 1},
+                      {30288, 1},
+                      {30289, 1},
+                      {30290, 1},
+                      {30292, 2},
+                      {30297, 2},
+                      {30298, 1},
+                      {30300, 1},
+                      {30302, 1},
+                      {30303, 1},
+                      {30307, 2},
+                      {30308, 1},
+                      {30309, 2},
+                      {30649, 1}});
         for (const char* s : {"S1", "S2", "S3", "S4", "S5"})
             AttachGame<ImageLoading>(s);
         AttachGame<ImageLoading>("Picture");
@@ -168,7 +181,9 @@ TEST_F(CreatureTipTest, TheHeadShowsLifeNoHigherThanItsMaximumAndNoneForABloodSo
     EXPECT_EQ(TextOf("Life"), T(30286, "800,800"));
     EXPECT_EQ(TextOf("Level"), T(30285, "45"));
     EXPECT_EQ(TextOf("Loyalty"), T(30288, "0"));
-    EXPECT_EQ(TextOf("Name"), "\xE2\x80\xB9" "color=red>Rex\xE2\x80\xB9/color>" + T(30139));
+    EXPECT_EQ(TextOf("Name"), "\xE2\x80\xB9"
+                              "color=red>Rex\xE2\x80\xB9/color>" +
+                                  T(30139));
     EXPECT_EQ(TextOf("Card"), "");
     EXPECT_EQ(TextOf("Quality"), T(30649, "250"));
     EXPECT_EQ(Get<ImageLoading>("Picture").LastRequest(), ImageLoading::Request::Pet);

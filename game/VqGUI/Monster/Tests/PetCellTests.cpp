@@ -143,7 +143,8 @@ TEST_F(PetCellTest, APackageFillMasksADeadPetAndShowsPictureStarsAndBadges)
     pet->MonsterReborTimes = 1;
     cell->FlushItem(pet, 0, Recorder(), 0);
     EXPECT_EQ(ShownParts(), (std::vector<std::string>{"Normal", "Picture", "Rank", "StarBg", "Star", "Soul"}));
-    EXPECT_EQ(Get<Text>("Star").get_text(), "\xC2\xAB" "30110\xC2\xBB(3)");
+    EXPECT_EQ(Get<Text>("Star").get_text(), "\xC2\xAB"
+                                            "30110\xC2\xBB(3)");
     EXPECT_EQ(Get<ImageLoading>("Picture").LastRequest(), ImageLoading::Request::Pet);
     EXPECT_EQ(Get<ImageLoading>("Picture").LastKey(), kPetType);
     auto dead = Pet();
@@ -183,8 +184,8 @@ TEST_F(PetCellTest, MergeFillsMaskWhatTheChosenMergeCannotUseSilently)
          [](GameLogic::Item& p) { p.SetMonsterLev(39); }, true, true},
         {"a plain pet in a god merge", eMergeFlushState::NoMain, Merge::kGodMerge, plain, true, false},
         {"a plain pet as beast-merge main", eMergeFlushState::NoMain, Merge::kGodSoulMerge, plain, true, false},
-        {"a dead sub pet", eMergeFlushState::MainChosen, Merge::kMerge,
-         [](GameLogic::Item& p) { p.MonsterLife = 0; }, true, false},
+        {"a dead sub pet", eMergeFlushState::MainChosen, Merge::kMerge, [](GameLogic::Item& p) { p.MonsterLife = 0; },
+         true, false},
         {"a soul main pet as sub", eMergeFlushState::SubChosen, Merge::kMerge,
          [](GameLogic::Item& p) { p.IsSouldMainPet = true; }, true, false},
         {"no beast soul as beast sub", eMergeFlushState::MainChosen, Merge::kGodSoulMerge, plain, true, false},
@@ -210,8 +211,10 @@ TEST_F(PetCellTest, TheMainAndSubPetsAreLabelledAndNeverMasked)
 {
     TestMergeOwner owner;
     owner.kind = Merge::kGodMerge; // a plain pet is refused: the label hides the mask
-    for (const auto& [main, label] :
-         std::vector<std::pair<bool, std::string>>{{true, "\xC2\xAB" "30089\xC2\xBB"}, {false, "\xC2\xAB" "30090\xC2\xBB"}})
+    for (const auto& [main, label] : std::vector<std::pair<bool, std::string>>{{true, "\xC2\xAB"
+                                                                                      "30089\xC2\xBB"},
+                                                                               {false, "\xC2\xAB"
+                                                                                       "30090\xC2\xBB"}})
     {
         cell->set_m_bMainItem(main);
         cell->set_m_bSubItem(!main);
