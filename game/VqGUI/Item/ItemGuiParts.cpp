@@ -2,6 +2,7 @@
 
 #include "game/GameLogic/ImageLoading.h"
 #include "scripting-api/ComponentRef.h"
+#include "scripting-api/UI/LayoutRebuilder.h"
 #include "scripting-api/UI/Text.h"
 #include "scripting-api/UI/WidgetSupport.h"
 
@@ -38,6 +39,14 @@ OrvaneEngine::RectTransformRef OwnRect(OrvaneEngine::MonoBehaviour* self)
 GameLogic::ImageLoading* PartIcon(const ScriptRef<MonoObject>& part)
 {
     return LivePart<GameLogic::ImageLoading>(part);
+}
+
+float LaidOutHeight(const OrvaneEngine::RectTransformRef& content)
+{
+    if (!content)
+        return 0.0f;
+    OrvaneEngine::UI::LayoutRebuilder::ForceRebuildLayoutImmediate(content);
+    return -content.get_anchoredPosition().y + content.get_rect().get_height();
 }
 
 void SetOwnShown(OrvaneEngine::MonoBehaviour* self, bool shown)

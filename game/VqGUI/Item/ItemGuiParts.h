@@ -30,6 +30,8 @@ OrvaneEngine::RectTransformRef PartRect(const ScriptRef<MonoObject>& part);
 // The rectangle of a behaviour's own object.
 OrvaneEngine::RectTransformRef OwnRect(OrvaneEngine::MonoBehaviour* self);
 GameLogic::ImageLoading* PartIcon(const ScriptRef<MonoObject>& part);
+// Lays the content out at once and returns the height it takes below its anchor.
+float LaidOutHeight(const OrvaneEngine::RectTransformRef& content);
 // Shows or hides a behaviour's own object.
 void SetOwnShown(OrvaneEngine::MonoBehaviour* self, bool shown);
 bool IsOwnShown(OrvaneEngine::MonoBehaviour* self);

@@ -58,4 +58,13 @@ MonoClass* WndMonsterIco::Register(MonoImage* image)
     fields.Engine("flagMark", "Component", ORVANE_SCRIPT_FIELD_OFFSET(WndMonsterIco, flagMark));
     return builder;
 }
+
+void FlushCreatureMarks(const ScriptRef<MonoObject>& element, const ScriptRef<MonoObject>& marks,
+                        const std::shared_ptr<GameLogic::Item>& pet)
+{
+    if (auto* mark = LivePart<WndXiangxing>(element))
+        mark->Flush(pet);
+    if (auto* mark = LivePart<WndMonsterIco>(marks))
+        mark->Flush(pet);
+}
 } // namespace VqGUI::Monster

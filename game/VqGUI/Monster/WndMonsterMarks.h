@@ -39,4 +39,7 @@ public:
     ScriptRef<MonoObject> soulMark;
     ScriptRef<MonoObject> flagMark;
 };
+// Both marks of a creature tip, each when its part is there.
+void FlushCreatureMarks(const ScriptRef<MonoObject>& element, const ScriptRef<MonoObject>& marks,
+                        const std::shared_ptr<GameLogic::Item>& pet);
 } // namespace VqGUI::Monster

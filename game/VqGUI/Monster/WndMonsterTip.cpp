@@ -70,10 +70,7 @@ void WndMonsterTip::FlushDefault(const std::shared_ptr<GameLogic::Item>& pet)
         return;
     if (GameLogic::ImageLoading* loader = PartIcon(picture))
         loader->SetPetImage(pet->TypeId());
-    if (auto* mark = LivePart<WndXiangxing>(element))
-        mark->Flush(pet);
-    if (auto* mark = LivePart<WndMonsterIco>(marks))
-        mark->Flush(pet);
+    FlushCreatureMarks(element, marks, pet);
     SetPartText(nameText, CreatureName(*pet));
     SetPartText(levelText, CreatureLevel(*pet));
     if (pet->IsBloodSould)
@@ -98,8 +95,7 @@ void WndMonsterTip::FlushSize()
     const OrvaneEngine::RectTransformRef backdrop = PartRect(background);
     if (!laidOut || !backdrop)
         return;
-    OrvaneEngine::UI::LayoutRebuilder::ForceRebuildLayoutImmediate(laidOut);
-    const float h = -laidOut.get_anchoredPosition().y + laidOut.get_rect().get_height();
+    const float h = LaidOutHeight(laidOut);
     PlaceBackdrop(backdrop, OwnRect(this), PartRect(anchor), h);
 }
 

@@ -71,10 +71,7 @@ void WndMonsterTipMini::FlushDefault(const std::shared_ptr<GameLogic::Item>& pet
     }
     SetShown(petPanel, isPet);
     SetShown(petObject, isPet);
-    if (auto* mark = LivePart<WndXiangxing>(element))
-        mark->Flush(pet);
-    if (auto* mark = LivePart<WndMonsterIco>(marks))
-        mark->Flush(pet);
+    FlushCreatureMarks(element, marks, pet);
     SetPartText(nameText, CreatureName(*pet));
     SetPartText(levelText, CreatureLevel(*pet));
     SetPartText(lifeText, CreatureLife(*pet));
@@ -90,8 +87,7 @@ void WndMonsterTipMini::FlushSize()
     const OrvaneEngine::RectTransformRef backdrop = PartRect(background);
     if (!laidOut || !backdrop)
         return;
-    OrvaneEngine::UI::LayoutRebuilder::ForceRebuildLayoutImmediate(laidOut);
-    const float h = laidOut.get_rect().get_height() - laidOut.get_anchoredPosition().y;
+    const float h = LaidOutHeight(laidOut);
     backdrop.set_sizeDelta(OrvaneEngine::Vector2(backdrop.get_sizeDelta().x, h));
 }
 
