@@ -87,7 +87,9 @@ void WndMonsterTipMini::FlushSize()
     const OrvaneEngine::RectTransformRef backdrop = PartRect(background);
     if (!laidOut || !backdrop)
         return;
-    const float h = LaidOutHeight(laidOut);
+    // The content's height is what its layout wants for the texts of this fill.
+    OrvaneEngine::UI::LayoutRebuilder::ForceRebuildLayoutImmediate(laidOut);
+    const float h = OrvaneEngine::UI::LayoutUtility::GetPreferredHeight(laidOut) - laidOut.get_anchoredPosition().y;
     backdrop.set_sizeDelta(OrvaneEngine::Vector2(backdrop.get_sizeDelta().x, h));
 }
 

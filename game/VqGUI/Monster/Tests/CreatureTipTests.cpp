@@ -6,6 +6,8 @@
 #include "game/VqGUI/Monster/WndMonsterTipSections.h"
 #include "game/VqGUI/Testing/GameWindowHost.h"
 #include "scripting-api/UI/Image.h"
+#include "scripting-api/UI/LayoutElement.h"
+#include "scripting-api/UI/LayoutUtility.h"
 #include "scripting-api/UI/Text.h"
 #include "scripting-api/UI/WidgetSupport.h"
 
@@ -293,7 +295,8 @@ protected:
               "    Picture: Image\n    PetPanel: Image\n    PetObject: Image\n"
               "    Name: Text\n    Level: Text\n    Life: Text\n    Species: Text\n    Fidelity: Text\n"
               "    Card: Text\n    Quality: Text\n"
-              "    Content: VerticalLayoutGroup size=380x10\n      Line1: Text\n      Line2: Text\n"
+              "    Content: VerticalLayoutGroup size=380x10\n      Line1: Text LayoutElement\n      Line2: Text "
+              "LayoutElement\n"
               "    Backdrop: Image size=380x50\n");
         strings->Range(30139, 30700);
         strings->Set({{30285, 1}, {30286, 2}, {30287, 1}, {30288, 1}});
@@ -331,11 +334,14 @@ TEST_F(MiniTipTest, AFillShowsThePetAndResizesOnceInTheNextUpdate)
     EXPECT_TRUE(Shown("PetPanel"));
     EXPECT_TRUE(mini->sizeDirty);
     EXPECT_FLOAT_EQ(Rect("Backdrop").get_sizeDelta().y, 50.0f) << "not before the update";
-    Get<Text>("Line1").set_text("one");
-    Get<Text>("Line2").set_text("two");
+    Get<OrvaneEngine::UI::LayoutElement>("Line1").set_preferredHeight(30.0f);
+    Get<OrvaneEngine::UI::LayoutElement>("Line2").set_preferredHeight(30.0f);
     Tick(0.1f);
     EXPECT_FALSE(mini->sizeDirty);
-    const float h = Rect("Content").get_rect().get_height() - Rect("Content").get_anchoredPosition().y;
+    // The layout's preferred height: the two lines, not the 10 units the content was drawn with.
+    const float h =
+        OrvaneEngine::UI::LayoutUtility::GetPreferredHeight(Rect("Content")) - Rect("Content").get_anchoredPosition().y;
+    EXPECT_FLOAT_EQ(h, 60.0f);
     EXPECT_FLOAT_EQ(Rect("Backdrop").get_sizeDelta().y, h);
     EXPECT_FLOAT_EQ(Rect("Backdrop").get_sizeDelta().x, 380.0f);
     // Not a pet: the item icon, the pet-only parts hidden.
