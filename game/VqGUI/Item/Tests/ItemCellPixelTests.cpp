@@ -12,12 +12,14 @@
 #include "game/VqGUI/Testing/GameWindowHost.h"
 #include "scripting-api/Canvas.h"
 #include "scripting-api/Material.h"
+#include "scripting-api/Texture2D.h"
 #include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/Text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,21 @@ protected:
         EXPECT_EQ(gpu.DrainGLErrors(), 0u);
         return gpu.Read();
     }
+    // ORVANE_CELL_SHOT, when set, keeps what was drawn there as a PNG (rows from the bottom).
+    static void KeepShot(const std::vector<Pixel>& pixels, const std::string& suffix)
+    {
+        const char* base = std::getenv("ORVANE_CELL_SHOT");
+        if (base == nullptr)
+            return;
+        ScriptRef<OrvaneEngine::Texture2D> shot = Scripting::New<OrvaneEngine::Texture2D>(kSize, kSize);
+        std::vector<OrvaneEngine::Color32> colours;
+        for (const Pixel& p : pixels)
+            colours.push_back(OrvaneEngine::Color32(p[0], p[1], p[2], p[3]));
+        shot->SetPixels32(colours);
+        if (const auto png = shot->EncodeToPNG())
+            std::ofstream(std::string(base) + suffix + ".png", std::ios::binary)
+                .write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
+    }
     struct Probe
     {
         const char* what;
@@ -143,14 +160,16 @@ TEST_F(ItemCellPixelTest, AStackShowsFrameIconBadgeAndSelectionAnEmptyCellOnlyIt
     // Rows count from the bottom: the cell spans 2..61 both ways, its centre is 32.
     cell->FlushItem(ItemBuilder(1000001).Amount(5, 20).Make(), 0);
     cell->SetSelect(true);
-    ExpectProbes(Draw(), {
-                             {"icon, centre", 32, 32, kIcon},
-                             {"frame, left of the icon", 8, 32, kFrame},
-                             {"count badge, lower right", 50, 12, kBadge},
-                             {"selection mark, upper left", 10, 54, kSelect},
-                             {"no expiry mark: the frame", 54, 54, kFrame},
-                             {"outside the cell", 1, 1, kBlack},
-                         });
+    const std::vector<Pixel> stack = Draw();
+    KeepShot(stack, "-stack");
+    ExpectProbes(stack, {
+                            {"icon, centre", 32, 32, kIcon},
+                            {"frame, left of the icon", 8, 32, kFrame},
+                            {"count badge, lower right", 50, 12, kBadge},
+                            {"selection mark, upper left", 10, 54, kSelect},
+                            {"no expiry mark: the frame", 54, 54, kFrame},
+                            {"outside the cell", 1, 1, kBlack},
+                        });
     cell->FlushItem(ItemBuilder(1000002).Deadline(GameLogic::ITEM_DEADLINE_EXPIRED).Make(), 1);
     ExpectProbes(Draw(), {
                              {"expiry mark, upper right", 54, 54, kExpired},
