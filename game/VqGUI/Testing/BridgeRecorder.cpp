@@ -2,6 +2,9 @@
 
 #include "game/CppInterface/CppMsgSender.h"
 #include "game/Messages/AOTDataConfig.h"
+#include "game/Network/NetWorkLogic.h"
+
+#include <typeindex>
 
 namespace GameWindowTesting
 {
@@ -35,5 +38,25 @@ BridgeRecorder::BridgeRecorder()
 BridgeRecorder::~BridgeRecorder()
 {
     CppInterface::CppMsgSender::SetObserverForTests(nullptr);
+}
+
+SendPacketRecorder::SendPacketRecorder()
+{
+    Network::NetWorkLogic::SetSendPacketObserverForTests(
+        [this](const IExtensible* message, int16_t id)
+        {
+            ids.push_back(id);
+            if (message == nullptr)
+                return;
+            static const AOTDataConfig codec;
+            if (auto copy =
+                    codec.DeserializeMessage(std::type_index(typeid(*message)), codec.SerializeMessage(*message)))
+                m_Messages.push_back(std::move(copy));
+        });
+}
+
+SendPacketRecorder::~SendPacketRecorder()
+{
+    Network::NetWorkLogic::SetSendPacketObserverForTests(nullptr);
 }
 } // namespace GameWindowTesting

@@ -15,15 +15,11 @@
 
 namespace GameWindowTesting
 {
-class BridgeRecorder
+// The ids sent, in order, and the copies of the messages.
+class SentMessages
 {
 public:
-    BridgeRecorder();
-    ~BridgeRecorder();
-    BridgeRecorder(const BridgeRecorder&) = delete;
-    BridgeRecorder& operator=(const BridgeRecorder&) = delete;
-
-    // The copies of the recorded requests of type T, in order.
+    // The copies of the recorded messages of type T, in order.
     template<class T>
     std::vector<std::shared_ptr<T>> Sent() const
     {
@@ -36,7 +32,27 @@ public:
 
     std::vector<int> ids;
 
-private:
+protected:
     std::vector<std::shared_ptr<IExtensible>> m_Messages;
+};
+
+class BridgeRecorder : public SentMessages
+{
+public:
+    BridgeRecorder();
+    ~BridgeRecorder();
+    BridgeRecorder(const BridgeRecorder&) = delete;
+    BridgeRecorder& operator=(const BridgeRecorder&) = delete;
+};
+
+// Records every message given to a connection's SendPacket while alive: its id and a copy of
+// the message (read back by the codec), still sent on.
+class SendPacketRecorder : public SentMessages
+{
+public:
+    SendPacketRecorder();
+    ~SendPacketRecorder();
+    SendPacketRecorder(const SendPacketRecorder&) = delete;
+    SendPacketRecorder& operator=(const SendPacketRecorder&) = delete;
 };
 } // namespace GameWindowTesting

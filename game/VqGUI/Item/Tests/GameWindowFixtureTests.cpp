@@ -2,6 +2,7 @@
 #include "GameMessages.h"
 #include "LogicCpp/Tests/LogicTestFixture.h"
 #include "game/Base/TimeStamp.h"
+#include "game/Network/NetWorkLogic.h"
 #include "game/Network/StructMsg/StructMsgBase.h"
 #include "game/VqGUI/CommonDlg/ZQ.h"
 #include "game/VqGUI/Testing/BridgeRecorder.h"
@@ -126,5 +127,18 @@ TEST_F(BridgeRecorderTest, EveryRequestIsRecordedWithItsFields)
     EXPECT_EQ(bridge.Sent<CppMsg::CppMsgMsgAction>()[0]->usAction, 9756u);
     EXPECT_EQ(bridge.Sent<CppMsg::CppMsgMsgAction>()[0]->idUser, 77u);
     EXPECT_EQ(bridge.Sent<CppMsg::CppMsgItem>().at(0)->id, 5u);
+}
+
+TEST_F(BridgeRecorderTest, EveryPacketIsRecordedWithItsMessage)
+{
+    SendPacketRecorder packets;
+    Network::NetWorkLogic connection(false, true, false);
+    CppMsg::CppMsgStrInfo info;
+    info.infos = {"a", "b"};
+    connection.SendPacket(&info, 42);
+    connection.SendPacket(nullptr, 43);
+    EXPECT_EQ(packets.ids, (std::vector<int>{42, 43}));
+    ASSERT_EQ(packets.Sent<CppMsg::CppMsgStrInfo>().size(), 1u);
+    EXPECT_EQ(packets.Sent<CppMsg::CppMsgStrInfo>()[0]->infos, (std::vector<std::string>{"a", "b"}));
 }
 } // namespace GameWindowFixtureTests
