@@ -9,8 +9,24 @@
 
 namespace CppInterface
 {
+namespace
+{
+CppMsgSender::SendObserver& SendObserverSlot()
+{
+    static CppMsgSender::SendObserver observer;
+    return observer;
+}
+} // namespace
+
+void CppMsgSender::SetObserverForTests(SendObserver observer)
+{
+    SendObserverSlot() = std::move(observer);
+}
+
 bool CppMsgSender::Send(const IExtensible* msg, CppMsgId id, bool secret)
 {
+    if (SendObserverSlot())
+        SendObserverSlot()(msg, id);
     const short nativeId = static_cast<short>(id);
     if (msg == nullptr)
     {

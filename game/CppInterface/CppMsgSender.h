@@ -5,6 +5,7 @@
 #include "game/Messages/AOTDataConfig.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ public:
     // A secret message (a password) is zeroed in the send buffer once the native library has
     // copied it, so no stale copy of it stays in the process.
     bool Send(const IExtensible* msg, CppMsgId id, bool secret = false);
+
+    // Sees every message before it is handed over (tests of the windows that send); null
+    // removes it. The message is only valid during the call.
+    using SendObserver = std::function<void(const IExtensible* msg, CppMsgId id)>;
+    static void SetObserverForTests(SendObserver observer);
 
     size_t SendBufferCapacity() const { return m_SendBuffer.size(); }
     const std::vector<unsigned char>& SendBuffer() const { return m_SendBuffer; }

@@ -109,21 +109,29 @@ void ImageLoading::ShowFromTables(uint32_t key, Lookup lookup)
 
 void ImageLoading::SetItemImage(uint32_t typeId)
 {
+    m_LastRequest = Request::Item;
+    m_LastKey = typeId;
     ShowFromTables(typeId, &ItemLookup);
 }
 
 void ImageLoading::SetPetImage(uint32_t look)
 {
+    m_LastRequest = Request::Pet;
+    m_LastKey = look;
     ShowFromTables(look, &PetLookup);
 }
 
 void ImageLoading::SetPetTantleIcon(uint32_t id)
 {
+    m_LastRequest = Request::Talent;
+    m_LastKey = id;
     ShowFromTables(id, &TalentLookup);
 }
 
 void ImageLoading::SetImage(const std::string& framePath)
 {
+    m_LastRequest = Request::Named;
+    m_LastKey = 0;
     TakeImageWidget();
     m_FramePath = framePath;
     OrvaneEngine::Sprite* sprite =
@@ -140,6 +148,8 @@ void ImageLoading::SetImage(const std::string& framePath)
 
 void ImageLoading::SetNull()
 {
+    m_LastRequest = Request::Cleared;
+    m_LastKey = 0;
     Show(nullptr);
 }
 

@@ -44,6 +44,20 @@ public:
 
     static MonoClass* Register(MonoImage* image);
 
+    // What was asked for last, for the windows' tests: the kind of picture and its key (the
+    // type id, talent or nothing).
+    enum class Request : int
+    {
+        None,
+        Item,
+        Pet,
+        Talent,
+        Named,
+        Cleared,
+    };
+    Request LastRequest() const { return m_LastRequest; }
+    uint32_t LastKey() const { return m_LastKey; }
+
 private:
     using Lookup = ::Sprite* (*)(uint32_t key, bool& found, std::string& framePath);
     void ShowFromTables(uint32_t key, Lookup lookup);
@@ -56,5 +70,7 @@ private:
     std::string m_FramePath;
     int m_Subscription = 0;
     int32_t m_FlushCount = 0;
+    Request m_LastRequest = Request::None;
+    uint32_t m_LastKey = 0;
 };
 } // namespace GameLogic

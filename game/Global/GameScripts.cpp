@@ -43,6 +43,7 @@
 #include "game/VqGUI/GUICtrl/GUIKitScripts.h"
 #include "game/VqGUI/GUIHelpers.h"
 #include "game/VqGUI/WebView/WebViewComponent.h"
+#include "game/VqGUI/Item/ItemGuiScripts.h"
 
 MonoImage* GameScriptImage()
 {
@@ -90,6 +91,7 @@ void RegisterGameScriptClasses()
     AppLogic::MainScene::ScoreMall::RegisterScoreMallClasses(image);
     VqGUI::WebView::WebViewComponent::Register(image);
     AppLogic::MainScene::WebPage::GuiWebView::Register(image);
+    VqGUI::ItemGui::RegisterItemGuiClasses(image);
 }
 
 MonoClass* FindGameScriptClass(const std::string& typeName)

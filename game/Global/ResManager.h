@@ -191,6 +191,10 @@ public:
     // that runs frames of a quarter second against a local server on a loaded machine sets
     // more); kept across ResetForTests.
     static void SetVersionInfoTimeoutForTests(float seconds) { s_VersionInfoTimeout = seconds; }
+    // Where loads come from while set: the source answers every wrapped asset path (an empty
+    // handle for a missing asset) instead of the bundles; null returns to the bundles.
+    using AssetSourceForTests = std::function<OrvaneEngine::ObjectRef<>(const std::string& wrappedPath)>;
+    static void SetAssetSourceForTests(AssetSourceForTests source);
     // A manifest made elsewhere (tests of the loading half without an update).
     void SetManifestForTests(const OrvaneEngine::AssetBundleManifestRef& manifest) { m_Manifest = manifest; }
 

@@ -95,9 +95,25 @@ std::string ResManager::PathToAssetBundleNameShort(const std::string& path)
 
 // ---- Loads --------------------------------------------------------------------------------
 
+namespace
+{
+ResManager::AssetSourceForTests& AssetSourceSlot()
+{
+    static ResManager::AssetSourceForTests source;
+    return source;
+}
+} // namespace
+
+void ResManager::SetAssetSourceForTests(AssetSourceForTests source)
+{
+    AssetSourceSlot() = std::move(source);
+}
+
 ObjectRef<> ResManager::LoadAssetInternal(const std::string& wrappedPath, const std::type_info& type,
                                           AssetLoadType loadType)
 {
+    if (AssetSourceSlot())
+        return AssetSourceSlot()(wrappedPath);
     return get_Instance()->LoadWWWAsset(wrappedPath, type, loadType);
 }
 

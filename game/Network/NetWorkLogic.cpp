@@ -158,8 +158,24 @@ void NetWorkLogic::StartReconnect()
         dialog->DoConnect();
 }
 
+namespace
+{
+NetWorkLogic::SendPacketObserver& SendPacketObserverSlot()
+{
+    static NetWorkLogic::SendPacketObserver observer;
+    return observer;
+}
+} // namespace
+
+void NetWorkLogic::SetSendPacketObserverForTests(SendPacketObserver observer)
+{
+    SendPacketObserverSlot() = std::move(observer);
+}
+
 void NetWorkLogic::SendPacket(const IExtensible* msg, int16_t id)
 {
+    if (SendPacketObserverSlot())
+        SendPacketObserverSlot()(msg, id);
     if (msg == nullptr)
         return;
     NetLog(NetLogLevel::Debug, "send message " + std::to_string(id));

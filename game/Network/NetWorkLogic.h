@@ -46,6 +46,10 @@ public:
     // Serialises a message and sends it under id; a null message or one that serialises to
     // nothing is not sent, one longer than the send body buffer is refused with an error line.
     void SendPacket(const IExtensible* msg, int16_t id);
+    // Sees every message SendPacket is given, before it is sent (tests of the windows that
+    // send); null removes it. The message is only valid during the call.
+    using SendPacketObserver = std::function<void(const IExtensible* msg, int16_t id)>;
+    static void SetSendPacketObserverForTests(SendPacketObserver observer);
     // Sends the first length bytes of the send body buffer as a frame.
     void SendByteDate(int16_t id, int16_t length);
     uint8_t* SendBodyBuffer() { return m_SendBody; }

@@ -12,6 +12,7 @@ import debug_prefabs
 import frame_prefabs
 import novel_prefabs
 import content_screens_prefabs
+import item_prefabs
 
 FONT = {"file": "library/orvane default resources", "id": 10102}
 TYPES = {
@@ -46,11 +47,12 @@ SCRIPTS = [
 ]
 # Each script once: the screens' modules may name the same behaviour.
 for _script in (frame_prefabs.SCRIPTS + account_prefabs.SCRIPTS + debug_prefabs.SCRIPTS +
-                content_screens_prefabs.SCRIPTS):
+                content_screens_prefabs.SCRIPTS + item_prefabs.SCRIPTS):
     if _script not in SCRIPTS:
         SCRIPTS.append(_script)
 TYPES.update(account_prefabs.TYPES)
 TYPES.update(debug_prefabs.TYPES)
+TYPES.update(item_prefabs.TYPES)
 WHITE = {"r": 1, "g": 1, "b": 1, "a": 1}
 INK = {"r": 0.1, "g": 0.1, "b": 0.12, "a": 1}
 
@@ -260,6 +262,7 @@ def main():
     novel_prefabs.novel_setting_panel(b)
     debug_prefabs.build(b)
     content_screens_prefabs.content_screens(b)
+    item_prefabs.build(b)
     with open(sys.argv[1], "w") as out:
         json.dump(b.document(), out, indent=1)
         out.write("\n")

@@ -4,9 +4,13 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "game/AppLogic/DialogPrefab.h"
+#include "game/GameLogic/Item.h"
 #include "game/Global/LogModule.h"
 #include "game/VqGUI/CommonDlg/CommonDialogs.h"
 #include "game/VqGUI/CommonDlg/UpdateWindows.h"
+#include "game/VqGUI/Item/WndEquipTip.h"
+#include "game/VqGUI/Item/WndItemTip.h"
+#include "game/VqGUI/Monster/WndMonsterTip.h"
 #include "scripting-api/ComponentRef.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/Time.h"
@@ -281,12 +285,57 @@ void GuiCommonDlg::CloseOk()
         ok->Close();
 }
 
+ItemGui::WndItemTip* GuiCommonDlg::wndItemTip()
+{
+    return LoadSlot<ItemGui::WndItemTip>(Slot::ItemTip);
+}
+ItemGui::WndEquipTip* GuiCommonDlg::wndEquipTip()
+{
+    return LoadSlot<ItemGui::WndEquipTip>(Slot::EquipTip);
+}
+Monster::WndMonsterTip* GuiCommonDlg::wndMonsterTip()
+{
+    return LoadSlot<Monster::WndMonsterTip>(Slot::MonsterTip);
+}
+
 void GuiCommonDlg::OpenItemTip(const std::shared_ptr<GameLogic::Item>& item)
 {
     if (CommonDlgView() != nullptr)
+    {
         CommonDlgView()->OpenItemTip(item);
-    else
-        LogModule::LogDebug("item tip opened");
+        return;
+    }
+    GuiCommonDlg* holder = CurrentHolder();
+    if (holder == nullptr || !item)
+    {
+        LogModule::LogDebug("item tip: no holder");
+        return;
+    }
+    if (item->GetPackageType() == 1)
+    {
+        if (Monster::WndMonsterTip* tip = holder->wndMonsterTip())
+            tip->FlushItem(item);
+    }
+    else if (item->IsEquipment() || item->IsNewMount())
+    {
+        if (ItemGui::WndEquipTip* tip = holder->wndEquipTip())
+            tip->FlushItem(item);
+    }
+    else if (ItemGui::WndItemTip* tip = holder->wndItemTip())
+        tip->FlushItem(item);
+}
+
+void GuiCommonDlg::CloseItemTips()
+{
+    GuiCommonDlg* holder = CurrentHolder();
+    if (holder == nullptr)
+        return;
+    if (auto* tip = dynamic_cast<Monster::WndMonsterTip*>(holder->Loaded(Slot::MonsterTip)))
+        tip->OnClose();
+    if (auto* tip = dynamic_cast<ItemGui::WndEquipTip*>(holder->Loaded(Slot::EquipTip)))
+        tip->OnClose();
+    if (auto* tip = dynamic_cast<ItemGui::WndItemTip*>(holder->Loaded(Slot::ItemTip)))
+        tip->OnClose();
 }
 
 void GuiCommonDlg::ShowInputOkCancel(const std::string& message, const CommonDlgCallBackEx& callback,

@@ -27,6 +27,17 @@ namespace GameLogic
 class Item;
 }
 
+namespace VqGUI::ItemGui
+{
+class WndItemTip;
+class WndEquipTip;
+} // namespace VqGUI::ItemGui
+
+namespace VqGUI::Monster
+{
+class WndMonsterTip;
+}
+
 namespace VqGUI::CommonDlg
 {
 class AutoUpdateWnd;
@@ -118,6 +129,10 @@ public:
     Input_OkCancel* dlgInputOkCancel();
     Integral* dlgIntegral();
     GuiNotNetwork* guiNotNetwork();
+    // The three item tips.
+    ItemGui::WndItemTip* wndItemTip();
+    ItemGui::WndEquipTip* wndEquipTip();
+    Monster::WndMonsterTip* wndMonsterTip();
     // The kinds built elsewhere (server change, console, item tip windows): their component.
     OrvaneEngine::ObjectRef<> SlotComponent(Slot slot);
     // The kept component of a slot, without loading it.
@@ -142,7 +157,11 @@ public:
     static void ShowOk(const std::string& text, const std::function<void()>& onOk, const std::string& buttonText,
                        int countdownSeconds);
     static void CloseOk();
+    // The tip an item calls for: the creature tip for a creature (package type 1), the
+    // equipment tip for equipment and new mounts, else the item tip.
     static void OpenItemTip(const std::shared_ptr<GameLogic::Item>& item);
+    // Closes the creature, equipment and item tips, in that order; tips never loaded stay so.
+    static void CloseItemTips();
     static void ShowInputOkCancel(const std::string& message, const CommonDlgCallBackEx& callback,
                                   const std::string& title, const std::string& okText, const std::string& cancelText);
     static void ShowAutoUpdate(const std::string& notesUrl, int kind);

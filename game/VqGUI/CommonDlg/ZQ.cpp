@@ -7,7 +7,6 @@
 #include "game/GameContent/Config/StrDefConfig.h"
 #include "game/Global/LogModule.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
-#include "scripting-api/ComponentRef.h"
 #include "scripting-api/CompositeFormat.h"
 
 namespace ZQ
@@ -135,17 +134,7 @@ void OpenTip(const std::shared_ptr<GameLogic::Item>& item)
 
 void CloseTips()
 {
-    // The pet, equipment and item tip windows, in that order, each loaded when it never was;
-    // their own close comes with the windows.
-    GuiCommonDlg* holder = GuiCommonDlg::get_Instance();
-    if (holder == nullptr)
-        return;
-    for (const GuiCommonDlg::Slot slot :
-         {GuiCommonDlg::Slot::MonsterTip, GuiCommonDlg::Slot::EquipTip, GuiCommonDlg::Slot::ItemTip})
-        if (const OrvaneEngine::ObjectRef<> window = holder->SlotComponent(slot))
-            OrvaneEngine::ComponentRef(window.GetWrapper())
-                .get_gameObject()
-                .SendMessage("OnClose", {}, OrvaneEngine::SendMessageOptions::DontRequireReceiver);
+    GuiCommonDlg::CloseItemTips();
 }
 
 const DataConfig::ItemType* GetItemInfoByTypeId(uint32_t typeId)

@@ -1,0 +1,186 @@
+// One item cell drawn on Mesa through the GLES device: the frame, the icon, the count badge,
+// the selection mark and the expiry mark land on their pixels, and an empty cell shows only
+// its empty picture.
+#include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/Testing/ContentShaders.h"
+#include "Runtime/UI/CanvasManager.h"
+#include "game/GameLogic/ImageLoading.h"
+#include "game/VqGUI/Item/WndItemGrid.h"
+#include "game/VqGUI/Testing/GameWindowHost.h"
+#include "scripting-api/Canvas.h"
+#include "scripting-api/Material.h"
+#include "scripting-api/Texture2D.h"
+#include "scripting-api/UI/Image.h"
+#include "scripting-api/UI/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace ItemCellPixelTests
+{
+using namespace GameWindowTesting;
+using OrvaneEngine::UI::Image;
+using Pixel = RealGfxDeviceGLES::Pixel;
+constexpr int kSize = RealGfxDeviceGLES::kSize;
+const ColorRGBAf kBackground(0.0f, 0.0f, 0.0f, 1.0f);
+
+const Pixel kFrame = {153, 102, 51, 255};
+const Pixel kIcon = {51, 102, 255, 255};
+const Pixel kBadge = {255, 255, 255, 255};
+const Pixel kSelect = {255, 204, 0, 255};
+const Pixel kExpired = {255, 0, 0, 255};
+const Pixel kEmpty = {102, 102, 102, 255};
+const Pixel kBlack = {0, 0, 0, 255};
+
+std::string Describe(const Pixel& p)
+{
+    return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + "," + std::to_string(p[3]);
+}
+
+bool Near(const Pixel& a, const Pixel& b)
+{
+    for (int i = 0; i < 4; ++i)
+        if (std::abs(int(a[i]) - int(b[i])) > 2)
+            return false;
+    return true;
+}
+
+OrvaneEngine::Color ColourOf(const Pixel& p)
+{
+    return OrvaneEngine::Color(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1.0f);
+}
+
+class ItemCellPixelTest : public GameWindowHost
+{
+protected:
+    void SetUp() override
+    {
+        GameWindowHost::SetUp();
+        if (!gpu.Start(kGfxLevelES3))
+            GTEST_SKIP() << "no OpenGL ES 3 context on the host";
+        SetScreen(kSize, kSize);
+        ContentShadersForTests::InitializeRegistries();
+        std::string error;
+        Shader* shader = ContentShadersForTests::LoadContentShader("UI-Default", &error);
+        ASSERT_NE(shader, nullptr) << error;
+        OrvaneEngine::Canvas::GetDefaultCanvasMaterial()->Native()->SetShader(shader);
+        // A 60 x 60 cell in the middle: the empty picture and the frame fill it, the icon its
+        // middle, the badge its lower right, the selection mark its upper left corner and the
+        // expiry mark its upper right one.
+        Build("Canvas: Canvas\n"
+              "  Cell: CanvasRenderer Image size=60x60\n"
+              "    Empty: CanvasRenderer Image size=56x56\n"
+              "    Frame: CanvasRenderer Image size=56x56\n"
+              "    Icon: CanvasRenderer Image size=32x32\n"
+              "    Badge: CanvasRenderer Image size=16x10\n"
+              "    Sel: CanvasRenderer Image size=10x10\n"
+              "    Expired: CanvasRenderer Image size=10x10\n");
+        Get<Image>("Cell").set_color(ColourOf(kBlack));
+        Get<Image>("Empty").set_color(ColourOf(kEmpty));
+        Get<Image>("Frame").set_color(ColourOf(kFrame));
+        Get<Image>("Icon").set_color(ColourOf(kIcon));
+        Get<Image>("Badge").set_color(ColourOf(kBadge));
+        Get<Image>("Sel").set_color(ColourOf(kSelect));
+        Get<Image>("Expired").set_color(ColourOf(kExpired));
+        Rect("Badge").set_anchoredPosition(OrvaneEngine::Vector2(18, -20));
+        Rect("Sel").set_anchoredPosition(OrvaneEngine::Vector2(-22, 22));
+        Rect("Expired").set_anchoredPosition(OrvaneEngine::Vector2(22, 22));
+        GameLogic::ImageLoading& icon = AttachGame<GameLogic::ImageLoading>("Icon");
+        cell = &AttachGame<VqGUI::ItemGui::WndItemGrid>("Cell",
+                                                        [&](VqGUI::ItemGui::WndItemGrid& c)
+                                                        {
+                                                            c.selectMark = &Get<Image>("Sel");
+                                                            c.emptyImage = &Get<Image>("Empty");
+                                                            c.frame = &Get<Image>("Frame");
+                                                            c.icon = &icon;
+                                                            c.amountBadge = &Get<Image>("Badge");
+                                                            c.expiredMark = &Get<Image>("Expired");
+                                                        });
+    }
+    void TearDown() override
+    {
+        GameWindowHost::TearDown();
+        Shader::ResetForTests();
+        gpu.Stop();
+    }
+    std::vector<Pixel> Draw()
+    {
+        Frame();
+        gpu.device->SetViewport(RectInt(0, 0, kSize, kSize));
+        gpu.device->Clear(kGfxClearAll, kBackground, 1.0f, 0);
+        UI::GetCanvasManager().RenderOverlays(0);
+        EXPECT_EQ(gpu.DrainGLErrors(), 0u);
+        return gpu.Read();
+    }
+    // ORVANE_CELL_SHOT, when set, keeps what was drawn there as a PNG (rows from the bottom).
+    static void KeepShot(const std::vector<Pixel>& pixels, const std::string& suffix)
+    {
+        const char* base = std::getenv("ORVANE_CELL_SHOT");
+        if (base == nullptr)
+            return;
+        ScriptRef<OrvaneEngine::Texture2D> shot = Scripting::New<OrvaneEngine::Texture2D>(kSize, kSize);
+        std::vector<OrvaneEngine::Color32> colours;
+        for (const Pixel& p : pixels)
+            colours.push_back(OrvaneEngine::Color32(p[0], p[1], p[2], p[3]));
+        shot->SetPixels32(colours);
+        if (const auto png = shot->EncodeToPNG())
+            std::ofstream(std::string(base) + suffix + ".png", std::ios::binary)
+                .write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
+    }
+    struct Probe
+    {
+        const char* what;
+        int x, y;
+        Pixel expected;
+    };
+    void ExpectProbes(const std::vector<Pixel>& pixels, const std::vector<Probe>& probes)
+    {
+        ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+        for (const Probe& p : probes)
+        {
+            const Pixel& at = pixels[size_t(p.y) * kSize + p.x];
+            EXPECT_TRUE(Near(at, p.expected))
+                << p.what << " (" << p.x << "," << p.y << "): " << Describe(at) << " wanted " << Describe(p.expected);
+        }
+    }
+
+    RealGfxDeviceGLES gpu;
+    VqGUI::ItemGui::WndItemGrid* cell = nullptr;
+};
+
+TEST_F(ItemCellPixelTest, AStackShowsFrameIconBadgeAndSelectionAnEmptyCellOnlyItsPicture)
+{
+    // Rows count from the bottom: the cell spans 2..61 both ways, its centre is 32.
+    cell->FlushItem(ItemBuilder(1000001).Amount(5, 20).Make(), 0);
+    cell->SetSelect(true);
+    const std::vector<Pixel> stack = Draw();
+    KeepShot(stack, "-stack");
+    ExpectProbes(stack, {
+                            {"icon, centre", 32, 32, kIcon},
+                            {"frame, left of the icon", 8, 32, kFrame},
+                            {"count badge, lower right", 50, 12, kBadge},
+                            {"selection mark, upper left", 10, 54, kSelect},
+                            {"no expiry mark: the frame", 54, 54, kFrame},
+                            {"outside the cell", 1, 1, kBlack},
+                        });
+    cell->FlushItem(ItemBuilder(1000002).Deadline(GameLogic::ITEM_DEADLINE_EXPIRED).Make(), 1);
+    ExpectProbes(Draw(), {
+                             {"expiry mark, upper right", 54, 54, kExpired},
+                             {"no selection after a fill: the frame", 10, 54, kFrame},
+                             {"no badge for a single item: the frame", 50, 12, kFrame},
+                         });
+    cell->FlushItem(nullptr, 2);
+    ExpectProbes(Draw(), {
+                             {"empty picture, centre", 32, 32, kEmpty},
+                             {"empty picture, lower right", 50, 12, kEmpty},
+                             {"empty picture, upper left", 10, 54, kEmpty},
+                         });
+}
+} // namespace ItemCellPixelTests

@@ -1,0 +1,30 @@
+#pragma once
+// Records every broadcast of one event-bus id with one int argument (92 a container changed,
+// ...) while alive; and the broadcasts a test makes itself. The bus's own header clashes with
+// the engine's object headers, so it stays behind this one.
+#include "game/Global/MessageName.h"
+
+#include <memory>
+#include <vector>
+
+namespace GameWindowTesting
+{
+class EventBusRecorder
+{
+public:
+    explicit EventBusRecorder(MessageName id);
+    ~EventBusRecorder();
+    EventBusRecorder(const EventBusRecorder&) = delete;
+    EventBusRecorder& operator=(const EventBusRecorder&) = delete;
+
+    std::vector<int> calls;
+
+private:
+    struct Listener;
+    std::unique_ptr<Listener> m_Listener;
+};
+
+void BroadcastIntEvent(MessageName id, int value);
+// Forgets every listener.
+void ResetEventBusForTests();
+} // namespace GameWindowTesting
