@@ -20,6 +20,7 @@
 #include "game/Global/ResManager.h"
 #include "game/Global/Singleton2.h"
 #include "game/Global/VqTest.h"
+#include "game/VqGUI/ChatScripts.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 #include "game/VqGUI/GUICtrl/GUIKitScripts.h"
 
@@ -51,6 +52,7 @@ void RegisterGameScriptClasses()
     GuiAppLoginDlg2::Register(image);
     VqGUI::CommonDlg::GuiCommonDlg::Register(image);
     VqZone::Register(image);
+    RegisterChatClasses(image);
 }
 
 MonoClass* FindGameScriptClass(const std::string& typeName)

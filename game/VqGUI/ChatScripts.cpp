@@ -1,0 +1,10 @@
+#include "game/VqGUI/ChatScripts.h"
+
+#include "game/VqGUI/TextRich.h"
+#include "game/VqGUI/ZqTextRich.h"
+
+void RegisterChatClasses(MonoImage* image)
+{
+    VqGUI::TextRich::Register(image);
+    VqGUI::ZqTextRich::Register(image);
+}
