@@ -1,5 +1,6 @@
 #include "game/GameLogic/ChatHistory.h"
 
+#include "Platform/ManagedRuntime/MonoException.h"
 #include "Runtime/Utilities/UTF8.h"
 #include "game/Base/RemoteLog/RemoteLog.h"
 #include "game/GameLogic/ChatLogic.h"
@@ -53,8 +54,18 @@ std::optional<std::string> LookUpTitle(int titleSet, int rank)
 {
     if (TitleLookupHook())
         return TitleLookupHook()(titleSet, rank);
-    auto* titles = VqGUI::Resource::SynMemberTitleResource::GetInstance();
-    return titles != nullptr ? titles->GetTitle(titleSet, rank) : std::nullopt;
+    // The table lives on an engine object; a record parsed where there is none (a tool, a
+    // message test) shows no title rather than failing.
+    try
+    {
+        auto* titles = VqGUI::Resource::SynMemberTitleResource::GetInstance();
+        return titles != nullptr ? titles->GetTitle(titleSet, rank) : std::nullopt;
+    }
+    catch (const MonoException& e)
+    {
+        LogModule::Warn("legion title table unavailable: {0}", e.GetMessage());
+        return std::nullopt;
+    }
 }
 
 int CurrentTitleSet()
