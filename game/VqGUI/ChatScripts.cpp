@@ -1,10 +1,13 @@
 #include "game/VqGUI/ChatScripts.h"
 
 #include "game/VqGUI/TextRich.h"
+#include "game/VqGUI/UnderLine.h"
 #include "game/VqGUI/ZqTextRich.h"
 
 void RegisterChatClasses(MonoImage* image)
 {
     VqGUI::TextRich::Register(image);
     VqGUI::ZqTextRich::Register(image);
+    VqGUI::UnderLine::Register(image);
+    VqGUI::testHref::Register(image);
 }

@@ -55,63 +55,7 @@ std::string TextRich::GetOutputText()
 
 std::string TextRich::RewriteLinksAndPositions(const std::string& markup)
 {
-    m_HrefInfos.clear();
-    m_PosIndexInfos.clear();
-    struct Tag
-    {
-        CM::MarkerMatch match;
-        int kind; // 0 link, 1 position
-    };
-    // The widget's own text: its markup is what the owner wrote, so it is not cut; each scan
-    // is linear in the text.
-    CM::MarkerMatches found;
-    std::vector<Tag> tags;
-    CM::ScanLinkTags(markup, found, SIZE_MAX);
-    for (const auto& m : found)
-        tags.push_back({m, 0});
-    found.clear();
-    CM::ScanPositionTags(markup, found, SIZE_MAX);
-    for (const auto& m : found)
-        tags.push_back({m, 1});
-    std::stable_sort(tags.begin(), tags.end(),
-                     [](const Tag& a, const Tag& b) { return a.match.begin() < b.match.begin(); });
-
-    std::string out;
-    int units = 0; // UTF-16 length of `out`: the generator's character index
-    const auto append = [&](std::string_view piece)
-    {
-        out.append(piece);
-        units += static_cast<int>(UTF16UnitCount(piece));
-    };
-    size_t p = 0;
-    for (const Tag& tag : tags)
-    {
-        const CM::MarkerMatch& m = tag.match;
-        // Overlapping tags have no meaning: the first one wins.
-        if (m.begin() < p)
-            continue;
-        append(std::string_view(markup).substr(p, m.begin() - p));
-        if (tag.kind == 0)
-        {
-            append(CM::kLinkColourOpenTag);
-            const std::string_view body = m.group(markup, 2);
-            const int length = static_cast<int>(UTF16UnitCount(body));
-            HrefInfo info;
-            info.Name = std::string(m.group(markup, 1));
-            info.StartIndex = 4 * units;
-            info.EndIndex = 4 * (units + length) - 1;
-            m_HrefInfos.push_back(std::move(info));
-            append(body);
-            append(CM::kLinkStyleClose);
-        }
-        else
-        {
-            m_PosIndexInfos.push_back({std::string(m.group(markup, 1)), 4 * units, Vector3()});
-        }
-        p = m.end();
-    }
-    append(std::string_view(markup).substr(p));
-    return out;
+    return VqGUI::RewriteLinksAndPositions(markup, m_HrefInfos, m_PosIndexInfos);
 }
 
 void TextRich::OnPopulateMesh(OrvaneEngine::UI::VertexHelper& vh)

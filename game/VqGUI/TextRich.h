@@ -4,6 +4,7 @@
 // measures one click rectangle per line of every link and turns clicks into link or miss
 // events. The base rewrite is empty: ZqTextRich is the widget the chat uses.
 #pragma once
+#include "game/VqGUI/RichTextRewrite.h"
 #include "scripting-api/Events/OrvaneEvent.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/Rect.h"
@@ -24,19 +25,8 @@ namespace VqGUI
 class TextRich : public OrvaneEngine::UI::Text, public OrvaneEngine::EventSystems::IPointerClickHandler
 {
 public:
-    struct HrefInfo
-    {
-        std::string Name;
-        std::vector<OrvaneEngine::Rect> Rects;
-        int StartIndex = 0; // first and last vertex of the link text
-        int EndIndex = 0;
-    };
-    struct PosIndexInfo
-    {
-        std::string Name;
-        int VertexIndex = 0;
-        OrvaneEngine::Vector3 Position;
-    };
+    using HrefInfo = VqGUI::HrefInfo;
+    using PosIndexInfo = VqGUI::PosIndexInfo;
     class HrefClickEvent : public OrvaneEngine::Events::OrvaneEvent<std::string>
     {
     };

@@ -27,80 +27,10 @@ using OrvaneEngine::TransformRef;
 using OrvaneEngine::Vector2;
 using OrvaneEngine::Vector3;
 
-namespace
-{
-// Where the emotion replacement shortened the text: indexes at or after `end` (in the text
-// before the replacement) move back by `shrink`.
-struct Shrink
-{
-    int end;
-    int shrink;
-};
-
-int Rebase(int index, const std::vector<Shrink>& shrinks)
-{
-    int moved = index;
-    for (const Shrink& s : shrinks)
-    {
-        if (s.end > index)
-            break;
-        moved -= s.shrink;
-    }
-    return moved;
-}
-} // namespace
-
 std::string ZqTextRich::GetOutputText()
 {
     const std::string u = RewriteLinksAndPositions(get_text());
-    m_EmotionInfos2.clear();
-    CM::MarkerMatches tokens;
-    CM::ScanEmotionTokens(u, tokens, SIZE_MAX);
-    std::string out;
-    int outUnits = 0;
-    int inUnits = 0; // UTF-16 index in `u` of position q
-    std::vector<Shrink> shrinks;
-    const int placeholderUnits = static_cast<int>(UTF16UnitCount(CM::kEmotionPlaceholder));
-    size_t q = 0;
-    for (const auto& m : tokens)
-    {
-        if (m.groups[0].size() != CM::kEmotionTokenLength)
-            continue;
-        const std::string_view before = std::string_view(u).substr(q, m.begin() - q);
-        out.append(before);
-        const int beforeUnits = static_cast<int>(UTF16UnitCount(before));
-        outUnits += beforeUnits;
-        inUnits += beforeUnits;
-        q = m.begin() + CM::kEmotionTokenLength;
-        int consumed = static_cast<int>(CM::kEmotionTokenLength);
-        // One space after a token is dropped, unless it ends the text.
-        if (q + 1 < u.size() && u[q] == ' ')
-        {
-            ++q;
-            ++consumed;
-        }
-        out.append(CM::kEmotionPlaceholder);
-        outUnits += placeholderUnits;
-        inUnits += consumed;
-        shrinks.push_back({inUnits, consumed - placeholderUnits});
-        m_EmotionInfos2.push_back({std::string(m.group(u, 0)), outUnits - 1, kEmotionSize});
-    }
-    out.append(std::string_view(u).substr(q));
-
-    // Links and position tags were found before the tokens shrank: move them onto the
-    // characters shown.
-    if (!shrinks.empty())
-    {
-        for (HrefInfo& href : MutableHrefInfos())
-        {
-            const int start = Rebase(href.StartIndex / 4, shrinks);
-            const int end = Rebase((href.EndIndex + 1) / 4, shrinks);
-            href.StartIndex = 4 * start;
-            href.EndIndex = 4 * end - 1;
-        }
-        for (PosIndexInfo& pos : PosIndexInfos())
-            pos.VertexIndex = 4 * Rebase(pos.VertexIndex / 4, shrinks);
-    }
+    std::string out = ReplaceEmotionTokens(u, m_EmotionInfos2, MutableHrefInfos(), PosIndexInfos());
     AddEmotionImg();
     return out;
 }

@@ -17,13 +17,6 @@ struct TextEmotionIndexInfo
 {
 };
 
-struct TextEmotionIndexInfo2
-{
-    std::string Name;  // the token as written
-    int CharIndex = 0; // output character under the image (the placeholder's last)
-    float Size = 32.0f;
-};
-
 class ZqTextRich : public TextRich
 {
 public:

@@ -14,6 +14,7 @@
 #include "game/Global/GameScripts.h"
 #include "game/VqGUI/ChatScripts.h"
 #include "game/VqGUI/GUICtrl/GUIKitScripts.h"
+#include "game/VqGUI/UnderLine.h"
 #include "game/VqGUI/ZqTextRich.h"
 #include "scripting-api/Delegate.h"
 #include "scripting-api/TextGenerator.h"
@@ -316,5 +317,55 @@ TEST_F(RichTextPixelTest, AReceivedColourTagShowsAsTextAndTheSenderLinkClicks)
     ASSERT_GT(name.count, 10);
     Click(line, name.Centre());
     EXPECT_EQ(probe.links, (std::vector<std::string>{"0"}));
+}
+} // namespace
+
+namespace
+{
+struct StrokeInput : VqGUI::UnderLine::Input
+{
+    bool leftDown = false, leftUp = false, rightUp = false;
+    OrvaneEngine::Vector3 at;
+    bool LeftDown() const override { return leftDown; }
+    bool LeftUp() const override { return leftUp; }
+    bool RightUp() const override { return rightUp; }
+    OrvaneEngine::Vector3 Position() const override { return at; }
+    int ScreenWidth() const override { return 200; }
+    int ScreenHeight() const override { return 100; }
+    void Step(VqGUI::UnderLine& line, bool down, bool up, bool right, float x, float y)
+    {
+        leftDown = down;
+        leftUp = up;
+        rightUp = right;
+        at = OrvaneEngine::Vector3(x, y, 0.0f);
+        line.Update();
+    }
+};
+
+TEST_F(RichTextPixelTest, StrokesKeepTheirPointsAndBreaks)
+{
+    StrokeInput input;
+    VqGUI::UnderLine::SetInputForTests(&input);
+    Build("Cam: -inactive\n");
+    Attach(Object("Cam"), mono_orvane_class_for_cpp_type(typeid(VqGUI::UnderLine)));
+    auto& line = *FindScript<VqGUI::UnderLine>("Cam");
+    line.Start();
+    EXPECT_EQ(line.LineColor, Color(1, 0, 0, 1));
+    input.Step(line, true, false, false, 10, 10); // press
+    input.Step(line, false, true, false, 20, 10); // release: drawing on
+    EXPECT_TRUE(line.Drawing);
+    input.Step(line, true, false, false, 30, 10); // ignored while drawing
+    input.Step(line, false, true, false, 40, 20); // release
+    ASSERT_EQ(line.Points.size(), 3u);
+    EXPECT_EQ(line.Points[2], OrvaneEngine::Vector3(40, 20, 0));
+    using Segments = std::vector<std::pair<size_t, size_t>>;
+    EXPECT_EQ(line.Segments(), (Segments{{0, 1}, {1, 2}})) << "two connected segments";
+
+    input.Step(line, false, false, true, 40, 20); // right release: the last point breaks
+    input.Step(line, false, true, false, 60, 30);
+    input.Step(line, false, true, false, 70, 30);
+    EXPECT_EQ(line.BreakIndexes, (std::vector<int>{2}));
+    EXPECT_EQ(line.Segments(), (Segments{{0, 1}, {1, 2}, {3, 4}})) << "nothing from the break to the next point";
+    VqGUI::UnderLine::SetInputForTests(nullptr);
 }
 } // namespace
