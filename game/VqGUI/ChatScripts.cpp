@@ -1,5 +1,6 @@
 #include "game/VqGUI/ChatScripts.h"
 
+#include "game/VqGUI/Chat/ZqScrollViewList.h"
 #include "game/VqGUI/TextRich.h"
 #include "game/VqGUI/UnderLine.h"
 #include "game/VqGUI/ZqTextRich.h"
@@ -10,4 +11,6 @@ void RegisterChatClasses(MonoImage* image)
     VqGUI::ZqTextRich::Register(image);
     VqGUI::UnderLine::Register(image);
     VqGUI::testHref::Register(image);
+    VqGUI::Chat::ZqScrollViewList::Register(image);
+    VqGUI::Chat::MainPanelPageScrollView::Register(image);
 }
