@@ -1,5 +1,6 @@
 #include "game/VqGUI/ChatScripts.h"
 
+#include "game/VqGUI/Chat/GUIEmotion.h"
 #include "game/VqGUI/Chat/ZqScrollViewList.h"
 #include "game/VqGUI/TextRich.h"
 #include "game/VqGUI/UnderLine.h"
@@ -13,4 +14,7 @@ void RegisterChatClasses(MonoImage* image)
     VqGUI::testHref::Register(image);
     VqGUI::Chat::ZqScrollViewList::Register(image);
     VqGUI::Chat::MainPanelPageScrollView::Register(image);
+    VqGUI::Chat::GUIEmotion::Register(image);
+    VqGUI::Chat::ChatEmotionItem::Register(image);
+    VqGUI::Chat::GUISystemTip::Register(image);
 }

@@ -2,10 +2,9 @@
 
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
-#include "game/Global/ResManager.h"
+#include "game/VqGUI/Chat/ChatPrefabs.h"
 #include "game/VqGUI/Tween/GuiClock.h"
 #include "scripting-api/Delegate.h"
-#include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/TransformRef.h"
@@ -26,41 +25,11 @@ using OrvaneEngine::UI::ScrollRect;
 
 namespace
 {
-ZqScrollViewList::PrefabLoader& TestLoader()
-{
-    static ZqScrollViewList::PrefabLoader loader;
-    return loader;
-}
-
-GameObjectRef InstantiatePrefab(const std::string& name)
-{
-    GameObjectRef prefab;
-    if (TestLoader())
-    {
-        prefab = TestLoader()(name);
-    }
-    else if (ResManager::InstanceIfExists() != nullptr)
-    {
-        const ObjectRef<> asset = ResManager::LoadAsset<OrvaneEngine::Object>(name);
-        MonoObject* wrapper = asset.GetWrapper();
-        if (wrapper != nullptr && mono_object_get_class(wrapper) == OrvaneEngine::EngineClass("GameObject"))
-            prefab = GameObjectRef(static_cast<OrvaneEngine::Object*>(wrapper));
-    }
-    if (!prefab)
-        return GameObjectRef();
-    return GameObjectRef(OrvaneEngine::ObjectRefBase::Instantiate(prefab).GetWrapper());
-}
-
 float Height(const RectTransformRef& item)
 {
     return item.get_rect().get_height();
 }
 } // namespace
-
-void ZqScrollViewList::SetPrefabLoaderForTests(PrefabLoader loader)
-{
-    TestLoader() = std::move(loader);
-}
 
 void ZqScrollViewList::SetScrollRect(ScrollRect* scrollRect)
 {
@@ -254,7 +223,7 @@ RectTransformRef ZqScrollViewList::GetItemObj(const std::string& prefabName)
         item.get_gameObject().SetActive(true);
         return item;
     }
-    const GameObjectRef made = InstantiatePrefab(prefabName);
+    const GameObjectRef made = InstantiateChatPrefab(prefabName);
     if (!made)
         return RectTransformRef();
     const RectTransformRef item = RectTransformRef::From(made.get_transform());

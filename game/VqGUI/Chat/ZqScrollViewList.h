@@ -73,10 +73,6 @@ public:
     DisplayPositionType PositionType() const { return m_PositionType; }
     int BatchSize() const { return m_BatchSize; }
 
-    // Where item prefabs come from: the game's bundles, unless a test gives its own.
-    using PrefabLoader = std::function<OrvaneEngine::GameObjectRef(const std::string& name)>;
-    static void SetPrefabLoaderForTests(PrefabLoader loader);
-
     static MonoClass* Register(MonoImage* image);
 
 private:

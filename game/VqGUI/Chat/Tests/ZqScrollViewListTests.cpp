@@ -3,6 +3,7 @@
 // moved to keep the view steady, and item objects are reused from the pool.
 #include "game/VqGUI/GUICtrl/Tests/GuiKitHost.h"
 
+#include "game/VqGUI/Chat/ChatPrefabs.h"
 #include "game/VqGUI/Chat/ZqScrollViewList.h"
 #include "game/VqGUI/ChatScripts.h"
 #include "scripting-api/UI/ScrollRect.h"
@@ -37,14 +38,14 @@ protected:
         auto& view = Get<OrvaneEngine::UI::ScrollRect>("View");
         view.set_content(content);
         view.set_horizontal(false);
-        ZqScrollViewList::SetPrefabLoaderForTests([this](const std::string& name)
-                                                  { return name == "Item" ? Handle("Item") : GameObjectRef(); });
+        VqGUI::Chat::SetChatPrefabSourceForTests([this](const std::string& name)
+                                                 { return name == "Item" ? Handle("Item") : GameObjectRef(); });
         list = &AttachKit<ZqScrollViewList>("View");
         list->Gap = 4.0f;
     }
     void TearDown() override
     {
-        ZqScrollViewList::SetPrefabLoaderForTests(nullptr);
+        VqGUI::Chat::SetChatPrefabSourceForTests(nullptr);
         GuiKitHost::TearDown();
     }
     // An entry whose item is named after its number.
