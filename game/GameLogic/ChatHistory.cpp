@@ -339,14 +339,51 @@ std::string ChatHistoryItem::GetPlaceholdString(int, int)
 void ChatHistory::GameInit()
 {
     for (const int channel : {0, 1, 3, 4, 5, 6, 7})
+    {
         m_ChannelLimits[channel] = kHistoryLimit;
+        m_KnownLimits[static_cast<size_t>(channel)] = kHistoryLimit;
+    }
+}
+
+std::deque<ChatHistoryItemPtr>& ChatHistory::MutableList(int channel)
+{
+    if (channel >= 0 && channel < kKnownChannels)
+        return m_KnownHistory[static_cast<size_t>(channel)];
+    return m_OtherHistory[channel];
+}
+
+const std::deque<ChatHistoryItemPtr>& ChatHistory::ChannelList(int channel) const
+{
+    static const std::deque<ChatHistoryItemPtr> none;
+    if (channel >= 0 && channel < kKnownChannels)
+        return m_KnownHistory[static_cast<size_t>(channel)];
+    const auto list = m_OtherHistory.find(channel);
+    return list != m_OtherHistory.end() ? list->second : none;
+}
+
+int ChatHistory::LimitOf(int channel) const
+{
+    if (channel >= 0 && channel < kKnownChannels)
+        return m_KnownLimits[static_cast<size_t>(channel)];
+    const auto limit = m_ChannelLimits.find(channel);
+    return limit != m_ChannelLimits.end() ? limit->second : kNoLimit;
+}
+
+std::vector<ChatHistory::UnReadMsg>& ChatHistory::UnReadOf(const std::string& hero)
+{
+    if (m_UnReadOfHero == nullptr || m_UnReadHero != hero)
+    {
+        m_UnReadOfHero = &m_UnReadMsgs[hero]; // map nodes stay where they are
+        m_UnReadHero = hero;
+    }
+    return *m_UnReadOfHero;
 }
 
 void ChatHistory::AppendLimited(int channel, const ChatHistoryItemPtr& item)
 {
-    auto& list = m_ChannelHistory[channel];
-    const auto limit = m_ChannelLimits.find(channel);
-    if (limit != m_ChannelLimits.end() && !list.empty() && list.size() >= static_cast<size_t>(limit->second))
+    auto& list = MutableList(channel);
+    const int limit = LimitOf(channel);
+    if (limit != kNoLimit && !list.empty() && list.size() >= static_cast<size_t>(limit))
         list.pop_front();
     list.push_back(item);
 }
@@ -384,7 +421,7 @@ void ChatHistory::AddChatHistoryItem(ChatHistoryItemPtr item)
         return;
     }
     m_ReportedMissingHero = false;
-    auto& unread = m_UnReadMsgs[*hero];
+    auto& unread = UnReadOf(*hero);
     const auto entry = std::find_if(unread.begin(), unread.end(),
                                     [&](const UnReadMsg& u) { return u.ChannelType == item->ChannelType; });
     if (entry != unread.end())
@@ -459,7 +496,7 @@ ChatRecordList ChatHistory::GetChatHistoryByChannel(int channel)
 {
     ChatRecordList out;
     const std::string* hero = CurrentHeroName();
-    for (const auto& r : m_ChannelHistory[channel])
+    for (const auto& r : ChannelList(channel))
     {
         if (hero != nullptr && r->AccountPlayerName == *hero)
             out.push_back(r);
@@ -585,7 +622,6 @@ void ChatHistory::ClearCurrUserUnReadAmount(int channel)
 
 void ChatHistory::ClearWorldChannelMsg()
 {
-    if (const auto list = m_ChannelHistory.find(ChatLogic::World); list != m_ChannelHistory.end())
-        list->second.clear();
+    MutableList(ChatLogic::World).clear();
 }
 } // namespace GameLogic

@@ -8,6 +8,7 @@
 #include "game/GameLogic/IGameData.h"
 
 #include <cstdint>
+#include <array>
 #include <deque>
 #include <functional>
 #include <map>
@@ -192,7 +193,8 @@ public:
     // Null when the current hero has no conversation with the partner.
     std::optional<ChatRecordList> GetPrivateRecordByPlayerName(const std::string& partner) const;
     const std::deque<ChatPrivateHistory>& ChatPrivateHistories() const { return m_ChatPrivateHistories; }
-    const std::map<int, std::deque<ChatHistoryItemPtr>>& ChannelHistory() const { return m_ChannelHistory; }
+    // A channel's list as stored (empty before the channel's first record).
+    const std::deque<ChatHistoryItemPtr>& ChannelList(int channel) const;
 
     int GetUnReadAmountChannelMsg(int channel) const;
     void ClearUnReadAmountChannelMsg(int channel);
@@ -208,9 +210,22 @@ public:
 
 private:
     void AppendLimited(int channel, const ChatHistoryItemPtr& item);
+    std::deque<ChatHistoryItemPtr>& MutableList(int channel);
+    int LimitOf(int channel) const;
+    std::vector<UnReadMsg>& UnReadOf(const std::string& hero);
 
+    // Every record is filed into two lists: the client's channels sit in an array, any other
+    // number in the map.
+    static constexpr int kKnownChannels = 8;
+    static constexpr int kNoLimit = -1;
     std::map<int, int> m_ChannelLimits;
-    std::map<int, std::deque<ChatHistoryItemPtr>> m_ChannelHistory;
+    std::array<int, kKnownChannels> m_KnownLimits{kNoLimit, kNoLimit, kNoLimit, kNoLimit,
+                                                  kNoLimit, kNoLimit, kNoLimit, kNoLimit};
+    std::array<std::deque<ChatHistoryItemPtr>, kKnownChannels> m_KnownHistory;
+    std::map<int, std::deque<ChatHistoryItemPtr>> m_OtherHistory;
+    // The unread list of the hero last seen, kept so that filing needs no look-up by name.
+    std::string m_UnReadHero;
+    std::vector<UnReadMsg>* m_UnReadOfHero = nullptr;
     std::vector<ChatHistoryItemPtr> m_ChatUnPostWorldChannel;
     std::deque<ChatPrivateHistory> m_ChatPrivateHistories;
     std::map<std::string, std::vector<UnReadMsg>> m_UnReadMsgs;

@@ -53,8 +53,7 @@ protected:
     }
     size_t Count(int channel) const
     {
-        const auto list = history.ChannelHistory().find(channel);
-        return list == history.ChannelHistory().end() ? 0 : list->second.size();
+        return history.ChannelList(channel).size();
     }
     std::vector<std::string> Partners() const
     {
@@ -76,8 +75,8 @@ TEST_F(ChatHistoryTest, ChannelsKeepTheirLimitAndChannelTwoKeepsEverything)
         history.AddChatHistoryItem(Record(2, "Mira", "", "line " + std::to_string(i)));
     }
     EXPECT_EQ(Count(4), 999u);
-    EXPECT_EQ(history.ChannelHistory().at(4).front()->ContentText, "line 1") << "the oldest went";
-    EXPECT_EQ(history.ChannelHistory().at(4).back()->ContentText, "line 999");
+    EXPECT_EQ(history.ChannelList(4).front()->ContentText, "line 1") << "the oldest went";
+    EXPECT_EQ(history.ChannelList(4).back()->ContentText, "line 999");
     EXPECT_EQ(Count(2), 1000u);
     EXPECT_EQ(Count(7), 999u) << "the copy of every record has a limit of its own";
 }
@@ -93,7 +92,7 @@ TEST_F(ChatHistoryTest, EachRecordGoesToItsListsOnly)
     EXPECT_EQ(Count(6), 1u);
     EXPECT_EQ(Count(3), 1u);
     ASSERT_EQ(Count(7), 1u) << "world records are not copied to the list of every record";
-    EXPECT_EQ(history.ChannelHistory().at(7).front()->ContentText, "legion");
+    EXPECT_EQ(history.ChannelList(7).front()->ContentText, "legion");
     ASSERT_EQ(history.GetChatUnPostWorldChannel().size(), 1u);
     EXPECT_EQ(history.GetChatUnPostWorldChannel()[0]->ContentText, "waiting");
     EXPECT_EQ(history.GetUnReadAmountChannelMsg(3), 1) << "a waiting post is not counted";

@@ -136,12 +136,12 @@ TEST_F(NameMsgTest, WorldChannelRefreshReplacesTheWorldLines)
     const auto world = [&]
     {
         std::vector<GameLogic::ChatHistoryItem> out;
-        for (const auto& record : history.ChannelHistory().at(3))
+        for (const auto& record : history.ChannelList(3))
             out.push_back(*record);
         return out;
     };
     // The system line stays; the world list is replaced.
-    EXPECT_EQ(history.ChannelHistory().at(1).size(), 1u);
+    EXPECT_EQ(history.ChannelList(1).size(), 1u);
     const auto items = world();
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].SenderName, "Mira");

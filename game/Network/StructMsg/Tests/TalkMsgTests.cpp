@@ -115,10 +115,8 @@ std::shared_ptr<CppMsg::CppMsgMessageList> PigeonPage(int32_t index, int32_t amo
 std::vector<GameLogic::ChatHistoryItem> Lines(int channel)
 {
     std::vector<GameLogic::ChatHistoryItem> out;
-    const auto& lists = Singleton<GameLogic::ChatHistory>::Instance()->ChannelHistory();
-    if (const auto list = lists.find(channel); list != lists.end())
-        for (const auto& record : list->second)
-            out.push_back(*record);
+    for (const auto& record : Singleton<GameLogic::ChatHistory>::Instance()->ChannelList(channel))
+        out.push_back(*record);
     return out;
 }
 
