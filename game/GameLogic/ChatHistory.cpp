@@ -284,31 +284,47 @@ std::string ChatHistoryItem::LinkMarkup(const std::string& text, int firstLinkNu
                                         const std::vector<SpecialTextIndexInfo>& records,
                                         std::optional<DisplayContentStyleType> style)
 {
-    std::u16string s = UTF8ToUTF16Units(text);
-    const int length = static_cast<int>(s.size());
-    int shift = 0;
+    // Records index UTF-16 units; the text is UTF-8: the byte at which each unit starts.
+    std::vector<size_t> offsets;
+    offsets.reserve(text.size() + 1);
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    for (const char* cursor = begin; cursor < end;)
+    {
+        const size_t length = UTF8SequenceLength(cursor, end);
+        offsets.push_back(static_cast<size_t>(cursor - begin));
+        if (length == 4)
+            offsets.push_back(static_cast<size_t>(cursor - begin) + length); // the pair's second unit
+        cursor += length;
+    }
+    offsets.push_back(text.size());
+    const int units = static_cast<int>(offsets.size()) - 1;
+
+    std::string out = text;
+    size_t shift = 0;
     int n = firstLinkNumber;
+    const std::string closing = std::string(CM::kLinkStyleClose) + CM::kLinkCloseTag;
     for (const SpecialTextIndexInfo& r : records)
     {
         if (!r.IsLink())
             continue;
-        const char* linkStyle =
-            r.LinkType == SpecialTextIndexInfo::kPlayerLink ? CM::kPlayerLinkStyle : CM::kItemLinkStyle;
+        const char* linkStyle = r.LinkType == SpecialTextIndexInfo::kPlayerLink ? CM::kPlayerLinkStyle : CM::kItemLinkStyle;
         if (style && r.IsNameLink &&
             (*style == DisplayContentStyleType::Inline || *style == DisplayContentStyleType::InlineNamed))
             linkStyle = CM::kInlinePlayerLinkStyle;
-        const std::u16string opening =
-            UTF8ToUTF16Units(std::string(CM::kLinkOpenTag) + std::to_string(n) + CM::kLinkOpenTagEnd + linkStyle);
-        const std::u16string closing = UTF8ToUTF16Units(std::string(CM::kLinkStyleClose) + CM::kLinkCloseTag);
+        std::string opening = CM::kLinkOpenTag;
+        opening += std::to_string(n);
+        opening += CM::kLinkOpenTagEnd;
+        opening += linkStyle;
         // Records from elsewhere may not fit the text: keep them inside it.
-        const int start = std::clamp(r.StartIndex, 0, length);
-        const int end = std::clamp(r.EndIndex, start, length);
-        s.insert(static_cast<size_t>(shift + start), opening);
-        s.insert(static_cast<size_t>(shift + static_cast<int>(opening.size()) + end), closing);
-        shift += static_cast<int>(opening.size() + closing.size());
+        const int start = std::clamp(r.StartIndex, 0, units);
+        const int stop = std::clamp(r.EndIndex, start, units);
+        out.insert(shift + offsets[static_cast<size_t>(start)], opening);
+        out.insert(shift + opening.size() + offsets[static_cast<size_t>(stop)], closing);
+        shift += opening.size() + closing.size();
         ++n;
     }
-    return UTF16UnitsToUTF8(s);
+    return out;
 }
 
 void ChatHistoryItem::TransToTextRich(VqGUI::ZqTextRich& widget, int firstLinkNumber) const

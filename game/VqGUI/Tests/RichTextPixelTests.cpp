@@ -369,3 +369,33 @@ TEST_F(RichTextPixelTest, StrokesKeepTheirPointsAndBreaks)
     VqGUI::UnderLine::SetInputForTests(nullptr);
 }
 } // namespace
+
+namespace
+{
+TEST_F(RichTextPixelTest, TheOwnerHearsOfPositionsAfterEachMeshAndOfImagesOncePlaced)
+{
+    ZqTextRich& line = Line("");
+    int placed = 0, moved = 0;
+    OrvaneEngine::Vector3 flag;
+    line.UpdateCustomPos = [&] { ++placed; };
+    line.UpdateCustomPosChange = [&]
+    {
+        ++moved;
+        ASSERT_EQ(line.PosIndexInfos().size(), 1u);
+        flag = line.PosIndexInfos()[0].Position;
+    };
+    line.set_text("ab<pos=flag/>cd #01");
+    Frame();
+    EXPECT_EQ(moved, 1) << "after the mesh";
+    EXPECT_EQ(placed, 0) << "the images are not placed yet";
+    // The flag stands where "c" starts: its first vertex.
+    OrvaneEngine::UIVertex c;
+    const auto& verts = line.get_cachedTextGenerator().get_verts();
+    ASSERT_GT(verts.size(), 12u);
+    c = verts[8];
+    EXPECT_NEAR(flag.x, c.position.x, 1.0f);
+    EXPECT_NEAR(flag.y, c.position.y, 1.0f);
+    Frames(2);
+    EXPECT_EQ(placed, 1) << "once the emotion images stand";
+}
+} // namespace
