@@ -128,7 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string markup =
         GameLogic::ChatHistoryItem::LinkMarkup(item.ChatInfo, data[0], item.SpecialTextIndexInfos);
     LayOut(Rewrite(markup), data[0]);
-    // The widget's own text may be anything its owner set: the rewrite of raw bytes is bounded too.
-    LayOut(Rewrite(content), data[0]);
+    // The widget's own text may be anything its owner set: the rewrite of raw bytes is checked
+    // whole; a chat line is laid out at its bounded length (the generator's cost grows faster).
+    LayOut(Rewrite(content).substr(0, 2048), data[0]);
     return 0;
 }

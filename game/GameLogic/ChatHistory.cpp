@@ -308,7 +308,8 @@ std::string ChatHistoryItem::LinkMarkup(const std::string& text, int firstLinkNu
     {
         if (!r.IsLink())
             continue;
-        const char* linkStyle = r.LinkType == SpecialTextIndexInfo::kPlayerLink ? CM::kPlayerLinkStyle : CM::kItemLinkStyle;
+        const char* linkStyle =
+            r.LinkType == SpecialTextIndexInfo::kPlayerLink ? CM::kPlayerLinkStyle : CM::kItemLinkStyle;
         if (style && r.IsNameLink &&
             (*style == DisplayContentStyleType::Inline || *style == DisplayContentStyleType::InlineNamed))
             linkStyle = CM::kInlinePlayerLinkStyle;

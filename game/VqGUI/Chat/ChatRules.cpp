@@ -9,7 +9,9 @@
 
 using Network::StringEncodingConvert;
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace VqGUI::Chat
@@ -138,7 +140,7 @@ std::string PartnerTimeText(uint64_t time, uint64_t now)
 }
 
 std::vector<const GameLogic::ChatHistory::ChatPrivateHistory*> PartnerRows(const GameLogic::ChatHistory& history,
-                                                                          const std::string& hero)
+                                                                           const std::string& hero)
 {
     std::vector<const GameLogic::ChatHistory::ChatPrivateHistory*> rows;
     const auto& entries = history.ChatPrivateHistories();
@@ -151,6 +153,42 @@ std::vector<const GameLogic::ChatHistory::ChatPrivateHistory*> PartnerRows(const
         rows.push_back(&*it);
     }
     return rows;
+}
+
+PageOnDrag PageOnDragEnd(float contentY, float contentHeight, float visible, bool requesting)
+{
+    PageOnDrag result;
+    const float top = contentY + contentHeight / 2.0f;
+    const float bottom = contentY - contentHeight / 2.0f;
+    const float reach = 0.1f * visible;
+    if (requesting)
+        return result;
+    if (top < 0.0f && std::fabs(top) > reach)
+    {
+        result.kind = PageOnDrag::Previous;
+        result.topMarker = true;
+    }
+    else if (top >= 0.0f && bottom > 0.0f && std::fabs(bottom) > reach)
+    {
+        result.kind = PageOnDrag::Next;
+    }
+    return result;
+}
+
+int RequestedPage(int current, bool next)
+{
+    return next ? current + 1 : std::max(1, current - 1);
+}
+
+void PageRequestThrottle::Tick(float seconds)
+{
+    if (!m_Requesting)
+        return;
+    m_Waited += seconds;
+    if (m_Waited < kPageRequestSeconds)
+        return;
+    m_Requesting = false;
+    m_Waited = 0.0f;
 }
 
 LinkAction DecideLinkAction(const std::vector<GameLogic::SpecialTextIndexInfo>& links, const std::string& linkName,

@@ -64,7 +64,37 @@ std::string PartnerTimeText(uint64_t time, uint64_t now);
 // The partner list: the hero's entries, most recently active first, up to the first without
 // records.
 std::vector<const GameLogic::ChatHistory::ChatPrivateHistory*> PartnerRows(const GameLogic::ChatHistory& history,
-                                                                          const std::string& hero);
+                                                                           const std::string& hero);
+
+// ---- Paging the waiting world posts by overscroll ----
+struct PageOnDrag
+{
+    enum Kind
+    {
+        None,
+        Previous, // pulled down past the top
+        Next,     // pulled up past the bottom
+    };
+    Kind kind = None;
+    bool topMarker = false;
+};
+// At the end of a drag, from the content's anchored y and height and the visible height: a
+// pull by more than a tenth of the visible height asks for a page, unless one is in flight.
+PageOnDrag PageOnDragEnd(float contentY, float contentHeight, float visible, bool requesting);
+// The page a pull asks for: never below page 1.
+int RequestedPage(int current, bool next);
+// A request in flight blocks the next for two seconds.
+class PageRequestThrottle
+{
+public:
+    void Requested() { m_Requesting = true; }
+    void Tick(float seconds);
+    bool IsRequesting() const { return m_Requesting; }
+
+private:
+    bool m_Requesting = false;
+    float m_Waited = 0.0f;
+};
 
 // ---- Link clicks ----
 struct LinkAction
@@ -72,8 +102,8 @@ struct LinkAction
     enum Kind
     {
         None,
-        HidePopup,  // the hero's own name or a name that is no player
-        ShowPopup,  // another player: name and id
+        HidePopup, // the hero's own name or a name that is no player
+        ShowPopup, // another player: name and id
         OpenItemTip,
         QueryPigeonItem,
         QueryPigeonMonster,

@@ -59,8 +59,8 @@ TEST(ChatRules, SendsAreRefusedWithTheirTips)
     EXPECT_EQ(RefuseBeforeSend("hi \xF0\x9F\x98\x80"), kTipRefusedCharacters);
     EXPECT_EQ(RefuseBeforeSend("  hi  "), std::nullopt);
     const std::pair<int, std::optional<std::string>> results[] = {
-        {0, std::nullopt},       {1, kTipTooLong},    {2, kTipLinkCharacters}, {3, kTipEmptyText2},
-        {4, kTipNoReceiver},     {5, kTipSelfReceiver}, {6, std::nullopt},
+        {0, std::nullopt},   {1, kTipTooLong},      {2, kTipLinkCharacters}, {3, kTipEmptyText2},
+        {4, kTipNoReceiver}, {5, kTipSelfReceiver}, {6, std::nullopt},
     };
     for (const auto& [code, tip] : results)
         EXPECT_EQ(TipOfSendResult(code), tip) << code;
@@ -165,5 +165,42 @@ TEST(ChatRules, LinkClicksActOnTheirRecord)
     EXPECT_EQ(DecideLinkAction(links, "5", &hero, owns).boothArgument, std::string(kBoothArgPrefix) + "9");
     links[4].ItemKind = 1;
     EXPECT_EQ(DecideLinkAction(links, "4", &hero, [](uint32_t) { return false; }).kind, LinkAction::QueryPigeonMonster);
+}
+} // namespace
+
+namespace
+{
+TEST(ChatRules, PullingPastAnEndAsksForAPageAtMostEveryTwoSeconds)
+{
+    const float visible = 400.0f;
+    // Content 800 high: its top edge at y + 400, its bottom at y - 400.
+    const struct
+    {
+        const char* name;
+        float y;
+        PageOnDrag::Kind kind;
+    } cases[] = {
+        {"at rest", 0.0f, PageOnDrag::None},
+        {"top pulled down by a tenth", -440.0f, PageOnDrag::None},
+        {"top pulled down further", -441.0f, PageOnDrag::Previous},
+        {"bottom pulled up further", 441.0f, PageOnDrag::Next},
+        {"bottom pulled up by a tenth", 440.0f, PageOnDrag::None},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PageOnDragEnd(c.y, 800.0f, visible, false).kind, c.kind) << c.name;
+    EXPECT_TRUE(PageOnDragEnd(-500.0f, 800.0f, visible, false).topMarker);
+    EXPECT_EQ(RequestedPage(1, false), 1) << "never below page 1";
+    EXPECT_EQ(RequestedPage(3, false), 2);
+    EXPECT_EQ(RequestedPage(3, true), 4);
+
+    PageRequestThrottle throttle;
+    throttle.Requested();
+    throttle.Tick(1.9f);
+    EXPECT_TRUE(throttle.IsRequesting());
+    EXPECT_EQ(PageOnDragEnd(-500.0f, 800.0f, visible, throttle.IsRequesting()).kind, PageOnDrag::None)
+        << "a second pull within two seconds";
+    throttle.Tick(0.2f);
+    EXPECT_FALSE(throttle.IsRequesting());
+    EXPECT_EQ(PageOnDragEnd(-500.0f, 800.0f, visible, throttle.IsRequesting()).kind, PageOnDrag::Previous);
 }
 } // namespace
