@@ -1,5 +1,6 @@
 #include "game/VqGUI/ChatScripts.h"
 
+#include "game/VqGUI/Chat/GUIChatNormalChannelView.h"
 #include "game/VqGUI/Chat/GUIEmotion.h"
 #include "game/VqGUI/Chat/ZqScrollViewList.h"
 #include "game/VqGUI/TextRich.h"
@@ -17,4 +18,5 @@ void RegisterChatClasses(MonoImage* image)
     VqGUI::Chat::GUIEmotion::Register(image);
     VqGUI::Chat::ChatEmotionItem::Register(image);
     VqGUI::Chat::GUISystemTip::Register(image);
+    VqGUI::Chat::GUIChatNormalChannelView::Register(image);
 }

@@ -2,9 +2,12 @@
 // links, position tags and emotion tokens, where link rectangles land and what a click on them
 // reports, when emotion images appear, and that another player's tags show as plain text.
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Graphics/TextureImageLoad.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/UI/CanvasManager.h"
@@ -12,6 +15,8 @@
 #include "game/GameLogic/ChatHistory.h"
 #include "game/GameLogic/ChatMarkup.h"
 #include "game/Global/GameScripts.h"
+#include "game/VqGUI/Chat/ChatPrefabs.h"
+#include "game/VqGUI/Chat/GUIChatNormalChannelView.h"
 #include "game/VqGUI/ChatScripts.h"
 #include "game/VqGUI/GUICtrl/GUIKitScripts.h"
 #include "game/VqGUI/UnderLine.h"
@@ -397,5 +402,51 @@ TEST_F(RichTextPixelTest, TheOwnerHearsOfPositionsAfterEachMeshAndOfImagesOncePl
     EXPECT_NEAR(flag.y, c.position.y, 1.0f);
     Frames(2);
     EXPECT_EQ(placed, 1) << "once the emotion images stand";
+}
+} // namespace
+
+namespace
+{
+TEST_F(RichTextPixelTest, ChannelFlagsStandOverTheirPositionTagsOnceTheLineIsLaidOut)
+{
+    // Windows read the back key every frame.
+    SetManagerPtrInContext(ManagerContext::kInputManager, ObjectTransferTesting::Produce<InputManager>());
+    ZqTextRich& line =
+        Line("ab<pos=World/>cd", 240, 100, "  Flag: size=40x20 -inactive\n    Label: CanvasRenderer Text size=40x20\n");
+    VqGUI::Chat::SetChatPrefabSourceForTests(
+        [this](const std::string& name)
+        {
+            return name == VqGUI::Chat::GUIChatNormalChannelView::kChannelFlagPrefab ? Handle("Flag")
+                                                                                     : OrvaneEngine::GameObjectRef();
+        });
+    Attach(Object("Line"), mono_orvane_class_for_cpp_type(typeid(VqGUI::Chat::GUIChatNormalChannelView)), true, 0,
+           [&](MonoBehaviour& b)
+           { Script<VqGUI::Chat::GUIChatNormalChannelView>(b).Text = OrvaneEngine::ObjectRef<ZqTextRich>(&line); });
+    auto& view = *FindScript<VqGUI::Chat::GUIChatNormalChannelView>("Line");
+    Frame();
+    EXPECT_TRUE(view.FlagsInUse().empty()) << "flags come once the line is laid out";
+    Frames(2);
+    ASSERT_EQ(view.FlagsInUse().size(), 1u);
+    const OrvaneEngine::GameObjectRef flag = view.FlagsInUse()[0];
+    EXPECT_TRUE(flag.get_activeSelf());
+    const OrvaneEngine::TransformRef transform(flag.get_transform());
+    EXPECT_EQ(transform.get_parent().get_gameObject().get_name(),
+              VqGUI::Chat::GUIChatNormalChannelView::kFlagHolderName);
+    EXPECT_EQ(transform.GetChild(0).GetComponent<Text>().GetWrapper()->get_text(), "World");
+    const auto& pos = line.PosIndexInfos()[0].Position;
+    const auto at = OrvaneEngine::RectTransformRef::From(flag.get_transform()).get_anchoredPosition();
+    EXPECT_FLOAT_EQ(at.x, pos.x - 20.0f) << "centred over the tag";
+    EXPECT_FLOAT_EQ(at.y, pos.y);
+
+    // A text without tags hides the flag; the next tag reuses it.
+    line.set_text("plain");
+    Frames(3);
+    EXPECT_TRUE(view.FlagsInUse().empty());
+    EXPECT_FALSE(flag.get_activeSelf());
+    line.set_text("<pos=Legion/>x");
+    Frames(3);
+    ASSERT_EQ(view.FlagsInUse().size(), 1u);
+    EXPECT_TRUE(view.FlagsInUse()[0] == flag);
+    VqGUI::Chat::SetChatPrefabSourceForTests(nullptr);
 }
 } // namespace
