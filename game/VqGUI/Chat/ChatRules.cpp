@@ -44,6 +44,19 @@ std::optional<std::string> UnreadBadgeText(int count)
     return std::to_string(count);
 }
 
+std::optional<std::string> RefreshChannelBadge(GameLogic::ChatHistory& history, int buttonChannel, int shownChannel)
+{
+    const int count = history.GetUnReadAmountChannelMsg(buttonChannel);
+    const bool shownHere = buttonChannel == shownChannel && buttonChannel != GameLogic::ChatLogic::Private;
+    if (count == 0 || shownHere)
+    {
+        if (count != 0)
+            history.ClearUnReadAmountChannelMsg(buttonChannel);
+        return std::nullopt;
+    }
+    return UnreadBadgeText(count);
+}
+
 std::optional<PrivateAddress> SplitPrivateAddress(const std::string& text)
 {
     // Characters are UTF-16 units, as the input field counts them.

@@ -34,6 +34,10 @@ constexpr float kPageRequestSeconds = 2.0f;
 // The badge of a channel button: none for 0, the count, or the overflow text from 100 on.
 std::optional<std::string> UnreadBadgeText(int count);
 
+// The badge of a channel button while `shownChannel` is shown: the shown channel's badge is
+// hidden and its count cleared, except on the private channel, whose badge stays.
+std::optional<std::string> RefreshChannelBadge(GameLogic::ChatHistory& history, int buttonChannel, int shownChannel);
+
 // "@[Name]: text" sends "text" to Name: the receiver and the message, or nothing when the text
 // carries no address (the separator missing or right after the prefix).
 struct PrivateAddress

@@ -204,3 +204,37 @@ TEST(ChatRules, PullingPastAnEndAsksForAPageAtMostEveryTwoSeconds)
     EXPECT_EQ(PageOnDragEnd(-500.0f, 800.0f, visible, throttle.IsRequesting()).kind, PageOnDrag::Previous);
 }
 } // namespace
+
+namespace
+{
+TEST(ChatRules, TheShownChannelsBadgeIsClearedExceptThePrivateOne)
+{
+    Singleton<GameLogic::GameManager>::Release();
+    Singleton<GameLogic::GameManager>::Instance()->GetHeroData().HeroName = "Hero";
+    GameLogic::ChatHistory history;
+    history.GameInit();
+    const auto file = [&](int channel, const std::string& sender, int times)
+    {
+        for (int i = 0; i < times; ++i)
+        {
+            auto item = std::make_shared<GameLogic::ChatHistoryItem>();
+            item->AccountPlayerName = "Hero";
+            item->ChannelType = channel;
+            item->SenderName = sender;
+            item->ReceiverName = "Hero";
+            history.AddChatHistoryItem(item);
+        }
+    };
+    file(4, "Mira", 100);
+    file(6, "Mira", 99);
+    file(5, "Ana", 3);
+    EXPECT_EQ(RefreshChannelBadge(history, 4, 7), kUnreadOverflowText);
+    EXPECT_EQ(RefreshChannelBadge(history, 6, 7), "99");
+    EXPECT_EQ(RefreshChannelBadge(history, 5, 5), "3") << "the private badge stays while shown";
+    EXPECT_EQ(RefreshChannelBadge(history, 6, 6), std::nullopt) << "shown: hidden";
+    EXPECT_EQ(history.GetUnReadAmountChannelMsg(6), 0) << "and cleared";
+    EXPECT_EQ(RefreshChannelBadge(history, 6, 7), std::nullopt);
+    EXPECT_EQ(history.GetUnReadAmountChannelMsg(5), 3);
+    Singleton<GameLogic::GameManager>::Release();
+}
+} // namespace
