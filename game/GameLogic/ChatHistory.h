@@ -7,8 +7,8 @@
 
 #include "game/GameLogic/IGameData.h"
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>

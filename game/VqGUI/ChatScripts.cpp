@@ -2,6 +2,7 @@
 
 #include "game/VqGUI/Chat/GUIChatNormalChannelView.h"
 #include "game/VqGUI/Chat/GUIEmotion.h"
+#include "game/VqGUI/Chat/GUIPrivateChannelTip.h"
 #include "game/VqGUI/Chat/ZqScrollViewList.h"
 #include "game/VqGUI/TextRich.h"
 #include "game/VqGUI/UnderLine.h"
@@ -19,4 +20,5 @@ void RegisterChatClasses(MonoImage* image)
     VqGUI::Chat::ChatEmotionItem::Register(image);
     VqGUI::Chat::GUISystemTip::Register(image);
     VqGUI::Chat::GUIChatNormalChannelView::Register(image);
+    VqGUI::Chat::GUIPrivateChannelTip::Register(image);
 }

@@ -51,10 +51,7 @@ protected:
         item->ParseText(text);
         return item;
     }
-    size_t Count(int channel) const
-    {
-        return history.ChannelList(channel).size();
-    }
+    size_t Count(int channel) const { return history.ChannelList(channel).size(); }
     std::vector<std::string> Partners() const
     {
         std::vector<std::string> out;
