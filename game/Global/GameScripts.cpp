@@ -39,6 +39,7 @@
 #include "game/Global/Singleton2.h"
 #include "game/Global/SoundManager.h"
 #include "game/Global/VqTest.h"
+#include "game/VqGUI/ChatScripts.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 #include "game/VqGUI/GUICtrl/GUIKitScripts.h"
 #include "game/VqGUI/GUIHelpers.h"
@@ -92,6 +93,7 @@ void RegisterGameScriptClasses()
     VqGUI::WebView::WebViewComponent::Register(image);
     AppLogic::MainScene::WebPage::GuiWebView::Register(image);
     VqGUI::ItemGui::RegisterItemGuiClasses(image);
+    RegisterChatClasses(image);
 }
 
 MonoClass* FindGameScriptClass(const std::string& typeName)

@@ -253,13 +253,18 @@ void Text::UpdateGeometry()
 
 void Text::OnPopulateMesh(VertexHelper& toFill)
 {
+    PopulateMeshFromText(get_text(), toFill);
+}
+
+void Text::PopulateMeshFromText(const std::string& text, VertexHelper& toFill)
+{
     if (!get_font())
         return;
     m_DisableFontTextureRebuiltCallback = true;
     const RectTransformRef rt = get_rectTransform();
     const Vector2 extents = rt.get_rect().get_size();
     TextGenerator& generator = get_cachedTextGenerator();
-    generator.Populate(get_text(), GetGenerationSettings(extents));
+    generator.Populate(text, GetGenerationSettings(extents));
 
     const Rect inputRect = rt.get_rect();
     const Vector2 anchorPivot = GetTextAnchorPivot(Data().get_alignment());

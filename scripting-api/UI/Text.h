@@ -101,6 +101,11 @@ public:
     ScriptRef<FontData> m_FontData;
     ScriptRef<MonoString> m_Text;
 
+protected:
+    // The mesh of a given string with the text's settings: what OnPopulateMesh draws for the
+    // text itself, and what a derived widget draws for a text it made from it.
+    void PopulateMeshFromText(const std::string& text, VertexHelper& toFill);
+
 private:
     void SetVerticesAndLayoutDirty();
     // The string as stored, for measuring: not the virtual property.

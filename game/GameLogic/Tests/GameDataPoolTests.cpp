@@ -58,7 +58,7 @@ TEST_F(GameDataPoolTest, OnePoolOnAKeptObjectInitialisesTheHistoryAndItsResetKee
     line.SenderName = "ann";
     history->AddChatHistoryItem(line);
     pool->ResetGameDataPool();
-    EXPECT_EQ(history->Items().size(), 1u);
+    EXPECT_EQ(history->ChannelList(0).size(), 1u);
 
     // A destroyed pool is no longer the instance: the next one is made anew.
     OrvaneEngine::ObjectRefBase::DestroyImmediate(host);

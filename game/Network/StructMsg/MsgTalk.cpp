@@ -4,6 +4,7 @@
 #include "game/Base/IpTranslate.h"
 #include "game/GameLogic/ChatHistory.h"
 #include "game/GameLogic/ChatLogic.h"
+#include "game/GameLogic/ChatMarkup.h"
 #include "game/GameLogic/GameManager.h"
 #include "game/GameLogic/HeroData.h"
 #include "game/Global/DateTimeEx.h"
@@ -26,7 +27,8 @@ namespace
 constexpr uint32_t kTalkStyle = 64;
 constexpr const char* kNoReceiver = "ALL";
 // The chat windows' link marks: a typed one would forge a link in every reader's window.
-constexpr const char* kForbiddenTalkMarks[] = {"<#", "#>"};
+constexpr const char* kForbiddenTalkMarks[] = {GameLogic::ChatMarkup::kLinkNameOpen,
+                                               GameLogic::ChatMarkup::kLinkNameClose};
 
 bool HasForbiddenTalkMark(const std::string& text)
 {

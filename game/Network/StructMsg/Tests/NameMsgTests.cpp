@@ -133,22 +133,30 @@ TEST_F(NameMsgTest, WorldChannelRefreshReplacesTheWorldLines)
 
     Deliver(1015, NameMsg(662, {"5 Mira <#12345678901#> hello world", "x Mira <#1#> bad number", "5 Ana <#1x#> bad id",
                                 "no match", "7 Eve ##42## "}));
-    const auto& items = history.Items();
-    ASSERT_EQ(items.size(), 3u);
-    EXPECT_EQ(items[0].ChannelType, 1);
-    EXPECT_EQ(items[1].SenderName, "Mira");
-    EXPECT_EQ(items[1].SenderGuid, 12345678901u);
-    EXPECT_EQ(items[1].AccountPlayerName, "Hero");
-    EXPECT_EQ(items[1].ChannelType, 3);
-    EXPECT_EQ(items[1].Content(), "hello world");
-    EXPECT_EQ(items[1].TimeTick, DateTimeEx::GetCreatetime());
-    EXPECT_EQ(items[2].SenderGuid, 42u);
-    EXPECT_EQ(items[2].Content(), "");
+    const auto world = [&]
+    {
+        std::vector<GameLogic::ChatHistoryItem> out;
+        for (const auto& record : history.ChannelList(3))
+            out.push_back(*record);
+        return out;
+    };
+    // The system line stays; the world list is replaced.
+    EXPECT_EQ(history.ChannelList(1).size(), 1u);
+    const auto items = world();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].SenderName, "Mira");
+    EXPECT_EQ(items[0].SenderGuid, 12345678901u);
+    EXPECT_EQ(items[0].AccountPlayerName, "Hero");
+    EXPECT_EQ(items[0].ChannelType, 3);
+    EXPECT_EQ(items[0].Content(), "hello world");
+    EXPECT_EQ(items[0].TimeTick, DateTimeEx::GetCreatetime());
+    EXPECT_EQ(items[1].SenderGuid, 42u);
+    EXPECT_EQ(items[1].Content(), "");
     EXPECT_EQ(listener.seen, 1);
 
     // An empty list keeps the lines and still announces the refresh.
     Deliver(1015, NameMsg(662, {}));
-    EXPECT_EQ(history.Items().size(), 3u);
+    EXPECT_EQ(world().size(), 2u);
     EXPECT_EQ(listener.seen, 2);
 }
 

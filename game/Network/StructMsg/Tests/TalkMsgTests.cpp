@@ -56,8 +56,12 @@ struct ChatEvents
     void Sender(std::string name, uint32_t look) { seen.push_back("64:" + name + "/" + std::to_string(look)); }
     void Text(std::string text) { seen.push_back("71:" + text); }
     void Page(uint16_t page) { seen.push_back("29:" + std::to_string(page)); }
+    // Every record the history files announces itself; counted apart from the handlers' events.
+    int filed = 0;
+    void Filed() { ++filed; }
     void Listen()
     {
+        MessageHelper::AddListener(MessageName::ChatHistoryAdded, MessageHandler<>::Bind<&ChatEvents::Filed>(this));
         MessageHelper::AddListener(MessageName::TalkMsgReceived, MessageHandler<>::Bind<&ChatEvents::Plain<25>>(this));
         MessageHelper::AddListener(MessageName::PrivateChatRecorded,
                                    MessageHandler<>::Bind<&ChatEvents::Plain<26>>(this));
@@ -107,9 +111,31 @@ std::shared_ptr<CppMsg::CppMsgMessageList> PigeonPage(int32_t index, int32_t amo
     return msg;
 }
 
-const std::vector<GameLogic::ChatHistoryItem>& ChatItems()
+// The records of one channel list as filed (7 holds every record but the world's).
+std::vector<GameLogic::ChatHistoryItem> Lines(int channel)
 {
-    return Singleton<GameLogic::ChatHistory>::Instance()->Items();
+    std::vector<GameLogic::ChatHistoryItem> out;
+    for (const auto& record : Singleton<GameLogic::ChatHistory>::Instance()->ChannelList(channel))
+        out.push_back(*record);
+    return out;
+}
+
+std::vector<GameLogic::ChatHistoryItem> ChatItems()
+{
+    return Lines(7);
+}
+
+std::vector<GameLogic::ChatHistoryItem> WorldItems()
+{
+    return Lines(3);
+}
+
+std::vector<GameLogic::ChatHistoryItem> WaitingPosts()
+{
+    std::vector<GameLogic::ChatHistoryItem> out;
+    for (const auto& record : Singleton<GameLogic::ChatHistory>::Instance()->GetChatUnPostWorldChannel())
+        out.push_back(*record);
+    return out;
 }
 
 class ChatInTest : public TalkMsgTest
@@ -209,7 +235,7 @@ TEST_F(ChatInTest, TalkChannelsBecomeRecords)
         chat.seen.clear();
         Deliver(1004, TalkMsg(c.channel, {c.sender, "Hero", "", "hello"}));
         ASSERT_FALSE(ChatItems().empty()) << c.name;
-        const auto& item = ChatItems().back();
+        const auto item = ChatItems().back();
         EXPECT_EQ(item.ChannelType, c.clientChannel) << c.name;
         EXPECT_EQ(item.SenderName, c.sender) << c.name;
         EXPECT_EQ(item.ReceiverName, "Hero") << c.name;
@@ -258,7 +284,7 @@ TEST_F(ChatInTest, OfflineMessagesReadTheirDateOnlyWhenItIsThere)
         chat.seen.clear();
         logLines.clear();
         Deliver(1004, TalkMsg(2110, {"Mira", "Hero", c.date, "left for you"}));
-        const auto& item = ChatItems().back();
+        const auto item = ChatItems().back();
         EXPECT_TRUE(item.IsOffLineMsg) << c.name;
         EXPECT_EQ(item.ChannelType, 5) << c.name;
         EXPECT_EQ(item.Content(), c.content) << c.name;
@@ -285,19 +311,20 @@ TEST_F(ChatInTest, WorldPigeonsReadTheirSenderId)
     Deliver(1004, TalkMsg(2017, {"Eve", "", "", "<#12x#>bad"}));
     Deliver(1004, TalkMsg(2017, {"Ian", "", "", "xx42#>other markers"}));
     Deliver(1004, TalkMsg(2017, {"Kim", "", "", "<42#>one marker"}));
-    ASSERT_EQ(ChatItems().size(), 5u);
-    EXPECT_EQ(ChatItems()[0].ChannelType, 3);
-    EXPECT_EQ(ChatItems()[0].SenderName, "Mira");
-    EXPECT_EQ(ChatItems()[0].SenderGuid, 12345678901u);
-    EXPECT_EQ(ChatItems()[0].TimeTick, 30000u);
-    EXPECT_EQ(ChatItems()[0].Content(), "hello world");
+    ASSERT_EQ(WorldItems().size(), 5u);
+    EXPECT_EQ(WorldItems()[0].ChannelType, 3);
+    EXPECT_EQ(WorldItems()[0].SenderName, "Mira");
+    EXPECT_EQ(WorldItems()[0].SenderGuid, 12345678901u);
+    EXPECT_EQ(WorldItems()[0].TimeTick, 30000u);
+    EXPECT_EQ(WorldItems()[0].Content(), "hello world");
     for (size_t i : {1u, 2u, 3u, 4u})
     {
-        EXPECT_EQ(ChatItems()[i].SenderGuid, 0u) << i;
-        EXPECT_EQ(ChatItems()[i].Content(), "") << i;
+        EXPECT_EQ(WorldItems()[i].SenderGuid, 0u) << i;
+        EXPECT_EQ(WorldItems()[i].Content(), "") << i;
     }
     EXPECT_EQ(chat.seen, (std::vector<std::string>{"25", "69", "25", "69", "25", "69", "25", "69", "25", "69"}));
-    EXPECT_EQ(logLines.size(), 4u);
+    EXPECT_EQ(logLines.size(), 4u) << ::testing::PrintToString(logLines);
+    EXPECT_EQ(chat.filed, 5);
 }
 
 TEST_F(ChatInTest, NoticesAnnouncementsAndTips)
@@ -320,6 +347,7 @@ TEST_F(ChatInTest, NoticesAnnouncementsAndTips)
                                                    "71:second", "78", "78"}));
     EXPECT_EQ(dialogs.lines, (std::vector<std::string>{"tip:tip one/2", "tip:tip two/2"}));
     EXPECT_TRUE(ChatItems().empty());
+    EXPECT_TRUE(WorldItems().empty());
 }
 
 TEST_F(ChatInTest, TalkFromTheServerReachesTheHistory)
@@ -335,20 +363,20 @@ TEST_F(ChatInTest, PigeonPagesReplaceOrAppendTheUnpostedMessages)
 {
     Deliver(1128, PigeonPage(0, 2, 0, {{"Mira", "<#11#> first "}, {"Ana", "<#12#>second"}}));
     Deliver(1128, PigeonPage(3, 2, 1, {{"Eve", "<#13#>third"}, {"Bad", "no separator"}}));
-    ASSERT_EQ(ChatItems().size(), 3u);
-    EXPECT_EQ(ChatItems()[0].SenderName, "Mira");
-    EXPECT_EQ(ChatItems()[0].SenderGuid, 11u);
-    EXPECT_EQ(ChatItems()[0].Content(), " first ");
-    EXPECT_TRUE(ChatItems()[0].IsUnPost);
-    EXPECT_EQ(ChatItems()[0].Cost, 50u);
-    EXPECT_EQ(ChatItems()[0].ChannelType, 3);
-    EXPECT_EQ(ChatItems()[2].SenderGuid, 13u);
+    ASSERT_EQ(WaitingPosts().size(), 3u);
+    EXPECT_EQ(WaitingPosts()[0].SenderName, "Mira");
+    EXPECT_EQ(WaitingPosts()[0].SenderGuid, 11u);
+    EXPECT_EQ(WaitingPosts()[0].Content(), " first ");
+    EXPECT_TRUE(WaitingPosts()[0].IsUnPost);
+    EXPECT_EQ(WaitingPosts()[0].Cost, 50u);
+    EXPECT_EQ(WaitingPosts()[0].ChannelType, 3);
+    EXPECT_EQ(WaitingPosts()[2].SenderGuid, 13u);
 
     Deliver(1128, PigeonPage(0, 1, 4, {{"Kai", "<#14#>again"}}));
-    ASSERT_EQ(ChatItems().size(), 1u);
-    EXPECT_EQ(ChatItems()[0].SenderName, "Kai");
+    ASSERT_EQ(WaitingPosts().size(), 1u);
+    EXPECT_EQ(WaitingPosts()[0].SenderName, "Kai");
     Deliver(1128, PigeonPage(2, 0, 5, {{"Zed", "<#15#>ignored"}}));
-    EXPECT_TRUE(ChatItems().empty());
+    EXPECT_TRUE(WaitingPosts().empty());
     EXPECT_EQ(chat.seen, (std::vector<std::string>{"29:0", "29:1", "29:4"}));
 }
 } // namespace StructMsgTesting

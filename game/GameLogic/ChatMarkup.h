@@ -1,0 +1,86 @@
+// Every literal of the chat's text markup, in one place: the markers a chat message carries
+// (written by the client that sends it), the display texts the history makes of them, and the
+// tags the rich-text widget reads. The history writes what the widget reads, so both take their
+// texts from here; the scanners in ChatMarkupScan.h read the same forms.
+#pragma once
+
+#include <cstddef>
+
+namespace GameLogic::ChatMarkup
+{
+// ---- Markers inside a message (raw text) ----
+// Item, pet or booth link: {i:KIND:ID:OWNERID:NAME}   groups 1 kind, 2 id, 3 owner id, 4 name.
+constexpr const char* kItemLinkPrefix = "{i:";
+// Simple link: {l:TYPE:ID:NAME}                         groups 1 type, 2 id, 3 name.
+constexpr const char* kLinkPrefix = "{l:";
+// Legion title: {t:SET:RANK}                            groups 1 set, 2 rank.
+constexpr const char* kTitlePrefix = "{t:";
+constexpr char kMarkerSeparator = ':';
+constexpr char kMarkerClose = '}';
+// The same forms as regular expressions: the scanners are checked against them.
+constexpr const char* kItemLinkPattern = R"(\{i:(\d+):(\d+):(\d*):([^}]*)\})";
+constexpr const char* kLinkPattern = R"(\{l:(\d+):(-?\d+):([^}]*)\})";
+constexpr const char* kTitlePattern = R"(\{t:(\d+):([^}]*)\})";
+
+// ---- Display text ----
+// Brackets around a link's shown name; a typed one is refused when sending, so that a shown
+// bracket always belongs to a real link.
+constexpr const char* kLinkNameOpen = "<#";
+constexpr const char* kLinkNameClose = "#>";
+constexpr const char* kMeName = "Me";
+constexpr const char* kReceiverJoin = " to ";
+constexpr const char* kNameSeparator = ": ";
+constexpr const char* kTitleFallback = "Member";
+constexpr const char* kSystemSenderName = "SYSTEM";
+constexpr const char* kAllReceiverName = "ALL";
+constexpr const char* kAllReceiverDisplayName = "Everyone";
+constexpr const char* kLineBreak = "\n";
+
+// ---- Widget link element: <a href=NAME>TEXT</a> ----
+constexpr const char* kLinkOpenTag = "<a href=";
+constexpr const char* kLinkOpenTagEnd = ">";
+constexpr const char* kLinkCloseTag = "</a>";
+// What IsContainChatLink looks for: the start of a link element.
+constexpr const char* kLinkOpenMark = kLinkOpenTag;
+constexpr const char* kLinkTagPattern = R"((?s)<a href=([^>]*)>(.*?)</a>)";
+// Link styles: engine colour tags. Colours whose '#' is followed by a letter, so that no style
+// ever reads as an emotion token.
+constexpr const char* kPlayerLinkStyle = "<color=#a0e0ff>";
+constexpr const char* kItemLinkStyle = "<color=#ffd070>";
+constexpr const char* kInlinePlayerLinkStyle = "<color=#e0f0ff>";
+constexpr const char* kLinkStyleClose = "</color>";
+// The widget's own colour around every link, whatever the link's style.
+constexpr const char* kLinkColourOpenTag = "<color=#f0c040>";
+
+// ---- Widget position tag: <pos=NAME/> ----
+constexpr const char* kPositionTagPrefix = "<pos=";
+constexpr const char* kPositionTagEnd = "/>";
+constexpr const char* kPositionTagPattern = R"((?s)<pos=([^>]*)/>)";
+
+// ---- Widget image tag: <quad name=SPRITE size=N/> (the engine draws it as one quad) ----
+constexpr const char* kImageTagPrefix = "<quad name=";
+constexpr const char* kImageTagSize = " size=";
+constexpr const char* kImageTagEnd = "/>";
+constexpr const char* kImageTagPattern = R"((?s)<quad name=([^ >]+) size=(\d+(?:\.\d+)?)/>)";
+
+// ---- Emotions: '#' and the number in two digits ("#07") ----
+constexpr char kEmotionMarker = '#';
+constexpr const char* kEmotionTokenPattern = R"(#\d+)";
+constexpr std::size_t kEmotionTokenLength = 3;
+// Two characters that reserve the image's room in the laid-out text.
+constexpr const char* kEmotionPlaceholder = "\xE3\x80\x80\xE3\x80\x80"; // two ideographic spaces
+constexpr const char* kEmotionTokenFormat = "#%02d";
+// The widget drops one space after a token, so a following word is not glued to the image.
+constexpr const char* kEmotionTokenTrailer = " ";
+constexpr int kEmotionCount = 100;
+constexpr const char* kEmotionItemPrefab = "ChatEmotionItem";
+constexpr const char* kImageHolderName = "RichTextImages";
+constexpr const char* kHrefLogPrefix = "href clicked: ";
+
+// ---- Received text ----
+// A received message is cut after this many characters and reads at most this many markers.
+constexpr std::size_t kMaxContentCharacters = 512;
+constexpr std::size_t kMaxMarkers = 64;
+// Stands in for '<' in text another player wrote: it looks alike and opens no tag.
+constexpr const char* kTagOpenLookAlike = "\xE2\x80\xB9"; // U+2039
+} // namespace GameLogic::ChatMarkup
