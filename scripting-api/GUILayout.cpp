@@ -1,5 +1,6 @@
 #include "scripting-api/GUILayout.h"
 
+#include "scripting-api/Event.h"
 #include "scripting-api/GUIContent.h"
 #include "scripting-api/GUILayoutGroup.h"
 #include "scripting-api/GUILayoutSizers.h"

@@ -12,6 +12,7 @@
 #include "game/VqGUI/Chat/TextStandard.h"
 #include "game/VqGUI/CommonControl/DisappearAfterTime.h"
 #include "game/VqGUI/CommonDlg/DebugTools.h"
+#include "game/VqGUI/DebugWindows.h"
 #include "game/VqGUI/GUICtrl/CtrlParts.h"
 #include "game/VqGUI/GUILoadingPanel.h"
 #include "game/VqGUI/GUIManager.h"
@@ -231,4 +232,6 @@ void RegisterGUIHelperClasses(MonoImage* image)
     WndConsole::Register(image);
     VqGUI::CommonDlg::OkCancel_ChangeServer::Register(image);
     DetectFingers::Register(image);
+    ConsoleLog::Register(image);
+    FPSCounter::Register(image);
 }

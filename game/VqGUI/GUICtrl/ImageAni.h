@@ -2,16 +2,13 @@
 // and start over after the last.
 #pragma once
 #include "Platform/ManagedRuntime/EngineAssembly.h"
+// Complete: whoever destroys an animation releases its counted sprite references.
+#include "scripting-api/Sprite.h"
 
 #include <vector>
 
 struct MonoImage;
 struct MonoClass;
-
-namespace OrvaneEngine
-{
-class Sprite;
-}
 
 namespace VqGUI::GUICtrl
 {

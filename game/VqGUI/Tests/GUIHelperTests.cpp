@@ -7,6 +7,7 @@
 #include "game/VqGUI/AutoSetNoActive.h"
 #include "game/VqGUI/Chat/TextStandard.h"
 #include "game/VqGUI/CommonControl/DisappearAfterTime.h"
+#include "game/VqGUI/DebugWindows.h"
 #include "game/VqGUI/GUIHelpers.h"
 #include "game/VqGUI/GUILoadingPanel.h"
 #include "game/VqGUI/GUIManager.h"
@@ -14,8 +15,8 @@
 #include "game/VqGUI/RenderQueueModifier.h"
 #include "scripting-api/Canvas.h"
 #include "scripting-api/Material.h"
-#include "scripting-api/RendererRef.h"
 #include "scripting-api/MonoBehaviourRef.h"
+#include "scripting-api/RendererRef.h"
 #include "scripting-api/TransformRef.h"
 #include "scripting-api/UI/Tests/UIFonts.h"
 #include "scripting-api/UI/Text.h"
@@ -43,7 +44,10 @@ protected:
                           OrvaneEngine::ObjectRef<>(Handle("PanelB").GetWrapper())};
         return loader;
     }
-    int ChildrenOfScreens() const { return OrvaneEngine::TransformRef(Handle("Screens").get_transform()).get_childCount(); }
+    int ChildrenOfScreens() const
+    {
+        return OrvaneEngine::TransformRef(Handle("Screens").get_transform()).get_childCount();
+    }
 };
 
 TEST_F(GUIHelperTest, ASecondLoadReplacesTheCopiesUnlessTheyAreKept)
@@ -145,8 +149,8 @@ TEST_F(GUIHelperTest, TheFullWidthCharacterIsMeasuredAtTheChatSizeOnly)
     sample.set_font(font);
     sample.set_fontSize(VqGUI::Chat::TextStandard::kSampleFontSize);
     sample.set_text("W"); // a glyph the test font has
-    auto& metrics = AttachKit<VqGUI::Chat::TextStandard>("Sample",
-                                                         [&](VqGUI::Chat::TextStandard& m) { m.SetSample(&sample); });
+    auto& metrics =
+        AttachKit<VqGUI::Chat::TextStandard>("Sample", [&](VqGUI::Chat::TextStandard& m) { m.SetSample(&sample); });
     EXPECT_EQ(VqGUI::Chat::TextStandard::Instance(), &metrics);
     EXPECT_EQ(metrics.GetSbcCaseWidth(20), 20.0f);
     EXPECT_GT(sample.get_preferredWidth(), 0.0f) << "the sample is measured in a real font";
@@ -178,5 +182,49 @@ TEST_F(GUIHelperTest, TheRenderQueueMovesOnceOntoEachRenderersOwnMaterial)
     }
     EXPECT_EQ(shared->get_renderQueue(), before) << "the shared material is left alone";
     EXPECT_FALSE(OrvaneEngine::MonoBehaviourRef(&modifier).get_enabled());
+}
+TEST_F(GUIHelperTest, TheFrameCounterShowsTheFramesOfTheLastClosedSecond)
+{
+    Build("Counter: size=10x10\n");
+    auto& counter = AttachKit<FPSCounter>("Counter");
+    // The first interval also counts the frame it started in; from the second on, a steady 15
+    // frames a second shows 15 or 16.
+    for (int i = 0; i < 17 + 16; ++i)
+        Run(1.0f / 15.0f);
+    const float shown = counter.get_FramesPerSecond();
+    EXPECT_TRUE(shown == 15.0f || shown == 16.0f) << shown;
+    EXPECT_NE(counter.Text().find(std::to_string(static_cast<int>(shown))), std::string::npos) << counter.Text();
+}
+
+TEST_F(GUIHelperTest, TheLogWindowListsEntriesInTheirKindsColoursAndCollapsesRepeats)
+{
+    using OrvaneEngine::LogType;
+    Build("Log: size=10x10\n");
+    auto& log = AttachKit<ConsoleLog>("Log");
+    EXPECT_FALSE(log.get_enabledVisible());
+    for (const auto& [message, type] : std::vector<std::pair<const char*, LogType>>{
+             {"a", LogType::Log}, {"a", LogType::Log}, {"b", LogType::Warning}, {"a", LogType::Error}})
+        log.HandleLog(message, "", type);
+    EXPECT_EQ(log.ShownEntries().size(), 4u);
+    log.collapse = true;
+    ASSERT_EQ(log.ShownEntries().size(), 3u) << "only a run of one message shows once";
+    EXPECT_EQ(log.ShownEntries()[2]->type, LogType::Error);
+    struct Case
+    {
+        LogType type;
+        float r, g, b;
+    };
+    const Case colours[] = {{LogType::Error, 1, 0, 0},
+                            {LogType::Exception, 1, 0, 0},
+                            {LogType::Warning, 1, 0.92f, 0.016f},
+                            {LogType::Log, 1, 1, 1},
+                            {LogType::Assert, 1, 1, 1}};
+    for (const Case& c : colours)
+    {
+        const OrvaneEngine::Color colour = ConsoleLog::ColourOf(c.type);
+        EXPECT_EQ(colour.r, c.r);
+        EXPECT_EQ(colour.g, c.g);
+        EXPECT_EQ(colour.b, c.b);
+    }
 }
 } // namespace
