@@ -53,7 +53,8 @@ done
 set -- ${args[@]+"${args[@]}"}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target orvane-app orvane_default_content updateserver-sim appserver-sim >&2
+cmake --build "$build" -j "$jobs" --target orvane-app orvane_default_content updateserver-sim appserver-sim \
+    novelservice-sim >&2
 
 for arg in "$@"; do
     case "$arg" in
@@ -124,9 +125,35 @@ if [ -z "$own_appserver" ]; then
     echo "run.sh: application server $address" >&2
     appargs=(--app-server "$address")
 fi
+# The novel service: the catalogue over TLS with a certificate of its own, which the app is told
+# to trust. A service that does not start leaves the app without novels, not without a run.
+novelstate="$(mktemp -d -t orvane-novel.XXXXXX)"
+novellog="$novelstate/log"
+"$build/tools/novelservice-sim/novelservice-sim" --port "${ORVANE_NOVEL_PORT:-0}" \
+    --catalogue "$root/content/sim/novels.txt" --signing-key orvane-novel-sim --cert-out "$novelstate/ca.pem" \
+    >"$novellog" 2>&1 </dev/null &
+novelserver=$!
+novel=""
+for _ in $(seq 100); do
+    novel="$(sed -n 's/^novelservice-sim: \(https:\/\/127\.0\.0\.1:[0-9]*\) serving .*/\1/p' "$novellog")"
+    [ -n "$novel" ] && break
+    kill -0 "$novelserver" 2>/dev/null || break
+    sleep 0.05
+done
+service_args=()
+if [ -n "$novel" ] && [ -s "$novelstate/ca.pem" ]; then
+    echo "run.sh: novel service $novel" >&2
+    service_args+=(--service "novel=$novel" --ca-file "$novelstate/ca.pem")
+else
+    cat "$novellog" >&2
+    echo "run.sh: the novel service did not start; the app runs without it" >&2
+    kill "$novelserver" 2>/dev/null || true
+    novelserver=""
+fi
 app=$$
-( while kill -0 "$app" 2>/dev/null; do sleep 0.2; done; kill "$server" $appserver 2>/dev/null ) </dev/null >/dev/null 2>&1 &
+( while kill -0 "$app" 2>/dev/null; do sleep 0.2; done; kill "$server" $appserver $novelserver 2>/dev/null
+  rm -rf "$novelstate" ) </dev/null >/dev/null 2>&1 &
 # The content's web pages (help, feedback, password) are served beside the update tree.
-service_args=(--service "web=$url/web")
+service_args+=(--service "web=$url/web")
 # The user's options come last, so one without its value is named as such by the app.
 exec "$build/Classes/orvane-app" --update-url "$url" "${service_args[@]}" ${appargs[@]+"${appargs[@]}"} "$@"
