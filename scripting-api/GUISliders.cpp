@@ -26,11 +26,11 @@ constexpr std::chrono::milliseconds kArrowNextRepeat{30};
 
 // What a scroll bar given its own bar style looks up for its other parts: the style's name
 // with one of these after it.
-constexpr const char* kScrollbarHandleSuffix = " handle";
-constexpr const char* kScrollbarLeftSuffix = " arrow left";
-constexpr const char* kScrollbarRightSuffix = " arrow right";
-constexpr const char* kScrollbarUpSuffix = " arrow up";
-constexpr const char* kScrollbarDownSuffix = " arrow down";
+constexpr const char* kScrollbarHandleSuffix = "thumb";
+constexpr const char* kScrollbarLeftSuffix = "leftbutton";
+constexpr const char* kScrollbarRightSuffix = "rightbutton";
+constexpr const char* kScrollbarUpSuffix = "upbutton";
+constexpr const char* kScrollbarDownSuffix = "downbutton";
 
 GUIStyle* SliderSkinStyle(GUISkin::BuiltinStyle which)
 {
@@ -48,6 +48,14 @@ GUIStyle* SliderNamedStyle(GUIStyle* style, const char* suffix)
     if (skin == nullptr || style == nullptr)
         return GUIStyle::get_none();
     return skin->GetStyle(style->get_name() + suffix);
+}
+
+// A scroll bar's arrow: a skin may have none, and then the bar has no arrows (no warning).
+GUIStyle* SliderArrowStyle(GUIStyle* style, const char* suffix)
+{
+    GUISkin* skin = GUI::get_skin();
+    GUIStyle* arrow = skin != nullptr && style != nullptr ? skin->FindStyle(style->get_name() + suffix) : nullptr;
+    return arrow != nullptr ? arrow : GUIStyle::get_none();
 }
 
 // The FNV-1a of a fixed name, as the other control hints are made.
@@ -116,8 +124,8 @@ float GUI::HorizontalScrollbar(const Rect& position, float value, float size, fl
                                GUIStyle* style)
 {
     return Scroller(position, value, size, leftValue, rightValue, style,
-                    SliderNamedStyle(style, kScrollbarHandleSuffix), SliderNamedStyle(style, kScrollbarLeftSuffix),
-                    SliderNamedStyle(style, kScrollbarRightSuffix), true);
+                    SliderNamedStyle(style, kScrollbarHandleSuffix), SliderArrowStyle(style, kScrollbarLeftSuffix),
+                    SliderArrowStyle(style, kScrollbarRightSuffix), true);
 }
 
 float GUI::VerticalScrollbar(const Rect& position, float value, float size, float topValue, float bottomValue)
@@ -132,8 +140,8 @@ float GUI::VerticalScrollbar(const Rect& position, float value, float size, floa
                              GUIStyle* style)
 {
     return Scroller(position, value, size, topValue, bottomValue, style,
-                    SliderNamedStyle(style, kScrollbarHandleSuffix), SliderNamedStyle(style, kScrollbarUpSuffix),
-                    SliderNamedStyle(style, kScrollbarDownSuffix), false);
+                    SliderNamedStyle(style, kScrollbarHandleSuffix), SliderArrowStyle(style, kScrollbarUpSuffix),
+                    SliderArrowStyle(style, kScrollbarDownSuffix), false);
 }
 
 float GUI::Scroller(const Rect& position, float value, float size, float leftValue, float rightValue, GUIStyle* slider,

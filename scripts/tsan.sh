@@ -43,7 +43,9 @@ run_tests() {
     fi
 }
 run_tests "$build/Runtime/orvane_engine_tests" --gtest_filter="$filter"
-run_tests "$build/game/orvane_game_tests"
+# OpenAL's loopback device starts the sound server's client threads inside libraries the
+# sanitizer does not see into; the game's sounds are rendered through it only in those tests.
+run_tests "$build/game/orvane_game_tests" --gtest_filter='-*LoopbackTest.*'
 run_tests "$build/tools/appserver-sim/orvane_appserver_sim_tests" --gtest_filter='*TcpFace*'
 run_tests "$build/tools/gameserver-sim/orvane_gameserver_sim_tests" --gtest_filter='*TcpFace*'
 run_tests "$build/Platform/orvane_platform_tests" --gtest_filter='*Concurrent*:*ThreadedKit*'

@@ -53,25 +53,30 @@ struct Row
 class SoundManagerTest : public UITesting::UIHostTest
 {
 protected:
+    // The voices' logic runs on the manual output; what is heard is rendered by OpenAL's
+    // loopback device.
+    virtual bool UseLoopback() const { return false; }
+
     void SetUp() override
     {
         ScriptingTesting::SetExtraScriptingTestEngineClasses(&RegisterAudioClasses);
         UIHostTest::SetUp();
         GameAudio::SoundManager::set_EnableSFX(true);
         m_Audio = std::make_unique<AudioManager>(AudioSettings(),
-                                                 []
+                                                 [loopback = UseLoopback()]
                                                  {
                                                      FMOD::System* system = nullptr;
                                                      FMOD_System_Create(&system);
                                                      audiokit::SetWorkerThreadEnabled(system, false);
-                                                     system->setOutput(FMOD_OUTPUTTYPE_LOOPBACK);
+                                                     system->setOutput(loopback ? FMOD_OUTPUTTYPE_LOOPBACK
+                                                                                : FMOD_OUTPUTTYPE_MANUAL);
                                                      return system;
                                                  });
         m_Audio->CheckConsistency();
         m_Audio->AwakeFromLoad();
         FMOD_OUTPUTTYPE output = FMOD_OUTPUTTYPE_AUTODETECT;
-        m_Loopback = m_Audio->GetFMODSystem() != nullptr &&
-                     m_Audio->GetFMODSystem()->getOutput(&output) == FMOD_OK && output == FMOD_OUTPUTTYPE_LOOPBACK;
+        m_Loopback = m_Audio->GetFMODSystem() != nullptr && m_Audio->GetFMODSystem()->getOutput(&output) == FMOD_OK &&
+                     output == FMOD_OUTPUTTYPE_LOOPBACK;
         Singleton<GameContents>::Get()->audio = std::make_unique<GameContent::Config::AudioConfig>();
         Build("Ear");
         std::string error;
@@ -82,8 +87,7 @@ protected:
     {
         // The voices go while the audio they play on still runs.
         if (m_Manager != nullptr)
-            OrvaneEngine::ObjectRefBase::DestroyImmediate(
-                OrvaneEngine::MonoBehaviourRef(m_Manager).get_gameObject());
+            OrvaneEngine::ObjectRefBase::DestroyImmediate(OrvaneEngine::MonoBehaviourRef(m_Manager).get_gameObject());
         m_Clips.clear();
         Singleton<GameContents>::Release();
         m_Audio.reset();
@@ -115,16 +119,16 @@ protected:
     {
         const int rate = 48000;
         const std::vector<float> samples(static_cast<size_t>(seconds * rate), level);
-        const std::vector<uint8_t> wav = audiokit::WriteWav(FMOD_SOUND_FORMAT_PCMFLOAT, 1, rate, samples.data(),
-                                                            samples.size());
+        const std::vector<uint8_t> wav =
+            audiokit::WriteWav(FMOD_SOUND_FORMAT_PCMFLOAT, 1, rate, samples.data(), samples.size());
         char path[] = "/tmp/orvane-sound-XXXXXX";
         const int fd = mkstemp(path);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(write(fd, wav.data(), wav.size()), static_cast<ssize_t>(wav.size()));
         close(fd);
         m_Files.emplace_back(path);
-        auto* clip = static_cast<AudioClip*>(::Object::Produce(AudioClip::kClassID, 0, kMemBaseObject,
-                                                               kCreateObjectDefault));
+        auto* clip =
+            static_cast<AudioClip*>(::Object::Produce(AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         clip->SetName(asset.c_str());
         clip->m_Channels = 1;
         clip->m_Frequency = rate;
@@ -244,7 +248,13 @@ TEST_F(SoundManagerTest, MusicFadesOutLinearlySwitchesSilentFadesInAndSettlesAtT
     EXPECT_FLOAT_EQ(MusicVolume(), 0.6f);
 }
 
-TEST_F(SoundManagerTest, TheRenderedMusicFollowsItsFade)
+class SoundManagerLoopbackTest : public SoundManagerTest
+{
+protected:
+    bool UseLoopback() const override { return true; }
+};
+
+TEST_F(SoundManagerLoopbackTest, TheRenderedMusicFollowsItsFade)
 {
     Table({{1, "a", 1.0f, 1}, {2, "b", 1.0f, 1}});
     Clip("a", 0.5f);
@@ -361,8 +371,8 @@ TEST_F(SoundManagerTest, PositionalEffectsFadeWithDistance)
         float volume; // 0: not played
     };
     const Case cases[] = {
-        {false, 0.0f, 1.0f}, {false, 2.0f, 0.5f}, {false, 3.9f, 0.025f}, {false, 3.96f, 0.0f}, {false, 5.0f, 0.0f},
-        {true, 0.0f, 1.0f},  {true, 5.7f, 0.0501f}, {true, 5.71f, 0.0f},  {true, 8.0f, 0.0f},
+        {false, 0.0f, 1.0f}, {false, 2.0f, 0.5f},   {false, 3.9f, 0.025f}, {false, 3.96f, 0.0f}, {false, 5.0f, 0.0f},
+        {true, 0.0f, 1.0f},  {true, 5.7f, 0.0501f}, {true, 5.71f, 0.0f},   {true, 8.0f, 0.0f},
     };
     Table({{9, "step", 1.0f, 1, 1}});
     Clip("step", 0.1f);

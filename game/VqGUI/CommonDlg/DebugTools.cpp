@@ -6,7 +6,9 @@
 #include "game/AppLogic/AppServerSettings.h"
 #include "game/AppLogic/GUIConnectServer.h"
 #include "game/AppLogic/MainScene/SafetyNotice/MsgNotifysInfoC2SHandler.h"
+#include "game/AppLogic/MainScene/SafetyNotice/SafetyNoticeData.h"
 #include "game/Base/PahtUtils.h"
+#include "game/Base/TimeStamp.h"
 #include "game/GameLogic/ChatLogic.h"
 #include "game/GameLogic/GameManager.h"
 #include "game/Global/FileUtils.h"
@@ -103,6 +105,18 @@ std::string Trimmed(const std::string& text, char c)
     return text.substr(first, text.find_last_not_of(c) - first + 1);
 }
 
+AppLogic::MainScene::SafetyNotice::SafetyNoticeData* NoticeStore()
+{
+    AppLogic::AppManager* app = Singleton<AppLogic::AppManager>::InstanceIfExists();
+    return app != nullptr ? app->Notices() : nullptr;
+}
+
+// The test notices' fixed texts.
+constexpr const char* kTestPassport = "tester01";
+constexpr const char* kTestParam = "console";
+constexpr const char* kTestTitle = "Console notice";
+constexpr const char* kTestContent = "A notice the console added. ";
+
 GameLogic::HeroData* Hero()
 {
     GameLogic::GameManager* game = Singleton<GameLogic::GameManager>::InstanceIfExists();
@@ -152,6 +166,22 @@ void ConsoleRequests::QueryChaterDetaiInfo(const std::string& playerName)
 void ConsoleRequests::QueryAssetsFreeze()
 {
     Network::StructMsg::MsgAction2::QueryAssetsFreeze();
+}
+void ConsoleRequests::OpenNoticeInfo(const std::string& payload)
+{
+    if (auto* notices = NoticeStore())
+        notices->JumpNoticeInfoDlg(payload);
+}
+void ConsoleRequests::AddNotice(const AppLogic::MainScene::SafetyNotice::SafetyNotice& notice)
+{
+    if (auto* notices = NoticeStore())
+        notices->AddData(notice);
+}
+int ConsoleRequests::NewestNoticeId()
+{
+    int index = 0;
+    auto* notices = NoticeStore();
+    return notices != nullptr ? notices->GetNewNoticesID(index) : 0;
 }
 void ConsoleRequests::QueryNotices()
 {
@@ -219,12 +249,45 @@ void RunCommand(const std::string& command, const std::string& line, const std::
         requests.QueryFamilyInfoName(0, lowUserId);
     else if (word == "playerdetail")
         requests.QueryChaterDetaiInfo(kTestPlayerName);
+    else if (word == "noticeinfo")
+        requests.OpenNoticeInfo(std::string("{\"Text\":\"") + kTestTitle +
+                                "\",\"SecureNotifyType\":\"1\",\"timeStamp\":\"" +
+                                Base::TimeStamp::GetUtcNowTimeStamp() + "\",\"passport\":\"" + kTestPassport +
+                                "\",\"param\":\"" + kTestParam + "\"}");
     else if (word == "nop")
         return;
     else if (word == "assetsfreeze")
         requests.QueryAssetsFreeze();
     else if (word == "querynotices")
         requests.QueryNotices();
+    else if (word == "testnotices")
+    {
+        for (int type = 1; type <= 4; ++type)
+        {
+            AppLogic::MainScene::SafetyNotice::SafetyNotice notice;
+            notice.NotifyType = type;
+            notice.Passport = kTestPassport;
+            notice.Param = kTestParam;
+            notice.TimeStamp = Base::TimeStamp::GetUtcNowTimeStamp();
+            requests.AddNotice(notice);
+        }
+    }
+    else if (word == "newnotices")
+    {
+        for (const int repeats : {2, 4, 8})
+        {
+            AppLogic::MainScene::SafetyNotice::SafetyNotice notice;
+            notice.id = requests.NewestNoticeId() + 1;
+            notice.NewNotice = 1;
+            notice.title = kTestTitle;
+            std::string content;
+            for (int i = 0; i < repeats; ++i)
+                content += kTestContent;
+            notice.content = content;
+            notice.TimeStamp = Base::TimeStamp::GetUtcNowTimeStamp();
+            requests.AddNotice(notice);
+        }
+    }
     else
         sendLine();
 }

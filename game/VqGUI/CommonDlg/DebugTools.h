@@ -16,6 +16,11 @@
 struct MonoImage;
 struct MonoClass;
 
+namespace AppLogic::MainScene::SafetyNotice
+{
+struct SafetyNotice;
+}
+
 namespace OrvaneEngine::UI
 {
 class InputField;
@@ -40,6 +45,11 @@ public:
     virtual void QueryChaterDetaiInfo(const std::string& playerName);
     virtual void QueryAssetsFreeze();
     virtual void QueryNotices();
+    // The application manager's notice store.
+    virtual void OpenNoticeInfo(const std::string& payload);
+    virtual void AddNotice(const AppLogic::MainScene::SafetyNotice::SafetyNotice& notice);
+    // The id of the newest general notice held, 0 when none.
+    virtual int NewestNoticeId();
 };
 
 // What the console does with lines, apart from its window.

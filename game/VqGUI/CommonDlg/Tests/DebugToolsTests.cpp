@@ -7,6 +7,7 @@
 #include "game/AppLogic/AppManager.h"
 #include "game/AppLogic/AppServerSettings.h"
 #include "game/AppLogic/GUIConnectServer.h"
+#include "game/AppLogic/MainScene/SafetyNotice/SafetyNoticeData.h"
 #include "game/Global/Singleton.h"
 #include "game/Global/Tests/GameFolderScope.h"
 #include "game/VqGUI/CommonDlg/DebugTools.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -50,6 +52,18 @@ struct RecordedRequests : ConsoleRequests
     void QueryChaterDetaiInfo(const std::string& name) override { sent.push_back("detail " + name); }
     void QueryAssetsFreeze() override { sent.push_back("freeze"); }
     void QueryNotices() override { sent.push_back("notices"); }
+    void OpenNoticeInfo(const std::string& payload) override
+    {
+        sent.push_back(payload.find("\"SecureNotifyType\":\"1\"") != std::string::npos ? "noticeinfo" : "bad payload");
+    }
+    void AddNotice(const AppLogic::MainScene::SafetyNotice::SafetyNotice& notice) override
+    {
+        newestId = std::max(newestId, notice.NewNotice == 1 ? notice.id : 0);
+        sent.push_back("notice " + std::to_string(notice.NotifyType) + " " + std::to_string(notice.id) + " " +
+                       std::to_string(notice.NewNotice) + " " + std::to_string(notice.content.value_or("").size()));
+    }
+    int NewestNoticeId() override { return newestId; }
+    int newestId = 7;
     std::vector<std::string> sent;
 };
 
@@ -158,6 +172,10 @@ TEST_F(DebugToolsTest, CommandsRunBySlashOrAnyCaseAndOtherLinesGoOutAsChat)
         {"hello world", {"talk 2009 [] [] hello world"}},
         {"//uid", {"talk 2009 [] [] //uid"}},
         {" uid", {}},
+        {"noticeinfo", {"noticeinfo"}},
+        {"testnotices", {"notice 1 0 0 0", "notice 2 0 0 0", "notice 3 0 0 0", "notice 4 0 0 0"}},
+        // Each a step above the newest held, which the one before it became; bodies of 2, 4, 8 texts.
+        {"newnotices", {"notice 0 8 1 56", "notice 0 9 1 112", "notice 0 10 1 224"}},
     };
     WndConsole& console = Console();
     for (const Case& c : cases)
@@ -166,7 +184,8 @@ TEST_F(DebugToolsTest, CommandsRunBySlashOrAnyCaseAndOtherLinesGoOutAsChat)
         Type(console, c.line);
         EXPECT_EQ(requests.sent, c.sent) << c.line;
     }
-    EXPECT_EQ(WndConsole::Output().back(), "//uid") << "a line that starts with a space is not kept";
+    EXPECT_EQ(std::count(WndConsole::Output().begin(), WndConsole::Output().end(), " uid"), 0)
+        << "a line that starts with a space is not kept";
 }
 
 TEST_F(DebugToolsTest, TheHistoryFileKeepsTypedMarkupAndABrokenOrHugeFileStartsEmpty)
