@@ -2,7 +2,10 @@
 # ThreadSanitizer pass over the tests that exercise threads, built apart because TSan and ASan
 # do not mix:
 #   the engine's tests named *Threaded* or in the thread and job modules (ORVANE_TSAN_FILTER),
-#   the game's network client (every test runs a connect thread beside the main thread),
+#   the game's tests that run threads (the network client's connect thread, the account site's
+#   and the URL stack's workers, the web view's and the novel service's loads, the simulators'
+#   TCP faces, the test HTTP server, the sound kit): scripts/lib/threaded_tests.py finds their
+#   suites from what the test files use,
 #   the simulated application and game servers' TCP faces (each serves on a thread of its own),
 #   the platform layer's concurrent preference saves and the audio kit's loader and mixer threads,
 #   the script API's logger, used from any thread.
@@ -13,12 +16,14 @@ source "$root/scripts/lib/passes.sh"
 jobs="${ORVANE_JOBS:-$(nproc)}"
 build="${ORVANE_TSAN_BUILD:-$root/build/tsan}"
 filter="${ORVANE_TSAN_FILTER:-*Threaded*:*Atomic*:*JobSystem*:*Thread*:*StreamBuffer*:*AsyncRead*:*RingBuffer*:*OpenFileCache*:*FileCacherRead*}"
+game_filter="${ORVANE_TSAN_GAME_FILTER:-$(python3 "$root/scripts/lib/threaded_tests.py" "$root" game)}"
 
 pass_begin tsan-build
 # -O0 with assertions on: the thread tests run about as fast as at -O1, and compile in half the time.
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DORVANE_TSAN=ON \
-    "-DORVANE_TEST_FILTER_orvane_engine=$filter" "-DORVANE_TEST_FILTER_orvane_appserver_sim=*TcpFace*" \
+    "-DORVANE_TEST_FILTER_orvane_engine=$filter" "-DORVANE_TEST_FILTER_orvane_game=$game_filter" \
+    "-DORVANE_TEST_FILTER_orvane_appserver_sim=*TcpFace*" \
     "-DORVANE_TEST_FILTER_orvane_gameserver_sim=*TcpFace*" \
     "-DORVANE_TEST_FILTER_orvane_platform=*Concurrent*:*ThreadedKit*" "-DORVANE_TEST_FILTER_orvane_scripting_api=*Concurrent*" \
     >/dev/null
@@ -45,7 +50,7 @@ run_tests() {
 run_tests "$build/Runtime/orvane_engine_tests" --gtest_filter="$filter"
 # OpenAL's loopback device starts the sound server's client threads inside libraries the
 # sanitizer does not see into; the game's sounds are rendered through it only in those tests.
-run_tests "$build/game/orvane_game_tests" --gtest_filter='-*LoopbackTest.*'
+run_tests "$build/game/orvane_game_tests" --gtest_filter="$game_filter:-*LoopbackTest.*"
 run_tests "$build/tools/appserver-sim/orvane_appserver_sim_tests" --gtest_filter='*TcpFace*'
 run_tests "$build/tools/gameserver-sim/orvane_gameserver_sim_tests" --gtest_filter='*TcpFace*'
 run_tests "$build/Platform/orvane_platform_tests" --gtest_filter='*Concurrent*:*ThreadedKit*'
