@@ -128,31 +128,42 @@ ScriptRef<GUISkin> BuildGameSkin()
     skin->set_textArea(area.Get());
     StyleLook window = only("GameSkin/window.png");
     window.backgrounds[4] = "GameSkin/window on.png";
-    skin->set_window(MakeStyle(window, ::RectOffset{4, 4, 16, 4}, none, ::RectOffset{6, 6, 18, 6}, kUpperCenter).Get());
+    // Borders stay inside the 12-texel texture; the title's room is padding.
+    skin->set_window(MakeStyle(window, four, none, ::RectOffset{6, 6, 18, 6}, kUpperCenter).Get());
+    // Bars and thumbs have a fixed thickness: a scroll view reserves a bar's width from it, so a
+    // bar without one would take no room and never show.
     const struct
     {
         GUISkin::BuiltinStyle which;
         const char* normal;
         const char* hover;
         const char* active;
+        float fixedWidth;
+        float fixedHeight;
     } bars[] = {
-        {GUISkin::kHorizontalSlider, "GameSkin/horizontalslider.png", nullptr, nullptr},
+        {GUISkin::kHorizontalSlider, "GameSkin/horizontalslider.png", nullptr, nullptr, 0, 12},
         {GUISkin::kHorizontalSliderThumb, "GameSkin/slider thumb.png", "GameSkin/slidert humb hover.png",
-         "GameSkin/slider thumb active.png"},
-        {GUISkin::kVerticalSlider, "GameSkin/verticalslider.png", nullptr, nullptr},
+         "GameSkin/slider thumb active.png", 10, 12},
+        {GUISkin::kVerticalSlider, "GameSkin/verticalslider.png", nullptr, nullptr, 12, 0},
         {GUISkin::kVerticalSliderThumb, "GameSkin/slider thumb.png", "GameSkin/slidert humb hover.png",
-         "GameSkin/slider thumb active.png"},
-        {GUISkin::kHorizontalScrollbar, "GameSkin/horizontal scrollbar.png", nullptr, nullptr},
-        {GUISkin::kHorizontalScrollbarThumb, "GameSkin/horizontal scrollbar thumb.png", nullptr, nullptr},
-        {GUISkin::kVerticalScrollbar, "GameSkin/vertical scrollbar.png", nullptr, nullptr},
-        {GUISkin::kVerticalScrollbarThumb, "GameSkin/vertical scrollbar thumb.png", nullptr, nullptr},
+         "GameSkin/slider thumb active.png", 12, 10},
+        {GUISkin::kHorizontalScrollbar, "GameSkin/horizontal scrollbar.png", nullptr, nullptr, 0, 15},
+        {GUISkin::kHorizontalScrollbarThumb, "GameSkin/horizontal scrollbar thumb.png", nullptr, nullptr, 0, 15},
+        {GUISkin::kVerticalScrollbar, "GameSkin/vertical scrollbar.png", nullptr, nullptr, 15, 0},
+        {GUISkin::kVerticalScrollbarThumb, "GameSkin/vertical scrollbar thumb.png", nullptr, nullptr, 15, 0},
     };
     for (const auto& bar : bars)
     {
         StyleLook look = only(bar.normal);
         look.backgrounds[1] = bar.hover;
         look.backgrounds[2] = bar.active;
-        skin->SetBuiltin(bar.which, MakeStyle(look, two, four, two, kUpperLeft).Get());
+        // A scroll view gives its content the view less the bar's width plus its margin, so bars
+        // keep no margin and never overlap what they scroll.
+        const bool scrollbar = bar.which >= GUISkin::kHorizontalScrollbar;
+        ScriptRef<GUIStyle> style = MakeStyle(look, two, scrollbar ? none : four, two, kUpperLeft);
+        style->set_fixedWidth(bar.fixedWidth);
+        style->set_fixedHeight(bar.fixedHeight);
+        skin->SetBuiltin(bar.which, style.Get());
     }
     skin->set_customStyles(std::vector<ScriptRef<GUIStyle>>());
     return skin;

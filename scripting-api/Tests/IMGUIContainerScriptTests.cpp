@@ -9,10 +9,12 @@
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/Event.h"
 #include "scripting-api/GUI.h"
+#include "scripting-api/GUIBuiltinSkin.h"
 #include "scripting-api/GUIClip.h"
 #include "scripting-api/GUILayout.h"
 #include "scripting-api/GUILayoutGroup.h"
 #include "scripting-api/GUILayoutUtility.h"
+#include "scripting-api/GUISkin.h"
 #include "scripting-api/GUIStyle.h"
 #include "scripting-api/GUIUtility.h"
 #include "scripting-api/Tests/IMGUIScriptFixture.h"
@@ -120,6 +122,27 @@ TEST_F(IMGUIContainerTest, ScrollBarsAppearAsTheContentNeedsThemAndEachCanBringT
         EXPECT_EQ(seen[1], std::string("7:") + c.expected);
         probe.draw = nullptr;
     }
+}
+
+TEST_F(IMGUIContainerTest, TheBuiltinSkinsScrollBarsTakeRoomBesideTheContentTheyScroll)
+{
+    const GUISkin& skin = *GetBuiltinGameSkin();
+    EXPECT_EQ(skin.GetBuiltin(GUISkin::kVerticalScrollbar)->get_fixedWidth(), 15.0f);
+    EXPECT_EQ(skin.GetBuiltin(GUISkin::kHorizontalScrollbar)->get_fixedHeight(), 15.0f);
+    std::string visible;
+    IMGUIScriptTesting::GUIScriptProbe& probe = AddProbe();
+    probe.draw = [&visible]
+    {
+        GUI::set_skin(GetBuiltinGameSkin());
+        GUI::BeginScrollView(Rect(0, 0, 100, 100), Vector2(0, 0), Rect(0, 0, 100, 300));
+        visible = ContainerBoxText(GUI::GetTopScrollView()->visibleRect);
+        GUI::EndScrollView();
+    };
+    Send(kContainerRepaint);
+    // The content is taller than the view: the vertical bar takes its width, and the narrower
+    // view then needs the horizontal one too.
+    EXPECT_EQ(visible, "(0, 0, 85, 85)");
+    probe.draw = nullptr;
 }
 
 TEST_F(IMGUIContainerTest, AWheelTurnOverTheViewScrollsTwentyPointsAUnitOnTheNextPass)
