@@ -59,6 +59,39 @@ void GUIStateObjects::Store(int controlID, MonoObject* object)
     StateObjects()[controlID] = ScriptRef<MonoObject>(object);
 }
 
+MonoObject* GUIStateObjects::GetStateObject(MonoClass* type, int controlID)
+{
+    if (type == nullptr)
+        throw System::ArgumentException("GUIStateObjects: the state object's class is null.");
+    MonoObject* stored = Find(controlID);
+    if (stored != nullptr && mono_object_get_class(stored) == type)
+        return stored;
+    MonoObject* created = mono_object_new(mono_domain_get(), type);
+    if (created == nullptr)
+    {
+        const std::string message = "GUIStateObjects: the class " + std::string(mono_class_get_name(type)) +
+                                    " cannot be created without arguments; no state object is kept.";
+        ErrorString(message.c_str());
+        return nullptr;
+    }
+    mono_runtime_object_init(created);
+    Store(controlID, created);
+    return created;
+}
+
+MonoObject* GUIStateObjects::QueryStateObject(MonoClass* type, int controlID)
+{
+    if (type == nullptr)
+        throw System::ArgumentException("GUIStateObjects: the state object's class is null.");
+    if (!Contains(controlID))
+        throw KeyNotFoundException("GUIStateObjects: no state object for control " + std::to_string(controlID));
+    MonoObject* stored = Find(controlID);
+    if (stored == nullptr)
+        return nullptr;
+    MonoClass* klass = mono_object_get_class(stored);
+    return klass == type || mono_class_is_subclass_of(klass, type, false) ? stored : nullptr;
+}
+
 size_t GUIStateObjects::GetCountForTests()
 {
     return StateObjects().size();

@@ -60,6 +60,11 @@ public:
             throw KeyNotFoundException("GUIStateObjects: no state object for control " + std::to_string(controlID));
         return dynamic_cast<T*>(Find(controlID));
     }
+    // The forms a script calls with a class object: exact class for the get, the class or one
+    // derived from it for the query. A class without a parameterless constructor (abstract,
+    // an interface, no factory) gets nothing stored and answers null with an error line.
+    static MonoObject* GetStateObject(MonoClass* type, int controlID);
+    static MonoObject* QueryStateObject(MonoClass* type, int controlID);
     static size_t GetCountForTests();
 
 private:
@@ -132,6 +137,14 @@ public:
     static T* QueryStateObject(int controlID)
     {
         return GUIStateObjects::QueryStateObject<T>(controlID);
+    }
+    static MonoObject* GetStateObject(MonoClass* type, int controlID)
+    {
+        return GUIStateObjects::GetStateObject(type, controlID);
+    }
+    static MonoObject* QueryStateObject(MonoClass* type, int controlID)
+    {
+        return GUIStateObjects::QueryStateObject(type, controlID);
     }
 
     // ---- leaving GUI code ----

@@ -6,6 +6,7 @@
 #include "Runtime/IMGUI/IIMGUI.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/Event.h"
 #include "scripting-api/GUI.h"
 #include "scripting-api/GUIClip.h"
@@ -74,6 +75,46 @@ TEST_F(GUIUtilityScriptTest, StateObjectsAreFoundByExactClassAndQueriedByBaseCla
     EXPECT_EQ(GUIStateObjects::GetCountForTests(), entries);
     EXPECT_EQ(ScriptExceptionRaisedBy([] { GUIUtility::QueryStateObject<BaseState>(4999); }),
               "KeyNotFoundException: GUIStateObjects: no state object for control 4999");
+}
+
+TEST_F(GUIUtilityScriptTest, TheClassObjectFormsMatchTheSameWayAndRefuseAClassTheyCannotCreate)
+{
+    struct TypedBase : MonoObject
+    {
+    };
+    struct TypedDerived : TypedBase
+    {
+    };
+    MonoClass* base = ManagedClassBuilder(m_TestImage, "Tests", "TypedStateBase")
+                          .Parent(mono_orvane_defaults().objectClass)
+                          .CppType<TypedBase>();
+    MonoClass* derived = ManagedClassBuilder(m_TestImage, "Tests", "TypedStateDerived").Parent(base).CppType<TypedDerived>();
+    MonoClass* abstract =
+        ManagedClassBuilder(m_TestImage, "Tests", "TypedStateAbstract").Parent(base).Abstract().CppType<TypedDerived>();
+
+    MonoObject* made = GUIUtility::GetStateObject(derived, 4101);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(mono_object_get_class(made), derived);
+    EXPECT_NE(dynamic_cast<TypedDerived*>(made), nullptr);
+    EXPECT_EQ(GUIStateObjects::GetStateObject(derived, 4101), made);
+    EXPECT_EQ(GUIUtility::QueryStateObject(base, 4101), made); // derived classes answer a query
+    EXPECT_EQ(GUIUtility::QueryStateObject(derived, 4101), made);
+
+    MonoObject* replaced = GUIUtility::GetStateObject(base, 4101); // not the exact class
+    EXPECT_NE(replaced, made);
+    EXPECT_EQ(mono_object_get_class(replaced), base);
+    EXPECT_EQ(GUIUtility::QueryStateObject(derived, 4101), nullptr);
+
+    {
+        CapturedLog log;
+        EXPECT_EQ(GUIUtility::GetStateObject(abstract, 4101), nullptr);
+        EXPECT_TRUE(log.Contains("TypedStateAbstract")) << log.Text();
+    }
+    EXPECT_EQ(GUIUtility::QueryStateObject(base, 4101), replaced); // the refused class left it
+    EXPECT_EQ(ScriptExceptionRaisedBy([base] { GUIUtility::QueryStateObject(base, 4998); }),
+              "KeyNotFoundException: GUIStateObjects: no state object for control 4998");
+    EXPECT_EQ(ScriptExceptionRaisedBy([] { GUIUtility::GetStateObject(nullptr, 4101); }),
+              "ArgumentException: GUIStateObjects: the state object's class is null.");
 }
 
 TEST_F(GUIUtilityScriptTest, TargetAttributesMaskTheirDisplaysModulo32)
