@@ -18,6 +18,7 @@
 #include "scripting-api/GUISkin.h"
 #include "scripting-api/GUIStyle.h"
 #include "scripting-api/GUIUtility.h"
+#include "scripting-api/Material.h"
 #include "scripting-api/Texture.h"
 
 #include <algorithm>
@@ -761,6 +762,16 @@ bool GUI::CalculateScaledTextureRects(const Rect& position, ScaleMode scaleMode,
     default:
         return false;
     }
+}
+
+Material* GUI::get_blendMaterial()
+{
+    return Material::Of(GetGUIBlendMaterial());
+}
+
+Material* GUI::get_blitMaterial()
+{
+    return Material::Of(GetGUIBlitMaterial());
 }
 
 void GUI::DrawTextureRecord(const InternalDrawTextureArguments& a)

@@ -83,6 +83,9 @@ public:
     static int get_depth();
     static void set_depth(int value);
     static bool get_usePageScrollbars() { return true; }
+    // The materials textures are drawn with: alpha-blended, and a plain copy.
+    static Material* get_blendMaterial();
+    static Material* get_blitMaterial();
     static const Rect& get_tooltipRect() { return s_TooltipRect; }
     static void set_tooltipRect(const Rect& value) { s_TooltipRect = value; }
     static int get_scrollTroughSide() { return s_ScrollTroughSide; }

@@ -1,4 +1,5 @@
-// Unclipped textured quads of the immediate-mode GUI: texture times vertex colour times _Color.
+// Unclipped textured quads of the immediate-mode GUI, copied without blending (a texture drawn
+// without alpha blending replaces what is behind it): texture times vertex colour times _Color.
 Shader "Hidden/Internal-GUITextureBlit" {
 Properties {
     _MainTex ("Texture", 2D) = "white" {}
@@ -9,7 +10,7 @@ SubShader {
         ZTest Always
         Cull Off
         ZWrite Off
-        Blend SrcAlpha OneMinusSrcAlpha
+        Blend Off
         Program "vp" {
             SubProgram "gles " {
                 Bind "vertex" Vertex

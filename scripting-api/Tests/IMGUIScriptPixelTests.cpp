@@ -118,5 +118,25 @@ TEST_F(GUIScriptPixelTest, AFittedTextureFillsExactlyItsLetterboxedHalf)
         }
     EXPECT_EQ(wrong, 0);
 }
+
+TEST_F(GUIScriptPixelTest, TheBlendMaterialMixesAHalfTransparentTextureAndTheBlitMaterialCopiesIt)
+{
+    ASSERT_NE(GUI::get_blendMaterial(), nullptr);
+    ASSERT_NE(GUI::get_blitMaterial(), nullptr);
+    EXPECT_NE(GUI::get_blendMaterial(), GUI::get_blitMaterial());
+    ::Texture2D* native = NewTexture(2, 2, std::vector<ColorRGBA32>(4, ColorRGBA32(255, 0, 0, 128)));
+    ObjectRef<Texture> texture(static_cast<Texture*>(Scripting::ScriptingWrapperFor(native)));
+    IMGUIScriptTesting::GUIScriptProbe& probe = AddProbe();
+    probe.draw = [&]
+    {
+        GUI::DrawTexture(Rect(8, 8, 32, 32), texture, ScaleMode::StretchToFill, true);
+        GUI::DrawTexture(Rect(64, 8, 32, 32), texture, ScaleMode::StretchToFill, false);
+    };
+    const std::vector<Pixel> pixels = RepaintAndRead("imgui_script_blend_blit.png");
+    const Pixel blended = At(pixels, 24, 24), copied = At(pixels, 80, 24);
+    EXPECT_NEAR(blended[0], 128, 3) << "over black, half the red";
+    EXPECT_GT(copied[0], 250) << "the copy keeps the texel's red whatever its alpha";
+    EXPECT_LT(blended[1] + blended[2] + copied[1] + copied[2], 8);
+}
 } // namespace
 } // namespace OrvaneEngine
