@@ -58,15 +58,23 @@ void MessageHelper::PostListenerRemoving(MessageName id)
 {
     const auto found = Table().find(id);
     if (found != Table().end() && !found->second)
+    {
+        BeforeChange(id);
         Table().erase(found);
+    }
 }
 
 bool MessageHelper::PreBroadcasting(MessageName id)
 {
     if (Table().count(id) != 0)
         return true;
-    GameLog(GameLogLevel::Info, "event " + IdText(id) + " has no listeners");
+    LogNoListeners(id);
     return false;
+}
+
+void MessageHelper::LogNoListeners(MessageName id)
+{
+    GameLog(GameLogLevel::Info, "event " + IdText(id) + " has no listeners");
 }
 
 void MessageHelper::WarnBroadcastMismatch(MessageName id, const EntryBase& entry, const std::type_info& type)
@@ -88,5 +96,6 @@ bool MessageHelper::HasListeners(MessageName id)
 
 void MessageHelper::ResetForTests()
 {
+    BeforeAnyChange();
     Table().clear();
 }

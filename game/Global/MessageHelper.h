@@ -24,6 +24,7 @@ public:
         auto& slot = Table()[id];
         if (!slot)
             slot = std::make_unique<Entry<Args...>>();
+        BeforeChange(id);
         static_cast<Entry<Args...>&>(*slot).handler.Combine(listener);
     }
 
@@ -34,6 +35,7 @@ public:
         {
             auto& slot = Table()[id];
             auto& handler = static_cast<Entry<Args...>&>(*slot).handler;
+            BeforeChange(id);
             handler.RemoveLast(listener);
             if (handler.IsEmpty())
                 slot.reset();
@@ -47,9 +49,13 @@ public:
     static void Broadcast(MessageName id, std::type_identity_t<Args>... args)
     {
         using Handler = MessageHandler<Args...>;
-        if (!PreBroadcasting(id))
+        const auto found = Table().find(id);
+        if (found == Table().end())
+        {
+            LogNoListeners(id);
             return;
-        auto& slot = Table()[id];
+        }
+        auto& slot = found->second;
         if (!slot)
             return;
         if (slot->Type() != typeid(Handler))
@@ -59,6 +65,7 @@ public:
         }
         // Listeners of destroyed objects leave before anyone is called.
         auto* entry = static_cast<Entry<Args...>*>(slot.get());
+        BeforeChange(id);
         entry->handler.RemoveDestroyedTargets();
         if (entry->handler.IsEmpty())
         {
@@ -67,10 +74,24 @@ public:
         }
         // Listeners may add and remove listeners of this id while they are called: those added
         // wait for the next broadcast, those removed (or destroyed) before their turn are
-        // skipped, and every change made during the call is kept.
-        const std::vector<typename Handler::Single> list = entry->handler.InvocationList();
-        for (const auto& d : list)
+        // skipped, and every change made during the call is kept. The list is walked in place;
+        // the first change to it during the walk copies it first (BeforeChange), and the walk
+        // goes on over that copy, asking the live list whether each delegate is still in it.
+        Frame<Args...> frame(id, &entry->handler.InvocationList());
+        for (size_t i = 0;; ++i)
         {
+            if (!frame.copied)
+            {
+                if (i >= frame.live->size())
+                    break;
+                const typename Handler::Single& d = (*frame.live)[i];
+                if (!d.IsTargetDestroyed())
+                    d(args...);
+                continue;
+            }
+            if (i >= frame.copy.size())
+                break;
+            const typename Handler::Single& d = frame.copy[i];
             const Handler* live = Current<Args...>(id);
             if (live == nullptr || !live->Contains(d) || d.IsTargetDestroyed())
                 continue;
@@ -90,6 +111,7 @@ public:
     }
     static void PostListenerRemoving(MessageName id);
     static bool PreBroadcasting(MessageName id);
+    static void LogNoListeners(MessageName id);
 
     // Whether the id is in the table, and whether its entry holds listeners.
     static bool HasEntry(MessageName id);
@@ -110,6 +132,49 @@ private:
         MessageHandler<Args...> handler;
     };
     using TableType = std::map<MessageName, std::unique_ptr<EntryBase>>;
+
+    // A broadcast under way, innermost first: what BeforeChange copies.
+    struct FrameBase
+    {
+        explicit FrameBase(MessageName frameId) : id(frameId), outer(s_Frames) { s_Frames = this; }
+        FrameBase(const FrameBase&) = delete;
+        FrameBase& operator=(const FrameBase&) = delete;
+        virtual ~FrameBase() { s_Frames = outer; }
+        virtual void Copy() = 0;
+        MessageName id;
+        FrameBase* outer;
+        bool copied = false;
+    };
+    template<class... Args>
+    struct Frame final : FrameBase
+    {
+        using List = std::vector<typename MessageHandler<Args...>::Single>;
+        Frame(MessageName frameId, const List* list) : FrameBase(frameId), live(list) {}
+        // The copy also keeps every delegate's target alive while the walk may still call it.
+        void Copy() override
+        {
+            copy = *live;
+            copied = true;
+            live = nullptr;
+        }
+        const List* live;
+        List copy;
+    };
+    static inline FrameBase* s_Frames = nullptr;
+    // Before the listeners of id change: every broadcast of id under way copies the list it
+    // walks, once. Also before a whole entry goes.
+    static void BeforeChange(MessageName id)
+    {
+        for (FrameBase* frame = s_Frames; frame != nullptr; frame = frame->outer)
+            if (!frame->copied && (frame->id == id))
+                frame->Copy();
+    }
+    static void BeforeAnyChange()
+    {
+        for (FrameBase* frame = s_Frames; frame != nullptr; frame = frame->outer)
+            if (!frame->copied)
+                frame->Copy();
+    }
 
     static TableType& Table();
     static bool PreListenerAdding(MessageName id, const std::type_info& type);

@@ -202,6 +202,65 @@ TEST_F(MessageHelperTest, ChangesMadeByListenersDuringABroadcastAreKept)
     EXPECT_EQ(calls, (std::vector<std::string>{"c"}));
 }
 
+TEST_F(MessageHelperTest, AWalkSurvivesItsListGrowingEmptyingOrBeingPrunedByAnInnerBroadcast)
+{
+    // Growing far past the list's room while the first listener runs: the walk goes on over
+    // what it started with, the newcomers answer the next broadcast.
+    {
+        View a("a"), b("b");
+        std::vector<std::unique_ptr<View>> added;
+        a.during = [&]
+        {
+            a.during = nullptr;
+            for (int i = 0; i < 64; ++i)
+            {
+                added.push_back(std::make_unique<View>("n"));
+                MessageHelper::AddListener(kId, None(*added.back()));
+            }
+        };
+        MessageHelper::AddListener(kId, None(a));
+        MessageHelper::AddListener(kId, None(b));
+        MessageHelper::Broadcast(kId);
+        EXPECT_EQ(calls, (std::vector<std::string>{"a", "b"}));
+        calls.clear();
+        MessageHelper::Broadcast(kId);
+        EXPECT_EQ(calls.size(), 66u);
+        MessageHelper::ResetForTests();
+    }
+    // The first listener removes everyone: the entry goes while the walk is under way.
+    {
+        calls.clear();
+        View a("a"), b("b");
+        a.during = [&]
+        {
+            MessageHelper::RemoveListener(kId, None(a));
+            MessageHelper::RemoveListener(kId, None(b));
+        };
+        MessageHelper::AddListener(kId, None(a));
+        MessageHelper::AddListener(kId, None(b));
+        MessageHelper::Broadcast(kId);
+        EXPECT_EQ(calls, (std::vector<std::string>{"a"}));
+        EXPECT_FALSE(MessageHelper::HasEntry(kId));
+    }
+    // A broadcast of the same event inside a listener prunes a destroyed view: the outer walk
+    // skips it too, and calls the one after the current listener once more.
+    {
+        calls.clear();
+        View a("a"), b("b"), c("c");
+        a.during = [&]
+        {
+            a.during = nullptr;
+            c.Destroy();
+            MessageHelper::Broadcast(kId);
+        };
+        MessageHelper::AddListener(kId, None(a));
+        MessageHelper::AddListener(kId, None(b));
+        MessageHelper::AddListener(kId, None(c));
+        MessageHelper::Broadcast(kId);
+        EXPECT_EQ(calls, (std::vector<std::string>{"a", "a", "b", "b"}));
+    }
+}
+
 TEST_F(MessageHelperTest, AThrowingListenerStopsTheBroadcast)
 {
     View a("a"), b("b");
