@@ -12,6 +12,7 @@
 #include "game/AppLogic/MainScene/Login/LoginErrorCodeTranslate.h"
 #include "game/AppLogic/MainScene/SafetyNotice/MsgNotifysInfoC2SHandler.h"
 #include "game/AppLogic/MainScene/SafetyNotice/SafetyNoticeData.h"
+#include "game/Base/CrashReportClient.h"
 #include "game/CppInterface/CppGuiEventHandler.h"
 #include "game/CppInterface/CppMsgReceiver.h"
 #include "game/CppInterface/CppMsgSender.h"
@@ -187,6 +188,7 @@ void AppMainScene::ResetForTests()
 void AppMainScene::OnAwake()
 {
     s_MainScene = this;
+    Base::CrashReportClient::SetSceneTag(kCrashReportSceneTag);
     LogModule::LogDebug("AppMainScene: awake");
     InitSubDlgConfig();
     Network::MessageHandlerMgr& table = MainSceneBridgeTable();

@@ -40,6 +40,8 @@ class AppMainScene : public AppSceneBase
 {
 public:
     static constexpr const char* kStartedLog = "AppMainScene: the main scene started";
+    // The crash reports' scene tag while the main scene runs.
+    static constexpr int kCrashReportSceneTag = 11480;
     static constexpr const char* kSubDlgRootName = "SubDlgRoot";
     static constexpr const char* kAppCommonDlgRootName = "AppCommonDlgRoot";
     static constexpr const char* kDlgFolder = "group/gui/dlg/";

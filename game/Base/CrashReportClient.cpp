@@ -4,9 +4,25 @@
 #include "game/Global/LogModule.h"
 
 #include <cstdio>
+#include <string>
 
 namespace Base
 {
+namespace
+{
+int s_SceneTag = 0;
+} // namespace
+
+void CrashReportClient::SetSceneTag(int tag)
+{
+    s_SceneTag = tag;
+}
+
+int CrashReportClient::SceneTag()
+{
+    return s_SceneTag;
+}
+
 std::string CrashReportClient::ReportsFile()
 {
     const std::string folder = LogModule::LogFolder();
@@ -19,8 +35,9 @@ void CrashReportClient::ReportException(const std::string& name, const std::stri
     const std::string path = ReportsFile();
     if (path.empty())
         return;
+    const std::string scene = s_SceneTag != 0 ? "scene: " + std::to_string(s_SceneTag) + "\n" : std::string();
     const std::string record =
-        "[" + TimeStamp::GetUtcNowTimeStamp() + "] " + name + ": " + reason + "\n" + body + "\n\n";
+        "[" + TimeStamp::GetUtcNowTimeStamp() + "] " + name + ": " + reason + "\n" + body + "\n" + scene + "\n";
     if (FILE* file = std::fopen(path.c_str(), "ab"))
     {
         std::fwrite(record.data(), 1, record.size(), file);

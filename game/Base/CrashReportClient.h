@@ -10,6 +10,9 @@ class CrashReportClient
 {
 public:
     static void ReportException(const std::string& name, const std::string& reason, const std::string& body);
+    // The scene a report comes from, written into every report after it is set (0: none).
+    static void SetSceneTag(int tag);
+    static int SceneTag();
     // The reports file, or the empty text without a log folder.
     static std::string ReportsFile();
 

@@ -5,6 +5,7 @@
 #include "game/AppLogic/AppManager.h"
 #include "game/AppLogic/MainScene/SafetyNotice/SafetyNoticeData.h"
 #include "game/AppLogic/Testing/DialogRig.h"
+#include "game/Base/CrashReportClient.h"
 #include "game/GameContent/Config/StrDefConfig.h"
 #include "game/GameLogic/VqZone.h"
 #include "game/Global/GameScripts.h"
@@ -53,6 +54,14 @@ protected:
     }
     std::unique_ptr<DialogRig> rig;
 };
+
+TEST_F(AppMainSceneTest, CrashReportsMadeWhileTheMainSceneRunsCarryItsTag)
+{
+    rig.reset();
+    Base::CrashReportClient::SetSceneTag(0);
+    rig = std::make_unique<DialogRig>();
+    EXPECT_EQ(Base::CrashReportClient::SceneTag(), 11480);
+}
 
 TEST_F(AppMainSceneTest, ShowingTheCurrentDialogAgainDoesNothing)
 {

@@ -63,4 +63,11 @@ TEST(GameLoginLog, ReportsTheTraceWithTheAccountOnceAndClearsIt)
     EXPECT_EQ(ReadReports(), reports);
     Base::RemoteLog::RemoteLog::Report("a body");
     EXPECT_NE(ReadReports().find("RemoteLog: RemoteLog\na body"), std::string::npos);
+
+    // A report made in a tagged scene names it after its body.
+    const int tag = Base::CrashReportClient::SceneTag();
+    Base::CrashReportClient::SetSceneTag(11480);
+    Base::RemoteLog::RemoteLog::Report("tagged");
+    Base::CrashReportClient::SetSceneTag(tag);
+    EXPECT_NE(ReadReports().find("RemoteLog: RemoteLog\ntagged\nscene: 11480\n"), std::string::npos);
 }
