@@ -1,5 +1,7 @@
 #include "game/AppLogic/GUIConnectServer.h"
 
+#include "game/AppLogic/GUIBaseWindow.h"
+
 #include "GameMessages.h"
 #include "LogicCpp/LogicCpp/LogicCppInterface.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
@@ -8,6 +10,7 @@
 #include "game/AppLogic/AppManager.h"
 #include "game/AppLogic/AppServerSettings.h"
 #include "game/AppLogic/AppStart.h"
+#include "game/AppLogic/GUIBaseWindow.h"
 #include "game/AppLogic/MainScene/Login/LoginErrorCodeTranslate.h"
 #include "game/AppLogic/MainScene/SafetyNotice/MsgNotifysInfoC2SHandler.h"
 #include "game/Base/PahtUtils.h"
@@ -22,7 +25,6 @@
 #include "game/Global/ResManager.h"
 #include "game/Global/Singleton.h"
 #include "game/Network/NetWorkLogic.h"
-#include "scripting-api/Application.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/TextAssetRef.h"
@@ -297,7 +299,7 @@ void GUIConnectServer::OnNeedUpdate(EnumCommonDlgResult result)
 {
     if (result != EnumCommonDlgResult::Ok)
     {
-        OrvaneEngine::Application::Quit();
+        GUIBaseWindow::QuitApplication();
         return;
     }
     if (PackageManager* packages = PackageManager::get_Instance())

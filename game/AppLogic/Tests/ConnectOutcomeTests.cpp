@@ -12,6 +12,7 @@
 #include "game/AppLogic/AppMainScene.h"
 #include "game/AppLogic/AppManager.h"
 #include "game/AppLogic/AppStart.h"
+#include "game/AppLogic/GUIBaseWindow.h"
 #include "game/AppLogic/GUIConnectServer.h"
 #include "game/GameContent/Config/StrDefConfig.h"
 #include "game/Global/MessageHelper.h"
@@ -200,6 +201,15 @@ TEST_F(ConnectOutcomeTest, AServerThatWantsANewerApplicationGetsTheUpdatePrompt)
         Frame();
     EXPECT_FALSE(ServerGot(70));
     EXPECT_EQ(GetSendNetMsgSize(Rig().NetworkIndex()), 0);
+
+    // Any answer but ok quits the application (ok runs the version check, whose own tests
+    // are the package manager's).
+    ASSERT_TRUE(dialogs.okCancelCallback);
+    int quits = 0;
+    GUIBaseWindow::SetQuitForTests([&quits] { ++quits; });
+    dialogs.okCancelCallback(VqGUI::CommonDlg::EnumCommonDlgResult::Cancel);
+    GUIBaseWindow::SetQuitForTests(nullptr);
+    EXPECT_EQ(quits, 1);
 }
 
 // A stored login the server no longer holds ends the automatic login with an error: the login
