@@ -41,6 +41,7 @@ SCRIPTS = [
     ("GuiCommonDlg/Wait", "VqGUI.CommonDlg", "Assembly-CSharp.dll"),
     ("GuiNotNetwork", "VqGUI.CommonDlg", "Assembly-CSharp.dll"),
     ("AutoUpdateWnd", "VqGUI.CommonDlg", "Assembly-CSharp.dll"),
+    ("AutoUpdateProcessWnd", "VqGUI.CommonDlg", "Assembly-CSharp.dll"),
     ("GuiNovelSettingDlg", "AppLogic.MainScene.Novel", "Assembly-CSharp.dll"),
     ("Slider", "OrvaneEngine.UI", "OrvaneEngine.UI.dll"),
     ("BrightnessSlider", "VqGUI.GUICtrl", "Assembly-CSharp.dll"),
@@ -251,6 +252,36 @@ def common_dialogs(b):
         label = b.node(part + "Text", node)
         b.text(label, caption, 30, INK)
     b.prefab("common/DlgAutoUpdate.prefab", update)
+    download_window(b)
+
+
+def download_window(b):
+    """The package download: a bar that fills as bytes arrive, the percentage, and a stop button,
+    each a child of the window (it finds them by name), over a page drawn first."""
+    root = b.node("DlgAutoUpdateProcess")
+    window = b.script(root, "AutoUpdateProcessWnd")
+    shade = b.node("Shade", root)
+    b.image(shade, {"r": 0, "g": 0, "b": 0, "a": 0.5}, raycast=True)
+    page = b.node("Page", root, (0.5, 0.5), (0.5, 0.5), (660, 360), (0, 0))
+    b.image(page, {"r": 0.96, "g": 0.96, "b": 0.94, "a": 1})
+    bar = b.node("Progress", root, (0.5, 0.5), (0.5, 0.5), (560, 40), (0, 60))
+    b.image(bar, {"r": 0.8, "g": 0.8, "b": 0.8, "a": 1})
+    area = b.node("Fill Area", bar)
+    fill = b.node("Fill", area, (0, 0), (0, 1), (0, 0), (0, 0))
+    b.image(fill, {"r": 0.96, "g": 0.62, "b": 0.18, "a": 1})
+    # The bar only shows progress: it takes no drags.
+    b.script(bar, "Slider", [["m_Interactable", "bool"], ["m_FillRect", "PPtr<$RectTransform>"],
+                             ["m_MinValue", "float"], ["m_MaxValue", "float"], ["m_Value", "float"]],
+             {"m_Interactable": False, "m_FillRect": {"id": fill[1]}, "m_MinValue": 0, "m_MaxValue": 1,
+              "m_Value": 0})
+    percent = b.node("Percent", root, (0.5, 0.5), (0.5, 0.5), (560, 50), (0, -10))
+    b.text(percent, "", 30, INK)
+    stop = b.node("BtnStop", root, (0.5, 0.5), (0.5, 0.5), (200, 80), (0, -110))
+    graphic = b.image(stop, {"r": 0.96, "g": 0.62, "b": 0.18, "a": 1}, raycast=True)
+    b.button(stop, graphic, window, "onStop")
+    label = b.node("BtnStopText", stop)
+    b.text(label, "Stop", 30, INK)
+    b.prefab("common/DlgAutoUpdateProcess.prefab", root)
 
 
 def main():

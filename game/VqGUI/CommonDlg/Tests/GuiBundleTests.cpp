@@ -42,6 +42,9 @@ TEST_F(ResManagerTest, TheGuiBundleHoldsEveryDialogPrefabWithItsBehaviourAndPart
         {"group/gui/common/DlgWait.prefab", "GuiCommonDlg/Wait", {"Panel", "Panel/Icon", "Panel/Msg"}},
         {"group/gui/common/GuiNotNetwork.prefab", "GuiNotNetwork", {}},
         {"group/gui/common/DlgAutoUpdate.prefab", "AutoUpdateWnd", {"Page/Notes", "Page/BtnUpdate", "Page/BtnClose"}},
+        {"group/gui/common/DlgAutoUpdateProcess.prefab",
+         "AutoUpdateProcessWnd",
+         {"Progress", "Progress/Fill Area/Fill", "Percent", "BtnStop/BtnStopText"}},
     };
     for (const auto& c : cases)
     {
