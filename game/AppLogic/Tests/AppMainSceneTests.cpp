@@ -1,8 +1,10 @@
 // The main scene's dialog manager over probe dialogs: what shows, what leaves, where the return
 // button leads, the prefabs it loads, and its answers to the native library's messages.
 #include "GameMessages.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "game/AppLogic/AppMainScene.h"
 #include "game/AppLogic/AppManager.h"
+#include "game/AppLogic/MainScene/Integral/IntegralData.h"
 #include "game/AppLogic/MainScene/SafetyNotice/SafetyNoticeData.h"
 #include "game/AppLogic/Testing/DialogRig.h"
 #include "game/Base/CrashReportClient.h"
@@ -10,6 +12,7 @@
 #include "game/GameLogic/VqZone.h"
 #include "game/Global/GameScripts.h"
 #include "game/Global/LogModule.h"
+#include "game/Global/MessageHelper.h"
 #include "game/Global/Singleton.h"
 #include "game/Network/StructMsg/MsgPlayer.h"
 #include "game/VqGUI/CommonDlg/Testing/CommonDlgRecorder.h"
@@ -61,6 +64,20 @@ TEST_F(AppMainSceneTest, CrashReportsMadeWhileTheMainSceneRunsCarryItsTag)
     Base::CrashReportClient::SetSceneTag(0);
     rig = std::make_unique<DialogRig>();
     EXPECT_EQ(Base::CrashReportClient::SceneTag(), 11480);
+}
+
+TEST_F(AppMainSceneTest, APointsChangeShowsThePointsDialogWithTheChangeNotTheBalance)
+{
+    auto points = std::make_unique<AppLogic::MainScene::Integral::IntegralData>();
+    points->ApplyChange(30, 1250);
+    Singleton<AppLogic::AppManager>::Get()->AdoptPointsForTests(std::move(points));
+    LogModule::SetDebugMode(true);
+    CapturedLog log;
+    MessageHelper::Broadcast<>(MessageName::PointsChanged);
+    LogModule::SetDebugMode(false);
+    Singleton<AppLogic::AppManager>::Get()->AdoptPointsForTests(nullptr);
+    EXPECT_TRUE(log.Contains("points dialog: 30")) << log.Text();
+    EXPECT_FALSE(log.Contains("1250")) << log.Text();
 }
 
 TEST_F(AppMainSceneTest, ShowingTheCurrentDialogAgainDoesNothing)
