@@ -12,6 +12,7 @@
 #include "game/VqGUI/CommonDlg/UpdateWindows.h"
 #include "scripting-api/UI/Slider.h"
 #include "scripting-api/UI/Text.h"
+#include "tools/httptest/TestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,27 @@ TEST_F(UpdateWindowTest, ADownloadThatReachesItsTotalClosesAndOpensTheInstallLin
     EXPECT_EQ(installed, std::vector<std::string>{path});
     Frame();
     EXPECT_EQ(installed.size(), 1u);
+}
+
+TEST_F(UpdateWindowTest, ADownloadWithoutAnAnswerInTimeSaysSoAndCloses)
+{
+    HttpTest::TestServer server;
+    HttpTest::Reply silent;
+    silent.stallMs = 5000; // ends when the server stops
+    server.Scripted("/app.pkg", {silent});
+    PackageManager::s_DownloadTimeoutSeconds = 0.2;
+    packages->SetPackageUrl(server.BaseURL() + "/app.pkg");
+    AutoUpdateProcessWnd* window = Holder().dlgAutoUpdateProcess();
+    ASSERT_NE(window, nullptr);
+    const std::string path = (std::filesystem::temp_directory_path() / "orvane-update-timeout-test.pkg").string();
+    window->StartDownPackage(path);
+    window->JoinWorker();
+    std::filesystem::remove(path);
+    EXPECT_EQ(packages->get_Status(), PackageManager::kStatusTimeout);
+    Frame();
+    EXPECT_FALSE(Active(window));
+    EXPECT_EQ(TextOf(RootOf(Holder().dlgTip2()), "Msg"), AutoUpdateProcessWnd::kTimeoutMessage);
+    EXPECT_TRUE(installed.empty());
 }
 } // namespace
 } // namespace CommonDlgTesting
