@@ -182,6 +182,13 @@ void DestroySystemRenderingSurfaceGLES(OrvaneDisplaySurfaceGLES* s)
         gl->glDeleteFramebuffers(1, &s->systemFramebuffer);
         s->systemFramebuffer = 0;
     }
+    if (s->overlayTexture)
+    {
+        gl->glDeleteFramebuffers(1, &s->overlayFramebuffer);
+        gl->glDeleteTextures(1, &s->overlayTexture);
+        s->overlayFramebuffer = s->overlayTexture = 0;
+        s->overlaySerial = 0;
+    }
     CHECK_GLES();
 }
 
@@ -481,7 +488,7 @@ void PresentGLES(OrvaneDisplaySurfaceGLES* s)
 // ---- What lies over the frame ----
 
 bool DrawImageOverSystemFramebufferGLES(OrvaneDisplaySurfaceGLES* s, const unsigned char* rgba, int width, int height,
-                                        int x, int y)
+                                        int x, int y, uint64_t serial)
 {
     ApiGLES* gl = HelperApi();
     if (!gl || !s || !s->context || !s->systemFramebuffer || !rgba || width <= 0 || height <= 0)
@@ -504,17 +511,25 @@ bool DrawImageOverSystemFramebufferGLES(OrvaneDisplaySurfaceGLES* s, const unsig
     gl->glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
     gl->glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpackAlignment);
     const bool scissor = gl->glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
-    GLuint texture = 0;
-    GLuint framebuffer = 0;
-    gl->glGenTextures(1, &texture);
-    gl->glBindTexture(GL_TEXTURE_2D, texture);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    gl->glGenFramebuffers(1, &framebuffer);
-    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-    gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    if (!s->overlayTexture)
+    {
+        gl->glGenTextures(1, &s->overlayTexture);
+        gl->glGenFramebuffers(1, &s->overlayFramebuffer);
+        s->overlaySerial = 0;
+    }
+    gl->glBindTexture(GL_TEXTURE_2D, s->overlayTexture);
+    if (serial == 0 || serial != s->overlaySerial || width != s->overlayWidth || height != s->overlayHeight)
+    {
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        s->overlaySerial = serial;
+        s->overlayWidth = width;
+        s->overlayHeight = height;
+    }
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, s->overlayFramebuffer);
+    gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s->overlayTexture, 0);
     const bool complete = gl->glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (complete)
     {
@@ -523,22 +538,16 @@ bool DrawImageOverSystemFramebufferGLES(OrvaneDisplaySurfaceGLES* s, const unsig
             gl->glDisable(GL_SCISSOR_TEST);
         // The texture's row 0 is the image's top row; the framebuffer counts rows from the
         // bottom, so the copy turns the image over.
-        const GLint srcX0 = left;
-        const GLint srcX1 = width - right;
-        const GLint srcY0 = top;
-        const GLint srcY1 = height - bottom;
-        const GLint dstX0 = x + left;
-        const GLint dstX1 = x + width - right;
         const GLint dstTop = screenHeight - (y + top);
         const GLint dstBottom = screenHeight - (y + height - bottom);
-        gl->glBlitFramebuffer(srcX0, srcY0, srcX1, srcY1, dstX0, dstTop, dstX1, dstBottom, GL_COLOR_BUFFER_BIT,
-                              GL_NEAREST);
+        gl->glBlitFramebuffer(left, top, width - right, height - bottom, x + left, dstTop, x + width - right,
+                              dstBottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         if (scissor)
             gl->glEnable(GL_SCISSOR_TEST);
     }
+    else
+        s->overlaySerial = 0;
     gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    gl->glDeleteFramebuffers(1, &framebuffer);
-    gl->glDeleteTextures(1, &texture);
     gl->glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundTexture));
     gl->glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
     CHECK_GLES();
@@ -554,7 +563,7 @@ void PaintShownWebViewGLES(OrvaneDisplaySurfaceGLES* s, float scale)
         return;
     static bool s_SaidUnpainted = false;
     if (!DrawImageOverSystemFramebufferGLES(s, frame.image->rgba.data(), frame.image->width, frame.image->height,
-                                            frame.x, frame.y) &&
+                                            frame.x, frame.y, frame.serial) &&
         !s_SaidUnpainted)
     {
         s_SaidUnpainted = true;

@@ -742,24 +742,34 @@ TEST_F(DisplayPixelsTest, AShownWebViewIsPaintedOverTheFrameUnderItsInsets)
         Frames(1);
         const std::string shot = ::testing::TempDir() + "webview-over-frame.png";
         ASSERT_TRUE(controller->WriteMainDisplayScreenshot(shot));
-        std::vector<uint8_t> pixels(size_t(s->systemWidth) * s->systemHeight * 4);
-        ASSERT_TRUE(ReadSystemFramebufferGLES(s, pixels.data()));
-        int wrong = 0;
-        for (int top = 0; top < int(s->systemHeight); ++top)
-            for (int x = 0; x < int(s->systemWidth); ++x)
-            {
-                const uint8_t* p = &pixels[(size_t(s->systemHeight - 1 - top) * s->systemWidth + size_t(x)) * 4];
-                const bool page = c.painted && top >= 20 && x >= 10;
-                const uint8_t white[4] = {255, 255, 255, 255};
-                const uint8_t* want = page ? white : kClearBytes;
-                for (int k = 0; k < 3; ++k)
-                    if (std::abs(p[k] - want[k]) > 1)
-                    {
-                        ++wrong;
-                        break;
-                    }
-            }
-        EXPECT_EQ(wrong, 0);
+        // Pixels that are not the page below and right of the insets, or the clear elsewhere.
+        const auto misplaced = [&](int insetTop, int insetLeft)
+        {
+            std::vector<uint8_t> pixels(size_t(s->systemWidth) * s->systemHeight * 4);
+            if (!ReadSystemFramebufferGLES(s, pixels.data()))
+                return -1;
+            int wrong = 0;
+            for (int top = 0; top < int(s->systemHeight); ++top)
+                for (int x = 0; x < int(s->systemWidth); ++x)
+                {
+                    const uint8_t* p = &pixels[(size_t(s->systemHeight - 1 - top) * s->systemWidth + size_t(x)) * 4];
+                    const bool page = c.painted && top >= insetTop && x >= insetLeft;
+                    const uint8_t white[4] = {255, 255, 255, 255};
+                    const uint8_t* want = page ? white : kClearBytes;
+                    for (int k = 0; k < 3; ++k)
+                        if (std::abs(p[k] - want[k]) > 1)
+                        {
+                            ++wrong;
+                            break;
+                        }
+                }
+            return wrong;
+        };
+        EXPECT_EQ(misplaced(20, 10), 0);
+        // A new frame for the view is a new painting: the kept picture is not shown again.
+        view.SetInsets({30, 0, 0, 0});
+        Frames(1);
+        EXPECT_EQ(misplaced(60, 0), 0);
         view.Hide();
         Frames(1);
         EXPECT_EQ(WrongPixels(), 0) << "hidden, the frame is the engine's";

@@ -15,8 +15,15 @@ struct OverlayPainting
     int width = 0;
     int height = 0;
     float scale = 0.0f;
+    uint64_t painting = 0;
     WebImage image;
 };
+
+uint64_t& OverlayPaintings()
+{
+    static uint64_t paintings = 0;
+    return paintings;
+}
 
 WebViewStandIn*& OverlayShown()
 {
@@ -86,10 +93,12 @@ bool PaintShownView(int width, int height, float scale, OverlayFrame& frame)
         kept.height = frameHeight;
         kept.scale = scale;
         kept.image = view->Paint(frameWidth, frameHeight, scale);
+        kept.painting = ++OverlayPaintings();
     }
     if (kept.image.width != frameWidth || kept.image.height != frameHeight)
         return false;
     frame.image = &kept.image;
+    frame.serial = kept.painting;
     frame.x = left;
     frame.y = top;
     return true;
