@@ -540,8 +540,8 @@ bool DrawImageOverSystemFramebufferGLES(OrvaneDisplaySurfaceGLES* s, const unsig
         // bottom, so the copy turns the image over.
         const GLint dstTop = screenHeight - (y + top);
         const GLint dstBottom = screenHeight - (y + height - bottom);
-        gl->glBlitFramebuffer(left, top, width - right, height - bottom, x + left, dstTop, x + width - right,
-                              dstBottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        gl->glBlitFramebuffer(left, top, width - right, height - bottom, x + left, dstTop, x + width - right, dstBottom,
+                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
         if (scissor)
             gl->glEnable(GL_SCISSOR_TEST);
     }

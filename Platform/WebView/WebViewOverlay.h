@@ -22,8 +22,8 @@ void ForgetShownView(const WebViewStandIn* view);
 struct OverlayFrame
 {
     const WebImage* image = nullptr;
-    int x = 0; // pixels from the screen's left
-    int y = 0; // pixels from the screen's top
+    int x = 0;           // pixels from the screen's left
+    int y = 0;           // pixels from the screen's top
     uint64_t serial = 0; // differs for each painting, so a copy of one can be kept
 };
 bool PaintShownView(int width, int height, float scale, OverlayFrame& frame);

@@ -43,8 +43,7 @@ bool NoticePayload(const std::vector<std::string>& words, size_t from, std::stri
     {
         long long type = 0;
         long long time = 0;
-        if (!ParseScriptNumber(words[at], INT32_MIN, INT32_MAX, type) ||
-            !NoticeTime(words[at + 2], time))
+        if (!ParseScriptNumber(words[at], INT32_MIN, INT32_MAX, type) || !NoticeTime(words[at + 2], time))
             return false;
         SecureNotifyInfo* info = message.add_info();
         info->set_type(static_cast<int32_t>(type));

@@ -228,7 +228,8 @@ TEST_F(WebViewLoadTest, ConcurrentDestroyOfASlowLoadSendsNoEvent)
 TEST_F(WebViewLoadTest, TheShownViewIsPaintedAnewWhenItsPageArrives)
 {
     ResetOverlayForTests();
-    server.Fixed("/p", 200, Html("Painted", "<p>Some words to paint on the page.</p>"), {{"Content-Type", "text/html"}});
+    server.Fixed("/p", 200, Html("Painted", "<p>Some words to paint on the page.</p>"),
+                 {{"Content-Type", "text/html"}});
     const auto darkPixels = [](const WebImage& image)
     {
         int dark = 0;

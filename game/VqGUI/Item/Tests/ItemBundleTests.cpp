@@ -1,5 +1,9 @@
 // The gui bundle's prefabs of the item and creature pieces, loaded as the app loads them: each
 // holds its behaviour with every part wired to a part of its own.
+#include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/Color.h"
+#include "game/GameLogic/VqGameData.h"
 #include "game/Global/GameScripts.h"
 #include "game/Global/Tests/ResManagerFixture.h"
 #include "game/VqGUI/Item/ItemGuiParts.h"
@@ -13,10 +17,6 @@
 #include "game/VqGUI/Monster/PetItemGrid.h"
 #include "game/VqGUI/Monster/WndMonsterTip.h"
 #include "game/VqGUI/Monster/WndMonsterTipSections.h"
-#include "Runtime/Graphics/Sprite.h"
-#include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Math/Color.h"
-#include "game/GameLogic/VqGameData.h"
 #include "scripting-api/Sprite.h"
 #include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/WidgetSupport.h"
@@ -113,8 +113,7 @@ std::optional<std::vector<int>> SpriteColour(const ::Sprite* sprite)
     if (texture == nullptr)
         return std::nullopt;
     const ColorRGBAf c = texture->GetPixel(0, texture->GetDataWidth() / 2, texture->GetDataHeight() / 2);
-    return std::vector<int>{int(c.r * 255 + 0.5f), int(c.g * 255 + 0.5f), int(c.b * 255 + 0.5f),
-                            int(c.a * 255 + 0.5f)};
+    return std::vector<int>{int(c.r * 255 + 0.5f), int(c.g * 255 + 0.5f), int(c.b * 255 + 0.5f), int(c.a * 255 + 0.5f)};
 }
 
 // The cells' pieces show named solid-colour sprites under a white tint, and the creature tip's
