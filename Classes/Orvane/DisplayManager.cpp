@@ -185,6 +185,9 @@ void DisplayConnection::Present()
     if (!m_Surface)
         return;
     PreparePresentGLES(m_Surface.get());
+    // A shown web view lies above the app's pixels: on the main screen it is painted last.
+    if (this == DisplayManager::Instance().MainDisplay())
+        PaintShownWebViewGLES(m_Surface.get(), m_View ? m_View->ContentScaleFactor() : 1.0f);
     PresentGLES(m_Surface.get());
     if (!m_NeedRecreateSurface)
         return;

@@ -58,6 +58,13 @@ struct OrvaneDisplaySurfaceGLES : OrvaneDisplaySurfaceBase
     uint32_t depthRenderbuffer = 0;
     uint32_t colorFormat = 0;
     uint32_t depthFormat = 0;
+    // What lies over the frame (a shown web view): its picture as a texture, uploaded again
+    // only when the picture changes (its serial), and the framebuffer it is read through.
+    uint32_t overlayTexture = 0;
+    uint32_t overlayFramebuffer = 0;
+    uint64_t overlaySerial = 0;
+    int32_t overlayWidth = 0;
+    int32_t overlayHeight = 0;
 };
 
 struct RenderingSurfaceParams

@@ -6,6 +6,7 @@
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Platform/GLES/GlesContext.h"
 #include "Platform/GLES/GlesLayer.h"
+#include "Platform/WebView/WebViewOverlay.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
@@ -180,6 +181,13 @@ void DestroySystemRenderingSurfaceGLES(OrvaneDisplaySurfaceGLES* s)
     {
         gl->glDeleteFramebuffers(1, &s->systemFramebuffer);
         s->systemFramebuffer = 0;
+    }
+    if (s->overlayTexture)
+    {
+        gl->glDeleteFramebuffers(1, &s->overlayFramebuffer);
+        gl->glDeleteTextures(1, &s->overlayTexture);
+        s->overlayFramebuffer = s->overlayTexture = 0;
+        s->overlaySerial = 0;
     }
     CHECK_GLES();
 }
@@ -474,6 +482,92 @@ void PresentGLES(OrvaneDisplaySurfaceGLES* s)
     {
         ForgetBindingsOnExit forget;
         s->layer->Present(s->systemFramebuffer);
+    }
+}
+
+// ---- What lies over the frame ----
+
+bool DrawImageOverSystemFramebufferGLES(OrvaneDisplaySurfaceGLES* s, const unsigned char* rgba, int width, int height,
+                                        int x, int y, uint64_t serial)
+{
+    ApiGLES* gl = HelperApi();
+    if (!gl || !s || !s->context || !s->systemFramebuffer || !rgba || width <= 0 || height <= 0)
+        return false;
+    if (!IsES3(s) || !gl->glBlitFramebuffer)
+        return false;
+    const int screenWidth = static_cast<int>(s->systemWidth);
+    const int screenHeight = static_cast<int>(s->systemHeight);
+    // The part of the image on the screen; an image wholly off it draws nothing.
+    const int left = x < 0 ? -x : 0;
+    const int top = y < 0 ? -y : 0;
+    const int right = x + width > screenWidth ? x + width - screenWidth : 0;
+    const int bottom = y + height > screenHeight ? y + height - screenHeight : 0;
+    if (left + right >= width || top + bottom >= height)
+        return true;
+    EAGLContextSetCurrentAutoRestore scope(s);
+    ForgetBindingsOnExit forget;
+    GLint boundTexture = 0;
+    GLint unpackAlignment = 4;
+    gl->glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
+    gl->glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpackAlignment);
+    const bool scissor = gl->glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    if (!s->overlayTexture)
+    {
+        gl->glGenTextures(1, &s->overlayTexture);
+        gl->glGenFramebuffers(1, &s->overlayFramebuffer);
+        s->overlaySerial = 0;
+    }
+    gl->glBindTexture(GL_TEXTURE_2D, s->overlayTexture);
+    if (serial == 0 || serial != s->overlaySerial || width != s->overlayWidth || height != s->overlayHeight)
+    {
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        s->overlaySerial = serial;
+        s->overlayWidth = width;
+        s->overlayHeight = height;
+    }
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, s->overlayFramebuffer);
+    gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s->overlayTexture, 0);
+    const bool complete = gl->glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete)
+    {
+        gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s->systemFramebuffer);
+        if (scissor)
+            gl->glDisable(GL_SCISSOR_TEST);
+        // The texture's row 0 is the image's top row; the framebuffer counts rows from the
+        // bottom, so the copy turns the image over.
+        const GLint dstTop = screenHeight - (y + top);
+        const GLint dstBottom = screenHeight - (y + height - bottom);
+        gl->glBlitFramebuffer(left, top, width - right, height - bottom, x + left, dstTop, x + width - right, dstBottom,
+                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (scissor)
+            gl->glEnable(GL_SCISSOR_TEST);
+    }
+    else
+        s->overlaySerial = 0;
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    gl->glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundTexture));
+    gl->glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
+    CHECK_GLES();
+    return complete;
+}
+
+void PaintShownWebViewGLES(OrvaneDisplaySurfaceGLES* s, float scale)
+{
+    if (!s || s->systemWidth == 0 || s->systemHeight == 0)
+        return;
+    WebView::OverlayFrame frame;
+    if (!WebView::PaintShownView(static_cast<int>(s->systemWidth), static_cast<int>(s->systemHeight), scale, frame))
+        return;
+    static bool s_SaidUnpainted = false;
+    if (!DrawImageOverSystemFramebufferGLES(s, frame.image->rgba.data(), frame.image->width, frame.image->height,
+                                            frame.x, frame.y, frame.serial) &&
+        !s_SaidUnpainted)
+    {
+        s_SaidUnpainted = true;
+        std::printf("The shown web view cannot be painted over the frame (no OpenGL ES 3 framebuffer blit)\n");
     }
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 // The OpenGL ES members of the surface functions: the layer-backed system framebuffer, the
 // offscreen and multisampled targets, the shared depth buffer, the engine surfaces over them,
 // and the resolve, screenshot, blit, discard and present of a frame. Each runs with the
@@ -25,6 +27,16 @@ inline void StartFrameRenderingGLES(OrvaneDisplaySurfaceGLES*) {}
 inline void EndFrameRenderingGLES(OrvaneDisplaySurfaceGLES*) {}
 // A framebuffer left incomplete by a build: logged, and the surface is torn down.
 bool CheckSurfaceFramebufferGLES(OrvaneDisplaySurfaceGLES* surface);
+
+// Copies an RGBA image (top row first) into the system framebuffer at x, y pixels from its top
+// left, clipped to it: what lies above the app's own pixels (a shown web view) is drawn before
+// the present and so is also what a screenshot reads. False where nothing could be drawn (no
+// surface, or an OpenGL ES 2 context, which cannot blit between framebuffers). A serial other than
+// 0 names the picture: the surface keeps its texture and uploads it again only for another serial.
+bool DrawImageOverSystemFramebufferGLES(OrvaneDisplaySurfaceGLES* surface, const unsigned char* rgba, int width,
+                                        int height, int x, int y, uint64_t serial = 0);
+// Paints the shown web view (if any) over the frame of the surface; scale is pixels per point.
+void PaintShownWebViewGLES(OrvaneDisplaySurfaceGLES* surface, float scale);
 
 // Reads the system framebuffer (bottom row first) as RGBA bytes; false without one.
 bool ReadSystemFramebufferGLES(OrvaneDisplaySurfaceGLES* surface, unsigned char* rgba);

@@ -5,6 +5,8 @@
 #include "Platform/Application/TextInput.h"
 #include "Platform/Application/TouchScript.h"
 #include "Platform/GLES/GlesLayer.h"
+#include "Platform/WebView/WebView.h"
+#include "Platform/WebView/WebViewOverlay.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
@@ -33,6 +35,7 @@ protected:
     void TearDown() override
     {
         HeadlessKeyboard::ResetForTests();
+        WebView::ResetOverlayForTests();
         SetManagerPtrInContext(ManagerContext::kInputManager, nullptr);
         ObjectModelTest::TearDown();
     }
@@ -129,5 +132,47 @@ TEST_F(BackKeyTest, TheWindowsAndTheScriptsKeyCodesReachTheInputManager)
     input->InputEndFrame();
     player.PlayNextFrame(noTouches);
     EXPECT_TRUE(input->GetKeyUp(13));
+}
+
+// A shown web view lies above the app: the window's Escape is its back key, key code 4, and
+// the scripts see no key 27. Hidden again, Escape is the app's back key; an open keyboard is
+// cancelled first either way.
+TEST_F(BackKeyTest, WithAWebViewShownEscapeIsKeyCode4ToTheViewAlone)
+{
+    std::vector<WebView::WebViewEvent> heard;
+    WebView::WebViewStandIn view([&](const WebView::WebViewEvent& event) { heard.push_back(event); });
+    const auto escape = [] { OrvaneForwardWindowInputEvent({WindowInputEvent::kEscape, 0, 0, {}}, 1); };
+
+    view.Show();
+    escape();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].kind, WebView::WebViewEventKind::KeyCode);
+    EXPECT_EQ(heard[0].keyCode, 4);
+    EXPECT_EQ(Frame(), (Seen{false, false, false})) << "the app hears no back key";
+    input->InputEndFrame();
+
+    TextInput field(false);
+    TextToolbar strip;
+    bool cancelled = false;
+    strip.onCancel = [&] { cancelled = true; };
+    field.toolbar = &strip;
+    field.BecomeFirstResponder();
+    escape();
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(heard.size(), 1u) << "the keyboard took the key";
+    field.ResignFirstResponder();
+    field.toolbar = nullptr;
+
+    view.Hide();
+    escape();
+    EXPECT_EQ(heard.size(), 1u);
+    EXPECT_EQ(Frame(), (Seen{true, true, false})) << "hidden, the view no longer takes the key";
+    input->InputEndFrame();
+
+    view.Show();
+    view.Destroy();
+    escape();
+    EXPECT_EQ(heard.size(), 1u) << "a destroyed view is no longer the shown one";
+    EXPECT_EQ(Frame(), (Seen{true, true, false}));
 }
 } // namespace

@@ -6,6 +6,8 @@
 #include "Platform/Application/Screen.h"
 #include "Platform/GLES/GlesContext.h"
 #include "Platform/GLES/GlesLayer.h"
+#include "Platform/WebView/WebView.h"
+#include "Platform/WebView/WebViewOverlay.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -700,6 +702,79 @@ TEST_F(DisplayPixelsTest, OpenGLES2RendersStraightAndThroughTheBlit)
         Frames(1);
         EXPECT_EQ(WrongPixels(), 0);
     }
+}
+
+// A shown web view is painted over the presented frame, under its insets and the right way up
+// (the framebuffer counts rows from the bottom), so the screenshot holds it too; hidden, the
+// frame is the engine's alone. OpenGL ES 2 cannot blit between framebuffers: its frame stays.
+TEST_F(DisplayPixelsTest, AShownWebViewIsPaintedOverTheFrameUnderItsInsets)
+{
+    struct Case
+    {
+        const char* name;
+        int api;
+        GfxDeviceRenderer renderer;
+        int renderW;
+        bool painted;
+    };
+    const Case cases[] = {
+        {"OpenGL ES 3", 11, kGfxRendererOpenGLES3x, -1, true},
+        {"OpenGL ES 3 through the offscreen target", 11, kGfxRendererOpenGLES3x, 60, true},
+        {"OpenGL ES 2", 8, kGfxRendererOpenGLES20, -1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (IsSkipped())
+            return;
+        WebView::ResetOverlayForTests();
+        UseDevice(c.api, c.renderer);
+        if (c.renderW > 0)
+            screen.RequestResolution(c.renderW, 100, true, -1);
+        LaunchAndStart();
+        OrvaneDisplaySurfaceGLES* s = Main();
+        ASSERT_NE(s, nullptr);
+        WebView::WebViewStandIn view([](const WebView::WebViewEvent&) {});
+        view.SetInsets({10, 5, 0, 0}); // points: 20 and 10 pixels at scale 2
+        view.Show();
+        Frames(1);
+        const std::string shot = ::testing::TempDir() + "webview-over-frame.png";
+        ASSERT_TRUE(controller->WriteMainDisplayScreenshot(shot));
+        // Pixels that are not the page below and right of the insets, or the clear elsewhere.
+        const auto misplaced = [&](int insetTop, int insetLeft)
+        {
+            std::vector<uint8_t> pixels(size_t(s->systemWidth) * s->systemHeight * 4);
+            if (!ReadSystemFramebufferGLES(s, pixels.data()))
+                return -1;
+            int wrong = 0;
+            for (int top = 0; top < int(s->systemHeight); ++top)
+                for (int x = 0; x < int(s->systemWidth); ++x)
+                {
+                    const uint8_t* p = &pixels[(size_t(s->systemHeight - 1 - top) * s->systemWidth + size_t(x)) * 4];
+                    const bool page = c.painted && top >= insetTop && x >= insetLeft;
+                    const uint8_t white[4] = {255, 255, 255, 255};
+                    const uint8_t* want = page ? white : kClearBytes;
+                    for (int k = 0; k < 3; ++k)
+                        if (std::abs(p[k] - want[k]) > 1)
+                        {
+                            ++wrong;
+                            break;
+                        }
+                }
+            return wrong;
+        };
+        EXPECT_EQ(misplaced(20, 10), 0);
+        // A new frame for the view is a new painting: the kept picture is not shown again.
+        view.SetInsets({30, 0, 0, 0});
+        Frames(1);
+        EXPECT_EQ(misplaced(60, 0), 0);
+        view.Hide();
+        Frames(1);
+        EXPECT_EQ(WrongPixels(), 0) << "hidden, the frame is the engine's";
+    }
+    WebView::ResetOverlayForTests();
 }
 } // namespace
 } // namespace ShellTesting

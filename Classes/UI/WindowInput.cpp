@@ -5,6 +5,8 @@
 #include "Platform/Application/Application.h"
 #include "Platform/Application/TextInput.h"
 #include "Platform/GLES/GlesLayer.h"
+#include "Platform/WebView/WebView.h"
+#include "Platform/WebView/WebViewOverlay.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/TimeSinceStartup.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
@@ -14,6 +16,8 @@
 
 namespace
 {
+// The platform's back key as a web view reports it.
+constexpr int kWebViewBackKeyCode = 4;
 // The mouse's finger from button down to button up.
 TouchRef s_Finger;
 } // namespace
@@ -67,8 +71,17 @@ void OrvaneForwardWindowInputEvent(const WindowInputEvent& event, float scale)
         HeadlessKeyboard::DeleteBackward();
         break;
     case WindowInputEvent::kEscape:
-        OrvanePressBackKey();
+    {
+        // A shown web view lies above the app and takes the back key itself, as the phone's
+        // platform web view does: it hears key code 4, and the app no back key. An open
+        // keyboard is still cancelled first.
+        WebView::WebViewStandIn* view = HeadlessKeyboard::IsUp() ? nullptr : WebView::ShownView();
+        if (view)
+            view->SendKeyCode(kWebViewBackKeyCode);
+        else
+            OrvanePressBackKey();
         break;
+    }
     case WindowInputEvent::kKeyDown:
     case WindowInputEvent::kKeyUp:
         OrvaneSetKeyState(event.key, event.kind == WindowInputEvent::kKeyDown ? 1 : 0);

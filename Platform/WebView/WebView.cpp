@@ -1,6 +1,7 @@
 #include "Platform/WebView/WebView.h"
 
 #include "Platform/URLLoading/URLConnection.h"
+#include "Platform/WebView/WebViewOverlay.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,6 +18,7 @@ struct WebViewStandIn::State
     URLLoading::ConnectionID connection = 0;
     uint64_t generation = 0; // a newer load makes the older one's answer moot
     WebPage page;
+    uint64_t pageSerial = 0; // counts the pages read, so a painting of the page can be kept
     bool loading = false;
 };
 
@@ -73,6 +75,7 @@ public:
         m_State->loading = false;
         m_State->connection = 0;
         m_State->page = event.success ? std::move(page) : WebPage();
+        ++m_State->pageSerial;
         if (m_State->sink)
             m_State->sink(event);
     }
@@ -107,8 +110,21 @@ WebViewStandIn::~WebViewStandIn()
     Destroy();
 }
 
+void WebViewStandIn::Show()
+{
+    m_Shown = true;
+    SetShownView(this);
+}
+
+void WebViewStandIn::Hide()
+{
+    m_Shown = false;
+    ForgetShownView(this);
+}
+
 void WebViewStandIn::Destroy()
 {
+    ForgetShownView(this);
     URLLoading::ConnectionID connection = 0;
     {
         const std::lock_guard<std::mutex> hold(m_State->lock);
@@ -219,6 +235,12 @@ bool WebViewStandIn::IsLoading() const
 {
     const std::lock_guard<std::mutex> hold(m_State->lock);
     return m_State->loading;
+}
+
+uint64_t WebViewStandIn::PageSerial() const
+{
+    const std::lock_guard<std::mutex> hold(m_State->lock);
+    return m_State->pageSerial;
 }
 
 WebImage WebViewStandIn::Paint(int width, int height, float scale) const

@@ -9,6 +9,7 @@
 #include "Platform/WebView/WebPage.h"
 #include "Platform/WebView/WebPagePainter.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -63,8 +64,9 @@ public:
     // Cancels a load in flight; nothing is sent from here on.
     void Destroy();
 
-    void Show() { m_Shown = true; }
-    void Hide() { m_Shown = false; }
+    // A shown view is the one the shell paints over the frame (the last shown, while shown).
+    void Show();
+    void Hide();
     bool IsShown() const { return m_Shown; }
     void SetInsets(const EdgeInsets& insets) { m_Insets = insets; }
     const EdgeInsets& Insets() const { return m_Insets; }
@@ -73,6 +75,8 @@ public:
     std::string CurrentURL() const;
     WebPage Page() const;
     bool IsLoading() const;
+    // Grows each time a load ends (with a page or without): a painting of an older serial is stale.
+    uint64_t PageSerial() const;
     // The page painted for a frame of that many pixels.
     WebImage Paint(int width, int height, float scale) const;
 

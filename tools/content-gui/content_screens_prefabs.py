@@ -40,10 +40,19 @@ def _title_bar(b, root, dialog, title):
     b.text(arrow, "<", 44, INK)
 
 
+def _pivot_top(b, node):
+    """The rectangle grows downwards from its top edge: a list's content gains height below its
+    first row, which stays under the top of the view."""
+    for entry in b.objects:
+        if entry["id"] == node[1]:
+            entry["fields"]["m_Pivot"] = {"x": 0.5, "y": 1}
+
+
 def _scroll_list(b, parent, name, content_name, top=110):
     view = b.node(name, parent, (0, 0), (1, 1), (0, -top), (0, -top / 2))
     b.image(view, PAGE, raycast=True)
     content = b.node(content_name, view, (0, 1), (1, 1), (0, 0), (0, 0))
+    _pivot_top(b, content)
     b.script(view, "RectMask2D")
     b.script(view, "ScrollRect", [["m_Content", "PPtr<$RectTransform>"], ["m_Horizontal", "bool"],
                                   ["m_Vertical", "bool"], ["m_MovementType", "int"], ["m_Inertia", "bool"]],
@@ -83,8 +92,10 @@ def notice_list(b):
     for name, size, y, x in (("Title", 32, 40, 40), ("Reason", 26, 92, 40)):
         node = _top_anchored(b, name, row, 44, y, width=600, x=x)
         b.text(node, "", size, INK, alignment=3)
-    for name, y in (("Time1", 40), ("Time2", 92)):
-        node = _top_anchored(b, name, row, 40, y, width=260, x=230)
+    # Both time texts show the notice's time: they share the corner above the reason, which
+    # may run the width of the row.
+    for name in ("Time1", "Time2"):
+        node = _top_anchored(b, name, row, 40, 40, width=260, x=230)
         b.text(node, "", 22, INK, alignment=5)
     for name in ("TitleCopy", "ReasonCopy"):
         node = b.node(name, row, (0, 0), (0, 0), (0, 0), (0, 0))

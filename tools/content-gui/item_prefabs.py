@@ -3,6 +3,8 @@ cell, the item menu, the item and creature packages and the three tips with thei
 marks. Each behaviour's parts are wired by reference on the prefab; pictures are solid-colour
 images until the icon loaders put the item's picture on them."""
 
+import frame_prefabs
+
 TYPES = {"Vector2f": [["x", "float"], ["y", "float"]]}
 
 SCRIPTS = [
@@ -43,6 +45,31 @@ CENTRE = ((0.5, 0.5), (0.5, 0.5))
 TOP = ((0.5, 1), (0.5, 1))
 
 
+# The pictures of the cells' pieces, each a sprite of its named colour (filled in by cell_sprites).
+SPRITE_COLOURS = {"EmptyCell": EMPTY_CELL, "Frame": FRAME, "SelectMark": SELECTED, "Mask": MASK}
+SPRITE_FOLDER = "item/"
+SPRITES = {}
+
+
+def cell_sprites(b):
+    """The named solid-colour sprites, entered in the bundle before the prefabs that show them."""
+    for name, colour in SPRITE_COLOURS.items():
+        rgba = [round(colour[c] * 255) for c in "rgba"]
+        SPRITES[name] = frame_prefabs.solid_sprite(b, SPRITE_FOLDER + name + ".png", rgba, 4, 4, 100)
+
+
+def sprite_image(b, node, sprite, raycast=False):
+    """An image showing one of the named sprites as it is (a white tint)."""
+    b.script(node, "CanvasRenderer")
+    return b.script(node, "Image", [["m_Color", "ColorRGBA"], ["m_RaycastTarget", "bool"], ["m_Sprite", "PPtr<$Sprite>"]],
+                    {"m_Color": WHITE, "m_RaycastTarget": raycast, "m_Sprite": {"id": SPRITES[sprite]}})
+
+
+def part_sprite(b, name, parent, sprite, size, pos=(0, 0)):
+    node = b.node(name, parent, CENTRE[0], CENTRE[1], size, pos)
+    return node, sprite_image(b, node, sprite)
+
+
 def ref(component):
     return {"id": component}
 
@@ -70,16 +97,16 @@ def icon(b, name, parent, size, pos=(0, 0), colour=ICON):
 
 def item_cell(b):
     root = b.node("WndItemGrid", None, (0, 1), (0, 1), (100, 100))
-    b.image(root, EMPTY_CELL, raycast=True)
-    _, empty = part_image(b, "EmptyImage", root, EMPTY_CELL, (96, 96))
-    _, frame = part_image(b, "Frame", root, FRAME, (96, 96))
+    sprite_image(b, root, "EmptyCell", raycast=True)
+    _, empty = part_sprite(b, "EmptyImage", root, "EmptyCell", (96, 96))
+    _, frame = part_sprite(b, "Frame", root, "Frame", (96, 96))
     _, loader = icon(b, "Icon", root, (84, 84))
     badge, badge_image = part_image(b, "AmountBadge", root, BADGE, (44, 26), (26, -34))
     _, amount = part_text(b, "AmountText", badge, (44, 26), font=20)
     _, crystal = part_text(b, "CrystalText", root, (90, 26), (0, 34), font=18)
     _, level = part_text(b, "LevelText", root, (44, 26), (-26, 34), font=20)
     _, expired = part_image(b, "ExpiredMark", root, EXPIRED, (40, 40), (30, 30))
-    _, select = part_image(b, "SelectMark", root, SELECTED, (100, 100))
+    _, select = part_sprite(b, "SelectMark", root, "SelectMark", (100, 100))
     wire(b, root, "WndItemGrid", [
         ("selectMark", "Component", select), ("emptyImage", "Component", empty), ("frame", "Component", frame),
         ("icon", "ImageLoading", loader), ("amountBadge", "Component", badge_image),
@@ -90,18 +117,18 @@ def item_cell(b):
 
 def pet_cell(b):
     root = b.node("PetItemGrid", None, (0, 1), (0, 1), (100, 100))
-    b.image(root, EMPTY_CELL, raycast=True)
-    _, normal = part_image(b, "NormalFrame", root, FRAME, (96, 96))
+    sprite_image(b, root, "EmptyCell", raycast=True)
+    _, normal = part_sprite(b, "NormalFrame", root, "Frame", (96, 96))
     _, loader = icon(b, "Picture", root, (84, 84))
     _, rank = part_image(b, "RankBadge", root, MARK, (24, 24), (-34, 34))
     star_bg, star_image = part_image(b, "StarBackground", root, BADGE, (60, 24), (0, -36))
     _, star = part_text(b, "StarText", star_bg, (60, 24), font=18)
     label_bg, label_image = part_image(b, "LabelBackground", root, BADGE, (80, 26), (0, 34))
     _, label = part_text(b, "LabelText", label_bg, (80, 26), font=18)
-    _, mask = part_image(b, "UnusableMask", root, MASK, (96, 96))
+    _, mask = part_sprite(b, "UnusableMask", root, "Mask", (96, 96))
     _, feed = part_image(b, "FeedMarker", root, MARK, (24, 24), (34, -34))
     _, soul = part_image(b, "SoulBadge", root, SELECTED, (24, 24), (34, 34))
-    _, selected = part_image(b, "SelectedFrame", root, SELECTED, (100, 100))
+    _, selected = part_sprite(b, "SelectedFrame", root, "SelectMark", (100, 100))
     wire(b, root, "PetItemGrid", [
         ("selectedFrame", "Component", selected), ("normalFrame", "Component", normal),
         ("picture", "ImageLoading", loader), ("rankBadge", "Component", rank),
@@ -245,6 +272,7 @@ def monster_tip(b):
 
 
 def build(b):
+    cell_sprites(b)
     item_cell(b)
     pet_cell(b)
     item_menu(b)

@@ -3,6 +3,7 @@
 // (load, 404, redirect, back and forward, refused schemes, too large a page, destroy during a
 // slow load).
 #include "Platform/WebView/WebView.h"
+#include "Platform/WebView/WebViewOverlay.h"
 #include "tools/httptest/TestServer.h"
 
 #include <gtest/gtest.h>
@@ -220,5 +221,33 @@ TEST_F(WebViewLoadTest, ConcurrentDestroyOfASlowLoadSendsNoEvent)
     ASSERT_TRUE(other.WaitFor(2));
     EXPECT_EQ(other.Last().kind, WebViewEventKind::KeyCode);
     EXPECT_EQ(other.Last().keyCode, 4);
+}
+
+// The shell's painting of the shown view follows its page: white while none has come, the
+// page's dark text once it has, and painted anew after each load.
+TEST_F(WebViewLoadTest, TheShownViewIsPaintedAnewWhenItsPageArrives)
+{
+    ResetOverlayForTests();
+    server.Fixed("/p", 200, Html("Painted", "<p>Some words to paint on the page.</p>"),
+                 {{"Content-Type", "text/html"}});
+    const auto darkPixels = [](const WebImage& image)
+    {
+        int dark = 0;
+        for (size_t i = 0; i + 3 < image.rgba.size(); i += 4)
+            dark += image.rgba[i] < 128 && image.rgba[i + 1] < 128 && image.rgba[i + 2] < 128;
+        return dark;
+    };
+    view.Show();
+    OverlayFrame frame;
+    ASSERT_TRUE(PaintShownView(300, 400, 1.0f, frame));
+    EXPECT_EQ(darkPixels(*frame.image), 0) << "no page yet";
+    ASSERT_TRUE(view.Load(Url("/p")));
+    ASSERT_TRUE(log.WaitFor(1));
+    ASSERT_TRUE(log.Last().success);
+    ASSERT_TRUE(PaintShownView(300, 400, 1.0f, frame));
+    EXPECT_GT(darkPixels(*frame.image), 50) << "the title and the text";
+    view.Hide();
+    EXPECT_FALSE(PaintShownView(300, 400, 1.0f, frame));
+    ResetOverlayForTests();
 }
 } // namespace

@@ -49,6 +49,11 @@ std::string GetCommonConfigString(const std::string& key)
     return found == TestValues().end() ? std::string() : WithService(found->second);
 }
 
+std::string WithCommonConfigService(const std::string& value)
+{
+    return WithService(value);
+}
+
 bool IsPlainWebAddress(const std::string& text)
 {
     const bool scheme =

@@ -16,6 +16,9 @@ void SetCommonConfigTable(const CommonConfig* table);
 // "{NAME}" answers with the base in its place. False (nothing kept) for a name that is not
 // letters, digits, '-' and '_', or a base that is not a plain http(s) address.
 bool SetCommonConfigService(const std::string& name, const std::string& base);
+// The value with a known "{NAME}" at its start replaced by the service's base (screens that
+// read the table themselves use it); any other value as it is.
+std::string WithCommonConfigService(const std::string& value);
 // Whether the text is a plain http(s) address (no spaces, quotes, backslashes or control
 // characters), as the app's address options take.
 bool IsPlainWebAddress(const std::string& text);

@@ -1,5 +1,6 @@
 #include "game/VqGUI/WebView/WebViewComponent.h"
 
+#include "Platform/Application/Screen.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Platform/URLLoading/URLConnection.h"
@@ -186,6 +187,11 @@ float WebViewComponent::ScreenPixelsPerPoint()
 {
     if (PixelsPerPointForTests())
         return *PixelsPerPointForTests();
+    // The main screen's scale is what the shell paints the view with; the density rule serves a
+    // screen that gives none.
+    const float scale = ::Screen::Main().Scale();
+    if (std::isfinite(scale) && scale >= 1.0f)
+        return scale;
     const float dpi = OrvaneEngine::Screen::get_dpi();
     return std::isfinite(dpi) && dpi >= kDotsPerPoint ? std::round(dpi / kDotsPerPoint) : 1.0f;
 }

@@ -62,7 +62,8 @@ public:
     // The stand-in, for the shell's painting and the test hooks; null after OnDestroy.
     ::WebView::WebViewStandIn* StandIn() const { return m_View.get(); }
 
-    // Screen pixels per point: the density over the phone's 160 dots per point of density 1.
+    // Screen pixels per point: the main screen's scale, else its density over the 160 dots per
+    // inch of density 1.
     static float ScreenPixelsPerPoint();
     static void SetPixelsPerPointForTests(float ratio);
     // The component shown last that is still shown (the shell paints it over the frame).

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 
 namespace AppServerSim
 {
@@ -103,6 +104,24 @@ TEST(SimPushes, FramesFollowEachAnswerToTheirRequestInScriptOrder)
     EXPECT_EQ(c.HandLogin("DEV"), (PushIds{9, 106, 150, 109}));
 }
 
+// A demo's notices are dated relative to the day it runs.
+TEST(SimPushes, NoticeTimesMayCountBackFromNow)
+{
+    const long long before = static_cast<long long>(std::time(nullptr));
+    PushConnection c("phone 13800000000 123456\npush 4 106 1 a now - 2 b now-90000 - 3 c 12 -\n", "DEV", "DEV");
+    const long long after = static_cast<long long>(std::time(nullptr));
+    c.KeyExchange();
+    ASSERT_EQ(c.HandLogin("DEV"), (PushIds{9, 106}));
+    MsgSecureNotifyS2C notices;
+    ASSERT_TRUE(notices.ParseFromString(c.last[1].payload));
+    ASSERT_EQ(notices.info_size(), 3);
+    EXPECT_GE(static_cast<long long>(notices.info(0).timestamp()), before);
+    EXPECT_LE(static_cast<long long>(notices.info(0).timestamp()), after);
+    EXPECT_GE(static_cast<long long>(notices.info(1).timestamp()), before - 90000);
+    EXPECT_LE(static_cast<long long>(notices.info(1).timestamp()), after - 90000);
+    EXPECT_EQ(notices.info(2).timestamp(), 12u);
+}
+
 TEST(SimPushes, ABoxOfKindZeroCarriesThatKind)
 {
     PushConnection c("phone 13800000000 123456\npush 4 109 0 tip text\n", "DEV", "DEV");
@@ -115,7 +134,8 @@ TEST(SimPushes, ABoxOfKindZeroCarriesThatKind)
 TEST(SimPushes, MalformedPushLinesAreRefused)
 {
     for (const char* line : {"push", "push 4", "push 4 107", "push x 106 1 a 1 b", "push 4 106 1 a 1",
-                             "push 4 106 x a 1 b", "push 4 106 1 a -1 b", "push 4 109", "push 4 109 7 text",
+                             "push 4 106 x a 1 b", "push 4 106 1 a -1 b", "push 4 106 1 a now-x b",
+                             "push 4 106 1 a now+5 b", "push 4 106 1 a nowish b", "push 4 109", "push 4 109 7 text",
                              "push 4 150 extra", "keepsession", "keepsession 13900000000", "learnsn now"})
     {
         AppServer server(PushSettings("DEV"));

@@ -13,6 +13,7 @@
 #include "game/CppInterface/CppGuiEventHandler.h"
 #include "game/CppInterface/CppInfoGetter.h"
 #include "game/GameContent/Config/CommonConfig.h"
+#include "game/GameContent/Config/CommonConfigString.h"
 #include "game/GameContent/Config/StrDefConfig.h"
 #include "game/GameContent/Config/StrFormat.h"
 #include "game/Global/GameContents.h"
@@ -55,7 +56,10 @@ constexpr const char* kSignatureEncoding = "utf-8";
 std::string SettingsCommonStr(const char* key)
 {
     const GameContents* contents = Singleton<GameContents>::InstanceIfExists();
-    return contents != nullptr && contents->common ? contents->common->GetStrValue(key) : std::string();
+    // The help and feedback addresses start at the web service the app was given.
+    return contents != nullptr && contents->common
+               ? GameContent::Config::WithCommonConfigService(contents->common->GetStrValue(key))
+               : std::string();
 }
 
 std::string CaptionPart(int id)

@@ -24,6 +24,7 @@ TEST(CommonConfigService, AddressesStartingWithAKnownServiceTakeItsBase)
     {
         SetCommonConfigStringForTests("HelpPage", value);
         EXPECT_EQ(GetCommonConfigString("HelpPage"), expected) << value;
+        EXPECT_EQ(WithCommonConfigService(value), expected) << "a screen's own table row: " << value;
     }
     ResetCommonConfigStringsForTests();
 }

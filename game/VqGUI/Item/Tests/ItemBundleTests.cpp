@@ -1,5 +1,9 @@
 // The gui bundle's prefabs of the item and creature pieces, loaded as the app loads them: each
 // holds its behaviour with every part wired to a part of its own.
+#include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/Color.h"
+#include "game/GameLogic/VqGameData.h"
 #include "game/Global/GameScripts.h"
 #include "game/Global/Tests/ResManagerFixture.h"
 #include "game/VqGUI/Item/ItemGuiParts.h"
@@ -13,10 +17,13 @@
 #include "game/VqGUI/Monster/PetItemGrid.h"
 #include "game/VqGUI/Monster/WndMonsterTip.h"
 #include "game/VqGUI/Monster/WndMonsterTipSections.h"
+#include "scripting-api/Sprite.h"
+#include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/WidgetSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,6 +101,50 @@ TEST_F(ResManagerTest, TheItemPiecesAreInTheGuiBundleWithEveryPartWired)
         auto* skills = dynamic_cast<VqGUI::Monster::WndMonsterTipSkillInfo*>(tip->skillInfo.Get());
         ASSERT_NE(skills, nullptr);
         EXPECT_TRUE(Wired(skills->talentIcon5, root));
+    }
+}
+
+// The colour of a sprite's picture at its centre, in bytes; none without a readable texture.
+std::optional<std::vector<int>> SpriteColour(const ::Sprite* sprite)
+{
+    if (sprite == nullptr)
+        return std::nullopt;
+    const Texture2D* texture = sprite->GetRenderData().texture;
+    if (texture == nullptr)
+        return std::nullopt;
+    const ColorRGBAf c = texture->GetPixel(0, texture->GetDataWidth() / 2, texture->GetDataHeight() / 2);
+    return std::vector<int>{int(c.r * 255 + 0.5f), int(c.g * 255 + 0.5f), int(c.b * 255 + 0.5f), int(c.a * 255 + 0.5f)};
+}
+
+// The cells' pieces show named solid-colour sprites under a white tint, and the creature tip's
+// empty talent finds its sprite where the icon loader looks for it.
+TEST_F(ResManagerTest, TheCellsAndTheEmptyTalentShowNamedSolidColourSprites)
+{
+    VqGUI::ItemGui::RegisterItemGuiClasses(GameScriptImage());
+    std::string error;
+    ASSERT_TRUE(UpdateToTheDefaultRelease(error)) << error;
+    using GameLogic::VqGameData;
+    const ::Sprite* talent =
+        VqGameData::LoadSprite(VqGameData::SpritePathOf(VqGUI::Monster::WndMonsterTipSkillInfo::kEmptyTalentSprite));
+    EXPECT_EQ(SpriteColour(talent), (std::vector<int>{77, 77, 77, 255}));
+
+    OrvaneEngine::GameObjectRef root;
+    const auto shown = [](const ScriptRef<MonoObject>& part)
+    {
+        auto* image = dynamic_cast<OrvaneEngine::UI::Image*>(part.Get());
+        OrvaneEngine::Sprite* sprite = image != nullptr ? image->get_sprite() : nullptr;
+        return sprite != nullptr ? SpriteColour(&sprite->NativeRef()) : std::nullopt;
+    };
+    if (auto* cell = Loaded<VqGUI::ItemGui::WndItemGrid>("group/gui/item/WndItemGrid.prefab", root))
+    {
+        EXPECT_EQ(shown(cell->emptyImage), (std::vector<int>{56, 51, 46, 255})) << "empty cell";
+        EXPECT_EQ(shown(cell->frame), (std::vector<int>{184, 148, 82, 255})) << "frame";
+        EXPECT_EQ(shown(cell->selectMark), (std::vector<int>{255, 214, 51, 255})) << "selection mark";
+    }
+    if (auto* cell = Loaded<VqGUI::Monster::PetItemGrid>("group/gui/item/PetItemGrid.prefab", root))
+    {
+        EXPECT_EQ(shown(cell->unusableMask), (std::vector<int>{0, 0, 0, 140})) << "mask";
+        EXPECT_EQ(shown(cell->selectedFrame), (std::vector<int>{255, 214, 51, 255})) << "selection";
     }
 }
 } // namespace ItemBundleTests

@@ -1,0 +1,190 @@
+#!/usr/bin/env python3
+"""The content screens end to end, the way scripts/run.sh runs the app: the simulated update
+server (which also serves the content's web pages) and the simulated application server with the
+demo account, the app given both and the web service (--service web=...). On one state folder:
+the demo phone login (content/demo/phone-login.txt) stores the login; a plain run then shows the
+bell's unread dot (the automatic login's security notices); content/demo/notices.txt opens the
+notice list (a day separator above unread security notices); content/demo/help-page.txt opens the
+settings' help page, whose text the web view paints over the frame (title bar, a white page with
+dark glyphs and blue links); content/demo/points-mall.txt, in a debug build, opens the balance
+dialog and the points mall (balance 1200, the goods rows) and drags the list to its end, which
+makes the server log the request of page 2. Each run logs no error.
+usage: app_content_screens.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT APPSERVER_SIM SOURCE_DIR [OUT_DIR]"""
+import atexit
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import png_pixels  # noqa: E402
+
+APP, DATA, UPDATE_SIM, ROOT, APP_SIM, SOURCE = sys.argv[1:7]
+OUT = sys.argv[7] if len(sys.argv) > 7 else None
+TIMEOUT = 180.0
+WIDTH, HEIGHT, SCALE = 375, 667, 2
+BAR = (22, 79, 107)
+UNREAD = (219, 237, 249)
+READ = (255, 255, 255)
+SECURITY_ICON = (216, 51, 51)
+NOTICE_DOT = (229, 51, 51)
+SWATCH = (244, 158, 45)
+STATE = tempfile.mkdtemp(prefix="orvane-content-screens-")
+atexit.register(shutil.rmtree, STATE, True)
+
+
+def fail(text):
+    print("FAIL: " + text, flush=True)
+    sys.exit(1)
+
+
+def near(got, want, slack=3):
+    return all(abs(a - b) <= slack for a, b in zip(got, want))
+
+
+update = subprocess.Popen([UPDATE_SIM, "--port", "0", "--root", ROOT], stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, text=True)
+atexit.register(update.kill)
+match = re.match(r"updateserver-sim: (http://127\.0\.0\.1:\d+) serving ", update.stdout.readline())
+if not match:
+    fail("the update server did not start")
+URL = match.group(1)
+
+
+def run(name, inputs=None, frames=150):
+    """One run of the app against a fresh application server; the screenshot's rows and what the
+    server saw."""
+    server = subprocess.Popen([APP_SIM, "--port", "0", "--script",
+                               os.path.join(SOURCE, "content", "sim", "appserver-demo.txt")],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    listening = re.match(r"listening on (127\.0\.0\.1:\d+)$", server.stdout.readline().strip())
+    if not listening:
+        server.kill()
+        fail("the application server did not start")
+    shot = os.path.join(STATE, name + ".png")
+    args = [APP, "--data", DATA, "--frames", str(frames), "--update-url", URL, "--service", "web=" + URL + "/web",
+            "--app-server", listening.group(1), "--screen", "%dx%d@%d" % (WIDTH, HEIGHT, SCALE),
+            "--screenshot", shot]
+    if inputs:
+        args += ["--input", os.path.join(SOURCE, "content", "demo", inputs)]
+    env = dict(os.environ, ORVANE_STATE_DIR=os.path.join(STATE, "state"))
+    try:
+        proc = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env,
+                              timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        server.kill()
+        fail("%s: the app did not end within %.0f s" % (name, TIMEOUT))
+    server.kill()
+    seen = server.communicate()[0].splitlines()
+    if proc.returncode != 0:
+        fail("%s: the app exited %d; output:\n%s" % (name, proc.returncode, proc.stdout))
+    for bad in ("[ERROR]", "[EXCEPTION]", "no dialog prefab", "holds no dialog", "script on this Behaviour is missing",
+                "cannot be painted"):
+        if bad in proc.stdout:
+            fail("%s: the run logged %r; output:\n%s" % (name, bad, proc.stdout))
+    if OUT:
+        shutil.copy(shot, os.path.join(OUT, "content-" + name + ".png"))
+    try:
+        width, height, rows = png_pixels.read_png(shot)
+    except (OSError, png_pixels.PNGError) as error:
+        fail("%s: no readable screenshot: %s" % (name, error))
+    if (width, height) != (WIDTH * SCALE, HEIGHT * SCALE):
+        fail("%s: the screenshot is %dx%d" % (name, width, height))
+    return rows, seen
+
+
+def count(rows, box, test):
+    x0, y0, x1, y1 = box
+    return sum(1 for y in range(y0, y1) for x in range(x0, x1) if test(rows[y][x])), (x1 - x0) * (y1 - y0)
+
+
+def expect(rows, name, points, colour, what):
+    for x, y in points:
+        if not near(rows[y][x], colour):
+            fail("%s: pixel (%d, %d) is %s, not %s's %s" % (name, x, y, rows[y][x], what, colour))
+
+
+def dark(p):
+    return max(p) < 100
+
+
+def runs_down(rows, x, y0, y1, colour):
+    """How many separate stretches of the colour the column x holds between y0 and y1."""
+    stretches, inside = 0, False
+    for y in range(y0, y1):
+        hit = near(rows[y][x], colour)
+        if hit and not inside:
+            stretches += 1
+        inside = hit
+    return stretches
+
+
+def expect_title_bar(rows, name):
+    expect(rows, name, ((200, 10), (560, 10), (200, 100), (560, 100)), BAR, "the title bar")
+    light, area = count(rows, (180, 15, 570, 100), lambda p: min(p) > 200)
+    if not 0 < light < area * 0.4:
+        fail("%s: the title bar holds %d light pixels of %d" % (name, light, area))
+
+
+# ---- 1: the demo login is stored; 2: the automatic login's notices light the bell's dot ----
+rows, seen = run("login", "phone-login.txt", frames=120)
+if "received id 4" not in seen:
+    fail("login: the server never heard the hand login:\n" + "\n".join(seen))
+rows, seen = run("main", frames=60)
+if "received id 6" not in seen or "received id 53" not in seen:
+    fail("main: expected the automatic login and the notice query:\n" + "\n".join(seen))
+dot, area = count(rows, (84, 6, 104, 26), lambda p: near(p, NOTICE_DOT))
+if dot < area * 0.8:
+    fail("main: the bell's unread dot holds %d of %d pixels" % (dot, area))
+
+# ---- 3: the notice list: a day separator on top, unread security notices under it ----
+rows, seen = run("notices", "notices.txt")
+expect_title_bar(rows, "notices")
+# The first row is a separator (74 pixels high): the unread background and the day in dark ink,
+# no notice icon.
+expect(rows, "notices", ((300, 116), (700, 116), (300, 178), (700, 178)), UNREAD, "the separator")
+ink, area = count(rows, (10, 120, 260, 176), dark)
+if not area * 0.02 < ink < area * 0.5:
+    fail("notices: the separator's day holds %d dark pixels of %d" % (ink, area))
+if runs_down(rows, 18, 110, 184, SECURITY_ICON) != 0:
+    fail("notices: the separator carries a notice icon")
+# Unread security notices follow: their background and their red icons down the left edge.
+expect(rows, "notices", ((60, 200), (60, 300)), UNREAD, "an unread notice")
+icons = runs_down(rows, 18, 184, HEIGHT * SCALE, SECURITY_ICON)
+if icons < 3:
+    fail("notices: %d unread security notices show, not at least 3" % icons)
+title, area = count(rows, (110, 200, 500, 250), dark)
+if title < area * 0.05:
+    fail("notices: the first notice's title holds %d dark pixels of %d" % (title, area))
+
+# ---- 4: the help page: the dialog's title bar and the web view's painted page under it ----
+rows, seen = run("help", "help-page.txt")
+expect_title_bar(rows, "help")
+expect(rows, "help", ((20, 130), (730, 130), (20, 1320), (730, 1320), (375, 1200)), READ, "the white page")
+glyphs, area = count(rows, (0, 116, 750, 1000), dark)
+if not area * 0.01 < glyphs < area * 0.3:
+    fail("help: the page holds %d dark glyph pixels of %d" % (glyphs, area))
+links, _ = count(rows, (0, 116, 750, 1100), lambda p: p[2] > 150 and p[0] < 80 and p[1] < 80)
+if links < 100:
+    fail("help: the page's links hold %d blue pixels" % links)
+
+# ---- 5: the points mall of a debug build: the balance, the goods, the next page on a drag ----
+documents = os.path.join(STATE, "state", "Documents")
+if not os.path.isdir(documents):
+    fail("no Documents folder in the state folder")
+with open(os.path.join(documents, "orvane_debug.txt"), "w") as marker:
+    marker.write("debug\n")
+rows, seen = run("mall", "points-mall.txt")
+expect_title_bar(rows, "mall")
+balance, area = count(rows, (250, 120, 500, 182), dark)
+if not area * 0.03 < balance < area * 0.5:
+    fail("mall: the balance holds %d dark pixels of %d" % (balance, area))
+swatches = runs_down(rows, 110, 190, HEIGHT * SCALE, SWATCH)
+if swatches < 5:
+    fail("mall: %d goods rows show, not at least 5" % swatches)
+for line in ("mall page 1 of 3 asked", "mall page 2 of 3 asked"):
+    if line not in seen:
+        fail("mall: the server never logged %r:\n%s" % (line, "\n".join(seen)))
+print("content screens: the notice list, the help page and the points mall show", flush=True)
