@@ -7,10 +7,23 @@
 #include "scripting-api/RectTransformRef.h"
 #include "scripting-api/TransformRef.h"
 
+#include <functional>
 #include <string>
 
 namespace VqGUI::Chat
 {
+// The target a behaviour gives a widget's link event: a plain object, not the behaviour's
+// script object, which the widget would hold while the behaviour holds the widget.
+struct HrefForward
+{
+    std::function<void(std::string)> call;
+    void On(std::string name)
+    {
+        if (call)
+            call(std::move(name));
+    }
+};
+
 inline OrvaneEngine::TransformRef OwnTransform(const OrvaneEngine::MonoBehaviour* self)
 {
     return OrvaneEngine::TransformRef(

@@ -12,11 +12,16 @@ namespace VqGUI::Chat
 {
 using GameLogic::ChatLogic;
 
+GUIChatArray* ChatNormalChannelContentItem::Dialog() const
+{
+    return DialogAbove(this);
+}
+
 // ---- A normal channel's message ----
 
 void ChatNormalChannelContentItem::FindParts()
 {
-    FindPart(Text, this, "Text");
+    FindPart(Text, this, "RowText");
 }
 
 void ChatNormalChannelContentItem::Awake()
@@ -27,7 +32,8 @@ void ChatNormalChannelContentItem::Awake()
     Text.GetWrapper()->EmotionEnabled = true;
     if (auto* clicks = Text.GetWrapper()->get_onHrefClick())
     {
-        clicks->AddListener(OrvaneAction<std::string>::Bind<&ChatNormalChannelContentItem::OnHrefClick>(this));
+        m_Href.call = [this](std::string name) { OnHrefClick(std::move(name)); };
+        clicks->AddListener(OrvaneAction<std::string>::Bind<&HrefForward::On>(&m_Href));
         m_Listening = true;
     }
 }
@@ -37,7 +43,7 @@ void ChatNormalChannelContentItem::OnDestroy()
     if (!m_Listening || !Text)
         return;
     if (auto* clicks = Text.GetWrapper()->get_onHrefClick())
-        clicks->RemoveListener(OrvaneAction<std::string>::Bind<&ChatNormalChannelContentItem::OnHrefClick>(this));
+        clicks->RemoveListener(OrvaneAction<std::string>::Bind<&HrefForward::On>(&m_Href));
     m_Listening = false;
 }
 
@@ -60,9 +66,9 @@ void ChatNormalChannelContentItem::OnHrefClick(std::string name)
 
 void ChatNormalChannelContentItem::OnBtnChannel()
 {
-    if (!m_Record || m_Record->ChannelType == ChatLogic::System || !Dialog)
+    if (!m_Record || m_Record->ChannelType == ChatLogic::System || !Dialog())
         return;
-    GUIChatArray* dialog = Dialog.GetWrapper();
+    GUIChatArray* dialog = Dialog();
     if (!dialog->Chat)
         return;
     GUIChat* chat = dialog->Chat.GetWrapper();
@@ -86,9 +92,9 @@ MonoClass* ChatNormalChannelContentItem::Register(MonoImage* image)
 
 void ChatWorldChannelTextItem::FindParts()
 {
-    FindPart(Text, this, "Text");
-    FindPart(NumberText, this, "Number");
-    FindPart(CostText, this, "Cost");
+    FindPart(Text, this, "PostText");
+    FindPart(NumberText, this, "PostNumber");
+    FindPart(CostText, this, "PostCost");
 }
 
 void ChatWorldChannelTextItem::Awake()

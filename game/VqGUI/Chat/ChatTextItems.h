@@ -2,6 +2,7 @@
 // channel label that addresses a reply) and a world post (its text, number and cost).
 #pragma once
 #include "game/GameLogic/ChatHistory.h"
+#include "game/VqGUI/Chat/ChatParts.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/RectTransformRef.h"
 
@@ -34,7 +35,9 @@ public:
     void OnHrefClick(std::string name);
 
     OrvaneEngine::ObjectRef<ZqTextRich> Text;
-    OrvaneEngine::ObjectRef<GUIChatArray> Dialog;
+    // The dialog above it, looked up when needed: a kept reference would hold the dialog that
+    // holds this, and neither would ever go.
+    GUIChatArray* Dialog() const;
     const GameLogic::ChatHistoryItemPtr& Record() const { return m_Record; }
 
     static MonoClass* Register(MonoImage* image);
@@ -43,6 +46,7 @@ private:
     void FindParts();
     GameLogic::ChatHistoryItemPtr m_Record;
     bool m_Listening = false;
+    HrefForward m_Href;
 };
 
 class ChatWorldChannelTextItem : public OrvaneEngine::MonoBehaviour

@@ -59,16 +59,11 @@ ChatDialogOpener& Opener()
     return opener;
 }
 
-GUIPrivateChannelTip*& TipSlot()
+// The dialog last awake, whose popup every chat widget's name clicks use; not kept alive by it.
+GUIChatArray*& DialogSlot()
 {
-    static GUIPrivateChannelTip* tip = nullptr;
-    return tip;
-}
-
-ObjectRef<OrvaneEngine::Canvas>& TipCanvas()
-{
-    static ObjectRef<OrvaneEngine::Canvas> canvas;
-    return canvas;
+    static GUIChatArray* dialog = nullptr;
+    return dialog;
 }
 
 GameLogic::ChatHistory& ChatStore()
@@ -103,7 +98,7 @@ bool FlagArgument(const std::string& text, const char* kind)
     return words.size() >= 2 && EqualsIgnoringCase(words[0], kind) && EqualsIgnoringCase(words[1], kArgOn);
 }
 
-void ColourLabel(const ObjectRef<OrvaneEngine::UI::Graphic>& label, bool chosen)
+void ColourLabel(const ObjectRef<OrvaneEngine::UI::Text>& label, bool chosen)
 {
     if (label)
         label.GetWrapper()->set_color(chosen ? ChosenLabelColour() : OrvaneEngine::Color(0.0f, 0.0f, 0.0f, 1.0f));
@@ -115,6 +110,21 @@ const std::string* ChatHero()
     return hero != nullptr && !hero->empty() ? hero : nullptr;
 }
 } // namespace
+
+GUIChatArray* DialogAbove(const OrvaneEngine::MonoBehaviour* self)
+{
+    return OwnObject(self).GetComponentInParent<GUIChatArray>().GetWrapper();
+}
+
+GUIChatArray* GUIChat::Dialog() const
+{
+    return DialogAbove(this);
+}
+
+GUIChatArray* GUIChatNormalChannel::Dialog() const
+{
+    return DialogAbove(this);
+}
 
 void SetChatDialogOpenerForTests(ChatDialogOpener opener)
 {
@@ -160,7 +170,8 @@ void CheckChatInput(OrvaneEngine::UI::InputField* input, std::string& lastAccept
 
 GUIPrivateChannelTip* GUIChatArray::SharedTip()
 {
-    return TipSlot();
+    GUIChatArray* dialog = DialogSlot();
+    return dialog != nullptr && dialog->Tip ? dialog->Tip.GetWrapper() : nullptr;
 }
 
 void GUIChatArray::Awake()
@@ -169,12 +180,7 @@ void GUIChatArray::Awake()
     FindPart(PrivateMain, this, "PrivateMain");
     FindPart(Tip, this, "TipHolder/NameTip");
     FindPart(Emotion, this, "Emotion");
-    if (Chat && !Chat.GetWrapper()->Dialog)
-        Chat.GetWrapper()->Dialog = ObjectRef<GUIChatArray>(this);
-    if (PrivateMain && !PrivateMain.GetWrapper()->Dialog)
-        PrivateMain.GetWrapper()->Dialog = ObjectRef<GUIChatArray>(this);
-    TipSlot() = Tip ? Tip.GetWrapper() : nullptr;
-    TipCanvas() = ObjectRef<OrvaneEngine::Canvas>();
+    DialogSlot() = this;
     if (Tip)
     {
         Tip.GetWrapper()->OpenPrivateChat = [this](const std::string& name)
@@ -188,8 +194,9 @@ void GUIChatArray::Awake()
 
 void GUIChatArray::OnDestroy()
 {
-    if (Tip && TipSlot() == Tip.GetWrapper())
-        TipSlot() = nullptr;
+    if (DialogSlot() == this)
+        DialogSlot() = nullptr;
+    m_TipCanvas = ObjectRef<OrvaneEngine::Canvas>();
 }
 
 void GUIChatArray::Init(const CppMsg::CppMsgStrInfo* info, bool again)
@@ -292,13 +299,14 @@ void GUIChatArray::Leave()
 
 void GUIChatArray::ShowNamePopup(const std::string& name, int64_t id)
 {
-    GUIPrivateChannelTip* tip = TipSlot();
+    GUIChatArray* dialog = DialogSlot();
+    GUIPrivateChannelTip* tip = SharedTip();
     if (tip == nullptr)
         return;
     const RectTransformRef rect = RectTransformRef::From(OwnTransform(tip));
-    if (!TipCanvas())
-        TipCanvas() = OwnObject(tip).GetComponentInParent<OrvaneEngine::Canvas>();
-    const float scale = TipCanvas() ? TipCanvas().GetWrapper()->get_scaleFactor() : 1.0f;
+    if (!dialog->m_TipCanvas)
+        dialog->m_TipCanvas = OwnObject(tip).GetComponentInParent<OrvaneEngine::Canvas>();
+    const float scale = dialog->m_TipCanvas ? dialog->m_TipCanvas.GetWrapper()->get_scaleFactor() : 1.0f;
     const Vector2 pointer = GUICtrl::Pointer().Position();
     const float width = rect ? rect.get_rect().get_width() : 0.0f;
     const float height = rect ? rect.get_rect().get_height() : 0.0f;
@@ -315,7 +323,7 @@ void GUIChatArray::OnHrefClick(ZqTextRich& widget, const std::string& name)
     switch (action.kind)
     {
     case LinkAction::HidePopup:
-        if (GUIPrivateChannelTip* tip = TipSlot())
+        if (GUIPrivateChannelTip* tip = SharedTip())
             tip->Hide();
         return;
     case LinkAction::ShowPopup:
@@ -357,14 +365,14 @@ MonoClass* GUIChatArray::Register(MonoImage* image)
 
 void GUIChat::FindParts()
 {
-    FindPart(Input, this, "InputBar/Input");
-    FindPart(ChannelIcon, this, "InputBar/ChannelIcon");
-    FindPart(TopText, this, "TopLine/Viewport/Text");
+    FindPart(Input, this, "Normal/InputPanel/Input");
+    FindPart(ChannelIcon, this, "Normal/InputPanel/ChannelIcon");
+    FindPart(TopText, this, "TopLine/Viewport/TopText");
     FindPart(TopRolling, this, "TopLine");
     FindPart(NormalPanel, this, "Normal");
     FindPart(WorldPanel, this, "World");
     FindPart(PrivatePanel, this, "Private");
-    FindPart(Extra, this, "InputBar");
+    FindPart(Extra, this, "Extra");
     if (!ChannelBtns.empty())
         return;
     // The buttons of the prefab, by the channel in their name.
@@ -388,8 +396,9 @@ void GUIChat::Awake()
     FindParts();
     if (TopText)
     {
+        m_Href.call = [this](std::string name) { OnHrefClick(std::move(name)); };
         if (auto* clicks = TopText.GetWrapper()->get_onHrefClick())
-            clicks->AddListener(OrvaneAction<std::string>::Bind<&GUIChat::OnHrefClick>(this));
+            clicks->AddListener(OrvaneAction<std::string>::Bind<&HrefForward::On>(&m_Href));
         TopText.GetWrapper()->EmotionEnabled = true;
     }
     MessageHelper::AddListener(MessageName::TalkMsgReceived, MessageHandler<>::Bind<&GUIChat::OnWorldPost>(this));
@@ -402,7 +411,7 @@ void GUIChat::OnDestroy()
     if (TopText)
     {
         if (auto* clicks = TopText.GetWrapper()->get_onHrefClick())
-            clicks->RemoveListener(OrvaneAction<std::string>::Bind<&GUIChat::OnHrefClick>(this));
+            clicks->RemoveListener(OrvaneAction<std::string>::Bind<&HrefForward::On>(&m_Href));
     }
     if (!m_Listening)
         return;
@@ -427,8 +436,8 @@ void GUIChat::OnShow(bool shown)
         OnBtnChannelFilter(ChannelFilter);
         return;
     }
-    if (Dialog && Dialog.GetWrapper()->Emotion)
-        SetObjectActive(Dialog.GetWrapper()->Emotion, false);
+    if (Dialog() && Dialog()->Emotion)
+        SetObjectActive(Dialog()->Emotion, false);
 }
 
 void GUIChat::HandleInput()
@@ -439,8 +448,8 @@ void GUIChat::HandleInput()
 
 void GUIChat::OnBtnChannelFilter(int channel)
 {
-    if (Dialog && Dialog.GetWrapper()->Emotion)
-        SetObjectActive(Dialog.GetWrapper()->Emotion, false);
+    if (Dialog() && Dialog()->Emotion)
+        SetObjectActive(Dialog()->Emotion, false);
     ChannelFilter = channel;
     SetSendMsgChannle(channel, std::string());
     ChatStore().ClearUnReadAmountChannelMsg(channel);
@@ -466,6 +475,8 @@ void GUIChat::OnBtnChannelFilter(int channel)
         SetObjectActive(NormalPanel, true);
         SetObjectActive(WorldPanel, false);
         SetObjectActive(PrivatePanel, false);
+        // The world and private channels hide it; nothing else would bring it back.
+        SetObjectActive(Extra, true);
         if (NormalPanel)
             NormalPanel.GetWrapper()->SetFilterChannel(channel);
         break;
@@ -553,8 +564,8 @@ void GUIChat::SetSendMsgChannle(int channel, const std::string& receiver)
 
 void GUIChat::OnBtnEmotion()
 {
-    if (Dialog)
-        Dialog.GetWrapper()->ShowEmotionUI([this](const std::string& token) { EmotionCallBack(token); });
+    if (Dialog())
+        Dialog()->ShowEmotionUI([this](const std::string& token) { EmotionCallBack(token); });
 }
 
 void GUIChat::EmotionCallBack(const std::string& token)
@@ -598,9 +609,7 @@ MonoClass* GUIChat::Register(MonoImage* image)
 void GUIChatNormalChannel::FindParts()
 {
     FindPart(InputPanel, this, "InputPanel");
-    FindPart(List, this, "List");
-    if (!Dialog)
-        Dialog = OwnObject(this).GetComponentInParent<GUIChatArray>();
+    FindPart(List, this, "NormalList");
 }
 
 void GUIChatNormalChannel::Awake()
@@ -661,24 +670,19 @@ void GUIChatNormalChannel::RefreshChatContent(int)
         return;
     ZqScrollViewList* list = List.GetWrapper();
     list->DeleteAll();
-    const ObjectRef<GUIChatArray> dialog = Dialog;
-    const ObjectRef<ZqScrollViewList> listRef = List;
     for (const GameLogic::ChatHistoryItemPtr& record : ChatStore().GetChatHistoryByChannel(FilterChannel))
     {
         if (!record)
             continue;
         list->AddItemAsyc(
-            [listRef, dialog](const std::any& data) -> RectTransformRef
+            [list](const std::any& data) -> RectTransformRef
             {
-                if (!listRef)
-                    return RectTransformRef();
-                const RectTransformRef item = listRef.GetWrapper()->GetItemObj(kNormalContentItemPrefab);
+                const RectTransformRef item = list->GetItemObj(kNormalContentItemPrefab);
                 if (!item)
                     return item;
                 item.get_gameObject().SetActive(true);
                 if (auto row = item.GetComponent<ChatNormalChannelContentItem>())
                 {
-                    row.GetWrapper()->Dialog = dialog;
                     row.GetWrapper()->SetChatHistoryItem(std::any_cast<GameLogic::ChatHistoryItemPtr>(data));
                 }
                 return item;
@@ -708,7 +712,7 @@ void GUIChatWorldChannel::FindParts()
     }
     FindPart(TopMarker, this, "TopMarker");
     FindPart(BottomMarker, this, "BottomMarker");
-    FindPart(List, this, "List");
+    FindPart(List, this, "WorldList");
 }
 
 void GUIChatWorldChannel::Awake()

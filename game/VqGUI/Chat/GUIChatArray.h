@@ -5,6 +5,7 @@
 #pragma once
 #include "game/AppLogic/EnumSubDlg.h"
 #include "game/AppLogic/GUIBaseWindow.h"
+#include "game/VqGUI/Chat/ChatParts.h"
 #include "game/VqGUI/Chat/ChatRules.h"
 #include "scripting-api/Color.h"
 #include "scripting-api/GameObjectRef.h"
@@ -20,6 +21,10 @@
 struct MonoImage;
 struct MonoClass;
 
+namespace OrvaneEngine
+{
+class Canvas;
+}
 namespace OrvaneEngine::UI
 {
 class Text;
@@ -72,6 +77,8 @@ void OpenMainDialog(AppLogic::EnumSubDlg dlg, const std::vector<std::string>& ar
 
 // The input check of the chat inputs, on the field: keeps the text or restores the last one.
 void CheckChatInput(OrvaneEngine::UI::InputField* input, std::string& lastAccepted);
+// The chat dialog above a behaviour of it, or null.
+GUIChatArray* DialogAbove(const OrvaneEngine::MonoBehaviour* self);
 // The text of an input, empty without one.
 std::string InputText(const OrvaneEngine::UI::InputField* input);
 void SetInputText(OrvaneEngine::UI::InputField* input, const std::string& text);
@@ -106,6 +113,8 @@ public:
 
 private:
     static void ShowNamePopup(const std::string& name, int64_t id);
+    // The canvas above the popup, found on the first name click.
+    OrvaneEngine::ObjectRef<OrvaneEngine::Canvas> m_TipCanvas;
 };
 
 class GUIChat : public GUIBaseWindow
@@ -115,12 +124,13 @@ public:
     {
         OrvaneEngine::ObjectRef<OrvaneEngine::UI::Text> UnreadText;
         OrvaneEngine::GameObjectRef SelectedMark;
-        OrvaneEngine::ObjectRef<OrvaneEngine::UI::Graphic> Label;
+        OrvaneEngine::ObjectRef<OrvaneEngine::UI::Text> Label;
         int Channel = 0;
     };
 
     void Awake();
     void OnDestroy();
+    using GUIBaseWindow::Init;
     void Init();
     void OnShow(bool shown) override;
     void HandleInput() override;
@@ -141,7 +151,9 @@ public:
     int SendChannel = 3;
     std::string TalkReceiver;
     std::string LastInputText;
-    OrvaneEngine::ObjectRef<GUIChatArray> Dialog;
+    // The dialog above it, looked up when needed: a kept reference would hold the dialog that
+    // holds this, and neither would ever go.
+    GUIChatArray* Dialog() const;
     OrvaneEngine::ObjectRef<OrvaneEngine::UI::InputField> Input;
     OrvaneEngine::ObjectRef<OrvaneEngine::UI::Image> ChannelIcon;
     OrvaneEngine::ObjectRef<ZqTextRich> TopText;
@@ -160,6 +172,7 @@ private:
     void OnWorldPost() { RefreshWorldChatChannel(); }
     void OnUnreadChanged() { RefreshUnReadMsgAmount(); }
     bool m_Listening = false;
+    HrefForward m_Href;
 };
 
 class GUIChatNormalChannel : public GUIBaseWindow
@@ -175,7 +188,9 @@ public:
     int FilterChannel = 7;
     OrvaneEngine::RectTransformRef InputPanel;
     OrvaneEngine::ObjectRef<class ZqScrollViewList> List;
-    OrvaneEngine::ObjectRef<GUIChatArray> Dialog;
+    // The dialog above it, looked up when needed: a kept reference would hold the dialog that
+    // holds this, and neither would ever go.
+    GUIChatArray* Dialog() const;
 
     static MonoClass* Register(MonoImage* image);
 
@@ -213,7 +228,7 @@ public:
     uint16_t CurPage = 1;
     bool get_IsRequesting() const { return m_Throttle.IsRequesting(); }
     // Tab labels, pages and overscroll markers: waiting, posted, write.
-    OrvaneEngine::ObjectRef<OrvaneEngine::UI::Graphic> Labels[3];
+    OrvaneEngine::ObjectRef<OrvaneEngine::UI::Text> Labels[3];
     OrvaneEngine::GameObjectRef Pages[3];
     OrvaneEngine::GameObjectRef TopMarker;
     OrvaneEngine::GameObjectRef BottomMarker;

@@ -98,13 +98,26 @@ OrvaneEngine::Sprite* ChatChannelSpriteOf(int channel)
     return Sprites().second ? Sprites().second(channel) : nullptr;
 }
 
+GUIChatArray* GUIChatPrivateChannelPlayerView::Dialog() const
+{
+    return DialogAbove(this);
+}
+
+GUIChatArray* ChatPrivateChannelPlayerItem::Dialog() const
+{
+    return DialogAbove(this);
+}
+
+GUIChatArray* GUIChatPrivateMain::Dialog() const
+{
+    return DialogAbove(this);
+}
+
 // ---- The partner list ----
 
 void GUIChatPrivateChannelPlayerView::FindParts()
 {
-    FindPart(List, this, "List");
-    if (!Dialog)
-        Dialog = OwnObject(this).GetComponentInParent<GUIChatArray>();
+    FindPart(List, this, "PartnerList");
 }
 
 void GUIChatPrivateChannelPlayerView::Awake()
@@ -135,25 +148,20 @@ void GUIChatPrivateChannelPlayerView::RefreshContent()
     const std::string* hero = GameLogic::CurrentHeroName();
     if (hero == nullptr)
         return;
-    const ObjectRef<ZqScrollViewList> listRef = List;
-    const ObjectRef<GUIChatArray> dialog = Dialog;
     for (const GameLogic::ChatHistory::ChatPrivateHistory* entry : PartnerRows(PrivateStore(), *hero))
     {
         // The row keeps its own copy: the store may drop the partner before the row is made.
         std::pair<GameLogic::ChatHistoryItemPtr, uint32_t> data(entry->Items.back(), entry->LookFace);
         list->AddItemAsyc(
-            [listRef, dialog](const std::any& value) -> RectTransformRef
+            [list](const std::any& value) -> RectTransformRef
             {
-                if (!listRef)
-                    return RectTransformRef();
-                const RectTransformRef item = listRef.GetWrapper()->GetItemObj(kPartnerItemPrefab);
+                const RectTransformRef item = list->GetItemObj(kPartnerItemPrefab);
                 if (!item)
                     return item;
                 item.get_gameObject().SetActive(true);
                 const auto& [record, look] = std::any_cast<const std::pair<GameLogic::ChatHistoryItemPtr, uint32_t>&>(value);
                 if (auto row = item.GetComponent<ChatPrivateChannelPlayerItem>(); row && record)
                 {
-                    row.GetWrapper()->Dialog = dialog;
                     row.GetWrapper()->SetChatHistoryItem(*record, look);
                 }
                 return item;
@@ -175,11 +183,11 @@ MonoClass* GUIChatPrivateChannelPlayerView::Register(MonoImage* image)
 
 void ChatPrivateChannelPlayerItem::FindParts()
 {
-    FindPart(MessageText, this, "Message");
-    FindPart(TimeText, this, "Time");
-    FindPart(NameText, this, "Name");
-    FindPart(Head, this, "Head");
-    FindPart(UnreadText, this, "Badge/Count");
+    FindPart(MessageText, this, "LastMessage");
+    FindPart(TimeText, this, "PartnerTime");
+    FindPart(NameText, this, "PartnerName");
+    FindPart(Head, this, "PartnerHead");
+    FindPart(UnreadText, this, "PartnerBadge/PartnerCount");
 }
 
 void ChatPrivateChannelPlayerItem::Awake()
@@ -213,11 +221,11 @@ void ChatPrivateChannelPlayerItem::SetChatHistoryItem(const GameLogic::ChatHisto
 
 void ChatPrivateChannelPlayerItem::OnClick()
 {
-    if (!Dialog)
+    if (!Dialog())
         return;
     const std::string name = NameText ? NameText.GetWrapper()->get_text() : std::string();
     PrivateStore().ClearUnReadAmountPrivateChannelMsg(name);
-    GUIChatArray* dialog = Dialog.GetWrapper();
+    GUIChatArray* dialog = Dialog();
     if (dialog->PrivateMain)
         dialog->PrivateMain.GetWrapper()->SetData(name, static_cast<int64_t>(PlayerId));
     dialog->ShowPrivateMainUI();
@@ -243,10 +251,8 @@ MonoClass* ChatPrivateChannelPlayerItem::Register(MonoImage* image)
 void GUIChatPrivateMain::FindParts()
 {
     FindPart(Title, this, "Title");
-    FindPart(Input, this, "InputBar/Input");
-    FindPart(List, this, "List");
-    if (!Dialog)
-        Dialog = OwnObject(this).GetComponentInParent<GUIChatArray>();
+    FindPart(Input, this, "PrivateInputBar/PrivateInput");
+    FindPart(List, this, "MessageList");
 }
 
 void GUIChatPrivateMain::Awake()
@@ -347,18 +353,15 @@ void GUIChatPrivateMain::RefreshContent()
     const std::optional<GameLogic::ChatRecordList> records = PrivateStore().GetPrivateRecordByPlayerName(PlayerName);
     if (!records)
         return;
-    const ObjectRef<ZqScrollViewList> listRef = List;
     uint64_t previous = 0;
     for (const GameLogic::ChatHistoryItemPtr& record : *records)
     {
         if (!record)
             continue;
         list->AddItemAsyc(
-            [listRef](const std::any& value) -> RectTransformRef
+            [list](const std::any& value) -> RectTransformRef
             {
-                if (!listRef)
-                    return RectTransformRef();
-                const RectTransformRef item = listRef.GetWrapper()->GetItemObj(kPrivateContentItemPrefab);
+                const RectTransformRef item = list->GetItemObj(kPrivateContentItemPrefab);
                 if (!item)
                     return item;
                 item.get_gameObject().SetActive(true);
@@ -379,8 +382,8 @@ void GUIChatPrivateMain::InputTextChanged()
 
 void GUIChatPrivateMain::OnBtnEmotion()
 {
-    if (Dialog)
-        Dialog.GetWrapper()->ShowEmotionUI([this](const std::string& token) { EmotionCallBack(token); });
+    if (Dialog())
+        Dialog()->ShowEmotionUI([this](const std::string& token) { EmotionCallBack(token); });
 }
 
 void GUIChatPrivateMain::EmotionCallBack(const std::string& token)
@@ -391,10 +394,11 @@ void GUIChatPrivateMain::EmotionCallBack(const std::string& token)
 
 void GUIChatPrivateMain::OnBtnReturn()
 {
+    // Looked up while this is still in the shown hierarchy.
+    GUIChatArray* dialog = Dialog();
     OwnObject(this).SetActive(false);
-    if (!Dialog)
+    if (dialog == nullptr)
         return;
-    GUIChatArray* dialog = Dialog.GetWrapper();
     if (IsEnteredFromSocialView)
     {
         dialog->ShowSocialPanel();
@@ -434,13 +438,13 @@ MonoClass* GUIChatPrivateMain::Register(MonoImage* image)
 void ChatPrivateContentItem::FindParts()
 {
     FindPart(Own.Root, this, "Own");
-    FindPart(Own.Bubble, this, "Own/Bubble");
-    FindPart(Own.Text, this, "Own/Bubble/Text");
-    FindPart(Own.Head, this, "Own/Head");
+    FindPart(Own.Bubble, this, "Own/OwnBubble");
+    FindPart(Own.Text, this, "Own/OwnBubble/OwnText");
+    FindPart(Own.Head, this, "Own/OwnHead");
     FindPart(Other.Root, this, "Other");
-    FindPart(Other.Bubble, this, "Other/Bubble");
-    FindPart(Other.Text, this, "Other/Bubble/Text");
-    FindPart(Other.Head, this, "Other/Head");
+    FindPart(Other.Bubble, this, "Other/OtherBubble");
+    FindPart(Other.Text, this, "Other/OtherBubble/OtherText");
+    FindPart(Other.Head, this, "Other/OtherHead");
     FindPart(TimeLine, this, "TimeLine");
 }
 

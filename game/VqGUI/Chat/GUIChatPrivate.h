@@ -58,7 +58,9 @@ public:
     void OnShow(bool shown) override;
     void RefreshContent();
 
-    OrvaneEngine::ObjectRef<GUIChatArray> Dialog;
+    // The dialog above it, looked up when needed: a kept reference would hold the dialog that
+    // holds this, and neither would ever go.
+    GUIChatArray* Dialog() const;
     OrvaneEngine::ObjectRef<ZqScrollViewList> List;
 
     static MonoClass* Register(MonoImage* image);
@@ -80,7 +82,9 @@ public:
     OrvaneEngine::ObjectRef<OrvaneEngine::UI::Text> NameText;
     OrvaneEngine::ObjectRef<OrvaneEngine::UI::Image> Head;
     OrvaneEngine::ObjectRef<OrvaneEngine::UI::Text> UnreadText;
-    OrvaneEngine::ObjectRef<GUIChatArray> Dialog;
+    // The dialog above it, looked up when needed: a kept reference would hold the dialog that
+    // holds this, and neither would ever go.
+    GUIChatArray* Dialog() const;
     uint64_t PlayerId = 0;
 
     static MonoClass* Register(MonoImage* image);
@@ -106,7 +110,9 @@ public:
     void OnBtnReturn();
     void OnBtnSocial();
 
-    OrvaneEngine::ObjectRef<GUIChatArray> Dialog;
+    // The dialog above it, looked up when needed: a kept reference would hold the dialog that
+    // holds this, and neither would ever go.
+    GUIChatArray* Dialog() const;
     OrvaneEngine::ObjectRef<OrvaneEngine::UI::Text> Title;
     OrvaneEngine::ObjectRef<OrvaneEngine::UI::InputField> Input;
     OrvaneEngine::ObjectRef<ZqScrollViewList> List;
