@@ -12,8 +12,9 @@
 
 namespace VqGUI::Chat
 {
-// The target a behaviour gives a widget's link event: a plain object, not the behaviour's
-// script object, which the widget would hold while the behaviour holds the widget.
+// The target a behaviour gives a widget's text event (a link click, an input change): a plain
+// object, not the behaviour's script object, which the widget would hold while the behaviour
+// holds the widget.
 struct HrefForward
 {
     std::function<void(std::string)> call;

@@ -401,6 +401,12 @@ void GUIChat::Awake()
             clicks->AddListener(OrvaneAction<std::string>::Bind<&HrefForward::On>(&m_Href));
         TopText.GetWrapper()->EmotionEnabled = true;
     }
+    if (Input)
+    {
+        m_InputChanged.call = [this](std::string) { InputTextChanged(); };
+        if (auto* changes = Input.GetWrapper()->get_onValueChanged())
+            changes->AddListener(OrvaneAction<std::string>::Bind<&HrefForward::On>(&m_InputChanged));
+    }
     MessageHelper::AddListener(MessageName::TalkMsgReceived, MessageHandler<>::Bind<&GUIChat::OnWorldPost>(this));
     MessageHelper::AddListener(MessageName::ChatHistoryAdded, MessageHandler<>::Bind<&GUIChat::OnUnreadChanged>(this));
     m_Listening = true;
@@ -412,6 +418,11 @@ void GUIChat::OnDestroy()
     {
         if (auto* clicks = TopText.GetWrapper()->get_onHrefClick())
             clicks->RemoveListener(OrvaneAction<std::string>::Bind<&HrefForward::On>(&m_Href));
+    }
+    if (Input)
+    {
+        if (auto* changes = Input.GetWrapper()->get_onValueChanged())
+            changes->RemoveListener(OrvaneAction<std::string>::Bind<&HrefForward::On>(&m_InputChanged));
     }
     if (!m_Listening)
         return;

@@ -173,6 +173,7 @@ private:
     void OnUnreadChanged() { RefreshUnReadMsgAmount(); }
     bool m_Listening = false;
     HrefForward m_Href;
+    HrefForward m_InputChanged;
 };
 
 class GUIChatNormalChannel : public GUIBaseWindow

@@ -258,12 +258,23 @@ void GUIChatPrivateMain::FindParts()
 void GUIChatPrivateMain::Awake()
 {
     FindParts();
+    if (Input)
+    {
+        m_InputChanged.call = [this](std::string) { InputTextChanged(); };
+        if (auto* changes = Input.GetWrapper()->get_onValueChanged())
+            changes->AddListener(OrvaneAction<std::string>::Bind<&HrefForward::On>(&m_InputChanged));
+    }
     MessageHelper::AddListener(MessageName::PrivateChatRecorded,
                                MessageHandler<>::Bind<&GUIChatPrivateMain::RefreshContent>(this));
 }
 
 void GUIChatPrivateMain::OnDestroy()
 {
+    if (Input)
+    {
+        if (auto* changes = Input.GetWrapper()->get_onValueChanged())
+            changes->RemoveListener(OrvaneAction<std::string>::Bind<&HrefForward::On>(&m_InputChanged));
+    }
     MessageHelper::RemoveListener(MessageName::PrivateChatRecorded,
                                   MessageHandler<>::Bind<&GUIChatPrivateMain::RefreshContent>(this));
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include "game/AppLogic/GUIBaseWindow.h"
 #include "game/GameLogic/ChatHistory.h"
+#include "game/VqGUI/Chat/ChatParts.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/RectTransformRef.h"
@@ -125,6 +126,7 @@ public:
 
 private:
     void FindParts();
+    HrefForward m_InputChanged;
 };
 
 class ChatPrivateContentItem : public OrvaneEngine::MonoBehaviour
