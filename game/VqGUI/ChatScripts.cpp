@@ -6,6 +6,7 @@
 #include "game/VqGUI/Chat/GUIChatPrivate.h"
 #include "game/VqGUI/Chat/GUIEmotion.h"
 #include "game/VqGUI/Chat/GUIPrivateChannelTip.h"
+#include "game/VqGUI/Chat/SampleChatSetup.h"
 #include "game/VqGUI/Chat/ZqScrollViewList.h"
 #include "game/VqGUI/TextRich.h"
 #include "game/VqGUI/UnderLine.h"
@@ -34,4 +35,5 @@ void RegisterChatClasses(MonoImage* image)
     VqGUI::Chat::ChatPrivateContentItem::Register(image);
     VqGUI::Chat::ChatNormalChannelContentItem::Register(image);
     VqGUI::Chat::ChatWorldChannelTextItem::Register(image);
+    VqGUI::Chat::SampleChatSetup::Register(image);
 }

@@ -100,7 +100,8 @@ def button(b, name, parent, size, pos, target, method, colour=BUTTON, caption=No
 def scroll_list(b, name, parent, content_name, size, pos, anchors=CENTRE):
     view = b.node(name, parent, anchors[0], anchors[1], size, pos)
     b.image(view, SHADE, raycast=True)
-    content = b.node(content_name, view, TOP[0], TOP[1], (0, size[1]))
+    # The content covers the view and grows downwards past it as the list fills.
+    content = b.node(content_name, view)
     set_pivot(b, content, 0.5, 1)
     b.script(view, "RectMask2D")
     b.script(view, "ScrollRect", [["m_Content", "PPtr<$RectTransform>"], ["m_Horizontal", "bool"],
@@ -259,8 +260,16 @@ def chat_dialog(b):
     b.prefab("dlg/GUIChatDlg.prefab", root)
 
 
+def row_root(b, name, height):
+    """A row of a chat list: the list stacks its rows from the content's top edge by their top
+    edge and gives them the content's width."""
+    root = b.node(name, None, (0.5, 1), (0.5, 1), (750, height))
+    set_pivot(b, root, 0.5, 1)
+    return root
+
+
 def rows(b):
-    root = b.node("ChatNormalContentItem", None, TOP[0], TOP[1], (0, 80))
+    root = row_root(b, "ChatNormalContentItem", 80)
     item = b.script(root, "ChatNormalChannelContentItem")
     flag = button(b, "ChannelLabel", root, (90, 40), (55, -24), item, "OnBtnChannel", colour=FLAG,
                   anchors=((0, 1), (0, 1)))
@@ -269,7 +278,7 @@ def rows(b):
     rich_text(b, text, "", 26)
     b.prefab("chat/ChatNormalContentItem.prefab", root)
 
-    root = b.node("ChatWorldTextItem", None, TOP[0], TOP[1], (0, 90))
+    root = row_root(b, "ChatWorldTextItem", 90)
     b.script(root, "ChatWorldChannelTextItem")
     label(b, "PostNumber", root, "", (60, 40), font=22, pos=(40, -24), anchors=((0, 1), (0, 1)))
     label(b, "PostCost", root, "", (80, 40), font=22, colour=ORANGE, pos=(-50, -24), anchors=((1, 1), (1, 1)))
@@ -277,7 +286,7 @@ def rows(b):
     rich_text(b, text, "", 26)
     b.prefab("chat/ChatWorldTextItem.prefab", root)
 
-    root = b.node("ChatPartnerItem", None, TOP[0], TOP[1], (0, 120))
+    root = row_root(b, "ChatPartnerItem", 120)
     graphic = b.image(root, BUTTON, raycast=True)
     partner = b.script(root, "ChatPrivateChannelPlayerItem")
     b.script(root, "Button", [["m_Interactable", "bool"], ["m_TargetGraphic", "PPtr<$Graphic>"],
@@ -296,7 +305,7 @@ def rows(b):
     label(b, "PartnerCount", badge, "", (48, 34), font=20, colour=WHITE)
     b.prefab("chat/ChatPartnerItem.prefab", root)
 
-    root = b.node("ChatPrivateContentItem", None, TOP[0], TOP[1], (0, 150))
+    root = row_root(b, "ChatPrivateContentItem", 150)
     b.script(root, "ChatPrivateContentItem")
     label(b, "TimeLine", root, "", (300, 36), font=20, pos=(0, -18), anchors=((0.5, 1), (0.5, 1)))
     for side, bubble_colour, x, head_x in (("Own", OWN_BUBBLE, -60, -50), ("Other", OTHER_BUBBLE, 60, 50)):

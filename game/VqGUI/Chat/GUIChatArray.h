@@ -47,6 +47,7 @@ class ZqTextRich;
 
 namespace VqGUI::Chat
 {
+class GUIChatArray;
 class GUIChat;
 class GUIChatNormalChannel;
 class GUIChatWorldChannel;
