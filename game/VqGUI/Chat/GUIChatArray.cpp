@@ -546,7 +546,9 @@ void GUIChat::RefreshWorldChatChannel()
     if (posts.empty() || !posts.back())
         return;
     ZqTextRich& widget = *TopText.GetWrapper();
-    // The record's own link list follows the widget's: the numbers a click reports index it.
+    // The line shows one post: the links of the posts before it go with their text, so that the
+    // list does not grow with every post of the session. Link numbers index the list.
+    widget.ClearTextInfos();
     posts.back()->TransToTextRich(widget, static_cast<int>(widget.LinkInfos().size()));
     if (TopRolling)
         TopRolling.GetWrapper()->Reset();

@@ -369,8 +369,16 @@ TEST_F(ChatWindowTest, EachChannelShowsItsPanel)
     ASSERT_EQ(posts.size(), 2u);
     EXPECT_NE(posts[0].find("second post"), std::string::npos);
     EXPECT_NE(posts[1].find("first post"), std::string::npos);
-    // The top line carries the latest post.
-    EXPECT_NE(Get<VqGUI::ZqTextRich>("TopText").get_text().find("second post"), std::string::npos);
+    // The top line carries the latest post, and only its links, however many posts came.
+    auto& top = Get<VqGUI::ZqTextRich>("TopText");
+    EXPECT_NE(top.get_text().find("second post"), std::string::npos);
+    const size_t links = top.LinkInfos().size();
+    for (int i = 0; i < 5; ++i)
+    {
+        History().AddChatHistoryItem(Received(ChatLogic::World, "Odo", "post " + std::to_string(i)));
+        chat->RefreshWorldChatChannel();
+    }
+    EXPECT_EQ(top.LinkInfos().size(), links);
 }
 
 TEST_F(ChatWindowTest, ASentLineIsFiledShownAndTheInputCleared)
@@ -644,6 +652,11 @@ TEST_F(ChatWindowTest, TheConversationDrawsTimeLinesOnlyBetweenMessagesFourMinut
         "MessageList", [](ChatPrivateContentItem& row)
         { return std::string(row.TimeLine && OrvaneEngine::MonoBehaviourRef(row.TimeLine.GetWrapper()).get_gameObject().get_activeSelf() ? "line" : "-"); });
     EXPECT_EQ(lines, (std::vector<std::string>{"line", "-", "line", "line"}));
+    // A row is as tall as its bubble or head (80 here), plus the time line (30) when it has one.
+    const auto heights = Rows<ChatPrivateContentItem>(
+        "MessageList", [](ChatPrivateContentItem& row)
+        { return std::to_string(static_cast<int>(RectTransformRef::From(OrvaneEngine::MonoBehaviourRef(&row).get_transform()).get_rect().get_height())); });
+    EXPECT_EQ(heights, (std::vector<std::string>{"110", "80", "110", "110"}));
 
     // The hero's own message takes the own side.
     Get<OrvaneEngine::UI::InputField>("PrivateInput").set_text("my answer");
