@@ -37,6 +37,8 @@
 #include "scripting-api/Vector3.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <sstream>
 
 namespace VqGUI::Chat
