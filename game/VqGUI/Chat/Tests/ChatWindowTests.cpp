@@ -410,6 +410,43 @@ TEST_F(ChatWindowTest, ASentLineIsFiledShownAndTheInputCleared)
     EXPECT_EQ(list.back()->ContentText, "just you");
 }
 
+TEST_F(ChatWindowTest, ALinesChannelLabelAddressesAReplyExceptOnSystemLines)
+{
+    History().AddChatHistoryItem(Received(ChatLogic::Legion, "Mira", "legion news"));
+    History().AddChatHistoryItem(Received(ChatLogic::System, "", "maintenance at noon"));
+    dialog->Init(nullptr, false);
+    chat->OnBtnChannelFilter(7);
+    Frames(3);
+    auto& list = Get<ZqScrollViewList>("NormalList");
+    ASSERT_EQ(list.Items().size(), 2u);
+    const auto row = [&](size_t i) { return list.Items()[i].GetComponent<ChatNormalChannelContentItem>().GetWrapper(); };
+    EXPECT_FALSE(ShownAt("Normal/InputPanel")) << "the all channel has no input";
+    row(1)->OnBtnChannel();
+    EXPECT_FALSE(ShownAt("Normal/InputPanel")) << "a system line addresses no one";
+    row(0)->OnBtnChannel();
+    EXPECT_TRUE(ShownAt("Normal/InputPanel"));
+    EXPECT_EQ(chat->SendChannel, ChatLogic::Legion);
+    EXPECT_EQ(Input().get_text(), PrivateAddressInput("Mira"));
+}
+
+TEST_F(ChatWindowTest, TheEmotionButtonTogglesThePickerAndAChoiceLandsInTheInput)
+{
+    dialog->Init(nullptr, false);
+    chat->OnBtnChannelFilter(ChatLogic::Talk);
+    Input().set_text("hi ");
+    chat->OnBtnEmotion();
+    EXPECT_TRUE(Shown("Emotion"));
+    auto& picker = Get<GUIEmotion>("Emotion");
+    ASSERT_TRUE(picker.Callback);
+    picker.Callback(GUIEmotion::TokenOf(3) + GameLogic::ChatMarkup::kEmotionTokenTrailer);
+    EXPECT_EQ(Input().get_text(), "hi " + GUIEmotion::TokenOf(3) + GameLogic::ChatMarkup::kEmotionTokenTrailer);
+    chat->OnBtnEmotion();
+    EXPECT_FALSE(Shown("Emotion")) << "a second press closes it";
+    chat->OnBtnEmotion();
+    chat->OnBtnChannelFilter(ChatLogic::Legion);
+    EXPECT_FALSE(Shown("Emotion")) << "choosing a channel closes it";
+}
+
 TEST_F(ChatWindowTest, TheLegionChannelWithoutALegionSendsNothingAndKeepsTheInput)
 {
     dialog->Init(nullptr, false);
