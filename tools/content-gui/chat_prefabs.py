@@ -1,6 +1,6 @@
 """Prefabs of the chat for the gui bundle: the chat dialog (main-scene dialog 28) with its channel
-view, normal, world and partner panels, the conversation, the name popup, the emotion picker and
-the system tip; and the rows its lists make (normal line, world post, partner, conversation
+view, normal, world and partner panels, the conversation, the name popup, the emotion picker; the
+system tip; and the rows its lists make (normal line, world post, partner, conversation
 message), the channel flag and the emotion button, under chat/. The behaviours find their parts
 by the names given here; pictures are solid colours."""
 
@@ -241,11 +241,14 @@ def emotion_picker(b, dialog_root):
     button(b, "CloseButton", node, (60, 40), (340, 125), picker, "OnClose", caption="x")
 
 
-def system_tip(b, dialog_root):
-    node = b.node("SystemTip", dialog_root, CENTRE[0], CENTRE[1], (600, 80), (0, 200))
+def system_tip(b):
+    """A prefab of its own: the tip answers the back key as every window does, and inside the chat
+    dialog it would answer it a second time."""
+    node = b.node("GUISystemTip", None, CENTRE[0], CENTRE[1], (600, 80), (0, 200))
     b.image(node, TIP)
     b.script(node, "GUISystemTip")
     label(b, "Text", node, "", (580, 70), font=26, colour=WHITE)
+    b.prefab("chat/GUISystemTip.prefab", node)
 
 
 def chat_dialog(b):
@@ -256,7 +259,6 @@ def chat_dialog(b):
     conversation(b, root)
     emotion_picker(b, root)
     name_popup(b, root)
-    system_tip(b, root)
     b.prefab("dlg/GUIChatDlg.prefab", root)
 
 
@@ -342,3 +344,4 @@ def rows(b):
 def build(b):
     chat_dialog(b)
     rows(b)
+    system_tip(b)

@@ -764,8 +764,7 @@ void GUIChatWorldChannel::OnDestroy()
 
 void GUIChatWorldChannel::OnUpdate()
 {
-    GUIBaseWindow::OnUpdate();
-    // A page request blocks the next one for two seconds of frame time.
+    // A panel of the chat dialog: the back key is the dialog's (see GUIChat). A page request blocks the next one for two seconds of frame time.
     m_Throttle.Tick(VqGUI::Clock().FrameDeltaTime());
 }
 

@@ -135,6 +135,9 @@ public:
     void Init();
     void OnShow(bool shown) override;
     void HandleInput() override;
+    // A panel of the chat dialog: the dialog answers the back key, once per press (a panel
+    // answering too would act on the dialog shown after the dialog's own answer).
+    void OnUpdate() override {}
     int get_ChannelFilter() const { return ChannelFilter; }
     void set_ChannelFilter(int channel) { ChannelFilter = channel; }
     void OnBtnChannelFilter(int channel);
@@ -183,6 +186,9 @@ public:
     void Awake();
     void OnDestroy();
     void RecMsg();
+    // A panel of the chat dialog: the dialog answers the back key, once per press (a panel
+    // answering too would act on the dialog shown after the dialog's own answer).
+    void OnUpdate() override {}
     void SetFilterChannel(int channel);
     void ShowInputPanel(bool show);
     void RefreshChatContent(int channel);

@@ -57,6 +57,9 @@ public:
     void Awake();
     void OnDestroy();
     void OnShow(bool shown) override;
+    // A panel of the chat dialog: the dialog answers the back key, once per press (a panel
+    // answering too would act on the dialog shown after the dialog's own answer).
+    void OnUpdate() override {}
     void RefreshContent();
 
     // The dialog above it, looked up when needed: a kept reference would hold the dialog that
@@ -103,6 +106,9 @@ public:
     void OnShow(bool shown) override;
     void DeleteLeaveMsg();
     void HandleInput() override;
+    // A panel of the chat dialog: the dialog answers the back key, once per press (a panel
+    // answering too would act on the dialog shown after the dialog's own answer).
+    void OnUpdate() override {}
     void OnBtnSendMsg();
     void RefreshContent();
     void InputTextChanged();

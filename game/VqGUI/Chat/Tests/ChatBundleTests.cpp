@@ -97,9 +97,6 @@ TEST_F(ChatBundleTest, TheChatDialogFindsEveryPart)
     EXPECT_TRUE(tip.NameText && tip.PrivateChatLabel && tip.PlayerInfoLabel);
     EXPECT_TRUE(dialog->Emotion.GetWrapper()->Grid);
     EXPECT_EQ(GUIChatArray::SharedTip(), &tip);
-    const auto systemTip = OrvaneEngine::TransformRef(root.get_transform()).Find("SystemTip").GetComponent<GUISystemTip>();
-    ASSERT_TRUE(systemTip);
-    EXPECT_TRUE(systemTip.GetWrapper()->TipText);
 }
 
 TEST_F(ChatBundleTest, EachRowPrefabFindsItsParts)
@@ -128,6 +125,11 @@ TEST_F(ChatBundleTest, EachRowPrefabFindsItsParts)
     }
     if (const GameObjectRef flag = made(GUIChatNormalChannelView::kChannelFlagPrefab))
         EXPECT_EQ(OrvaneEngine::TransformRef(flag.get_transform()).get_childCount(), 1);
+    if (const GameObjectRef tip = made("GUISystemTip"))
+    {
+        ASSERT_TRUE(tip.GetComponent<GUISystemTip>());
+        EXPECT_TRUE(tip.GetComponent<GUISystemTip>().GetWrapper()->TipText);
+    }
     if (const GameObjectRef button = made("ChatEmotionItem"))
     {
         EXPECT_TRUE(button.GetComponent<ChatEmotionItem>());

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Input/InputManager.h"
+#include "game/AppLogic/Testing/DialogRig.h"
 #include "game/GameLogic/ChatHistory.h"
 #include "game/GameLogic/ChatLogic.h"
 #include "game/GameLogic/ChatMarkup.h"
@@ -445,6 +446,40 @@ TEST_F(ChatWindowTest, TheEmotionButtonTogglesThePickerAndAChoiceLandsInTheInput
     chat->OnBtnEmotion();
     chat->OnBtnChannelFilter(ChatLogic::Legion);
     EXPECT_FALSE(Shown("Emotion")) << "choosing a channel closes it";
+}
+
+TEST_F(ChatWindowTest, TheBackKeyReturnsFromTheDialogOnceAndArmsNoQuit)
+{
+    // The real main scene this time, with a chat dialog of a few panels on its shelf.
+    SetChatDialogOpenerForTests(nullptr);
+    DialogRig rig;
+    Build("RigDialog: size=10x10\n  RigChat: size=10x10\n    RigNormal: size=10x10\n    RigWorld: size=10x10\n"
+          "    RigPartners: size=10x10\n  RigMain: size=10x10\n");
+    TransformRef(Rect("RigDialog")).SetParent(rig.Shelf(), false);
+    AttachGame<GUIChatNormalChannel>("RigNormal");
+    AttachGame<GUIChatWorldChannel>("RigWorld");
+    AttachGame<GUIChatPrivateChannelPlayerView>("RigPartners");
+    AttachGame<GUIChat>("RigChat");
+    AttachGame<GUIChatPrivateMain>("RigMain");
+    AttachGame<GUIChatArray>("RigDialog");
+    rig.Put(std::string(AppLogic::AppMainScene::kDlgFolder) + "GUIChatDlg" + AppLogic::AppMainScene::kPrefabSuffix,
+            Handle("RigDialog"));
+    Frame(); // the scene's start, which hides whatever was shown
+    AppLogic::AppMainScene::ShowDlg(AppLogic::EnumSubDlg::GameMain, nullptr, AppLogic::EnumSubDlg::None, false);
+    AppLogic::AppMainScene::ShowDlg(AppLogic::EnumSubDlg::Chat, nullptr, AppLogic::EnumSubDlg::GameMain, false);
+    Frame();
+    ASSERT_EQ(AppLogic::AppMainScene::CurrShowDlg(), AppLogic::EnumSubDlg::Chat);
+    rig.Log().clear();
+    server.Tips().clear();
+    GetInputManager().SetKeyState(GUIBaseWindow::kBackKey, true);
+    Frame();
+    GetInputManager().InputEndFrame();
+    GetInputManager().SetKeyState(GUIBaseWindow::kBackKey, false);
+    Frame();
+    GetInputManager().InputEndFrame();
+    EXPECT_EQ(AppLogic::AppMainScene::CurrShowDlg(), AppLogic::EnumSubDlg::GameMain);
+    EXPECT_EQ(rig.Log(), (std::vector<std::string>{"24:->33"})) << "shown once, as a return";
+    EXPECT_TRUE(server.Tips().empty()) << "the main view's quit is not armed by the same press";
 }
 
 TEST_F(ChatWindowTest, TheLegionChannelWithoutALegionSendsNothingAndKeepsTheInput)
