@@ -20,7 +20,8 @@ OrvaneEngine::GameObjectRef LoadPrefab(const std::string& name)
         return Source()(name);
     if (ResManager::InstanceIfExists() == nullptr)
         return OrvaneEngine::GameObjectRef();
-    const OrvaneEngine::ObjectRef<> asset = ResManager::LoadAsset<OrvaneEngine::Object>(name);
+    const OrvaneEngine::ObjectRef<> asset =
+        ResManager::LoadAsset<OrvaneEngine::Object>(std::string(kChatPrefabFolder) + name + kChatPrefabSuffix);
     MonoObject* wrapper = asset.GetWrapper();
     if (wrapper == nullptr || mono_object_get_class(wrapper) != OrvaneEngine::EngineClass("GameObject"))
         return OrvaneEngine::GameObjectRef();

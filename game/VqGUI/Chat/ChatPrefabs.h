@@ -8,6 +8,10 @@
 
 namespace VqGUI::Chat
 {
+// The chat's prefabs lie in one folder of the gui bundle, by name.
+constexpr const char* kChatPrefabFolder = "group/gui/chat/";
+constexpr const char* kChatPrefabSuffix = ".prefab";
+
 // A new copy of the named prefab, not yet parented.
 OrvaneEngine::GameObjectRef InstantiateChatPrefab(const std::string& name);
 

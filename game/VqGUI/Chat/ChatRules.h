@@ -92,6 +92,11 @@ class PageRequestThrottle
 {
 public:
     void Requested() { m_Requesting = true; }
+    void Clear()
+    {
+        m_Requesting = false;
+        m_Waited = 0.0f;
+    }
     void Tick(float seconds);
     bool IsRequesting() const { return m_Requesting; }
 

@@ -4,6 +4,7 @@
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "game/GameLogic/ChatMarkup.h"
 #include "game/Global/MessageHelper.h"
+#include "game/VqGUI/Chat/ChatParts.h"
 #include "game/VqGUI/Chat/ChatPrefabs.h"
 #include "game/VqGUI/GUICtrl/ImageAni.h"
 #include "game/VqGUI/Resource/EmotionResource.h"
@@ -54,6 +55,15 @@ void GUIEmotion::Start()
     }
 }
 
+void GUIEmotion::Awake()
+{
+    if (!Grid)
+    {
+        if (const OrvaneEngine::TransformRef grid = PartTransform(this, "Grid"))
+            Grid = grid;
+    }
+}
+
 void GUIEmotion::OnClose()
 {
     OrvaneEngine::MonoBehaviourRef(this).get_gameObject().SetActive(false);
@@ -91,6 +101,7 @@ MonoClass* ChatEmotionItem::Register(MonoImage* image)
 
 void GUISystemTip::Awake()
 {
+    FindPart(TipText, this, "Text");
     MessageHelper::AddListener(MessageName::NameMsgSystemTip,
                                MessageHandler<std::string>::Bind<&GUISystemTip::ShowSysTip>(this));
 }

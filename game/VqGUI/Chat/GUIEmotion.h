@@ -26,7 +26,7 @@ class GUIEmotion : public OrvaneEngine::MonoBehaviour
 public:
     // Builds the buttons once, by emotion number; numbers without frames get none.
     void Start();
-    void Awake() {}
+    void Awake();
     void OnClose();
 
     std::function<void(const std::string&)> Callback;

@@ -10,6 +10,7 @@
 #include "game/Global/Singleton.h"
 #include "game/Network/StructMsg/MsgAction.h"
 #include "game/Network/StructMsg/MsgName.h"
+#include "game/VqGUI/Chat/ChatParts.h"
 #include "game/VqGUI/GUICtrl/PointerInput.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/MonoBehaviourRef.h"
@@ -19,6 +20,13 @@
 
 namespace VqGUI::Chat
 {
+void GUIPrivateChannelTip::Awake()
+{
+    FindPart(NameText, this, "Name");
+    FindPart(PrivateChatLabel, this, "PrivateChatButton/Label");
+    FindPart(PlayerInfoLabel, this, "PlayerInfoButton/Label");
+}
+
 void GUIPrivateChannelTip::Start()
 {
     using GameContent::Config::StrDefConfig;
@@ -113,6 +121,7 @@ MonoClass* GUIPrivateChannelTip::Register(MonoImage* image)
     return ManagedClassBuilder(image, "VqGUI", "GUIPrivateChannelTip")
         .Parent(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::MonoBehaviour)))
         .CppType<GUIPrivateChannelTip>()
+        .Method<&GUIPrivateChannelTip::Awake>("Awake")
         .Method<&GUIPrivateChannelTip::Start>("Start")
         .Method<&GUIPrivateChannelTip::Update>("Update")
         .Method<&GUIPrivateChannelTip::OnBtnPrivateChat>("OnBtnPrivateChat")

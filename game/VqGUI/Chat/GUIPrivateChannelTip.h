@@ -25,6 +25,7 @@ public:
     static constexpr int kPrivateChatLabelText = 20001;
     static constexpr int kPlayerInfoLabelText = 20002;
 
+    void Awake();
     void Start();
     void Update();
     void SetData(const std::string& name, int64_t id);

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
+#include "Runtime/GfxDevice/opengles/Tests/LogRecorderGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Graphics/TextureImageLoad.h"
@@ -21,6 +22,7 @@
 #include "game/VqGUI/GUICtrl/GUIKitScripts.h"
 #include "game/VqGUI/UnderLine.h"
 #include "game/VqGUI/ZqTextRich.h"
+#include "scripting-api/BehaviourRef.h"
 #include "scripting-api/Delegate.h"
 #include "scripting-api/TextGenerator.h"
 #include "scripting-api/UI/EventSystems/EventData.h"
@@ -247,6 +249,32 @@ TEST_F(RichTextPixelTest, AWrappedLinkGetsARectanglePerLineAndBothClickToItsName
     EXPECT_NEAR(probe.misses[0].x, -80.0f, 1e-3f);
     EXPECT_NEAR(probe.misses[0].y, -45.0f, 1e-3f);
     EXPECT_EQ(probe.links.size(), 2u);
+}
+
+TEST_F(RichTextPixelTest, TheLinkLoggerWritesEachClickedLinkWhileEnabled)
+{
+    ZqTextRich& line = Line("see <a href=42>Mira</a> and <a href=7>Odo</a>", 400, 100);
+    Attach(Object("Line"), mono_orvane_class_for_cpp_type(typeid(VqGUI::testHref)));
+    Frame();
+    ASSERT_EQ(line.HrefInfos().size(), 2u);
+    LogRecorderGLES log;
+    const auto clickLink = [&](size_t i) { Click(line, ToScreen(line.HrefInfos()[i].Rects.at(0).get_center())); };
+    const std::string prefix = GameLogic::ChatMarkup::kHrefLogPrefix;
+    clickLink(0);
+    clickLink(1);
+    EXPECT_EQ(log.Count(prefix + "42"), 1);
+    EXPECT_EQ(log.Count(prefix + "7"), 1);
+    Click(line, ToScreen(Vector2(-190.0f, -45.0f)));
+    EXPECT_EQ(log.Count(prefix), 2) << "a miss logs nothing";
+    // Disabled, it stops listening; enabled again, it listens once, not twice.
+    auto* logger = FindScript<VqGUI::testHref>("Line");
+    ASSERT_NE(logger, nullptr);
+    OrvaneEngine::BehaviourRef(logger).set_enabled(false);
+    clickLink(0);
+    EXPECT_EQ(log.Count(prefix), 2);
+    OrvaneEngine::BehaviourRef(logger).set_enabled(true);
+    clickLink(0);
+    EXPECT_EQ(log.Count(prefix + "42"), 2);
 }
 
 TEST_F(RichTextPixelTest, ALinkAfterThreeEmotionsClicksOnItsShownText)
