@@ -71,6 +71,7 @@ public:
     void FlushNetwork(::GameMonsterPackageMain::NoticeInfo notice);
     void Leave() override;
     void Start() {}
+    void OnUpdate() override {}
 
     static MonoClass* Register(MonoImage* image);
 
