@@ -203,6 +203,14 @@ TEST_F(MergeDlgTest, TheResultQueryGoesOutTwiceWithoutLuckAndOnceWithIt)
     Choose(d, 2);
     ASSERT_EQ(d.subPet->Id(), 2u);
     EXPECT_EQ(Queries(), (std::vector<std::string>{"2", "1"}));
+    // The two answers give the range: the first its lower end, the second its upper end.
+    auto& merge = Pets().m_MonsterMergeData;
+    merge.fifth = 320;
+    merge.Clear();
+    merge.kind = 8;
+    merge.numbers[2] = 380;
+    d.FlushNetwork({6, 0});
+    EXPECT_EQ(TextOf("Result"), T(30137, {"20", "80"}));
     hero->Money(0, 12, 0);
     Click(Get<LuckItem>("Luck"));
     EXPECT_EQ(Queries(), (std::vector<std::string>{"2", "1", "1"}));
