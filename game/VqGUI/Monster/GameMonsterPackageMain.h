@@ -24,7 +24,7 @@ namespace VqGUI::Monster
 class MonsterBackpack : public GUIBaseWindow
 {
 public:
-    static constexpr const char* kCellPrefab = "group/gui/monster/PetItemGrid.prefab";
+    static constexpr const char* kCellPrefab = "group/gui/item/PetItemGrid.prefab";
 
     void Awake();
     void Init(const CppMsg::CppMsgStrInfo* info, bool isReturn) override;

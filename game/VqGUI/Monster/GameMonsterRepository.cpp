@@ -54,10 +54,10 @@ void GameMonsterRepository::Awake()
     const std::vector<ScriptRef<MonoObject>*> tabs = Tabs();
     bool haveTabs = false;
     for (ScriptRef<MonoObject>* tab : tabs)
-        haveTabs = haveTabs || LivePart<OrvaneEngine::UI::Toggle>(*tab) != nullptr;
+        haveTabs = haveTabs || ToggleOf(*tab) != nullptr;
     if (!haveTabs)
     {
-        if (LivePart<OrvaneEngine::UI::Toggle>(vipToggle) != nullptr)
+        if (ToggleOf(vipToggle) != nullptr)
         {
             SetToggleOn(vipToggle, true);
             storageId = kVipStorageId;

@@ -29,7 +29,7 @@ namespace VqGUI::Monster
 class GameMonsterRepository : public GUIBaseWindow
 {
 public:
-    static constexpr const char* kCellPrefab = "group/gui/monster/PetItemGrid.prefab";
+    static constexpr const char* kCellPrefab = "group/gui/item/PetItemGrid.prefab";
     static constexpr uint32_t kStorageIds[5] = {1970, 1502, 1058, 2007, 3012};
     static constexpr uint32_t kVipStorageId = 1830;
     static constexpr uint32_t kStorageKind = 50;

@@ -80,7 +80,7 @@ public:
         SoulItem = 7,
         SoulEmoney = 8,
     };
-    static constexpr const char* kCellPrefab = "group/gui/monster/PetItemGrid.prefab";
+    static constexpr const char* kCellPrefab = "group/gui/item/PetItemGrid.prefab";
     static constexpr const char* kTitleSeparator = "  ";
     // Crystal steps sent on their own after one confirmed feed; a server that never raises its
     // feeding counter would otherwise make the client spend without end.

@@ -29,21 +29,40 @@ bool IsPartEnabled(const ScriptRef<MonoObject>& part)
     return behaviour != nullptr && OrvaneEngine::MonoBehaviourRef(behaviour).get_enabled();
 }
 
+namespace
+{
+// The part itself, or the component of its object: buttons and toggles are wired by their
+// rectangles, since their calls already hold the window.
+template<class T>
+T* OnPart(const ScriptRef<MonoObject>& part)
+{
+    if (auto* own = ItemGui::LivePart<T>(part))
+        return own;
+    const OrvaneEngine::GameObjectRef go = ItemGui::PartObject(part);
+    return go ? go.GetComponent<T>().GetWrapper() : nullptr;
+}
+} // namespace
+
+OrvaneEngine::UI::Toggle* ToggleOf(const ScriptRef<MonoObject>& part)
+{
+    return OnPart<OrvaneEngine::UI::Toggle>(part);
+}
+
 void SetInteractable(const ScriptRef<MonoObject>& part, bool interactable)
 {
-    if (auto* selectable = ItemGui::LivePart<OrvaneEngine::UI::Selectable>(part))
+    if (auto* selectable = OnPart<OrvaneEngine::UI::Selectable>(part))
         selectable->set_interactable(interactable);
 }
 
 bool IsInteractable(const ScriptRef<MonoObject>& part)
 {
-    const auto* selectable = ItemGui::LivePart<OrvaneEngine::UI::Selectable>(part);
+    const auto* selectable = OnPart<OrvaneEngine::UI::Selectable>(part);
     return selectable != nullptr && selectable->get_interactable();
 }
 
 void SetToggleOn(const ScriptRef<MonoObject>& part, bool on)
 {
-    if (auto* toggle = ItemGui::LivePart<OrvaneEngine::UI::Toggle>(part))
+    if (auto* toggle = ToggleOf(part))
         toggle->set_isOn(on);
 }
 

@@ -15,6 +15,11 @@ namespace GameLogic
 class HeroData;
 }
 
+namespace OrvaneEngine::UI
+{
+class Toggle;
+}
+
 namespace VqGUI::Monster
 {
 // The game manager's hero.
@@ -35,7 +40,10 @@ inline constexpr int kConfirmCancel = 30067;
 // A behaviour part (a tab mark, a toggle) switched on or off; nothing for a missing part.
 void SetPartEnabled(const ScriptRef<MonoObject>& part, bool enabled);
 bool IsPartEnabled(const ScriptRef<MonoObject>& part);
-// A selectable (button, toggle) made usable or not; nothing for a missing part.
+// The toggle of a part (the toggle itself or its object's); null when there is none.
+OrvaneEngine::UI::Toggle* ToggleOf(const ScriptRef<MonoObject>& part);
+// A selectable (button, toggle), or a part whose object has one, made usable or not; nothing
+// for a missing part.
 void SetInteractable(const ScriptRef<MonoObject>& part, bool interactable);
 // False for a missing part.
 bool IsInteractable(const ScriptRef<MonoObject>& part);

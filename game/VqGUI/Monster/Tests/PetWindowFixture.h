@@ -62,7 +62,7 @@ protected:
                                                     c.picture = &picture;
                                                     c.unusableMask = &Get<OrvaneEngine::UI::Image>("PetMask");
                                                 });
-        prefabs->Put("group/gui/monster/PetItemGrid.prefab", Handle("PetCell"));
+        prefabs->Put("group/gui/item/PetItemGrid.prefab", Handle("PetCell"));
         Build("EggCell: Image size=100x100\n"
               "  EggSel: Image\n"
               "  EggEmpty: Image\n"
