@@ -1,6 +1,7 @@
 #include "game/VqGUI/Monster/MonsterMergeDlg.h"
 
 #include "GameMessages.h"
+#include "game/Data/VqXmlData.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "game/GameLogic/GameManager.h"
@@ -226,6 +227,9 @@ void MonsterMergeDlg::Init(const CppMsg::CppMsgStrInfo*, bool)
     SetToggleOn(godToggle, false);
     SetToggleOn(petToggle, false);
     checkState = Merge::kMerge;
+    const bool ordinaryOnly = Data::VqXmlData::Instance().Mode == Data::VqXmlData::kOrdinaryMergeOnlyMode;
+    SetShown(godToggle, !ordinaryOnly);
+    SetShown(petToggle, !ordinaryOnly);
     InitInfo();
     CloseTip();
 }

@@ -1,5 +1,6 @@
 // The pet merge dialog and its feeding half: choosing the main and sub pets, the result query,
 // the luck widget, batch evolution, the merge notices, and every way a pet is fed.
+#include "game/Data/VqXmlData.h"
 #include "game/GameLogic/GameManager.h"
 #include "game/GameLogic/HeroData.h"
 #include "game/GameLogic/PetMgr.h"
@@ -8,6 +9,7 @@
 #include "game/VqGUI/Monster/Tests/PetWindowFixture.h"
 #include "scripting-api/UI/Button.h"
 #include "scripting-api/UI/GridLayoutGroup.h"
+#include "scripting-api/UI/Toggle.h"
 
 #include <sstream>
 
@@ -54,6 +56,9 @@ protected:
         Build("Merge: size=700x1000\n"
               "  View: size=600x600\n"
               "    Grid: GridLayoutGroup size=600x0\n"
+              "  MainKind: Toggle\n"
+              "  GodKind: Toggle\n"
+              "  PetKind: Toggle\n"
               "  Luck: Image\n"
               "    LuckCount: Text\n"
               "    LuckOn: Image\n"
@@ -80,6 +85,9 @@ protected:
                                                                   d.scrollView = OrvaneEngine::UI::StoreRect(Rect("View"));
                                                                   d.grid = &Get<GridLayoutGroup>("Grid");
                                                                   d.luckItem = &luck;
+                                                                  d.mainToggle = &Get<OrvaneEngine::UI::Toggle>("MainKind");
+                                                                  d.godToggle = &Get<OrvaneEngine::UI::Toggle>("GodKind");
+                                                                  d.petToggle = &Get<OrvaneEngine::UI::Toggle>("PetKind");
                                                                   d.mergeButton = &Get<Button>("MergeButton");
                                                                   d.evoBatchButton = &Get<Button>("Evo1");
                                                                   d.evo2BatchButton = &Get<Button>("Evo2");
@@ -219,6 +227,22 @@ TEST_F(MergeDlgTest, TheResultQueryGoesOutTwiceWithoutLuckAndOnceWithIt)
     EXPECT_EQ(dialogs->lines.back(), Ask(T(30151, {"Pet2", "Pet1"})));
     dialogs->okCancelCallback(Result::Ok);
     ASSERT_EQ(Sent<CppMsg::CppMsgMsgAction>().size(), 2u);
+}
+
+TEST_F(MergeDlgTest, ModeTwoOffersTheOrdinaryMergeOnly)
+{
+    MonsterMergeDlg& d = Dialog();
+    EXPECT_TRUE(Shown("GodKind"));
+    EXPECT_TRUE(Shown("PetKind"));
+    EXPECT_TRUE(Get<OrvaneEngine::UI::Toggle>("MainKind").get_isOn());
+    Data::VqXmlData::Instance().Mode = 2;
+    d.CheckGod(true);
+    d.Init(nullptr, false);
+    Data::VqXmlData::Instance().Mode = 0;
+    EXPECT_EQ(d.checkState, Merge::kMerge);
+    EXPECT_TRUE(Shown("MainKind"));
+    EXPECT_FALSE(Shown("GodKind"));
+    EXPECT_FALSE(Shown("PetKind"));
 }
 
 TEST_F(MergeDlgTest, TheBeastKindSendsNoQueryAndHidesTheLuck)
