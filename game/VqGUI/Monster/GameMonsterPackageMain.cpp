@@ -75,11 +75,13 @@ void MonsterBackpack::InitInfo()
     FlushPackage();
 }
 
+// The tabs are plain toggles: choosing one switches the other off (its handler then ignores it).
 void MonsterBackpack::CheckMain(bool on)
 {
     if (!on || tab == 0)
         return;
     tab = 0;
+    SetToggleOn(brooderToggle, false);
     InitInfo();
 }
 
@@ -88,6 +90,7 @@ void MonsterBackpack::CheckGod(bool on)
     if (!on || tab == 1)
         return;
     tab = 1;
+    SetToggleOn(petsToggle, false);
     InitInfo();
 }
 

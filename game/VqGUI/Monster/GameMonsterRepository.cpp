@@ -127,6 +127,13 @@ void GameMonsterRepository::ToggleStorage(bool on, uint32_t id, uint32_t kind)
     if (id == storageId)
         return;
     storageId = id;
+    // The storage tabs are plain toggles: the chosen one switches the others off.
+    const std::vector<ScriptRef<MonoObject>*> tabs = Tabs();
+    for (size_t i = 0; i < tabs.size(); ++i)
+        if (kStorageIds[i] != id)
+            SetToggleOn(*tabs[i], false);
+    if (id != kVipStorageId)
+        SetToggleOn(vipToggle, false);
     InitInfo();
 }
 

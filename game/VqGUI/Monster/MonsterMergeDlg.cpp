@@ -244,6 +244,10 @@ void MonsterMergeDlg::SetKind(eCheckState kind)
     if (kind == checkState)
         return;
     checkState = kind;
+    // The kind toggles are plain toggles: the chosen one switches the others off.
+    SetToggleOn(mainToggle, kind == Merge::kMerge);
+    SetToggleOn(godToggle, kind == Merge::kGodMerge);
+    SetToggleOn(petToggle, kind == Merge::kGodSoulMerge);
     InitInfo();
 }
 

@@ -219,9 +219,11 @@ TEST_F(PetDialogTest, ABrooderNoticeReachesTheBrooderOnlyOnItsTab)
     dialog.FlushNetwork({2, 0});
     ASSERT_TRUE(brooder.selectedItem);
     EXPECT_EQ(brooder.selectedItem->Id(), 12u);
+    EXPECT_FALSE(Get<Toggle>("PetsTab").get_isOn()) << "choosing a tab switches the other off";
     Get<MonsterBackpack>("Bag").CheckMain(true);
     EXPECT_TRUE(Shown("PetPanel"));
     EXPECT_FALSE(Shown("Brooder"));
+    EXPECT_FALSE(Get<Toggle>("BroodTab").get_isOn());
 }
 
 TEST_F(PetDialogTest, ALongPressOpensTheSharedTipAndTheReleaseKeepsIt)
@@ -260,6 +262,8 @@ TEST_F(PetDialogTest, ChoosingTheShownStorageAgainAsksNothing)
     EXPECT_EQ(Moves(), (std::vector<std::string>{"0/50/1970/0", "0/50/1502/0", "0/110/1830/0"}));
     EXPECT_EQ(repo.storageId, 1830u);
     EXPECT_EQ(repo.storageKind, 110u);
+    for (const char* tab : {"Tab1", "Tab2", "Tab3", "Tab4", "Tab5"})
+        EXPECT_FALSE(Get<Toggle>(tab).get_isOn()) << tab;
     // A storage already held is not asked for again.
     Store(1058, 90);
     repo.ToggleStorage3(true);
