@@ -7,6 +7,7 @@
 #include "game/VqGUI/Monster/Tests/PetWindowFixture.h"
 #include "scripting-api/UI/Button.h"
 #include "scripting-api/UI/GridLayoutGroup.h"
+#include "scripting-api/UI/LayoutElement.h"
 #include "scripting-api/UI/Toggle.h"
 
 namespace PetDialogTests
@@ -55,14 +56,15 @@ protected:
               "      PackGrid: GridLayoutGroup size=600x0\n"
               "    StoreView: size=600x400\n"
               "      StoreGrid: GridLayoutGroup size=600x0\n"
+              "    Arrow: Image\n"
               "    Strip: size=660x60\n"
               "      StripContent: size=660x60\n"
-              "        Tab1: Toggle\n"
+              "        Tab1: Toggle LayoutElement\n"
               "        Tab2: Toggle\n"
               "        Tab3: Toggle\n"
               "        Tab4: Toggle\n"
               "        Tab5: Toggle\n"
-              "        Vip: Toggle\n"
+              "        Vip: Toggle LayoutElement\n"
               "          VipLabel: Text\n"
               "    CheckIn: Image Button\n"
               "      CheckInLabel: Text\n"
@@ -92,6 +94,7 @@ protected:
                 r.storageToggle5 = &Get<Toggle>("Tab5");
                 r.vipToggle = &Get<Toggle>("Vip");
                 r.vipLabel = &Get<Text>("VipLabel");
+                r.rightArrow = &Get<OrvaneEngine::UI::Image>("Arrow");
                 r.checkInButton = &Get<Button>("CheckIn");
                 r.checkInLabel = &Get<Text>("CheckInLabel");
                 r.checkOutButton = &Get<Button>("CheckOut");
@@ -268,6 +271,25 @@ TEST_F(PetDialogTest, ChoosingTheShownStorageAgainAsksNothing)
     Store(1058, 90);
     repo.ToggleStorage3(true);
     EXPECT_EQ(Moves().size(), 3u);
+}
+
+TEST_F(PetDialogTest, ThreeTabsFillTheStripAndTheArrowScrollsIt)
+{
+    GameMonsterRepository& repo = Repository();
+    EXPECT_FLOAT_EQ(repo.tabLimit, 600.0f);
+    EXPECT_FLOAT_EQ(repo.tabWidth, 200.0f);
+    EXPECT_FLOAT_EQ(Get<OrvaneEngine::UI::LayoutElement>("Tab1").get_preferredWidth(), 200.0f);
+    EXPECT_FLOAT_EQ(Get<OrvaneEngine::UI::LayoutElement>("Vip").get_preferredWidth(), 200.0f);
+    EXPECT_TRUE(Get<Toggle>("Tab1").get_isOn());
+    EXPECT_FALSE(Get<Toggle>("Vip").get_isOn());
+    const float start = Rect("StripContent").get_anchoredPosition().x;
+    for (int step = 1; step <= 3; ++step)
+    {
+        repo.ScrollRight();
+        EXPECT_FLOAT_EQ(Rect("StripContent").get_anchoredPosition().x, start - 230.0f * step);
+        repo.ScrollViewRepoCallback(OrvaneEngine::Vector2(0, 0));
+        EXPECT_EQ(Shown("Arrow"), start - 230.0f * step >= -600.0f) << step;
+    }
 }
 
 TEST_F(PetDialogTest, TheVipLevelDecidesWhichButtonsAndTabsCanBeUsed)
