@@ -135,7 +135,7 @@ def set_fields(b, component, fields):
 
 
 def pet_dialog(b):
-    root = b.node("GameMonsterPackageMain", active=False)
+    root = b.node("GUIPetPackDlg")
     b.image(root, BACKDROP, raycast=True)
     main = own_script(b, root, "GameMonsterPackageMain")
     top = b.node("TopBar", root, TOP[0], TOP[1], (700, 90), (0, -60))
@@ -193,11 +193,12 @@ def pet_dialog(b):
                          ("bagTab", "Component", bag_mark), ("storageTab", "Component", store_mark),
                          ("topText1", "Text", top1), ("topText2", "Text", top2)])
     del bag_button, store_button, brooder_node
-    b.prefab("monster/GameMonsterPackageMain.prefab", root)
+    # The main scene's dialog manager opens it by this name.
+    b.prefab("dlg/GUIPetPackDlg.prefab", root)
 
 
 def merge_dialog(b):
-    root = b.node("MonsterMergeDlg", active=False)
+    root = b.node("GUIPetMergeDlg")
     b.image(root, BACKDROP, raycast=True)
     dialog = own_script(b, root, "MonsterMergeDlg")
     kinds = [toggle(b, n, root, (220, 70), (x, 560), dialog, m, on=(i == 0))[0]
@@ -259,11 +260,11 @@ def merge_dialog(b):
          ("evoBatchButton", "Component", evo1), ("evo2BatchButton", "Component", evo2),
          ("mergeButton", "Component", merge), ("grid", "GridLayoutGroup", layout),
          ("scrollView", "Component", view[1]), ("luckItem", "Component", luck)])
-    b.prefab("monster/MonsterMergeDlg.prefab", root)
+    b.prefab("dlg/GUIPetMergeDlg.prefab", root)
 
 
 def back_package(b):
-    root = b.node("BackPackage", active=False)
+    root = b.node("GUIItemPackDlg")
     b.image(root, BACKDROP, raycast=True)
     window = own_script(b, root, "BackPackage")
     button(b, "BagTabButton", root, (320, 80), (-170, 600), window, "OnBtnBgPackage")
@@ -300,7 +301,7 @@ def back_package(b):
         [("moneyRow%d" % (i + 1), "Component", m[0][1]) for i, m in enumerate(money)] +
         [("btnUse", "Component", buttons["UseItem"]), ("btnCheckIn", "Component", buttons["CheckIn"]),
          ("btnCheckOut", "Component", buttons["CheckOut"]), ("btnCompose", "Component", buttons["BtnComItem"])])
-    b.prefab("item/BackPackage.prefab", root)
+    b.prefab("dlg/GUIItemPackDlg.prefab", root)
 
 
 def build(b):

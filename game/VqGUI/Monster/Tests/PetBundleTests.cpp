@@ -53,7 +53,7 @@ TEST_F(ResManagerTest, ThePetAndItemWindowsAreInTheGuiBundleWired)
                                                   &cell->picture, &cell->lockPicture, &cell->hatchedMarker})
             EXPECT_TRUE(Within(*part, root)) << "egg cell part";
     if (auto* dialog =
-            Loaded<VqGUI::Monster::GameMonsterPackageMain>("group/gui/monster/GameMonsterPackageMain.prefab", root))
+            Loaded<VqGUI::Monster::GameMonsterPackageMain>("group/gui/dlg/GUIPetPackDlg.prefab", root))
     {
         for (const ScriptRef<MonoObject>* part :
              {&dialog->backpack, &dialog->repository, &dialog->bagTab, &dialog->storageTab, &dialog->topText1})
@@ -74,11 +74,11 @@ TEST_F(ResManagerTest, ThePetAndItemWindowsAreInTheGuiBundleWired)
                                                   &repo->vipToggle, &repo->checkInButton, &repo->storageCountText})
             EXPECT_TRUE(Within(*part, root)) << "repository part";
     }
-    if (auto* merge = Loaded<VqGUI::Monster::MonsterMergeDlg>("group/gui/monster/MonsterMergeDlg.prefab", root))
+    if (auto* merge = Loaded<VqGUI::Monster::MonsterMergeDlg>("group/gui/dlg/GUIPetMergeDlg.prefab", root))
         for (const ScriptRef<MonoObject>* part : {&merge->mainToggle, &merge->mainPicture, &merge->grid,
                                                   &merge->luckItem, &merge->mergeButton, &merge->resultText})
             EXPECT_TRUE(Within(*part, root)) << "merge part";
-    if (auto* window = Loaded<VqGUI::ItemGui::BackPackage>("group/gui/item/BackPackage.prefab", root))
+    if (auto* window = Loaded<VqGUI::ItemGui::BackPackage>("group/gui/dlg/GUIItemPackDlg.prefab", root))
     {
         for (const ScriptRef<MonoObject>* part :
              {&window->itemInfo, &window->grid, &window->viewport, &window->capacityText, &window->btnUse,
