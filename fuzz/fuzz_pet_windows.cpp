@@ -211,20 +211,20 @@ Windows& Setup()
         Orvane::GameObject& repoGo = HeadlessUI::CanvasWorld::MakeRect("Repository", &main, 600, 900);
         MonoObject* packGrid = grid("PackGrid", repoGo);
         MonoObject* storeGrid = grid("StoreGrid", repoGo);
-        w->repository = &AddGameScript<VqGUI::Monster::GameMonsterRepository>(
-            repoGo, "VqGUI.Monster", "GameMonsterRepository",
-            [&](VqGUI::Monster::GameMonsterRepository& r)
-            {
-                r.packageGrid = packGrid;
-                r.storageGrid = storeGrid;
-            });
-        w->dialog = &AddGameScript<VqGUI::Monster::GameMonsterPackageMain>(
-            main, "VqGUI.Monster", "GameMonsterPackageMain",
-            [&](VqGUI::Monster::GameMonsterPackageMain& d)
-            {
-                d.backpack = w->backpack;
-                d.repository = w->repository;
-            });
+        w->repository =
+            &AddGameScript<VqGUI::Monster::GameMonsterRepository>(repoGo, "VqGUI.Monster", "GameMonsterRepository",
+                                                                  [&](VqGUI::Monster::GameMonsterRepository& r)
+                                                                  {
+                                                                      r.packageGrid = packGrid;
+                                                                      r.storageGrid = storeGrid;
+                                                                  });
+        w->dialog =
+            &AddGameScript<VqGUI::Monster::GameMonsterPackageMain>(main, "VqGUI.Monster", "GameMonsterPackageMain",
+                                                                   [&](VqGUI::Monster::GameMonsterPackageMain& d)
+                                                                   {
+                                                                       d.backpack = w->backpack;
+                                                                       d.repository = w->repository;
+                                                                   });
         Orvane::GameObject& mergeGo = HeadlessUI::CanvasWorld::MakeRect("Merge", &root, 700, 1000);
         MonoObject* mergeGrid = grid("MergeGrid", mergeGo);
         Orvane::GameObject& luckGo = HeadlessUI::CanvasWorld::MakeRect("Luck", &mergeGo, 50, 50);
@@ -237,8 +237,8 @@ Windows& Setup()
                                                                    });
         Orvane::GameObject& bagGo = HeadlessUI::CanvasWorld::MakeRect("Bag", &root, 700, 1000);
         MonoObject* itemGrid = grid("ItemGrid", bagGo);
-        w->bag = &AddGameScript<VqGUI::ItemGui::BackPackage>(bagGo, "VqGUI.Item", "BackPackage",
-                                                              [&](VqGUI::ItemGui::BackPackage& b) { b.grid = itemGrid; });
+        w->bag = &AddGameScript<VqGUI::ItemGui::BackPackage>(
+            bagGo, "VqGUI.Item", "BackPackage", [&](VqGUI::ItemGui::BackPackage& b) { b.grid = itemGrid; });
         return w;
     }();
     return *s_Windows;
@@ -378,35 +378,66 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int index = in.Byte() % 24;
         switch (press % 24)
         {
-        case 0: w.dialog->OnBtnBgPackage(); break;
-        case 1: w.dialog->OnBtnStorgePackage(); break;
-        case 2: w.backpack->CheckGod(true); break;
-        case 3: w.backpack->CheckMain(true); break;
-        case 4: w.backpack->ChildCallBack(index, static_cast<VqGUI::Monster::PetItemGrid::ePetItemEvenType>(index % 3)); break;
+        case 0:
+            w.dialog->OnBtnBgPackage();
+            break;
+        case 1:
+            w.dialog->OnBtnStorgePackage();
+            break;
+        case 2:
+            w.backpack->CheckGod(true);
+            break;
+        case 3:
+            w.backpack->CheckMain(true);
+            break;
+        case 4:
+            w.backpack->ChildCallBack(index, static_cast<VqGUI::Monster::PetItemGrid::ePetItemEvenType>(index % 3));
+            break;
         case 5:
         {
             const auto& cells = (index & 1) ? w.brooder->eggCells : w.brooder->broodCells;
             if (!cells.empty())
-                if (auto* cell = dynamic_cast<VqGUI::Monster::WndEggGrid*>(cells[static_cast<size_t>(index / 2) % cells.size()].Get()))
+                if (auto* cell = dynamic_cast<VqGUI::Monster::WndEggGrid*>(
+                        cells[static_cast<size_t>(index / 2) % cells.size()].Get()))
                 {
                     OrvaneEngine::EventSystems::PointerEventData event(nullptr);
                     cell->OnPointerClick(event);
                 }
             break;
         }
-        case 6: w.brooder->CheckInTvrItem(); break;
-        case 7: w.brooder->CheckOutTvrItem(); break;
-        case 8: w.brooder->CheckInTvrItemAll(); break;
-        case 9: w.brooder->CheckOutTvrItemAll(); break;
+        case 6:
+            w.brooder->CheckInTvrItem();
+            break;
+        case 7:
+            w.brooder->CheckOutTvrItem();
+            break;
+        case 8:
+            w.brooder->CheckInTvrItemAll();
+            break;
+        case 9:
+            w.brooder->CheckOutTvrItemAll();
+            break;
         case 10:
             switch ((tab + index) % 6)
             {
-            case 0: w.repository->ToggleStorage1(true); break;
-            case 1: w.repository->ToggleStorage2(true); break;
-            case 2: w.repository->ToggleStorage3(true); break;
-            case 3: w.repository->ToggleStorage4(true); break;
-            case 4: w.repository->ToggleStorage5(true); break;
-            default: w.repository->ToggleStorageVIP(true); break;
+            case 0:
+                w.repository->ToggleStorage1(true);
+                break;
+            case 1:
+                w.repository->ToggleStorage2(true);
+                break;
+            case 2:
+                w.repository->ToggleStorage3(true);
+                break;
+            case 3:
+                w.repository->ToggleStorage4(true);
+                break;
+            case 4:
+                w.repository->ToggleStorage5(true);
+                break;
+            default:
+                w.repository->ToggleStorageVIP(true);
+                break;
             }
             break;
         case 11:
@@ -415,8 +446,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             else
                 w.repository->ChildCallBack(index / 2, VqGUI::Monster::PetItemGrid::ePetItemEvenType::Click);
             break;
-        case 12: w.repository->CheckIn(); break;
-        case 13: w.repository->CheckOut(); break;
+        case 12:
+            w.repository->CheckIn();
+            break;
+        case 13:
+            w.repository->CheckOut();
+            break;
         case 14:
             w.dialog->FlushNetwork({index % 4, index});
             if (index & 4 && !view.timeouts.empty())
@@ -425,7 +460,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 view.timeouts.clear();
             }
             break;
-        case 15: w.merge->ChildCallBack(index - 1, static_cast<VqGUI::Monster::PetItemGrid::ePetItemEvenType>(2)); break;
+        case 15:
+            w.merge->ChildCallBack(index - 1, static_cast<VqGUI::Monster::PetItemGrid::ePetItemEvenType>(2));
+            break;
         case 16:
             if (index % 3 == 0)
                 w.merge->CheckMain(true);
@@ -434,15 +471,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             else
                 w.merge->CheckPet(true);
             break;
-        case 17: w.merge->FlushNetwork({index % 9, index - 12}); break;
+        case 17:
+            w.merge->FlushNetwork({index % 9, index - 12});
+            break;
         case 18:
             if (index & 1)
                 w.merge->BtnEvoBatch();
             else
                 w.merge->BtnEvo2Batch();
             break;
-        case 19: w.merge->BtnDisillusionTavrel(); break;
-        case 20: w.merge->BtnPetEatSoul(); break;
+        case 19:
+            w.merge->BtnDisillusionTavrel();
+            break;
+        case 20:
+            w.merge->BtnPetEatSoul();
+            break;
         case 21:
             if (auto* luck = dynamic_cast<VqGUI::Monster::LuckItem*>(w.merge->luckItem.Get()))
             {
@@ -456,22 +499,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             else
                 w.bag->OnBtnBgPackage();
             if (!w.bag->cells.empty())
-                w.bag->SelectCallBack(index / 2, dynamic_cast<VqGUI::ItemGui::WndItemGrid*>(
-                                                     w.bag->cells[static_cast<size_t>(index / 2) % w.bag->cells.size()].Get()));
+                w.bag->SelectCallBack(index / 2,
+                                      dynamic_cast<VqGUI::ItemGui::WndItemGrid*>(
+                                          w.bag->cells[static_cast<size_t>(index / 2) % w.bag->cells.size()].Get()));
             break;
         default:
             switch (index % 5)
             {
-            case 0: w.bag->UseItem(); break;
-            case 1: w.bag->CheckIn(); break;
-            case 2: w.bag->CheckOut(); break;
-            case 3: w.bag->BtnComItem(); break;
-            default: w.bag->OpenTips(); break;
+            case 0:
+                w.bag->UseItem();
+                break;
+            case 1:
+                w.bag->CheckIn();
+                break;
+            case 2:
+                w.bag->CheckOut();
+                break;
+            case 3:
+                w.bag->BtnComItem();
+                break;
+            default:
+                w.bag->OpenTips();
+                break;
             }
             break;
         }
-        const bool crystalAsked = w.merge->feedType == VqGUI::Monster::MonsterMergeDlg::FeedType::ExpCrystal &&
-                                  !view.pending.empty();
+        const bool crystalAsked =
+            w.merge->feedType == VqGUI::Monster::MonsterMergeDlg::FeedType::ExpCrystal && !view.pending.empty();
         view.AnswerAll(EnumCommonDlgResult::Ok);
         if (crystalAsked)
             ++confirmedCrystals;

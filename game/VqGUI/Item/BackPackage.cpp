@@ -72,11 +72,11 @@ std::string ItemInfo::Compose(const GameLogic::Item& item)
                                    FormatArgument(item.GetAmountLimit())}) +
                     F::lineBreak;
         else if (item.GetAmountLimit() >= 2)
-            text += TipStr(30141, {FormatArgument(item.GetAmount()), FormatArgument(item.GetAmountLimit())}) +
-                    F::lineBreak;
+            text +=
+                TipStr(30141, {FormatArgument(item.GetAmount()), FormatArgument(item.GetAmountLimit())}) + F::lineBreak;
     }
-    text += std::string(F::lineBreak) + TipStr(30157) + F::lineBreak +
-            TipStr(30156, {FormatArgument(item.GetItemInfo())});
+    text +=
+        std::string(F::lineBreak) + TipStr(30157) + F::lineBreak + TipStr(30156, {FormatArgument(item.GetItemInfo())});
     return ValidUtf8(text);
 }
 
@@ -179,7 +179,7 @@ void BackPackage::Flush()
         const bool full = container->IsFull();
         const int id = mode == 0 ? (full ? kBagFullCount : kBagCount) : (full ? kStorageFullCount : kStorageCount);
         SetPartText(capacityText, ZQ::Format(ZQ::GET_STR(id), {FormatArgument(container->GetItemAmount()),
-                                                                FormatArgument(container->ContainerSize)}));
+                                                               FormatArgument(container->ContainerSize)}));
     }
     FlushMoney();
     FlushPackage();

@@ -141,7 +141,7 @@ void MonsterBackpack::FlushPackage()
     }
     const int32_t held = pets->GetItemAmount();
     SetPartText(countText, ZQ::Format(ZQ::GET_STR(kCountText), {OrvaneEngine::FormatArgument(held),
-                                                                 OrvaneEngine::FormatArgument(pets->ContainerSize)}));
+                                                                OrvaneEngine::FormatArgument(pets->ContainerSize)}));
     SetPartColor(countText, held < pets->ContainerSize ? kCountRoomColor : kCountFullColor);
 }
 
@@ -153,8 +153,7 @@ void MonsterBackpack::FlushMainInfo()
 void MonsterBackpack::ChildCallBack(int index, PetItemGrid::ePetItemEvenType event)
 {
     ItemContainer* pets = PetHero().GetItemContainer(ItemContainer::PetPackage);
-    const std::shared_ptr<GameLogic::Item> pet =
-        pets != nullptr && index >= 0 ? pets->GetItemByIndex(index) : nullptr;
+    const std::shared_ptr<GameLogic::Item> pet = pets != nullptr && index >= 0 ? pets->GetItemByIndex(index) : nullptr;
     if (!pet)
     {
         CloseTip();

@@ -38,8 +38,7 @@ uint32_t VipLevel()
 }
 
 constexpr int kPackageCountText = 30161, kStorageCountText = 30162;
-constexpr int kWaitText = 10156, kPackageFull = 20040, kStorageFull = 20041, kStudying = 20048,
-              kSoulDestroying = 20049;
+constexpr int kWaitText = 10156, kPackageFull = 20040, kStorageFull = 20041, kStudying = 20048, kSoulDestroying = 20049;
 constexpr float kTabStripMargin = 60.0f, kScrollStepExtra = 30.0f;
 } // namespace
 
@@ -209,8 +208,9 @@ bool GameMonsterRepository::FillGrid(ItemContainer* container, std::vector<Scrip
         any = true;
     }
     const int32_t held = container->GetItemAmount();
-    SetPartText(countText, ZQ::Format(ZQ::GET_STR(countTextId), {OrvaneEngine::FormatArgument(held),
-                                                                  OrvaneEngine::FormatArgument(container->ContainerSize)}));
+    SetPartText(countText,
+                ZQ::Format(ZQ::GET_STR(countTextId), {OrvaneEngine::FormatArgument(held),
+                                                      OrvaneEngine::FormatArgument(container->ContainerSize)}));
     SetPartColor(countText, held < container->ContainerSize ? kCountRoomColor : kCountFullColor);
     return any;
 }
@@ -249,13 +249,12 @@ void GameMonsterRepository::CellEvent(int index, PetItemGrid::ePetItemEvenType e
 {
     if (event != PetItemGrid::ePetItemEvenType::Click || index < 0)
         return;
-    ItemContainer* container = storage ? PetHero().GetTvrItemContainer(storageId)
-                                       : PetHero().GetItemContainer(ItemContainer::PetPackage);
+    ItemContainer* container =
+        storage ? PetHero().GetTvrItemContainer(storageId) : PetHero().GetItemContainer(ItemContainer::PetPackage);
     const std::shared_ptr<GameLogic::Item> pet = container != nullptr ? container->GetItemByIndex(index) : nullptr;
     const std::vector<ScriptRef<MonoObject>>& cells = storage ? storageCells : packageCells;
-    PetItemGrid* cell = static_cast<size_t>(index) < cells.size()
-                            ? LivePart<PetItemGrid>(cells[static_cast<size_t>(index)])
-                            : nullptr;
+    PetItemGrid* cell =
+        static_cast<size_t>(index) < cells.size() ? LivePart<PetItemGrid>(cells[static_cast<size_t>(index)]) : nullptr;
     if (!pet || cell == nullptr)
         return;
     Select(cell, pet, storage);
@@ -317,8 +316,8 @@ void GameMonsterRepository::CheckIn()
         ZQ::ADD_MSG(kStorageFull);
         return;
     }
-    ZQ::ShowWaitWithTimeoutCallback(ZQ::GET_STR(kWaitText), [this](CommonDlg::EnumCommonDlgResult result)
-                                    { checkTimeOutCallBack(result); });
+    ZQ::ShowWaitWithTimeoutCallback(ZQ::GET_STR(kWaitText),
+                                    [this](CommonDlg::EnumCommonDlgResult result) { checkTimeOutCallBack(result); });
     waiting = true;
     const int result = MsgTvrPackage::CheckInItem(*selectedItem, storageKind, storageId);
     if (result == MsgTvrPackage::kCheckInSent)
@@ -338,8 +337,8 @@ void GameMonsterRepository::CheckOut()
         ZQ::ADD_MSG(kPackageFull);
         return;
     }
-    ZQ::ShowWaitWithTimeoutCallback(ZQ::GET_STR(kWaitText), [this](CommonDlg::EnumCommonDlgResult result)
-                                    { checkTimeOutCallBack(result); });
+    ZQ::ShowWaitWithTimeoutCallback(ZQ::GET_STR(kWaitText),
+                                    [this](CommonDlg::EnumCommonDlgResult result) { checkTimeOutCallBack(result); });
     waiting = true;
     MsgTvrPackage::CheckOutItem(selectedItem->Id(), storageKind, storageId);
 }
@@ -399,7 +398,8 @@ MonoClass* GameMonsterRepository::Register(MonoImage* image)
         .Method<&GameMonsterRepository::CheckIn>("CheckIn")
         .Method<&GameMonsterRepository::CheckOut>("CheckOut");
     OrvaneEngine::UI::StoredFields fields(builder);
-#define ORVANE_REPO_PART(name) fields.Engine(#name, "Component", ORVANE_SCRIPT_FIELD_OFFSET(GameMonsterRepository, name))
+#define ORVANE_REPO_PART(name)                                                                                         \
+    fields.Engine(#name, "Component", ORVANE_SCRIPT_FIELD_OFFSET(GameMonsterRepository, name))
     ORVANE_REPO_PART(packageView);
     ORVANE_REPO_PART(storageView);
     ORVANE_REPO_PART(tabStrip);
@@ -420,8 +420,10 @@ MonoClass* GameMonsterRepository::Register(MonoImage* image)
     ORVANE_REPO_PART(storageScroll);
     ORVANE_REPO_PART(miniTip);
 #undef ORVANE_REPO_PART
-    fields.Class("packageGrid", UIClass("GridLayoutGroup"), ORVANE_SCRIPT_FIELD_OFFSET(GameMonsterRepository, packageGrid));
-    fields.Class("storageGrid", UIClass("GridLayoutGroup"), ORVANE_SCRIPT_FIELD_OFFSET(GameMonsterRepository, storageGrid));
+    fields.Class("packageGrid", UIClass("GridLayoutGroup"),
+                 ORVANE_SCRIPT_FIELD_OFFSET(GameMonsterRepository, packageGrid));
+    fields.Class("storageGrid", UIClass("GridLayoutGroup"),
+                 ORVANE_SCRIPT_FIELD_OFFSET(GameMonsterRepository, storageGrid));
     fields.Class("packageCountText", UITextClass(),
                  ORVANE_SCRIPT_FIELD_OFFSET(GameMonsterRepository, packageCountText));
     fields.Class("storageCountText", UITextClass(),

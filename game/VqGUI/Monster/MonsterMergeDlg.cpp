@@ -1,9 +1,9 @@
 #include "game/VqGUI/Monster/MonsterMergeDlg.h"
 
 #include "GameMessages.h"
-#include "game/Data/VqXmlData.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
+#include "game/Data/VqXmlData.h"
 #include "game/GameLogic/GameManager.h"
 #include "game/GameLogic/HeroData.h"
 #include "game/GameLogic/ImageLoading.h"
@@ -484,8 +484,8 @@ void MonsterMergeDlg::QueryMergeResult()
 
 void MonsterMergeDlg::FlushInfo()
 {
-    for (const ScriptRef<MonoObject>* text :
-         {&titleText, &bloodText, &qualityText, &subQualityText, &godRankText, &resultText, &eMoneyText, &tokenMoneyText})
+    for (const ScriptRef<MonoObject>* text : {&titleText, &bloodText, &qualityText, &subQualityText, &godRankText,
+                                              &resultText, &eMoneyText, &tokenMoneyText})
         SetPartText(*text, std::string());
     for (const ScriptRef<MonoObject>* panel : {&soulMarker, &bloodPanel1, &bloodPanel2, &resultPanel1, &resultPanel2})
         SetShown(*panel, false);
@@ -513,7 +513,8 @@ void MonsterMergeDlg::FlushInfo()
                 const int64_t limit = static_cast<int64_t>(Game().GetGameData().GetMergeInfo(main.TypeId())) +
                                       static_cast<int64_t>(main.MonsterAddReborTimes);
                 SetPartText(resultText,
-                            Str(kLuckRangeText, {FormatArgument(static_cast<int64_t>(main.MonsterReborTimes) < limit ? 6 : 5)}));
+                            Str(kLuckRangeText,
+                                {FormatArgument(static_cast<int64_t>(main.MonsterReborTimes) < limit ? 6 : 5)}));
             }
             SetPartText(godRankText, Str(kGodRank, {FormatArgument(main.GodRankSoul),
                                                     FormatArgument(main.CurrentNeedGodRankSoul())}));
@@ -550,8 +551,7 @@ void MonsterMergeDlg::FlushPackage()
     if (pets == nullptr)
         return;
     pets->Sort();
-    const int32_t count =
-        std::max(pets->ContainerSize, pets->GetItemAmount()) + (PetHero().GetBloodSoul() ? 1 : 0);
+    const int32_t count = std::max(pets->ContainerSize, pets->GetItemAmount()) + (PetHero().GetBloodSoul() ? 1 : 0);
     for (int32_t i = 0; i < count; ++i)
     {
         PetItemGrid* cell = CellAt<PetItemGrid>(cells, static_cast<size_t>(i), cellPrefab, grid);
@@ -828,8 +828,8 @@ void MonsterMergeDlg::ShowConfirm(FeedType type)
         const std::shared_ptr<GameLogic::Item> item = bag != nullptr ? bag->GetItemById(feedItemId) : nullptr;
         if (!item)
             return;
-        text = Str(30065, {FormatArgument(item->Row().szName.value_or(std::string())),
-                           FormatArgument(pet->GetMonsterName())});
+        text = Str(30065,
+                   {FormatArgument(item->Row().szName.value_or(std::string())), FormatArgument(pet->GetMonsterName())});
     }
     Confirm(text, [this](CommonDlg::EnumCommonDlgResult r) { OnFeed(r); });
 }
@@ -896,8 +896,8 @@ void MonsterMergeDlg::BtnPetEatSoul()
             uint32_t profession, item;
             int prompt, full;
         };
-        static constexpr Row kRows[] = {{50, 746006, 30606, 30603}, {60, 748389, 30607, 30604},
-                                        {70, 749993, 30608, 30605}};
+        static constexpr Row kRows[] = {
+            {50, 746006, 30606, 30603}, {60, 748389, 30607, 30604}, {70, 749993, 30608, 30605}};
         const uint32_t profession = HeroProfession();
         for (const Row& row : kRows)
             if (row.profession == profession)

@@ -129,9 +129,9 @@ MonoClass* WndEggGrid::Register(MonoImage* image)
 
 std::string WndBrooder::TimeText(uint32_t t)
 {
-    return ZQ::Format(ZQ::GET_STR(kTimeText), {OrvaneEngine::FormatArgument(t / 3600),
-                                               OrvaneEngine::FormatArgument((t % 3600) / 60),
-                                               OrvaneEngine::FormatArgument(t % 60)});
+    return ZQ::Format(ZQ::GET_STR(kTimeText),
+                      {OrvaneEngine::FormatArgument(t / 3600), OrvaneEngine::FormatArgument((t % 3600) / 60),
+                       OrvaneEngine::FormatArgument(t % 60)});
 }
 
 void WndBrooder::Awake()

@@ -81,9 +81,9 @@ public:
     static MonoClass* Register(MonoImage* image);
 
     // ---- Parts ----
-    ScriptRef<MonoObject> panel;           // its width sizes the cells
+    ScriptRef<MonoObject> panel; // its width sizes the cells
     ScriptRef<MonoObject> broodGrid, eggGrid;
-    ScriptRef<MonoObject> detailCell;      // a WndEggGrid
+    ScriptRef<MonoObject> detailCell; // a WndEggGrid
     ScriptRef<MonoObject> nameText, statusText, timeText, broodCountText, eggCountText;
     ScriptRef<MonoObject> checkInButton, checkOutButton;
 

@@ -110,8 +110,8 @@ protected:
     BackPackage& Window()
     {
         GameLogic::ImageLoading& icon = AttachGame<GameLogic::ImageLoading>("InfoIcon");
-        auto& body = AttachGame<VqGUI::ItemGui::VqText>("InfoText",
-                                                       [&](VqGUI::ItemGui::VqText& t) { t.text = &Get<Text>("InfoText"); });
+        auto& body = AttachGame<VqGUI::ItemGui::VqText>("InfoText", [&](VqGUI::ItemGui::VqText& t)
+                                                        { t.text = &Get<Text>("InfoText"); });
         auto& info = AttachGame<ItemInfo>("Info",
                                           [&](ItemInfo& i)
                                           {
@@ -144,11 +144,19 @@ protected:
         window.Init(nullptr, false);
         return window;
     }
-    std::shared_ptr<GameLogic::Item> Stack(uint32_t id, uint32_t amount, uint32_t limit = 10, uint32_t type = kStackType)
+    std::shared_ptr<GameLogic::Item> Stack(uint32_t id, uint32_t amount, uint32_t limit = 10,
+                                           uint32_t type = kStackType)
     {
-        return ItemBuilder(type).Name("Stack").Amount(amount, limit).Set([amount](GameLogic::Item& i) { i.SetAmount(amount); }).Make(id);
+        return ItemBuilder(type)
+            .Name("Stack")
+            .Amount(amount, limit)
+            .Set([amount](GameLogic::Item& i) { i.SetAmount(amount); })
+            .Make(id);
     }
-    static WndItemGrid& Cell(const BackPackage& b, size_t i) { return *dynamic_cast<WndItemGrid*>(b.cells.at(i).Get()); }
+    static WndItemGrid& Cell(const BackPackage& b, size_t i)
+    {
+        return *dynamic_cast<WndItemGrid*>(b.cells.at(i).Get());
+    }
     std::string TextOf(const std::string& name) const { return Get<Text>(name).get_text(); }
     // Which buttons show, and which of them can be used: "In Use Compose" / "in" for not usable.
     std::string Buttons() const
@@ -225,7 +233,8 @@ TEST_F(BackPackageTest, AFullStorageShowsItsFullTextAndRefusesACheckIn)
 
 TEST_F(BackPackageTest, UsingChecksTheRequiredLevel)
 {
-    const auto scroll = ItemBuilder(kUsableType).Name("Scroll").Row([](DataConfig::ItemType& r) { r.ucRequiredLevel = 60; }).Make(5);
+    const auto scroll =
+        ItemBuilder(kUsableType).Name("Scroll").Row([](DataConfig::ItemType& r) { r.ucRequiredLevel = 60; }).Make(5);
     hero->Put(ItemContainer::Package, scroll);
     BackPackage& b = Window();
     for (const auto& [level, tip, sent] : {std::tuple{59u, true, 0u}, std::tuple{60u, false, 1u}})
@@ -334,12 +343,9 @@ TEST_F(BackPackageTest, TheButtonsSuitTheModeAndTheItem)
         std::string buttons;
     };
     const Case cases[] = {
-        {"usable, bound", 0, true, 2, "in Use Compose"},
-        {"usable", 0, true, 0, "In Use Compose"},
-        {"not usable, bound", 0, false, 2, "in use Compose"},
-        {"not usable", 0, false, 0, "In use Compose"},
-        {"other monopoly bits", 0, false, 1, "In use Compose"},
-        {"storage", 1, true, 2, "Out"},
+        {"usable, bound", 0, true, 2, "in Use Compose"},        {"usable", 0, true, 0, "In Use Compose"},
+        {"not usable, bound", 0, false, 2, "in use Compose"},   {"not usable", 0, false, 0, "In use Compose"},
+        {"other monopoly bits", 0, false, 1, "In use Compose"}, {"storage", 1, true, 2, "Out"},
     };
     BackPackage& b = Window();
     for (const Case& c : cases)

@@ -62,13 +62,22 @@ protected:
                                           b.checkOutButton = &Get<OrvaneEngine::UI::Button>("CheckOut");
                                       });
     }
-    static WndEggGrid& BroodCell(const WndBrooder& b, size_t i) { return *dynamic_cast<WndEggGrid*>(b.broodCells.at(i).Get()); }
-    static WndEggGrid& EggCell(const WndBrooder& b, size_t i) { return *dynamic_cast<WndEggGrid*>(b.eggCells.at(i).Get()); }
+    static WndEggGrid& BroodCell(const WndBrooder& b, size_t i)
+    {
+        return *dynamic_cast<WndEggGrid*>(b.broodCells.at(i).Get());
+    }
+    static WndEggGrid& EggCell(const WndBrooder& b, size_t i)
+    {
+        return *dynamic_cast<WndEggGrid*>(b.eggCells.at(i).Get());
+    }
     static bool On(const ScriptRef<MonoObject>& part) { return VqGUI::ItemGui::IsShown(part); }
     // "item", "empty" or "locked", with "+sel" and "+hatched" as shown.
     static std::string Look(const WndEggGrid& c)
     {
-        std::string look = On(c.itemFrame) ? "item" : On(c.emptyFrame) ? "empty" : On(c.lockPicture) ? "locked" : "none";
+        std::string look = On(c.itemFrame)     ? "item"
+                           : On(c.emptyFrame)  ? "empty"
+                           : On(c.lockPicture) ? "locked"
+                                               : "none";
         if (On(c.selectedFrame))
             look += "+sel";
         if (On(c.hatchedMarker))
@@ -87,8 +96,8 @@ protected:
     {
         std::vector<std::string> moves;
         for (const auto& m : Sent<CppMsg::CppMsgTvrPackage>())
-            moves.push_back(std::to_string(m->ucAction) + "/" + std::to_string(m->ucType) + "/" + std::to_string(m->id) +
-                            "/" + std::to_string(m->idItem));
+            moves.push_back(std::to_string(m->ucAction) + "/" + std::to_string(m->ucType) + "/" +
+                            std::to_string(m->id) + "/" + std::to_string(m->idItem));
         return moves;
     }
 };
@@ -156,9 +165,9 @@ TEST_F(BrooderTest, OpeningAsksTheServerForTheBroodList)
 
 TEST_F(BrooderTest, TheTimeTextSplitsTheSecondsLeft)
 {
-    for (const auto& [seconds, shown] : {std::pair{3599u, T(30400, {"0", "59", "59"})},
-                                         std::pair{3600u, T(30400, {"1", "0", "0"})},
-                                         std::pair{61u, T(30400, {"0", "1", "1"})}, std::pair{0u, T(30400, {"0", "0", "0"})}})
+    for (const auto& [seconds, shown] :
+         {std::pair{3599u, T(30400, {"0", "59", "59"})}, std::pair{3600u, T(30400, {"1", "0", "0"})},
+          std::pair{61u, T(30400, {"0", "1", "1"})}, std::pair{0u, T(30400, {"0", "0", "0"})}})
         EXPECT_EQ(WndBrooder::TimeText(seconds), shown) << seconds;
     hero->Put(ItemContainer::TvrBrood, Egg(11, 3599));
     WndBrooder& b = Brooder();
@@ -223,9 +232,7 @@ TEST_F(BrooderTest, RefusedMovesShowOneMessageAndSendNothing)
     const Case cases[] = {
         {"all in, no eggs", 6, 1, 0, 0, 100, [](WndBrooder& b) { b.CheckInTvrItemAll(); }, "tip:" + T(30406)},
         {"all in, brood full", 2, 2, 3, 0, 100, [](WndBrooder& b) { b.CheckInTvrItemAll(); }, "tip:" + T(30403)},
-        {"one in, brood full", 2, 2, 1, 0, 100,
-         [](WndBrooder& b) { b.CheckInTvrItem(); },
-         "tip:" + T(30403)},
+        {"one in, brood full", 2, 2, 1, 0, 100, [](WndBrooder& b) { b.CheckInTvrItem(); }, "tip:" + T(30403)},
         {"all out, nothing hatched", 6, 2, 0, 0, 100, [](WndBrooder& b) { b.CheckOutTvrItemAll(); }, "tip:" + T(30407)},
         {"all out, pets full", 6, 2, 0, 12, 0, [](WndBrooder& b) { b.CheckOutTvrItemAll(); }, "tip:" + T(30405)},
         {"one out, pets full", 6, 1, 0, 12, 0, [](WndBrooder& b) { b.CheckOutTvrItem(); }, "tip:" + T(30405)},
@@ -237,7 +244,9 @@ TEST_F(BrooderTest, RefusedMovesShowOneMessageAndSendNothing)
         hero->Data().TvrBroodPack().Reset();
         hero->Data().EggPack().Reset();
         hero->Data().BuyPetPack().Reset();
-        hero->Capacity(ItemContainer::TvrBrood, 6).Capacity(ItemContainer::EggPackage, 6).Capacity(ItemContainer::PetPackage, 12);
+        hero->Capacity(ItemContainer::TvrBrood, 6)
+            .Capacity(ItemContainer::EggPackage, 6)
+            .Capacity(ItemContainer::PetPackage, 12);
         hero->Data().SetTvrBroodPackSize(c.broodSize);
         for (int i = 0; i < c.broodEggs; ++i)
             hero->Put(ItemContainer::TvrBrood, Egg(100 + i, c.secondsLeft));

@@ -79,22 +79,23 @@ protected:
                                                   l.checkedMark = &Get<OrvaneEngine::UI::Image>("LuckOn");
                                                   l.uncheckedMark = &Get<OrvaneEngine::UI::Image>("LuckOff");
                                               });
-        MonsterMergeDlg& dialog = AttachGame<MonsterMergeDlg>("Merge",
-                                                              [&](MonsterMergeDlg& d)
-                                                              {
-                                                                  d.scrollView = OrvaneEngine::UI::StoreRect(Rect("View"));
-                                                                  d.grid = &Get<GridLayoutGroup>("Grid");
-                                                                  d.luckItem = &luck;
-                                                                  d.mainToggle = &Get<OrvaneEngine::UI::Toggle>("MainKind");
-                                                                  d.godToggle = &Get<OrvaneEngine::UI::Toggle>("GodKind");
-                                                                  d.petToggle = &Get<OrvaneEngine::UI::Toggle>("PetKind");
-                                                                  d.mergeButton = &Get<Button>("MergeButton");
-                                                                  d.evoBatchButton = &Get<Button>("Evo1");
-                                                                  d.evo2BatchButton = &Get<Button>("Evo2");
-                                                                  d.titleText = &Get<Text>("Title");
-                                                                  d.resultText = &Get<Text>("Result");
-                                                                  d.subQualityText = &Get<Text>("SubQuality");
-                                                              });
+        MonsterMergeDlg& dialog =
+            AttachGame<MonsterMergeDlg>("Merge",
+                                        [&](MonsterMergeDlg& d)
+                                        {
+                                            d.scrollView = OrvaneEngine::UI::StoreRect(Rect("View"));
+                                            d.grid = &Get<GridLayoutGroup>("Grid");
+                                            d.luckItem = &luck;
+                                            d.mainToggle = &Get<OrvaneEngine::UI::Toggle>("MainKind");
+                                            d.godToggle = &Get<OrvaneEngine::UI::Toggle>("GodKind");
+                                            d.petToggle = &Get<OrvaneEngine::UI::Toggle>("PetKind");
+                                            d.mergeButton = &Get<Button>("MergeButton");
+                                            d.evoBatchButton = &Get<Button>("Evo1");
+                                            d.evo2BatchButton = &Get<Button>("Evo2");
+                                            d.titleText = &Get<Text>("Title");
+                                            d.resultText = &Get<Text>("Result");
+                                            d.subQualityText = &Get<Text>("SubQuality");
+                                        });
         dialog.Init(nullptr, false);
         return dialog;
     }
@@ -264,11 +265,11 @@ TEST_F(MergeDlgTest, TheBeastKindSendsNoQueryAndHidesTheLuck)
 
 TEST_F(MergeDlgTest, BatchEvolutionShowsOneButtonAndSendsOneRequestPerPetInOrder)
 {
-    LinePet(1, 20, 300, 1074560);                    // first stage
-    LinePet(2, 45, 300, 1074571)->MonsterCard = 7;   // second stage
-    LinePet(3, 19, 300, 1074580);                    // too young
-    LinePet(4, 30, 300, 1074590)->MonsterLife = 0;   // dead
-    LinePet(5, 25, 200, 1074600);                    // first stage
+    LinePet(1, 20, 300, 1074560);                  // first stage
+    LinePet(2, 45, 300, 1074571)->MonsterCard = 7; // second stage
+    LinePet(3, 19, 300, 1074580);                  // too young
+    LinePet(4, 30, 300, 1074590)->MonsterLife = 0; // dead
+    LinePet(5, 25, 200, 1074600);                  // first stage
     MonsterMergeDlg& d = Dialog();
     EXPECT_TRUE(Shown("Evo1"));
     EXPECT_FALSE(Shown("Evo2")) << "the first stage takes precedence";
@@ -298,8 +299,8 @@ TEST_F(MergeDlgTest, TheLuckFlagNeedsALuckItemOrTwelveOfEitherMoney)
         bool luckItem;
         bool set;
     };
-    for (const Case& c : {Case{11, 11, false, false}, Case{12, 0, false, true}, Case{0, 12, false, true},
-                          Case{0, 0, true, true}})
+    for (const Case& c :
+         {Case{11, 11, false, false}, Case{12, 0, false, true}, Case{0, 12, false, true}, Case{0, 0, true, true}})
     {
         SCOPED_TRACE(std::to_string(c.emoney) + "/" + std::to_string(c.token) + (c.luckItem ? " with item" : ""));
         hero->Data().BackPack().Reset();
@@ -330,9 +331,9 @@ TEST_F(MergeDlgTest, MergeNoticesShowTheirOutcomeAndStartOver)
         int text;
     };
     MonsterMergeDlg& d = Dialog();
-    for (const Case& c : {Case{3, 0, false, 30129}, Case{3, 5, true, 30128}, Case{3, 5, false, 30127},
-                          Case{4, -1, true, 30132}, Case{4, 2, true, 30131}, Case{4, 2, false, 30130},
-                          Case{5, 0, false, 30133}})
+    for (const Case& c :
+         {Case{3, 0, false, 30129}, Case{3, 5, true, 30128}, Case{3, 5, false, 30127}, Case{4, -1, true, 30132},
+          Case{4, 2, true, 30131}, Case{4, 2, false, 30130}, Case{5, 0, false, 30133}})
     {
         SCOPED_TRACE(std::to_string(c.kind) + "/" + std::to_string(c.value));
         d.mainPet = LinePet(1, 40, 300);
@@ -378,19 +379,49 @@ TEST_F(MergeDlgTest, TheScansPickTheRightItem)
         std::string request; // the 1009 the confirmation sends
     };
     const Case cases[] = {
-        {"two gifts: the later", 0, {{kBallGiftType, 61, 0}, {kBallGiftType, 62, 0}}, 0, 0,
-         Ask(T(30065, {"Item62", "Pet1"})), MonsterMergeDlg::FeedType::ExpBallGift, ""},
-        {"crystal after its gift wins", 0, {{kCrystalGiftType, 61, 0}, {kCrystalType, 62, 50}}, 0, 0,
-         Ask(T(30065, {"Item62", "Pet1"})), MonsterMergeDlg::FeedType::ExpCrystal, "62/0/54/1"},
-        {"an empty crystal is skipped", 0, {{kCrystalType, 61, 0}, {kBallType, 62, 1000000}}, 0, 0,
-         Ask(T(30065, {"Item62", "Pet1"})), MonsterMergeDlg::FeedType::ExpBall, "62/1/63/1"},
+        {"two gifts: the later",
+         0,
+         {{kBallGiftType, 61, 0}, {kBallGiftType, 62, 0}},
+         0,
+         0,
+         Ask(T(30065, {"Item62", "Pet1"})),
+         MonsterMergeDlg::FeedType::ExpBallGift,
+         ""},
+        {"crystal after its gift wins",
+         0,
+         {{kCrystalGiftType, 61, 0}, {kCrystalType, 62, 50}},
+         0,
+         0,
+         Ask(T(30065, {"Item62", "Pet1"})),
+         MonsterMergeDlg::FeedType::ExpCrystal,
+         "62/0/54/1"},
+        {"an empty crystal is skipped",
+         0,
+         {{kCrystalType, 61, 0}, {kBallType, 62, 1000000}},
+         0,
+         0,
+         Ask(T(30065, {"Item62", "Pet1"})),
+         MonsterMergeDlg::FeedType::ExpBall,
+         "62/1/63/1"},
         {"19 of each money", 0, {}, 19, 19, "ok:" + T(30064), MonsterMergeDlg::FeedType::SpecialExpBall, ""},
         {"20 emoney", 0, {}, 20, 0, Ask(T(30068, {"Pet1"})), MonsterMergeDlg::FeedType::Emoney, "1/3000/101/1"},
         {"20 token money", 0, {}, 0, 20, Ask(T(30068, {"Pet1"})), MonsterMergeDlg::FeedType::Emoney, "1/3000/101/1"},
-        {"a special ball below a million", 10, {{kSpecialBallType, 61, 999999}}, 0, 0, "ok:" + T(30063, {"10"}),
-         MonsterMergeDlg::FeedType::SpecialExpBall, ""},
-        {"a special ball of a million", 10, {{kSpecialBallType, 61, 1000000}}, 0, 0,
-         Ask(T(30065, {"Item61", "Pet1"})), MonsterMergeDlg::FeedType::SpecialExpBall, "61/1/63/1"},
+        {"a special ball below a million",
+         10,
+         {{kSpecialBallType, 61, 999999}},
+         0,
+         0,
+         "ok:" + T(30063, {"10"}),
+         MonsterMergeDlg::FeedType::SpecialExpBall,
+         ""},
+        {"a special ball of a million",
+         10,
+         {{kSpecialBallType, 61, 1000000}},
+         0,
+         0,
+         Ask(T(30065, {"Item61", "Pet1"})),
+         MonsterMergeDlg::FeedType::SpecialExpBall,
+         "61/1/63/1"},
     };
     MonsterMergeDlg& d = Dialog();
     for (const Case& c : cases)

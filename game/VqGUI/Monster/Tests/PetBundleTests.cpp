@@ -52,8 +52,7 @@ TEST_F(ResManagerTest, ThePetAndItemWindowsAreInTheGuiBundleWired)
         for (const ScriptRef<MonoObject>* part : {&cell->selectedFrame, &cell->emptyFrame, &cell->itemFrame,
                                                   &cell->picture, &cell->lockPicture, &cell->hatchedMarker})
             EXPECT_TRUE(Within(*part, root)) << "egg cell part";
-    if (auto* dialog =
-            Loaded<VqGUI::Monster::GameMonsterPackageMain>("group/gui/dlg/GUIPetPackDlg.prefab", root))
+    if (auto* dialog = Loaded<VqGUI::Monster::GameMonsterPackageMain>("group/gui/dlg/GUIPetPackDlg.prefab", root))
     {
         for (const ScriptRef<MonoObject>* part :
              {&dialog->backpack, &dialog->repository, &dialog->bagTab, &dialog->storageTab, &dialog->topText1})

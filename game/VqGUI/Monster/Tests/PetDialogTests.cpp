@@ -77,31 +77,30 @@ protected:
     }
     GameMonsterRepository& Repository()
     {
-        return AttachGame<GameMonsterRepository>(
-            "Repo",
-            [&](GameMonsterRepository& r)
-            {
-                r.packageView = OrvaneEngine::UI::StoreRect(Rect("PackView"));
-                r.packageGrid = &Get<GridLayoutGroup>("PackGrid");
-                r.storageView = OrvaneEngine::UI::StoreRect(Rect("StoreView"));
-                r.storageGrid = &Get<GridLayoutGroup>("StoreGrid");
-                r.tabStrip = OrvaneEngine::UI::StoreRect(Rect("Strip"));
-                r.tabContent = OrvaneEngine::UI::StoreRect(Rect("StripContent"));
-                r.storageToggle1 = &Get<Toggle>("Tab1");
-                r.storageToggle2 = &Get<Toggle>("Tab2");
-                r.storageToggle3 = &Get<Toggle>("Tab3");
-                r.storageToggle4 = &Get<Toggle>("Tab4");
-                r.storageToggle5 = &Get<Toggle>("Tab5");
-                r.vipToggle = &Get<Toggle>("Vip");
-                r.vipLabel = &Get<Text>("VipLabel");
-                r.rightArrow = &Get<OrvaneEngine::UI::Image>("Arrow");
-                r.checkInButton = &Get<Button>("CheckIn");
-                r.checkInLabel = &Get<Text>("CheckInLabel");
-                r.checkOutButton = &Get<Button>("CheckOut");
-                r.checkOutLabel = &Get<Text>("CheckOutLabel");
-                r.packageCountText = &Get<Text>("PackCount");
-                r.storageCountText = &Get<Text>("StoreCount");
-            });
+        return AttachGame<GameMonsterRepository>("Repo",
+                                                 [&](GameMonsterRepository& r)
+                                                 {
+                                                     r.packageView = OrvaneEngine::UI::StoreRect(Rect("PackView"));
+                                                     r.packageGrid = &Get<GridLayoutGroup>("PackGrid");
+                                                     r.storageView = OrvaneEngine::UI::StoreRect(Rect("StoreView"));
+                                                     r.storageGrid = &Get<GridLayoutGroup>("StoreGrid");
+                                                     r.tabStrip = OrvaneEngine::UI::StoreRect(Rect("Strip"));
+                                                     r.tabContent = OrvaneEngine::UI::StoreRect(Rect("StripContent"));
+                                                     r.storageToggle1 = &Get<Toggle>("Tab1");
+                                                     r.storageToggle2 = &Get<Toggle>("Tab2");
+                                                     r.storageToggle3 = &Get<Toggle>("Tab3");
+                                                     r.storageToggle4 = &Get<Toggle>("Tab4");
+                                                     r.storageToggle5 = &Get<Toggle>("Tab5");
+                                                     r.vipToggle = &Get<Toggle>("Vip");
+                                                     r.vipLabel = &Get<Text>("VipLabel");
+                                                     r.rightArrow = &Get<OrvaneEngine::UI::Image>("Arrow");
+                                                     r.checkInButton = &Get<Button>("CheckIn");
+                                                     r.checkInLabel = &Get<Text>("CheckInLabel");
+                                                     r.checkOutButton = &Get<Button>("CheckOut");
+                                                     r.checkOutLabel = &Get<Text>("CheckOutLabel");
+                                                     r.packageCountText = &Get<Text>("PackCount");
+                                                     r.storageCountText = &Get<Text>("StoreCount");
+                                                 });
     }
     GameMonsterPackageMain& Dialog()
     {
@@ -116,7 +115,8 @@ protected:
                                                            {
                                                                b.petsToggle = &Get<Toggle>("PetsTab");
                                                                b.brooderToggle = &Get<Toggle>("BroodTab");
-                                                               b.petPanel = OrvaneEngine::UI::StoreRect(Rect("PetPanel"));
+                                                               b.petPanel =
+                                                                   OrvaneEngine::UI::StoreRect(Rect("PetPanel"));
                                                                b.brooder = &brooder;
                                                                b.grid = &Get<GridLayoutGroup>("BagGrid");
                                                                b.view = OrvaneEngine::UI::StoreRect(Rect("BagView"));
@@ -144,17 +144,14 @@ protected:
         for (int i = 1; i <= count; ++i)
             hero->Put(ItemContainer::PetPackage, PetItem(static_cast<uint32_t>(i), 300 + i));
     }
-    void Store(uint32_t storageId, uint32_t id)
-    {
-        hero->Data().AddTvrItemToStorage(PetItem(id), storageId);
-    }
+    void Store(uint32_t storageId, uint32_t id) { hero->Data().AddTvrItemToStorage(PetItem(id), storageId); }
     // The 1117 requests as "action/kind/storage/item".
     std::vector<std::string> Moves() const
     {
         std::vector<std::string> moves;
         for (const auto& m : Sent<CppMsg::CppMsgTvrPackage>())
-            moves.push_back(std::to_string(m->ucAction) + "/" + std::to_string(m->ucType) + "/" + std::to_string(m->id) +
-                            "/" + std::to_string(m->idItem));
+            moves.push_back(std::to_string(m->ucAction) + "/" + std::to_string(m->ucType) + "/" +
+                            std::to_string(m->id) + "/" + std::to_string(m->idItem));
         return moves;
     }
     static bool Red(const Text& text) { return text.get_color() == VqGUI::Monster::kCountFullColor; }
@@ -300,9 +297,9 @@ TEST_F(PetDialogTest, TheVipLevelDecidesWhichButtonsAndTabsCanBeUsed)
         bool vipStorage;
         bool vipTab, checkOut, checkIn;
     };
-    for (const Case& c : {Case{0, false, false, false, false}, Case{4, false, false, true, true},
-                          Case{4, true, false, false, false}, Case{5, true, true, true, true},
-                          Case{5, false, true, true, true}})
+    for (const Case& c :
+         {Case{0, false, false, false, false}, Case{4, false, false, true, true}, Case{4, true, false, false, false},
+          Case{5, true, true, true, true}, Case{5, false, true, true, true}})
     {
         SCOPED_TRACE(std::to_string(c.vip) + (c.vipStorage ? " VIP storage" : " storage 1"));
         hero->Data().BuyPetPack().Reset();
@@ -401,11 +398,16 @@ TEST_F(PetDialogTest, RefusedCheckInsSayWhyAndSendNothing)
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"studying", [](GameLogic::Item& p) { p.MonsterSpecialFlag2 = 1, p.MonsterStudyFlag = 1; }, [] {},
+        {"studying",
+         [](GameLogic::Item& p) { p.MonsterSpecialFlag2 = 1, p.MonsterStudyFlag = 1; },
+         [] {},
          {"wait", "closewait", "ok:" + T(20048)}},
-        {"soul main pet while destroying", [](GameLogic::Item& p) { p.IsSouldMainPet = true; },
-         [this] { hero->Data().DetoryTime = 5; }, {"wait", "closewait", "ok:" + T(20049)}},
-        {"storage full", [](GameLogic::Item&) {},
+        {"soul main pet while destroying",
+         [](GameLogic::Item& p) { p.IsSouldMainPet = true; },
+         [this] { hero->Data().DetoryTime = 5; },
+         {"wait", "closewait", "ok:" + T(20049)}},
+        {"storage full",
+         [](GameLogic::Item&) {},
          [this]
          {
              for (uint32_t id = 100; id < 110; ++id)
