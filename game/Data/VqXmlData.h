@@ -61,6 +61,10 @@ public:
     VqXmlData();
     static VqXmlData& Instance();
 
+    // The client's mode; in mode 2 the pet merge dialog offers the ordinary merge only.
+    static constexpr int32_t kOrdinaryMergeOnlyMode = 2;
+    int32_t Mode = 0;
+
     // ---- Server lists ----
     // A document with another root changes nothing (the second list is emptied first); a
     // numeric element that is no number is logged and leaves the lists as they were.

@@ -19,7 +19,14 @@ struct MonsterMergeData
     int32_t numbers[3] = {};
     int32_t result = 0;
     int32_t fifth = 0;
-    void Clear() { *this = MonsterMergeData(); }
+    // Keeps the saved value: the lower end of a result range arrives with the first of the two
+    // answers, and the second answer clears the rest before it fills it.
+    void Clear()
+    {
+        const int32_t saved = fifth;
+        *this = MonsterMergeData();
+        fifth = saved;
+    }
 };
 
 namespace MonsterMergeDlg

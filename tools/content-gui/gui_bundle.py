@@ -14,6 +14,7 @@ import novel_prefabs
 import content_screens_prefabs
 import item_prefabs
 import chat_prefabs
+import pet_prefabs
 
 FONT = {"file": "library/orvane default resources", "id": 10102}
 TYPES = {
@@ -48,10 +49,20 @@ SCRIPTS = [
     ("BrightnessSlider", "VqGUI.GUICtrl", "Assembly-CSharp.dll"),
 ]
 # Each script once: the screens' modules may name the same behaviour.
-for _script in (frame_prefabs.SCRIPTS + account_prefabs.SCRIPTS + debug_prefabs.SCRIPTS +
-                content_screens_prefabs.SCRIPTS + item_prefabs.SCRIPTS + chat_prefabs.SCRIPTS):
-    if _script not in SCRIPTS:
-        SCRIPTS.append(_script)
+# The screen areas' modules, one a line, so each area adds its own line.
+SCREEN_MODULES = [
+    frame_prefabs,
+    account_prefabs,
+    debug_prefabs,
+    content_screens_prefabs,
+    item_prefabs,
+    chat_prefabs,
+    pet_prefabs,
+]
+for _module in SCREEN_MODULES:
+    for _script in _module.SCRIPTS:
+        if _script not in SCRIPTS:
+            SCRIPTS.append(_script)
 TYPES.update(account_prefabs.TYPES)
 TYPES.update(debug_prefabs.TYPES)
 TYPES.update(item_prefabs.TYPES)
@@ -297,6 +308,7 @@ def main():
     content_screens_prefabs.content_screens(b)
     item_prefabs.build(b)
     chat_prefabs.build(b)
+    pet_prefabs.build(b)
     with open(sys.argv[1], "w") as out:
         json.dump(b.document(), out, indent=1)
         out.write("\n")

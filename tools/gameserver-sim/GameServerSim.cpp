@@ -3,6 +3,7 @@
 #include "LogicCpp/Network/StructMsg/ActionVerify.h"
 #include "LogicCpp/Network/StructMsg/MsgGameTick.h"
 #include "tools/appserver-sim/SimCrypto.h"
+#include "tools/gameserver-sim/PetMoves.h"
 
 #include <algorithm>
 
@@ -111,7 +112,8 @@ std::string SimUserInfoRecord(uint32_t userId)
     return record;
 }
 
-GameServer::GameServer(const GameSimSettings& settings) : m_Settings(settings)
+GameServer::GameServer(const GameSimSettings& settings)
+    : m_Settings(settings), m_PetMoves(std::make_unique<PetMoves>())
 {
     for (const auto& [request, frames] : m_Settings.replies)
         ScriptReply(request, frames);
@@ -233,7 +235,18 @@ void GameServer::HandleFrame(uint16_t id, std::string payload)
         CheckChallengeAnswer(payload);
     auto scripts = m_Scripts.find(id);
     if (scripts == m_Scripts.end() || scripts->second.empty())
+    {
+        if (m_PetMoves->Handles(id))
+        {
+            std::vector<std::string> lines;
+            const std::vector<GameFrame> answers = m_PetMoves->Answer(id, payload, lines);
+            for (const std::string& line : lines)
+                Note(line);
+            for (const GameFrame& answer : answers)
+                Push(answer.id, answer.payload);
+        }
         return;
+    }
     const Script script = scripts->second.front();
     if (script.once)
         scripts->second.pop_front();

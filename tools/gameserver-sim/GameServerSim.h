@@ -31,6 +31,7 @@ class SimCipher;
 
 namespace GameServerSim
 {
+class PetMoves;
 
 // One difference of a variant layout from the plain one: extra filler bytes at offset, either
 // once or in every entry of a counted list (entrySize > 0: entries of entrySize plain bytes
@@ -147,6 +148,9 @@ public:
     int AnswerFaults() const { return m_AnswerFaults; }
     // The clock the last tick answer reported.
     uint32_t LastTickClock() const { return m_LastTickClock; }
+    // The hero's creatures and stored items, which answer the pet and item moves that no
+    // script answers.
+    PetMoves& Pets() { return *m_PetMoves; }
 
 private:
     struct Script
@@ -191,6 +195,7 @@ private:
     int m_AnswerFaults = 0;
     uint32_t m_LastTickClock = 0;
     std::vector<std::string> m_Log;
+    std::unique_ptr<PetMoves> m_PetMoves;
 };
 
 } // namespace GameServerSim

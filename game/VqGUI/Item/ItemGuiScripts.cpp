@@ -2,6 +2,7 @@
 
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "game/GameLogic/ImageLoading.h"
+#include "game/VqGUI/Item/BackPackage.h"
 #include "game/VqGUI/Item/ItemMenu.h"
 #include "game/VqGUI/Item/VqItemPackage.h"
 #include "game/VqGUI/Item/VqPetPackage.h"
@@ -10,7 +11,11 @@
 #include "game/VqGUI/Item/WndEquipTip.h"
 #include "game/VqGUI/Item/WndItemGrid.h"
 #include "game/VqGUI/Item/WndItemTip.h"
+#include "game/VqGUI/Monster/GameMonsterPackageMain.h"
+#include "game/VqGUI/Monster/GameMonsterRepository.h"
+#include "game/VqGUI/Monster/MonsterMergeDlg.h"
 #include "game/VqGUI/Monster/PetItemGrid.h"
+#include "game/VqGUI/Monster/WndBrooder.h"
 #include "game/VqGUI/Monster/WndMonsterMarks.h"
 #include "game/VqGUI/Monster/WndMonsterTip.h"
 #include "game/VqGUI/Monster/WndMonsterTipMini.h"
@@ -58,5 +63,15 @@ void RegisterItemGuiClasses(MonoImage* image)
     Monster::WndMonsterTip::Register(image);
     Monster::WndMonsterTipMini::Register(image);
     Monster::PetTip::Register(image);
+    Monster::WndEggGrid::Register(image);
+    Monster::WndBrooder::Register(image);
+    Monster::GameMonsterRepository::Register(image);
+    Monster::MonsterBackpack::Register(image);
+    Monster::GameMonsterPackageMain::Register(image);
+    Monster::LuckItem::Register(image);
+    Monster::HelpTextBtn::Register(image);
+    Monster::MonsterMergeDlg::Register(image);
+    ItemInfo::Register(image);
+    BackPackage::Register(image);
 }
 } // namespace VqGUI::ItemGui

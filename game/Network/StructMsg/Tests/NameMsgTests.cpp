@@ -60,6 +60,7 @@ TEST_F(NameMsgTest, MergeResultNeedsItsPartCountAndNumbers)
     };
     for (const auto& c : cases)
     {
+        Game().GetPetMgr().m_MonsterMergeData = GameLogic::MonsterMergeData();
         Game().GetPetMgr().m_MonsterMergeData.kind = 99;
         recorder.events.clear();
         Deliver(1015, NameMsg(641, {c.text}, c.data));
@@ -70,6 +71,17 @@ TEST_F(NameMsgTest, MergeResultNeedsItsPartCountAndNumbers)
         EXPECT_EQ(merge.fifth, c.fifth) << c.name;
         EXPECT_EQ(recorder.events, c.events) << c.name;
     }
+}
+
+TEST_F(NameMsgTest, TheFirstAnswersLowEndSurvivesTheSecondAnswer)
+{
+    Game().GetPetMgr().m_MonsterMergeData = GameLogic::MonsterMergeData();
+    Deliver(1015, NameMsg(641, {"4 5 320 0 0 0 0"}, 8));
+    Deliver(1015, NameMsg(641, {"4 5 380 0 0 1 0"}, 8));
+    const auto& merge = Game().GetPetMgr().m_MonsterMergeData;
+    EXPECT_EQ(merge.fifth, 320);
+    EXPECT_EQ(merge.numbers[2], 380);
+    EXPECT_EQ(merge.result, 1);
 }
 
 TEST_F(NameMsgTest, ContactsSkipMalformedTexts)

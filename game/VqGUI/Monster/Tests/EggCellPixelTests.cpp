@@ -1,0 +1,192 @@
+// One brooder cell drawn on Mesa through the GLES device: an egg shows its frame and picture,
+// a hatched one its marker, the chosen one its selection mark; a locked place shows only its
+// lock and an open one only its empty frame.
+#include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/Testing/ContentShaders.h"
+#include "Runtime/UI/CanvasManager.h"
+#include "game/GameLogic/ImageLoading.h"
+#include "game/VqGUI/Monster/WndBrooder.h"
+#include "game/VqGUI/Testing/GameWindowHost.h"
+#include "scripting-api/Canvas.h"
+#include "scripting-api/Material.h"
+#include "scripting-api/Texture2D.h"
+#include "scripting-api/UI/Image.h"
+#include "scripting-api/UI/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace EggCellPixelTests
+{
+using namespace GameWindowTesting;
+using OrvaneEngine::UI::Image;
+using Pixel = RealGfxDeviceGLES::Pixel;
+constexpr int kSize = RealGfxDeviceGLES::kSize;
+const ColorRGBAf kBackground(0.0f, 0.0f, 0.0f, 1.0f);
+
+const Pixel kFrame = {153, 102, 51, 255};
+const Pixel kPicture = {51, 102, 255, 255};
+const Pixel kLock = {102, 51, 153, 255};
+const Pixel kHatched = {51, 204, 51, 255};
+const Pixel kSelect = {255, 204, 0, 255};
+const Pixel kEmpty = {102, 102, 102, 255};
+const Pixel kBlack = {0, 0, 0, 255};
+
+std::string Describe(const Pixel& p)
+{
+    return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + "," + std::to_string(p[3]);
+}
+
+bool Near(const Pixel& a, const Pixel& b)
+{
+    for (int i = 0; i < 4; ++i)
+        if (std::abs(int(a[i]) - int(b[i])) > 2)
+            return false;
+    return true;
+}
+
+OrvaneEngine::Color ColourOf(const Pixel& p)
+{
+    return OrvaneEngine::Color(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1.0f);
+}
+
+class EggCellPixelTest : public GameWindowHost
+{
+protected:
+    void SetUp() override
+    {
+        GameWindowHost::SetUp();
+        if (!gpu.Start(kGfxLevelES3))
+            GTEST_SKIP() << "no OpenGL ES 3 context on the host";
+        SetScreen(kSize, kSize);
+        ContentShadersForTests::InitializeRegistries();
+        std::string error;
+        Shader* shader = ContentShadersForTests::LoadContentShader("UI-Default", &error);
+        ASSERT_NE(shader, nullptr) << error;
+        OrvaneEngine::Canvas::GetDefaultCanvasMaterial()->Native()->SetShader(shader);
+        // A 60 x 60 cell in the middle: the empty frame, the item frame and the lock fill it, the
+        // picture its middle, the hatched marker its upper right and the selection its upper
+        // left corner.
+        Build("Canvas: Canvas\n"
+              "  Cell: CanvasRenderer Image size=60x60\n"
+              "    Empty: CanvasRenderer Image size=56x56\n"
+              "    Frame: CanvasRenderer Image size=56x56\n"
+              "    Picture: CanvasRenderer Image size=32x32\n"
+              "    Lock: CanvasRenderer Image size=56x56\n"
+              "    Hatched: CanvasRenderer Image size=10x10\n"
+              "    Sel: CanvasRenderer Image size=10x10\n");
+        Get<Image>("Cell").set_color(ColourOf(kBlack));
+        Get<Image>("Empty").set_color(ColourOf(kEmpty));
+        Get<Image>("Frame").set_color(ColourOf(kFrame));
+        Get<Image>("Picture").set_color(ColourOf(kPicture));
+        Get<Image>("Lock").set_color(ColourOf(kLock));
+        Get<Image>("Hatched").set_color(ColourOf(kHatched));
+        Get<Image>("Sel").set_color(ColourOf(kSelect));
+        Rect("Hatched").set_anchoredPosition(OrvaneEngine::Vector2(22, 22));
+        Rect("Sel").set_anchoredPosition(OrvaneEngine::Vector2(-22, 22));
+        GameLogic::ImageLoading& picture = AttachGame<GameLogic::ImageLoading>("Picture");
+        cell = &AttachGame<VqGUI::Monster::WndEggGrid>("Cell",
+                                                       [&](VqGUI::Monster::WndEggGrid& c)
+                                                       {
+                                                           c.selectedFrame = &Get<Image>("Sel");
+                                                           c.emptyFrame = &Get<Image>("Empty");
+                                                           c.itemFrame = &Get<Image>("Frame");
+                                                           c.picture = &picture;
+                                                           c.lockPicture = &Get<Image>("Lock");
+                                                           c.hatchedMarker = &Get<Image>("Hatched");
+                                                       });
+    }
+    void TearDown() override
+    {
+        GameWindowHost::TearDown();
+        Shader::ResetForTests();
+        gpu.Stop();
+    }
+    std::vector<Pixel> Draw()
+    {
+        Frame();
+        gpu.device->SetViewport(RectInt(0, 0, kSize, kSize));
+        gpu.device->Clear(kGfxClearAll, kBackground, 1.0f, 0);
+        UI::GetCanvasManager().RenderOverlays(0);
+        EXPECT_EQ(gpu.DrainGLErrors(), 0u);
+        return gpu.Read();
+    }
+    // ORVANE_EGG_SHOT, when set, keeps what was drawn there as a PNG (rows from the bottom).
+    static void KeepShot(const std::vector<Pixel>& pixels, const std::string& suffix)
+    {
+        const char* base = std::getenv("ORVANE_EGG_SHOT");
+        if (base == nullptr)
+            return;
+        ScriptRef<OrvaneEngine::Texture2D> shot = Scripting::New<OrvaneEngine::Texture2D>(kSize, kSize);
+        std::vector<OrvaneEngine::Color32> colours;
+        for (const Pixel& p : pixels)
+            colours.push_back(OrvaneEngine::Color32(p[0], p[1], p[2], p[3]));
+        shot->SetPixels32(colours);
+        if (const auto png = shot->EncodeToPNG())
+            std::ofstream(std::string(base) + suffix + ".png", std::ios::binary)
+                .write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
+    }
+    struct Probe
+    {
+        const char* what;
+        int x, y;
+        Pixel expected;
+    };
+    void ExpectProbes(const std::vector<Pixel>& pixels, const std::vector<Probe>& probes)
+    {
+        ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+        for (const Probe& p : probes)
+        {
+            const Pixel& at = pixels[size_t(p.y) * kSize + p.x];
+            EXPECT_TRUE(Near(at, p.expected))
+                << p.what << " (" << p.x << "," << p.y << "): " << Describe(at) << " wanted " << Describe(p.expected);
+        }
+    }
+
+    RealGfxDeviceGLES gpu;
+    VqGUI::Monster::WndEggGrid* cell = nullptr;
+};
+
+TEST_F(EggCellPixelTest, AnEggItsMarkersALockAndAnOpenPlaceLandOnTheirPixels)
+{
+    // Rows count from the bottom: the cell spans 2..61 both ways, its centre is 32.
+    const auto egg = ItemBuilder(1080001).Make(5);
+    cell->FlushItem(egg, nullptr, true);
+    cell->SetSelect();
+    const std::vector<Pixel> hatched = Draw();
+    KeepShot(hatched, "-hatched");
+    ExpectProbes(hatched, {
+                              {"picture, centre", 32, 32, kPicture},
+                              {"frame, left of the picture", 8, 32, kFrame},
+                              {"hatched marker, upper right", 54, 54, kHatched},
+                              {"selection, upper left", 10, 54, kSelect},
+                              {"outside the cell", 1, 1, kBlack},
+                          });
+    // The same cell reused for an egg still hatching loses its marker.
+    cell->FlushItem(egg, nullptr, false);
+    cell->SetNoneSelect();
+    ExpectProbes(Draw(), {
+                             {"no hatched marker: the frame", 54, 54, kFrame},
+                             {"no selection: the frame", 10, 54, kFrame},
+                         });
+    cell->FlushLock();
+    const std::vector<Pixel> locked = Draw();
+    KeepShot(locked, "-locked");
+    ExpectProbes(locked, {
+                             {"lock, centre", 32, 32, kLock},
+                             {"lock, upper right", 54, 54, kLock},
+                         });
+    cell->FlushNone();
+    ExpectProbes(Draw(), {
+                             {"empty frame, centre", 32, 32, kEmpty},
+                             {"empty frame, upper left", 10, 54, kEmpty},
+                         });
+}
+} // namespace EggCellPixelTests
