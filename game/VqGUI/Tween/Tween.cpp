@@ -76,6 +76,11 @@ void TweenRunner::OnDestroy()
     running.erase(std::remove(running.begin(), running.end(), this), running.end());
 }
 
+TweenRunner::~TweenRunner()
+{
+    OnDestroy();
+}
+
 void TweenRunner::Update()
 {
     Step(Clock().FrameDeltaTime());

@@ -47,6 +47,8 @@ public:
 
     void Update();
     void OnDestroy();
+    // An object destroyed while inactive gets no OnDestroy; the list must not keep it either.
+    ~TweenRunner() override;
     // One frame of the tween; NaN or negative steps count as none.
     void Step(float deltaTime);
 
