@@ -174,6 +174,15 @@ void StopByName(const GameObjectRef& target, const std::string& name)
             runner->Stop();
 }
 
+std::vector<TweenRunner*> RunningOn(const GameObjectRef& target)
+{
+    std::vector<TweenRunner*> found;
+    for (TweenRunner* runner : Running())
+        if (!runner->IsFinished() && ObjectOf(runner) == target)
+            found.push_back(runner);
+    return found;
+}
+
 int CountRunning(const GameObjectRef& target)
 {
     int count = 0;

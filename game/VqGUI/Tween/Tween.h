@@ -9,6 +9,7 @@
 #include "scripting-api/GameObjectRef.h"
 
 #include <string>
+#include <vector>
 
 struct MonoImage;
 struct MonoClass;
@@ -81,4 +82,6 @@ TweenRunner* MoveLocalXTo(const OrvaneEngine::GameObjectRef& target, const Tween
 void StopByName(const OrvaneEngine::GameObjectRef& target, const std::string& name);
 // The running tweens on the object.
 int CountRunning(const OrvaneEngine::GameObjectRef& target);
+// The same tweens, in start order.
+std::vector<TweenRunner*> RunningOn(const OrvaneEngine::GameObjectRef& target);
 } // namespace VqGUI::Tween

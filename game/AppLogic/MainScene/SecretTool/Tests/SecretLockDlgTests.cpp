@@ -87,9 +87,6 @@ protected:
     }
     void TearDown() override
     {
-        // The switches' knob slides end, so no tween outlives its object.
-        clock.deltaTime = 1.0f;
-        Frames(2);
         GuiSecretLockDlg::SetSendHookForTests(nullptr);
         VqGUI::SetClockForTests(nullptr);
         Singleton<AppLogic::SecureLockOperIntervalMgr>::Release();
