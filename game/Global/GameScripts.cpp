@@ -17,6 +17,7 @@
 #include "game/AppLogic/MainScene/Login/GUIAppLoginDlg.h"
 #include "game/AppLogic/MainScene/Login/GuiAppLoginDlg2.h"
 #include "game/AppLogic/MainScene/AppSafetyCheck/AppSafetyCheckDlg.h"
+#include "game/AppLogic/MainScene/ConnectionLog/AppConnectionLogDlg.h"
 #include "game/AppLogic/MainScene/SecretTool/GuiSecretLockDlg.h"
 #include "game/AppLogic/MainScene/SecretTool/GuiSecretToolMainDlg.h"
 #include "game/AppLogic/MainScene/Settings/AppSettingsDlg.h"
@@ -85,6 +86,7 @@ void RegisterGameScriptClasses()
     AppLogic::MainScene::SecretTool::GuiSecretToolMainDlg::Register(image);
     AppLogic::MainScene::SecretTool::RegisterSecretLockClasses(image);
     AppLogic::MainScene::AppSafetyCheck::RegisterSafetyCheckClasses(image);
+    AppLogic::MainScene::ConnectionLog::RegisterConnectionLogClasses(image);
     VqGUI::CommonDlg::GuiCommonDlg::Register(image);
     VqZone::Register(image);
     RegisterFrameClasses(image);
