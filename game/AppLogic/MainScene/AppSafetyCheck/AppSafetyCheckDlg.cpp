@@ -4,6 +4,7 @@
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "game/AppLogic/AppMainScene.h"
+#include "game/AppLogic/MainScene/AppMain/FramePanels.h"
 #include "game/AppLogic/MainScene/AppSafetyCheck/AppSafetyCheckItem.h"
 #include "game/AppLogic/MainScene/AppSafetyCheck/MsgPassportExam.h"
 #include "game/AppLogic/MainScene/AppSafetyCheck/PassportExamData.h"
@@ -62,12 +63,41 @@ float Clamp01(float x)
 }
 } // namespace
 
+GUISafetyCheckPassportInfo* AppSafetyCheckDlg::Header() const
+{
+    return OrvaneEngine::MonoBehaviourRef(const_cast<AppSafetyCheckDlg*>(this))
+        .GetComponentInChildren<GUISafetyCheckPassportInfo>(true)
+        .GetWrapper();
+}
+
+GUISafetyCheckPassportList* AppSafetyCheckDlg::List() const
+{
+    return OrvaneEngine::MonoBehaviourRef(const_cast<AppSafetyCheckDlg*>(this))
+        .GetComponentInChildren<GUISafetyCheckPassportList>(true)
+        .GetWrapper();
+}
+
+void AppSafetyCheckDlg::EnsureHeader()
+{
+    // The header is the frame's shared prefab, placed in its slot when the dialog wakes.
+    const OrvaneEngine::GameObjectRef slot = ScreenParts(this).Object(kHeaderSlotPart);
+    if (!slot || Header() != nullptr)
+        return;
+    const OrvaneEngine::GameObjectRef header =
+        Frame::CreatePanel(Frame::PrefabPath("passport/SafetyCheckPassportHeader"),
+                           OrvaneEngine::TransformRef(slot.get_transform()), "AppSafetyCheckDlg");
+    if (const OrvaneEngine::RectTransformRef rect =
+            header ? OrvaneEngine::RectTransformRef::From(header.get_transform()) : OrvaneEngine::RectTransformRef())
+        rect.set_sizeDelta(OrvaneEngine::Vector2(0.0f, 120.0f));
+}
+
 // ---- Life cycle ----
 
 void AppSafetyCheckDlg::Awake()
 {
+    EnsureHeader();
     const ScreenParts parts(this);
-    if (auto* header = parts.Get<GUISafetyCheckPassportInfo>(kHeaderPart))
+    if (auto* header = Header())
     {
         const OrvaneEngine::ObjectRef<AppSafetyCheckDlg> self(this);
         header->SetCallBack(
@@ -103,8 +133,9 @@ void AppSafetyCheckDlg::OnDestroy()
 void AppSafetyCheckDlg::Init(const CppMsg::CppMsgStrInfo*, bool isReturn)
 {
     const ScreenParts parts(this);
-    parts.Show(kListPart, false);
-    if (auto* header = parts.Get<GUISafetyCheckPassportInfo>(kHeaderPart))
+    if (auto* header = Header())
+        header->HidePassportList();
+    if (auto* header = Header())
         header->Init();
     if (isReturn)
     {
@@ -169,10 +200,10 @@ void AppSafetyCheckDlg::TempleChangeCurrPassportInner(const PassportPtr& passpor
     if (!passport)
         return;
     const ScreenParts parts(this);
-    if (auto* header = parts.Get<GUISafetyCheckPassportInfo>(kHeaderPart))
+    if (auto* header = Header())
     {
         header->SetCurrPassportInfo(*passport);
-        if (auto* list = parts.Get<GUISafetyCheckPassportList>(kListPart))
+        if (auto* list = List())
             list->AddInfoToList(NameOf(*passport));
         header->HidePassportList();
     }
@@ -560,7 +591,7 @@ void AppSafetyCheckDlg::ChangePanelsHeight(bool closed)
     position.y = m_ContentY;
     if (!closed)
     {
-        const auto* list = parts.Get<GUISafetyCheckPassportList>(kListPart);
+        const auto* list = List();
         const int count = Singleton<PassportInfoMgr>::Get()->GetBingPassportCount();
         position.y = m_ContentY - static_cast<float>(count - 1) * (list != nullptr ? list->RowHeight() : 0.0f);
     }
@@ -575,7 +606,7 @@ void AppSafetyCheckDlg::OnPassportExamHadReflash(std::string passport)
 
 void AppSafetyCheckDlg::CloseMenuInner()
 {
-    if (auto* header = ScreenParts(this).Get<GUISafetyCheckPassportInfo>(kHeaderPart))
+    if (auto* header = Header())
         header->HidePassportList();
 }
 
@@ -583,8 +614,10 @@ void AppSafetyCheckDlg::OnUpdate()
 {
     GUIBaseWindow::OnUpdate();
     const ScreenParts parts(this);
-    const OrvaneEngine::GameObjectRef header = parts.Object(kHeaderPart);
-    const OrvaneEngine::GameObjectRef list = parts.Object(kListPart);
+    const auto objectOf = [](OrvaneEngine::MonoBehaviour* part)
+    { return part != nullptr ? OrvaneEngine::MonoBehaviourRef(part).get_gameObject() : OrvaneEngine::GameObjectRef(); };
+    const OrvaneEngine::GameObjectRef header = objectOf(Header());
+    const OrvaneEngine::GameObjectRef list = objectOf(List());
     OrvaneEngine::Vector2 point;
     bool tapped = false;
     if (OrvaneEngine::Input::GetMouseButtonDown(0))

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/AppLogic/GUIBaseWindow.h"
+#include "game/AppLogic/MainScene/PassportHeader/PassportHeader.h"
 
 #include <cstdint>
 #include <memory>
@@ -48,8 +49,6 @@ public:
     static constexpr const char* kTipLinePart = "TipLine";
     static constexpr const char* kContainerPart = "ItemContainer";
     static constexpr const char* kItemTemplatePart = "AppSafetyCheckItem";
-    static constexpr const char* kHeaderPart = "GUISafetyCheckPassportInfo";
-    static constexpr const char* kListPart = "GUISafetyCheckPassportList";
     static constexpr const char* kContentPart = "ContentPanel";
 
     void Awake();
@@ -100,7 +99,12 @@ public:
 
     static MonoClass* Register(MonoImage* image);
 
+    static constexpr const char* kHeaderSlotPart = "HeaderSlot";
+
 private:
+    GUISafetyCheckPassportInfo* Header() const;
+    GUISafetyCheckPassportList* List() const;
+    void EnsureHeader();
     AppSafetyCheckItem* ItemAt(size_t index);
     std::shared_ptr<PassportExamData> Record();
     std::string CurrName() const;

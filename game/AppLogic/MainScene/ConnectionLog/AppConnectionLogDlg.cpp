@@ -5,6 +5,7 @@
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "game/AppLogic/AppMainScene.h"
 #include "game/AppLogic/AppManager.h"
+#include "game/AppLogic/MainScene/AppMain/FramePanels.h"
 #include "game/AppLogic/MainScene/ConnectionLog/AppConnectionLogRows.h"
 #include "game/AppLogic/MainScene/ConnectionLog/LoginRecordData.h"
 #include "game/AppLogic/MainScene/ConnectionLog/MsgLoginRecord.h"
@@ -65,10 +66,39 @@ LocalDate DateOf(const Base::DateTimeValue& value)
 }
 } // namespace
 
+GUIConnectionLogPassportInfo* AppConnectionLogDlg::Header() const
+{
+    return OrvaneEngine::MonoBehaviourRef(const_cast<AppConnectionLogDlg*>(this))
+        .GetComponentInChildren<GUIConnectionLogPassportInfo>(true)
+        .GetWrapper();
+}
+
+GUIConnectionLogPassportList* AppConnectionLogDlg::List() const
+{
+    return OrvaneEngine::MonoBehaviourRef(const_cast<AppConnectionLogDlg*>(this))
+        .GetComponentInChildren<GUIConnectionLogPassportList>(true)
+        .GetWrapper();
+}
+
+void AppConnectionLogDlg::EnsureHeader()
+{
+    // The header is the frame's shared prefab, placed in its slot when the dialog wakes.
+    const OrvaneEngine::GameObjectRef slot = ScreenParts(this).Object(kHeaderSlotPart);
+    if (!slot || Header() != nullptr)
+        return;
+    const OrvaneEngine::GameObjectRef header =
+        Frame::CreatePanel(Frame::PrefabPath("passport/ConnectionLogPassportHeader"),
+                           OrvaneEngine::TransformRef(slot.get_transform()), "AppConnectionLogDlg");
+    if (const OrvaneEngine::RectTransformRef rect =
+            header ? OrvaneEngine::RectTransformRef::From(header.get_transform()) : OrvaneEngine::RectTransformRef())
+        rect.set_sizeDelta(OrvaneEngine::Vector2(0.0f, 120.0f));
+}
+
 // ---- Life cycle ----
 
 void AppConnectionLogDlg::Awake()
 {
+    EnsureHeader();
     m_PullText = ZQ::GET_STR(kPullText);
     m_ReleaseText = ZQ::GET_STR(kReleaseText);
     m_LastUpdatePrefix = ZQ::GET_STR(kLastUpdateText);
@@ -92,7 +122,7 @@ void AppConnectionLogDlg::Awake()
                 self.GetWrapper()->OnEndDrag(data);
         };
     }
-    if (auto* header = parts.Get<GUIConnectionLogPassportInfo>(kHeaderPart))
+    if (auto* header = Header())
         header->SetCallBack(
             [self](bool closed)
             {
@@ -131,8 +161,9 @@ void AppConnectionLogDlg::OnDestroy()
 void AppConnectionLogDlg::Init(const CppMsg::CppMsgStrInfo*, bool)
 {
     const ScreenParts parts(this);
-    parts.Show(kListPart, false);
-    if (auto* header = parts.Get<GUIConnectionLogPassportInfo>(kHeaderPart))
+    if (auto* header = Header())
+        header->HidePassportList();
+    if (auto* header = Header())
         header->Init();
     ReflashPassportInfo();
     if (auto* scroller = parts.Get<OrvaneEngine::UI::ScrollRect>(kScrollerPart))
@@ -191,11 +222,11 @@ void AppConnectionLogDlg::TempleChangeCurrPassportInner(const PassportPtr& passp
 {
     m_CurrPassport = passport;
     const ScreenParts parts(this);
-    if (auto* header = parts.Get<GUIConnectionLogPassportInfo>(kHeaderPart))
+    if (auto* header = Header())
     {
         if (passport)
             header->SetCurrPassportInfo(*passport);
-        if (auto* list = parts.Get<GUIConnectionLogPassportList>(kListPart))
+        if (auto* list = List())
             list->AddInfoToList(CurrName());
         header->HidePassportList();
     }
@@ -474,7 +505,7 @@ void AppConnectionLogDlg::ChangePanelsHeight(bool closed)
     position.y = m_PanelsY;
     if (!closed)
     {
-        const auto* list = parts.Get<GUIConnectionLogPassportList>(kListPart);
+        const auto* list = List();
         const int count = Singleton<PassportInfoMgr>::Get()->GetBingPassportCount();
         position.y -= static_cast<float>(count - 1) * (list != nullptr ? list->RowHeight() : 0.0f);
     }
@@ -483,7 +514,7 @@ void AppConnectionLogDlg::ChangePanelsHeight(bool closed)
 
 void AppConnectionLogDlg::CloseMenuInner()
 {
-    if (auto* header = ScreenParts(this).Get<GUIConnectionLogPassportInfo>(kHeaderPart))
+    if (auto* header = Header())
         header->HidePassportList();
 }
 
@@ -494,15 +525,16 @@ void AppConnectionLogDlg::OnUpdate()
         return;
     const OrvaneEngine::Vector3 mouse = OrvaneEngine::Input::get_mousePosition();
     const OrvaneEngine::Vector2 point(mouse.x, mouse.y);
-    const ScreenParts parts(this);
-    const auto inside = [&](const char* name)
+    const auto inside = [&](OrvaneEngine::MonoBehaviour* behaviour)
     {
-        const OrvaneEngine::GameObjectRef part = parts.Object(name);
+        const OrvaneEngine::GameObjectRef part = behaviour != nullptr
+                                                     ? OrvaneEngine::MonoBehaviourRef(behaviour).get_gameObject()
+                                                     : OrvaneEngine::GameObjectRef();
         const OrvaneEngine::RectTransformRef rect =
             part ? OrvaneEngine::RectTransformRef::From(part.get_transform()) : OrvaneEngine::RectTransformRef();
         return rect && OrvaneEngine::RectTransformUtility::RectangleContainsScreenPoint(rect, point);
     };
-    if (!inside(kHeaderPart) && !inside(kListPart))
+    if (!inside(Header()) && !inside(List()))
         CloseMenuInner();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/AppLogic/GUIBaseWindow.h"
+#include "game/AppLogic/MainScene/PassportHeader/PassportHeader.h"
 #include "scripting-api/GameObjectRef.h"
 
 #include <memory>
@@ -44,8 +45,6 @@ public:
     static constexpr const char* kMovebackTween = "ConnectionLogTip";
 
     // The parts, by object name.
-    static constexpr const char* kHeaderPart = "GUIConnectionLogPassportInfo";
-    static constexpr const char* kListPart = "GUIConnectionLogPassportList";
     static constexpr const char* kScrollerPart = "LogScroller";
     static constexpr const char* kContentPart = "LogContent";
     static constexpr const char* kRowPart = "AppConnectionLogItem";
@@ -98,7 +97,12 @@ public:
 
     static MonoClass* Register(MonoImage* image);
 
+    static constexpr const char* kHeaderSlotPart = "HeaderSlot";
+
 private:
+    GUIConnectionLogPassportInfo* Header() const;
+    GUIConnectionLogPassportList* List() const;
+    void EnsureHeader();
     std::string CurrName() const;
     void SendQueries();
     OrvaneEngine::GameObjectRef AddCopy(const char* templatePart);

@@ -8,6 +8,7 @@
 #include "game/AppLogic/MainScene/AppSafetyCheck/AppSafetyCheckItem.h"
 #include "game/AppLogic/MainScene/AppSafetyCheck/MsgPassportExam.h"
 #include "game/AppLogic/MainScene/AppSafetyCheck/PassportExamDataManager.h"
+#include "game/AppLogic/MainScene/PassportHeader/PassportHeader.h"
 #include "game/AppLogic/MainScene/SecretTool/GuiSecretLockDlg.h"
 #include "game/AppLogic/PassportInfoMgr.h"
 #include "game/AppLogic/Tests/AccountScreenFixture.h"
@@ -67,6 +68,7 @@ protected:
         LoadItemTexts();
         MonoImage* image = GameScriptImage();
         RegisterGUIKitClasses(image);
+        AppLogic::PassportHeader::RegisterClasses(image);
         AppLogic::MainScene::AppSafetyCheck::RegisterSafetyCheckClasses(image);
         VqGUI::SetClockForTests(&clock);
         SetPhoneAccount("13800000000");

@@ -9,6 +9,7 @@
 #include "game/AppLogic/MainScene/ConnectionLog/LoginRecordData.h"
 #include "game/AppLogic/MainScene/ConnectionLog/MsgLoginRecord.h"
 #include "game/AppLogic/MainScene/ConnectionLog/ScrollRectDelegate.h"
+#include "game/AppLogic/MainScene/PassportHeader/PassportHeader.h"
 #include "game/AppLogic/PassportInfoMgr.h"
 #include "game/AppLogic/Tests/AccountScreenFixture.h"
 #include "game/AppLogic/WindowParts.h"
@@ -69,6 +70,7 @@ protected:
             StrDefConfig::SetStr(id, "«" + std::to_string(id) + "»");
         MonoImage* image = GameScriptImage();
         RegisterGUIKitClasses(image);
+        AppLogic::PassportHeader::RegisterClasses(image);
         AppLogic::MainScene::ConnectionLog::RegisterConnectionLogClasses(image);
         SetPhoneAccount("13800000000");
         auto* app = Singleton<AppLogic::AppManager>::Get();
