@@ -37,12 +37,14 @@ GREEN = {"r": 0.2, "g": 0.68, "b": 0.32, "a": 1}
 RED = {"r": 0.85, "g": 0.2, "b": 0.2, "a": 1}
 GREY = {"r": 0.7, "g": 0.7, "b": 0.72, "a": 1}
 SHADE = {"r": 0, "g": 0, "b": 0, "a": 0.55}
+# Item rows are dark: a passed check's status is written in white.
+ROW = {"r": 0.2, "g": 0.24, "b": 0.3, "a": 1}
 BADGES = [RED, ORANGE, GREEN]
 # The item icons (one colour each) and the four backgrounds of an item's place in its group.
 ICON_COLOURS = [(240, 120, 60, 255), (80, 150, 220, 255), (150, 100, 200, 255), (60, 180, 120, 255),
                 (220, 80, 90, 255), (40, 120, 160, 255), (200, 170, 40, 255)]
-ITEM_BGS = [("safetycheck/ItemBgLast.png", (236, 238, 240, 255)), ("safetycheck/ItemBgMiddle.png", (248, 249, 250, 255)),
-            ("safetycheck/ItemBgFirst.png", (228, 232, 236, 255)), ("safetycheck/ItemBgOnly.png", (255, 255, 255, 255))]
+ITEM_BGS = [("safetycheck/ItemBgLast.png", (44, 52, 64, 255)), ("safetycheck/ItemBgMiddle.png", (51, 61, 77, 255)),
+            ("safetycheck/ItemBgFirst.png", (58, 70, 88, 255)), ("safetycheck/ItemBgOnly.png", (64, 78, 98, 255))]
 PAGE_COLOURS = [(250, 236, 220), (220, 236, 250), (236, 220, 250), (220, 250, 232), (250, 220, 226),
                 (220, 244, 250), (250, 246, 214), (232, 232, 232)]
 
@@ -86,9 +88,9 @@ def header_slot(b, root):
 
 def lock_panel(b, parent, name, script, caption, y):
     panel = node(b, name, parent, (690, 140), (0, y))
-    b.image(panel, CARD)
+    b.image(panel, ROW)
     behaviour = b.script(panel, script)
-    label(b, "Caption", panel, (300, 60), (-170, 25), caption, 36, alignment=3)
+    label(b, "Caption", panel, (300, 60), (-170, 25), caption, 36, WHITE, alignment=3)
     status_node = node(b, "StatusText", panel, (420, 50), (-110, -35))
     b.text(status_node, "", 28, INK, alignment=3)
     switch = node(b, "Switch", panel, (140, 70), (250, 0))
@@ -148,7 +150,7 @@ def lock_dialog(b):
 
 def safety_item(b, parent, dialog):
     row = b.node("AppSafetyCheckItem", parent, (0, 1), (1, 1), (0, 90), (0, -45), active=False)
-    bg = b.image(row, CARD, raycast=True)
+    bg = b.image(row, ROW, raycast=True)
     item = b.script(row, "AppSafetyCheckItem")
     b.script(row, "LayoutElement", [["m_PreferredHeight", "float"]], {"m_PreferredHeight": 90})
     b.button(row, bg, item, "OnClicked")
@@ -156,9 +158,9 @@ def safety_item(b, parent, dialog):
     icon = b.node("Icon", row, (0, 0.5), (0, 0.5), (56, 56), (50, 0))
     b.image(icon, GREY)
     title = b.node("Title", row, (0, 0), (0.6, 1), (-100, 0), (100, 0))
-    b.text(title, "", 30, INK, alignment=3)
+    b.text(title, "", 30, WHITE, alignment=3)
     status = b.node("StatusText", row, (0.45, 0), (1, 1), (-40, 0), (-20, 0))
-    b.text(status, "", 28, INK, alignment=5)
+    b.text(status, "", 28, WHITE, alignment=5)
     loading = b.node("Loading", row, (1, 0.5), (1, 0.5), (36, 36), (-50, 0), active=False)
     b.image(loading, ORANGE)
     marker = b.node("Marker", row, (1, 0.5), (1, 0.5), (16, 16), (-16, 0))
@@ -288,12 +290,15 @@ def connection_log(b):
     header_slot(b, root)
     panels = b.node("ContentPanel", root, (0, 0), (1, 1), (0, -230), (0, -115))
     tip = b.node("RefreshTip", panels, (0, 1), (1, 1), (0, 0), (0, 0))
+    b.script(tip, "RectMask2D")
     label(b, "RefreshArrow", tip, (40, 40), (-240, 0), "v", 30)
     label(b, "RefreshTipText", tip, (400, 40), (0, 14), "", 26)
     label(b, "RefreshLastUpdateText", tip, (500, 36), (0, -20), "", 22)
     view = b.node("LogScroller", panels)
     b.image(view, PAGE, raycast=True)
     content = b.node("LogContent", view, (0, 1), (1, 1), (0, 0), (0, 0))
+    # The rows grow downwards from the top edge.
+    next(o for o in b.objects if o["id"] == content[1])["fields"]["m_Pivot"] = {"x": 0.5, "y": 1}
     b.script(content, "VerticalLayoutGroup", [["m_ChildControlHeight", "bool"], ["m_ChildForceExpandHeight", "bool"],
                                               ["m_Spacing", "float"]],
              {"m_ChildControlHeight": True, "m_ChildForceExpandHeight": False, "m_Spacing": 2})

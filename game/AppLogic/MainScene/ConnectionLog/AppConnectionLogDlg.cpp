@@ -91,7 +91,11 @@ void AppConnectionLogDlg::EnsureHeader()
                            OrvaneEngine::TransformRef(slot.get_transform()), "AppConnectionLogDlg");
     if (const OrvaneEngine::RectTransformRef rect =
             header ? OrvaneEngine::RectTransformRef::From(header.get_transform()) : OrvaneEngine::RectTransformRef())
+    {
+        // Stretched along the slot's top edge, as high as the slot.
         rect.set_sizeDelta(OrvaneEngine::Vector2(0.0f, 120.0f));
+        rect.set_anchoredPosition(OrvaneEngine::Vector2(0.0f, -60.0f));
+    }
 }
 
 // ---- Life cycle ----
