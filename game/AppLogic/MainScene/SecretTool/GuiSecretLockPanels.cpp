@@ -91,7 +91,12 @@ void GuiGameLockPanel::StartCountDown()
 
 std::string GuiGameLockPanel::GetShowText() const
 {
-    const int32_t remain = m_Remain > 0 ? m_Remain : 0;
+    return ShowTextFor(m_Remain);
+}
+
+std::string GuiGameLockPanel::ShowTextFor(int32_t remainSeconds)
+{
+    const int32_t remain = remainSeconds > 0 ? remainSeconds : 0;
     if (remain / kDay >= 1)
         return ZQ::Format(ZQ::GET_STR(kDaysTextId), {OrvaneEngine::FormatArgument(remain / kDay)});
     const int32_t hours = remain / 3600;

@@ -49,6 +49,9 @@ public:
     void StartCountDown();
     void DoCountDown();
     std::string GetShowText() const;
+    // The row's text for a remaining time: whole days from one day on, else hours, minutes and
+    // seconds; a time below zero reads as zero.
+    static std::string ShowTextFor(int32_t remainSeconds);
 
     int32_t RemainSeconds() const { return m_Remain; }
 
