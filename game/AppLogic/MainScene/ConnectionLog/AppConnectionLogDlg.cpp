@@ -165,6 +165,8 @@ void AppConnectionLogDlg::OnDestroy()
 void AppConnectionLogDlg::Init(const CppMsg::CppMsgStrInfo*, bool)
 {
     const ScreenParts parts(this);
+    // Opened anew or by a notice's action: no login's details left over.
+    parts.Show(kInfoPart, false);
     if (auto* header = Header())
         header->HidePassportList();
     if (auto* header = Header())
