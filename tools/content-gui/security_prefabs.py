@@ -24,6 +24,9 @@ SCRIPTS = [
     ("LayoutElement", "OrvaneEngine.UI", "OrvaneEngine.UI.dll"),
     ("InputField", "OrvaneEngine.UI", "OrvaneEngine.UI.dll"),
     ("ContentSizeFitter", "OrvaneEngine.UI", "OrvaneEngine.UI.dll"),
+    ("GuiSecretLockCurrPassportInfo", "", "Assembly-CSharp.dll"),
+    ("GuiSecretLockPassportList", "", "Assembly-CSharp.dll"),
+    ("GuiSecretLockPassportListItem", "AppLogic.MainScene.SecretTool", "Assembly-CSharp.dll"),
 ]
 
 WHITE = {"r": 1, "g": 1, "b": 1, "a": 1}
@@ -116,9 +119,7 @@ def lock_dialog(b):
     dialog = b.script(root, "GuiSecretLockDlg")
     b.image(b.node("Page", root), PAGE, raycast=True)
     title_bar(b, root, dialog, "Game and logon lock")
-    name = node(b, "PassportNameText", root, (690, 80), (0, -170), anchor=(0.5, 1))
-    b.text(name, "", 36, INK, alignment=3)
-    node(b, "PassportList", root, (690, 10), (0, -220), anchor=(0.5, 1), active=False)
+    header_slot(b, root)
     lock_panel(b, root, "GameLockPanel", "GuiGameLockPanel", "Game lock", 300)
     lock_panel(b, root, "LogonLockPanel", "GuiLogonLockPanel", "Logon lock", 140)
     node(b, "FurtherPanel", root, (10, 10), (0, 0), active=False)
@@ -318,6 +319,8 @@ def connection_log(b):
 
 
 def build(b):
+    frame_prefabs.passport_header(b, "GuiSecretLock", "SecretLock", "GuiSecretLockCurrPassportInfo",
+                                  "GuiSecretLockPassportList")
     lock_dialog(b)
     safety_check(b)
     instructions(b)

@@ -6,6 +6,7 @@
 #include "game/AppLogic/AppConnectionHandlers.h"
 #include "game/AppLogic/AppMainScene.h"
 #include "game/AppLogic/AppManager.h"
+#include "game/AppLogic/MainScene/AppMain/FramePanels.h"
 #include "game/AppLogic/MainScene/AppSafetyCheck/PassportExamDataManager.h"
 #include "game/AppLogic/MainScene/SafetyNotice/SafetyNoticeData.h"
 #include "game/AppLogic/MainScene/SecretTool/GuiSecretLockPanels.h"
@@ -20,6 +21,7 @@
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 #include "game/VqGUI/CommonDlg/ZQ.h"
 #include "scripting-api/MonoBehaviourRef.h"
+#include "scripting-api/RectTransformRef.h"
 #include "scripting-api/UI/Button.h"
 #include "scripting-api/UI/InputField.h"
 
@@ -76,10 +78,57 @@ void Join(Network::MessageHandlerMgr& table, int16_t id, GuiSecretLockDlg* self,
 }
 } // namespace
 
+// ---- Header ----
+
+GuiSecretLockCurrPassportInfo* GuiSecretLockDlg::Header() const
+{
+    return OrvaneEngine::MonoBehaviourRef(const_cast<GuiSecretLockDlg*>(this))
+        .GetComponentInChildren<GuiSecretLockCurrPassportInfo>(true)
+        .GetWrapper();
+}
+
+GuiSecretLockPassportList* GuiSecretLockDlg::List() const
+{
+    return OrvaneEngine::MonoBehaviourRef(const_cast<GuiSecretLockDlg*>(this))
+        .GetComponentInChildren<GuiSecretLockPassportList>(true)
+        .GetWrapper();
+}
+
+void GuiSecretLockDlg::EnsureHeader()
+{
+    // The header is the frame's shared prefab, placed in its slot when the dialog wakes.
+    const OrvaneEngine::GameObjectRef slot = ScreenParts(this).Object(kHeaderSlotPart);
+    if (!slot || Header() != nullptr)
+        return;
+    const OrvaneEngine::GameObjectRef header =
+        Frame::CreatePanel(Frame::PrefabPath("passport/SecretLockPassportHeader"),
+                           OrvaneEngine::TransformRef(slot.get_transform()), "GuiSecretLockDlg");
+    if (const OrvaneEngine::RectTransformRef rect =
+            header ? OrvaneEngine::RectTransformRef::From(header.get_transform()) : OrvaneEngine::RectTransformRef())
+    {
+        rect.set_sizeDelta(OrvaneEngine::Vector2(0.0f, 120.0f));
+        rect.set_anchoredPosition(OrvaneEngine::Vector2(0.0f, -60.0f));
+    }
+}
+
+void GuiSecretLockDlg::ShowInHeader(const PassportPtr& passport, bool listAllowed)
+{
+    const ScreenParts parts(this);
+    parts.SetText(kNamePart, passport ? PassportInfoMgr::TransForShow(Text(passport->passportName)) : std::string());
+    GuiSecretLockCurrPassportInfo* header = Header();
+    if (header == nullptr)
+        return;
+    if (passport)
+        header->SetCurrPassportInfo(*passport);
+    header->SetListAllowed(passport && listAllowed);
+}
+
 // ---- Life cycle ----
 
 void GuiSecretLockDlg::Awake()
 {
+    EnsureHeader();
+    GuiSecretLockPassportListItem::SetChangeCurrPassport(&GuiSecretLockDlg::TempleChangeCurrPassport);
     MessageHelper::AddListener(MessageName::PassportListChanged,
                                ListHandler::Bind<&GuiSecretLockDlg::ReflashPassportInfo>(this));
     m_Listening = true;
@@ -138,7 +187,8 @@ void GuiSecretLockDlg::Init(const CppMsg::CppMsgStrInfo* info, bool)
         m_TargetName = info->infos[0];
 
     const ScreenParts parts(this);
-    parts.Show(kPassportListPart, false);
+    if (GuiSecretLockCurrPassportInfo* header = Header())
+        header->HidePassportList();
     Singleton<PassportInfoMgr>::Get()->ReqPassportInfo(false);
     parts.Show(kFurtherPanelPart, false);
     parts.Show(kSafeCodePanelPart, false);
@@ -151,7 +201,7 @@ void GuiSecretLockDlg::Init(const CppMsg::CppMsgStrInfo* info, bool)
 
     PassportInfoMgr* passports = Singleton<PassportInfoMgr>::Get();
     const PassportPtr shown = m_TargetName.empty() ? passports->GetCurrPassport() : passports->GetInfo(m_TargetName);
-    parts.SetText(kNamePart, shown ? PassportInfoMgr::TransForShow(Text(shown->passportName)) : std::string());
+    ShowInHeader(shown, false);
 
     if (count >= 2 && strcasecmp(info->infos[1].c_str(), kLogonLockInstructionMark) == 0)
         ZQ::ShowOk(kInstructionText);
@@ -245,9 +295,11 @@ void GuiSecretLockDlg::ReflashPassportInfo()
 void GuiSecretLockDlg::TempleChangeCurrPassportInner(const PassportPtr& passport)
 {
     m_CurrPassport = passport;
-    const ScreenParts parts(this);
-    parts.SetText(kNamePart, passport ? PassportInfoMgr::TransForShow(Text(passport->passportName)) : std::string());
-    parts.Show(kPassportListPart, false);
+    ShowInHeader(passport, m_TargetName.empty());
+    if (GuiSecretLockPassportList* list = List())
+        list->AddInfoToList(CurrName());
+    if (GuiSecretLockCurrPassportInfo* header = Header())
+        header->HidePassportList();
     ReflashLockStateInner();
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "game/AppLogic/GUIBaseWindow.h"
+#include "game/AppLogic/MainScene/PassportHeader/PassportHeader.h"
 
 #include <cstdint>
 #include <functional>
@@ -71,12 +72,12 @@ public:
     static constexpr const char* kGamePanelPart = "GameLockPanel";
     static constexpr const char* kLogonPanelPart = "LogonLockPanel";
     static constexpr const char* kNamePart = "PassportNameText";
-    static constexpr const char* kPassportListPart = "PassportList";
     static constexpr const char* kSafeCodePanelPart = "SafeCodePanel";
     static constexpr const char* kSafeCodeInputPart = "SafeCodeInput";
     static constexpr const char* kSafeCodeOkPart = "SafeCodeOkBtn";
     static constexpr const char* kWrongCodeHintPart = "WrongCodeHint";
     static constexpr const char* kFurtherPanelPart = "FurtherPanel";
+    static constexpr const char* kHeaderSlotPart = "HeaderSlot";
 
     void Awake();
     void OnDestroy();
@@ -130,6 +131,10 @@ public:
     static MonoClass* Register(MonoImage* image);
 
 private:
+    GuiSecretLockCurrPassportInfo* Header() const;
+    GuiSecretLockPassportList* List() const;
+    void EnsureHeader();
+    void ShowInHeader(const PassportPtr& passport, bool listAllowed);
     void Send(int16_t id, const IExtensible& message) const;
     bool IsCurrent(const std::string& name) const;
     std::string CurrName() const;

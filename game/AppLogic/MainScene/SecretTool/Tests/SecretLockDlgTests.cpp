@@ -75,6 +75,7 @@ protected:
         SetCommon(GameContent::Config::CommonConfig::kLogonLockIntervalKey, 1800);
         MonoImage* image = GameScriptImage();
         RegisterGUIKitClasses(image);
+        AppLogic::PassportHeader::RegisterClasses(image);
         AppLogic::MainScene::SecretTool::RegisterSecretLockClasses(image);
         VqGUI::SetClockForTests(&clock);
         AppLogic::AppManager* app = Singleton<AppLogic::AppManager>::Get();
@@ -163,7 +164,6 @@ protected:
     {
         Build(std::string("Lock: Image size=750x1334\n"
                           "  PassportNameText: Text\n"
-                          "  PassportList: Image\n"
                           "  FurtherPanel: Image\n"
                           "  GameLockPanel: Image\n") +
               kPanel + "  LogonLockPanel: Image\n" + kPanel +
