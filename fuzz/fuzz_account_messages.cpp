@@ -5,21 +5,24 @@
 // a box shows exactly one dialog (the text it showed holds every character of the server's, no
 // markup), and the device question is answered or dropped. Input: one byte choosing the
 // message, then its payload; the first selector builds a notice message from a seed instead
-// (10,000 entries when the seed starts with 0xFF).
+// (10,000 entries when the seed starts with 0xFF). The lock answers (101, 103, 105, 41, 43) read
+// the same way and give their row text and refusal text for any time and code.
 #include "GameMessages.h"
 #include "fuzz/FuzzGameFolders.h"
 #include "game/AppLogic/AppManager.h"
 #include "game/AppLogic/MainScene/Login/MsgSynDeviceInfoHandler.h"
 #include "game/AppLogic/MainScene/SafetyNotice/SafetyNoticeData.h"
+#include "game/AppLogic/MainScene/SecretTool/GuiSecretLockPanels.h"
+#include "game/AppLogic/MainScene/SecretTool/SecretToolErrorCodeTranslate.h"
 #include "game/AppLogic/MsgDialogBoxHandler.h"
 #include "game/AppLogic/MsgSecureNotifyHandler.h"
 #include "game/Global/GameLog.h"
 #include "game/Global/Singleton.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -123,6 +126,46 @@ void ManyNotices(const uint8_t* data, size_t size)
     }
     Notices(message);
 }
+
+// A lock answer's values as the dialog shows them: never an empty text, whatever the server sent.
+void LockAnswer(int kind, std::string_view payload)
+{
+    using AppLogic::MainScene::SecretTool::GuiGameLockPanel;
+    using T = AppLogic::MainScene::SecretTool::SecretToolErrorCodeTranslate;
+    AOTDataConfig codec;
+    std::string text;
+    switch (kind)
+    {
+    case 0:
+        text = GuiGameLockPanel::ShowTextFor(codec.Deserialize<NetMsg::MsgQueryLockStatusS2C>(payload)->RemainTime);
+        break;
+    case 1:
+    {
+        auto reply = codec.Deserialize<NetMsg::MsgLockGameS2C>(payload);
+        text = GuiGameLockPanel::ShowTextFor(reply->RemainTime) +
+               T::TranslateLockGameErrorCode(static_cast<int>(reply->rtCode));
+        break;
+    }
+    case 2:
+        text = T::TranslateUnLockGameErrorCode(
+            static_cast<int>(codec.Deserialize<NetMsg::MsgUnlockGameS2C>(payload)->rtCode));
+        break;
+    case 3:
+    {
+        auto reply = codec.Deserialize<NetMsg::MsgSetLogonLockS2C>(payload);
+        text = T::TranslateLockLogonLockErrorcode(reply->returnValue ? reply->returnValue->errcode : 0);
+        break;
+    }
+    default:
+    {
+        auto reply = codec.Deserialize<NetMsg::MsgClearLogonLockS2C>(payload);
+        text = T::TranslateUnLockLogonLockErrorcode(reply->returnValue ? reply->returnValue->errcode : 0);
+        break;
+    }
+    }
+    if (text.empty())
+        std::abort();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -142,8 +185,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     AOTDataConfig codec;
     try
     {
-        switch (data[0] % 4)
+        switch (data[0] % 9)
         {
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+            LockAnswer(data[0] % 9 - 4, payload);
+            break;
         case 0:
             ManyNotices(data + 1, size - 1);
             break;

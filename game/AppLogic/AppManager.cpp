@@ -92,6 +92,11 @@ void AppManager::AdoptAppNetworkForTests(std::unique_ptr<Network::NetWorkLogic> 
     m_AppNetwork = std::move(connection);
 }
 
+void AppManager::AdoptLoginRecordsForTests(std::unique_ptr<MainScene::ConnectionLog::LoginRecordData> records)
+{
+    m_LoginRecords = std::move(records);
+}
+
 void AppManager::AdoptPointsForTests(std::unique_ptr<MainScene::Integral::IntegralData> points)
 {
     m_Points = std::move(points);

@@ -76,6 +76,7 @@ public:
     void AdoptAppNetworkForTests(std::unique_ptr<Network::NetWorkLogic> connection);
     // Tests of the points screens, without the rest of Initialize.
     void AdoptPointsForTests(std::unique_ptr<MainScene::Integral::IntegralData> points);
+    void AdoptLoginRecordsForTests(std::unique_ptr<MainScene::ConnectionLog::LoginRecordData> records);
 
     // The text asset of the struct-message patch rules (record "gamenetbufadjust").
     static constexpr const char* kPatchRulesAsset = "config/gamenetbufadjust.txt";

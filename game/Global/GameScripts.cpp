@@ -16,6 +16,9 @@
 #include "game/AppLogic/MainScene/GuiPassportInfoPanel.h"
 #include "game/AppLogic/MainScene/Login/GUIAppLoginDlg.h"
 #include "game/AppLogic/MainScene/Login/GuiAppLoginDlg2.h"
+#include "game/AppLogic/MainScene/AppSafetyCheck/AppSafetyCheckDlg.h"
+#include "game/AppLogic/MainScene/ConnectionLog/AppConnectionLogDlg.h"
+#include "game/AppLogic/MainScene/SecretTool/GuiSecretLockDlg.h"
 #include "game/AppLogic/MainScene/SecretTool/GuiSecretToolMainDlg.h"
 #include "game/AppLogic/MainScene/Settings/AppSettingsDlg.h"
 #include "game/AppLogic/MainScene/Novel/GuiNovelSettingDlg.h"
@@ -81,6 +84,9 @@ void RegisterGameScriptClasses()
     AppLogic::MainScene::AccountSelect::Register(image);
     AppLogic::MainScene::Settings::AppSettingsDlg::Register(image);
     AppLogic::MainScene::SecretTool::GuiSecretToolMainDlg::Register(image);
+    AppLogic::MainScene::SecretTool::RegisterSecretLockClasses(image);
+    AppLogic::MainScene::AppSafetyCheck::RegisterSafetyCheckClasses(image);
+    AppLogic::MainScene::ConnectionLog::RegisterConnectionLogClasses(image);
     VqGUI::CommonDlg::GuiCommonDlg::Register(image);
     VqZone::Register(image);
     RegisterFrameClasses(image);

@@ -65,6 +65,7 @@ std::string Serialize(const ::google::protobuf::MessageLite& message)
 
 AppServer::AppServer(const SimSettings& settings) : m_Settings(settings)
 {
+    m_Locks.SetTime(static_cast<uint32_t>(m_Settings.serverTime));
     OnConnect();
     m_Connected = false;
 }
@@ -272,7 +273,8 @@ void AppServer::Answer(uint16_t id, const std::string& payload)
     {
         // The account model's requests; others are taken silently.
         std::vector<SimFrame> replies;
-        if (m_Accounts.Answer(id, payload, LoggedInPhone(), replies))
+        if (m_Accounts.Answer(id, payload, LoggedInPhone(), replies) ||
+            (!LoggedInPhone().empty() && m_Locks.Answer(id, payload, replies)))
             for (const SimFrame& reply : replies)
                 Send(reply.id, reply.payload);
         else if (std::string note; m_Content.Answer(id, payload, replies, note))

@@ -16,6 +16,11 @@
 //   record <name> <channel> <ip> <server> <time> <device> <model>
 //                                          a login of the passport, answering an incremental 107
 //                                          with those of its channel newer than lastLogTime
+//   lock <name> <status> <remain> <logonLock> [<safe code>]
+//                                          the passport's game lock (0 off, 1 on, 2 on with a
+//                                          safe code) and logon lock, answering 100 to 105, 40, 42
+//   lockcode <request id> <code>           the next answer to 40, 42, 102 or 104 carries the code
+//   locktime <seconds>                     how long a new game lock lasts
 //   push, keepsession, learnsn        see SimPushes.h
 //   ("-" is the empty text)
 // privkey, maxframe and split can also be given on the command line, which wins.

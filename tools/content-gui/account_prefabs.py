@@ -180,6 +180,12 @@ def security_tools(b):
     b.image(page, PAGE, raycast=True)
     button(b, "BtnSecretLock", root, (600, 110), (0, 300), CARD, dialog, "SecretLockItemClick", "Game and logon lock",
            "BtnSecretLockText", 36)
+    # The tool entries of the safety check (0) and the connection log (3).
+    for tool, caption, y in ((0, "Safety check", 160), (3, "Connection log", 20)):
+        entry = centred(b, "AppToolItem%d" % tool, root, (600, 110), (0, y))
+        item = b.script(entry, "AppToolItem", [["m_ToolType", "int"]], {"m_ToolType": tool})
+        b.button(entry, b.image(entry, CARD, raycast=True), item, "OnClicked")
+        b.text(b.node("AppToolItem%dText" % tool, entry), caption, 36, INK)
     b.prefab("dlg/GUISecurityToolsDlg.prefab", root)
 
 

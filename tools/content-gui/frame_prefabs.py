@@ -192,8 +192,10 @@ ROW_BACKGROUNDS = [("passport/ListBgFirst.png", (236, 236, 232, 255)), ("passpor
 ROW_HEIGHT = 100
 
 
-def passport_header(b, prefix, dialog):
+def passport_header(b, prefix, dialog, header_script=None, list_script=None):
     """The header, its closed list and the list's template row of one dialog."""
+    header_script = header_script or "GUI%sPassportInfo" % dialog
+    list_script = list_script or "GUI%sPassportList" % dialog
     root = b.node(dialog + "PassportHeader", None, (0, 1), (1, 1), (0, 120), (0, -60))
     root_graphic = b.image(root, PAGE, raycast=True)
     name = b.node("Name", root, (0, 0), (1, 1), (-240, 0), (0, 0))
@@ -216,12 +218,12 @@ def passport_header(b, prefix, dialog):
     row_script = prefix + "PassportListItem"
     item = b.script(row, row_script, row_fields, row_values)
     click(b, row, bg, item, "ItemClick")
-    lst_script = b.script(lst, "GUI%sPassportList" % dialog, [["m_Container", "PPtr<$RectTransform>"],
+    lst_script = b.script(lst, list_script, [["m_Container", "PPtr<$RectTransform>"],
                                                              ["m_Template", "PPtr<$%s>" % row_script]],
                           {"m_Container": {"id": lst[1]}, "m_Template": {"id": item}})
-    header = b.script(root, "GUI%sPassportInfo" % dialog, [
+    header = b.script(root, header_script, [
         ["m_NameText", "PPtr<$Text>"], ["m_Head", "PPtr<$GuiPassportHead>"], ["m_DownArrow", "PPtr<$RectTransform>"],
-        ["m_UpArrow", "PPtr<$RectTransform>"], ["m_List", "PPtr<$GUI%sPassportList>" % dialog]], {
+        ["m_UpArrow", "PPtr<$RectTransform>"], ["m_List", "PPtr<$%s>" % list_script]], {
         "m_NameText": {"id": name_text}, "m_Head": {"id": head_script}, "m_DownArrow": {"id": down[1]},
         "m_UpArrow": {"id": up[1]}, "m_List": {"id": lst_script}})
     click(b, root, root_graphic, header, "Click")

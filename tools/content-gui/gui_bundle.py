@@ -15,6 +15,7 @@ import content_screens_prefabs
 import item_prefabs
 import chat_prefabs
 import pet_prefabs
+import security_prefabs
 
 FONT = {"file": "library/orvane default resources", "id": 10102}
 TYPES = {
@@ -58,6 +59,7 @@ SCREEN_MODULES = [
     item_prefabs,
     chat_prefabs,
     pet_prefabs,
+    security_prefabs,
 ]
 for _module in SCREEN_MODULES:
     for _script in _module.SCRIPTS:
@@ -309,6 +311,7 @@ def main():
     item_prefabs.build(b)
     chat_prefabs.build(b)
     pet_prefabs.build(b)
+    security_prefabs.build(b)
     with open(sys.argv[1], "w") as out:
         json.dump(b.document(), out, indent=1)
         out.write("\n")

@@ -76,6 +76,11 @@ void TweenRunner::OnDestroy()
     running.erase(std::remove(running.begin(), running.end(), this), running.end());
 }
 
+TweenRunner::~TweenRunner()
+{
+    OnDestroy();
+}
+
 void TweenRunner::Update()
 {
     Step(Clock().FrameDeltaTime());
@@ -167,6 +172,15 @@ void StopByName(const GameObjectRef& target, const std::string& name)
     for (TweenRunner* runner : running)
         if (!runner->IsFinished() && runner->GetName() == name && ObjectOf(runner) == target)
             runner->Stop();
+}
+
+std::vector<TweenRunner*> RunningOn(const GameObjectRef& target)
+{
+    std::vector<TweenRunner*> found;
+    for (TweenRunner* runner : Running())
+        if (!runner->IsFinished() && ObjectOf(runner) == target)
+            found.push_back(runner);
+    return found;
 }
 
 int CountRunning(const GameObjectRef& target)

@@ -9,6 +9,7 @@
 #include "scripting-api/GameObjectRef.h"
 
 #include <string>
+#include <vector>
 
 struct MonoImage;
 struct MonoClass;
@@ -47,6 +48,8 @@ public:
 
     void Update();
     void OnDestroy();
+    // An object destroyed while inactive gets no OnDestroy; the list must not keep it either.
+    ~TweenRunner() override;
     // One frame of the tween; NaN or negative steps count as none.
     void Step(float deltaTime);
 
@@ -79,4 +82,6 @@ TweenRunner* MoveLocalXTo(const OrvaneEngine::GameObjectRef& target, const Tween
 void StopByName(const OrvaneEngine::GameObjectRef& target, const std::string& name);
 // The running tweens on the object.
 int CountRunning(const OrvaneEngine::GameObjectRef& target);
+// The same tweens, in start order.
+std::vector<TweenRunner*> RunningOn(const OrvaneEngine::GameObjectRef& target);
 } // namespace VqGUI::Tween

@@ -275,8 +275,17 @@ void PassportInfoHeader<Names>::SetParts(OrvaneEngine::UI::Text* name, GuiPasspo
 template<class Names>
 void PassportInfoHeader<Names>::Init()
 {
-    SetShown(m_DownArrow, PassportCount() > 1);
+    SetShown(m_DownArrow, m_ListAllowed && PassportCount() > 1);
     SetShown(m_UpArrow, false);
+}
+
+template<class Names>
+void PassportInfoHeader<Names>::SetListAllowed(bool allowed)
+{
+    m_ListAllowed = allowed;
+    if (!allowed)
+        HidePassportList();
+    Init();
 }
 
 template<class Names>
@@ -308,7 +317,7 @@ bool PassportInfoHeader<Names>::IsUpArrowShown() const
 template<class Names>
 void PassportInfoHeader<Names>::Click()
 {
-    if (PassportCount() <= 1)
+    if (PassportCount() <= 1 || (!m_ListAllowed && !IsListOpen()))
         return;
     const bool open = !IsListOpen();
     SetShown(m_List, open);
@@ -349,6 +358,9 @@ template class PassportInfoHeader<SafetyCheckNames>;
 template class PassportListItem<ConnectionLogNames>;
 template class PassportList<ConnectionLogNames>;
 template class PassportInfoHeader<ConnectionLogNames>;
+template class PassportListItem<SecretLockNames>;
+template class PassportList<SecretLockNames>;
+template class PassportInfoHeader<SecretLockNames>;
 
 void RegisterClasses(MonoImage* image)
 {
@@ -358,5 +370,8 @@ void RegisterClasses(MonoImage* image)
     PassportListItem<ConnectionLogNames>::Register(image);
     PassportList<ConnectionLogNames>::Register(image);
     PassportInfoHeader<ConnectionLogNames>::Register(image);
+    PassportListItem<SecretLockNames>::Register(image);
+    PassportList<SecretLockNames>::Register(image);
+    PassportInfoHeader<SecretLockNames>::Register(image);
 }
 } // namespace AppLogic::PassportHeader

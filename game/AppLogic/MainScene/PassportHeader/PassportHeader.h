@@ -111,6 +111,9 @@ public:
     bool IsDownArrowShown() const;
     bool IsUpArrowShown() const;
     void SetCallBack(std::function<void(bool)> callback) { m_CallBack = std::move(callback); }
+    // A dialog opened for one named passport offers no list: no arrow, and a click does nothing.
+    void SetListAllowed(bool allowed);
+    bool IsListAllowed() const { return m_ListAllowed; }
     void SetParts(OrvaneEngine::UI::Text* name, GuiPassportHead* head, const OrvaneEngine::RectTransformRef& down,
                   const OrvaneEngine::RectTransformRef& up, List* list);
 
@@ -123,6 +126,7 @@ private:
     ScriptRef<MonoObject> m_UpArrow;
     ScriptRef<MonoObject> m_List;
     std::function<void(bool)> m_CallBack;
+    bool m_ListAllowed = true;
 };
 
 struct SafetyCheckNames
@@ -140,12 +144,23 @@ struct ConnectionLogNames
     static constexpr const char* kRow = "GuiConnectionLogPassportListItem";
 };
 
+struct SecretLockNames
+{
+    static constexpr const char* kHeader = "GuiSecretLockCurrPassportInfo";
+    static constexpr const char* kList = "GuiSecretLockPassportList";
+    static constexpr const char* kRowNamespace = "AppLogic.MainScene.SecretTool";
+    static constexpr const char* kRow = "GuiSecretLockPassportListItem";
+};
+
 extern template class PassportListItem<SafetyCheckNames>;
 extern template class PassportList<SafetyCheckNames>;
 extern template class PassportInfoHeader<SafetyCheckNames>;
 extern template class PassportListItem<ConnectionLogNames>;
 extern template class PassportList<ConnectionLogNames>;
 extern template class PassportInfoHeader<ConnectionLogNames>;
+extern template class PassportListItem<SecretLockNames>;
+extern template class PassportList<SecretLockNames>;
+extern template class PassportInfoHeader<SecretLockNames>;
 
 // Registers both dialogs' classes, rows before lists before headers.
 void RegisterClasses(MonoImage* image);
@@ -162,4 +177,7 @@ namespace AppLogic::MainScene::SecretTool
 {
 using GuiSafetyCheckPassportListItem = PassportHeader::PassportListItem<PassportHeader::SafetyCheckNames>;
 using GuiConnectionLogPassportListItem = PassportHeader::PassportListItem<PassportHeader::ConnectionLogNames>;
+using GuiSecretLockCurrPassportInfo = PassportHeader::PassportInfoHeader<PassportHeader::SecretLockNames>;
+using GuiSecretLockPassportList = PassportHeader::PassportList<PassportHeader::SecretLockNames>;
+using GuiSecretLockPassportListItem = PassportHeader::PassportListItem<PassportHeader::SecretLockNames>;
 } // namespace AppLogic::MainScene::SecretTool

@@ -102,6 +102,25 @@ TEST_F(PassportHeaderTest, OnePassportShowsNoArrowAndAClickDoesNothing)
     EXPECT_EQ(Get<OrvaneEngine::UI::Text>("Name").get_text(), AppLogic::PassportInfoMgr::TransForShow("alpha"));
 }
 
+TEST_F(PassportHeaderTest, AHeaderShowingOneNamedPassportOffersNoListUntilAllowedAgain)
+{
+    SetPassports({Passport("alpha", 0, true), Passport("beta", 0)});
+    header->Init();
+    header->Click();
+    ASSERT_TRUE(header->IsListOpen());
+    header->SetListAllowed(false);
+    EXPECT_FALSE(header->IsListOpen()) << "an open list closes";
+    EXPECT_EQ(Arrows(), "");
+    calls.clear();
+    header->Click();
+    EXPECT_FALSE(header->IsListOpen());
+    EXPECT_TRUE(calls.empty());
+    header->SetListAllowed(true);
+    EXPECT_EQ(Arrows(), "down");
+    header->Click();
+    EXPECT_TRUE(header->IsListOpen());
+}
+
 TEST_F(PassportHeaderTest, AClickOpensAndClosesTheListSwappingTheArrowsAndTellingTheDialog)
 {
     SetPassports({Passport("alpha", 0, true), Passport("beta", 0)});

@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""The security tools end to end, the way scripts/run.sh runs the app against the simulated
+update and application servers with the demo account: a phone login stores the session, then
+the demo input content/demo/security-tools.txt opens the Tools tab and, cut at three frame
+counts, ends on the safety check's result (its level bar filled and the badge of level 2), on
+the lock dialog (the game switch on with one day left) and on the connection log (separators
+and rows). Each run logs no error and no safe code.
+usage: app_security_tools.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT APPSERVER_SIM SOURCE_DIR [OUT_DIR]"""
+import atexit
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import png_pixels  # noqa: E402
+
+APP, DATA, UPDATE_SIM, ROOT, APP_SIM, SOURCE = sys.argv[1:7]
+OUT = sys.argv[7] if len(sys.argv) > 7 else None
+TIMEOUT = 240.0
+WIDTH, HEIGHT, SCALE = 375, 667, 2
+STATE = tempfile.mkdtemp(prefix="orvane-security-tools-")
+atexit.register(shutil.rmtree, STATE, True)
+
+
+def fail(text):
+    print("FAIL: " + text, flush=True)
+    sys.exit(1)
+
+
+def near(got, want, slack=12):
+    return all(abs(a - b) <= slack for a, b in zip(got, want))
+
+
+update = subprocess.Popen([UPDATE_SIM, "--port", "0", "--root", ROOT], stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, text=True)
+atexit.register(update.kill)
+match = re.match(r"updateserver-sim: (http://127\.0\.0\.1:\d+) serving ", update.stdout.readline())
+if not match:
+    fail("the update server did not start")
+URL = match.group(1)
+
+
+def run(name, frames, inputs=None):
+    server = subprocess.Popen([APP_SIM, "--port", "0", "--script",
+                               os.path.join(SOURCE, "content", "sim", "appserver-demo.txt")],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    listening = re.match(r"listening on (127\.0\.0\.1:\d+)$", server.stdout.readline().strip())
+    if not listening:
+        server.kill()
+        fail("the application server did not start")
+    shot = os.path.join(STATE, name + ".png")
+    args = [APP, "--data", DATA, "--frames", str(frames), "--update-url", URL, "--app-server", listening.group(1),
+            "--screen", "%dx%d@%d" % (WIDTH, HEIGHT, SCALE), "--screenshot", shot]
+    if inputs:
+        args += ["--input", os.path.join(SOURCE, "content", "demo", inputs)]
+    env = dict(os.environ, ORVANE_STATE_DIR=os.path.join(STATE, "state"))
+    try:
+        proc = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env,
+                              timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        server.kill()
+        fail("%s: the app did not end within %.0f s" % (name, TIMEOUT))
+    server.kill()
+    seen = server.communicate()[0].splitlines()
+    if proc.returncode != 0:
+        fail("%s: the app exited %d; output:\n%s" % (name, proc.returncode, proc.stdout))
+    for bad in ("[ERROR]", "[EXCEPTION]", "no dialog prefab", "holds no dialog", "script on this Behaviour is missing",
+                "7391"):
+        if bad in proc.stdout:
+            fail("%s: the run logged %r; output:\n%s" % (name, bad, proc.stdout))
+    if OUT:
+        shutil.copy(shot, os.path.join(OUT, "security-" + name + ".png"))
+    try:
+        width, height, rows = png_pixels.read_png(shot)
+    except (OSError, png_pixels.PNGError) as error:
+        fail("%s: no readable screenshot: %s" % (name, error))
+    if (width, height) != (WIDTH * SCALE, HEIGHT * SCALE):
+        fail("%s: the screenshot is %dx%d" % (name, width, height))
+    return rows, seen, proc.stdout
+
+
+def count(rows, box, test):
+    x0, y0, x1, y1 = box
+    return sum(1 for y in range(y0, y1) for x in range(x0, x1) if test(rows[y][x])), (x1 - x0) * (y1 - y0)
+
+
+GREEN = (51, 173, 82)
+BAR = (60, 180, 90)
+GREY = (179, 179, 184)
+
+run("login", 120, "phone-login.txt")
+
+# ---- the safety check's result ----
+rows, seen, log = run("safety-check", 280, "security-tools.txt")
+if "received id 50" not in seen and "received id 13" not in seen:
+    fail("safety-check: the server heard no request:\n" + "\n".join(seen))
+# The level bar (560 x 36 canvas units at 80 below the summary's centre) is filled from its left
+# edge: the level-2 factor fills it all.
+bar_y = 230 + 150 + 80
+filled, area = count(rows, (100, bar_y - 12, 650, bar_y + 12), lambda p: near(p, BAR))
+if filled < area * 0.8:
+    fail("safety-check: the level bar holds %d of %d bar pixels" % (filled, area))
+badge, area = count(rows, (305, bar_y - 230, 445, bar_y - 110), lambda p: near(p, GREEN))
+if badge < area * 0.5:
+    fail("safety-check: the level-2 badge holds %d of %d green pixels" % (badge, area))
+
+# ---- the lock dialog ----
+rows, seen, log = run("lock", 335, "security-tools.txt")
+if "received id 100" not in seen:
+    fail("lock: the server never heard the status query:\n" + "\n".join(seen))
+# The game switch's green "on" half and the row's locked text in its orange red.
+on, area = count(rows, (560, 340, 630, 395), lambda p: near(p, GREEN))
+if on < area * 0.8:
+    fail("lock: the game switch holds %d of %d green pixels" % (on, area))
+locked, area = count(rows, (50, 385, 330, 420), lambda p: near(p, (255, 66, 0), 30))
+if locked < 50:
+    fail("lock: the game lock row shows no locked text (%d pixels)" % locked)
+
+# ---- the connection log ----
+rows, seen, log = run("connection-log", 400, "security-tools.txt")
+if "received id 107" not in seen:
+    fail("connection-log: the server never heard the query:\n" + "\n".join(seen))
+# The year and day separators on the page colour above the rows, the newest row's device in
+# its online green, the next row's not.
+SEPARATOR = (240, 242, 245)
+for y in (258, 316):
+    band, area = count(rows, (200, y - 8, 700, y + 8), lambda p: near(p, SEPARATOR, 6))
+    if band < area * 0.9:
+        fail("connection-log: no separator band at y %d (%d of %d)" % (y, band, area))
+online, area = count(rows, (20, 382, 70, 420), lambda p: near(p, GREEN))
+if online < area * 0.8:
+    fail("connection-log: the newest row's device is not marked online")
+offline, area = count(rows, (20, 494, 70, 532), lambda p: near(p, GREEN))
+if offline > area * 0.1:
+    fail("connection-log: a second row is marked online")
+print("security tools: safety check, lock dialog, connection log")
