@@ -63,6 +63,17 @@ public:
     // Cancels a load in flight; nothing is sent from here on.
     void Destroy();
 
+    // The view's own cookie jar. A cookie is kept for the host of the address (any port) and
+    // sent with every load of that host; one set for an https address only over https. A cookie
+    // of the same name for the same host replaces the older one. False (nothing kept) for an
+    // address that is not http(s), a name that is not a token or a value with separators or
+    // control characters, which a Cookie header could not carry unchanged.
+    bool SetCookie(const std::string& url, const std::string& name, const std::string& value);
+    void ClearCookies();
+    // The Cookie header value a load of the address would carry; empty for none.
+    std::string CookieHeaderFor(const std::string& url) const;
+    size_t CookieCount() const { return m_Cookies.size(); }
+
     void Show() { m_Shown = true; }
     void Hide() { m_Shown = false; }
     bool IsShown() const { return m_Shown; }
@@ -92,7 +103,16 @@ private:
     void Fetch(const std::string& url);
     void Emit(const WebViewEvent& event) const;
 
+    struct Cookie
+    {
+        std::string host;
+        std::string name;
+        std::string value;
+        bool secureOnly = false;
+    };
+
     std::shared_ptr<State> m_State;
+    std::vector<Cookie> m_Cookies;
     std::vector<std::string> m_History;
     int m_Index = -1;
     EdgeInsets m_Insets;
@@ -101,4 +121,7 @@ private:
 
 // Whether the address is an absolute http or https one.
 bool IsWebAddress(const std::string& url);
+// The lower-case host of an http(s) address (no user, no port); empty for another address.
+std::string WebAddressHost(const std::string& url);
+bool IsHttpsAddress(const std::string& url);
 } // namespace WebView
