@@ -140,7 +140,7 @@ ChapterLayout LayoutChapterPages(std::u16string_view text, int64_t beginIndex, c
         return layout;
     if (text.size() > kMaxChapterUnits)
     {
-        LogModule::LogWarning("NovelPageLayout: a chapter of {0} units is refused", static_cast<int64_t>(text.size()));
+        LogModule::Warn("NovelPageLayout: a chapter of {0} units is refused", static_cast<int64_t>(text.size()));
         return layout;
     }
     layout.chapterLength = static_cast<int32_t>(text.size());
@@ -188,7 +188,7 @@ ChapterLayout LayoutChapterPages(std::string_view utf8Text, int64_t beginIndex, 
 {
     if (utf8Text.size() > kMaxChapterUnits * 3)
     {
-        LogModule::LogWarning("NovelPageLayout: a chapter of {0} bytes is refused", static_cast<int64_t>(utf8Text.size()));
+        LogModule::Warn("NovelPageLayout: a chapter of {0} bytes is refused", static_cast<int64_t>(utf8Text.size()));
         return {};
     }
     return LayoutChapterPages(std::u16string_view(UTF8ToUTF16Units(utf8Text)), beginIndex, fits);
