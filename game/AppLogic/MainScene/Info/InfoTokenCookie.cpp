@@ -2,6 +2,7 @@
 
 #include "game/AppLogic/Novel/NovelRequestManager.h"
 #include "game/Global/LogModule.h"
+#include "Platform/WebView/WebView.h"
 #include "game/VqGUI/WebView/WebViewComponent.h"
 
 namespace AppLogic::MainScene::Info
@@ -12,6 +13,8 @@ bool SetTokenCookie(VqGUI::WebView::WebViewComponent& view, const std::string& c
     std::string host;
     if (!AppLogic::Novel::NovelRequestManager::IsAllowedAddress(cookieUrl, host, kCookieAllowedHostsKey))
     {
+        // The host alone: a user part of the address may hold a password.
+        host = ::WebView::WebAddressHost(cookieUrl);
         LogModule::Warn("GuiInfoDlg: no sign-in cookie for host \"{0}\": the address must be https to an allowed host",
                         host);
         return false;

@@ -137,7 +137,7 @@ TEST_F(InfoSignInTest, TheTokenCookieGoesOnlyToHttpsAddressesOfAllowedHosts)
         {"https://PORTAL.example/", true, nullptr},
         {"http://127.0.0.1:4443/portal/", false, "127.0.0.1"},
         {"https://elsewhere.example/", false, "elsewhere.example"},
-        {"https://user@127.0.0.1/", false, ""},
+        {"https://user:hunter2@127.0.0.1/", false, "127.0.0.1"},
         {"", false, ""},
     };
     for (const Case& c : cases)
@@ -154,6 +154,7 @@ TEST_F(InfoSignInTest, TheTokenCookieGoesOnlyToHttpsAddressesOfAllowedHosts)
             EXPECT_TRUE(Logged(std::string("host \"") + c.warnedHost + "\"")) << c.url;
         }
         EXPECT_FALSE(Logged("secret-token-9")) << c.url;
+        EXPECT_FALSE(Logged("hunter2")) << c.url;
     }
 }
 
