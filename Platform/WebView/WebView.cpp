@@ -223,6 +223,7 @@ void WebViewStandIn::Emit(const WebViewEvent& event) const
 
 void WebViewStandIn::Fetch(const std::string& url)
 {
+    ++m_Loads;
     URLLoading::ConnectionRequest request;
     request.url = url;
     request.followRedirects = true;

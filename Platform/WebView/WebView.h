@@ -84,6 +84,8 @@ public:
     std::string CurrentURL() const;
     WebPage Page() const;
     bool IsLoading() const;
+    // The loads started so far (new entries, reloads, history steps).
+    int LoadCount() const { return m_Loads; }
     // The page painted for a frame of that many pixels.
     WebImage Paint(int width, int height, float scale) const;
 
@@ -115,6 +117,7 @@ private:
     std::vector<Cookie> m_Cookies;
     std::vector<std::string> m_History;
     int m_Index = -1;
+    int m_Loads = 0;
     EdgeInsets m_Insets;
     bool m_Shown = false;
 };

@@ -24,6 +24,8 @@
 #include "game/AppLogic/MainScene/SafetyNotice/NoticeScreenScripts.h"
 #include "game/AppLogic/MainScene/ScoreMall/GUIVqScore.h"
 #include "game/AppLogic/MainScene/WebPage/GuiWebView.h"
+#include "game/AppLogic/MainScene/Info/GuiInfoDlg.h"
+#include "game/AppLogic/MainScene/Info/GuiInfoWebview.h"
 #include "game/Base/LogModelForAndroid.h"
 #include "game/GameLogic/GameDataPool.h"
 #include "game/GameLogic/ImageLoading.h"
@@ -92,6 +94,8 @@ void RegisterGameScriptClasses()
     AppLogic::MainScene::ScoreMall::RegisterScoreMallClasses(image);
     VqGUI::WebView::WebViewComponent::Register(image);
     AppLogic::MainScene::WebPage::GuiWebView::Register(image);
+    AppLogic::MainScene::Info::GuiInfoWebview::Register(image);
+    AppLogic::MainScene::Info::GuiInfoDlg::Register(image);
     VqGUI::ItemGui::RegisterItemGuiClasses(image);
     RegisterChatClasses(image);
 }

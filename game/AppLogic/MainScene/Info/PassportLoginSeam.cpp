@@ -18,7 +18,7 @@ void SetPassportLoginOpener(PassportLoginOpener opener)
     Opener() = std::move(opener);
 }
 
-bool OpenPassportLogin(OrvaneEngine::MonoBehaviour* parent, PassportLoginResult done)
+bool OpenPassportLogin(OrvaneEngine::MonoBehaviour* parent, const PassportPtr& passport, PassportLoginResult done)
 {
     const PassportLoginOpener opener = Opener();
     if (!opener)
@@ -26,7 +26,7 @@ bool OpenPassportLogin(OrvaneEngine::MonoBehaviour* parent, PassportLoginResult 
         LogModule::Warn("GuiInfoDlg: no passport login dialog to ask for the token");
         return false;
     }
-    opener(parent, std::move(done));
+    opener(parent, passport, std::move(done));
     return true;
 }
 } // namespace AppLogic::MainScene::Info

@@ -162,13 +162,14 @@ TEST_F(InfoSignInTest, ThePassportLoginOpensThroughItsOpenerAndAnswersOnce)
 {
     std::vector<std::string> results;
     auto done = [&](int result, const std::string& token) { results.push_back(std::to_string(result) + ":" + token); };
-    EXPECT_FALSE(AppLogic::MainScene::Info::OpenPassportLogin(nullptr, done)) << "no dialog joined yet";
+    EXPECT_FALSE(AppLogic::MainScene::Info::OpenPassportLogin(nullptr, nullptr, done)) << "no dialog joined yet";
     EXPECT_TRUE(results.empty());
     AppLogic::MainScene::Info::PassportLoginResult pending;
     AppLogic::MainScene::Info::SetPassportLoginOpener(
-        [&](OrvaneEngine::MonoBehaviour*, AppLogic::MainScene::Info::PassportLoginResult callback)
+        [&](OrvaneEngine::MonoBehaviour*, const AppLogic::MainScene::Info::PassportPtr&,
+            AppLogic::MainScene::Info::PassportLoginResult callback)
         { pending = std::move(callback); });
-    EXPECT_TRUE(AppLogic::MainScene::Info::OpenPassportLogin(nullptr, done));
+    EXPECT_TRUE(AppLogic::MainScene::Info::OpenPassportLogin(nullptr, nullptr, done));
     ASSERT_TRUE(pending);
     pending(1, "new-token");
     EXPECT_EQ(results, (std::vector<std::string>{"1:new-token"}));
