@@ -69,19 +69,31 @@ public:
     }
 
     // The end of the page that begins at character `begin`: the longest run that fits, at least
-    // one character.
-    size_t PageEnd(size_t begin, size_t limit) const
+    // one character. A guess of the run's length (0 for none) is checked first and, when right,
+    // costs two measurements.
+    size_t PageEnd(size_t begin, size_t limit, size_t guess = 0) const
     {
         const size_t most = limit - begin;
-        const size_t length = LongestFitting(most, [&](size_t n) { return Fits(begin, begin + n); });
-        return begin + std::max<size_t>(length, 1);
+        auto test = [&](size_t n) { return Fits(begin, begin + n); };
+        size_t good = 0;
+        size_t bad = most + 1;
+        if (guess >= 1 && guess <= most)
+        {
+            if (!test(guess))
+                bad = guess;
+            else if (guess == most || !test(guess + 1))
+                return begin + guess;
+            else
+                good = guess + 1;
+        }
+        return begin + std::max<size_t>(LongestFitting(good, bad, most, test), 1);
     }
 
     // The start of the page that ends before character `end`: the longest run that fits, at
     // least one character.
     size_t PageStart(size_t end) const
     {
-        const size_t length = LongestFitting(end, [&](size_t n) { return Fits(end - n, end); });
+        const size_t length = LongestFitting(0, end + 1, end, [&](size_t n) { return Fits(end - n, end); });
         return end - std::max<size_t>(length, 1);
     }
 
@@ -93,28 +105,31 @@ private:
     }
 
     // The largest n in [0, most] with fitsLength(n) true, for a test that is true up to some
-    // length and false beyond it; 0 when even one character does not fit. Gallops first, so a
-    // page costs measurements logarithmic in its own length, not the chapter's.
+    // length and false beyond it, given a length known to fit (good, 0 for none) and one known
+    // not to (bad, most + 1 for none); 0 when even one character does not fit. Without a known
+    // bad length it gallops up from good first, so a page costs measurements logarithmic in its
+    // own length, not the chapter's.
     template <class Test>
-    static size_t LongestFitting(size_t most, const Test& fitsLength)
+    static size_t LongestFitting(size_t good, size_t bad, size_t most, const Test& fitsLength)
     {
         if (most == 0)
             return 0;
-        size_t good = 0;
-        size_t step = 1;
-        size_t bad = most + 1;
-        while (true)
+        if (bad > most)
         {
-            const size_t probe = std::min(good + step, most);
-            if (!fitsLength(probe))
+            size_t step = 1;
+            while (true)
             {
-                bad = probe;
-                break;
+                const size_t probe = std::min(good + step, most);
+                if (!fitsLength(probe))
+                {
+                    bad = probe;
+                    break;
+                }
+                good = probe;
+                if (good == most)
+                    return good;
+                step *= 2;
             }
-            good = probe;
-            if (good == most)
-                return good;
-            step *= 2;
         }
         while (bad - good > 1)
         {
@@ -131,9 +146,18 @@ private:
     const PageFits& m_Fits;
     int64_t& m_Measurements;
 };
+constexpr size_t kFirstGuessWindow = 512;
+
+size_t FirstPageGuess(const CharacterTable& table, const PageEndGuess& guess, size_t count)
+{
+    const size_t windowEnd = std::min(count, kFirstGuessWindow * 2);
+    const size_t units = guess(table.Slice(0, windowEnd));
+    return std::min(windowEnd, table.CharacterAtUnit(static_cast<uint32_t>(std::min<size_t>(units, table.UnitOf(count)))));
+}
 } // namespace
 
-ChapterLayout LayoutChapterPages(std::u16string_view text, int64_t beginIndex, const PageFits& fits)
+ChapterLayout LayoutChapterPages(std::u16string_view text, int64_t beginIndex, const PageFits& fits,
+                                 const PageEndGuess& guess)
 {
     ChapterLayout layout;
     if (text.empty())
@@ -153,10 +177,21 @@ ChapterLayout LayoutChapterPages(std::u16string_view text, int64_t beginIndex, c
     const size_t begin = table.CharacterAtUnit(static_cast<uint32_t>(beginIndex));
     layout.hasTextBefore = begin > 0;
 
-    // Forward from the stored position to the end.
+    // Forward from the stored position to the end. A guess looks at a window of about two pages.
+    size_t lastLength = kFirstGuessWindow;
     for (size_t start = begin; start < count;)
     {
-        const size_t end = fitter.PageEnd(start, count);
+        size_t guessed = 0;
+        if (guess)
+        {
+            const size_t windowEnd = std::min(count, start + std::max<size_t>(2 * lastLength, kFirstGuessWindow));
+            const size_t units = guess(table.Slice(start, windowEnd));
+            const size_t guessedEnd = std::min(windowEnd, table.CharacterAtUnit(static_cast<uint32_t>(
+                                                              std::min<size_t>(table.UnitOf(start) + units, text.size()))));
+            guessed = guessedEnd > start ? guessedEnd - start : 0;
+        }
+        const size_t end = fitter.PageEnd(start, count, guessed);
+        lastLength = end - start;
         layout.pages.push_back({std::string(table.Slice(start, end)), table.UnitOf(start)});
         start = end;
     }
@@ -175,7 +210,7 @@ ChapterLayout LayoutChapterPages(std::u16string_view text, int64_t beginIndex, c
         before.push_back({std::string(table.Slice(start, end)), table.UnitOf(start)});
         end = start;
     }
-    const size_t firstEnd = fitter.PageEnd(0, count);
+    const size_t firstEnd = fitter.PageEnd(0, count, guess ? FirstPageGuess(table, guess, count) : 0);
     before.push_back({std::string(table.Slice(0, firstEnd)), 0});
     std::reverse(before.begin(), before.end());
     layout.currentPage = static_cast<int32_t>(before.size());
@@ -184,13 +219,14 @@ ChapterLayout LayoutChapterPages(std::u16string_view text, int64_t beginIndex, c
     return layout;
 }
 
-ChapterLayout LayoutChapterPages(std::string_view utf8Text, int64_t beginIndex, const PageFits& fits)
+ChapterLayout LayoutChapterPages(std::string_view utf8Text, int64_t beginIndex, const PageFits& fits,
+                                 const PageEndGuess& guess)
 {
     if (utf8Text.size() > kMaxChapterUnits * 3)
     {
         LogModule::Warn("NovelPageLayout: a chapter of {0} bytes is refused", static_cast<int64_t>(utf8Text.size()));
         return {};
     }
-    return LayoutChapterPages(std::u16string_view(UTF8ToUTF16Units(utf8Text)), beginIndex, fits);
+    return LayoutChapterPages(std::u16string_view(UTF8ToUTF16Units(utf8Text)), beginIndex, fits, guess);
 }
 } // namespace AppLogic::MainScene::Novel

@@ -9,7 +9,8 @@
 // lone surrogate reads as U+FFFD). A character too large to fit on a page alone still gets a page
 // of its own, so the layout always moves on.
 //
-// Each page end is found by a galloping and then binary search over the measure, which treats
+// Each page end is found by a galloping and then binary search over the measure (or, with a guess
+// from the text generator's lines, by checking the guess and its next character), which treats
 // "fits" as monotonic in the page's length (a longer text never measures lower); for such a
 // measure the pages are those of appending one character at a time until the page overflows,
 // at a fraction of the measurements.
@@ -33,6 +34,10 @@ struct ChapterPageInfo
 
 // Whether a page holding this UTF-8 text fits the text area.
 using PageFits = std::function<bool(std::string_view)>;
+// A guess of how many UTF-16 units of this UTF-8 text a page holds (the generator's lines that
+// fit), from one look at the whole text; the layout checks it with the fit, so a wrong guess
+// costs measurements, never a wrong page.
+using PageEndGuess = std::function<size_t(std::string_view)>;
 
 struct ChapterLayout
 {
@@ -49,9 +54,11 @@ struct ChapterLayout
 
 // Lays out the chapter text around beginIndex (UTF-16 units). A begin index outside the text
 // starts at the chapter's beginning; one inside a surrogate pair starts at the pair.
-ChapterLayout LayoutChapterPages(std::u16string_view text, int64_t beginIndex, const PageFits& fits);
+ChapterLayout LayoutChapterPages(std::u16string_view text, int64_t beginIndex, const PageFits& fits,
+                                 const PageEndGuess& guess = nullptr);
 // The same for a text stored as UTF-8.
-ChapterLayout LayoutChapterPages(std::string_view utf8Text, int64_t beginIndex, const PageFits& fits);
+ChapterLayout LayoutChapterPages(std::string_view utf8Text, int64_t beginIndex, const PageFits& fits,
+                                 const PageEndGuess& guess = nullptr);
 
 // Chapters are refused above this many UTF-16 units (the stored files are bounded far below).
 constexpr size_t kMaxChapterUnits = 4u << 20;

@@ -14,4 +14,7 @@ namespace AppLogic::MainScene::Novel
 {
 // The widget must outlive the measure. A height that is not a finite number fits nothing.
 PageFits TextWidgetFits(const OrvaneEngine::UI::Text& pageText, float areaHeight);
+// The widget's generator lays the text out once; the units before the first line that ends
+// below the area are the guess.
+PageEndGuess TextWidgetPageEnd(const OrvaneEngine::UI::Text& pageText, float areaHeight);
 } // namespace AppLogic::MainScene::Novel

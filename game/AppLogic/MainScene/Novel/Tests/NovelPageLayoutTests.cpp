@@ -11,6 +11,7 @@ namespace
 using AppLogic::MainScene::Novel::ChapterLayout;
 using AppLogic::MainScene::Novel::ChapterPageInfo;
 using AppLogic::MainScene::Novel::LayoutChapterPages;
+using AppLogic::MainScene::Novel::PageEndGuess;
 using AppLogic::MainScene::Novel::PageFits;
 
 // A monospaced text area: `columns` cells a line, `rows` lines; a character above U+FFFF takes
@@ -282,5 +283,57 @@ TEST(NovelPageLayout, EmptyTextGivesNoPagesAndUtf8InputIndexesUnits)
     EXPECT_EQ(layout.chapterLength, 6);
     EXPECT_EQ(layout.pages[layout.currentPage].text, "xy");
     EXPECT_EQ(layout.pages[layout.currentPage].beginIndex, 3);
+}
+} // namespace
+
+namespace
+{
+TEST(NovelPageLayout, AGuessOnlyChangesHowManyMeasurementsAreMade)
+{
+    const std::u16string text = Words(600);
+    const PageFits fits = GridFits(24, 7);
+    const ChapterLayout plain = LayoutChapterPages(std::u16string_view(text), 1777, fits);
+    // The exact page length (found by the fit itself), and guesses that are short, long, empty,
+    // past the window and mid-pair.
+    const PageEndGuess exact = [&](std::string_view window)
+    {
+        size_t n = 0;
+        const std::u16string units = UTF8ToUTF16Units(window);
+        while (n < units.size() && fits(UTF16UnitsToUTF8(std::u16string_view(units).substr(0, n + 1))))
+            ++n;
+        return n;
+    };
+    struct Case
+    {
+        const char* name;
+        PageEndGuess guess;
+    };
+    const std::vector<Case> cases = {
+        {"exact", exact},
+        {"short", [&](std::string_view w) { return exact(w) / 2; }},
+        {"long", [&](std::string_view w) { return exact(w) + 9; }},
+        {"zero", [](std::string_view) { return size_t{0}; }},
+        {"huge", [](std::string_view) { return size_t{1} << 40; }},
+    };
+    for (const Case& c : cases)
+    {
+        const ChapterLayout guessed = LayoutChapterPages(std::u16string_view(text), 1777, fits, c.guess);
+        ASSERT_EQ(guessed.pages.size(), plain.pages.size()) << c.name;
+        EXPECT_EQ(guessed.currentPage, plain.currentPage) << c.name;
+        for (size_t p = 0; p < plain.pages.size(); ++p)
+        {
+            EXPECT_EQ(guessed.pages[p].beginIndex, plain.pages[p].beginIndex) << c.name << " page " << p;
+            EXPECT_EQ(guessed.pages[p].text, plain.pages[p].text) << c.name << " page " << p;
+        }
+        if (std::string(c.name) == "exact")
+            EXPECT_LT(guessed.measurements, plain.measurements);
+    }
+    // A guess into the middle of a pair is moved to the pair's start.
+    const std::u16string emoji = u"abcde\U0001F600fghij\U0001F680klmn";
+    const PageEndGuess midPair = [](std::string_view) { return size_t{6}; };
+    const ChapterLayout paired = LayoutChapterPages(std::u16string_view(emoji), 0, GridFits(6, 1), midPair);
+    for (const ChapterPageInfo& page : paired.pages)
+        EXPECT_TRUE(IsWellFormedUTF8(page.text));
+    EXPECT_EQ(paired.pages[0].text, "abcde");
 }
 } // namespace

@@ -58,6 +58,13 @@ TEST_F(NovelPageMeasureTest, PagesOfDejaVuTextFillTheAreaAndKeepTheStoredCharact
                 EXPECT_FALSE(fits(info.text + UTF16UnitsToUTF8(units.substr(end, 1)))) << size << " page " << p;
         }
         EXPECT_LT(layout.measurements, static_cast<int64_t>(units.size()) / 2);
+        // The generator's lines guess the page ends; the pages stay the same.
+        const ChapterLayout guessed =
+            LayoutChapterPages(std::string_view(chapter), begin, fits, TextWidgetPageEnd(page, 160.0f));
+        ASSERT_EQ(guessed.pages.size(), layout.pages.size()) << size;
+        for (size_t p = 0; p < layout.pages.size(); ++p)
+            EXPECT_EQ(guessed.pages[p].beginIndex, layout.pages[p].beginIndex) << size << " page " << p;
+        EXPECT_LT(guessed.measurements, layout.measurements);
     }
 }
 } // namespace
