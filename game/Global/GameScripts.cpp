@@ -18,6 +18,7 @@
 #include "game/AppLogic/MainScene/Login/GuiAppLoginDlg2.h"
 #include "game/AppLogic/MainScene/SecretTool/GuiSecretToolMainDlg.h"
 #include "game/AppLogic/MainScene/Settings/AppSettingsDlg.h"
+#include "game/AppLogic/MainScene/Novel/GUINovelReaderDlg.h"
 #include "game/AppLogic/MainScene/Novel/GuiNovelSettingDlg.h"
 #include "game/AppLogic/Novel/NovelDownLoadMgr.h"
 #include "game/AppLogic/Novel/NovelRequestManager.h"
@@ -90,6 +91,7 @@ void RegisterGameScriptClasses()
     AppLogic::Novel::NovelRequestManager::Register(image);
     AppLogic::Novel::NovelDownLoadMgr::Register(image);
     AppLogic::MainScene::Novel::GuiNovelSettingDlg::Register(image);
+    AppLogic::MainScene::Novel::GUINovelReaderDlg::Register(image);
     AppLogic::MainScene::SafetyNotice::RegisterNoticeScreenClasses(image);
     AppLogic::MainScene::ScoreMall::RegisterScoreMallClasses(image);
     VqGUI::WebView::WebViewComponent::Register(image);

@@ -15,11 +15,12 @@ PageFits TextWidgetFits(const OrvaneEngine::UI::Text& pageText, float areaHeight
 {
     if (!std::isfinite(areaHeight))
         return [](std::string_view) { return false; };
-    const OrvaneEngine::TextGenerationSettings settings = pageText.GetGenerationSettings(
-        OrvaneEngine::Vector2(pageText.get_rectTransform().get_rect().get_size().x, 0.0f));
-    const float pixelsPerUnit = pageText.get_pixelsPerUnit();
-    return [&pageText, settings, pixelsPerUnit, areaHeight](std::string_view candidate)
+    // The settings are read at each measure: a font size set after the measure was made holds.
+    return [&pageText, areaHeight](std::string_view candidate)
     {
+        const OrvaneEngine::TextGenerationSettings settings = pageText.GetGenerationSettings(
+            OrvaneEngine::Vector2(pageText.get_rectTransform().get_rect().get_size().x, 0.0f));
+        const float pixelsPerUnit = pageText.get_pixelsPerUnit();
         const float height =
             pageText.get_cachedTextGeneratorForLayout().GetPreferredHeight(std::string(candidate), settings) /
             pixelsPerUnit;
@@ -30,14 +31,14 @@ PageEndGuess TextWidgetPageEnd(const OrvaneEngine::UI::Text& pageText, float are
 {
     if (!std::isfinite(areaHeight))
         return nullptr;
-    // Laid out as the preferred height measures it: every line, none cut at the area.
-    OrvaneEngine::TextGenerationSettings settings = pageText.GetGenerationSettings(
-        OrvaneEngine::Vector2(pageText.get_rectTransform().get_rect().get_size().x, 0.0f));
-    settings.verticalOverflow = OrvaneEngine::VerticalWrapMode::Overflow;
-    settings.updateBounds = true;
-    const float pixelsPerUnit = pageText.get_pixelsPerUnit();
-    return [&pageText, settings, pixelsPerUnit, areaHeight](std::string_view window) -> size_t
+    return [&pageText, areaHeight](std::string_view window) -> size_t
     {
+        // Laid out as the preferred height measures it: every line, none cut at the area.
+        OrvaneEngine::TextGenerationSettings settings = pageText.GetGenerationSettings(
+            OrvaneEngine::Vector2(pageText.get_rectTransform().get_rect().get_size().x, 0.0f));
+        settings.verticalOverflow = OrvaneEngine::VerticalWrapMode::Overflow;
+        settings.updateBounds = true;
+        const float pixelsPerUnit = pageText.get_pixelsPerUnit();
         OrvaneEngine::TextGenerator& generator = pageText.get_cachedTextGeneratorForLayout();
         if (!generator.Populate(std::string(window), settings))
             return 0;
