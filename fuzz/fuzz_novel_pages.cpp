@@ -47,9 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const int columns = 1 + data[0] % 64;
     const int rows = 1 + data[1] % 16;
-    const int32_t stored = static_cast<int32_t>(static_cast<uint32_t>(data[2]) | static_cast<uint32_t>(data[3]) << 8 |
-                                                static_cast<uint32_t>(data[4]) << 16 |
-                                                static_cast<uint32_t>(data[5]) << 24);
+    const int32_t stored =
+        static_cast<int32_t>(static_cast<uint32_t>(data[2]) | static_cast<uint32_t>(data[3]) << 8 |
+                             static_cast<uint32_t>(data[4]) << 16 | static_cast<uint32_t>(data[5]) << 24);
     std::u16string text;
     for (size_t i = 6; i + 1 < size; i += 2)
         text.push_back(static_cast<char16_t>(data[i] | data[i + 1] << 8));

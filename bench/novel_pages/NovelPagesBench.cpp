@@ -85,8 +85,8 @@ struct PagesWorld
 
         std::ifstream in(kFontPath, std::ios::binary);
         fontData.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        const char* words[] = {"the", "river", "ran", "north", "past", "a", "mill", "where", "nobody", "lived",
-                               "for", "years", "and", "the", "wheel", "still", "turned"};
+        const char* words[] = {"the",   "river", "ran",   "north", "past", "a",     "mill",  "where", "nobody",
+                               "lived", "for",   "years", "and",   "the",  "wheel", "still", "turned"};
         for (int i = 0; chapter.size() < kLength; ++i)
         {
             if (i % 60 == 0)

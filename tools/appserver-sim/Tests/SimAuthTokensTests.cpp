@@ -53,8 +53,8 @@ TEST(SimAuthTokens, AnswersByPassportAndRecordsReports)
         long long code;
         const char* token;
     };
-    for (const Case& c : {Case{"hero01", 0, "tok-abc"}, Case{"alt02", 4, ""}, Case{"bad03", 7, ""},
-                          Case{"nobody", 3, ""}})
+    for (const Case& c :
+         {Case{"hero01", 0, "tok-abc"}, Case{"alt02", 4, ""}, Case{"bad03", 7, ""}, Case{"nobody", 3, ""}})
     {
         std::vector<SimFrame> out;
         std::string note;

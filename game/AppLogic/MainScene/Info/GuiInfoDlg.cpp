@@ -80,7 +80,8 @@ void GuiInfoDlg::Awake()
                                    InfoListHandler::Bind<&GuiInfoDlg::ReflashPassportInfo>(this));
         m_Listening = true;
     }
-    MsgAutoLoginUrlHandler::SetReceiver([this](const NetMsg::MsgQueryAuthTokenS2C& msg) { RecvQueryAuthTokenMsg(msg); });
+    MsgAutoLoginUrlHandler::SetReceiver([this](const NetMsg::MsgQueryAuthTokenS2C& msg)
+                                        { RecvQueryAuthTokenMsg(msg); });
     const ScreenParts parts(this);
     parts.Show("HiddenAtStart", false);
     if (!m_BottomPanel.Get())

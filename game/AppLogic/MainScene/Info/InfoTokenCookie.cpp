@@ -1,14 +1,14 @@
 #include "game/AppLogic/MainScene/Info/InfoTokenCookie.h"
 
+#include "Platform/WebView/WebView.h"
 #include "game/AppLogic/Novel/NovelRequestManager.h"
 #include "game/Global/LogModule.h"
-#include "Platform/WebView/WebView.h"
 #include "game/VqGUI/WebView/WebViewComponent.h"
 
 namespace AppLogic::MainScene::Info
 {
-bool SetTokenCookie(VqGUI::WebView::WebViewComponent& view, const std::string& cookieUrl,
-                    const std::string& cookieName, const std::string& token)
+bool SetTokenCookie(VqGUI::WebView::WebViewComponent& view, const std::string& cookieUrl, const std::string& cookieName,
+                    const std::string& token)
 {
     std::string host;
     if (!AppLogic::Novel::NovelRequestManager::IsAllowedAddress(cookieUrl, host, kCookieAllowedHostsKey))

@@ -22,6 +22,6 @@ inline constexpr const char* kCookieAllowedHostsKey = "InfoCookieAllowedHosts";
 
 // Sets the token cookie on the view; false (with one warning naming the host, nothing set) for
 // an address that is not https to an allowed host, or a name or token a cookie cannot carry.
-bool SetTokenCookie(VqGUI::WebView::WebViewComponent& view, const std::string& cookieUrl,
-                    const std::string& cookieName, const std::string& token);
+bool SetTokenCookie(VqGUI::WebView::WebViewComponent& view, const std::string& cookieUrl, const std::string& cookieName,
+                    const std::string& token);
 } // namespace AppLogic::MainScene::Info

@@ -113,7 +113,8 @@ void GUINovelReaderDlg::MakePages()
         AppLogic::Novel::NovelData* data = CurrentNovelData();
         return data != nullptr ? data->GetContentsByNIDandType(m_NovelId, m_NovelType) : nullptr;
     };
-    hooks.chapterText = [this](const AppLogic::Novel::NovelContentChapterListUnit& chapter) -> std::optional<std::string>
+    hooks.chapterText =
+        [this](const AppLogic::Novel::NovelContentChapterListUnit& chapter) -> std::optional<std::string>
     {
         AppLogic::Novel::NovelData* data = CurrentNovelData();
         if (data == nullptr)
@@ -235,7 +236,7 @@ void GUINovelReaderDlg::PostContentRequest()
     {
         VqGUI::CommonDlg::GuiCommonDlg::ShowTip(ZQ::GET_STR(kOfflineContentsTip), 2.0f);
         MessageHelper::Broadcast<bool, uint32_t, uint16_t>(MessageName::NovelContentRequested, false, m_NovelId,
-                                                          m_NovelType);
+                                                           m_NovelType);
     }
     if (AppLogic::Novel::NovelRequestManager* requests = AppLogic::Novel::NovelRequestManager::InstanceIfExists())
         if (m_Title != nullptr)

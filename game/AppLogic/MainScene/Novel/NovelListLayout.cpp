@@ -39,8 +39,7 @@ bool IsSafeCoverFile(const std::string& coverFile)
     if (coverFile.empty() || coverFile.find("..") != std::string::npos)
         return false;
     return std::all_of(coverFile.begin(), coverFile.end(),
-                       [](unsigned char c)
-                       { return std::isalnum(c) != 0 || c == '.' || c == '_' || c == '-'; });
+                       [](unsigned char c) { return std::isalnum(c) != 0 || c == '.' || c == '_' || c == '-'; });
 }
 
 std::string NovelCoverPath(const std::string& persistentDataPath, const std::string& coverFile)

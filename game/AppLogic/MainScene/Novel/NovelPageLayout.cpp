@@ -109,7 +109,7 @@ private:
     // not to (bad, most + 1 for none); 0 when even one character does not fit. Without a known
     // bad length it gallops up from good first, so a page costs measurements logarithmic in its
     // own length, not the chapter's.
-    template <class Test>
+    template<class Test>
     static size_t LongestFitting(size_t good, size_t bad, size_t most, const Test& fitsLength)
     {
         if (most == 0)
@@ -152,7 +152,8 @@ size_t FirstPageGuess(const CharacterTable& table, const PageEndGuess& guess, si
 {
     const size_t windowEnd = std::min(count, kFirstGuessWindow * 2);
     const size_t units = guess(table.Slice(0, windowEnd));
-    return std::min(windowEnd, table.CharacterAtUnit(static_cast<uint32_t>(std::min<size_t>(units, table.UnitOf(count)))));
+    return std::min(windowEnd,
+                    table.CharacterAtUnit(static_cast<uint32_t>(std::min<size_t>(units, table.UnitOf(count)))));
 }
 } // namespace
 
@@ -186,8 +187,8 @@ ChapterLayout LayoutChapterPages(std::u16string_view text, int64_t beginIndex, c
         {
             const size_t windowEnd = std::min(count, start + std::max<size_t>(2 * lastLength, kFirstGuessWindow));
             const size_t units = guess(table.Slice(start, windowEnd));
-            const size_t guessedEnd = std::min(windowEnd, table.CharacterAtUnit(static_cast<uint32_t>(
-                                                              std::min<size_t>(table.UnitOf(start) + units, text.size()))));
+            const size_t guessedEnd = std::min(windowEnd, table.CharacterAtUnit(static_cast<uint32_t>(std::min<size_t>(
+                                                              table.UnitOf(start) + units, text.size()))));
             guessed = guessedEnd > start ? guessedEnd - start : 0;
         }
         const size_t end = fitter.PageEnd(start, count, guessed);

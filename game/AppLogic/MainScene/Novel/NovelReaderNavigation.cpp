@@ -49,8 +49,7 @@ std::string FirstUnits(const std::string& text, size_t limit)
 }
 } // namespace
 
-const NovelContentChapterListUnit* GetNovelChapterInfo(const NovelContents* contents,
-                                                       const NovelProgressData& progress)
+const NovelContentChapterListUnit* GetNovelChapterInfo(const NovelContents* contents, const NovelProgressData& progress)
 {
     const std::optional<Position> at = Find(contents, progress);
     return at ? &(*contents)[at->volume]->chapters[at->chapter] : nullptr;

@@ -25,7 +25,8 @@ void NovelReaderPages::GenCurrPageInfo()
     const NovelContentChapterListUnit* chapter = GetNovelChapterInfo();
     if (chapter == nullptr)
         return;
-    const std::string text = m_Hooks.chapterText ? m_Hooks.chapterText(*chapter).value_or(std::string()) : std::string();
+    const std::string text =
+        m_Hooks.chapterText ? m_Hooks.chapterText(*chapter).value_or(std::string()) : std::string();
     m_ChapterLength = static_cast<int32_t>(std::min<size_t>(UTF16UnitCount(text), INT32_MAX));
     if (text.empty() || !m_Hooks.fits)
         return;
@@ -56,8 +57,8 @@ void NovelReaderPages::ShowCurrProgressText()
                     ? static_cast<double>(m_Progress->pageBeginIndex) / static_cast<double>(m_ChapterLength) * 100.0
                     : 0.0;
     const NovelContentChapterListUnit* chapter = GetNovelChapterInfo();
-    m_ProgressText = ZQ::Format(ZQ::GET_STR(kProgressText), {chapter ? chapter->contentId : 0u,
-                                                             chapter ? chapter->chapterId : 0u, m_Percent});
+    m_ProgressText = ZQ::Format(ZQ::GET_STR(kProgressText),
+                                {chapter ? chapter->contentId : 0u, chapter ? chapter->chapterId : 0u, m_Percent});
 }
 
 void NovelReaderPages::SetDefaultProgress()

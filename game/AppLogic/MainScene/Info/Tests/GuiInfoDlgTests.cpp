@@ -81,7 +81,8 @@ protected:
             [this](int16_t id, const IExtensible& message)
             {
                 if (id == MsgAutoLoginUrlHandler::kQueryId)
-                    sent.push_back("151:" + static_cast<const NetMsg::MsgQueryAuthTokenC2S&>(message).passport.value_or(""));
+                    sent.push_back("151:" +
+                                   static_cast<const NetMsg::MsgQueryAuthTokenC2S&>(message).passport.value_or(""));
                 else if (id == MsgAutoLoginUrlHandler::kSetTokenId)
                 {
                     const auto& report = static_cast<const NetMsg::MsgSetAuthTokenC2S&>(message);

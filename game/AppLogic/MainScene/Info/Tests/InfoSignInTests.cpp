@@ -34,8 +34,12 @@ protected:
         WebViewComponent::Register(GameScriptImage());
         SetGameLogSink([this](GameLogLevel level, const std::string& text)
                        { lines.push_back((level == GameLogLevel::Warning ? "W " : "- ") + text); });
-        MsgAutoLoginUrlHandler::SetSendHookForTests([this](int16_t id, const IExtensible& message)
-                                                    { sent.push_back({id, &message}); Capture(id, message); });
+        MsgAutoLoginUrlHandler::SetSendHookForTests(
+            [this](int16_t id, const IExtensible& message)
+            {
+                sent.push_back({id, &message});
+                Capture(id, message);
+            });
         GameContent::Config::SetCommonConfigStringForTests(AppLogic::MainScene::Info::kCookieAllowedHostsKey,
                                                            "127.0.0.1, portal.example");
         StrDefConfig::SetStr(10319, "one");
@@ -56,8 +60,7 @@ protected:
     void Capture(int16_t id, const IExtensible& message)
     {
         if (id == MsgAutoLoginUrlHandler::kQueryId)
-            fields.push_back(
-                static_cast<const NetMsg::MsgQueryAuthTokenC2S&>(message).passport.value_or("(none)"));
+            fields.push_back(static_cast<const NetMsg::MsgQueryAuthTokenC2S&>(message).passport.value_or("(none)"));
         else if (id == MsgAutoLoginUrlHandler::kSetTokenId)
         {
             const auto& report = static_cast<const NetMsg::MsgSetAuthTokenC2S&>(message);
@@ -117,9 +120,12 @@ TEST_F(InfoSignInTest, AnAnswerReachesThePortalOnlyWhileItExistsAndItsTokenIsNot
 
 TEST_F(InfoSignInTest, FailureCodesHaveTheirTexts)
 {
-    const std::vector<std::pair<int, std::string>> cases = {
-        {1, "one"}, {2, "two"}, {6, "six"}, {7, "Unknown error, code 7"}, {0, "Unknown error, code 0"},
-        {-5, "Unknown error, code -5"}};
+    const std::vector<std::pair<int, std::string>> cases = {{1, "one"},
+                                                            {2, "two"},
+                                                            {6, "six"},
+                                                            {7, "Unknown error, code 7"},
+                                                            {0, "Unknown error, code 0"},
+                                                            {-5, "Unknown error, code -5"}};
     for (const auto& [code, text] : cases)
         EXPECT_EQ(MsgAutoLoginUrlHandler::TransQueryAuthTokenError(code), text) << code;
 }
@@ -167,8 +173,7 @@ TEST_F(InfoSignInTest, ThePassportLoginOpensThroughItsOpenerAndAnswersOnce)
     AppLogic::MainScene::Info::PassportLoginResult pending;
     AppLogic::MainScene::Info::SetPassportLoginOpener(
         [&](OrvaneEngine::MonoBehaviour*, const AppLogic::MainScene::Info::PassportPtr&,
-            AppLogic::MainScene::Info::PassportLoginResult callback)
-        { pending = std::move(callback); });
+            AppLogic::MainScene::Info::PassportLoginResult callback) { pending = std::move(callback); });
     EXPECT_TRUE(AppLogic::MainScene::Info::OpenPassportLogin(nullptr, nullptr, done));
     ASSERT_TRUE(pending);
     pending(1, "new-token");

@@ -3,9 +3,9 @@
 // at once at the stored position, a novel never read opens at its first chapter, the title's cut
 // and size, the tutorial once per preference key, and a larger font keeping the page's first character.
 #include "GameMessages.h"
-#include "Platform/ManagedRuntime/Corlib.h"
 #include "LogicCpp/AppLogic/AppManager/AppLoginMgr.h"
 #include "LogicCpp/Base/Singleton.h"
+#include "Platform/ManagedRuntime/Corlib.h"
 #include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
 #include "game/AppLogic/MainScene/Novel/GUINovelReaderDlg.h"
 #include "game/AppLogic/Novel/NovelData.h"
@@ -20,8 +20,8 @@
 #include "game/VqGUI/CommonDlg/Testing/CommonDlgRecorder.h"
 #include "game/VqGUI/GUICtrl/CtrlParts.h"
 #include "scripting-api/GameObjectRef.h"
-#include "scripting-api/TransformRef.h"
 #include "scripting-api/PlayerPrefs.h"
+#include "scripting-api/TransformRef.h"
 #include "scripting-api/UI/Tests/UIFonts.h"
 #include "scripting-api/UI/Tests/UITestHost.h"
 #include "scripting-api/UI/Text.h"
@@ -110,8 +110,10 @@ protected:
         volume->chapters.push_back({"One", NovelData::GetChapterKey(1, 11), 1, 0, 11});
         volume->chapters.push_back({"Two", NovelData::GetChapterKey(1, 12), 1, 0, 12});
         data->UpdateNovelContentItem(volume, kNovel, kType);
-        ASSERT_TRUE(data->SaveNovelContextToFile(kNovel, kType, 1, 11, Chapter('a', 400), NovelData::GetChapterKey(1, 11)));
-        ASSERT_TRUE(data->SaveNovelContextToFile(kNovel, kType, 1, 12, Chapter('A', 400), NovelData::GetChapterKey(1, 12)));
+        ASSERT_TRUE(
+            data->SaveNovelContextToFile(kNovel, kType, 1, 11, Chapter('a', 400), NovelData::GetChapterKey(1, 11)));
+        ASSERT_TRUE(
+            data->SaveNovelContextToFile(kNovel, kType, 1, 12, Chapter('A', 400), NovelData::GetChapterKey(1, 12)));
     }
     void Open()
     {

@@ -85,9 +85,9 @@ TEST(NovelListLayout, DownloadButtonAndPercent)
     EXPECT_FALSE(ShowDownloadButton(title, true));
     title.hasUpdate = false;
     EXPECT_FALSE(ShowDownloadButton(title, false));
-    const std::vector<std::pair<float, std::string>> cases = {
-        {0.0f, "0%"}, {0.999f, "99%"}, {1.0f, "100%"}, {0.5f, "50%"}, {-1.0f, "0%"}, {7.0f, "100%"},
-        {std::nanf(""), "0%"}};
+    const std::vector<std::pair<float, std::string>> cases = {{0.0f, "0%"},         {0.999f, "99%"}, {1.0f, "100%"},
+                                                              {0.5f, "50%"},        {-1.0f, "0%"},   {7.0f, "100%"},
+                                                              {std::nanf(""), "0%"}};
     for (const auto& [fill, text] : cases)
         EXPECT_EQ(DownloadPercentText(fill), text) << fill;
 }

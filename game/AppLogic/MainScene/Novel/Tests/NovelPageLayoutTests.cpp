@@ -141,8 +141,8 @@ void ExpectCoverage(const std::u16string& text, const ChapterLayout& layout, int
         EXPECT_EQ(whole, UTF16UnitsToUTF8(text.substr(layout.pages[1].beginIndex)));
     for (size_t p = 1; p < layout.pages.size(); ++p)
     {
-        const int32_t expected = layout.pages[p - 1].beginIndex +
-                                 static_cast<int32_t>(UTF16UnitCount(layout.pages[p - 1].text));
+        const int32_t expected =
+            layout.pages[p - 1].beginIndex + static_cast<int32_t>(UTF16UnitCount(layout.pages[p - 1].text));
         if (p > 1)
             EXPECT_EQ(layout.pages[p].beginIndex, expected) << "page " << p;
     }
@@ -178,10 +178,9 @@ TEST(NovelPageLayout, SameAsAppendingOneCharacterAtATime)
     const std::u16string emoji = u"ab\U0001F600cd\U0001F680\U0001F680efghij\U0001F600";
     std::u16string longRun(700, u'x');
     const std::vector<Case> cases = {
-        {Words(300), 0, 18, 5},      {Words(300), 777, 18, 5},   {Words(300), 777, 30, 9},
-        {Words(50), 130, 12, 2},     {longRun, 333, 7, 3},        {emoji + emoji + emoji, 9, 3, 1},
-        {emoji + emoji, 1, 2, 1},    {Words(40), 5000, 10, 4},    {u"short", 3, 80, 10},
-        {u"\n\n\n\n\nx\n\n", 6, 5, 2}, {longRun, 451, 1, 1},
+        {Words(300), 0, 18, 5}, {Words(300), 777, 18, 5},         {Words(300), 777, 30, 9}, {Words(50), 130, 12, 2},
+        {longRun, 333, 7, 3},   {emoji + emoji + emoji, 9, 3, 1}, {emoji + emoji, 1, 2, 1}, {Words(40), 5000, 10, 4},
+        {u"short", 3, 80, 10},  {u"\n\n\n\n\nx\n\n", 6, 5, 2},    {longRun, 451, 1, 1},
     };
     for (const Case& c : cases)
     {
@@ -219,8 +218,8 @@ TEST(NovelPageLayout, LargerFontKeepsTheFirstCharacterAndChangesThePageCount)
 TEST(NovelPageLayout, PositionOutsideTheTextStartsAtTheBeginning)
 {
     const std::u16string text = Words(60);
-    for (const int64_t begin : {static_cast<int64_t>(text.size()), static_cast<int64_t>(text.size()) + 40,
-                                int64_t{-3}, int64_t{1} << 40})
+    for (const int64_t begin :
+         {static_cast<int64_t>(text.size()), static_cast<int64_t>(text.size()) + 40, int64_t{-3}, int64_t{1} << 40})
     {
         const ChapterLayout layout = LayoutChapterPages(std::u16string_view(text), begin, GridFits(15, 3));
         EXPECT_EQ(layout.currentPage, 0) << begin;
@@ -258,7 +257,9 @@ TEST(NovelPageLayout, LoneSurrogatesReadAsReplacementCharacters)
     for (size_t p = 1; p < layout.pages.size(); ++p)
         whole += layout.pages[p].text;
     EXPECT_EQ(layout.pages[layout.currentPage].beginIndex, 3);
-    EXPECT_EQ(whole, "\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD" "c\xEF\xBF\xBD");
+    EXPECT_EQ(whole, "\xEF\xBF\xBD"
+                     "b\xEF\xBF\xBD\xEF\xBF\xBD"
+                     "c\xEF\xBF\xBD");
 }
 
 TEST(NovelPageLayout, NothingFitsGivesOneCharacterPagesAndEnds)

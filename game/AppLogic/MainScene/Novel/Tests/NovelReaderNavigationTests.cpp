@@ -36,8 +36,7 @@ std::string Name(const NovelContentChapterListUnit* chapter)
 TEST(NovelReaderNavigation, NeighboursStepOverEmptyVolumesAndStopAtTheEnds)
 {
     // Volume 20 and 40 hold nothing; volume 60 is last and empty too.
-    const NovelContents contents =
-        Contents({{10, {1, 2}}, {20, {}}, {30, {3}}, {40, {}}, {50, {4, 5}}, {60, {}}});
+    const NovelContents contents = Contents({{10, {1, 2}}, {20, {}}, {30, {3}}, {40, {}}, {50, {4, 5}}, {60, {}}});
     struct Case
     {
         uint32_t content;

@@ -55,8 +55,10 @@ protected:
             const auto it = texts.find(chapter.chapterId);
             return it != texts.end() ? std::optional<std::string>(it->second) : std::nullopt;
         };
-        hooks.saveProgress = [this](NovelProgressData& progress)
-        { lines.push_back("save " + std::to_string(progress.chapterId) + "@" + std::to_string(progress.pageBeginIndex)); };
+        hooks.saveProgress = [this](NovelProgressData& progress) {
+            lines.push_back("save " + std::to_string(progress.chapterId) + "@" +
+                            std::to_string(progress.pageBeginIndex));
+        };
         hooks.online = [this] { return online; };
         hooks.mustAskWifi = [this] { return askWifi; };
         hooks.askWifi = [this](std::function<void(bool)> answer)
