@@ -135,8 +135,10 @@ bool IsCookieName(const std::string& name)
     if (name.empty())
         return false;
     return std::all_of(name.begin(), name.end(),
-                       [](unsigned char c)
-                       { return c > 0x20 && c < 0x7F && std::string_view("()<>@,;:\\\"/[]?={}").find(c) == std::string_view::npos; });
+                       [](unsigned char c) {
+                           return c > 0x20 && c < 0x7F &&
+                                  std::string_view("()<>@,;:\\\"/[]?={}").find(c) == std::string_view::npos;
+                       });
 }
 // RFC 6265's cookie-octet: printable ASCII without space, quote, comma, semicolon or backslash.
 bool IsCookieValue(const std::string& value)

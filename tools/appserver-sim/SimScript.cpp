@@ -149,8 +149,7 @@ bool ReadScriptSettings(const std::string& text, SimSettings& settings, std::str
                              {
                                  if (parts[0] == "phone" || parts[0] == "reply" || parts[0] == "keyerr" ||
                                      SimAccounts::IsModelLine(parts[0]) || IsPushLine(parts[0]) ||
-                                     SimContent::IsContentLine(parts[0]) ||
-                                     SimAuthTokens::IsAuthTokenLine(parts[0]))
+                                     SimContent::IsContentLine(parts[0]) || SimAuthTokens::IsAuthTokenLine(parts[0]))
                                      return true; // the server's lines, read by ApplyScript
                                  return ReadSetting(parts, settings);
                              });

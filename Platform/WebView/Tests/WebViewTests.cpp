@@ -295,9 +295,12 @@ TEST_F(WebViewLoadTest, ARedirectToAnotherOriginCarriesNoCookie)
 TEST(WebAddressHost, HostsOfAddresses)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"https://Example.COM/a", "example.com"}, {"http://u:p@h.io:8080/x?y", "h.io"},
-        {"http://[::1]:80/", "[::1]"},             {"https://h#frag", "h"},
-        {"ftp://h/", ""},                           {"https://", ""},
+        {"https://Example.COM/a", "example.com"},
+        {"http://u:p@h.io:8080/x?y", "h.io"},
+        {"http://[::1]:80/", "[::1]"},
+        {"https://h#frag", "h"},
+        {"ftp://h/", ""},
+        {"https://", ""},
         {"http://evil.com@good.com/", "good.com"},
     };
     for (const auto& [url, host] : cases)

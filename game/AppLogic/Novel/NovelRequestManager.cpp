@@ -128,7 +128,8 @@ bool NovelRequestManager::IsAllowedAddress(const std::string& url, std::string& 
         return false;
     if (url.size() < scheme.size() || strncasecmp(url.c_str(), scheme.c_str(), scheme.size()) != 0)
         return false;
-    const std::string list = GameContent::Config::GetCommonConfigString(listKey != nullptr ? listKey : Names::kAllowedHostsKey);
+    const std::string list =
+        GameContent::Config::GetCommonConfigString(listKey != nullptr ? listKey : Names::kAllowedHostsKey);
     size_t start = 0;
     while (start < list.size())
     {
