@@ -18,6 +18,7 @@
 #include "game/AppLogic/MainScene/Info/GuiInfoWebview.h"
 #include "game/AppLogic/MainScene/Login/GUIAppLoginDlg.h"
 #include "game/AppLogic/MainScene/Login/GuiAppLoginDlg2.h"
+#include "game/AppLogic/MainScene/Novel/GUINovelPanel.h"
 #include "game/AppLogic/MainScene/Novel/GUINovelReaderDlg.h"
 #include "game/AppLogic/MainScene/Novel/GuiNovelSettingDlg.h"
 #include "game/AppLogic/MainScene/SafetyNotice/NoticeScreenScripts.h"
@@ -92,6 +93,7 @@ void RegisterGameScriptClasses()
     AppLogic::Novel::NovelDownLoadMgr::Register(image);
     AppLogic::MainScene::Novel::GuiNovelSettingDlg::Register(image);
     AppLogic::MainScene::Novel::GUINovelReaderDlg::Register(image);
+    AppLogic::MainScene::Novel::GUINovelPanel::Register(image);
     AppLogic::MainScene::SafetyNotice::RegisterNoticeScreenClasses(image);
     AppLogic::MainScene::ScoreMall::RegisterScoreMallClasses(image);
     VqGUI::WebView::WebViewComponent::Register(image);

@@ -7,6 +7,7 @@
 #include "game/AppLogic/AppManager.h"
 #include "game/AppLogic/MainScene/AppMain/GuiMainBottomPanel.h"
 #include "game/AppLogic/MainScene/Info/GuiInfoWebview.h"
+#include "game/AppLogic/MainScene/Novel/GUINovelPanel.h"
 #include "game/AppLogic/MainScene/Info/InfoTokenCookie.h"
 #include "game/AppLogic/MainScene/Info/MsgAutoLoginUrlHandler.h"
 #include "game/AppLogic/MainScene/Info/PassportLoginSeam.h"
@@ -435,6 +436,8 @@ void GuiInfoDlg::ShowNovelPanel()
     const ScreenParts parts(this);
     parts.Show("NovelParent", true);
     parts.Show("NovelPanel", true);
+    if (auto* panel = parts.Get<Novel::GUINovelPanel>("NovelPanel"))
+        panel->Initalize();
 }
 
 void GuiInfoDlg::HideNovelPanel()

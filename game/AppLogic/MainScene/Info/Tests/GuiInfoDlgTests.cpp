@@ -15,6 +15,8 @@
 #include "game/AppLogic/MainScene/Info/InfoTokenCookie.h"
 #include "game/AppLogic/MainScene/Info/MsgAutoLoginUrlHandler.h"
 #include "game/AppLogic/MainScene/Info/PassportLoginSeam.h"
+#include "game/AppLogic/MainScene/Novel/GUINovelPanel.h"
+#include "game/VqGUI/CommonDlg/CommonDialogs.h"
 #include "game/AppLogic/PassportInfoMgr.h"
 #include "game/AppLogic/Tests/AccountScreenFixture.h"
 #include "game/GameContent/Config/CommonConfigString.h"
@@ -64,6 +66,9 @@ protected:
         VqGUI::WebView::WebViewComponent::Register(image);
         GuiInfoWebview::Register(image);
         GuiInfoDlg::Register(image);
+        AppLogic::MainScene::Novel::GUINovelPanel::Register(image);
+        AppLogic::MainScene::Novel::GUINovelPanel::SetTitlesRequestForTests([this] { ++titleRequests; });
+        VqGUI::CommonDlg::GuiNotNetwork::SetReachabilityForTests([] { return 2; });
         VqGUI::WebView::WebViewComponent::SetPixelsPerPointForTests(2.0f);
         SetScreen(375, 800);
         Config(GuiInfoDlg::kOfficialUrlKey, kOfficial);
@@ -116,6 +121,7 @@ protected:
             Attach(Object(name), mono_orvane_class_for_cpp_type(typeid(GuiInfoWebview)));
         }
         Attach(Object("ProgressBar"), progress);
+        Attach(Object("NovelPanel"), mono_orvane_class_for_cpp_type(typeid(AppLogic::MainScene::Novel::GUINovelPanel)));
         Attach(Object("Info"), mono_orvane_class_for_cpp_type(typeid(GuiInfoDlg)));
         dialog = &Get<GuiInfoDlg>("Info");
     }
@@ -124,6 +130,8 @@ protected:
         MsgAutoLoginUrlHandler::SetSendHookForTests(nullptr);
         MsgAutoLoginUrlHandler::SetReceiver(nullptr);
         SetPassportLoginOpener(nullptr);
+        AppLogic::MainScene::Novel::GUINovelPanel::SetTitlesRequestForTests(nullptr);
+        VqGUI::CommonDlg::GuiNotNetwork::SetReachabilityForTests(nullptr);
         GuiInfoWebview::SetClockForTests(nullptr);
         ::GUIBaseWindow::SetQuitForTests(nullptr);
         VqGUI::WebView::WebViewComponent::SetPixelsPerPointForTests(0.0f);
@@ -173,6 +181,7 @@ protected:
     static int Loads(::WebView::WebViewStandIn* view) { return view != nullptr ? view->LoadCount() : 0; }
 
     InputManager* input = nullptr;
+    int titleRequests = 0;
     GuiInfoDlg* dialog = nullptr;
     std::vector<std::string> sent;
     std::vector<std::string> logins;
@@ -327,6 +336,7 @@ TEST_F(GuiInfoDlgTest, TheNovelTabKeepsThePageHidden)
     EXPECT_TRUE(StandIn(1)->IsShown());
     dialog->BtnXsClick();
     EXPECT_TRUE(ActiveSelf(OrvaneEngine::GameObjectRef::Find("Info"), "NovelPanel"));
+    EXPECT_EQ(titleRequests, 1) << "the novel list opened and asked for the titles";
     dialog->OnUpdate();
     dialog->OnUpdate();
     EXPECT_FALSE(StandIn(1)->IsShown());
