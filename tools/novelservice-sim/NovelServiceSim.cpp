@@ -268,25 +268,25 @@ constexpr size_t kMaxPageBytes = 1u << 20;
 
 void Server::ServePages(const std::string& dir, std::function<void(const std::string&)> note)
 {
-    m_Http.Custom("/[A-Za-z0-9_-]+\\.html",
-                  [dir, note](const HttpTest::SeenRequest& request)
-                  {
-                      // The route's pattern keeps the name inside the folder.
-                      const std::string name = request.path.substr(1);
-                      std::ifstream file(dir + "/" + name, std::ios::binary);
-                      std::string body(kMaxPageBytes + 1, '\0');
-                      file.read(body.data(), static_cast<std::streamsize>(body.size()));
-                      body.resize(static_cast<size_t>(file.gcount()));
-                      if (body.empty() || body.size() > kMaxPageBytes)
-                          return HttpTest::Reply{404, "no such page", {{"Content-Type", "text/plain"}}};
-                      const bool signedIn =
-                          CarriesCookie(HttpTest::TestServer::HeaderValue(request, "Cookie"), kSignInCookie);
-                      for (size_t at = body.find("{signed}"); at != std::string::npos; at = body.find("{signed}"))
-                          body.replace(at, 8, signedIn ? "signed in" : "signed out");
-                      if (note)
-                          note("page " + name + (signedIn ? " with the sign-in cookie" : " without the sign-in cookie"));
-                      return HttpTest::Reply{200, body, {{"Content-Type", "text/html; charset=utf-8"}}};
-                  });
+    m_Http.Custom(
+        "/[A-Za-z0-9_-]+\\.html",
+        [dir, note](const HttpTest::SeenRequest& request)
+        {
+            // The route's pattern keeps the name inside the folder.
+            const std::string name = request.path.substr(1);
+            std::ifstream file(dir + "/" + name, std::ios::binary);
+            std::string body(kMaxPageBytes + 1, '\0');
+            file.read(body.data(), static_cast<std::streamsize>(body.size()));
+            body.resize(static_cast<size_t>(file.gcount()));
+            if (body.empty() || body.size() > kMaxPageBytes)
+                return HttpTest::Reply{404, "no such page", {{"Content-Type", "text/plain"}}};
+            const bool signedIn = CarriesCookie(HttpTest::TestServer::HeaderValue(request, "Cookie"), kSignInCookie);
+            for (size_t at = body.find("{signed}"); at != std::string::npos; at = body.find("{signed}"))
+                body.replace(at, 8, signedIn ? "signed in" : "signed out");
+            if (note)
+                note("page " + name + (signedIn ? " with the sign-in cookie" : " without the sign-in cookie"));
+            return HttpTest::Reply{200, body, {{"Content-Type", "text/html; charset=utf-8"}}};
+        });
 }
 
 Server::~Server()
