@@ -131,7 +131,7 @@ novelstate="$(mktemp -d -t orvane-novel.XXXXXX)"
 novellog="$novelstate/log"
 "$build/tools/novelservice-sim/novelservice-sim" --port "${ORVANE_NOVEL_PORT:-0}" \
     --catalogue "$root/content/sim/novels.txt" --signing-key orvane-novel-sim --cert-out "$novelstate/ca.pem" \
-    >"$novellog" 2>&1 </dev/null &
+    --pages "$root/content/web/portal" >"$novellog" 2>&1 </dev/null &
 novelserver=$!
 novel=""
 for _ in $(seq 100); do
@@ -144,6 +144,8 @@ service_args=()
 if [ -n "$novel" ] && [ -s "$novelstate/ca.pem" ]; then
     echo "run.sh: novel service $novel" >&2
     service_args+=(--service "novel=$novel" --ca-file "$novelstate/ca.pem")
+    # The information portal's pages come from the same simulated service.
+    service_args+=(--service "portal=$novel")
 else
     cat "$novellog" >&2
     echo "run.sh: the novel service did not start; the app runs without it" >&2

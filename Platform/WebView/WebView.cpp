@@ -100,6 +100,100 @@ bool IsWebAddress(const std::string& url)
     return schemeEnd != 0 && url.size() > schemeEnd && url.find_first_of(" \r\n\t") == std::string::npos;
 }
 
+bool IsHttpsAddress(const std::string& url)
+{
+    std::string head = url.substr(0, 8);
+    std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });
+    return IsWebAddress(url) && head == "https://";
+}
+
+std::string WebAddressHost(const std::string& url)
+{
+    if (!IsWebAddress(url))
+        return {};
+    const size_t start = url.find("://") + 3;
+    const size_t end = url.find_first_of("/?#", start);
+    std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (const size_t at = authority.rfind('@'); at != std::string::npos)
+        authority.erase(0, at + 1);
+    std::string host;
+    if (!authority.empty() && authority[0] == '[')
+    {
+        const size_t close = authority.find(']');
+        if (close == std::string::npos)
+            return {};
+        host = authority.substr(0, close + 1);
+    }
+    else
+        host = authority.substr(0, authority.find(':'));
+    std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
+    return host;
+}
+
+namespace
+{
+// RFC 6265's cookie-name: a token, no separators.
+bool IsCookieName(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    return std::all_of(name.begin(), name.end(),
+                       [](unsigned char c) {
+                           return c > 0x20 && c < 0x7F &&
+                                  std::string_view("()<>@,;:\\\"/[]?={}").find(c) == std::string_view::npos;
+                       });
+}
+// RFC 6265's cookie-octet: printable ASCII without space, quote, comma, semicolon or backslash.
+bool IsCookieValue(const std::string& value)
+{
+    return std::all_of(value.begin(), value.end(),
+                       [](unsigned char c)
+                       { return c > 0x20 && c < 0x7F && c != '"' && c != ',' && c != ';' && c != '\\'; });
+}
+} // namespace
+
+bool WebViewStandIn::SetCookie(const std::string& url, const std::string& name, const std::string& value)
+{
+    const std::string host = WebAddressHost(url);
+    if (host.empty() || !IsCookieName(name) || !IsCookieValue(value))
+        return false;
+    const bool secureOnly = IsHttpsAddress(url);
+    for (Cookie& cookie : m_Cookies)
+    {
+        if (cookie.host == host && cookie.name == name)
+        {
+            cookie.value = value;
+            cookie.secureOnly = secureOnly;
+            return true;
+        }
+    }
+    m_Cookies.push_back({host, name, value, secureOnly});
+    return true;
+}
+
+void WebViewStandIn::ClearCookies()
+{
+    m_Cookies.clear();
+}
+
+std::string WebViewStandIn::CookieHeaderFor(const std::string& url) const
+{
+    const std::string host = WebAddressHost(url);
+    if (host.empty())
+        return {};
+    const bool https = IsHttpsAddress(url);
+    std::string header;
+    for (const Cookie& cookie : m_Cookies)
+    {
+        if (cookie.host != host || (cookie.secureOnly && !https))
+            continue;
+        if (!header.empty())
+            header += "; ";
+        header += cookie.name + "=" + cookie.value;
+    }
+    return header;
+}
+
 WebViewStandIn::WebViewStandIn(Sink sink) : m_State(std::make_shared<State>())
 {
     m_State->sink = std::move(sink);
@@ -147,10 +241,15 @@ void WebViewStandIn::Emit(const WebViewEvent& event) const
 
 void WebViewStandIn::Fetch(const std::string& url)
 {
+    ++m_Loads;
     URLLoading::ConnectionRequest request;
     request.url = url;
     request.followRedirects = true;
     request.totalTimeoutSeconds = kLoadTimeoutSeconds;
+    // A followed redirect to another origin leaves the request's headers behind, so the jar's
+    // cookies never reach another peer.
+    if (std::string cookies = CookieHeaderFor(url); !cookies.empty())
+        request.headers.push_back({"Cookie", std::move(cookies)});
     URLLoading::ConnectionID previous = 0;
     uint64_t generation = 0;
     {

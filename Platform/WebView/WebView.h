@@ -67,6 +67,17 @@ public:
     // A shown view is the one the shell paints over the frame (the last shown, while shown).
     void Show();
     void Hide();
+    // The view's own cookie jar. A cookie is kept for the host of the address (any port) and
+    // sent with every load of that host; one set for an https address only over https. A cookie
+    // of the same name for the same host replaces the older one. False (nothing kept) for an
+    // address that is not http(s), a name that is not a token or a value with separators or
+    // control characters, which a Cookie header could not carry unchanged.
+    bool SetCookie(const std::string& url, const std::string& name, const std::string& value);
+    void ClearCookies();
+    // The Cookie header value a load of the address would carry; empty for none.
+    std::string CookieHeaderFor(const std::string& url) const;
+    size_t CookieCount() const { return m_Cookies.size(); }
+
     bool IsShown() const { return m_Shown; }
     void SetInsets(const EdgeInsets& insets) { m_Insets = insets; }
     const EdgeInsets& Insets() const { return m_Insets; }
@@ -77,6 +88,8 @@ public:
     bool IsLoading() const;
     // Grows each time a load ends (with a page or without): a painting of an older serial is stale.
     uint64_t PageSerial() const;
+    // The loads started so far (new entries, reloads, history steps).
+    int LoadCount() const { return m_Loads; }
     // The page painted for a frame of that many pixels.
     WebImage Paint(int width, int height, float scale) const;
 
@@ -96,13 +109,26 @@ private:
     void Fetch(const std::string& url);
     void Emit(const WebViewEvent& event) const;
 
+    struct Cookie
+    {
+        std::string host;
+        std::string name;
+        std::string value;
+        bool secureOnly = false;
+    };
+
     std::shared_ptr<State> m_State;
+    std::vector<Cookie> m_Cookies;
     std::vector<std::string> m_History;
     int m_Index = -1;
+    int m_Loads = 0;
     EdgeInsets m_Insets;
     bool m_Shown = false;
 };
 
 // Whether the address is an absolute http or https one.
 bool IsWebAddress(const std::string& url);
+// The lower-case host of an http(s) address (no user, no port); empty for another address.
+std::string WebAddressHost(const std::string& url);
+bool IsHttpsAddress(const std::string& url);
 } // namespace WebView

@@ -14,6 +14,8 @@
 #include "game/AppLogic/MainScene/GUIAppMainDlg.h"
 #include "game/AppLogic/MainScene/GuiAppMainPassportListItem.h"
 #include "game/AppLogic/MainScene/GuiPassportInfoPanel.h"
+#include "game/AppLogic/MainScene/Info/GuiInfoDlg.h"
+#include "game/AppLogic/MainScene/Info/GuiInfoWebview.h"
 #include "game/AppLogic/MainScene/Login/GUIAppLoginDlg.h"
 #include "game/AppLogic/MainScene/Login/GuiAppLoginDlg2.h"
 #include "game/AppLogic/MainScene/AppSafetyCheck/AppSafetyCheckDlg.h"
@@ -21,12 +23,16 @@
 #include "game/AppLogic/MainScene/SecretTool/GuiSecretLockDlg.h"
 #include "game/AppLogic/MainScene/SecretTool/GuiSecretToolMainDlg.h"
 #include "game/AppLogic/MainScene/Settings/AppSettingsDlg.h"
+#include "game/AppLogic/MainScene/Novel/GUINovelPanel.h"
+#include "game/AppLogic/MainScene/Novel/GUINovelReaderDlg.h"
 #include "game/AppLogic/MainScene/Novel/GuiNovelSettingDlg.h"
-#include "game/AppLogic/Novel/NovelDownLoadMgr.h"
-#include "game/AppLogic/Novel/NovelRequestManager.h"
 #include "game/AppLogic/MainScene/SafetyNotice/NoticeScreenScripts.h"
 #include "game/AppLogic/MainScene/ScoreMall/GUIVqScore.h"
+#include "game/AppLogic/MainScene/SecretTool/GuiSecretToolMainDlg.h"
+#include "game/AppLogic/MainScene/Settings/AppSettingsDlg.h"
 #include "game/AppLogic/MainScene/WebPage/GuiWebView.h"
+#include "game/AppLogic/Novel/NovelDownLoadMgr.h"
+#include "game/AppLogic/Novel/NovelRequestManager.h"
 #include "game/Base/LogModelForAndroid.h"
 #include "game/GameLogic/GameDataPool.h"
 #include "game/GameLogic/ImageLoading.h"
@@ -46,8 +52,8 @@
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 #include "game/VqGUI/GUICtrl/GUIKitScripts.h"
 #include "game/VqGUI/GUIHelpers.h"
-#include "game/VqGUI/WebView/WebViewComponent.h"
 #include "game/VqGUI/Item/ItemGuiScripts.h"
+#include "game/VqGUI/WebView/WebViewComponent.h"
 
 MonoImage* GameScriptImage()
 {
@@ -94,10 +100,14 @@ void RegisterGameScriptClasses()
     AppLogic::Novel::NovelRequestManager::Register(image);
     AppLogic::Novel::NovelDownLoadMgr::Register(image);
     AppLogic::MainScene::Novel::GuiNovelSettingDlg::Register(image);
+    AppLogic::MainScene::Novel::GUINovelReaderDlg::Register(image);
+    AppLogic::MainScene::Novel::GUINovelPanel::Register(image);
     AppLogic::MainScene::SafetyNotice::RegisterNoticeScreenClasses(image);
     AppLogic::MainScene::ScoreMall::RegisterScoreMallClasses(image);
     VqGUI::WebView::WebViewComponent::Register(image);
     AppLogic::MainScene::WebPage::GuiWebView::Register(image);
+    AppLogic::MainScene::Info::GuiInfoWebview::Register(image);
+    AppLogic::MainScene::Info::GuiInfoDlg::Register(image);
     VqGUI::ItemGui::RegisterItemGuiClasses(image);
     RegisterChatClasses(image);
 }

@@ -279,6 +279,8 @@ void AppServer::Answer(uint16_t id, const std::string& payload)
                 Send(reply.id, reply.payload);
         else if (std::string note; m_Content.Answer(id, payload, replies, note))
             SendContent(replies, note);
+        else if (std::string tokenNote; m_AuthTokens.Answer(id, payload, replies, tokenNote))
+            SendContent(replies, tokenNote);
         break;
     }
     }

@@ -15,6 +15,7 @@
 // not hold is answered, and then told the stored login is gone (a login result with code 5).
 #include "tools/appserver-sim/SimAccounts.h"
 #include "tools/appserver-sim/SimLocks.h"
+#include "tools/appserver-sim/SimAuthTokens.h"
 #include "tools/appserver-sim/SimContent.h"
 #include "tools/appserver-sim/SimPeer.h"
 
@@ -125,6 +126,7 @@ public:
     SimAccounts& Accounts() { return m_Accounts; }
     SimContent& Content() { return m_Content; }
     SimLocks& Locks() { return m_Locks; }
+    SimAuthTokens& AuthTokens() { return m_AuthTokens; }
     // The phone whose login the connection holds; empty before one.
     std::string LoggedInPhone() const;
 
@@ -170,6 +172,7 @@ private:
     SimAccounts m_Accounts;
     SimContent m_Content;
     SimLocks m_Locks;
+    SimAuthTokens m_AuthTokens;
     std::map<uint16_t, std::deque<Script>> m_Scripts;
     std::map<uint16_t, std::vector<SimFrame>> m_PushesAfter;
     bool m_LearnDeviceSn = false;

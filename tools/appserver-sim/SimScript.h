@@ -22,6 +22,7 @@
 //   lockcode <request id> <code>           the next answer to 40, 42, 102 or 104 carries the code
 //   locktime <seconds>                     how long a new game lock lasts
 //   push, keepsession, learnsn        see SimPushes.h
+//   authtoken                          see SimAuthTokens.h
 //   ("-" is the empty text)
 // privkey, maxframe and split can also be given on the command line, which wins.
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "tools/novelservice-sim/NovelServiceSim.h"
 
+#include <fstream>
+
 #include "game/AppLogic/Novel/NovelNames.h"
 
 #include <openssl/evp.h>
@@ -239,6 +241,52 @@ Server::Server(std::vector<Novel> novels, std::string signingKey, bool tls, int 
                       HttpTest::Reply reply{200, CoverPng(request.path), {{"Content-Type", "image/png"}}};
                       return reply;
                   });
+}
+
+namespace
+{
+// Whether the Cookie header names the cookie (with any value).
+bool CarriesCookie(const std::string& header, const std::string& name)
+{
+    size_t start = 0;
+    while (start < header.size())
+    {
+        size_t end = header.find(';', start);
+        if (end == std::string::npos)
+            end = header.size();
+        std::string pair = header.substr(start, end - start);
+        pair.erase(0, pair.find_first_not_of(' '));
+        if (pair.rfind(name + "=", 0) == 0 && pair.size() > name.size() + 1)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+constexpr size_t kMaxPageBytes = 1u << 20;
+} // namespace
+
+void Server::ServePages(const std::string& dir, std::function<void(const std::string&)> note)
+{
+    m_Http.Custom(
+        "/[A-Za-z0-9_-]+\\.html",
+        [dir, note](const HttpTest::SeenRequest& request)
+        {
+            // The route's pattern keeps the name inside the folder.
+            const std::string name = request.path.substr(1);
+            std::ifstream file(dir + "/" + name, std::ios::binary);
+            std::string body(kMaxPageBytes + 1, '\0');
+            file.read(body.data(), static_cast<std::streamsize>(body.size()));
+            body.resize(static_cast<size_t>(file.gcount()));
+            if (body.empty() || body.size() > kMaxPageBytes)
+                return HttpTest::Reply{404, "no such page", {{"Content-Type", "text/plain"}}};
+            const bool signedIn = CarriesCookie(HttpTest::TestServer::HeaderValue(request, "Cookie"), kSignInCookie);
+            for (size_t at = body.find("{signed}"); at != std::string::npos; at = body.find("{signed}"))
+                body.replace(at, 8, signedIn ? "signed in" : "signed out");
+            if (note)
+                note("page " + name + (signedIn ? " with the sign-in cookie" : " without the sign-in cookie"));
+            return HttpTest::Reply{200, body, {{"Content-Type", "text/html; charset=utf-8"}}};
+        });
 }
 
 Server::~Server()

@@ -13,6 +13,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -99,6 +100,12 @@ public:
     // Requests of a kind that passed the checks, and every request to /novel.
     int Answered(Kind kind) const;
     std::vector<HttpTest::SeenRequest> Requests() const { return m_Http.Seen("/novel"); }
+    // Serves the portal's pages, DIR/NAME.html as /NAME.html (NAME of letters, digits, '_' and
+    // '-'; nothing else of the folder is reachable). A page's "{signed}" reads "signed in" when
+    // the request carried the sign-in cookie and "signed out" otherwise; the cookie's value is
+    // never echoed. note hears one line per page served (its name and whether the cookie came).
+    void ServePages(const std::string& dir, std::function<void(const std::string&)> note);
+    static constexpr const char* kSignInCookie = "orvane_token";
 
     static constexpr size_t kPieceBytes = 16;
     static constexpr int kErrorCode = 7;

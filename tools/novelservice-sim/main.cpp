@@ -1,5 +1,5 @@
 // novelservice-sim [--port N] [--catalogue FILE] [--signing-key KEY] [--cert-out FILE] [--plain]
-//                  [--knob KIND=FAULT]...: serves the novel catalogue on 127.0.0.1 until SIGINT or
+//                  [--knob KIND=FAULT]... [--pages DIR]: serves the novel catalogue on 127.0.0.1 until SIGINT or
 // SIGTERM (status 0). TLS with a self-signed certificate unless --plain; --cert-out writes that
 // certificate where the app's --ca-file can read it. Kinds: titles, contents, changes, chapter;
 // faults: error, malformed, nonobject, 500, slow, stall, close.
@@ -21,7 +21,7 @@ int main(int argc, char** argv)
     const sigset_t stop = StopSignals::Block();
     int port = 0;
     bool tls = true;
-    std::string catalogue, key, certOut;
+    std::string catalogue, key, certOut, pages;
     std::vector<std::pair<NovelServiceSim::Kind, NovelServiceSim::Knob>> knobs;
     for (int i = 1; i < argc; ++i)
     {
@@ -45,6 +45,8 @@ int main(int argc, char** argv)
             key = value;
         else if (option == "--cert-out")
             certOut = value;
+        else if (option == "--pages")
+            pages = value;
         else if (option == "--knob")
         {
             const size_t equals = value.find('=');
@@ -67,7 +69,7 @@ int main(int argc, char** argv)
     if (catalogue.empty() || port < 0 || port > 65535)
     {
         std::fprintf(stderr, "usage: novelservice-sim --catalogue FILE [--port N] [--signing-key KEY] "
-                             "[--cert-out FILE] [--plain] [--knob KIND=FAULT]...\n");
+                             "[--cert-out FILE] [--plain] [--knob KIND=FAULT]... [--pages DIR]\n");
         return 1;
     }
     std::ifstream file(catalogue);
@@ -88,6 +90,13 @@ int main(int argc, char** argv)
     }
     for (const auto& [kind, knob] : knobs)
         server.SetKnob(kind, knob);
+    if (!pages.empty())
+        server.ServePages(pages,
+                          [](const std::string& line)
+                          {
+                              std::printf("novelservice-sim: %s\n", line.c_str());
+                              std::fflush(stdout);
+                          });
     if (!certOut.empty())
     {
         std::error_code failed;

@@ -251,3 +251,88 @@ TEST_F(WebViewLoadTest, TheShownViewIsPaintedAnewWhenItsPageArrives)
     ResetOverlayForTests();
 }
 } // namespace
+
+namespace
+{
+// The Cookie header a route saw on its last request; "-" when it saw none.
+std::string LastCookie(const HttpTest::TestServer& server, const std::string& path)
+{
+    const std::vector<HttpTest::SeenRequest> seen = server.Seen(path);
+    if (seen.empty())
+        return "-";
+    return HttpTest::TestServer::HeaderValue(seen.back(), "Cookie");
+}
+
+TEST_F(WebViewLoadTest, CookiesGoToTheirHostOnlyAndAreReplacedByName)
+{
+    server.Fixed("/p", 200, Html("P"), {{"Content-Type", "text/html"}});
+    const std::string host = Url("/");
+    ASSERT_TRUE(view.SetCookie(host + "any/path", "token", "first"));
+    ASSERT_TRUE(view.SetCookie(host, "token", "second"));
+    ASSERT_TRUE(view.SetCookie(host, "lang", "en"));
+    // Another host's and an https-only cookie for this host stay behind on plain http.
+    ASSERT_TRUE(view.SetCookie("http://localhost:1/", "other", "x"));
+    ASSERT_TRUE(view.SetCookie("https://127.0.0.1/", "secure", "y"));
+    EXPECT_EQ(view.CookieCount(), 4u);
+    ASSERT_TRUE(view.Load(Url("/p")));
+    ASSERT_TRUE(log.WaitFor(1));
+    EXPECT_EQ(LastCookie(server, "/p"), "token=second; lang=en");
+    EXPECT_EQ(view.CookieHeaderFor("https://127.0.0.1:9/q"), "token=second; lang=en; secure=y");
+    EXPECT_EQ(view.CookieHeaderFor("HTTPS://LOCALHOST:5"), "other=x");
+
+    view.ClearCookies();
+    view.Reload();
+    ASSERT_TRUE(log.WaitFor(2));
+    EXPECT_EQ(LastCookie(server, "/p"), "");
+}
+
+TEST_F(WebViewLoadTest, CookiesThatAHeaderCannotCarryAreRefused)
+{
+    struct Case
+    {
+        const char* url;
+        const char* name;
+        const char* value;
+    };
+    for (const Case& c : std::vector<Case>{{"ftp://127.0.0.1/", "a", "b"},
+                                           {"not an address", "a", "b"},
+                                           {"http://127.0.0.1/", "", "b"},
+                                           {"http://127.0.0.1/", "a=b", "c"},
+                                           {"http://127.0.0.1/", "a b", "c"},
+                                           {"http://127.0.0.1/", "a", "b; evil=1"},
+                                           {"http://127.0.0.1/", "a", "b\r\nX-Injected: 1"},
+                                           {"http://127.0.0.1/", "a", "\"quoted\""}})
+        EXPECT_FALSE(view.SetCookie(c.url, c.name, c.value)) << c.url << " " << c.name << " " << c.value;
+    EXPECT_EQ(view.CookieCount(), 0u);
+    EXPECT_TRUE(view.SetCookie("http://127.0.0.1/", "a", ""));
+}
+
+TEST_F(WebViewLoadTest, ARedirectToAnotherOriginCarriesNoCookie)
+{
+    HttpTest::TestServer other;
+    other.Fixed("/landing", 200, Html("Elsewhere"), {{"Content-Type", "text/html"}});
+    server.Redirect("/away", 302, other.BaseURL() + "/landing");
+    ASSERT_TRUE(view.SetCookie(Url("/"), "token", "secret"));
+    ASSERT_TRUE(view.SetCookie(other.BaseURL(), "mine", "ok"));
+    ASSERT_TRUE(view.Load(Url("/away")));
+    ASSERT_TRUE(log.WaitFor(1));
+    EXPECT_EQ(view.Page().title, "Elsewhere");
+    EXPECT_EQ(LastCookie(server, "/away"), "token=secret; mine=ok");
+    EXPECT_EQ(LastCookie(other, "/landing"), "");
+}
+
+TEST(WebAddressHost, HostsOfAddresses)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"https://Example.COM/a", "example.com"},
+        {"http://u:p@h.io:8080/x?y", "h.io"},
+        {"http://[::1]:80/", "[::1]"},
+        {"https://h#frag", "h"},
+        {"ftp://h/", ""},
+        {"https://", ""},
+        {"http://evil.com@good.com/", "good.com"},
+    };
+    for (const auto& [url, host] : cases)
+        EXPECT_EQ(WebAddressHost(url), host) << url;
+}
+} // namespace

@@ -110,7 +110,7 @@ std::string NovelRequestManager::SignedUrl(const std::string& pattern, const std
     return url;
 }
 
-bool NovelRequestManager::IsAllowedAddress(const std::string& url, std::string& host)
+bool NovelRequestManager::IsAllowedAddress(const std::string& url, std::string& host, const char* listKey)
 {
     host.clear();
     const std::string scheme = "https://";
@@ -128,7 +128,8 @@ bool NovelRequestManager::IsAllowedAddress(const std::string& url, std::string& 
         return false;
     if (url.size() < scheme.size() || strncasecmp(url.c_str(), scheme.c_str(), scheme.size()) != 0)
         return false;
-    const std::string list = GameContent::Config::GetCommonConfigString(Names::kAllowedHostsKey);
+    const std::string list =
+        GameContent::Config::GetCommonConfigString(listKey != nullptr ? listKey : Names::kAllowedHostsKey);
     size_t start = 0;
     while (start < list.size())
     {

@@ -47,8 +47,9 @@ public:
     static std::string SignedUrl(const std::string& pattern, const std::string& account, const std::string& stamp,
                                  const std::string& prefix);
     // Whether an address may carry a signature: https to an allowed host. host receives the
-    // address's host (for the warning).
-    static bool IsAllowedAddress(const std::string& url, std::string& host);
+    // address's host (for the warning). The allowed hosts are the common configuration's text
+    // under listKey (the novel service's list unless another is named).
+    static bool IsAllowedAddress(const std::string& url, std::string& host, const char* listKey = nullptr);
 
     static MonoClass* Register(MonoImage* image);
 

@@ -177,6 +177,39 @@ void WebViewComponent::GoBack()
         m_View->GoBack();
 }
 
+bool WebViewComponent::CanGoForward() const
+{
+    return m_View && m_View->CanGoForward();
+}
+
+void WebViewComponent::GoForward()
+{
+    if (m_View)
+        m_View->GoForward();
+}
+
+bool WebViewComponent::SetCookie(const std::string& url, const std::string& name, const std::string& value)
+{
+    Create();
+    if (m_View->SetCookie(url, name, value))
+        return true;
+    // Neither the cookie's value nor the address's query may be a secret worth logging.
+    LogModule::Warn("WebViewComponent: a cookie for {0} was refused", URLLoading::URLForLog(url));
+    return false;
+}
+
+void WebViewComponent::ClearCookies()
+{
+    if (m_View)
+        m_View->ClearCookies();
+}
+
+void WebViewComponent::Start()
+{
+    if (m_LoadOnStart && !m_Url.empty() && m_View && m_View->CurrentURL().empty())
+        Load();
+}
+
 void WebViewComponent::Reload()
 {
     if (m_View)
@@ -215,6 +248,7 @@ MonoClass* WebViewComponent::Register(MonoImage* image)
         .Parent(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::MonoBehaviour)))
         .CppType<WebViewComponent>()
         .Method<&WebViewComponent::Awake>("Awake")
+        .Method<&WebViewComponent::Start>("Start")
         .Method<&WebViewComponent::Update>("Update")
         .Method<&WebViewComponent::OnDestroy>("OnDestroy");
 }

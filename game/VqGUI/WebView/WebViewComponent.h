@@ -46,7 +46,17 @@ public:
     bool ShowSpinnerWhileLoading() const { return m_ShowSpinner; }
     bool CanGoBack() const;
     void GoBack();
+    bool CanGoForward() const;
+    void GoForward();
     void Reload();
+    // The view's cookie jar (see WebViewStandIn::SetCookie); false when the cookie was refused.
+    bool SetCookie(const std::string& url, const std::string& name, const std::string& value);
+    void ClearCookies();
+    // With the option on (the default), the first update loads the address when nothing was
+    // loaded yet; owners that load for themselves turn it off.
+    void SetLoadOnStart(bool load) { m_LoadOnStart = load; }
+    bool LoadOnStart() const { return m_LoadOnStart; }
+    void Start();
 
     // The events, each with the view that sent it.
     std::function<void(WebViewComponent&, const std::string&)> OnReceivedMessage;
@@ -83,5 +93,6 @@ private:
     std::unique_ptr<::WebView::WebViewStandIn> m_View;
     std::string m_Url;
     bool m_ShowSpinner = true;
+    bool m_LoadOnStart = true;
 };
 } // namespace VqGUI::WebView

@@ -13,6 +13,7 @@ import ssl
 import subprocess
 import sys
 import tempfile
+import urllib.error
 import urllib.request
 
 SIM, CATALOGUE = sys.argv[1:3]
@@ -61,6 +62,45 @@ with tempfile.TemporaryDirectory() as folder:
         failures.append("status %s on SIGTERM" % server.returncode)
     server.stdout.close()
 
+# The portal's pages: "{signed}" follows the sign-in cookie, whose value is never echoed, and
+# nothing outside the folder is served.
+with tempfile.TemporaryDirectory() as folder:
+    cert = os.path.join(folder, "novel-ca.pem")
+    pages = os.path.join(folder, "pages")
+    os.mkdir(pages)
+    with open(os.path.join(pages, "forum.html"), "w") as page:
+        page.write("<html><body><p>You are {signed}.</p></body></html>")
+    with open(os.path.join(folder, "outside.html"), "w") as page:
+        page.write("<html><body>outside</body></html>")
+    server = subprocess.Popen([SIM, "--catalogue", CATALOGUE, "--cert-out", cert, "--pages", pages],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    match = re.match(r"novelservice-sim: (https://127\.0\.0\.1:\d+) serving ", server.stdout.readline())
+    if not match:
+        failures.append("the pages server did not start")
+    else:
+        base = match.group(1)
+        context = ssl.create_default_context(cafile=cert)
+        for cookie, expected in ((None, "You are signed out."), ("lang=en; orvane_token=secret-9", "You are signed in."),
+                                 ("orvane_token=", "You are signed out.")):
+            request = urllib.request.Request(base + "/forum.html", headers={"Cookie": cookie} if cookie else {})
+            with urllib.request.urlopen(request, context=context, timeout=20) as reply:
+                body = reply.read().decode("utf-8")
+            if expected not in body or "secret-9" in body:
+                failures.append("the page with cookie %r: %r" % (cookie, body))
+            line = server.stdout.readline()
+            if not line.startswith("novelservice-sim: page forum.html with") or "secret" in line:
+                failures.append("the page note %r" % line)
+        for path in ("/outside.html", "/..%2Foutside.html", "/missing.html"):
+            try:
+                urllib.request.urlopen(base + path, context=context, timeout=20)
+                failures.append("%s was served" % path)
+            except urllib.error.HTTPError as error:
+                if error.code != 404:
+                    failures.append("%s answered %s" % (path, error.code))
+    server.send_signal(signal.SIGTERM)
+    server.wait(timeout=30)
+    server.stdout.close()
+
 for args in (["--catalogue", CATALOGUE, "--knob", "titles=sometimes"], ["--catalogue", "/no/such/file"],
              ["--catalogue", CATALOGUE, "--plain", "--cert-out", "/tmp/x.pem"]):
     done = subprocess.run([SIM] + args, capture_output=True, text=True, timeout=30)
@@ -71,4 +111,5 @@ for failure in failures:
     print("FAIL: " + failure)
 if failures:
     sys.exit(1)
-print("novelservice-sim: signed requests answered over TLS, knobs applied, status 0 on SIGTERM")
+print("novelservice-sim: signed requests answered over TLS, knobs applied, portal pages follow the cookie, "
+      "status 0 on SIGTERM")

@@ -1,0 +1,191 @@
+// A 20,000-character chapter (paragraphs of words, as the novel service sends) fitted into the
+// pages of the reader's text area, 640 by 900 units, through the page text widget's measure and its
+// lines' guess at DejaVu Sans 28, 32 and 40: the whole forward layout from the chapter's start. The baseline is
+// one HarfBuzz shaping pass over the whole chapter at the same size with FreeType metrics, the
+// least any layout that knows its glyph advances must do; the goal is within three times it.
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Graphics/RectTransform.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/FontPlatform.h"
+#include "Runtime/TextRendering/TextGenerator.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "bench/common/NoPlatformFonts.h"
+#include "scripting-api/Font.h"
+#include "scripting-api/ScriptingApiRegistration.h"
+#include "scripting-api/TextGenerator.h"
+#include "scripting-api/UI/Testing/HeadlessCanvasWorld.h"
+#include "scripting-api/UI/Text.h"
+#include "scripting-api/UI/VertexHelper.h"
+
+#include "game/AppLogic/MainScene/Novel/NovelPageLayout.h"
+#include "game/AppLogic/MainScene/Novel/NovelPageMeasure.h"
+
+#include <benchmark/benchmark.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <hb-ft.h>
+#include <hb.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kLength = 20000;
+constexpr float kWidth = 640.0f;
+constexpr float kHeight = 900.0f;
+const char* const kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+struct PagesWorld
+{
+    GfxDeviceNull device;
+    std::vector<char> fontData;
+    std::string chapter;
+    OrvaneEngine::UI::Text* text = nullptr;
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+
+    PagesWorld()
+    {
+        SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
+        TextRenderingPrivate::SetFontPlatformOperations(&BenchFonts::kNoPlatformFonts);
+        RegisterScriptingApiClasses();
+        mono_thread_attach(mono_domain_get());
+        if (Object::ClassIDToRTTI(TextRenderingPrivate::Font::kClassID) == nullptr)
+            InitializeObjectModel(
+                []()
+                {
+                    RegisterClass_Material();
+                    RegisterClass_Font();
+                });
+        if (!Prismel::CommonPropertyNames::IsInitialized())
+            Prismel::CommonPropertyNames::StaticInitialize();
+        GetGraphicsCaps().maxTextureSize = 4096;
+        SetGfxDevice(&device);
+        HeadlessUI::InstallScriptingManager();
+
+        std::ifstream in(kFontPath, std::ios::binary);
+        fontData.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        const char* words[] = {"the",   "river", "ran",   "north", "past", "a",     "mill",  "where", "nobody",
+                               "lived", "for",   "years", "and",   "the",  "wheel", "still", "turned"};
+        for (int i = 0; chapter.size() < kLength; ++i)
+        {
+            if (i % 60 == 0)
+                chapter += "\n  ";
+            chapter += words[(i * 7 + i / 5) % 17];
+            chapter += ' ';
+        }
+        chapter.resize(kLength);
+        FT_Init_FreeType(&library);
+        FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(fontData.data()),
+                           static_cast<FT_Long>(fontData.size()), 0, &face);
+
+        Orvane::GameObject& go = CreateGameObject("page", "RectTransform", nullptr);
+        static_cast<UI::RectTransform&>(go.GetComponentTransform()).SetSizeDelta(Vector2f(kWidth, kHeight));
+        MonoClass* klass =
+            mono_class_from_name(mono_orvane_image_loaded("OrvaneEngine.UI.dll"), "OrvaneEngine.UI", "Text");
+        auto* behaviour =
+            static_cast<MonoBehaviour*>(Object::Produce(kClassMonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+        behaviour->SetScript(PPtr<MonoScript>(CreateMonoScriptFromScriptingType(klass)));
+        Orvane::GameObject::AddComponentInternal(go, behaviour);
+        behaviour->AwakeFromLoad(kDefaultAwakeFromLoad);
+        text = static_cast<OrvaneEngine::UI::Text*>(behaviour->GetInstance());
+    }
+
+    void UseSize(int size)
+    {
+        if (text->get_fontSize() == size && text->get_font())
+            return;
+        text->set_font(HeadlessUI::MakeDynamicFont(fontData, size, "DejaVu Sans"));
+        text->set_fontSize(size);
+    }
+};
+
+PagesWorld& World()
+{
+    static PagesWorld* s_World = new PagesWorld();
+    return *s_World;
+}
+
+void BM_FitChapter(benchmark::State& state)
+{
+    PagesWorld& world = World();
+    world.UseSize(static_cast<int>(state.range(0)));
+    const AppLogic::MainScene::Novel::PageFits fits = AppLogic::MainScene::Novel::TextWidgetFits(*world.text, kHeight);
+    const AppLogic::MainScene::Novel::PageEndGuess guess =
+        AppLogic::MainScene::Novel::TextWidgetPageEnd(*world.text, kHeight);
+    size_t pages = 0;
+    int64_t measurements = 0;
+    for (auto _ : state)
+    {
+        const AppLogic::MainScene::Novel::ChapterLayout layout =
+            AppLogic::MainScene::Novel::LayoutChapterPages(std::string_view(world.chapter), 0, fits, guess);
+        pages = layout.pages.size();
+        measurements = layout.measurements;
+        benchmark::DoNotOptimize(layout.pages.data());
+    }
+    if (pages < 2)
+        state.SkipWithError("the chapter did not fill two pages");
+    state.counters["pages"] = static_cast<double>(pages);
+    state.counters["measures"] = static_cast<double>(measurements);
+    state.SetItemsProcessed(state.iterations() * kLength);
+}
+BENCHMARK(BM_FitChapter)->Arg(28)->Arg(32)->Arg(40)->Unit(benchmark::kMillisecond);
+
+// One shaping pass over the chapter and the line breaks its advances give.
+void BM_FitChapterHarfBuzzBaseline(benchmark::State& state)
+{
+    PagesWorld& world = World();
+    const int size = static_cast<int>(state.range(0));
+    FT_Set_Char_Size(world.face, 0, size * 64, 72, 72);
+    hb_font_t* font = hb_ft_font_create_referenced(world.face);
+    hb_buffer_t* buffer = hb_buffer_create();
+    int lines = 0;
+    for (auto _ : state)
+    {
+        hb_buffer_clear_contents(buffer);
+        hb_buffer_add_utf8(buffer, world.chapter.data(), static_cast<int>(world.chapter.size()), 0, -1);
+        hb_buffer_guess_segment_properties(buffer);
+        hb_shape(font, buffer, nullptr, 0);
+        unsigned count = 0;
+        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+        float x = 0.0f;
+        lines = 1;
+        for (unsigned i = 0; i < count; ++i)
+        {
+            const float advance = static_cast<float>(positions[i].x_advance) / 64.0f;
+            if (x + advance > kWidth)
+            {
+                x = 0.0f;
+                ++lines;
+            }
+            x += advance;
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+    hb_buffer_destroy(buffer);
+    hb_font_destroy(font);
+    state.counters["lines"] = lines;
+    state.SetItemsProcessed(state.iterations() * kLength);
+}
+BENCHMARK(BM_FitChapterHarfBuzzBaseline)->Arg(28)->Arg(32)->Arg(40)->Unit(benchmark::kMillisecond);
+} // namespace

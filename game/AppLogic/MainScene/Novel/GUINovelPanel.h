@@ -1,0 +1,48 @@
+// The novel list in the information portal: the stored catalogue at once, refreshed by one title
+// request at a time while the device is online (behind the wait lock the first time, when
+// nothing is stored), cut into the grid's rows; a tap opens the reader, unless that novel is
+// downloading.
+#pragma once
+
+#include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "game/AppLogic/MainScene/Novel/NovelListLayout.h"
+
+#include <functional>
+
+struct MonoImage;
+struct MonoClass;
+
+namespace AppLogic::MainScene::Novel
+{
+class GUINovelPanel : public OrvaneEngine::MonoBehaviour
+{
+public:
+    static constexpr int kFirstOpeningWaitText = 10297;
+    static constexpr int kDownloadingText = 10323;
+    static constexpr float kWaitSeconds = 20.0f;
+    static constexpr float kWaitTextSeconds = 1.0f;
+
+    void Awake();
+    void OnDestroy();
+    void Initalize();
+    void NovelTitleReceiveHandler(bool ok);
+    void SetData();
+    void OnClickHandler(const AppLogic::Novel::NovelTitlePtr& title);
+
+    // The scroller's data source.
+    int NumberOfRows() const { return static_cast<int>(m_Grid.rows.size()); }
+    float RowHeight() const { return m_Grid.rowHeight; }
+    const NovelGrid& Grid() const { return m_Grid; }
+    bool Requesting() const { return m_Requesting; }
+
+    // What sends the title request (the request manager's unless a test gives its own).
+    static void SetTitlesRequestForTests(std::function<void()> send);
+
+    static MonoClass* Register(MonoImage* image);
+
+private:
+    NovelGrid m_Grid;
+    bool m_Requesting = false;
+    bool m_Listening = false;
+};
+} // namespace AppLogic::MainScene::Novel

@@ -1,0 +1,401 @@
+#include "game/AppLogic/MainScene/Novel/GUINovelReaderDlg.h"
+
+#include "GameMessages.h"
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/MethodBinding.h"
+#include "game/AppLogic/MainScene/Novel/NovelPageMeasure.h"
+#include "game/AppLogic/MainScene/Novel/NovelReaderNavigation.h"
+#include "game/AppLogic/Novel/NovelData.h"
+#include "game/AppLogic/Novel/NovelDownLoadMgr.h"
+#include "game/AppLogic/Novel/NovelRequestManager.h"
+#include "game/AppLogic/Novel/NovelSetting.h"
+#include "game/AppLogic/ScreenParts.h"
+#include "game/CppInterface/CppInfoGetter.h"
+#include "game/Global/LogModule.h"
+#include "game/Global/MessageHelper.h"
+#include "game/Global/Singleton.h"
+#include "game/VqGUI/CommonDlg/CommonDialogs.h"
+#include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
+#include "game/VqGUI/CommonDlg/ZQ.h"
+#include "scripting-api/BehaviourRef.h"
+#include "scripting-api/PlayerPrefs.h"
+#include "scripting-api/RectTransformRef.h"
+#include "scripting-api/UI/Image.h"
+#include "scripting-api/UI/Text.h"
+
+namespace AppLogic::MainScene::Novel
+{
+using AppLogic::Novel::CurrentNovelData;
+using AppLogic::Novel::NovelSettingMgr;
+
+namespace
+{
+using ContentHandler = MessageHandler<bool, uint32_t, uint16_t>;
+using SettingHandler = MessageHandler<AppLogic::Novel::SettingType>;
+
+// Reachability: 0 none, 1 carrier data, 2 local network.
+constexpr int kNotReachable = 0;
+constexpr int kViaCarrier = 1;
+
+// The colour of a part that is a text or an image.
+void Colour(const AppLogic::ScreenParts& parts, const char* name, const OrvaneEngine::Color& colour)
+{
+    if (auto* text = parts.Get<OrvaneEngine::UI::Text>(name))
+        text->set_color(colour);
+    else if (auto* image = parts.Get<OrvaneEngine::UI::Image>(name))
+        image->set_color(colour);
+}
+
+bool Online()
+{
+    return VqGUI::CommonDlg::GuiNotNetwork::Reachability() != kNotReachable;
+}
+
+uint32_t ParseNumber(const std::string& text)
+{
+    // Unparsable parts give 0, as a failed parse of the platform does.
+    uint64_t value = 0;
+    if (text.empty() || text.size() > 10)
+        return 0;
+    for (const char c : text)
+    {
+        if (c < '0' || c > '9')
+            return 0;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return value <= UINT32_MAX ? static_cast<uint32_t>(value) : 0;
+}
+} // namespace
+
+std::string GUINovelReaderDlg::TutorialKey()
+{
+    return CppInterface::CppInfoGetter::GetCurrHarlAccount() + kTutorialSuffix;
+}
+
+bool GUINovelReaderDlg::Active() const
+{
+    return OrvaneEngine::BehaviourRef(const_cast<GUINovelReaderDlg*>(this)).get_gameObject().get_activeInHierarchy();
+}
+
+void GUINovelReaderDlg::Awake()
+{
+    if (m_Listening)
+        return;
+    MessageHelper::AddListener(MessageName::NovelContentRequested,
+                               ContentHandler::Bind<&GUINovelReaderDlg::NovelContentReceiveHandler>(this));
+    MessageHelper::AddListener(MessageName::NovelContentAnswered,
+                               ContentHandler::Bind<&GUINovelReaderDlg::NovelTextReceiveHandler>(this));
+    MessageHelper::AddListener(MessageName::NovelSettingChanged,
+                               SettingHandler::Bind<&GUINovelReaderDlg::SettingChange>(this));
+    m_Listening = true;
+}
+
+void GUINovelReaderDlg::OnDestroy()
+{
+    if (!m_Listening)
+        return;
+    MessageHelper::RemoveListener(MessageName::NovelContentRequested,
+                                  ContentHandler::Bind<&GUINovelReaderDlg::NovelContentReceiveHandler>(this));
+    MessageHelper::RemoveListener(MessageName::NovelContentAnswered,
+                                  ContentHandler::Bind<&GUINovelReaderDlg::NovelTextReceiveHandler>(this));
+    MessageHelper::RemoveListener(MessageName::NovelSettingChanged,
+                                  SettingHandler::Bind<&GUINovelReaderDlg::SettingChange>(this));
+    m_Listening = false;
+}
+
+void GUINovelReaderDlg::MakePages()
+{
+    const ScreenParts parts(this);
+    OrvaneEngine::UI::Text* page = parts.Get<OrvaneEngine::UI::Text>("PageText");
+    NovelReaderPages::Hooks hooks;
+    hooks.contents = [this]
+    {
+        AppLogic::Novel::NovelData* data = CurrentNovelData();
+        return data != nullptr ? data->GetContentsByNIDandType(m_NovelId, m_NovelType) : nullptr;
+    };
+    hooks.chapterText =
+        [this](const AppLogic::Novel::NovelContentChapterListUnit& chapter) -> std::optional<std::string>
+    {
+        AppLogic::Novel::NovelData* data = CurrentNovelData();
+        if (data == nullptr)
+            return std::nullopt;
+        const std::string text = data->LoadLocalContentText(m_NovelId, m_NovelType, chapter.chapterKey);
+        if (text.empty())
+            return std::nullopt;
+        return text;
+    };
+    hooks.saveProgress = [this](AppLogic::Novel::NovelProgressData& progress)
+    {
+        if (AppLogic::Novel::NovelData* data = CurrentNovelData())
+            data->SaveProgressData(m_NovelId, m_NovelType, progress);
+    };
+    hooks.markRead = [this]
+    {
+        AppLogic::Novel::NovelData* data = CurrentNovelData();
+        const AppLogic::Novel::NovelTitlePtr title = data ? data->GetNovelTitle(m_NovelId, m_NovelType) : nullptr;
+        if (title == nullptr || (title->hasLocal && !title->isNew))
+            return;
+        title->hasLocal = true;
+        title->isNew = false;
+        data->WriteTitleDataToFile();
+    };
+    hooks.online = &Online;
+    hooks.mustAskWifi = []
+    {
+        return VqGUI::CommonDlg::GuiNotNetwork::Reachability() == kViaCarrier &&
+               Singleton<NovelSettingMgr>::Get()->get_DownLoadWifiOnly();
+    };
+    hooks.askWifi = [](std::function<void(bool)> answer)
+    {
+        // The Wi-Fi question joins with the novel list's message box; until then the question's
+        // cautious answer: no download on mobile data.
+        LogModule::LogDebug("GUINovelReaderDlg: chapter not fetched on mobile data with Wi-Fi-only on");
+        answer(false);
+    };
+    hooks.fetchText = [this](uint32_t contentId, uint32_t chapterId)
+    {
+        if (AppLogic::Novel::NovelRequestManager* requests = AppLogic::Novel::NovelRequestManager::InstanceIfExists())
+            requests->RequestNovelTextData(m_Title, contentId, chapterId);
+    };
+    hooks.tip = [](int id) { VqGUI::CommonDlg::GuiCommonDlg::ShowTip(ZQ::GET_STR(id), 2.0f); };
+    hooks.showWait = [](int id)
+    { VqGUI::CommonDlg::GuiCommonDlg::ShowWait(id, 0, nullptr, kWaitSeconds, kWaitTextSeconds); };
+    hooks.showMenu = [parts](bool shown) { parts.Show("MenuPanel", shown); };
+    if (page != nullptr)
+        hooks.fits = TextWidgetFits(*page, m_TextAreaHeight);
+    m_Pages = std::make_unique<NovelReaderPages>(std::move(hooks));
+}
+
+void GUINovelReaderDlg::Init(const CppMsg::CppMsgStrInfo* info, bool)
+{
+    const ScreenParts parts(this);
+    if (info != nullptr && !info->infos.empty())
+    {
+        const std::string& first = info->infos[0];
+        const size_t comma = first.find(',');
+        m_NovelId = ParseNumber(first.substr(0, comma));
+        m_NovelType = comma == std::string::npos
+                          ? 0
+                          : static_cast<uint16_t>(std::min<uint32_t>(ParseNumber(first.substr(comma + 1)), UINT16_MAX));
+    }
+    parts.Show("ContentsPanel", false);
+    parts.Show("EndNotice", false);
+    parts.Show("MoreToComeNotice", false);
+    parts.SetText("PageText", std::string());
+    parts.Show("MenuPanel", true);
+
+    if (m_TextAreaWidth <= 1.0f || m_TextAreaHeight <= 1.0f)
+    {
+        const OrvaneEngine::GameObjectRef page = parts.Object("PageText");
+        if (page)
+        {
+            const OrvaneEngine::Vector2 size =
+                OrvaneEngine::RectTransformRef::From(page.get_transform()).get_rect().get_size();
+            m_TextAreaWidth = size.x;
+            m_TextAreaHeight = size.y;
+        }
+    }
+    const bool contentsPending = m_Pages && m_Pages->ContentsPending();
+    const bool textPending = m_Pages && m_Pages->TextPending();
+    MakePages();
+    m_Pages->SetContentsPending(contentsPending);
+    m_Pages->SetTextPending(textPending);
+    SettingChange(AppLogic::Novel::SettingType::All);
+
+    AppLogic::Novel::NovelData* data = CurrentNovelData();
+    m_Title = data != nullptr ? data->GetNovelTitle(m_NovelId, m_NovelType) : nullptr;
+    if (m_Title != nullptr)
+    {
+        SetTitle(m_Title->name);
+        m_Pages->SetTitleSerialState(m_Title->serialState);
+    }
+    m_Pages->SetProgress(data != nullptr ? data->LoadProgressData(m_NovelId, m_NovelType) : std::nullopt);
+    ShowTeachPanle();
+
+    if (data != nullptr && data->GetContentsByNIDandType(m_NovelId, m_NovelType) != nullptr)
+    {
+        if (!m_Pages->ContentsPending())
+        {
+            m_Pages->SetContentsPending(true);
+            PostContentRequest();
+        }
+        m_Pages->ReflashInfoFromLocal();
+        ShowEngineState();
+        return;
+    }
+    if (m_Pages->ContentsPending())
+        return;
+    m_Pages->SetContentsPending(true);
+    VqGUI::CommonDlg::GuiCommonDlg::ShowWait(kContentsWaitText, 0, nullptr, kWaitSeconds, kWaitTextSeconds);
+    PostContentRequest();
+}
+
+void GUINovelReaderDlg::PostContentRequest()
+{
+    if (!Online())
+    {
+        VqGUI::CommonDlg::GuiCommonDlg::ShowTip(ZQ::GET_STR(kOfflineContentsTip), 2.0f);
+        MessageHelper::Broadcast<bool, uint32_t, uint16_t>(MessageName::NovelContentRequested, false, m_NovelId,
+                                                           m_NovelType);
+    }
+    if (AppLogic::Novel::NovelRequestManager* requests = AppLogic::Novel::NovelRequestManager::InstanceIfExists())
+        if (m_Title != nullptr)
+            requests->CheckContentsUpdate(m_Title);
+}
+
+void GUINovelReaderDlg::SetTitle(const std::string& name)
+{
+    const ReaderTitleText title = CutReaderTitle(name);
+    const ScreenParts parts(this);
+    for (const char* part : {"TitleText", "MenuTitleText"})
+        if (OrvaneEngine::UI::Text* text = parts.Get<OrvaneEngine::UI::Text>(part))
+        {
+            text->set_text(title.text);
+            text->set_fontSize(title.fontSize);
+        }
+}
+
+void GUINovelReaderDlg::SettingChange(AppLogic::Novel::SettingType kind)
+{
+    using AppLogic::Novel::SettingType;
+    const bool all = kind == SettingType::All;
+    const NovelSettingMgr& settings = *Singleton<NovelSettingMgr>::Get();
+    const ScreenParts parts(this);
+    if (all || kind == SettingType::ThemeAndFontColor)
+    {
+        const OrvaneEngine::Color background = settings.get_ThemeColor();
+        const OrvaneEngine::Color font = settings.get_FontColor();
+        const OrvaneEngine::Color status(font.r, font.g, font.b, kStatusAlpha);
+        for (const char* part : {"Background", "MenuBackground"})
+            Colour(parts, part, background);
+        for (const char* part : {"PageText", "MenuTitleText"})
+            Colour(parts, part, font);
+        for (const char* part : {"ProgressText", "StatusGraphic", "Battery"})
+            Colour(parts, part, status);
+    }
+    if (all || kind == SettingType::FontSize)
+    {
+        if (auto* page = parts.Get<OrvaneEngine::UI::Text>("PageText"))
+            page->set_fontSize(settings.get_FontSize());
+        if (m_Pages && m_Pages->Ready())
+        {
+            // The page's first character stays: the layout runs around the stored position.
+            m_Pages->GenCurrPageInfo();
+            m_Pages->ShowCurrProgressText();
+            ShowEngineState();
+        }
+    }
+}
+
+void GUINovelReaderDlg::ShowTeachPanle()
+{
+    ScreenParts(this).Show("TutorialPanel", !OrvaneEngine::PlayerPrefs::HasKey(TutorialKey()));
+}
+
+void GUINovelReaderDlg::BtnHideTeachPanelClick()
+{
+    ScreenParts(this).Show("TutorialPanel", false);
+    OrvaneEngine::PlayerPrefs::SetInt(TutorialKey(), 1);
+}
+
+void GUINovelReaderDlg::ShowEngineState()
+{
+    if (!m_Pages)
+        return;
+    const ScreenParts parts(this);
+    parts.SetText("PageText", m_Pages->PageText());
+    parts.SetText("ProgressText", m_Pages->ProgressText());
+    parts.Show("EndNotice", m_Pages->EndNotice() == "end");
+    parts.Show("MoreToComeNotice", m_Pages->EndNotice() == "more");
+}
+
+void GUINovelReaderDlg::NovelContentReceiveHandler(bool, uint32_t novelId, uint16_t novelType)
+{
+    if (novelId != m_NovelId || novelType != m_NovelType || !m_Pages)
+        return;
+    m_Pages->SetContentsPending(false);
+    if (!Active())
+        return;
+    VqGUI::CommonDlg::GuiCommonDlg::CloseWait(false);
+    LogModule::LogDebug("GUINovelReaderDlg: contents of {0} type {1}", novelId, novelType);
+    m_Pages->ReflashInfoFromLocal();
+    ShowEngineState();
+}
+
+void GUINovelReaderDlg::NovelTextReceiveHandler(bool ok, uint32_t novelId, uint16_t novelType)
+{
+    if (novelId != m_NovelId || novelType != m_NovelType || !m_Pages)
+        return;
+    VqGUI::CommonDlg::GuiCommonDlg::CloseWait(false);
+    if (!Active())
+        return;
+    LogModule::LogDebug("GUINovelReaderDlg: chapter text of {0} type {1}", novelId, novelType);
+    m_Pages->NovelTextReceived(ok);
+    ShowEngineState();
+}
+
+void GUINovelReaderDlg::BtnPrevPageClick()
+{
+    if (m_Pages)
+        m_Pages->BtnPrevPageClick();
+    ShowEngineState();
+}
+
+void GUINovelReaderDlg::BtnNextPageClick()
+{
+    if (m_Pages)
+        m_Pages->BtnNextPageClick();
+    ShowEngineState();
+}
+
+void GUINovelReaderDlg::BtnPrevChapterClick()
+{
+    if (m_Pages)
+        m_Pages->BtnPrevChapterClick();
+    ShowEngineState();
+}
+
+void GUINovelReaderDlg::BtnNextChapterClick()
+{
+    if (m_Pages)
+        m_Pages->BtnNextChapterClick();
+    ShowEngineState();
+}
+
+void GUINovelReaderDlg::Leave()
+{
+    AppLogic::Novel::NovelData* data = CurrentNovelData();
+    const AppLogic::Novel::NovelDownLoadMgr* downloads = AppLogic::Novel::NovelDownLoadMgr::InstanceIfExists();
+    if (m_Title == nullptr || !m_Title->hasUpdate || data == nullptr || downloads == nullptr ||
+        !downloads->IsAllFileDownLoad(m_NovelId, m_NovelType))
+        return;
+    m_Title->hasUpdate = false;
+    if (const AppLogic::Novel::NovelTitlePtr stored = data->GetNovelTitle(m_NovelId, m_NovelType))
+        stored->hasUpdate = false;
+    data->WriteTitleDataToFile();
+}
+
+void GUINovelReaderDlg::BtnReturnClick()
+{
+    if (m_Pages)
+    {
+        m_Pages->SetContentsPending(false);
+        m_Pages->SetTextPending(false);
+    }
+    GUIBaseWindow::BtnReturnClick();
+}
+
+MonoClass* GUINovelReaderDlg::Register(MonoImage* image)
+{
+    return ManagedClassBuilder(image, "AppLogic.MainScene.Novel", "GUINovelReaderDlg")
+        .Parent(GUIBaseWindow::ClassIn(image))
+        .CppType<GUINovelReaderDlg>()
+        .Method<&GUINovelReaderDlg::Awake>("Awake")
+        .Method<&GUINovelReaderDlg::OnDestroy>("OnDestroy")
+        .Method<&GUINovelReaderDlg::BtnHideTeachPanelClick>("BtnHideTeachPanelClick")
+        .Method<&GUINovelReaderDlg::BtnPrevPageClick>("BtnPrevPageClick")
+        .Method<&GUINovelReaderDlg::BtnNextPageClick>("BtnNextPageClick")
+        .Method<&GUINovelReaderDlg::BtnPrevChapterClick>("BtnPrevChapterClick")
+        .Method<&GUINovelReaderDlg::BtnNextChapterClick>("BtnNextChapterClick");
+}
+} // namespace AppLogic::MainScene::Novel
