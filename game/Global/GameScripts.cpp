@@ -45,6 +45,8 @@
 #include "game/VqGUI/GUIHelpers.h"
 #include "game/VqGUI/WebView/WebViewComponent.h"
 #include "game/VqGUI/Item/ItemGuiScripts.h"
+#include "game/AppLogic/MainScene/QRCodeLogin/GuiQRCodeLoginConfirmDlg.h"
+#include "game/AppLogic/MainScene/QRCodeLogin/GuiQRCodeLoginDlg.h"
 
 MonoImage* GameScriptImage()
 {
@@ -94,6 +96,8 @@ void RegisterGameScriptClasses()
     AppLogic::MainScene::WebPage::GuiWebView::Register(image);
     VqGUI::ItemGui::RegisterItemGuiClasses(image);
     RegisterChatClasses(image);
+    GuiQRCodeLoginDlg::Register(image);
+    GuiQRCodeLoginConfirmDlg::Register(image);
 }
 
 MonoClass* FindGameScriptClass(const std::string& typeName)
