@@ -32,7 +32,7 @@
 #include "scripting-api/RectTransformUtility.h"
 #include "scripting-api/Screen.h"
 #include "scripting-api/Texture2D.h"
-#include "scripting-api/UI/Graphic.h"
+#include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/LayoutElement.h"
 #include "scripting-api/UI/RawImage.h"
 #include "scripting-api/UI/ScrollRect.h"
@@ -190,7 +190,7 @@ void GuiQRCodeLoginDlg::BindParts()
     m_PreviewHolder = FindPart(this, kPreviewHolderPart);
     m_PreviewBorder = FindPart(this, kPreviewBorderPart);
     m_ScanLine = FindPart(this, kScanLinePart);
-    m_ScanLineGraphic = AppLogic::BindPart<OrvaneEngine::UI::Graphic>(this, kScanLinePart);
+    m_ScanLineGraphic = AppLogic::BindPart<OrvaneEngine::UI::Image>(this, kScanLinePart);
     m_StripViewport = FindPart(this, kStripViewportPart);
     m_StripScroller = AppLogic::BindPart<OrvaneEngine::UI::ScrollRect>(this, kStripScrollerPart);
     m_StripContent = FindPart(this, kStripContentPart);
@@ -414,6 +414,10 @@ void GuiQRCodeLoginDlg::FirstFrameSetUp()
     }
     OrvaneEngine::UI::RawImage* preview = Alive(m_Preview);
     OrvaneEngine::Canvas* canvas = preview != nullptr ? preview->get_canvas() : nullptr;
+    // The preview is still hidden here, and a hidden graphic finds no canvas: the dialog's is
+    // the same one.
+    if (canvas == nullptr)
+        canvas = OrvaneEngine::MonoBehaviourRef(this).GetComponentInParent<OrvaneEngine::Canvas>().GetWrapper();
     in.canvasScale = canvas != nullptr ? canvas->get_scaleFactor() : 0.0f;
     std::string why;
     const std::optional<ScanLayout> layout = frame ? ComputeScanLayout(in, &why) : std::nullopt;
@@ -889,7 +893,7 @@ void GuiQRCodeLoginDlg::StartMoveScanLine()
     m_LinePosition = {0.0f, 0.0f};
     if (const OrvaneEngine::RectTransformRef line = QrScanRectOf(m_ScanLine))
         line.set_anchoredPosition(Vector2(0.0f, 0.0f));
-    if (OrvaneEngine::UI::Graphic* graphic = Alive(m_ScanLineGraphic))
+    if (OrvaneEngine::UI::Image* graphic = Alive(m_ScanLineGraphic))
         graphic->set_color(m_LineColour);
 }
 
@@ -911,7 +915,7 @@ void GuiQRCodeLoginDlg::DoMoveScanLine()
         StartMoveScanLine();
     if (const OrvaneEngine::RectTransformRef line = QrScanRectOf(m_ScanLine))
         line.set_anchoredPosition(Vector2(m_LinePosition[0], m_LinePosition[1]));
-    if (OrvaneEngine::UI::Graphic* graphic = Alive(m_ScanLineGraphic))
+    if (OrvaneEngine::UI::Image* graphic = Alive(m_ScanLineGraphic))
         graphic->set_color(m_LineColour);
 }
 

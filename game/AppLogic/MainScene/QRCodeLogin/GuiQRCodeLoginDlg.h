@@ -36,7 +36,7 @@ namespace UI
 {
 class RawImage;
 class ScrollRect;
-class Graphic;
+class Image;
 class LayoutElement;
 } // namespace UI
 } // namespace OrvaneEngine
@@ -184,7 +184,7 @@ private:
     OrvaneEngine::GameObjectRef m_PreviewHolder;
     OrvaneEngine::GameObjectRef m_PreviewBorder;
     OrvaneEngine::GameObjectRef m_ScanLine;
-    OrvaneEngine::ObjectRef<OrvaneEngine::UI::Graphic> m_ScanLineGraphic;
+    OrvaneEngine::ObjectRef<OrvaneEngine::UI::Image> m_ScanLineGraphic;
     OrvaneEngine::GameObjectRef m_StripViewport;
     OrvaneEngine::ObjectRef<OrvaneEngine::UI::ScrollRect> m_StripScroller;
     OrvaneEngine::GameObjectRef m_StripContent;
