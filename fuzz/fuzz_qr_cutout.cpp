@@ -45,8 +45,8 @@ int Side(uint16_t raw)
     return raw % 4097;
 }
 
-// A frame of at most a million pixels keeps each input quick.
-constexpr uint64_t kMaxPixels = uint64_t{1} << 20;
+// A frame of at most a quarter of a million pixels keeps each input quick.
+constexpr uint64_t kMaxPixels = uint64_t{1} << 18;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

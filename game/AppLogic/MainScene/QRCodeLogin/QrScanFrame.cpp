@@ -96,6 +96,9 @@ bool CopyRect(const std::vector<OrvaneEngine::Color32>& source, int sourceWidth,
     if (static_cast<uint64_t>(sw) * static_cast<uint64_t>(sh) > source.size() ||
         static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > target.size())
         return false;
+    // An empty rectangle copies nothing; its arrays may be empty too.
+    if (w == 0 || h == 0)
+        return true;
     for (int64_t i = 0; i < h; ++i)
     {
         const OrvaneEngine::Color32* from = source.data() + (r + i) * sw + x;

@@ -50,6 +50,8 @@ TEST(QrScanFrame, CopyRectTakesTheRowsAboveTheMirroredOffsetAndRefusesWhatLeaves
         {"target shorter than the rectangle", 8, 6, 48, 5, 0, 0, 3, 2, false},
         {"source shorter than its size", 8, 6, 40, 6, 0, 0, 3, 2, false},
         {"sums that would wrap", 8, 6, 48, 6, 2147483647, 0, 1, 1, false},
+        // Zero-width rows out of empty arrays: nothing to copy, nothing touched.
+        {"an empty rectangle of empty arrays", 0, 6, 0, 0, 0, 0, 0, 3, true},
     };
     for (const Case& c : cases)
     {
