@@ -81,6 +81,9 @@ TEST_F(ResManagerTest, TheQrLoginDialogsAreInTheGuiBundleWithEveryPartTheyLookUp
     EXPECT_FALSE(AppLogic::FindPartComponent<OrvaneEngine::UI::Text>(confirmDialog, GuiQRCodeLoginConfirmDlg::kCountDownPart)
                      ->get_text()
                      .empty());
+    // The copies woke and registered for bridge messages: they leave as a closed scene's would.
+    OrvaneEngine::ObjectRefBase::DestroyImmediate(confirmCopy);
+    OrvaneEngine::ObjectRefBase::DestroyImmediate(copy);
 }
 } // namespace
 } // namespace ResManagerTesting
