@@ -277,6 +277,9 @@ void AppServer::Answer(uint16_t id, const std::string& payload)
                 Send(reply.id, reply.payload);
         else if (std::string note; m_Content.Answer(id, payload, replies, note))
             SendContent(replies, note);
+        else if (m_QrLogin.Answer(id, payload, replies))
+            for (const SimFrame& reply : replies)
+                Send(reply.id, reply.payload);
         break;
     }
     }

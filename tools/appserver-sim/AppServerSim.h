@@ -16,6 +16,7 @@
 #include "tools/appserver-sim/SimAccounts.h"
 #include "tools/appserver-sim/SimContent.h"
 #include "tools/appserver-sim/SimPeer.h"
+#include "tools/appserver-sim/SimQrLogin.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -123,6 +124,7 @@ public:
     // The passports, safety checks and login histories the model answers with.
     SimAccounts& Accounts() { return m_Accounts; }
     SimContent& Content() { return m_Content; }
+    SimQrLogin& QrLogin() { return m_QrLogin; }
     // The phone whose login the connection holds; empty before one.
     std::string LoggedInPhone() const;
 
@@ -167,6 +169,7 @@ private:
     std::map<std::string, PhoneRecord> m_Phones;
     SimAccounts m_Accounts;
     SimContent m_Content;
+    SimQrLogin m_QrLogin;
     std::map<uint16_t, std::deque<Script>> m_Scripts;
     std::map<uint16_t, std::vector<SimFrame>> m_PushesAfter;
     bool m_LearnDeviceSn = false;
