@@ -430,6 +430,9 @@ void GuiQRCodeLoginDlg::FirstFrameSetUp()
         return;
     }
     m_Layout = *layout;
+    LogModule::Info("GuiQRCodeLoginDlg: a {0}x{1} camera, scale {2}; the scan frame cuts out {3}x{4} at ({5}, {6})",
+                    width, height, m_Layout.scale, m_Layout.cutWidth, m_Layout.cutHeight, m_Layout.cutOffsetX,
+                    m_Layout.cutOffsetY);
     m_FrameTexture = Scripting::New<OrvaneEngine::Texture2D>(width, height);
     if (preview != nullptr)
     {
