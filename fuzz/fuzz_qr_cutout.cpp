@@ -99,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int32_t n = in.Take<int32_t>();
     std::memcpy(buffer.data(), in.Rest(), in.Left() < buffer.size() ? in.Left() : buffer.size());
     const DecodedText text = ReadDecodedText(buffer.data(), buffer.size(), n);
-    if (text.text.size() > buffer.size() || (text.found && !IsValidUtf8(reinterpret_cast<const uint8_t*>(text.text.data()), text.text.size())))
+    if (text.text.size() > buffer.size() ||
+        (text.found && !IsValidUtf8(reinterpret_cast<const uint8_t*>(text.text.data()), text.text.size())))
         __builtin_trap();
     return 0;
 }

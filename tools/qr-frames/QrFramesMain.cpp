@@ -19,8 +19,9 @@ namespace
 {
 int Usage(const char* why)
 {
-    std::fprintf(stderr, "qr-frames: %s\nusage: qr-frames OUT --text TEXT --size WxH --rect X,Y,W,H "
-                         "[--decoy ean|long|outside]\n",
+    std::fprintf(stderr,
+                 "qr-frames: %s\nusage: qr-frames OUT --text TEXT --size WxH --rect X,Y,W,H "
+                 "[--decoy ean|long|outside]\n",
                  why);
     return 2;
 }
@@ -147,7 +148,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qr-frames: cannot write %s: %s\n", path.c_str(), png.message);
         return 1;
     }
-    std::printf("qr-frames: %s (%dx%d, code %dx%d at %d,%d)\n", path.c_str(), width, height, code.width, code.height,
-                x, y);
+    std::printf("qr-frames: %s (%dx%d, code %dx%d at %d,%d)\n", path.c_str(), width, height, code.width, code.height, x,
+                y);
     return 0;
 }

@@ -104,8 +104,8 @@ TEST(SimQrLogin, ScriptedConfirmationCodesAndMalformedLines)
         OnlyReply<MsgQrCodeAuthS2C>(model, 36, AuthRequest("alice01", "pc-1"), 37);
         EXPECT_EQ(OnlyReply<MsgQrCodeLoginS2C>(model, 38, ConfirmRequest("", 2), 39).returnvalue().errcode(), code);
     }
-    for (const char* line : {"qr pc-1 PC 10.0.0.8\n", "qr pc-1 PC 10.0.0.8 x\n", "qrunknown 0\n", "qrkey a\n",
-                             "qrconfirm -1\n"})
+    for (const char* line :
+         {"qr pc-1 PC 10.0.0.8\n", "qr pc-1 PC 10.0.0.8 x\n", "qrunknown 0\n", "qrkey a\n", "qrconfirm -1\n"})
     {
         AppServer server{SimSettings()};
         std::string error;

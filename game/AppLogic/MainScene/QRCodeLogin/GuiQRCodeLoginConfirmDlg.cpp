@@ -117,7 +117,8 @@ void GuiQRCodeLoginConfirmDlg::Init(const CppMsg::CppMsgStrInfo* info, bool isRe
         if (AppLogic::PassportInfoMgr* store = Singleton<AppLogic::PassportInfoMgr>::InstanceIfExists())
             m_Passport = store->GetInfo(info->infos[0]);
         if (m_Passport != nullptr)
-            QrConfirmSetText(Alive(m_PassportText), AppLogic::PassportInfoMgr::TransForShow(m_Passport->passportName.value_or(std::string())));
+            QrConfirmSetText(Alive(m_PassportText),
+                             AppLogic::PassportInfoMgr::TransForShow(m_Passport->passportName.value_or(std::string())));
         if (m_KindText == kKeyKind)
             QrConfirmSetText(Alive(m_LineText), ZQ::GET_STR(kQrConfirmLineKeyText) + kLineSeparator + info->infos[1]);
         else
@@ -147,8 +148,8 @@ void GuiQRCodeLoginConfirmDlg::BtnLoginConfirm()
         return;
     if (m_Passport->bHadSecurityKey && m_KindText == kKeyKind)
     {
-        GameLogic::Login::GuiSecretTokenWnd::ShowDlg([this](const std::string& token) { SecretTokenWndCallBack(token); },
-                                                     true, countDown->GetLeaveTime());
+        GameLogic::Login::GuiSecretTokenWnd::ShowDlg(
+            [this](const std::string& token) { SecretTokenWndCallBack(token); }, true, countDown->GetLeaveTime());
         return;
     }
     SendConfirm({std::string(), m_KindText});
@@ -188,20 +189,22 @@ void GuiQRCodeLoginConfirmDlg::OnQrCodeLoginConfirm(std::shared_ptr<CppMsg::CppM
     }
     if (first == kTokenRequestCode)
     {
-        GameLogic::Login::GuiSecretTokenWnd::ShowDlg([this](const std::string& token) { SecretTokenWndCallBack(token); },
-                                                     false, 0);
+        GameLogic::Login::GuiSecretTokenWnd::ShowDlg(
+            [this](const std::string& token) { SecretTokenWndCallBack(token); }, false, 0);
         return;
     }
     if (first == kTokenErrorCode)
     {
-        GuiCommonDlg::ShowOk(ZQ::GET_STR(kQrConfirmWrongTokenText), [this] { OnEnterErrorCode(); }, std::string(), 0);
+        GuiCommonDlg::ShowOk(
+            ZQ::GET_STR(kQrConfirmWrongTokenText), [this] { OnEnterErrorCode(); }, std::string(), 0);
         return;
     }
     const std::string text = AppLogic::MainScene::QRCodeLogin::TranslateErrorCode::TranslateQrCodeConfirmErrCode(first);
     switch (QrConfirmDecimalCode(first))
     {
     case 19:
-        GuiCommonDlg::ShowOk(text, [this] { OnQrCodeLoginConfirmFail_GAMELOCK_OPEN(); }, std::string(), 0);
+        GuiCommonDlg::ShowOk(
+            text, [this] { OnQrCodeLoginConfirmFail_GAMELOCK_OPEN(); }, std::string(), 0);
         break;
     case 15:
         GuiCommonDlg::ShowOkCancel(
@@ -209,7 +212,8 @@ void GuiQRCodeLoginConfirmDlg::OnQrCodeLoginConfirm(std::shared_ptr<CppMsg::CppM
             ZQ::GET_STR(kQrConfirmRebindOkText), ZQ::GET_STR(kQrConfirmRebindCancelText));
         break;
     default:
-        GuiCommonDlg::ShowOk(text, [this] { OnQrCodeLoginConfirmFail(); }, StrDefConfig::GetStrById(kQrConfirmCountEndText), 0);
+        GuiCommonDlg::ShowOk(
+            text, [this] { OnQrCodeLoginConfirmFail(); }, StrDefConfig::GetStrById(kQrConfirmCountEndText), 0);
         break;
     }
 }
@@ -218,8 +222,9 @@ void GuiQRCodeLoginConfirmDlg::LoginConfirmWaitTimeOut(int result)
 {
     if (result != static_cast<int>(EnumCommonDlgResult::TimeOut))
         return;
-    GuiCommonDlg::ShowOk(StrDefConfig::GetStrById(kQrConfirmTimeoutText), [this] { LoginConfirmWaitTimeOut2(); },
-                         StrDefConfig::GetStrById(kQrConfirmCountEndText), 0);
+    GuiCommonDlg::ShowOk(
+        StrDefConfig::GetStrById(kQrConfirmTimeoutText), [this] { LoginConfirmWaitTimeOut2(); },
+        StrDefConfig::GetStrById(kQrConfirmCountEndText), 0);
 }
 
 void GuiQRCodeLoginConfirmDlg::LoginConfirmWaitTimeOut2()

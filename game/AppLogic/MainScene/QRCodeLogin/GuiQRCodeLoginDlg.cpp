@@ -140,15 +140,12 @@ bool QrScanIsComponentShown(T* component)
 
 bool QrScanIsValidPassport(const std::shared_ptr<CppMsg::CppMsgPassportInfo>& passport)
 {
-    return passport != nullptr &&
-           passport->state ==
-               CppMsg::CppMsgPassportInfo_PassportState::PASSPORT_VALID;
+    return passport != nullptr && passport->state == CppMsg::CppMsgPassportInfo_PassportState::PASSPORT_VALID;
 }
 
 bool QrScanNeedsRebind(const std::shared_ptr<CppMsg::CppMsgPassportInfo>& passport)
 {
-    return passport != nullptr && passport->state ==
-                                      CppMsg::CppMsgPassportInfo_PassportState::PASSPORT_INVALID;
+    return passport != nullptr && passport->state == CppMsg::CppMsgPassportInfo_PassportState::PASSPORT_INVALID;
 }
 
 int QrScanDecimalCode(const std::string& text)
@@ -246,7 +243,8 @@ void GuiQRCodeLoginDlg::Init(const CppMsg::CppMsgStrInfo*, bool isReturn)
         m_SelectedIndex = -1;
     m_StripMoving = false;
     m_TouchInStrip = false;
-    m_SavedRotation = OrvaneEngine::TransformRef(OrvaneEngine::MonoBehaviourRef(this).get_transform()).get_localRotation();
+    m_SavedRotation =
+        OrvaneEngine::TransformRef(OrvaneEngine::MonoBehaviourRef(this).get_transform()).get_localRotation();
     if (OrvaneEngine::UI::ScrollRect* scroller = Alive(m_StripScroller))
         m_SavedMovementType = scroller->get_movementType();
     InitCamera();
@@ -322,16 +320,16 @@ void GuiQRCodeLoginDlg::InitCamera()
         const std::vector<OrvaneEngine::WebCamDevice> devices = QrScanCameras().Devices();
         if (devices.empty())
         {
-            GuiCommonDlg::ShowOk(StrDefConfig::GetStrById(kQrScanNoCameraText), [this] { OnInitCamereFail(); },
-                                 std::string(), 0);
+            GuiCommonDlg::ShowOk(
+                StrDefConfig::GetStrById(kQrScanNoCameraText), [this] { OnInitCamereFail(); }, std::string(), 0);
             return;
         }
         const auto back = std::find_if(devices.begin(), devices.end(),
                                        [](const OrvaneEngine::WebCamDevice& d) { return !d.get_isFrontFacing(); });
         if (back == devices.end())
         {
-            GuiCommonDlg::ShowOk(StrDefConfig::GetStrById(kQrScanFrontOnlyText), [this] { OnInitCamereFail(); },
-                                 std::string(), 0);
+            GuiCommonDlg::ShowOk(
+                StrDefConfig::GetStrById(kQrScanFrontOnlyText), [this] { OnInitCamereFail(); }, std::string(), 0);
         }
         else
         {
@@ -381,7 +379,8 @@ void GuiQRCodeLoginDlg::OpenCameraMessage(MonoObject* result)
 
 void GuiQRCodeLoginDlg::ShowNotAuthorizatedMsg()
 {
-    GuiCommonDlg::ShowOk(StrDefConfig::GetStrById(kQrScanDeniedText), [this] { OnNoCameraPerminsion(); }, std::string(), 0);
+    GuiCommonDlg::ShowOk(
+        StrDefConfig::GetStrById(kQrScanDeniedText), [this] { OnNoCameraPerminsion(); }, std::string(), 0);
 }
 
 // ---- Scanning -----------------------------------------------------------------------------
@@ -485,14 +484,12 @@ void GuiQRCodeLoginDlg::CopyFrame()
     const size_t cutPixels = static_cast<size_t>(m_Layout.cutWidth) * static_cast<size_t>(m_Layout.cutHeight);
     if (m_CutOutPixels.size() != cutPixels)
         m_CutOutPixels = std::vector<OrvaneEngine::Color32>(cutPixels);
-    if (!AppLogic::MainScene::QRCodeLogin::CopyRect(m_FramePixels, width, height, m_CutOutPixels,
-                                                    m_Layout.cutOffsetX, m_Layout.cutOffsetY, m_Layout.cutWidth,
-                                                    m_Layout.cutHeight) &&
+    if (!AppLogic::MainScene::QRCodeLogin::CopyRect(m_FramePixels, width, height, m_CutOutPixels, m_Layout.cutOffsetX,
+                                                    m_Layout.cutOffsetY, m_Layout.cutWidth, m_Layout.cutHeight) &&
         !m_CopyFailureLogged)
     {
         LogModule::Warn("GuiQRCodeLoginDlg: the scan frame at ({0}, {1}) size {2}x{3} leaves the {4}x{5} camera frame",
-                        m_Layout.cutOffsetX, m_Layout.cutOffsetY, m_Layout.cutWidth, m_Layout.cutHeight, width,
-                        height);
+                        m_Layout.cutOffsetX, m_Layout.cutOffsetY, m_Layout.cutWidth, m_Layout.cutHeight, width, height);
         m_CopyFailureLogged = true;
     }
     m_CutOutTexture->SetPixels32(m_CutOutPixels);
@@ -525,8 +522,8 @@ void GuiQRCodeLoginDlg::ScanQrCode()
                     if (std::fabs(m_WarmUpTime) < 0.0001f || game - m_WarmUpTime > kWarmUpInterval)
                     {
                         LogModule::LogDebug("GuiQRCodeLoginDlg: the camera has no size yet; reading it");
-                        std::vector<OrvaneEngine::Color32> discarded(static_cast<size_t>(
-                            std::max(m_Camera->Width(), 0) * std::max(m_Camera->Height(), 0)));
+                        std::vector<OrvaneEngine::Color32> discarded(
+                            static_cast<size_t>(std::max(m_Camera->Width(), 0) * std::max(m_Camera->Height(), 0)));
                         m_Camera->ReadPixels(discarded);
                         m_WarmUpTime = game;
                         ++m_WarmUpReads;
@@ -536,7 +533,8 @@ void GuiQRCodeLoginDlg::ScanQrCode()
             }
             FirstFrameSetUp();
         }
-        if (OrvaneEngine::UI::RawImage* preview = Alive(m_Preview); preview != nullptr && !QrScanIsComponentShown(preview))
+        if (OrvaneEngine::UI::RawImage* preview = Alive(m_Preview);
+            preview != nullptr && !QrScanIsComponentShown(preview))
         {
             GuiCommonDlg::CloseWait(false);
             QrScanSetComponentShown(preview, true);
@@ -607,8 +605,7 @@ void GuiQRCodeLoginDlg::QrCodeLogin()
     if (item == nullptr || item->GetInfo() == nullptr)
         return;
     VqSingleton<CppInterface::CppGuiEventHandler>::GetInstance()->Handle(
-        kLoginCtrl, kLoginEventType,
-        {"login", item->GetInfo()->passportName.value_or(std::string()), m_ScannedText});
+        kLoginCtrl, kLoginEventType, {"login", item->GetInfo()->passportName.value_or(std::string()), m_ScannedText});
     GuiCommonDlg::ShowWait(
         kQrScanLoginWaitText, kQrScanWaitTimeoutText,
         [this](EnumCommonDlgResult result) { OnWaitServerReturnTimeOut(static_cast<int>(result)); }, kQrScanWaitSeconds,
@@ -664,7 +661,8 @@ void GuiQRCodeLoginDlg::OnQrCodeLoginFinish(std::shared_ptr<CppMsg::CppMsgStrInf
             ZQ::GET_STR(kQrScanLockOkText), ZQ::GET_STR(kQrScanLockCancelText));
         break;
     default:
-        GuiCommonDlg::ShowOk(message, [this] { OnQrCodeLoginFail(); }, StrDefConfig::GetStrById(kQrScanOkButtonText), 0);
+        GuiCommonDlg::ShowOk(
+            message, [this] { OnQrCodeLoginFail(); }, StrDefConfig::GetStrById(kQrScanOkButtonText), 0);
         break;
     }
 }
@@ -698,8 +696,9 @@ void GuiQRCodeLoginDlg::InitListItems()
     const std::vector<AppLogic::PassportInfoMgr::PassportPtr>& infos = store->Infos();
     if (infos.empty())
     {
-        GuiCommonDlg::ShowOk(StrDefConfig::GetStrById(kQrScanNoPassportText),
-                             [this] { DoReturn(static_cast<int>(EnumCommonDlgResult::Ok)); }, std::string(), 0);
+        GuiCommonDlg::ShowOk(
+            StrDefConfig::GetStrById(kQrScanNoPassportText),
+            [this] { DoReturn(static_cast<int>(EnumCommonDlgResult::Ok)); }, std::string(), 0);
         return;
     }
     if (!m_ItemsMade)
@@ -715,7 +714,8 @@ void GuiQRCodeLoginDlg::InitListItems()
             m_Items.push_back(itemTemplate);
             for (int i = 1; i < maximum; ++i)
             {
-                const OrvaneEngine::GameObjectRef copy(OrvaneEngine::ObjectRefBase::Instantiate(itemTemplate).GetWrapper());
+                const OrvaneEngine::GameObjectRef copy(
+                    OrvaneEngine::ObjectRefBase::Instantiate(itemTemplate).GetWrapper());
                 if (!copy)
                     continue;
                 const OrvaneEngine::TransformRef transform(copy.get_transform());

@@ -33,8 +33,7 @@ class QrCameraSource
 public:
     virtual ~QrCameraSource() = default;
     virtual std::vector<OrvaneEngine::WebCamDevice> Devices() = 0;
-    virtual std::unique_ptr<QrCameraFeed> Open(const std::string& device, int requestedWidth,
-                                               int requestedHeight) = 0;
+    virtual std::unique_ptr<QrCameraFeed> Open(const std::string& device, int requestedWidth, int requestedHeight) = 0;
 };
 
 // The engine's cameras (the device list and camera textures of the script API).

@@ -33,7 +33,7 @@ std::optional<ScanLayout> ComputeScanLayout(const ScanLayoutInput& in, std::stri
         return Refuse(why, "the camera reports no size");
     if (!std::isfinite(in.canvasScale) || in.canvasScale <= 0.0f)
         return Refuse(why, "the canvas scale is not a positive number");
-    const float inputs[] = {in.screenWidth, in.screenHeight, in.areaMinX, in.areaMinY, in.areaMaxX,
+    const float inputs[] = {in.screenWidth, in.screenHeight, in.areaMinX, in.areaMinY,   in.areaMaxX,
                             in.areaMaxY,    in.frameX,       in.frameY,   in.frameSizeX, in.frameSizeY};
     for (const float value : inputs)
         if (!std::isfinite(value))

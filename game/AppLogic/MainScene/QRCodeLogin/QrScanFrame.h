@@ -33,10 +33,10 @@ struct ScanLayout
 {
     float scale = 1.0f; // camera pixels to screen pixels, never below 1
     float previewSizeX = 0.0f, previewSizeY = 0.0f;
-    float previewX = 0.0f, previewY = 0.0f; // world position
+    float previewX = 0.0f, previewY = 0.0f;     // world position
     float frameSizeX = 0.0f, frameSizeY = 0.0f; // FW, FH in screen pixels
-    int cutOffsetX = 0, cutOffsetY = 0;     // in camera pixels
-    int cutWidth = 0, cutHeight = 0;        // the cut-out texture's size
+    int cutOffsetX = 0, cutOffsetY = 0;         // in camera pixels
+    int cutWidth = 0, cutHeight = 0;            // the cut-out texture's size
 };
 
 // The largest cut-out side taken; a camera never delivers more.

@@ -1,7 +1,7 @@
 // The QR-code login confirmation: what it shows, when confirming sends and with which token,
 // where each answer leads, and the texts of both answers' error codes.
-#include "game/AppLogic/MainScene/QRCodeLogin/TranslateErrorCode.h"
 #include "game/AppLogic/MainScene/QRCodeLogin/Tests/QrLoginFixture.h"
+#include "game/AppLogic/MainScene/QRCodeLogin/TranslateErrorCode.h"
 
 namespace
 {
@@ -20,8 +20,7 @@ protected:
               "  TxtLine: Text\n"
               "  TxtRegion: Text\n"
               "  CountDown: Text\n");
-        Attach(Object("CountDown"), mono_orvane_class_for_cpp_type(typeid(VqGUI::GUICtrl::CtrlShowCountDown)), true,
-               0,
+        Attach(Object("CountDown"), mono_orvane_class_for_cpp_type(typeid(VqGUI::GUICtrl::CtrlShowCountDown)), true, 0,
                [this](MonoBehaviour& b)
                { Script<VqGUI::GUICtrl::CtrlShowCountDown>(b).SetText(&Get<OrvaneEngine::UI::Text>("CountDown")); });
         Attach(Object("Confirm"), mono_class_from_name(GameScriptImage(), "", "GuiQRCodeLoginConfirmDlg"));
@@ -207,10 +206,10 @@ TEST(QrErrorTexts, BothAnswersHaveTheirOwnTablesAndGapsShowTheUnknownTextWithThe
         const char* confirm;
     };
     const Case cases[] = {
-        {"11", "«10013»11", "«10242»"}, {"12", "«10233»", "«10243»"}, {"13", "«10234»", "«10013»13"},
-        {"14", "«10235»", "«10233»"},   {"15", "«10236»", "«10234»"}, {"16", "«10246»", "«10246»"},
-        {"17", "«10272»", "«10013»17"}, {"18", "«10273»", "«10272»"}, {"19", "«10013»19", "«10273»"},
-        {"20", "«10013»20", "«10013»20"}, {"", "«10013»", "«10013»"},  {"1{0}", "«10013»1{0}", "«10013»1{0}"},
+        {"11", "«10013»11", "«10242»"},      {"12", "«10233»", "«10243»"}, {"13", "«10234»", "«10013»13"},
+        {"14", "«10235»", "«10233»"},        {"15", "«10236»", "«10234»"}, {"16", "«10246»", "«10246»"},
+        {"17", "«10272»", "«10013»17"},      {"18", "«10273»", "«10272»"}, {"19", "«10013»19", "«10273»"},
+        {"20", "«10013»20", "«10013»20"},    {"", "«10013»", "«10013»"},   {"1{0}", "«10013»1{0}", "«10013»1{0}"},
         {" 12", "«10013» 12", "«10013» 12"},
     };
     for (const Case& c : cases)

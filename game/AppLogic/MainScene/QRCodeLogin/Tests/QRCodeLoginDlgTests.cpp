@@ -36,7 +36,8 @@ protected:
         cameras.camera = nullptr;
         rig.reset();
         // The dialog roots outlive a rig, and the scene finds them by name: the old ones go.
-        for (const char* name : {AppLogic::AppMainScene::kSubDlgRootName, AppLogic::AppMainScene::kAppCommonDlgRootName})
+        for (const char* name :
+             {AppLogic::AppMainScene::kSubDlgRootName, AppLogic::AppMainScene::kAppCommonDlgRootName})
             while (const OrvaneEngine::GameObjectRef root = OrvaneEngine::GameObjectRef::Find(name))
                 OrvaneEngine::ObjectRefBase::DestroyImmediate(root);
         rig = std::make_unique<DialogRig>(
@@ -90,7 +91,8 @@ protected:
         AppLogic::AppMainScene::ShowDlg(AppLogic::EnumSubDlg::QRCodeLogin, nullptr, AppLogic::EnumSubDlg::AppMain,
                                         isReturn);
         rig->Log().clear();
-        auto* shown = dynamic_cast<GuiQRCodeLoginDlg*>(AppLogic::AppMainScene::GetDlg(AppLogic::EnumSubDlg::QRCodeLogin));
+        auto* shown =
+            dynamic_cast<GuiQRCodeLoginDlg*>(AppLogic::AppMainScene::GetDlg(AppLogic::EnumSubDlg::QRCodeLogin));
         EXPECT_NE(shown, nullptr);
         PartRect(shown, "ScanFrame").set_position(Vector3(320, 480, 0));
         PartRect(shown, "StripViewport").set_position(Vector3(320, 100, 0));
@@ -169,7 +171,8 @@ TEST_F(QrScanTest, ACodeInTheScanFrameIsSentWithinHalfASecondAtEitherVideoAngle)
         EXPECT_EQ(dialog.Layout().cutWidth, 400);
         EXPECT_EQ(dialog.Layout().cutHeight, 400);
         const OrvaneEngine::Quaternion turn =
-            OrvaneEngine::TransformRef(AppLogic::FindPart(&dialog, "PreviewHolder").get_transform()).get_localRotation();
+            OrvaneEngine::TransformRef(AppLogic::FindPart(&dialog, "PreviewHolder").get_transform())
+                .get_localRotation();
         EXPECT_NEAR(turn.z, -std::sin(static_cast<float>(angle) * 3.14159265f / 360.0f), 1e-4f);
 
         const std::string text = "pc-login:" + std::to_string(angle) + ":7f3a9c21";
@@ -430,8 +433,8 @@ TEST_F(QrScanTest, TheScanLineSweepsDownTheFrameThenFadesAndStartsAgain)
         float alpha;
     };
     // 400 units in 4 s, then 1 s of fading at the bottom.
-    const Sample samples[] = {{1.0f, -100.0f, 1.0f}, {3.9f, -390.0f, 1.0f}, {4.5f, -400.0f, 0.5f},
-                              {4.9f, -400.0f, 0.1f}, {5.2f, 0.0f, 1.0f}};
+    const Sample samples[] = {
+        {1.0f, -100.0f, 1.0f}, {3.9f, -390.0f, 1.0f}, {4.5f, -400.0f, 0.5f}, {4.9f, -400.0f, 0.1f}, {5.2f, 0.0f, 1.0f}};
     for (const Sample& s : samples)
     {
         gameTime = start + s.at;

@@ -56,7 +56,8 @@ TEST_F(ResManagerTest, TheQrLoginDialogsAreInTheGuiBundleWithEveryPartTheyLookUp
           GuiQRCodeLoginDlg::kRebindNoticePart, GuiQRCodeLoginDlg::kRebindButtonPart, GuiQRCodeLoginDlg::kScanHintPart,
           GuiQRCodeLoginDlg::kSwipeTipPart, GuiQRCodeLoginDlg::kScanPausedPart})
         EXPECT_TRUE(AppLogic::FindPart(dialog, part)) << part;
-    EXPECT_NE(AppLogic::FindPartComponent<OrvaneEngine::UI::RawImage>(dialog, GuiQRCodeLoginDlg::kPreviewPart), nullptr);
+    EXPECT_NE(AppLogic::FindPartComponent<OrvaneEngine::UI::RawImage>(dialog, GuiQRCodeLoginDlg::kPreviewPart),
+              nullptr);
     EXPECT_NE(AppLogic::FindPartComponent<OrvaneEngine::UI::RawImage>(dialog, GuiQRCodeLoginDlg::kCutOutPart), nullptr);
     EXPECT_NE(AppLogic::FindPartComponent<OrvaneEngine::UI::ScrollRect>(dialog, GuiQRCodeLoginDlg::kStripScrollerPart),
               nullptr);
@@ -78,9 +79,10 @@ TEST_F(ResManagerTest, TheQrLoginDialogsAreInTheGuiBundleWithEveryPartTheyLookUp
         confirmDialog, GuiQRCodeLoginConfirmDlg::kCountDownPart);
     ASSERT_NE(countDown, nullptr);
     countDown->StartCountdown(10240, 10239, 30, nullptr);
-    EXPECT_FALSE(AppLogic::FindPartComponent<OrvaneEngine::UI::Text>(confirmDialog, GuiQRCodeLoginConfirmDlg::kCountDownPart)
-                     ->get_text()
-                     .empty());
+    EXPECT_FALSE(
+        AppLogic::FindPartComponent<OrvaneEngine::UI::Text>(confirmDialog, GuiQRCodeLoginConfirmDlg::kCountDownPart)
+            ->get_text()
+            .empty());
     // The copies woke and registered for bridge messages: they leave as a closed scene's would.
     OrvaneEngine::ObjectRefBase::DestroyImmediate(confirmCopy);
     OrvaneEngine::ObjectRefBase::DestroyImmediate(copy);

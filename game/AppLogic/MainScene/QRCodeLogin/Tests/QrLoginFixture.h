@@ -3,6 +3,7 @@
 // registered, the strings they show ("«id»", "«id:{0}»" for formats), their common-table rows,
 // the camera permission the platform answers, and the cameras the scan dialog opens.
 #include "GameMessages.h"
+#include "LogicCpp/Platform/Ios/PlatFormFunc.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Input/InputManager.h"
@@ -11,8 +12,8 @@
 #include "game/AppLogic/MainScene/QRCodeLogin/GuiQRCodeLoginDlg.h"
 #include "game/AppLogic/MainScene/QRCodeLogin/Tests/QrTestCamera.h"
 #include "game/AppLogic/PassportInfoMgr.h"
-#include "game/AppLogic/WindowParts.h"
 #include "game/AppLogic/Tests/AccountScreenFixture.h"
+#include "game/AppLogic/WindowParts.h"
 #include "game/Base/IpTranslate.h"
 #include "game/GameContent/Config/StrDefConfig.h"
 #include "game/GameLogic/Login/GuiSecretTokenWnd.h"
@@ -21,7 +22,6 @@
 #include "game/VqGUI/GUICtrl/CtrlShowCountDown.h"
 #include "game/VqGUI/GUICtrl/GUIKitScripts.h"
 #include "game/VqGUI/Tween/GuiClock.h"
-#include "LogicCpp/Platform/Ios/PlatFormFunc.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/UI/Text.h"
 
@@ -38,7 +38,7 @@ inline int& CameraPermission()
 }
 
 inline std::shared_ptr<CppMsg::CppMsgPassportInfo> QrPassport(const std::string& name, int state = 0,
-                                                               bool current = false, bool key = false)
+                                                              bool current = false, bool key = false)
 {
     auto info = std::make_shared<CppMsg::CppMsgPassportInfo>();
     info->passportName = name;
@@ -74,9 +74,9 @@ protected:
         RegisterGUIKitClasses(image);
         GameLogic::Login::GuiSecretTokenWnd::Register(image);
         using GameContent::Config::StrDefConfig;
-        for (int id : {10012, 10013, 10180, 10230, 10232, 10233, 10234, 10235, 10236, 10237, 10239, 10241, 10242,
-                       10243, 10244, 10245, 10246, 10248, 10268, 10272, 10273, 10308, 10329, 10330, 10331, 10332,
-                       20046, 20047})
+        for (int id :
+             {10012, 10013, 10180, 10230, 10232, 10233, 10234, 10235, 10236, 10237, 10239, 10241, 10242, 10243,
+              10244, 10245, 10246, 10248, 10268, 10272, 10273, 10308, 10329, 10330, 10331, 10332, 20046, 20047})
             StrDefConfig::SetStr(id, "«" + std::to_string(id) + "»");
         for (int id : {10231, 10240, 10309})
             StrDefConfig::SetStr(id, "«" + std::to_string(id) + ":{0}»");
@@ -123,8 +123,7 @@ protected:
             description += "  Dot" + std::to_string(i) + ": size=10x10\n";
         Build(description);
         auto& countDown = Script<VqGUI::GUICtrl::CtrlShowCountDown>(Attach(
-            Object("PadCountDown"), mono_orvane_class_for_cpp_type(typeid(VqGUI::GUICtrl::CtrlShowCountDown)), true,
-            0,
+            Object("PadCountDown"), mono_orvane_class_for_cpp_type(typeid(VqGUI::GUICtrl::CtrlShowCountDown)), true, 0,
             [this](MonoBehaviour& b)
             { Script<VqGUI::GUICtrl::CtrlShowCountDown>(b).SetText(&Get<OrvaneEngine::UI::Text>("PadCountDown")); }));
         Attach(Object("Pad"), mono_orvane_class_for_cpp_type(typeid(GameLogic::Login::GuiSecretTokenWnd)), true, 0,

@@ -49,14 +49,15 @@ protected:
         row->nValue = 5;
         table.items.push_back(row);
         Singleton<GameContents>::Get()->common = std::make_unique<GameContent::Config::CommonConfig>();
-        Singleton<GameContents>::Get()->common->Load(std::shared_ptr<IExtensible>(std::shared_ptr<IExtensible>(), &table));
+        Singleton<GameContents>::Get()->common->Load(
+            std::shared_ptr<IExtensible>(std::shared_ptr<IExtensible>(), &table));
         auto passport = std::make_shared<CppMsg::CppMsgPassportInfo>();
         passport->passportName = "alice01";
         passport->state = CppMsg::CppMsgPassportInfo_PassportState::PASSPORT_VALID;
         passport->bIsCurrPassport = true;
         Singleton<AppLogic::PassportInfoMgr>::Get()->AddInfo(passport);
-        CppInterface::CppGuiEventHandler::SetSinkForTests(
-            [this](int32_t ctrl, int32_t, const std::vector<std::string>&) { sent.push_back(ctrl); });
+        CppInterface::CppGuiEventHandler::SetSinkForTests([this](int32_t ctrl, int32_t, const std::vector<std::string>&)
+                                                          { sent.push_back(ctrl); });
         GuiQRCodeLoginDlg::SetCameraSourceForTests(&cameras);
         VqGUI::SetClockForTests(&clock);
     }

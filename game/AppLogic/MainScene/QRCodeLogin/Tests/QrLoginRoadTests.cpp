@@ -42,8 +42,7 @@ protected:
     {
         Script(std::string("phone ") + kPhone + " " + kCode + " S-qr\n");
         Rig().StartConnect(Face().Port());
-        ASSERT_TRUE(
-            RunUntil([&] { return Net().IsConnected() && !Rig().ServerIds().empty() && !Rig().LoginPhase(); }));
+        ASSERT_TRUE(RunUntil([&] { return Net().IsConnected() && !Rig().ServerIds().empty() && !Rig().LoginPhase(); }));
         QrBridgeRecords login(101);
         gui.Handle(1003, 5, {kPhone, kCode});
         ASSERT_TRUE(RunUntil([&] { return !login.got.empty(); }));

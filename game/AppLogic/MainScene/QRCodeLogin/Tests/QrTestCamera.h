@@ -61,8 +61,7 @@ class TestCameras final : public AppLogic::MainScene::QRCodeLogin::QrCameraSourc
 {
 public:
     std::vector<OrvaneEngine::WebCamDevice> Devices() override { return devices; }
-    std::unique_ptr<AppLogic::MainScene::QRCodeLogin::QrCameraFeed> Open(const std::string& device,
-                                                                         int requestedWidth,
+    std::unique_ptr<AppLogic::MainScene::QRCodeLogin::QrCameraFeed> Open(const std::string& device, int requestedWidth,
                                                                          int requestedHeight) override
     {
         opened.push_back(device + "@" + std::to_string(requestedWidth) + "x" + std::to_string(requestedHeight));
