@@ -378,10 +378,13 @@ TEST_F(QrScanTest, ThePlatformsPermissionAnswerStartsTheCameraOrRefuses)
     GuiQRCodeLoginDlg& dialog = Open();
     EXPECT_FALSE(dialog.IsCameraRunning());
     CameraPermission() = 3;
-    dialog.OpenCamera("success");
+    // The platform's answer arrives as an engine message sent by name to the dialog's object.
+    const OrvaneEngine::GameObjectRef object = OrvaneEngine::MonoBehaviourRef(&dialog).get_gameObject();
+    object.SendMessage("OpenCamera", std::string("success"));
     EXPECT_TRUE(dialog.IsCameraRunning());
-    dialog.OpenCamera("error");
-    EXPECT_EQ(dialogs.lines.back(), "ok:«10268»");
+    dialogs.lines.clear();
+    object.SendMessage("OpenCamera", std::string("error"));
+    EXPECT_EQ(dialogs.lines, Lines{"ok:«10268»"});
 }
 
 TEST_F(QrScanTest, TheCameraPausesAfterItsTimeOutAndATouchRestartsIt)
