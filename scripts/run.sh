@@ -11,6 +11,8 @@
 #   ORVANE_UPDATE_PORT=N  the simulated update server's port on 127.0.0.1 (default: a free one)
 #     --app-server HOST:PORT  sign in there instead; no simulated application server is started
 #   ORVANE_APPSERVER_PORT=N  the simulated application server's port (default: a free one)
+#     --demo-camera     the camera plays the demo frame (the demo account's QR code, written by
+#                       tools/qr-frames into the build's content/demo-camera)
 # The app checks the options: one it does not know, or one without its value, ends the run with
 # status 2 before a frame is drawn.
 set -euo pipefail
@@ -34,7 +36,13 @@ appport="$((10#$appport))"
 # --audio-wav is this script's: OpenAL Soft reads its driver choice from the file ALSOFT_CONF
 # names, so a run writes what it plays.
 args=()
+demo_camera=""
 while [ $# -gt 0 ]; do
+    if [ "$1" = "--demo-camera" ]; then
+        demo_camera=1
+        shift
+        continue
+    fi
     if [ "$1" = "--audio-wav" ]; then
         if [ $# -lt 2 ] || [ -z "$2" ]; then
             echo "run.sh: --audio-wav takes the file to write" >&2
@@ -54,7 +62,10 @@ set -- ${args[@]+"${args[@]}"}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$jobs" --target orvane-app orvane_default_content updateserver-sim appserver-sim \
-    novelservice-sim >&2
+    novelservice-sim orvane_demo_camera >&2
+if [ -n "$demo_camera" ]; then
+    set -- "$@" --camera "$build/content/demo-camera"
+fi
 
 for arg in "$@"; do
     case "$arg" in

@@ -53,6 +53,8 @@
 #include "game/VqGUI/GUICtrl/GUIKitScripts.h"
 #include "game/VqGUI/GUIHelpers.h"
 #include "game/VqGUI/Item/ItemGuiScripts.h"
+#include "game/AppLogic/MainScene/QRCodeLogin/GuiQRCodeLoginConfirmDlg.h"
+#include "game/AppLogic/MainScene/QRCodeLogin/GuiQRCodeLoginDlg.h"
 #include "game/VqGUI/WebView/WebViewComponent.h"
 
 MonoImage* GameScriptImage()
@@ -110,6 +112,8 @@ void RegisterGameScriptClasses()
     AppLogic::MainScene::Info::GuiInfoDlg::Register(image);
     VqGUI::ItemGui::RegisterItemGuiClasses(image);
     RegisterChatClasses(image);
+    GuiQRCodeLoginDlg::Register(image);
+    GuiQRCodeLoginConfirmDlg::Register(image);
 }
 
 MonoClass* FindGameScriptClass(const std::string& typeName)

@@ -281,6 +281,9 @@ void AppServer::Answer(uint16_t id, const std::string& payload)
             SendContent(replies, note);
         else if (std::string tokenNote; m_AuthTokens.Answer(id, payload, replies, tokenNote))
             SendContent(replies, tokenNote);
+        else if (m_QrLogin.Answer(id, payload, replies))
+            for (const SimFrame& reply : replies)
+                Send(reply.id, reply.payload);
         break;
     }
     }

@@ -18,6 +18,7 @@
 #include "tools/appserver-sim/SimAuthTokens.h"
 #include "tools/appserver-sim/SimContent.h"
 #include "tools/appserver-sim/SimPeer.h"
+#include "tools/appserver-sim/SimQrLogin.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -127,6 +128,7 @@ public:
     SimContent& Content() { return m_Content; }
     SimLocks& Locks() { return m_Locks; }
     SimAuthTokens& AuthTokens() { return m_AuthTokens; }
+    SimQrLogin& QrLogin() { return m_QrLogin; }
     // The phone whose login the connection holds; empty before one.
     std::string LoggedInPhone() const;
 
@@ -173,6 +175,7 @@ private:
     SimContent m_Content;
     SimLocks m_Locks;
     SimAuthTokens m_AuthTokens;
+    SimQrLogin m_QrLogin;
     std::map<uint16_t, std::deque<Script>> m_Scripts;
     std::map<uint16_t, std::vector<SimFrame>> m_PushesAfter;
     bool m_LearnDeviceSn = false;

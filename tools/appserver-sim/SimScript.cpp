@@ -150,7 +150,8 @@ bool ReadScriptSettings(const std::string& text, SimSettings& settings, std::str
                                  if (parts[0] == "phone" || parts[0] == "reply" || parts[0] == "keyerr" ||
                                      SimAccounts::IsModelLine(parts[0]) || IsPushLine(parts[0]) ||
                                      SimContent::IsContentLine(parts[0]) || SimLocks::IsLockLine(parts[0]) ||
-                                     SimAuthTokens::IsAuthTokenLine(parts[0]))
+                                     SimAuthTokens::IsAuthTokenLine(parts[0]) ||
+                                     SimQrLogin::IsQrLine(parts[0]))
                                      return true; // the server's lines, read by ApplyScript
                                  return ReadSetting(parts, settings);
                              });
@@ -192,6 +193,8 @@ bool ApplyScript(const std::string& text, AppServer& server, std::string& error)
                 return server.Locks().ApplyLine(parts);
             else if (SimAuthTokens::IsAuthTokenLine(parts[0]))
                 return server.AuthTokens().ApplyLine(parts);
+            else if (SimQrLogin::IsQrLine(parts[0]))
+                return server.QrLogin().ApplyLine(parts);
             else if (parts[0] == "keyerr")
             {
                 if (parts.size() != 2 || !ParseScriptNumber(parts[1], INT32_MIN, INT32_MAX, value))

@@ -23,6 +23,7 @@
 //   locktime <seconds>                     how long a new game lock lasts
 //   push, keepsession, learnsn        see SimPushes.h
 //   authtoken                          see SimAuthTokens.h
+//   qr, qrunknown, qrkey, qrconfirm   see SimQrLogin.h
 //   ("-" is the empty text)
 // privkey, maxframe and split can also be given on the command line, which wins.
 #include <cstdint>

@@ -16,6 +16,7 @@ import item_prefabs
 import chat_prefabs
 import pet_prefabs
 import security_prefabs
+import qr_login_prefabs
 
 FONT = {"file": "library/orvane default resources", "id": 10102}
 TYPES = {
@@ -60,6 +61,7 @@ SCREEN_MODULES = [
     chat_prefabs,
     pet_prefabs,
     security_prefabs,
+    qr_login_prefabs,
 ]
 for _module in SCREEN_MODULES:
     for _script in _module.SCRIPTS:
@@ -312,6 +314,7 @@ def main():
     chat_prefabs.build(b)
     pet_prefabs.build(b)
     security_prefabs.build(b)
+    qr_login_prefabs.build(b)
     with open(sys.argv[1], "w") as out:
         json.dump(b.document(), out, indent=1)
         out.write("\n")

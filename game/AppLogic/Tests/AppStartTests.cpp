@@ -25,6 +25,7 @@
 #include "game/AppLogic/MainScene/Integral/MsgIntegral.h"
 #include "game/AppLogic/MainScene/Login/LoginErrorCodeTranslate.h"
 #include "game/AppLogic/MainScene/QRCodeLogin/GuiQRCodeLoginDlg.h"
+#include "game/AppLogic/MainScene/QRCodeLogin/Tests/QrTestCamera.h"
 #include "game/AppLogic/MainScene/SafetyNotice/SafetyNoticeData.h"
 #include "game/AppLogic/PassportInfoMgr.h"
 #include "game/AppLogic/Testing/DialogRig.h"
@@ -656,8 +657,11 @@ TEST_F(AppStartTest, ALogoutClearsTheAccountThenAnnouncesIt)
     Network::Testing::UpdateUntil(connection, [&] { return connection.GetConnectStautus() != Network::Connecting; });
     ASSERT_TRUE(connection.IsConnected());
     App().Points()->SetTotal(120);
+    QrLoginTesting::TestCameras cameras;
+    GuiQRCodeLoginDlg::SetCameraSourceForTests(&cameras);
     GuiQRCodeLoginDlg scanner;
-    scanner.StartCamera();
+    scanner.InitCamera();
+    ASSERT_TRUE(scanner.IsCameraRunning());
     App().Notices()->SetIsOnLine(true);
     GuiMainBottomPanel::SetRememberedGameDlg(static_cast<AppLogic::EnumSubDlg>(22));
 
@@ -692,6 +696,7 @@ TEST_F(AppStartTest, ALogoutClearsTheAccountThenAnnouncesIt)
     EXPECT_EQ(atEvent.cleared, (std::vector<std::string>{"IntegralData: cleared", "NovelData: cleared"}));
     EXPECT_EQ(GuiMainBottomPanel::RememberedGameDlg(), AppLogic::EnumSubDlg::GameMain);
     EXPECT_FALSE(App().Notices()->IsOnLine());
+    GuiQRCodeLoginDlg::SetCameraSourceForTests(nullptr);
 }
 
 // Content attaches the connect dialog by its class name; on the main scene it takes the
