@@ -19,6 +19,7 @@
 #include "game/AppLogic/MainScene/SecretTool/GuiSecretToolMainDlg.h"
 #include "game/AppLogic/MainScene/Settings/AppSettingsDlg.h"
 #include "game/AppLogic/MainScene/Novel/GuiNovelSettingDlg.h"
+#include "game/AppLogic/MainScene/Passport/PassportScreenScripts.h"
 #include "game/AppLogic/Novel/NovelDownLoadMgr.h"
 #include "game/AppLogic/Novel/NovelRequestManager.h"
 #include "game/AppLogic/MainScene/SafetyNotice/NoticeScreenScripts.h"
@@ -45,6 +46,7 @@
 #include "game/VqGUI/GUIHelpers.h"
 #include "game/VqGUI/WebView/WebViewComponent.h"
 #include "game/VqGUI/Item/ItemGuiScripts.h"
+#include "game/VqGUI/PassportLogin/GuiPassportLoginDlg.h"
 
 MonoImage* GameScriptImage()
 {
@@ -90,6 +92,8 @@ void RegisterGameScriptClasses()
     AppLogic::MainScene::Novel::GuiNovelSettingDlg::Register(image);
     AppLogic::MainScene::SafetyNotice::RegisterNoticeScreenClasses(image);
     AppLogic::MainScene::ScoreMall::RegisterScoreMallClasses(image);
+    AppLogic::MainScene::Passport::RegisterPassportScreenClasses(image);
+    VqGUI::PassportLogin::GuiPassportLoginDlg::Register(image);
     VqGUI::WebView::WebViewComponent::Register(image);
     AppLogic::MainScene::WebPage::GuiWebView::Register(image);
     VqGUI::ItemGui::RegisterItemGuiClasses(image);

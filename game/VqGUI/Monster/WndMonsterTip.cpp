@@ -7,6 +7,7 @@
 #include "game/VqGUI/Item/ItemGuiParts.h"
 #include "game/VqGUI/Item/ItemGuiScripts.h"
 #include "game/VqGUI/Item/ItemTipBase.h"
+#include "game/VqGUI/Item/TipText.h"
 #include "game/VqGUI/Monster/CreatureTexts.h"
 #include "game/VqGUI/Monster/WndMonsterMarks.h"
 #include "game/VqGUI/Monster/WndMonsterTipSections.h"
