@@ -7,6 +7,7 @@
 #include "game/GameContent/Config/StrDefConfig.h"
 #include "game/Global/GameScripts.h"
 #include "game/Global/Singleton.h"
+#include "game/VqGUI/CommonControl/DisappearAfterTime.h"
 #include "game/VqGUI/GUICtrl/CtrlParts.h"
 #include "scripting-api/UI/Button.h"
 
@@ -50,6 +51,8 @@ void PassportScreenTest::SetUp()
     SetCommon("UnbindCodeInterval", 60);
     SetCommon("MaxPassportCount", 3);
     AppLogic::MainScene::Passport::RegisterPassportScreenClasses(GameScriptImage());
+    if (mono_class_from_name(GameScriptImage(), "VqGUI.CommonControl", "DisappearAfterTime") == nullptr)
+        VqGUI::CommonControl::DisappearAfterTime::Register(GameScriptImage());
     SetPhoneAccount("13800000000");
 }
 
