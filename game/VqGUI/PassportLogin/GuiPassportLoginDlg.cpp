@@ -242,8 +242,9 @@ void GuiPassportLoginDlg::OnInitLoginFinish()
     if (Screens::IsBlankSiteResult(site.ResultMsg()))
     {
         GuiCommonDlg::CloseOkCancel();
-        ShowError(Screens::Str(kGenericFailureText));
+        // The picture first: emptying its field hides the error line.
         ReflashCheckCodeImg();
+        ShowError(Screens::Str(kGenericFailureText));
         return;
     }
     ShowError(site.ResultMsg());
@@ -299,8 +300,8 @@ void GuiPassportLoginDlg::OnPassportLoginFinishOlvic()
         m_AutoNext = 0;
         CloseLock(kLoginLock);
         GuiCommonDlg::CloseOkCancel();
-        ShowError(Screens::Str(kGenericFailureText));
         ReflashCheckCodeImg();
+        ShowError(Screens::Str(kGenericFailureText));
         return;
     }
     if (restart)
@@ -317,8 +318,8 @@ void GuiPassportLoginDlg::OnPassportLoginFinishOlvic()
         return;
     }
     GuiCommonDlg::CloseOkCancel();
-    ShowError(GameContent::Config::FormatStr(kLoginRefusedText, {message}));
     ReflashCheckCodeImg();
+    ShowError(GameContent::Config::FormatStr(kLoginRefusedText, {message}));
 }
 
 // ---- Check code ---------------------------------------------------------------------------
