@@ -75,9 +75,11 @@ protected:
         site->AddAccount({"hero", "sword", false});
         site->AddAccount({"frozen", "secret", true});
         namespace P = Base::PassportOlvic;
-        GameContent::Config::SetCommonConfigStringForTests(P::kSiteUrlDebugKey, site->Url());
-        GameContent::Config::SetCommonConfigStringForTests(P::kSiteUrlReleaseKey, site->Url());
-        URLLoading::SetCertificateAuthorityFile(site->CertificateFile());
+        // The site's address and certificate as the run command gives them: trusted by this
+        // client only (the process-wide trust stays the system's).
+        GameContent::Config::SetCommonConfigStringForTests(P::kSiteUrlDebugKey, "https://127.0.0.1:1/unused");
+        GameContent::Config::SetCommonConfigStringForTests(P::kSiteUrlReleaseKey, "https://127.0.0.1:1/unused");
+        P::AcountOlvicReqHelper::SetSiteOverride(site->Url(), site->CertificateFile());
         P::AcountOlvicReqHelper::SetTimeoutsForTests(5, 10.0);
         OrvaneSetInternetReachability(2);
         LogicCpp::PlatformHooks hooks;
@@ -103,7 +105,7 @@ protected:
         LogicCpp::PlatFormFunc::SetHooks(LogicCpp::PlatformHooks());
         LogicCpp::Singleton<LogicCpp::PassportMgr>::Instance()->ClearInfo();
         OrvaneSetInternetReachability(-1);
-        URLLoading::SetCertificateAuthorityFile("");
+        Base::PassportOlvic::AcountOlvicReqHelper::SetSiteOverride("", "");
         Base::PassportOlvic::AcountOlvicReqHelper::SetTimeoutsForTests(0, 0);
         GameContent::Config::ResetCommonConfigStringsForTests();
         site.reset();
@@ -323,9 +325,7 @@ TEST_F(AddPassportTest, ARebindShowsTheMaskedNameAndSignsInWithTheRealOne)
 
 TEST_F(AddPassportTest, WithoutANetworkTheSettingsOpenAndTheReachableQuestionFollows)
 {
-    GameContent::Config::SetCommonConfigStringForTests(Base::PassportOlvic::kSiteUrlDebugKey, "https://127.0.0.1:1/none");
-    GameContent::Config::SetCommonConfigStringForTests(Base::PassportOlvic::kSiteUrlReleaseKey,
-                                                       "https://127.0.0.1:1/none");
+    Base::PassportOlvic::AcountOlvicReqHelper::SetSiteOverride("https://127.0.0.1:1/none", "");
     OrvaneSetInternetReachability(0);
     dialog->Init(nullptr, false);
     Settle();
@@ -343,6 +343,18 @@ TEST_F(AddPassportTest, WithoutANetworkTheSettingsOpenAndTheReachableQuestionFol
     rig->Log().clear();
     dialogs.okCancelCallback(EnumCommonDlgResult::Cancel);
     dialogs.okCancelCallback(EnumCommonDlgResult::Cancel);
+}
+
+TEST_F(AddPassportTest, TheSitesCertificateIsTrustedForTheSiteOnly)
+{
+    // Without its own trust the simulated site's certificate is refused: a transport failure.
+    Base::PassportOlvic::AcountOlvicReqHelper::SetSiteOverride(site->Url(), "");
+    dialog->Init(nullptr, false);
+    Settle();
+    EXPECT_FALSE(dialog->IsInitDone());
+    EXPECT_TRUE(Singleton<Base::PassportOlvic::PassPortOlvicLogin>::Get()->IsException());
+    EXPECT_EQ(dialogs.lines.back(), "okcancel:«10255»//«10256»/«10254»");
+    EXPECT_TRUE(site->Requests().empty());
 }
 
 TEST_F(AddPassportTest, TheEyeKeepsTheTypedPasswordAndLeavingEmptiesIt)
