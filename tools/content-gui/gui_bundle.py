@@ -13,6 +13,7 @@ import frame_prefabs
 import novel_prefabs
 import content_screens_prefabs
 import item_prefabs
+import passport_prefabs
 
 FONT = {"file": "library/orvane default resources", "id": 10102}
 TYPES = {
@@ -47,7 +48,7 @@ SCRIPTS = [
 ]
 # Each script once: the screens' modules may name the same behaviour.
 for _script in (frame_prefabs.SCRIPTS + account_prefabs.SCRIPTS + debug_prefabs.SCRIPTS +
-                content_screens_prefabs.SCRIPTS + item_prefabs.SCRIPTS):
+                content_screens_prefabs.SCRIPTS + item_prefabs.SCRIPTS + passport_prefabs.SCRIPTS):
     if _script not in SCRIPTS:
         SCRIPTS.append(_script)
 TYPES.update(account_prefabs.TYPES)
@@ -263,6 +264,7 @@ def main():
     debug_prefabs.build(b)
     content_screens_prefabs.content_screens(b)
     item_prefabs.build(b)
+    passport_prefabs.build(b)
     with open(sys.argv[1], "w") as out:
         json.dump(b.document(), out, indent=1)
         out.write("\n")
