@@ -1,5 +1,6 @@
 #include "game/VqGUI/Item/WndItemTip.h"
 
+#include "GameMessages.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "game/GameContent/Config/ItemTypeConfig.h"
