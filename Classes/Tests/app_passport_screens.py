@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """The passport screens end to end, the way scripts/run.sh runs the app: the simulated update
 server, the simulated application server with the demo account and the simulated account site,
-the app told the site's address and given its certificate for the site only. The demo input
-content/demo/add-passport.txt signs in, opens the passport list, adds the site's test account
-with its password, check code and the SMS code: the list shows the new passport's row with its
-name in green and the add row below. On that state folder (the stored login)
+the app told the site's address and given its certificate for the site only. The demo phone
+login stores the login; on it content/demo/add-passport.txt opens the passport list and adds
+the site's test account with its password, check code and the SMS code: the list shows the new
+passport's row with its name in green and the add row below. Then
 content/demo/remove-passport.txt unbinds the first demo passport: the list shows one row fewer.
-A fresh run without input opens on the start screen. No run logs an error or a secret.
+Between the runs the device-wide SMS throttle's record is removed, as the minute it waits
+would. A fresh run without input opens on the start screen. No run logs an error or a secret.
 usage: app_passport_screens.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT APPSERVER_SIM ACCOUNTSITE_SIM
        SOURCE_DIR [OUT_DIR]"""
 import atexit
@@ -46,17 +47,13 @@ def near(got, want, slack=6):
     return all(abs(a - b) <= slack for a, b in zip(got, want))
 
 
-def start(args, pattern):
-    proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    atexit.register(proc.kill)
-    lines = [proc.stdout.readline().strip() for _ in range(2)]
-    return proc, [re.match(pattern, line) for line in lines]
-
-
-update, found = start([UPDATE_SIM, "--port", "0", "--root", ROOT], r"updateserver-sim: (http://127\.0\.0\.1:\d+) ")
-if not found[0]:
+update = subprocess.Popen([UPDATE_SIM, "--port", "0", "--root", ROOT], stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, text=True)
+atexit.register(update.kill)
+match = re.match(r"updateserver-sim: (http://127\.0\.0\.1:\d+) serving ", update.stdout.readline())
+if not match:
     fail("the update server did not start")
-URL = found[0].group(1)
+URL = match.group(1)
 
 
 def run(name, inputs=None, frames=480):
@@ -108,13 +105,19 @@ def run(name, inputs=None, frames=480):
     return rows, seen, proc.stdout
 
 
+def free_the_sms_throttle():
+    for folder, _, files in os.walk(os.path.join(STATE, "state")):
+        if "SmsRequest.xml" in files:
+            os.remove(os.path.join(folder, "SmsRequest.xml"))
+
+
 def row_kind(rows, index):
     """What the list shows at row index: "row" (a passport row), "add" (the add row), "none"."""
     top = ROW_TOP + ROW_STEP * index
-    probe = rows[top + ROW_HEIGHT // 2][700]
-    if near(probe, ROW):
+    # Right of the name and left of the marks; the add row's card at its right end.
+    if near(rows[top + ROW_HEIGHT // 2][450], ROW):
         return "row"
-    if near(probe, CARD):
+    if near(rows[top + ROW_HEIGHT // 2][715], CARD):
         return "add"
     return "none"
 
@@ -134,8 +137,10 @@ def layout(rows):
     return [row_kind(rows, i) for i in range(6)]
 
 
-# ---- 1: the demo input adds a passport ----
-rows, seen, log = run("add", "add-passport.txt", 480)
+# ---- 1: the demo phone login stores the login; on it the demo input adds a passport ----
+run("login", "phone-login.txt", 120)
+free_the_sms_throttle()
+rows, seen, log = run("add", "add-passport.txt", 420)
 for line in ("received id 15", "received id 19"):
     if line not in seen:
         fail("add: the server never logged %r:\n%s" % (line, "\n".join(seen)))
@@ -151,6 +156,7 @@ if min(others) < 150:
     fail("add: the other rows' names are missing (light pixels %s)" % others)
 
 # ---- 2: on the stored login, the second demo unbinds the first passport ----
+free_the_sms_throttle()
 rows, seen, log = run("remove", "remove-passport.txt", 420)
 for line in ("received id 24", "received id 28"):
     if line not in seen:

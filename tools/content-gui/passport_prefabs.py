@@ -23,6 +23,7 @@ ROW = {"r": 0.13, "g": 0.2, "b": 0.27, "a": 1}
 ROW_SELECTED = {"r": 0.2, "g": 0.36, "b": 0.48, "a": 1}
 SHADE = {"r": 0, "g": 0, "b": 0, "a": 0.45}
 PASSWORD = 7
+PASSWORD_INPUT = 2
 
 
 def page(b, root, title, dialog):
@@ -41,8 +42,9 @@ def password_field(b, name, parent, size, pos, dialog, method):
     # The field starts hidden (password type); the eye shows it.
     for entry in reversed(b.objects):
         if entry.get("gameObject") == node[0] and entry["class"] == "MonoBehaviour" and "scriptFields" in entry:
-            entry["scriptFields"].append(["m_ContentType", "int"])
+            entry["scriptFields"] += [["m_ContentType", "int"], ["m_InputType", "int"]]
             entry["fields"]["m_ContentType"] = PASSWORD
+            entry["fields"]["m_InputType"] = PASSWORD_INPUT
             break
     return node
 
@@ -58,6 +60,7 @@ def eye(b, parent, pos, dialog):
 def row_template(b, parent):
     row = b.node("RowTemplate", parent, (0, 1), (1, 1), (0, 110), (0, -55))
     b.image(row, ROW, raycast=True)
+    b.script(row, "LayoutElement", [["m_PreferredHeight", "float"]], {"m_PreferredHeight": 110})
     b.script(row, "GuiPassportListItem")
     normal = b.node("BgNormal", row)
     b.image(normal, ROW)
@@ -65,8 +68,8 @@ def row_template(b, parent):
     b.image(selected, ROW_SELECTED)
     name = b.node("NameText", row, (0, 0), (1, 1), (-200, 0), (-60, 0))
     b.text(name, "", 36, WHITE, alignment=3)
-    width = b.node("NameWidth", row, (0, 0), (0, 0), (0, 4), (40, 14))
-    b.image(width, GREY)
+    # Sized to the name's width by the row; nothing of it is drawn.
+    b.node("NameWidth", row, (0, 0), (0, 0), (0, 4), (40, 14))
     marks = [("State0Mark1", GREEN, -40), ("State0Mark2", GREEN, -70), ("State1Mark1", RED, -40),
              ("State1Mark2", RED, -70), ("State1Mark3", RED, -100), ("CurrMark1", ORANGE, -140),
              ("CurrMark2", ORANGE, -170)]
@@ -79,6 +82,7 @@ def row_template(b, parent):
 def add_row_template(b, parent):
     row = b.node("AddRowTemplate", parent, (0, 1), (1, 1), (0, 110), (0, -55))
     graphic = b.image(row, CARD, raycast=True)
+    b.script(row, "LayoutElement", [["m_PreferredHeight", "float"]], {"m_PreferredHeight": 110})
     item = b.script(row, "GuiPassportAddItem")
     b.button(row, graphic, item, "BtnAddClick")
     label = b.node("AddRowText", row)
