@@ -92,7 +92,8 @@ void GuiPassportLoginDlg::Show(const CppMsg::CppMsgPassportInfo& passport, Resul
     for (const char* lock : {kInitLock, kLoginLock, kCheckCodeLock})
         SetPartActive(FindPart(this, lock), false);
     if (auto* title = FindPartComponent<OrvaneEngine::UI::Text>(this, "Title"))
-        title->set_text(GameContent::Config::FormatStr(kTitleText, {AppLogic::PassportInfoMgr::TransForShow(PassportName())}));
+        title->set_text(
+            GameContent::Config::FormatStr(kTitleText, {AppLogic::PassportInfoMgr::TransForShow(PassportName())}));
     SetFieldText(kPasswordPart, std::string());
     SetPartActive(FindPart(this, "ErrorText"), false);
     m_AutoNext = 0;
@@ -213,8 +214,8 @@ void GuiPassportLoginDlg::DoInitLogin(bool showWait)
     ShowCheckCodePanel(false);
     if (showWait)
         if (auto* lock = FindPartComponent<CtrlWaitLock>(this, kInitLock))
-            lock->ShowMsg(kInitWaitText, 0, [this](EnumCommonDlgResult) { OnInitLoginFail(); }, kLockSeconds,
-                          kLockTextSeconds);
+            lock->ShowMsg(
+                kInitWaitText, 0, [this](EnumCommonDlgResult) { OnInitLoginFail(); }, kLockSeconds, kLockTextSeconds);
     if (auto* next = FindPartComponent<OrvaneEngine::UI::Button>(this, "BtnNext"))
         next->set_interactable(false);
     Site().StartInitLoginThread();
@@ -274,8 +275,9 @@ void GuiPassportLoginDlg::DoLogin(const std::string& passport, const std::string
 {
     m_LoginRunning = true;
     if (auto* lock = FindPartComponent<CtrlWaitLock>(this, kLoginLock))
-        lock->ShowMsg(std::string(), std::string(), [this](EnumCommonDlgResult) { OnPassportOlvicLoginFail(); },
-                      kLockSeconds, kLockTextSeconds);
+        lock->ShowMsg(
+            std::string(), std::string(), [this](EnumCommonDlgResult) { OnPassportOlvicLoginFail(); }, kLockSeconds,
+            kLockTextSeconds);
     Site().StartPassportLoginThread(passport, password, code, Base::PassportOlvic::ValidityType::Validity);
 }
 
@@ -370,8 +372,9 @@ void GuiPassportLoginDlg::ShowCheckCodePanel(bool show)
 void GuiPassportLoginDlg::BtnReflashCheckCode()
 {
     if (auto* lock = FindPartComponent<CtrlWaitLock>(this, kCheckCodeLock))
-        lock->ShowMsg(std::string(), std::string(), [this](EnumCommonDlgResult) { OnReflashCheckCodeFail(); },
-                      kLockSeconds, kLockTextSeconds);
+        lock->ShowMsg(
+            std::string(), std::string(), [this](EnumCommonDlgResult) { OnReflashCheckCodeFail(); }, kLockSeconds,
+            kLockTextSeconds);
     Site().StartGetCheckCodeThread();
     m_CheckCodeRunning = true;
 }

@@ -153,8 +153,9 @@ TEST_F(SimBindingTest, AnUnbindingSendsACodeAndItsCheckRemovesThePassport)
     ASSERT_EQ(FrameIds(unbind), (std::vector<uint16_t>{25, 27}));
     EXPECT_EQ(ParseFrame<MsgUnbindPassportS2C>(unbind[0]).returnvalue().errcode(), 0);
     EXPECT_EQ(ParseFrame<MsgReqUnbindVeriCodeS2C>(unbind[1]).param(), "138****0000");
-    EXPECT_EQ(ParseFrame<MsgReqUnbindVeriCodeS2C>(Ask(26, Named<MsgReqUnbindVeriCodeC2S>("two"))[0]).returnvalue().errcode(),
-              0);
+    EXPECT_EQ(
+        ParseFrame<MsgReqUnbindVeriCodeS2C>(Ask(26, Named<MsgReqUnbindVeriCodeC2S>("two"))[0]).returnvalue().errcode(),
+        0);
     EXPECT_EQ(ParseFrame<MsgCheckUnbindCodeS2C>(Ask(28, Named<MsgCheckUnbindCodeC2S>("two", "999999"))[0])
                   .returnvalue()
                   .errcode(),

@@ -91,8 +91,8 @@ void GuiAddPassportDlg::OnDestroy()
         return;
     BridgeTable().RemoveDelegate<CppMsg::CppMsgStrInfo>(
         kLoginResultId, StrInfoDelegate::Bind<&GuiAddPassportDlg::OnPassportLogin>(this));
-    BridgeTable().RemoveDelegate<CppMsg::CppMsgStrInfo>(
-        kCodeRequestResultId, StrInfoDelegate::Bind<&GuiAddPassportDlg::OnReqVeriCode>(this));
+    BridgeTable().RemoveDelegate<CppMsg::CppMsgStrInfo>(kCodeRequestResultId,
+                                                        StrInfoDelegate::Bind<&GuiAddPassportDlg::OnReqVeriCode>(this));
     m_Registered = false;
 }
 
@@ -205,8 +205,8 @@ void GuiAddPassportDlg::DoInitLogin(bool showWait)
 {
     ShowCheckCodePanel(false);
     if (showWait)
-        GuiCommonDlg::ShowWait(kInitWaitText, 0, [this](EnumCommonDlgResult) { OnInitLoginFail(); }, kWaitSeconds,
-                               kTimeoutTextSeconds);
+        GuiCommonDlg::ShowWait(
+            kInitWaitText, 0, [this](EnumCommonDlgResult) { OnInitLoginFail(); }, kWaitSeconds, kTimeoutTextSeconds);
     Site().StartInitLoginThread();
     m_InitRunning = true;
 }
@@ -277,8 +277,9 @@ void GuiAddPassportDlg::Next()
 void GuiAddPassportDlg::DoLogin(const std::string& account, const std::string& password, const std::string& checkCode)
 {
     m_LoginRunning = true;
-    GuiCommonDlg::ShowWait(kLoginWaitText, 0, [this](EnumCommonDlgResult) { OnPassportOlvicLoginFail(); },
-                           kWaitSeconds, kTimeoutTextSeconds);
+    GuiCommonDlg::ShowWait(
+        kLoginWaitText, 0, [this](EnumCommonDlgResult) { OnPassportOlvicLoginFail(); }, kWaitSeconds,
+        kTimeoutTextSeconds);
     Site().StartPassportLoginThread(account, password, checkCode, ValidityType::Validity);
 }
 
@@ -369,8 +370,9 @@ void GuiAddPassportDlg::ReflashCheckCodeImg()
 
 void GuiAddPassportDlg::BtnReflashCheckCode()
 {
-    GuiCommonDlg::ShowWait(kCheckCodeWaitText, 0, [this](EnumCommonDlgResult) { OnReflashCheckCodeFail(); },
-                           kWaitSeconds, kTimeoutTextSeconds);
+    GuiCommonDlg::ShowWait(
+        kCheckCodeWaitText, 0, [this](EnumCommonDlgResult) { OnReflashCheckCodeFail(); }, kWaitSeconds,
+        kTimeoutTextSeconds);
     Site().StartGetCheckCodeThread();
     m_CheckCodeRunning = true;
 }

@@ -107,9 +107,8 @@ void GuiAddPassportVericodeDlg::OnUpdate()
         SetBtnGetVeriCode();
         return;
     }
-    CodeParts::SetGetCode(this, false,
-                          GameContent::Config::FormatStr(kCountdownText,
-                                                         {static_cast<int>(m_CountdownLength - elapsed)}));
+    CodeParts::SetGetCode(
+        this, false, GameContent::Config::FormatStr(kCountdownText, {static_cast<int>(m_CountdownLength - elapsed)}));
 }
 
 void GuiAddPassportVericodeDlg::BtnOkClick()

@@ -41,7 +41,6 @@ constexpr int kCodeRequestFailed = 10120;
 
 GuiPassportListDlg* s_ListDlg = nullptr;
 
-
 OrvaneEngine::GameObjectRef Copy(const OrvaneEngine::GameObjectRef& original, const OrvaneEngine::GameObjectRef& parent)
 {
     const OrvaneEngine::GameObjectRef copy(OrvaneEngine::ObjectRefBase::Instantiate(original).GetWrapper());
@@ -279,10 +278,9 @@ void GuiPassportListDlg::OnUnBindPassport(std::shared_ptr<CppMsg::CppMsgStrInfo>
         return;
     }
     GuiCommonDlg::CloseWait(false);
-    GuiCommonDlg::ShowOk(
-        GameContent::Config::FormatStr(kUnbindFailed,
-                                       {PassportErrorCodeTranslate::TranslateUnbindPassportError(info->infos[0])}),
-        nullptr, std::string(), 0);
+    GuiCommonDlg::ShowOk(GameContent::Config::FormatStr(
+                             kUnbindFailed, {PassportErrorCodeTranslate::TranslateUnbindPassportError(info->infos[0])}),
+                         nullptr, std::string(), 0);
 }
 
 MonoClass* GuiPassportListDlg::Register(MonoImage* image)

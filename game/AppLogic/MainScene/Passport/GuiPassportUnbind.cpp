@@ -44,8 +44,8 @@ void GuiPassportUnbind::OnDestroy()
         return;
     BridgeTable().RemoveDelegate<CppMsg::CppMsgStrInfo>(
         kCheckResultId, StrInfoDelegate::Bind<&GuiPassportUnbind::OnVericodeCheck>(this));
-    BridgeTable().RemoveDelegate<CppMsg::CppMsgStrInfo>(
-        kCodeRequestResultId, StrInfoDelegate::Bind<&GuiPassportUnbind::OnReqVeriCode>(this));
+    BridgeTable().RemoveDelegate<CppMsg::CppMsgStrInfo>(kCodeRequestResultId,
+                                                        StrInfoDelegate::Bind<&GuiPassportUnbind::OnReqVeriCode>(this));
     m_Registered = false;
 }
 
@@ -162,7 +162,8 @@ void GuiPassportUnbind::OnReqVeriCode(std::shared_ptr<CppMsg::CppMsgStrInfo> inf
     const std::string reason = !info->infos[1].empty()
                                    ? info->infos[1]
                                    : PassportErrorCodeTranslate::TranslateReqUnbindVericodeErrorCode(info->infos[0]);
-    GuiCommonDlg::ShowOk(GameContent::Config::FormatStr(kUnbindRequestRefusedText, {reason}), nullptr, std::string(), 0);
+    GuiCommonDlg::ShowOk(GameContent::Config::FormatStr(kUnbindRequestRefusedText, {reason}), nullptr, std::string(),
+                         0);
 }
 
 MonoClass* GuiPassportUnbind::Register(MonoImage* image)

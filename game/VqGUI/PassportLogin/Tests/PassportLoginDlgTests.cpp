@@ -2,11 +2,11 @@
 // in-process: made from its prefab, the check-code rule that holds only while the panel shows,
 // a refused login's fresh picture, and the callback's two results.
 #include "GameMessages.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Platform/Reachability/Reachability.h"
 #include "Platform/URLLoading/URLConnection.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "game/AppLogic/DialogPrefab.h"
 #include "game/AppLogic/MainScene/Passport/Tests/PassportScreensFixture.h"
 #include "game/AppLogic/PassportInfoMgr.h"
@@ -20,8 +20,8 @@
 #include "game/VqGUI/PassportLogin/GuiPassportLoginDlg.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/Texture2D.h"
-#include "scripting-api/UI/LayoutElement.h"
 #include "scripting-api/UI/InputField.h"
+#include "scripting-api/UI/LayoutElement.h"
 #include "scripting-api/UI/RawImage.h"
 #include "scripting-api/UI/Text.h"
 #include "tools/accountsite-sim/AccountSiteSim.h"
@@ -70,10 +70,12 @@ protected:
         URLLoading::SetCertificateAuthorityFile(site->CertificateFile());
         P::AcountOlvicReqHelper::SetTimeoutsForTests(5, 10.0);
         Build(kPrefab);
-        Get<OrvaneEngine::UI::InputField>("EdtPassword").set_textComponent(&Get<OrvaneEngine::UI::Text>("PasswordText"));
+        Get<OrvaneEngine::UI::InputField>("EdtPassword")
+            .set_textComponent(&Get<OrvaneEngine::UI::Text>("PasswordText"));
         Get<OrvaneEngine::UI::InputField>("EdtCheckCode")
             .set_textComponent(&Get<OrvaneEngine::UI::Text>("CheckCodeText"));
-        Attach(Object("LoginPrefab"), mono_class_from_name(GameScriptImage(), "VqGUI.PassportLogin", "GuiPassportLoginDlg"));
+        Attach(Object("LoginPrefab"),
+               mono_class_from_name(GameScriptImage(), "VqGUI.PassportLogin", "GuiPassportLoginDlg"));
         const OrvaneEngine::GameObjectRef prefab(
             static_cast<OrvaneEngine::Object*>(Scripting::ScriptingWrapperFor(&Object("LoginPrefab"))));
         AppLogic::SetDialogPrefabSourceForTests(
@@ -109,7 +111,10 @@ protected:
         dialog->Update();
         EXPECT_TRUE(done());
     }
-    void Settle() { PumpUntil([this] { return !Busy(); }); }
+    void Settle()
+    {
+        PumpUntil([this] { return !Busy(); });
+    }
     OrvaneEngine::GameObjectRef Part(const char* name) const
     {
         return VqGUI::GUICtrl::FindNamedPart(

@@ -124,7 +124,10 @@ protected:
         }
         EXPECT_TRUE(done()) << "the dialog did not settle";
     }
-    void Settle() { PumpUntil([this] { return !Busy(); }); }
+    void Settle()
+    {
+        PumpUntil([this] { return !Busy(); });
+    }
     void Type(const std::string& account, const std::string& password, const std::string& code)
     {
         Get<OrvaneEngine::UI::InputField>("EdtAccount").set_text(account);
@@ -278,7 +281,8 @@ TEST_F(AddPassportTest, TheServerAnswersAndTakingThePassportOver)
     OpenReady();
     Type("player", "secret", "1");
     dialog->OnPassportLogin(Answer({"alreadybinding", "139****1111"}));
-    EXPECT_EQ(dialogs.lines, (Lines{"closeokcancel", "closewait", "okcancel:«10070:player,139****1111»/«10077»/«10075»/«10076»"}));
+    EXPECT_EQ(dialogs.lines,
+              (Lines{"closeokcancel", "closewait", "okcancel:«10070:player,139****1111»/«10077»/«10075»/«10076»"}));
     dialogs.okCancelCallback(EnumCommonDlgResult::Cancel);
     EXPECT_TRUE(events.lines.empty());
     dialogs.okCancelCallback(EnumCommonDlgResult::Ok);

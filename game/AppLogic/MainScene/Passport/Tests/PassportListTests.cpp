@@ -66,8 +66,10 @@ protected:
         VqGUI::GUICtrl::SetPointerForTests(&pointer);
         Build(kListDialog);
         MonoImage* image = GameScriptImage();
-        Attach(Object("RowTemplate"), mono_class_from_name(image, "AppLogic.MainScene.Passport", "GuiPassportListItem"));
-        Attach(Object("AddRowTemplate"), mono_class_from_name(image, "AppLogic.MainScene.Passport", "GuiPassportAddItem"));
+        Attach(Object("RowTemplate"),
+               mono_class_from_name(image, "AppLogic.MainScene.Passport", "GuiPassportListItem"));
+        Attach(Object("AddRowTemplate"),
+               mono_class_from_name(image, "AppLogic.MainScene.Passport", "GuiPassportAddItem"));
         Attach(Object("List"), mono_class_from_name(image, "AppLogic.MainScene.Passport", "GuiPassportListDlg"));
         root = OrvaneEngine::GameObjectRef::Find("List");
         dialog = root.GetComponent<GuiPassportListDlg>().GetWrapper();
@@ -307,8 +309,8 @@ TEST_F(PassportListTest, RefusedUnbindsAndCodeRequestsAreShown)
     dialogs.lines.clear();
     dialog->OnUnBindPassport(Answer({"3", ""}));
     EXPECT_EQ(dialogs.lines,
-              (Lines{"closewait", "ok:«10110:" + AppLogic::PassportErrorCodeTranslate::TranslateUnbindPassportError("3") +
-                                      "»"}));
+              (Lines{"closewait",
+                     "ok:«10110:" + AppLogic::PassportErrorCodeTranslate::TranslateUnbindPassportError("3") + "»"}));
     struct Case
     {
         std::vector<std::string> infos;
