@@ -108,6 +108,18 @@ void GuiPassportLoginDlg::Close()
     OrvaneEngine::MonoBehaviourRef(this).get_gameObject().SetActive(false);
 }
 
+void GuiPassportLoginDlg::OnDestroy()
+{
+    // The picture's texture is this dialog's own: off the raw image, then gone with the dialog.
+    if (m_CheckCodePicture)
+        if (OrvaneEngine::UI::RawImage* picture = m_CheckCodePicture.GetWrapper())
+            picture->set_texture(nullptr);
+    if (m_CheckCodeTexture)
+        OrvaneEngine::ObjectRefBase::DestroyImmediate(
+            OrvaneEngine::ObjectRef<OrvaneEngine::Texture2D>(m_CheckCodeTexture.Get()));
+    m_CheckCodeTexture = ScriptRef<OrvaneEngine::Texture2D>();
+}
+
 void GuiPassportLoginDlg::OnDisable()
 {
     // The password does not outlive the dialog.
@@ -348,6 +360,7 @@ void GuiPassportLoginDlg::ReflashCheckCodeImg()
                                                                      std::max(1, static_cast<int>(rect.m_Height)));
     }
     picture->set_texture(m_CheckCodeTexture.Get());
+    m_CheckCodePicture = OrvaneEngine::ObjectRef<OrvaneEngine::UI::RawImage>(picture);
     if (!m_CheckCodeTexture->LoadImage(*bytes))
     {
         LogModule::Warn("passport login: the check-code picture of {0} bytes does not decode", bytes->size());
@@ -480,6 +493,7 @@ MonoClass* GuiPassportLoginDlg::Register(MonoImage* image)
         .CppType<GuiPassportLoginDlg>()
         .Method<&GuiPassportLoginDlg::Update>("Update")
         .Method<&GuiPassportLoginDlg::OnDisable>("OnDisable")
+        .Method<&GuiPassportLoginDlg::OnDestroy>("OnDestroy")
         .Method<&GuiPassportLoginDlg::BtnNextClick>("BtnNextClick")
         .Method<&GuiPassportLoginDlg::BtnCancelClick>("BtnCancelClick")
         .Method<&GuiPassportLoginDlg::BtnHidePasswordClick>("BtnHidePasswordClick")

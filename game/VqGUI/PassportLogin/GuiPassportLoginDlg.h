@@ -7,6 +7,7 @@
 
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "Platform/ManagedRuntime/MonoObject.h"
+#include "scripting-api/ObjectRef.h"
 #include "scripting-api/TransformRef.h"
 
 #include <functional>
@@ -27,6 +28,11 @@ class CppMsgPassportInfo;
 namespace OrvaneEngine
 {
 class Texture2D;
+}
+
+namespace OrvaneEngine::UI
+{
+class RawImage;
 }
 
 namespace VqGUI::PassportLogin
@@ -55,6 +61,7 @@ public:
     void EdtCheckCodeChange();
     void Update();
     void OnDisable();
+    void OnDestroy();
 
     // The string id that blocks the login, or 0.
     int InfoCheck();
@@ -92,6 +99,7 @@ private:
     // Set once the restart marker re-initialised within the current press of next.
     bool m_RestartUsed = false;
     ScriptRef<OrvaneEngine::Texture2D> m_CheckCodeTexture;
+    OrvaneEngine::ObjectRef<OrvaneEngine::UI::RawImage> m_CheckCodePicture;
     std::string m_PendingText;
     bool m_Pending = false;
 };

@@ -31,6 +31,7 @@ namespace AppLogic::MainScene::Passport
 {
 namespace
 {
+using AppLogic::Alive;
 using Base::PassportOlvic::PassPortOlvicLogin;
 using Base::PassportOlvic::ValidityType;
 using OrvaneEngine::UI::InputField;
@@ -85,8 +86,19 @@ void GuiAddPassportDlg::Awake()
     m_Registered = true;
 }
 
+void GuiAddPassportDlg::ReleaseCheckCodeTexture()
+{
+    // The picture's texture is this dialog's own: off the raw image, then gone with the dialog.
+    if (OrvaneEngine::UI::RawImage* picture = Alive(m_CheckCodePicture))
+        picture->set_texture(nullptr);
+    if (m_CheckCodeTexture)
+        OrvaneEngine::ObjectRefBase::DestroyImmediate(OrvaneEngine::ObjectRef<OrvaneEngine::Texture2D>(m_CheckCodeTexture.Get()));
+    m_CheckCodeTexture = ScriptRef<OrvaneEngine::Texture2D>();
+}
+
 void GuiAddPassportDlg::OnDestroy()
 {
+    ReleaseCheckCodeTexture();
     if (!m_Registered)
         return;
     BridgeTable().RemoveDelegate<CppMsg::CppMsgStrInfo>(
@@ -358,6 +370,7 @@ void GuiAddPassportDlg::ReflashCheckCodeImg()
                                                                      std::max(1, static_cast<int>(rect.m_Height)));
     }
     picture->set_texture(m_CheckCodeTexture.Get());
+    m_CheckCodePicture = OrvaneEngine::ObjectRef<OrvaneEngine::UI::RawImage>(picture);
     if (!m_CheckCodeTexture->LoadImage(*bytes))
     {
         // The row would ask for a code the player cannot read.

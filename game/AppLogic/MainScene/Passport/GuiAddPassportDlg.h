@@ -16,6 +16,11 @@ namespace OrvaneEngine
 class Texture2D;
 }
 
+namespace OrvaneEngine::UI
+{
+class RawImage;
+}
+
 namespace VqGUI::CommonDlg
 {
 enum class EnumCommonDlgResult : int32_t;
@@ -90,7 +95,10 @@ private:
     bool m_RestartUsed = false;
     bool m_RestoreText = false;
     std::string m_SavedText;
+    void ReleaseCheckCodeTexture();
+
     ScriptRef<OrvaneEngine::Texture2D> m_CheckCodeTexture;
+    OrvaneEngine::ObjectRef<OrvaneEngine::UI::RawImage> m_CheckCodePicture;
     bool m_Registered = false;
 };
 } // namespace AppLogic::MainScene::Passport

@@ -86,7 +86,11 @@ protected:
     void TearDown() override
     {
         if (dialog != nullptr)
+        {
             PumpUntil([this] { return !Busy(); });
+            // See the add-passport tests: hidden before the host destroys it.
+            OrvaneEngine::MonoBehaviourRef(dialog).get_gameObject().SetActive(false);
+        }
         Singleton<Base::PassportOlvic::PassPortOlvicLogin>::Release();
         AppLogic::SetDialogPrefabSourceForTests(nullptr);
         URLLoading::SetCertificateAuthorityFile("");

@@ -101,6 +101,9 @@ protected:
     {
         // No worker may outlive the site it talks to.
         PumpUntil([this] { return !Busy(); });
+        // A raw image with a texture destroyed while active leaves its hierarchy behind in the
+        // engine's registries; hidden first, as the dialog manager hides a dialog it leaves.
+        root.SetActive(false);
         Singleton<Base::PassportOlvic::PassPortOlvicLogin>::Release();
         LogicCpp::PlatFormFunc::SetHooks(LogicCpp::PlatformHooks());
         LogicCpp::Singleton<LogicCpp::PassportMgr>::Instance()->ClearInfo();
