@@ -4,6 +4,7 @@ check-code rows, the bind and unbind code dialogs (4 and 5), and the passport lo
 screens put under themselves. The behaviours find their parts by name."""
 
 from account_prefabs import button, centred, text_field, INK, PAGE, SEA, ORANGE, GREEN, RED, GREY, CARD, WHITE
+from frame_prefabs import solid_sprite
 
 SCRIPTS = [
     ("GuiPassportListDlg", "AppLogic.MainScene.Passport", "Assembly-CSharp.dll"),
@@ -24,6 +25,10 @@ ROW_SELECTED = {"r": 0.2, "g": 0.36, "b": 0.48, "a": 1}
 SHADE = {"r": 0, "g": 0, "b": 0, "a": 0.45}
 PASSWORD = 7
 PASSWORD_INPUT = 2
+# The eye's two pictures: open (the password shows) and shut (it is hidden).
+EYE_SHOWN = (51, 173, 82, 255)
+EYE_HIDDEN = (89, 89, 97, 255)
+SPRITES = {}
 
 
 def page(b, root, title, dialog):
@@ -49,11 +54,21 @@ def password_field(b, name, parent, size, pos, dialog, method):
     return node
 
 
+def sprite_image(b, node, sprite, raycast=False):
+    b.script(node, "CanvasRenderer")
+    return b.script(node, "Image", [["m_Color", "ColorRGBA"], ["m_RaycastTarget", "bool"], ["m_Sprite", "PPtr<$Sprite>"]],
+                    {"m_Color": WHITE, "m_RaycastTarget": raycast, "m_Sprite": {"id": sprite}})
+
+
 def eye(b, parent, pos, dialog):
-    node = button(b, "BtnEye", parent, (80, 80), pos, GREY, dialog, "BtnHidePasswordClick")
-    for part in ("EyeShownSprite", "EyeHiddenSprite"):
+    """The show/hide button (showing the shut eye: the field starts hidden) and the two sprite
+    holders the behaviour takes its pictures from."""
+    node = centred(b, "BtnEye", parent, (80, 80), pos)
+    graphic = sprite_image(b, node, SPRITES["hidden"], raycast=True)
+    b.button(node, graphic, dialog, "BtnHidePasswordClick")
+    for part, key in (("EyeShownSprite", "shown"), ("EyeHiddenSprite", "hidden")):
         holder = centred(b, part, parent, (10, 10), pos, active=False)
-        b.image(holder, GREY)
+        sprite_image(b, holder, SPRITES[key])
     return node
 
 
@@ -202,6 +217,9 @@ def login_dialog(b):
 
 
 def build(b):
+    # Entries of their own, made before any prefab's objects start.
+    SPRITES["shown"] = solid_sprite(b, "passport/EyeShown.png", EYE_SHOWN, 8, 8, 8)
+    SPRITES["hidden"] = solid_sprite(b, "passport/EyeHidden.png", EYE_HIDDEN, 8, 8, 8)
     list_dialog(b)
     add_dialog(b)
     code_dialog(b, "GUIAddPassportVeriCodeDlg", "GuiAddPassportVericodeDlg", "Bind: SMS code", True)

@@ -14,6 +14,7 @@
 #include "game/VqGUI/PassportLogin/GuiPassportLoginDlg.h"
 #include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/TransformRef.h"
+#include "scripting-api/UI/Image.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,23 @@ TEST_F(ResManagerTest, TheDefaultReleaseHoldsThePassportScreens)
         const OrvaneEngine::TransformRef root(prefab.get_transform());
         for (const char* part : c.parts)
             EXPECT_TRUE(root.Find(part)) << c.path << ": " << part;
+        // The eye's two pictures are sprites of their own; the button starts on the shut one.
+        if (const OrvaneEngine::TransformRef shown = root.Find("EyeShownSprite"); shown)
+        {
+            const auto* open = OrvaneEngine::GameObjectRef(shown.get_gameObject())
+                                   .GetComponent<OrvaneEngine::UI::Image>()
+                                   .GetWrapper();
+            const auto* shut = OrvaneEngine::GameObjectRef(root.Find("EyeHiddenSprite").get_gameObject())
+                                   .GetComponent<OrvaneEngine::UI::Image>()
+                                   .GetWrapper();
+            const auto* eye = OrvaneEngine::GameObjectRef(root.Find("BtnEye").get_gameObject())
+                                  .GetComponent<OrvaneEngine::UI::Image>()
+                                  .GetWrapper();
+            ASSERT_TRUE(open != nullptr && shut != nullptr && eye != nullptr) << c.path;
+            EXPECT_NE(open->get_sprite(), nullptr) << c.path;
+            EXPECT_NE(open->get_sprite(), shut->get_sprite()) << c.path;
+            EXPECT_EQ(eye->get_sprite(), shut->get_sprite()) << c.path;
+        }
     }
 
     GameContents* contents = Singleton<GameContents>::Get();
