@@ -346,10 +346,13 @@ TEST_F(AddPassportTest, WithoutANetworkTheSettingsOpenAndTheReachableQuestionFol
     EXPECT_TRUE(dialog->IsInitRunning());
     EXPECT_EQ(dialogs.lines.back(), "wait:«10071»//20.000000/1.000000");
     Settle();
-    // Cancel leaves the dialog.
+    // Cancel leaves the dialog for the one it returns to.
+    dialog->SetReturnToDlg(AppLogic::EnumSubDlg::PassportList, AppLogic::EnumSubDlgAppCommon::None);
     rig->Log().clear();
     dialogs.okCancelCallback(EnumCommonDlgResult::Cancel);
-    dialogs.okCancelCallback(EnumCommonDlgResult::Cancel);
+    ASSERT_EQ(rig->Log().size(), 1u);
+    EXPECT_EQ(rig->Log()[0].rfind("2:", 0), 0u) << rig->Log()[0];
+    EXPECT_NE(rig->Log()[0].find("(return)"), std::string::npos) << rig->Log()[0];
 }
 
 TEST_F(AddPassportTest, TheSitesCertificateIsTrustedForTheSiteOnly)

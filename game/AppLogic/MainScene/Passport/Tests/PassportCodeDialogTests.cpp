@@ -264,7 +264,8 @@ TEST_F(CodeDialogTest, TheUnbindCountdownHasItsOwnLengthAndARerequestRestartsIt)
 
 TEST_F(CodeDialogTest, AConfirmedUnbindReturnsToTheListThenMarksTheSafetyCheck)
 {
-    ListOrderProbe::Register(GameScriptImage());
+    if (mono_class_from_name(GameScriptImage(), "Tests", "ListOrderProbe") == nullptr)
+        ListOrderProbe::Register(GameScriptImage());
     const OrvaneEngine::GameObjectRef prefab = OrvaneEngine::GameObjectRef::New("ListProbe");
     OrvaneEngine::TransformRef(prefab.get_transform()).SetParent(rig->Shelf(), false);
     prefab.AddComponent<ListOrderProbe>();
