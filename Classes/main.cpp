@@ -17,6 +17,7 @@
 #include "PlatformDependent/iPhonePlayer/TouchScriptPlayback.h"
 #include "game/AppLogic/AppServerSettings.h"
 #include "game/AppLogic/GUIConnectServer.h"
+#include "game/Base/PassportOlvic/AcountOlvicReqHelper.h"
 #include "game/GameContent/Config/CommonConfigString.h"
 #include "game/Global/ResManager.h"
 
@@ -58,6 +59,8 @@ constexpr const char kUsage[] =
     "                      4 and 5 the same device at the 3.1 levels, 2 the ES 2 device\n"
     "  --update-url URL    the http(s) update server the resource update asks\n"
     "  --app-server HOST:PORT  the application server to sign in to, instead of the server list's\n"
+    "  --account-site URL  the account site passports sign in to, instead of the configured one\n"
+    "  --account-site-ca FILE  trust this PEM file's authorities for the account site only\n"
     "  --ca-file FILE      trust the certificate authorities of this PEM file for https (a\n"
     "                      simulated service's self-signed certificate) instead of the system's\n"
     "  --service NAME=URL  configured addresses starting with {NAME} use the http(s) URL as\n"
@@ -92,6 +95,8 @@ struct Options
     std::string updateUrl;
     std::string appServer;
     std::string caFile;
+    std::string accountSite;
+    std::string accountSiteCa;
     std::vector<std::pair<std::string, std::string>> services;
     bool window = false;
     bool nullGfx = false;
@@ -147,6 +152,10 @@ Options ParseOptions(int argc, char** argv)
             options.appServer = value();
         else if (arg == "--ca-file")
             options.caFile = value();
+        else if (arg == "--account-site")
+            options.accountSite = value();
+        else if (arg == "--account-site-ca")
+            options.accountSiteCa = value();
         else if (arg == "--service")
         {
             const std::string service = value();
@@ -293,6 +302,16 @@ int main(int argc, char** argv)
             Fail("cannot use the certificate file " + options.caFile);
         URLLoading::SetCertificateAuthorityFile(options.caFile);
     }
+    if (!options.accountSite.empty() && !GameContent::Config::IsPlainWebAddress(options.accountSite))
+        Refuse("--account-site takes an http(s) address, not \"" + options.accountSite + "\"");
+    if (!options.accountSiteCa.empty())
+    {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(options.accountSiteCa, error) ||
+            access(options.accountSiteCa.c_str(), R_OK) != 0)
+            Fail("cannot use the certificate file " + options.accountSiteCa);
+    }
+    Base::PassportOlvic::AcountOlvicReqHelper::SetSiteOverride(options.accountSite, options.accountSiteCa);
     const std::string bundle = BundleFor(options.data.empty() ? DefaultDataFolder() : options.data);
     if (!ConfigureDeviceProfile(options.device))
         Fail("cannot use the device profile " + options.device);

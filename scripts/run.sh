@@ -13,6 +13,8 @@
 #   ORVANE_APPSERVER_PORT=N  the simulated application server's port (default: a free one)
 #     --demo-camera     the camera plays the demo frame (the demo account's QR code, written by
 #                       tools/qr-frames into the build's content/demo-camera)
+#   ORVANE_ACCOUNTSITE_PORT=N  the simulated account site's port (default: a free one); its test
+#                       account is "player" with the password "secret"
 # The app checks the options: one it does not know, or one without its value, ends the run with
 # status 2 before a frame is drawn.
 set -euo pipefail
@@ -62,7 +64,7 @@ set -- ${args[@]+"${args[@]}"}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$jobs" --target orvane-app orvane_default_content updateserver-sim appserver-sim \
-    novelservice-sim orvane_demo_camera >&2
+    novelservice-sim orvane_demo_camera accountsite-sim >&2
 if [ -n "$demo_camera" ]; then
     set -- "$@" --camera "$build/content/demo-camera"
 fi
@@ -163,8 +165,32 @@ else
     kill "$novelserver" 2>/dev/null || true
     novelserver=""
 fi
+# The account site passports sign in to: over TLS with a certificate of its own, trusted by the
+# app's account-site client only. A site that does not start leaves passports unable to sign in.
+sitelog="$(mktemp -t orvane-accountsite.XXXXXX)"
+"$build/tools/accountsite-sim/accountsite-sim" --port "${ORVANE_ACCOUNTSITE_PORT:-0}" >"$sitelog" 2>&1 </dev/null &
+siteserver=$!
+site=""
+sitecert=""
+for _ in $(seq 100); do
+    site="$(sed -n '1s/^\(https:\/\/127\.0\.0\.1:[0-9]*\/[^ ]*\)$/\1/p' "$sitelog")"
+    sitecert="$(sed -n 's/^certificate \(.*\)$/\1/p' "$sitelog")"
+    [ -n "$site" ] && [ -n "$sitecert" ] && break
+    kill -0 "$siteserver" 2>/dev/null || break
+    sleep 0.05
+done
+if [ -n "$site" ] && [ -s "$sitecert" ]; then
+    echo "run.sh: account site $site" >&2
+    service_args+=(--account-site "$site" --account-site-ca "$sitecert")
+else
+    cat "$sitelog" >&2
+    echo "run.sh: the account site did not start; passports cannot sign in" >&2
+    kill "$siteserver" 2>/dev/null || true
+    siteserver=""
+fi
+rm -f "$sitelog"
 app=$$
-( while kill -0 "$app" 2>/dev/null; do sleep 0.2; done; kill "$server" $appserver $novelserver 2>/dev/null
+( while kill -0 "$app" 2>/dev/null; do sleep 0.2; done; kill "$server" $appserver $novelserver $siteserver 2>/dev/null
   rm -rf "$novelstate" ) </dev/null >/dev/null 2>&1 &
 # The content's web pages (help, feedback, password) are served beside the update tree.
 service_args+=(--service "web=$url/web")

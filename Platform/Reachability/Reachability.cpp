@@ -1,5 +1,7 @@
 #include "Platform/Reachability/Reachability.h"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <fstream>
 #include <iterator>
@@ -77,8 +79,22 @@ bool ReadDefaultRouteFlags(uint32_t& flags)
 }
 } // namespace Reachability
 
+namespace
+{
+// -1: no override, the routing table answers.
+std::atomic<int> s_ReachabilityOverride{-1};
+} // namespace
+
+void OrvaneSetInternetReachability(int reachability)
+{
+    s_ReachabilityOverride.store(reachability < 0 ? -1 : std::min(reachability, 2));
+}
+
 int OrvaneInternetReachability()
 {
+    const int forced = s_ReachabilityOverride.load();
+    if (forced >= 0)
+        return forced;
     uint32_t flags = 0;
     if (!Reachability::ReadDefaultRouteFlags(flags) || (flags & Reachability::kReachable) == 0)
         return 0;

@@ -26,3 +26,6 @@ bool ReadDefaultRouteFlags(uint32_t& flags);
 
 // 0 not reachable, 1 reachable over the carrier data network, 2 over a local network.
 int OrvaneInternetReachability();
+// Pins the answer above (0, 1 or 2; above 2 reads as 2) for a device without a network, a demo
+// or a test; a negative value returns to the routing table.
+void OrvaneSetInternetReachability(int reachability);

@@ -474,7 +474,9 @@ private:
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         {
             std::lock_guard<std::mutex> lock(s_SettingsLock);
-            if (!s_CAFile.empty())
+            if (!request.caFile.empty())
+                curl_easy_setopt(easy, CURLOPT_CAINFO, request.caFile.c_str());
+            else if (!s_CAFile.empty())
                 curl_easy_setopt(easy, CURLOPT_CAINFO, s_CAFile.c_str());
         }
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);

@@ -35,6 +35,9 @@ struct ConnectionRequest
     // The whole exchange, connect to last byte, within this many seconds; 0 for no bound (the
     // stall timeout still holds).
     double totalTimeoutSeconds = 0;
+    // The certificate authorities this request's peer is checked against instead of the
+    // process-wide file (a peer only this client trusts); empty for the process-wide one.
+    std::string caFile;
 };
 
 struct ConnectionResponse

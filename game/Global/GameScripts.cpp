@@ -26,6 +26,9 @@
 #include "game/AppLogic/MainScene/Novel/GUINovelPanel.h"
 #include "game/AppLogic/MainScene/Novel/GUINovelReaderDlg.h"
 #include "game/AppLogic/MainScene/Novel/GuiNovelSettingDlg.h"
+#include "game/AppLogic/MainScene/Passport/PassportScreenScripts.h"
+#include "game/AppLogic/Novel/NovelDownLoadMgr.h"
+#include "game/AppLogic/Novel/NovelRequestManager.h"
 #include "game/AppLogic/MainScene/SafetyNotice/NoticeScreenScripts.h"
 #include "game/AppLogic/MainScene/ScoreMall/GUIVqScore.h"
 #include "game/AppLogic/MainScene/SecretTool/GuiSecretToolMainDlg.h"
@@ -53,6 +56,7 @@
 #include "game/VqGUI/GUICtrl/GUIKitScripts.h"
 #include "game/VqGUI/GUIHelpers.h"
 #include "game/VqGUI/Item/ItemGuiScripts.h"
+#include "game/VqGUI/PassportLogin/GuiPassportLoginDlg.h"
 #include "game/AppLogic/MainScene/QRCodeLogin/GuiQRCodeLoginConfirmDlg.h"
 #include "game/AppLogic/MainScene/QRCodeLogin/GuiQRCodeLoginDlg.h"
 #include "game/VqGUI/WebView/WebViewComponent.h"
@@ -106,6 +110,8 @@ void RegisterGameScriptClasses()
     AppLogic::MainScene::Novel::GUINovelPanel::Register(image);
     AppLogic::MainScene::SafetyNotice::RegisterNoticeScreenClasses(image);
     AppLogic::MainScene::ScoreMall::RegisterScoreMallClasses(image);
+    AppLogic::MainScene::Passport::RegisterPassportScreenClasses(image);
+    VqGUI::PassportLogin::GuiPassportLoginDlg::Register(image);
     VqGUI::WebView::WebViewComponent::Register(image);
     AppLogic::MainScene::WebPage::GuiWebView::Register(image);
     AppLogic::MainScene::Info::GuiInfoWebview::Register(image);

@@ -239,8 +239,12 @@ struct AccountSite::State
         std::string out = Head(P::kReplyLoginInit, P::kStatusInitOk, id);
         PutCounted(out, SiteEncrypt(lastKey, P::kSiteDesKey));
         const std::string image = sendImage ? Image() : std::string();
+        // A session that shows no picture asks for no code.
         if (!sendImage)
+        {
             lastImage.clear();
+            checkCode.clear();
+        }
         PutCounted(out, image);
         return out;
     }

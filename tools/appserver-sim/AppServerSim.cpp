@@ -273,8 +273,13 @@ void AppServer::Answer(uint16_t id, const std::string& payload)
     {
         // The account model's requests; others are taken silently.
         std::vector<SimFrame> replies;
-        if (m_Accounts.Answer(id, payload, LoggedInPhone(), replies) ||
-            (!LoggedInPhone().empty() && m_Locks.Answer(id, payload, replies)))
+        const std::string phone = LoggedInPhone();
+        const PhoneRecord* record = FindPhone(phone);
+        if (m_Accounts.AnswerBinding(id, payload, phone, record != nullptr ? record->smsCode : std::string(), replies))
+            for (const SimFrame& reply : replies)
+                Send(reply.id, reply.payload);
+        else if (m_Accounts.Answer(id, payload, phone, replies) ||
+                 (!phone.empty() && m_Locks.Answer(id, payload, replies)))
             for (const SimFrame& reply : replies)
                 Send(reply.id, reply.payload);
         else if (std::string note; m_Content.Answer(id, payload, replies, note))

@@ -191,6 +191,14 @@ bool SimAccounts::ApplyLine(const std::vector<std::string>& words)
         SetExam(words[1], exam);
         return true;
     }
+    if (words[0] == "taken")
+    {
+        // taken NAME HOLDER: bound to another phone, HOLDER the text the refusal carries
+        if (words.size() != 3)
+            return false;
+        SetTaken(words[1], TextWord(words[2]));
+        return true;
+    }
     if (words[0] == "record")
     {
         // record NAME CHANNEL IP SERVER TIME DEVICE MODEL

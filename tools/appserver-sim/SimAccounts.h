@@ -52,12 +52,21 @@ public:
     // false when the model has no answer for the id.
     bool Answer(uint16_t id, const std::string& payload, const std::string& phone, std::vector<SimFrame>& out) const;
 
-    // A script line of the model ("passport", "exam" or "record"); false when malformed.
+    // A script line of the model ("passport", "exam", "record" or "taken"); false when malformed.
     bool ApplyLine(const std::vector<std::string>& words);
     static bool IsModelLine(const std::string& word)
     {
-        return word == "passport" || word == "exam" || word == "record";
+        return word == "passport" || word == "exam" || word == "record" || word == "taken";
     }
+
+    // ---- Binding and unbinding (SimBinding.cpp) ----
+    // The replies and pushes of a bind or unbind request from the login of phone, whose SMS
+    // code smsCode the code checks compare with; false when the id is not one of them.
+    bool AnswerBinding(uint16_t id, const std::string& payload, const std::string& phone, const std::string& smsCode,
+                       std::vector<SimFrame>& out);
+    // A passport bound to another phone: binding it answers 13 with holder as its text.
+    void SetTaken(const std::string& passport, const std::string& holder) { m_Taken[passport] = holder; }
+    const std::vector<SimPassport>* Passports(const std::string& phone) const;
 
 private:
     // A latest-login query (107 of record type 1): the newest login of the passport, or none.
@@ -65,6 +74,10 @@ private:
     std::map<std::string, std::vector<SimPassport>> m_Passports;
     std::map<std::string, SimExam> m_Exams;
     std::map<std::string, std::vector<SimLoginRecord>> m_Records;
+    std::map<std::string, std::string> m_Taken;
+    // Per phone: the passport whose binding or unbinding waits for its SMS code.
+    std::map<std::string, std::string> m_PendingBind;
+    std::map<std::string, std::string> m_PendingUnbind;
 };
 
 } // namespace AppServerSim

@@ -86,7 +86,7 @@ def login_dialog(b):
 def info_panel(b, parent):
     panel = b.node("InfoPanel", parent, (0, 1), (1, 1), (-40, 330), (0, -285))
     b.image(panel, CARD)
-    b.script(panel, "GuiPassportInfoPanel")
+    behaviour = b.script(panel, "GuiPassportInfoPanel")
     name_bg = b.node("NameBg", panel, (0.5, 1), (0.5, 1), (300, 70), (0, -60))
     b.image(name_bg, SEA)
     name = b.node("NameText", name_bg)
@@ -113,6 +113,11 @@ def info_panel(b, parent):
     b.text(risk, "", 30, INK, alignment=3)
     checking = b.node("CheckingMark", panel, (0.5, 0), (0.5, 0), (300, 60), (0, 70), active=False)
     b.text(checking, "Checking...", 30, INK)
+    manage = b.node("BtnManage", panel, (1, 1), (1, 1), (150, 60), (-95, -60))
+    graphic = b.image(manage, ORANGE, raycast=True)
+    b.button(manage, graphic, behaviour, "BtnManageClick")
+    label = b.node("BtnManageText", manage)
+    b.text(label, "Manage", 28, INK)
     return panel
 
 

@@ -17,6 +17,7 @@ import chat_prefabs
 import pet_prefabs
 import security_prefabs
 import qr_login_prefabs
+import passport_prefabs
 
 FONT = {"file": "library/orvane default resources", "id": 10102}
 TYPES = {
@@ -62,6 +63,7 @@ SCREEN_MODULES = [
     pet_prefabs,
     security_prefabs,
     qr_login_prefabs,
+    passport_prefabs,
 ]
 for _module in SCREEN_MODULES:
     for _script in _module.SCRIPTS:
@@ -315,6 +317,7 @@ def main():
     pet_prefabs.build(b)
     security_prefabs.build(b)
     qr_login_prefabs.build(b)
+    passport_prefabs.build(b)
     with open(sys.argv[1], "w") as out:
         json.dump(b.document(), out, indent=1)
         out.write("\n")

@@ -49,4 +49,19 @@ TEST(Reachability, LiveAnswerIsOneOfTheKnownValues)
     const int reachability = OrvaneInternetReachability();
     EXPECT_TRUE(reachability == 0 || reachability == 2);
 }
+TEST(Reachability, APinnedAnswerHoldsUntilItIsCleared)
+{
+    const int live = OrvaneInternetReachability();
+    struct Case
+    {
+        int pinned, answer;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 1}, Case{2, 2}, Case{7, 2}})
+    {
+        OrvaneSetInternetReachability(c.pinned);
+        EXPECT_EQ(OrvaneInternetReachability(), c.answer) << c.pinned;
+    }
+    OrvaneSetInternetReachability(-1);
+    EXPECT_EQ(OrvaneInternetReachability(), live);
+}
 } // namespace

@@ -44,6 +44,11 @@ constexpr const char* kPasswordSuffix = "@orvane.passport";
 constexpr const char* kPasswordDigitPadding = "0";
 constexpr const char* kCodeTemplate = "The account site answered {0}.";
 constexpr const char* kAccountLockedText = "This account is locked. Please unlock it on the account site.";
+// What the screens compare the result message with, exactly: the locked-account text the
+// client sets for status 20005 asks them to open a fresh session and sign in again; the blank
+// marker is a site's way of saying nothing and is treated like an empty message.
+constexpr const char* kRestartMarker = kAccountLockedText;
+constexpr const char* kBlankResultMarker = "null";
 constexpr const char* kExceptionPrefix = "Cannot reach the account site: ";
 constexpr const char* kHttpMethod = "POST";
 constexpr const char* kContentType = "application/octet-stream";

@@ -22,6 +22,9 @@ constexpr long kConnectTimeoutSeconds = 15;
 constexpr double kTransferTimeoutSeconds = 30.0;
 std::atomic<long> s_ConnectSeconds{kConnectTimeoutSeconds};
 std::atomic<double> s_TransferSeconds{kTransferTimeoutSeconds};
+std::mutex s_OverrideLock;
+std::string s_SiteUrl;
+std::string s_SiteCaFile;
 
 // Collects one reply into a buffer of its declared length; anything else marks a failure and
 // stops taking bytes.
@@ -123,6 +126,10 @@ std::vector<uint8_t> AcountOlvicReqHelper::Request(const std::string& url, const
     request.connectTimeoutSeconds = s_ConnectSeconds.load();
     request.totalTimeoutSeconds = s_TransferSeconds.load();
     request.noProxy = true;
+    {
+        std::lock_guard<std::mutex> lock(s_OverrideLock);
+        request.caFile = s_SiteCaFile;
+    }
     auto collector = std::make_shared<ReplyCollector>();
     URLLoading::ConnectionID id = URLLoading::StartConnection(request, collector);
     bool done = collector->Wait(s_TransferSeconds.load());
@@ -130,6 +137,19 @@ std::vector<uint8_t> AcountOlvicReqHelper::Request(const std::string& url, const
     if (!done)
         throw std::runtime_error("the account site did not answer in time");
     return collector->Take();
+}
+
+void AcountOlvicReqHelper::SetSiteOverride(const std::string& url, const std::string& caFile)
+{
+    std::lock_guard<std::mutex> lock(s_OverrideLock);
+    s_SiteUrl = url;
+    s_SiteCaFile = caFile;
+}
+
+std::string AcountOlvicReqHelper::SiteUrlOverride()
+{
+    std::lock_guard<std::mutex> lock(s_OverrideLock);
+    return s_SiteUrl;
 }
 
 std::vector<uint8_t> AcountOlvicReqHelper::GetRequestData(std::initializer_list<std::vector<uint8_t>> parts)

@@ -24,5 +24,10 @@ public:
 
     // The connect and whole-exchange limits (15 s and 30 s); tests shorten them. 0 restores.
     static void SetTimeoutsForTests(long connectSeconds, double transferSeconds);
+    // The site's address and the certificate authorities only its exchanges trust, in place of
+    // the common table's address ("--account-site", "--account-site-ca"); empty texts restore
+    // the table's address and the process-wide trust.
+    static void SetSiteOverride(const std::string& url, const std::string& caFile);
+    static std::string SiteUrlOverride();
 };
 } // namespace Base::PassportOlvic

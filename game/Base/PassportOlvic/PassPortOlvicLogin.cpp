@@ -167,6 +167,8 @@ std::vector<uint8_t> PassPortOlvicLogin::Request(const std::vector<uint8_t>& bod
 
 std::string PassPortOlvicLogin::ServerUrl() const
 {
+    if (std::string site = AcountOlvicReqHelper::SiteUrlOverride(); !site.empty())
+        return site;
     AppLogic::AppManager* app = Singleton<AppLogic::AppManager>::Get();
     const bool debug = app == nullptr || app->IsDebug();
     return GameContent::Config::GetCommonConfigString(debug ? kSiteUrlDebugKey : kSiteUrlReleaseKey);

@@ -285,6 +285,17 @@ void GuiCommonDlg::CloseOk()
         ok->Close();
 }
 
+void GuiCommonDlg::CloseOkCancel()
+{
+    if (CommonDlgView() != nullptr)
+    {
+        CommonDlgView()->CloseOkCancel();
+        return;
+    }
+    if (OkCancel* okCancel = CurrentHolder() ? CurrentHolder()->dlgOkCancel() : nullptr)
+        okCancel->Close();
+}
+
 ItemGui::WndItemTip* GuiCommonDlg::wndItemTip()
 {
     return LoadSlot<ItemGui::WndItemTip>(Slot::ItemTip);

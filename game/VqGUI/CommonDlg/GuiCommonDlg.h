@@ -73,6 +73,7 @@ public:
                               const std::string& okText, const std::string& cancelText) = 0;
     virtual void ShowWait(const std::string& message, const std::string& timeoutText, const CommonDlgCallBack& callback,
                           float timeoutSeconds, float timeoutTextSeconds) = 0;
+    virtual void CloseOkCancel() {}
     virtual NotNetworkPanel* GetNotNetwork() = 0;
     virtual void SetNotNetworkActive(bool active) = 0;
 };
@@ -157,6 +158,7 @@ public:
     static void ShowOk(const std::string& text, const std::function<void()>& onOk, const std::string& buttonText,
                        int countdownSeconds);
     static void CloseOk();
+    static void CloseOkCancel();
     // The tip an item calls for: the creature tip for a creature (package type 1), the
     // equipment tip for equipment and new mounts, else the item tip.
     static void OpenItemTip(const std::shared_ptr<GameLogic::Item>& item);

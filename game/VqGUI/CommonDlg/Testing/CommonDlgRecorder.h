@@ -47,6 +47,7 @@ public:
                         std::to_string(timeoutTextSeconds));
         waitCallback = callback;
     }
+    void CloseOkCancel() override { lines.push_back("closeokcancel"); }
     VqGUI::CommonDlg::NotNetworkPanel* GetNotNetwork() override { return hasNotNetwork ? &notNetwork : nullptr; }
     void SetNotNetworkActive(bool active) override
     {

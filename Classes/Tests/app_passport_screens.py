@@ -1,0 +1,175 @@
+#!/usr/bin/env python3
+"""The passport screens end to end, the way scripts/run.sh runs the app: the simulated update
+server, the simulated application server with the demo account and the simulated account site,
+the app told the site's address and given its certificate for the site only. The demo phone
+login stores the login; on it content/demo/add-passport.txt opens the passport list and adds
+the site's test account with its password, check code and the SMS code: the list shows the new
+passport's row with its name in green and the add row below. Then
+content/demo/remove-passport.txt unbinds the first demo passport: the list shows one row fewer.
+Between the runs the device-wide SMS throttle's record is removed, as the minute it waits
+would. A fresh run without input opens on the start screen. No run logs an error or a secret.
+usage: app_passport_screens.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT APPSERVER_SIM ACCOUNTSITE_SIM
+       SOURCE_DIR [OUT_DIR]"""
+import atexit
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import png_pixels  # noqa: E402
+
+APP, DATA, UPDATE_SIM, ROOT, APP_SIM, SITE_SIM, SOURCE = sys.argv[1:8]
+OUT = sys.argv[8] if len(sys.argv) > 8 else None
+TIMEOUT = 240.0
+WIDTH, HEIGHT, SCALE = 375, 667, 2
+START_PANEL = (22, 79, 107)
+ROW = (33, 51, 69)
+CARD = (255, 255, 255)
+PAGE = (240, 242, 245)
+# The list's rows in screenshot pixels: the first row's top, the step, the height; the name's
+# region inside a row.
+ROW_TOP, ROW_STEP, ROW_HEIGHT = 150, 122, 110
+NAME_X = (60, 330)
+SECRETS = ("secret", "123456", "1074", "Welcome, player", "S-demo-13800000000")
+STATE = tempfile.mkdtemp(prefix="orvane-passport-screens-")
+atexit.register(shutil.rmtree, STATE, True)
+
+
+def fail(text):
+    print("FAIL: " + text, flush=True)
+    sys.exit(1)
+
+
+def near(got, want, slack=6):
+    return all(abs(a - b) <= slack for a, b in zip(got, want))
+
+
+update = subprocess.Popen([UPDATE_SIM, "--port", "0", "--root", ROOT], stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, text=True)
+atexit.register(update.kill)
+match = re.match(r"updateserver-sim: (http://127\.0\.0\.1:\d+) serving ", update.stdout.readline())
+if not match:
+    fail("the update server did not start")
+URL = match.group(1)
+
+
+def run(name, inputs=None, frames=480):
+    server = subprocess.Popen([APP_SIM, "--port", "0", "--script",
+                               os.path.join(SOURCE, "content", "sim", "appserver-demo.txt")],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    listening = re.match(r"listening on (127\.0\.0\.1:\d+)$", server.stdout.readline().strip())
+    site = subprocess.Popen([SITE_SIM, "--port", "0"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    site_url = site.stdout.readline().strip()
+    cert = re.match(r"certificate (.+)$", site.stdout.readline().strip())
+    if not listening or not site_url.startswith("https://127.0.0.1:") or not cert:
+        server.kill()
+        site.kill()
+        fail("%s: a simulated server did not start" % name)
+    shot = os.path.join(STATE, name + ".png")
+    args = [APP, "--data", DATA, "--frames", str(frames), "--update-url", URL, "--app-server", listening.group(1),
+            "--account-site", site_url, "--account-site-ca", cert.group(1),
+            "--screen", "%dx%d@%d" % (WIDTH, HEIGHT, SCALE), "--screenshot", shot]
+    if inputs:
+        args += ["--input", os.path.join(SOURCE, "content", "demo", inputs)]
+    env = dict(os.environ, ORVANE_STATE_DIR=os.path.join(STATE, "state"))
+    try:
+        proc = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env,
+                              timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        server.kill()
+        site.terminate()
+        fail("%s: the app did not end within %.0f s" % (name, TIMEOUT))
+    server.kill()
+    site.terminate()
+    seen = server.communicate()[0].splitlines()
+    site.communicate()
+    if proc.returncode != 0:
+        fail("%s: the app exited %d; output:\n%s" % (name, proc.returncode, proc.stdout))
+    for bad in ("[ERROR]", "[EXCEPTION]", "no dialog prefab", "holds no dialog", "script on this Behaviour is missing"):
+        if bad in proc.stdout:
+            fail("%s: the run logged %r; output:\n%s" % (name, bad, proc.stdout))
+    for secret in SECRETS:
+        if secret in proc.stdout:
+            fail("%s: the log holds %r" % (name, secret))
+    if OUT:
+        shutil.copy(shot, os.path.join(OUT, "passport-" + name + ".png"))
+    try:
+        width, height, rows = png_pixels.read_png(shot)
+    except (OSError, png_pixels.PNGError) as error:
+        fail("%s: no readable screenshot: %s" % (name, error))
+    if (width, height) != (WIDTH * SCALE, HEIGHT * SCALE):
+        fail("%s: the screenshot is %dx%d" % (name, width, height))
+    return rows, seen, proc.stdout
+
+
+def free_the_sms_throttle():
+    for folder, _, files in os.walk(os.path.join(STATE, "state")):
+        if "SmsRequest.xml" in files:
+            os.remove(os.path.join(folder, "SmsRequest.xml"))
+
+
+def row_kind(rows, index):
+    """What the list shows at row index: "row" (a passport row), "add" (the add row), "none"."""
+    top = ROW_TOP + ROW_STEP * index
+    # Right of the name and left of the marks; the add row's card at its right end.
+    if near(rows[top + ROW_HEIGHT // 2][450], ROW):
+        return "row"
+    if near(rows[top + ROW_HEIGHT // 2][715], CARD):
+        return "add"
+    return "none"
+
+
+def green_pixels(rows, index):
+    top = ROW_TOP + ROW_STEP * index
+    return sum(1 for y in range(top + 10, top + ROW_HEIGHT - 10) for x in range(*NAME_X)
+               if rows[y][x][1] > 180 and rows[y][x][0] < 90 and rows[y][x][2] < 90)
+
+
+def light_pixels(rows, index):
+    top = ROW_TOP + ROW_STEP * index
+    return sum(1 for y in range(top + 10, top + ROW_HEIGHT - 10) for x in range(*NAME_X) if min(rows[y][x]) > 150)
+
+
+def layout(rows):
+    return [row_kind(rows, i) for i in range(6)]
+
+
+# ---- 1: the demo phone login stores the login; on it the demo input adds a passport ----
+run("login", "phone-login.txt", 120)
+free_the_sms_throttle()
+rows, seen, log = run("add", "add-passport.txt", 420)
+for line in ("received id 15", "received id 19"):
+    if line not in seen:
+        fail("add: the server never logged %r:\n%s" % (line, "\n".join(seen)))
+kinds = layout(rows)
+if kinds[:5] != ["row", "row", "row", "row", "add"]:
+    fail("add: the list shows %s, not four passport rows and the add row" % kinds)
+greens = [green_pixels(rows, i) for i in range(4)]
+named = [i for i, g in enumerate(greens) if g > 150]
+if len(named) != 1:
+    fail("add: green name pixels per row %s; expected one green name" % greens)
+others = [light_pixels(rows, i) for i in range(4) if i != named[0]]
+if min(others) < 150:
+    fail("add: the other rows' names are missing (light pixels %s)" % others)
+
+# ---- 2: on the stored login, the second demo unbinds the first passport ----
+free_the_sms_throttle()
+rows, seen, log = run("remove", "remove-passport.txt", 420)
+for line in ("received id 24", "received id 28"):
+    if line not in seen:
+        fail("remove: the server never logged %r:\n%s" % (line, "\n".join(seen)))
+kinds = layout(rows)
+if kinds[:4] != ["row", "row", "add", "none"]:
+    fail("remove: the list shows %s, not the two passports left and the add row" % kinds)
+
+# ---- 3: a fresh run without input opens on the start screen ----
+shutil.rmtree(os.path.join(STATE, "state"), True)
+rows, seen, log = run("plain", None, 120)
+for x, y in ((20, 20), (730, 1314), (375, 600)):
+    if not near(rows[y][x], START_PANEL, 3):
+        fail("plain: pixel (%d, %d) is %s, not the start screen's panel" % (x, y, rows[y][x]))
+print("passport screens: added (row %d green, %d green pixels), removed (two rows and the add row), start screen"
+      % (named[0], greens[named[0]]))

@@ -1,0 +1,552 @@
+#include "game/AppLogic/MainScene/Passport/GuiAddPassportDlg.h"
+
+#include "GameMessages.h"
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/MethodBinding.h"
+#include "Platform/ManagedRuntime/MonoObject.h"
+#include "game/AppLogic/AppMainScene.h"
+#include "game/AppLogic/MainScene/Passport/PassportScreens.h"
+#include "game/AppLogic/PassportErrorCodeTranslate.h"
+#include "game/AppLogic/PassportInfoMgr.h"
+#include "game/AppLogic/SMSCheckCodeMgr.h"
+#include "game/AppLogic/WindowParts.h"
+#include "game/Base/PassportOlvic/PassPortOlvicLogin.h"
+#include "game/CppInterface/CppInfoGetter.h"
+#include "game/CppInterface/CppMsgReceiver.h"
+#include "game/GameContent/Config/CommonConfigString.h"
+#include "game/GameContent/Config/StrFormat.h"
+#include "game/Global/LogModule.h"
+#include "game/Global/Singleton.h"
+#include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
+#include "game/VqGUI/CommonDlg/ZQ.h"
+#include "scripting-api/RectTransformRef.h"
+#include "scripting-api/Texture2D.h"
+#include "scripting-api/UI/Button.h"
+#include "scripting-api/UI/Image.h"
+#include "scripting-api/UI/InputField.h"
+#include "scripting-api/UI/RawImage.h"
+
+#include <cmath>
+
+namespace AppLogic::MainScene::Passport
+{
+namespace
+{
+using AppLogic::Alive;
+using Base::PassportOlvic::PassPortOlvicLogin;
+using Base::PassportOlvic::ValidityType;
+using OrvaneEngine::UI::InputField;
+using VqGUI::CommonDlg::EnumCommonDlgResult;
+using VqGUI::CommonDlg::GuiCommonDlg;
+using StrInfoDelegate = Network::HandleMsgDelegate<CppMsg::CppMsgStrInfo>;
+
+constexpr const char* kAccountPart = "EdtAccount";
+constexpr const char* kPasswordPart = "EdtPassword";
+constexpr const char* kCheckCodePart = "EdtCheckCode";
+constexpr const char* kCheckCodeRows[] = {"CheckCodeRow1", "CheckCodeRow2", "CheckCodeRow3"};
+
+constexpr int kNoAccountText = 10061;
+constexpr int kNoPasswordText = 10062;
+constexpr int kAlreadyBoundText = 10063;
+constexpr int kNotReadyText = 10064;
+constexpr int kLoginRefusedText = 10065;
+constexpr int kBindRefusedText = 10067;
+constexpr int kTakeOverQuestion = 10070;
+constexpr int kInitWaitText = 10071;
+constexpr int kLoginWaitText = 10072;
+constexpr int kTakeOverConfirm = 10075;
+constexpr int kTakeOverCancel = 10076;
+constexpr int kTakeOverTitle = 10077;
+constexpr int kTakeOverWaitText = 10079;
+constexpr int kGenericFailureText = 10091;
+constexpr int kCodeRequestRefusedText = 10095;
+constexpr int kNoCheckCodeText = 10262;
+constexpr int kCheckCodeWaitText = 10267;
+constexpr int kForgetPasswordTitle = 10316;
+constexpr float kNotReadyTipSeconds = 6.0f;
+
+PassPortOlvicLogin& Site()
+{
+    return *Singleton<PassPortOlvicLogin>::Get();
+}
+
+void ShowOkText(const std::string& text)
+{
+    GuiCommonDlg::ShowOk(text, nullptr, std::string(), 0);
+}
+} // namespace
+
+// ---- Life cycle ---------------------------------------------------------------------------
+
+void GuiAddPassportDlg::Awake()
+{
+    BridgeTable().RegisterDelegate<CppMsg::CppMsgStrInfo>(
+        kLoginResultId, StrInfoDelegate::Bind<&GuiAddPassportDlg::OnPassportLogin>(this));
+    BridgeTable().RegisterDelegate<CppMsg::CppMsgStrInfo>(
+        kCodeRequestResultId, StrInfoDelegate::Bind<&GuiAddPassportDlg::OnReqVeriCode>(this));
+    m_Registered = true;
+}
+
+void GuiAddPassportDlg::ReleaseCheckCodeTexture()
+{
+    // The picture's texture is this dialog's own: off the raw image, then gone with the dialog.
+    if (OrvaneEngine::UI::RawImage* picture = Alive(m_CheckCodePicture))
+        picture->set_texture(nullptr);
+    if (m_CheckCodeTexture)
+        OrvaneEngine::ObjectRefBase::DestroyImmediate(OrvaneEngine::ObjectRef<OrvaneEngine::Texture2D>(m_CheckCodeTexture.Get()));
+    m_CheckCodeTexture = ScriptRef<OrvaneEngine::Texture2D>();
+}
+
+void GuiAddPassportDlg::OnDestroy()
+{
+    ReleaseCheckCodeTexture();
+    if (!m_Registered)
+        return;
+    BridgeTable().RemoveDelegate<CppMsg::CppMsgStrInfo>(
+        kLoginResultId, StrInfoDelegate::Bind<&GuiAddPassportDlg::OnPassportLogin>(this));
+    BridgeTable().RemoveDelegate<CppMsg::CppMsgStrInfo>(kCodeRequestResultId,
+                                                        StrInfoDelegate::Bind<&GuiAddPassportDlg::OnReqVeriCode>(this));
+    m_Registered = false;
+}
+
+void GuiAddPassportDlg::Init(const CppMsg::CppMsgStrInfo* info, bool)
+{
+    if (InputField* account = FindPartComponent<InputField>(this, kAccountPart))
+    {
+        const bool rebind = info != nullptr && !info->infos.empty();
+        m_RebindName = rebind ? info->infos[0] : std::string();
+        account->set_text(rebind ? PassportInfoMgr::TransForShow(m_RebindName) : std::string());
+        account->set_readOnly(rebind);
+        account->set_interactable(!rebind);
+    }
+    SetFieldText(kPasswordPart, std::string());
+    m_NextPending = false;
+    m_RestartUsed = false;
+    RefreshNext();
+    DoInitLogin(true);
+}
+
+void GuiAddPassportDlg::Leave()
+{
+    // The password does not outlive the dialog.
+    SetFieldText(kPasswordPart, std::string());
+    m_SavedText.clear();
+    m_RestoreText = false;
+}
+
+void GuiAddPassportDlg::OnUpdate()
+{
+    GUIBaseWindow::OnUpdate();
+    if (m_RestoreText)
+    {
+        SetFieldText(kPasswordPart, m_SavedText);
+        m_SavedText.clear();
+        m_RestoreText = false;
+    }
+    PassPortOlvicLogin& site = Site();
+    if (m_InitRunning && !site.IsLoginInitThreadRunning())
+    {
+        m_InitRunning = false;
+        OnInitLoginFinish();
+    }
+    if (m_LoginRunning && !site.IsPassportLoginThreadRunning())
+    {
+        m_LoginRunning = false;
+        OnPassportLoginFinishOlvic();
+    }
+    if (m_CheckCodeRunning && !site.IsGetCheckCodeThreadRunning())
+    {
+        m_CheckCodeRunning = false;
+        OnReflashCheckCodeFinish();
+    }
+}
+
+// ---- Fields -------------------------------------------------------------------------------
+
+std::string GuiAddPassportDlg::FieldText(const char* part) const
+{
+    auto* self = const_cast<GuiAddPassportDlg*>(this);
+    const InputField* field = FindPartComponent<InputField>(self, part);
+    return field != nullptr ? field->get_text() : std::string();
+}
+
+void GuiAddPassportDlg::SetFieldText(const char* part, const std::string& text)
+{
+    if (InputField* field = FindPartComponent<InputField>(this, part))
+        field->set_text(text);
+}
+
+std::string GuiAddPassportDlg::CurrOperPassport() const
+{
+    return !m_RebindName.empty() ? m_RebindName : Trimmed(FieldText(kAccountPart));
+}
+
+bool GuiAddPassportDlg::IsCheckCodeShown() const
+{
+    auto* self = const_cast<GuiAddPassportDlg*>(this);
+    const OrvaneEngine::GameObjectRef row = FindPart(self, kCheckCodeRows[0]);
+    return row && row.get_activeSelf();
+}
+
+unsigned GuiAddPassportDlg::InfoCheck() const
+{
+    if (CurrOperPassport().empty())
+        return kNoAccountText;
+    if (FieldText(kPasswordPart).empty())
+        return kNoPasswordText;
+    if (IsCheckCodeShown() && FieldText(kCheckCodePart).empty())
+        return kNoCheckCodeText;
+    return 0;
+}
+
+void GuiAddPassportDlg::RefreshNext()
+{
+    if (OrvaneEngine::UI::Button* next = FindPartComponent<OrvaneEngine::UI::Button>(this, "BtnNext"))
+        next->set_interactable(InfoCheck() == 0);
+}
+
+void GuiAddPassportDlg::ShowCheckCodePanel(bool show)
+{
+    for (const char* part : kCheckCodeRows)
+        SetPartActive(FindPart(this, part), show);
+    SetPartActive(FindPart(this, "NoCheckCodeRow"), !show);
+}
+
+// ---- The account site ---------------------------------------------------------------------
+
+void GuiAddPassportDlg::DoInitLogin(bool showWait)
+{
+    ShowCheckCodePanel(false);
+    if (showWait)
+        GuiCommonDlg::ShowWait(
+            kInitWaitText, 0, [this](EnumCommonDlgResult) { OnInitLoginFail(); }, kWaitSeconds, kTimeoutTextSeconds);
+    Site().StartInitLoginThread();
+    m_InitRunning = true;
+}
+
+void GuiAddPassportDlg::OnInitLoginFinish()
+{
+    GuiCommonDlg::CloseWait(false);
+    PassPortOlvicLogin& site = Site();
+    m_InitDone = site.LoginInitResult();
+    if (m_InitDone)
+    {
+        ReflashCheckCodeImg();
+        if (m_NextPending)
+            Next();
+        return;
+    }
+    m_NextPending = false;
+    if (site.IsException())
+    {
+        OnInitLoginFail();
+        return;
+    }
+    if (!IsBlankSiteResult(site.ResultMsg()))
+    {
+        ShowOkText(site.ResultMsg());
+        return;
+    }
+    GuiCommonDlg::CloseOkCancel();
+    ShowOkText(Str(kGenericFailureText));
+    ReflashCheckCodeImg();
+}
+
+void GuiAddPassportDlg::BtnNextClick()
+{
+    m_RestartUsed = false;
+    Next();
+}
+
+void GuiAddPassportDlg::Next()
+{
+    if (!Singleton<SMSCheckCodeMgr>::Get()->CanReqCheck())
+    {
+        m_NextPending = false;
+        return;
+    }
+    if (!m_InitDone)
+    {
+        GuiCommonDlg::ShowTip(GameContent::Config::FormatStr(kNotReadyText, {std::string()}), kNotReadyTipSeconds);
+        return;
+    }
+    if (const unsigned failed = InfoCheck(); failed != 0)
+    {
+        m_NextPending = false;
+        ShowOkText(Str(static_cast<int>(failed)));
+        return;
+    }
+    const std::string passport = CurrOperPassport();
+    if (CppInterface::CppInfoGetter::CheckIsPassportExistAndValid(passport))
+    {
+        m_NextPending = false;
+        ShowOkText(Str(kAlreadyBoundText));
+        return;
+    }
+    m_NextPending = true;
+    DoLogin(passport, FieldText(kPasswordPart), IsCheckCodeShown() ? FieldText(kCheckCodePart) : std::string());
+}
+
+void GuiAddPassportDlg::DoLogin(const std::string& account, const std::string& password, const std::string& checkCode)
+{
+    m_LoginRunning = true;
+    GuiCommonDlg::ShowWait(
+        kLoginWaitText, 0, [this](EnumCommonDlgResult) { OnPassportOlvicLoginFail(); }, kWaitSeconds,
+        kTimeoutTextSeconds);
+    Site().StartPassportLoginThread(account, password, checkCode, ValidityType::Validity);
+}
+
+void GuiAddPassportDlg::GenericSiteFailure()
+{
+    m_NextPending = false;
+    GuiCommonDlg::CloseWait(false);
+    GuiCommonDlg::CloseOkCancel();
+    ShowOkText(Str(kGenericFailureText));
+    ReflashCheckCodeImg();
+}
+
+void GuiAddPassportDlg::OnPassportLoginFinishOlvic()
+{
+    PassPortOlvicLogin& site = Site();
+    if (site.PassportLoginResult())
+    {
+        m_NextPending = false;
+        GuiCommonDlg::ShowWait(kLoginWaitText, 0, nullptr, kWaitSeconds, kTimeoutTextSeconds);
+        // The ticket goes to the native library only; it is never logged.
+        SendGuiEvent(kCtrlNext, kGuiEventCall, {CurrOperPassport(), site.ResultMsg()});
+        return;
+    }
+    const std::string& message = site.ResultMsg();
+    if (IsBlankSiteResult(message))
+    {
+        GenericSiteFailure();
+        return;
+    }
+    if (IsSiteRestart(message))
+    {
+        if (m_RestartUsed)
+        {
+            LogModule::Warn("add passport: the account site asked for a second fresh session within one attempt");
+            GenericSiteFailure();
+            return;
+        }
+        // A fresh session, then the pending Next signs in again by itself.
+        m_RestartUsed = true;
+        DoInitLogin(false);
+        return;
+    }
+    m_NextPending = false;
+    GuiCommonDlg::CloseWait(false);
+    if (site.IsException())
+    {
+        OnPassportOlvicLoginFail();
+        return;
+    }
+    GuiCommonDlg::CloseOkCancel();
+    ShowOkText(GameContent::Config::FormatStr(kLoginRefusedText, {message}));
+    ReflashCheckCodeImg();
+}
+
+// ---- Check code ---------------------------------------------------------------------------
+
+void GuiAddPassportDlg::ReflashCheckCodeImg()
+{
+    const std::optional<std::vector<uint8_t>>& bytes = Site().checkCodeImageBytes();
+    if (!bytes)
+    {
+        ShowCheckCodePanel(false);
+        return;
+    }
+    ShowCheckCodePanel(true);
+    SetFieldText(kCheckCodePart, std::string());
+    RefreshNext();
+    OrvaneEngine::UI::RawImage* picture = FindPartComponent<OrvaneEngine::UI::RawImage>(this, "CheckCodeImage");
+    if (picture == nullptr)
+        return;
+    if (!m_CheckCodeTexture)
+    {
+        const OrvaneEngine::Rect rect =
+            OrvaneEngine::RectTransformRef(OrvaneEngine::MonoBehaviourRef(picture).get_transform()).get_rect();
+        m_CheckCodeTexture = Scripting::New<OrvaneEngine::Texture2D>(std::max(1, static_cast<int>(rect.m_Width)),
+                                                                     std::max(1, static_cast<int>(rect.m_Height)));
+    }
+    picture->set_texture(m_CheckCodeTexture.Get());
+    m_CheckCodePicture = OrvaneEngine::ObjectRef<OrvaneEngine::UI::RawImage>(picture);
+    if (!m_CheckCodeTexture->LoadImage(*bytes))
+    {
+        // The row would ask for a code the player cannot read.
+        LogModule::Warn("add passport: the check-code picture of {0} bytes does not decode", bytes->size());
+        ShowCheckCodePanel(false);
+        RefreshNext();
+        ShowOkText(Str(kGenericFailureText));
+    }
+}
+
+void GuiAddPassportDlg::BtnReflashCheckCode()
+{
+    GuiCommonDlg::ShowWait(
+        kCheckCodeWaitText, 0, [this](EnumCommonDlgResult) { OnReflashCheckCodeFail(); }, kWaitSeconds,
+        kTimeoutTextSeconds);
+    Site().StartGetCheckCodeThread();
+    m_CheckCodeRunning = true;
+}
+
+void GuiAddPassportDlg::OnReflashCheckCodeFinish()
+{
+    GuiCommonDlg::CloseWait(false);
+    PassPortOlvicLogin& site = Site();
+    if (site.GetCheckCodeResult())
+    {
+        ReflashCheckCodeImg();
+        return;
+    }
+    const std::string& message = site.ResultMsg();
+    if (IsSiteRestart(message) || Trimmed(message).empty())
+    {
+        DoInitLogin(false);
+        return;
+    }
+    if (site.IsException())
+    {
+        OnReflashCheckCodeFail();
+        return;
+    }
+    GuiCommonDlg::ShowOkCancel(
+        message,
+        [this](EnumCommonDlgResult result)
+        {
+            if (result == EnumCommonDlgResult::Ok)
+                BtnNextClick();
+        },
+        std::string(), Str(10264), Str(10265));
+}
+
+// ---- Transport failures -------------------------------------------------------------------
+
+void GuiAddPassportDlg::OnInitLoginFail()
+{
+    ShowSiteFailure(
+        SiteFailure::Init, [this] { DoInitLogin(true); }, [this] { BtnReturnClick(); });
+}
+
+void GuiAddPassportDlg::OnPassportOlvicLoginFail()
+{
+    ShowSiteFailure(
+        SiteFailure::Login, [this] { BtnNextClick(); }, nullptr);
+}
+
+void GuiAddPassportDlg::OnReflashCheckCodeFail()
+{
+    ShowSiteFailure(
+        SiteFailure::CheckCode, [this] { BtnReflashCheckCode(); }, nullptr);
+}
+
+// ---- Buttons ------------------------------------------------------------------------------
+
+void GuiAddPassportDlg::BtnHidePasswordClick()
+{
+    InputField* password = FindPartComponent<InputField>(this, kPasswordPart);
+    OrvaneEngine::UI::Image* eye = FindPartComponent<OrvaneEngine::UI::Image>(this, "BtnEye");
+    const OrvaneEngine::UI::Image* shown = FindPartComponent<OrvaneEngine::UI::Image>(this, "EyeShownSprite");
+    const OrvaneEngine::UI::Image* hidden = FindPartComponent<OrvaneEngine::UI::Image>(this, "EyeHiddenSprite");
+    if (password == nullptr || eye == nullptr || shown == nullptr || hidden == nullptr)
+        return;
+    if (password->get_contentType() == InputField::Standard)
+    {
+        password->set_contentType(InputField::Password);
+        eye->set_sprite(hidden->get_sprite());
+    }
+    else
+    {
+        password->set_contentType(InputField::Standard);
+        eye->set_sprite(shown->get_sprite());
+    }
+    // Emptied for one frame so the field redraws in its new mode.
+    m_SavedText = password->get_text();
+    password->set_text(std::string());
+    m_RestoreText = true;
+}
+
+void GuiAddPassportDlg::OnBtnForgetPassword()
+{
+    // The page is one of the web service's ("{web}/..."), as the settings' help page is.
+    ZQ::ShowWeb(GameContent::Config::WithCommonConfigService(CommonText(kForgetPasswordKey)), Str(kForgetPasswordTitle),
+                EnumSubDlgAppCommon::CloseToMain);
+}
+
+// ---- The application server's answers -----------------------------------------------------
+
+void GuiAddPassportDlg::OnPassportLogin(std::shared_ptr<CppMsg::CppMsgStrInfo> info)
+{
+    GuiCommonDlg::CloseOkCancel();
+    if (info == nullptr || info->infos.empty())
+        return;
+    const std::string& result = info->infos[0];
+    if (result == "success")
+        return; // the wait stays until the code request's answer
+    GuiCommonDlg::CloseWait(false);
+    if (result == "alreadybinding")
+    {
+        const std::string holder = info->infos.size() >= 2 ? info->infos[1] : result;
+        GuiCommonDlg::ShowOkCancel(
+            GameContent::Config::FormatStr(kTakeOverQuestion, {CurrOperPassport(), holder}),
+            [this](EnumCommonDlgResult answer) { OnRebind(answer); }, Str(kTakeOverTitle), Str(kTakeOverConfirm),
+            Str(kTakeOverCancel));
+        return;
+    }
+    if (info->infos.size() < 2)
+        return;
+    const std::string reason =
+        !info->infos[1].empty() ? info->infos[1] : PassportErrorCodeTranslate::TranslatePassportLoginErrorCode(result);
+    ShowOkText(GameContent::Config::FormatStr(kBindRefusedText, {reason}));
+}
+
+void GuiAddPassportDlg::OnRebind(EnumCommonDlgResult result)
+{
+    if (result != EnumCommonDlgResult::Ok)
+        return;
+    SendGuiEvent(kCtrlRebind, kGuiEventCommand, {"rebind", CurrOperPassport()});
+    ShowWait(kTakeOverWaitText);
+}
+
+void GuiAddPassportDlg::OnReqVeriCode(std::shared_ptr<CppMsg::CppMsgStrInfo> info)
+{
+    if (!ActiveInHierarchy(this))
+        return;
+    GuiCommonDlg::CloseWait(false);
+    if (info == nullptr || info->infos.empty())
+        return;
+    if (info->infos[0] == "success")
+    {
+        const std::string phone = info->infos.size() >= 2 ? info->infos[1] : std::string();
+        ShowOkText(GameContent::Config::FormatStr(kCodeSentText, {phone}));
+        Singleton<SMSCheckCodeMgr>::Get()->SaveLastReqTime(EnumOperType::BindVeriCode);
+        CppMsg::CppMsgStrInfo open;
+        open.infos = {CurrOperPassport(), phone};
+        AppMainScene::ShowDlg(EnumSubDlg::AddPassportVeriCode, &open, EnumSubDlg::AddPassport, false);
+        return;
+    }
+    if (info->infos.size() < 2)
+        return;
+    const std::string reason = !info->infos[1].empty()
+                                   ? info->infos[1]
+                                   : PassportErrorCodeTranslate::TranslateReqVeriCodeErrorCode(info->infos[0]);
+    ShowOkText(GameContent::Config::FormatStr(kCodeRequestRefusedText, {reason}));
+}
+
+MonoClass* GuiAddPassportDlg::Register(MonoImage* image)
+{
+    return ManagedClassBuilder(image, "AppLogic.MainScene.Passport", "GuiAddPassportDlg")
+        .Parent(GUIBaseWindow::ClassIn(image))
+        .CppType<GuiAddPassportDlg>()
+        .Method<&GuiAddPassportDlg::Awake>("Awake")
+        .Method<&GuiAddPassportDlg::OnDestroy>("OnDestroy")
+        .Method<&GuiAddPassportDlg::EdtPassportNameChange>("EdtPassportNameChange")
+        .Method<&GuiAddPassportDlg::EdtPasswordChange>("EdtPasswordChange")
+        .Method<&GuiAddPassportDlg::EdtCheckCodeChange>("EdtCheckCodeChange")
+        .Method<&GuiAddPassportDlg::BtnNextClick>("BtnNextClick")
+        .Method<&GuiAddPassportDlg::BtnHidePasswordClick>("BtnHidePasswordClick")
+        .Method<&GuiAddPassportDlg::BtnReflashCheckCode>("BtnReflashCheckCode")
+        .Method<&GuiAddPassportDlg::OnBtnForgetPassword>("OnBtnForgetPassword");
+}
+} // namespace AppLogic::MainScene::Passport

@@ -1,0 +1,146 @@
+#include "game/AppLogic/MainScene/Passport/PassportScreens.h"
+
+#include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "game/AppLogic/MainScene/Login/LoginPatterns.h"
+#include "game/Base/PassportOlvic/AccountSiteProtocol.h"
+#include "game/CppInterface/CppGuiEventHandler.h"
+#include "game/CppInterface/CppInfoGetter.h"
+#include "game/CppInterface/CppMsgReceiver.h"
+#include "game/GameContent/Config/CommonConfig.h"
+#include "game/GameContent/Config/StrDefConfig.h"
+#include "game/Global/GameContents.h"
+#include "game/Global/Singleton.h"
+#include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
+#include "scripting-api/Application.h"
+#include "scripting-api/MonoBehaviourRef.h"
+
+namespace AppLogic::MainScene::Passport
+{
+namespace
+{
+using VqGUI::CommonDlg::EnumCommonDlgResult;
+using VqGUI::CommonDlg::GuiCommonDlg;
+
+const GameContent::Config::CommonConfig* Table()
+{
+    const GameContents* contents = Singleton<GameContents>::InstanceIfExists();
+    return contents != nullptr ? contents->common.get() : nullptr;
+}
+
+struct FailureTexts
+{
+    int reachable, reachableOk, reachableCancel;
+    int unreachable, unreachableOk, unreachableCancel;
+};
+
+constexpr FailureTexts kFailureTexts[] = {
+    {10255, 10256, 10254, 10252, 10253, 10254}, // initialisation
+    {10258, 10256, 10254, 10257, 10253, 10254}, // login
+    {10263, 10264, 10265, 10266, 10253, 10254}, // check code
+};
+
+void AskReachable(const FailureTexts& texts, std::function<void()> retry, std::function<void()> cancel)
+{
+    GuiCommonDlg::ShowOkCancel(
+        Str(texts.reachable),
+        [retry, cancel](EnumCommonDlgResult result)
+        {
+            if (result == EnumCommonDlgResult::Ok)
+            {
+                if (retry)
+                    retry();
+            }
+            else if (result == EnumCommonDlgResult::Cancel && cancel)
+                cancel();
+        },
+        std::string(), Str(texts.reachableOk), Str(texts.reachableCancel));
+}
+} // namespace
+
+Network::MessageHandlerMgr& BridgeTable()
+{
+    return VqSingleton<CppInterface::CppMsgReceiver>::GetInstance()->m_MsgHandlerMgr;
+}
+
+int CommonNumber(const char* key)
+{
+    const GameContent::Config::CommonConfig* table = Table();
+    return table != nullptr ? table->GetNValue(key) : 0;
+}
+
+std::string CommonText(const char* key)
+{
+    const GameContent::Config::CommonConfig* table = Table();
+    return table != nullptr ? table->GetStrValue(key) : std::string();
+}
+
+std::string Str(int id)
+{
+    return GameContent::Config::StrDefConfig::GetStrById(id);
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const char* space = " \t\r\n\f\v";
+    const size_t first = text.find_first_not_of(space);
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
+bool ActiveInHierarchy(OrvaneEngine::MonoBehaviour* behaviour)
+{
+    return behaviour != nullptr && OrvaneEngine::MonoBehaviourRef(behaviour).get_gameObject().get_activeInHierarchy();
+}
+
+void SendGuiEvent(int ctrl, int type, const std::vector<std::string>& infos)
+{
+    VqSingleton<CppInterface::CppGuiEventHandler>::GetInstance()->Handle(ctrl, type, infos);
+}
+
+void ShowWait(int textId)
+{
+    GuiCommonDlg::ShowWait(textId, kTimeoutText, nullptr, kWaitSeconds, kTimeoutTextSeconds);
+}
+
+unsigned CodeCheck(const std::string& code)
+{
+    if (code.empty())
+        return 10080;
+    return Login::MatchesLoginPattern(CommonText(kCodePatternKey), code) ? 0 : 10081;
+}
+
+bool IsBlankSiteResult(const std::string& message)
+{
+    const std::string trimmed = Trimmed(message);
+    return trimmed.empty() || message == Base::PassportOlvic::kBlankResultMarker;
+}
+
+bool IsSiteRestart(const std::string& message)
+{
+    return message == Base::PassportOlvic::kRestartMarker;
+}
+
+void ShowSiteFailure(SiteFailure failure, std::function<void()> retry, std::function<void()> cancel)
+{
+    const FailureTexts& texts = kFailureTexts[static_cast<int>(failure)];
+    if (OrvaneEngine::Application::get_internetReachability() != 0)
+    {
+        AskReachable(texts, std::move(retry), std::move(cancel));
+        return;
+    }
+    GuiCommonDlg::ShowOkCancel(
+        Str(texts.unreachable),
+        [texts, retry, cancel](EnumCommonDlgResult result)
+        {
+            if (result == EnumCommonDlgResult::Ok)
+            {
+                CppInterface::CppInfoGetter::OpenSystemSetDlg();
+                AskReachable(texts, retry, cancel);
+            }
+            else if (result == EnumCommonDlgResult::Cancel && cancel)
+                cancel();
+        },
+        std::string(), Str(texts.unreachableOk), Str(texts.unreachableCancel));
+}
+} // namespace AppLogic::MainScene::Passport

@@ -1,0 +1,70 @@
+// What the passport screens share: the common-table keys they read, the selection keyword the
+// code dialog hands back to the screen that opened the binding, the code check of the two SMS
+// code dialogs, and the account-site answers all sign-in screens treat alike (the blank and the
+// restart marker, and the network-failure questions).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Platform/ManagedRuntime/EngineAssembly.h"
+
+namespace Network
+{
+class MessageHandlerMgr;
+}
+
+namespace AppLogic::MainScene::Passport
+{
+// First entry of the opening data that names a passport to select (the second entry).
+constexpr const char* kSelectKeyword = "SelectPassport";
+// Common-table keys: the long press in whole seconds, the SMS code pattern of the bind and the
+// unbind dialog, the forgotten-password page.
+constexpr const char* kLongPressKey = "PassportLongPressTime";
+constexpr const char* kCodePatternKey = "PassportCodePattern";
+constexpr const char* kForgetPasswordKey = "ForgetPasswordUrl";
+
+constexpr int kGuiEventCall = 5;
+constexpr int kGuiEventCommand = 7;
+constexpr int kTimeoutText = 10012;
+constexpr float kWaitSeconds = 20.0f;
+constexpr float kTimeoutTextSeconds = 1.0f;
+// Texts the code dialogs share.
+constexpr int kCodeSentText = 10066;
+constexpr int kCheckWaitText = 10082;
+constexpr int kCountdownText = 10085;
+constexpr int kGetCodeText = 10086;
+constexpr int kRequestWaitText = 10090;
+
+// The bridge's handler table the screens register their answers with.
+Network::MessageHandlerMgr& BridgeTable();
+
+int CommonNumber(const char* key);
+std::string CommonText(const char* key);
+std::string Str(int id);
+std::string Trimmed(const std::string& text);
+bool ActiveInHierarchy(OrvaneEngine::MonoBehaviour* behaviour);
+void SendGuiEvent(int ctrl, int type, const std::vector<std::string>& infos);
+// Shows the waiting dialog with the given text, the usual time-out text and times.
+void ShowWait(int textId);
+
+// 10080 for an empty code, 10081 for one the configured pattern refuses, else 0.
+unsigned CodeCheck(const std::string& code);
+
+// ---- Account-site answers ----
+// An empty message (after trimming) or the blank marker: nothing the player could read.
+bool IsBlankSiteResult(const std::string& message);
+bool IsSiteRestart(const std::string& message);
+
+enum class SiteFailure
+{
+    Init,
+    Login,
+    CheckCode
+};
+// The question after a transport failure, by the device's reachability: without a network its
+// confirm opens the system settings and asks the reachable question; with one its confirm runs
+// retry. cancel (may be empty) runs on either question's cancel.
+void ShowSiteFailure(SiteFailure failure, std::function<void()> retry, std::function<void()> cancel);
+} // namespace AppLogic::MainScene::Passport

@@ -1,0 +1,505 @@
+#include "game/VqGUI/PassportLogin/GuiPassportLoginDlg.h"
+
+#include "GameMessages.h"
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/MethodBinding.h"
+#include "game/AppLogic/DialogPrefab.h"
+#include "game/AppLogic/MainScene/Passport/PassportScreens.h"
+#include "game/AppLogic/PassportInfoMgr.h"
+#include "game/AppLogic/WindowParts.h"
+#include "game/Base/PassportOlvic/PassPortOlvicLogin.h"
+#include "game/GameContent/Config/StrFormat.h"
+#include "game/Global/LogModule.h"
+#include "game/Global/Singleton.h"
+#include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
+#include "game/VqGUI/CommonDlg/ZQ.h"
+#include "game/VqGUI/GUICtrl/CtrlWaitLock.h"
+#include "scripting-api/MonoBehaviourRef.h"
+#include "scripting-api/RectTransformRef.h"
+#include "scripting-api/Texture2D.h"
+#include "scripting-api/UI/Button.h"
+#include "scripting-api/UI/Image.h"
+#include "scripting-api/UI/InputField.h"
+#include "scripting-api/UI/LayoutElement.h"
+#include "scripting-api/UI/RawImage.h"
+#include "scripting-api/UI/Text.h"
+
+namespace VqGUI::PassportLogin
+{
+namespace
+{
+using AppLogic::FindPart;
+using AppLogic::FindPartComponent;
+using AppLogic::SetPartActive;
+using Base::PassportOlvic::PassPortOlvicLogin;
+using VqGUI::CommonDlg::EnumCommonDlgResult;
+using VqGUI::CommonDlg::GuiCommonDlg;
+using VqGUI::GUICtrl::CtrlWaitLock;
+namespace Screens = AppLogic::MainScene::Passport;
+
+constexpr const char* kPasswordPart = "EdtPassword";
+constexpr const char* kCheckCodePart = "EdtCheckCode";
+constexpr const char* kInitLock = "InitWaitLock";
+constexpr const char* kLoginLock = "LoginWaitLock";
+constexpr const char* kCheckCodeLock = "CheckCodeWaitLock";
+
+constexpr int kNoPasswordText = 10062;
+constexpr int kNotReadyText = 10064;
+constexpr int kLoginRefusedText = 10065;
+constexpr int kInitWaitText = 10071;
+constexpr int kNoCheckCodeText = 10262;
+constexpr int kRetryText = 10264;
+constexpr int kCloseText = 10265;
+constexpr int kTitleText = 10318;
+constexpr int kGenericFailureText = 10322;
+constexpr int kForgetPasswordPage = 6;
+constexpr float kNotReadyTipSeconds = 6.0f;
+constexpr float kLockSeconds = 20.0f;
+constexpr float kLockTextSeconds = 1.0f;
+
+PassPortOlvicLogin& Site()
+{
+    return *Singleton<PassPortOlvicLogin>::Get();
+}
+
+float HeightOf(OrvaneEngine::MonoBehaviour* owner, const char* part)
+{
+    const OrvaneEngine::GameObjectRef found = FindPart(owner, part);
+    return found ? OrvaneEngine::RectTransformRef(found.get_transform()).get_rect().m_Height : 0.0f;
+}
+} // namespace
+
+GuiPassportLoginDlg* GuiPassportLoginDlg::AddDlg(const OrvaneEngine::TransformRef& parent)
+{
+    const OrvaneEngine::GameObjectRef instance =
+        AppLogic::InstantiateDialogPrefab(kPrefabPath, parent, "GuiPassportLoginDlg");
+    if (!instance)
+        return nullptr;
+    instance.SetActive(true);
+    GuiPassportLoginDlg* dialog = instance.GetComponent<GuiPassportLoginDlg>().GetWrapper();
+    if (dialog == nullptr)
+        LogModule::Warn("GuiPassportLoginDlg: the prefab {0} holds no login dialog", kPrefabPath);
+    return dialog;
+}
+
+void GuiPassportLoginDlg::Show(const CppMsg::CppMsgPassportInfo& passport, ResultCallback callback)
+{
+    m_Passport = std::make_shared<CppMsg::CppMsgPassportInfo>();
+    m_Passport->passportName = passport.passportName;
+    m_Passport->state = passport.state;
+    m_Passport->bIsCurrPassport = passport.bIsCurrPassport;
+    m_Callback = std::move(callback);
+    for (const char* lock : {kInitLock, kLoginLock, kCheckCodeLock})
+        SetPartActive(FindPart(this, lock), false);
+    if (auto* title = FindPartComponent<OrvaneEngine::UI::Text>(this, "Title"))
+        title->set_text(
+            GameContent::Config::FormatStr(kTitleText, {AppLogic::PassportInfoMgr::TransForShow(PassportName())}));
+    SetFieldText(kPasswordPart, std::string());
+    SetPartActive(FindPart(this, "ErrorText"), false);
+    m_AutoNext = 0;
+    m_RestartUsed = false;
+    RefreshNext();
+    DoInitLogin(true);
+    OrvaneEngine::MonoBehaviourRef(this).get_gameObject().SetActive(true);
+}
+
+void GuiPassportLoginDlg::Close()
+{
+    OrvaneEngine::MonoBehaviourRef(this).get_gameObject().SetActive(false);
+}
+
+void GuiPassportLoginDlg::OnDestroy()
+{
+    // The picture's texture is this dialog's own: off the raw image, then gone with the dialog.
+    if (m_CheckCodePicture)
+        if (OrvaneEngine::UI::RawImage* picture = m_CheckCodePicture.GetWrapper())
+            picture->set_texture(nullptr);
+    if (m_CheckCodeTexture)
+        OrvaneEngine::ObjectRefBase::DestroyImmediate(
+            OrvaneEngine::ObjectRef<OrvaneEngine::Texture2D>(m_CheckCodeTexture.Get()));
+    m_CheckCodeTexture = ScriptRef<OrvaneEngine::Texture2D>();
+}
+
+void GuiPassportLoginDlg::OnDisable()
+{
+    // The password does not outlive the dialog.
+    SetFieldText(kPasswordPart, std::string());
+    m_PendingText.clear();
+    m_Pending = false;
+}
+
+std::string GuiPassportLoginDlg::PassportName() const
+{
+    return m_Passport != nullptr ? m_Passport->passportName.value_or(std::string()) : std::string();
+}
+
+std::string GuiPassportLoginDlg::FieldText(const char* part)
+{
+    const auto* field = FindPartComponent<OrvaneEngine::UI::InputField>(this, part);
+    return field != nullptr ? field->get_text() : std::string();
+}
+
+void GuiPassportLoginDlg::SetFieldText(const char* part, const std::string& text)
+{
+    if (auto* field = FindPartComponent<OrvaneEngine::UI::InputField>(this, part))
+        field->set_text(text);
+}
+
+bool GuiPassportLoginDlg::IsCheckCodePanelShown()
+{
+    const OrvaneEngine::GameObjectRef panel = FindPart(this, "CheckCodePanel");
+    return panel && panel.get_activeSelf();
+}
+
+int GuiPassportLoginDlg::InfoCheck()
+{
+    if (FieldText(kPasswordPart).empty())
+        return kNoPasswordText;
+    if (IsCheckCodePanelShown() && FieldText(kCheckCodePart).empty())
+        return kNoCheckCodeText;
+    return 0;
+}
+
+void GuiPassportLoginDlg::RefreshNext()
+{
+    if (auto* next = FindPartComponent<OrvaneEngine::UI::Button>(this, "BtnNext"))
+        next->set_interactable(InfoCheck() == 0);
+}
+
+void GuiPassportLoginDlg::EdtPasswordChange()
+{
+    RefreshNext();
+    SetPartActive(FindPart(this, "ErrorText"), false);
+}
+
+void GuiPassportLoginDlg::EdtCheckCodeChange()
+{
+    RefreshNext();
+    SetPartActive(FindPart(this, "ErrorText"), false);
+}
+
+void GuiPassportLoginDlg::ShowError(const std::string& text)
+{
+    if (auto* error = FindPartComponent<OrvaneEngine::UI::Text>(this, "ErrorText"))
+        error->set_text(text);
+    SetPartActive(FindPart(this, "ErrorText"), true);
+}
+
+void GuiPassportLoginDlg::CloseLock(const char* part)
+{
+    if (auto* lock = FindPartComponent<CtrlWaitLock>(this, part))
+        lock->Close(false);
+}
+
+// ---- Per frame ----------------------------------------------------------------------------
+
+void GuiPassportLoginDlg::Update()
+{
+    if (m_Pending)
+    {
+        m_Pending = false;
+        SetFieldText(kPasswordPart, m_PendingText);
+        m_PendingText.clear();
+    }
+    PassPortOlvicLogin& site = Site();
+    if (m_InitRunning && !site.IsLoginInitThreadRunning())
+    {
+        m_InitRunning = false;
+        OnInitLoginFinish();
+    }
+    if (m_LoginRunning && !site.IsPassportLoginThreadRunning())
+    {
+        m_LoginRunning = false;
+        OnPassportLoginFinishOlvic();
+    }
+    if (m_CheckCodeRunning && !site.IsGetCheckCodeThreadRunning())
+    {
+        m_CheckCodeRunning = false;
+        OnReflashCheckCodeFinish();
+    }
+}
+
+// ---- The account site ---------------------------------------------------------------------
+
+void GuiPassportLoginDlg::DoInitLogin(bool showWait)
+{
+    ShowCheckCodePanel(false);
+    if (showWait)
+        if (auto* lock = FindPartComponent<CtrlWaitLock>(this, kInitLock))
+            lock->ShowMsg(
+                kInitWaitText, 0, [this](EnumCommonDlgResult) { OnInitLoginFail(); }, kLockSeconds, kLockTextSeconds);
+    if (auto* next = FindPartComponent<OrvaneEngine::UI::Button>(this, "BtnNext"))
+        next->set_interactable(false);
+    Site().StartInitLoginThread();
+    m_InitRunning = true;
+}
+
+void GuiPassportLoginDlg::OnInitLoginFinish()
+{
+    CloseLock(kInitLock);
+    PassPortOlvicLogin& site = Site();
+    m_InitOk = site.LoginInitResult();
+    if (m_InitOk)
+    {
+        ReflashCheckCodeImg();
+        RefreshNext();
+        if (m_AutoNext == 1)
+            BtnNextClick();
+        return;
+    }
+    if (site.IsException())
+    {
+        OnInitLoginFail();
+        return;
+    }
+    if (Screens::IsBlankSiteResult(site.ResultMsg()))
+    {
+        GuiCommonDlg::CloseOkCancel();
+        // The picture first: emptying its field hides the error line.
+        ReflashCheckCodeImg();
+        ShowError(Screens::Str(kGenericFailureText));
+        return;
+    }
+    ShowError(site.ResultMsg());
+}
+
+void GuiPassportLoginDlg::BtnNextClick()
+{
+    if (!m_InitOk)
+    {
+        GuiCommonDlg::ShowTip(GameContent::Config::FormatStr(kNotReadyText, {std::string()}), kNotReadyTipSeconds);
+        return;
+    }
+    if (const int failed = InfoCheck(); failed != 0)
+    {
+        ShowError(Screens::Str(failed));
+        return;
+    }
+    // A press by the player, not the repeat after a fresh session.
+    if (m_AutoNext == 0)
+        m_RestartUsed = false;
+    m_AutoNext = 1;
+    DoLogin(PassportName(), FieldText(kPasswordPart),
+            IsCheckCodePanelShown() ? FieldText(kCheckCodePart) : std::string());
+}
+
+void GuiPassportLoginDlg::DoLogin(const std::string& passport, const std::string& password, const std::string& code)
+{
+    m_LoginRunning = true;
+    if (auto* lock = FindPartComponent<CtrlWaitLock>(this, kLoginLock))
+        lock->ShowMsg(
+            std::string(), std::string(), [this](EnumCommonDlgResult) { OnPassportOlvicLoginFail(); }, kLockSeconds,
+            kLockTextSeconds);
+    Site().StartPassportLoginThread(passport, password, code, Base::PassportOlvic::ValidityType::Validity);
+}
+
+void GuiPassportLoginDlg::OnPassportLoginFinishOlvic()
+{
+    PassPortOlvicLogin& site = Site();
+    if (site.PassportLoginResult())
+    {
+        CloseLock(kLoginLock);
+        m_AutoNext = 0;
+        if (m_Callback)
+            m_Callback(kResultSuccess, site.ResultMsg());
+        Close();
+        return;
+    }
+    const std::string& message = site.ResultMsg();
+    const bool restart = Screens::IsSiteRestart(message);
+    if (Screens::IsBlankSiteResult(message) || (restart && m_RestartUsed))
+    {
+        if (restart)
+            LogModule::Warn("passport login: the account site asked for a second fresh session within one attempt");
+        m_AutoNext = 0;
+        CloseLock(kLoginLock);
+        GuiCommonDlg::CloseOkCancel();
+        ReflashCheckCodeImg();
+        ShowError(Screens::Str(kGenericFailureText));
+        return;
+    }
+    if (restart)
+    {
+        m_RestartUsed = true;
+        DoInitLogin(false);
+        return;
+    }
+    m_AutoNext = 0;
+    CloseLock(kLoginLock);
+    if (site.IsException())
+    {
+        OnPassportOlvicLoginFail();
+        return;
+    }
+    GuiCommonDlg::CloseOkCancel();
+    ReflashCheckCodeImg();
+    ShowError(GameContent::Config::FormatStr(kLoginRefusedText, {message}));
+}
+
+// ---- Check code ---------------------------------------------------------------------------
+
+void GuiPassportLoginDlg::ReflashCheckCodeImg()
+{
+    const std::optional<std::vector<uint8_t>>& bytes = Site().checkCodeImageBytes();
+    if (!bytes)
+    {
+        ShowCheckCodePanel(false);
+        return;
+    }
+    ShowCheckCodePanel(true);
+    SetFieldText(kCheckCodePart, std::string());
+    EdtCheckCodeChange();
+    auto* picture = FindPartComponent<OrvaneEngine::UI::RawImage>(this, "CheckCodeImage");
+    if (picture == nullptr)
+        return;
+    if (!m_CheckCodeTexture)
+    {
+        const OrvaneEngine::Rect rect =
+            OrvaneEngine::RectTransformRef(OrvaneEngine::MonoBehaviourRef(picture).get_transform()).get_rect();
+        m_CheckCodeTexture = Scripting::New<OrvaneEngine::Texture2D>(std::max(1, static_cast<int>(rect.m_Width)),
+                                                                     std::max(1, static_cast<int>(rect.m_Height)));
+    }
+    picture->set_texture(m_CheckCodeTexture.Get());
+    m_CheckCodePicture = OrvaneEngine::ObjectRef<OrvaneEngine::UI::RawImage>(picture);
+    if (!m_CheckCodeTexture->LoadImage(*bytes))
+    {
+        LogModule::Warn("passport login: the check-code picture of {0} bytes does not decode", bytes->size());
+        ShowCheckCodePanel(false);
+        RefreshNext();
+        ShowError(Screens::Str(kGenericFailureText));
+    }
+}
+
+void GuiPassportLoginDlg::ShowCheckCodePanel(bool show)
+{
+    const OrvaneEngine::GameObjectRef panel = FindPart(this, "CheckCodePanel");
+    auto* body = FindPartComponent<OrvaneEngine::UI::LayoutElement>(this, "Body");
+    if (!panel || body == nullptr || !FindPart(this, "UpperPart") || !FindPart(this, "LowerPart"))
+        return;
+    panel.SetActive(show);
+    body->set_preferredHeight((show ? HeightOf(this, "CheckCodePanel") : 0.0f) + HeightOf(this, "UpperPart") +
+                              HeightOf(this, "LowerPart"));
+    SetPartActive(FindPart(this, "CheckCodeCompanion"), show);
+}
+
+void GuiPassportLoginDlg::BtnReflashCheckCode()
+{
+    if (auto* lock = FindPartComponent<CtrlWaitLock>(this, kCheckCodeLock))
+        lock->ShowMsg(
+            std::string(), std::string(), [this](EnumCommonDlgResult) { OnReflashCheckCodeFail(); }, kLockSeconds,
+            kLockTextSeconds);
+    Site().StartGetCheckCodeThread();
+    m_CheckCodeRunning = true;
+}
+
+void GuiPassportLoginDlg::OnReflashCheckCodeFinish()
+{
+    CloseLock(kCheckCodeLock);
+    PassPortOlvicLogin& site = Site();
+    if (site.GetCheckCodeResult())
+    {
+        ReflashCheckCodeImg();
+        return;
+    }
+    if (Screens::IsSiteRestart(site.ResultMsg()) || Screens::Trimmed(site.ResultMsg()).empty())
+    {
+        DoInitLogin(false);
+        return;
+    }
+    if (site.IsException())
+    {
+        OnReflashCheckCodeFail();
+        return;
+    }
+    GuiCommonDlg::ShowOkCancel(
+        site.ResultMsg(),
+        [this](EnumCommonDlgResult result)
+        {
+            if (result == EnumCommonDlgResult::Ok)
+                BtnNextClick();
+        },
+        std::string(), Screens::Str(kRetryText), Screens::Str(kCloseText));
+}
+
+// ---- Transport failures -------------------------------------------------------------------
+
+void GuiPassportLoginDlg::OnInitLoginFail()
+{
+    Close();
+    Screens::ShowSiteFailure(
+        Screens::SiteFailure::Init,
+        [this]
+        {
+            OrvaneEngine::MonoBehaviourRef(this).get_gameObject().SetActive(true);
+            DoInitLogin(true);
+        },
+        [this] { BtnCancelClick(); });
+}
+
+void GuiPassportLoginDlg::OnPassportOlvicLoginFail()
+{
+    Screens::ShowSiteFailure(
+        Screens::SiteFailure::Login, [this] { BtnNextClick(); }, nullptr);
+}
+
+void GuiPassportLoginDlg::OnReflashCheckCodeFail()
+{
+    Screens::ShowSiteFailure(
+        Screens::SiteFailure::CheckCode, [this] { BtnReflashCheckCode(); }, nullptr);
+}
+
+// ---- Buttons ------------------------------------------------------------------------------
+
+void GuiPassportLoginDlg::BtnCancelClick()
+{
+    m_AutoNext = 0;
+    if (m_Callback)
+        m_Callback(kResultCancel, std::string());
+    Close();
+}
+
+void GuiPassportLoginDlg::BtnHidePasswordClick()
+{
+    auto* password = FindPartComponent<OrvaneEngine::UI::InputField>(this, kPasswordPart);
+    auto* eye = FindPartComponent<OrvaneEngine::UI::Image>(this, "BtnEye");
+    const auto* shown = FindPartComponent<OrvaneEngine::UI::Image>(this, "EyeShownSprite");
+    const auto* hidden = FindPartComponent<OrvaneEngine::UI::Image>(this, "EyeHiddenSprite");
+    if (password == nullptr || eye == nullptr || shown == nullptr || hidden == nullptr)
+        return;
+    if (password->get_contentType() == OrvaneEngine::UI::InputField::Standard)
+    {
+        password->set_contentType(OrvaneEngine::UI::InputField::Password);
+        eye->set_sprite(hidden->get_sprite());
+    }
+    else
+    {
+        password->set_contentType(OrvaneEngine::UI::InputField::Standard);
+        eye->set_sprite(shown->get_sprite());
+    }
+    m_PendingText = password->get_text();
+    password->set_text(std::string());
+    m_Pending = true;
+}
+
+void GuiPassportLoginDlg::OnBtnForgetPassword()
+{
+    ZQ::ShowInstructionDlg(kForgetPasswordPage);
+}
+
+MonoClass* GuiPassportLoginDlg::Register(MonoImage* image)
+{
+    return ManagedClassBuilder(image, "VqGUI.PassportLogin", "GuiPassportLoginDlg")
+        .Parent(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::MonoBehaviour)))
+        .CppType<GuiPassportLoginDlg>()
+        .Method<&GuiPassportLoginDlg::Update>("Update")
+        .Method<&GuiPassportLoginDlg::OnDisable>("OnDisable")
+        .Method<&GuiPassportLoginDlg::OnDestroy>("OnDestroy")
+        .Method<&GuiPassportLoginDlg::BtnNextClick>("BtnNextClick")
+        .Method<&GuiPassportLoginDlg::BtnCancelClick>("BtnCancelClick")
+        .Method<&GuiPassportLoginDlg::BtnHidePasswordClick>("BtnHidePasswordClick")
+        .Method<&GuiPassportLoginDlg::BtnReflashCheckCode>("BtnReflashCheckCode")
+        .Method<&GuiPassportLoginDlg::OnBtnForgetPassword>("OnBtnForgetPassword")
+        .Method<&GuiPassportLoginDlg::EdtPasswordChange>("EdtPasswordChange")
+        .Method<&GuiPassportLoginDlg::EdtCheckCodeChange>("EdtCheckCodeChange");
+}
+} // namespace VqGUI::PassportLogin

@@ -1,0 +1,237 @@
+// The passport login dialog alone under a test parent, against the simulated account site
+// in-process: made from its prefab, the check-code rule that holds only while the panel shows,
+// a refused login's fresh picture, and the callback's two results.
+#include "GameMessages.h"
+#include "Platform/Reachability/Reachability.h"
+#include "Platform/URLLoading/URLConnection.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Scripting/ScriptingObjectAccess.h"
+#include "game/AppLogic/DialogPrefab.h"
+#include "game/AppLogic/MainScene/Passport/Tests/PassportScreensFixture.h"
+#include "game/AppLogic/PassportInfoMgr.h"
+#include "game/Base/PassportOlvic/AccountSiteProtocol.h"
+#include "game/Base/PassportOlvic/AcountOlvicReqHelper.h"
+#include "game/Base/PassportOlvic/PassPortOlvicLogin.h"
+#include "game/GameContent/Config/CommonConfigString.h"
+#include "game/Global/GameScripts.h"
+#include "game/Global/Singleton.h"
+#include "game/VqGUI/GUICtrl/CtrlParts.h"
+#include "game/VqGUI/PassportLogin/GuiPassportLoginDlg.h"
+#include "scripting-api/MonoBehaviourRef.h"
+#include "scripting-api/Texture2D.h"
+#include "scripting-api/UI/InputField.h"
+#include "scripting-api/UI/LayoutElement.h"
+#include "scripting-api/UI/RawImage.h"
+#include "scripting-api/UI/Text.h"
+#include "tools/accountsite-sim/AccountSiteSim.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace
+{
+using VqGUI::PassportLogin::GuiPassportLoginDlg;
+using Lines = std::vector<std::string>;
+
+const char* const kPrefab = "Shelf: -inactive\n"
+                            "  LoginPrefab: size=600x800\n"
+                            "    Title: Text\n"
+                            "    Body: LayoutElement size=600x600\n"
+                            "      UpperPart: size=600x200\n"
+                            "      CheckCodePanel: size=600x120\n"
+                            "        CheckCodeImage: RawImage size=160x60\n"
+                            "        EdtCheckCode: Image InputField size=200x60\n"
+                            "          CheckCodeText: Text\n"
+                            "      LowerPart: size=600x150\n"
+                            "    CheckCodeCompanion: size=10x10\n"
+                            "    EdtPassword: Image InputField size=400x60\n"
+                            "      PasswordText: Text\n"
+                            "    BtnNext: Image Button size=300x80\n"
+                            "    ErrorText: Text\n"
+                            "Parent: size=750x1334\n";
+
+class PassportLoginDlgTest : public PassportScreenTesting::PassportScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        PassportScreenTest::SetUp();
+        if (mono_class_from_name(GameScriptImage(), "VqGUI.PassportLogin", "GuiPassportLoginDlg") == nullptr)
+            GuiPassportLoginDlg::Register(GameScriptImage());
+        site = std::make_unique<AccountSiteSim::AccountSite>();
+        site->AddAccount({"player", "secret", false});
+        namespace P = Base::PassportOlvic;
+        GameContent::Config::SetCommonConfigStringForTests(P::kSiteUrlDebugKey, site->Url());
+        GameContent::Config::SetCommonConfigStringForTests(P::kSiteUrlReleaseKey, site->Url());
+        URLLoading::SetCertificateAuthorityFile(site->CertificateFile());
+        P::AcountOlvicReqHelper::SetTimeoutsForTests(5, 10.0);
+        Build(kPrefab);
+        Get<OrvaneEngine::UI::InputField>("EdtPassword")
+            .set_textComponent(&Get<OrvaneEngine::UI::Text>("PasswordText"));
+        Get<OrvaneEngine::UI::InputField>("EdtCheckCode")
+            .set_textComponent(&Get<OrvaneEngine::UI::Text>("CheckCodeText"));
+        Attach(Object("LoginPrefab"),
+               mono_class_from_name(GameScriptImage(), "VqGUI.PassportLogin", "GuiPassportLoginDlg"));
+        const OrvaneEngine::GameObjectRef prefab(
+            static_cast<OrvaneEngine::Object*>(Scripting::ScriptingWrapperFor(&Object("LoginPrefab"))));
+        AppLogic::SetDialogPrefabSourceForTests(
+            [prefab](const std::string& path)
+            { return path == GuiPassportLoginDlg::kPrefabPath ? prefab : OrvaneEngine::GameObjectRef(); });
+        parent = OrvaneEngine::TransformRef(Rect("Parent"));
+    }
+    void TearDown() override
+    {
+        if (dialog != nullptr)
+        {
+            PumpUntil([this] { return !Busy(); });
+            // See the add-passport tests: hidden before the host destroys it.
+            OrvaneEngine::MonoBehaviourRef(dialog).get_gameObject().SetActive(false);
+        }
+        Singleton<Base::PassportOlvic::PassPortOlvicLogin>::Release();
+        AppLogic::SetDialogPrefabSourceForTests(nullptr);
+        URLLoading::SetCertificateAuthorityFile("");
+        Base::PassportOlvic::AcountOlvicReqHelper::SetTimeoutsForTests(0, 0);
+        GameContent::Config::ResetCommonConfigStringsForTests();
+        site.reset();
+        PassportScreenTest::TearDown();
+    }
+    bool Busy() const
+    {
+        const auto& login = *Singleton<Base::PassportOlvic::PassPortOlvicLogin>::Get();
+        return login.IsLoginInitThreadRunning() || login.IsPassportLoginThreadRunning() ||
+               login.IsGetCheckCodeThreadRunning();
+    }
+    void PumpUntil(const std::function<bool()>& done)
+    {
+        for (int frame = 0; frame < 4000 && !done(); ++frame)
+        {
+            dialog->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        dialog->Update();
+        EXPECT_TRUE(done());
+    }
+    void Settle()
+    {
+        PumpUntil([this] { return !Busy(); });
+    }
+    OrvaneEngine::GameObjectRef Part(const char* name) const
+    {
+        return VqGUI::GUICtrl::FindNamedPart(
+            OrvaneEngine::TransformRef(OrvaneEngine::MonoBehaviourRef(dialog).get_transform()), name);
+    }
+    OrvaneEngine::UI::InputField& Field(const char* name) const
+    {
+        return *Part(name).GetComponent<OrvaneEngine::UI::InputField>().GetWrapper();
+    }
+    std::string ErrorLine() const
+    {
+        const OrvaneEngine::GameObjectRef line = Part("ErrorText");
+        return line.get_activeSelf() ? line.GetComponent<OrvaneEngine::UI::Text>().GetWrapper()->get_text()
+                                     : std::string();
+    }
+    void ShowFor(const std::string& name)
+    {
+        dialog = GuiPassportLoginDlg::AddDlg(parent);
+        ASSERT_NE(dialog, nullptr);
+        CppMsg::CppMsgPassportInfo passport;
+        passport.passportName = name;
+        dialog->Show(passport, [this](int result, const std::string& ticket)
+                     { results.push_back(std::to_string(result) + ":" + ticket); });
+        Settle();
+    }
+
+    std::unique_ptr<AccountSiteSim::AccountSite> site;
+    OrvaneEngine::TransformRef parent;
+    GuiPassportLoginDlg* dialog = nullptr;
+    std::vector<std::string> results;
+};
+
+TEST_F(PassportLoginDlgTest, AddDlgCopiesThePrefabUnderTheParentAndFailsWithoutOne)
+{
+    ShowFor("player");
+    const OrvaneEngine::GameObjectRef copy = OrvaneEngine::MonoBehaviourRef(dialog).get_gameObject();
+    EXPECT_TRUE(copy.get_activeSelf());
+    EXPECT_EQ(OrvaneEngine::TransformRef(copy.get_transform()).get_parent(), parent);
+    EXPECT_EQ(TextOf(copy, "Title"), "«10318:" + AppLogic::PassportInfoMgr::TransForShow("player") + "»");
+    AppLogic::SetDialogPrefabSourceForTests([](const std::string&) { return OrvaneEngine::GameObjectRef(); });
+    EXPECT_EQ(GuiPassportLoginDlg::AddDlg(parent), nullptr);
+}
+
+TEST_F(PassportLoginDlgTest, AnEmptyCheckCodeBlocksOnlyWhileItsPanelShows)
+{
+    ShowFor("player");
+    ASSERT_TRUE(dialog->IsInitOk());
+    ASSERT_TRUE(dialog->IsCheckCodePanelShown()) << "the site sent a picture";
+    EXPECT_TRUE(Part("CheckCodeCompanion").get_activeSelf());
+    EXPECT_EQ(dialog->InfoCheck(), 10062);
+    Field("EdtPassword").set_text("secret");
+    dialog->EdtPasswordChange();
+    EXPECT_EQ(dialog->InfoCheck(), 10262);
+    EXPECT_FALSE(Usable(OrvaneEngine::MonoBehaviourRef(dialog).get_gameObject(), "BtnNext"));
+    dialog->BtnNextClick();
+    EXPECT_EQ(ErrorLine(), "«10262»");
+    EXPECT_EQ(site->Requests().size(), 1u) << "nothing sent";
+    // The body's height follows the panel: upper + panel + lower.
+    const auto* body = Part("Body").GetComponent<OrvaneEngine::UI::LayoutElement>().GetWrapper();
+    EXPECT_FLOAT_EQ(body->get_preferredHeight(), 200.0f + 120.0f + 150.0f);
+
+    // A session without a picture: the empty code no longer blocks.
+    site->SetSendImage(false);
+    dialog->Show(CppMsg::CppMsgPassportInfo(), nullptr);
+    Settle();
+    EXPECT_FALSE(dialog->IsCheckCodePanelShown());
+    EXPECT_FALSE(Part("CheckCodeCompanion").get_activeSelf());
+    EXPECT_FLOAT_EQ(body->get_preferredHeight(), 200.0f + 150.0f);
+    Field("EdtPassword").set_text("secret");
+    EXPECT_EQ(dialog->InfoCheck(), 0);
+}
+
+TEST_F(PassportLoginDlgTest, ARefusedLoginShowsTheSiteTextAndAFreshPicture)
+{
+    ShowFor("player");
+    const std::string firstCode = site->CheckCode();
+    Field("EdtPassword").set_text("wrong");
+    Field("EdtCheckCode").set_text(firstCode);
+    dialog->BtnNextClick();
+    Settle();
+    EXPECT_TRUE(results.empty());
+    EXPECT_EQ(ErrorLine().rfind("«10065:", 0), 0u) << ErrorLine();
+    EXPECT_TRUE(dialog->IsCheckCodePanelShown());
+    EXPECT_EQ(Field("EdtCheckCode").get_text(), "") << "emptied for the new picture";
+    EXPECT_NE(site->CheckCode(), firstCode);
+    auto* picture = Part("CheckCodeImage").GetComponent<OrvaneEngine::UI::RawImage>().GetWrapper();
+    ASSERT_NE(picture->get_texture(), nullptr);
+    EXPECT_EQ(dialog->AutoNext(), 0);
+}
+
+TEST_F(PassportLoginDlgTest, SuccessCallsBackWithTheTicketAndCancelWithNothing)
+{
+    ShowFor("player");
+    Field("EdtPassword").set_text("secret");
+    Field("EdtCheckCode").set_text(site->CheckCode());
+    dialog->EdtCheckCodeChange();
+    dialog->BtnNextClick();
+    EXPECT_EQ(dialog->AutoNext(), 1);
+    Settle();
+    const std::string ticket = Singleton<Base::PassportOlvic::PassPortOlvicLogin>::Get()->ResultMsg();
+    ASSERT_FALSE(ticket.empty());
+    EXPECT_EQ(results, Lines{"0:" + ticket});
+    EXPECT_FALSE(OrvaneEngine::MonoBehaviourRef(dialog).get_gameObject().get_activeSelf()) << "hidden";
+    EXPECT_EQ(Field("EdtPassword").get_text(), "") << "the password left with the dialog";
+
+    results.clear();
+    CppMsg::CppMsgPassportInfo passport;
+    passport.passportName = "player";
+    dialog->Show(passport, [this](int result, const std::string& text)
+                 { results.push_back(std::to_string(result) + ":" + text); });
+    Settle();
+    dialog->BtnCancelClick();
+    EXPECT_EQ(results, Lines{"1:"});
+    EXPECT_FALSE(OrvaneEngine::MonoBehaviourRef(dialog).get_gameObject().get_activeSelf());
+}
+} // namespace
