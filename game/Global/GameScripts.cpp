@@ -27,6 +27,7 @@
 #include "game/Base/LogModelForAndroid.h"
 #include "game/GameLogic/GameDataPool.h"
 #include "game/GameLogic/ImageLoading.h"
+#include "game/GameLogic/Login/GameCtrler.h"
 #include "game/GameLogic/Login/GuiSecretTokenWnd.h"
 #include "game/GameLogic/RollingText.h"
 #include "game/GameLogic/SceneMgr.h"
@@ -57,6 +58,7 @@ void RegisterGameScriptClasses()
     AppLogic::AppStart::Register(image);
     AppLogic::AppMainScene::Register(image);
     GameLogic::SceneMgr::Register(image);
+    GameLogic::Login::GameCtrler::Register(image);
     ResManager::Register(image);
     PackageManager::Register(image);
     GameLogic::TextureManager::Register(image);

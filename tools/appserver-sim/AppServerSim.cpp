@@ -277,6 +277,8 @@ void AppServer::Answer(uint16_t id, const std::string& payload)
                 Send(reply.id, reply.payload);
         else if (std::string note; m_Content.Answer(id, payload, replies, note))
             SendContent(replies, note);
+        else if (std::string entryNote; m_GameEntries.Answer(id, payload, replies, entryNote))
+            SendContent(replies, entryNote);
         break;
     }
     }

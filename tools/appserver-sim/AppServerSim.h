@@ -15,6 +15,7 @@
 // not hold is answered, and then told the stored login is gone (a login result with code 5).
 #include "tools/appserver-sim/SimAccounts.h"
 #include "tools/appserver-sim/SimContent.h"
+#include "tools/appserver-sim/SimGameEntry.h"
 #include "tools/appserver-sim/SimPeer.h"
 
 #include <cstddef>
@@ -123,6 +124,7 @@ public:
     // The passports, safety checks and login histories the model answers with.
     SimAccounts& Accounts() { return m_Accounts; }
     SimContent& Content() { return m_Content; }
+    SimGameEntries& GameEntries() { return m_GameEntries; }
     // The phone whose login the connection holds; empty before one.
     std::string LoggedInPhone() const;
 
@@ -167,6 +169,7 @@ private:
     std::map<std::string, PhoneRecord> m_Phones;
     SimAccounts m_Accounts;
     SimContent m_Content;
+    SimGameEntries m_GameEntries;
     std::map<uint16_t, std::deque<Script>> m_Scripts;
     std::map<uint16_t, std::vector<SimFrame>> m_PushesAfter;
     bool m_LearnDeviceSn = false;

@@ -149,7 +149,7 @@ bool ReadScriptSettings(const std::string& text, SimSettings& settings, std::str
                              {
                                  if (parts[0] == "phone" || parts[0] == "reply" || parts[0] == "keyerr" ||
                                      SimAccounts::IsModelLine(parts[0]) || IsPushLine(parts[0]) ||
-                                     SimContent::IsContentLine(parts[0]))
+                                     SimContent::IsContentLine(parts[0]) || SimGameEntries::IsGameLine(parts[0]))
                                      return true; // the server's lines, read by ApplyScript
                                  return ReadSetting(parts, settings);
                              });
@@ -187,6 +187,8 @@ bool ApplyScript(const std::string& text, AppServer& server, std::string& error)
                 return ApplyPushLine(parts, server);
             else if (SimContent::IsContentLine(parts[0]))
                 return server.Content().ApplyLine(parts);
+            else if (SimGameEntries::IsGameLine(parts[0]))
+                return server.GameEntries().ApplyLine(parts);
             else if (parts[0] == "keyerr")
             {
                 if (parts.size() != 2 || !ParseScriptNumber(parts[1], INT32_MIN, INT32_MAX, value))

@@ -17,6 +17,7 @@
 //                                          a login of the passport, answering an incremental 107
 //                                          with those of its channel newer than lastLogTime
 //   push, keepsession, learnsn        see SimPushes.h
+//   game, gameonline                  see SimGameEntry.h
 //   ("-" is the empty text)
 // privkey, maxframe and split can also be given on the command line, which wins.
 #include <cstdint>
