@@ -44,22 +44,33 @@ bool SceneLoadProgress::Step(float progress)
 
 SceneMgr::~SceneMgr()
 {
-    if (s_Instance != this)
+    Unlisten();
+    if (s_Instance == this)
+        s_Instance = nullptr;
+}
+
+void SceneMgr::Unlisten()
+{
+    if (!m_Listening)
         return;
-    s_Instance = nullptr;
+    m_Listening = false;
     if (CppInterface::CppMsgReceiver* receiver = VqSingleton<CppInterface::CppMsgReceiver>::InstanceIfExists())
         receiver->m_MsgHandlerMgr.RemoveDelegate<CppMsg::CppMsgLoadScene>(
-            kLoadSceneId, LoadSceneDelegate::Bind<&SceneMgr::RecvCppLoadSceneMsg>(this));
+            kLoadSceneId, LoadSceneDelegate::Bind<&Listener::OnLoadScene>(&m_Listener));
 }
 
 void SceneMgr::Awake()
 {
+    // The last awakened loader takes the native library's requests.
     if (s_Instance != nullptr && s_Instance != this)
-        BridgeTable().RemoveDelegate<CppMsg::CppMsgLoadScene>(
-            kLoadSceneId, LoadSceneDelegate::Bind<&SceneMgr::RecvCppLoadSceneMsg>(s_Instance));
+        s_Instance->Unlisten();
     s_Instance = this;
-    BridgeTable().RegisterDelegate<CppMsg::CppMsgLoadScene>(
-        kLoadSceneId, LoadSceneDelegate::Bind<&SceneMgr::RecvCppLoadSceneMsg>(this));
+    if (!m_Listening)
+    {
+        m_Listening = true;
+        BridgeTable().RegisterDelegate<CppMsg::CppMsgLoadScene>(
+            kLoadSceneId, LoadSceneDelegate::Bind<&Listener::OnLoadScene>(&m_Listener));
+    }
     if (!m_WithoutUi)
         m_WithoutUi = true;
 }

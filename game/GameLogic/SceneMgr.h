@@ -73,6 +73,17 @@ public:
     static void ResetForTests();
 
 private:
+    // The bridge calls this plain member, so its table never holds the behaviour's script
+    // object.
+    struct Listener
+    {
+        SceneMgr* owner;
+        void OnLoadScene(std::shared_ptr<CppMsg::CppMsgLoadScene> msg) { owner->RecvCppLoadSceneMsg(std::move(msg)); }
+    };
+    void Unlisten();
+
+    Listener m_Listener{this};
+    bool m_Listening = false;
     bool m_WithoutUi = false;
     static inline SceneMgr* s_Instance = nullptr;
     static inline std::vector<ProgressListener> s_Progress;
