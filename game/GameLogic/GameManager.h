@@ -2,6 +2,7 @@
 // The root of the game session: its flags, the hero's data, the pet manager and the game-server
 // message registrations. The session's connection joins it with the game session; until then
 // the table of the game connection's own managed records is held here.
+#include "game/Data/GetXML2.h"
 #include "game/GameLogic/HeroAttribute.h"
 #include "game/GameLogic/HeroData.h"
 #include "game/GameLogic/PetMgr.h"
@@ -80,6 +81,9 @@ public:
     const ServerScrollerData* SelectedServer() const { return m_SelectedServer ? &*m_SelectedServer : nullptr; }
     void SetSelectedServer(const ServerScrollerData& server) { m_SelectedServer = server; }
 
+    // The downloaded server directory: versions and the servers' loads.
+    Data::GetXML2& ServerLoads() { return m_ServerLoads; }
+
     // The one connection to game servers; null before Initialize.
     Network::NetWorkLogic* GameNetwork() { return m_GameNetwork.get(); }
     // A connection made by the test (the game connection's own construction flags).
@@ -141,6 +145,7 @@ private:
 
     std::unique_ptr<Network::NetWorkLogic> m_GameNetwork;
     std::optional<ServerScrollerData> m_SelectedServer;
+    Data::GetXML2 m_ServerLoads;
     bool m_LoginFromRecentList = false;
     float m_ReconnectArmedAt = 0.0f;
     float m_SecondAccumulator = 0.0f;

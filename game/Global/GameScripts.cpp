@@ -44,6 +44,7 @@
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 #include "game/VqGUI/GUICtrl/GUIKitScripts.h"
 #include "game/VqGUI/GUIHelpers.h"
+#include "game/VqGUI/ServerChoice/ServerDialogSteps.h"
 #include "game/VqGUI/WebView/WebViewComponent.h"
 #include "game/VqGUI/Item/ItemGuiScripts.h"
 
@@ -59,6 +60,7 @@ void RegisterGameScriptClasses()
     AppLogic::AppMainScene::Register(image);
     GameLogic::SceneMgr::Register(image);
     GameLogic::Login::GameCtrler::Register(image);
+    VqGUI::ServerChoice::RegisterServerChoicePages(image);
     ResManager::Register(image);
     PackageManager::Register(image);
     GameLogic::TextureManager::Register(image);
