@@ -1,9 +1,11 @@
-// The entry answers of the native library (bridge 114) into the game-server login, and their
-// codes into the error translator. Input: the first byte picks the reader (the answer, or one
-// code), the rest is the answer's strings, one a line. The login takes any count, any ports and
+// The entry answers of the native library (bridge 114) into the game-server login, their codes
+// into the error translator, and the server-load file into its reader. Input: the first byte
+// picks the reader (the answer, one code, the load file), the rest is the answer's strings, one
+// a line, or the code or the file. The login takes any count, any ports and
 // any numbers: it ends with a dialog, a connect that has no connection to use, or nothing.
 #include "GameMessages.h"
 #include "fuzz/FuzzGameFolders.h"
+#include "game/Data/GetXML2.h"
 #include "game/GameLogic/Login/GameCtrler.h"
 #include "game/GameLogic/Login/TranslateLoginGameErrorCode.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
@@ -51,9 +53,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static SilentDialogs dialogs;
     VqGUI::CommonDlg::GuiCommonDlg::SetView(&dialogs);
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    if (data[0] % 2 == 1)
+    if (data[0] % 3 == 1)
     {
         (void)GameLogic::Login::TranslateLoginGameErrorCode::TransLGErrorCode(text);
+        return 0;
+    }
+    if (data[0] % 3 == 2)
+    {
+        Data::GetXML2 loads;
+        const bool read = loads.ReadLoads(text);
+        // A refused file knows no server.
+        if (!read && loads.GetOnlineStat(std::string()) != Data::GetXML2::kUnknownLoad)
+            std::abort();
         return 0;
     }
     auto answer = std::make_shared<CppMsg::CppMsgStrInfo>();

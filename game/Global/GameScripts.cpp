@@ -60,7 +60,6 @@ void RegisterGameScriptClasses()
     AppLogic::AppMainScene::Register(image);
     GameLogic::SceneMgr::Register(image);
     GameLogic::Login::GameCtrler::Register(image);
-    VqGUI::ServerChoice::RegisterServerChoicePages(image);
     ResManager::Register(image);
     PackageManager::Register(image);
     GameLogic::TextureManager::Register(image);
@@ -74,6 +73,7 @@ void RegisterGameScriptClasses()
     GameAudio::SoundManager::Register(image);
     Base::LogModelForAndroid::Register(image);
     RegisterGUIKitClasses(image);
+    VqGUI::ServerChoice::RegisterServerChoicePages(image);
     RegisterGUIHelperClasses(image);
     AppLogic::GUIConnectServer::Register(image);
     GUIBaseWindow::ClassIn(image);
