@@ -260,12 +260,16 @@ MonoClass* ServerDialogStep1b::Register(MonoImage* image)
 
 MonoClass* ServerDialogStep2::Register(MonoImage* image)
 {
-    return ManagedClassBuilder(image, "", "ServerDialogStep2").Parent(GUIBaseWindow::ClassIn(image)).CppType<ServerDialogStep2>();
+    return ManagedClassBuilder(image, "", "ServerDialogStep2")
+        .Parent(GUIBaseWindow::ClassIn(image))
+        .CppType<ServerDialogStep2>();
 }
 
 MonoClass* ServerDialogStep3::Register(MonoImage* image)
 {
-    return ManagedClassBuilder(image, "", "ServerDialogStep3").Parent(GUIBaseWindow::ClassIn(image)).CppType<ServerDialogStep3>();
+    return ManagedClassBuilder(image, "", "ServerDialogStep3")
+        .Parent(GUIBaseWindow::ClassIn(image))
+        .CppType<ServerDialogStep3>();
 }
 
 void RegisterServerChoicePages(MonoImage* image)

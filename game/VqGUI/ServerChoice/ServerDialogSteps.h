@@ -8,10 +8,10 @@
 #include "Platform/ManagedRuntime/EnumeratorRoutine.h"
 #include "game/AppLogic/GUIBaseWindow.h"
 #include "game/AppLogic/ScreenParts.h"
-#include "scripting-api/GameObjectRef.h"
 #include "game/GameLogic/GameManager.h"
 #include "game/VqGUI/Scroller/RecyclingScroller.h"
 #include "game/VqGUI/ServerChoice/ServerChoiceData.h"
+#include "scripting-api/GameObjectRef.h"
 
 #include <vector>
 

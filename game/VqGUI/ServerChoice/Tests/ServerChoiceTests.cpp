@@ -28,23 +28,24 @@ using namespace VqGUI::ServerChoice;
 using ChoiceGame = GameLogic::GameManager;
 
 // One version with five sections (and their servers), a second with one, and three loads.
-const char* const kServerList = "<ServerList>"
-                                "<Version><Key>1</Key><Name>Classic</Name></Version>"
-                                "<Version><Key>2</Key><Name>New age</Name></Version>"
-                                "<Section><Key>11</Key><Name>S1</Name></Section>"
-                                "<Section><Key>12</Key><Name>S2</Name></Section>"
-                                "<Section><Key>13</Key><Name>S3</Name></Section>"
-                                "<Section><Key>14</Key><Name>S4</Name></Section>"
-                                "<Section><Key>15</Key><Name>S5</Name></Section>"
-                                "<Section><Key>21</Key><Name>Only</Name></Section>"
-                                "<Server><Key>1</Key><Name>North</Name><SectionKey>11</SectionKey><Number>4</Number><Group>1</Group></Server>"
-                                "<Server><Key>2</Key><Name>South</Name><SectionKey>11</SectionKey><Number>5</Number><Group>1</Group></Server>"
-                                "<Server><Key>3</Key><Name>A</Name><SectionKey>12</SectionKey><Group>1</Group></Server>"
-                                "<Server><Key>4</Key><Name>B</Name><SectionKey>13</SectionKey><Group>1</Group></Server>"
-                                "<Server><Key>5</Key><Name>C</Name><SectionKey>14</SectionKey><Group>1</Group></Server>"
-                                "<Server><Key>6</Key><Name>D</Name><SectionKey>15</SectionKey><Group>1</Group></Server>"
-                                "<Server><Key>7</Key><Name>E</Name><SectionKey>21</SectionKey><Group>2</Group></Server>"
-                                "</ServerList>";
+const char* const kServerList =
+    "<ServerList>"
+    "<Version><Key>1</Key><Name>Classic</Name></Version>"
+    "<Version><Key>2</Key><Name>New age</Name></Version>"
+    "<Section><Key>11</Key><Name>S1</Name></Section>"
+    "<Section><Key>12</Key><Name>S2</Name></Section>"
+    "<Section><Key>13</Key><Name>S3</Name></Section>"
+    "<Section><Key>14</Key><Name>S4</Name></Section>"
+    "<Section><Key>15</Key><Name>S5</Name></Section>"
+    "<Section><Key>21</Key><Name>Only</Name></Section>"
+    "<Server><Key>1</Key><Name>North</Name><SectionKey>11</SectionKey><Number>4</Number><Group>1</Group></Server>"
+    "<Server><Key>2</Key><Name>South</Name><SectionKey>11</SectionKey><Number>5</Number><Group>1</Group></Server>"
+    "<Server><Key>3</Key><Name>A</Name><SectionKey>12</SectionKey><Group>1</Group></Server>"
+    "<Server><Key>4</Key><Name>B</Name><SectionKey>13</SectionKey><Group>1</Group></Server>"
+    "<Server><Key>5</Key><Name>C</Name><SectionKey>14</SectionKey><Group>1</Group></Server>"
+    "<Server><Key>6</Key><Name>D</Name><SectionKey>15</SectionKey><Group>1</Group></Server>"
+    "<Server><Key>7</Key><Name>E</Name><SectionKey>21</SectionKey><Group>2</Group></Server>"
+    "</ServerList>";
 
 class ServerChoiceTest : public AccountScreenTesting::AccountScreenTest
 {
@@ -71,9 +72,8 @@ protected:
     template<class T>
     T& Page(const char* klass, const std::string& description)
     {
-        const OrvaneEngine::GameObjectRef root =
-            Window("Canvas: Canvas\n  Page: size=750x1334\n" + description, "Page",
-                   mono_class_from_name(GameScriptImage(), "", klass));
+        const OrvaneEngine::GameObjectRef root = Window("Canvas: Canvas\n  Page: size=750x1334\n" + description, "Page",
+                                                        mono_class_from_name(GameScriptImage(), "", klass));
         T* page = root.GetComponent<T>().GetWrapper();
         EXPECT_NE(page, nullptr);
         return *page;
@@ -115,8 +115,8 @@ struct LoadCase
 
 TEST_F(ServerChoiceTest, EachLoadLightsItsIndicator)
 {
-    const LoadCase cases[] = {{-1, 0}, {0, 0}, {1, 0}, {29, 0}, {30, 1}, {49, 1}, {50, 1}, {59, 1}, {60, 1},
-                              {64, 1}, {65, 2}, {70, 2}, {80, 2}, {100, 2}, {-7, 0}};
+    const LoadCase cases[] = {{-1, 0}, {0, 0},  {1, 0},  {29, 0}, {30, 1}, {49, 1},  {50, 1}, {59, 1},
+                              {60, 1}, {64, 1}, {65, 2}, {70, 2}, {80, 2}, {100, 2}, {-7, 0}};
     for (const LoadCase& c : cases)
         EXPECT_EQ(ServerLoadLevel(c.load), c.lit) << c.load;
 
@@ -201,8 +201,7 @@ TEST_F(ServerChoiceTest, CellsOpenTheNextPageOrStartTheLogin)
         std::vector<std::string> names;
         void On(std::string name) { names.push_back(std::move(name)); }
     } chosen;
-    MessageHelper::AddListener(MessageName::GameServerChosen,
-                               MessageHandler<std::string>::Bind<&Chosen::On>(&chosen));
+    MessageHelper::AddListener(MessageName::GameServerChosen, MessageHandler<std::string>::Bind<&Chosen::On>(&chosen));
     auto& server = Part<ChooseServerButtonCellView>("Server", "ChooseServerButtonCellView");
     GameLogic::ServerScrollerData north;
     north.name = north.displayName = "North";

@@ -47,10 +47,10 @@ protected:
 
 TEST_F(VersionPageTest, TheVersionPageFillsItsButtonsOnceTheDirectoryIsIn)
 {
-    const OrvaneEngine::GameObjectRef root = Window(
-        "Canvas: Canvas\n  Page: size=750x1334\n    Version0: size=10x10\n    Version1: size=10x10\n"
-        "    Version2: size=10x10\n    Version3: size=10x10\n",
-        "Page", mono_class_from_name(GameScriptImage(), "", "ServerDialogStep1b"));
+    const OrvaneEngine::GameObjectRef root =
+        Window("Canvas: Canvas\n  Page: size=750x1334\n    Version0: size=10x10\n    Version1: size=10x10\n"
+               "    Version2: size=10x10\n    Version3: size=10x10\n",
+               "Page", mono_class_from_name(GameScriptImage(), "", "ServerDialogStep1b"));
     ServerDialogStep1b& page = *root.GetComponent<ServerDialogStep1b>().GetWrapper();
     for (const char* name : {"Version0", "Version1", "Version2", "Version3"})
         Attach(Object(name), mono_class_from_name(GameScriptImage(), "", "ChooseVersionButton"));
