@@ -44,6 +44,7 @@
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 #include "game/VqGUI/GUICtrl/GUIKitScripts.h"
 #include "game/VqGUI/GUIHelpers.h"
+#include "game/VqGUI/MainView/MainViewPanels.h"
 #include "game/VqGUI/ServerChoice/ServerDialogSteps.h"
 #include "game/VqGUI/WebView/WebViewComponent.h"
 #include "game/VqGUI/Item/ItemGuiScripts.h"
@@ -74,6 +75,7 @@ void RegisterGameScriptClasses()
     Base::LogModelForAndroid::Register(image);
     RegisterGUIKitClasses(image);
     VqGUI::ServerChoice::RegisterServerChoicePages(image);
+    VqGUI::MainView::RegisterMainViewClasses(image);
     RegisterGUIHelperClasses(image);
     AppLogic::GUIConnectServer::Register(image);
     GUIBaseWindow::ClassIn(image);
