@@ -184,7 +184,8 @@ void MainViewOfflinePanel::Init()
             list->Refresh2();
         }
     const AppLogic::PassportInfoMgr* passports = Singleton<AppLogic::PassportInfoMgr>::Get();
-    const AppLogic::PassportInfoMgr::PassportPtr passport = passports != nullptr ? passports->GetCurrPassport() : nullptr;
+    const AppLogic::PassportInfoMgr::PassportPtr passport =
+        passports != nullptr ? passports->GetCurrPassport() : nullptr;
     if (!passport)
         return;
     parts.SetText("PassportName",
@@ -304,7 +305,8 @@ void MainPanelCtrler::ReflashPassportInfo()
         !OrvaneEngine::MonoBehaviourRef(this).get_gameObject().get_activeInHierarchy())
         return;
     const AppLogic::PassportInfoMgr* passports = Singleton<AppLogic::PassportInfoMgr>::Get();
-    const AppLogic::PassportInfoMgr::PassportPtr passport = passports != nullptr ? passports->GetCurrPassport() : nullptr;
+    const AppLogic::PassportInfoMgr::PassportPtr passport =
+        passports != nullptr ? passports->GetCurrPassport() : nullptr;
     MainViewOfflinePanel* offline = Offline();
     if (passport && passport->state == CppMsg::CppMsgPassportInfo_PassportState::PASSPORT_VALID)
     {
