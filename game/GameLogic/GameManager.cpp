@@ -28,6 +28,7 @@
 #include "game/Network/StructMsg/SocialMsgs.h"
 #include "game/Network/StructMsg/TavrelMsgs.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
+#include "game/VqGUI/Social/SocialViewCtrler.h"
 #include "scripting-api/Time.h"
 
 namespace GameLogic
@@ -190,6 +191,7 @@ void GameManager::OnLoginGameSucc()
     LogModule::LogDebug("game login succeeded, main dialog shown");
     using AppLogic::AppMainScene;
     using AppLogic::EnumSubDlg;
+    VqGUI::Social::SocialViewCtrler::RegisterListenerOfInstance();
     if (AppMainScene::Instance() == nullptr)
         return;
     const EnumSubDlg current = AppMainScene::get_CurrShowDlg();

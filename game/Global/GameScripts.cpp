@@ -46,6 +46,7 @@
 #include "game/VqGUI/GUIHelpers.h"
 #include "game/VqGUI/MainView/MainViewPanels.h"
 #include "game/VqGUI/ServerChoice/ServerDialogSteps.h"
+#include "game/VqGUI/Social/SocialViewCtrler.h"
 #include "game/VqGUI/WebView/WebViewComponent.h"
 #include "game/VqGUI/Item/ItemGuiScripts.h"
 
@@ -76,6 +77,7 @@ void RegisterGameScriptClasses()
     RegisterGUIKitClasses(image);
     VqGUI::ServerChoice::RegisterServerChoicePages(image);
     VqGUI::MainView::RegisterMainViewClasses(image);
+    VqGUI::Social::SocialViewCtrler::Register(image);
     RegisterGUIHelperClasses(image);
     AppLogic::GUIConnectServer::Register(image);
     GUIBaseWindow::ClassIn(image);

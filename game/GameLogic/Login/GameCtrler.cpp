@@ -22,6 +22,7 @@
 #include "game/Network/StructMsg/MsgAction.h"
 #include "game/Network/StructMsg/StructMsgBase.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
+#include "game/VqGUI/Social/SocialViewCtrler.h"
 
 #include <algorithm>
 #include <cctype>
@@ -429,6 +430,7 @@ void GameCtrler::ReflashGameMainDlg()
         }
     }
     Game().ResetInformations();
+    VqGUI::Social::SocialViewCtrler::ResetInterface();
 }
 
 MonoClass* GameCtrler::Register(MonoImage* image)
