@@ -63,9 +63,10 @@ void SocialFriendButton::OnButtonClick()
         clicked(m_Data);
         return;
     }
-    const OrvaneEngine::Vector3 position = OrvaneEngine::TransformRef(OrvaneEngine::MonoBehaviourRef(this).get_transform()).get_position();
+    const OrvaneEngine::Vector3 position =
+        OrvaneEngine::TransformRef(OrvaneEngine::MonoBehaviourRef(this).get_transform()).get_position();
     MessageHelper::Broadcast<OrvaneEngine::Vector3, std::string, bool>(MessageName::SocialListButton, position,
-                                                                        m_Data.Name, m_Online);
+                                                                       m_Data.Name, m_Online);
 }
 
 // ---- Lists -----------------------------------------------------------------------------------
@@ -119,7 +120,7 @@ SocialFriendButton* SocialListGroupCtrlerBase::EntryOf(uint32_t id) const
 {
     const auto found = m_Entries.find(id);
     return found == m_Entries.end() || !found->second ? nullptr
-                                                       : found->second.GetComponent<SocialFriendButton>().GetWrapper();
+                                                      : found->second.GetComponent<SocialFriendButton>().GetWrapper();
 }
 
 template<class Record>
@@ -150,8 +151,8 @@ void SocialListGroupCtrler<Record>::SetOnlineState(const std::shared_ptr<Record>
 {
     if (!record)
         return;
-    const auto listed = std::find_if(m_Records.begin(), m_Records.end(),
-                                     [&](const Record& r) { return r.Id == record->Id; });
+    const auto listed =
+        std::find_if(m_Records.begin(), m_Records.end(), [&](const Record& r) { return r.Id == record->Id; });
     if (listed == m_Records.end())
         return;
     listed->OnlineFlag = record->OnlineFlag;

@@ -109,9 +109,11 @@ SocialViewCtrler::~SocialViewCtrler()
         MessageName::SchoolMemberAdded,
         MessageHandler<std::shared_ptr<GameLogic::SchoolMember>>::Bind<&Listener::OnAddSchoolMember>(l));
     MessageHelper::RemoveListener(
-        MessageName::PartnerAdded, MessageHandler<std::shared_ptr<GameLogic::Partner>>::Bind<&Listener::OnAddPartner>(l));
+        MessageName::PartnerAdded,
+        MessageHandler<std::shared_ptr<GameLogic::Partner>>::Bind<&Listener::OnAddPartner>(l));
     MessageHelper::RemoveListener(
-        MessageName::ContactAdded, MessageHandler<std::shared_ptr<GameLogic::Contact>>::Bind<&Listener::OnAddContact>(l));
+        MessageName::ContactAdded,
+        MessageHandler<std::shared_ptr<GameLogic::Contact>>::Bind<&Listener::OnAddContact>(l));
     MessageHelper::RemoveListener(MessageName::EnemyAdded,
                                   MessageHandler<std::shared_ptr<GameLogic::Enemy>>::Bind<&Listener::OnAddEnemy>(l));
     MessageHelper::RemoveListener(
@@ -126,10 +128,10 @@ SocialViewCtrler::~SocialViewCtrler()
     MessageHelper::RemoveListener(
         MessageName::ContactOnlineChanged,
         MessageHandler<std::shared_ptr<GameLogic::Contact>>::Bind<&Listener::OnContactOnline>(l));
-    MessageHelper::RemoveListener(
-        MessageName::EnemyOnlineChanged,
-        MessageHandler<std::shared_ptr<GameLogic::Enemy>>::Bind<&Listener::OnEnemyOnline>(l));
-    MessageHelper::RemoveListener(MessageName::LegionMemberChanged, MessageHandler<>::Bind<&Listener::OnAddSynMember>(l));
+    MessageHelper::RemoveListener(MessageName::EnemyOnlineChanged,
+                                  MessageHandler<std::shared_ptr<GameLogic::Enemy>>::Bind<&Listener::OnEnemyOnline>(l));
+    MessageHelper::RemoveListener(MessageName::LegionMemberChanged,
+                                  MessageHandler<>::Bind<&Listener::OnAddSynMember>(l));
     MessageHelper::RemoveListener(MessageName::PrivateChatRequested,
                                   MessageHandler<std::string>::Bind<&Listener::OnPrivateChat>(l));
     MessageHelper::RemoveListener(MessageName::SocialViewInt, MessageHandler<int>::Bind<&Listener::OnShowChat>(l));
@@ -216,8 +218,7 @@ void SocialViewCtrler::ShowLegionPanel()
 void SocialViewCtrler::ShowPrivateChatPanel(const std::string& name)
 {
     CppMsg::CppMsgStrInfo info;
-    info.infos = {std::string(kArgPrivateChat) + " " + kArgOn + " " + name,
-                  std::string(kArgFromSocial) + " " + kArgOn};
+    info.infos = {std::string(kArgPrivateChat) + " " + kArgOn + " " + name, std::string(kArgFromSocial) + " " + kArgOn};
     AppLogic::AppMainScene::ShowDlg(AppLogic::EnumSubDlg::Chat, &info, AppLogic::EnumSubDlg::GameMain, false);
 }
 
