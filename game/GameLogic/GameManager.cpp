@@ -5,6 +5,7 @@
 #include "game/AppLogic/GUIBaseWindow.h"
 #include "game/CppInterface/CppMsgSender.h"
 #include "game/Data/VqXmlData.h"
+#include "game/GameContent/Config/CommonConfigString.h"
 #include "game/GameLogic/GameClock.h"
 #include "game/GameLogic/GameTickMsgMgr.h"
 #include "game/GameLogic/Item.h"
@@ -208,11 +209,28 @@ void GameManager::OnLoginGameSucc()
 
 void GameManager::SysTalkShowTip(const std::string& text)
 {
+    // The tip words come from the common table once, split at spaces, and stay for the process.
+    if (!m_SysTalkTipWordsRead && m_SysTalkTipWords.empty())
+    {
+        m_SysTalkTipWordsRead = true;
+        const std::string words = GameContent::Config::GetCommonConfigString(kSysTalkTipWordsKey);
+        size_t start = 0;
+        while (start <= words.size())
+        {
+            const size_t end = words.find(' ', start);
+            m_SysTalkTipWords.push_back(
+                words.substr(start, end == std::string::npos ? std::string::npos : end - start));
+            if (end == std::string::npos)
+                break;
+            start = end + 1;
+        }
+    }
     for (const std::string& word : m_SysTalkTipWords)
     {
         if (!word.empty() && text.find(word) != std::string::npos)
         {
-            ZQ::ADD_MSG(text);
+            // Shown as it came: a server's text is no format.
+            ZQ::ShowTip(text);
             return;
         }
     }

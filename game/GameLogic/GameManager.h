@@ -131,8 +131,10 @@ public:
     // Tables read from assets of the test's own (tests).
     void SetGameDataForTests(std::unique_ptr<GameLogic::VqGameData> data);
 
-    // A system talk text becomes a tip when it holds one of the tip words.
+    // A system talk text becomes a tip when it holds one of the tip words (the common table's
+    // kSysTalkTipWordsKey, read at the first use).
     void SysTalkShowTip(const std::string& text);
+    static constexpr const char* kSysTalkTipWordsKey = "SysTalkTipWords";
     std::vector<std::string> m_SysTalkTipWords;
     CurrentServerRecord m_CurrentServer;
 
@@ -147,6 +149,7 @@ private:
     std::optional<ServerScrollerData> m_SelectedServer;
     Data::GetXML2 m_ServerLoads;
     bool m_LoginFromRecentList = false;
+    bool m_SysTalkTipWordsRead = false;
     float m_ReconnectArmedAt = 0.0f;
     float m_SecondAccumulator = 0.0f;
 

@@ -16,6 +16,7 @@
 #include "game/VqGUI/GUICtrl/CtrlParts.h"
 #include "game/VqGUI/GUILoadingPanel.h"
 #include "game/VqGUI/GUIStartPanel.h"
+#include "game/VqGUI/ScrollRectSnap.h"
 #include "game/VqGUI/GUIManager.h"
 #include "game/VqGUI/GUIPrefabLoad.h"
 #include "game/VqGUI/RenderQueueModifier.h"
@@ -226,6 +227,7 @@ void RegisterGUIHelperClasses(MonoImage* image)
     GUIPrefabLoad::Register(image);
     GUILoadingPanel::Register(image);
     VqGUI::GUIStartPanel::Register(image);
+    VqGUI::ScrollRectSnap::Register(image);
     GameGUI::GUIManager::Register(image);
     RenderQueueModifier::Register(image);
     AutoSetNoActive::Register(image);

@@ -7,8 +7,10 @@
 #include "game/VqGUI/GUIHelpers.h"
 #include "game/VqGUI/GUILoadingPanel.h"
 #include "game/VqGUI/GUIStartPanel.h"
+#include "game/VqGUI/ScrollRectSnap.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/MonoBehaviourRef.h"
+#include "scripting-api/RectTransformRef.h"
 #include "scripting-api/UI/Slider.h"
 
 #include <gtest/gtest.h>
@@ -144,5 +146,47 @@ TEST_F(LoadingPanelTest, TheBarFollowsTheSceneLoadUntilThePanelGoes)
     panel.OnDestroy();
     GameLogic::SceneMgr::SetLoadingPercentage(0.8f);
     EXPECT_FLOAT_EQ(panel.BarValue(), 0.4f);
+}
+} // namespace
+
+namespace
+{
+TEST(PageSnapTest, TheNearestPageIsTheLastWithinAHundredthOfTheLeast)
+{
+    EXPECT_EQ(VqGUI::PageSnap::NearestPage({300.0f, 0.0f, 300.0f}), 1);
+    EXPECT_EQ(VqGUI::PageSnap::NearestPage({150.0f, 150.005f, 450.0f}), 1);
+    EXPECT_EQ(VqGUI::PageSnap::NearestPage({600.0f, 300.0f, 0.0f}), 2);
+    EXPECT_EQ(VqGUI::PageSnap::NearestPage({}), 0);
+    EXPECT_EQ(VqGUI::PageSnap::PageX(2, 300), -600.0f);
+}
+
+TEST_F(LoadingPanelTest, ARowOfPagesThreeHundredApartSnapsByWholePages)
+{
+    Build("Canvas: Canvas\n  Row: size=300x200\n    Content: size=900x200\n      P0: size=300x200\n"
+          "      P1: size=300x200\n      P2: size=300x200\n    Center: size=10x10\n");
+    const auto place = [](const char* name, float x)
+    {
+        OrvaneEngine::RectTransformRef::From(OrvaneEngine::GameObjectRef::Find(name).get_transform())
+            .set_anchoredPosition(OrvaneEngine::Vector2{x, 0.0f});
+    };
+    place("P0", 0.0f);
+    place("P1", 300.0f);
+    place("P2", 600.0f);
+    VqGUI::ScrollRectSnap& snap = AttachKit<VqGUI::ScrollRectSnap>("Row");
+    snap.Start();
+    EXPECT_EQ(snap.PageDistance(), 300);
+    snap.ChangeToPanel(1);
+    const auto contentX = []
+    {
+        return OrvaneEngine::RectTransformRef::From(OrvaneEngine::GameObjectRef::Find("Content").get_transform())
+            .get_anchoredPosition()
+            .x;
+    };
+    EXPECT_FLOAT_EQ(contentX(), -300.0f);
+    int chosen = -1;
+    snap.pageChosen = [&](int page) { chosen = page; };
+    snap.StartDrag();
+    snap.EndDrag();
+    EXPECT_EQ(chosen, snap.NearestPage());
 }
 } // namespace

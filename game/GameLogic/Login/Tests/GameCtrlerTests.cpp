@@ -9,6 +9,7 @@
 #include "game/AppLogic/PassportInfoMgr.h"
 #include "game/CppInterface/CppMsgId.h"
 #include "game/CppInterface/CppMsgReceiver.h"
+#include "game/GameContent/Config/CommonConfigString.h"
 #include "game/GameContent/Config/StrDefConfig.h"
 #include "game/GameLogic/GameClock.h"
 #include "game/GameLogic/GameManager.h"
@@ -323,5 +324,22 @@ TEST_F(GameCtrlerTest, TheLoginsSuccessShowsTheGameMainViewOrInitialisesItAgain)
     Game().OnLoginGameSucc();
     EXPECT_EQ(rig->Log(), std::vector<std::string>{"24:->33"});
     EXPECT_EQ(AppMainScene::get_CurrShowDlg(), EnumSubDlg::GameMain);
+}
+} // namespace
+
+namespace
+{
+TEST_F(GameCtrlerTest, SystemTalkWithATipWordIsShownWholeOnce)
+{
+    GameContent::Config::SetCommonConfigStringForTests(GameLogic::GameManager::kSysTalkTipWordsKey, "legion  market");
+    Game().SysTalkShowTip("nothing to see");
+    Game().SysTalkShowTip("the {market} opens at dusk");
+    Game().SysTalkShowTip("an empty word between two spaces matches nothing");
+    EXPECT_EQ(dialogs.lines, std::vector<std::string>{"tip:the {market} opens at dusk"});
+    // The words are read once: a later change of the table is not seen.
+    GameContent::Config::SetCommonConfigStringForTests(GameLogic::GameManager::kSysTalkTipWordsKey, "dusk");
+    Game().SysTalkShowTip("dusk falls");
+    EXPECT_EQ(dialogs.lines.size(), 1u);
+    GameContent::Config::ResetCommonConfigStringsForTests();
 }
 } // namespace
