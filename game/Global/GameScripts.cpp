@@ -26,6 +26,7 @@
 #include "game/AppLogic/MainScene/WebPage/GuiWebView.h"
 #include "game/Base/LogModelForAndroid.h"
 #include "game/GameLogic/GameDataPool.h"
+#include "game/GameLogic/GameSceneBase.h"
 #include "game/GameLogic/ImageLoading.h"
 #include "game/GameLogic/Login/GameCtrler.h"
 #include "game/GameLogic/Login/GuiSecretTokenWnd.h"
@@ -61,6 +62,7 @@ void RegisterGameScriptClasses()
     AppLogic::AppStart::Register(image);
     AppLogic::AppMainScene::Register(image);
     GameLogic::SceneMgr::Register(image);
+    GameLogic::GameSceneBase::Register(image);
     GameLogic::Login::GameCtrler::Register(image);
     ResManager::Register(image);
     PackageManager::Register(image);
