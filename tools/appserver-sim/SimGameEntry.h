@@ -50,6 +50,7 @@ public:
     bool SetGameServer(const std::string& address);
 
     const std::vector<SimGameEntry>& Entries() const { return m_Entries; }
+    void Clear() { m_Entries.clear(); }
 
 private:
     std::vector<SimGameEntry> m_Entries;

@@ -60,7 +60,7 @@ protected:
     void SetUp() override
     {
         RoadTest::SetUp();
-        for (int id : {10012, 10160, 10162, 10163, 10166, 10325, 20008})
+        for (int id : {10012, 10160, 10162, 10163, 10166, 10176, 10232, 10275, 10325, 20008})
             GameContent::Config::StrDefConfig::SetStr(id, "«" + std::to_string(id) + "»");
         StoreLogin("S-game");
         ASSERT_TRUE(ConnectAndLogin());
@@ -93,15 +93,19 @@ protected:
     }
     static GameSession& Game() { return *Singleton<GameSession>::Instance(); }
 
-    void Entry(int port1, int port2, int code = 0)
+    void Entry(int port1, int port2, int code = 0, const std::string& token = std::string())
     {
-        Face().WithServer(
-            [&](AppServerSim::AppServer& server)
-            {
-                ASSERT_TRUE(server.GameEntries().ApplyLine({"game", kServer, "127.0.0.1", std::to_string(port1),
-                                                            std::to_string(port2), std::to_string(kConnectValue),
-                                                            std::to_string(kAccount), std::to_string(code)}));
-            });
+        std::vector<std::string> line = {"game",
+                                         kServer,
+                                         "127.0.0.1",
+                                         std::to_string(port1),
+                                         std::to_string(port2),
+                                         std::to_string(kConnectValue),
+                                         std::to_string(kAccount),
+                                         std::to_string(code)};
+        if (!token.empty())
+            line.push_back(token);
+        Face().WithServer([&](AppServerSim::AppServer& server) { ASSERT_TRUE(server.GameEntries().ApplyLine(line)); });
     }
     // One frame of the app: the application side, then the game manager and the controller.
     void GameFrame()
@@ -224,5 +228,49 @@ TEST_F(GameLoginRoadTest, AQuietGameServerIsToldAtTheNextWrite)
     game->PushActionChallenge(9);
     ASSERT_TRUE(Until([&] { return game->ChallengesAnswered() == 1; }));
     ASSERT_TRUE(Until([&] { return Count("tip:«10325»") >= 1; }));
+}
+TEST_F(GameLoginRoadTest, TheRebindAndLockRefusalsAskTheirQuestions)
+{
+    GameContent::Config::StrDefConfig::SetStr(10161, "«10161:{0}»");
+    for (const auto& refusal : {std::pair<int, std::string>{13, "okcancel:«10161:«10176»»/"},
+                                std::pair<int, std::string>{20, "okcancel:«10161:«10275»»/"}})
+    {
+        const int code = refusal.first;
+        const std::string question = refusal.second;
+        dialogs.lines.clear();
+        Face().WithServer([](AppServerSim::AppServer& server) { server.GameEntries().Clear(); });
+        Entry(game->Port(), 0, code);
+        MessageHelper::Broadcast<std::string>(MessageName::GameServerChosen, kServer);
+        ASSERT_TRUE(Until(
+            [&]
+            {
+                return std::any_of(dialogs.lines.begin(), dialogs.lines.end(),
+                                   [&](const std::string& line) { return line.rfind(question, 0) == 0; });
+            }))
+            << code;
+        EXPECT_FALSE(Game().OnLineState());
+    }
+}
+
+TEST_F(GameLoginRoadTest, TheSecretTokenRoundEntersWithTheRightTokenOnly)
+{
+    Entry(game->Port(), 0, 0, "424242");
+    MessageHelper::Broadcast<std::string>(MessageName::GameServerChosen, kServer);
+    ASSERT_TRUE(Until([&] { return ctrl.TokenMode(); }));
+    // Return on the pad: nothing is sent, nothing more happens.
+    ctrl.SecretTokenWndCallBack("");
+    for (int i = 0; i < 20; ++i)
+        GameFrame();
+    EXPECT_EQ(Count("wait:«10162»/«10012»/20.000000/1.000000"), 0);
+
+    ctrl.SecretTokenWndCallBack("111");
+    ASSERT_TRUE(Until([&] { return Count("ok:«10232»") == 1; }));
+
+    game->HoldOutput();
+    ctrl.SecretTokenWndCallBack("424242");
+    const bool sent = Until([&] { return Game().IsDoingLoginGame() && ctrl.CipherCountdown() == 0; });
+    game->ReleaseOutput();
+    ASSERT_TRUE(sent);
+    ASSERT_TRUE(Until([&] { return Game().OnLineState(); }));
 }
 } // namespace
