@@ -9,6 +9,7 @@
 #include "game/Global/MessageHelper.h"
 #include "game/Global/Singleton.h"
 #include "game/VqGUI/Social/SocialLists.h"
+#include "game/VqGUI/Social/SocialViewButtonCtrler.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/MonoBehaviourRef.h"
 
@@ -142,6 +143,11 @@ void SocialViewCtrler::RegisterListener()
     if (m_Registered)
         return;
     m_Registered = true;
+    if (auto* tabs = AppLogic::ScreenParts(this).Get<SocialViewButtonCtrler>("Tabs"))
+    {
+        tabs->friendsSelected = [this] { ShowFriendsPanel(); };
+        tabs->legionSelected = [this] { ShowLegionPanel(); };
+    }
     Listener* l = m_Listener.get();
     MessageHelper::AddListener(MessageName::FriendAdded,
                                MessageHandler<std::shared_ptr<GameLogic::Friend>>::Bind<&Listener::OnAddFriend>(l));
@@ -255,6 +261,7 @@ void SocialViewCtrler::ResetInterface()
 MonoClass* SocialViewCtrler::Register(MonoImage* image)
 {
     RegisterSocialListClasses(image);
+    SocialViewButtonCtrler::Register(image);
     return ManagedClassBuilder(image, "", "SocialViewCtrler")
         .Parent(GUIBaseWindow::ClassIn(image))
         .CppType<SocialViewCtrler>()

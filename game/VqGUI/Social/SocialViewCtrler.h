@@ -2,8 +2,8 @@
 // page with its member list. It hears the social lists' changes on the event bus from the
 // first game login on and passes them to its groups; it opens the private chat and the chat
 // window. Parts: "FriendsPage", "LegionPage", the groups "Friends", "SchoolMembers",
-// "Partners", "Contacts", "Enemies", the "LegionList" and the legion panel's "Joined" and
-// "NotJoined".
+// "Partners", "Contacts", "Enemies", the "LegionList", the page "Tabs" and the legion panel's
+// "Joined" and "NotJoined".
 #pragma once
 
 #include "game/AppLogic/GUIBaseWindow.h"

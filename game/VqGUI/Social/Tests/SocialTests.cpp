@@ -10,6 +10,7 @@
 #include "game/Global/Singleton.h"
 #include "game/Network/StructMsg/MsgName.h"
 #include "game/VqGUI/Social/SocialLists.h"
+#include "game/VqGUI/Social/SocialViewButtonCtrler.h"
 #include "game/VqGUI/Social/SocialViewCtrler.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/TransformRef.h"
@@ -33,7 +34,12 @@ const char* const kView = "Canvas: Canvas\n"
                           "          AppOnline: Image\n"
                           "          GameOnline: Image\n"
                           "    LegionList: size=700x600\n"
-                          "      MemberCount: Text\n";
+                          "      MemberCount: Text\n"
+                          "    Tabs: size=700x80\n"
+                          "      Tab0: Image\n"
+                          "      Tab1: Image\n"
+                          "    FriendsPage: size=10x10\n"
+                          "    LegionPage: size=10x10\n";
 
 class SocialTest : public AccountScreenTesting::AccountScreenTest
 {
@@ -50,6 +56,7 @@ protected:
         Attach(Object("List"), mono_class_from_name(GameScriptImage(), "", "SocialFriendListGroupCtrler"));
         Attach(Object("Entry"), mono_class_from_name(GameScriptImage(), "", "SocialFriendButton"));
         Attach(Object("LegionList"), mono_class_from_name(GameScriptImage(), "", "LegionScrollViewCtrler"));
+        Attach(Object("Tabs"), mono_class_from_name(GameScriptImage(), "", "SocialViewButtonCtrler"));
         view = root.GetComponent<SocialViewCtrler>().GetWrapper();
         ASSERT_NE(view, nullptr);
         view->RegisterListener();
@@ -190,5 +197,24 @@ TEST_F(SocialTest, APrivateChatOpensTheChatWindowWithItsArguments)
 {
     MessageHelper::Broadcast<std::string>(MessageName::PrivateChatRequested, "Bo");
     EXPECT_EQ(rig->Log(), std::vector<std::string>{"28:ArgPrivateChat ArgOn Bo,ArgFromSocial ArgOn->24"});
+}
+TEST_F(SocialTest, ThePageTabsSwitchThePagesOnceTheViewHasListeners)
+{
+    auto& tabs = *OrvaneEngine::GameObjectRef::Find("Tabs").GetComponent<SocialViewButtonCtrler>().GetWrapper();
+    tabs.SelectLegionButton();
+    EXPECT_EQ(tabs.Selected(), 1);
+    EXPECT_FALSE(ActiveSelf(root, "Tab0"));
+    EXPECT_TRUE(ActiveSelf(root, "Tab1"));
+    EXPECT_FALSE(ActiveSelf(root, "FriendsPage"));
+    EXPECT_TRUE(ActiveSelf(root, "LegionPage"));
+    tabs.SelectFriendsButton();
+    EXPECT_EQ(tabs.Selected(), 0);
+    EXPECT_TRUE(ActiveSelf(root, "FriendsPage"));
+
+    // A tab without its callback does nothing.
+    tabs.legionSelected = nullptr;
+    tabs.SelectLegionButton();
+    EXPECT_EQ(tabs.Selected(), 0);
+    EXPECT_TRUE(ActiveSelf(root, "Tab0"));
 }
 } // namespace
