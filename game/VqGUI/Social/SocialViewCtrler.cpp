@@ -9,6 +9,7 @@
 #include "game/Global/MessageHelper.h"
 #include "game/Global/Singleton.h"
 #include "game/VqGUI/Social/SocialLists.h"
+#include "game/VqGUI/Social/SocialPopMenu.h"
 #include "game/VqGUI/Social/SocialViewButtonCtrler.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/MonoBehaviourRef.h"
@@ -89,6 +90,11 @@ struct SocialViewCtrler::Listener
             list->AddData();
     }
     void OnPrivateChat(std::string name) { owner->ShowPrivateChatPanel(name); }
+    void OnPopMenu(OrvaneEngine::Vector3 position, std::string name, bool online)
+    {
+        if (auto* menu = Part<SocialPopMenu>("PopMenu"))
+            menu->Show(position, name, online);
+    }
     void OnShowChat(int what) { owner->OnShowChatPanel(what); }
 };
 
@@ -135,6 +141,9 @@ SocialViewCtrler::~SocialViewCtrler()
                                   MessageHandler<>::Bind<&Listener::OnAddSynMember>(l));
     MessageHelper::RemoveListener(MessageName::PrivateChatRequested,
                                   MessageHandler<std::string>::Bind<&Listener::OnPrivateChat>(l));
+    MessageHelper::RemoveListener(
+        MessageName::SocialListButton,
+        MessageHandler<OrvaneEngine::Vector3, std::string, bool>::Bind<&Listener::OnPopMenu>(l));
     MessageHelper::RemoveListener(MessageName::SocialViewInt, MessageHandler<int>::Bind<&Listener::OnShowChat>(l));
 }
 
@@ -176,6 +185,8 @@ void SocialViewCtrler::RegisterListener()
     MessageHelper::AddListener(MessageName::LegionMemberChanged, MessageHandler<>::Bind<&Listener::OnAddSynMember>(l));
     MessageHelper::AddListener(MessageName::PrivateChatRequested,
                                MessageHandler<std::string>::Bind<&Listener::OnPrivateChat>(l));
+    MessageHelper::AddListener(MessageName::SocialListButton,
+                               MessageHandler<OrvaneEngine::Vector3, std::string, bool>::Bind<&Listener::OnPopMenu>(l));
     MessageHelper::AddListener(MessageName::SocialViewInt, MessageHandler<int>::Bind<&Listener::OnShowChat>(l));
 }
 
@@ -262,6 +273,7 @@ MonoClass* SocialViewCtrler::Register(MonoImage* image)
 {
     RegisterSocialListClasses(image);
     SocialViewButtonCtrler::Register(image);
+    SocialPopMenu::Register(image);
     return ManagedClassBuilder(image, "", "SocialViewCtrler")
         .Parent(GUIBaseWindow::ClassIn(image))
         .CppType<SocialViewCtrler>()

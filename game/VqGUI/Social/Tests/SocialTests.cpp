@@ -10,6 +10,7 @@
 #include "game/Global/Singleton.h"
 #include "game/Network/StructMsg/MsgName.h"
 #include "game/VqGUI/Social/SocialLists.h"
+#include "game/VqGUI/Social/SocialPopMenu.h"
 #include "game/VqGUI/Social/SocialViewButtonCtrler.h"
 #include "game/VqGUI/Social/SocialViewCtrler.h"
 #include "scripting-api/GameObjectRef.h"
@@ -38,6 +39,8 @@ const char* const kView = "Canvas: Canvas\n"
                           "    Tabs: size=700x80\n"
                           "      Tab0: Image\n"
                           "      Tab1: Image\n"
+                          "    PopMenu: size=200x100\n"
+                          "      Name: Text\n"
                           "    FriendsPage: size=10x10\n"
                           "    LegionPage: size=10x10\n";
 
@@ -57,6 +60,7 @@ protected:
         Attach(Object("Entry"), mono_class_from_name(GameScriptImage(), "", "SocialFriendButton"));
         Attach(Object("LegionList"), mono_class_from_name(GameScriptImage(), "", "LegionScrollViewCtrler"));
         Attach(Object("Tabs"), mono_class_from_name(GameScriptImage(), "", "SocialViewButtonCtrler"));
+        Attach(Object("PopMenu"), mono_class_from_name(GameScriptImage(), "", "SocialPopMenu"));
         view = root.GetComponent<SocialViewCtrler>().GetWrapper();
         ASSERT_NE(view, nullptr);
         view->RegisterListener();
@@ -216,5 +220,17 @@ TEST_F(SocialTest, ThePageTabsSwitchThePagesOnceTheViewHasListeners)
     tabs.SelectLegionButton();
     EXPECT_EQ(tabs.Selected(), 0);
     EXPECT_TRUE(ActiveSelf(root, "Tab0"));
+}
+TEST_F(SocialTest, AnEntrysClickOpensThePopMenuWhosePrivateChatOpensTheChat)
+{
+    MessageHelper::Broadcast<std::shared_ptr<GameLogic::Friend>>(MessageName::FriendAdded, Person(2, "Bo", true));
+    OrvaneEngine::GameObjectRef::Find("Bo").GetComponent<SocialFriendButton>().GetWrapper()->OnButtonClick();
+    auto& menu = *OrvaneEngine::GameObjectRef::Find("PopMenu").GetComponent<SocialPopMenu>().GetWrapper();
+    EXPECT_EQ(menu.Name(), "Bo");
+    EXPECT_TRUE(menu.Online());
+    EXPECT_EQ(TextOf(OrvaneEngine::GameObjectRef::Find("PopMenu"), "Name"), "Bo");
+    menu.OnPrivateChat();
+    EXPECT_FALSE(OrvaneEngine::GameObjectRef::Find("View").GetComponentInChildren<SocialPopMenu>().GetWrapper());
+    EXPECT_EQ(rig->Log(), std::vector<std::string>{"28:ArgPrivateChat ArgOn Bo,ArgFromSocial ArgOn->24"});
 }
 } // namespace
