@@ -64,7 +64,7 @@ set -- ${args[@]+"${args[@]}"}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$jobs" --target orvane-app orvane_default_content updateserver-sim appserver-sim \
-    novelservice-sim orvane_demo_camera accountsite-sim >&2
+    novelservice-sim orvane_demo_camera accountsite-sim gameserver-sim >&2
 if [ -n "$demo_camera" ]; then
     set -- "$@" --camera "$build/content/demo-camera"
 fi
@@ -110,10 +110,35 @@ own_appserver=""
 for arg in "$@"; do
     [ "$arg" = "--app-server" ] && own_appserver=1
 done
+gameserver=""
 if [ -z "$own_appserver" ]; then
+    # The demo game server first, on a free port: the application server's entry to it names
+    # its address. One that does not start leaves the app without a game server, not without a run.
+    gamelog="$(mktemp -t orvane-gameserver.XXXXXX)"
+    "$build/tools/gameserver-sim/gameserver-sim" --port 0 --script "$root/content/sim/gameserver-demo.txt" \
+        >"$gamelog" 2>&1 </dev/null &
+    gameserver=$!
+    gameaddress=""
+    for _ in $(seq 100); do
+        gameaddress="$(sed -n 's/^listening on \(127\.0\.0\.1:[0-9]*\)$/\1/p' "$gamelog")"
+        [ -n "$gameaddress" ] && break
+        kill -0 "$gameserver" 2>/dev/null || break
+        sleep 0.05
+    done
+    gameargs=()
+    if [ -n "$gameaddress" ]; then
+        echo "run.sh: game server $gameaddress" >&2
+        gameargs=(--game-server "$gameaddress")
+    else
+        cat "$gamelog" >&2
+        echo "run.sh: the game server did not start; the app runs without it" >&2
+        kill "$gameserver" 2>/dev/null || true
+        gameserver=""
+    fi
+    rm -f "$gamelog"
     applog="$(mktemp -t orvane-appserver.XXXXXX)"
     "$build/tools/appserver-sim/appserver-sim" --port "$appport" --script "$root/content/sim/appserver-demo.txt" \
-        >"$applog" 2>&1 </dev/null &
+        ${gameargs[@]+"${gameargs[@]}"} >"$applog" 2>&1 </dev/null &
     appserver=$!
     address=""
     for _ in $(seq 100); do
@@ -124,14 +149,14 @@ if [ -z "$own_appserver" ]; then
             echo "run.sh: the application server could not start on 127.0.0.1 port $appport (in use?);" \
                 "set ORVANE_APPSERVER_PORT to a free port or leave it unset for any free one" >&2
             rm -f "$applog"
-            kill "$server" 2>/dev/null || true
+            kill "$server" $gameserver 2>/dev/null || true
             exit 1
         fi
         sleep 0.05
     done
     rm -f "$applog"
     if [ -z "$address" ]; then
-        kill "$server" "$appserver" 2>/dev/null || true
+        kill "$server" "$appserver" $gameserver 2>/dev/null || true
         echo "run.sh: the application server did not start within 5 s" >&2
         exit 1
     fi
@@ -190,7 +215,7 @@ else
 fi
 rm -f "$sitelog"
 app=$$
-( while kill -0 "$app" 2>/dev/null; do sleep 0.2; done; kill "$server" $appserver $novelserver $siteserver 2>/dev/null
+( while kill -0 "$app" 2>/dev/null; do sleep 0.2; done; kill "$server" $appserver $gameserver $novelserver $siteserver 2>/dev/null
   rm -rf "$novelstate" ) </dev/null >/dev/null 2>&1 &
 # The content's web pages (help, feedback, password) are served beside the update tree.
 service_args+=(--service "web=$url/web")

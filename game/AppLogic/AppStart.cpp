@@ -15,6 +15,7 @@
 #include "game/GameContent/Config/StrDefConfig.h"
 #include "game/GameContent/Config/StrFormat.h"
 #include "game/GameLogic/GameManager.h"
+#include "game/GameLogic/Login/GameCtrler.h"
 #include "game/GameLogic/PlayerPreferenceData.h"
 #include "game/GameLogic/SceneMgr.h"
 #include "game/Global/DateTimeEx.h"
@@ -85,6 +86,7 @@ void AppStart::Awake()
         OrvaneEngine::Application::set_targetFrameRate(kTargetFrameRate);
         OrvaneEngine::Application::set_runInBackground(true);
         host.AddComponent<GameLogic::SceneMgr>();
+        host.AddComponent<GameLogic::Login::GameCtrler>();
         ResManager::s_AllResourcesUpdated = [this] { ResourceOnAllUpdated(); };
         BridgeTable().RegisterDelegate<CppMsg::CppMsgKickOff>(kKickOffId,
                                                               KickOffDelegate::Bind<&AppStart::OnKickOff>(this));

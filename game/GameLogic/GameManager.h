@@ -2,6 +2,7 @@
 // The root of the game session: its flags, the hero's data, the pet manager and the game-server
 // message registrations. The session's connection joins it with the game session; until then
 // the table of the game connection's own managed records is held here.
+#include "game/Data/GetXML2.h"
 #include "game/GameLogic/HeroAttribute.h"
 #include "game/GameLogic/HeroData.h"
 #include "game/GameLogic/PetMgr.h"
@@ -10,12 +11,32 @@
 #include "game/GameLogic/SyndicateData.h"
 #include "game/Network/MessageHandlerMgr.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+namespace Network
+{
+class NetWorkLogic;
+}
+
 namespace GameLogic
 {
+// A server as the server-choice pages and the recent-login list hand it on: its name (twice:
+// the name and the text shown), a third text (for a recent login the last-login time), the
+// entry's value, and the keys of its version and section.
+struct ServerScrollerData
+{
+    std::string name;
+    std::string displayName;
+    std::string thirdText;
+    int32_t value = 0;
+    int32_t versionKey = 0;
+    int32_t sectionKey = 0;
+};
+
 // The server the hero is logging in to: its number, the number of its section and the two
 // texts that name them.
 struct CurrentServerRecord
@@ -34,20 +55,48 @@ public:
     GameManager();
     ~GameManager();
 
-    // Registers the game-server messages, once per manager. The game tables load at their first
-    // lookup (the item categories too), once the resources are up.
+    // Creates the game connection, then registers the game-server messages, once per manager.
+    // The game tables load at their first lookup (the item categories too).
     void Initialize();
 
-    // Per frame, from the entry behaviour. The game connection's polling joins it with the
-    // game session; until then there is nothing to poll.
-    void Update() {}
-    // The game keys for the native library (bridge id 4). The game connection's indices join
-    // them with the connection; until then there is nothing to push.
-    void PushInfoToCpp() {}
+    // Per frame, from the entry behaviour: the game connection's pump, the reconnect window and
+    // the once-a-second pass over item deadlines and eggs.
+    void Update();
+    // The same with the frame's delta time given (tests).
+    void Update(float deltaTime);
+    // The game connection's network and cipher indices for the native library (bridge id 4).
+    void PushInfoToCpp();
 
     // Set when the app goes to the background while online: the next disconnect reconnects.
+    // Arming records the time; Update drops the mark when the connection outlives 2 seconds.
     bool IsNeedReconnectWhenDisconnect() const { return m_NeedReconnectWhenDisconnect; }
-    void SetIsNeedReconnectWhenDisconnect(bool need) { m_NeedReconnectWhenDisconnect = need; }
+    void SetIsNeedReconnectWhenDisconnect(bool need);
+    static constexpr float kReconnectWindowSeconds = 2.0f;
+
+    // The server was chosen from the recent-login list of the main view.
+    bool IsLoginFromRecentList() const { return m_LoginFromRecentList; }
+    void SetIsLoginFromRecentList(bool fromRecent) { m_LoginFromRecentList = fromRecent; }
+
+    // The server last chosen for login; null until one is chosen.
+    const ServerScrollerData* SelectedServer() const { return m_SelectedServer ? &*m_SelectedServer : nullptr; }
+    void SetSelectedServer(const ServerScrollerData& server) { m_SelectedServer = server; }
+
+    // The downloaded server directory: versions and the servers' loads.
+    Data::GetXML2& ServerLoads() { return m_ServerLoads; }
+
+    // The one connection to game servers; null before Initialize.
+    Network::NetWorkLogic* GameNetwork() { return m_GameNetwork.get(); }
+    // A connection made by the test (the game connection's own construction flags).
+    void AdoptGameNetworkForTests(std::unique_ptr<Network::NetWorkLogic> connection);
+
+    // Clears what the session learnt on a game server: the social lists, the legion, the hero,
+    // the recent-list load mark and the remote pictures. The connection, tables, pets and the
+    // selected server stay.
+    void ResetInformations();
+
+    // A counting deadline (status 2) loses one second and expires at 0; changed tells whether
+    // it is still running. A missing item is skipped.
+    static void UpdateDeadLineTime(const std::shared_ptr<Item>& item, bool& changed);
 
     bool OnLineState() const { return m_OnLine; }
     // Going online restarts the tick clock, so a stale tick from an earlier session never
@@ -62,8 +111,8 @@ public:
     // off line): an answer meant for the connection that asked compares it before it is sent.
     uint32_t GameSessionSerial() const { return m_GameSessionSerial; }
 
-    // The game login ended with the hero's record: the session is online and the main dialog
-    // opens.
+    // The game login ended with the hero's record: the session is online and the game main
+    // view opens (or initialises again when it is already up).
     void OnLoginGameSucc();
     bool MainDialogShown() const { return m_MainDialogShown; }
 
@@ -82,8 +131,10 @@ public:
     // Tables read from assets of the test's own (tests).
     void SetGameDataForTests(std::unique_ptr<GameLogic::VqGameData> data);
 
-    // A system talk text becomes a tip when it holds one of the tip words.
+    // A system talk text becomes a tip when it holds one of the tip words (the common table's
+    // kSysTalkTipWordsKey, read at the first use).
     void SysTalkShowTip(const std::string& text);
+    static constexpr const char* kSysTalkTipWordsKey = "SysTalkTipWords";
     std::vector<std::string> m_SysTalkTipWords;
     CurrentServerRecord m_CurrentServer;
 
@@ -92,6 +143,15 @@ public:
 
 private:
     void RegisterGameNetMsg();
+    void OneSecondPass();
+
+    std::unique_ptr<Network::NetWorkLogic> m_GameNetwork;
+    std::optional<ServerScrollerData> m_SelectedServer;
+    Data::GetXML2 m_ServerLoads;
+    bool m_LoginFromRecentList = false;
+    bool m_SysTalkTipWordsRead = false;
+    float m_ReconnectArmedAt = 0.0f;
+    float m_SecondAccumulator = 0.0f;
 
     bool m_OnLine = false;
     bool m_DoingLoginGame = false;

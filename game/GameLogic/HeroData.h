@@ -148,6 +148,7 @@ public:
     bool DelItemById(uint32_t id);
     void SetEquipment(int position, const std::shared_ptr<Item>& item) { m_Equipment[position] = item; }
     std::shared_ptr<Item> GetEquipment(int position) const;
+    const std::map<int, std::shared_ptr<Item>>& Equipment() const { return m_Equipment; }
     void SetBloodSoul(const std::shared_ptr<Item>& item) { m_BloodSoul = item; }
     std::shared_ptr<Item> GetBloodSoul() const { return m_BloodSoul; }
     // A different id forgets the blood-soul item held.

@@ -38,7 +38,9 @@
 #include "game/AppLogic/Novel/NovelRequestManager.h"
 #include "game/Base/LogModelForAndroid.h"
 #include "game/GameLogic/GameDataPool.h"
+#include "game/GameLogic/GameSceneBase.h"
 #include "game/GameLogic/ImageLoading.h"
+#include "game/GameLogic/Login/GameCtrler.h"
 #include "game/GameLogic/Login/GuiSecretTokenWnd.h"
 #include "game/GameLogic/RollingText.h"
 #include "game/GameLogic/SceneMgr.h"
@@ -55,6 +57,9 @@
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 #include "game/VqGUI/GUICtrl/GUIKitScripts.h"
 #include "game/VqGUI/GUIHelpers.h"
+#include "game/VqGUI/MainView/MainViewPanels.h"
+#include "game/VqGUI/ServerChoice/ServerDialogSteps.h"
+#include "game/VqGUI/Social/SocialViewCtrler.h"
 #include "game/VqGUI/Item/ItemGuiScripts.h"
 #include "game/VqGUI/PassportLogin/GuiPassportLoginDlg.h"
 #include "game/AppLogic/MainScene/QRCodeLogin/GuiQRCodeLoginConfirmDlg.h"
@@ -72,6 +77,8 @@ void RegisterGameScriptClasses()
     AppLogic::AppStart::Register(image);
     AppLogic::AppMainScene::Register(image);
     GameLogic::SceneMgr::Register(image);
+    GameLogic::GameSceneBase::Register(image);
+    GameLogic::Login::GameCtrler::Register(image);
     ResManager::Register(image);
     PackageManager::Register(image);
     GameLogic::TextureManager::Register(image);
@@ -85,6 +92,9 @@ void RegisterGameScriptClasses()
     GameAudio::SoundManager::Register(image);
     Base::LogModelForAndroid::Register(image);
     RegisterGUIKitClasses(image);
+    VqGUI::ServerChoice::RegisterServerChoicePages(image);
+    VqGUI::MainView::RegisterMainViewClasses(image);
+    VqGUI::Social::SocialViewCtrler::Register(image);
     RegisterGUIHelperClasses(image);
     AppLogic::GUIConnectServer::Register(image);
     GUIBaseWindow::ClassIn(image);

@@ -15,6 +15,8 @@
 #include "game/VqGUI/DebugWindows.h"
 #include "game/VqGUI/GUICtrl/CtrlParts.h"
 #include "game/VqGUI/GUILoadingPanel.h"
+#include "game/VqGUI/GUIStartPanel.h"
+#include "game/VqGUI/ScrollRectSnap.h"
 #include "game/VqGUI/GUIManager.h"
 #include "game/VqGUI/GUIPrefabLoad.h"
 #include "game/VqGUI/RenderQueueModifier.h"
@@ -33,7 +35,8 @@ MonoClass* GUILoadingPanel::Register(MonoImage* image)
     return ManagedClassBuilder(image, "", "GUILoadingPanel")
         .Parent(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::MonoBehaviour)))
         .CppType<GUILoadingPanel>()
-        .Method<&GUILoadingPanel::Initialize>("Initialize");
+        .Method<&GUILoadingPanel::Initialize>("Initialize")
+        .Method<&GUILoadingPanel::OnDestroy>("OnDestroy");
 }
 
 namespace GameGUI
@@ -223,6 +226,8 @@ void RegisterGUIHelperClasses(MonoImage* image)
 {
     GUIPrefabLoad::Register(image);
     GUILoadingPanel::Register(image);
+    VqGUI::GUIStartPanel::Register(image);
+    VqGUI::ScrollRectSnap::Register(image);
     GameGUI::GUIManager::Register(image);
     RenderQueueModifier::Register(image);
     AutoSetNoActive::Register(image);

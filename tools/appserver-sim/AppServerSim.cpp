@@ -289,6 +289,8 @@ void AppServer::Answer(uint16_t id, const std::string& payload)
         else if (m_QrLogin.Answer(id, payload, replies))
             for (const SimFrame& reply : replies)
                 Send(reply.id, reply.payload);
+        else if (std::string entryNote; m_GameEntries.Answer(id, payload, replies, entryNote))
+            SendContent(replies, entryNote);
         break;
     }
     }

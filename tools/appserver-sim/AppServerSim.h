@@ -17,6 +17,7 @@
 #include "tools/appserver-sim/SimLocks.h"
 #include "tools/appserver-sim/SimAuthTokens.h"
 #include "tools/appserver-sim/SimContent.h"
+#include "tools/appserver-sim/SimGameEntry.h"
 #include "tools/appserver-sim/SimPeer.h"
 #include "tools/appserver-sim/SimQrLogin.h"
 
@@ -129,6 +130,7 @@ public:
     SimLocks& Locks() { return m_Locks; }
     SimAuthTokens& AuthTokens() { return m_AuthTokens; }
     SimQrLogin& QrLogin() { return m_QrLogin; }
+    SimGameEntries& GameEntries() { return m_GameEntries; }
     // The phone whose login the connection holds; empty before one.
     std::string LoggedInPhone() const;
 
@@ -176,6 +178,7 @@ private:
     SimLocks m_Locks;
     SimAuthTokens m_AuthTokens;
     SimQrLogin m_QrLogin;
+    SimGameEntries m_GameEntries;
     std::map<uint16_t, std::deque<Script>> m_Scripts;
     std::map<uint16_t, std::vector<SimFrame>> m_PushesAfter;
     bool m_LearnDeviceSn = false;

@@ -151,7 +151,8 @@ bool ReadScriptSettings(const std::string& text, SimSettings& settings, std::str
                                      SimAccounts::IsModelLine(parts[0]) || IsPushLine(parts[0]) ||
                                      SimContent::IsContentLine(parts[0]) || SimLocks::IsLockLine(parts[0]) ||
                                      SimAuthTokens::IsAuthTokenLine(parts[0]) ||
-                                     SimQrLogin::IsQrLine(parts[0]))
+                                     SimQrLogin::IsQrLine(parts[0]) ||
+                                     SimGameEntries::IsGameLine(parts[0]))
                                      return true; // the server's lines, read by ApplyScript
                                  return ReadSetting(parts, settings);
                              });
@@ -195,6 +196,8 @@ bool ApplyScript(const std::string& text, AppServer& server, std::string& error)
                 return server.AuthTokens().ApplyLine(parts);
             else if (SimQrLogin::IsQrLine(parts[0]))
                 return server.QrLogin().ApplyLine(parts);
+            else if (SimGameEntries::IsGameLine(parts[0]))
+                return server.GameEntries().ApplyLine(parts);
             else if (parts[0] == "keyerr")
             {
                 if (parts.size() != 2 || !ParseScriptNumber(parts[1], INT32_MIN, INT32_MAX, value))

@@ -24,6 +24,7 @@
 //   push, keepsession, learnsn        see SimPushes.h
 //   authtoken                          see SimAuthTokens.h
 //   qr, qrunknown, qrkey, qrconfirm   see SimQrLogin.h
+//   game, gameonline                  see SimGameEntry.h
 //   ("-" is the empty text)
 // privkey, maxframe and split can also be given on the command line, which wins.
 #include <cstdint>

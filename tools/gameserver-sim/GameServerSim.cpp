@@ -233,6 +233,7 @@ void GameServer::HandleFrame(uint16_t id, std::string payload)
         CheckTickAnswer(payload);
     else if (id == kSimActionId && SimGet(payload, 20, 2) == LogicCpp::kActionVerifyAnswer)
         CheckChallengeAnswer(payload);
+    AnswerNamedRecords(id, payload);
     auto scripts = m_Scripts.find(id);
     if (scripts == m_Scripts.end() || scripts->second.empty())
     {
@@ -280,7 +281,7 @@ void GameServer::HandleConnect(const std::string& payload)
     m_Received.push_back({kSimConnectId, payload});
     m_LoggedIn = true;
     Note("connect accepted: account " + std::to_string(account));
-    Push(kSimUserInfoId, SimUserInfoRecord(m_Settings.userId));
+    Push(kSimUserInfoId, SimHeroRecord(m_Settings));
     for (const auto& [id, record] : m_Settings.afterLogin)
         Push(id, record);
     for (uint32_t tick : m_Settings.ticksAfterLogin)
@@ -445,6 +446,20 @@ std::string GameServer::VariantRuleText() const
 void GameServer::Note(const std::string& line)
 {
     m_Log.push_back(line);
+}
+
+void GameServer::AnswerNamedRecords(uint16_t id, const std::string& payload)
+{
+    if (id == 1004 && m_Settings.talkEcho)
+    {
+        Note("talk echoed");
+        Push(id, payload);
+    }
+    else if (id == 1015 && !m_Settings.legion.empty())
+    {
+        for (const GameFrame& frame : SimLegionPage(m_Settings, payload))
+            Push(frame.id, frame.payload);
+    }
 }
 
 } // namespace GameServerSim

@@ -15,6 +15,7 @@
 // that the client needs for them is made here from the same description. Record layouts are typed in here on their own,
 // nothing is shared with the client but the two constants of the tick answer and the verification's action numbers.
 #include "tools/appserver-sim/SimPeer.h"
+#include "tools/gameserver-sim/GameSimRecords.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -89,6 +90,12 @@ struct GameSimSettings
     std::vector<SimVariant> variants;
     // Replies to every request of an id, as ScriptReply sets them.
     std::map<uint16_t, std::vector<GameFrame>> replies;
+    // The named records (GameSimRecords.h): the character, its legion, the talk echo and the
+    // command's periodic ticks.
+    SimHero hero;
+    std::vector<SimLegionMember> legion;
+    bool talkEcho = false;
+    SimTickPlan ticks;
 };
 
 // The check value the game login hands the client as its new send code, computed from the
@@ -160,6 +167,8 @@ private:
     };
 
     void HandleFrame(uint16_t id, std::string payload);
+    // The named records' answers: the talk echo and the legion member pages.
+    void AnswerNamedRecords(uint16_t id, const std::string& payload);
     // Logs the reason and drops the connection.
     void Refuse(const std::string& reason);
     void HandleConnect(const std::string& payload);

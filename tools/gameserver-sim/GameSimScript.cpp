@@ -31,6 +31,8 @@ bool GameScriptId(const std::string& text, uint16_t& id)
 bool GameScriptLine(const std::vector<std::string>& words, GameSimSettings& settings, bool& autoCode)
 {
     const std::string& name = words[0];
+    if (IsRecordLine(name))
+        return ReadRecordLine(words, settings);
     if (name == "account" && words.size() == 3)
         return GameScriptU32(words[1], settings.accountId) && GameScriptU32(words[2], settings.connectData);
     if (name == "user" && words.size() == 2)

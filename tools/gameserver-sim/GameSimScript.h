@@ -11,6 +11,8 @@
 //   reply <request id> <reply id> <hex>    answer each request of that id with this record
 //   variant <id> toclient|fromclient <offset> <extra> [<count offset> <count width>
 //           <list start> <entry size>]     a variant layout (filler bytes at offset)
+//   hero, item, friend, legionmember, talk, worldpost, talkecho, tickevery, tickpause
+//                                          named records and ticks, see GameSimRecords.h
 // Numbers are decimal or 0x hexadecimal; hex bytes may be "-" for none.
 #include <string>
 

@@ -34,6 +34,7 @@
 #include "game/CppInterface/CppMsgSender.h"
 #include "game/GameContent/Config/StrDefConfig.h"
 #include "game/GameLogic/GameManager.h"
+#include "game/GameLogic/Login/GameCtrler.h"
 #include "game/GameLogic/SceneMgr.h"
 #include "game/Global/DateTimeEx.h"
 #include "game/Global/FileUtils.h"
@@ -110,6 +111,7 @@ protected:
         NativeLibrary::ResetLibrary();
         m_AppStart = AppLogic::AppStart::Register(GameScriptImage());
         GameLogic::SceneMgr::Register(GameScriptImage());
+        GameLogic::Login::GameCtrler::Register(GameScriptImage());
     }
     void TearDown() override
     {

@@ -95,8 +95,9 @@ TEST_F(GUIHelperTest, TheScreenManagerHidesTheScreensAndPreparesTheLoadingPanel)
     GameGUI::GUIManager& manager = AttachKit<GameGUI::GUIManager>("Screens");
     manager.Initialize();
     ASSERT_EQ(loader.instances.size(), 2u);
-    for (const OrvaneEngine::ObjectRef<>& instance : loader.instances)
-        EXPECT_FALSE(GameObjectRef(instance.GetWrapper()).get_activeSelf());
+    // Every screen is hidden; the loading panel shows itself again as it is prepared.
+    EXPECT_FALSE(GameObjectRef(loader.instances[0].GetWrapper()).get_activeSelf());
+    EXPECT_TRUE(GameObjectRef(loader.instances[1].GetWrapper()).get_activeSelf());
     GUILoadingPanel* panel = manager.get_loadingPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->IsInitialized());

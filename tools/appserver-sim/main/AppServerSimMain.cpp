@@ -1,5 +1,6 @@
 // The simulated application server as a command:
 //   appserver-sim --port N [--script FILE] [--private-key V] [--max-frame N] [--split BYTES MS]
+//                 [--game-server HOST:PORT]
 // It listens on 127.0.0.1 only, serves one client connection at a time and prints one line per
 // notable event. Port 0 picks a free port; the chosen one is printed first. The knobs set the
 // inputs a transcript depends on besides the default cipher seed; they win over the script's.
@@ -22,7 +23,8 @@ namespace
 int Usage()
 {
     fprintf(stderr,
-            "usage: appserver-sim --port N [--script FILE] [--private-key V] [--max-frame N] [--split BYTES MS]\n");
+            "usage: appserver-sim --port N [--script FILE] [--private-key V] [--max-frame N] [--split BYTES MS]"
+            " [--game-server HOST:PORT]\n");
     return 2;
 }
 } // namespace
@@ -32,6 +34,7 @@ int main(int argc, char** argv)
     const sigset_t stop = StopSignals::Block();
     long port = -1;
     std::string scriptPath;
+    std::string gameServer;
     // The knobs as script directives, applied after the script's own.
     std::vector<std::vector<std::string>> knobs;
     for (int i = 1; i < argc; ++i)
@@ -46,6 +49,8 @@ int main(int argc, char** argv)
         }
         else if (arg == "--script" && i + 1 < argc)
             scriptPath = argv[++i];
+        else if (arg == "--game-server" && i + 1 < argc)
+            gameServer = argv[++i];
         else if (arg == "--private-key" && i + 1 < argc)
             knobs.push_back({"privkey", argv[++i]});
         else if (arg == "--max-frame" && i + 1 < argc)
@@ -87,8 +92,16 @@ int main(int argc, char** argv)
     }
     AppServerSim::TcpFace face(settings);
     bool applied = false;
-    face.WithServer([&](AppServerSim::AppServer& server)
-                    { applied = AppServerSim::ApplyScript(script, server, error); });
+    face.WithServer(
+        [&](AppServerSim::AppServer& server)
+        {
+            applied = AppServerSim::ApplyScript(script, server, error);
+            if (applied && !gameServer.empty() && !server.GameEntries().SetGameServer(gameServer))
+            {
+                applied = false;
+                error = "--game-server wants HOST:PORT, not " + gameServer;
+            }
+        });
     if (!applied)
     {
         fprintf(stderr, "appserver-sim: %s\n", error.c_str());

@@ -9,12 +9,15 @@
 #include "tools/gameserver-sim/GameSimScript.h"
 #include "tools/gameserver-sim/GameTcpFace.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -23,6 +26,35 @@ int GameSimUsage()
 {
     fprintf(stderr, "usage: gameserver-sim --port N --script FILE\n");
     return 2;
+}
+} // namespace
+
+namespace
+{
+// Ticks while a client is logged in, on the plan's schedule from each login.
+void RunTicks(GameServerSim::GameTcpFace& face, const GameServerSim::SimTickPlan& plan, const std::atomic<bool>& ending)
+{
+    if (plan.every <= 0.0)
+        return;
+    GameServerSim::SimTicker ticker(plan);
+    const auto start = std::chrono::steady_clock::now();
+    bool wasIn = false;
+    uint32_t tick = 1;
+    while (!ending)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        face.WithServer(
+            [&](GameServerSim::GameServer& server)
+            {
+                const bool in = server.LoggedIn();
+                if (in && !wasIn)
+                    ticker.Restart(now);
+                wasIn = in;
+                if (in && ticker.Due(now))
+                    server.PushTick(tick++);
+            });
+    }
 }
 } // namespace
 
@@ -81,7 +113,12 @@ int main(int argc, char** argv)
     if (!rules.empty())
         printf("gamenetbufadjust:\n%s", rules.c_str());
     fflush(stdout);
-    // The face serves on its own thread until the process is ended.
+    // The face serves on its own thread until the process is ended; the periodic ticks have
+    // one of their own.
+    std::atomic<bool> ending{false};
+    std::thread ticks([&] { RunTicks(face, settings.ticks, ending); });
     StopSignals::Wait(stop);
+    ending = true;
+    ticks.join();
     return 0;
 }

@@ -1,0 +1,67 @@
+// The demo content the run command starts with: the server list names one version, two
+// sections and three servers (the demo server among them), and the two simulators' scripts
+// agree on the account the demo entry grants.
+#include "LogicCpp/Network/WireSettings.h"
+#include "game/Data/GetXML2.h"
+#include "game/Data/VqXmlData.h"
+#include "tools/appserver-sim/AppServerSim.h"
+#include "tools/appserver-sim/SimScript.h"
+#include "tools/gameserver-sim/GameServerSim.h"
+#include "tools/gameserver-sim/GameSimScript.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace
+{
+std::string DemoFile(const std::string& relative)
+{
+    std::ifstream file(std::string(ORVANE_CONTENT_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    EXPECT_TRUE(file) << relative;
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+TEST(DemoContentTest, TheServerListNamesOneVersionTwoSectionsAndThreeServers)
+{
+    Data::VqXmlData::Instance().ResetForTests();
+    Data::GetXML2 directory;
+    ASSERT_TRUE(directory.ReadServerList(DemoFile("web/serverlist.xml")));
+    ASSERT_TRUE(directory.ReadLoads(DemoFile("web/serverload.xml")));
+    ASSERT_EQ(directory.VersionXmlDatas().size(), 1u);
+    const Data::VqXmlData& lists = Data::VqXmlData::Instance();
+    EXPECT_EQ(lists.Sections().size(), 2u);
+    ASSERT_EQ(lists.Servers().size(), 3u);
+    const auto sections = lists.SortedSectionData().find(directory.VersionXmlDatas()[0].key);
+    ASSERT_NE(sections, lists.SortedSectionData().end());
+    EXPECT_EQ(sections->second.size(), 2u);
+    EXPECT_EQ(lists.Servers()[0].name, "Demo");
+    EXPECT_EQ(directory.GetOnlineStat("Demo"), 30);
+    EXPECT_EQ(directory.GetOnlineStat("Summit"), Data::GetXML2::kUnknownLoad);
+    Data::VqXmlData::Instance().ResetForTests();
+}
+
+TEST(DemoContentTest, TheDemoEntryGrantsWhatTheGameServerExpects)
+{
+    GameServerSim::GameSimSettings game;
+    std::string error;
+    ASSERT_TRUE(GameServerSim::ReadGameScript(DemoFile("sim/gameserver-demo.txt"), game, error)) << error;
+    EXPECT_TRUE(game.hero.set);
+    EXPECT_TRUE(game.talkEcho);
+
+    AppServerSim::SimSettings settings;
+    memcpy(settings.defaultSeed, LogicCpp::kDefaultCipherSeed, sizeof(settings.defaultSeed));
+    const std::string script = DemoFile("sim/appserver-demo.txt");
+    ASSERT_TRUE(AppServerSim::ReadScriptSettings(script, settings, error)) << error;
+    AppServerSim::AppServer server(settings);
+    ASSERT_TRUE(AppServerSim::ApplyScript(script, server, error)) << error;
+    const auto& entries = server.GameEntries().Entries();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries[0].name, "Demo");
+    EXPECT_EQ(entries[0].code, 0);
+    EXPECT_EQ(entries[0].key, game.connectData);
+    EXPECT_EQ(entries[0].account, game.accountId);
+}
+} // namespace

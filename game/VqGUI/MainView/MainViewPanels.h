@@ -1,0 +1,136 @@
+// The game main view (main-scene dialog 24) and its panels. Online it shows the character and
+// the unread badge and rotates tips; offline the current passport and the recent logins, from
+// which one tap enters a server again. Each panel finds its parts below its object by name; a
+// missing part is skipped.
+#pragma once
+
+#include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "game/AppLogic/GUIBaseWindow.h"
+#include "game/Data/VqXmlData.h"
+#include "game/GameLogic/GameManager.h"
+#include "game/VqGUI/MainView/MainViewRules.h"
+#include "game/VqGUI/Scroller/RecyclingScroller.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct MonoImage;
+struct MonoClass;
+
+namespace VqGUI::MainView
+{
+// The offline list of recent logins ("List" scroller over the inactive "RecentCell" template,
+// the "ShowAll" button).
+class MainViewRecentListManager : public OrvaneEngine::MonoBehaviour, public Scroller::IScrollerDelegate
+{
+public:
+    static constexpr float kCellSize = 158.0f;
+    static constexpr int kDeleteAllText = 20056;
+
+    void Refresh2();
+    void ShowAll();
+    void LocalRefresh(bool all);
+    void Reset() { m_ShowAllRecords = false; }
+    void OnDeleteAll();
+
+    // The cells' callbacks.
+    void CellClicked(const GameLogic::ServerScrollerData& server);
+    void OnDelete(const Data::RecentLoginServerXmlData& record);
+
+    int GetNumberOfCells(Scroller::RecyclingScroller&) override;
+    float GetCellViewSize(Scroller::RecyclingScroller&, int) override { return kCellSize; }
+    Scroller::ScrollerCellView* GetCellView(Scroller::RecyclingScroller& scroller, int dataIndex,
+                                            int cellIndex) override;
+
+    bool ShowAllRecords() const { return m_ShowAllRecords; }
+    std::function<void()> ListEmptied;
+    std::function<void(int)> CellChosen;
+    static MonoClass* Register(MonoImage* image);
+
+private:
+    void Reload();
+    System::Collections::EnumeratorRoutine OnlineStatus();
+
+    bool m_ShowAllRecords = false;
+    ScriptRef<MonoObject> m_CellPrefab;
+};
+
+// The offline panel: "FirstRun", "RecentList" (with the recent list), "GameLock", "BtnLogin"
+// with its two looks "LoginEnabled" and "LoginDisabled", and "PassportName".
+class MainViewOfflinePanel : public OrvaneEngine::MonoBehaviour
+{
+public:
+    void Init();
+    void Reset();
+    void OnBtnLogin();
+    void OnDeleteAllLogCallback();
+    bool LoginUsable() const;
+    static MonoClass* Register(MonoImage* image);
+
+private:
+    MainViewRecentListManager* RecentList() const;
+};
+
+// The character's texts: "Name", "Level", "GodLevel", "Vip".
+class PlayerPanelCtrler : public OrvaneEngine::MonoBehaviour
+{
+public:
+    static constexpr const char* kLevelPrefix = "Lv.";
+    static constexpr int kGodLevelText = 20006;
+    void SetName(const std::string& name);
+    void SetStat(bool ownHero);
+    void Reset();
+    static MonoClass* Register(MonoImage* image);
+};
+
+// The body: "Online" content, the "Offline" panel, the unread "Badge" with "BadgeText" and the
+// "Tips" marquee.
+class MainPanelCtrler : public OrvaneEngine::MonoBehaviour
+{
+public:
+    void Awake();
+    void OnDestroy();
+    void Update();
+    void Init(bool online);
+    void ReflashPassportInfo();
+    void RefreshUnReadMsgAmount();
+    // One frame of the tips line with the frame time given.
+    void RefreshTip(float deltaTime);
+    void ShowChatPanel();
+    void ShowSocialView();
+    static MonoClass* Register(MonoImage* image);
+
+private:
+    struct Listener
+    {
+        MainPanelCtrler* owner;
+        void OnUnread() { owner->RefreshUnReadMsgAmount(); }
+        void OnPassports() { owner->ReflashPassportInfo(); }
+    };
+    MainViewOfflinePanel* Offline() const;
+
+    Listener m_Listener{this};
+    bool m_Listening = false;
+    bool m_WorldLineShown = false;
+    TipRotation m_Tips;
+};
+
+class MainViewCtrler : public GUIBaseWindow
+{
+public:
+    static constexpr int kLogoutText = 10301;
+    static constexpr const char* kLogoutQuestion = "Leave the game server?";
+    void Init(const CppMsg::CppMsgStrInfo* info, bool isReturn) override;
+    void UpdatePlayerName();
+    void OnLogout();
+    static MonoClass* Register(MonoImage* image);
+
+private:
+    PlayerPanelCtrler* Player() const;
+    MainPanelCtrler* Panel() const;
+    ScriptRef<MonoObject> m_Bottom;
+};
+
+void RegisterMainViewClasses(MonoImage* image);
+} // namespace VqGUI::MainView

@@ -1,0 +1,168 @@
+// The social view's lists: the entry every group shows ("Name", "Offline", "AppOnline",
+// "GameOnline" parts), the group lists over their inactive "Entry" template, the five group
+// buttons with their counts ("OnlineCount", "TotalCount", arrows "Collapsed" and "Expanded"),
+// and the paged legion member list.
+#pragma once
+
+#include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "game/GameLogic/SocialData.h"
+#include "game/GameLogic/SynMemberData.h"
+#include "game/VqGUI/Scroller/RecyclingScroller.h"
+#include "game/VqGUI/Scroller/ScrollerCellView.h"
+#include "scripting-api/GameObjectRef.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct MonoImage;
+struct MonoClass;
+
+namespace VqGUI::Social
+{
+class SocialFriendButton : public OrvaneEngine::MonoBehaviour
+{
+public:
+    void SetData(const GameLogic::SocialDataBase& data);
+    void SetOnline();
+    void SetOffline();
+    // The click callback with the record when set, else the pop-up menu's event (65).
+    void OnButtonClick();
+    bool Online() const { return m_Online; }
+    const GameLogic::SocialDataBase& Data() const { return m_Data; }
+    std::function<void(const GameLogic::SocialDataBase&)> clicked;
+    static MonoClass* Register(MonoImage* image);
+
+private:
+    GameLogic::SocialDataBase m_Data;
+    bool m_Online = false;
+};
+
+// Entries made from the list's "Entry" template, mapped by player id.
+class SocialListGroupCtrlerBase : public OrvaneEngine::MonoBehaviour
+{
+public:
+    OrvaneEngine::GameObjectRef AddObj(const std::string& name);
+    void MoveToTop(const OrvaneEngine::GameObjectRef& entry) const;
+    void MoveToBottom(const OrvaneEngine::GameObjectRef& entry) const;
+    virtual void ClearOldData();
+    void Show(bool shown, bool hasRecords);
+    SocialFriendButton* EntryOf(uint32_t id) const;
+    size_t EntryCount() const { return m_Entries.size(); }
+
+protected:
+    std::map<uint32_t, OrvaneEngine::GameObjectRef> m_Entries;
+    OrvaneEngine::GameObjectRef m_Template;
+};
+
+template<class Record>
+class SocialListGroupCtrler : public SocialListGroupCtrlerBase
+{
+public:
+    void Add(const std::shared_ptr<Record>& record);
+    void SetOnlineState(const std::shared_ptr<Record>& record);
+    int GetOnlineNum() const;
+    int GetTotalNum() const { return static_cast<int>(m_Records.size()); }
+    void ClearOldData() override
+    {
+        SocialListGroupCtrlerBase::ClearOldData();
+        m_Records.clear();
+    }
+
+private:
+    std::vector<Record> m_Records;
+};
+
+class SocialFriendListGroupCtrler : public SocialListGroupCtrler<GameLogic::Friend>
+{
+};
+class SocialSchoolMemberListGroupCtrler : public SocialListGroupCtrler<GameLogic::SchoolMember>
+{
+};
+class SocialPartnerListGroupCtrler : public SocialListGroupCtrler<GameLogic::Partner>
+{
+};
+class SocialContactListGroupCtrler : public SocialListGroupCtrler<GameLogic::Contact>
+{
+};
+class SocialEnemyListGroupCtrler : public SocialListGroupCtrler<GameLogic::Enemy>
+{
+};
+
+// A group button: its counts in two texts.
+class SocialGroupButtonBase : public OrvaneEngine::MonoBehaviour
+{
+public:
+    void Refresh();
+    int OnlineCount() const { return m_Online; }
+    int TotalCount() const { return m_Total; }
+
+protected:
+    int m_Online = 0;
+    int m_Total = 0;
+    bool m_Expanded = false;
+};
+
+template<class Record, class List>
+class SocialGroupButton : public SocialGroupButtonBase
+{
+public:
+    void Add(const std::shared_ptr<Record>& record);
+    void ChangeOnlineState(const std::shared_ptr<Record>& record);
+    void ButtonClicked();
+    void ClearOldData();
+    List* GroupList() const;
+};
+
+class SocialFriendGroupButton : public SocialGroupButton<GameLogic::Friend, SocialFriendListGroupCtrler>
+{
+};
+class SocialSchoolMemberGroupButton
+    : public SocialGroupButton<GameLogic::SchoolMember, SocialSchoolMemberListGroupCtrler>
+{
+};
+class SocialPartnerGroupButton : public SocialGroupButton<GameLogic::Partner, SocialPartnerListGroupCtrler>
+{
+};
+class SocialContactGroupButton : public SocialGroupButton<GameLogic::Contact, SocialContactListGroupCtrler>
+{
+};
+class SocialEnemyGroupButton : public SocialGroupButton<GameLogic::Enemy, SocialEnemyListGroupCtrler>
+{
+};
+
+// The legion's members, loaded a page at a time as the list is scrolled ("List" scroller,
+// "OnlineCount", "MemberCount").
+class LegionScrollViewCtrler : public OrvaneEngine::MonoBehaviour, public Scroller::IScrollerDelegate
+{
+public:
+    static constexpr float kCellHeight = 122.0f;
+    static constexpr const char* kNoCount = "-";
+
+    void Update();
+    void Init();
+    void Refresh();
+    void AddData();
+    void Reset();
+    // The list scrolled to position (its spacing between cells given).
+    void ScrollerScrolled(float position, float spacing);
+
+    int GetNumberOfCells(Scroller::RecyclingScroller&) override;
+    float GetCellViewSize(Scroller::RecyclingScroller&, int) override { return kCellHeight; }
+    Scroller::ScrollerCellView* GetCellView(Scroller::RecyclingScroller&, int, int) override { return nullptr; }
+
+    int ReachedPage() const { return m_ReachedPage; }
+    bool MoreRequested() const { return m_MoreRequested; }
+    static MonoClass* Register(MonoImage* image);
+
+private:
+    bool m_FirstRequestSent = false;
+    bool m_MoreRequested = false;
+    int m_ReachedPage = 0;
+    bool m_FirstInit = true;
+};
+
+void RegisterSocialListClasses(MonoImage* image);
+} // namespace VqGUI::Social

@@ -1,0 +1,217 @@
+// The simulated game server's named records: what their script lines push after the login,
+// the talk echo and legion pages it answers, and the schedule of the command's ticks.
+#include "LogicCpp/Network/WireSettings.h"
+#include "tools/appserver-sim/SimCrypto.h"
+#include "tools/gameserver-sim/GameServerSim.h"
+#include "tools/gameserver-sim/GameSimRecords.h"
+#include "tools/gameserver-sim/GameSimScript.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace GameServerSim::RecordsTesting
+{
+
+std::string LittleEndian(uint64_t value, unsigned width)
+{
+    std::string bytes;
+    for (unsigned i = 0; i < width; ++i)
+        bytes.push_back(static_cast<char>(value >> (8 * i)));
+    return bytes;
+}
+
+uint32_t ReadLe(const std::string& bytes, size_t offset, unsigned width)
+{
+    uint32_t value = 0;
+    for (unsigned i = 0; i < width; ++i)
+        value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes.at(offset + i))) << (8 * i);
+    return value;
+}
+
+// A counted text list as the client writes it.
+std::string CountedTexts(const std::vector<std::string>& texts)
+{
+    std::string list(1, static_cast<char>(texts.size()));
+    for (const std::string& text : texts)
+        list += static_cast<char>(text.size()) + text;
+    return list;
+}
+
+// The client's side of a logged-in connection, both ciphers by hand.
+struct RecordsClient
+{
+    explicit RecordsClient(const std::string& script)
+    {
+        memcpy(settings.defaultSeed, LogicCpp::kDefaultCipherSeed, sizeof(settings.defaultSeed));
+        std::string error;
+        EXPECT_TRUE(ReadGameScript("account 500 7\nuser 77\n" + script, settings, error)) << error;
+        server = std::make_unique<GameServer>(settings);
+        server->OnConnect();
+        std::string connect =
+            LittleEndian(500, 4) + LittleEndian(7, 4) + std::string(20, '\0') + "\xFF" + std::string("257", 4);
+        connect.resize(48, '\0');
+        Send(1052, connect);
+    }
+    void Send(uint16_t id, const std::string& payload)
+    {
+        std::string frame = LittleEndian(payload.size() + 4, 2) + LittleEndian(id, 2) + payload;
+        out.Encrypt(reinterpret_cast<uint8_t*>(frame.data()), frame.size());
+        server->FeedFromClient(reinterpret_cast<const uint8_t*>(frame.data()), frame.size());
+    }
+    std::vector<GameFrame> Take()
+    {
+        std::string plain = server->TakeToClient();
+        in.Decrypt(reinterpret_cast<uint8_t*>(plain.data()), plain.size());
+        std::vector<GameFrame> frames;
+        size_t at = 0;
+        while (at + 4 <= plain.size())
+        {
+            const size_t length = ReadLe(plain, at, 2);
+            frames.push_back({static_cast<uint16_t>(ReadLe(plain, at + 2, 2)), plain.substr(at + 4, length - 4)});
+            at += length;
+        }
+        return frames;
+    }
+    GameSimSettings settings;
+    std::unique_ptr<GameServer> server;
+    AppServerSim::SimCipher out = AppServerSim::SimCipher::FromSeed(LogicCpp::kDefaultCipherSeed);
+    AppServerSim::SimCipher in = AppServerSim::SimCipher::FromSeed(LogicCpp::kDefaultCipherSeed);
+};
+
+TEST(GameSimRecordsTest, TheNamedRecordsFollowTheUserInformationInScriptOrder)
+{
+    RecordsClient client("hero Aria_Lin 37 1230017 Bo\nfriend 9001 Bob 1 40\nitem 500 1001 10 3\n"
+                         "talk 2000 Bob Aria_Lin hello_there\nworldpost Herald big_news\n");
+    const std::vector<GameFrame> frames = client.Take();
+    ASSERT_EQ(frames.size(), 5u);
+    const std::string& hero = frames[0].payload;
+    EXPECT_EQ(frames[0].id, 1006);
+    EXPECT_EQ(ReadLe(hero, 0, 4), 77u);
+    EXPECT_EQ(ReadLe(hero, 4, 4), 1230017u);
+    EXPECT_EQ(ReadLe(hero, 70, 1), 37u);
+    EXPECT_EQ(hero.substr(252, 9), std::string("Aria Lin\0", 9));
+    EXPECT_EQ(hero.substr(268, 3), std::string("Bo\0", 3));
+    EXPECT_EQ(hero.size(), 288u);
+
+    EXPECT_EQ(frames[1].id, 1019);
+    EXPECT_EQ(frames[1].payload.size(), 52u);
+    EXPECT_EQ(ReadLe(frames[1].payload, 0, 4), 9001u);
+    EXPECT_EQ(ReadLe(frames[1].payload, 8, 1), 15u); // added
+    EXPECT_EQ(ReadLe(frames[1].payload, 9, 1), 1u);  // online
+    EXPECT_EQ(ReadLe(frames[1].payload, 10, 1), 40u);
+    EXPECT_EQ(frames[1].payload.substr(16, 4), std::string("Bob\0", 4));
+
+    EXPECT_EQ(frames[2].id, 1008);
+    EXPECT_EQ(frames[2].payload.size(), 76u);
+    EXPECT_EQ(ReadLe(frames[2].payload, 0, 4), 77u);
+    EXPECT_EQ(ReadLe(frames[2].payload, 4, 4), 500u);
+    EXPECT_EQ(ReadLe(frames[2].payload, 8, 4), 1001u);
+    EXPECT_EQ(ReadLe(frames[2].payload, 12, 2), 3u);
+    EXPECT_EQ(ReadLe(frames[2].payload, 16, 1), 1u);
+    EXPECT_EQ(ReadLe(frames[2].payload, 18, 1), 10u);
+
+    EXPECT_EQ(frames[3].id, 1004);
+    EXPECT_EQ(ReadLe(frames[3].payload, 4, 2), 2000u);
+    EXPECT_EQ(frames[3].payload.substr(20), CountedTexts({"Bob", "Aria Lin", "", "hello there"}));
+    EXPECT_EQ(ReadLe(frames[4].payload, 4, 2), kSimWorldPostChannel);
+    EXPECT_EQ(frames[4].payload.substr(20), CountedTexts({"Herald", "ALL", "", "big news"}));
+}
+
+TEST(GameSimRecordsTest, TalkIsEchoedOnlyWhenAskedFor)
+{
+    const std::string talk = std::string(20, '\0') + CountedTexts({"Aria", "ALL", "", "hi"}) + std::string(3, '\0');
+    for (const bool echo : {false, true})
+    {
+        RecordsClient client(echo ? "talkecho on\n" : "talkecho off\n");
+        client.Take();
+        client.Send(1004, talk);
+        const std::vector<GameFrame> frames = client.Take();
+        ASSERT_EQ(frames.size(), echo ? 1u : 0u);
+        if (echo)
+        {
+            EXPECT_EQ(frames[0].id, 1004);
+            EXPECT_EQ(frames[0].payload, talk);
+        }
+    }
+}
+
+TEST(GameSimRecordsTest, ALegionPageRequestGetsThatPagesMembers)
+{
+    std::string script;
+    for (int i = 0; i < 6; ++i)
+        script +=
+            "legionmember M" + std::to_string(i) + " " + std::to_string(i % 2) + " " + std::to_string(10 + i) + "\n";
+    RecordsClient client(script);
+    client.Take();
+    const auto request = [](const std::string& text, uint16_t type)
+    { return LittleEndian(0, 4) + LittleEndian(type, 2) + CountedTexts({text}) + std::string(1, '\0'); };
+
+    client.Send(1015, request("1 300 2", 11));
+    std::vector<GameFrame> frames = client.Take();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].id, 1015);
+    EXPECT_EQ(ReadLe(frames[0].payload, 4, 2), 11u);
+    EXPECT_EQ(frames[0].payload.substr(6), CountedTexts({"4 M4 100004 0 0 14 0 0 0", "5 M5 100005 1 0 15 0 0 0"}));
+
+    // A page past the end is empty; another kind of name request gets nothing.
+    client.Send(1015, request("2 300 2", 11));
+    frames = client.Take();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].payload.substr(6), CountedTexts({}));
+    client.Send(1015, request("1 300 2", 3));
+    EXPECT_TRUE(client.Take().empty());
+    client.Send(1015, request("x", 11));
+    EXPECT_TRUE(client.Take().empty());
+}
+
+TEST(GameSimRecordsTest, MalformedRecordLinesAreRefused)
+{
+    const char* lines[] = {
+        "hero Aria",          "hero Aria 300 1",  "hero Aria 1 x",
+        "item 1 2",           "item 1 2 256",     "item 1 2 0 70000",
+        "friend 1 Bob 2",     "friend x Bob 1",   "legionmember A_B 1 3",
+        "legionmember A 2 3", "talk 70000 a b c", "talk 1 a b",
+        "worldpost a",        "talkecho maybe",   "tickevery -1",
+        "tickpause 2",
+    };
+    for (const char* line : lines)
+    {
+        GameSimSettings settings;
+        std::string error;
+        EXPECT_FALSE(ReadGameScript(std::string(line) + "\n", settings, error)) << line;
+    }
+}
+
+struct TickStep
+{
+    double at;
+    bool due;
+};
+
+TEST(GameSimRecordsTest, TicksFallDueOnTheirScheduleWithOnePause)
+{
+    SimTickPlan plan;
+    plan.every = 5.0;
+    plan.pauseAfter = 2;
+    plan.pauseSeconds = 15.0;
+    SimTicker ticker(plan);
+    ticker.Restart(100.0);
+    const TickStep steps[] = {{104.9, false}, {105.0, true}, {106.0, false}, {110.0, true}, {115.0, false},
+                              {129.9, false}, {130.0, true}, {135.0, true},  {140.0, true}};
+    for (const TickStep& step : steps)
+        EXPECT_EQ(ticker.Due(step.at), step.due) << step.at;
+    EXPECT_EQ(ticker.Sent(), 5);
+
+    // A new login starts the schedule and its pause again.
+    ticker.Restart(200.0);
+    EXPECT_TRUE(ticker.Due(205.0));
+    EXPECT_TRUE(ticker.Due(210.0));
+    EXPECT_FALSE(ticker.Due(215.0));
+
+    SimTicker never(SimTickPlan{});
+    never.Restart(0.0);
+    EXPECT_FALSE(never.Due(1000.0));
+}
+
+} // namespace GameServerSim::RecordsTesting
