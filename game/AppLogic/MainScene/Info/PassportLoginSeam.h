@@ -29,6 +29,7 @@ using PassportLoginOpener =
     std::function<void(OrvaneEngine::MonoBehaviour* parent, const PassportPtr& passport, PassportLoginResult done)>;
 
 void SetPassportLoginOpener(PassportLoginOpener opener);
-// False (nothing shown, done never called) while no opener is set.
+// Without an opener set (tests set one), the passport login dialog is made under the parent.
+// False (nothing shown, done never called) when no dialog could be shown.
 bool OpenPassportLogin(OrvaneEngine::MonoBehaviour* parent, const PassportPtr& passport, PassportLoginResult done);
 } // namespace AppLogic::MainScene::Info
