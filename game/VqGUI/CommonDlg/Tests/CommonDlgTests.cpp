@@ -2,12 +2,20 @@
 // hiding of the others, the ok/cancel defaults, the wait dialog's reveal and time-out, tips on
 // scaled time and the no-network indicator.
 #include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "game/AppLogic/AppManager.h"
 #include "game/GameContent/Config/StrDefConfig.h"
 #include "game/Global/LogModule.h"
+#include "game/Global/Singleton.h"
+#include "game/Network/NetWorkLogic.h"
 #include "game/VqGUI/CommonDlg/Tests/CommonDlgFixture.h"
 #include "scripting-api/Time.h"
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace CommonDlgTesting
 {
@@ -145,6 +153,50 @@ TEST_F(CommonDlgTest, TheWaitPanelAppearsAfterHalfASecondAndTimesOutWithOrWithou
         EXPECT_FALSE(Active(wait)) << "closed a second later";
         EXPECT_EQ(answers.size(), 1u) << "without a second answer";
     }
+}
+
+// A listening socket on 127.0.0.1 that takes connections into its backlog and never answers.
+struct SilentListener
+{
+    int fd = -1;
+    int port = 0;
+    SilentListener()
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+            ::listen(fd, 4) != 0 || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port = ntohs(address.sin_port);
+    }
+    ~SilentListener()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+TEST_F(CommonDlgTest, AWaitThatTimesOutDisconnectsTheApplicationServer)
+{
+    SilentListener server;
+    ASSERT_NE(server.port, 0);
+    AppLogic::AppManager* app = Singleton<AppLogic::AppManager>::Get();
+    app->AdoptAppNetworkForTests(std::make_unique<Network::NetWorkLogic>(false, true, false));
+    Network::NetWorkLogic* connection = app->AppNetwork();
+    ASSERT_NE(connection, nullptr);
+    // Connected or still connecting when the wait ends: either way the time-out ends it.
+    connection->ConnectToServer("127.0.0.1", server.port, 0, 30);
+    GuiCommonDlg::Wait* wait = Holder().dlgWait();
+    wait->ShowMsg("Slow", "", Answer(), 2.0f, 1.0f);
+    Tick(1.0f);
+    EXPECT_FALSE(connection->IsDisconnected()) << "still waiting";
+    Tick(1.5f);
+    EXPECT_EQ(answers, std::vector<Result>{Result::TimeOut});
+    EXPECT_TRUE(connection->IsDisconnected());
+    app->AdoptAppNetworkForTests(nullptr);
 }
 
 TEST_F(CommonDlgTest, ClosingTheWaitDialogAnswersOnlyWhenAsked)

@@ -17,6 +17,7 @@
 #include "game/VqGUI/Monster/PetItemGrid.h"
 #include "game/VqGUI/Monster/WndMonsterTip.h"
 #include "game/VqGUI/Monster/WndMonsterTipSections.h"
+#include "game/VqGUI/Resource/EmotionResource.h"
 #include "scripting-api/Sprite.h"
 #include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/WidgetSupport.h"
@@ -145,6 +146,23 @@ TEST_F(ResManagerTest, TheCellsAndTheEmptyTalentShowNamedSolidColourSprites)
     {
         EXPECT_EQ(shown(cell->unusableMask), (std::vector<int>{0, 0, 0, 140})) << "mask";
         EXPECT_EQ(shown(cell->selectedFrame), (std::vector<int>{255, 214, 51, 255})) << "selection";
+    }
+}
+
+// The chat's emotion frames load from the icon bundle under the names the emotion table gives.
+TEST_F(ResManagerTest, EveryEmotionOfTheTableFindsItsFramesInTheIconBundle)
+{
+    VqGUI::Resource::EmotionResource::Register(GameScriptImage());
+    std::string error;
+    ASSERT_TRUE(UpdateToTheDefaultRelease(error)) << error;
+    VqGUI::Resource::EmotionResource* emotions = VqGUI::Resource::EmotionResource::GetInstance();
+    ASSERT_NE(emotions, nullptr);
+    for (int emotion = 0; emotion <= 9; ++emotion)
+    {
+        const std::vector<ScriptRef<OrvaneEngine::Sprite>> frames = emotions->GetEmotionAni(emotion);
+        EXPECT_GE(frames.size(), 2u) << "emotion " << emotion;
+        for (size_t i = 0; i < frames.size(); ++i)
+            EXPECT_NE(frames[i].Get(), nullptr) << "emotion " << emotion << " frame " << i;
     }
 }
 } // namespace ItemBundleTests

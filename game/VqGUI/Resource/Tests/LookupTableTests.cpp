@@ -149,9 +149,10 @@ TEST(IniTablesTest, TheShippedTablesAnswerAndEveryEmotionFrameIsASpriteOfTheIcon
         EXPECT_EQ(names.size(), frames) << emotion;
         for (const std::string& name : names)
         {
-            // The bundle's container holds lower-case paths of the sprites by their full name.
+            // The bundle's container holds lower-case paths of the sprites by their file names,
+            // which the table gives whole: a load finds only the exact path.
             const std::string path = std::string(kEmotionSpritePrefix) + name;
-            EXPECT_NE(bundle.find("\"assets/res/" + path + ".png\""), std::string::npos) << path;
+            EXPECT_NE(bundle.find("\"assets/res/" + path + "\""), std::string::npos) << path;
         }
     }
 }
