@@ -33,19 +33,30 @@ pass_end
 
 pass_begin tsan-tests
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
-# Each program's output (the engine's log of every test) goes to build/tsan/NAME.log; a failure
-# prints the end of it, where the report is.
+# Each program runs in shards of its tests, one process each, side by side (the instrumented
+# pass already runs the programs' shards at once, so their tests do not share files or ports).
+# Each shard's output (the engine's log of every test) goes to build/tsan/NAME.SHARD.log; a
+# failure prints the end of it, where the report is.
+shards=$(( jobs < 4 ? jobs : 4 ))
 run_tests() {
-    local program="$1" log
-    log="$build/$(basename "$1").log"
+    local program="$1" name shard failed=0
+    name="$(basename "$1")"
     shift
-    if "$program" "$@" --gtest_brief=1 >"$log" 2>&1; then
-        echo "tsan.sh: $(basename "$program") passed"
-    else
-        tail -n 100 "$log"
-        echo "tsan.sh: $(basename "$program") failed (whole output in $log)" >&2
-        return 1
-    fi
+    local pids=()
+    for ((shard = 0; shard < shards; shard++)); do
+        GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard \
+            "$program" "$@" --gtest_brief=1 >"$build/$name.$shard.log" 2>&1 &
+        pids+=($!)
+    done
+    for ((shard = 0; shard < shards; shard++)); do
+        if ! wait "${pids[$shard]}"; then
+            tail -n 100 "$build/$name.$shard.log"
+            echo "tsan.sh: $name shard $shard failed (whole output in $build/$name.$shard.log)" >&2
+            failed=1
+        fi
+    done
+    [ "$failed" = 0 ] && echo "tsan.sh: $name passed ($shards shards)"
+    return "$failed"
 }
 run_tests "$build/Runtime/orvane_engine_tests" --gtest_filter="$filter"
 # OpenAL's loopback device starts the sound server's client threads inside libraries the

@@ -19,6 +19,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import demo_servers  # noqa: E402
+from demo_servers import fail  # noqa: E402
 import png_pixels  # noqa: E402
 
 APP, DATA, UPDATE_SIM, ROOT, APP_SIM, SITE_SIM, SOURCE = sys.argv[1:8]
@@ -38,22 +40,11 @@ STATE = tempfile.mkdtemp(prefix="orvane-passport-screens-")
 atexit.register(shutil.rmtree, STATE, True)
 
 
-def fail(text):
-    print("FAIL: " + text, flush=True)
-    sys.exit(1)
-
-
 def near(got, want, slack=6):
-    return all(abs(a - b) <= slack for a, b in zip(got, want))
+    return demo_servers.near(got, want, slack)
 
 
-update = subprocess.Popen([UPDATE_SIM, "--port", "0", "--root", ROOT], stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT, text=True)
-atexit.register(update.kill)
-match = re.match(r"updateserver-sim: (http://127\.0\.0\.1:\d+) serving ", update.stdout.readline())
-if not match:
-    fail("the update server did not start")
-URL = match.group(1)
+URL = demo_servers.start_update_server(UPDATE_SIM, ROOT)
 
 
 def run(name, inputs=None, frames=480):

@@ -9,13 +9,14 @@ the camera and input opens on the start screen. No run logs an error or the scan
 usage: app_qr_login.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT APPSERVER_SIM SOURCE_DIR CAMERA_DIR [OUT_DIR]"""
 import atexit
 import os
-import re
 import shutil
 import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import demo_servers  # noqa: E402
+from demo_servers import fail  # noqa: E402
 import png_pixels  # noqa: E402
 
 APP, DATA, UPDATE_SIM, ROOT, APP_SIM, SOURCE, CAMERA = sys.argv[1:8]
@@ -32,36 +33,20 @@ STATE = tempfile.mkdtemp(prefix="orvane-qr-login-")
 atexit.register(shutil.rmtree, STATE, True)
 
 
-def fail(text):
-    print("FAIL: " + text, flush=True)
-    sys.exit(1)
-
-
 def near(got, want, slack=4):
-    return all(abs(a - b) <= slack for a, b in zip(got, want))
+    return demo_servers.near(got, want, slack)
 
 
-update = subprocess.Popen([UPDATE_SIM, "--port", "0", "--root", ROOT], stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT, text=True)
-atexit.register(update.kill)
-match = re.match(r"updateserver-sim: (http://127\.0\.0\.1:\d+) serving ", update.stdout.readline())
-if not match:
-    fail("the update server did not start")
-URL = match.group(1)
+URL = demo_servers.start_update_server(UPDATE_SIM, ROOT)
 
 
 def run(name, frames, inputs=None, camera=True):
     """One run against a fresh application server on a fresh state folder; the screenshot's rows
     and what the server saw."""
-    server = subprocess.Popen([APP_SIM, "--port", "0", "--script",
-                               os.path.join(SOURCE, "content", "sim", "appserver-demo.txt")],
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    listening = re.match(r"listening on (127\.0\.0\.1:\d+)$", server.stdout.readline().strip())
-    if not listening:
-        server.kill()
-        fail("the application server did not start")
+    server, address = demo_servers.start_app_server(
+        APP_SIM, os.path.join(SOURCE, "content", "sim", "appserver-demo.txt"))
     shot = os.path.join(STATE, name + ".png")
-    args = [APP, "--data", DATA, "--frames", str(frames), "--update-url", URL, "--app-server", listening.group(1),
+    args = [APP, "--data", DATA, "--frames", str(frames), "--update-url", URL, "--app-server", address,
             "--screen", "%dx%d@%d" % (WIDTH, HEIGHT, SCALE), "--screenshot", shot]
     if camera:
         args += ["--camera", CAMERA]

@@ -70,12 +70,16 @@ TEST_F(AppMainSceneTest, APointsChangeShowsThePointsDialogWithTheChangeNotTheBal
 {
     auto points = std::make_unique<AppLogic::MainScene::Integral::IntegralData>();
     points->ApplyChange(30, 1250);
+    // A manager made here goes again at the end: later tests read whether one exists.
+    const bool hadManager = Singleton<AppLogic::AppManager>::InstanceIfExists() != nullptr;
     Singleton<AppLogic::AppManager>::Get()->AdoptPointsForTests(std::move(points));
     LogModule::SetDebugMode(true);
     CapturedLog log;
     MessageHelper::Broadcast<>(MessageName::PointsChanged);
     LogModule::SetDebugMode(false);
     Singleton<AppLogic::AppManager>::Get()->AdoptPointsForTests(nullptr);
+    if (!hadManager)
+        Singleton<AppLogic::AppManager>::Release();
     EXPECT_TRUE(log.Contains("points dialog: 30")) << log.Text();
     EXPECT_FALSE(log.Contains("1250")) << log.Text();
 }

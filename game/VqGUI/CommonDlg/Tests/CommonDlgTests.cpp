@@ -183,6 +183,8 @@ TEST_F(CommonDlgTest, AWaitThatTimesOutDisconnectsTheApplicationServer)
 {
     SilentListener server;
     ASSERT_NE(server.port, 0);
+    // A manager made here goes again at the end: later tests read whether one exists.
+    const bool hadManager = Singleton<AppLogic::AppManager>::InstanceIfExists() != nullptr;
     AppLogic::AppManager* app = Singleton<AppLogic::AppManager>::Get();
     app->AdoptAppNetworkForTests(std::make_unique<Network::NetWorkLogic>(false, true, false));
     Network::NetWorkLogic* connection = app->AppNetwork();
@@ -197,6 +199,8 @@ TEST_F(CommonDlgTest, AWaitThatTimesOutDisconnectsTheApplicationServer)
     EXPECT_EQ(answers, std::vector<Result>{Result::TimeOut});
     EXPECT_TRUE(connection->IsDisconnected());
     app->AdoptAppNetworkForTests(nullptr);
+    if (!hadManager)
+        Singleton<AppLogic::AppManager>::Release();
 }
 
 TEST_F(CommonDlgTest, ClosingTheWaitDialogAnswersOnlyWhenAsked)
