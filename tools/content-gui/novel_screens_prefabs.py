@@ -18,6 +18,9 @@ SCRIPTS = [
     ("ScrollRect", "OrvaneEngine.UI", "OrvaneEngine.UI.dll"),
     ("RectMask2D", "OrvaneEngine.UI", "OrvaneEngine.UI.dll"),
     ("RecyclingScroller", "VqGUI.Scroller", "Assembly-CSharp.dll"),
+    ("GUINovelItemsLineCellView", "AppLogic.MainScene.Novel", "Assembly-CSharp.dll"),
+    ("GUINovelItemCellView", "AppLogic.MainScene.Novel", "Assembly-CSharp.dll"),
+    ("RawImage", "OrvaneEngine.UI", "OrvaneEngine.UI.dll"),
 ]
 
 PAGE = {"r": 0.96, "g": 0.96, "b": 0.94, "a": 1}
@@ -79,11 +82,54 @@ def _progress(b, parent, y):
     return bar
 
 
+def novel_cell(b, row):
+    """A cover cell: the row sizes and places it; its parts are shown or hidden by the cell."""
+    cell = b.node("NovelItemCell", row, (0.5, 0.5), (0.5, 0.5), (360, 360), (0, 20), active=False)
+    view = b.script(cell, "GUINovelItemCellView")
+    frame = b.node("Frame", cell, size=(8, 8))
+    graphic = b.image(frame, INK, raycast=True)
+    b.button(frame, graphic, view, "OnClickHandler")
+    default = b.node("DefaultCover", cell)
+    b.image(default, GREY)
+    cover = b.node("Cover", cell, active=False)
+    b.script(cover, "CanvasRenderer")
+    b.script(cover, "RawImage")
+    for name, colour, x in (("Type1", ACCENT, 0), ("Type2", BAR, 0)):
+        node = b.node(name, cell, (0, 1), (0, 1), (60, 30), (34, -19), active=False)
+        b.image(node, colour)
+    badge = b.node("Badge", cell, (1, 1), (1, 1), (30, 30), (-19, -19), active=False)
+    b.image(badge, {"r": 0.85, "g": 0.2, "b": 0.2, "a": 1})
+    new = b.node("NewMark", cell, (1, 1), (1, 1), (70, 30), (-39, -55), active=False)
+    b.text(new, "NEW", 22, {"r": 0.85, "g": 0.2, "b": 0.2, "a": 1})
+    name = b.node("Name", cell, (0, 0), (1, 0), (40, 40), (0, -24))
+    b.text(name, "", 28, INK)
+    subtitle = b.node("Subtitle", cell, (0, 0), (1, 0), (40, 32), (0, -58))
+    b.text(subtitle, "", 22, GREY)
+    progress = b.node("Progress", cell, (0, 0), (1, 0), (-20, 40), (0, 30), active=False)
+    b.image(progress, SHADE)
+    fill = b.node("ProgressFill", progress)
+    b.image(fill, ACCENT)
+    text = b.node("ProgressText", progress)
+    b.text(text, "", 24, WHITE)
+    _button(b, "BtnDown", cell, (1, 0), (70, 60), (-45, 40), ACCENT, view, "BtnDownClick", "v", 30)
+    _button(b, "BtnStop", cell, (1, 0), (70, 60), (-45, 40), GREY, view, "BtnStopDownLoad", "x", 30)
+    return cell
+
+
+def novel_row(b, panel):
+    """The row template the list copies: its cell template lies inside it."""
+    row = b.node("NovelItemsLine", panel, (0, 1), (1, 1), (0, 480), (0, -240))
+    b.script(row, "GUINovelItemsLineCellView")
+    novel_cell(b, row)
+    return row
+
+
 def novel_panel(b, parent):
     """The novel list inside the portal: the grid's scroller and the first opening's wait lock."""
     panel = b.node("NovelPanel", parent, active=False)
     b.script(panel, "GUINovelPanel")
     _scroll_list(b, panel, "NovelScroller", "NovelContent")
+    novel_row(b, panel)
     lock = b.node("WaitLock", panel, active=False)
     b.image(lock, SHADE, raycast=True)
     b.script(lock, "CtrlWaitLock")
