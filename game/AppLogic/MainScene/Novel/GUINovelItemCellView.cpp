@@ -310,6 +310,7 @@ void GUINovelItemCellView::NovelDownFinish(uint32_t novelId, uint16_t novelType)
 MonoClass* GUINovelItemCellView::Register(MonoImage* image)
 {
     return ManagedClassBuilder(image, "AppLogic.MainScene.Novel", "GUINovelItemCellView")
+        .Parent(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::MonoBehaviour)))
         .CppType<GUINovelItemCellView>()
         .Method<&GUINovelItemCellView::Awake>("Awake")
         .Method<&GUINovelItemCellView::OnDestroy>("OnDestroy")

@@ -7,7 +7,16 @@
 #include "game/AppLogic/MainScene/AppMain/FrameScripts.h"
 #include "game/AppLogic/MainScene/Info/GuiInfoDlg.h"
 #include "game/AppLogic/MainScene/Info/GuiInfoWebview.h"
+#include "game/AppLogic/MainScene/Novel/GUINovelItemCellView.h"
+#include "game/AppLogic/MainScene/Novel/GUINovelItemsLineCellView.h"
 #include "game/AppLogic/MainScene/Novel/GUINovelPanel.h"
+#include "game/AppLogic/MainScene/Novel/NovelListLayout.h"
+#include "game/AppLogic/Novel/NovelData.h"
+#include "game/AppLogic/Novel/NovelRequestManager.h"
+#include "PlatformDependent/CommonWebPlugin/OrvaneWebStream.h"
+#include "scripting-api/Application.h"
+#include "scripting-api/Texture2D.h"
+#include "scripting-api/WWW.h"
 #include "game/AppLogic/MainScene/Novel/GUINovelReaderDlg.h"
 #include "game/AppLogic/ScreenParts.h"
 #include "game/Global/GameScripts.h"
@@ -27,6 +36,10 @@
 #include "scripting-api/UI/Text.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 
 namespace ResManagerTesting
 {
@@ -69,9 +82,14 @@ protected:
         GuiInfoWebview::Register(image);
         GuiInfoDlg::Register(image);
         GUINovelPanel::Register(image);
+        AppLogic::MainScene::Novel::GUINovelItemCellView::Register(image);
+        AppLogic::MainScene::Novel::GUINovelItemsLineCellView::Register(image);
+        OrvaneEngine::WWW::Register();
         GUINovelReaderDlg::Register(image);
         GUINovelPanel::SetTitlesRequestForTests([this] { ++titleRequests; });
         VqGUI::CommonDlg::GuiNotNetwork::SetReachabilityForTests([] { return 2; });
+        novels = std::make_unique<AppLogic::Novel::NovelData>();
+        AppLogic::Novel::SetNovelDataForTests(novels.get());
         std::string error;
         ASSERT_TRUE(UpdateToTheDefaultRelease(error)) << error;
     }
@@ -81,7 +99,10 @@ protected:
             if (made)
                 OrvaneEngine::ObjectRefBase::DestroyImmediate(made);
         GUINovelPanel::SetTitlesRequestForTests(nullptr);
+        AppLogic::MainScene::Novel::GUINovelItemCellView::SetImageUrlForTests(nullptr);
         VqGUI::CommonDlg::GuiNotNetwork::SetReachabilityForTests(nullptr);
+        AppLogic::Novel::SetNovelDataForTests(nullptr);
+        novels.reset();
         ResManagerTest::TearDown();
     }
     OrvaneEngine::GameObjectRef Make(const std::string& name)
@@ -90,6 +111,63 @@ protected:
         return instances.back();
     }
 
+    void AddTitles(const std::vector<std::string>& covers)
+    {
+        for (size_t i = 0; i < covers.size(); ++i)
+        {
+            auto title = std::make_shared<AppLogic::Novel::NovelTitle>();
+            title->novelId = static_cast<uint32_t>(40 + i);
+            title->novelType = 1;
+            title->name = "Novel " + std::to_string(i);
+            title->coverFile = covers[i];
+            title->hasUpdate = covers[i] == "kept.png";
+            novels->UpdateNovelItem(title);
+        }
+    }
+    // The portal's novel panel, opened by its tab.
+    GUINovelPanel* OpenNovelPanel()
+    {
+        const OrvaneEngine::GameObjectRef portal = Make("GUIInfoPortalDlg");
+        if (!portal)
+            return nullptr;
+        const AppLogic::ScreenParts parts(portal.GetComponent<GuiInfoDlg>().GetWrapper());
+        Press(parts, "Tab4");
+        return parts.Get<GUINovelPanel>("NovelPanel");
+    }
+    AppLogic::MainScene::Novel::GUINovelItemsLineCellView* Row(GUINovelPanel& panel, int index)
+    {
+        auto* scroller = AppLogic::ScreenParts(&panel).Get<VqGUI::Scroller::RecyclingScroller>(GUINovelPanel::kScrollerPart);
+        if (scroller == nullptr)
+            return nullptr;
+        return dynamic_cast<AppLogic::MainScene::Novel::GUINovelItemsLineCellView*>(panel.GetCellView(*scroller, index, 0));
+    }
+    static std::vector<uint8_t> Png(const OrvaneEngine::Color& colour)
+    {
+        ScriptRef<OrvaneEngine::Texture2D> texture = Scripting::New<OrvaneEngine::Texture2D>(4, 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                texture->SetPixel(x, y, colour);
+        texture->Apply();
+        return texture->EncodeToPNG().value_or(std::vector<uint8_t>());
+    }
+    static void Write(const std::string& path, const std::vector<uint8_t>& bytes)
+    {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    // Frames of the cell until its fetch ends, for at most a minute of real time.
+    static bool FetchEnds(AppLogic::MainScene::Novel::GUINovelItemCellView& cell)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (cell.Fetching() && std::chrono::steady_clock::now() < deadline)
+        {
+            OrvaneWebStream::UpdateAllOrvaneWebStreams();
+            cell.Update();
+        }
+        return !cell.Fetching();
+    }
+
+    std::unique_ptr<AppLogic::Novel::NovelData> novels;
     int titleRequests = 0;
     std::vector<OrvaneEngine::GameObjectRef> instances;
 };
@@ -168,6 +246,79 @@ TEST_F(NovelScreensBundleTest, TheReaderHasEveryPartItColoursAndItsTutorialTapHi
     dialog->ShowTeachPanle();
     EXPECT_FALSE(parts.Object("TutorialPanel").get_activeSelf()) << "once per account";
     OrvaneEngine::PlayerPrefs::DeleteKey(GUINovelReaderDlg::TutorialKey());
+}
+TEST_F(NovelScreensBundleTest, RowsHoldTwoOrThreeCoverCellsAndALastRowFillsWithClearPlaces)
+{
+    struct Case
+    {
+        int titles;
+        int lastRow;
+        size_t shownInLastRow;
+        float cellSize;
+    };
+    for (const Case& c : {Case{5, 2, 1, 360.0f}, Case{9, 2, 3, 250.0f}})
+    {
+        novels = std::make_unique<AppLogic::Novel::NovelData>();
+        AppLogic::Novel::SetNovelDataForTests(novels.get());
+        AddTitles(std::vector<std::string>(static_cast<size_t>(c.titles), "bad/name.png"));
+        GUINovelPanel* panel = OpenNovelPanel();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_EQ(panel->NumberOfRows(), c.lastRow + 1) << c.titles;
+        auto* row = Row(*panel, c.lastRow);
+        ASSERT_NE(row, nullptr) << c.titles;
+        const std::vector<AppLogic::MainScene::Novel::GUINovelItemCellView*> cells = row->Cells();
+        ASSERT_EQ(cells.size(), c.cellSize == 250.0f ? 3u : 2u) << c.titles;
+        for (size_t place = 0; place < cells.size(); ++place)
+        {
+            const AppLogic::ScreenParts parts(cells[place]);
+            const bool filled = place < c.shownInLastRow;
+            EXPECT_EQ(cells[place]->Title() != nullptr, filled) << c.titles << " place " << place;
+            EXPECT_EQ(parts.Get<OrvaneEngine::UI::Image>("Frame")->get_color().a, filled ? 1.0f : 0.0f);
+            EXPECT_EQ(parts.Object("Name").get_activeSelf(), filled);
+            EXPECT_FLOAT_EQ(
+                OrvaneEngine::RectTransformRef::From(OrvaneEngine::BehaviourRef(cells[place]).get_transform()).get_sizeDelta().x,
+                c.cellSize);
+            // A name that is not plain: the default cover, and nothing fetched.
+            EXPECT_FALSE(cells[place]->Fetching());
+            EXPECT_FALSE(cells[place]->HasCover());
+        }
+    }
+}
+
+TEST_F(NovelScreensBundleTest, ACoverIsReadFromItsFileElseFetchedOnceAndKeptAndTheDownloadButtonFollowsHasUpdate)
+{
+    const std::string source = std::filesystem::temp_directory_path().string() + "/novel-covers-" + std::to_string(::getpid());
+    const std::string cache = OrvaneEngine::Application::get_persistentDataPath();
+    const std::string kept = AppLogic::MainScene::Novel::NovelCoverPath(cache, "kept.png");
+    const std::string fetched = AppLogic::MainScene::Novel::NovelCoverPath(cache, "fetched.png");
+    std::filesystem::remove(fetched);
+    Write(kept, Png(OrvaneEngine::Color(1.0f, 0.0f, 0.0f, 1.0f)));
+    Write(source + "/fetched.png", Png(OrvaneEngine::Color(0.0f, 0.0f, 1.0f, 1.0f)));
+    AppLogic::MainScene::Novel::GUINovelItemCellView::SetImageUrlForTests([source] { return "file://" + source + "/"; });
+    AddTitles({"kept.png", "fetched.png"});
+    GUINovelPanel* panel = OpenNovelPanel();
+    ASSERT_NE(panel, nullptr);
+    auto* row = Row(*panel, 0);
+    ASSERT_NE(row, nullptr);
+    AppLogic::MainScene::Novel::GUINovelItemCellView* keptCell = nullptr;
+    AppLogic::MainScene::Novel::GUINovelItemCellView* fetchedCell = nullptr;
+    // The catalogue's sort decides the places: the cells are told apart by their titles.
+    for (auto* cell : row->Cells())
+        if (cell->Title() != nullptr)
+            (cell->Title()->coverFile == "kept.png" ? keptCell : fetchedCell) = cell;
+    ASSERT_NE(keptCell, nullptr);
+    ASSERT_NE(fetchedCell, nullptr);
+    EXPECT_FALSE(keptCell->Fetching()) << "a kept cover is read from its file";
+    EXPECT_TRUE(keptCell->HasCover());
+    EXPECT_TRUE(AppLogic::ScreenParts(keptCell).Object("BtnDown").get_activeSelf()) << "the title has new chapters";
+    EXPECT_FALSE(AppLogic::ScreenParts(fetchedCell).Object("BtnDown").get_activeSelf());
+    ASSERT_TRUE(fetchedCell->Fetching()) << "a missing cover is fetched";
+    ASSERT_TRUE(FetchEnds(*fetchedCell));
+    EXPECT_TRUE(fetchedCell->HasCover());
+    EXPECT_TRUE(std::filesystem::exists(fetched)) << "the fetched cover is kept for the next time";
+    std::filesystem::remove_all(source);
+    std::filesystem::remove(kept);
+    std::filesystem::remove(fetched);
 }
 } // namespace
 } // namespace ResManagerTesting
