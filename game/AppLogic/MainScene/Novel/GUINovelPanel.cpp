@@ -35,7 +35,7 @@ void SendTitlesRequest()
 {
     if (TitlesRequestOverride())
         TitlesRequestOverride()();
-    else if (AppLogic::Novel::NovelRequestManager* requests = AppLogic::Novel::NovelRequestManager::InstanceIfExists())
+    else if (AppLogic::Novel::NovelRequestManager* requests = AppLogic::Novel::NovelRequestManager::GetInstance())
         requests->PostTitlesRequest();
     else
         LogModule::Warn("GUINovelPanel: no novel request manager; the titles are not asked for");
