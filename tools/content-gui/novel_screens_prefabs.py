@@ -30,7 +30,8 @@ INK = {"r": 0.1, "g": 0.1, "b": 0.12, "a": 1}
 WHITE = {"r": 1, "g": 1, "b": 1, "a": 1}
 GREY = {"r": 0.6, "g": 0.6, "b": 0.6, "a": 1}
 SHADE = {"r": 0, "g": 0, "b": 0, "a": 0.6}
-CLEAR = {"r": 1, "g": 1, "b": 1, "a": 0}
+# Nearly clear: a graphic that is drawn at all takes taps.
+CLEAR = {"r": 1, "g": 1, "b": 1, "a": 0.01}
 # A reading screen's default page (sepia) and font colours; the reader recolours them at once
 # from the reader settings.
 SEPIA = {"r": 0.96, "g": 0.91, "b": 0.78, "a": 1}
@@ -89,11 +90,12 @@ def novel_cell(b, row):
     frame = b.node("Frame", cell, size=(8, 8))
     graphic = b.image(frame, INK, raycast=True)
     b.button(frame, graphic, view, "OnClickHandler")
+    # Whichever picture shows takes the tap.
     default = b.node("DefaultCover", cell)
-    b.image(default, GREY)
+    b.button(default, b.image(default, GREY, raycast=True), view, "OnClickHandler")
     cover = b.node("Cover", cell, active=False)
     b.script(cover, "CanvasRenderer")
-    b.script(cover, "RawImage")
+    b.button(cover, b.script(cover, "RawImage"), view, "OnClickHandler")
     for name, colour, x in (("Type1", ACCENT, 0), ("Type2", BAR, 0)):
         node = b.node(name, cell, (0, 1), (0, 1), (60, 30), (34, -19), active=False)
         b.image(node, colour)
