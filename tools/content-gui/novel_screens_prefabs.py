@@ -95,7 +95,12 @@ def novel_cell(b, row):
     b.button(default, b.image(default, GREY, raycast=True), view, "OnClickHandler")
     cover = b.node("Cover", cell, active=False)
     b.script(cover, "CanvasRenderer")
-    b.button(cover, b.script(cover, "RawImage"), view, "OnClickHandler")
+    picture = b.script(cover, "RawImage", [["m_Color", "ColorRGBA"], ["m_RaycastTarget", "bool"]],
+                       {"m_Color": WHITE, "m_RaycastTarget": True})
+    b.button(cover, picture, view, "OnClickHandler")
+    # A nearly clear layer over the picture takes the tap wherever the picture does not.
+    tap = b.node("Tap", cell)
+    b.button(tap, b.image(tap, CLEAR, raycast=True), view, "OnClickHandler")
     for name, colour, x in (("Type1", ACCENT, 0), ("Type2", BAR, 0)):
         node = b.node(name, cell, (0, 1), (0, 1), (60, 30), (34, -19), active=False)
         b.image(node, colour)

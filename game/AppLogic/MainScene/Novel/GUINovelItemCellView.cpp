@@ -286,7 +286,7 @@ void GUINovelItemCellView::BtnDownClick()
         LogModule::LogDebug("GUINovelItemCellView: no download on mobile data with Wi-Fi-only on");
         return;
     }
-    AppLogic::Novel::NovelDownLoadMgr* downloads = AppLogic::Novel::NovelDownLoadMgr::InstanceIfExists();
+    AppLogic::Novel::NovelDownLoadMgr* downloads = AppLogic::Novel::NovelDownLoadMgr::GetInstance();
     if (downloads == nullptr || !downloads->DownLoad(m_Title))
         return;
     ScreenParts(this).Show("NewMark", false);
