@@ -241,7 +241,7 @@ void AppMainScene::InitSubDlgConfig()
                                                          "GUISafetyCheckDlg",
                                                          "GUISecurityToolsDlg",
                                                          "GUIInfoPortalDlg",
-                                                         "GUIBindTipDlg",
+                                                         "GUINovelReaderDlg",
                                                          "",
                                                          "",
                                                          "",

@@ -24,6 +24,8 @@
 #include "game/AppLogic/MainScene/SecretTool/GuiSecretToolMainDlg.h"
 #include "game/AppLogic/MainScene/Settings/AppSettingsDlg.h"
 #include "game/AppLogic/MainScene/Novel/GUINovelPanel.h"
+#include "game/AppLogic/MainScene/Novel/GUINovelItemCellView.h"
+#include "game/AppLogic/MainScene/Novel/GUINovelItemsLineCellView.h"
 #include "game/AppLogic/MainScene/Novel/GUINovelReaderDlg.h"
 #include "game/AppLogic/MainScene/Novel/GuiNovelSettingDlg.h"
 #include "game/AppLogic/MainScene/Passport/PassportScreenScripts.h"
@@ -118,6 +120,8 @@ void RegisterGameScriptClasses()
     AppLogic::MainScene::Novel::GuiNovelSettingDlg::Register(image);
     AppLogic::MainScene::Novel::GUINovelReaderDlg::Register(image);
     AppLogic::MainScene::Novel::GUINovelPanel::Register(image);
+    AppLogic::MainScene::Novel::GUINovelItemCellView::Register(image);
+    AppLogic::MainScene::Novel::GUINovelItemsLineCellView::Register(image);
     AppLogic::MainScene::SafetyNotice::RegisterNoticeScreenClasses(image);
     AppLogic::MainScene::ScoreMall::RegisterScoreMallClasses(image);
     AppLogic::MainScene::Passport::RegisterPassportScreenClasses(image);

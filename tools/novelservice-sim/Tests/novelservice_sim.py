@@ -44,7 +44,7 @@ with tempfile.TemporaryDirectory() as folder:
         base = match.group(1)
         status, text = post(base, cert, "13800000000", "1750000000", KEY, {"updateTime": "0"})
         titles = json.loads(text)
-        if status != 200 or titles.get("code") != 0 or len(titles.get("data", [])) != 3:
+        if status != 200 or titles.get("code") != 0 or len(titles.get("data", [])) != 5:
             failures.append("the title list: %s %r" % (status, text[:200]))
         status, text = post(base, cert, "13800000000", "1750000000", "wrong", {"updateTime": "0"})
         if json.loads(text).get("code") != 401:

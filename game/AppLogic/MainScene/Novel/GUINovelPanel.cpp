@@ -1,5 +1,9 @@
 #include "game/AppLogic/MainScene/Novel/GUINovelPanel.h"
 
+#include "game/AppLogic/MainScene/Novel/GUINovelItemsLineCellView.h"
+#include "scripting-api/UI/ScrollRect.h"
+#include "scripting-api/UI/WidgetSupport.h"
+
 #include "GameMessages.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
@@ -31,7 +35,7 @@ void SendTitlesRequest()
 {
     if (TitlesRequestOverride())
         TitlesRequestOverride()();
-    else if (AppLogic::Novel::NovelRequestManager* requests = AppLogic::Novel::NovelRequestManager::InstanceIfExists())
+    else if (AppLogic::Novel::NovelRequestManager* requests = AppLogic::Novel::NovelRequestManager::GetInstance())
         requests->PostTitlesRequest();
     else
         LogModule::Warn("GUINovelPanel: no novel request manager; the titles are not asked for");
@@ -48,8 +52,55 @@ void GUINovelPanel::SetTitlesRequestForTests(std::function<void()> send)
     TitlesRequestOverride() = std::move(send);
 }
 
+void GUINovelPanel::Bind()
+{
+    if (m_Bound)
+        return;
+    m_Bound = true;
+    const AppLogic::ScreenParts parts(this);
+    m_Scroller = ScriptRef<MonoObject>(parts.Get<VqGUI::Scroller::RecyclingScroller>(kScrollerPart));
+    if (const OrvaneEngine::GameObjectRef row = parts.Object(kRowTemplatePart))
+    {
+        m_RowTemplate = ScriptRef<MonoObject>(row.GetComponent<GUINovelItemsLineCellView>().GetWrapper());
+        row.SetActive(false);
+    }
+    if (VqGUI::Scroller::RecyclingScroller* scroller = Scroller())
+        scroller->SetDelegate(this);
+}
+
+VqGUI::Scroller::RecyclingScroller* GUINovelPanel::Scroller() const
+{
+    auto* scroller = dynamic_cast<VqGUI::Scroller::RecyclingScroller*>(m_Scroller.Get());
+    return scroller != nullptr && OrvaneEngine::UI::AliveScript(scroller) ? scroller : nullptr;
+}
+
+int GUINovelPanel::GetNumberOfCells(VqGUI::Scroller::RecyclingScroller&)
+{
+    return NumberOfRows();
+}
+
+float GUINovelPanel::GetCellViewSize(VqGUI::Scroller::RecyclingScroller&, int)
+{
+    return m_Grid.rowHeight;
+}
+
+VqGUI::Scroller::ScrollerCellView* GUINovelPanel::GetCellView(VqGUI::Scroller::RecyclingScroller& scroller,
+                                                              int dataIndex, int)
+{
+    auto* templ = dynamic_cast<GUINovelItemsLineCellView*>(m_RowTemplate.Get());
+    if (templ == nullptr || !OrvaneEngine::UI::AliveScript(templ) || dataIndex < 0 || dataIndex >= NumberOfRows())
+        return nullptr;
+    auto* row = dynamic_cast<GUINovelItemsLineCellView*>(scroller.GetCellView(templ));
+    if (row == nullptr)
+        return nullptr;
+    row->SetClickHandler([this](const AppLogic::Novel::NovelTitlePtr& title) { OnClickHandler(title); });
+    row->SetData(m_Grid.rows[static_cast<size_t>(dataIndex)], m_Grid.wideGrid);
+    return row;
+}
+
 void GUINovelPanel::Awake()
 {
+    Bind();
     if (m_Listening)
         return;
     MessageHelper::AddListener(MessageName::NovelPanelFlag,
@@ -59,6 +110,8 @@ void GUINovelPanel::Awake()
 
 void GUINovelPanel::OnDestroy()
 {
+    if (VqGUI::Scroller::RecyclingScroller* scroller = Scroller())
+        scroller->SetDelegate(nullptr);
     if (!m_Listening)
         return;
     MessageHelper::RemoveListener(MessageName::NovelPanelFlag,
@@ -105,6 +158,14 @@ void GUINovelPanel::SetData()
     if (data == nullptr || data->Titles() == nullptr)
         return;
     m_Grid = BuildNovelGrid(*data->Titles());
+    Bind();
+    if (VqGUI::Scroller::RecyclingScroller* scroller = Scroller())
+    {
+        scroller->ReloadData();
+        // A nudge so that the rows in sight show their data again.
+        if (OrvaneEngine::UI::ScrollRect* view = scroller->get_ScrollRect())
+            view->set_verticalNormalizedPosition(view->get_verticalNormalizedPosition() + 0.001f);
+    }
 }
 
 void GUINovelPanel::OnClickHandler(const AppLogic::Novel::NovelTitlePtr& title)

@@ -6,6 +6,7 @@
 
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "game/AppLogic/MainScene/Novel/NovelListLayout.h"
+#include "game/VqGUI/Scroller/RecyclingScroller.h"
 
 #include <functional>
 
@@ -14,13 +15,15 @@ struct MonoClass;
 
 namespace AppLogic::MainScene::Novel
 {
-class GUINovelPanel : public OrvaneEngine::MonoBehaviour
+class GUINovelPanel : public OrvaneEngine::MonoBehaviour, public VqGUI::Scroller::IScrollerDelegate
 {
 public:
     static constexpr int kFirstOpeningWaitText = 10297;
     static constexpr int kDownloadingText = 10323;
     static constexpr float kWaitSeconds = 20.0f;
     static constexpr float kWaitTextSeconds = 1.0f;
+    static constexpr const char* kScrollerPart = "NovelScroller";
+    static constexpr const char* kRowTemplatePart = "NovelItemsLine";
 
     void Awake();
     void OnDestroy();
@@ -35,13 +38,24 @@ public:
     const NovelGrid& Grid() const { return m_Grid; }
     bool Requesting() const { return m_Requesting; }
 
+    int GetNumberOfCells(VqGUI::Scroller::RecyclingScroller& scroller) override;
+    float GetCellViewSize(VqGUI::Scroller::RecyclingScroller& scroller, int dataIndex) override;
+    VqGUI::Scroller::ScrollerCellView* GetCellView(VqGUI::Scroller::RecyclingScroller& scroller, int dataIndex,
+                                                   int cellIndex) override;
+
     // What sends the title request (the request manager's unless a test gives its own).
     static void SetTitlesRequestForTests(std::function<void()> send);
 
     static MonoClass* Register(MonoImage* image);
 
 private:
+    void Bind();
+    VqGUI::Scroller::RecyclingScroller* Scroller() const;
+
     NovelGrid m_Grid;
+    ScriptRef<MonoObject> m_Scroller;
+    ScriptRef<MonoObject> m_RowTemplate;
+    bool m_Bound = false;
     bool m_Requesting = false;
     bool m_Listening = false;
 };

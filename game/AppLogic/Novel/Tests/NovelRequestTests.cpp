@@ -43,7 +43,7 @@ TEST_F(NovelRequestTest, TheFirstTitleListSendsTheDefaultStampAndLaterOnesTheNew
     Requests().PostTitlesRequest();
     ASSERT_TRUE(Event("83 1"));
     ASSERT_NE(m_Data->Titles(), nullptr);
-    EXPECT_EQ(m_Data->Titles()->size(), 3u);
+    EXPECT_EQ(m_Data->Titles()->size(), 5u);
     EXPECT_EQ(m_Data->LastTitleUpdateTimestamp(), "1750000200");
     EXPECT_EQ(m_Data->GetNovelTitle(1001, 1)->name, "The Lantern Road");
     EXPECT_EQ(m_Data->GetNovelTitle(1002, 2)->coverFile, "cover1002.png");
@@ -120,7 +120,7 @@ TEST_F(NovelRequestTest, TwoKindsInFlightAtOnceBothReachTheirListeners)
     EXPECT_EQ(m_Recorder->Count("83"), 0);
     m_Sim->ReleaseAll();
     ASSERT_TRUE(Event("83 1"));
-    EXPECT_EQ(m_Data->Titles()->size(), 3u);
+    EXPECT_EQ(m_Data->Titles()->size(), 5u);
     EXPECT_EQ(m_Data->GetContentsByNIDandType(1003, 1)->size(), 1u);
 }
 
@@ -218,7 +218,7 @@ TEST_F(NovelRequestTest, ASlowReplyThatKeepsArrivingIsWaitedForPastFifteenSecond
     EXPECT_GE(OrvaneEngine::Time::get_time() - started, 15.0f);
     m_Sim->ReleaseAll();
     ASSERT_TRUE(Event("83 1"));
-    EXPECT_EQ(m_Data->Titles()->size(), 3u);
+    EXPECT_EQ(m_Data->Titles()->size(), 5u);
 }
 
 TEST_F(NovelRequestTest, AStalledReplyIsAbandonedAfterTenSecondsOfFrameTimeWithoutData)

@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""The information portal end to end, the way scripts/run.sh runs the app: the simulated update
+server, the simulated application server with the demo account and the simulated novel service
+(the catalogue, its solid-colour covers and the portal's pages), the app given all three. On one
+state folder: the demo phone login (content/demo/phone-login.txt) stores the login; then
+content/demo/portal.txt opens the portal, signs its second tab in (the service logs the forum page
+fetched with the sign-in cookie, the application server the token query and no token report)
+and opens the novel tab: the covers show two to a row, each in its own colour, under the tab bar.
+Each run logs no error.
+usage: app_portal_novels.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT APPSERVER_SIM NOVELSERVICE_SIM SOURCE_DIR [OUT_DIR]"""
+import atexit
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import png_pixels  # noqa: E402
+
+APP, DATA, UPDATE_SIM, ROOT, APP_SIM, NOVEL_SIM, SOURCE = sys.argv[1:8]
+OUT = sys.argv[8] if len(sys.argv) > 8 else None
+TIMEOUT = 180.0
+WIDTH, HEIGHT, SCALE = 375, 667, 2
+TAB_BAR = (22, 79, 107)
+STATE = tempfile.mkdtemp(prefix="orvane-portal-novels-")
+atexit.register(shutil.rmtree, STATE, True)
+
+
+def fail(text):
+    print("FAIL: " + text, flush=True)
+    sys.exit(1)
+
+
+def near(got, want, slack=4):
+    return all(abs(a - b) <= slack for a, b in zip(got, want))
+
+
+def cover_colour(name):
+    """The simulated service paints a cover in the colour its address's CRC gives."""
+    crc = zlib.crc32(("/covers/" + name).encode()) & 0xffffffff
+    return (crc & 0xff, (crc >> 8) & 0xff, (crc >> 16) & 0xff)
+
+
+update = subprocess.Popen([UPDATE_SIM, "--port", "0", "--root", ROOT], stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, text=True)
+atexit.register(update.kill)
+match = re.match(r"updateserver-sim: (http://127\.0\.0\.1:\d+) serving ", update.stdout.readline())
+if not match:
+    fail("the update server did not start")
+URL = match.group(1)
+novel_log = os.path.join(STATE, "novel.log")
+novel_out = open(novel_log, "w")
+novel = subprocess.Popen([NOVEL_SIM, "--port", "0", "--catalogue", os.path.join(SOURCE, "content", "sim", "novels.txt"),
+                          "--signing-key", "orvane-novel-sim", "--cert-out", os.path.join(STATE, "ca.pem"),
+                          "--pages", os.path.join(SOURCE, "content", "web", "portal")],
+                         stdout=novel_out, stderr=subprocess.STDOUT, text=True)
+atexit.register(novel.kill)
+NOVEL = None
+for _ in range(200):
+    with open(novel_log) as log:
+        found = re.search(r"novelservice-sim: (https://127\.0\.0\.1:\d+) serving ", log.read())
+    if found:
+        NOVEL = found.group(1)
+        break
+    if novel.poll() is not None:
+        break
+    subprocess.run(["sleep", "0.05"])
+if NOVEL is None:
+    fail("the novel service did not start")
+
+
+def run(name, inputs, frames):
+    """One run of the app against a fresh application server; the screenshot's rows and what the
+    servers saw."""
+    server = subprocess.Popen([APP_SIM, "--port", "0", "--script",
+                               os.path.join(SOURCE, "content", "sim", "appserver-demo.txt")],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    listening = re.match(r"listening on (127\.0\.0\.1:\d+)$", server.stdout.readline().strip())
+    if not listening:
+        server.kill()
+        fail("the application server did not start")
+    shot = os.path.join(STATE, name + ".png")
+    args = [APP, "--data", DATA, "--frames", str(frames), "--update-url", URL, "--service", "web=" + URL + "/web",
+            "--service", "novel=" + NOVEL, "--service", "portal=" + NOVEL, "--ca-file", os.path.join(STATE, "ca.pem"),
+            "--app-server", listening.group(1), "--screen", "%dx%d@%d" % (WIDTH, HEIGHT, SCALE),
+            "--screenshot", shot, "--input", os.path.join(SOURCE, "content", "demo", inputs)]
+    env = dict(os.environ, ORVANE_STATE_DIR=os.path.join(STATE, "state"))
+    try:
+        proc = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env,
+                              timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        server.kill()
+        fail("%s: the app did not end within %.0f s" % (name, TIMEOUT))
+    server.kill()
+    seen = server.communicate()[0].splitlines()
+    if proc.returncode != 0:
+        fail("%s: the app exited %d; output:\n%s" % (name, proc.returncode, proc.stdout))
+    for bad in ("[ERROR]", "[EXCEPTION]", "holds no dialog", "has no prefab", "script on this Behaviour is missing"):
+        if bad in proc.stdout:
+            fail("%s: the run logged %r; output:\n%s" % (name, bad, proc.stdout))
+    if OUT:
+        shutil.copy(shot, os.path.join(OUT, "portal-" + name + ".png"))
+    try:
+        width, height, rows = png_pixels.read_png(shot)
+    except (OSError, png_pixels.PNGError) as error:
+        fail("%s: no readable screenshot: %s" % (name, error))
+    if (width, height) != (WIDTH * SCALE, HEIGHT * SCALE):
+        fail("%s: the screenshot is %dx%d" % (name, width, height))
+    return rows, seen, proc.stdout
+
+
+rows, seen, _ = run("login", "phone-login.txt", 120)
+if "received id 4" not in seen:
+    fail("login: the server never heard the hand login:\n" + "\n".join(seen))
+
+rows, seen, output = run("portal", "portal.txt", 300)
+with open(novel_log) as log:
+    pages = log.read()
+if "page forum.html with the sign-in cookie" not in pages:
+    fail("portal: the forum page was never fetched with the sign-in cookie:\n" + pages)
+if "received id 151" not in seen:
+    fail("portal: the application server never heard the token query:\n" + "\n".join(seen))
+if "received id 153" in seen:
+    fail("portal: a token the server gave was reported back")
+for x, y in ((20, 10), (730, 10), (375, 100)):
+    if not near(rows[y][x], TAB_BAR):
+        fail("portal: pixel (%d, %d) is %s, not the tab bar's %s" % (x, y, rows[y][x], TAB_BAR))
+# Two covers to a row: the middle of each 360-unit cell, in the first two rows.
+colours = [cover_colour("cover%d.png" % n) for n in range(1001, 1006)]
+shown = []
+for x, y in ((188, 330), (562, 330), (188, 810), (562, 810)):
+    pixel = rows[y][x]
+    match = [c for c in colours if near(pixel, c)]
+    if not match:
+        fail("portal: pixel (%d, %d) is %s, none of the covers' colours %s" % (x, y, pixel, colours))
+    shown.append(match[0])
+if len(set(shown)) != 4:
+    fail("portal: the first four covers are not four different novels: %s" % shown)
+# Between the two covers of a row lies the page, not a third cover.
+if any(near(rows[330][375], c) for c in colours):
+    fail("portal: a cover lies in the middle of the first row")
+print("portal: tab 2 signed in by its cookie; the novel tab shows the covers two to a row", flush=True)

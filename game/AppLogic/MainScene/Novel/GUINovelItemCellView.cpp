@@ -1,0 +1,322 @@
+#include "game/AppLogic/MainScene/Novel/GUINovelItemCellView.h"
+
+#include "GameMessages.h"
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/MethodBinding.h"
+#include "game/AppLogic/MainScene/Novel/NovelListLayout.h"
+#include "game/AppLogic/Novel/NovelDownLoadMgr.h"
+#include "game/AppLogic/Novel/NovelRequestManager.h"
+#include "game/AppLogic/Novel/NovelSetting.h"
+#include "game/AppLogic/ScreenParts.h"
+#include "game/Global/LogModule.h"
+#include "game/Global/MessageHelper.h"
+#include "game/Global/Singleton.h"
+#include "game/VqGUI/CommonDlg/CommonDialogs.h"
+#include "scripting-api/Application.h"
+#include "scripting-api/BehaviourRef.h"
+#include "scripting-api/RectTransformRef.h"
+#include "scripting-api/UI/Image.h"
+#include "scripting-api/UI/RawImage.h"
+#include "scripting-api/UI/Text.h"
+#include "scripting-api/UI/WidgetSupport.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace AppLogic::MainScene::Novel
+{
+namespace
+{
+using CellFinishHandler = MessageHandler<uint32_t, uint16_t>;
+
+constexpr int kCellViaCarrier = 1;
+// A cover file larger than this is not a cover: it is not read.
+constexpr std::uintmax_t kCellMaxCoverBytes = 8u * 1024u * 1024u;
+const OrvaneEngine::Color kCellClearFrame(0.0f, 0.0f, 0.0f, 0.0f);
+// (0, 0, 0, 100) clamped: opaque black.
+const OrvaneEngine::Color kCellFrame(0.0f, 0.0f, 0.0f, 1.0f);
+
+std::function<std::string()>& CoverImageUrlOverride()
+{
+    static std::function<std::string()> url;
+    return url;
+}
+
+std::string CoverImageUrl()
+{
+    if (CoverImageUrlOverride())
+        return CoverImageUrlOverride()();
+    if (AppLogic::Novel::NovelRequestManager* requests = AppLogic::Novel::NovelRequestManager::InstanceIfExists())
+        return requests->NovelImgUrl();
+    return std::string();
+}
+
+std::optional<std::vector<uint8_t>> ReadCoverFile(const std::string& path)
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size == 0 || size > kCellMaxCoverBytes)
+        return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof())
+        return std::nullopt;
+    return bytes;
+}
+} // namespace
+
+void GUINovelItemCellView::SetImageUrlForTests(std::function<std::string()> url)
+{
+    CoverImageUrlOverride() = std::move(url);
+}
+
+void GUINovelItemCellView::Awake()
+{
+    if (m_Listening)
+        return;
+    MessageHelper::AddListener(MessageName::NovelDownloadFinished,
+                               CellFinishHandler::Bind<&GUINovelItemCellView::NovelDownFinish>(this));
+    m_Listening = true;
+}
+
+void GUINovelItemCellView::OnDestroy()
+{
+    if (m_Download)
+    {
+        m_Download->Dispose();
+        m_Download = ScriptRef<OrvaneEngine::WWW>();
+    }
+    if (!m_Listening)
+        return;
+    MessageHelper::RemoveListener(MessageName::NovelDownloadFinished,
+                                  CellFinishHandler::Bind<&GUINovelItemCellView::NovelDownFinish>(this));
+    m_Listening = false;
+}
+
+bool GUINovelItemCellView::HasCover() const
+{
+    const ScreenParts parts(const_cast<GUINovelItemCellView*>(this));
+    const OrvaneEngine::GameObjectRef cover = parts.Object("Cover");
+    return cover && cover.get_activeSelf() && m_Texture.Get() != nullptr;
+}
+
+void GUINovelItemCellView::SetData(const AppLogic::Novel::NovelTitlePtr& title, bool wide)
+{
+    m_Title = title;
+    const ScreenParts parts(this);
+    const float size = wide ? 250.0f : 360.0f;
+    const OrvaneEngine::RectTransformRef rect = OrvaneEngine::RectTransformRef::From(OrvaneEngine::BehaviourRef(this).get_transform());
+    if (rect)
+        rect.set_sizeDelta(OrvaneEngine::Vector2(size, size));
+    if (title == nullptr)
+    {
+        SetNullItem();
+        return;
+    }
+    if (auto* frame = parts.Get<OrvaneEngine::UI::Image>("Frame"))
+        frame->set_color(kCellFrame);
+    for (const char* part : {"Name", "Subtitle"})
+        parts.Show(part, true);
+    parts.Show("Type1", title->novelType == 1);
+    parts.Show("Type2", title->novelType == 2);
+    parts.SetText("Name", title->name);
+    parts.SetText("Subtitle", title->subtitle);
+    const std::string path = NovelCoverPath(OrvaneEngine::Application::get_persistentDataPath(), title->coverFile);
+    if (path.empty())
+    {
+        // Not a plain file name: the default cover, nothing read, fetched or written.
+        m_CoverPath.clear();
+        ShowDefaultCover();
+    }
+    else if (path != m_CoverPath)
+    {
+        m_CoverPath = path;
+        ShowDefaultCover();
+        LoadImg(path);
+    }
+    SetDownloadCtrl();
+    parts.Show("Badge", title->badge == 1);
+    parts.Show("NewMark", title->isNew);
+    if (auto* progress = parts.Get<OrvaneEngine::UI::Text>("ProgressText"))
+        progress->set_fontSize(wide ? 32 : 24);
+}
+
+void GUINovelItemCellView::SetNullItem()
+{
+    const ScreenParts parts(this);
+    if (auto* frame = parts.Get<OrvaneEngine::UI::Image>("Frame"))
+        frame->set_color(kCellClearFrame);
+    for (const char* part : {"Cover", "DefaultCover", "Name", "Subtitle", "Type1", "Type2", "Progress", "BtnDown",
+                             "BtnStop", "Badge", "NewMark"})
+        parts.Show(part, false);
+}
+
+void GUINovelItemCellView::ShowDefaultCover()
+{
+    const ScreenParts parts(this);
+    parts.Show("Cover", false);
+    parts.Show("DefaultCover", true);
+}
+
+void GUINovelItemCellView::ShowCover(const std::vector<uint8_t>& bytes)
+{
+    auto* cover = ScreenParts(this).Get<OrvaneEngine::UI::RawImage>("Cover");
+    if (cover == nullptr)
+        return;
+    if (!m_Texture)
+        m_Texture = Scripting::New<OrvaneEngine::Texture2D>(2, 2);
+    if (!m_Texture->LoadImage(bytes))
+    {
+        LogModule::Warn("GUINovelItemCellView: the cover of {0} bytes does not decode", bytes.size());
+        return;
+    }
+    cover->set_texture(m_Texture.Get());
+    const ScreenParts parts(this);
+    parts.Show("Cover", true);
+    parts.Show("DefaultCover", false);
+}
+
+void GUINovelItemCellView::LoadImg(const std::string& path)
+{
+    if (m_Title == nullptr)
+        return;
+    if (m_Download)
+    {
+        m_Download->Dispose();
+        m_Download = ScriptRef<OrvaneEngine::WWW>();
+    }
+    std::error_code error;
+    if (std::filesystem::exists(path, error))
+    {
+        if (const std::optional<std::vector<uint8_t>> bytes = ReadCoverFile(path))
+            ShowCover(*bytes);
+        else
+            LogModule::Warn("GUINovelItemCellView: the cover {0} could not be read", path);
+        return;
+    }
+    const std::string url = NovelCoverUrl(CoverImageUrl(), m_Title->coverFile);
+    if (url.empty() || CoverImageUrl().empty())
+        return;
+    m_FetchPath = path;
+    m_Download = Scripting::New<OrvaneEngine::WWW>(url);
+}
+
+void GUINovelItemCellView::Update()
+{
+    if (m_Download && m_Download->get_isDone())
+        FinishFetch();
+    if (m_Title == nullptr)
+        return;
+    const AppLogic::Novel::NovelDownLoadMgr* downloads = AppLogic::Novel::NovelDownLoadMgr::InstanceIfExists();
+    if (downloads != nullptr && downloads->IsDowning(m_Title->novelId, m_Title->novelType))
+    {
+        const float fill = downloads->GetDoingPercent(m_Title->novelId, m_Title->novelType);
+        const ScreenParts parts(this);
+        if (auto* image = parts.Get<OrvaneEngine::UI::Image>("ProgressFill"))
+            image->set_fillAmount(fill);
+        parts.SetText("ProgressText", DownloadPercentText(fill));
+    }
+}
+
+void GUINovelItemCellView::FinishFetch()
+{
+    ScriptRef<OrvaneEngine::WWW> download = std::move(m_Download);
+    m_Download = ScriptRef<OrvaneEngine::WWW>();
+    const std::optional<std::string> error = download->get_error();
+    if (error && !error->empty())
+    {
+        LogModule::Warn("GUINovelItemCellView: the cover was not fetched: {0}", *error);
+        download->Dispose();
+        return;
+    }
+    const std::optional<OrvaneEngine::WWW::Bytes> bytes = download->get_bytes();
+    download->Dispose();
+    // A cell reused for another novel meanwhile keeps its own cover.
+    if (!bytes || bytes->empty() || m_FetchPath != m_CoverPath)
+        return;
+    const std::vector<uint8_t> data(bytes->begin(), bytes->end());
+    ShowCover(data);
+    if (!HasCover())
+        return;
+    const std::optional<std::vector<uint8_t>> png = m_Texture->EncodeToPNG();
+    if (!png)
+        return;
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(m_FetchPath).parent_path(), ignored);
+    std::ofstream out(m_FetchPath, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+    if (!out)
+        LogModule::Warn("GUINovelItemCellView: the cover could not be kept at {0}", m_FetchPath);
+}
+
+void GUINovelItemCellView::SetDownloadCtrl()
+{
+    if (m_Title == nullptr)
+        return;
+    const ScreenParts parts(this);
+    const AppLogic::Novel::NovelDownLoadMgr* downloads = AppLogic::Novel::NovelDownLoadMgr::InstanceIfExists();
+    const bool downloading = downloads != nullptr && downloads->IsDowning(m_Title->novelId, m_Title->novelType);
+    parts.Show("Progress", downloading);
+    parts.Show("BtnStop", downloading);
+    parts.Show("BtnDown", ShowDownloadButton(*m_Title, downloading));
+    if (downloading)
+    {
+        const float fill = downloads->GetDoingPercent(m_Title->novelId, m_Title->novelType);
+        if (auto* image = parts.Get<OrvaneEngine::UI::Image>("ProgressFill"))
+            image->set_fillAmount(fill);
+        parts.SetText("ProgressText", DownloadPercentText(fill));
+    }
+}
+
+void GUINovelItemCellView::OnClickHandler()
+{
+    if (m_Title != nullptr && m_Click)
+        m_Click(m_Title);
+}
+
+void GUINovelItemCellView::BtnDownClick()
+{
+    if (m_Title == nullptr)
+        return;
+    if (VqGUI::CommonDlg::GuiNotNetwork::Reachability() == kCellViaCarrier &&
+        Singleton<AppLogic::Novel::NovelSettingMgr>::Get()->get_DownLoadWifiOnly())
+    {
+        // Wi-Fi only on mobile data: no download.
+        LogModule::LogDebug("GUINovelItemCellView: no download on mobile data with Wi-Fi-only on");
+        return;
+    }
+    AppLogic::Novel::NovelDownLoadMgr* downloads = AppLogic::Novel::NovelDownLoadMgr::GetInstance();
+    if (downloads == nullptr || !downloads->DownLoad(m_Title))
+        return;
+    ScreenParts(this).Show("NewMark", false);
+    SetDownloadCtrl();
+}
+
+void GUINovelItemCellView::BtnStopDownLoad()
+{
+    if (m_Title == nullptr)
+        return;
+    if (AppLogic::Novel::NovelDownLoadMgr* downloads = AppLogic::Novel::NovelDownLoadMgr::InstanceIfExists())
+        downloads->StopDownLoad(m_Title->novelId, m_Title->novelType);
+}
+
+void GUINovelItemCellView::NovelDownFinish(uint32_t novelId, uint16_t novelType)
+{
+    if (m_Title != nullptr && m_Title->novelId == novelId && m_Title->novelType == novelType)
+        SetDownloadCtrl();
+}
+
+MonoClass* GUINovelItemCellView::Register(MonoImage* image)
+{
+    return ManagedClassBuilder(image, "AppLogic.MainScene.Novel", "GUINovelItemCellView")
+        .Parent(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::MonoBehaviour)))
+        .CppType<GUINovelItemCellView>()
+        .Method<&GUINovelItemCellView::Awake>("Awake")
+        .Method<&GUINovelItemCellView::OnDestroy>("OnDestroy")
+        .Method<&GUINovelItemCellView::Update>("Update")
+        .Method<&GUINovelItemCellView::OnClickHandler>("OnClickHandler")
+        .Method<&GUINovelItemCellView::BtnDownClick>("BtnDownClick")
+        .Method<&GUINovelItemCellView::BtnStopDownLoad>("BtnStopDownLoad");
+}
+} // namespace AppLogic::MainScene::Novel

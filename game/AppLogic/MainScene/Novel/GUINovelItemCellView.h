@@ -1,0 +1,63 @@
+// One cover cell of the novel list: the cover (read from the cover folder, else fetched once from
+// the image address and kept there), name, second line, type and badge markers, the "new" mark
+// and the download control; an empty place of a row shows a clear frame only.
+#pragma once
+
+#include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "scripting-api/Texture2D.h"
+#include "scripting-api/WWW.h"
+#include "game/AppLogic/Novel/NovelModel.h"
+
+#include <functional>
+#include <string>
+
+struct MonoImage;
+struct MonoClass;
+
+
+namespace AppLogic::MainScene::Novel
+{
+class GUINovelItemCellView : public OrvaneEngine::MonoBehaviour
+{
+public:
+    using ClickHandler = std::function<void(const AppLogic::Novel::NovelTitlePtr&)>;
+
+    void Awake();
+    void OnDestroy();
+    void Update();
+    void SetData(const AppLogic::Novel::NovelTitlePtr& title, bool wide);
+    void SetDownloadCtrl();
+    void OnClickHandler();
+    void BtnDownClick();
+    void BtnStopDownLoad();
+    void NovelDownFinish(uint32_t novelId, uint16_t novelType);
+    void SetClickHandler(ClickHandler handler) { m_Click = std::move(handler); }
+
+    const AppLogic::Novel::NovelTitlePtr& Title() const { return m_Title; }
+    const std::string& CoverPath() const { return m_CoverPath; }
+    // A cover fetch is in flight.
+    bool Fetching() const { return m_Download.Get() != nullptr; }
+    // The cover shows a picture of its own, not the default.
+    bool HasCover() const;
+
+    // Where covers are fetched from (the novel service's image address unless a test sets one).
+    static void SetImageUrlForTests(std::function<std::string()> url);
+
+    static MonoClass* Register(MonoImage* image);
+
+private:
+    void SetNullItem();
+    void ShowDefaultCover();
+    void LoadImg(const std::string& path);
+    void ShowCover(const std::vector<uint8_t>& bytes);
+    void FinishFetch();
+
+    AppLogic::Novel::NovelTitlePtr m_Title;
+    std::string m_CoverPath;
+    std::string m_FetchPath;
+    ClickHandler m_Click;
+    ScriptRef<OrvaneEngine::Texture2D> m_Texture;
+    ScriptRef<OrvaneEngine::WWW> m_Download;
+    bool m_Listening = false;
+};
+} // namespace AppLogic::MainScene::Novel

@@ -1,0 +1,324 @@
+// The information portal and the novel reader in the gui bundle of the default release: each
+// dialog under the path the main scene loads it from, with its behaviour and every part it looks
+// up, and buttons whose calls reach the behaviour (the novel tab opens the novel panel, the
+// tutorial's tap hides it for good).
+#include "game/AppLogic/AppMainScene.h"
+#include "game/AppLogic/GUIBaseWindow.h"
+#include "game/AppLogic/MainScene/AppMain/FrameScripts.h"
+#include "game/AppLogic/MainScene/Info/GuiInfoDlg.h"
+#include "game/AppLogic/MainScene/Info/GuiInfoWebview.h"
+#include "game/AppLogic/MainScene/Novel/GUINovelItemCellView.h"
+#include "game/AppLogic/MainScene/Novel/GUINovelItemsLineCellView.h"
+#include "game/AppLogic/MainScene/Novel/GUINovelPanel.h"
+#include "game/AppLogic/MainScene/Novel/NovelListLayout.h"
+#include "game/AppLogic/Novel/NovelData.h"
+#include "game/AppLogic/Novel/NovelRequestManager.h"
+#include "PlatformDependent/CommonWebPlugin/OrvaneWebStream.h"
+#include "scripting-api/Application.h"
+#include "scripting-api/Texture2D.h"
+#include "scripting-api/WWW.h"
+#include "game/AppLogic/MainScene/Novel/GUINovelReaderDlg.h"
+#include "game/AppLogic/ScreenParts.h"
+#include "game/Global/GameScripts.h"
+#include "game/Global/Tests/ResManagerFixture.h"
+#include "game/VqGUI/CommonDlg/CommonDialogs.h"
+#include "game/VqGUI/GUICtrl/CtrlFakeProgress.h"
+#include "game/VqGUI/GUICtrl/CtrlWaitLock.h"
+#include "game/VqGUI/GUICtrl/GUIKitScripts.h"
+#include "game/VqGUI/WebView/WebViewComponent.h"
+#include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/GameObjectRef.h"
+#include "scripting-api/PlayerPrefs.h"
+#include "scripting-api/RectTransformRef.h"
+#include "scripting-api/TransformRef.h"
+#include "scripting-api/UI/Button.h"
+#include "scripting-api/UI/Image.h"
+#include "scripting-api/UI/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+namespace ResManagerTesting
+{
+namespace
+{
+using AppLogic::MainScene::Info::GuiInfoDlg;
+using AppLogic::MainScene::Info::GuiInfoWebview;
+using AppLogic::MainScene::Novel::GUINovelPanel;
+using AppLogic::MainScene::Novel::GUINovelReaderDlg;
+
+OrvaneEngine::GameObjectRef Instance(const std::string& name)
+{
+    const std::string path = std::string(AppLogic::AppMainScene::kDlgFolder) + name + AppLogic::AppMainScene::kPrefabSuffix;
+    const OrvaneEngine::ObjectRef<> asset = ResManager::LoadAsset<OrvaneEngine::Object>(path);
+    if (!asset || mono_object_get_class(asset.GetWrapper()) != OrvaneEngine::EngineClass("GameObject"))
+        return OrvaneEngine::GameObjectRef();
+    return OrvaneEngine::GameObjectRef(OrvaneEngine::ObjectRefBase::Instantiate(OrvaneEngine::GameObjectRef(asset.GetWrapper())).GetWrapper());
+}
+
+void Press(const AppLogic::ScreenParts& parts, const char* part)
+{
+    const OrvaneEngine::GameObjectRef found = parts.Object(part);
+    ASSERT_TRUE(found) << part;
+    auto* button = found.GetComponent<OrvaneEngine::UI::Button>().GetWrapper();
+    ASSERT_NE(button, nullptr) << part;
+    button->get_onClick()->Invoke();
+}
+
+class NovelScreensBundleTest : public ResManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        ResManagerTest::SetUp();
+        MonoImage* image = GameScriptImage();
+        RegisterGUIKitClasses(image);
+        GUIBaseWindow::ClassIn(image);
+        RegisterFrameClasses(image);
+        VqGUI::WebView::WebViewComponent::Register(image);
+        GuiInfoWebview::Register(image);
+        GuiInfoDlg::Register(image);
+        GUINovelPanel::Register(image);
+        AppLogic::MainScene::Novel::GUINovelItemCellView::Register(image);
+        AppLogic::MainScene::Novel::GUINovelItemsLineCellView::Register(image);
+        OrvaneEngine::WWW::Register();
+        GUINovelReaderDlg::Register(image);
+        GUINovelPanel::SetTitlesRequestForTests([this] { ++titleRequests; });
+        VqGUI::CommonDlg::GuiNotNetwork::SetReachabilityForTests([] { return 2; });
+        novels = std::make_unique<AppLogic::Novel::NovelData>();
+        AppLogic::Novel::SetNovelDataForTests(novels.get());
+        std::string error;
+        ASSERT_TRUE(UpdateToTheDefaultRelease(error)) << error;
+    }
+    void TearDown() override
+    {
+        for (const OrvaneEngine::GameObjectRef& made : instances)
+            if (made)
+                OrvaneEngine::ObjectRefBase::DestroyImmediate(made);
+        GUINovelPanel::SetTitlesRequestForTests(nullptr);
+        AppLogic::MainScene::Novel::GUINovelItemCellView::SetImageUrlForTests(nullptr);
+        VqGUI::CommonDlg::GuiNotNetwork::SetReachabilityForTests(nullptr);
+        AppLogic::Novel::SetNovelDataForTests(nullptr);
+        novels.reset();
+        ResManagerTest::TearDown();
+    }
+    OrvaneEngine::GameObjectRef Make(const std::string& name)
+    {
+        instances.push_back(Instance(name));
+        return instances.back();
+    }
+
+    void AddTitles(const std::vector<std::string>& covers)
+    {
+        for (size_t i = 0; i < covers.size(); ++i)
+        {
+            auto title = std::make_shared<AppLogic::Novel::NovelTitle>();
+            title->novelId = static_cast<uint32_t>(40 + i);
+            title->novelType = 1;
+            title->name = "Novel " + std::to_string(i);
+            title->coverFile = covers[i];
+            title->hasUpdate = covers[i] == "kept.png";
+            novels->UpdateNovelItem(title);
+        }
+    }
+    // The portal's novel panel, opened by its tab.
+    GUINovelPanel* OpenNovelPanel()
+    {
+        const OrvaneEngine::GameObjectRef portal = Make("GUIInfoPortalDlg");
+        if (!portal)
+            return nullptr;
+        const AppLogic::ScreenParts parts(portal.GetComponent<GuiInfoDlg>().GetWrapper());
+        Press(parts, "Tab4");
+        return parts.Get<GUINovelPanel>("NovelPanel");
+    }
+    AppLogic::MainScene::Novel::GUINovelItemsLineCellView* Row(GUINovelPanel& panel, int index)
+    {
+        auto* scroller = AppLogic::ScreenParts(&panel).Get<VqGUI::Scroller::RecyclingScroller>(GUINovelPanel::kScrollerPart);
+        if (scroller == nullptr)
+            return nullptr;
+        return dynamic_cast<AppLogic::MainScene::Novel::GUINovelItemsLineCellView*>(panel.GetCellView(*scroller, index, 0));
+    }
+    static std::vector<uint8_t> Png(const OrvaneEngine::Color& colour)
+    {
+        ScriptRef<OrvaneEngine::Texture2D> texture = Scripting::New<OrvaneEngine::Texture2D>(4, 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                texture->SetPixel(x, y, colour);
+        texture->Apply();
+        return texture->EncodeToPNG().value_or(std::vector<uint8_t>());
+    }
+    static void Write(const std::string& path, const std::vector<uint8_t>& bytes)
+    {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    // Frames of the cell until its fetch ends, for at most a minute of real time.
+    static bool FetchEnds(AppLogic::MainScene::Novel::GUINovelItemCellView& cell)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (cell.Fetching() && std::chrono::steady_clock::now() < deadline)
+        {
+            OrvaneWebStream::UpdateAllOrvaneWebStreams();
+            cell.Update();
+        }
+        return !cell.Fetching();
+    }
+
+    std::unique_ptr<AppLogic::Novel::NovelData> novels;
+    int titleRequests = 0;
+    std::vector<OrvaneEngine::GameObjectRef> instances;
+};
+
+TEST_F(NovelScreensBundleTest, ThePortalHasItsTabsWebViewsAndNovelPanelAndItsNovelTabOpensThePanel)
+{
+    const OrvaneEngine::GameObjectRef portal = Make("GUIInfoPortalDlg");
+    ASSERT_TRUE(portal);
+    GuiInfoDlg* dialog = portal.GetComponent<GuiInfoDlg>().GetWrapper();
+    ASSERT_NE(dialog, nullptr);
+    const AppLogic::ScreenParts parts(dialog);
+    for (int tab = 1; tab <= GuiInfoDlg::kTabCount; ++tab)
+    {
+        const std::string n = std::to_string(tab);
+        EXPECT_NE(parts.Get<OrvaneEngine::UI::Text>(("TabLabel" + n).c_str()), nullptr) << tab;
+        EXPECT_TRUE(parts.Object(("TabMarker" + n).c_str())) << tab;
+    }
+    for (int tab = 1; tab <= GuiInfoDlg::kWebTabCount; ++tab)
+    {
+        auto* view = parts.Get<GuiInfoWebview>(("TabView" + std::to_string(tab)).c_str());
+        ASSERT_NE(view, nullptr) << tab;
+        // Each web tab has its own loading bar and cover, apart from the dialog's.
+        const AppLogic::ScreenParts own(view);
+        EXPECT_NE(own.Get<VqGUI::GUICtrl::CtrlFakeProgress>("ProgressBar"), nullptr) << tab;
+        EXPECT_NE(own.Get<VqGUI::GUICtrl::CtrlFakeProgress>("ProgressBar"),
+                  parts.Get<VqGUI::GUICtrl::CtrlFakeProgress>("ProgressBar"));
+        EXPECT_TRUE(own.Object("LoadingCover")) << tab;
+    }
+    for (const char* part : {"BackButton", "HiddenAtStart", "NovelParent", "OfflineHint"})
+        EXPECT_TRUE(parts.Object(part)) << part;
+    EXPECT_NE(parts.Get<VqGUI::GUICtrl::CtrlFakeProgress>("ProgressBar"), nullptr);
+    // The web views' insets come from the page area: it must leave the tab bar and the frame's
+    // bottom tabs uncovered.
+    const OrvaneEngine::RectTransformRef area = OrvaneEngine::RectTransformRef::From(parts.Object("PageArea").get_transform());
+    ASSERT_TRUE(area);
+    EXPECT_GT(area.get_anchorMin().y, 0.0f);
+    EXPECT_LT(area.get_anchorMax().y, 1.0f);
+    auto* panel = parts.Get<GUINovelPanel>("NovelPanel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NE(AppLogic::ScreenParts(panel).Get<VqGUI::GUICtrl::CtrlWaitLock>("WaitLock"), nullptr);
+    EXPECT_FALSE(parts.Object("NovelPanel").get_activeSelf()) << "the panel waits for its tab";
+
+    Press(parts, "Tab4");
+    EXPECT_TRUE(parts.Object("NovelPanel").get_activeSelf());
+    EXPECT_EQ(parts.Get<OrvaneEngine::UI::Text>("TabLabel4")->get_fontSize(), GuiInfoDlg::kSelectedFontSize);
+    EXPECT_EQ(parts.Get<OrvaneEngine::UI::Text>("TabLabel1")->get_fontSize(), GuiInfoDlg::kNormalFontSize);
+    EXPECT_EQ(titleRequests, 1) << "opening the panel online asks for the titles";
+}
+
+TEST_F(NovelScreensBundleTest, TheReaderHasEveryPartItColoursAndItsTutorialTapHidesItForTheAccount)
+{
+    const OrvaneEngine::GameObjectRef reader = Make("GUINovelReaderDlg");
+    ASSERT_TRUE(reader);
+    GUINovelReaderDlg* dialog = reader.GetComponent<GUINovelReaderDlg>().GetWrapper();
+    ASSERT_NE(dialog, nullptr);
+    const AppLogic::ScreenParts parts(dialog);
+    for (const char* text : {"TitleText", "MenuTitleText", "PageText", "ProgressText"})
+        EXPECT_NE(parts.Get<OrvaneEngine::UI::Text>(text), nullptr) << text;
+    for (const char* image : {"Background", "MenuBackground", "StatusGraphic", "Battery"})
+        EXPECT_NE(parts.Get<OrvaneEngine::UI::Image>(image), nullptr) << image;
+    for (const char* part : {"MenuPanel", "ContentsPanel", "ContentsArea", "EndNotice", "MoreToComeNotice"})
+        EXPECT_TRUE(parts.Object(part)) << part;
+    for (const char* button : {"BtnPrevPage", "BtnNextPage", "BtnPrevChapter", "BtnNextChapter", "BtnReturn"})
+        EXPECT_NE(parts.Object(button).GetComponent<OrvaneEngine::UI::Button>().GetWrapper(), nullptr) << button;
+    // The page is fitted into the text's rectangle: it must have room under the reference screen.
+    const OrvaneEngine::Vector2 size =
+        OrvaneEngine::RectTransformRef::From(parts.Object("PageText").get_transform()).get_sizeDelta();
+    EXPECT_LT(size.x, 0.0f) << "the page keeps a margin at the sides";
+    EXPECT_LT(size.y, -100.0f) << "the page leaves room for the title and the position text";
+
+    OrvaneEngine::PlayerPrefs::DeleteKey(GUINovelReaderDlg::TutorialKey());
+    parts.Show("TutorialPanel", true);
+    Press(parts, "TutorialPanel");
+    EXPECT_FALSE(parts.Object("TutorialPanel").get_activeSelf());
+    EXPECT_TRUE(OrvaneEngine::PlayerPrefs::HasKey(GUINovelReaderDlg::TutorialKey()));
+    dialog->ShowTeachPanle();
+    EXPECT_FALSE(parts.Object("TutorialPanel").get_activeSelf()) << "once per account";
+    OrvaneEngine::PlayerPrefs::DeleteKey(GUINovelReaderDlg::TutorialKey());
+}
+TEST_F(NovelScreensBundleTest, RowsHoldTwoOrThreeCoverCellsAndALastRowFillsWithClearPlaces)
+{
+    struct Case
+    {
+        int titles;
+        int lastRow;
+        size_t shownInLastRow;
+        float cellSize;
+    };
+    for (const Case& c : {Case{5, 2, 1, 360.0f}, Case{9, 2, 3, 250.0f}})
+    {
+        novels = std::make_unique<AppLogic::Novel::NovelData>();
+        AppLogic::Novel::SetNovelDataForTests(novels.get());
+        AddTitles(std::vector<std::string>(static_cast<size_t>(c.titles), "bad/name.png"));
+        GUINovelPanel* panel = OpenNovelPanel();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_EQ(panel->NumberOfRows(), c.lastRow + 1) << c.titles;
+        auto* row = Row(*panel, c.lastRow);
+        ASSERT_NE(row, nullptr) << c.titles;
+        const std::vector<AppLogic::MainScene::Novel::GUINovelItemCellView*> cells = row->Cells();
+        ASSERT_EQ(cells.size(), c.cellSize == 250.0f ? 3u : 2u) << c.titles;
+        for (size_t place = 0; place < cells.size(); ++place)
+        {
+            const AppLogic::ScreenParts parts(cells[place]);
+            const bool filled = place < c.shownInLastRow;
+            EXPECT_EQ(cells[place]->Title() != nullptr, filled) << c.titles << " place " << place;
+            EXPECT_EQ(parts.Get<OrvaneEngine::UI::Image>("Frame")->get_color().a, filled ? 1.0f : 0.0f);
+            EXPECT_EQ(parts.Object("Name").get_activeSelf(), filled);
+            EXPECT_FLOAT_EQ(
+                OrvaneEngine::RectTransformRef::From(OrvaneEngine::BehaviourRef(cells[place]).get_transform()).get_sizeDelta().x,
+                c.cellSize);
+            // A name that is not plain: the default cover, and nothing fetched.
+            EXPECT_FALSE(cells[place]->Fetching());
+            EXPECT_FALSE(cells[place]->HasCover());
+        }
+    }
+}
+
+TEST_F(NovelScreensBundleTest, ACoverIsReadFromItsFileElseFetchedOnceAndKeptAndTheDownloadButtonFollowsHasUpdate)
+{
+    const std::string source = std::filesystem::temp_directory_path().string() + "/novel-covers-" + std::to_string(::getpid());
+    const std::string cache = OrvaneEngine::Application::get_persistentDataPath();
+    const std::string kept = AppLogic::MainScene::Novel::NovelCoverPath(cache, "kept.png");
+    const std::string fetched = AppLogic::MainScene::Novel::NovelCoverPath(cache, "fetched.png");
+    std::filesystem::remove(fetched);
+    Write(kept, Png(OrvaneEngine::Color(1.0f, 0.0f, 0.0f, 1.0f)));
+    Write(source + "/fetched.png", Png(OrvaneEngine::Color(0.0f, 0.0f, 1.0f, 1.0f)));
+    AppLogic::MainScene::Novel::GUINovelItemCellView::SetImageUrlForTests([source] { return "file://" + source + "/"; });
+    AddTitles({"kept.png", "fetched.png"});
+    GUINovelPanel* panel = OpenNovelPanel();
+    ASSERT_NE(panel, nullptr);
+    auto* row = Row(*panel, 0);
+    ASSERT_NE(row, nullptr);
+    AppLogic::MainScene::Novel::GUINovelItemCellView* keptCell = nullptr;
+    AppLogic::MainScene::Novel::GUINovelItemCellView* fetchedCell = nullptr;
+    // The catalogue's sort decides the places: the cells are told apart by their titles.
+    for (auto* cell : row->Cells())
+        if (cell->Title() != nullptr)
+            (cell->Title()->coverFile == "kept.png" ? keptCell : fetchedCell) = cell;
+    ASSERT_NE(keptCell, nullptr);
+    ASSERT_NE(fetchedCell, nullptr);
+    EXPECT_FALSE(keptCell->Fetching()) << "a kept cover is read from its file";
+    EXPECT_TRUE(keptCell->HasCover());
+    EXPECT_TRUE(AppLogic::ScreenParts(keptCell).Object("BtnDown").get_activeSelf()) << "the title has new chapters";
+    EXPECT_FALSE(AppLogic::ScreenParts(fetchedCell).Object("BtnDown").get_activeSelf());
+    ASSERT_TRUE(fetchedCell->Fetching()) << "a missing cover is fetched";
+    ASSERT_TRUE(FetchEnds(*fetchedCell));
+    EXPECT_TRUE(fetchedCell->HasCover());
+    EXPECT_TRUE(std::filesystem::exists(fetched)) << "the fetched cover is kept for the next time";
+    std::filesystem::remove_all(source);
+    std::filesystem::remove(kept);
+    std::filesystem::remove(fetched);
+}
+} // namespace
+} // namespace ResManagerTesting
