@@ -18,6 +18,7 @@ import pet_prefabs
 import security_prefabs
 import qr_login_prefabs
 import passport_prefabs
+import game_prefabs
 
 FONT = {"file": "library/orvane default resources", "id": 10102}
 TYPES = {
@@ -64,6 +65,7 @@ SCREEN_MODULES = [
     security_prefabs,
     qr_login_prefabs,
     passport_prefabs,
+    game_prefabs,
 ]
 for _module in SCREEN_MODULES:
     for _script in _module.SCRIPTS:
@@ -318,6 +320,7 @@ def main():
     security_prefabs.build(b)
     qr_login_prefabs.build(b)
     passport_prefabs.build(b)
+    game_prefabs.build(b)
     with open(sys.argv[1], "w") as out:
         json.dump(b.document(), out, indent=1)
         out.write("\n")
