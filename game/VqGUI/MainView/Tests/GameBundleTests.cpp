@@ -10,8 +10,11 @@
 #include "game/VqGUI/Scroller/RecyclingScroller.h"
 #include "game/VqGUI/ServerChoice/ServerCells.h"
 #include "game/VqGUI/ServerChoice/ServerDialogSteps.h"
+#include "game/VqGUI/Social/SocialLists.h"
+#include "game/VqGUI/Social/SocialViewButtonCtrler.h"
 #include "game/VqGUI/Social/SocialViewCtrler.h"
 #include "scripting-api/UI/Button.h"
+#include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/Slider.h"
 #include "scripting-api/UI/Text.h"
 
@@ -62,6 +65,7 @@ using VqGUI::Scroller::RecyclingScroller;
 
 TEST_F(ResManagerTest, TheGamePagesAreInTheGuiBundleWithTheirParts)
 {
+    RegisterGameScriptClasses();
     std::string error;
     ASSERT_TRUE(UpdateToTheDefaultRelease(error)) << error;
     const std::vector<Page> pages = {
@@ -73,7 +77,7 @@ TEST_F(ResManagerTest, TheGamePagesAreInTheGuiBundleWithTheirParts)
           Of<ChooseSectionButtonCellView>("SectionCell")}},
         {"group/gui/dlg/GUIGameServerDlg.prefab", Root<ServerDialogStep3>(),
          {Of<Text>("VersionTitle"), Of<Text>("SectionTitle"), Of<RecyclingScroller>("ServerList"),
-          Of<ChooseServerButtonCellView>("ServerCell"), Of<Text>("Third"), Of<MonoBehaviour>("Load2")}},
+          Of<ChooseServerButtonCellView>("ServerCell"), Of<Text>("Third"), Of<OrvaneEngine::UI::Image>("Load2")}},
         {"group/gui/dlg/GUIGameMainDlg.prefab", Root<MainViewCtrler>(),
          {Of<PlayerPanelCtrler>("Player"), Of<MainPanelCtrler>("Main"), Of<MainViewOfflinePanel>("Offline"),
           Of<MainViewRecentListManager>("RecentList"), Of<RecyclingScroller>("List"),
@@ -81,8 +85,10 @@ TEST_F(ResManagerTest, TheGamePagesAreInTheGuiBundleWithTheirParts)
           Of<Text>("PassportName"), Of<Text>("Level"), Of<Text>("GodLevel"), Of<Text>("VipText"),
           Of<Text>("BadgeText"), Of<GameLogic::RollingText>("Tips"), Of<Button>("ChatItem")}},
         {"group/gui/dlg/GUISocialDlg.prefab", Root<VqGUI::Social::SocialViewCtrler>(),
-         {Of<MonoBehaviour>("Friends"), Of<MonoBehaviour>("Enemies"), Of<MonoBehaviour>("LegionList"),
-          Of<MonoBehaviour>("Tabs"), Of<Text>("NotJoinedText")}},
+         {Of<VqGUI::Social::SocialFriendListGroupCtrler>("Friends"),
+          Of<VqGUI::Social::SocialEnemyListGroupCtrler>("Enemies"),
+          Of<VqGUI::Social::LegionScrollViewCtrler>("LegionList"), Of<VqGUI::Social::SocialViewButtonCtrler>("Tabs"),
+          Of<Text>("NotJoinedText")}},
         {"group/gui/game/GUILoadingPanel.prefab", Root<GUILoadingPanel>(), {Of<Slider>("Progress")}},
     };
     for (const Page& page : pages)
