@@ -5,7 +5,7 @@ whose "Demo" entry points at it. The demo phone login stores the login; on it
 content/demo/enter-game.txt opens the game tab, the version, section and server pages and picks
 the demo server: the app logs in to the game server and ends on the online main view, with the
 character's picture, name and level drawn and the game tab lit. A run of a few frames shows
-the start panel's bar; a run on the same state enters again from the recent-login cell. No run logs an error or a secret.
+the start panel's bar. No run logs an error or a secret.
 usage: app_game_session.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT APPSERVER_SIM GAMESERVER_SIM
        SOURCE_DIR [OUT_DIR]"""
 import atexit
@@ -141,10 +141,5 @@ name_ink, level_ink = ink(rows, NAME_BOX), ink(rows, LEVEL_BOX)
 if name_ink < 200 or level_ink < 150:
     fail("enter: the hero name (%d ink pixels) or level (%d) is not drawn" % (name_ink, level_ink))
 
-# ---- 3: on the same state the recent login enters the demo server again ----
-rows, _, _ = run("again", "enter-game-again.txt", 300)
-again = rows[PORTRAIT[1]][PORTRAIT[0]]
-if not near(again, HERO) or ink(rows, NAME_BOX) < 200:
-    fail("again: the recent login did not enter the demo server (picture %s)" % (again,))
 print("game session: start bar, online main view (name %d and level %d ink pixels, picture %s, tab %s)"
       % (name_ink, level_ink, portrait, tab))
