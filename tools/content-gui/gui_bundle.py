@@ -19,6 +19,7 @@ import security_prefabs
 import qr_login_prefabs
 import passport_prefabs
 import novel_screens_prefabs
+import game_prefabs
 
 FONT = {"file": "library/orvane default resources", "id": 10102}
 TYPES = {
@@ -66,6 +67,7 @@ SCREEN_MODULES = [
     qr_login_prefabs,
     passport_prefabs,
     novel_screens_prefabs,
+    game_prefabs,
 ]
 for _module in SCREEN_MODULES:
     for _script in _module.SCRIPTS:
@@ -321,6 +323,7 @@ def main():
     qr_login_prefabs.build(b)
     passport_prefabs.build(b)
     novel_screens_prefabs.build(b)
+    game_prefabs.build(b)
     with open(sys.argv[1], "w") as out:
         json.dump(b.document(), out, indent=1)
         out.write("\n")

@@ -210,10 +210,15 @@ bool ReadRecordLine(const std::vector<std::string>& words, GameSimSettings& sett
             kRecordTalk, SimTalkRecord(static_cast<uint16_t>(channel), Text(words[2]), Text(words[3]), Text(words[4])));
         return true;
     }
-    if (name == "worldpost" && n == 3)
+    if (name == "worldpost" && (n == 3 || n == 4))
     {
-        settings.afterLogin.emplace_back(kRecordTalk,
-                                         SimTalkRecord(kSimWorldPostChannel, Text(words[1]), "ALL", Text(words[2])));
+        // The client reads a world post as "<#sender id#>body".
+        uint32_t senderId = 0;
+        if (n == 4 && !U32(words[3], senderId))
+            return false;
+        settings.afterLogin.emplace_back(
+            kRecordTalk, SimTalkRecord(kSimWorldPostChannel, Text(words[1]), "ALL",
+                                       "<#" + std::to_string(senderId) + "#>" + Text(words[2])));
         return true;
     }
     if (name == "talkecho" && n == 2 && (words[1] == "on" || words[1] == "off"))

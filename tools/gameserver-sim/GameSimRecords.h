@@ -14,8 +14,8 @@
 //                                          members 4P to 4P+3 as one 1015 page
 //   talk <channel> <sender> <receiver> <text>
 //                                          a line pushed after the login (1004)
-//   worldpost <sender> <text>              a world broadcast pushed after the login (1004 on
-//                                          channel 2017)
+//   worldpost <sender> <text> [<sender id>]  a world broadcast pushed after the login (1004 on
+//                                          channel 2017), its text "<#id#>text" (id 0 if not given)
 //   talkecho on|off                        each talk request (1004) is sent back as it came
 //   tickevery <seconds>                    the command sends a tick every that many seconds
 //                                          while a client is logged in (0: never)

@@ -145,6 +145,14 @@ void GameCtrler::OnGameServerSelected(std::string serverName)
     Game().SetIsDoingLoginGame(false);
     LoginLog().ClearLogInfo();
     m_GameServerName = std::move(serverName);
+    // The recent-login record written on entry names this server, so that its cell can enter
+    // it again; without it the record would carry an empty name no server answers to.
+    GameManager& game = Game();
+    const ServerScrollerData* chosen = game.SelectedServer();
+    if (chosen != nullptr && chosen->name == m_GameServerName)
+        game.m_CurrentServer = {chosen->value, chosen->sectionKey, chosen->name, chosen->displayName};
+    else
+        game.m_CurrentServer = {0, 0, m_GameServerName, m_GameServerName};
     VqSingleton<CppInterface::CppGuiEventHandler>::GetInstance()->Handle(kCtrlId, kEventType,
                                                                          {kLoginCommand, m_GameServerName});
     ShowWait(kPermissionWaitText, nullptr);

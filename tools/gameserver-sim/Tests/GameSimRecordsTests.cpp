@@ -82,9 +82,9 @@ struct RecordsClient
 TEST(GameSimRecordsTest, TheNamedRecordsFollowTheUserInformationInScriptOrder)
 {
     RecordsClient client("hero Aria_Lin 37 1230017 Bo\nfriend 9001 Bob 1 40\nitem 500 1001 10 3\n"
-                         "talk 2000 Bob Aria_Lin hello_there\nworldpost Herald big_news\n");
+                         "talk 2000 Bob Aria_Lin hello_there\nworldpost Herald big_news\nworldpost Bo hi 9001\n");
     const std::vector<GameFrame> frames = client.Take();
-    ASSERT_EQ(frames.size(), 5u);
+    ASSERT_EQ(frames.size(), 6u);
     const std::string& hero = frames[0].payload;
     EXPECT_EQ(frames[0].id, 1006);
     EXPECT_EQ(ReadLe(hero, 0, 4), 77u);
@@ -115,7 +115,8 @@ TEST(GameSimRecordsTest, TheNamedRecordsFollowTheUserInformationInScriptOrder)
     EXPECT_EQ(ReadLe(frames[3].payload, 4, 2), 2000u);
     EXPECT_EQ(frames[3].payload.substr(20), CountedTexts({"Bob", "Aria Lin", "", "hello there"}));
     EXPECT_EQ(ReadLe(frames[4].payload, 4, 2), kSimWorldPostChannel);
-    EXPECT_EQ(frames[4].payload.substr(20), CountedTexts({"Herald", "ALL", "", "big news"}));
+    EXPECT_EQ(frames[4].payload.substr(20), CountedTexts({"Herald", "ALL", "", "<#0#>big news"}));
+    EXPECT_EQ(frames[5].payload.substr(20), CountedTexts({"Bo", "ALL", "", "<#9001#>hi"}));
 }
 
 TEST(GameSimRecordsTest, TalkIsEchoedOnlyWhenAskedFor)
@@ -172,7 +173,7 @@ TEST(GameSimRecordsTest, MalformedRecordLinesAreRefused)
         "item 1 2",           "item 1 2 256",     "item 1 2 0 70000",
         "friend 1 Bob 2",     "friend x Bob 1",   "legionmember A_B 1 3",
         "legionmember A 2 3", "talk 70000 a b c", "talk 1 a b",
-        "worldpost a",        "talkecho maybe",   "tickevery -1",
+        "worldpost a",        "worldpost a b x",  "talkecho maybe",   "tickevery -1",
         "tickpause 2",
     };
     for (const char* line : lines)
