@@ -68,13 +68,8 @@ bool MessageHelper::PreBroadcasting(MessageName id)
 {
     if (Table().count(id) != 0)
         return true;
-    LogNoListeners(id);
-    return false;
-}
-
-void MessageHelper::LogNoListeners(MessageName id)
-{
     GameLog(GameLogLevel::Info, "event " + IdText(id) + " has no listeners");
+    return false;
 }
 
 void MessageHelper::WarnBroadcastMismatch(MessageName id, const EntryBase& entry, const std::type_info& type)

@@ -49,13 +49,9 @@ public:
     static void Broadcast(MessageName id, std::type_identity_t<Args>... args)
     {
         using Handler = MessageHandler<Args...>;
-        const auto found = Table().find(id);
-        if (found == Table().end())
-        {
-            LogNoListeners(id);
+        if (!PreBroadcasting(id))
             return;
-        }
-        auto& slot = found->second;
+        auto& slot = Table()[id];
         if (!slot)
             return;
         if (slot->Type() != typeid(Handler))
@@ -111,7 +107,6 @@ public:
     }
     static void PostListenerRemoving(MessageName id);
     static bool PreBroadcasting(MessageName id);
-    static void LogNoListeners(MessageName id);
 
     // Whether the id is in the table, and whether its entry holds listeners.
     static bool HasEntry(MessageName id);
