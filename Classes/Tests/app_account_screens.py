@@ -66,9 +66,9 @@ def run(name, inputs=None):
         if bad in proc.stdout:
             fail("%s: the run logged %r; output:\n%s" % (name, bad, proc.stdout))
     # Secrets of the login never reach the log.
-    for secret in ("123456", "S-demo-13800000000"):
-        if secret in proc.stdout:
-            fail("%s: the log holds %r" % (name, secret))
+    secret = demo_servers.logged_secret(proc.stdout, ("123456", "S-demo-13800000000"))
+    if secret:
+        fail("%s: the log holds %r" % (name, secret))
     if OUT:
         shutil.copy(shot, os.path.join(OUT, "account-" + name + ".png"))
     try:

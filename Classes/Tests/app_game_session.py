@@ -17,6 +17,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import demo_servers  # noqa: E402
 import png_pixels  # noqa: E402
 
 APP, DATA, UPDATE_SIM, ROOT, APP_SIM, GAME_SIM, SOURCE = sys.argv[1:8]
@@ -101,9 +102,9 @@ def run(name, inputs=None, frames=480):
     for bad in ("[ERROR]", "[EXCEPTION]", "no dialog prefab", "holds no dialog", "script on this Behaviour is missing"):
         if bad in proc.stdout:
             fail("%s: the run logged %r; output:\n%s\ngame server:\n%s" % (name, bad, proc.stdout, game_seen))
-    for secret in SECRETS:
-        if secret in proc.stdout:
-            fail("%s: the log holds %r" % (name, secret))
+    secret = demo_servers.logged_secret(proc.stdout, SECRETS)
+    if secret:
+        fail("%s: the log holds %r" % (name, secret))
     if OUT:
         shutil.copy(shot, os.path.join(OUT, "game-" + name + ".png"))
     try:

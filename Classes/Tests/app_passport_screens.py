@@ -82,9 +82,9 @@ def run(name, inputs=None, frames=480):
     for bad in ("[ERROR]", "[EXCEPTION]", "no dialog prefab", "holds no dialog", "script on this Behaviour is missing"):
         if bad in proc.stdout:
             fail("%s: the run logged %r; output:\n%s" % (name, bad, proc.stdout))
-    for secret in SECRETS:
-        if secret in proc.stdout:
-            fail("%s: the log holds %r" % (name, secret))
+    secret = demo_servers.logged_secret(proc.stdout, SECRETS)
+    if secret:
+        fail("%s: the log holds %r" % (name, secret))
     if OUT:
         shutil.copy(shot, os.path.join(OUT, "passport-" + name + ".png"))
     try:

@@ -67,9 +67,9 @@ def run(name, frames, inputs=None, camera=True):
         if bad in proc.stdout:
             fail("%s: the run logged %r; output:\n%s" % (name, bad, proc.stdout))
     # The scanned code is a login credential.
-    for secret in (DEMO_CODE, "123456"):
-        if secret in proc.stdout:
-            fail("%s: the log holds %r" % (name, secret))
+    secret = demo_servers.logged_secret(proc.stdout, (DEMO_CODE, "123456"))
+    if secret:
+        fail("%s: the log holds %r" % (name, secret))
     if OUT:
         shutil.copy(shot, os.path.join(OUT, "qr-" + name + ".png"))
     try:

@@ -22,6 +22,7 @@ APP, DATA, UPDATE_SIM, ROOT, APP_SIM, SOURCE = sys.argv[1:7]
 OUT = sys.argv[7] if len(sys.argv) > 7 else None
 TIMEOUT = 240.0
 WIDTH, HEIGHT, SCALE = 375, 667, 2
+SAFE_CODE = "7391"  # the demo passport's, content/sim/appserver-demo.txt
 STATE = tempfile.mkdtemp(prefix="orvane-security-tools-")
 atexit.register(shutil.rmtree, STATE, True)
 
@@ -52,10 +53,11 @@ def run(name, frames, inputs=None):
     seen = server.communicate()[0].splitlines()
     if proc.returncode != 0:
         fail("%s: the app exited %d; output:\n%s" % (name, proc.returncode, proc.stdout))
-    for bad in ("[ERROR]", "[EXCEPTION]", "no dialog prefab", "holds no dialog", "script on this Behaviour is missing",
-                "7391"):
+    for bad in ("[ERROR]", "[EXCEPTION]", "no dialog prefab", "holds no dialog", "script on this Behaviour is missing"):
         if bad in proc.stdout:
             fail("%s: the run logged %r; output:\n%s" % (name, bad, proc.stdout))
+    if demo_servers.logged_secret(proc.stdout, (SAFE_CODE,)):
+        fail("%s: the run logged the safe code; output:\n%s" % (name, proc.stdout))
     if OUT:
         shutil.copy(shot, os.path.join(OUT, "security-" + name + ".png"))
     try:

@@ -1,5 +1,5 @@
 """What the app's end-to-end runs against the simulated servers share: the failure line, colour
-comparison, the update server started once for a script, and an application server started for
+comparison, the search for a logged secret, the update server started once for a script, and an application server started for
 each run on the demo account's script."""
 import atexit
 import re
@@ -14,6 +14,18 @@ def fail(text):
 
 def near(got, want, slack):
     return all(abs(a - b) <= slack for a, b in zip(got, want))
+
+
+def logged_secret(output, secrets):
+    """The first of secrets the output holds, or None. A secret of digits counts only as a number
+    of its own: timings such as "45.677391 ms" hold any short code's digits now and then."""
+    for secret in secrets:
+        if secret.isdigit():
+            if re.search(r"(?<![0-9.])" + secret + r"(?![0-9])", output):
+                return secret
+        elif secret in output:
+            return secret
+    return None
 
 
 def start_update_server(update_sim, root):
