@@ -13,12 +13,6 @@ std::string IdText(MessageName id)
 }
 } // namespace
 
-MessageHelper::TableType& MessageHelper::Table()
-{
-    static TableType table;
-    return table;
-}
-
 bool MessageHelper::PreListenerAdding(MessageName id, const std::type_info& type)
 {
     auto& slot = Table()[id];
@@ -64,12 +58,9 @@ void MessageHelper::PostListenerRemoving(MessageName id)
     }
 }
 
-bool MessageHelper::PreBroadcasting(MessageName id)
+void MessageHelper::LogNoListeners(MessageName id)
 {
-    if (Table().count(id) != 0)
-        return true;
     GameLog(GameLogLevel::Info, "event " + IdText(id) + " has no listeners");
-    return false;
 }
 
 void MessageHelper::WarnBroadcastMismatch(MessageName id, const EntryBase& entry, const std::type_info& type)

@@ -49,11 +49,11 @@ public:
     static void Broadcast(MessageName id, std::type_identity_t<Args>... args)
     {
         using Handler = MessageHandler<Args...>;
-        if (!PreBroadcasting(id))
+        // One lookup a broadcast: the bus is on the path of every chat line and list change.
+        std::unique_ptr<EntryBase>* found = BroadcastSlot(id);
+        if (found == nullptr || !*found)
             return;
-        auto& slot = Table()[id];
-        if (!slot)
-            return;
+        auto& slot = *found;
         if (slot->Type() != typeid(Handler))
         {
             WarnBroadcastMismatch(id, *slot, typeid(Handler));
@@ -106,7 +106,7 @@ public:
         return PreListenerRemoving(id, typeid(MessageHandler<Args...>));
     }
     static void PostListenerRemoving(MessageName id);
-    static bool PreBroadcasting(MessageName id);
+    static bool PreBroadcasting(MessageName id) { return BroadcastSlot(id) != nullptr; }
 
     // Whether the id is in the table, and whether its entry holds listeners.
     static bool HasEntry(MessageName id);
@@ -117,13 +117,15 @@ public:
 private:
     struct EntryBase
     {
+        explicit EntryBase(const std::type_info& handlerType) : type(&handlerType) {}
         virtual ~EntryBase() = default;
-        virtual const std::type_info& Type() const = 0;
+        const std::type_info& Type() const { return *type; }
+        const std::type_info* type;
     };
     template<class... Args>
     struct Entry final : EntryBase
     {
-        const std::type_info& Type() const override { return typeid(MessageHandler<Args...>); }
+        Entry() : EntryBase(typeid(MessageHandler<Args...>)) {}
         MessageHandler<Args...> handler;
     };
     using TableType = std::map<MessageName, std::unique_ptr<EntryBase>>;
@@ -171,7 +173,21 @@ private:
                 frame->Copy();
     }
 
-    static TableType& Table();
+    static TableType& Table()
+    {
+        static TableType table;
+        return table;
+    }
+    // The id's slot when the id is in the table; otherwise logs that it has no listeners.
+    static std::unique_ptr<EntryBase>* BroadcastSlot(MessageName id)
+    {
+        const auto found = Table().find(id);
+        if (found != Table().end())
+            return &found->second;
+        LogNoListeners(id);
+        return nullptr;
+    }
+    static void LogNoListeners(MessageName id);
     static bool PreListenerAdding(MessageName id, const std::type_info& type);
     static bool PreListenerRemoving(MessageName id, const std::type_info& type);
     static void WarnBroadcastMismatch(MessageName id, const EntryBase& entry, const std::type_info& type);
