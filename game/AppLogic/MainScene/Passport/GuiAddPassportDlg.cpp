@@ -94,7 +94,8 @@ void GuiAddPassportDlg::ReleaseCheckCodeTexture()
     if (OrvaneEngine::UI::RawImage* picture = Alive(m_CheckCodePicture))
         picture->set_texture(nullptr);
     if (m_CheckCodeTexture)
-        OrvaneEngine::ObjectRefBase::DestroyImmediate(OrvaneEngine::ObjectRef<OrvaneEngine::Texture2D>(m_CheckCodeTexture.Get()));
+        OrvaneEngine::ObjectRefBase::DestroyImmediate(
+            OrvaneEngine::ObjectRef<OrvaneEngine::Texture2D>(m_CheckCodeTexture.Get()));
     m_CheckCodeTexture = ScriptRef<OrvaneEngine::Texture2D>();
 }
 
@@ -527,12 +528,7 @@ void GuiAddPassportDlg::OnReqVeriCode(std::shared_ptr<CppMsg::CppMsgStrInfo> inf
         AppMainScene::ShowDlg(EnumSubDlg::AddPassportVeriCode, &open, EnumSubDlg::AddPassport, false);
         return;
     }
-    if (info->infos.size() < 2)
-        return;
-    const std::string reason = !info->infos[1].empty()
-                                   ? info->infos[1]
-                                   : PassportErrorCodeTranslate::TranslateReqVeriCodeErrorCode(info->infos[0]);
-    ShowOkText(GameContent::Config::FormatStr(kCodeRequestRefusedText, {reason}));
+    ShowRefusal(info->infos, kCodeRequestRefusedText, &PassportErrorCodeTranslate::TranslateReqVeriCodeErrorCode);
 }
 
 MonoClass* GuiAddPassportDlg::Register(MonoImage* image)

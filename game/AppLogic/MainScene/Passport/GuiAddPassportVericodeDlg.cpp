@@ -146,12 +146,7 @@ void GuiAddPassportVericodeDlg::OnVericodeCheck(std::shared_ptr<CppMsg::CppMsgSt
         OnVericodeCheckSuccess();
         return;
     }
-    if (info->infos.size() < 2)
-        return;
-    const std::string reason = !info->infos[1].empty()
-                                   ? info->infos[1]
-                                   : PassportErrorCodeTranslate::TranslateVeriCodeCheckErrorCode(info->infos[0]);
-    GuiCommonDlg::ShowOk(GameContent::Config::FormatStr(kBindCheckRefusedText, {reason}), nullptr, std::string(), 0);
+    ShowRefusal(info->infos, kBindCheckRefusedText, &PassportErrorCodeTranslate::TranslateVeriCodeCheckErrorCode);
 }
 
 void GuiAddPassportVericodeDlg::OnVericodeCheckSuccess()
@@ -183,12 +178,7 @@ void GuiAddPassportVericodeDlg::OnReqVeriCode(std::shared_ptr<CppMsg::CppMsgStrI
         CodeParts::ShowHint(this, true);
         return;
     }
-    if (info->infos.size() < 2)
-        return;
-    const std::string reason = !info->infos[1].empty()
-                                   ? info->infos[1]
-                                   : PassportErrorCodeTranslate::TranslateReqVeriCodeErrorCode(info->infos[0]);
-    GuiCommonDlg::ShowOk(GameContent::Config::FormatStr(kBindRequestRefusedText, {reason}), nullptr, std::string(), 0);
+    ShowRefusal(info->infos, kBindRequestRefusedText, &PassportErrorCodeTranslate::TranslateReqVeriCodeErrorCode);
 }
 
 MonoClass* GuiAddPassportVericodeDlg::Register(MonoImage* image)

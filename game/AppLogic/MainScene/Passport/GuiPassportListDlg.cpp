@@ -259,12 +259,7 @@ void GuiPassportListDlg::OnReqUnBindVeriCode(std::shared_ptr<CppMsg::CppMsgStrIn
         AppMainScene::ShowDlg(EnumSubDlg::PassportUnbind, &open, EnumSubDlg::PassportList, false);
         return;
     }
-    if (info->infos.size() < 2)
-        return;
-    const std::string reason = !info->infos[1].empty()
-                                   ? info->infos[1]
-                                   : PassportErrorCodeTranslate::TranslateReqUnbindVericodeErrorCode(info->infos[0]);
-    GuiCommonDlg::ShowOk(GameContent::Config::FormatStr(kCodeRequestFailed, {reason}), nullptr, std::string(), 0);
+    ShowRefusal(info->infos, kCodeRequestFailed, &PassportErrorCodeTranslate::TranslateReqUnbindVericodeErrorCode);
 }
 
 void GuiPassportListDlg::OnUnBindPassport(std::shared_ptr<CppMsg::CppMsgStrInfo> info)

@@ -133,12 +133,8 @@ void GuiPassportUnbind::OnVericodeCheck(std::shared_ptr<CppMsg::CppMsgStrInfo> i
         Singleton<AppSafetyCheck::PassportExamDataManager>::Get()->SetNeedChecKAgain(m_PassportName);
         return;
     }
-    if (info->infos.size() < 2)
-        return;
-    const std::string reason = !info->infos[1].empty()
-                                   ? info->infos[1]
-                                   : PassportErrorCodeTranslate::TranslateCheckUnBindVericodeErrorCode(info->infos[0]);
-    GuiCommonDlg::ShowOk(GameContent::Config::FormatStr(kUnbindCheckRefusedText, {reason}), nullptr, std::string(), 0);
+    ShowRefusal(info->infos, kUnbindCheckRefusedText,
+                &PassportErrorCodeTranslate::TranslateCheckUnBindVericodeErrorCode);
 }
 
 void GuiPassportUnbind::OnReqVeriCode(std::shared_ptr<CppMsg::CppMsgStrInfo> info)
@@ -157,13 +153,8 @@ void GuiPassportUnbind::OnReqVeriCode(std::shared_ptr<CppMsg::CppMsgStrInfo> inf
         GuiCommonDlg::ShowOk(GameContent::Config::FormatStr(kCodeSentText, {phone}), nullptr, std::string(), 0);
         return;
     }
-    if (info->infos.size() < 2)
-        return;
-    const std::string reason = !info->infos[1].empty()
-                                   ? info->infos[1]
-                                   : PassportErrorCodeTranslate::TranslateReqUnbindVericodeErrorCode(info->infos[0]);
-    GuiCommonDlg::ShowOk(GameContent::Config::FormatStr(kUnbindRequestRefusedText, {reason}), nullptr, std::string(),
-                         0);
+    ShowRefusal(info->infos, kUnbindRequestRefusedText,
+                &PassportErrorCodeTranslate::TranslateReqUnbindVericodeErrorCode);
 }
 
 MonoClass* GuiPassportUnbind::Register(MonoImage* image)

@@ -8,6 +8,7 @@
 #include "game/CppInterface/CppMsgReceiver.h"
 #include "game/GameContent/Config/CommonConfig.h"
 #include "game/GameContent/Config/StrDefConfig.h"
+#include "game/GameContent/Config/StrFormat.h"
 #include "game/Global/GameContents.h"
 #include "game/Global/Singleton.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
@@ -96,6 +97,14 @@ bool ActiveInHierarchy(OrvaneEngine::MonoBehaviour* behaviour)
 void SendGuiEvent(int ctrl, int type, const std::vector<std::string>& infos)
 {
     VqSingleton<CppInterface::CppGuiEventHandler>::GetInstance()->Handle(ctrl, type, infos);
+}
+
+void ShowRefusal(const std::vector<std::string>& answer, int textId, std::string (*translate)(const std::string& code))
+{
+    if (answer.size() < 2)
+        return;
+    const std::string reason = !answer[1].empty() ? answer[1] : translate(answer[0]);
+    GuiCommonDlg::ShowOk(GameContent::Config::FormatStr(textId, {reason}), nullptr, std::string(), 0);
 }
 
 void ShowWait(int textId)

@@ -48,6 +48,9 @@ bool ActiveInHierarchy(OrvaneEngine::MonoBehaviour* behaviour);
 void SendGuiEvent(int ctrl, int type, const std::vector<std::string>& infos);
 // Shows the waiting dialog with the given text, the usual time-out text and times.
 void ShowWait(int textId);
+// A refused answer (code, reason) in the text textId: the server's reason, else the code's own
+// words from translate. An answer without both entries shows nothing.
+void ShowRefusal(const std::vector<std::string>& answer, int textId, std::string (*translate)(const std::string& code));
 
 // 10080 for an empty code, 10081 for one the configured pattern refuses, else 0.
 unsigned CodeCheck(const std::string& code);
