@@ -523,13 +523,7 @@ void GuiSecretLockDlg::HandlerLockResult(std::shared_ptr<NetMsg::MsgLockGameS2C>
     }
     if (game != nullptr)
         game->SetUnLockStatue();
-    const std::string message =
-        ZQ::Format(ZQ::GET_STR(kLockFailedText),
-                   {OrvaneEngine::FormatArgument(SecretToolErrorCodeTranslate::TranslateLockGameErrorCode(code))});
-    if (code == kRebindGame)
-        AskRebind(message);
-    else
-        ZQ::ShowOk(message);
+    ShowRefusal(kLockFailedText, SecretToolErrorCodeTranslate::TranslateLockGameErrorCode(code), code == kRebindGame);
 }
 
 void GuiSecretLockDlg::HandlerUnLockResult(std::shared_ptr<NetMsg::MsgUnlockGameS2C> reply)
@@ -554,13 +548,8 @@ void GuiSecretLockDlg::HandlerUnLockResult(std::shared_ptr<NetMsg::MsgUnlockGame
     }
     if (game != nullptr)
         game->RestoreLockStatus();
-    const std::string message =
-        ZQ::Format(ZQ::GET_STR(kUnlockFailedText),
-                   {OrvaneEngine::FormatArgument(SecretToolErrorCodeTranslate::TranslateUnLockGameErrorCode(code))});
-    if (code == kRebindGame)
-        AskRebind(message);
-    else
-        ZQ::ShowOk(message);
+    ShowRefusal(kUnlockFailedText, SecretToolErrorCodeTranslate::TranslateUnLockGameErrorCode(code),
+                code == kRebindGame);
 }
 
 // ---- The logon switch and its answers ----
@@ -626,13 +615,8 @@ void GuiSecretLockDlg::HandleLockLoginResult(std::shared_ptr<NetMsg::MsgSetLogon
     }
     if (logon != nullptr)
         logon->SetUnLockStatue();
-    const std::string message =
-        ZQ::Format(ZQ::GET_STR(kSetLogonFailedText),
-                   {OrvaneEngine::FormatArgument(SecretToolErrorCodeTranslate::TranslateLockLogonLockErrorcode(code))});
-    if (code == kRebindLogon)
-        AskRebind(message);
-    else
-        ZQ::ShowOk(message);
+    ShowRefusal(kSetLogonFailedText, SecretToolErrorCodeTranslate::TranslateLockLogonLockErrorcode(code),
+                code == kRebindLogon);
 }
 
 void GuiSecretLockDlg::HandleClearLockLoginResult(std::shared_ptr<NetMsg::MsgClearLogonLockS2C> reply)
@@ -654,10 +638,16 @@ void GuiSecretLockDlg::HandleClearLockLoginResult(std::shared_ptr<NetMsg::MsgCle
     }
     if (logon != nullptr)
         logon->SetLockStatue();
-    const std::string message = ZQ::Format(
-        ZQ::GET_STR(kClearLogonFailedText),
-        {OrvaneEngine::FormatArgument(SecretToolErrorCodeTranslate::TranslateUnLockLogonLockErrorcode(code))});
-    if (code == kRebindLogon)
+    ShowRefusal(kClearLogonFailedText, SecretToolErrorCodeTranslate::TranslateUnLockLogonLockErrorcode(code),
+                code == kRebindLogon);
+}
+
+// A refused lock request: its text with the reason, or the rebind question for a passport
+// that must be bound again.
+void GuiSecretLockDlg::ShowRefusal(int textId, const std::string& reason, bool askRebind)
+{
+    const std::string message = ZQ::Format(ZQ::GET_STR(textId), {OrvaneEngine::FormatArgument(reason)});
+    if (askRebind)
         AskRebind(message);
     else
         ZQ::ShowOk(message);

@@ -143,6 +143,7 @@ private:
     void ShowSafeCodePanel(bool withHint) const;
     void AddNotice(int kind, uint64_t timeStamp) const;
     void AskRebind(const std::string& message);
+    void ShowRefusal(int textId, const std::string& reason, bool askRebind);
     void OfferPassportList();
     void JoinHandlers();
     void LeaveHandlers();
