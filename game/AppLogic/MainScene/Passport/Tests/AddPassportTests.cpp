@@ -101,9 +101,9 @@ protected:
     {
         // No worker may outlive the site it talks to.
         PumpUntil([this] { return !Busy(); });
-        // A raw image with a texture destroyed while active leaves its hierarchy behind in the
-        // engine's registries; hidden first, as the dialog manager hides a dialog it leaves.
-        root.SetActive(false);
+        // Through the engine's own destruction: the host's teardown deletes what is left without
+        // it, which strands the script objects of a dialog still shown.
+        OrvaneEngine::ObjectRefBase::DestroyImmediate(root);
         Singleton<Base::PassportOlvic::PassPortOlvicLogin>::Release();
         LogicCpp::PlatFormFunc::SetHooks(LogicCpp::PlatformHooks());
         LogicCpp::Singleton<LogicCpp::PassportMgr>::Instance()->ClearInfo();
