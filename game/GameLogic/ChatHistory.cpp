@@ -405,7 +405,7 @@ void ChatHistory::AppendLimited(int channel, const ChatHistoryItemPtr& item)
     list.push_back(item);
 }
 
-void ChatHistory::AddChatHistoryItem(ChatHistoryItemPtr item)
+void ChatHistory::AddChatHistoryItem(const ChatHistoryItemPtr& item)
 {
     if (!item)
         return;
@@ -415,7 +415,7 @@ void ChatHistory::AddChatHistoryItem(ChatHistoryItemPtr item)
         ++m_HeroUnReadCounts[*hero][item->ChannelType];
     if (item->ChannelType == ChatLogic::World && item->IsUnPost)
     {
-        m_ChatUnPostWorldChannel.push_back(std::move(item));
+        m_ChatUnPostWorldChannel.push_back(item);
         return;
     }
     if (item->ChannelType == ChatLogic::Private)

@@ -179,7 +179,7 @@ public:
     const std::map<int, int>& ChannelLimits() const { return m_ChannelLimits; }
 
     // A null record is ignored.
-    void AddChatHistoryItem(ChatHistoryItemPtr item);
+    void AddChatHistoryItem(const ChatHistoryItemPtr& item);
     void AddChatHistoryItem(const ChatHistoryItem& item)
     {
         AddChatHistoryItem(std::make_shared<ChatHistoryItem>(item));
