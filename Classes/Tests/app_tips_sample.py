@@ -28,18 +28,25 @@ atexit.register(shutil.rmtree, STATE, True)
 READY = "SampleTipsSetup: the backpack shows 2 items, the tip of cell 1 is open"
 # The tip's wrappers: the highlight colour of an unmet requirement, the plain one of a met one.
 HIGHLIGHT = (255, 59, 48)
-# Where things are, in screenshot pixels (canvas units): the centres of the first two cells, a
-# spot of the tip's backdrop clear of its text, and the band of the requirement line.
+# Where things are, in screenshot pixels (canvas units): the centres of the first two cells, and
+# the tip's body: its lines start at x 125, left of the title, and the backdrop moves with the
+# title's height, so the lines are found by their ink.
 CELL0 = (157, 978)
 CELL1 = (266, 978)
-BACKDROP_SPOT = (600, 30)
-REQUIREMENT_BAND = (115, 0, 640, 0)  # x0, y0, x1, y1: filled in below
-FIRST_RUN_FRAMES = 60
-# The second run: a tap on the tip closes it, then a press on the first cell is held for 12
-# frames (0.8 s at the game's 15 frames a second, past the long press's 0.3 s).
-TAP_FRAME = FIRST_RUN_FRAMES
+BODY_LEFT = (110, 200)
+BODY_WIDTH = (110, 640)
+BODY_ROWS = (100, 560)
+# The selection mark (the bundle's solid yellow under the tip's dimming catcher) and the first
+# cell's sword picture, dimmed the same way.
+MARK = (179, 150, 36)
+FIRST_RUN_FRAMES = 90
+# The second run: a tap on the tip closes it once the sample has long staged its backpack, then
+# a press on the first cell is held for 12 frames (0.8 s at the game's 15 frames a second, past
+# the long press's 0.3 s).
+TAP_FRAME = 150
 PRESS_FRAME = TAP_FRAME + 4
 HOLD_FRAMES = 12
+SECOND_RUN_FRAMES = PRESS_FRAME + HOLD_FRAMES + 20
 
 
 def fail(text):
@@ -95,8 +102,75 @@ if not match:
     fail("the update server did not start")
 url = match.group(1)
 
+
+
+def red(p):
+    return near(p, HIGHLIGHT, 40)
+
+
+def white(p):
+    return min(p) > 200
+
+
+def body_lines(rows):
+    """The tip body's text lines, top down, as (first row, end row)."""
+    lines, start, gap = [], None, 0
+    for y in range(*BODY_ROWS):
+        inked = any(red(rows[y][x][:3]) or white(rows[y][x][:3]) for x in range(*BODY_LEFT))
+        if inked:
+            if start is None:
+                start = y
+            gap = 0
+        elif start is not None:
+            gap += 1
+            if gap >= 3:
+                lines.append((start, y - gap + 1))
+                start, gap = None, 0
+    return lines
+
+
+def check(rows, run_name, pressed, other, requirement_red):
+    """The mark on the pressed cell only; the tip's body: the kind line, then the requirement line
+    in the colour it should have, then the attack line in plain ink."""
+    if not near(rows[pressed[1]][pressed[0]][:3], MARK):
+        fail("%s: the pressed cell at %s shows %s, not the selection mark %s"
+             % (run_name, pressed, rows[pressed[1]][pressed[0]][:3], MARK))
+    if near(rows[other[1]][other[0]][:3], MARK, 30):
+        fail("%s: the other cell at %s still shows the selection mark" % (run_name, other))
+    lines = body_lines(rows)
+    if len(lines) < 3:
+        fail("%s: the tip's body shows %d lines, not the kind, requirement and attack lines" % (run_name, len(lines)))
+
+    def inks(line):
+        box = (BODY_WIDTH[0], line[0], BODY_WIDTH[1], line[1])
+        return count(rows, box, red), count(rows, box, white)
+    kind, requirement, attack = (inks(line) for line in lines[:3])
+    if kind[0] < 40:
+        fail("%s: the kind line above the requirement is not in the highlight colour %s" % (run_name, kind))
+    reds, whites = requirement
+    if requirement_red and not (reds > 300 and whites < 50):
+        fail("%s: the requirement line holds %d highlight and %d plain pixels; it should be marked"
+             % (run_name, reds, whites))
+    if not requirement_red and not (whites > 200 and reds < 20):
+        fail("%s: the requirement line holds %d highlight and %d plain pixels; it should be plain"
+             % (run_name, reds, whites))
+    if attack[1] < 200 or attack[0] > 20:
+        fail("%s: the attack line is not in plain ink %s" % (run_name, attack))
+    return reds, whites
+
+
 shot, rows = run(FIRST_RUN_FRAMES, "")
 if os.environ.get("ORVANE_TIPS_SHOT"):
     shutil.copyfile(shot, os.environ["ORVANE_TIPS_SHOT"])
-print("first run: cell 0 %s, cell 1 %s, backdrop %s" % (rows[CELL0[1]][CELL0[0]][:3], rows[CELL1[1]][CELL1[0]][:3],
-                                                         rows[BACKDROP_SPOT[1]][BACKDROP_SPOT[0]][:3]))
+first = check(rows, "untouched", CELL1, CELL0, True)
+
+# Touch lines are in points.
+tap = (187, 300)
+press = (CELL0[0] // SCALE, CELL0[1] // SCALE)
+touches = ("%d began 1 %d %d\n%d ended 1 %d %d\n" % (TAP_FRAME, tap[0], tap[1], TAP_FRAME + 2, tap[0], tap[1]) +
+           "%d began 2 %d %d\n%d ended 2 %d %d\n" % (PRESS_FRAME, press[0], press[1], PRESS_FRAME + HOLD_FRAMES,
+                                                     press[0], press[1]))
+_, rows = run(SECOND_RUN_FRAMES, touches)
+second = check(rows, "long press on the first cell", CELL0, CELL1, False)
+print("tips sample: the unmet requirement marked (%d highlight pixels), the met one plain (%d plain pixels), "
+      "the mark on the pressed cell" % (first[0], second[1]))

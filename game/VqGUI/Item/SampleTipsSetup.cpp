@@ -75,6 +75,8 @@ void SampleTipsSetup::Stage()
     VqItemPackage* package = shown ? shown.GetComponent<VqItemPackage>().GetWrapper() : nullptr;
     if (package == nullptr)
         return;
+    // The dialog road hands it over hidden; a package fills only while shown.
+    shown.SetActive(true);
     package->Flush();
     // What a long press on the cell reports to its package.
     const auto& cells = package->Cells();
