@@ -3,11 +3,12 @@
 string table come through the resource update, then the sample's stage hand gives the hero level
 5 and two swords in the backpack (the plain one asks level 1, the second level 10), shows the
 backpack from the gui bundle and long-presses the second sword's cell. The first run, untouched
-(the form scripts/run.sh runs), must show the equipment tip above the grid with its requirement
-line in the highlight colour and the selection mark on the second cell only. The second run taps
-the tip away and long-presses the first cell through the touch script: the tip then shows that
-sword, whose requirement the hero meets, in the plain colour, and the mark moves to the first
-cell. ORVANE_TIPS_SHOT, when set, keeps the first run's screenshot there.
+(the form scripts/run.sh runs), must show the equipment tip above the grid, its title in the
+sword's quality colour, its requirement line in the highlight colour, and the selection mark on
+the second cell only. The second run taps the tip away and long-presses the first cell through
+the touch script: the tip then shows that sword, whose requirement the hero meets, in the plain
+colour under a white title, and the mark moves to the first cell. ORVANE_TIPS_SHOT, when set,
+keeps the first run's screenshot there.
 usage: app_tips_sample.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT"""
 import atexit
 import os
@@ -36,6 +37,14 @@ CELL1 = (266, 978)
 BODY_LEFT = (110, 200)
 BODY_WIDTH = (110, 640)
 BODY_ROWS = (100, 560)
+# The tip's backdrop and, around it, the camera's clear colour under the tip's dimming catcher:
+# the backdrop's lower corners and the screen between the tip and the grid.
+BACKDROP = (22, 21, 29)
+DIMMED_CLEAR = (53, 62, 72)
+BACKDROP_SPOTS = [(100, 600), (650, 600), (650, 160)]
+CLEAR_SPOTS = [(40, 700), (375, 780), (710, 400)]
+# The title's box, right of the tip's icon, above the body.
+TITLE_X = (215, 640)
 # The selection mark (the bundle's solid yellow under the tip's dimming catcher) and the first
 # cell's sword picture, dimmed the same way.
 MARK = (179, 150, 36)
@@ -112,6 +121,10 @@ def white(p):
     return min(p) > 200
 
 
+def quality_red(p):
+    return p[0] > 200 and p[1] < 40 and p[2] < 40
+
+
 def body_lines(rows):
     """The tip body's text lines, top down, as (first row, end row)."""
     lines, start, gap = [], None, 0
@@ -137,6 +150,12 @@ def check(rows, run_name, pressed, other, requirement_red):
              % (run_name, pressed, rows[pressed[1]][pressed[0]][:3], MARK))
     if near(rows[other[1]][other[0]][:3], MARK, 30):
         fail("%s: the other cell at %s still shows the selection mark" % (run_name, other))
+    for spot in BACKDROP_SPOTS:
+        if not near(rows[spot[1]][spot[0]][:3], BACKDROP, 4):
+            fail("%s: %s shows %s, not the tip's backdrop %s" % (run_name, spot, rows[spot[1]][spot[0]][:3], BACKDROP))
+    for spot in CLEAR_SPOTS:
+        if not near(rows[spot[1]][spot[0]][:3], DIMMED_CLEAR, 4):
+            fail("%s: %s shows %s; the tip should not reach there" % (run_name, spot, rows[spot[1]][spot[0]][:3]))
     lines = body_lines(rows)
     if len(lines) < 3:
         fail("%s: the tip's body shows %d lines, not the kind, requirement and attack lines" % (run_name, len(lines)))
@@ -145,6 +164,14 @@ def check(rows, run_name, pressed, other, requirement_red):
         box = (BODY_WIDTH[0], line[0], BODY_WIDTH[1], line[1])
         return count(rows, box, red), count(rows, box, white)
     kind, requirement, attack = (inks(line) for line in lines[:3])
+    # The title in its quality's colour, its markup taken as such: the second sword's quality
+    # is red, the first one's white.
+    title = (TITLE_X[0], max(lines[0][0] - 120, 0), TITLE_X[1], lines[0][0] - 5)
+    title_red, title_white = count(rows, title, quality_red), count(rows, title, white)
+    if requirement_red and not (title_red > 300 and title_white < 50):
+        fail("%s: the title holds %d red and %d white pixels; it should be red" % (run_name, title_red, title_white))
+    if not requirement_red and not (title_white > 300 and title_red < 20):
+        fail("%s: the title holds %d red and %d white pixels; it should be white" % (run_name, title_red, title_white))
     if kind[0] < 40:
         fail("%s: the kind line above the requirement is not in the highlight colour %s" % (run_name, kind))
     reds, whites = requirement
