@@ -71,7 +71,8 @@ void SampleTipsSetup::Stage()
         LogModule::Error("SampleTipsSetup: the scene has no {0}", kPackageRootName);
         return;
     }
-    const OrvaneEngine::GameObjectRef shown = AppLogic::InstantiateDialogPrefab(kPackagePrefab, place, "SampleTipsSetup");
+    const OrvaneEngine::GameObjectRef shown =
+        AppLogic::InstantiateDialogPrefab(kPackagePrefab, place, "SampleTipsSetup");
     VqItemPackage* package = shown ? shown.GetComponent<VqItemPackage>().GetWrapper() : nullptr;
     if (package == nullptr)
         return;

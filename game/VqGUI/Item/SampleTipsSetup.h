@@ -19,7 +19,8 @@ class SampleTipsSetup : public OrvaneEngine::MonoBehaviour
 public:
     static constexpr const char* kPackageRootName = "PackageRoot";
     static constexpr const char* kPackagePrefab = "group/gui/item/VqItemPackage.prefab";
-    static constexpr const char* kReadyLog = "SampleTipsSetup: the backpack shows {0} items, the tip of cell {1} is open";
+    static constexpr const char* kReadyLog =
+        "SampleTipsSetup: the backpack shows {0} items, the tip of cell {1} is open";
     static constexpr uint32_t kHeroLevel = 5;
     // Two swords of the default item table: the plain one asks level 1, the other level 10.
     static constexpr uint32_t kMetSword = 1410000;

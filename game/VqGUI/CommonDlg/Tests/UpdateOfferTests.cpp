@@ -70,8 +70,8 @@ protected:
     {
         const std::string base = m_Server->BaseURL();
         std::ofstream(m_ServerRoot + "/bundles/iOS/" + PackageManager::kPackageInfoFile)
-            << "force=0\nres=" << (offerResources ? 1 : 0) << "\nappnotes=" << base << "/notes/app.txt\nresnotes="
-            << base << "/notes/res.txt\npackage=" << base << "/app.pkg\n";
+            << "force=0\nres=" << (offerResources ? 1 : 0) << "\nappnotes=" << base
+            << "/notes/app.txt\nresnotes=" << base << "/notes/res.txt\npackage=" << base << "/app.pkg\n";
     }
     // Runs frames until done() holds, for at most two minutes of real time (the downloads of a
     // loaded machine under a sanitizer); whether it held.
