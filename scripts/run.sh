@@ -64,7 +64,7 @@ set -- ${args[@]+"${args[@]}"}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$jobs" --target orvane-app orvane_default_content updateserver-sim appserver-sim \
-    novelservice-sim orvane_demo_camera accountsite-sim gameserver-sim >&2
+    novelservice-sim orvane_demo_camera accountsite-sim gameserver-sim orvane_sample_content_tips >&2
 if [ -n "$demo_camera" ]; then
     set -- "$@" --camera "$build/content/demo-camera"
 fi

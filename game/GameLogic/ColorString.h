@@ -7,11 +7,12 @@ namespace GameLogic
 class ColorString
 {
 public:
+    // The engine's rich-text colour tags, which every text these wrap is shown with.
     static constexpr const char* kQuality[6] = {
-        "[c=FFFFFF]{0}[/c]", "[c=00FF00]{0}[/c]", "[c=0080FF]{0}[/c]",
-        "[c=FF0000]{0}[/c]", "[c=FF8040]{0}[/c]", "[c=FFFF00]{0}[/c]",
+        "<color=#FFFFFF>{0}</color>", "<color=#00FF00>{0}</color>", "<color=#0080FF>{0}</color>",
+        "<color=#FF0000>{0}</color>", "<color=#FF8040>{0}</color>", "<color=#FFFF00>{0}</color>",
     };
-    static constexpr const char* kDeadLineNormal = "[c=C8C8C8]{0}[/c]";
-    static constexpr const char* kDeadLineWarning = "[c=FF3030]{0}[/c]";
+    static constexpr const char* kDeadLineNormal = "<color=#C8C8C8>{0}</color>";
+    static constexpr const char* kDeadLineWarning = "<color=#FF3030>{0}</color>";
 };
 } // namespace GameLogic

@@ -90,8 +90,8 @@ def part_text(b, name, parent, size, pos=(0, 0), font=24, alignment=4, anchors=C
     return node, b.text(node, "", font, WHITE, alignment)
 
 
-def icon(b, name, parent, size, pos=(0, 0), colour=ICON):
-    node, image = part_image(b, name, parent, colour, size, pos)
+def icon(b, name, parent, size, pos=(0, 0), colour=ICON, anchors=CENTRE):
+    node, image = part_image(b, name, parent, colour, size, pos, anchors=anchors)
     return node, b.script(node, "ImageLoading")
 
 
@@ -182,7 +182,8 @@ def tip_frame(b, name):
     backdrop = b.node("Background", root, TOP[0], TOP[1], (560, 400), (0, 0))
     b.image(backdrop, BACKDROP)
     _, title = part_text(b, "Title", backdrop, (400, 44), (40, -40), font=30, alignment=3, anchors=TOP)
-    _, loader = icon(b, "Icon", backdrop, (72, 72), (-230, -50))
+    # Beside the title at the backdrop's top, which grows downwards with the body.
+    _, loader = icon(b, "Icon", backdrop, (72, 72), (-230, -50), anchors=TOP)
     _, body = part_text(b, "Body", backdrop, (500, 300), (0, -260), font=24, alignment=0, anchors=TOP)
     _, dead_line = part_text(b, "DeadLine", backdrop, (500, 32), (0, -440), font=22, alignment=3, anchors=TOP)
     return root, backdrop, anchor, {"title": title, "icon": loader, "body": body, "deadLine": dead_line}

@@ -4,6 +4,7 @@
 #include "game/GameLogic/ImageLoading.h"
 #include "game/VqGUI/Item/BackPackage.h"
 #include "game/VqGUI/Item/ItemMenu.h"
+#include "game/VqGUI/Item/SampleTipsSetup.h"
 #include "game/VqGUI/Item/VqItemPackage.h"
 #include "game/VqGUI/Item/VqPetPackage.h"
 #include "game/VqGUI/Item/VqText.h"
@@ -73,5 +74,6 @@ void RegisterItemGuiClasses(MonoImage* image)
     Monster::MonsterMergeDlg::Register(image);
     ItemInfo::Register(image);
     BackPackage::Register(image);
+    SampleTipsSetup::Register(image);
 }
 } // namespace VqGUI::ItemGui

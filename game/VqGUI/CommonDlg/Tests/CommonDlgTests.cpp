@@ -7,6 +7,7 @@
 #include "game/Global/LogModule.h"
 #include "game/Global/Singleton.h"
 #include "game/Network/NetWorkLogic.h"
+#include "game/Network/Tests/LoopbackPeer.h"
 #include "game/VqGUI/CommonDlg/Tests/CommonDlgFixture.h"
 #include "scripting-api/Time.h"
 
@@ -199,6 +200,54 @@ TEST_F(CommonDlgTest, AWaitThatTimesOutDisconnectsTheApplicationServer)
     EXPECT_EQ(answers, std::vector<Result>{Result::TimeOut});
     EXPECT_TRUE(connection->IsDisconnected());
     app->AdoptAppNetworkForTests(nullptr);
+    if (!hadManager)
+        Singleton<AppLogic::AppManager>::Release();
+}
+
+// The same time-out with the connection established first: the server's end of the socket
+// sees it closed, and a wait that ends before its time leaves the connection up.
+TEST_F(CommonDlgTest, AWaitThatTimesOutClosesAnEstablishedConnectionAndAnEarlyCloseKeepsIt)
+{
+    const bool hadManager = Singleton<AppLogic::AppManager>::InstanceIfExists() != nullptr;
+    AppLogic::AppManager* app = Singleton<AppLogic::AppManager>::Get();
+    const struct
+    {
+        const char* name;
+        bool timesOut;
+    } cases[] = {{"timed out", true}, {"closed in time", false}};
+    for (const auto& c : cases)
+    {
+        LoopbackPeer server;
+        // A connection that connects by itself on its updates, so the test can see it established.
+        app->AdoptAppNetworkForTests(std::make_unique<Network::NetWorkLogic>(true, false, false));
+        Network::NetWorkLogic* connection = app->AppNetwork();
+        ASSERT_NE(connection, nullptr);
+        connection->ConnectToServer("127.0.0.1", server.Port(), 500, 6);
+        for (int i = 0; i < 2000 && !connection->IsConnected(); ++i)
+        {
+            connection->Update();
+            usleep(1000);
+        }
+        ASSERT_TRUE(connection->IsConnected()) << c.name;
+        ASSERT_GE(server.Accept(), 0) << c.name;
+        answers.clear();
+        GuiCommonDlg::Wait* wait = Holder().dlgWait();
+        wait->ShowMsg("Slow", "", Answer(), 2.0f, 1.0f);
+        Tick(1.0f);
+        if (!c.timesOut)
+            wait->Close(false);
+        Tick(1.5f);
+        EXPECT_EQ(connection->IsConnected(), !c.timesOut) << c.name;
+        EXPECT_EQ(answers.size(), c.timesOut ? 1u : 0u) << c.name;
+        bool closed = server.ClientClosed();
+        for (int i = 0; c.timesOut && i < 2000 && !closed; ++i)
+        {
+            usleep(1000);
+            closed = server.ClientClosed();
+        }
+        EXPECT_EQ(closed, c.timesOut) << c.name << ": the server's end";
+        app->AdoptAppNetworkForTests(nullptr);
+    }
     if (!hadManager)
         Singleton<AppLogic::AppManager>::Release();
 }
