@@ -86,7 +86,10 @@ LightPassStencil CalculateLightPassStencil(int bakeCategory, uint32_t lightMask,
 {
     LightPassStencil out;
     const uint32_t base = kStencilObject | (passIndex == 0 && bakeCategory != 0 ? kStencilNoLightmap : 0u);
-    uint32_t readMask = (bakeCategory == 1 ? kStencilObject | kStencilNoLightmap : kStencilObject) | lightMask;
+    // A light baked in part (category 2) lights each object once: its first pass the objects
+    // without lightmaps, in full; its second the lightmapped ones, fading out towards the
+    // distance where their lightmap takes over. Both passes test the no-lightmap bit for that.
+    uint32_t readMask = (bakeCategory != 0 ? kStencilObject | kStencilNoLightmap : kStencilObject) | lightMask;
     uint32_t reference = base;
     out.state = StencilEqualKeep(readMask);
     if (marked)

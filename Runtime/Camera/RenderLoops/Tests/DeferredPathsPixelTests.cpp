@@ -18,6 +18,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/GfxDevice/opengles/Tests/KeepPNG.h"
 #include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/Cubemap.h"
@@ -628,6 +629,63 @@ TEST_F(DeferredPathsPixelTest, DeferredShadingFiresItsEventsInOrderInLDRAndHDR)
     camera->GetRenderEvents().RemoveAllCommandBuffers();
     for (RenderingCommandBuffer* buffer : buffers)
         buffer->Release(RenderingCommandBuffer::kMemLabel);
+}
+
+// A light baked in part (lightmapped, not baked only) is drawn in two passes: objects without a
+// lightmap get all of it once, lightmapped objects a realtime share that fades out over the
+// last fifth of the shadow distance, where their lightmap takes over. The left quad has no
+// lightmap, the right one has; both lie at depth 5.
+TEST_F(DeferredPathsPixelTest, APartlyBakedLightLightsEachObjectOnceAndFadesOnLightmappedOnes)
+{
+    StartQualitySettings();
+    Level().shadowProjection = 0; // the fade runs along the view depth
+    struct Case
+    {
+        const char* name;
+        float shadowDistance;
+        uint8_t lightmapped; // 0.5 x 0.6 of light, times the realtime share
+    };
+    // The share is 1 - clamp(depth / (0.2 d) - 4): 1 for d = 100, 0.5 for d = 5 / 0.9, 0 for d = 4.
+    const Case cases[] = {
+        {"well within the shadow distance", 100.0f, 77},
+        {"halfway through the fade", kPlaneZ / 0.9f, 38},
+        {"beyond the shadow distance", 4.0f, 0},
+    };
+    int caseIndex = 0;
+    for (const bool useHDR : {false, true})
+        for (const Case& c : cases)
+        {
+            hdr = useHDR;
+            Level().shadowDistance = c.shadowDistance;
+            Orvane::Material* scene = scenes[useHDR ? 1 : 0];
+            nodes.clear();
+            renderers.clear();
+            ClearLights();
+            AddNode({scene}, kPlaneZ, -10.0f, 0.0f, 10.0f);
+            AddNode({scene}, kPlaneZ, 10.0f, 0.0f, 10.0f);
+            renderers[1]->SetLightmapIndexIntNoDirty(0, kStaticLightmap);
+            SceneLight& sun =
+                AddLight(kLightDirectional, ColorRGBAf(0.6f, 0.6f, 0.6f, 1.0f), Vector3f(0, 0, 0), Vector3f(0, 0, 1), 10.0f);
+            sun.data->m_ActuallyLightmapped = true;
+            sun.data->m_Lightmapping = 2;
+            ASSERT_EQ(LightBakeCategory(*sun.data), 2);
+            SCOPED_TRACE(std::string(c.name) + (useHDR ? " (HDR)" : " (LDR)"));
+            for (const RenderingPath path : {kRenderPathPrePass, kRenderPathDeferred})
+            {
+                const std::vector<Pixel> pixels = Render(path);
+                ASSERT_EQ(pixels.size(), static_cast<size_t>(kSize * kSize));
+                KeepPNG(pixels, ("partly-baked-light-" + std::to_string(caseIndex++) + ".png").c_str());
+                const char* name = path == kRenderPathPrePass ? "pre-pass" : "deferred";
+                const Pixel left = RealGfxDeviceGLES::At(pixels, kSize / 4, kSize / 2);
+                const Pixel right = RealGfxDeviceGLES::At(pixels, 3 * kSize / 4, kSize / 2);
+                EXPECT_TRUE(RealGfxDeviceGLES::Near(left, Pixel{77, 77, 77, 255}, 2))
+                    << name << ": no lightmap, lit once: " << RealGfxDeviceGLES::Text(left);
+                EXPECT_TRUE(RealGfxDeviceGLES::Near(
+                    right, Pixel{c.lightmapped, c.lightmapped, c.lightmapped, 255}, 2))
+                    << name << ": lightmapped: " << RealGfxDeviceGLES::Text(right);
+            }
+        }
+    hdr = false;
 }
 } // namespace
 } // namespace scenepasstests
