@@ -358,14 +358,12 @@ struct LightmapBindings
 {
     int keywordOff, keywordOn, dirOff, dirCombined, dirSeparate, dynamicOff, dynamicOn;
     int lightmap = -1, lightmapInd = -1, dynamicLightmap = -1, dynamicDirectionality = -1, dynamicNormal = -1;
-    Prismel::FastPropertyName lightmapHDR, dynamicLightmapHDR;
 
     LightmapBindings()
         : keywordOff(keywords::Create("LIGHTMAP_OFF")), keywordOn(keywords::Create("LIGHTMAP_ON")),
           dirOff(keywords::Create("DIRLIGHTMAP_OFF")), dirCombined(keywords::Create("DIRLIGHTMAP_COMBINED")),
           dirSeparate(keywords::Create("DIRLIGHTMAP_SEPARATE")),
-          dynamicOff(keywords::Create("DYNAMICLIGHTMAP_OFF")), dynamicOn(keywords::Create("DYNAMICLIGHTMAP_ON")),
-          lightmapHDR("orvane_Lightmap_HDR"), dynamicLightmapHDR("orvane_DynamicLightmap_HDR")
+          dynamicOff(keywords::Create("DYNAMICLIGHTMAP_OFF")), dynamicOn(keywords::Create("DYNAMICLIGHTMAP_ON"))
     {
         IsTexEnvBuiltinParam("orvane_Lightmap", &lightmap);
         IsTexEnvBuiltinParam("orvane_LightmapInd", &lightmapInd);
@@ -441,9 +439,11 @@ void SetupObjectLightmaps(const LightmapSettings& settings, const LightmapIndice
 
 void SetupLightmaps(const LightmapSettings& settings, ShaderPassContext& context)
 {
-    const LightmapBindings& ids = Lightmaps();
-    context.properties.SetVector(ids.lightmapHDR, settings.GetLightmapDecodeValues());
-    context.properties.SetVector(ids.dynamicLightmapHDR, settings.GetRealtimeLightmapDecodeValues());
+    // Looked up each time: the property name table may be rebuilt (a name kept from before
+    // would address another property).
+    context.properties.SetVector(Prismel::FastPropertyName("orvane_Lightmap_HDR"), settings.GetLightmapDecodeValues());
+    context.properties.SetVector(Prismel::FastPropertyName("orvane_DynamicLightmap_HDR"),
+                                 settings.GetRealtimeLightmapDecodeValues());
 }
 
 void SetupOddNegativeScale(GfxDevice& device, bool oddNegativeScale)

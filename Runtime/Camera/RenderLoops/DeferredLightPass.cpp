@@ -5,6 +5,7 @@
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Camera/PersistentShadowMaps.h"
+#include "Runtime/Camera/RenderLoops/ForwardShadowMap.h"
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -238,7 +239,7 @@ void RenderLightDeferred(const RenderLoopContext& context, const LightingContext
         {
             device.IgnoreNextUnresolveOnCurrentRenderTarget();
             data = lighting.shadowMapJob->result;
-            data.shadowMap = RenderShadowMaps(lighting.shadowMapJob, passContext);
+            data.shadowMap = RenderShadowMapsForCamera(camera, lighting.shadowMapJob, passContext);
         }
         const bool stereo = camera.GetStereoEnabled();
         if (data.shadowMap != nullptr)
