@@ -1,10 +1,10 @@
 #include "Runtime/Graphics/LightmapSettings.h"
 
 #include "Runtime/Camera/LightProbes.h"
-#include "Runtime/Math/ActiveColorSpace.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/ActiveColorSpace.h"
 
 namespace
 {

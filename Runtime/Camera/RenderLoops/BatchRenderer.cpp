@@ -362,8 +362,8 @@ struct LightmapBindings
     LightmapBindings()
         : keywordOff(keywords::Create("LIGHTMAP_OFF")), keywordOn(keywords::Create("LIGHTMAP_ON")),
           dirOff(keywords::Create("DIRLIGHTMAP_OFF")), dirCombined(keywords::Create("DIRLIGHTMAP_COMBINED")),
-          dirSeparate(keywords::Create("DIRLIGHTMAP_SEPARATE")),
-          dynamicOff(keywords::Create("DYNAMICLIGHTMAP_OFF")), dynamicOn(keywords::Create("DYNAMICLIGHTMAP_ON"))
+          dirSeparate(keywords::Create("DIRLIGHTMAP_SEPARATE")), dynamicOff(keywords::Create("DYNAMICLIGHTMAP_OFF")),
+          dynamicOn(keywords::Create("DYNAMICLIGHTMAP_ON"))
     {
         IsTexEnvBuiltinParam("orvane_Lightmap", &lightmap);
         IsTexEnvBuiltinParam("orvane_LightmapInd", &lightmapInd);
@@ -397,8 +397,7 @@ void SetExclusive(ShaderKeywordSet& set, int on, std::initializer_list<int> grou
 }
 } // namespace
 
-void SetupObjectLightmaps(const LightmapSettings& settings, const LightmapIndices& indices,
-                          ShaderPassContext& context)
+void SetupObjectLightmaps(const LightmapSettings& settings, const LightmapIndices& indices, ShaderPassContext& context)
 {
     const LightmapBindings& ids = Lightmaps();
     BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();

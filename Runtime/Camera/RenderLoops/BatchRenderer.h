@@ -136,8 +136,7 @@ void SetupOddNegativeScale(GfxDevice& device, bool oddNegativeScale);
 void SetupObjectMatrix(const Matrix4x4f& matrix, int transformType);
 
 // One object's lightmap keywords and the textures of its baked and realtime lightmaps.
-void SetupObjectLightmaps(const LightmapSettings& settings, const LightmapIndices& indices,
-                          ShaderPassContext& context);
+void SetupObjectLightmaps(const LightmapSettings& settings, const LightmapIndices& indices, ShaderPassContext& context);
 // The decode values of both kinds of lightmap, for the passes that follow.
 void SetupLightmaps(const LightmapSettings& settings, ShaderPassContext& context);
 

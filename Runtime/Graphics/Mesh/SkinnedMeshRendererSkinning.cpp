@@ -345,8 +345,8 @@ void SkinnedMeshRenderer::UpdateAllSkinnedMeshes(UpdateType type, std::vector<Sk
             SkinnedMeshRenderer* renderer = node->GetData();
             if ((renderer->m_Cloth != nullptr) != cloth)
                 continue;
-            if (SkinMeshInfo* info = renderer->PrepareSkinGPU(cloth ? kPrepareToCPUVertices : kPrepareAllowGPU,
-                                                              &dispatcher))
+            if (SkinMeshInfo* info =
+                    renderer->PrepareSkinGPU(cloth ? kPrepareToCPUVertices : kPrepareAllowGPU, &dispatcher))
             {
                 // A cloth block outlives its job: the cloth reads it afterwards.
                 info->memAllocatedForJob = !cloth;

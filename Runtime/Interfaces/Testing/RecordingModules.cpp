@@ -71,9 +71,8 @@ void RecordingPhysics::ReleaseNxConvexMesh(PhysicsCookedMesh* mesh)
 void RecordingPhysics::SetUpSkinnedBuffersOnSkinnedCloth(Orvane::Component&, void* vertices, void* normals,
                                                          void* tangents, size_t stride, bool flag)
 {
-    const auto offset = [vertices](void* channel) {
-        return channel != nullptr ? int(static_cast<uint8_t*>(channel) - static_cast<uint8_t*>(vertices)) : -1;
-    };
+    const auto offset = [vertices](void* channel)
+    { return channel != nullptr ? int(static_cast<uint8_t*>(channel) - static_cast<uint8_t*>(vertices)) : -1; };
     Record(Format("physics SetUpSkinnedBuffersOnSkinnedCloth %d %d %d %d", int(stride), offset(normals),
                   offset(tangents), flag ? 1 : 0));
     clothPositions.clear();

@@ -677,8 +677,8 @@ TEST_F(DeferredPathsPixelTest, APartlyBakedLightLightsEachObjectOnceAndFadesOnLi
             AddNode({scene}, kPlaneZ, -10.0f, 0.0f, 10.0f);
             AddNode({scene}, kPlaneZ, 10.0f, 0.0f, 10.0f);
             renderers[1]->SetLightmapIndexIntNoDirty(0, kStaticLightmap);
-            SceneLight& sun =
-                AddLight(kLightDirectional, ColorRGBAf(0.6f, 0.6f, 0.6f, 1.0f), Vector3f(0, 0, 0), Vector3f(0, 0, 1), 10.0f);
+            SceneLight& sun = AddLight(kLightDirectional, ColorRGBAf(0.6f, 0.6f, 0.6f, 1.0f), Vector3f(0, 0, 0),
+                                       Vector3f(0, 0, 1), 10.0f);
             sun.data->m_ActuallyLightmapped = true;
             sun.data->m_Lightmapping = 2;
             ASSERT_EQ(LightBakeCategory(*sun.data), 2);
@@ -693,8 +693,7 @@ TEST_F(DeferredPathsPixelTest, APartlyBakedLightLightsEachObjectOnceAndFadesOnLi
                 const Pixel right = RealGfxDeviceGLES::At(pixels, 3 * kSize / 4, kSize / 2);
                 EXPECT_TRUE(RealGfxDeviceGLES::Near(left, Pixel{77, 77, 77, 255}, 2))
                     << name << ": no lightmap, lit once: " << RealGfxDeviceGLES::Text(left);
-                EXPECT_TRUE(RealGfxDeviceGLES::Near(
-                    right, Pixel{c.lightmapped, c.lightmapped, c.lightmapped, 255}, 2))
+                EXPECT_TRUE(RealGfxDeviceGLES::Near(right, Pixel{c.lightmapped, c.lightmapped, c.lightmapped, 255}, 2))
                     << name << ": lightmapped: " << RealGfxDeviceGLES::Text(right);
             }
         }

@@ -141,7 +141,10 @@ TEST_F(ForwardLoopLightmapTest, AnObjectsLightmapIndicesPickItsKeywordsAndTextur
         {"first baked lightmap, decoded", kNonDirectionalLightmapsMode, 0, 0xFFFF, {200, 0, 0, 255}},
         {"second baked lightmap", kNonDirectionalLightmapsMode, 1, 0xFFFF, {0, 255, 0, 255}},
         {"combined directional: its second texture", kCombinedDirectionalLightmapsMode, 1, 0xFFFF, {255, 255, 0, 255}},
-        {"separate directional has no variant here: plain baked", kSeparateDirectionalLightmapsMode, 1, 0xFFFF,
+        {"separate directional has no variant here: plain baked",
+         kSeparateDirectionalLightmapsMode,
+         1,
+         0xFFFF,
          {0, 255, 0, 255}},
         // Gamma space: the realtime decode's second term is 1/2.2.
         {"realtime lightmap, decoded", kNonDirectionalLightmapsMode, 0xFFFF, 0, {116, 116, 116, 255}},
@@ -190,8 +193,9 @@ TEST_F(ForwardLoopLightmapTest, LightmapKeywordsAreOneOfEachGroupAndFollowTheMod
         {1, 0xFFFE, 0xFFFE, {"LIGHTMAP_OFF", "DIRLIGHTMAP_OFF", "DYNAMICLIGHTMAP_ON"}},
         {2, 0xFFFF, 0xFFFF, {"LIGHTMAP_OFF", "DIRLIGHTMAP_OFF", "DYNAMICLIGHTMAP_OFF"}},
     };
-    const char* const all[] = {"LIGHTMAP_OFF",         "LIGHTMAP_ON",         "DIRLIGHTMAP_OFF",   "DIRLIGHTMAP_COMBINED",
-                               "DIRLIGHTMAP_SEPARATE", "DYNAMICLIGHTMAP_OFF", "DYNAMICLIGHTMAP_ON"};
+    const char* const all[] = {"LIGHTMAP_OFF",         "LIGHTMAP_ON",          "DIRLIGHTMAP_OFF",
+                               "DIRLIGHTMAP_COMBINED", "DIRLIGHTMAP_SEPARATE", "DYNAMICLIGHTMAP_OFF",
+                               "DYNAMICLIGHTMAP_ON"};
     ShaderPassContext& context = GetDefaultPassContext();
     for (const char* name : all)
         context.keywords.Enable(keywords::Create(name));
@@ -204,8 +208,8 @@ TEST_F(ForwardLoopLightmapTest, LightmapKeywordsAreOneOfEachGroupAndFollowTheMod
         SetupObjectLightmaps(settings, indices, context);
         for (const char* name : all)
         {
-            const bool expected = std::string(name) == c.on[0] || std::string(name) == c.on[1] ||
-                                  std::string(name) == c.on[2];
+            const bool expected =
+                std::string(name) == c.on[0] || std::string(name) == c.on[1] || std::string(name) == c.on[2];
             EXPECT_EQ(context.keywords.IsEnabled(keywords::Create(name)), expected)
                 << "mode " << c.mode << " baked " << c.baked << " realtime " << c.realtime << ": " << name;
         }

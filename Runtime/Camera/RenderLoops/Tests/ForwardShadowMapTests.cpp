@@ -296,12 +296,14 @@ TEST_F(ForwardShadowMapTest, AStereoCameraRendersShadowsFromTheCombinedCullViewA
         EXPECT_TRUE(Same(camera->GetWorldToCameraMatrix(), eyeView)) << stereo;
         EXPECT_TRUE(Same(camera->GetProjectionMatrix(), eyeProjection)) << stereo;
         EXPECT_FALSE(camera->IsWorldToCameraMatrixImplicit()) << stereo;
-        EXPECT_TRUE(camera->IsProjectionMatrixImplicit()) << stereo << ": the eye's projection follows its settings again";
+        EXPECT_TRUE(camera->IsProjectionMatrixImplicit())
+            << stereo << ": the eye's projection follows its settings again";
 
         // A fresh map through the forward loop's render: drawn, and the eye is back after it.
         ActiveLight& sun = AddLight(kLightDirectional, kShadowHard, Vector3f(0.0f, 0.0f, 0.0f));
         const MinMaxAABB receivers(Box(-5.0f));
-        ShadowMapJobHeader* header = ORVANE_NEW_ALIGNED(ShadowMapJobHeader, kMemTempJobAlloc, 16)(nullptr, &sun, &receivers);
+        ShadowMapJobHeader* header =
+            ORVANE_NEW_ALIGNED(ShadowMapJobHeader, kMemTempJobAlloc, 16)(nullptr, &sun, &receivers);
         header->cullData = cull;
         header->shadowMapWidth = header->shadowMapHeight = 32;
         header->shadowMapFormat = kRTFormatARGB32;

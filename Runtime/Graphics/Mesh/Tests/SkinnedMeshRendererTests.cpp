@@ -609,8 +609,8 @@ protected:
     std::string SetUpCall(const Mesh& mesh, bool flag) const
     {
         const VertexData& vertices = mesh.GetVertexData();
-        const int normal = vertices.HasChannel(kShaderChannelNormal) ? vertices.GetChannel(kShaderChannelNormal).offset
-                                                                     : -1;
+        const int normal =
+            vertices.HasChannel(kShaderChannelNormal) ? vertices.GetChannel(kShaderChannelNormal).offset : -1;
         return "physics SetUpSkinnedBuffersOnSkinnedCloth " + std::to_string(vertices.GetStream(0).stride) + " " +
                std::to_string(normal) + " -1 " + (flag ? "1" : "0");
     }
