@@ -328,6 +328,8 @@ void SetupShadowCullData(const Camera& camera, const Vector3f& cameraPosition, c
     out.projectionFar = camera.GetFar();
     out.shadowDistanceRatio = out.projectionFar != 0.0f ? out.shadowDistance / out.projectionFar : 0.0f;
     out.cameraWorldToClip = camera.GetWorldToClipMatrix();
+    out.stereoCombinedWorldToCamera = camera.GetWorldToCameraMatrix();
+    out.stereoCombinedProjection = camera.GetProjectionMatrix();
     out.cameraClipToWorld = out.cameraWorldToClip;
     out.cameraClipToWorld.Invert_Full();
     out.shadowCullMatrix = out.cameraWorldToClip;

@@ -58,6 +58,10 @@ struct ShadowCullData
     float projectionFar = 0.0f;
     float shadowDistanceRatio = 0.0f;
     uint32_t cullingMask = ~0u;
+    // The view and projection the camera was culled with. A stereo camera culled once for both
+    // eyes renders its shadow maps from this combined view, not from the eye being drawn.
+    Matrix4x4f stereoCombinedWorldToCamera;
+    Matrix4x4f stereoCombinedProjection;
     const SceneCullingParameters* sceneCullParameters = nullptr;
     Shader* replacementShader = nullptr;
     int replacementTag = -1;

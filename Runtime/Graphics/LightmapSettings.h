@@ -3,7 +3,11 @@
 // probes baked and their tetrahedra built, the light-probe asset and the realtime probe scale. Until scenes load a
 // light probe asset the current settings are whatever was installed (tests install one); with none, no probes exist.
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/dynamic_array.h"
+
+#include <cstddef>
 
 class LightProbes;
 class Texture2D;
@@ -13,6 +17,21 @@ struct LightmapData
 {
     PPtr<Texture2D> m_Lightmap;
     PPtr<Texture2D> m_IndirectLightmap;
+};
+
+// The resolved textures of one baked lightmap, bound as "orvane_Lightmap" and "orvane_LightmapInd".
+struct LightmapTexturePair
+{
+    TextureID lightmap;
+    TextureID indirect;
+};
+
+// The textures of one realtime lightmap atlas: the lightmap, its directionality and its normals.
+struct RealtimeLightmapIDData
+{
+    TextureID lightmap;
+    TextureID directionality;
+    TextureID normal;
 };
 
 // How realtime global illumination lights the scene.
@@ -53,7 +72,20 @@ public:
     const GISettings& GetGISettings() const { return m_GISettings; }
 
     const dynamic_array<LightmapData>& GetLightmaps() const { return m_Lightmaps; }
+    // Replaces the lightmaps and rebuilds their texture cache.
     void SetLightmaps(const dynamic_array<LightmapData>& lightmaps);
+    // Resolves every lightmap's two textures again; one that is gone binds the black texture.
+    void Rebuild();
+    // The textures of baked lightmap `index`; the empty pair (no textures) past the list.
+    const LightmapTexturePair& GetLightmapTextures(unsigned index) const;
+    // The realtime lightmap atlases as the realtime GI runtime hands them over (count 0: none).
+    void SetDynamicGILightmapTextures(const RealtimeLightmapIDData* data, size_t count);
+    // The textures of realtime atlas `index`; the empty triple past the list.
+    const RealtimeLightmapIDData& GetDynamicGILightmapTextures(unsigned index) const;
+    // HDR decode values of the baked lightmaps: the first lightmap's texture decides for all.
+    Vector4f GetLightmapDecodeValues() const;
+    // The realtime lightmaps are stored with a fixed range of 5 and gamma 1/2.2 outside linear.
+    Vector4f GetRealtimeLightmapDecodeValues() const;
     int GetLightmapsMode() const { return m_LightmapsMode; }
     // The caller keeps the mode within 0..2.
     void SetLightmapsMode(int mode) { m_LightmapsMode = mode; }
@@ -71,6 +103,10 @@ public:
     }
 
 private:
+    dynamic_array<LightmapTexturePair> m_LightmapTextures;
+    dynamic_array<RealtimeLightmapIDData> m_DynamicGILightmapTextures;
+    LightmapTexturePair m_EmptyLightmapTextures;
+    RealtimeLightmapIDData m_EmptyDynamicGILightmapTextures;
     bool m_HasLightProbeTetrahedra = false;
     bool m_LightProbesBaked = false;
     PPtr<LightProbes> m_LightProbes;

@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/RendererAnimationBinding.h"
 
 #include "Runtime/Graphics/Renderer/Renderer.h"
+#include "Runtime/Interfaces/IEnlighten.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -165,10 +166,16 @@ void RendererMaterialAnimationBinding::SetFloatValue(const BoundCurve& bound, fl
     sheet.ComputeHash();
     // The realtime emission of the renderer follows its colour once its last colour component
     // of interest (b) is written; without the realtime lighting module there is no one to tell.
+    IEnlighten* enlighten = GetIEnlighten();
     if (kind <= 1 && component == 2 && name == EmissionColorName() &&
-        renderer.GetLightmapIndexInt(kDynamicLightmap) < 0xFFFE && GetIEnlighten() != nullptr)
+        renderer.GetLightmapIndexInt(kDynamicLightmap) < 0xFFFE && enlighten != nullptr)
     {
-        // The module's interface has no emission update in this build.
+        const int index = sheet.FindPropertyIndex(name, ShaderPropertySheet::kVector);
+        if (index >= 0)
+        {
+            const Vector4f color = sheet.GetVectorValueInsRGBSpace(index);
+            enlighten->SetEmissive(renderer, ColorRGBAf(color.x, color.y, color.z, color.w));
+        }
     }
 }
 

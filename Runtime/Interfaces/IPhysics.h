@@ -1,9 +1,12 @@
 #pragma once
 // The 3D physics module as the engine core reaches it (installed by the physics module).
+#include <cstddef>
+
 namespace Orvane
 {
 class Component;
 }
+class AABB;
 class Mesh;
 class Matrix4x4f;
 // A cooked physics mesh, opaque to everything but the physics module.
@@ -20,6 +23,13 @@ public:
                                                           int transformType) = 0;
     virtual void ReleaseNxTriangleMesh(PhysicsCookedMesh* mesh) = 0;
     virtual void ReleaseNxConvexMesh(PhysicsCookedMesh* mesh) = 0;
+    // Hands a skinned cloth its renderer's deformed vertices, their normals and tangents (null
+    // when the mesh has none) at the given stride; `flag` is set for the set-up after a change
+    // of mesh. The pointers stay valid only during the call.
+    virtual void SetUpSkinnedBuffersOnSkinnedCloth(Orvane::Component& cloth, void* vertices, void* normals,
+                                                   void* tangents, size_t stride, bool flag) = 0;
+    // The simulated cloth's bounds in world space.
+    virtual AABB GetClothWorldBounds(const Orvane::Component& cloth) = 0;
 };
 
 IPhysics* GetIPhysics();

@@ -31,6 +31,8 @@ uniform highp sampler2D _CameraDepthTexture;
 uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
 uniform highp vec4 _LightColor;
+uniform highp vec4 orvane_LightmapFade;
+uniform highp vec4 orvane_ShadowFadeCenterAndType;
 uniform highp mat4 _LightMatrix0;
 uniform highp float _SrcBlend;
 uniform highp sampler2D _CameraGBufferTexture0;
@@ -60,13 +62,25 @@ highp vec3 WorldPosition(highp vec3 ray, highp vec2 uv)
     highp float z = 2.0 * n * f / ((f + n) - (2.0 * d - 1.0) * (f - n));
     return (_CameraToWorld * vec4(ray * (z / ray.z), 1.0)).xyz;
 }
+// The share of the light drawn in real time: all of it, but on the pass of a partly baked light
+// that lights lightmapped objects, where it fades out along the shadows' fade range (view depth,
+// or the distance from the fade sphere's centre) as the lightmap takes over.
+highp float RealtimeShare(highp vec3 p, highp vec2 uv)
+{
+    highp float d = texture(_CameraDepthTexture, uv).r;
+    highp float n = _ProjectionParams.y;
+    highp float f = _ProjectionParams.z;
+    highp float z = 2.0 * n * f / ((f + n) - (2.0 * d - 1.0) * (f - n));
+    highp float along = orvane_ShadowFadeCenterAndType.w > 0.5 ? distance(p, orvane_ShadowFadeCenterAndType.xyz) : z;
+    return 1.0 - clamp(along * orvane_LightmapFade.z + orvane_LightmapFade.w, 0.0, 1.0);
+}
 highp vec3 LightTerm(highp vec3 p, highp vec3 n) { return _LightColor.rgb * max(0.0, dot(n, -_LightDir.xyz)); }
 void main()
 {
     highp vec2 uv = gl_FragCoord.xy / vec2(textureSize(_CameraGBufferTexture0, 0));
     highp vec3 p = WorldPosition(xlv_RAY, uv);
     highp vec3 n = normalize(texture(_CameraGBufferTexture2, uv).xyz * 2.0 - 1.0);
-    highp vec3 c = texture(_CameraGBufferTexture0, uv).rgb * LightTerm(p, n);
+    highp vec3 c = texture(_CameraGBufferTexture0, uv).rgb * LightTerm(p, n) * RealtimeShare(p, uv);
     // An LDR target multiplies (DstColor, Zero): the light goes in as 2^-c, which the final
     // pass turns back; an HDR target adds.
     fragColor = _SrcBlend == 2.0 ? vec4(exp2(-c), 1.0) : vec4(c, 0.0);
@@ -88,6 +102,8 @@ uniform highp sampler2D _CameraDepthTexture;
 uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
 uniform highp vec4 _LightColor;
+uniform highp vec4 orvane_LightmapFade;
+uniform highp vec4 orvane_ShadowFadeCenterAndType;
 uniform highp mat4 _LightMatrix0;
 uniform highp float _SrcBlend;
 uniform highp sampler2D _CameraGBufferTexture0;
@@ -117,13 +133,25 @@ highp vec3 WorldPosition(highp vec3 ray, highp vec2 uv)
     highp float z = 2.0 * n * f / ((f + n) - (2.0 * d - 1.0) * (f - n));
     return (_CameraToWorld * vec4(ray * (z / ray.z), 1.0)).xyz;
 }
+// The share of the light drawn in real time: all of it, but on the pass of a partly baked light
+// that lights lightmapped objects, where it fades out along the shadows' fade range (view depth,
+// or the distance from the fade sphere's centre) as the lightmap takes over.
+highp float RealtimeShare(highp vec3 p, highp vec2 uv)
+{
+    highp float d = texture(_CameraDepthTexture, uv).r;
+    highp float n = _ProjectionParams.y;
+    highp float f = _ProjectionParams.z;
+    highp float z = 2.0 * n * f / ((f + n) - (2.0 * d - 1.0) * (f - n));
+    highp float along = orvane_ShadowFadeCenterAndType.w > 0.5 ? distance(p, orvane_ShadowFadeCenterAndType.xyz) : z;
+    return 1.0 - clamp(along * orvane_LightmapFade.z + orvane_LightmapFade.w, 0.0, 1.0);
+}
 highp vec3 LightTerm(highp vec3 p, highp vec3 n) { highp vec3 d = p - _LightPos.xyz; return dot(d, d) * _LightPos.w < 1.0 ? _LightColor.rgb : vec3(0.0); }
 void main()
 {
     highp vec2 uv = gl_FragCoord.xy / vec2(textureSize(_CameraGBufferTexture0, 0));
     highp vec3 p = WorldPosition(xlv_RAY, uv);
     highp vec3 n = normalize(texture(_CameraGBufferTexture2, uv).xyz * 2.0 - 1.0);
-    highp vec3 c = texture(_CameraGBufferTexture0, uv).rgb * LightTerm(p, n);
+    highp vec3 c = texture(_CameraGBufferTexture0, uv).rgb * LightTerm(p, n) * RealtimeShare(p, uv);
     // An LDR target multiplies (DstColor, Zero): the light goes in as 2^-c, which the final
     // pass turns back; an HDR target adds.
     fragColor = _SrcBlend == 2.0 ? vec4(exp2(-c), 1.0) : vec4(c, 0.0);
@@ -145,6 +173,8 @@ uniform highp sampler2D _CameraDepthTexture;
 uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
 uniform highp vec4 _LightColor;
+uniform highp vec4 orvane_LightmapFade;
+uniform highp vec4 orvane_ShadowFadeCenterAndType;
 uniform highp mat4 _LightMatrix0;
 uniform highp float _SrcBlend;
 uniform highp sampler2D _CameraGBufferTexture0;
@@ -174,6 +204,18 @@ highp vec3 WorldPosition(highp vec3 ray, highp vec2 uv)
     highp float z = 2.0 * n * f / ((f + n) - (2.0 * d - 1.0) * (f - n));
     return (_CameraToWorld * vec4(ray * (z / ray.z), 1.0)).xyz;
 }
+// The share of the light drawn in real time: all of it, but on the pass of a partly baked light
+// that lights lightmapped objects, where it fades out along the shadows' fade range (view depth,
+// or the distance from the fade sphere's centre) as the lightmap takes over.
+highp float RealtimeShare(highp vec3 p, highp vec2 uv)
+{
+    highp float d = texture(_CameraDepthTexture, uv).r;
+    highp float n = _ProjectionParams.y;
+    highp float f = _ProjectionParams.z;
+    highp float z = 2.0 * n * f / ((f + n) - (2.0 * d - 1.0) * (f - n));
+    highp float along = orvane_ShadowFadeCenterAndType.w > 0.5 ? distance(p, orvane_ShadowFadeCenterAndType.xyz) : z;
+    return 1.0 - clamp(along * orvane_LightmapFade.z + orvane_LightmapFade.w, 0.0, 1.0);
+}
 highp vec3 LightTerm(highp vec3 p, highp vec3 n)
 {
     highp vec3 d = p - _LightPos.xyz;
@@ -187,7 +229,7 @@ void main()
     highp vec2 uv = gl_FragCoord.xy / vec2(textureSize(_CameraGBufferTexture0, 0));
     highp vec3 p = WorldPosition(xlv_RAY, uv);
     highp vec3 n = normalize(texture(_CameraGBufferTexture2, uv).xyz * 2.0 - 1.0);
-    highp vec3 c = texture(_CameraGBufferTexture0, uv).rgb * LightTerm(p, n);
+    highp vec3 c = texture(_CameraGBufferTexture0, uv).rgb * LightTerm(p, n) * RealtimeShare(p, uv);
     // An LDR target multiplies (DstColor, Zero): the light goes in as 2^-c, which the final
     // pass turns back; an HDR target adds.
     fragColor = _SrcBlend == 2.0 ? vec4(exp2(-c), 1.0) : vec4(c, 0.0);

@@ -28,6 +28,8 @@ uniform highp sampler2D _CameraDepthTexture;
 uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
 uniform highp vec4 _LightColor;
+uniform highp vec4 orvane_LightmapFade;
+uniform highp vec4 orvane_ShadowFadeCenterAndType;
 uniform highp mat4 _LightMatrix0;
 uniform highp sampler2D _CameraNormalsTexture;
 
@@ -55,13 +57,25 @@ highp vec3 WorldPosition(highp vec3 ray, highp vec2 uv)
     highp float z = 2.0 * n * f / ((f + n) - (2.0 * d - 1.0) * (f - n));
     return (_CameraToWorld * vec4(ray * (z / ray.z), 1.0)).xyz;
 }
+// The share of the light drawn in real time: all of it, but on the pass of a partly baked light
+// that lights lightmapped objects, where it fades out along the shadows' fade range (view depth,
+// or the distance from the fade sphere's centre) as the lightmap takes over.
+highp float RealtimeShare(highp vec3 p, highp vec2 uv)
+{
+    highp float d = texture(_CameraDepthTexture, uv).r;
+    highp float n = _ProjectionParams.y;
+    highp float f = _ProjectionParams.z;
+    highp float z = 2.0 * n * f / ((f + n) - (2.0 * d - 1.0) * (f - n));
+    highp float along = orvane_ShadowFadeCenterAndType.w > 0.5 ? distance(p, orvane_ShadowFadeCenterAndType.xyz) : z;
+    return 1.0 - clamp(along * orvane_LightmapFade.z + orvane_LightmapFade.w, 0.0, 1.0);
+}
 highp vec3 LightTerm(highp vec3 p, highp vec3 n) { return _LightColor.rgb * max(0.0, dot(n, -_LightDir.xyz)); }
 void main()
 {
     highp vec2 uv = gl_FragCoord.xy / vec2(textureSize(_CameraNormalsTexture, 0));
     highp vec3 p = WorldPosition(xlv_RAY, uv);
     highp vec3 n = normalize(texture(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0);
-    highp vec3 c = LightTerm(p, n);
+    highp vec3 c = LightTerm(p, n) * RealtimeShare(p, uv);
     // The LDR light buffer starts white and multiplies (DstColor, Zero): 2^-light.
     fragColor = vec4(exp2(-c), 1.0);
 }
@@ -82,6 +96,8 @@ uniform highp sampler2D _CameraDepthTexture;
 uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
 uniform highp vec4 _LightColor;
+uniform highp vec4 orvane_LightmapFade;
+uniform highp vec4 orvane_ShadowFadeCenterAndType;
 uniform highp mat4 _LightMatrix0;
 uniform highp sampler2D _CameraNormalsTexture;
 
@@ -109,13 +125,25 @@ highp vec3 WorldPosition(highp vec3 ray, highp vec2 uv)
     highp float z = 2.0 * n * f / ((f + n) - (2.0 * d - 1.0) * (f - n));
     return (_CameraToWorld * vec4(ray * (z / ray.z), 1.0)).xyz;
 }
+// The share of the light drawn in real time: all of it, but on the pass of a partly baked light
+// that lights lightmapped objects, where it fades out along the shadows' fade range (view depth,
+// or the distance from the fade sphere's centre) as the lightmap takes over.
+highp float RealtimeShare(highp vec3 p, highp vec2 uv)
+{
+    highp float d = texture(_CameraDepthTexture, uv).r;
+    highp float n = _ProjectionParams.y;
+    highp float f = _ProjectionParams.z;
+    highp float z = 2.0 * n * f / ((f + n) - (2.0 * d - 1.0) * (f - n));
+    highp float along = orvane_ShadowFadeCenterAndType.w > 0.5 ? distance(p, orvane_ShadowFadeCenterAndType.xyz) : z;
+    return 1.0 - clamp(along * orvane_LightmapFade.z + orvane_LightmapFade.w, 0.0, 1.0);
+}
 highp vec3 LightTerm(highp vec3 p, highp vec3 n) { highp vec3 d = p - _LightPos.xyz; return dot(d, d) * _LightPos.w < 1.0 ? _LightColor.rgb : vec3(0.0); }
 void main()
 {
     highp vec2 uv = gl_FragCoord.xy / vec2(textureSize(_CameraNormalsTexture, 0));
     highp vec3 p = WorldPosition(xlv_RAY, uv);
     highp vec3 n = normalize(texture(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0);
-    highp vec3 c = LightTerm(p, n);
+    highp vec3 c = LightTerm(p, n) * RealtimeShare(p, uv);
     // The LDR light buffer starts white and multiplies (DstColor, Zero): 2^-light.
     fragColor = vec4(exp2(-c), 1.0);
 }
@@ -136,6 +164,8 @@ uniform highp sampler2D _CameraDepthTexture;
 uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
 uniform highp vec4 _LightColor;
+uniform highp vec4 orvane_LightmapFade;
+uniform highp vec4 orvane_ShadowFadeCenterAndType;
 uniform highp mat4 _LightMatrix0;
 uniform highp sampler2D _CameraNormalsTexture;
 
@@ -163,6 +193,18 @@ highp vec3 WorldPosition(highp vec3 ray, highp vec2 uv)
     highp float z = 2.0 * n * f / ((f + n) - (2.0 * d - 1.0) * (f - n));
     return (_CameraToWorld * vec4(ray * (z / ray.z), 1.0)).xyz;
 }
+// The share of the light drawn in real time: all of it, but on the pass of a partly baked light
+// that lights lightmapped objects, where it fades out along the shadows' fade range (view depth,
+// or the distance from the fade sphere's centre) as the lightmap takes over.
+highp float RealtimeShare(highp vec3 p, highp vec2 uv)
+{
+    highp float d = texture(_CameraDepthTexture, uv).r;
+    highp float n = _ProjectionParams.y;
+    highp float f = _ProjectionParams.z;
+    highp float z = 2.0 * n * f / ((f + n) - (2.0 * d - 1.0) * (f - n));
+    highp float along = orvane_ShadowFadeCenterAndType.w > 0.5 ? distance(p, orvane_ShadowFadeCenterAndType.xyz) : z;
+    return 1.0 - clamp(along * orvane_LightmapFade.z + orvane_LightmapFade.w, 0.0, 1.0);
+}
 highp vec3 LightTerm(highp vec3 p, highp vec3 n)
 {
     highp vec3 d = p - _LightPos.xyz;
@@ -176,7 +218,7 @@ void main()
     highp vec2 uv = gl_FragCoord.xy / vec2(textureSize(_CameraNormalsTexture, 0));
     highp vec3 p = WorldPosition(xlv_RAY, uv);
     highp vec3 n = normalize(texture(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0);
-    highp vec3 c = LightTerm(p, n);
+    highp vec3 c = LightTerm(p, n) * RealtimeShare(p, uv);
     // The LDR light buffer starts white and multiplies (DstColor, Zero): 2^-light.
     fragColor = vec4(exp2(-c), 1.0);
 }
@@ -207,6 +249,8 @@ uniform highp sampler2D _CameraDepthTexture;
 uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
 uniform highp vec4 _LightColor;
+uniform highp vec4 orvane_LightmapFade;
+uniform highp vec4 orvane_ShadowFadeCenterAndType;
 uniform highp mat4 _LightMatrix0;
 uniform highp sampler2D _CameraNormalsTexture;
 
@@ -234,13 +278,25 @@ highp vec3 WorldPosition(highp vec3 ray, highp vec2 uv)
     highp float z = 2.0 * n * f / ((f + n) - (2.0 * d - 1.0) * (f - n));
     return (_CameraToWorld * vec4(ray * (z / ray.z), 1.0)).xyz;
 }
+// The share of the light drawn in real time: all of it, but on the pass of a partly baked light
+// that lights lightmapped objects, where it fades out along the shadows' fade range (view depth,
+// or the distance from the fade sphere's centre) as the lightmap takes over.
+highp float RealtimeShare(highp vec3 p, highp vec2 uv)
+{
+    highp float d = texture(_CameraDepthTexture, uv).r;
+    highp float n = _ProjectionParams.y;
+    highp float f = _ProjectionParams.z;
+    highp float z = 2.0 * n * f / ((f + n) - (2.0 * d - 1.0) * (f - n));
+    highp float along = orvane_ShadowFadeCenterAndType.w > 0.5 ? distance(p, orvane_ShadowFadeCenterAndType.xyz) : z;
+    return 1.0 - clamp(along * orvane_LightmapFade.z + orvane_LightmapFade.w, 0.0, 1.0);
+}
 highp vec3 LightTerm(highp vec3 p, highp vec3 n) { return _LightColor.rgb * max(0.0, dot(n, -_LightDir.xyz)); }
 void main()
 {
     highp vec2 uv = gl_FragCoord.xy / vec2(textureSize(_CameraNormalsTexture, 0));
     highp vec3 p = WorldPosition(xlv_RAY, uv);
     highp vec3 n = normalize(texture(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0);
-    highp vec3 c = LightTerm(p, n);
+    highp vec3 c = LightTerm(p, n) * RealtimeShare(p, uv);
     fragColor = vec4(c, 0.0);
 }
 #endif
@@ -260,6 +316,8 @@ uniform highp sampler2D _CameraDepthTexture;
 uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
 uniform highp vec4 _LightColor;
+uniform highp vec4 orvane_LightmapFade;
+uniform highp vec4 orvane_ShadowFadeCenterAndType;
 uniform highp mat4 _LightMatrix0;
 uniform highp sampler2D _CameraNormalsTexture;
 
@@ -287,13 +345,25 @@ highp vec3 WorldPosition(highp vec3 ray, highp vec2 uv)
     highp float z = 2.0 * n * f / ((f + n) - (2.0 * d - 1.0) * (f - n));
     return (_CameraToWorld * vec4(ray * (z / ray.z), 1.0)).xyz;
 }
+// The share of the light drawn in real time: all of it, but on the pass of a partly baked light
+// that lights lightmapped objects, where it fades out along the shadows' fade range (view depth,
+// or the distance from the fade sphere's centre) as the lightmap takes over.
+highp float RealtimeShare(highp vec3 p, highp vec2 uv)
+{
+    highp float d = texture(_CameraDepthTexture, uv).r;
+    highp float n = _ProjectionParams.y;
+    highp float f = _ProjectionParams.z;
+    highp float z = 2.0 * n * f / ((f + n) - (2.0 * d - 1.0) * (f - n));
+    highp float along = orvane_ShadowFadeCenterAndType.w > 0.5 ? distance(p, orvane_ShadowFadeCenterAndType.xyz) : z;
+    return 1.0 - clamp(along * orvane_LightmapFade.z + orvane_LightmapFade.w, 0.0, 1.0);
+}
 highp vec3 LightTerm(highp vec3 p, highp vec3 n) { highp vec3 d = p - _LightPos.xyz; return dot(d, d) * _LightPos.w < 1.0 ? _LightColor.rgb : vec3(0.0); }
 void main()
 {
     highp vec2 uv = gl_FragCoord.xy / vec2(textureSize(_CameraNormalsTexture, 0));
     highp vec3 p = WorldPosition(xlv_RAY, uv);
     highp vec3 n = normalize(texture(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0);
-    highp vec3 c = LightTerm(p, n);
+    highp vec3 c = LightTerm(p, n) * RealtimeShare(p, uv);
     fragColor = vec4(c, 0.0);
 }
 #endif
@@ -313,6 +383,8 @@ uniform highp sampler2D _CameraDepthTexture;
 uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
 uniform highp vec4 _LightColor;
+uniform highp vec4 orvane_LightmapFade;
+uniform highp vec4 orvane_ShadowFadeCenterAndType;
 uniform highp mat4 _LightMatrix0;
 uniform highp sampler2D _CameraNormalsTexture;
 
@@ -340,6 +412,18 @@ highp vec3 WorldPosition(highp vec3 ray, highp vec2 uv)
     highp float z = 2.0 * n * f / ((f + n) - (2.0 * d - 1.0) * (f - n));
     return (_CameraToWorld * vec4(ray * (z / ray.z), 1.0)).xyz;
 }
+// The share of the light drawn in real time: all of it, but on the pass of a partly baked light
+// that lights lightmapped objects, where it fades out along the shadows' fade range (view depth,
+// or the distance from the fade sphere's centre) as the lightmap takes over.
+highp float RealtimeShare(highp vec3 p, highp vec2 uv)
+{
+    highp float d = texture(_CameraDepthTexture, uv).r;
+    highp float n = _ProjectionParams.y;
+    highp float f = _ProjectionParams.z;
+    highp float z = 2.0 * n * f / ((f + n) - (2.0 * d - 1.0) * (f - n));
+    highp float along = orvane_ShadowFadeCenterAndType.w > 0.5 ? distance(p, orvane_ShadowFadeCenterAndType.xyz) : z;
+    return 1.0 - clamp(along * orvane_LightmapFade.z + orvane_LightmapFade.w, 0.0, 1.0);
+}
 highp vec3 LightTerm(highp vec3 p, highp vec3 n)
 {
     highp vec3 d = p - _LightPos.xyz;
@@ -353,7 +437,7 @@ void main()
     highp vec2 uv = gl_FragCoord.xy / vec2(textureSize(_CameraNormalsTexture, 0));
     highp vec3 p = WorldPosition(xlv_RAY, uv);
     highp vec3 n = normalize(texture(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0);
-    highp vec3 c = LightTerm(p, n);
+    highp vec3 c = LightTerm(p, n) * RealtimeShare(p, uv);
     fragColor = vec4(c, 0.0);
 }
 #endif

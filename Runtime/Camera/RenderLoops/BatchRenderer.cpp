@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Shaders/Material.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Shaders/ShaderPassContext.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace
 {
@@ -348,6 +350,99 @@ void SetupLODFade(GfxDevice& device, ShaderPassContext& context, float fade)
         context.keywords.Enable(s_CrossFade);
     else
         context.keywords.Disable(s_CrossFade);
+}
+
+namespace
+{
+struct LightmapBindings
+{
+    int keywordOff, keywordOn, dirOff, dirCombined, dirSeparate, dynamicOff, dynamicOn;
+    int lightmap = -1, lightmapInd = -1, dynamicLightmap = -1, dynamicDirectionality = -1, dynamicNormal = -1;
+
+    LightmapBindings()
+        : keywordOff(keywords::Create("LIGHTMAP_OFF")), keywordOn(keywords::Create("LIGHTMAP_ON")),
+          dirOff(keywords::Create("DIRLIGHTMAP_OFF")), dirCombined(keywords::Create("DIRLIGHTMAP_COMBINED")),
+          dirSeparate(keywords::Create("DIRLIGHTMAP_SEPARATE")), dynamicOff(keywords::Create("DYNAMICLIGHTMAP_OFF")),
+          dynamicOn(keywords::Create("DYNAMICLIGHTMAP_ON"))
+    {
+        IsTexEnvBuiltinParam("orvane_Lightmap", &lightmap);
+        IsTexEnvBuiltinParam("orvane_LightmapInd", &lightmapInd);
+        IsTexEnvBuiltinParam("orvane_DynamicLightmap", &dynamicLightmap);
+        IsTexEnvBuiltinParam("orvane_DynamicDirectionality", &dynamicDirectionality);
+        IsTexEnvBuiltinParam("orvane_DynamicNormal", &dynamicNormal);
+    }
+};
+
+const LightmapBindings& Lightmaps()
+{
+    static const LightmapBindings s_Bindings;
+    return s_Bindings;
+}
+
+void SetBuiltinTexture(BuiltinShaderParamValues& values, int index, TextureID texture)
+{
+    if (index < 0)
+        return;
+    Prismel::FastPropertyName name;
+    name.index = static_cast<int>(Prismel::kBuiltinTexEnvBits | static_cast<uint32_t>(index));
+    values.GetWritableTexEnvParam(index).SetTextureInfo(texture, kTexDim2D, name);
+}
+
+void SetExclusive(ShaderKeywordSet& set, int on, std::initializer_list<int> group)
+{
+    for (int keyword : group)
+        if (keyword != on)
+            set.Disable(keyword);
+    set.Enable(on);
+}
+} // namespace
+
+void SetupObjectLightmaps(const LightmapSettings& settings, const LightmapIndices& indices, ShaderPassContext& context)
+{
+    const LightmapBindings& ids = Lightmaps();
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    const unsigned baked = indices.indices[kStaticLightmap];
+    const unsigned realtime = indices.indices[kDynamicLightmap];
+    const int mode = settings.GetLightmapsMode();
+
+    int directional = ids.dirOff;
+    if (baked <= 0xFFFD || realtime <= 0xFFFD)
+        directional = mode == kSeparateDirectionalLightmapsMode   ? ids.dirSeparate
+                      : mode == kCombinedDirectionalLightmapsMode ? ids.dirCombined
+                                                                  : ids.dirOff;
+    SetExclusive(context.keywords, directional, {ids.dirOff, ids.dirCombined, ids.dirSeparate});
+
+    if (baked > 0xFFFD)
+        SetExclusive(context.keywords, ids.keywordOff, {ids.keywordOff, ids.keywordOn});
+    else
+    {
+        SetExclusive(context.keywords, ids.keywordOn, {ids.keywordOff, ids.keywordOn});
+        const LightmapTexturePair& pair = settings.GetLightmapTextures(baked);
+        SetBuiltinTexture(values, ids.lightmap, pair.lightmap);
+        SetBuiltinTexture(values, ids.lightmapInd, pair.indirect);
+    }
+
+    if (realtime == 0xFFFF)
+        SetExclusive(context.keywords, ids.dynamicOff, {ids.dynamicOff, ids.dynamicOn});
+    else
+    {
+        SetExclusive(context.keywords, ids.dynamicOn, {ids.dynamicOff, ids.dynamicOn});
+        const RealtimeLightmapIDData& atlas = settings.GetDynamicGILightmapTextures(realtime);
+        SetBuiltinTexture(values, ids.dynamicLightmap, atlas.lightmap);
+        if (mode != kNonDirectionalLightmapsMode)
+            SetBuiltinTexture(values, ids.dynamicDirectionality, atlas.directionality);
+        if (mode == kSeparateDirectionalLightmapsMode)
+            SetBuiltinTexture(values, ids.dynamicNormal, atlas.normal);
+    }
+}
+
+void SetupLightmaps(const LightmapSettings& settings, ShaderPassContext& context)
+{
+    // Looked up each time: the property name table may be rebuilt (a name kept from before
+    // would address another property).
+    context.properties.SetVector(Prismel::FastPropertyName("orvane_Lightmap_HDR"), settings.GetLightmapDecodeValues());
+    context.properties.SetVector(Prismel::FastPropertyName("orvane_DynamicLightmap_HDR"),
+                                 settings.GetRealtimeLightmapDecodeValues());
 }
 
 void SetupOddNegativeScale(GfxDevice& device, bool oddNegativeScale)

@@ -15,6 +15,8 @@
 
 class BaseRenderer;
 class BuiltinShaderParamValues;
+class LightmapSettings;
+struct LightmapIndices;
 class GfxDevice;
 class Shader;
 struct ChannelAssigns;
@@ -132,6 +134,11 @@ bool LODFadesMatch(float a, float b);
 // The w of "orvane_WorldTransformParams": -1 for an odd number of mirrored axes.
 void SetupOddNegativeScale(GfxDevice& device, bool oddNegativeScale);
 void SetupObjectMatrix(const Matrix4x4f& matrix, int transformType);
+
+// One object's lightmap keywords and the textures of its baked and realtime lightmaps.
+void SetupObjectLightmaps(const LightmapSettings& settings, const LightmapIndices& indices, ShaderPassContext& context);
+// The decode values of both kinds of lightmap, for the passes that follow.
+void SetupLightmaps(const LightmapSettings& settings, ShaderPassContext& context);
 
 enum RenderOptions
 {

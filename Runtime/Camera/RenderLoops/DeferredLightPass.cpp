@@ -5,6 +5,7 @@
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Camera/PersistentShadowMaps.h"
+#include "Runtime/Camera/RenderLoops/ForwardShadowMap.h"
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -86,7 +87,10 @@ LightPassStencil CalculateLightPassStencil(int bakeCategory, uint32_t lightMask,
 {
     LightPassStencil out;
     const uint32_t base = kStencilObject | (passIndex == 0 && bakeCategory != 0 ? kStencilNoLightmap : 0u);
-    uint32_t readMask = (bakeCategory == 1 ? kStencilObject | kStencilNoLightmap : kStencilObject) | lightMask;
+    // A light baked in part (category 2) lights each object once: its first pass the objects
+    // without lightmaps, in full; its second the lightmapped ones, fading out towards the
+    // distance where their lightmap takes over. Both passes test the no-lightmap bit for that.
+    uint32_t readMask = (bakeCategory != 0 ? kStencilObject | kStencilNoLightmap : kStencilObject) | lightMask;
     uint32_t reference = base;
     out.state = StencilEqualKeep(readMask);
     if (marked)
@@ -235,7 +239,7 @@ void RenderLightDeferred(const RenderLoopContext& context, const LightingContext
         {
             device.IgnoreNextUnresolveOnCurrentRenderTarget();
             data = lighting.shadowMapJob->result;
-            data.shadowMap = RenderShadowMaps(lighting.shadowMapJob, passContext);
+            data.shadowMap = RenderShadowMapsForCamera(camera, lighting.shadowMapJob, passContext);
         }
         const bool stereo = camera.GetStereoEnabled();
         if (data.shadowMap != nullptr)

@@ -19,7 +19,8 @@ struct LightPassStencil
 };
 
 // Pass p (0, or 1 for bake category 2) of a light of the bake category; marked: the volume was
-// stencil-marked first, so bit 4 joins the test and the draw clears it.
+// stencil-marked first, so bit 4 joins the test and the draw clears it. The two passes of
+// category 2 split the objects by their no-lightmap bit.
 LightPassStencil CalculateLightPassStencil(int bakeCategory, uint32_t lightMask, bool marked, int passIndex);
 // A directional light, or one whose volume reaches both planes, is drawn as a screen quad.
 bool LightDrawnAsQuad(const ActiveLight& light);

@@ -385,6 +385,11 @@ void ForwardShaderRenderLoop::PerformRendering(JobFence& sortFence, bool disable
         }
     }
 
+    // Without a scene's settings objects draw as unlightmapped, with the settings' defaults.
+    static const LightmapSettings s_NoLightmaps;
+    const LightmapSettings* lightmapSettings = GetLightmapSettingsPtr();
+    const LightmapSettings& lightmaps = lightmapSettings != nullptr ? *lightmapSettings : s_NoLightmaps;
+    SetupLightmaps(lightmaps, context);
     device.SetViewMatrix(m_Context.worldToCamera);
     if (clearFirst && camera != nullptr)
         camera->ClearNoSkybox(false);
@@ -501,10 +506,19 @@ void ForwardShaderRenderLoop::PerformRendering(JobFence& sortFence, bool disable
                 passType == Prismel::kPassVertexLMRGBM)
             {
                 device.SetWorldMatrix(Matrix4x4f::identity);
+                SetupObjectLightmaps(lightmaps, object.lightmapIndices, context);
                 SetupVertexLights(lights.vertexLightCount, lights.GetVertexLights(), context);
             }
             if (passType == Prismel::kPassForwardBase)
+            {
                 SetupForwardBaseLights(lights, context);
+                SetupObjectLightmaps(lightmaps, object.lightmapIndices, context);
+            }
+            if (passType == Prismel::kPassAlways)
+            {
+                SetupVertexLightShaderParams(0, nullptr, context);
+                SetupObjectLightmaps(lightmaps, object.lightmapIndices, context);
+            }
             if (bindsReflection)
                 SetReflectionProbeShaderParams(device, reflection);
             if (passType == Prismel::kPassForwardBase && state.basic.receivesShadows != 0 &&

@@ -111,6 +111,30 @@ const ActiveLight* ForwardShadowMaps::PrepareShadowMaps(const ActiveLight* mainS
     return mainShadowLight;
 }
 
+StereoShadowCullView::StereoShadowCullView(Camera& camera, const ShadowCullData& cullData)
+{
+    if (!camera.GetStereoEnabled())
+        return;
+    m_Camera = &camera;
+    camera.SaveMatrixState(m_Saved);
+    camera.SetWorldToCameraMatrix(cullData.stereoCombinedWorldToCamera);
+    camera.SetProjectionMatrix(cullData.stereoCombinedProjection);
+}
+
+StereoShadowCullView::~StereoShadowCullView()
+{
+    if (m_Camera != nullptr)
+        m_Camera->RestoreMatrixState(m_Saved);
+}
+
+RenderTexture* RenderShadowMapsForCamera(Camera& camera, ShadowMapJobHeader* header, ShaderPassContext& context)
+{
+    if (header == nullptr)
+        return nullptr;
+    StereoShadowCullView view(camera, header->cullData);
+    return RenderShadowMaps(header, context);
+}
+
 void ForwardShadowMaps::RenderShadowMaps(Camera& camera, const Matrix4x4f& worldToCamera, ShadowMapCache* cache,
                                          bool softShadows, ShaderPassContext& context)
 {
@@ -137,9 +161,7 @@ void ForwardShadowMaps::RenderLightShadowMaps(ForwardShadowMap& map, Camera& cam
     }
     else if (map.jobHeader != nullptr)
     {
-        // Stereo cameras would render with the shadow cull data's combined stereo matrices;
-        // culling does not provide them yet, so the camera's own matrices serve.
-        RenderTexture* texture = ::RenderShadowMaps(map.jobHeader, context);
+        RenderTexture* texture = RenderShadowMapsForCamera(camera, map.jobHeader, context);
         data = map.jobHeader->result;
         data.shadowMap = texture;
     }

@@ -3,6 +3,7 @@
 // bounds of the objects that receive its shadows, the map fetched from the camera's cache or
 // rendered over exactly those receivers, optionally collected into a screen-space texture for
 // the main directional light, and the built-in shadow values a receiving pass needs.
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -16,6 +17,7 @@ struct SharedLightData;
 struct ShaderPassContext;
 struct ShadowCachingData;
 struct ShadowMapCache;
+struct ShadowCullData;
 struct ShadowMapJobHeader;
 
 struct ForwardShadowMap
@@ -32,6 +34,25 @@ struct ForwardShadowMap
     // A screen-space texture made for a stereo camera, given back after drawing.
     bool collectedInStereo = false;
 };
+
+// While it lives, a stereo camera holds the combined view and projection of the cull data in
+// place of its own (an eye's); they come back, implicit flags included, when it ends. A camera
+// that is not stereo is left alone.
+class StereoShadowCullView
+{
+public:
+    StereoShadowCullView(Camera& camera, const ShadowCullData& cullData);
+    ~StereoShadowCullView();
+    StereoShadowCullView(const StereoShadowCullView&) = delete;
+    StereoShadowCullView& operator=(const StereoShadowCullView&) = delete;
+
+private:
+    Camera* m_Camera = nullptr;
+    Camera::MatrixState m_Saved;
+};
+
+// RenderShadowMaps under the header's stereo cull view of the camera.
+RenderTexture* RenderShadowMapsForCamera(Camera& camera, ShadowMapJobHeader* header, ShaderPassContext& context);
 
 // The light has a shadow type other than none.
 bool LightCastsShadows(const ActiveLight& light);

@@ -207,7 +207,8 @@ Mesh* SkinnedMeshRenderer::GetMesh() const
 void SkinnedMeshRenderer::UpdateCachedMesh()
 {
     Mesh* mesh = m_Mesh;
-    if (mesh != m_CachedMesh)
+    const bool changed = mesh != m_CachedMesh;
+    if (changed)
     {
         m_CachedMesh = mesh;
         BoundsChanged();
@@ -218,6 +219,9 @@ void SkinnedMeshRenderer::UpdateCachedMesh()
     }
     m_BlendShapeChannelCount = mesh != nullptr ? static_cast<uint32_t>(mesh->GetBlendShapeData().channels.size()) : 0;
     ClearCachedAnimatorBinding();
+    // After the new mesh's channel count: the cloth's skin must not read the old mesh's shapes.
+    if (changed && m_Cloth != nullptr)
+        UpdateClothData();
 }
 
 void SkinnedMeshRenderer::DidDeleteMesh()
@@ -502,7 +506,7 @@ void SkinnedMeshRenderer::UpdateTransformInfo()
     Mesh* mesh = m_CachedMesh;
     const bool hasWeights = mesh != nullptr && !mesh->GetBoneWeights().empty();
     bool boneSpace;
-    if (mesh != nullptr && !hasWeights && rootType != kNoScaleTransform)
+    if (mesh != nullptr && !hasWeights && rootType != kNoScaleTransform && m_Cloth == nullptr)
     {
         m_TransformInfo.worldMatrix = root.GetLocalToWorldMatrix();
         m_TransformInfo.transformType =

@@ -117,6 +117,19 @@ public:
     static void UpdateAllSkinnedMeshes(UpdateType type, std::vector<SkinnedMeshRenderer*>* processed);
     // The player loop's step.
     static void UpdateAllSkinnedMeshesNormal() { UpdateAllSkinnedMeshes(kUpdateNormal, nullptr); }
+
+    // ---- Cloth ----
+    // The game object's cloth (set by the physics module's cloth, null when it goes); a renderer
+    // with cloth skins on the CPU in the physics module's cloth pass, never on the GPU.
+    void SetCloth(Orvane::Component* cloth) { m_Cloth = cloth; }
+    Orvane::Component* GetCloth() const { return m_Cloth; }
+    // Skins on the calling thread and hands the result to the cloth as its new set-up.
+    void UpdateClothData();
+    // Hands the block's deformed vertices, normals and tangents to the cloth.
+    void ReadSkinningDataForCloth(const SkinMeshInfo& info, bool flag);
+    // After the cloth simulation: each renderer's deformed vertices go to its skinned buffer and
+    // its bounds become the cloth's.
+    static void UploadCloths(const std::vector<SkinnedMeshRenderer*>& renderers);
     static size_t GetActiveSkinnedMeshCount();
 
     static void InitializeClass();
@@ -155,6 +168,7 @@ private:
     std::vector<uint8_t> m_CPUSkinnedVertices;
     uint32_t m_SourceChannelMask = 0;
     GPUSkinPoseBuffer* m_GPUSkinPoseBuffer = nullptr;
+    Orvane::Component* m_Cloth = nullptr;
     ListNode<Object> m_MeshNode;
     ListNode<SkinnedMeshRenderer> m_ActiveNode;
 };

@@ -2,6 +2,7 @@
 // vertex buffer on CPU geometry jobs or on the GPU, drawing with that buffer in place of the
 // mesh's first stream, and baking a deformed copy into another mesh.
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Geometry/AABBUtility.h"
 #include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/DrawUtil.h"
@@ -12,13 +13,17 @@
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Mesh/Skinning.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Interfaces/IPhysics.h"
+#include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4NEON.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <cstring>
 
 List<SkinnedMeshRenderer>& GetActiveSkinnedMeshes();
@@ -92,7 +97,7 @@ bool SkinnedMeshRenderer::CalculateSkinningMatrices(const Matrix4x4f& rootWorldT
 bool SkinnedMeshRenderer::DoesQualifyForGPUSkinning() const
 {
     const PlayerSettings* settings = GetPlayerSettingsPtr();
-    return m_GPUSkinPoseBuffer != nullptr && settings != nullptr && settings->GetGPUSkinning();
+    return m_Cloth == nullptr && m_GPUSkinPoseBuffer != nullptr && settings != nullptr && settings->GetGPUSkinning();
 }
 
 // ---- Preparation ----
@@ -152,9 +157,22 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkinCommon(int flags, JobBatchDispatch
     }
     else
     {
-        // No cloth in this build: no matrix is applied to unskinned vertices.
-        info->cachedPose = nullptr;
+        // The cloth simulates in world size: unskinned vertices take the root's scale (the block
+        // of a mesh without bones or shapes keeps one matrix for it).
         info->compactSkin = nullptr;
+        if (m_Cloth != nullptr && info->cachedPose != nullptr)
+        {
+            const Matrix3x3f scale = root->GetWorldScale();
+            Matrix4x4f& m = *info->cachedPose;
+            m.SetIdentity();
+            for (int row = 0; row < 3; ++row)
+                for (int column = 0; column < 3; ++column)
+                    m.Get(row, column) = scale.Get(row, column);
+        }
+        else
+        {
+            info->cachedPose = nullptr;
+        }
     }
     if (blendCount > 0)
     {
@@ -303,11 +321,20 @@ bool SkinnedMeshRenderer::SkinMeshImmediate()
     return true;
 }
 
+namespace
+{
+void DeformForClothJob(void* data)
+{
+    DeformSkinnedMeshJob(static_cast<SkinMeshInfo*>(data));
+}
+} // namespace
+
 void SkinnedMeshRenderer::UpdateAllSkinnedMeshes(UpdateType type, std::vector<SkinnedMeshRenderer*>* processed)
 {
     GfxDevice* device = GetUncheckedGfxDevice();
-    // Cloth is not part of this build: its pass has no renderers.
-    if (device == nullptr || type != kUpdateNormal)
+    const bool cloth = type == kUpdateCloth;
+    // The cloth pass deforms into the CPU copy the simulation reads; it needs no device.
+    if (device == nullptr && !cloth)
         return;
     List<SkinnedMeshRenderer>& active = GetActiveSkinnedMeshes();
     std::vector<std::pair<SkinnedMeshRenderer*, SkinMeshInfo*>> blocks;
@@ -316,14 +343,42 @@ void SkinnedMeshRenderer::UpdateAllSkinnedMeshes(UpdateType type, std::vector<Sk
         for (ListNode<SkinnedMeshRenderer>* node = active.begin(); node != active.end(); node = node->GetNext())
         {
             SkinnedMeshRenderer* renderer = node->GetData();
-            if (SkinMeshInfo* info = renderer->PrepareSkinGPU(kPrepareAllowGPU, &dispatcher))
+            if ((renderer->m_Cloth != nullptr) != cloth)
+                continue;
+            if (SkinMeshInfo* info =
+                    renderer->PrepareSkinGPU(cloth ? kPrepareToCPUVertices : kPrepareAllowGPU, &dispatcher))
             {
-                info->memAllocatedForJob = true;
+                // A cloth block outlives its job: the cloth reads it afterwards.
+                info->memAllocatedForJob = !cloth;
                 blocks.emplace_back(renderer, info);
             }
         }
         dispatcher.KickJobs();
     }
+    if (processed != nullptr)
+    {
+        processed->clear();
+        for (const auto& block : blocks)
+            processed->push_back(block.first);
+    }
+    if (cloth)
+    {
+        std::vector<JobFence> fences(blocks.size());
+        {
+            JobBatchDispatcher dispatcher;
+            for (size_t i = 0; i < blocks.size(); ++i)
+                dispatcher.ScheduleJobInternal(fences[i], &DeformForClothJob, blocks[i].second);
+            dispatcher.KickJobs();
+        }
+        for (size_t i = 0; i < blocks.size(); ++i)
+        {
+            CompleteFenceInternal(fences[i]);
+            blocks[i].first->ReadSkinningDataForCloth(*blocks[i].second, false);
+            SkinMeshInfo::Deallocate(blocks[i].second);
+        }
+        return;
+    }
+
     size_t lastGPU = blocks.size();
     for (size_t i = 0; i < blocks.size(); ++i)
         if (blocks[i].second->skinOnGPU)
@@ -342,11 +397,62 @@ void SkinnedMeshRenderer::UpdateAllSkinnedMeshes(UpdateType type, std::vector<Sk
         blocks[i].first->SkinMesh(blocks[i].second, i == lastGPU, *device, instructions, count);
     if (count != 0)
         device->ScheduleGeometryJobsInternal(&SkinnedMeshJob, instructions, static_cast<uint32_t>(count));
-    if (processed != nullptr)
+}
+
+// ---- Cloth ----
+
+void SkinnedMeshRenderer::UpdateClothData()
+{
+    if (m_Cloth == nullptr)
+        return;
+    SkinMeshInfo* info = PrepareSkinCommon(kPrepareNoVertexBuffer | kPrepareToCPUVertices, nullptr);
+    if (info == nullptr)
+        return;
+    DeformSkinnedMesh(*info);
+    ReadSkinningDataForCloth(*info, true);
+    SkinMeshInfo::Deallocate(info);
+}
+
+void SkinnedMeshRenderer::ReadSkinningDataForCloth(const SkinMeshInfo& info, bool flag)
+{
+    IPhysics* physics = GetIPhysics();
+    if (physics == nullptr || m_Cloth == nullptr || info.outVerticesCPU == nullptr)
+        return;
+    uint8_t* vertices = static_cast<uint8_t*>(info.outVerticesCPU);
+    void* normals = info.skinNormals && info.normalOffset >= 0 ? vertices + info.normalOffset : nullptr;
+    void* tangents = info.skinTangents && info.tangentOffset >= 0 ? vertices + info.tangentOffset : nullptr;
+    physics->SetUpSkinnedBuffersOnSkinnedCloth(*m_Cloth, vertices, normals, tangents,
+                                               static_cast<size_t>(info.outStride), flag);
+}
+
+void SkinnedMeshRenderer::UploadCloths(const std::vector<SkinnedMeshRenderer*>& renderers)
+{
+    GfxDevice* device = GetUncheckedGfxDevice();
+    IPhysics* physics = GetIPhysics();
+    for (SkinnedMeshRenderer* renderer : renderers)
     {
-        processed->clear();
-        for (const auto& block : blocks)
-            processed->push_back(block.first);
+        if (renderer == nullptr || renderer->m_CPUSkinnedVertices.empty())
+            continue;
+        const std::vector<uint8_t>& skinned = renderer->m_CPUSkinnedVertices;
+        if (device != nullptr && renderer->m_SkinnedVertexBuffer != nullptr)
+        {
+            // Never more than either holds: a mesh changed since the cloth pass resized one.
+            const size_t bytes = std::min(skinned.size(), renderer->m_SkinnedVertexBuffer->GetBufferSize());
+            if (void* out = device->BeginBufferWrite(renderer->m_SkinnedVertexBuffer, 0, bytes))
+            {
+                std::memcpy(out, skinned.data(), bytes);
+                device->EndBufferWrite(renderer->m_SkinnedVertexBuffer, bytes);
+            }
+        }
+        Transform* root = renderer->GetActualRootBone();
+        if (physics == nullptr || renderer->m_Cloth == nullptr || root == nullptr)
+            continue;
+        // The root's local space, so the renderer's world bounds come out as the cloth's.
+        AABB local;
+        TransformAABB(physics->GetClothWorldBounds(*renderer->m_Cloth), root->GetWorldToLocalMatrix(), local);
+        renderer->m_AABB = local;
+        renderer->m_DirtyAABB = false;
+        renderer->BoundsChanged();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Renderer/Renderer.h"
 #include "Runtime/Graphics/RendererAnimationBinding.h"
+#include "Runtime/Interfaces/IEnlighten.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace RendererBindingTesting
 {
@@ -245,14 +247,61 @@ TEST_F(RendererBindingTest, FloatPropertiesWriteAndReadBackAndMissingOnesReadZer
     EXPECT_FLOAT_EQ(0.0f, properties->GetFloatValue(BindProperty("material._Missing.z")));
 }
 
-TEST_F(RendererBindingTest, EmissionWritesStayInTheRenderersPropertiesWhateverTheLightmap)
+// Records the emission updates the binding sends.
+class RecordingEnlighten : public IEnlighten
 {
-    renderer->SetLightmapIndexInt(0xFFFE, kDynamicLightmap);
-    for (const char* path : {"material._EmissionColor.b", "material._EmissionColor.r"})
+public:
+    void SetEmissive(const Renderer& r, const ColorRGBAf& color) override
     {
-        const BoundCurve c = BindProperty(path);
-        properties->SetFloatValue(c, 2.0f);
-        EXPECT_FLOAT_EQ(2.0f, properties->GetFloatValue(c)) << path;
+        sent.push_back(color);
+        target = &r;
+    }
+    void ScheduleMaterialUpdate(const Renderer&) override {}
+    void ScheduleTerrainMaterialUpdate(const Terrain&, const Rectf&) override {}
+    void ScheduleEnvironmentUpdate() override {}
+    bool GetSynchronousMode() const override { return false; }
+    void SetSynchronousMode(bool) override {}
+    std::vector<ColorRGBAf> sent;
+    const Renderer* target = nullptr;
+};
+
+TEST_F(RendererBindingTest, OnlyTheBlueEmissionComponentOfARealtimeLightmappedRendererTellsTheGIRuntime)
+{
+    struct Case
+    {
+        const char* name;
+        int realtimeIndex;
+        bool runtime;
+        bool sends;
+    };
+    const Case cases[] = {
+        {"realtime lightmap 3", 3, true, true},
+        {"realtime index 0xFFFE", 0xFFFE, true, false},
+        {"no realtime lightmap", 0xFFFF, true, false},
+        {"no GI runtime", 3, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        RecordingEnlighten runtime;
+        SetIEnlighten(c.runtime ? &runtime : nullptr);
+        renderer->SetLightmapIndexInt(c.realtimeIndex, kDynamicLightmap);
+        // r, g and a never send; b sends the whole colour as it stands in the renderer's sheet.
+        properties->SetFloatValue(BindProperty("material._EmissionColor.r"), 0.25f);
+        properties->SetFloatValue(BindProperty("material._EmissionColor.g"), 0.5f);
+        properties->SetFloatValue(BindProperty("material._EmissionColor.a"), 1.0f);
+        EXPECT_TRUE(runtime.sent.empty()) << c.name;
+        const BoundCurve blue = BindProperty("material._EmissionColor.b");
+        properties->SetFloatValue(blue, 2.0f);
+        // Other properties' blue components are not the emission.
+        properties->SetFloatValue(BindProperty("material._Color.b"), 0.75f);
+        SetIEnlighten(nullptr);
+        EXPECT_FLOAT_EQ(2.0f, properties->GetFloatValue(blue)) << c.name << ": the value stays in the renderer";
+        ASSERT_EQ(runtime.sent.size(), c.sends ? 1u : 0u) << c.name;
+        if (c.sends)
+        {
+            EXPECT_EQ(runtime.target, renderer) << c.name;
+            EXPECT_EQ(runtime.sent[0], ColorRGBAf(0.25f, 0.5f, 2.0f, 1.0f)) << c.name;
+        }
     }
 }
 } // namespace RendererBindingTesting

@@ -2,6 +2,8 @@
 
 #include "Runtime/Utilities/Format.h"
 
+#include <cstring>
+
 void RecordingAudio::SetListenerPause(bool pause)
 {
     Record(std::string("audio SetListenerPause ") + (pause ? "1" : "0"));
@@ -64,6 +66,28 @@ void RecordingPhysics::ReleaseNxTriangleMesh(PhysicsCookedMesh* mesh)
 void RecordingPhysics::ReleaseNxConvexMesh(PhysicsCookedMesh* mesh)
 {
     Record(Format("physics ReleaseNxConvexMesh %d", int(reinterpret_cast<uintptr_t>(mesh))));
+}
+
+void RecordingPhysics::SetUpSkinnedBuffersOnSkinnedCloth(Orvane::Component&, void* vertices, void* normals,
+                                                         void* tangents, size_t stride, bool flag)
+{
+    const auto offset = [vertices](void* channel)
+    { return channel != nullptr ? int(static_cast<uint8_t*>(channel) - static_cast<uint8_t*>(vertices)) : -1; };
+    Record(Format("physics SetUpSkinnedBuffersOnSkinnedCloth %d %d %d %d", int(stride), offset(normals),
+                  offset(tangents), flag ? 1 : 0));
+    clothPositions.clear();
+    for (size_t v = 0; v < clothVertexCount && vertices != nullptr; ++v)
+    {
+        Vector3f position;
+        std::memcpy(&position, static_cast<const uint8_t*>(vertices) + v * stride, sizeof(position));
+        clothPositions.push_back(position);
+    }
+}
+
+AABB RecordingPhysics::GetClothWorldBounds(const Orvane::Component&)
+{
+    Record("physics GetClothWorldBounds");
+    return AABB(clothBoundsCenter, clothBoundsExtent);
 }
 
 void RecordingVRDevice::SetPause(bool pause)

@@ -2,6 +2,7 @@
 // Test fakes of the optional modules: each writes its calls into a journal (its own, or a
 // shared one when given) and answers queries from public fields. Installing one is the
 // test's business (SetIAudio(&fake), ...), and so is removing it again.
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Interfaces/IApplication.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Interfaces/IPhysics.h"
@@ -80,7 +81,17 @@ public:
                                                   int transformType) override;
     void ReleaseNxTriangleMesh(PhysicsCookedMesh* mesh) override;
     void ReleaseNxConvexMesh(PhysicsCookedMesh* mesh) override;
+    // "physics SetUpSkinnedBuffersOnSkinnedCloth <stride> <normal offset or -1> <tangent offset or
+    // -1> <flag>"; the positions handed over are kept in clothPositions.
+    void SetUpSkinnedBuffersOnSkinnedCloth(Orvane::Component& cloth, void* vertices, void* normals, void* tangents,
+                                           size_t stride, bool flag) override;
+    AABB GetClothWorldBounds(const Orvane::Component& cloth) override;
     uintptr_t meshesMade = 0;
+    // The positions of the last set-up, as many as the cloth vertex count below allows.
+    std::vector<Vector3f> clothPositions;
+    size_t clothVertexCount = 0;
+    Vector3f clothBoundsCenter = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f clothBoundsExtent = Vector3f(0.0f, 0.0f, 0.0f);
 };
 
 // "vr <operation>" for the actions; the queries answer from the fields.

@@ -177,8 +177,10 @@ TEST(DeferredLightPassTest, StencilTestsOfLightPasses)
         // An excluded slot joins the read mask but not the reference: those pixels never match.
         {"excluded layer", 0, 0x04, false, 0, 0x84, 0x80, 0xFF, kStencilOpKeep},
         {"marked volume clears its mark", 0, 0, true, 0, 0x90, 0x90, 0x10, kStencilOpZero},
-        {"baked, first pass", 2, 0, false, 0, 0x80, 0xC0, 0xFF, kStencilOpKeep},
-        {"baked, second pass", 2, 0, false, 1, 0x80, 0x80, 0xFF, kStencilOpKeep},
+        // Partly baked: the first pass lights objects without lightmaps, the second the others.
+        {"baked, first pass", 2, 0, false, 0, 0xC0, 0xC0, 0xFF, kStencilOpKeep},
+        {"baked, second pass", 2, 0, false, 1, 0xC0, 0x80, 0xFF, kStencilOpKeep},
+        {"baked, second pass, excluded layer", 2, 0x04, false, 1, 0xC4, 0x80, 0xFF, kStencilOpKeep},
     };
     for (const Case& c : cases)
     {

@@ -18,6 +18,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/GfxDevice/opengles/Tests/KeepPNG.h"
 #include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/Cubemap.h"
@@ -219,8 +220,11 @@ protected:
     // Renders the nodes with the lights through the path into a target of the camera's size,
     // then reads it back. The forward path gets the per-object lists light culling would make:
     // each light for every node whose layer its mask includes.
+    // With depthNormals given, the loop's depth-normals texture is read back into it too (empty
+    // when the loop made none).
     std::vector<Pixel> Render(RenderingPath path, float startDepth = 1.0f,
-                              const ColorRGBAf& startColor = ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f))
+                              const ColorRGBAf& startColor = ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f),
+                              std::vector<Pixel>* depthNormals = nullptr)
     {
         CullResults results;
         results.perObjectLightOffsets.push_back(0);
@@ -262,6 +266,16 @@ protected:
         camera->SetUsingHDRForTests(hdr);
         gpu.device->Clear(kGfxClearAll, startColor, startDepth, 0);
         DoRenderLoop(*loop, path, results, camera->GetShadowMapCache(), false);
+        if (depthNormals != nullptr)
+        {
+            depthNormals->clear();
+            if (RenderTexture* combined = GetRenderLoopTempBuffer(*loop, 4))
+            {
+                EXPECT_STREQ(combined->GetName(), "Camera DepthNormals");
+                RenderTexture::SetActive(combined, 0, -1, 0);
+                *depthNormals = gpu.Read();
+            }
+        }
         RenderTexture::SetActive(target, 0, -1, 0);
         std::vector<Pixel> pixels = gpu.Read();
 
@@ -628,6 +642,111 @@ TEST_F(DeferredPathsPixelTest, DeferredShadingFiresItsEventsInOrderInLDRAndHDR)
     camera->GetRenderEvents().RemoveAllCommandBuffers();
     for (RenderingCommandBuffer* buffer : buffers)
         buffer->Release(RenderingCommandBuffer::kMemLabel);
+}
+
+// A light baked in part (lightmapped, not baked only) is drawn in two passes: objects without a
+// lightmap get all of it once, lightmapped objects a realtime share that fades out over the
+// last fifth of the shadow distance, where their lightmap takes over. The left quad has no
+// lightmap, the right one has; both lie at depth 5.
+TEST_F(DeferredPathsPixelTest, APartlyBakedLightLightsEachObjectOnceAndFadesOnLightmappedOnes)
+{
+    StartQualitySettings();
+    Level().shadowProjection = 0; // the fade runs along the view depth
+    struct Case
+    {
+        const char* name;
+        float shadowDistance;
+        uint8_t lightmapped; // 0.5 x 0.6 of light, times the realtime share
+    };
+    // The share is 1 - clamp(depth / (0.2 d) - 4): 1 for d = 100, 0.5 for d = 5 / 0.9, 0 for d = 4.
+    const Case cases[] = {
+        {"well within the shadow distance", 100.0f, 77},
+        {"halfway through the fade", kPlaneZ / 0.9f, 38},
+        {"beyond the shadow distance", 4.0f, 0},
+    };
+    int caseIndex = 0;
+    for (const bool useHDR : {false, true})
+        for (const Case& c : cases)
+        {
+            hdr = useHDR;
+            Level().shadowDistance = c.shadowDistance;
+            Orvane::Material* scene = scenes[useHDR ? 1 : 0];
+            nodes.clear();
+            renderers.clear();
+            ClearLights();
+            AddNode({scene}, kPlaneZ, -10.0f, 0.0f, 10.0f);
+            AddNode({scene}, kPlaneZ, 10.0f, 0.0f, 10.0f);
+            renderers[1]->SetLightmapIndexIntNoDirty(0, kStaticLightmap);
+            SceneLight& sun = AddLight(kLightDirectional, ColorRGBAf(0.6f, 0.6f, 0.6f, 1.0f), Vector3f(0, 0, 0),
+                                       Vector3f(0, 0, 1), 10.0f);
+            sun.data->m_ActuallyLightmapped = true;
+            sun.data->m_Lightmapping = 2;
+            ASSERT_EQ(LightBakeCategory(*sun.data), 2);
+            SCOPED_TRACE(std::string(c.name) + (useHDR ? " (HDR)" : " (LDR)"));
+            for (const RenderingPath path : {kRenderPathPrePass, kRenderPathDeferred})
+            {
+                const std::vector<Pixel> pixels = Render(path);
+                ASSERT_EQ(pixels.size(), static_cast<size_t>(kSize * kSize));
+                KeepPNG(pixels, ("partly-baked-light-" + std::to_string(caseIndex++) + ".png").c_str());
+                const char* name = path == kRenderPathPrePass ? "pre-pass" : "deferred";
+                const Pixel left = RealGfxDeviceGLES::At(pixels, kSize / 4, kSize / 2);
+                const Pixel right = RealGfxDeviceGLES::At(pixels, 3 * kSize / 4, kSize / 2);
+                EXPECT_TRUE(RealGfxDeviceGLES::Near(left, Pixel{77, 77, 77, 255}, 2))
+                    << name << ": no lightmap, lit once: " << RealGfxDeviceGLES::Text(left);
+                EXPECT_TRUE(RealGfxDeviceGLES::Near(right, Pixel{c.lightmapped, c.lightmapped, c.lightmapped, 255}, 2))
+                    << name << ": lightmapped: " << RealGfxDeviceGLES::Text(right);
+            }
+        }
+    hdr = false;
+}
+
+// A surface whose normal leans 0.6 towards world +x, for the depth-normals texture.
+std::string LeaningSurfaceShader()
+{
+    const std::string gbufferOut = "layout(location = 0) out highp vec4 c0;\nlayout(location = 1) out highp vec4 c1;\n"
+                                   "layout(location = 2) out highp vec4 c2;\nlayout(location = 3) out highp vec4 c3;\n";
+    const std::string normal = "vec4(vec3(0.6, 0.0, -0.8) * 0.5 + 0.5, 1.0)";
+    return "Shader \"Test/LeaningSurface\" {\nSubShader {\n" + ForwardPasses() +
+           GlslPass("Tags { \"LightMode\" = \"PrePassBase\" } ZTest LEqual ZWrite On Cull Off", "", kOneOutput,
+                    "color = " + normal + ";") +
+           GlslPass("Tags { \"LightMode\" = \"PrePassFinal\" } ZTest LEqual ZWrite Off Cull Off", "", kOneOutput,
+                    "color = vec4(1.0);") +
+           GlslPass("Tags { \"LightMode\" = \"Deferred\" } ZTest LEqual ZWrite On Cull Off", "", gbufferOut,
+                    "c0 = vec4(1.0); c1 = vec4(0.0); c2 = " + normal + "; c3 = vec4(1.0);") +
+           "}\n}\n";
+}
+
+// The camera's depth-normals texture from either deferred path: the view-space normal's x and y
+// in red and green, the depth over the far plane in blue and alpha, and the clear value where
+// nothing was drawn. The camera is rolled a quarter turn about its view axis, so the normal's
+// lean towards world +x is one along view -y: a copy of the world normal would show in red.
+TEST_F(DeferredPathsPixelTest, TheDepthNormalsTextureHoldsEachPixelsViewNormalAndDepth)
+{
+    camera->SetDepthTextureMode(2);
+    camera->GetGameObject().GetComponentTransform().SetRotation(
+        AxisAngleToQuaternion(Vector3f(0.0f, 0.0f, 1.0f), 3.14159265f / 2.0f));
+    Orvane::Material* leaning = MakeMaterial(LeaningSurfaceShader());
+    // World x < 0, which the rolled camera sees in the top half of the view.
+    AddNode({leaning}, kPlaneZ, -10.0f, 0.0f, 10.0f);
+    for (const RenderingPath path : {kRenderPathPrePass, kRenderPathDeferred})
+    {
+        const char* name = path == kRenderPathPrePass ? "pre-pass" : "deferred";
+        std::vector<Pixel> depthNormals;
+        Render(path, 1.0f, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), &depthNormals);
+        ASSERT_EQ(depthNormals.size(), static_cast<size_t>(kSize * kSize)) << name;
+        KeepPNG(depthNormals, (std::string("depth-normals-") + name + ".png").c_str());
+        const Pixel surface = RealGfxDeviceGLES::At(depthNormals, kSize / 2, 3 * kSize / 4);
+        const Pixel empty = RealGfxDeviceGLES::At(depthNormals, kSize / 2, kSize / 4);
+        // x: 0 into 0..1 is 0.5; y: -0.6 is 0.2.
+        EXPECT_NEAR(surface[0], 128, 1) << name << ": " << RealGfxDeviceGLES::Text(surface);
+        EXPECT_NEAR(surface[1], 51, 2) << name << ": " << RealGfxDeviceGLES::Text(surface);
+        // The far plane is 20.
+        const float depth = surface[2] / 255.0f + surface[3] / (255.0f * 255.0f);
+        EXPECT_NEAR(depth, kPlaneZ / 20.0f, 1.5f / 255.0f) << name << ": " << RealGfxDeviceGLES::Text(surface);
+        EXPECT_TRUE(RealGfxDeviceGLES::Near(empty, Pixel{128, 128, 255, 255}, 1))
+            << name << ": " << RealGfxDeviceGLES::Text(empty);
+    }
+    camera->SetDepthTextureMode(0);
 }
 } // namespace
 } // namespace scenepasstests

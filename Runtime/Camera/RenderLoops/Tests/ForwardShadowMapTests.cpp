@@ -1,6 +1,7 @@
 // The forward loop's shadow maps: which lights get a map, which main light survives
 // preparation, what the maps hold after rendering with and without screen-space shadows, and
 // the values receivers are given.
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoops/ForwardShadowMap.h"
 #include "Runtime/Camera/RenderLoops/Tests/ScenePassFixture.h"
 #include "Runtime/Camera/Shadows.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -255,6 +257,70 @@ TEST_F(ForwardShadowMapTest, StereoCollectedTexturesGoBackToThePoolAtTheEnd)
     EXPECT_EQ(shadows.mainShadowMap.texture, nullptr);
     EXPECT_EQ(other.texture, kept);
     GetRenderBufferManager().ReleaseTempBuffer(kept);
+}
+
+// A stereo camera culled once for both eyes renders a fresh shadow map from that combined view,
+// then draws its eye with the eye's own matrices again; other cameras are left alone.
+bool Same(const Matrix4x4f& a, const Matrix4x4f& b)
+{
+    return std::memcmp(a.GetPtr(), b.GetPtr(), sizeof(float) * 16) == 0;
+}
+
+TEST_F(ForwardShadowMapTest, AStereoCameraRendersShadowsFromTheCombinedCullViewAndGetsItsEyeBack)
+{
+    Matrix4x4f combinedView, eyeView;
+    combinedView.SetTranslate(Vector3f(0.0f, 0.0f, -3.0f));
+    eyeView.SetTranslate(Vector3f(0.032f, 0.0f, -3.0f));
+    Matrix4x4f combinedProjection;
+    camera->GetImplicitProjectionMatrix(0.5f, 40.0f, 100.0f, 1.0f, combinedProjection);
+    for (const bool stereo : {false, true})
+    {
+        screen.stereoscopic = stereo;
+        ASSERT_EQ(camera->GetStereoEnabled(), stereo);
+        // Culling with the combined view keeps it in the shadow cull data.
+        camera->SetWorldToCameraMatrix(combinedView);
+        camera->SetProjectionMatrix(combinedProjection);
+        ShadowCullData cull;
+        SetupShadowCullData(*camera, Vector3f(0.0f, 0.0f, 3.0f), ShaderReplaceData(), nullptr, cull);
+        EXPECT_TRUE(Same(cull.stereoCombinedWorldToCamera, combinedView));
+        EXPECT_TRUE(Same(cull.stereoCombinedProjection, combinedProjection));
+        // The eye: its own view, the implicit projection.
+        camera->SetWorldToCameraMatrix(eyeView);
+        camera->ResetProjectionMatrix();
+        const Matrix4x4f eyeProjection = camera->GetProjectionMatrix();
+        {
+            StereoShadowCullView view(*camera, cull);
+            EXPECT_TRUE(Same(camera->GetWorldToCameraMatrix(), stereo ? combinedView : eyeView)) << stereo;
+            EXPECT_TRUE(Same(camera->GetProjectionMatrix(), stereo ? combinedProjection : eyeProjection)) << stereo;
+        }
+        EXPECT_TRUE(Same(camera->GetWorldToCameraMatrix(), eyeView)) << stereo;
+        EXPECT_TRUE(Same(camera->GetProjectionMatrix(), eyeProjection)) << stereo;
+        EXPECT_FALSE(camera->IsWorldToCameraMatrixImplicit()) << stereo;
+        EXPECT_TRUE(camera->IsProjectionMatrixImplicit())
+            << stereo << ": the eye's projection follows its settings again";
+
+        // A fresh map through the forward loop's render: drawn, and the eye is back after it.
+        ActiveLight& sun = AddLight(kLightDirectional, kShadowHard, Vector3f(0.0f, 0.0f, 0.0f));
+        const MinMaxAABB receivers(Box(-5.0f));
+        ShadowMapJobHeader* header =
+            ORVANE_NEW_ALIGNED(ShadowMapJobHeader, kMemTempJobAlloc, 16)(nullptr, &sun, &receivers);
+        header->cullData = cull;
+        header->shadowMapWidth = header->shadowMapHeight = 32;
+        header->shadowMapFormat = kRTFormatARGB32;
+        ForwardShadowMaps shadows;
+        shadows.mainShadowMap.light = &sun;
+        shadows.mainShadowMap.jobHeader = header;
+        ClearShadowMapCache(camera->GetShadowMapCache());
+        shadows.RenderShadowMaps(*camera, eyeView, camera->GetShadowMapCache(), false, GetDefaultPassContext());
+        EXPECT_NE(shadows.mainShadowMap.texture, nullptr) << stereo;
+        EXPECT_TRUE(Same(camera->GetWorldToCameraMatrix(), eyeView)) << stereo;
+        EXPECT_TRUE(Same(camera->GetProjectionMatrix(), eyeProjection)) << stereo;
+        shadows.ReleaseStereoTextures();
+        shadows.CleanupShadowJobHeaders();
+        ClearShadowMapCache(camera->GetShadowMapCache());
+    }
+    screen.stereoscopic = false;
+    camera->ResetWorldToCameraMatrix();
 }
 
 TEST_F(ForwardShadowMapTest, ReceiversGetTheMapTheFadeAndTexelOffsets)

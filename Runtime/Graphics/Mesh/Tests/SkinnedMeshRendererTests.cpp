@@ -3,6 +3,7 @@
 // stored form's guards, and the blend-shape animation binding.
 #include "Runtime/Animation/Testing/RecordingAnimation.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Mesh/BlendShapeAnimationBinding.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Graphics/RendererAnimationBinding.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
+#include "Runtime/Interfaces/Testing/RecordingModules.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/Tests/MatrixProductReference.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -25,6 +27,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace SkinnedMeshRendererTesting
@@ -575,5 +578,110 @@ TEST_F(SkinnedMeshRendererTest, AnAnimatorsSkeletonStandsInForMissingBones)
     EXPECT_EQ(0, info->boneCount);
     SkinMeshInfo::Deallocate(info);
     EXPECT_FALSE(rig.renderer->HasAnimatorBinding());
+}
+// ---- Cloth ----
+
+class SkinnedClothTest : public SkinnedMeshRendererTest
+{
+protected:
+    void SetUp() override
+    {
+        SkinnedMeshRendererTest::SetUp();
+        physics.clothVertexCount = 8;
+        SetIPhysics(&physics);
+    }
+    void TearDown() override
+    {
+        SetIPhysics(nullptr);
+        SkinnedMeshRendererTest::TearDown();
+    }
+    // A visible rig whose upper bone stands 5 ahead; with cloth when asked (the renderer's own
+    // transform stands in for the cloth component).
+    Rig VisibleRig(bool cloth)
+    {
+        Rig rig = MakeRig(BarMesh());
+        rig.bones[1]->SetPosition(Vector3f(0, 0, 5));
+        if (cloth)
+            rig.renderer->SetCloth(&rig.renderer->GetTransform());
+        rig.renderer->RendererBecameVisible();
+        return rig;
+    }
+    std::string SetUpCall(const Mesh& mesh, bool flag) const
+    {
+        const VertexData& vertices = mesh.GetVertexData();
+        const int normal =
+            vertices.HasChannel(kShaderChannelNormal) ? vertices.GetChannel(kShaderChannelNormal).offset : -1;
+        return "physics SetUpSkinnedBuffersOnSkinnedCloth " + std::to_string(vertices.GetStream(0).stride) + " " +
+               std::to_string(normal) + " -1 " + (flag ? "1" : "0");
+    }
+    size_t Count(const std::string& call) const
+    {
+        return static_cast<size_t>(std::count(physics.Calls().begin(), physics.Calls().end(), call));
+    }
+
+    RecordingPhysics physics;
+};
+
+TEST_F(SkinnedClothTest, ClothRenderersSkinOnlyInTheClothPassAndHandTheirVerticesToTheCloth)
+{
+    Rig plain = VisibleRig(false);
+    Rig cloth = VisibleRig(true);
+    std::vector<SkinnedMeshRenderer*> processed;
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNormal, &processed);
+    EXPECT_EQ(std::vector<SkinnedMeshRenderer*>{plain.renderer}, processed);
+    EXPECT_TRUE(physics.Calls().empty());
+
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateCloth, &processed);
+    EXPECT_EQ(std::vector<SkinnedMeshRenderer*>{cloth.renderer}, processed);
+    EXPECT_EQ(1u, Count(SetUpCall(*cloth.renderer->GetCachedMesh(), false)));
+    ASSERT_EQ(8u, physics.clothPositions.size());
+    EXPECT_EQ(Vector3f(1, 1, 0), physics.clothPositions[3]) << "lower half stays with bone 0";
+    EXPECT_EQ(Vector3f(1, 3, 5), physics.clothPositions[7]) << "upper half follows bone 1";
+    EXPECT_FALSE(cloth.renderer->DoesQualifyForGPUSkinning());
+
+    // A new mesh sets the cloth up again at once, flagged as such.
+    physics.clothVertexCount = 12;
+    cloth.renderer->SetMesh(&BarMesh(6));
+    EXPECT_EQ(1u, Count(SetUpCall(*cloth.renderer->GetCachedMesh(), true)));
+    EXPECT_EQ(12u, physics.clothPositions.size());
+}
+
+TEST_F(SkinnedClothTest, AClothWithoutBonesGetsVerticesInTheRootsScale)
+{
+    Mesh& mesh = BarMesh(4, false);
+    Rig rig = MakeRig(mesh, false);
+    rig.renderer->GetTransform().SetLocalScale(Vector3f(2, 3, 4));
+    rig.renderer->SetCloth(&rig.renderer->GetTransform());
+    rig.renderer->RendererBecameVisible();
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateCloth, nullptr);
+    ASSERT_EQ(8u, physics.clothPositions.size());
+    EXPECT_EQ(Vector3f(2, 9, 0), physics.clothPositions[7]) << "(1, 3, 0) scaled by (2, 3, 4)";
+}
+
+TEST_F(SkinnedClothTest, UploadingClothsWritesTheirVerticesAndTakesTheClothsBounds)
+{
+    Rig kept = VisibleRig(true);
+    Rig gone = VisibleRig(true);
+    kept.renderer->GetTransform().SetPosition(Vector3f(5, 0, 0));
+    physics.clothBoundsCenter = Vector3f(5, 10, 0);
+    physics.clothBoundsExtent = Vector3f(1, 2, 3);
+
+    PhysicsManager manager;
+    manager.UpdateCloths();
+    EXPECT_EQ(2u, Count(SetUpCall(*kept.renderer->GetCachedMesh(), false)));
+    // The cloth pass skins for the simulation only: the drawn buffer waits for the upload.
+    const std::vector<Vector3f> before = SkinnedPositions(*kept.renderer);
+    ASSERT_EQ(8u, before.size());
+    EXPECT_EQ(Vector3f(0, 0, 0), before[7]);
+
+    DestroyObjectHighLevel(&gone.renderer->GetGameObject(), true);
+    manager.FinishUpdatingCloths();
+    EXPECT_EQ(1u, Count("physics GetClothWorldBounds")) << "the destroyed renderer is skipped";
+    const std::vector<Vector3f> after = SkinnedPositions(*kept.renderer);
+    ASSERT_EQ(8u, after.size());
+    EXPECT_EQ(Vector3f(-4, 3, 5), after[7]) << "the bone's vertex in the space of the root 5 along x";
+    EXPECT_FALSE(kept.renderer->IsAABBDirty());
+    EXPECT_EQ(Vector3f(0, 10, 0), kept.renderer->GetStoredAABB().GetCenter()) << "in the root's space";
+    EXPECT_EQ(Vector3f(1, 2, 3), kept.renderer->GetStoredAABB().GetExtent());
 }
 } // namespace SkinnedMeshRendererTesting
