@@ -4,7 +4,10 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/Event.h"
 #include "scripting-api/GUI.h"
 #include "scripting-api/GUIClip.h"
@@ -15,6 +18,9 @@
 #include "scripting-api/GUIUtility.h"
 #include "scripting-api/SliderHandler.h"
 #include "scripting-api/TextEditor.h"
+
+#include <atomic>
+#include <string>
 
 namespace OrvaneEngine
 {
@@ -169,6 +175,46 @@ ScriptRef<GUISkin> BuildGameSkin()
     return skin;
 }
 
+// Errors reported while the stored skin loads: the reader reports what it refuses (a count past
+// the data, a cut object) and reads zeros from there on, so such a skin is damaged.
+std::atomic<int> s_SkinLoadErrors{0};
+
+void CountSkinLoadError(const std::string&, const std::string&, ::LogType type, bool)
+{
+    if (type == ::kLogTypeError || type == ::kLogTypeAssert || type == ::kLogTypeException)
+        s_SkinLoadErrors.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The skin stored in the built-in resources, read through the script-field transfer when the
+// resources load it; null, with an error, when it is missing or damaged (a style not read, or
+// an error while reading).
+ScriptRef<GUISkin> StoredGameSkin()
+{
+    s_SkinLoadErrors.store(0, std::memory_order_relaxed);
+    GlobalCallbacks::Get().logMessage.Register(&CountSkinLoadError);
+    // The skin's script first: the loader gives a stored scriptable object its script instance
+    // as it makes it only when the script is loaded already.
+    GetBuiltinResourceManager().GetResource(kClassMonoScript, kGameSkinScriptResourceName);
+    ::Object* resource = GetBuiltinResourceManager().GetResource(kClassMonoBehaviour, kGameSkinResourceName);
+    GlobalCallbacks::Get().logMessage.Unregister(&CountSkinLoadError);
+    auto* behaviour = dynamic_object_cast<::MonoBehaviour>(resource);
+    auto* skin = behaviour != nullptr ? dynamic_cast<GUISkin*>(behaviour->GetInstance()) : nullptr;
+    if (skin == nullptr)
+    {
+        ErrorString("GUISkin: the built-in skin is missing from the built-in resources or is not a skin; the skin "
+                    "made in code is used instead.");
+        return nullptr;
+    }
+    if (!skin->HasEveryPart() || s_SkinLoadErrors.load(std::memory_order_relaxed) != 0)
+    {
+        ErrorString("GUISkin: the built-in skin's stored values are damaged (a style, the custom styles or the "
+                    "settings could not be read); the skin made in code is used instead.");
+        return nullptr;
+    }
+    skin->set_name(behaviour->GetName());
+    return ScriptRef<GUISkin>(skin);
+}
+
 ScriptingObjectPtr ProvideBuiltinSkin(int index)
 {
     return index == 0 ? GetBuiltinGameSkin() : nullptr;
@@ -177,9 +223,18 @@ ScriptingObjectPtr ProvideBuiltinSkin(int index)
 
 GUISkin* GetBuiltinGameSkin()
 {
+    // Tools and tests that run without the built-in resources (or give the textures
+    // themselves) use the skin made in code.
+    if (s_GameSkin == nullptr && !s_TextureSource && BuiltinResourceManager::AreResourcesInitialized())
+        s_GameSkin = StoredGameSkin();
     if (s_GameSkin == nullptr)
         s_GameSkin = BuildGameSkin();
     return s_GameSkin.Get();
+}
+
+ScriptRef<GUISkin> BuildGameSkinInCode()
+{
+    return BuildGameSkin();
 }
 
 void SetGameSkinTextureSourceForTests(GameSkinTextureSource source)
