@@ -2,11 +2,15 @@
 // script-field transfer reads. Read back it equals the skin made in code, field by field; a
 // missing or damaged one falls back to that skin with an error.
 // With ORVANE_WRITE_GAME_SKIN set, the first test writes the skin's source entries afresh.
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/Serialization/TransferScriptingObject.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/GUIBuiltinSkin.h"
 #include "scripting-api/GUISkin.h"
@@ -278,6 +282,32 @@ TEST_F(StoredSkinTest, AMissingOrDamagedStoredSkinFallsBackToTheSkinMadeInCodeWi
         log.Clear();
         EXPECT_EQ(GetBuiltinGameSkin(), skin);
         EXPECT_EQ(log.Text(), "");
+    }
+}
+// Writes the skin fuzz target's seeds: the built-in skin's fields as the streamed and the safe
+// reads take them (run by hand with --gtest_also_run_disabled_tests and ORVANE_FUZZ_CORPUS set
+// to the fuzz/corpus folder).
+TEST_F(StoredSkinTest, DISABLED_WriteFuzzSeeds)
+{
+    const char* corpus = std::getenv("ORVANE_FUZZ_CORPUS");
+    ASSERT_NE(corpus, nullptr);
+    std::string error;
+    ASSERT_TRUE(Resources().Write({}, {}, &error)) << error;
+    ScriptRef<GUISkin> code = BuildGameSkinInCode();
+    code->FindStyle("box");
+    dynamic_array<uint8_t> bytes;
+    MemoryCacheWriter cacher(bytes);
+    StreamedBinaryWrite<false> writer;
+    CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
+    cache.InitWrite(cacher);
+    TransferScriptingObject(writer, code.Get(), mono_orvane_class_for_cpp_type(typeid(GUISkin)), nullptr);
+    cache.CompleteWriting();
+    for (const auto& [name, selector] : {std::pair<const char*, uint8_t>{"builtin-skin-streamed", 0},
+                                         std::pair<const char*, uint8_t>{"builtin-skin-safe", 2}})
+    {
+        std::ofstream out(std::string(corpus) + "/gui_skin/" + name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(&selector), 1);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
 }
 } // namespace
