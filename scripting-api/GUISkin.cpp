@@ -156,10 +156,15 @@ void GUISkin::set_customStyles(std::optional<std::vector<ScriptRef<GUIStyle>>> v
 {
     if (!value.has_value())
         m_CustomStyles = nullptr;
+    else if (MonoClass* styleClass = mono_orvane_class_for_cpp_type(typeid(GUIStyle)); styleClass == nullptr)
+    {
+        // Only before the GUI's script classes are registered, when no list can be made.
+        ErrorString("GUISkin: the GUIStyle script class is not registered; the custom styles are left unset.");
+        m_CustomStyles = nullptr;
+    }
     else
     {
-        ScriptRef<MonoArray> array(
-            mono_array_new(mono_domain_get(), mono_orvane_class_for_cpp_type(typeid(GUIStyle)), value->size()));
+        ScriptRef<MonoArray> array(mono_array_new(mono_domain_get(), styleClass, value->size()));
         for (size_t i = 0; i < value->size(); ++i)
             mono_gc_wbarrier_set_arrayref(array.Get(), &StyleSlot(array.Get(), i), (*value)[i].Get());
         m_CustomStyles = std::move(array);
