@@ -6,8 +6,8 @@
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
-#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/LogErrorCount.h"
 #include "scripting-api/Event.h"
 #include "scripting-api/GUI.h"
 #include "scripting-api/GUIClip.h"
@@ -18,9 +18,6 @@
 #include "scripting-api/GUIUtility.h"
 #include "scripting-api/SliderHandler.h"
 #include "scripting-api/TextEditor.h"
-
-#include <atomic>
-#include <string>
 
 namespace OrvaneEngine
 {
@@ -175,28 +172,18 @@ ScriptRef<GUISkin> BuildGameSkin()
     return skin;
 }
 
-// Errors reported while the stored skin loads: the reader reports what it refuses (a count past
-// the data, a cut object) and reads zeros from there on, so such a skin is damaged.
-std::atomic<int> s_SkinLoadErrors{0};
-
-void CountSkinLoadError(const std::string&, const std::string&, ::LogType type, bool)
-{
-    if (type == ::kLogTypeError || type == ::kLogTypeAssert || type == ::kLogTypeException)
-        s_SkinLoadErrors.fetch_add(1, std::memory_order_relaxed);
-}
-
 // The skin stored in the built-in resources, read through the script-field transfer when the
-// resources load it; null, with an error, when it is missing or damaged (a style not read, or
-// an error while reading).
+// resources load it (on this thread); null, with an error, when it is missing or damaged: a
+// style not read, or an error while reading. The reader reports what it refuses (a count past
+// the data, a cut object) and reads zeros from there on, so a skin read with errors is damaged.
 ScriptRef<GUISkin> StoredGameSkin()
 {
-    s_SkinLoadErrors.store(0, std::memory_order_relaxed);
-    GlobalCallbacks::Get().logMessage.Register(&CountSkinLoadError);
+    const unsigned errorsBefore = ErrorEntriesLoggedOnThisThread();
     // The skin's script first: the loader gives a stored scriptable object its script instance
     // as it makes it only when the script is loaded already.
     GetBuiltinResourceManager().GetResource(kClassMonoScript, kGameSkinScriptResourceName);
     ::Object* resource = GetBuiltinResourceManager().GetResource(kClassMonoBehaviour, kGameSkinResourceName);
-    GlobalCallbacks::Get().logMessage.Unregister(&CountSkinLoadError);
+    const bool readWithErrors = ErrorEntriesLoggedOnThisThread() != errorsBefore;
     auto* behaviour = dynamic_object_cast<::MonoBehaviour>(resource);
     auto* skin = behaviour != nullptr ? dynamic_cast<GUISkin*>(behaviour->GetInstance()) : nullptr;
     if (skin == nullptr)
@@ -205,7 +192,7 @@ ScriptRef<GUISkin> StoredGameSkin()
                     "made in code is used instead.");
         return nullptr;
     }
-    if (!skin->HasEveryPart() || s_SkinLoadErrors.load(std::memory_order_relaxed) != 0)
+    if (!skin->HasEveryPart() || readWithErrors)
     {
         ErrorString("GUISkin: the built-in skin's stored values are damaged (a style, the custom styles or the "
                     "settings could not be read); the skin made in code is used instead.");
