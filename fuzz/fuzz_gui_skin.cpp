@@ -1,22 +1,35 @@
-// GUI skins arrive from outside as their stored form: any bytes are read as a skin (its twenty
-// styles, the custom styles and the settings, streamed in either byte order), the skin's style
-// cache is built, and every style it lists measures a fixed content with a small static font.
-// No size may come out non-finite, a count past the data must read as empty, and nothing may
-// read past what was given.
-// Input: one selector byte (bit 0 byte-swapped), then the stored skin.
+// GUI skins arrive from outside as stored scriptable objects: any bytes are read as a skin's
+// script fields (its font, twenty styles, the custom styles and the settings) through the
+// script-field transfer, streamed in either byte order or through the safe reader against the
+// class's own layout; the skin's style cache is built, and every style it lists measures a
+// fixed content with a small static font. No size may come out non-finite, a count past the
+// data must read as empty, and nothing may read past what was given.
+// Input: one selector byte (bits 0-1 the read: streamed, swapped, safe, safe swapped), then the
+// skin's fields.
 #include "FuzzFonts.h"
-#include "FuzzObjectReads.h"
 #include "FuzzRecordingDevice.h"
 
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/IMGUIModule.h"
+#include "Runtime/IMGUI/IMGUIScriptingClasses.h"
 #include "Runtime/Input/InputEvent.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/MonoScriptCache.h"
+#include "Runtime/Scripting/Serialization/TransferScriptingObject.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/ProxyTransfer.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/TextMeshGenerator.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
 #include "scripting-api/GUIContent.h"
 #include "scripting-api/GUISkin.h"
-#include "scripting-api/GUISkinStoredForm.h"
 #include "scripting-api/GUIStyle.h"
+#include "scripting-api/ScriptingApiRegistration.h"
 
 #include <cmath>
 #include <cstddef>
@@ -38,6 +51,60 @@ TextRenderingPrivate::Font* SkinFont()
     return font;
 }
 
+MonoClass* SkinClass()
+{
+    static MonoClass* klass = []
+    {
+        RegisterScriptingApiClasses();
+        InitializeModule_IMGUI();
+        FillIMGUIScriptingClasses();
+        FillCoreScriptingClasses();
+        return mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::GUISkin));
+    }();
+    return klass;
+}
+
+// The class's queues are built once, as in the engine, and kept for the process.
+const MonoScriptCache* SkinScriptCache()
+{
+    static MonoScriptCache* cache = new MonoScriptCache(1, SkinClass());
+    return cache;
+}
+
+template<bool kSwap>
+void StreamedRead(const dynamic_array<uint8_t>& bytes, MonoObject* skin)
+{
+    MemoryCacheReader cacher(bytes);
+    StreamedBinaryRead<kSwap> reader(0);
+    CachedReader& cache = reader.GetCachedReader();
+    cache.InitRead(cacher, 0, bytes.size());
+    TransferScriptingObject(reader, skin, SkinClass(), SkinScriptCache());
+    cache.End();
+}
+
+void SafeRead(const dynamic_array<uint8_t>& bytes, MonoObject* skin, bool swap)
+{
+    static TypeTree* tree = [skin]
+    {
+        auto* made = new TypeTree();
+        ProxyTransfer proxy(*made, 0, nullptr, 0);
+        proxy.BeginTransfer("Base", "GUISkin", nullptr, 0);
+        TransferScriptingObject(proxy, skin, SkinClass(), nullptr);
+        proxy.EndTransfer();
+        return made;
+    }();
+    MemoryCacheReader cacher(bytes);
+    SafeBinaryRead reader;
+    CachedReader& cache = reader.Init(tree->Root(), 0, int64_t(bytes.size()), swap ? kSwapEndianess : 0);
+    cache.InitRead(cacher, 0, bytes.size());
+    if (reader.BeginTransfer("Base", "GUISkin", nullptr, true) != SafeBinaryRead::kNotFound)
+    {
+        TransferScriptingObject(reader, skin, SkinClass(), SkinScriptCache());
+        reader.EndTransfer();
+    }
+    cache.End();
+}
+
 void CheckFinite(float v)
 {
     if (!std::isfinite(v))
@@ -53,11 +120,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TextRenderingPrivate::Font* font = SkinFont();
     static dynamic_array<uint8_t> bytes;
     bytes.assign(data + 1, data + size);
-    auto stored = std::make_unique<OrvaneEngine::GUISkinStoredForm>();
-    if ((data[0] & 1) != 0)
-        FuzzObjectReads::StreamedReadValue<true>(*stored, bytes);
-    else
-        FuzzObjectReads::StreamedReadValue<false>(*stored, bytes);
+    MonoObject* instance = mono_object_new(mono_domain_get(), SkinClass());
+    mono_runtime_object_init(instance);
+    ScriptRef<OrvaneEngine::GUISkin> skin(dynamic_cast<OrvaneEngine::GUISkin*>(instance));
+    if (skin == nullptr)
+        __builtin_trap();
+    switch (data[0] & 3)
+    {
+    case 0:
+        StreamedRead<false>(bytes, instance);
+        break;
+    case 1:
+        StreamedRead<true>(bytes, instance);
+        break;
+    default:
+        SafeRead(bytes, instance, (data[0] & 3) == 3);
+        break;
+    }
 
     GUIState& state = GetSpecificGUIState(0);
     InputEvent layout;
@@ -65,7 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     layout.type = 8;
     state.SetEvent(layout);
 
-    ScriptRef<OrvaneEngine::GUISkin> skin = OrvaneEngine::MakeGUISkin(*stored);
+    // What the engine does when a stored skin becomes active.
+    skin->OnEnable();
     OrvaneEngine::GUIContent content(std::string("Skin\ttext\nline two"));
     for (const ScriptRef<OrvaneEngine::GUIStyle>& style : skin->GetEnumerator())
     {
@@ -85,5 +165,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     skin->GetStyle("no such style");
     CheckFinite(skin->get_settings()->get_cursorFlashSpeed());
     TextRenderingPrivate::TextMeshGenerator::Flush();
+    skin = nullptr;
+    // The collector frees the skin and everything its read made.
+    mono_gc_collect(0);
     return 0;
 }

@@ -4,7 +4,10 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/LogErrorCount.h"
 #include "scripting-api/Event.h"
 #include "scripting-api/GUI.h"
 #include "scripting-api/GUIClip.h"
@@ -169,6 +172,36 @@ ScriptRef<GUISkin> BuildGameSkin()
     return skin;
 }
 
+// The skin stored in the built-in resources, read through the script-field transfer when the
+// resources load it (on this thread); null, with an error, when it is missing or damaged: a
+// style not read, or an error while reading. The reader reports what it refuses (a count past
+// the data, a cut object) and reads zeros from there on, so a skin read with errors is damaged.
+ScriptRef<GUISkin> StoredGameSkin()
+{
+    const unsigned errorsBefore = ErrorEntriesLoggedOnThisThread();
+    // The skin's script first: the loader gives a stored scriptable object its script instance
+    // as it makes it only when the script is loaded already.
+    GetBuiltinResourceManager().GetResource(kClassMonoScript, kGameSkinScriptResourceName);
+    ::Object* resource = GetBuiltinResourceManager().GetResource(kClassMonoBehaviour, kGameSkinResourceName);
+    const bool readWithErrors = ErrorEntriesLoggedOnThisThread() != errorsBefore;
+    auto* behaviour = dynamic_object_cast<::MonoBehaviour>(resource);
+    auto* skin = behaviour != nullptr ? dynamic_cast<GUISkin*>(behaviour->GetInstance()) : nullptr;
+    if (skin == nullptr)
+    {
+        ErrorString("GUISkin: the built-in skin is missing from the built-in resources or is not a skin; the skin "
+                    "made in code is used instead.");
+        return nullptr;
+    }
+    if (!skin->HasEveryPart() || readWithErrors)
+    {
+        ErrorString("GUISkin: the built-in skin's stored values are damaged (a style, the custom styles or the "
+                    "settings could not be read); the skin made in code is used instead.");
+        return nullptr;
+    }
+    skin->set_name(behaviour->GetName());
+    return ScriptRef<GUISkin>(skin);
+}
+
 ScriptingObjectPtr ProvideBuiltinSkin(int index)
 {
     return index == 0 ? GetBuiltinGameSkin() : nullptr;
@@ -177,9 +210,18 @@ ScriptingObjectPtr ProvideBuiltinSkin(int index)
 
 GUISkin* GetBuiltinGameSkin()
 {
+    // Tools and tests that run without the built-in resources (or give the textures
+    // themselves) use the skin made in code.
+    if (s_GameSkin == nullptr && !s_TextureSource && BuiltinResourceManager::AreResourcesInitialized())
+        s_GameSkin = StoredGameSkin();
     if (s_GameSkin == nullptr)
         s_GameSkin = BuildGameSkin();
     return s_GameSkin.Get();
+}
+
+ScriptRef<GUISkin> BuildGameSkinInCode()
+{
+    return BuildGameSkin();
 }
 
 void SetGameSkinTextureSourceForTests(GameSkinTextureSource source)

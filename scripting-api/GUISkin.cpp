@@ -1,6 +1,7 @@
 #include "scripting-api/GUISkin.h"
 
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Input/InputEvent.h"
@@ -61,6 +62,37 @@ constexpr GUISkin::BuiltinStyle kBuildOrder[GUISkin::kBuiltinStyleCount] = {
     GUISkin::kScrollView,
 };
 
+// The script fields of the built-in styles, in the skin's field order.
+constexpr const char* kBuiltinFieldNames[GUISkin::kBuiltinStyleCount] = {
+    "m_box",
+    "m_button",
+    "m_toggle",
+    "m_label",
+    "m_textField",
+    "m_textArea",
+    "m_window",
+    "m_horizontalSlider",
+    "m_horizontalSliderThumb",
+    "m_verticalSlider",
+    "m_verticalSliderThumb",
+    "m_horizontalScrollbar",
+    "m_horizontalScrollbarThumb",
+    "m_horizontalScrollbarLeftButton",
+    "m_horizontalScrollbarRightButton",
+    "m_verticalScrollbar",
+    "m_verticalScrollbarThumb",
+    "m_verticalScrollbarUpButton",
+    "m_verticalScrollbarDownButton",
+    "m_scrollView",
+};
+
+constexpr int kStyleSlotSize = int(sizeof(MonoObject*));
+
+MonoObject*& StyleSlot(MonoArray* array, uintptr_t index)
+{
+    return *reinterpret_cast<MonoObject**>(mono_array_addr_with_size(array, kStyleSlotSize, index));
+}
+
 const char* SkinEventTypeName()
 {
     static const char* const kNames[] = {
@@ -77,7 +109,10 @@ float GUISettings::get_cursorFlashSpeed() const
     return m_CursorFlashSpeed >= 0.0f ? m_CursorFlashSpeed : kPlatformCursorFlashSpeed;
 }
 
-GUISkin::GUISkin() : m_CustomStyles(std::vector<ScriptRef<GUIStyle>>(1)), m_Settings(new GUISettings()) {}
+GUISkin::GUISkin() : m_Settings(new GUISettings())
+{
+    set_customStyles(std::vector<ScriptRef<GUIStyle>>(1), false);
+}
 
 GUISkin::~GUISkin() = default;
 
@@ -100,15 +135,55 @@ void GUISkin::SetBuiltin(BuiltinStyle which, GUIStyle* style)
     Apply();
 }
 
+std::optional<std::vector<ScriptRef<GUIStyle>>> GUISkin::get_customStyles() const
+{
+    MonoArray* array = m_CustomStyles.Get();
+    if (array == nullptr)
+        return std::nullopt;
+    std::vector<ScriptRef<GUIStyle>> styles;
+    styles.reserve(size_t(array->length));
+    for (uintptr_t i = 0; i < array->length; ++i)
+        styles.emplace_back(dynamic_cast<GUIStyle*>(StyleSlot(array, i)));
+    return styles;
+}
+
 void GUISkin::set_customStyles(std::optional<std::vector<ScriptRef<GUIStyle>>> value)
 {
-    m_CustomStyles = std::move(value);
-    Apply();
+    set_customStyles(std::move(value), true);
+}
+
+void GUISkin::set_customStyles(std::optional<std::vector<ScriptRef<GUIStyle>>> value, bool apply)
+{
+    if (!value.has_value())
+        m_CustomStyles = nullptr;
+    else if (MonoClass* styleClass = mono_orvane_class_for_cpp_type(typeid(GUIStyle)); styleClass == nullptr)
+    {
+        // Only before the GUI's script classes are registered, when no list can be made.
+        ErrorString("GUISkin: the GUIStyle script class is not registered; the custom styles are left unset.");
+        m_CustomStyles = nullptr;
+    }
+    else
+    {
+        ScriptRef<MonoArray> array(mono_array_new(mono_domain_get(), styleClass, value->size()));
+        for (size_t i = 0; i < value->size(); ++i)
+            mono_gc_wbarrier_set_arrayref(array.Get(), &StyleSlot(array.Get(), i), (*value)[i].Get());
+        m_CustomStyles = std::move(array);
+    }
+    if (apply)
+        Apply();
+}
+
+bool GUISkin::HasEveryPart() const
+{
+    for (const ScriptRef<GUIStyle>& style : m_Styles)
+        if (style == nullptr)
+            return false;
+    return !m_MadeMissingStyle && m_CustomStyles != nullptr && m_Settings != nullptr;
 }
 
 void GUISkin::Apply()
 {
-    if (!m_CustomStyles.has_value())
+    if (m_CustomStyles == nullptr)
         LogString("GUISkin: the custom styles are not set; only the built-in styles are used.");
     BuildStyleCache();
 }
@@ -117,17 +192,20 @@ void GUISkin::BuildStyleCache()
 {
     for (BuiltinStyle which : kBuildOrder)
         if (m_Styles[which] == nullptr)
+        {
             m_Styles[which] = ScriptRef<GUIStyle>(new GUIStyle());
+            m_MadeMissingStyle = true;
+        }
     m_Cache.emplace();
     for (BuiltinStyle which : kBuildOrder)
     {
         (*m_Cache)[kBuiltinKeys[which]] = m_Styles[which];
         m_Styles[which]->set_name(kBuiltinKeys[which]);
     }
-    if (m_CustomStyles.has_value())
-        for (const ScriptRef<GUIStyle>& style : *m_CustomStyles)
-            if (style != nullptr)
-                (*m_Cache)[style->get_name()] = style;
+    if (MonoArray* custom = m_CustomStyles.Get())
+        for (uintptr_t i = 0; i < custom->length; ++i)
+            if (auto* style = dynamic_cast<GUIStyle*>(StyleSlot(custom, i)))
+                (*m_Cache)[style->get_name()] = ScriptRef<GUIStyle>(style);
     GUIStyle& error = *get_error();
     error.set_stretchHeight(true);
     error.get_normal()->set_textColor(Color(1.0f, 0.0f, 0.0f, 1.0f));
@@ -185,64 +263,57 @@ GUIStyle* GUISkin::get_error()
     return s_GUIErrorStyle.Get();
 }
 
-void GUISkin::Register()
+void GUISettings::Register()
 {
     MonoImage* image = mono_orvane_register_image("OrvaneEngine.dll");
-    ManagedClassBuilder(image, "OrvaneEngine", "GUISettings")
-        .Parent(mono_orvane_defaults().objectClass)
-        .Sealed()
-        .Serializable()
-        .CppType<GUISettings>();
-    ManagedClassBuilder(image, "OrvaneEngine", "GUISkin")
-        .Parent(mono_orvane_defaults().objectClass)
+    ManagedClassBuilder settings(image, "OrvaneEngine", "GUISettings");
+    settings.Parent(mono_orvane_defaults().objectClass).Sealed().Serializable().CppType<GUISettings>();
+    MonoClass* boolean = mono_class_from_name(mono_get_corlib(), "System", "Boolean");
+    MonoClass* single = mono_class_from_name(mono_get_corlib(), "System", "Single");
+    MonoClass* color = mono_class_from_name(image, "OrvaneEngine", "Color");
+    // Private fields the skin's asset stores.
+    const std::vector<MonoCustomAttribute> stored = {mono_class_from_name(image, "OrvaneEngine", "SerializeField")};
+    const uint32_t kPrivate = FIELD_ATTRIBUTE_PRIVATE;
+    settings.AddField({"m_doubleClickSelectsWord", MONO_TYPE_BOOLEAN, boolean,
+                       ORVANE_SCRIPT_FIELD_OFFSET(GUISettings, m_DoubleClickSelectsWord), kPrivate, stored});
+    settings.AddField({"m_tripleClickSelectsLine", MONO_TYPE_BOOLEAN, boolean,
+                       ORVANE_SCRIPT_FIELD_OFFSET(GUISettings, m_TripleClickSelectsLine), kPrivate, stored});
+    settings.AddField({"m_cursorColor", MONO_TYPE_VALUETYPE, color,
+                       ORVANE_SCRIPT_FIELD_OFFSET(GUISettings, m_CursorColor), kPrivate, stored});
+    settings.AddField({"m_cursorFlashSpeed", MONO_TYPE_R4, single,
+                       ORVANE_SCRIPT_FIELD_OFFSET(GUISettings, m_CursorFlashSpeed), kPrivate, stored});
+    settings.AddField({"m_selectionColor", MONO_TYPE_VALUETYPE, color,
+                       ORVANE_SCRIPT_FIELD_OFFSET(GUISettings, m_SelectionColor), kPrivate, stored});
+}
+
+void GUISkin::Register()
+{
+    GUISettings::Register();
+    MonoImage* image = mono_orvane_register_image("OrvaneEngine.dll");
+    ManagedClassBuilder skin(image, "OrvaneEngine", "GUISkin");
+    skin.Parent(mono_class_from_name(image, "OrvaneEngine", "ScriptableObject"))
         .Sealed()
         .CppType<GUISkin>()
         .Method<&GUISkin::OnEnable>("OnEnable")
         .Method<&GUISkin::Apply>("Apply");
+    const std::vector<MonoCustomAttribute> stored = {mono_class_from_name(image, "OrvaneEngine", "SerializeField")};
+    const uint32_t kPrivate = FIELD_ATTRIBUTE_PRIVATE;
+    MonoClass* style = mono_orvane_class_for_cpp_type(typeid(GUIStyle));
+    skin.AddField({"m_font", MONO_TYPE_CLASS, mono_class_from_name(image, "OrvaneEngine", "Font"),
+                   ORVANE_SCRIPT_FIELD_OFFSET(GUISkin, m_Font), kPrivate, stored});
+    for (int i = 0; i < kBuiltinStyleCount; ++i)
+        skin.AddField({kBuiltinFieldNames[i], MONO_TYPE_CLASS, style,
+                       ORVANE_SCRIPT_FIELD_OFFSET(GUISkin, m_Styles) + i * int(sizeof(ScriptRef<GUIStyle>)), kPrivate,
+                       stored});
+    skin.AddField({"m_customStyles", MONO_TYPE_SZARRAY, style, ORVANE_SCRIPT_FIELD_OFFSET(GUISkin, m_CustomStyles),
+                   kPrivate, stored, nullptr, 1});
+    skin.AddField({"m_settings", MONO_TYPE_CLASS, mono_class_from_name(image, "OrvaneEngine", "GUISettings"),
+                   ORVANE_SCRIPT_FIELD_OFFSET(GUISkin, m_Settings), kPrivate, stored});
 }
 
 void GUISkin::ResetForTests()
 {
     s_CurrentGUISkin = nullptr;
     s_GUIErrorStyle = nullptr;
-}
-} // namespace OrvaneEngine
-
-#include "scripting-api/GUISkinStoredForm.h"
-
-#include <cmath>
-
-namespace OrvaneEngine
-{
-ScriptRef<GUISkin> MakeGUISkin(const GUISkinStoredForm& stored)
-{
-    ScriptRef<GUISkin> skin(new GUISkin());
-    for (int i = 0; i < GUISkinStoredForm::kBuiltinStyles; ++i)
-    {
-        ScriptRef<GUIStyle> style(new GUIStyle());
-        style->m_Native = stored.m_Styles[i];
-        skin->m_Styles[size_t(i)] = style;
-    }
-    std::vector<ScriptRef<GUIStyle>> custom;
-    custom.reserve(stored.m_CustomStyles.size());
-    for (const ::GUIStyle& record : stored.m_CustomStyles)
-    {
-        ScriptRef<GUIStyle> style(new GUIStyle());
-        style->m_Native = record;
-        custom.push_back(style);
-    }
-    GUISettings& settings = *skin->m_Settings;
-    settings.set_doubleClickSelectsWord(stored.m_DoubleClickSelectsWord);
-    settings.set_tripleClickSelectsLine(stored.m_TripleClickSelectsLine);
-    const auto color = [](const ColorRGBAf& c, const Color& fallback)
-    {
-        const bool finite = std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b) && std::isfinite(c.a);
-        return finite ? Color(c.r, c.g, c.b, c.a) : fallback;
-    };
-    settings.set_cursorColor(color(stored.m_CursorColor, Color(1, 1, 1, 1)));
-    settings.set_selectionColor(color(stored.m_SelectionColor, Color(0.5f, 0.5f, 1, 1)));
-    settings.set_cursorFlashSpeed(std::isfinite(stored.m_CursorFlashSpeed) ? stored.m_CursorFlashSpeed : -1.0f);
-    skin->set_customStyles(std::move(custom));
-    return skin;
 }
 } // namespace OrvaneEngine

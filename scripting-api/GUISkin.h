@@ -2,6 +2,10 @@
 // GUISkin: a named set of GUI styles (twenty built-in ones and any number of custom ones) and
 // the text-editing settings of its controls. Styles are found by name through a cache built
 // on demand and rebuilt by every change; names compare without regard to letter case.
+// A skin is a scriptable object: its font, styles, custom styles and settings are script
+// fields, so a stored skin is read by the engine's script-field transfer like any other.
+#include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "Platform/ManagedRuntime/MonoArray.h"
 #include "Platform/ManagedRuntime/MonoObject.h"
 #include "Runtime/WebRequest/Helpers/HttpHelper.h"
 #include "scripting-api/Color.h"
@@ -17,6 +21,8 @@ namespace OrvaneEngine
 {
 class GUIStyle;
 
+// The fields' order is the stored order: double click, triple click, cursor colour, flash
+// speed, selection colour.
 class GUISettings : public MonoObject
 {
 public:
@@ -33,6 +39,10 @@ public:
     void set_selectionColor(const Color& value) { m_SelectionColor = value; }
 
     static constexpr float kPlatformCursorFlashSpeed = 2.0f;
+    // The value as set, a negative one included (what a stored skin keeps).
+    float GetStoredCursorFlashSpeed() const { return m_CursorFlashSpeed; }
+
+    static void Register();
 
 private:
     bool m_DoubleClickSelectsWord = true;
@@ -42,7 +52,7 @@ private:
     Color m_SelectionColor{0.5f, 0.5f, 1.0f, 1.0f};
 };
 
-class GUISkin : public MonoObject
+class GUISkin : public ScriptableObject
 {
 public:
     // The built-in styles, in the order of the skin's fields.
@@ -103,8 +113,8 @@ public:
     GUIStyle* get_scrollView() const { return GetBuiltin(kScrollView); }
     void set_scrollView(GUIStyle* s) { SetBuiltin(kScrollView, s); }
 
-    // Absent when a script set none.
-    const std::optional<std::vector<ScriptRef<GUIStyle>>>& get_customStyles() const { return m_CustomStyles; }
+    // Absent when a script set none; an element may be null.
+    std::optional<std::vector<ScriptRef<GUIStyle>>> get_customStyles() const;
     void set_customStyles(std::optional<std::vector<ScriptRef<GUIStyle>>> value);
     GUISettings* get_settings() const { return m_Settings.Get(); }
 
@@ -115,6 +125,11 @@ public:
     GUIStyle* FindStyle(const std::string& styleName);
     void MakeCurrent();
     std::vector<ScriptRef<GUIStyle>> GetEnumerator();
+
+    // Whether every built-in style was given (set or read, none made empty by a cache build)
+    // and the custom-style list and the settings are present: a stored skin read whole has
+    // them all, one missing any is damaged.
+    bool HasEveryPart() const;
 
     // A destroyed skin answers no style.
     void MarkDestroyed() { m_Destroyed = true; }
@@ -128,15 +143,17 @@ public:
     static void ResetForTests();
 
 private:
-    friend ScriptRef<GUISkin> MakeGUISkin(const struct GUISkinStoredForm& stored);
+    void set_customStyles(std::optional<std::vector<ScriptRef<GUIStyle>>> value, bool apply);
     void BuildStyleCache();
 
     std::string m_Name;
+    // The script fields, in stored order (registered in Register).
     Font m_Font{nullptr}; // the default Font constructor would make a new engine font
     std::array<ScriptRef<GUIStyle>, kBuiltinStyleCount> m_Styles;
-    std::optional<std::vector<ScriptRef<GUIStyle>>> m_CustomStyles;
+    ScriptRef<MonoArray> m_CustomStyles; // GUIStyle[]; null when a script set none
     ScriptRef<GUISettings> m_Settings;
     std::optional<StyleCache> m_Cache;
+    bool m_MadeMissingStyle = false; // a cache build made a built-in style nobody gave
     bool m_Destroyed = false;
 };
 } // namespace OrvaneEngine

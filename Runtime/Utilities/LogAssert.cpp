@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/LogErrorCount.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 
 #include <atomic>
@@ -156,6 +157,16 @@ LogType LogTypeFromMode(int mode)
     return kLogTypeLog;
 }
 
+namespace
+{
+thread_local unsigned t_ErrorEntriesOnThread = 0;
+} // namespace
+
+unsigned ErrorEntriesLoggedOnThisThread()
+{
+    return t_ErrorEntriesOnThread;
+}
+
 void DebugStringToFile(const char* message, int errorNum, const char* file, int line, int mode, int instanceID,
                        int identifier, LogEntryCallback callback)
 {
@@ -188,6 +199,8 @@ void DebugStringToFilePostprocessedStacktrace(const char* message, const char* s
         file = "";
 
     const LogType logType = LogTypeFromMode(mode);
+    if (logType == kLogTypeError || logType == kLogTypeAssert || logType == kLogTypeException)
+        ++t_ErrorEntriesOnThread;
 
     if (gRecursionLock == 1)
         return;

@@ -1,7 +1,8 @@
 // Script GUI controls drawn with the built-in skin on Mesa and read back: a box, a toggle off
 // and on and a toolbar of three show the skin's outline texels at their edges, their fill
 // inside and their labels' ink within; a texture fitted into a square fills exactly its
-// letterboxed half.
+// letterboxed half. The skin stored in the default resources draws exactly as the skin made in
+// code.
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
@@ -24,6 +25,7 @@
 #include "scripting-api/GUIContent.h"
 #include "scripting-api/GUISkin.h"
 #include "scripting-api/Tests/IMGUIScriptFixture.h"
+#include "scripting-api/Tests/StoredSkinResources.h"
 #include "scripting-api/Texture.h"
 #include "scripting-api/UI/Tests/UIFonts.h"
 
@@ -137,6 +139,45 @@ TEST_F(GUIScriptPixelTest, TheBlendMaterialMixesAHalfTransparentTextureAndTheBli
     EXPECT_NEAR(blended[0], 128, 3) << "over black, half the red";
     EXPECT_GT(copied[0], 250) << "the copy keeps the texel's red whatever its alpha";
     EXPECT_LT(blended[1] + blended[2] + copied[1] + copied[2], 8);
+}
+// The same controls drawn with the skin made in code and then with the skin the default
+// resources store (their textures loaded from the stored file): every pixel alike.
+TEST_F(GUIScriptPixelTest, TheStoredSkinDrawsItsControlsPixelForPixelAsTheSkinMadeInCode)
+{
+    Font font = UITesting::DejaVuSans(14);
+    if (font.GetWrapper() == nullptr)
+        GTEST_SKIP() << "the DejaVu fonts are not installed";
+    IMGUIScriptTesting::GUIScriptProbe& probe = AddProbe();
+    probe.draw = [&]
+    {
+        GUI::Box(Rect(8, 8, 40, 24), std::string());
+        GUI::Button(Rect(56, 8, 64, 24), std::string("Go"));
+        GUI::Toggle(Rect(8, 44, 28, 24), true, std::string("x"));
+        GUI::Toolbar(Rect(8, 80, 112, 24), 1, std::vector<std::string>{"A", "B", "C"});
+    };
+    GetBuiltinGameSkin()->set_font(font);
+    const std::vector<Pixel> code = RepaintAndRead("imgui_skin_made_in_code.png");
+
+    IMGUIStoredSkinTesting::StoredSkinResources resources;
+    ResetBuiltinGameSkinForTests();
+    std::string error;
+    ASSERT_TRUE(resources.Write({}, {}, &error)) << error;
+    GUISkin* stored = GetBuiltinGameSkin();
+    ASSERT_NE(stored->m_InstanceID.load(), 0) << "the stored skin, not one made in code";
+    stored->set_font(font);
+    const std::vector<Pixel> read = RepaintAndRead("imgui_skin_stored.png");
+
+    int differing = 0, lit = 0;
+    for (size_t i = 0; i < code.size(); ++i)
+    {
+        differing += code[i] != read[i] ? 1 : 0;
+        lit += read[i][0] + read[i][1] + read[i][2] > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0);
+    // The skin's art is there, not two blank frames alike: the box outline and the button's.
+    EXPECT_TRUE(Is(At(read, 8, 20), 92, 98, 112)) << RealGfxDeviceGLES::Text(At(read, 8, 20));
+    EXPECT_GT(lit, 2000);
+    EXPECT_GT(InkIn(read, 56, 8, 120, 32), 0) << "the button's label";
 }
 } // namespace
 } // namespace OrvaneEngine

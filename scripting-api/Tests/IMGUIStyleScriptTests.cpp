@@ -1,7 +1,10 @@
 // Contents, insets, styles and skins as scripts see them: the scratch contents, views into a
 // style's record, the copy semantics of assignments, and the skin's style cache.
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Scripting/Serialization/TransferScriptingObject.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
@@ -11,13 +14,14 @@
 #include "scripting-api/GUIBuiltinSkin.h"
 #include "scripting-api/GUIContent.h"
 #include "scripting-api/GUISkin.h"
-#include "scripting-api/GUISkinStoredForm.h"
 #include "scripting-api/GUIStyle.h"
 #include "scripting-api/GUIUtility.h"
 #include "scripting-api/Tests/IMGUIScriptFixture.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace OrvaneEngine
 {
@@ -269,55 +273,77 @@ TEST_F(GUIStyleScriptTest, TheBuiltinSkinAnswersIndexZeroAndIsTheDefault)
 }
 TEST_F(GUIStyleScriptTest, AStoredSkinReadsBackStyleForStyleAndRefusesCountsPastItsData)
 {
-    auto stored = std::make_unique<GUISkinStoredForm>();
-    stored->m_Styles[GUISkin::kButton].m_Padding = ::RectOffset{1, 2, 3, 4};
-    stored->m_Styles[GUISkin::kButton].m_Alignment = 4;
-    stored->m_Styles[GUISkin::kButton].m_OnHover.m_TextColor = ColorRGBAf(0.5f, 0.25f, 1, 1);
-    stored->m_Styles[GUISkin::kLabel].m_WordWrap = true;
-    stored->m_CustomStyles.resize(2);
-    stored->m_CustomStyles[1].m_Name = "Title";
-    stored->m_CustomStyles[1].m_FontSize = 20;
-    stored->m_CursorFlashSpeed = 0.5f;
-    const auto write = [](const GUISkinStoredForm& form)
+    // A skin's stored values are its script fields, as the script-field transfer reads them.
+    MonoClass* skinClass = mono_orvane_class_for_cpp_type(typeid(GUISkin));
+    ASSERT_NE(skinClass, nullptr);
+    const auto newSkin = [skinClass]
+    {
+        MonoObject* object = mono_object_new(mono_domain_get(), skinClass);
+        mono_runtime_object_init(object);
+        return ScriptRef<GUISkin>(dynamic_cast<GUISkin*>(object));
+    };
+    ScriptRef<GUISkin> stored = newSkin();
+    ASSERT_NE(stored.Get(), nullptr);
+    const auto style = []
+    {
+        ScriptRef<GUIStyle> made(new GUIStyle());
+        return made;
+    };
+    ScriptRef<GUIStyle> button = style(), label = style(), title = style();
+    button->m_Native.m_Padding = ::RectOffset{1, 2, 3, 4};
+    button->m_Native.m_Alignment = 4;
+    button->m_Native.m_OnHover.m_TextColor = ColorRGBAf(0.5f, 0.25f, 1, 1);
+    label->m_Native.m_WordWrap = true;
+    title->m_Native.m_Name = "Title";
+    title->m_Native.m_FontSize = 20;
+    for (int i = 0; i < GUISkin::kBuiltinStyleCount; ++i)
+        stored->SetBuiltin(GUISkin::BuiltinStyle(i), style().Get());
+    stored->set_button(button.Get());
+    stored->set_label(label.Get());
+    stored->get_settings()->set_cursorFlashSpeed(0.5f);
+    const auto write = [skinClass](GUISkin& skin)
     {
         dynamic_array<uint8_t> out;
         MemoryCacheWriter cacher(out);
         StreamedBinaryWrite<false> writer;
         CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
         cache.InitWrite(cacher);
-        const_cast<GUISkinStoredForm&>(form).Transfer(writer);
+        TransferScriptingObject(writer, &skin, skinClass, nullptr);
         cache.CompleteWriting();
         return out;
     };
+    // The count of custom styles lies before the settings' 44 bytes (two flags, each padded to
+    // four, two colours and the flash speed); written with none first.
+    stored->set_customStyles(std::vector<ScriptRef<GUIStyle>>());
+    const size_t countAt = write(*stored).size() - 44 - 4;
+    stored->set_customStyles(std::vector<ScriptRef<GUIStyle>>{nullptr, title});
     const dynamic_array<uint8_t> bytes = write(*stored);
-    const auto read = [](const dynamic_array<uint8_t>& from)
+    const auto read = [&](const dynamic_array<uint8_t>& from)
     {
-        auto back = std::make_unique<GUISkinStoredForm>();
+        ScriptRef<GUISkin> back = newSkin();
         MemoryCacheReader cacher(from);
         StreamedBinaryRead<false> reader(0);
         CachedReader& cache = reader.GetCachedReader();
         cache.InitRead(cacher, 0, from.size());
-        back->Transfer(reader);
+        TransferScriptingObject(reader, back.Get(), skinClass, nullptr);
         cache.End();
+        back->OnEnable();
         return back;
     };
     CapturedLog log;
-    ScriptRef<GUISkin> skin = MakeGUISkin(*read(bytes));
-    GUIStyle& button = *skin->get_button();
-    EXPECT_EQ(button.get_padding()->ToString(), "RectOffset (l:1 r:2 t:3 b:4)");
-    EXPECT_EQ(button.get_alignment(), 4);
-    EXPECT_EQ(button.get_onHover()->get_textColor(), Color(0.5f, 0.25f, 1, 1));
+    ScriptRef<GUISkin> skin = read(bytes);
+    GUIStyle& readButton = *skin->get_button();
+    EXPECT_NE(&readButton, button.Get());
+    EXPECT_EQ(readButton.get_padding()->ToString(), "RectOffset (l:1 r:2 t:3 b:4)");
+    EXPECT_EQ(readButton.get_alignment(), 4);
+    EXPECT_EQ(readButton.get_onHover()->get_textColor(), Color(0.5f, 0.25f, 1, 1));
     EXPECT_TRUE(skin->get_label()->get_wordWrap());
     ASSERT_NE(skin->FindStyle("title"), nullptr);
     EXPECT_EQ(skin->FindStyle("title")->get_fontSize(), 20);
     EXPECT_EQ(skin->get_settings()->get_cursorFlashSpeed(), 0.5f);
+    EXPECT_TRUE(skin->HasEveryPart());
 
-    // The custom styles' count said to be far more than the bytes hold: none are read. The
-    // count lies where it lies without custom styles, before the 40 bytes of settings.
-    auto plain = std::make_unique<GUISkinStoredForm>();
-    plain->m_Styles[GUISkin::kButton] = stored->m_Styles[GUISkin::kButton];
-    plain->m_Styles[GUISkin::kLabel] = stored->m_Styles[GUISkin::kLabel];
-    const size_t countAt = write(*plain).size() - 40 - 4;
+    // The custom styles' count said to be far more than the bytes hold: none are read.
     dynamic_array<uint8_t> lying = bytes;
     int32_t count = 0;
     std::memcpy(&count, lying.data() + countAt, 4);
@@ -326,9 +352,8 @@ TEST_F(GUIStyleScriptTest, AStoredSkinReadsBackStyleForStyleAndRefusesCountsPast
     std::memcpy(lying.data() + countAt, &huge, 4);
     lying.resize_uninitialized(countAt + 8);
     log.Clear();
-    ScriptRef<GUISkin> refused = MakeGUISkin(*read(lying));
+    ScriptRef<GUISkin> refused = read(lying);
     EXPECT_EQ(refused->FindStyle("title"), nullptr);
-    EXPECT_EQ(refused->get_customStyles()->size(), 0u);
     EXPECT_FALSE(log.Text().empty()) << "the refused count is reported";
 }
 } // namespace

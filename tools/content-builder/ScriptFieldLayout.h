@@ -8,6 +8,8 @@
 //   Name                              a structure declared in the source's "types", or built in
 //   Name[]                            a list of such structures
 //   bool[]  int[]  float[]  string[]  a list of basic values, written as a JSON list
+//   GUIStyle  GUIStyle[]              a GUI style (or a list of them), stored as the engine
+//                                     stores that native value: its own fields, by its names
 //
 // "types" maps a structure's name (as the script runtime names the class, "Button/Clicked")
 // to its field list, or to "event" for the layout of every serialisable event. Built in are the

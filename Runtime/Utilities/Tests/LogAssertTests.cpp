@@ -1,6 +1,7 @@
 #include "Runtime/Misc/RuntimeInitialize.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/LogErrorCount.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,35 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{0x804, kLogTypeError, kLogTypeLog}, ModeCase{0x4100, kLogTypeError, kLogTypeError},
         ModeCase{0x4200, kLogTypeWarning, kLogTypeWarning}, ModeCase{0x80, kLogTypeWarning, kLogTypeWarning},
         ModeCase{0x8000 | 0x40000, kLogTypeLog, kLogTypeError}));
+
+// Errors, asserts and exceptions count for the thread that logs them; warnings and plain
+// entries do not, nor do another thread's errors.
+TEST_F(LogEntryTest, TheErrorCountOfAThreadCountsItsOwnErrorsAssertsAndExceptionsOnly)
+{
+    const unsigned before = ErrorEntriesLoggedOnThisThread();
+    const struct
+    {
+        int mode;
+        unsigned counted;
+    } cases[] = {{kLogModeError, 1}, {kLogModeAssert, 1}, {0x20000, 1}, {0x1000, 0}, {kLogModeLog, 0}, {0x80, 0}};
+    unsigned expected = before;
+    for (const auto& c : cases)
+    {
+        DebugStringToFile("entry", 0, "", 1, c.mode);
+        expected += c.counted;
+        EXPECT_EQ(ErrorEntriesLoggedOnThisThread(), expected) << "mode " << c.mode;
+    }
+    unsigned other = 0;
+    std::thread(
+        [&other]
+        {
+            DebugStringToFile("elsewhere", 0, "", 1, kLogModeError);
+            other = ErrorEntriesLoggedOnThisThread();
+        })
+        .join();
+    EXPECT_EQ(other, 1u);
+    EXPECT_EQ(ErrorEntriesLoggedOnThisThread(), expected);
+}
 
 // ---- Console formats ----
 
