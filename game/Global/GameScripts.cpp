@@ -27,6 +27,7 @@
 #include "game/AppLogic/MainScene/Novel/GUINovelItemCellView.h"
 #include "game/AppLogic/MainScene/Novel/GUINovelItemsLineCellView.h"
 #include "game/AppLogic/MainScene/Novel/GUINovelReadContentItemCellView.h"
+#include "game/AppLogic/MainScene/Novel/GuiMsgBoxNovelNetSetting.h"
 #include "game/AppLogic/MainScene/Novel/GUINovelReaderDlg.h"
 #include "game/AppLogic/MainScene/Novel/GuiNovelSettingDlg.h"
 #include "game/AppLogic/MainScene/Passport/PassportScreenScripts.h"
@@ -124,6 +125,7 @@ void RegisterGameScriptClasses()
     AppLogic::MainScene::Novel::GUINovelItemCellView::Register(image);
     AppLogic::MainScene::Novel::GUINovelItemsLineCellView::Register(image);
     AppLogic::MainScene::Novel::GUINovelReadContentItemCellView::Register(image);
+    AppLogic::MainScene::Novel::GuiMsgBoxNovelNetSetting::Register(image);
     AppLogic::MainScene::SafetyNotice::RegisterNoticeScreenClasses(image);
     AppLogic::MainScene::ScoreMall::RegisterScoreMallClasses(image);
     AppLogic::MainScene::Passport::RegisterPassportScreenClasses(image);

@@ -26,6 +26,8 @@ SCRIPTS = [
     ("CtrlCollapsableCellView", "VqGUI.GUICtrl", "Assembly-CSharp.dll"),
     ("CtrlCollapsableCellItem", "VqGUI.GUICtrl", "Assembly-CSharp.dll"),
     ("GUINovelReadContentItemCellView", "AppLogic.MainScene.Novel", "Assembly-CSharp.dll"),
+    ("GuiMsgBoxNovelNetSetting", "AppLogic.MainScene.Novel", "Assembly-CSharp.dll"),
+    ("Toggle", "OrvaneEngine.UI", "OrvaneEngine.UI.dll"),
 ]
 
 PAGE = {"r": 0.96, "g": 0.96, "b": 0.94, "a": 1}
@@ -275,6 +277,32 @@ def contents_rows(b, parent):
     b.image(mark, BAR)
 
 
+def net_setting_box(b):
+    """The mobile-data question: its behaviour finds the "Toggle" by name."""
+    root = b.node("GuiMsgBoxNovelNetSetting")
+    b.image(root, SHADE, raycast=True)
+    box = b.script(root, "GuiMsgBoxNovelNetSetting")
+    panel = b.node("Panel", root, (0.5, 0.5), (0.5, 0.5), (640, 420), (0, 0))
+    b.image(panel, WHITE, raycast=True)
+    message = b.node("Message", panel, (0.5, 1), (0.5, 1), (560, 150), (0, -100))
+    b.text(message, "You are on mobile data. Download anyway?", 32, INK)
+    toggle = b.node("Toggle", panel, (0.5, 0.5), (0.5, 0.5), (560, 70), (0, -10))
+    back = b.image(toggle, {"r": 0.92, "g": 0.92, "b": 0.92, "a": 1}, raycast=True)
+    mark = b.node("Checkmark", toggle, (0, 0.5), (0, 0.5), (44, 44), (40, 0))
+    check = b.image(mark, ACCENT)
+    label = b.node("ToggleLabel", toggle, (0, 0), (1, 1), (-100, 0), (40, 0))
+    b.text(label, "Also on mobile data from now on", 28, INK, alignment=3)
+    b.script(toggle, "Toggle", [["m_Interactable", "bool"], ["m_TargetGraphic", "PPtr<$Graphic>"],
+                                ["m_Graphic", "PPtr<$Graphic>"], ["m_IsOn", "bool"],
+                                ["m_OnValueChanged", "Toggle/ToggleEvent"]],
+             {"m_Interactable": True, "m_TargetGraphic": {"id": back}, "m_Graphic": {"id": check}, "m_IsOn": False,
+              "m_OnValueChanged": {"m_PersistentCalls": {"m_Calls": []}}})
+    _button(b, "BtnOk", panel, (0.5, 0), (240, 80), (-140, 70), ACCENT, box, "OnBtnOkClick", "OK", 32)
+    _button(b, "BtnCancel", panel, (0.5, 0), (240, 80), (140, 70), GREY, box, "OnBtnCancelClick", "Cancel", 32)
+    b.prefab("novel/GuiMsgBoxNovelNetSetting.prefab", root)
+
+
 def build(b):
     info_portal(b)
     novel_reader(b)
+    net_setting_box(b)

@@ -3,6 +3,7 @@
 #include "GameMessages.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
+#include "game/AppLogic/MainScene/Novel/GuiMsgBoxNovelNetSetting.h"
 #include "game/AppLogic/MainScene/Novel/NovelListLayout.h"
 #include "game/AppLogic/Novel/NovelDownLoadMgr.h"
 #include "game/AppLogic/Novel/NovelRequestManager.h"
@@ -282,10 +283,25 @@ void GUINovelItemCellView::BtnDownClick()
     if (VqGUI::CommonDlg::GuiNotNetwork::Reachability() == kCellViaCarrier &&
         Singleton<AppLogic::Novel::NovelSettingMgr>::Get()->get_DownLoadWifiOnly())
     {
-        // Wi-Fi only on mobile data: no download.
-        LogModule::LogDebug("GUINovelItemCellView: no download on mobile data with Wi-Fi-only on");
+        // The answer may come after the cell was reused for another novel or destroyed.
+        const ScriptRef<MonoObject> self(this);
+        const AppLogic::Novel::NovelTitlePtr asked = m_Title;
+        GuiMsgBoxNovelNetSetting::Show(
+            [self, asked](VqGUI::CommonDlg::EnumCommonDlgResult result)
+            {
+                auto* cell = dynamic_cast<GUINovelItemCellView*>(self.Get());
+                if (cell != nullptr && OrvaneEngine::UI::AliveScript(cell) && cell->m_Title == asked)
+                    cell->NetSetingMsgBoxHandler(result);
+            });
         return;
     }
+    NetSetingMsgBoxHandler(VqGUI::CommonDlg::EnumCommonDlgResult::Ok);
+}
+
+void GUINovelItemCellView::NetSetingMsgBoxHandler(VqGUI::CommonDlg::EnumCommonDlgResult result)
+{
+    if (result != VqGUI::CommonDlg::EnumCommonDlgResult::Ok || m_Title == nullptr)
+        return;
     AppLogic::Novel::NovelDownLoadMgr* downloads = AppLogic::Novel::NovelDownLoadMgr::GetInstance();
     if (downloads == nullptr || !downloads->DownLoad(m_Title))
         return;

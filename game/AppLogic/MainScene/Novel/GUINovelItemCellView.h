@@ -7,6 +7,7 @@
 #include "scripting-api/Texture2D.h"
 #include "scripting-api/WWW.h"
 #include "game/AppLogic/Novel/NovelModel.h"
+#include "game/VqGUI/CommonDlg/CommonDlgTypes.h"
 
 #include <functional>
 #include <string>
@@ -29,6 +30,7 @@ public:
     void SetDownloadCtrl();
     void OnClickHandler();
     void BtnDownClick();
+    void NetSetingMsgBoxHandler(VqGUI::CommonDlg::EnumCommonDlgResult result);
     void BtnStopDownLoad();
     void NovelDownFinish(uint32_t novelId, uint16_t novelType);
     void SetClickHandler(ClickHandler handler) { m_Click = std::move(handler); }

@@ -1,6 +1,7 @@
 #include "game/AppLogic/MainScene/Novel/GUINovelReaderDlg.h"
 
 #include "game/AppLogic/MainScene/Novel/GUINovelReadContentItemCellView.h"
+#include "game/AppLogic/MainScene/Novel/GuiMsgBoxNovelNetSetting.h"
 #include "game/AppLogic/MainScene/Novel/GuiNovelSettingDlg.h"
 #include "game/VqGUI/GUICtrl/CtrlCollapsableCellView.h"
 #include "game/VqGUI/GUICtrl/PointerInput.h"
@@ -164,12 +165,23 @@ void GUINovelReaderDlg::MakePages()
         return VqGUI::CommonDlg::GuiNotNetwork::Reachability() == kViaCarrier &&
                Singleton<NovelSettingMgr>::Get()->get_DownLoadWifiOnly();
     };
-    hooks.askWifi = [](std::function<void(bool)> answer)
+    hooks.askWifi = [this](const std::function<void(bool)>&)
     {
-        // The Wi-Fi question joins with the novel list's message box; until then the question's
-        // cautious answer: no download on mobile data.
-        LogModule::LogDebug("GUINovelReaderDlg: chapter not fetched on mobile data with Wi-Fi-only on");
-        answer(false);
+        // The answer goes to the reading engine the dialog holds then: the dialog may be gone,
+        // or opened again on another novel with an engine of its own, by the time it comes.
+        const ScriptRef<MonoObject> self(this);
+        const uint32_t novelId = m_NovelId;
+        const uint16_t novelType = m_NovelType;
+        GuiMsgBoxNovelNetSetting::Show(
+            [self, novelId, novelType](VqGUI::CommonDlg::EnumCommonDlgResult result)
+            {
+                auto* dialog = dynamic_cast<GUINovelReaderDlg*>(self.Get());
+                if (dialog == nullptr || !OrvaneEngine::UI::AliveScript(dialog) || !dialog->m_Pages ||
+                    dialog->m_NovelId != novelId || dialog->m_NovelType != novelType)
+                    return;
+                dialog->m_Pages->NetSetingMsgBoxHandler(result == VqGUI::CommonDlg::EnumCommonDlgResult::Ok);
+                dialog->ShowEngineState();
+            });
     };
     hooks.fetchText = [this](uint32_t contentId, uint32_t chapterId)
     {
