@@ -19,7 +19,10 @@
 #include "scripting-api/WWW.h"
 #include "game/AppLogic/MainScene/Novel/GUINovelReaderDlg.h"
 #include "game/AppLogic/MainScene/Novel/GUINovelReadContentItemCellView.h"
+#include "game/AppLogic/MainScene/Novel/GuiMsgBoxNovelNetSetting.h"
 #include "game/AppLogic/MainScene/Novel/GuiNovelSettingDlg.h"
+#include "game/AppLogic/DialogPrefab.h"
+#include "scripting-api/UI/Toggle.h"
 #include "game/AppLogic/Novel/NovelSetting.h"
 #include "game/GameContent/Config/StrDefConfig.h"
 #include "LogicCpp/AppLogic/AppManager/AppLoginMgr.h"
@@ -105,6 +108,7 @@ protected:
         GUINovelReaderDlg::Register(image);
         AppLogic::MainScene::Novel::GuiNovelSettingDlg::Register(image);
         AppLogic::MainScene::Novel::GUINovelReadContentItemCellView::Register(image);
+        AppLogic::MainScene::Novel::GuiMsgBoxNovelNetSetting::Register(image);
         Singleton<AppLogic::Novel::NovelSettingMgr>::Release();
         GUINovelPanel::SetTitlesRequestForTests([this] { ++titleRequests; });
         VqGUI::CommonDlg::GuiNotNetwork::SetReachabilityForTests([] { return 2; });
@@ -386,6 +390,20 @@ TEST_F(NovelScreensBundleTest, TheFirstOpeningMakesTheSettingsPanelAndTheContent
     EXPECT_TRUE(showsChapter(22)) << parts.Text("PageText");
     EXPECT_FALSE(parts.Object("ContentsPanel").get_activeSelf());
     EXPECT_FALSE(parts.Object("MenuPanel").get_activeSelf());
+
+    // The mobile-data question the reader and the list ask comes from the bundle too.
+    const OrvaneEngine::GameObjectRef box = AppLogic::InstantiateDialogPrefab(
+        AppLogic::MainScene::Novel::GuiMsgBoxNovelNetSetting::kPrefabPath, OrvaneEngine::TransformRef(reader.get_transform()),
+        "test");
+    ASSERT_TRUE(box);
+    auto* question = box.GetComponent<AppLogic::MainScene::Novel::GuiMsgBoxNovelNetSetting>().GetWrapper();
+    ASSERT_NE(question, nullptr);
+    EXPECT_NE(AppLogic::ScreenParts(question).Get<OrvaneEngine::UI::Toggle>(
+                  AppLogic::MainScene::Novel::GuiMsgBoxNovelNetSetting::kTogglePart),
+              nullptr);
+    for (const char* button : {"BtnOk", "BtnCancel"})
+        EXPECT_NE(AppLogic::ScreenParts(question).Object(button).GetComponent<OrvaneEngine::UI::Button>().GetWrapper(), nullptr)
+            << button;
 
     // A second opening keeps the one settings panel.
     dialog->Init(&info, false);
