@@ -21,7 +21,6 @@ SCRIPTS = [
     ("RecyclingScroller", "VqGUI.Scroller", "Assembly-CSharp.dll"),
     ("GUINovelItemsLineCellView", "AppLogic.MainScene.Novel", "Assembly-CSharp.dll"),
     ("GUINovelItemCellView", "AppLogic.MainScene.Novel", "Assembly-CSharp.dll"),
-    ("RawImage", "OrvaneEngine.UI", "OrvaneEngine.UI.dll"),
     ("VerticalLayoutGroup", "OrvaneEngine.UI", "OrvaneEngine.UI.dll"),
     ("CtrlCollapsableCellView", "VqGUI.GUICtrl", "Assembly-CSharp.dll"),
     ("CtrlCollapsableCellItem", "VqGUI.GUICtrl", "Assembly-CSharp.dll"),
@@ -100,11 +99,9 @@ def novel_cell(b, row):
     # Whichever picture shows takes the tap.
     default = b.node("DefaultCover", cell)
     b.button(default, b.image(default, GREY, raycast=True), view, "OnClickHandler")
+    # The cover's sprite is made from the picture the cell loads.
     cover = b.node("Cover", cell, active=False)
-    b.script(cover, "CanvasRenderer")
-    picture = b.script(cover, "RawImage", [["m_Color", "ColorRGBA"], ["m_RaycastTarget", "bool"]],
-                       {"m_Color": WHITE, "m_RaycastTarget": True})
-    b.button(cover, picture, view, "OnClickHandler")
+    b.button(cover, b.image(cover, WHITE, raycast=True), view, "OnClickHandler")
     # A nearly clear layer over the picture takes the tap wherever the picture does not.
     tap = b.node("Tap", cell)
     b.button(tap, b.image(tap, CLEAR, raycast=True), view, "OnClickHandler")

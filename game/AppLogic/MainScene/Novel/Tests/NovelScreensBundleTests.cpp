@@ -474,11 +474,21 @@ TEST_F(NovelScreensBundleTest, ACoverIsReadFromItsFileElseFetchedOnceAndKeptAndT
             (cell->Title()->coverFile == "kept.png" ? keptCell : fetchedCell) = cell;
     ASSERT_NE(keptCell, nullptr);
     ASSERT_NE(fetchedCell, nullptr);
-    EXPECT_FALSE(keptCell->Fetching()) << "a kept cover is read from its file";
+    // The image address does not hold the kept cover: only its file can show it.
+    EXPECT_TRUE(keptCell->LoadingFile()) << "a kept cover is read from its file";
+    ASSERT_TRUE(FetchEnds(*keptCell));
     EXPECT_TRUE(keptCell->HasCover());
+    // The sprite spans the whole picture, pivoted in its middle.
+    const OrvaneEngine::Sprite* sprite =
+        AppLogic::ScreenParts(keptCell).Get<OrvaneEngine::UI::Image>("Cover")->get_sprite();
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->get_rect().get_width(), 4.0f);
+    EXPECT_EQ(sprite->get_rect().get_height(), 4.0f);
+    EXPECT_EQ(sprite->get_pivot(), OrvaneEngine::Vector2(2.0f, 2.0f)) << "the pivot in texels";
     EXPECT_TRUE(AppLogic::ScreenParts(keptCell).Object("BtnDown").get_activeSelf()) << "the title has new chapters";
     EXPECT_FALSE(AppLogic::ScreenParts(fetchedCell).Object("BtnDown").get_activeSelf());
     ASSERT_TRUE(fetchedCell->Fetching()) << "a missing cover is fetched";
+    EXPECT_FALSE(fetchedCell->LoadingFile());
     ASSERT_TRUE(FetchEnds(*fetchedCell));
     EXPECT_TRUE(fetchedCell->HasCover());
     EXPECT_TRUE(std::filesystem::exists(fetched)) << "the fetched cover is kept for the next time";
