@@ -5,8 +5,10 @@ server, the simulated application server with the demo account and the simulated
 state folder: the demo phone login (content/demo/phone-login.txt) stores the login; then
 content/demo/portal.txt opens the portal, signs its second tab in (the service logs the forum page
 fetched with the sign-in cookie, the application server the token query and no token report)
-and opens the novel tab: the covers show two to a row, each in its own colour, under the tab bar.
-Each run logs no error.
+and opens the novel tab: the covers show two to a row, each in its own colour, under the tab bar;
+then content/demo/reader.txt taps the first cover: the reader shows its first chapter on the
+first theme of the reader settings (a white page, black text), the novel's name above it and the
+status line and battery in the font colour. Each run logs no error.
 usage: app_portal_novels.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT APPSERVER_SIM NOVELSERVICE_SIM SOURCE_DIR [OUT_DIR]"""
 import atexit
 import os
@@ -143,3 +145,27 @@ if len(set(shown)) != 4:
 if any(near(rows[330][375], c) for c in colours):
     fail("portal: a cover lies in the middle of the first row")
 print("portal: tab 2 signed in by its cookie; the novel tab shows the covers two to a row", flush=True)
+
+rows, seen, _ = run("reader", "reader.txt", 400)
+
+
+def dark(x0, x1, y0, y1):
+    return sum(1 for y in range(y0, y1) for x in range(x0, x1) if sum(rows[y][x][:3]) < 300)
+
+
+# No stored reader settings: the settings panel's first theme, a white page with black text.
+for x, y in ((375, 700), (20, 600), (730, 1000), (375, 330)):
+    if not near(rows[y][x], (255, 255, 255)):
+        fail("reader: pixel (%d, %d) is %s, not the first theme's white page" % (x, y, rows[y][x]))
+# The chapter's first lines under the name, and nothing of the list or the tutorial below them.
+if dark(30, 720, 90, 160) < 1000:
+    fail("reader: the page shows no text under its title")
+if dark(30, 300, 20, 60) < 300:
+    fail("reader: the novel's name is missing above the page")
+if dark(30, 720, 300, 1200) != 0:
+    fail("reader: something dark lies on the page below the chapter's first lines")
+# The status line and the battery take the font colour at the status alpha over the page.
+for x, y in ((54, 1289), (375, 1253)):
+    if not near(rows[y][x], (106, 106, 106), 8):
+        fail("reader: pixel (%d, %d) is %s, not the status grey" % (x, y, rows[y][x]))
+print("reader: the first cover opened the reader on its first chapter", flush=True)

@@ -26,6 +26,8 @@
 #include "game/AppLogic/MainScene/Novel/GUINovelPanel.h"
 #include "game/AppLogic/MainScene/Novel/GUINovelItemCellView.h"
 #include "game/AppLogic/MainScene/Novel/GUINovelItemsLineCellView.h"
+#include "game/AppLogic/MainScene/Novel/GUINovelReadContentItemCellView.h"
+#include "game/AppLogic/MainScene/Novel/GuiMsgBoxNovelNetSetting.h"
 #include "game/AppLogic/MainScene/Novel/GUINovelReaderDlg.h"
 #include "game/AppLogic/MainScene/Novel/GuiNovelSettingDlg.h"
 #include "game/AppLogic/MainScene/Passport/PassportScreenScripts.h"
@@ -122,6 +124,8 @@ void RegisterGameScriptClasses()
     AppLogic::MainScene::Novel::GUINovelPanel::Register(image);
     AppLogic::MainScene::Novel::GUINovelItemCellView::Register(image);
     AppLogic::MainScene::Novel::GUINovelItemsLineCellView::Register(image);
+    AppLogic::MainScene::Novel::GUINovelReadContentItemCellView::Register(image);
+    AppLogic::MainScene::Novel::GuiMsgBoxNovelNetSetting::Register(image);
     AppLogic::MainScene::SafetyNotice::RegisterNoticeScreenClasses(image);
     AppLogic::MainScene::ScoreMall::RegisterScoreMallClasses(image);
     AppLogic::MainScene::Passport::RegisterPassportScreenClasses(image);

@@ -5,8 +5,9 @@ with its own "ProgressBar" and "LoadingCover"), "PageArea" (whose anchors give t
 insets), "BackButton", "ProgressBar", "HiddenAtStart" and "NovelParent"/"NovelPanel" (the panel
 with its "WaitLock"); the reader its "Background", "TitleText", "PageText" (whose rectangle is the
 text area), "ProgressText", "StatusGraphic", "Battery", "EndNotice", "MoreToComeNotice",
-"MenuPanel" with "MenuBackground" and "MenuTitleText", "ContentsPanel" with "ContentsArea", and
-"TutorialPanel"."""
+"MenuPanel" with "MenuBackground" and "MenuTitleText", "ContentsPanel" with "ContentsArea", its
+"ContentsScroller" and the row templates "VolumeRow" (its "VolumeHeader", "VolumeTitle" and
+"VolumeBody") and "ChapterRow" (its "Label" and "Downloaded"), and "TutorialPanel"."""
 
 SCRIPTS = [
     ("GuiInfoDlg", "AppLogic.MainScene.Info", "Assembly-CSharp.dll"),
@@ -20,7 +21,12 @@ SCRIPTS = [
     ("RecyclingScroller", "VqGUI.Scroller", "Assembly-CSharp.dll"),
     ("GUINovelItemsLineCellView", "AppLogic.MainScene.Novel", "Assembly-CSharp.dll"),
     ("GUINovelItemCellView", "AppLogic.MainScene.Novel", "Assembly-CSharp.dll"),
-    ("RawImage", "OrvaneEngine.UI", "OrvaneEngine.UI.dll"),
+    ("VerticalLayoutGroup", "OrvaneEngine.UI", "OrvaneEngine.UI.dll"),
+    ("CtrlCollapsableCellView", "VqGUI.GUICtrl", "Assembly-CSharp.dll"),
+    ("CtrlCollapsableCellItem", "VqGUI.GUICtrl", "Assembly-CSharp.dll"),
+    ("GUINovelReadContentItemCellView", "AppLogic.MainScene.Novel", "Assembly-CSharp.dll"),
+    ("GuiMsgBoxNovelNetSetting", "AppLogic.MainScene.Novel", "Assembly-CSharp.dll"),
+    ("Toggle", "OrvaneEngine.UI", "OrvaneEngine.UI.dll"),
 ]
 
 PAGE = {"r": 0.96, "g": 0.96, "b": 0.94, "a": 1}
@@ -93,11 +99,9 @@ def novel_cell(b, row):
     # Whichever picture shows takes the tap.
     default = b.node("DefaultCover", cell)
     b.button(default, b.image(default, GREY, raycast=True), view, "OnClickHandler")
+    # The cover's sprite is made from the picture the cell loads.
     cover = b.node("Cover", cell, active=False)
-    b.script(cover, "CanvasRenderer")
-    picture = b.script(cover, "RawImage", [["m_Color", "ColorRGBA"], ["m_RaycastTarget", "bool"]],
-                       {"m_Color": WHITE, "m_RaycastTarget": True})
-    b.button(cover, picture, view, "OnClickHandler")
+    b.button(cover, b.image(cover, WHITE, raycast=True), view, "OnClickHandler")
     # A nearly clear layer over the picture takes the tap wherever the picture does not.
     tap = b.node("Tap", cell)
     b.button(tap, b.image(tap, CLEAR, raycast=True), view, "OnClickHandler")
@@ -206,12 +210,17 @@ def novel_reader(b):
         node = b.node(name, root, (0.5, 0.5), (0.5, 0.5), (600, 80), (0, -500), active=False)
         b.text(node, caption, 30, INK)
 
+    # A tap on the page's middle brings the menu; with the menu up, a tap beside its bars puts it away.
+    _button(b, "BtnShowMenu", root, (0.5, 0.5), (250, 900), (0, 0), CLEAR, dialog, "ShowMenuPanel")
     menu = b.node("MenuPanel", root)
+    b.button(menu, b.image(menu, CLEAR, raycast=True), dialog, "BtnHideMenuClikc")
     top = b.node("MenuBackground", menu, (0, 1), (1, 1), (0, 120), (0, -60))
     b.image(top, SEPIA, raycast=True)
-    menu_title = b.node("MenuTitleText", top, size=(-260, 0))
+    menu_title = b.node("MenuTitleText", top, size=(-400, 0))
     b.text(menu_title, "", 36, INK)
     _button(b, "BtnReturn", top, (0, 0.5), (110, 90), (70, 0), ACCENT, dialog, "BtnReturnClick", "<", 44)
+    _button(b, "BtnContents", top, (1, 0.5), (170, 90), (-100, 0), ACCENT, dialog, "ShowContentsListPanel",
+            "Contents", 28)
     foot = b.node("MenuFoot", menu, (0, 0), (1, 0), (0, 120), (0, 60))
     b.image(foot, BAR, raycast=True)
     _button(b, "BtnPrevChapter", foot, (0.25, 0.5), (300, 90), (0, 0), ACCENT, dialog, "BtnPrevChapterClick",
@@ -219,10 +228,12 @@ def novel_reader(b):
     _button(b, "BtnNextChapter", foot, (0.75, 0.5), (300, 90), (0, 0), ACCENT, dialog, "BtnNextChapterClick",
             "Next chapter", 28)
 
+    # A tap on the shade beside the list puts the contents away; one inside the list does not.
     contents = b.node("ContentsPanel", root, active=False)
-    b.image(contents, SHADE, raycast=True)
+    b.button(contents, b.image(contents, SHADE, raycast=True), dialog, "BtnHideContentsListPanel")
     area = b.node("ContentsArea", contents, (0, 0), (0.8, 1))
     _scroll_list(b, area, "ContentsScroller", "ContentsContent", colour=SEPIA)
+    contents_rows(b, contents)
 
     tutorial = b.node("TutorialPanel", root, active=False)
     graphic = b.image(tutorial, SHADE, raycast=True)
@@ -236,6 +247,59 @@ def novel_reader(b):
     b.prefab("dlg/GUINovelReaderDlg.prefab", root)
 
 
+def contents_rows(b, parent):
+    """The contents list's row templates: a volume's row folds its chapter rows under its header."""
+    width = 600
+    volume = b.node("VolumeRow", parent, (0, 1), (0, 1), (width, 80), (width / 2, -40), active=False)
+    view = b.script(volume, "CtrlCollapsableCellView")
+    b.script(volume, "CtrlCollapsableCellItem")
+    header = b.node("VolumeHeader", volume, (0, 1), (1, 1), (0, 80), (0, -40))
+    b.button(header, b.image(header, {"r": 0.86, "g": 0.8, "b": 0.66, "a": 1}, raycast=True), view,
+             "BtnCollapseClick")
+    b.script(header, "LayoutElement", [["m_PreferredHeight", "float"]], {"m_PreferredHeight": 80})
+    title = b.node("VolumeTitle", header, size=(-40, 0))
+    b.text(title, "", 32, INK, alignment=3)
+    body = b.node("VolumeBody", volume, (0, 0), (1, 1), (0, -80), (0, -40))
+    b.script(body, "LayoutElement", [["m_PreferredHeight", "float"]], {"m_PreferredHeight": 0})
+    b.script(body, "VerticalLayoutGroup", [["m_ChildForceExpandWidth", "bool"], ["m_ChildForceExpandHeight", "bool"]],
+             {"m_ChildForceExpandWidth": True, "m_ChildForceExpandHeight": False})
+    chapter = b.node("ChapterRow", parent, (0, 1), (0, 1), (width, 70), (width / 2, -35), active=False)
+    graphic = b.image(chapter, CLEAR, raycast=True)
+    cell = b.script(chapter, "GUINovelReadContentItemCellView")
+    b.button(chapter, graphic, cell, "OnClickedHandler")
+    b.script(chapter, "LayoutElement", [["m_PreferredHeight", "float"]], {"m_PreferredHeight": 70})
+    label = b.node("Label", chapter, size=(-110, 0), pos=(-15, 0))
+    b.text(label, "", 28, INK, alignment=3)
+    mark = b.node("Downloaded", chapter, (1, 0.5), (1, 0.5), (24, 24), (-40, 0), active=False)
+    b.image(mark, BAR)
+
+
+def net_setting_box(b):
+    """The mobile-data question: its behaviour finds the "Toggle" by name."""
+    root = b.node("GuiMsgBoxNovelNetSetting")
+    b.image(root, SHADE, raycast=True)
+    box = b.script(root, "GuiMsgBoxNovelNetSetting")
+    panel = b.node("Panel", root, (0.5, 0.5), (0.5, 0.5), (640, 420), (0, 0))
+    b.image(panel, WHITE, raycast=True)
+    message = b.node("Message", panel, (0.5, 1), (0.5, 1), (560, 150), (0, -100))
+    b.text(message, "You are on mobile data. Download anyway?", 32, INK)
+    toggle = b.node("Toggle", panel, (0.5, 0.5), (0.5, 0.5), (560, 70), (0, -10))
+    back = b.image(toggle, {"r": 0.92, "g": 0.92, "b": 0.92, "a": 1}, raycast=True)
+    mark = b.node("Checkmark", toggle, (0, 0.5), (0, 0.5), (44, 44), (40, 0))
+    check = b.image(mark, ACCENT)
+    label = b.node("ToggleLabel", toggle, (0, 0), (1, 1), (-100, 0), (40, 0))
+    b.text(label, "Also on mobile data from now on", 28, INK, alignment=3)
+    b.script(toggle, "Toggle", [["m_Interactable", "bool"], ["m_TargetGraphic", "PPtr<$Graphic>"],
+                                ["m_Graphic", "PPtr<$Graphic>"], ["m_IsOn", "bool"],
+                                ["m_OnValueChanged", "Toggle/ToggleEvent"]],
+             {"m_Interactable": True, "m_TargetGraphic": {"id": back}, "m_Graphic": {"id": check}, "m_IsOn": False,
+              "m_OnValueChanged": {"m_PersistentCalls": {"m_Calls": []}}})
+    _button(b, "BtnOk", panel, (0.5, 0), (240, 80), (-140, 70), ACCENT, box, "OnBtnOkClick", "OK", 32)
+    _button(b, "BtnCancel", panel, (0.5, 0), (240, 80), (140, 70), GREY, box, "OnBtnCancelClick", "Cancel", 32)
+    b.prefab("novel/GuiMsgBoxNovelNetSetting.prefab", root)
+
+
 def build(b):
     info_portal(b)
     novel_reader(b)
+    net_setting_box(b)

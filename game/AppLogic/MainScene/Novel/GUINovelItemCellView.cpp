@@ -3,6 +3,7 @@
 #include "GameMessages.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
+#include "game/AppLogic/MainScene/Novel/GuiMsgBoxNovelNetSetting.h"
 #include "game/AppLogic/MainScene/Novel/NovelListLayout.h"
 #include "game/AppLogic/Novel/NovelDownLoadMgr.h"
 #include "game/AppLogic/Novel/NovelRequestManager.h"
@@ -16,10 +17,11 @@
 #include "scripting-api/BehaviourRef.h"
 #include "scripting-api/RectTransformRef.h"
 #include "scripting-api/UI/Image.h"
-#include "scripting-api/UI/RawImage.h"
+#include "scripting-api/Time.h"
 #include "scripting-api/UI/Text.h"
 #include "scripting-api/UI/WidgetSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -52,17 +54,11 @@ std::string CoverImageUrl()
     return std::string();
 }
 
-std::optional<std::vector<uint8_t>> ReadCoverFile(const std::string& path)
+// The file address of a cover file: a plain name in the cover folder, so nothing needs escaping
+// beyond what the folder's own path holds.
+std::string CoverFileUrl(const std::string& path)
 {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size == 0 || size > kCellMaxCoverBytes)
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof())
-        return std::nullopt;
-    return bytes;
+    return "file://" + path;
 }
 } // namespace
 
@@ -80,13 +76,17 @@ void GUINovelItemCellView::Awake()
     m_Listening = true;
 }
 
+void GUINovelItemCellView::DropLoad()
+{
+    if (!m_Download)
+        return;
+    m_Download->Dispose();
+    m_Download = ScriptRef<OrvaneEngine::WWW>();
+}
+
 void GUINovelItemCellView::OnDestroy()
 {
-    if (m_Download)
-    {
-        m_Download->Dispose();
-        m_Download = ScriptRef<OrvaneEngine::WWW>();
-    }
+    DropLoad();
     if (!m_Listening)
         return;
     MessageHelper::RemoveListener(MessageName::NovelDownloadFinished,
@@ -98,7 +98,9 @@ bool GUINovelItemCellView::HasCover() const
 {
     const ScreenParts parts(const_cast<GUINovelItemCellView*>(this));
     const OrvaneEngine::GameObjectRef cover = parts.Object("Cover");
-    return cover && cover.get_activeSelf() && m_Texture.Get() != nullptr;
+    auto* image = parts.Get<OrvaneEngine::UI::Image>("Cover");
+    return cover && cover.get_activeSelf() && image != nullptr && m_Sprite.Get() != nullptr &&
+           image->get_sprite() == m_Sprite.Get();
 }
 
 void GUINovelItemCellView::SetData(const AppLogic::Novel::NovelTitlePtr& title, bool wide)
@@ -159,53 +161,83 @@ void GUINovelItemCellView::ShowDefaultCover()
     parts.Show("DefaultCover", true);
 }
 
-void GUINovelItemCellView::ShowCover(const std::vector<uint8_t>& bytes)
+bool GUINovelItemCellView::ShowCover(const std::vector<uint8_t>& bytes)
 {
-    auto* cover = ScreenParts(this).Get<OrvaneEngine::UI::RawImage>("Cover");
+    auto* cover = ScreenParts(this).Get<OrvaneEngine::UI::Image>("Cover");
     if (cover == nullptr)
-        return;
+        return false;
     if (!m_Texture)
         m_Texture = Scripting::New<OrvaneEngine::Texture2D>(2, 2);
     if (!m_Texture->LoadImage(bytes))
     {
         LogModule::Warn("GUINovelItemCellView: the cover of {0} bytes does not decode", bytes.size());
-        return;
+        return false;
     }
-    cover->set_texture(m_Texture.Get());
+    // Over the whole picture, pivoted in its middle.
+    const OrvaneEngine::Rect whole(0.0f, 0.0f, static_cast<float>(m_Texture->get_width()),
+                                   static_cast<float>(m_Texture->get_height()));
+    m_Sprite = OrvaneEngine::Sprite::Create(m_Texture.Get(), whole, OrvaneEngine::Vector2(0.5f, 0.5f));
+    if (!m_Sprite)
+        return false;
+    cover->set_sprite(m_Sprite.Get());
     const ScreenParts parts(this);
     parts.Show("Cover", true);
     parts.Show("DefaultCover", false);
+    return true;
 }
 
 void GUINovelItemCellView::LoadImg(const std::string& path)
 {
     if (m_Title == nullptr)
         return;
-    if (m_Download)
-    {
-        m_Download->Dispose();
-        m_Download = ScriptRef<OrvaneEngine::WWW>();
-    }
+    DropLoad();
+    m_Stall = CoverStallTimer();
+    m_FetchPath = path;
     std::error_code error;
     if (std::filesystem::exists(path, error))
     {
-        if (const std::optional<std::vector<uint8_t>> bytes = ReadCoverFile(path))
-            ShowCover(*bytes);
-        else
-            LogModule::Warn("GUINovelItemCellView: the cover {0} could not be read", path);
+        const std::uintmax_t size = std::filesystem::file_size(path, error);
+        if (error || size == 0 || size > kCellMaxCoverBytes)
+        {
+            LogModule::Warn("GUINovelItemCellView: the cover {0} is not read ({1} bytes)", path,
+                            error ? std::uintmax_t(0) : size);
+            return;
+        }
+        m_LoadingFile = true;
+        m_Download = Scripting::New<OrvaneEngine::WWW>(CoverFileUrl(path));
         return;
     }
     const std::string url = NovelCoverUrl(CoverImageUrl(), m_Title->coverFile);
     if (url.empty() || CoverImageUrl().empty())
         return;
-    m_FetchPath = path;
+    m_LoadingFile = false;
     m_Download = Scripting::New<OrvaneEngine::WWW>(url);
 }
 
 void GUINovelItemCellView::Update()
 {
     if (m_Download && m_Download->get_isDone())
-        FinishFetch();
+        FinishLoad();
+    else if (m_Download && !m_LoadingFile)
+    {
+        const auto received = static_cast<size_t>(std::max(0, m_Download->get_bytesDownloaded()));
+        const std::optional<std::string> error = m_Download->get_error();
+        std::string failure;
+        if (error && !error->empty())
+            failure = *error;
+        else if (m_Stall.Stalled(received, OrvaneEngine::Time::get_deltaTime()))
+            failure = "no data for " + std::to_string(static_cast<int>(kCoverStallSeconds)) + " s";
+        else if (received > kCellMaxCoverBytes)
+            failure = "the cover is larger than " + std::to_string(kCellMaxCoverBytes) + " bytes";
+        if (!failure.empty())
+        {
+            LogModule::Warn("GUINovelItemCellView: the cover was not fetched: {0}", failure);
+            DropLoad();
+        }
+        else
+            LogModule::LogDebug("GUINovelItemCellView: cover at {0}%",
+                                static_cast<int>(m_Download->get_progress() * 100.0f));
+    }
     if (m_Title == nullptr)
         return;
     const AppLogic::Novel::NovelDownLoadMgr* downloads = AppLogic::Novel::NovelDownLoadMgr::InstanceIfExists();
@@ -219,25 +251,28 @@ void GUINovelItemCellView::Update()
     }
 }
 
-void GUINovelItemCellView::FinishFetch()
+void GUINovelItemCellView::FinishLoad()
 {
     ScriptRef<OrvaneEngine::WWW> download = std::move(m_Download);
     m_Download = ScriptRef<OrvaneEngine::WWW>();
+    const bool fromFile = m_LoadingFile;
     const std::optional<std::string> error = download->get_error();
     if (error && !error->empty())
     {
-        LogModule::Warn("GUINovelItemCellView: the cover was not fetched: {0}", *error);
+        if (fromFile)
+            LogModule::Warn("GUINovelItemCellView: the cover {0} was not read: {1}", m_FetchPath, *error);
+        else
+            LogModule::Warn("GUINovelItemCellView: the cover was not fetched: {0}", *error);
         download->Dispose();
         return;
     }
     const std::optional<OrvaneEngine::WWW::Bytes> bytes = download->get_bytes();
     download->Dispose();
     // A cell reused for another novel meanwhile keeps its own cover.
-    if (!bytes || bytes->empty() || m_FetchPath != m_CoverPath)
+    if (!bytes || bytes->empty() || bytes->size() > kCellMaxCoverBytes || m_FetchPath != m_CoverPath)
         return;
     const std::vector<uint8_t> data(bytes->begin(), bytes->end());
-    ShowCover(data);
-    if (!HasCover())
+    if (!ShowCover(data) || fromFile)
         return;
     const std::optional<std::vector<uint8_t>> png = m_Texture->EncodeToPNG();
     if (!png)
@@ -282,10 +317,25 @@ void GUINovelItemCellView::BtnDownClick()
     if (VqGUI::CommonDlg::GuiNotNetwork::Reachability() == kCellViaCarrier &&
         Singleton<AppLogic::Novel::NovelSettingMgr>::Get()->get_DownLoadWifiOnly())
     {
-        // Wi-Fi only on mobile data: no download.
-        LogModule::LogDebug("GUINovelItemCellView: no download on mobile data with Wi-Fi-only on");
+        // The answer may come after the cell was reused for another novel or destroyed.
+        const ScriptRef<MonoObject> self(this);
+        const AppLogic::Novel::NovelTitlePtr asked = m_Title;
+        GuiMsgBoxNovelNetSetting::Show(
+            [self, asked](VqGUI::CommonDlg::EnumCommonDlgResult result)
+            {
+                auto* cell = dynamic_cast<GUINovelItemCellView*>(self.Get());
+                if (cell != nullptr && OrvaneEngine::UI::AliveScript(cell) && cell->m_Title == asked)
+                    cell->NetSetingMsgBoxHandler(result);
+            });
         return;
     }
+    NetSetingMsgBoxHandler(VqGUI::CommonDlg::EnumCommonDlgResult::Ok);
+}
+
+void GUINovelItemCellView::NetSetingMsgBoxHandler(VqGUI::CommonDlg::EnumCommonDlgResult result)
+{
+    if (result != VqGUI::CommonDlg::EnumCommonDlgResult::Ok || m_Title == nullptr)
+        return;
     AppLogic::Novel::NovelDownLoadMgr* downloads = AppLogic::Novel::NovelDownLoadMgr::GetInstance();
     if (downloads == nullptr || !downloads->DownLoad(m_Title))
         return;

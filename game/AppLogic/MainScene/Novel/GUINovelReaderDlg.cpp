@@ -1,5 +1,13 @@
 #include "game/AppLogic/MainScene/Novel/GUINovelReaderDlg.h"
 
+#include "game/AppLogic/MainScene/Novel/GUINovelReadContentItemCellView.h"
+#include "game/AppLogic/MainScene/Novel/GuiMsgBoxNovelNetSetting.h"
+#include "game/AppLogic/MainScene/Novel/GuiNovelSettingDlg.h"
+#include "game/VqGUI/GUICtrl/CtrlCollapsableCellView.h"
+#include "game/VqGUI/GUICtrl/PointerInput.h"
+#include "scripting-api/RectTransformUtility.h"
+#include "scripting-api/UI/LayoutElement.h"
+
 #include "GameMessages.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
@@ -17,11 +25,15 @@
 #include "game/VqGUI/CommonDlg/CommonDialogs.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 #include "game/VqGUI/CommonDlg/ZQ.h"
+#include "game/Global/PlatFormFunc.h"
 #include "scripting-api/BehaviourRef.h"
+#include "scripting-api/Input.h"
 #include "scripting-api/PlayerPrefs.h"
 #include "scripting-api/RectTransformRef.h"
 #include "scripting-api/UI/Image.h"
+#include "scripting-api/TransformRef.h"
 #include "scripting-api/UI/Text.h"
+#include "scripting-api/UI/WidgetSupport.h"
 
 namespace AppLogic::MainScene::Novel
 {
@@ -72,6 +84,12 @@ std::string GUINovelReaderDlg::TutorialKey()
     return CppInterface::CppInfoGetter::GetCurrHarlAccount() + kTutorialSuffix;
 }
 
+GuiNovelSettingDlg* GUINovelReaderDlg::SettingDlg() const
+{
+    auto* dlg = dynamic_cast<GuiNovelSettingDlg*>(m_SettingDlg.Get());
+    return dlg != nullptr && OrvaneEngine::UI::AliveScript(dlg) ? dlg : nullptr;
+}
+
 bool GUINovelReaderDlg::Active() const
 {
     return OrvaneEngine::BehaviourRef(const_cast<GUINovelReaderDlg*>(this)).get_gameObject().get_activeInHierarchy();
@@ -92,6 +110,8 @@ void GUINovelReaderDlg::Awake()
 
 void GUINovelReaderDlg::OnDestroy()
 {
+    if (VqGUI::Scroller::RecyclingScroller* scroller = ContentsScroller())
+        scroller->SetDelegate(nullptr);
     if (!m_Listening)
         return;
     MessageHelper::RemoveListener(MessageName::NovelContentRequested,
@@ -145,12 +165,23 @@ void GUINovelReaderDlg::MakePages()
         return VqGUI::CommonDlg::GuiNotNetwork::Reachability() == kViaCarrier &&
                Singleton<NovelSettingMgr>::Get()->get_DownLoadWifiOnly();
     };
-    hooks.askWifi = [](std::function<void(bool)> answer)
+    hooks.askWifi = [this](const std::function<void(bool)>&)
     {
-        // The Wi-Fi question joins with the novel list's message box; until then the question's
-        // cautious answer: no download on mobile data.
-        LogModule::LogDebug("GUINovelReaderDlg: chapter not fetched on mobile data with Wi-Fi-only on");
-        answer(false);
+        // The answer goes to the reading engine the dialog holds then: the dialog may be gone,
+        // or opened again on another novel with an engine of its own, by the time it comes.
+        const ScriptRef<MonoObject> self(this);
+        const uint32_t novelId = m_NovelId;
+        const uint16_t novelType = m_NovelType;
+        GuiMsgBoxNovelNetSetting::Show(
+            [self, novelId, novelType](VqGUI::CommonDlg::EnumCommonDlgResult result)
+            {
+                auto* dialog = dynamic_cast<GUINovelReaderDlg*>(self.Get());
+                if (dialog == nullptr || !OrvaneEngine::UI::AliveScript(dialog) || !dialog->m_Pages ||
+                    dialog->m_NovelId != novelId || dialog->m_NovelType != novelType)
+                    return;
+                dialog->m_Pages->NetSetingMsgBoxHandler(result == VqGUI::CommonDlg::EnumCommonDlgResult::Ok);
+                dialog->ShowEngineState();
+            });
     };
     hooks.fetchText = [this](uint32_t contentId, uint32_t chapterId)
     {
@@ -160,7 +191,7 @@ void GUINovelReaderDlg::MakePages()
     hooks.tip = [](int id) { VqGUI::CommonDlg::GuiCommonDlg::ShowTip(ZQ::GET_STR(id), 2.0f); };
     hooks.showWait = [](int id)
     { VqGUI::CommonDlg::GuiCommonDlg::ShowWait(id, 0, nullptr, kWaitSeconds, kWaitTextSeconds); };
-    hooks.showMenu = [parts](bool shown) { parts.Show("MenuPanel", shown); };
+    hooks.showMenu = [this](bool shown) { shown ? ShowMenuPanel() : HideMenuPanel(); };
     if (page != nullptr)
         hooks.fits = TextWidgetFits(*page, m_TextAreaHeight);
     m_Pages = std::make_unique<NovelReaderPages>(std::move(hooks));
@@ -178,11 +209,13 @@ void GUINovelReaderDlg::Init(const CppMsg::CppMsgStrInfo* info, bool)
                           ? 0
                           : static_cast<uint16_t>(std::min<uint32_t>(ParseNumber(first.substr(comma + 1)), UINT16_MAX));
     }
+    LoadContentPrefab();
     parts.Show("ContentsPanel", false);
+    m_ContentsRows.clear();
     parts.Show("EndNotice", false);
     parts.Show("MoreToComeNotice", false);
     parts.SetText("PageText", std::string());
-    parts.Show("MenuPanel", true);
+    ShowMenuPanel();
 
     if (m_TextAreaWidth <= 1.0f || m_TextAreaHeight <= 1.0f)
     {
@@ -200,6 +233,20 @@ void GUINovelReaderDlg::Init(const CppMsg::CppMsgStrInfo* info, bool)
     MakePages();
     m_Pages->SetContentsPending(contentsPending);
     m_Pages->SetTextPending(textPending);
+    GuiNovelSettingDlg* settingDlg = SettingDlg();
+    if (settingDlg == nullptr)
+    {
+        settingDlg = GuiNovelSettingDlg::AddDlg(OrvaneEngine::TransformRef(OrvaneEngine::BehaviourRef(this).get_transform()));
+        if (settingDlg != nullptr)
+        {
+            m_SettingDlg = ScriptRef<MonoObject>(settingDlg);
+            OrvaneEngine::BehaviourRef(settingDlg).get_gameObject().SetActive(false);
+        }
+    }
+    // Without a stored file the panel's first theme and size are the reader's: the settings'
+    // own initial values are no reading colours.
+    if (!Singleton<NovelSettingMgr>::Get()->LoadFromFile() && settingDlg != nullptr)
+        settingDlg->SetDefaultValue();
     SettingChange(AppLogic::Novel::SettingType::All);
 
     AppLogic::Novel::NovelData* data = CurrentNovelData();
@@ -219,6 +266,7 @@ void GUINovelReaderDlg::Init(const CppMsg::CppMsgStrInfo* info, bool)
             m_Pages->SetContentsPending(true);
             PostContentRequest();
         }
+        SetContents();
         m_Pages->ReflashInfoFromLocal();
         ShowEngineState();
         return;
@@ -318,6 +366,7 @@ void GUINovelReaderDlg::NovelContentReceiveHandler(bool, uint32_t novelId, uint1
         return;
     VqGUI::CommonDlg::GuiCommonDlg::CloseWait(false);
     LogModule::LogDebug("GUINovelReaderDlg: contents of {0} type {1}", novelId, novelType);
+    SetContents();
     m_Pages->ReflashInfoFromLocal();
     ShowEngineState();
 }
@@ -362,6 +411,199 @@ void GUINovelReaderDlg::BtnNextChapterClick()
     ShowEngineState();
 }
 
+namespace
+{
+VqGUI::GUICtrl::CtrlCollapsableCellView* VolumeView(const ScriptRef<MonoObject>& stored)
+{
+    auto* view = dynamic_cast<VqGUI::GUICtrl::CtrlCollapsableCellView*>(stored.Get());
+    return view != nullptr && OrvaneEngine::UI::AliveScript(view) ? view : nullptr;
+}
+
+GUINovelReadContentItemCellView* ChapterView(const ScriptRef<MonoObject>& stored)
+{
+    auto* view = dynamic_cast<GUINovelReadContentItemCellView*>(stored.Get());
+    return view != nullptr && OrvaneEngine::UI::AliveScript(view) ? view : nullptr;
+}
+
+// A volume row's collapsible item is found by its parts' names; copies of the template are bound
+// again, as the binding is not part of what a copy takes along.
+void BindVolumeRow(VqGUI::GUICtrl::CtrlCollapsableCellView& view)
+{
+    const OrvaneEngine::GameObjectRef object = OrvaneEngine::BehaviourRef(&view).get_gameObject();
+    auto* item = object.GetComponent<VqGUI::GUICtrl::CtrlCollapsableCellItem>().GetWrapper();
+    if (item == nullptr)
+        return;
+    const AppLogic::ScreenParts parts(&view);
+    const OrvaneEngine::GameObjectRef body = parts.Object("VolumeBody");
+    item->SetParts(parts.Get<OrvaneEngine::UI::Text>("VolumeTitle"),
+                   parts.Get<OrvaneEngine::UI::LayoutElement>("VolumeHeader"),
+                   parts.Get<OrvaneEngine::UI::LayoutElement>("VolumeBody"),
+                   body ? body.get_transform().GetWrapper() : nullptr);
+    view.SetItem(item);
+}
+} // namespace
+
+void GUINovelReaderDlg::LoadContentPrefab()
+{
+    const ScreenParts parts(this);
+    if (!VolumeView(m_VolumeRowTemplate))
+        if (const OrvaneEngine::GameObjectRef row = parts.Object(kVolumeRowPart))
+        {
+            if (auto* view = row.GetComponent<VqGUI::GUICtrl::CtrlCollapsableCellView>().GetWrapper())
+            {
+                BindVolumeRow(*view);
+                m_VolumeRowTemplate = ScriptRef<MonoObject>(view);
+            }
+            row.SetActive(false);
+        }
+    if (!ChapterView(m_ChapterRowTemplate))
+        if (const OrvaneEngine::GameObjectRef row = parts.Object(kChapterRowPart))
+        {
+            m_ChapterRowTemplate = ScriptRef<MonoObject>(row.GetComponent<GUINovelReadContentItemCellView>().GetWrapper());
+            row.SetActive(false);
+        }
+    if (!VolumeView(m_VolumeRowTemplate) || !ChapterView(m_ChapterRowTemplate))
+        LogModule::Warn("GUINovelReaderDlg: the contents list lacks its volume or chapter row");
+}
+
+VqGUI::Scroller::RecyclingScroller* GUINovelReaderDlg::ContentsScroller() const
+{
+    return ScreenParts(const_cast<GUINovelReaderDlg*>(this)).Get<VqGUI::Scroller::RecyclingScroller>("ContentsScroller");
+}
+
+void GUINovelReaderDlg::SetContents()
+{
+    m_ContentsRows.clear();
+    AppLogic::Novel::NovelData* data = CurrentNovelData();
+    const AppLogic::Novel::NovelContents* contents =
+        data != nullptr ? data->GetContentsByNIDandType(m_NovelId, m_NovelType) : nullptr;
+    if (contents != nullptr)
+        m_ContentsRows = MakeContentRows(*contents, m_NovelId, m_NovelType);
+    if (VqGUI::Scroller::RecyclingScroller* scroller = ContentsScroller())
+        scroller->SetDelegate(this);
+}
+
+void GUINovelReaderDlg::ReflashContentUiListInfo()
+{
+    std::optional<float> volumeHeight;
+    std::optional<float> chapterHeight;
+    const VqGUI::GUICtrl::CtrlCollapsableCellView* volume = VolumeView(m_VolumeRowTemplate);
+    const GUINovelReadContentItemCellView* chapter = ChapterView(m_ChapterRowTemplate);
+    if (volume != nullptr && chapter != nullptr)
+    {
+        volumeHeight = volume->GetHeightWhenCollapse();
+        chapterHeight = chapter->GetItemHeight();
+    }
+    ReflashContentRows(m_ContentsRows, m_Pages ? m_Pages->Progress() : std::nullopt, volumeHeight, chapterHeight);
+}
+
+void GUINovelReaderDlg::ShowMenuPanel()
+{
+    ScreenParts(this).Show("MenuPanel", true);
+    PlatFormFunc::HideStatusBar(false);
+}
+
+void GUINovelReaderDlg::HideMenuPanel()
+{
+    ScreenParts(this).Show("MenuPanel", false);
+    PlatFormFunc::HideStatusBar(true);
+    if (GuiNovelSettingDlg* settingDlg = SettingDlg())
+        settingDlg->BtnCloseClick();
+}
+
+void GUINovelReaderDlg::BtnHideMenuClikc()
+{
+    if (GuiNovelSettingDlg* settingDlg = SettingDlg())
+    {
+        const OrvaneEngine::GameObjectRef object = OrvaneEngine::BehaviourRef(settingDlg).get_gameObject();
+        const OrvaneEngine::RectTransformRef rect = OrvaneEngine::RectTransformRef::From(object.get_transform());
+        const OrvaneEngine::Vector3 mouse = OrvaneEngine::Input::get_mousePosition();
+        if (object.get_activeInHierarchy() && rect &&
+            OrvaneEngine::RectTransformUtility::RectangleContainsScreenPoint(rect, OrvaneEngine::Vector2(mouse.x, mouse.y)))
+            return;
+    }
+    HideMenuPanel();
+}
+
+void GUINovelReaderDlg::ShowContentsListPanel()
+{
+    ScreenParts(this).Show("ContentsPanel", true);
+    if (m_ContentsRows.empty())
+        SetContents();
+    ReflashContentUiListInfo();
+    if (VqGUI::Scroller::RecyclingScroller* scroller = ContentsScroller())
+    {
+        scroller->SetDelegate(this);
+        scroller->ReloadData();
+    }
+}
+
+void GUINovelReaderDlg::HideContentsListPanel()
+{
+    ScreenParts(this).Show("ContentsPanel", false);
+}
+
+void GUINovelReaderDlg::BtnHideContentsListPanel()
+{
+    const ScreenParts parts(this);
+    const OrvaneEngine::GameObjectRef overlay = parts.Object("ContentsPanel");
+    const OrvaneEngine::GameObjectRef area = parts.Object("ContentsArea");
+    if (overlay && area)
+    {
+        const VqGUI::GUICtrl::PointerInput& pointer = VqGUI::GUICtrl::Pointer();
+        const bool ended =
+            pointer.MouseUp() || (pointer.TouchCount() > 0 && pointer.Touch0Ended() && overlay.get_activeInHierarchy());
+        if (ended)
+        {
+            const OrvaneEngine::RectTransformRef rect(area.get_transform());
+            if (OrvaneEngine::RectTransformUtility::RectangleContainsScreenPoint(rect, pointer.Position()))
+                return;
+        }
+    }
+    HideContentsListPanel();
+}
+
+void GUINovelReaderDlg::ContentItemClick(const std::shared_ptr<VqGUI::GUICtrl::CtrlCollapsableCellItem::ISubItemData>& item)
+{
+    const auto* chapter = dynamic_cast<const NovelReadChapterUIData*>(item.get());
+    if (chapter == nullptr || !m_Pages)
+        return;
+    HideMenuPanel();
+    m_Pages->LoadChapter(chapter->contentId, chapter->chapterId);
+    ShowEngineState();
+    HideContentsListPanel();
+}
+
+int GUINovelReaderDlg::GetNumberOfCells(VqGUI::Scroller::RecyclingScroller&)
+{
+    return static_cast<int>(m_ContentsRows.size());
+}
+
+float GUINovelReaderDlg::GetCellViewSize(VqGUI::Scroller::RecyclingScroller&, int dataIndex)
+{
+    if (dataIndex < 0 || static_cast<size_t>(dataIndex) >= m_ContentsRows.size())
+        return kContentsRowFallbackHeight;
+    return m_ContentsRows[static_cast<size_t>(dataIndex)]->height;
+}
+
+VqGUI::Scroller::ScrollerCellView* GUINovelReaderDlg::GetCellView(VqGUI::Scroller::RecyclingScroller& scroller,
+                                                                  int dataIndex, int)
+{
+    VqGUI::GUICtrl::CtrlCollapsableCellView* templ = VolumeView(m_VolumeRowTemplate);
+    if (templ == nullptr || dataIndex < 0 || static_cast<size_t>(dataIndex) >= m_ContentsRows.size())
+        return nullptr;
+    auto* view = dynamic_cast<VqGUI::GUICtrl::CtrlCollapsableCellView*>(scroller.GetCellView(templ));
+    if (view == nullptr)
+        return nullptr;
+    BindVolumeRow(*view);
+    const std::shared_ptr<NovelReadContentUIData>& row = m_ContentsRows[static_cast<size_t>(dataIndex)];
+    view->SetData(&scroller, row, Singleton<NovelSettingMgr>::Get()->get_FontColor(), &row->chapters,
+                  ChapterView(m_ChapterRowTemplate),
+                  [this](const std::shared_ptr<VqGUI::GUICtrl::CtrlCollapsableCellItem::ISubItemData>& item)
+                  { ContentItemClick(item); });
+    return view;
+}
+
 void GUINovelReaderDlg::Leave()
 {
     AppLogic::Novel::NovelData* data = CurrentNovelData();
@@ -396,6 +638,10 @@ MonoClass* GUINovelReaderDlg::Register(MonoImage* image)
         .Method<&GUINovelReaderDlg::BtnPrevPageClick>("BtnPrevPageClick")
         .Method<&GUINovelReaderDlg::BtnNextPageClick>("BtnNextPageClick")
         .Method<&GUINovelReaderDlg::BtnPrevChapterClick>("BtnPrevChapterClick")
-        .Method<&GUINovelReaderDlg::BtnNextChapterClick>("BtnNextChapterClick");
+        .Method<&GUINovelReaderDlg::BtnNextChapterClick>("BtnNextChapterClick")
+        .Method<&GUINovelReaderDlg::ShowMenuPanel>("ShowMenuPanel")
+        .Method<&GUINovelReaderDlg::BtnHideMenuClikc>("BtnHideMenuClikc")
+        .Method<&GUINovelReaderDlg::ShowContentsListPanel>("ShowContentsListPanel")
+        .Method<&GUINovelReaderDlg::BtnHideContentsListPanel>("BtnHideContentsListPanel");
 }
 } // namespace AppLogic::MainScene::Novel

@@ -1,11 +1,13 @@
 // The novel reader (main-scene dialog 15): opened by the novel list with "id,type", it shows the
 // novel's title, the page the reading engine lays out in its page text, the position text, the
-// end notices and the first-use tutorial, fetches the contents the first time (behind the wait
+// end notices, the table of contents and the first-use tutorial, fetches the contents the first time (behind the wait
 // lock) and refreshes them quietly after, and follows the reader settings' font size and colours.
 #pragma once
 
 #include "game/AppLogic/GUIBaseWindow.h"
+#include "game/AppLogic/MainScene/Novel/NovelReaderContents.h"
 #include "game/AppLogic/MainScene/Novel/NovelReaderPages.h"
+#include "game/VqGUI/Scroller/RecyclingScroller.h"
 #include "game/AppLogic/Novel/NovelSetting.h"
 
 #include <memory>
@@ -16,7 +18,9 @@ struct MonoClass;
 
 namespace AppLogic::MainScene::Novel
 {
-class GUINovelReaderDlg : public GUIBaseWindow
+class GuiNovelSettingDlg;
+
+class GUINovelReaderDlg : public GUIBaseWindow, public VqGUI::Scroller::IScrollerDelegate
 {
 public:
     static constexpr int kContentsWaitText = 10295;
@@ -26,6 +30,9 @@ public:
     static constexpr float kWaitTextSeconds = 1.0f;
     // Progress text, status graphic and battery take the font colour at this alpha.
     static constexpr float kStatusAlpha = 0.588f;
+    // The contents overlay's row templates, hidden children of the overlay.
+    static constexpr const char* kVolumeRowPart = "VolumeRow";
+    static constexpr const char* kChapterRowPart = "ChapterRow";
 
     void Awake();
     void OnDestroy();
@@ -46,6 +53,22 @@ public:
     void BtnPrevChapterClick();
     void BtnNextChapterClick();
 
+    void ShowMenuPanel();
+    void HideMenuPanel();
+    void BtnHideMenuClikc();
+    void ShowContentsListPanel();
+    void HideContentsListPanel();
+    void BtnHideContentsListPanel();
+    void SetContents();
+    void ReflashContentUiListInfo();
+    void ContentItemClick(const std::shared_ptr<VqGUI::GUICtrl::CtrlCollapsableCellItem::ISubItemData>& item);
+    const NovelReadContentRows& ContentRows() const { return m_ContentsRows; }
+
+    int GetNumberOfCells(VqGUI::Scroller::RecyclingScroller& scroller) override;
+    float GetCellViewSize(VqGUI::Scroller::RecyclingScroller& scroller, int dataIndex) override;
+    VqGUI::Scroller::ScrollerCellView* GetCellView(VqGUI::Scroller::RecyclingScroller& scroller, int dataIndex,
+                                                   int cellIndex) override;
+
     uint32_t NovelId() const { return m_NovelId; }
     uint16_t NovelType() const { return m_NovelType; }
     NovelReaderPages* Pages() const { return m_Pages.get(); }
@@ -59,8 +82,16 @@ private:
     // The engine's page, position text and end notice onto the widgets.
     void ShowEngineState();
     bool Active() const;
+    // The reader settings panel made under this dialog on the first opening, while it lives.
+    GuiNovelSettingDlg* SettingDlg() const;
+    void LoadContentPrefab();
+    VqGUI::Scroller::RecyclingScroller* ContentsScroller() const;
 
     std::unique_ptr<NovelReaderPages> m_Pages;
+    ScriptRef<MonoObject> m_SettingDlg;
+    ScriptRef<MonoObject> m_VolumeRowTemplate;
+    ScriptRef<MonoObject> m_ChapterRowTemplate;
+    NovelReadContentRows m_ContentsRows;
     AppLogic::Novel::NovelTitlePtr m_Title;
     uint32_t m_NovelId = 1;
     uint16_t m_NovelType = 0;

@@ -69,4 +69,18 @@ std::string DownloadPercentText(float fill)
     fill = std::clamp(fill, 0.0f, 1.0f);
     return std::to_string(static_cast<int>(fill * 100.0f)) + "%";
 }
+bool CoverStallTimer::Stalled(size_t received, float frameSeconds)
+{
+    if (m_Waited >= kCoverStallSeconds)
+        return true;
+    if (received > m_Highest)
+    {
+        m_Highest = received;
+        m_Waited = 0.0f;
+    }
+    // A frame time that is no number or negative counts as none.
+    else if (std::isfinite(frameSeconds) && frameSeconds > 0.0f)
+        m_Waited += frameSeconds;
+    return false;
+}
 } // namespace AppLogic::MainScene::Novel

@@ -36,6 +36,20 @@ bool ShowDownloadButton(const AppLogic::Novel::NovelTitle& title, bool downloadi
 // "NN%" of a fill amount in [0, 1], the whole percent cut down; anything else clamped.
 std::string DownloadPercentText(float fill);
 
+// A cover fetch's stall rule, the novel service's: the frame time without new bytes counts up
+// and restarts whenever more arrived; at kCoverStallSeconds the fetch is given up.
+inline constexpr float kCoverStallSeconds = 10.0f;
+class CoverStallTimer
+{
+public:
+    // One frame of a fetch that has received this many bytes in all: whether it stalled.
+    bool Stalled(size_t received, float frameSeconds);
+
+private:
+    float m_Waited = 0.0f;
+    size_t m_Highest = 0;
+};
+
 inline constexpr const char* kCoverFolder = "NovelCache";
 inline constexpr const char* kCoverSubFolder = "Covers";
 } // namespace AppLogic::MainScene::Novel

@@ -5,6 +5,7 @@
 // out), a failure code's text, signing out when the passport goes, the page stepping aside on
 // tab 4, insets, and the web tab's back key.
 #include "GameMessages.h"
+#include "Platform/URLLoading/URLConnection.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Input/InputManager.h"
@@ -28,8 +29,13 @@
 #include "game/VqGUI/WebView/WebViewComponent.h"
 #include "scripting-api/RectTransformRef.h"
 #include "scripting-api/UI/Text.h"
+#include "tools/novelservice-sim/NovelServiceSim.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
 
 namespace AccountScreenTesting
 {
@@ -327,6 +333,102 @@ TEST_F(GuiInfoDlgTest, UnbindingTheSignedInPassportSignsTheTabOut)
     EXPECT_EQ(View(2).CurrOperPassport(), "");
     EXPECT_GE(Loads(StandIn(2)), before + 1);
     EXPECT_EQ(sent, (std::vector<std::string>{"151:alt02"})) << "the open portal chooses its tab again";
+}
+
+// The forum tab against the novel service's own portal pages, which say whether the sign-in
+// cookie came: signed out until a token, also after a failure code, signed in once the passport
+// login's token is set, out again when another passport becomes the current one, in by code 0,
+// and out when that passport is unbound.
+TEST_F(GuiInfoDlgTest, TheServicesForumPageIsSignedInOnlyByATokenAndOutAgainForAnotherPassport)
+{
+    NovelServiceSim::Server service({}, "orvane-novel-sim");
+    std::mutex lock;
+    std::vector<std::string> served;
+    service.ServePages(ORVANE_CONTENT_SOURCE_DIR "/web/portal",
+                       [&](const std::string& line)
+                       {
+                           const std::lock_guard<std::mutex> hold(lock);
+                           served.push_back(line);
+                       });
+    URLLoading::SetCertificateAuthorityFile(service.CertificateFile());
+    const std::string forum = service.BaseURL() + "/forum.html";
+    Config(GuiInfoDlg::kForumUrlKey, forum);
+    Config(GuiInfoDlg::kForumUrlDebugKey, forum);
+    Config(kTokenCookieUrlKey, service.BaseURL() + "/");
+    Config(kTokenCookieUrlDebugKey, service.BaseURL() + "/");
+    // Waits (bounded in real time) for a page after the serial given to be shown: its text and
+    // every line the service logged after the first `mark`.
+    const auto shownAfter = [&](::WebView::WebViewStandIn& page, uint64_t serial, size_t mark)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline && (page.IsLoading() || page.PageSerial() == serial))
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::string text;
+        for (const ::WebView::WebPageBlock& block : page.Page().blocks)
+            text += block.text + "\n";
+        const std::lock_guard<std::mutex> hold(lock);
+        return std::make_pair(text, std::vector<std::string>(served.begin() + static_cast<long>(mark), served.end()));
+    };
+    // Runs a step on a shown page, then waits for the page it loads.
+    const auto step = [&](::WebView::WebViewStandIn& page, const std::function<void()>& action)
+    {
+        size_t mark = 0;
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            mark = served.size();
+        }
+        const uint64_t serial = page.PageSerial();
+        action();
+        return shownAfter(page, serial, mark);
+    };
+    const auto only = [](const std::vector<std::string>& lines, const std::string& line)
+    { return !lines.empty() && std::all_of(lines.begin(), lines.end(), [&](const std::string& l) { return l == line; }); };
+    const std::string in = "page forum.html with the sign-in cookie";
+    const std::string out = "page forum.html without the sign-in cookie";
+
+    dialog->BtnLtClick();
+    ::WebView::WebViewStandIn* page = StandIn(2);
+    ASSERT_NE(page, nullptr);
+    auto [text, seen] = shownAfter(*page, 0, 0);
+    EXPECT_NE(text.find("You are signed out."), std::string::npos) << text;
+    EXPECT_TRUE(only(seen, out)) << ::testing::PrintToString(seen);
+
+    // Code 7: its text, and the page shown again without a cookie.
+    dialogs.lines.clear();
+    std::tie(text, seen) = step(*page, [] { Answer(7); });
+    EXPECT_EQ(dialogs.lines, (std::vector<std::string>{"ok:Unknown error, code 7"}));
+    EXPECT_EQ(page->CookieCount(), 0u);
+    EXPECT_NE(text.find("You are signed out."), std::string::npos) << text;
+    EXPECT_TRUE(only(seen, out)) << ::testing::PrintToString(seen);
+
+    // Code 4: the passport login; its token is reported and signs the page in.
+    Answer(4);
+    ASSERT_TRUE(pendingLogin);
+    sent.clear();
+    std::tie(text, seen) = step(*page, [&]
+                                { pendingLogin(static_cast<int>(VqGUI::CommonDlg::EnumCommonDlgResult::Ok), "tok-new"); });
+    EXPECT_EQ(sent, (std::vector<std::string>{"153:hero01/tok-new"}));
+    EXPECT_NE(text.find("You are signed in."), std::string::npos) << text;
+    EXPECT_TRUE(only(seen, in)) << ::testing::PrintToString(seen);
+    EXPECT_EQ(text.find("tok-new"), std::string::npos) << "the page never shows the token";
+
+    // Another passport is current: the cookie goes and the page reloads signed out.
+    Passports({{"hero01", 0, false}, {"alt02", 0, true}});
+    sent.clear();
+    std::tie(text, seen) = step(*page, [&] { dialog->BtnLtClick(); });
+    EXPECT_EQ(sent, (std::vector<std::string>{"151:alt02"}));
+    EXPECT_NE(text.find("You are signed out."), std::string::npos) << text;
+    EXPECT_TRUE(only(seen, out)) << ::testing::PrintToString(seen);
+
+    // Code 0 signs the new passport in; unbinding it signs the page out again.
+    std::tie(text, seen) = step(*page, [] { Answer(0, "tok-2", "alt02"); });
+    EXPECT_NE(text.find("You are signed in."), std::string::npos) << text;
+    EXPECT_TRUE(only(seen, in)) << ::testing::PrintToString(seen);
+    Passports({{"hero01", 0, true}});
+    std::tie(text, seen) = step(*page, [&] { dialog->ReflashPassportInfo(); });
+    EXPECT_NE(text.find("You are signed out."), std::string::npos) << text;
+    EXPECT_TRUE(only(seen, out)) << ::testing::PrintToString(seen);
+    URLLoading::SetCertificateAuthorityFile("");
 }
 
 TEST_F(GuiInfoDlgTest, TheNovelTabKeepsThePageHidden)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include <memory>
 #include <string>
@@ -92,3 +93,37 @@ TEST(NovelListLayout, DownloadButtonAndPercent)
         EXPECT_EQ(DownloadPercentText(fill), text) << fill;
 }
 } // namespace
+
+TEST(NovelListLayout, ACoverFetchStallsAfterTenSecondsOfFrameTimeWithoutNewBytes)
+{
+    struct Step
+    {
+        size_t received;
+        float frameSeconds;
+        bool stalled;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"quiet from the start: ten seconds, then the next frame gives up",
+         {{0, 4.0f, false}, {0, 4.0f, false}, {0, 2.0f, false}, {0, 0.1f, true}}},
+        {"bytes restart the wait",
+         {{0, 9.0f, false}, {100, 9.0f, false}, {100, 0.5f, false}, {200, 9.9f, false}, {200, 0.0f, false}}},
+        {"the same count again is no progress",
+         {{50, 5.0f, false}, {50, 5.0f, false}, {50, 5.0f, false}, {50, 0.0f, true}}},
+        {"no-number and negative frame times count as none",
+         {{0, std::numeric_limits<float>::quiet_NaN(), false}, {0, -50.0f, false},
+          {0, std::numeric_limits<float>::infinity(), false}, {0, 9.0f, false}, {0, 0.0f, false}}},
+        {"one long frame passes the limit", {{10, 0.0f, false}, {10, 30.0f, false}, {10, 0.0f, true}}},
+    };
+    for (const Case& c : cases)
+    {
+        CoverStallTimer timer;
+        for (size_t i = 0; i < c.steps.size(); ++i)
+            EXPECT_EQ(timer.Stalled(c.steps[i].received, c.steps[i].frameSeconds), c.steps[i].stalled)
+                << c.name << ", step " << i;
+    }
+}

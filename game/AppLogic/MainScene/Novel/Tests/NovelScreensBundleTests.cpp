@@ -18,6 +18,17 @@
 #include "scripting-api/Texture2D.h"
 #include "scripting-api/WWW.h"
 #include "game/AppLogic/MainScene/Novel/GUINovelReaderDlg.h"
+#include "game/AppLogic/MainScene/Novel/GUINovelReadContentItemCellView.h"
+#include "game/AppLogic/MainScene/Novel/GuiMsgBoxNovelNetSetting.h"
+#include "game/AppLogic/MainScene/Novel/GuiNovelSettingDlg.h"
+#include "game/AppLogic/DialogPrefab.h"
+#include "scripting-api/UI/Toggle.h"
+#include "game/AppLogic/Novel/NovelSetting.h"
+#include "game/GameContent/Config/StrDefConfig.h"
+#include "LogicCpp/AppLogic/AppManager/AppLoginMgr.h"
+#include "LogicCpp/Base/Singleton.h"
+#include "game/VqGUI/Scroller/RecyclingScroller.h"
+#include "game/Global/Singleton.h"
 #include "game/AppLogic/ScreenParts.h"
 #include "game/Global/GameScripts.h"
 #include "game/Global/Tests/ResManagerFixture.h"
@@ -39,6 +50,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <fstream>
 
 namespace ResManagerTesting
@@ -57,6 +69,14 @@ OrvaneEngine::GameObjectRef Instance(const std::string& name)
     if (!asset || mono_object_get_class(asset.GetWrapper()) != OrvaneEngine::EngineClass("GameObject"))
         return OrvaneEngine::GameObjectRef();
     return OrvaneEngine::GameObjectRef(OrvaneEngine::ObjectRefBase::Instantiate(OrvaneEngine::GameObjectRef(asset.GetWrapper())).GetWrapper());
+}
+
+void PressObject(const OrvaneEngine::GameObjectRef& found)
+{
+    ASSERT_TRUE(found);
+    auto* button = found.GetComponent<OrvaneEngine::UI::Button>().GetWrapper();
+    ASSERT_NE(button, nullptr) << found.get_name();
+    button->get_onClick()->Invoke();
 }
 
 void Press(const AppLogic::ScreenParts& parts, const char* part)
@@ -86,6 +106,10 @@ protected:
         AppLogic::MainScene::Novel::GUINovelItemsLineCellView::Register(image);
         OrvaneEngine::WWW::Register();
         GUINovelReaderDlg::Register(image);
+        AppLogic::MainScene::Novel::GuiNovelSettingDlg::Register(image);
+        AppLogic::MainScene::Novel::GUINovelReadContentItemCellView::Register(image);
+        AppLogic::MainScene::Novel::GuiMsgBoxNovelNetSetting::Register(image);
+        Singleton<AppLogic::Novel::NovelSettingMgr>::Release();
         GUINovelPanel::SetTitlesRequestForTests([this] { ++titleRequests; });
         VqGUI::CommonDlg::GuiNotNetwork::SetReachabilityForTests([] { return 2; });
         novels = std::make_unique<AppLogic::Novel::NovelData>();
@@ -103,6 +127,7 @@ protected:
         VqGUI::CommonDlg::GuiNotNetwork::SetReachabilityForTests(nullptr);
         AppLogic::Novel::SetNovelDataForTests(nullptr);
         novels.reset();
+        Singleton<AppLogic::Novel::NovelSettingMgr>::Release();
         ResManagerTest::TearDown();
     }
     OrvaneEngine::GameObjectRef Make(const std::string& name)
@@ -247,6 +272,147 @@ TEST_F(NovelScreensBundleTest, TheReaderHasEveryPartItColoursAndItsTutorialTapHi
     EXPECT_FALSE(parts.Object("TutorialPanel").get_activeSelf()) << "once per account";
     OrvaneEngine::PlayerPrefs::DeleteKey(GUINovelReaderDlg::TutorialKey());
 }
+// Both on one reader from the bundle, as loading the release is the costly part.
+TEST_F(NovelScreensBundleTest, TheFirstOpeningMakesTheSettingsPanelAndTheContentsExpandTheVolumeBeingRead)
+{
+    // An account, so that the chapter texts are kept on the device.
+    LogicCpp::Singleton<LogicCpp::AppLoginMgr>::Instance()->SetPhoneNo("13800000000");
+    novels = std::make_unique<AppLogic::Novel::NovelData>();
+    AppLogic::Novel::SetNovelDataForTests(novels.get());
+    GameContent::Config::StrDefConfig::SetStr(AppLogic::MainScene::Novel::kChapterRowText, "<color=#{0}>{1}{2}</color>");
+    GameContent::Config::StrDefConfig::SetStr(AppLogic::MainScene::Novel::kCurrentChapterRowText, "<color=#F59E2E>{0}{1}</color>");
+    GameContent::Config::StrDefConfig::SetStr(AppLogic::MainScene::Novel::kNewChapterSuffix, " (new)");
+    AddTitles({"kept.png"});
+    using AppLogic::Novel::NovelData;
+    for (const uint32_t volumeId : {1u, 2u})
+    {
+        auto volume = std::make_shared<AppLogic::Novel::NovelContent>();
+        volume->contentId = volumeId;
+        volume->name = "Volume " + std::to_string(volumeId);
+        for (const uint32_t chapter : {volumeId * 10 + 1, volumeId * 10 + 2})
+            volume->chapters.push_back({"Chapter " + std::to_string(chapter), NovelData::GetChapterKey(volumeId, chapter),
+                                        volumeId, static_cast<uint16_t>(chapter == 21 ? 1 : 0), chapter});
+        novels->UpdateNovelContentItem(volume, 40, 1);
+    }
+    // Every text on the device but chapter 12's; each begins with a letter of its own.
+    const std::map<uint32_t, std::string> texts{{11, "Kestrel over the bay"}, {21, "Lanterns on the quay"},
+                                                {22, "Mist on the water"}};
+    for (const auto& [chapter, text] : texts)
+        ASSERT_TRUE(novels->SaveNovelContextToFile(40, 1, chapter / 10, chapter, text,
+                                                   NovelData::GetChapterKey(chapter / 10, chapter)));
+    AppLogic::Novel::NovelProgressData read{2, 21, 0, 0};
+    novels->SaveProgressData(40, 1, read);
+
+    const OrvaneEngine::GameObjectRef reader = Make("GUINovelReaderDlg");
+    ASSERT_TRUE(reader);
+    GUINovelReaderDlg* dialog = reader.GetComponent<GUINovelReaderDlg>().GetWrapper();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_FALSE(Singleton<AppLogic::Novel::NovelSettingMgr>::Get()->LoadFromFile()) << "no stored settings";
+    CppMsg::CppMsgStrInfo info;
+    info.infos = {"40,1"};
+    try
+    {
+        dialog->Init(&info, false);
+    }
+    catch (const System::Exception& e)
+    {
+        FAIL() << "script exception: " << e.GetMessage();
+    }
+
+    auto* panel = reader.GetComponentInChildren<AppLogic::MainScene::Novel::GuiNovelSettingDlg>(true).GetWrapper();
+    ASSERT_NE(panel, nullptr) << "the first opening makes the settings panel under the reader";
+    EXPECT_FALSE(OrvaneEngine::BehaviourRef(panel).get_gameObject().get_activeSelf()) << "and hides it";
+    const OrvaneEngine::Color firstTheme = AppLogic::ScreenParts(panel).Get<OrvaneEngine::UI::Image>("Theme0")->get_color();
+    const AppLogic::ScreenParts parts(dialog);
+    // The page shown is a beginning of the chapter's text (the bundle's page text has little room
+    // here).
+    const auto showsChapter = [&](uint32_t chapter)
+    {
+        const std::string shown = parts.Text("PageText");
+        return !shown.empty() && texts.at(chapter).rfind(shown, 0) == 0;
+    };
+    const OrvaneEngine::Color page = parts.Get<OrvaneEngine::UI::Image>("Background")->get_color();
+    EXPECT_EQ(page, firstTheme) << "the page takes the panel's first theme, not the settings' initial blue";
+    EXPECT_NE(page, OrvaneEngine::Color(0.0f, 0.0f, 1.0f, 1.0f));
+    EXPECT_EQ(parts.Get<OrvaneEngine::UI::Text>("PageText")->get_fontSize(), panel->defaultFontSize);
+    EXPECT_TRUE(showsChapter(21)) << parts.Text("PageText");
+
+    Press(parts, "BtnContents");
+    ASSERT_TRUE(parts.Object("ContentsPanel").get_activeSelf());
+    const AppLogic::MainScene::Novel::NovelReadContentRows& rows = dialog->ContentRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(rows[0]->collapsed);
+    EXPECT_FALSE(rows[1]->collapsed) << "the volume being read is open";
+    auto* scroller = parts.Get<VqGUI::Scroller::RecyclingScroller>("ContentsScroller");
+    ASSERT_NE(scroller, nullptr);
+    // The template's folded height is its header's; each chapter row adds its own height.
+    EXPECT_FLOAT_EQ(dialog->GetCellViewSize(*scroller, 0), 80.0f);
+    EXPECT_FLOAT_EQ(dialog->GetCellViewSize(*scroller, 1), 80.0f + 2 * 70.0f);
+    struct Shown
+    {
+        std::string label;
+        bool downloaded;
+    };
+    const auto chapterRows = [&](int volume)
+    {
+        std::vector<std::pair<Shown, AppLogic::MainScene::Novel::GUINovelReadContentItemCellView*>> shown;
+        auto* view = dialog->GetCellView(*scroller, volume, 0);
+        if (view == nullptr)
+            return shown;
+        const OrvaneEngine::TransformRef body(AppLogic::ScreenParts(view).Object("VolumeBody").get_transform());
+        for (int i = 0; i < body.get_childCount(); ++i)
+        {
+            const OrvaneEngine::GameObjectRef child = body.GetChild(i).get_gameObject();
+            auto* row = child.GetComponent<AppLogic::MainScene::Novel::GUINovelReadContentItemCellView>().GetWrapper();
+            if (row == nullptr || !child.get_activeSelf())
+                continue;
+            const AppLogic::ScreenParts rowParts(row);
+            shown.push_back({{rowParts.Get<OrvaneEngine::UI::Text>("Label")->get_text(),
+                              rowParts.Object("Downloaded").get_activeSelf()},
+                             row});
+        }
+        return shown;
+    };
+    const std::string font = Singleton<AppLogic::Novel::NovelSettingMgr>::Get()->GetFontColorStr();
+    const auto second = chapterRows(1);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[0].first.label, "<color=#F59E2E>Chapter 21 (new)</color>") << "the current chapter, new";
+    EXPECT_EQ(second[1].first.label, "<color=#" + font + ">Chapter 22</color>");
+    const auto first = chapterRows(0);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_TRUE(first[0].first.downloaded);
+    EXPECT_FALSE(first[1].first.downloaded) << "chapter 12's text is not on the device";
+    EXPECT_TRUE(second[1].first.downloaded);
+
+    // A chapter row's tap reads that chapter and puts the contents and the menu away.
+    PressObject(OrvaneEngine::BehaviourRef(second[1].second).get_gameObject());
+    EXPECT_EQ(dialog->Pages()->Progress()->chapterId, 22u);
+    EXPECT_TRUE(showsChapter(22)) << parts.Text("PageText");
+    EXPECT_FALSE(parts.Object("ContentsPanel").get_activeSelf());
+    EXPECT_FALSE(parts.Object("MenuPanel").get_activeSelf());
+
+    // The mobile-data question the reader and the list ask comes from the bundle too.
+    const OrvaneEngine::GameObjectRef box = AppLogic::InstantiateDialogPrefab(
+        AppLogic::MainScene::Novel::GuiMsgBoxNovelNetSetting::kPrefabPath, OrvaneEngine::TransformRef(reader.get_transform()),
+        "test");
+    ASSERT_TRUE(box);
+    auto* question = box.GetComponent<AppLogic::MainScene::Novel::GuiMsgBoxNovelNetSetting>().GetWrapper();
+    ASSERT_NE(question, nullptr);
+    EXPECT_NE(AppLogic::ScreenParts(question).Get<OrvaneEngine::UI::Toggle>(
+                  AppLogic::MainScene::Novel::GuiMsgBoxNovelNetSetting::kTogglePart),
+              nullptr);
+    for (const char* button : {"BtnOk", "BtnCancel"})
+        EXPECT_NE(AppLogic::ScreenParts(question).Object(button).GetComponent<OrvaneEngine::UI::Button>().GetWrapper(), nullptr)
+            << button;
+
+    // A second opening keeps the one settings panel.
+    dialog->Init(&info, false);
+    auto panels = reader.GetComponentsInChildren<AppLogic::MainScene::Novel::GuiNovelSettingDlg>(true);
+    EXPECT_EQ(mono_array_length(panels.Get()), 1u);
+    GameContent::Config::StrDefConfig::ResetForTests();
+    LogicCpp::Singleton<LogicCpp::AppLoginMgr>::Instance()->SetPhoneNo("");
+}
+
 TEST_F(NovelScreensBundleTest, RowsHoldTwoOrThreeCoverCellsAndALastRowFillsWithClearPlaces)
 {
     struct Case
@@ -308,11 +474,21 @@ TEST_F(NovelScreensBundleTest, ACoverIsReadFromItsFileElseFetchedOnceAndKeptAndT
             (cell->Title()->coverFile == "kept.png" ? keptCell : fetchedCell) = cell;
     ASSERT_NE(keptCell, nullptr);
     ASSERT_NE(fetchedCell, nullptr);
-    EXPECT_FALSE(keptCell->Fetching()) << "a kept cover is read from its file";
+    // The image address does not hold the kept cover: only its file can show it.
+    EXPECT_TRUE(keptCell->LoadingFile()) << "a kept cover is read from its file";
+    ASSERT_TRUE(FetchEnds(*keptCell));
     EXPECT_TRUE(keptCell->HasCover());
+    // The sprite spans the whole picture, pivoted in its middle.
+    const OrvaneEngine::Sprite* sprite =
+        AppLogic::ScreenParts(keptCell).Get<OrvaneEngine::UI::Image>("Cover")->get_sprite();
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->get_rect().get_width(), 4.0f);
+    EXPECT_EQ(sprite->get_rect().get_height(), 4.0f);
+    EXPECT_EQ(sprite->get_pivot(), OrvaneEngine::Vector2(2.0f, 2.0f)) << "the pivot in texels";
     EXPECT_TRUE(AppLogic::ScreenParts(keptCell).Object("BtnDown").get_activeSelf()) << "the title has new chapters";
     EXPECT_FALSE(AppLogic::ScreenParts(fetchedCell).Object("BtnDown").get_activeSelf());
     ASSERT_TRUE(fetchedCell->Fetching()) << "a missing cover is fetched";
+    EXPECT_FALSE(fetchedCell->LoadingFile());
     ASSERT_TRUE(FetchEnds(*fetchedCell));
     EXPECT_TRUE(fetchedCell->HasCover());
     EXPECT_TRUE(std::filesystem::exists(fetched)) << "the fetched cover is kept for the next time";
