@@ -1,4 +1,5 @@
 #include "game/VqGUI/Social/SocialViewCtrler.h"
+#include "game/VqGUI/Social/WndPigeonSend.h"
 
 #include "GameMessages.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
@@ -274,6 +275,7 @@ MonoClass* SocialViewCtrler::Register(MonoImage* image)
     RegisterSocialListClasses(image);
     SocialViewButtonCtrler::Register(image);
     SocialPopMenu::Register(image);
+    WndPigeonSend::Register(image);
     return ManagedClassBuilder(image, "", "SocialViewCtrler")
         .Parent(GUIBaseWindow::ClassIn(image))
         .CppType<SocialViewCtrler>()
