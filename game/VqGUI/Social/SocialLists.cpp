@@ -8,6 +8,10 @@
 #include "game/Global/Singleton.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/TransformRef.h"
+#include "game/Global/ResManager.h"
+#include "game/VqGUI/Social/SocialTexts.h"
+#include "scripting-api/Sprite.h"
+#include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/Text.h"
 
 #include <algorithm>
@@ -54,6 +58,20 @@ void SocialFriendButton::SetOffline()
     parts.Show("AppOnline", false);
     parts.Show("GameOnline", false);
     parts.Show("Offline", true);
+}
+
+void SocialFriendButton::SetLookface(uint32_t look)
+{
+    m_Data.LookFace = look;
+    OrvaneEngine::UI::Image* avatar = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Image>("Avatar");
+    if (avatar == nullptr || ResManager::InstanceIfExists() == nullptr)
+        return;
+    OrvaneEngine::ObjectRef<OrvaneEngine::Sprite> sprite =
+        ResManager::LoadAssetMulti<OrvaneEngine::Sprite>(AvatarSpriteName(look));
+    if (!sprite)
+        sprite = ResManager::LoadAssetMulti<OrvaneEngine::Sprite>(kDefaultAvatarName);
+    if (sprite)
+        avatar->set_sprite(sprite.GetWrapper());
 }
 
 void SocialFriendButton::OnButtonClick()
@@ -171,6 +189,18 @@ void SocialListGroupCtrler<Record>::SetOnlineState(const std::shared_ptr<Record>
         button->SetOffline();
         MoveToBottom(entry);
     }
+}
+
+template<class Record>
+void SocialListGroupCtrler<Record>::SetLookFace(const std::string& name, uint32_t look)
+{
+    const auto listed =
+        std::find_if(m_Records.begin(), m_Records.end(), [&](const Record& r) { return r.Name == name; });
+    if (listed == m_Records.end())
+        return;
+    listed->LookFace = look;
+    if (SocialFriendButton* button = EntryOf(listed->Id))
+        button->SetLookface(look);
 }
 
 template<class Record>

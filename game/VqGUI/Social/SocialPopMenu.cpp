@@ -14,11 +14,10 @@
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 #include "game/VqGUI/CommonDlg/ZQ.h"
 #include "scripting-api/GameObjectRef.h"
-#include "scripting-api/Input.h"
+#include "game/VqGUI/GUICtrl/PointerInput.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/RectTransformRef.h"
 #include "scripting-api/RectTransformUtility.h"
-#include "scripting-api/Screen.h"
 #include "scripting-api/TransformRef.h"
 
 namespace VqGUI::Social
@@ -69,24 +68,21 @@ void SocialPopMenu::Show(const OrvaneEngine::Vector3&, const std::string& name, 
     AppLogic::ScreenParts(this).SetText("Name", name);
     self.get_gameObject().SetActive(true);
     const OrvaneEngine::TransformRef transform(self.get_transform());
-    const OrvaneEngine::Vector3 touch = OrvaneEngine::Input::get_mousePosition();
+    const VqGUI::GUICtrl::PointerInput& pointer = VqGUI::GUICtrl::Pointer();
+    const OrvaneEngine::Vector2 touch = pointer.Position();
     const OrvaneEngine::RectTransformRef rect = MenuRect(this);
     const float width = rect ? rect.get_rect().get_width() : 0.0f;
-    const float x = PlacedX(touch.x, width, static_cast<float>(OrvaneEngine::Screen::get_width()));
+    const float x = PlacedX(touch.x, width, static_cast<float>(pointer.ScreenWidth()));
     transform.set_position(OrvaneEngine::Vector3{x, touch.y, transform.get_position().z});
 }
 
 void SocialPopMenu::Update()
 {
     const OrvaneEngine::GameObjectRef object = OrvaneEngine::MonoBehaviourRef(this).get_gameObject();
-    const bool pressed = OrvaneEngine::Input::GetMouseButtonDown(0);
-    const bool touchEnded =
-        OrvaneEngine::Input::get_touchCount() > 0 && OrvaneEngine::Input::GetTouch(0).phase == 3;
-    if (!(pressed || touchEnded) || !object.get_activeInHierarchy())
+    const VqGUI::GUICtrl::PointerInput& pointer = VqGUI::GUICtrl::Pointer();
+    if (!(pointer.MouseDown() || pointer.Touch0Ended()) || !object.get_activeInHierarchy())
         return;
-    const OrvaneEngine::Vector3 at = OrvaneEngine::Input::get_mousePosition();
-    if (!OrvaneEngine::RectTransformUtility::RectangleContainsScreenPoint(MenuRect(this),
-                                                                         OrvaneEngine::Vector2(at.x, at.y)))
+    if (!OrvaneEngine::RectTransformUtility::RectangleContainsScreenPoint(MenuRect(this), pointer.Position()))
         Hide();
 }
 

@@ -1,4 +1,5 @@
 #include "game/VqGUI/Social/SocialViewCtrler.h"
+#include "game/VqGUI/Social/SocialLegionPanel.h"
 #include "game/VqGUI/Social/WndPigeonSend.h"
 
 #include "GameMessages.h"
@@ -199,6 +200,11 @@ void SocialViewCtrler::RegisterListenerOfInstance()
 
 void SocialViewCtrler::Init(const CppMsg::CppMsgStrInfo*, bool)
 {
+    if (auto* legion = AppLogic::ScreenParts(this).Get<SocialLegionPanel>("LegionPage"))
+    {
+        legion->Init();
+        return;
+    }
     GameLogic::GameManager* game = Singleton<GameLogic::GameManager>::Get();
     if (game != nullptr && game->GetSyndicateData().m_AttrInfo)
     {
@@ -276,6 +282,7 @@ MonoClass* SocialViewCtrler::Register(MonoImage* image)
     SocialViewButtonCtrler::Register(image);
     SocialPopMenu::Register(image);
     WndPigeonSend::Register(image);
+    SocialLegionPanel::Register(image);
     return ManagedClassBuilder(image, "", "SocialViewCtrler")
         .Parent(GUIBaseWindow::ClassIn(image))
         .CppType<SocialViewCtrler>()
