@@ -392,6 +392,15 @@ void RegisterBehaviour(MonoImage* image, const char* name)
         .Parent(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::MonoBehaviour)))
         .template CppType<T>();
 }
+// A group header: its button toggles the group.
+template<class T>
+void RegisterGroupButton(MonoImage* image, const char* name)
+{
+    ManagedClassBuilder(image, "", name)
+        .Parent(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::MonoBehaviour)))
+        .template CppType<T>()
+        .template Method<&T::ButtonClicked>("ButtonClicked");
+}
 } // namespace
 
 MonoClass* SocialFriendButton::Register(MonoImage* image)
@@ -419,10 +428,10 @@ void RegisterSocialListClasses(MonoImage* image)
     RegisterBehaviour<SocialPartnerListGroupCtrler>(image, "SocialPartnerListGroupCtrler");
     RegisterBehaviour<SocialContactListGroupCtrler>(image, "SocialContactListGroupCtrler");
     RegisterBehaviour<SocialEnemyListGroupCtrler>(image, "SocialEnemyListGroupCtrler");
-    RegisterBehaviour<SocialFriendGroupButton>(image, "SocialFriendGroupButton");
-    RegisterBehaviour<SocialSchoolMemberGroupButton>(image, "SocialSchoolMemberGroupButton");
-    RegisterBehaviour<SocialPartnerGroupButton>(image, "SocialPartnerGroupButton");
-    RegisterBehaviour<SocialContactGroupButton>(image, "SocialContactGroupButton");
-    RegisterBehaviour<SocialEnemyGroupButton>(image, "SocialEnemyGroupButton");
+    RegisterGroupButton<SocialFriendGroupButton>(image, "SocialFriendGroupButton");
+    RegisterGroupButton<SocialSchoolMemberGroupButton>(image, "SocialSchoolMemberGroupButton");
+    RegisterGroupButton<SocialPartnerGroupButton>(image, "SocialPartnerGroupButton");
+    RegisterGroupButton<SocialContactGroupButton>(image, "SocialContactGroupButton");
+    RegisterGroupButton<SocialEnemyGroupButton>(image, "SocialEnemyGroupButton");
 }
 } // namespace VqGUI::Social

@@ -270,15 +270,39 @@ WndPigeonSend::~WndPigeonSend()
 void WndPigeonSend::FindParts()
 {
     FindPart(m_Input, this, "Input");
-    FindPart(m_Overlay, this, "Overlay");
+    FindPart(m_Overlay, this, "Input/Overlay");
     FindPart(m_Cost, this, "Cost");
     FindPart(m_ItemPanel, this, "ItemPanel");
     FindPart(m_PetPanel, this, "PetPanel");
     FindPart(m_EnemyPanel, this, "EnemyPanel");
     FindPart(m_BoothPad, this, "BoothPad");
     FindPart(m_EmotionPanel, this, "EmotionPanel");
+}
+
+std::vector<std::string> WndPigeonSend::MissingParts() const
+{
+    std::vector<std::string> missing;
+    const auto need = [&missing](bool found, const char* name)
+    {
+        if (!found)
+            missing.emplace_back(name);
+    };
+    need(static_cast<bool>(m_Input), "Input");
+    need(static_cast<bool>(m_Overlay), "Overlay");
+    need(static_cast<bool>(m_Cost), "Cost");
+    need(static_cast<bool>(m_ItemPanel), "ItemPanel");
+    need(static_cast<bool>(m_PetPanel), "PetPanel");
+    need(static_cast<bool>(m_EnemyPanel), "EnemyPanel");
+    need(static_cast<bool>(m_BoothPad), "BoothPad");
+    need(static_cast<bool>(m_EmotionPanel), "EmotionPanel");
     for (int i = 0; i < kPickers; ++i)
-        FindPart(m_Tabs[static_cast<size_t>(i)], this, "Tabs/Tab" + std::to_string(i));
+        if (Tab(i) == nullptr)
+            missing.push_back("Tab" + std::to_string(i));
+    if (m_Input)
+        if (OrvaneEngine::UI::Text* text = m_Input.GetWrapper()->get_textComponent())
+            if (!OrvaneEngine::MonoBehaviourRef(text).get_gameObject().GetComponent<TransParentFont>())
+                missing.emplace_back("TransParentFont");
+    return missing;
 }
 
 void WndPigeonSend::Awake()
@@ -303,8 +327,11 @@ void WndPigeonSend::Awake()
     HidePickers();
     CloseTogs();
     if (m_Input)
+    {
+        m_Validate.owner = this;
         m_Input.GetWrapper()->set_onValidateInput(
-            OrvaneEngine::UI::InputField::OnValidateInput::Bind<&WndPigeonSend::OnValidateInput>(this));
+            OrvaneEngine::UI::InputField::OnValidateInput::Bind<&ValidateForward::On>(&m_Validate));
+    }
     m_PendingText.clear();
     if (m_Overlay)
         m_Overlay.GetWrapper()->set_text(std::string());
@@ -314,6 +341,7 @@ void WndPigeonSend::Awake()
 
 void WndPigeonSend::OnDestroy()
 {
+    m_Validate.owner = nullptr;
     MessageHelper::RemoveListener(MessageName::MessageComposerAction,
                                   MessageHandler<int>::Bind<&Listener::OnComposer>(m_Listener.get()));
     if (s_Instance == this)
@@ -454,30 +482,44 @@ void WndPigeonSend::ShowPicker(int picker)
     Flush();
 }
 
+OrvaneEngine::UI::Toggle* WndPigeonSend::Tab(int i) const
+{
+    const OrvaneEngine::TransformRef tab = Chat::PartTransform(this, "Tabs/Tab" + std::to_string(i));
+    return tab ? tab.GetComponent<OrvaneEngine::UI::Toggle>().GetWrapper() : nullptr;
+}
+
+namespace
+{
+OrvaneEngine::GameObjectRef TabObject(OrvaneEngine::UI::Toggle* tab)
+{
+    return tab != nullptr ? OrvaneEngine::MonoBehaviourRef(tab).get_gameObject() : OrvaneEngine::GameObjectRef();
+}
+} // namespace
+
 void WndPigeonSend::OpenTogs()
 {
-    const OrvaneEngine::GameObjectRef first = ObjectOf(m_Tabs[0]);
+    const OrvaneEngine::GameObjectRef first = TabObject(Tab(0));
     if (!first || first.get_activeSelf())
         return;
     first.SetActive(true);
-    for (size_t i = 0; i < m_Tabs.size(); ++i)
-        if (m_Tabs[i])
-            m_Tabs[i].GetWrapper()->set_isOn(i == 0);
+    for (int i = 0; i < kPickers; ++i)
+        if (OrvaneEngine::UI::Toggle* tab = Tab(i))
+            tab->set_isOn(i == 0);
     OpenPet(true);
-    for (size_t i = 1; i < m_Tabs.size(); ++i)
-        if (const OrvaneEngine::GameObjectRef tab = ObjectOf(m_Tabs[i]); tab && !tab.get_activeSelf())
+    for (int i = 1; i < kPickers; ++i)
+        if (const OrvaneEngine::GameObjectRef tab = TabObject(Tab(i)); tab && !tab.get_activeSelf())
             tab.SetActive(true);
 }
 
 void WndPigeonSend::CloseTogs()
 {
-    const OrvaneEngine::GameObjectRef first = ObjectOf(m_Tabs[0]);
+    const OrvaneEngine::GameObjectRef first = TabObject(Tab(0));
     if (!first || !first.get_activeSelf())
         return;
     first.SetActive(false);
     HidePickers();
-    for (size_t i = 1; i < m_Tabs.size(); ++i)
-        if (const OrvaneEngine::GameObjectRef tab = ObjectOf(m_Tabs[i]); tab && tab.get_activeSelf())
+    for (int i = 1; i < kPickers; ++i)
+        if (const OrvaneEngine::GameObjectRef tab = TabObject(Tab(i)); tab && tab.get_activeSelf())
             tab.SetActive(false);
 }
 

@@ -1,5 +1,5 @@
 // The pigeon composer inside the chat's world panel: the input (its own text drawn invisible by
-// TransParentFont, the "Overlay" text drawing the visible part with the link decorated), the
+// TransParentFont, its "Overlay" text drawing the visible part with the link decorated), the
 // cost line, the link button with five picker tabs (companion creature, item, enemy, booth pad,
 // emotions) and the send button with its confirmation. The rules are PigeonComposer's; this
 // wires them to the parts ("Input", "Overlay", "Cost", "PetPanel", "ItemPanel", "EnemyPanel",
@@ -136,6 +136,8 @@ public:
     void OnSendPiegon(int result);
 
     PigeonComposer& Composer() { return m_Composer; }
+    // The names of the parts it did not find.
+    std::vector<std::string> MissingParts() const;
     const std::string& PendingText() const { return m_PendingText; }
     std::string OverlayText() const;
     // The sender of confirmed pigeons (the name message); tests record them.
@@ -161,6 +163,8 @@ private:
     void SyncToInput();
     void Tip(int id);
     OrvaneEngine::GameObjectRef PickerObject(int picker) const;
+    // Looked up each time: the tabs call the composer, so a kept reference would be a cycle.
+    OrvaneEngine::UI::Toggle* Tab(int i) const;
     bool PickerShown(int picker) const;
 
     OrvaneEngine::ObjectRef<OrvaneEngine::UI::InputField> m_Input;
@@ -171,13 +175,22 @@ private:
     OrvaneEngine::ObjectRef<WndEnemy> m_EnemyPanel;
     OrvaneEngine::ObjectRef<WndBoothInput> m_BoothPad;
     OrvaneEngine::ObjectRef<Chat::GUIEmotion> m_EmotionPanel;
-    std::array<OrvaneEngine::ObjectRef<OrvaneEngine::UI::Toggle>, kPickers> m_Tabs;
     GameLogic::PigeonSend m_NoHero;
     PigeonComposer m_Composer{m_NoHero};
     std::string m_PendingText;
     std::string m_LastShownText;
     struct Listener;
     std::unique_ptr<Listener> m_Listener;
+    // The input's validator calls this plain object: bound to the behaviour, the input would
+    // hold the composer that holds the input, and neither would ever go.
+    struct ValidateForward
+    {
+        WndPigeonSend* owner = nullptr;
+        char16_t On(const std::string& text, int index, char16_t added)
+        {
+            return owner != nullptr ? owner->OnValidateInput(text, index, added) : char16_t(0);
+        }
+    } m_Validate;
     static inline WndPigeonSend* s_Instance = nullptr;
 };
 } // namespace VqGUI::Social
