@@ -369,8 +369,12 @@ void WndPigeonSend::CloseDialg()
     if (WndPigeonSend* self = s_Instance)
     {
         const OrvaneEngine::GameObjectRef object = OwnObject(self);
-        if (object.get_activeInHierarchy())
-            object.SetActive(false);
+        if (!object.get_activeInHierarchy())
+            return;
+        // The input lets its keyboard go before it is hidden.
+        if (self->m_Input && self->m_Input.GetWrapper()->get_isFocused())
+            self->m_Input.GetWrapper()->DeactivateInputField();
+        object.SetActive(false);
     }
 }
 
