@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "game/AppLogic/ScreenParts.h"
+#include "game/GameLogic/ChatMarkupScan.h"
 #include "game/GameLogic/GameManager.h"
 #include "game/Global/MessageHelper.h"
 #include "game/Global/Singleton.h"
@@ -37,7 +38,8 @@ void SocialFriendButton::SetData(const GameLogic::SocialDataBase& data)
 {
     m_Data = data;
     const AppLogic::ScreenParts parts(this);
-    parts.SetText("Name", data.Name);
+    // The name is the server's: shown, it opens no tag.
+    parts.SetText("Name", GameLogic::ChatMarkup::TypedNeutralised(data.Name));
     parts.Show("AppOnline", false);
     parts.Show("GameOnline", false);
 }

@@ -5,6 +5,7 @@
 #include "game/AppLogic/AppMainScene.h"
 #include "game/AppLogic/GUIBaseWindow.h"
 #include "game/AppLogic/ScreenParts.h"
+#include "game/GameLogic/ChatMarkupScan.h"
 #include "game/GameLogic/GameManager.h"
 #include "game/GameLogic/HeroData.h"
 #include "game/Global/MessageHelper.h"
@@ -65,7 +66,7 @@ void SocialPopMenu::Show(const OrvaneEngine::Vector3&, const std::string& name, 
     m_Name = name;
     m_Online = online;
     const OrvaneEngine::MonoBehaviourRef self(this);
-    AppLogic::ScreenParts(this).SetText("Name", name);
+    AppLogic::ScreenParts(this).SetText("Name", GameLogic::ChatMarkup::TypedNeutralised(name));
     self.get_gameObject().SetActive(true);
     const OrvaneEngine::TransformRef transform(self.get_transform());
     const VqGUI::GUICtrl::PointerInput& pointer = VqGUI::GUICtrl::Pointer();
@@ -114,7 +115,7 @@ void SocialPopMenu::BtnPlayerInfo()
         return;
     if (!m_Online)
     {
-        ZQ::ADD_MSG(kPlayerOfflineTip, {m_Name});
+        ZQ::ADD_MSG(kPlayerOfflineTip, {GameLogic::ChatMarkup::TypedNeutralised(m_Name)});
         return;
     }
     if (IsHeroName(m_Name))

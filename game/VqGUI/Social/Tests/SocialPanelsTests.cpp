@@ -166,6 +166,8 @@ TEST_F(SocialPanelsTest, TheLookFaceGoesToTheFirstOfTwoPlayersWithTheSameName)
 {
     Group().Add(Person(1, "Bo", false));
     Group().Add(Person(2, "Bo", true));
+    Group().Add(Person(3, "<color=red>Al", true));
+    EXPECT_EQ(TextOf(OrvaneEngine::GameObjectRef::Find("<color=red>Al"), "Name").find('<'), std::string::npos);
     List().SetLookFace("Bo", 1234567);
     ASSERT_NE(List().EntryOf(1), nullptr);
     EXPECT_EQ(List().EntryOf(1)->Data().LookFace, 1234567u);
@@ -222,14 +224,16 @@ TEST_F(SocialPanelsTest, ThePopMenusChoicesByWhoseNameItHolds)
     Menu().PrivateChat();
     EXPECT_EQ(rig->Log(), std::vector<std::string>{"28:ArgPrivateChat ArgOn Bo,ArgFromSocial ArgOn->24"});
 
-    Menu().Show(OrvaneEngine::Vector3{}, "Cy Two", false);
+    // A name shows without opening a tag, and is copied as it is.
+    Menu().Show(OrvaneEngine::Vector3{}, "Cy <b>Two", false);
+    EXPECT_EQ(TextOf(popMenu, "Name").find('<'), std::string::npos);
     Menu().CopyNameToClipboard();
-    EXPECT_EQ(PlatFormFunc::HostClipboardText(), "Cy Two");
+    EXPECT_EQ(PlatFormFunc::HostClipboardText(), "Cy <b>Two");
 
     // Information: an offline player is a tip with the name; another player a query by name.
     dialogs.lines.clear();
     Menu().BtnPlayerInfo();
-    EXPECT_EQ(Tips(), std::vector<std::string>{"offline Cy Two"});
+    EXPECT_EQ(Tips(), std::vector<std::string>{"offline Cy \xEF\xBC\x9C" "b>Two"});
     EXPECT_EQ(nameRequests, 0);
     Hero().GetDummy().Id = 55;
     Menu().Show(OrvaneEngine::Vector3{}, "Bo", true);
