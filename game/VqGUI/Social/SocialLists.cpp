@@ -42,6 +42,8 @@ void SocialFriendButton::SetData(const GameLogic::SocialDataBase& data)
     parts.SetText("Name", GameLogic::ChatMarkup::TypedNeutralised(data.Name));
     parts.Show("AppOnline", false);
     parts.Show("GameOnline", false);
+    if (data.LookFace != 0)
+        SetLookface(data.LookFace);
 }
 
 void SocialFriendButton::SetOnline()
