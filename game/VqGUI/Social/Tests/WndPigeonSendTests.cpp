@@ -2,6 +2,9 @@
 // label, the booth pad's digits, and a send through the confirmation to the name message.
 #include "game/VqGUI/Testing/GameWindowHost.h"
 
+#include "game/GameLogic/Item.h"
+#include "game/VqGUI/Testing/GameItemBuilder.h"
+
 #include "game/GameContent/Config/StrDefConfig.h"
 #include "game/GameLogic/GameManager.h"
 #include "game/GameLogic/HeroData.h"
@@ -142,4 +145,35 @@ TEST_F(WndPigeonSendTest, ASendIsConfirmedWithItsCostAndGoesOutOnOkOnly)
     composer->BtnSend();
     EXPECT_EQ(dialogs->lines, std::vector<std::string>{"tip:\xC2\xAB" "30529\xC2\xBB"});
 }
+TEST_F(WndPigeonSendTest, PickedItemsAndCreaturesGiveTheirLinkTextsAndColours)
+{
+    strings->Set(30520).Set(30521);
+    using GameWindowTesting::ItemBuilder;
+    using VqGUI::Social::PigeonComposer;
+    int32_t colour = 0;
+    const auto crystal = ItemBuilder(1000200).Name("Crystal").Make(5);
+    EXPECT_EQ(PigeonComposer::ItemLinkText(*crystal, colour), "Crystal");
+    EXPECT_EQ(colour, 0xFFFFFF);
+    const auto present = ItemBuilder(1000201).Name("Gift box").Set([](GameLogic::Item& i) { i.MonopolyType = 0x1; }).Make(6);
+    EXPECT_EQ(PigeonComposer::ItemLinkText(*present, colour), "Gift box\xC2\xAB" "30520\xC2\xBB");
+
+    const auto pet = ItemBuilder(1074561).Pet(80, 300).Make(8);
+    const std::string plain = PigeonComposer::PetLinkText(*pet, colour);
+    EXPECT_EQ(colour, 0xFFFFFF);
+    pet->DynamicRank = 1;
+    const std::string ranked = PigeonComposer::PetLinkText(*pet, colour);
+    EXPECT_EQ(colour, 0xFFC71A);
+    EXPECT_EQ(ranked, plain + "\xC2\xAB" "30521\xC2\xBB");
+
+    // Picked, the creature becomes the one link, kind 1 with its item id.
+    GameLogic::PigeonSend data;
+    PigeonComposer picker(data);
+    ASSERT_EQ(picker.PickPet(*pet), 0);
+    ASSERT_TRUE(data.GetPigeonSignInfo());
+    EXPECT_EQ(data.GetPigeonSignInfo()->signType, GameLogic::PIGEON_MSG_INFO_MONSTER);
+    EXPECT_EQ(data.GetPigeonSignInfo()->signId, 8);
+    EXPECT_EQ(data.GetPigeonSignInfo()->signColor, 0xFFC71A);
+    EXPECT_EQ(picker.text, ranked);
+}
 } // namespace
+
