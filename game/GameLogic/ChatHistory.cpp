@@ -267,6 +267,8 @@ std::string ChatHistoryItem::ParseText(DisplayContentStyleType style, const Chat
                 info.LinkType = info.ItemKind == 2 ? SpecialTextIndexInfo::kBoothLink : SpecialTextIndexInfo::kItemLink;
                 info.OwnerName = item->SenderName;
                 info.ItemId = ParseOrZero<uint32_t>(m.group(t, 2));
+                if (!m.group(t, 3).empty())
+                    info.ItemColourType = ParseOrZero<int>(m.group(t, 3));
                 info.ItemName = std::string(m.group(t, 4));
                 AppendLinkName(d, m.group(t, 4));
             }

@@ -80,6 +80,8 @@ struct SpecialTextIndexInfo
     std::string ItemName;
     int16_t ItemKind = 0;
     uint32_t ItemId = 0;
+    // A pigeon's link colour type (its marker's third field); -1 when the field is empty.
+    int ItemColourType = -1;
     // Emotions
     std::string EmotionToken;
 

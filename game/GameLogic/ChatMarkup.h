@@ -83,4 +83,18 @@ constexpr std::size_t kMaxContentCharacters = 512;
 constexpr std::size_t kMaxMarkers = 64;
 // Stands in for '<' in text another player wrote: it looks alike and opens no tag.
 constexpr const char* kTagOpenLookAlike = "\xE2\x80\xB9"; // U+2039
+
+// ---- Pigeons (world posts) ----
+// A pigeon's one link travels as an item-link marker whose third field is the link's colour
+// type, empty for a colour outside the table: {i:KIND:ID:COLOURTYPE:TEXT}.
+constexpr int kNoColourType = -1;
+// What a player types or pastes into a pigeon, and the names the server sends, cannot open a
+// marker or a tag: these stand in for '<', '{' and '}'. They are the full-width forms, which the
+// game's code page holds, so the text measures and travels as it was shown.
+constexpr const char* kTypedTagOpenLookAlike = "\xEF\xBC\x9C";     // U+FF1C
+constexpr const char* kTypedMarkerOpenLookAlike = "\xEF\xBD\x9B";  // U+FF5B
+constexpr const char* kTypedMarkerCloseLookAlike = "\xEF\xBD\x9D"; // U+FF5D
+constexpr char16_t kTypedTagOpenLookAlikeUnit = 0xFF1C;
+constexpr char16_t kTypedMarkerOpenLookAlikeUnit = 0xFF5B;
+constexpr char16_t kTypedMarkerCloseLookAlikeUnit = 0xFF5D;
 } // namespace GameLogic::ChatMarkup

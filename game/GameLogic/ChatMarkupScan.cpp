@@ -268,4 +268,57 @@ void AppendNeutralised(std::string& out, std::string_view text)
         pos = lt + 1;
     }
 }
+void AppendTypedNeutralised(std::string& out, std::string_view text)
+{
+    for (const char c : text)
+    {
+        if (c == '<')
+            out.append(kTypedTagOpenLookAlike);
+        else if (c == '{')
+            out.append(kTypedMarkerOpenLookAlike);
+        else if (c == kMarkerClose)
+            out.append(kTypedMarkerCloseLookAlike);
+        else
+            out.push_back(c);
+    }
+}
+
+std::string TypedNeutralised(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    AppendTypedNeutralised(out, text);
+    return out;
+}
+
+char16_t TypedNeutralised(char16_t c)
+{
+    switch (c)
+    {
+    case u'<':
+        return kTypedTagOpenLookAlikeUnit;
+    case u'{':
+        return kTypedMarkerOpenLookAlikeUnit;
+    case u'}':
+        return kTypedMarkerCloseLookAlikeUnit;
+    default:
+        return c;
+    }
+}
+
+std::string PigeonLinkMarker(int kind, long long id, int colourType, std::string_view text)
+{
+    std::string out = kItemLinkPrefix;
+    out += std::to_string(kind < 0 ? 0 : kind);
+    out += kMarkerSeparator;
+    // The marker's id field holds digits only: a negative id cannot travel.
+    out += std::to_string(id < 0 ? 0 : id);
+    out += kMarkerSeparator;
+    if (colourType >= 0)
+        out += std::to_string(colourType);
+    out += kMarkerSeparator;
+    AppendTypedNeutralised(out, text);
+    out += kMarkerClose;
+    return out;
+}
 } // namespace GameLogic::ChatMarkup

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,4 +45,12 @@ void ScanEmotionTokens(std::string_view text, MarkerMatches& out, std::size_t li
 // Copies text that another player wrote, with every '<' replaced by a look-alike that opens no
 // widget or engine tag.
 void AppendNeutralised(std::string& out, std::string_view text);
+
+// Copies text a player typed or a server name with '<', '{' and '}' replaced by their
+// full-width look-alikes; the one-character form is the input field's.
+void AppendTypedNeutralised(std::string& out, std::string_view text);
+std::string TypedNeutralised(std::string_view text);
+char16_t TypedNeutralised(char16_t c);
+// The marker of a pigeon's link; `text` is neutralised on the way in.
+std::string PigeonLinkMarker(int kind, long long id, int colourType, std::string_view text);
 } // namespace GameLogic::ChatMarkup

@@ -44,11 +44,24 @@ void PlatFormFunc::installApk(const std::string& url)
     Unplugged("install link " + url);
 }
 
+static std::string& HostClipboard()
+{
+    static std::string text;
+    return text;
+}
+
 void PlatFormFunc::CopytoClipboard(const std::string& text)
 {
     if (Installed().copytoClipboard)
         return Installed().copytoClipboard(text);
+    // The host keeps the text itself; what was copied is not logged.
+    HostClipboard() = text;
     Unplugged("clipboard");
+}
+
+std::string PlatFormFunc::HostClipboardText()
+{
+    return HostClipboard();
 }
 
 float PlatFormFunc::GetBatteryQuantity()

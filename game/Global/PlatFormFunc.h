@@ -28,6 +28,8 @@ public:
     static void MessageBox(const std::string& title, const std::string& text);
     static void installApk(const std::string& url);
     static void CopytoClipboard(const std::string& text);
+    // Without the plug-in's clipboard the host keeps the last copied text here.
+    static std::string HostClipboardText();
     static float GetBatteryQuantity();
     static void HideStatusBar(bool hidden);
     // The screen's brightness, 0 to 1.

@@ -166,7 +166,10 @@ def world_panel(b, parent):
         label(b, "Label", node, caption, (240, 64), colour=BLACK)
     pages = b.node("Pages", panel, (0, 0), (1, 1), (0, -70), (0, -35))
     for name in ("Waiting", "Posted", "Write"):
-        b.node(name, pages)
+        node = b.node(name, pages)
+        if name == "Write":
+            import social_prefabs  # it builds on this module's helpers
+            social_prefabs.composer(b, node)
     top = b.node("TopMarker", panel, TOP[0], TOP[1], (0, 30), (0, -85), active=False)
     label(b, "TopMarkerText", top, "Release for the page before", (600, 30), font=22)
     bottom = b.node("BottomMarker", panel, BOTTOM[0], BOTTOM[1], (0, 30), (0, 15), active=False)

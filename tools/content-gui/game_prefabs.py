@@ -6,6 +6,7 @@ solid colours."""
 
 from chat_prefabs import ref, set_pivot
 from frame_prefabs import solid_sprite
+import social_prefabs
 
 SCRIPTS = [
     ("ScrollRect", "OrvaneEngine.UI", "OrvaneEngine.UI.dll"),
@@ -243,8 +244,8 @@ def main_view(b):
 def social_group(b, parent, name, script, y):
     group = b.node(name, parent, TOP[0], TOP[1], (0, 90), (0, y))
     b.image(group, CELL)
-    b.script(group, script)
     label(b, name + "Title", group, name, (600, 60), 30, INK, alignment=3)
+    social_prefabs.group_parts(b, group, name, script)
 
 
 def social_view(b):
@@ -267,7 +268,9 @@ def social_view(b):
     b.script(members, "LegionScrollViewCtrler")
     not_joined = b.node("NotJoined", legion, active=False)
     label(b, "NotJoinedText", not_joined, "Not in a legion", (600, 60), 32, INK)
+    social_prefabs.legion_parts(b, legion, joined)
     clickable(b, "BtnChat", root, (680, 90), (0, -500), ORANGE, window, "ShowChatPanel", "Chat")
+    social_prefabs.pop_menu(b, root)
     b.prefab("dlg/GUISocialDlg.prefab", root)
 
 

@@ -20,6 +20,7 @@ import qr_login_prefabs
 import passport_prefabs
 import novel_screens_prefabs
 import game_prefabs
+import social_prefabs
 
 FONT = {"file": "library/orvane default resources", "id": 10102}
 TYPES = {
@@ -68,6 +69,7 @@ SCREEN_MODULES = [
     passport_prefabs,
     novel_screens_prefabs,
     game_prefabs,
+    social_prefabs,
 ]
 for _module in SCREEN_MODULES:
     for _script in _module.SCRIPTS:

@@ -455,6 +455,15 @@ void GameServer::AnswerNamedRecords(uint16_t id, const std::string& payload)
         Note("talk echoed");
         Push(id, payload);
     }
+    else if (const std::optional<std::string> pigeon = id == 1015 ? SimPigeonText(payload) : std::nullopt)
+    {
+        Note("pigeon " + SimGbToUtf8(*pigeon));
+        if (m_Settings.pigeonEcho)
+        {
+            const std::string sender = m_Settings.hero.set ? m_Settings.hero.name : std::string("Hero");
+            Push(1004, SimTalkRecord(kSimWorldPostChannel, sender, "ALL", *pigeon));
+        }
+    }
     else if (id == 1015 && !m_Settings.legion.empty())
     {
         for (const GameFrame& frame : SimLegionPage(m_Settings, payload))

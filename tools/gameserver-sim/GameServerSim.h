@@ -95,6 +95,7 @@ struct GameSimSettings
     SimHero hero;
     std::vector<SimLegionMember> legion;
     bool talkEcho = false;
+    bool pigeonEcho = false;
     SimTickPlan ticks;
 };
 

@@ -4,6 +4,9 @@
 #include "tools/gameserver-sim/GameServerSim.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <iconv.h>
 
 namespace GameServerSim
 {
@@ -19,6 +22,11 @@ constexpr size_t kFriendSize = 52;
 constexpr size_t kTalkHead = 20;
 constexpr size_t kNameHead = 6;
 constexpr uint16_t kLegionPageType = 11;
+constexpr uint16_t kPigeonType = 28;
+constexpr uint16_t kRecordAction2 = 1032;
+constexpr size_t kAction2Size = 28;
+constexpr uint32_t kPigeonTokenAction = 198;
+constexpr uint32_t kPigeonTokenAllowance = 5;
 constexpr uint8_t kItemAdd = 1;
 constexpr uint8_t kFriendAdd = 15;
 // Room the client gives a record's string list (1004 and 1015).
@@ -152,7 +160,8 @@ std::string FriendRecord(uint32_t id, const std::string& name, uint32_t online, 
 bool IsRecordLine(const std::string& word)
 {
     static const char* const kWords[] = {"hero",      "item",     "friend",    "legionmember", "talk",
-                                         "worldpost", "talkecho", "tickevery", "tickpause"};
+                                         "worldpost", "talkecho", "tickevery", "tickpause",
+                                         "pigeonecho", "pigeontoken"};
     return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
 }
 
@@ -226,6 +235,22 @@ bool ReadRecordLine(const std::vector<std::string>& words, GameSimSettings& sett
         settings.talkEcho = words[1] == "on";
         return true;
     }
+    if (name == "pigeonecho" && n == 2 && (words[1] == "on" || words[1] == "off"))
+    {
+        settings.pigeonEcho = words[1] == "on";
+        return true;
+    }
+    if (name == "pigeontoken" && n == 2)
+    {
+        uint32_t times = 0;
+        if (!Small(words[1], kPigeonTokenAllowance, times))
+            return false;
+        std::string record(kAction2Size, '\0');
+        Put(record, 18, 2, kPigeonTokenAction);
+        Put(record, 20, 4, kPigeonTokenAllowance - times);
+        settings.afterLogin.emplace_back(kRecordAction2, record);
+        return true;
+    }
     if (name == "tickevery" && n == 2)
         return Seconds(words[1], settings.ticks.every);
     if (name == "tickpause" && n == 3)
@@ -259,6 +284,46 @@ std::string SimTalkRecord(uint16_t channel, const std::string& sender, const std
     Put(record, 0, 4, 0xFFFFFFu);
     Put(record, 4, 2, channel);
     return record + StringList({sender, receiver, std::string(), text}, kTalkRoom);
+}
+
+std::optional<std::string> SimPigeonText(const std::string& request)
+{
+    if (request.size() < kNameHead || Get(request, 4, 2) != kPigeonType)
+        return std::nullopt;
+    const std::vector<std::string> texts = ReadStringList(request, kNameHead);
+    if (texts.empty())
+        return std::nullopt;
+    return texts[0];
+}
+
+std::string SimGbToUtf8(const std::string& bytes)
+{
+    std::string out;
+    iconv_t convert = iconv_open("UTF-8", "CP936");
+    if (convert == reinterpret_cast<iconv_t>(-1))
+        return bytes;
+    std::string in = bytes;
+    char* from = in.data();
+    size_t left = in.size();
+    while (left > 0)
+    {
+        char buffer[256];
+        char* to = buffer;
+        size_t room = sizeof(buffer);
+        const size_t done = iconv(convert, &from, &left, &to, &room);
+        out.append(buffer, static_cast<size_t>(to - buffer));
+        if (done == static_cast<size_t>(-1) && errno != E2BIG)
+        {
+            // A byte that starts no character of the code page: shown, then skipped.
+            char escaped[8];
+            std::snprintf(escaped, sizeof(escaped), "\\x%02X", static_cast<unsigned char>(*from));
+            out += escaped;
+            ++from;
+            --left;
+        }
+    }
+    iconv_close(convert);
+    return out;
 }
 
 std::vector<GameFrame> SimLegionPage(const GameSimSettings& settings, const std::string& request)

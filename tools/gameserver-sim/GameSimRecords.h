@@ -17,10 +17,16 @@
 //   worldpost <sender> <text> [<sender id>]  a world broadcast pushed after the login (1004 on
 //                                          channel 2017), its text "<#id#>text" (id 0 if not given)
 //   talkecho on|off                        each talk request (1004) is sent back as it came
+//   pigeonecho on|off                      each pigeon (1015 of type 28, always logged as
+//                                          "pigeon TEXT" in UTF-8) is pushed back as a world
+//                                          broadcast from the hero, its text as it came
+//   pigeontoken <times>                    token-paid pigeons left, pushed after the login
+//                                          (1032, action 198, data 5 - times)
 //   tickevery <seconds>                    the command sends a tick every that many seconds
 //                                          while a client is logged in (0: never)
 //   tickpause <after ticks> <seconds>      after that many periodic ticks, none for that long
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +73,10 @@ std::string SimHeroRecord(const GameSimSettings& settings);
 // an empty extra and the line.
 std::string SimTalkRecord(uint16_t channel, const std::string& sender, const std::string& receiver,
                           const std::string& text);
+// The text of a pigeon request (1015 of type 28) as its bytes came, or nothing for another record.
+std::optional<std::string> SimPigeonText(const std::string& request);
+// The game's code page to UTF-8; bytes that are no such text are written as "\xNN".
+std::string SimGbToUtf8(const std::string& bytes);
 // The answer to a legion member-list request, or nothing when the record is no such request.
 std::vector<GameFrame> SimLegionPage(const GameSimSettings& settings, const std::string& request);
 

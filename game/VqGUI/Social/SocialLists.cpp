@@ -3,11 +3,16 @@
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "game/AppLogic/ScreenParts.h"
+#include "game/GameLogic/ChatMarkupScan.h"
 #include "game/GameLogic/GameManager.h"
 #include "game/Global/MessageHelper.h"
 #include "game/Global/Singleton.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/TransformRef.h"
+#include "game/Global/ResManager.h"
+#include "game/VqGUI/Social/SocialTexts.h"
+#include "scripting-api/Sprite.h"
+#include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/Text.h"
 
 #include <algorithm>
@@ -33,9 +38,12 @@ void SocialFriendButton::SetData(const GameLogic::SocialDataBase& data)
 {
     m_Data = data;
     const AppLogic::ScreenParts parts(this);
-    parts.SetText("Name", data.Name);
+    // The name is the server's: shown, it opens no tag.
+    parts.SetText("Name", GameLogic::ChatMarkup::TypedNeutralised(data.Name));
     parts.Show("AppOnline", false);
     parts.Show("GameOnline", false);
+    if (data.LookFace != 0)
+        SetLookface(data.LookFace);
 }
 
 void SocialFriendButton::SetOnline()
@@ -54,6 +62,20 @@ void SocialFriendButton::SetOffline()
     parts.Show("AppOnline", false);
     parts.Show("GameOnline", false);
     parts.Show("Offline", true);
+}
+
+void SocialFriendButton::SetLookface(uint32_t look)
+{
+    m_Data.LookFace = look;
+    OrvaneEngine::UI::Image* avatar = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Image>("Avatar");
+    if (avatar == nullptr || ResManager::InstanceIfExists() == nullptr)
+        return;
+    OrvaneEngine::ObjectRef<OrvaneEngine::Sprite> sprite =
+        ResManager::LoadAssetMulti<OrvaneEngine::Sprite>(AvatarSpriteName(look));
+    if (!sprite)
+        sprite = ResManager::LoadAssetMulti<OrvaneEngine::Sprite>(kDefaultAvatarName);
+    if (sprite)
+        avatar->set_sprite(sprite.GetWrapper());
 }
 
 void SocialFriendButton::OnButtonClick()
@@ -171,6 +193,18 @@ void SocialListGroupCtrler<Record>::SetOnlineState(const std::shared_ptr<Record>
         button->SetOffline();
         MoveToBottom(entry);
     }
+}
+
+template<class Record>
+void SocialListGroupCtrler<Record>::SetLookFace(const std::string& name, uint32_t look)
+{
+    const auto listed =
+        std::find_if(m_Records.begin(), m_Records.end(), [&](const Record& r) { return r.Name == name; });
+    if (listed == m_Records.end())
+        return;
+    listed->LookFace = look;
+    if (SocialFriendButton* button = EntryOf(listed->Id))
+        button->SetLookface(look);
 }
 
 template<class Record>
@@ -362,6 +396,15 @@ void RegisterBehaviour(MonoImage* image, const char* name)
         .Parent(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::MonoBehaviour)))
         .template CppType<T>();
 }
+// A group header: its button toggles the group.
+template<class T>
+void RegisterGroupButton(MonoImage* image, const char* name)
+{
+    ManagedClassBuilder(image, "", name)
+        .Parent(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::MonoBehaviour)))
+        .template CppType<T>()
+        .template Method<&T::ButtonClicked>("ButtonClicked");
+}
 } // namespace
 
 MonoClass* SocialFriendButton::Register(MonoImage* image)
@@ -389,10 +432,10 @@ void RegisterSocialListClasses(MonoImage* image)
     RegisterBehaviour<SocialPartnerListGroupCtrler>(image, "SocialPartnerListGroupCtrler");
     RegisterBehaviour<SocialContactListGroupCtrler>(image, "SocialContactListGroupCtrler");
     RegisterBehaviour<SocialEnemyListGroupCtrler>(image, "SocialEnemyListGroupCtrler");
-    RegisterBehaviour<SocialFriendGroupButton>(image, "SocialFriendGroupButton");
-    RegisterBehaviour<SocialSchoolMemberGroupButton>(image, "SocialSchoolMemberGroupButton");
-    RegisterBehaviour<SocialPartnerGroupButton>(image, "SocialPartnerGroupButton");
-    RegisterBehaviour<SocialContactGroupButton>(image, "SocialContactGroupButton");
-    RegisterBehaviour<SocialEnemyGroupButton>(image, "SocialEnemyGroupButton");
+    RegisterGroupButton<SocialFriendGroupButton>(image, "SocialFriendGroupButton");
+    RegisterGroupButton<SocialSchoolMemberGroupButton>(image, "SocialSchoolMemberGroupButton");
+    RegisterGroupButton<SocialPartnerGroupButton>(image, "SocialPartnerGroupButton");
+    RegisterGroupButton<SocialContactGroupButton>(image, "SocialContactGroupButton");
+    RegisterGroupButton<SocialEnemyGroupButton>(image, "SocialEnemyGroupButton");
 }
 } // namespace VqGUI::Social

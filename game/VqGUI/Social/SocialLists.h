@@ -28,6 +28,8 @@ public:
     void SetData(const GameLogic::SocialDataBase& data);
     void SetOnline();
     void SetOffline();
+    // The head picture of the look ("Avatar", optional); the record keeps the look.
+    void SetLookface(uint32_t look);
     // The click callback with the record when set, else the pop-up menu's event (65).
     void OnButtonClick();
     bool Online() const { return m_Online; }
@@ -65,6 +67,8 @@ public:
     void SetOnlineState(const std::shared_ptr<Record>& record);
     int GetOnlineNum() const;
     int GetTotalNum() const { return static_cast<int>(m_Records.size()); }
+    // The first entry of that name (exact) takes the look; later ones keep theirs.
+    void SetLookFace(const std::string& name, uint32_t look);
     void ClearOldData() override
     {
         SocialListGroupCtrlerBase::ClearOldData();

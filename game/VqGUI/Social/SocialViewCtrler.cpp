@@ -1,4 +1,6 @@
 #include "game/VqGUI/Social/SocialViewCtrler.h"
+#include "game/VqGUI/Social/SocialLegionPanel.h"
+#include "game/VqGUI/Social/WndPigeonSend.h"
 
 #include "GameMessages.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
@@ -198,6 +200,11 @@ void SocialViewCtrler::RegisterListenerOfInstance()
 
 void SocialViewCtrler::Init(const CppMsg::CppMsgStrInfo*, bool)
 {
+    if (auto* legion = AppLogic::ScreenParts(this).Get<SocialLegionPanel>("LegionPage"))
+    {
+        legion->Init();
+        return;
+    }
     GameLogic::GameManager* game = Singleton<GameLogic::GameManager>::Get();
     if (game != nullptr && game->GetSyndicateData().m_AttrInfo)
     {
@@ -274,6 +281,8 @@ MonoClass* SocialViewCtrler::Register(MonoImage* image)
     RegisterSocialListClasses(image);
     SocialViewButtonCtrler::Register(image);
     SocialPopMenu::Register(image);
+    WndPigeonSend::Register(image);
+    SocialLegionPanel::Register(image);
     return ManagedClassBuilder(image, "", "SocialViewCtrler")
         .Parent(GUIBaseWindow::ClassIn(image))
         .CppType<SocialViewCtrler>()

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 
 namespace GameServerSim::RecordsTesting
@@ -166,6 +168,44 @@ TEST(GameSimRecordsTest, ALegionPageRequestGetsThatPagesMembers)
     EXPECT_TRUE(client.Take().empty());
 }
 
+TEST(GameSimRecordsTest, PigeonsAreLoggedDecodedAndPostedBackWhenAskedFor)
+{
+    // "Hi " and U+4E2D in the game's code page, as the client sends a pigeon (1015 of type 28).
+    const std::string text = "<#77#>Hi \xD6\xD0";
+    const std::string pigeon = LittleEndian(0, 4) + LittleEndian(28, 2) + CountedTexts({text}) + std::string(1, '\0');
+    for (const bool echo : {false, true})
+    {
+        RecordsClient client(echo ? "hero Aria 60 1\npigeonecho on\n" : "pigeonecho off\n");
+        client.Take();
+        client.Send(1015, pigeon);
+        const std::vector<GameFrame> frames = client.Take();
+        const auto& log = client.server->Log();
+        EXPECT_NE(std::find(log.begin(), log.end(), "pigeon <#77#>Hi \xE4\xB8\xAD"), log.end());
+        ASSERT_EQ(frames.size(), echo ? 1u : 0u);
+        if (echo)
+        {
+            EXPECT_EQ(frames[0].id, 1004);
+            EXPECT_EQ(ReadLe(frames[0].payload, 4, 2), kSimWorldPostChannel);
+            EXPECT_EQ(frames[0].payload.substr(20, 1 + 5 + 4 + 1 + 1 + text.size()),
+                      CountedTexts({"Aria", "ALL", "", text}));
+        }
+    }
+    EXPECT_EQ(SimGbToUtf8("a\xFF"), "a\\xFF");
+}
+
+TEST(GameSimRecordsTest, TokenPaidPigeonsLeftArePushedAfterTheLogin)
+{
+    RecordsClient client("pigeontoken 1\n");
+    const std::vector<GameFrame> frames = client.Take();
+    const auto found = std::find_if(frames.begin(), frames.end(), [](const GameFrame& f) { return f.id == 1032; });
+    ASSERT_NE(found, frames.end());
+    EXPECT_EQ(ReadLe(found->payload, 18, 2), 198u);
+    EXPECT_EQ(ReadLe(found->payload, 20, 4), 4u);
+    GameSimSettings settings;
+    std::string error;
+    EXPECT_FALSE(ReadGameScript("pigeontoken 6\n", settings, error));
+}
+
 TEST(GameSimRecordsTest, MalformedRecordLinesAreRefused)
 {
     const char* lines[] = {
@@ -174,7 +214,7 @@ TEST(GameSimRecordsTest, MalformedRecordLinesAreRefused)
         "friend 1 Bob 2",     "friend x Bob 1",   "legionmember A_B 1 3",
         "legionmember A 2 3", "talk 70000 a b c", "talk 1 a b",
         "worldpost a",        "worldpost a b x",  "talkecho maybe",   "tickevery -1",
-        "tickpause 2",
+        "tickpause 2",         "pigeonecho maybe", "pigeontoken x",
     };
     for (const char* line : lines)
     {

@@ -15,6 +15,10 @@
 #include "game/VqGUI/GUICtrl/GUIKitScripts.h"
 #include "game/VqGUI/GUICtrl/ImageAni.h"
 
+#include "game/VqGUI/Item/ItemGuiScripts.h"
+#include "game/VqGUI/Social/SocialViewCtrler.h"
+#include "game/VqGUI/Social/WndPigeonSend.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,6 +40,10 @@ protected:
         RegisterChatClasses(GameScriptImage());
         if (mono_class_from_name(GameScriptImage(), "GameLogic", "RollingText") == nullptr)
             GameLogic::RollingText::Register(GameScriptImage());
+        // The composer in the world panel and its pickers.
+        VqGUI::ItemGui::RegisterItemGuiClasses(GameScriptImage());
+        if (mono_class_from_name(GameScriptImage(), "", "WndPigeonSend") == nullptr)
+            VqGUI::Social::SocialViewCtrler::Register(GameScriptImage());
         std::string error;
         ASSERT_TRUE(UpdateToTheDefaultRelease(error)) << error;
     }
@@ -97,6 +105,9 @@ TEST_F(ChatBundleTest, TheChatDialogFindsEveryPart)
     EXPECT_TRUE(tip.NameText && tip.PrivateChatLabel && tip.PlayerInfoLabel);
     EXPECT_TRUE(dialog->Emotion.GetWrapper()->Grid);
     EXPECT_EQ(GUIChatArray::SharedTip(), &tip);
+    // The composer in the write page woke with the world panel.
+    ASSERT_NE(VqGUI::Social::WndPigeonSend::Instance(), nullptr);
+    EXPECT_EQ(VqGUI::Social::WndPigeonSend::Instance()->MissingParts(), std::vector<std::string>());
 }
 
 TEST_F(ChatBundleTest, EachRowPrefabFindsItsParts)

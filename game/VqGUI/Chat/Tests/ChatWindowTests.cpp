@@ -36,6 +36,8 @@
 #include "scripting-api/UI/ScrollRect.h"
 #include "scripting-api/UI/Text.h"
 
+#include "scripting-api/UI/Tests/UIFonts.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -147,6 +149,7 @@ constexpr const char* kScene =
     "  Templates: size=10x10 -inactive\n"
     "    NormalRow: size=800x60\n"
     "      RowText: CanvasRenderer size=800x60\n"
+    "      RowTime: CanvasRenderer Text\n"
     "    WorldRow: size=800x60\n"
     "      PostText: CanvasRenderer size=800x60\n"
     "      PostNumber: CanvasRenderer Text\n"
@@ -295,6 +298,19 @@ protected:
         for (const RectTransformRef& item : Get<ZqScrollViewList>(list).Items())
             out.push_back(read(*item.GetComponent<Row>().GetWrapper()));
         return out;
+    }
+    // The rows' texts in a real font, so that their preferred heights follow their lines.
+    bool RowFonts()
+    {
+        const OrvaneEngine::Font font = UITesting::DejaVuSans(20);
+        if (!font)
+            return false;
+        for (const char* text : {"RowText", "PostText"})
+        {
+            Get<VqGUI::ZqTextRich>(text).set_font(font);
+            Get<VqGUI::ZqTextRich>(text).set_fontSize(20);
+        }
+        return true;
     }
     OrvaneEngine::UI::InputField& Input() { return Get<OrvaneEngine::UI::InputField>("Input"); }
 
@@ -739,4 +755,78 @@ TEST_F(ChatWindowTest, TheConversationDrawsTimeLinesOnlyBetweenMessagesFourMinut
     EXPECT_FALSE(last.Other.Root.get_gameObject().get_activeSelf());
     EXPECT_EQ(Get<OrvaneEngine::UI::InputField>("PrivateInput").get_text(), "");
 }
+TEST_F(ChatWindowTest, WorldRowsNumberFromOneShowTheCostOfWaitingPostsAndOnlyGrow)
+{
+    if (!RowFonts())
+        GTEST_SKIP() << "no DejaVu Sans on this host";
+    History().AddChatHistoryItem(Received(ChatLogic::World, "Mira", "first"));
+    dialog->Init(nullptr, false);
+    chat->OnBtnChannelFilter(ChatLogic::World);
+    Frame();
+    auto& list = Get<ZqScrollViewList>("WorldList");
+    ASSERT_EQ(list.Items().size(), 1u);
+    ChatWorldChannelTextItem& row = *list.Items()[0].GetComponent<ChatWorldChannelTextItem>().GetWrapper();
+    EXPECT_EQ(row.NumberText.GetWrapper()->get_text(), "1");
+    EXPECT_FALSE(OrvaneEngine::MonoBehaviourRef(row.CostText.GetWrapper()).get_gameObject().get_activeSelf());
+    EXPECT_EQ(row.DefaultSize().y, 60.0f);
+
+    ChatHistoryItem waiting = *Received(ChatLogic::World, "Mira", "waiting");
+    waiting.IsUnPost = true;
+    waiting.Cost = 30;
+    row.SetChatHistoryItem(waiting, 11);
+    EXPECT_EQ(row.NumberText.GetWrapper()->get_text(), "12");
+    EXPECT_TRUE(OrvaneEngine::MonoBehaviourRef(row.CostText.GetWrapper()).get_gameObject().get_activeSelf());
+    EXPECT_EQ(row.CostText.GetWrapper()->get_text(), "30");
+
+    // A long text grows the row; a short one after it keeps the height.
+    std::string lines;
+    for (int i = 0; i < 12; ++i)
+        lines += "line " + std::to_string(i) + "\n";
+    row.SetChatHistoryItem(*Received(ChatLogic::World, "Mira", lines), 0);
+    const RectTransformRef rect = RectTransformRef::From(TransformRef(OrvaneEngine::MonoBehaviourRef(&row).get_transform()));
+    const float grown = rect.get_sizeDelta().y;
+    EXPECT_GT(grown, 60.0f);
+    row.SetChatHistoryItem(*Received(ChatLogic::World, "Mira", "short"), 0);
+    EXPECT_EQ(rect.get_sizeDelta().y, grown);
+}
+
+TEST_F(ChatWindowTest, NormalRowsShrinkBackAndATapOnTheTextAddressesTheOtherParty)
+{
+    if (!RowFonts())
+        GTEST_SKIP() << "no DejaVu Sans on this host";
+    Game().GetHeroData().HeroName = "Hero";
+    auto own = Received(ChatLogic::Private, "Hero", "to you");
+    own->ReceiverName = "Mira";
+    std::string lines;
+    for (int i = 0; i < 12; ++i)
+        lines += "line " + std::to_string(i) + "\n";
+    History().AddChatHistoryItem(Received(ChatLogic::Legion, "Mira", lines));
+    History().AddChatHistoryItem(Received(ChatLogic::System, "", "maintenance at noon"));
+    dialog->Init(nullptr, false);
+    chat->OnBtnChannelFilter(7);
+    Frames(3);
+    auto& list = Get<ZqScrollViewList>("NormalList");
+    ASSERT_EQ(list.Items().size(), 2u);
+    ChatNormalChannelContentItem& row = *list.Items()[0].GetComponent<ChatNormalChannelContentItem>().GetWrapper();
+    const RectTransformRef rect = RectTransformRef::From(TransformRef(OrvaneEngine::MonoBehaviourRef(&row).get_transform()));
+    ASSERT_EQ(row.Record()->ChannelType, ChatLogic::Legion);
+    EXPECT_GT(rect.get_sizeDelta().y, 60.0f);
+
+    // A system line: neither a tap on its text nor one on its links does anything.
+    ChatNormalChannelContentItem& system = *list.Items()[1].GetComponent<ChatNormalChannelContentItem>().GetWrapper();
+    system.OnNoneClickLink(Vector2(1.0f, 1.0f));
+    system.OnHrefClick("0");
+    EXPECT_FALSE(ShownAt("Normal/InputPanel"));
+    EXPECT_TRUE(opened.empty());
+
+    // The hero's own line, reusing the tall row: back to the prefab's height, and a tap on its
+    // text addresses its receiver.
+    row.SetChatHistoryItem(own);
+    EXPECT_EQ(rect.get_sizeDelta().y, 60.0f);
+    row.OnNoneClickLink(Vector2(1.0f, 1.0f));
+    EXPECT_TRUE(ShownAt("Normal/InputPanel"));
+    EXPECT_EQ(chat->SendChannel, ChatLogic::Private);
+    EXPECT_EQ(Input().get_text(), PrivateAddressInput("Mira"));
+}
 } // namespace
+

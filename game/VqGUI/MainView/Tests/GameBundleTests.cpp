@@ -12,6 +12,8 @@
 #include "game/VqGUI/ServerChoice/ServerDialogSteps.h"
 #include "game/VqGUI/Social/SocialLists.h"
 #include "game/VqGUI/Social/SocialViewButtonCtrler.h"
+#include "game/VqGUI/Social/SocialLegionPanel.h"
+#include "game/VqGUI/Social/SocialPopMenu.h"
 #include "game/VqGUI/Social/SocialViewCtrler.h"
 #include "scripting-api/UI/Button.h"
 #include "scripting-api/UI/Image.h"
@@ -85,8 +87,11 @@ TEST_F(ResManagerTest, TheGamePagesAreInTheGuiBundleWithTheirParts)
           Of<Text>("PassportName"), Of<Text>("Level"), Of<Text>("GodLevel"), Of<Text>("VipText"),
           Of<Text>("BadgeText"), Of<GameLogic::RollingText>("Tips"), Of<Button>("ChatItem")}},
         {"group/gui/dlg/GUISocialDlg.prefab", Root<VqGUI::Social::SocialViewCtrler>(),
-         {Of<VqGUI::Social::SocialFriendListGroupCtrler>("Friends"),
-          Of<VqGUI::Social::SocialEnemyListGroupCtrler>("Enemies"),
+         {Of<VqGUI::Social::SocialFriendGroupButton>("Friends"),
+          Of<VqGUI::Social::SocialEnemyGroupButton>("Enemies"),
+          Of<VqGUI::Social::SocialFriendListGroupCtrler>("List"), Of<VqGUI::Social::SocialFriendButton>("Entry"),
+          Of<VqGUI::Social::SocialPopMenu>("PopMenu"), Of<VqGUI::Social::SocialLegionPanel>("LegionPage"),
+          Of<Text>("Announce"),
           Of<VqGUI::Social::LegionScrollViewCtrler>("LegionList"), Of<VqGUI::Social::SocialViewButtonCtrler>("Tabs"),
           Of<Text>("NotJoinedText")}},
         {"group/gui/game/GUILoadingPanel.prefab", Root<GUILoadingPanel>(), {Of<Slider>("Progress")}},

@@ -9,6 +9,7 @@
 #include "game/Global/MessageHelper.h"
 #include "game/Global/Singleton.h"
 #include "game/Network/StructMsg/MsgName.h"
+#include "game/VqGUI/GUICtrl/PointerInput.h"
 #include "game/VqGUI/Social/SocialLists.h"
 #include "game/VqGUI/Social/SocialPopMenu.h"
 #include "game/VqGUI/Social/SocialViewButtonCtrler.h"
@@ -64,6 +65,8 @@ protected:
         view = root.GetComponent<SocialViewCtrler>().GetWrapper();
         ASSERT_NE(view, nullptr);
         view->RegisterListener();
+        // The pop-up menu reads the pointer; the host has no input of its own.
+        VqGUI::GUICtrl::SetPointerForTests(&pointer);
         rig->Log().clear();
         CppInterface::CppMsgSender::SetObserverForTests(
             [this](const IExtensible*, CppInterface::CppMsgId id)
@@ -75,6 +78,7 @@ protected:
     void TearDown() override
     {
         CppInterface::CppMsgSender::SetObserverForTests(nullptr);
+        VqGUI::GUICtrl::SetPointerForTests(nullptr);
         Singleton<SocialGame>::Release();
         AccountScreenTest::TearDown();
     }
@@ -106,6 +110,7 @@ protected:
     }
     OrvaneEngine::GameObjectRef root;
     SocialViewCtrler* view = nullptr;
+    VqGUI::GUICtrl::ScriptedPointer pointer;
     int nameRequests = 0;
 };
 

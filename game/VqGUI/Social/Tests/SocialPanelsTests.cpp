@@ -1,0 +1,280 @@
+// The social groups' counts and arrows, the look faces of same-named players, the pop-up menu's
+// place on screen and its three choices, and the legion page.
+#include "game/AppLogic/Tests/AccountScreenFixture.h"
+
+#include "game/CppInterface/CppMsgSender.h"
+#include "game/GameContent/Config/StrDefConfig.h"
+#include "game/GameLogic/GameManager.h"
+#include "game/Global/GameScripts.h"
+#include "game/Global/MessageHelper.h"
+#include "game/Global/PlatFormFunc.h"
+#include "game/Global/Singleton.h"
+#include "game/Network/StructMsg/MsgName.h"
+#include "game/VqGUI/GUICtrl/PointerInput.h"
+#include "game/VqGUI/Social/SocialLegionPanel.h"
+#include "game/VqGUI/Social/SocialLists.h"
+#include "game/VqGUI/Social/SocialPopMenu.h"
+#include "game/VqGUI/Social/SocialViewCtrler.h"
+#include "scripting-api/GameObjectRef.h"
+#include "scripting-api/TransformRef.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace VqGUI::Social;
+using SocialGame = GameLogic::GameManager;
+
+const char* const kView = "Canvas: Canvas\n"
+                          "  View: size=750x1334\n"
+                          "    Friends: size=700x80\n"
+                          "      OnlineCount: Text\n"
+                          "      TotalCount: Text\n"
+                          "      Collapsed: Image\n"
+                          "      Expanded: Image\n"
+                          "      List: size=700x600\n"
+                          "        Entry: size=700x100\n"
+                          "          Name: Text\n"
+                          "          Offline: Image\n"
+                          "          AppOnline: Image\n"
+                          "          GameOnline: Image\n"
+                          "    PopMenu: size=200x100\n"
+                          "      Name: Text\n"
+                          "      Label1: Text\n"
+                          "      Label2: Text\n"
+                          "    LegionPage: size=700x900\n"
+                          "      NotJoined: size=10x10\n"
+                          "      Joined: size=700x800\n"
+                          "        SynName: Text\n"
+                          "        SynRank: Text\n"
+                          "        Leader: Text\n"
+                          "        Title: Text\n"
+                          "        Fixed: Text\n"
+                          "        Proffer: Text\n"
+                          "        AnnounceRoot: size=700x100\n"
+                          "          Announce: Text\n"
+                          "        Announce2: Text\n"
+                          "        LegionList: size=700x600\n"
+                          "          OnlineCount: Text\n"
+                          "          MemberCount: Text\n";
+
+class SocialPanelsTest : public AccountScreenTesting::AccountScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        AccountScreenTest::SetUp();
+        Frame();
+        SocialViewCtrler::Register(GameScriptImage());
+        root = Window(kView, "View", mono_class_from_name(GameScriptImage(), "", "SocialViewCtrler"));
+        Attach(Object("Friends"), mono_class_from_name(GameScriptImage(), "", "SocialFriendGroupButton"));
+        Attach(Object("List"), mono_class_from_name(GameScriptImage(), "", "SocialFriendListGroupCtrler"));
+        Attach(Object("Entry"), mono_class_from_name(GameScriptImage(), "", "SocialFriendButton"));
+        Attach(Object("PopMenu"), mono_class_from_name(GameScriptImage(), "", "SocialPopMenu"));
+        Attach(Object("LegionPage"), mono_class_from_name(GameScriptImage(), "", "SocialLegionPanel"));
+        Attach(Object("LegionList"), mono_class_from_name(GameScriptImage(), "", "LegionScrollViewCtrler"));
+        view = root.GetComponent<SocialViewCtrler>().GetWrapper();
+        ASSERT_NE(view, nullptr);
+        view->RegisterListener();
+        popMenu = OrvaneEngine::GameObjectRef::Find("PopMenu");
+        legionPage = OrvaneEngine::GameObjectRef::Find("LegionPage");
+        VqGUI::GUICtrl::SetPointerForTests(&pointer);
+        pointer.width = 750;
+        GameContent::Config::StrDefConfig::SetStr(SocialPopMenu::kPlayerOfflineTip, "offline {0}");
+        for (const int id : {20001, 20002, 20009, 20026})
+            GameContent::Config::StrDefConfig::SetStr(id, "\u00AB" + std::to_string(id) + "\u00BB");
+        Hero().HeroName = "Aria";
+        rig->Log().clear();
+        CppInterface::CppMsgSender::SetObserverForTests(
+            [this](const IExtensible*, CppInterface::CppMsgId id)
+            {
+                if (static_cast<int16_t>(id) == Network::StructMsg::MsgName::kId)
+                    ++nameRequests;
+            });
+    }
+    void TearDown() override
+    {
+        CppInterface::CppMsgSender::SetObserverForTests(nullptr);
+        VqGUI::GUICtrl::SetPointerForTests(nullptr);
+        Singleton<SocialGame>::Release();
+        AccountScreenTest::TearDown();
+    }
+    static GameLogic::HeroData& Hero() { return Singleton<SocialGame>::Instance()->GetHeroData(); }
+    static std::shared_ptr<GameLogic::Friend> Person(uint32_t id, const char* name, bool online)
+    {
+        auto person = std::make_shared<GameLogic::Friend>();
+        person->Id = id;
+        person->Name = name;
+        person->OnlineFlag = online ? 1 : 0;
+        return person;
+    }
+    SocialFriendGroupButton& Group()
+    {
+        return *OrvaneEngine::GameObjectRef::Find("Friends").GetComponent<SocialFriendGroupButton>().GetWrapper();
+    }
+    SocialFriendListGroupCtrler& List()
+    {
+        return *OrvaneEngine::GameObjectRef::Find("List").GetComponent<SocialFriendListGroupCtrler>().GetWrapper();
+    }
+    SocialPopMenu& Menu() { return *popMenu.GetComponent<SocialPopMenu>().GetWrapper(); }
+    SocialLegionPanel& Legion() { return *legionPage.GetComponent<SocialLegionPanel>().GetWrapper(); }
+    std::vector<std::string> Tips() const
+    {
+        std::vector<std::string> tips;
+        for (const std::string& line : dialogs.lines)
+            if (line.rfind("tip:", 0) == 0)
+                tips.push_back(line.substr(4));
+        return tips;
+    }
+
+    OrvaneEngine::GameObjectRef root;
+    OrvaneEngine::GameObjectRef popMenu;
+    OrvaneEngine::GameObjectRef legionPage;
+    SocialViewCtrler* view = nullptr;
+    VqGUI::GUICtrl::ScriptedPointer pointer;
+    int nameRequests = 0;
+};
+
+TEST_F(SocialPanelsTest, CountsFollowAddsAndOnlineChangesAndAnEmptyGroupStillSwitchesArrows)
+{
+    // Expanding the empty group: no list, but the arrows change.
+    Group().ButtonClicked();
+    EXPECT_FALSE(ActiveSelf(root, "List"));
+    EXPECT_FALSE(ActiveSelf(root, "Collapsed"));
+    EXPECT_TRUE(ActiveSelf(root, "Expanded"));
+    Group().ButtonClicked();
+    EXPECT_TRUE(ActiveSelf(root, "Collapsed"));
+    EXPECT_FALSE(ActiveSelf(root, "Expanded"));
+
+    Group().Add(Person(1, "Ann", true));
+    Group().Add(Person(2, "Bo", false));
+    EXPECT_EQ(TextOf(root, "OnlineCount"), "1");
+    EXPECT_EQ(TextOf(root, "TotalCount"), "2");
+    // An online change recounts from the list, whatever the count was.
+    Group().ChangeOnlineState(Person(2, "Bo", true));
+    Group().ChangeOnlineState(Person(2, "Bo", true));
+    EXPECT_EQ(Group().OnlineCount(), 2);
+    Group().ChangeOnlineState(Person(1, "Ann", false));
+    EXPECT_EQ(Group().OnlineCount(), 1);
+    EXPECT_EQ(TextOf(root, "OnlineCount"), "1");
+    EXPECT_EQ(Group().TotalCount(), 2);
+    Group().ButtonClicked();
+    EXPECT_TRUE(ActiveSelf(root, "List"));
+}
+
+TEST_F(SocialPanelsTest, TheLookFaceGoesToTheFirstOfTwoPlayersWithTheSameName)
+{
+    Group().Add(Person(1, "Bo", false));
+    Group().Add(Person(2, "Bo", true));
+    Group().Add(Person(3, "<color=red>Al", true));
+    EXPECT_EQ(TextOf(OrvaneEngine::GameObjectRef::Find("<color=red>Al"), "Name").find('<'), std::string::npos);
+    List().SetLookFace("Bo", 1234567);
+    ASSERT_NE(List().EntryOf(1), nullptr);
+    EXPECT_EQ(List().EntryOf(1)->Data().LookFace, 1234567u);
+    EXPECT_EQ(List().EntryOf(2)->Data().LookFace, 0u);
+    // Names match exactly.
+    List().SetLookFace("bo", 7);
+    EXPECT_EQ(List().EntryOf(1)->Data().LookFace, 1234567u);
+}
+
+TEST_F(SocialPanelsTest, ThePopMenuStaysOnScreenAtBothEdges)
+{
+    struct Case
+    {
+        float touch, menu, screen, x;
+    };
+    const Case cases[] = {
+        {740, 200, 750, 650}, {10, 200, 750, 100}, {300, 200, 750, 300}, {650, 200, 750, 650},
+        // Wider than the screen: right of W - w/2 at W - w/2, any other touch at w/2.
+        {700, 900, 750, 300}, {200, 900, 750, 450}, {0, 900, 750, 450},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SocialPopMenu::PlacedX(c.touch, c.menu, c.screen), c.x) << c.touch << " " << c.menu;
+
+    pointer.MoveTo(745, 400);
+    Menu().Show(OrvaneEngine::Vector3{1, 2, 0}, "Bo", true);
+    const OrvaneEngine::Vector3 at = OrvaneEngine::TransformRef(popMenu.get_transform()).get_position();
+    EXPECT_EQ(at.x, 650.0f);
+    EXPECT_EQ(at.y, 400.0f);
+    EXPECT_EQ(TextOf(popMenu, "Name"), "Bo");
+
+    // A tap outside hides it; one inside keeps it.
+    pointer.MoveTo(650, 400);
+    pointer.mouseDown = true;
+    Menu().Update();
+    EXPECT_TRUE(popMenu.get_activeSelf());
+    pointer.MoveTo(100, 1000);
+    pointer.mouseDown = true;
+    Menu().Update();
+    EXPECT_FALSE(popMenu.get_activeSelf());
+}
+
+TEST_F(SocialPanelsTest, ThePopMenusChoicesByWhoseNameItHolds)
+{
+    Menu().Start();
+    EXPECT_EQ(TextOf(root, "Label1"), "«20001»");
+    EXPECT_EQ(TextOf(root, "Label2"), "«20002»");
+
+    // One's own name: a tip, no private chat.
+    Menu().Show(OrvaneEngine::Vector3{}, "Aria", true);
+    Menu().PrivateChat();
+    EXPECT_EQ(Tips(), std::vector<std::string>{"«20009»"});
+    EXPECT_TRUE(rig->Log().empty());
+    Menu().Show(OrvaneEngine::Vector3{}, "Bo", true);
+    Menu().PrivateChat();
+    EXPECT_EQ(rig->Log(), std::vector<std::string>{"28:ArgPrivateChat ArgOn Bo,ArgFromSocial ArgOn->24"});
+
+    // A name shows without opening a tag, and is copied as it is.
+    Menu().Show(OrvaneEngine::Vector3{}, "Cy <b>Two", false);
+    EXPECT_EQ(TextOf(popMenu, "Name").find('<'), std::string::npos);
+    Menu().CopyNameToClipboard();
+    EXPECT_EQ(PlatFormFunc::HostClipboardText(), "Cy <b>Two");
+
+    // Information: an offline player is a tip with the name; another player a query by name.
+    dialogs.lines.clear();
+    Menu().BtnPlayerInfo();
+    EXPECT_EQ(Tips(), std::vector<std::string>{"offline Cy \xEF\xBC\x9C" "b>Two"});
+    EXPECT_EQ(nameRequests, 0);
+    Hero().GetDummy().Id = 55;
+    Menu().Show(OrvaneEngine::Vector3{}, "Bo", true);
+    Menu().BtnPlayerInfo();
+    EXPECT_EQ(nameRequests, 1);
+    EXPECT_EQ(Hero().GetDummy().Id, 0u);
+}
+
+TEST_F(SocialPanelsTest, TheLegionPageShowsTheLegionAndAsksForMembersOnlyWhenJoined)
+{
+    Legion().Init();
+    EXPECT_TRUE(ActiveSelf(root, "NotJoined"));
+    EXPECT_FALSE(ActiveSelf(root, "Joined"));
+    EXPECT_EQ(nameRequests, 0);
+
+    auto legion = std::make_shared<GameLogic::SyndicateAttrInfo>();
+    legion->idSyndicate = 8;
+    legion->szLeader = "Lea<b>";
+    legion->ucSynRank = 3;
+    Singleton<SocialGame>::Instance()->GetSyndicateData().m_AttrInfo = legion;
+    Singleton<SocialGame>::Instance()->GetSyndicateData().m_Text = " \n \n";
+    Legion().Init();
+    EXPECT_TRUE(ActiveSelf(root, "Joined"));
+    EXPECT_FALSE(ActiveSelf(root, "NotJoined"));
+    EXPECT_EQ(TextOf(root, "SynRank"), "3");
+    EXPECT_EQ(TextOf(root, "Leader").find("<b>"), std::string::npos);
+    EXPECT_EQ(TextOf(root, "Proffer"), "0");
+    EXPECT_EQ(nameRequests, 1) << "the member list's first page";
+
+    Legion().SetSynAnnounceMsg("  \n");
+    EXPECT_EQ(TextOf(root, "Announce"), "«20026»");
+    Legion().SetSynAnnounceMsg("\n Meet at nine \n");
+    EXPECT_EQ(TextOf(root, "Announce"), "Meet at nine");
+    EXPECT_EQ(TextOf(root, "Announce2"), "Meet at nine");
+    Legion().ShowLegionAnnouncement(false);
+    EXPECT_FALSE(ActiveSelf(root, "AnnounceRoot"));
+
+    // A legion id of 0 is no legion.
+    legion->idSyndicate = 0;
+    Legion().Init();
+    EXPECT_TRUE(ActiveSelf(root, "NotJoined"));
+    EXPECT_EQ(nameRequests, 1);
+}
+} // namespace
