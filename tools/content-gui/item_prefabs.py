@@ -118,6 +118,9 @@ def item_cell(b):
 def pet_cell(b):
     root = b.node("PetItemGrid", None, (0, 1), (0, 1), (100, 100))
     sprite_image(b, root, "EmptyCell", raycast=True)
+    # The selected frame lies under the picture, a little larger than the normal frame it
+    # replaces, so the chosen pet stays in view inside a bright border.
+    _, selected = part_sprite(b, "SelectedFrame", root, "SelectMark", (100, 100))
     _, normal = part_sprite(b, "NormalFrame", root, "Frame", (96, 96))
     _, loader = icon(b, "Picture", root, (84, 84))
     _, rank = part_image(b, "RankBadge", root, MARK, (24, 24), (-34, 34))
@@ -128,7 +131,6 @@ def pet_cell(b):
     _, mask = part_sprite(b, "UnusableMask", root, "Mask", (96, 96))
     _, feed = part_image(b, "FeedMarker", root, MARK, (24, 24), (34, -34))
     _, soul = part_image(b, "SoulBadge", root, SELECTED, (24, 24), (34, 34))
-    _, selected = part_sprite(b, "SelectedFrame", root, "SelectMark", (100, 100))
     wire(b, root, "PetItemGrid", [
         ("selectedFrame", "Component", selected), ("normalFrame", "Component", normal),
         ("picture", "ImageLoading", loader), ("rankBadge", "Component", rank),

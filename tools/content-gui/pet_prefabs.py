@@ -6,6 +6,7 @@ the pet and item cells are the item windows' own prefabs."""
 
 from item_prefabs import BACKDROP, BADGE, CENTRE, EMPTY_CELL, FRAME, ICON, MARK, MASK, SELECTED, TOP, WHITE
 from item_prefabs import icon, part_image, part_text, ref, wire
+from chat_prefabs import set_pivot
 
 SCRIPTS = [
     ("ImageLoading", "GameLogic", "Assembly-CSharp.dll"),
@@ -22,6 +23,11 @@ SCRIPTS = [
     ("MonsterMergeDlg", "VqGUI.Monster", "Assembly-CSharp.dll"),
     ("ItemInfo", "VqGUI.Item", "Assembly-CSharp.dll"),
     ("BackPackage", "VqGUI.Item", "Assembly-CSharp.dll"),
+    ("HorizontalLayoutGroup", "OrvaneEngine.UI", "OrvaneEngine.UI.dll"),
+    ("LayoutElement", "OrvaneEngine.UI", "OrvaneEngine.UI.dll"),
+    ("RectMask2D", "OrvaneEngine.UI", "OrvaneEngine.UI.dll"),
+    ("ScrollRect", "OrvaneEngine.UI", "OrvaneEngine.UI.dll"),
+    ("ContentSizeFitter", "OrvaneEngine.UI", "OrvaneEngine.UI.dll"),
 ]
 
 PAGE = {"r": 0.12, "g": 0.11, "b": 0.14, "a": 0.96}
@@ -31,14 +37,18 @@ LOCK = {"r": 0.4, "g": 0.4, "b": 0.44, "a": 1}
 HATCHED = {"r": 0.3, "g": 0.85, "b": 0.35, "a": 1}
 
 
-def button(b, name, parent, size, pos, target, method, caption=""):
+def caption(b, label, text):
+    """The text a label shows until its window sets one."""
+    next(o for o in b.objects if o["id"] == label)["fields"]["m_Text"] = text
+
+
+def button(b, name, parent, size, pos, target, method, text=""):
     node = b.node(name, parent, CENTRE[0], CENTRE[1], size, pos)
     graphic = b.image(node, BUTTON, raycast=True)
     b.button(node, graphic, target, method)
     _, label = part_text(b, name + "Label", node, size, font=26)
-    if caption:
-        entry = next(o for o in b.objects if o["id"] == label)
-        entry["fields"]["m_Text"] = caption
+    if text:
+        caption(b, label, text)
     # The window wires the button's rectangle, not the button: the button's call already holds
     # the window, and a reference back would keep both alive.
     return node[1], label
@@ -60,14 +70,30 @@ def toggle(b, name, parent, size, pos, target, method, on=False):
     return node[1], label
 
 
-def grid(b, name, parent, size, pos, columns):
+def return_button(b, root, window):
+    """The way back to the dialog the window was opened from, along the screen's bottom edge."""
+    button(b, "BtnReturn", root, (300, 40), (0, -645), window, "BtnReturnClick", "Back")
+
+
+def grid(b, name, parent, size, pos, columns, scroll_out=None):
+    """A grid of cells in a clipped vertical scroll view; the grid grows down from the view's
+    top with its rows. scroll_out, when given, receives the scroll view's component."""
     view = b.node(name + "View", parent, CENTRE[0], CENTRE[1], size, pos)
     b.image(view, {"r": 0, "g": 0, "b": 0, "a": 0.01}, raycast=True)
+    b.script(view, "RectMask2D")
     node = b.node(name, view, (0, 1), (1, 1), (0, 0))
+    set_pivot(b, node, 0.5, 1)
     layout = b.script(node, "GridLayoutGroup", [
         ["m_Constraint", "int"], ["m_ConstraintCount", "int"], ["m_Spacing", "Vector2f"], ["m_CellSize", "Vector2f"]],
         {"m_Constraint": 1, "m_ConstraintCount": columns, "m_Spacing": {"x": 6, "y": 6},
          "m_CellSize": {"x": 100, "y": 100}})
+    b.script(node, "ContentSizeFitter", [["m_VerticalFit", "int"]], {"m_VerticalFit": 2})
+    scroll = b.script(view, "ScrollRect", [["m_Content", "PPtr<$RectTransform>"], ["m_Horizontal", "bool"],
+                                           ["m_Vertical", "bool"], ["m_MovementType", "int"], ["m_Inertia", "bool"]],
+                      {"m_Content": ref(node[1]), "m_Horizontal": False, "m_Vertical": True, "m_MovementType": 2,
+                       "m_Inertia": False})
+    if scroll_out is not None:
+        scroll_out.append(scroll)
     return view, layout
 
 
@@ -104,10 +130,12 @@ def brooder(b, parent, owner_later):
     _, brood_count = part_text(b, "BroodCountText", root, (640, 36), (0, 470), font=24)
     _, egg_count = part_text(b, "EggCountText", root, (640, 36), (0, 200), font=24)
     component = b.new_id()  # the brooder's own id, for the buttons' calls
-    check_in, _ = button(b, "CheckInButton", root, (200, 70), (-220, -340), component, "CheckInTvrItem")
-    check_out, _ = button(b, "CheckOutButton", root, (200, 70), (-220, -340), component, "CheckOutTvrItem")
-    button(b, "CheckInAllButton", root, (200, 70), (0, -340), component, "CheckInTvrItemAll")
-    button(b, "CheckOutAllButton", root, (200, 70), (220, -340), component, "CheckOutTvrItemAll")
+    check_in, _ = button(b, "CheckInButton", root, (200, 70), (-220, -340), component, "CheckInTvrItem",
+                          "Check in")
+    check_out, _ = button(b, "CheckOutButton", root, (200, 70), (-220, -340), component, "CheckOutTvrItem",
+                           "Take out")
+    button(b, "CheckInAllButton", root, (200, 70), (0, -340), component, "CheckInTvrItemAll", "All in")
+    button(b, "CheckOutAllButton", root, (200, 70), (220, -340), component, "CheckOutTvrItemAll", "All out")
     fields = [("panel", "Component", brood_view[1]), ("broodGrid", "GridLayoutGroup", brood_grid),
               ("eggGrid", "GridLayoutGroup", egg_grid), ("detailCell", "Component", detail_cell),
               ("nameText", "Text", texts["NameText"]), ("statusText", "Text", texts["StatusText"]),
@@ -165,21 +193,37 @@ def pet_dialog(b):
     repo_node = b.node("GameMonsterRepository", root, CENTRE[0], CENTRE[1], (700, 1160), (0, -40), active=False)
     b.image(repo_node, PAGE)
     repo = own_script(b, repo_node, "GameMonsterRepository")
-    pack_view, pack_grid = grid(b, "PackageGrid", repo_node, (640, 400), (0, 300), 4)
+    scrolls = []
+    pack_view, pack_grid = grid(b, "PackageGrid", repo_node, (640, 400), (0, 300), 4, scrolls)
     _, pack_count = part_text(b, "PackageCountText", repo_node, (640, 36), (0, 520), font=24)
+    # Six tabs in a row, three of them in view: the window gives each a third of the strip as
+    # its preferred width, and the arrow moves the row left by one tab.
     strip = b.node("TabStrip", repo_node, CENTRE[0], CENTRE[1], (660, 70), (0, 40))
+    b.script(strip, "RectMask2D")
     content = b.node("TabContent", strip, (0, 0), (0, 1), (1320, 0), (660, 0))
+    b.script(content, "HorizontalLayoutGroup", [["m_Spacing", "float"], ["m_ChildForceExpandWidth", "bool"]],
+             {"m_Spacing": 10, "m_ChildForceExpandWidth": False})
     tabs = []
-    for i in range(5):
-        t, _ = toggle(b, "Storage%d" % (i + 1), content, (200, 64), (-550 + 210 * i, 0), repo,
-                      "ToggleStorage%d" % (i + 1), on=(i == 0))
-        tabs.append(t)
-    vip, vip_label = toggle(b, "StorageVIP", content, (200, 64), (500, 0), repo, "ToggleStorageVIP")
-    arrow_node, _ = part_image(b, "RightArrow", strip, MARK, (30, 60), (315, 0))
-    store_view, store_grid = grid(b, "StorageGrid", repo_node, (640, 330), (0, -200), 4)
+    for i in range(6):
+        last = i == 5
+        node_id = len(b.objects)
+        t, label = toggle(b, "StorageVIP" if last else "Storage%d" % (i + 1), content, (200, 64), (0, 0), repo,
+                          "ToggleStorageVIP" if last else "ToggleStorage%d" % (i + 1), on=(i == 0))
+        tab_node = next(o for o in b.objects[node_id:] if o.get("class") == "GameObject")
+        b.script((tab_node["id"], t), "LayoutElement", [["m_PreferredWidth", "float"]], {"m_PreferredWidth": 200})
+        caption(b, label, "VIP" if last else "Storage %d" % (i + 1))
+        if last:
+            vip, vip_label = t, label
+        else:
+            tabs.append(t)
+    arrow = b.node("RightArrow", strip, CENTRE[0], CENTRE[1], (40, 70), (310, 0))
+    b.button(arrow, b.image(arrow, MARK, raycast=True), repo, "ScrollRight")
+    arrow_node = (None, arrow[1])
+    store_view, store_grid = grid(b, "StorageGrid", repo_node, (640, 330), (0, -200), 4, scrolls)
     _, store_count = part_text(b, "StorageCountText", repo_node, (640, 36), (0, -20), font=24)
-    check_in, in_label = button(b, "CheckInButton", repo_node, (240, 70), (0, -420), repo, "CheckIn")
-    check_out, out_label = button(b, "CheckOutButton", repo_node, (240, 70), (0, -420), repo, "CheckOut")
+    check_in, in_label = button(b, "CheckInButton", repo_node, (240, 70), (0, -420), repo, "CheckIn", "Check in")
+    check_out, out_label = button(b, "CheckOutButton", repo_node, (240, 70), (0, -420), repo, "CheckOut",
+                                  "Check out")
     set_fields(b, repo, [("packageView", "Component", pack_view[1]), ("packageGrid", "GridLayoutGroup", pack_grid),
                          ("storageView", "Component", store_view[1]), ("storageGrid", "GridLayoutGroup", store_grid),
                          ("tabStrip", "Component", strip[1]), ("tabContent", "Component", content[1]),
@@ -188,10 +232,12 @@ def pet_dialog(b):
                [("vipToggle", "Component", vip), ("vipLabel", "Component", vip_label),
                 ("checkInButton", "Component", check_in), ("checkInLabel", "Component", in_label),
                 ("checkOutButton", "Component", check_out), ("checkOutLabel", "Component", out_label),
-                ("packageCountText", "Text", pack_count), ("storageCountText", "Text", store_count)])
+                ("packageCountText", "Text", pack_count), ("storageCountText", "Text", store_count),
+                ("packageScroll", "Component", scrolls[0]), ("storageScroll", "Component", scrolls[1])])
     set_fields(b, main, [("backpack", "Component", backpack), ("repository", "Component", repo),
                          ("bagTab", "Component", bag_mark), ("storageTab", "Component", store_mark),
                          ("topText1", "Text", top1), ("topText2", "Text", top2)])
+    return_button(b, root, main)
     del bag_button, store_button, brooder_node
     # The main scene's dialog manager opens it by this name.
     b.prefab("dlg/GUIPetPackDlg.prefab", root)
@@ -224,10 +270,10 @@ def merge_dialog(b):
     _, result1 = part_image(b, "ResultPanel1", root, BADGE, (660, 40), (0, 40))
     _, result2 = part_image(b, "ResultPanel2", root, BADGE, (660, 40), (0, 40))
     view, layout = grid(b, "PetGrid", root, (640, 420), (0, -290), 5)
-    evo1, _ = button(b, "EvoBatchButton", root, (200, 70), (-220, -550), dialog, "BtnEvoBatch")
-    evo2, _ = button(b, "Evo2BatchButton", root, (200, 70), (-220, -550), dialog, "BtnEvo2Batch")
-    merge, _ = button(b, "MergeButton", root, (200, 70), (0, -550), dialog, "BtnDisillusionTavrel")
-    button(b, "SoulButton", root, (200, 70), (220, -550), dialog, "BtnPetEatSoul")
+    evo1, _ = button(b, "EvoBatchButton", root, (200, 70), (-220, -550), dialog, "BtnEvoBatch", "Evolve all")
+    evo2, _ = button(b, "Evo2BatchButton", root, (200, 70), (-220, -550), dialog, "BtnEvo2Batch", "Evolve all")
+    merge, _ = button(b, "MergeButton", root, (200, 70), (0, -550), dialog, "BtnDisillusionTavrel", "Merge")
+    button(b, "SoulButton", root, (200, 70), (220, -550), dialog, "BtnPetEatSoul", "Soul feed")
     luck_node = b.node("LuckItem", root, CENTRE[0], CENTRE[1], (120, 120), (280, 380))
     b.image(luck_node, EMPTY_CELL, raycast=True)
     luck_parts = {n: part_image(b, n, luck_node, c, s, p)[1]
@@ -260,6 +306,7 @@ def merge_dialog(b):
          ("evoBatchButton", "Component", evo1), ("evo2BatchButton", "Component", evo2),
          ("mergeButton", "Component", merge), ("grid", "GridLayoutGroup", layout),
          ("scrollView", "Component", view[1]), ("luckItem", "Component", luck)])
+    return_button(b, root, dialog)
     b.prefab("dlg/GUIPetMergeDlg.prefab", root)
 
 
@@ -288,10 +335,10 @@ def back_package(b):
     for i, name in enumerate(("MoneyText", "EMoneyText", "TokenMoneyText")):
         row, _ = part_image(b, "MoneyRow%d" % (i + 1), root, BADGE, (200, 40), (-220 + 220 * i, -470))
         money.append((row, part_text(b, name, row, (200, 40), font=22)[1]))
-    buttons = {m: button(b, n, root, (150, 70), (x, -560), window, m)[0]
-               for n, x, m in (("BtnUse", -240, "UseItem"), ("BtnCheckIn", -80, "CheckIn"),
-                               ("BtnCheckOut", -80, "CheckOut"), ("BtnCompose", 80, "BtnComItem"))}
-    button(b, "BtnTips", root, (150, 70), (240, -560), window, "OpenTips")
+    buttons = {m: button(b, n, root, (150, 70), (x, -560), window, m, t)[0]
+               for n, x, m, t in (("BtnUse", -240, "UseItem", "Use"), ("BtnCheckIn", -80, "CheckIn", "Store"),
+                                  ("BtnCheckOut", -80, "CheckOut", "Take"), ("BtnCompose", 80, "BtnComItem", "Merge"))}
+    button(b, "BtnTips", root, (150, 70), (240, -560), window, "OpenTips", "Details")
     set_fields(b, window, [
         ("itemInfo", "Component", info), ("bagTabMark", "Component", bag_mark),
         ("storageTabMark", "Component", store_mark), ("tabLabel1", "Text", label1), ("tabLabel2", "Text", label2),
@@ -301,6 +348,7 @@ def back_package(b):
         [("moneyRow%d" % (i + 1), "Component", m[0][1]) for i, m in enumerate(money)] +
         [("btnUse", "Component", buttons["UseItem"]), ("btnCheckIn", "Component", buttons["CheckIn"]),
          ("btnCheckOut", "Component", buttons["CheckOut"]), ("btnCompose", "Component", buttons["BtnComItem"])])
+    return_button(b, root, window)
     b.prefab("dlg/GUIItemPackDlg.prefab", root)
 
 
