@@ -98,6 +98,9 @@ def icon(b, name, parent, size, pos=(0, 0), colour=ICON):
 def item_cell(b):
     root = b.node("WndItemGrid", None, (0, 1), (0, 1), (100, 100))
     sprite_image(b, root, "EmptyCell", raycast=True)
+    # The select mark lies under the frame and the icon and reaches past the frame, so the
+    # chosen item stays in view inside a bright border.
+    _, select = part_sprite(b, "SelectMark", root, "SelectMark", (108, 108))
     _, empty = part_sprite(b, "EmptyImage", root, "EmptyCell", (96, 96))
     _, frame = part_sprite(b, "Frame", root, "Frame", (96, 96))
     _, loader = icon(b, "Icon", root, (84, 84))
@@ -106,7 +109,6 @@ def item_cell(b):
     _, crystal = part_text(b, "CrystalText", root, (90, 26), (0, 34), font=18)
     _, level = part_text(b, "LevelText", root, (44, 26), (-26, 34), font=20)
     _, expired = part_image(b, "ExpiredMark", root, EXPIRED, (40, 40), (30, 30))
-    _, select = part_sprite(b, "SelectMark", root, "SelectMark", (100, 100))
     wire(b, root, "WndItemGrid", [
         ("selectMark", "Component", select), ("emptyImage", "Component", empty), ("frame", "Component", frame),
         ("icon", "ImageLoading", loader), ("amountBadge", "Component", badge_image),

@@ -5,7 +5,7 @@ reference; pictures are solid colours until the icon loaders put the item's pict
 the pet and item cells are the item windows' own prefabs."""
 
 from item_prefabs import BACKDROP, BADGE, CENTRE, EMPTY_CELL, FRAME, ICON, MARK, MASK, SELECTED, TOP, WHITE
-from item_prefabs import icon, part_image, part_text, ref, wire
+from item_prefabs import icon, part_image, part_text, ref, section, wire
 from chat_prefabs import set_pivot
 
 SCRIPTS = [
@@ -28,9 +28,16 @@ SCRIPTS = [
     ("RectMask2D", "OrvaneEngine.UI", "OrvaneEngine.UI.dll"),
     ("ScrollRect", "OrvaneEngine.UI", "OrvaneEngine.UI.dll"),
     ("ContentSizeFitter", "OrvaneEngine.UI", "OrvaneEngine.UI.dll"),
+    ("WndMonsterTipMini", "VqGUI.Monster", "Assembly-CSharp.dll"),
+    ("WndXiangxing", "VqGUI.Monster", "Assembly-CSharp.dll"),
+    ("WndMonsterIco", "VqGUI.Monster", "Assembly-CSharp.dll"),
+    ("WndMonsterTipInfo", "VqGUI.Monster", "Assembly-CSharp.dll"),
+    ("VerticalLayoutGroup", "OrvaneEngine.UI", "OrvaneEngine.UI.dll"),
 ]
 
 PAGE = {"r": 0.12, "g": 0.11, "b": 0.14, "a": 0.96}
+# The windows cover the screen: the scene behind them does not show through.
+WINDOW = dict(BACKDROP, a=1)
 BUTTON = {"r": 0.62, "g": 0.42, "b": 0.18, "a": 1}
 TAB = {"r": 0.3, "g": 0.26, "b": 0.22, "a": 1}
 LOCK = {"r": 0.4, "g": 0.4, "b": 0.44, "a": 1}
@@ -148,6 +155,53 @@ def brooder(b, parent, owner_later):
     return root, component
 
 
+def mini_tip(b, parent, pos):
+    """The chosen pet's summary under the pet grid: picture, name, level, life, species, loyalty,
+    card and quality, its element and status marks, and for an evolved or reborn pet its current
+    attributes below, the backdrop following the content's height. A tap on it hides it; its
+    button opens the full tip."""
+    root = b.node("MiniTip", parent, CENTRE[0], CENTRE[1], (640, 360), pos)
+    backdrop = b.node("Background", root, TOP[0], TOP[1], (640, 360), (0, 0))
+    set_pivot(b, backdrop, 0.5, 1)
+    b.image(backdrop, {"r": 0.2, "g": 0.18, "b": 0.16, "a": 1}, raycast=True)
+    _, loader = icon(b, "Picture", root, (110, 110), (-250, 105))
+    # Loyalty and card belong to pets only: they lie on the pet panel.
+    pet_panel = b.node("PetPanel", root, (0, 0), (1, 1))
+    texts = {}
+    for x, names in ((-90, ("Name", "Level", "Life", "Species")), (170, ("Loyalty", "Card", "Quality"))):
+        for i, name in enumerate(names):
+            owner = pet_panel if name in ("Loyalty", "Card") else root
+            texts[name] = part_text(b, name + "Text", owner, (240, 30), (x, 150 - 34 * i), font=22, alignment=3)[1]
+    pet_object = b.node("PetMarks", root, (0, 0), (1, 1))
+    element = b.node("Element", pet_object, CENTRE[0], CENTRE[1], (30, 30), (280, 150))
+    element_marks = [part_image(b, "ElementMark%d" % i, element, MARK, (30, 30))[1] for i in range(1, 6)]
+    element_script = wire(b, element, "WndXiangxing",
+                          [("elementMark%d" % i, "Component", m) for i, m in enumerate(element_marks, 1)])
+    status = b.node("Marks", pet_object, CENTRE[0], CENTRE[1], (90, 30), (250, 110))
+    status_marks = [part_image(b, n, status, SELECTED, (26, 26), (x, 0))[1]
+                    for n, x in (("RankMark", -30), ("SoulMark", 0), ("FlagMark", 30))]
+    marks_script = wire(b, status, "WndMonsterIco", list(zip(("rankMark", "soulMark", "flagMark"),
+                                                             ("Component",) * 3, status_marks)))
+    content = b.node("Content", root, (0, 1), (1, 1), (0, 0), (0, -150))
+    set_pivot(b, content, 0.5, 1)
+    b.script(content, "VerticalLayoutGroup")
+    info = section(b, "Info", content, "WndMonsterTipInfo",
+                   ["attackText", "magicAttackText", "defenceText", "magicDefenceText", "luckText", "rebornText",
+                    "neiDanText", "lianDanText"], 224)
+    component = own_script(b, root, "WndMonsterTipMini")
+    button(b, "BtnDetail", root, (120, 50), (250, 45), component, "ShowDetail", "Details")
+    set_fields(b, component, [
+        ("info", "WndMonsterTipInfo", info), ("element", "WndXiangxing", element_script),
+        ("marks", "WndMonsterIco", marks_script), ("picture", "ImageLoading", loader),
+        ("petPanel", "Component", pet_panel[1]),
+        ("petObject", "Component", pet_object[1]),
+        ("nameText", "Text", texts["Name"]), ("levelText", "Text", texts["Level"]), ("lifeText", "Text", texts["Life"]),
+        ("typeNameText", "Text", texts["Species"]), ("fidelityText", "Text", texts["Loyalty"]),
+        ("cardText", "Text", texts["Card"]), ("qualityText", "Text", texts["Quality"]),
+        ("content", "RectTransform", content[1]), ("background", "RectTransform", backdrop[1])])
+    return component
+
+
 def own_script(b, node, script):
     """An id reserved for a behaviour whose fields are set once its parts exist."""
     component = b.new_id()
@@ -164,7 +218,7 @@ def set_fields(b, component, fields):
 
 def pet_dialog(b):
     root = b.node("GUIPetPackDlg")
-    b.image(root, BACKDROP, raycast=True)
+    b.image(root, WINDOW, raycast=True)
     main = own_script(b, root, "GameMonsterPackageMain")
     top = b.node("TopBar", root, TOP[0], TOP[1], (700, 90), (0, -60))
     bag_button, _ = button(b, "BagTabButton", top, (320, 80), (-170, 0), main, "OnBtnBgPackage")
@@ -177,17 +231,20 @@ def pet_dialog(b):
     # The backpack page: the pets tab (the carried pets) and the brooder tab.
     page = b.node("MonsterBackpack", root, CENTRE[0], CENTRE[1], (700, 1160), (0, -40))
     backpack = own_script(b, page, "MonsterBackpack")
-    pets_tab, _ = toggle(b, "PetsTab", page, (320, 70), (-170, 520), backpack, "CheckMain", on=True)
-    brood_tab, _ = toggle(b, "BrooderTab", page, (320, 70), (170, 520), backpack, "CheckGod")
+    pets_tab, pets_label = toggle(b, "PetsTab", page, (320, 70), (-170, 520), backpack, "CheckMain", on=True)
+    brood_tab, brood_label = toggle(b, "BrooderTab", page, (320, 70), (170, 520), backpack, "CheckGod")
+    caption(b, pets_label, "Pets")
+    caption(b, brood_label, "Brooder")
     panel = b.node("PetPanel", page, CENTRE[0], CENTRE[1], (680, 1000), (0, -60))
     b.image(panel, PAGE)
-    view, layout = grid(b, "PetGrid", panel, (640, 820), (0, 60), 4)
-    _, count = part_text(b, "CountText", panel, (640, 40), (0, -440), font=26)
+    view, layout = grid(b, "PetGrid", panel, (640, 490), (0, 225), 4)
+    _, count = part_text(b, "CountText", panel, (640, 40), (0, -45), font=26)
+    tip = mini_tip(b, panel, (0, -265))
     brooder_node, brooder_script = brooder(b, page, backpack)
     set_fields(b, backpack, [("petsToggle", "Component", pets_tab), ("brooderToggle", "Component", brood_tab),
                              ("petPanel", "Component", panel[1]), ("brooder", "Component", brooder_script),
                              ("grid", "GridLayoutGroup", layout), ("view", "Component", view[1]),
-                             ("countText", "Text", count)])
+                             ("countText", "Text", count), ("miniTip", "Component", tip)])
 
     # The repository page: the carried pets beside one of six storages.
     repo_node = b.node("GameMonsterRepository", root, CENTRE[0], CENTRE[1], (700, 1160), (0, -40), active=False)
@@ -245,11 +302,14 @@ def pet_dialog(b):
 
 def merge_dialog(b):
     root = b.node("GUIPetMergeDlg")
-    b.image(root, BACKDROP, raycast=True)
+    b.image(root, WINDOW, raycast=True)
     dialog = own_script(b, root, "MonsterMergeDlg")
-    kinds = [toggle(b, n, root, (220, 70), (x, 560), dialog, m, on=(i == 0))[0]
-             for i, (n, x, m) in enumerate((("MainKind", -230, "CheckMain"), ("GodKind", 0, "CheckGod"),
-                                            ("PetKind", 230, "CheckPet")))]
+    kinds = []
+    for i, (n, x, m, text) in enumerate((("MainKind", -230, "CheckMain", "Merge"), ("GodKind", 0, "CheckGod", "God"),
+                                         ("PetKind", 230, "CheckPet", "Pet"))):
+        kind, label = toggle(b, n, root, (220, 70), (x, 560), dialog, m, on=(i == 0))
+        caption(b, label, text)
+        kinds.append(kind)
     slots = {}
     for name, x, method in (("Main", -180, "InitInfo"), ("Sub", 180, "FlushMainInfo")):
         slot = b.node(name + "Slot", root, CENTRE[0], CENTRE[1], (150, 150), (x, 380))
@@ -312,7 +372,7 @@ def merge_dialog(b):
 
 def back_package(b):
     root = b.node("GUIItemPackDlg")
-    b.image(root, BACKDROP, raycast=True)
+    b.image(root, WINDOW, raycast=True)
     window = own_script(b, root, "BackPackage")
     button(b, "BagTabButton", root, (320, 80), (-170, 600), window, "OnBtnBgPackage")
     button(b, "StorageTabButton", root, (320, 80), (170, 600), window, "OnBtnStorgePackage")
