@@ -168,7 +168,7 @@ def mini_tip(b, parent, pos):
     # Loyalty and card belong to pets only: they lie on the pet panel.
     pet_panel = b.node("PetPanel", root, (0, 0), (1, 1))
     texts = {}
-    for x, names in ((-90, ("Name", "Level", "Life", "Species")), (170, ("Loyalty", "Card", "Quality"))):
+    for x, names in ((-40, ("Name", "Level", "Life", "Species")), (200, ("Loyalty", "Card", "Quality"))):
         for i, name in enumerate(names):
             owner = pet_panel if name in ("Loyalty", "Card") else root
             texts[name] = part_text(b, name + "Text", owner, (240, 30), (x, 150 - 34 * i), font=22, alignment=3)[1]
@@ -189,7 +189,7 @@ def mini_tip(b, parent, pos):
                    ["attackText", "magicAttackText", "defenceText", "magicDefenceText", "luckText", "rebornText",
                     "neiDanText", "lianDanText"], 224)
     component = own_script(b, root, "WndMonsterTipMini")
-    button(b, "BtnDetail", root, (120, 50), (250, 45), component, "ShowDetail", "Details")
+    button(b, "BtnDetail", root, (110, 36), (255, 50), component, "ShowDetail", "Details")
     set_fields(b, component, [
         ("info", "WndMonsterTipInfo", info), ("element", "WndXiangxing", element_script),
         ("marks", "WndMonsterIco", marks_script), ("picture", "ImageLoading", loader),
@@ -334,7 +334,7 @@ def merge_dialog(b):
     evo2, _ = button(b, "Evo2BatchButton", root, (200, 70), (-220, -550), dialog, "BtnEvo2Batch", "Evolve all")
     merge, _ = button(b, "MergeButton", root, (200, 70), (0, -550), dialog, "BtnDisillusionTavrel", "Merge")
     button(b, "SoulButton", root, (200, 70), (220, -550), dialog, "BtnPetEatSoul", "Soul feed")
-    luck_node = b.node("LuckItem", root, CENTRE[0], CENTRE[1], (120, 120), (280, 380))
+    luck_node = b.node("LuckItem", root, CENTRE[0], CENTRE[1], (120, 120), (0, 380))
     b.image(luck_node, EMPTY_CELL, raycast=True)
     luck_parts = {n: part_image(b, n, luck_node, c, s, p)[1]
                   for n, c, s, p in (("OwnedPicture", ICON, (100, 100), (0, 0)), ("NoLuckPicture", MASK, (100, 100), (0, 0)),
