@@ -135,8 +135,7 @@ bool Seconds(const std::string& word, double& value)
     return true;
 }
 
-std::string ItemRecord(uint32_t owner, uint32_t id, uint32_t type, uint32_t position, uint32_t amount,
-                       uint32_t limit)
+std::string ItemRecord(uint32_t owner, uint32_t id, uint32_t type, uint32_t position, uint32_t amount, uint32_t limit)
 {
     std::string record(kItemInfoSize, '\0');
     Put(record, 0, 4, owner);
@@ -183,9 +182,9 @@ std::string FriendRecord(uint32_t id, const std::string& name, uint32_t online, 
 
 bool IsRecordLine(const std::string& word)
 {
-    static const char* const kWords[] = {"hero",     "item",      "friend",    "legionmember", "talk", "worldpost",
-                                         "talkecho", "tickevery", "tickpause", "vip",          "broodsize",
-                                         "pet",      "egg",       "brood"};
+    static const char* const kWords[] = {"hero",      "item",     "friend",    "legionmember", "talk",
+                                         "worldpost", "talkecho", "tickevery", "tickpause",    "vip",
+                                         "broodsize", "pet",      "egg",       "brood"};
     return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
 }
 
@@ -235,7 +234,8 @@ bool ReadRecordLine(const std::vector<std::string>& words, GameSimSettings& sett
     if ((name == "egg" && (n == 3 || n == 4)) || (name == "brood" && n == 4))
     {
         SimCreature egg;
-        if (!U32(words[1], egg.id) || !U32(words[2], egg.type) || (n == 4 && !Small(words[3], 86400 * 30, egg.hatchSeconds)))
+        if (!U32(words[1], egg.id) || !U32(words[2], egg.type) ||
+            (n == 4 && !Small(words[3], 86400 * 30, egg.hatchSeconds)))
             return false;
         if (name == "brood")
         {

@@ -125,7 +125,8 @@ std::vector<GameFrame> PetMoves::AnswerCreatures(const std::string& payload, std
         MovePut(answer, 8, 1, 2);
         MovePut(answer, 9, 1, kind);
         MovePut(answer, 14, 4, item);
-        std::vector<GameFrame> frames = egg ? std::vector<GameFrame>{SimEggFrame(owner, moved)} : SimPetFrames(owner, moved);
+        std::vector<GameFrame> frames =
+            egg ? std::vector<GameFrame>{SimEggFrame(owner, moved)} : SimPetFrames(owner, moved);
         frames.push_back({1117, answer});
         return frames;
     }

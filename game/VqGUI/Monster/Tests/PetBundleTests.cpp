@@ -60,9 +60,8 @@ TEST_F(ResManagerTest, ThePetAndItemWindowsAreInTheGuiBundleWired)
             EXPECT_TRUE(Within(*part, root)) << "pet dialog part";
         auto* bag = dynamic_cast<VqGUI::Monster::MonsterBackpack*>(dialog->backpack.Get());
         ASSERT_NE(bag, nullptr);
-        for (const ScriptRef<MonoObject>* part :
-             {&bag->petsToggle, &bag->brooderToggle, &bag->petPanel, &bag->brooder, &bag->grid, &bag->countText,
-              &bag->miniTip})
+        for (const ScriptRef<MonoObject>* part : {&bag->petsToggle, &bag->brooderToggle, &bag->petPanel, &bag->brooder,
+                                                  &bag->grid, &bag->countText, &bag->miniTip})
             EXPECT_TRUE(Within(*part, root)) << "backpack part";
         auto* tip = dynamic_cast<VqGUI::Monster::WndMonsterTipMini*>(bag->miniTip.Get());
         ASSERT_NE(tip, nullptr) << "the backpack's pet summary";
