@@ -97,6 +97,11 @@ def run(name, inputs, frames):
 run("login", "phone-login.txt", 120)
 rows, game_seen, app_seen = run("tour", "pets.txt", FRAMES)
 lines = game_seen.splitlines()
+if "connect accepted: account 4001" in lines and not any(line.startswith("11") for line in lines):
+    # The app dropped the game connection before its first pet request: the occasional loss
+    # right after the game login, not a fault of these windows.
+    fail("tour: the game connection was lost right after the game login; the game server logged:\n%s"
+         % game_seen)
 for line in GAME_LINES:
     if line not in lines:
         fail("tour: the game server did not log %r; it logged:\n%s" % (line, game_seen))
