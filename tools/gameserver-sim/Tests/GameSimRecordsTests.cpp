@@ -179,6 +179,19 @@ TEST(GameSimRecordsTest, PetLinesGiveTheHeroItsCreaturesAndTheMovesTheirRecords)
     ASSERT_EQ(ReadLe(answer[0].payload, 14, 2), 1u);
     EXPECT_EQ(ReadLe(answer[0].payload, 16, 4), 4003u);
     EXPECT_EQ(ReadLe(answer[0].payload, 16 + 84, 4), 0u) << "hatched";
+    // Taken out, the hatched egg joins the carried pets; an egg taken back early the eggs.
+    client.Send(1117, tvr(77, 1, 70, 4001));
+    client.Take();
+    for (const auto& [id, position] : {std::pair<uint32_t, uint32_t>{4003, 53}, {4001, 52}})
+    {
+        client.Send(1117, tvr(77, 2, 70, id));
+        answer = client.Take();
+        ASSERT_GE(answer.size(), 2u) << id;
+        EXPECT_EQ(answer[0].id, 1008);
+        EXPECT_EQ(ReadLe(answer[0].payload, 4, 4), id);
+        EXPECT_EQ(ReadLe(answer[0].payload, 18, 1), position) << id;
+        EXPECT_EQ(answer.back().id, 1117);
+    }
     // A check-in takes the pet out of the hero's pets first, then lists it in the storage.
     client.Send(1117, tvr(1830, 1, 110, 3005));
     answer = client.Take();

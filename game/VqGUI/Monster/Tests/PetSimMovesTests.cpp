@@ -57,6 +57,7 @@ TEST_F(PetSimMovesTest, ABroodCheckInMovesTheEggAndTheBrooderHearsOfIt)
     EXPECT_EQ(server->Pets().brood.size(), 1u);
     EXPECT_EQ(server->Pets().eggs.size(), 1u);
     EXPECT_EQ(ItemIds(Hero().GetItemContainer(ItemContainer::TvrBrood)), (std::vector<uint32_t>{21}));
+    EXPECT_TRUE(Hero().GetItemContainer(ItemContainer::EggPackage)->Items().empty()) << "the egg left the eggs";
     EXPECT_TRUE(Heard("94:2,0")) << "the brooder redraws on notice 2";
     // The brood list comes back whole when the brooder opens.
     Hero().OpenTvrBrood(true);
@@ -69,6 +70,7 @@ TEST_F(PetSimMovesTest, ABroodCheckInMovesTheEggAndTheBrooderHearsOfIt)
     EXPECT_TRUE(Logged("1117 check-out kind 70 brood item 21"));
     EXPECT_EQ(server->Pets().eggs.size(), 2u);
     EXPECT_TRUE(Hero().GetItemContainer(ItemContainer::TvrBrood)->Items().empty());
+    EXPECT_EQ(ItemIds(Hero().GetItemContainer(ItemContainer::EggPackage)), (std::vector<uint32_t>{21}));
 }
 
 TEST_F(PetSimMovesTest, AVipCheckInMovesTheCarriedPetIntoStorage1830)
