@@ -35,6 +35,10 @@ SELECTED = (255, 214, 51)
 PACKAGE_CELLS = [(132, 270), (293, 270), (455, 270), (616, 270), (132, 430)]
 STORAGE_FIRST, STORAGE_RING, STORAGE_SECOND = (132, 800), (178, 800), (293, 800)
 VIP_MARK = (505, 695)
+# VIP 5 lets the hero use the VIP storage: the VIP tab's label is white, not grey, and the
+# check-out button's label green (boxes left, top, right, bottom).
+VIP_LABEL_BOX = (405, 632, 605, 690)
+CHECK_OUT_BOX = (255, 1092, 495, 1162)
 # What the game server logs of the tour: the brooder's list with the hatched egg, the item
 # package's storage list, the VIP storage's list and the check-in of the first carried pet (the
 # bear Bruno, first in the sorted package).
@@ -133,6 +137,18 @@ if not all(d < a * 0.6 for d, a in zip(dead, alive)):
     fail("tour: the dead pet's cell %s is not masked against a live one %s" % (dead, alive))
 if not near(at(VIP_MARK), SELECTED):
     fail("tour: the VIP tab's mark is %s, not on %s" % (at(VIP_MARK), SELECTED))
+
+
+def count(box, test):
+    left, top, right, bottom = box
+    return sum(1 for y in range(top, bottom) for x in range(left, right) if test(rows[y][x]))
+
+
+white = count(VIP_LABEL_BOX, lambda c: min(c) > 200)
+green = count(CHECK_OUT_BOX, lambda c: c[1] > 180 and c[0] < 100 and c[2] < 100)
+if white < 60 or green < 200:
+    fail("tour: the VIP tab's label (%d white pixels) or the check-out label (%d green pixels) is not usable"
+         % (white, green))
 
 print("pets: brooder, merge dialog and item package opened; the bear checked in to the VIP storage "
       "(storage cell %s, package %s)" % (at(STORAGE_FIRST), package))
