@@ -27,9 +27,9 @@ OUT = sys.argv[8] if len(sys.argv) > 8 else None
 TIMEOUT = 420.0
 WIDTH, HEIGHT, SCALE = 375, 667, 2
 FRAMES = 1100
-# Screenshot pixels of the repository page. The pictures are the pet sprites under the cell
-# picture's tint: the bear's saddle brown, the wolf's silver; the dead pet's under the grey mask.
-BEAR = (76, 41, 13)
+# Screenshot pixels of the repository page. The pictures are the pet sprites: the bear's saddle
+# brown, the wolf's silver; the dead pet's under the grey mask.
+BEAR = (139, 69, 19)
 EMPTY_FRAME = (184, 148, 82)
 SELECTED = (255, 214, 51)
 PACKAGE_CELLS = [(132, 270), (293, 270), (455, 270), (616, 270), (132, 430)]

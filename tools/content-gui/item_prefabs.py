@@ -90,7 +90,8 @@ def part_text(b, name, parent, size, pos=(0, 0), font=24, alignment=4, anchors=C
     return node, b.text(node, "", font, WHITE, alignment)
 
 
-def icon(b, name, parent, size, pos=(0, 0), colour=ICON):
+def icon(b, name, parent, size, pos=(0, 0), colour=WHITE):
+    # White by default: the image's colour tints the picture the loader puts on it.
     node, image = part_image(b, name, parent, colour, size, pos)
     return node, b.script(node, "ImageLoading")
 
