@@ -233,6 +233,11 @@ def main_view(b):
     b.image(badge, RED)
     label(b, "BadgeText", badge, "", (64, 44), 24, WHITE)
     clickable(b, "SocialItem", online, (680, 110), (0, 40), BUTTON, panel, "ShowSocialView", "Friends and legion")
+    # The game windows: the pet backpack, the pet merge and the item package.
+    for name, x, method, caption in (("PetsItem", -235, "OnShowMonsterBackpack", "Pets"),
+                                     ("MergeItem", 0, "OnShowMonsterMerge", "Merge"),
+                                     ("ItemsItem", 235, "OnShowMyBgPackage", "Items")):
+        clickable(b, name, online, (210, 100), (x, -190), BUTTON, panel, method, caption)
     tips = b.node("Tips", online, CENTRE[0], CENTRE[1], (680, 60), (0, -80), active=False)
     b.image(tips, PAGE)
     b.script(tips, "RollingText")

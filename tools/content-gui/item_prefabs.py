@@ -90,7 +90,8 @@ def part_text(b, name, parent, size, pos=(0, 0), font=24, alignment=4, anchors=C
     return node, b.text(node, "", font, WHITE, alignment)
 
 
-def icon(b, name, parent, size, pos=(0, 0), colour=ICON, anchors=CENTRE):
+def icon(b, name, parent, size, pos=(0, 0), colour=WHITE, anchors=CENTRE):
+    # White by default: the image's colour tints the picture the loader puts on it.
     node, image = part_image(b, name, parent, colour, size, pos, anchors=anchors)
     return node, b.script(node, "ImageLoading")
 
@@ -98,6 +99,9 @@ def icon(b, name, parent, size, pos=(0, 0), colour=ICON, anchors=CENTRE):
 def item_cell(b):
     root = b.node("WndItemGrid", None, (0, 1), (0, 1), (100, 100))
     sprite_image(b, root, "EmptyCell", raycast=True)
+    # The select mark lies under the frame and the icon and reaches past the frame, so the
+    # chosen item stays in view inside a bright border.
+    _, select = part_sprite(b, "SelectMark", root, "SelectMark", (108, 108))
     _, empty = part_sprite(b, "EmptyImage", root, "EmptyCell", (96, 96))
     _, frame = part_sprite(b, "Frame", root, "Frame", (96, 96))
     _, loader = icon(b, "Icon", root, (84, 84))
@@ -106,7 +110,6 @@ def item_cell(b):
     _, crystal = part_text(b, "CrystalText", root, (90, 26), (0, 34), font=18)
     _, level = part_text(b, "LevelText", root, (44, 26), (-26, 34), font=20)
     _, expired = part_image(b, "ExpiredMark", root, EXPIRED, (40, 40), (30, 30))
-    _, select = part_sprite(b, "SelectMark", root, "SelectMark", (100, 100))
     wire(b, root, "WndItemGrid", [
         ("selectMark", "Component", select), ("emptyImage", "Component", empty), ("frame", "Component", frame),
         ("icon", "ImageLoading", loader), ("amountBadge", "Component", badge_image),
@@ -118,6 +121,9 @@ def item_cell(b):
 def pet_cell(b):
     root = b.node("PetItemGrid", None, (0, 1), (0, 1), (100, 100))
     sprite_image(b, root, "EmptyCell", raycast=True)
+    # The selected frame lies under the picture, a little larger than the normal frame it
+    # replaces, so the chosen pet stays in view inside a bright border.
+    _, selected = part_sprite(b, "SelectedFrame", root, "SelectMark", (100, 100))
     _, normal = part_sprite(b, "NormalFrame", root, "Frame", (96, 96))
     _, loader = icon(b, "Picture", root, (84, 84))
     _, rank = part_image(b, "RankBadge", root, MARK, (24, 24), (-34, 34))
@@ -128,7 +134,6 @@ def pet_cell(b):
     _, mask = part_sprite(b, "UnusableMask", root, "Mask", (96, 96))
     _, feed = part_image(b, "FeedMarker", root, MARK, (24, 24), (34, -34))
     _, soul = part_image(b, "SoulBadge", root, SELECTED, (24, 24), (34, 34))
-    _, selected = part_sprite(b, "SelectedFrame", root, "SelectMark", (100, 100))
     wire(b, root, "PetItemGrid", [
         ("selectedFrame", "Component", selected), ("normalFrame", "Component", normal),
         ("picture", "ImageLoading", loader), ("rankBadge", "Component", rank),

@@ -113,7 +113,7 @@ std::string SimUserInfoRecord(uint32_t userId)
 }
 
 GameServer::GameServer(const GameSimSettings& settings)
-    : m_Settings(settings), m_PetMoves(std::make_unique<PetMoves>())
+    : m_Settings(settings), m_PetMoves(std::make_unique<PetMoves>(settings.pets, settings.userId))
 {
     for (const auto& [request, frames] : m_Settings.replies)
         ScriptReply(request, frames);

@@ -93,6 +93,7 @@ struct GameSimSettings
     // The named records (GameSimRecords.h): the character, its legion, the talk echo and the
     // command's periodic ticks.
     SimHero hero;
+    SimPetRecords pets;
     std::vector<SimLegionMember> legion;
     bool talkEcho = false;
     bool pigeonEcho = false;

@@ -17,6 +17,10 @@ constexpr uint16_t kRecordItemInfo = 1008;
 constexpr uint16_t kRecordFriend = 1019;
 constexpr uint16_t kRecordName = 1015;
 constexpr uint16_t kRecordTalk = 1004;
+constexpr uint16_t kRecordCreatureValues = 2037;
+constexpr uint16_t kRecordItemAction = 1009;
+constexpr size_t kItemActionSize = 24;
+constexpr uint16_t kItemActionGone = 3;
 constexpr size_t kItemInfoSize = 76;
 constexpr size_t kFriendSize = 52;
 constexpr size_t kTalkHead = 20;
@@ -29,6 +33,14 @@ constexpr uint32_t kPigeonTokenAction = 198;
 constexpr uint32_t kPigeonTokenAllowance = 5;
 constexpr uint8_t kItemAdd = 1;
 constexpr uint8_t kFriendAdd = 15;
+// The containers an item record names, and the creature values a 2037 record sets.
+constexpr uint32_t kPackagePosition = 50;
+constexpr uint32_t kEggPosition = 52;
+constexpr uint32_t kPetPosition = 53;
+constexpr size_t kCreatureValuesHead = 28;
+constexpr uint32_t kValueLife = 6, kValueMaxLife = 7, kValueLevel = 10;
+// The user information's VIP level and open brood places.
+constexpr size_t kUserVipOffset = 156, kUserBroodOffset = 88;
 // Room the client gives a record's string list (1004 and 1015).
 constexpr size_t kTalkRoom = 1001;
 constexpr size_t kNameRoom = 1017;
@@ -131,16 +143,35 @@ bool Seconds(const std::string& word, double& value)
     return true;
 }
 
-std::string ItemRecord(uint32_t owner, uint32_t id, uint32_t type, uint32_t position, uint32_t amount)
+std::string ItemRecord(uint32_t owner, uint32_t id, uint32_t type, uint32_t position, uint32_t amount, uint32_t limit)
 {
     std::string record(kItemInfoSize, '\0');
     Put(record, 0, 4, owner);
     Put(record, 4, 4, id);
     Put(record, 8, 4, type);
     Put(record, 12, 2, amount);
-    Put(record, 14, 2, amount);
+    Put(record, 14, 2, limit);
     Put(record, 16, 1, kItemAdd);
     Put(record, 18, 1, position);
+    return record;
+}
+
+// The level and life of a carried creature, as the server tells them after its item record
+// (the record's user field 1 marks the hero's own creature).
+std::string CreatureValuesRecord(const SimCreature& creature)
+{
+    const std::pair<uint32_t, uint32_t> values[] = {
+        {kValueLevel, creature.level}, {kValueLife, creature.life}, {kValueMaxLife, std::max(creature.life, 1u)}};
+    std::string record(kCreatureValuesHead, '\0');
+    Put(record, 0, 4, 1);
+    Put(record, 4, 4, creature.id);
+    Put(record, 24, 4, static_cast<uint32_t>(std::size(values)));
+    for (const auto& [kind, value] : values)
+    {
+        const size_t at = record.size();
+        Put(record, at, 4, kind);
+        Put(record, at + 4, 4, value);
+    }
     return record;
 }
 
@@ -160,8 +191,9 @@ std::string FriendRecord(uint32_t id, const std::string& name, uint32_t online, 
 bool IsRecordLine(const std::string& word)
 {
     static const char* const kWords[] = {"hero",      "item",     "friend",    "legionmember", "talk",
-                                         "worldpost", "talkecho", "tickevery", "tickpause",
-                                         "pigeonecho", "pigeontoken"};
+                                         "worldpost", "talkecho", "tickevery", "tickpause",    "vip",
+                                         "broodsize", "pet",      "egg",       "brood",        "pigeonecho",
+                                         "pigeontoken"};
     return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
 }
 
@@ -169,21 +201,59 @@ bool ReadRecordLine(const std::vector<std::string>& words, GameSimSettings& sett
 {
     const std::string& name = words[0];
     const size_t n = words.size();
+    SimHero& hero = settings.hero;
     if (name == "hero" && (n == 4 || n == 5))
     {
-        SimHero& hero = settings.hero;
         hero.set = true;
         hero.name = Text(words[1]);
         hero.mate = n == 5 ? Text(words[4]) : std::string();
         return Small(words[2], 255, hero.level) && U32(words[3], hero.look);
     }
-    if (name == "item" && (n == 4 || n == 5))
+    if (name == "vip" && n == 2)
+        return Small(words[1], 255, hero.vip);
+    if (name == "broodsize" && n == 2)
+        return Small(words[1], 255, hero.broodPlaces);
+    if (name == "item" && n >= 4 && n <= 6)
     {
         uint32_t id = 0, type = 0, position = 0, amount = 1;
         if (!U32(words[1], id) || !U32(words[2], type) || !Small(words[3], 255, position) ||
-            (n == 5 && !Small(words[4], 65535, amount)))
+            (n >= 5 && !Small(words[4], 65535, amount)))
             return false;
-        settings.afterLogin.emplace_back(kRecordItemInfo, ItemRecord(settings.userId, id, type, position, amount));
+        uint32_t limit = amount;
+        if (n == 6 && (!Small(words[5], 65535, limit) || limit < amount))
+            return false;
+        settings.afterLogin.emplace_back(kRecordItemInfo,
+                                         ItemRecord(settings.userId, id, type, position, amount, limit));
+        if (position == kPackagePosition)
+            settings.pets.backpack.push_back({id, type, amount, limit});
+        return true;
+    }
+    if (name == "pet" && (n == 5 || n == 6))
+    {
+        SimCreature pet;
+        if (!U32(words[1], pet.id) || !U32(words[2], pet.type) || !Small(words[3], 255, pet.level) ||
+            !U32(words[4], pet.life))
+            return false;
+        pet.name = n == 6 ? Text(words[5]) : std::string();
+        for (GameFrame& frame : SimPetFrames(settings.userId, pet))
+            settings.afterLogin.emplace_back(frame.id, std::move(frame.payload));
+        settings.pets.carried.push_back(pet);
+        return true;
+    }
+    if ((name == "egg" && (n == 3 || n == 4)) || (name == "brood" && n == 4))
+    {
+        SimCreature egg;
+        if (!U32(words[1], egg.id) || !U32(words[2], egg.type) ||
+            (n == 4 && !Small(words[3], 86400 * 30, egg.hatchSeconds)))
+            return false;
+        if (name == "brood")
+        {
+            settings.pets.brood.push_back(egg);
+            return true;
+        }
+        GameFrame frame = SimEggFrame(settings.userId, egg);
+        settings.afterLogin.emplace_back(frame.id, std::move(frame.payload));
+        settings.pets.eggs.push_back(egg);
         return true;
     }
     if (name == "friend" && n >= 4 && n <= 6)
@@ -264,10 +334,37 @@ bool ReadRecordLine(const std::vector<std::string>& words, GameSimSettings& sett
     return false;
 }
 
+GameFrame SimStackFrame(uint32_t owner, const SimStack& stack)
+{
+    return {kRecordItemInfo, ItemRecord(owner, stack.id, stack.type, kPackagePosition, stack.amount, stack.limit)};
+}
+
+GameFrame SimEggFrame(uint32_t owner, const SimCreature& egg)
+{
+    return {kRecordItemInfo, ItemRecord(owner, egg.id, egg.type, kEggPosition, 1, 1)};
+}
+
+std::vector<GameFrame> SimPetFrames(uint32_t owner, const SimCreature& pet)
+{
+    std::string item = ItemRecord(owner, pet.id, pet.type, kPetPosition, 1, 1);
+    item += StringList({pet.name}, kTalkRoom);
+    return {{kRecordItemInfo, item}, {kRecordCreatureValues, CreatureValuesRecord(pet)}};
+}
+
+GameFrame SimItemGoneFrame(uint32_t id)
+{
+    std::string record(kItemActionSize, '\0');
+    Put(record, 0, 4, id);
+    Put(record, 8, 2, kItemActionGone);
+    return {kRecordItemAction, record};
+}
+
 std::string SimHeroRecord(const GameSimSettings& settings)
 {
     std::string record = SimUserInfoRecord(settings.userId);
     const SimHero& hero = settings.hero;
+    Put(record, kUserVipOffset, 4, hero.vip);
+    Put(record, kUserBroodOffset, 1, hero.broodPlaces);
     if (!hero.set)
         return record;
     Put(record, 4, 4, hero.look);

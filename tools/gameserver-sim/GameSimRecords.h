@@ -3,9 +3,21 @@
 // character has and sees, encoded here into the records the server pushes after the login.
 // Text fields are written as given (bytes); "_" in a text stands for a space.
 //   hero <name> <level> <look> [<mate>]   the character in the user information (1006)
-//   item <id> <type> <position> [<amount>] an item of the character (1008, action 1; the
-//                                          position is the container: 0 package, 10 warehouse;
-//                                          its owner is the user of an earlier user line)
+//   vip <level>                            the character's VIP level in the user information
+//   broodsize <places>                     the brooder's open places in the user information
+//   item <id> <type> <position> [<amount> [<limit>]]
+//                                          an item of the character (1008, action 1; the
+//                                          position is the container: 50 package, 52 eggs,
+//                                          53 pets; its owner is the user of an earlier user
+//                                          line); a package item is also a stack the warehouse
+//                                          moves take (PetMoves.h)
+//   pet <id> <type> <level> <life> [<name>] a carried pet: its item (1008 at position 53, the
+//                                          name as its text) and its level and life (2037);
+//                                          life 0 is a dead pet; the storage moves take it
+//   egg <id> <type> [<hatch seconds>]      an egg in the egg package (1008 at position 52), one
+//                                          the brood check-in takes
+//   brood <id> <type> <hatch seconds>      an egg already in the brood, listed when the
+//                                          brooder asks (1117 kind 70); 0 seconds: hatched
 //   friend <id> <name> <online 0|1> [<level> [<look>]]
 //                                          a friend added after the login (1019, action 15)
 //   legionmember <name> <online 0|1> <rank> [<level>]
@@ -43,6 +55,36 @@ struct SimHero
     std::string mate;
     uint32_t level = 0;
     uint32_t look = 0;
+    uint32_t vip = 0;
+    uint32_t broodPlaces = 0;
+};
+
+// A creature of the simulated records (a pet or an egg) and a stack of items.
+struct SimCreature
+{
+    uint32_t id = 0;
+    uint32_t type = 0;
+    uint32_t level = 1;
+    uint32_t life = 1;
+    uint32_t hatchSeconds = 0;
+    std::string name;
+};
+
+struct SimStack
+{
+    uint32_t id = 0;
+    uint32_t type = 0;
+    uint32_t amount = 1;
+    uint32_t limit = 1;
+};
+
+// What the script gives the pet and item moves to start from.
+struct SimPetRecords
+{
+    std::vector<SimCreature> carried;
+    std::vector<SimCreature> eggs;
+    std::vector<SimCreature> brood;
+    std::vector<SimStack> backpack;
 };
 
 struct SimLegionMember
@@ -66,6 +108,15 @@ constexpr uint16_t kSimWorldPostChannel = 2017;
 bool IsRecordLine(const std::string& word);
 // One named-record line into the settings; false when malformed.
 bool ReadRecordLine(const std::vector<std::string>& words, GameSimSettings& settings);
+
+// The records that give the hero one of its things, as the server sends them after the login
+// and when a move brings one back: a stack in the package, an egg in the egg package, a carried
+// pet (its item with its name, then its level and life); and the record that takes one away
+// (1009 action 3), sent when a move takes it out of the hero's containers.
+GameFrame SimStackFrame(uint32_t owner, const SimStack& stack);
+GameFrame SimEggFrame(uint32_t owner, const SimCreature& egg);
+std::vector<GameFrame> SimPetFrames(uint32_t owner, const SimCreature& pet);
+GameFrame SimItemGoneFrame(uint32_t id);
 
 // The user information of the settings' user, with the hero's fields when one is set.
 std::string SimHeroRecord(const GameSimSettings& settings);

@@ -106,7 +106,7 @@ std::vector<GameFrame> PetMoves::AnswerCreatures(const std::string& payload, std
         }
         place.push_back(moved);
         log.push_back("1117 check-in kind " + std::to_string(kind) + " " + where + " item " + std::to_string(item));
-        return {{1117, CreatureList(1, static_cast<uint8_t>(kind), target, {moved})}};
+        return {SimItemGoneFrame(item), {1117, CreatureList(1, static_cast<uint8_t>(kind), target, {moved})}};
     }
     case 2:
     {
@@ -117,14 +117,18 @@ std::vector<GameFrame> PetMoves::AnswerCreatures(const std::string& payload, std
             return {};
         }
         // A hatched pet joins the carried pets; an egg taken back early returns to the eggs.
-        (isBrood && moved.hatchSeconds != 0 ? eggs : carried).push_back(moved);
+        const bool egg = isBrood && moved.hatchSeconds != 0;
+        (egg ? eggs : carried).push_back(moved);
         log.push_back("1117 check-out kind " + std::to_string(kind) + " " + where + " item " + std::to_string(item));
         std::string answer(kCreatureHead, '\0');
         MovePut(answer, 0, 4, target);
         MovePut(answer, 8, 1, 2);
         MovePut(answer, 9, 1, kind);
         MovePut(answer, 14, 4, item);
-        return {{1117, answer}};
+        std::vector<GameFrame> frames =
+            egg ? std::vector<GameFrame>{SimEggFrame(owner, moved)} : SimPetFrames(owner, moved);
+        frames.push_back({1117, answer});
+        return frames;
     }
     default:
         log.push_back("1117 action " + std::to_string(action) + " not simulated");
@@ -166,7 +170,7 @@ std::vector<GameFrame> PetMoves::AnswerWarehouse(const std::string& payload, std
         warehouse.push_back(moved);
         MovePut(head, 16, 2, 1);
         log.push_back("1102 check-in item " + std::to_string(item));
-        return {{1102, head + StackRecord(moved)}};
+        return {SimItemGoneFrame(item), {1102, head + StackRecord(moved)}};
     }
     case 2:
     {
@@ -179,7 +183,7 @@ std::vector<GameFrame> PetMoves::AnswerWarehouse(const std::string& payload, std
         backpack.push_back(moved);
         MovePut(head, 16, 4, item);
         log.push_back("1102 check-out item " + std::to_string(item));
-        return {{1102, head}};
+        return {SimStackFrame(owner, moved), {1102, head}};
     }
     default:
         log.push_back("1102 action " + std::to_string(action) + " not simulated");

@@ -3,7 +3,10 @@
 // answers to the moves the pet and item windows make: creature lists (the brood, kind 70; the
 // storages, kinds 50 and 110), check-in and check-out between the carried creatures and a
 // storage or the brood (1117), and the item warehouse's list, check-in and check-out (1102).
-// A move of an id the records do not hold is logged and answered with nothing.
+// A move also sends what a server sends beside the list change: the moved thing taken out of
+// the hero's containers or, moved back, given to the hero again, each before the change, so the
+// window that redraws on the change sees both sides moved. A move of an id the records do not
+// hold is logged and answered with nothing.
 #include "tools/gameserver-sim/GameServerSim.h"
 
 #include <cstdint>
@@ -13,24 +16,6 @@
 
 namespace GameServerSim
 {
-struct SimCreature
-{
-    uint32_t id = 0;
-    uint32_t type = 0;
-    uint32_t level = 1;
-    uint32_t life = 1;
-    uint32_t hatchSeconds = 0;
-    std::string name;
-};
-
-struct SimStack
-{
-    uint32_t id = 0;
-    uint32_t type = 0;
-    uint32_t amount = 1;
-    uint32_t limit = 1;
-};
-
 class PetMoves
 {
 public:
@@ -40,6 +25,12 @@ public:
     static constexpr uint32_t kWarehouseType = 10;
     static constexpr size_t kCreatureHead = 16, kCreatureRecord = 168;
     static constexpr size_t kPackageHead = 20, kPackageRecord = 184;
+
+    PetMoves() = default;
+    PetMoves(const SimPetRecords& records, uint32_t owner)
+        : carried(records.carried), eggs(records.eggs), brood(records.brood), backpack(records.backpack), owner(owner)
+    {
+    }
 
     // Whether the request is one of the moves; then the frames answer it (plain layouts) and
     // the log gets one line.
@@ -56,6 +47,7 @@ public:
     std::vector<SimStack> backpack;
     std::vector<SimStack> warehouse;
     uint32_t warehouseSize = 40;
+    uint32_t owner = 0; // the user id the hero's item records carry
 
 private:
     std::vector<GameFrame> AnswerCreatures(const std::string& payload, std::vector<std::string>& log);

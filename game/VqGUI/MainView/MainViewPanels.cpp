@@ -357,6 +357,26 @@ void MainPanelCtrler::ShowSocialView()
     Show(EnumSubDlg::Social);
 }
 
+void MainPanelCtrler::OnShowMonsterMerge()
+{
+    Show(EnumSubDlg::PetMerge);
+}
+
+void MainPanelCtrler::OnShowMyBgPackage()
+{
+    Show(EnumSubDlg::ItemBackpack);
+}
+
+void MainPanelCtrler::OnShowMonsterBackpack()
+{
+    Show(EnumSubDlg::PetBackpack);
+}
+
+void MainPanelCtrler::OnShowMarket()
+{
+    Show(EnumSubDlg::Market);
+}
+
 // ---- The dialog ------------------------------------------------------------------------------
 
 PlayerPanelCtrler* MainViewCtrler::Player() const
@@ -448,7 +468,12 @@ MonoClass* MainPanelCtrler::Register(MonoImage* image)
         .Method<&MainPanelCtrler::OnDestroy>("OnDestroy")
         .Method<&MainPanelCtrler::Update>("Update")
         .Method<&MainPanelCtrler::ShowChatPanel>("ShowChatPanel")
-        .Method<&MainPanelCtrler::ShowSocialView>("ShowSocialView");
+        .Method<&MainPanelCtrler::ShowSocialView>("ShowSocialView")
+        .Method<&MainPanelCtrler::OnShowMonsterMerge>("OnShowMonsterMerge")
+        .Method<&MainPanelCtrler::OnShowMyBgPackage>("OnShowMyBgPackage")
+        .Method<&MainPanelCtrler::OnShowMonsterBackpack>("OnShowMonsterBackpack")
+        .Method<&MainPanelCtrler::OnShowMarket>("OnShowMarket")
+        .Method<&MainPanelCtrler::ShowNotAvaliableTip>("ShowNotAvaliableTip");
 }
 
 MonoClass* MainViewCtrler::Register(MonoImage* image)

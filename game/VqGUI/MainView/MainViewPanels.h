@@ -99,6 +99,11 @@ public:
     void RefreshTip(float deltaTime);
     void ShowChatPanel();
     void ShowSocialView();
+    void OnShowMonsterMerge();
+    void OnShowMyBgPackage();
+    void OnShowMonsterBackpack();
+    void OnShowMarket();
+    void ShowNotAvaliableTip() {}
     static MonoClass* Register(MonoImage* image);
 
 private:

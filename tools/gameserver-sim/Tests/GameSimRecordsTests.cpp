@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <cstring>
+#include <map>
 
 namespace GameServerSim::RecordsTesting
 {
@@ -121,6 +121,118 @@ TEST(GameSimRecordsTest, TheNamedRecordsFollowTheUserInformationInScriptOrder)
     EXPECT_EQ(frames[5].payload.substr(20), CountedTexts({"Bo", "ALL", "", "<#9001#>hi"}));
 }
 
+TEST(GameSimRecordsTest, PetLinesGiveTheHeroItsCreaturesAndTheMovesTheirRecords)
+{
+    RecordsClient client("vip 5\nbroodsize 4\npet 3001 1071010 30 100 Fang\npet 3005 1071010 18 0 Old_Tom\n"
+                         "egg 4001 1080001 600\nbrood 4003 1080001 0\nitem 5001 1002000 50 6 10\n"
+                         "item 5002 1002000 10 1\n");
+    const std::vector<GameFrame> frames = client.Take();
+    ASSERT_EQ(frames.size(), 8u);
+    EXPECT_EQ(ReadLe(frames[0].payload, 156, 4), 5u) << "the VIP level";
+    EXPECT_EQ(ReadLe(frames[0].payload, 88, 1), 4u) << "the open brood places";
+    // Each pet: its item in the pet package with its name, then its level and life.
+    const struct
+    {
+        size_t item;
+        uint32_t id;
+        std::string name;
+        uint32_t level, life, maxLife;
+    } pets[] = {{1, 3001, "Fang", 30, 100, 100}, {3, 3005, "Old Tom", 18, 0, 1}};
+    for (const auto& pet : pets)
+    {
+        const std::string& item = frames[pet.item].payload;
+        EXPECT_EQ(frames[pet.item].id, 1008);
+        EXPECT_EQ(ReadLe(item, 4, 4), pet.id);
+        EXPECT_EQ(ReadLe(item, 18, 1), 53u);
+        EXPECT_EQ(item.substr(76), CountedTexts({pet.name}));
+        const std::string& values = frames[pet.item + 1].payload;
+        EXPECT_EQ(frames[pet.item + 1].id, 2037);
+        ASSERT_EQ(values.size(), 28u + 3 * 8);
+        EXPECT_EQ(ReadLe(values, 0, 4), 1u) << "the hero's own creature";
+        EXPECT_EQ(ReadLe(values, 4, 4), pet.id);
+        EXPECT_EQ(ReadLe(values, 24, 4), 3u);
+        std::map<uint32_t, uint32_t> set;
+        for (size_t at = 28; at < values.size(); at += 8)
+            set[ReadLe(values, at, 4)] = ReadLe(values, at + 4, 4);
+        EXPECT_EQ(set, (std::map<uint32_t, uint32_t>{{10, pet.level}, {6, pet.life}, {7, pet.maxLife}}));
+    }
+    EXPECT_EQ(ReadLe(frames[5].payload, 18, 1), 52u) << "the egg in the egg package";
+    EXPECT_EQ(ReadLe(frames[6].payload, 12, 2), 6u);
+    EXPECT_EQ(ReadLe(frames[6].payload, 14, 2), 10u) << "the stack's limit";
+    EXPECT_EQ(ReadLe(frames[7].payload, 14, 2), 1u) << "without a limit, the amount";
+
+    // The moves start from the same records: the hatched egg is listed in the brood, the dead
+    // pet checks in to the VIP storage, the package stack into the warehouse and the stored
+    // item is not the package's to move.
+    const auto tvr = [](uint32_t target, uint8_t action, uint8_t kind, uint32_t item)
+    {
+        std::string r(184, '\0');
+        r.replace(0, 4, LittleEndian(target, 4));
+        r[8] = static_cast<char>(action);
+        r[9] = static_cast<char>(kind);
+        r.replace(14, 4, LittleEndian(item, 4));
+        return r;
+    };
+    client.Send(1117, tvr(77, 0, 70, 0));
+    std::vector<GameFrame> answer = client.Take();
+    ASSERT_EQ(answer.size(), 1u);
+    ASSERT_EQ(ReadLe(answer[0].payload, 14, 2), 1u);
+    EXPECT_EQ(ReadLe(answer[0].payload, 16, 4), 4003u);
+    EXPECT_EQ(ReadLe(answer[0].payload, 16 + 84, 4), 0u) << "hatched";
+    // Taken out, the hatched egg joins the carried pets; an egg taken back early the eggs.
+    client.Send(1117, tvr(77, 1, 70, 4001));
+    client.Take();
+    for (const auto& [id, position] : {std::pair<uint32_t, uint32_t>{4003, 53}, {4001, 52}})
+    {
+        client.Send(1117, tvr(77, 2, 70, id));
+        answer = client.Take();
+        ASSERT_GE(answer.size(), 2u) << id;
+        EXPECT_EQ(answer[0].id, 1008);
+        EXPECT_EQ(ReadLe(answer[0].payload, 4, 4), id);
+        EXPECT_EQ(ReadLe(answer[0].payload, 18, 1), position) << id;
+        EXPECT_EQ(answer.back().id, 1117);
+    }
+    // A check-in takes the pet out of the hero's pets first, then lists it in the storage.
+    client.Send(1117, tvr(1830, 1, 110, 3005));
+    answer = client.Take();
+    ASSERT_EQ(answer.size(), 2u);
+    EXPECT_EQ(answer[0].id, 1009);
+    EXPECT_EQ(ReadLe(answer[0].payload, 0, 4), 3005u);
+    EXPECT_EQ(ReadLe(answer[0].payload, 8, 2), 3u) << "gone";
+    EXPECT_EQ(answer[1].id, 1117);
+    EXPECT_EQ(ReadLe(answer[1].payload, 16, 4), 3005u);
+    EXPECT_EQ(ReadLe(answer[1].payload, 16 + 32, 4), 0u) << "still dead";
+    // Checked out again, the hero is given the pet with its name and values, then the storage
+    // drops it.
+    client.Send(1117, tvr(1830, 2, 110, 3005));
+    answer = client.Take();
+    ASSERT_EQ(answer.size(), 3u);
+    EXPECT_EQ(answer[0].id, 1008);
+    EXPECT_EQ(ReadLe(answer[0].payload, 18, 1), 53u);
+    EXPECT_EQ(answer[0].payload.substr(76), CountedTexts({"Old Tom"}));
+    EXPECT_EQ(answer[1].id, 2037);
+    EXPECT_EQ(answer[2].id, 1117);
+    EXPECT_EQ(ReadLe(answer[2].payload, 8, 1), 2u);
+    const auto package = [](uint8_t action, uint32_t item)
+    {
+        std::string r(204, '\0');
+        r[4] = static_cast<char>(action);
+        r[5] = 10;
+        r.replace(16, 4, LittleEndian(item, 4));
+        return r;
+    };
+    client.Send(1102, package(1, 5001));
+    client.Send(1102, package(1, 5002));
+    answer = client.Take();
+    ASSERT_EQ(answer.size(), 2u);
+    EXPECT_EQ(answer[0].id, 1009);
+    EXPECT_EQ(answer[1].id, 1102);
+    const std::vector<std::string>& log = client.server->Log();
+    for (const char* line : {"1117 list kind 70 brood: 1", "1117 check-in kind 110 storage 1830 item 3005",
+                             "1102 check-in item 5001", "1102 check-in of 5002 refused"})
+        EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+}
+
 TEST(GameSimRecordsTest, TalkIsEchoedOnlyWhenAskedFor)
 {
     const std::string talk = std::string(20, '\0') + CountedTexts({"Aria", "ALL", "", "hi"}) + std::string(3, '\0');
@@ -214,7 +326,10 @@ TEST(GameSimRecordsTest, MalformedRecordLinesAreRefused)
         "friend 1 Bob 2",     "friend x Bob 1",   "legionmember A_B 1 3",
         "legionmember A 2 3", "talk 70000 a b c", "talk 1 a b",
         "worldpost a",        "worldpost a b x",  "talkecho maybe",   "tickevery -1",
-        "tickpause 2",         "pigeonecho maybe", "pigeontoken x",
+        "tickpause 2",        "pigeonecho maybe", "pigeontoken x",
+        "vip 256",            "vip",              "broodsize x",
+        "pet 1 2 3",          "pet 1 2 300 1",    "pet 1 2 3 x",      "egg 1",
+        "egg 1 2 x",          "brood 1 2",        "item 1 2 50 5 4",
     };
     for (const char* line : lines)
     {

@@ -9,6 +9,7 @@
 #include "game/VqGUI/Monster/GameMonsterRepository.h"
 #include "game/VqGUI/Monster/MonsterMergeDlg.h"
 #include "game/VqGUI/Monster/WndBrooder.h"
+#include "game/VqGUI/Monster/WndMonsterTipMini.h"
 #include "scripting-api/UI/WidgetSupport.h"
 
 #include <gtest/gtest.h>
@@ -59,9 +60,14 @@ TEST_F(ResManagerTest, ThePetAndItemWindowsAreInTheGuiBundleWired)
             EXPECT_TRUE(Within(*part, root)) << "pet dialog part";
         auto* bag = dynamic_cast<VqGUI::Monster::MonsterBackpack*>(dialog->backpack.Get());
         ASSERT_NE(bag, nullptr);
-        for (const ScriptRef<MonoObject>* part :
-             {&bag->petsToggle, &bag->brooderToggle, &bag->petPanel, &bag->brooder, &bag->grid, &bag->countText})
+        for (const ScriptRef<MonoObject>* part : {&bag->petsToggle, &bag->brooderToggle, &bag->petPanel, &bag->brooder,
+                                                  &bag->grid, &bag->countText, &bag->miniTip})
             EXPECT_TRUE(Within(*part, root)) << "backpack part";
+        auto* tip = dynamic_cast<VqGUI::Monster::WndMonsterTipMini*>(bag->miniTip.Get());
+        ASSERT_NE(tip, nullptr) << "the backpack's pet summary";
+        for (const ScriptRef<MonoObject>* part : {&tip->info, &tip->element, &tip->marks, &tip->picture, &tip->petPanel,
+                                                  &tip->nameText, &tip->qualityText, &tip->content, &tip->background})
+            EXPECT_TRUE(Within(*part, root)) << "pet summary part";
         auto* brooder = dynamic_cast<VqGUI::Monster::WndBrooder*>(bag->brooder.Get());
         ASSERT_NE(brooder, nullptr);
         for (const ScriptRef<MonoObject>* part : {&brooder->broodGrid, &brooder->eggGrid, &brooder->detailCell,
@@ -69,8 +75,9 @@ TEST_F(ResManagerTest, ThePetAndItemWindowsAreInTheGuiBundleWired)
             EXPECT_TRUE(Within(*part, root)) << "brooder part";
         auto* repo = dynamic_cast<VqGUI::Monster::GameMonsterRepository*>(dialog->repository.Get());
         ASSERT_NE(repo, nullptr);
-        for (const ScriptRef<MonoObject>* part : {&repo->packageGrid, &repo->storageGrid, &repo->storageToggle1,
-                                                  &repo->vipToggle, &repo->checkInButton, &repo->storageCountText})
+        for (const ScriptRef<MonoObject>* part :
+             {&repo->packageGrid, &repo->storageGrid, &repo->storageToggle1, &repo->vipToggle, &repo->checkInButton,
+              &repo->storageCountText, &repo->packageScroll, &repo->storageScroll})
             EXPECT_TRUE(Within(*part, root)) << "repository part";
     }
     if (auto* merge = Loaded<VqGUI::Monster::MonsterMergeDlg>("group/gui/dlg/GUIPetMergeDlg.prefab", root))

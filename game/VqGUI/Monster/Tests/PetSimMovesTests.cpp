@@ -57,6 +57,7 @@ TEST_F(PetSimMovesTest, ABroodCheckInMovesTheEggAndTheBrooderHearsOfIt)
     EXPECT_EQ(server->Pets().brood.size(), 1u);
     EXPECT_EQ(server->Pets().eggs.size(), 1u);
     EXPECT_EQ(ItemIds(Hero().GetItemContainer(ItemContainer::TvrBrood)), (std::vector<uint32_t>{21}));
+    EXPECT_TRUE(Hero().GetItemContainer(ItemContainer::EggPackage)->Items().empty()) << "the egg left the eggs";
     EXPECT_TRUE(Heard("94:2,0")) << "the brooder redraws on notice 2";
     // The brood list comes back whole when the brooder opens.
     Hero().OpenTvrBrood(true);
@@ -69,6 +70,7 @@ TEST_F(PetSimMovesTest, ABroodCheckInMovesTheEggAndTheBrooderHearsOfIt)
     EXPECT_TRUE(Logged("1117 check-out kind 70 brood item 21"));
     EXPECT_EQ(server->Pets().eggs.size(), 2u);
     EXPECT_TRUE(Hero().GetItemContainer(ItemContainer::TvrBrood)->Items().empty());
+    EXPECT_EQ(ItemIds(Hero().GetItemContainer(ItemContainer::EggPackage)), (std::vector<uint32_t>{21}));
 }
 
 TEST_F(PetSimMovesTest, AVipCheckInMovesTheCarriedPetIntoStorage1830)
@@ -80,13 +82,18 @@ TEST_F(PetSimMovesTest, AVipCheckInMovesTheCarriedPetIntoStorage1830)
     EXPECT_TRUE(Logged("1117 check-in kind 110 storage 1830 item 7"));
     EXPECT_TRUE(server->Pets().carried.empty());
     EXPECT_EQ(ItemIds(Hero().GetTvrItemContainer(1830)), (std::vector<uint32_t>{7}));
+    EXPECT_TRUE(Hero().GetItemContainer(ItemContainer::PetPackage)->Items().empty()) << "the pet left the package";
     EXPECT_TRUE(Heard("94:0,0"));
-    // And out again.
+    // And out again: back in the package with its name and level.
     MsgTvrPackage::CheckOutItem(7, 110, 1830);
     RoundTrip();
     EXPECT_TRUE(Logged("1117 check-out kind 110 storage 1830 item 7"));
     EXPECT_TRUE(Hero().GetTvrItemContainer(1830)->Items().empty());
     EXPECT_EQ(server->Pets().carried.size(), 1u);
+    ASSERT_EQ(ItemIds(Hero().GetItemContainer(ItemContainer::PetPackage)), (std::vector<uint32_t>{7}));
+    const auto back = Hero().GetItemContainer(ItemContainer::PetPackage)->GetItemById(7);
+    EXPECT_EQ(back->MonsterName, "Pet");
+    EXPECT_EQ(back->MonsterLife, 10u);
 }
 
 TEST_F(PetSimMovesTest, AStorageListFillsTheStorageAndUnknownMovesAreRefused)
@@ -105,9 +112,11 @@ TEST_F(PetSimMovesTest, AStorageListFillsTheStorageAndUnknownMovesAreRefused)
 TEST_F(PetSimMovesTest, AWarehouseCheckInMovesOneStack)
 {
     server->Pets().backpack = {{31, kPlainType, 5, 10}, {32, kPlainType, 2, 10}};
+    Give(31, kPlainType, ItemContainer::Package);
     MsgPackage::CheckInItem(31);
     RoundTrip();
     EXPECT_TRUE(Logged("1102 check-in item 31"));
+    EXPECT_FALSE(Hero().GetItemContainer(ItemContainer::Package)->GetItemById(31)) << "the stack left the backpack";
     ASSERT_EQ(server->Pets().warehouse.size(), 1u);
     EXPECT_EQ(server->Pets().backpack.size(), 1u);
     const ItemContainer* storage = Hero().GetItemContainer(ItemContainer::Storage);
@@ -118,6 +127,9 @@ TEST_F(PetSimMovesTest, AWarehouseCheckInMovesOneStack)
     RoundTrip();
     EXPECT_TRUE(Logged("1102 check-out item 31"));
     EXPECT_TRUE(Hero().GetItemContainer(ItemContainer::Storage)->Items().empty());
+    const auto back = Hero().GetItemContainer(ItemContainer::Package)->GetItemById(31);
+    ASSERT_TRUE(back) << "back in the backpack";
+    EXPECT_EQ(back->GetAmount(), 5u);
     // The list answers with the warehouse's size and stacks.
     server->Pets().warehouse = {{40, kPlainType, 1, 1}};
     MsgPackage::QueryStoragePackage();
