@@ -166,9 +166,12 @@ void RendererMaterialAnimationBinding::SetFloatValue(const BoundCurve& bound, fl
     sheet.ComputeHash();
     // The realtime emission of the renderer follows its colour once its last colour component
     // of interest (b) is written; without the realtime lighting module there is no one to tell.
+    // A renderer without a realtime lightmap reads index -1 here (stored 0xFFFF); 0xFFFE marks
+    // one that is not lit by it either.
     IEnlighten* enlighten = GetIEnlighten();
-    if (kind <= 1 && component == 2 && name == EmissionColorName() &&
-        renderer.GetLightmapIndexInt(kDynamicLightmap) < 0xFFFE && enlighten != nullptr)
+    const int realtimeIndex = renderer.GetLightmapIndexInt(kDynamicLightmap);
+    if (kind <= 1 && component == 2 && name == EmissionColorName() && realtimeIndex >= 0 && realtimeIndex < 0xFFFE &&
+        enlighten != nullptr)
     {
         const int index = sheet.FindPropertyIndex(name, ShaderPropertySheet::kVector);
         if (index >= 0)
