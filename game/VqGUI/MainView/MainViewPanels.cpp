@@ -47,7 +47,8 @@ const std::vector<Data::RecentLoginServerXmlData>& Records()
 
 constexpr const char* kChatItemPart = "ChatItem";
 constexpr const char* kChatLinePart = "ChatLine";
-constexpr const char* kWorldLinePart = "WorldLine";
+constexpr const char* kWorldLinePart = "WorldLine"; // the line's object and its marquee
+constexpr const char* kWorldTextPart = "WorldText"; // its rich text
 
 void Show(EnumSubDlg dlg)
 {
@@ -347,7 +348,7 @@ void MainPanelCtrler::Init(bool online)
         m_WorldLineShown = false;
         m_Tips.Restart();
         parts.Show(kWorldLinePart, false);
-        if (VqGUI::ZqTextRich* line = parts.Get<VqGUI::ZqTextRich>(kWorldLinePart))
+        if (VqGUI::ZqTextRich* line = parts.Get<VqGUI::ZqTextRich>(kWorldTextPart))
             line->EmotionEnabled = true;
         const GameLogic::ChatHistory* history = Singleton<GameLogic::ChatHistory>::Get();
         if (history != nullptr && !const_cast<GameLogic::ChatHistory*>(history)
@@ -456,7 +457,7 @@ void MainPanelCtrler::RefreshWorldChatChannel()
     const GameLogic::ChatHistoryItemPtr& newest = posts.back();
     if (!newest)
         return;
-    if (VqGUI::ZqTextRich* line = parts.Get<VqGUI::ZqTextRich>(kWorldLinePart))
+    if (VqGUI::ZqTextRich* line = parts.Get<VqGUI::ZqTextRich>(kWorldTextPart))
     {
         // One post shows at a time: the links of the posts before it go with their text, as on
         // the chat window's world line, so that the list does not grow all session.

@@ -117,8 +117,8 @@ public:
     // while there is none. The channel given is not used: the card follows all channels.
     void RefreshChatContent(int channel);
     void DeleteAllChatItem();
-    // The newest world broadcast on the "WorldLine" (a rich text with its marquee) in place
-    // of the tips, which stop until the next online Init.
+    // The newest world broadcast on the "WorldLine" (its marquee, with the rich text
+    // "WorldText" below it) in place of the tips, which stop until the next online Init.
     void RefreshWorldChatChannel();
     bool WorldLineShown() const { return m_WorldLineShown; }
     static constexpr int kChatChannel = 7;

@@ -52,7 +52,8 @@ const char* const kScene = "Canvas: Canvas\n"
                            "        ChatItem: size=680x200\n"
                            "          ChatLine: CanvasRenderer Text\n"
                            "        Tips: size=680x60\n"
-                           "        WorldLine: CanvasRenderer size=680x60\n";
+                           "        WorldLine: size=680x60\n"
+                           "          WorldText: CanvasRenderer size=680x60\n";
 
 class MainViewPartsTest : public GameWindowTesting::GameWindowHost
 {
@@ -84,7 +85,7 @@ protected:
         Game().GetHeroData().HeroUserInfo = info;
         Game().SetOnLineState(true);
         Build(kScene);
-        AttachGame<VqGUI::ZqTextRich>("WorldLine");
+        AttachGame<VqGUI::ZqTextRich>("WorldText");
         AttachGame<AvatarCullCtrler>("Avatar");
         player = &AttachGame<PlayerPanelCtrler>("Player");
         panel = &AttachGame<MainPanelCtrler>("Main");
@@ -243,7 +244,7 @@ TEST_F(MainViewPartsTest, AWorldBroadcastTakesThePlaceOfTheTipsUntilTheNextOnlin
 
     History().AddChatHistoryItem(Received(ChatLogic::World, "Herald", "the market opens at dusk"));
     view->RefreshPegionPanel(); // as on event 69
-    auto& line = Get<VqGUI::ZqTextRich>("WorldLine");
+    auto& line = Get<VqGUI::ZqTextRich>("WorldText");
     EXPECT_TRUE(Shown("WorldLine"));
     EXPECT_FALSE(Shown("Tips"));
     EXPECT_TRUE(panel->WorldLineShown());
