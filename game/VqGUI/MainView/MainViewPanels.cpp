@@ -25,6 +25,7 @@
 #include "scripting-api/Time.h"
 #include "scripting-api/UI/Button.h"
 #include "scripting-api/UI/ScrollRect.h"
+#include "scripting-api/UI/Text.h"
 #include "scripting-api/UI/WidgetSupport.h"
 
 namespace VqGUI::MainView
@@ -338,9 +339,26 @@ MainViewOfflinePanel* MainPanelCtrler::Offline() const
     return AppLogic::ScreenParts(const_cast<MainPanelCtrler*>(this)).Get<MainViewOfflinePanel>("Offline");
 }
 
+void MainPanelCtrler::WireMarquees()
+{
+    // A marquee moves its text inside its own object's frame.
+    const AppLogic::ScreenParts parts(this);
+    for (const auto& [marqueeName, textName] :
+         {std::pair<const char*, const char*>{"Tips", "TipText"}, {kWorldLinePart, kWorldTextPart}})
+    {
+        auto* marquee = parts.Get<GameLogic::RollingText>(marqueeName);
+        auto* text = parts.Get<OrvaneEngine::UI::Text>(textName);
+        if (marquee == nullptr || text == nullptr)
+            continue;
+        marquee->SetParts(OrvaneEngine::RectTransformRef::From(parts.Object(marqueeName).get_transform()),
+                          OrvaneEngine::RectTransformRef::From(parts.Object(textName).get_transform()), text);
+    }
+}
+
 void MainPanelCtrler::Init(bool online)
 {
     const AppLogic::ScreenParts parts(this);
+    WireMarquees();
     parts.Show("Online", online);
     parts.Show("Offline", false);
     if (online)

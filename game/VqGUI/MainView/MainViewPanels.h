@@ -127,6 +127,8 @@ public:
     static MonoClass* Register(MonoImage* image);
 
 private:
+    // The tips' and the world line's marquees over their texts ("TipText", "WorldText").
+    void WireMarquees();
     struct Listener
     {
         MainPanelCtrler* owner;

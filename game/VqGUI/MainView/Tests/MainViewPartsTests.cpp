@@ -11,6 +11,7 @@
 #include "game/AppLogic/MainScene/AppMain/FramePanels.h"
 #include "game/GameLogic/ChatHistory.h"
 #include "game/GameLogic/ChatLogic.h"
+#include "game/GameLogic/ChatTipsData.h"
 #include "game/GameLogic/GameManager.h"
 #include "game/GameLogic/RollingText.h"
 #include "game/Global/Singleton.h"
@@ -52,6 +53,7 @@ const char* const kScene = "Canvas: Canvas\n"
                            "        ChatItem: size=680x200\n"
                            "          ChatLine: CanvasRenderer Text\n"
                            "        Tips: size=680x60\n"
+                           "          TipText: CanvasRenderer Text size=680x60\n"
                            "        WorldLine: size=680x60\n"
                            "          WorldText: CanvasRenderer size=680x60\n";
 
@@ -86,6 +88,8 @@ protected:
         Game().SetOnLineState(true);
         Build(kScene);
         AttachGame<VqGUI::ZqTextRich>("WorldText");
+        AttachGame<GameLogic::RollingText>("Tips");
+        AttachGame<GameLogic::RollingText>("WorldLine");
         AttachGame<AvatarCullCtrler>("Avatar");
         player = &AttachGame<PlayerPanelCtrler>("Player");
         panel = &AttachGame<MainPanelCtrler>("Main");
@@ -97,6 +101,7 @@ protected:
         VqGUI::Chat::SetChatSprites(nullptr, nullptr);
         AppLogic::Frame::SetSpriteSourceForTests(nullptr);
         Singleton<GameLogic::ChatHistory>::Release();
+        Singleton<GameLogic::ChatTipsData>::Release();
         Singleton<GameLogic::GameManager>::Release();
         GameWindowHost::TearDown();
     }
@@ -233,6 +238,23 @@ TEST_F(MainViewPartsTest, TheChatCardShowsTheNewestLineAndHidesWithoutOne)
     // Shown again, the view starts from the store.
     view->Init(nullptr, false);
     EXPECT_TRUE(Shown("ChatItem"));
+}
+
+TEST_F(MainViewPartsTest, TheTipsLineShowsTheFirstTipInItsTextOnceTheTipsAreIn)
+{
+    view->Init(nullptr, false);
+    const std::string file = "Tap a friend to talk.\nLegions meet at dusk.\n";
+    Singleton<GameLogic::ChatTipsData>::Instance()->ParseData(std::vector<uint8_t>(file.begin(), file.end()));
+    Frame();
+    EXPECT_TRUE(Shown("Tips"));
+    EXPECT_EQ(TextOf("TipText"), "Tap a friend to talk.");
+    // A world post takes the line's place: its marquee shows the post, the tips stop.
+    History().AddChatHistoryItem(Received(ChatLogic::World, "Herald", "the market opens at dusk"));
+    view->RefreshPegionPanel(); // as on event 69
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_FALSE(Shown("Tips"));
+    EXPECT_EQ(TextOf("TipText"), "Tap a friend to talk.");
 }
 
 TEST_F(MainViewPartsTest, AWorldBroadcastTakesThePlaceOfTheTipsUntilTheNextOnlineInit)
