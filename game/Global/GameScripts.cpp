@@ -63,6 +63,7 @@
 #include "game/VqGUI/ServerChoice/ServerDialogSteps.h"
 #include "game/VqGUI/Social/SocialViewCtrler.h"
 #include "game/VqGUI/Item/ItemGuiScripts.h"
+#include "game/VqGUI/Market/MarketScripts.h"
 #include "game/VqGUI/PassportLogin/GuiPassportLoginDlg.h"
 #include "game/AppLogic/MainScene/QRCodeLogin/GuiQRCodeLoginConfirmDlg.h"
 #include "game/AppLogic/MainScene/QRCodeLogin/GuiQRCodeLoginDlg.h"
@@ -131,6 +132,7 @@ void RegisterGameScriptClasses()
     AppLogic::MainScene::Info::GuiInfoWebview::Register(image);
     AppLogic::MainScene::Info::GuiInfoDlg::Register(image);
     VqGUI::ItemGui::RegisterItemGuiClasses(image);
+    GameLogic::Market::RegisterMarketGuiClasses(image);
     RegisterChatClasses(image);
     GuiQRCodeLoginDlg::Register(image);
     GuiQRCodeLoginConfirmDlg::Register(image);
