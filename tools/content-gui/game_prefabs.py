@@ -232,6 +232,7 @@ def main_view(b):
     b.image(badge, RED)
     label(b, "BadgeText", badge, "", (64, 44), 24, WHITE)
     clickable(b, "SocialItem", online, (680, 110), (0, 40), BUTTON, panel, "ShowSocialView", "Friends and legion")
+    clickable(b, "MarketItem", online, (680, 90), (0, -170), BUTTON, window, "OnBtnMarket", "Market")
     tips = b.node("Tips", online, CENTRE[0], CENTRE[1], (680, 60), (0, -80), active=False)
     b.image(tips, PAGE)
     b.script(tips, "RollingText")

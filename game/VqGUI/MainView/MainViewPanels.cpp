@@ -451,12 +451,18 @@ MonoClass* MainPanelCtrler::Register(MonoImage* image)
         .Method<&MainPanelCtrler::ShowSocialView>("ShowSocialView");
 }
 
+void MainViewCtrler::OnBtnMarket()
+{
+    AppLogic::AppMainScene::ShowDlg(AppLogic::EnumSubDlg::Market, nullptr, AppLogic::EnumSubDlg::GameMain, false);
+}
+
 MonoClass* MainViewCtrler::Register(MonoImage* image)
 {
     return ManagedClassBuilder(image, "", "MainViewCtrler")
         .Parent(GUIBaseWindow::ClassIn(image))
         .CppType<MainViewCtrler>()
-        .Method<&MainViewCtrler::OnLogout>("OnLogout");
+        .Method<&MainViewCtrler::OnLogout>("OnLogout")
+        .Method<&MainViewCtrler::OnBtnMarket>("OnBtnMarket");
 }
 
 void RegisterMainViewClasses(MonoImage* image)
