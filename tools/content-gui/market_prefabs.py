@@ -34,7 +34,7 @@ CLEAR = {"r": 0, "g": 0, "b": 0, "a": 0.01}
 def sell_cell(b):
     root = b.node("MarketPlayerSellItemCell", None, (0, 1), (0, 1), (330, 120))
     b.image(root, EMPTY_CELL, raycast=True)
-    _, first = part_image(b, "FirstPart", root, FRAME, (110, 110), (-105, 0))
+    _, first = part_image(b, "FirstPart", root, FRAME, (84, 84), (-115, 0))
     _, name = part_text(b, "ItemName", root, (200, 44), (50, 24), font=24, alignment=3)
     _, emoney = part_image(b, "EmoneyIcon", root, EMONEY, (30, 30), (-35, -26))
     _, money = part_image(b, "MoneyIcon", root, MONEY, (30, 30), (-35, -26))

@@ -151,6 +151,8 @@ void GUIBoothPanel::Awake()
     m_PagePrefab = ResManager::LoadAsset<OrvaneEngine::Object>(kPagePrefab);
     if (auto* detector = LivePart<VqGUI::GUICtrl::DragGestureDetector>(dragDetector))
     {
+        // Drags that start on the pages turn them.
+        detector->SetArea(PartRect(pageArea));
         GUIBoothPanel* self = this;
         detector->onBegin = [self] { self->DragBegin(); };
         detector->onDrag = [self](const OrvaneEngine::Vector2& delta) { self->DragChangePageEventCallback(delta); };
