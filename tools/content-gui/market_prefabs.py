@@ -6,7 +6,7 @@ reference; pictures are solid colours."""
 
 from chat_prefabs import input_field
 from item_prefabs import BACKDROP, CENTRE, EMPTY_CELL, FRAME, SELECTED, TOP, WHITE
-from item_prefabs import part_image, part_text, ref, wire
+from item_prefabs import icon, part_image, part_text, ref, wire
 from pet_prefabs import button, grid, own_script, set_fields
 
 SCRIPTS = [
@@ -18,6 +18,8 @@ SCRIPTS = [
     ("GUIBoothPanel", "GameLogic.Market", "Assembly-CSharp.dll"),
     ("GUIBoothDlg", "GameLogic.Market", "Assembly-CSharp.dll"),
     ("PlayerPanelCtrler", "", "Assembly-CSharp.dll"),
+    ("ImageLoading", "GameLogic", "Assembly-CSharp.dll"),
+    ("WndEquipGrid", "VqGUI.Item", "Assembly-CSharp.dll"),
     ("WndPlayer", "VqGUI.Player", "Assembly-CSharp.dll"),
 ]
 
@@ -109,6 +111,21 @@ def market_dialog(b):
     b.prefab("dlg/GUIMarketDlg.prefab", root)
 
 
+def equip_cell(b):
+    """One equipment slot of the player window."""
+    root = b.node("WndEquipGrid", None, (0, 1), (0, 1), (110, 110))
+    b.image(root, EMPTY_CELL, raycast=True)
+    _, empty = part_image(b, "EmptyImage", root, EMPTY_CELL, (104, 104))
+    _, frame = part_image(b, "Frame", root, FRAME, (104, 104))
+    _, loader = icon(b, "Icon", root, (90, 90))
+    _, slot = part_text(b, "SlotName", root, (104, 30), (0, -36), font=20)
+    _, level = part_text(b, "LevelText", root, (104, 30), (0, 36), font=20)
+    wire(b, root, "WndEquipGrid", [("icon", "ImageLoading", loader), ("slotName", "Text", slot),
+                                   ("levelText", "Text", level), ("emptyImage", "Component", empty),
+                                   ("frame", "Component", frame)])
+    b.prefab("item/WndEquipGrid.prefab", root)
+
+
 def player_window(b):
     root = b.node("WndPlayer")
     b.image(root, BACKDROP, raycast=True)
@@ -156,4 +173,5 @@ def build(b):
     sell_cell(b)
     booth_page(b)
     market_dialog(b)
+    equip_cell(b)
     player_window(b)

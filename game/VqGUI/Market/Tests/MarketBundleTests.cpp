@@ -3,6 +3,7 @@
 #include "game/Global/GameScripts.h"
 #include "game/Global/Tests/ResManagerFixture.h"
 #include "game/VqGUI/Item/ItemGuiParts.h"
+#include "game/VqGUI/Item/WndEquipGrid.h"
 #include "game/VqGUI/Market/BoothPage.h"
 #include "game/VqGUI/Market/GUIBoothDlg.h"
 #include "game/VqGUI/Player/WndPlayer.h"
@@ -66,6 +67,10 @@ TEST_F(ResManagerTest, TheMarketAndPlayerWindowsAreInTheGuiBundleWithTheirParts)
           &player->battleText, &player->legionText, &player->memberTitleText, &player->mateText,
           &player->familyText, &player->lifeText, &player->manaText, &player->attackText, &player->defenceText,
           &player->magicAttackText, &player->magicDefenceText, &player->elementText})
+        EXPECT_TRUE(Wired(*part));
+    auto* slot = RootOf<VqGUI::ItemGui::WndEquipGrid>(VqGUI::Player::WndPlayer::kCellPrefab);
+    ASSERT_NE(slot, nullptr);
+    for (const ScriptRef<MonoObject>* part : {&slot->icon, &slot->slotName, &slot->levelText, &slot->emptyImage, &slot->frame})
         EXPECT_TRUE(Wired(*part));
 }
 } // namespace MarketBundleTests
