@@ -4,7 +4,8 @@ simulated game server with the demo booths and the simulated application server 
 entry points at it. The demo phone login stores the login; on it content/demo/market.txt enters
 the demo server, opens the market from the main view and searches booth 3: the page shows the
 number 3 and five item cells, their prices in the warning colour (the demo hero has no money),
-and the game server saw the search; a drag to the left then asks for the next booth. No run logs an error or a secret.
+and the game server saw the search; a drag to the left then asks for the next booth, and the
+owner menu's details ask for the owner's player record. No run logs an error or a secret.
 usage: app_market.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT APPSERVER_SIM GAMESERVER_SIM
        SOURCE_DIR [OUT_DIR]"""
 import atexit
@@ -142,5 +143,8 @@ if red < 200:
 _, turned, out = run("turn", "market.txt", 760)
 if "1009 next booth after 3" not in turned:
     fail("turn: the drag asked for no next booth; the game server logged:\n%s" % turned)
+_, asked, out = run("player", "market-player.txt", 760)
+if "1015 player Dara" not in asked or "WndPlayer" in out and "[ERROR]" in out:
+    fail("player: the owner menu's details asked the game server for no player; it logged:\n%s" % asked)
 print("market: booth 3 with %.2f item cells, %d pixels of warning-coloured prices, the drag asked for booth 4"
       % (cells, red))

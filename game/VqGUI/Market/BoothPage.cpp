@@ -23,6 +23,7 @@
 #include "game/VqGUI/Monster/PetWindowParts.h"
 #include "scripting-api/Input.h"
 #include "scripting-api/RectTransformUtility.h"
+#include "scripting-api/Time.h"
 #include "scripting-api/UI/GridLayoutGroup.h"
 #include "scripting-api/UI/Text.h"
 #include "scripting-api/UI/UIStoredFields.h"
@@ -151,6 +152,9 @@ void GUIMarketBoothResultPanelCellView::FitCells()
 void GUIMarketBoothResultPanelCellView::Update()
 {
     using OrvaneEngine::Input;
+    // The touch that opened the menu ends in the frame it opened in: it is no tap elsewhere.
+    if (OrvaneEngine::Time::get_frameCount() == m_MenuOpenedFrame)
+        return;
     if (Input::GetMouseButtonDown(0))
     {
         const OrvaneEngine::Vector3 mouse = Input::get_mousePosition();
@@ -301,7 +305,10 @@ void GUIMarketBoothResultPanelCellView::OnShowChangePanel()
 void GUIMarketBoothResultPanelCellView::ShowOwnerPopMenu()
 {
     if (!IsShown(ownerMenu))
+    {
         SetShown(ownerMenu, true);
+        m_MenuOpenedFrame = OrvaneEngine::Time::get_frameCount();
+    }
 }
 
 void GUIMarketBoothResultPanelCellView::HideOwnerMenu()

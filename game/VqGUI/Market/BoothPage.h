@@ -104,5 +104,6 @@ public:
 
 private:
     void FitCells();
+    int m_MenuOpenedFrame = -1;
 };
 } // namespace GameLogic::Market
