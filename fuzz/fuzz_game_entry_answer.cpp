@@ -1,6 +1,6 @@
 // The entry answers of the native library (bridge 114) into the game-server login, their codes
-// into the error translator, and the server-load file into its reader. Input: the first byte
-// picks the reader (the answer, one code, the load file), the rest is the answer's strings, one
+// into the error translator, and the server statistics into their reader. Input: the first byte
+// picks the reader (the answer, one code, the statistics), the rest is the answer's strings, one
 // a line, or the code or the file. The login takes any count, any ports and
 // any numbers: it ends with a dialog, a connect that has no connection to use, or nothing.
 #include "GameMessages.h"
@@ -61,9 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (data[0] % 3 == 2)
     {
         Data::GetXML2 loads;
-        const bool read = loads.ReadLoads(text);
-        // A refused file knows no server.
-        if (!read && loads.GetOnlineStat(std::string()) != Data::GetXML2::kUnknownLoad)
+        loads.SetOnlineStatData(text);
+        // A nameless line never gives a load: its fields are too few or not numbers.
+        if (loads.GetOnlineStat(std::string()) < Data::GetXML2::kUnknownLoad)
             std::abort();
         return 0;
     }

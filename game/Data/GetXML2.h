@@ -1,13 +1,15 @@
-// The downloaded server directory of the server-choice pages: the versions (and, through
-// VqXmlData, the sections and servers) of the server list, and the load of each server from
-// a second file. Both come from the update server's addresses in the common table. Main thread
-// only.
+// The game-server information behind the server choice: the versions (and, through VqXmlData,
+// the sections and servers) of the main and the second server list, fetched from the update
+// server at most once a day (after 04:00 local time) and otherwise read from their local
+// copies, and each server's load in percent from a statistics file fetched at most every five
+// minutes. Main thread only.
 #pragma once
 
 #include "Platform/ManagedRuntime/EnumeratorRoutine.h"
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,38 +24,68 @@ struct VersionXmlData
 class GetXML2
 {
 public:
-    // The common-table keys of the two addresses.
+    // The common-table keys of the three addresses.
     static constexpr const char* kListUrlKey = "ServerListUrl";
+    static constexpr const char* kSecondListUrlKey = "SecondServerListUrl";
     static constexpr const char* kLoadUrlKey = "ServerLoadUrl";
-    // The load file: <ServerLoad><Server><Name>..</Name><Load>..</Load></Server>...</ServerLoad>.
-    static constexpr const char* kLoadRoot = "ServerLoad";
-    static constexpr const char* kLoadValue = "Load";
+    // The local copies under the persistent data path.
+    static constexpr const char* ServerListFileName = "ServerList.xml";
+    static constexpr const char* SecondServerListFileName = "SecondServerList.xml";
     // A version of the server list: <Version><Key>..</Key><Name>..</Name></Version>.
     static constexpr const char* kVersion = "Version";
+    // The statistics file's encoding.
+    static constexpr const char* kStatEncoding = "CP936";
     // Larger downloads are refused: a directory is a few kilobytes.
     static constexpr size_t kMaxBytes = 1 << 20;
     static constexpr int kUnknownLoad = -1;
+    // The loads are fetched again after this many seconds.
+    static constexpr int64_t kStatCacheSeconds = 300;
+    // A statistics download without progress for longer is given up.
+    static constexpr float kStallSeconds = 20.0f;
+    // The lists' day starts at 04:00 local time.
+    static constexpr int64_t kDayShiftSeconds = 14400;
 
     bool IsDataLoaded() const { return m_Loaded; }
+    bool get_IsDataLoaded() const { return m_Loaded; }
     const std::vector<VersionXmlData>& VersionXmlDatas() const { return m_Versions; }
+    const std::vector<VersionXmlData>& get_VersionData() const { return m_Versions; }
+    // True once a second load of the server information has completed in this process.
+    static bool get_HasRefetchedList() { return s_LoadCount > 1; }
 
-    // Downloads the server list: its versions here, its sections and servers into VqXmlData.
-    // A failed download leaves what was loaded before and marks the data loaded all the same,
-    // so that nothing waits for it forever.
-    System::Collections::EnumeratorRoutine Download();
-    // Downloads the loads; a failed download forgets them (every server is then unknown).
+    // Reads both server lists (downloaded, or the local copies when fetched today or when the
+    // download fails) and marks the data loaded, so that nothing waits for it forever.
+    System::Collections::EnumeratorRoutine LoadGameServerInfo();
+    // Downloads the loads unless they are younger than five minutes; a failed or stalled
+    // download keeps the loads there were.
     System::Collections::EnumeratorRoutine GetOnlineStatus();
-    // The load of a server: kUnknownLoad when the load file does not name it.
+    // The load of a server: kUnknownLoad when the statistics do not name it.
     int GetOnlineStat(const std::string& serverName) const;
 
-    // The readers behind the downloads; false (and nothing changed) for a document that is
-    // not one, a number that is none, or more than kMaxBytes.
+    // The main list: its versions here, its sections and servers into VqXmlData. False (and
+    // nothing changed) for a document that is not one, a key that is no number, or more than
+    // kMaxBytes.
     bool ReadServerList(const std::string& xml);
-    bool ReadLoads(const std::string& xml);
+    // The statistics text, one server a line: name, current, capacity and further fields,
+    // separated by single blanks. None does nothing; otherwise the loads are replaced.
+    void SetOnlineStatData(const std::optional<std::string>& text);
+    // One statistics line; a line that gives no load in 0..INT_MAX, or names a server again,
+    // is skipped with a debug line.
+    void AddOnlineStat(const std::string& line);
+    // Whether the lists were loaded today (the day starting at 04:00 local time) and both
+    // local copies exist.
+    static bool CheckHasFetchedToday();
+    static void SaveXmlToLocal(const std::string& text, const std::string& fileName);
+    // Forgets the count of completed loads (tests).
+    static void ResetForTests() { s_LoadCount = 0; }
 
 private:
+    System::Collections::EnumeratorRoutine LoadList(const char* urlKey, const char* fileName, bool main);
+
     bool m_Loaded = false;
     std::vector<VersionXmlData> m_Versions;
-    std::map<std::string, int> m_Loads;
+    std::optional<std::map<std::string, int>> m_OnlineStats;
+    int64_t m_LastOnlineStatTime = 0;
+    float m_StalledSeconds = 0.0f;
+    static inline int s_LoadCount = 0;
 };
 } // namespace Data

@@ -50,6 +50,7 @@ public:
     uint32_t MemberTitle = 0;
     uint32_t NobilityRank = 0;
     uint32_t FamilyId = 0;
+    int32_t BestBattleLev = 0;
 
 private:
     EquipItems m_Equipment;

@@ -65,6 +65,8 @@
 #include "game/VqGUI/ServerChoice/ServerDialogSteps.h"
 #include "game/VqGUI/Social/SocialViewCtrler.h"
 #include "game/VqGUI/Item/ItemGuiScripts.h"
+#include "game/VqGUI/Market/MarketScripts.h"
+#include "game/VqGUI/Player/WndPlayer.h"
 #include "game/VqGUI/PassportLogin/GuiPassportLoginDlg.h"
 #include "game/AppLogic/MainScene/QRCodeLogin/GuiQRCodeLoginConfirmDlg.h"
 #include "game/AppLogic/MainScene/QRCodeLogin/GuiQRCodeLoginDlg.h"
@@ -135,6 +137,8 @@ void RegisterGameScriptClasses()
     AppLogic::MainScene::Info::GuiInfoWebview::Register(image);
     AppLogic::MainScene::Info::GuiInfoDlg::Register(image);
     VqGUI::ItemGui::RegisterItemGuiClasses(image);
+    GameLogic::Market::RegisterMarketGuiClasses(image);
+    VqGUI::Player::RegisterPlayerWindowClasses(image);
     RegisterChatClasses(image);
     GuiQRCodeLoginDlg::Register(image);
     GuiQRCodeLoginConfirmDlg::Register(image);

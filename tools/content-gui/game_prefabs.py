@@ -238,6 +238,7 @@ def main_view(b):
                                      ("MergeItem", 0, "OnShowMonsterMerge", "Merge"),
                                      ("ItemsItem", 235, "OnShowMyBgPackage", "Items")):
         clickable(b, name, online, (210, 100), (x, -190), BUTTON, panel, method, caption)
+    clickable(b, "MarketItem", online, (680, 90), (0, -300), BUTTON, window, "OnBtnMarket", "Market")
     tips = b.node("Tips", online, CENTRE[0], CENTRE[1], (680, 60), (0, -80), active=False)
     b.image(tips, PAGE)
     b.script(tips, "RollingText")

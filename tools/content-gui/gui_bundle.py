@@ -21,6 +21,7 @@ import passport_prefabs
 import novel_screens_prefabs
 import game_prefabs
 import social_prefabs
+import market_prefabs
 
 FONT = {"file": "library/orvane default resources", "id": 10102}
 TYPES = {
@@ -70,6 +71,7 @@ SCREEN_MODULES = [
     novel_screens_prefabs,
     game_prefabs,
     social_prefabs,
+    market_prefabs,
 ]
 for _module in SCREEN_MODULES:
     for _script in _module.SCRIPTS:
@@ -326,6 +328,7 @@ def main():
     passport_prefabs.build(b)
     novel_screens_prefabs.build(b)
     game_prefabs.build(b)
+    market_prefabs.build(b)
     with open(sys.argv[1], "w") as out:
         json.dump(b.document(), out, indent=1)
         out.write("\n")

@@ -469,6 +469,8 @@ void GameServer::AnswerNamedRecords(uint16_t id, const std::string& payload)
         for (const GameFrame& frame : SimLegionPage(m_Settings, payload))
             Push(frame.id, frame.payload);
     }
+    for (const GameFrame& frame : SimBoothAnswer(m_Settings, id, payload, m_Log))
+        Push(frame.id, frame.payload);
 }
 
 } // namespace GameServerSim

@@ -14,6 +14,7 @@
 // Variant layouts turn the server's records into another layout on the way out and back on the way in; the rule text
 // that the client needs for them is made here from the same description. Record layouts are typed in here on their own,
 // nothing is shared with the client but the two constants of the tick answer and the verification's action numbers.
+#include "tools/gameserver-sim/SimBooths.h"
 #include "tools/appserver-sim/SimPeer.h"
 #include "tools/gameserver-sim/GameSimRecords.h"
 
@@ -98,6 +99,8 @@ struct GameSimSettings
     bool talkEcho = false;
     bool pigeonEcho = false;
     SimTickPlan ticks;
+    // The market (SimBooths.h).
+    std::vector<SimBooth> booths;
 };
 
 // The check value the game login hands the client as its new send code, computed from the

@@ -33,6 +33,8 @@ bool GameScriptLine(const std::vector<std::string>& words, GameSimSettings& sett
     const std::string& name = words[0];
     if (IsRecordLine(name))
         return ReadRecordLine(words, settings);
+    if (IsBoothLine(name))
+        return ReadBoothLine(words, settings);
     if (name == "account" && words.size() == 3)
         return GameScriptU32(words[1], settings.accountId) && GameScriptU32(words[2], settings.connectData);
     if (name == "user" && words.size() == 2)

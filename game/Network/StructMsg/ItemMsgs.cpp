@@ -190,8 +190,7 @@ uint16_t DemonFlagOf(const Item& creature)
 
 uint32_t CurrentRemoteBoothNumber()
 {
-    const auto& booth = Hero().m_BoothData.m_Booths[0];
-    return booth ? booth->m_Number : 0;
+    return Hero().m_BoothData.currentSlot->GetID();
 }
 
 void SendPackageMsg(uint32_t action, uint32_t itemId)

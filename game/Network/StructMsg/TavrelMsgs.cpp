@@ -312,16 +312,14 @@ void MsgTavrelAttrib::HandleStructMsg(std::shared_ptr<CppMsg::CppMsgTavrelAttrib
     else if (msg->idUser == 14)
     {
         bool inFirstBooth = false;
-        auto& booths = Hero().m_BoothData.m_Booths;
-        for (size_t b = 0; b < booths.size(); ++b)
+        GameLogic::Market::BoothData& booths = Hero().m_BoothData;
+        for (GameLogic::Market::Booth* booth : {booths.currentSlot.get(), booths.nextSlot.get(), booths.previousSlot.get()})
         {
-            if (!booths[b])
-                continue;
-            std::shared_ptr<Item> it = booths[b]->GetItemByID(msg->idTavrel);
+            std::shared_ptr<Item> it = booth->GetItemByID(msg->idTavrel);
             if (!it)
                 continue;
             SetItemInfo(*it, *msg);
-            if (b == 0)
+            if (booth == booths.currentSlot.get())
                 inFirstBooth = true;
         }
         MessageHelper::Broadcast<bool>(MessageName::PetAttributesReceived, inFirstBooth);

@@ -657,6 +657,11 @@ MonoClass* MainPanelCtrler::Register(MonoImage* image)
         .Method<&MainPanelCtrler::ShowNotAvaliableTip>("ShowNotAvaliableTip");
 }
 
+void MainViewCtrler::OnBtnMarket()
+{
+    AppLogic::AppMainScene::ShowDlg(AppLogic::EnumSubDlg::Market, nullptr, AppLogic::EnumSubDlg::GameMain, false);
+}
+
 MonoClass* MainViewCtrler::Register(MonoImage* image)
 {
     return ManagedClassBuilder(image, "", "MainViewCtrler")
@@ -664,7 +669,8 @@ MonoClass* MainViewCtrler::Register(MonoImage* image)
         .CppType<MainViewCtrler>()
         .Method<&MainViewCtrler::Awake>("Awake")
         .Method<&MainViewCtrler::OnDestroy>("OnDestroy")
-        .Method<&MainViewCtrler::OnLogout>("OnLogout");
+        .Method<&MainViewCtrler::OnLogout>("OnLogout")
+        .Method<&MainViewCtrler::OnBtnMarket>("OnBtnMarket");
 }
 
 void RegisterMainViewClasses(MonoImage* image)

@@ -161,6 +161,8 @@ public:
     void Init(const CppMsg::CppMsgStrInfo* info, bool isReturn) override;
     void UpdatePlayerName();
     void OnLogout();
+    // The market button: the market dialog, coming back here.
+    void OnBtnMarket();
     static MonoClass* Register(MonoImage* image);
 
 private:

@@ -95,7 +95,7 @@ System::Collections::EnumeratorRoutine ServerDialogStep1b::RefetchList()
     if (Singleton<GameLogic::GameManager>::Get() == nullptr)
         co_return;
     CommonDlg::GuiCommonDlg::ShowWait(kWaitText, kTimeoutText, nullptr, 20.0f, 1.0f);
-    co_yield OrvaneEngine::MonoBehaviourRef(this).StartCoroutine(ChoiceGame().ServerLoads().Download());
+    co_yield OrvaneEngine::MonoBehaviourRef(this).StartCoroutine(ChoiceGame().ServerLoads().LoadGameServerInfo());
     co_yield OrvaneEngine::MonoBehaviourRef(this).StartCoroutine(LoadData());
     CommonDlg::GuiCommonDlg::CloseWait(false);
 }

@@ -28,8 +28,8 @@ TEST(DemoContentTest, TheServerListNamesOneVersionTwoSectionsAndThreeServers)
 {
     Data::VqXmlData::Instance().ResetForTests();
     Data::GetXML2 directory;
-    ASSERT_TRUE(directory.ReadServerList(DemoFile("web/serverlist.xml")));
-    ASSERT_TRUE(directory.ReadLoads(DemoFile("web/serverload.xml")));
+    ASSERT_TRUE(directory.ReadServerList(DemoFile("web/serverinfo/serverlist.xml")));
+    directory.SetOnlineStatData(DemoFile("web/serverinfo/online.txt"));
     ASSERT_EQ(directory.VersionXmlDatas().size(), 1u);
     const Data::VqXmlData& lists = Data::VqXmlData::Instance();
     EXPECT_EQ(lists.Sections().size(), 2u);

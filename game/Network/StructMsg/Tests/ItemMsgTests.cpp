@@ -424,7 +424,7 @@ TEST_F(ItemMsgTest, RequestsReachTheServerAsTheirRecords)
     Give(1, kPlainType, ItemContainer::Package);
     Give(2, kCreatureType, ItemContainer::PetPackage);
     Give(3, kDemonCreatureType, ItemContainer::PetPackage);
-    Hero().m_BoothData.m_Booths[0] = GameLogic::Market::Booth{12, {}};
+    Hero().m_BoothData.currentSlot->SetID(12);
 
     using LogicCpp::RecordBuilder;
     auto item = [](uint32_t id, uint32_t data, uint32_t action, uint32_t flag, uint32_t target)

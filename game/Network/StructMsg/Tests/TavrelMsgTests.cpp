@@ -240,7 +240,10 @@ TEST_F(TavrelMsgTest, BoothCreaturesAndCounsellors)
     {
         auto pet = std::make_shared<GameLogic::Item>();
         pet->Create(id, kCreatureType);
-        Hero().m_BoothData.m_Booths[booth] = GameLogic::Market::Booth{static_cast<uint32_t>(booth), {pet}};
+        GameLogic::Market::BoothData& booths = Hero().m_BoothData;
+        GameLogic::Market::Booth& slot = booth == 0 ? *booths.currentSlot : booth == 1 ? *booths.nextSlot : *booths.previousSlot;
+        slot.SetID(static_cast<uint32_t>(booth) + 1);
+        slot.AddItem(pet);
         return pet;
     };
     const auto first = inBooth(0, 5);

@@ -240,4 +240,13 @@ TEST_F(MainViewTest, LeavingTheServerIsAskedFirst)
     MessageHelper::RemoveListener(MessageName::LoggedOutOrPassportsReplaced,
                                   MessageHandler<>::Bind<&Counter::On>(&counter));
 }
+TEST_F(MainViewTest, TheMarketButtonOpensTheMarketReturningHere)
+{
+    const OrvaneEngine::GameObjectRef root = Window("Canvas: Canvas\n  View: size=750x1334\n", "View",
+                                                    mono_class_from_name(GameScriptImage(), "", "MainViewCtrler"));
+    root.GetComponent<MainViewCtrler>().GetWrapper()->OnBtnMarket();
+    EXPECT_TRUE(rig->IsShown(AppLogic::EnumSubDlg::Market));
+    EXPECT_EQ(AppLogic::AppMainScene::GetDlg(AppLogic::EnumSubDlg::Market)->get_SubDlgReturnTo(),
+              AppLogic::EnumSubDlg::GameMain);
+}
 } // namespace

@@ -120,12 +120,9 @@ TEST_F(ServerChoiceTest, EachLoadLightsItsIndicator)
     for (const LoadCase& c : cases)
         EXPECT_EQ(ServerLoadLevel(c.load), c.lit) << c.load;
 
-    ASSERT_TRUE(Loads().ReadLoads("<ServerLoad><Server><Name>North</Name><Load>30</Load></Server>"
-                                  "<Server><Name>South</Name><Load>65</Load></Server></ServerLoad>"));
+    Loads().SetOnlineStatData(std::string("North 30 100 0\nSouth 65 100 0\n"));
     EXPECT_EQ(Loads().GetOnlineStat("North"), 30);
     EXPECT_EQ(Loads().GetOnlineStat("Nowhere"), Data::GetXML2::kUnknownLoad);
-    EXPECT_FALSE(Loads().ReadLoads("<ServerLoad><Server><Name>North</Name><Load>lots</Load></Server></ServerLoad>"));
-    EXPECT_EQ(Loads().GetOnlineStat("South"), 65); // a refused file changes nothing
 
     Page<ServerDialogStep3>("ServerDialogStep3", "    Cell: size=400x152\n      Load0: Image\n      Load1: Image\n"
                                                  "      Load2: Image\n      Name: Text\n");

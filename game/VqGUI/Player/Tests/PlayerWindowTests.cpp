@@ -1,0 +1,193 @@
+// The player window: the hero's attributes by profession and element, another player's sheet
+// and its deadlines, and the section refreshes of event 97.
+#include "GameMessages.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
+#include "Runtime/Input/InputManager.h"
+#include "game/AppLogic/EnumSubDlg.h"
+#include "game/AppLogic/Testing/DialogRig.h"
+#include "game/GameLogic/GameManager.h"
+#include "game/GameLogic/HeroData.h"
+#include "game/GameLogic/Item.h"
+#include "game/Global/Singleton.h"
+#include "game/VqGUI/Item/ItemGuiParts.h"
+#include "game/VqGUI/Player/WndPlayer.h"
+#include "game/VqGUI/Testing/BridgeRecorder.h"
+#include "game/VqGUI/Testing/EventBusRecorder.h"
+#include "game/VqGUI/Testing/GameWindowHost.h"
+#include "scripting-api/UI/Text.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace GameWindowTesting;
+using VqGUI::Player::WndPlayer;
+
+const char* const kTexts[] = {"Title", "Rank", "Battle", "Legion", "MemberTitle", "Mate", "Family",
+                              "Life",  "Mana", "Attack", "Defence", "MagicAttack", "MagicDefence", "Element"};
+
+class PlayerWindowTest : public GameWindowHost
+{
+protected:
+    void SetUp() override
+    {
+        GameWindowHost::SetUp();
+        SetManagerPtrInContext(ManagerContext::kInputManager, ObjectTransferTesting::Produce<InputManager>());
+        VqGUI::Player::RegisterPlayerWindowClasses(GameScriptImage());
+        hero = std::make_unique<TestHero>();
+        bridge = std::make_unique<BridgeRecorder>();
+        rig = std::make_unique<DialogRig>();
+        for (int id : {30420, 30421, 30423, 30424, 30425, 30426, 30427, 30428, 30429, 30430, 30433})
+            strings->Set(id, id == 30420 || id == 30421 ? 2 : 1);
+        strings->Set(30422).Set(30431).Set(30432).Set(30447).Set(30448);
+        std::string description = "Sheet: size=700x1000\n";
+        for (const char* name : kTexts)
+            description += std::string("  ") + name + ": Text\n";
+        Build(description);
+        AttachGame<WndPlayer>("Sheet",
+                              [&](WndPlayer& w)
+                              {
+                                  auto t = [&](const char* name) { return &Get<OrvaneEngine::UI::Text>(name); };
+                                  w.titleText = t("Title");
+                                  w.rankText = t("Rank");
+                                  w.battleText = t("Battle");
+                                  w.legionText = t("Legion");
+                                  w.memberTitleText = t("MemberTitle");
+                                  w.mateText = t("Mate");
+                                  w.familyText = t("Family");
+                                  w.lifeText = t("Life");
+                                  w.manaText = t("Mana");
+                                  w.attackText = t("Attack");
+                                  w.defenceText = t("Defence");
+                                  w.magicAttackText = t("MagicAttack");
+                                  w.magicDefenceText = t("MagicDefence");
+                                  w.elementText = t("Element");
+                              });
+    }
+    void TearDown() override
+    {
+        rig.reset();
+        bridge.reset();
+        hero.reset();
+        GameWindowHost::TearDown();
+    }
+    WndPlayer& Window() { return Get<WndPlayer>("Sheet"); }
+    std::string TextOf(const char* name) { return Get<OrvaneEngine::UI::Text>(name).get_text(); }
+    static GameLogic::HeroData& Hero() { return Singleton<GameLogic::GameManager>::Instance()->GetHeroData(); }
+
+    std::unique_ptr<TestHero> hero;
+    std::unique_ptr<BridgeRecorder> bridge;
+    std::unique_ptr<DialogRig> rig;
+};
+
+TEST_F(PlayerWindowTest, TheHerosAttributesFollowTheProfessionAndTheLargestElement)
+{
+    struct Case
+    {
+        uint32_t profession;
+        std::string mana;
+        bool noMagicAttack;
+    };
+    const Case cases[] = {
+        {10, FakeText(30421, 0) + "(7,9)", false},
+        {20, FakeText(30422, 0), false},
+        {50, FakeText(30421, 0) + "(7,9)", true},
+    };
+    Hero().SetMana(7);
+    Hero().SetMaxMana(9);
+    Hero().SetTalenAddattr(11, 40);
+    for (const Case& c : cases)
+    {
+        hero->Profession(c.profession);
+        Window().Flush();
+        EXPECT_EQ(TextOf("Mana"), c.mana) << c.profession;
+        const std::string magic = TextOf("MagicAttack");
+        if (c.noMagicAttack)
+            EXPECT_EQ(magic, FakeText(30425, 0) + "(0)") << c.profession;
+        else
+            EXPECT_NE(magic, FakeText(30425, 0) + "(0)") << c.profession;
+        EXPECT_EQ(TextOf("Title"), FakeText(30447, 0));
+    }
+    // No element at all; then the third element kind the largest.
+    EXPECT_EQ(TextOf("Element"), FakeText(30431, 0));
+    Hero().SetTalenAddattr(25, 12);
+    Window().FlushAttr();
+    EXPECT_EQ(TextOf("Element"), FakeText(30429, 0) + "(12)");
+    // The hero's sheet asks for the best battle and the talent additions.
+    EXPECT_EQ(bridge->ids.size(), 6u);
+}
+
+TEST_F(PlayerWindowTest, AnotherPlayerEmptiesTheAttributesAndShowsItsOwnRecord)
+{
+    hero->Profession(10);
+    Hero().HeroMate = "HeroMate";
+    Window().Flush();
+    EXPECT_FALSE(TextOf("Life").empty());
+    GameLogic::Dummy& viewed = Hero().GetDummy();
+    viewed.Name = "Other";
+    viewed.MateName = "";
+    viewed.FamilyText = "Clan";
+    viewed.LegionName = "Wolves";
+    viewed.BestBattleLev = 8;
+    Window().FlushNetwork(0);
+    EXPECT_EQ(Window().PlayerType(), WndPlayer::eType::Other);
+    for (const char* name : {"Life", "Mana", "Attack", "Defence", "MagicAttack", "MagicDefence", "Element"})
+        EXPECT_EQ(TextOf(name), "") << name;
+    EXPECT_EQ(TextOf("Title"), FakeText(30448, 0));
+    EXPECT_EQ(TextOf("Mate"), FakeText(30432, 0));
+    EXPECT_EQ(TextOf("Family"), "Clan");
+    EXPECT_EQ(TextOf("Legion"), "Wolves");
+    EXPECT_EQ(TextOf("Battle"), FakeText(30433, 0) + "(8)");
+    // It asks for the viewed player's details by name.
+    const auto names = bridge->Sent<CppMsg::CppMsgName>();
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.back()->usType, 30u);
+}
+
+TEST_F(PlayerWindowTest, SectionThreeSwitchesToTheMainViewAndHiddenWindowsIgnoreEvents)
+{
+    hero->Profession(10);
+    Window().Flush();
+    BroadcastIntEvent(MessageName::PlayerWindowChanged, 3);
+    EXPECT_TRUE(rig->IsShown(AppLogic::EnumSubDlg::GameMain));
+
+    Hero().GetDummy().Name = "Other";
+    Object("Sheet").Deactivate(Orvane::kNormalDeactivate);
+    BroadcastIntEvent(MessageName::PlayerWindowChanged, 0);
+    EXPECT_EQ(Window().PlayerType(), WndPlayer::eType::Hero);
+}
+
+TEST_F(PlayerWindowTest, AnotherPlayersDeadlinesTickOncePerSecondAndTheHerosNot)
+{
+    auto timed = [](uint32_t id)
+    {
+        auto item = std::make_shared<GameLogic::Item>();
+        item->Create(id, 1000);
+        item->DeadLineStatus = GameLogic::ITEM_DEADLINE_COUNTDOWN;
+        item->DeadLineTimes = 100;
+        return item;
+    };
+    const auto viewedItem = timed(1);
+    const auto heroItem = timed(2);
+    Hero().GetDummy().SetEquipment(4, viewedItem);
+    Hero().SetEquipment(4, heroItem);
+
+    Window().Flush();
+    for (int i = 0; i < 8; ++i)
+        Tick(0.25f);
+    EXPECT_EQ(heroItem->DeadLineTimes, 100);
+    EXPECT_EQ(viewedItem->DeadLineTimes, 100);
+
+    Window().FlushNetwork(0);
+    for (int i = 0; i < 3; ++i)
+        Tick(0.25f);
+    EXPECT_EQ(viewedItem->DeadLineTimes, 100);
+    Tick(0.25f);
+    EXPECT_EQ(viewedItem->DeadLineTimes, 99);
+    for (int i = 0; i < 8; ++i)
+        Tick(0.25f);
+    EXPECT_EQ(viewedItem->DeadLineTimes, 97);
+    EXPECT_EQ(heroItem->DeadLineTimes, 100);
+}
+} // namespace
