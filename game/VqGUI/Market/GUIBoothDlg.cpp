@@ -20,6 +20,7 @@
 #include "game/VqGUI/GUICtrl/DragGestureDetector.h"
 #include "game/VqGUI/Item/ItemGuiParts.h"
 #include "game/VqGUI/Item/ItemGuiScripts.h"
+#include "game/VqGUI/Item/PackageCells.h"
 #include "game/VqGUI/Market/BoothPage.h"
 #include "game/VqGUI/Market/MarketScripts.h"
 #include "scripting-api/ComponentRef.h"
