@@ -48,6 +48,9 @@ TITLE_X = (215, 640)
 # The selection mark (the bundle's solid yellow under the tip's dimming catcher) and the first
 # cell's sword picture, dimmed the same way.
 MARK = (179, 150, 36)
+# The mark lies under the cell's frame and picture and shows as a border around them: probed on
+# the left edge, this far left of a cell's centre.
+MARK_EDGE = 52
 FIRST_RUN_FRAMES = 90
 # The second run: a tap on the tip closes it once the sample has long staged its backpack, then
 # a press on the first cell is held for 12 frames (0.8 s at the game's 15 frames a second, past
@@ -145,11 +148,12 @@ def body_lines(rows):
 def check(rows, run_name, pressed, other, requirement_red):
     """The mark on the pressed cell only; the tip's body: the kind line, then the requirement line
     in the colour it should have, then the attack line in plain ink."""
-    if not near(rows[pressed[1]][pressed[0]][:3], MARK):
-        fail("%s: the pressed cell at %s shows %s, not the selection mark %s"
-             % (run_name, pressed, rows[pressed[1]][pressed[0]][:3], MARK))
-    if near(rows[other[1]][other[0]][:3], MARK, 30):
-        fail("%s: the other cell at %s still shows the selection mark" % (run_name, other))
+    pressed_edge = rows[pressed[1]][pressed[0] - MARK_EDGE][:3]
+    if not near(pressed_edge, MARK):
+        fail("%s: the pressed cell's edge left of %s shows %s, not the selection mark %s"
+             % (run_name, pressed, pressed_edge, MARK))
+    if near(rows[other[1]][other[0] - MARK_EDGE][:3], MARK, 30):
+        fail("%s: the other cell's edge left of %s still shows the selection mark" % (run_name, other))
     for spot in BACKDROP_SPOTS:
         if not near(rows[spot[1]][spot[0]][:3], BACKDROP, 4):
             fail("%s: %s shows %s, not the tip's backdrop %s" % (run_name, spot, rows[spot[1]][spot[0]][:3], BACKDROP))
