@@ -10,15 +10,12 @@ usage: app_market.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT APPSERVER_SIM GAM
        SOURCE_DIR [OUT_DIR]"""
 import atexit
 import os
-import re
 import shutil
-import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_servers  # noqa: E402
-import png_pixels  # noqa: E402
 
 APP, DATA, UPDATE_SIM, ROOT, APP_SIM, GAME_SIM, SOURCE = sys.argv[1:8]
 OUT = sys.argv[8] if len(sys.argv) > 8 else None
@@ -37,79 +34,20 @@ STATE = tempfile.mkdtemp(prefix="orvane-market-")
 atexit.register(shutil.rmtree, STATE, True)
 
 
-def fail(text):
-    print("FAIL: " + text, flush=True)
-    sys.exit(1)
+fail = demo_servers.fail
 
 
 def near(got, want, slack=6):
-    return all(abs(a - b) <= slack for a, b in zip(got, want))
+    return demo_servers.near(got, want, slack)
 
 
-def listening(proc):
-    match = re.match(r"listening on (127\.0\.0\.1:\d+)$", proc.stdout.readline().strip())
-    return match.group(1) if match else None
-
-
-update = subprocess.Popen([UPDATE_SIM, "--port", "0", "--root", ROOT], stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT, text=True)
-atexit.register(update.kill)
-match = re.match(r"updateserver-sim: (http://127\.0\.0\.1:\d+) serving ", update.stdout.readline())
-if not match:
-    fail("the update server did not start")
-URL = match.group(1)
+URL = demo_servers.start_update_server(UPDATE_SIM, ROOT)
+PATHS = dict(app=APP, data=DATA, url=URL, app_sim=APP_SIM, game_sim=GAME_SIM, source=SOURCE, state=STATE,
+             width=WIDTH, height=HEIGHT, scale=SCALE, timeout=TIMEOUT, out=OUT)
 
 
 def run(name, inputs=None, frames=480):
-    game = subprocess.Popen([GAME_SIM, "--port", "0", "--script",
-                             os.path.join(SOURCE, "content", "sim", "gameserver-demo.txt")],
-                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    game_address = listening(game)
-    if not game_address:
-        game.kill()
-        fail("%s: the game server did not start" % name)
-    server = subprocess.Popen([APP_SIM, "--port", "0", "--game-server", game_address, "--script",
-                               os.path.join(SOURCE, "content", "sim", "appserver-demo.txt")],
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    address = listening(server)
-    if not address:
-        game.kill()
-        server.kill()
-        fail("%s: the application server did not start" % name)
-    shot = os.path.join(STATE, name + ".png")
-    args = [APP, "--data", DATA, "--frames", str(frames), "--update-url", URL, "--app-server", address,
-            "--service", "web=%s/web" % URL, "--screen", "%dx%d@%d" % (WIDTH, HEIGHT, SCALE), "--screenshot", shot]
-    if inputs:
-        args += ["--input", os.path.join(SOURCE, "content", "demo", inputs)]
-    env = dict(os.environ, ORVANE_STATE_DIR=os.path.join(STATE, "state"))
-    try:
-        proc = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env,
-                              timeout=TIMEOUT)
-    except subprocess.TimeoutExpired:
-        game.kill()
-        server.kill()
-        fail("%s: the app did not end within %.0f s" % (name, TIMEOUT))
-    game.kill()
-    server.kill()
-    game_seen = game.communicate()[0]
-    server.communicate()
-    if proc.returncode != 0:
-        fail("%s: the app exited %d; output:\n%s" % (name, proc.returncode, proc.stdout))
-    for bad in ("[ERROR]", "[EXCEPTION]", "no dialog prefab", "holds no dialog", "script on this Behaviour is missing"):
-        if bad in proc.stdout:
-            fail("%s: the run logged %r; output:\n%s\ngame server:\n%s" % (name, bad, proc.stdout, game_seen))
-    secret = demo_servers.logged_secret(proc.stdout, SECRETS)
-    if secret:
-        fail("%s: the log holds %r" % (name, secret))
-    if OUT:
-        shutil.copy(shot, os.path.join(OUT, "market-" + name + ".png"))
-    try:
-        width, height, rows = png_pixels.read_png(shot)
-    except (OSError, png_pixels.PNGError) as error:
-        fail("%s: no readable screenshot: %s" % (name, error))
-    if (width, height) != (WIDTH * SCALE, HEIGHT * SCALE):
-        fail("%s: the screenshot is %dx%d" % (name, width, height))
-    return rows, game_seen, proc.stdout
+    return demo_servers.run_game_demo(PATHS, name, inputs, frames, SECRETS, "market-")
 
 
 def ink(rows, box):

@@ -12,15 +12,12 @@ usage: app_pets.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT APPSERVER_SIM GAMES
        [OUT_DIR]"""
 import atexit
 import os
-import re
 import shutil
-import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_servers  # noqa: E402
-import png_pixels  # noqa: E402
 
 APP, DATA, UPDATE_SIM, ROOT, APP_SIM, GAME_SIM, SOURCE = sys.argv[1:8]
 OUT = sys.argv[8] if len(sys.argv) > 8 else None
@@ -51,51 +48,12 @@ atexit.register(shutil.rmtree, STATE, True)
 fail = demo_servers.fail
 
 URL = demo_servers.start_update_server(UPDATE_SIM, ROOT)
+PATHS = dict(app=APP, data=DATA, url=URL, app_sim=APP_SIM, game_sim=GAME_SIM, source=SOURCE, state=STATE,
+             width=WIDTH, height=HEIGHT, scale=SCALE, timeout=TIMEOUT, out=OUT)
 
 
 def run(name, inputs, frames):
-    game = subprocess.Popen([GAME_SIM, "--port", "0", "--script",
-                             os.path.join(SOURCE, "content", "sim", "gameserver-demo.txt")],
-                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    listening = re.match(r"listening on (127\.0\.0\.1:\d+)$", game.stdout.readline().strip())
-    if not listening:
-        game.kill()
-        fail("%s: the game server did not start" % name)
-    server, address = demo_servers.start_app_server(
-        APP_SIM, os.path.join(SOURCE, "content", "sim", "appserver-demo.txt"),
-        ["--game-server", listening.group(1)])
-    shot = os.path.join(STATE, name + ".png")
-    args = [APP, "--data", DATA, "--frames", str(frames), "--update-url", URL, "--app-server", address,
-            "--service", "web=%s/web" % URL, "--screen", "%dx%d@%d" % (WIDTH, HEIGHT, SCALE), "--screenshot", shot,
-            "--input", os.path.join(SOURCE, "content", "demo", inputs)]
-    env = dict(os.environ, ORVANE_STATE_DIR=os.path.join(STATE, "state"))
-    try:
-        proc = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env,
-                              timeout=TIMEOUT)
-    except subprocess.TimeoutExpired:
-        fail("%s: the app did not end within %.0f s" % (name, TIMEOUT))
-    finally:
-        game.kill()
-        server.kill()
-    game_seen = game.communicate()[0]
-    server.communicate()
-    if proc.returncode != 0:
-        fail("%s: the app exited %d; output:\n%s" % (name, proc.returncode, proc.stdout))
-    for bad in ("[ERROR]", "[EXCEPTION]", "no dialog prefab", "holds no dialog", "script on this Behaviour is missing"):
-        if bad in proc.stdout:
-            fail("%s: the run logged %r; output:\n%s\ngame server:\n%s" % (name, bad, proc.stdout, game_seen))
-    secret = demo_servers.logged_secret(proc.stdout, SECRETS)
-    if secret:
-        fail("%s: the log holds %r" % (name, secret))
-    if OUT:
-        shutil.copy(shot, os.path.join(OUT, "pets-" + name + ".png"))
-    try:
-        width, height, rows = png_pixels.read_png(shot)
-    except (OSError, png_pixels.PNGError) as error:
-        fail("%s: no readable screenshot: %s" % (name, error))
-    if (width, height) != (WIDTH * SCALE, HEIGHT * SCALE):
-        fail("%s: the screenshot is %dx%d" % (name, width, height))
-    return rows, game_seen, proc.stdout
+    return demo_servers.run_game_demo(PATHS, name, inputs, frames, SECRETS, "pets-")
 
 
 run("login", "phone-login.txt", 120)

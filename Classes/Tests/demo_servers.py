@@ -1,10 +1,15 @@
 """What the app's end-to-end runs against the simulated servers share: the failure line, colour
-comparison, the search for a logged secret, the update server started once for a script, and an application server started for
+comparison, the search for a logged secret, a run of the app in the game against both demo
+servers, the update server started once for a script, and an application server started for
 each run on the demo account's script."""
 import atexit
+import os
 import re
+import shutil
 import subprocess
 import sys
+
+import png_pixels
 
 
 def fail(text):
@@ -49,3 +54,59 @@ def start_app_server(app_sim, script, extra=()):
         server.kill()
         fail("the application server did not start")
     return server, listening.group(1)
+
+
+# Lines no run may log.
+BAD_LINES = ("[ERROR]", "[EXCEPTION]", "no dialog prefab", "holds no dialog", "script on this Behaviour is missing")
+
+
+def run_game_demo(paths, name, inputs, frames, secrets, out_prefix):
+    """One run of the app against the demo application server pointed at a fresh demo game
+    server: paths holds app, data, url (the update server's), app_sim, game_sim, source, state,
+    width, height, scale, timeout and out (a folder for the screenshots, or None). The run must
+    end cleanly, log no bad line and no secret, and leave a screenshot of the screen's size.
+    Returns the screenshot's rows, what the game server logged and what the app logged."""
+    p = paths
+    sim = os.path.join(p["source"], "content", "sim")
+    game = subprocess.Popen([p["game_sim"], "--port", "0", "--script", os.path.join(sim, "gameserver-demo.txt")],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    listening = re.match(r"listening on (127\.0\.0\.1:\d+)$", game.stdout.readline().strip())
+    if not listening:
+        game.kill()
+        fail("%s: the game server did not start" % name)
+    server, address = start_app_server(p["app_sim"], os.path.join(sim, "appserver-demo.txt"),
+                                       ["--game-server", listening.group(1)])
+    shot = os.path.join(p["state"], name + ".png")
+    args = [p["app"], "--data", p["data"], "--frames", str(frames), "--update-url", p["url"], "--app-server", address,
+            "--service", "web=%s/web" % p["url"], "--screen", "%dx%d@%d" % (p["width"], p["height"], p["scale"]),
+            "--screenshot", shot]
+    if inputs:
+        args += ["--input", os.path.join(p["source"], "content", "demo", inputs)]
+    env = dict(os.environ, ORVANE_STATE_DIR=os.path.join(p["state"], "state"))
+    try:
+        proc = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env,
+                              timeout=p["timeout"])
+    except subprocess.TimeoutExpired:
+        fail("%s: the app did not end within %.0f s" % (name, p["timeout"]))
+    finally:
+        game.kill()
+        server.kill()
+    game_seen = game.communicate()[0]
+    server.communicate()
+    if proc.returncode != 0:
+        fail("%s: the app exited %d; output:\n%s" % (name, proc.returncode, proc.stdout))
+    for bad in BAD_LINES:
+        if bad in proc.stdout:
+            fail("%s: the run logged %r; output:\n%s\ngame server:\n%s" % (name, bad, proc.stdout, game_seen))
+    secret = logged_secret(proc.stdout, secrets)
+    if secret:
+        fail("%s: the log holds %r" % (name, secret))
+    if p["out"]:
+        shutil.copy(shot, os.path.join(p["out"], out_prefix + name + ".png"))
+    try:
+        width, height, rows = png_pixels.read_png(shot)
+    except (OSError, png_pixels.PNGError) as error:
+        fail("%s: no readable screenshot: %s" % (name, error))
+    if (width, height) != (p["width"] * p["scale"], p["height"] * p["scale"]):
+        fail("%s: the screenshot is %dx%d" % (name, width, height))
+    return rows, game_seen, proc.stdout

@@ -732,6 +732,9 @@ void SubstanceSystem::Integrate()
         return;
     ProceduralMaterial::PackSubstances(m_LoadList);
     bool queried = false;
+    // Once submitted, a record belongs to the main thread, which may sync and delete it at once:
+    // the last one's material is remembered here, never read back from the list.
+    const int lastMaterialID = m_LoadList.back()->materialID;
     for (ProceduralMaterialData* data : m_LoadList)
     {
         SubstanceMessage m;
@@ -763,7 +766,7 @@ void SubstanceSystem::Integrate()
     {
         SubstanceMessage m;
         m.kind = kMsgQueryClearCache;
-        m.materialID = m_LoadList.back()->materialID;
+        m.materialID = lastMaterialID;
         SubmitMainThreadMessage(m, true);
     }
     m_LoadList.clear();
