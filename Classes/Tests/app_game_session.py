@@ -4,8 +4,11 @@ server, the simulated game server with the demo records and the simulated applic
 whose "Demo" entry points at it. The demo phone login stores the login; on it
 content/demo/enter-game.txt opens the game tab, the version, section and server pages and picks
 the demo server: the app logs in to the game server and ends on the online main view, with the
-character's picture, name and level drawn and the game tab lit. A run of a few frames shows
-the start panel's bar. No run logs an error or a secret.
+character's picture, name and level drawn and the game tab lit; content/demo/game-chat.txt goes
+on into the chat window and sends a line, which the game server echoes into the general
+channel. A run of a few frames shows
+the start panel's bar. The demo server's world post shows on the line in place of the tips.
+No run logs an error or a secret.
 usage: app_game_session.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT APPSERVER_SIM GAMESERVER_SIM
        SOURCE_DIR [OUT_DIR]"""
 import atexit
@@ -31,6 +34,12 @@ PORTRAIT = (140, 260)
 GAME_TAB = (468, 1300)
 NAME_BOX = (315, 165, 560, 215)
 LEVEL_BOX = (315, 230, 520, 272)
+# The demo server's world post on the line that takes the tips' place.
+WORLD_BOX = (130, 885, 600, 920)
+# The chat window after content/demo/game-chat.txt: the line typed (the sender's own record)
+# and, below it, the game server's echo of it; a third row only comes with the echo.
+OWN_LINE_BOX = (120, 330, 460, 360)
+ECHO_LINE_BOX = (120, 410, 460, 440)
 # The start panel's bar: its fill at the left end, its groove right of it, the scene behind.
 START_FILL = (105, 1087)
 START_GROOVE = (500, 1087)
@@ -141,6 +150,18 @@ if not near(tab, TAB_LIT):
 name_ink, level_ink = ink(rows, NAME_BOX), ink(rows, LEVEL_BOX)
 if name_ink < 200 or level_ink < 150:
     fail("enter: the hero name (%d ink pixels) or level (%d) is not drawn" % (name_ink, level_ink))
+world_ink = ink(rows, WORLD_BOX)
+if world_ink < 300:
+    fail("enter: the world post's line holds %d ink pixels" % world_ink)
 
-print("game session: start bar, online main view (name %d and level %d ink pixels, picture %s, tab %s)"
-      % (name_ink, level_ink, portrait, tab))
+# ---- 3: the chat window: a line typed and sent comes back from the game server ----
+rows, game_seen, _ = run("chat", "game-chat.txt", 640)
+if "talk echoed" not in game_seen:
+    fail("chat: the game server echoed no talk; it logged:\n" + game_seen)
+own_ink, echo_ink = ink(rows, OWN_LINE_BOX), ink(rows, ECHO_LINE_BOX)
+if own_ink < 300 or echo_ink < 300:
+    fail("chat: the sent line (%d ink pixels) or its echo (%d) is not listed" % (own_ink, echo_ink))
+
+print("game session: chat line %d and echo %d ink pixels" % (own_ink, echo_ink))
+print("game session: start bar, online main view (name %d, level %d and world post %d ink pixels, picture %s, tab %s)"
+      % (name_ink, level_ink, world_ink, portrait, tab))

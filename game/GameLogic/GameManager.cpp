@@ -29,6 +29,7 @@
 #include "game/Network/StructMsg/SocialMsgs.h"
 #include "game/Network/StructMsg/TavrelMsgs.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
+#include "game/VqGUI/Resource/UIResource.h"
 #include "game/VqGUI/Social/SocialViewCtrler.h"
 #include "scripting-api/Time.h"
 
@@ -54,6 +55,8 @@ void GameManager::Initialize()
     m_Initialized = true;
     m_GameData->Init();
     RegisterGameNetMsg();
+    // The chat's rows and channel labels show the game's head pictures and channel icons.
+    VqGUI::UIResource::InstallIntoChat();
 }
 
 void GameManager::AdoptGameNetworkForTests(std::unique_ptr<Network::NetWorkLogic> connection)

@@ -99,6 +99,11 @@ void NetWorkLogic::Update()
 
 void NetWorkLogic::WriteEnciphered(uint8_t* data, int length)
 {
+    if (m_HoldSends)
+    {
+        m_Held.insert(m_Held.end(), data, data + length);
+        return;
+    }
     Encrypt(m_SendSlot, data, length);
     m_Output.Write(data, static_cast<uint32_t>(length));
 }
@@ -262,6 +267,31 @@ void NetWorkLogic::ClearBackUp()
 void NetWorkLogic::ChangeSendEncryptCode(uint32_t code)
 {
     ChangeEncryptorCode(m_SendSlot, code);
+    if (!m_HoldSends)
+        return;
+    m_HoldSends = false;
+    std::vector<uint8_t> held;
+    held.swap(m_Held);
+    if (!held.empty() && m_State == Connected)
+    {
+        NetLog(NetLogLevel::Debug, std::to_string(held.size()) + " held bytes go out under the new send code");
+        WriteEnciphered(held.data(), static_cast<int>(held.size()));
+    }
+}
+
+void NetWorkLogic::HoldSendsUntilCodeChange()
+{
+    if (m_State != Connected)
+        return;
+    // The frame that precedes the change may still sit in the native send buffer.
+    DrainNativeSendBuffers();
+    m_HoldSends = true;
+}
+
+void NetWorkLogic::DropHeldSends()
+{
+    m_HoldSends = false;
+    m_Held.clear();
 }
 
 void NetWorkLogic::Flush()
@@ -369,6 +399,7 @@ void NetWorkLogic::ConnectSuccess()
     m_Input.SetSocket(m_Socket);
     m_Output.SetSocket(m_Socket);
     m_Reader.ClearPendingHeader();
+    DropHeldSends();
     m_SendSlot = CreateEncryptor(m_SendSlot, 0, 0);
     m_RecvSlot = CreateEncryptor(m_RecvSlot, 0, 0);
     MessageHelper::Broadcast<int, bool, std::string>(MessageName::ConnectServerFinish, m_NativeIndex, true,
@@ -394,6 +425,7 @@ void NetWorkLogic::DisconnectServer()
 {
     if (m_Host.empty())
         return;
+    DropHeldSends();
     if (m_State == Connected)
         m_Output.Flush();
     m_Output.SetSocket(nullptr);

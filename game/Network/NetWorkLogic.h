@@ -53,7 +53,15 @@ public:
     // Sends the first length bytes of the send body buffer as a frame.
     void SendByteDate(int16_t id, int16_t length);
     uint8_t* SendBodyBuffer() { return m_SendBody; }
+    // Sets the send cipher's code; frames held since HoldSendsUntilCodeChange go out under it.
     void ChangeSendEncryptCode(uint32_t code);
+    // A peer that switches to a new code right after a frame reads everything after it with that
+    // code, however soon it comes. What is queued now (that frame among it) goes on its way under
+    // the current code; whatever is written after it waits, unenciphered, for the code change,
+    // so that no frame of the frames in between reaches the peer under the old code. A
+    // disconnect or a new connection drops the hold and what it held.
+    void HoldSendsUntilCodeChange();
+    bool HoldsSends() const { return m_HoldSends; }
     void DisconnectServer();
     void Reset() { DisconnectServer(); }
     void SendBackUp();
@@ -93,6 +101,7 @@ private:
     void ConnectionLost();
     void AppendBackup(const uint8_t* data, int length);
     void WriteEnciphered(uint8_t* data, int length);
+    void DropHeldSends();
 
     // Given at construction and kept as the connection's record; nothing reads it yet.
     [[maybe_unused]] bool m_NativeCreateFlag;
@@ -112,6 +121,8 @@ private:
     std::vector<uint8_t> m_Drain = std::vector<uint8_t>(1024);
     std::vector<uint8_t> m_Backup;
     int m_BackupLength = 0;
+    bool m_HoldSends = false;
+    std::vector<uint8_t> m_Held; // plain bytes waiting for the send code change
     int m_NativeIndex = -1, m_SendSlot = -1, m_RecvSlot = -1;
     int m_CurrUseNetType = 0;
     MessageHandlerMgr m_MsgHandlerMgr;

@@ -4,7 +4,7 @@ online, offline and recent-login panels, the social view (25) with its groups an
 and the loading panel. The behaviours find their parts by the names given here; pictures are
 solid colours."""
 
-from chat_prefabs import ref, set_pivot
+from chat_prefabs import ref, rich_text, set_pivot
 from frame_prefabs import solid_sprite
 import social_prefabs
 
@@ -242,6 +242,12 @@ def main_view(b):
     b.image(tips, PAGE)
     b.script(tips, "RollingText")
     label(b, "TipText", tips, "", (680, 60), 26, INK, alignment=3)
+    # The newest world broadcast takes the tips' place.
+    world = b.node("WorldLine", online, CENTRE[0], CENTRE[1], (680, 60), (0, -80), active=False)
+    b.image(world, PAGE)
+    b.script(world, "RollingText")
+    world_text = b.node("WorldText", world, CENTRE[0], CENTRE[1], (680, 60))
+    rich_text(b, world_text, "", 26)
     offline_panel(b, main)
     b.prefab("dlg/GUIGameMainDlg.prefab", root)
 

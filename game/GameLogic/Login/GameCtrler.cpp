@@ -336,6 +336,11 @@ void GameCtrler::SendConnectGameServerMsg()
                  LoginLog().ReportLog();
              });
     Network::StructMsg::MsgConnect::SendConnectGameServerMsg(Game().GetHeroData().HeroAccountId, m_LoginKey);
+    // The game server reads every frame after the login with the new code, and its answer may
+    // come (and be answered) before the countdown ends on a slow machine: what the client writes
+    // until then waits for the code.
+    if (Network::NetWorkLogic* connection = Game().GameNetwork())
+        connection->HoldSendsUntilCodeChange();
     LoginLog().AddLogInfo("game login sent\n");
     Game().SetIsDoingLoginGame(true);
     m_CipherCountdown = kCipherCountdown;

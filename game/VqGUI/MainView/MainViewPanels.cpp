@@ -1,5 +1,7 @@
 #include "game/VqGUI/MainView/MainViewPanels.h"
 
+#include "game/VqGUI/MainView/AvatarCullCtrler.h"
+
 #include "GameMessages.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
@@ -8,6 +10,7 @@
 #include "game/AppLogic/PassportInfoMgr.h"
 #include "game/AppLogic/ScreenParts.h"
 #include "game/GameLogic/ChatHistory.h"
+#include "game/GameLogic/ChatLogic.h"
 #include "game/GameLogic/ChatTipsData.h"
 #include "game/GameLogic/GameText.h"
 #include "game/GameLogic/RollingText.h"
@@ -15,12 +18,14 @@
 #include "game/Global/Singleton.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 #include "game/VqGUI/ServerChoice/ServerCells.h"
+#include "game/VqGUI/ZqTextRich.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/RectTransformRef.h"
 #include "scripting-api/Time.h"
 #include "scripting-api/UI/Button.h"
 #include "scripting-api/UI/ScrollRect.h"
+#include "scripting-api/UI/Text.h"
 #include "scripting-api/UI/WidgetSupport.h"
 
 namespace VqGUI::MainView
@@ -40,6 +45,11 @@ const std::vector<Data::RecentLoginServerXmlData>& Records()
 {
     return Data::VqXmlData::Instance().RecentList();
 }
+
+constexpr const char* kChatItemPart = "ChatItem";
+constexpr const char* kChatLinePart = "ChatLine";
+constexpr const char* kWorldLinePart = "WorldLine"; // the line's object and its marquee
+constexpr const char* kWorldTextPart = "WorldText"; // its rich text
 
 void Show(EnumSubDlg dlg)
 {
@@ -230,17 +240,67 @@ void PlayerPanelCtrler::SetName(const std::string& name)
 
 void PlayerPanelCtrler::SetStat(bool ownHero)
 {
-    const GameLogic::GameManager* game = ViewGame();
+    GameLogic::GameManager* game = ViewGame();
     const AppLogic::ScreenParts parts(this);
-    if (game == nullptr || !ownHero)
+    if (game == nullptr)
         return;
-    const auto& info = const_cast<GameLogic::GameManager*>(game)->GetHeroData().HeroUserInfo;
-    if (!info)
+    GameLogic::HeroData& hero = game->GetHeroData();
+    uint32_t level = 0;
+    uint32_t godLevel = 0;
+    if (ownHero)
+    {
+        if (!hero.HeroUserInfo)
+            return;
+        level = hero.HeroUserInfo->ucLevel;
+        godLevel = hero.HeroUserInfo->ucGodLevel;
+    }
+    else
+    {
+        // The player the window shows, from the other player's message.
+        const GameLogic::Dummy& viewed = hero.GetDummy();
+        level = viewed.Level;
+        godLevel = viewed.GodLevel;
+    }
+    parts.SetText("Level", std::string(kLevelPrefix) + std::to_string(level));
+    parts.SetText("GodLevel", GameLogic::Str(kGodLevelText) + std::to_string(godLevel));
+    parts.Show("Vip", ownHero);
+    if (ownHero)
+        parts.SetText("VipText", std::to_string(hero.HeroUserInfo->dwVipLevel));
+    // The next OnEnable shows the head again.
+    m_AvatarShown = false;
+}
+
+void PlayerPanelCtrler::OnEnable()
+{
+    GameLogic::GameManager* game = ViewGame();
+    if (game == nullptr || !game->GetHeroData().HeroUserInfo)
         return;
-    parts.SetText("Level", std::string(kLevelPrefix) + std::to_string(info->ucLevel));
-    parts.SetText("GodLevel", GameLogic::Str(kGodLevelText) + std::to_string(info->ucGodLevel));
-    parts.Show("Vip", true);
-    parts.SetText("VipText", std::to_string(info->dwVipLevel));
+    OrvaneEngine::MonoBehaviourRef(this).StartCoroutine(
+        SetAvatar(game->GetHeroData().HeroUserInfo->dwLookFace + kHeadLookOffset));
+}
+
+System::Collections::EnumeratorRoutine PlayerPanelCtrler::SetAvatar(uint32_t look)
+{
+    if (m_AvatarShown)
+        co_return;
+    FlushAvatar(look);
+    m_AvatarShown = true;
+    co_yield nullptr;
+}
+
+void PlayerPanelCtrler::FlushAvatar(uint32_t look)
+{
+    if (AvatarCullCtrler* avatar = AppLogic::ScreenParts(this).Get<AvatarCullCtrler>("Avatar"))
+        avatar->Show(look);
+}
+
+void PlayerPanelCtrler::OnPointerClick()
+{
+    if (!m_Clickable)
+        return;
+    AppLogic::AppMainScene::ShowDlg(EnumSubDlg::Player, nullptr, EnumSubDlg::GameMain, false);
+    if (GUIBaseWindow* window = AppLogic::AppMainScene::GetDlg(EnumSubDlg::Player))
+        window->Flush();
 }
 
 void PlayerPanelCtrler::Reset()
@@ -279,17 +339,47 @@ MainViewOfflinePanel* MainPanelCtrler::Offline() const
     return AppLogic::ScreenParts(const_cast<MainPanelCtrler*>(this)).Get<MainViewOfflinePanel>("Offline");
 }
 
+void MainPanelCtrler::WireMarquees()
+{
+    // A marquee moves its text inside its own object's frame.
+    const AppLogic::ScreenParts parts(this);
+    for (const auto& [marqueeName, textName] :
+         {std::pair<const char*, const char*>{"Tips", "TipText"}, {kWorldLinePart, kWorldTextPart}})
+    {
+        auto* marquee = parts.Get<GameLogic::RollingText>(marqueeName);
+        auto* text = parts.Get<OrvaneEngine::UI::Text>(textName);
+        if (marquee == nullptr || text == nullptr)
+            continue;
+        marquee->SetParts(OrvaneEngine::RectTransformRef::From(parts.Object(marqueeName).get_transform()),
+                          OrvaneEngine::RectTransformRef::From(parts.Object(textName).get_transform()), text);
+    }
+}
+
 void MainPanelCtrler::Init(bool online)
 {
     const AppLogic::ScreenParts parts(this);
+    WireMarquees();
     parts.Show("Online", online);
     parts.Show("Offline", false);
     if (online)
     {
         m_WorldLineShown = false;
         m_Tips.Restart();
-        parts.Show("Tips", true);
-        Singleton<GameLogic::ChatTipsData>::Instance()->LoadTipFile();
+        parts.Show(kWorldLinePart, false);
+        if (VqGUI::ZqTextRich* line = parts.Get<VqGUI::ZqTextRich>(kWorldTextPart))
+            line->EmotionEnabled = true;
+        const GameLogic::ChatHistory* history = Singleton<GameLogic::ChatHistory>::Get();
+        if (history != nullptr && !const_cast<GameLogic::ChatHistory*>(history)
+                                       ->GetChatHistoryByChannel(GameLogic::ChatLogic::World)
+                                       .empty())
+        {
+            RefreshWorldChatChannel();
+        }
+        else
+        {
+            parts.Show("Tips", true);
+            Singleton<GameLogic::ChatTipsData>::Instance()->LoadTipFile();
+        }
     }
     else
     {
@@ -347,6 +437,60 @@ void MainPanelCtrler::RefreshTip(float deltaTime)
         marquee->SetData(tips->GetNextTip());
 }
 
+void MainPanelCtrler::DeleteAllChatItem()
+{
+    AppLogic::ScreenParts(this).Show(kChatItemPart, false);
+}
+
+void MainPanelCtrler::RefreshChatContent(int)
+{
+    if (!OrvaneEngine::MonoBehaviourRef(this).get_gameObject().get_activeInHierarchy())
+        return;
+    GameLogic::ChatHistory* history = Singleton<GameLogic::ChatHistory>::Get();
+    const AppLogic::ScreenParts parts(this);
+    const GameLogic::ChatRecordList records =
+        history != nullptr ? history->GetChatHistoryByChannel(kChatChannel) : GameLogic::ChatRecordList();
+    if (records.empty() || !records.back())
+    {
+        parts.Show(kChatItemPart, false);
+        return;
+    }
+    std::vector<GameLogic::SpecialTextIndexInfo> links;
+    parts.SetText(kChatLinePart, GameLogic::ChatHistoryItem::ParseText(GameLogic::DisplayContentStyleType::InlineNamed,
+                                                                       records.back().get(), links, std::string()));
+    parts.Show(kChatItemPart, true);
+}
+
+void MainPanelCtrler::RefreshWorldChatChannel()
+{
+    m_WorldLineShown = true;
+    GameLogic::ChatHistory* history = Singleton<GameLogic::ChatHistory>::Get();
+    if (history == nullptr)
+        return;
+    const GameLogic::ChatRecordList posts = history->GetChatHistoryByChannel(GameLogic::ChatLogic::World);
+    if (posts.empty())
+        return;
+    const AppLogic::ScreenParts parts(this);
+    parts.Show("Tips", false);
+    const GameLogic::ChatHistoryItemPtr& newest = posts.back();
+    if (!newest)
+        return;
+    if (VqGUI::ZqTextRich* line = parts.Get<VqGUI::ZqTextRich>(kWorldTextPart))
+    {
+        // One post shows at a time: the links of the posts before it go with their text, as on
+        // the chat window's world line, so that the list does not grow all session.
+        line->ClearTextInfos();
+        std::vector<GameLogic::SpecialTextIndexInfo> links;
+        const std::string text = GameLogic::ChatHistoryItem::ParseText(GameLogic::DisplayContentStyleType::InlineNamed,
+                                                                       newest.get(), links, std::string());
+        GameLogic::ChatHistoryItem::TransToTextRich(*line, text, static_cast<int>(line->LinkInfos().size()), links,
+                                                    GameLogic::DisplayContentStyleType::InlineNamed);
+    }
+    if (auto* marquee = parts.Get<GameLogic::RollingText>(kWorldLinePart))
+        marquee->Reset();
+    parts.Show(kWorldLinePart, true);
+}
+
 void MainPanelCtrler::ShowChatPanel()
 {
     Show(EnumSubDlg::Chat);
@@ -389,6 +533,36 @@ MainPanelCtrler* MainViewCtrler::Panel() const
     return AppLogic::ScreenParts(const_cast<MainViewCtrler*>(this)).Get<MainPanelCtrler>("Main");
 }
 
+void MainViewCtrler::Awake()
+{
+    if (m_Listening)
+        return;
+    m_Listening = true;
+    MessageHelper::AddListener(MessageName::TalkMsgKindB, MessageHandler<>::Bind<&Listener::OnWorld>(&m_Listener));
+    MessageHelper::AddListener(MessageName::TalkMsgKindA, MessageHandler<>::Bind<&Listener::OnChat>(&m_Listener));
+}
+
+void MainViewCtrler::OnDestroy()
+{
+    if (!m_Listening)
+        return;
+    m_Listening = false;
+    MessageHelper::RemoveListener(MessageName::TalkMsgKindB, MessageHandler<>::Bind<&Listener::OnWorld>(&m_Listener));
+    MessageHelper::RemoveListener(MessageName::TalkMsgKindA, MessageHandler<>::Bind<&Listener::OnChat>(&m_Listener));
+}
+
+void MainViewCtrler::RefreshChatPanel()
+{
+    if (MainPanelCtrler* panel = Panel())
+        panel->RefreshChatContent(MainPanelCtrler::kChatChannel);
+}
+
+void MainViewCtrler::RefreshPegionPanel()
+{
+    if (MainPanelCtrler* panel = Panel())
+        panel->RefreshWorldChatChannel();
+}
+
 void MainViewCtrler::Init(const CppMsg::CppMsgStrInfo*, bool)
 {
     if (!m_Bottom)
@@ -402,13 +576,17 @@ void MainViewCtrler::Init(const CppMsg::CppMsgStrInfo*, bool)
                 bar->SelectButton(::EnumButtomType::MyGame);
             }
     }
+    MainPanelCtrler* panel = Panel();
+    if (panel != nullptr)
+        panel->DeleteAllChatItem();
     GameLogic::GameManager* game = ViewGame();
     if (game == nullptr)
         return;
     if (game->OnLineState())
         UpdatePlayerName();
-    if (MainPanelCtrler* panel = Panel())
+    if (panel != nullptr)
         panel->Init(game->OnLineState());
+    RefreshChatPanel();
 }
 
 void MainViewCtrler::UpdatePlayerName()
@@ -456,7 +634,10 @@ MonoClass* PlayerPanelCtrler::Register(MonoImage* image)
 {
     return ManagedClassBuilder(image, "", "PlayerPanelCtrler")
         .Parent(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::MonoBehaviour)))
-        .CppType<PlayerPanelCtrler>();
+        .CppType<PlayerPanelCtrler>()
+        .Method<&PlayerPanelCtrler::Awake>("Awake")
+        .Method<&PlayerPanelCtrler::OnEnable>("OnEnable")
+        .Method<&PlayerPanelCtrler::OnPointerClick>("OnPointerClick");
 }
 
 MonoClass* MainPanelCtrler::Register(MonoImage* image)
@@ -481,11 +662,14 @@ MonoClass* MainViewCtrler::Register(MonoImage* image)
     return ManagedClassBuilder(image, "", "MainViewCtrler")
         .Parent(GUIBaseWindow::ClassIn(image))
         .CppType<MainViewCtrler>()
+        .Method<&MainViewCtrler::Awake>("Awake")
+        .Method<&MainViewCtrler::OnDestroy>("OnDestroy")
         .Method<&MainViewCtrler::OnLogout>("OnLogout");
 }
 
 void RegisterMainViewClasses(MonoImage* image)
 {
+    AvatarCullCtrler::Register(image);
     MainViewRecentListManager::Register(image);
     MainViewOfflinePanel::Register(image);
     PlayerPanelCtrler::Register(image);

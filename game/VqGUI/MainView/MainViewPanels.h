@@ -72,16 +72,32 @@ private:
     MainViewRecentListManager* RecentList() const;
 };
 
-// The character's texts: "Name", "Level", "GodLevel", "Vip".
+// The character's texts: "Name", "Level", "GodLevel", "Vip"; its head, the "Avatar"
+// (an AvatarCullCtrler). A tap opens the player window on it.
 class PlayerPanelCtrler : public OrvaneEngine::MonoBehaviour
 {
 public:
     static constexpr const char* kLevelPrefix = "Lv.";
     static constexpr int kGodLevelText = 20006;
+    // The hero's head is the look face's head picture this far on.
+    static constexpr uint32_t kHeadLookOffset = 10000;
+    void Awake() { m_Clickable = true; }
+    void OnEnable();
     void SetName(const std::string& name);
     void SetStat(bool ownHero);
     void Reset();
+    // Shows the look's head in colour once: again only after the next SetStat.
+    System::Collections::EnumeratorRoutine SetAvatar(uint32_t look);
+    // Shows the look's head in colour at once.
+    void FlushAvatar(uint32_t look);
+    void SetState(bool clickable) { m_Clickable = clickable; }
+    void OnPointerClick();
+    bool AvatarShown() const { return m_AvatarShown; }
     static MonoClass* Register(MonoImage* image);
+
+private:
+    bool m_AvatarShown = false;
+    bool m_Clickable = true;
 };
 
 // The body: "Online" content, the "Offline" panel, the unread "Badge" with "BadgeText" and the
@@ -97,6 +113,15 @@ public:
     void RefreshUnReadMsgAmount();
     // One frame of the tips line with the frame time given.
     void RefreshTip(float deltaTime);
+    // The newest chat record on the chat card ("ChatItem" with its "ChatLine"); the card hides
+    // while there is none. The channel given is not used: the card follows all channels.
+    void RefreshChatContent(int channel);
+    void DeleteAllChatItem();
+    // The newest world broadcast on the "WorldLine" (its marquee, with the rich text
+    // "WorldText" below it) in place of the tips, which stop until the next online Init.
+    void RefreshWorldChatChannel();
+    bool WorldLineShown() const { return m_WorldLineShown; }
+    static constexpr int kChatChannel = 7;
     void ShowChatPanel();
     void ShowSocialView();
     void OnShowMonsterMerge();
@@ -107,6 +132,8 @@ public:
     static MonoClass* Register(MonoImage* image);
 
 private:
+    // The tips' and the world line's marquees over their texts ("TipText", "WorldText").
+    void WireMarquees();
     struct Listener
     {
         MainPanelCtrler* owner;
@@ -124,6 +151,11 @@ private:
 class MainViewCtrler : public GUIBaseWindow
 {
 public:
+    // The talk handler's two events: a world broadcast stored (69), any other line (68).
+    void Awake();
+    void OnDestroy();
+    void RefreshChatPanel();
+    void RefreshPegionPanel();
     static constexpr int kLogoutText = 10301;
     static constexpr const char* kLogoutQuestion = "Leave the game server?";
     void Init(const CppMsg::CppMsgStrInfo* info, bool isReturn) override;
@@ -132,9 +164,17 @@ public:
     static MonoClass* Register(MonoImage* image);
 
 private:
+    struct Listener
+    {
+        MainViewCtrler* owner;
+        void OnChat() { owner->RefreshChatPanel(); }
+        void OnWorld() { owner->RefreshPegionPanel(); }
+    };
     PlayerPanelCtrler* Player() const;
     MainPanelCtrler* Panel() const;
     ScriptRef<MonoObject> m_Bottom;
+    Listener m_Listener{this};
+    bool m_Listening = false;
 };
 
 void RegisterMainViewClasses(MonoImage* image);

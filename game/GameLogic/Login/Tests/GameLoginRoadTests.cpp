@@ -13,6 +13,7 @@
 #include "game/Global/MessageHelper.h"
 #include "game/Global/Singleton.h"
 #include "game/Network/NetWorkLogic.h"
+#include "game/Network/StructMsg/MsgTalk.h"
 #include "game/VqGUI/CommonDlg/Testing/CommonDlgRecorder.h"
 #include "tools/gameserver-sim/GameSimScript.h"
 #include "tools/gameserver-sim/GameTcpFace.h"
@@ -162,6 +163,37 @@ TEST_F(GameLoginRoadTest, WithoutASecondPortTheFirstIsUsedAtOnceAndTheSendCodeCh
     ASSERT_TRUE(Until([&] { return game->TicksAnswered() == 1; }));
     EXPECT_EQ(game->FramingErrors(), 0);
     EXPECT_EQ(game->AnswerFaults(), 0);
+}
+
+// On a slow machine the game server's answer, and what the client writes on it, come before
+// the frames of the send-code countdown have passed; the server reads everything after the
+// login with the new code. A line written then waits for the code: it reaches the server
+// readable and the connection stays.
+TEST_F(GameLoginRoadTest, WhatIsWrittenBeforeTheSendCodeChangesWaitsForTheNewCode)
+{
+    Entry(game->Port(), 0);
+    MessageHelper::Broadcast<std::string>(MessageName::GameServerChosen, kServer);
+    ASSERT_TRUE(Until([&] { return Game().IsDoingLoginGame(); }));
+    ASSERT_GT(ctrl.CipherCountdown(), 0);
+    ASSERT_GE(Network::StructMsg::MsgTalk::SendMsg(2000, "Aria", "ALL", "early line"), 0);
+
+    const auto talked = [&]
+    {
+        for (const GameServerSim::GameFrame& frame : game->Received())
+        {
+            if (frame.id == Network::StructMsg::MsgTalk::kId && frame.payload.find("early line") != std::string::npos)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(Until([&] { return Game().OnLineState() && ctrl.CipherCountdown() == 0 && talked(); }))
+        << "framing errors " << game->FramingErrors() << ", refusals " << game->Refusals();
+    EXPECT_EQ(game->FramingErrors(), 0);
+    EXPECT_FALSE(Game().GameNetwork()->HoldsSends());
+    for (int i = 0; i < 10; ++i)
+        GameFrame();
+    EXPECT_TRUE(Game().GameNetwork()->IsConnected());
+    EXPECT_EQ(Count("ok:«20008»"), 0);
 }
 
 TEST_F(GameLoginRoadTest, WithNeitherPortTheLoginFailsAtOnce)

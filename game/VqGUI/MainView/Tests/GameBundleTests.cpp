@@ -15,6 +15,7 @@
 #include "game/VqGUI/Social/SocialLegionPanel.h"
 #include "game/VqGUI/Social/SocialPopMenu.h"
 #include "game/VqGUI/Social/SocialViewCtrler.h"
+#include "game/VqGUI/ZqTextRich.h"
 #include "scripting-api/UI/Button.h"
 #include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/Slider.h"
@@ -85,7 +86,8 @@ TEST_F(ResManagerTest, TheGamePagesAreInTheGuiBundleWithTheirParts)
           Of<MainViewRecentListManager>("RecentList"), Of<RecyclingScroller>("List"),
           Of<RecentButtonCellView>("RecentCell"), Of<Button>("BtnLogin"), Of<Button>("ShowAll"),
           Of<Text>("PassportName"), Of<Text>("Level"), Of<Text>("GodLevel"), Of<Text>("VipText"),
-          Of<Text>("BadgeText"), Of<GameLogic::RollingText>("Tips"), Of<Button>("ChatItem")}},
+          Of<Text>("BadgeText"), Of<GameLogic::RollingText>("Tips"), Of<Button>("ChatItem"),
+          Of<GameLogic::RollingText>("WorldLine"), Of<VqGUI::ZqTextRich>("WorldText")}},
         {"group/gui/dlg/GUISocialDlg.prefab", Root<VqGUI::Social::SocialViewCtrler>(),
          {Of<VqGUI::Social::SocialFriendGroupButton>("Friends"),
           Of<VqGUI::Social::SocialEnemyGroupButton>("Enemies"),
