@@ -190,10 +190,9 @@ std::string FriendRecord(uint32_t id, const std::string& name, uint32_t online, 
 
 bool IsRecordLine(const std::string& word)
 {
-    static const char* const kWords[] = {"hero",      "item",     "friend",    "legionmember", "talk",
-                                         "worldpost", "talkecho", "tickevery", "tickpause",    "vip",
-                                         "broodsize", "pet",      "egg",       "brood",        "pigeonecho",
-                                         "pigeontoken", "emoney"};
+    static const char* const kWords[] = {
+        "hero", "item",      "friend", "legionmember", "talk",  "worldpost",  "talkecho",    "tickevery", "tickpause",
+        "vip",  "broodsize", "pet",    "egg",          "brood", "pigeonecho", "pigeontoken", "emoney"};
     return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
 }
 
