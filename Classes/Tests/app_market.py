@@ -56,8 +56,6 @@ def ink(rows, box):
     return sum(1 for y in range(top, bottom) for x in range(left, right) if max(rows[y][x]) < 80)
 
 
-
-
 def reddish(rows):
     """Pixels of the warning colour's hue (red over the page)."""
     return sum(1 for row in rows for p in row if p[0] > 150 and p[1] < 60 and p[2] < 60)

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The pet and item windows end to end, the way scripts/run.sh runs the app: the simulated update
 server, the simulated game server with the demo hero's records (VIP 5, five pets one of them
-dead, eggs, one hatched in the brooder, two stacks in the backpack) and the simulated application
+dead, eggs, one hatched in the brooder, two stacks and a sword in the backpack) and the simulated application
 server whose "Demo" entry points at it. The demo phone login stores the login; on it
 content/demo/pets.txt enters the game, opens the pet backpack and its brooder, the merge dialog
 and the item package, then the pet backpack's repository, moves its tab row to the VIP storage

@@ -40,7 +40,7 @@ constexpr uint32_t kPetPosition = 53;
 constexpr size_t kCreatureValuesHead = 28;
 constexpr uint32_t kValueLife = 6, kValueMaxLife = 7, kValueLevel = 10;
 // The user information's VIP level and open brood places.
-constexpr size_t kUserVipOffset = 156, kUserBroodOffset = 88;
+constexpr size_t kUserVipOffset = 156, kUserBroodOffset = 88, kUserEmoneyOffset = 16;
 // Room the client gives a record's string list (1004 and 1015).
 constexpr size_t kTalkRoom = 1001;
 constexpr size_t kNameRoom = 1017;
@@ -190,10 +190,9 @@ std::string FriendRecord(uint32_t id, const std::string& name, uint32_t online, 
 
 bool IsRecordLine(const std::string& word)
 {
-    static const char* const kWords[] = {"hero",      "item",     "friend",    "legionmember", "talk",
-                                         "worldpost", "talkecho", "tickevery", "tickpause",    "vip",
-                                         "broodsize", "pet",      "egg",       "brood",        "pigeonecho",
-                                         "pigeontoken"};
+    static const char* const kWords[] = {
+        "hero", "item",      "friend", "legionmember", "talk",  "worldpost",  "talkecho",    "tickevery", "tickpause",
+        "vip",  "broodsize", "pet",    "egg",          "brood", "pigeonecho", "pigeontoken", "emoney"};
     return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
 }
 
@@ -213,6 +212,8 @@ bool ReadRecordLine(const std::vector<std::string>& words, GameSimSettings& sett
         return Small(words[1], 255, hero.vip);
     if (name == "broodsize" && n == 2)
         return Small(words[1], 255, hero.broodPlaces);
+    if (name == "emoney" && n == 2)
+        return U32(words[1], hero.emoney);
     if (name == "item" && n >= 4 && n <= 6)
     {
         uint32_t id = 0, type = 0, position = 0, amount = 1;
@@ -365,6 +366,7 @@ std::string SimHeroRecord(const GameSimSettings& settings)
     const SimHero& hero = settings.hero;
     Put(record, kUserVipOffset, 4, hero.vip);
     Put(record, kUserBroodOffset, 1, hero.broodPlaces);
+    Put(record, kUserEmoneyOffset, 4, hero.emoney);
     if (!hero.set)
         return record;
     Put(record, 4, 4, hero.look);

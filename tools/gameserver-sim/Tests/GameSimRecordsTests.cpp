@@ -123,13 +123,14 @@ TEST(GameSimRecordsTest, TheNamedRecordsFollowTheUserInformationInScriptOrder)
 
 TEST(GameSimRecordsTest, PetLinesGiveTheHeroItsCreaturesAndTheMovesTheirRecords)
 {
-    RecordsClient client("vip 5\nbroodsize 4\npet 3001 1071010 30 100 Fang\npet 3005 1071010 18 0 Old_Tom\n"
+    RecordsClient client("vip 5\nemoney 12\nbroodsize 4\npet 3001 1071010 30 100 Fang\npet 3005 1071010 18 0 Old_Tom\n"
                          "egg 4001 1080001 600\nbrood 4003 1080001 0\nitem 5001 1002000 50 6 10\n"
                          "item 5002 1002000 10 1\n");
     const std::vector<GameFrame> frames = client.Take();
     ASSERT_EQ(frames.size(), 8u);
     EXPECT_EQ(ReadLe(frames[0].payload, 156, 4), 5u) << "the VIP level";
     EXPECT_EQ(ReadLe(frames[0].payload, 88, 1), 4u) << "the open brood places";
+    EXPECT_EQ(ReadLe(frames[0].payload, 16, 4), 12u) << "the paid money";
     // Each pet: its item in the pet package with its name, then its level and life.
     const struct
     {
@@ -327,7 +328,8 @@ TEST(GameSimRecordsTest, MalformedRecordLinesAreRefused)
         "legionmember A 2 3", "talk 70000 a b c", "talk 1 a b",
         "worldpost a",        "worldpost a b x",  "talkecho maybe",   "tickevery -1",
         "tickpause 2",        "pigeonecho maybe", "pigeontoken x",
-        "vip 256",            "vip",              "broodsize x",
+        "vip 256",            "vip",              "broodsize x",      "emoney -1",
+        "emoney 4294967296",  "emoney",
         "pet 1 2 3",          "pet 1 2 300 1",    "pet 1 2 3 x",      "egg 1",
         "egg 1 2 x",          "brood 1 2",        "item 1 2 50 5 4",
     };

@@ -4,6 +4,7 @@
 #include "LogicCpp/Network/WireSettings.h"
 #include "game/Data/GetXML2.h"
 #include "game/Data/VqXmlData.h"
+#include "game/VqGUI/Social/PigeonComposer.h"
 #include "tools/appserver-sim/AppServerSim.h"
 #include "tools/appserver-sim/SimScript.h"
 #include "tools/gameserver-sim/GameServerSim.h"
@@ -50,6 +51,10 @@ TEST(DemoContentTest, TheDemoEntryGrantsWhatTheGameServerExpects)
     ASSERT_TRUE(GameServerSim::ReadGameScript(DemoFile("sim/gameserver-demo.txt"), game, error)) << error;
     EXPECT_TRUE(game.hero.set);
     EXPECT_TRUE(game.talkEcho);
+    // The pigeon demo sends one: the hero has the level and the money, and the server echoes it.
+    EXPECT_GE(game.hero.level, VqGUI::Social::PigeonComposer::kMinLevel);
+    EXPECT_GE(game.hero.emoney, VqGUI::Social::PigeonComposer::kPigeonPrice);
+    EXPECT_TRUE(game.pigeonEcho);
 
     AppServerSim::SimSettings settings;
     memcpy(settings.defaultSeed, LogicCpp::kDefaultCipherSeed, sizeof(settings.defaultSeed));
