@@ -210,6 +210,7 @@ def player_panel(b, parent):
              {"m_Color": WHITE, "m_RaycastTarget": False, "m_Sprite": {"id": SPRITES["hero"]}})
     label(b, "Name", player, "", (400, 64), 40, INK, (140, 70), alignment=3)
     label(b, "Level", player, "", (400, 50), 32, INK, (140, 10), alignment=3)
+    label(b, "Profession", player, "", (200, 50), 32, INK, (300, 10), alignment=3)
     label(b, "GodLevel", player, "", (400, 44), 28, GREY, (140, -45), alignment=3)
     vip = b.node("Vip", player, CENTRE[0], CENTRE[1], (120, 44), (60, -100), active=False)
     b.image(vip, ORANGE)

@@ -9,11 +9,13 @@
 #include "game/AppLogic/MainScene/AppMain/GuiMainBottomPanel.h"
 #include "game/AppLogic/PassportInfoMgr.h"
 #include "game/AppLogic/ScreenParts.h"
+#include "game/GameContent/Config/ProfessionalNameConfig.h"
 #include "game/GameLogic/ChatHistory.h"
 #include "game/GameLogic/ChatLogic.h"
 #include "game/GameLogic/ChatTipsData.h"
 #include "game/GameLogic/GameText.h"
 #include "game/GameLogic/RollingText.h"
+#include "game/Global/GameContents.h"
 #include "game/Global/MessageHelper.h"
 #include "game/Global/Singleton.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
@@ -238,6 +240,14 @@ void PlayerPanelCtrler::SetName(const std::string& name)
     AppLogic::ScreenParts(this).SetText("Name", name);
 }
 
+// The profession's name from the profession names table; nothing before the tables are in.
+std::string PlayerPanelCtrler::ProfessionName(uint32_t profession)
+{
+    const GameContents* contents = Singleton<GameContents>::InstanceIfExists();
+    return contents != nullptr && contents->professionName ? contents->professionName->GetStrById(profession)
+                                                           : std::string();
+}
+
 void PlayerPanelCtrler::SetStat(bool ownHero)
 {
     GameLogic::GameManager* game = ViewGame();
@@ -247,12 +257,14 @@ void PlayerPanelCtrler::SetStat(bool ownHero)
     GameLogic::HeroData& hero = game->GetHeroData();
     uint32_t level = 0;
     uint32_t godLevel = 0;
+    uint32_t profession = 0;
     if (ownHero)
     {
         if (!hero.HeroUserInfo)
             return;
         level = hero.HeroUserInfo->ucLevel;
         godLevel = hero.HeroUserInfo->ucGodLevel;
+        profession = hero.HeroUserInfo->ucProfession;
     }
     else
     {
@@ -260,8 +272,10 @@ void PlayerPanelCtrler::SetStat(bool ownHero)
         const GameLogic::Dummy& viewed = hero.GetDummy();
         level = viewed.Level;
         godLevel = viewed.GodLevel;
+        profession = viewed.Profession;
     }
     parts.SetText("Level", std::string(kLevelPrefix) + std::to_string(level));
+    parts.SetText("Profession", ProfessionName(profession));
     parts.SetText("GodLevel", GameLogic::Str(kGodLevelText) + std::to_string(godLevel));
     parts.Show("Vip", ownHero);
     if (ownHero)
@@ -308,6 +322,7 @@ void PlayerPanelCtrler::Reset()
     const AppLogic::ScreenParts parts(this);
     parts.Show("Vip", false);
     parts.SetText("Level", std::string());
+    parts.SetText("Profession", std::string());
     parts.SetText("GodLevel", std::string());
 }
 
@@ -369,9 +384,8 @@ void MainPanelCtrler::Init(bool online)
         if (VqGUI::ZqTextRich* line = parts.Get<VqGUI::ZqTextRich>(kWorldTextPart))
             line->EmotionEnabled = true;
         const GameLogic::ChatHistory* history = Singleton<GameLogic::ChatHistory>::Get();
-        if (history != nullptr && !const_cast<GameLogic::ChatHistory*>(history)
-                                       ->GetChatHistoryByChannel(GameLogic::ChatLogic::World)
-                                       .empty())
+        if (history != nullptr &&
+            !const_cast<GameLogic::ChatHistory*>(history)->GetChatHistoryByChannel(GameLogic::ChatLogic::World).empty())
         {
             RefreshWorldChatChannel();
         }

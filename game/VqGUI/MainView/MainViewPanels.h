@@ -86,6 +86,7 @@ public:
     void SetName(const std::string& name);
     void SetStat(bool ownHero);
     void Reset();
+    static std::string ProfessionName(uint32_t profession);
     // Shows the look's head in colour once: again only after the next SetStat.
     System::Collections::EnumeratorRoutine SetAvatar(uint32_t look);
     // Shows the look's head in colour at once.

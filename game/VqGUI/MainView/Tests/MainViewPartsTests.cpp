@@ -9,11 +9,13 @@
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Input/InputManager.h"
 #include "game/AppLogic/MainScene/AppMain/FramePanels.h"
+#include "game/GameContent/Config/ProfessionalNameConfig.h"
 #include "game/GameLogic/ChatHistory.h"
 #include "game/GameLogic/ChatLogic.h"
 #include "game/GameLogic/ChatTipsData.h"
 #include "game/GameLogic/GameManager.h"
 #include "game/GameLogic/RollingText.h"
+#include "game/Global/GameContents.h"
 #include "game/Global/Singleton.h"
 #include "game/VqGUI/Chat/GUIChatPrivate.h"
 #include "game/VqGUI/ChatScripts.h"
@@ -42,6 +44,7 @@ const char* const kScene = "Canvas: Canvas\n"
                            "    Player: size=750x300\n"
                            "      Name: CanvasRenderer Text\n"
                            "      Level: CanvasRenderer Text\n"
+                           "      Profession: CanvasRenderer Text\n"
                            "      GodLevel: CanvasRenderer Text\n"
                            "      Vip: size=100x40\n"
                            "        VipText: CanvasRenderer Text\n"
@@ -103,6 +106,7 @@ protected:
         Singleton<GameLogic::ChatHistory>::Release();
         Singleton<GameLogic::ChatTipsData>::Release();
         Singleton<GameLogic::GameManager>::Release();
+        Singleton<GameContents>::Release();
         GameWindowHost::TearDown();
     }
     static OrvaneEngine::Sprite* MakeSprite()
@@ -163,7 +167,8 @@ TEST_F(MainViewPartsTest, HeadsAndChannelIconsAreFoundByTheirNamesAndTheChatTake
         EXPECT_EQ(UIResource::ChatChannelSpriteName(c.channel), c.chat) << c.channel;
         EXPECT_EQ(UIResource::MainViewChatChannelSpriteName(c.channel), c.mainView) << c.channel;
     }
-    EXPECT_EQ(UIResource::GetMainViewChatChannelSprite(ChatLogic::Talk), sprites["group/gui/mainview/ChannelMainTalk.png"]);
+    EXPECT_EQ(UIResource::GetMainViewChatChannelSprite(ChatLogic::Talk),
+              sprites["group/gui/mainview/ChannelMainTalk.png"]);
     EXPECT_EQ(UIResource::GetChatChannelSprite(ChatLogic::Legion), nullptr);
 
     // The game's start hands them to the chat's rows and labels.
@@ -222,6 +227,35 @@ TEST_F(MainViewPartsTest, ThePlayerPanelShowsTheHeroWithItsHeadOrAnotherPlayerWi
     player->FlushAvatar(5);
     EXPECT_TRUE(Shown("Colour"));
     EXPECT_EQ(SpriteOf("Colour"), sprites[UIResource::kFallbackHead]);
+}
+
+TEST_F(MainViewPartsTest, TheProfessionTextNamesTheShownPlayersProfessionFromTheTable)
+{
+    // Before the tables are in, the text stays empty.
+    view->Init(nullptr, false);
+    EXPECT_EQ(TextOf("Profession"), "");
+
+    auto names = std::make_shared<DataConfig::ProfessionalNameArray>();
+    for (const auto& [id, name] : {std::pair<uint32_t, const char*>{10, "Warrior"}, {20, "Archer"}})
+    {
+        auto row = std::make_shared<DataConfig::ProfessionalName>();
+        row->stringID = id;
+        row->Content = name;
+        names->items.push_back(row);
+    }
+    auto table = std::make_unique<GameContent::Config::ProfessionalNameConfig>();
+    table->Load(names);
+    Singleton<GameContents>::Get()->professionName = std::move(table);
+
+    Game().GetHeroData().HeroUserInfo->ucProfession = 20;
+    player->SetStat(true);
+    EXPECT_EQ(TextOf("Profession"), "Archer");
+    // Another player's comes from the viewed player's record, not the hero's.
+    Game().GetHeroData().GetDummy().Profession = 10;
+    player->SetStat(false);
+    EXPECT_EQ(TextOf("Profession"), "Warrior");
+    player->Reset();
+    EXPECT_EQ(TextOf("Profession"), "");
 }
 
 TEST_F(MainViewPartsTest, TheChatCardShowsTheNewestLineAndHidesWithoutOne)
