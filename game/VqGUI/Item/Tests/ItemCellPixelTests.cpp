@@ -1,6 +1,7 @@
 // One item cell drawn on Mesa through the GLES device: the frame, the icon, the count badge,
 // the selection mark and the expiry mark land on their pixels, and an empty cell shows only
 // its empty picture.
+#include "Runtime/GfxDevice/opengles/Tests/KeepPNG.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/Material.h"
@@ -18,8 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -119,21 +118,6 @@ protected:
         EXPECT_EQ(gpu.DrainGLErrors(), 0u);
         return gpu.Read();
     }
-    // ORVANE_CELL_SHOT, when set, keeps what was drawn there as a PNG (rows from the bottom).
-    static void KeepShot(const std::vector<Pixel>& pixels, const std::string& suffix)
-    {
-        const char* base = std::getenv("ORVANE_CELL_SHOT");
-        if (base == nullptr)
-            return;
-        ScriptRef<OrvaneEngine::Texture2D> shot = Scripting::New<OrvaneEngine::Texture2D>(kSize, kSize);
-        std::vector<OrvaneEngine::Color32> colours;
-        for (const Pixel& p : pixels)
-            colours.push_back(OrvaneEngine::Color32(p[0], p[1], p[2], p[3]));
-        shot->SetPixels32(colours);
-        if (const auto png = shot->EncodeToPNG())
-            std::ofstream(std::string(base) + suffix + ".png", std::ios::binary)
-                .write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
-    }
     struct Probe
     {
         const char* what;
@@ -161,7 +145,7 @@ TEST_F(ItemCellPixelTest, AStackShowsFrameIconBadgeAndSelectionAnEmptyCellOnlyIt
     cell->FlushItem(ItemBuilder(1000001).Amount(5, 20).Make(), 0);
     cell->SetSelect(true);
     const std::vector<Pixel> stack = Draw();
-    KeepShot(stack, "-stack");
+    KeepPNG(stack, kSize, kSize, "cell-stack.png");
     ExpectProbes(stack, {
                             {"icon, centre", 32, 32, kIcon},
                             {"frame, left of the icon", 8, 32, kFrame},

@@ -1,6 +1,7 @@
 // The booth page's item cell drawn on Mesa through the GLES device: the price in red when the
 // hero cannot afford it and in the normal translucent white when he can, and the icon of the
 // currency the item is priced in.
+#include "Runtime/GfxDevice/opengles/Tests/KeepPNG.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/Material.h"
@@ -21,8 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -111,21 +110,6 @@ protected:
         EXPECT_EQ(gpu.DrainGLErrors(), 0u);
         return gpu.Read(kWidth, kHeight);
     }
-    // ORVANE_MARKET_SHOT, when set, keeps what was drawn there as a PNG (rows from the bottom).
-    static void KeepShot(const std::vector<Pixel>& pixels, const std::string& suffix)
-    {
-        const char* base = std::getenv("ORVANE_MARKET_SHOT");
-        if (base == nullptr)
-            return;
-        ScriptRef<OrvaneEngine::Texture2D> shot = Scripting::New<OrvaneEngine::Texture2D>(kWidth, kHeight);
-        std::vector<OrvaneEngine::Color32> colours;
-        for (const Pixel& p : pixels)
-            colours.push_back(OrvaneEngine::Color32(p[0], p[1], p[2], p[3]));
-        shot->SetPixels32(colours);
-        if (const auto png = shot->EncodeToPNG())
-            std::ofstream(std::string(base) + suffix + ".png", std::ios::binary)
-                .write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
-    }
     struct Ink
     {
         int red = 0, white = 0;
@@ -158,7 +142,7 @@ TEST_F(SellCellPixelTest, ThePriceIsRedWhenTheHeroCannotAffordItAndTheIconShowsI
     // Rows count from the bottom: the emoney icon spans 4..19 across and 40..55 up, the money
     // icon the same across and 8..23 up.
     const std::vector<Pixel> short_ = Draw(499, 0, 500, 0);
-    KeepShot(short_, "-499");
+    KeepPNG(short_, kWidth, kHeight, "market-499.png");
     const Ink red = InkOf(short_);
     EXPECT_GT(red.red, 40);
     EXPECT_EQ(red.white, 0);
@@ -166,13 +150,13 @@ TEST_F(SellCellPixelTest, ThePriceIsRedWhenTheHeroCannotAffordItAndTheIconShowsI
     EXPECT_TRUE(Near(At(short_, 12, 48), Pixel{0, 0, 0, 255}));
 
     const std::vector<Pixel> enough = Draw(500, 0, 500, 0);
-    KeepShot(enough, "-500");
+    KeepPNG(enough, kWidth, kHeight, "market-500.png");
     const Ink white = InkOf(enough);
     EXPECT_GT(white.white, 40);
     EXPECT_EQ(white.red, 0);
 
     const std::vector<Pixel> emoney = Draw(0, 19, 500, 20);
-    KeepShot(emoney, "-emoney");
+    KeepPNG(emoney, kWidth, kHeight, "market-emoney.png");
     EXPECT_GT(InkOf(emoney).red, 40);
     EXPECT_TRUE(Near(At(emoney, 12, 48), kEmoney));
     EXPECT_TRUE(Near(At(emoney, 12, 16), Pixel{0, 0, 0, 255}));

@@ -1,6 +1,7 @@
 // One brooder cell drawn on Mesa through the GLES device: an egg shows its frame and picture,
 // a hatched one its marker, the chosen one its selection mark; a locked place shows only its
 // lock and an open one only its empty frame.
+#include "Runtime/GfxDevice/opengles/Tests/KeepPNG.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/Material.h"
@@ -18,8 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -118,21 +117,6 @@ protected:
         EXPECT_EQ(gpu.DrainGLErrors(), 0u);
         return gpu.Read();
     }
-    // ORVANE_EGG_SHOT, when set, keeps what was drawn there as a PNG (rows from the bottom).
-    static void KeepShot(const std::vector<Pixel>& pixels, const std::string& suffix)
-    {
-        const char* base = std::getenv("ORVANE_EGG_SHOT");
-        if (base == nullptr)
-            return;
-        ScriptRef<OrvaneEngine::Texture2D> shot = Scripting::New<OrvaneEngine::Texture2D>(kSize, kSize);
-        std::vector<OrvaneEngine::Color32> colours;
-        for (const Pixel& p : pixels)
-            colours.push_back(OrvaneEngine::Color32(p[0], p[1], p[2], p[3]));
-        shot->SetPixels32(colours);
-        if (const auto png = shot->EncodeToPNG())
-            std::ofstream(std::string(base) + suffix + ".png", std::ios::binary)
-                .write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
-    }
     struct Probe
     {
         const char* what;
@@ -161,7 +145,7 @@ TEST_F(EggCellPixelTest, AnEggItsMarkersALockAndAnOpenPlaceLandOnTheirPixels)
     cell->FlushItem(egg, nullptr, true);
     cell->SetSelect();
     const std::vector<Pixel> hatched = Draw();
-    KeepShot(hatched, "-hatched");
+    KeepPNG(hatched, kSize, kSize, "egg-hatched.png");
     ExpectProbes(hatched, {
                               {"picture, centre", 32, 32, kPicture},
                               {"frame, left of the picture", 8, 32, kFrame},
@@ -178,7 +162,7 @@ TEST_F(EggCellPixelTest, AnEggItsMarkersALockAndAnOpenPlaceLandOnTheirPixels)
                          });
     cell->FlushLock();
     const std::vector<Pixel> locked = Draw();
-    KeepShot(locked, "-locked");
+    KeepPNG(locked, kSize, kSize, "egg-locked.png");
     ExpectProbes(locked, {
                              {"lock, centre", 32, 32, kLock},
                              {"lock, upper right", 54, 54, kLock},
