@@ -18,7 +18,6 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_servers  # noqa: E402
 from demo_servers import fail  # noqa: E402
-import png_pixels  # noqa: E402
 
 APP, DATA, UPDATE_SIM, ROOT, APP_SIM, SOURCE = sys.argv[1:7]
 OUT = sys.argv[7] if len(sys.argv) > 7 else None
@@ -60,23 +59,8 @@ def run(name, inputs=None):
         fail("%s: the app did not end within %.0f s" % (name, TIMEOUT))
     server.kill()
     seen = server.communicate()[0].splitlines()
-    if proc.returncode != 0:
-        fail("%s: the app exited %d; output:\n%s" % (name, proc.returncode, proc.stdout))
-    for bad in ("[ERROR]", "[EXCEPTION]", "no dialog prefab", "holds no dialog", "script on this Behaviour is missing"):
-        if bad in proc.stdout:
-            fail("%s: the run logged %r; output:\n%s" % (name, bad, proc.stdout))
-    # Secrets of the login never reach the log.
-    secret = demo_servers.logged_secret(proc.stdout, ("123456", "S-demo-13800000000"))
-    if secret:
-        fail("%s: the log holds %r" % (name, secret))
-    if OUT:
-        shutil.copy(shot, os.path.join(OUT, "account-" + name + ".png"))
-    try:
-        width, height, rows = png_pixels.read_png(shot)
-    except (OSError, png_pixels.PNGError) as error:
-        fail("%s: no readable screenshot: %s" % (name, error))
-    if (width, height) != (WIDTH * SCALE, HEIGHT * SCALE):
-        fail("%s: the screenshot is %dx%d" % (name, width, height))
+    rows = demo_servers.check_app_run(name, proc, shot, (WIDTH * SCALE, HEIGHT * SCALE), OUT, "account-",
+                                      ("123456", "S-demo-13800000000"))
     return rows, seen
 
 

@@ -20,7 +20,7 @@ import tempfile
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import png_pixels  # noqa: E402
+import demo_servers  # noqa: E402
 
 APP, DATA, UPDATE_SIM, ROOT, APP_SIM, NOVEL_SIM, SOURCE = sys.argv[1:8]
 OUT = sys.argv[8] if len(sys.argv) > 8 else None
@@ -98,19 +98,9 @@ def run(name, inputs, frames):
         fail("%s: the app did not end within %.0f s" % (name, TIMEOUT))
     server.kill()
     seen = server.communicate()[0].splitlines()
-    if proc.returncode != 0:
-        fail("%s: the app exited %d; output:\n%s" % (name, proc.returncode, proc.stdout))
-    for bad in ("[ERROR]", "[EXCEPTION]", "holds no dialog", "has no prefab", "script on this Behaviour is missing"):
-        if bad in proc.stdout:
-            fail("%s: the run logged %r; output:\n%s" % (name, bad, proc.stdout))
-    if OUT:
-        shutil.copy(shot, os.path.join(OUT, "portal-" + name + ".png"))
-    try:
-        width, height, rows = png_pixels.read_png(shot)
-    except (OSError, png_pixels.PNGError) as error:
-        fail("%s: no readable screenshot: %s" % (name, error))
-    if (width, height) != (WIDTH * SCALE, HEIGHT * SCALE):
-        fail("%s: the screenshot is %dx%d" % (name, width, height))
+    rows = demo_servers.check_app_run(name, proc, shot, (WIDTH * SCALE, HEIGHT * SCALE), OUT, "portal-",
+                                      bad_lines=("[ERROR]", "[EXCEPTION]", "holds no dialog", "has no prefab",
+                                                 "script on this Behaviour is missing"))
     return rows, seen, proc.stdout
 
 

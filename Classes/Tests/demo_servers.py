@@ -60,6 +60,29 @@ def start_app_server(app_sim, script, extra=()):
 BAD_LINES = ("[ERROR]", "[EXCEPTION]", "no dialog prefab", "holds no dialog", "script on this Behaviour is missing")
 
 
+def check_app_run(name, proc, shot, size, out, out_prefix, secrets=(), bad_lines=BAD_LINES, extra=""):
+    """What every run of the app must show: a clean exit, no bad line and no secret in its log, a
+    screenshot of the screen's size (copied into out, when given, as out_prefix + name). Returns
+    the screenshot's rows; extra follows the log in a bad line's failure."""
+    if proc.returncode != 0:
+        fail("%s: the app exited %d; output:\n%s" % (name, proc.returncode, proc.stdout))
+    for bad in bad_lines:
+        if bad in proc.stdout:
+            fail("%s: the run logged %r; output:\n%s%s" % (name, bad, proc.stdout, extra))
+    secret = logged_secret(proc.stdout, secrets)
+    if secret:
+        fail("%s: the log holds %r" % (name, secret))
+    if out:
+        shutil.copy(shot, os.path.join(out, out_prefix + name + ".png"))
+    try:
+        width, height, rows = png_pixels.read_png(shot)
+    except (OSError, png_pixels.PNGError) as error:
+        fail("%s: no readable screenshot: %s" % (name, error))
+    if (width, height) != size:
+        fail("%s: the screenshot is %dx%d" % (name, width, height))
+    return rows
+
+
 def run_game_demo(paths, name, inputs, frames, secrets, out_prefix):
     """One run of the app against the demo application server pointed at a fresh demo game
     server: paths holds app, data, url (the update server's), app_sim, game_sim, source, state,
@@ -93,20 +116,6 @@ def run_game_demo(paths, name, inputs, frames, secrets, out_prefix):
         server.kill()
     game_seen = game.communicate()[0]
     server.communicate()
-    if proc.returncode != 0:
-        fail("%s: the app exited %d; output:\n%s" % (name, proc.returncode, proc.stdout))
-    for bad in BAD_LINES:
-        if bad in proc.stdout:
-            fail("%s: the run logged %r; output:\n%s\ngame server:\n%s" % (name, bad, proc.stdout, game_seen))
-    secret = logged_secret(proc.stdout, secrets)
-    if secret:
-        fail("%s: the log holds %r" % (name, secret))
-    if p["out"]:
-        shutil.copy(shot, os.path.join(p["out"], out_prefix + name + ".png"))
-    try:
-        width, height, rows = png_pixels.read_png(shot)
-    except (OSError, png_pixels.PNGError) as error:
-        fail("%s: no readable screenshot: %s" % (name, error))
-    if (width, height) != (p["width"] * p["scale"], p["height"] * p["scale"]):
-        fail("%s: the screenshot is %dx%d" % (name, width, height))
+    rows = check_app_run(name, proc, shot, (p["width"] * p["scale"], p["height"] * p["scale"]), p["out"],
+                         out_prefix, secrets, extra="\ngame server:\n" + game_seen)
     return rows, game_seen, proc.stdout
