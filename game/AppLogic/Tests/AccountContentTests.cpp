@@ -10,7 +10,6 @@
 #include "game/Global/Singleton.h"
 #include "game/Global/Tests/ResManagerFixture.h"
 #include "game/VqGUI/CommonDlg/Testing/CommonDlgRecorder.h"
-#include "tools/content-builder/UpdateTreeBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +20,7 @@ namespace
 TEST_F(ResManagerTest, TheDefaultReleaseShipsTheAccountKeysAndTexts)
 {
     std::string error;
-    ASSERT_TRUE(
-        BuildUpdateTrees(ORVANE_CONTENT_SOURCE_DIR "/update/release.json", StreamingAssets(), m_ServerRoot, error))
+    ASSERT_TRUE(BuildTheDefaultRelease(error))
         << error;
     ASSERT_TRUE(RunUpdate());
     GameContents* contents = Singleton<GameContents>::Get();

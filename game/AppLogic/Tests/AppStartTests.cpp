@@ -52,7 +52,6 @@
 #include "scripting-api/SceneManager.h"
 #include "scripting-api/Screen.h"
 #include "scripting-api/Time.h"
-#include "tools/content-builder/UpdateTreeBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -238,8 +237,7 @@ TEST_F(AppStartTest, TheResourceUpdateStartsInTheFrameAfterStart)
 TEST_F(AppStartTest, WhenEveryResourceIsCurrentTheManagersStartAndTheMainSceneFollows)
 {
     std::string error;
-    ASSERT_TRUE(
-        BuildUpdateTrees(ORVANE_CONTENT_SOURCE_DIR "/update/release.json", StreamingAssets(), m_ServerRoot, error))
+    ASSERT_TRUE(BuildTheDefaultRelease(error))
         << error;
     AddEntry();
     ASSERT_TRUE(RunUntil([] { return Singleton<AppLogic::AppManager>::Get()->IsInitialized(); }, 3000));

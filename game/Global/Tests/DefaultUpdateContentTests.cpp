@@ -15,7 +15,6 @@
 #include "game/Global/Tests/ResManagerFixture.h"
 #include "game/XMLParse/XML.h"
 #include "tools/content-builder/ContentBuilder.h"
-#include "tools/content-builder/UpdateTreeBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +29,7 @@ namespace
 TEST_F(ResManagerTest, TheDefaultReleaseUpdatesThePackagedServerList)
 {
     std::string error;
-    ASSERT_TRUE(
-        BuildUpdateTrees(ORVANE_CONTENT_SOURCE_DIR "/update/release.json", StreamingAssets(), m_ServerRoot, error))
+    ASSERT_TRUE(BuildTheDefaultRelease(error))
         << error;
     ASSERT_TRUE(RunUpdate());
     EXPECT_EQ(Manager().get_CurUpdateResult(), ResManager::UpdateResult::Ready);

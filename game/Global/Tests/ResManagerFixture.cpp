@@ -7,6 +7,7 @@
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/Tests/ScriptingFixture.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
 #include "game/Global/GameScripts.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/WWW.h"
@@ -209,9 +210,55 @@ bool ResManagerTest::RunUpdate()
     return false;
 }
 
+namespace
+{
+// Building the release from its sources (every bundle encoded and LZMA-compressed) was most of
+// what a test of the default content cost under the sanitizers. The sources do not change
+// while a test program runs, so the program builds them once and each test gets a copy: a copy
+// holds the same bytes a fresh build writes, and no test can change the kept trees.
+class DefaultReleaseTrees
+{
+public:
+    bool CopyInto(const std::string& packageOut, const std::string& serverOut, std::string& error)
+    {
+        if (!m_Built)
+        {
+            m_Built = BuildUpdateTrees(ORVANE_CONTENT_SOURCE_DIR "/update/release.json", m_Folder.Path("package"),
+                                       m_Folder.Path("server"), error);
+            if (!m_Built)
+                return false;
+        }
+        return Copy(m_Folder.Path("package"), packageOut, error) && Copy(m_Folder.Path("server"), serverOut, error);
+    }
+
+private:
+    static bool Copy(const std::string& from, const std::string& to, std::string& error)
+    {
+        std::error_code code;
+        std::filesystem::create_directories(to, code);
+        std::filesystem::copy(from, to,
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing,
+                              code);
+        if (code)
+            error = "cannot copy the default release into " + to + ": " + code.message();
+        return !code;
+    }
+
+    TemporaryFolder m_Folder;
+    bool m_Built = false;
+};
+} // namespace
+
+bool ResManagerTest::BuildTheDefaultRelease(std::string& error)
+{
+    static DefaultReleaseTrees trees;
+    return trees.CopyInto(StreamingAssets(), m_ServerRoot, error);
+}
+
 bool ResManagerTest::UpdateToTheDefaultRelease(std::string& error)
 {
-    if (!BuildUpdateTrees(ORVANE_CONTENT_SOURCE_DIR "/update/release.json", StreamingAssets(), m_ServerRoot, error))
+    if (!BuildTheDefaultRelease(error))
         return false;
     if (!RunUpdate())
     {

@@ -47,6 +47,9 @@ protected:
     // time (a frame count would be a few seconds, too short under a sanitizer on a loaded
     // machine); whether it did.
     bool RunUpdate();
+    // Puts the default content's release (content/update) into the package and the server, as
+    // the content builder writes it; whether it could, else why not.
+    bool BuildTheDefaultRelease(std::string& error);
     // Builds the default content's release (content/update) into the package and the server and
     // runs the update; whether it ended ready, else why not.
     bool UpdateToTheDefaultRelease(std::string& error);
