@@ -347,6 +347,9 @@ void OrvaneAppController::SetPaused(int paused)
 void OrvaneAppController::CountRenderedFrame()
 {
     ++m_RenderedFrames;
+    for (const auto& [frame, path] : m_ScreenshotsAt)
+        if (frame == m_RenderedFrames && !WriteMainDisplayScreenshot(path))
+            m_ScreenshotFailed = true;
     if (m_FrameLimit > 0 && m_RenderedFrames == m_FrameLimit)
         Application::Shared().PostEvent(ApplicationEvent::kTerminate);
 }

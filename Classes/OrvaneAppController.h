@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class DisplayConnection;
@@ -139,6 +140,9 @@ public:
     // At termination, before the engine is cleaned up, the main display's system framebuffer
     // is written to this PNG file (the run command's "--screenshot").
     void SetScreenshotPath(const std::string& path) { m_ScreenshotPath = path; }
+    // A screenshot written once the given frame has been shown (a run can then check several
+    // moments of one road instead of repeating it for each).
+    void AddScreenshotAt(int frame, const std::string& path) { m_ScreenshotsAt.emplace_back(frame, path); }
     // Whether the screenshot asked for could not be written (the run then ends with status 1).
     bool ScreenshotFailed() const { return m_ScreenshotFailed; }
     // Writes the main display as a PNG of its system size; false (with a line on standard
@@ -172,6 +176,7 @@ private:
     RenderPluginDelegate* m_RenderDelegate = nullptr;
     int m_FrameLimit = 0;
     std::string m_ScreenshotPath;
+    std::vector<std::pair<int, std::string>> m_ScreenshotsAt;
     bool m_ScreenshotFailed = false;
     int m_RenderedFrames = 0;
 };

@@ -54,6 +54,7 @@ constexpr const char kUsage[] =
     "  --window            also show the frames in a window (needs a display: DISPLAY or\n"
     "                      WAYLAND_DISPLAY, or SDL_VIDEODRIVER=offscreen)\n"
     "  --screenshot FILE   after the last frame write the screen's pixels as a PNG\n"
+    "  --screenshot-at N=FILE  after frame N write the screen's pixels as a PNG (repeatable)\n"
     "  --gfx null|gles     the null device draws nothing; gles (the default) draws with OpenGL ES\n"
     "  --gles 2|3|4|5      the OpenGL ES device: 3 (the default) the ES 3 device at level 3.0,\n"
     "                      4 and 5 the same device at the 3.1 levels, 2 the ES 2 device\n"
@@ -98,6 +99,7 @@ struct Options
     std::string accountSite;
     std::string accountSiteCa;
     std::vector<std::pair<std::string, std::string>> services;
+    std::vector<std::pair<int, std::string>> screenshotsAt;
     bool window = false;
     bool nullGfx = false;
     int frames = 0;
@@ -146,6 +148,17 @@ Options ParseOptions(int argc, char** argv)
             options.screen = value();
         else if (arg == "--screenshot")
             options.screenshot = value();
+        else if (arg == "--screenshot-at")
+        {
+            const std::string shot = value();
+            const size_t equals = shot.find('=');
+            char* end = nullptr;
+            const long frame = equals == std::string::npos ? 0 : std::strtol(shot.c_str(), &end, 10);
+            if (equals == std::string::npos || equals == 0 || end != shot.c_str() + equals || frame < 1 ||
+                frame > 1000000000 || equals + 1 == shot.size())
+                Refuse("--screenshot-at takes N=FILE with a frame number of 1 or more, not \"" + shot + "\"");
+            options.screenshotsAt.emplace_back(static_cast<int>(frame), shot.substr(equals + 1));
+        }
         else if (arg == "--update-url")
             options.updateUrl = value();
         else if (arg == "--app-server")
@@ -204,6 +217,12 @@ Options ParseOptions(int argc, char** argv)
     }
     if (options.nullGfx && !options.screenshot.empty())
         Refuse("--screenshot needs pixels, and --gfx null draws none");
+    if (options.nullGfx && !options.screenshotsAt.empty())
+        Refuse("--screenshot-at needs pixels, and --gfx null draws none");
+    for (const auto& shot : options.screenshotsAt)
+        if (options.frames > 0 && shot.first > options.frames)
+            Refuse("--screenshot-at " + std::to_string(shot.first) + " is after the last frame (--frames " +
+                   std::to_string(options.frames) + ")");
     return options;
 }
 
@@ -294,6 +313,8 @@ int main(int argc, char** argv)
             Refuse("--service takes NAME=URL with an http(s) URL, not \"" + name + "=" + base + "\"");
     if (!options.screenshot.empty())
         CheckScreenshotFolder(options.screenshot);
+    for (const auto& shot : options.screenshotsAt)
+        CheckScreenshotFolder(shot.second);
     if (!options.caFile.empty())
     {
         // Found now: a missing file would otherwise show only as refused https requests.
@@ -360,6 +381,8 @@ int main(int argc, char** argv)
     OrvaneAppController controller;
     controller.SetFrameLimit(options.frames);
     controller.SetScreenshotPath(options.screenshot);
+    for (const auto& [frame, file] : options.screenshotsAt)
+        controller.AddScreenshotAt(frame, file);
     int status = ApplicationMain(controller);
     if (status == 0 && controller.ScreenshotFailed())
         status = 1;

@@ -46,8 +46,8 @@ PATHS = dict(app=APP, data=DATA, url=URL, app_sim=APP_SIM, game_sim=GAME_SIM, so
              width=WIDTH, height=HEIGHT, scale=SCALE, timeout=TIMEOUT, out=OUT)
 
 
-def run(name, inputs=None, frames=480):
-    return demo_servers.run_game_demo(PATHS, name, inputs, frames, SECRETS, "market-")
+def run(name, inputs=None, frames=480, moments=()):
+    return demo_servers.run_game_demo(PATHS, name, inputs, frames, SECRETS, "market-", moments)
 
 
 def ink(rows, box):
@@ -62,7 +62,9 @@ def reddish(rows):
 
 
 run("login", "phone-login.txt", 120)
-rows, game_seen, out = run("booth", "market.txt", 690)
+# One road: the booth page as the search left it (frame 690), then the drag that turns it.
+_, game_seen, out, shots = run("turn", "market.txt", 760, [(690, "booth")])
+rows = shots["booth"]
 if "1009 booth 3" not in game_seen:
     fail("booth: the game server saw no search for booth 3; it logged:\n%s\napp:\n%s" % (game_seen, out))
 number_ink = sum(1 for y in range(NUMBER_BOX[1], NUMBER_BOX[3]) for x in range(NUMBER_BOX[0], NUMBER_BOX[2])
@@ -76,9 +78,8 @@ if not 4.5 < cells < 5.5:
 red = reddish(rows)
 if red < 200:
     fail("booth: %d pixels of the warning colour: the prices are not drawn" % red)
-_, turned, out = run("turn", "market.txt", 760)
-if "1009 next booth after 3" not in turned:
-    fail("turn: the drag asked for no next booth; the game server logged:\n%s" % turned)
+if "1009 next booth after 3" not in game_seen:
+    fail("turn: the drag asked for no next booth; the game server logged:\n%s" % game_seen)
 _, asked, out = run("player", "market-player.txt", 760)
 if "1015 player Dara" not in asked or "WndPlayer" in out and "[ERROR]" in out:
     fail("player: the owner menu's details asked the game server for no player; it logged:\n%s" % asked)

@@ -59,7 +59,7 @@ for flag in ("--help", "-h"):
     if code != 0 or not output.startswith("usage: orvane-app") or "--frames N" not in output:
         fail("%s exited %s with %r" % (flag, code, output[:200]))
     for option in ("--data", "--frames", "--device", "--input", "--camera", "--screen", "--window",
-                   "--screenshot", "--gfx", "--gles", "--update-url", "--app-server", "--ca-file"):
+                   "--screenshot", "--screenshot-at", "--gfx", "--gles", "--update-url", "--app-server", "--ca-file"):
         if option not in output:
             fail("the usage does not name %s" % option)
 
@@ -84,6 +84,12 @@ CASES = [
     (["--app-server", "127.0.0.1:0"], 2, r'orvane-app: --app-server takes HOST:PORT .*, not "127.0.0.1:0" .*'),
     (["--app-server", "a/b:80"], 2, r'orvane-app: --app-server takes HOST:PORT .*, not "a/b:80" .*'),
     (["--gfx", "null", "--screenshot", "x.png"], 2, r"orvane-app: --screenshot needs pixels, and --gfx null draws none .*"),
+    (["--screenshot-at", "x.png"], 2, r'orvane-app: --screenshot-at takes N=FILE .*, not "x.png" .*'),
+    (["--screenshot-at", "0=x.png"], 2, r'orvane-app: --screenshot-at takes N=FILE .*, not "0=x.png" .*'),
+    (["--screenshot-at", "5="], 2, r'orvane-app: --screenshot-at takes N=FILE .*, not "5=" .*'),
+    (["--frames", "10", "--screenshot-at", "11=x.png"], 2,
+     r"orvane-app: --screenshot-at 11 is after the last frame \(--frames 10\) .*"),
+    (["--gfx", "null", "--screenshot-at", "1=x.png"], 2, r"orvane-app: --screenshot-at needs pixels, and --gfx null draws none .*"),
     (["-stackTraceLogType", "Loud"], 2, r'orvane-app: -stackTraceLogType takes None, ScriptOnly or Full, not "Loud" .*'),
     (["--screenshot", os.path.join(missing_folder, "shot.png")], 1,
      r"orvane-app: cannot write the screenshot .*shot\.png: no folder .*no-such-folder"),

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """The security tools end to end, the way scripts/run.sh runs the app against the simulated
 update and application servers with the demo account: a phone login stores the session, then
-the demo input content/demo/security-tools.txt opens the Tools tab and, cut at three frame
-counts, ends on the safety check's result (its level bar filled and the badge of level 2), on
-the lock dialog (the game switch on with one day left) and on the connection log (separators
-and rows). Each run logs no error and no safe code.
+the demo input content/demo/security-tools.txt opens the Tools tab and, in one run with
+screenshots at three frames, shows the safety check's result (its level bar filled and the badge
+of level 2), the lock dialog (the game switch on with one day left) and the connection log
+(separators and rows). Each run logs no error and no safe code.
 usage: app_security_tools.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT APPSERVER_SIM SOURCE_DIR [OUT_DIR]"""
 import atexit
 import os
@@ -33,12 +33,16 @@ def near(got, want, slack=12):
 URL = demo_servers.start_update_server(UPDATE_SIM, ROOT)
 
 
-def run(name, frames, inputs=None):
+def run(name, frames, inputs=None, moments=()):
+    """A run of the app; its last screenshot's rows, what the server logged and the app's log,
+    and the rows of the screenshots at moments' (frame, name) pairs by name."""
     server, address = demo_servers.start_app_server(
         APP_SIM, os.path.join(SOURCE, "content", "sim", "appserver-demo.txt"))
     shot = os.path.join(STATE, name + ".png")
     args = [APP, "--data", DATA, "--frames", str(frames), "--update-url", URL, "--app-server", address,
             "--screen", "%dx%d@%d" % (WIDTH, HEIGHT, SCALE), "--screenshot", shot]
+    for frame, moment in moments:
+        args += ["--screenshot-at", "%d=%s" % (frame, os.path.join(STATE, moment + ".png"))]
     if inputs:
         args += ["--input", os.path.join(SOURCE, "content", "demo", inputs)]
     env = dict(os.environ, ORVANE_STATE_DIR=os.path.join(STATE, "state"))
@@ -50,8 +54,11 @@ def run(name, frames, inputs=None):
         fail("%s: the app did not end within %.0f s" % (name, TIMEOUT))
     server.kill()
     seen = server.communicate()[0].splitlines()
-    rows = demo_servers.check_app_run(name, proc, shot, (WIDTH * SCALE, HEIGHT * SCALE), OUT, "security-", (SAFE_CODE,))
-    return rows, seen, proc.stdout
+    size = (WIDTH * SCALE, HEIGHT * SCALE)
+    rows = demo_servers.check_app_run(name, proc, shot, size, OUT, "security-", (SAFE_CODE,))
+    shots = {moment: demo_servers.read_screenshot(moment, os.path.join(STATE, moment + ".png"), size, OUT, "security-")
+             for _, moment in moments}
+    return rows, seen, proc.stdout, shots
 
 
 def count(rows, box, test):
@@ -65,34 +72,36 @@ GREY = (179, 179, 184)
 
 run("login", 120, "phone-login.txt")
 
+# One road through the tools, kept at three moments.
+rows, seen, log, shots = run("connection-log", 400, "security-tools.txt", [(280, "safety-check"), (335, "lock")])
+
 # ---- the safety check's result ----
-rows, seen, log = run("safety-check", 280, "security-tools.txt")
 if "received id 50" not in seen and "received id 13" not in seen:
     fail("safety-check: the server heard no request:\n" + "\n".join(seen))
 # The level bar (560 x 36 canvas units at 80 below the summary's centre) is filled from its left
 # edge: the level-2 factor fills it all.
+safety = shots["safety-check"]
 bar_y = 230 + 150 + 80
-filled, area = count(rows, (100, bar_y - 12, 650, bar_y + 12), lambda p: near(p, BAR))
+filled, area = count(safety, (100, bar_y - 12, 650, bar_y + 12), lambda p: near(p, BAR))
 if filled < area * 0.8:
     fail("safety-check: the level bar holds %d of %d bar pixels" % (filled, area))
-badge, area = count(rows, (305, bar_y - 230, 445, bar_y - 110), lambda p: near(p, GREEN))
+badge, area = count(safety, (305, bar_y - 230, 445, bar_y - 110), lambda p: near(p, GREEN))
 if badge < area * 0.5:
     fail("safety-check: the level-2 badge holds %d of %d green pixels" % (badge, area))
 
 # ---- the lock dialog ----
-rows, seen, log = run("lock", 335, "security-tools.txt")
+lock = shots["lock"]
 if "received id 100" not in seen:
     fail("lock: the server never heard the status query:\n" + "\n".join(seen))
 # The game switch's green "on" half and the row's locked text in its orange red.
-on, area = count(rows, (560, 340, 630, 395), lambda p: near(p, GREEN))
+on, area = count(lock, (560, 340, 630, 395), lambda p: near(p, GREEN))
 if on < area * 0.8:
     fail("lock: the game switch holds %d of %d green pixels" % (on, area))
-locked, area = count(rows, (50, 385, 330, 420), lambda p: near(p, (255, 66, 0), 30))
+locked, area = count(lock, (50, 385, 330, 420), lambda p: near(p, (255, 66, 0), 30))
 if locked < 50:
     fail("lock: the game lock row shows no locked text (%d pixels)" % locked)
 
 # ---- the connection log ----
-rows, seen, log = run("connection-log", 400, "security-tools.txt")
 if "received id 107" not in seen:
     fail("connection-log: the server never heard the query:\n" + "\n".join(seen))
 # The year and day separators on the page colour above the rows, the newest row's device in

@@ -72,6 +72,12 @@ def check_app_run(name, proc, shot, size, out, out_prefix, secrets=(), bad_lines
     secret = logged_secret(proc.stdout, secrets)
     if secret:
         fail("%s: the log holds %r" % (name, secret))
+    return read_screenshot(name, shot, size, out, out_prefix)
+
+
+def read_screenshot(name, shot, size, out, out_prefix):
+    """The rows of a screenshot of the screen's size (copied into out, when given, as out_prefix
+    + name): the one a run wrote at its end, or one of its --screenshot-at moments."""
     if out:
         shutil.copy(shot, os.path.join(out, out_prefix + name + ".png"))
     try:
@@ -83,12 +89,14 @@ def check_app_run(name, proc, shot, size, out, out_prefix, secrets=(), bad_lines
     return rows
 
 
-def run_game_demo(paths, name, inputs, frames, secrets, out_prefix):
+def run_game_demo(paths, name, inputs, frames, secrets, out_prefix, moments=()):
     """One run of the app against the demo application server pointed at a fresh demo game
     server: paths holds app, data, url (the update server's), app_sim, game_sim, source, state,
     width, height, scale, timeout and out (a folder for the screenshots, or None). The run must
     end cleanly, log no bad line and no secret, and leave a screenshot of the screen's size.
-    Returns the screenshot's rows, what the game server logged and what the app logged."""
+    moments are (frame, name) pairs of earlier screenshots of the same run (--screenshot-at).
+    Returns the screenshot's rows, what the game server logged and what the app logged; with
+    moments, the rows of each moment's screenshot follow in a dictionary by name."""
     p = paths
     sim = os.path.join(p["source"], "content", "sim")
     game = subprocess.Popen([p["game_sim"], "--port", "0", "--script", os.path.join(sim, "gameserver-demo.txt")],
@@ -103,6 +111,8 @@ def run_game_demo(paths, name, inputs, frames, secrets, out_prefix):
     args = [p["app"], "--data", p["data"], "--frames", str(frames), "--update-url", p["url"], "--app-server", address,
             "--service", "web=%s/web" % p["url"], "--screen", "%dx%d@%d" % (p["width"], p["height"], p["scale"]),
             "--screenshot", shot]
+    for frame, moment in moments:
+        args += ["--screenshot-at", "%d=%s" % (frame, os.path.join(p["state"], moment + ".png"))]
     if inputs:
         args += ["--input", os.path.join(p["source"], "content", "demo", inputs)]
     env = dict(os.environ, ORVANE_STATE_DIR=os.path.join(p["state"], "state"))
@@ -116,6 +126,10 @@ def run_game_demo(paths, name, inputs, frames, secrets, out_prefix):
         server.kill()
     game_seen = game.communicate()[0]
     server.communicate()
-    rows = check_app_run(name, proc, shot, (p["width"] * p["scale"], p["height"] * p["scale"]), p["out"],
-                         out_prefix, secrets, extra="\ngame server:\n" + game_seen)
-    return rows, game_seen, proc.stdout
+    size = (p["width"] * p["scale"], p["height"] * p["scale"])
+    rows = check_app_run(name, proc, shot, size, p["out"], out_prefix, secrets, extra="\ngame server:\n" + game_seen)
+    if not moments:
+        return rows, game_seen, proc.stdout
+    shots = {moment: read_screenshot(moment, os.path.join(p["state"], moment + ".png"), size, p["out"], out_prefix)
+             for _, moment in moments}
+    return rows, game_seen, proc.stdout, shots
