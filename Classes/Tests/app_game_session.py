@@ -2,11 +2,11 @@
 """The game session end to end, the way scripts/run.sh runs the app: the simulated update
 server, the simulated game server with the demo records and the simulated application server
 whose "Demo" entry points at it. The demo phone login stores the login; on it
-content/demo/enter-game.txt opens the game tab, the version, section and server pages and picks
-the demo server: the app logs in to the game server and ends on the online main view, with the
-character's picture, name and level drawn and the game tab lit; content/demo/game-chat.txt goes
-on into the chat window and sends a line, which the game server echoes into the general
-channel. A run of a few frames shows
+content/demo/game-chat.txt takes the steps of content/demo/enter-game.txt (the game tab, the
+version, section and server pages, the demo server): the app logs in to the game server and
+shows the online main view at frame 480, with the character's picture, name and level drawn and
+the game tab lit; the same run goes on into the chat window and sends a line, which the game
+server echoes into the general channel. A run of a few frames shows
 the start panel's bar. The demo server's world post shows on the line in place of the tips.
 No run logs an error or a secret.
 usage: app_game_session.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT APPSERVER_SIM GAMESERVER_SIM
@@ -59,8 +59,8 @@ PATHS = dict(app=APP, data=DATA, url=URL, app_sim=APP_SIM, game_sim=GAME_SIM, so
              width=WIDTH, height=HEIGHT, scale=SCALE, timeout=TIMEOUT, out=OUT)
 
 
-def run(name, inputs=None, frames=480):
-    return demo_servers.run_game_demo(PATHS, name, inputs, frames, SECRETS, "game-")
+def run(name, inputs=None, frames=480, moments=()):
+    return demo_servers.run_game_demo(PATHS, name, inputs, frames, SECRETS, "game-", moments)
 
 
 def ink(rows, box):
@@ -77,8 +77,11 @@ if not near(fill, TAB_LIT) or near(groove, scene, 8) or near(groove, fill, 30):
          % (fill, groove, scene))
 
 # ---- 2: the demo login stores the login; on it the demo input enters the demo server ----
+# The chat's input (content/demo/game-chat.txt) is the entering one's with the chat after frame
+# 480: one run shows both, the main view kept at that frame.
 run("login", "phone-login.txt", 120)
-rows, _, _ = run("enter", "enter-game.txt", 480)
+chat_rows, game_seen, _, shots = run("chat", "game-chat.txt", 640, [(480, "enter")])
+rows = shots["enter"]
 portrait = rows[PORTRAIT[1]][PORTRAIT[0]]
 if not near(portrait, HERO):
     fail("enter: the character's picture at %s is %s, not %s" % (PORTRAIT, portrait, HERO))
@@ -93,7 +96,7 @@ if world_ink < 300:
     fail("enter: the world post's line holds %d ink pixels" % world_ink)
 
 # ---- 3: the chat window: a line typed and sent comes back from the game server ----
-rows, game_seen, _ = run("chat", "game-chat.txt", 640)
+rows = chat_rows
 if "talk echoed" not in game_seen:
     fail("chat: the game server echoed no talk; it logged:\n" + game_seen)
 own_ink, echo_ink = ink(rows, OWN_LINE_BOX), ink(rows, ECHO_LINE_BOX)
