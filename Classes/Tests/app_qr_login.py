@@ -39,14 +39,17 @@ def near(got, want, slack=4):
 URL = demo_servers.start_update_server(UPDATE_SIM, ROOT)
 
 
-def run(name, frames, inputs=None, camera=True):
+def run(name, frames, inputs=None, camera=True, moments=()):
     """One run against a fresh application server on a fresh state folder; the screenshot's rows
-    and what the server saw."""
+    and what the server saw, and the rows of the screenshots at moments' (frame, name) pairs by
+    name."""
     server, address = demo_servers.start_app_server(
         APP_SIM, os.path.join(SOURCE, "content", "sim", "appserver-demo.txt"))
     shot = os.path.join(STATE, name + ".png")
     args = [APP, "--data", DATA, "--frames", str(frames), "--update-url", URL, "--app-server", address,
             "--screen", "%dx%d@%d" % (WIDTH, HEIGHT, SCALE), "--screenshot", shot]
+    for frame, moment in moments:
+        args += ["--screenshot-at", "%d=%s" % (frame, os.path.join(STATE, moment + ".png"))]
     if camera:
         args += ["--camera", CAMERA]
     if inputs:
@@ -60,8 +63,13 @@ def run(name, frames, inputs=None, camera=True):
         fail("%s: the app did not end within %.0f s" % (name, TIMEOUT))
     server.kill()
     seen = server.communicate()[0].splitlines()
-    rows = demo_servers.check_app_run(name, proc, shot, (WIDTH * SCALE, HEIGHT * SCALE), OUT, "qr-", (DEMO_CODE, "123456"))
-    return rows, seen
+    size = (WIDTH * SCALE, HEIGHT * SCALE)
+    rows = demo_servers.check_app_run(name, proc, shot, size, OUT, "qr-", (DEMO_CODE, "123456"))
+    if not moments:
+        return rows, seen
+    shots = {moment: demo_servers.read_screenshot(moment, os.path.join(STATE, moment + ".png"), size, OUT, "qr-")
+             for _, moment in moments}
+    return rows, seen, shots
 
 
 def count(rows, box, test):
@@ -76,7 +84,10 @@ def expect(rows, name, points, colour, what):
 
 
 # ---- 1: sign in, open the scan dialog, scan the demo code: the confirmation ----
-rows, seen = run("scan", 220, "qr-login.txt")
+# content/demo/qr-confirm.txt is qr-login.txt with the confirm tap at frame 230: one run, the
+# confirmation kept at frame 220.
+confirmed, seen, shots = run("confirm", 300, "qr-confirm.txt", moments=[(220, "scan")])
+rows = shots["scan"]
 if "received id 36" not in seen:
     fail("scan: the server never got the scanned code:\n" + "\n".join(seen))
 expect(rows, "scan", ((20, 20), (730, 100)), BAND, "the confirmation's band")
@@ -92,7 +103,7 @@ if not caption > 0:
     fail("scan: the confirm button shows no countdown")
 
 # ---- 2: the same, confirmed: the server hears the confirmation and the main dialog shows ----
-rows, seen = run("confirm", 300, "qr-confirm.txt")
+rows = confirmed
 if "received id 38" not in seen:
     fail("confirm: the server never got the confirmation:\n" + "\n".join(seen))
 expect(rows, "confirm", ((250, 150), (495, 150), (250, 210), (495, 210)), NAME_BACKGROUND, "the main dialog's name band")
