@@ -48,8 +48,7 @@ def run(name, frames, inputs=None, camera=True, moments=()):
     shot = os.path.join(STATE, name + ".png")
     args = [APP, "--data", DATA, "--frames", str(frames), "--update-url", URL, "--app-server", address,
             "--screen", "%dx%d@%d" % (WIDTH, HEIGHT, SCALE), "--screenshot", shot]
-    for frame, moment in moments:
-        args += ["--screenshot-at", "%d=%s" % (frame, os.path.join(STATE, moment + ".png"))]
+    args += demo_servers.moment_args(STATE, moments)
     if camera:
         args += ["--camera", CAMERA]
     if inputs:
@@ -67,9 +66,7 @@ def run(name, frames, inputs=None, camera=True, moments=()):
     rows = demo_servers.check_app_run(name, proc, shot, size, OUT, "qr-", (DEMO_CODE, "123456"))
     if not moments:
         return rows, seen
-    shots = {moment: demo_servers.read_screenshot(moment, os.path.join(STATE, moment + ".png"), size, OUT, "qr-")
-             for _, moment in moments}
-    return rows, seen, shots
+    return rows, seen, demo_servers.read_moments(STATE, moments, size, OUT, "qr-")
 
 
 def count(rows, box, test):

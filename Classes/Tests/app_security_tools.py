@@ -41,8 +41,7 @@ def run(name, frames, inputs=None, moments=()):
     shot = os.path.join(STATE, name + ".png")
     args = [APP, "--data", DATA, "--frames", str(frames), "--update-url", URL, "--app-server", address,
             "--screen", "%dx%d@%d" % (WIDTH, HEIGHT, SCALE), "--screenshot", shot]
-    for frame, moment in moments:
-        args += ["--screenshot-at", "%d=%s" % (frame, os.path.join(STATE, moment + ".png"))]
+    args += demo_servers.moment_args(STATE, moments)
     if inputs:
         args += ["--input", os.path.join(SOURCE, "content", "demo", inputs)]
     env = dict(os.environ, ORVANE_STATE_DIR=os.path.join(STATE, "state"))
@@ -56,9 +55,7 @@ def run(name, frames, inputs=None, moments=()):
     seen = server.communicate()[0].splitlines()
     size = (WIDTH * SCALE, HEIGHT * SCALE)
     rows = demo_servers.check_app_run(name, proc, shot, size, OUT, "security-", (SAFE_CODE,))
-    shots = {moment: demo_servers.read_screenshot(moment, os.path.join(STATE, moment + ".png"), size, OUT, "security-")
-             for _, moment in moments}
-    return rows, seen, proc.stdout, shots
+    return rows, seen, proc.stdout, demo_servers.read_moments(STATE, moments, size, OUT, "security-")
 
 
 def count(rows, box, test):

@@ -75,6 +75,20 @@ def check_app_run(name, proc, shot, size, out, out_prefix, secrets=(), bad_lines
     return read_screenshot(name, shot, size, out, out_prefix)
 
 
+def moment_args(folder, moments):
+    """The app's options that keep a screenshot in folder at each (frame, name) of moments."""
+    args = []
+    for frame, name in moments:
+        args += ["--screenshot-at", "%d=%s" % (frame, os.path.join(folder, name + ".png"))]
+    return args
+
+
+def read_moments(folder, moments, size, out, out_prefix):
+    """The rows of each moment's screenshot (moment_args), by name."""
+    return {name: read_screenshot(name, os.path.join(folder, name + ".png"), size, out, out_prefix)
+            for _, name in moments}
+
+
 def read_screenshot(name, shot, size, out, out_prefix):
     """The rows of a screenshot of the screen's size (copied into out, when given, as out_prefix
     + name): the one a run wrote at its end, or one of its --screenshot-at moments."""
@@ -111,8 +125,7 @@ def run_game_demo(paths, name, inputs, frames, secrets, out_prefix, moments=()):
     args = [p["app"], "--data", p["data"], "--frames", str(frames), "--update-url", p["url"], "--app-server", address,
             "--service", "web=%s/web" % p["url"], "--screen", "%dx%d@%d" % (p["width"], p["height"], p["scale"]),
             "--screenshot", shot]
-    for frame, moment in moments:
-        args += ["--screenshot-at", "%d=%s" % (frame, os.path.join(p["state"], moment + ".png"))]
+    args += moment_args(p["state"], moments)
     if inputs:
         args += ["--input", os.path.join(p["source"], "content", "demo", inputs)]
     env = dict(os.environ, ORVANE_STATE_DIR=os.path.join(p["state"], "state"))
@@ -130,6 +143,4 @@ def run_game_demo(paths, name, inputs, frames, secrets, out_prefix, moments=()):
     rows = check_app_run(name, proc, shot, size, p["out"], out_prefix, secrets, extra="\ngame server:\n" + game_seen)
     if not moments:
         return rows, game_seen, proc.stdout
-    shots = {moment: read_screenshot(moment, os.path.join(p["state"], moment + ".png"), size, p["out"], out_prefix)
-             for _, moment in moments}
-    return rows, game_seen, proc.stdout, shots
+    return rows, game_seen, proc.stdout, read_moments(p["state"], moments, size, p["out"], out_prefix)
