@@ -103,17 +103,33 @@ void SortEntriesForBatching(std::vector<DepthSortEntry>& entries, std::vector<De
             passes[passCount++] = d;
     if (passCount == 0)
         return;
-    counts.assign(static_cast<size_t>(passCount) * 256, 0);
-    for (const DepthSortEntry& e : entries)
-        for (int p = 0; p < passCount; ++p)
-            ++counts[static_cast<size_t>(p) * 256 + SortKeyByte(e, passes[p])];
+    // Four partial counts per pass, summed after: a canvas's keys are mostly one value, and
+    // one counter bumped by every entry in a row waits on its own last store each time.
+    counts.assign(static_cast<size_t>(passCount) * 1024, 0);
+    for (int p = 0; p < passCount; ++p)
+    {
+        uint32_t* c = &counts[static_cast<size_t>(p) * 1024];
+        const int d = passes[p];
+        size_t i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            ++c[SortKeyByte(entries[i], d)];
+            ++c[256 + SortKeyByte(entries[i + 1], d)];
+            ++c[512 + SortKeyByte(entries[i + 2], d)];
+            ++c[768 + SortKeyByte(entries[i + 3], d)];
+        }
+        for (; i < n; ++i)
+            ++c[SortKeyByte(entries[i], d)];
+        for (int b = 0; b < 256; ++b)
+            c[b] += c[256 + b] + c[512 + b] + c[768 + b];
+    }
     buffer.resize(n);
     DepthSortEntry* from = entries.data();
     DepthSortEntry* to = buffer.data();
     for (int p = 0; p < passCount; ++p)
     {
         const int d = passes[p];
-        uint32_t* c = &counts[static_cast<size_t>(p) * 256];
+        uint32_t* c = &counts[static_cast<size_t>(p) * 1024];
         uint32_t sum = 0;
         for (int b = 0; b < 256; ++b)
         {
@@ -147,7 +163,9 @@ bool BreaksBatch(const RenderableUIInstruction& a, const RenderableUIInstruction
 int DepthSortCell::GetDepthFor(const RenderableUIInstruction& r, const RenderableUIInstruction* all) const
 {
     // Only the overlapped entries at the highest depth matter; whether any of them breaks the
-    // batch is folded in as they are met, in the order they were added.
+    // batch is folded in as they are met, in the order they were added. The tests are gathered
+    // into bit masks first and their set bits walked, so that the many groups and blocks an
+    // element misses cost no branch each.
     int top = -1;
     bool found = false;
     bool breaks = false;
@@ -157,26 +175,38 @@ int DepthSortCell::GetDepthFor(const RenderableUIInstruction& r, const Renderabl
     const __m128 low3 = _mm_set1_ps(r.packedBox.low[3]);
     const __m128 lowAll = _mm_loadu_ps(r.packedBox.low);
     const size_t blockCount = blocks.size();
-    for (size_t g = 0, groupCount = groups.size(); g < groupCount; ++g)
+    const size_t groupCount = groups.size();
+    for (size_t g0 = 0; g0 < groupCount; g0 += 32)
     {
+        const size_t gEnd = std::min(groupCount, g0 + 32);
+        uint32_t groupHits = 0;
         // Overlap with the group's bound is necessary for overlap with any of its boxes.
-        if (_mm_movemask_ps(_mm_cmpgt_ps(_mm_load_ps(groups[g].high), lowAll)) != 0xF)
-            continue;
-        const size_t last = std::min((g + 1) * kBlocksPerGroup, blockCount);
-        for (size_t b = g * kBlocksPerGroup; b < last; ++b)
+        for (size_t g = g0; g < gEnd; ++g)
+            groupHits |= static_cast<uint32_t>(_mm_movemask_ps(_mm_cmpgt_ps(_mm_load_ps(groups[g].high), lowAll)) == 0xF)
+                         << (g - g0);
+        while (groupHits != 0)
         {
-            const Block& block = blocks[b];
-            // The same test as VectorizedBox::Overlaps, for four entries at once; an unused
-            // entry's highs are -infinity and overlap nothing.
-            const __m128 overlap = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(_mm_load_ps(block.high[0]), low0),
-                                                         _mm_cmpgt_ps(_mm_load_ps(block.high[1]), low1)),
-                                              _mm_and_ps(_mm_cmpgt_ps(_mm_load_ps(block.high[2]), low2),
-                                                         _mm_cmpgt_ps(_mm_load_ps(block.high[3]), low3)));
-            unsigned mask = static_cast<unsigned>(_mm_movemask_ps(overlap));
-            while (mask != 0)
+            const size_t first = (g0 + static_cast<size_t>(__builtin_ctz(groupHits))) * kBlocksPerGroup;
+            groupHits &= groupHits - 1;
+            const size_t last = std::min(first + kBlocksPerGroup, blockCount);
+            uint32_t entries = 0;
+            for (size_t b = first; b < last; ++b)
             {
-                const int j = __builtin_ctz(mask);
-                mask &= mask - 1;
+                const Block& block = blocks[b];
+                // The same test as VectorizedBox::Overlaps, for four entries at once; an unused
+                // entry's highs are -infinity and overlap nothing.
+                const __m128 overlap = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(_mm_load_ps(block.high[0]), low0),
+                                                             _mm_cmpgt_ps(_mm_load_ps(block.high[1]), low1)),
+                                                  _mm_and_ps(_mm_cmpgt_ps(_mm_load_ps(block.high[2]), low2),
+                                                             _mm_cmpgt_ps(_mm_load_ps(block.high[3]), low3)));
+                entries |= static_cast<uint32_t>(_mm_movemask_ps(overlap)) << ((b - first) * 4);
+            }
+            while (entries != 0)
+            {
+                const int bit = __builtin_ctz(entries);
+                entries &= entries - 1;
+                const Block& block = blocks[first + static_cast<size_t>(bit >> 2)];
+                const int j = bit & 3;
                 const int depth = block.depth[j];
                 if (depth < top)
                     continue;
@@ -204,7 +234,7 @@ void DepthSortCell::AddWithDepth(const RenderableUIInstruction& r, int depth)
         Block& fresh = blocks.emplace_back();
         for (int lane = 0; lane < 4; ++lane)
             _mm_store_ps(fresh.high[lane], _mm_set1_ps(none));
-        if (blocks.size() % kBlocksPerGroup == 1)
+        if ((count & (4 * kBlocksPerGroup - 1)) == 0)
             groups.push_back(GroupBound{{none, none, none, none}});
     }
     Block& block = blocks[static_cast<size_t>(count >> 2)];
