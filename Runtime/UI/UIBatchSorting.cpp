@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <emmintrin.h>
 #include <limits>
 #include <xmmintrin.h>
@@ -58,20 +60,35 @@ void GridCellRange(const VectorizedBox& box, float bf, int out[4])
 }
 
 // Byte d of an entry's sort key, least significant first: texture, material, depth (the
-// signed keys with their sign bit flipped, so that bytes compare as the ints do).
-uint32_t SortKeyByte(const DepthSortEntry& e, int d)
+// signed keys with their sign bit flipped, so that bytes compare as the ints do). Resolved
+// once per pass into where the key lies, so that the walks over the entries do not branch.
+struct SortKeyByte
 {
-    const uint32_t key = d < 4   ? e.texture.m_ID
-                         : d < 8 ? static_cast<uint32_t>(e.material) ^ 0x80000000u
-                                 : static_cast<uint32_t>(e.depth) ^ 0x80000000u;
-    return (key >> ((d & 3) * 8)) & 0xFFu;
-}
+    size_t offset;
+    uint32_t flip;
+    uint32_t shift;
 
-// The order of DepthSortEntry::operator<. Entries usually arrive in index order, and the index
-// is the last key, so a stable sort on the other three gives the same order: a byte-wise radix
-// sort that skips the bytes every entry shares.
+    explicit SortKeyByte(int d)
+        : offset(d < 4   ? offsetof(DepthSortEntry, texture)
+                 : d < 8 ? offsetof(DepthSortEntry, material)
+                         : offsetof(DepthSortEntry, depth)),
+          flip(d < 4 ? 0u : 0x80000000u), shift(static_cast<uint32_t>(d & 3) * 8)
+    {
+    }
+    uint32_t operator()(const DepthSortEntry& e) const
+    {
+        uint32_t key;
+        std::memcpy(&key, reinterpret_cast<const char*>(&e) + offset, sizeof(key));
+        return ((key ^ flip) >> shift) & 0xFFu;
+    }
+};
+static_assert(sizeof(TextureID) == sizeof(uint32_t), "a texture key is one 32-bit word");
+
+// Writes the indices of the entries in the order of DepthSortEntry::operator<. Entries usually
+// arrive in index order, and the index is the last key, so a stable sort on the other three
+// gives the same order: a byte-wise radix sort that skips the bytes every entry shares.
 void SortEntriesForBatching(std::vector<DepthSortEntry>& entries, std::vector<DepthSortEntry>& buffer,
-                            std::vector<uint32_t>& counts)
+                            std::vector<uint32_t>& counts, int* order)
 {
     const size_t n = entries.size();
     bool inIndexOrder = true;
@@ -80,6 +97,8 @@ void SortEntriesForBatching(std::vector<DepthSortEntry>& entries, std::vector<De
     if (!inIndexOrder || n < 64)
     {
         std::sort(entries.begin(), entries.end());
+        for (size_t j = 0; j < n; ++j)
+            order[j] = entries[j].index;
         return;
     }
     constexpr int kKeyBytes = 12;
@@ -101,25 +120,23 @@ void SortEntriesForBatching(std::vector<DepthSortEntry>& entries, std::vector<De
     for (int d = 0; d < kKeyBytes; ++d)
         if ((((any[d / 4] ^ all[d / 4]) >> ((d & 3) * 8)) & 0xFFu) != 0)
             passes[passCount++] = d;
-    if (passCount == 0)
-        return;
     // Four partial counts per pass, summed after: a canvas's keys are mostly one value, and
     // one counter bumped by every entry in a row waits on its own last store each time.
     counts.assign(static_cast<size_t>(passCount) * 1024, 0);
     for (int p = 0; p < passCount; ++p)
     {
         uint32_t* c = &counts[static_cast<size_t>(p) * 1024];
-        const int d = passes[p];
+        const SortKeyByte byte(passes[p]);
         size_t i = 0;
         for (; i + 4 <= n; i += 4)
         {
-            ++c[SortKeyByte(entries[i], d)];
-            ++c[256 + SortKeyByte(entries[i + 1], d)];
-            ++c[512 + SortKeyByte(entries[i + 2], d)];
-            ++c[768 + SortKeyByte(entries[i + 3], d)];
+            ++c[byte(entries[i])];
+            ++c[256 + byte(entries[i + 1])];
+            ++c[512 + byte(entries[i + 2])];
+            ++c[768 + byte(entries[i + 3])];
         }
         for (; i < n; ++i)
-            ++c[SortKeyByte(entries[i], d)];
+            ++c[byte(entries[i])];
         for (int b = 0; b < 256; ++b)
             c[b] += c[256 + b] + c[512 + b] + c[768 + b];
     }
@@ -128,7 +145,7 @@ void SortEntriesForBatching(std::vector<DepthSortEntry>& entries, std::vector<De
     DepthSortEntry* to = buffer.data();
     for (int p = 0; p < passCount; ++p)
     {
-        const int d = passes[p];
+        const SortKeyByte byte(passes[p]);
         uint32_t* c = &counts[static_cast<size_t>(p) * 1024];
         uint32_t sum = 0;
         for (int b = 0; b < 256; ++b)
@@ -138,11 +155,11 @@ void SortEntriesForBatching(std::vector<DepthSortEntry>& entries, std::vector<De
             sum += here;
         }
         for (size_t i = 0; i < n; ++i)
-            to[c[SortKeyByte(from[i], d)]++] = from[i];
+            to[c[byte(from[i])]++] = from[i];
         std::swap(from, to);
     }
-    if (from != entries.data())
-        std::copy(from, from + n, entries.data());
+    for (size_t j = 0; j < n; ++j)
+        order[j] = from[j].index;
 }
 } // namespace
 
@@ -335,8 +352,10 @@ void SortOrderForBatching(const RenderableUIInstruction* input, int count, int* 
     SortOrderForBatching(input, count, order, bucketSize, scratch);
 }
 
-void SortOrderForBatching(const RenderableUIInstruction* input, int count, int* order, int bucketSize,
-                          BatchSortScratch& scratch)
+// The grid's steps are inlined into this walk: for a canvas of small elements each is a few
+// instructions, and the calls between them cost as much.
+__attribute__((flatten)) void SortOrderForBatching(const RenderableUIInstruction* input, int count, int* order,
+                                                   int bucketSize, BatchSortScratch& scratch)
 {
     std::vector<DepthSortEntry>& entries = scratch.entries;
     entries.clear();
@@ -368,9 +387,7 @@ void SortOrderForBatching(const RenderableUIInstruction* input, int count, int* 
         if (i < count)
             grid.Reset(maxDepth);
     }
-    SortEntriesForBatching(entries, scratch.buffer, scratch.counts);
-    for (int j = 0; j < count; ++j)
-        order[j] = entries[static_cast<size_t>(j)].index;
+    SortEntriesForBatching(entries, scratch.buffer, scratch.counts, order);
 }
 
 void SortForBatching(const RenderableUIInstruction* input, int count, RenderableUIInstruction* output, int bucketSize)
