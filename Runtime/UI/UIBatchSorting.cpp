@@ -301,10 +301,15 @@ int DepthSortGrid::CellSlotFor(int x, int y)
 int DepthSortGrid::AddAndGetDepthFor(const RenderableUIInstruction& r, const RenderableUIInstruction* all,
                                      int bucketSize)
 {
-    const float bf = static_cast<float>(std::max(bucketSize, 1));
-    // Cells [x0, x1) by [y0, y1); a box empty on either axis covers none.
     int range[4];
-    GridCellRange(r.packedBox, bf, range);
+    GridCellRange(r.packedBox, static_cast<float>(std::max(bucketSize, 1)), range);
+    return AddAndGetDepthForCells(r, all, range);
+}
+
+int DepthSortGrid::AddAndGetDepthForCells(const RenderableUIInstruction& r, const RenderableUIInstruction* all,
+                                          const int range[4])
+{
+    // Cells [x0, x1) by [y0, y1); a box empty on either axis covers none.
     const int x0 = range[0];
     const int y0 = range[1];
     const int x1 = -range[2];
@@ -362,6 +367,13 @@ __attribute__((flatten)) void SortOrderForBatching(const RenderableUIInstruction
     entries.reserve(static_cast<size_t>(std::max(count, 0)));
     DepthSortGrid& grid = scratch.grid;
     grid.Reset(0);
+    // The cell ranges of all boxes first, in a walk without branches: found inside the grid's
+    // walk, each box's divide and rounding stood at the head of a chain of dependent steps.
+    std::vector<int>& cellRanges = scratch.cellRanges;
+    cellRanges.resize(static_cast<size_t>(std::max(count, 0)) * 4);
+    const float bf = static_cast<float>(std::max(bucketSize, 1));
+    for (int k = 0; k < count; ++k)
+        GridCellRange(input[k].packedBox, bf, &cellRanges[static_cast<size_t>(k) * 4]);
     int maxDepth = 0;
     int i = 0;
     while (i < count)
@@ -369,7 +381,7 @@ __attribute__((flatten)) void SortOrderForBatching(const RenderableUIInstruction
         const RenderableUIInstruction& r = input[i];
         if (r.flat && !r.nestedCanvas)
         {
-            const int d = grid.AddAndGetDepthFor(r, input, bucketSize);
+            const int d = grid.AddAndGetDepthForCells(r, input, &cellRanges[static_cast<size_t>(i) * 4]);
             maxDepth = std::max(maxDepth, d);
             entries.push_back(DepthSortEntry{r.index, d, r.material, r.texture});
             ++i;

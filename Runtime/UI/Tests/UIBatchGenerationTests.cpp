@@ -553,6 +553,8 @@ TEST_F(UIBatchGenerationTest, ThreadedBlocksOfALargeCanvasDrawEachDrawnElementOn
             drawnAt.push_back(at);
     }
     Generate();
+    // The other tests run without workers.
+    DestroyJobSystem();
     ASSERT_EQ(batches.batches.size(), 1u);
     ASSERT_EQ(batches.usedSubBatches, 1);
     ASSERT_EQ(batches.subBatches[0].range.vertexCount, drawnAt.size() * 4);
