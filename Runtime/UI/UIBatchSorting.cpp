@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <emmintrin.h>
 #include <limits>
 #include <xmmintrin.h>
@@ -58,20 +60,35 @@ void GridCellRange(const VectorizedBox& box, float bf, int out[4])
 }
 
 // Byte d of an entry's sort key, least significant first: texture, material, depth (the
-// signed keys with their sign bit flipped, so that bytes compare as the ints do).
-uint32_t SortKeyByte(const DepthSortEntry& e, int d)
+// signed keys with their sign bit flipped, so that bytes compare as the ints do). Resolved
+// once per pass into where the key lies, so that the walks over the entries do not branch.
+struct SortKeyByte
 {
-    const uint32_t key = d < 4   ? e.texture.m_ID
-                         : d < 8 ? static_cast<uint32_t>(e.material) ^ 0x80000000u
-                                 : static_cast<uint32_t>(e.depth) ^ 0x80000000u;
-    return (key >> ((d & 3) * 8)) & 0xFFu;
-}
+    size_t offset;
+    uint32_t flip;
+    uint32_t shift;
 
-// The order of DepthSortEntry::operator<. Entries usually arrive in index order, and the index
-// is the last key, so a stable sort on the other three gives the same order: a byte-wise radix
-// sort that skips the bytes every entry shares.
+    explicit SortKeyByte(int d)
+        : offset(d < 4   ? offsetof(DepthSortEntry, texture)
+                 : d < 8 ? offsetof(DepthSortEntry, material)
+                         : offsetof(DepthSortEntry, depth)),
+          flip(d < 4 ? 0u : 0x80000000u), shift(static_cast<uint32_t>(d & 3) * 8)
+    {
+    }
+    uint32_t operator()(const DepthSortEntry& e) const
+    {
+        uint32_t key;
+        std::memcpy(&key, reinterpret_cast<const char*>(&e) + offset, sizeof(key));
+        return ((key ^ flip) >> shift) & 0xFFu;
+    }
+};
+static_assert(sizeof(TextureID) == sizeof(uint32_t), "a texture key is one 32-bit word");
+
+// Writes the indices of the entries in the order of DepthSortEntry::operator<. Entries usually
+// arrive in index order, and the index is the last key, so a stable sort on the other three
+// gives the same order: a byte-wise radix sort that skips the bytes every entry shares.
 void SortEntriesForBatching(std::vector<DepthSortEntry>& entries, std::vector<DepthSortEntry>& buffer,
-                            std::vector<uint32_t>& counts)
+                            std::vector<uint32_t>& counts, int* order)
 {
     const size_t n = entries.size();
     bool inIndexOrder = true;
@@ -80,6 +97,8 @@ void SortEntriesForBatching(std::vector<DepthSortEntry>& entries, std::vector<De
     if (!inIndexOrder || n < 64)
     {
         std::sort(entries.begin(), entries.end());
+        for (size_t j = 0; j < n; ++j)
+            order[j] = entries[j].index;
         return;
     }
     constexpr int kKeyBytes = 12;
@@ -101,19 +120,33 @@ void SortEntriesForBatching(std::vector<DepthSortEntry>& entries, std::vector<De
     for (int d = 0; d < kKeyBytes; ++d)
         if ((((any[d / 4] ^ all[d / 4]) >> ((d & 3) * 8)) & 0xFFu) != 0)
             passes[passCount++] = d;
-    if (passCount == 0)
-        return;
-    counts.assign(static_cast<size_t>(passCount) * 256, 0);
-    for (const DepthSortEntry& e : entries)
-        for (int p = 0; p < passCount; ++p)
-            ++counts[static_cast<size_t>(p) * 256 + SortKeyByte(e, passes[p])];
+    // Four partial counts per pass, summed after: a canvas's keys are mostly one value, and
+    // one counter bumped by every entry in a row waits on its own last store each time.
+    counts.assign(static_cast<size_t>(passCount) * 1024, 0);
+    for (int p = 0; p < passCount; ++p)
+    {
+        uint32_t* c = &counts[static_cast<size_t>(p) * 1024];
+        const SortKeyByte byte(passes[p]);
+        size_t i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            ++c[byte(entries[i])];
+            ++c[256 + byte(entries[i + 1])];
+            ++c[512 + byte(entries[i + 2])];
+            ++c[768 + byte(entries[i + 3])];
+        }
+        for (; i < n; ++i)
+            ++c[byte(entries[i])];
+        for (int b = 0; b < 256; ++b)
+            c[b] += c[256 + b] + c[512 + b] + c[768 + b];
+    }
     buffer.resize(n);
     DepthSortEntry* from = entries.data();
     DepthSortEntry* to = buffer.data();
     for (int p = 0; p < passCount; ++p)
     {
-        const int d = passes[p];
-        uint32_t* c = &counts[static_cast<size_t>(p) * 256];
+        const SortKeyByte byte(passes[p]);
+        uint32_t* c = &counts[static_cast<size_t>(p) * 1024];
         uint32_t sum = 0;
         for (int b = 0; b < 256; ++b)
         {
@@ -122,11 +155,11 @@ void SortEntriesForBatching(std::vector<DepthSortEntry>& entries, std::vector<De
             sum += here;
         }
         for (size_t i = 0; i < n; ++i)
-            to[c[SortKeyByte(from[i], d)]++] = from[i];
+            to[c[byte(from[i])]++] = from[i];
         std::swap(from, to);
     }
-    if (from != entries.data())
-        std::copy(from, from + n, entries.data());
+    for (size_t j = 0; j < n; ++j)
+        order[j] = from[j].index;
 }
 } // namespace
 
@@ -147,7 +180,9 @@ bool BreaksBatch(const RenderableUIInstruction& a, const RenderableUIInstruction
 int DepthSortCell::GetDepthFor(const RenderableUIInstruction& r, const RenderableUIInstruction* all) const
 {
     // Only the overlapped entries at the highest depth matter; whether any of them breaks the
-    // batch is folded in as they are met, in the order they were added.
+    // batch is folded in as they are met, in the order they were added. The tests are gathered
+    // into bit masks first and their set bits walked, so that the many groups and blocks an
+    // element misses cost no branch each.
     int top = -1;
     bool found = false;
     bool breaks = false;
@@ -157,26 +192,38 @@ int DepthSortCell::GetDepthFor(const RenderableUIInstruction& r, const Renderabl
     const __m128 low3 = _mm_set1_ps(r.packedBox.low[3]);
     const __m128 lowAll = _mm_loadu_ps(r.packedBox.low);
     const size_t blockCount = blocks.size();
-    for (size_t g = 0, groupCount = groups.size(); g < groupCount; ++g)
+    const size_t groupCount = groups.size();
+    for (size_t g0 = 0; g0 < groupCount; g0 += 32)
     {
+        const size_t gEnd = std::min(groupCount, g0 + 32);
+        uint32_t groupHits = 0;
         // Overlap with the group's bound is necessary for overlap with any of its boxes.
-        if (_mm_movemask_ps(_mm_cmpgt_ps(_mm_load_ps(groups[g].high), lowAll)) != 0xF)
-            continue;
-        const size_t last = std::min((g + 1) * kBlocksPerGroup, blockCount);
-        for (size_t b = g * kBlocksPerGroup; b < last; ++b)
+        for (size_t g = g0; g < gEnd; ++g)
+            groupHits |= static_cast<uint32_t>(_mm_movemask_ps(_mm_cmpgt_ps(_mm_load_ps(groups[g].high), lowAll)) == 0xF)
+                         << (g - g0);
+        while (groupHits != 0)
         {
-            const Block& block = blocks[b];
-            // The same test as VectorizedBox::Overlaps, for four entries at once; an unused
-            // entry's highs are -infinity and overlap nothing.
-            const __m128 overlap = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(_mm_load_ps(block.high[0]), low0),
-                                                         _mm_cmpgt_ps(_mm_load_ps(block.high[1]), low1)),
-                                              _mm_and_ps(_mm_cmpgt_ps(_mm_load_ps(block.high[2]), low2),
-                                                         _mm_cmpgt_ps(_mm_load_ps(block.high[3]), low3)));
-            unsigned mask = static_cast<unsigned>(_mm_movemask_ps(overlap));
-            while (mask != 0)
+            const size_t first = (g0 + static_cast<size_t>(__builtin_ctz(groupHits))) * kBlocksPerGroup;
+            groupHits &= groupHits - 1;
+            const size_t last = std::min(first + kBlocksPerGroup, blockCount);
+            uint32_t entries = 0;
+            for (size_t b = first; b < last; ++b)
             {
-                const int j = __builtin_ctz(mask);
-                mask &= mask - 1;
+                const Block& block = blocks[b];
+                // The same test as VectorizedBox::Overlaps, for four entries at once; an unused
+                // entry's highs are -infinity and overlap nothing.
+                const __m128 overlap = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(_mm_load_ps(block.high[0]), low0),
+                                                             _mm_cmpgt_ps(_mm_load_ps(block.high[1]), low1)),
+                                                  _mm_and_ps(_mm_cmpgt_ps(_mm_load_ps(block.high[2]), low2),
+                                                             _mm_cmpgt_ps(_mm_load_ps(block.high[3]), low3)));
+                entries |= static_cast<uint32_t>(_mm_movemask_ps(overlap)) << ((b - first) * 4);
+            }
+            while (entries != 0)
+            {
+                const int bit = __builtin_ctz(entries);
+                entries &= entries - 1;
+                const Block& block = blocks[first + static_cast<size_t>(bit >> 2)];
+                const int j = bit & 3;
                 const int depth = block.depth[j];
                 if (depth < top)
                     continue;
@@ -204,7 +251,7 @@ void DepthSortCell::AddWithDepth(const RenderableUIInstruction& r, int depth)
         Block& fresh = blocks.emplace_back();
         for (int lane = 0; lane < 4; ++lane)
             _mm_store_ps(fresh.high[lane], _mm_set1_ps(none));
-        if (blocks.size() % kBlocksPerGroup == 1)
+        if ((count & (4 * kBlocksPerGroup - 1)) == 0)
             groups.push_back(GroupBound{{none, none, none, none}});
     }
     Block& block = blocks[static_cast<size_t>(count >> 2)];
@@ -254,10 +301,15 @@ int DepthSortGrid::CellSlotFor(int x, int y)
 int DepthSortGrid::AddAndGetDepthFor(const RenderableUIInstruction& r, const RenderableUIInstruction* all,
                                      int bucketSize)
 {
-    const float bf = static_cast<float>(std::max(bucketSize, 1));
-    // Cells [x0, x1) by [y0, y1); a box empty on either axis covers none.
     int range[4];
-    GridCellRange(r.packedBox, bf, range);
+    GridCellRange(r.packedBox, static_cast<float>(std::max(bucketSize, 1)), range);
+    return AddAndGetDepthForCells(r, all, range);
+}
+
+int DepthSortGrid::AddAndGetDepthForCells(const RenderableUIInstruction& r, const RenderableUIInstruction* all,
+                                          const int range[4])
+{
+    // Cells [x0, x1) by [y0, y1); a box empty on either axis covers none.
     const int x0 = range[0];
     const int y0 = range[1];
     const int x1 = -range[2];
@@ -305,14 +357,23 @@ void SortOrderForBatching(const RenderableUIInstruction* input, int count, int* 
     SortOrderForBatching(input, count, order, bucketSize, scratch);
 }
 
-void SortOrderForBatching(const RenderableUIInstruction* input, int count, int* order, int bucketSize,
-                          BatchSortScratch& scratch)
+// The grid's steps are inlined into this walk: for a canvas of small elements each is a few
+// instructions, and the calls between them cost as much.
+__attribute__((flatten)) void SortOrderForBatching(const RenderableUIInstruction* input, int count, int* order,
+                                                   int bucketSize, BatchSortScratch& scratch)
 {
     std::vector<DepthSortEntry>& entries = scratch.entries;
     entries.clear();
     entries.reserve(static_cast<size_t>(std::max(count, 0)));
     DepthSortGrid& grid = scratch.grid;
     grid.Reset(0);
+    // The cell ranges of all boxes first, in a walk without branches: found inside the grid's
+    // walk, each box's divide and rounding stood at the head of a chain of dependent steps.
+    std::vector<int>& cellRanges = scratch.cellRanges;
+    cellRanges.resize(static_cast<size_t>(std::max(count, 0)) * 4);
+    const float bf = static_cast<float>(std::max(bucketSize, 1));
+    for (int k = 0; k < count; ++k)
+        GridCellRange(input[k].packedBox, bf, &cellRanges[static_cast<size_t>(k) * 4]);
     int maxDepth = 0;
     int i = 0;
     while (i < count)
@@ -320,7 +381,7 @@ void SortOrderForBatching(const RenderableUIInstruction* input, int count, int* 
         const RenderableUIInstruction& r = input[i];
         if (r.flat && !r.nestedCanvas)
         {
-            const int d = grid.AddAndGetDepthFor(r, input, bucketSize);
+            const int d = grid.AddAndGetDepthForCells(r, input, &cellRanges[static_cast<size_t>(i) * 4]);
             maxDepth = std::max(maxDepth, d);
             entries.push_back(DepthSortEntry{r.index, d, r.material, r.texture});
             ++i;
@@ -338,9 +399,7 @@ void SortOrderForBatching(const RenderableUIInstruction* input, int count, int* 
         if (i < count)
             grid.Reset(maxDepth);
     }
-    SortEntriesForBatching(entries, scratch.buffer, scratch.counts);
-    for (int j = 0; j < count; ++j)
-        order[j] = entries[static_cast<size_t>(j)].index;
+    SortEntriesForBatching(entries, scratch.buffer, scratch.counts, order);
 }
 
 void SortForBatching(const RenderableUIInstruction* input, int count, RenderableUIInstruction* output, int bucketSize)

@@ -81,6 +81,9 @@ class DepthSortGrid
 public:
     explicit DepthSortGrid(int baseDepth = 0);
     int AddAndGetDepthFor(const RenderableUIInstruction& r, const RenderableUIInstruction* all, int bucketSize);
+    // The same, given the box's cell range as (x0, y0, -x1, -y1) for cells [x0, x1) by [y0, y1).
+    int AddAndGetDepthForCells(const RenderableUIInstruction& r, const RenderableUIInstruction* all,
+                               const int range[4]);
     void Reset(int baseDepth);
 
 private:
@@ -101,6 +104,7 @@ private:
 struct BatchSortScratch
 {
     DepthSortGrid grid;
+    std::vector<int> cellRanges; // four per instruction
     std::vector<DepthSortEntry> entries;
     std::vector<DepthSortEntry> buffer;
     std::vector<uint32_t> counts;

@@ -246,17 +246,22 @@ private:
     bool m_Taking;
 };
 
-// The generation reads only the head (materials, first sub-meshes) and the tail (from the drawn
-// count on) of each instruction; fetching them ahead keeps the walk from waiting on memory.
+// The generation reads the first four lines of an instruction for its first sub-mesh (the
+// layout keeps them there), and a further sub-mesh's entry only when one is drawn; fetching
+// them ahead keeps the walk from waiting on memory.
+constexpr size_t kInstructionHeadBytes = 256;
+static_assert(alignof(UIInstruction) == 64, "instructions start on a cache line");
+static_assert(offsetof(UIInstruction, subMeshes) + offsetof(SubMesh, vertexCount) + sizeof(uint32_t) <=
+                      kInstructionHeadBytes &&
+                  offsetof(UIInstruction, matrix) + sizeof(Matrix4x4f) <= kInstructionHeadBytes &&
+                  offsetof(UIInstruction, materials) + sizeof(PPtr<Orvane::Material>) <= kInstructionHeadBytes,
+              "what the generation reads of the first sub-mesh lies in the head");
+
 void PrefetchInstruction(const UIInstruction& instruction)
 {
     const char* base = reinterpret_cast<const char*>(&instruction);
-    __builtin_prefetch(base);
-    __builtin_prefetch(base + 64);
-    const char* end = base + sizeof(UIInstruction);
-    for (const char* at = reinterpret_cast<const char*>(&instruction.drawnSubMeshCount); at < end; at += 64)
-        __builtin_prefetch(at);
-    __builtin_prefetch(end - 1);
+    for (size_t at = 0; at < kInstructionHeadBytes; at += 64)
+        __builtin_prefetch(base + at);
 }
 
 // ---- Stage 1: renderables, one region of the array per block ----
@@ -302,13 +307,22 @@ void GenerateRenderableUIInstructionCombine(PreprocessUIInstructionsData* data)
     for (int b = 0; b < data->blockCount; ++b)
     {
         RenderableUIInstruction* source = context.renderables + static_cast<size_t>(data->ranges[b].startIndex) * 8;
-        // The destination never lies after the source, so a forward copy is a correct move.
-        std::copy(source, source + data->blockRenderableCount[b], context.renderables + total);
-        total += data->blockRenderableCount[b];
+        const int blockCount = data->blockRenderableCount[b];
+        // A block's records are numbered from 0: those of the first block stay where they are
+        // as they are; a later block's are moved down and renumbered in one pass. The
+        // destination never lies after the source, so a forward copy is a correct move.
+        RenderableUIInstruction* to = context.renderables + total;
+        if (to != source || total != 0)
+        {
+            for (int k = 0; k < blockCount; ++k)
+            {
+                to[k] = source[k];
+                to[k].index = total + k;
+            }
+        }
+        total += blockCount;
         context.bounds.Encapsulate(data->blockBounds[b]);
     }
-    for (int i = 0; i < total; ++i)
-        context.renderables[i].index = i;
     context.renderableCount = total;
 }
 
@@ -397,6 +411,8 @@ void CreateTransformGeometryInstruction(RenderableUIInstruction& record, Process
         info.geometryDetails[n].tint = info.plainTint;
 }
 
+constexpr int kPrefetchRecordsAhead = 8;
+
 int PrepareSubBatch(Batches& batches, const SortedRecords& sorted, int firstAt, int end, ProcessedUIInfo& info,
                     const UIBatchPropertyNames& names)
 {
@@ -434,6 +450,14 @@ int PrepareSubBatch(Batches& batches, const SortedRecords& sorted, int firstAt, 
     int at = firstAt;
     for (; at != end; ++at)
     {
+        // The records are visited through the sort's order, which the hardware's prefetch
+        // does not follow once it leaves the records' own order.
+        if (at + kPrefetchRecordsAhead < end)
+        {
+            const char* ahead = reinterpret_cast<const char*>(&sorted[at + kPrefetchRecordsAhead]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + sizeof(RenderableUIInstruction) - 1);
+        }
         RenderableUIInstruction& r = sorted[at];
         if (at != firstAt && EndsSubBatch(*first, r))
             break;

@@ -36,28 +36,33 @@ struct alignas(16) VectorizedBox
     bool Overlaps(const VectorizedBox& other) const;
 };
 
-struct UIInstruction
+// Laid out for the batch generation, which walks every instruction of a canvas each time it
+// regenerates: what it reads of the usual element (one drawn sub-mesh) lies in the first four
+// cache lines, the rest (further sub-meshes, texture parameters, local bounds) after them.
+struct alignas(64) UIInstruction
 {
-    PPtr<Orvane::Material> materials[kMaxUISubMeshes];
-    SubMesh subMeshes[kMaxUISubMeshes];
+    SharedMeshData* meshData = nullptr; // one reference held
     int drawnSubMeshCount = 0;
     TextureID texture;
-    Vector4f textureParams = Vector4f(0, 0, 0, 0);
-    SharedMeshData* meshData = nullptr; // one reference held
     int index = 0;
-    Matrix4x4f matrix;
-    MinMaxAABB localBounds;
-    MinMaxAABB rootBounds;
-    VectorizedBox packedBox;
-    ColorRGBAf color = ColorRGBAf(1, 1, 1, 1);
     float inheritedAlpha = 1.0f;
-    Rectf clipRect;
     bool alphaOnlyTexture = false;
     bool clippingEnabled = false;
     bool nestedCanvas = false;
     bool flat = true;
     bool cull = false;
+    VectorizedBox packedBox;
+    ColorRGBAf color = ColorRGBAf(1, 1, 1, 1);
+    Rectf clipRect;
+    MinMaxAABB rootBounds;
+    Matrix4x4f matrix;
+    PPtr<Orvane::Material> materials[kMaxUISubMeshes];
+    // The first sub-mesh's ranges end within the fourth line.
+    SubMesh subMeshes[kMaxUISubMeshes];
+    Vector4f textureParams = Vector4f(0, 0, 0, 0);
+    MinMaxAABB localBounds;
 };
+
 
 // How a renderer finds its instruction; detached: no owner, -1 everywhere.
 struct CanvasData;

@@ -2,6 +2,7 @@
 // material's pass applied (the app's own UI shader), textures uploaded from their pixels, and
 // the target read back. An image is its texture times its colour; text's ink is the text
 // colour over the background; clip rectangles cut both.
+#include "Runtime/GfxDevice/opengles/Tests/KeepPNG.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Shaders/Shader.h"
@@ -163,6 +164,7 @@ TEST_P(CanvasPixelTest, AnImageIsItsTextureTimesItsColourAndItsClipRectCutsIt)
     image.SetTexture(MakeImageTexture());
     image.SetColor(ColorRGBAf(1.0f, 0.5f, 0.5f, 1.0f));
     std::vector<Pixel> pixels = Draw();
+    KeepPNG(pixels, GetParam() == kGfxLevelES2 ? "canvas-image-es2.png" : "canvas-image-es3.png");
     struct Probe
     {
         int x, y;
@@ -179,6 +181,7 @@ TEST_P(CanvasPixelTest, AnImageIsItsTextureTimesItsColourAndItsClipRectCutsIt)
     // Clipped to its left half (canvas x < -8): the right half shows the background.
     image.EnableRectClipping(Rectf(-32, -32, 24, 64));
     pixels = Draw();
+    KeepPNG(pixels, GetParam() == kGfxLevelES2 ? "canvas-image-clipped-es2.png" : "canvas-image-clipped-es3.png");
     EXPECT_TRUE(Near(At(pixels, 16, 16), {255, 0, 0, 255})) << Describe(At(pixels, 16, 16));
     EXPECT_TRUE(Near(At(pixels, 16, 32), {0, 0, 128, 255})) << Describe(At(pixels, 16, 32));
     EXPECT_TRUE(Near(At(pixels, 32, 16), kBackgroundPixel)) << Describe(At(pixels, 32, 16));

@@ -1,3 +1,4 @@
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/ActiveColorSpace.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/UI/Tests/UITestFixture.h"
@@ -530,4 +531,36 @@ TEST_F(UIBatchGenerationTest, RunsOfOneMeshGiveBackEveryReferenceTheyTook)
     // Nine drawn elements (the culled one is dropped), split around the placeholder.
     ASSERT_EQ(batches.batches.size(), 3u);
     EXPECT_TRUE(batches.batches[1].nestedCanvas);
+}
+
+// A canvas large enough to be generated in several blocks on workers, whose first block draws
+// nothing and whose later blocks drop some elements: the records of every block are gathered
+// and numbered as one list, so each drawn element is written once, in its own order.
+TEST_F(UIBatchGenerationTest, ThreadedBlocksOfALargeCanvasDrawEachDrawnElementOnceInOrder)
+{
+    CreateJobSystem(3);
+    Mesh* quad = MakeQuadMesh(0, 0, 1, 1);
+    Orvane::Material* material = MakeMaterial();
+    std::vector<Vector3f> drawnAt;
+    for (int i = 0; i < 9000; ++i)
+    {
+        Matrix4x4f matrix;
+        const Vector3f at(static_cast<float>(i % 100) * 2, static_cast<float>(i / 100) * 2, 0);
+        matrix.SetTranslate(at);
+        UIInstruction& element = AddElement(quad, material, matrix);
+        element.cull = i < 3100 || i % 7 == 3;
+        if (!element.cull)
+            drawnAt.push_back(at);
+    }
+    Generate();
+    // The other tests run without workers.
+    DestroyJobSystem();
+    ASSERT_EQ(batches.batches.size(), 1u);
+    ASSERT_EQ(batches.usedSubBatches, 1);
+    ASSERT_EQ(batches.subBatches[0].range.vertexCount, drawnAt.size() * 4);
+    for (size_t k = 0; k < drawnAt.size(); ++k)
+    {
+        const UIVertex& first = VertexAt(k * 4);
+        ASSERT_EQ(Vector3f(first.position[0], first.position[1], first.position[2]), drawnAt[k]) << "element " << k;
+    }
 }

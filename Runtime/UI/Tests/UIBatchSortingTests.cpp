@@ -360,3 +360,28 @@ TEST(UIBatchSorting, HostileBoxesSortAsThePlainAlgorithmSortsThem)
         EXPECT_EQ(SortedIndices(in, bucket), PlainSortedIndices(in, bucket)) << "cell size " << bucket;
     }
 }
+
+// A crowded cell: more than 32 groups of sixteen boxes, so the grid tests its groups in more
+// than one window, with overlaps both early and late in the list and in partly filled blocks.
+TEST(UIBatchSorting, ACrowdedCellSortsAsThePlainAlgorithmSortsIt)
+{
+    for (int count : {515, 1000, 1037})
+    {
+        uint32_t state = 9u + static_cast<uint32_t>(count);
+        auto next = [&state]()
+        {
+            state = state * 1664525u + 1013904223u;
+            return state >> 8;
+        };
+        std::vector<RenderableUIInstruction> in;
+        for (int i = 0; i < count; ++i)
+        {
+            // A strip of mostly separate boxes, now and then one across many earlier ones.
+            const float x0 = static_cast<float>(next() % 3000) / 10.0f;
+            const float w = next() % 20 == 0 ? 200.0f : 1.0f + static_cast<float>(next() % 30) / 10.0f;
+            const float y0 = static_cast<float>(next() % 40);
+            in.push_back(SortBox(i, x0, y0, x0 + w, y0 + 2.0f, 1 + static_cast<int>(next() % 3), 1 + next() % 2));
+        }
+        EXPECT_EQ(SortedIndices(in, 100000), PlainSortedIndices(in, 100000)) << count << " boxes";
+    }
+}
