@@ -230,6 +230,10 @@ TEST_F(TextMeshTest, AMeshHoldsTheSameBytesWhateverWasGeneratedBefore)
     const std::vector<uint8_t> longFirst = bytesOf(longText);
     bytesOf(shortText);
     EXPECT_EQ(bytesOf(longText), longFirst);
+    Request longest; // far longer than every text before it
+    longest.text = std::string(5000, 'a');
+    bytesOf(longest);
+    EXPECT_EQ(bytesOf(shortText), first);
 }
 
 TEST_F(TextMeshTest, TheTextOffsetPlacesTheBlockByTheAnchor)
