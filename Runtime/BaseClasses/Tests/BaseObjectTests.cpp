@@ -106,8 +106,8 @@ TEST_F(ObjectRegistryTest, ClassRecordsAreFoundForEveryRegisteredIDAndOnlyForTho
     {
         ClassIDType classID;
         const char* name;
-    } registered[] = {{4094, "RegistryProbeA"}, {4095, "RegistryProbeB"}, {4096, "RegistryProbeC"},
-                      {70001, "RegistryProbeD"}};
+    } registered[] = {
+        {4094, "RegistryProbeA"}, {4095, "RegistryProbeB"}, {4096, "RegistryProbeC"}, {70001, "RegistryProbeD"}};
     for (const auto& r : registered)
         Object::RegisterClass(r.classID, kClassObject, r.name, 64, nullptr, true, false);
     Object::RegisterClass(4095, kClassObject, "RegistryProbeLate", 32, nullptr, true, false);

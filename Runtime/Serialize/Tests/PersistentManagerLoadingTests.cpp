@@ -135,9 +135,9 @@ TEST_F(PersistentManagerTest, AReadThatGrowsTheQueueStillCompletesItsOwnEntry)
     Object* first = Manager().ReadObjectThreaded(ids[0]);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(Manager().GetActivationQueueSize(), size_t(kCount));
-    EXPECT_EQ(Manager().GetPartiallyLoadedObject(ids[0]), first);     // read and completed
-    EXPECT_EQ(Manager().GetPartiallyLoadedObject(ids[1]), nullptr);   // only preallocated
-    EXPECT_EQ(Object::IDToPointer(ids[0]), nullptr);                  // not integrated yet
+    EXPECT_EQ(Manager().GetPartiallyLoadedObject(ids[0]), first);   // read and completed
+    EXPECT_EQ(Manager().GetPartiallyLoadedObject(ids[1]), nullptr); // only preallocated
+    EXPECT_EQ(Object::IDToPointer(ids[0]), nullptr);                // not integrated yet
 
     Manager().LoadAndIntegrateAllPreallocatedObjects();
     EXPECT_EQ(Manager().GetActivationQueueSize(), 0u);
