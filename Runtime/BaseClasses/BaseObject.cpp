@@ -27,6 +27,11 @@ struct RegisterClassCallbackStruct
 };
 
 std::map<ClassIDType, Object::RTTI>* gRTTI = nullptr;
+// The records of gRTTI by class ID for the IDs below kRTTIIndexLimit: every production and
+// many class queries look a class up, and the ordered map's walk is a chain of dependent
+// loads. The map's nodes never move, so the pointers hold until the registry goes.
+constexpr ClassIDType kRTTIIndexLimit = 4096;
+std::vector<Object::RTTI*>* gRTTIByClassID = nullptr;
 std::map<const char*, ClassIDType, CStringLess>* gStringToClassID = nullptr;
 std::vector<uint32_t>* gRegisteredClassIDs = nullptr;
 std::vector<uint32_t>* gIsDerivedFromBitMap = nullptr;
@@ -230,6 +235,7 @@ void BaseObjectManager::StaticInitialize()
     if (gRTTI != nullptr)
         return;
     gRTTI = new std::map<ClassIDType, Object::RTTI>();
+    gRTTIByClassID = new std::vector<Object::RTTI*>();
     gStringToClassID = new std::map<const char*, ClassIDType, CStringLess>();
     gRegisteredClassIDs = new std::vector<uint32_t>();
     gIsDerivedFromBitMap = new std::vector<uint32_t>();
@@ -243,6 +249,8 @@ void BaseObjectManager::StaticDestroy()
     delete gIDToPointer.exchange(nullptr, std::memory_order_acq_rel);
     delete gStringToClassID;
     gStringToClassID = nullptr;
+    delete gRTTIByClassID;
+    gRTTIByClassID = nullptr;
     delete gRTTI;
     gRTTI = nullptr;
     delete gRegisteredClassIDs;
@@ -302,6 +310,12 @@ void Object::RegisterClass(ClassIDType classID, ClassIDType baseClassID, const c
     rtti.isAbstract = isAbstract;
     rtti.isSealed = isSealed;
     rtti.isDeprecated = false;
+    if (classID >= 0 && classID < kRTTIIndexLimit)
+    {
+        if (gRTTIByClassID->size() <= size_t(classID))
+            gRTTIByClassID->resize(size_t(classID) + 1, nullptr);
+        (*gRTTIByClassID)[size_t(classID)] = &rtti;
+    }
     gStringToClassID->insert(std::make_pair(name, classID));
 }
 
@@ -389,6 +403,8 @@ Object::RTTI* Object::ClassIDToRTTI(ClassIDType classID)
 {
     if (gRTTI == nullptr)
         return nullptr;
+    if (classID >= 0 && classID < kRTTIIndexLimit)
+        return size_t(classID) < gRTTIByClassID->size() ? (*gRTTIByClassID)[size_t(classID)] : nullptr;
     auto it = gRTTI->find(classID);
     return it == gRTTI->end() ? nullptr : &it->second;
 }

@@ -168,11 +168,16 @@ private:
     Object* ProduceObjectInternal(SerializedFile& file, const SerializedObjectIdentifier& identifier, int instanceID,
                                   int creationMode);
     // upcomingInstanceID: an ID the caller will queue soon (0 for none), whose queue slot is
-    // fetched into the cache while this one is produced and read.
+    // fetched into the cache while this one is produced and read. changes, when given,
+    // receives the queue's change count as the entry was handed out.
     ThreadedAwakeData* CreateThreadActivationQueueEntry(SerializedFile& file,
                                                         const SerializedObjectIdentifier& identifier, int instanceID,
-                                                        bool loadStarted, int upcomingInstanceID = 0);
-    void PostReadActivationQueue(int instanceID, const TypeTree* typeTree, bool didSafeRead);
+                                                        bool loadStarted, int upcomingInstanceID = 0,
+                                                        uint64_t* changes = nullptr);
+    // entry: the queue entry the caller was handed before the read, valid only while the
+    // queue's change count still equals entryChanges (else the ID is looked up again).
+    void PostReadActivationQueue(int instanceID, const TypeTree* typeTree, bool didSafeRead,
+                                 ThreadedAwakeData* entry = nullptr, uint64_t entryChanges = 0);
     // Produces (or finds) the queue entry, reads the object under the file being read, runs
     // the post-read step and the progress callbacks. The caller holds the load lock.
     Object* ReadIntoActivationQueue(SerializedFile& file, const SerializedObjectIdentifier& identifier, int instanceID,

@@ -178,6 +178,13 @@ struct PersistentManager::ActivationQueue
                            (PersistentManagerDetail::InstanceIDHashFunctor()(instanceID) & (map.bucket_count() - 1)));
     }
 
+    // Counts the changes that may move or drop entries (inserts, erases, clears), so that a
+    // caller holding an entry from before a read can tell whether it still stands.
+    uint64_t changes = 0;
+    // Entries whose load has not started (preallocated only): while there are none, finishing
+    // the preallocated objects needs no walk over the whole table.
+    size_t notStarted = 0;
+
     using Allocator = PersistentManagerDetail::ActivationQueueTableAllocator<std::pair<const int, ThreadedAwakeData>>;
     // Before the map: it outlives the map's last array.
     PersistentManagerDetail::ActivationQueueTableCache cache;
@@ -259,7 +266,8 @@ Object* PersistentManager::ProduceObjectInternal(SerializedFile& file, const Ser
 
 PersistentManager::ThreadedAwakeData*
 PersistentManager::CreateThreadActivationQueueEntry(SerializedFile& file, const SerializedObjectIdentifier& identifier,
-                                                    int instanceID, bool loadStarted, int upcomingInstanceID)
+                                                    int instanceID, bool loadStarted, int upcomingInstanceID,
+                                                    uint64_t* changes)
 {
     PersistentIntegrationScope integration(m_IntegrationLock);
     if (upcomingInstanceID != 0)
@@ -267,37 +275,55 @@ PersistentManager::CreateThreadActivationQueueEntry(SerializedFile& file, const 
     auto found = m_ActivationQueue->map.find(instanceID);
     if (found != m_ActivationQueue->map.end())
     {
-        if (loadStarted)
+        if (loadStarted && !found->second.loadStarted)
+        {
             found->second.loadStarted = true;
+            --m_ActivationQueue->notStarted;
+        }
+        if (changes != nullptr)
+            *changes = m_ActivationQueue->changes;
         return &found->second;
     }
     Object* object = ProduceObjectInternal(file, identifier, instanceID, kCreateObjectFromNonMainThread);
     if (object == nullptr)
         return nullptr;
+    ++m_ActivationQueue->changes;
     ThreadedAwakeData& data = m_ActivationQueue->map[instanceID];
     data.instanceID = instanceID;
     data.object = object;
     data.loadStarted = loadStarted;
+    if (!loadStarted)
+        ++m_ActivationQueue->notStarted;
+    if (changes != nullptr)
+        *changes = m_ActivationQueue->changes;
     return &data;
 }
 
-void PersistentManager::PostReadActivationQueue(int instanceID, const TypeTree* typeTree, bool didSafeRead)
+void PersistentManager::PostReadActivationQueue(int instanceID, const TypeTree* typeTree, bool didSafeRead,
+                                                ThreadedAwakeData* entry, uint64_t entryChanges)
 {
     PersistentIntegrationScope integration(m_IntegrationLock);
-    auto found = m_ActivationQueue->map.find(instanceID);
-    if (found == m_ActivationQueue->map.end())
-        return;
-    found->second.object->AwakeFromLoadThreaded();
-    found->second.oldType = typeTree;
-    found->second.didSafeRead = didSafeRead;
-    found->second.completedThreadAwake = true;
+    ThreadedAwakeData* data = entry;
+    if (data == nullptr || m_ActivationQueue->changes != entryChanges)
+    {
+        auto found = m_ActivationQueue->map.find(instanceID);
+        if (found == m_ActivationQueue->map.end())
+            return;
+        data = &found->second;
+    }
+    data->object->AwakeFromLoadThreaded();
+    data->oldType = typeTree;
+    data->didSafeRead = didSafeRead;
+    data->completedThreadAwake = true;
 }
 
 Object* PersistentManager::ReadIntoActivationQueue(SerializedFile& file, const SerializedObjectIdentifier& identifier,
                                                    int instanceID, bool persistent, LoadProgress* progress,
                                                    int upcomingInstanceID)
 {
-    ThreadedAwakeData* data = CreateThreadActivationQueueEntry(file, identifier, instanceID, true, upcomingInstanceID);
+    uint64_t changes = 0;
+    ThreadedAwakeData* data =
+        CreateThreadActivationQueueEntry(file, identifier, instanceID, true, upcomingInstanceID, &changes);
     if (data == nullptr)
         return nullptr;
     Object* object = data->object;
@@ -308,7 +334,7 @@ Object* PersistentManager::ReadIntoActivationQueue(SerializedFile& file, const S
     file.ReadObject(identifier.localIdentifierInFile, kCreateObjectFromNonMainThread, persistent, &typeTree,
                     &didSafeRead, *object);
     m_ReadingFile = reading;
-    PostReadActivationQueue(instanceID, typeTree, didSafeRead);
+    PostReadActivationQueue(instanceID, typeTree, didSafeRead, data, changes);
     if (progress != nullptr)
         for (const auto& [callback, userData] : progress->callbacks)
             callback(*object, userData);
@@ -349,6 +375,9 @@ Object* PersistentManager::IntegrateObjectAndUnlockIntegrationMutexInternal(int 
         return nullptr;
     }
     Object* object = found->second.object;
+    ++m_ActivationQueue->changes;
+    if (!found->second.loadStarted)
+        --m_ActivationQueue->notStarted;
     m_ActivationQueue->map.erase(found);
     Object::RegisterInstanceID(object);
     m_IntegrationLock.Unlock();
@@ -399,9 +428,11 @@ void PersistentManager::CheckInstanceIDsLoaded(int* instanceIDs, int count)
 {
     {
         PersistentIntegrationScope integration(m_IntegrationLock);
-        for (int i = 0; i < count; ++i)
-            if (m_ActivationQueue->map.find(instanceIDs[i]) != m_ActivationQueue->map.end())
-                instanceIDs[i] = 0;
+        // A whole-file load usually starts on an empty queue: nothing to look up then.
+        if (!m_ActivationQueue->map.empty())
+            for (int i = 0; i < count; ++i)
+                if (m_ActivationQueue->map.find(instanceIDs[i]) != m_ActivationQueue->map.end())
+                    instanceIDs[i] = 0;
     }
     Object::CheckInstanceIDsLoaded(instanceIDs, count);
 }
@@ -539,9 +570,10 @@ void PersistentManager::LoadRemainingPreallocatedObjectsInternal()
         std::vector<int> pending;
         {
             PersistentIntegrationScope integration(m_IntegrationLock);
-            for (const auto& [id, data] : m_ActivationQueue->map)
-                if (!data.loadStarted)
-                    pending.push_back(id);
+            if (m_ActivationQueue->notStarted != 0)
+                for (const auto& [id, data] : m_ActivationQueue->map)
+                    if (!data.loadStarted)
+                        pending.push_back(id);
         }
         if (pending.empty())
             return;
@@ -555,6 +587,8 @@ void PersistentManager::LoadRemainingPreallocatedObjectsInternal()
                 auto found = m_ActivationQueue->map.find(id);
                 if (found != m_ActivationQueue->map.end())
                 {
+                    if (!found->second.loadStarted)
+                        --m_ActivationQueue->notStarted;
                     found->second.loadStarted = true;
                     found->second.completedThreadAwake = true;
                 }
@@ -602,6 +636,8 @@ void PersistentManager::ExtractAwakeFromLoadQueue(AwakeFromLoadQueue& queue)
         if (data.object != nullptr)
             queue.Add(*data.object, data.oldType, data.didSafeRead);
     }
+    ++m_ActivationQueue->changes;
+    m_ActivationQueue->notStarted = 0;
     m_ActivationQueue->map.clear();
 }
 
@@ -615,6 +651,9 @@ void PersistentManager::ExtractAwakeFromLoadQueue(const int* instanceIDs, int co
             continue;
         if (found->second.object != nullptr)
             queue.Add(*found->second.object, found->second.oldType, found->second.didSafeRead);
+        ++m_ActivationQueue->changes;
+        if (!found->second.loadStarted)
+            --m_ActivationQueue->notStarted;
         m_ActivationQueue->map.erase(found);
     }
 }

@@ -37,6 +37,15 @@ std::vector<TextMeshGenerator*>& Retired()
 
 int s_DefaultFontID = 0;
 
+struct ChannelScratch
+{
+    std::vector<Vector3f> positions;
+    std::vector<ColorRGBA32> colors;
+    std::vector<Vector2f> uvs;
+    bool busy = false;
+};
+ChannelScratch s_ChannelScratch; // main thread only, as the cache is
+
 int CurrentFrame()
 {
     TimeManager* time = GetTimeManagerPtr();
@@ -188,19 +197,26 @@ void TextMeshGenerator::Generate()
     const uint32_t count = std::min(static_cast<uint32_t>(vertices.size()), kMaxTextVertices);
     const uint32_t channels = kTextMeshChannels;
     m_Mesh->ResizeVertices(count, channels);
-    std::vector<Vector3f> positions(count);
-    std::vector<ColorRGBA32> colors(count);
-    std::vector<Vector2f> uvs(count);
+    // The channel copies come from arrays kept between generations: a GUI's first frame
+    // generates hundreds of texts, and three fresh arrays each cost more than the copy. A
+    // generation that runs while another holds them (none does today) uses its own.
+    ChannelScratch own;
+    ChannelScratch& scratch = s_ChannelScratch.busy ? own : s_ChannelScratch;
+    scratch.busy = true;
+    scratch.positions.resize(count);
+    scratch.colors.resize(count);
+    scratch.uvs.resize(count);
     for (uint32_t i = 0; i < count; ++i)
     {
         const UI::UIVertex& v = vertices[i];
-        positions[i] = Vector3f(v.position[0], v.position[1], v.position[2]);
-        colors[i] = v.color;
-        uvs[i] = Vector2f(v.uv0[0], v.uv0[1]);
+        scratch.positions[i] = Vector3f(v.position[0], v.position[1], v.position[2]);
+        scratch.colors[i] = v.color;
+        scratch.uvs[i] = Vector2f(v.uv0[0], v.uv0[1]);
     }
-    m_Mesh->SetVertices(positions.data(), count);
-    m_Mesh->SetColors(colors.data(), count);
-    m_Mesh->SetUv(0, uvs.data(), count);
+    m_Mesh->SetVertices(scratch.positions.data(), count);
+    m_Mesh->SetColors(scratch.colors.data(), count);
+    m_Mesh->SetUv(0, scratch.uvs.data(), count);
+    scratch.busy = false;
 
     const int materials = std::clamp(generator.GetMaterialCount(), 1, kMaxTextMaterials);
     m_Mesh->SetSubMeshCount(materials, false);

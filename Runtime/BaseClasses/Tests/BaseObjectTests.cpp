@@ -98,6 +98,37 @@ TEST_F(ObjectRegistryTest, NamesAndIDsResolveBothWays)
     EXPECT_FALSE(Object::IsClassIDSealed(4));
 }
 
+// Class records are found for every registered ID, on both sides of the IDs the registry
+// indexes directly (0-4095), and for no other ID; a second registration keeps the first record.
+TEST_F(ObjectRegistryTest, ClassRecordsAreFoundForEveryRegisteredIDAndOnlyForThose)
+{
+    const struct
+    {
+        ClassIDType classID;
+        const char* name;
+    } registered[] = {
+        {4094, "RegistryProbeA"}, {4095, "RegistryProbeB"}, {4096, "RegistryProbeC"}, {70001, "RegistryProbeD"}};
+    for (const auto& r : registered)
+        Object::RegisterClass(r.classID, kClassObject, r.name, 64, nullptr, true, false);
+    Object::RegisterClass(4095, kClassObject, "RegistryProbeLate", 32, nullptr, true, false);
+
+    for (const auto& r : registered)
+    {
+        const Object::RTTI* rtti = Object::ClassIDToRTTI(r.classID);
+        ASSERT_NE(rtti, nullptr) << r.classID;
+        EXPECT_EQ(rtti->classID, r.classID);
+        EXPECT_STREQ(rtti->className, r.name);
+        EXPECT_EQ(rtti->size, 64);
+        EXPECT_EQ(Object::StringToClassID(r.name), r.classID);
+        EXPECT_EQ(Object::GetSuperClassID(r.classID), kClassObject);
+    }
+    for (const ClassIDType unregistered : {4093, 4097, 70000, -2, 7})
+        EXPECT_EQ(Object::ClassIDToRTTI(unregistered), nullptr) << unregistered;
+    EXPECT_EQ(Object::StringToClassID("RegistryProbeLate"), -1);
+    EXPECT_STREQ(Object::ClassIDToRTTI(224)->className, "RectTransform");
+    EXPECT_EQ(Object::ClassIDToRTTI(224)->base, Object::ClassIDToRTTI(4));
+}
+
 TEST_F(ObjectRegistryTest, DerivationIsOneBitOfTheMatrix)
 {
     struct Case

@@ -17,6 +17,7 @@ ORVANE_IMPLEMENT_OBJECT_SERIALIZE(StoredThing)
 ORVANE_IMPLEMENT_OBJECT_SERIALIZE(StoredManager)
 
 bool gDereferenceWhileReading = false;
+std::function<void(int value)> gWhileReading;
 
 namespace
 {
@@ -62,6 +63,7 @@ void PersistentManagerTest::SetUp()
 {
     Journal().clear();
     gDereferenceWhileReading = false;
+    gWhileReading = nullptr;
     ObjectModelTesting::StartObjectModel(&RegisterStoredClasses);
     InitializeAsyncReadManager();
     InitPathNamePersistentManager();
@@ -69,6 +71,7 @@ void PersistentManagerTest::SetUp()
 
 void PersistentManagerTest::TearDown()
 {
+    gWhileReading = nullptr;
     CleanupPersistentManager();
     ObjectModelTesting::StopObjectModel();
     Journal().clear();

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ std::vector<std::string>& Journal();
 // When set, reading the fields dereferences the followed reference (a read inside a read).
 extern bool gDereferenceWhileReading;
 void RecordDereference(const PPtr<Object>& reference);
+// When set, called with the value just read, while the object is still being read (as a
+// reader that preallocates the objects it names would).
+extern std::function<void(int value)> gWhileReading;
 
 // The stored fields of both recording classes: a value, a followed reference and one that
 // is not followed (no flag 64).
@@ -41,6 +45,8 @@ struct StoredFields
         transfer.Transfer(weak, "weak");
         if (TransferFunction::IsReading() && gDereferenceWhileReading)
             RecordDereference(strong);
+        if (TransferFunction::IsReading() && gWhileReading)
+            gWhileReading(value);
     }
 };
 void RecordAwake(const StoredFields& fields, int mode);

@@ -112,6 +112,52 @@ TEST_F(PersistentManagerTest, ProgressIsTheProcessedShareAndOneForAnEmptyTotal)
     }
 }
 
+// A read that preallocates the objects it names grows the activation queue while it runs (the
+// queue's table is rebuilt under it): the entry completed afterwards must be the object's own,
+// and every object is still read and awoken once.
+TEST_F(PersistentManagerTest, AReadThatGrowsTheQueueStillCompletesItsOwnEntry)
+{
+    constexpr int kCount = 600; // the queue's table grows from 32 slots through 2,048
+    std::vector<StoredObject> objects;
+    for (int64_t local = 1; local <= kCount; ++local)
+        objects.push_back({local, int(local) * 10});
+    WriteStoredFile("grows", objects);
+    std::vector<int> ids;
+    for (int64_t local = 1; local <= kCount; ++local)
+        ids.push_back(Manager().GetInstanceIDFromPathAndFileID("grows", local));
+    gWhileReading = [&](int value)
+    {
+        if (value == 10)
+            for (size_t i = 1; i < ids.size(); ++i)
+                ASSERT_NE(PreallocateObjectFromPersistentManager(ids[i], true), nullptr) << i;
+    };
+
+    Object* first = Manager().ReadObjectThreaded(ids[0]);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Manager().GetActivationQueueSize(), size_t(kCount));
+    EXPECT_EQ(Manager().GetPartiallyLoadedObject(ids[0]), first);   // read and completed
+    EXPECT_EQ(Manager().GetPartiallyLoadedObject(ids[1]), nullptr); // only preallocated
+    EXPECT_EQ(Object::IDToPointer(ids[0]), nullptr);                // not integrated yet
+
+    Manager().LoadAndIntegrateAllPreallocatedObjects();
+    EXPECT_EQ(Manager().GetActivationQueueSize(), 0u);
+    std::vector<std::string> awakes;
+    for (int i = 0; i < kCount; ++i)
+    {
+        const int value = (i + 1) * 10;
+        StoredThing* thing = LoadedThing(ids[size_t(i)]);
+        ASSERT_NE(thing, nullptr) << i;
+        EXPECT_EQ(thing->fields.value, value);
+        EXPECT_EQ(CountInJournal("threaded " + std::to_string(value)), 1u) << value;
+        awakes.push_back("awake " + std::to_string(value) + " 3");
+    }
+    std::vector<std::string> seenAwakes;
+    for (const std::string& line : Journal())
+        if (line.rfind("awake ", 0) == 0)
+            seenAwakes.push_back(line);
+    EXPECT_EQ(seenAwakes, awakes); // by instance ID, which follows the local IDs here
+}
+
 TEST_F(PersistentManagerTest, AListReadsNothingThatIsLoadedOrQueuedAndCallsBackPerObject)
 {
     WriteStoredFile("list", {{1, 1}, {2, 2}, {3, 3}});

@@ -200,6 +200,42 @@ TEST_F(TextMeshTest, TheMeshHoldsFourVerticesPerCharacterPlusFourAndTheLayoutBou
     EXPECT_EQ(entry->GetCursorPositions().size(), 5u);
 }
 
+// A mesh's bytes depend on its own text only: generations before it (longer texts, other
+// colours) leave nothing behind in it.
+TEST_F(TextMeshTest, AMeshHoldsTheSameBytesWhateverWasGeneratedBefore)
+{
+    Font& font = MakeGlyphFont();
+    const auto bytesOf = [&](const Request& r)
+    {
+        TextMeshGenerator* entry = Get(&font, r);
+        const Mesh* mesh = entry->GetMesh();
+        const VertexData& data = mesh->GetVertexData();
+        std::vector<uint8_t> bytes(data.GetDataPtr(), data.GetDataPtr() + data.GetDataSize());
+        std::vector<uint32_t> indices;
+        mesh->GetIndices(indices, 0);
+        for (uint32_t index : indices)
+            bytes.push_back(uint8_t(index));
+        TextMeshGenerator::Flush();
+        return bytes;
+    };
+    Request shortText;
+    shortText.text = "ab c";
+    Request longText;
+    longText.text = "the longer text before it, drawn in another colour";
+    longText.color = ColorRGBA32(10, 20, 30, 40);
+    const std::vector<uint8_t> first = bytesOf(shortText);
+    ASSERT_EQ(first.size(), size_t(20 * 24 + 18)) << "4 + 4 per character, 24 bytes each; 6 indices per glyph";
+    bytesOf(longText);
+    EXPECT_EQ(bytesOf(shortText), first);
+    const std::vector<uint8_t> longFirst = bytesOf(longText);
+    bytesOf(shortText);
+    EXPECT_EQ(bytesOf(longText), longFirst);
+    Request longest; // far longer than every text before it
+    longest.text = std::string(5000, 'a');
+    bytesOf(longest);
+    EXPECT_EQ(bytesOf(shortText), first);
+}
+
 TEST_F(TextMeshTest, TheTextOffsetPlacesTheBlockByTheAnchor)
 {
     Font& font = MakeGlyphFont();
