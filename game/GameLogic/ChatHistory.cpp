@@ -20,6 +20,23 @@ namespace GameLogic
 {
 namespace CM = ChatMarkup;
 
+namespace
+{
+// Names are short and most pairs filing compares differ in their first letter: comparing in
+// place spares the library call each record would otherwise make two or three times.
+bool SameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 const std::string* CurrentHeroName()
 {
     GameManager* game = Singleton<GameManager>::InstanceIfExists();
@@ -364,16 +381,16 @@ void ChatHistory::GameInit()
     }
 }
 
-std::deque<ChatHistoryItemPtr>& ChatHistory::MutableList(int channel)
+ChatRecordRing& ChatHistory::MutableList(int channel)
 {
     if (channel >= 0 && channel < kKnownChannels)
         return m_KnownHistory[static_cast<size_t>(channel)];
     return m_OtherHistory[channel];
 }
 
-const std::deque<ChatHistoryItemPtr>& ChatHistory::ChannelList(int channel) const
+const ChatRecordRing& ChatHistory::ChannelList(int channel) const
 {
-    static const std::deque<ChatHistoryItemPtr> none;
+    static const ChatRecordRing none;
     if (channel >= 0 && channel < kKnownChannels)
         return m_KnownHistory[static_cast<size_t>(channel)];
     const auto list = m_OtherHistory.find(channel);
@@ -390,7 +407,7 @@ int ChatHistory::LimitOf(int channel) const
 
 std::vector<ChatHistory::UnReadMsg>& ChatHistory::UnReadOf(const std::string& hero)
 {
-    if (m_UnReadOfHero == nullptr || m_UnReadHero != hero)
+    if (m_UnReadOfHero == nullptr || !SameName(m_UnReadHero, hero))
     {
         m_UnReadOfHero = &m_UnReadMsgs[hero]; // map nodes stay where they are
         m_UnReadHero = hero;
@@ -400,11 +417,8 @@ std::vector<ChatHistory::UnReadMsg>& ChatHistory::UnReadOf(const std::string& he
 
 void ChatHistory::AppendLimited(int channel, const ChatHistoryItemPtr& item)
 {
-    auto& list = MutableList(channel);
     const int limit = LimitOf(channel);
-    if (limit != kNoLimit && !list.empty() && list.size() >= static_cast<size_t>(limit))
-        list.pop_front();
-    list.push_back(item);
+    MutableList(channel).Append(item, limit < 0 ? ChatRecordRing::kNoLimit : static_cast<size_t>(limit));
 }
 
 void ChatHistory::AddChatHistoryItem(const ChatHistoryItemPtr& item)
@@ -413,7 +427,7 @@ void ChatHistory::AddChatHistoryItem(const ChatHistoryItemPtr& item)
         return;
     const std::string* hero = CurrentHeroName();
     const bool named = hero != nullptr && !hero->empty();
-    if (named && item->ReceiverName == *hero)
+    if (named && SameName(item->ReceiverName.str(), *hero))
         ++m_HeroUnReadCounts[*hero][item->ChannelType];
     if (item->ChannelType == ChatLogic::World && item->IsUnPost)
     {
@@ -445,7 +459,8 @@ void ChatHistory::AddChatHistoryItem(const ChatHistoryItemPtr& item)
                                     [&](const UnReadMsg& u) { return u.ChannelType == item->ChannelType; });
     if (entry != unread.end())
     {
-        if (!item->IsMeSend())
+        // The hero is there and named: the record is the hero's own when the hero sent it.
+        if (!SameName(item->SenderName.str(), *hero))
             ++entry->Amount;
     }
     else
