@@ -214,8 +214,11 @@ public:
 private:
     void AppendLimited(int channel, const ChatHistoryItemPtr& item);
     ChatRecordRing& MutableList(int channel);
+    ChatRecordRing& OtherList(int channel);
     int LimitOf(int channel) const;
-    std::vector<UnReadMsg>& UnReadOf(const std::string& hero);
+    int OtherLimit(int channel) const;
+    // The unread list of a hero other than the last one seen (made when missing).
+    std::vector<UnReadMsg>& UnReadOfNewHero(const std::string& hero);
 
     // Every record is filed into two lists: the client's channels sit in an array, any other
     // number in the map.

@@ -67,22 +67,13 @@ public:
     // first (one record, as filing always did, even when a limit came after more were filed).
     void Append(const value_type& record, size_t limit)
     {
-        if (m_Size >= limit && m_Size > 0)
+        if (m_Size >= limit && m_Size == m_Slots.size() && m_Size > 0)
         {
-            if (m_Size == m_Slots.size())
-            {
-                m_Slots[m_Head] = record;
-                m_Head = m_Head + 1 == m_Slots.size() ? 0 : m_Head + 1;
-                return;
-            }
-            m_Slots[m_Head].reset();
+            m_Slots[m_Head] = record;
             m_Head = m_Head + 1 == m_Slots.size() ? 0 : m_Head + 1;
-            --m_Size;
+            return;
         }
-        if (m_Size == m_Slots.size())
-            Grow(limit);
-        m_Slots[Slot(m_Size)] = record;
-        ++m_Size;
+        AppendGrowingOrBelowLimit(record, limit);
     }
 
     void clear()
@@ -98,18 +89,9 @@ private:
         const size_t slot = m_Head + index;
         return slot >= m_Slots.size() ? slot - m_Slots.size() : slot;
     }
+    void AppendGrowingOrBelowLimit(const value_type& record, size_t limit);
     // Doubles the slots, up to the limit while the list is below it.
-    void Grow(size_t limit)
-    {
-        size_t capacity = m_Slots.empty() ? 16 : m_Slots.size() * 2;
-        if (m_Size < limit && capacity > limit)
-            capacity = limit;
-        std::vector<value_type> slots(capacity);
-        for (size_t i = 0; i < m_Size; ++i)
-            slots[i] = std::move(m_Slots[Slot(i)]);
-        m_Slots = std::move(slots);
-        m_Head = 0;
-    }
+    void Grow(size_t limit);
 
     std::vector<value_type> m_Slots;
     size_t m_Head = 0;
