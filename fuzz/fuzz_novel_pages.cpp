@@ -4,7 +4,8 @@
 // the stored begin index (little-endian, signed), the rest the text's units (little-endian).
 // The layout ends, every page is well-formed UTF-8, page 0 starts the chapter, the page shown
 // starts at the stored character (or the chapter's start), and the pages after page 0 follow one
-// another without gap or overlap to the chapter's end.
+// another without gap or overlap to the chapter's end; a guess of the page ends gives the same
+// pages.
 #include "Runtime/Utilities/UTF8.h"
 #include "game/AppLogic/MainScene/Novel/NovelPageLayout.h"
 #include "game/Global/GameLog.h"
@@ -115,5 +116,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (next != static_cast<int64_t>(text.size()))
         Fail("the pages do not reach the chapter's end");
+
+    // A guess of the page ends (the high bits of byte 1 choose one: the whole window, half of
+    // it, three times it, a fixed count) changes only how many measurements are made.
+    const unsigned scheme = data[1] >> 4;
+    const PageEndGuess guess = [scheme](std::string_view window) -> size_t
+    {
+        const size_t units = UTF16UnitCount(window);
+        switch (scheme % 4)
+        {
+        case 0:
+            return units;
+        case 1:
+            return units / 2;
+        case 2:
+            return units * 3;
+        default:
+            return scheme;
+        }
+    };
+    const ChapterLayout guessed = LayoutChapterPages(std::u16string_view(text), stored, fits, guess);
+    if (guessed.currentPage != layout.currentPage || guessed.pages.size() != layout.pages.size())
+        Fail("a guess changed the pages");
+    for (size_t p = 0; p < layout.pages.size(); ++p)
+    {
+        if (guessed.pages[p].beginIndex != layout.pages[p].beginIndex || guessed.pages[p].text != layout.pages[p].text)
+            Fail("a guess changed a page");
+    }
     return 0;
 }

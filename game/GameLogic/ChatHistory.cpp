@@ -20,6 +20,23 @@ namespace GameLogic
 {
 namespace CM = ChatMarkup;
 
+namespace
+{
+// Names are short and most pairs filing compares differ in their first letter: comparing in
+// place spares the library call each record would otherwise make two or three times.
+bool SameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 const std::string* CurrentHeroName()
 {
     GameManager* game = Singleton<GameManager>::InstanceIfExists();
@@ -364,71 +381,78 @@ void ChatHistory::GameInit()
     }
 }
 
-std::deque<ChatHistoryItemPtr>& ChatHistory::MutableList(int channel)
+// What makes a list or a hero's unread list stays out of filing's fast path.
+ChatRecordRing& ChatHistory::OtherList(int channel)
 {
-    if (channel >= 0 && channel < kKnownChannels)
-        return m_KnownHistory[static_cast<size_t>(channel)];
     return m_OtherHistory[channel];
 }
 
-const std::deque<ChatHistoryItemPtr>& ChatHistory::ChannelList(int channel) const
+ChatRecordRing& ChatHistory::MutableList(int channel)
 {
-    static const std::deque<ChatHistoryItemPtr> none;
+    if (channel >= 0 && channel < kKnownChannels)
+        return m_KnownHistory[static_cast<size_t>(channel)];
+    return OtherList(channel);
+}
+
+const ChatRecordRing& ChatHistory::ChannelList(int channel) const
+{
+    static const ChatRecordRing none;
     if (channel >= 0 && channel < kKnownChannels)
         return m_KnownHistory[static_cast<size_t>(channel)];
     const auto list = m_OtherHistory.find(channel);
     return list != m_OtherHistory.end() ? list->second : none;
 }
 
-int ChatHistory::LimitOf(int channel) const
+int ChatHistory::OtherLimit(int channel) const
 {
-    if (channel >= 0 && channel < kKnownChannels)
-        return m_KnownLimits[static_cast<size_t>(channel)];
     const auto limit = m_ChannelLimits.find(channel);
     return limit != m_ChannelLimits.end() ? limit->second : kNoLimit;
 }
 
-std::vector<ChatHistory::UnReadMsg>& ChatHistory::UnReadOf(const std::string& hero)
+int ChatHistory::LimitOf(int channel) const
 {
-    if (m_UnReadOfHero == nullptr || m_UnReadHero != hero)
-    {
-        m_UnReadOfHero = &m_UnReadMsgs[hero]; // map nodes stay where they are
-        m_UnReadHero = hero;
-    }
+    if (channel >= 0 && channel < kKnownChannels)
+        return m_KnownLimits[static_cast<size_t>(channel)];
+    return OtherLimit(channel);
+}
+
+std::vector<ChatHistory::UnReadMsg>& ChatHistory::UnReadOfNewHero(const std::string& hero)
+{
+    m_UnReadOfHero = &m_UnReadMsgs[hero]; // map nodes stay where they are
+    m_UnReadHero = hero;
     return *m_UnReadOfHero;
 }
 
 void ChatHistory::AppendLimited(int channel, const ChatHistoryItemPtr& item)
 {
-    auto& list = MutableList(channel);
     const int limit = LimitOf(channel);
-    if (limit != kNoLimit && !list.empty() && list.size() >= static_cast<size_t>(limit))
-        list.pop_front();
-    list.push_back(item);
+    MutableList(channel).Append(item, limit < 0 ? ChatRecordRing::kNoLimit : static_cast<size_t>(limit));
 }
 
 void ChatHistory::AddChatHistoryItem(const ChatHistoryItemPtr& item)
 {
     if (!item)
         return;
+    const ChatHistoryItem& record = *item;
+    const int channel = record.ChannelType;
     const std::string* hero = CurrentHeroName();
     const bool named = hero != nullptr && !hero->empty();
-    if (named && item->ReceiverName == *hero)
-        ++m_HeroUnReadCounts[*hero][item->ChannelType];
-    if (item->ChannelType == ChatLogic::World && item->IsUnPost)
+    if (named && SameName(record.ReceiverName.str(), *hero))
+        ++m_HeroUnReadCounts[*hero][channel];
+    if (channel == ChatLogic::World && record.IsUnPost)
     {
         m_ChatUnPostWorldChannel.push_back(item);
         return;
     }
-    if (item->ChannelType == ChatLogic::Private)
+    if (channel == ChatLogic::Private)
     {
         bool duplicate = false;
         AddPrivateHistory(item, duplicate);
         if (duplicate)
             return;
     }
-    AppendLimited(item->ChannelType, item);
-    if (item->ChannelType != ChatLogic::World)
+    AppendLimited(channel, item);
+    if (channel != ChatLogic::World)
         AppendLimited(ChatLogic::Other, item);
 
     if (!named)
@@ -440,17 +464,19 @@ void ChatHistory::AddChatHistoryItem(const ChatHistoryItemPtr& item)
         return;
     }
     m_ReportedMissingHero = false;
-    auto& unread = UnReadOf(*hero);
-    const auto entry = std::find_if(unread.begin(), unread.end(),
-                                    [&](const UnReadMsg& u) { return u.ChannelType == item->ChannelType; });
+    std::vector<UnReadMsg>& unread =
+        m_UnReadOfHero != nullptr && SameName(m_UnReadHero, *hero) ? *m_UnReadOfHero : UnReadOfNewHero(*hero);
+    const auto entry =
+        std::find_if(unread.begin(), unread.end(), [channel](const UnReadMsg& u) { return u.ChannelType == channel; });
     if (entry != unread.end())
     {
-        if (!item->IsMeSend())
+        // The hero is there and named: the record is the hero's own when the hero sent it.
+        if (!SameName(record.SenderName.str(), *hero))
             ++entry->Amount;
     }
     else
     {
-        unread.push_back({item->ChannelType, 1});
+        unread.push_back({channel, 1});
     }
     MessageHelper::Broadcast<>(MessageName::ChatHistoryAdded);
 }

@@ -5,6 +5,7 @@
 // never see each other's histories. Nothing is written to disk.
 #pragma once
 
+#include "game/GameLogic/ChatRecordRing.h"
 #include "game/GameLogic/IGameData.h"
 
 #include <array>
@@ -196,7 +197,7 @@ public:
     std::optional<ChatRecordList> GetPrivateRecordByPlayerName(const std::string& partner) const;
     const std::deque<ChatPrivateHistory>& ChatPrivateHistories() const { return m_ChatPrivateHistories; }
     // A channel's list as stored (empty before the channel's first record).
-    const std::deque<ChatHistoryItemPtr>& ChannelList(int channel) const;
+    const ChatRecordRing& ChannelList(int channel) const;
 
     int GetUnReadAmountChannelMsg(int channel) const;
     void ClearUnReadAmountChannelMsg(int channel);
@@ -212,9 +213,12 @@ public:
 
 private:
     void AppendLimited(int channel, const ChatHistoryItemPtr& item);
-    std::deque<ChatHistoryItemPtr>& MutableList(int channel);
+    ChatRecordRing& MutableList(int channel);
+    ChatRecordRing& OtherList(int channel);
     int LimitOf(int channel) const;
-    std::vector<UnReadMsg>& UnReadOf(const std::string& hero);
+    int OtherLimit(int channel) const;
+    // The unread list of a hero other than the last one seen (made when missing).
+    std::vector<UnReadMsg>& UnReadOfNewHero(const std::string& hero);
 
     // Every record is filed into two lists: the client's channels sit in an array, any other
     // number in the map.
@@ -223,8 +227,8 @@ private:
     std::map<int, int> m_ChannelLimits;
     std::array<int, kKnownChannels> m_KnownLimits{kNoLimit, kNoLimit, kNoLimit, kNoLimit,
                                                   kNoLimit, kNoLimit, kNoLimit, kNoLimit};
-    std::array<std::deque<ChatHistoryItemPtr>, kKnownChannels> m_KnownHistory;
-    std::map<int, std::deque<ChatHistoryItemPtr>> m_OtherHistory;
+    std::array<ChatRecordRing, kKnownChannels> m_KnownHistory;
+    std::map<int, ChatRecordRing> m_OtherHistory;
     // The unread list of the hero last seen, kept so that filing needs no look-up by name.
     std::string m_UnReadHero;
     std::vector<UnReadMsg>* m_UnReadOfHero = nullptr;

@@ -181,8 +181,9 @@ private:
     // The id's slot when the id is in the table; otherwise logs that it has no listeners.
     static std::unique_ptr<EntryBase>* BroadcastSlot(MessageName id)
     {
-        const auto found = Table().find(id);
-        if (found != Table().end())
+        TableType& table = Table();
+        const auto found = table.find(id);
+        if (found != table.end())
             return &found->second;
         LogNoListeners(id);
         return nullptr;

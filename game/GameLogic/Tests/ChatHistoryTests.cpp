@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -76,6 +77,51 @@ TEST_F(ChatHistoryTest, ChannelsKeepTheirLimitAndChannelTwoKeepsEverything)
     EXPECT_EQ(history.ChannelList(4).back()->ContentText, "line 999");
     EXPECT_EQ(Count(2), 1000u);
     EXPECT_EQ(Count(7), 999u) << "the copy of every record has a limit of its own";
+}
+
+TEST_F(ChatHistoryTest, ListsKeepArrivalOrderAcrossTheirLimit)
+{
+    // Records "0", "1", ... into channels 4 and 6 in turn; `early` of them before the limits
+    // are set, which then drop one record a filing, as they always did.
+    const struct
+    {
+        int early;
+        int later;
+        std::vector<int> channel4;
+        size_t all;
+    } cases[] = {
+        {0, 1, {0}, 1},
+        {0, 1998, {0, 2, 4}, 999},
+        {0, 1999, {2, 4, 6}, 999},
+        {0, 2500, {502, 504, 506}, 999},
+        {2100, 2, {2, 4, 6}, 2100},
+    };
+    for (const auto& c : cases)
+    {
+        ChatHistory store;
+        for (int i = 0; i < c.early + c.later; ++i)
+        {
+            if (i == c.early)
+                store.GameInit();
+            store.AddChatHistoryItem(Record(i % 2 == 0 ? 4 : 6, "Mira", "", std::to_string(i)));
+        }
+        SCOPED_TRACE(std::to_string(c.early) + " then " + std::to_string(c.later));
+        const int total = c.early + c.later;
+        const auto& all = store.ChannelList(7);
+        ASSERT_EQ(all.size(), c.all);
+        std::vector<int> seen;
+        for (const auto& record : all)
+            seen.push_back(std::stoi(record->ContentText));
+        for (size_t i = 0; i < seen.size(); ++i)
+            ASSERT_EQ(seen[i], total - static_cast<int>(c.all) + static_cast<int>(i)) << i;
+        const auto shown = store.GetChatHistoryByChannel(4);
+        ASSERT_EQ(shown.size(), store.ChannelList(4).size());
+        for (size_t i = 0; i < c.channel4.size() && i < shown.size(); ++i)
+            EXPECT_EQ(shown[i]->ContentText, std::to_string(c.channel4[i])) << i;
+        for (size_t i = 1; i < shown.size(); ++i)
+            ASSERT_EQ(std::stoi(shown[i]->ContentText), std::stoi(shown[i - 1]->ContentText) + 2) << i;
+        EXPECT_EQ(std::stoi(shown.back()->ContentText), (total - 1) / 2 * 2);
+    }
 }
 
 TEST_F(ChatHistoryTest, EachRecordGoesToItsListsOnly)

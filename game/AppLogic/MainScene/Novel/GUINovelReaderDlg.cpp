@@ -193,7 +193,10 @@ void GUINovelReaderDlg::MakePages()
     { VqGUI::CommonDlg::GuiCommonDlg::ShowWait(id, 0, nullptr, kWaitSeconds, kWaitTextSeconds); };
     hooks.showMenu = [this](bool shown) { shown ? ShowMenuPanel() : HideMenuPanel(); };
     if (page != nullptr)
+    {
         hooks.fits = TextWidgetFits(*page, m_TextAreaHeight);
+        hooks.guess = TextWidgetPageEnd(*page, m_TextAreaHeight);
+    }
     m_Pages = std::make_unique<NovelReaderPages>(std::move(hooks));
 }
 

@@ -33,8 +33,15 @@ public:
         {
             m_Units.push_back(static_cast<uint32_t>(i));
             m_Bytes.push_back(static_cast<uint32_t>(m_Utf8.size()));
-            const size_t width = IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]) ? 2 : 1;
-            m_Utf8 += UTF16UnitsToUTF8(text.substr(i, width));
+            // A lone surrogate reads as U+FFFD.
+            char32_t code = IsHighSurrogate(text[i]) || IsLowSurrogate(text[i]) ? 0xFFFD : text[i];
+            size_t width = 1;
+            if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]))
+            {
+                code = 0x10000 + ((static_cast<char32_t>(text[i]) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+                width = 2;
+            }
+            AppendUTF8(m_Utf8, code);
             i += width;
         }
         m_Units.push_back(static_cast<uint32_t>(text.size()));
@@ -147,6 +154,8 @@ private:
     int64_t& m_Measurements;
 };
 constexpr size_t kFirstGuessWindow = 512;
+// Characters a guess looks at beyond the last page's length.
+constexpr size_t kGuessMargin = 64;
 
 size_t FirstPageGuess(const CharacterTable& table, const PageEndGuess& guess, size_t count)
 {
@@ -178,18 +187,28 @@ ChapterLayout LayoutChapterPages(std::u16string_view text, int64_t beginIndex, c
     const size_t begin = table.CharacterAtUnit(static_cast<uint32_t>(beginIndex));
     layout.hasTextBefore = begin > 0;
 
-    // Forward from the stored position to the end. A guess looks at a window of about two pages.
-    size_t lastLength = kFirstGuessWindow;
+    // Forward from the stored position to the end. A guess looks at a window a little longer
+    // than the last page (pages of one chapter and font differ by a few lines); when the whole
+    // window would fit, the page runs past it and the guess looks again at twice as much.
+    size_t lastLength = 0;
     for (size_t start = begin; start < count;)
     {
         size_t guessed = 0;
         if (guess)
         {
-            const size_t windowEnd = std::min(count, start + std::max<size_t>(2 * lastLength, kFirstGuessWindow));
-            const size_t units = guess(table.Slice(start, windowEnd));
-            const size_t guessedEnd = std::min(windowEnd, table.CharacterAtUnit(static_cast<uint32_t>(std::min<size_t>(
-                                                              table.UnitOf(start) + units, text.size()))));
-            guessed = guessedEnd > start ? guessedEnd - start : 0;
+            size_t window = start == begin ? 2 * kFirstGuessWindow : lastLength + lastLength / 8 + kGuessMargin;
+            while (true)
+            {
+                const size_t windowEnd = std::min(count, start + window);
+                const size_t units = guess(table.Slice(start, windowEnd));
+                const size_t guessedEnd =
+                    std::min(windowEnd, table.CharacterAtUnit(static_cast<uint32_t>(
+                                            std::min<size_t>(table.UnitOf(start) + units, text.size()))));
+                guessed = guessedEnd > start ? guessedEnd - start : 0;
+                if (guessedEnd < windowEnd || windowEnd == count)
+                    break;
+                window *= 2;
+            }
         }
         const size_t end = fitter.PageEnd(start, count, guessed);
         lastLength = end - start;

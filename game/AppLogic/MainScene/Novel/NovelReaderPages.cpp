@@ -32,7 +32,8 @@ void NovelReaderPages::GenCurrPageInfo()
         return;
     if (m_Progress->pageBeginIndex >= static_cast<uint32_t>(m_ChapterLength))
         m_Progress->pageBeginIndex = 0;
-    ChapterLayout layout = LayoutChapterPages(std::string_view(text), m_Progress->pageBeginIndex, m_Hooks.fits);
+    ChapterLayout layout =
+        LayoutChapterPages(std::string_view(text), m_Progress->pageBeginIndex, m_Hooks.fits, m_Hooks.guess);
     m_Pages = std::move(layout.pages);
     m_CurrentPage = layout.currentPage;
     m_HasTextBefore = layout.hasTextBefore;

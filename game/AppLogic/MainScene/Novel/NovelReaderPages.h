@@ -40,6 +40,8 @@ public:
         std::function<void(bool shown)> showMenu;
         // The page's fit in the text area.
         PageFits fits;
+        // A guess of each page's end, which the fit checks (optional: it spares measurements).
+        PageEndGuess guess;
     };
 
     explicit NovelReaderPages(Hooks hooks) : m_Hooks(std::move(hooks)) {}

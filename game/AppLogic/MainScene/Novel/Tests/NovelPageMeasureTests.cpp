@@ -4,11 +4,15 @@
 #include "Runtime/Utilities/UTF8.h"
 #include "game/AppLogic/MainScene/Novel/NovelPageLayout.h"
 #include "game/AppLogic/MainScene/Novel/NovelPageMeasure.h"
+#include "game/AppLogic/MainScene/Novel/Tests/PerCharacterPages.h"
 #include "scripting-api/UI/Tests/UIFonts.h"
 #include "scripting-api/UI/Tests/UITestHost.h"
 #include "scripting-api/UI/Text.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -65,6 +69,92 @@ TEST_F(NovelPageMeasureTest, PagesOfDejaVuTextFillTheAreaAndKeepTheStoredCharact
         for (size_t p = 0; p < layout.pages.size(); ++p)
             EXPECT_EQ(guessed.pages[p].beginIndex, layout.pages[p].beginIndex) << size << " page " << p;
         EXPECT_LT(guessed.measurements, layout.measurements);
+    }
+}
+
+// A chapter whose page ends fall everywhere the generator can break: inside words (the next
+// word's first letters still fit the last line), at line feeds and blank lines, inside a word
+// wider than a line, after runs of spaces and tabs, at accented letters and at a pair the font
+// lacks.
+std::string LongChapter()
+{
+    const char* const words[] = {"the",    "river",  "ran",         "north",        "past",  "a",   "mill", "where",
+                                 "nobody", "had",    "lived",       "for",          "years", "and", "its",  "wheel",
+                                 "still",  "turned", "caf\xC3\xA9", "na\xC3\xAFve", "I",     "wo"};
+    std::string chapter;
+    for (int i = 0; chapter.size() < 4000; ++i)
+    {
+        chapter += words[(i * 7 + i / 5) % 22];
+        if (i % 97 == 40)
+            chapter += " Riverbankwatermillwheelhousekeeper";
+        if (i % 61 == 30)
+            chapter += " \xF0\x9F\x98\x80";
+        // Tabs, where the generator's lines and the guess part, only after the stored position:
+        // a tab's width depends on where its line starts, so a page laid out backwards from
+        // the stored position is not monotonic in its length and the search may find a longer
+        // one than prepending a character at a time.
+        const bool tab = i % 7 == 3 && chapter.size() > 2500;
+        chapter += i % 43 == 42 ? "\n\n" : i % 29 == 28 ? "\n" : i % 13 == 12 ? "   " : tab ? "\t" : " ";
+    }
+    return chapter;
+}
+
+TEST_F(NovelPageMeasureTest, PagesFoundWithTheLinesGuessAreThoseOfAppendingOneCharacterAtATime)
+{
+    Build("PageCanvas: Canvas\n  Page: Text size=300x160\n");
+    auto& page = Get<OrvaneEngine::UI::Text>("Page");
+    const std::string chapter = LongChapter();
+    const std::u16string units = UTF8ToUTF16Units(chapter);
+    struct Case
+    {
+        int size;
+        OrvaneEngine::TextAnchor alignment;
+        int64_t begin;
+    };
+    const std::vector<Case> cases = {
+        {28, OrvaneEngine::TextAnchor::UpperLeft, 0},
+        {40, OrvaneEngine::TextAnchor::UpperLeft, 0},
+        {32, OrvaneEngine::TextAnchor::UpperCenter, 0},
+        {28, OrvaneEngine::TextAnchor::UpperLeft, 2001},
+    };
+    for (const Case& c : cases)
+    {
+        const OrvaneEngine::Font font = UITesting::DejaVuSans(c.size);
+        if (!font)
+            GTEST_SKIP() << "no DejaVu Sans on this host";
+        page.set_font(font);
+        page.set_fontSize(c.size);
+        page.set_alignment(c.alignment);
+        SCOPED_TRACE("size " + std::to_string(c.size) + " begin " + std::to_string(c.begin));
+        const PageFits fits = TextWidgetFits(page, 160.0f);
+        int32_t plainCurrent = -1;
+        const std::vector<ChapterPageInfo> plain =
+            NovelPagesTesting::PerCharacterPages(units, c.begin, fits, plainCurrent);
+        const ChapterLayout guessed =
+            LayoutChapterPages(std::string_view(chapter), c.begin, fits, TextWidgetPageEnd(page, 160.0f));
+        ASSERT_GT(plain.size(), 30u);
+        EXPECT_EQ(guessed.currentPage, plainCurrent);
+        ASSERT_EQ(guessed.pages.size(), plain.size());
+        size_t midWord = 0;
+        size_t atFeed = 0;
+        for (size_t p = 0; p < plain.size(); ++p)
+        {
+            EXPECT_EQ(guessed.pages[p].beginIndex, plain[p].beginIndex) << "page " << p;
+            EXPECT_EQ(guessed.pages[p].text, plain[p].text) << "page " << p;
+            const size_t end = static_cast<size_t>(plain[p].beginIndex) + UTF16UnitCount(plain[p].text);
+            if (end > 0 && end < units.size())
+            {
+                midWord +=
+                    units[end - 1] != u' ' && units[end - 1] != u'\n' && units[end] != u' ' && units[end] != u'\n';
+                atFeed += units[end] == u'\n';
+            }
+        }
+        // The chapter does break pages in both ways the guess must foresee.
+        EXPECT_GT(midWord, 0u);
+        EXPECT_GT(atFeed, 0u);
+        // From the chapter's start, the guess is mostly right: a page costs its two checks.
+        if (c.begin == 0 && c.alignment == OrvaneEngine::TextAnchor::UpperLeft)
+            EXPECT_LE(guessed.measurements, static_cast<int64_t>(plain.size() * 5 / 2));
     }
 }
 } // namespace
