@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/ActiveColorSpace.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
@@ -19,8 +20,10 @@
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -333,12 +336,84 @@ void SpriteRenderer::RenderGeometryJob(GeometryJobData* data)
 
 namespace
 {
-// Gathers a run's sprites into job records and draws each batch of them from one chunk.
+// What a run needs of one renderer. The renderers lie apart in memory and fetching them is
+// most of a run's cost, so jobs read them first, side by side; the render thread then cuts the
+// run into records and batches from this compact copy.
+struct GatheredSprite
+{
+    // Set by the cut: the mesh drawn, null for an entry no record holds.
+    SharedSpriteRenderData* geometry;
+    ColorRGBAf color;
+    int spriteID;
+    bool present;
+    bool flipX;
+    bool flipY;
+};
+
+// Entries per gathering job, and runs short enough to gather on the render thread alone.
+constexpr uint32_t kGatherBlock = 256;
+constexpr uint32_t kGatherAloneBelow = 512;
+// Batches of this many records or fewer are filled on the render thread alone.
+constexpr uint32_t kFillAloneUpTo = 2;
+
+struct GatherJobData
+{
+    const BatchInstanceData* instances;
+    GatheredSprite* gathered;
+    uint32_t count;
+};
+} // namespace
+
+// A friend of the renderer (declared in its header): reads the private fields the run needs.
+struct SpriteRendererGatherAccess
+{
+    static void Gather(const BatchInstanceData* instances, GatheredSprite* out, uint32_t begin, uint32_t end)
+    {
+        constexpr uint32_t kFetchAhead = 16;
+        for (uint32_t i = begin; i < end; ++i)
+        {
+            if (i + kFetchAhead < end)
+                if (const auto* ahead = static_cast<const SpriteRenderer*>(instances[i + kFetchAhead].renderer))
+                {
+                    __builtin_prefetch(&ahead->m_Sprite);
+                    __builtin_prefetch(&ahead->m_FlipY);
+                }
+            GatheredSprite& g = out[i];
+            const auto* renderer = static_cast<const SpriteRenderer*>(instances[i].renderer);
+            g.geometry = nullptr;
+            g.present = renderer != nullptr;
+            if (!g.present)
+                continue;
+            g.spriteID = renderer->m_Sprite.GetInstanceID();
+            g.color = renderer->m_Color;
+            g.flipX = renderer->m_FlipX;
+            g.flipY = renderer->m_FlipY;
+        }
+    }
+    static Sprite* ResolveSprite(const BatchInstanceData& instance)
+    {
+        return static_cast<const SpriteRenderer*>(instance.renderer)->m_Sprite;
+    }
+};
+
+namespace
+{
+void GatherSpritesJob(void* userData, unsigned block)
+{
+    const auto* job = static_cast<const GatherJobData*>(userData);
+    const uint32_t begin = block * kGatherBlock;
+    SpriteRendererGatherAccess::Gather(job->instances, job->gathered, begin,
+                                       std::min(job->count, begin + kGatherBlock));
+}
+
+// Cuts a run's sprites into job records and draws each batch of them from one chunk. The cut
+// only counts; the records are filled by jobs from the gathered copy once the batch is closed.
 class SpriteBatch
 {
 public:
-    SpriteBatch(GfxDevice& device, const ChannelAssigns& channels, const ShaderPropertySheet* properties)
-        : m_Device(device), m_Channels(channels), m_Properties(properties)
+    SpriteBatch(GfxDevice& device, const ChannelAssigns& channels, const ShaderPropertySheet* properties,
+                const BatchInstanceData* instances, GatheredSprite* gathered)
+        : m_Device(device), m_Channels(channels), m_Properties(properties), m_Instances(instances), m_Gathered(gathered)
     {
         m_Mask = CalculateSpriteChannelMask(channels);
         m_Stride = SpriteVertexStride(m_Mask);
@@ -349,9 +424,9 @@ public:
 
     bool Fits(uint32_t vertexCount) const { return m_Vertices + vertexCount < SpriteRenderer::kMaxBatchVertices; }
     bool Full() const { return m_Started == SpriteRenderer::kJobsPerBatch; }
-    bool Empty() const { return m_Vertices == 0 && m_Record == nullptr && m_Count == 0; }
 
-    void Add(SharedSpriteRenderData* sprite, const ColorRGBAf& color, const Matrix4x4f& matrix)
+    // Entry `index` of the run joins the open record with its mesh.
+    void Add(uint32_t index, SharedSpriteRenderData* sprite)
     {
         if (m_Record == nullptr)
         {
@@ -361,29 +436,34 @@ public:
             m_Record = new SpriteRendererGeometryJob;
             m_Record->baseVertex = m_Vertices;
             m_Record->linear = m_Linear;
+            m_First[m_Count] = index;
+            m_RecordLast = nullptr;
             ++m_Started;
         }
-        const uint32_t at = m_Record->spriteCount++;
-        if (at == 0 || m_Record->sprites[at - 1] != sprite)
+        // A run of one mesh in a record holds one reference to it.
+        if (sprite != m_RecordLast)
             sprite->AddRef();
-        m_Record->sprites[at] = sprite;
-        m_Record->colors[at] = color;
-        m_Record->channelMasks[at] = m_Mask;
-        m_Record->matrices[at] = matrix;
-        m_RecordVertices += static_cast<uint32_t>(sprite->vertices.size());
-        m_RecordIndices += static_cast<uint32_t>(sprite->indices.size());
-        m_Vertices += static_cast<uint32_t>(sprite->vertices.size());
-        m_Indices += static_cast<uint32_t>(sprite->indices.size());
+        m_RecordLast = sprite;
+        m_Gathered[index].geometry = sprite;
+        ++m_Record->spriteCount;
+        m_End[m_Count] = index + 1;
+        const auto vertices = static_cast<uint32_t>(sprite->vertices.size());
+        const auto indices = static_cast<uint32_t>(sprite->indices.size());
+        m_RecordVertices += vertices;
+        m_RecordIndices += indices;
+        m_Vertices += vertices;
+        m_Indices += indices;
         if (m_Record->spriteCount == SpriteRenderer::kSpritesPerJob)
             CloseRecord();
     }
 
-    // Schedules the batch's jobs, draws them and opens the next batch.
+    // Fills the batch's records, schedules their jobs, draws them and opens the next batch.
     void Close()
     {
         CloseRecord();
         if (m_Count != 0)
         {
+            FillRecords();
             DynamicVBO& vbo = m_Device.GetDynamicVBO();
             DynamicVBOChunkHandle chunk;
             m_Device.ScheduleDynamicVBOGeometryJobsInternal(&SpriteRenderer::RenderGeometryJob, m_Instructions.data(),
@@ -424,9 +504,48 @@ private:
         m_RecordVertices = m_RecordIndices = 0;
     }
 
+    // Record r takes the entries of [m_First[r], m_End[r]) that the cut gave a mesh, in order.
+    void FillRecord(uint32_t r) const
+    {
+        auto* record = reinterpret_cast<SpriteRendererGeometryJob*>(m_Instructions[r].data);
+        uint32_t at = 0;
+        for (uint32_t i = m_First[r]; i < m_End[r]; ++i)
+        {
+            const GatheredSprite& g = m_Gathered[i];
+            if (g.geometry == nullptr)
+                continue;
+            record->sprites[at] = g.geometry;
+            record->colors[at] = g.color;
+            record->channelMasks[at] = m_Mask;
+            Matrix4x4f& matrix = record->matrices[at];
+            matrix = m_Instances[i].matrix;
+            if (g.flipX || g.flipY)
+                matrix.Scale(Vector3f(g.flipX ? -1.0f : 1.0f, g.flipY ? -1.0f : 1.0f, 1.0f));
+            ++at;
+        }
+    }
+    static void FillRecordJob(void* userData, unsigned r) { static_cast<const SpriteBatch*>(userData)->FillRecord(r); }
+    void FillRecords()
+    {
+        if (m_Count <= kFillAloneUpTo)
+        {
+            for (uint32_t r = 0; r < m_Count; ++r)
+                FillRecord(r);
+            return;
+        }
+        // Done before the device is given the records: a device that runs their jobs later
+        // must find them whole, and the gathered copy is gone once the run returns.
+        JobFence fence;
+        ScheduleJobForEachInternal(fence, &FillRecordJob, const_cast<SpriteBatch*>(this), static_cast<int>(m_Count),
+                                   nullptr);
+        CompleteFenceInternal(fence);
+    }
+
     GfxDevice& m_Device;
     const ChannelAssigns& m_Channels;
     const ShaderPropertySheet* m_Properties;
+    const BatchInstanceData* m_Instances;
+    GatheredSprite* m_Gathered;
     uint32_t m_Mask = 0;
     uint32_t m_Stride = 0;
     VertexDeclaration* m_Declaration = nullptr;
@@ -437,10 +556,28 @@ private:
     uint32_t m_Count = 0;
     uint32_t m_Started = 0;
     SpriteRendererGeometryJob* m_Record = nullptr;
+    const SharedSpriteRenderData* m_RecordLast = nullptr;
     uint32_t m_RecordVertices = 0;
     uint32_t m_RecordIndices = 0;
     std::array<GeometryJobInstruction, SpriteRenderer::kJobsPerBatch> m_Instructions;
+    std::array<uint32_t, SpriteRenderer::kJobsPerBatch> m_First;
+    std::array<uint32_t, SpriteRenderer::kJobsPerBatch> m_End;
 };
+
+// Reads the run's renderers into `gathered`: in jobs for a long run, here for a short one.
+void GatherRun(const RenderMultipleMeshData& data, GatheredSprite* gathered)
+{
+    if (data.instanceCount < kGatherAloneBelow || GetJobQueueThreadCount() == 0)
+    {
+        SpriteRendererGatherAccess::Gather(data.instances, gathered, 0, data.instanceCount);
+        return;
+    }
+    GatherJobData job{data.instances, gathered, data.instanceCount};
+    JobFence fence;
+    ScheduleJobForEachInternal(fence, &GatherSpritesJob, &job,
+                               static_cast<int>((data.instanceCount + kGatherBlock - 1) / kGatherBlock), nullptr);
+    CompleteFenceInternal(fence);
+}
 } // namespace
 
 void SpriteRenderer::RenderMultiple(const RenderMultipleMeshData& data, const ChannelAssigns& channels)
@@ -451,29 +588,28 @@ void SpriteRenderer::RenderMultiple(const RenderMultipleMeshData& data, const Ch
     device.SetWorldMatrix(Matrix4x4f::identity);
     const ShaderPropertySheet* properties =
         data.instances[0].renderer != nullptr ? data.instances[0].renderer->GetCustomProperties() : nullptr;
-    SpriteBatch batch(device, channels, properties);
-    // The renderers lie apart in memory, so the run is bound by fetching them: each one's fields
-    // are fetched a few sprites ahead, and renderers showing the sprite of the one before reuse
-    // its lookup and mesh (nothing changes a sprite while a run draws).
-    constexpr uint32_t kFetchAhead = 32;
+    // Kept between runs: runs are drawn on the render thread only, one at a time.
+    thread_local std::vector<GatheredSprite> t_Gathered;
+    if (t_Gathered.size() < data.instanceCount)
+        t_Gathered.resize(data.instanceCount);
+    GatheredSprite* gathered = t_Gathered.data();
+    GatherRun(data, gathered);
+
+    SpriteBatch batch(device, channels, properties, data.instances, gathered);
+    // Renderers showing the sprite of the one before reuse its lookup and mesh (nothing changes
+    // a sprite while a run draws).
     int lastSpriteID = 0;
     Sprite* lastSprite = nullptr;
     SharedSpriteRenderData* geometry = nullptr;
     for (uint32_t i = 0; i < data.instanceCount; ++i)
     {
-        if (i + kFetchAhead < data.instanceCount)
-            if (const auto* ahead = static_cast<const SpriteRenderer*>(data.instances[i + kFetchAhead].renderer))
-            {
-                __builtin_prefetch(&ahead->m_Sprite);
-                __builtin_prefetch(&ahead->m_FlipY);
-            }
-        const BatchInstanceData& instance = data.instances[i];
-        auto* renderer = static_cast<SpriteRenderer*>(instance.renderer);
-        const int spriteID = renderer->m_Sprite.GetInstanceID();
-        if (spriteID != lastSpriteID || lastSprite == nullptr)
+        const GatheredSprite& g = gathered[i];
+        if (!g.present)
+            continue;
+        if (g.spriteID != lastSpriteID || lastSprite == nullptr)
         {
-            lastSprite = renderer->m_Sprite;
-            lastSpriteID = spriteID;
+            lastSprite = SpriteRendererGatherAccess::ResolveSprite(data.instances[i]);
+            lastSpriteID = g.spriteID;
             // The batch takes its own reference when it keeps the mesh.
             geometry = DrawableGeometry(lastSprite);
         }
@@ -484,17 +620,14 @@ void SpriteRenderer::RenderMultiple(const RenderMultipleMeshData& data, const Ch
         {
             // Too big for any batch: drawn alone, so the run still advances.
             batch.Close();
-            device.SetWorldMatrix(instance.matrix);
-            renderer->Render(0, channels);
+            device.SetWorldMatrix(data.instances[i].matrix);
+            static_cast<SpriteRenderer*>(data.instances[i].renderer)->Render(0, channels);
             device.SetWorldMatrix(Matrix4x4f::identity);
             continue;
         }
         if (!batch.Fits(vertexCount))
             batch.Close();
-        Matrix4x4f matrix = instance.matrix;
-        if (renderer->m_FlipX || renderer->m_FlipY)
-            matrix.Scale(Vector3f(renderer->m_FlipX ? -1.0f : 1.0f, renderer->m_FlipY ? -1.0f : 1.0f, 1.0f));
-        batch.Add(geometry, renderer->m_Color, matrix);
+        batch.Add(i, geometry);
         if (batch.Full())
             batch.Close();
     }
