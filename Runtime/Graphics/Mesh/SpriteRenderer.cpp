@@ -38,11 +38,22 @@ constexpr char kAlphaKeyword[] = "ETC1_EXTERNAL_ALPHA";
 // record holds none of its own.
 struct SpriteRendererGeometryJob
 {
+    // The union keeps the colours and matrices from being built (an identity matrix each) with
+    // every record: a record's slots are all written before they are read.
+    SpriteRendererGeometryJob() {}
+    ~SpriteRendererGeometryJob() {}
+
     GeometryJobData data{};
     SharedSpriteRenderData* sprites[SpriteRenderer::kSpritesPerJob];
-    ColorRGBAf colors[SpriteRenderer::kSpritesPerJob];
+    union
+    {
+        ColorRGBAf colors[SpriteRenderer::kSpritesPerJob];
+    };
     uint32_t channelMasks[SpriteRenderer::kSpritesPerJob];
-    Matrix4x4f matrices[SpriteRenderer::kSpritesPerJob];
+    union
+    {
+        Matrix4x4f matrices[SpriteRenderer::kSpritesPerJob];
+    };
     // The first vertex of this record within the draw.
     uint32_t baseVertex = 0;
     uint32_t spriteCount = 0;
@@ -425,36 +436,42 @@ public:
     bool Fits(uint32_t vertexCount) const { return m_Vertices + vertexCount < SpriteRenderer::kMaxBatchVertices; }
     bool Full() const { return m_Started == SpriteRenderer::kJobsPerBatch; }
 
-    // Entry `index` of the run joins the open record with its mesh.
-    void Add(uint32_t index, SharedSpriteRenderData* sprite)
+    // Entries [begin, end) of the run, all showing one mesh of vertexCount vertices, join the
+    // batch in order, as if one at a time: a batch is closed before an entry that would bring
+    // it to kMaxBatchVertices and right after the entry that starts its last record; a record
+    // closes at kSpritesPerJob entries.
+    void AddRun(uint32_t begin, uint32_t end, SharedSpriteRenderData* sprite)
     {
-        if (m_Record == nullptr)
+        const auto vertexCount = static_cast<uint32_t>(sprite->vertices.size());
+        const auto indexCount = static_cast<uint32_t>(sprite->indices.size());
+        while (begin < end)
         {
-            // The fence is made with the batch's first record, so an empty batch holds no id.
-            if (m_Fence == 0)
-                m_Fence = m_Device.CreateGeometryJobFence();
-            m_Record = new SpriteRendererGeometryJob;
-            m_Record->baseVertex = m_Vertices;
-            m_Record->linear = m_Linear;
-            m_First[m_Count] = index;
-            m_RecordLast = nullptr;
-            ++m_Started;
+            if (!Fits(vertexCount))
+                Close();
+            if (m_Record == nullptr)
+                OpenRecord(begin);
+            // A run of one mesh in a record holds one reference to it.
+            if (sprite != m_RecordLast)
+                sprite->AddRef();
+            m_RecordLast = sprite;
+            uint32_t take = std::min(end - begin, SpriteRenderer::kSpritesPerJob - m_Record->spriteCount);
+            take = std::min(take, (SpriteRenderer::kMaxBatchVertices - 1 - m_Vertices) / vertexCount);
+            if (Full())
+                take = 1;
+            for (uint32_t i = begin; i < begin + take; ++i)
+                m_Gathered[i].geometry = sprite;
+            begin += take;
+            m_Record->spriteCount += take;
+            m_End[m_Count] = begin;
+            m_RecordVertices += take * vertexCount;
+            m_RecordIndices += take * indexCount;
+            m_Vertices += take * vertexCount;
+            m_Indices += take * indexCount;
+            if (m_Record->spriteCount == SpriteRenderer::kSpritesPerJob)
+                CloseRecord();
+            if (Full())
+                Close();
         }
-        // A run of one mesh in a record holds one reference to it.
-        if (sprite != m_RecordLast)
-            sprite->AddRef();
-        m_RecordLast = sprite;
-        m_Gathered[index].geometry = sprite;
-        ++m_Record->spriteCount;
-        m_End[m_Count] = index + 1;
-        const auto vertices = static_cast<uint32_t>(sprite->vertices.size());
-        const auto indices = static_cast<uint32_t>(sprite->indices.size());
-        m_RecordVertices += vertices;
-        m_RecordIndices += indices;
-        m_Vertices += vertices;
-        m_Indices += indices;
-        if (m_Record->spriteCount == SpriteRenderer::kSpritesPerJob)
-            CloseRecord();
     }
 
     // Fills the batch's records, schedules their jobs, draws them and opens the next batch.
@@ -488,6 +505,18 @@ private:
         m_Count = m_Started = 0;
         m_Record = nullptr;
         m_RecordVertices = m_RecordIndices = 0;
+    }
+    void OpenRecord(uint32_t first)
+    {
+        // The fence is made with the batch's first record, so an empty batch holds no id.
+        if (m_Fence == 0)
+            m_Fence = m_Device.CreateGeometryJobFence();
+        m_Record = new SpriteRendererGeometryJob;
+        m_Record->baseVertex = m_Vertices;
+        m_Record->linear = m_Linear;
+        m_First[m_Count] = first;
+        m_RecordLast = nullptr;
+        ++m_Started;
     }
     void CloseRecord()
     {
@@ -597,15 +626,18 @@ void SpriteRenderer::RenderMultiple(const RenderMultipleMeshData& data, const Ch
 
     SpriteBatch batch(device, channels, properties, data.instances, gathered);
     // Renderers showing the sprite of the one before reuse its lookup and mesh (nothing changes
-    // a sprite while a run draws).
+    // a sprite while a run draws), and such runs join the batch at once.
     int lastSpriteID = 0;
     Sprite* lastSprite = nullptr;
     SharedSpriteRenderData* geometry = nullptr;
-    for (uint32_t i = 0; i < data.instanceCount; ++i)
+    for (uint32_t i = 0; i < data.instanceCount;)
     {
         const GatheredSprite& g = gathered[i];
         if (!g.present)
+        {
+            ++i;
             continue;
+        }
         if (g.spriteID != lastSpriteID || lastSprite == nullptr)
         {
             lastSprite = SpriteRendererGatherAccess::ResolveSprite(data.instances[i]);
@@ -613,23 +645,28 @@ void SpriteRenderer::RenderMultiple(const RenderMultipleMeshData& data, const Ch
             // The batch takes its own reference when it keeps the mesh.
             geometry = DrawableGeometry(lastSprite);
         }
+        uint32_t end = i + 1;
+        while (end < data.instanceCount && gathered[end].present && gathered[end].spriteID == lastSpriteID)
+            ++end;
         if (geometry == nullptr)
-            continue;
-        const auto vertexCount = static_cast<uint32_t>(geometry->vertices.size());
-        if (vertexCount >= kMaxBatchVertices)
         {
-            // Too big for any batch: drawn alone, so the run still advances.
-            batch.Close();
-            device.SetWorldMatrix(data.instances[i].matrix);
-            static_cast<SpriteRenderer*>(data.instances[i].renderer)->Render(0, channels);
-            device.SetWorldMatrix(Matrix4x4f::identity);
+            i = end;
             continue;
         }
-        if (!batch.Fits(vertexCount))
-            batch.Close();
-        batch.Add(i, geometry);
-        if (batch.Full())
-            batch.Close();
+        if (geometry->vertices.size() >= kMaxBatchVertices)
+        {
+            // Too big for any batch: each drawn alone, so the run still advances.
+            for (; i < end; ++i)
+            {
+                batch.Close();
+                device.SetWorldMatrix(data.instances[i].matrix);
+                static_cast<SpriteRenderer*>(data.instances[i].renderer)->Render(0, channels);
+                device.SetWorldMatrix(Matrix4x4f::identity);
+            }
+            continue;
+        }
+        batch.AddRun(i, end, geometry);
+        i = end;
     }
     batch.Close();
 }

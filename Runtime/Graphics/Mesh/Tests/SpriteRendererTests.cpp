@@ -583,6 +583,8 @@ TEST_F(SpriteRendererTest, ARunDrawsTheSameBytesAndDrawsAsItsSpritesWrittenOneBy
              return i == 1000 ? b : i % 13 == 5 ? nullptr : i % 7 == 3 ? w : q;
          },
          5},
+        {"one mesh cut by the vertex limit inside its run", 250,
+         [](uint32_t, Sprite*, Sprite*, Sprite* w, Sprite*) -> Sprite* { return w; }, 3},
         {"batches closed by their 128th record", 9000,
          [](uint32_t i, Sprite*, Sprite* t, Sprite*, Sprite*) -> Sprite* { return i % 97 == 1 ? nullptr : t; }, 2},
     };
