@@ -22,7 +22,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace
@@ -31,29 +33,44 @@ Orvane::Material* gSpriteDefaultMaterial = nullptr;
 
 constexpr char kAlphaKeyword[] = "ETC1_EXTERNAL_ALPHA";
 
-// One geometry job's share of a batch: up to 64 sprites with what each needs to be written.
-// The device fills `data` before the job runs; the job frees the record.
-// Made with default initialisation: the arrays are written up to spriteCount, never cleared.
-// A run of one mesh holds one reference to it: a sprite equal to the one before it in the
-// record holds none of its own.
+// What a run needs of one renderer, side by side with the others. The renderers lie apart in
+// memory and fetching them is most of a run's cost, so jobs read them first, each entry's
+// matrix with the renderer's flip already applied; the render thread then cuts the run into
+// records and batches from this copy, and the geometry jobs write their sprites from it.
+struct GatheredSprite
+{
+    Matrix4x4f matrix;
+    ColorRGBAf color;
+    // Set by the cut: the mesh drawn, null for an entry no record holds.
+    SharedSpriteRenderData* geometry;
+    int spriteID;
+    bool present;
+};
+
+// A run's gathered entries, alive until the last job that writes from them has run (a device
+// may run the jobs after the run has returned).
+struct SpriteRunBuffer
+{
+    std::atomic<int32_t> refCount{1};
+    std::vector<GatheredSprite> entries;
+    void Release()
+    {
+        if (refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
+};
+
+// One geometry job's share of a batch: up to 64 consecutive drawn entries of a run, found in
+// [first, end) of its buffer (entries without a mesh in between are passed over). The device
+// fills `data` before the job runs; the job frees the record and gives back its references:
+// one on the buffer, and one on each mesh for every run of equal meshes in the record.
 struct SpriteRendererGeometryJob
 {
-    // The union keeps the colours and matrices from being built (an identity matrix each) with
-    // every record: a record's slots are all written before they are read.
-    SpriteRendererGeometryJob() {}
-    ~SpriteRendererGeometryJob() {}
-
     GeometryJobData data{};
-    SharedSpriteRenderData* sprites[SpriteRenderer::kSpritesPerJob];
-    union
-    {
-        ColorRGBAf colors[SpriteRenderer::kSpritesPerJob];
-    };
-    uint32_t channelMasks[SpriteRenderer::kSpritesPerJob];
-    union
-    {
-        Matrix4x4f matrices[SpriteRenderer::kSpritesPerJob];
-    };
+    SpriteRunBuffer* run = nullptr;
+    uint32_t first = 0;
+    uint32_t end = 0;
+    uint32_t channelMask = 0;
     // The first vertex of this record within the draw.
     uint32_t baseVertex = 0;
     uint32_t spriteCount = 0;
@@ -321,51 +338,47 @@ void SpriteRenderer::RenderGeometryJob(GeometryJobData* data)
     auto* vertices = static_cast<uint8_t*>(record->data.vertexData);
     auto* indices = static_cast<uint16_t*>(record->data.indexData);
     const bool write = vertices != nullptr && indices != nullptr;
+    const GatheredSprite* entries = record->run->entries.data();
     uint32_t baseVertex = record->baseVertex;
     // Sprites of a run mostly share a tint: its bytes are converted once for all of them.
-    ColorRGBAf lastColor = record->colors[0];
+    ColorRGBAf lastColor = entries[record->first].color;
     uint32_t lastWord = ColorWord(lastColor, record->linear);
-    for (uint32_t i = 0; i < record->spriteCount; ++i)
+    SharedSpriteRenderData* held = nullptr;
+    for (uint32_t i = record->first; i < record->end; ++i)
     {
-        SharedSpriteRenderData* sprite = record->sprites[i];
-        const auto vertexCount = static_cast<uint32_t>(sprite->vertices.size());
-        if (!(record->colors[i] == lastColor))
+        const GatheredSprite& entry = entries[i];
+        SharedSpriteRenderData* sprite = entry.geometry;
+        if (sprite == nullptr)
+            continue;
+        if (sprite != held)
         {
-            lastColor = record->colors[i];
+            if (held != nullptr)
+                held->Release();
+            held = sprite;
+        }
+        const auto vertexCount = static_cast<uint32_t>(sprite->vertices.size());
+        if (!(entry.color == lastColor))
+        {
+            lastColor = entry.color;
             lastWord = ColorWord(lastColor, record->linear);
         }
         if (write)
-            TransformSprite(vertices, indices, record->channelMasks[i], record->matrices[i], sprite->vertices.data(),
-                            vertexCount, sprite->indices.data(), static_cast<uint32_t>(sprite->indices.size()),
-                            lastWord, baseVertex);
+            TransformSprite(vertices, indices, record->channelMask, entry.matrix, sprite->vertices.data(), vertexCount,
+                            sprite->indices.data(), static_cast<uint32_t>(sprite->indices.size()), lastWord,
+                            baseVertex);
         baseVertex += vertexCount;
-        if (i + 1 == record->spriteCount || record->sprites[i + 1] != sprite)
-            sprite->Release();
     }
+    if (held != nullptr)
+        held->Release();
+    record->run->Release();
     delete record;
 }
 
 namespace
 {
-// What a run needs of one renderer. The renderers lie apart in memory and fetching them is
-// most of a run's cost, so jobs read them first, side by side; the render thread then cuts the
-// run into records and batches from this compact copy.
-struct GatheredSprite
-{
-    // Set by the cut: the mesh drawn, null for an entry no record holds.
-    SharedSpriteRenderData* geometry;
-    ColorRGBAf color;
-    int spriteID;
-    bool present;
-    bool flipX;
-    bool flipY;
-};
-
 // Entries per gathering job, and runs short enough to gather on the render thread alone.
 constexpr uint32_t kGatherBlock = 256;
 constexpr uint32_t kGatherAloneBelow = 512;
-// Batches of this many records or fewer are filled on the render thread alone.
-constexpr uint32_t kFillAloneUpTo = 2;
 
 struct GatherJobData
 {
@@ -397,8 +410,9 @@ struct SpriteRendererGatherAccess
                 continue;
             g.spriteID = renderer->m_Sprite.GetInstanceID();
             g.color = renderer->m_Color;
-            g.flipX = renderer->m_FlipX;
-            g.flipY = renderer->m_FlipY;
+            g.matrix = instances[i].matrix;
+            if (renderer->m_FlipX || renderer->m_FlipY)
+                g.matrix.Scale(Vector3f(renderer->m_FlipX ? -1.0f : 1.0f, renderer->m_FlipY ? -1.0f : 1.0f, 1.0f));
         }
     }
     static Sprite* ResolveSprite(const BatchInstanceData& instance)
@@ -423,8 +437,8 @@ class SpriteBatch
 {
 public:
     SpriteBatch(GfxDevice& device, const ChannelAssigns& channels, const ShaderPropertySheet* properties,
-                const BatchInstanceData* instances, GatheredSprite* gathered)
-        : m_Device(device), m_Channels(channels), m_Properties(properties), m_Instances(instances), m_Gathered(gathered)
+                SpriteRunBuffer* run)
+        : m_Device(device), m_Channels(channels), m_Properties(properties), m_Run(run), m_Gathered(run->entries.data())
     {
         m_Mask = CalculateSpriteChannelMask(channels);
         m_Stride = SpriteVertexStride(m_Mask);
@@ -462,7 +476,7 @@ public:
                 m_Gathered[i].geometry = sprite;
             begin += take;
             m_Record->spriteCount += take;
-            m_End[m_Count] = begin;
+            m_Record->end = begin;
             m_RecordVertices += take * vertexCount;
             m_RecordIndices += take * indexCount;
             m_Vertices += take * vertexCount;
@@ -480,7 +494,6 @@ public:
         CloseRecord();
         if (m_Count != 0)
         {
-            FillRecords();
             DynamicVBO& vbo = m_Device.GetDynamicVBO();
             DynamicVBOChunkHandle chunk;
             m_Device.ScheduleDynamicVBOGeometryJobsInternal(&SpriteRenderer::RenderGeometryJob, m_Instructions.data(),
@@ -512,9 +525,12 @@ private:
         if (m_Fence == 0)
             m_Fence = m_Device.CreateGeometryJobFence();
         m_Record = new SpriteRendererGeometryJob;
+        m_Record->run = m_Run;
+        m_Run->refCount.fetch_add(1, std::memory_order_relaxed);
+        m_Record->first = m_Record->end = first;
+        m_Record->channelMask = m_Mask;
         m_Record->baseVertex = m_Vertices;
         m_Record->linear = m_Linear;
-        m_First[m_Count] = first;
         m_RecordLast = nullptr;
         ++m_Started;
     }
@@ -533,47 +549,10 @@ private:
         m_RecordVertices = m_RecordIndices = 0;
     }
 
-    // Record r takes the entries of [m_First[r], m_End[r]) that the cut gave a mesh, in order.
-    void FillRecord(uint32_t r) const
-    {
-        auto* record = reinterpret_cast<SpriteRendererGeometryJob*>(m_Instructions[r].data);
-        uint32_t at = 0;
-        for (uint32_t i = m_First[r]; i < m_End[r]; ++i)
-        {
-            const GatheredSprite& g = m_Gathered[i];
-            if (g.geometry == nullptr)
-                continue;
-            record->sprites[at] = g.geometry;
-            record->colors[at] = g.color;
-            record->channelMasks[at] = m_Mask;
-            Matrix4x4f& matrix = record->matrices[at];
-            matrix = m_Instances[i].matrix;
-            if (g.flipX || g.flipY)
-                matrix.Scale(Vector3f(g.flipX ? -1.0f : 1.0f, g.flipY ? -1.0f : 1.0f, 1.0f));
-            ++at;
-        }
-    }
-    static void FillRecordJob(void* userData, unsigned r) { static_cast<const SpriteBatch*>(userData)->FillRecord(r); }
-    void FillRecords()
-    {
-        if (m_Count <= kFillAloneUpTo)
-        {
-            for (uint32_t r = 0; r < m_Count; ++r)
-                FillRecord(r);
-            return;
-        }
-        // Done before the device is given the records: a device that runs their jobs later
-        // must find them whole, and the gathered copy is gone once the run returns.
-        JobFence fence;
-        ScheduleJobForEachInternal(fence, &FillRecordJob, const_cast<SpriteBatch*>(this), static_cast<int>(m_Count),
-                                   nullptr);
-        CompleteFenceInternal(fence);
-    }
-
     GfxDevice& m_Device;
     const ChannelAssigns& m_Channels;
     const ShaderPropertySheet* m_Properties;
-    const BatchInstanceData* m_Instances;
+    SpriteRunBuffer* m_Run;
     GatheredSprite* m_Gathered;
     uint32_t m_Mask = 0;
     uint32_t m_Stride = 0;
@@ -589,9 +568,40 @@ private:
     uint32_t m_RecordVertices = 0;
     uint32_t m_RecordIndices = 0;
     std::array<GeometryJobInstruction, SpriteRenderer::kJobsPerBatch> m_Instructions;
-    std::array<uint32_t, SpriteRenderer::kJobsPerBatch> m_First;
-    std::array<uint32_t, SpriteRenderer::kJobsPerBatch> m_End;
 };
+
+// The render thread's last run buffer, filled again by the next run once no job holds it:
+// a fresh one each run would make every entry gathered a miss on memory nobody touched lately.
+struct SpareRunBuffer
+{
+    SpriteRunBuffer* buffer = nullptr;
+    ~SpareRunBuffer()
+    {
+        if (buffer != nullptr)
+            buffer->Release();
+    }
+};
+thread_local SpareRunBuffer t_SpareRun;
+
+SpriteRunBuffer* TakeRunBuffer(uint32_t count)
+{
+    SpriteRunBuffer* run = std::exchange(t_SpareRun.buffer, nullptr);
+    if (run == nullptr)
+        run = new SpriteRunBuffer;
+    if (run->entries.size() < count)
+        run->entries.resize(count);
+    return run;
+}
+
+void KeepOrReleaseRunBuffer(SpriteRunBuffer* run)
+{
+    // Jobs still to run (a device that runs them later) hold their own references: the buffer
+    // is then theirs to free.
+    if (t_SpareRun.buffer == nullptr && run->refCount.load(std::memory_order_acquire) == 1)
+        t_SpareRun.buffer = run;
+    else
+        run->Release();
+}
 
 // Reads the run's renderers into `gathered`: in jobs for a long run, here for a short one.
 void GatherRun(const RenderMultipleMeshData& data, GatheredSprite* gathered)
@@ -617,14 +627,11 @@ void SpriteRenderer::RenderMultiple(const RenderMultipleMeshData& data, const Ch
     device.SetWorldMatrix(Matrix4x4f::identity);
     const ShaderPropertySheet* properties =
         data.instances[0].renderer != nullptr ? data.instances[0].renderer->GetCustomProperties() : nullptr;
-    // Kept between runs: runs are drawn on the render thread only, one at a time.
-    thread_local std::vector<GatheredSprite> t_Gathered;
-    if (t_Gathered.size() < data.instanceCount)
-        t_Gathered.resize(data.instanceCount);
-    GatheredSprite* gathered = t_Gathered.data();
+    SpriteRunBuffer* run = TakeRunBuffer(data.instanceCount);
+    GatheredSprite* gathered = run->entries.data();
     GatherRun(data, gathered);
 
-    SpriteBatch batch(device, channels, properties, data.instances, gathered);
+    SpriteBatch batch(device, channels, properties, run);
     // Renderers showing the sprite of the one before reuse its lookup and mesh (nothing changes
     // a sprite while a run draws), and such runs join the batch at once.
     int lastSpriteID = 0;
@@ -669,6 +676,7 @@ void SpriteRenderer::RenderMultiple(const RenderMultipleMeshData& data, const Ch
         i = end;
     }
     batch.Close();
+    KeepOrReleaseRunBuffer(run);
 }
 
 // ---- Serialised form ----
