@@ -431,8 +431,8 @@ void GatherSpritesJob(void* userData, unsigned block)
                                        std::min(job->count, begin + kGatherBlock));
 }
 
-// Cuts a run's sprites into job records and draws each batch of them from one chunk. The cut
-// only counts; the records are filled by jobs from the gathered copy once the batch is closed.
+// Cuts a run's gathered entries into job records and draws each batch of them from one chunk.
+// The cut only counts and marks each drawn entry with its mesh; the jobs write from the entries.
 class SpriteBatch
 {
 public:
@@ -450,7 +450,7 @@ public:
     bool Fits(uint32_t vertexCount) const { return m_Vertices + vertexCount < SpriteRenderer::kMaxBatchVertices; }
     bool Full() const { return m_Started == SpriteRenderer::kJobsPerBatch; }
 
-    // Entries [begin, end) of the run, all showing one mesh of vertexCount vertices, join the
+    // Entries [begin, end) of the run, all showing one mesh, join the
     // batch in order, as if one at a time: a batch is closed before an entry that would bring
     // it to kMaxBatchVertices and right after the entry that starts its last record; a record
     // closes at kSpritesPerJob entries.
@@ -488,7 +488,7 @@ public:
         }
     }
 
-    // Fills the batch's records, schedules their jobs, draws them and opens the next batch.
+    // Schedules the batch's jobs, draws them and opens the next batch.
     void Close()
     {
         CloseRecord();
