@@ -399,7 +399,7 @@ TEST_F(BillboardTest, EachBatchDrawsOnlyItsOwnInstancesAndChecksItsRecordsAgain)
             ASSERT_TRUE(manager.AddBatchInstance(*x.data, x.position, x.width, x.height, x.rotation, x.fourth));
         }
         manager.EndBatchAndSubmit(channels);
-        // The groups as specified: from the first instance not yet drawn, each later one of its
+        // The groups: from the first instance not yet drawn, each later one of its
         // record swapped in right behind the group so far, in scan order.
         std::vector<std::vector<Added>> groups;
         std::vector<Added> order = added;
