@@ -130,27 +130,33 @@ uint32_t BillboardBatchManager::MaxGroupInstances(uint32_t vertexCount)
     return std::min<uint32_t>(kMaxGroupInstances, 65536u / vertexCount);
 }
 
+BillboardBatchManager::~BillboardBatchManager()
+{
+    if (m_Current != nullptr)
+        m_Current->Release();
+    if (m_Spare != nullptr)
+        m_Spare->Release();
+}
+
 void BillboardBatchManager::BeginBatch(uint32_t count)
 {
     if (m_Current != nullptr)
         m_Current->Release();
-    m_Current = new SharedInstanceBuffer();
+    // The last batch's buffer, when no job reads it any more, is filled again: a fresh one each
+    // frame would make every instance written a miss on memory nobody has touched lately.
+    m_Current = std::exchange(m_Spare, nullptr);
+    if (m_Current == nullptr)
+        m_Current = new SharedInstanceBuffer();
+    m_Current->instances.clear();
     m_Current->instances.reserve(count);
+    m_CheckedData = nullptr;
 }
 
-bool BillboardBatchManager::AddBatchInstance(const SharedBillboardData& data, const Vector3f& position, float width,
-                                             float height, float rotation, float fourth)
+bool BillboardBatchManager::AcceptRecord(const SharedBillboardData& data)
 {
-    if (!(width > 0.0f && height > 0.0f) || m_Current == nullptr || !data.IsDrawable())
+    if (!data.IsDrawable())
         return false;
-    BillboardInstance instance;
-    instance.data = &data;
-    instance.position = position;
-    instance.width = width;
-    instance.height = height;
-    instance.rotation = rotation;
-    instance.fourth = fourth;
-    m_Current->instances.push_back(instance);
+    m_CheckedData = &data;
     return true;
 }
 
@@ -204,7 +210,7 @@ void BillboardBatchManager::EndBatchAndSubmit(const ChannelAssigns& channels)
     const auto total = static_cast<uint32_t>(instances.size());
     if (total == 0)
     {
-        buffer->Release();
+        KeepOrRelease(buffer);
         return;
     }
     GfxDevice& device = GetGfxDevice();
@@ -223,7 +229,12 @@ void BillboardBatchManager::EndBatchAndSubmit(const ChannelAssigns& channels)
         uint32_t end = start + 1;
         for (uint32_t scan = end; scan < total && end - start < limit; ++scan)
             if (instances[scan].data == record)
-                std::swap(instances[scan], instances[end++]);
+            {
+                // An instance already in its place (a run of one record) is not swapped with itself.
+                if (scan != end)
+                    std::swap(instances[scan], instances[end]);
+                ++end;
+            }
         const uint32_t n = end - start;
         const uint32_t vertexCount = record->GetVertexCount();
         const uint32_t indexCount = record->GetIndexCount();
@@ -265,7 +276,17 @@ void BillboardBatchManager::EndBatchAndSubmit(const ChannelAssigns& channels)
         vbo.DrawChunk(chunk, channels, kBillboardChannelMask, declaration, &params, 1);
         start = end;
     }
-    buffer->Release();
+    KeepOrRelease(buffer);
+}
+
+void BillboardBatchManager::KeepOrRelease(SharedInstanceBuffer* buffer)
+{
+    // Jobs still to run (a device that runs them later) hold their own references: the buffer
+    // is then theirs to free, and the next batch takes a new one.
+    if (m_Spare == nullptr && buffer->refCount.load(std::memory_order_acquire) == 1)
+        m_Spare = buffer;
+    else
+        buffer->Release();
 }
 
 void BillboardBatchManager::DrawSingleBillboard(const ChannelAssigns& channels, const SharedBillboardData& data,

@@ -59,14 +59,38 @@ public:
     static constexpr uint32_t kInstancesPerJob = 512;
     static constexpr uint32_t kMaxGroupInstances = 65535;
 
+    BillboardBatchManager() = default;
+    ~BillboardBatchManager();
+    BillboardBatchManager(const BillboardBatchManager&) = delete;
+    BillboardBatchManager& operator=(const BillboardBatchManager&) = delete;
+
     static void StaticInitialize();
     static void StaticCleanup();
     static BillboardBatchManager& Get();
 
     void BeginBatch(uint32_t count);
     // False, adding nothing, unless width and height are positive (and the record can be drawn).
+    // Inline: it runs once per billboard, and a call costs more than the work.
     bool AddBatchInstance(const SharedBillboardData& data, const Vector3f& position, float width, float height,
-                          float rotation, float fourth);
+                          float rotation, float fourth)
+    {
+        if (!(width > 0.0f && height > 0.0f) || m_Current == nullptr)
+            return false;
+        // Instances of a batch mostly share their record: its indices are checked once per batch
+        // (nothing edits a record while the render thread adds its instances).
+        if (&data != m_CheckedData && !AcceptRecord(data))
+            return false;
+        // Written in place: a whole instance copied from the stack is read back before its
+        // parts have been stored, which costs more than the stores.
+        BillboardInstance& instance = m_Current->instances.push_back();
+        instance.data = &data;
+        instance.position = position;
+        instance.width = width;
+        instance.height = height;
+        instance.rotation = rotation;
+        instance.fourth = fourth;
+        return true;
+    }
     void EndBatchAndSubmit(const ChannelAssigns& channels);
     // One billboard at the object's origin (the caller has set the object matrix).
     void DrawSingleBillboard(const ChannelAssigns& channels, const SharedBillboardData& data, float width, float height,
@@ -115,5 +139,13 @@ public:
     static int GetFaceCameraPositionKeyword();
 
 private:
+    // Checks a record not seen in this batch yet and remembers it when it can be drawn.
+    bool AcceptRecord(const SharedBillboardData& data);
+    // Keeps a finished batch's buffer for the next batch when only the manager holds it.
+    void KeepOrRelease(SharedInstanceBuffer* buffer);
+
     SharedInstanceBuffer* m_Current = nullptr;
+    SharedInstanceBuffer* m_Spare = nullptr;
+    // The last record of this batch found drawable.
+    const SharedBillboardData* m_CheckedData = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/ActiveColorSpace.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
@@ -19,8 +20,12 @@
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -28,18 +33,44 @@ Orvane::Material* gSpriteDefaultMaterial = nullptr;
 
 constexpr char kAlphaKeyword[] = "ETC1_EXTERNAL_ALPHA";
 
-// One geometry job's share of a batch: up to 64 sprites with what each needs to be written.
-// The device fills `data` before the job runs; the job frees the record.
-// Made with default initialisation: the arrays are written up to spriteCount, never cleared.
-// A run of one mesh holds one reference to it: a sprite equal to the one before it in the
-// record holds none of its own.
+// What a run needs of one renderer, side by side with the others. The renderers lie apart in
+// memory and fetching them is most of a run's cost, so jobs read them first, each entry's
+// matrix with the renderer's flip already applied; the render thread then cuts the run into
+// records and batches from this copy, and the geometry jobs write their sprites from it.
+struct GatheredSprite
+{
+    Matrix4x4f matrix;
+    ColorRGBAf color;
+    // Set by the cut: the mesh drawn, null for an entry no record holds.
+    SharedSpriteRenderData* geometry;
+    int spriteID;
+    bool present;
+};
+
+// A run's gathered entries, alive until the last job that writes from them has run (a device
+// may run the jobs after the run has returned).
+struct SpriteRunBuffer
+{
+    std::atomic<int32_t> refCount{1};
+    std::vector<GatheredSprite> entries;
+    void Release()
+    {
+        if (refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
+};
+
+// One geometry job's share of a batch: up to 64 consecutive drawn entries of a run, found in
+// [first, end) of its buffer (entries without a mesh in between are passed over). The device
+// fills `data` before the job runs; the job frees the record and gives back its references:
+// one on the buffer, and one on each mesh for every run of equal meshes in the record.
 struct SpriteRendererGeometryJob
 {
     GeometryJobData data{};
-    SharedSpriteRenderData* sprites[SpriteRenderer::kSpritesPerJob];
-    ColorRGBAf colors[SpriteRenderer::kSpritesPerJob];
-    uint32_t channelMasks[SpriteRenderer::kSpritesPerJob];
-    Matrix4x4f matrices[SpriteRenderer::kSpritesPerJob];
+    SpriteRunBuffer* run = nullptr;
+    uint32_t first = 0;
+    uint32_t end = 0;
+    uint32_t channelMask = 0;
     // The first vertex of this record within the draw.
     uint32_t baseVertex = 0;
     uint32_t spriteCount = 0;
@@ -307,38 +338,107 @@ void SpriteRenderer::RenderGeometryJob(GeometryJobData* data)
     auto* vertices = static_cast<uint8_t*>(record->data.vertexData);
     auto* indices = static_cast<uint16_t*>(record->data.indexData);
     const bool write = vertices != nullptr && indices != nullptr;
+    const GatheredSprite* entries = record->run->entries.data();
     uint32_t baseVertex = record->baseVertex;
     // Sprites of a run mostly share a tint: its bytes are converted once for all of them.
-    ColorRGBAf lastColor = record->colors[0];
+    ColorRGBAf lastColor = entries[record->first].color;
     uint32_t lastWord = ColorWord(lastColor, record->linear);
-    for (uint32_t i = 0; i < record->spriteCount; ++i)
+    SharedSpriteRenderData* held = nullptr;
+    for (uint32_t i = record->first; i < record->end; ++i)
     {
-        SharedSpriteRenderData* sprite = record->sprites[i];
-        const auto vertexCount = static_cast<uint32_t>(sprite->vertices.size());
-        if (!(record->colors[i] == lastColor))
+        const GatheredSprite& entry = entries[i];
+        SharedSpriteRenderData* sprite = entry.geometry;
+        if (sprite == nullptr)
+            continue;
+        if (sprite != held)
         {
-            lastColor = record->colors[i];
+            if (held != nullptr)
+                held->Release();
+            held = sprite;
+        }
+        const auto vertexCount = static_cast<uint32_t>(sprite->vertices.size());
+        if (!(entry.color == lastColor))
+        {
+            lastColor = entry.color;
             lastWord = ColorWord(lastColor, record->linear);
         }
         if (write)
-            TransformSprite(vertices, indices, record->channelMasks[i], record->matrices[i], sprite->vertices.data(),
-                            vertexCount, sprite->indices.data(), static_cast<uint32_t>(sprite->indices.size()),
-                            lastWord, baseVertex);
+            TransformSprite(vertices, indices, record->channelMask, entry.matrix, sprite->vertices.data(), vertexCount,
+                            sprite->indices.data(), static_cast<uint32_t>(sprite->indices.size()), lastWord,
+                            baseVertex);
         baseVertex += vertexCount;
-        if (i + 1 == record->spriteCount || record->sprites[i + 1] != sprite)
-            sprite->Release();
     }
+    if (held != nullptr)
+        held->Release();
+    record->run->Release();
     delete record;
 }
 
 namespace
 {
-// Gathers a run's sprites into job records and draws each batch of them from one chunk.
+// Entries per gathering job, and runs short enough to gather on the render thread alone.
+constexpr uint32_t kGatherBlock = 256;
+constexpr uint32_t kGatherAloneBelow = 512;
+
+struct GatherJobData
+{
+    const BatchInstanceData* instances;
+    GatheredSprite* gathered;
+    uint32_t count;
+};
+} // namespace
+
+// A friend of the renderer (declared in its header): reads the private fields the run needs.
+struct SpriteRendererGatherAccess
+{
+    static void Gather(const BatchInstanceData* instances, GatheredSprite* out, uint32_t begin, uint32_t end)
+    {
+        constexpr uint32_t kFetchAhead = 16;
+        for (uint32_t i = begin; i < end; ++i)
+        {
+            if (i + kFetchAhead < end)
+                if (const auto* ahead = static_cast<const SpriteRenderer*>(instances[i + kFetchAhead].renderer))
+                {
+                    __builtin_prefetch(&ahead->m_Sprite);
+                    __builtin_prefetch(&ahead->m_FlipY);
+                }
+            GatheredSprite& g = out[i];
+            const auto* renderer = static_cast<const SpriteRenderer*>(instances[i].renderer);
+            g.geometry = nullptr;
+            g.present = renderer != nullptr;
+            if (!g.present)
+                continue;
+            g.spriteID = renderer->m_Sprite.GetInstanceID();
+            g.color = renderer->m_Color;
+            g.matrix = instances[i].matrix;
+            if (renderer->m_FlipX || renderer->m_FlipY)
+                g.matrix.Scale(Vector3f(renderer->m_FlipX ? -1.0f : 1.0f, renderer->m_FlipY ? -1.0f : 1.0f, 1.0f));
+        }
+    }
+    static Sprite* ResolveSprite(const BatchInstanceData& instance)
+    {
+        return static_cast<const SpriteRenderer*>(instance.renderer)->m_Sprite;
+    }
+};
+
+namespace
+{
+void GatherSpritesJob(void* userData, unsigned block)
+{
+    const auto* job = static_cast<const GatherJobData*>(userData);
+    const uint32_t begin = block * kGatherBlock;
+    SpriteRendererGatherAccess::Gather(job->instances, job->gathered, begin,
+                                       std::min(job->count, begin + kGatherBlock));
+}
+
+// Cuts a run's gathered entries into job records and draws each batch of them from one chunk.
+// The cut only counts and marks each drawn entry with its mesh; the jobs write from the entries.
 class SpriteBatch
 {
 public:
-    SpriteBatch(GfxDevice& device, const ChannelAssigns& channels, const ShaderPropertySheet* properties)
-        : m_Device(device), m_Channels(channels), m_Properties(properties)
+    SpriteBatch(GfxDevice& device, const ChannelAssigns& channels, const ShaderPropertySheet* properties,
+                SpriteRunBuffer* run)
+        : m_Device(device), m_Channels(channels), m_Properties(properties), m_Run(run), m_Gathered(run->entries.data())
     {
         m_Mask = CalculateSpriteChannelMask(channels);
         m_Stride = SpriteVertexStride(m_Mask);
@@ -349,33 +449,43 @@ public:
 
     bool Fits(uint32_t vertexCount) const { return m_Vertices + vertexCount < SpriteRenderer::kMaxBatchVertices; }
     bool Full() const { return m_Started == SpriteRenderer::kJobsPerBatch; }
-    bool Empty() const { return m_Vertices == 0 && m_Record == nullptr && m_Count == 0; }
 
-    void Add(SharedSpriteRenderData* sprite, const ColorRGBAf& color, const Matrix4x4f& matrix)
+    // Entries [begin, end) of the run, all showing one mesh, join the
+    // batch in order, as if one at a time: a batch is closed before an entry that would bring
+    // it to kMaxBatchVertices and right after the entry that starts its last record; a record
+    // closes at kSpritesPerJob entries.
+    void AddRun(uint32_t begin, uint32_t end, SharedSpriteRenderData* sprite)
     {
-        if (m_Record == nullptr)
+        const auto vertexCount = static_cast<uint32_t>(sprite->vertices.size());
+        const auto indexCount = static_cast<uint32_t>(sprite->indices.size());
+        while (begin < end)
         {
-            // The fence is made with the batch's first record, so an empty batch holds no id.
-            if (m_Fence == 0)
-                m_Fence = m_Device.CreateGeometryJobFence();
-            m_Record = new SpriteRendererGeometryJob;
-            m_Record->baseVertex = m_Vertices;
-            m_Record->linear = m_Linear;
-            ++m_Started;
+            if (!Fits(vertexCount))
+                Close();
+            if (m_Record == nullptr)
+                OpenRecord(begin);
+            // A run of one mesh in a record holds one reference to it.
+            if (sprite != m_RecordLast)
+                sprite->AddRef();
+            m_RecordLast = sprite;
+            uint32_t take = std::min(end - begin, SpriteRenderer::kSpritesPerJob - m_Record->spriteCount);
+            take = std::min(take, (SpriteRenderer::kMaxBatchVertices - 1 - m_Vertices) / vertexCount);
+            if (Full())
+                take = 1;
+            for (uint32_t i = begin; i < begin + take; ++i)
+                m_Gathered[i].geometry = sprite;
+            begin += take;
+            m_Record->spriteCount += take;
+            m_Record->end = begin;
+            m_RecordVertices += take * vertexCount;
+            m_RecordIndices += take * indexCount;
+            m_Vertices += take * vertexCount;
+            m_Indices += take * indexCount;
+            if (m_Record->spriteCount == SpriteRenderer::kSpritesPerJob)
+                CloseRecord();
+            if (Full())
+                Close();
         }
-        const uint32_t at = m_Record->spriteCount++;
-        if (at == 0 || m_Record->sprites[at - 1] != sprite)
-            sprite->AddRef();
-        m_Record->sprites[at] = sprite;
-        m_Record->colors[at] = color;
-        m_Record->channelMasks[at] = m_Mask;
-        m_Record->matrices[at] = matrix;
-        m_RecordVertices += static_cast<uint32_t>(sprite->vertices.size());
-        m_RecordIndices += static_cast<uint32_t>(sprite->indices.size());
-        m_Vertices += static_cast<uint32_t>(sprite->vertices.size());
-        m_Indices += static_cast<uint32_t>(sprite->indices.size());
-        if (m_Record->spriteCount == SpriteRenderer::kSpritesPerJob)
-            CloseRecord();
     }
 
     // Schedules the batch's jobs, draws them and opens the next batch.
@@ -409,6 +519,21 @@ private:
         m_Record = nullptr;
         m_RecordVertices = m_RecordIndices = 0;
     }
+    void OpenRecord(uint32_t first)
+    {
+        // The fence is made with the batch's first record, so an empty batch holds no id.
+        if (m_Fence == 0)
+            m_Fence = m_Device.CreateGeometryJobFence();
+        m_Record = new SpriteRendererGeometryJob;
+        m_Record->run = m_Run;
+        m_Run->refCount.fetch_add(1, std::memory_order_relaxed);
+        m_Record->first = m_Record->end = first;
+        m_Record->channelMask = m_Mask;
+        m_Record->baseVertex = m_Vertices;
+        m_Record->linear = m_Linear;
+        m_RecordLast = nullptr;
+        ++m_Started;
+    }
     void CloseRecord()
     {
         if (m_Record == nullptr)
@@ -427,6 +552,8 @@ private:
     GfxDevice& m_Device;
     const ChannelAssigns& m_Channels;
     const ShaderPropertySheet* m_Properties;
+    SpriteRunBuffer* m_Run;
+    GatheredSprite* m_Gathered;
     uint32_t m_Mask = 0;
     uint32_t m_Stride = 0;
     VertexDeclaration* m_Declaration = nullptr;
@@ -437,10 +564,59 @@ private:
     uint32_t m_Count = 0;
     uint32_t m_Started = 0;
     SpriteRendererGeometryJob* m_Record = nullptr;
+    const SharedSpriteRenderData* m_RecordLast = nullptr;
     uint32_t m_RecordVertices = 0;
     uint32_t m_RecordIndices = 0;
     std::array<GeometryJobInstruction, SpriteRenderer::kJobsPerBatch> m_Instructions;
 };
+
+// The render thread's last run buffer, filled again by the next run once no job holds it:
+// a fresh one each run would make every entry gathered a miss on memory nobody touched lately.
+struct SpareRunBuffer
+{
+    SpriteRunBuffer* buffer = nullptr;
+    ~SpareRunBuffer()
+    {
+        if (buffer != nullptr)
+            buffer->Release();
+    }
+};
+thread_local SpareRunBuffer t_SpareRun;
+
+SpriteRunBuffer* TakeRunBuffer(uint32_t count)
+{
+    SpriteRunBuffer* run = std::exchange(t_SpareRun.buffer, nullptr);
+    if (run == nullptr)
+        run = new SpriteRunBuffer;
+    if (run->entries.size() < count)
+        run->entries.resize(count);
+    return run;
+}
+
+void KeepOrReleaseRunBuffer(SpriteRunBuffer* run)
+{
+    // Jobs still to run (a device that runs them later) hold their own references: the buffer
+    // is then theirs to free.
+    if (t_SpareRun.buffer == nullptr && run->refCount.load(std::memory_order_acquire) == 1)
+        t_SpareRun.buffer = run;
+    else
+        run->Release();
+}
+
+// Reads the run's renderers into `gathered`: in jobs for a long run, here for a short one.
+void GatherRun(const RenderMultipleMeshData& data, GatheredSprite* gathered)
+{
+    if (data.instanceCount < kGatherAloneBelow || GetJobQueueThreadCount() == 0)
+    {
+        SpriteRendererGatherAccess::Gather(data.instances, gathered, 0, data.instanceCount);
+        return;
+    }
+    GatherJobData job{data.instances, gathered, data.instanceCount};
+    JobFence fence;
+    ScheduleJobForEachInternal(fence, &GatherSpritesJob, &job,
+                               static_cast<int>((data.instanceCount + kGatherBlock - 1) / kGatherBlock), nullptr);
+    CompleteFenceInternal(fence);
+}
 } // namespace
 
 void SpriteRenderer::RenderMultiple(const RenderMultipleMeshData& data, const ChannelAssigns& channels)
@@ -451,54 +627,56 @@ void SpriteRenderer::RenderMultiple(const RenderMultipleMeshData& data, const Ch
     device.SetWorldMatrix(Matrix4x4f::identity);
     const ShaderPropertySheet* properties =
         data.instances[0].renderer != nullptr ? data.instances[0].renderer->GetCustomProperties() : nullptr;
-    SpriteBatch batch(device, channels, properties);
-    // The renderers lie apart in memory, so the run is bound by fetching them: each one's fields
-    // are fetched a few sprites ahead, and renderers showing the sprite of the one before reuse
-    // its lookup and mesh (nothing changes a sprite while a run draws).
-    constexpr uint32_t kFetchAhead = 32;
+    SpriteRunBuffer* run = TakeRunBuffer(data.instanceCount);
+    GatheredSprite* gathered = run->entries.data();
+    GatherRun(data, gathered);
+
+    SpriteBatch batch(device, channels, properties, run);
+    // Renderers showing the sprite of the one before reuse its lookup and mesh (nothing changes
+    // a sprite while a run draws), and such runs join the batch at once.
     int lastSpriteID = 0;
     Sprite* lastSprite = nullptr;
     SharedSpriteRenderData* geometry = nullptr;
-    for (uint32_t i = 0; i < data.instanceCount; ++i)
+    for (uint32_t i = 0; i < data.instanceCount;)
     {
-        if (i + kFetchAhead < data.instanceCount)
-            if (const auto* ahead = static_cast<const SpriteRenderer*>(data.instances[i + kFetchAhead].renderer))
-            {
-                __builtin_prefetch(&ahead->m_Sprite);
-                __builtin_prefetch(&ahead->m_FlipY);
-            }
-        const BatchInstanceData& instance = data.instances[i];
-        auto* renderer = static_cast<SpriteRenderer*>(instance.renderer);
-        const int spriteID = renderer->m_Sprite.GetInstanceID();
-        if (spriteID != lastSpriteID || lastSprite == nullptr)
+        const GatheredSprite& g = gathered[i];
+        if (!g.present)
         {
-            lastSprite = renderer->m_Sprite;
-            lastSpriteID = spriteID;
+            ++i;
+            continue;
+        }
+        if (g.spriteID != lastSpriteID || lastSprite == nullptr)
+        {
+            lastSprite = SpriteRendererGatherAccess::ResolveSprite(data.instances[i]);
+            lastSpriteID = g.spriteID;
             // The batch takes its own reference when it keeps the mesh.
             geometry = DrawableGeometry(lastSprite);
         }
+        uint32_t end = i + 1;
+        while (end < data.instanceCount && gathered[end].present && gathered[end].spriteID == lastSpriteID)
+            ++end;
         if (geometry == nullptr)
-            continue;
-        const auto vertexCount = static_cast<uint32_t>(geometry->vertices.size());
-        if (vertexCount >= kMaxBatchVertices)
         {
-            // Too big for any batch: drawn alone, so the run still advances.
-            batch.Close();
-            device.SetWorldMatrix(instance.matrix);
-            renderer->Render(0, channels);
-            device.SetWorldMatrix(Matrix4x4f::identity);
+            i = end;
             continue;
         }
-        if (!batch.Fits(vertexCount))
-            batch.Close();
-        Matrix4x4f matrix = instance.matrix;
-        if (renderer->m_FlipX || renderer->m_FlipY)
-            matrix.Scale(Vector3f(renderer->m_FlipX ? -1.0f : 1.0f, renderer->m_FlipY ? -1.0f : 1.0f, 1.0f));
-        batch.Add(geometry, renderer->m_Color, matrix);
-        if (batch.Full())
-            batch.Close();
+        if (geometry->vertices.size() >= kMaxBatchVertices)
+        {
+            // Too big for any batch: each drawn alone, so the run still advances.
+            for (; i < end; ++i)
+            {
+                batch.Close();
+                device.SetWorldMatrix(data.instances[i].matrix);
+                static_cast<SpriteRenderer*>(data.instances[i].renderer)->Render(0, channels);
+                device.SetWorldMatrix(Matrix4x4f::identity);
+            }
+            continue;
+        }
+        batch.AddRun(i, end, geometry);
+        i = end;
     }
     batch.Close();
+    KeepOrReleaseRunBuffer(run);
 }
 
 // ---- Serialised form ----

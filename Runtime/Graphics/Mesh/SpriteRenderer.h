@@ -72,6 +72,9 @@ public:
     void Transfer(TransferFunction& transfer);
 
 private:
+    // The batched run reads the fields it draws with on job threads.
+    friend struct SpriteRendererGatherAccess;
+
     // The flip as a scale on the local x and y axes.
     Matrix4x4f FlipMatrix() const;
 

@@ -362,6 +362,97 @@ TEST_F(BillboardTest, ThreadedFourWorkersWriteEveryInstanceOfABigGroup)
     EXPECT_EQ(indices[6 * 4999 + 5], 4999u * 4 + 3);
 }
 
+// Batches one after another: each draws exactly its own instances (grouped per record, every
+// value in place), never what an earlier, larger batch left behind, and a record
+// found drawable in one batch is checked again in the next.
+TEST_F(BillboardTest, EachBatchDrawsOnlyItsOwnInstancesAndChecksItsRecordsAgain)
+{
+    CreateJobSystem(4);
+    BillboardAsset& a = MakeAsset(4);
+    BillboardAsset& b = MakeAsset(2);
+    struct Added
+    {
+        const SharedBillboardData* data;
+        Vector3f position;
+        float width, height, rotation, fourth;
+    };
+    struct Case
+    {
+        const char* name;
+        uint32_t count;
+        bool mixed;
+    };
+    const Case cases[] = {{"3000 of two records", 3000, true}, {"5 of one record", 5, false}, {"1 more", 1, true}};
+    BillboardBatchManager& manager = BillboardBatchManager::Get();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        device.ClearDraws();
+        std::vector<Added> added;
+        manager.BeginBatch(c.count);
+        for (uint32_t i = 0; i < c.count; ++i)
+        {
+            const SharedBillboardData* data = c.mixed && i % 3 != 1 ? &a.GetData() : &b.GetData();
+            const float k = float(i) + (c.mixed ? 0.0f : 0.5f);
+            added.push_back({data, Vector3f(k, -k, 2 * k), 1 + k, 2 + k, 0.25f * k, 3 - k});
+            const Added& x = added.back();
+            ASSERT_TRUE(manager.AddBatchInstance(*x.data, x.position, x.width, x.height, x.rotation, x.fourth));
+        }
+        manager.EndBatchAndSubmit(channels);
+        // The groups: from the first instance not yet drawn, each later one of its
+        // record swapped in right behind the group so far, in scan order.
+        std::vector<std::vector<Added>> groups;
+        std::vector<Added> order = added;
+        for (size_t start = 0; start < order.size();)
+        {
+            size_t end = start + 1;
+            for (size_t scan = end; scan < order.size(); ++scan)
+                if (order[scan].data == order[start].data)
+                    std::swap(order[scan], order[end++]);
+            groups.emplace_back(order.begin() + std::ptrdiff_t(start), order.begin() + std::ptrdiff_t(end));
+            start = end;
+        }
+        ASSERT_EQ(device.Draws().size(), groups.size());
+        for (size_t g = 0; g < groups.size(); ++g)
+        {
+            const std::vector<Added>& group = groups[g];
+            const SharedBillboardData& data = *group[0].data;
+            const std::vector<BillboardVertex> v = Vertices(device.Draws()[g], uint32_t(group.size()) * 4);
+            const std::vector<uint16_t> indices = Indices(device.Draws()[g]);
+            ASSERT_EQ(indices.size(), group.size() * 6);
+            for (size_t j = 0; j < group.size(); ++j)
+            {
+                for (uint32_t k = 0; k < 4; ++k)
+                {
+                    const BillboardVertex& got = v[j * 4 + k];
+                    const float want[9] = {group[j].position.x, group[j].position.y, group[j].position.z,
+                                           data.vertices[k].x,  data.vertices[k].y,  group[j].width,
+                                           group[j].height,     group[j].rotation,   group[j].fourth};
+                    const float have[9] = {got.position.x,  got.position.y,  got.position.z,
+                                           got.outline[0],  got.outline[1],  got.instance[0],
+                                           got.instance[1], got.instance[2], got.instance[3]};
+                    for (int f = 0; f < 9; ++f)
+                        ASSERT_EQ(have[f], want[f])
+                            << "group " << g << " instance " << j << " vertex " << k << " value " << f;
+                }
+                for (uint32_t i = 0; i < 6; ++i)
+                    ASSERT_EQ(indices[j * 6 + i], data.indices[i] + j * 4) << "group " << g << " instance " << j;
+            }
+        }
+    }
+    DestroyJobSystem();
+
+    // The record breaks in place between batches: the next batch refuses it.
+    const SharedBillboardData* before = &a.GetData();
+    a.GetWritableData().indices[4] = 4;
+    ASSERT_EQ(&a.GetData(), before) << "the test needs the same record edited in place";
+    manager.BeginBatch(1);
+    EXPECT_FALSE(manager.AddBatchInstance(a.GetData(), Vector3f(0, 0, 0), 1, 1, 0, 0));
+    device.ClearDraws();
+    manager.EndBatchAndSubmit(channels);
+    EXPECT_TRUE(device.Draws().empty());
+}
+
 // The first stored form: the rotation of each image in a list of its own.
 struct StoredBillboardAssetVersionOne
 {

@@ -1,6 +1,7 @@
 // Per-frame geometry drawn for real: through culling, the batch renderer and the forward loop on
 // Mesa, a sprite of a two-colour texture shows it the right way round, a flipped one mirrored,
-// a run of sprites batched through geometry jobs lands each at its own place, and a line shows
+// a run of sprites batched through geometry jobs lands each at its own place (a long one read
+// by jobs too), and a line shows
 // its colour gradient at its points.
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoops/Tests/LoopTestFixture.h"
@@ -24,6 +25,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureImageLoad.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
@@ -160,6 +162,52 @@ TEST_F(DynamicGeometryPixels, ABatchedRunOfTintedSpritesDrawsEachAtItsPlace)
     KeepPNG(pixels, "sprite-run.png");
     EXPECT_EQ(gpu.DrainGLErrors(), 0u);
 }
+// A run long enough to be read by jobs on four workers: 1024 sprites of two by two pixels
+// fill the view, each showing its own flip and tint at its own place.
+TEST_F(DynamicGeometryPixels, ALongRunReadByJobsShowsEverySpritesFlipAndTintInPlace)
+{
+    CreateJobSystem(4);
+    MakeCamera();
+    Sprite& sprite = MakeSprite();
+    Orvane::Material* material = Orvane::Material::CreateMaterial(MakeShader(SpriteShader()), 0);
+    constexpr int kCells = kSize / 2;
+    const float cell = 2.0f / float(kCells);
+    for (int i = 0; i < kCells * kCells; ++i)
+    {
+        const int row = i / kCells, column = i % kCells;
+        SpriteRenderer& r = MakeRenderer(
+            sprite, material, Vector3f(-1.0f + (float(column) + 0.5f) * cell, -1.0f + (float(row) + 0.5f) * cell, 5));
+        r.GetGameObject().GetComponentTransform().SetLocalScale(Vector3f(cell, cell, 1));
+        r.SetFlipX(i % 3 == 1);
+        if (i % 7 == 3)
+            r.SetColor(ColorRGBAf(0, 1, 0, 1));
+    }
+    const std::vector<Pixel> pixels = Draw();
+    DestroyJobSystem();
+    ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+    const Pixel red{255, 0, 0, 255}, blue{0, 0, 255, 255}, black{0, 0, 0, 255};
+    int wrong = 0;
+    for (int i = 0; i < kCells * kCells && wrong < 5; ++i)
+    {
+        const int row = i / kCells, column = i % kCells;
+        const bool flipped = i % 3 == 1, dark = i % 7 == 3;
+        const Pixel left = dark ? black : flipped ? blue : red;
+        const Pixel right = dark ? black : flipped ? red : blue;
+        for (int dy = 0; dy < 2; ++dy)
+        {
+            const size_t y = size_t(row * 2 + dy) * kSize;
+            if (!(pixels[y + size_t(column * 2)] == left) || !(pixels[y + size_t(column * 2 + 1)] == right))
+            {
+                ADD_FAILURE() << "sprite " << i << " (row " << row << ", column " << column << ")";
+                ++wrong;
+                break;
+            }
+        }
+    }
+    KeepPNG(pixels, "sprite-long-run.png");
+    EXPECT_EQ(gpu.DrainGLErrors(), 0u);
+}
+
 TEST_F(DynamicGeometryPixels, AThreePointLineShowsItsGradientAtItsPoints)
 {
     MakeCamera();

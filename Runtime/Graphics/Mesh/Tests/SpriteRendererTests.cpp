@@ -481,6 +481,164 @@ TEST_F(SpriteRendererTest, AnObjectCurveOnTheSpriteSwapsItAndNoOtherPathIsBound)
     EXPECT_NE(after.GetCenter(), before.GetCenter()) << "the new sprite's pivot moves the bounds";
 }
 
+// What a run must draw, written one sprite at a time in run order: a batch takes sprites until
+// the next would bring it to 32768 vertices or it has started its 128th record of 64; a sprite of
+// 32768 vertices or more is drawn alone in its own space; entries without a mesh are left out.
+struct ExpectedDraw
+{
+    bool alone = false;
+    std::vector<uint8_t> vertices;
+    std::vector<uint16_t> indices;
+};
+
+std::vector<ExpectedDraw> DrawOneByOne(const std::vector<SpriteRenderer*>& renderers,
+                                       const std::vector<Matrix4x4f>& matrices, uint32_t mask)
+{
+    std::vector<ExpectedDraw> draws;
+    uint32_t batchVertices = 0, batchSprites = 0;
+    bool open = false;
+    for (size_t i = 0; i < renderers.size(); ++i)
+    {
+        const SpriteRenderer& r = *renderers[i];
+        const Sprite* sprite = r.GetSprite();
+        if (sprite == nullptr)
+            continue;
+        const SharedSpriteRenderData* mesh = const_cast<Sprite*>(sprite)->GetRenderData().PeekSharedData();
+        const auto vertexCount = static_cast<uint32_t>(mesh->vertices.size());
+        const auto indexCount = static_cast<uint32_t>(mesh->indices.size());
+        const uint32_t color = [&]
+        {
+            const ColorRGBA32 c = SpriteRenderer::ConvertColor(r.GetColor(), false);
+            uint32_t word;
+            std::memcpy(&word, &c, 4);
+            return word;
+        }();
+        Matrix4x4f flip;
+        flip(0, 0) = r.GetFlipX() ? -1.0f : 1.0f;
+        flip(1, 1) = r.GetFlipY() ? -1.0f : 1.0f;
+        auto write = [&](ExpectedDraw& draw, const Matrix4x4f& matrix, uint32_t base)
+        {
+            const size_t v = draw.vertices.size(), x = draw.indices.size();
+            draw.vertices.resize(v + size_t(vertexCount) * kStride);
+            draw.indices.resize(x + indexCount);
+            uint8_t* vp = draw.vertices.data() + v;
+            uint16_t* ip = draw.indices.data() + x;
+            TransformSprite(vp, ip, mask, matrix, mesh->vertices.data(), vertexCount, mesh->indices.data(), indexCount,
+                            color, base);
+        };
+        if (vertexCount >= SpriteRenderer::kMaxBatchVertices)
+        {
+            ExpectedDraw alone;
+            alone.alone = true;
+            write(alone, flip, 0);
+            draws.push_back(std::move(alone));
+            open = false;
+            continue;
+        }
+        // A batch closes as soon as its 128th record has started (with its first sprite).
+        const bool recordsFull =
+            batchSprites == SpriteRenderer::kSpritesPerJob * (SpriteRenderer::kJobsPerBatch - 1) + 1;
+        if (!open || batchVertices + vertexCount >= SpriteRenderer::kMaxBatchVertices || recordsFull)
+        {
+            draws.emplace_back();
+            batchVertices = batchSprites = 0;
+            open = true;
+        }
+        Matrix4x4f world = matrices[i];
+        if (r.GetFlipX() || r.GetFlipY())
+            world.Scale(Vector3f(flip(0, 0), flip(1, 1), 1.0f));
+        write(draws.back(), world, batchVertices);
+        batchVertices += vertexCount;
+        ++batchSprites;
+    }
+    return draws;
+}
+
+// The batched run against the one-by-one writes, byte for byte: mixed meshes, tints, flips and
+// entries without a sprite across record and batch ends, a sprite drawn alone mid-run, and
+// batches closed by their record count; short runs are gathered on the render thread, long ones by jobs.
+TEST_F(SpriteRendererTest, ARunDrawsTheSameBytesAndDrawsAsItsSpritesWrittenOneByOne)
+{
+    CreateJobSystem(4);
+    Sprite* quad = MakeSprite(Vector2f(0.2f, 0.7f));
+    Sprite* triangle = MakeSpriteWithVertices(3);
+    Sprite* wide = MakeSpriteWithVertices(300);
+    Sprite* big = MakeSpriteWithVertices(40000);
+    struct Case
+    {
+        const char* name;
+        uint32_t count;
+        // The sprite of entry i (null: a renderer without one).
+        Sprite* (*pick)(uint32_t i, Sprite* quad, Sprite* triangle, Sprite* wide, Sprite* big);
+        size_t draws;
+    };
+    const Case cases[] = {
+        {"short mixed", 100,
+         [](uint32_t i, Sprite* q, Sprite*, Sprite* w, Sprite*) -> Sprite* {
+             return i % 13 == 5 ? nullptr : i % 7 == 3 ? w : q;
+         },
+         1},
+        {"long mixed with a big sprite", 2000,
+         [](uint32_t i, Sprite* q, Sprite*, Sprite* w, Sprite* b) -> Sprite* {
+             return i == 1000 ? b : i % 13 == 5 ? nullptr : i % 7 == 3 ? w : q;
+         },
+         5},
+        {"one mesh cut by the vertex limit inside its run", 250,
+         [](uint32_t, Sprite*, Sprite*, Sprite* w, Sprite*) -> Sprite* { return w; }, 3},
+        {"batches closed by their 128th record", 9000,
+         [](uint32_t i, Sprite*, Sprite* t, Sprite*, Sprite*) -> Sprite* { return i % 97 == 1 ? nullptr : t; }, 2},
+    };
+    std::vector<SpriteRenderer*> pool;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        device.ClearDraws();
+        std::vector<SpriteRenderer*> renderers;
+        std::vector<Matrix4x4f> matrices;
+        for (uint32_t i = 0; i < c.count; ++i)
+        {
+            if (pool.size() <= i)
+                pool.push_back(&MakeRenderer(nullptr));
+            SpriteRenderer& r = *pool[i];
+            r.SetSprite(c.pick(i, quad, triangle, wide, big));
+            r.SetColor(ColorRGBAf(float(i % 5) / 4.0f, float(i % 3) / 2.0f, 0.25f, float(i % 2)));
+            r.SetFlipX(i % 3 == 1);
+            r.SetFlipY(i % 4 == 2);
+            renderers.push_back(&r);
+            Matrix4x4f m;
+            m.SetTRS(Vector3f(float(i % 100), float(i / 100), 0.5f),
+                     Quaternionf(0.0f, 0.0f, std::sin(0.01f * float(i)), std::cos(0.01f * float(i))),
+                     Vector3f(1.0f + float(i % 4), 1.0f, 1.0f));
+            matrices.push_back(m);
+        }
+        const std::vector<ExpectedDraw> expected = DrawOneByOne(renderers, matrices, (1u << 0) | (1u << 2) | (1u << 3));
+        ASSERT_EQ(expected.size(), c.draws) << "the case no longer has the shape it was chosen for";
+        DrawRun(renderers, matrices);
+        ASSERT_EQ(device.Draws().size(), expected.size());
+        for (size_t d = 0; d < expected.size(); ++d)
+        {
+            const RecordedDraw& draw = device.Draws()[d];
+            const ExpectedDraw& want = expected[d];
+            ASSERT_EQ(draw.range.vertexCount, want.vertices.size() / kStride) << d;
+            ASSERT_EQ(draw.range.indexCount, want.indices.size()) << d;
+            EXPECT_EQ(Same(draw.world, Matrix4x4f::identity), !want.alone) << d;
+            const auto& vb = static_cast<const RecordingGfxBuffer*>(draw.vertexBuffer)->bytes;
+            const uint8_t* got = vb.data() + size_t(draw.range.baseVertex) * kStride;
+            size_t firstDiff = want.vertices.size();
+            for (size_t b = 0; b < want.vertices.size(); ++b)
+                if (got[b] != want.vertices[b])
+                {
+                    firstDiff = b;
+                    break;
+                }
+            EXPECT_EQ(firstDiff, want.vertices.size())
+                << "draw " << d << ": first differing vertex " << firstDiff / kStride;
+            EXPECT_EQ(Indices(draw), want.indices) << d;
+        }
+    }
+    DestroyJobSystem();
+}
+
 TEST_F(SpriteRendererTest, ThreadedFourWorkersWriteEverySpriteOfLongRuns)
 {
     CreateJobSystem(4);
