@@ -813,8 +813,8 @@ TEST_F(ScriptFieldTest, PlainValueRunsMoveWhatTheCommandsMoveOneByOne)
     ASSERT_EQ(WriteAfterPadding(0, source, klass, true).size(), 40u); // 4 + 8, the leaf's 4 + 4 + "leaf", 4 + 8 + 4
     // Paddings that put every byte of the object on a border of the 256-byte blocks (the
     // string aligns to the stream, so the object's size depends on the padding).
-    for (size_t padding : {0, 1, 2, 3, 4, 8, 11, 12, 219, 220, 221, 224, 228, 232, 236, 240, 244, 245, 248, 250, 252,
-                           253, 254, 255, 256})
+    for (size_t padding : {0,   1,   2,   3,   4,   8,   11,  12,  219, 220, 221, 224, 228,
+                           232, 236, 240, 244, 245, 248, 250, 252, 253, 254, 255, 256})
     {
         SCOPED_TRACE(padding);
         const dynamic_array<uint8_t> bytes = WriteAfterPadding(padding, source, klass, false);
