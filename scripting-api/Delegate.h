@@ -138,6 +138,11 @@ public:
         d.m_Object = target != nullptr ? dynamic_cast<const void*>(target) : nullptr;
         d.m_Method = method;
         d.m_Invoke = &InvokeManaged;
+        // A bound method without parameters is called straight, with the same frame and the
+        // same exceptions: one call level less for every listener of an event.
+        if constexpr (sizeof...(Args) == 0)
+            if (method->callWithoutArguments != nullptr)
+                d.m_Invoke = method->callWithoutArguments;
         if (target != nullptr)
             d.HoldScriptObject(target);
         return d;

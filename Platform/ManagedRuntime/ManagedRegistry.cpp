@@ -393,6 +393,7 @@ MonoMethod* ManagedClassBuilder::AddMethod(const MethodSpec& spec)
             existing->signature.params.push_back(param != nullptr ? &param->byvalType : nullptr);
         existing->invoker = spec.invoker;
         existing->userData = spec.userData;
+        existing->callWithoutArguments = spec.callWithoutArguments;
         return existing.get();
     }
     auto method = std::make_unique<MonoMethod>();
@@ -409,6 +410,7 @@ MonoMethod* ManagedClassBuilder::AddMethod(const MethodSpec& spec)
     method->attributes = spec.attributes;
     method->invoker = spec.invoker;
     method->userData = spec.userData;
+    method->callWithoutArguments = spec.callWithoutArguments;
     MonoMethod* result = method.get();
     m_Class->methods.push_back(std::move(method));
     return result;

@@ -101,6 +101,7 @@ public:
         bool isGenericDefinition = false;
         bool isInflated = false;
         bool hasSignature = true;
+        MonoMethodCallWithoutArguments callWithoutArguments = nullptr; // bound code without parameters
     };
     // A method of the same name and parameter classes as one the class has already, or of the
     // same name as a code-less one, takes its place: the new flags, signature and code.

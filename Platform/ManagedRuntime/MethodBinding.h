@@ -5,6 +5,8 @@
 // parameters) and boxes the result.
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/MonoException.h"
+#include "Platform/ManagedRuntime/ScriptFrames.h"
 
 #include <cassert>
 #include <tuple>
@@ -161,6 +163,22 @@ MonoObject* Invoke(MonoMethod* method, MonoObject* self, void** args)
                                   std::make_index_sequence<std::tuple_size_v<typename Traits::Args>>());
 }
 
+// A method without parameters called as a listener delegate calls it, one call level less than
+// through the delegate's general code and the invoker. A test that gives the method other code
+// afterwards replaces only the invoker: that code is then called, as the general path would.
+template<auto Function>
+void CallWithoutArguments(void* self, const void* method)
+{
+    auto* runtimeMethod = static_cast<MonoMethod*>(const_cast<void*>(method));
+    ScriptFrames::InvokeScope frame(runtimeMethod);
+    if (runtimeMethod->invoker == &Invoke<Function>) [[likely]]
+        Invoke<Function>(runtimeMethod, static_cast<MonoObject*>(self), nullptr);
+    else if (runtimeMethod->invoker != nullptr)
+        runtimeMethod->invoker(runtimeMethod, static_cast<MonoObject*>(self), nullptr);
+    else
+        mono_orvane_missing_code_exception(runtimeMethod)->Throw();
+}
+
 template<class Tuple, size_t... I>
 std::vector<MonoClass*> ParameterClasses(std::index_sequence<I...>)
 {
@@ -179,6 +197,8 @@ ManagedClassBuilder& ManagedClassBuilder::Method(const char* name, uint32_t flag
     spec.params = ManagedBinding::ParameterClasses<Args>(std::make_index_sequence<std::tuple_size_v<Args>>());
     spec.returnClass = ManagedBinding::ClassOf<typename Traits::Return>();
     spec.invoker = &ManagedBinding::Invoke<Function>;
+    if constexpr (std::tuple_size_v<Args> == 0)
+        spec.callWithoutArguments = &ManagedBinding::CallWithoutArguments<Function>;
     for ([[maybe_unused]] MonoClass* param : spec.params)
         assert(param != nullptr && "a parameter's C++ type has no registered class");
     AddMethod(spec);

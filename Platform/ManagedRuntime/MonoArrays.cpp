@@ -3,13 +3,28 @@
 #include "Platform/ManagedRuntime/ManagedRuntimeInternal.h"
 #include "Platform/ManagedRuntime/MonoArray.h"
 
+#include <cstring>
 #include <new>
 
 namespace
 {
 // The largest array the runtime makes; a larger request is refused, not attempted.
 constexpr uintptr_t kMaxArrayBytes = uintptr_t(1) << 31;
+// The elements start on a 16-byte boundary after the header, as the allocator's blocks do.
+constexpr size_t kElementsOffset = (sizeof(MonoArray) + 15) & ~size_t(15);
 } // namespace
+
+MonoArray* MonoArray::Allocate(size_t elementBytes)
+{
+    // One byte more, so that an empty array's elements have an address inside its block.
+    void* block = ::operator new(kElementsOffset + elementBytes + 1, std::nothrow);
+    if (block == nullptr)
+        return nullptr;
+    auto* array = new (block) MonoArray();
+    array->data.m_Begin = static_cast<unsigned char*>(block) + kElementsOffset;
+    std::memset(array->data.m_Begin, 0, elementBytes + 1);
+    return array;
+}
 
 MonoArray::~MonoArray()
 {
@@ -74,15 +89,9 @@ MonoArray* mono_array_new_full(MonoDomain*, MonoClass* arrayClass, const uintptr
     if (count > kMaxArrayBytes / elementSize)
         return nullptr;
 
-    auto* array = new (std::nothrow) MonoArray();
+    auto* array = MonoArray::Allocate(count * elementSize);
     if (array == nullptr)
         return nullptr;
-    array->data.reset(new (std::nothrow) unsigned char[count * elementSize + 1]());
-    if (array->data == nullptr)
-    {
-        delete array;
-        return nullptr;
-    }
     array->length = count;
     for (int i = 0; i < rank; ++i)
         array->lengths[i] = lengths[i];

@@ -83,6 +83,8 @@ struct MonoMethod
     std::vector<MonoCustomAttribute> attributes;
     MonoMethodInvoker invoker = nullptr;
     const void* userData = nullptr; // for the invoker
+    // For a bound method without parameters: its code called directly (null otherwise).
+    MonoMethodCallWithoutArguments callWithoutArguments = nullptr;
 };
 
 struct MonoClassField

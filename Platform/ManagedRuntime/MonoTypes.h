@@ -83,6 +83,10 @@ enum : uint32_t
 // parameter (to the value for value types, the object itself for references). A managed
 // exception is thrown as a C++ exception; the runtime's invoke catches it.
 using MonoMethodInvoker = MonoObject* (*)(MonoMethod* method, MonoObject* self, void** args);
+// The same code called without arguments, the result dropped, on the thread's script frames as
+// an invoke would be; what it throws passes through. Its parameters are those of a listener
+// delegate's call, which takes it as its own code: (self, method).
+using MonoMethodCallWithoutArguments = void (*)(void* self, const void* method);
 // Makes an object of a class without running a constructor. Never throws.
 using MonoObjectFactory = MonoObject* (*)(MonoClass* klass) noexcept;
 // A class's own visit of the references its objects hold outside registered fields.

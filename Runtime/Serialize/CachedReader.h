@@ -60,6 +60,19 @@ public:
             UpdateReadCache(&data, sizeof(T));
     }
 
+    // The next size bytes when all of them lie in the current block, the cursor moved past
+    // them; null, with nothing moved, when they do not (then read value by value). A run of
+    // values taken this way costs one bounds test and reads exactly what the value reads
+    // would; once the reader is out of bounds nothing is taken.
+    const unsigned char* TakeInBlock(size_t size)
+    {
+        if (size_t(m_CacheBlockEnd - m_Cursor) < size)
+            return nullptr;
+        const unsigned char* taken = m_Cursor;
+        m_Cursor += size;
+        return taken;
+    }
+
     // Reads the value at an absolute position (the safe reader's primitive).
     template<class T>
     requires(!std::is_pointer_v<T>) void Read(T& data, size_t position)

@@ -34,6 +34,18 @@ public:
             UpdateWriteCache(&data, sizeof(T));
     }
 
+    // Room for the next size bytes in the current block under the value write's own test
+    // (the block is never filled to its last byte this way), the cursor moved past it; null,
+    // with nothing moved, when there is none (then write value by value).
+    unsigned char* TakeInBlock(size_t size)
+    {
+        if (size_t(m_CacheBlockEnd - m_Cursor) <= size)
+            return nullptr;
+        unsigned char* taken = m_Cursor;
+        m_Cursor += size;
+        return taken;
+    }
+
     // At most one block; a larger request is ignored (Write splits its data).
     void UpdateWriteCache(const void* data, size_t size);
     void Align4Write();

@@ -1,10 +1,14 @@
 #include "scripting-api/Delegate.h"
 
+#include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/MethodBinding.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <type_traits>
 
 namespace
@@ -48,6 +52,33 @@ int g_Total = 0;
 void AddToTotal(int n)
 {
     g_Total += n;
+}
+
+// A script class whose methods record the innermost script frame they run on.
+MonoMethod* g_FrameSeen = nullptr;
+int g_DepthSeen = -1;
+struct FrameListener : MonoObject
+{
+    void Ping()
+    {
+        g_DepthSeen = ScriptFrames::RecordedDepth();
+        g_FrameSeen = g_DepthSeen > 0 ? ScriptFrames::RecordedFrame(0).method : nullptr;
+    }
+    void Fail() { throw System::ArgumentException("listener failed"); }
+};
+MonoMethod* MethodNamed(MonoClass* klass, const char* name)
+{
+    void* iterator = nullptr;
+    while (MonoMethod* method = mono_class_get_methods(klass, &iterator))
+        if (std::string(mono_method_get_name(method)) == name)
+            return method;
+    return nullptr;
+}
+bool g_OtherCodeRan = false;
+MonoObject* OtherCode(MonoMethod*, MonoObject*, void**)
+{
+    g_OtherCodeRan = true;
+    return nullptr;
 }
 } // namespace
 
@@ -115,4 +146,45 @@ TEST(Delegates, AScriptObjectTargetIsHeldAndAnEngineObjectIsDestroyedWithItsNati
     EXPECT_FALSE(other.TargetIsEngineObject());
     EXPECT_FALSE(other.IsTargetDestroyed());
     EXPECT_EQ(plain->GetRefCountForTests(), 2);
+}
+
+// A runtime method without parameters is called straight from the delegate, and still as the
+// runtime's invoke calls it: on its own script frame, its exception passing through with the
+// frame taken off again, and code given to the method after registration is what runs.
+TEST(Delegates, AManagedMethodWithoutParametersRunsOnItsFrameAndWithItsCurrentCode)
+{
+    RegisterManagedEngineAssembly();
+    MonoImage* image = mono_orvane_register_image("DelegateFrameTests.dll");
+    MonoClass* klass = ManagedClassBuilder(image, "Tests", "FrameListener")
+                           .CppType<FrameListener>()
+                           .Method<&FrameListener::Ping>("Ping")
+                           .Method<&FrameListener::Fail>("Fail");
+    MonoMethod* ping = MethodNamed(klass, "Ping");
+    MonoMethod* fail = MethodNamed(klass, "Fail");
+    ASSERT_NE(ping, nullptr);
+    ASSERT_NE(fail, nullptr);
+    ScriptRef<FrameListener> listener = Scripting::New<FrameListener>();
+    using D = Delegate<void()>;
+    const int outside = ScriptFrames::RecordedDepth();
+
+    D(D::BindManaged(listener.Get(), ping))();
+    EXPECT_EQ(g_FrameSeen, ping);
+    EXPECT_EQ(g_DepthSeen, outside + 1);
+    EXPECT_EQ(ScriptFrames::RecordedDepth(), outside);
+
+    const D failing = D::BindManaged(listener.Get(), fail);
+    EXPECT_THROW(failing(), System::ArgumentException);
+    EXPECT_EQ(ScriptFrames::RecordedDepth(), outside);
+
+    const D pinging = D::BindManaged(listener.Get(), ping);
+    const MonoMethodInvoker registered = ping->invoker;
+    ping->invoker = &OtherCode;
+    g_FrameSeen = nullptr;
+    pinging();
+    EXPECT_TRUE(g_OtherCodeRan);
+    EXPECT_EQ(g_FrameSeen, nullptr);
+    ping->invoker = nullptr;
+    EXPECT_THROW(pinging(), MonoException);
+    EXPECT_EQ(ScriptFrames::RecordedDepth(), outside);
+    ping->invoker = registered;
 }

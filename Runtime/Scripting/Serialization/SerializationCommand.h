@@ -80,6 +80,12 @@ struct SerializationCommandArguments
     ScriptingMethodMono callbackMethod;
     bool skipWhenReading = false;
     bool skipWhenWriting = false;
+    // A plain 4- or 8-byte value that the native-order streamed transfers move themselves:
+    // its size (0 for every other command), and the commands and bytes of the run of such
+    // values of one object that starts here, so that a run is moved with one bounds test.
+    int plainValueSize = 0;
+    int plainRunCount = 0;
+    int plainRunBytes = 0;
 };
 
 struct SerializationCommand

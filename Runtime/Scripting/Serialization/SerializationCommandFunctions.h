@@ -34,6 +34,7 @@
 #include "Runtime/Utilities/BitField.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -542,14 +543,33 @@ void Transfer_SimpleNativeClassArray(const SerializationCommandArguments& argume
 
 // ---- Running a queue ----
 
-// A command moving one plain 4- or 8-byte value under a streamed transfer, copied by the
-// executor itself: the command function would do exactly this, behind an indirect call that
-// costs more than the copy. Other commands are called as usual.
-template<class TF, class Plain>
-void MovePlainValue(TF& transfer, const SerializationCommandArguments& arguments,
-                    const RuntimeSerializationCommandInfo& state)
+// The transfers whose executor moves plain values itself.
+template<class TF>
+constexpr bool kMovesPlainValues = kIsWrite<TF> || std::is_same_v<TF, StreamedBinaryRead<false>>;
+
+// The size of the plain 4- or 8-byte value a command function moves under TF, or 0: the
+// command function would do exactly what the executor does, behind an indirect call that
+// costs more than the copy.
+template<class TF>
+int PlainValueSizeOf(SerializationCommandFunction function)
 {
-    char* address = FieldAddressOf(arguments, state);
+    if constexpr (!kMovesPlainValues<TF>)
+        return 0;
+    else
+    {
+        if (function == &Transfer_Builtin<TF, int, false> || function == &Transfer_Builtin<TF, float, false> ||
+            function == &Transfer_Builtin<TF, unsigned int, false>)
+            return 4;
+        if (function == &Transfer_Builtin<TF, long long, false> || function == &Transfer_Builtin<TF, double, false> ||
+            function == &Transfer_Builtin<TF, unsigned long long, false>)
+            return 8;
+        return 0;
+    }
+}
+
+template<class TF, class Plain>
+void MovePlainValue(TF& transfer, char* address)
+{
     Plain value = 0;
     if constexpr (kIsWrite<TF>)
     {
@@ -565,10 +585,39 @@ void MovePlainValue(TF& transfer, const SerializationCommandArguments& arguments
     }
 }
 
+// A run of plain values of one object moved with one bounds test on the current block, when
+// the whole run lies in it (for a write: fits before its last byte); false when it does not,
+// and nothing has moved. The bytes and positions are those of the values moved one by one.
+template<class TF>
+bool MovePlainRun(TF& transfer, const SerializationCommand* first, const GeneralMonoObject& object)
+{
+    const SerializationCommandArguments& head = first->arguments;
+    auto* bytes = [&]
+    {
+        if constexpr (kIsWrite<TF>)
+            return transfer.GetCachedWriter().TakeInBlock(size_t(head.plainRunBytes));
+        else
+            return transfer.GetCachedReader().TakeInBlock(size_t(head.plainRunBytes));
+    }();
+    if (bytes == nullptr)
+        return false;
+    for (const SerializationCommand* command = first; command != first + head.plainRunCount; ++command)
+    {
+        char* address = object.FieldAddress(command->arguments.staticTransferFieldInfo.fieldOffset);
+        const bool eight = command->arguments.plainValueSize == 8;
+        if constexpr (kIsWrite<TF>)
+            eight ? std::memcpy(bytes, address, 8) : std::memcpy(bytes, address, 4);
+        else
+            eight ? std::memcpy(address, bytes, 8) : std::memcpy(address, bytes, 4);
+        bytes += eight ? 8 : 4;
+    }
+    return true;
+}
+
 template<class TF>
 void ExecuteCommandsFor(SerializationCommandProvider& provider, TF& transfer, const GeneralMonoObject& object)
 {
-    if constexpr (!kIsWrite<TF> && !std::is_same_v<TF, StreamedBinaryRead<false>>)
+    if constexpr (!kMovesPlainValues<TF>)
         ExecuteSerializationCommands(provider, &transfer, object);
     else
     {
@@ -579,17 +628,23 @@ void ExecuteCommandsFor(SerializationCommandProvider& provider, TF& transfer, co
         while (provider.current < provider.end)
         {
             const SerializationCommand& command = *provider.current;
+            const SerializationCommandArguments& arguments = command.arguments;
+            // A run's commands are consecutive commands of this object's own level, so it never
+            // reaches past the provider; the test keeps a malformed queue from doing so.
+            if (arguments.plainRunCount > 1 && object.data != nullptr &&
+                provider.end - provider.current >= arguments.plainRunCount &&
+                MovePlainRun(transfer, provider.current, object))
+            {
+                provider.current += arguments.plainRunCount;
+                continue;
+            }
             ++provider.current;
-            const SerializationCommandFunction function = command.function;
-            if (function == &Transfer_Builtin<TF, int, false> || function == &Transfer_Builtin<TF, float, false> ||
-                function == &Transfer_Builtin<TF, unsigned int, false>)
-                MovePlainValue<TF, uint32_t>(transfer, command.arguments, state);
-            else if (function == &Transfer_Builtin<TF, long long, false> ||
-                     function == &Transfer_Builtin<TF, double, false> ||
-                     function == &Transfer_Builtin<TF, unsigned long long, false>)
-                MovePlainValue<TF, uint64_t>(transfer, command.arguments, state);
+            if (arguments.plainValueSize == 4)
+                MovePlainValue<TF, uint32_t>(transfer, FieldAddressOf(arguments, state));
+            else if (arguments.plainValueSize == 8)
+                MovePlainValue<TF, uint64_t>(transfer, FieldAddressOf(arguments, state));
             else
-                function(command.arguments, state);
+                command.function(arguments, state);
         }
     }
 }
@@ -1117,6 +1172,7 @@ void EmitSerializationCommandsForField(const TransferField_Info& field, Serializ
     if (command.function != nullptr)
     {
         command.arguments.elementMinimumStreamedSize = minimumSize;
+        command.arguments.plainValueSize = PlainValueSizeOf<TF>(command.function);
         if (field.signature.referencesOnly == 0 || holdsReferences)
             builder.commands.push_back(command);
         return;
@@ -1131,6 +1187,36 @@ void EmitSerializationCommandsForField(const TransferField_Info& field, Serializ
     command.function = &Transfer_ManagedObject<TF>;
     command.arguments.elementMinimumStreamedSize = MinimumStreamedSizeOf(nested.data(), nested.data() + nested.size());
     AppendNestedQueue<TF>(builder, command, nested);
+}
+
+// Marks the runs of consecutive plain values among the commands of one object's level (a
+// nested object's or element's commands are a level of their own, marked when they were built,
+// and end a run of the level around them).
+template<class TF>
+void MarkPlainValueRuns(SerializationCommandQueue& commands)
+{
+    if constexpr (kMovesPlainValues<TF>)
+    {
+        std::vector<size_t> level;
+        for (size_t i = 0; i < commands.size(); i += 1 + size_t(std::max(commands[i].arguments.nestedCommandCount, 0)))
+            level.push_back(i);
+        int count = 0;
+        int bytes = 0;
+        for (auto index = level.rbegin(); index != level.rend(); ++index)
+        {
+            SerializationCommandArguments& arguments = commands[*index].arguments;
+            if (arguments.plainValueSize == 0)
+            {
+                count = 0;
+                bytes = 0;
+                continue;
+            }
+            ++count;
+            bytes += arguments.plainValueSize;
+            arguments.plainRunCount = count;
+            arguments.plainRunBytes = bytes;
+        }
+    }
 }
 
 // The class's own override of a serialization-callback interface method, or the null method.
@@ -1183,8 +1269,11 @@ void BuildSerializationCommandQueueFor(const BuildSerializationCommandQueueArgs&
             EmitSerializationCommandsForField<TransferFunction>(info, builder);
     }
     if (!isBaseClass)
+    {
         EmitInvokeInterfaceMethodCommandIfRequired<TransferFunction>(
             core.iSerializationCallbackReceiverOnAfterDeserialize, klass, core, builder, true);
+        MarkPlainValueRuns<TransferFunction>(builder.commands);
+    }
 }
 
 // ---- Entry and cache (shared by the sources that instantiate the transfer functions) ----

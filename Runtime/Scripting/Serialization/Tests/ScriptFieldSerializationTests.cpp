@@ -8,6 +8,7 @@
 #include "Runtime/Scripting/Serialization/SerializationCommandFunctions.h"
 #include "Runtime/Scripting/Serialization/Tests/ScriptFieldFixture.h"
 #include "Runtime/Serialize/AllowNameConversions.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/StdConverters.h"
 #include "Runtime/Serialize/Tests/SerializeTestHelpers.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
@@ -16,6 +17,7 @@
 
 #include <cstring>
 #include <thread>
+#include <tuple>
 
 #define SCRIPT_OFFSET(MEMBER) ORVANE_SCRIPT_FIELD_OFFSET(AllFields, MEMBER)
 #define SCRIPT_FIELD_OFFSET(TYPE, MEMBER) ORVANE_SCRIPT_FIELD_OFFSET(TYPE, MEMBER)
@@ -68,6 +70,48 @@ MonoClass* ClassOf(MonoImage* image, const char* name, MonoClass* parent,
 TypeTreeIterator Child(const TypeTree& tree, const char* name)
 {
     return ObjectTransferTesting::FindNode(tree.Root(), name);
+}
+
+// The class's queue run command by command, each through its own command function: what the
+// streamed executor, which moves plain values and runs of them itself, has to match.
+template<class TF>
+void TransferOneByOne(TF& transfer, MonoObject* object, MonoClass* klass)
+{
+    const SerializationCommandQueue queue = QueueOf<TF>(klass);
+    SerializationCommandProvider provider{queue.data(), queue.data() + queue.size()};
+    ExecuteSerializationCommands(provider, &transfer, GeneralMonoObject{true, object, klass});
+}
+
+// The object's fields written after padding bytes, so that they meet a block border anywhere.
+dynamic_array<uint8_t> WriteAfterPadding(size_t padding, MonoObject* object, MonoClass* klass, bool oneByOne)
+{
+    dynamic_array<uint8_t> bytes;
+    MemoryCacheWriter cacher(bytes);
+    StreamedBinaryWrite<false> writer;
+    CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
+    cache.InitWrite(cacher);
+    for (size_t i = 0; i < padding; ++i)
+        cache.Write(uint8_t(0xA5));
+    if (oneByOne)
+        TransferOneByOne(writer, object, klass);
+    else
+        TransferScriptingObject(writer, object, klass, nullptr);
+    cache.CompleteWriting();
+    return bytes;
+}
+
+size_t ReadRange(const dynamic_array<uint8_t>& bytes, size_t position, size_t size, MonoObject* object,
+                 MonoClass* klass, bool oneByOne)
+{
+    MemoryCacheReader cacher(bytes);
+    StreamedBinaryRead<false> reader(0);
+    CachedReader& cache = reader.GetCachedReader();
+    cache.InitRead(cacher, position, size);
+    if (oneByOne)
+        TransferOneByOne(reader, object, klass);
+    else
+        TransferScriptingObject(reader, object, klass, nullptr);
+    return cache.End();
 }
 } // namespace
 
@@ -736,6 +780,67 @@ TEST_F(ScriptFieldTest, ACountBeyondTheBytesLeftIsRefusedBeforeAnyElementIsMade)
     EXPECT_LT(mono_orvane_new_object_count() - before, 10);
     ASSERT_NE(object->m_Leaves.Get(), nullptr);
     EXPECT_EQ(mono_array_length(object->m_Leaves.Get()), 0u);
+}
+
+// Plain values of one object are moved as runs with one bounds test; a nested object's value
+// ends the run around it. Whatever the block border and wherever the range ends, the bytes,
+// the values, the final position and the corruption reports are those of the command functions.
+TEST_F(ScriptFieldTest, PlainValueRunsMoveWhatTheCommandsMoveOneByOne)
+{
+    MonoClass* klass = ClassOf(m_TestImage, "PlainRuns", ClassNamed("OrvaneEngine", "MonoBehaviour"),
+                               {{"m_Int", MONO_TYPE_I4, Primitive("Int32"), SCRIPT_OFFSET(m_Int)},
+                                {"m_Long", MONO_TYPE_I8, Primitive("Int64"), SCRIPT_OFFSET(m_Long)},
+                                {"m_Leaf", MONO_TYPE_CLASS, m_Leaf, SCRIPT_OFFSET(m_Leaf)},
+                                {"m_Float", MONO_TYPE_R4, Primitive("Single"), SCRIPT_OFFSET(m_Float)},
+                                {"m_Double", MONO_TYPE_R8, Primitive("Double"), SCRIPT_OFFSET(m_Double)},
+                                {"m_UInt", MONO_TYPE_U4, Primitive("UInt32"), SCRIPT_OFFSET(m_UInt)}});
+    auto* source = New<AllFields>(klass);
+    source->m_Int = 0x11223344;
+    source->m_Long = 0x0102030405060708;
+    source->m_Leaf = New<Leaf>(m_Leaf);
+    source->m_Leaf->m_Value = 99;
+    source->m_Leaf->m_Label = String("leaf");
+    source->m_Float = 1.5f;
+    source->m_Double = -2.25;
+    source->m_UInt = 0xCAFEBABEu;
+    const auto fields = [](const AllFields& object)
+    {
+        const Leaf* leaf = object.m_Leaf.Get();
+        return std::make_tuple(object.m_Int, object.m_Long, leaf != nullptr ? leaf->m_Value : -1,
+                               leaf != nullptr && leaf->m_Label.Get() != nullptr ? leaf->m_Label->text : "<none>",
+                               object.m_Float, object.m_Double, object.m_UInt);
+    };
+    ASSERT_EQ(WriteAfterPadding(0, source, klass, true).size(), 40u); // 4 + 8, the leaf's 4 + 4 + "leaf", 4 + 8 + 4
+    // Paddings that put every byte of the object on a border of the 256-byte blocks (the
+    // string aligns to the stream, so the object's size depends on the padding).
+    for (size_t padding : {0,   1,   2,   3,   4,   8,   11,  12,  219, 220, 221, 224, 228,
+                           232, 236, 240, 244, 245, 248, 250, 252, 253, 254, 255, 256})
+    {
+        SCOPED_TRACE(padding);
+        const dynamic_array<uint8_t> bytes = WriteAfterPadding(padding, source, klass, false);
+        ASSERT_EQ(Bytes(bytes), Bytes(WriteAfterPadding(padding, source, klass, true)));
+        const size_t objectBytes = bytes.size() - padding;
+        // Every end of the range, the whole object down to none of it.
+        for (size_t size = objectBytes + 1; size-- > 0;)
+        {
+            SCOPED_TRACE(size);
+            auto* runs = New<AllFields>(klass);
+            auto* oneByOne = New<AllFields>(klass);
+            CapturedLog log;
+            const size_t runsEnd = ReadRange(bytes, padding, size, runs, klass, false);
+            const size_t runsReports = log.Count("Position out of bounds");
+            log.Clear();
+            const size_t oneByOneEnd = ReadRange(bytes, padding, size, oneByOne, klass, true);
+            EXPECT_EQ(runsEnd, oneByOneEnd);
+            EXPECT_EQ(runsReports, log.Count("Position out of bounds"));
+            EXPECT_EQ(fields(*runs), fields(*oneByOne));
+            if (size == objectBytes)
+            {
+                EXPECT_EQ(runsReports, 0u);
+                EXPECT_EQ(fields(*runs), fields(*source));
+            }
+        }
+    }
 }
 
 // ---- Cache ----
