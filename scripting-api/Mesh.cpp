@@ -89,6 +89,27 @@ struct UVDimension<sizeof(Vector4)>
 };
 
 constexpr const char* kNotUV = "access uv";
+
+// Whether the indices name each of the first count vertices and no other.
+bool NamesEveryVertex(const std::vector<int>& indices, uint32_t count)
+{
+    if (count == 0 || count > static_cast<uint32_t>(::Mesh::kMaxSupportedVertexCount) || indices.size() < count)
+        return false;
+    uint64_t seen[(::Mesh::kMaxSupportedVertexCount + 63) / 64];
+    const uint32_t words = (count + 63) / 64;
+    std::memset(seen, 0, words * sizeof(uint64_t));
+    for (const int index : indices)
+    {
+        const uint32_t v = static_cast<uint32_t>(index);
+        if (v >= count)
+            return false;
+        seen[v >> 6] |= uint64_t(1) << (v & 63);
+    }
+    uint32_t named = 0;
+    for (uint32_t w = 0; w < words; ++w)
+        named += static_cast<uint32_t>(__builtin_popcountll(seen[w]));
+    return named == count;
+}
 } // namespace
 
 // ---- BoneWeight ----
@@ -394,6 +415,38 @@ void Mesh::set_bounds(const Bounds& value) const
     const Vector3& c = value.get_center();
     const Vector3& e = value.get_extents();
     Native().SetBounds(AABB(Vector3f(c.x, c.y, c.z), Vector3f(e.x, e.y, e.z)));
+}
+
+bool Mesh::FillFromStreams(const std::vector<Vector3>& positions, const std::vector<Color32>& colors,
+                           const std::vector<Vector2>& uv0, const std::vector<Vector2>& uv1,
+                           const std::vector<Vector3>& normals, const std::vector<Vector4>& tangents,
+                           const std::vector<int>& indices) const
+{
+    ::Mesh& mesh = Native();
+    const size_t n = positions.size();
+    if (!mesh.CanAccessFromScript() || n == 0 || colors.size() != n || uv0.size() != n || uv1.size() != n ||
+        normals.size() != n || tangents.size() != n)
+        return false;
+    const ::Mesh::StreamSource sources[] = {
+        {kShaderChannelVertex, kChannelFormatFloat, 3, positions.data()},
+        {kShaderChannelColor, kChannelFormatColor, 4, colors.data()},
+        {kShaderChannelTexCoord0, kChannelFormatFloat, 2, uv0.data()},
+        {kShaderChannelTexCoord1, kChannelFormatFloat, 2, uv1.data()},
+        {kShaderChannelNormal, kChannelFormatFloat, 3, normals.data()},
+        {kShaderChannelTangent, kChannelFormatFloat, 4, tangents.data()},
+    };
+    ::Mesh::PositionBox box;
+    if (!mesh.SetVertexStreams(static_cast<uint32_t>(n), sources, 6, box))
+        return false;
+    // SetTriangles: its sub-mesh's box is left to the recalculation right after.
+    const bool set = mesh.SetIndicesComplex(AsIndices(indices), static_cast<uint32_t>(indices.size()), 0,
+                                            kPrimitiveTriangles,
+                                            ::Mesh::kRebuildCollisionTriangles | ::Mesh::kDontRecalculateBounds);
+    // RecalculateBounds, with the positions' box folded while they went in; indices that name
+    // every vertex (as a helper's quads do) have that box too, so they need not gather them.
+    const bool namesEveryVertex = set && NamesEveryVertex(indices, static_cast<uint32_t>(n));
+    mesh.SetFoldedBounds(box, namesEveryVertex ? &box : nullptr);
+    return true;
 }
 
 // ---- Indices and sub-meshes ----
