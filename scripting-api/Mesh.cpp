@@ -93,21 +93,24 @@ constexpr const char* kNotUV = "access uv";
 // Whether the indices name each of the first count vertices and no other.
 bool NamesEveryVertex(const std::vector<int>& indices, uint32_t count)
 {
-    if (count == 0 || count > static_cast<uint32_t>(::Mesh::kMaxSupportedVertexCount) || indices.size() < count)
+    if (count == 0 || indices.size() < count)
         return false;
-    uint64_t seen[(::Mesh::kMaxSupportedVertexCount + 63) / 64];
-    const uint32_t words = (count + 63) / 64;
-    std::memset(seen, 0, words * sizeof(uint64_t));
+    // A byte per vertex: each mark is a store of its own, where bits sharing a word would make
+    // every index wait for the one before. Kept per thread, so a refill allocates nothing.
+    thread_local std::vector<uint8_t> seen;
+    if (seen.size() < count)
+        seen.resize(count);
+    std::memset(seen.data(), 0, count);
     for (const int index : indices)
     {
         const uint32_t v = static_cast<uint32_t>(index);
         if (v >= count)
             return false;
-        seen[v >> 6] |= uint64_t(1) << (v & 63);
+        seen[v] = 1;
     }
     uint32_t named = 0;
-    for (uint32_t w = 0; w < words; ++w)
-        named += static_cast<uint32_t>(__builtin_popcountll(seen[w]));
+    for (uint32_t v = 0; v < count; ++v)
+        named += seen[v];
     return named == count;
 }
 } // namespace

@@ -451,6 +451,24 @@ void InterleaveFixed(uint32_t first, uint32_t count, const uint8_t* const* sourc
         ((std::memcpy(out + offsets[i], sources[i] + size_t(v) * kSizes, kSizes), ++i), ...);
     }
 }
+
+// InterleaveFixed for the UI vertex's usual layout (offsets 0, 12, 24, 28, 36, 44, stride 60):
+// every address a known multiple of the vertex number, so no pointer waits in memory.
+void InterleaveUIVertex(uint32_t first, uint32_t count, const uint8_t* const* sources, uint8_t* block)
+{
+    const uint8_t *p = sources[0], *c = sources[1], *u0 = sources[2], *u1 = sources[3], *n = sources[4],
+                  *t = sources[5];
+    uint8_t* out = block + size_t(first) * 60;
+    for (size_t v = first; v < first + count; ++v, out += 60)
+    {
+        std::memcpy(out + 0, p + v * 12, 12);
+        std::memcpy(out + 12, n + v * 12, 12);
+        std::memcpy(out + 24, c + v * 4, 4);
+        std::memcpy(out + 28, u0 + v * 8, 8);
+        std::memcpy(out + 36, u1 + v * 8, 8);
+        std::memcpy(out + 44, t + v * 16, 16);
+    }
+}
 } // namespace
 
 bool Mesh::SetVertexStreams(uint32_t count, const StreamSource* sources, int sourceCount, PositionBox& folded)
@@ -508,16 +526,22 @@ bool Mesh::SetVertexStreams(uint32_t count, const StreamSource* sources, int sou
     uint32_t offsets[6] = {};
     for (int i = 0; uiVertex && i < 6; ++i)
     {
-        uiVertex = layout.GetChannel(sources[i].channel).CalcSize() == kUISizes[i];
+        uiVertex = vertices.GetChannel(sources[i].channel).CalcSize() == kUISizes[i];
         in[i] = static_cast<const uint8_t*>(sources[i].elements);
         offsets[i] = vertices.GetChannel(sources[i].channel).offset;
     }
+    static constexpr uint32_t kUsualOffsets[] = {0, 24, 28, 36, 12, 44};
+    const bool usualOffsets = uiVertex && vertices.GetStream(0).stride == 60 &&
+                              std::memcmp(offsets, kUsualOffsets, sizeof(offsets)) == 0;
     const uint8_t* positions = vertices.GetChannelDataPtr(kShaderChannelVertex);
     const uint32_t positionStride = vertices.GetChannelStride(kShaderChannelVertex);
     for (uint32_t first = 0; uiVertex && first < count; first += kRun)
     {
         const uint32_t n = std::min(kRun, count - first);
-        InterleaveFixed<12, 4, 8, 8, 12, 16>(first, n, in, offsets, block, vertices.GetStream(0).stride);
+        if (usualOffsets)
+            InterleaveUIVertex(first, n, in, block);
+        else
+            InterleaveFixed<12, 4, 8, 8, 12, 16>(first, n, in, offsets, block, vertices.GetStream(0).stride);
         FoldPositions(positions + size_t(first) * positionStride, positionStride, n, nullptr, n, lo, hi);
     }
     for (uint32_t first = 0; !uiVertex && first < count; first += kRun)

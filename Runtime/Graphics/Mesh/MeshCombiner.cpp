@@ -248,8 +248,8 @@ void TransformInPlace(const CombineInstance& instance, VertexData& out, uint32_t
 #if defined(__SSE2__)
     // Four lanes per vertex: lane k computes ((a_k x + b_k y) + c_k z) + d_k, the operations
     // (and so the bits) of Apply. Each 16-byte store puts back the fourth float it loaded: the
-    // next channel's first (turned after this one, or not at all), the next vertex's first, or
-    // the block's zero padding, which is there for such reads.
+    // next channel's first (stored after this one, or not turned at all), the next vertex's
+    // first, or the block's zero padding, which is there for such reads.
     if (!normals.turn.normalize && !tangents.turn.normalize)
     {
         const __m128 keep = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
@@ -265,16 +265,16 @@ void TransformInPlace(const CombineInstance& instance, VertexData& out, uint32_t
                 return _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2));
             }
         };
-        const auto turn = [&](uint8_t* at, __m128 a, __m128 b, __m128 c, const __m128* d)
+        const auto turn = [&](__m128 v, __m128 a, __m128 b, __m128 c, const __m128* d)
         {
-            float* f = reinterpret_cast<float*>(at);
-            const __m128 v = _mm_loadu_ps(f);
             __m128 r = _mm_add_ps(_mm_mul_ps(a, splat(v, 0)), _mm_mul_ps(b, splat(v, 1)));
             r = _mm_add_ps(r, _mm_mul_ps(c, splat(v, 2)));
             if (d != nullptr)
                 r = _mm_add_ps(r, *d);
-            _mm_storeu_ps(f, _mm_or_ps(_mm_andnot_ps(keep, r), _mm_and_ps(keep, v)));
+            return _mm_or_ps(_mm_andnot_ps(keep, r), _mm_and_ps(keep, v));
         };
+        const auto load = [](uint8_t* at) { return _mm_loadu_ps(reinterpret_cast<const float*>(at)); };
+        const auto store = [](uint8_t* at, __m128 v) { _mm_storeu_ps(reinterpret_cast<float*>(at), v); };
         const __m128 pa = _mm_setr_ps(move.m0, move.m1, move.m2, 0), pb = _mm_setr_ps(move.m4, move.m5, move.m6, 0),
                      pc = _mm_setr_ps(move.m8, move.m9, move.m10, 0),
                      pd = _mm_setr_ps(move.m12, move.m13, move.m14, 0);
@@ -284,13 +284,19 @@ void TransformInPlace(const CombineInstance& instance, VertexData& out, uint32_t
         const __m128 ta = _mm_setr_ps(tangents.t0, tangents.t1, tangents.t2, 0),
                      tb = _mm_setr_ps(tangents.t3, tangents.t4, tangents.t5, 0),
                      tc = _mm_setr_ps(tangents.t6, tangents.t7, tangents.t8, 0);
+        // All three are loaded before any is stored: a load overlapping an earlier store's put-back
+        // float would wait for that store.
+        const __m128 zero = _mm_setzero_ps();
         for (uint32_t v = 0; v < count; ++v, base += stride)
         {
-            turn(base + position, pa, pb, pc, &pd);
+            const __m128 p = load(base + position);
+            const __m128 n = hasNormal ? load(base + normal) : zero;
+            const __m128 t = hasTangent ? load(base + tangent) : zero;
+            store(base + position, turn(p, pa, pb, pc, &pd));
             if (hasNormal)
-                turn(base + normal, na, nb, nc, nullptr);
+                store(base + normal, turn(n, na, nb, nc, nullptr));
             if (hasTangent)
-                turn(base + tangent, ta, tb, tc, nullptr);
+                store(base + tangent, turn(t, ta, tb, tc, nullptr));
         }
         return;
     }
