@@ -144,8 +144,7 @@ struct DirectionTurn
         }
         ApplyNormalizing(s, d);
     }
-    // Apart, so the common turn above stays small enough to inline into the vertex loops.
-    __attribute__((noinline)) void ApplyNormalizing(const float* s, float* d) const
+    void ApplyNormalizing(const float* s, float* d) const
     {
         const Vector3f r = TransformDirection(turn, Vector3f(s[0], s[1], s[2]));
         d[0] = r.x;
