@@ -559,6 +559,12 @@ void CombineVertices(const CombineInstances& instances, const std::string& name,
             first += n;
         }
     }
+    // The channel passes walk the instances the block copy left; none when it wrote them all.
+    bool anyLeft = false;
+    for (size_t i = 0; i < instances.size() && !anyLeft; ++i)
+        anyLeft = !copied[i] && IsMeshBatchable(instances[i]);
+    static const CombineInstances kNoInstances;
+    const CombineInstances& left = anyLeft ? instances : kNoInstances;
     // True (and the running offset advanced) for an instance the block copy wrote.
     const auto skip = [&copied, &instances](const CombineInstance& instance, uint32_t& at)
     {
@@ -571,7 +577,7 @@ void CombineVertices(const CombineInstances& instances, const std::string& name,
     // Positions.
     uint32_t offset = 0;
     const Destination positions = destination(kShaderChannelVertex);
-    for (const CombineInstance& instance : instances)
+    for (const CombineInstance& instance : left)
     {
         if (!IsMeshBatchable(instance) || skip(instance, offset))
             continue;
@@ -612,7 +618,7 @@ void CombineVertices(const CombineInstances& instances, const std::string& name,
         const bool normals = channel == kShaderChannelNormal;
         const Destination directions = destination(channel);
         offset = 0;
-        for (const CombineInstance& instance : instances)
+        for (const CombineInstance& instance : left)
         {
             if (!IsMeshBatchable(instance) || skip(instance, offset))
                 continue;
@@ -664,7 +670,7 @@ void CombineVertices(const CombineInstances& instances, const std::string& name,
             continue;
         const int dimension = out.GetChannel(channel).dimension;
         offset = 0;
-        for (const CombineInstance& instance : instances)
+        for (const CombineInstance& instance : left)
         {
             if (!IsMeshBatchable(instance) || skip(instance, offset))
                 continue;
@@ -717,7 +723,7 @@ void CombineVertices(const CombineInstances& instances, const std::string& name,
         offset = 0;
         uint8_t* base = out.GetChannelDataPtr(kShaderChannelColor);
         const uint32_t stride = out.GetChannelStride(kShaderChannelColor);
-        for (const CombineInstance& instance : instances)
+        for (const CombineInstance& instance : left)
         {
             if (!IsMeshBatchable(instance) || skip(instance, offset))
                 continue;
@@ -750,7 +756,7 @@ void CombineVertices(const CombineInstances& instances, const std::string& name,
     {
         const uint32_t stride = out.GetChannelStride(kShaderChannelVertex);
         offset = 0;
-        for (const CombineInstance& instance : instances)
+        for (const CombineInstance& instance : left)
         {
             if (!IsMeshBatchable(instance) || skip(instance, offset))
                 continue;
@@ -798,6 +804,9 @@ namespace
 struct SourceTriangles
 {
     std::vector<uint32_t> indices;
+    // The same as 16-bit values: offsetting them is then a 16-bit add, which wraps as the cast
+    // of the 32-bit sum does.
+    std::vector<uint16_t> narrow;
     bool namesEveryVertex = false;
 };
 
@@ -847,6 +856,9 @@ public:
             m_Seen[index] = 1;
         }
         list.namesEveryVertex = inside && distinct == n;
+        list.narrow.assign(list.indices.size(), 0);
+        for (size_t i = 0; i < list.indices.size(); ++i)
+            list.narrow[i] = static_cast<uint16_t>(list.indices[i]);
         return &list;
     }
 
@@ -861,14 +873,15 @@ size_t WriteIndices(const SourceTriangles& list, const CombineInstance& instance
 {
     const uint32_t base = useVertexOffsets ? static_cast<uint32_t>(instance.vertexOffset) : runningVertexCount;
     runningVertexCount += instance.mesh->GetVertexCount();
-    const uint32_t* in = list.indices.data();
-    const size_t n = list.indices.size();
+    const uint16_t* in = list.narrow.data();
+    const size_t n = list.narrow.size();
+    const auto offset = static_cast<uint16_t>(base);
     if (Matrix3x3f(instance.transform).GetDeterminant() >= 0.0f)
         for (size_t i = 0; i < n; ++i)
-            out[i] = static_cast<uint16_t>(base + in[i]);
+            out[i] = static_cast<uint16_t>(offset + in[i]);
     else
         for (size_t i = 0; i < n; ++i)
-            out[i] = static_cast<uint16_t>(base + in[n - 1 - i]);
+            out[i] = static_cast<uint16_t>(offset + in[n - 1 - i]);
     return n;
 }
 
