@@ -283,10 +283,68 @@ void TransformInPlace(const CombineInstance& instance, VertexData& out, uint32_t
         const __m128 ta = _mm_setr_ps(tangents.t0, tangents.t1, tangents.t2, 0),
                      tb = _mm_setr_ps(tangents.t3, tangents.t4, tangents.t5, 0),
                      tc = _mm_setr_ps(tangents.t6, tangents.t7, tangents.t8, 0);
-        // All three are loaded before any is stored: a load overlapping an earlier store's put-back
-        // float would wait for that store.
+        // Four vertices at a time, each channel transposed so that a lane is a vertex: no
+        // broadcasts, and lane j of output k computes ((a_k x_j + b_k y_j) + c_k z_j) + d_k, the
+        // same operations again. The fourth row is the put-back float, as it was loaded. All
+        // loads come before the stores, which go vertex by vertex in channel order.
+        const auto columns = [&](const __m128& a, const __m128& b, const __m128& c, __m128 (&out)[9])
+        {
+            const __m128* in[3] = {&a, &b, &c};
+            for (int col = 0; col < 3; ++col)
+                for (int k = 0; k < 3; ++k)
+                    out[col * 3 + k] = splat(*in[col], k);
+        };
+        __m128 pm[9], nm[9], tm[9];
+        columns(pa, pb, pc, pm);
+        columns(na, nb, nc, nm);
+        columns(ta, tb, tc, tm);
+        const __m128 pt[3] = {splat(pd, 0), splat(pd, 1), splat(pd, 2)};
+        const auto turn4 = [](__m128 (&q)[4], const __m128 (&m)[9], const __m128* d)
+        {
+            __m128 x = q[0], y = q[1], z = q[2], w = q[3];
+            _MM_TRANSPOSE4_PS(x, y, z, w);
+            __m128 r[3];
+            for (int k = 0; k < 3; ++k)
+            {
+                r[k] = _mm_add_ps(_mm_mul_ps(m[k], x), _mm_mul_ps(m[3 + k], y));
+                r[k] = _mm_add_ps(r[k], _mm_mul_ps(m[6 + k], z));
+                if (d != nullptr)
+                    r[k] = _mm_add_ps(r[k], d[k]);
+            }
+            _MM_TRANSPOSE4_PS(r[0], r[1], r[2], w);
+            q[0] = r[0];
+            q[1] = r[1];
+            q[2] = r[2];
+            q[3] = w;
+        };
+        uint32_t done = 0;
+        for (; done + 4 <= count; done += 4, base += 4 * size_t(stride))
+        {
+            __m128 p[4], n[4], t[4];
+            for (int j = 0; j < 4; ++j)
+            {
+                p[j] = load(base + size_t(j) * stride + position);
+                n[j] = hasNormal ? load(base + size_t(j) * stride + normal) : _mm_setzero_ps();
+                t[j] = hasTangent ? load(base + size_t(j) * stride + tangent) : _mm_setzero_ps();
+            }
+            turn4(p, pm, pt);
+            if (hasNormal)
+                turn4(n, nm, nullptr);
+            if (hasTangent)
+                turn4(t, tm, nullptr);
+            for (int j = 0; j < 4; ++j)
+            {
+                store(base + size_t(j) * stride + position, p[j]);
+                if (hasNormal)
+                    store(base + size_t(j) * stride + normal, n[j]);
+                if (hasTangent)
+                    store(base + size_t(j) * stride + tangent, t[j]);
+            }
+        }
+        // The rest one at a time. All three are loaded before any is stored: a load overlapping
+        // an earlier store's put-back float would wait for that store.
         const __m128 zero = _mm_setzero_ps();
-        for (uint32_t v = 0; v < count; ++v, base += stride)
+        for (uint32_t v = done; v < count; ++v, base += stride)
         {
             const __m128 p = load(base + position);
             const __m128 n = hasNormal ? load(base + normal) : zero;

@@ -407,40 +407,41 @@ struct Snapshot
 // bytes, indices and bounds, and the bounds must be what a fresh recalculation gives.
 TEST_F(MeshCombinerTest, InstancesCopiedWholeMatchTheChannelByChannelRoad)
 {
-    // Eight vertices off every axis. "split": sub-mesh 0 names 0-3, sub-mesh 1 names 4-7 (vertex 0
+    // Vertices off every axis. "split": sub-mesh 0 names 0-3, sub-mesh 1 names 4-7 (vertex 0
     // lies far out, so a sub-mesh box taken from the whole mesh is wrong); "all": one sub-mesh
     // naming every vertex, whose box is the mesh's.
     Mesh& split = NewMesh("split");
     Mesh& all = NewMesh("all");
-    const Vector3f p[8] = {Vector3f(-90.5f, 40.25f, 7.5f), Vector3f(1.5f, 0.25f, 2.5f),  Vector3f(1.5f, 1.75f, 3.5f),
+    // Nine, so that vertices are left over from groups of four.
+    const Vector3f p[9] = {Vector3f(-90.5f, 40.25f, 7.5f), Vector3f(1.5f, 0.25f, 2.5f),  Vector3f(1.5f, 1.75f, 3.5f),
                            Vector3f(0.5f, 1.25f, 2.25f),   Vector3f(3.5f, 2.25f, -1.5f), Vector3f(4.5f, 2.5f, -1.25f),
-                           Vector3f(4.25f, 3.5f, -2.5f),   Vector3f(3.75f, 3.25f, -1.75f)};
+                           Vector3f(4.25f, 3.5f, -2.5f),   Vector3f(3.75f, 3.25f, -1.75f), Vector3f(2.75f, -1.25f, 5.5f)};
     const float h = std::sqrt(0.5f);
-    std::vector<Vector3f> n(8, Vector3f(h, 0, h));
+    std::vector<Vector3f> n(9, Vector3f(h, 0, h));
     n[3] = Vector3f(0.6f, 0.8f, 0);
-    std::vector<Vector4f> t(8, Vector4f(0, h, -h, -1));
+    std::vector<Vector4f> t(9, Vector4f(0, h, -h, -1));
     t[5] = Vector4f(0.8f, 0, 0.6f, 1);
     std::vector<ColorRGBA32> c;
     std::vector<Vector2f> uv;
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 9; ++i)
     {
         c.push_back(ColorRGBA32(uint8_t(10 * i), uint8_t(200 - i), 3, 250));
         uv.push_back(Vector2f(0.125f * float(i), 1.0f - 0.0625f * float(i)));
     }
     for (Mesh* m : {&split, &all})
     {
-        m->SetVertices(p, 8);
-        m->SetNormals(n.data(), 8);
-        m->SetTangents(t.data(), 8);
-        m->SetColors(c.data(), 8);
-        m->SetUv(0, uv.data(), 8);
+        m->SetVertices(p, 9);
+        m->SetNormals(n.data(), 9);
+        m->SetTangents(t.data(), 9);
+        m->SetColors(c.data(), 9);
+        m->SetUv(0, uv.data(), 9);
     }
     split.SetSubMeshCount(2);
     const uint16_t first[6] = {0, 1, 2, 0, 2, 3}, second[6] = {4, 5, 6, 4, 6, 7};
     split.SetIndices(first, 6, 0, kPrimitiveTriangles);
     split.SetIndices(second, 6, 1, kPrimitiveTriangles);
-    const uint16_t every[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
-    all.SetIndices(every, 12, 0, kPrimitiveTriangles);
+    const uint16_t every[15] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7, 8, 0, 1};
+    all.SetIndices(every, 15, 0, kPrimitiveTriangles);
 
     const Quaternionf turn = AxisAngleToQuaternion(Vector3f(0.6f, 0.8f, 0), 0.7f);
     struct Case
