@@ -89,6 +89,30 @@ struct UVDimension<sizeof(Vector4)>
 };
 
 constexpr const char* kNotUV = "access uv";
+
+// Whether the indices name each of the first count vertices and no other.
+bool NamesEveryVertex(const std::vector<int>& indices, uint32_t count)
+{
+    if (count == 0 || indices.size() < count)
+        return false;
+    // A byte per vertex: each mark is a store of its own, where bits sharing a word would make
+    // every index wait for the one before. Kept per thread, so a refill allocates nothing.
+    thread_local std::vector<uint8_t> seen;
+    if (seen.size() < count)
+        seen.resize(count);
+    std::memset(seen.data(), 0, count);
+    for (const int index : indices)
+    {
+        const uint32_t v = static_cast<uint32_t>(index);
+        if (v >= count)
+            return false;
+        seen[v] = 1;
+    }
+    uint32_t named = 0;
+    for (uint32_t v = 0; v < count; ++v)
+        named += seen[v];
+    return named == count;
+}
 } // namespace
 
 // ---- BoneWeight ----
@@ -394,6 +418,38 @@ void Mesh::set_bounds(const Bounds& value) const
     const Vector3& c = value.get_center();
     const Vector3& e = value.get_extents();
     Native().SetBounds(AABB(Vector3f(c.x, c.y, c.z), Vector3f(e.x, e.y, e.z)));
+}
+
+bool Mesh::FillFromStreams(const std::vector<Vector3>& positions, const std::vector<Color32>& colors,
+                           const std::vector<Vector2>& uv0, const std::vector<Vector2>& uv1,
+                           const std::vector<Vector3>& normals, const std::vector<Vector4>& tangents,
+                           const std::vector<int>& indices) const
+{
+    ::Mesh& mesh = Native();
+    const size_t n = positions.size();
+    if (!mesh.CanAccessFromScript() || n == 0 || colors.size() != n || uv0.size() != n || uv1.size() != n ||
+        normals.size() != n || tangents.size() != n)
+        return false;
+    const ::Mesh::StreamSource sources[] = {
+        {kShaderChannelVertex, kChannelFormatFloat, 3, positions.data()},
+        {kShaderChannelColor, kChannelFormatColor, 4, colors.data()},
+        {kShaderChannelTexCoord0, kChannelFormatFloat, 2, uv0.data()},
+        {kShaderChannelTexCoord1, kChannelFormatFloat, 2, uv1.data()},
+        {kShaderChannelNormal, kChannelFormatFloat, 3, normals.data()},
+        {kShaderChannelTangent, kChannelFormatFloat, 4, tangents.data()},
+    };
+    ::Mesh::PositionBox box;
+    if (!mesh.SetVertexStreams(static_cast<uint32_t>(n), sources, 6, box))
+        return false;
+    // SetTriangles: its sub-mesh's box is left to the recalculation right after.
+    const bool set = mesh.SetIndicesComplex(AsIndices(indices), static_cast<uint32_t>(indices.size()), 0,
+                                            kPrimitiveTriangles,
+                                            ::Mesh::kRebuildCollisionTriangles | ::Mesh::kDontRecalculateBounds);
+    // RecalculateBounds, with the positions' box folded while they went in; indices that name
+    // every vertex (as a helper's quads do) have that box too, so they need not gather them.
+    const bool namesEveryVertex = set && NamesEveryVertex(indices, static_cast<uint32_t>(n));
+    mesh.SetFoldedBounds(box, namesEveryVertex ? &box : nullptr);
+    return true;
 }
 
 // ---- Indices and sub-meshes ----

@@ -167,6 +167,16 @@ public:
     void AddBlendShapeFrame(const std::string& shapeName, float frameWeight, const std::vector<Vector3>* deltaVertices,
                             const std::vector<Vector3>* deltaNormals, const std::vector<Vector3>* deltaTangents) const;
 
+    // Not a script member: the vertex helper's fill of a mesh it has just cleared, with what
+    // SetVertices, SetColors, SetUVs 0 and 1, SetNormals, SetTangents, SetTriangles of sub-mesh 0
+    // and RecalculateBounds leave, the streams written in one pass. False, with nothing changed,
+    // where that road does not apply (a mesh scripts may not read, no vertices, streams of
+    // different lengths, a layout that must change): the caller then makes the calls.
+    bool FillFromStreams(const std::vector<Vector3>& positions, const std::vector<Color32>& colors,
+                         const std::vector<Vector2>& uv0, const std::vector<Vector2>& uv1,
+                         const std::vector<Vector3>& normals, const std::vector<Vector4>& tangents,
+                         const std::vector<int>& indices) const;
+
     static void Register();
 
 private:

@@ -501,6 +501,79 @@ TEST_F(GraphicsPixelTest, ACameraCanvasRectangleContainsThePointsWhereItsImageIs
     EXPECT_TRUE(Near(at(32 + 9, 32 - 7), kRed));
     EXPECT_EQ(gpu.DrainGLErrors(), 0u);
 }
+// A graphic rebuilt while its canvas renderer still holds the mesh data it was given: the
+// refill goes into other data (the one-pass fill of an unchanged layout), and the next draw
+// shows the new geometry and colour, none of the old.
+TEST_F(GraphicsPixelTest, AnImageRebuiltWhileDrawnDrawsItsNewGeometryAndColour)
+{
+    std::string error;
+    Shader* ui = ContentShadersForTests::LoadContentShader("UI-Default", &error);
+    ASSERT_NE(ui, nullptr) << error;
+    OrvaneEngine::Canvas::GetDefaultCanvasMaterial()->Native()->SetShader(ui);
+
+    Orvane::GameObject& eye = MakeObject("Eye");
+    auto* native = static_cast<::Camera*>(AddComponent(eye, "Camera"));
+    ASSERT_NE(native, nullptr);
+    const OrvaneEngine::CameraRef camera = OrvaneEngine::CameraRef::From(native);
+    camera.set_clearFlags(kCameraClearSolidColor);
+    camera.set_backgroundColor(OrvaneEngine::Color(0, 0, 0, 1));
+    camera.set_nearClipPlane(1.0f);
+    camera.set_farClipPlane(200.0f);
+    camera.ResetAspect();
+
+    Build("Canvas: Canvas\n  Img: CanvasRenderer Image size=20x12\n");
+    OrvaneEngine::Canvas& canvas = Get<OrvaneEngine::Canvas>("Canvas");
+    canvas.set_renderMode(OrvaneEngine::Canvas::ScreenSpaceCamera);
+    canvas.set_worldCamera(camera);
+    canvas.set_planeDistance(100.0f);
+    const auto draw = [&]()
+    {
+        Frame();
+        UI::CanvasManager& manager = UI::GetCanvasManager();
+        manager.UpdateCanvasRectTransforms();
+        manager.AlignCanvasRectTransformsWithCamera();
+        manager.WillRenderCanvases();
+        for (UI::Canvas* c : manager.GetCanvases())
+            UI::WaitOnBatchGeneration(c->GetBatches());
+        manager.EmitScreenSpaceCameraGeometry();
+        ClearScreen(ColorRGBAf(1, 1, 1, 1));
+        camera.Render();
+        return ReadScreen();
+    };
+    struct Step
+    {
+        const char* what;
+        OrvaneEngine::Vector2 at;
+        OrvaneEngine::Color color;
+        Pixel expected;
+        const char* png;
+    };
+    // The second and third draws refill the mesh the renderer holds from the draw before.
+    const Step steps[] = {
+        {"first fill", OrvaneEngine::Vector2(9, -7), OrvaneEngine::Color(1, 0, 0, 1), kRed, "ui-refill-first.png"},
+        {"refilled", OrvaneEngine::Vector2(-9, 7), OrvaneEngine::Color(0, 1, 0, 1), kGreen, "ui-refill-second.png"},
+        {"refilled again", OrvaneEngine::Vector2(9, 7), OrvaneEngine::Color(0, 0, 1, 1), kBlue, "ui-refill-third.png"},
+    };
+    std::vector<OrvaneEngine::Vector2> before;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        Rect("Img").set_anchoredPosition(step.at);
+        Get<OrvaneEngine::UI::Image>("Img").set_color(step.color);
+        const std::vector<Pixel> pixels = draw();
+        KeepPNG(pixels, step.png);
+        // The image's centre is at.x right of and at.y above the screen's centre (y grows up).
+        const int x = kSize / 2 + int(step.at.x), y = kSize / 2 + int(step.at.y);
+        std::vector<Probe> probes = {{"the image", x, y, step.expected},
+                                     {"beside it", x + 14, y, Pixel{0, 0, 0, 255}}};
+        for (const OrvaneEngine::Vector2& old : before)
+            probes.push_back({"where it was", kSize / 2 + int(old.x), kSize / 2 + int(old.y), Pixel{0, 0, 0, 255}});
+        ExpectProbes(pixels, probes, step.what);
+        before.push_back(step.at);
+    }
+    EXPECT_EQ(gpu.DrainGLErrors(), 0u);
+}
+
 // A level-of-detail group set up from a script: its fine level (red) draws while the group is
 // more than half the view high, its coarse level (green) down to a tenth, and nothing below that.
 TEST_F(GraphicsPixelTest, ALODGroupSetFromAScriptDrawsTheLevelOfItsScreenHeight)

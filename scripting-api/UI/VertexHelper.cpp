@@ -213,7 +213,10 @@ void VertexHelper::FillMesh(const Mesh& mesh) const
     mesh.Clear();
     if (m_Positions->size() >= static_cast<size_t>(kMaxVertices))
         throw System::ArgumentException(kTooManyVertices);
-    // The lists go over in place: no copy is made on the script side.
+    // A mesh refilled with the layout it had takes the streams in one pass; otherwise each goes
+    // over in place (no copy is made on the script side).
+    if (mesh.FillFromStreams(*m_Positions, *m_Colors, *m_Uv0S, *m_Uv1S, *m_Normals, *m_Tangents, *m_Indices))
+        return;
     mesh.SetVertices(m_Positions);
     mesh.SetColors(m_Colors);
     mesh.SetUVs(0, m_Uv0S);

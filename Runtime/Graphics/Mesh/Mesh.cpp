@@ -177,6 +177,8 @@ Mesh::~Mesh()
     m_RenderingData->Release();
     if (m_SharedData != nullptr)
         m_SharedData->Release();
+    if (m_SpareSharedData != nullptr)
+        m_SpareSharedData->Release();
 }
 
 void Mesh::AwakeFromLoadThreaded()
@@ -353,6 +355,24 @@ void Mesh::ResizeVertices(uint32_t count, uint32_t channels, uint32_t reformat, 
     m_StateBits |= kVerticesDirty;
 }
 
+void Mesh::ResizeVerticesForOverwrite(uint32_t count, uint32_t channels, uint32_t reformat,
+                                      const VertexChannelsLayout& layout)
+{
+    const uint32_t current = GetAvailableChannels();
+    if (count == GetVertexCount() && reformat == 0 && channels == current)
+        return;
+    UnshareMeshData();
+    if ((reformat & Bit(kShaderChannelColor)) != 0 && (current & Bit(kShaderChannelColor)) != 0 &&
+        layout.channels[kShaderChannelColor].format != kChannelFormatColor)
+        UnswizzleVertexColors(true);
+    m_SharedData->m_VertexData.ResizeForOverwrite(count, reformat | (channels & ~current), current & ~channels,
+                                                  CalculateStreamsLayout(), layout);
+    std::vector<BoneInfluence>& skin = m_SharedData->m_Skinning.skin;
+    if (!skin.empty())
+        skin.resize(count, BoneInfluence{});
+    m_StateBits |= kVerticesDirty;
+}
+
 void Mesh::CreateCustomFormatChannel(ShaderChannel channel, uint8_t format, uint8_t dimension)
 {
     VertexChannelsLayout layout = VertexLayouts::kVertexChannelsDefault;
@@ -414,6 +434,145 @@ void Mesh::SetVertices(const Vector3f* positions, uint32_t count)
         RecalculateBoundsInternal(out != nullptr ? &box : nullptr);
         NotifyBoundsChanged();
     }
+}
+
+namespace
+{
+// One vertex's channels at a time with sizes the compiler knows: every element is a plain load
+// and store, and the run of the block stays in the cache.
+template<uint32_t... kSizes>
+void InterleaveFixed(uint32_t first, uint32_t count, const uint8_t* const* sources, const uint32_t* offsets,
+                     uint8_t* block, uint32_t stride)
+{
+    uint8_t* out = block + size_t(first) * stride;
+    for (uint32_t v = first; v < first + count; ++v, out += stride)
+    {
+        int i = 0;
+        ((std::memcpy(out + offsets[i], sources[i] + size_t(v) * kSizes, kSizes), ++i), ...);
+    }
+}
+
+// InterleaveFixed for the UI vertex's usual layout (offsets 0, 12, 24, 28, 36, 44, stride 60):
+// every address a known multiple of the vertex number, so no pointer waits in memory.
+void InterleaveUIVertex(uint32_t first, uint32_t count, const uint8_t* const* sources, uint8_t* block)
+{
+    const uint8_t *p = sources[0], *c = sources[1], *u0 = sources[2], *u1 = sources[3], *n = sources[4],
+                  *t = sources[5];
+    uint8_t* out = block + size_t(first) * 60;
+    for (size_t v = first; v < first + count; ++v, out += 60)
+    {
+        std::memcpy(out + 0, p + v * 12, 12);
+        std::memcpy(out + 12, n + v * 12, 12);
+        std::memcpy(out + 24, c + v * 4, 4);
+        std::memcpy(out + 28, u0 + v * 8, 8);
+        std::memcpy(out + 36, u1 + v * 8, 8);
+        std::memcpy(out + 44, t + v * 16, 16);
+    }
+}
+} // namespace
+
+bool Mesh::SetVertexStreams(uint32_t count, const StreamSource* sources, int sourceCount, PositionBox& folded)
+{
+    if (count == 0 || count >= kMaxSupportedVertexCount || GetVertexCount() != 0 || sourceCount < 1 ||
+        sources[0].channel != kShaderChannelVertex || sources[0].format != kChannelFormatFloat ||
+        sources[0].dimension != 3)
+        return false;
+    const VertexData& layout = m_SharedData->m_VertexData;
+    uint32_t given = 0;
+    uint32_t givenBytes = 0;
+    for (int i = 0; i < sourceCount; ++i)
+    {
+        const StreamSource& source = sources[i];
+        if (source.channel < 0 || source.channel >= kShaderChannelCount || source.elements == nullptr)
+            return false;
+        const ChannelInfo& info = layout.GetChannel(source.channel);
+        if (!layout.HasChannel(source.channel) || info.format != source.format || info.dimension != source.dimension ||
+            (given & Bit(source.channel)) != 0)
+            return false;
+        given |= Bit(source.channel);
+        givenBytes += info.CalcSize();
+    }
+    // As SetVertices from no vertices: the block of the kept layout, then each channel written.
+    UnshareMeshData();
+    ResizeVerticesForOverwrite(count, GetAvailableChannels() | Bit(kShaderChannelVertex), 0,
+                               VertexLayouts::kVertexChannelsDefault);
+    VertexData& vertices = m_SharedData->m_VertexData;
+    uint8_t* block = vertices.GetDataPtr();
+    if (block == nullptr)
+        return false;
+    bool singleStream = vertices.GetStream(0).offset == 0;
+    for (int s = 1; s < kMaxVertexStreams; ++s)
+        singleStream = singleStream && vertices.GetStream(s).channelMask == 0;
+    const size_t used = size_t(count) * vertices.GetStream(0).stride;
+    if (singleStream && given == vertices.GetChannelMask() && givenBytes == vertices.GetStream(0).stride)
+    {
+        // Every byte of every vertex is a given channel's; past them lies the stream's alignment.
+        if (used < vertices.GetDataSize())
+            std::memset(block + used, 0, vertices.GetDataSize() - used);
+    }
+    else
+    {
+        // Channels not given stay zero, as in the block SetVertices makes.
+        std::memset(block, 0, vertices.GetDataSize());
+    }
+    float lo[3] = {kInfinity, kInfinity, kInfinity}, hi[3] = {-kInfinity, -kInfinity, -kInfinity};
+    // A run of vertices at a time, every channel into it while its part of the block is in the
+    // cache: one channel after the other over the whole block would fetch it once per channel.
+    constexpr uint32_t kRun = 128;
+    // The UI vertex's channels (position, colour, two UV sets, normal, tangent) in one stream.
+    static constexpr uint32_t kUISizes[] = {12, 4, 8, 8, 12, 16};
+    bool uiVertex = singleStream && sourceCount == 6;
+    const uint8_t* in[6] = {};
+    uint32_t offsets[6] = {};
+    for (int i = 0; uiVertex && i < 6; ++i)
+    {
+        uiVertex = vertices.GetChannel(sources[i].channel).CalcSize() == kUISizes[i];
+        in[i] = static_cast<const uint8_t*>(sources[i].elements);
+        offsets[i] = vertices.GetChannel(sources[i].channel).offset;
+    }
+    static constexpr uint32_t kUsualOffsets[] = {0, 24, 28, 36, 12, 44};
+    const bool usualOffsets = uiVertex && vertices.GetStream(0).stride == 60 &&
+                              std::memcmp(offsets, kUsualOffsets, sizeof(offsets)) == 0;
+    const uint8_t* positions = vertices.GetChannelDataPtr(kShaderChannelVertex);
+    const uint32_t positionStride = vertices.GetChannelStride(kShaderChannelVertex);
+    for (uint32_t first = 0; uiVertex && first < count; first += kRun)
+    {
+        const uint32_t n = std::min(kRun, count - first);
+        if (usualOffsets)
+            InterleaveUIVertex(first, n, in, block);
+        else
+            InterleaveFixed<12, 4, 8, 8, 12, 16>(first, n, in, offsets, block, vertices.GetStream(0).stride);
+        FoldPositions(positions + size_t(first) * positionStride, positionStride, n, nullptr, n, lo, hi);
+    }
+    for (uint32_t first = 0; !uiVertex && first < count; first += kRun)
+    {
+        const uint32_t n = std::min(kRun, count - first);
+        for (int i = 0; i < sourceCount; ++i)
+        {
+            const ShaderChannel channel = sources[i].channel;
+            uint8_t* out = vertices.GetChannelDataPtr(channel) + size_t(first) * vertices.GetChannelStride(channel);
+            const uint32_t size = vertices.GetChannel(channel).CalcSize();
+            const auto* in = static_cast<const uint8_t*>(sources[i].elements) + size_t(first) * size;
+            if (i == 0)
+                CopyPositionsFolding(reinterpret_cast<const Vector3f*>(in), n, out,
+                                     vertices.GetChannelStride(channel), lo, hi);
+            else
+                CopyStridedElements(n, in, size, out, vertices.GetChannelStride(channel), size);
+        }
+    }
+    std::memcpy(folded.lo, lo, sizeof(lo));
+    std::memcpy(folded.hi, hi, sizeof(hi));
+    // What the setters one by one leave: the state bits, and the users told in the same order.
+    SetChannelsDirty(Bit(kShaderChannelVertex), false);
+    RecalculateBoundsInternal(&folded);
+    NotifyBoundsChanged();
+    for (int i = 1; i < sourceCount; ++i)
+    {
+        if (sources[i].channel == kShaderChannelColor)
+            m_StateBits &= static_cast<uint8_t>(~kColorsSwizzled);
+        SetChannelsDirty(Bit(sources[i].channel), false);
+    }
+    return true;
 }
 
 bool Mesh::CheckSetterCount(uint32_t count, const char* name)
@@ -596,7 +755,7 @@ void Mesh::UpdateVertexFormat()
 
 // ---- Bounds ----
 
-void Mesh::RecalculateBoundsInternal(const PositionBox* folded)
+void Mesh::RecalculateBoundsInternal(const PositionBox* folded, const PositionBox* subMeshes)
 {
     UnshareMeshData();
     const VertexData& vertices = m_SharedData->m_VertexData;
@@ -638,12 +797,18 @@ void Mesh::RecalculateBoundsInternal(const PositionBox* folded)
         m_LocalAABB = AABB((mn + mx) * 0.5f, (mx - mn) * 0.5f);
     }
     for (int s = 0; s < GetSubMeshCount(); ++s)
-        RecalculateSubmeshBoundsInternal(s);
+        RecalculateSubmeshBoundsInternal(s, subMeshes != nullptr ? &subMeshes[s] : nullptr);
 }
 
 void Mesh::RecalculateBounds()
 {
     RecalculateBoundsInternal();
+    NotifyBoundsChanged();
+}
+
+void Mesh::SetFoldedBounds(const PositionBox& whole, const PositionBox* subMeshes)
+{
+    RecalculateBoundsInternal(&whole, subMeshes);
     NotifyBoundsChanged();
 }
 
@@ -764,10 +929,48 @@ void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
     ClearSkinCache();
 }
 
+void Mesh::ClearSharedData()
+{
+    SharedMeshData* next = nullptr;
+    if (m_SpareSharedData != nullptr && m_SpareSharedData->GetRefCount() == 1)
+    {
+        // Only this mesh holds it: no one can take a reference to it any more.
+        next = m_SpareSharedData;
+        m_SpareSharedData = nullptr;
+    }
+    else
+    {
+        next = SharedMeshData::Create();
+    }
+    const SharedMeshData& old = *m_SharedData;
+    next->m_VertexData.ResetToEmptyCopyOf(old.m_VertexData);
+    next->m_IndexBuffer.clear();
+    next->m_SubMeshes.assign(1, SubMesh());
+    // What Clear keeps of the skin: the bind poses.
+    next->m_Skinning.bindPoses = old.m_Skinning.bindPoses;
+    next->m_Skinning.skin.clear();
+    next->m_Skinning.skin2.clear();
+    next->m_Skinning.skin1.clear();
+    // This mesh's reference to the old data moves to the spare.
+    if (m_SpareSharedData != nullptr)
+        m_SpareSharedData->Release();
+    m_SpareSharedData = m_SharedData;
+    m_SharedData = next;
+}
+
 void Mesh::Clear(bool keepVertexLayout)
 {
-    UnshareMeshData();
     const uint32_t oldChannels = GetAvailableChannels();
+    if (keepVertexLayout && m_SharedData->GetRefCount() != 1)
+    {
+        ClearSharedData();
+        ClearBlendShapes(m_Shapes);
+        m_StateBits &= static_cast<uint8_t>(~kColorsSwizzled);
+        ClearSkinCache();
+        SetChannelsDirty(oldChannels, true);
+        return;
+    }
+    UnshareMeshData();
     SharedMeshData& data = *m_SharedData;
     data.m_SubMeshes.clear();
     data.m_SubMeshes.emplace_back();

@@ -52,6 +52,13 @@ public:
         kDontRecalculateBounds = 1 << 5,
     };
 
+    // The min and max corners of positions (FoldPositions' result), +inf and -inf when empty.
+    struct PositionBox
+    {
+        float lo[3];
+        float hi[3];
+    };
+
     Mesh(MemLabelIdentifier label, ObjectCreationMode mode);
     ~Mesh() override;
 
@@ -119,6 +126,10 @@ public:
     void ResizeVertices(uint32_t count, uint32_t channels, uint32_t reformat, const VertexChannelsLayout& layout);
     void ResizeVertices(uint32_t count, uint32_t channels, uint32_t reformat, const VertexChannelsLayout& layout,
                         const VertexStreamsLayout& streams);
+    // ResizeVertices(count, channels, reformat, layout) of a mesh whose block is then written
+    // whole by the caller: a new block is not zero-filled (VertexData::ResizeForOverwrite).
+    void ResizeVerticesForOverwrite(uint32_t count, uint32_t channels, uint32_t reformat,
+                                    const VertexChannelsLayout& layout);
     VertexStreamsLayout CalculateStreamsLayout() const;
     void CreateCustomFormatChannel(ShaderChannel channel, uint8_t format, uint8_t dimension);
 
@@ -129,6 +140,21 @@ public:
     void SetUv(int uvIndex, const Vector2f* uvs, uint32_t count) { SetUv(uvIndex, &uvs->x, 2, count); }
     void SetColors(const ColorRGBA32* colors, uint32_t count);
     void SetColors(const ColorRGBAf* colors, uint32_t count);
+    // One channel's elements, packed, for SetVertexStreams.
+    struct StreamSource
+    {
+        ShaderChannel channel;
+        uint8_t format;
+        uint8_t dimension;
+        const void* elements;
+    };
+    // SetVertices(positions, count) followed by the per-channel setters of the other sources, in
+    // one pass over the vertex block, for a mesh without vertices whose kept layout already
+    // holds every source's channel in its format. The first source is the positions (float x
+    // 3); the other channels are colour, UVs, normals and tangents. Their box comes back in
+    // folded (for SetFoldedBounds). False, with nothing changed, when the mesh does not qualify
+    // (count 0 or too large, vertices present, another layout): the caller sets them one by one.
+    bool SetVertexStreams(uint32_t count, const StreamSource* sources, int sourceCount, PositionBox& folded);
 
     // Readers into arrays of the vertex count; a missing channel reads as zeros.
     void ExtractVertexArray(Vector3f* out) const;
@@ -167,6 +193,10 @@ public:
 
     // ---- Bounds, geometry, clearing ----
     void RecalculateBounds();
+    // RecalculateBounds for a writer that folded the boxes while it wrote the positions and
+    // indices: the whole mesh's and one per submesh (over the positions its indices name). The
+    // checks and the box-to-bounds step are RecalculateBounds' own.
+    void SetFoldedBounds(const PositionBox& whole, const PositionBox* subMeshes);
     void SetBounds(const AABB& bounds);
     const AABB& GetLocalAABB() const { return m_LocalAABB; }
     void RecalculateNormals();
@@ -250,14 +280,12 @@ private:
     void SetIndexData(int subMesh, uint32_t count, const void* data, GfxPrimitiveType topology, int options);
     void UpdateSubMeshVertexRange(int subMesh);
 
-    // The min and max corners of the positions, when a caller has just folded them.
-    struct PositionBox
-    {
-        float lo[3];
-        float hi[3];
-    };
-    void RecalculateBoundsInternal(const PositionBox* folded = nullptr);
-    void RecalculateSubmeshBoundsInternal(int subMesh);
+    // With boxes folded by the caller: the whole mesh's and, when given, one per submesh.
+    void RecalculateBoundsInternal(const PositionBox* folded = nullptr, const PositionBox* subMeshes = nullptr);
+    void RecalculateSubmeshBoundsInternal(int subMesh, const PositionBox* folded = nullptr);
+    // Folds the positions the submesh's indices name (the submesh lies inside the buffer and the
+    // positions are float x 3).
+    void FoldSubMesh(const SubMesh& sm, float lo[3], float hi[3]);
     void NotifyBoundsChanged();
     // Whether a channel-setter count matches the vertex count; logs the "out of bounds" text.
     bool CheckSetterCount(uint32_t count, const char* name);
@@ -269,7 +297,15 @@ private:
     void WriteChannel(ShaderChannel channel, uint8_t format, uint8_t dimension, const void* elements);
     void ExtractChannel(ShaderChannel channel, ChannelFormatDimension format, void* out) const;
 
+    // Clear, keeping the layout, of data still shared with a holder: an empty copy of the layout
+    // instead of a copy of everything about to be dropped, in the spare data when no one else
+    // holds that any more.
+    void ClearSharedData();
+
     SharedMeshData* m_SharedData;
+    // The data a Clear left to its holders, kept (with its blocks) for the Clear after the
+    // holders let it go: a mesh refilled while drawn allocates nothing. Null until then.
+    SharedMeshData* m_SpareSharedData = nullptr;
     uint8_t m_MeshCompression = 0;
     bool m_IsReadable = true;
     bool m_KeepVertices = false;

@@ -8,6 +8,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <unordered_map>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -96,6 +101,84 @@ Vector3f TransformDirection(const DirectionTransform& t, const Vector3f& v)
     return length > kDirectionEpsilon ? r * (1.0f / length) : Vector3f(0, 0, 0);
 }
 
+// A point's move into the combined space. The one expression both vertex paths use, so an
+// instance transformed in place and one transformed channel by channel get the same bits.
+struct PointTransform
+{
+    float m0, m1, m2, m4, m5, m6, m8, m9, m10, m12, m13, m14;
+    // The matrix in locals: through the reference the compiler reloads it after every store.
+    explicit PointTransform(const Matrix4x4f& transform)
+    {
+        const float* m = transform.m_Data;
+        m0 = m[0], m1 = m[1], m2 = m[2], m4 = m[4], m5 = m[5], m6 = m[6];
+        m8 = m[8], m9 = m[9], m10 = m[10], m12 = m[12], m13 = m[13], m14 = m[14];
+    }
+    void Apply(const float* p, float* d) const
+    {
+        const float x = p[0], y = p[1], z = p[2];
+        d[0] = m0 * x + m4 * y + m8 * z + m12;
+        d[1] = m1 * x + m5 * y + m9 * z + m13;
+        d[2] = m2 * x + m6 * y + m10 * z + m14;
+    }
+};
+
+// A direction's turn into the combined space (xyz only; d may be s).
+struct DirectionTurn
+{
+    DirectionTransform turn;
+    float t0, t1, t2, t3, t4, t5, t6, t7, t8;
+    DirectionTurn(const Matrix4x4f& transform, bool forNormals) : turn(MakeDirectionTransform(transform, forNormals))
+    {
+        const float* t = turn.matrix.m_Data;
+        t0 = t[0], t1 = t[1], t2 = t[2], t3 = t[3], t4 = t[4], t5 = t[5], t6 = t[6], t7 = t[7], t8 = t[8];
+    }
+    void Apply(const float* s, float* d) const
+    {
+        if (!turn.normalize)
+        {
+            const float x = s[0], y = s[1], z = s[2];
+            d[0] = t0 * x + t3 * y + t6 * z;
+            d[1] = t1 * x + t4 * y + t7 * z;
+            d[2] = t2 * x + t5 * y + t8 * z;
+            return;
+        }
+        ApplyNormalizing(s, d);
+    }
+    void ApplyNormalizing(const float* s, float* d) const
+    {
+        const Vector3f r = TransformDirection(turn, Vector3f(s[0], s[1], s[2]));
+        d[0] = r.x;
+        d[1] = r.y;
+        d[2] = r.z;
+    }
+};
+
+using PositionBox = Mesh::PositionBox;
+
+PositionBox EmptyBox()
+{
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    return {{kInf, kInf, kInf}, {-kInf, -kInf, -kInf}};
+}
+
+void Grow(PositionBox& into, const PositionBox& box)
+{
+    for (int k = 0; k < 3; ++k)
+    {
+        into.lo[k] = std::min(into.lo[k], box.lo[k]);
+        into.hi[k] = std::max(into.hi[k], box.hi[k]);
+    }
+}
+
+// The box of count float x 3 positions of a vertex block.
+PositionBox FoldRange(const uint8_t* positions, uint32_t stride, uint32_t count)
+{
+    PositionBox box = EmptyBox();
+    if (positions != nullptr)
+        FoldPositions(positions, stride, count, nullptr, count, box.lo, box.hi);
+    return box;
+}
+
 // The triangle-list length of a sub-mesh's indices at most, whatever its topology.
 uint32_t TriangleListBound(const SubMesh& sm)
 {
@@ -130,6 +213,167 @@ bool SameSingleStreamLayout(const CombineInstance& instance, const VertexData& o
 bool CopiesAsBlock(const CombineInstance& instance, const VertexData& out, bool useTransforms)
 {
     return !useTransforms && SameSingleStreamLayout(instance, out);
+}
+
+bool HasChannelAs(const VertexData& data, ShaderChannel channel, uint8_t dimension)
+{
+    const ChannelInfo& info = data.GetChannel(channel);
+    return info.format == kChannelFormatFloat && info.dimension == dimension;
+}
+
+// Whether a transformed instance can be copied whole and then moved vertex by vertex in the
+// combined block: laid out as the result, positions float x 3, normals (if any) float x 3 and
+// tangents (if any) float x 4, so every other byte is what the channel passes would copy.
+bool TransformsInPlace(const CombineInstance& instance, const VertexData& out, bool useTransforms)
+{
+    if (!useTransforms || !SameSingleStreamLayout(instance, out) || !HasChannelAs(out, kShaderChannelVertex, 3))
+        return false;
+    return (!out.HasChannel(kShaderChannelNormal) || HasChannelAs(out, kShaderChannelNormal, 3)) &&
+           (!out.HasChannel(kShaderChannelTangent) || HasChannelAs(out, kShaderChannelTangent, 4));
+}
+
+// Moves the instance's vertices, already copied into the block at first, into the combined
+// space: positions, normals and tangents (w kept), each vertex once.
+void TransformInPlace(const CombineInstance& instance, VertexData& out, uint32_t first, uint32_t count)
+{
+    const uint32_t stride = out.GetStream(0).stride;
+    uint8_t* base = out.GetDataPtr() + size_t(first) * stride;
+    const uint32_t position = out.GetChannel(kShaderChannelVertex).offset;
+    const bool hasNormal = out.HasChannel(kShaderChannelNormal), hasTangent = out.HasChannel(kShaderChannelTangent);
+    const uint32_t normal = out.GetChannel(kShaderChannelNormal).offset;
+    const uint32_t tangent = out.GetChannel(kShaderChannelTangent).offset;
+    const PointTransform move(instance.transform);
+    const DirectionTurn normals(instance.transform, true), tangents(instance.transform, false);
+#if defined(__SSE2__)
+    // Four lanes per vertex: lane k computes ((a_k x + b_k y) + c_k z) + d_k, the operations
+    // (and so the bits) of Apply. Each 16-byte store puts back the fourth float it loaded: the
+    // next channel's first (stored after this one, or not turned at all), the next vertex's
+    // first, or the block's zero padding, which is there for such reads.
+    if (!normals.turn.normalize && !tangents.turn.normalize)
+    {
+        const __m128 keep = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
+        const auto splat = [](__m128 v, int k)
+        {
+            switch (k)
+            {
+            case 0:
+                return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0));
+            case 1:
+                return _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1));
+            default:
+                return _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2));
+            }
+        };
+        const auto turn = [&](__m128 v, __m128 a, __m128 b, __m128 c, const __m128* d)
+        {
+            __m128 r = _mm_add_ps(_mm_mul_ps(a, splat(v, 0)), _mm_mul_ps(b, splat(v, 1)));
+            r = _mm_add_ps(r, _mm_mul_ps(c, splat(v, 2)));
+            if (d != nullptr)
+                r = _mm_add_ps(r, *d);
+            return _mm_or_ps(_mm_andnot_ps(keep, r), _mm_and_ps(keep, v));
+        };
+        const auto load = [](uint8_t* at) { return _mm_loadu_ps(reinterpret_cast<const float*>(at)); };
+        const auto store = [](uint8_t* at, __m128 v) { _mm_storeu_ps(reinterpret_cast<float*>(at), v); };
+        const __m128 pa = _mm_setr_ps(move.m0, move.m1, move.m2, 0), pb = _mm_setr_ps(move.m4, move.m5, move.m6, 0),
+                     pc = _mm_setr_ps(move.m8, move.m9, move.m10, 0),
+                     pd = _mm_setr_ps(move.m12, move.m13, move.m14, 0);
+        const __m128 na = _mm_setr_ps(normals.t0, normals.t1, normals.t2, 0),
+                     nb = _mm_setr_ps(normals.t3, normals.t4, normals.t5, 0),
+                     nc = _mm_setr_ps(normals.t6, normals.t7, normals.t8, 0);
+        const __m128 ta = _mm_setr_ps(tangents.t0, tangents.t1, tangents.t2, 0),
+                     tb = _mm_setr_ps(tangents.t3, tangents.t4, tangents.t5, 0),
+                     tc = _mm_setr_ps(tangents.t6, tangents.t7, tangents.t8, 0);
+        // Four vertices at a time, each channel transposed so that a lane is a vertex: no
+        // broadcasts, and lane j of output k computes ((a_k x_j + b_k y_j) + c_k z_j) + d_k, the
+        // same operations again. The fourth row is the put-back float, as it was loaded. All
+        // loads come before the stores, which go vertex by vertex in channel order.
+        const auto columns = [&](const __m128& a, const __m128& b, const __m128& c, __m128 (&out)[9])
+        {
+            const __m128* in[3] = {&a, &b, &c};
+            for (int col = 0; col < 3; ++col)
+                for (int k = 0; k < 3; ++k)
+                    out[col * 3 + k] = splat(*in[col], k);
+        };
+        __m128 pm[9], nm[9], tm[9];
+        columns(pa, pb, pc, pm);
+        columns(na, nb, nc, nm);
+        columns(ta, tb, tc, tm);
+        const __m128 pt[3] = {splat(pd, 0), splat(pd, 1), splat(pd, 2)};
+        const auto turn4 = [](__m128 (&q)[4], const __m128 (&m)[9], const __m128* d)
+        {
+            __m128 x = q[0], y = q[1], z = q[2], w = q[3];
+            _MM_TRANSPOSE4_PS(x, y, z, w);
+            __m128 r[3];
+            for (int k = 0; k < 3; ++k)
+            {
+                r[k] = _mm_add_ps(_mm_mul_ps(m[k], x), _mm_mul_ps(m[3 + k], y));
+                r[k] = _mm_add_ps(r[k], _mm_mul_ps(m[6 + k], z));
+                if (d != nullptr)
+                    r[k] = _mm_add_ps(r[k], d[k]);
+            }
+            _MM_TRANSPOSE4_PS(r[0], r[1], r[2], w);
+            q[0] = r[0];
+            q[1] = r[1];
+            q[2] = r[2];
+            q[3] = w;
+        };
+        uint32_t done = 0;
+        for (; done + 4 <= count; done += 4, base += 4 * size_t(stride))
+        {
+            __m128 p[4], n[4], t[4];
+            for (int j = 0; j < 4; ++j)
+            {
+                p[j] = load(base + size_t(j) * stride + position);
+                n[j] = hasNormal ? load(base + size_t(j) * stride + normal) : _mm_setzero_ps();
+                t[j] = hasTangent ? load(base + size_t(j) * stride + tangent) : _mm_setzero_ps();
+            }
+            turn4(p, pm, pt);
+            if (hasNormal)
+                turn4(n, nm, nullptr);
+            if (hasTangent)
+                turn4(t, tm, nullptr);
+            for (int j = 0; j < 4; ++j)
+            {
+                store(base + size_t(j) * stride + position, p[j]);
+                if (hasNormal)
+                    store(base + size_t(j) * stride + normal, n[j]);
+                if (hasTangent)
+                    store(base + size_t(j) * stride + tangent, t[j]);
+            }
+        }
+        // The rest one at a time. All three are loaded before any is stored: a load overlapping
+        // an earlier store's put-back float would wait for that store.
+        const __m128 zero = _mm_setzero_ps();
+        for (uint32_t v = done; v < count; ++v, base += stride)
+        {
+            const __m128 p = load(base + position);
+            const __m128 n = hasNormal ? load(base + normal) : zero;
+            const __m128 t = hasTangent ? load(base + tangent) : zero;
+            store(base + position, turn(p, pa, pb, pc, &pd));
+            if (hasNormal)
+                store(base + normal, turn(n, na, nb, nc, nullptr));
+            if (hasTangent)
+                store(base + tangent, turn(t, ta, tb, tc, nullptr));
+        }
+        return;
+    }
+#endif
+    // Each Apply reads its three floats before it writes, so source and destination may be one.
+    for (uint32_t v = 0; v < count; ++v, base += stride)
+    {
+        float* p = reinterpret_cast<float*>(base + position);
+        move.Apply(p, p);
+        if (hasNormal)
+        {
+            float* d = reinterpret_cast<float*>(base + normal);
+            normals.Apply(d, d);
+        }
+        if (hasTangent)
+        {
+            float* d = reinterpret_cast<float*>(base + tangent);
+            tangents.Apply(d, d);
+        }
+    }
 }
 
 uint32_t BatchableVertexTotal(const CombineInstances& instances)
@@ -178,8 +422,12 @@ void strided_vector_copy_fill(StrideIterator<float> begin, StrideIterator<float>
 
 // ---- Vertices ----
 
-void CombineMeshVerticesForStaticBatching(const CombineInstances& instances, const std::string& name, Mesh& target,
-                                          bool useTransforms)
+namespace
+{
+// The vertex step; with boxes, also each instance's position box in the combined space (empty
+// for instances it skips).
+void CombineVertices(const CombineInstances& instances, const std::string& name, Mesh& target, bool useTransforms,
+                     std::vector<PositionBox>* boxes)
 {
     const uint32_t total = BatchableVertexTotal(instances);
 
@@ -231,7 +479,14 @@ void CombineMeshVerticesForStaticBatching(const CombineInstances& instances, con
         layout.channels[kShaderChannelTexCoord0 + k] = {kChannelFormatFloat, std::min<uint8_t>(uvDimension[k], 4)};
 
     target.Clear(true);
-    target.ResizeVertices(total, mask, mask, layout);
+    // Unskinned, every byte of the block is written below (copied, converted, or zeroed first),
+    // so it is not zero-filled twice. The skin's new layout copies the block, so that one is
+    // made zeroed.
+    const bool overwrite = !skinned;
+    if (overwrite)
+        target.ResizeVerticesForOverwrite(total, mask, mask, layout);
+    else
+        target.ResizeVertices(total, mask, mask, layout);
     target.SetName(name.c_str());
     target.UnswizzleVertexColors(false);
 
@@ -281,11 +536,29 @@ void CombineMeshVerticesForStaticBatching(const CombineInstances& instances, con
     }
 
     VertexData& out = target.GetWritableVertexData();
+    if (boxes != nullptr)
+        boxes->assign(instances.size(), EmptyBox());
     if (total == 0 || out.GetDataPtr() == nullptr)
     {
         target.SetChannelsDirty(mask, false);
         return;
     }
+    bool singleStream = out.GetStream(0).offset == 0;
+    for (int s = 1; s < kMaxVertexStreams; ++s)
+        singleStream = singleStream && out.GetStream(s).channelMask == 0;
+    if (overwrite && singleStream)
+    {
+        // What lies past the vertices (the stream's alignment) is zero, as in a fresh block.
+        const size_t used = size_t(total) * out.GetStream(0).stride;
+        if (used < out.GetDataSize())
+            std::memset(out.GetDataPtr() + used, 0, out.GetDataSize() - used);
+    }
+    else if (overwrite)
+    {
+        std::memset(out.GetDataPtr(), 0, out.GetDataSize());
+    }
+    // Per source mesh, the box of its positions (instances copied as they are share it).
+    std::unordered_map<const Mesh*, PositionBox> sourceBoxes;
     std::vector<float> scratch;
     // Each channel's first byte and stride, looked up once per channel.
     struct Destination
@@ -310,14 +583,46 @@ void CombineMeshVerticesForStaticBatching(const CombineInstances& instances, con
             const uint32_t n = instances[i].mesh->GetVertexCount();
             const uint8_t* in = instances[i].mesh->GetVertexData().GetDataPtr();
             uint8_t* to = out.GetDataPtr() + size_t(first) * stride;
-            if (CopiesAsBlock(instances[i], out, useTransforms))
+            if (singleStream && CopiesAsBlock(instances[i], out, useTransforms))
             {
                 std::memcpy(to, in, size_t(n) * stride);
                 copied[i] = true;
+                if (boxes != nullptr && HasChannelAs(out, kShaderChannelVertex, 3))
+                {
+                    const Mesh* source = instances[i].mesh;
+                    auto found = sourceBoxes.find(source);
+                    if (found == sourceBoxes.end())
+                        found = sourceBoxes
+                                    .emplace(source, FoldRange(source->GetVertexData().GetChannelDataPtr(
+                                                                   kShaderChannelVertex),
+                                                               stride, n))
+                                    .first;
+                    (*boxes)[i] = found->second;
+                }
+            }
+            else if (singleStream && TransformsInPlace(instances[i], out, useTransforms))
+            {
+                std::memcpy(to, in, size_t(n) * stride);
+                TransformInPlace(instances[i], out, first, n);
+                copied[i] = true;
+                if (boxes != nullptr)
+                    (*boxes)[i] = FoldRange(out.GetChannelDataPtr(kShaderChannelVertex) + size_t(first) * stride,
+                                            stride, n);
+            }
+            else if (overwrite && singleStream)
+            {
+                // The channel passes below write over zeros, as into a fresh block.
+                std::memset(to, 0, size_t(n) * stride);
             }
             first += n;
         }
     }
+    // The channel passes walk the instances the block copy left; none when it wrote them all.
+    bool anyLeft = false;
+    for (size_t i = 0; i < instances.size() && !anyLeft; ++i)
+        anyLeft = !copied[i] && IsMeshBatchable(instances[i]);
+    static const CombineInstances kNoInstances;
+    const CombineInstances& left = anyLeft ? instances : kNoInstances;
     // True (and the running offset advanced) for an instance the block copy wrote.
     const auto skip = [&copied, &instances](const CombineInstance& instance, uint32_t& at)
     {
@@ -330,7 +635,7 @@ void CombineMeshVerticesForStaticBatching(const CombineInstances& instances, con
     // Positions.
     uint32_t offset = 0;
     const Destination positions = destination(kShaderChannelVertex);
-    for (const CombineInstance& instance : instances)
+    for (const CombineInstance& instance : left)
     {
         if (!IsMeshBatchable(instance) || skip(instance, offset))
             continue;
@@ -345,19 +650,9 @@ void CombineMeshVerticesForStaticBatching(const CombineInstances& instances, con
         }
         else if (source.data != nullptr && source.dimension >= 3)
         {
-            // The matrix in locals: through the reference the compiler reloads it after every store.
-            const float* m = instance.transform.m_Data;
-            const float m0 = m[0], m1 = m[1], m2 = m[2], m4 = m[4], m5 = m[5], m6 = m[6];
-            const float m8 = m[8], m9 = m[9], m10 = m[10], m12 = m[12], m13 = m[13], m14 = m[14];
+            const PointTransform move(instance.transform);
             for (uint32_t v = 0; v < n; ++v)
-            {
-                const float* p = source.At(v);
-                float* d = positions.At(offset + v);
-                const float x = p[0], y = p[1], z = p[2];
-                d[0] = m0 * x + m4 * y + m8 * z + m12;
-                d[1] = m1 * x + m5 * y + m9 * z + m13;
-                d[2] = m2 * x + m6 * y + m10 * z + m14;
-            }
+                move.Apply(source.At(v), positions.At(offset + v));
         }
         else
         {
@@ -381,7 +676,7 @@ void CombineMeshVerticesForStaticBatching(const CombineInstances& instances, con
         const bool normals = channel == kShaderChannelNormal;
         const Destination directions = destination(channel);
         offset = 0;
-        for (const CombineInstance& instance : instances)
+        for (const CombineInstance& instance : left)
         {
             if (!IsMeshBatchable(instance) || skip(instance, offset))
                 continue;
@@ -411,29 +706,13 @@ void CombineMeshVerticesForStaticBatching(const CombineInstances& instances, con
                 offset += n;
                 continue;
             }
-            const DirectionTransform turn = MakeDirectionTransform(instance.transform, normals);
-            const float* t = turn.matrix.m_Data;
-            const float t0 = t[0], t1 = t[1], t2 = t[2], t3 = t[3], t4 = t[4], t5 = t[5], t6 = t[6], t7 = t[7],
-                        t8 = t[8];
+            const DirectionTurn turn(instance.transform, normals);
             const bool hasW = source.dimension > 3;
             for (uint32_t v = 0; v < n; ++v)
             {
                 float* d = at(v);
                 const float* s = source.At(v);
-                if (!turn.normalize)
-                {
-                    const float x = s[0], y = s[1], z = s[2];
-                    d[0] = t0 * x + t3 * y + t6 * z;
-                    d[1] = t1 * x + t4 * y + t7 * z;
-                    d[2] = t2 * x + t5 * y + t8 * z;
-                }
-                else
-                {
-                    const Vector3f r = TransformDirection(turn, Vector3f(s[0], s[1], s[2]));
-                    d[0] = r.x;
-                    d[1] = r.y;
-                    d[2] = r.z;
-                }
+                turn.Apply(s, d);
                 if (!normals)
                     d[3] = hasW ? s[3] : 1.0f;
             }
@@ -449,7 +728,7 @@ void CombineMeshVerticesForStaticBatching(const CombineInstances& instances, con
             continue;
         const int dimension = out.GetChannel(channel).dimension;
         offset = 0;
-        for (const CombineInstance& instance : instances)
+        for (const CombineInstance& instance : left)
         {
             if (!IsMeshBatchable(instance) || skip(instance, offset))
                 continue;
@@ -502,7 +781,7 @@ void CombineMeshVerticesForStaticBatching(const CombineInstances& instances, con
         offset = 0;
         uint8_t* base = out.GetChannelDataPtr(kShaderChannelColor);
         const uint32_t stride = out.GetChannelStride(kShaderChannelColor);
-        for (const CombineInstance& instance : instances)
+        for (const CombineInstance& instance : left)
         {
             if (!IsMeshBatchable(instance) || skip(instance, offset))
                 continue;
@@ -529,7 +808,29 @@ void CombineMeshVerticesForStaticBatching(const CombineInstances& instances, con
         }
         target.SwizzleVertexColorsIfNeeded(true);
     }
+    // The boxes of the instances the channel passes wrote.
+    const uint8_t* combined = out.GetChannelDataPtr(kShaderChannelVertex);
+    if (boxes != nullptr && combined != nullptr && HasChannelAs(out, kShaderChannelVertex, 3))
+    {
+        const uint32_t stride = out.GetChannelStride(kShaderChannelVertex);
+        offset = 0;
+        for (const CombineInstance& instance : left)
+        {
+            if (!IsMeshBatchable(instance) || skip(instance, offset))
+                continue;
+            const uint32_t n = instance.mesh->GetVertexCount();
+            (*boxes)[size_t(&instance - instances.data())] = FoldRange(combined + size_t(offset) * stride, stride, n);
+            offset += n;
+        }
+    }
     target.SetChannelsDirty(mask, false);
+}
+} // namespace
+
+void CombineMeshVerticesForStaticBatching(const CombineInstances& instances, const std::string& name, Mesh& target,
+                                          bool useTransforms)
+{
+    CombineVertices(instances, name, target, useTransforms, nullptr);
 }
 
 // ---- Indices ----
@@ -556,9 +857,106 @@ size_t ExtractMeshIndices(std::vector<uint32_t>& scratch, const CombineInstance&
 
 namespace
 {
-// indexOptions: what SetIndicesComplex is given besides the 16-bit flag.
+// A source sub-mesh's triangle list, read once however many instances use it, and whether it
+// names every vertex of its mesh (then its box is the instance's whole box).
+struct SourceTriangles
+{
+    std::vector<uint32_t> indices;
+    // The same as 16-bit values: offsetting them is then a 16-bit add, which wraps as the cast
+    // of the 32-bit sum does.
+    std::vector<uint16_t> narrow;
+    bool namesEveryVertex = false;
+};
+
+struct SourceKey
+{
+    const Mesh* mesh;
+    int subMesh;
+    bool operator==(const SourceKey& o) const { return mesh == o.mesh && subMesh == o.subMesh; }
+};
+
+struct SourceKeyHash
+{
+    size_t operator()(const SourceKey& k) const
+    {
+        return std::hash<const void*>()(k.mesh) ^ (static_cast<size_t>(k.subMesh) * 0x9E3779B97F4A7C15ull);
+    }
+};
+
+class TriangleSource
+{
+public:
+    // The instance's triangle list; null where reading it logs (lines or points), which then
+    // goes through ExtractMeshIndices each time so every instance logs as before.
+    const SourceTriangles* Get(const CombineInstance& instance)
+    {
+        const Mesh& mesh = *instance.mesh;
+        const GfxPrimitiveType topology = mesh.GetSubMesh(instance.subMeshIndex).topology;
+        if (topology != kPrimitiveTriangles && topology != kPrimitiveTriangleStrip && topology != kPrimitiveQuads)
+            return nullptr;
+        auto found = m_Lists.find({&mesh, instance.subMeshIndex});
+        if (found != m_Lists.end())
+            return &found->second;
+        SourceTriangles& list = m_Lists[{&mesh, instance.subMeshIndex}];
+        mesh.AppendTriangles(list.indices, instance.subMeshIndex);
+        const uint32_t n = mesh.GetVertexCount();
+        m_Seen.assign(n, 0);
+        uint32_t distinct = 0;
+        bool inside = true;
+        for (uint32_t index : list.indices)
+        {
+            if (index >= n)
+            {
+                inside = false;
+                break;
+            }
+            distinct += m_Seen[index] == 0 ? 1u : 0u;
+            m_Seen[index] = 1;
+        }
+        list.namesEveryVertex = inside && distinct == n;
+        list.narrow.assign(list.indices.size(), 0);
+        for (size_t i = 0; i < list.indices.size(); ++i)
+            list.narrow[i] = static_cast<uint16_t>(list.indices[i]);
+        return &list;
+    }
+
+private:
+    std::unordered_map<SourceKey, SourceTriangles, SourceKeyHash> m_Lists;
+    std::vector<uint8_t> m_Seen;
+};
+
+// ExtractMeshIndices from a list read before.
+size_t WriteIndices(const SourceTriangles& list, const CombineInstance& instance, bool useVertexOffsets,
+                    uint32_t& runningVertexCount, uint16_t* out)
+{
+    const uint32_t base = useVertexOffsets ? static_cast<uint32_t>(instance.vertexOffset) : runningVertexCount;
+    runningVertexCount += instance.mesh->GetVertexCount();
+    const uint16_t* in = list.narrow.data();
+    const size_t n = list.narrow.size();
+    const auto offset = static_cast<uint16_t>(base);
+    if (Matrix3x3f(instance.transform).GetDeterminant() >= 0.0f)
+        for (size_t i = 0; i < n; ++i)
+            out[i] = static_cast<uint16_t>(offset + in[i]);
+    else
+        for (size_t i = 0; i < n; ++i)
+            out[i] = static_cast<uint16_t>(offset + in[n - 1 - i]);
+    return n;
+}
+
+// Where the combined positions are, for the boxes of the indexed vertices.
+struct CombinedPositions
+{
+    const uint8_t* data = nullptr;
+    uint32_t stride = 0;
+    uint32_t count = 0;
+};
+
+// indexOptions: what SetIndicesComplex is given besides the 16-bit flag. With vertexBoxes (each
+// instance's box, its vertices placed in input order) subMeshBoxes gets each sub-mesh's box of
+// the vertices its indices name.
 void CombineIndices(const CombineInstances& instances, Mesh& target, bool mergeSubMeshes, bool useVertexOffsets,
-                    int indexOptions)
+                    int indexOptions, const std::vector<PositionBox>* vertexBoxes = nullptr,
+                    std::vector<PositionBox>* subMeshBoxes = nullptr)
 {
     size_t capacity = 0;
     for (const CombineInstance& instance : instances)
@@ -572,24 +970,57 @@ void CombineIndices(const CombineInstances& instances, Mesh& target, bool mergeS
     const int kIndexOptions = Mesh::k16BitIndices | indexOptions;
     std::vector<uint16_t> buffer(capacity + 1);
     std::vector<uint32_t> scratch;
-    scratch.reserve(capacity + 1);
+    TriangleSource sources;
     uint32_t running = 0;
+    CombinedPositions positions;
+    const VertexData& vertices = target.GetVertexData();
+    if (subMeshBoxes != nullptr && vertices.GetChannel(kShaderChannelVertex).format == kChannelFormatFloat &&
+        vertices.GetChannel(kShaderChannelVertex).dimension == 3)
+        positions = {vertices.GetChannelDataPtr(kShaderChannelVertex), vertices.GetChannelStride(kShaderChannelVertex),
+                     vertices.GetVertexCount()};
+    // One instance's indices into out; its box of the vertices they name grows box.
+    const auto write = [&](size_t i, uint16_t* out, PositionBox* box)
+    {
+        const CombineInstance& instance = instances[i];
+        const SourceTriangles* list = sources.Get(instance);
+        const size_t n = list != nullptr ? WriteIndices(*list, instance, useVertexOffsets, running, out)
+                                         : ExtractMeshIndices(scratch, instance, useVertexOffsets, running, out);
+        if (box == nullptr || positions.data == nullptr)
+            return n;
+        if (list != nullptr && list->namesEveryVertex && vertexBoxes != nullptr && !useVertexOffsets)
+        {
+            Grow(*box, (*vertexBoxes)[i]);
+        }
+        else
+        {
+            PositionBox named = EmptyBox();
+            FoldPositions(positions.data, positions.stride, static_cast<uint32_t>(n), out, positions.count, named.lo,
+                          named.hi);
+            Grow(*box, named);
+        }
+        return n;
+    };
     if (mergeSubMeshes)
     {
         target.SetSubMeshCount(1);
+        if (subMeshBoxes != nullptr)
+            subMeshBoxes->assign(1, EmptyBox());
+        PositionBox* box = subMeshBoxes != nullptr ? &subMeshBoxes->front() : nullptr;
         size_t written = 0;
-        for (const CombineInstance& instance : instances)
-            if (IsMeshBatchable(instance))
-                written += ExtractMeshIndices(scratch, instance, useVertexOffsets, running, buffer.data() + written);
+        for (size_t i = 0; i < instances.size(); ++i)
+            if (IsMeshBatchable(instances[i]))
+                written += write(i, buffer.data() + written, box);
         target.SetIndicesComplex(buffer.data(), static_cast<uint32_t>(written), 0, kPrimitiveTriangles, kIndexOptions);
         return;
     }
-    target.SetSubMeshCount(static_cast<int>(instances.size()));
+    target.SetSubMeshCount(static_cast<int>(instances.size()), (indexOptions & Mesh::kDontRecalculateBounds) == 0);
+    if (subMeshBoxes != nullptr)
+        subMeshBoxes->assign(instances.size(), EmptyBox());
     for (size_t i = 0; i < instances.size(); ++i)
     {
         if (!IsMeshBatchable(instances[i]))
             continue;
-        const size_t written = ExtractMeshIndices(scratch, instances[i], useVertexOffsets, running, buffer.data());
+        const size_t written = write(i, buffer.data(), subMeshBoxes != nullptr ? &(*subMeshBoxes)[i] : nullptr);
         target.SetIndicesComplex(buffer.data(), static_cast<uint32_t>(written), static_cast<int>(i),
                                  kPrimitiveTriangles, kIndexOptions);
     }
@@ -662,10 +1093,17 @@ void CombineMeshes(const CombineInstances& instances, Mesh& target, bool mergeSu
         return;
     }
     const std::string name = target.GetName();
-    CombineMeshVerticesForStaticBatching(accepted, name, target, useMatrices);
-    // The bounds are recalculated whole right after, sub-meshes included: folding each sub-mesh's
-    // box while its indices go in would read every position twice.
-    CombineIndices(accepted, target, mergeSubMeshes, false, Mesh::kDontRecalculateBounds);
-    target.RecalculateBounds();
+    // The bounds come from boxes folded on the way: each instance's while its vertices are
+    // written (once per source mesh for those copied as they are), each sub-mesh's from them
+    // where its indices name every vertex. Folding the finished mesh would read every position
+    // again, and gather them once more through the indices.
+    std::vector<PositionBox> vertexBoxes, subMeshBoxes;
+    CombineVertices(accepted, name, target, useMatrices, &vertexBoxes);
+    CombineIndices(accepted, target, mergeSubMeshes, false, Mesh::kDontRecalculateBounds, &vertexBoxes, &subMeshBoxes);
+    PositionBox whole = EmptyBox();
+    for (const PositionBox& box : vertexBoxes)
+        Grow(whole, box);
+    subMeshBoxes.resize(static_cast<size_t>(target.GetSubMeshCount()), EmptyBox());
+    target.SetFoldedBounds(whole, subMeshBoxes.data());
     target.UpdateVertexFormat();
 }

@@ -244,7 +244,7 @@ void Mesh::UpdateSubMeshVertexRange(int subMesh)
     sm.vertexCount = range.highest - range.lowest + 1;
 }
 
-void Mesh::RecalculateSubmeshBoundsInternal(int subMesh)
+void Mesh::RecalculateSubmeshBoundsInternal(int subMesh, const PositionBox* folded)
 {
     SubMesh& sm = m_SharedData->m_SubMeshes[static_cast<size_t>(subMesh)];
     const std::vector<uint8_t>& buffer = m_SharedData->m_IndexBuffer;
@@ -258,6 +258,32 @@ void Mesh::RecalculateSubmeshBoundsInternal(int subMesh)
         sm.localAABB = AABB();
         return;
     }
+    float lo[3] = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+                   std::numeric_limits<float>::infinity()};
+    float hi[3] = {-lo[0], -lo[1], -lo[2]};
+    if (folded != nullptr)
+    {
+        std::memcpy(lo, folded->lo, sizeof(lo));
+        std::memcpy(hi, folded->hi, sizeof(hi));
+    }
+    else
+    {
+        FoldSubMesh(sm, lo, hi);
+    }
+    if (!(lo[0] <= hi[0]) || !(lo[1] <= hi[1]) || !(lo[2] <= hi[2]))
+    {
+        sm.localAABB = AABB();
+        return;
+    }
+    const Vector3f mn(lo[0], lo[1], lo[2]), mx(hi[0], hi[1], hi[2]);
+    sm.localAABB = AABB((mn + mx) * 0.5f, (mx - mn) * 0.5f);
+}
+
+void Mesh::FoldSubMesh(const SubMesh& sm, float lo[3], float hi[3])
+{
+    const std::vector<uint8_t>& buffer = m_SharedData->m_IndexBuffer;
+    const VertexData& vertices = m_SharedData->m_VertexData;
+    const uint8_t* positions = vertices.GetChannelDataPtr(kShaderChannelVertex);
     const uint32_t stride = vertices.GetChannelStride(kShaderChannelVertex);
     const uint32_t vertexCount = vertices.GetVertexCount();
     // An odd first byte (only a stored file can give one) is read through an aligned copy.
@@ -268,17 +294,7 @@ void Mesh::RecalculateSubmeshBoundsInternal(int subMesh)
         std::memcpy(m_BoundsScratch.data(), buffer.data() + sm.firstByte, size_t(sm.indexCount) * 2);
         indices = m_BoundsScratch.data();
     }
-    float lo[3] = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
-                   std::numeric_limits<float>::infinity()};
-    float hi[3] = {-lo[0], -lo[1], -lo[2]};
     FoldPositions(positions, stride, sm.indexCount, indices, vertexCount, lo, hi);
-    if (!(lo[0] <= hi[0]) || !(lo[1] <= hi[1]) || !(lo[2] <= hi[2]))
-    {
-        sm.localAABB = AABB();
-        return;
-    }
-    const Vector3f mn(lo[0], lo[1], lo[2]), mx(hi[0], hi[1], hi[2]);
-    sm.localAABB = AABB((mn + mx) * 0.5f, (mx - mn) * 0.5f);
 }
 
 const uint16_t* Mesh::GetSubMeshBuffer16(int subMesh) const

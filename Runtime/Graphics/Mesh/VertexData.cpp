@@ -506,15 +506,56 @@ void VertexData::Deallocate()
     m_SpareSize = 0;
 }
 
-uint8_t* VertexData::TakeBlock(uint32_t size)
+uint8_t* VertexData::TakeBlock(uint32_t size, bool zeroed)
 {
+    uint8_t* block = nullptr;
     if (m_Spare == nullptr || m_SpareSize < size)
-        return AllocateMemory(size);
-    uint8_t* block = m_Spare;
-    m_Spare = nullptr;
-    m_SpareSize = 0;
-    std::memset(block, 0, size_t(size) + kVertexDataPadding);
+    {
+        if (zeroed)
+            return AllocateMemory(size);
+        block = static_cast<uint8_t*>(
+            ORVANE_MALLOC_ALIGNED(kMemVertexData, size_t(size) + kVertexDataPadding, kVertexDataAlignment));
+    }
+    else
+    {
+        block = m_Spare;
+        m_Spare = nullptr;
+        m_SpareSize = 0;
+    }
+    if (zeroed)
+        std::memset(block, 0, size_t(size) + kVertexDataPadding);
+    else
+        std::memset(block + size, 0, kVertexDataPadding);
     return block;
+}
+
+void VertexData::ResetToEmptyCopyOf(const VertexDataInfo& other)
+{
+    if (m_Data != nullptr)
+    {
+        FreeMemory(m_Spare);
+        m_Spare = m_Data;
+        m_SpareSize = m_DataSize;
+        m_Data = nullptr;
+    }
+    static_cast<VertexDataInfo&>(*this) = VertexDataInfo();
+    m_LastReadRefused = false;
+    // As VertexData(other, mask) lays the copy out, then Resize to 0 vertices.
+    UpdateStreams(other.GetVertexCount(), other.GetChannelMask(), 0, other.GetStreamsLayout(),
+                  other.GetChannelsLayout());
+    UpdateStreams(0, 0, 0, GetStreamsLayout(), GetChannelsLayout());
+}
+
+void VertexData::ResizeForOverwrite(uint32_t vertexCount, uint32_t addChannels, uint32_t removeChannels,
+                                    const VertexStreamsLayout& streams, const VertexChannelsLayout& channels)
+{
+    if (m_Data != nullptr || vertexCount == 0)
+    {
+        Resize(vertexCount, addChannels, removeChannels, streams, channels);
+        return;
+    }
+    UpdateStreams(vertexCount, addChannels, removeChannels, streams, channels);
+    m_Data = TakeBlock(m_DataSize, false);
 }
 
 void VertexData::Resize(uint32_t vertexCount, uint32_t addChannels, uint32_t removeChannels,

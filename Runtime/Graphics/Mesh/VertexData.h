@@ -173,6 +173,14 @@ public:
     // Changes count and layout, keeping the data of channels present before and after.
     void Resize(uint32_t vertexCount, uint32_t addChannels, uint32_t removeChannels, const VertexStreamsLayout& streams,
                 const VertexChannelsLayout& channels);
+    // Resize for a writer that fills every byte of the block itself: from no block, the new
+    // one's bytes are left as they come, only the 16 bytes past its end are zeroed. With a block
+    // (whose data would be kept) it is Resize.
+    void ResizeForOverwrite(uint32_t vertexCount, uint32_t addChannels, uint32_t removeChannels,
+                            const VertexStreamsLayout& streams, const VertexChannelsLayout& channels);
+    // The state a copy of other followed by a resize to no vertices has (other's layout rebuilt
+    // by the layout rule, no vertices); this data's block is kept aside for the next allocation.
+    void ResetToEmptyCopyOf(const VertexDataInfo& other);
     // Frees the block (and any block kept for reuse); the layout and counts stay.
     void Deallocate();
     void SwapEndianess();
@@ -183,7 +191,7 @@ public:
 private:
     // A block of a resize to 0 vertices, reused by the next allocation that fits, so a refill
     // of an unchanged layout allocates nothing.
-    uint8_t* TakeBlock(uint32_t size);
+    uint8_t* TakeBlock(uint32_t size, bool zeroed = true);
     uint8_t* m_Spare = nullptr;
     uint32_t m_SpareSize = 0;
     bool m_LastReadRefused = false;

@@ -1,3 +1,5 @@
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "scripting-api/Mesh.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 #include "scripting-api/UI/UIStatics.h"
@@ -6,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace UITesting
@@ -213,6 +216,186 @@ TEST_F(VertexHelperTest, ClearThenFillGivesAnEmptyMeshAndMeshRoundTrips)
     vh.FillMesh(mesh);
     EXPECT_EQ(mesh.get_vertexCount(), 0);
     EXPECT_TRUE(mesh.GetTriangles(0).empty());
+}
+
+namespace
+{
+// What a fill leaves in the engine mesh, byte for byte: layout, vertex block, index buffer,
+// sub-mesh records (bounds included), the mesh's bounds and its state bits.
+std::vector<uint8_t> MeshBytes(const ::Mesh& mesh)
+{
+    std::vector<uint8_t> out;
+    const auto add = [&out](const void* p, size_t n)
+    {
+        const auto* b = static_cast<const uint8_t*>(p);
+        out.insert(out.end(), b, b + n);
+    };
+    const VertexData& v = mesh.GetVertexData();
+    add(v.GetChannels(), sizeof(ChannelInfo) * kShaderChannelCount);
+    for (int k = 0; k < kMaxVertexStreams; ++k)
+    {
+        const uint32_t stream[] = {v.GetStream(k).channelMask, v.GetStream(k).offset, v.GetStream(k).stride};
+        add(stream, sizeof(stream));
+    }
+    const uint32_t count = v.GetVertexCount();
+    add(&count, sizeof(count));
+    if (v.GetDataPtr() != nullptr)
+        add(v.GetDataPtr(), v.GetDataSize() + kVertexDataPadding);
+    const SharedMeshData& data = mesh.GetSharedMeshData();
+    add(data.GetIndexBytes(), data.GetIndexByteCount());
+    for (const SubMesh& sm : data.GetSubMeshes())
+    {
+        const uint32_t fields[] = {static_cast<uint32_t>(sm.topology), sm.firstByte, sm.indexCount,
+                                   sm.firstVertex, sm.vertexCount};
+        add(fields, sizeof(fields));
+        add(&sm.localAABB, sizeof(AABB));
+    }
+    add(&mesh.GetLocalAABB(), sizeof(AABB));
+    const uint8_t bits = mesh.GetStateBits();
+    add(&bits, 1);
+    return out;
+}
+
+struct Streams
+{
+    std::vector<Vector3> positions;
+    std::vector<Color32> colors;
+    std::vector<Vector2> uv0, uv1;
+    std::vector<Vector3> normals;
+    std::vector<Vector4> tangents;
+    std::vector<int> indices;
+};
+
+// quads quads, every value off zero and different per vertex and per round.
+Streams Quads(int quads, float round)
+{
+    Streams s;
+    for (int q = 0; q < quads; ++q)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            const float f = static_cast<float>(q * 4 + k) + round;
+            s.positions.push_back(Vector3(1.5f + f, 2.25f + f * 0.5f + float(k % 2), 0.75f - f * 0.125f));
+            s.colors.push_back(Color32(uint8_t(q * 4 + k), uint8_t(200 - k), uint8_t(round), 250));
+            s.uv0.push_back(Vector2(0.5f + f, 0.25f * f));
+            s.uv1.push_back(Vector2(-f, 3.0f + f));
+            s.normals.push_back(Vector3(0.6f, 0.8f, f));
+            s.tangents.push_back(Vector4(0.8f, 0.6f, f, k % 2 == 0 ? 1.0f : -1.0f));
+        }
+        const int v = q * 4;
+        s.indices.insert(s.indices.end(), {v, v + 1, v + 2, v + 2, v + 3, v});
+    }
+    return s;
+}
+} // namespace
+
+// A mesh refilled with the layout it had takes the streams in one pass, into the data a drawer
+// let go of. Round by round, beside a mesh filled by the calls one at a time, both with a
+// holder keeping the last data as a canvas renderer does, the engine meshes must be the same to
+// the byte; what the holders hold must not change; and a warm refill of the same size must
+// allocate nothing.
+TEST_F(VertexHelperTest, ARefillInOnePassLeavesWhatTheCallsOneByOneLeave)
+{
+    struct Round
+    {
+        const char* name;
+        int quads;
+        // Before the fill, the meshes get: 0 nothing, 1 a third UV set (a channel the helper
+        // does not give), 2 float colours (a format the helper does not give); 3: the streams
+        // get a vertex far out that no index names (the sub-mesh's box is not the mesh's).
+        int before;
+        bool allocationFree;
+        // The holders keep this round's data one round longer (two drawers, say).
+        bool linger = false;
+    };
+    const Round rounds[] = {
+        {"first fill", 3, 0, false},          {"same size", 3, 0, false, true},
+        {"same size, warm", 3, 0, true},      {"more vertices", 7, 0, false},
+        {"fewer vertices", 2, 0, false},      {"a channel the helper lacks", 2, 1, false},
+        {"a colour format it lacks", 2, 2, false}, {"after that", 4, 0, false},
+        {"a vertex no index names", 4, 3, false},
+    };
+    // "unheld" has no holder: its clears never meet shared data.
+    Mesh fast, plain, unheld;
+    struct Held
+    {
+        const SharedMeshData* data;
+        std::vector<uint8_t> bytes;
+        float releasedAfter;
+    };
+    std::vector<Held> held;
+    float round = 0;
+    for (const Round& r : rounds)
+    {
+        SCOPED_TRACE(r.name);
+        round += 1;
+        Streams s = Quads(r.quads, round);
+        if (r.before == 3)
+        {
+            s.positions.push_back(Vector3(-50.5f, 80.25f, 9.5f));
+            s.colors.push_back(Color32(1, 2, 3, 4));
+            s.uv0.push_back(Vector2(0.5f, 0.5f));
+            s.uv1.push_back(Vector2(0.25f, 0.25f));
+            s.normals.push_back(Vector3(0.6f, 0.8f, 0.5f));
+            s.tangents.push_back(Vector4(0.8f, 0.6f, 0.5f, 1.0f));
+        }
+        VertexHelper vh;
+        for (size_t i = 0; i < s.positions.size(); ++i)
+            vh.AddVert(s.positions[i], s.colors[i], s.uv0[i], s.uv1[i], s.normals[i], s.tangents[i]);
+        for (size_t i = 0; i < s.indices.size(); i += 3)
+            vh.AddTriangle(s.indices[i], s.indices[i + 1], s.indices[i + 2]);
+        for (const Mesh* m : {&fast, &plain, &unheld})
+        {
+            if (r.before == 1)
+                m->SetUVs(2, &s.uv0);
+            if (r.before == 2)
+                m->set_colors(std::vector<OrvaneEngine::Color>(s.positions.size(), OrvaneEngine::Color(1, 0, 0, 1)));
+        }
+        const uint64_t allocations = MemoryManager::GetThreadAllocationRequestCount();
+        vh.FillMesh(fast);
+        const uint64_t fillAllocations = MemoryManager::GetThreadAllocationRequestCount() - allocations;
+        for (const Mesh* m : {&plain, &unheld})
+        {
+            m->Clear();
+            m->SetVertices(&s.positions);
+            m->SetColors(&s.colors);
+            m->SetUVs(0, &s.uv0);
+            m->SetUVs(1, &s.uv1);
+            m->SetNormals(&s.normals);
+            m->SetTangents(&s.tangents);
+            m->SetTriangles(&s.indices, 0);
+            m->RecalculateBounds();
+        }
+
+        EXPECT_EQ(MeshBytes(fast.Native()), MeshBytes(plain.Native()));
+        EXPECT_EQ(MeshBytes(plain.Native()), MeshBytes(unheld.Native())) << "a clear of held data differs";
+        EXPECT_EQ(fast.get_vertexCount(), static_cast<int>(s.positions.size()));
+        if (r.allocationFree)
+            EXPECT_EQ(fillAllocations, 0u);
+        // The holders let earlier data go only now, as a renderer handed the new mesh does.
+        for (size_t k = 0; k < held.size();)
+        {
+            const VertexData& v = held[k].data->GetVertexData();
+            EXPECT_EQ(std::vector<uint8_t>(v.GetDataPtr(), v.GetDataPtr() + v.GetDataSize()), held[k].bytes)
+                << "a holder's data changed under it";
+            if (held[k].releasedAfter > round)
+            {
+                ++k;
+                continue;
+            }
+            held[k].data->Release();
+            held.erase(held.begin() + static_cast<ptrdiff_t>(k));
+        }
+        for (const Mesh* m : {&fast, &plain})
+        {
+            const SharedMeshData* data = m->Native().AcquireSharedMeshData();
+            const VertexData& v = data->GetVertexData();
+            held.push_back({data, std::vector<uint8_t>(v.GetDataPtr(), v.GetDataPtr() + v.GetDataSize()),
+                            round + (r.linger ? 2.0f : 1.0f)});
+        }
+    }
+    for (const Held& h : held)
+        h.data->Release();
 }
 
 TEST_F(VertexHelperTest, UseAfterDisposeRaisesTheNullObjectError)

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshCombiner.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -348,4 +349,148 @@ TEST_F(MeshCombinerTest, InstancesLaidOutAsTheResultKeepTheirBytesBesideOnesThat
                     sizeof(normal));
         EXPECT_EQ(normal, n[i - 4]) << "normals from the main mesh";
     }
+}
+
+namespace
+{
+// Bounds compared bit for bit: center and extent.
+std::vector<uint32_t> BoundsBits(const AABB& box)
+{
+    const float f[6] = {box.GetCenter().x, box.GetCenter().y, box.GetCenter().z,
+                        box.GetExtent().x, box.GetExtent().y, box.GetExtent().z};
+    std::vector<uint32_t> bits(6);
+    std::memcpy(bits.data(), f, sizeof(f));
+    return bits;
+}
+
+// Everything a combination leaves in the target that the fast and the plain roads must agree
+// on: the layout, every byte of the vertex block, the indices and each sub-mesh with its bounds.
+struct Snapshot
+{
+    std::vector<uint8_t> channels, vertexBytes;
+    std::vector<std::vector<uint32_t>> indices;
+    std::vector<std::vector<uint32_t>> subMeshes;
+    std::vector<uint32_t> bounds;
+
+    static Snapshot Of(const Mesh& mesh)
+    {
+        Snapshot s;
+        const VertexData& v = mesh.GetVertexData();
+        const auto* records = reinterpret_cast<const uint8_t*>(v.GetChannels());
+        s.channels.assign(records, records + sizeof(ChannelInfo) * kShaderChannelCount);
+        if (v.GetDataPtr() != nullptr)
+            s.vertexBytes.assign(v.GetDataPtr(), v.GetDataPtr() + v.GetDataSize() + kVertexDataPadding);
+        for (int i = 0; i < mesh.GetSubMeshCount(); ++i)
+        {
+            std::vector<uint32_t> indices;
+            mesh.GetIndices(indices, i);
+            s.indices.push_back(indices);
+            const SubMesh& sm = mesh.GetSubMesh(i);
+            std::vector<uint32_t> record = BoundsBits(sm.localAABB);
+            record.insert(record.end(), {sm.firstByte, sm.indexCount, sm.firstVertex, sm.vertexCount});
+            s.subMeshes.push_back(record);
+        }
+        s.bounds = BoundsBits(mesh.GetLocalAABB());
+        return s;
+    }
+    bool operator==(const Snapshot& o) const
+    {
+        return channels == o.channels && vertexBytes == o.vertexBytes && indices == o.indices &&
+               subMeshes == o.subMeshes && bounds == o.bounds;
+    }
+};
+} // namespace
+
+// Instances laid out as the result are copied whole (and, with matrices, moved in place vertex
+// by vertex) and their bounds come from boxes folded on the way. The same instances given
+// themselves as additional streams take the channel-by-channel road; both must leave the same
+// bytes, indices and bounds, and the bounds must be what a fresh recalculation gives.
+TEST_F(MeshCombinerTest, InstancesCopiedWholeMatchTheChannelByChannelRoad)
+{
+    // Vertices off every axis. "split": sub-mesh 0 names 0-3, sub-mesh 1 names 4-7 (vertex 0
+    // lies far out, so a sub-mesh box taken from the whole mesh is wrong); "all": one sub-mesh
+    // naming every vertex, whose box is the mesh's.
+    Mesh& split = NewMesh("split");
+    Mesh& all = NewMesh("all");
+    // Nine, so that vertices are left over from groups of four.
+    const Vector3f p[9] = {Vector3f(-90.5f, 40.25f, 7.5f), Vector3f(1.5f, 0.25f, 2.5f),  Vector3f(1.5f, 1.75f, 3.5f),
+                           Vector3f(0.5f, 1.25f, 2.25f),   Vector3f(3.5f, 2.25f, -1.5f), Vector3f(4.5f, 2.5f, -1.25f),
+                           Vector3f(4.25f, 3.5f, -2.5f),   Vector3f(3.75f, 3.25f, -1.75f), Vector3f(2.75f, -1.25f, 5.5f)};
+    const float h = std::sqrt(0.5f);
+    std::vector<Vector3f> n(9, Vector3f(h, 0, h));
+    n[3] = Vector3f(0.6f, 0.8f, 0);
+    std::vector<Vector4f> t(9, Vector4f(0, h, -h, -1));
+    t[5] = Vector4f(0.8f, 0, 0.6f, 1);
+    std::vector<ColorRGBA32> c;
+    std::vector<Vector2f> uv;
+    for (int i = 0; i < 9; ++i)
+    {
+        c.push_back(ColorRGBA32(uint8_t(10 * i), uint8_t(200 - i), 3, 250));
+        uv.push_back(Vector2f(0.125f * float(i), 1.0f - 0.0625f * float(i)));
+    }
+    for (Mesh* m : {&split, &all})
+    {
+        m->SetVertices(p, 9);
+        m->SetNormals(n.data(), 9);
+        m->SetTangents(t.data(), 9);
+        m->SetColors(c.data(), 9);
+        m->SetUv(0, uv.data(), 9);
+    }
+    split.SetSubMeshCount(2);
+    const uint16_t first[6] = {0, 1, 2, 0, 2, 3}, second[6] = {4, 5, 6, 4, 6, 7};
+    split.SetIndices(first, 6, 0, kPrimitiveTriangles);
+    split.SetIndices(second, 6, 1, kPrimitiveTriangles);
+    const uint16_t every[15] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7, 8, 0, 1};
+    all.SetIndices(every, 15, 0, kPrimitiveTriangles);
+
+    const Quaternionf turn = AxisAngleToQuaternion(Vector3f(0.6f, 0.8f, 0), 0.7f);
+    struct Case
+    {
+        const char* name;
+        bool useMatrices;
+        Vector3f scale;
+    };
+    const Case cases[] = {
+        {"without matrices", false, Vector3f(1, 1, 1)},
+        {"rigid", true, Vector3f(1, 1, 1)},
+        {"uniform scale", true, Vector3f(2.5f, 2.5f, 2.5f)},
+        {"non-uniform scale", true, Vector3f(1, 3, 0.5f)},
+        {"mirrored", true, Vector3f(-1, 1, 1)},
+    };
+    for (const Case& k : cases)
+        for (const bool merge : {true, false})
+        {
+            SCOPED_TRACE(std::string(k.name) + (merge ? ", merged" : ", apart"));
+            CombineInstances fast, plain;
+            for (int i = 0; i < 5; ++i)
+            {
+                Mesh& source = i % 3 == 2 ? all : split;
+                CombineInstance instance = Instance(source);
+                // The first instance leaves its far vertex unnamed.
+                instance.subMeshIndex = i % 3 == 0 ? 1 : 0;
+                instance.transform.SetTRS(Vector3f(1.5f * float(i) + 0.25f, -3.25f, 0.75f), turn, k.scale);
+                fast.push_back(instance);
+                instance.additionalStreams = &source;
+                plain.push_back(instance);
+            }
+            // Targets that held other data: a block they keep for reuse has stale bytes.
+            Mesh& a = Quad("a");
+            Mesh& b = Quad("b");
+            for (Mesh* m : {&a, &b})
+            {
+                const std::vector<ColorRGBA32> stale(4, ColorRGBA32(0xAB, 0xCD, 0xEF, 0x12));
+                m->SetColors(stale.data(), 4);
+            }
+            CombineMeshes(fast, a, merge, k.useMatrices);
+            CombineMeshes(plain, b, merge, k.useMatrices);
+            const Snapshot combined = Snapshot::Of(a);
+            EXPECT_EQ(combined.vertexBytes.size(), Snapshot::Of(b).vertexBytes.size());
+            EXPECT_TRUE(combined == Snapshot::Of(b)) << "the two roads differ";
+            a.RecalculateBounds();
+            EXPECT_TRUE(combined == Snapshot::Of(a)) << "the folded bounds differ from a recalculation";
+            ASSERT_EQ(a.GetSubMeshCount(), merge ? 1 : 5);
+            if (!merge)
+                EXPECT_NE(BoundsBits(a.GetSubMesh(0).localAABB), BoundsBits(a.GetLocalAABB()))
+                    << "the fixture's first sub-mesh names fewer vertices than the mesh has";
+        }
 }
