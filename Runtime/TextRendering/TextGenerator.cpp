@@ -52,14 +52,17 @@ NativeTextGenerator::NativeTextGenerator(const UTF16String& text, Font* font, Co
     m_FormatStack = FormatStack(fontStyle, color, m_BaseSize, 0);
 }
 
-float NativeTextGenerator::Snap(float v) const
+float NativeTextGenerator::LineHeightForSize(int size) const
 {
-    if (!m_PixelCorrect || !(m_PixelScale > 0.0f))
-        return v;
-    return std::floor(v * m_PixelScale + 0.5f) / m_PixelScale;
+    // Asked once per character, nearly always for the size of the one before.
+    if (size == m_LastLineHeightSize)
+        return m_LastLineHeight;
+    m_LastLineHeightSize = size;
+    m_LastLineHeight = ComputeLineHeightForSize(size);
+    return m_LastLineHeight;
 }
 
-float NativeTextGenerator::LineHeightForSize(int size) const
+float NativeTextGenerator::ComputeLineHeightForSize(int size) const
 {
     const int fontSize = m_Font->GetFontSize();
     if (size != 0 && fontSize != 0)
@@ -93,8 +96,15 @@ void NativeTextGenerator::AppendIndices(int material)
 {
     const uint16_t base = static_cast<uint16_t>(m_Position * 4);
     std::vector<uint16_t>& list = m_Indices[std::clamp(material, 0, kMaxTextMaterials - 1)];
-    list.insert(list.end(), {static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2), base,
-                             static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3), base});
+    const size_t at = list.size();
+    list.resize(at + 6);
+    uint16_t* six = list.data() + at;
+    six[0] = static_cast<uint16_t>(base + 1);
+    six[1] = static_cast<uint16_t>(base + 2);
+    six[2] = base;
+    six[3] = static_cast<uint16_t>(base + 2);
+    six[4] = static_cast<uint16_t>(base + 3);
+    six[5] = base;
 }
 
 void NativeTextGenerator::OffsetCharacters(Vector2f offset, UI::UIVertex* vertices, Vector2f* cursorPositions,
@@ -321,8 +331,9 @@ bool NativeTextGenerator::InsertCharacter(int ch)
     const unsigned style = static_cast<unsigned>(format.style);
     Rectf vert, uv;
     bool flipped = false;
-    m_Font->GetCharacterRenderInfo(static_cast<unsigned>(ch), format.size, style, vert, uv, flipped);
-    const float advance = Snap(m_Font->GetCharacterAdvance(static_cast<unsigned>(ch), format.size, style));
+    float rawAdvance = 0.0f;
+    m_Font->GetCharacterLayoutInfo(static_cast<unsigned>(ch), format.size, style, vert, uv, flipped, rawAdvance);
+    const float advance = Snap(rawAdvance);
     m_Advances[static_cast<size_t>(m_Position)] = advance;
     if (vert.width == 0.0f)
     {

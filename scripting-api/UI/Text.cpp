@@ -19,6 +19,8 @@
 #include "scripting-api/UI/UIStoredFields.h"
 #include "scripting-api/UI/VertexHelper.h"
 
+#include <algorithm>
+
 namespace OrvaneEngine::UI
 {
 namespace
@@ -278,10 +280,13 @@ void Text::PopulateMeshFromText(const std::string& text, VertexHelper& toFill)
     const int vertCount = static_cast<int>(verts.size()) - 4;
     toFill.Clear();
     const bool offset = roundingOffset != Vector2(0.0f, 0.0f);
-    for (int i = 0; i < vertCount; ++i)
+    // Every whole quad goes over in one pass, each vertex scaled and moved as it would be in
+    // the scratch quad; the scratch quad ends up holding the last one, as quad by quad.
+    const int quadCount = std::max(vertCount, 0) / 4;
+    toFill.AddUIVertexQuads(verts.data(), quadCount, unitsPerPixel, offset ? &roundingOffset : nullptr);
+    for (int i = std::max(quadCount * 4 - 4, 0); i < vertCount; ++i)
     {
-        const int tempVertsIndex = i & 3;
-        UIVertex& v = m_TempVerts[tempVertsIndex];
+        UIVertex& v = m_TempVerts[i & 3];
         v = verts[static_cast<size_t>(i)];
         v.position = v.position * unitsPerPixel;
         if (offset)
@@ -289,8 +294,6 @@ void Text::PopulateMeshFromText(const std::string& text, VertexHelper& toFill)
             v.position.x += roundingOffset.x;
             v.position.y += roundingOffset.y;
         }
-        if (tempVertsIndex == 3)
-            toFill.AddUIVertexQuad(m_TempVerts);
     }
     m_DisableFontTextureRebuiltCallback = false;
 }

@@ -3,6 +3,8 @@
 #include "scripting-api/Mesh.h"
 #include "scripting-api/UI/ListPool.h"
 
+#include <cstddef>
+#include <iterator>
 #include <string>
 
 namespace OrvaneEngine::UI
@@ -136,6 +138,90 @@ void VertexHelper::AddUIVertexQuad(const UIVertex (&verts)[4])
         AddVert(v);
     AddTriangle(start, start + 1, start + 2);
     AddTriangle(start + 2, start + 3, start);
+}
+
+namespace
+{
+// Reads one field of consecutive vertices, so that a stream grows once and is written once.
+template<class T, class Read>
+class FieldReader
+{
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const T*;
+    using reference = T;
+
+    FieldReader(const UIVertex* at, const Read* read) : m_At(at), m_Read(read) {}
+    T operator*() const { return (*m_Read)(*m_At); }
+    FieldReader& operator++()
+    {
+        ++m_At;
+        return *this;
+    }
+    FieldReader operator++(int)
+    {
+        FieldReader was = *this;
+        ++m_At;
+        return was;
+    }
+    bool operator==(const FieldReader& o) const { return m_At == o.m_At; }
+    bool operator!=(const FieldReader& o) const { return m_At != o.m_At; }
+    difference_type operator-(const FieldReader& o) const { return m_At - o.m_At; }
+
+private:
+    const UIVertex* m_At;
+    const Read* m_Read;
+};
+
+template<class T, class Read>
+void AppendField(std::vector<T>& stream, const UIVertex* verts, size_t count, const Read& read)
+{
+    stream.insert(stream.end(), FieldReader<T, Read>(verts, &read), FieldReader<T, Read>(verts + count, &read));
+}
+} // namespace
+
+void VertexHelper::AddUIVertexQuads(const UIVertex* verts, int quadCount, float positionScale, const Vector2* offset)
+{
+    CheckAlive();
+    if (quadCount <= 0)
+        return;
+    const size_t count = static_cast<size_t>(quadCount) * 4;
+    const int start = static_cast<int>(m_Positions->size());
+    if (offset != nullptr)
+    {
+        const Vector2 by = *offset;
+        AppendField<Vector3>(*m_Positions, verts, count,
+                             [positionScale, by](const UIVertex& v)
+                             {
+                                 Vector3 p = v.position * positionScale;
+                                 p.x += by.x;
+                                 p.y += by.y;
+                                 return p;
+                             });
+    }
+    else
+        AppendField<Vector3>(*m_Positions, verts, count,
+                             [positionScale](const UIVertex& v) { return v.position * positionScale; });
+    AppendField<Color32>(*m_Colors, verts, count, [](const UIVertex& v) { return v.color; });
+    AppendField<Vector2>(*m_Uv0S, verts, count, [](const UIVertex& v) { return v.uv0; });
+    AppendField<Vector2>(*m_Uv1S, verts, count, [](const UIVertex& v) { return v.uv1; });
+    AppendField<Vector3>(*m_Normals, verts, count, [](const UIVertex& v) { return v.normal; });
+    AppendField<Vector4>(*m_Tangents, verts, count, [](const UIVertex& v) { return v.tangent; });
+    const size_t firstIndex = m_Indices->size();
+    m_Indices->resize(firstIndex + static_cast<size_t>(quadCount) * 6);
+    int* index = m_Indices->data() + firstIndex;
+    for (int q = 0; q < quadCount; ++q, index += 6)
+    {
+        const int s = start + q * 4;
+        index[0] = s;
+        index[1] = s + 1;
+        index[2] = s + 2;
+        index[3] = s + 2;
+        index[4] = s + 3;
+        index[5] = s;
+    }
 }
 
 void VertexHelper::SetVertexStreams(const std::vector<UIVertex>& verts)

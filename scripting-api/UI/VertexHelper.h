@@ -40,6 +40,10 @@ public:
     void AddVert(const UIVertex& v);
     void AddTriangle(int idx0, int idx1, int idx2);
     void AddUIVertexQuad(const UIVertex (&verts)[4]);
+    // quadCount quads of four vertices each, as that many AddUIVertexQuad calls add them, each
+    // position first multiplied by positionScale and then, when offset is given, moved by its
+    // x and y: a text's glyph quads in one pass.
+    void AddUIVertexQuads(const UIVertex* verts, int quadCount, float positionScale, const Vector2* offset);
     // Null vertices keep the vertex streams; given ones replace them. Indices are appended.
     void AddUIVertexStream(const std::vector<UIVertex>* verts, const std::vector<int>* indices);
     // A triangle list: the streams become the vertices and the indices 0..n-1.
