@@ -63,6 +63,21 @@ public:
 
 private:
     bool ProcessFormatForPosition();
+    // A glyph as the layout places it: its snapped edges around the pen, its texture
+    // rectangle and its snapped advance.
+    struct PlacedGlyph
+    {
+        PlacedGlyph() : ch(0xFFFFFFFFu) {}
+        unsigned ch;
+        int size;
+        unsigned style;
+        float left, right, top, bottom;
+        float advance;
+        Rectf uv;
+        bool flipped;
+    };
+    PlacedGlyph PlaceGlyph(int ch, int size, unsigned style) const;
+    const PlacedGlyph& GlyphAt(int ch, int size, unsigned style);
     bool InsertCharacter(int ch);
     void InsertSpace();
     bool InsertTab();
@@ -138,6 +153,9 @@ private:
     float m_ExtraLineSpacing = 0.0f;
     int m_TabWidth = 0;
     bool m_Fits = true;
+    // The glyphs placed so far in this run, one slot per hashed character, size and style.
+    std::vector<PlacedGlyph> m_Glyphs;
+    PlacedGlyph m_UncachedGlyph;
     // The last size a line height was computed for; no size is INT_MIN.
     mutable int m_LastLineHeightSize = -2147483647 - 1;
     mutable float m_LastLineHeight = 0.0f;
