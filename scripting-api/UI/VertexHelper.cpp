@@ -1,5 +1,6 @@
 #include "scripting-api/UI/VertexHelper.h"
 
+#include "Runtime/UI/UIVertex.h"
 #include "scripting-api/Mesh.h"
 #include "scripting-api/UI/ListPool.h"
 
@@ -142,8 +143,58 @@ void VertexHelper::AddUIVertexQuad(const UIVertex (&verts)[4])
 
 namespace
 {
-// Reads one field of consecutive vertices, so that a stream grows once and is written once.
-template<class T, class Read>
+// The fields of either vertex type, as the script vertex holds them.
+Vector3 PositionOf(const UIVertex& v)
+{
+    return v.position;
+}
+Vector3 PositionOf(const ::UI::UIVertex& v)
+{
+    return Vector3(v.position[0], v.position[1], v.position[2]);
+}
+Color32 ColorOf(const UIVertex& v)
+{
+    return v.color;
+}
+Color32 ColorOf(const ::UI::UIVertex& v)
+{
+    return Color32(v.color.r, v.color.g, v.color.b, v.color.a);
+}
+Vector2 Uv0Of(const UIVertex& v)
+{
+    return v.uv0;
+}
+Vector2 Uv0Of(const ::UI::UIVertex& v)
+{
+    return Vector2(v.uv0[0], v.uv0[1]);
+}
+Vector2 Uv1Of(const UIVertex& v)
+{
+    return v.uv1;
+}
+Vector2 Uv1Of(const ::UI::UIVertex& v)
+{
+    return Vector2(v.uv1[0], v.uv1[1]);
+}
+Vector3 NormalOf(const UIVertex& v)
+{
+    return v.normal;
+}
+Vector3 NormalOf(const ::UI::UIVertex& v)
+{
+    return Vector3(v.normal[0], v.normal[1], v.normal[2]);
+}
+Vector4 TangentOf(const UIVertex& v)
+{
+    return v.tangent;
+}
+Vector4 TangentOf(const ::UI::UIVertex& v)
+{
+    return Vector4(v.tangent[0], v.tangent[1], v.tangent[2], v.tangent[3]);
+}
+// Reads one field of consecutive vertices, so that each stream grows once and is written in one
+// pass (faster here than one pass appending to all six streams).
+template<class T, class Vertex, class Read>
 class FieldReader
 {
 public:
@@ -153,7 +204,7 @@ public:
     using pointer = const T*;
     using reference = T;
 
-    FieldReader(const UIVertex* at, const Read* read) : m_At(at), m_Read(read) {}
+    FieldReader(const Vertex* at, const Read* read) : m_At(at), m_Read(read) {}
     T operator*() const { return (*m_Read)(*m_At); }
     FieldReader& operator++()
     {
@@ -171,18 +222,20 @@ public:
     difference_type operator-(const FieldReader& o) const { return m_At - o.m_At; }
 
 private:
-    const UIVertex* m_At;
+    const Vertex* m_At;
     const Read* m_Read;
 };
 
-template<class T, class Read>
-void AppendField(std::vector<T>& stream, const UIVertex* verts, size_t count, const Read& read)
+template<class T, class Vertex, class Read>
+void AppendField(std::vector<T>& stream, const Vertex* verts, size_t count, const Read& read)
 {
-    stream.insert(stream.end(), FieldReader<T, Read>(verts, &read), FieldReader<T, Read>(verts + count, &read));
+    stream.insert(stream.end(), FieldReader<T, Vertex, Read>(verts, &read),
+                  FieldReader<T, Vertex, Read>(verts + count, &read));
 }
 } // namespace
 
-void VertexHelper::AddUIVertexQuads(const UIVertex* verts, int quadCount, float positionScale, const Vector2* offset)
+template<class Vertex>
+void VertexHelper::AppendQuads(const Vertex* verts, int quadCount, float positionScale, const Vector2* offset)
 {
     CheckAlive();
     if (quadCount <= 0)
@@ -193,9 +246,9 @@ void VertexHelper::AddUIVertexQuads(const UIVertex* verts, int quadCount, float 
     {
         const Vector2 by = *offset;
         AppendField<Vector3>(*m_Positions, verts, count,
-                             [positionScale, by](const UIVertex& v)
+                             [positionScale, by](const Vertex& v)
                              {
-                                 Vector3 p = v.position * positionScale;
+                                 Vector3 p = PositionOf(v) * positionScale;
                                  p.x += by.x;
                                  p.y += by.y;
                                  return p;
@@ -203,12 +256,12 @@ void VertexHelper::AddUIVertexQuads(const UIVertex* verts, int quadCount, float 
     }
     else
         AppendField<Vector3>(*m_Positions, verts, count,
-                             [positionScale](const UIVertex& v) { return v.position * positionScale; });
-    AppendField<Color32>(*m_Colors, verts, count, [](const UIVertex& v) { return v.color; });
-    AppendField<Vector2>(*m_Uv0S, verts, count, [](const UIVertex& v) { return v.uv0; });
-    AppendField<Vector2>(*m_Uv1S, verts, count, [](const UIVertex& v) { return v.uv1; });
-    AppendField<Vector3>(*m_Normals, verts, count, [](const UIVertex& v) { return v.normal; });
-    AppendField<Vector4>(*m_Tangents, verts, count, [](const UIVertex& v) { return v.tangent; });
+                             [positionScale](const Vertex& v) { return PositionOf(v) * positionScale; });
+    AppendField<Color32>(*m_Colors, verts, count, [](const Vertex& v) { return ColorOf(v); });
+    AppendField<Vector2>(*m_Uv0S, verts, count, [](const Vertex& v) { return Uv0Of(v); });
+    AppendField<Vector2>(*m_Uv1S, verts, count, [](const Vertex& v) { return Uv1Of(v); });
+    AppendField<Vector3>(*m_Normals, verts, count, [](const Vertex& v) { return NormalOf(v); });
+    AppendField<Vector4>(*m_Tangents, verts, count, [](const Vertex& v) { return TangentOf(v); });
     const size_t firstIndex = m_Indices->size();
     m_Indices->resize(firstIndex + static_cast<size_t>(quadCount) * 6);
     int* index = m_Indices->data() + firstIndex;
@@ -222,6 +275,17 @@ void VertexHelper::AddUIVertexQuads(const UIVertex* verts, int quadCount, float 
         index[4] = s + 3;
         index[5] = s;
     }
+}
+
+void VertexHelper::AddUIVertexQuads(const UIVertex* verts, int quadCount, float positionScale, const Vector2* offset)
+{
+    AppendQuads(verts, quadCount, positionScale, offset);
+}
+
+void VertexHelper::AddUIVertexQuads(const ::UI::UIVertex* verts, int quadCount, float positionScale,
+                                    const Vector2* offset)
+{
+    AppendQuads(verts, quadCount, positionScale, offset);
 }
 
 void VertexHelper::SetVertexStreams(const std::vector<UIVertex>& verts)

@@ -1,3 +1,4 @@
+#include "Runtime/UI/UIVertex.h"
 #include "scripting-api/Mesh.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 #include "scripting-api/UI/UIStatics.h"
@@ -162,18 +163,29 @@ TEST_F(VertexHelperTest, QuadsAddedInOnePassEqualQuadsAddedOneByOne)
         }
         pass.AddUIVertexQuads(source.data(), 3, c.scale, c.offset);
         pass.AddUIVertexQuads(source.data(), 0, c.scale, c.offset);
+        // The engine's vertices, byte for byte the same, go the same way.
+        std::vector<::UI::UIVertex> engine(source.size());
+        std::memcpy(engine.data(), source.data(), source.size() * sizeof(UIVertex));
+        VertexHelper fromEngine;
+        AddQuads(fromEngine, 2);
+        fromEngine.AddUIVertexQuads(engine.data(), 3, c.scale, c.offset);
         ASSERT_EQ(pass.get_currentVertCount(), plain.get_currentVertCount());
+        ASSERT_EQ(fromEngine.get_currentVertCount(), plain.get_currentVertCount());
         for (int i = 0; i < plain.get_currentVertCount(); ++i)
         {
-            UIVertex a, b;
+            UIVertex a, b, e;
             plain.PopulateUIVertex(a, i);
             pass.PopulateUIVertex(b, i);
+            fromEngine.PopulateUIVertex(e, i);
             EXPECT_TRUE(Same(a, b)) << "vertex " << i << " at scale " << c.scale;
+            EXPECT_TRUE(Same(a, e)) << "engine vertex " << i << " at scale " << c.scale;
         }
-        Mesh plainMesh, passMesh;
+        Mesh plainMesh, passMesh, engineMesh;
         plain.FillMesh(plainMesh);
         pass.FillMesh(passMesh);
+        fromEngine.FillMesh(engineMesh);
         EXPECT_EQ(passMesh.GetTriangles(0), plainMesh.GetTriangles(0));
+        EXPECT_EQ(engineMesh.GetTriangles(0), plainMesh.GetTriangles(0));
     }
 }
 
