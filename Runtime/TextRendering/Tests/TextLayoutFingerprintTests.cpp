@@ -132,7 +132,8 @@ TEST_F(TextLayoutFingerprintTest, EveryResultOfARunMatchesTheLayoutAsFirstWritte
     const LayoutCase cases[] = {
         {"plain, snapped at one pixel a unit", MixedText(), 0, 1.0f, true, 0, 300.0f, 0, false, 0xbbcae23cd89dcd2bull},
         {"kerned, centred", MixedText(), 0, 1.0f, true, 1, 260.0f, 0, true, 0xe9c779a7c1b89dd6ull},
-        {"right aligned at one and a half pixels a unit", MixedText(), 0, 1.5f, true, 2, 280.0f, 0, true, 0x8da5a456dc19cad5ull},
+        {"right aligned at one and a half pixels a unit", MixedText(), 0, 1.5f, true, 2, 280.0f, 0, true,
+         0x8da5a456dc19cad5ull},
         {"two pixels a unit, bold base style", MixedText(), 20, 2.0f, true, 0, 350.0f, 1, false, 0x307cb6bbf41bd881ull},
         {"not snapped, no wrapping", MixedText(), 0, 1.0f, false, 0, 0.0f, 2, true, 0x71f15ffa04203bfdull},
         {"not snapped, a narrow column", MixedText(), 13, 1.0f, false, 1, 40.0f, 0, false, 0xaaab795daa8b133dull},
