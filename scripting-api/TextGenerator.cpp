@@ -177,6 +177,13 @@ const std::vector<UILineInfo>& TextGenerator::get_lines()
     return m_Lines;
 }
 
+const ::UI::UIVertex* TextGenerator::GetVertexData(int& count) const
+{
+    const TextRenderingPrivate::ScriptingTextGenerator& native = Native();
+    count = std::min(get_vertexCount(), static_cast<int>(native.vertices.size()));
+    return native.vertices.data();
+}
+
 void TextGenerator::GetVertices(std::vector<UIVertex>* list) const
 {
     CopyRecords(Native().vertices, static_cast<size_t>(get_vertexCount()), list);

@@ -16,6 +16,10 @@ namespace TextRenderingPrivate
 {
 struct ScriptingTextGenerator;
 }
+namespace UI
+{
+struct UIVertex;
+}
 
 namespace OrvaneEngine
 {
@@ -38,6 +42,9 @@ public:
     float GetPreferredHeight(const std::string& str, const TextGenerationSettings& settings);
 
     const std::vector<UIVertex>& get_verts();
+    // The vertices get_verts lists, where the engine's generator wrote them (no list is filled):
+    // valid until the next generation; count is get_vertexCount().
+    const ::UI::UIVertex* GetVertexData(int& count) const;
     const std::vector<UICharInfo>& get_characters();
     const std::vector<UILineInfo>& get_lines();
     // A null list raises ArgumentException.

@@ -185,7 +185,42 @@ float Font::GetCharacterAdvance(unsigned ch, int size, unsigned style) const
     return info != nullptr ? info->advance * m_Tracking : 0.0f;
 }
 
+void Font::GetCharacterLayoutInfo(unsigned ch, int size, unsigned style, Rectf& vert, Rectf& uv, bool& flipped,
+                                  float& advance) const
+{
+    if (!IsDynamic() && ((size != 0 && size != m_FontSize) || style != 0))
+    {
+        // Each of the two lookups reports the refused override.
+        GetCharacterRenderInfo(ch, size, style, vert, uv, flipped);
+        advance = GetCharacterAdvance(ch, size, style);
+        return;
+    }
+    const CharacterInfo* info = LookupRecord(ch, size, style);
+    if (info == nullptr)
+    {
+        vert = Rectf();
+        uv = Rectf();
+        flipped = false;
+        advance = 0.0f;
+        return;
+    }
+    vert = info->vert;
+    uv = info->uv;
+    flipped = info->flipped;
+    advance = info->advance * m_Tracking;
+}
+
+int Font::CurrentFrame()
+{
+    return CurrentFontFrame();
+}
+
 bool Font::HasCharacterInTexture(unsigned ch, int size, unsigned style)
+{
+    return HasCharacterInTexture(ch, size, style, CurrentFontFrame());
+}
+
+bool Font::HasCharacterInTexture(unsigned ch, int size, unsigned style, int frame)
 {
     NormalizeSizeAndStyle(size, style);
     const unsigned glyph = GetGlyphNo(ch);
@@ -196,7 +231,7 @@ bool Font::HasCharacterInTexture(unsigned ch, int size, unsigned style)
         info = const_cast<CharacterInfo*>(FindRecord(glyph, size, style));
     if (info == nullptr)
         return false;
-    info->lastUsedFrame = CurrentFontFrame();
+    info->lastUsedFrame = frame;
     return true;
 }
 

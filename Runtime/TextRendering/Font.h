@@ -85,6 +85,14 @@ public:
     void GetCharacterRenderInfo(unsigned ch, int size, unsigned style, Rectf& vert, Rectf& uv, bool& flipped) const;
     float GetCharacterAdvance(unsigned ch, int size, unsigned style) const;
     bool HasCharacterInTexture(unsigned ch, int size, unsigned style);
+    // The same, stamping the record with a frame number the caller read once for many lookups.
+    bool HasCharacterInTexture(unsigned ch, int size, unsigned style, int frame);
+    // What GetCharacterRenderInfo and GetCharacterAdvance answer for one character, from one
+    // look-up of its record.
+    void GetCharacterLayoutInfo(unsigned ch, int size, unsigned style, Rectf& vert, Rectf& uv, bool& flipped,
+                                float& advance) const;
+    // The frame number a looked-up record is stamped with.
+    static int CurrentFrame();
     static bool HasCharacterDynamic(unsigned ch) { return ch >= 32; }
     bool HasCharacter(unsigned ch, int size, unsigned style);
     int GetNumCharactersThatFitWithinWidth(const UTF16String& text, float width, int size, unsigned style);

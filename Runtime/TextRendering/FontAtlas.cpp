@@ -496,6 +496,8 @@ bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float s
     std::vector<int> overrideSizes;
     std::vector<unsigned> overrideStyles;
     bool rebuilt = false;
+    // Every record this call looks up is stamped with the same frame.
+    const int frame = CurrentFrame();
     const uint16_t* text = chars;
     int textLength = length;
     for (;;)
@@ -526,7 +528,7 @@ bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float s
             charSize = std::min(charSize, kMaxFontSize);
             maxSize = std::max(maxSize, charSize);
             const unsigned ch = text[i];
-            if (HasCharacterDynamic(ch) && !HasCharacterInTexture(ch, charSize, charStyle))
+            if (HasCharacterDynamic(ch) && !HasCharacterInTexture(ch, charSize, charStyle, frame))
             {
                 if (!AddCharacterToTexture(ch, charSize, scale, charStyle))
                 {

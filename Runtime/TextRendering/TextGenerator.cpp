@@ -52,14 +52,17 @@ NativeTextGenerator::NativeTextGenerator(const UTF16String& text, Font* font, Co
     m_FormatStack = FormatStack(fontStyle, color, m_BaseSize, 0);
 }
 
-float NativeTextGenerator::Snap(float v) const
+float NativeTextGenerator::LineHeightForSize(int size) const
 {
-    if (!m_PixelCorrect || !(m_PixelScale > 0.0f))
-        return v;
-    return std::floor(v * m_PixelScale + 0.5f) / m_PixelScale;
+    // Asked once per character, nearly always for the size of the one before.
+    if (size == m_LastLineHeightSize)
+        return m_LastLineHeight;
+    m_LastLineHeightSize = size;
+    m_LastLineHeight = ComputeLineHeightForSize(size);
+    return m_LastLineHeight;
 }
 
-float NativeTextGenerator::LineHeightForSize(int size) const
+float NativeTextGenerator::ComputeLineHeightForSize(int size) const
 {
     const int fontSize = m_Font->GetFontSize();
     if (size != 0 && fontSize != 0)
@@ -93,8 +96,15 @@ void NativeTextGenerator::AppendIndices(int material)
 {
     const uint16_t base = static_cast<uint16_t>(m_Position * 4);
     std::vector<uint16_t>& list = m_Indices[std::clamp(material, 0, kMaxTextMaterials - 1)];
-    list.insert(list.end(), {static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2), base,
-                             static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3), base});
+    const size_t at = list.size();
+    list.resize(at + 6);
+    uint16_t* six = list.data() + at;
+    six[0] = static_cast<uint16_t>(base + 1);
+    six[1] = static_cast<uint16_t>(base + 2);
+    six[2] = base;
+    six[3] = static_cast<uint16_t>(base + 2);
+    six[4] = static_cast<uint16_t>(base + 3);
+    six[5] = base;
 }
 
 void NativeTextGenerator::OffsetCharacters(Vector2f offset, UI::UIVertex* vertices, Vector2f* cursorPositions,
@@ -315,31 +325,74 @@ bool NativeTextGenerator::AdvancePen(float advance)
     return true;
 }
 
+NativeTextGenerator::PlacedGlyph NativeTextGenerator::PlaceGlyph(int ch, int size, unsigned style) const
+{
+    PlacedGlyph glyph;
+    Rectf vert;
+    float rawAdvance = 0.0f;
+    m_Font->GetCharacterLayoutInfo(static_cast<unsigned>(ch), size, style, vert, glyph.uv, glyph.flipped, rawAdvance);
+    glyph.advance = Snap(rawAdvance);
+    if (vert.width == 0.0f)
+    {
+        vert.width = glyph.advance;
+        vert.height = 0.0f;
+    }
+    glyph.left = vert.x;
+    glyph.right = vert.x + vert.width;
+    glyph.top = -vert.y;
+    glyph.bottom = -(vert.y + vert.height);
+    if (m_PixelCorrect)
+    {
+        glyph.left = Snap(glyph.left);
+        glyph.right = Snap(glyph.right);
+        glyph.top = Snap(glyph.top);
+        glyph.bottom = Snap(glyph.bottom);
+    }
+    return glyph;
+}
+
+const NativeTextGenerator::PlacedGlyph& NativeTextGenerator::GlyphAt(int ch, int size, unsigned style)
+{
+    // The font answers the same for a character, size and style all through the layout (its
+    // glyphs were cached before), so a run works out each glyph's edges once. A look-up that
+    // reports a refused override on a static font is made every time, as it reports each time.
+    const int fontSize = m_Font->GetFontSize();
+    if (!m_Font->IsDynamic() && ((size != 0 && size != fontSize) || style != 0))
+    {
+        m_UncachedGlyph = PlaceGlyph(ch, size, style);
+        return m_UncachedGlyph;
+    }
+    if (m_Glyphs.empty())
+    {
+        size_t slots = 16;
+        while (slots < 1024 && slots < static_cast<size_t>(m_CharacterCount))
+            slots <<= 1;
+        m_Glyphs.resize(slots);
+    }
+    const size_t slot = (static_cast<size_t>(static_cast<unsigned>(ch)) ^
+                         (static_cast<size_t>(static_cast<unsigned>(size)) << 6) ^ (static_cast<size_t>(style) << 3)) &
+                        (m_Glyphs.size() - 1);
+    PlacedGlyph& entry = m_Glyphs[slot];
+    if (entry.ch != static_cast<unsigned>(ch) || entry.size != size || entry.style != style)
+    {
+        entry = PlaceGlyph(ch, size, style);
+        entry.ch = static_cast<unsigned>(ch);
+        entry.size = size;
+        entry.style = style;
+    }
+    return entry;
+}
+
 bool NativeTextGenerator::InsertCharacter(int ch)
 {
     const TextFormat& format = m_FormatStack.Top();
     const unsigned style = static_cast<unsigned>(format.style);
-    Rectf vert, uv;
-    bool flipped = false;
-    m_Font->GetCharacterRenderInfo(static_cast<unsigned>(ch), format.size, style, vert, uv, flipped);
-    const float advance = Snap(m_Font->GetCharacterAdvance(static_cast<unsigned>(ch), format.size, style));
+    const PlacedGlyph& glyph = GlyphAt(ch, format.size, style);
+    const Rectf& uv = glyph.uv;
+    const bool flipped = glyph.flipped;
+    const float advance = glyph.advance;
+    const float left = glyph.left, right = glyph.right, top = glyph.top, bottom = glyph.bottom;
     m_Advances[static_cast<size_t>(m_Position)] = advance;
-    if (vert.width == 0.0f)
-    {
-        vert.width = advance;
-        vert.height = 0.0f;
-    }
-    float left = vert.x;
-    float right = vert.x + vert.width;
-    float top = -vert.y;
-    float bottom = -(vert.y + vert.height);
-    if (m_PixelCorrect)
-    {
-        left = Snap(left);
-        right = Snap(right);
-        top = Snap(top);
-        bottom = Snap(bottom);
-    }
 
     if (!m_Font->GetKerningValues().empty() && m_PreviousCharacter != -1)
     {

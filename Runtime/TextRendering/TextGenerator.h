@@ -11,6 +11,7 @@
 #include "Runtime/Utilities/UTF16String.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -62,6 +63,21 @@ public:
 
 private:
     bool ProcessFormatForPosition();
+    // A glyph as the layout places it: its snapped edges around the pen, its texture
+    // rectangle and its snapped advance.
+    struct PlacedGlyph
+    {
+        PlacedGlyph() : ch(0xFFFFFFFFu) {}
+        unsigned ch;
+        int size;
+        unsigned style;
+        float left, right, top, bottom;
+        float advance;
+        Rectf uv;
+        bool flipped;
+    };
+    PlacedGlyph PlaceGlyph(int ch, int size, unsigned style) const;
+    const PlacedGlyph& GlyphAt(int ch, int size, unsigned style);
     bool InsertCharacter(int ch);
     void InsertSpace();
     bool InsertTab();
@@ -69,8 +85,19 @@ private:
     bool WordWrap();
     void FixLineHorizontalOffset(int lineStart, int lastCharacter, int lastMoved);
 
-    float Snap(float v) const;
+    // Inline: four edges and an advance a glyph, so the compiler overlaps their roundings.
+    float Snap(float v) const
+    {
+        if (!m_PixelCorrect || !(m_PixelScale > 0.0f))
+            return v;
+        // At one pixel per unit the scaling is exact both ways, so the divide (the layout's
+        // slowest step per glyph edge) is left out without changing a bit.
+        if (m_PixelScale == 1.0f)
+            return std::floor(v + 0.5f);
+        return std::floor(v * m_PixelScale + 0.5f) / m_PixelScale;
+    }
     float LineHeightForSize(int size) const;
+    float ComputeLineHeightForSize(int size) const;
     UI::UIVertex* Quad(int position);
     void WriteDegenerateQuad(float x0, float x1);
     void AppendIndices(int material);
@@ -126,5 +153,11 @@ private:
     float m_ExtraLineSpacing = 0.0f;
     int m_TabWidth = 0;
     bool m_Fits = true;
+    // The glyphs placed so far in this run, one slot per hashed character, size and style.
+    std::vector<PlacedGlyph> m_Glyphs;
+    PlacedGlyph m_UncachedGlyph;
+    // The last size a line height was computed for; no size is INT_MIN.
+    mutable int m_LastLineHeightSize = -2147483647 - 1;
+    mutable float m_LastLineHeight = 0.0f;
 };
 } // namespace TextRenderingPrivate

@@ -5,6 +5,7 @@
 #include "Platform/ManagedRuntime/MonoString.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/UI/CanvasRenderer.h"
+#include "Runtime/UI/UIVertex.h"
 #include "scripting-api/Canvas.h"
 #include "scripting-api/CanvasRenderer.h"
 #include "scripting-api/Material.h"
@@ -18,6 +19,8 @@
 #include "scripting-api/UI/SetPropertyUtility.h"
 #include "scripting-api/UI/UIStoredFields.h"
 #include "scripting-api/UI/VertexHelper.h"
+
+#include <algorithm>
 
 namespace OrvaneEngine::UI
 {
@@ -272,25 +275,35 @@ void Text::PopulateMeshFromText(const std::string& text, VertexHelper& toFill)
                            Mathf::Lerp(inputRect.get_yMin(), inputRect.get_yMax(), anchorPivot.y));
     const Vector2 roundingOffset = PixelAdjustPoint(refPoint) - refPoint;
 
-    const std::vector<UIVertex>& verts = generator.get_verts();
+    // The generator's vertices are read where it wrote them: the same vertices get_verts would
+    // list, without filling that list.
+    int generated = 0;
+    const ::UI::UIVertex* verts = generator.GetVertexData(generated);
     const float unitsPerPixel = 1.0f / get_pixelsPerUnit();
     // The generator's last quad is never drawn.
-    const int vertCount = static_cast<int>(verts.size()) - 4;
+    const int vertCount = generated - 4;
     toFill.Clear();
     const bool offset = roundingOffset != Vector2(0.0f, 0.0f);
-    for (int i = 0; i < vertCount; ++i)
+    // Every whole quad goes over in one pass, each vertex scaled and moved as it would be in
+    // the scratch quad; the scratch quad ends up holding the last one, as quad by quad.
+    const int quadCount = std::max(vertCount, 0) / 4;
+    toFill.AddUIVertexQuads(verts, quadCount, unitsPerPixel, offset ? &roundingOffset : nullptr);
+    for (int i = std::max(quadCount * 4 - 4, 0); i < vertCount; ++i)
     {
-        const int tempVertsIndex = i & 3;
-        UIVertex& v = m_TempVerts[tempVertsIndex];
-        v = verts[static_cast<size_t>(i)];
+        const ::UI::UIVertex& from = verts[static_cast<size_t>(i)];
+        UIVertex& v = m_TempVerts[i & 3];
+        v.position = Vector3(from.position[0], from.position[1], from.position[2]);
+        v.normal = Vector3(from.normal[0], from.normal[1], from.normal[2]);
+        v.color = Color32(from.color.r, from.color.g, from.color.b, from.color.a);
+        v.uv0 = Vector2(from.uv0[0], from.uv0[1]);
+        v.uv1 = Vector2(from.uv1[0], from.uv1[1]);
+        v.tangent = Vector4(from.tangent[0], from.tangent[1], from.tangent[2], from.tangent[3]);
         v.position = v.position * unitsPerPixel;
         if (offset)
         {
             v.position.x += roundingOffset.x;
             v.position.y += roundingOffset.y;
         }
-        if (tempVertsIndex == 3)
-            toFill.AddUIVertexQuad(m_TempVerts);
     }
     m_DisableFontTextureRebuiltCallback = false;
 }

@@ -1,8 +1,11 @@
 #include "scripting-api/UI/VertexHelper.h"
 
+#include "Runtime/UI/UIVertex.h"
 #include "scripting-api/Mesh.h"
 #include "scripting-api/UI/ListPool.h"
 
+#include <cstddef>
+#include <iterator>
 #include <string>
 
 namespace OrvaneEngine::UI
@@ -136,6 +139,153 @@ void VertexHelper::AddUIVertexQuad(const UIVertex (&verts)[4])
         AddVert(v);
     AddTriangle(start, start + 1, start + 2);
     AddTriangle(start + 2, start + 3, start);
+}
+
+namespace
+{
+// The fields of either vertex type, as the script vertex holds them.
+Vector3 PositionOf(const UIVertex& v)
+{
+    return v.position;
+}
+Vector3 PositionOf(const ::UI::UIVertex& v)
+{
+    return Vector3(v.position[0], v.position[1], v.position[2]);
+}
+Color32 ColorOf(const UIVertex& v)
+{
+    return v.color;
+}
+Color32 ColorOf(const ::UI::UIVertex& v)
+{
+    return Color32(v.color.r, v.color.g, v.color.b, v.color.a);
+}
+Vector2 Uv0Of(const UIVertex& v)
+{
+    return v.uv0;
+}
+Vector2 Uv0Of(const ::UI::UIVertex& v)
+{
+    return Vector2(v.uv0[0], v.uv0[1]);
+}
+Vector2 Uv1Of(const UIVertex& v)
+{
+    return v.uv1;
+}
+Vector2 Uv1Of(const ::UI::UIVertex& v)
+{
+    return Vector2(v.uv1[0], v.uv1[1]);
+}
+Vector3 NormalOf(const UIVertex& v)
+{
+    return v.normal;
+}
+Vector3 NormalOf(const ::UI::UIVertex& v)
+{
+    return Vector3(v.normal[0], v.normal[1], v.normal[2]);
+}
+Vector4 TangentOf(const UIVertex& v)
+{
+    return v.tangent;
+}
+Vector4 TangentOf(const ::UI::UIVertex& v)
+{
+    return Vector4(v.tangent[0], v.tangent[1], v.tangent[2], v.tangent[3]);
+}
+// Reads one field of consecutive vertices, so that each stream grows once and is written in one
+// pass (faster here than one pass appending to all six streams).
+template<class T, class Vertex, class Read>
+class FieldReader
+{
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const T*;
+    using reference = T;
+
+    FieldReader(const Vertex* at, const Read* read) : m_At(at), m_Read(read) {}
+    T operator*() const { return (*m_Read)(*m_At); }
+    FieldReader& operator++()
+    {
+        ++m_At;
+        return *this;
+    }
+    FieldReader operator++(int)
+    {
+        FieldReader was = *this;
+        ++m_At;
+        return was;
+    }
+    bool operator==(const FieldReader& o) const { return m_At == o.m_At; }
+    bool operator!=(const FieldReader& o) const { return m_At != o.m_At; }
+    difference_type operator-(const FieldReader& o) const { return m_At - o.m_At; }
+
+private:
+    const Vertex* m_At;
+    const Read* m_Read;
+};
+
+template<class T, class Vertex, class Read>
+void AppendField(std::vector<T>& stream, const Vertex* verts, size_t count, const Read& read)
+{
+    stream.insert(stream.end(), FieldReader<T, Vertex, Read>(verts, &read),
+                  FieldReader<T, Vertex, Read>(verts + count, &read));
+}
+} // namespace
+
+template<class Vertex>
+void VertexHelper::AppendQuads(const Vertex* verts, int quadCount, float positionScale, const Vector2* offset)
+{
+    CheckAlive();
+    if (quadCount <= 0)
+        return;
+    const size_t count = static_cast<size_t>(quadCount) * 4;
+    const int start = static_cast<int>(m_Positions->size());
+    if (offset != nullptr)
+    {
+        const Vector2 by = *offset;
+        AppendField<Vector3>(*m_Positions, verts, count,
+                             [positionScale, by](const Vertex& v)
+                             {
+                                 Vector3 p = PositionOf(v) * positionScale;
+                                 p.x += by.x;
+                                 p.y += by.y;
+                                 return p;
+                             });
+    }
+    else
+        AppendField<Vector3>(*m_Positions, verts, count,
+                             [positionScale](const Vertex& v) { return PositionOf(v) * positionScale; });
+    AppendField<Color32>(*m_Colors, verts, count, [](const Vertex& v) { return ColorOf(v); });
+    AppendField<Vector2>(*m_Uv0S, verts, count, [](const Vertex& v) { return Uv0Of(v); });
+    AppendField<Vector2>(*m_Uv1S, verts, count, [](const Vertex& v) { return Uv1Of(v); });
+    AppendField<Vector3>(*m_Normals, verts, count, [](const Vertex& v) { return NormalOf(v); });
+    AppendField<Vector4>(*m_Tangents, verts, count, [](const Vertex& v) { return TangentOf(v); });
+    const size_t firstIndex = m_Indices->size();
+    m_Indices->resize(firstIndex + static_cast<size_t>(quadCount) * 6);
+    int* index = m_Indices->data() + firstIndex;
+    for (int q = 0; q < quadCount; ++q, index += 6)
+    {
+        const int s = start + q * 4;
+        index[0] = s;
+        index[1] = s + 1;
+        index[2] = s + 2;
+        index[3] = s + 2;
+        index[4] = s + 3;
+        index[5] = s;
+    }
+}
+
+void VertexHelper::AddUIVertexQuads(const UIVertex* verts, int quadCount, float positionScale, const Vector2* offset)
+{
+    AppendQuads(verts, quadCount, positionScale, offset);
+}
+
+void VertexHelper::AddUIVertexQuads(const ::UI::UIVertex* verts, int quadCount, float positionScale,
+                                    const Vector2* offset)
+{
+    AppendQuads(verts, quadCount, positionScale, offset);
 }
 
 void VertexHelper::SetVertexStreams(const std::vector<UIVertex>& verts)

@@ -11,6 +11,10 @@ namespace OrvaneEngine
 {
 class Mesh;
 }
+namespace UI
+{
+struct UIVertex;
+}
 
 namespace OrvaneEngine::UI
 {
@@ -40,6 +44,12 @@ public:
     void AddVert(const UIVertex& v);
     void AddTriangle(int idx0, int idx1, int idx2);
     void AddUIVertexQuad(const UIVertex (&verts)[4]);
+    // quadCount quads of four vertices each, as that many AddUIVertexQuad calls add them, each
+    // position first multiplied by positionScale and then, when offset is given, moved by its
+    // x and y: a text's glyph quads in one pass.
+    void AddUIVertexQuads(const UIVertex* verts, int quadCount, float positionScale, const Vector2* offset);
+    // The same from the engine's vertices (a text generator's result, read where it lies).
+    void AddUIVertexQuads(const ::UI::UIVertex* verts, int quadCount, float positionScale, const Vector2* offset);
     // Null vertices keep the vertex streams; given ones replace them. Indices are appended.
     void AddUIVertexStream(const std::vector<UIVertex>* verts, const std::vector<int>* indices);
     // A triangle list: the streams become the vertices and the indices 0..n-1.
@@ -57,6 +67,8 @@ private:
     void CheckAlive() const;
     void CheckVertex(int i) const;
     void SetVertexStreams(const std::vector<UIVertex>& verts);
+    template<class Vertex>
+    void AppendQuads(const Vertex* verts, int quadCount, float positionScale, const Vector2* offset);
 
     std::vector<Vector3>* m_Positions = nullptr;
     std::vector<Color32>* m_Colors = nullptr;

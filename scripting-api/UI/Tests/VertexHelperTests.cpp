@@ -1,5 +1,6 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/UI/UIVertex.h"
 #include "scripting-api/Mesh.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 #include "scripting-api/UI/UIStatics.h"
@@ -119,6 +120,76 @@ TEST_F(VertexHelperTest, QuadAfterEightVerticesIndexesFromEight)
     const std::vector<int>& tris = mesh.GetTriangles(0);
     ASSERT_EQ(tris.size(), 18u);
     EXPECT_EQ(std::vector<int>(tris.begin() + 12, tris.end()), (std::vector<int>{8, 9, 10, 10, 11, 8}));
+}
+
+// Quads added in one pass are the quads added one by one after scaling and moving each vertex
+// in a scratch quad: every field of every vertex, and indices that continue the helper's count.
+TEST_F(VertexHelperTest, QuadsAddedInOnePassEqualQuadsAddedOneByOne)
+{
+    std::vector<UIVertex> source;
+    for (int i = 0; i < 12; ++i)
+    {
+        UIVertex v = Vert(0.1f * static_cast<float>(i) - 0.35f, 3.7f - static_cast<float>(i), uint8_t(200 + i));
+        v.position.z = -0.0f;
+        v.uv1 = Vector2(static_cast<float>(i), 0.5f);
+        v.normal = Vector3(0.0f, 0.0f, static_cast<float>(-i));
+        v.tangent = Vector4(static_cast<float>(i), 1.0f, 2.0f, 3.0f);
+        source.push_back(v);
+    }
+    // A zero position plus no offset keeps its sign; added to a zero offset it would not.
+    source[5].position = Vector3(-0.0f, -0.0f, 0.0f);
+    const Vector2 offset(0.25f, -0.5f);
+    struct Case
+    {
+        float scale;
+        const Vector2* offset;
+    } cases[] = {{1.0f, nullptr}, {0.5f, nullptr}, {1.0f / 3.0f, &offset}};
+    for (const Case& c : cases)
+    {
+        VertexHelper plain, pass;
+        AddQuads(plain, 2);
+        AddQuads(pass, 2);
+        for (size_t q = 0; q < 3; ++q)
+        {
+            UIVertex quad[4];
+            for (size_t k = 0; k < 4; ++k)
+            {
+                quad[k] = source[q * 4 + k];
+                quad[k].position = quad[k].position * c.scale;
+                if (c.offset != nullptr)
+                {
+                    quad[k].position.x += c.offset->x;
+                    quad[k].position.y += c.offset->y;
+                }
+            }
+            plain.AddUIVertexQuad(quad);
+        }
+        pass.AddUIVertexQuads(source.data(), 3, c.scale, c.offset);
+        pass.AddUIVertexQuads(source.data(), 0, c.scale, c.offset);
+        // The engine's vertices, byte for byte the same, go the same way.
+        std::vector<::UI::UIVertex> engine(source.size());
+        std::memcpy(engine.data(), source.data(), source.size() * sizeof(UIVertex));
+        VertexHelper fromEngine;
+        AddQuads(fromEngine, 2);
+        fromEngine.AddUIVertexQuads(engine.data(), 3, c.scale, c.offset);
+        ASSERT_EQ(pass.get_currentVertCount(), plain.get_currentVertCount());
+        ASSERT_EQ(fromEngine.get_currentVertCount(), plain.get_currentVertCount());
+        for (int i = 0; i < plain.get_currentVertCount(); ++i)
+        {
+            UIVertex a, b, e;
+            plain.PopulateUIVertex(a, i);
+            pass.PopulateUIVertex(b, i);
+            fromEngine.PopulateUIVertex(e, i);
+            EXPECT_TRUE(Same(a, b)) << "vertex " << i << " at scale " << c.scale;
+            EXPECT_TRUE(Same(a, e)) << "engine vertex " << i << " at scale " << c.scale;
+        }
+        Mesh plainMesh, passMesh, engineMesh;
+        plain.FillMesh(plainMesh);
+        pass.FillMesh(passMesh);
+        fromEngine.FillMesh(engineMesh);
+        EXPECT_EQ(passMesh.GetTriangles(0), plainMesh.GetTriangles(0));
+        EXPECT_EQ(engineMesh.GetTriangles(0), plainMesh.GetTriangles(0));
+    }
 }
 
 TEST_F(VertexHelperTest, ShortAddVertStoresTheDefaults)

@@ -1,0 +1,157 @@
+// Every byte a layout run hands back (vertex positions, colours and texture coordinates, caret
+// positions, advances, index lists, line records, bounds) is what meshes, carets and hit tests
+// are built from, so a faster layout must reproduce it exactly. The cases mix sizes and styles
+// of one character in one text, wide (rotated) glyphs, kerning, wrapping, alignment and pixel
+// scales of 1, 1.5 and 2, and compare fingerprints with those of the layout as first written
+// (FreeType 2.12 and DejaVu Sans of this host).
+#include "Runtime/TextRendering/Tests/FontTestFixture.h"
+#include "Runtime/TextRendering/TextGenerator.h"
+
+#include <cfloat>
+#include <cstdint>
+#include <cstring>
+#include <ios>
+#include <string>
+
+using namespace FontTesting;
+using TextRenderingPrivate::Font;
+using TextRenderingPrivate::NativeTextGenerator;
+
+namespace
+{
+// FNV-1a over 64 bits.
+class Fingerprint
+{
+public:
+    void Bytes(const void* data, size_t size)
+    {
+        const auto* p = static_cast<const uint8_t*>(data);
+        for (size_t i = 0; i < size; ++i)
+            m_Value = (m_Value ^ p[i]) * 0x100000001b3ull;
+    }
+    void Int(int64_t v) { Bytes(&v, sizeof(v)); }
+    void Float(float f)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof(bits));
+        Int(bits);
+    }
+    uint64_t Value() const { return m_Value; }
+
+private:
+    uint64_t m_Value = 0xcbf29ce484222325ull;
+};
+
+struct LayoutCase
+{
+    const char* name;
+    std::string text;
+    int fontSize;
+    float pixelScale;
+    bool pixelCorrect;
+    int alignment;
+    float width;
+    int fontStyle;
+    bool kerning;
+    uint64_t expected;
+};
+
+// Wide glyphs (stored rotated), repeated characters at three sizes and four styles, and
+// characters whose codes differ by exact powers of two (which share any small table slot).
+std::string MixedText()
+{
+    std::string text = "Wm\xE2\x80\x94mW <b>mW</b> <i>mW</i> <b><i>Wm</i></b> <size=9>mW</size> <size=40>Wm</size>\n";
+    text += "A\xC4\x81 \xC4\x81\xC8\x81 a\xC4\x81\xCC\x81 AVAVA To\tTab\t\tEnd ";
+    for (int i = 0; i < 6; ++i)
+        text += "wrapping words of the same few letters again and again ";
+    return text;
+}
+
+uint64_t LayoutPrint(Font& font, const LayoutCase& c)
+{
+    const UTF16String text(c.text.c_str());
+    dynamic_array<UI::UIVertex> vertices;
+    vertices.resize_initialized(static_cast<size_t>(text.length) * 4 + 4, UI::UIVertex());
+    NativeTextGenerator generator(text, &font, ColorRGBA32(10, 20, 30, 255), c.fontSize, 1.0f,
+                                  Vector2f(c.width, FLT_MAX), true, c.fontStyle, 1.25f, c.alignment, 4, c.pixelCorrect,
+                                  c.pixelScale, 1.0f, false, false, &vertices);
+    Fingerprint print;
+    print.Int(generator.Setup());
+    print.Int(generator.ProcessString());
+    print.Int(generator.GetQuadCount());
+    for (int i = 0; i < generator.GetQuadCount() * 4; ++i)
+    {
+        const UI::UIVertex& v = vertices[static_cast<size_t>(i)];
+        print.Bytes(v.position, sizeof(v.position));
+        print.Bytes(&v.color, sizeof(v.color));
+        print.Bytes(v.uv0, sizeof(v.uv0));
+    }
+    for (const Vector2f& p : generator.GetCursorPositions())
+    {
+        print.Float(p.x);
+        print.Float(p.y);
+    }
+    for (float a : generator.GetAdvances())
+        print.Float(a);
+    for (int m = 0; m < TextRenderingPrivate::kMaxTextMaterials; ++m)
+    {
+        print.Int(static_cast<int64_t>(generator.GetIndices(m).size()));
+        for (uint16_t index : generator.GetIndices(m))
+            print.Int(index);
+    }
+    for (const TextRenderingPrivate::LineInfo& line : generator.GetLineInfos())
+    {
+        print.Int(line.firstCharacter);
+        print.Int(line.lineHeight);
+        print.Float(line.top);
+    }
+    const Rectf bounds = generator.GetBounds();
+    print.Float(bounds.x);
+    print.Float(bounds.y);
+    print.Float(bounds.width);
+    print.Float(bounds.height);
+    return print.Value();
+}
+} // namespace
+
+class TextLayoutFingerprintTest : public FontTest
+{
+protected:
+    void SetUp() override
+    {
+        FontTest::SetUp();
+        m_Data = ReadSystemFontFile("DejaVuSans.ttf");
+        if (m_Data.empty())
+            GTEST_SKIP() << "the DejaVu fonts are not installed";
+    }
+    std::vector<char> m_Data;
+};
+
+TEST_F(TextLayoutFingerprintTest, EveryResultOfARunMatchesTheLayoutAsFirstWritten)
+{
+    const LayoutCase cases[] = {
+        {"plain, snapped at one pixel a unit", MixedText(), 0, 1.0f, true, 0, 300.0f, 0, false, 0xbbcae23cd89dcd2bull},
+        {"kerned, centred", MixedText(), 0, 1.0f, true, 1, 260.0f, 0, true, 0xe9c779a7c1b89dd6ull},
+        {"right aligned at one and a half pixels a unit", MixedText(), 0, 1.5f, true, 2, 280.0f, 0, true,
+         0x8da5a456dc19cad5ull},
+        {"two pixels a unit, bold base style", MixedText(), 20, 2.0f, true, 0, 350.0f, 1, false, 0x307cb6bbf41bd881ull},
+        {"not snapped, no wrapping", MixedText(), 0, 1.0f, false, 0, 0.0f, 2, true, 0x71f15ffa04203bfdull},
+        {"not snapped, a narrow column", MixedText(), 13, 1.0f, false, 1, 40.0f, 0, false, 0xaaab795daa8b133dull},
+    };
+    for (const LayoutCase& c : cases)
+    {
+        // A new font each time: the atlas the run fills is the run's own.
+        Font& font = MakeAtlasFont(m_Data, 16);
+        font.GetKerningValues().clear();
+        if (c.kerning)
+        {
+            font.GetKerningValues()[{'A', 'V'}] = -2.0f;
+            font.GetKerningValues()[{'V', 'A'}] = -1.5f;
+            font.GetKerningValues()[{'T', 'o'}] = -1.25f;
+        }
+        const uint64_t first = LayoutPrint(font, c);
+        EXPECT_EQ(first, c.expected) << c.name << ": 0x" << std::hex << first << "ull";
+        // Laid out again over the glyphs the first run cached: the same bytes.
+        EXPECT_EQ(LayoutPrint(font, c), first) << c.name;
+    }
+}
