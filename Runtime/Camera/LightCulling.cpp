@@ -359,6 +359,10 @@ void AddActiveLocalLights(const ShadowCullData& cullData, SharedLightData* const
     // those the frustum test put there.
     dynamic_array<int> offscreen(kMemTempAlloc);
     dynamic_array<float> fades(kMemTempAlloc);
+    // Room for every candidate at once: growing by doubling costs an allocation per step.
+    const size_t candidates = static_cast<size_t>(output.offscreen.size) + static_cast<size_t>(output.visible.size);
+    offscreen.reserve(candidates);
+    fades.reserve(candidates);
     for (int k = 0; k < output.offscreen.size; ++k)
     {
         offscreen.push_back(output.offscreen.indices[k]);
