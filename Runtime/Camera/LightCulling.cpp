@@ -356,18 +356,12 @@ void AddActiveLocalLights(const ShadowCullData& cullData, SharedLightData* const
                           const dynamic_array<Vector4f>& lightBounds, LocalLightCullOutput& output, ActiveLights& out)
 {
     // Visible lights the screen bounds found no pixels of join the off-screen ones, after
-    // those the frustum test put there.
-    dynamic_array<int> offscreen(kMemTempAlloc);
-    dynamic_array<float> fades(kMemTempAlloc);
-    // Room for every candidate at once: growing by doubling costs an allocation per step.
-    const size_t candidates = static_cast<size_t>(output.offscreen.size) + static_cast<size_t>(output.visible.size);
-    offscreen.reserve(candidates);
-    fades.reserve(candidates);
-    for (int k = 0; k < output.offscreen.size; ++k)
-    {
-        offscreen.push_back(output.offscreen.indices[k]);
-        fades.push_back(output.fades[k]);
-    }
+    // those the frustum test put there. They join in place: a light is in at most one of the
+    // two lists, so the off-screen list and its fades, sized for every light, have room.
+    int* offscreen = output.offscreen.indices;
+    float* fades = output.fades.data();
+    const size_t capacity = std::min(lightBounds.size(), output.fades.size());
+    size_t offscreenCount = std::min(static_cast<size_t>(std::max(output.offscreen.size, 0)), capacity);
     int counts[2] = {0, 0};
     const int passTypes[2] = {kLightSpot, kLightPoint};
     for (int pass = 0; pass < 2; ++pass)
@@ -381,8 +375,12 @@ void AddActiveLocalLights(const ShadowCullData& cullData, SharedLightData* const
                 continue;
             if (!output.onScreen[i])
             {
-                offscreen.push_back(i);
-                fades.push_back(1.0f);
+                if (offscreenCount < capacity)
+                {
+                    offscreen[offscreenCount] = i;
+                    fades[offscreenCount] = 1.0f;
+                    ++offscreenCount;
+                }
                 continue;
             }
             const Rectf& rect = output.screenRects[i];
@@ -398,7 +396,7 @@ void AddActiveLocalLights(const ShadowCullData& cullData, SharedLightData* const
     for (int pass = 0; pass < 2; ++pass)
     {
         const size_t before = out.lights.size();
-        for (size_t k = 0; k < offscreen.size(); ++k)
+        for (size_t k = 0; k < offscreenCount; ++k)
         {
             const int i = offscreen[k];
             SharedLightData& light = *localLights[i];
@@ -412,6 +410,7 @@ void AddActiveLocalLights(const ShadowCullData& cullData, SharedLightData* const
     }
     out.secondSpotCount = counts[0];
     out.secondPointCount = counts[1];
+    output.offscreen.size = static_cast<int>(offscreenCount);
 }
 
 void CalculateSpotLightBounds(const SharedLightData& light, Vector3f out[5])
