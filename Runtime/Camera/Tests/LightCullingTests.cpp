@@ -748,12 +748,12 @@ TEST(ActiveLocalLightsTest, LightsWithoutPixelsFollowTheFadedOnesInTheSecondGrou
     struct Case
     {
         int type;
-        int list;     // 0 visible on screen, 1 visible without pixels, 2 faded by the frustum test
-        float fade;   // for the faded ones
+        int list;   // 0 visible on screen, 1 visible without pixels, 2 faded by the frustum test
+        float fade; // for the faded ones
     };
-    const Case cases[] = {{kLightPoint, 2, 0.25f}, {kLightSpot, 1, 0}, {kLightPoint, 0, 0}, {kLightSpot, 2, 0.5f},
-                          {kLightPoint, 1, 0},    {kLightSpot, 0, 0}, {kLightPoint, 2, 0.75f}, {kLightSpot, 1, 0},
-                          {kLightPoint, 1, 0}};
+    const Case cases[] = {{kLightPoint, 2, 0.25f}, {kLightSpot, 1, 0},  {kLightPoint, 0, 0},
+                          {kLightSpot, 2, 0.5f},   {kLightPoint, 1, 0}, {kLightSpot, 0, 0},
+                          {kLightPoint, 2, 0.75f}, {kLightSpot, 1, 0},  {kLightPoint, 1, 0}};
     const int count = static_cast<int>(std::size(cases));
     std::vector<SharedLightData*> lights;
     dynamic_array<Vector4f> bounds(kMemTempAlloc);
