@@ -246,10 +246,12 @@ void ActiveLights::Clear()
     anyDirectionalCastsShadows = false;
 }
 
-void FindActiveLights(dynamic_array<SharedLightData*>& directional, dynamic_array<SharedLightData*>& local,
-                      dynamic_array<Vector4f>& lightBounds, dynamic_array<uint8_t>& shadowFlags,
+void FindActiveLights(SharedLightData** directional, int& directionalCount, SharedLightData** local,
+                      int& localCount, dynamic_array<Vector4f>& lightBounds, uint8_t* shadowFlags,
                       const ShadowCullData& cullData)
 {
+    directionalCount = 0;
+    localCount = 0;
     const LightManager& manager = GetLightManager();
     for (size_t i = 0; i < manager.GetLightCount(); ++i)
     {
@@ -259,17 +261,17 @@ void FindActiveLights(dynamic_array<SharedLightData*>& directional, dynamic_arra
         switch (light->m_Type)
         {
         case kLightDirectional:
-            directional.push_back(light);
+            directional[directionalCount++] = light;
             break;
         case kLightSpot:
         case kLightPoint:
         {
-            local.push_back(light);
+            shadowFlags[localCount] = light->m_Shadows.m_Type != kShadowNone ? 1 : 0;
+            local[localCount++] = light;
             const float radius =
                 light->m_Type == kLightPoint ? light->m_Range : light->m_Range * light->m_InvCosHalfSpotAngle;
             const Vector3f& p = light->m_WorldPosition;
             lightBounds.push_back(Vector4f(p.x, p.y, p.z, radius));
-            shadowFlags.push_back(light->m_Shadows.m_Type != kShadowNone ? 1 : 0);
             break;
         }
         default:

@@ -78,9 +78,10 @@ struct ActiveLights
 };
 
 // Sorts the manager's lights that render for this camera's mask into directional and local
-// candidates; a local one also gets its bounding sphere and shadow flag.
-void FindActiveLights(dynamic_array<SharedLightData*>& directional, dynamic_array<SharedLightData*>& local,
-                      dynamic_array<Vector4f>& lightBounds, dynamic_array<uint8_t>& shadowFlags,
+// candidates; a local one also gets its bounding sphere and shadow flag. Each of directional,
+// local and shadowFlags has room for every light of the manager; the counts are returned.
+void FindActiveLights(SharedLightData** directional, int& directionalCount, SharedLightData** local,
+                      int& localCount, dynamic_array<Vector4f>& lightBounds, uint8_t* shadowFlags,
                       const ShadowCullData& cullData);
 // The brightest (shadow casters count 16 times) not forced per-vertex; -1 for none.
 int GetBrightestDirectionalLightIndex(SharedLightData* const* lights, int count);
