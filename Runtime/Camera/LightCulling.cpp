@@ -179,8 +179,8 @@ void CullLocalLightsJob(void* userData, unsigned index)
     int offscreen = 0;
     for (int i = range.startIndex; i < range.startIndex + range.rangeSize; ++i)
     {
-        out.onScreen[i] = 0;
-        out.screenRects[i] = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+        out.slots[i].onScreen = 0;
+        out.slots[i].screenRect = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
         const Vector4f& sphere = data.spheres[i];
         const float r = sphere.w;
         const float d = DistanceToFrustum(Vector3f(sphere.x, sphere.y, sphere.z), data.parameters->cullingPlanes,
@@ -189,14 +189,14 @@ void CullLocalLightsJob(void* userData, unsigned index)
         {
             out.visible.indices[range.startIndex + visible++] = i;
             Rectf rect;
-            out.onScreen[i] = CalculateLightScreenBounds(*data.cullData, *data.lights[i], rect) ? 1 : 0;
-            out.screenRects[i] = rect;
+            out.slots[i].onScreen = CalculateLightScreenBounds(*data.cullData, *data.lights[i], rect) ? 1 : 0;
+            out.slots[i].screenRect = rect;
         }
         else if (d < 2.0f * r)
         {
             const int slot = range.startIndex + offscreen++;
             out.offscreen.indices[slot] = i;
-            out.fades[slot] = 1.0f - (d - r) / r;
+            out.slots[slot].fade = 1.0f - (d - r) / r;
         }
     }
     if (data.occlusionVisibility != nullptr && *data.useOcclusionCulling && visible > 0)
@@ -224,8 +224,9 @@ void CullLocalLightsCombineJob(void* userData)
         visible += data->visibleCounts[j];
         std::memmove(out.offscreen.indices + offscreen, out.offscreen.indices + start,
                      sizeof(int) * static_cast<size_t>(data->offscreenCounts[j]));
-        std::memmove(out.fades.data() + offscreen, out.fades.data() + start,
-                     sizeof(float) * static_cast<size_t>(data->offscreenCounts[j]));
+        // The fades move down (offscreen never passes start), so a forward copy keeps them.
+        for (int k = 0; k < data->offscreenCounts[j]; ++k)
+            out.slots[offscreen + k].fade = out.slots[start + k].fade;
         offscreen += data->offscreenCounts[j];
     }
     out.visible.size = visible;
@@ -331,9 +332,7 @@ void CullLocalLights(JobFence& fence, const SceneCullingParameters& parameters,
     output.offscreen.size = 0;
     if (count == 0)
         return;
-    output.fades.resize_initialized(static_cast<size_t>(count), 0.0f);
-    output.screenRects.resize_initialized(static_cast<size_t>(count), Rectf(0.0f, 0.0f, 0.0f, 0.0f));
-    output.onScreen.resize_initialized(static_cast<size_t>(count), 0);
+    output.slots.resize_initialized(static_cast<size_t>(count), LocalLightCullSlot());
     LocalLightCullJobData* data = ORVANE_NEW_ALIGNED(LocalLightCullJobData, kMemTempJobAlloc, 16);
     data->parameters = &parameters;
     data->spheres = lightBounds.data();
@@ -361,8 +360,8 @@ void AddActiveLocalLights(const ShadowCullData& cullData, SharedLightData* const
     // those the frustum test put there. They join in place: a light is in at most one of the
     // two lists, so the off-screen list and its fades, sized for every light, have room.
     int* offscreen = output.offscreen.indices;
-    float* fades = output.fades.data();
-    const size_t capacity = std::min(lightBounds.size(), output.fades.size());
+    LocalLightCullSlot* slots = output.slots.data();
+    const size_t capacity = std::min(lightBounds.size(), output.slots.size());
     size_t offscreenCount = std::min(static_cast<size_t>(std::max(output.offscreen.size, 0)), capacity);
     int counts[2] = {0, 0};
     const int passTypes[2] = {kLightSpot, kLightPoint};
@@ -375,17 +374,17 @@ void AddActiveLocalLights(const ShadowCullData& cullData, SharedLightData* const
             SharedLightData& light = *localLights[i];
             if (light.m_Type != passTypes[pass])
                 continue;
-            if (!output.onScreen[i])
+            if (!slots[i].onScreen)
             {
                 if (offscreenCount < capacity)
                 {
                     offscreen[offscreenCount] = i;
-                    fades[offscreenCount] = 1.0f;
+                    slots[offscreenCount].fade = 1.0f;
                     ++offscreenCount;
                 }
                 continue;
             }
-            const Rectf& rect = output.screenRects[i];
+            const Rectf& rect = slots[i].screenRect;
             if (rect.width <= 1e-5f || rect.height <= 1e-5f)
                 continue;
             out.lights.emplace_back();
@@ -405,7 +404,7 @@ void AddActiveLocalLights(const ShadowCullData& cullData, SharedLightData* const
             if (light.m_Type != passTypes[pass])
                 continue;
             out.lights.emplace_back();
-            SetupActiveLocalLight(cullData, light, lightBounds[i], Rectf(0.0f, 0.0f, 0.0f, 0.0f), false, fades[k], i,
+            SetupActiveLocalLight(cullData, light, lightBounds[i], Rectf(0.0f, 0.0f, 0.0f, 0.0f), false, slots[k].fade, i,
                                   out.lights.back());
         }
         counts[pass] = static_cast<int>(out.lights.size() - before);

@@ -760,9 +760,7 @@ TEST(ActiveLocalLightsTest, LightsWithoutPixelsFollowTheFadedOnesInTheSecondGrou
     LocalLightCullOutput output;
     InitIndexList(output.visible, count);
     InitIndexList(output.offscreen, count);
-    output.fades.resize_initialized(static_cast<size_t>(count), 0.0f);
-    output.screenRects.resize_initialized(static_cast<size_t>(count), Rectf(0, 0, 0, 0));
-    output.onScreen.resize_initialized(static_cast<size_t>(count), 0);
+    output.slots.resize_initialized(static_cast<size_t>(count), LocalLightCullSlot());
     for (int i = 0; i < count; ++i)
     {
         lights.push_back(NewLight(cases[i].type, 1.0f, Vector3f(static_cast<float>(i), 0, -20), 5.0f));
@@ -770,13 +768,13 @@ TEST(ActiveLocalLightsTest, LightsWithoutPixelsFollowTheFadedOnesInTheSecondGrou
         bounds.push_back(Vector4f(static_cast<float>(i), 0, -20, 5.0f));
         if (cases[i].list == 2)
         {
-            output.fades[static_cast<size_t>(output.offscreen.size)] = cases[i].fade;
+            output.slots[static_cast<size_t>(output.offscreen.size)].fade = cases[i].fade;
             output.offscreen.indices[output.offscreen.size++] = i;
             continue;
         }
         output.visible.indices[output.visible.size++] = i;
-        output.onScreen[static_cast<size_t>(i)] = cases[i].list == 0 ? 1 : 0;
-        output.screenRects[static_cast<size_t>(i)] = Rectf(0.1f * static_cast<float>(i), 0.0f, 0.05f, 0.5f);
+        output.slots[static_cast<size_t>(i)].onScreen = cases[i].list == 0 ? 1 : 0;
+        output.slots[static_cast<size_t>(i)].screenRect = Rectf(0.1f * static_cast<float>(i), 0.0f, 0.05f, 0.5f);
     }
     ShadowCullData cullData;
     ActiveLights active;
