@@ -380,8 +380,12 @@ void CullLights(const SceneCullingParameters& parameters, CullResults& results)
     FindShadowCastingLights(active, results.shadowedLights, 0, active.directionalCount);
 
     LocalLightCullOutput localOutput;
-    InitIndexList(localOutput.visible, static_cast<int>(active.lightBounds.size()));
-    InitIndexList(localOutput.offscreen, static_cast<int>(active.lightBounds.size()));
+    // Both lists in one block: the visible list's first half, the off-screen list its second.
+    const int localCandidates = static_cast<int>(active.lightBounds.size());
+    InitIndexList(localOutput.visible, 2 * localCandidates);
+    localOutput.visible.reservedSize = localCandidates;
+    localOutput.offscreen.indices = localOutput.visible.indices + localCandidates;
+    localOutput.offscreen.reservedSize = localCandidates;
     JobFence localFence;
     // Only the jobs read the occlusion flag, after the query: a failing query clears it.
     const bool occlusionQueried =
@@ -405,6 +409,6 @@ void CullLights(const SceneCullingParameters& parameters, CullResults& results)
         if (added > 0)
             CullLocalLightShadowCasters(before, added, parameters.isForwardRenderingPath, results);
     }
+    localOutput.offscreen = IndexList(); // its storage is the visible list's
     DestroyIndexList(localOutput.visible);
-    DestroyIndexList(localOutput.offscreen);
 }
