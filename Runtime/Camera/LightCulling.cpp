@@ -179,8 +179,8 @@ void CullLocalLightsJob(void* userData, unsigned index)
     int offscreen = 0;
     for (int i = range.startIndex; i < range.startIndex + range.rangeSize; ++i)
     {
-        out.onScreen[i] = 0;
-        out.screenRects[i] = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+        out.slots[i].onScreen = 0;
+        out.slots[i].screenRect = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
         const Vector4f& sphere = data.spheres[i];
         const float r = sphere.w;
         const float d = DistanceToFrustum(Vector3f(sphere.x, sphere.y, sphere.z), data.parameters->cullingPlanes,
@@ -189,14 +189,14 @@ void CullLocalLightsJob(void* userData, unsigned index)
         {
             out.visible.indices[range.startIndex + visible++] = i;
             Rectf rect;
-            out.onScreen[i] = CalculateLightScreenBounds(*data.cullData, *data.lights[i], rect) ? 1 : 0;
-            out.screenRects[i] = rect;
+            out.slots[i].onScreen = CalculateLightScreenBounds(*data.cullData, *data.lights[i], rect) ? 1 : 0;
+            out.slots[i].screenRect = rect;
         }
         else if (d < 2.0f * r)
         {
             const int slot = range.startIndex + offscreen++;
             out.offscreen.indices[slot] = i;
-            out.fades[slot] = 1.0f - (d - r) / r;
+            out.slots[slot].fade = 1.0f - (d - r) / r;
         }
     }
     if (data.occlusionVisibility != nullptr && *data.useOcclusionCulling && visible > 0)
@@ -224,8 +224,9 @@ void CullLocalLightsCombineJob(void* userData)
         visible += data->visibleCounts[j];
         std::memmove(out.offscreen.indices + offscreen, out.offscreen.indices + start,
                      sizeof(int) * static_cast<size_t>(data->offscreenCounts[j]));
-        std::memmove(out.fades.data() + offscreen, out.fades.data() + start,
-                     sizeof(float) * static_cast<size_t>(data->offscreenCounts[j]));
+        // The fades move down (offscreen never passes start), so a forward copy keeps them.
+        for (int k = 0; k < data->offscreenCounts[j]; ++k)
+            out.slots[offscreen + k].fade = out.slots[start + k].fade;
         offscreen += data->offscreenCounts[j];
     }
     out.visible.size = visible;
@@ -246,10 +247,12 @@ void ActiveLights::Clear()
     anyDirectionalCastsShadows = false;
 }
 
-void FindActiveLights(dynamic_array<SharedLightData*>& directional, dynamic_array<SharedLightData*>& local,
-                      dynamic_array<Vector4f>& lightBounds, dynamic_array<uint8_t>& shadowFlags,
+void FindActiveLights(SharedLightData** directional, int& directionalCount, SharedLightData** local,
+                      int& localCount, dynamic_array<Vector4f>& lightBounds, uint8_t* shadowFlags,
                       const ShadowCullData& cullData)
 {
+    directionalCount = 0;
+    localCount = 0;
     const LightManager& manager = GetLightManager();
     for (size_t i = 0; i < manager.GetLightCount(); ++i)
     {
@@ -259,17 +262,17 @@ void FindActiveLights(dynamic_array<SharedLightData*>& directional, dynamic_arra
         switch (light->m_Type)
         {
         case kLightDirectional:
-            directional.push_back(light);
+            directional[directionalCount++] = light;
             break;
         case kLightSpot:
         case kLightPoint:
         {
-            local.push_back(light);
+            shadowFlags[localCount] = light->m_Shadows.m_Type != kShadowNone ? 1 : 0;
+            local[localCount++] = light;
             const float radius =
                 light->m_Type == kLightPoint ? light->m_Range : light->m_Range * light->m_InvCosHalfSpotAngle;
             const Vector3f& p = light->m_WorldPosition;
             lightBounds.push_back(Vector4f(p.x, p.y, p.z, radius));
-            shadowFlags.push_back(light->m_Shadows.m_Type != kShadowNone ? 1 : 0);
             break;
         }
         default:
@@ -329,9 +332,7 @@ void CullLocalLights(JobFence& fence, const SceneCullingParameters& parameters,
     output.offscreen.size = 0;
     if (count == 0)
         return;
-    output.fades.resize_initialized(static_cast<size_t>(count), 0.0f);
-    output.screenRects.resize_initialized(static_cast<size_t>(count), Rectf(0.0f, 0.0f, 0.0f, 0.0f));
-    output.onScreen.resize_initialized(static_cast<size_t>(count), 0);
+    output.slots.resize_initialized(static_cast<size_t>(count), LocalLightCullSlot());
     LocalLightCullJobData* data = ORVANE_NEW_ALIGNED(LocalLightCullJobData, kMemTempJobAlloc, 16);
     data->parameters = &parameters;
     data->spheres = lightBounds.data();
@@ -356,14 +357,12 @@ void AddActiveLocalLights(const ShadowCullData& cullData, SharedLightData* const
                           const dynamic_array<Vector4f>& lightBounds, LocalLightCullOutput& output, ActiveLights& out)
 {
     // Visible lights the screen bounds found no pixels of join the off-screen ones, after
-    // those the frustum test put there.
-    dynamic_array<int> offscreen(kMemTempAlloc);
-    dynamic_array<float> fades(kMemTempAlloc);
-    for (int k = 0; k < output.offscreen.size; ++k)
-    {
-        offscreen.push_back(output.offscreen.indices[k]);
-        fades.push_back(output.fades[k]);
-    }
+    // those the frustum test put there. They join in place: a light is in at most one of the
+    // two lists, so the off-screen list and its fades, sized for every light, have room.
+    int* offscreen = output.offscreen.indices;
+    LocalLightCullSlot* slots = output.slots.data();
+    const size_t capacity = std::min(lightBounds.size(), output.slots.size());
+    size_t offscreenCount = std::min(static_cast<size_t>(std::max(output.offscreen.size, 0)), capacity);
     int counts[2] = {0, 0};
     const int passTypes[2] = {kLightSpot, kLightPoint};
     for (int pass = 0; pass < 2; ++pass)
@@ -375,13 +374,17 @@ void AddActiveLocalLights(const ShadowCullData& cullData, SharedLightData* const
             SharedLightData& light = *localLights[i];
             if (light.m_Type != passTypes[pass])
                 continue;
-            if (!output.onScreen[i])
+            if (!slots[i].onScreen)
             {
-                offscreen.push_back(i);
-                fades.push_back(1.0f);
+                if (offscreenCount < capacity)
+                {
+                    offscreen[offscreenCount] = i;
+                    slots[offscreenCount].fade = 1.0f;
+                    ++offscreenCount;
+                }
                 continue;
             }
-            const Rectf& rect = output.screenRects[i];
+            const Rectf& rect = slots[i].screenRect;
             if (rect.width <= 1e-5f || rect.height <= 1e-5f)
                 continue;
             out.lights.emplace_back();
@@ -394,20 +397,21 @@ void AddActiveLocalLights(const ShadowCullData& cullData, SharedLightData* const
     for (int pass = 0; pass < 2; ++pass)
     {
         const size_t before = out.lights.size();
-        for (size_t k = 0; k < offscreen.size(); ++k)
+        for (size_t k = 0; k < offscreenCount; ++k)
         {
             const int i = offscreen[k];
             SharedLightData& light = *localLights[i];
             if (light.m_Type != passTypes[pass])
                 continue;
             out.lights.emplace_back();
-            SetupActiveLocalLight(cullData, light, lightBounds[i], Rectf(0.0f, 0.0f, 0.0f, 0.0f), false, fades[k], i,
+            SetupActiveLocalLight(cullData, light, lightBounds[i], Rectf(0.0f, 0.0f, 0.0f, 0.0f), false, slots[k].fade, i,
                                   out.lights.back());
         }
         counts[pass] = static_cast<int>(out.lights.size() - before);
     }
     out.secondSpotCount = counts[0];
     out.secondPointCount = counts[1];
+    output.offscreen.size = static_cast<int>(offscreenCount);
 }
 
 void CalculateSpotLightBounds(const SharedLightData& light, Vector3f out[5])

@@ -78,23 +78,30 @@ struct ActiveLights
 };
 
 // Sorts the manager's lights that render for this camera's mask into directional and local
-// candidates; a local one also gets its bounding sphere and shadow flag.
-void FindActiveLights(dynamic_array<SharedLightData*>& directional, dynamic_array<SharedLightData*>& local,
-                      dynamic_array<Vector4f>& lightBounds, dynamic_array<uint8_t>& shadowFlags,
+// candidates; a local one also gets its bounding sphere and shadow flag. Each of directional,
+// local and shadowFlags has room for every light of the manager; the counts are returned.
+void FindActiveLights(SharedLightData** directional, int& directionalCount, SharedLightData** local,
+                      int& localCount, dynamic_array<Vector4f>& lightBounds, uint8_t* shadowFlags,
                       const ShadowCullData& cullData);
 // The brightest (shadow casters count 16 times) not forced per-vertex; -1 for none.
 int GetBrightestDirectionalLightIndex(SharedLightData* const* lights, int count);
 // The main light first, then the others in manager order.
 void AddDirectionalLights(SharedLightData* const* lights, int count, ActiveLights& out);
 
+// One entry per candidate, in one block: the candidate's screen rectangle and whether it has
+// pixels, and the fade of the off-screen list's entry at the same position.
+struct LocalLightCullSlot
+{
+    Rectf screenRect = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+    float fade = 0.0f;
+    uint8_t onScreen = 0;
+};
 // Where the local-light jobs leave their results; sized by the caller for every candidate.
 struct LocalLightCullOutput
 {
     IndexList visible;
     IndexList offscreen;
-    dynamic_array<float> fades = dynamic_array<float>(kMemTempAlloc);
-    dynamic_array<Rectf> screenRects{kMemTempAlloc};
-    dynamic_array<uint8_t> onScreen = dynamic_array<uint8_t>(kMemTempAlloc);
+    dynamic_array<LocalLightCullSlot> slots{kMemTempAlloc};
 };
 // One local-light culling job set: each block tests its candidates against the view, writes
 // the visible ones into its slice of output.visible (from its range's start) and, under

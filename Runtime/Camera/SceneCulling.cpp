@@ -362,33 +362,40 @@ void CullLights(const SceneCullingParameters& parameters, CullResults& results)
     }
     const ShadowCullData& cullData = *results.shadowCullData;
     active.lightBounds.reserve(lightCount);
-    dynamic_array<SharedLightData*> directional(kMemTempAlloc);
-    dynamic_array<SharedLightData*> local(kMemTempAlloc);
-    dynamic_array<uint8_t> shadowFlags(kMemTempAlloc);
-    directional.reserve(lightCount);
-    local.reserve(lightCount);
-    shadowFlags.reserve(lightCount);
-    FindActiveLights(directional, local, active.lightBounds, shadowFlags, cullData);
+    // One block for the candidate lists, each with room for every light: the directional
+    // lights, the local ones, then the local ones' shadow flags.
+    dynamic_array<SharedLightData*> lists(kMemTempAlloc);
+    lists.resize_uninitialized(2 * lightCount + (lightCount + sizeof(SharedLightData*) - 1) / sizeof(SharedLightData*));
+    SharedLightData** directional = lists.data();
+    SharedLightData** local = directional + lightCount;
+    uint8_t* shadowFlags = reinterpret_cast<uint8_t*>(local + lightCount);
+    int directionalCount = 0;
+    int localCount = 0;
+    FindActiveLights(directional, directionalCount, local, localCount, active.lightBounds, shadowFlags, cullData);
 
-    const size_t candidates = directional.size() + local.size();
+    const size_t candidates = static_cast<size_t>(directionalCount) + static_cast<size_t>(localCount);
     active.lights.reserve(candidates);
     results.shadowedLights.reserve(candidates);
-    AddDirectionalLights(directional.data(), static_cast<int>(directional.size()), active);
+    AddDirectionalLights(directional, directionalCount, active);
     FindShadowCastingLights(active, results.shadowedLights, 0, active.directionalCount);
 
     LocalLightCullOutput localOutput;
-    InitIndexList(localOutput.visible, static_cast<int>(active.lightBounds.size()));
-    InitIndexList(localOutput.offscreen, static_cast<int>(active.lightBounds.size()));
+    // Both lists in one block: the visible list's first half, the off-screen list its second.
+    const int localCandidates = static_cast<int>(active.lightBounds.size());
+    InitIndexList(localOutput.visible, 2 * localCandidates);
+    localOutput.visible.reservedSize = localCandidates;
+    localOutput.offscreen.indices = localOutput.visible.indices + localCandidates;
+    localOutput.offscreen.reservedSize = localCandidates;
     JobFence localFence;
     // Only the jobs read the occlusion flag, after the query: a failing query clears it.
     const bool occlusionQueried =
         results.sceneCullingOutput.occlusionVisibility != nullptr && parameters.occlusionTome != nullptr;
-    CullLocalLights(localFence, parameters, active.lightBounds, local.data(), cullData, localOutput, shadowFlags.data(),
+    CullLocalLights(localFence, parameters, active.lightBounds, local, cullData, localOutput, shadowFlags,
                     occlusionQueried ? &results.sceneCullingOutput : nullptr, &results.occlusionCullingFence);
     CullDirectionalShadowCasters(static_cast<int>(results.shadowedLights.size()), parameters, results);
     if (localFence.IsSet())
         CompleteFenceInternal(localFence);
-    AddActiveLocalLights(cullData, local.data(), active.lightBounds, localOutput, active);
+    AddActiveLocalLights(cullData, local, active.lightBounds, localOutput, active);
 
     const QualitySettings* quality = GetQualitySettingsPtr();
     const bool shadows = quality != nullptr && quality->GetCurrent().shadows != 0;
@@ -402,6 +409,6 @@ void CullLights(const SceneCullingParameters& parameters, CullResults& results)
         if (added > 0)
             CullLocalLightShadowCasters(before, added, parameters.isForwardRenderingPath, results);
     }
+    localOutput.offscreen = IndexList(); // its storage is the visible list's
     DestroyIndexList(localOutput.visible);
-    DestroyIndexList(localOutput.offscreen);
 }

@@ -738,6 +738,73 @@ TEST(ShadowCasterTest, AnEdgeAlongADirectionalLightSpansNoPlane)
                                          kLightDirectional, Vector3f(1, 0, 0), plane));
 }
 
+// ---- Local lights into the active list ----
+
+// The jobs' output as the merge receives it: the second group lists the lights the frustum
+// test faded, in their order, then the visible lights with no pixels (spots before points, each
+// in the visible order), each kind in its own pass; on-screen lights keep their rectangles.
+TEST(ActiveLocalLightsTest, LightsWithoutPixelsFollowTheFadedOnesInTheSecondGroups)
+{
+    struct Case
+    {
+        int type;
+        int list;   // 0 visible on screen, 1 visible without pixels, 2 faded by the frustum test
+        float fade; // for the faded ones
+    };
+    const Case cases[] = {{kLightPoint, 2, 0.25f}, {kLightSpot, 1, 0},  {kLightPoint, 0, 0},
+                          {kLightSpot, 2, 0.5f},   {kLightPoint, 1, 0}, {kLightSpot, 0, 0},
+                          {kLightPoint, 2, 0.75f}, {kLightSpot, 1, 0},  {kLightPoint, 1, 0}};
+    const int count = static_cast<int>(std::size(cases));
+    std::vector<SharedLightData*> lights;
+    dynamic_array<Vector4f> bounds(kMemTempAlloc);
+    LocalLightCullOutput output;
+    InitIndexList(output.visible, count);
+    InitIndexList(output.offscreen, count);
+    output.slots.resize_initialized(static_cast<size_t>(count), LocalLightCullSlot());
+    for (int i = 0; i < count; ++i)
+    {
+        lights.push_back(NewLight(cases[i].type, 1.0f, Vector3f(static_cast<float>(i), 0, -20), 5.0f));
+        lights.back()->Precalc();
+        bounds.push_back(Vector4f(static_cast<float>(i), 0, -20, 5.0f));
+        if (cases[i].list == 2)
+        {
+            output.slots[static_cast<size_t>(output.offscreen.size)].fade = cases[i].fade;
+            output.offscreen.indices[output.offscreen.size++] = i;
+            continue;
+        }
+        output.visible.indices[output.visible.size++] = i;
+        output.slots[static_cast<size_t>(i)].onScreen = cases[i].list == 0 ? 1 : 0;
+        output.slots[static_cast<size_t>(i)].screenRect = Rectf(0.1f * static_cast<float>(i), 0.0f, 0.05f, 0.5f);
+    }
+    ShadowCullData cullData;
+    ActiveLights active;
+    AddActiveLocalLights(cullData, lights.data(), bounds, output, active);
+
+    // {light, on screen}, and the fades in the same order
+    const int expected[][2] = {{5, 1}, {2, 1}, {3, 0}, {1, 0}, {7, 0}, {0, 0}, {6, 0}, {4, 0}, {8, 0}};
+    const float fades[] = {1, 1, 0.5f, 1, 1, 0.25f, 0.75f, 1, 1};
+    ASSERT_EQ(active.lights.size(), std::size(expected));
+    EXPECT_EQ(active.firstSpotCount, 1);
+    EXPECT_EQ(active.firstPointCount, 1);
+    EXPECT_EQ(active.secondSpotCount, 3);
+    EXPECT_EQ(active.secondPointCount, 4);
+    for (size_t k = 0; k < std::size(expected); ++k)
+    {
+        const ActiveLight& light = active.lights[k];
+        EXPECT_EQ(light.light, lights[static_cast<size_t>(expected[k][0])]) << k;
+        EXPECT_EQ(light.lightIndex, expected[k][0]) << k;
+        EXPECT_EQ(light.isOnScreen, expected[k][1] == 1) << k;
+        EXPECT_FLOAT_EQ(light.fade, fades[k]) << k;
+        EXPECT_FLOAT_EQ(light.screenRect.x, expected[k][1] == 1 ? 0.1f * static_cast<float>(expected[k][0]) : 0.0f)
+            << k;
+    }
+    active.Clear();
+    for (SharedLightData* light : lights)
+        light->Release(kMemDefault);
+    DestroyIndexList(output.visible);
+    DestroyIndexList(output.offscreen);
+}
+
 // ---- Light screen bounds ----
 
 TEST(LightScreenBoundsTest, ALightReachingBehindTheCameraIsBoundedByWhatLiesInFrontOfTheNearPlane)
