@@ -341,22 +341,17 @@ void Mesh::ResizeVertices(uint32_t count, uint32_t channels, uint32_t reformat, 
 void Mesh::ResizeVertices(uint32_t count, uint32_t channels, uint32_t reformat, const VertexChannelsLayout& layout,
                           const VertexStreamsLayout& streams)
 {
-    const uint32_t current = GetAvailableChannels();
-    if (count == GetVertexCount() && reformat == 0 && channels == current)
-        return;
-    UnshareMeshData();
-    if ((reformat & Bit(kShaderChannelColor)) != 0 && (current & Bit(kShaderChannelColor)) != 0 &&
-        layout.channels[kShaderChannelColor].format != kChannelFormatColor)
-        UnswizzleVertexColors(true);
-    m_SharedData->m_VertexData.Resize(count, reformat | (channels & ~current), current & ~channels, streams, layout);
-    std::vector<BoneInfluence>& skin = m_SharedData->m_Skinning.skin;
-    if (!skin.empty())
-        skin.resize(count, BoneInfluence{});
-    m_StateBits |= kVerticesDirty;
+    ResizeVerticesAs(count, channels, reformat, layout, streams, false);
 }
 
 void Mesh::ResizeVerticesForOverwrite(uint32_t count, uint32_t channels, uint32_t reformat,
                                       const VertexChannelsLayout& layout)
+{
+    ResizeVerticesAs(count, channels, reformat, layout, CalculateStreamsLayout(), true);
+}
+
+void Mesh::ResizeVerticesAs(uint32_t count, uint32_t channels, uint32_t reformat, const VertexChannelsLayout& layout,
+                            const VertexStreamsLayout& streams, bool overwrite)
 {
     const uint32_t current = GetAvailableChannels();
     if (count == GetVertexCount() && reformat == 0 && channels == current)
@@ -365,8 +360,11 @@ void Mesh::ResizeVerticesForOverwrite(uint32_t count, uint32_t channels, uint32_
     if ((reformat & Bit(kShaderChannelColor)) != 0 && (current & Bit(kShaderChannelColor)) != 0 &&
         layout.channels[kShaderChannelColor].format != kChannelFormatColor)
         UnswizzleVertexColors(true);
-    m_SharedData->m_VertexData.ResizeForOverwrite(count, reformat | (channels & ~current), current & ~channels,
-                                                  CalculateStreamsLayout(), layout);
+    VertexData& vertices = m_SharedData->m_VertexData;
+    if (overwrite)
+        vertices.ResizeForOverwrite(count, reformat | (channels & ~current), current & ~channels, streams, layout);
+    else
+        vertices.Resize(count, reformat | (channels & ~current), current & ~channels, streams, layout);
     std::vector<BoneInfluence>& skin = m_SharedData->m_Skinning.skin;
     if (!skin.empty())
         skin.resize(count, BoneInfluence{});

@@ -301,6 +301,9 @@ private:
     // instead of a copy of everything about to be dropped, in the spare data when no one else
     // holds that any more.
     void ClearSharedData();
+    // ResizeVertices' work; overwrite leaves a new block unfilled (ResizeForOverwrite).
+    void ResizeVerticesAs(uint32_t count, uint32_t channels, uint32_t reformat, const VertexChannelsLayout& layout,
+                          const VertexStreamsLayout& streams, bool overwrite);
 
     SharedMeshData* m_SharedData;
     // The data a Clear left to its holders, kept (with its blocks) for the Clear after the
