@@ -107,13 +107,6 @@ endif()
 # is named in ORVANE_MERGED_UNIT_EXCLUDE (in its folder's list, before the module is added).
 option(ORVANE_MERGED_UNITS "Compile sources a few to a translation unit" ON)
 set(ORVANE_MERGED_UNIT_SIZE 25 CACHE STRING "Sources per merged unit")
-# A test program's units span its modules too: a test file's own code is small beside the headers it
-# includes, and most modules hold a few test files, so units of one module's tests were mostly small
-# and paid for those headers each. A test file whose file-local names clash with another module's
-# (cmake/MergedUnitGroups.cmake), or whose file-scope using-directive or macro would reach the files
-# after it, keeps to a unit of its own module's such files.
-option(ORVANE_MERGED_TEST_UNITS_ACROSS_MODULES "A test program's units span its modules" ON)
-include(${CMAKE_CURRENT_LIST_DIR}/MergedUnitGroups.cmake)
 
 # orvane_add_sources(<target> <tag> <sources...>): adds the sources to the target, merged a few
 # to a unit when ORVANE_MERGED_UNITS is on. C sources and excluded files are compiled alone.
@@ -123,18 +116,7 @@ function(orvane_add_sources target tag)
     set(_alone "")
     foreach(src ${ARGN})
         get_filename_component(_name ${src} NAME)
-        file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${src})
-        # A file excluded for the event bus shares the bus's own units, unless it needs options of
-        # its own.
-        set(_bus_unit OFF)
-        if(_rel IN_LIST ORVANE_MERGED_UNIT_EVENT_BUS)
-            get_source_file_property(_options ${src} TARGET_DIRECTORY ${target} COMPILE_OPTIONS)
-            if(NOT _options)
-                set(_bus_unit ON)
-            endif()
-        endif()
-        if(src MATCHES "\\.(cpp|cc)$" AND ORVANE_MERGED_UNITS AND NOT _rel IN_LIST ORVANE_MERGED_UNIT_ALONE
-                AND (NOT _name IN_LIST ORVANE_MERGED_UNIT_EXCLUDE OR _bus_unit))
+        if(src MATCHES "\\.(cpp|cc)$" AND ORVANE_MERGED_UNITS AND NOT _name IN_LIST ORVANE_MERGED_UNIT_EXCLUDE)
             list(APPEND _cxx ${src})
         else()
             list(APPEND _alone ${src})
@@ -146,34 +128,17 @@ function(orvane_add_sources target tag)
     endif()
     set_source_files_properties(${_cxx} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
     get_target_property(_type ${target} TYPE)
-    string(MAKE_C_IDENTIFIER "${target}" _shared)
-    string(MAKE_C_IDENTIFIER "${target}_${tag}" _own)
-    # A build of some of the tests (a filter, a few modules) packs them differently, and the clashes
-    # found for the whole set would not hold there: its units keep to one module.
-    set(_across ${ORVANE_MERGED_TEST_UNITS_ACROSS_MODULES})
-    string(REGEX REPLACE "_tests$" "" _library "${target}")
-    if(ORVANE_TEST_MODULES OR DEFINED ORVANE_TEST_FILTER_${_library})
-        set(_across OFF)
+    if(_type STREQUAL "EXECUTABLE")
+        string(MAKE_C_IDENTIFIER "${target}_${tag}" _group)
+    else()
+        string(MAKE_C_IDENTIFIER "${target}" _group)
     endif()
-    foreach(src ${_cxx})
-        file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${src})
-        set(_group ${_shared})
-        if(_type STREQUAL "EXECUTABLE")
-            file(STRINGS ${src} _leaks REGEX "^(using namespace|#define)")
-            if(NOT _across OR _leaks OR _rel IN_LIST ORVANE_TEST_UNIT_OWN_MODULE)
-                set(_group ${_own})
-            endif()
-        endif()
-        if(_rel IN_LIST ORVANE_MERGED_UNIT_EVENT_BUS)
-            set(_group ${_group}_bus)
-        endif()
-        get_property(_known GLOBAL PROPERTY ORVANE_MERGED_GROUPS)
-        if(NOT _group IN_LIST _known)
-            set_property(GLOBAL APPEND PROPERTY ORVANE_MERGED_GROUPS ${_group})
-            set_property(GLOBAL PROPERTY ORVANE_MERGED_TARGET_${_group} ${target})
-        endif()
-        set_property(GLOBAL APPEND PROPERTY ORVANE_MERGED_SOURCES_${_group} ${src})
-    endforeach()
+    get_property(_known GLOBAL PROPERTY ORVANE_MERGED_GROUPS)
+    if(NOT _group IN_LIST _known)
+        set_property(GLOBAL APPEND PROPERTY ORVANE_MERGED_GROUPS ${_group})
+        set_property(GLOBAL PROPERTY ORVANE_MERGED_TARGET_${_group} ${target})
+    endif()
+    set_property(GLOBAL APPEND PROPERTY ORVANE_MERGED_SOURCES_${_group} ${_cxx})
 endfunction()
 
 # Runs at the end of the top-level list: packs each group's sources into units.
