@@ -6,6 +6,7 @@
 #include "Runtime/Camera/Tests/RenderablePixelFixture.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Quaternion.h"
 
 #include <gtest/gtest.h>

@@ -11,6 +11,7 @@
 #include "Runtime/IMGUI/MonoGUIContent.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
 #include "Runtime/Misc/UserAuthorizationManager.h"
 #include "Runtime/Scripting/MonoBehaviour.h"

@@ -10,6 +10,7 @@
 #include "game/AppLogic/MainScene/Login/LoginErrorCodeTranslate.h"
 #include "game/AppLogic/SMSCheckCodeMgr.h"
 #include "game/AppLogic/Tests/AccountScreenFixture.h"
+#include "game/Base/TimeStamp.h"
 #include "game/CppInterface/CppMsgReceiver.h"
 #include "game/Global/GameScripts.h"
 #include "game/Global/Singleton.h"

@@ -3,6 +3,7 @@
 // site's ticket and its SMS code, a take-over of a passport held elsewhere, and an unbinding
 // that leaves the list one passport shorter.
 #include "GameMessages.h"
+#include "MsgPassport.pb.h"
 #include "game/AppLogic/MainScene/Passport/GuiAddPassportDlg.h"
 #include "game/AppLogic/MainScene/Passport/GuiAddPassportVericodeDlg.h"
 #include "game/AppLogic/MainScene/Passport/GuiPassportListDlg.h"
