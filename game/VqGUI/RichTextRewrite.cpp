@@ -30,6 +30,23 @@ int Rebase(int index, const std::vector<Shrink>& shrinks)
 }
 } // namespace
 
+namespace
+{
+// A tag taken out between a broken lead byte and a continuation byte joins them into one
+// character when the whole text is decoded, after the indices before it were counted: none
+// may point past the text that is shown.
+void KeepIndicesInside(int units, std::vector<HrefInfo>& hrefs, std::vector<PosIndexInfo>& positions)
+{
+    for (HrefInfo& href : hrefs)
+    {
+        href.EndIndex = std::min(href.EndIndex, 4 * units - 1);
+        href.StartIndex = std::min(href.StartIndex, href.EndIndex + 1);
+    }
+    for (PosIndexInfo& pos : positions)
+        pos.VertexIndex = std::min(pos.VertexIndex, 4 * units);
+}
+} // namespace
+
 std::string RewriteLinksAndPositions(const std::string& markup, std::vector<HrefInfo>& hrefs,
                                      std::vector<PosIndexInfo>& positions)
 {
@@ -56,10 +73,12 @@ std::string RewriteLinksAndPositions(const std::string& markup, std::vector<Href
 
     std::string out;
     int units = 0; // UTF-16 length of `out`: the generator's character index
+    // Counted over the whole of `out`, as the layout decodes it: a piece that ends inside a
+    // broken sequence would count it differently on its own.
     const auto append = [&](std::string_view piece)
     {
         out.append(piece);
-        units += static_cast<int>(UTF16UnitCount(piece));
+        units = static_cast<int>(UTF16UnitCount(out));
     };
     size_t p = 0;
     for (const Tag& tag : tags)
@@ -72,14 +91,12 @@ std::string RewriteLinksAndPositions(const std::string& markup, std::vector<Href
         if (tag.kind == 0)
         {
             append(CM::kLinkColourOpenTag);
-            const std::string_view body = m.group(markup, 2);
-            const int length = static_cast<int>(UTF16UnitCount(body));
             HrefInfo info;
             info.Name = std::string(m.group(markup, 1));
             info.StartIndex = 4 * units;
-            info.EndIndex = 4 * (units + length) - 1;
+            append(m.group(markup, 2));
+            info.EndIndex = 4 * units - 1;
             hrefs.push_back(std::move(info));
-            append(body);
             append(CM::kLinkStyleClose);
         }
         else
@@ -89,6 +106,7 @@ std::string RewriteLinksAndPositions(const std::string& markup, std::vector<Href
         p = m.end();
     }
     append(std::string_view(markup).substr(p));
+    KeepIndicesInside(units, hrefs, positions);
     return out;
 }
 
@@ -108,11 +126,10 @@ std::string ReplaceEmotionTokens(const std::string& u, std::vector<TextEmotionIn
     {
         if (m.groups[0].size() != CM::kEmotionTokenLength)
             continue;
-        const std::string_view before = std::string_view(u).substr(q, m.begin() - q);
-        out.append(before);
-        const int beforeUnits = static_cast<int>(UTF16UnitCount(before));
-        outUnits += beforeUnits;
-        inUnits += beforeUnits;
+        out.append(std::string_view(u).substr(q, m.begin() - q));
+        // Units are counted over the whole text up to here, as the layout decodes it: a piece
+        // that ends inside a broken sequence would count it differently on its own.
+        inUnits = static_cast<int>(UTF16UnitCount(std::string_view(u).substr(0, m.begin())));
         q = m.begin() + CM::kEmotionTokenLength;
         int consumed = static_cast<int>(CM::kEmotionTokenLength);
         // One space after a token is dropped, unless it ends the text.
@@ -122,7 +139,7 @@ std::string ReplaceEmotionTokens(const std::string& u, std::vector<TextEmotionIn
             ++consumed;
         }
         out.append(CM::kEmotionPlaceholder);
-        outUnits += placeholderUnits;
+        outUnits = static_cast<int>(UTF16UnitCount(out));
         inUnits += consumed;
         shrinks.push_back({inUnits, (shrinks.empty() ? 0 : shrinks.back().total) + consumed - placeholderUnits});
         emotions.push_back({std::string(m.group(u, 0)), outUnits - 1, 32.0f});
@@ -143,6 +160,7 @@ std::string ReplaceEmotionTokens(const std::string& u, std::vector<TextEmotionIn
         for (PosIndexInfo& pos : positions)
             pos.VertexIndex = 4 * Rebase(pos.VertexIndex / 4, shrinks);
     }
+    KeepIndicesInside(static_cast<int>(UTF16UnitCount(out)), hrefs, positions);
     return out;
 }
 
