@@ -41,8 +41,7 @@ ECHO_LINE_BOX = (120, 410, 460, 440)
 START_FILL = (105, 1087)
 START_GROOVE = (500, 1087)
 START_SCENE = (500, 1140)
-# The login key and the secret of the demo login.
-SECRETS = ("C0FFEE11", "c0ffee11", "3221225489", "123456")
+SECRETS = demo_servers.DEMO_LOGIN_SECRETS
 STATE = tempfile.mkdtemp(prefix="orvane-game-session-")
 atexit.register(shutil.rmtree, STATE, True)
 
@@ -63,10 +62,7 @@ def run(name, inputs=None, frames=480, moments=()):
     return demo_servers.run_game_demo(PATHS, name, inputs, frames, SECRETS, "game-", moments)
 
 
-def ink(rows, box):
-    """Dark text pixels in the box (left, top, right, bottom)."""
-    left, top, right, bottom = box
-    return sum(1 for y in range(top, bottom) for x in range(left, right) if max(rows[y][x]) < 80)
+ink = demo_servers.ink
 
 
 # ---- 1: a few frames show the start panel's bar over the start scene ----

@@ -28,8 +28,7 @@ NUMBER_BOX = (80, 140, 170, 220)
 # The item picture's stand-in of each cell (84 x 84 screenshot pixels) and its colour.
 CELL_FRAME = (184, 148, 82)
 CELL_FRAME_PIXELS = 84 * 84
-# The login key and the secret of the demo login.
-SECRETS = ("C0FFEE11", "c0ffee11", "3221225489", "123456")
+SECRETS = demo_servers.DEMO_LOGIN_SECRETS
 STATE = tempfile.mkdtemp(prefix="orvane-market-")
 atexit.register(shutil.rmtree, STATE, True)
 
@@ -50,10 +49,7 @@ def run(name, inputs=None, frames=480, moments=()):
     return demo_servers.run_game_demo(PATHS, name, inputs, frames, SECRETS, "market-", moments)
 
 
-def ink(rows, box):
-    """Dark text pixels in the box (left, top, right, bottom)."""
-    left, top, right, bottom = box
-    return sum(1 for y in range(top, bottom) for x in range(left, right) if max(rows[y][x]) < 80)
+ink = demo_servers.ink
 
 
 def reddish(rows):

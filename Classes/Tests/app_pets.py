@@ -41,8 +41,7 @@ CHECK_OUT_BOX = (255, 1092, 495, 1162)
 # bear Bruno, first in the sorted package).
 GAME_LINES = ("1117 list kind 70 brood: 1", "1102 list: 0", "1117 list kind 110 storage 1830: 0",
               "1117 check-in kind 110 storage 1830 item 3002")
-# The login key and the secret of the demo login.
-SECRETS = ("C0FFEE11", "c0ffee11", "3221225489", "123456")
+SECRETS = demo_servers.DEMO_LOGIN_SECRETS
 STATE = tempfile.mkdtemp(prefix="orvane-pets-")
 atexit.register(shutil.rmtree, STATE, True)
 fail = demo_servers.fail

@@ -42,8 +42,7 @@ FIRST_SENDER_BOX = (95, 282, 150, 310)
 FIRST_LINK_BOX = (95, 312, 600, 340)
 FIRST_TEXT_BOX = (95, 342, 400, 370)
 SECOND_TEXT_BOX = (95, 415, 600, 445)
-# The login key and the secret of the demo login.
-SECRETS = ("C0FFEE11", "c0ffee11", "3221225489", "123456")
+SECRETS = demo_servers.DEMO_LOGIN_SECRETS
 STATE = tempfile.mkdtemp(prefix="orvane-pigeon-")
 atexit.register(shutil.rmtree, STATE, True)
 fail = demo_servers.fail

@@ -12,6 +12,10 @@ import sys
 import png_pixels
 
 
+# The demo login's key and secrets (content/sim/appserver-demo.txt), which no run may log.
+DEMO_LOGIN_SECRETS = ("C0FFEE11", "c0ffee11", "3221225489", "123456")
+
+
 def fail(text):
     print("FAIL: " + text, flush=True)
     sys.exit(1)
@@ -19,6 +23,12 @@ def fail(text):
 
 def near(got, want, slack):
     return all(abs(a - b) <= slack for a, b in zip(got, want))
+
+
+def ink(rows, box):
+    """Dark text pixels in the box (left, top, right, bottom)."""
+    left, top, right, bottom = box
+    return sum(1 for y in range(top, bottom) for x in range(left, right) if max(rows[y][x]) < 80)
 
 
 def logged_secret(output, secrets):
