@@ -99,6 +99,35 @@ TEST_F(Texture2DPixelTest, SetPixels32TakesOnlyAWholeLevelOrABlockInside)
     EXPECT_EQ(log.Text(), "");
 }
 
+// A whole level goes through the direct copy or byte rotation for the 32-bit formats and
+// through the blitter otherwise; a block always goes through the blitter. Both must leave the
+// same bytes, whatever the level's width (odd widths leave a tail after any wide steps).
+TEST_F(Texture2DPixelTest, AWholeLevelWritesWhatTheSameColoursWrittenAsABlockWrite)
+{
+    for (const TextureFormat format : {kTexFormatRGBA32, kTexFormatARGB32, kTexFormatBGRA32, kTexFormatRGB24})
+    {
+        for (const int width : {1, 3, 7, 16, 37})
+        {
+            const int height = 5;
+            std::vector<ColorRGBA32> pixels;
+            for (int i = 0; i < width * height; ++i)
+                pixels.emplace_back(uint8_t(i * 4 + 1), uint8_t(i * 4 + 2), uint8_t(i * 4 + 3), uint8_t(255 - i));
+            Texture2D* whole = Make(width, height, format);
+            Texture2D* block = Make(width, height, format);
+            whole->SetPixels32(0, pixels.data(), width * height);
+            block->SetPixels32(0, 0, width, height, 0, pixels.data());
+            EXPECT_EQ(whole->GetPixelData(), block->GetPixelData()) << "format " << format << ", width " << width;
+            if (format == kTexFormatARGB32)
+            {
+                const std::vector<uint8_t>& bytes = whole->GetPixelData();
+                ASSERT_GE(bytes.size(), 4u);
+                EXPECT_EQ((std::vector<uint8_t>(bytes.begin(), bytes.begin() + 4)), (std::vector<uint8_t>{255, 1, 2, 3}))
+                    << "alpha first, then red, green and blue";
+            }
+        }
+    }
+}
+
 TEST_F(Texture2DPixelTest, GetPixels32NamesTheBufferItNeeds)
 {
     struct Case
