@@ -564,3 +564,161 @@ TEST_F(UIBatchGenerationTest, ThreadedBlocksOfALargeCanvasDrawEachDrawnElementOn
         ASSERT_EQ(Vector3f(first.position[0], first.position[1], first.position[2]), drawnAt[k]) << "element " << k;
     }
 }
+
+namespace
+{
+// One geometry record of the table below: a range of the ten-vertex mesh and where it lands.
+struct GeometryCase
+{
+    uint32_t firstVertex;
+    uint32_t vertexCount;
+    uint32_t firstIndexByte;
+    uint32_t indexCount;
+    uint32_t subBatchBaseVertex;
+    float translation[3];
+    bool hasGeometry;
+};
+} // namespace
+
+// The geometry stage's writing of translated, untinted elements, record by record, against
+// values worked out here from the mesh's own channels: quads and other counts, ranges that do
+// not start at the mesh's first vertex or index, a sub-batch that starts again, a placeholder's
+// slot, and buffers or a source range that end early. Every byte written is the source's, the
+// position moved and each index shifted to where its vertex lands; nothing is written past
+// the last record that fits. Run on a mesh in the canvas layout and on one whose channels lie
+// in two streams, so the copy of whole vertices and the channel-by-channel writing agree.
+TEST_F(UIBatchGenerationTest, TranslatedRecordsWriteTheirSourceBytesMovedAndStopWhereTheyNoLongerFit)
+{
+    constexpr uint32_t kVertices = 10;
+    std::vector<Vector3f> positions, normals;
+    std::vector<ColorRGBA32> colors;
+    std::vector<Vector2f> uv0s, uv1s;
+    std::vector<Vector4f> tangents;
+    for (uint32_t v = 0; v < kVertices; ++v)
+    {
+        const float f = static_cast<float>(v);
+        positions.push_back(Vector3f(f * 3.5f, -f, v == 3 ? -0.0f : 0.125f * f));
+        normals.push_back(Vector3f(v == 1 ? -0.0f : f, 1e-30f * f, -1));
+        colors.push_back(ColorRGBA32(static_cast<uint8_t>(v * 25), static_cast<uint8_t>(255 - v), 7,
+                                     static_cast<uint8_t>(v * 3)));
+        uv0s.push_back(Vector2f(f / 8, 1 - f));
+        uv1s.push_back(Vector2f(1e20f * f, -f));
+        tangents.push_back(Vector4f(f, 0.5f, -0.0f, v % 2 == 0 ? 1.0f : -1.0f));
+    }
+    const std::vector<uint16_t> meshIndices = {0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4, 2, 3, 4, 9, 8, 7};
+    auto makeMesh = [&](bool twoStreams)
+    {
+        auto* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        if (twoStreams)
+            mesh->ResizeVertices(kVertices, kUIVertexChannelMask, 0, VertexLayouts::kVertexChannelsDefault,
+                                 VertexLayouts::kVertexStreamsSkinnedHotColdSplit);
+        else
+            mesh->ResizeVertices(kVertices, kUIVertexChannelMask);
+        mesh->SetVertices(positions.data(), kVertices);
+        mesh->SetNormals(normals.data(), kVertices);
+        mesh->SetColors(colors.data(), kVertices);
+        mesh->SetUv(0, uv0s.data(), kVertices);
+        mesh->SetUv(1, uv1s.data(), kVertices);
+        mesh->SetTangents(tangents.data(), kVertices);
+        mesh->SetSubMeshCount(1);
+        mesh->SetIndices(meshIndices.data(), static_cast<uint32_t>(meshIndices.size()), 0, kPrimitiveTriangles);
+        return mesh;
+    };
+    const std::vector<GeometryCase> records = {
+        {0, 4, 0, 6, 0, {10, 20, 0}, true},          // a quad from the mesh's start
+        {4, 4, 12, 6, 0, {-0.0f, 0.5f, -3}, true},   // a quad further in
+        {2, 3, 24, 3, 0, {1e6f, -1e-6f, 0}, true},   // a triangle
+        {0, 0, 0, 0, 0, {0, 0, 0}, false},           // a nested canvas's slot
+        {1, 5, 0, 9, 11, {0.25f, 0.25f, 0.25f}, true}, // a new sub-batch from vertex 11
+        {6, 4, 12, 12, 11, {-7, 8, 9}, true},        // twelve indices
+    };
+    struct Limits
+    {
+        size_t vertexCapacity;
+        size_t indexCapacity;
+        uint32_t lastFirstVertex; // replaces the last record's first vertex
+        size_t recordsWritten;
+    };
+    const std::vector<Limits> limits = {
+        {30, 60, 6, 5},  // everything fits (five records have geometry)
+        {11, 60, 6, 3},  // the fourth record's vertices do not fit
+        {30, 17, 6, 3},  // nor do its indices
+        {30, 60, 7, 4},  // the last record reaches past the mesh's vertices
+    };
+    for (bool twoStreams : {false, true})
+    {
+        Mesh* mesh = makeMesh(twoStreams);
+        SharedMeshData* shared = mesh->AcquireSharedMeshData();
+        for (const Limits& limit : limits)
+        {
+            std::vector<TransformGeometryInstruction> geometry(records.size());
+            std::vector<TransformGeometryDetail> details(records.size());
+            for (size_t r = 0; r < records.size(); ++r)
+            {
+                const GeometryCase& c = records[r];
+                TransformGeometryInstruction& g = geometry[r];
+                if (!c.hasGeometry)
+                    continue;
+                Matrix4x4f matrix;
+                matrix.SetTranslate(Vector3f(c.translation[0], c.translation[1], c.translation[2]));
+                SetGeometryTransform(g, details[r], matrix, ColorRGBAf(1, 1, 1, 1));
+                g.meshData = shared;
+                g.firstVertex = r + 1 == records.size() ? limit.lastFirstVertex : c.firstVertex;
+                g.vertexCount = c.vertexCount;
+                g.firstIndexByte = c.firstIndexByte;
+                g.indexCount = c.indexCount;
+                g.subBatchBaseVertex = c.subBatchBaseVertex;
+                g.hasGeometry = true;
+            }
+            std::vector<uint8_t> vertexBytes(limit.vertexCapacity * kUIVertexStride, 0xCD);
+            std::vector<uint8_t> indexBytes(limit.indexCapacity * 2, 0xCD);
+            WriteUIGeometry(geometry.data(), details.data(), static_cast<int>(geometry.size()), vertexBytes.data(),
+                            vertexBytes.size(), indexBytes.data(), indexBytes.size(), false);
+
+            std::vector<uint8_t> expectedVertices(vertexBytes.size(), 0xCD);
+            std::vector<uint8_t> expectedIndices(indexBytes.size(), 0xCD);
+            uint32_t v = 0, i = 0;
+            size_t written = 0;
+            for (size_t r = 0; r < records.size() && written < limit.recordsWritten; ++r)
+            {
+                const GeometryCase& c = records[r];
+                if (!c.hasGeometry)
+                    continue;
+                const uint32_t first = geometry[r].firstVertex;
+                for (uint32_t k = 0; k < c.vertexCount; ++k)
+                {
+                    UIVertex out;
+                    const uint32_t at = first + k;
+                    const float p[3] = {positions[at].x + c.translation[0], positions[at].y + c.translation[1],
+                                        positions[at].z + c.translation[2]};
+                    std::memcpy(out.position, p, sizeof(p));
+                    std::memcpy(out.normal, &normals[at], sizeof(out.normal));
+                    out.color = colors[at];
+                    std::memcpy(out.uv0, &uv0s[at], sizeof(out.uv0));
+                    std::memcpy(out.uv1, &uv1s[at], sizeof(out.uv1));
+                    std::memcpy(out.tangent, &tangents[at], sizeof(out.tangent));
+                    std::memcpy(expectedVertices.data() + (v + k) * size_t(kUIVertexStride), &out, sizeof(out));
+                }
+                for (uint32_t k = 0; k < c.indexCount; ++k)
+                {
+                    const uint16_t index = static_cast<uint16_t>(meshIndices[c.firstIndexByte / 2 + k] + v - first -
+                                                                 c.subBatchBaseVertex);
+                    std::memcpy(expectedIndices.data() + (i + k) * size_t(2), &index, 2);
+                }
+                v += c.vertexCount;
+                i += c.indexCount;
+                ++written;
+            }
+            ASSERT_EQ(written, limit.recordsWritten);
+            for (size_t b = 0; b < vertexBytes.size(); ++b)
+                ASSERT_EQ(vertexBytes[b], expectedVertices[b])
+                    << "two streams " << twoStreams << ", capacity " << limit.vertexCapacity << "/"
+                    << limit.indexCapacity << ", vertex " << b / kUIVertexStride << " byte " << b % kUIVertexStride;
+            for (size_t b = 0; b < indexBytes.size(); ++b)
+                ASSERT_EQ(indexBytes[b], expectedIndices[b])
+                    << "two streams " << twoStreams << ", capacity " << limit.vertexCapacity << "/"
+                    << limit.indexCapacity << ", index " << b / 2;
+        }
+        shared->Release();
+    }
+}
