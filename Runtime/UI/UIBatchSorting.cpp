@@ -242,15 +242,22 @@ int DepthSortCell::GetDepthFor(const RenderableUIInstruction& r, const Renderabl
     return top;
 }
 
+DepthSortCell::Block::Block()
+{
+    const __m128 none = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+    for (int lane = 0; lane < 4; ++lane)
+        _mm_storeu_ps(high[lane], none);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(depth), _mm_setzero_si128());
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(index), _mm_setzero_si128());
+}
+
 void DepthSortCell::AddWithDepth(const RenderableUIInstruction& r, int depth)
 {
     const int j = count & 3;
     if (j == 0)
     {
         const float none = -std::numeric_limits<float>::infinity();
-        Block& fresh = blocks.emplace_back();
-        for (int lane = 0; lane < 4; ++lane)
-            _mm_store_ps(fresh.high[lane], _mm_set1_ps(none));
+        blocks.emplace_back();
         if ((count & (4 * kBlocksPerGroup - 1)) == 0)
             groups.push_back(GroupBound{{none, none, none, none}});
     }

@@ -60,6 +60,10 @@ struct DepthSortCell
     static constexpr int kBlocksPerGroup = 4;
     struct Block
     {
+        // A fresh block's entries are unused: their highs are -infinity, so they overlap nothing.
+        // Written out here: the zeroing a defaulted constructor would add runs as a string store,
+        // which costs more than the block's own few stores.
+        Block();
         float high[4][4]; // [lane][entry]
         int depth[4];
         int index[4];
