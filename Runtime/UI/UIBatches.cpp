@@ -914,13 +914,49 @@ void WriteUIGeometry(const TransformGeometryInstruction* geometry, const Transfo
     const uint64_t indexCapacity = indexBytes / 2;
     uint32_t v = 0, i = 0;
     UIMeshChannels layout;
-    for (int n = 0; n < count; ++n)
+    int n = 0;
+    while (n < count)
     {
-        const TransformGeometryInstruction& g = geometry[n];
+        // A run of usual elements of the mesh last resolved, copied whole: what the run needs
+        // of the mesh stays in registers, and each record costs its own checks alone.
+        if (!linearColorSpace && layout.uiLayout)
+        {
+            const SharedMeshData* mesh = layout.mesh;
+            const uint8_t* source = layout.data[kShaderChannelVertex];
+            const uint8_t* sourceIndices = layout.indexBytes;
+            const uint64_t meshVertices = layout.vertexCount;
+            const uint64_t meshIndexBytes = layout.indexByteCount;
+            for (; n < count; ++n)
+            {
+                const TransformGeometryInstruction& g = geometry[n];
+                if (g.meshData != mesh || !g.hasGeometry || !g.translationOnly || !g.whiteTint)
+                    break;
+                // Read before any vertex is written: the compiler cannot tell the vertex stores
+                // from the record's bytes, and would read these again after them.
+                const uint32_t firstVertex = g.firstVertex;
+                const uint32_t vertexCount = g.vertexCount;
+                const uint32_t firstIndexByte = g.firstIndexByte;
+                const uint32_t indexCount = g.indexCount;
+                const uint32_t indexOffset = v - firstVertex - g.subBatchBaseVertex;
+                const float tx = g.translation[0], ty = g.translation[1], tz = g.translation[2];
+                // The same limits as below: never past the ranges, never past the source.
+                if (v + static_cast<uint64_t>(vertexCount) > vertexCapacity ||
+                    i + static_cast<uint64_t>(indexCount) > indexCapacity ||
+                    static_cast<uint64_t>(firstVertex) + vertexCount > meshVertices ||
+                    static_cast<uint64_t>(firstIndexByte) + static_cast<uint64_t>(indexCount) * 2 > meshIndexBytes)
+                    return;
+                CopyTranslatedUIVertices(source + static_cast<size_t>(firstVertex) * sizeof(UIVertex),
+                                         reinterpret_cast<uint8_t*>(vertices + v), vertexCount, tx, ty, tz);
+                WriteGeometryIndices(sourceIndices + firstIndexByte, indexCount, indexOffset, indices + i);
+                i += indexCount;
+                v += vertexCount;
+            }
+            if (n == count)
+                return;
+        }
+        const TransformGeometryInstruction& g = geometry[n++];
         if (!g.hasGeometry)
             continue;
-        // Read before any vertex is written: the compiler cannot tell the vertex stores from the
-        // record's bytes, and would read these again after them.
         const SharedMeshData* mesh = g.meshData;
         const uint32_t firstVertex = g.firstVertex;
         const uint32_t vertexCount = g.vertexCount;
@@ -930,23 +966,12 @@ void WriteUIGeometry(const TransformGeometryInstruction* geometry, const Transfo
         // past the source's own vertices and indices.
         if (v + static_cast<uint64_t>(vertexCount) > vertexCapacity ||
             i + static_cast<uint64_t>(indexCount) > indexCapacity)
-            break;
+            return;
         layout.Matches(*mesh);
         if (static_cast<uint64_t>(firstVertex) + vertexCount > layout.vertexCount ||
             static_cast<uint64_t>(firstIndexByte) + static_cast<uint64_t>(indexCount) * 2 > layout.indexByteCount)
-            break;
-        if (IsCopiedWhole(g, linearColorSpace, layout))
-        {
-            const uint32_t indexOffset = v - firstVertex - g.subBatchBaseVertex;
-            const uint8_t* in = layout.data[kShaderChannelVertex] + static_cast<size_t>(firstVertex) * sizeof(UIVertex);
-            CopyTranslatedUIVertices(in, reinterpret_cast<uint8_t*>(vertices + v), vertexCount, g.translation[0],
-                                     g.translation[1], g.translation[2]);
-            WriteGeometryIndices(layout.indexBytes + firstIndexByte, indexCount, indexOffset, indices + i);
-        }
-        else
-        {
-            WriteGeometryInstruction(g, details[n], vertices, indices + i, v, linearColorSpace, layout);
-        }
+            return;
+        WriteGeometryInstruction(g, details[n - 1], vertices, indices + i, v, linearColorSpace, layout);
         i += indexCount;
         v += vertexCount;
     }

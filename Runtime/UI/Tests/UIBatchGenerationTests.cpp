@@ -577,13 +577,15 @@ struct GeometryCase
     uint32_t subBatchBaseVertex;
     float translation[3];
     bool hasGeometry;
+    bool otherMesh; // from the second mesh, whose positions lie 1000 units further
 };
 } // namespace
 
 // The geometry stage's writing of translated, untinted elements, record by record, against
 // values worked out here from the mesh's own channels: quads and other counts, ranges that do
-// not start at the mesh's first vertex or index, a sub-batch that starts again, a placeholder's
-// slot, and buffers or a source range that end early. Every byte written is the source's, the
+// not start at the mesh's first vertex or index, a record of another mesh between two of the
+// first, a sub-batch that starts again, a placeholder's slot, and buffers or a source range that
+// end early. Every byte written is the source's, the
 // position moved and each index shifted to where its vertex lands; nothing is written past
 // the last record that fits. Run on a mesh in the canvas layout and on one whose channels lie
 // in two streams, so the copy of whole vertices and the channel-by-channel writing agree.
@@ -606,7 +608,7 @@ TEST_F(UIBatchGenerationTest, TranslatedRecordsWriteTheirSourceBytesMovedAndStop
         tangents.push_back(Vector4f(f, 0.5f, -0.0f, v % 2 == 0 ? 1.0f : -1.0f));
     }
     const std::vector<uint16_t> meshIndices = {0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4, 2, 3, 4, 9, 8, 7};
-    auto makeMesh = [&](bool twoStreams)
+    auto makeMesh = [&](bool twoStreams, float shift)
     {
         auto* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         if (twoStreams)
@@ -614,7 +616,10 @@ TEST_F(UIBatchGenerationTest, TranslatedRecordsWriteTheirSourceBytesMovedAndStop
                                  VertexLayouts::kVertexStreamsSkinnedHotColdSplit);
         else
             mesh->ResizeVertices(kVertices, kUIVertexChannelMask);
-        mesh->SetVertices(positions.data(), kVertices);
+        std::vector<Vector3f> shifted = positions;
+        for (Vector3f& p : shifted)
+            p.x += shift;
+        mesh->SetVertices(shifted.data(), kVertices);
         mesh->SetNormals(normals.data(), kVertices);
         mesh->SetColors(colors.data(), kVertices);
         mesh->SetUv(0, uv0s.data(), kVertices);
@@ -625,12 +630,13 @@ TEST_F(UIBatchGenerationTest, TranslatedRecordsWriteTheirSourceBytesMovedAndStop
         return mesh;
     };
     const std::vector<GeometryCase> records = {
-        {0, 4, 0, 6, 0, {10, 20, 0}, true},          // a quad from the mesh's start
-        {4, 4, 12, 6, 0, {-0.0f, 0.5f, -3}, true},   // a quad further in
-        {2, 3, 24, 3, 0, {1e6f, -1e-6f, 0}, true},   // a triangle
-        {0, 0, 0, 0, 0, {0, 0, 0}, false},           // a nested canvas's slot
-        {1, 5, 0, 9, 11, {0.25f, 0.25f, 0.25f}, true}, // a new sub-batch from vertex 11
-        {6, 4, 12, 12, 11, {-7, 8, 9}, true},        // twelve indices
+        {0, 4, 0, 6, 0, {10, 20, 0}, true, false},          // a quad from the mesh's start
+        {4, 4, 12, 6, 0, {-0.0f, 0.5f, -3}, true, false},   // a quad further in
+        {4, 4, 12, 6, 0, {-0.0f, 0.5f, -3}, true, true},    // the same of the other mesh
+        {2, 3, 24, 3, 0, {1e6f, -1e-6f, 0}, true, false},   // a triangle
+        {0, 0, 0, 0, 0, {0, 0, 0}, false, false},           // a nested canvas's slot
+        {1, 5, 0, 9, 11, {0.25f, 0.25f, 0.25f}, true, false}, // a new sub-batch from vertex 11
+        {6, 4, 12, 12, 11, {-7, 8, 9}, true, false},        // twelve indices
     };
     struct Limits
     {
@@ -640,15 +646,15 @@ TEST_F(UIBatchGenerationTest, TranslatedRecordsWriteTheirSourceBytesMovedAndStop
         size_t recordsWritten;
     };
     const std::vector<Limits> limits = {
-        {30, 60, 6, 5},  // everything fits (five records have geometry)
-        {11, 60, 6, 3},  // the fourth record's vertices do not fit
-        {30, 17, 6, 3},  // nor do its indices
-        {30, 60, 7, 4},  // the last record reaches past the mesh's vertices
+        {30, 60, 6, 6},  // everything fits (six records have geometry)
+        {15, 60, 6, 4},  // the fifth record's vertices do not fit
+        {30, 23, 6, 4},  // nor do its indices
+        {30, 60, 7, 5},  // the last record reaches past the mesh's vertices
     };
     for (bool twoStreams : {false, true})
     {
-        Mesh* mesh = makeMesh(twoStreams);
-        SharedMeshData* shared = mesh->AcquireSharedMeshData();
+        SharedMeshData* shared = makeMesh(twoStreams, 0.0f)->AcquireSharedMeshData();
+        SharedMeshData* other = makeMesh(twoStreams, 1000.0f)->AcquireSharedMeshData();
         for (const Limits& limit : limits)
         {
             std::vector<TransformGeometryInstruction> geometry(records.size());
@@ -662,7 +668,7 @@ TEST_F(UIBatchGenerationTest, TranslatedRecordsWriteTheirSourceBytesMovedAndStop
                 Matrix4x4f matrix;
                 matrix.SetTranslate(Vector3f(c.translation[0], c.translation[1], c.translation[2]));
                 SetGeometryTransform(g, details[r], matrix, ColorRGBAf(1, 1, 1, 1));
-                g.meshData = shared;
+                g.meshData = c.otherMesh ? other : shared;
                 g.firstVertex = r + 1 == records.size() ? limit.lastFirstVertex : c.firstVertex;
                 g.vertexCount = c.vertexCount;
                 g.firstIndexByte = c.firstIndexByte;
@@ -689,7 +695,8 @@ TEST_F(UIBatchGenerationTest, TranslatedRecordsWriteTheirSourceBytesMovedAndStop
                 {
                     UIVertex out;
                     const uint32_t at = first + k;
-                    const float p[3] = {positions[at].x + c.translation[0], positions[at].y + c.translation[1],
+                    const float x = positions[at].x + (c.otherMesh ? 1000.0f : 0.0f);
+                    const float p[3] = {x + c.translation[0], positions[at].y + c.translation[1],
                                         positions[at].z + c.translation[2]};
                     std::memcpy(out.position, p, sizeof(p));
                     std::memcpy(out.normal, &normals[at], sizeof(out.normal));
@@ -720,5 +727,6 @@ TEST_F(UIBatchGenerationTest, TranslatedRecordsWriteTheirSourceBytesMovedAndStop
                     << limit.indexCapacity << ", index " << b / 2;
         }
         shared->Release();
+        other->Release();
     }
 }
