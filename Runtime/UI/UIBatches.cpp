@@ -275,7 +275,7 @@ void GenerateRenderableUIInstruction(void* userData, unsigned block)
     MinMaxAABB bounds;
     LoadedMaterialMemo memo;
     MeshReferenceRun references(true);
-    constexpr int kPrefetchAhead = 16;
+    constexpr int kPrefetchAhead = 6;
     const int end = range.startIndex + range.rangeSize;
     for (int i = range.startIndex; i < end; ++i)
     {
