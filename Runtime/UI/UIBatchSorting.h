@@ -85,9 +85,10 @@ class DepthSortGrid
 public:
     explicit DepthSortGrid(int baseDepth = 0);
     int AddAndGetDepthFor(const RenderableUIInstruction& r, const RenderableUIInstruction* all, int bucketSize);
-    // The same, given the box's cell range as (x0, y0, -x1, -y1) for cells [x0, x1) by [y0, y1).
+    // The same, given the box's cells inside the grid as (first x, first y, last x, last y);
+    // none when last x < first x.
     int AddAndGetDepthForCells(const RenderableUIInstruction& r, const RenderableUIInstruction* all,
-                               const int range[4]);
+                               const int span[4]);
     void Reset(int baseDepth);
 
 private:
@@ -108,7 +109,7 @@ private:
 struct BatchSortScratch
 {
     DepthSortGrid grid;
-    std::vector<int> cellRanges; // four per instruction
+    std::vector<int> cellRanges; // the cells of each instruction, four ints apiece
     std::vector<DepthSortEntry> entries;
     std::vector<DepthSortEntry> buffer;
     std::vector<uint32_t> counts;
