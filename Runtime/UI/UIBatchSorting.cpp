@@ -213,8 +213,11 @@ int DepthSortCell::GetDepthFor(const RenderableUIInstruction& r, const Renderabl
     const __m128 low2 = _mm_set1_ps(r.packedBox.low[2]);
     const __m128 low3 = _mm_set1_ps(r.packedBox.low[3]);
     const __m128 lowAll = _mm_loadu_ps(r.packedBox.low);
-    const size_t blockCount = blocks.size();
-    const size_t groupCount = groups.size();
+    // A block is taken every four entries and a group every kBlocksPerGroup blocks, so their
+    // counts follow from the entries' without the vectors' sizes (a divide each).
+    const size_t entryCount = static_cast<size_t>(count);
+    const size_t blockCount = (entryCount + 3) / 4;
+    const size_t groupCount = (entryCount + 4 * kBlocksPerGroup - 1) / (4 * kBlocksPerGroup);
     for (size_t g0 = 0; g0 < groupCount; g0 += 32)
     {
         const size_t gEnd = std::min(groupCount, g0 + 32);
