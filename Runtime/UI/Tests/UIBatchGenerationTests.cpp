@@ -730,3 +730,120 @@ TEST_F(UIBatchGenerationTest, TranslatedRecordsWriteTheirSourceBytesMovedAndStop
         other->Release();
     }
 }
+
+namespace
+{
+// What a generation produced: its batches, their sub-batch ranges and the bytes those ranges
+// cover.
+struct GeneratedCanvas
+{
+    std::vector<std::pair<bool, int>> batches; // nested canvas, material instance ID
+    std::vector<std::pair<int, int>> batchSubBatches; // first sub-batch, count
+    std::vector<DrawBuffersRange> ranges;
+    std::vector<uint8_t> vertexBytes;
+    std::vector<uint8_t> indexBytes;
+};
+
+GeneratedCanvas ReadGenerated(const Batches& batches)
+{
+    GeneratedCanvas out;
+    uint32_t vertices = 0, indices = 0;
+    for (const Batch& batch : batches.batches)
+    {
+        out.batches.emplace_back(batch.nestedCanvas, batch.material.GetInstanceID());
+        out.batchSubBatches.emplace_back(batch.firstSubBatch, batch.subBatchCount);
+    }
+    for (int s = 0; s < batches.usedSubBatches; ++s)
+    {
+        const DrawBuffersRange& range = batches.subBatches[static_cast<size_t>(s)].range;
+        out.ranges.push_back(range);
+        vertices = std::max(vertices, range.baseVertex + range.vertexCount);
+        indices = std::max(indices, range.firstIndexByte / 2 + range.indexCount);
+    }
+    const auto& vertexBytes = static_cast<RecordingGfxBuffer*>(batches.vertexBuffer)->bytes;
+    const auto& indexBytes = static_cast<RecordingGfxBuffer*>(batches.indexBuffer)->bytes;
+    out.vertexBytes.assign(vertexBytes.begin(), vertexBytes.begin() + vertices * size_t(kUIVertexStride));
+    out.indexBytes.assign(indexBytes.begin(), indexBytes.begin() + indices * size_t(2));
+    return out;
+}
+} // namespace
+
+// A crowded canvas of overlapping elements, regenerated after changes between frames (moved,
+// hidden, shown, retextured elements, a nested canvas's placeholder put in): each regeneration,
+// which reuses what the previous ones kept (the sort's cells and arrays, the stages' records),
+// draws exactly what a first generation of the same canvas into fresh batches draws.
+TEST_F(UIBatchGenerationTest, ARegenerationAfterChangesDrawsAsAFirstGenerationOfTheSameCanvas)
+{
+    Orvane::Material* materials[2] = {MakeMaterial(), MakeMaterial()};
+    Mesh* meshes[2] = {MakeQuadMesh(0, 0, 20, 20, kUIVertexChannelMask), MakeQuadMesh(0, 0, 6, 9)};
+    uint32_t state = 11;
+    auto next = [&state]()
+    {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    auto place = [&](UIInstruction& element)
+    {
+        Matrix4x4f matrix;
+        matrix.SetTranslate(Vector3f(static_cast<float>(next() % 300), static_cast<float>(next() % 200), 0));
+        element.matrix = matrix;
+        DoSyncWorldRect(element);
+    };
+    for (int i = 0; i < 600; ++i)
+    {
+        UIInstruction& element = AddElement(meshes[next() % 2], materials[next() % 2]);
+        element.texture = TextureID(1 + next() % 3);
+        place(element);
+    }
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        if (frame > 0)
+        {
+            for (UIInstruction& element : instructions)
+            {
+                if (element.nestedCanvas)
+                    continue;
+                const uint32_t change = next() % 8;
+                if (change == 0)
+                    place(element);
+                else if (change == 1)
+                    element.cull = !element.cull;
+                else if (change == 2)
+                    element.texture = TextureID(1 + next() % 3);
+            }
+        }
+        if (frame == 2)
+        {
+            UIInstruction placeholder;
+            placeholder.nestedCanvas = true;
+            instructions.insert(instructions.begin() + 300, placeholder);
+            for (size_t k = 0; k < instructions.size(); ++k)
+                instructions[k].index = static_cast<int>(k);
+        }
+        Generate();
+        const GeneratedCanvas regenerated = ReadGenerated(batches);
+
+        Batches fresh;
+        CanvasJobData job;
+        job.screenSpace = true;
+        ScheduleUIJobsForInstructions(fresh, static_cast<int>(instructions.size()), instructions.data(), 1.0f,
+                                      vertexCount, indexCount, job);
+        WaitOnBatchGeneration(fresh);
+        const GeneratedCanvas first = ReadGenerated(fresh);
+        fresh.Destroy();
+
+        ASSERT_GT(first.batches.size(), 2u) << "frame " << frame;
+        EXPECT_EQ(regenerated.batches, first.batches) << "frame " << frame;
+        EXPECT_EQ(regenerated.batchSubBatches, first.batchSubBatches) << "frame " << frame;
+        ASSERT_EQ(regenerated.ranges.size(), first.ranges.size()) << "frame " << frame;
+        for (size_t s = 0; s < first.ranges.size(); ++s)
+        {
+            EXPECT_EQ(regenerated.ranges[s].firstIndexByte, first.ranges[s].firstIndexByte) << frame << " " << s;
+            EXPECT_EQ(regenerated.ranges[s].baseVertex, first.ranges[s].baseVertex) << frame << " " << s;
+            EXPECT_EQ(regenerated.ranges[s].vertexCount, first.ranges[s].vertexCount) << frame << " " << s;
+            EXPECT_EQ(regenerated.ranges[s].indexCount, first.ranges[s].indexCount) << frame << " " << s;
+        }
+        EXPECT_TRUE(regenerated.vertexBytes == first.vertexBytes) << "frame " << frame;
+        EXPECT_TRUE(regenerated.indexBytes == first.indexBytes) << "frame " << frame;
+    }
+}
