@@ -31,11 +31,6 @@ namespace
 const int kGridCellBound = 64;
 const int kGridCellsPerAxis = 2 * kGridCellBound + 1;
 
-int ClampToGrid(int cell)
-{
-    return std::min(std::max(cell, -kGridCellBound), kGridCellBound);
-}
-
 bool ClipRectsMatchForSorting(const Rectf& a, const Rectf& b)
 {
     return std::fabs(b.x - a.x) <= 1e-6f && std::fabs(b.y - a.y) <= 1e-6f && std::fabs(b.width - a.width) <= 1e-6f &&
@@ -57,6 +52,33 @@ void GridCellRange(const VectorizedBox& box, float bf, int out[4])
     const __m128i truncated = _mm_cvttps_epi32(q);
     const __m128i above = _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(truncated), q));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi32(truncated, above));
+}
+
+// The grid cells a box covers, folded into the grid: (first x, first y, last x, last y), or
+// (1, 0, 0, 0) for a box empty on either axis (x1 <= x0 or y1 <= y0 before folding, since a
+// folded range of an empty box can look like one cell). Worked out four lanes at once in the
+// walk before the grid's, so that the grid's walk starts from the cells.
+void GridCellSpan(const VectorizedBox& box, float bf, int out[4])
+{
+    int range[4];
+    GridCellRange(box, bf, range);
+    const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(range));
+    // (x0, y0, x1 - 1, y1 - 1); the quotients' bounds keep every lane far from overflowing.
+    const __m128i lastPlusOne = _mm_sub_epi32(_mm_setzero_si128(), r);
+    const __m128i last = _mm_sub_epi32(lastPlusOne, _mm_set1_epi32(1));
+    __m128i span = _mm_castpd_si128(_mm_move_sd(_mm_castsi128_pd(last), _mm_castsi128_pd(r)));
+    // Empty on an axis when its last cell lies before its first.
+    const __m128i swapped = _mm_shuffle_epi32(span, _MM_SHUFFLE(1, 0, 3, 2));
+    const bool empty = (_mm_movemask_epi8(_mm_cmpgt_epi32(span, swapped)) & 0xFF) != 0;
+    const __m128i high = _mm_set1_epi32(kGridCellBound);
+    const __m128i low = _mm_set1_epi32(-kGridCellBound);
+    const __m128i above = _mm_cmpgt_epi32(span, high);
+    span = _mm_or_si128(_mm_andnot_si128(above, span), _mm_and_si128(above, high));
+    const __m128i below = _mm_cmpgt_epi32(low, span);
+    span = _mm_or_si128(_mm_andnot_si128(below, span), _mm_and_si128(below, low));
+    if (empty)
+        span = _mm_set_epi32(0, 0, 0, 1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), span);
 }
 
 // Byte d of an entry's sort key, least significant first: texture, material, depth (the
@@ -191,8 +213,11 @@ int DepthSortCell::GetDepthFor(const RenderableUIInstruction& r, const Renderabl
     const __m128 low2 = _mm_set1_ps(r.packedBox.low[2]);
     const __m128 low3 = _mm_set1_ps(r.packedBox.low[3]);
     const __m128 lowAll = _mm_loadu_ps(r.packedBox.low);
-    const size_t blockCount = blocks.size();
-    const size_t groupCount = groups.size();
+    // A block is taken every four entries and a group every kBlocksPerGroup blocks, so their
+    // counts follow from the entries' without the vectors' sizes (a divide each).
+    const size_t entryCount = static_cast<size_t>(count);
+    const size_t blockCount = (entryCount + 3) / 4;
+    const size_t groupCount = (entryCount + 4 * kBlocksPerGroup - 1) / (4 * kBlocksPerGroup);
     for (size_t g0 = 0; g0 < groupCount; g0 += 32)
     {
         const size_t gEnd = std::min(groupCount, g0 + 32);
@@ -242,15 +267,22 @@ int DepthSortCell::GetDepthFor(const RenderableUIInstruction& r, const Renderabl
     return top;
 }
 
+DepthSortCell::Block::Block()
+{
+    const __m128 none = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+    for (int lane = 0; lane < 4; ++lane)
+        _mm_storeu_ps(high[lane], none);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(depth), _mm_setzero_si128());
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(index), _mm_setzero_si128());
+}
+
 void DepthSortCell::AddWithDepth(const RenderableUIInstruction& r, int depth)
 {
     const int j = count & 3;
     if (j == 0)
     {
         const float none = -std::numeric_limits<float>::infinity();
-        Block& fresh = blocks.emplace_back();
-        for (int lane = 0; lane < 4; ++lane)
-            _mm_store_ps(fresh.high[lane], _mm_set1_ps(none));
+        blocks.emplace_back();
         if ((count & (4 * kBlocksPerGroup - 1)) == 0)
             groups.push_back(GroupBound{{none, none, none, none}});
     }
@@ -301,26 +333,23 @@ int DepthSortGrid::CellSlotFor(int x, int y)
 int DepthSortGrid::AddAndGetDepthFor(const RenderableUIInstruction& r, const RenderableUIInstruction* all,
                                      int bucketSize)
 {
-    int range[4];
-    GridCellRange(r.packedBox, static_cast<float>(std::max(bucketSize, 1)), range);
-    return AddAndGetDepthForCells(r, all, range);
+    int span[4];
+    GridCellSpan(r.packedBox, static_cast<float>(std::max(bucketSize, 1)), span);
+    return AddAndGetDepthForCells(r, all, span);
 }
 
 int DepthSortGrid::AddAndGetDepthForCells(const RenderableUIInstruction& r, const RenderableUIInstruction* all,
-                                          const int range[4])
+                                          const int span[4])
 {
-    // Cells [x0, x1) by [y0, y1); a box empty on either axis covers none.
-    const int x0 = range[0];
-    const int y0 = range[1];
-    const int x1 = -range[2];
-    const int y1 = -range[3];
+    // Cells xFirst to xLast by yFirst to yLast, inside the grid; a box empty on either axis
+    // covers none.
+    const int xFirst = span[0];
+    const int yFirst = span[1];
+    const int xLast = span[2];
+    const int yLast = span[3];
     int depth = 0;
-    if (x1 <= x0 || y1 <= y0)
+    if (xLast < xFirst)
         return m_BaseDepth;
-    const int xFirst = ClampToGrid(x0);
-    const int yFirst = ClampToGrid(y0);
-    const int xLast = ClampToGrid(x1 - 1);
-    const int yLast = ClampToGrid(y1 - 1);
     if (xFirst == xLast && yFirst == yLast)
     {
         // The usual small element lies in one cell.
@@ -373,7 +402,7 @@ __attribute__((flatten)) void SortOrderForBatching(const RenderableUIInstruction
     cellRanges.resize(static_cast<size_t>(std::max(count, 0)) * 4);
     const float bf = static_cast<float>(std::max(bucketSize, 1));
     for (int k = 0; k < count; ++k)
-        GridCellRange(input[k].packedBox, bf, &cellRanges[static_cast<size_t>(k) * 4]);
+        GridCellSpan(input[k].packedBox, bf, &cellRanges[static_cast<size_t>(k) * 4]);
     int maxDepth = 0;
     int i = 0;
     while (i < count)

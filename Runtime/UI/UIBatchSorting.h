@@ -60,6 +60,10 @@ struct DepthSortCell
     static constexpr int kBlocksPerGroup = 4;
     struct Block
     {
+        // A fresh block's entries are unused: their highs are -infinity, so they overlap nothing.
+        // Written out here: the zeroing a defaulted constructor would add runs as a string store,
+        // which costs more than the block's own few stores.
+        Block();
         float high[4][4]; // [lane][entry]
         int depth[4];
         int index[4];
@@ -81,9 +85,10 @@ class DepthSortGrid
 public:
     explicit DepthSortGrid(int baseDepth = 0);
     int AddAndGetDepthFor(const RenderableUIInstruction& r, const RenderableUIInstruction* all, int bucketSize);
-    // The same, given the box's cell range as (x0, y0, -x1, -y1) for cells [x0, x1) by [y0, y1).
+    // The same, given the box's cells inside the grid as (first x, first y, last x, last y);
+    // none when last x < first x.
     int AddAndGetDepthForCells(const RenderableUIInstruction& r, const RenderableUIInstruction* all,
-                               const int range[4]);
+                               const int span[4]);
     void Reset(int baseDepth);
 
 private:
@@ -104,7 +109,7 @@ private:
 struct BatchSortScratch
 {
     DepthSortGrid grid;
-    std::vector<int> cellRanges; // four per instruction
+    std::vector<int> cellRanges; // the cells of each instruction, four ints apiece
     std::vector<DepthSortEntry> entries;
     std::vector<DepthSortEntry> buffer;
     std::vector<uint32_t> counts;

@@ -546,7 +546,7 @@ struct UIMeshChannels
     const uint8_t* indexBytes = nullptr;
     size_t indexByteCount = 0;
 
-    void Resolve(const SharedMeshData& m)
+    __attribute__((noinline)) void Resolve(const SharedMeshData& m)
     {
         mesh = &m;
         vertexCount = m.GetVertexCount();
@@ -628,30 +628,41 @@ void ReadUIChannel(const UIMeshChannels& r, int channel, size_t at, float* out, 
 
 // Copies count vertices of the canvas layout, adding (tx, ty, tz) to each position: the same
 // float additions as the per-channel loop, every other byte as it is.
-void CopyTranslatedUIVertices(const uint8_t* in, uint8_t* out, uint32_t count, float tx, float ty, float tz)
+#if defined(__SSE2__)
+// One vertex: the moved position is stored as four lanes, and the source's bytes 12-59 are
+// stored after it in three copies, the first over that fourth lane, so no lane needs a mask
+// and every byte past the position is the source's.
+inline void CopyTranslatedUIVertex(const uint8_t* in, uint8_t* out, __m128 offset)
+{
+    const __m128 moved = _mm_add_ps(_mm_loadu_ps(reinterpret_cast<const float*>(in)), offset);
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 12));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 28));
+    const __m128i third = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 44));
+    _mm_storeu_ps(reinterpret_cast<float*>(out), moved);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), first);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 28), second);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 44), third);
+}
+#endif
+
+inline void CopyTranslatedUIVertices(const uint8_t* in, uint8_t* out, uint32_t count, float tx, float ty, float tz)
 {
     static_assert(sizeof(UIVertex) == 60 && offsetof(UIVertex, position) == 0, "the canvas vertex layout");
-    uint32_t j = 0;
 #if defined(__SSE2__)
-    // Per vertex: bytes 0-15 (the position and the normal's x, which keeps its bits through the
-    // mask), 16-31, 32-47 and 44-59 (overlapping, so nothing past the vertex is read).
     const __m128 offset = _mm_set_ps(0.0f, tz, ty, tx);
-    const __m128 positionLanes = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
-    for (; j < count; ++j, in += sizeof(UIVertex), out += sizeof(UIVertex))
+    if (count == 4)
     {
-        const __m128 head = _mm_loadu_ps(reinterpret_cast<const float*>(in));
-        const __m128 moved = _mm_add_ps(head, offset);
-        const __m128 merged = _mm_or_ps(_mm_and_ps(positionLanes, moved), _mm_andnot_ps(positionLanes, head));
-        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
-        const __m128i third = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32));
-        const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 44));
-        _mm_storeu_ps(reinterpret_cast<float*>(out), merged);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), second);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), third);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 44), tail);
+        // The usual element, a quad, unrolled.
+        CopyTranslatedUIVertex(in, out, offset);
+        CopyTranslatedUIVertex(in + 60, out + 60, offset);
+        CopyTranslatedUIVertex(in + 120, out + 120, offset);
+        CopyTranslatedUIVertex(in + 180, out + 180, offset);
+        return;
     }
+    for (uint32_t j = 0; j < count; ++j, in += sizeof(UIVertex), out += sizeof(UIVertex))
+        CopyTranslatedUIVertex(in, out, offset);
 #else
-    for (; j < count; ++j, in += sizeof(UIVertex), out += sizeof(UIVertex))
+    for (uint32_t j = 0; j < count; ++j, in += sizeof(UIVertex), out += sizeof(UIVertex))
     {
         float p[3];
         std::memcpy(p, in, sizeof(p));
@@ -690,21 +701,30 @@ bool IsTranslationOnly(const Matrix4x4f& m)
 #endif
 }
 
-void WriteGeometryIndices(const TransformGeometryInstruction& g, const uint8_t* indexBytes, uint16_t* indices,
-                          uint32_t v)
+// count indices from source, each plus offset (sixteen-bit additions wrap as the narrowing of
+// the plain sum does).
+inline void WriteGeometryIndices(const uint8_t* source, uint32_t count, uint32_t offset, uint16_t* indices)
 {
-    const uint8_t* source = indexBytes + g.firstIndexByte;
-    const uint32_t offset = v - g.firstVertex - g.subBatchBaseVertex;
     uint32_t j = 0;
 #if defined(__SSE2__)
-    // Sixteen-bit additions wrap as the narrowing below does.
     const __m128i add = _mm_set1_epi16(static_cast<short>(offset));
-    for (; j + 4 <= g.indexCount; j += 4)
+    if (count == 6)
+    {
+        // A quad's two triangles.
+        int32_t two;
+        std::memcpy(&two, source + 8, 4);
+        const __m128i four = _mm_add_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(source)), add);
+        two = _mm_cvtsi128_si32(_mm_add_epi16(_mm_cvtsi32_si128(two), add));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(indices), four);
+        std::memcpy(indices + 4, &two, 4);
+        return;
+    }
+    for (; j + 4 <= count; j += 4)
     {
         const __m128i four = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + static_cast<size_t>(j) * 2));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(indices + j), _mm_add_epi16(four, add));
     }
-    if (j + 2 <= g.indexCount)
+    if (j + 2 <= count)
     {
         int32_t two;
         std::memcpy(&two, source + static_cast<size_t>(j) * 2, 4);
@@ -713,7 +733,7 @@ void WriteGeometryIndices(const TransformGeometryInstruction& g, const uint8_t* 
         j += 2;
     }
 #endif
-    for (; j < g.indexCount; ++j)
+    for (; j < count; ++j)
     {
         uint16_t index;
         std::memcpy(&index, source + static_cast<size_t>(j) * 2, 2);
@@ -721,23 +741,38 @@ void WriteGeometryIndices(const TransformGeometryInstruction& g, const uint8_t* 
     }
 }
 
-void WriteGeometryInstruction(const TransformGeometryInstruction& g, const TransformGeometryDetail& detail,
-                              UIVertex* vertices, uint16_t* indices, uint32_t v, bool linear, UIMeshChannels& r)
+// The element's indices, moved to where its vertices land in its sub-batch.
+inline void WriteGeometryIndices(const TransformGeometryInstruction& g, const uint8_t* indexBytes, uint16_t* indices,
+                                 uint32_t v)
 {
-    // The usual element: translated only, untinted, in gamma space. Its positions are the
-    // source plus the offset, its normals and tangents and colours the source's, bit for bit.
-    const bool translationOnly = g.translationOnly;
-    const bool untinted = !linear && g.whiteTint;
-    if (translationOnly && untinted && r.uiLayout)
+    WriteGeometryIndices(indexBytes + g.firstIndexByte, g.indexCount, v - g.firstVertex - g.subBatchBaseVertex,
+                         indices);
+}
+
+// The usual element: translated only, untinted, in gamma space, from a mesh in the canvas
+// layout. Its positions are the source plus the offset, its normals and tangents and colours
+// the source's, bit for bit: the same bytes as the vertex loop below writes for this case.
+inline bool IsCopiedWhole(const TransformGeometryInstruction& g, bool linear, const UIMeshChannels& r)
+{
+    return g.translationOnly && !linear && g.whiteTint && r.uiLayout;
+}
+
+// Every other element, channel by channel.
+__attribute__((noinline)) void WriteGeometryInstruction(const TransformGeometryInstruction& g,
+                                                        const TransformGeometryDetail& detail, UIVertex* vertices,
+                                                        uint16_t* indices, uint32_t v, bool linear,
+                                                        UIMeshChannels& r)
+{
+    if (IsCopiedWhole(g, linear, r))
     {
-        // The same bytes as the vertex loop below writes for this case: the source vertices as
-        // they are, the offset added to each position.
         const uint8_t* in = r.data[kShaderChannelVertex] + static_cast<size_t>(g.firstVertex) * sizeof(UIVertex);
         CopyTranslatedUIVertices(in, reinterpret_cast<uint8_t*>(vertices + v), g.vertexCount, g.translation[0],
                                  g.translation[1], g.translation[2]);
         WriteGeometryIndices(g, r.indexBytes, indices, v);
         return;
     }
+    const bool translationOnly = g.translationOnly;
+    const bool untinted = !linear && g.whiteTint;
     // The detail is read only where it was written: the matrix for a scaled or rotated
     // element, the tint for a tinted one. A translation is the record's own.
     static const ColorRGBAf s_White(1, 1, 1, 1);
@@ -849,14 +884,6 @@ void WriteGeometryInstruction(const TransformGeometryInstruction& g, const Trans
     }
     WriteGeometryIndices(g, r.indexBytes, indices, v);
 }
-// Whether the instruction's source ranges lie inside its mesh data.
-bool GeometrySourceIsInside(const TransformGeometryInstruction& g, UIMeshChannels& r)
-{
-    r.Matches(*g.meshData);
-    return static_cast<uint64_t>(g.firstVertex) + g.vertexCount <= r.vertexCount &&
-           static_cast<uint64_t>(g.firstIndexByte) + static_cast<uint64_t>(g.indexCount) * 2 <= r.indexByteCount;
-}
-
 void UIGeometryJob(GeometryJobData* jobData)
 {
     auto* data = reinterpret_cast<UIGeometryJobData*>(jobData);
@@ -887,18 +914,66 @@ void WriteUIGeometry(const TransformGeometryInstruction* geometry, const Transfo
     const uint64_t indexCapacity = indexBytes / 2;
     uint32_t v = 0, i = 0;
     UIMeshChannels layout;
-    for (int n = 0; n < count; ++n)
+    int n = 0;
+    while (n < count)
     {
-        const TransformGeometryInstruction& g = geometry[n];
+        // A run of usual elements of the mesh last resolved, copied whole: what the run needs
+        // of the mesh stays in registers, and each record costs its own checks alone.
+        if (!linearColorSpace && layout.uiLayout)
+        {
+            const SharedMeshData* mesh = layout.mesh;
+            const uint8_t* source = layout.data[kShaderChannelVertex];
+            const uint8_t* sourceIndices = layout.indexBytes;
+            const uint64_t meshVertices = layout.vertexCount;
+            const uint64_t meshIndexBytes = layout.indexByteCount;
+            for (; n < count; ++n)
+            {
+                const TransformGeometryInstruction& g = geometry[n];
+                if (g.meshData != mesh || !g.hasGeometry || !g.translationOnly || !g.whiteTint)
+                    break;
+                // Read before any vertex is written: the compiler cannot tell the vertex stores
+                // from the record's bytes, and would read these again after them.
+                const uint32_t firstVertex = g.firstVertex;
+                const uint32_t vertexCount = g.vertexCount;
+                const uint32_t firstIndexByte = g.firstIndexByte;
+                const uint32_t indexCount = g.indexCount;
+                const uint32_t indexOffset = v - firstVertex - g.subBatchBaseVertex;
+                const float tx = g.translation[0], ty = g.translation[1], tz = g.translation[2];
+                // The same limits as below: never past the ranges, never past the source.
+                if (v + static_cast<uint64_t>(vertexCount) > vertexCapacity ||
+                    i + static_cast<uint64_t>(indexCount) > indexCapacity ||
+                    static_cast<uint64_t>(firstVertex) + vertexCount > meshVertices ||
+                    static_cast<uint64_t>(firstIndexByte) + static_cast<uint64_t>(indexCount) * 2 > meshIndexBytes)
+                    return;
+                CopyTranslatedUIVertices(source + static_cast<size_t>(firstVertex) * sizeof(UIVertex),
+                                         reinterpret_cast<uint8_t*>(vertices + v), vertexCount, tx, ty, tz);
+                WriteGeometryIndices(sourceIndices + firstIndexByte, indexCount, indexOffset, indices + i);
+                i += indexCount;
+                v += vertexCount;
+            }
+            if (n == count)
+                return;
+        }
+        const TransformGeometryInstruction& g = geometry[n++];
         if (!g.hasGeometry)
             continue;
-        // The ranges were sized from the potential counts; never write past them.
-        if (v + static_cast<uint64_t>(g.vertexCount) > vertexCapacity ||
-            i + static_cast<uint64_t>(g.indexCount) > indexCapacity || !GeometrySourceIsInside(g, layout))
-            break;
-        WriteGeometryInstruction(g, details[n], vertices, indices + i, v, linearColorSpace, layout);
-        i += g.indexCount;
-        v += g.vertexCount;
+        const SharedMeshData* mesh = g.meshData;
+        const uint32_t firstVertex = g.firstVertex;
+        const uint32_t vertexCount = g.vertexCount;
+        const uint32_t firstIndexByte = g.firstIndexByte;
+        const uint32_t indexCount = g.indexCount;
+        // The ranges were sized from the potential counts; never write past them, and never read
+        // past the source's own vertices and indices.
+        if (v + static_cast<uint64_t>(vertexCount) > vertexCapacity ||
+            i + static_cast<uint64_t>(indexCount) > indexCapacity)
+            return;
+        layout.Matches(*mesh);
+        if (static_cast<uint64_t>(firstVertex) + vertexCount > layout.vertexCount ||
+            static_cast<uint64_t>(firstIndexByte) + static_cast<uint64_t>(indexCount) * 2 > layout.indexByteCount)
+            return;
+        WriteGeometryInstruction(g, details[n - 1], vertices, indices + i, v, linearColorSpace, layout);
+        i += indexCount;
+        v += vertexCount;
     }
 }
 

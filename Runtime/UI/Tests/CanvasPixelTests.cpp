@@ -92,12 +92,15 @@ protected:
 
     // A mesh of quads (4 vertices each, corners counter-clockwise) in canvas units, the root
     // canvas's centre at the origin: canvas (x, y) lands on pixel (32 + x, 32 + y).
-    Mesh* MakeMesh(const std::vector<Vertex>& vertices)
+    // The channels are position, colour and the first texture coordinates unless others are
+    // given (their other channels zero).
+    Mesh* MakeMesh(const std::vector<Vertex>& vertices, uint32_t channels = (1u << kShaderChannelVertex) |
+                                                                          (1u << kShaderChannelColor) |
+                                                                          (1u << kShaderChannelTexCoord0))
     {
         auto* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         const uint32_t count = static_cast<uint32_t>(vertices.size());
-        mesh->ResizeVertices(count, (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) |
-                                        (1u << kShaderChannelTexCoord0));
+        mesh->ResizeVertices(count, channels);
         std::vector<Vector3f> positions;
         std::vector<ColorRGBA32> colors;
         std::vector<Vector2f> uvs;
@@ -186,6 +189,49 @@ TEST_P(CanvasPixelTest, AnImageIsItsTextureTimesItsColourAndItsClipRectCutsIt)
     EXPECT_TRUE(Near(At(pixels, 16, 32), {0, 0, 128, 255})) << Describe(At(pixels, 16, 32));
     EXPECT_TRUE(Near(At(pixels, 32, 16), kBackgroundPixel)) << Describe(At(pixels, 32, 16));
     EXPECT_TRUE(Near(At(pixels, 32, 32), kBackgroundPixel)) << Describe(At(pixels, 32, 32));
+}
+
+// Two white images whose meshes store every channel of the canvas vertex, so the batching
+// copies their vertices whole and only moves their positions: one moved by its transform, one
+// in place, batched together. Each texel shows in its own colour exactly where the moved quads
+// lie, and the second element's indices point at its own vertices.
+TEST_P(CanvasPixelTest, MovedWhiteImagesInTheCanvasLayoutShowTheirTexelsWhereTheyWereMoved)
+{
+    Texture2D* texture = MakeImageTexture();
+    UI::CanvasRenderer& moved = MakeRenderer("moved", &UITesting::TransformOf(*root),
+                                             MakeMesh(Quad(-24, -24, 8, 8), UI::kUIVertexChannelMask), material);
+    moved.SetTexture(texture);
+    UITesting::TransformOf(moved).SetLocalPosition(Vector3f(16, 8, 0));
+    UI::CanvasRenderer& small = MakeRenderer("small", &UITesting::TransformOf(*root),
+                                             MakeMesh(Quad(-30, -30, -14, -14), UI::kUIVertexChannelMask), material);
+    small.SetTexture(texture);
+    const std::vector<Pixel> pixels = Draw();
+    KeepPNG(pixels, GetParam() == kGfxLevelES2 ? "canvas-moved-es2.png" : "canvas-moved-es3.png");
+    struct Probe
+    {
+        int x, y;
+        Pixel expected;
+    };
+    const Pixel red = {255, 0, 0, 255}, green = {0, 255, 0, 255}, blue = {0, 0, 255, 255}, grey = {200, 200, 200, 255};
+    const Probe probes[] = {
+        // The moved quad covers pixels 24-56 by 16-48, each texel 16 x 16.
+        {32, 24, red},
+        {48, 24, green},
+        {32, 40, blue},
+        {48, 40, grey},
+        // Where it lay before being moved, and beside it.
+        {12, 30, kBackgroundPixel},
+        {60, 30, kBackgroundPixel},
+        // The small one covers pixels 2-18 both ways, each texel 8 x 8.
+        {6, 6, red},
+        {14, 6, green},
+        {6, 14, blue},
+        {14, 14, grey},
+        {21, 10, kBackgroundPixel},
+    };
+    for (const Probe& p : probes)
+        EXPECT_TRUE(Near(At(pixels, p.x, p.y), p.expected))
+            << p.x << "," << p.y << ": " << Describe(At(pixels, p.x, p.y)) << " wanted " << Describe(p.expected);
 }
 
 TEST_P(CanvasPixelTest, TextInkIsTheTextColourItsGapsTheBackgroundAndItsClipRectCutsIt)

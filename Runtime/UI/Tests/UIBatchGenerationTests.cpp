@@ -564,3 +564,286 @@ TEST_F(UIBatchGenerationTest, ThreadedBlocksOfALargeCanvasDrawEachDrawnElementOn
         ASSERT_EQ(Vector3f(first.position[0], first.position[1], first.position[2]), drawnAt[k]) << "element " << k;
     }
 }
+
+namespace
+{
+// One geometry record of the table below: a range of the ten-vertex mesh and where it lands.
+struct GeometryCase
+{
+    uint32_t firstVertex;
+    uint32_t vertexCount;
+    uint32_t firstIndexByte;
+    uint32_t indexCount;
+    uint32_t subBatchBaseVertex;
+    float translation[3];
+    bool hasGeometry;
+    bool otherMesh; // from the second mesh, whose positions lie 1000 units further
+};
+} // namespace
+
+// The geometry stage's writing of translated, untinted elements, record by record, against
+// values worked out here from the mesh's own channels: quads and other counts, ranges that do
+// not start at the mesh's first vertex or index, a record of another mesh between two of the
+// first, a sub-batch that starts again, a placeholder's slot, and buffers or a source range that
+// end early. Every byte written is the source's, the
+// position moved and each index shifted to where its vertex lands; nothing is written past
+// the last record that fits. Run on a mesh in the canvas layout and on one whose channels lie
+// in two streams, so the copy of whole vertices and the channel-by-channel writing agree.
+TEST_F(UIBatchGenerationTest, TranslatedRecordsWriteTheirSourceBytesMovedAndStopWhereTheyNoLongerFit)
+{
+    constexpr uint32_t kVertices = 10;
+    std::vector<Vector3f> positions, normals;
+    std::vector<ColorRGBA32> colors;
+    std::vector<Vector2f> uv0s, uv1s;
+    std::vector<Vector4f> tangents;
+    for (uint32_t v = 0; v < kVertices; ++v)
+    {
+        const float f = static_cast<float>(v);
+        positions.push_back(Vector3f(f * 3.5f, -f, v == 3 ? -0.0f : 0.125f * f));
+        normals.push_back(Vector3f(v == 1 ? -0.0f : f, 1e-30f * f, -1));
+        colors.push_back(ColorRGBA32(static_cast<uint8_t>(v * 25), static_cast<uint8_t>(255 - v), 7,
+                                     static_cast<uint8_t>(v * 3)));
+        uv0s.push_back(Vector2f(f / 8, 1 - f));
+        uv1s.push_back(Vector2f(1e20f * f, -f));
+        tangents.push_back(Vector4f(f, 0.5f, -0.0f, v % 2 == 0 ? 1.0f : -1.0f));
+    }
+    const std::vector<uint16_t> meshIndices = {0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4, 2, 3, 4, 9, 8, 7};
+    auto makeMesh = [&](bool twoStreams, float shift)
+    {
+        auto* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        if (twoStreams)
+            mesh->ResizeVertices(kVertices, kUIVertexChannelMask, 0, VertexLayouts::kVertexChannelsDefault,
+                                 VertexLayouts::kVertexStreamsSkinnedHotColdSplit);
+        else
+            mesh->ResizeVertices(kVertices, kUIVertexChannelMask);
+        std::vector<Vector3f> shifted = positions;
+        for (Vector3f& p : shifted)
+            p.x += shift;
+        mesh->SetVertices(shifted.data(), kVertices);
+        mesh->SetNormals(normals.data(), kVertices);
+        mesh->SetColors(colors.data(), kVertices);
+        mesh->SetUv(0, uv0s.data(), kVertices);
+        mesh->SetUv(1, uv1s.data(), kVertices);
+        mesh->SetTangents(tangents.data(), kVertices);
+        mesh->SetSubMeshCount(1);
+        mesh->SetIndices(meshIndices.data(), static_cast<uint32_t>(meshIndices.size()), 0, kPrimitiveTriangles);
+        return mesh;
+    };
+    const std::vector<GeometryCase> records = {
+        {0, 4, 0, 6, 0, {10, 20, 0}, true, false},          // a quad from the mesh's start
+        {4, 4, 12, 6, 0, {-0.0f, 0.5f, -3}, true, false},   // a quad further in
+        {4, 4, 12, 6, 0, {-0.0f, 0.5f, -3}, true, true},    // the same of the other mesh
+        {2, 3, 24, 3, 0, {1e6f, -1e-6f, 0}, true, false},   // a triangle
+        {0, 0, 0, 0, 0, {0, 0, 0}, false, false},           // a nested canvas's slot
+        {1, 5, 0, 9, 11, {0.25f, 0.25f, 0.25f}, true, false}, // a new sub-batch from vertex 11
+        {6, 4, 12, 12, 11, {-7, 8, 9}, true, false},        // twelve indices
+    };
+    struct Limits
+    {
+        size_t vertexCapacity;
+        size_t indexCapacity;
+        uint32_t lastFirstVertex; // replaces the last record's first vertex
+        size_t recordsWritten;
+    };
+    const std::vector<Limits> limits = {
+        {30, 60, 6, 6},  // everything fits (six records have geometry)
+        {15, 60, 6, 4},  // the fifth record's vertices do not fit
+        {30, 23, 6, 4},  // nor do its indices
+        {30, 60, 7, 5},  // the last record reaches past the mesh's vertices
+    };
+    for (bool twoStreams : {false, true})
+    {
+        SharedMeshData* shared = makeMesh(twoStreams, 0.0f)->AcquireSharedMeshData();
+        SharedMeshData* other = makeMesh(twoStreams, 1000.0f)->AcquireSharedMeshData();
+        for (const Limits& limit : limits)
+        {
+            std::vector<TransformGeometryInstruction> geometry(records.size());
+            std::vector<TransformGeometryDetail> details(records.size());
+            for (size_t r = 0; r < records.size(); ++r)
+            {
+                const GeometryCase& c = records[r];
+                TransformGeometryInstruction& g = geometry[r];
+                if (!c.hasGeometry)
+                    continue;
+                Matrix4x4f matrix;
+                matrix.SetTranslate(Vector3f(c.translation[0], c.translation[1], c.translation[2]));
+                SetGeometryTransform(g, details[r], matrix, ColorRGBAf(1, 1, 1, 1));
+                g.meshData = c.otherMesh ? other : shared;
+                g.firstVertex = r + 1 == records.size() ? limit.lastFirstVertex : c.firstVertex;
+                g.vertexCount = c.vertexCount;
+                g.firstIndexByte = c.firstIndexByte;
+                g.indexCount = c.indexCount;
+                g.subBatchBaseVertex = c.subBatchBaseVertex;
+                g.hasGeometry = true;
+            }
+            std::vector<uint8_t> vertexBytes(limit.vertexCapacity * kUIVertexStride, 0xCD);
+            std::vector<uint8_t> indexBytes(limit.indexCapacity * 2, 0xCD);
+            WriteUIGeometry(geometry.data(), details.data(), static_cast<int>(geometry.size()), vertexBytes.data(),
+                            vertexBytes.size(), indexBytes.data(), indexBytes.size(), false);
+
+            std::vector<uint8_t> expectedVertices(vertexBytes.size(), 0xCD);
+            std::vector<uint8_t> expectedIndices(indexBytes.size(), 0xCD);
+            uint32_t v = 0, i = 0;
+            size_t written = 0;
+            for (size_t r = 0; r < records.size() && written < limit.recordsWritten; ++r)
+            {
+                const GeometryCase& c = records[r];
+                if (!c.hasGeometry)
+                    continue;
+                const uint32_t first = geometry[r].firstVertex;
+                for (uint32_t k = 0; k < c.vertexCount; ++k)
+                {
+                    UIVertex out;
+                    const uint32_t at = first + k;
+                    const float x = positions[at].x + (c.otherMesh ? 1000.0f : 0.0f);
+                    const float p[3] = {x + c.translation[0], positions[at].y + c.translation[1],
+                                        positions[at].z + c.translation[2]};
+                    std::memcpy(out.position, p, sizeof(p));
+                    std::memcpy(out.normal, &normals[at], sizeof(out.normal));
+                    out.color = colors[at];
+                    std::memcpy(out.uv0, &uv0s[at], sizeof(out.uv0));
+                    std::memcpy(out.uv1, &uv1s[at], sizeof(out.uv1));
+                    std::memcpy(out.tangent, &tangents[at], sizeof(out.tangent));
+                    std::memcpy(expectedVertices.data() + (v + k) * size_t(kUIVertexStride), &out, sizeof(out));
+                }
+                for (uint32_t k = 0; k < c.indexCount; ++k)
+                {
+                    const uint16_t index = static_cast<uint16_t>(meshIndices[c.firstIndexByte / 2 + k] + v - first -
+                                                                 c.subBatchBaseVertex);
+                    std::memcpy(expectedIndices.data() + (i + k) * size_t(2), &index, 2);
+                }
+                v += c.vertexCount;
+                i += c.indexCount;
+                ++written;
+            }
+            ASSERT_EQ(written, limit.recordsWritten);
+            for (size_t b = 0; b < vertexBytes.size(); ++b)
+                ASSERT_EQ(vertexBytes[b], expectedVertices[b])
+                    << "two streams " << twoStreams << ", capacity " << limit.vertexCapacity << "/"
+                    << limit.indexCapacity << ", vertex " << b / kUIVertexStride << " byte " << b % kUIVertexStride;
+            for (size_t b = 0; b < indexBytes.size(); ++b)
+                ASSERT_EQ(indexBytes[b], expectedIndices[b])
+                    << "two streams " << twoStreams << ", capacity " << limit.vertexCapacity << "/"
+                    << limit.indexCapacity << ", index " << b / 2;
+        }
+        shared->Release();
+        other->Release();
+    }
+}
+
+namespace
+{
+// What a generation produced: its batches, their sub-batch ranges and the bytes those ranges
+// cover.
+struct GeneratedCanvas
+{
+    std::vector<std::pair<bool, int>> batches; // nested canvas, material instance ID
+    std::vector<std::pair<int, int>> batchSubBatches; // first sub-batch, count
+    std::vector<DrawBuffersRange> ranges;
+    std::vector<uint8_t> vertexBytes;
+    std::vector<uint8_t> indexBytes;
+};
+
+GeneratedCanvas ReadGenerated(const Batches& batches)
+{
+    GeneratedCanvas out;
+    uint32_t vertices = 0, indices = 0;
+    for (const Batch& batch : batches.batches)
+    {
+        out.batches.emplace_back(batch.nestedCanvas, batch.material.GetInstanceID());
+        out.batchSubBatches.emplace_back(batch.firstSubBatch, batch.subBatchCount);
+    }
+    for (int s = 0; s < batches.usedSubBatches; ++s)
+    {
+        const DrawBuffersRange& range = batches.subBatches[static_cast<size_t>(s)].range;
+        out.ranges.push_back(range);
+        vertices = std::max(vertices, range.baseVertex + range.vertexCount);
+        indices = std::max(indices, range.firstIndexByte / 2 + range.indexCount);
+    }
+    const auto& vertexBytes = static_cast<RecordingGfxBuffer*>(batches.vertexBuffer)->bytes;
+    const auto& indexBytes = static_cast<RecordingGfxBuffer*>(batches.indexBuffer)->bytes;
+    out.vertexBytes.assign(vertexBytes.begin(), vertexBytes.begin() + vertices * size_t(kUIVertexStride));
+    out.indexBytes.assign(indexBytes.begin(), indexBytes.begin() + indices * size_t(2));
+    return out;
+}
+} // namespace
+
+// A crowded canvas of overlapping elements, regenerated after changes between frames (moved,
+// hidden, shown, retextured elements, a nested canvas's placeholder put in): each regeneration,
+// which reuses what the previous ones kept (the sort's cells and arrays, the stages' records),
+// draws exactly what a first generation of the same canvas into fresh batches draws.
+TEST_F(UIBatchGenerationTest, ARegenerationAfterChangesDrawsAsAFirstGenerationOfTheSameCanvas)
+{
+    Orvane::Material* materials[2] = {MakeMaterial(), MakeMaterial()};
+    Mesh* meshes[2] = {MakeQuadMesh(0, 0, 20, 20, kUIVertexChannelMask), MakeQuadMesh(0, 0, 6, 9)};
+    uint32_t state = 11;
+    auto next = [&state]()
+    {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    auto place = [&](UIInstruction& element)
+    {
+        Matrix4x4f matrix;
+        matrix.SetTranslate(Vector3f(static_cast<float>(next() % 300), static_cast<float>(next() % 200), 0));
+        element.matrix = matrix;
+        DoSyncWorldRect(element);
+    };
+    for (int i = 0; i < 600; ++i)
+    {
+        UIInstruction& element = AddElement(meshes[next() % 2], materials[next() % 2]);
+        element.texture = TextureID(1 + next() % 3);
+        place(element);
+    }
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        if (frame > 0)
+        {
+            for (UIInstruction& element : instructions)
+            {
+                if (element.nestedCanvas)
+                    continue;
+                const uint32_t change = next() % 8;
+                if (change == 0)
+                    place(element);
+                else if (change == 1)
+                    element.cull = !element.cull;
+                else if (change == 2)
+                    element.texture = TextureID(1 + next() % 3);
+            }
+        }
+        if (frame == 2)
+        {
+            UIInstruction placeholder;
+            placeholder.nestedCanvas = true;
+            instructions.insert(instructions.begin() + 300, placeholder);
+            for (size_t k = 0; k < instructions.size(); ++k)
+                instructions[k].index = static_cast<int>(k);
+        }
+        Generate();
+        const GeneratedCanvas regenerated = ReadGenerated(batches);
+
+        Batches fresh;
+        CanvasJobData job;
+        job.screenSpace = true;
+        ScheduleUIJobsForInstructions(fresh, static_cast<int>(instructions.size()), instructions.data(), 1.0f,
+                                      vertexCount, indexCount, job);
+        WaitOnBatchGeneration(fresh);
+        const GeneratedCanvas first = ReadGenerated(fresh);
+        fresh.Destroy();
+
+        ASSERT_GT(first.batches.size(), 2u) << "frame " << frame;
+        EXPECT_EQ(regenerated.batches, first.batches) << "frame " << frame;
+        EXPECT_EQ(regenerated.batchSubBatches, first.batchSubBatches) << "frame " << frame;
+        ASSERT_EQ(regenerated.ranges.size(), first.ranges.size()) << "frame " << frame;
+        for (size_t s = 0; s < first.ranges.size(); ++s)
+        {
+            EXPECT_EQ(regenerated.ranges[s].firstIndexByte, first.ranges[s].firstIndexByte) << frame << " " << s;
+            EXPECT_EQ(regenerated.ranges[s].baseVertex, first.ranges[s].baseVertex) << frame << " " << s;
+            EXPECT_EQ(regenerated.ranges[s].vertexCount, first.ranges[s].vertexCount) << frame << " " << s;
+            EXPECT_EQ(regenerated.ranges[s].indexCount, first.ranges[s].indexCount) << frame << " " << s;
+        }
+        EXPECT_TRUE(regenerated.vertexBytes == first.vertexBytes) << "frame " << frame;
+        EXPECT_TRUE(regenerated.indexBytes == first.indexBytes) << "frame " << frame;
+    }
+}
