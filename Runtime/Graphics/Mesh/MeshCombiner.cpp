@@ -232,44 +232,9 @@ bool TransformsInPlace(const CombineInstance& instance, const VertexData& out, b
            (!out.HasChannel(kShaderChannelTangent) || HasChannelAs(out, kShaderChannelTangent, 4));
 }
 
-#if defined(__SSE2__)
-// The positions' box of a run of vertices folded as FoldPositions folds it: four accumulator
-// pairs, vertex i of each group of four into pair i, the vertices after the last whole group
-// into pair 0, the pairs joined as it joins them. In this order the box has the bits a later
-// FoldPositions over the same positions gives, the sign of a zero extreme included.
-struct FourWayFold
-{
-    __m128 mn[4], mx[4];
-    FourWayFold()
-    {
-        constexpr float kInf = std::numeric_limits<float>::infinity();
-        mn[0] = mn[1] = mn[2] = mn[3] = _mm_set1_ps(kInf);
-        mx[0] = mx[1] = mx[2] = mx[3] = _mm_set1_ps(-kInf);
-    }
-    // The new value first, as FoldPositions: a NaN component never enters the box.
-    void Add(int k, __m128 q)
-    {
-        mn[k] = _mm_min_ps(q, mn[k]);
-        mx[k] = _mm_max_ps(q, mx[k]);
-    }
-    PositionBox Box() const
-    {
-        const __m128 lo4 = _mm_min_ps(_mm_min_ps(mn[0], mn[1]), _mm_min_ps(mn[2], mn[3]));
-        const __m128 hi4 = _mm_max_ps(_mm_max_ps(mx[0], mx[1]), _mm_max_ps(mx[2], mx[3]));
-        float a[4], b[4];
-        _mm_storeu_ps(a, lo4);
-        _mm_storeu_ps(b, hi4);
-        return {{a[0], a[1], a[2]}, {b[0], b[1], b[2]}};
-    }
-};
-#endif
-
 // Moves the instance's vertices, already copied into the block at first, into the combined
-// space: positions, normals and tangents (w kept), each vertex once. Where the vector path
-// runs it folds the moved positions on the way: their box comes back in box (true); else the
-// caller folds them.
-bool TransformInPlace(const CombineInstance& instance, VertexData& out, uint32_t first, uint32_t count,
-                      PositionBox& box)
+// space: positions, normals and tangents (w kept), each vertex once.
+void TransformInPlace(const CombineInstance& instance, VertexData& out, uint32_t first, uint32_t count)
 {
     const uint32_t stride = out.GetStream(0).stride;
     uint8_t* base = out.GetDataPtr() + size_t(first) * stride;
@@ -352,7 +317,6 @@ bool TransformInPlace(const CombineInstance& instance, VertexData& out, uint32_t
             q[2] = r[2];
             q[3] = w;
         };
-        FourWayFold fold;
         uint32_t done = 0;
         for (; done + 4 <= count; done += 4, base += 4 * size_t(stride))
         {
@@ -371,7 +335,6 @@ bool TransformInPlace(const CombineInstance& instance, VertexData& out, uint32_t
             for (int j = 0; j < 4; ++j)
             {
                 store(base + size_t(j) * stride + position, p[j]);
-                fold.Add(j, p[j]);
                 if (hasNormal)
                     store(base + size_t(j) * stride + normal, n[j]);
                 if (hasTangent)
@@ -386,16 +349,13 @@ bool TransformInPlace(const CombineInstance& instance, VertexData& out, uint32_t
             const __m128 p = load(base + position);
             const __m128 n = hasNormal ? load(base + normal) : zero;
             const __m128 t = hasTangent ? load(base + tangent) : zero;
-            const __m128 moved = turn(p, pa, pb, pc, &pd);
-            store(base + position, moved);
-            fold.Add(0, moved);
+            store(base + position, turn(p, pa, pb, pc, &pd));
             if (hasNormal)
                 store(base + normal, turn(n, na, nb, nc, nullptr));
             if (hasTangent)
                 store(base + tangent, turn(t, ta, tb, tc, nullptr));
         }
-        box = fold.Box();
-        return true;
+        return;
     }
 #endif
     // Each Apply reads its three floats before it writes, so source and destination may be one.
@@ -414,7 +374,6 @@ bool TransformInPlace(const CombineInstance& instance, VertexData& out, uint32_t
             tangents.Apply(d, d);
         }
     }
-    return false;
 }
 
 uint32_t BatchableVertexTotal(const CombineInstances& instances)
@@ -644,12 +603,9 @@ void CombineVertices(const CombineInstances& instances, const std::string& name,
             else if (singleStream && TransformsInPlace(instances[i], out, useTransforms))
             {
                 std::memcpy(to, in, size_t(n) * stride);
-                PositionBox moved;
-                const bool folded = TransformInPlace(instances[i], out, first, n, moved);
+                TransformInPlace(instances[i], out, first, n);
                 copied[i] = true;
-                if (boxes != nullptr && folded)
-                    (*boxes)[i] = moved;
-                else if (boxes != nullptr)
+                if (boxes != nullptr)
                     (*boxes)[i] = FoldRange(out.GetChannelDataPtr(kShaderChannelVertex) + size_t(first) * stride,
                                             stride, n);
             }

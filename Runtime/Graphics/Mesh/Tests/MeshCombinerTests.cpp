@@ -495,12 +495,12 @@ TEST_F(MeshCombinerTest, InstancesCopiedWholeMatchTheChannelByChannelRoad)
         }
 }
 
-// A rigid instance copied whole has its box folded while it is moved, four vertices at a time.
-// Its box must have the bits the channel-by-channel road's fold of the moved positions gives,
-// also where a coordinate is only zeros of both signs (the sign the box keeps depends on the
-// order the fold meets them in), for counts that leave one to three vertices after the groups
-// of four, and with NaN coordinates (never in the box).
-TEST_F(MeshCombinerTest, APositionBoxFoldedWhileMovingMatchesTheFoldAfterwards)
+// A rigid instance copied whole is moved in place four vertices at a time. Its box must have
+// the bits the channel-by-channel road's fold of the moved positions gives, also where a
+// coordinate is only zeros of both signs (the sign the box keeps depends on the order the fold
+// meets them in, which a box folded during the move must keep), for counts that leave one to
+// three vertices after the groups of four, and with NaN coordinates (never in the box).
+TEST_F(MeshCombinerTest, AnInstanceMovedInPlaceKeepsTheBoxBitsOfTheChannelByChannelRoad)
 {
     const auto bits = [](uint32_t u)
     {
