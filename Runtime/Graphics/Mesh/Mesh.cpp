@@ -486,35 +486,32 @@ void InterleaveUIVertexFolding(uint32_t first, uint32_t count, uint32_t total, c
     mx[0] = mx[1] = mx[2] = mx[3] = _mm_setr_ps(hi[0], hi[1], hi[2], 0.0f);
     const auto load = [](const uint8_t* at) { return _mm_loadu_ps(reinterpret_cast<const float*>(at)); };
     const auto store = [](uint8_t* at, __m128 v) { _mm_storeu_ps(reinterpret_cast<float*>(at), v); };
-    // The sources by value: held by reference, each store to the block (bytes may alias
-    // anything) would make the compiler load them again.
-    const auto vertex = [=](size_t v, uint8_t* out)
-    {
-        const __m128 position = load(p + v * 12);
-        const __m128 normal = load(n + v * 12);
-        int32_t rgba;
-        std::memcpy(&rgba, c + v * 4, 4);
-        const __m128 colour = _mm_castsi128_ps(_mm_cvtsi32_si128(rgba));
-        // Bit moves only (no arithmetic), so every float keeps its bits, NaNs included.
-        const __m128 zc = _mm_shuffle_ps(normal, colour, _MM_SHUFFLE(0, 0, 2, 2));
-        const __m128 normalColour = _mm_shuffle_ps(normal, zc, _MM_SHUFFLE(2, 0, 1, 0));
-        const __m128 uvs = _mm_castpd_ps(_mm_loadh_pd(_mm_load_sd(reinterpret_cast<const double*>(u0 + v * 8)),
-                                                      reinterpret_cast<const double*>(u1 + v * 8)));
-        store(out + 0, position);
-        store(out + 12, normalColour);
-        store(out + 28, uvs);
-        store(out + 44, load(t + v * 16));
-        return position;
-    };
+    // The sources walked as pointers in locals: held by reference, each store to the block
+    // (bytes may alias anything) would make the compiler load them again.
+    const uint8_t *pv = p + size_t(first) * 12, *nv = n + size_t(first) * 12, *cv = c + size_t(first) * 4,
+                  *u0v = u0 + size_t(first) * 8, *u1v = u1 + size_t(first) * 8, *tv = t + size_t(first) * 16;
     const uint32_t groups = count / 4 * 4;
     uint8_t* out = block + size_t(first) * 60;
     uint32_t i = 0;
-    for (; i < groups && first + i + 4 < total; i += 4, out += 240)
-        for (int k = 0; k < 4; ++k)
+    for (; i < groups && first + i + 4 < total; i += 4)
+        for (int k = 0; k < 4; ++k, out += 60, pv += 12, nv += 12, cv += 4, u0v += 8, u1v += 8, tv += 16)
         {
-            const __m128 q = vertex(first + i + k, out + k * 60);
-            mn[k] = _mm_min_ps(q, mn[k]);
-            mx[k] = _mm_max_ps(q, mx[k]);
+            const __m128 position = load(pv);
+            const __m128 normal = load(nv);
+            int32_t rgba;
+            std::memcpy(&rgba, cv, 4);
+            const __m128 colour = _mm_castsi128_ps(_mm_cvtsi32_si128(rgba));
+            // Bit moves only (no arithmetic), so every float keeps its bits, NaNs included.
+            const __m128 zc = _mm_shuffle_ps(normal, colour, _MM_SHUFFLE(0, 0, 2, 2));
+            const __m128 normalColour = _mm_shuffle_ps(normal, zc, _MM_SHUFFLE(2, 0, 1, 0));
+            const __m128 uvs = _mm_castpd_ps(_mm_loadh_pd(_mm_load_sd(reinterpret_cast<const double*>(u0v)),
+                                                          reinterpret_cast<const double*>(u1v)));
+            store(out + 0, position);
+            store(out + 12, normalColour);
+            store(out + 28, uvs);
+            store(out + 44, load(tv));
+            mn[k] = _mm_min_ps(position, mn[k]);
+            mx[k] = _mm_max_ps(position, mx[k]);
         }
     // The rest, and the group with the mesh's last vertex: the plain copy, folded from the block
     // (whose zero padding keeps the 16-byte read of the last position inside).
