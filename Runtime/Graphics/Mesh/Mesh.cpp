@@ -504,8 +504,8 @@ void InterleaveUIVertexFolding(uint32_t first, uint32_t count, uint32_t total, c
             // Bit moves only (no arithmetic), so every float keeps its bits, NaNs included.
             const __m128 zc = _mm_shuffle_ps(normal, colour, _MM_SHUFFLE(0, 0, 2, 2));
             const __m128 normalColour = _mm_shuffle_ps(normal, zc, _MM_SHUFFLE(2, 0, 1, 0));
-            const __m128 uvs = _mm_castpd_ps(_mm_loadh_pd(_mm_load_sd(reinterpret_cast<const double*>(u0v)),
-                                                          reinterpret_cast<const double*>(u1v)));
+            const __m128 uvs = _mm_castpd_ps(
+                _mm_loadh_pd(_mm_load_sd(reinterpret_cast<const double*>(u0v)), reinterpret_cast<const double*>(u1v)));
             store(out + 0, position);
             store(out + 12, normalColour);
             store(out + 28, uvs);

@@ -88,8 +88,7 @@ IndexRange RangeOf32(const uint32_t* p, uint32_t count)
     for (; i + 16 <= count; i += 16)
         for (int k = 0; k < 4; ++k)
         {
-            const __m128i v =
-                _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 4 * k)), flip);
+            const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 4 * k)), flip);
             lo[k] = select(_mm_cmpgt_epi32(lo[k], v), v, lo[k]);
             hi[k] = select(_mm_cmpgt_epi32(v, hi[k]), v, hi[k]);
         }

@@ -494,8 +494,9 @@ TEST_F(VertexHelperTest, QuadsInOrderShareTheMeshBoxAndAnIndexOffThePatternDoesN
         int changed; // the index moved off the pattern (it named 4q+1 or 4q+3), or -1
     };
     const Case cases[] = {
-        {"quads in order", 9, -1}, {"one quad", 1, -1},          {"off in the first twelve", 9, 1},
-        {"off in the rest", 9, 52}, {"off in the only quad", 1, 4}, {"off in the last twelve", 8, 46},
+        {"quads in order", 9, -1},         {"one quad", 1, -1},
+        {"off in the first twelve", 9, 1}, {"off in the rest", 9, 52},
+        {"off in the only quad", 1, 4},    {"off in the last twelve", 8, 46},
     };
     for (const Case& k : cases)
     {

@@ -743,15 +743,17 @@ TEST_F(MeshTest, WideIndicesAreRangedAndStoredWhereverTheirExtremesSit)
     struct Case
     {
         uint32_t count;
-        uint32_t at;       // where the extreme goes
-        uint32_t extreme;  // its value
+        uint32_t at;      // where the extreme goes
+        uint32_t extreme; // its value
         bool accepted;
     };
     const Case cases[] = {
-        {3, 1, 59999, true},         {18, 0, 0, true},           {18, 17, 32768, true},
-        {33, 15, 32767, true},       {33, 16, 40000, true},      {48, 47, 59999, true},
-        {48, 5, 60000, false},       {48, 47, 60000, false},     {21, 20, 0x80000000u, false},
-        {24, 9, 0xFFFFFFFFu, false}, {30, 29, 0x00010005u, false},
+        {3, 1, 59999, true},          {18, 0, 0, true},
+        {18, 17, 32768, true},        {33, 15, 32767, true},
+        {33, 16, 40000, true},        {48, 47, 59999, true},
+        {48, 5, 60000, false},        {48, 47, 60000, false},
+        {21, 20, 0x80000000u, false}, {24, 9, 0xFFFFFFFFu, false},
+        {30, 29, 0x00010005u, false},
     };
     for (const Case& k : cases)
     {
