@@ -16,6 +16,9 @@
 
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace OrvaneEngine
 {
@@ -90,27 +93,79 @@ struct UVDimension<sizeof(Vector4)>
 
 constexpr const char* kNotUV = "access uv";
 
+// Whether the indices are quads over the vertices in order, 4q 4q+1 4q+2 4q+2 4q+3 4q for
+// each quad q, as the UI's vertex helper writes them: then they name every vertex.
+bool AreQuadsInOrder(const std::vector<int>& indices, uint32_t count)
+{
+    if (count % 4 != 0 || indices.size() != size_t(count) / 4 * 6)
+        return false;
+    const int* in = indices.data();
+    const size_t n = indices.size();
+    size_t i = 0;
+    int base = 0;
+#if defined(__SSE2__)
+    // Two quads (twelve indices) at a time against the pattern moved on by eight vertices.
+    const __m128i p0 = _mm_setr_epi32(0, 1, 2, 2), p1 = _mm_setr_epi32(3, 0, 4, 5), p2 = _mm_setr_epi32(6, 6, 7, 4);
+    __m128i offset = _mm_setzero_si128();
+    const __m128i step = _mm_set1_epi32(8);
+    __m128i same = _mm_set1_epi32(-1);
+    for (; i + 12 <= n; i += 12, base += 8)
+    {
+        const auto at = [in, i](size_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + k)); };
+        same = _mm_and_si128(same, _mm_cmpeq_epi32(at(0), _mm_add_epi32(p0, offset)));
+        same = _mm_and_si128(same, _mm_cmpeq_epi32(at(4), _mm_add_epi32(p1, offset)));
+        same = _mm_and_si128(same, _mm_cmpeq_epi32(at(8), _mm_add_epi32(p2, offset)));
+        offset = _mm_add_epi32(offset, step);
+    }
+    if (_mm_movemask_epi8(same) != 0xFFFF)
+        return false;
+#endif
+    static constexpr int kQuad[6] = {0, 1, 2, 2, 3, 0};
+    for (; i < n; i += 6, base += 4)
+        for (int k = 0; k < 6; ++k)
+            if (in[i + k] != base + kQuad[k])
+                return false;
+    return true;
+}
+
 // Whether the indices name each of the first count vertices and no other.
 bool NamesEveryVertex(const std::vector<int>& indices, uint32_t count)
 {
     if (count == 0 || indices.size() < count)
         return false;
+    if (AreQuadsInOrder(indices, count))
+        return true;
     // A byte per vertex: each mark is a store of its own, where bits sharing a word would make
     // every index wait for the one before. Kept per thread, so a refill allocates nothing.
+    // An index outside the vertices marks the byte past them instead of leaving the loop: no
+    // branch per index, four marks an iteration.
     thread_local std::vector<uint8_t> seen;
-    if (seen.size() < count)
-        seen.resize(count);
-    std::memset(seen.data(), 0, count);
-    for (const int index : indices)
+    if (seen.size() < size_t(count) + 1)
+        seen.resize(size_t(count) + 1);
+    uint8_t* marks = seen.data();
+    std::memset(marks, 0, size_t(count) + 1);
+    const auto mark = [marks, count](int index)
     {
         const uint32_t v = static_cast<uint32_t>(index);
-        if (v >= count)
-            return false;
-        seen[v] = 1;
+        marks[v < count ? v : count] = 1;
+    };
+    const int* in = indices.data();
+    const size_t n = indices.size();
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        mark(in[i]);
+        mark(in[i + 1]);
+        mark(in[i + 2]);
+        mark(in[i + 3]);
     }
+    for (; i < n; ++i)
+        mark(in[i]);
+    if (marks[count] != 0)
+        return false;
     uint32_t named = 0;
     for (uint32_t v = 0; v < count; ++v)
-        named += seen[v];
+        named += marks[v];
     return named == count;
 }
 } // namespace

@@ -467,6 +467,74 @@ void InterleaveUIVertex(uint32_t first, uint32_t count, const uint8_t* const* so
         std::memcpy(out + 44, t + v * 16, 16);
     }
 }
+#if defined(__SSE2__)
+// InterleaveUIVertex followed by FoldPositions over the run, in one pass: each vertex goes in
+// as four 16-byte stores (position with the normal's first float, which the next store writes
+// again; normal and colour; both UV sets; tangent) instead of eight narrow ones, and its
+// position is folded from the register it was stored from. The fold keeps FoldPositions'
+// order (four accumulator pairs starting from lo and hi, vertex i of each group of four into
+// pair i, the rest into pair 0, the pairs joined as it joins them), so the box has its bits.
+// The 16-byte reads of a position and a normal take the next vertex's first float, so the
+// mesh's last vertex (first + count == total) goes in through InterleaveUIVertex.
+void InterleaveUIVertexFolding(uint32_t first, uint32_t count, uint32_t total, const uint8_t* const* sources,
+                               uint8_t* block, float lo[3], float hi[3])
+{
+    const uint8_t *p = sources[0], *c = sources[1], *u0 = sources[2], *u1 = sources[3], *n = sources[4],
+                  *t = sources[5];
+    __m128 mn[4], mx[4];
+    mn[0] = mn[1] = mn[2] = mn[3] = _mm_setr_ps(lo[0], lo[1], lo[2], 0.0f);
+    mx[0] = mx[1] = mx[2] = mx[3] = _mm_setr_ps(hi[0], hi[1], hi[2], 0.0f);
+    const auto load = [](const uint8_t* at) { return _mm_loadu_ps(reinterpret_cast<const float*>(at)); };
+    const auto store = [](uint8_t* at, __m128 v) { _mm_storeu_ps(reinterpret_cast<float*>(at), v); };
+    // The sources walked as pointers in locals: held by reference, each store to the block
+    // (bytes may alias anything) would make the compiler load them again.
+    const uint8_t *pv = p + size_t(first) * 12, *nv = n + size_t(first) * 12, *cv = c + size_t(first) * 4,
+                  *u0v = u0 + size_t(first) * 8, *u1v = u1 + size_t(first) * 8, *tv = t + size_t(first) * 16;
+    const uint32_t groups = count / 4 * 4;
+    uint8_t* out = block + size_t(first) * 60;
+    uint32_t i = 0;
+    for (; i < groups && first + i + 4 < total; i += 4)
+        for (int k = 0; k < 4; ++k, out += 60, pv += 12, nv += 12, cv += 4, u0v += 8, u1v += 8, tv += 16)
+        {
+            const __m128 position = load(pv);
+            const __m128 normal = load(nv);
+            int32_t rgba;
+            std::memcpy(&rgba, cv, 4);
+            const __m128 colour = _mm_castsi128_ps(_mm_cvtsi32_si128(rgba));
+            // Bit moves only (no arithmetic), so every float keeps its bits, NaNs included.
+            const __m128 zc = _mm_shuffle_ps(normal, colour, _MM_SHUFFLE(0, 0, 2, 2));
+            const __m128 normalColour = _mm_shuffle_ps(normal, zc, _MM_SHUFFLE(2, 0, 1, 0));
+            const __m128 uvs = _mm_castpd_ps(
+                _mm_loadh_pd(_mm_load_sd(reinterpret_cast<const double*>(u0v)), reinterpret_cast<const double*>(u1v)));
+            store(out + 0, position);
+            store(out + 12, normalColour);
+            store(out + 28, uvs);
+            store(out + 44, load(tv));
+            mn[k] = _mm_min_ps(position, mn[k]);
+            mx[k] = _mm_max_ps(position, mx[k]);
+        }
+    // The rest, and the group with the mesh's last vertex: the plain copy, folded from the block
+    // (whose zero padding keeps the 16-byte read of the last position inside).
+    InterleaveUIVertex(first + i, count - i, sources, block);
+    for (uint32_t v = i; v < count; ++v, out += 60)
+    {
+        const __m128 q = load(out);
+        const int k = v < groups ? int(v % 4) : 0;
+        mn[k] = _mm_min_ps(q, mn[k]);
+        mx[k] = _mm_max_ps(q, mx[k]);
+    }
+    const __m128 lo4 = _mm_min_ps(_mm_min_ps(mn[0], mn[1]), _mm_min_ps(mn[2], mn[3]));
+    const __m128 hi4 = _mm_max_ps(_mm_max_ps(mx[0], mx[1]), _mm_max_ps(mx[2], mx[3]));
+    float a[4], b[4];
+    _mm_storeu_ps(a, lo4);
+    _mm_storeu_ps(b, hi4);
+    for (int k = 0; k < 3; ++k)
+    {
+        lo[k] = a[k];
+        hi[k] = b[k];
+    }
+}
+#endif
 } // namespace
 
 bool Mesh::SetVertexStreams(uint32_t count, const StreamSource* sources, int sourceCount, PositionBox& folded)
@@ -536,6 +604,13 @@ bool Mesh::SetVertexStreams(uint32_t count, const StreamSource* sources, int sou
     for (uint32_t first = 0; uiVertex && first < count; first += kRun)
     {
         const uint32_t n = std::min(kRun, count - first);
+#if defined(__SSE2__)
+        if (usualOffsets)
+        {
+            InterleaveUIVertexFolding(first, n, count, in, block, lo, hi);
+            continue;
+        }
+#endif
         if (usualOffsets)
             InterleaveUIVertex(first, n, in, block);
         else

@@ -71,7 +71,40 @@ IndexRange RangeOf16(const uint8_t* p, uint32_t count)
 IndexRange RangeOf32(const uint32_t* p, uint32_t count)
 {
     IndexRange r;
-    for (uint32_t i = 0; i < count; ++i)
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    // Unsigned 32-bit min and max through signed compares: flip the top bit on the way in and
+    // out. SSE2 has no 32-bit min or max, so each is a compare and a select; four accumulator
+    // pairs, so that no select waits on the one before.
+    const __m128i flip = _mm_set1_epi32(static_cast<int>(0x80000000u));
+    __m128i lo[4], hi[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        lo[k] = _mm_set1_epi32(0x7FFFFFFF);
+        hi[k] = _mm_set1_epi32(static_cast<int>(0x80000000u));
+    }
+    const auto select = [](__m128i mask, __m128i a, __m128i b)
+    { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); };
+    for (; i + 16 <= count; i += 16)
+        for (int k = 0; k < 4; ++k)
+        {
+            const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 4 * k)), flip);
+            lo[k] = select(_mm_cmpgt_epi32(lo[k], v), v, lo[k]);
+            hi[k] = select(_mm_cmpgt_epi32(v, hi[k]), v, hi[k]);
+        }
+    for (int k = 0; k < 4; ++k)
+    {
+        alignas(16) uint32_t l[4], h[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(l), _mm_xor_si128(lo[k], flip));
+        _mm_store_si128(reinterpret_cast<__m128i*>(h), _mm_xor_si128(hi[k], flip));
+        for (int j = 0; j < 4; ++j)
+        {
+            r.lowest = std::min(r.lowest, l[j]);
+            r.highest = std::max(r.highest, h[j]);
+        }
+    }
+#endif
+    for (; i < count; ++i)
     {
         r.lowest = std::min(r.lowest, p[i]);
         r.highest = std::max(r.highest, p[i]);
@@ -221,7 +254,19 @@ void Mesh::SetIndexData(int subMesh, uint32_t count, const void* data, GfxPrimit
         return;
     }
     const auto* wide = static_cast<const uint32_t*>(data);
-    for (uint32_t i = 0; i < count; ++i)
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    // Eight at a time: each value's low 16 bits sign-extended, so the saturating pack keeps
+    // them exactly, which is the truncating cast of the loop below.
+    const auto low16 = [](__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); };
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wide + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wide + i + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(i) * 2), _mm_packs_epi32(low16(a), low16(b)));
+    }
+#endif
+    for (; i < count; ++i)
     {
         const uint16_t narrow = static_cast<uint16_t>(wide[i]);
         std::memcpy(out + size_t(i) * 2, &narrow, 2);

@@ -478,3 +478,58 @@ TEST_F(VertexHelperTest, UseAfterDisposeRaisesTheNullObjectError)
 }
 } // namespace
 } // namespace UITesting
+
+namespace UITesting
+{
+// A fill whose indices are the helper's quads in order takes the mesh's box as the sub-mesh's
+// without marking the vertices one by one; a list that misses the pattern by one index (in the
+// part read twelve at a time or in the rest) leaves a vertex unnamed, and its far position must
+// stay out of the sub-mesh's box, as the calls one by one leave it.
+TEST_F(VertexHelperTest, QuadsInOrderShareTheMeshBoxAndAnIndexOffThePatternDoesNot)
+{
+    struct Case
+    {
+        const char* name;
+        int quads;
+        int changed; // the index moved off the pattern (it named 4q+1 or 4q+3), or -1
+    };
+    const Case cases[] = {
+        {"quads in order", 9, -1},         {"one quad", 1, -1},
+        {"off in the first twelve", 9, 1}, {"off in the rest", 9, 52},
+        {"off in the only quad", 1, 4},    {"off in the last twelve", 8, 46},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        Streams s = Quads(k.quads, 1.0f);
+        if (k.changed >= 0)
+        {
+            const int unnamed = s.indices[size_t(k.changed)];
+            s.indices[size_t(k.changed)] = unnamed - 1;
+            s.positions[size_t(unnamed)] = Vector3(-400.5f, 300.25f, 90.5f);
+        }
+        VertexHelper vh;
+        for (size_t i = 0; i < s.positions.size(); ++i)
+            vh.AddVert(s.positions[i], s.colors[i], s.uv0[i], s.uv1[i], s.normals[i], s.tangents[i]);
+        for (size_t i = 0; i < s.indices.size(); i += 3)
+            vh.AddTriangle(s.indices[i], s.indices[i + 1], s.indices[i + 2]);
+        Mesh fast, plain;
+        vh.FillMesh(fast);
+        vh.FillMesh(fast);
+        plain.Clear();
+        plain.SetVertices(&s.positions);
+        plain.SetColors(&s.colors);
+        plain.SetUVs(0, &s.uv0);
+        plain.SetUVs(1, &s.uv1);
+        plain.SetNormals(&s.normals);
+        plain.SetTangents(&s.tangents);
+        plain.SetTriangles(&s.indices, 0);
+        plain.RecalculateBounds();
+        EXPECT_EQ(MeshBytes(fast.Native()), MeshBytes(plain.Native()));
+        const AABB& sub = fast.Native().GetSubMesh(0).localAABB;
+        const AABB& whole = fast.Native().GetLocalAABB();
+        const bool same = std::memcmp(&sub, &whole, sizeof(AABB)) == 0;
+        EXPECT_EQ(same, k.changed < 0) << "the fixture's unnamed vertex must lie outside the others' box";
+    }
+}
+} // namespace UITesting

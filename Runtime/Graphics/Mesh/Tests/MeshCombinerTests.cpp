@@ -494,3 +494,58 @@ TEST_F(MeshCombinerTest, InstancesCopiedWholeMatchTheChannelByChannelRoad)
                     << "the fixture's first sub-mesh names fewer vertices than the mesh has";
         }
 }
+
+// A rigid instance copied whole is moved in place four vertices at a time. Its box must have
+// the bits the channel-by-channel road's fold of the moved positions gives, also where a
+// coordinate is only zeros of both signs (the sign the box keeps depends on the order the fold
+// meets them in, which a box folded during the move must keep), for counts that leave one to
+// three vertices after the groups of four, and with NaN coordinates (never in the box).
+TEST_F(MeshCombinerTest, AnInstanceMovedInPlaceKeepsTheBoxBitsOfTheChannelByChannelRoad)
+{
+    const auto bits = [](uint32_t u)
+    {
+        float f;
+        std::memcpy(&f, &u, sizeof(f));
+        return f;
+    };
+    const float minusZero = bits(0x80000000u), nan = bits(0x7FC00011u);
+    // The move keeps zeros as they are: no turn, a move by negative zero (x + -0 is x).
+    Matrix4x4f move;
+    move.SetTRS(Vector3f(minusZero, minusZero, minusZero), Quaternionf::identity, Vector3f(1, 1, 1));
+    for (const uint32_t count : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 13u, 14u, 31u})
+        for (const uint32_t pattern : {0x5u, 0xAu, 0x3u, 0xCu, 0x9u, 0x96u, 0x1234u})
+        {
+            SCOPED_TRACE(testing::Message() << count << " vertices, signs " << pattern);
+            Mesh& source = NewMesh("zeros");
+            std::vector<Vector3f> p(count);
+            std::vector<Vector3f> n(count, Vector3f(0, 0, 1));
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                const bool negative = ((pattern >> (i % 16)) & 1u) != 0;
+                // x only zeros of either sign; y negative zero and z negative, so that their
+                // products with the move's zeros are negative zeros and the moved x keeps its
+                // sign (the moved y takes it too); a NaN z in one vertex.
+                p[i] = Vector3f(negative ? minusZero : 0.0f, minusZero,
+                                i == count / 2 && count > 2 ? nan : -0.5f - float(i % 3));
+            }
+            source.SetVertices(p.data(), count);
+            source.SetNormals(n.data(), count);
+            std::vector<uint16_t> indices;
+            for (uint16_t i = 0; i + 2 < count; i += 3)
+                indices.insert(indices.end(), {i, uint16_t(i + 1), uint16_t(i + 2)});
+            if (indices.empty())
+                indices = {0, 0, 0};
+            source.SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), 0, kPrimitiveTriangles);
+            CombineInstance whole = Instance(source, move);
+            CombineInstance apart = whole;
+            apart.additionalStreams = &source;
+            Mesh& a = NewMesh("a");
+            Mesh& b = NewMesh("b");
+            CombineMeshes({whole}, a, true, true);
+            CombineMeshes({apart}, b, true, true);
+            EXPECT_TRUE(Snapshot::Of(a) == Snapshot::Of(b)) << "the two roads differ";
+            const std::vector<uint32_t> combined = BoundsBits(a.GetLocalAABB());
+            a.RecalculateBounds();
+            EXPECT_EQ(combined, BoundsBits(a.GetLocalAABB())) << "the folded box differs from a recalculation";
+        }
+}

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <set>
@@ -640,4 +641,143 @@ TEST(RadixSorter, SignedKeysPutNegativesFirstAndRanksCarryToTheNextKey)
     const uint32_t second[5] = {0, 1, 0, 1, 0};
     ranks = sorter.Sort(second, 5, false).GetRanks();
     EXPECT_EQ(std::vector<uint32_t>(ranks, ranks + 5), (std::vector<uint32_t>{0, 4, 2, 3, 1}));
+}
+
+namespace
+{
+uint32_t FloatBits(float f)
+{
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof(u));
+    return u;
+}
+
+float FromBits(uint32_t u)
+{
+    float f;
+    std::memcpy(&f, &u, sizeof(f));
+    return f;
+}
+} // namespace
+
+// The UI vertex's six streams go into the block in one pass, vertex by vertex in wide pieces,
+// their box folded on the way. Against the channels interleaved one float at a time and
+// FoldPositions run over each run of 128 vertices as they go in: the same bytes to the bit
+// (NaNs with payloads, negative zeros, subnormals), and the same box to the bit, the sign of a
+// zero extreme included, for counts around the groups of four, the runs of 128 and the last
+// vertex (whose wide reads would pass the streams' ends).
+TEST_F(MeshTest, StreamsSetInOnePassLeaveTheBytesAndBoxOfTheChannelsOneByOne)
+{
+    const uint32_t nan = 0x7FA00005u, quietNan = 0xFFC00123u, subnormal = 0x00000007u, minusZero = 0x80000000u;
+    for (const uint32_t count : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 127u, 128u, 129u, 131u, 260u})
+    {
+        SCOPED_TRACE(count);
+        std::vector<Vector3f> p(count), n(count);
+        std::vector<ColorRGBA32> c(count);
+        std::vector<Vector2f> u0(count), u1(count);
+        std::vector<Vector4f> t(count);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            // x is only ever a zero of either sign, so its box is zero with a sign that
+            // depends on the order the fold meets them in; y and z take a NaN now and then.
+            const bool negative = (i * 7 + i / 5) % 3 == 0;
+            p[i] = Vector3f(FromBits(negative ? minusZero : 0u), i % 11 == 4 ? FromBits(nan) : float(i % 13) - 6.5f,
+                            i % 17 == 9 ? FromBits(quietNan) : 0.25f * float(i));
+            n[i] = Vector3f(FromBits(nan + i), FromBits(minusZero), FromBits(subnormal));
+            c[i] = ColorRGBA32(uint8_t(i), uint8_t(255 - i), uint8_t(i * 3), uint8_t(i ^ 0x5A));
+            u0[i] = Vector2f(FromBits(quietNan + i), float(i) + 0.5f);
+            u1[i] = Vector2f(FromBits(minusZero | i), FromBits(nan));
+            t[i] = Vector4f(1.0f, FromBits(subnormal + i), FromBits(minusZero), FromBits(nan ^ i));
+        }
+        Mesh& fast = NewMesh();
+        Mesh& plain = NewMesh();
+        for (Mesh* m : {&fast, &plain})
+        {
+            m->SetVertices(p.data(), count);
+            m->SetColors(c.data(), count);
+            m->SetUv(0, u0.data(), count);
+            m->SetUv(1, u1.data(), count);
+            m->SetNormals(n.data(), count);
+            m->SetTangents(t.data(), count);
+        }
+        const VertexData& laid = plain.GetVertexData();
+        ASSERT_EQ(laid.GetStream(0).stride, 60u) << "the fixture must have the UI vertex's usual layout";
+        fast.Clear(true);
+        const Mesh::StreamSource sources[] = {
+            {kShaderChannelVertex, kChannelFormatFloat, 3, p.data()},
+            {kShaderChannelColor, kChannelFormatColor, 4, c.data()},
+            {kShaderChannelTexCoord0, kChannelFormatFloat, 2, u0.data()},
+            {kShaderChannelTexCoord1, kChannelFormatFloat, 2, u1.data()},
+            {kShaderChannelNormal, kChannelFormatFloat, 3, n.data()},
+            {kShaderChannelTangent, kChannelFormatFloat, 4, t.data()},
+        };
+        Mesh::PositionBox folded;
+        ASSERT_TRUE(fast.SetVertexStreams(count, sources, 6, folded));
+        const VertexData& got = fast.GetVertexData();
+        ASSERT_EQ(got.GetDataSize(), laid.GetDataSize());
+        EXPECT_EQ(std::memcmp(got.GetDataPtr(), laid.GetDataPtr(), laid.GetDataSize() + kVertexDataPadding), 0);
+        constexpr float kInf = std::numeric_limits<float>::infinity();
+        float lo[3] = {kInf, kInf, kInf}, hi[3] = {-kInf, -kInf, -kInf};
+        const uint8_t* positions = laid.GetChannelDataPtr(kShaderChannelVertex);
+        for (uint32_t first = 0; first < count; first += 128)
+        {
+            const uint32_t run = std::min(128u, count - first);
+            FoldPositions(positions + size_t(first) * 60, 60, run, nullptr, run, lo, hi);
+        }
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_EQ(FloatBits(folded.lo[k]), FloatBits(lo[k])) << "lo " << k;
+            EXPECT_EQ(FloatBits(folded.hi[k]), FloatBits(hi[k])) << "hi " << k;
+        }
+    }
+}
+
+// 32-bit indices are checked and stored eight and sixteen at a time: the sub-mesh's vertex
+// range and the refusal must not depend on where in the list the extreme index sits, and the
+// stored 16-bit values are the indices themselves.
+TEST_F(MeshTest, WideIndicesAreRangedAndStoredWhereverTheirExtremesSit)
+{
+    Mesh& mesh = NewMesh();
+    const auto p = Positions(60000);
+    mesh.SetVertices(p.data(), 60000);
+    struct Case
+    {
+        uint32_t count;
+        uint32_t at;      // where the extreme goes
+        uint32_t extreme; // its value
+        bool accepted;
+    };
+    const Case cases[] = {
+        {3, 1, 59999, true},          {18, 0, 0, true},
+        {18, 17, 32768, true},        {33, 15, 32767, true},
+        {33, 16, 40000, true},        {48, 47, 59999, true},
+        {48, 5, 60000, false},        {48, 47, 60000, false},
+        {21, 20, 0x80000000u, false}, {24, 9, 0xFFFFFFFFu, false},
+        {30, 29, 0x00010005u, false},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << k.count << " indices, " << k.extreme << " at " << k.at);
+        std::vector<uint32_t> indices(k.count);
+        for (uint32_t i = 0; i < k.count; ++i)
+            indices[i] = 1000 + (i * 37) % 500;
+        indices[k.at] = k.extreme;
+        CapturedLog log;
+        mesh.SetSubMeshCount(1);
+        const bool set = mesh.SetIndices(indices.data(), k.count, 0, kPrimitiveTriangles);
+        EXPECT_EQ(set, k.accepted);
+        if (!k.accepted)
+        {
+            EXPECT_NE(log.Text().find("out of bounds vertices"), std::string::npos);
+            continue;
+        }
+        const SubMesh& sm = mesh.GetSubMesh(0);
+        const uint32_t lowest = *std::min_element(indices.begin(), indices.end());
+        const uint32_t highest = *std::max_element(indices.begin(), indices.end());
+        EXPECT_EQ(sm.firstVertex, lowest);
+        EXPECT_EQ(sm.vertexCount, highest - lowest + 1);
+        std::vector<uint32_t> back;
+        mesh.GetIndices(back, 0);
+        EXPECT_EQ(back, indices);
+    }
 }
