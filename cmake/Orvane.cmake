@@ -349,9 +349,13 @@ function(orvane_library name)
         # GoogleMock's headers are most of what a test file costs to compile. The test programs
         # are compiled alike, so the first one's precompiled headers serve them all; not where
         # the engine adds a definition of its own (the shipping build).
+        # The shipping pass's test programs hold a module's tests or none, a unit or two: a header
+        # of their own cost more to make than it saved them, and the libraries' serves them too.
         if(ORVANE_PCH)
             get_property(_pch_owner GLOBAL PROPERTY ORVANE_TEST_PCH_OWNER)
-            if(_pch_owner AND NOT ORVANE_REPLACE_GLOBAL_NEW)
+            if(ORVANE_SHIPPING_TESTS_ONLY AND TARGET orvane_std_pch AND NOT name IN_LIST ORVANE_PCH_OWN_LIBRARIES)
+                target_precompile_headers(${name}_tests REUSE_FROM orvane_std_pch)
+            elseif(_pch_owner AND NOT ORVANE_REPLACE_GLOBAL_NEW)
                 target_precompile_headers(${name}_tests REUSE_FROM ${_pch_owner})
             else()
                 target_precompile_headers(${name}_tests PRIVATE ${ORVANE_PCH_STD} <gtest/gtest.h> <gmock/gmock.h>)

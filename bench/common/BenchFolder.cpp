@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <string_view>
 
 namespace
 {
@@ -16,14 +17,31 @@ struct NameAccess
     friend NameMember NameField() { return Member; }
 };
 template struct NameAccess<&benchmark::internal::Benchmark::name_>;
+
+// The folder is the name of the directory that holds the source ("bench/text/TextBench.cpp":
+// "text"). A path without one leaves the row unprefixed, which the smoke run reports as a row of
+// no folder.
+std::string_view BenchFolderOf(std::string_view source)
+{
+    const size_t fileStart = source.find_last_of('/');
+    if (fileStart == std::string_view::npos || fileStart == 0)
+        return {};
+    const size_t folderStart = source.find_last_of('/', fileStart - 1);
+    const size_t begin = folderStart == std::string_view::npos ? 0 : folderStart + 1;
+    return source.substr(begin, fileStart - begin);
+}
 } // namespace
 
 namespace benchmark::internal
 {
-Benchmark* RegisterBenchmarkInFolder(const char* folder, Benchmark* benchmark)
+Benchmark* RegisterBenchmarkInFolder(const char* source, Benchmark* benchmark)
 {
-    const std::string& name = benchmark->*NameField();
-    benchmark->Name(std::string(folder) + "/" + name);
+    const std::string_view folder = BenchFolderOf(source != nullptr ? source : "");
+    if (!folder.empty())
+    {
+        const std::string& name = benchmark->*NameField();
+        benchmark->Name(std::string(folder) + "/" + name);
+    }
     return RegisterBenchmarkInternal(benchmark);
 }
 } // namespace benchmark::internal

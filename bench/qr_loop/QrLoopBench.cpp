@@ -20,15 +20,20 @@ constexpr int kCut = 400;
 constexpr int kCutX = 120;
 constexpr int kCutY = 280;
 
+// A named function, not a lambda: g++ tries to evaluate a static's initialiser at compile time
+// when it could be constant, and a lambda is implicitly constexpr, so it spent seconds per
+// compile stepping through the 614,400 pixels before giving up.
+std::vector<OrvaneEngine::Color32> MakeCameraFrame()
+{
+    std::vector<OrvaneEngine::Color32> pixels(size_t(kFrameWidth) * kFrameHeight);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = OrvaneEngine::Color32(uint8_t(i), uint8_t(i >> 8), uint8_t(i >> 16), 255);
+    return pixels;
+}
+
 const std::vector<OrvaneEngine::Color32>& CameraFrame()
 {
-    static const std::vector<OrvaneEngine::Color32> frame = []
-    {
-        std::vector<OrvaneEngine::Color32> pixels(size_t(kFrameWidth) * kFrameHeight);
-        for (size_t i = 0; i < pixels.size(); ++i)
-            pixels[i] = OrvaneEngine::Color32(uint8_t(i), uint8_t(i >> 8), uint8_t(i >> 16), 255);
-        return pixels;
-    }();
+    static const std::vector<OrvaneEngine::Color32> frame = MakeCameraFrame();
     return frame;
 }
 
