@@ -24,6 +24,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -51,8 +52,10 @@ struct GatheredKey
     int present;
 };
 
-// A run's gathered entries, alive until the last job that writes from them has run (a device
-// may run the jobs after the run has returned).
+struct SpriteRendererGeometryJob;
+
+// A run's gathered entries and its job records, alive until the last job that writes from them
+// has run (a device may run the jobs after the run has returned).
 struct SpriteRunBuffer
 {
     std::atomic<int32_t> refCount{1};
@@ -61,17 +64,20 @@ struct SpriteRunBuffer
     // Per entry, set by the cut: the mesh drawn, null for an entry no record holds (cleared by
     // the gathering).
     std::vector<SharedSpriteRenderData*> meshes;
-    void Release()
-    {
-        if (refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            delete this;
-    }
+    // The run's job records, in blocks that stay in place while jobs hold them; a buffer taken
+    // again starts over at its first record, as no job holds any then.
+    static constexpr size_t kRecordBlock = 64;
+    std::vector<std::unique_ptr<SpriteRendererGeometryJob[]>> records;
+    size_t recordsUsed = 0;
+    SpriteRendererGeometryJob* NewRecord();
+    void Release();
 };
 
 // One geometry job's share of a batch: up to 64 consecutive drawn entries of a run, found in
 // [first, end) of its buffer (entries without a mesh in between are passed over). The device
-// fills `data` before the job runs; the job frees the record and gives back its references:
-// one on the buffer, and one on each mesh for every run of equal meshes in the record.
+// fills `data` before the job runs; the record lives in the run's buffer, and the job gives
+// back its references: one on each mesh for every run of equal meshes in the record, then the
+// one on the buffer.
 struct SpriteRendererGeometryJob
 {
     GeometryJobData data{};
@@ -85,6 +91,23 @@ struct SpriteRendererGeometryJob
     // The project's colour space as the render thread saw it when the record was made.
     bool linear = false;
 };
+
+void SpriteRunBuffer::Release()
+{
+    if (refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete this;
+}
+
+SpriteRendererGeometryJob* SpriteRunBuffer::NewRecord()
+{
+    const size_t block = recordsUsed / kRecordBlock;
+    if (block == records.size())
+        records.push_back(std::make_unique<SpriteRendererGeometryJob[]>(kRecordBlock));
+    SpriteRendererGeometryJob* record = &records[block][recordsUsed % kRecordBlock];
+    ++recordsUsed;
+    *record = SpriteRendererGeometryJob();
+    return record;
+}
 
 bool ProjectIsLinear()
 {
@@ -379,8 +402,8 @@ void SpriteRenderer::RenderGeometryJob(GeometryJobData* data)
     }
     if (held != nullptr)
         held->Release();
+    // The record lives in the run buffer: nothing of it is read once the buffer is let go.
     record->run->Release();
-    delete record;
 }
 
 namespace
@@ -535,7 +558,7 @@ private:
         // The fence is made with the batch's first record, so an empty batch holds no id.
         if (m_Fence == 0)
             m_Fence = m_Device.CreateGeometryJobFence();
-        m_Record = new SpriteRendererGeometryJob;
+        m_Record = m_Run->NewRecord();
         m_Record->run = m_Run;
         m_Run->refCount.fetch_add(1, std::memory_order_relaxed);
         m_Record->first = m_Record->end = first;
@@ -599,6 +622,7 @@ SpriteRunBuffer* TakeRunBuffer(uint32_t count)
     SpriteRunBuffer* run = std::exchange(t_SpareRun.buffer, nullptr);
     if (run == nullptr)
         run = new SpriteRunBuffer;
+    run->recordsUsed = 0;
     if (run->entries.size() < count)
     {
         run->entries.resize(count);
