@@ -210,28 +210,53 @@ void CullLocalLightsJob(void* userData, unsigned index)
     data.offscreenCounts[index] = offscreen;
 }
 
-void CullLocalLightsCombineJob(void* userData)
+void CombineLocalLightRanges(const LocalLightCullJobData& data)
 {
-    LocalLightCullJobData* data = static_cast<LocalLightCullJobData*>(userData);
-    LocalLightCullOutput& out = *data->output;
+    LocalLightCullOutput& out = *data.output;
     int visible = 0;
     int offscreen = 0;
-    for (int j = 0; j < data->rangeCount; ++j)
+    for (int j = 0; j < data.rangeCount; ++j)
     {
-        const int start = data->ranges[j].startIndex;
+        const int start = data.ranges[j].startIndex;
         std::memmove(out.visible.indices + visible, out.visible.indices + start,
-                     sizeof(int) * static_cast<size_t>(data->visibleCounts[j]));
-        visible += data->visibleCounts[j];
+                     sizeof(int) * static_cast<size_t>(data.visibleCounts[j]));
+        visible += data.visibleCounts[j];
         std::memmove(out.offscreen.indices + offscreen, out.offscreen.indices + start,
-                     sizeof(int) * static_cast<size_t>(data->offscreenCounts[j]));
+                     sizeof(int) * static_cast<size_t>(data.offscreenCounts[j]));
         // The fades move down (offscreen never passes start), so a forward copy keeps them.
-        for (int k = 0; k < data->offscreenCounts[j]; ++k)
+        for (int k = 0; k < data.offscreenCounts[j]; ++k)
             out.slots[offscreen + k].fade = out.slots[start + k].fade;
-        offscreen += data->offscreenCounts[j];
+        offscreen += data.offscreenCounts[j];
     }
     out.visible.size = visible;
     out.offscreen.size = offscreen;
+}
+
+void CullLocalLightsCombineJob(void* userData)
+{
+    LocalLightCullJobData* data = static_cast<LocalLightCullJobData*>(userData);
+    CombineLocalLightRanges(*data);
     ORVANE_DELETE(data, kMemTempJobAlloc);
+}
+
+void FillLocalLightCullJobData(LocalLightCullJobData& data, const SceneCullingParameters& parameters,
+                               const dynamic_array<Vector4f>& lightBounds, SharedLightData* const* localLights,
+                               const ShadowCullData& cullData, LocalLightCullOutput& output,
+                               const uint8_t* shadowFlags, const CullingOutput* occlusion)
+{
+    data.parameters = &parameters;
+    data.spheres = lightBounds.data();
+    data.lights = localLights;
+    data.cullData = &cullData;
+    data.output = &output;
+    data.shadowFlags = shadowFlags;
+    if (occlusion != nullptr && occlusion->occlusionVisibility != nullptr)
+    {
+        data.occlusionVisibility = occlusion->occlusionVisibility;
+        data.useOcclusionCulling = &occlusion->useOcclusionCulling;
+    }
+    data.rangeCount =
+        ConfigureBlockRangesWithMinIndicesPerJob(data.ranges, static_cast<int>(lightBounds.size()), kMinLightsPerJob);
 }
 } // namespace
 
@@ -333,19 +358,19 @@ void CullLocalLights(JobFence& fence, const SceneCullingParameters& parameters,
     if (count == 0)
         return;
     output.slots.resize_initialized(static_cast<size_t>(count), LocalLightCullSlot());
-    LocalLightCullJobData* data = ORVANE_NEW_ALIGNED(LocalLightCullJobData, kMemTempJobAlloc, 16);
-    data->parameters = &parameters;
-    data->spheres = lightBounds.data();
-    data->lights = localLights;
-    data->cullData = &cullData;
-    data->output = &output;
-    data->shadowFlags = shadowFlags;
-    if (occlusion != nullptr && occlusion->occlusionVisibility != nullptr)
+    LocalLightCullJobData local;
+    FillLocalLightCullJobData(local, parameters, lightBounds, localLights, cullData, output, shadowFlags, occlusion);
+    if (local.rangeCount == 1 && local.occlusionVisibility == nullptr)
     {
-        data->occlusionVisibility = occlusion->occlusionVisibility;
-        data->useOcclusionCulling = &occlusion->useOcclusionCulling;
+        // One block (always so without workers) and no occlusion query to wait for: the
+        // caller would only wait for its one job, so the block is culled here by the job's
+        // own steps, without a queue entry or a record on the job heap.
+        CullLocalLightsJob(&local, 0);
+        CombineLocalLightRanges(local);
+        return;
     }
-    data->rangeCount = ConfigureBlockRangesWithMinIndicesPerJob(data->ranges, count, kMinLightsPerJob);
+    LocalLightCullJobData* data = ORVANE_NEW_ALIGNED(LocalLightCullJobData, kMemTempJobAlloc, 16);
+    *data = local;
     const JobFence none;
     ScheduleJobForEachDependsInternal(fence, &CullLocalLightsJob, data, data->rangeCount,
                                       data->occlusionVisibility != nullptr && occlusionDone != nullptr ? *occlusionDone

@@ -130,7 +130,8 @@ struct LocalLightCullJobData
 // Schedules the frustum test of the local candidates into fence; nothing without any. With the
 // camera's culling output holding an occlusion visibility object, the jobs run after
 // occlusionDone and, unless the occlusion query failed, the visible lights go through the
-// occlusion module as well.
+// occlusion module as well. Candidates that make one block, with no occlusion query to wait
+// for, are tested at once on the calling thread and the fence stays unset.
 void CullLocalLights(JobFence& fence, const SceneCullingParameters& parameters,
                      const dynamic_array<Vector4f>& lightBounds, SharedLightData* const* localLights,
                      const ShadowCullData& cullData, LocalLightCullOutput& output, const uint8_t* shadowFlags = nullptr,

@@ -17,6 +17,7 @@
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -168,9 +169,8 @@ namespace
 // Fills the visible nodes of every list, then gathers the renderers wanting the pre-render
 // message or a per-type callback in list order, then visible-list order. One job, after
 // dynamic culling: the node array is sized here, once, before anything points into it.
-void PrepareSceneNodesJob(void* userData)
+void PrepareSceneNodesFrom(const PrepareSceneNodesJobData* data)
 {
-    PrepareSceneNodesJobData* data = static_cast<PrepareSceneNodesJobData*>(userData);
     CullResults& results = *data->results;
     const CullingOutput& output = results.sceneCullingOutput;
     size_t total = 0;
@@ -197,6 +197,12 @@ void PrepareSceneNodesJob(void* userData)
         }
         offset += static_cast<size_t>(visible.size);
     }
+}
+
+void PrepareSceneNodesJob(void* userData)
+{
+    PrepareSceneNodesJobData* data = static_cast<PrepareSceneNodesJobData*>(userData);
+    PrepareSceneNodesFrom(data);
     ORVANE_DELETE(data, kMemTempJobAlloc);
 }
 } // namespace
@@ -280,13 +286,23 @@ void CullDynamicScene(JobFence& done, const JobFence& dependsOn, const SceneCull
 
 void PrepareSceneNodes(CullResults* results)
 {
-    PrepareSceneNodesJobData* data = ORVANE_NEW_ALIGNED(PrepareSceneNodesJobData, kMemTempJobAlloc, 16);
-    data->results = results;
+    PrepareSceneNodesJobData local;
+    local.results = results;
     for (int l = 0; l < kVisibleListCount; ++l)
-        data->nodes[l] = results->sceneCullParameters.renderers[l].nodes;
+        local.nodes[l] = results->sceneCullParameters.renderers[l].nodes;
     GlobalCallbacks& callbacks = GlobalCallbacks::Get();
     for (int t = 0; t < kGlobalCallbackRendererTypeCount; ++t)
-        data->typeHasCallback[t] = callbacks.afterCullingOfRendererType[t].GetNumRegistered() != 0;
+        local.typeHasCallback[t] = callbacks.afterCullingOfRendererType[t].GetNumRegistered() != 0;
+    if (GetJobQueueThreadCount() == 0)
+    {
+        // Without workers this thread would run the job itself at its fence: it runs now,
+        // once the culling it reads is done, without a queue entry or a record on the job heap.
+        CompleteFenceInternal(results->dynamicCullingFence);
+        PrepareSceneNodesFrom(&local);
+        return;
+    }
+    PrepareSceneNodesJobData* data = ORVANE_NEW_ALIGNED(PrepareSceneNodesJobData, kMemTempJobAlloc, 16);
+    *data = local;
     ScheduleJobDependsInternal(results->prepareSceneNodesFence, &PrepareSceneNodesJob, data,
                                results->dynamicCullingFence);
 }
@@ -350,6 +366,36 @@ void FindShadowCastingLights(ActiveLights& lights, dynamic_array<ShadowedLight, 
     }
 }
 
+namespace
+{
+// A thread's light-culling lists, kept from one cull to the next: every camera culls each
+// frame, and taking and giving back the same blocks every time costs more than the cull of a
+// few lights itself. A cull nested in another on one thread uses lists of its own.
+struct LightCullLists
+{
+    // The directional candidates, the local ones, then the local ones' shadow flags.
+    std::vector<SharedLightData*> candidates;
+    // The local lights' visible list, then their off-screen list.
+    std::vector<int> indices;
+    bool inUse = false;
+};
+thread_local LightCullLists t_LightCullLists;
+
+class LightCullListsScope
+{
+public:
+    LightCullListsScope() : m_Lists(t_LightCullLists.inUse ? m_Nested : t_LightCullLists) { m_Lists.inUse = true; }
+    ~LightCullListsScope() { m_Lists.inUse = false; }
+    LightCullListsScope(const LightCullListsScope&) = delete;
+    LightCullListsScope& operator=(const LightCullListsScope&) = delete;
+    LightCullLists& operator*() { return m_Lists; }
+
+private:
+    LightCullLists m_Nested;
+    LightCullLists& m_Lists;
+};
+} // namespace
+
 void CullLights(const SceneCullingParameters& parameters, CullResults& results)
 {
     ActiveLights& active = results.activeLights;
@@ -364,9 +410,13 @@ void CullLights(const SceneCullingParameters& parameters, CullResults& results)
     active.lightBounds.reserve(lightCount);
     // One block for the candidate lists, each with room for every light: the directional
     // lights, the local ones, then the local ones' shadow flags.
-    dynamic_array<SharedLightData*> lists(kMemTempAlloc);
-    lists.resize_uninitialized(2 * lightCount + (lightCount + sizeof(SharedLightData*) - 1) / sizeof(SharedLightData*));
-    SharedLightData** directional = lists.data();
+    LightCullListsScope scope;
+    LightCullLists& lists = *scope;
+    const size_t candidateSlots =
+        2 * lightCount + (lightCount + sizeof(SharedLightData*) - 1) / sizeof(SharedLightData*);
+    if (lists.candidates.size() < candidateSlots)
+        lists.candidates.resize(candidateSlots);
+    SharedLightData** directional = lists.candidates.data();
     SharedLightData** local = directional + lightCount;
     uint8_t* shadowFlags = reinterpret_cast<uint8_t*>(local + lightCount);
     int directionalCount = 0;
@@ -382,7 +432,10 @@ void CullLights(const SceneCullingParameters& parameters, CullResults& results)
     LocalLightCullOutput localOutput;
     // Both lists in one block: the visible list's first half, the off-screen list its second.
     const int localCandidates = static_cast<int>(active.lightBounds.size());
-    InitIndexList(localOutput.visible, 2 * localCandidates);
+    if (lists.indices.size() < 2 * static_cast<size_t>(localCandidates))
+        lists.indices.resize(2 * static_cast<size_t>(localCandidates));
+    localOutput.visible.indices = localCandidates != 0 ? lists.indices.data() : nullptr;
+    localOutput.visible.size = 0;
     localOutput.visible.reservedSize = localCandidates;
     localOutput.offscreen.indices = localOutput.visible.indices + localCandidates;
     localOutput.offscreen.reservedSize = localCandidates;
@@ -409,6 +462,7 @@ void CullLights(const SceneCullingParameters& parameters, CullResults& results)
         if (added > 0)
             CullLocalLightShadowCasters(before, added, parameters.isForwardRenderingPath, results);
     }
-    localOutput.offscreen = IndexList(); // its storage is the visible list's
-    DestroyIndexList(localOutput.visible);
+    // Both lists' storage stays with the thread for its next cull.
+    localOutput.offscreen = IndexList();
+    localOutput.visible = IndexList();
 }

@@ -22,7 +22,8 @@ void CullStaticSceneWithUmbra(JobFence& fence, const SceneCullingParameters& par
 void CullDynamicScene(JobFence& done, const JobFence& dependsOn, const SceneCullingParameters& parameters,
                       CullingOutput& output);
 int CountListsWithValidRendererCount(const RendererCullData* lists);
-// Schedules the visible-node preparation into prepareSceneNodesFence, after dynamic culling.
+// Schedules the visible-node preparation into prepareSceneNodesFence, after dynamic culling;
+// without workers it waits for dynamic culling and prepares the nodes at once (fence unset).
 void PrepareSceneNodes(CullResults* results);
 // The pre-render message to each renderer, with renderer additions refused meanwhile.
 void InvokeOnWillRenderObject(const dynamic_array<BaseRenderer*>& renderers);

@@ -2,6 +2,7 @@
 // scene culling (the manager's lights, jobs of at least 16 lights, with 0 and with N workers),
 // beside a plain loop of the same sphere test and screen bounds. Forward ranking of 1,000
 // objects with 8 lights each beside a plain copy of the blocks it writes.
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Culling/PerObjectLightCulling.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Misc/RuntimeInitialize.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +25,15 @@
 
 namespace
 {
+// The app starts the run-time before anything culls: its main thread then has the per-thread
+// allocator temporaries come from, and other blocks the engine's own heaps. Without it every
+// cull's temporary lists would fall to the start-up heap and its lock, which the app never uses.
+void StartRuntimeAsTheAppDoes()
+{
+    if (!IsRuntimeInitialized())
+        RuntimeInitialize();
+}
+
 // A 60 degree view down -z from the origin out to 100; lights scattered in a box around it.
 struct LightScene
 {
@@ -32,6 +43,7 @@ struct LightScene
 
     explicit LightScene(int count)
     {
+        StartRuntimeAsTheAppDoes();
         Matrix4x4f projection;
         projection.SetPerspective(60.0f, 1.0f, 0.3f, 100.0f);
         Plane planes[6];
@@ -77,6 +89,7 @@ void CullLightsThroughScene(benchmark::State& state)
     for (SharedLightData* light : scene.lights)
         GetLightManager().AddLight(light);
     size_t active = 0;
+    const uint64_t allocationsBefore = MemoryManager::GetThreadAllocationRequestCount();
     for (auto _ : state)
     {
         CullResults results;
@@ -90,6 +103,10 @@ void CullLightsThroughScene(benchmark::State& state)
         active = results.activeLights.lights.size();
         benchmark::DoNotOptimize(results.activeLights.lights.data());
     }
+    // The calling thread's allocation requests a cull, the benchmark's own record included.
+    state.counters["allocations"] =
+        static_cast<double>(MemoryManager::GetThreadAllocationRequestCount() - allocationsBefore) /
+        static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     ResetLightManagerForTests();
     DestroyJobSystem();
     state.counters["active"] = static_cast<double>(active);
@@ -147,6 +164,7 @@ struct RankingScene
 
     RankingScene() : nodes(1000)
     {
+        StartRuntimeAsTheAppDoes();
         for (int i = 0; i < 8; ++i)
         {
             SharedLightData* light = ORVANE_NEW(SharedLightData, kMemDefault)();

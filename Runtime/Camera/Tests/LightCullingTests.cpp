@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -495,6 +496,97 @@ TEST_P(LightCullingThreadedTest, PerObjectSlicesDoNotDependOnTheWorkerCount)
     EXPECT_EQ(std::vector<uint32_t>(out.offsets.begin(), out.offsets.end()),
               std::vector<uint32_t>(inline_.offsets.begin(), inline_.offsets.end()));
     EXPECT_GT(expected.size(), nodes.size()) << "the scene is lit";
+}
+
+TEST_P(LightCullingThreadedTest, CullsOfDifferentSizesInTurnListTheLightsThePlainTestsFind)
+{
+    // Each cull of a thread reuses the lists of the one before, small culls test their one
+    // block on the calling thread, large ones in jobs: a cull after a larger or a smaller one
+    // must list exactly what plain per-light tests of its own lights find, in the same order.
+    struct Expected
+    {
+        const SharedLightData* light;
+        int index;
+        bool onScreen;
+        Rectf rect;
+        float fade;
+    };
+    std::mt19937 random(125);
+    std::uniform_real_distribution<float> xy(-25.0f, 25.0f), z(-90.0f, 10.0f), range(1.0f, 8.0f);
+    const int sizes[] = {20, 700, 5, 100, 31, 32, 20};
+    for (int count : sizes)
+    {
+        ResetLightManagerForTests();
+        std::vector<SharedLightData*> lights;
+        for (int i = 0; i < count; ++i)
+        {
+            SharedLightData* light = NewLight(i % 3 == 0 ? kLightSpot : kLightPoint, 1.0f,
+                                              Vector3f(xy(random), xy(random), z(random)), range(random));
+            light->Precalc();
+            lights.push_back(light);
+            AddToManager(light);
+        }
+        CullResults results;
+        std::vector<SceneNode> nodes;
+        std::vector<AABB> bounds;
+        Cull(results, nodes, bounds);
+
+        SceneCullingParameters parameters;
+        ShadowCullData cullData;
+        SetViewBox(parameters, cullData);
+        std::vector<Expected> first[2], faded, withoutPixels[2];
+        for (int i = 0; i < count; ++i)
+        {
+            const SharedLightData& light = *lights[static_cast<size_t>(i)];
+            const int type = light.m_Type == kLightSpot ? 0 : 1;
+            const float r = type == 0 ? light.m_Range * light.m_InvCosHalfSpotAngle : light.m_Range;
+            float d = 0.0f;
+            for (int p = 0; p < parameters.cullingPlaneCount; ++p)
+                d = std::max(d, -(Dot(parameters.cullingPlanes[p].normal, light.m_WorldPosition) +
+                                  parameters.cullingPlanes[p].distance));
+            if (d < r)
+            {
+                Rectf rect;
+                if (!CalculateLightScreenBounds(cullData, light, rect))
+                    withoutPixels[type].push_back({&light, i, false, Rectf(0, 0, 0, 0), 1.0f});
+                else if (rect.width > 1e-5f && rect.height > 1e-5f)
+                    first[type].push_back({&light, i, true, rect, 1.0f});
+            }
+            else if (d < 2.0f * r)
+            {
+                faded.push_back({&light, i, false, Rectf(0, 0, 0, 0), 1.0f - (d - r) / r});
+            }
+        }
+        // The second groups: the faded lights, then those without pixels, spots before points.
+        std::vector<Expected> offscreen = faded;
+        for (const std::vector<Expected>& group : withoutPixels)
+            offscreen.insert(offscreen.end(), group.begin(), group.end());
+        std::vector<Expected> expected = first[0];
+        expected.insert(expected.end(), first[1].begin(), first[1].end());
+        for (int type : {kLightSpot, kLightPoint})
+            for (const Expected& e : offscreen)
+                if (e.light->m_Type == type)
+                    expected.push_back(e);
+
+        const ActiveLights& active = results.activeLights;
+        EXPECT_EQ(active.firstSpotCount, static_cast<int>(first[0].size())) << count;
+        EXPECT_EQ(active.firstPointCount, static_cast<int>(first[1].size())) << count;
+        ASSERT_EQ(active.lights.size(), expected.size()) << count << " lights";
+        for (size_t k = 0; k < expected.size(); ++k)
+        {
+            const ActiveLight& got = active.lights[k];
+            const Expected& want = expected[k];
+            EXPECT_EQ(got.light, want.light) << count << " lights, entry " << k;
+            EXPECT_EQ(got.lightIndex, want.index) << count << " lights, entry " << k;
+            EXPECT_EQ(got.isOnScreen, want.onScreen) << count << " lights, entry " << k;
+            EXPECT_EQ(std::memcmp(&got.screenRect, &want.rect, sizeof(Rectf)), 0) << count << " lights, entry " << k;
+            EXPECT_NEAR(got.fade, want.fade, 1e-6f) << count << " lights, entry " << k;
+        }
+        if (count >= 100)
+        {
+            EXPECT_FALSE(first[0].empty() || first[1].empty() || faded.empty()) << "a mixed scene of " << count;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, LightCullingThreadedTest, ::testing::Values(0, 1, 7));

@@ -150,6 +150,8 @@ void BillboardBatchManager::BeginBatch(uint32_t count)
     m_Current->instances.clear();
     m_Current->instances.reserve(count);
     m_CheckedData = nullptr;
+    m_FirstRecord = nullptr;
+    m_SeveralRecords = false;
 }
 
 bool BillboardBatchManager::AcceptRecord(const SharedBillboardData& data)
@@ -157,6 +159,10 @@ bool BillboardBatchManager::AcceptRecord(const SharedBillboardData& data)
     if (!data.IsDrawable())
         return false;
     m_CheckedData = &data;
+    if (m_FirstRecord == nullptr)
+        m_FirstRecord = &data;
+    else if (&data != m_FirstRecord)
+        m_SeveralRecords = true;
     return true;
 }
 
@@ -227,14 +233,22 @@ void BillboardBatchManager::EndBatchAndSubmit(const ChannelAssigns& channels)
         const SharedBillboardData* record = instances[start].data;
         const uint32_t limit = MaxGroupInstances(record->GetVertexCount());
         uint32_t end = start + 1;
-        for (uint32_t scan = end; scan < total && end - start < limit; ++scan)
-            if (instances[scan].data == record)
-            {
-                // An instance already in its place (a run of one record) is not swapped with itself.
-                if (scan != end)
-                    std::swap(instances[scan], instances[end]);
-                ++end;
-            }
+        if (!m_SeveralRecords)
+        {
+            // Every instance shows this record: the scan would take the next ones as they lie.
+            end = start + std::min(limit, total - start);
+        }
+        else
+        {
+            for (uint32_t scan = end; scan < total && end - start < limit; ++scan)
+                if (instances[scan].data == record)
+                {
+                    // An instance already in its place (a run of one record) is not swapped with itself.
+                    if (scan != end)
+                        std::swap(instances[scan], instances[end]);
+                    ++end;
+                }
+        }
         const uint32_t n = end - start;
         const uint32_t vertexCount = record->GetVertexCount();
         const uint32_t indexCount = record->GetIndexCount();

@@ -148,4 +148,8 @@ private:
     SharedInstanceBuffer* m_Spare = nullptr;
     // The last record of this batch found drawable.
     const SharedBillboardData* m_CheckedData = nullptr;
+    // The batch's first drawable record, and whether another one joined it: a batch of one
+    // record needs no scan for its groups.
+    const SharedBillboardData* m_FirstRecord = nullptr;
+    bool m_SeveralRecords = false;
 };

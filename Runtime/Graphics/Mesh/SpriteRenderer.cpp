@@ -24,6 +24,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -33,37 +34,50 @@ Orvane::Material* gSpriteDefaultMaterial = nullptr;
 
 constexpr char kAlphaKeyword[] = "ETC1_EXTERNAL_ALPHA";
 
-// What a run needs of one renderer, side by side with the others. The renderers lie apart in
-// memory and fetching them is most of a run's cost, so jobs read them first, each entry's
-// matrix with the renderer's flip already applied; the render thread then cuts the run into
-// records and batches from this copy, and the geometry jobs write their sprites from it.
+// What the geometry jobs need of one renderer, side by side with the others. The renderers
+// lie apart in memory and fetching them is most of a run's cost, so jobs read them first, each
+// entry's matrix with the renderer's flip already applied; the geometry jobs write their
+// sprites from this copy.
 struct GatheredSprite
 {
     Matrix4x4f matrix;
     ColorRGBAf color;
-    // Set by the cut: the mesh drawn, null for an entry no record holds.
-    SharedSpriteRenderData* geometry;
-    int spriteID;
-    bool present;
 };
 
-// A run's gathered entries, alive until the last job that writes from them has run (a device
-// may run the jobs after the run has returned).
+// What the render thread's cut reads of an entry, in an array of its own: the cut walks every
+// entry of the run, and a walk over the wide entries would fetch a line for each.
+struct GatheredKey
+{
+    int spriteID;
+    int present;
+};
+
+struct SpriteRendererGeometryJob;
+
+// A run's gathered entries and its job records, alive until the last job that writes from them
+// has run (a device may run the jobs after the run has returned).
 struct SpriteRunBuffer
 {
     std::atomic<int32_t> refCount{1};
     std::vector<GatheredSprite> entries;
-    void Release()
-    {
-        if (refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            delete this;
-    }
+    std::vector<GatheredKey> keys;
+    // Per entry, set by the cut: the mesh drawn, null for an entry no record holds (cleared by
+    // the gathering).
+    std::vector<SharedSpriteRenderData*> meshes;
+    // The run's job records, in blocks that stay in place while jobs hold them; a buffer taken
+    // again starts over at its first record, as no job holds any then.
+    static constexpr size_t kRecordBlock = 64;
+    std::vector<std::unique_ptr<SpriteRendererGeometryJob[]>> records;
+    size_t recordsUsed = 0;
+    SpriteRendererGeometryJob* NewRecord();
+    void Release();
 };
 
 // One geometry job's share of a batch: up to 64 consecutive drawn entries of a run, found in
 // [first, end) of its buffer (entries without a mesh in between are passed over). The device
-// fills `data` before the job runs; the job frees the record and gives back its references:
-// one on the buffer, and one on each mesh for every run of equal meshes in the record.
+// fills `data` before the job runs; the record lives in the run's buffer, and the job gives
+// back its references: one on each mesh for every run of equal meshes in the record, then the
+// one on the buffer.
 struct SpriteRendererGeometryJob
 {
     GeometryJobData data{};
@@ -77,6 +91,23 @@ struct SpriteRendererGeometryJob
     // The project's colour space as the render thread saw it when the record was made.
     bool linear = false;
 };
+
+void SpriteRunBuffer::Release()
+{
+    if (refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete this;
+}
+
+SpriteRendererGeometryJob* SpriteRunBuffer::NewRecord()
+{
+    const size_t block = recordsUsed / kRecordBlock;
+    if (block == records.size())
+        records.push_back(std::make_unique<SpriteRendererGeometryJob[]>(kRecordBlock));
+    SpriteRendererGeometryJob* record = &records[block][recordsUsed % kRecordBlock];
+    ++recordsUsed;
+    *record = SpriteRendererGeometryJob();
+    return record;
+}
 
 bool ProjectIsLinear()
 {
@@ -339,6 +370,7 @@ void SpriteRenderer::RenderGeometryJob(GeometryJobData* data)
     auto* indices = static_cast<uint16_t*>(record->data.indexData);
     const bool write = vertices != nullptr && indices != nullptr;
     const GatheredSprite* entries = record->run->entries.data();
+    SharedSpriteRenderData* const* meshes = record->run->meshes.data();
     uint32_t baseVertex = record->baseVertex;
     // Sprites of a run mostly share a tint: its bytes are converted once for all of them.
     ColorRGBAf lastColor = entries[record->first].color;
@@ -346,10 +378,10 @@ void SpriteRenderer::RenderGeometryJob(GeometryJobData* data)
     SharedSpriteRenderData* held = nullptr;
     for (uint32_t i = record->first; i < record->end; ++i)
     {
-        const GatheredSprite& entry = entries[i];
-        SharedSpriteRenderData* sprite = entry.geometry;
+        SharedSpriteRenderData* sprite = meshes[i];
         if (sprite == nullptr)
             continue;
+        const GatheredSprite& entry = entries[i];
         if (sprite != held)
         {
             if (held != nullptr)
@@ -370,8 +402,8 @@ void SpriteRenderer::RenderGeometryJob(GeometryJobData* data)
     }
     if (held != nullptr)
         held->Release();
+    // The record lives in the run buffer: nothing of it is read once the buffer is let go.
     record->run->Release();
-    delete record;
 }
 
 namespace
@@ -383,7 +415,7 @@ constexpr uint32_t kGatherAloneBelow = 512;
 struct GatherJobData
 {
     const BatchInstanceData* instances;
-    GatheredSprite* gathered;
+    SpriteRunBuffer* run;
     uint32_t count;
 };
 } // namespace
@@ -391,8 +423,11 @@ struct GatherJobData
 // A friend of the renderer (declared in its header): reads the private fields the run needs.
 struct SpriteRendererGatherAccess
 {
-    static void Gather(const BatchInstanceData* instances, GatheredSprite* out, uint32_t begin, uint32_t end)
+    static void Gather(const BatchInstanceData* instances, SpriteRunBuffer& run, uint32_t begin, uint32_t end)
     {
+        GatheredSprite* out = run.entries.data();
+        GatheredKey* keys = run.keys.data();
+        SharedSpriteRenderData** meshes = run.meshes.data();
         constexpr uint32_t kFetchAhead = 16;
         for (uint32_t i = begin; i < end; ++i)
         {
@@ -404,11 +439,12 @@ struct SpriteRendererGatherAccess
                 }
             GatheredSprite& g = out[i];
             const auto* renderer = static_cast<const SpriteRenderer*>(instances[i].renderer);
-            g.geometry = nullptr;
-            g.present = renderer != nullptr;
-            if (!g.present)
+            meshes[i] = nullptr;
+            keys[i].present = renderer != nullptr ? 1 : 0;
+            keys[i].spriteID = 0;
+            if (renderer == nullptr)
                 continue;
-            g.spriteID = renderer->m_Sprite.GetInstanceID();
+            keys[i].spriteID = renderer->m_Sprite.GetInstanceID();
             g.color = renderer->m_Color;
             g.matrix = instances[i].matrix;
             if (renderer->m_FlipX || renderer->m_FlipY)
@@ -427,8 +463,7 @@ void GatherSpritesJob(void* userData, unsigned block)
 {
     const auto* job = static_cast<const GatherJobData*>(userData);
     const uint32_t begin = block * kGatherBlock;
-    SpriteRendererGatherAccess::Gather(job->instances, job->gathered, begin,
-                                       std::min(job->count, begin + kGatherBlock));
+    SpriteRendererGatherAccess::Gather(job->instances, *job->run, begin, std::min(job->count, begin + kGatherBlock));
 }
 
 // Cuts a run's gathered entries into job records and draws each batch of them from one chunk.
@@ -438,7 +473,7 @@ class SpriteBatch
 public:
     SpriteBatch(GfxDevice& device, const ChannelAssigns& channels, const ShaderPropertySheet* properties,
                 SpriteRunBuffer* run)
-        : m_Device(device), m_Channels(channels), m_Properties(properties), m_Run(run), m_Gathered(run->entries.data())
+        : m_Device(device), m_Channels(channels), m_Properties(properties), m_Run(run), m_Meshes(run->meshes.data())
     {
         m_Mask = CalculateSpriteChannelMask(channels);
         m_Stride = SpriteVertexStride(m_Mask);
@@ -472,8 +507,7 @@ public:
             take = std::min(take, (SpriteRenderer::kMaxBatchVertices - 1 - m_Vertices) / vertexCount);
             if (Full())
                 take = 1;
-            for (uint32_t i = begin; i < begin + take; ++i)
-                m_Gathered[i].geometry = sprite;
+            std::fill(m_Meshes + begin, m_Meshes + begin + take, sprite);
             begin += take;
             m_Record->spriteCount += take;
             m_Record->end = begin;
@@ -524,7 +558,7 @@ private:
         // The fence is made with the batch's first record, so an empty batch holds no id.
         if (m_Fence == 0)
             m_Fence = m_Device.CreateGeometryJobFence();
-        m_Record = new SpriteRendererGeometryJob;
+        m_Record = m_Run->NewRecord();
         m_Record->run = m_Run;
         m_Run->refCount.fetch_add(1, std::memory_order_relaxed);
         m_Record->first = m_Record->end = first;
@@ -553,7 +587,7 @@ private:
     const ChannelAssigns& m_Channels;
     const ShaderPropertySheet* m_Properties;
     SpriteRunBuffer* m_Run;
-    GatheredSprite* m_Gathered;
+    SharedSpriteRenderData** m_Meshes;
     uint32_t m_Mask = 0;
     uint32_t m_Stride = 0;
     VertexDeclaration* m_Declaration = nullptr;
@@ -588,8 +622,13 @@ SpriteRunBuffer* TakeRunBuffer(uint32_t count)
     SpriteRunBuffer* run = std::exchange(t_SpareRun.buffer, nullptr);
     if (run == nullptr)
         run = new SpriteRunBuffer;
+    run->recordsUsed = 0;
     if (run->entries.size() < count)
+    {
         run->entries.resize(count);
+        run->keys.resize(count);
+        run->meshes.resize(count);
+    }
     return run;
 }
 
@@ -604,14 +643,14 @@ void KeepOrReleaseRunBuffer(SpriteRunBuffer* run)
 }
 
 // Reads the run's renderers into `gathered`: in jobs for a long run, here for a short one.
-void GatherRun(const RenderMultipleMeshData& data, GatheredSprite* gathered)
+void GatherRun(const RenderMultipleMeshData& data, SpriteRunBuffer& run)
 {
     if (data.instanceCount < kGatherAloneBelow || GetJobQueueThreadCount() == 0)
     {
-        SpriteRendererGatherAccess::Gather(data.instances, gathered, 0, data.instanceCount);
+        SpriteRendererGatherAccess::Gather(data.instances, run, 0, data.instanceCount);
         return;
     }
-    GatherJobData job{data.instances, gathered, data.instanceCount};
+    GatherJobData job{data.instances, &run, data.instanceCount};
     JobFence fence;
     ScheduleJobForEachInternal(fence, &GatherSpritesJob, &job,
                                static_cast<int>((data.instanceCount + kGatherBlock - 1) / kGatherBlock), nullptr);
@@ -628,8 +667,8 @@ void SpriteRenderer::RenderMultiple(const RenderMultipleMeshData& data, const Ch
     const ShaderPropertySheet* properties =
         data.instances[0].renderer != nullptr ? data.instances[0].renderer->GetCustomProperties() : nullptr;
     SpriteRunBuffer* run = TakeRunBuffer(data.instanceCount);
-    GatheredSprite* gathered = run->entries.data();
-    GatherRun(data, gathered);
+    GatherRun(data, *run);
+    const GatheredKey* keys = run->keys.data();
 
     SpriteBatch batch(device, channels, properties, run);
     // Renderers showing the sprite of the one before reuse its lookup and mesh (nothing changes
@@ -639,8 +678,8 @@ void SpriteRenderer::RenderMultiple(const RenderMultipleMeshData& data, const Ch
     SharedSpriteRenderData* geometry = nullptr;
     for (uint32_t i = 0; i < data.instanceCount;)
     {
-        const GatheredSprite& g = gathered[i];
-        if (!g.present)
+        const GatheredKey& g = keys[i];
+        if (g.present == 0)
         {
             ++i;
             continue;
@@ -653,7 +692,7 @@ void SpriteRenderer::RenderMultiple(const RenderMultipleMeshData& data, const Ch
             geometry = DrawableGeometry(lastSprite);
         }
         uint32_t end = i + 1;
-        while (end < data.instanceCount && gathered[end].present && gathered[end].spriteID == lastSpriteID)
+        while (end < data.instanceCount && keys[end].present != 0 && keys[end].spriteID == lastSpriteID)
             ++end;
         if (geometry == nullptr)
         {

@@ -382,7 +382,11 @@ TEST_F(BillboardTest, EachBatchDrawsOnlyItsOwnInstancesAndChecksItsRecordsAgain)
         uint32_t count;
         bool mixed;
     };
-    const Case cases[] = {{"3000 of two records", 3000, true}, {"5 of one record", 5, false}, {"1 more", 1, true}};
+    const Case cases[] = {{"3000 of two records", 3000, true},
+                          {"5 of one record", 5, false},
+                          {"1 more", 1, true},
+                          {"20000 of one record, past a group's 16-bit cap", 20000, false},
+                          {"20000 of two records", 20000, true}};
     BillboardBatchManager& manager = BillboardBatchManager::Get();
     for (const Case& c : cases)
     {
@@ -400,13 +404,15 @@ TEST_F(BillboardTest, EachBatchDrawsOnlyItsOwnInstancesAndChecksItsRecordsAgain)
         }
         manager.EndBatchAndSubmit(channels);
         // The groups: from the first instance not yet drawn, each later one of its
-        // record swapped in right behind the group so far, in scan order.
+        // record swapped in right behind the group so far, in scan order, until the group
+        // holds as many as 16-bit indices can reach.
         std::vector<std::vector<Added>> groups;
         std::vector<Added> order = added;
         for (size_t start = 0; start < order.size();)
         {
             size_t end = start + 1;
-            for (size_t scan = end; scan < order.size(); ++scan)
+            const size_t cap = BillboardBatchManager::MaxGroupInstances(order[start].data->GetVertexCount());
+            for (size_t scan = end; scan < order.size() && end - start < cap; ++scan)
                 if (order[scan].data == order[start].data)
                     std::swap(order[scan], order[end++]);
             groups.emplace_back(order.begin() + std::ptrdiff_t(start), order.begin() + std::ptrdiff_t(end));
