@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
 
 namespace TextRenderingPrivate
 {
@@ -70,6 +69,7 @@ struct Font::GlyphRasterCache
 {
     struct Glyph
     {
+        uint64_t key = 0;
         size_t offset = 0;
         unsigned width = 0;
         unsigned rows = 0;
@@ -83,10 +83,51 @@ struct Font::GlyphRasterCache
         return (static_cast<uint64_t>(ch) << 32) |
                ((static_cast<uint64_t>(static_cast<uint32_t>(size)) & 0xFFFFFF) << 8) | (style & 0xFF);
     }
+    // Open addressing over the glyph list: a pass caches up to a few thousand glyphs, each looked
+    // up once a placement, and a node allocated per glyph cost more than the look-ups.
+    const Glyph* Find(uint64_t key) const
+    {
+        if (slots.empty())
+            return nullptr;
+        const size_t mask = slots.size() - 1;
+        for (size_t i = Slot(key, mask);; i = (i + 1) & mask)
+        {
+            const uint32_t at = slots[i];
+            if (at == kEmpty)
+                return nullptr;
+            if (glyphs[at].key == key)
+                return &glyphs[at];
+        }
+    }
+    void Insert(const Glyph& glyph)
+    {
+        if ((glyphs.size() + 1) * 2 > slots.size())
+        {
+            slots.assign(std::max<size_t>(128, slots.size() * 2), kEmpty);
+            for (size_t k = 0; k < glyphs.size(); ++k)
+                Place(glyphs[k].key, static_cast<uint32_t>(k));
+        }
+        Place(glyph.key, static_cast<uint32_t>(glyphs.size()));
+        glyphs.push_back(glyph);
+    }
+
     float scale;
-    std::unordered_map<uint64_t, Glyph> glyphs;
+    std::vector<Glyph> glyphs;
+    std::vector<uint32_t> slots;
     // Tight rows of every glyph, one after another.
     std::vector<uint8_t> bytes;
+
+private:
+    static constexpr uint32_t kEmpty = UINT32_MAX;
+    static size_t Slot(uint64_t key, size_t mask) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask; }
+    void Place(uint64_t key, uint32_t at)
+    {
+        const size_t mask = slots.size() - 1;
+        size_t i = Slot(key, mask);
+        while (slots[i] != kEmpty)
+            i = (i + 1) & mask;
+        slots[i] = at;
+    }
 };
 
 void Font::ResetPackingData()
@@ -335,8 +376,7 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
     size_t rasterOffset = 0;
     if (cache != nullptr)
     {
-        const auto hit = cache->glyphs.find(key);
-        cached = hit != cache->glyphs.end() ? &hit->second : nullptr;
+        cached = cache->Find(key);
     }
     if (cached != nullptr)
     {
@@ -355,10 +395,11 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
         {
             if (cache->glyphs.empty())
             {
-                cache->glyphs.reserve(1024);
-                cache->bytes.reserve(size_t(1) << 16);
+                cache->glyphs.reserve(64);
+                cache->bytes.reserve(size_t(1) << 14);
             }
             GlyphRasterCache::Glyph g;
+            g.key = key;
             g.offset = cache->bytes.size();
             g.width = width;
             g.rows = rows;
@@ -376,7 +417,7 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
                 bits = cache->bytes.data() + g.offset;
                 pitch = width;
             }
-            cache->glyphs.emplace(key, g);
+            cache->Insert(g);
         }
     }
     if (bits == nullptr)
