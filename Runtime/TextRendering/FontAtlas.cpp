@@ -153,25 +153,6 @@ void Font::InsertPackingPosition(const TexturePosition& position)
         ++m_NextPosition;
 }
 
-int Font::SlideStop(int along, int length, int across, int breadth, bool horizontal) const
-{
-    // A candidate position is the corner of a placed cell, so the first step nearly always meets
-    // a neighbour; each step is a few word tests of the occupancy bitmap.
-    IntRect moved;
-    moved.width = horizontal ? length : breadth;
-    moved.height = horizontal ? breadth : length;
-    (horizontal ? moved.y : moved.x) = across;
-    int stop = along;
-    UpdateOccupancy();
-    for (; stop - 1 >= 1; --stop)
-    {
-        (horizontal ? moved.x : moved.y) = stop - 1;
-        if (!IsRectFreeInCurrentArea(moved))
-            break;
-    }
-    return stop;
-}
-
 namespace
 {
 size_t OccupancyWordsPerRow(int size)
@@ -195,6 +176,73 @@ bool ForEachRowWord(size_t rowStart, int x, int width, Visit visit)
     return true;
 }
 } // namespace
+
+int Font::SlideStop(int along, int length, int across, int breadth, bool horizontal) const
+{
+    IntRect moved;
+    moved.width = horizontal ? length : breadth;
+    moved.height = horizontal ? breadth : length;
+    (horizontal ? moved.y : moved.x) = across;
+    (horizontal ? moved.x : moved.y) = along;
+    UpdateOccupancy();
+    // From a free cell with area, one step further frees the cell exactly when the one line it
+    // enters is free: the stop is just past the nearest used pixel of the band the cell sweeps,
+    // found a word at a time. Cells without area, or cells that meet one, take the walk.
+    const int size = m_PackingAreaSize;
+    if (along >= 1 && length > 0 && breadth > 0 && across >= 0 && across + breadth <= size && along + length <= size &&
+        m_EmptyUsedRects.empty() && IsRectFreeInCurrentArea(moved))
+    {
+        const size_t wordsPerRow = OccupancyWordsPerRow(size);
+        if (horizontal)
+        {
+            // The highest used column in [1, along - 1] of the rows swept; 0 for none.
+            int best = 0;
+            for (int y = across; y < across + breadth && best < along - 1; ++y)
+            {
+                const uint64_t* row = m_Occupancy.data() + static_cast<size_t>(y) * wordsPerRow;
+                for (int word = (along - 1) / 64; word >= 0 && word * 64 + 63 > best; --word)
+                {
+                    uint64_t bits = row[word];
+                    const int top = std::min(along - 1 - word * 64, 63);
+                    if (top < 63)
+                        bits &= (uint64_t(2) << top) - 1;
+                    const int low = best - word * 64;
+                    if (low >= 0)
+                        bits &= ~((uint64_t(2) << low) - 1);
+                    if (bits != 0)
+                    {
+                        best = word * 64 + 63 - __builtin_clzll(bits);
+                        break;
+                    }
+                }
+            }
+            return best + 1;
+        }
+        const int firstWord = across / 64;
+        const int lastWord = (across + breadth - 1) / 64;
+        for (int y = along - 1; y >= 1; --y)
+        {
+            const uint64_t* row = m_Occupancy.data() + static_cast<size_t>(y) * wordsPerRow;
+            for (int word = firstWord; word <= lastWord; ++word)
+            {
+                const int from = std::max(across - word * 64, 0);
+                const int to = std::min(across + breadth - word * 64, 64);
+                const uint64_t mask = (to - from == 64 ? ~uint64_t(0) : ((uint64_t(1) << (to - from)) - 1)) << from;
+                if ((row[word] & mask) != 0)
+                    return y + 1;
+            }
+        }
+        return 1;
+    }
+    int stop = along;
+    for (; stop - 1 >= 1; --stop)
+    {
+        (horizontal ? moved.x : moved.y) = stop - 1;
+        if (!IsRectFreeInCurrentArea(moved))
+            break;
+    }
+    return stop;
+}
 
 void Font::UpdateOccupancy() const
 {
