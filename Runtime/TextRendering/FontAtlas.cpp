@@ -119,7 +119,10 @@ struct Font::GlyphRasterCache
 
 private:
     static constexpr uint32_t kEmpty = UINT32_MAX;
-    static size_t Slot(uint64_t key, size_t mask) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask; }
+    static size_t Slot(uint64_t key, size_t mask)
+    {
+        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+    }
     void Place(uint64_t key, uint32_t at)
     {
         const size_t mask = slots.size() - 1;
