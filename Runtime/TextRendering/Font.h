@@ -146,8 +146,9 @@ public:
     // IsRectFree with the occupancy bitmap already brought up to date.
     bool IsRectFreeInCurrentArea(const IntRect& r) const;
     // Where a free cell stops when slid towards 1 along one axis (left when horizontal, else
-    // up) one pixel at a time while it stays free.
-    int SlideStop(int along, int length, int across, int breadth, bool horizontal) const;
+    // up) one pixel at a time while it stays free. startsFree: the caller knows the cell is free
+    // where it starts.
+    int SlideStop(int along, int length, int across, int breadth, bool horizontal, bool startsFree = false) const;
     void ResetPackingData();
     void InsertPackingPosition(const TexturePosition& position);
     void AddCharacterInfoEntry(const Rectf& uv, const Rectf& vert, float advance, int ch, bool flipped, int size,

@@ -180,7 +180,7 @@ bool ForEachRowWord(size_t rowStart, int x, int width, Visit visit)
 }
 } // namespace
 
-int Font::SlideStop(int along, int length, int across, int breadth, bool horizontal) const
+int Font::SlideStop(int along, int length, int across, int breadth, bool horizontal, bool startsFree) const
 {
     IntRect moved;
     moved.width = horizontal ? length : breadth;
@@ -193,7 +193,7 @@ int Font::SlideStop(int along, int length, int across, int breadth, bool horizon
     // found a word at a time. Cells without area, or cells that meet one, take the walk.
     const int size = m_PackingAreaSize;
     if (along >= 1 && length > 0 && breadth > 0 && across >= 0 && across + breadth <= size && along + length <= size &&
-        m_EmptyUsedRects.empty() && IsRectFreeInCurrentArea(moved))
+        m_EmptyUsedRects.empty() && (startsFree || IsRectFreeInCurrentArea(moved)))
     {
         const size_t wordsPerRow = OccupancyWordsPerRow(size);
         if (horizontal)
@@ -548,14 +548,38 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
     }
 
     // Slid left one pixel at a time while it stays free and at x >= 1, then up likewise.
-    cell.x = SlideStop(cell.x, cell.width, cell.y, cell.height, true);
-    cell.y = SlideStop(cell.y, cell.height, cell.x, cell.width, false);
+    // The position found is free, and so is every stop of a slide from a free cell.
+    cell.x = SlideStop(cell.x, cell.width, cell.y, cell.height, true, true);
+    cell.y = SlideStop(cell.y, cell.height, cell.x, cell.width, false, true);
     m_UsedRects.push_back(cell);
     // The successor of the position taken, wherever the inserts move it; past the end means
     // the first position.
-    m_PackingPositions.erase(m_PackingPositions.begin() + static_cast<ptrdiff_t>(found));
-    m_NextPosition = found;
-    InsertPackingPosition({cell.x + cell.width, cell.y});
+    // The position taken gives way to the first new one: one shift of the positions between
+    // the two instead of an erase and an insert over the rest of the set.
+    {
+        std::vector<TexturePosition>& set = m_PackingPositions;
+        const TexturePosition first{cell.x + cell.width, cell.y};
+        const size_t at = static_cast<size_t>(std::lower_bound(set.begin(), set.end(), first) - set.begin());
+        m_NextPosition = found;
+        if (at < set.size() && at != found && !(first < set[at]))
+            set.erase(set.begin() + static_cast<ptrdiff_t>(found));
+        else if (at > found)
+        {
+            std::move(set.begin() + static_cast<ptrdiff_t>(found) + 1, set.begin() + static_cast<ptrdiff_t>(at),
+                      set.begin() + static_cast<ptrdiff_t>(found));
+            set[at - 1] = first;
+            // Taking the place of the position taken, it comes before the successor.
+            if (at - 1 == found)
+                ++m_NextPosition;
+        }
+        else
+        {
+            std::move_backward(set.begin() + static_cast<ptrdiff_t>(at), set.begin() + static_cast<ptrdiff_t>(found),
+                               set.begin() + static_cast<ptrdiff_t>(found) + 1);
+            set[at] = first;
+            ++m_NextPosition;
+        }
+    }
     InsertPackingPosition({cell.x, cell.y + cell.height});
     if (m_NextPosition >= m_PackingPositions.size())
         m_NextPosition = 0;
