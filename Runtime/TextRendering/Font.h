@@ -146,8 +146,9 @@ public:
     // IsRectFree with the occupancy bitmap already brought up to date.
     bool IsRectFreeInCurrentArea(const IntRect& r) const;
     // Where a free cell stops when slid towards 1 along one axis (left when horizontal, else
-    // up) one pixel at a time while it stays free.
-    int SlideStop(int along, int length, int across, int breadth, bool horizontal) const;
+    // up) one pixel at a time while it stays free. startsFree: the caller knows the cell is free
+    // where it starts.
+    int SlideStop(int along, int length, int across, int breadth, bool horizontal, bool startsFree = false) const;
     void ResetPackingData();
     void InsertPackingPosition(const TexturePosition& position);
     void AddCharacterInfoEntry(const Rectf& uv, const Rectf& vert, float advance, int ch, bool flipped, int size,
@@ -161,6 +162,9 @@ public:
     void SetCharacterSpacing(int value) { m_CharacterSpacing = value; }
     void SetCharacterPadding(int value) { m_CharacterPadding = value; }
     void SetAtlasSizeForTests(unsigned width, unsigned height) { m_TexWidth = width, m_TexHeight = height; }
+    // A full atlas refilled from the text's first character every time, never continued from
+    // where the fill that found it full stopped: the reference the continued refill must match.
+    void SetRefillFromStartForTests(bool value) { m_RefillFromStartForTests = value; }
 
     // ---- embedded data over FreeType
     void SetupDynamicFont();
@@ -210,6 +214,13 @@ private:
     const CharacterInfo* LookupRecord(unsigned ch, int size, unsigned style) const;
     void FixUpLegacyGridFont();
     void UploadToAtlas(const uint8_t* data, int x, int y, int width, int height);
+    // Sends the glyphs placed while text was being cached and not sent yet.
+    void UploadPendingGlyphs();
+    // The atlas texture was reset after a fill that began on an empty atlas found it full: the
+    // records and packing state of that fill are put back with the texture positions and uvs
+    // of the new atlas size. True when they were; false leaves the empty atlas.
+    struct SavedFill;
+    bool ContinueFill(SavedFill& fill);
     template<class TransferFunction>
     void TransferLegacyGridFont(TransferFunction& transfer);
 
@@ -256,6 +267,26 @@ private:
     GlyphRasterCache* m_RasterCache = nullptr;
     // A rotated or tightened glyph on its way to the atlas.
     std::vector<uint8_t> m_GlyphScratch;
+    // Where each glyph placed while text is being cached went, in record order since the pass
+    // began or the atlas was last reset. A reset zeroes the texture, so glyphs placed before it
+    // are never sent; the rest go at the end of the pass, their bits read from the raster cache.
+    struct AtlasPlacement
+    {
+        int area = 0;
+        int x = 0;
+        int y = 0;
+        int width = 0; // as stored: after rotation, without padding
+        int rows = 0;
+        int tx = 0;
+        int ty = 0;
+        size_t bitsOffset = 0; // tight, unrotated rows in the raster cache
+        bool hasBits = false;
+        bool flipped = false;
+    };
+    std::vector<AtlasPlacement> m_AtlasPlacements;
+    size_t m_AtlasPlacementsUploaded = 0;
+    bool m_DeferAtlasUploads = false;
+    bool m_RefillFromStartForTests = false;
 };
 } // namespace TextRenderingPrivate
 

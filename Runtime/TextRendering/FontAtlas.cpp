@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
 
 namespace TextRenderingPrivate
 {
@@ -39,12 +38,38 @@ int AtlasFrame()
     TimeManager* time = GetTimeManagerPtr();
     return time != nullptr ? time->GetFrameCount() : 0;
 }
+
+// Source pixel (row y, column x) of a glyph width wide and rows high lands at row
+// width - 1 - x, column rows - 1 - y of the stored image, which is rows wide.
+void RotateGlyph(const uint8_t* bits, unsigned width, unsigned rows, unsigned pitch, uint8_t* out)
+{
+    for (unsigned y = 0; y < rows; ++y)
+        for (unsigned x = 0; x < width; ++x)
+            out[static_cast<size_t>(width - 1 - x) * rows + (rows - 1 - y)] = bits[static_cast<size_t>(y) * pitch + x];
+}
+
+// The texture pixel of a cell's corner: areas are numbered row by row across the atlas.
+void AreaToTexture(int area, int areaSize, unsigned texWidth, int cellX, int cellY, int& tx, int& ty)
+{
+    const long long areaOffset = static_cast<long long>(area) * areaSize;
+    tx = cellX + static_cast<int>(areaOffset % texWidth);
+    ty = cellY + areaSize * static_cast<int>(areaOffset / texWidth);
+}
+
+Rectf GlyphUV(int tx, int ty, int width, int rows, int padding, unsigned texWidth, unsigned texHeight)
+{
+    const float w = static_cast<float>(texWidth);
+    const float h = static_cast<float>(texHeight);
+    return Rectf(static_cast<float>(tx) / w, static_cast<float>(ty + rows + 2 * padding) / h,
+                 static_cast<float>(width + 2 * padding) / w, -static_cast<float>(rows + 2 * padding) / h);
+}
 } // namespace
 
 struct Font::GlyphRasterCache
 {
     struct Glyph
     {
+        uint64_t key = 0;
         size_t offset = 0;
         unsigned width = 0;
         unsigned rows = 0;
@@ -58,10 +83,54 @@ struct Font::GlyphRasterCache
         return (static_cast<uint64_t>(ch) << 32) |
                ((static_cast<uint64_t>(static_cast<uint32_t>(size)) & 0xFFFFFF) << 8) | (style & 0xFF);
     }
+    // Open addressing over the glyph list: a pass caches up to a few thousand glyphs, each looked
+    // up once a placement, and a node allocated per glyph cost more than the look-ups.
+    const Glyph* Find(uint64_t key) const
+    {
+        if (slots.empty())
+            return nullptr;
+        const size_t mask = slots.size() - 1;
+        for (size_t i = Slot(key, mask);; i = (i + 1) & mask)
+        {
+            const uint32_t at = slots[i];
+            if (at == kEmpty)
+                return nullptr;
+            if (glyphs[at].key == key)
+                return &glyphs[at];
+        }
+    }
+    void Insert(const Glyph& glyph)
+    {
+        if ((glyphs.size() + 1) * 2 > slots.size())
+        {
+            slots.assign(std::max<size_t>(128, slots.size() * 2), kEmpty);
+            for (size_t k = 0; k < glyphs.size(); ++k)
+                Place(glyphs[k].key, static_cast<uint32_t>(k));
+        }
+        Place(glyph.key, static_cast<uint32_t>(glyphs.size()));
+        glyphs.push_back(glyph);
+    }
+
     float scale;
-    std::unordered_map<uint64_t, Glyph> glyphs;
+    std::vector<Glyph> glyphs;
+    std::vector<uint32_t> slots;
     // Tight rows of every glyph, one after another.
     std::vector<uint8_t> bytes;
+
+private:
+    static constexpr uint32_t kEmpty = UINT32_MAX;
+    static size_t Slot(uint64_t key, size_t mask)
+    {
+        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+    }
+    void Place(uint64_t key, uint32_t at)
+    {
+        const size_t mask = slots.size() - 1;
+        size_t i = Slot(key, mask);
+        while (slots[i] != kEmpty)
+            i = (i + 1) & mask;
+        slots[i] = at;
+    }
 };
 
 void Font::ResetPackingData()
@@ -87,25 +156,6 @@ void Font::InsertPackingPosition(const TexturePosition& position)
         ++m_NextPosition;
 }
 
-int Font::SlideStop(int along, int length, int across, int breadth, bool horizontal) const
-{
-    // A candidate position is the corner of a placed cell, so the first step nearly always meets
-    // a neighbour; each step is a few word tests of the occupancy bitmap.
-    IntRect moved;
-    moved.width = horizontal ? length : breadth;
-    moved.height = horizontal ? breadth : length;
-    (horizontal ? moved.y : moved.x) = across;
-    int stop = along;
-    UpdateOccupancy();
-    for (; stop - 1 >= 1; --stop)
-    {
-        (horizontal ? moved.x : moved.y) = stop - 1;
-        if (!IsRectFreeInCurrentArea(moved))
-            break;
-    }
-    return stop;
-}
-
 namespace
 {
 size_t OccupancyWordsPerRow(int size)
@@ -129,6 +179,73 @@ bool ForEachRowWord(size_t rowStart, int x, int width, Visit visit)
     return true;
 }
 } // namespace
+
+int Font::SlideStop(int along, int length, int across, int breadth, bool horizontal, bool startsFree) const
+{
+    IntRect moved;
+    moved.width = horizontal ? length : breadth;
+    moved.height = horizontal ? breadth : length;
+    (horizontal ? moved.y : moved.x) = across;
+    (horizontal ? moved.x : moved.y) = along;
+    UpdateOccupancy();
+    // From a free cell with area, one step further frees the cell exactly when the one line it
+    // enters is free: the stop is just past the nearest used pixel of the band the cell sweeps,
+    // found a word at a time. Cells without area, or cells that meet one, take the walk.
+    const int size = m_PackingAreaSize;
+    if (along >= 1 && length > 0 && breadth > 0 && across >= 0 && across + breadth <= size && along + length <= size &&
+        m_EmptyUsedRects.empty() && (startsFree || IsRectFreeInCurrentArea(moved)))
+    {
+        const size_t wordsPerRow = OccupancyWordsPerRow(size);
+        if (horizontal)
+        {
+            // The highest used column in [1, along - 1] of the rows swept; 0 for none.
+            int best = 0;
+            for (int y = across; y < across + breadth && best < along - 1; ++y)
+            {
+                const uint64_t* row = m_Occupancy.data() + static_cast<size_t>(y) * wordsPerRow;
+                for (int word = (along - 1) / 64; word >= 0 && word * 64 + 63 > best; --word)
+                {
+                    uint64_t bits = row[word];
+                    const int top = std::min(along - 1 - word * 64, 63);
+                    if (top < 63)
+                        bits &= (uint64_t(2) << top) - 1;
+                    const int low = best - word * 64;
+                    if (low >= 0)
+                        bits &= ~((uint64_t(2) << low) - 1);
+                    if (bits != 0)
+                    {
+                        best = word * 64 + 63 - __builtin_clzll(bits);
+                        break;
+                    }
+                }
+            }
+            return best + 1;
+        }
+        const int firstWord = across / 64;
+        const int lastWord = (across + breadth - 1) / 64;
+        for (int y = along - 1; y >= 1; --y)
+        {
+            const uint64_t* row = m_Occupancy.data() + static_cast<size_t>(y) * wordsPerRow;
+            for (int word = firstWord; word <= lastWord; ++word)
+            {
+                const int from = std::max(across - word * 64, 0);
+                const int to = std::min(across + breadth - word * 64, 64);
+                const uint64_t mask = (to - from == 64 ? ~uint64_t(0) : ((uint64_t(1) << (to - from)) - 1)) << from;
+                if ((row[word] & mask) != 0)
+                    return y + 1;
+            }
+        }
+        return 1;
+    }
+    int stop = along;
+    for (; stop - 1 >= 1; --stop)
+    {
+        (horizontal ? moved.x : moved.y) = stop - 1;
+        if (!IsRectFreeInCurrentArea(moved))
+            break;
+    }
+    return stop;
+}
 
 void Font::UpdateOccupancy() const
 {
@@ -273,6 +390,8 @@ bool Font::ResetCachedTexture()
         texture->MarkUploaded();
     }
     ResetPackingData();
+    m_AtlasPlacements.clear();
+    m_AtlasPlacementsUploaded = 0;
     m_PackingAreaIndex = 0;
     m_PackingAreaSize =
         std::min(static_cast<int>(m_TexWidth),
@@ -305,10 +424,10 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
     GlyphRasterCache* cache = m_RasterCache != nullptr && m_RasterCache->scale == scale ? m_RasterCache : nullptr;
     const uint64_t key = GlyphRasterCache::Key(ch, size, style);
     const GlyphRasterCache::Glyph* cached = nullptr;
+    size_t rasterOffset = 0;
     if (cache != nullptr)
     {
-        const auto hit = cache->glyphs.find(key);
-        cached = hit != cache->glyphs.end() ? &hit->second : nullptr;
+        cached = cache->Find(key);
     }
     if (cached != nullptr)
     {
@@ -318,6 +437,7 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
         vert = cached->vert;
         advance = cached->advance;
         bits = cached->hasBits ? cache->bytes.data() + cached->offset : nullptr;
+        rasterOffset = cached->offset;
     }
     else
     {
@@ -326,16 +446,18 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
         {
             if (cache->glyphs.empty())
             {
-                cache->glyphs.reserve(1024);
-                cache->bytes.reserve(size_t(1) << 16);
+                cache->glyphs.reserve(64);
+                cache->bytes.reserve(size_t(1) << 14);
             }
             GlyphRasterCache::Glyph g;
+            g.key = key;
             g.offset = cache->bytes.size();
             g.width = width;
             g.rows = rows;
             g.vert = vert;
             g.advance = advance;
             g.hasBits = bits != nullptr;
+            rasterOffset = g.offset;
             if (bits != nullptr)
             {
                 cache->bytes.resize(g.offset + static_cast<size_t>(width) * rows);
@@ -346,7 +468,7 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
                 bits = cache->bytes.data() + g.offset;
                 pitch = width;
             }
-            cache->glyphs.emplace(key, g);
+            cache->Insert(g);
         }
     }
     if (bits == nullptr)
@@ -356,23 +478,27 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
         width = rows = pitch = 0;
     }
 
+    // A glyph whose tight rows sit in the raster cache is sent at the end of the pass, if the
+    // atlas is not reset before: a full atlas is refilled, and the glyphs placed before the
+    // reset would only be overwritten.
+    const bool deferred = m_DeferAtlasUploads && cache != nullptr;
+
     // Wide glyphs are stored rotated, so that no stored glyph is wider than high. The scratch
     // buffer is the font's, so a glyph costs no allocation once it has grown.
     bool flipped = false;
     if (bits != nullptr && width > rows)
     {
-        m_GlyphScratch.resize(static_cast<size_t>(width) * rows);
-        uint8_t* const tight = m_GlyphScratch.data();
-        for (unsigned y = 0; y < rows; ++y)
-            for (unsigned x = 0; x < width; ++x)
-                tight[static_cast<size_t>(width - 1 - x) * rows + (rows - 1 - y)] =
-                    bits[static_cast<size_t>(y) * pitch + x];
+        if (!deferred)
+        {
+            m_GlyphScratch.resize(static_cast<size_t>(width) * rows);
+            RotateGlyph(bits, width, rows, pitch, m_GlyphScratch.data());
+            bits = m_GlyphScratch.data();
+        }
         std::swap(width, rows);
         pitch = width;
         flipped = true;
-        bits = tight;
     }
-    else if (bits != nullptr && pitch > width)
+    else if (bits != nullptr && pitch > width && !deferred)
     {
         m_GlyphScratch.resize(static_cast<size_t>(width) * rows);
         uint8_t* const tight = m_GlyphScratch.data();
@@ -422,31 +548,127 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
     }
 
     // Slid left one pixel at a time while it stays free and at x >= 1, then up likewise.
-    cell.x = SlideStop(cell.x, cell.width, cell.y, cell.height, true);
-    cell.y = SlideStop(cell.y, cell.height, cell.x, cell.width, false);
+    // The position found is free, and so is every stop of a slide from a free cell.
+    cell.x = SlideStop(cell.x, cell.width, cell.y, cell.height, true, true);
+    cell.y = SlideStop(cell.y, cell.height, cell.x, cell.width, false, true);
     m_UsedRects.push_back(cell);
     // The successor of the position taken, wherever the inserts move it; past the end means
     // the first position.
-    m_PackingPositions.erase(m_PackingPositions.begin() + static_cast<ptrdiff_t>(found));
-    m_NextPosition = found;
-    InsertPackingPosition({cell.x + cell.width, cell.y});
+    // The position taken gives way to the first new one: one shift of the positions between
+    // the two instead of an erase and an insert over the rest of the set.
+    {
+        std::vector<TexturePosition>& set = m_PackingPositions;
+        const TexturePosition first{cell.x + cell.width, cell.y};
+        const size_t at = static_cast<size_t>(std::lower_bound(set.begin(), set.end(), first) - set.begin());
+        m_NextPosition = found;
+        if (at < set.size() && at != found && !(first < set[at]))
+            set.erase(set.begin() + static_cast<ptrdiff_t>(found));
+        else if (at > found)
+        {
+            std::move(set.begin() + static_cast<ptrdiff_t>(found) + 1, set.begin() + static_cast<ptrdiff_t>(at),
+                      set.begin() + static_cast<ptrdiff_t>(found));
+            set[at - 1] = first;
+            // Taking the place of the position taken, it comes before the successor.
+            if (at - 1 == found)
+                ++m_NextPosition;
+        }
+        else
+        {
+            std::move_backward(set.begin() + static_cast<ptrdiff_t>(at), set.begin() + static_cast<ptrdiff_t>(found),
+                               set.begin() + static_cast<ptrdiff_t>(found) + 1);
+            set[at] = first;
+            ++m_NextPosition;
+        }
+    }
     InsertPackingPosition({cell.x, cell.y + cell.height});
     if (m_NextPosition >= m_PackingPositions.size())
         m_NextPosition = 0;
 
-    const long long areaOffset = static_cast<long long>(m_PackingAreaIndex) * m_PackingAreaSize;
-    const int tx = cell.x + static_cast<int>(areaOffset % m_TexWidth);
-    const int ty = cell.y + m_PackingAreaSize * static_cast<int>(areaOffset / m_TexWidth);
-    if (bits != nullptr)
+    int tx = 0, ty = 0;
+    AreaToTexture(m_PackingAreaIndex, m_PackingAreaSize, m_TexWidth, cell.x, cell.y, tx, ty);
+    if (deferred)
+    {
+        AtlasPlacement placed;
+        placed.area = m_PackingAreaIndex;
+        placed.x = cell.x;
+        placed.y = cell.y;
+        placed.width = static_cast<int>(width);
+        placed.rows = static_cast<int>(rows);
+        placed.tx = tx;
+        placed.ty = ty;
+        placed.bitsOffset = rasterOffset;
+        placed.hasBits = bits != nullptr;
+        placed.flipped = flipped;
+        m_AtlasPlacements.push_back(placed);
+    }
+    else if (bits != nullptr)
         UploadToAtlas(bits, tx + p, ty + p, static_cast<int>(pitch), static_cast<int>(rows));
 
-    const float texWidth = static_cast<float>(m_TexWidth);
-    const float texHeight = static_cast<float>(m_TexHeight);
-    const Rectf uv(static_cast<float>(tx) / texWidth,
-                   static_cast<float>(ty + static_cast<int>(rows) + 2 * p) / texHeight,
-                   static_cast<float>(static_cast<int>(width) + 2 * p) / texWidth,
-                   -static_cast<float>(static_cast<int>(rows) + 2 * p) / texHeight);
+    const Rectf uv = GlyphUV(tx, ty, static_cast<int>(width), static_cast<int>(rows), p, m_TexWidth, m_TexHeight);
     AddCharacterInfoEntry(uv, vert, advance, static_cast<int>(ch), flipped, size, style);
+    return true;
+}
+
+void Font::UploadPendingGlyphs()
+{
+    const int p = m_CharacterPadding;
+    for (; m_AtlasPlacementsUploaded < m_AtlasPlacements.size(); ++m_AtlasPlacementsUploaded)
+    {
+        const AtlasPlacement& placed = m_AtlasPlacements[m_AtlasPlacementsUploaded];
+        if (!placed.hasBits || m_RasterCache == nullptr)
+            continue;
+        const uint8_t* bits = m_RasterCache->bytes.data() + placed.bitsOffset;
+        if (placed.flipped)
+        {
+            // Stored rotated: the cached rows are rows wide and width high.
+            m_GlyphScratch.resize(static_cast<size_t>(placed.width) * static_cast<size_t>(placed.rows));
+            RotateGlyph(bits, static_cast<unsigned>(placed.rows), static_cast<unsigned>(placed.width),
+                        static_cast<unsigned>(placed.rows), m_GlyphScratch.data());
+            bits = m_GlyphScratch.data();
+        }
+        UploadToAtlas(bits, placed.tx + p, placed.ty + p, placed.width, placed.rows);
+    }
+}
+
+struct Font::SavedFill
+{
+    CharacterInfos records;
+    std::vector<AtlasPlacement> placements;
+    std::vector<IntRect> used;
+    std::vector<TexturePosition> positions;
+    size_t next = 0;
+    size_t nextAfterFailure = 0;
+    int area = 0;
+    int areaSize = 0;
+};
+
+bool Font::ContinueFill(SavedFill& fill)
+{
+    // A refill from the text's start walks the same characters into the same cells of an area
+    // of the same size: only where the areas sit in the texture, and the uvs, change.
+    const int size = m_PackingAreaSize;
+    if (size != fill.areaSize || size <= 0 || m_PackingAreaIndex != 0 || !m_CharacterRects.empty())
+        return false;
+    const long long areas =
+        static_cast<long long>(m_TexWidth / static_cast<unsigned>(size)) * (m_TexHeight / static_cast<unsigned>(size));
+    if (fill.area >= areas)
+        return false;
+    const int p = m_CharacterPadding;
+    for (size_t k = 0; k < fill.placements.size(); ++k)
+    {
+        AtlasPlacement& placed = fill.placements[k];
+        AreaToTexture(placed.area, size, m_TexWidth, placed.x, placed.y, placed.tx, placed.ty);
+        fill.records[k].uv = GlyphUV(placed.tx, placed.ty, placed.width, placed.rows, p, m_TexWidth, m_TexHeight);
+    }
+    m_CharacterRects.swap(fill.records);
+    CacheRects();
+    m_AtlasPlacements.swap(fill.placements);
+    m_AtlasPlacementsUploaded = 0;
+    m_UsedRects.swap(fill.used);
+    m_PackingPositions.swap(fill.positions);
+    m_NextPosition = fill.next;
+    m_PackingAreaIndex = fill.area;
+    m_OccupancySize = -1;
     return true;
 }
 
@@ -492,6 +714,23 @@ bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float s
         ~RestoreCache() { font.m_RasterCache = previous; }
     } restoreCache{*this, outerCache};
 
+    // Glyphs go to the texture at the end of the pass (or before it fails), once the atlas will
+    // not be reset again within it.
+    const bool outerDefer = m_DeferAtlasUploads;
+    m_AtlasPlacements.clear();
+    m_AtlasPlacementsUploaded = 0;
+    m_DeferAtlasUploads = true;
+    struct SendPending
+    {
+        Font& font;
+        bool previous;
+        ~SendPending()
+        {
+            font.UploadPendingGlyphs();
+            font.m_DeferAtlasUploads = previous;
+        }
+    } sendPending{*this, outerDefer};
+
     std::vector<uint16_t> collected;
     std::vector<int> overrideSizes;
     std::vector<unsigned> overrideStyles;
@@ -500,12 +739,20 @@ bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float s
     const int frame = CurrentFrame();
     const uint16_t* text = chars;
     int textLength = length;
+    // Whether the fill under way began on an empty atlas. Then a refill, which walks the same
+    // text from its start into an empty atlas, repeats that fill up to where it stopped, and can
+    // take up its records and packing state instead.
+    bool fillFromEmpty = m_CharacterRects.empty() && m_CharacterCache.empty() && m_UsedRects.empty() &&
+                         m_PackingAreaIndex == 0 && m_NextPosition == 0 && m_PackingPositions.size() == 1 &&
+                         m_PackingPositions[0].x == 0 && m_PackingPositions[0].y == 0 &&
+                         std::none_of(m_AsciiCharacterTable.begin(), m_AsciiCharacterTable.end(),
+                                      [](const CharacterInfo& info) { return info.advance != 0.0f; });
     for (;;)
     {
         FormatStack stack(static_cast<int>(style), ColorRGBA32(255, 255, 255, 255), size, 0);
         size_t j = 0;
         int maxSize = 0;
-        bool full = false;
+        bool restart = false;
         for (int i = 0; i < textLength; ++i)
         {
             while (j < formatChanges.size() && formatChanges[j].startPosition <= i)
@@ -528,32 +775,79 @@ bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float s
             charSize = std::min(charSize, kMaxFontSize);
             maxSize = std::max(maxSize, charSize);
             const unsigned ch = text[i];
-            if (HasCharacterDynamic(ch) && !HasCharacterInTexture(ch, charSize, charStyle, frame))
-            {
-                if (!AddCharacterToTexture(ch, charSize, scale, charStyle))
-                {
-                    full = true;
-                    break;
-                }
-            }
-        }
-        if (!full)
-            break;
-        if (rebuilt)
-            GrowTexture(maxSize);
-        else
-        {
-            collected.assign(chars, chars + length);
-            CollectAllUsedCharacters(collected, overrideSizes, overrideStyles);
-            if (static_cast<float>(collected.size()) > 0.8f * static_cast<float>(m_CharacterRects.size()))
+            if (!HasCharacterDynamic(ch) || HasCharacterInTexture(ch, charSize, charStyle, frame))
+                continue;
+            const size_t nextBefore = m_NextPosition;
+            const int areaBefore = m_PackingAreaIndex;
+            const size_t usedBefore = m_UsedRects.size();
+            const size_t positionsBefore = m_PackingPositions.size();
+            if (AddCharacterToTexture(ch, charSize, scale, charStyle))
+                continue;
+
+            // The atlas is full.
+            const int fillAreaSize = m_PackingAreaSize;
+            if (rebuilt)
                 GrowTexture(maxSize);
-            rebuilt = true;
-            text = collected.data();
-            textLength = static_cast<int>(collected.size());
+            else
+            {
+                // The collected text begins with this one, so the refill walks the same
+                // characters at the same sizes and styles up to here.
+                collected.assign(chars, chars + length);
+                CollectAllUsedCharacters(collected, overrideSizes, overrideStyles);
+                if (static_cast<float>(collected.size()) > 0.8f * static_cast<float>(m_CharacterRects.size()))
+                    GrowTexture(maxSize);
+                rebuilt = true;
+                text = collected.data();
+                textLength = static_cast<int>(collected.size());
+            }
+            // The failed placement left the state of the fill as it was (it may only have moved
+            // where the next search starts), and every record came from this fill.
+            const bool continuable =
+                fillFromEmpty && !m_RefillFromStartForTests && m_PackingAreaIndex == areaBefore &&
+                m_UsedRects.size() == usedBefore && m_PackingPositions.size() == positionsBefore &&
+                m_AtlasPlacements.size() == m_CharacterRects.size() &&
+                std::none_of(m_CharacterRects.begin(), m_CharacterRects.end(),
+                             [](const CharacterInfo& info) { return info.index == static_cast<unsigned>(-1); });
+            SavedFill saved;
+            if (continuable)
+            {
+                saved.records.swap(m_CharacterRects);
+                saved.placements.swap(m_AtlasPlacements);
+                saved.used.swap(m_UsedRects);
+                saved.positions.swap(m_PackingPositions);
+                saved.next = nextBefore;
+                saved.nextAfterFailure = m_NextPosition;
+                saved.area = m_PackingAreaIndex;
+                saved.areaSize = fillAreaSize;
+            }
+            if (!ResetCachedTexture())
+            {
+                // Records emptied, packing state and texture as they were.
+                if (continuable)
+                {
+                    m_AtlasPlacements.swap(saved.placements);
+                    m_UsedRects.swap(saved.used);
+                    m_PackingPositions.swap(saved.positions);
+                    m_NextPosition = saved.nextAfterFailure;
+                }
+                return false;
+            }
+            fillFromEmpty = true;
+            if (continuable && ContinueFill(saved))
+            {
+                // Again at this character, now with room for it. The format stack, the next
+                // change and the largest size so far are those of the refill here.
+                --i;
+                continue;
+            }
+            restart = true;
+            break;
         }
-        if (!ResetCachedTexture())
-            return false;
+        if (!restart)
+            break;
     }
+    UploadPendingGlyphs();
+    m_DeferAtlasUploads = outerDefer;
     if (rebuilt)
     {
         collected = {};

@@ -196,6 +196,12 @@ void GetFormatString(const UTF16String& text, std::vector<TextFormatChange>& cha
     int p = 0;
     while (p < text.length)
     {
+        // Most text holds no tag: only a '<' can start one.
+        if (text.text[p] != '<')
+        {
+            ++p;
+            continue;
+        }
         const int start = p;
         bool closing = false;
         const int id = GetTag(text, p, closing);

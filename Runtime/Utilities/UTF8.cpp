@@ -81,6 +81,17 @@ ConversionResult ConvertUTF8toUTF16(const UTF8** sourceStart, const UTF8* source
     UTF16* target = *targetStart;
     while (source < sourceEnd)
     {
+        if (*source < 0x80)
+        {
+            // A single-byte sequence is its own unit.
+            if (target >= targetEnd)
+            {
+                result = targetExhausted;
+                break;
+            }
+            *target++ = *source++;
+            continue;
+        }
         int trailing = TrailingBytesForUTF8(*source);
         if (trailing >= sourceEnd - source)
         {
@@ -280,9 +291,17 @@ char16_t UnicodeToLower(char16_t unit)
 
 std::string UTF16UnitsToUTF8(std::u16string_view units)
 {
-    std::string out;
-    out.reserve(units.size());
-    for (size_t i = 0; i < units.size(); ++i)
+    // Text is mostly ASCII: its leading run is narrowed a unit a byte in one pass.
+    size_t ascii = 0;
+    while (ascii < units.size() && units[ascii] < 0x80)
+        ++ascii;
+    std::string out(ascii, '\0');
+    for (size_t i = 0; i < ascii; ++i)
+        out[i] = static_cast<char>(units[i]);
+    if (ascii == units.size())
+        return out;
+    out.reserve(units.size() + (units.size() - ascii) * 2);
+    for (size_t i = ascii; i < units.size(); ++i)
     {
         char32_t code = units[i];
         if (code >= 0xD800 && code <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&

@@ -35,10 +35,15 @@ constexpr int kCaretHideFlags = 52;
 // What the generator lays out: the renderer draws no character beyond the basic plane, so a
 // pair shows as the replacement mark followed by a zero-width space, which keeps one layout
 // record per UTF-16 unit and every position of the field valid in the layout.
-std::string LayoutText(const std::u16string& units)
+std::string LayoutText(std::u16string_view units)
 {
-    std::u16string shown = units;
-    for (size_t i = 0; i + 1 < shown.size(); ++i)
+    size_t first = 0;
+    while (first + 1 < units.size() && !(IsHigh(units[first]) && IsLow(units[first + 1])))
+        ++first;
+    if (first + 1 >= units.size())
+        return UTF16UnitsToUTF8(units);
+    std::u16string shown(units);
+    for (size_t i = first; i + 1 < shown.size(); ++i)
         if (IsHigh(shown[i]) && IsLow(shown[i + 1]))
         {
             shown[i] = 0xFFFD;
@@ -94,8 +99,8 @@ void InputField::UpdateLabel()
             --m_DrawStart;
         if (m_DrawEnd > 0 && m_DrawEnd < length && IsLow(processed[m_DrawEnd]) && IsHigh(processed[m_DrawEnd - 1]))
             ++m_DrawEnd;
-        shown = LayoutText(processed.substr(static_cast<size_t>(m_DrawStart),
-                                            static_cast<size_t>(std::min(m_DrawEnd, length) - m_DrawStart)));
+        shown = LayoutText(std::u16string_view(processed).substr(
+            static_cast<size_t>(m_DrawStart), static_cast<size_t>(std::min(m_DrawEnd, length) - m_DrawStart)));
         SetCaretVisible();
     }
     text->set_text(shown);

@@ -192,46 +192,6 @@ Vector4 TangentOf(const ::UI::UIVertex& v)
 {
     return Vector4(v.tangent[0], v.tangent[1], v.tangent[2], v.tangent[3]);
 }
-// Reads one field of consecutive vertices, so that each stream grows once and is written in one
-// pass (faster here than one pass appending to all six streams).
-template<class T, class Vertex, class Read>
-class FieldReader
-{
-public:
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = T;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const T*;
-    using reference = T;
-
-    FieldReader(const Vertex* at, const Read* read) : m_At(at), m_Read(read) {}
-    T operator*() const { return (*m_Read)(*m_At); }
-    FieldReader& operator++()
-    {
-        ++m_At;
-        return *this;
-    }
-    FieldReader operator++(int)
-    {
-        FieldReader was = *this;
-        ++m_At;
-        return was;
-    }
-    bool operator==(const FieldReader& o) const { return m_At == o.m_At; }
-    bool operator!=(const FieldReader& o) const { return m_At != o.m_At; }
-    difference_type operator-(const FieldReader& o) const { return m_At - o.m_At; }
-
-private:
-    const Vertex* m_At;
-    const Read* m_Read;
-};
-
-template<class T, class Vertex, class Read>
-void AppendField(std::vector<T>& stream, const Vertex* verts, size_t count, const Read& read)
-{
-    stream.insert(stream.end(), FieldReader<T, Vertex, Read>(verts, &read),
-                  FieldReader<T, Vertex, Read>(verts + count, &read));
-}
 } // namespace
 
 template<class Vertex>
@@ -242,26 +202,37 @@ void VertexHelper::AppendQuads(const Vertex* verts, int quadCount, float positio
         return;
     const size_t count = static_cast<size_t>(quadCount) * 4;
     const int start = static_cast<int>(m_Positions->size());
-    if (offset != nullptr)
+    // One pass over the source writes all six streams: each vertex is read once, while it is
+    // in the cache, with the quad-by-quad arithmetic.
+    auto grow = [count](auto& stream)
     {
-        const Vector2 by = *offset;
-        AppendField<Vector3>(*m_Positions, verts, count,
-                             [positionScale, by](const Vertex& v)
-                             {
-                                 Vector3 p = PositionOf(v) * positionScale;
-                                 p.x += by.x;
-                                 p.y += by.y;
-                                 return p;
-                             });
+        const size_t at = stream.size();
+        stream.resize(at + count);
+        return stream.data() + at;
+    };
+    Vector3* positions = grow(*m_Positions);
+    Color32* colors = grow(*m_Colors);
+    Vector2* uv0s = grow(*m_Uv0S);
+    Vector2* uv1s = grow(*m_Uv1S);
+    Vector3* normals = grow(*m_Normals);
+    Vector4* tangents = grow(*m_Tangents);
+    const Vector2 by = offset != nullptr ? *offset : Vector2();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Vertex& v = verts[i];
+        Vector3 p = PositionOf(v) * positionScale;
+        if (offset != nullptr)
+        {
+            p.x += by.x;
+            p.y += by.y;
+        }
+        positions[i] = p;
+        colors[i] = ColorOf(v);
+        uv0s[i] = Uv0Of(v);
+        uv1s[i] = Uv1Of(v);
+        normals[i] = NormalOf(v);
+        tangents[i] = TangentOf(v);
     }
-    else
-        AppendField<Vector3>(*m_Positions, verts, count,
-                             [positionScale](const Vertex& v) { return PositionOf(v) * positionScale; });
-    AppendField<Color32>(*m_Colors, verts, count, [](const Vertex& v) { return ColorOf(v); });
-    AppendField<Vector2>(*m_Uv0S, verts, count, [](const Vertex& v) { return Uv0Of(v); });
-    AppendField<Vector2>(*m_Uv1S, verts, count, [](const Vertex& v) { return Uv1Of(v); });
-    AppendField<Vector3>(*m_Normals, verts, count, [](const Vertex& v) { return NormalOf(v); });
-    AppendField<Vector4>(*m_Tangents, verts, count, [](const Vertex& v) { return TangentOf(v); });
     const size_t firstIndex = m_Indices->size();
     m_Indices->resize(firstIndex + static_cast<size_t>(quadCount) * 6);
     int* index = m_Indices->data() + firstIndex;

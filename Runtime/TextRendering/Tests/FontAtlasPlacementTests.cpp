@@ -265,3 +265,108 @@ TEST_P(FontAtlasPlacementTest, EveryGlyphLandsWhereThePackerFirstPutIt)
 
 INSTANTIATE_TEST_SUITE_P(Cases, FontAtlasPlacementTest, ::testing::Range(size_t(0), Cases().size()));
 } // namespace FontAtlasPlacementTesting
+
+namespace FontAtlasPlacementTesting
+{
+// A full atlas that began the pass empty is refilled by taking up the fill that found it full;
+// every result must be that of walking the text again from its first character: records with
+// their uvs, the packing state, the texture bytes, and the answer.
+struct RefillCase
+{
+    const char* name;
+    int fontSize;
+    int spacing;
+    int padding;
+    std::function<bool(Font&)> fill;
+};
+
+bool CacheAnswer(Font& font, const std::vector<uint16_t>& text, int size = 0, float scale = 1.0f, unsigned style = 0,
+                 const std::vector<TextFormatChange>& changes = {})
+{
+    return font.CacheFontForText(text.data(), static_cast<int>(text.size()), size, scale, style, changes);
+}
+
+// Tags that each hide two characters of the text.
+std::vector<TextFormatChange> SkippingTags(size_t length)
+{
+    std::vector<TextFormatChange> changes;
+    for (size_t at = 5, k = 0; at + 2 < length; at += 53, ++k)
+    {
+        TextFormatChange change;
+        change.startPosition = static_cast<int>(at);
+        change.length = 2;
+        change.flags = k % 3 == 2 ? 0x8000 : TextRenderingPrivate::kFormatBold;
+        changes.push_back(change);
+    }
+    return changes;
+}
+
+const std::vector<RefillCase>& RefillCases()
+{
+    static const std::vector<RefillCase> cases = {
+        {"1,000 distinct at 16: two refills, the atlas twice wider or taller", 16, 1, 0,
+         [](Font& font) { return CacheAnswer(font, RunningText(DistinctCharacters(font, 1000), 10000)); }},
+        {"tags that hide characters and set bold, then a second text into the filled atlas", 14, 1, 0,
+         [](Font& font)
+         {
+             const std::vector<uint16_t> distinct = DistinctCharacters(font, 900);
+             const std::vector<uint16_t> first = RunningText(distinct, 3000, 7);
+             return CacheAnswer(font, first, 0, 1.0f, 0, SkippingTags(first.size())) &&
+                    CacheAnswer(font, RunningText(distinct, 2000, 11), 20, 1.0f, 2);
+         }},
+        {"sizes that grow the packing areas, so the refill starts over", 16, 1, 0,
+         [](Font& font)
+         {
+             const std::vector<uint16_t> text = RunningText(DistinctCharacters(font, 600), 1800, 5);
+             return CacheAnswer(font, text, 0, 1.0f, 0, MixedFormats(text.size()));
+         }},
+        {"padding, no spacing, wide glyphs stored rotated, a pixel scale", 11, 0, 2,
+         [](Font& font)
+         {
+             std::vector<uint16_t> text = DistinctCharacters(font, 700);
+             for (uint16_t wide : {0x2014, 0x2015, 0x2026, 0x2192, 0x21D2, 0x2550, 0x2500, 0x3d})
+                 text.insert(text.begin() + 350, wide);
+             return CacheAnswer(font, text, 0, 1.5f);
+         }},
+        {"the atlas limit reached in a refill: the answer false, the fill left as it was", 24, 1, 0,
+         [](Font& font)
+         {
+             GetGraphicsCaps().maxTextureSize = 512;
+             return CacheAnswer(font, RunningText(DistinctCharacters(font, 1000), 4000));
+         }},
+    };
+    return cases;
+}
+
+class FontAtlasRefillTest : public FontAtlasPlacementTest
+{
+};
+
+TEST_P(FontAtlasRefillTest, TakingUpTheFullFillLeavesWhatRefillingFromTheStartLeaves)
+{
+    const RefillCase& c = RefillCases()[GetParam()];
+    SCOPED_TRACE(c.name);
+    AtlasPrint prints[2];
+    bool answers[2] = {};
+    size_t rebuilds[2] = {};
+    for (int fromStart = 0; fromStart < 2; ++fromStart)
+    {
+        Font& font = MakeAtlasFont(m_Regular, c.fontSize);
+        font.SetCharacterSpacing(c.spacing);
+        font.SetCharacterPadding(c.padding);
+        font.SetRefillFromStartForTests(fromStart == 1);
+        ASSERT_TRUE(font.ResetCachedTexture());
+        const unsigned startHeight = font.GetTexHeight();
+        answers[fromStart] = c.fill(font);
+        prints[fromStart] = PrintOf(font, device);
+        rebuilds[fromStart] = font.GetTexHeight() != startHeight || font.GetTexWidth() != startHeight;
+        GetGraphicsCaps().maxTextureSize = 4096;
+    }
+    EXPECT_EQ(answers[0], answers[1]);
+    EXPECT_EQ(prints[0], prints[1]);
+    // Each case refills at least once, or it checks nothing.
+    EXPECT_TRUE(rebuilds[0] && rebuilds[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FontAtlasRefillTest, ::testing::Range(size_t(0), RefillCases().size()));
+} // namespace FontAtlasPlacementTesting

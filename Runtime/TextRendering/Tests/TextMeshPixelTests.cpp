@@ -108,3 +108,70 @@ TEST_F(TextMeshPixelTest, ATextMeshDrawsItsInkInItsColourOnlyWhereItsMeshProject
     EXPECT_EQ(offColour, 0) << "every inked pixel is a shade of the yellow text colour";
 }
 } // namespace
+
+namespace
+{
+// Glyphs that a long text's caching carried through two refills of a growing atlas (their areas
+// moved across the texture) draw exactly as when each refill walks the text again from its start.
+TEST_F(TextMeshPixelTest, GlyphsCarriedThroughAtlasRefillsDrawAsWhenTheTextIsWalkedAgain)
+{
+    std::vector<char> data = FontTesting::ReadSystemFontFile("DejaVuSans.ttf");
+    if (data.empty())
+        GTEST_SKIP() << "the DejaVu fonts are not installed";
+    FontTesting::UseNoPlatformFonts();
+    Shader& shader = MakeShader(ShaderTesting::ReadBuiltinShaderSource("UI-Default.shader"));
+    Camera& camera = MakeCamera();
+    (void)camera;
+
+    std::vector<uint16_t> distinct;
+    for (unsigned ch = 0x21; distinct.size() < 1000 && ch < 0x10000; ++ch)
+        distinct.push_back(static_cast<uint16_t>(ch));
+    // Letters from the first fill's third area (its origin moves from (0, 128) to (256, 0) as
+    // the atlas widens) and from its first.
+    const std::string shown = "\xC5\x81\xC5\x82\xC5\x83\xC5\x84 LT"; // U+0141 to U+0144
+
+    std::vector<Pixel> drawn[2];
+    const char* files[2] = {"textmesh_refill_taken_up.png", "textmesh_refill_from_start.png"};
+    Renderer* previous = nullptr;
+    for (int k = 0; k < 2; ++k)
+    {
+        TextRenderingPrivate::Font* font = &FontTesting::NewAtlasFont(data, 16);
+        font->SetRefillFromStartForTests(k == 1);
+        ASSERT_TRUE(font->CacheFontForText(distinct.data(), static_cast<int>(distinct.size()), 0, 1.0f, 0, {}));
+        ASSERT_EQ(font->GetTexWidth(), 512u) << "the atlas grew twice";
+        ASSERT_EQ(font->GetTexHeight(), 512u);
+        Orvane::Material* material = Orvane::Material::CreateMaterial(shader, 0);
+        material->SetTexture(Prismel::FastPropertyName("_MainTex"), font->GetTexture());
+        material->SetColor(Prismel::FastPropertyName("_TextureSampleAdd"), ColorRGBAf(1, 1, 1, 0));
+        font->SetMaterial(material);
+        Orvane::GameObject& go = CreateGameObject("text", "Transform", "MeshRenderer", "TextMesh", nullptr);
+        go.GetComponentTransform().SetLocalPosition(Vector3f(-0.9f, 0.2f, 5.0f));
+        auto& text = *go.QueryComponent<TextRenderingPrivate::TextMesh>();
+        text.SetFont(PPtr<TextRenderingPrivate::Font>(font));
+        text.SetCharacterSize(1.0f / (32.0f * font->GetPixelScale()));
+        text.SetColor(ColorRGBA32(255, 255, 0, 255));
+        text.SetText(shown);
+        MeshRenderer* renderer = go.QueryComponent<MeshRenderer>();
+        ASSERT_NE(renderer, nullptr);
+        renderer->SetMaterial(PPtr<Orvane::Material>(material), 0);
+        if (previous != nullptr)
+            previous->SetEnabled(false);
+        previous = renderer;
+        Renderer::UpdateAllRenderersInternal(true);
+        drawn[k] = RenderAndRead();
+        ASSERT_EQ(drawn[k].size(), size_t(kSize * kSize));
+        ImageReference image(kSize, kSize, kSize * 4, kTexFormatRGBA32, const_cast<Pixel*>(drawn[k].data()));
+        ConvertImageToPNGFile(image, ::testing::TempDir() + files[k]);
+    }
+    int ink = 0, differing = 0;
+    for (size_t i = 0; i < drawn[0].size(); ++i)
+    {
+        const Pixel a = drawn[0][i], b = drawn[1][i];
+        ink += a[0] > 30 ? 1 : 0;
+        differing += a[0] != b[0] || a[1] != b[1] || a[2] != b[2] ? 1 : 0;
+    }
+    // Seven glyphs of 16 pixels: a blank or misplaced atlas shows far less ink, or other ink.
+    EXPECT_GT(ink, 150);
+    EXPECT_EQ(differing, 0);
+}
+} // namespace
