@@ -256,8 +256,11 @@ void Transfer_BuiltinArray(const SerializationCommandArguments& arguments, Runti
         {
             if (!transfer.DidReadLastProperty())
                 return;
-            ScriptingArrayPtr array = ArrayOfLength(arrayInfo.array, info.classToTransfer, int64_t(buffer.size()));
-            if (array == nullptr)
+            // Only an array of this element size is reused: the values are copied in at that size.
+            ScriptingArrayPtr held =
+                arrayInfo.array != nullptr && arrayInfo.array->elementSize == int(sizeof(T)) ? arrayInfo.array : nullptr;
+            ScriptingArrayPtr array = ArrayOfLength(held, info.classToTransfer, int64_t(buffer.size()));
+            if (array == nullptr || array->elementSize != int(sizeof(T)))
                 return;
             for (size_t i = 0; i < buffer.size(); ++i)
             {
