@@ -83,7 +83,7 @@ public:
     ScriptingClassPtr GetElementClass() const { return m_ElementClass; }
 
 private:
-    static void StoreInList(System::Collections::Generic::ListBase& list, const ArrayInfo& info)
+    [[gnu::always_inline]] static void StoreInList(System::Collections::Generic::ListBase& list, const ArrayInfo& info)
     {
         if (list._items.Get() != info.array)
             list._items = info.array;

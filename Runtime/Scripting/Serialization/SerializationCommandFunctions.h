@@ -178,7 +178,7 @@ void Transfer_Builtin(const SerializationCommandArguments& arguments, RuntimeSer
 // The streamed transfers move a collection of primitive values as one block between the
 // stream and the managed array (reused when the count is unchanged).
 template<class TF, class T, bool kBool>
-void StreamPrimitiveArrayAsBlock(TF& transfer, ArrayInfo& arrayInfo, ScriptingClassPtr elementClass)
+[[gnu::always_inline]] inline void StreamPrimitiveArrayAsBlock(TF& transfer, ArrayInfo& arrayInfo, ScriptingClassPtr elementClass)
 {
     if constexpr (kIsWrite<TF>)
     {
