@@ -178,7 +178,8 @@ void Transfer_Builtin(const SerializationCommandArguments& arguments, RuntimeSer
 // The streamed transfers move a collection of primitive values as one block between the
 // stream and the managed array (reused when the count is unchanged).
 template<class TF, class T, bool kBool>
-[[gnu::always_inline]] inline void StreamPrimitiveArrayAsBlock(TF& transfer, ArrayInfo& arrayInfo, ScriptingClassPtr elementClass)
+[[gnu::always_inline]] inline void StreamPrimitiveArrayAsBlock(TF& transfer, ArrayInfo& arrayInfo,
+                                                               ScriptingClassPtr elementClass)
 {
     if constexpr (kIsWrite<TF>)
     {
@@ -258,8 +259,9 @@ void Transfer_BuiltinArray(const SerializationCommandArguments& arguments, Runti
             if (!transfer.DidReadLastProperty())
                 return;
             // Only an array of this element size is reused: the values are copied in at that size.
-            ScriptingArrayPtr held =
-                arrayInfo.array != nullptr && arrayInfo.array->elementSize == int(sizeof(T)) ? arrayInfo.array : nullptr;
+            ScriptingArrayPtr held = arrayInfo.array != nullptr && arrayInfo.array->elementSize == int(sizeof(T))
+                                         ? arrayInfo.array
+                                         : nullptr;
             ScriptingArrayPtr array = ArrayOfLength(held, info.classToTransfer, int64_t(buffer.size()));
             if (array == nullptr || array->elementSize != int(sizeof(T)))
                 return;
@@ -650,8 +652,7 @@ bool MovePlainRun(TF& transfer, const SerializationCommand* first, const General
 
 // A collection of plain elements, as its command and element function move it, called
 // straight: the collection's array, its count and elements as one block, and for a read the
-// array stored back. An array of another element size takes the
-// command's own road.
+// array stored back. An array of another element size takes the command's own road.
 template<class TF, class Plain>
 void MovePlainCollection(TF& transfer, const SerializationCommand& command, RuntimeSerializationCommandInfo& state)
 {
@@ -1422,7 +1423,6 @@ void TransferScriptingObjectWith(TF& transfer, ScriptingObjectPtr instance, Scri
     }
     RunCommandQueue(transfer, *queue, instance, klass);
 }
-
 
 template<class TF>
 void AppendCacheEntry(CachedSerializationData& data, ScriptingClassPtr klass, bool& depthLimitReported)
