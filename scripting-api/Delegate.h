@@ -142,7 +142,10 @@ public:
         // same exceptions: one call level less for every listener of an event.
         if constexpr (sizeof...(Args) == 0)
             if (method->callWithoutArguments != nullptr)
+            {
                 d.m_Invoke = method->callWithoutArguments;
+                d.m_CallsMethodWithoutArguments = true;
+            }
         if (target != nullptr)
             d.HoldScriptObject(target);
         return d;
@@ -174,6 +177,23 @@ public:
     }
     // Whether the target is an engine object's wrapper (whose liveness the slot tells).
     bool TargetIsEngineObject() const { return m_EngineSlot != nullptr; }
+
+    // The parts of the call, for a caller that makes it itself as operator() would: the code
+    // and the two values it is called with.
+    using Code = R (*)(void*, const void*, Args...);
+    Code GetCode() const { return m_Invoke; }
+    void* CodeTarget() const { return m_Target; }
+    // The engine object's native-object slot that tells whether the target lives (null when
+    // the target is no engine object's wrapper).
+    const std::atomic<void*>* EngineSlot() const { return m_EngineSlot; }
+    // Whether the target's liveness is told by a probe's token (IsTargetDestroyed then reads it).
+    bool HasLivenessProbe() const { return m_HasProbe; }
+    // The runtime method when the code is that method's own call without arguments, which
+    // records the method's frame and runs its current invoker; null otherwise.
+    MonoMethod* MethodCalledWithoutArguments() const
+    {
+        return m_CallsMethodWithoutArguments ? static_cast<MonoMethod*>(const_cast<void*>(m_Method)) : nullptr;
+    }
 
     R operator()(Args... args) const { return m_Invoke(m_Target, m_Method, std::forward<Args>(args)...); }
 
@@ -240,6 +260,7 @@ private:
     ScriptRef<MonoObject> m_Held;                     // a script object target
     const std::atomic<void*>* m_EngineSlot = nullptr; // in m_Held, for an engine object
     bool m_HasProbe = false;
+    bool m_CallsMethodWithoutArguments = false; // m_Invoke is m_Method's callWithoutArguments
 };
 
 // The listener delegates of the script API's events.

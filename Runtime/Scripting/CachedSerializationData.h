@@ -15,8 +15,15 @@ struct CachedSerializationData
         std::vector<SerializationCommand> commands;
     };
 
-    // The first entry of that signature; null when there is none.
-    const std::vector<SerializationCommand>* Get(const TransferRequestSignature& signature) const;
+    // The first entry of that signature; null when there is none. (Inline: every object a
+    // transfer serializes looks its queue up here.)
+    const std::vector<SerializationCommand>* Get(const TransferRequestSignature& signature) const
+    {
+        for (int i = 0; i < entryCount && i < kMaxEntries; ++i)
+            if (entries[i].signature == signature)
+                return &entries[i].commands;
+        return nullptr;
+    }
 
     int entryCount = 0;
     Entry entries[kMaxEntries];

@@ -1,6 +1,7 @@
 // Streamed write and read of 10,000 script objects (8 scalar fields and a list of 16
 // floats) through the class's cached command queues, against a native class of the same
-// layout through its own Transfer.
+// layout through its own Transfer. The writes go into storage sized before the timed loop, for
+// both alike, so that the rows time the write and not the heap.
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
@@ -107,17 +108,61 @@ ScriptSetup& Setup()
 }
 
 template<class Each>
-dynamic_array<uint8_t> WriteAll(Each each)
+void WriteInto(dynamic_array<uint8_t>& bytes, Each each)
 {
-    dynamic_array<uint8_t> bytes;
     MemoryCacheWriter cacher(bytes);
     StreamedBinaryWrite<false> writer;
     CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
     cache.InitWrite(cacher);
     each(writer);
     cache.CompleteWriting();
+}
+
+template<class Each>
+dynamic_array<uint8_t> WriteAll(Each each)
+{
+    dynamic_array<uint8_t> bytes;
+    WriteInto(bytes, each);
     return bytes;
 }
+
+// The memory writer grows its array block by block and shrinks it to the written size when
+// it completes, so a fresh array per iteration would time the heap growing it and its pages
+// faulting in rather than the write. The rows write into storage sized once, before the timed
+// loop: the array refers to it without owning it, so completing keeps it in place.
+class WriteBuffer
+{
+public:
+    template<class Each>
+    explicit WriteBuffer(Each each)
+    {
+        m_Written = WriteAll(each).size();
+        const size_t block = MemoryCacheWriter::kCacheSize;
+        m_Storage.resize((m_Written / block + 1) * block);
+        // One write untimed, so every page of the storage is in place before the loop.
+        Write(each);
+    }
+
+    template<class Each>
+    void Write(Each each)
+    {
+        m_Bytes.assign_external(m_Storage.data(), m_Storage.size());
+        m_Bytes.resize_uninitialized(0);
+        WriteInto(m_Bytes, each);
+    }
+
+    // The write stayed in the storage and wrote as many bytes as the first one.
+    bool StayedInPlace() const
+    {
+        return m_Bytes.data() == m_Storage.data() && !m_Bytes.owns_data() && m_Bytes.size() == m_Written;
+    }
+    const uint8_t* Data() const { return m_Bytes.data(); }
+
+private:
+    std::vector<uint8_t> m_Storage;
+    dynamic_array<uint8_t> m_Bytes;
+    size_t m_Written = 0;
+};
 
 template<class Each>
 void ReadAll(const dynamic_array<uint8_t>& bytes, Each each)
@@ -130,34 +175,40 @@ void ReadAll(const dynamic_array<uint8_t>& bytes, Each each)
     cache.End();
 }
 
+template<class Each>
+void TimeWrites(benchmark::State& state, Each each)
+{
+    WriteBuffer buffer(each);
+    for (auto _ : state)
+    {
+        buffer.Write(each);
+        benchmark::DoNotOptimize(buffer.Data());
+        benchmark::ClobberMemory();
+    }
+    if (!buffer.StayedInPlace())
+        state.SkipWithError("the write outgrew the storage sized for it");
+}
+
 void ScriptWrite(benchmark::State& state)
 {
     ScriptSetup& setup = Setup();
-    for (auto _ : state)
-    {
-        dynamic_array<uint8_t> bytes = WriteAll(
-            [&](StreamedBinaryWrite<false>& writer)
-            {
-                for (auto& object : setup.objects)
-                    TransferScriptingObject(writer, object.Get(), setup.klass, setup.cache);
-            });
-        benchmark::DoNotOptimize(bytes.data());
-    }
+    TimeWrites(state,
+               [&](StreamedBinaryWrite<false>& writer)
+               {
+                   for (auto& object : setup.objects)
+                       TransferScriptingObject(writer, object.Get(), setup.klass, setup.cache);
+               });
 }
 
 void NativeWrite(benchmark::State& state)
 {
     std::vector<NativeObject> objects(kObjects);
-    for (auto _ : state)
-    {
-        dynamic_array<uint8_t> bytes = WriteAll(
-            [&](StreamedBinaryWrite<false>& writer)
-            {
-                for (auto& object : objects)
-                    writer.Transfer(object, "Base");
-            });
-        benchmark::DoNotOptimize(bytes.data());
-    }
+    TimeWrites(state,
+               [&](StreamedBinaryWrite<false>& writer)
+               {
+                   for (auto& object : objects)
+                       writer.Transfer(object, "Base");
+               });
 }
 
 void ScriptRead(benchmark::State& state)

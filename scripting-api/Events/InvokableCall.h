@@ -6,6 +6,7 @@
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "scripting-api/Delegate.h"
 
+#include <atomic>
 #include <cstddef>
 #include <initializer_list>
 #include <string>
@@ -103,12 +104,30 @@ ScriptRef<MonoObject> BoxArgument(const T& value)
         return ScriptRef<MonoObject>(new BoxedArgument<T>(value));
 }
 
+// A call the list's walk can make itself, without the call's virtual Invoke: the listener's
+// code with the two values it is called with, and the engine object whose death makes the
+// walk skip it. A runtime method's own call without arguments has no code here, only the
+// method: the walk then records the method's frame and runs its current invoker itself, as
+// that call would. Neither code nor method: the walk calls Invoke. (Four words, two entries a
+// cache line.)
+struct DirectCall
+{
+    void (*code)(void* target, const void* method) = nullptr;
+    void* target = nullptr;
+    const void* method = nullptr;
+    const std::atomic<void*>* engineSlot = nullptr;
+};
+
 class BaseInvokableCall : public MonoObject
 {
 public:
     // Whether this call was made for that target and method (identities, as a delegate keeps them).
     virtual bool Find(const void* target, const void* method) const = 0;
     virtual void Invoke(const ObjectArray& args) = 0;
+    // The call as the walk may make it itself, when Invoke would do no more than that with
+    // any argument array: the calls that ignore the array, with a delegate whose target's
+    // liveness the engine slot tells. Empty (no code) otherwise.
+    virtual DirectCall DirectForm() const { return {}; }
 
     // A null argument, or one of type T, passes; anything else raises the wrong-type exception.
     template<class T>
@@ -174,6 +193,22 @@ public:
         }
         else
             InvokeWith(args, std::index_sequence_for<T...>());
+    }
+
+    DirectCall DirectForm() const override
+    {
+        DirectCall direct;
+        // An empty delegate raises and a probe's token needs its own test: both keep Invoke.
+        if constexpr (sizeof...(T) == 0)
+            if (m_Delegate && !(m_Delegate.HasLivenessProbe() && m_Delegate.EngineSlot() == nullptr))
+            {
+                if (m_Delegate.MethodCalledWithoutArguments() == nullptr)
+                    direct.code = m_Delegate.GetCode();
+                direct.target = m_Delegate.CodeTarget();
+                direct.method = m_Delegate.Method();
+                direct.engineSlot = m_Delegate.EngineSlot();
+            }
+        return direct;
     }
 
     const OrvaneAction<T...>& GetDelegate() const { return m_Delegate; }

@@ -1,5 +1,8 @@
 #include "scripting-api/Events/InvokableCallList.h"
 
+#include "Platform/ManagedRuntime/MonoMetadata.h"
+#include "Platform/ManagedRuntime/ScriptFrames.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -58,6 +61,10 @@ void InvokableCallList::Rebuild(State& state)
     state.execution.clear();
     state.execution.insert(state.execution.end(), state.persistent.begin(), state.persistent.end());
     state.execution.insert(state.execution.end(), state.runtime.begin(), state.runtime.end());
+    state.direct.clear();
+    state.direct.reserve(state.execution.size());
+    for (const ScriptRef<BaseInvokableCall>& call : state.execution)
+        state.direct.push_back(call->DirectForm());
     state.executionDirty = false;
 }
 
@@ -81,8 +88,52 @@ void InvokableCallList::Invoke(const ObjectArray& args)
         }
         State& state;
     } walk(state);
-    // By index, reading the length each step: a nested invocation may rebuild the list.
-    for (size_t i = 0; i < state.execution.size(); ++i)
-        state.execution[i]->Invoke(args);
+    // A runtime method's frame is recorded here as its own call would record it, at the depth
+    // the walk started at: every call returns with the frames it found (scopes pop them, also
+    // when a listener throws), so the depth need not be read again for each listener.
+    ScriptFrames::ThreadRecord& frames = ScriptFrames::Current();
+    const int depth = frames.depth;
+    // Frames deeper than the record holds are counted but not kept.
+    ScriptFrameRecord* const frame =
+        depth >= 0 && depth < ScriptFrames::kMaxRecordedFrames ? &frames.frames[depth] : nullptr;
+    struct FrameDepth
+    {
+        ~FrameDepth() { frames.depth = depth; }
+        ScriptFrames::ThreadRecord& frames;
+        int depth;
+    } restore{frames, depth};
+    // By index, reading the length each step: a nested invocation may rebuild the list (and
+    // both of its vectors), so nothing read from an entry is used after its call.
+    // (The direct forms stand beside the execution list, one for each entry: their count is
+    // the list's length.)
+    for (size_t i = 0; i < state.direct.size(); ++i)
+    {
+        const DirectCall& entry = state.direct[i];
+        const auto code = entry.code;
+        const void* const method = entry.method;
+        if (code == nullptr && method == nullptr)
+        {
+            state.execution[i]->Invoke(args);
+            continue;
+        }
+        // The listener of a destroyed engine object is skipped.
+        if (const std::atomic<void*>* slot = entry.engineSlot;
+            slot != nullptr && slot->load(std::memory_order_acquire) == nullptr)
+            continue;
+        void* const target = entry.target;
+        if (code != nullptr)
+        {
+            code(target, method);
+            continue;
+        }
+        auto* runtimeMethod = static_cast<MonoMethod*>(const_cast<void*>(method));
+        if (frame != nullptr)
+            *frame = {runtimeMethod, nullptr};
+        frames.depth = depth + 1;
+        if (runtimeMethod->invoker == nullptr)
+            DelegateDetail::RaiseMissingCode(runtimeMethod);
+        runtimeMethod->invoker(runtimeMethod, static_cast<MonoObject*>(target), nullptr);
+        frames.depth = depth;
+    }
 }
 } // namespace OrvaneEngine::Events

@@ -46,6 +46,9 @@ private:
         std::vector<ScriptRef<BaseInvokableCall>> persistent;
         std::vector<ScriptRef<BaseInvokableCall>> runtime;
         std::vector<ScriptRef<BaseInvokableCall>> execution;
+        // Each execution entry as the walk makes it itself (DirectForm), taken when the list
+        // is rebuilt: the calls never change their delegates.
+        std::vector<DirectCall> direct;
         bool executionDirty = true;
         ObjectArray arguments;
         // Walks under way; the state is freed by the last of them once the list is gone.

@@ -150,42 +150,13 @@ LinearCollectionField::LinearCollectionField(const GeneralMonoObject& owner, con
         m_ListClass = info.fieldClass;
 }
 
-ArrayInfo LinearCollectionField::GetArray() const
+void LinearCollectionField::SetArrayCreatingList(const ArrayInfo& info)
 {
-    ArrayInfo result;
-    if (m_Owner.data == nullptr)
-        return result;
-    MonoObject* held = *reinterpret_cast<MonoObject**>(m_Owner.FieldAddress(m_FieldOffset));
-    if (!m_IsList)
-    {
-        auto* array = static_cast<MonoArray*>(held);
-        result.array = array;
-        result.count = array != nullptr ? int64_t(array->length) : -1;
-        return result;
-    }
-    auto* list = static_cast<System::Collections::Generic::ListBase*>(held);
-    if (list == nullptr)
-        return result;
-    result.array = list->_items.Get();
-    const int64_t capacity = result.array != nullptr ? int64_t(result.array->length) : 0;
-    // A list whose size claims more than its array holds is seen as holding what the array has.
-    result.count = list->_size < 0 ? 0 : (list->_size > capacity ? capacity : list->_size);
-    if (result.array == nullptr)
-        result.count = 0;
-    return result;
-}
-
-void LinearCollectionField::SetArray(const ArrayInfo& info)
-{
-    if (m_Owner.data == nullptr)
-        return;
     void* fieldAddress = m_Owner.FieldAddress(m_FieldOffset);
     MonoObject* owner = m_Owner.isReferenceObject ? static_cast<MonoObject*>(m_Owner.data) : nullptr;
     if (!m_IsList)
     {
-        // A reused array is already in place: no reference to move.
-        if (*reinterpret_cast<MonoObject**>(fieldAddress) != info.array)
-            mono_gc_wbarrier_set_field(owner, fieldAddress, info.array);
+        mono_gc_wbarrier_set_field(owner, fieldAddress, info.array);
         return;
     }
     auto* list = static_cast<System::Collections::Generic::ListBase*>(*reinterpret_cast<MonoObject**>(fieldAddress));
@@ -198,8 +169,5 @@ void LinearCollectionField::SetArray(const ArrayInfo& info)
         list = static_cast<System::Collections::Generic::ListBase*>(created);
         mono_gc_wbarrier_set_field(owner, fieldAddress, created);
     }
-    if (list->_items.Get() != info.array)
-        list->_items = info.array;
-    list->_size = info.array != nullptr ? int32_t(info.count < 0 ? 0 : info.count) : 0;
-    ++list->_version;
+    StoreInList(*list, info);
 }

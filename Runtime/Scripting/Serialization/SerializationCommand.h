@@ -86,6 +86,12 @@ struct SerializationCommandArguments
     int plainValueSize = 0;
     int plainRunCount = 0;
     int plainRunBytes = 0;
+    // Whether the fields of that run lie back to back in the object, in the run's order, so
+    // that the run's bytes in the stream are the bytes of the object from this field on.
+    bool plainRunContiguous = false;
+    // A collection of plain 4- or 8-byte elements, moved as one block by those transfers: the
+    // element size (0 for every other command).
+    int plainElementSize = 0;
 };
 
 struct SerializationCommand

@@ -20,6 +20,7 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Scripting/CachedSerializationData.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
@@ -177,7 +178,8 @@ void Transfer_Builtin(const SerializationCommandArguments& arguments, RuntimeSer
 // The streamed transfers move a collection of primitive values as one block between the
 // stream and the managed array (reused when the count is unchanged).
 template<class TF, class T, bool kBool>
-void StreamPrimitiveArrayAsBlock(TF& transfer, ArrayInfo& arrayInfo, ScriptingClassPtr elementClass)
+[[gnu::always_inline]] inline void StreamPrimitiveArrayAsBlock(TF& transfer, ArrayInfo& arrayInfo,
+                                                               ScriptingClassPtr elementClass)
 {
     if constexpr (kIsWrite<TF>)
     {
@@ -256,8 +258,12 @@ void Transfer_BuiltinArray(const SerializationCommandArguments& arguments, Runti
         {
             if (!transfer.DidReadLastProperty())
                 return;
-            ScriptingArrayPtr array = ArrayOfLength(arrayInfo.array, info.classToTransfer, int64_t(buffer.size()));
-            if (array == nullptr)
+            // Only an array of this element size is reused: the values are copied in at that size.
+            ScriptingArrayPtr held = arrayInfo.array != nullptr && arrayInfo.array->elementSize == int(sizeof(T))
+                                         ? arrayInfo.array
+                                         : nullptr;
+            ScriptingArrayPtr array = ArrayOfLength(held, info.classToTransfer, int64_t(buffer.size()));
+            if (array == nullptr || array->elementSize != int(sizeof(T)))
                 return;
             for (size_t i = 0; i < buffer.size(); ++i)
             {
@@ -567,6 +573,27 @@ int PlainValueSizeOf(SerializationCommandFunction function)
     }
 }
 
+// The element size of a collection whose element function moves plain 4- or 8-byte values as
+// one block under TF (such collections pad nothing after them), or 0.
+template<class TF>
+int PlainElementSizeOf(SerializationCommandFunction elementFunction)
+{
+    if constexpr (!kMovesPlainValues<TF>)
+        return 0;
+    else
+    {
+        if (elementFunction == &Transfer_BuiltinArray<TF, int, false> ||
+            elementFunction == &Transfer_BuiltinArray<TF, float, false> ||
+            elementFunction == &Transfer_BuiltinArray<TF, unsigned int, false>)
+            return 4;
+        if (elementFunction == &Transfer_BuiltinArray<TF, long long, false> ||
+            elementFunction == &Transfer_BuiltinArray<TF, double, false> ||
+            elementFunction == &Transfer_BuiltinArray<TF, unsigned long long, false>)
+            return 8;
+        return 0;
+    }
+}
+
 template<class TF, class Plain>
 void MovePlainValue(TF& transfer, char* address)
 {
@@ -601,6 +628,15 @@ bool MovePlainRun(TF& transfer, const SerializationCommand* first, const General
     }();
     if (bytes == nullptr)
         return false;
+    if (head.plainRunContiguous)
+    {
+        char* fields = object.FieldAddress(head.staticTransferFieldInfo.fieldOffset);
+        if constexpr (kIsWrite<TF>)
+            std::memcpy(bytes, fields, size_t(head.plainRunBytes));
+        else
+            std::memcpy(fields, bytes, size_t(head.plainRunBytes));
+        return true;
+    }
     for (const SerializationCommand* command = first; command != first + head.plainRunCount; ++command)
     {
         char* address = object.FieldAddress(command->arguments.staticTransferFieldInfo.fieldOffset);
@@ -614,6 +650,61 @@ bool MovePlainRun(TF& transfer, const SerializationCommand* first, const General
     return true;
 }
 
+// A collection of plain elements, as its command and element function move it, called
+// straight: the collection's array, its count and elements as one block, and for a read the
+// array stored back. An array of another element size takes the command's own road.
+template<class TF, class Plain>
+void MovePlainCollection(TF& transfer, const SerializationCommand& command, RuntimeSerializationCommandInfo& state)
+{
+    const SerializationCommandArguments& arguments = command.arguments;
+    const StaticTransferFieldInfo& info = arguments.staticTransferFieldInfo;
+    LinearCollectionField collection(state.object, info);
+    ArrayInfo arrayInfo = state.object.data != nullptr ? collection.GetArray() : ArrayInfo{};
+    if (arrayInfo.array != nullptr && arrayInfo.array->elementSize != int(sizeof(Plain)))
+    {
+        command.function(arguments, state);
+        return;
+    }
+    StreamPrimitiveArrayAsBlock<TF, Plain, false>(transfer, arrayInfo, info.classToTransfer);
+    if constexpr (kIsReading<TF>)
+        if (state.object.data != nullptr && arrayInfo.count != -1)
+            collection.SetArray(arrayInfo);
+}
+
+// Runs the commands of state's provider on state's object. The executor of the transfers that
+// move plain values themselves.
+template<class TF>
+void RunCommandsMovingPlainValues(TF& transfer, RuntimeSerializationCommandInfo& state)
+{
+    SerializationCommandProvider& provider = *state.provider;
+    const GeneralMonoObject& object = state.object;
+    while (provider.current < provider.end)
+    {
+        const SerializationCommand& command = *provider.current;
+        const SerializationCommandArguments& arguments = command.arguments;
+        // A run's commands are consecutive commands of this object's own level, so it never
+        // reaches past the provider; the test keeps a malformed queue from doing so.
+        if (arguments.plainRunCount > 1 && object.data != nullptr &&
+            provider.end - provider.current >= arguments.plainRunCount &&
+            MovePlainRun(transfer, provider.current, object))
+        {
+            provider.current += arguments.plainRunCount;
+            continue;
+        }
+        ++provider.current;
+        if (arguments.plainValueSize == 4)
+            MovePlainValue<TF, uint32_t>(transfer, FieldAddressOf(arguments, state));
+        else if (arguments.plainValueSize == 8)
+            MovePlainValue<TF, uint64_t>(transfer, FieldAddressOf(arguments, state));
+        else if (arguments.plainElementSize == 4)
+            MovePlainCollection<TF, uint32_t>(transfer, command, state);
+        else if (arguments.plainElementSize == 8)
+            MovePlainCollection<TF, uint64_t>(transfer, command, state);
+        else
+            command.function(arguments, state);
+    }
+}
+
 template<class TF>
 void ExecuteCommandsFor(SerializationCommandProvider& provider, TF& transfer, const GeneralMonoObject& object)
 {
@@ -625,27 +716,7 @@ void ExecuteCommandsFor(SerializationCommandProvider& provider, TF& transfer, co
         state.object = object;
         state.provider = &provider;
         state.transfer = &transfer;
-        while (provider.current < provider.end)
-        {
-            const SerializationCommand& command = *provider.current;
-            const SerializationCommandArguments& arguments = command.arguments;
-            // A run's commands are consecutive commands of this object's own level, so it never
-            // reaches past the provider; the test keeps a malformed queue from doing so.
-            if (arguments.plainRunCount > 1 && object.data != nullptr &&
-                provider.end - provider.current >= arguments.plainRunCount &&
-                MovePlainRun(transfer, provider.current, object))
-            {
-                provider.current += arguments.plainRunCount;
-                continue;
-            }
-            ++provider.current;
-            if (arguments.plainValueSize == 4)
-                MovePlainValue<TF, uint32_t>(transfer, FieldAddressOf(arguments, state));
-            else if (arguments.plainValueSize == 8)
-                MovePlainValue<TF, uint64_t>(transfer, FieldAddressOf(arguments, state));
-            else
-                command.function(arguments, state);
-        }
+        RunCommandsMovingPlainValues(transfer, state);
     }
 }
 
@@ -897,9 +968,12 @@ void TransferField_LinearCollection(const SerializationCommandArguments& argumen
     if constexpr (kIsRemap<TF>)
         if (state.object.data != nullptr && arrayInfo.array == nullptr)
             arrayInfo = {mono_array_new(mono_domain_get(), arguments.staticTransferFieldInfo.classToTransfer, 0), 0};
-    RuntimeSerializationCommandInfo elementState = state;
-    elementState.arrayInfo = &arrayInfo;
-    arguments.elementFunction(arguments, elementState);
+    // The element function runs on this very state, given the collection's array for the
+    // time of its run.
+    ArrayInfo* const outerArray = state.arrayInfo;
+    state.arrayInfo = &arrayInfo;
+    arguments.elementFunction(arguments, state);
+    state.arrayInfo = outerArray;
     if (state.object.data == nullptr || arrayInfo.count == -1)
         return;
     if constexpr (kIsReading<TF>)
@@ -1136,6 +1210,7 @@ void EmitSerializationCommandsForLinearCollectionField(const TransferField_Info&
         command.arguments.elementClassName, minimumSize);
     if (command.arguments.elementFunction != nullptr)
     {
+        command.arguments.plainElementSize = PlainElementSizeOf<TF>(command.arguments.elementFunction);
         if (field.signature.referencesOnly == 0 || holdsReferences)
             builder.commands.push_back(command);
         return;
@@ -1202,6 +1277,8 @@ void MarkPlainValueRuns(SerializationCommandQueue& commands)
             level.push_back(i);
         int count = 0;
         int bytes = 0;
+        bool contiguous = true;
+        int nextOffset = 0; // the field offset of the run's next value
         for (auto index = level.rbegin(); index != level.rend(); ++index)
         {
             SerializationCommandArguments& arguments = commands[*index].arguments;
@@ -1211,10 +1288,14 @@ void MarkPlainValueRuns(SerializationCommandQueue& commands)
                 bytes = 0;
                 continue;
             }
+            const int offset = arguments.staticTransferFieldInfo.fieldOffset;
+            contiguous = count == 0 || (contiguous && int64_t(offset) + arguments.plainValueSize == nextOffset);
+            nextOffset = offset;
             ++count;
             bytes += arguments.plainValueSize;
             arguments.plainRunCount = count;
             arguments.plainRunBytes = bytes;
+            arguments.plainRunContiguous = contiguous && offset >= 0;
         }
     }
 }
@@ -1285,6 +1366,44 @@ inline const CoreScriptingClasses* CoreClassesForBuild()
     return GetCoreScriptingClassesPtr();
 }
 
+// Runs a class's queue on one object.
+template<class TF>
+void RunCommandQueue(TF& transfer, const SerializationCommandQueue& commands, ScriptingObjectPtr instance,
+                     ScriptingClassPtr klass)
+{
+    if constexpr (std::is_same_v<TF, ProxyTransfer>)
+        transfer.SetScriptingObject(instance, mono_class_instance_size(klass));
+    SerializationCommandProvider provider{commands.data(), commands.data() + commands.size()};
+    if constexpr (kMovesPlainValues<TF>)
+    {
+        // The state is filled where the object is known rather than copied from a description.
+        RuntimeSerializationCommandInfo state;
+        state.object.isReferenceObject = true;
+        state.object.data = instance;
+        state.object.klass = klass;
+        state.provider = &provider;
+        state.transfer = &transfer;
+        RunCommandsMovingPlainValues(transfer, state);
+    }
+    else
+        ExecuteCommandsFor(provider, transfer, GeneralMonoObject{true, instance, klass});
+}
+
+// A kind the class's cache does not hold: its queue is built for this call only.
+template<class TF>
+[[gnu::noinline]] void TransferWithQueueBuiltNow(TF& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
+                                                 const TransferRequestSignature& signature)
+{
+    SerializationCommandQueueBuilder temporary;
+    BuildSerializationCommandQueueArgs args;
+    args.klass = klass;
+    args.buildForClass = klass;
+    args.coreClasses = CoreClassesForBuild();
+    args.signature = signature;
+    BuildSerializationCommandQueueFor<TF>(args, temporary, false);
+    RunCommandQueue(transfer, temporary.commands, instance, klass);
+}
+
 template<class TF>
 void TransferScriptingObjectWith(TF& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
                                  const MonoScriptCache* cache)
@@ -1292,23 +1411,17 @@ void TransferScriptingObjectWith(TF& transfer, ScriptingObjectPtr instance, Scri
     if (instance == nullptr || klass == nullptr)
         return;
     const TransferRequestSignature signature = SignatureFor<TF>();
+    // A published cache answers without the call that builds one.
+    const CachedSerializationData* published = cache != nullptr ? cache->GetSerializationCache() : nullptr;
     bool depthLimitReported = false;
-    const SerializationCommandQueue* queue = FindCommandsInCache(cache, signature, depthLimitReported);
-    SerializationCommandQueueBuilder temporary;
+    const SerializationCommandQueue* queue =
+        published != nullptr ? published->Get(signature) : FindCommandsInCache(cache, signature, depthLimitReported);
     if (queue == nullptr)
     {
-        BuildSerializationCommandQueueArgs args;
-        args.klass = klass;
-        args.buildForClass = klass;
-        args.coreClasses = CoreClassesForBuild();
-        args.signature = signature;
-        BuildSerializationCommandQueueFor<TF>(args, temporary, false);
-        queue = &temporary.commands;
+        TransferWithQueueBuiltNow(transfer, instance, klass, signature);
+        return;
     }
-    if constexpr (std::is_same_v<TF, ProxyTransfer>)
-        transfer.SetScriptingObject(instance, mono_class_instance_size(klass));
-    SerializationCommandProvider provider{queue->data(), queue->data() + queue->size()};
-    ExecuteCommandsFor(provider, transfer, GeneralMonoObject{true, instance, klass});
+    RunCommandQueue(transfer, *queue, instance, klass);
 }
 
 template<class TF>

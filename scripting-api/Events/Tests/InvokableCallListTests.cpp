@@ -1,11 +1,16 @@
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/MethodBinding.h"
+#include "Platform/ManagedRuntime/ScriptFrames.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "scripting-api/Events/Tests/EventsFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
+#include <memory>
 
 namespace EventsTesting
 {
@@ -56,6 +61,150 @@ std::string ExceptionOf(const std::function<void()>& call)
 class InvokableCallListTest : public EventTest
 {
 };
+
+// What a listener sees of the frames stack traces read: the innermost kept frame's method and
+// the depth above where the test started, "Note+1" for Note on one frame more.
+std::vector<std::string>& FramesSeen()
+{
+    static std::vector<std::string> s_Seen;
+    return s_Seen;
+}
+int g_BaseDepth = 0;
+void NoteFrame()
+{
+    const int kept = ScriptFrames::RecordedDepth();
+    const std::string top = kept > 0 && ScriptFrames::RecordedFrame(0).method != nullptr
+                                ? ScriptFrames::RecordedFrame(0).method->name
+                                : "-";
+    FramesSeen().push_back(top + "+" + std::to_string(ScriptFrames::Current().depth - g_BaseDepth));
+}
+
+// A script class whose methods note their frames; Nest invokes another list from inside.
+struct FrameNoter : MonoObject
+{
+    void Note() { NoteFrame(); }
+    void Nest()
+    {
+        NoteFrame();
+        nested->Invoke({});
+    }
+    void Fail() { throw System::ArgumentException("listener failed"); }
+    InvokableCallList* nested = nullptr;
+};
+
+MonoClass* FrameNoterClass()
+{
+    return ManagedClassBuilder(mono_orvane_register_image("EventFrameTests.dll"), "Tests", "FrameNoter")
+        .CppType<FrameNoter>()
+        .Method<&FrameNoter::Note>("Note")
+        .Method<&FrameNoter::Nest>("Nest")
+        .Method<&FrameNoter::Fail>("Fail");
+}
+
+MonoObject* OtherCode(MonoMethod*, MonoObject*, void**)
+{
+    FramesSeen().push_back("other code:");
+    NoteFrame();
+    return nullptr;
+}
+
+// A plain C++ target that can die while its listener stays in the list.
+struct Mortal final : IDelegateTargetProbe
+{
+    void Run() { FramesSeen().push_back("mortal"); }
+    std::weak_ptr<const void> LivenessToken() const override { return token; }
+    std::shared_ptr<const void> token = std::make_shared<int>(0);
+};
+
+// The walk makes the calls of listeners without arguments itself; it must leave what the
+// calls' own Invoke does: each script method on its own frame above the frames the walk was
+// started on (kept while the record has room, counted beyond it), C++ code on none, a nested
+// walk one frame further up, the depth restored after every listener, also after one that
+// throws or has no code, and the code a method has now rather than when the list was built.
+TEST_F(InvokableCallListTest, WalkedListenersRunOnTheFramesTheirOwnCallsGiveThem)
+{
+    MonoClass* klass = FrameNoterClass();
+    MonoMethod* note = MethodOf(klass, "Note");
+    MonoMethod* nest = MethodOf(klass, "Nest");
+    MonoMethod* fail = MethodOf(klass, "Fail");
+    ASSERT_TRUE(note != nullptr && nest != nullptr && fail != nullptr);
+    ScriptRef<FrameNoter> noter = Scripting::New<FrameNoter>();
+    Mortal mortal;
+    Hook hook{[] { NoteFrame(); }};
+    InvokableCallList inner;
+    inner.AddListener(ScriptRef<BaseInvokableCall>(new InvokableCall<>(noter.Get(), note)));
+    noter->nested = &inner;
+    InvokableCallList list;
+    std::vector<ScriptRef<BaseInvokableCall>> calls = {
+        ScriptRef<BaseInvokableCall>(new InvokableCall<>(noter.Get(), note)), HookCall(hook),
+        ScriptRef<BaseInvokableCall>(new InvokableCall<>(OrvaneAction<>::Bind<&Mortal::Run>(&mortal))),
+        ScriptRef<BaseInvokableCall>(new InvokableCall<>(noter.Get(), nest)),
+        ScriptRef<BaseInvokableCall>(new InvokableCall<>(noter.Get(), note))};
+    for (const auto& call : calls)
+        list.AddListener(call);
+    auto oneByOne = [&]
+    {
+        for (const auto& call : calls)
+            call->Invoke({});
+    };
+
+    // By the depth the walk starts at: the last frame the record keeps is at kept - 1.
+    struct Case
+    {
+        int startDepth;
+        std::vector<std::string> seen;
+    };
+    const int kept = ScriptFrames::kMaxRecordedFrames;
+    const std::vector<Case> cases = {
+        {1, {"Note+1", "Outer+0", "mortal", "Nest+1", "Note+2", "Note+1"}},
+        {kept - 1, {"Note+1", "Outer+0", "mortal", "Nest+1", "Nest+2", "Note+1"}},
+        {kept + 2, {"Outer+1", "Outer+0", "mortal", "Outer+1", "Outer+2", "Outer+1"}},
+    };
+    MonoMethod outer;
+    outer.name = "Outer";
+    ASSERT_EQ(ScriptFrames::Current().depth, 0);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.startDepth);
+        std::deque<ScriptFrames::InvokeScope> below;
+        for (int i = 0; i < c.startDepth; ++i)
+            below.emplace_back(&outer);
+        g_BaseDepth = ScriptFrames::Current().depth;
+        FramesSeen().clear();
+        list.Invoke({});
+        EXPECT_EQ(FramesSeen(), c.seen);
+        EXPECT_EQ(ScriptFrames::Current().depth, g_BaseDepth);
+        FramesSeen().clear();
+        oneByOne();
+        EXPECT_EQ(FramesSeen(), c.seen);
+    }
+
+    const ScriptFrames::InvokeScope below(&outer);
+    g_BaseDepth = ScriptFrames::Current().depth;
+    const MonoMethodInvoker registered = note->invoker;
+    note->invoker = &OtherCode;
+    FramesSeen().clear();
+    list.Invoke({});
+    EXPECT_EQ(FramesSeen(), (Strings{"other code:", "Note+1", "Outer+0", "mortal", "Nest+1", "other code:",
+                                     "Note+2", "other code:", "Note+1"}));
+
+    // A method without code raises where it is reached, with its frame taken off again.
+    note->invoker = nullptr;
+    FramesSeen().clear();
+    EXPECT_THROW(list.Invoke({}), MonoException);
+    EXPECT_TRUE(FramesSeen().empty());
+    EXPECT_EQ(ScriptFrames::Current().depth, g_BaseDepth);
+    note->invoker = registered;
+
+    // A dead probed target is skipped; a listener that throws ends the walk, frames restored.
+    mortal.token.reset();
+    list.AddListener(ScriptRef<BaseInvokableCall>(new InvokableCall<>(noter.Get(), fail)));
+    list.AddListener(ScriptRef<BaseInvokableCall>(new InvokableCall<>(noter.Get(), note)));
+    FramesSeen().clear();
+    EXPECT_THROW(list.Invoke({}), System::ArgumentException);
+    EXPECT_EQ(FramesSeen(), (Strings{"Note+1", "Outer+0", "Nest+1", "Note+2", "Note+1"}));
+    EXPECT_EQ(ScriptFrames::Current().depth, g_BaseDepth);
+}
 
 TEST_F(InvokableCallListTest, PersistentCallsRunBeforeRunTimeCallsEachInItsOwnOrder)
 {

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <tuple>
 
@@ -839,6 +841,175 @@ TEST_F(ScriptFieldTest, PlainValueRunsMoveWhatTheCommandsMoveOneByOne)
                 EXPECT_EQ(runsReports, 0u);
                 EXPECT_EQ(fields(*runs), fields(*source));
             }
+        }
+    }
+}
+
+// Runs whose fields lie back to back in the object are moved as one block, collections of
+// plain 4- and 8-byte elements straight from the executor. Fields in another order or with a
+// gap between them, a list whose size is below its capacity, arrays already of the stored
+// length (reused), of another length and of another element size (the command's own road):
+// whatever the block border and wherever the range ends, the bytes, the values, the arrays
+// kept or replaced, the final position and the corruption reports are those of the command
+// functions run one by one.
+TEST_F(ScriptFieldTest, BlocksOfPlainFieldsAndPlainCollectionsMoveWhatTheCommandsMoveOneByOne)
+{
+    MonoClass* int32 = Primitive("Int32");
+    MonoClass* int64 = Primitive("Int64");
+    MonoClass* single = Primitive("Single");
+    MonoClass* intList = mono_orvane_generic_list_class(int32);
+    const ManagedClassBuilder::FieldSpec intField{"m_Int", MONO_TYPE_I4, int32, SCRIPT_OFFSET(m_Int)};
+    const ManagedClassBuilder::FieldSpec uintField{"m_UInt", MONO_TYPE_U4, Primitive("UInt32"), SCRIPT_OFFSET(m_UInt)};
+    const ManagedClassBuilder::FieldSpec longField{"m_Long", MONO_TYPE_I8, int64, SCRIPT_OFFSET(m_Long)};
+    const ManagedClassBuilder::FieldSpec floatField{"m_Float", MONO_TYPE_R4, single, SCRIPT_OFFSET(m_Float)};
+    const ManagedClassBuilder::FieldSpec floats{"m_Floats", MONO_TYPE_SZARRAY, single, SCRIPT_OFFSET(m_Floats)};
+    const ManagedClassBuilder::FieldSpec ints{"m_Names", MONO_TYPE_GENERICINST, intList, SCRIPT_OFFSET(m_Names)};
+    const ManagedClassBuilder::FieldSpec longs{"m_Leaves", MONO_TYPE_SZARRAY, int64, SCRIPT_OFFSET(m_Leaves)};
+    struct Case
+    {
+        const char* name;
+        std::vector<ManagedClassBuilder::FieldSpec> fields;
+        bool firstRunBackToBack; // the class's first run, as the queue marks it
+    };
+    const std::vector<Case> cases = {
+        {"BackToBack", {intField, uintField, floats, longField, floatField, ints, longs}, true},
+        {"OutOfOrder", {uintField, intField, floats, floatField, longField, longs, ints}, false},
+        {"WithAGap", {intField, longField, floatField, ints, floats, longs}, false},
+    };
+
+    auto newArray = [&](MonoClass* element, int length, uint8_t seed)
+    {
+        MonoArray* array = Array(element, length);
+        auto* bytes = reinterpret_cast<uint8_t*>(array->data.get());
+        for (int i = 0; i < length * array->elementSize; ++i)
+            bytes[i] = uint8_t(seed + 7 * i);
+        return array;
+    };
+    auto newList = [&](int capacity, int size, uint8_t seed)
+    {
+        auto* list = static_cast<System::Collections::Generic::ListBase*>(NewObject(intList));
+        list->_items = newArray(int32, capacity, seed);
+        list->_size = size;
+        return list;
+    };
+    // The arrays an object holds before a read, and what the read left: the values, each
+    // array's bytes, and whether it is the array held before.
+    struct Held
+    {
+        const MonoArray* floats;
+        const MonoArray* listItems;
+        const MonoArray* longs;
+    };
+    auto heldBy = [](const AllFields& object)
+    {
+        return Held{object.m_Floats.Get(), object.m_Names ? object.m_Names->_items.Get() : nullptr,
+                    object.m_Leaves.Get()};
+    };
+    auto stateOf = [&](const AllFields& object, const Held& before)
+    {
+        auto bytesOf = [](const MonoArray* array, int64_t count)
+        {
+            if (array == nullptr)
+                return std::vector<uint8_t>{0xEE};
+            const auto* bytes = reinterpret_cast<const uint8_t*>(array->data.get());
+            count = std::clamp<int64_t>(count, 0, int64_t(array->length));
+            return std::vector<uint8_t>(bytes, bytes + count * array->elementSize);
+        };
+        const Held now = heldBy(object);
+        const auto* list = object.m_Names.Get();
+        return std::make_tuple(object.m_Int, object.m_UInt, object.m_Long, object.m_Float,
+                               bytesOf(now.floats, now.floats != nullptr ? int64_t(now.floats->length) : 0),
+                               now.floats == before.floats, list != nullptr ? list->_size : -1,
+                               bytesOf(now.listItems, list != nullptr ? list->_size : 0),
+                               now.listItems == before.listItems,
+                               bytesOf(now.longs, now.longs != nullptr ? int64_t(now.longs->length) : 0),
+                               now.longs == before.longs);
+    };
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ManagedClassBuilder builder(m_TestImage, "Tests", (std::string("PlainBlocks") + c.name).c_str());
+        builder.Parent(ClassNamed("OrvaneEngine", "MonoBehaviour"))
+            .Factory(&ManagedRegistryDetail::MakeObject<AllFields>, int(sizeof(AllFields)));
+        for (const auto& field : c.fields)
+            builder.AddField(field);
+        MonoClass* klass = builder;
+        const SerializationCommandQueue queue = QueueOf<StreamedBinaryRead<false>>(klass);
+        ASSERT_FALSE(queue.empty());
+        EXPECT_EQ(queue.front().arguments.plainRunContiguous, c.firstRunBackToBack);
+
+        auto* source = New<AllFields>(klass);
+        source->m_Int = 0x11223344;
+        source->m_UInt = 0xCAFEBABEu;
+        source->m_Long = 0x0102030405060708;
+        source->m_Float = 1.5f;
+        source->m_Floats = newArray(single, 3, 1);
+        source->m_Names = newList(7, 5, 40);
+        source->m_Leaves = newArray(int64, 2, 90);
+        // The objects read into: nothing held; arrays of the stored lengths; of other lengths;
+        // of another element size.
+        const std::vector<std::function<void(AllFields&)>> priors = {
+            [](AllFields&) {},
+            [&](AllFields& o)
+            {
+                o.m_Floats = newArray(single, 3, 200);
+                o.m_Names = newList(5, 5, 210);
+                o.m_Leaves = newArray(int64, 2, 220);
+            },
+            [&](AllFields& o)
+            {
+                o.m_Floats = newArray(single, 4, 200);
+                o.m_Names = newList(9, 2, 210);
+                o.m_Leaves = newArray(int64, 1, 220);
+            },
+            [&](AllFields& o)
+            {
+                o.m_Floats = newArray(Primitive("Byte"), 3, 200);
+                o.m_Names = static_cast<System::Collections::Generic::ListBase*>(NewObject(intList));
+                o.m_Names->_items = newArray(int64, 5, 210);
+                o.m_Names->_size = 5;
+                o.m_Leaves = newArray(int32, 2, 220);
+            },
+        };
+        for (size_t padding : {0, 1, 2, 3, 176, 177, 180, 184, 188, 192, 196, 200, 204, 208, 212, 216, 220, 224, 228,
+                               232, 236, 240, 244, 248, 250, 252, 253, 255, 256})
+        {
+            SCOPED_TRACE(padding);
+            const dynamic_array<uint8_t> bytes = WriteAfterPadding(padding, source, klass, false);
+            ASSERT_EQ(Bytes(bytes), Bytes(WriteAfterPadding(padding, source, klass, true)));
+            const size_t objectBytes = bytes.size() - padding;
+            for (size_t prior = 0; prior < priors.size(); ++prior)
+                for (size_t size = objectBytes + 1; size-- > 0;)
+                {
+                    SCOPED_TRACE(testing::Message() << "prior " << prior << ", size " << size);
+                    auto* fast = New<AllFields>(klass);
+                    auto* oneByOne = New<AllFields>(klass);
+                    priors[prior](*fast);
+                    priors[prior](*oneByOne);
+                    const Held fastPrior = heldBy(*fast);
+                    const Held oneByOnePrior = heldBy(*oneByOne);
+                    CapturedLog log;
+                    const size_t fastEnd = ReadRange(bytes, padding, size, fast, klass, false);
+                    const size_t fastReports = log.Count("Position out of bounds");
+                    log.Clear();
+                    const size_t oneByOneEnd = ReadRange(bytes, padding, size, oneByOne, klass, true);
+                    EXPECT_EQ(fastEnd, oneByOneEnd);
+                    EXPECT_EQ(fastReports, log.Count("Position out of bounds"));
+                    EXPECT_EQ(stateOf(*fast, fastPrior), stateOf(*oneByOne, oneByOnePrior));
+                    if (size == objectBytes && prior == 0)
+                    {
+                        EXPECT_EQ(fastReports, 0u);
+                        const Held none{};
+                        const auto read = stateOf(*fast, none);
+                        const auto written = stateOf(*source, none);
+                        EXPECT_EQ(std::get<0>(read), std::get<0>(written));
+                        EXPECT_EQ(std::get<3>(read), std::get<3>(written));
+                        EXPECT_EQ(std::get<4>(read), std::get<4>(written));
+                        EXPECT_EQ(std::get<7>(read), std::get<7>(written));
+                        EXPECT_EQ(std::get<9>(read), std::get<9>(written));
+                    }
+                }
         }
     }
 }
