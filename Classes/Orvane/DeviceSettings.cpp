@@ -310,7 +310,8 @@ const char* OrvaneDeviceName()
 
 const char* OrvaneSystemName()
 {
-    return Cached(&DeviceFactsCache::systemName, [](std::string& out) { return NonEmpty(GetDeviceFacts().systemName, out); });
+    return Cached(&DeviceFactsCache::systemName,
+                  [](std::string& out) { return NonEmpty(GetDeviceFacts().systemName, out); });
 }
 
 const char* OrvaneSystemVersion()
@@ -326,7 +327,8 @@ const char* OrvaneDeviceModel()
 
 const char* OrvaneSystemLanguage()
 {
-    return Cached(&DeviceFactsCache::language, [](std::string& out) { return NonEmpty(GetDeviceFacts().language, out); });
+    return Cached(&DeviceFactsCache::language,
+                  [](std::string& out) { return NonEmpty(GetDeviceFacts().language, out); });
 }
 
 int OrvaneDeviceCPUCount()
