@@ -105,8 +105,11 @@ endif()
 # file-local helpers often share names with other modules'. Our own function rather than
 # CMake's switch for this, so that the unit files can be read. A file that cannot share a unit
 # is named in ORVANE_MERGED_UNIT_EXCLUDE (in its folder's list, before the module is added).
+# Units of 100: most of an instrumented unit's time is the code generation of the inline and
+# template code its files share, so fewer, larger units compile it fewer times; units of 200
+# saved little more while their largest took twice as long.
 option(ORVANE_MERGED_UNITS "Compile sources a few to a translation unit" ON)
-set(ORVANE_MERGED_UNIT_SIZE 25 CACHE STRING "Sources per merged unit")
+set(ORVANE_MERGED_UNIT_SIZE 100 CACHE STRING "Sources per merged unit")
 
 # orvane_add_sources(<target> <tag> <sources...>): adds the sources to the target, merged a few
 # to a unit when ORVANE_MERGED_UNITS is on. C sources and excluded files are compiled alone.

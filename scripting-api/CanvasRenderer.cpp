@@ -27,7 +27,7 @@ namespace OrvaneEngine
 {
 namespace
 {
-ColorRGBAf ToNative(const Color& c)
+ColorRGBAf ToNativeColor(const Color& c)
 {
     return ColorRGBAf(c.r, c.g, c.b, c.a);
 }
@@ -196,7 +196,7 @@ void CanvasRenderer::SetColor(const Color& color)
 {
     m_Color = color;
     if (::UI::CanvasRenderer* native = NativeOrAdd())
-        native->SetColor(ToNative(color));
+        native->SetColor(ToNativeColor(color));
 }
 
 void CanvasRenderer::set_cull(bool value)

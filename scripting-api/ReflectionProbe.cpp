@@ -12,12 +12,12 @@ namespace OrvaneEngine
 {
 namespace
 {
-Vector3 ToScript(const Vector3f& v)
+Vector3 ScriptVectorOf(const Vector3f& v)
 {
     return Vector3(v.x, v.y, v.z);
 }
 
-Vector3f ToNative(const Vector3& v)
+Vector3f NativeVectorOf(const Vector3& v)
 {
     return Vector3f(v.x, v.y, v.z);
 }
@@ -70,19 +70,19 @@ void ReflectionProbeRef::set_resolution(int value) const
 }
 Vector3 ReflectionProbeRef::get_size() const
 {
-    return ToScript(Native().m_BoxSize);
+    return ScriptVectorOf(Native().m_BoxSize);
 }
 void ReflectionProbeRef::set_size(const Vector3& value) const
 {
-    Native().m_BoxSize = ToNative(value);
+    Native().m_BoxSize = NativeVectorOf(value);
 }
 Vector3 ReflectionProbeRef::get_center() const
 {
-    return ToScript(Native().m_BoxOffset);
+    return ScriptVectorOf(Native().m_BoxOffset);
 }
 void ReflectionProbeRef::set_center(const Vector3& value) const
 {
-    Native().m_BoxOffset = ToNative(value);
+    Native().m_BoxOffset = NativeVectorOf(value);
 }
 float ReflectionProbeRef::get_nearClipPlane() const
 {
@@ -193,8 +193,8 @@ Bounds ReflectionProbeRef::get_bounds() const
 {
     const AABB box = Native().GetGlobalAABB();
     Bounds out;
-    out.set_center(ToScript(box.GetCenter()));
-    out.set_extents(ToScript(box.GetExtent()));
+    out.set_center(ScriptVectorOf(box.GetCenter()));
+    out.set_extents(ScriptVectorOf(box.GetExtent()));
     return out;
 }
 ::Texture* ReflectionProbeRef::get_texture() const

@@ -9,12 +9,12 @@ namespace OrvaneEngine
 {
 namespace
 {
-Color ToScript(const ColorRGBAf& c)
+Color ScriptColorOf(const ColorRGBAf& c)
 {
     return Color(c.r, c.g, c.b, c.a);
 }
 
-ColorRGBAf ToNative(const Color& c)
+ColorRGBAf NativeColorOf(const Color& c)
 {
     return ColorRGBAf(c.r, c.g, c.b, c.a);
 }
@@ -29,7 +29,7 @@ T Read(T (::RenderSettings::*getter)() const)
 Color ReadColor(const ColorRGBAf& (::RenderSettings::*getter)() const)
 {
     const ::RenderSettings* settings = GetRenderSettingsPtr();
-    return settings != nullptr ? ToScript((settings->*getter)()) : Color();
+    return settings != nullptr ? ScriptColorOf((settings->*getter)()) : Color();
 }
 
 template<class Value>
@@ -42,7 +42,7 @@ void Write(void (::RenderSettings::*setter)(Value), Value value)
 void WriteColor(void (::RenderSettings::*setter)(const ColorRGBAf&), const Color& value)
 {
     if (::RenderSettings* settings = GetRenderSettingsPtr())
-        (settings->*setter)(ToNative(value));
+        (settings->*setter)(NativeColorOf(value));
 }
 } // namespace
 

@@ -22,7 +22,7 @@ struct CachedText
     std::string text;
 };
 
-struct Cache
+struct DeviceFactsCache
 {
     std::mutex mutex;
     CachedText vendor;
@@ -36,16 +36,16 @@ struct Cache
     float dpi = -1.0f;
 };
 
-Cache& GetCache()
+DeviceFactsCache& GetCache()
 {
-    static Cache cache;
+    static DeviceFactsCache cache;
     return cache;
 }
 
 template<class Compute>
-const char* Cached(CachedText Cache::*member, Compute compute)
+const char* Cached(CachedText DeviceFactsCache::*member, Compute compute)
 {
-    Cache& cache = GetCache();
+    DeviceFactsCache& cache = GetCache();
     std::lock_guard<std::mutex> lock(cache.mutex);
     CachedText& entry = cache.*member;
     if (!entry.computed)
@@ -258,7 +258,7 @@ std::string LoadOrCreateVendorIdentifier(const std::string& path)
 
 void ResetForTests()
 {
-    Cache& cache = GetCache();
+    DeviceFactsCache& cache = GetCache();
     std::lock_guard<std::mutex> lock(cache.mutex);
     cache.vendor = CachedText();
     cache.name = CachedText();
@@ -284,7 +284,7 @@ int OrvaneAdvertisingTrackingEnabled()
 
 const char* OrvaneVendorIdentifier()
 {
-    return Cached(&Cache::vendor,
+    return Cached(&DeviceFactsCache::vendor,
                   [](std::string& out)
                   {
                       const std::string folder = OrvaneStateFolder();
@@ -305,33 +305,35 @@ const char* OrvaneDeviceUniqueIdentifier()
 
 const char* OrvaneDeviceName()
 {
-    return Cached(&Cache::name, [](std::string& out) { return NonEmpty(GetDeviceFacts().deviceName, out); });
+    return Cached(&DeviceFactsCache::name, [](std::string& out) { return NonEmpty(GetDeviceFacts().deviceName, out); });
 }
 
 const char* OrvaneSystemName()
 {
-    return Cached(&Cache::systemName, [](std::string& out) { return NonEmpty(GetDeviceFacts().systemName, out); });
+    return Cached(&DeviceFactsCache::systemName,
+                  [](std::string& out) { return NonEmpty(GetDeviceFacts().systemName, out); });
 }
 
 const char* OrvaneSystemVersion()
 {
-    return Cached(&Cache::systemVersion,
+    return Cached(&DeviceFactsCache::systemVersion,
                   [](std::string& out) { return NonEmpty(GetDeviceFacts().systemVersion, out); });
 }
 
 const char* OrvaneDeviceModel()
 {
-    return Cached(&Cache::model, [](std::string& out) { return NonEmpty(GetDeviceFacts().model, out); });
+    return Cached(&DeviceFactsCache::model, [](std::string& out) { return NonEmpty(GetDeviceFacts().model, out); });
 }
 
 const char* OrvaneSystemLanguage()
 {
-    return Cached(&Cache::language, [](std::string& out) { return NonEmpty(GetDeviceFacts().language, out); });
+    return Cached(&DeviceFactsCache::language,
+                  [](std::string& out) { return NonEmpty(GetDeviceFacts().language, out); });
 }
 
 int OrvaneDeviceCPUCount()
 {
-    Cache& cache = GetCache();
+    DeviceFactsCache& cache = GetCache();
     {
         std::lock_guard<std::mutex> lock(cache.mutex);
         if (cache.cpuCount > 0)
@@ -346,7 +348,7 @@ int OrvaneDeviceCPUCount()
 int OrvaneDeviceGeneration()
 {
     const char* model = OrvaneDeviceModel();
-    Cache& cache = GetCache();
+    DeviceFactsCache& cache = GetCache();
     std::lock_guard<std::mutex> lock(cache.mutex);
     if (cache.generation == 0)
         cache.generation = DeviceSettings::GenerationFromModel(model);
@@ -356,7 +358,7 @@ int OrvaneDeviceGeneration()
 float OrvaneDeviceDPI()
 {
     const int generation = OrvaneDeviceGeneration();
-    Cache& cache = GetCache();
+    DeviceFactsCache& cache = GetCache();
     std::lock_guard<std::mutex> lock(cache.mutex);
     if (cache.dpi < 0)
         cache.dpi = DeviceSettings::DPIFromGeneration(generation);

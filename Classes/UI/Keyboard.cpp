@@ -411,7 +411,7 @@ void KeyboardDelegateImpl::FinishReorientation()
     _rotating = false;
 }
 
-KeyboardDelegateImpl& Instance()
+KeyboardDelegateImpl& KeyboardInstance()
 {
     if (!_keyboard)
         _keyboard = new KeyboardDelegateImpl();
@@ -471,7 +471,7 @@ void Initialize()
         std::fprintf(stderr, "[KeyboardDelegate Initialize] called after creating keyboard\n");
         return;
     }
-    Instance();
+    KeyboardInstance();
 }
 
 bool IsInitialized()
@@ -517,7 +517,7 @@ void OrvaneKeyboard_Create(unsigned keyboardType, bool autocorrection, bool mult
     request.keyboardAppearance = FromTable(keyboardAppearances, alert ? 1 : 0);
     request.multiline = multiline;
     request.secure = secure;
-    Instance().SetKeyboardParams(request);
+    KeyboardInstance().SetKeyboardParams(request);
 }
 
 void OrvaneKeyboard_Show()

@@ -9,7 +9,7 @@ namespace
 {
 bool s_Shown = false;
 SplashDevice s_Device;
-SplashFlags s_Flags;
+SplashFlags s_SplashFlags;
 LaunchImageChoice s_Image;
 int s_IndicatorStyle = -1;
 
@@ -115,9 +115,9 @@ void ShowSplashScreenWithOrientations(const SplashDevice& device, int orientatio
                                       const std::vector<std::string>& supportedOrientations)
 {
     s_Device = device;
-    s_Flags = ComputeSplashFlags(device, supportedOrientations);
+    s_SplashFlags = ComputeSplashFlags(device, supportedOrientations);
     s_Shown = true;
-    s_Image = ChooseLaunchImage(device, s_Flags, orientation);
+    s_Image = ChooseLaunchImage(device, s_SplashFlags, orientation);
 }
 
 void HideSplashScreen()
@@ -138,19 +138,19 @@ const LaunchImageChoice& SplashScreenImage()
 
 void SplashScreenUpdateOrientation(int orientation)
 {
-    if (s_Shown && s_Flags.isOrientable)
+    if (s_Shown && s_SplashFlags.isOrientable)
     {
         // A launch-screen file, once loaded, stays.
         if (!s_Image.launchScreenNib.empty())
             return;
-        s_Image = ChooseLaunchImage(s_Device, s_Flags, orientation);
+        s_Image = ChooseLaunchImage(s_Device, s_SplashFlags, orientation);
     }
 }
 
 int SplashSupportedInterfaceOrientations()
 {
-    return (s_Flags.canRotateToPortrait ? 2 : 0) | (s_Flags.canRotateToPortraitUpsideDown ? 4 : 0) |
-           (s_Flags.canRotateToLandscapeLeft ? 8 : 0) | (s_Flags.canRotateToLandscapeRight ? 16 : 0);
+    return (s_SplashFlags.canRotateToPortrait ? 2 : 0) | (s_SplashFlags.canRotateToPortraitUpsideDown ? 4 : 0) |
+           (s_SplashFlags.canRotateToLandscapeLeft ? 8 : 0) | (s_SplashFlags.canRotateToLandscapeRight ? 16 : 0);
 }
 
 bool SplashScreenRotate(int interfaceOrientation)

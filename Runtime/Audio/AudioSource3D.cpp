@@ -16,8 +16,8 @@
 
 namespace
 {
-constexpr float kMaxCutoff = 22000.0f;
-constexpr float kCutoffSpan = 21990.0f;
+constexpr float kLowPassMaxCutoff = 22000.0f;
+constexpr float kLowPassCutoffSpan = 21990.0f;
 } // namespace
 
 // ---- Distance attenuation ----
@@ -259,7 +259,7 @@ void AudioSource::UpdateLowpassFilter(float distance)
         return;
     float level = EvaluateCurve(lowPass->GetCustomLowpassLevelCurve(), distance);
     level = level == level ? std::clamp(level, 0.0f, 1.0f) : 0.0f;
-    CHECK_FMOD_CALL(lowPass->GetDSPIfCreated()->setParameter(0, kMaxCutoff - level * kCutoffSpan));
+    CHECK_FMOD_CALL(lowPass->GetDSPIfCreated()->setParameter(0, kLowPassMaxCutoff - level * kLowPassCutoffSpan));
 }
 
 void AudioSource::Update3DPanParameters(SoundChannelInstance& channel, float distance)

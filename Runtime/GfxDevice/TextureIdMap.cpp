@@ -4,13 +4,13 @@
 
 namespace
 {
-constexpr uint32_t kEmptyKey = 0xFFFFFFFFu;   // -1
-constexpr uint32_t kDeletedKey = 0xFFFFFFFEu; // -2
+constexpr uint32_t kEmptyTextureID = 0xFFFFFFFFu;   // -1
+constexpr uint32_t kDeletedTextureID = 0xFFFFFFFEu; // -2
 
-using Table = google::dense_hash_map<uint32_t, uintptr_t>;
-Table* s_Textures = nullptr;
+using TextureTable = google::dense_hash_map<uint32_t, uintptr_t>;
+TextureTable* s_Textures = nullptr;
 
-Table& Textures()
+TextureTable& Textures()
 {
     TextureIdMap::Initialize();
     return *s_Textures;
@@ -18,7 +18,7 @@ Table& Textures()
 
 bool IsReservedKey(TextureID id)
 {
-    return id.m_ID == kEmptyKey || id.m_ID == kDeletedKey;
+    return id.m_ID == kEmptyTextureID || id.m_ID == kDeletedTextureID;
 }
 } // namespace
 
@@ -26,9 +26,9 @@ void TextureIdMap::Initialize()
 {
     if (s_Textures)
         return;
-    s_Textures = new Table();
-    s_Textures->set_empty_key(kEmptyKey);
-    s_Textures->set_deleted_key(kDeletedKey);
+    s_Textures = new TextureTable();
+    s_Textures->set_empty_key(kEmptyTextureID);
+    s_Textures->set_deleted_key(kDeletedTextureID);
 }
 
 void TextureIdMap::Uninitialize()

@@ -24,8 +24,8 @@ ORVANE_IMPLEMENT_OBJECT_SERIALIZE(Cubemap)
 namespace
 {
 constexpr int kCubeFaceCount = 6;
-constexpr uint32_t kUploadAlways = 0x1;
-constexpr uint32_t kUploadCreate = 0x2;
+constexpr uint32_t kCubeUploadAlways = 0x1;
+constexpr uint32_t kCubeUploadCreate = 0x2;
 
 ColorRGBAf UnchangedColor(const ColorRGBAf& color)
 {
@@ -120,7 +120,7 @@ void Cubemap::UploadTexture(bool fullUpload)
     SharedTextureData* data = GetSharedTextureData();
     // The device drops this reference once it has read the pixels.
     data->AddRef();
-    const uint32_t flags = (fullUpload || !IsUploaded()) ? (kUploadAlways | kUploadCreate) : kUploadAlways;
+    const uint32_t flags = (fullUpload || !IsUploaded()) ? (kCubeUploadAlways | kCubeUploadCreate) : kCubeUploadAlways;
     const TextureColorSpace colorSpace = GetActiveColorSpace() == kLinearColorSpace
                                              ? static_cast<TextureColorSpace>(GetStoredColorSpace())
                                              : kTexColorSpaceLinear;

@@ -17,7 +17,7 @@ ORVANE_IMPLEMENT_OBJECT_SERIALIZE(Texture2D)
 
 namespace
 {
-int NextPowerOfTwo(int value)
+int CeilPowerOfTwo(int value)
 {
     int result = 1;
     while (result < value && result < (1 << 30))
@@ -50,9 +50,9 @@ int GetNextAllowedTextureSize(int size, bool hasMipMap, TextureFormat format)
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (IsCompressedTextureFormat(format) && caps.npotTexture <= 1 && caps.compressedTexturesNeedPOT &&
         !IsPowerOfTwoSide(size))
-        size = NextPowerOfTwo(size);
+        size = CeilPowerOfTwo(size);
     if (!IsNPOTTextureAllowed(hasMipMap) && !IsPowerOfTwoSide(size))
-        size = NextPowerOfTwo(size);
+        size = CeilPowerOfTwo(size);
     return size;
 }
 

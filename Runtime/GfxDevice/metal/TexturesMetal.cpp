@@ -156,7 +156,7 @@ bool IsCompressedSource(TextureFormat f)
     return (f >= 10 && f <= 12) || (f >= 28 && f <= 36) || (f >= 41 && f <= 47) || (f >= 48 && f <= 59);
 }
 
-bool IsPVRTCFormat(TextureFormat f)
+bool IsPVRTCTextureFormat(TextureFormat f)
 {
     return f >= kTexFormatPVRTC_RGB2 && f <= kTexFormatPVRTC_RGBA4;
 }
@@ -266,7 +266,7 @@ bool TexturesMetal::UploadTexture(TextureID id, TextureDimension dimension, Text
         {
             const int w = std::max(1, width >> level), h = std::max(1, height >> level);
             const int d = dimension == kTexDim3D ? std::max(1, depth >> level) : 1;
-            const bool pvrtc = IsPVRTCFormat(uploadFormat);
+            const bool pvrtc = IsPVRTCTextureFormat(uploadFormat);
             const size_t rowBytes = pvrtc ? 0 : size_t(CalculateImageSize(w, 1, uploadFormat));
             const size_t imageBytes = pvrtc ? 0 : size_t(CalculateImageSize(w, h, uploadFormat));
             const size_t sourceImage = size_t(CalculateImageSize(w, h, format));

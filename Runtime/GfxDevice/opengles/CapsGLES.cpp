@@ -33,7 +33,7 @@ bool Contains(const std::string& text, const char* part)
     return text.find(part) != std::string::npos;
 }
 
-int NextPowerOfTwo(int value)
+int PowerOfTwoAtLeast(int value)
 {
     int result = 1;
     while (result < value && result < (1 << 30))
@@ -205,7 +205,7 @@ void gles::InitCaps(ApiGLES* api, GraphicsCaps* caps, GfxDeviceLevelGL& level)
     gles.discardByClearing = gles.isPowerVR || gles.isMali;
 
     // 6. Video memory.
-    caps->videoMemoryMB = static_cast<float>(NextPowerOfTwo(systeminfo::GetPhysicalMemoryMB())) / 4.0f;
+    caps->videoMemoryMB = static_cast<float>(PowerOfTwoAtLeast(systeminfo::GetPhysicalMemoryMB())) / 4.0f;
 
     // 7. Stereo.
     caps->hasStereo = desktop && api->QueryCap(ORVANE_GL_STEREO) == 1;

@@ -725,7 +725,7 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         break;
     case kGfxCmd_ImmediateVertex:
     {
-        auto [v] = ImmediateVertex::Read(stream);
+        auto [v] = GfxCmd::ImmediateVertex::Read(stream);
         device.ImmediateVertex(v.x, v.y, v.z);
         break;
     }

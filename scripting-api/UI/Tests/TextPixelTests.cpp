@@ -39,7 +39,7 @@ using OrvaneEngine::Vector3;
 using OrvaneEngine::UI::Text;
 constexpr int kWidth = UIGlesTest::kGlesWidth;
 constexpr int kHeight = UIGlesTest::kGlesHeight;
-const ColorRGBAf kBackground(0.0f, 0.0f, 0.5f, 1.0f);
+const ColorRGBAf kNavyBackground(0.0f, 0.0f, 0.5f, 1.0f);
 
 bool Near(const Pixel& p, int r, int g, int b, int tolerance)
 {
@@ -60,7 +60,7 @@ protected:
     {
         Frame();
         gpu.device->SetViewport(RectInt(0, 0, kWidth, kHeight));
-        gpu.device->Clear(kGfxClearAll, kBackground, 1.0f, 0);
+        gpu.device->Clear(kGfxClearAll, kNavyBackground, 1.0f, 0);
         UI::GetCanvasManager().RenderOverlays(0);
         EXPECT_EQ(gpu.DrainGLErrors(), 0u);
         return gpu.Read(kWidth, kHeight);
