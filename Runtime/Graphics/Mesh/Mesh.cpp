@@ -36,6 +36,23 @@ constexpr uint32_t Bit(int channel)
 }
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+#if defined(__SSE2__)
+// The four accumulator pairs of a fold joined into the box's corners.
+void StoreFoldedBox(const __m128 mn[4], const __m128 mx[4], float lo[3], float hi[3])
+{
+    const __m128 lo4 = _mm_min_ps(_mm_min_ps(mn[0], mn[1]), _mm_min_ps(mn[2], mn[3]));
+    const __m128 hi4 = _mm_max_ps(_mm_max_ps(mx[0], mx[1]), _mm_max_ps(mx[2], mx[3]));
+    float a[4], b[4];
+    _mm_storeu_ps(a, lo4);
+    _mm_storeu_ps(b, hi4);
+    for (int k = 0; k < 3; ++k)
+    {
+        lo[k] = a[k];
+        hi[k] = b[k];
+    }
+}
+#endif
 } // namespace
 
 void FoldPositions(const uint8_t* positions, uint32_t stride, uint32_t count, const uint16_t* indices,
@@ -84,16 +101,7 @@ void FoldPositions(const uint8_t* positions, uint32_t stride, uint32_t count, co
         if (v < vertexCount)
             fold(0, at(v));
     }
-    const __m128 lo4 = _mm_min_ps(_mm_min_ps(mn[0], mn[1]), _mm_min_ps(mn[2], mn[3]));
-    const __m128 hi4 = _mm_max_ps(_mm_max_ps(mx[0], mx[1]), _mm_max_ps(mx[2], mx[3]));
-    float a[4], b[4];
-    _mm_storeu_ps(a, lo4);
-    _mm_storeu_ps(b, hi4);
-    for (int k = 0; k < 3; ++k)
-    {
-        lo[k] = a[k];
-        hi[k] = b[k];
-    }
+    StoreFoldedBox(mn, mx, lo, hi);
 #else
     for (uint32_t i = 0; i < count; ++i)
     {
@@ -523,16 +531,7 @@ void InterleaveUIVertexFolding(uint32_t first, uint32_t count, uint32_t total, c
         mn[k] = _mm_min_ps(q, mn[k]);
         mx[k] = _mm_max_ps(q, mx[k]);
     }
-    const __m128 lo4 = _mm_min_ps(_mm_min_ps(mn[0], mn[1]), _mm_min_ps(mn[2], mn[3]));
-    const __m128 hi4 = _mm_max_ps(_mm_max_ps(mx[0], mx[1]), _mm_max_ps(mx[2], mx[3]));
-    float a[4], b[4];
-    _mm_storeu_ps(a, lo4);
-    _mm_storeu_ps(b, hi4);
-    for (int k = 0; k < 3; ++k)
-    {
-        lo[k] = a[k];
-        hi[k] = b[k];
-    }
+    StoreFoldedBox(mn, mx, lo, hi);
 }
 #endif
 } // namespace
