@@ -66,11 +66,6 @@ INSTANTIATE_TEMPLATE_TRANSFER(ChannelInfo)
 
 namespace
 {
-uint32_t AlignUp(uint32_t value, uint32_t alignment)
-{
-    return (value + alignment - 1) & ~(alignment - 1);
-}
-
 // The layout rule in 64 bits, so a caller can refuse what would not fit before applying it.
 struct LayoutPlan
 {
