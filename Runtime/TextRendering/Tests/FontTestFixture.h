@@ -6,11 +6,44 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace FontTesting
 {
+// FNV-1a over 64 bits of what a layout or an atlas holds: results compared with ones
+// recorded from earlier code.
+class Fingerprint
+{
+public:
+    void Bytes(const void* data, size_t size)
+    {
+        const auto* p = static_cast<const uint8_t*>(data);
+        for (size_t i = 0; i < size; ++i)
+            m_Value = (m_Value ^ p[i]) * 0x100000001b3ull;
+    }
+    void Int(int64_t v) { Bytes(&v, sizeof(v)); }
+    void Float(float f)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof(bits));
+        Int(bits);
+    }
+    void Rect(const Rectf& r)
+    {
+        Float(r.x);
+        Float(r.y);
+        Float(r.width);
+        Float(r.height);
+    }
+    uint64_t Value() const { return m_Value; }
+
+private:
+    uint64_t m_Value = 0xcbf29ce484222325ull;
+};
+
 // The bytes of a font file shipped by the system's DejaVu package; empty when it is missing.
 std::vector<char> ReadSystemFontFile(const char* fileName);
 

@@ -19,29 +19,6 @@ using TextRenderingPrivate::NativeTextGenerator;
 
 namespace
 {
-// FNV-1a over 64 bits.
-class Fingerprint
-{
-public:
-    void Bytes(const void* data, size_t size)
-    {
-        const auto* p = static_cast<const uint8_t*>(data);
-        for (size_t i = 0; i < size; ++i)
-            m_Value = (m_Value ^ p[i]) * 0x100000001b3ull;
-    }
-    void Int(int64_t v) { Bytes(&v, sizeof(v)); }
-    void Float(float f)
-    {
-        uint32_t bits = 0;
-        std::memcpy(&bits, &f, sizeof(bits));
-        Int(bits);
-    }
-    uint64_t Value() const { return m_Value; }
-
-private:
-    uint64_t m_Value = 0xcbf29ce484222325ull;
-};
-
 struct LayoutCase
 {
     const char* name;
