@@ -1,18 +1,28 @@
 #!/usr/bin/env bash
-# Builds every benchmark program in a release build folder configured with -DORVANE_BENCH=ON and
-# runs each bench/ folder's rows once for a token time: a smoke run that fails when a folder's
-# run crashes, exits with an error, reports one of its own checks (SkipWithError) or runs no row,
-# not a measurement. A program holds several folders (bench-programs.txt in the build folder);
-# each folder runs in a process of its own, as it would alone.
-#   scripts/bench-smoke.sh BUILD_FOLDER
+# Builds the benchmark programs of a build folder configured with -DORVANE_BENCH=ON and runs each
+# bench/ folder's rows once for a token time: a smoke run that fails when a folder's run crashes,
+# exits with an error, reports one of its own checks (SkipWithError), runs no row, or (in the
+# sanitizer build) hits a sanitizer report, not a measurement. A program holds several folders
+# (bench-programs.txt in the build folder); each folder runs in a process of its own, as it would
+# alone.
+#   scripts/bench-smoke.sh BUILD_FOLDER [FOLDER...]   only the named folders, and their programs
 #   ORVANE_JOBS=N   build jobs (default: nproc)
 set -euo pipefail
 build="$1"
+shift
 jobs="${ORVANE_JOBS:-$(nproc)}"
 
-map="$build/bench-programs.txt"
+all="$build/bench-programs.txt"
+map="$all"
 [ -f "$map" ] || { echo "bench-smoke: no $map (configure with -DORVANE_BENCH=ON)" >&2; exit 1; }
-mapfile -t entries <"$map"
+if [ $# -gt 0 ]; then
+    mapfile -t entries < <(awk 'NR == FNR { keep[$1] = 1; next } $1 in keep' <(printf '%s\n' "$@") "$map")
+    [ ${#entries[@]} -eq $# ] || { echo "bench-smoke: not every folder of '$*' is in $map" >&2; exit 1; }
+    map="$build/bench-smoke-programs.txt"
+    printf '%s\n' "${entries[@]}" >"$map"
+else
+    mapfile -t entries <"$map"
+fi
 cmake --build "$build" -j "$jobs" --target $(cut -d' ' -f2 "$map" | sort -u)
 
 logs="$build/bench-smoke"
@@ -22,7 +32,7 @@ failed=()
 # Rows outside every folder of their program (registered without the folder prefix) would never
 # run below.
 for program in $(cut -d' ' -f3 "$map" | sort -u); do
-    folders=$(awk -v p="$program" '$3 == p { print $1 }' "$map" | paste -sd'|')
+    folders=$(awk -v p="$program" '$3 == p { print $1 }' "$all" | paste -sd'|')
     if ! "$program" --benchmark_list_tests >"$logs/$(basename "$program").list" 2>&1; then
         failed+=("$(basename "$program")")
         echo "bench-smoke: $(basename "$program") cannot list its rows:"
@@ -33,12 +43,33 @@ for program in $(cut -d' ' -f3 "$map" | sort -u); do
         head -n 20 "$logs/$(basename "$program").stray"
     fi
 done
+# The folders run side by side, up to one per job: each is a process of its own with its own
+# files, and a run measures nothing. A folder's outcome goes to NAME.status.
+run_folder() {
+    local name="$1" program="$2" log="$logs/$1.json"
+    # A fraction of a millisecond per benchmark: one or a few iterations each.
+    if "$program" "--benchmark_filter=^$name/" --benchmark_min_time=0.0001 --benchmark_format=json \
+        >"$log" 2>"$logs/$name.err" && ! grep -q '"error_occurred": true' "$log" && grep -q '"run_name":' "$log"; then
+        echo ok >"$logs/$name.status"
+    else
+        echo failed >"$logs/$name.status"
+    fi
+}
+running=0
+for entry in "${entries[@]}"; do
+    read -r name _ program <<<"$entry"
+    if [ "$running" -ge "$jobs" ]; then
+        wait -n || true
+        running=$((running - 1))
+    fi
+    run_folder "$name" "$program" &
+    running=$((running + 1))
+done
+wait
 for entry in "${entries[@]}"; do
     read -r name _ program <<<"$entry"
     log="$logs/$name.json"
-    # A fraction of a millisecond per benchmark: one or a few iterations each.
-    if ! "$program" "--benchmark_filter=^$name/" --benchmark_min_time=0.0001 --benchmark_format=json \
-        >"$log" 2>"$logs/$name.err" || grep -q '"error_occurred": true' "$log" || ! grep -q '"run_name":' "$log"; then
+    if [ "$(cat "$logs/$name.status" 2>/dev/null)" != ok ]; then
         failed+=("$name")
         echo "bench-smoke: $name ($(basename "$program")) failed:"
         grep -A1 '"error_occurred": true' "$log" || true

@@ -2,14 +2,15 @@
 # Every check CI runs, over three builds:
 #   instrumented  clang-14 with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's
 #                 coverage hooks: every test, then every fuzz target over its committed corpus
-#                 plus a short fresh run (the tests and the fuzz targets link the same libraries);
+#                 plus a short fresh run, then every benchmark run once for a token time (the
+#                 tests, the fuzz targets and the benchmarks link the same libraries);
 #   tsan          clang-14 with ThreadSanitizer: the thread tests (scripts/tsan.sh);
 #   shipping      g++, optimised, with the engine's own global operator new: the tests of the
-#                 modules that behave differently there (ORVANE_SHIPPING_TEST_MODULES);
-#                 then every benchmark, built in the same folder and run once for a token time.
+#                 modules that behave differently there (ORVANE_SHIPPING_TEST_MODULES), then
+#                 the benchmarks only this build has (those of that operator new itself).
 # Each pass prints its wall time; the last line sums them.
 #   ORVANE_SKIP_TSAN=1, ORVANE_SKIP_SHIPPING=1, ORVANE_SKIP_FUZZ=1   leave a pass out
-#   ORVANE_SKIP_BENCH=1                                             leave the benchmark smoke run out
+#   ORVANE_SKIP_BENCH=1                                             leave the benchmarks and their smoke runs out
 #   ORVANE_JOBS=N                                                   build and test jobs (default: nproc)
 #   ORVANE_FUZZ_SECONDS=N                                           fresh fuzzing per target (default 2)
 set -euo pipefail
@@ -24,8 +25,14 @@ build="${ORVANE_TEST_BUILD:-$root/build/test}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1:intercept_tls_get_addr=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
+# The benchmarks build in the instrumented folder: their smoke run then checks every row under
+# the sanitizers, on libraries the tests have compiled already, instead of compiling the
+# libraries once more optimised for a run that measures nothing.
+bench_option=ON
+[ "${ORVANE_SKIP_BENCH:-0}" = 1 ] && bench_option=OFF
+
 pass_begin instrumented-build
-orvane_configure_instrumented "$build"
+orvane_configure_instrumented "$build" -DORVANE_BENCH=$bench_option
 cmake --build "$build" -j "$jobs"
 pass_end
 
@@ -39,6 +46,12 @@ if [ "${ORVANE_SKIP_FUZZ:-0}" != 1 ]; then
     pass_end
 fi
 
+if [ "$bench_option" = ON ]; then
+    pass_begin bench-smoke
+    ORVANE_JOBS="$jobs" "$root/scripts/bench-smoke.sh" "$build"
+    pass_end
+fi
+
 if [ "${ORVANE_SKIP_TSAN:-0}" != 1 ]; then
     pass_begin tsan
     "$root/scripts/tsan.sh"
@@ -49,15 +62,21 @@ if [ "${ORVANE_SKIP_SHIPPING:-0}" != 1 ]; then
     shipping="${ORVANE_SHIPPING_BUILD:-$root/build/shipping}"
     pass_begin shipping-build
     orvane_configure_shipping "$shipping"
-    # Only the programs that have tests in this configuration (and, later, the app).
+    # Only the programs that have tests in this configuration (and, later, the app), and the
+    # benchmark folders the instrumented build leaves out.
+    shipping_only=()
+    if [ "$bench_option" = ON ]; then
+        mapfile -t shipping_only < <(comm -23 <(cut -d' ' -f1 "$shipping/bench-programs.txt" | sort) \
+            <(cut -d' ' -f1 "$build/bench-programs.txt" | sort))
+    fi
     cmake --build "$shipping" -j "$jobs" --target $(cut -d' ' -f1 "$shipping/test-programs.txt")
     pass_end
     pass_begin shipping-tests
     (cd "$shipping" && ctest --output-on-failure -j "$jobs")
     pass_end
-    if [ "${ORVANE_SKIP_BENCH:-0}" != 1 ]; then
-        pass_begin bench-smoke
-        ORVANE_JOBS="$jobs" "$root/scripts/bench-smoke.sh" "$shipping"
+    if [ ${#shipping_only[@]} -gt 0 ]; then
+        pass_begin shipping-bench-smoke
+        ORVANE_JOBS="$jobs" "$root/scripts/bench-smoke.sh" "$shipping" "${shipping_only[@]}"
         pass_end
     fi
 fi

@@ -144,6 +144,10 @@ struct LitScene
 
     LitScene() : renderers(kObjects)
     {
+        // The scene outlives every frame, so its light list cannot live in the frame's temporary
+        // memory the cull's own lists use: its blocks would be gone (and, under the address
+        // checker, poisoned) by the time the scene is torn down at exit.
+        lights.lights.set_memory_label(kMemDefault);
         std::mt19937 random(2);
         std::uniform_real_distribution<float> coordinate(-40.0f, 40.0f);
         for (int i = 0; i < kObjects; ++i)

@@ -113,6 +113,14 @@ struct GUIScene
     }
 };
 
+// The text meshes a row left in the generator cache go when it ends: the cache's list is a
+// function static, destroyed at exit before the leak checker looks, and nothing else holds them
+// (the app's shutdown flushes the cache the same way). The next row warms its own.
+void ReleaseCachedText()
+{
+    TextMeshGenerator::Flush();
+}
+
 GUIScene& Scene()
 {
     static GUIScene scene;
@@ -126,6 +134,7 @@ void BM_FrameWarm(benchmark::State& state)
     for (auto _ : state)
         scene.Frame();
     state.SetItemsProcessed(state.iterations() * 2 * kControls);
+    ReleaseCachedText();
 }
 BENCHMARK(BM_FrameWarm)->Unit(benchmark::kMicrosecond);
 
@@ -151,6 +160,7 @@ void BM_CacheHitsAndIdLookups(benchmark::State& state)
         }
     }
     state.SetItemsProcessed(state.iterations() * 2 * kControls);
+    ReleaseCachedText();
 }
 BENCHMARK(BM_CacheHitsAndIdLookups)->Unit(benchmark::kMicrosecond);
 
@@ -167,6 +177,7 @@ void BM_FrameCold(benchmark::State& state)
         scene.Frame();
     }
     state.SetItemsProcessed(state.iterations() * 2 * kControls);
+    ReleaseCachedText();
 }
 BENCHMARK(BM_FrameCold)->Unit(benchmark::kMicrosecond);
 
@@ -196,6 +207,7 @@ void BM_DirectTextGeneratorRuns(benchmark::State& state)
         }
     }
     state.SetItemsProcessed(state.iterations() * 2 * kControls);
+    ReleaseCachedText();
 }
 BENCHMARK(BM_DirectTextGeneratorRuns)->Unit(benchmark::kMicrosecond);
 } // namespace

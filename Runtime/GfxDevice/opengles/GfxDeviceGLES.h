@@ -83,7 +83,7 @@ public:
     void AcquireThreadOwnership() override;
     void ReleaseThreadOwnership() override;
     // Another platform context renders from now on (its own framebuffers and vertex array).
-    void SetActiveContext(void* context);
+    void SetActiveContext(void* context) override;
     RenderTextureFormat GetDefaultRTFormat() const override;
     RenderTextureFormat GetDefaultHDRRTFormat() const override;
     // Multisampled rasterisation on or off, where the level has the switch (desktop).
@@ -210,7 +210,7 @@ public:
                                 int targetCount, const ComputeBufferID* targetBuffers, const TextureID* targetTextures,
                                 const uint32_t* targetBindPoints, const ComputeBufferCounter* targetCounters);
     // Draws with the arguments a compute buffer holds at the offset.
-    void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID buffer, uint32_t byteOffset);
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID buffer, uint32_t byteOffset) override;
     // Handles come back 0 without compute.
     void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ComputeBufferID* handles);
     void DestroyComputeConstantBuffers(int count, ComputeBufferID* handles);
@@ -325,9 +325,9 @@ public:
                      const DrawBuffersRange* drawRanges, int drawRangeCount, VertexDeclaration* vertexDeclaration,
                      const ChannelAssigns& channels) override;
     // Binds the active target and uploads the current program's built-in matrices.
-    void BeforeDrawCall();
+    void BeforeDrawCall() override;
     // Vertices without buffers: the program makes them from their index.
-    void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount);
+    void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
     const GfxDeviceStatsGLES& GetFrameStats() const { return m_Stats; }
     void ResetFrameStats() override { m_Stats = GfxDeviceStatsGLES(); }
 
