@@ -244,8 +244,10 @@ void Transfer_BuiltinArray(const SerializationCommandArguments& arguments, Runti
             transfer.Align();
             return;
         }
+        // Only an array of this element size is written from: its elements are copied out at
+        // that size. A field holding another one (a type mix-up in code) writes no elements.
         if constexpr (kIsWriting<TF>)
-            if (arrayInfo.array != nullptr && arrayInfo.count > 0)
+            if (arrayInfo.array != nullptr && arrayInfo.count > 0 && arrayInfo.array->elementSize == int(sizeof(T)))
             {
                 buffer.resize(size_t(arrayInfo.count));
                 for (int64_t i = 0; i < arrayInfo.count; ++i)
