@@ -851,8 +851,8 @@ TEST_F(ScriptFieldTest, PlainValueRunsMoveWhatTheCommandsMoveOneByOne)
 // gap between them, a list whose size is below its capacity, arrays already of the stored
 // length (reused), of another length and of another element size (the command's own road):
 // whatever the block border and wherever the range ends, the bytes, the values, the arrays
-// kept or replaced, the final position and the corruption reports are those of the command
-// functions run one by one.
+// kept or replaced, a list's size and version, the final position and the corruption reports
+// are those of the command functions run one by one.
 TEST_F(ScriptFieldTest, BlocksOfPlainFieldsAndPlainCollectionsMoveWhatTheCommandsMoveOneByOne)
 {
     MonoClass* int32 = Primitive("Int32");
@@ -921,6 +921,7 @@ TEST_F(ScriptFieldTest, BlocksOfPlainFieldsAndPlainCollectionsMoveWhatTheCommand
         return std::make_tuple(object.m_Int, object.m_UInt, object.m_Long, object.m_Float,
                                bytesOf(now.floats, now.floats != nullptr ? int64_t(now.floats->length) : 0),
                                now.floats == before.floats, list != nullptr ? list->_size : -1,
+                               list != nullptr ? list->_version : -1,
                                bytesOf(now.listItems, list != nullptr ? list->_size : 0),
                                now.listItems == before.listItems,
                                bytesOf(now.longs, now.longs != nullptr ? int64_t(now.longs->length) : 0),
@@ -1007,8 +1008,8 @@ TEST_F(ScriptFieldTest, BlocksOfPlainFieldsAndPlainCollectionsMoveWhatTheCommand
                         EXPECT_EQ(std::get<0>(read), std::get<0>(written));
                         EXPECT_EQ(std::get<3>(read), std::get<3>(written));
                         EXPECT_EQ(std::get<4>(read), std::get<4>(written));
-                        EXPECT_EQ(std::get<7>(read), std::get<7>(written));
-                        EXPECT_EQ(std::get<9>(read), std::get<9>(written));
+                        EXPECT_EQ(std::get<8>(read), std::get<8>(written));
+                        EXPECT_EQ(std::get<10>(read), std::get<10>(written));
                     }
                 }
         }
