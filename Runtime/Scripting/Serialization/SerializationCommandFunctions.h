@@ -614,39 +614,43 @@ void MovePlainValue(TF& transfer, char* address)
     }
 }
 
+// The first and last sizeof(Chunk) bytes of size bytes, Chunk <= size <= 2 * sizeof(Chunk):
+// together they cover all of them.
+template<class Chunk>
+[[gnu::always_inline]] inline void CopyBothEnds(unsigned char* out, const unsigned char* in, size_t size)
+{
+    Chunk head, tail;
+    std::memcpy(&head, in, sizeof(Chunk));
+    std::memcpy(&tail, in + size - sizeof(Chunk), sizeof(Chunk));
+    std::memcpy(out, &head, sizeof(Chunk));
+    std::memcpy(out + size - sizeof(Chunk), &tail, sizeof(Chunk));
+}
+
+struct Bytes16
+{
+    unsigned char bytes[16];
+};
+struct Bytes32
+{
+    unsigned char bytes[32];
+};
+
 // Copies size bytes (a multiple of 4 for every caller) between the stream and the object or
-// an array, which never overlap. The blocks of plain values are short: up to 64 bytes go as overlapping
-// fixed-size moves from the two ends, which cost less than a call to the library's copy for a
-// size it must test first.
+// an array, which never overlap. The blocks of plain values are short: up to 64 bytes go as
+// overlapping fixed-size moves from the two ends, which cost less than a call to the library's
+// copy for a size it must test first.
 [[gnu::always_inline]] inline void CopyPlainBytes(void* to, const void* from, size_t size)
 {
     auto* out = static_cast<unsigned char*>(to);
     const auto* in = static_cast<const unsigned char*>(from);
-    auto ends = [&](auto chunk)
-    {
-        constexpr size_t kChunk = sizeof(chunk);
-        decltype(chunk) head, tail;
-        std::memcpy(&head, in, kChunk);
-        std::memcpy(&tail, in + size - kChunk, kChunk);
-        std::memcpy(out, &head, kChunk);
-        std::memcpy(out + size - kChunk, &tail, kChunk);
-    };
-    struct Bytes16
-    {
-        unsigned char bytes[16];
-    };
-    struct Bytes32
-    {
-        unsigned char bytes[32];
-    };
     if (size > 64)
         std::memcpy(out, in, size);
     else if (size > 32)
-        ends(Bytes32{});
+        CopyBothEnds<Bytes32>(out, in, size);
     else if (size > 16)
-        ends(Bytes16{});
+        CopyBothEnds<Bytes16>(out, in, size);
     else if (size >= 8)
-        ends(uint64_t{});
+        CopyBothEnds<uint64_t>(out, in, size);
     else if (size == 4)
         std::memcpy(out, in, 4);
     else if (size != 0)
