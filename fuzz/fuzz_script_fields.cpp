@@ -5,7 +5,8 @@
 // values). Any bytes must be read without leaving the data, without unbounded allocation
 // and without making more objects than the bytes can describe.
 // Input: one selector byte (bits 0-1 the read: streamed, swapped, safe, safe swapped), then
-// the object's data.
+// the object's data. The streamed read runs twice on the same object, so that the second one
+// meets the arrays the first one made (of the stored lengths, the case read in place).
 #include "fuzz/FuzzScriptClasses.h"
 
 #include "Platform/ManagedRuntime/Corlib.h"
@@ -165,6 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     switch (data[0] & 3)
     {
     case 0:
+        StreamedRead<false>(bytes, instance, klass);
         StreamedRead<false>(bytes, instance, klass);
         break;
     case 1:

@@ -73,6 +73,21 @@ public:
         return taken;
     }
 
+    // The next size bytes when all of them lie in the current block, nothing moved; null when
+    // they do not (or the reader is out of bounds).
+    const unsigned char* PeekInBlock(size_t size) const
+    {
+        return size_t(m_CacheBlockEnd - m_Cursor) >= size ? m_Cursor : nullptr;
+    }
+    // Whether the next size bytes lie in the current block and inside the attached range. A
+    // count whose elements take that many bytes from here is one CheckCount accepts without a
+    // report, and Read copies them from the block; when they do not, nothing is said and
+    // those two decide.
+    bool LiesInBlockAndRange(size_t size) const
+    {
+        return size_t(m_CacheBlockEnd - m_Cursor) >= size && GetPosition() + size <= m_RangeEnd;
+    }
+
     // Reads the value at an absolute position (the safe reader's primitive).
     template<class T>
     requires(!std::is_pointer_v<T>) void Read(T& data, size_t position)

@@ -244,8 +244,10 @@ void Transfer_BuiltinArray(const SerializationCommandArguments& arguments, Runti
             transfer.Align();
             return;
         }
+        // Only an array of this element size is written from: its elements are copied out at
+        // that size. A field holding another one (a type mix-up in code) writes no elements.
         if constexpr (kIsWriting<TF>)
-            if (arrayInfo.array != nullptr && arrayInfo.count > 0)
+            if (arrayInfo.array != nullptr && arrayInfo.count > 0 && arrayInfo.array->elementSize == int(sizeof(T)))
             {
                 buffer.resize(size_t(arrayInfo.count));
                 for (int64_t i = 0; i < arrayInfo.count; ++i)
@@ -612,11 +614,55 @@ void MovePlainValue(TF& transfer, char* address)
     }
 }
 
+// The first and last sizeof(Chunk) bytes of size bytes, Chunk <= size <= 2 * sizeof(Chunk):
+// together they cover all of them.
+template<class Chunk>
+[[gnu::always_inline]] inline void CopyBothEnds(unsigned char* out, const unsigned char* in, size_t size)
+{
+    Chunk head, tail;
+    std::memcpy(&head, in, sizeof(Chunk));
+    std::memcpy(&tail, in + size - sizeof(Chunk), sizeof(Chunk));
+    std::memcpy(out, &head, sizeof(Chunk));
+    std::memcpy(out + size - sizeof(Chunk), &tail, sizeof(Chunk));
+}
+
+struct Bytes16
+{
+    unsigned char bytes[16];
+};
+struct Bytes32
+{
+    unsigned char bytes[32];
+};
+
+// Copies size bytes (a multiple of 4 for every caller) between the stream and the object or
+// an array, which never overlap. The blocks of plain values are short: up to 64 bytes go as
+// overlapping fixed-size moves from the two ends, which cost less than a call to the library's
+// copy for a size it must test first.
+[[gnu::always_inline]] inline void CopyPlainBytes(void* to, const void* from, size_t size)
+{
+    auto* out = static_cast<unsigned char*>(to);
+    const auto* in = static_cast<const unsigned char*>(from);
+    if (size > 64)
+        std::memcpy(out, in, size);
+    else if (size > 32)
+        CopyBothEnds<Bytes32>(out, in, size);
+    else if (size > 16)
+        CopyBothEnds<Bytes16>(out, in, size);
+    else if (size >= 8)
+        CopyBothEnds<uint64_t>(out, in, size);
+    else if (size == 4)
+        std::memcpy(out, in, 4);
+    else if (size != 0)
+        std::memcpy(out, in, size);
+}
+
 // A run of plain values of one object moved with one bounds test on the current block, when
 // the whole run lies in it (for a write: fits before its last byte); false when it does not,
 // and nothing has moved. The bytes and positions are those of the values moved one by one.
 template<class TF>
-bool MovePlainRun(TF& transfer, const SerializationCommand* first, const GeneralMonoObject& object)
+[[gnu::always_inline]] inline bool MovePlainRun(TF& transfer, const SerializationCommand* first,
+                                                const GeneralMonoObject& object)
 {
     const SerializationCommandArguments& head = first->arguments;
     auto* bytes = [&]
@@ -632,9 +678,9 @@ bool MovePlainRun(TF& transfer, const SerializationCommand* first, const General
     {
         char* fields = object.FieldAddress(head.staticTransferFieldInfo.fieldOffset);
         if constexpr (kIsWrite<TF>)
-            std::memcpy(bytes, fields, size_t(head.plainRunBytes));
+            CopyPlainBytes(bytes, fields, size_t(head.plainRunBytes));
         else
-            std::memcpy(fields, bytes, size_t(head.plainRunBytes));
+            CopyPlainBytes(fields, bytes, size_t(head.plainRunBytes));
         return true;
     }
     for (const SerializationCommand* command = first; command != first + head.plainRunCount; ++command)
@@ -652,57 +698,107 @@ bool MovePlainRun(TF& transfer, const SerializationCommand* first, const General
 
 // A collection of plain elements, as its command and element function move it, called
 // straight: the collection's array, its count and elements as one block, and for a read the
-// array stored back. An array of another element size takes the command's own road.
+// array stored back. False, with nothing moved, for an array of another element size: that
+// one takes the command's own road.
 template<class TF, class Plain>
-void MovePlainCollection(TF& transfer, const SerializationCommand& command, RuntimeSerializationCommandInfo& state)
+[[gnu::noinline]] bool MovePlainCollectionInFull(TF& transfer, const SerializationCommand& command,
+                                                 RuntimeSerializationCommandInfo& state)
 {
     const SerializationCommandArguments& arguments = command.arguments;
     const StaticTransferFieldInfo& info = arguments.staticTransferFieldInfo;
     LinearCollectionField collection(state.object, info);
     ArrayInfo arrayInfo = state.object.data != nullptr ? collection.GetArray() : ArrayInfo{};
     if (arrayInfo.array != nullptr && arrayInfo.array->elementSize != int(sizeof(Plain)))
-    {
-        command.function(arguments, state);
-        return;
-    }
+        return false;
     StreamPrimitiveArrayAsBlock<TF, Plain, false>(transfer, arrayInfo, info.classToTransfer);
     if constexpr (kIsReading<TF>)
         if (state.object.data != nullptr && arrayInfo.count != -1)
             collection.SetArray(arrayInfo);
+    return true;
+}
+
+// The common read of such a collection, inline: the field holds an array, or a list over one,
+// of the stored length and of this element size, and the count and elements lie in the
+// current block and the range. The elements are copied into the array kept in place and a
+// list's size and version are set, as the full road does for them; anything else goes there.
+template<class TF, class Plain>
+[[gnu::always_inline]] inline bool MovePlainCollection(TF& transfer, const SerializationCommand& command,
+                                                       RuntimeSerializationCommandInfo& state)
+{
+    if constexpr (std::is_same_v<TF, StreamedBinaryRead<false>>)
+    {
+        const StaticTransferFieldInfo& info = command.arguments.staticTransferFieldInfo;
+        if (state.object.data != nullptr)
+        {
+            MonoObject* held = *reinterpret_cast<MonoObject**>(state.object.FieldAddress(info.fieldOffset));
+            const bool isList = info.typeCode != MONO_TYPE_SZARRAY;
+            auto* list = isList ? static_cast<System::Collections::Generic::ListBase*>(held) : nullptr;
+            ScriptingArrayPtr array = isList ? (list != nullptr ? list->_items.Get() : nullptr)
+                                             : static_cast<ScriptingArrayPtr>(held);
+            CachedReader& reader = transfer.GetCachedReader();
+            int32_t count = -1;
+            if (const unsigned char* stored = reader.PeekInBlock(sizeof(count)))
+                std::memcpy(&count, stored, sizeof(count));
+            if (array != nullptr && array->elementSize == int(sizeof(Plain)) && count >= 0 &&
+                uintptr_t(count) == array->length)
+            {
+                const size_t bytes = size_t(count) * sizeof(Plain);
+                if (reader.LiesInBlockAndRange(sizeof(count) + bytes))
+                {
+                    const unsigned char* stored = reader.TakeInBlock(sizeof(count) + bytes);
+                    CopyPlainBytes(array->data.get(), stored + sizeof(count), bytes);
+                    if (isList)
+                    {
+                        list->_size = count;
+                        ++list->_version;
+                    }
+                    return true;
+                }
+            }
+        }
+    }
+    return MovePlainCollectionInFull<TF, Plain>(transfer, command, state);
 }
 
 // Runs the commands of state's provider on state's object. The executor of the transfers that
-// move plain values themselves.
+// move plain values themselves. The position in the queue stays in a local between commands
+// and is handed to the provider only around a command function, which may move it.
 template<class TF>
-void RunCommandsMovingPlainValues(TF& transfer, RuntimeSerializationCommandInfo& state)
+[[gnu::always_inline]] inline void RunCommandsMovingPlainValues(TF& transfer, RuntimeSerializationCommandInfo& state)
 {
     SerializationCommandProvider& provider = *state.provider;
     const GeneralMonoObject& object = state.object;
-    while (provider.current < provider.end)
+    const SerializationCommand* current = provider.current;
+    const SerializationCommand* const end = provider.end;
+    while (current < end)
     {
-        const SerializationCommand& command = *provider.current;
+        const SerializationCommand& command = *current;
         const SerializationCommandArguments& arguments = command.arguments;
         // A run's commands are consecutive commands of this object's own level, so it never
         // reaches past the provider; the test keeps a malformed queue from doing so.
-        if (arguments.plainRunCount > 1 && object.data != nullptr &&
-            provider.end - provider.current >= arguments.plainRunCount &&
-            MovePlainRun(transfer, provider.current, object))
+        if (arguments.plainRunCount > 1 && object.data != nullptr && end - current >= arguments.plainRunCount &&
+            MovePlainRun(transfer, current, object))
         {
-            provider.current += arguments.plainRunCount;
+            current += arguments.plainRunCount;
             continue;
         }
-        ++provider.current;
+        ++current;
         if (arguments.plainValueSize == 4)
             MovePlainValue<TF, uint32_t>(transfer, FieldAddressOf(arguments, state));
         else if (arguments.plainValueSize == 8)
             MovePlainValue<TF, uint64_t>(transfer, FieldAddressOf(arguments, state));
-        else if (arguments.plainElementSize == 4)
-            MovePlainCollection<TF, uint32_t>(transfer, command, state);
-        else if (arguments.plainElementSize == 8)
-            MovePlainCollection<TF, uint64_t>(transfer, command, state);
+        else if (arguments.plainElementSize == 4 && MovePlainCollection<TF, uint32_t>(transfer, command, state))
+            continue;
+        else if (arguments.plainElementSize == 8 && MovePlainCollection<TF, uint64_t>(transfer, command, state))
+            continue;
         else
+        {
+            provider.current = current;
             command.function(arguments, state);
+            current = provider.current;
+        }
     }
+    provider.current = current;
 }
 
 template<class TF>

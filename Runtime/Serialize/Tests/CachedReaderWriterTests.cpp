@@ -177,6 +177,78 @@ TEST(CachedReader, CountsAreCheckedAgainstWhatIsLeft)
     EXPECT_FALSE(third.CheckCount(INT64_MAX, 8));
 }
 
+// A stretch that lies in the current block and inside the range may be taken straight from
+// the block: the count check accepts it without a report and the read yields those very bytes.
+// A stretch in a later block (never clipped to the range) that ends past the range, or one that
+// crosses a block border, is not such a stretch.
+TEST(CachedReader, AStretchInTheBlockAndRangeIsOneTheCountCheckAndReadTakeAsIs)
+{
+    struct Range
+    {
+        size_t start, size;
+    };
+    int inBlock = 0;
+    int notInBlock = 0;
+    for (const Range& range : {Range{0, 64}, Range{3, 20}, Range{5, 40}, Range{16, 16}, Range{0, 60}})
+        for (size_t position = range.start; position <= range.start + range.size; ++position)
+            for (size_t size = 0; size <= 20; ++size)
+            {
+                SCOPED_TRACE(testing::Message() << range.start << "+" << range.size << " at " << position << ", "
+                                                << size << " bytes");
+                RecordingCacher cacher(64, 16);
+                CachedReader peeked;
+                peeked.InitRead(cacher, range.start, range.size);
+                peeked.SetPosition(position);
+                const bool lies = peeked.LiesInBlockAndRange(size);
+                const unsigned char* peek = peeked.PeekInBlock(size);
+                if (!lies)
+                {
+                    ++notInBlock;
+                    continue;
+                }
+                ++inBlock;
+                ASSERT_NE(peek, nullptr);
+                CachedReader checked;
+                checked.InitRead(cacher, range.start, range.size);
+                checked.SetPosition(position);
+                CapturedLog log;
+                EXPECT_TRUE(checked.CheckCount(int64_t(size), 1));
+                std::vector<uint8_t> read(size + 1);
+                checked.Read(read.data(), size);
+                EXPECT_EQ(checked.End(), position + size);
+                EXPECT_FALSE(log.Contains(kCorrupt));
+                for (size_t i = 0; i < size; ++i)
+                    EXPECT_EQ(peek[i], read[i]) << i;
+                EXPECT_EQ(peeked.GetPosition(), position); // nothing moved
+            }
+    EXPECT_GT(inBlock, 1000);
+    EXPECT_GT(notInBlock, 1000);
+
+    RecordingCacher cacher(64, 16);
+    CachedReader reader;
+    reader.InitRead(cacher, 3, 20);
+    reader.SetPosition(18); // block 1 holds 16 to 32, the range ends at 23
+    EXPECT_NE(reader.PeekInBlock(5), nullptr);
+    EXPECT_TRUE(reader.LiesInBlockAndRange(5));
+    EXPECT_NE(reader.PeekInBlock(6), nullptr);
+    EXPECT_FALSE(reader.LiesInBlockAndRange(6));
+    CachedReader whole;
+    whole.InitRead(cacher, 0, 64);
+    whole.SetPosition(17);
+    EXPECT_TRUE(whole.LiesInBlockAndRange(15));
+    EXPECT_FALSE(whole.LiesInBlockAndRange(16)); // crosses into block 2
+    EXPECT_EQ(whole.PeekInBlock(16), nullptr);
+    // Once out of bounds, nothing lies in the block.
+    CapturedLog log;
+    uint64_t past = 0;
+    whole.SetPosition(60);
+    whole.Read(past);
+    ASSERT_TRUE(whole.IsOutOfBounds());
+    whole.SetPosition(20);
+    EXPECT_FALSE(whole.LiesInBlockAndRange(1));
+    EXPECT_EQ(whole.PeekInBlock(1), nullptr);
+}
+
 TEST(CachedWriter, FastPathNeverFillsTheLastByteOfABlock)
 {
     dynamic_array<uint8_t> bytes;

@@ -1,6 +1,7 @@
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
+#include "Runtime/JSONSerialize/JSONWrite.h"
 #include "Runtime/Scripting/CachedSerializationData.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
@@ -850,8 +851,8 @@ TEST_F(ScriptFieldTest, PlainValueRunsMoveWhatTheCommandsMoveOneByOne)
 // gap between them, a list whose size is below its capacity, arrays already of the stored
 // length (reused), of another length and of another element size (the command's own road):
 // whatever the block border and wherever the range ends, the bytes, the values, the arrays
-// kept or replaced, the final position and the corruption reports are those of the command
-// functions run one by one.
+// kept or replaced, a list's size and version, the final position and the corruption reports
+// are those of the command functions run one by one.
 TEST_F(ScriptFieldTest, BlocksOfPlainFieldsAndPlainCollectionsMoveWhatTheCommandsMoveOneByOne)
 {
     MonoClass* int32 = Primitive("Int32");
@@ -920,6 +921,7 @@ TEST_F(ScriptFieldTest, BlocksOfPlainFieldsAndPlainCollectionsMoveWhatTheCommand
         return std::make_tuple(object.m_Int, object.m_UInt, object.m_Long, object.m_Float,
                                bytesOf(now.floats, now.floats != nullptr ? int64_t(now.floats->length) : 0),
                                now.floats == before.floats, list != nullptr ? list->_size : -1,
+                               list != nullptr ? list->_version : -1,
                                bytesOf(now.listItems, list != nullptr ? list->_size : 0),
                                now.listItems == before.listItems,
                                bytesOf(now.longs, now.longs != nullptr ? int64_t(now.longs->length) : 0),
@@ -1006,12 +1008,61 @@ TEST_F(ScriptFieldTest, BlocksOfPlainFieldsAndPlainCollectionsMoveWhatTheCommand
                         EXPECT_EQ(std::get<0>(read), std::get<0>(written));
                         EXPECT_EQ(std::get<3>(read), std::get<3>(written));
                         EXPECT_EQ(std::get<4>(read), std::get<4>(written));
-                        EXPECT_EQ(std::get<7>(read), std::get<7>(written));
-                        EXPECT_EQ(std::get<9>(read), std::get<9>(written));
+                        EXPECT_EQ(std::get<8>(read), std::get<8>(written));
+                        EXPECT_EQ(std::get<10>(read), std::get<10>(written));
                     }
                 }
         }
     }
+}
+
+// A field can hold an array of another element type only through a type mix-up in code, never
+// through stream bytes. Such an array is not read past when the object is written: like a field
+// without an array it writes no elements, through the streamed writer and the JSON writer alike
+// (an array of smaller elements, read at the field's element size, would be overrun).
+TEST_F(ScriptFieldTest, AnArrayOfAnotherElementSizeIsWrittenAsNoElements)
+{
+    MonoClass* int32 = Primitive("Int32");
+    MonoClass* int64 = Primitive("Int64");
+    MonoClass* intList = mono_orvane_generic_list_class(int32);
+    MonoClass* klass =
+        ClassOf(m_TestImage, "MixedUpArrays", ClassNamed("OrvaneEngine", "MonoBehaviour"),
+                {{"m_Int", MONO_TYPE_I4, int32, SCRIPT_OFFSET(m_Int)},
+                 {"m_Floats", MONO_TYPE_SZARRAY, Primitive("Single"), SCRIPT_OFFSET(m_Floats)},
+                 {"m_Names", MONO_TYPE_GENERICINST, intList, SCRIPT_OFFSET(m_Names)},
+                 {"m_Leaves", MONO_TYPE_SZARRAY, int64, SCRIPT_OFFSET(m_Leaves)},
+                 {"m_Bytes", MONO_TYPE_SZARRAY, Primitive("Byte"), SCRIPT_OFFSET(m_Bytes)}});
+    auto filled = [&](MonoArray* array)
+    {
+        std::memset(array->data.get(), 0x5A, size_t(array->length) * size_t(array->elementSize));
+        return array;
+    };
+    auto* mixed = New<AllFields>(klass);
+    mixed->m_Int = 41;
+    mixed->m_Floats = filled(Array(Primitive("Byte"), 3)); // 1-byte elements under 4-byte ones
+    mixed->m_Names = static_cast<System::Collections::Generic::ListBase*>(NewObject(intList));
+    mixed->m_Names->_items = filled(Array(Primitive("Int16"), 5));
+    mixed->m_Names->_size = 5;
+    mixed->m_Leaves = filled(Array(int32, 2)); // 4-byte elements under 8-byte ones
+    mixed->m_Bytes = filled(Array(int64, 2));  // larger elements: nothing overrun, still the wrong type
+    auto* empty = New<AllFields>(klass);
+    empty->m_Int = 41;
+
+    auto json = [&](AllFields* object)
+    {
+        JSONWrite writer(0, nullptr);
+        TransferScriptingObject(writer, object, klass, nullptr);
+        std::string text;
+        writer.WithText(false, [&](const char* characters, size_t size) { text.assign(characters, size); });
+        return text;
+    };
+    EXPECT_EQ(Bytes(WriteFields(mixed, klass)), Bytes(WriteFields(empty, klass)));
+    EXPECT_EQ(Bytes(WriteFields(mixed, klass)).size(), 4u * 5u);
+    EXPECT_EQ(json(mixed), json(empty));
+    EXPECT_EQ(json(empty), "{\"m_Int\":41,\"m_Floats\":[],\"m_Names\":[],\"m_Leaves\":[],\"m_Bytes\":[]}");
+    // The arrays stay as they were: a write changes nothing in the object.
+    EXPECT_EQ(mono_array_length(mixed->m_Floats.Get()), 3u);
+    EXPECT_EQ(mixed->m_Names->_size, 5);
 }
 
 // ---- Cache ----
