@@ -69,6 +69,10 @@ struct InstructionDigest
     std::vector<RenderableUIInstruction> records;
     std::vector<InstructionCheck> checks;
     int moreSubMeshes = 0;
+    // The grid cells of each record's box at the bucket size of the last sort that used the
+    // records where they lie (0: none yet); a renewed record's are renewed with it.
+    std::vector<int> cellSpans;
+    int cellSpanBucket = 0;
     // Handed over from the canvas when a generation starts, worked off by that generation.
     std::vector<int> changed;
     bool all = true;
@@ -131,6 +135,8 @@ struct UIBatchBuildContext
     TransformGeometryDetail* details = nullptr;
     UIBatchScratch* scratch = nullptr;
     MinMaxAABB bounds;
+    // Set when the renderables are the canvas's kept records, used where they lie.
+    InstructionDigest* digest = nullptr;
 };
 
 struct PreprocessUIInstructionsData
@@ -330,6 +336,8 @@ void DigestInstruction(InstructionDigest& digest, const UIInstruction* instructi
     if (instruction.drawnSubMeshCount > 1)
         flags |= kCheckMoreSubMeshes;
     check.flags = flags;
+    if (digest.cellSpanBucket > 0)
+        GridCellSpanFor(record.packedBox, digest.cellSpanBucket, &digest.cellSpans[i * 4]);
     digest.moreSubMeshes += ((flags & kCheckMoreSubMeshes) != 0 ? 1 : 0) - ((before & kCheckMoreSubMeshes) != 0 ? 1 : 0);
 }
 
@@ -341,6 +349,7 @@ void RefreshInstructionDigest(InstructionDigest& digest, const UIInstruction* in
     {
         digest.records.resize(count);
         digest.checks.assign(count, InstructionCheck());
+        digest.cellSpans.resize(count * 4);
         digest.moreSubMeshes = 0;
         for (size_t i = 0; i < count; ++i)
             DigestInstruction(digest, instructions, i);
@@ -408,7 +417,10 @@ void GenerateFromInstructionDigest(void* userData, unsigned block)
         ++count;
     }
     if (!copying)
+    {
         data->context->renderables = const_cast<RenderableUIInstruction*>(records);
+        data->context->digest = &digest;
+    }
     data->blockRenderableCount[block] = static_cast<int>(count);
     data->blockBounds[block] = bounds;
 }
@@ -481,6 +493,20 @@ void SortForBatchingStage(SortingJobData* data)
     UIBatchScratch& scratch = *context.scratch;
     context.order = ReserveUIArray(scratch.order, scratch.orderCapacity, static_cast<size_t>(context.renderableCount));
     const int bucketSize = CalculateBucketSize(context.bounds, data->normalizedBucketSize, data->minBucketSize);
+    if (context.digest != nullptr)
+    {
+        // The kept records' cells, worked out again only when the bucket size changed.
+        InstructionDigest& digest = *context.digest;
+        if (digest.cellSpanBucket != bucketSize)
+        {
+            for (size_t k = 0; k < digest.count; ++k)
+                GridCellSpanFor(digest.records[k].packedBox, bucketSize, &digest.cellSpans[k * 4]);
+            digest.cellSpanBucket = bucketSize;
+        }
+        SortOrderForBatching(context.renderables, context.renderableCount, context.order, bucketSize, scratch.sort,
+                             digest.cellSpans.data());
+        return;
+    }
     SortOrderForBatching(context.renderables, context.renderableCount, context.order, bucketSize, scratch.sort);
 }
 

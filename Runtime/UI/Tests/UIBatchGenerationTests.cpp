@@ -897,9 +897,10 @@ void ExpectDrawsAsTheListGivenBare(const Batches& regenerated, const std::vector
 
 // A canvas's own list is generated from the copy the canvas keeps of its instructions, renewed
 // where they are marked as changed. Crowded, overlapping elements changed between frames (moved,
-// culled, retextured, made transparent, tinted, clipped, given a material that is not loaded),
-// nested placeholders put in (the list grows without marks), an element of two sub-meshes for a
-// frame, a cleared list and an unchanged one: each frame draws as the same list given bare.
+// retextured, tinted, clipped, one moved far off and back, then culled, made transparent, given
+// a material that is not loaded), nested placeholders put in (the list grows without marks), an
+// element of two sub-meshes for a frame, a cleared list and an unchanged one: each frame draws
+// as the same list given bare.
 TEST_F(UIBatchGenerationTest, ACanvasListDrawsFromItsKeptCopyAsTheSameListGivenBare)
 {
     Orvane::Material* materials[2] = {MakeMaterial(), MakeMaterial()};
@@ -929,41 +930,52 @@ TEST_F(UIBatchGenerationTest, ACanvasListDrawsFromItsKeptCopyAsTheSameListGivenB
     CanvasData canvas;
     canvas.instructions.swap(instructions);
     std::vector<UIInstruction>& list = canvas.instructions;
-    for (int frame = 0; frame < 8; ++frame)
+    for (int frame = 0; frame < 10; ++frame)
     {
-        if (frame == 1 || frame == 2 || frame == 4)
+        // Frames 1 to 3 keep every element drawn, so the kept records are sorted where they lie
+        // (frame 2 moves one element far off, which changes the grid's cell size, and frame 3
+        // moves it back); frame 4 hides elements, so the drawn records are copied.
+        if (frame >= 1 && frame <= 4)
         {
             for (size_t k = 0; k < list.size(); ++k)
             {
                 UIInstruction& element = list[k];
                 if (element.nestedCanvas)
                     continue;
-                const uint32_t change = next() % 12;
+                const uint32_t change = next() % (frame == 4 ? 12 : 8);
                 if (change == 0)
                     place(element);
                 else if (change == 1)
-                    element.cull = !element.cull;
-                else if (change == 2)
                     element.texture = TextureID(1 + next() % 3);
-                else if (change == 3)
-                    element.color.a = element.color.a > 0.0f ? 0.0f : 1.0f;
-                else if (change == 4)
+                else if (change == 2)
                     element.color = ColorRGBAf(0.5f, 0.25f, 1.0f, element.color.a);
-                else if (change == 5)
-                    element.materials[0] = element.materials[0].GetInstanceID() != 0
-                                               ? PPtr<Orvane::Material>()
-                                               : PPtr<Orvane::Material>(materials[next() % 2]);
-                else if (change == 6)
+                else if (change == 3)
                 {
                     element.clippingEnabled = !element.clippingEnabled;
                     element.clipRect = Rectf(static_cast<float>(next() % 50), 0, 100, 100);
                 }
+                else if (change == 8)
+                    element.cull = !element.cull;
+                else if (change == 9)
+                    element.color.a = element.color.a > 0.0f ? 0.0f : 1.0f;
+                else if (change == 10)
+                    element.materials[0] = element.materials[0].GetInstanceID() != 0
+                                               ? PPtr<Orvane::Material>()
+                                               : PPtr<Orvane::Material>(materials[next() % 2]);
                 else
                     continue;
                 canvas.MarkInstructionChanged(static_cast<int>(k));
             }
         }
-        if (frame == 2 || frame == 4)
+        if (frame == 2 || frame == 3)
+        {
+            Matrix4x4f matrix;
+            matrix.SetTranslate(Vector3f(frame == 2 ? 4000.0f : 10.0f, 20.0f, 0));
+            list[0].matrix = matrix;
+            DoSyncWorldRect(list[0]);
+            canvas.MarkInstructionChanged(0);
+        }
+        if (frame == 4 || frame == 5)
         {
             UIInstruction placeholder;
             placeholder.nestedCanvas = true;
@@ -971,16 +983,16 @@ TEST_F(UIBatchGenerationTest, ACanvasListDrawsFromItsKeptCopyAsTheSameListGivenB
             for (size_t k = 0; k < list.size(); ++k)
                 list[k].index = static_cast<int>(k);
         }
-        if (frame == 3 || frame == 5)
+        if (frame == 6 || frame == 7)
         {
             // Two sub-meshes for a frame, then one again.
             UIInstruction& element = list[10];
-            element.drawnSubMeshCount = frame == 3 ? 2 : 1;
+            element.drawnSubMeshCount = frame == 6 ? 2 : 1;
             element.subMeshes[1] = element.subMeshes[0];
             element.materials[1] = materials[1];
             canvas.MarkInstructionChanged(10);
         }
-        if (frame == 6)
+        if (frame == 8)
         {
             // A cleared and refilled list renews the whole copy.
             for (UIInstruction& element : list)
