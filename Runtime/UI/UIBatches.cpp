@@ -251,6 +251,54 @@ struct LoadedMaterialMemo
 
 bool IsRenderableSubMeshWith(const UIInstruction& instruction, int s, bool screenSpace, LoadedMaterialMemo& memo);
 
+// A union of boxes kept in two vector registers, taking each box as MinMaxAABB::Encapsulate
+// does (min a < b ? a : b, max a > b ? a : b, lane by lane): the walks that fold a box per
+// element keep no bounds in memory. The maxima sit in lanes 1 to 3, read from the box's
+// min z on, so that no load passes the box's own 24 bytes.
+class BoxUnion
+{
+public:
+    explicit BoxUnion(const MinMaxAABB& start)
+    {
+#if defined(__SSE2__)
+        m_Min = _mm_loadu_ps(&start.m_Min.x);
+        m_Max = _mm_loadu_ps(&start.m_Min.z);
+#else
+        m_Box = start;
+#endif
+    }
+    void Add(const MinMaxAABB& box)
+    {
+#if defined(__SSE2__)
+        m_Min = _mm_min_ps(m_Min, _mm_loadu_ps(&box.m_Min.x));
+        m_Max = _mm_max_ps(m_Max, _mm_loadu_ps(&box.m_Min.z));
+#else
+        m_Box.Encapsulate(box);
+#endif
+    }
+    MinMaxAABB Get() const
+    {
+#if defined(__SSE2__)
+        float low[4], high[4];
+        _mm_storeu_ps(low, m_Min);
+        _mm_storeu_ps(high, m_Max);
+        return MinMaxAABB(Vector3f(low[0], low[1], low[2]), Vector3f(high[1], high[2], high[3]));
+#else
+        return m_Box;
+#endif
+    }
+
+private:
+#if defined(__SSE2__)
+    __m128 m_Min;
+    __m128 m_Max;
+#else
+    MinMaxAABB m_Box;
+#endif
+};
+static_assert(offsetof(MinMaxAABB, m_Min) == 0 && offsetof(MinMaxAABB, m_Max) == 12 && sizeof(MinMaxAABB) == 24,
+              "a box is six floats, min then max");
+
 // Neighbouring records often share one mesh: their references are taken, or dropped, as one
 // atomic step per run of the same mesh instead of one per record (each is a full barrier).
 class MeshReferenceRun
@@ -389,7 +437,7 @@ void GenerateFromInstructionDigest(void* userData, unsigned block)
     const uint32_t needed = kCheckDrawable | (screenSpace ? kCheckHasArea : 0u);
     LoadedMaterialMemo memo;
     MeshReferenceRun references(true);
-    MinMaxAABB bounds;
+    BoxUnion bounds{MinMaxAABB()};
     size_t count = 0;
     bool copying = false;
     for (size_t i = 0; i < n; ++i)
@@ -408,7 +456,7 @@ void GenerateFromInstructionDigest(void* userData, unsigned block)
             continue;
         }
         references.Add(check.mesh);
-        bounds.Encapsulate(check.bounds);
+        bounds.Add(check.bounds);
         if (copying)
         {
             region[count] = records[i];
@@ -422,7 +470,7 @@ void GenerateFromInstructionDigest(void* userData, unsigned block)
         data->context->digest = &digest;
     }
     data->blockRenderableCount[block] = static_cast<int>(count);
-    data->blockBounds[block] = bounds;
+    data->blockBounds[block] = bounds.Get();
 }
 
 void GenerateRenderableUIInstruction(void* userData, unsigned block)
@@ -431,7 +479,7 @@ void GenerateRenderableUIInstruction(void* userData, unsigned block)
     const BlockRange& range = data->ranges[block];
     RenderableUIInstruction* region = data->context->renderables + static_cast<size_t>(range.startIndex) * 8;
     int count = 0;
-    MinMaxAABB bounds;
+    BoxUnion bounds{MinMaxAABB()};
     LoadedMaterialMemo memo;
     MeshReferenceRun references(true);
     constexpr int kPrefetchAhead = 6;
@@ -451,12 +499,12 @@ void GenerateRenderableUIInstruction(void* userData, unsigned block)
             PopulateRecord(record, instruction, s, true, false);
             references.Add(record.meshData);
             record.index = count;
-            bounds.Encapsulate(record.bounds);
+            bounds.Add(record.bounds);
             ++count;
         }
     }
     data->blockRenderableCount[block] = count;
-    data->blockBounds[block] = bounds;
+    data->blockBounds[block] = bounds.Get();
 }
 
 void GenerateRenderableUIInstructionCombine(PreprocessUIInstructionsData* data)
@@ -621,6 +669,7 @@ int PrepareSubBatch(Batches& batches, const SortedRecords& sorted, int firstAt, 
     sub.range.baseVertex = info.vertexOffset;
     sub.range.firstVertex = 0;
     uint32_t vertices = 0;
+    BoxUnion bounds(info.bounds);
     int at = firstAt;
     for (; at != end; ++at)
     {
@@ -639,9 +688,10 @@ int PrepareSubBatch(Batches& batches, const SortedRecords& sorted, int firstAt, 
         if (vertices + vertexCount >= kMaxUISubBatchVertices)
             break;
         CreateTransformGeometryInstruction(r, info, sub.range.baseVertex);
-        info.bounds.Encapsulate(r.bounds);
+        bounds.Add(r.bounds);
         vertices += vertexCount;
     }
+    info.bounds = bounds.Get();
     sub.range.vertexCount = info.vertexOffset - sub.range.baseVertex;
     sub.range.indexCount = info.indexOffset - sub.range.firstIndexByte / 2;
     return at - firstAt;
