@@ -51,10 +51,10 @@ struct InstructionCheck
 
 enum : uint32_t
 {
-    kCheckNestedCanvas = 1,   // a placeholder, always drawn
-    kCheckDrawable = 2,       // a mesh with vertices and indices, not culled, not transparent
-    kCheckHasArea = 4,        // a box of positive extent in x and y (NaN does not count against it)
-    kCheckMoreSubMeshes = 8,  // more than one record comes from the instruction
+    kCheckNestedCanvas = 1,  // a placeholder, always drawn
+    kCheckDrawable = 2,      // a mesh with vertices and indices, not culled, not transparent
+    kCheckHasArea = 4,       // a box of positive extent in x and y (NaN does not count against it)
+    kCheckMoreSubMeshes = 8, // more than one record comes from the instruction
 };
 
 // A canvas's instruction list, each first sub-mesh populated as the generation populates it,
@@ -386,7 +386,8 @@ void DigestInstruction(InstructionDigest& digest, const UIInstruction* instructi
     check.flags = flags;
     if (digest.cellSpanBucket > 0)
         GridCellSpanFor(record.packedBox, digest.cellSpanBucket, &digest.cellSpans[i * 4]);
-    digest.moreSubMeshes += ((flags & kCheckMoreSubMeshes) != 0 ? 1 : 0) - ((before & kCheckMoreSubMeshes) != 0 ? 1 : 0);
+    digest.moreSubMeshes +=
+        ((flags & kCheckMoreSubMeshes) != 0 ? 1 : 0) - ((before & kCheckMoreSubMeshes) != 0 ? 1 : 0);
 }
 
 // Brings the copy up to the list: whole when the list was cleared, changed its length or moved,
@@ -600,7 +601,8 @@ bool EndsSubBatch(const RenderableUIInstruction& first, const RenderableUIInstru
     return first.clippingEnabled && !ClipRectsMatchForBatching(first.clipRect, r.clipRect);
 }
 
-void CreateTransformGeometryInstruction(const RenderableUIInstruction& record, ProcessedUIInfo& info, uint32_t baseVertex)
+void CreateTransformGeometryInstruction(const RenderableUIInstruction& record, ProcessedUIInfo& info,
+                                        uint32_t baseVertex)
 {
     const int n = info.geometryInstructionCount++;
     TransformGeometryInstruction& g = info.geometryInstructions[n];

@@ -865,8 +865,8 @@ std::vector<std::vector<uint8_t>> SubBatchValues(const Batches& batches)
 
 // Generates the list given bare into fresh batches and expects the regenerated batches to hold
 // the same batches, ranges, sheet values and bytes.
-void ExpectDrawsAsTheListGivenBare(const Batches& regenerated, const std::vector<UIInstruction>& list,
-                                   int vertexCount, int indexCount, const std::string& label)
+void ExpectDrawsAsTheListGivenBare(const Batches& regenerated, const std::vector<UIInstruction>& list, int vertexCount,
+                                   int indexCount, const std::string& label)
 {
     Batches fresh;
     CanvasJobData job;
