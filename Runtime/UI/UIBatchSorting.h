@@ -122,7 +122,7 @@ bool BreaksBatch(const RenderableUIInstruction& a, const RenderableUIInstruction
 void SortOrderForBatching(const RenderableUIInstruction* input, int count, int* order, int bucketSize);
 void SortOrderForBatching(const RenderableUIInstruction* input, int count, int* order, int bucketSize,
                           BatchSortScratch& scratch);
-// The same with each instruction's grid cells given, four ints apiece as GridCellSpanFor writes
+// The same with each instruction's grid cells given, four ints each as GridCellSpanFor writes
 // them for this bucket size (a canvas keeps them for its unchanged elements).
 void SortOrderForBatching(const RenderableUIInstruction* input, int count, int* order, int bucketSize,
                           BatchSortScratch& scratch, const int* cellSpans);
