@@ -31,6 +31,7 @@ void AddCanvasRendererToCanvas(CanvasHandle& handle, CanvasData& data)
     handle.instructionIndex = static_cast<int>(data.instructions.size());
     handle.handleSlot = static_cast<int>(data.handles.size());
     data.instructions.emplace_back();
+    data.MarkInstructionChanged(handle.instructionIndex);
     data.handles.push_back(&handle);
     data.MarkDirty(kCanvasOrderDirty | kCanvasGeometryDirty);
 }
@@ -42,6 +43,7 @@ void RemoveCanvasRendererFromCanvas(CanvasHandle& handle, CanvasData& data)
     {
         // The slot and the instruction stay in place until the next order rebuild.
         ReleaseInstructionMeshData(data.instructions[static_cast<size_t>(handle.instructionIndex)]);
+        data.MarkInstructionChanged(handle.instructionIndex);
         data.handles[static_cast<size_t>(handle.handleSlot)] = nullptr;
         handle.Detach();
     }
@@ -58,6 +60,7 @@ void ClearCanvasData(CanvasData& data)
     for (UIInstruction& instruction : data.instructions)
         ReleaseInstructionMeshData(instruction);
     data.instructions.clear();
+    data.MarkAllInstructionsChanged();
     data.potentialVertexCount = 0;
     data.potentialIndexCount = 0;
 }
@@ -65,7 +68,9 @@ void ClearCanvasData(CanvasData& data)
 void DestroyCanvasData(CanvasData& data)
 {
     ClearCanvasData(data);
+    DestroyInstructionDigest(data);
     std::vector<CanvasHandle*>().swap(data.handles);
     std::vector<UIInstruction>().swap(data.instructions);
+    std::vector<int>().swap(data.changedInstructions);
 }
 } // namespace UI

@@ -11,6 +11,7 @@
 namespace UI
 {
 struct Batches;
+struct InstructionDigest;
 
 enum CanvasDataFlags : uint16_t
 {
@@ -30,11 +31,34 @@ struct CanvasData
     bool generationInFlight = false;
     // The batches generated from this list, whose generation a change waits for.
     Batches* batches = nullptr;
+    // The generation's compact copy of the list (UIBatches.cpp), made by the generation and
+    // brought up to date at its start from these marks: every change to an instruction marks
+    // it, and a change to the list's length or storage, or a clear, renews the whole copy.
+    InstructionDigest* digest = nullptr;
+    std::vector<int> changedInstructions;
+    bool allInstructionsChanged = true;
 
     ~CanvasData();
     void MarkDirty(uint16_t mask) { flags = static_cast<uint16_t>(flags | mask); }
     bool IsDirty(uint16_t mask) const { return (flags & mask) != 0; }
     void ClearDirty(uint16_t mask) { flags = static_cast<uint16_t>(flags & ~mask); }
+    void MarkInstructionChanged(int index)
+    {
+        if (allInstructionsChanged)
+            return;
+        // More marks than instructions: renewing the whole copy costs less than the list.
+        if (changedInstructions.size() >= instructions.size())
+        {
+            MarkAllInstructionsChanged();
+            return;
+        }
+        changedInstructions.push_back(index);
+    }
+    void MarkAllInstructionsChanged()
+    {
+        allInstructionsChanged = true;
+        changedInstructions.clear();
+    }
 };
 
 // Waits for the generation reading the list, then checks (debug) that none is left.

@@ -427,6 +427,7 @@ void CanvasRenderer::SyncDirtyElements()
         }
         if (geometry)
             owner.MarkDirty(kCanvasGeometryDirty);
+        owner.MarkInstructionChanged(handles[h]->instructionIndex);
     }
     m_DirtyBits = 0;
     (void)data;

@@ -212,43 +212,42 @@ int DepthSortCell::GetDepthFor(const RenderableUIInstruction& r, const Renderabl
     const __m128 low1 = _mm_set1_ps(r.packedBox.low[1]);
     const __m128 low2 = _mm_set1_ps(r.packedBox.low[2]);
     const __m128 low3 = _mm_set1_ps(r.packedBox.low[3]);
-    const __m128 lowAll = _mm_loadu_ps(r.packedBox.low);
     // A block is taken every four entries and a group every kBlocksPerGroup blocks, so their
     // counts follow from the entries' without the vectors' sizes (a divide each).
     const size_t entryCount = static_cast<size_t>(count);
-    const size_t blockCount = (entryCount + 3) / 4;
     const size_t groupCount = (entryCount + 4 * kBlocksPerGroup - 1) / (4 * kBlocksPerGroup);
-    for (size_t g0 = 0; g0 < groupCount; g0 += 32)
+    constexpr size_t kGroupsPerWindow = 32 / kBlocksPerGroup;
+    for (size_t g0 = 0; g0 < groupCount; g0 += kGroupsPerWindow)
     {
-        const size_t gEnd = std::min(groupCount, g0 + 32);
-        uint32_t groupHits = 0;
-        // Overlap with the group's bound is necessary for overlap with any of its boxes.
+        const size_t gEnd = std::min(groupCount, g0 + kGroupsPerWindow);
+        // Overlap with a block's bound is necessary for overlap with any of its boxes; a block
+        // not yet taken has the bound -infinity and is never hit.
+        uint32_t blockHits = 0;
         for (size_t g = g0; g < gEnd; ++g)
-            groupHits |= static_cast<uint32_t>(_mm_movemask_ps(_mm_cmpgt_ps(_mm_load_ps(groups[g].high), lowAll)) == 0xF)
-                         << (g - g0);
-        while (groupHits != 0)
         {
-            const size_t first = (g0 + static_cast<size_t>(__builtin_ctz(groupHits))) * kBlocksPerGroup;
-            groupHits &= groupHits - 1;
-            const size_t last = std::min(first + kBlocksPerGroup, blockCount);
-            uint32_t entries = 0;
-            for (size_t b = first; b < last; ++b)
-            {
-                const Block& block = blocks[b];
-                // The same test as VectorizedBox::Overlaps, for four entries at once; an unused
-                // entry's highs are -infinity and overlap nothing.
-                const __m128 overlap = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(_mm_load_ps(block.high[0]), low0),
-                                                             _mm_cmpgt_ps(_mm_load_ps(block.high[1]), low1)),
-                                                  _mm_and_ps(_mm_cmpgt_ps(_mm_load_ps(block.high[2]), low2),
-                                                             _mm_cmpgt_ps(_mm_load_ps(block.high[3]), low3)));
-                entries |= static_cast<uint32_t>(_mm_movemask_ps(overlap)) << ((b - first) * 4);
-            }
+            const GroupBound& bound = groups[g];
+            const __m128 overlap = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(_mm_load_ps(bound.high[0]), low0),
+                                                         _mm_cmpgt_ps(_mm_load_ps(bound.high[1]), low1)),
+                                              _mm_and_ps(_mm_cmpgt_ps(_mm_load_ps(bound.high[2]), low2),
+                                                         _mm_cmpgt_ps(_mm_load_ps(bound.high[3]), low3)));
+            blockHits |= static_cast<uint32_t>(_mm_movemask_ps(overlap)) << ((g - g0) * kBlocksPerGroup);
+        }
+        while (blockHits != 0)
+        {
+            const size_t b = g0 * kBlocksPerGroup + static_cast<size_t>(__builtin_ctz(blockHits));
+            blockHits &= blockHits - 1;
+            const Block& block = blocks[b];
+            // The same test as VectorizedBox::Overlaps, for four entries at once; an unused
+            // entry's highs are -infinity and overlap nothing.
+            const __m128 overlap = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(_mm_load_ps(block.high[0]), low0),
+                                                         _mm_cmpgt_ps(_mm_load_ps(block.high[1]), low1)),
+                                              _mm_and_ps(_mm_cmpgt_ps(_mm_load_ps(block.high[2]), low2),
+                                                         _mm_cmpgt_ps(_mm_load_ps(block.high[3]), low3)));
+            uint32_t entries = static_cast<uint32_t>(_mm_movemask_ps(overlap));
             while (entries != 0)
             {
-                const int bit = __builtin_ctz(entries);
+                const int j = __builtin_ctz(entries);
                 entries &= entries - 1;
-                const Block& block = blocks[first + static_cast<size_t>(bit >> 2)];
-                const int j = bit & 3;
                 const int depth = block.depth[j];
                 if (depth < top)
                     continue;
@@ -284,15 +283,22 @@ void DepthSortCell::AddWithDepth(const RenderableUIInstruction& r, int depth)
         const float none = -std::numeric_limits<float>::infinity();
         blocks.emplace_back();
         if ((count & (4 * kBlocksPerGroup - 1)) == 0)
-            groups.push_back(GroupBound{{none, none, none, none}});
+            groups.push_back(GroupBound{{{none, none, none, none},
+                                         {none, none, none, none},
+                                         {none, none, none, none},
+                                         {none, none, none, none}}});
     }
     Block& block = blocks[static_cast<size_t>(count >> 2)];
-    for (int lane = 0; lane < 4; ++lane)
-        block.high[lane][j] = r.packedBox.high[lane];
-    // A NaN lane is left out of the bound (max keeps its second operand then): such a box
+    // A NaN lane is left out of the block's bound (the compare is false then): such a box
     // overlaps nothing, so the bound need not cover it.
-    GroupBound& group = groups.back();
-    _mm_store_ps(group.high, _mm_max_ps(_mm_loadu_ps(r.packedBox.high), _mm_load_ps(group.high)));
+    float(&bound)[4][4] = groups.back().high;
+    const int b = (count >> 2) & (kBlocksPerGroup - 1);
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        const float high = r.packedBox.high[lane];
+        block.high[lane][j] = high;
+        bound[lane][b] = high > bound[lane][b] ? high : bound[lane][b];
+    }
     block.depth[j] = depth;
     block.index[j] = r.index;
     ++count;
@@ -386,10 +392,21 @@ void SortOrderForBatching(const RenderableUIInstruction* input, int count, int* 
     SortOrderForBatching(input, count, order, bucketSize, scratch);
 }
 
+void GridCellSpanFor(const VectorizedBox& box, int bucketSize, int out[4])
+{
+    GridCellSpan(box, static_cast<float>(std::max(bucketSize, 1)), out);
+}
+
+void SortOrderForBatching(const RenderableUIInstruction* input, int count, int* order, int bucketSize,
+                          BatchSortScratch& scratch)
+{
+    SortOrderForBatching(input, count, order, bucketSize, scratch, nullptr);
+}
+
 // The grid's steps are inlined into this walk: for a canvas of small elements each is a few
 // instructions, and the calls between them cost as much.
 __attribute__((flatten)) void SortOrderForBatching(const RenderableUIInstruction* input, int count, int* order,
-                                                   int bucketSize, BatchSortScratch& scratch)
+                                                   int bucketSize, BatchSortScratch& scratch, const int* cellSpans)
 {
     std::vector<DepthSortEntry>& entries = scratch.entries;
     entries.clear();
@@ -398,11 +415,16 @@ __attribute__((flatten)) void SortOrderForBatching(const RenderableUIInstruction
     grid.Reset(0);
     // The cell ranges of all boxes first, in a walk without branches: found inside the grid's
     // walk, each box's divide and rounding stood at the head of a chain of dependent steps.
-    std::vector<int>& cellRanges = scratch.cellRanges;
-    cellRanges.resize(static_cast<size_t>(std::max(count, 0)) * 4);
-    const float bf = static_cast<float>(std::max(bucketSize, 1));
-    for (int k = 0; k < count; ++k)
-        GridCellSpan(input[k].packedBox, bf, &cellRanges[static_cast<size_t>(k) * 4]);
+    const int* cells = cellSpans;
+    if (cells == nullptr)
+    {
+        std::vector<int>& cellRanges = scratch.cellRanges;
+        cellRanges.resize(static_cast<size_t>(std::max(count, 0)) * 4);
+        const float bf = static_cast<float>(std::max(bucketSize, 1));
+        for (int k = 0; k < count; ++k)
+            GridCellSpan(input[k].packedBox, bf, &cellRanges[static_cast<size_t>(k) * 4]);
+        cells = cellRanges.data();
+    }
     int maxDepth = 0;
     int i = 0;
     while (i < count)
@@ -410,7 +432,7 @@ __attribute__((flatten)) void SortOrderForBatching(const RenderableUIInstruction
         const RenderableUIInstruction& r = input[i];
         if (r.flat && !r.nestedCanvas)
         {
-            const int d = grid.AddAndGetDepthForCells(r, input, &cellRanges[static_cast<size_t>(i) * 4]);
+            const int d = grid.AddAndGetDepthForCells(r, input, cells + static_cast<size_t>(i) * 4);
             maxDepth = std::max(maxDepth, d);
             entries.push_back(DepthSortEntry{r.index, d, r.material, r.texture});
             ++i;

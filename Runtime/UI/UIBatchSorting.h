@@ -53,8 +53,10 @@ struct DepthSortEntry
 
 // One grid cell: the boxes registered in it, four to a block with each packed lane stored
 // across the four entries, so one block is tested against a box in four vector compares.
-// Every kBlocksPerGroup blocks also keep the lane-wise largest high of their boxes: a box that
-// does not overlap that bound overlaps none of them, so the group is passed over whole.
+// Each block also keeps the lane-wise largest high of its boxes, stored four blocks to a group
+// in the same transposed way: a box that does not overlap a block's bound overlaps none of its
+// boxes, so four compares pass over the blocks of a group that the box misses, and only the
+// blocks whose bounds it overlaps are tested box by box.
 struct DepthSortCell
 {
     static constexpr int kBlocksPerGroup = 4;
@@ -70,7 +72,7 @@ struct DepthSortCell
     };
     struct alignas(16) GroupBound
     {
-        float high[4];
+        float high[4][4]; // [lane][block of the group]
     };
     std::vector<Block> blocks;
     std::vector<GroupBound> groups;
@@ -120,6 +122,13 @@ bool BreaksBatch(const RenderableUIInstruction& a, const RenderableUIInstruction
 void SortOrderForBatching(const RenderableUIInstruction* input, int count, int* order, int bucketSize);
 void SortOrderForBatching(const RenderableUIInstruction* input, int count, int* order, int bucketSize,
                           BatchSortScratch& scratch);
+// The same with each instruction's grid cells given, four ints each as GridCellSpanFor writes
+// them for this bucket size (a canvas keeps them for its unchanged elements).
+void SortOrderForBatching(const RenderableUIInstruction* input, int count, int* order, int bucketSize,
+                          BatchSortScratch& scratch, const int* cellSpans);
+// The grid cells a box covers at the bucket size, folded into the grid, as (first x, first y,
+// last x, last y), or (1, 0, 0, 0) for a box that covers none.
+void GridCellSpanFor(const VectorizedBox& box, int bucketSize, int out[4]);
 // Writes the count instructions of input, reordered for batching, into output.
 void SortForBatching(const RenderableUIInstruction* input, int count, RenderableUIInstruction* output, int bucketSize);
 // The grid cell size for geometry of these bounds (at least 1).

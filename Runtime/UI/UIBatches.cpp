@@ -38,6 +38,46 @@ struct UIBatchScratch
     size_t detailCapacity = 0;
 };
 
+// What the generation needs to know of an instruction's first sub-mesh beyond its record:
+// whether it can be drawn, apart from what only the generation can tell (the canvas's space,
+// whether the material is loaded), and what a drawn one adds (its bounds and mesh reference).
+struct InstructionCheck
+{
+    MinMaxAABB bounds;
+    int material = 0;
+    uint32_t flags = 0;
+    const SharedMeshData* mesh = nullptr; // the record's; none for a placeholder
+};
+
+enum : uint32_t
+{
+    kCheckNestedCanvas = 1,  // a placeholder, always drawn
+    kCheckDrawable = 2,      // a mesh with vertices and indices, not culled, not transparent
+    kCheckHasArea = 4,       // a box of positive extent in x and y (NaN does not count against it)
+    kCheckMoreSubMeshes = 8, // more than one record comes from the instruction
+};
+
+// A canvas's instruction list, each first sub-mesh populated as the generation populates it,
+// kept from one generation to the next and renewed only where the list changed. A canvas of
+// elements of one sub-mesh each, all drawn, is then sorted and batched from these records as
+// they lie, and the generation reads 48 bytes an element instead of four lines of each
+// instruction. The records hold no mesh references; the generation takes them as it always does.
+struct InstructionDigest
+{
+    const UIInstruction* base = nullptr; // the list's storage when the copy was made
+    size_t count = 0;
+    std::vector<RenderableUIInstruction> records;
+    std::vector<InstructionCheck> checks;
+    int moreSubMeshes = 0;
+    // The grid cells of each record's box at the bucket size of the last sort that used the
+    // records where they lie (0: none yet); a renewed record's are renewed with it.
+    std::vector<int> cellSpans;
+    int cellSpanBucket = 0;
+    // Handed over from the canvas when a generation starts, worked off by that generation.
+    std::vector<int> changed;
+    bool all = true;
+};
+
 namespace
 {
 enum
@@ -95,6 +135,8 @@ struct UIBatchBuildContext
     TransformGeometryDetail* details = nullptr;
     UIBatchScratch* scratch = nullptr;
     MinMaxAABB bounds;
+    // Set when the renderables are the canvas's kept records, used where they lie.
+    InstructionDigest* digest = nullptr;
 };
 
 struct PreprocessUIInstructionsData
@@ -106,6 +148,9 @@ struct PreprocessUIInstructionsData
     bool screenSpace = false;
     UIBatchBuildContext* context = nullptr;
     const UIInstruction* instructions = nullptr;
+    // The canvas's compact copy of the list, when the generation reads a canvas's own list.
+    InstructionDigest* digest = nullptr;
+    int instructionCount = 0;
 };
 
 struct SortingJobData
@@ -206,6 +251,54 @@ struct LoadedMaterialMemo
 
 bool IsRenderableSubMeshWith(const UIInstruction& instruction, int s, bool screenSpace, LoadedMaterialMemo& memo);
 
+// A union of boxes kept in two vector registers, taking each box as MinMaxAABB::Encapsulate
+// does (min a < b ? a : b, max a > b ? a : b, lane by lane): the walks that fold a box per
+// element keep no bounds in memory. The maxima sit in lanes 1 to 3, read from the box's
+// min z on, so that no load passes the box's own 24 bytes.
+class BoxUnion
+{
+public:
+    explicit BoxUnion(const MinMaxAABB& start)
+    {
+#if defined(__SSE2__)
+        m_Min = _mm_loadu_ps(&start.m_Min.x);
+        m_Max = _mm_loadu_ps(&start.m_Min.z);
+#else
+        m_Box = start;
+#endif
+    }
+    void Add(const MinMaxAABB& box)
+    {
+#if defined(__SSE2__)
+        m_Min = _mm_min_ps(m_Min, _mm_loadu_ps(&box.m_Min.x));
+        m_Max = _mm_max_ps(m_Max, _mm_loadu_ps(&box.m_Min.z));
+#else
+        m_Box.Encapsulate(box);
+#endif
+    }
+    MinMaxAABB Get() const
+    {
+#if defined(__SSE2__)
+        float low[4], high[4];
+        _mm_storeu_ps(low, m_Min);
+        _mm_storeu_ps(high, m_Max);
+        return MinMaxAABB(Vector3f(low[0], low[1], low[2]), Vector3f(high[1], high[2], high[3]));
+#else
+        return m_Box;
+#endif
+    }
+
+private:
+#if defined(__SSE2__)
+    __m128 m_Min;
+    __m128 m_Max;
+#else
+    MinMaxAABB m_Box;
+#endif
+};
+static_assert(offsetof(MinMaxAABB, m_Min) == 0 && offsetof(MinMaxAABB, m_Max) == 12 && sizeof(MinMaxAABB) == 24,
+              "a box is six floats, min then max");
+
 // Neighbouring records often share one mesh: their references are taken, or dropped, as one
 // atomic step per run of the same mesh instead of one per record (each is a full barrier).
 class MeshReferenceRun
@@ -266,13 +359,128 @@ void PrefetchInstruction(const UIInstruction& instruction)
 
 // ---- Stage 1: renderables, one region of the array per block ----
 
+void DigestInstruction(InstructionDigest& digest, const UIInstruction* instructions, size_t i)
+{
+    const UIInstruction& instruction = instructions[i];
+    RenderableUIInstruction& record = digest.records[i];
+    PopulateRecord(record, instruction, 0, true, false);
+    record.index = static_cast<int>(i);
+    InstructionCheck& check = digest.checks[i];
+    const uint32_t before = check.flags;
+    check.bounds = instruction.rootBounds;
+    check.material = record.material;
+    check.mesh = record.meshData;
+    uint32_t flags = 0;
+    if (instruction.nestedCanvas)
+        flags |= kCheckNestedCanvas;
+    // The tests of IsRenderableSubMeshWith for the first sub-mesh, but the material's.
+    const MinMaxAABB& b = instruction.rootBounds;
+    if (!(b.m_Max.x - b.m_Min.x <= 0.0f || b.m_Max.y - b.m_Min.y <= 0.0f))
+        flags |= kCheckHasArea;
+    if (instruction.drawnSubMeshCount > 0 && instruction.meshData != nullptr &&
+        instruction.subMeshes[0].vertexCount != 0 && instruction.subMeshes[0].indexCount != 0 && !instruction.cull &&
+        instruction.inheritedAlpha > 0.0f && instruction.color.a > 0.0f)
+        flags |= kCheckDrawable;
+    if (instruction.drawnSubMeshCount > 1)
+        flags |= kCheckMoreSubMeshes;
+    check.flags = flags;
+    if (digest.cellSpanBucket > 0)
+        GridCellSpanFor(record.packedBox, digest.cellSpanBucket, &digest.cellSpans[i * 4]);
+    digest.moreSubMeshes +=
+        ((flags & kCheckMoreSubMeshes) != 0 ? 1 : 0) - ((before & kCheckMoreSubMeshes) != 0 ? 1 : 0);
+}
+
+// Brings the copy up to the list: whole when the list was cleared, changed its length or moved,
+// else the instructions marked since the last generation.
+void RefreshInstructionDigest(InstructionDigest& digest, const UIInstruction* instructions, size_t count)
+{
+    if (digest.all || digest.base != instructions || digest.count != count)
+    {
+        digest.records.resize(count);
+        digest.checks.assign(count, InstructionCheck());
+        digest.cellSpans.resize(count * 4);
+        digest.moreSubMeshes = 0;
+        for (size_t i = 0; i < count; ++i)
+            DigestInstruction(digest, instructions, i);
+        digest.base = instructions;
+        digest.count = count;
+    }
+    else
+    {
+        for (int i : digest.changed)
+            if (i >= 0 && static_cast<size_t>(i) < count)
+                DigestInstruction(digest, instructions, static_cast<size_t>(i));
+    }
+    digest.changed.clear();
+    digest.all = false;
+}
+
+void GenerateRenderableUIInstruction(void* userData, unsigned block);
+
+// The generation of a canvas's own list, as one block: the records of a canvas whose elements
+// are all drawn are used where they lie; otherwise the drawn ones are copied and renumbered.
+void GenerateFromInstructionDigest(void* userData, unsigned block)
+{
+    PreprocessUIInstructionsData* data = &static_cast<GenerateBatchesJobData*>(userData)->preprocess;
+    InstructionDigest& digest = *data->digest;
+    const size_t n = static_cast<size_t>(data->instructionCount);
+    RefreshInstructionDigest(digest, data->instructions, n);
+    if (digest.moreSubMeshes > 0)
+    {
+        // Instructions of several records each: the plain walk over the list.
+        GenerateRenderableUIInstruction(userData, block);
+        return;
+    }
+    RenderableUIInstruction* region = data->context->renderables;
+    const InstructionCheck* checks = digest.checks.data();
+    const RenderableUIInstruction* records = digest.records.data();
+    const bool screenSpace = data->screenSpace;
+    const uint32_t needed = kCheckDrawable | (screenSpace ? kCheckHasArea : 0u);
+    LoadedMaterialMemo memo;
+    MeshReferenceRun references(true);
+    BoxUnion bounds{MinMaxAABB()};
+    size_t count = 0;
+    bool copying = false;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const InstructionCheck& check = checks[i];
+        const bool drawn = (check.flags & kCheckNestedCanvas) != 0 ||
+                           ((check.flags & needed) == needed && memo.IsLoaded(check.material));
+        if (!drawn)
+        {
+            if (!copying)
+            {
+                // Everything before was drawn and lies in order: copied as it is.
+                std::copy(records, records + count, region);
+                copying = true;
+            }
+            continue;
+        }
+        references.Add(check.mesh);
+        bounds.Add(check.bounds);
+        if (copying)
+        {
+            region[count] = records[i];
+            region[count].index = static_cast<int>(count);
+        }
+        ++count;
+    }
+    if (!copying)
+    {
+        data->context->renderables = const_cast<RenderableUIInstruction*>(records);
+        data->context->digest = &digest;
+    }
+    data->blockRenderableCount[block] = static_cast<int>(count);
+    data->blockBounds[block] = bounds.Get();
+}
+
 void GenerateRenderableUIInstruction(void* userData, unsigned block)
 {
     PreprocessUIInstructionsData* data = &static_cast<GenerateBatchesJobData*>(userData)->preprocess;
     const BlockRange& range = data->ranges[block];
     RenderableUIInstruction* region = data->context->renderables + static_cast<size_t>(range.startIndex) * 8;
     int count = 0;
-    MinMaxAABB bounds;
+    BoxUnion bounds{MinMaxAABB()};
     LoadedMaterialMemo memo;
     MeshReferenceRun references(true);
     constexpr int kPrefetchAhead = 6;
@@ -292,12 +500,12 @@ void GenerateRenderableUIInstruction(void* userData, unsigned block)
             PopulateRecord(record, instruction, s, true, false);
             references.Add(record.meshData);
             record.index = count;
-            bounds.Encapsulate(record.bounds);
+            bounds.Add(record.bounds);
             ++count;
         }
     }
     data->blockRenderableCount[block] = count;
-    data->blockBounds[block] = bounds;
+    data->blockBounds[block] = bounds.Get();
 }
 
 void GenerateRenderableUIInstructionCombine(PreprocessUIInstructionsData* data)
@@ -334,6 +542,20 @@ void SortForBatchingStage(SortingJobData* data)
     UIBatchScratch& scratch = *context.scratch;
     context.order = ReserveUIArray(scratch.order, scratch.orderCapacity, static_cast<size_t>(context.renderableCount));
     const int bucketSize = CalculateBucketSize(context.bounds, data->normalizedBucketSize, data->minBucketSize);
+    if (context.digest != nullptr)
+    {
+        // The kept records' cells, worked out again only when the bucket size changed.
+        InstructionDigest& digest = *context.digest;
+        if (digest.cellSpanBucket != bucketSize)
+        {
+            for (size_t k = 0; k < digest.count; ++k)
+                GridCellSpanFor(digest.records[k].packedBox, bucketSize, &digest.cellSpans[k * 4]);
+            digest.cellSpanBucket = bucketSize;
+        }
+        SortOrderForBatching(context.renderables, context.renderableCount, context.order, bucketSize, scratch.sort,
+                             digest.cellSpans.data());
+        return;
+    }
     SortOrderForBatching(context.renderables, context.renderableCount, context.order, bucketSize, scratch.sort);
 }
 
@@ -379,12 +601,14 @@ bool EndsSubBatch(const RenderableUIInstruction& first, const RenderableUIInstru
     return first.clippingEnabled && !ClipRectsMatchForBatching(first.clipRect, r.clipRect);
 }
 
-void CreateTransformGeometryInstruction(RenderableUIInstruction& record, ProcessedUIInfo& info, uint32_t baseVertex)
+void CreateTransformGeometryInstruction(const RenderableUIInstruction& record, ProcessedUIInfo& info,
+                                        uint32_t baseVertex)
 {
     const int n = info.geometryInstructionCount++;
     TransformGeometryInstruction& g = info.geometryInstructions[n];
+    // The record's reference moves to the geometry record; the record itself is left as it is,
+    // since it may be the canvas's own copy, which outlives the generation.
     g.meshData = record.meshData;
-    record.meshData = nullptr;
     g.firstVertex = record.firstVertex;
     g.vertexCount = record.vertexCount;
     g.firstIndexByte = record.firstIndexByte;
@@ -447,6 +671,7 @@ int PrepareSubBatch(Batches& batches, const SortedRecords& sorted, int firstAt, 
     sub.range.baseVertex = info.vertexOffset;
     sub.range.firstVertex = 0;
     uint32_t vertices = 0;
+    BoxUnion bounds(info.bounds);
     int at = firstAt;
     for (; at != end; ++at)
     {
@@ -458,16 +683,17 @@ int PrepareSubBatch(Batches& batches, const SortedRecords& sorted, int firstAt, 
             __builtin_prefetch(ahead);
             __builtin_prefetch(ahead + sizeof(RenderableUIInstruction) - 1);
         }
-        RenderableUIInstruction& r = sorted[at];
+        const RenderableUIInstruction& r = sorted[at];
         if (at != firstAt && EndsSubBatch(*first, r))
             break;
         const uint32_t vertexCount = r.vertexCount;
         if (vertices + vertexCount >= kMaxUISubBatchVertices)
             break;
         CreateTransformGeometryInstruction(r, info, sub.range.baseVertex);
-        info.bounds.Encapsulate(r.bounds);
+        bounds.Add(r.bounds);
         vertices += vertexCount;
     }
+    info.bounds = bounds.Get();
     sub.range.vertexCount = info.vertexOffset - sub.range.baseVertex;
     sub.range.indexCount = info.indexOffset - sub.range.firstIndexByte / 2;
     return at - firstAt;
@@ -475,21 +701,20 @@ int PrepareSubBatch(Batches& batches, const SortedRecords& sorted, int firstAt, 
 
 // Meshes hold at most 65000 vertices, so no such record should arrive; one that does fits no
 // sub-batch and is dropped.
-bool DropOversizedRecord(RenderableUIInstruction& record)
+bool DropOversizedRecord(const RenderableUIInstruction& record)
 {
     if (record.nestedCanvas || record.vertexCount < kMaxUISubBatchVertices)
         return false;
     ErrorString("UI element sub-mesh has 65536 or more vertices and is not drawn.");
     if (record.meshData != nullptr)
         record.meshData->Release();
-    record.meshData = nullptr;
     return true;
 }
 
 int PrepareBatch(Batches& batches, const SortedRecords& sorted, int firstAt, int end, ProcessedUIInfo& info,
                  const UIBatchPropertyNames& names)
 {
-    RenderableUIInstruction* first = &sorted[firstAt];
+    const RenderableUIInstruction* first = &sorted[firstAt];
     if (DropOversizedRecord(*first))
         return 1;
     batches.batches.emplace_back();
@@ -1165,14 +1390,34 @@ void ScheduleUIJobsForInstructions(Batches& batches, int n, const UIInstruction*
     preprocess->screenSpace = jobData.screenSpace;
     preprocess->context = context;
     preprocess->instructions = instructions;
+    preprocess->instructionCount = n;
+    // A canvas's own list is generated from its compact copy, which the generation brings up
+    // to date from the marks of what changed since the last one.
+    JobForEachFunc* generate = &GenerateRenderableUIInstruction;
+    if (source != nullptr && source->instructions.data() == instructions &&
+        source->instructions.size() == static_cast<size_t>(n))
+    {
+        if (source->digest == nullptr)
+            source->digest = new InstructionDigest;
+        InstructionDigest& digest = *source->digest;
+        if (source->allInstructionsChanged)
+            digest.all = true;
+        if (!digest.all)
+            digest.changed.insert(digest.changed.end(), source->changedInstructions.begin(),
+                                  source->changedInstructions.end());
+        source->changedInstructions.clear();
+        source->allInstructionsChanged = false;
+        preprocess->digest = &digest;
+        preprocess->blockCount = ConfigureBlockRanges(preprocess->ranges, n, 1);
+        generate = &GenerateFromInstructionDigest;
+    }
     const int blockCount = preprocess->blockCount;
 
     if (source != nullptr)
         source->generationInFlight = true;
     batches.sourceData = source;
 
-    ScheduleJobForEachInternal(batches.jobFence, &GenerateRenderableUIInstruction, job, blockCount,
-                               &GenerateBatchesCombineJob);
+    ScheduleJobForEachInternal(batches.jobFence, generate, job, blockCount, &GenerateBatchesCombineJob);
 
     auto* geometryData = new UIGeometryJobData;
     geometryData->prepareFence = batches.jobFence;
@@ -1188,6 +1433,14 @@ void ScheduleUIJobsForInstructions(Batches& batches, int n, const UIInstruction*
     instruction.indexBuffer = batches.indexBuffer;
     instruction.indexSize = static_cast<size_t>(indexCount) * 2;
     device.ScheduleGeometryJobsInternal(&UIGeometryJob, &instruction, 1);
+}
+
+void DestroyInstructionDigest(CanvasData& data)
+{
+    WaitForCanvasDataGeneration(data);
+    delete data.digest;
+    data.digest = nullptr;
+    data.MarkAllInstructionsChanged();
 }
 
 void WaitOnBatchGeneration(Batches& batches)

@@ -132,6 +132,8 @@ void ScheduleUIJobsForInstructions(Batches& batches, int instructionCount, const
                                    CanvasData* source = nullptr);
 void PrepareOutput(Batches& batches, int vertexCount, int indexCount);
 void WaitOnBatchGeneration(Batches& batches);
+// Frees the list's compact copy (after its generation was waited for).
+void DestroyInstructionDigest(CanvasData& data);
 
 // The stages' pieces, exposed for tests.
 bool IsRenderableSubMesh(const UIInstruction& instruction, int subMesh, bool screenSpace);

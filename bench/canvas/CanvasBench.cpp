@@ -1,11 +1,14 @@
 // A canvas of 10,000 UI quads regenerated (generate, sort, prepare, geometry) and the
-// geometry job alone, against the limit: a memcpy of the same vertex and index bytes.
+// geometry job alone, against the limit: a memcpy of the same vertex and index bytes. The
+// canvas regenerates its own instruction list, as the app's canvas does, and the same quads as
+// a bare array of instructions are regenerated in a row of their own.
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/UI/CanvasData.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/UIBatches.h"
 #include "Runtime/UI/UIInstruction.h"
@@ -25,7 +28,9 @@ struct CanvasScene
     CpuBufferGfxDevice device;
     Mesh* quad = nullptr;
     Orvane::Material* material = nullptr;
-    std::vector<UI::UIInstruction> instructions;
+    // Never destroyed: it holds mesh references the object model's end would see released.
+    UI::CanvasData& canvas = *new UI::CanvasData;
+    std::vector<UI::UIInstruction>& instructions = canvas.instructions;
 
     CanvasScene()
     {
@@ -74,7 +79,7 @@ CanvasScene& Scene()
     return s_Scene;
 }
 
-void BM_CanvasRegenerate(benchmark::State& state)
+void Regenerate(benchmark::State& state, UI::CanvasData* canvas)
 {
     CanvasScene& scene = Scene();
     UI::Batches batches;
@@ -83,12 +88,23 @@ void BM_CanvasRegenerate(benchmark::State& state)
     for (auto _ : state)
     {
         UI::ScheduleUIJobsForInstructions(batches, kQuadCount, scene.instructions.data(), 1.0f, kQuadCount * 4,
-                                          kQuadCount * 6, job);
+                                          kQuadCount * 6, job, canvas);
         UI::WaitOnBatchGeneration(batches);
     }
     state.SetItemsProcessed(state.iterations() * kQuadCount);
 }
+
+void BM_CanvasRegenerate(benchmark::State& state)
+{
+    Regenerate(state, &Scene().canvas);
+}
 BENCHMARK(BM_CanvasRegenerate)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_CanvasRegenerateBareList(benchmark::State& state)
+{
+    Regenerate(state, nullptr);
+}
+BENCHMARK(BM_CanvasRegenerateBareList)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_CanvasGeometryJob(benchmark::State& state)
 {

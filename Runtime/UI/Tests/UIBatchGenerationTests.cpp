@@ -847,3 +847,235 @@ TEST_F(UIBatchGenerationTest, ARegenerationAfterChangesDrawsAsAFirstGenerationOf
         EXPECT_TRUE(regenerated.indexBytes == first.indexBytes) << "frame " << frame;
     }
 }
+
+namespace
+{
+// The value bytes of each used sub-batch's sheet: its texture, sample add, clip flag and clip
+// rectangle.
+std::vector<std::vector<uint8_t>> SubBatchValues(const Batches& batches)
+{
+    std::vector<std::vector<uint8_t>> out;
+    for (int s = 0; s < batches.usedSubBatches; ++s)
+    {
+        const ShaderPropertySheet& sheet = *batches.subBatches[static_cast<size_t>(s)].properties;
+        out.emplace_back(sheet.GetValueData(), sheet.GetValueData() + sheet.GetValueBufferSize());
+    }
+    return out;
+}
+
+// Generates the list given bare into fresh batches and expects the regenerated batches to hold
+// the same batches, ranges, sheet values and bytes.
+void ExpectDrawsAsTheListGivenBare(const Batches& regenerated, const std::vector<UIInstruction>& list, int vertexCount,
+                                   int indexCount, const std::string& label)
+{
+    Batches fresh;
+    CanvasJobData job;
+    job.screenSpace = true;
+    ScheduleUIJobsForInstructions(fresh, static_cast<int>(list.size()), list.data(), 1.0f, vertexCount, indexCount,
+                                  job);
+    WaitOnBatchGeneration(fresh);
+    const GeneratedCanvas first = ReadGenerated(fresh);
+    const GeneratedCanvas again = ReadGenerated(regenerated);
+    EXPECT_EQ(again.batches, first.batches) << label;
+    EXPECT_EQ(again.batchSubBatches, first.batchSubBatches) << label;
+    ASSERT_EQ(again.ranges.size(), first.ranges.size()) << label;
+    for (size_t s = 0; s < first.ranges.size(); ++s)
+    {
+        EXPECT_EQ(again.ranges[s].firstIndexByte, first.ranges[s].firstIndexByte) << label << ", sub-batch " << s;
+        EXPECT_EQ(again.ranges[s].baseVertex, first.ranges[s].baseVertex) << label << ", sub-batch " << s;
+        EXPECT_EQ(again.ranges[s].vertexCount, first.ranges[s].vertexCount) << label << ", sub-batch " << s;
+        EXPECT_EQ(again.ranges[s].indexCount, first.ranges[s].indexCount) << label << ", sub-batch " << s;
+    }
+    EXPECT_TRUE(SubBatchValues(regenerated) == SubBatchValues(fresh)) << label;
+    EXPECT_TRUE(again.vertexBytes == first.vertexBytes) << label;
+    EXPECT_TRUE(again.indexBytes == first.indexBytes) << label;
+    EXPECT_EQ(regenerated.bounds.m_Min, fresh.bounds.m_Min) << label;
+    EXPECT_EQ(regenerated.bounds.m_Max, fresh.bounds.m_Max) << label;
+    fresh.Destroy();
+}
+} // namespace
+
+// A canvas's own list is generated from the copy the canvas keeps of its instructions, renewed
+// where they are marked as changed. Crowded, overlapping elements changed between frames (moved,
+// retextured, tinted, clipped, one moved far off and back, then culled, made transparent, given
+// a material that is not loaded), nested placeholders put in (the list grows without marks), an
+// element of two sub-meshes for a frame, a cleared list and an unchanged one: each frame draws
+// as the same list given bare.
+TEST_F(UIBatchGenerationTest, ACanvasListDrawsFromItsKeptCopyAsTheSameListGivenBare)
+{
+    Orvane::Material* materials[2] = {MakeMaterial(), MakeMaterial()};
+    Mesh* meshes[2] = {MakeQuadMesh(0, 0, 20, 20, kUIVertexChannelMask), MakeQuadMesh(0, 0, 6, 9)};
+    uint32_t state = 5;
+    auto next = [&state]()
+    {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    auto place = [&](UIInstruction& element)
+    {
+        Matrix4x4f matrix;
+        matrix.SetTranslate(Vector3f(static_cast<float>(next() % 300), static_cast<float>(next() % 200), 0));
+        element.matrix = matrix;
+        DoSyncWorldRect(element);
+    };
+    for (int i = 0; i < 500; ++i)
+    {
+        UIInstruction& element = AddElement(meshes[next() % 2], materials[next() % 2]);
+        element.texture = TextureID(1 + next() % 3);
+        place(element);
+    }
+    // The element that draws two sub-meshes for a frame: room for its second record.
+    vertexCount += 4;
+    indexCount += 6;
+    CanvasData canvas;
+    canvas.instructions.swap(instructions);
+    std::vector<UIInstruction>& list = canvas.instructions;
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        // Frames 1 to 3 keep every element drawn, so the kept records are sorted where they lie
+        // (frame 2 moves one element far off, which changes the grid's cell size, and frame 3
+        // moves it back); frame 4 hides elements, so the drawn records are copied.
+        if (frame >= 1 && frame <= 4)
+        {
+            for (size_t k = 0; k < list.size(); ++k)
+            {
+                UIInstruction& element = list[k];
+                if (element.nestedCanvas)
+                    continue;
+                const uint32_t change = next() % (frame == 4 ? 12 : 8);
+                if (change == 0)
+                    place(element);
+                else if (change == 1)
+                    element.texture = TextureID(1 + next() % 3);
+                else if (change == 2)
+                    element.color = ColorRGBAf(0.5f, 0.25f, 1.0f, element.color.a);
+                else if (change == 3)
+                {
+                    element.clippingEnabled = !element.clippingEnabled;
+                    element.clipRect = Rectf(static_cast<float>(next() % 50), 0, 100, 100);
+                }
+                else if (change == 8)
+                    element.cull = !element.cull;
+                else if (change == 9)
+                    element.color.a = element.color.a > 0.0f ? 0.0f : 1.0f;
+                else if (change == 10)
+                    element.materials[0] = element.materials[0].GetInstanceID() != 0
+                                               ? PPtr<Orvane::Material>()
+                                               : PPtr<Orvane::Material>(materials[next() % 2]);
+                else
+                    continue;
+                canvas.MarkInstructionChanged(static_cast<int>(k));
+            }
+        }
+        if (frame == 2 || frame == 3)
+        {
+            Matrix4x4f matrix;
+            matrix.SetTranslate(Vector3f(frame == 2 ? 4000.0f : 10.0f, 20.0f, 0));
+            list[0].matrix = matrix;
+            DoSyncWorldRect(list[0]);
+            canvas.MarkInstructionChanged(0);
+        }
+        if (frame == 4 || frame == 5)
+        {
+            UIInstruction placeholder;
+            placeholder.nestedCanvas = true;
+            list.insert(list.begin() + 250 + frame, placeholder);
+            for (size_t k = 0; k < list.size(); ++k)
+                list[k].index = static_cast<int>(k);
+        }
+        if (frame == 6 || frame == 7)
+        {
+            // Two sub-meshes for a frame, then one again.
+            UIInstruction& element = list[10];
+            element.drawnSubMeshCount = frame == 6 ? 2 : 1;
+            element.subMeshes[1] = element.subMeshes[0];
+            element.materials[1] = materials[1];
+            canvas.MarkInstructionChanged(10);
+        }
+        if (frame == 8)
+        {
+            // A cleared and refilled list renews the whole copy.
+            for (UIInstruction& element : list)
+                if (!element.nestedCanvas)
+                    place(element);
+            canvas.MarkAllInstructionsChanged();
+        }
+        CanvasJobData job;
+        job.screenSpace = true;
+        ScheduleUIJobsForInstructions(batches, static_cast<int>(list.size()), list.data(), 1.0f, vertexCount,
+                                      indexCount, job, &canvas);
+        WaitOnBatchGeneration(batches);
+        ASSERT_GT(batches.batches.size(), 2u) << "frame " << frame;
+        ExpectDrawsAsTheListGivenBare(batches, list, vertexCount, indexCount, "frame " + std::to_string(frame));
+    }
+    instructions.swap(canvas.instructions);
+}
+
+// Renderers changed through their own setters between frames (moved, recoloured, made
+// transparent, given another material or mesh, culled, clipped) reach the copy their canvas
+// keeps of its list: each frame the canvas draws what its list given bare into fresh batches
+// draws.
+TEST_F(UIBatchGenerationTest, RenderersChangedBetweenFramesDrawAsTheirCanvasListGivenBare)
+{
+    Canvas& root = MakeCanvas("root");
+    Orvane::Material* materials[2] = {MakeMaterial(), MakeMaterial()};
+    Mesh* meshes[2] = {MakeQuadMesh(0, 0, 20, 20, kUIVertexChannelMask), MakeQuadMesh(0, 0, 6, 9)};
+    uint32_t state = 3;
+    auto next = [&state]()
+    {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    std::vector<CanvasRenderer*> renderers;
+    for (int i = 0; i < 60; ++i)
+    {
+        CanvasRenderer& r = MakeRenderer("r", &TransformOf(root), meshes[next() % 2], materials[next() % 2]);
+        TransformOf(r).SetLocalPosition(Vector3f(static_cast<float>(next() % 100), static_cast<float>(next() % 80), 0));
+        renderers.push_back(&r);
+    }
+    for (int frame = 0; frame < 6; ++frame)
+    {
+        if (frame > 0)
+        {
+            for (CanvasRenderer* r : renderers)
+            {
+                switch (next() % 10)
+                {
+                case 0:
+                    TransformOf(*r).SetLocalPosition(
+                        Vector3f(static_cast<float>(next() % 100), static_cast<float>(next() % 80), 0));
+                    break;
+                case 1:
+                    r->SetColor(next() % 2 == 0 ? ColorRGBAf(1, 0.5f, 0.25f, 1) : ColorRGBAf(1, 1, 1, 1));
+                    break;
+                case 2:
+                    r->SetMaterial(materials[next() % 2], 0);
+                    break;
+                case 3:
+                    r->SetMesh(meshes[next() % 2]);
+                    break;
+                case 4:
+                    r->SetShouldCull(!r->GetShouldCull());
+                    break;
+                case 5:
+                    if (r->GetHasRectClipping())
+                        r->DisableRectClipping();
+                    else
+                        r->EnableRectClipping(Rectf(static_cast<float>(next() % 40), 0, 60, 60));
+                    break;
+                case 6:
+                    r->SetAlpha(r->GetAlpha() > 0.0f ? 0.0f : 1.0f);
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+        RunCanvasFrame();
+        WaitOnBatchGeneration(root.GetBatches());
+        const CanvasData& data = root.GetCanvasData();
+        ASSERT_GT(root.GetBatches().batches.size(), 0u) << "frame " << frame;
+        ExpectDrawsAsTheListGivenBare(root.GetBatches(), data.instructions, data.potentialVertexCount,
+                                      data.potentialIndexCount, "frame " + std::to_string(frame));
+    }
+}
