@@ -85,8 +85,16 @@ void Regenerate(benchmark::State& state, UI::CanvasData* canvas)
     UI::Batches batches;
     UI::CanvasJobData job;
     job.screenSpace = true;
+    int changed = 0;
     for (auto _ : state)
     {
+        // The app regenerates a canvas only when something in it changed: one element a
+        // regeneration, so the canvas's kept copy of its list renews one record each time.
+        if (canvas != nullptr)
+        {
+            canvas->MarkInstructionChanged(changed);
+            changed = (changed + 1) % kQuadCount;
+        }
         UI::ScheduleUIJobsForInstructions(batches, kQuadCount, scene.instructions.data(), 1.0f, kQuadCount * 4,
                                           kQuadCount * 6, job, canvas);
         UI::WaitOnBatchGeneration(batches);
