@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/Mesh/MeshCombiner.h"
 
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/PositionFold.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -376,6 +377,142 @@ void TransformInPlace(const CombineInstance& instance, VertexData& out, uint32_t
     }
 }
 
+#if defined(__SSE2__)
+// Whether the combined layout is the lit one a copying move handles: positions at 0, normals at
+// 12 and tangents in a vertex's last 16 bytes (the stream's channel order puts them there when
+// all three are in it), with at most five 16-byte runs of other channels between.
+uint32_t CopyingMoveRuns(const VertexData& out)
+{
+    constexpr uint32_t kNoRuns = ~0u;
+    if (!out.HasChannel(kShaderChannelNormal) || !out.HasChannel(kShaderChannelTangent))
+        return kNoRuns;
+    const uint32_t stride = out.GetStream(0).stride;
+    if (stride < 40 || out.GetChannel(kShaderChannelVertex).offset != 0 ||
+        out.GetChannel(kShaderChannelNormal).offset != 12 ||
+        out.GetChannel(kShaderChannelTangent).offset != stride - 16)
+        return kNoRuns;
+    const uint32_t runs = (stride - 40 + 15) / 16;
+    return runs <= 5 ? runs : kNoRuns;
+}
+
+// Copies count vertices of the combined layout from in to out, moving positions, normals and
+// tangents into the combined space on the way: each vertex is read once and written once, where
+// a copy followed by a move in place reads and writes it twice. Per vertex, all loads come before
+// the stores, which go in address order: the position (its fourth lane is the normal's first
+// float, stored next), the normal (its fourth lane is written next by the first run or the
+// tangent), kRuns 16-byte runs of the other channels from byte 24 (the last may reach into the
+// tangent, stored after it), the tangent, and its w as it was (an integer copy over the fourth
+// lane: putting it back into the vector costs more). Every read and write lies inside its
+// vertex. Lane k of a moved channel computes ((a_k x + b_k y) + c_k z) (+ d_k), the operations
+// of PointTransform::Apply and DirectionTurn::Apply, so the bits are theirs. The moved positions
+// fold into box as FoldPositions folds them (four accumulator pairs, vertex i of each group of
+// four into pair i, the rest into pair 0, joined as it joins them).
+template <uint32_t kRuns>
+void CopyMoving(const uint8_t* in, uint8_t* out, uint32_t stride, uint32_t count, const PointTransform& move,
+                const DirectionTurn& normals, const DirectionTurn& tangents, PositionBox& box)
+{
+    const uint32_t tangent = stride - 16;
+    const auto load = [](const uint8_t* at) { return _mm_loadu_ps(reinterpret_cast<const float*>(at)); };
+    const auto store = [](uint8_t* at, __m128 v) { _mm_storeu_ps(reinterpret_cast<float*>(at), v); };
+    const __m128 pa = _mm_setr_ps(move.m0, move.m1, move.m2, 0), pb = _mm_setr_ps(move.m4, move.m5, move.m6, 0),
+                 pc = _mm_setr_ps(move.m8, move.m9, move.m10, 0), pd = _mm_setr_ps(move.m12, move.m13, move.m14, 0);
+    const __m128 na = _mm_setr_ps(normals.t0, normals.t1, normals.t2, 0),
+                 nb = _mm_setr_ps(normals.t3, normals.t4, normals.t5, 0),
+                 nc = _mm_setr_ps(normals.t6, normals.t7, normals.t8, 0);
+    const __m128 ta = _mm_setr_ps(tangents.t0, tangents.t1, tangents.t2, 0),
+                 tb = _mm_setr_ps(tangents.t3, tangents.t4, tangents.t5, 0),
+                 tc = _mm_setr_ps(tangents.t6, tangents.t7, tangents.t8, 0);
+    const auto turn = [](__m128 v, __m128 a, __m128 b, __m128 c) __attribute__((always_inline))
+    {
+        const __m128 x = _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0));
+        const __m128 y = _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1));
+        const __m128 z = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2));
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(a, x), _mm_mul_ps(b, y)), _mm_mul_ps(c, z));
+    };
+    __m128 mn[4], mx[4];
+    mn[0] = mn[1] = mn[2] = mn[3] = _mm_setr_ps(box.lo[0], box.lo[1], box.lo[2], 0.0f);
+    mx[0] = mx[1] = mx[2] = mx[3] = _mm_setr_ps(box.hi[0], box.hi[1], box.hi[2], 0.0f);
+    // Inlined, so that the pointers and the accumulators stay in registers.
+    const auto vertex = [&](int k) __attribute__((always_inline))
+    {
+        const __m128 p = load(in), n = load(in + 12), t = load(in + tangent);
+        __m128 runs[kRuns > 0 ? kRuns : 1];
+        for (uint32_t r = 0; r < kRuns; ++r)
+            runs[r] = load(in + 24 + 16 * r);
+        uint32_t w;
+        std::memcpy(&w, in + stride - 4, 4);
+        const __m128 moved = _mm_add_ps(turn(p, pa, pb, pc), pd);
+        const __m128 turned = turn(t, ta, tb, tc);
+        store(out, moved);
+        store(out + 12, turn(n, na, nb, nc));
+        for (uint32_t r = 0; r < kRuns; ++r)
+            store(out + 24 + 16 * r, runs[r]);
+        store(out + tangent, turned);
+        std::memcpy(out + stride - 4, &w, 4);
+        mn[k] = _mm_min_ps(moved, mn[k]);
+        mx[k] = _mm_max_ps(moved, mx[k]);
+        in += stride;
+        out += stride;
+    };
+    uint32_t v = 0;
+    for (; v + 4 <= count; v += 4)
+    {
+        vertex(0);
+        vertex(1);
+        vertex(2);
+        vertex(3);
+    }
+    for (; v < count; ++v)
+        vertex(0);
+    StoreFoldedBox(mn, mx, box.lo, box.hi);
+}
+
+// The copying move of an instance into the combined block at first, with its box; false (and
+// nothing written) where the layout or a renormalising turn needs the copy and the move in place.
+bool CopyMovingInstance(const CombineInstance& instance, VertexData& out, uint32_t first, uint32_t count,
+                        PositionBox& box)
+{
+    const uint32_t runs = CopyingMoveRuns(out);
+    if (runs > 5)
+        return false;
+    const DirectionTurn normals(instance.transform, true), tangents(instance.transform, false);
+    if (normals.turn.normalize || tangents.turn.normalize)
+        return false;
+    const PointTransform move(instance.transform);
+    const uint32_t stride = out.GetStream(0).stride;
+    const uint8_t* in = instance.mesh->GetVertexData().GetDataPtr();
+    uint8_t* to = out.GetDataPtr() + size_t(first) * stride;
+    box = EmptyBox();
+    switch (runs)
+    {
+    case 0:
+        CopyMoving<0>(in, to, stride, count, move, normals, tangents, box);
+        break;
+    case 1:
+        CopyMoving<1>(in, to, stride, count, move, normals, tangents, box);
+        break;
+    case 2:
+        CopyMoving<2>(in, to, stride, count, move, normals, tangents, box);
+        break;
+    case 3:
+        CopyMoving<3>(in, to, stride, count, move, normals, tangents, box);
+        break;
+    case 4:
+        CopyMoving<4>(in, to, stride, count, move, normals, tangents, box);
+        break;
+    default:
+        CopyMoving<5>(in, to, stride, count, move, normals, tangents, box);
+        break;
+    }
+    return true;
+}
+#else
+bool CopyMovingInstance(const CombineInstance&, VertexData&, uint32_t, uint32_t, PositionBox&)
+{
+    return false;
+}
+#endif
+
 uint32_t BatchableVertexTotal(const CombineInstances& instances)
 {
     uint32_t total = 0;
@@ -602,12 +739,21 @@ void CombineVertices(const CombineInstances& instances, const std::string& name,
             }
             else if (singleStream && TransformsInPlace(instances[i], out, useTransforms))
             {
-                std::memcpy(to, in, size_t(n) * stride);
-                TransformInPlace(instances[i], out, first, n);
                 copied[i] = true;
-                if (boxes != nullptr)
-                    (*boxes)[i] = FoldRange(out.GetChannelDataPtr(kShaderChannelVertex) + size_t(first) * stride,
-                                            stride, n);
+                PositionBox box;
+                if (CopyMovingInstance(instances[i], out, first, n, box))
+                {
+                    if (boxes != nullptr)
+                        (*boxes)[i] = box;
+                }
+                else
+                {
+                    std::memcpy(to, in, size_t(n) * stride);
+                    TransformInPlace(instances[i], out, first, n);
+                    if (boxes != nullptr)
+                        (*boxes)[i] = FoldRange(out.GetChannelDataPtr(kShaderChannelVertex) + size_t(first) * stride,
+                                                stride, n);
+                }
             }
             else if (overwrite && singleStream)
             {
