@@ -14,6 +14,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ORVANE_WIDE_MOVES_AT_RUNTIME 1
+#include <atomic>
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
 
 namespace
 {
@@ -387,7 +393,7 @@ uint32_t CopyingMoveRuns(const VertexData& out)
     if (!out.HasChannel(kShaderChannelNormal) || !out.HasChannel(kShaderChannelTangent))
         return kNoRuns;
     const uint32_t stride = out.GetStream(0).stride;
-    if (stride < 40 || out.GetChannel(kShaderChannelVertex).offset != 0 ||
+    if (stride < 40 || stride % 4 != 0 || out.GetChannel(kShaderChannelVertex).offset != 0 ||
         out.GetChannel(kShaderChannelNormal).offset != 12 ||
         out.GetChannel(kShaderChannelTangent).offset != stride - 16)
         return kNoRuns;
@@ -407,7 +413,7 @@ uint32_t CopyingMoveRuns(const VertexData& out)
 // of PointTransform::Apply and DirectionTurn::Apply, so the bits are theirs. The moved positions
 // fold into box as FoldPositions folds them (four accumulator pairs, vertex i of each group of
 // four into pair i, the rest into pair 0, joined as it joins them).
-template <uint32_t kRuns>
+template<uint32_t kRuns>
 void CopyMoving(const uint8_t* in, uint8_t* out, uint32_t stride, uint32_t count, const PointTransform& move,
                 const DirectionTurn& normals, const DirectionTurn& tangents, PositionBox& box)
 {
@@ -467,6 +473,105 @@ void CopyMoving(const uint8_t* in, uint8_t* out, uint32_t stride, uint32_t count
     StoreFoldedBox(mn, mx, box.lo, box.hi);
 }
 
+#if defined(ORVANE_WIDE_MOVES_AT_RUNTIME)
+std::atomic<bool> g_WideMovesAllowed{true};
+
+// 512-bit registers and masks, and an operating system that saves them.
+bool HasWideMoves()
+{
+    static const bool has = []
+    {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        if (!__get_cpuid(1, &a, &b, &c, &d) || (c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0)
+            return false;
+        unsigned lo = 0, hi = 0;
+        __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+        // SSE and AVX state, the mask registers and both halves of the 512-bit registers.
+        if ((lo & 0xE6u) != 0xE6u)
+            return false;
+        return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_AVX512F) != 0;
+    }();
+    return has && g_WideMovesAllowed.load(std::memory_order_relaxed);
+}
+
+// CopyMoving for vertices of at most 64 bytes, one vertex a step in a 512-bit register: read and
+// written under the mask of its own floats (so nothing outside it is touched), each channel's x,
+// y and z spread over its four lanes by one permute for all three channels (position in lanes
+// 0-3, normal 4-7, tangent 8-11), and the moved lanes put back among the source's floats by a
+// second. Fewer instructions a vertex than four 16-byte lanes, which bound that path. Lane k of
+// a channel computes ((a_k x + b_k y) + c_k z) (+ d_k for positions only) as CopyMoving does;
+// the operations are written with explicit current rounding so that the compiler cannot fuse a
+// multiply and an add (this target has fused forms, which round once and change the bits).
+// The fold is CopyMoving's, from the position's four lanes.
+#if defined(__GNUC__) && !defined(__clang__)
+// g++ takes the undefined pass-through lanes inside its own 512-bit intrinsics for reads of
+// uninitialised values.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+__attribute__((target("avx512f"))) void CopyMovingWide(const uint8_t* in, uint8_t* out, uint32_t stride, uint32_t count,
+                                                       const PointTransform& move, const DirectionTurn& normals,
+                                                       const DirectionTurn& tangents, PositionBox& box)
+{
+    constexpr int kRound = _MM_FROUND_CUR_DIRECTION;
+    const int t = int(stride / 4) - 4;
+    const __mmask16 floats = static_cast<__mmask16>((1u << (stride / 4)) - 1u);
+    const __m512i xs = _mm512_setr_epi32(0, 0, 0, 0, 3, 3, 3, 3, t, t, t, t, 0, 0, 0, 0);
+    const __m512i ys = _mm512_add_epi32(xs, _mm512_set1_epi32(1)), zs = _mm512_add_epi32(xs, _mm512_set1_epi32(2));
+    // Output float f: the source's float f (permute index 16 + f) or a moved lane.
+    alignas(64) int32_t pick[16];
+    for (int f = 0; f < 16; ++f)
+        pick[f] = 16 + f;
+    for (int k = 0; k < 3; ++k)
+    {
+        pick[k] = k;
+        pick[3 + k] = 4 + k;
+        pick[t + k] = 8 + k;
+    }
+    const __m512i picks = _mm512_load_si512(pick);
+    const __m512 a = _mm512_setr_ps(move.m0, move.m1, move.m2, 0, normals.t0, normals.t1, normals.t2, 0, tangents.t0,
+                                    tangents.t1, tangents.t2, 0, 0, 0, 0, 0);
+    const __m512 b = _mm512_setr_ps(move.m4, move.m5, move.m6, 0, normals.t3, normals.t4, normals.t5, 0, tangents.t3,
+                                    tangents.t4, tangents.t5, 0, 0, 0, 0, 0);
+    const __m512 c = _mm512_setr_ps(move.m8, move.m9, move.m10, 0, normals.t6, normals.t7, normals.t8, 0, tangents.t6,
+                                    tangents.t7, tangents.t8, 0, 0, 0, 0, 0);
+    const __m512 d = _mm512_setr_ps(move.m12, move.m13, move.m14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    __m128 mn[4], mx[4];
+    mn[0] = mn[1] = mn[2] = mn[3] = _mm_setr_ps(box.lo[0], box.lo[1], box.lo[2], 0.0f);
+    mx[0] = mx[1] = mx[2] = mx[3] = _mm_setr_ps(box.hi[0], box.hi[1], box.hi[2], 0.0f);
+    // No lambdas here: they would not take this function's target.
+#define ORVANE_MOVE_WIDE_VERTEX(k)                                                                                     \
+    {                                                                                                                  \
+        const __m512 v = _mm512_maskz_loadu_ps(floats, in);                                                            \
+        __m512 r = _mm512_add_round_ps(_mm512_mul_round_ps(a, _mm512_permutexvar_ps(xs, v), kRound),                   \
+                                       _mm512_mul_round_ps(b, _mm512_permutexvar_ps(ys, v), kRound), kRound);          \
+        r = _mm512_add_round_ps(r, _mm512_mul_round_ps(c, _mm512_permutexvar_ps(zs, v), kRound), kRound);              \
+        r = _mm512_mask_add_round_ps(r, 0x000F, r, d, kRound);                                                         \
+        _mm512_mask_storeu_ps(out, floats, _mm512_permutex2var_ps(r, picks, v));                                       \
+        const __m128 moved = _mm512_castps512_ps128(r);                                                                \
+        mn[k] = _mm_min_ps(moved, mn[k]);                                                                              \
+        mx[k] = _mm_max_ps(moved, mx[k]);                                                                              \
+        in += stride;                                                                                                  \
+        out += stride;                                                                                                 \
+    }
+    uint32_t v = 0;
+    for (; v + 4 <= count; v += 4)
+    {
+        ORVANE_MOVE_WIDE_VERTEX(0)
+        ORVANE_MOVE_WIDE_VERTEX(1)
+        ORVANE_MOVE_WIDE_VERTEX(2)
+        ORVANE_MOVE_WIDE_VERTEX(3)
+    }
+    for (; v < count; ++v)
+        ORVANE_MOVE_WIDE_VERTEX(0)
+#undef ORVANE_MOVE_WIDE_VERTEX
+    StoreFoldedBox(mn, mx, box.lo, box.hi);
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+
 // The copying move of an instance into the combined block at first, with its box; false (and
 // nothing written) where the layout or a renormalising turn needs the copy and the move in place.
 bool CopyMovingInstance(const CombineInstance& instance, VertexData& out, uint32_t first, uint32_t count,
@@ -483,6 +588,13 @@ bool CopyMovingInstance(const CombineInstance& instance, VertexData& out, uint32
     const uint8_t* in = instance.mesh->GetVertexData().GetDataPtr();
     uint8_t* to = out.GetDataPtr() + size_t(first) * stride;
     box = EmptyBox();
+#if defined(ORVANE_WIDE_MOVES_AT_RUNTIME)
+    if (stride <= 64 && HasWideMoves())
+    {
+        CopyMovingWide(in, to, stride, count, move, normals, tangents, box);
+        return true;
+    }
+#endif
     switch (runs)
     {
     case 0:
@@ -522,6 +634,16 @@ uint32_t BatchableVertexTotal(const CombineInstances& instances)
     return total;
 }
 } // namespace
+
+bool AllowWideVertexMoves(bool allowed)
+{
+#if defined(ORVANE_WIDE_MOVES_AT_RUNTIME)
+    return g_WideMovesAllowed.exchange(allowed);
+#else
+    (void)allowed;
+    return false;
+#endif
+}
 
 bool IsMeshBatchable(const CombineInstance& instance)
 {
@@ -751,8 +873,8 @@ void CombineVertices(const CombineInstances& instances, const std::string& name,
                     std::memcpy(to, in, size_t(n) * stride);
                     TransformInPlace(instances[i], out, first, n);
                     if (boxes != nullptr)
-                        (*boxes)[i] = FoldRange(out.GetChannelDataPtr(kShaderChannelVertex) + size_t(first) * stride,
-                                                stride, n);
+                        (*boxes)[i] =
+                            FoldRange(out.GetChannelDataPtr(kShaderChannelVertex) + size_t(first) * stride, stride, n);
                 }
             }
             else if (overwrite && singleStream)

@@ -556,7 +556,8 @@ TEST_F(MeshCombinerTest, AnInstanceMovedInPlaceKeepsTheBoxBitsOfTheChannelByChan
 // boxes and the sub-meshes must be what the channel-by-channel road gives: odd vertex counts and
 // instances starting at odd vertices, NaN payloads, negative zeros and subnormals in every
 // channel, a tangent w that is a signalling NaN, positions whose moved x is only zeros of both
-// signs (the box's sign depends on the fold's order), and layouts that take other roads.
+// signs (the box's sign depends on the fold's order), and layouts that take other roads; with
+// and without the processor's wide registers.
 TEST_F(MeshCombinerTest, InstancesMovedWhileCopiedKeepTheBytesAndBoxBitsOfTheChannelByChannelRoad)
 {
     const auto bits = [](uint32_t u)
@@ -598,72 +599,84 @@ TEST_F(MeshCombinerTest, InstancesMovedWhileCopiedKeepTheBytesAndBoxBitsOfTheCha
     };
     const Move moves[] = {
         {"turned", &turned, &scaled}, {"mirrored", &mirrored, &turned}, {"zeros", &zeroMove, &zeroMove}};
-    for (const Layout& layout : layouts)
-        for (const Move& move : moves)
-            for (const uint32_t count : {1u, 2u, 3u, 5u, 8u, 13u})
-            {
-                SCOPED_TRACE(testing::Message() << layout.name << ", " << move.name << ", " << count << " vertices");
-                std::vector<Vector3f> p(count), n(count);
-                std::vector<Vector4f> t(count);
-                std::vector<ColorRGBA32> c(count);
-                std::vector<float> uv(size_t(count) * layout.uvComponents);
-                const float odd[] = {quietNan, minusZero, subnormal, -subnormal, 1e30f, -2.5f};
-                for (uint32_t i = 0; i < count; ++i)
+    // Where the processor has 512-bit registers, the move takes them unless told not to.
+    struct WideMoves
+    {
+        bool before = AllowWideVertexMoves(true);
+        ~WideMoves() { AllowWideVertexMoves(before); }
+    } restore;
+    for (const bool wide : {true, false})
+        for (const Layout& layout : layouts)
+            for (const Move& move : moves)
+                for (const uint32_t count : {1u, 2u, 3u, 5u, 8u, 13u})
                 {
-                    const float f = float(i);
-                    if (move.first == &zeroMove)
-                        // Vertex 0 and vertex 3 differ: the fold's first and fourth pairs.
-                        p[i] = Vector3f((0x0Eu >> (i % 8)) & 1u ? minusZero : 0.0f, minusZero, -0.5f - f);
-                    else
-                        p[i] = Vector3f(0.3f * f - 1.1f, i == 2 ? quietNan : 2.7f - f, i == 4 ? subnormal : 0.9f * f);
-                    n[i] = Vector3f(odd[i % 6], 0.6f + 0.01f * f, i == 1 ? minusZero : -0.8f);
-                    t[i] = Vector4f(0.48f, odd[(i + 3) % 6], 0.36f * f,
-                                    i % 3 == 0 ? signallingNan : (i % 3 == 1 ? minusZero : -1.0f));
-                    c[i] = ColorRGBA32(uint8_t(17 * i), uint8_t(255 - i), uint8_t(3 + i), uint8_t(128 ^ i));
-                    for (int k = 0; k < layout.uvComponents; ++k)
-                        uv[size_t(i) * layout.uvComponents + k] = k == 1 ? odd[(i + k) % 6] : 0.125f * f - float(k);
+                    AllowWideVertexMoves(wide);
+                    SCOPED_TRACE(testing::Message() << layout.name << ", " << move.name << ", " << count << " vertices"
+                                                    << (wide ? ", wide moves allowed" : ""));
+                    std::vector<Vector3f> p(count), n(count);
+                    std::vector<Vector4f> t(count);
+                    std::vector<ColorRGBA32> c(count);
+                    std::vector<float> uv(size_t(count) * layout.uvComponents);
+                    const float odd[] = {quietNan, minusZero, subnormal, -subnormal, 1e30f, -2.5f};
+                    for (uint32_t i = 0; i < count; ++i)
+                    {
+                        const float f = float(i);
+                        if (move.first == &zeroMove)
+                            // Vertex 0 and vertex 3 differ: the fold's first and fourth pairs.
+                            p[i] = Vector3f((0x0Eu >> (i % 8)) & 1u ? minusZero : 0.0f, minusZero, -0.5f - f);
+                        else
+                            p[i] =
+                                Vector3f(0.3f * f - 1.1f, i == 2 ? quietNan : 2.7f - f, i == 4 ? subnormal : 0.9f * f);
+                        // Under the zero move, normal 1's and tangent 4's x come out as negative zeros
+                        // (the products with the other components are negative zeros too).
+                        n[i] = Vector3f(odd[i % 6], -0.6f - 0.01f * f, i == 1 ? minusZero : -0.8f);
+                        t[i] = Vector4f(i == 4 ? minusZero : 0.48f, odd[(i + 3) % 6], -0.36f * f,
+                                        i % 3 == 0 ? signallingNan : (i % 3 == 1 ? minusZero : -1.0f));
+                        c[i] = ColorRGBA32(uint8_t(17 * i), uint8_t(255 - i), uint8_t(3 + i), uint8_t(128 ^ i));
+                        for (int k = 0; k < layout.uvComponents; ++k)
+                            uv[size_t(i) * layout.uvComponents + k] = k == 1 ? odd[(i + k) % 6] : 0.125f * f - float(k);
+                    }
+                    Mesh& source = NewMesh("source");
+                    source.SetVertices(p.data(), count);
+                    if (layout.normals)
+                        source.SetNormals(n.data(), count);
+                    if (layout.tangents)
+                        source.SetTangents(t.data(), count);
+                    if (layout.colors)
+                        source.SetColors(c.data(), count);
+                    for (int set = 0; set < layout.uvSets; ++set)
+                        source.SetUv(set, uv.data(), layout.uvComponents, count);
+                    std::vector<uint16_t> indices;
+                    for (uint16_t i = 0; i < count; ++i)
+                        indices.insert(indices.end(), {i, i, uint16_t((i + 1) % count)});
+                    source.SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), 0, kPrimitiveTriangles);
+                    // Two instances, so that the second starts at an odd vertex when the count is odd.
+                    CombineInstances fast = {Instance(source, *move.first), Instance(source, *move.second)};
+                    CombineInstances plain = fast;
+                    for (CombineInstance& instance : plain)
+                        instance.additionalStreams = &source;
+                    // Targets that held other data: a block kept for reuse has stale bytes.
+                    Mesh& a = Quad("a");
+                    Mesh& b = Quad("b");
+                    for (Mesh* m : {&a, &b})
+                    {
+                        const std::vector<ColorRGBA32> stale(4, ColorRGBA32(0xAB, 0xCD, 0xEF, 0x12));
+                        m->SetColors(stale.data(), 4);
+                    }
+                    for (const bool merge : {true, false})
+                    {
+                        CombineMeshes(fast, a, merge, true);
+                        CombineMeshes(plain, b, merge, true);
+                        ASSERT_EQ(a.GetVertexCount(), 2 * count);
+                        const Snapshot combined = Snapshot::Of(a);
+                        EXPECT_TRUE(combined == Snapshot::Of(b))
+                            << (merge ? "merged: " : "apart: ") << "the two roads differ";
+                        // A recalculation folds both instances' vertices in one pass, so with zeros
+                        // of both signs it may keep the other sign than the join of their boxes.
+                        if (move.first == &zeroMove)
+                            continue;
+                        a.RecalculateBounds();
+                        EXPECT_TRUE(combined == Snapshot::Of(a)) << "the folded bounds differ from a recalculation";
+                    }
                 }
-                Mesh& source = NewMesh("source");
-                source.SetVertices(p.data(), count);
-                if (layout.normals)
-                    source.SetNormals(n.data(), count);
-                if (layout.tangents)
-                    source.SetTangents(t.data(), count);
-                if (layout.colors)
-                    source.SetColors(c.data(), count);
-                for (int set = 0; set < layout.uvSets; ++set)
-                    source.SetUv(set, uv.data(), layout.uvComponents, count);
-                std::vector<uint16_t> indices;
-                for (uint16_t i = 0; i < count; ++i)
-                    indices.insert(indices.end(), {i, i, uint16_t((i + 1) % count)});
-                source.SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), 0, kPrimitiveTriangles);
-                // Two instances, so that the second starts at an odd vertex when the count is odd.
-                CombineInstances fast = {Instance(source, *move.first), Instance(source, *move.second)};
-                CombineInstances plain = fast;
-                for (CombineInstance& instance : plain)
-                    instance.additionalStreams = &source;
-                // Targets that held other data: a block kept for reuse has stale bytes.
-                Mesh& a = Quad("a");
-                Mesh& b = Quad("b");
-                for (Mesh* m : {&a, &b})
-                {
-                    const std::vector<ColorRGBA32> stale(4, ColorRGBA32(0xAB, 0xCD, 0xEF, 0x12));
-                    m->SetColors(stale.data(), 4);
-                }
-                for (const bool merge : {true, false})
-                {
-                    CombineMeshes(fast, a, merge, true);
-                    CombineMeshes(plain, b, merge, true);
-                    ASSERT_EQ(a.GetVertexCount(), 2 * count);
-                    const Snapshot combined = Snapshot::Of(a);
-                    EXPECT_TRUE(combined == Snapshot::Of(b))
-                        << (merge ? "merged: " : "apart: ") << "the two roads differ";
-                    // A recalculation folds both instances' vertices in one pass, so with zeros
-                    // of both signs it may keep the other sign than the join of their boxes.
-                    if (move.first == &zeroMove)
-                        continue;
-                    a.RecalculateBounds();
-                    EXPECT_TRUE(combined == Snapshot::Of(a)) << "the folded bounds differ from a recalculation";
-                }
-            }
 }
