@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <unordered_map>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -580,9 +581,12 @@ bool CopyMovingInstance(const CombineInstance& instance, VertexData& out, uint32
     const uint32_t runs = CopyingMoveRuns(out);
     if (runs > 5)
         return false;
-    const DirectionTurn normals(instance.transform, true), tangents(instance.transform, false);
-    if (normals.turn.normalize || tangents.turn.normalize)
+    // Without a non-uniform scale (which renormalises, and takes the other road) normals and
+    // tangents turn by the same matrix: one classification of the transform serves both.
+    const DirectionTurn tangents(instance.transform, false);
+    if (tangents.turn.normalize)
         return false;
+    const DirectionTurn& normals = tangents;
     const PointTransform move(instance.transform);
     const uint32_t stride = out.GetStream(0).stride;
     const uint8_t* in = instance.mesh->GetVertexData().GetDataPtr();
@@ -1236,7 +1240,8 @@ void CombineIndices(const CombineInstances& instances, Mesh& target, bool mergeS
         capacity = mergeSubMeshes ? capacity + share : std::max(capacity, share);
     }
     const int kIndexOptions = Mesh::k16BitIndices | indexOptions;
-    std::vector<uint16_t> buffer(capacity + 1);
+    // Not zeroed first: only what the instances write is handed on.
+    const std::unique_ptr<uint16_t[]> buffer(new uint16_t[capacity + 1]);
     std::vector<uint32_t> scratch;
     TriangleSource sources;
     uint32_t running = 0;
@@ -1277,8 +1282,8 @@ void CombineIndices(const CombineInstances& instances, Mesh& target, bool mergeS
         size_t written = 0;
         for (size_t i = 0; i < instances.size(); ++i)
             if (IsMeshBatchable(instances[i]))
-                written += write(i, buffer.data() + written, box);
-        target.SetIndicesComplex(buffer.data(), static_cast<uint32_t>(written), 0, kPrimitiveTriangles, kIndexOptions);
+                written += write(i, buffer.get() + written, box);
+        target.SetIndicesComplex(buffer.get(), static_cast<uint32_t>(written), 0, kPrimitiveTriangles, kIndexOptions);
         return;
     }
     target.SetSubMeshCount(static_cast<int>(instances.size()), (indexOptions & Mesh::kDontRecalculateBounds) == 0);
@@ -1288,8 +1293,8 @@ void CombineIndices(const CombineInstances& instances, Mesh& target, bool mergeS
     {
         if (!IsMeshBatchable(instances[i]))
             continue;
-        const size_t written = write(i, buffer.data(), subMeshBoxes != nullptr ? &(*subMeshBoxes)[i] : nullptr);
-        target.SetIndicesComplex(buffer.data(), static_cast<uint32_t>(written), static_cast<int>(i),
+        const size_t written = write(i, buffer.get(), subMeshBoxes != nullptr ? &(*subMeshBoxes)[i] : nullptr);
+        target.SetIndicesComplex(buffer.get(), static_cast<uint32_t>(written), static_cast<int>(i),
                                  kPrimitiveTriangles, kIndexOptions);
     }
 }
