@@ -1294,8 +1294,8 @@ void CombineIndices(const CombineInstances& instances, Mesh& target, bool mergeS
         if (!IsMeshBatchable(instances[i]))
             continue;
         const size_t written = write(i, buffer.get(), subMeshBoxes != nullptr ? &(*subMeshBoxes)[i] : nullptr);
-        target.SetIndicesComplex(buffer.get(), static_cast<uint32_t>(written), static_cast<int>(i),
-                                 kPrimitiveTriangles, kIndexOptions);
+        target.SetIndicesComplex(buffer.get(), static_cast<uint32_t>(written), static_cast<int>(i), kPrimitiveTriangles,
+                                 kIndexOptions);
     }
 }
 } // namespace
