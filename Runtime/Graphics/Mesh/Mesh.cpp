@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 
+#include "Runtime/Graphics/Mesh/PositionFold.h"
 #include "Runtime/Graphics/Mesh/SharedMeshRenderingData.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -36,23 +37,6 @@ constexpr uint32_t Bit(int channel)
 }
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
-
-#if defined(__SSE2__)
-// The four accumulator pairs of a fold joined into the box's corners.
-void StoreFoldedBox(const __m128 mn[4], const __m128 mx[4], float lo[3], float hi[3])
-{
-    const __m128 lo4 = _mm_min_ps(_mm_min_ps(mn[0], mn[1]), _mm_min_ps(mn[2], mn[3]));
-    const __m128 hi4 = _mm_max_ps(_mm_max_ps(mx[0], mx[1]), _mm_max_ps(mx[2], mx[3]));
-    float a[4], b[4];
-    _mm_storeu_ps(a, lo4);
-    _mm_storeu_ps(b, hi4);
-    for (int k = 0; k < 3; ++k)
-    {
-        lo[k] = a[k];
-        hi[k] = b[k];
-    }
-}
-#endif
 } // namespace
 
 void FoldPositions(const uint8_t* positions, uint32_t stride, uint32_t count, const uint16_t* indices,

@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/Mesh/MeshCombiner.h"
 
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/PositionFold.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -9,9 +10,16 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <unordered_map>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ORVANE_WIDE_MOVES_AT_RUNTIME 1
+#include <atomic>
+#include <cpuid.h>
+#include <immintrin.h>
 #endif
 
 namespace
@@ -376,6 +384,251 @@ void TransformInPlace(const CombineInstance& instance, VertexData& out, uint32_t
     }
 }
 
+#if defined(__SSE2__)
+// Whether the combined layout is the lit one a copying move handles: positions at 0, normals at
+// 12 and tangents in a vertex's last 16 bytes (the stream's channel order puts them there when
+// all three are in it), with at most five 16-byte runs of other channels between.
+uint32_t CopyingMoveRuns(const VertexData& out)
+{
+    constexpr uint32_t kNoRuns = ~0u;
+    if (!out.HasChannel(kShaderChannelNormal) || !out.HasChannel(kShaderChannelTangent))
+        return kNoRuns;
+    const uint32_t stride = out.GetStream(0).stride;
+    if (stride < 40 || stride % 4 != 0 || out.GetChannel(kShaderChannelVertex).offset != 0 ||
+        out.GetChannel(kShaderChannelNormal).offset != 12 ||
+        out.GetChannel(kShaderChannelTangent).offset != stride - 16)
+        return kNoRuns;
+    const uint32_t runs = (stride - 40 + 15) / 16;
+    return runs <= 5 ? runs : kNoRuns;
+}
+
+// Copies count vertices of the combined layout from in to out, moving positions, normals and
+// tangents into the combined space on the way: each vertex is read once and written once, where
+// a copy followed by a move in place reads and writes it twice. Per vertex, all loads come before
+// the stores, which go in address order: the position (its fourth lane is the normal's first
+// float, stored next), the normal (its fourth lane is written next by the first run or the
+// tangent), kRuns 16-byte runs of the other channels from byte 24 (the last may reach into the
+// tangent, stored after it), the tangent, and its w as it was (an integer copy over the fourth
+// lane: putting it back into the vector costs more). Every read and write lies inside its
+// vertex. Lane k of a moved channel computes ((a_k x + b_k y) + c_k z) (+ d_k), the operations
+// of PointTransform::Apply and DirectionTurn::Apply, so the bits are theirs. The moved positions
+// fold into box as FoldPositions folds them (four accumulator pairs, vertex i of each group of
+// four into pair i, the rest into pair 0, joined as it joins them).
+template<uint32_t kRuns>
+void CopyMoving(const uint8_t* in, uint8_t* out, uint32_t stride, uint32_t count, const PointTransform& move,
+                const DirectionTurn& normals, const DirectionTurn& tangents, PositionBox& box)
+{
+    const uint32_t tangent = stride - 16;
+    const auto load = [](const uint8_t* at) { return _mm_loadu_ps(reinterpret_cast<const float*>(at)); };
+    const auto store = [](uint8_t* at, __m128 v) { _mm_storeu_ps(reinterpret_cast<float*>(at), v); };
+    const __m128 pa = _mm_setr_ps(move.m0, move.m1, move.m2, 0), pb = _mm_setr_ps(move.m4, move.m5, move.m6, 0),
+                 pc = _mm_setr_ps(move.m8, move.m9, move.m10, 0), pd = _mm_setr_ps(move.m12, move.m13, move.m14, 0);
+    const __m128 na = _mm_setr_ps(normals.t0, normals.t1, normals.t2, 0),
+                 nb = _mm_setr_ps(normals.t3, normals.t4, normals.t5, 0),
+                 nc = _mm_setr_ps(normals.t6, normals.t7, normals.t8, 0);
+    const __m128 ta = _mm_setr_ps(tangents.t0, tangents.t1, tangents.t2, 0),
+                 tb = _mm_setr_ps(tangents.t3, tangents.t4, tangents.t5, 0),
+                 tc = _mm_setr_ps(tangents.t6, tangents.t7, tangents.t8, 0);
+    const auto turn = [](__m128 v, __m128 a, __m128 b, __m128 c) __attribute__((always_inline))
+    {
+        const __m128 x = _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0));
+        const __m128 y = _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1));
+        const __m128 z = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2));
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(a, x), _mm_mul_ps(b, y)), _mm_mul_ps(c, z));
+    };
+    __m128 mn[4], mx[4];
+    mn[0] = mn[1] = mn[2] = mn[3] = _mm_setr_ps(box.lo[0], box.lo[1], box.lo[2], 0.0f);
+    mx[0] = mx[1] = mx[2] = mx[3] = _mm_setr_ps(box.hi[0], box.hi[1], box.hi[2], 0.0f);
+    // Inlined, so that the pointers and the accumulators stay in registers.
+    const auto vertex = [&](int k) __attribute__((always_inline))
+    {
+        const __m128 p = load(in), n = load(in + 12), t = load(in + tangent);
+        __m128 runs[kRuns > 0 ? kRuns : 1];
+        for (uint32_t r = 0; r < kRuns; ++r)
+            runs[r] = load(in + 24 + 16 * r);
+        uint32_t w;
+        std::memcpy(&w, in + stride - 4, 4);
+        const __m128 moved = _mm_add_ps(turn(p, pa, pb, pc), pd);
+        const __m128 turned = turn(t, ta, tb, tc);
+        store(out, moved);
+        store(out + 12, turn(n, na, nb, nc));
+        for (uint32_t r = 0; r < kRuns; ++r)
+            store(out + 24 + 16 * r, runs[r]);
+        store(out + tangent, turned);
+        std::memcpy(out + stride - 4, &w, 4);
+        mn[k] = _mm_min_ps(moved, mn[k]);
+        mx[k] = _mm_max_ps(moved, mx[k]);
+        in += stride;
+        out += stride;
+    };
+    uint32_t v = 0;
+    for (; v + 4 <= count; v += 4)
+    {
+        vertex(0);
+        vertex(1);
+        vertex(2);
+        vertex(3);
+    }
+    for (; v < count; ++v)
+        vertex(0);
+    StoreFoldedBox(mn, mx, box.lo, box.hi);
+}
+
+#if defined(ORVANE_WIDE_MOVES_AT_RUNTIME)
+std::atomic<bool> g_WideMovesAllowed{true};
+
+// 512-bit registers and masks, and an operating system that saves them.
+bool HasWideMoves()
+{
+    static const bool has = []
+    {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        if (!__get_cpuid(1, &a, &b, &c, &d) || (c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0)
+            return false;
+        unsigned lo = 0, hi = 0;
+        __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+        // SSE and AVX state, the mask registers and both halves of the 512-bit registers.
+        if ((lo & 0xE6u) != 0xE6u)
+            return false;
+        return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_AVX512F) != 0;
+    }();
+    return has && g_WideMovesAllowed.load(std::memory_order_relaxed);
+}
+
+// CopyMoving for vertices of at most 64 bytes, one vertex a step in a 512-bit register: read and
+// written under the mask of its own floats (so nothing outside it is touched), each channel's x,
+// y and z spread over its four lanes by one permute for all three channels (position in lanes
+// 0-3, normal 4-7, tangent 8-11), and the moved lanes put back among the source's floats by a
+// second. Fewer instructions a vertex than four 16-byte lanes, which bound that path. Lane k of
+// a channel computes ((a_k x + b_k y) + c_k z) (+ d_k for positions only) as CopyMoving does;
+// the operations are written with explicit current rounding so that the compiler cannot fuse a
+// multiply and an add (this target has fused forms, which round once and change the bits).
+// The fold is CopyMoving's, from the position's four lanes.
+#if defined(__GNUC__) && !defined(__clang__)
+// g++ takes the undefined pass-through lanes inside its own 512-bit intrinsics for reads of
+// uninitialised values.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+__attribute__((target("avx512f"))) void CopyMovingWide(const uint8_t* in, uint8_t* out, uint32_t stride, uint32_t count,
+                                                       const PointTransform& move, const DirectionTurn& normals,
+                                                       const DirectionTurn& tangents, PositionBox& box)
+{
+    constexpr int kRound = _MM_FROUND_CUR_DIRECTION;
+    const int t = int(stride / 4) - 4;
+    const __mmask16 floats = static_cast<__mmask16>((1u << (stride / 4)) - 1u);
+    const __m512i xs = _mm512_setr_epi32(0, 0, 0, 0, 3, 3, 3, 3, t, t, t, t, 0, 0, 0, 0);
+    const __m512i ys = _mm512_add_epi32(xs, _mm512_set1_epi32(1)), zs = _mm512_add_epi32(xs, _mm512_set1_epi32(2));
+    // Output float f: the source's float f (permute index 16 + f) or a moved lane.
+    alignas(64) int32_t pick[16];
+    for (int f = 0; f < 16; ++f)
+        pick[f] = 16 + f;
+    for (int k = 0; k < 3; ++k)
+    {
+        pick[k] = k;
+        pick[3 + k] = 4 + k;
+        pick[t + k] = 8 + k;
+    }
+    const __m512i picks = _mm512_load_si512(pick);
+    const __m512 a = _mm512_setr_ps(move.m0, move.m1, move.m2, 0, normals.t0, normals.t1, normals.t2, 0, tangents.t0,
+                                    tangents.t1, tangents.t2, 0, 0, 0, 0, 0);
+    const __m512 b = _mm512_setr_ps(move.m4, move.m5, move.m6, 0, normals.t3, normals.t4, normals.t5, 0, tangents.t3,
+                                    tangents.t4, tangents.t5, 0, 0, 0, 0, 0);
+    const __m512 c = _mm512_setr_ps(move.m8, move.m9, move.m10, 0, normals.t6, normals.t7, normals.t8, 0, tangents.t6,
+                                    tangents.t7, tangents.t8, 0, 0, 0, 0, 0);
+    const __m512 d = _mm512_setr_ps(move.m12, move.m13, move.m14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    __m128 mn[4], mx[4];
+    mn[0] = mn[1] = mn[2] = mn[3] = _mm_setr_ps(box.lo[0], box.lo[1], box.lo[2], 0.0f);
+    mx[0] = mx[1] = mx[2] = mx[3] = _mm_setr_ps(box.hi[0], box.hi[1], box.hi[2], 0.0f);
+    // No lambdas here: they would not take this function's target.
+#define ORVANE_MOVE_WIDE_VERTEX(k)                                                                                     \
+    {                                                                                                                  \
+        const __m512 v = _mm512_maskz_loadu_ps(floats, in);                                                            \
+        __m512 r = _mm512_add_round_ps(_mm512_mul_round_ps(a, _mm512_permutexvar_ps(xs, v), kRound),                   \
+                                       _mm512_mul_round_ps(b, _mm512_permutexvar_ps(ys, v), kRound), kRound);          \
+        r = _mm512_add_round_ps(r, _mm512_mul_round_ps(c, _mm512_permutexvar_ps(zs, v), kRound), kRound);              \
+        r = _mm512_mask_add_round_ps(r, 0x000F, r, d, kRound);                                                         \
+        _mm512_mask_storeu_ps(out, floats, _mm512_permutex2var_ps(r, picks, v));                                       \
+        const __m128 moved = _mm512_castps512_ps128(r);                                                                \
+        mn[k] = _mm_min_ps(moved, mn[k]);                                                                              \
+        mx[k] = _mm_max_ps(moved, mx[k]);                                                                              \
+        in += stride;                                                                                                  \
+        out += stride;                                                                                                 \
+    }
+    uint32_t v = 0;
+    for (; v + 4 <= count; v += 4)
+    {
+        ORVANE_MOVE_WIDE_VERTEX(0)
+        ORVANE_MOVE_WIDE_VERTEX(1)
+        ORVANE_MOVE_WIDE_VERTEX(2)
+        ORVANE_MOVE_WIDE_VERTEX(3)
+    }
+    for (; v < count; ++v)
+        ORVANE_MOVE_WIDE_VERTEX(0)
+#undef ORVANE_MOVE_WIDE_VERTEX
+    StoreFoldedBox(mn, mx, box.lo, box.hi);
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+
+// The copying move of an instance into the combined block at first, with its box; false (and
+// nothing written) where the layout or a renormalising turn needs the copy and the move in place.
+bool CopyMovingInstance(const CombineInstance& instance, VertexData& out, uint32_t first, uint32_t count,
+                        PositionBox& box)
+{
+    const uint32_t runs = CopyingMoveRuns(out);
+    if (runs > 5)
+        return false;
+    // Without a non-uniform scale (which renormalises, and takes the other road) normals and
+    // tangents turn by the same matrix: one classification of the transform serves both.
+    const DirectionTurn tangents(instance.transform, false);
+    if (tangents.turn.normalize)
+        return false;
+    const DirectionTurn& normals = tangents;
+    const PointTransform move(instance.transform);
+    const uint32_t stride = out.GetStream(0).stride;
+    const uint8_t* in = instance.mesh->GetVertexData().GetDataPtr();
+    uint8_t* to = out.GetDataPtr() + size_t(first) * stride;
+    box = EmptyBox();
+#if defined(ORVANE_WIDE_MOVES_AT_RUNTIME)
+    if (stride <= 64 && HasWideMoves())
+    {
+        CopyMovingWide(in, to, stride, count, move, normals, tangents, box);
+        return true;
+    }
+#endif
+    switch (runs)
+    {
+    case 0:
+        CopyMoving<0>(in, to, stride, count, move, normals, tangents, box);
+        break;
+    case 1:
+        CopyMoving<1>(in, to, stride, count, move, normals, tangents, box);
+        break;
+    case 2:
+        CopyMoving<2>(in, to, stride, count, move, normals, tangents, box);
+        break;
+    case 3:
+        CopyMoving<3>(in, to, stride, count, move, normals, tangents, box);
+        break;
+    case 4:
+        CopyMoving<4>(in, to, stride, count, move, normals, tangents, box);
+        break;
+    default:
+        CopyMoving<5>(in, to, stride, count, move, normals, tangents, box);
+        break;
+    }
+    return true;
+}
+#else
+bool CopyMovingInstance(const CombineInstance&, VertexData&, uint32_t, uint32_t, PositionBox&)
+{
+    return false;
+}
+#endif
+
 uint32_t BatchableVertexTotal(const CombineInstances& instances)
 {
     uint32_t total = 0;
@@ -385,6 +638,16 @@ uint32_t BatchableVertexTotal(const CombineInstances& instances)
     return total;
 }
 } // namespace
+
+bool AllowWideVertexMoves(bool allowed)
+{
+#if defined(ORVANE_WIDE_MOVES_AT_RUNTIME)
+    return g_WideMovesAllowed.exchange(allowed);
+#else
+    (void)allowed;
+    return false;
+#endif
+}
 
 bool IsMeshBatchable(const CombineInstance& instance)
 {
@@ -602,12 +865,21 @@ void CombineVertices(const CombineInstances& instances, const std::string& name,
             }
             else if (singleStream && TransformsInPlace(instances[i], out, useTransforms))
             {
-                std::memcpy(to, in, size_t(n) * stride);
-                TransformInPlace(instances[i], out, first, n);
                 copied[i] = true;
-                if (boxes != nullptr)
-                    (*boxes)[i] = FoldRange(out.GetChannelDataPtr(kShaderChannelVertex) + size_t(first) * stride,
-                                            stride, n);
+                PositionBox box;
+                if (CopyMovingInstance(instances[i], out, first, n, box))
+                {
+                    if (boxes != nullptr)
+                        (*boxes)[i] = box;
+                }
+                else
+                {
+                    std::memcpy(to, in, size_t(n) * stride);
+                    TransformInPlace(instances[i], out, first, n);
+                    if (boxes != nullptr)
+                        (*boxes)[i] =
+                            FoldRange(out.GetChannelDataPtr(kShaderChannelVertex) + size_t(first) * stride, stride, n);
+                }
             }
             else if (overwrite && singleStream)
             {
@@ -968,7 +1240,8 @@ void CombineIndices(const CombineInstances& instances, Mesh& target, bool mergeS
         capacity = mergeSubMeshes ? capacity + share : std::max(capacity, share);
     }
     const int kIndexOptions = Mesh::k16BitIndices | indexOptions;
-    std::vector<uint16_t> buffer(capacity + 1);
+    // Not zeroed first: only what the instances write is handed on.
+    const std::unique_ptr<uint16_t[]> buffer(new uint16_t[capacity + 1]);
     std::vector<uint32_t> scratch;
     TriangleSource sources;
     uint32_t running = 0;
@@ -1009,8 +1282,8 @@ void CombineIndices(const CombineInstances& instances, Mesh& target, bool mergeS
         size_t written = 0;
         for (size_t i = 0; i < instances.size(); ++i)
             if (IsMeshBatchable(instances[i]))
-                written += write(i, buffer.data() + written, box);
-        target.SetIndicesComplex(buffer.data(), static_cast<uint32_t>(written), 0, kPrimitiveTriangles, kIndexOptions);
+                written += write(i, buffer.get() + written, box);
+        target.SetIndicesComplex(buffer.get(), static_cast<uint32_t>(written), 0, kPrimitiveTriangles, kIndexOptions);
         return;
     }
     target.SetSubMeshCount(static_cast<int>(instances.size()), (indexOptions & Mesh::kDontRecalculateBounds) == 0);
@@ -1020,9 +1293,9 @@ void CombineIndices(const CombineInstances& instances, Mesh& target, bool mergeS
     {
         if (!IsMeshBatchable(instances[i]))
             continue;
-        const size_t written = write(i, buffer.data(), subMeshBoxes != nullptr ? &(*subMeshBoxes)[i] : nullptr);
-        target.SetIndicesComplex(buffer.data(), static_cast<uint32_t>(written), static_cast<int>(i),
-                                 kPrimitiveTriangles, kIndexOptions);
+        const size_t written = write(i, buffer.get(), subMeshBoxes != nullptr ? &(*subMeshBoxes)[i] : nullptr);
+        target.SetIndicesComplex(buffer.get(), static_cast<uint32_t>(written), static_cast<int>(i), kPrimitiveTriangles,
+                                 kIndexOptions);
     }
 }
 } // namespace

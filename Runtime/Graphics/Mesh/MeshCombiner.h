@@ -53,6 +53,10 @@ size_t ExtractMeshIndices(std::vector<uint32_t>& scratch, const CombineInstance&
 // inputs, and a result beyond the 16-bit index range.
 void CombineMeshes(const CombineInstances& instances, Mesh& target, bool mergeSubMeshes, bool useMatrices);
 
+// Whether combining may move vertices in the processor's 512-bit registers where it has them
+// (the results are the same bits either way; tests compare the two); returns the last setting.
+bool AllowWideVertexMoves(bool allowed);
+
 // Per vertex: the source's components, then fill up to the destination's component count.
 void strided_vector_copy_fill(StrideIterator<float> begin, StrideIterator<float> end, StrideIterator<float> dest,
                               int sourceComponents, float fill, int destComponents);

@@ -42,14 +42,29 @@ IndexRange RangeOf16(const uint8_t* p, uint32_t count)
     uint32_t i = 0;
 #if defined(__SSE2__)
     // Unsigned 16-bit min and max through the signed ones: flip the top bit on the way in and out.
+    // Two accumulator pairs over sixteen indices a step: one pair would wait on the latency of
+    // each min and max before the next.
     const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
     __m128i lo = _mm_set1_epi16(0x7FFF), hi = _mm_set1_epi16(static_cast<short>(0x8000));
+    __m128i lo2 = lo, hi2 = hi;
+    const auto at = [p, flip](uint32_t first)
+    { return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + size_t(first) * 2)), flip); };
+    for (; i + 16 <= count; i += 16)
+    {
+        const __m128i v = at(i), w = at(i + 8);
+        lo = _mm_min_epi16(lo, v);
+        hi = _mm_max_epi16(hi, v);
+        lo2 = _mm_min_epi16(lo2, w);
+        hi2 = _mm_max_epi16(hi2, w);
+    }
     for (; i + 8 <= count; i += 8)
     {
-        const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + size_t(i) * 2)), flip);
+        const __m128i v = at(i);
         lo = _mm_min_epi16(lo, v);
         hi = _mm_max_epi16(hi, v);
     }
+    lo = _mm_min_epi16(lo, lo2);
+    hi = _mm_max_epi16(hi, hi2);
     alignas(16) uint16_t l[8], h[8];
     _mm_store_si128(reinterpret_cast<__m128i*>(l), _mm_xor_si128(lo, flip));
     _mm_store_si128(reinterpret_cast<__m128i*>(h), _mm_xor_si128(hi, flip));

@@ -549,3 +549,134 @@ TEST_F(MeshCombinerTest, AnInstanceMovedInPlaceKeepsTheBoxBitsOfTheChannelByChan
             EXPECT_EQ(combined, BoundsBits(a.GetLocalAABB())) << "the folded box differs from a recalculation";
         }
 }
+
+// A transformed instance laid out as the result is copied and moved in one pass where its
+// positions, normals and tangents sit at the start and the end of a vertex, whatever lies between
+// (nothing, a colour, UV sets of two to four floats: one to five 16-byte runs). Every byte, the
+// boxes and the sub-meshes must be what the channel-by-channel road gives: odd vertex counts and
+// instances starting at odd vertices, NaN payloads, negative zeros and subnormals in every
+// channel, a tangent w that is a signalling NaN, positions whose moved x is only zeros of both
+// signs (the box's sign depends on the fold's order), and layouts that take other roads; with
+// and without the processor's wide registers.
+TEST_F(MeshCombinerTest, InstancesMovedWhileCopiedKeepTheBytesAndBoxBitsOfTheChannelByChannelRoad)
+{
+    const auto bits = [](uint32_t u)
+    {
+        float f;
+        std::memcpy(&f, &u, sizeof(f));
+        return f;
+    };
+    const float minusZero = bits(0x80000000u), quietNan = bits(0x7FC01234u), signallingNan = bits(0x7F800321u),
+                subnormal = bits(0x00000123u);
+    struct Layout
+    {
+        const char* name;
+        bool normals, tangents, colors;
+        int uvSets, uvComponents;
+    };
+    const Layout layouts[] = {
+        {"positions, normals, tangents", true, true, false, 0, 2},
+        {"and colours", true, true, true, 0, 2},
+        {"and one UV set", true, true, false, 1, 2},
+        {"and colours and one UV set", true, true, true, 1, 2},
+        {"and colours and two UV sets", true, true, true, 2, 2},
+        {"and colours and four wide UV sets", true, true, true, 4, 4},
+        {"no tangents", true, false, true, 1, 2},
+        {"no normals", false, true, true, 1, 2},
+    };
+    Matrix4x4f turned, scaled, mirrored, zeroMove;
+    const Quaternionf turn = AxisAngleToQuaternion(Vector3f(0.36f, 0.48f, 0.8f), 1.1f);
+    turned.SetTRS(Vector3f(3.25f, -1.5f, 0.125f), turn, Vector3f(1, 1, 1));
+    scaled.SetTRS(Vector3f(-7, 2, 1), turn, Vector3f(0.75f, 0.75f, 0.75f));
+    mirrored.SetTRS(Vector3f(1, 1, -1), turn, Vector3f(-1, 1, 1));
+    // No turn and a move by negative zero: the moved x keeps the zeros' signs.
+    zeroMove.SetTRS(Vector3f(minusZero, minusZero, minusZero), Quaternionf::identity, Vector3f(1, 1, 1));
+    struct Move
+    {
+        const char* name;
+        const Matrix4x4f* first;
+        const Matrix4x4f* second;
+    };
+    const Move moves[] = {
+        {"turned", &turned, &scaled}, {"mirrored", &mirrored, &turned}, {"zeros", &zeroMove, &zeroMove}};
+    // Where the processor has 512-bit registers, the move takes them unless told not to.
+    struct WideMoves
+    {
+        bool before = AllowWideVertexMoves(true);
+        ~WideMoves() { AllowWideVertexMoves(before); }
+    } restore;
+    for (const bool wide : {true, false})
+        for (const Layout& layout : layouts)
+            for (const Move& move : moves)
+                for (const uint32_t count : {1u, 2u, 3u, 5u, 8u, 13u})
+                {
+                    AllowWideVertexMoves(wide);
+                    SCOPED_TRACE(testing::Message() << layout.name << ", " << move.name << ", " << count << " vertices"
+                                                    << (wide ? ", wide moves allowed" : ""));
+                    std::vector<Vector3f> p(count), n(count);
+                    std::vector<Vector4f> t(count);
+                    std::vector<ColorRGBA32> c(count);
+                    std::vector<float> uv(size_t(count) * layout.uvComponents);
+                    const float odd[] = {quietNan, minusZero, subnormal, -subnormal, 1e30f, -2.5f};
+                    for (uint32_t i = 0; i < count; ++i)
+                    {
+                        const float f = float(i);
+                        if (move.first == &zeroMove)
+                            // Vertex 0 and vertex 3 differ: the fold's first and fourth pairs.
+                            p[i] = Vector3f((0x0Eu >> (i % 8)) & 1u ? minusZero : 0.0f, minusZero, -0.5f - f);
+                        else
+                            p[i] =
+                                Vector3f(0.3f * f - 1.1f, i == 2 ? quietNan : 2.7f - f, i == 4 ? subnormal : 0.9f * f);
+                        // Under the zero move, normal 1's and tangent 4's x come out as negative zeros
+                        // (the products with the other components are negative zeros too).
+                        n[i] = Vector3f(odd[i % 6], -0.6f - 0.01f * f, i == 1 ? minusZero : -0.8f);
+                        t[i] = Vector4f(i == 4 ? minusZero : 0.48f, odd[(i + 3) % 6], -0.36f * f,
+                                        i % 3 == 0 ? signallingNan : (i % 3 == 1 ? minusZero : -1.0f));
+                        c[i] = ColorRGBA32(uint8_t(17 * i), uint8_t(255 - i), uint8_t(3 + i), uint8_t(128 ^ i));
+                        for (int k = 0; k < layout.uvComponents; ++k)
+                            uv[size_t(i) * layout.uvComponents + k] = k == 1 ? odd[(i + k) % 6] : 0.125f * f - float(k);
+                    }
+                    Mesh& source = NewMesh("source");
+                    source.SetVertices(p.data(), count);
+                    if (layout.normals)
+                        source.SetNormals(n.data(), count);
+                    if (layout.tangents)
+                        source.SetTangents(t.data(), count);
+                    if (layout.colors)
+                        source.SetColors(c.data(), count);
+                    for (int set = 0; set < layout.uvSets; ++set)
+                        source.SetUv(set, uv.data(), layout.uvComponents, count);
+                    std::vector<uint16_t> indices;
+                    for (uint16_t i = 0; i < count; ++i)
+                        indices.insert(indices.end(), {i, i, uint16_t((i + 1) % count)});
+                    source.SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), 0, kPrimitiveTriangles);
+                    // Two instances, so that the second starts at an odd vertex when the count is odd.
+                    CombineInstances fast = {Instance(source, *move.first), Instance(source, *move.second)};
+                    CombineInstances plain = fast;
+                    for (CombineInstance& instance : plain)
+                        instance.additionalStreams = &source;
+                    // Targets that held other data: a block kept for reuse has stale bytes.
+                    Mesh& a = Quad("a");
+                    Mesh& b = Quad("b");
+                    for (Mesh* m : {&a, &b})
+                    {
+                        const std::vector<ColorRGBA32> stale(4, ColorRGBA32(0xAB, 0xCD, 0xEF, 0x12));
+                        m->SetColors(stale.data(), 4);
+                    }
+                    for (const bool merge : {true, false})
+                    {
+                        CombineMeshes(fast, a, merge, true);
+                        CombineMeshes(plain, b, merge, true);
+                        ASSERT_EQ(a.GetVertexCount(), 2 * count);
+                        const Snapshot combined = Snapshot::Of(a);
+                        EXPECT_TRUE(combined == Snapshot::Of(b))
+                            << (merge ? "merged: " : "apart: ") << "the two roads differ";
+                        // A recalculation folds both instances' vertices in one pass, so with zeros
+                        // of both signs it may keep the other sign than the join of their boxes.
+                        if (move.first == &zeroMove)
+                            continue;
+                        a.RecalculateBounds();
+                        EXPECT_TRUE(combined == Snapshot::Of(a)) << "the folded bounds differ from a recalculation";
+                    }
+                }
+}

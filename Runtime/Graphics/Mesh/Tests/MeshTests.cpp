@@ -735,6 +735,51 @@ TEST_F(MeshTest, StreamsSetInOnePassLeaveTheBytesAndBoxOfTheChannelsOneByOne)
 // 32-bit indices are checked and stored eight and sixteen at a time: the sub-mesh's vertex
 // range and the refusal must not depend on where in the list the extreme index sits, and the
 // stored 16-bit values are the indices themselves.
+// 16-bit indices are ranged sixteen at a time in two halves, then eight, then one by one: an
+// extreme (low or high, below and above 32768) in each of those places sets the sub-mesh's
+// vertex range, and one past the vertices is refused wherever it sits.
+TEST_F(MeshTest, NarrowIndicesAreRangedWhereverTheirExtremesSit)
+{
+    Mesh& mesh = NewMesh();
+    const auto p = Positions(60000);
+    mesh.SetVertices(p.data(), 60000);
+    struct Case
+    {
+        uint32_t count;
+        uint32_t at;      // where the extreme goes
+        uint32_t extreme; // its value
+        bool accepted;
+    };
+    const Case cases[] = {
+        {18, 3, 59999, true},   {18, 9, 59999, true},  {18, 12, 0, true},      {33, 24, 40000, true},
+        {33, 31, 7, true},      {24, 20, 50000, true}, {24, 17, 2, true},      {15, 14, 32768, true},
+        {15, 6, 32767, true},   {33, 32, 59999, true}, {48, 40, 60000, false}, {24, 21, 60000, false},
+        {33, 32, 65535, false},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << k.count << " indices, " << k.extreme << " at " << k.at);
+        std::vector<uint16_t> indices(k.count);
+        for (uint32_t i = 0; i < k.count; ++i)
+            indices[i] = static_cast<uint16_t>(1000 + (i * 37) % 500);
+        indices[k.at] = static_cast<uint16_t>(k.extreme);
+        CapturedLog log;
+        mesh.SetSubMeshCount(1);
+        const bool set = mesh.SetIndices(indices.data(), k.count, 0, kPrimitiveTriangles);
+        EXPECT_EQ(set, k.accepted);
+        if (!k.accepted)
+        {
+            EXPECT_NE(log.Text().find("out of bounds vertices"), std::string::npos);
+            continue;
+        }
+        const SubMesh& sm = mesh.GetSubMesh(0);
+        const uint32_t lowest = *std::min_element(indices.begin(), indices.end());
+        const uint32_t highest = *std::max_element(indices.begin(), indices.end());
+        EXPECT_EQ(sm.firstVertex, lowest);
+        EXPECT_EQ(sm.vertexCount, highest - lowest + 1);
+    }
+}
+
 TEST_F(MeshTest, WideIndicesAreRangedAndStoredWhereverTheirExtremesSit)
 {
     Mesh& mesh = NewMesh();
