@@ -32,14 +32,11 @@ void CopyRecords(const dynamic_array<In>& from, size_t count, std::vector<Out>* 
 // The length a script string of these UTF-8 bytes has: UTF-16 code units.
 int ScriptLength(const std::string& text)
 {
+    // Without branches, so the count runs many bytes a step. A lead byte of four (0xF0 and up)
+    // begins a surrogate pair: two units.
     int units = 0;
     for (unsigned char c : text)
-    {
-        if ((c & 0xC0) != 0x80)
-            ++units;
-        if (c >= 0xF0)
-            ++units; // a surrogate pair
-    }
+        units += static_cast<int>((c & 0xC0) != 0x80) + static_cast<int>(c >= 0xF0);
     return units;
 }
 
@@ -111,6 +108,7 @@ bool TextGenerator::PopulateAlways(const std::string& str, const TextGenerationS
 {
     TextRenderingPrivate::ScriptingTextGenerator& native = Native();
     m_LastString = str;
+    m_LastStringUnits = -1;
     m_HasGenerated = true;
     m_VertsCurrent = m_CharactersCurrent = m_LinesCurrent = false;
     m_LastSettings = settings;
@@ -221,7 +219,10 @@ int TextGenerator::get_characterCountVisible() const
 {
     if (m_LastString.empty())
         return 0;
-    return std::min(ScriptLength(m_LastString), std::max(0, (get_vertexCount() - 4) / 4));
+    // The input field asks for every caret and line end it works out.
+    if (m_LastStringUnits < 0)
+        m_LastStringUnits = ScriptLength(m_LastString);
+    return std::min(m_LastStringUnits, std::max(0, (get_vertexCount() - 4) / 4));
 }
 
 Rect TextGenerator::get_rectExtents() const

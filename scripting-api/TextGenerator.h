@@ -66,6 +66,9 @@ private:
 
     std::unique_ptr<TextRenderingPrivate::ScriptingTextGenerator> m_Native;
     std::string m_LastString;
+    // The script length of m_LastString, counted when first asked after a generation; -1
+    // until then.
+    mutable int m_LastStringUnits = -1;
     TextGenerationSettings m_LastSettings;
     bool m_HasGenerated = false;
     bool m_LastValid = false;

@@ -11,8 +11,10 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace TextRenderingPrivate
 {
@@ -694,6 +696,44 @@ void Font::CollectAllUsedCharacters(std::vector<uint16_t>& chars, std::vector<in
     collect(m_CharacterCache);
 }
 
+namespace
+{
+// A set of UTF-16 units: a bit each, in words zeroed when first written.
+class FoundCharacters
+{
+public:
+    bool Has(unsigned ch) const
+    {
+        const unsigned word = ch >> 6;
+        return IsLive(word) && (m_Bits[word] >> (ch & 63) & 1) != 0;
+    }
+    void Add(unsigned ch)
+    {
+        const unsigned word = ch >> 6;
+        if (!IsLive(word))
+        {
+            m_Bits[word] = 0;
+            m_Live[word >> 6] |= uint64_t(1) << (word & 63);
+        }
+        m_Bits[word] |= uint64_t(1) << (ch & 63);
+    }
+    void Clear() { std::fill(std::begin(m_Live), std::end(m_Live), uint64_t(0)); }
+    // The first position from `from` on whose unit is not in the set.
+    int EndOfRun(const uint16_t* text, int from, int end) const
+    {
+        while (from < end && Has(text[from]))
+            ++from;
+        return from;
+    }
+
+private:
+    bool IsLive(unsigned word) const { return (m_Live[word >> 6] >> (word & 63) & 1) != 0; }
+    static constexpr unsigned kWords = 65536 / 64;
+    uint64_t m_Bits[kWords];
+    uint64_t m_Live[kWords / 64] = {};
+};
+} // namespace
+
 bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float scale, unsigned style,
                             const std::vector<TextFormatChange>& formatChanges)
 {
@@ -747,6 +787,14 @@ bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float s
                          m_PackingPositions[0].x == 0 && m_PackingPositions[0].y == 0 &&
                          std::none_of(m_AsciiCharacterTable.begin(), m_AsciiCharacterTable.end(),
                                       [](const CharacterInfo& info) { return info.advance != 0.0f; });
+    // The characters this walk found in the texture at its first size and style, a bit each: a
+    // text repeats few distinct characters, and a record once found stays (stamped with this
+    // frame) until the atlas is reset, which forgets them all. Words of the set are zeroed when
+    // first written, as the second set marks them, so a short text clears sixteen words.
+    FoundCharacters found;
+    int foundSize = 0;
+    unsigned foundStyle = 0;
+    bool foundKeyed = false;
     for (;;)
     {
         FormatStack stack(static_cast<int>(style), ColorRGBA32(255, 255, 255, 255), size, 0);
@@ -775,8 +823,28 @@ bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float s
             charSize = std::min(charSize, kMaxFontSize);
             maxSize = std::max(maxSize, charSize);
             const unsigned ch = text[i];
-            if (!HasCharacterDynamic(ch) || HasCharacterInTexture(ch, charSize, charStyle, frame))
+            if (!foundKeyed)
+            {
+                foundSize = charSize;
+                foundStyle = charStyle;
+                foundKeyed = true;
+            }
+            const bool tracked = charSize == foundSize && charStyle == foundStyle;
+            if (tracked && found.Has(ch))
+            {
+                // With no format change ahead and no sizes of a refill, the characters that
+                // follow have this size and style: the run of found ones is passed in a loop
+                // of its own.
+                if (j == formatChanges.size() && !rebuilt)
+                    i = found.EndOfRun(text, i + 1, textLength) - 1;
                 continue;
+            }
+            if (!HasCharacterDynamic(ch) || HasCharacterInTexture(ch, charSize, charStyle, frame))
+            {
+                if (tracked)
+                    found.Add(ch);
+                continue;
+            }
             const size_t nextBefore = m_NextPosition;
             const int areaBefore = m_PackingAreaIndex;
             const size_t usedBefore = m_UsedRects.size();
@@ -785,6 +853,7 @@ bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float s
                 continue;
 
             // The atlas is full.
+            found.Clear();
             const int fillAreaSize = m_PackingAreaSize;
             if (rebuilt)
                 GrowTexture(maxSize);

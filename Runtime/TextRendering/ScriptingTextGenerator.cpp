@@ -6,7 +6,11 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace TextRenderingPrivate
 {
@@ -25,6 +29,36 @@ int PixelSizeCapped(int size, float scaleFactor)
     return std::min(FloorTextPixels(static_cast<float>(size) * scaleFactor), kMaxFontSize);
 }
 } // namespace
+
+// Each vertex moved by the offset and its y negated (y up). Every position is read and written
+// as one four-lane word with the normal's first component beside it, which goes back as it was:
+// the same single-precision sums and sign flips as a coordinate at a time, in one load and one
+// store a vertex.
+void ScriptingTextGenerator::MoveAndFlip(UI::UIVertex* vertices, int count, const Vector3f& offset)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    static_assert(offsetof(UI::UIVertex, position) == 0 && offsetof(UI::UIVertex, normal) == 12,
+                  "the position and the normal's first component make one four-lane word");
+    const __m128 add = _mm_setr_ps(offset.x, offset.y, offset.z, 0.0f);
+    const __m128 negateY = _mm_castsi128_ps(_mm_setr_epi32(0, static_cast<int>(0x80000000u), 0, 0));
+    const __m128 position = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    for (; i < count; ++i)
+    {
+        float* at = vertices[i].position;
+        const __m128 word = _mm_loadu_ps(at);
+        const __m128 moved = _mm_xor_ps(_mm_add_ps(word, add), negateY);
+        _mm_storeu_ps(at, _mm_or_ps(_mm_and_ps(position, moved), _mm_andnot_ps(position, word)));
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        UI::UIVertex& v = vertices[i];
+        v.position[0] += offset.x;
+        v.position[1] = -(v.position[1] + offset.y);
+        v.position[2] += offset.z;
+    }
+}
 
 int NextBestFitTrial(int& low, int& high, bool fits, int trial)
 {
@@ -120,13 +154,7 @@ void ScriptingTextGenerator::GetStringRenderInfo(ScriptingTextGenerator& result,
     const Vector3f offset = GetTextOffset(used, used.y - bounds.height, anchor, pivot, true);
 
     const int written = std::min(generator->GetQuadCount() * 4, static_cast<int>(result.vertices.size()));
-    for (int i = 0; i < written; ++i)
-    {
-        UI::UIVertex& v = result.vertices[static_cast<size_t>(i)];
-        v.position[0] += offset.x;
-        v.position[1] = -(v.position[1] + offset.y);
-        v.position[2] += offset.z;
-    }
+    MoveAndFlip(result.vertices.data(), written, offset);
     const std::vector<Vector2f>& cursors = generator->GetCursorPositions();
     const std::vector<float>& advances = generator->GetAdvances();
     const std::vector<LineInfo>& lineInfos = generator->GetLineInfos();

@@ -53,6 +53,8 @@ struct ScriptingTextGenerator
                                     HorizontalWrapMode horizontalOverflow, bool updateExtentsOnOverflow, int anchor,
                                     const Vector2f& extents, const Vector2f& pivot, bool generateBeyondExtents,
                                     bool alignByGeometry);
+    // Moves count vertices by the offset and negates their y, leaving every other field as it was.
+    static void MoveAndFlip(UI::UIVertex* vertices, int count, const Vector3f& offset);
     static Vector3f GetTextOffset(const Vector2f& extents, float freeHeight, int anchor, const Vector2f& pivot,
                                   bool pixelSnap);
     void InitCharAndLineInfo(int lineCount, int characterCount);

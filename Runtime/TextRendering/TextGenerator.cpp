@@ -96,15 +96,13 @@ void NativeTextGenerator::AppendIndices(int material)
 {
     const uint16_t base = static_cast<uint16_t>(m_Position * 4);
     std::vector<uint16_t>& list = m_Indices[std::clamp(material, 0, kMaxTextMaterials - 1)];
-    const size_t at = list.size();
-    list.resize(at + 6);
-    uint16_t* six = list.data() + at;
-    six[0] = static_cast<uint16_t>(base + 1);
-    six[1] = static_cast<uint16_t>(base + 2);
-    six[2] = base;
-    six[3] = static_cast<uint16_t>(base + 2);
-    six[4] = static_cast<uint16_t>(base + 3);
-    six[5] = base;
+    // Six appends into the room set aside up front: no zero fill before the writes, and no call.
+    list.push_back(static_cast<uint16_t>(base + 1));
+    list.push_back(static_cast<uint16_t>(base + 2));
+    list.push_back(base);
+    list.push_back(static_cast<uint16_t>(base + 2));
+    list.push_back(static_cast<uint16_t>(base + 3));
+    list.push_back(base);
 }
 
 void NativeTextGenerator::OffsetCharacters(Vector2f offset, UI::UIVertex* vertices, Vector2f* cursorPositions,
@@ -578,6 +576,12 @@ void NativeTextGenerator::FixLineHorizontalOffset(int lineStart, int lastCharact
     default:
         return;
     }
+    // A line already in place (left aligned from a pen at 0) gets -0. Adding -0 to an x, and the
+    // +0 beside it to a y, changes no bit: every coordinate here is a sum or the pen, never a
+    // signalling NaN, and no y is -0 (the pen starts at +0, and a sum is -0 only of two -0s). So
+    // the pass over the line is left out.
+    if (offset == 0.0f && std::signbit(offset))
+        return;
     OffsetCharacters(Vector2f(offset, 0.0f), Quad(lineStart), m_CursorPositions.data() + lineStart,
                      lastMoved - lineStart + 1);
 }

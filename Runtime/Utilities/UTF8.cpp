@@ -5,6 +5,9 @@
 #include <cwctype>
 #include <iterator>
 #include <locale.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -81,6 +84,22 @@ ConversionResult ConvertUTF8toUTF16(const UTF8** sourceStart, const UTF8* source
     UTF16* target = *targetStart;
     while (source < sourceEnd)
     {
+#if defined(__SSE2__)
+        // Sixteen single-byte sequences at once, widened to their units, while both buffers
+        // have room for them.
+        while (sourceEnd - source >= 16 && targetEnd - target >= 16)
+        {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+            if (_mm_movemask_epi8(bytes) != 0)
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(target), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+            source += 16;
+            target += 16;
+        }
+        if (source >= sourceEnd)
+            break;
+#endif
         if (*source < 0x80)
         {
             // A single-byte sequence is its own unit.
@@ -291,15 +310,25 @@ char16_t UnicodeToLower(char16_t unit)
 
 std::string UTF16UnitsToUTF8(std::u16string_view units)
 {
-    // Text is mostly ASCII: its leading run is narrowed a unit a byte in one pass.
+    // Text is mostly ASCII: its leading run is narrowed eight units at a time in the pass that
+    // finds where it ends.
+    std::string out(units.size(), '\0');
     size_t ascii = 0;
-    while (ascii < units.size() && units[ascii] < 0x80)
-        ++ascii;
-    std::string out(ascii, '\0');
-    for (size_t i = 0; i < ascii; ++i)
-        out[i] = static_cast<char>(units[i]);
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    for (; ascii + 8 <= units.size(); ascii += 8)
+    {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units.data() + ascii));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(eight, high), _mm_setzero_si128())) != 0xFFFF)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out.data() + ascii), _mm_packus_epi16(eight, eight));
+    }
+#endif
+    for (; ascii < units.size() && units[ascii] < 0x80; ++ascii)
+        out[ascii] = static_cast<char>(units[ascii]);
     if (ascii == units.size())
         return out;
+    out.resize(ascii);
     out.reserve(units.size() + (units.size() - ascii) * 2);
     for (size_t i = ascii; i < units.size(); ++i)
     {

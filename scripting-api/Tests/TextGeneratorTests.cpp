@@ -140,6 +140,40 @@ TEST_F(TextGeneratorTest, DejaVuLaysOutAQuadACharacterAndMeasuresItsPreferredWid
     EXPECT_EQ(generator.get_characterCountVisible(), 0);
 }
 
+// The visible count is in script units (a four-byte character is two), counted once a
+// generation and asked again without counting: each new generation is counted afresh.
+TEST_F(TextGeneratorTest, TheVisibleCountIsInScriptUnitsForEachGeneration)
+{
+    const OrvaneEngine::ObjectRefBase font = DejaVu(16);
+    if (!font)
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    struct Case
+    {
+        std::string text;
+        int visible;
+    };
+    // Each longer than the one before it at least once, so a count kept from an earlier
+    // generation would show.
+    const Case cases[] = {
+        {"x", 1},
+        {"a\xF0\x9F\x98\x80"
+         "b",
+         3}, // the layout draws the pair as one character
+        {"\xE2\x82\xAC\xE2\x82\xAC", 2},
+        {"abcdefghijklmnopqrstuvwxyz0123456789", 36},
+        {"a\xC3\xA9z", 3},
+        {"", 0},
+        {"x", 1},
+    };
+    TextGenerator generator;
+    for (const Case& c : cases)
+    {
+        generator.Populate(c.text, Settings(font));
+        EXPECT_EQ(generator.get_characterCountVisible(), c.visible) << c.text;
+        EXPECT_EQ(generator.get_characterCountVisible(), c.visible) << c.text << ", asked again";
+    }
+}
+
 TEST_F(TextGeneratorTest, ADisposedGeneratorRaisesGetRefAndANullListIsRefused)
 {
     TextGenerator generator;

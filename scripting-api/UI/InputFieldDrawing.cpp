@@ -23,6 +23,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace OrvaneEngine::UI
 {
@@ -32,10 +35,8 @@ namespace
 // Hidden and not saved, as editor-made helpers are.
 constexpr int kCaretHideFlags = 52;
 
-// What the generator lays out: the renderer draws no character beyond the basic plane, so a
-// pair shows as the replacement mark followed by a zero-width space, which keeps one layout
-// record per UTF-16 unit and every position of the field valid in the layout.
-std::string LayoutText(std::u16string_view units)
+// Each pair replaced, then converted.
+std::string LayoutPairsAndRest(std::u16string_view units)
 {
     size_t first = 0;
     while (first + 1 < units.size() && !(IsHigh(units[first]) && IsLow(units[first + 1])))
@@ -51,6 +52,36 @@ std::string LayoutText(std::u16string_view units)
             ++i;
         }
     return UTF16UnitsToUTF8(shown);
+}
+
+// What the generator lays out: the renderer draws no character beyond the basic plane, so a
+// pair shows as the replacement mark followed by a zero-width space, which keeps one layout
+// record per UTF-16 unit and every position of the field valid in the layout. Typed text is
+// mostly ASCII: its leading run, which holds no pair, is narrowed eight units at a time in the
+// pass that finds where it ends.
+std::string LayoutText(std::u16string_view units)
+{
+    const size_t count = units.size();
+    std::string out(count, '\0');
+    const char16_t* from = units.data();
+    size_t ascii = 0;
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    for (; ascii + 8 <= count; ascii += 8)
+    {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + ascii));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(eight, high), _mm_setzero_si128())) != 0xFFFF)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out.data() + ascii), _mm_packus_epi16(eight, eight));
+    }
+#endif
+    for (; ascii < count && from[ascii] < 0x80; ++ascii)
+        out[ascii] = static_cast<char>(from[ascii]);
+    if (ascii == count)
+        return out;
+    out.resize(ascii);
+    out += LayoutPairsAndRest(units.substr(ascii));
+    return out;
 }
 } // namespace
 
@@ -74,7 +105,10 @@ void InputField::UpdateLabel()
         return;
     m_PreventFontCallback = true;
     const std::u16string full = TextWithComposition();
-    std::u16string processed = m_InputType == PasswordInput ? std::u16string(full.size(), m_AsteriskChar) : full;
+    std::u16string masked;
+    if (m_InputType == PasswordInput)
+        masked.assign(full.size(), m_AsteriskChar);
+    const std::u16string& processed = m_InputType == PasswordInput ? masked : full;
     const bool isEmpty = full.empty();
     if (Graphic* placeholder = m_Placeholder.Get(); AliveScript(placeholder))
         BehaviourRef(placeholder).set_enabled(isEmpty);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 #include <vector>
 
 using namespace FontTesting;
@@ -315,5 +316,61 @@ TEST_F(FontAtlasTest, AFreeCellIsOneNoUsedCellOverlapsWhateverTheWordBoundaries)
         }
         font.ResetCachedTexture();
         EXPECT_TRUE(font.GetUsedRects().empty());
+    }
+}
+
+// A walk passes over characters it has already found at the same size and style; each one must
+// still be in the texture afterwards at every size and style the text gives it, through a
+// reset that forgets what was found (the first case fills the atlas of a size-100 font twice
+// over and grows it), through size and style tags, and through both.
+TEST_F(FontAtlasTest, EveryRepeatedCharacterIsInTheTextureAtEachSizeAndStyleAfterTheWalk)
+{
+    struct Key
+    {
+        char ch;
+        int size;
+        unsigned style;
+    };
+    struct Case
+    {
+        const char* what;
+        int fontSize;
+        std::string before; // cached first: the reset then walks the text again from its start
+        std::string text;
+        std::vector<Key> expected;
+    };
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::vector<Key> every;
+    for (char c : alphabet)
+        every.push_back({c, 0, 0});
+    std::vector<Key> everyAndBold = every;
+    for (char c : std::string("AB"))
+        everyAndBold.push_back({c, 0, 1});
+    std::vector<Key> everyAndBefore = every;
+    for (char c : std::string("xyz"))
+        everyAndBefore.push_back({c, 0, 0});
+    const Case cases[] = {
+        {"repeats through a reset", 100, "", "AABB" + alphabet + alphabet, every},
+        {"repeats through a reset and a walk again", 100, "xyz", "AABB" + alphabet + alphabet, everyAndBefore},
+        {"sizes and styles",
+         16,
+         "",
+         "abab<size=40>abab</size>abab<b>abab</b>ab",
+         {{'a', 0, 0}, {'b', 0, 0}, {'a', 40, 0}, {'b', 40, 0}, {'a', 0, 1}, {'b', 0, 1}}},
+        {"a reset, then bold", 100, "", "ABAB<b>ABAB</b>" + alphabet + alphabet, everyAndBold},
+    };
+    for (const Case& c : cases)
+    {
+        Font& font = MakeAtlasFont(c.fontSize);
+        if (!c.before.empty())
+            ASSERT_TRUE(Cache(font, c.before.c_str())) << c.what;
+        const UTF16String s(c.text.c_str());
+        std::vector<TextFormatChange> changes;
+        TextRenderingPrivate::GetFormatString(s, changes);
+        ASSERT_TRUE(font.CacheFontForText(s.text, s.length, 0, 1.0f, 0, changes)) << c.what;
+        for (const Key& k : c.expected)
+            EXPECT_TRUE(font.HasCharacterInTexture(unsigned(k.ch), k.size, k.style))
+                << c.what << ": " << k.ch << " at " << k.size << ", style " << k.style;
+        EXPECT_EQ(font.GetCharacterRects().size(), c.expected.size()) << c.what << ": one record each";
     }
 }

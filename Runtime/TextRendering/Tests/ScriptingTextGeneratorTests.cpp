@@ -2,6 +2,11 @@
 #include "Runtime/TextRendering/Tests/FontTestFixture.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <vector>
+
 using namespace FontTesting;
 using TextRenderingPrivate::Font;
 using TextRenderingPrivate::ScriptingTextGenerator;
@@ -99,4 +104,65 @@ TEST_F(ScriptingTextGeneratorTest, ANullFontGeneratesNothing)
                                                 Vector2f(0, 0), false, false);
     EXPECT_FALSE(result.hasGenerated);
     EXPECT_EQ(result.vertexCount, 8) << "the previous arrays stay";
+}
+
+// The placement moves each vertex and turns its y upwards; the vertices around the positions
+// (the normal's first component shares a four-lane word with them) and the vertices after the
+// run stay as they were, to the bit. Counts around a multiple of four, and values whose sum or
+// sign flip goes wrong in a careless word-wide version: zeros of both signs, NaNs with payloads
+// (in the positions only: which of two NaNs a sum keeps is the compiler's choice), infinities,
+// subnormals.
+TEST(MoveAndFlipTest, MovesAndFlipsPositionsAsACoordinateAtATimeAndTouchesNothingElse)
+{
+    auto bits = [](uint32_t b)
+    {
+        float f;
+        std::memcpy(&f, &b, sizeof(f));
+        return f;
+    };
+    const float specials[] = {0.0f,
+                              -0.0f,
+                              1.5f,
+                              -7.25f,
+                              bits(0x7FC01234u),
+                              bits(0xFFC00042u),
+                              bits(0x7F800000u),
+                              bits(0xFF800000u),
+                              bits(0x00000001u),
+                              bits(0x80000003u),
+                              3.0e38f,
+                              -123.456f,
+                              bits(0x7F800001u)};
+    const Vector3f offsets[] = {Vector3f(-50.00005f, 25.00005f, 0.0f), Vector3f(0.0f, -0.0f, -0.0f),
+                                Vector3f(3.0e38f, -3.0e38f, 1.0f), Vector3f(-0.0f, 0.5f, -2.0f)};
+    for (int count : {0, 1, 3, 4, 5, 8, 13})
+        for (const Vector3f& offset : offsets)
+        {
+            std::vector<UI::UIVertex> vertices(static_cast<size_t>(count) + 2);
+            // Every float of every vertex distinct, the specials spread over all of them.
+            for (size_t v = 0; v < vertices.size(); ++v)
+            {
+                auto* words = reinterpret_cast<uint32_t*>(&vertices[v]);
+                for (size_t w = 0; w < sizeof(UI::UIVertex) / 4; ++w)
+                {
+                    const float f = specials[(v * 5 + w) % std::size(specials)];
+                    std::memcpy(&words[w], &f, 4);
+                    // Beyond the position and the normal's first component (kept special): any bits.
+                    if (w >= 4)
+                        words[w] ^= static_cast<uint32_t>(v * 131 + w);
+                }
+            }
+            std::vector<UI::UIVertex> expected = vertices;
+            for (int i = 0; i < count; ++i)
+            {
+                UI::UIVertex& e = expected[static_cast<size_t>(i)];
+                e.position[0] += offset.x;
+                e.position[1] = -(e.position[1] + offset.y);
+                e.position[2] += offset.z;
+            }
+            ScriptingTextGenerator::MoveAndFlip(vertices.data(), count, offset);
+            for (size_t v = 0; v < vertices.size(); ++v)
+                EXPECT_EQ(std::memcmp(&vertices[v], &expected[v], sizeof(UI::UIVertex)), 0)
+                    << "vertex " << v << " of " << count << ", offset " << offset.x << ", " << offset.y;
+        }
 }

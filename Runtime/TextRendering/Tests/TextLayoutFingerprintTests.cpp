@@ -132,3 +132,39 @@ TEST_F(TextLayoutFingerprintTest, EveryResultOfARunMatchesTheLayoutAsFirstWritte
         EXPECT_EQ(LayoutPrint(font, c), first) << c.name;
     }
 }
+
+// Left aligned lines start at the pen, so their alignment moves nothing; aligned by geometry,
+// each line moves left by its first glyph's bearing ('l' has a wide one) until that glyph's
+// edge is at 0: wrapped lines and lines after a break alike.
+TEST_F(TextLayoutFingerprintTest, LeftAlignedLinesStartAtThePenOrWithTheirFirstGlyphsEdgeAtZero)
+{
+    Font& font = MakeAtlasFont(m_Data, 16);
+    const UTF16String text("ll ll ll ll\nll ll");
+    for (bool byGeometry : {false, true})
+    {
+        dynamic_array<UI::UIVertex> vertices;
+        vertices.resize_initialized(static_cast<size_t>(text.length) * 4 + 4, UI::UIVertex());
+        NativeTextGenerator generator(text, &font, ColorRGBA32(255, 255, 255, 255), 0, 1.0f, Vector2f(40.0f, FLT_MAX),
+                                      false, 0, 1.0f, 0, 4, true, 1.0f, 1.0f, false, byGeometry, &vertices);
+        ASSERT_TRUE(generator.Setup());
+        ASSERT_TRUE(generator.ProcessString());
+        ASSERT_GE(generator.GetLineInfos().size(), 3u) << "the column wraps the first line";
+        for (const TextRenderingPrivate::LineInfo& line : generator.GetLineInfos())
+        {
+            const size_t first = static_cast<size_t>(line.firstCharacter);
+            const float edge = vertices[first * 4].position[0];
+            const float pen = generator.GetCursorPositions()[first].x;
+            if (byGeometry)
+            {
+                EXPECT_EQ(edge, 0.0f) << "line at " << first;
+                EXPECT_LT(pen, 0.0f) << "line at " << first;
+            }
+            else
+            {
+                EXPECT_GT(edge, 0.0f) << "line at " << first << ": the bearing";
+                EXPECT_EQ(pen, 0.0f) << "line at " << first;
+                EXPECT_FALSE(std::signbit(pen)) << "line at " << first;
+            }
+        }
+    }
+}

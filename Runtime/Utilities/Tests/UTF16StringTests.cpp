@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -117,6 +118,70 @@ TEST(UTF8, AFullTargetStopsAtTheFirstByteOfTheSequenceThatDoesNotFit)
         EXPECT_EQ(target - out, 2);
         EXPECT_EQ(out[1], 0x00E9);
         EXPECT_EQ(out[2], 0xAAAA) << "nothing written past targetEnd";
+    }
+}
+
+// ASCII runs go over sixteen bytes (or eight units) at a time: one character of each width
+// placed at every position around those steps, in texts of every length up to three steps,
+// converts both ways as the character by character encoding has it; and a target with room
+// for part of a step fills up to its end and stops there.
+TEST(UTF8, EachCharacterConvertsBothWaysWhereverItSitsInAnAsciiRun)
+{
+    struct Special
+    {
+        const char* utf8;
+        std::vector<UTF16> units;   // what encodes to those bytes
+        std::vector<UTF16> decoded; // what the text string makes of them: one unit a character
+    };
+    const Special specials[] = {
+        {"\x7F", {0x7F}, {0x7F}},
+        {"\xC2\x80", {0x80}, {0x80}},
+        {"\xC3\xA9", {0xE9}, {0xE9}},
+        {"\xC4\x80", {0x100}, {0x100}},
+        {"\xE2\x82\xAC", {0x20AC}, {0x20AC}},
+        {"\xF0\x9F\x98\x80", {0xD83D, 0xDE00}, {0xFFFD}},
+    };
+    for (const Special& special : specials)
+        for (size_t length = 1; length <= 48; ++length)
+            for (size_t at = 0; at < length; ++at)
+            {
+                std::string utf8;
+                std::vector<UTF16> units, decodedUnits;
+                for (size_t i = 0; i < length; ++i)
+                {
+                    if (i == at)
+                    {
+                        utf8 += special.utf8;
+                        units.insert(units.end(), special.units.begin(), special.units.end());
+                        decodedUnits.insert(decodedUnits.end(), special.decoded.begin(), special.decoded.end());
+                        continue;
+                    }
+                    const char c = static_cast<char>('!' + (i * 7) % 90);
+                    utf8 += c;
+                    units.push_back(static_cast<UTF16>(c));
+                    decodedUnits.push_back(static_cast<UTF16>(c));
+                }
+                const UTF16String decoded(utf8.c_str());
+                EXPECT_EQ(std::vector<UTF16>(decoded.text, decoded.text + decoded.length), decodedUnits)
+                    << special.utf8 << " at " << at << " of " << length;
+                EXPECT_EQ(UTF16UnitsToUTF8(std::u16string(units.begin(), units.end())), utf8)
+                    << special.utf8 << " at " << at << " of " << length;
+            }
+
+    const std::string ascii(40, 'q');
+    for (size_t room : {15, 16, 17, 33})
+    {
+        std::vector<UTF16> out(room + 1, 0xAAAA);
+        const UTF8* start = reinterpret_cast<const UTF8*>(ascii.data());
+        const UTF8* source = start;
+        UTF16* target = out.data();
+        EXPECT_EQ(ConvertUTF8toUTF16(&source, start + ascii.size(), &target, out.data() + room, lenientConversion),
+                  targetExhausted)
+            << room;
+        EXPECT_EQ(static_cast<size_t>(source - start), room);
+        EXPECT_EQ(static_cast<size_t>(target - out.data()), room);
+        EXPECT_EQ(out[room - 1], UTF16('q')) << room;
+        EXPECT_EQ(out[room], 0xAAAA) << "nothing written past targetEnd, room " << room;
     }
 }
 

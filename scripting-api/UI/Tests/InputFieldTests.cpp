@@ -430,6 +430,40 @@ TEST_F(InputFieldTest, APasswordLabelShowsOneMaskPerUnit)
     EXPECT_EQ(Get<Text>("T").get_text(), "****");
 }
 
+// The label shows each pair as the replacement mark and a zero-width space and every other
+// character as it is, wherever it sits against the eight-unit steps the leading ASCII run is
+// narrowed in: at the start, across a step, at a step's start and at the end; and characters
+// just past ASCII (U+0080, U+0100), whose units a wrong ASCII test narrows to one byte.
+TEST_F(InputFieldTest, TheLabelShowsPairsAsAMarkAndASpaceWhereverTheTextPutsThem)
+{
+    const std::string mark = "\xEF\xBF\xBD\xE2\x80\x8B"; // U+FFFD U+200B
+    struct Case
+    {
+        std::string text;
+        std::string label;
+    };
+    const Case cases[] = {
+        {"abcdefghijklmnop", "abcdefghijklmnop"},
+        {"abcdefghijklmnopq", "abcdefghijklmnopq"},
+        {kEmoji + "abc", mark + "abc"},
+        {"abcdefg" + kEmoji + "hijklmnopq", "abcdefg" + mark + "hijklmnopq"},
+        {"abcdefgh" + kEmoji + "ijklmnop" + kEmoji, "abcdefgh" + mark + "ijklmnop" + mark},
+        {"abcdefghijklmno\xC3\xA9xyz" + kEmoji, "abcdefghijklmno\xC3\xA9xyz" + mark},
+        {"abcdefgh\xC2\x80" + std::string("ij"), "abcdefgh\xC2\x80ij"},
+        {"abc\xC4\x80"
+         "defghijklmnop",
+         "abc\xC4\x80"
+         "defghijklmnop"},
+        {"abcdefghijklmnopqrstuvw\x7F", "abcdefghijklmnopqrstuvw\x7F"},
+    };
+    for (const Case& c : cases)
+    {
+        InputField& field = MakeField("size=2000x40");
+        field.set_text(c.text);
+        EXPECT_EQ(Get<Text>("T").get_text(), c.label) << c.text;
+    }
+}
+
 TEST_F(InputFieldTest, DraggingAboveAMultiLineFieldExtendsTheSelectionALineAtATime)
 {
     InputField& field = MakeField("size=200x40");
