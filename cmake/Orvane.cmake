@@ -337,9 +337,21 @@ set(ORVANE_PCH_OWN_LIBRARIES orvane_game CACHE STRING "Libraries that precompile
 # static libraries their users link, so every program that uses a header gets its object.
 option(ORVANE_PCH_CODEGEN "clang: compile the inline code of a precompiled header once, into an object of its own" ON)
 set(_orvane_pch_codegen OFF)
+# Such a header also makes, once, the template instances nearly every unit makes of the standard
+# library and, in the test programs, of GoogleTest (cmake/pch/): their code then sits in the
+# header's object alone instead of in every unit that uses them.
+set(_orvane_pch_std ${ORVANE_PCH_STD})
+set(_orvane_pch_test ${ORVANE_PCH_STD} <gtest/gtest.h> <gmock/gmock.h>)
 if(ORVANE_PCH AND ORVANE_PCH_CODEGEN AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-fpch-codegen>")
     set(_orvane_pch_codegen ON)
+    # A header's object holds every inline function of its headers, called or not, and some call
+    # what the installed libraries lack (GoogleTest's header declares printing C++20's char8_t
+    # strings, which its library was built without): programs drop the sections nothing reaches.
+    add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:LINKER:--gc-sections>")
+    list(APPEND _orvane_pch_std ${PROJECT_SOURCE_DIR}/cmake/pch/StdInstances.h)
+    list(APPEND _orvane_pch_test ${PROJECT_SOURCE_DIR}/cmake/pch/StdInstances.h
+        ${PROJECT_SOURCE_DIR}/cmake/pch/TestInstances.h)
 endif()
 
 # _orvane_pch_object(<target>): compiles <target>'s precompiled header (clang's AST file, as it is)
@@ -372,7 +384,7 @@ endfunction()
 if(ORVANE_PCH AND (CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR _orvane_pch_codegen))
     _orvane_pch_owner(orvane_std_pch)
     orvane_fuzz_instrument(orvane_std_pch)
-    target_precompile_headers(orvane_std_pch PRIVATE ${ORVANE_PCH_STD})
+    target_precompile_headers(orvane_std_pch PRIVATE ${_orvane_pch_std})
 endif()
 
 # orvane_library(<name>): a static library rooted at the repository and its test program.
@@ -385,7 +397,7 @@ function(orvane_library name)
             target_link_libraries(${name} PUBLIC orvane_std_pch)
         endif()
     elseif(ORVANE_PCH)
-        target_precompile_headers(${name} PRIVATE ${ORVANE_PCH_STD})
+        target_precompile_headers(${name} PRIVATE ${_orvane_pch_std})
         _orvane_pch_object(${name})
     endif()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -409,14 +421,14 @@ function(orvane_library name)
                 if(NOT TARGET orvane_test_pch)
                     _orvane_pch_owner(orvane_test_pch)
                     target_link_libraries(orvane_test_pch PRIVATE GTest::gtest GTest::gmock)
-                    target_precompile_headers(orvane_test_pch PRIVATE ${ORVANE_PCH_STD} <gtest/gtest.h> <gmock/gmock.h>)
+                    target_precompile_headers(orvane_test_pch PRIVATE ${_orvane_pch_test})
                 endif()
                 target_precompile_headers(${name}_tests REUSE_FROM orvane_test_pch)
                 target_link_libraries(${name}_tests PRIVATE orvane_test_pch)
             elseif(_pch_owner AND NOT ORVANE_REPLACE_GLOBAL_NEW)
                 target_precompile_headers(${name}_tests REUSE_FROM ${_pch_owner})
             else()
-                target_precompile_headers(${name}_tests PRIVATE ${ORVANE_PCH_STD} <gtest/gtest.h> <gmock/gmock.h>)
+                target_precompile_headers(${name}_tests PRIVATE ${_orvane_pch_test})
                 _orvane_pch_object(${name}_tests)
                 set_property(GLOBAL PROPERTY ORVANE_TEST_PCH_OWNER ${name}_tests)
             endif()
