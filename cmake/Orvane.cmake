@@ -329,13 +329,23 @@ set(ORVANE_PCH_OWN_LIBRARIES orvane_game CACHE STRING "Libraries that precompile
 
 # clang compiles the inline functions and template instances of a precompiled header once, into
 # an object of the header's own (-fpch-codegen), and the units that include the header leave them
-# out; at -O0 under the sanitizers that code is a tenth of a unit. The flag goes to every compile,
-# so that a header and the units that include it are always compiled alike (a unit ignores it).
+# out (with the instances below, a sanitizer build's units are 4-8% smaller). The flag goes to
+# every compile, so that a header and the units that include it are always compiled alike (a unit
+# ignores it).
 # Each header's object is built by the target that makes the header, with that target's flags
 # (sanitizers, coverage hooks, line tables), and linked wherever the header is used: the libraries
 # share one header (orvane_std_pch), the test programs another (orvane_test_pch), and both are
 # static libraries their users link, so every program that uses a header gets its object.
-option(ORVANE_PCH_CODEGEN "clang: compile the inline code of a precompiled header once, into an object of its own" ON)
+# Measured side by side, it pays in the address-sanitizer build (6% of its compile time) and not
+# in the thread-sanitizer one (its units cost a third as much, and reading the larger header ate
+# what the smaller objects saved), which keeps a header per library as before.
+if(ORVANE_SANITIZE OR ORVANE_FUZZ)
+    set(_orvane_pch_codegen_default ON)
+else()
+    set(_orvane_pch_codegen_default OFF)
+endif()
+option(ORVANE_PCH_CODEGEN "clang: compile the inline code of a precompiled header once, into an object of its own"
+    ${_orvane_pch_codegen_default})
 set(_orvane_pch_codegen OFF)
 # Such a header also makes, once, the template instances nearly every unit makes of the standard
 # library and, in the test programs, of GoogleTest (cmake/pch/): their code then sits in the
