@@ -323,15 +323,78 @@ endif()
 # header only where the macros are the same (-Winvalid-pch, which CMake adds, names a library
 # where they are not): a library whose own options change them makes its own, named in
 # ORVANE_PCH_OWN_LIBRARIES (orvane_game: RE2's flags bring -pthread, which defines _REENTRANT).
-# clang's headers are a fifth of the size: the clang builds keep one per library.
-set(ORVANE_PCH_OWN_LIBRARIES orvane_game CACHE STRING "Libraries that precompile their own headers (g++)")
-if(ORVANE_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    set(_pch_source ${CMAKE_BINARY_DIR}/std_pch.cpp)
+# clang's headers are a fifth of the size; the clang builds share one too where they compile the
+# header's code once (below), and clang refuses a header made without -pthread just the same.
+set(ORVANE_PCH_OWN_LIBRARIES orvane_game CACHE STRING "Libraries that precompile their own headers")
+
+# clang compiles the inline functions and template instances of a precompiled header once, into
+# an object of the header's own (-fpch-codegen), and the units that include the header leave them
+# out (with the instances below, a sanitizer build's units are 4-8% smaller). The flag goes to
+# every compile, so that a header and the units that include it are always compiled alike (a unit
+# ignores it).
+# Each header's object is built by the target that makes the header, with that target's flags
+# (sanitizers, coverage hooks, line tables), and linked wherever the header is used: the libraries
+# share one header (orvane_std_pch), the test programs another (orvane_test_pch), and both are
+# static libraries their users link, so every program that uses a header gets its object.
+# Measured side by side, it pays in the address-sanitizer build (6% of its compile time) and not
+# in the thread-sanitizer one (its units cost a third as much, and reading the larger header ate
+# what the smaller objects saved), which keeps a header per library as before.
+if(ORVANE_SANITIZE OR ORVANE_FUZZ)
+    set(_orvane_pch_codegen_default ON)
+else()
+    set(_orvane_pch_codegen_default OFF)
+endif()
+option(ORVANE_PCH_CODEGEN "clang: compile the inline code of a precompiled header once, into an object of its own"
+    ${_orvane_pch_codegen_default})
+set(_orvane_pch_codegen OFF)
+# Such a header also makes, once, the template instances nearly every unit makes of the standard
+# library and, in the test programs, of GoogleTest (cmake/pch/): their code then sits in the
+# header's object alone instead of in every unit that uses them.
+set(_orvane_pch_std ${ORVANE_PCH_STD})
+set(_orvane_pch_test ${ORVANE_PCH_STD} <gtest/gtest.h> <gmock/gmock.h>)
+if(ORVANE_PCH AND ORVANE_PCH_CODEGEN AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-fpch-codegen>")
+    set(_orvane_pch_codegen ON)
+    # A header's object holds every inline function of its headers, called or not, and some call
+    # what the installed libraries lack (GoogleTest's header declares printing C++20's char8_t
+    # strings, which its library was built without): programs drop the sections nothing reaches.
+    add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:LINKER:--gc-sections>")
+    list(APPEND _orvane_pch_std ${PROJECT_SOURCE_DIR}/cmake/pch/StdInstances.h)
+    list(APPEND _orvane_pch_test ${PROJECT_SOURCE_DIR}/cmake/pch/StdInstances.h
+        ${PROJECT_SOURCE_DIR}/cmake/pch/TestInstances.h)
+endif()
+
+# _orvane_pch_object(<target>): compiles <target>'s precompiled header (clang's AST file, as it is)
+# into an object of <target>. A no-op without -fpch-codegen.
+function(_orvane_pch_object target)
+    if(NOT _orvane_pch_codegen)
+        return()
+    endif()
+    set(_pch ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir/cmake_pch.hxx.pch)
+    target_sources(${target} PRIVATE ${_pch})
+    # The include paths and definitions only matter to the header's own compile.
+    set_source_files_properties(${_pch} PROPERTIES GENERATED ON LANGUAGE CXX SKIP_PRECOMPILE_HEADERS ON
+        OBJECT_DEPENDS ${_pch} COMPILE_OPTIONS "-xast;-Wno-unused-command-line-argument")
+endfunction()
+
+# A precompiled header's own unit: nothing of its own.
+function(_orvane_pch_owner name)
+    set(_pch_source ${CMAKE_BINARY_DIR}/${name}.cpp)
     if(NOT EXISTS ${_pch_source})
         file(WRITE ${_pch_source} "// The shared precompiled header's own unit: nothing of its own.\n")
     endif()
-    add_library(orvane_std_pch OBJECT ${_pch_source})
-    target_precompile_headers(orvane_std_pch PRIVATE ${ORVANE_PCH_STD})
+    if(_orvane_pch_codegen)
+        add_library(${name} STATIC ${_pch_source})
+        _orvane_pch_object(${name})
+    else()
+        add_library(${name} OBJECT ${_pch_source})
+    endif()
+endfunction()
+
+if(ORVANE_PCH AND (CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR _orvane_pch_codegen))
+    _orvane_pch_owner(orvane_std_pch)
+    orvane_fuzz_instrument(orvane_std_pch)
+    target_precompile_headers(orvane_std_pch PRIVATE ${_orvane_pch_std})
 endif()
 
 # orvane_library(<name>): a static library rooted at the repository and its test program.
@@ -340,8 +403,12 @@ function(orvane_library name)
     orvane_fuzz_instrument(${name})
     if(ORVANE_PCH AND TARGET orvane_std_pch AND NOT name IN_LIST ORVANE_PCH_OWN_LIBRARIES)
         target_precompile_headers(${name} REUSE_FROM orvane_std_pch)
+        if(_orvane_pch_codegen)
+            target_link_libraries(${name} PUBLIC orvane_std_pch)
+        endif()
     elseif(ORVANE_PCH)
-        target_precompile_headers(${name} PRIVATE ${ORVANE_PCH_STD})
+        target_precompile_headers(${name} PRIVATE ${_orvane_pch_std})
+        _orvane_pch_object(${name})
     endif()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC Threads::Threads)
@@ -354,14 +421,25 @@ function(orvane_library name)
         # the engine adds a definition of its own (the shipping build).
         # The shipping pass's test programs hold a module's tests or none, a unit or two: a header
         # of their own cost more to make than it saved them, and the libraries' serves them too.
+        # With -fpch-codegen the header is made by a library of its own, whose object of the
+        # header's code every test program links.
         if(ORVANE_PCH)
             get_property(_pch_owner GLOBAL PROPERTY ORVANE_TEST_PCH_OWNER)
             if(ORVANE_SHIPPING_TESTS_ONLY AND TARGET orvane_std_pch AND NOT name IN_LIST ORVANE_PCH_OWN_LIBRARIES)
                 target_precompile_headers(${name}_tests REUSE_FROM orvane_std_pch)
+            elseif(_orvane_pch_codegen AND NOT ORVANE_REPLACE_GLOBAL_NEW)
+                if(NOT TARGET orvane_test_pch)
+                    _orvane_pch_owner(orvane_test_pch)
+                    target_link_libraries(orvane_test_pch PRIVATE GTest::gtest GTest::gmock)
+                    target_precompile_headers(orvane_test_pch PRIVATE ${_orvane_pch_test})
+                endif()
+                target_precompile_headers(${name}_tests REUSE_FROM orvane_test_pch)
+                target_link_libraries(${name}_tests PRIVATE orvane_test_pch)
             elseif(_pch_owner AND NOT ORVANE_REPLACE_GLOBAL_NEW)
                 target_precompile_headers(${name}_tests REUSE_FROM ${_pch_owner})
             else()
-                target_precompile_headers(${name}_tests PRIVATE ${ORVANE_PCH_STD} <gtest/gtest.h> <gmock/gmock.h>)
+                target_precompile_headers(${name}_tests PRIVATE ${_orvane_pch_test})
+                _orvane_pch_object(${name}_tests)
                 set_property(GLOBAL PROPERTY ORVANE_TEST_PCH_OWNER ${name}_tests)
             endif()
         endif()
