@@ -455,6 +455,9 @@ TEST(JobSystemThreaded, WorkersBeyondTheSpareCoresSleepAndStillTakeEveryGroup)
     for (int cores : {1, 2})
     {
         ConfinedToCores confined(cores);
+        // A process allowed one processor only runs the one-core case.
+        if (!confined.Ok() && cores > 1)
+            continue;
         ASSERT_TRUE(confined.Ok());
         const int kWorkers = 3;
         CreateJobSystem(kWorkers);
