@@ -240,7 +240,9 @@ bool IsPending(int tag, const AtomicNode* first)
 
 int SpinningWorkerLimit(int workers, int cores)
 {
-    return std::clamp(cores - 1, 0, std::max(workers, 0));
+    if (workers <= 0)
+        return 0;
+    return std::clamp(cores - 1, 1, workers);
 }
 
 JobQueue::JobQueue(int threadCount, int firstProcessor, int flags, const char* queueName, const char* threadName)
@@ -353,7 +355,7 @@ void JobQueue::Wake(int count)
     // Workers beyond the cores left beside the scheduling thread would only take turns with
     // the threads that have work: one wakes when no core is spare, and it and the waiters take
     // the rest of the jobs.
-    count = std::min({count, m_ThreadCount, std::max(m_SpinLimit, 1)});
+    count = std::min({count, m_ThreadCount, m_SpinLimit});
     if (count <= 0)
         return;
     // Idle workers that are still watching the containers find the new work without a

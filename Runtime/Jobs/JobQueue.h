@@ -16,7 +16,8 @@
 // cost every thread a fight over the stack's top and the count per job. Idle workers watch
 // for work for a while before they sleep; work that they can take wakes no sleeper. Only as
 // many watch, and a wake-up signals only as many, as the process has cores beside the
-// scheduling thread: more would take turns on those cores with the threads that have work.
+// scheduling thread (at least one): more would take turns on those cores with the threads
+// that have work.
 // While one worker takes groups out of the worker queue one after the other, the other
 // workers leave the queue's head to it (every change of consumer moves the head's lines
 // between cores, which costs more than a tiny job) and join as soon as that stream slows down.
@@ -36,8 +37,8 @@ class Thread;
 struct JobGroup;
 
 // How many of `workers` idle workers may watch for work at once on `cores` cores: one core is
-// left to the thread that schedules, as a watching worker keeps its core busy; without cores
-// to spare none watches, and they sleep until signalled.
+// left to the thread that schedules, as a watching worker keeps its core busy. One watches even
+// without a core to spare: a sleeping one would cost every schedule a system call to wake it.
 int SpinningWorkerLimit(int workers, int cores);
 
 // One job: the next link, the function, its user data, the index word and the owning group.
@@ -145,8 +146,8 @@ public:
     void Shutdown(ShutdownMode mode);
     void SetThreadPriority(int priority);
     int GetThreadCount() const { return m_ThreadCount; }
-    // The most idle workers that watch for work at once, and the most one wake-up signals
-    // (at least one): the cores this process may use, less the scheduling thread's.
+    // The most idle workers that watch for work at once, and the most one wake-up signals:
+    // the cores this process may use, less the scheduling thread's, but at least one.
     int GetSpinLimit() const { return m_SpinLimit; }
     JobGroupID GetDefaultDependency() const { return m_DefaultDependency; }
     const char* GetQueueName() const { return m_QueueName; }

@@ -405,7 +405,7 @@ TEST(JobSystemThreaded, IdleWorkersSpinOnlyOnCoresLeftBesideTheSchedulingThread)
     {
         int workers, cores, limit;
     };
-    const Case cases[] = {{3, 1, 0}, {3, 2, 1}, {4, 2, 1}, {3, 3, 2}, {3, 4, 3}, {3, 16, 3}, {0, 8, 0}, {1, 1, 0}};
+    const Case cases[] = {{3, 1, 1}, {3, 2, 1}, {4, 2, 1}, {3, 3, 2}, {3, 4, 3}, {3, 16, 3}, {0, 8, 0}, {1, 1, 1}};
     for (const Case& c : cases)
         EXPECT_EQ(SpinningWorkerLimit(c.workers, c.cores), c.limit) << c.workers << " workers, " << c.cores << " cores";
 }
@@ -461,7 +461,7 @@ TEST(JobSystemThreaded, WorkersBeyondTheSpareCoresSleepAndStillTakeEveryGroup)
         ASSERT_TRUE(confined.Ok());
         const int kWorkers = 3;
         CreateJobSystem(kWorkers);
-        EXPECT_EQ(GetJobQueue().GetSpinLimit(), cores - 1);
+        EXPECT_EQ(GetJobQueue().GetSpinLimit(), 1);
         for (int round = 0; round < 20; ++round)
         {
             if (round % 2 == 1)
