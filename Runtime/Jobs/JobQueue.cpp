@@ -1,6 +1,7 @@
 #include "Runtime/Jobs/JobQueue.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Threads/PhysicalProcessorCount.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -237,6 +238,13 @@ bool IsPending(int tag, const AtomicNode* first)
 // ---------------------------------------------------------------------------------------------
 // Creation and shutdown
 
+int SpinningWorkerLimit(int workers, int cores)
+{
+    if (workers <= 0)
+        return 0;
+    return std::clamp(cores - 1, 1, workers);
+}
+
 JobQueue::JobQueue(int threadCount, int firstProcessor, int flags, const char* queueName, const char* threadName)
     : m_QueueName(queueName), m_ThreadName(threadName), m_WakeSemaphore(threadCount > 0 ? threadCount : 0)
 {
@@ -267,6 +275,8 @@ JobQueue::JobQueue(int threadCount, int firstProcessor, int flags, const char* q
     m_ThreadSlots = threadCount;
     for (int i = 0; i < threadCount; ++i)
         new (&m_Threads[i]) Thread();
+    // Set before the workers start, which read it.
+    m_SpinLimit = SpinningWorkerLimit(threadCount, GetPhysicalProcessorCountOfHost());
     for (int i = 0; i < threadCount; ++i)
     {
         Thread& thread = m_Threads[m_ThreadCount];
@@ -342,8 +352,10 @@ void JobQueue::SetThreadPriority(int priority)
 
 void JobQueue::Wake(int count)
 {
-    if (count > m_ThreadCount)
-        count = m_ThreadCount;
+    // Workers beyond the cores left beside the scheduling thread would only take turns with
+    // the threads that have work: one wakes when no core is spare, and it and the waiters take
+    // the rest of the jobs.
+    count = std::min({count, m_ThreadCount, m_SpinLimit});
     if (count <= 0)
         return;
     // Idle workers that are still watching the containers find the new work without a
@@ -978,8 +990,8 @@ void JobQueue::ProcessJobs()
         // Work often follows work closely: watch the containers for a short while before
         // paying for a sleep and a wake-up. While this worker is counted as spinning, new
         // work may skip signalling it, so it looks once more after it stops counting.
-        m_Spinners.fetch_add(1, std::memory_order_seq_cst);
-        const bool found = SpinForWork();
+        const int alreadySpinning = m_Spinners.fetch_add(1, std::memory_order_seq_cst);
+        const bool found = alreadySpinning < m_SpinLimit && SpinForWork();
         StopSpinning();
         if (found || !m_ReadyStack.IsEmpty() || !m_Queue.IsEmpty())
         {

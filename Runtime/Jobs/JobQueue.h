@@ -14,10 +14,13 @@
 // The jobs of a large group are taken off the ready stack in short runs of consecutive jobs,
 // each finished with one decrement of the group's count, so that hundreds of tiny jobs do not
 // cost every thread a fight over the stack's top and the count per job. Idle workers watch
-// for work for a while before they sleep; work that they can take wakes no sleeper. While one
-// worker takes groups out of the worker queue one after the other, the other workers leave the
-// queue's head to it (every change of consumer moves the head's lines between cores, which
-// costs more than a tiny job) and join as soon as that stream slows down.
+// for work for a while before they sleep; work that they can take wakes no sleeper. Only as
+// many watch, and a wake-up signals only as many, as the process has cores beside the
+// scheduling thread (at least one): more would take turns on those cores with the threads
+// that have work.
+// While one worker takes groups out of the worker queue one after the other, the other
+// workers leave the queue's head to it (every change of consumer moves the head's lines
+// between cores, which costs more than a tiny job) and join as soon as that stream slows down.
 //
 // Dependencies must stay within one queue. Jobs must not wait on their own fence, and jobs of a
 // main-thread group run only on the thread that calls ExecuteJobFromMainQueue.
@@ -32,6 +35,11 @@
 
 class Thread;
 struct JobGroup;
+
+// How many of `workers` idle workers may watch for work at once on `cores` cores: one core is
+// left to the thread that schedules, as a watching worker keeps its core busy. One watches even
+// without a core to spare: a sleeping one would cost every schedule a system call to wake it.
+int SpinningWorkerLimit(int workers, int cores);
 
 // One job: the next link, the function, its user data, the index word and the owning group.
 // Bit 31 of the index word marks a for-each job, called with (user data, index).
@@ -138,6 +146,9 @@ public:
     void Shutdown(ShutdownMode mode);
     void SetThreadPriority(int priority);
     int GetThreadCount() const { return m_ThreadCount; }
+    // The most idle workers that watch for work at once, and the most one wake-up signals:
+    // the cores this process may use, less the scheduling thread's, but at least one.
+    int GetSpinLimit() const { return m_SpinLimit; }
     JobGroupID GetDefaultDependency() const { return m_DefaultDependency; }
     const char* GetQueueName() const { return m_QueueName; }
     void Wake(int count);
@@ -206,6 +217,8 @@ private:
     alignas(64) JobGroup* m_DefaultGroup = nullptr;
     JobGroupID m_DefaultDependency;
     int m_ThreadCount = 0;
+    // The most idle workers that watch the containers at once (see ProcessJobs).
+    int m_SpinLimit = 0;
     Thread* m_Threads = nullptr;
     int m_ThreadSlots = 0;
     DequeuerMark* m_DequeuerMarks = nullptr;

@@ -4,7 +4,6 @@
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "bench/common/GlesBenchDevice.h"
 
@@ -32,8 +31,6 @@ struct Scene : GlesBenchDevice
     Scene()
     {
         SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-        if (!IsRuntimeInitialized())
-            RuntimeInitialize();
         if (!IsAsyncReadManagerRunning())
             InitializeAsyncReadManager();
         std::vector<uint8_t> bytes(size_t(kImageBytes) * kTextures);

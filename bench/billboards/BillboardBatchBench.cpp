@@ -4,7 +4,6 @@
 #include "Runtime/Graphics/Billboard/SharedBillboardData.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Jobs/JobSystem.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
 #include "bench/common/CpuBufferGfxDevice.h"
 
 #include <benchmark/benchmark.h>
@@ -27,10 +26,6 @@ struct BillboardScene
 
     BillboardScene()
     {
-        // The app starts the run-time first: its threads then take their blocks from the engine's
-        // own heaps and per-thread temporaries, not from the start-up heap and its lock.
-        if (!IsRuntimeInitialized())
-            RuntimeInitialize();
         data->width = data->height = 1.0f;
         data->vertices = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1)};
         data->indices = {0, 1, 2, 0, 2, 3};

@@ -14,7 +14,6 @@
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Jobs/JobSystem.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,15 +24,6 @@
 
 namespace
 {
-// The app starts the run-time before anything culls: its main thread then has the per-thread
-// allocator temporaries come from, and other blocks the engine's own heaps. Without it every
-// cull's temporary lists would fall to the start-up heap and its lock, which the app never uses.
-void StartRuntimeAsTheAppDoes()
-{
-    if (!IsRuntimeInitialized())
-        RuntimeInitialize();
-}
-
 // A 60 degree view down -z from the origin out to 100; lights scattered in a box around it.
 struct LightScene
 {
@@ -43,7 +33,6 @@ struct LightScene
 
     explicit LightScene(int count)
     {
-        StartRuntimeAsTheAppDoes();
         Matrix4x4f projection;
         projection.SetPerspective(60.0f, 1.0f, 0.3f, 100.0f);
         Plane planes[6];
@@ -164,7 +153,6 @@ struct RankingScene
 
     RankingScene() : nodes(1000)
     {
-        StartRuntimeAsTheAppDoes();
         for (int i = 0; i < 8; ++i)
         {
             SharedLightData* light = ORVANE_NEW(SharedLightData, kMemDefault)();

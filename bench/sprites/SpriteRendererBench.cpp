@@ -7,7 +7,6 @@
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Jobs/JobSystem.h"
-#include "Runtime/Misc/RuntimeInitialize.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "bench/common/CpuBufferGfxDevice.h"
@@ -31,10 +30,6 @@ struct SpriteScene
 
     SpriteScene()
     {
-        // The app starts the run-time first: its threads then take their blocks from the engine's
-        // own heaps and per-thread temporaries, not from the start-up heap and its lock.
-        if (!IsRuntimeInitialized())
-            RuntimeInitialize();
         InitializeObjectModel(nullptr);
         Prismel::CommonPropertyNames::StaticInitialize();
         SetGfxDevice(&device);

@@ -1,4 +1,5 @@
 #include "Runtime/Jobs/JobBatchDispatcher.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Jobs/Tests/WorkerGate.h"
 #include "Runtime/Threads/AtomicNode.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <sched.h>
 #include <vector>
 
 namespace
@@ -395,4 +397,106 @@ TEST(JobSystemThreaded, GroupsBehindAWorkerHeldInALongJobGoToTheOtherWorkers)
             CompleteFenceInternal(f);
     }
     DestroyJobSystem();
+}
+
+TEST(JobSystemThreaded, IdleWorkersSpinOnlyOnCoresLeftBesideTheSchedulingThread)
+{
+    struct Case
+    {
+        int workers, cores, limit;
+    };
+    const Case cases[] = {{3, 1, 1}, {3, 2, 1}, {4, 2, 1}, {3, 3, 2}, {3, 4, 3}, {3, 16, 3}, {0, 8, 0}, {1, 1, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(SpinningWorkerLimit(c.workers, c.cores), c.limit) << c.workers << " workers, " << c.cores << " cores";
+}
+
+namespace
+{
+// Confines the calling thread (and the workers it starts) to its first `cores` allowed
+// processors while alive.
+class ConfinedToCores
+{
+public:
+    explicit ConfinedToCores(int cores)
+    {
+        CPU_ZERO(&m_Saved);
+        m_Ok = sched_getaffinity(0, sizeof(m_Saved), &m_Saved) == 0 && CPU_COUNT(&m_Saved) >= cores;
+        if (!m_Ok)
+            return;
+        cpu_set_t narrow;
+        CPU_ZERO(&narrow);
+        int taken = 0;
+        for (int cpu = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu)
+            if (CPU_ISSET(cpu, &m_Saved))
+            {
+                CPU_SET(cpu, &narrow);
+                ++taken;
+            }
+        m_Ok = sched_setaffinity(0, sizeof(narrow), &narrow) == 0;
+    }
+    ~ConfinedToCores()
+    {
+        if (m_Ok)
+            sched_setaffinity(0, sizeof(m_Saved), &m_Saved);
+    }
+    bool Ok() const { return m_Ok; }
+
+private:
+    cpu_set_t m_Saved;
+    bool m_Ok = false;
+};
+} // namespace
+
+// With more workers than spare cores, the workers beyond them sleep instead of watching, and a
+// wake-up signals only as many as the cores can run. Work that nobody waits for must still find
+// a worker, and groups that hold every worker at once must still get them all, one signal each.
+TEST(JobSystemThreaded, WorkersBeyondTheSpareCoresSleepAndStillTakeEveryGroup)
+{
+    for (int cores : {1, 2})
+    {
+        ConfinedToCores confined(cores);
+        // A process allowed one processor only runs the one-core case.
+        if (!confined.Ok() && cores > 1)
+            continue;
+        ASSERT_TRUE(confined.Ok());
+        const int kWorkers = 3;
+        CreateJobSystem(kWorkers);
+        EXPECT_EQ(GetJobQueue().GetSpinLimit(), 1);
+        for (int round = 0; round < 20; ++round)
+        {
+            if (round % 2 == 1)
+                Thread::Sleep(0.002); // long enough for the workers to go to sleep
+            // A group nobody waits for.
+            std::atomic<int> count{0};
+            JobFence fence;
+            ScheduleJobInternal(
+                fence, [](void* d) { static_cast<std::atomic<int>*>(d)->fetch_add(1); }, &count);
+            for (int polls = 0; polls < 20000 && !IsFenceDone(fence); ++polls)
+                Thread::Sleep(0.0001);
+            EXPECT_TRUE(IsFenceDone(fence)) << cores << " cores, round " << round;
+            CompleteFenceInternal(fence);
+
+            // Every worker held at once, by groups scheduled one after the other.
+            Gate gate;
+            std::vector<JobFence> held(kWorkers);
+            for (JobFence& f : held)
+                ScheduleJobInternal(f, WaitAtGate, &gate);
+            for (int polls = 0; polls < 20000 && gate.entered.load() < kWorkers; ++polls)
+                Thread::Sleep(0.0001);
+            EXPECT_EQ(gate.entered.load(), kWorkers) << cores << " cores, round " << round;
+            gate.open = true;
+            for (JobFence& f : held)
+                CompleteFenceInternal(f);
+        }
+        // A large group waited for: the waiter and the one woken worker run all of it.
+        std::vector<std::atomic<int>> hits(1000);
+        JobFence forEach;
+        ScheduleJobForEachInternal(
+            forEach, [](void* d, unsigned i) { (*static_cast<std::vector<std::atomic<int>>*>(d))[i].fetch_add(1); },
+            &hits, static_cast<int>(hits.size()), nullptr);
+        CompleteFenceInternal(forEach);
+        for (size_t i = 0; i < hits.size(); ++i)
+            ASSERT_EQ(hits[i].load(), 1) << cores << " cores, index " << i;
+        DestroyJobSystem();
+    }
 }
