@@ -365,14 +365,17 @@ void WriteSource(std::ostream& o)
          "template<class T> const T& MessageOf(int key, const ModelValue& v)\n{\n    auto* m = dynamic_cast<const "
          "T*>(v.message.get());\n"
          "    if (!m)\n        ThrowCast(key);\n    return *m;\n}\n"
-         // An existing message takes the fields in place; otherwise a new one is made.
-         "template<class T> ModelValue ReadMessage(int key, const ModelValue& v, ProtoReader& r, FillFunction "
-         "fill)\n{\n"
-         "    ModelValue out;\n    if (v.message)\n    {\n        T* existing = dynamic_cast<T*>(v.message.get());\n"
+         // An existing message takes the fields in place; otherwise a new one is made. What differs
+         // by type is only the cast and the making, so the rest is one function.
+         "template<class T> void* CastTo(IExtensible* message)\n{\n    return dynamic_cast<T*>(message);\n}\n"
+         "template<class T> std::shared_ptr<IExtensible> Make(void*& object)\n{\n    std::shared_ptr<T> made = "
+         "std::make_shared<T>();\n    object = made.get();\n    return made;\n}\n"
+         "ModelValue ReadMessage(int key, const ModelValue& v, ProtoReader& r, void* (*cast)(IExtensible*),\n"
+         "                       std::shared_ptr<IExtensible> (*make)(void*&), FillFunction fill)\n{\n"
+         "    ModelValue out;\n    if (v.message)\n    {\n        void* existing = cast(v.message.get());\n"
          "        if (!existing)\n            ThrowCast(key);\n        fill(existing, r);\n        out.message = "
          "v.message;\n        return out;\n    }\n"
-         "    std::shared_ptr<T> made = std::make_shared<T>();\n    fill(made.get(), r);\n    out.message = "
-         "std::move(made);\n    return out;\n}\n"
+         "    void* object = nullptr;\n    out.message = make(object);\n    fill(object, r);\n    return out;\n}\n"
          "template<class E> void CheckEnumOf(int key, const ModelValue& v)\n{\n    if (v.enumType && *v.enumType != "
          "typeid(E))\n        ThrowCast(key);\n}\n\n"
          "struct TypeEntry\n{\n    const char* name;\n    const std::type_info* type;\n    bool isEnum;\n"
@@ -385,8 +388,9 @@ void WriteSource(std::ostream& o)
         o << "    {\"" << t.FullName() << "\", &typeid(" << cls << "), " << (t.message ? "false" : "true") << ",\n";
         if (t.message)
             o << "        [](int key, const ModelValue& v, ProtoWriter& w) { Write_" << Id(t) << "(&MessageOf<" << cls
-              << ">(key, v), w); },\n        [](int key, const ModelValue& v, ProtoReader& r) { return ReadMessage<"
-              << cls << ">(key, v, r, &Fill_" << Id(t) << "); }},\n";
+              << ">(key, v), w); },\n        [](int key, const ModelValue& v, ProtoReader& r) { return "
+                 "ReadMessage(key, v, r, &CastTo<"
+              << cls << ">, &Make<" << cls << ">, &Fill_" << Id(t) << "); }},\n";
         else
             o << "        [](int key, const ModelValue& v, ProtoWriter& w) { CheckEnumOf<" << cls
               << ">(key, v); WriteEnum(" << cls
