@@ -24,7 +24,6 @@
 
 #include <array>
 #include <cstring>
-#include <regex>
 
 namespace OrvaneEngine::Experimental::Networking
 {
@@ -77,11 +76,32 @@ std::string Upper(std::string text)
     return text;
 }
 
-// A host name with an optional port, then a slash or the end: "example.com:8080/x".
-const std::regex& SchemelessURLPattern()
+bool IsAsciiLetterOrDigit(char c)
 {
-    static const std::regex pattern("^[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?(:[0-9]+)?(/|$)");
-    return pattern;
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// Whether the text starts with a host name with an optional port, then a slash or the end:
+// "example.com:8080/x". The host's first and last characters are letters or digits, dots and
+// hyphens may come between. (Matched by hand: a pattern engine was a tenth of this file's
+// compile time, for one fixed pattern.)
+bool StartsWithSchemelessHost(const std::string& text)
+{
+    size_t end = 0;
+    while (end < text.size() && (IsAsciiLetterOrDigit(text[end]) || text[end] == '.' || text[end] == '-'))
+        ++end;
+    if (end == 0 || !IsAsciiLetterOrDigit(text[0]) || !IsAsciiLetterOrDigit(text[end - 1]))
+        return false;
+    if (end < text.size() && text[end] == ':')
+    {
+        size_t digits = end + 1;
+        while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9')
+            ++digits;
+        if (digits == end + 1)
+            return false;
+        end = digits;
+    }
+    return end == text.size() || text[end] == '/';
 }
 
 void RaiseIfNonZero(int code)
@@ -366,7 +386,7 @@ std::string OrvaneWebRequest::CompleteURL(const std::string& url)
         text = kScheme + ":" + text;
     if (text.rfind("/", 0) == 0)
         text = kScheme + "://" + kHost + text;
-    if (std::regex_search(text, SchemelessURLPattern()))
+    if (StartsWithSchemelessHost(text))
         text = kScheme + "://" + text;
     std::string absolute;
     if (!URLLoading::ParseAbsoluteURL(text, absolute))

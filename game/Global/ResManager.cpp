@@ -21,7 +21,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 
 using OrvaneEngine::ObjectRef;
@@ -435,13 +434,34 @@ std::string BundleUrlInfo::EnvVarToString(const std::string& name, int platform)
     return std::string();
 }
 
+namespace
+{
+// The NAMEs of the "${NAME}" markers in text, NAME being ASCII letters, digits and underscores.
+// (Found by hand: a pattern engine for this one pattern cost more to compile than the file.)
+std::set<std::string> MarkerNames(const std::string& text)
+{
+    const auto isNameChar = [](char c)
+    { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; };
+    std::set<std::string> names;
+    for (size_t at = text.find("${"); at != std::string::npos; at = text.find("${", at + 1))
+    {
+        size_t end = at + 2;
+        while (end < text.size() && isNameChar(text[end]))
+            ++end;
+        if (end > at + 2 && end < text.size() && text[end] == '}')
+        {
+            names.insert(text.substr(at + 2, end - at - 2));
+            at = end;
+        }
+    }
+    return names;
+}
+} // namespace
+
 std::string BundleUrlInfo::InterpretPath(const std::string& text, int platform)
 {
-    static const std::regex kVariable(R"(\$\{(\w+)\})");
     std::string result = text;
-    std::set<std::string> names;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), kVariable); it != std::sregex_iterator(); ++it)
-        names.insert((*it)[1].str());
+    std::set<std::string> names = MarkerNames(text);
     for (const std::string& name : names)
     {
         const std::string marker = "${" + name + "}";

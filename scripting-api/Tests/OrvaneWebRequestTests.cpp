@@ -165,6 +165,7 @@ TEST_F(ScriptWebRequestTest, RelativeAndSchemelessURLsAreCompletedFromTheDefault
         {"//cdn.example.com/x", "http://cdn.example.com/x"},
         {"example.com/page", "http://example.com/page"},
         {"example.com:8080", "http://example.com:8080/"},
+        {"a-b.example.com:81/x", "http://a-b.example.com:81/x"},
         {"https://secure.example.com", "https://secure.example.com/"},
         {"ftp://files.example.com/f", "ftp://files.example.com/f"},
     };

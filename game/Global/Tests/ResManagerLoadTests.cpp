@@ -148,6 +148,8 @@ TEST_F(ResManagerTest, UrlTableVariablesNameTheApplicationsFolders)
               StreamingAssets() + "/x/iOS/iOS");
     EXPECT_EQ(BundleUrlInfo::InterpretPath("file://${PERSISTENT_DATA_PATH}", ios), "file://" + m_Home);
     EXPECT_EQ(BundleUrlInfo::InterpretPath("a${NOPE}b$PLATFORM{x}", ios), "ab$PLATFORM{x}");
+    // A marker starts anew after a broken one: "${A" is no marker, the "${PLATFORM}" in it is.
+    EXPECT_EQ(BundleUrlInfo::InterpretPath("${A${PLATFORM}}$${PLATFORM}}${}", ios), "${AiOS}$iOS}${}");
     BundleUrlInfo table;
     std::string error;
     ASSERT_TRUE(ParseBundleUrlInfo(R"({"urls": {"iOS": "${DATA_PATH}", "Android": "http://a"}})", table, error));

@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <regex>
 
 namespace Network::StructMsg
 {
@@ -206,11 +205,47 @@ void ApplySynMemberPage(const CppMsg::CppMsgName& msg)
 }
 
 // A world-channel line: its number, the sender, the sender's id between two marker characters on
-// each side, then the text.
-const std::regex& WorldChannelLinePattern()
+// each side, then the text: "12 Name ab1234cd text". Split by hand (a pattern engine for this one
+// pattern cost more to compile than the file): the number is ASCII digits, the sender has no
+// space, the id no white space and ASCII digits between its two pairs of markers, a space or the
+// end follows it, and the text holds no line break or carriage return.
+struct WorldChannelLine
 {
-    static const std::regex pattern(R"(^(\d+) ([^ ]+) (\S\S\d+\S\S)(?: |$)(.*)$)");
-    return pattern;
+    std::string number;
+    std::string sender;
+    std::string guid;
+    size_t textAt = 0;
+};
+
+bool SplitWorldChannelLine(const std::string& line, WorldChannelLine& out)
+{
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto isWhite = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    size_t at = 0;
+    while (at < line.size() && isDigit(line[at]))
+        ++at;
+    if (at == 0 || at == line.size() || line[at] != ' ')
+        return false;
+    const size_t senderAt = at + 1;
+    const size_t senderEnd = line.find(' ', senderAt);
+    if (senderEnd == std::string::npos || senderEnd == senderAt)
+        return false;
+    const size_t guidAt = senderEnd + 1;
+    size_t guidEnd = guidAt;
+    while (guidEnd < line.size() && !isWhite(line[guidEnd]))
+        ++guidEnd;
+    if (guidEnd < line.size() && line[guidEnd] != ' ')
+        return false;
+    if (guidEnd - guidAt < 5 || !std::all_of(line.begin() + guidAt + 2, line.begin() + guidEnd - 2, isDigit))
+        return false;
+    const size_t textAt = guidEnd < line.size() ? guidEnd + 1 : guidEnd;
+    if (line.find_first_of("\n\r", textAt) != std::string::npos)
+        return false;
+    out.number = line.substr(0, at);
+    out.sender = line.substr(senderAt, senderEnd - senderAt);
+    out.guid = line.substr(guidAt, guidEnd - guidAt);
+    out.textAt = textAt;
+    return true;
 }
 
 void ApplyWorldChannelRefresh(const CppMsg::CppMsgName& msg)
@@ -222,21 +257,21 @@ void ApplyWorldChannelRefresh(const CppMsg::CppMsgName& msg)
     for (size_t i = 0; i < msg.szBufs.size(); ++i)
     {
         const std::string line = TextAt(msg.szBufs, i);
-        std::smatch m;
-        if (!std::regex_match(line, m, WorldChannelLinePattern()) || m.size() <= 4)
+        WorldChannelLine parts;
+        if (!SplitWorldChannelLine(line, parts))
             continue;
-        const std::string guid = m[3].str();
+        const std::string& guid = parts.guid;
         uint32_t number = 0;
         uint64_t sender = 0;
-        if (!ParseUInt32(m[1].str(), number) || !ParseUInt64(guid.substr(2, guid.size() - 4), sender))
+        if (!ParseUInt32(parts.number, number) || !ParseUInt64(guid.substr(2, guid.size() - 4), sender))
             continue;
         GameLogic::ChatHistoryItem item;
         item.AccountPlayerName = Hero().HeroName;
         item.ChannelType = GameLogic::ChatHistoryItem::kWorldChannel;
-        item.SenderName = m[2].str();
+        item.SenderName = parts.sender;
         item.TimeTick = DateTimeEx::GetCreatetime();
         item.SenderGuid = sender;
-        item.ParseText(line.substr(static_cast<size_t>(m.position(4))));
+        item.ParseText(line.substr(parts.textAt));
         history.AddChatHistoryItem(item);
     }
     MessageHelper::Broadcast<>(MessageName::NameMsgWorldChannel);

@@ -56,6 +56,58 @@ void Record(const std::string& call)
 }
 
 // ---- Generic recorders: one distinct function per slot and name form ----
+// There are some 1,700 of them, so each only hands its slot, name form and arguments on: the
+// text is made by code shared per signature and by one formatter.
+
+// An argument as the recorded text shows it, the way AppendArg writes it.
+struct ArgText
+{
+    enum Kind : unsigned char
+    {
+        kInteger,
+        kReal,
+        kPointer
+    } kind;
+    long long integer;
+    double real;
+};
+
+template<typename T>
+ArgText ArgOf(T value)
+{
+    if constexpr (std::is_pointer_v<T>)
+        return {ArgText::kPointer, value ? 1 : 0, 0.0};
+    else if constexpr (std::is_floating_point_v<T>)
+        return {ArgText::kReal, 0, static_cast<double>(value)};
+    else
+        return {ArgText::kInteger, static_cast<long long>(value), 0.0};
+}
+
+void RecordSlotCall(int slot, int variant, const ArgText* args, size_t count)
+{
+    std::string text = NameOf(slot, variant) + "(";
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (i != 0)
+            text += ",";
+        if (args[i].kind == ArgText::kPointer)
+            text += args[i].integer != 0 ? "p" : "0";
+        else if (args[i].kind == ArgText::kReal)
+            AppendArg(text, args[i].real);
+        else
+            AppendArg(text, args[i].integer);
+    }
+    Record(text + ")");
+}
+
+template<typename R, typename... A>
+R RecordAs(int slot, int variant, A... args)
+{
+    const ArgText texts[sizeof...(A) + 1] = {ArgOf(args)...};
+    RecordSlotCall(slot, variant, texts, sizeof...(A));
+    if constexpr (!std::is_void_v<R>)
+        return R{};
+}
 
 template<int Slot, int Variant, typename F>
 struct Recorder;
@@ -63,12 +115,7 @@ struct Recorder;
 template<int Slot, int Variant, typename R, typename... A>
 struct Recorder<Slot, Variant, R (*)(A...)>
 {
-    static R Call(A... args)
-    {
-        Record(FormatCall(NameOf(Slot, Variant), args...));
-        if constexpr (!std::is_void_v<R>)
-            return R{};
-    }
+    static R Call(A... args) { return RecordAs<R, A...>(Slot, Variant, args...); }
 };
 
 void* s_Table[kGLSlotCount][kVariantCount];
@@ -76,7 +123,10 @@ void* s_Table[kGLSlotCount][kVariantCount];
 template<int Slot, typename F, int... V>
 void FillSlot(std::integer_sequence<int, V...>)
 {
-    ((s_Table[Slot][V] = reinterpret_cast<void*>(&Recorder<Slot, V, F>::Call)), ...);
+    // A constant table of the slot's recorders, copied in whole: the addresses as they are.
+    static constexpr F kRecorders[] = {&Recorder<Slot, V, F>::Call...};
+    static_assert(sizeof kRecorders == sizeof s_Table[Slot]);
+    std::memcpy(s_Table[Slot], kRecorders, sizeof kRecorders);
 }
 
 bool FillTable()

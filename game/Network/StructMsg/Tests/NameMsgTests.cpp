@@ -143,8 +143,10 @@ TEST_F(NameMsgTest, WorldChannelRefreshReplacesTheWorldLines)
     history.AddChatHistoryItem(privateLine);
     Hero().HeroName = "Hero";
 
-    Deliver(1015, NameMsg(662, {"5 Mira <#12345678901#> hello world", "x Mira <#1#> bad number", "5 Ana <#1x#> bad id",
-                                "no match", "7 Eve ##42## "}));
+    // An id ends at white space, which must be a space (or the end); a text holds no carriage return.
+    Deliver(1015,
+            NameMsg(662, {"5 Mira <#12345678901#> hello world", "x Mira <#1#> bad number", "5 Ana <#1x#> bad id",
+                          "no match", "7 Eve ##42## ", "8 Tab ab77\tc text", "9 Cr <#5#> text\r", "6 Zed <#9#>"}));
     const auto world = [&]
     {
         std::vector<GameLogic::ChatHistoryItem> out;
@@ -155,7 +157,7 @@ TEST_F(NameMsgTest, WorldChannelRefreshReplacesTheWorldLines)
     // The system line stays; the world list is replaced.
     EXPECT_EQ(history.ChannelList(1).size(), 1u);
     const auto items = world();
-    ASSERT_EQ(items.size(), 2u);
+    ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0].SenderName, "Mira");
     EXPECT_EQ(items[0].SenderGuid, 12345678901u);
     EXPECT_EQ(items[0].AccountPlayerName, "Hero");
@@ -164,11 +166,14 @@ TEST_F(NameMsgTest, WorldChannelRefreshReplacesTheWorldLines)
     EXPECT_EQ(items[0].TimeTick, DateTimeEx::GetCreatetime());
     EXPECT_EQ(items[1].SenderGuid, 42u);
     EXPECT_EQ(items[1].Content(), "");
+    EXPECT_EQ(items[2].SenderName, "Zed");
+    EXPECT_EQ(items[2].SenderGuid, 9u);
+    EXPECT_EQ(items[2].Content(), "");
     EXPECT_EQ(listener.seen, 1);
 
     // An empty list keeps the lines and still announces the refresh.
     Deliver(1015, NameMsg(662, {}));
-    EXPECT_EQ(world().size(), 2u);
+    EXPECT_EQ(world().size(), 3u);
     EXPECT_EQ(listener.seen, 2);
 }
 
