@@ -333,6 +333,11 @@ std::vector<std::string> ReadHistory(const std::string& text)
         std::string line = Trimmed(command->attributeValue(kCommandAttribute).value_or(std::string()), '"');
         for (const XMLParse::XMLTagPtr& argument : command->allInside(kArgumentName))
             line += kArgumentSeparator + argument->content;
+        // A hand-edited file may repeat a line; the history holds each line once, at its later
+        // place, as typing it again would have left it.
+        const auto repeated = std::find(history.begin(), history.end(), line);
+        if (repeated != history.end())
+            history.erase(repeated);
         history.push_back(line);
     }
     return history;

@@ -197,6 +197,16 @@ TEST_F(DebugToolsTest, TheHistoryFileKeepsTypedMarkupAndABrokenOrHugeFileStartsE
     console.OnInit();
     EXPECT_EQ(console.History(), (std::vector<std::string>{"say <b>&\"x\"</b>"}));
 
+    // An edited file that repeats lines gives each once, at its later place, so typing one of
+    // them again still leaves it once; the five are counted after the repeats are folded.
+    std::ofstream(WndConsole::GetPMCmdFilePath(), std::ios::binary)
+        << "<PmCommands><Cmd name=\"a\" /><Cmd name=\"b\"><Arg>2</Arg></Cmd><Cmd name=\"a\" /><Cmd /><Cmd />"
+           "<Cmd name=\"c\" /><Cmd name=\"d\" /><Cmd name=\"e\" /></PmCommands>";
+    console.OnInit();
+    EXPECT_EQ(console.History(), (std::vector<std::string>{"b 2", "a", "", "c", "d"}));
+    Type(console, "b 2");
+    EXPECT_EQ(console.History(), (std::vector<std::string>{"a", "", "c", "d", "b 2"}));
+
     struct Case
     {
         const char* name;
