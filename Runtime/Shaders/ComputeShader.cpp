@@ -72,16 +72,21 @@ void ComputeShader::AwakeFromLoad(AwakeFromLoadMode mode)
 void ComputeShader::DropVariantsPastLimits()
 {
     // The runtime tables hold 16 entries: a variant that needs more cannot be bound, nor can a
-    // parameter placed before its buffer.
+    // parameter placed before its buffer. A constant buffer larger than any device's would only
+    // make the data block a bundle's bytes ask for (16 of up to 2 GB each, zero-filled).
     bool dropped = false;
     auto pastLimits = [](const ComputeShaderVariant& variant)
     {
         if (!FitsTable(variant.constantBuffers))
             return true;
         for (const ComputeShaderCB& cb : variant.constantBuffers)
+        {
+            if (cb.byteSize > kMaxComputeConstantBufferBytes)
+                return true;
             for (const ComputeShaderParam& param : cb.params)
                 if (param.offset < 0)
                     return true;
+        }
         for (const ComputeShaderKernel& kernel : variant.kernels)
             if (!FitsTable(kernel.cbs) || !FitsTable(kernel.textures) || !FitsTable(kernel.builtinSamplers) ||
                 !FitsTable(kernel.inBuffers) || !FitsTable(kernel.outBuffers))
@@ -93,7 +98,8 @@ void ComputeShader::DropVariantsPastLimits()
     dropped = m_Variants.size() != before;
     if (dropped)
         ErrorStringObject(Format("Compute shader '%s': %zu variant(s) dropped: more than 16 constant buffers or "
-                                 "resources of one kind, or a parameter at a negative offset",
+                                 "resources of one kind, a constant buffer over 64 KB, or a parameter at a "
+                                 "negative offset",
                                  GetName(), before - m_Variants.size())
                               .c_str(),
                           GetInstanceID());
@@ -191,7 +197,7 @@ void ComputeShader::CreateRuntimeData()
     m_CBDataSize = 0;
     for (int i = 0; i < m_CBCount; ++i)
     {
-        // A negative size from the data is an empty buffer; the total is bounded by 16 x 2 GB.
+        // A negative size from the data is an empty buffer; the total is bounded by 16 x 64 KB.
         const uint32_t size = static_cast<uint32_t>(std::max(variant.constantBuffers[i].byteSize, 0));
         m_CBSizes[i] = size;
         m_CBOffsets[i] = m_CBDataSize;

@@ -96,6 +96,11 @@ struct ComputeShaderVariant
 
 #undef ORVANE_COMPUTE_RECORD
 
+// The largest constant buffer a variant may declare: 4,096 four-float registers, as much as
+// one uniform block holds on the devices the engine targets; a larger one is dropped at load
+// rather than sizing the data block from a bundle's bytes.
+constexpr int32_t kMaxComputeConstantBufferBytes = 64 * 1024;
+
 enum
 {
     kMaxComputeResources = 16, // per list of a kernel, and constant buffers per variant

@@ -232,12 +232,19 @@ TEST_F(ComputeShaderTest, VariantsPastTheTablesAreDroppedAtLoadWithOneErrorNamin
     negativeOffset.constantBuffers[0].byteSize = 16;
     negativeOffset.constantBuffers[0].params.resize(1);
     negativeOffset.constantBuffers[0].params[0].offset = -4;
+    ComputeShaderVariant hugeBuffer = Variant(kGfxRendererMetal, 0, "e");
+    hugeBuffer.constantBuffers.resize(2);
+    hugeBuffer.constantBuffers[0].byteSize = 64 * 1024;
+    hugeBuffer.constantBuffers[1].byteSize = 64 * 1024 + 1;
     ComputeShaderVariant fits = Variant(kGfxRendererMetal, 0, "d");
     fits.kernels[0].textures.resize(16);
-    m_Shader->GetVariants() = {tooManyBuffers, tooManyTextures, negativeOffset, fits};
+    fits.constantBuffers.resize(16);
+    for (ComputeShaderCB& cb : fits.constantBuffers)
+        cb.byteSize = 64 * 1024;
+    m_Shader->GetVariants() = {tooManyBuffers, tooManyTextures, negativeOffset, hugeBuffer, fits};
     CapturedLog log;
     m_Shader->AwakeFromLoad(kDefaultAwakeFromLoad);
-    EXPECT_EQ(log.Count("Compute shader 'Blur': 3 variant(s) dropped"), 1u) << log.Text();
+    EXPECT_EQ(log.Count("Compute shader 'Blur': 4 variant(s) dropped"), 1u) << log.Text();
     ASSERT_EQ(m_Shader->GetVariants().size(), 1u);
     EXPECT_EQ(m_Shader->GetKernelCount(), 1);
     EXPECT_EQ(m_Compute.calls.front(), "CreateComputeProgram d");
