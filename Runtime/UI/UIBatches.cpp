@@ -76,6 +76,11 @@ struct InstructionDigest
     // Handed over from the canvas when a generation starts, worked off by that generation.
     std::vector<int> changed;
     bool all = true;
+    // The order of the last sort of the records where they lie, and the records renewed since
+    // (what each was before), from which the next sort brings it up to date. Any generation
+    // that does not sort the records where they lie forgets it.
+    KeptBatchOrder order;
+    std::vector<KeptBatchOrder::Change> orderChanges;
 };
 
 namespace
@@ -130,7 +135,7 @@ struct UIBatchBuildContext
     int renderableCount = 0;
     int geometryCount = 0;
     RenderableUIInstruction* renderables = nullptr;
-    int* order = nullptr; // positions in renderables, in draw order
+    const int* order = nullptr; // positions in renderables, in draw order
     TransformGeometryInstruction* geometry = nullptr;
     TransformGeometryDetail* details = nullptr;
     UIBatchScratch* scratch = nullptr;
@@ -404,12 +409,29 @@ void RefreshInstructionDigest(InstructionDigest& digest, const UIInstruction* in
             DigestInstruction(digest, instructions, i);
         digest.base = instructions;
         digest.count = count;
+        digest.order.Invalidate();
+        digest.orderChanges.clear();
     }
     else
     {
+        // What a renewed record was, for the kept order; past a few, the order is sorted anew.
+        const size_t keptChanges = count / 8 + 8;
         for (int i : digest.changed)
-            if (i >= 0 && static_cast<size_t>(i) < count)
-                DigestInstruction(digest, instructions, static_cast<size_t>(i));
+        {
+            if (i < 0 || static_cast<size_t>(i) >= count)
+                continue;
+            if (digest.order.IsValid())
+            {
+                if (digest.orderChanges.size() < keptChanges)
+                    digest.orderChanges.push_back(KeptBatchOrder::Change{i, digest.records[static_cast<size_t>(i)]});
+                else
+                {
+                    digest.order.Invalidate();
+                    digest.orderChanges.clear();
+                }
+            }
+            DigestInstruction(digest, instructions, static_cast<size_t>(i));
+        }
     }
     digest.changed.clear();
     digest.all = false;
@@ -428,6 +450,8 @@ void GenerateFromInstructionDigest(void* userData, unsigned block)
     if (digest.moreSubMeshes > 0)
     {
         // Instructions of several records each: the plain walk over the list.
+        digest.order.Invalidate();
+        digest.orderChanges.clear();
         GenerateRenderableUIInstruction(userData, block);
         return;
     }
@@ -469,6 +493,12 @@ void GenerateFromInstructionDigest(void* userData, unsigned block)
     {
         data->context->renderables = const_cast<RenderableUIInstruction*>(records);
         data->context->digest = &digest;
+    }
+    else
+    {
+        // The copies are numbered afresh and sorted as such: the kept order no longer follows.
+        digest.order.Invalidate();
+        digest.orderChanges.clear();
     }
     data->blockRenderableCount[block] = static_cast<int>(count);
     data->blockBounds[block] = bounds.Get();
@@ -540,7 +570,6 @@ void SortForBatchingStage(SortingJobData* data)
 {
     UIBatchBuildContext& context = *data->context;
     UIBatchScratch& scratch = *context.scratch;
-    context.order = ReserveUIArray(scratch.order, scratch.orderCapacity, static_cast<size_t>(context.renderableCount));
     const int bucketSize = CalculateBucketSize(context.bounds, data->normalizedBucketSize, data->minBucketSize);
     if (context.digest != nullptr)
     {
@@ -552,11 +581,20 @@ void SortForBatchingStage(SortingJobData* data)
                 GridCellSpanFor(digest.records[k].packedBox, bucketSize, &digest.cellSpans[k * 4]);
             digest.cellSpanBucket = bucketSize;
         }
-        SortOrderForBatching(context.renderables, context.renderableCount, context.order, bucketSize, scratch.sort,
-                             digest.cellSpans.data());
+        // The order of the last generation, brought up to date where records changed; sorted
+        // anew when it cannot be (the cell size changed, too many changes, the first time).
+        KeptBatchOrder& kept = digest.order;
+        if (!kept.Update(context.renderables, context.renderableCount, bucketSize, digest.cellSpans.data(),
+                         digest.orderChanges.data(), digest.orderChanges.size()))
+            kept.Sort(context.renderables, context.renderableCount, bucketSize, scratch.sort,
+                      digest.cellSpans.data());
+        digest.orderChanges.clear();
+        context.order = kept.Order();
         return;
     }
-    SortOrderForBatching(context.renderables, context.renderableCount, context.order, bucketSize, scratch.sort);
+    int* order = ReserveUIArray(scratch.order, scratch.orderCapacity, static_cast<size_t>(context.renderableCount));
+    SortOrderForBatching(context.renderables, context.renderableCount, order, bucketSize, scratch.sort);
+    context.order = order;
 }
 
 // ---- Stage 3: batches ----
