@@ -325,6 +325,10 @@ public:
         }
         ++m_Count;
     }
+    // The mesh of the run being counted (none before the first).
+    const SharedMeshData* Current() const { return m_Mesh; }
+    // Adds count more references of the current run's mesh.
+    void AddToRun(int32_t count) { m_Count += count; }
     void Flush()
     {
         if (m_Count > 0)
@@ -463,9 +467,42 @@ void GenerateFromInstructionDigest(void* userData, unsigned block)
     LoadedMaterialMemo memo;
     MeshReferenceRun references(true);
     BoxUnion bounds{MinMaxAABB()};
-    size_t count = 0;
+    // The usual canvas draws every element, mostly of the material and mesh met just before:
+    // those are walked without a call, so that the walk waits on nothing but its loads; a
+    // material to look up, another mesh or an element not drawn steps out of it.
+    size_t i = 0;
+    while (i < n)
+    {
+        const int material = memo.lastLoaded;
+        const SharedMeshData* mesh = references.Current();
+        int32_t run = 0;
+        for (; i < n; ++i)
+        {
+            const InstructionCheck& check = checks[i];
+            const uint32_t flags = check.flags;
+            if ((flags & kCheckNestedCanvas) == 0 &&
+                ((flags & needed) != needed || check.material != material || material == 0))
+                break;
+            if (check.mesh != mesh && check.mesh != nullptr)
+                break;
+            run += check.mesh != nullptr ? 1 : 0;
+            bounds.Add(check.bounds);
+        }
+        references.AddToRun(run);
+        if (i == n)
+            break;
+        const InstructionCheck& check = checks[i];
+        const bool drawn = (check.flags & kCheckNestedCanvas) != 0 ||
+                           ((check.flags & needed) == needed && memo.IsLoaded(check.material));
+        if (!drawn)
+            break;
+        references.Add(check.mesh);
+        bounds.Add(check.bounds);
+        ++i;
+    }
+    size_t count = i;
     bool copying = false;
-    for (size_t i = 0; i < n; ++i)
+    for (; i < n; ++i)
     {
         const InstructionCheck& check = checks[i];
         const bool drawn = (check.flags & kCheckNestedCanvas) != 0 ||

@@ -505,32 +505,57 @@ TEST_F(UIBatchGenerationTest, RunsOfOneMeshGiveBackEveryReferenceTheyTook)
     Mesh* a = MakeQuadMesh(0, 0, 1, 1);
     Mesh* b = MakeQuadMesh(2, 0, 3, 1);
     Orvane::Material* material = MakeMaterial();
-    for (char which : std::string("aaabaxbbnaa"))
+    // Given bare and as a canvas's own list (its kept copy walked without calls until a mesh
+    // changes, an element is not drawn or a placeholder comes), with a culled element and
+    // with every element drawn.
+    struct Case
     {
-        if (which == 'n')
+        const char* elements;
+        bool ownList;
+        int32_t aInstructions, bInstructions;
+        size_t batchCount;
+    };
+    for (const Case& c : {Case{"aaabaxbbnaa", false, 7, 3, 3}, Case{"aaabaxbbnaa", true, 7, 3, 3},
+                          Case{"naaabanbbaa", true, 6, 3, 4}, Case{"aaabanbbaa", false, 6, 3, 3}})
+    {
+        for (UIInstruction& instruction : instructions)
+            ReleaseInstructionMeshData(instruction);
+        instructions.clear();
+        for (const char* which = c.elements; *which != 0; ++which)
         {
-            UIInstruction placeholder;
-            placeholder.nestedCanvas = true;
-            placeholder.index = static_cast<int>(instructions.size());
-            instructions.push_back(placeholder);
-            continue;
+            if (*which == 'n')
+            {
+                UIInstruction placeholder;
+                placeholder.nestedCanvas = true;
+                placeholder.index = static_cast<int>(instructions.size());
+                instructions.push_back(placeholder);
+                continue;
+            }
+            UIInstruction& element = AddElement(*which == 'b' ? b : a, material);
+            element.cull = *which == 'x';
         }
-        UIInstruction& element = AddElement(which == 'b' ? b : a, material);
-        element.cull = which == 'x';
+        const int32_t aBefore = a->GetSharedMeshData().GetRefCount();
+        const int32_t bBefore = b->GetSharedMeshData().GetRefCount();
+        ASSERT_EQ(aBefore, 1 + c.aInstructions) << c.elements; // the mesh and its instructions
+        ASSERT_EQ(bBefore, 1 + c.bInstructions) << c.elements;
+        CanvasData canvas;
+        canvas.instructions.swap(instructions);
+        for (int generation = 0; generation < 2; ++generation)
+        {
+            CanvasJobData job;
+            job.screenSpace = true;
+            ScheduleUIJobsForInstructions(batches, static_cast<int>(canvas.instructions.size()),
+                                          canvas.instructions.data(), 1.0f, vertexCount, indexCount, job,
+                                          c.ownList ? &canvas : nullptr);
+            WaitOnBatchGeneration(batches);
+            EXPECT_EQ(a->GetSharedMeshData().GetRefCount(), aBefore) << c.elements << " " << generation;
+            EXPECT_EQ(b->GetSharedMeshData().GetRefCount(), bBefore) << c.elements << " " << generation;
+        }
+        instructions.swap(canvas.instructions);
+        // The drawn elements, split around the placeholders.
+        ASSERT_EQ(batches.batches.size(), c.batchCount) << c.elements;
+        EXPECT_TRUE(batches.batches[c.elements[0] == 'n' ? 0 : 1].nestedCanvas) << c.elements;
     }
-    const int32_t aBefore = a->GetSharedMeshData().GetRefCount();
-    const int32_t bBefore = b->GetSharedMeshData().GetRefCount();
-    ASSERT_EQ(aBefore, 1 + 7); // the mesh and its seven instructions
-    ASSERT_EQ(bBefore, 1 + 3);
-    for (int generation = 0; generation < 2; ++generation)
-    {
-        Generate();
-        EXPECT_EQ(a->GetSharedMeshData().GetRefCount(), aBefore) << generation;
-        EXPECT_EQ(b->GetSharedMeshData().GetRefCount(), bBefore) << generation;
-    }
-    // Nine drawn elements (the culled one is dropped), split around the placeholder.
-    ASSERT_EQ(batches.batches.size(), 3u);
-    EXPECT_TRUE(batches.batches[1].nestedCanvas);
 }
 
 // A canvas large enough to be generated in several blocks on workers, whose first block draws
