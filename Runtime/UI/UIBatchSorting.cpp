@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <emmintrin.h>
+#include <functional>
 #include <limits>
 #include <xmmintrin.h>
 
@@ -400,13 +401,14 @@ void GridCellSpanFor(const VectorizedBox& box, int bucketSize, int out[4])
 void SortOrderForBatching(const RenderableUIInstruction* input, int count, int* order, int bucketSize,
                           BatchSortScratch& scratch)
 {
-    SortOrderForBatching(input, count, order, bucketSize, scratch, nullptr);
+    SortOrderForBatching(input, count, order, bucketSize, scratch, nullptr, nullptr);
 }
 
 // The grid's steps are inlined into this walk: for a canvas of small elements each is a few
 // instructions, and the calls between them cost as much.
 __attribute__((flatten)) void SortOrderForBatching(const RenderableUIInstruction* input, int count, int* order,
-                                                   int bucketSize, BatchSortScratch& scratch, const int* cellSpans)
+                                                   int bucketSize, BatchSortScratch& scratch, const int* cellSpans,
+                                                   int* depths)
 {
     std::vector<DepthSortEntry>& entries = scratch.entries;
     entries.clear();
@@ -435,6 +437,8 @@ __attribute__((flatten)) void SortOrderForBatching(const RenderableUIInstruction
             const int d = grid.AddAndGetDepthForCells(r, input, cells + static_cast<size_t>(i) * 4);
             maxDepth = std::max(maxDepth, d);
             entries.push_back(DepthSortEntry{r.index, d, r.material, r.texture});
+            if (depths != nullptr)
+                depths[i] = d;
             ++i;
             continue;
         }
@@ -443,6 +447,8 @@ __attribute__((flatten)) void SortOrderForBatching(const RenderableUIInstruction
         while (i + k < count && (!input[i + k].flat || input[i + k].nestedCanvas))
         {
             entries.push_back(DepthSortEntry{input[i + k].index, maxDepth + 1 + k, 0, TextureID()});
+            if (depths != nullptr)
+                depths[i + k] = maxDepth + 1 + k;
             ++k;
         }
         maxDepth += k + 1;
@@ -451,6 +457,328 @@ __attribute__((flatten)) void SortOrderForBatching(const RenderableUIInstruction
             grid.Reset(maxDepth);
     }
     SortEntriesForBatching(entries, scratch.buffer, scratch.counts, order);
+}
+
+namespace
+{
+enum : uint8_t
+{
+    kKeptSeen = 1,    // the record's first change was taken
+    kKeptChanged = 2, // what the sort reads of the record changed
+    kKeptQueued = 4,  // waits for a new depth
+    kKeptMoved = 8,   // its depth, material or texture changed: it needs a new place
+};
+
+// What the sort reads of a record, compared as bits: the same bits sort the same, NaN included.
+bool SameForSorting(const RenderableUIInstruction& a, const RenderableUIInstruction& b)
+{
+    return std::memcmp(&a.packedBox, &b.packedBox, sizeof(VectorizedBox)) == 0 && a.material == b.material &&
+           a.texture == b.texture && a.index == b.index && a.nestedCanvas == b.nestedCanvas && a.flat == b.flat &&
+           a.alphaOnlyTexture == b.alphaOnlyTexture && a.clippingEnabled == b.clippingEnabled &&
+           std::memcmp(&a.clipRect, &b.clipRect, sizeof(Rectf)) == 0;
+}
+
+// The grid's overlap test of an earlier box against a later one (the same lanes either way).
+bool EarlierOverlaps(const VectorizedBox& earlier, const VectorizedBox& later)
+{
+    return _mm_movemask_ps(_mm_cmpgt_ps(_mm_load_ps(earlier.high), _mm_load_ps(later.low))) == 0xF;
+}
+
+bool SpanIsEmpty(const int span[4])
+{
+    return span[2] < span[0];
+}
+
+int GridCellAt(int x, int y)
+{
+    return (x + kGridCellBound) * kGridCellsPerAxis + (y + kGridCellBound);
+}
+
+void InsertInOrder(std::vector<int>& list, int i)
+{
+    const auto at = std::lower_bound(list.begin(), list.end(), i);
+    if (at == list.end() || *at != i)
+        list.insert(at, i);
+}
+
+void EraseInOrder(std::vector<int>& list, int i)
+{
+    const auto at = std::lower_bound(list.begin(), list.end(), i);
+    if (at != list.end() && *at == i)
+        list.erase(at);
+}
+} // namespace
+
+void KeptBatchOrder::Sort(const RenderableUIInstruction* records, int count, int bucketSize, BatchSortScratch& scratch,
+                          const int* cellSpans)
+{
+    const size_t n = static_cast<size_t>(std::max(count, 0));
+    m_Order.resize(n);
+    m_Depth.resize(n);
+    SortOrderForBatching(records, count, m_Order.data(), bucketSize, scratch, cellSpans, m_Depth.data());
+    ClearCells();
+    bool keepable = true;
+    for (int i = 0; i < count && keepable; ++i)
+        keepable = records[i].flat && !records[i].nestedCanvas && records[i].index == i;
+    m_Valid = keepable;
+    m_Count = count;
+    m_Bucket = bucketSize;
+}
+
+void KeptBatchOrder::ClearCells()
+{
+    for (int gridCell : m_UsedGridCells)
+    {
+        int& slot = m_CellSlot[static_cast<size_t>(gridCell)];
+        m_CellLists[static_cast<size_t>(slot)].clear();
+        slot = -1;
+    }
+    m_UsedGridCells.clear();
+    m_CellsBuilt = false;
+}
+
+void KeptBatchOrder::BuildCells(const int* cellSpans)
+{
+    ClearCells();
+    if (m_CellSlot.empty())
+        m_CellSlot.assign(static_cast<size_t>(kGridCellsPerAxis) * kGridCellsPerAxis, -1);
+    for (int i = 0; i < m_Count; ++i)
+    {
+        const int* span = cellSpans + static_cast<size_t>(i) * 4;
+        // Records come in position order, so each list stays ordered.
+        for (int x = span[0]; x <= span[2]; ++x)
+            for (int y = span[1]; y <= span[3]; ++y)
+                m_CellLists[static_cast<size_t>(CellSlotFor(GridCellAt(x, y)))].push_back(i);
+    }
+    m_CellsBuilt = true;
+}
+
+// The grid's walk for one record, over the records before it in its cells as they are now:
+// per cell the highest depth among the earlier boxes it overlaps, one more when any of those
+// breaks its batch (or when it overlaps none); the largest over its cells.
+int KeptBatchOrder::DepthOf(const RenderableUIInstruction* records, int i, const int span[4]) const
+{
+    const RenderableUIInstruction& r = records[i];
+    int depth = 0;
+    for (int x = span[0]; x <= span[2]; ++x)
+    {
+        for (int y = span[1]; y <= span[3]; ++y)
+        {
+            const int slot = m_CellSlot[static_cast<size_t>(GridCellAt(x, y))];
+            if (slot < 0)
+                continue;
+            const std::vector<int>& list = m_CellLists[static_cast<size_t>(slot)];
+            // A cell that held nothing when the record was added adds no depth.
+            if (list.empty() || list.front() >= i)
+                continue;
+            int top = -1;
+            bool found = false;
+            bool breaks = false;
+            for (int j : list)
+            {
+                if (j >= i)
+                    break;
+                if (!EarlierOverlaps(records[j].packedBox, r.packedBox))
+                    continue;
+                const int d = m_Depth[static_cast<size_t>(j)];
+                if (d < top)
+                    continue;
+                if (d > top)
+                {
+                    top = d;
+                    breaks = false;
+                }
+                found = true;
+                breaks = breaks || BreaksBatch(records[j], r);
+            }
+            depth = std::max(depth, !found || breaks ? top + 1 : top);
+        }
+    }
+    return depth;
+}
+
+void KeptBatchOrder::Mark(int i, uint8_t bits)
+{
+    uint8_t& m = m_Mark[static_cast<size_t>(i)];
+    if (m == 0)
+        m_Marked.push_back(i);
+    m = static_cast<uint8_t>(m | bits);
+}
+
+void KeptBatchOrder::Queue(int i)
+{
+    if ((m_Mark[static_cast<size_t>(i)] & kKeptQueued) != 0)
+        return;
+    Mark(i, kKeptQueued);
+    m_Queue.push_back(i);
+    std::push_heap(m_Queue.begin(), m_Queue.end(), std::greater<int>());
+}
+
+void KeptBatchOrder::QueueLaterOverlapping(const RenderableUIInstruction* records, int i, const VectorizedBox& box,
+                                           const int span[4])
+{
+    for (int x = span[0]; x <= span[2]; ++x)
+    {
+        for (int y = span[1]; y <= span[3]; ++y)
+        {
+            const int slot = m_CellSlot[static_cast<size_t>(GridCellAt(x, y))];
+            if (slot < 0)
+                continue;
+            const std::vector<int>& list = m_CellLists[static_cast<size_t>(slot)];
+            for (auto at = std::upper_bound(list.begin(), list.end(), i); at != list.end(); ++at)
+                if (EarlierOverlaps(box, records[*at].packedBox))
+                    Queue(*at);
+        }
+    }
+}
+
+void KeptBatchOrder::MoveBetweenCells(int i, const int from[4], const int to[4])
+{
+    for (int x = from[0]; x <= from[2]; ++x)
+        for (int y = from[1]; y <= from[3]; ++y)
+        {
+            const int slot = m_CellSlot[static_cast<size_t>(GridCellAt(x, y))];
+            if (slot >= 0)
+                EraseInOrder(m_CellLists[static_cast<size_t>(slot)], i);
+        }
+    for (int x = to[0]; x <= to[2]; ++x)
+        for (int y = to[1]; y <= to[3]; ++y)
+            InsertInOrder(m_CellLists[static_cast<size_t>(CellSlotFor(GridCellAt(x, y)))], i);
+}
+
+int KeptBatchOrder::CellSlotFor(int gridCell)
+{
+    int& slot = m_CellSlot[static_cast<size_t>(gridCell)];
+    if (slot < 0)
+    {
+        slot = static_cast<int>(m_UsedGridCells.size());
+        m_UsedGridCells.push_back(gridCell);
+        if (m_UsedGridCells.size() > m_CellLists.size())
+            m_CellLists.emplace_back();
+    }
+    return slot;
+}
+
+bool KeptBatchOrder::EntryLess(const RenderableUIInstruction* records, int a, int b) const
+{
+    const DepthSortEntry ea{a, m_Depth[static_cast<size_t>(a)], records[a].material, records[a].texture};
+    const DepthSortEntry eb{b, m_Depth[static_cast<size_t>(b)], records[b].material, records[b].texture};
+    return ea < eb;
+}
+
+void KeptBatchOrder::ClearMarks()
+{
+    for (int i : m_Marked)
+        m_Mark[static_cast<size_t>(i)] = 0;
+    m_Marked.clear();
+    m_Queue.clear();
+}
+
+bool KeptBatchOrder::Refuse()
+{
+    ClearMarks();
+    m_Valid = false;
+    return false;
+}
+
+bool KeptBatchOrder::Update(const RenderableUIInstruction* records, int count, int bucketSize, const int* cellSpans,
+                            const Change* changes, size_t changeCount)
+{
+    if (!m_Valid || count != m_Count || bucketSize != m_Bucket || cellSpans == nullptr)
+        return Refuse();
+    if (changeCount == 0)
+        return true;
+    // Many changes: a whole sort costs less than following each. A record that now keeps its
+    // place (not flat, a placeholder) splits the sort's walk into runs: a whole sort does that.
+    if (changeCount > static_cast<size_t>(count) / 8 + 8)
+        return Refuse();
+    for (size_t c = 0; c < changeCount; ++c)
+    {
+        const int i = changes[c].index;
+        if (i < 0 || i >= count || !records[i].flat || records[i].nestedCanvas || records[i].index != i)
+            return Refuse();
+    }
+    if (!m_CellsBuilt)
+        BuildCells(cellSpans);
+    m_Mark.resize(static_cast<size_t>(count), 0);
+    for (size_t c = 0; c < changeCount; ++c)
+    {
+        const int i = changes[c].index;
+        if ((m_Mark[static_cast<size_t>(i)] & kKeptSeen) != 0)
+            continue;
+        Mark(i, kKeptSeen);
+        const RenderableUIInstruction& before = changes[c].before;
+        const RenderableUIInstruction& now = records[i];
+        if (SameForSorting(before, now))
+            continue;
+        Mark(i, kKeptChanged);
+        int oldSpan[4];
+        GridCellSpanFor(before.packedBox, bucketSize, oldSpan);
+        const int* newSpan = cellSpans + static_cast<size_t>(i) * 4;
+        // The later records the old box overlapped lose it (its cells still list them).
+        QueueLaterOverlapping(records, i, before.packedBox, oldSpan);
+        if (std::memcmp(oldSpan, newSpan, sizeof(oldSpan)) != 0)
+            MoveBetweenCells(i, oldSpan, newSpan);
+        Queue(i);
+        if (before.material != now.material || !(before.texture == now.texture))
+            Mark(i, kKeptMoved);
+    }
+    // New depths in position order: a depth depends only on earlier records, so each queued
+    // record's is final once every earlier queued one's is, and a record never queues an
+    // earlier one.
+    const size_t budget = static_cast<size_t>(count) / 4 + 64;
+    size_t visits = 0;
+    while (!m_Queue.empty())
+    {
+        std::pop_heap(m_Queue.begin(), m_Queue.end(), std::greater<int>());
+        const int i = m_Queue.back();
+        m_Queue.pop_back();
+        if (++visits > budget)
+            return Refuse();
+        const int* span = cellSpans + static_cast<size_t>(i) * 4;
+        const int depth = SpanIsEmpty(span) ? 0 : DepthOf(records, i, span);
+        const bool depthChanged = depth != m_Depth[static_cast<size_t>(i)];
+        if (depthChanged)
+        {
+            m_Depth[static_cast<size_t>(i)] = depth;
+            Mark(i, kKeptMoved);
+        }
+        // The later records it overlaps see its new depth, or what else of it changed.
+        if (depthChanged || (m_Mark[static_cast<size_t>(i)] & kKeptChanged) != 0)
+            QueueLaterOverlapping(records, i, records[i].packedBox, span);
+    }
+    m_Moved.clear();
+    for (int i : m_Marked)
+        if ((m_Mark[static_cast<size_t>(i)] & kKeptMoved) != 0)
+            m_Moved.push_back(i);
+    if (!m_Moved.empty())
+    {
+        // The other records keep their keys, so their order holds: the moved ones are taken
+        // out and put back where their new keys sort.
+        const auto less = [&](int a, int b) { return EntryLess(records, a, b); };
+        std::sort(m_Moved.begin(), m_Moved.end(), less);
+        size_t kept = 0;
+        for (size_t p = 0; p < m_Order.size(); ++p)
+        {
+            const int at = m_Order[p];
+            if ((m_Mark[static_cast<size_t>(at)] & kKeptMoved) == 0)
+                m_Order[kept++] = at;
+        }
+        m_Merged.clear();
+        const auto keptEnd = m_Order.begin() + static_cast<std::ptrdiff_t>(kept);
+        auto from = m_Order.begin();
+        for (int moved : m_Moved)
+        {
+            const auto at = std::lower_bound(from, keptEnd, moved, less);
+            m_Merged.insert(m_Merged.end(), from, at);
+            m_Merged.push_back(moved);
+            from = at;
+        }
+        m_Merged.insert(m_Merged.end(), from, keptEnd);
+        m_Order.swap(m_Merged);
+    }
+    ClearMarks();
+    return true;
 }
 
 void SortForBatching(const RenderableUIInstruction* input, int count, RenderableUIInstruction* output, int bucketSize)

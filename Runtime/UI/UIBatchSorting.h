@@ -123,12 +123,84 @@ void SortOrderForBatching(const RenderableUIInstruction* input, int count, int* 
 void SortOrderForBatching(const RenderableUIInstruction* input, int count, int* order, int bucketSize,
                           BatchSortScratch& scratch);
 // The same with each instruction's grid cells given, four ints each as GridCellSpanFor writes
-// them for this bucket size (a canvas keeps them for its unchanged elements).
+// them for this bucket size (a canvas keeps them for its unchanged elements), and, when depths
+// is given, each instruction's depth written at its position.
 void SortOrderForBatching(const RenderableUIInstruction* input, int count, int* order, int bucketSize,
-                          BatchSortScratch& scratch, const int* cellSpans);
+                          BatchSortScratch& scratch, const int* cellSpans, int* depths = nullptr);
 // The grid cells a box covers at the bucket size, folded into the grid, as (first x, first y,
 // last x, last y), or (1, 0, 0, 0) for a box that covers none.
 void GridCellSpanFor(const VectorizedBox& box, int bucketSize, int out[4]);
+// The order of a canvas's records kept from one sort to the next, for a canvas whose records
+// keep their positions and are all flat: when a few records changed, only those whose depth the
+// changes can reach get a new depth, and only records whose depth, material or texture changed
+// get a new place in the order. A record's depth depends only on the earlier records it
+// overlaps (their depths, and whether they break its batch), so a change reaches the later
+// records its old and new boxes overlap, and from each whose depth changed, the later records
+// that one overlaps. The result is the order a sort of all records gives.
+class KeptBatchOrder
+{
+public:
+    // A record changed since the last sort, and what it was then.
+    struct Change
+    {
+        int index;
+        RenderableUIInstruction before;
+    };
+
+    // Forgets the order: the next update refuses, so the next order comes from a whole sort.
+    void Invalidate() { m_Valid = false; }
+    bool IsValid() const { return m_Valid; }
+    // Sorts all count records as SortOrderForBatching does (cells as it takes them) and keeps
+    // what a later update needs. The order is kept for updates only when every record is flat
+    // and no placeholder, and each record's index is its position.
+    void Sort(const RenderableUIInstruction* records, int count, int bucketSize, BatchSortScratch& scratch,
+              const int* cellSpans);
+    // Brings the order up to date with the records as they are now, given every record that
+    // changed since the last sort or update (one may be given more than once; its first change
+    // holds what it was). Refuses, leaving the order invalid, when the last sort kept none, the
+    // count or cell size differs, a changed record is not flat or is a placeholder, or the
+    // changes reach so many records that a whole sort costs less; then Sort is needed.
+    bool Update(const RenderableUIInstruction* records, int count, int bucketSize, const int* cellSpans,
+                const Change* changes, size_t changeCount);
+    // The positions of the records in their order for batching (count of them).
+    const int* Order() const { return m_Order.data(); }
+
+private:
+    int DepthOf(const RenderableUIInstruction* records, int i, const int span[4]) const;
+    // Queues every later record in the span's cells whose box overlaps the given one.
+    void QueueLaterOverlapping(const RenderableUIInstruction* records, int i, const VectorizedBox& box,
+                               const int span[4]);
+    void Queue(int i);
+    void Mark(int i, uint8_t bits);
+    void ClearMarks();
+    bool Refuse();
+    void MoveBetweenCells(int i, const int from[4], const int to[4]);
+    int CellSlotFor(int gridCell);
+    void BuildCells(const int* cellSpans);
+    void ClearCells();
+    bool EntryLess(const RenderableUIInstruction* records, int a, int b) const;
+
+    bool m_Valid = false;
+    bool m_CellsBuilt = false;
+    int m_Count = 0;
+    int m_Bucket = 0;
+    std::vector<int> m_Order;
+    std::vector<int> m_Depth;
+    // Each grid cell's records, in position order: m_CellSlot maps a grid cell to its list
+    // (-1: none yet), as the sort's grid does.
+    std::vector<int> m_CellSlot;
+    std::vector<std::vector<int>> m_CellLists;
+    std::vector<int> m_UsedGridCells;
+    // An update's work: the queued records (a heap, smallest position first), each record's
+    // marks (zero between updates) and the records marked, the records whose place in the
+    // order changed, and the new order as it is merged.
+    std::vector<int> m_Queue;
+    std::vector<uint8_t> m_Mark;
+    std::vector<int> m_Marked;
+    std::vector<int> m_Moved;
+    std::vector<int> m_Merged;
+};
+
 // Writes the count instructions of input, reordered for batching, into output.
 void SortForBatching(const RenderableUIInstruction* input, int count, RenderableUIInstruction* output, int bucketSize);
 // The grid cell size for geometry of these bounds (at least 1).

@@ -76,6 +76,11 @@ struct InstructionDigest
     // Handed over from the canvas when a generation starts, worked off by that generation.
     std::vector<int> changed;
     bool all = true;
+    // The order of the last sort of the records where they lie, and the records renewed since
+    // (what each was before), from which the next sort brings it up to date. Any generation
+    // that does not sort the records where they lie forgets it.
+    KeptBatchOrder order;
+    std::vector<KeptBatchOrder::Change> orderChanges;
 };
 
 namespace
@@ -130,7 +135,7 @@ struct UIBatchBuildContext
     int renderableCount = 0;
     int geometryCount = 0;
     RenderableUIInstruction* renderables = nullptr;
-    int* order = nullptr; // positions in renderables, in draw order
+    const int* order = nullptr; // positions in renderables, in draw order
     TransformGeometryInstruction* geometry = nullptr;
     TransformGeometryDetail* details = nullptr;
     UIBatchScratch* scratch = nullptr;
@@ -320,6 +325,10 @@ public:
         }
         ++m_Count;
     }
+    // The mesh of the run being counted (none before the first).
+    const SharedMeshData* Current() const { return m_Mesh; }
+    // Adds count more references of the current run's mesh.
+    void AddToRun(int32_t count) { m_Count += count; }
     void Flush()
     {
         if (m_Count > 0)
@@ -404,12 +413,29 @@ void RefreshInstructionDigest(InstructionDigest& digest, const UIInstruction* in
             DigestInstruction(digest, instructions, i);
         digest.base = instructions;
         digest.count = count;
+        digest.order.Invalidate();
+        digest.orderChanges.clear();
     }
     else
     {
+        // What a renewed record was, for the kept order; past a few, the order is sorted anew.
+        const size_t keptChanges = count / 8 + 8;
         for (int i : digest.changed)
-            if (i >= 0 && static_cast<size_t>(i) < count)
-                DigestInstruction(digest, instructions, static_cast<size_t>(i));
+        {
+            if (i < 0 || static_cast<size_t>(i) >= count)
+                continue;
+            if (digest.order.IsValid())
+            {
+                if (digest.orderChanges.size() < keptChanges)
+                    digest.orderChanges.push_back(KeptBatchOrder::Change{i, digest.records[static_cast<size_t>(i)]});
+                else
+                {
+                    digest.order.Invalidate();
+                    digest.orderChanges.clear();
+                }
+            }
+            DigestInstruction(digest, instructions, static_cast<size_t>(i));
+        }
     }
     digest.changed.clear();
     digest.all = false;
@@ -428,6 +454,8 @@ void GenerateFromInstructionDigest(void* userData, unsigned block)
     if (digest.moreSubMeshes > 0)
     {
         // Instructions of several records each: the plain walk over the list.
+        digest.order.Invalidate();
+        digest.orderChanges.clear();
         GenerateRenderableUIInstruction(userData, block);
         return;
     }
@@ -439,9 +467,42 @@ void GenerateFromInstructionDigest(void* userData, unsigned block)
     LoadedMaterialMemo memo;
     MeshReferenceRun references(true);
     BoxUnion bounds{MinMaxAABB()};
-    size_t count = 0;
+    // The usual canvas draws every element, mostly of the material and mesh met just before:
+    // those are walked without a call, so that the walk waits on nothing but its loads; a
+    // material to look up, another mesh or an element not drawn steps out of it.
+    size_t i = 0;
+    while (i < n)
+    {
+        const int material = memo.lastLoaded;
+        const SharedMeshData* mesh = references.Current();
+        int32_t run = 0;
+        for (; i < n; ++i)
+        {
+            const InstructionCheck& check = checks[i];
+            const uint32_t flags = check.flags;
+            if ((flags & kCheckNestedCanvas) == 0 &&
+                ((flags & needed) != needed || check.material != material || material == 0))
+                break;
+            if (check.mesh != mesh && check.mesh != nullptr)
+                break;
+            run += check.mesh != nullptr ? 1 : 0;
+            bounds.Add(check.bounds);
+        }
+        references.AddToRun(run);
+        if (i == n)
+            break;
+        const InstructionCheck& check = checks[i];
+        const bool drawn = (check.flags & kCheckNestedCanvas) != 0 ||
+                           ((check.flags & needed) == needed && memo.IsLoaded(check.material));
+        if (!drawn)
+            break;
+        references.Add(check.mesh);
+        bounds.Add(check.bounds);
+        ++i;
+    }
+    size_t count = i;
     bool copying = false;
-    for (size_t i = 0; i < n; ++i)
+    for (; i < n; ++i)
     {
         const InstructionCheck& check = checks[i];
         const bool drawn = (check.flags & kCheckNestedCanvas) != 0 ||
@@ -469,6 +530,12 @@ void GenerateFromInstructionDigest(void* userData, unsigned block)
     {
         data->context->renderables = const_cast<RenderableUIInstruction*>(records);
         data->context->digest = &digest;
+    }
+    else
+    {
+        // The copies are numbered afresh and sorted as such: the kept order no longer follows.
+        digest.order.Invalidate();
+        digest.orderChanges.clear();
     }
     data->blockRenderableCount[block] = static_cast<int>(count);
     data->blockBounds[block] = bounds.Get();
@@ -540,7 +607,6 @@ void SortForBatchingStage(SortingJobData* data)
 {
     UIBatchBuildContext& context = *data->context;
     UIBatchScratch& scratch = *context.scratch;
-    context.order = ReserveUIArray(scratch.order, scratch.orderCapacity, static_cast<size_t>(context.renderableCount));
     const int bucketSize = CalculateBucketSize(context.bounds, data->normalizedBucketSize, data->minBucketSize);
     if (context.digest != nullptr)
     {
@@ -552,11 +618,20 @@ void SortForBatchingStage(SortingJobData* data)
                 GridCellSpanFor(digest.records[k].packedBox, bucketSize, &digest.cellSpans[k * 4]);
             digest.cellSpanBucket = bucketSize;
         }
-        SortOrderForBatching(context.renderables, context.renderableCount, context.order, bucketSize, scratch.sort,
-                             digest.cellSpans.data());
+        // The order of the last generation, brought up to date where records changed; sorted
+        // anew when it cannot be (the cell size changed, too many changes, the first time).
+        KeptBatchOrder& kept = digest.order;
+        if (!kept.Update(context.renderables, context.renderableCount, bucketSize, digest.cellSpans.data(),
+                         digest.orderChanges.data(), digest.orderChanges.size()))
+            kept.Sort(context.renderables, context.renderableCount, bucketSize, scratch.sort,
+                      digest.cellSpans.data());
+        digest.orderChanges.clear();
+        context.order = kept.Order();
         return;
     }
-    SortOrderForBatching(context.renderables, context.renderableCount, context.order, bucketSize, scratch.sort);
+    int* order = ReserveUIArray(scratch.order, scratch.orderCapacity, static_cast<size_t>(context.renderableCount));
+    SortOrderForBatching(context.renderables, context.renderableCount, order, bucketSize, scratch.sort);
+    context.order = order;
 }
 
 // ---- Stage 3: batches ----

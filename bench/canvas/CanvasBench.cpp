@@ -108,6 +108,42 @@ void BM_CanvasRegenerate(benchmark::State& state)
 }
 BENCHMARK(BM_CanvasRegenerate)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// The same with the changed element really moved: each regeneration one element steps half a
+// quad to the right, onto its neighbour (or back), so the overlaps the sort keeps change.
+void BM_CanvasRegenerateOneMoved(benchmark::State& state)
+{
+    CanvasScene& scene = Scene();
+    UI::CanvasData& canvas = scene.canvas;
+    UI::Batches batches;
+    UI::CanvasJobData job;
+    job.screenSpace = true;
+    std::vector<bool> moved(kQuadCount, false);
+    auto place = [&](int i, bool away)
+    {
+        UI::UIInstruction& in = scene.instructions[static_cast<size_t>(i)];
+        in.matrix.SetTranslate(Vector3f(static_cast<float>(i % 100) * 12 + (away ? 6.0f : 0.0f),
+                                        static_cast<float>(i / 100) * 12, 0));
+        UI::DoSyncWorldRect(in);
+        canvas.MarkInstructionChanged(i);
+        moved[static_cast<size_t>(i)] = away;
+    };
+    int changed = 0;
+    for (auto _ : state)
+    {
+        place(changed, !moved[static_cast<size_t>(changed)]);
+        changed = (changed + 1) % kQuadCount;
+        UI::ScheduleUIJobsForInstructions(batches, kQuadCount, scene.instructions.data(), 1.0f, kQuadCount * 4,
+                                          kQuadCount * 6, job, &canvas);
+        UI::WaitOnBatchGeneration(batches);
+    }
+    // The scene is shared with the other rows: every element goes home.
+    for (int i = 0; i < kQuadCount; ++i)
+        if (moved[static_cast<size_t>(i)])
+            place(i, false);
+    state.SetItemsProcessed(state.iterations() * kQuadCount);
+}
+BENCHMARK(BM_CanvasRegenerateOneMoved)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 void BM_CanvasRegenerateBareList(benchmark::State& state)
 {
     Regenerate(state, nullptr);

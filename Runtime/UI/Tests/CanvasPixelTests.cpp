@@ -378,6 +378,64 @@ TEST_P(CanvasPixelTest, ACorruptedUIShaderDrawsMagentaAndReportsItsFailureOnce)
     Shader::SetDefaultForTests(nullptr);
 }
 
+// Two images of one material and two textures, the later one's texture sorting first: apart,
+// both show; when the earlier one is moved under the later one, the later one must still be
+// drawn over it where they overlap, frame after frame as the canvas brings its order up to date
+// (a tint in between changes nothing the sort reads), and once moved off again both show whole.
+TEST_P(CanvasPixelTest, AnImageMovedUnderALaterOneStaysBelowItFrameAfterFrame)
+{
+    auto solid = [](uint8_t r, uint8_t g, uint8_t b)
+    {
+        auto* texture =
+            static_cast<Texture2D*>(Object::Produce(kClassTexture2D, 0, kMemBaseObject, kCreateObjectDefault));
+        texture->InitTexture(2, 2, kTexFormatRGBA32);
+        const uint8_t pixels[16] = {r, g, b, 255, r, g, b, 255, r, g, b, 255, r, g, b, 255};
+        EXPECT_TRUE(texture->SetPixelData(pixels, sizeof(pixels)));
+        texture->SetFilterAndWrapMode(kTexFilterNearest, kTexWrapClamp);
+        texture->UpdateImageDataDontTouchMipmap();
+        return texture;
+    };
+    Texture2D* blue = solid(0, 0, 255);
+    Texture2D* red = solid(255, 0, 0);
+    ASSERT_LT(blue->GetTextureID().m_ID, red->GetTextureID().m_ID) << "the later image's texture sorts first";
+    // The earlier image (red) at pixels 4-20 by 24-40, the later one (blue) at 36-60 by 20-44.
+    UI::CanvasRenderer& under = MakeRenderer("under", &UITesting::TransformOf(*root),
+                                             MakeMesh(Quad(-28, -8, -12, 8), UI::kUIVertexChannelMask), material);
+    under.SetTexture(red);
+    UI::CanvasRenderer& over = MakeRenderer("over", &UITesting::TransformOf(*root),
+                                            MakeMesh(Quad(4, -12, 28, 12), UI::kUIVertexChannelMask), material);
+    over.SetTexture(blue);
+    const Pixel redPixel = {255, 0, 0, 255}, bluePixel = {0, 0, 255, 255};
+    struct Frame
+    {
+        const char* what;
+        float underX;     // the earlier image's move
+        bool tint;        // a tint of the later one, nothing the sort reads
+        Pixel at40, at12; // pixels (40, 32) and (12, 32)
+    };
+    const Pixel tinted = {0, 0, 128, 255};
+    const Frame frames[] = {
+        {"apart", 0, false, bluePixel, redPixel},
+        // Moved by 36: the red image covers pixels 40-56, inside the blue one.
+        {"moved under", 36, false, bluePixel, kBackgroundPixel},
+        {"tinted", 36, true, tinted, kBackgroundPixel},
+        {"moved off", 0, true, tinted, redPixel},
+    };
+    int n = 0;
+    for (const Frame& f : frames)
+    {
+        UITesting::TransformOf(under).SetLocalPosition(Vector3f(f.underX, 0, 0));
+        over.SetColor(f.tint ? ColorRGBAf(1, 1, 0.5f, 1) : ColorRGBAf(1, 1, 1, 1));
+        const std::vector<Pixel> pixels = Draw();
+        const std::string name = std::string("canvas-under-") + std::to_string(n++) +
+                                 (GetParam() == kGfxLevelES2 ? "-es2.png" : "-es3.png");
+        KeepPNG(pixels, name.c_str());
+        EXPECT_TRUE(Near(At(pixels, 40, 32), f.at40)) << f.what << ": " << Describe(At(pixels, 40, 32));
+        EXPECT_TRUE(Near(At(pixels, 12, 32), f.at12)) << f.what << ": " << Describe(At(pixels, 12, 32));
+        EXPECT_TRUE(Near(At(pixels, 58, 32), f.at40)) << f.what << ": " << Describe(At(pixels, 58, 32));
+    }
+}
+
 // The app's device is OpenGL ES 2.0 where the shell asks for it, 3.x otherwise.
 INSTANTIATE_TEST_SUITE_P(Levels, CanvasPixelTest, ::testing::Values(kGfxLevelES2, kGfxLevelES3));
 } // namespace canvaspixeltests

@@ -505,32 +505,57 @@ TEST_F(UIBatchGenerationTest, RunsOfOneMeshGiveBackEveryReferenceTheyTook)
     Mesh* a = MakeQuadMesh(0, 0, 1, 1);
     Mesh* b = MakeQuadMesh(2, 0, 3, 1);
     Orvane::Material* material = MakeMaterial();
-    for (char which : std::string("aaabaxbbnaa"))
+    // Given bare and as a canvas's own list (its kept copy walked without calls until a mesh
+    // changes, an element is not drawn or a placeholder comes), with a culled element and
+    // with every element drawn.
+    struct Case
     {
-        if (which == 'n')
+        const char* elements;
+        bool ownList;
+        int32_t aInstructions, bInstructions;
+        size_t batchCount;
+    };
+    for (const Case& c : {Case{"aaabaxbbnaa", false, 7, 3, 3}, Case{"aaabaxbbnaa", true, 7, 3, 3},
+                          Case{"naaabanbbaa", true, 6, 3, 4}, Case{"aaabanbbaa", false, 6, 3, 3}})
+    {
+        for (UIInstruction& instruction : instructions)
+            ReleaseInstructionMeshData(instruction);
+        instructions.clear();
+        for (const char* which = c.elements; *which != 0; ++which)
         {
-            UIInstruction placeholder;
-            placeholder.nestedCanvas = true;
-            placeholder.index = static_cast<int>(instructions.size());
-            instructions.push_back(placeholder);
-            continue;
+            if (*which == 'n')
+            {
+                UIInstruction placeholder;
+                placeholder.nestedCanvas = true;
+                placeholder.index = static_cast<int>(instructions.size());
+                instructions.push_back(placeholder);
+                continue;
+            }
+            UIInstruction& element = AddElement(*which == 'b' ? b : a, material);
+            element.cull = *which == 'x';
         }
-        UIInstruction& element = AddElement(which == 'b' ? b : a, material);
-        element.cull = which == 'x';
+        const int32_t aBefore = a->GetSharedMeshData().GetRefCount();
+        const int32_t bBefore = b->GetSharedMeshData().GetRefCount();
+        ASSERT_EQ(aBefore, 1 + c.aInstructions) << c.elements; // the mesh and its instructions
+        ASSERT_EQ(bBefore, 1 + c.bInstructions) << c.elements;
+        CanvasData canvas;
+        canvas.instructions.swap(instructions);
+        for (int generation = 0; generation < 2; ++generation)
+        {
+            CanvasJobData job;
+            job.screenSpace = true;
+            ScheduleUIJobsForInstructions(batches, static_cast<int>(canvas.instructions.size()),
+                                          canvas.instructions.data(), 1.0f, vertexCount, indexCount, job,
+                                          c.ownList ? &canvas : nullptr);
+            WaitOnBatchGeneration(batches);
+            EXPECT_EQ(a->GetSharedMeshData().GetRefCount(), aBefore) << c.elements << " " << generation;
+            EXPECT_EQ(b->GetSharedMeshData().GetRefCount(), bBefore) << c.elements << " " << generation;
+        }
+        instructions.swap(canvas.instructions);
+        // The drawn elements, split around the placeholders.
+        ASSERT_EQ(batches.batches.size(), c.batchCount) << c.elements;
+        EXPECT_TRUE(batches.batches[c.elements[0] == 'n' ? 0 : 1].nestedCanvas) << c.elements;
     }
-    const int32_t aBefore = a->GetSharedMeshData().GetRefCount();
-    const int32_t bBefore = b->GetSharedMeshData().GetRefCount();
-    ASSERT_EQ(aBefore, 1 + 7); // the mesh and its seven instructions
-    ASSERT_EQ(bBefore, 1 + 3);
-    for (int generation = 0; generation < 2; ++generation)
-    {
-        Generate();
-        EXPECT_EQ(a->GetSharedMeshData().GetRefCount(), aBefore) << generation;
-        EXPECT_EQ(b->GetSharedMeshData().GetRefCount(), bBefore) << generation;
-    }
-    // Nine drawn elements (the culled one is dropped), split around the placeholder.
-    ASSERT_EQ(batches.batches.size(), 3u);
-    EXPECT_TRUE(batches.batches[1].nestedCanvas);
 }
 
 // A canvas large enough to be generated in several blocks on workers, whose first block draws
@@ -1078,4 +1103,137 @@ TEST_F(UIBatchGenerationTest, RenderersChangedBetweenFramesDrawAsTheirCanvasList
         ExpectDrawsAsTheListGivenBare(root.GetBatches(), data.instructions, data.potentialVertexCount,
                                       data.potentialIndexCount, "frame " + std::to_string(frame));
     }
+}
+
+// A crowded canvas over many frames of the changes a canvas sees, most frames changing only a
+// few elements, so that the canvas brings the order it kept from the frame before up to date:
+// nudges that make and break overlaps, moves anywhere, retextures and other materials that lift
+// or drop the elements lying on them, tints, clips, an element lifted out of the plane and put
+// back, elements added at the end, one removed and then taken out of the list, a list cleared
+// and refilled to its length, frames without a change. Every frame draws as the same list given bare.
+TEST_F(UIBatchGenerationTest, ACanvasBringingItsKeptOrderUpToDateDrawsAsItsListGivenBare)
+{
+    Orvane::Material* materials[2] = {MakeMaterial(), MakeMaterial()};
+    Mesh* meshes[2] = {MakeQuadMesh(0, 0, 20, 20, kUIVertexChannelMask), MakeQuadMesh(0, 0, 6, 9)};
+    uint32_t state = 17;
+    auto next = [&state]()
+    {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    auto moveTo = [](UIInstruction& element, float x, float y, float z)
+    {
+        Matrix4x4f matrix;
+        matrix.SetTranslate(Vector3f(x, y, z));
+        element.matrix = matrix;
+        DoSyncWorldRect(element);
+    };
+    CanvasData canvas;
+    std::vector<UIInstruction>& list = canvas.instructions;
+    auto add = [&]()
+    {
+        Mesh* mesh = meshes[next() % 2];
+        UIInstruction element;
+        element.meshData = mesh->AcquireSharedMeshData();
+        element.subMeshes[0] = mesh->GetSubMesh(0);
+        element.materials[0] = materials[next() % 2];
+        element.drawnSubMeshCount = 1;
+        element.localBounds = MinMaxAABB(mesh->GetLocalAABB());
+        element.index = static_cast<int>(list.size());
+        element.texture = TextureID(1 + next() % 3);
+        moveTo(element, static_cast<float>(next() % 250), static_cast<float>(next() % 180), 0);
+        list.push_back(element);
+        canvas.MarkInstructionChanged(element.index);
+    };
+    for (int i = 0; i < 400; ++i)
+        add();
+    int removed = -1;
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        if (frame == 30)
+        {
+            // Refilled to the same length in the same storage: only the clear's mark tells.
+            const size_t count = list.size();
+            for (UIInstruction& element : list)
+                ReleaseInstructionMeshData(element);
+            list.clear();
+            canvas.MarkAllInstructionsChanged();
+            for (size_t i = 0; i < count; ++i)
+                add();
+        }
+        else if (frame % 15 == 5)
+        {
+            for (int i = 0; i < 3; ++i)
+                add();
+        }
+        else if (frame % 15 == 9)
+        {
+            // Removed: its instruction stays in place, without a mesh, until the list is rebuilt.
+            removed = static_cast<int>(next() % list.size());
+            ReleaseInstructionMeshData(list[static_cast<size_t>(removed)]);
+            canvas.MarkInstructionChanged(removed);
+        }
+        else if (frame % 15 == 10)
+        {
+            list.erase(list.begin() + removed);
+            for (size_t k = 0; k < list.size(); ++k)
+                list[k].index = static_cast<int>(k);
+            canvas.MarkAllInstructionsChanged();
+        }
+        else if (frame == 45 || frame == 46)
+        {
+            // Lifted off the canvas plane, so it keeps its place, then put back.
+            UIInstruction& element = list[7];
+            moveTo(element, element.matrix.Get(0, 3), element.matrix.Get(1, 3), frame == 45 ? 5.0f : 0.0f);
+            canvas.MarkInstructionChanged(7);
+        }
+        else if (frame % 11 != 0)
+        {
+            const int changes = 1 + static_cast<int>(next() % 4);
+            for (int c = 0; c < changes; ++c)
+            {
+                const int k = static_cast<int>(next() % list.size());
+                UIInstruction& element = list[static_cast<size_t>(k)];
+                switch (next() % 7)
+                {
+                case 0:
+                case 1:
+                {
+                    // A nudge: a few units, onto or off its neighbours.
+                    const float dx = static_cast<float>(static_cast<int>(next() % 17) - 8);
+                    const float dy = static_cast<float>(static_cast<int>(next() % 17) - 8);
+                    moveTo(element, element.matrix.Get(0, 3) + dx, element.matrix.Get(1, 3) + dy, 0);
+                    break;
+                }
+                case 2:
+                    moveTo(element, static_cast<float>(next() % 250), static_cast<float>(next() % 180), 0);
+                    break;
+                case 3:
+                    element.texture = TextureID(1 + next() % 3);
+                    break;
+                case 4:
+                    element.materials[0] = materials[next() % 2];
+                    break;
+                case 5:
+                    element.color = ColorRGBAf(0.5f, 0.25f, 1.0f, 1.0f);
+                    break;
+                default:
+                    element.clippingEnabled = !element.clippingEnabled;
+                    element.clipRect = Rectf(static_cast<float>(next() % 50), 0, 200, 200);
+                    break;
+                }
+                canvas.MarkInstructionChanged(k);
+            }
+        }
+        const int vertices = static_cast<int>(list.size()) * 4;
+        const int indices = static_cast<int>(list.size()) * 6;
+        CanvasJobData job;
+        job.screenSpace = true;
+        ScheduleUIJobsForInstructions(batches, static_cast<int>(list.size()), list.data(), 1.0f, vertices, indices,
+                                      job, &canvas);
+        WaitOnBatchGeneration(batches);
+        ASSERT_GT(batches.batches.size(), 2u) << "frame " << frame;
+        ExpectDrawsAsTheListGivenBare(batches, list, vertices, indices, "frame " + std::to_string(frame));
+    }
+    instructions.swap(canvas.instructions);
 }

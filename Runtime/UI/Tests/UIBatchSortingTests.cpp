@@ -385,3 +385,259 @@ TEST(UIBatchSorting, ACrowdedCellSortsAsThePlainAlgorithmSortsIt)
         EXPECT_EQ(SortedIndices(in, 100000), PlainSortedIndices(in, 100000)) << count << " boxes";
     }
 }
+
+namespace
+{
+// A canvas's records with a kept order: records are changed in place, as the canvas's kept
+// copy is, and each change hands the kept order what the record was.
+struct KeptCanvas
+{
+    std::vector<RenderableUIInstruction> records;
+    std::vector<int> spans;
+    std::vector<KeptBatchOrder::Change> changes;
+    KeptBatchOrder kept;
+    BatchSortScratch scratch;
+    int bucket = 100;
+
+    KeptCanvas(std::vector<RenderableUIInstruction> in, int bucketSize) : records(std::move(in)), bucket(bucketSize)
+    {
+        spans.resize(records.size() * 4);
+        for (size_t i = 0; i < records.size(); ++i)
+            GridCellSpanFor(records[i].packedBox, bucket, &spans[i * 4]);
+        kept.Sort(records.data(), Count(), bucket, scratch, spans.data());
+    }
+    int Count() const { return static_cast<int>(records.size()); }
+    void Change(int i, RenderableUIInstruction now)
+    {
+        changes.push_back(KeptBatchOrder::Change{i, records[static_cast<size_t>(i)]});
+        now.index = i;
+        records[static_cast<size_t>(i)] = now;
+        GridCellSpanFor(now.packedBox, bucket, &spans[static_cast<size_t>(i) * 4]);
+    }
+    void Move(int i, float x0, float y0, float x1, float y1)
+    {
+        RenderableUIInstruction now = records[static_cast<size_t>(i)];
+        now.packedBox = VectorizedBox::FromMinMax(x0, y0, x1, y1);
+        now.bounds = MinMaxAABB(Vector3f(x0, y0, 0), Vector3f(x1, y1, 0));
+        Change(i, now);
+    }
+    // Brings the kept order up to date, or sorts anew when it refuses; true when it updated.
+    bool Resort()
+    {
+        const bool updated = kept.Update(records.data(), Count(), bucket, spans.data(), changes.data(), changes.size());
+        if (!updated)
+            kept.Sort(records.data(), Count(), bucket, scratch, spans.data());
+        changes.clear();
+        return updated;
+    }
+    std::vector<int> KeptOrder() const { return std::vector<int>(kept.Order(), kept.Order() + records.size()); }
+    std::vector<int> WholeSortOrder() const
+    {
+        std::vector<int> order(records.size());
+        SortOrderForBatching(records.data(), Count(), order.data(), bucket);
+        return order;
+    }
+};
+} // namespace
+
+// One change to a small canvas, each of a kind an update could get wrong: the kept order,
+// brought up to date, is the order a whole sort gives, and the change did move something.
+TEST(UIBatchSorting, AKeptOrderBroughtUpToDateIsTheOrderOfAWholeSort)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<RenderableUIInstruction> before;
+        int changed;
+        RenderableUIInstruction after;
+        int bucket;
+    };
+    RenderableUIInstruction clipped = SortBox(0, 0, 0, 10, 10, 1, 1);
+    clipped.clippingEnabled = true;
+    clipped.clipRect = Rectf(0, 0, 50, 50);
+    RenderableUIInstruction alphaOnly = SortBox(0, 0, 0, 10, 10, 1, 1);
+    alphaOnly.alphaOnlyTexture = true;
+    const std::vector<Case> cases = {
+        // The first element, another texture, moves onto the second: the second must rise,
+        // which only a look at the later elements the new box overlaps finds.
+        {"a move onto a later element",
+         {SortBox(0, 100, 100, 110, 110, 1, 2), SortBox(1, 0, 0, 10, 10, 1, 1), SortBox(2, 50, 0, 60, 10, 1, 3)},
+         0,
+         SortBox(0, 5, 5, 15, 15, 1, 2),
+         100},
+        // It moves off: the second, unchanged, drops back to the first layer.
+        {"a move off a later element",
+         {SortBox(0, 5, 5, 15, 15, 1, 2), SortBox(1, 0, 0, 10, 10, 1, 1), SortBox(2, 50, 0, 60, 10, 1, 3)},
+         0,
+         SortBox(0, 100, 100, 110, 110, 1, 2),
+         100},
+        // 1 lies on 0 and 2 on 1 (textures alternate), 3 is a neighbour at depth 1: when 0
+        // moves off, 1 drops and with it 2, which is unchanged and overlaps only 1.
+        {"a drop that carries on to a neighbour's neighbour",
+         {SortBox(0, 0, 0, 10, 10, 1, 1), SortBox(1, 5, 0, 15, 10, 1, 2), SortBox(2, 12, 0, 20, 10, 1, 1),
+          SortBox(3, 60, 0, 70, 10, 1, 1), SortBox(4, 62, 0, 72, 10, 1, 9)},
+         0,
+         SortBox(0, 300, 300, 310, 310, 1, 1),
+         100},
+        // A retextured element, not moved: the later one on it no longer batches with it.
+        {"a texture that breaks a batch",
+         {SortBox(0, 0, 0, 10, 10, 1, 1), SortBox(1, 5, 5, 15, 15, 1, 1), SortBox(2, 50, 0, 60, 10, 1, 1)},
+         0,
+         SortBox(0, 0, 0, 10, 10, 1, 2),
+         100},
+        // A material that now sorts last, at the same depth: only its place changes.
+        {"a material alone",
+         {SortBox(0, 0, 0, 10, 10, 1, 1), SortBox(1, 50, 0, 60, 10, 2, 1), SortBox(2, 80, 0, 90, 10, 3, 1)},
+         0,
+         SortBox(0, 0, 0, 10, 10, 5, 1),
+         100},
+        {"clipping turned on",
+         {SortBox(0, 0, 0, 10, 10, 1, 1), SortBox(1, 5, 5, 15, 15, 1, 1), SortBox(2, 50, 0, 60, 10, 1, 1)},
+         0,
+         clipped,
+         100},
+        {"an alpha-only texture",
+         {SortBox(0, 0, 0, 10, 10, 1, 1), SortBox(1, 5, 5, 15, 15, 1, 1), SortBox(2, 50, 0, 60, 10, 1, 1)},
+         0,
+         alphaOnly,
+         100},
+        // Cells of 10: the element moves from cell (0,0) into cell (3,0) onto a later one,
+        // whose other cell it shares with an element at depth 1.
+        {"a move into other cells",
+         {SortBox(0, 1, 1, 9, 9, 1, 2), SortBox(1, 31, 1, 39, 9, 1, 1), SortBox(2, 35, 1, 45, 9, 1, 2),
+          SortBox(3, 41, 1, 49, 9, 1, 1)},
+         0,
+         SortBox(0, 32, 2, 38, 8, 1, 2),
+         10},
+        // The last element changes: nothing after it, its own depth and place alone.
+        {"the last element onto an earlier one",
+         {SortBox(0, 0, 0, 10, 10, 1, 1), SortBox(1, 50, 0, 60, 10, 1, 1), SortBox(2, 80, 0, 90, 10, 1, 0)},
+         2,
+         SortBox(2, 5, 5, 15, 15, 1, 0),
+         100},
+    };
+    for (const Case& c : cases)
+    {
+        KeptCanvas canvas(c.before, c.bucket);
+        const std::vector<int> before = canvas.KeptOrder();
+        ASSERT_EQ(before, canvas.WholeSortOrder()) << c.what;
+        canvas.Change(c.changed, c.after);
+        EXPECT_TRUE(canvas.Resort()) << c.what;
+        EXPECT_EQ(canvas.KeptOrder(), canvas.WholeSortOrder()) << c.what;
+        EXPECT_NE(canvas.KeptOrder(), before) << c.what << ": the case should change the order";
+    }
+}
+
+// A crowded canvas changed over many frames at three cell sizes: moves near and far (new and
+// lost overlaps, other cells), retextures, new materials, clips, alpha-only flips, changes
+// that change nothing the sort reads, one element changed twice, a frame that tilts an element
+// out of the plane and one that puts it back, a frame of many changes. After every frame the
+// kept order is the order of a whole sort of the same records.
+TEST(UIBatchSorting, AKeptOrderFollowsManyFramesOfChangesAsAWholeSort)
+{
+    for (int bucket : {7, 40, 120})
+    {
+        uint32_t state = 21u + static_cast<uint32_t>(bucket);
+        auto next = [&state]()
+        {
+            state = state * 1664525u + 1013904223u;
+            return state >> 8;
+        };
+        auto box = [&](int i)
+        {
+            const float x = static_cast<float>(next() % 400);
+            const float y = static_cast<float>(next() % 300);
+            const float w = next() % 20 == 0 ? 150.0f : 4.0f + static_cast<float>(next() % 30);
+            const float h = 4.0f + static_cast<float>(next() % 30);
+            return SortBox(i, x, y, x + w, y + h, 1 + static_cast<int>(next() % 2), 1 + next() % 3);
+        };
+        std::vector<RenderableUIInstruction> in;
+        for (int i = 0; i < 500; ++i)
+            in.push_back(box(i));
+        KeptCanvas canvas(in, bucket);
+        ASSERT_EQ(canvas.KeptOrder(), canvas.WholeSortOrder());
+        int updated = 0;
+        std::vector<int> previous = canvas.KeptOrder();
+        int orderChanges = 0;
+        for (int frame = 0; frame < 80; ++frame)
+        {
+            const int changes = frame == 40 ? 120 : 1 + static_cast<int>(next() % 5);
+            for (int c = 0; c < changes; ++c)
+            {
+                const int i = static_cast<int>(next() % 500);
+                RenderableUIInstruction now = canvas.records[static_cast<size_t>(i)];
+                const float dx = static_cast<float>(static_cast<int>(next() % 21) - 10);
+                switch (next() % 8)
+                {
+                case 0:
+                case 1:
+                    canvas.Move(i, now.packedBox.low[0] + dx, now.packedBox.low[1] + dx,
+                                -now.packedBox.low[2] + dx, -now.packedBox.low[3] + dx);
+                    continue;
+                case 2:
+                    now = box(i);
+                    break;
+                case 3:
+                    now.texture = TextureID(1 + next() % 3);
+                    break;
+                case 4:
+                    now.material = 1 + static_cast<int>(next() % 3);
+                    break;
+                case 5:
+                    now.clippingEnabled = !now.clippingEnabled;
+                    now.clipRect = Rectf(static_cast<float>(next() % 2), 0, 100, 100);
+                    break;
+                case 6:
+                    now.alphaOnlyTexture = !now.alphaOnlyTexture;
+                    break;
+                default:
+                    // Changed, but in nothing the sort reads.
+                    now.translation[0] += 1.0f;
+                    break;
+                }
+                canvas.Change(i, now);
+                if (c == 0 && frame % 7 == 3)
+                {
+                    // The same element again in the same frame.
+                    canvas.Move(i, 0, 0, 20, 20);
+                }
+            }
+            if (frame == 20 || frame == 21)
+            {
+                RenderableUIInstruction now = canvas.records[250];
+                now.flat = frame == 21;
+                canvas.Change(250, now);
+            }
+            const bool wasUpdated = canvas.Resort();
+            updated += wasUpdated ? 1 : 0;
+            ASSERT_EQ(canvas.KeptOrder(), canvas.WholeSortOrder()) << "cell size " << bucket << ", frame " << frame;
+            orderChanges += canvas.KeptOrder() != previous ? 1 : 0;
+            previous = canvas.KeptOrder();
+            if (frame == 20 || frame == 21 || frame == 40)
+                EXPECT_FALSE(wasUpdated) << "frame " << frame << " needs a whole sort";
+        }
+        // Most frames were brought up to date, and most of those moved something.
+        EXPECT_GE(updated, 70) << "cell size " << bucket;
+        EXPECT_GE(orderChanges, 40) << "cell size " << bucket;
+    }
+}
+
+// An update refuses what it cannot follow, and a refused order stays refused until sorted.
+TEST(UIBatchSorting, AKeptOrderRefusesAnotherCountCellSizeOrAPlaceholder)
+{
+    const std::vector<RenderableUIInstruction> in = {SortBox(0, 0, 0, 10, 10, 1, 1), SortBox(1, 5, 5, 15, 15, 1, 2)};
+    KeptCanvas canvas(in, 100);
+    EXPECT_TRUE(canvas.kept.IsValid());
+    EXPECT_FALSE(canvas.kept.Update(canvas.records.data(), 1, 100, canvas.spans.data(), nullptr, 0));
+    EXPECT_FALSE(canvas.kept.Update(canvas.records.data(), 2, 100, canvas.spans.data(), nullptr, 0))
+        << "still refused after a refusal";
+    canvas.kept.Sort(canvas.records.data(), 2, 100, canvas.scratch, canvas.spans.data());
+    EXPECT_FALSE(canvas.kept.Update(canvas.records.data(), 2, 50, canvas.spans.data(), nullptr, 0));
+    canvas.kept.Sort(canvas.records.data(), 2, 100, canvas.scratch, canvas.spans.data());
+    RenderableUIInstruction placeholder = canvas.records[1];
+    placeholder.nestedCanvas = true;
+    canvas.Change(1, placeholder);
+    EXPECT_FALSE(canvas.Resort());
+    EXPECT_FALSE(canvas.kept.IsValid()) << "a sort of a canvas with a placeholder keeps no order";
+    EXPECT_EQ(canvas.KeptOrder(), canvas.WholeSortOrder());
+}
