@@ -55,7 +55,33 @@ run_folder() {
         echo failed >"$logs/$name.status"
     fi
 }
+# A program of several folders also runs whole, once, in one process (a full smoke run only): a
+# folder's set-up must not trip on what an earlier folder of the same program left (a scripting
+# manager installed before later assemblies, an object model started without the classes a
+# later folder needs), and nothing may fail at the program's exit. Every row must run. The leak
+# checker is off for it: each folder's own run checks its leaks, and the folders start parts of
+# the engine each for itself, so a later folder's start leaves an earlier one's managers behind.
+whole=()
+if [ $# -eq 0 ]; then
+    mapfile -t whole < <(awk '{ count[$3]++ } END { for (p in count) if (count[p] > 1) print p }' "$all" | sort)
+fi
+run_whole() {
+    local program="$1" name
+    name=$(basename "$program")
+    local log="$logs/whole-$name.json"
+    if ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$program" --benchmark_min_time=0.0001 \
+        --benchmark_format=json >"$log" 2>"$logs/whole-$name.err" && ! grep -q '"error_occurred": true' "$log" &&
+        [ "$(grep -c '"run_name":' "$log")" -eq "$(wc -l <"$logs/$name.list")" ]; then
+        echo ok >"$logs/whole-$name.status"
+    else
+        echo failed >"$logs/whole-$name.status"
+    fi
+}
 running=0
+for program in "${whole[@]}"; do
+    run_whole "$program" &
+    running=$((running + 1))
+done
 for entry in "${entries[@]}"; do
     read -r name _ program <<<"$entry"
     if [ "$running" -ge "$jobs" ]; then
@@ -66,6 +92,16 @@ for entry in "${entries[@]}"; do
     running=$((running + 1))
 done
 wait
+for program in "${whole[@]}"; do
+    name=$(basename "$program")
+    if [ "$(cat "$logs/whole-$name.status" 2>/dev/null)" != ok ]; then
+        failed+=("$name(whole)")
+        echo "bench-smoke: $name run whole, every folder in one process, failed:"
+        grep -A1 '"error_occurred": true' "$logs/whole-$name.json" || true
+        echo "$(grep -c '"run_name":' "$logs/whole-$name.json") of $(wc -l <"$logs/$name.list") rows ran"
+        tail -n 20 "$logs/whole-$name.err"
+    fi
+done
 for entry in "${entries[@]}"; do
     read -r name _ program <<<"$entry"
     log="$logs/$name.json"
@@ -82,4 +118,4 @@ if [ ${#failed[@]} -gt 0 ]; then
     echo "bench-smoke: ${#failed[@]} failed of ${#entries[@]} folders in $programs programs: ${failed[*]}" >&2
     exit 1
 fi
-echo "bench-smoke: ${#entries[@]} folders ran, in $programs programs"
+echo "bench-smoke: ${#entries[@]} folders ran, in $programs programs${whole:+, and ${#whole[@]} programs whole}"

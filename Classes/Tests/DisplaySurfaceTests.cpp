@@ -124,6 +124,21 @@ TEST(DisplaySurfaceRules, RecreateRunsOnlyTheBuildersTheChangesNeed)
     }
 }
 
+// The display manager lives until the process ends and takes its observers off the default
+// notification center from its destructor. Made before anything else used the center, it is
+// destroyed after the center would be: the exit must still end cleanly.
+TEST(DisplayManagerExit, AManagerMadeBeforeTheCenterWasFirstUsedLeavesItCleanlyAtExit)
+{
+    // A fresh process, so that the manager is the center's first user.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            DisplayManager::Instance();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(ShellTest, ASecondaryDisplaysSizeRequestWaitsForItsNextPresent)
 {
     LaunchAndStart();

@@ -4,7 +4,11 @@
 
 NotificationCenter& NotificationCenter::Default()
 {
-    static NotificationCenter center;
+    // Never destroyed: objects that live until the process ends (the display manager, the
+    // keyboard, the plug-in handlers) take their observers off it from their own destructors,
+    // and one made before the center was first used is destroyed after a center destroyed at
+    // exit would be gone.
+    static NotificationCenter& center = *new NotificationCenter;
     return center;
 }
 

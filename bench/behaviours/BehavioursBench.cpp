@@ -18,6 +18,7 @@
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "bench/behaviours/BenchUpdate.h"
+#include "scripting-api/UI/Testing/HeadlessCanvasWorld.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,13 +57,8 @@ struct BenchWorld
                                          RegisterBenchClass<3>(image, monoBehaviour, "Update3")};
 
         InitializeObjectModel();
-        auto* manager = ORVANE_NEW(ScriptingManager, kMemManager)(kMemManager, kCreateObjectDefault);
-        Object::CalculateCachedClassID(manager);
-        Object::AllocateAndAssignInstanceID(manager);
-        SetManagerPtrInContext(ManagerContext::kScriptingManager, manager);
-        FillCommonScriptingClasses(manager->GetCommonClasses());
-        manager->RebuildClassIDToScriptingClass();
-        FillCoreScriptingClasses();
+        // Another folder of the program may have installed the manager already.
+        HeadlessUI::InstallScriptingManager();
 
         MonoScript* scripts[kKeyCount];
         for (int key = 0; key < kKeyCount; ++key)

@@ -35,8 +35,10 @@ struct CanvasScene
     CanvasScene()
     {
         // The script refill rows of this folder (UIMeshBench.cpp) may have started the object
-        // model already, with the same classes: the engine canvas renderer needs the UI's.
-        if (Object::ClassIDToRTTI(Mesh::kClassID) == nullptr)
+        // model already, with the same classes: the engine canvas renderer needs the UI's. An
+        // earlier folder of the program may have started it without them (the mesh is a core
+        // class, so only the UI's own class tells).
+        if (Object::StringToClassID("CanvasRenderer") < 0)
             InitializeObjectModel(
                 []()
                 {

@@ -46,8 +46,10 @@ struct UIMeshWorld
         RegisterScriptingApiClasses();
         mono_thread_attach(mono_domain_get());
         // The canvas rows of this folder may have brought the object model up already, with the
-        // same classes: the script canvas renderer fronts the engine's, which needs the UI's.
-        if (Object::ClassIDToRTTI(::Mesh::kClassID) == nullptr)
+        // same classes: the script canvas renderer fronts the engine's, which needs the UI's. An
+        // earlier folder of the program may have started it without them (the mesh is a core
+        // class, so only the UI's own class tells).
+        if (Object::StringToClassID("CanvasRenderer") < 0)
             InitializeObjectModel(
                 []()
                 {

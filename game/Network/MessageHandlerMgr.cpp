@@ -35,6 +35,18 @@ size_t MessageHandlerMgr::DelegateCount(int16_t id) const
     return found == m_Delegates.end() ? 0 : found->second.size();
 }
 
+std::vector<int16_t> MessageHandlerMgr::IdsListenedTo() const
+{
+    std::vector<int16_t> ids;
+    for (const auto& entry : m_Handlers)
+        ids.push_back(entry.first);
+    for (const auto& entry : m_Delegates)
+        if (!entry.second.empty() && m_Handlers.count(entry.first) == 0)
+            ids.push_back(entry.first);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
 void MessageHandlerMgr::HandleMsg(int16_t id, const MessageObject& msg)
 {
     if (const auto handler = m_Handlers.find(id); handler != m_Handlers.end())

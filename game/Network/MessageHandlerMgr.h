@@ -149,6 +149,8 @@ public:
 
     size_t DelegateCount(int16_t id) const;
     bool HasMsgHandler(int16_t id) const { return m_Handlers.count(id) != 0; }
+    // The ids that have a handler or a delegate now, in order.
+    std::vector<int16_t> IdsListenedTo() const;
 
 private:
     // Returns whether the id got its type now.

@@ -120,6 +120,45 @@ inline char* ElementAddress(ScriptingArrayPtr array, int64_t index)
     return reinterpret_cast<char*>(array->data.get()) + index * int64_t(array->elementSize);
 }
 
+// The class of an array's elements, as its array class names it; null for no array.
+inline ScriptingClassPtr ElementClassOfArray(ScriptingArrayPtr array)
+{
+    ScriptingClassPtr arrayClass = array != nullptr ? mono_object_get_class(array) : nullptr;
+    return arrayClass != nullptr ? arrayClass->elementClass : nullptr;
+}
+
+// Whether the roads that take a collection's elements as strings, references, wrappers or
+// nested objects of elementClass may take them from this array: its elements are of that class
+// or, for a class of references, of one derived from it (each element then is one). A field
+// that holds another array (a type mix-up in code) has slots of another size or kind, which
+// would be read as references or objects they are not.
+inline bool ArrayHoldsElementsOf(ScriptingArrayPtr array, ScriptingClassPtr elementClass)
+{
+    ScriptingClassPtr held = ElementClassOfArray(array);
+    if (held == nullptr || elementClass == nullptr)
+        return false;
+    if (held == elementClass)
+        return true;
+    return array->holdsReferences && !mono_class_is_valuetype(elementClass) &&
+           mono_class_is_subclass_of(held, elementClass, false);
+}
+
+// The collection's array as those roads may use it under TF: a read fills in place only an
+// array of exactly the element class (what it would make itself, so that everything it stores
+// is of the array's type); a write or a remap takes its elements from any array that holds
+// them. Any other array counts as none: a read makes a new one, a write writes no elements.
+template<class TF>
+bool KeepArrayOnlyForItsElements(ArrayInfo& arrayInfo, ScriptingClassPtr elementClass)
+{
+    if (arrayInfo.array == nullptr)
+        return true;
+    const bool usable = kIsReading<TF> ? ElementClassOfArray(arrayInfo.array) == elementClass
+                                       : ArrayHoldsElementsOf(arrayInfo.array, elementClass);
+    if (!usable)
+        arrayInfo = ArrayInfo{};
+    return usable;
+}
+
 // The managed object of a stored reference, when it is of the field's class: a reference to
 // an object of another class is read as null rather than handed to script code as the wrong type.
 inline MonoObject* ManagedObjectForReference(int instanceID, ScriptingClassPtr klass, TransferInstructionFlags flags)
@@ -316,6 +355,7 @@ void Transfer_StringArray(const SerializationCommandArguments& arguments, Runtim
         TF& transfer = TransferOf<TF>(state);
         const StaticTransferFieldInfo& info = arguments.staticTransferFieldInfo;
         ArrayInfo& arrayInfo = *state.arrayInfo;
+        KeepArrayOnlyForItsElements<TF>(arrayInfo, info.classToTransfer);
         std::vector<std::string> buffer;
         if constexpr (kIsWriting<TF>)
             if (arrayInfo.array != nullptr && arrayInfo.count > 0)
@@ -394,6 +434,9 @@ void Transfer_OrvaneEngineObjectArray(const SerializationCommandArguments& argum
     TF& transfer = TransferOf<TF>(state);
     const StaticTransferFieldInfo& info = arguments.staticTransferFieldInfo;
     ArrayInfo& arrayInfo = *state.arrayInfo;
+    // A remap leaves an array of other elements as it is: it changes references, not types.
+    if (!KeepArrayOnlyForItsElements<TF>(arrayInfo, info.classToTransfer) && kIsRemap<TF>)
+        return;
     std::vector<std::conditional_t<kIsJSON<TF>, MonoPPtr, PPtr<Object>>> buffer;
     if constexpr (kIsWriting<TF> || kIsRemap<TF>)
         if (arrayInfo.array != nullptr && arrayInfo.count > 0)
@@ -511,6 +554,8 @@ void Transfer_SimpleNativeClassArray(const SerializationCommandArguments& argume
     TF& transfer = TransferOf<TF>(state);
     const StaticTransferFieldInfo& info = arguments.staticTransferFieldInfo;
     ArrayInfo& arrayInfo = *state.arrayInfo;
+    if (!KeepArrayOnlyForItsElements<TF>(arrayInfo, info.classToTransfer) && kIsRemap<TF>)
+        return;
     std::vector<Native> buffer;
     if constexpr (kIsWriting<TF> || kIsRemap<TF>)
         if (arrayInfo.array != nullptr && arrayInfo.count > 0)
@@ -923,6 +968,9 @@ void Transfer_ManagedObjectArray(const SerializationCommandArguments& arguments,
     const SerializationCommand* last = first + arguments.nestedCommandCount;
     state.provider->current = last;
     ArrayInfo& arrayInfo = *state.arrayInfo;
+    // The element commands run at the element class's offsets, in slots of its size.
+    if (!KeepArrayOnlyForItsElements<TF>(arrayInfo, elementClass) && kIsRemap<TF>)
+        return;
     auto runOn = [&](const GeneralMonoObject& element)
     {
         SerializationCommandProvider provider{first, last};

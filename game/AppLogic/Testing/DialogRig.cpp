@@ -76,14 +76,23 @@ DialogRig::DialogRig(const OrvaneEngine::TransformRef& parent)
         const OrvaneEngine::GameObjectRef root = OrvaneEngine::GameObjectRef::New(name);
         if (parent)
             OrvaneEngine::TransformRef(root.get_transform()).SetParent(parent, false);
+        m_Made.push_back(root);
     }
-    const OrvaneEngine::GameObjectRef host = OrvaneEngine::GameObjectRef::New("MainScene");
-    m_Scene = host.AddComponent<AppMainScene>().GetWrapper();
+    m_Host = OrvaneEngine::GameObjectRef::New("MainScene");
+    m_Scene = m_Host.AddComponent<AppMainScene>().GetWrapper();
     AppLogic::SetDialogPrefabSourceForTests([this](const std::string& path) { return Prefab(path); });
 }
 
 DialogRig::~DialogRig()
 {
+    // The scene is destroyed as the engine destroys objects, so that it takes its handlers off
+    // the bridge: a test world's end deletes objects without running their destruction, and a
+    // scene deleted so would leave them there for the next test's bridge to call.
+    OrvaneEngine::ObjectRefBase::DestroyImmediate(m_Host);
+    for (const OrvaneEngine::GameObjectRef& made : m_Made)
+        OrvaneEngine::ObjectRefBase::DestroyImmediate(made);
+    OrvaneEngine::ObjectRefBase::DestroyImmediate(m_Shelf);
+    m_Scene = nullptr;
     AppLogic::SetDialogPrefabSourceForTests(nullptr);
     AppMainScene::ResetForTests();
     ProbeWindow::Log().clear();

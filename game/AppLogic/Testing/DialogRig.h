@@ -50,6 +50,8 @@ private:
     OrvaneEngine::GameObjectRef Prefab(const std::string& path);
 
     AppLogic::AppMainScene* m_Scene = nullptr;
+    OrvaneEngine::GameObjectRef m_Host;
+    std::vector<OrvaneEngine::GameObjectRef> m_Made; // the two dialog roots
     OrvaneEngine::GameObjectRef m_Shelf;
     std::map<std::string, OrvaneEngine::GameObjectRef> m_Prefabs;
     std::set<std::string> m_Missing;

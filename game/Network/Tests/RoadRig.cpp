@@ -49,10 +49,6 @@ std::string StrBody(const std::string& text)
 
 RoadRig::RoadRig(const std::string& folder)
 {
-    // A fresh bridge: a handler an earlier test left registered (a scene whose destruction never
-    // ran) would hear this road's replies.
-    VqSingleton<CppInterface::CppMsgReceiver>::DestroyInstance();
-    VqSingleton<CppInterface::CppMsgSender>::DestroyInstance();
     AppServerSim::SimSettings settings;
     memcpy(settings.defaultSeed, LogicCpp::kDefaultCipherSeed, sizeof(settings.defaultSeed));
     m_Face = std::make_unique<AppServerSim::TcpFace>(settings);

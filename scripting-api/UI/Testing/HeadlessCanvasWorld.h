@@ -62,15 +62,21 @@ inline std::vector<char> ReadFileBytes(const char* path)
     return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The scripting manager with the common and core script classes, unless one is installed.
+// The scripting manager (the one installed, else a new one) with the common and core script
+// classes and the class table of every native class and assembly registered so far. A process
+// that brings up its parts in turn (a benchmark program's folders) may have registered classes
+// or assemblies since the manager was installed: the tables are filled again, as the engine
+// fills them after it loads assemblies, or those classes would have no script class.
 inline void InstallScriptingManager()
 {
-    if (GetManagerPtrFromContext(ManagerContext::kScriptingManager) != nullptr)
-        return;
-    auto* manager = ORVANE_NEW(ScriptingManager, kMemManager)(kMemManager, kCreateObjectDefault);
-    Object::CalculateCachedClassID(manager);
-    Object::AllocateAndAssignInstanceID(manager);
-    SetManagerPtrInContext(ManagerContext::kScriptingManager, manager);
+    auto* manager = static_cast<ScriptingManager*>(GetManagerPtrFromContext(ManagerContext::kScriptingManager));
+    if (manager == nullptr)
+    {
+        manager = ORVANE_NEW(ScriptingManager, kMemManager)(kMemManager, kCreateObjectDefault);
+        Object::CalculateCachedClassID(manager);
+        Object::AllocateAndAssignInstanceID(manager);
+        SetManagerPtrInContext(ManagerContext::kScriptingManager, manager);
+    }
     FillCommonScriptingClasses(manager->GetCommonClasses());
     manager->RebuildClassIDToScriptingClass();
     FillCoreScriptingClasses();

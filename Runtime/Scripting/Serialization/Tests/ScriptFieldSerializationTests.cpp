@@ -1,6 +1,7 @@
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
+#include "Runtime/JSONSerialize/JSONRead.h"
 #include "Runtime/JSONSerialize/JSONWrite.h"
 #include "Runtime/Scripting/CachedSerializationData.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
@@ -1063,6 +1064,170 @@ TEST_F(ScriptFieldTest, AnArrayOfAnotherElementSizeIsWrittenAsNoElements)
     // The arrays stay as they were: a write changes nothing in the object.
     EXPECT_EQ(mono_array_length(mixed->m_Floats.Get()), 3u);
     EXPECT_EQ(mixed->m_Names->_size, 5);
+}
+
+// The roads of strings, engine references, native-class wrappers and nested objects take a
+// collection's slots as references or objects of its element class. A field holding an array
+// of other elements (a type mix-up in code) is written as no elements and is never the array a
+// read fills: the read makes one of the element class and leaves the other array as it was.
+TEST_F(ScriptFieldTest, ArraysOfOtherElementsAreNeitherWrittenFromNorFilledByTheReferenceRoads)
+{
+    using System::Collections::Generic::ListBase;
+    MonoClass* int64 = Primitive("Int64");
+    MonoClass* string = Primitive("String");
+    MonoClass* rectOffset = ClassNamed("OrvaneEngine", "RectOffset");
+    MonoClass* stringList = mono_orvane_generic_list_class(string);
+    MonoClass* pointList = mono_orvane_generic_list_class(m_Point);
+    MonoClass* klass =
+        ClassOf(m_TestImage, "MixedUpReferenceArrays", ClassNamed("OrvaneEngine", "MonoBehaviour"),
+                {{"m_Int", MONO_TYPE_I4, Primitive("Int32"), SCRIPT_OFFSET(m_Int)},
+                 {"m_Names", MONO_TYPE_GENERICINST, stringList, SCRIPT_OFFSET(m_Names)},
+                 {"m_Targets", MONO_TYPE_SZARRAY, m_LifeProbe, SCRIPT_OFFSET(m_Targets)},
+                 {"m_Floats", MONO_TYPE_SZARRAY, rectOffset, SCRIPT_OFFSET(m_Floats)},
+                 {"m_Leaves", MONO_TYPE_SZARRAY, m_Leaf, SCRIPT_OFFSET(m_Leaves)},
+                 {"m_Points", MONO_TYPE_GENERICINST, pointList, SCRIPT_OFFSET(m_Points)}});
+    MonoObject* targets[2] = {Attach(MakeObject("a"), m_LifeProbe).GetInstance(),
+                              Attach(MakeObject("b"), m_LifeProbe).GetInstance()};
+    auto setAt = [](MonoArray* array, int index, MonoObject* element)
+    { mono_gc_wbarrier_set_arrayref(array, mono_array_addr_with_size(array, 8, uintptr_t(index)), element); };
+    auto objectsOf = [&](MonoClass* elementClass, std::function<MonoObject*(int)> make)
+    {
+        MonoArray* array = Array(elementClass, 2);
+        for (int i = 0; i < 2; ++i)
+            setAt(array, i, make(i));
+        return array;
+    };
+    auto listOver = [&](MonoClass* listClass, MonoArray* items)
+    {
+        auto* list = static_cast<ListBase*>(NewObject(listClass));
+        list->_items = items;
+        list->_size = 2;
+        return list;
+    };
+    auto leaves = [&](int i)
+    {
+        auto* leaf = New<Leaf>(m_Leaf);
+        leaf->m_Value = 100 + i;
+        leaf->m_Label = String(i == 0 ? "first" : "second");
+        return leaf;
+    };
+    auto strings = [&](int i) -> MonoObject* { return String(i == 0 ? "one" : "two"); };
+
+    auto* good = New<AllFields>(klass);
+    good->m_Int = 41;
+    good->m_Names = listOver(stringList, objectsOf(string, strings));
+    good->m_Targets = objectsOf(m_LifeProbe, [&](int i) { return targets[i]; });
+    good->m_Floats = objectsOf(rectOffset,
+                               [&](int i)
+                               {
+                                   auto* offset = New<ScriptingRectOffset>(rectOffset);
+                                   offset->m_Native = {i + 1, i + 2, i + 3, i + 4};
+                                   return offset;
+                               });
+    good->m_Leaves = objectsOf(m_Leaf, leaves);
+    MonoArray* points = Array(m_Point, 2);
+    reinterpret_cast<Point*>(points->data.get())[0] = {3, 4.5f};
+    reinterpret_cast<Point*>(points->data.get())[1] = {5, 6.5f};
+    good->m_Points = listOver(pointList, points);
+    auto* none = New<AllFields>(klass);
+    none->m_Int = 41;
+
+    auto json = [&](AllFields* object)
+    {
+        JSONWrite writer(0, nullptr);
+        TransferScriptingObject(writer, object, klass, nullptr);
+        std::string text;
+        writer.WithText(false, [&](const char* characters, size_t size) { text.assign(characters, size); });
+        return text;
+    };
+    auto readJSON = [&](const std::string& text, AllFields* object)
+    {
+        JSONRead reader(text.c_str(), 0, kMemDefault, false);
+        TransferScriptingObject(reader, object, klass, nullptr);
+    };
+    const dynamic_array<uint8_t> goodStream = WriteFields(good, klass);
+    const std::vector<uint8_t> goodBytes = Bytes(goodStream);
+    const std::string goodText = json(good);
+    ASSERT_NE(goodText, json(none));
+
+    // The two kinds of other elements: plain 8-byte values (slots of a reference's size that
+    // hold none) and references to objects of another class.
+    struct Road
+    {
+        const char* what;
+        std::function<MonoArray*(AllFields&)> held; // the array the field holds now
+        std::function<void(AllFields&, MonoArray*)> hold;
+        MonoClass* elementClass;
+        std::function<MonoObject*(int)> otherObjects;
+    };
+    const std::vector<Road> roads = {
+        {"strings in a list", [](AllFields& o) { return o.m_Names ? o.m_Names->_items.Get() : nullptr; },
+         [&](AllFields& o, MonoArray* a) { o.m_Names = listOver(stringList, a); }, string, leaves},
+        {"engine references", [](AllFields& o) { return o.m_Targets.Get(); },
+         [](AllFields& o, MonoArray* a) { o.m_Targets = a; }, m_LifeProbe, strings},
+        {"native-class wrappers", [](AllFields& o) { return o.m_Floats.Get(); },
+         [](AllFields& o, MonoArray* a) { o.m_Floats = a; }, rectOffset, leaves},
+        {"nested class objects", [](AllFields& o) { return o.m_Leaves.Get(); },
+         [](AllFields& o, MonoArray* a) { o.m_Leaves = a; }, m_Leaf, strings},
+        {"nested structs in a list", [](AllFields& o) { return o.m_Points ? o.m_Points->_items.Get() : nullptr; },
+         [&](AllFields& o, MonoArray* a) { o.m_Points = listOver(pointList, a); }, m_Point, strings},
+    };
+    for (const Road& road : roads)
+        for (bool references : {false, true})
+        {
+            SCOPED_TRACE(std::string(road.what) + (references ? ", an array of other references" : ", an array of longs"));
+            auto other = [&]
+            {
+                if (!references)
+                    return Array(int64, 2);
+                MonoArray* array = Array(mono_object_get_class(road.otherObjects(0)), 2);
+                for (int i = 0; i < 2; ++i)
+                    setAt(array, i, road.otherObjects(i));
+                return array;
+            };
+            auto same = [](MonoArray* a, MonoArray* b)
+            {
+                return a->length == b->length && a->elementSize == b->elementSize &&
+                       std::memcmp(a->data.get(), b->data.get(), size_t(a->length) * size_t(a->elementSize)) == 0;
+            };
+            // Written: as no elements, the object unchanged.
+            auto* mixed = New<AllFields>(klass);
+            mixed->m_Int = 41;
+            MonoArray* wrong = other();
+            road.hold(*mixed, wrong);
+            const ScriptRef<MonoArray> before(other()); // the same elements, for comparison
+            EXPECT_EQ(Bytes(WriteFields(mixed, klass)), Bytes(WriteFields(none, klass)));
+            EXPECT_EQ(json(mixed), json(none));
+            EXPECT_EQ(road.held(*mixed), wrong);
+            if (!references)
+                EXPECT_TRUE(same(wrong, before.Get()));
+
+            // Read, from the stream and from the text: a new array of the element class.
+            for (bool text : {false, true})
+            {
+                SCOPED_TRACE(text ? "JSON text" : "streamed bytes");
+                auto* into = New<AllFields>(klass);
+                ScriptRef<MonoArray> mixedUp(other());
+                road.hold(*into, mixedUp.Get());
+                if (text)
+                    readJSON(goodText, into);
+                else
+                    ReadFields<false>(goodStream, into, klass);
+                MonoArray* now = road.held(*into);
+                ASSERT_NE(now, nullptr);
+                EXPECT_NE(now, mixedUp.Get());
+                EXPECT_EQ(mono_object_get_class(now)->elementClass, road.elementClass);
+                if (!references)
+                    EXPECT_TRUE(same(mixedUp.Get(), before.Get()));
+                else
+                    for (int i = 0; i < 2; ++i)
+                        EXPECT_EQ(mono_object_get_class(*reinterpret_cast<MonoObject**>(
+                                      mono_array_addr_with_size(mixedUp.Get(), 8, uintptr_t(i)))),
+                                  mono_object_get_class(road.otherObjects(i)));
+                EXPECT_EQ(Bytes(WriteFields(into, klass)), goodBytes);
+                EXPECT_EQ(json(into), goodText);
+            }
+        }
 }
 
 // ---- Cache ----

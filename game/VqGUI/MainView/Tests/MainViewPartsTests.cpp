@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Input/InputManager.h"
 #include "game/AppLogic/MainScene/AppMain/FramePanels.h"
+#include "game/CppInterface/CppMsgReceiver.h"
 #include "game/GameContent/Config/ProfessionalNameConfig.h"
 #include "game/GameLogic/ChatHistory.h"
 #include "game/GameLogic/ChatLogic.h"
@@ -107,6 +108,8 @@ protected:
         Singleton<GameLogic::ChatTipsData>::Release();
         Singleton<GameLogic::GameManager>::Release();
         Singleton<GameContents>::Release();
+        // The game's start registers its message handlers on the bridge for the process.
+        VqSingleton<CppInterface::CppMsgReceiver>::DestroyInstance();
         GameWindowHost::TearDown();
     }
     static OrvaneEngine::Sprite* MakeSprite()

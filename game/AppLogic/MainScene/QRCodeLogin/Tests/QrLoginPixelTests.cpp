@@ -19,6 +19,7 @@
 #include "game/Global/GameScripts.h"
 #include "game/Global/Singleton.h"
 #include "game/VqGUI/Tween/GuiClock.h"
+#include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/RectTransformRef.h"
 #include "scripting-api/UI/Tests/UIGlesHost.h"
 
@@ -63,6 +64,11 @@ protected:
     }
     void TearDown() override
     {
+        // The dialog is destroyed as the engine destroys objects, so that it takes its handlers
+        // off the bridge: the world's end deletes objects without running their destruction.
+        if (!IsSkipped())
+            if (auto* dialog = FindScript<GuiQRCodeLoginDlg>("GuiQRCodeLoginDlg"))
+                OrvaneEngine::ObjectRefBase::DestroyImmediate(OrvaneEngine::MonoBehaviourRef(dialog));
         VqGUI::SetClockForTests(nullptr);
         GuiQRCodeLoginDlg::SetCameraSourceForTests(nullptr);
         CppInterface::CppGuiEventHandler::SetSinkForTests(nullptr);
