@@ -483,7 +483,7 @@ struct SpriteRendererGatherAccess
         for (uint32_t i = begin; i < end; ++i)
         {
             if (i + kFetchAhead < end)
-                FetchAhead(instances[i + kFetchAhead].renderer, memo[i + kFetchAhead]);
+                FetchAhead(instances[i + kFetchAhead], memo[i + kFetchAhead]);
             GatheredSprite& g = out[i];
             const auto* renderer = static_cast<const SpriteRenderer*>(instances[i].renderer);
             meshes[i] = nullptr;
@@ -524,20 +524,20 @@ struct SpriteRendererGatherAccess
     {
         matrix.Scale(Vector3f((flips & 1u) != 0 ? -1.0f : 1.0f, (flips & 2u) != 0 ? -1.0f : 1.0f, 1.0f));
     }
-    // The lines an entry further on will read: its record when the memo still names its
-    // renderer, else the renderer's own fields.
-    static void FetchAhead(const BaseRenderer* ahead, const SpriteRecordMemo& memo)
+    // The lines an entry further on will read: the record its memo names (the memo is read in
+    // order, so this waits for nothing), or, for an entry not seen before, its renderer's fields.
+    static void FetchAhead(const BatchInstanceData& instance, const SpriteRecordMemo& memo)
     {
-        if (ahead == nullptr)
-            return;
-        if (memo.renderer == ahead && memo.record != nullptr)
+        if (memo.record != nullptr)
         {
             __builtin_prefetch(memo.record);
             return;
         }
-        const auto* renderer = static_cast<const SpriteRenderer*>(ahead);
-        __builtin_prefetch(&renderer->m_Sprite);
-        __builtin_prefetch(&renderer->m_DrawRecord);
+        if (const auto* renderer = static_cast<const SpriteRenderer*>(instance.renderer))
+        {
+            __builtin_prefetch(&renderer->m_Sprite);
+            __builtin_prefetch(&renderer->m_DrawRecord);
+        }
     }
     static Sprite* ResolveSprite(const BatchInstanceData& instance)
     {
