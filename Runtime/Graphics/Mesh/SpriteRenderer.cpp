@@ -141,13 +141,12 @@ struct SpriteRunBuffer
     std::vector<SharedSpriteRenderData*> meshes;
     // Set while a run draws on a device whose jobs have all run when their fence is put back
     // (the run waits for each batch's fence before it returns): the jobs then read each entry's
-    // matrix where the caller keeps it and its tint and flips from the draw record the memo
-    // names, and `entries` is not filled. Otherwise the gathering copies them into `entries`.
+    // matrix where the caller keeps it, and `entries` is not filled. Otherwise the gathering
+    // copies the matrices, flipped, into `entries`. Tints and flips are in `keys` either way.
     bool direct = false;
     // The project's colour space as the render thread saw it when the run started.
     bool linear = false;
     const BatchInstanceData* instances = nullptr;
-    const SpriteRecordMemo* memo = nullptr;
     // The run's job records, in blocks that stay in place while jobs hold them; a buffer taken
     // again starts over at its first record, as no job holds any then.
     static constexpr size_t kRecordBlock = 64;
@@ -548,8 +547,8 @@ struct SpriteRendererGatherAccess
 
 namespace
 {
-// Writes the sprites of one record, taking each entry's matrix and tint from the run's copies
-// or, on the direct path, from the caller's entries and the draw records.
+// Writes the sprites of one record, taking each entry's matrix from the run's copy or, on the
+// direct path, from the caller's entry (flipped here); the tints come from the gathered keys.
 template<bool kDirect>
 void WriteRecordSprites(const SpriteRendererGeometryJob& record, uint8_t* vertices, uint16_t* indices)
 {
@@ -856,7 +855,6 @@ void GatherRun(const RenderMultipleMeshData& data, SpriteRunBuffer& run, bool di
     {
         run.direct = true;
         run.instances = data.instances;
-        run.memo = memo;
     }
     if (data.instanceCount < kGatherAloneBelow || GetJobQueueThreadCount() == 0)
     {
@@ -930,13 +928,12 @@ void SpriteRenderer::RenderMultiple(const RenderMultipleMeshData& data, const Ch
         i = end;
     }
     batch.Close();
-    // The caller's entries and the memo are not the buffer's beyond this run. (Jobs that run
+    // The caller's entries are not the buffer's beyond this run. (Jobs that run
     // later only ever saw the copying path, and nothing here changes for them.)
     if (run->direct)
     {
         run->direct = false;
         run->instances = nullptr;
-        run->memo = nullptr;
     }
     KeepOrReleaseRunBuffer(run);
 }
