@@ -291,6 +291,10 @@ public:
                                                         const GeometryJobInstruction* instructions, uint32_t count,
                                                         GfxPrimitiveType primitive, DynamicVBOChunkHandle* chunk);
     GeometryJobTasks& GetGeometryJobTasks() { return *m_GeometryJobs; }
+    // Whether geometry jobs may still run after their fence was put back: a device that only
+    // records the schedule runs them when its worker replays it. Their data must then hold
+    // copies of what the caller owns; here every job has run when its fence is put back.
+    virtual bool DefersGeometryJobs() const { return false; }
 
     // ---- Immediate mode ----
     enum ImmediateShapeType : int

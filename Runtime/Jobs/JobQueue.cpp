@@ -245,6 +245,11 @@ int SpinningWorkerLimit(int workers, int cores)
     return std::clamp(cores - 1, 1, workers);
 }
 
+bool WatchingWorkersYield(int cores)
+{
+    return cores <= 1;
+}
+
 JobQueue::JobQueue(int threadCount, int firstProcessor, int flags, const char* queueName, const char* threadName)
     : m_QueueName(queueName), m_ThreadName(threadName), m_WakeSemaphore(threadCount > 0 ? threadCount : 0)
 {
@@ -276,7 +281,9 @@ JobQueue::JobQueue(int threadCount, int firstProcessor, int flags, const char* q
     for (int i = 0; i < threadCount; ++i)
         new (&m_Threads[i]) Thread();
     // Set before the workers start, which read it.
-    m_SpinLimit = SpinningWorkerLimit(threadCount, GetPhysicalProcessorCountOfHost());
+    const int cores = GetPhysicalProcessorCountOfHost();
+    m_SpinLimit = SpinningWorkerLimit(threadCount, cores);
+    m_WatchByYielding = WatchingWorkersYield(cores);
     for (int i = 0; i < threadCount; ++i)
     {
         Thread& thread = m_Threads[m_ThreadCount];
@@ -873,6 +880,22 @@ bool JobQueue::SpinForWork() const
     // a price that a scheduling thread watched by several idle workers would pay on every job.
     const int kIdlePauses = 2000;
     const int kMaxPausesBetweenLooks = 64;
+    if (m_WatchByYielding)
+    {
+        // On the only core: every look hands the core to a thread with work, if there is one,
+        // so the watch costs that thread a switch now and then rather than its time. Alone on
+        // the core, the looks take about as long as the pauses would.
+        const int kIdleYields = 128;
+        for (int look = 0; look < kIdleYields; ++look)
+        {
+            if (m_ShutdownMode.load(std::memory_order_relaxed) != kShutdownNone)
+                return false;
+            if (!m_ReadyStack.IsEmpty() || !m_Queue.IsEmpty())
+                return true;
+            sched_yield();
+        }
+        return false;
+    }
     int gap = 1;
     for (int paused = 0; paused < kIdlePauses; paused += gap)
     {

@@ -40,6 +40,10 @@ struct JobGroup;
 // left to the thread that schedules, as a watching worker keeps its core busy. One watches even
 // without a core to spare: a sleeping one would cost every schedule a system call to wake it.
 int SpinningWorkerLimit(int workers, int cores);
+// Whether that watching worker gives its core away between looks instead of pausing on it:
+// without a core to spare it shares one with the thread that has work, which a pausing watch
+// would hold off the core for the watch's whole length.
+bool WatchingWorkersYield(int cores);
 
 // One job: the next link, the function, its user data, the index word and the owning group.
 // Bit 31 of the index word marks a for-each job, called with (user data, index).
@@ -219,6 +223,8 @@ private:
     int m_ThreadCount = 0;
     // The most idle workers that watch the containers at once (see ProcessJobs).
     int m_SpinLimit = 0;
+    // Set with the limit: watching workers yield their core between looks (see SpinForWork).
+    bool m_WatchByYielding = false;
     Thread* m_Threads = nullptr;
     int m_ThreadSlots = 0;
     DequeuerMark* m_DequeuerMarks = nullptr;

@@ -207,6 +207,7 @@ public:
     void ScheduleGeometryJobsInternal(GeometryJobFunc* function, const GeometryJobInstruction* instructions,
                                       uint32_t count) override;
     void PutGeometryJobFence(GeometryJobFence fence) override;
+    bool DefersGeometryJobs() const override { return RecordsDraws(); }
 
     // ---- Immediate mode, dynamic batching, draws without vertex data ----
     void ImmediateVertex(float x, float y, float z) override;

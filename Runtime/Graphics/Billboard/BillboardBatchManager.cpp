@@ -134,18 +134,24 @@ BillboardBatchManager::~BillboardBatchManager()
 {
     if (m_Current != nullptr)
         m_Current->Release();
-    if (m_Spare != nullptr)
-        m_Spare->Release();
+    for (SharedInstanceBuffer* spare : m_Spares)
+        if (spare != nullptr)
+            spare->Release();
 }
 
 void BillboardBatchManager::BeginBatch(uint32_t count)
 {
     if (m_Current != nullptr)
         m_Current->Release();
-    // The last batch's buffer, when no job reads it any more, is filled again: a fresh one each
-    // frame would make every instance written a miss on memory nobody has touched lately.
-    m_Current = std::exchange(m_Spare, nullptr);
-    if (m_Current == nullptr)
+    // The buffer of the batch before the last, when no job reads it any more, is filled again:
+    // a fresh one each frame would make every instance written a miss on memory nobody has
+    // touched lately.
+    if (m_Spares[1] != nullptr)
+    {
+        m_Current = std::exchange(m_Spares[0], m_Spares[1]);
+        m_Spares[1] = nullptr;
+    }
+    else
         m_Current = new SharedInstanceBuffer();
     m_Current->instances.clear();
     m_Current->instances.reserve(count);
@@ -297,8 +303,12 @@ void BillboardBatchManager::KeepOrRelease(SharedInstanceBuffer* buffer)
 {
     // Jobs still to run (a device that runs them later) hold their own references: the buffer
     // is then theirs to free, and the next batch takes a new one.
-    if (m_Spare == nullptr && buffer->refCount.load(std::memory_order_acquire) == 1)
-        m_Spare = buffer;
+    if (buffer->refCount.load(std::memory_order_acquire) != 1)
+        buffer->Release();
+    else if (m_Spares[0] == nullptr)
+        m_Spares[0] = buffer;
+    else if (m_Spares[1] == nullptr)
+        m_Spares[1] = buffer;
     else
         buffer->Release();
 }

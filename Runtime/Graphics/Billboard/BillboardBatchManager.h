@@ -141,11 +141,14 @@ public:
 private:
     // Checks a record not seen in this batch yet and remembers it when it can be drawn.
     bool AcceptRecord(const SharedBillboardData& data);
-    // Keeps a finished batch's buffer for the next batch when only the manager holds it.
+    // Keeps a finished batch's buffer for a later batch when only the manager holds it.
     void KeepOrRelease(SharedInstanceBuffer* buffer);
 
     SharedInstanceBuffer* m_Current = nullptr;
-    SharedInstanceBuffer* m_Spare = nullptr;
+    // Finished batches' buffers, the older first. A batch fills the older one: the last batch's
+    // instances may still sit in the caches of the workers that read them, and writing them
+    // would first take every line back from those cores.
+    SharedInstanceBuffer* m_Spares[2] = {nullptr, nullptr};
     // The last record of this batch found drawable.
     const SharedBillboardData* m_CheckedData = nullptr;
     // The batch's first drawable record, and whether another one joined it: a batch of one

@@ -25,34 +25,109 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
+
+// What a batched run reads of a renderer, kept up to date by the renderer in a table of its
+// own: the renderers lie far apart in memory, their records side by side. A free record has no
+// owner, so a run that remembers a record checks it still belongs to the renderer it is for.
+struct SpriteDrawRecord
+{
+    std::atomic<const SpriteRenderer*> owner{nullptr};
+    int32_t spriteID = 0;
+    // Bit 0: flipped on x, bit 1: on y.
+    uint32_t flips = 0;
+    // The tint's vertex bytes in gamma [0] and linear [1] colour space, converted when the
+    // tint is set rather than for every sprite drawn.
+    uint32_t colorWords[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
+};
 
 namespace
 {
 Orvane::Material* gSpriteDefaultMaterial = nullptr;
 
+// The draw records, in blocks that never move or go away while the process lives, so a record
+// a run remembers can always be read; freed records are handed out again first.
+class SpriteDrawRecordTable
+{
+public:
+    static constexpr uint32_t kBlockSize = 4096;
+    static constexpr uint32_t kMaxBlocks = 1024;
+
+    SpriteDrawRecord* Acquire(const SpriteRenderer* owner)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        SpriteDrawRecord* record = nullptr;
+        if (!m_Free.empty())
+        {
+            record = m_Free.back();
+            m_Free.pop_back();
+        }
+        else
+        {
+            const uint32_t block = m_Used / kBlockSize;
+            if (block == kMaxBlocks)
+                return nullptr;
+            if (m_Blocks[block] == nullptr)
+                m_Blocks[block] = new SpriteDrawRecord[kBlockSize];
+            record = &m_Blocks[block][m_Used % kBlockSize];
+            ++m_Used;
+        }
+        record->owner.store(owner, std::memory_order_relaxed);
+        return record;
+    }
+    void Release(SpriteDrawRecord* record)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        record->owner.store(nullptr, std::memory_order_relaxed);
+        m_Free.push_back(record);
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::vector<SpriteDrawRecord*> m_Free;
+    SpriteDrawRecord* m_Blocks[kMaxBlocks] = {};
+    uint32_t m_Used = 0;
+};
+
+// Never destroyed: renderers may outlive any static destructor's turn.
+SpriteDrawRecordTable& DrawRecords()
+{
+    static auto* s_Table = new SpriteDrawRecordTable;
+    return *s_Table;
+}
+
 constexpr char kAlphaKeyword[] = "ETC1_EXTERNAL_ALPHA";
 
-// What the geometry jobs need of one renderer, side by side with the others. The renderers
-// lie apart in memory and fetching them is most of a run's cost, so jobs read them first, each
-// entry's matrix with the renderer's flip already applied; the geometry jobs write their
-// sprites from this copy.
+// An entry's matrix with the renderer's flip applied, copied for a device that runs the jobs
+// after the run has returned (the caller's entries are gone by then).
 struct GatheredSprite
 {
     Matrix4x4f matrix;
-    ColorRGBAf color;
 };
 
-// What the render thread's cut reads of an entry, in an array of its own: the cut walks every
-// entry of the run, and a walk over the wide entries would fetch a line for each.
+// What the render thread's cut and the geometry jobs read of an entry, side by side with the
+// others: the renderers lie apart in memory, and fetching them was most of a run's cost.
 struct GatheredKey
 {
     int spriteID;
-    int present;
+    // Bit 0: a renderer is there; bit 1: flipped on x, bit 2: on y.
+    uint32_t flags;
+    // The tint as vertex bytes in the run's colour space.
+    uint32_t colorWord;
+    uint32_t unused;
 };
 
 struct SpriteRendererGeometryJob;
+
+// A run's remembered renderer of an entry and that renderer's draw record: the next run over
+// the same renderers finds the records without touching the renderers.
+struct SpriteRecordMemo
+{
+    const BaseRenderer* renderer = nullptr;
+    const SpriteDrawRecord* record = nullptr;
+};
 
 // A run's gathered entries and its job records, alive until the last job that writes from them
 // has run (a device may run the jobs after the run has returned).
@@ -64,6 +139,14 @@ struct SpriteRunBuffer
     // Per entry, set by the cut: the mesh drawn, null for an entry no record holds (cleared by
     // the gathering).
     std::vector<SharedSpriteRenderData*> meshes;
+    // Set while a run draws on a device whose jobs have all run when their fence is put back
+    // (the run waits for each batch's fence before it returns): the jobs then read each entry's
+    // matrix where the caller keeps it, and `entries` is not filled. Otherwise the gathering
+    // copies the matrices, flipped, into `entries`. Tints and flips are in `keys` either way.
+    bool direct = false;
+    // The project's colour space as the render thread saw it when the run started.
+    bool linear = false;
+    const BatchInstanceData* instances = nullptr;
     // The run's job records, in blocks that stay in place while jobs hold them; a buffer taken
     // again starts over at its first record, as no job holds any then.
     static constexpr size_t kRecordBlock = 64;
@@ -88,8 +171,6 @@ struct SpriteRendererGeometryJob
     // The first vertex of this record within the draw.
     uint32_t baseVertex = 0;
     uint32_t spriteCount = 0;
-    // The project's colour space as the render thread saw it when the record was made.
-    bool linear = false;
 };
 
 void SpriteRunBuffer::Release()
@@ -163,9 +244,25 @@ SpriteRenderer::SpriteRenderer(MemLabelIdentifier label, ObjectCreationMode mode
     m_ReceiveShadows = false;
     m_ReflectionProbeUsage = 0;
     m_UseLightProbes = 0;
+    m_DrawRecord = DrawRecords().Acquire(this);
+    RefreshDrawRecord();
 }
 
-SpriteRenderer::~SpriteRenderer() = default;
+SpriteRenderer::~SpriteRenderer()
+{
+    if (m_DrawRecord != nullptr)
+        DrawRecords().Release(m_DrawRecord);
+}
+
+void SpriteRenderer::RefreshDrawRecord()
+{
+    if (m_DrawRecord == nullptr)
+        return;
+    m_DrawRecord->spriteID = m_Sprite.GetInstanceID();
+    m_DrawRecord->flips = (m_FlipX ? 1u : 0u) | (m_FlipY ? 2u : 0u);
+    m_DrawRecord->colorWords[0] = ColorWord(m_Color, false);
+    m_DrawRecord->colorWords[1] = ColorWord(m_Color, true);
+}
 
 void SpriteRenderer::InitializeClass()
 {
@@ -206,8 +303,15 @@ void SpriteRenderer::SetSprite(PPtr<Sprite> sprite)
     if (sprite == m_Sprite)
         return;
     m_Sprite = sprite;
+    RefreshDrawRecord();
     BoundsChanged();
     SetupProperties();
+}
+
+void SpriteRenderer::SetColor(const ColorRGBAf& color)
+{
+    m_Color = color;
+    RefreshDrawRecord();
 }
 
 void SpriteRenderer::SetFlipX(bool flip)
@@ -215,6 +319,7 @@ void SpriteRenderer::SetFlipX(bool flip)
     if (flip == m_FlipX)
         return;
     m_FlipX = flip;
+    RefreshDrawRecord();
     BoundsChanged();
 }
 
@@ -223,6 +328,7 @@ void SpriteRenderer::SetFlipY(bool flip)
     if (flip == m_FlipY)
         return;
     m_FlipY = flip;
+    RefreshDrawRecord();
     BoundsChanged();
 }
 
@@ -363,45 +469,153 @@ void SpriteRenderer::Render(int subsetIndex, const ChannelAssigns& channels)
     geometry->Release();
 }
 
-void SpriteRenderer::RenderGeometryJob(GeometryJobData* data)
+// A friend of the renderer (declared in its header): reads the private fields the run needs.
+struct SpriteRendererGatherAccess
 {
-    auto* record = reinterpret_cast<SpriteRendererGeometryJob*>(data);
-    auto* vertices = static_cast<uint8_t*>(record->data.vertexData);
-    auto* indices = static_cast<uint16_t*>(record->data.indexData);
+    static void Gather(const BatchInstanceData* instances, SpriteRunBuffer& run, SpriteRecordMemo* memo, uint32_t begin,
+                       uint32_t end)
+    {
+        GatheredSprite* out = run.entries.data();
+        GatheredKey* keys = run.keys.data();
+        SharedSpriteRenderData** meshes = run.meshes.data();
+        constexpr uint32_t kFetchAhead = 16;
+        for (uint32_t i = begin; i < end; ++i)
+        {
+            if (i + kFetchAhead < end)
+                FetchAhead(instances[i + kFetchAhead], memo[i + kFetchAhead]);
+            GatheredSprite& g = out[i];
+            const auto* renderer = static_cast<const SpriteRenderer*>(instances[i].renderer);
+            meshes[i] = nullptr;
+            keys[i].flags = renderer != nullptr ? 1u : 0u;
+            keys[i].spriteID = 0;
+            if (renderer == nullptr)
+                continue;
+            const SpriteDrawRecord* record = memo[i].record;
+            if (memo[i].renderer != renderer || record == nullptr ||
+                record->owner.load(std::memory_order_relaxed) != renderer)
+            {
+                record = renderer->m_DrawRecord;
+                memo[i].renderer = renderer;
+                memo[i].record = record;
+            }
+            uint32_t flips;
+            if (record != nullptr)
+            {
+                keys[i].spriteID = record->spriteID;
+                keys[i].colorWord = record->colorWords[run.linear ? 1 : 0];
+                flips = record->flips;
+            }
+            else
+            {
+                keys[i].spriteID = renderer->m_Sprite.GetInstanceID();
+                keys[i].colorWord = ColorWord(renderer->m_Color, run.linear);
+                flips = (renderer->m_FlipX ? 1u : 0u) | (renderer->m_FlipY ? 2u : 0u);
+            }
+            keys[i].flags |= flips << 1;
+            if (run.direct)
+                continue;
+            g.matrix = instances[i].matrix;
+            if (flips != 0)
+                Flip(g.matrix, flips);
+        }
+    }
+    static void Flip(Matrix4x4f& matrix, uint32_t flips)
+    {
+        matrix.Scale(Vector3f((flips & 1u) != 0 ? -1.0f : 1.0f, (flips & 2u) != 0 ? -1.0f : 1.0f, 1.0f));
+    }
+    // The lines an entry further on will read: the record its memo names (the memo is read in
+    // order, so this waits for nothing), or, for an entry not seen before, its renderer's fields.
+    static void FetchAhead(const BatchInstanceData& instance, const SpriteRecordMemo& memo)
+    {
+        if (memo.record != nullptr)
+        {
+            __builtin_prefetch(memo.record);
+            return;
+        }
+        if (const auto* renderer = static_cast<const SpriteRenderer*>(instance.renderer))
+        {
+            __builtin_prefetch(&renderer->m_Sprite);
+            __builtin_prefetch(&renderer->m_DrawRecord);
+        }
+    }
+    static Sprite* ResolveSprite(const BatchInstanceData& instance)
+    {
+        return static_cast<const SpriteRenderer*>(instance.renderer)->m_Sprite;
+    }
+};
+
+
+namespace
+{
+// Writes the sprites of one record, taking each entry's matrix from the run's copy or, on the
+// direct path, from the caller's entry (flipped here); the tints come from the gathered keys.
+template<bool kDirect>
+void WriteRecordSprites(const SpriteRendererGeometryJob& record, uint8_t* vertices, uint16_t* indices)
+{
+    const SpriteRunBuffer& run = *record.run;
     const bool write = vertices != nullptr && indices != nullptr;
-    const GatheredSprite* entries = record->run->entries.data();
-    SharedSpriteRenderData* const* meshes = record->run->meshes.data();
-    uint32_t baseVertex = record->baseVertex;
-    // Sprites of a run mostly share a tint: its bytes are converted once for all of them.
-    ColorRGBAf lastColor = entries[record->first].color;
-    uint32_t lastWord = ColorWord(lastColor, record->linear);
+    SharedSpriteRenderData* const* meshes = run.meshes.data();
+    const GatheredKey* keys = run.keys.data();
+    uint32_t baseVertex = record.baseVertex;
+    // The mesh of the sprites before, looked at once for a run of them.
     SharedSpriteRenderData* held = nullptr;
-    for (uint32_t i = record->first; i < record->end; ++i)
+    const SpriteVertex* spriteVertices = nullptr;
+    const uint16_t* spriteIndices = nullptr;
+    uint32_t vertexCount = 0;
+    uint32_t indexCount = 0;
+    for (uint32_t i = record.first; i < record.end; ++i)
     {
         SharedSpriteRenderData* sprite = meshes[i];
         if (sprite == nullptr)
             continue;
-        const GatheredSprite& entry = entries[i];
         if (sprite != held)
         {
             if (held != nullptr)
                 held->Release();
             held = sprite;
+            spriteVertices = sprite->vertices.data();
+            spriteIndices = sprite->indices.data();
+            vertexCount = static_cast<uint32_t>(sprite->vertices.size());
+            indexCount = static_cast<uint32_t>(sprite->indices.size());
         }
-        const auto vertexCount = static_cast<uint32_t>(sprite->vertices.size());
-        if (!(entry.color == lastColor))
+        const auto emit = [&](const Matrix4x4f& matrix)
         {
-            lastColor = entry.color;
-            lastWord = ColorWord(lastColor, record->linear);
-        }
+            TransformSprite(vertices, indices, record.channelMask, matrix, spriteVertices, vertexCount, spriteIndices,
+                            indexCount, keys[i].colorWord, baseVertex);
+        };
         if (write)
-            TransformSprite(vertices, indices, record->channelMask, entry.matrix, sprite->vertices.data(), vertexCount,
-                            sprite->indices.data(), static_cast<uint32_t>(sprite->indices.size()), lastWord,
-                            baseVertex);
+        {
+            if constexpr (kDirect)
+            {
+                const Matrix4x4f& matrix = run.instances[i].matrix;
+                if (const uint32_t flips = keys[i].flags >> 1)
+                {
+                    Matrix4x4f flipped = matrix;
+                    SpriteRendererGatherAccess::Flip(flipped, flips);
+                    emit(flipped);
+                }
+                else
+                    emit(matrix);
+            }
+            else
+                emit(run.entries[i].matrix);
+        }
         baseVertex += vertexCount;
     }
     if (held != nullptr)
         held->Release();
+}
+} // namespace
+
+void SpriteRenderer::RenderGeometryJob(GeometryJobData* data)
+{
+    auto* record = reinterpret_cast<SpriteRendererGeometryJob*>(data);
+    auto* vertices = static_cast<uint8_t*>(record->data.vertexData);
+    auto* indices = static_cast<uint16_t*>(record->data.indexData);
+    if (record->run->direct)
+        WriteRecordSprites<true>(*record, vertices, indices);
+    else
+        WriteRecordSprites<false>(*record, vertices, indices);
     // The record lives in the run buffer: nothing of it is read once the buffer is let go.
     record->run->Release();
 }
@@ -416,46 +630,10 @@ struct GatherJobData
 {
     const BatchInstanceData* instances;
     SpriteRunBuffer* run;
+    SpriteRecordMemo* memo;
     uint32_t count;
 };
 } // namespace
-
-// A friend of the renderer (declared in its header): reads the private fields the run needs.
-struct SpriteRendererGatherAccess
-{
-    static void Gather(const BatchInstanceData* instances, SpriteRunBuffer& run, uint32_t begin, uint32_t end)
-    {
-        GatheredSprite* out = run.entries.data();
-        GatheredKey* keys = run.keys.data();
-        SharedSpriteRenderData** meshes = run.meshes.data();
-        constexpr uint32_t kFetchAhead = 16;
-        for (uint32_t i = begin; i < end; ++i)
-        {
-            if (i + kFetchAhead < end)
-                if (const auto* ahead = static_cast<const SpriteRenderer*>(instances[i + kFetchAhead].renderer))
-                {
-                    __builtin_prefetch(&ahead->m_Sprite);
-                    __builtin_prefetch(&ahead->m_FlipY);
-                }
-            GatheredSprite& g = out[i];
-            const auto* renderer = static_cast<const SpriteRenderer*>(instances[i].renderer);
-            meshes[i] = nullptr;
-            keys[i].present = renderer != nullptr ? 1 : 0;
-            keys[i].spriteID = 0;
-            if (renderer == nullptr)
-                continue;
-            keys[i].spriteID = renderer->m_Sprite.GetInstanceID();
-            g.color = renderer->m_Color;
-            g.matrix = instances[i].matrix;
-            if (renderer->m_FlipX || renderer->m_FlipY)
-                g.matrix.Scale(Vector3f(renderer->m_FlipX ? -1.0f : 1.0f, renderer->m_FlipY ? -1.0f : 1.0f, 1.0f));
-        }
-    }
-    static Sprite* ResolveSprite(const BatchInstanceData& instance)
-    {
-        return static_cast<const SpriteRenderer*>(instance.renderer)->m_Sprite;
-    }
-};
 
 namespace
 {
@@ -463,7 +641,8 @@ void GatherSpritesJob(void* userData, unsigned block)
 {
     const auto* job = static_cast<const GatherJobData*>(userData);
     const uint32_t begin = block * kGatherBlock;
-    SpriteRendererGatherAccess::Gather(job->instances, *job->run, begin, std::min(job->count, begin + kGatherBlock));
+    SpriteRendererGatherAccess::Gather(job->instances, *job->run, job->memo, begin,
+                                       std::min(job->count, begin + kGatherBlock));
 }
 
 // Cuts a run's gathered entries into job records and draws each batch of them from one chunk.
@@ -478,7 +657,6 @@ public:
         m_Mask = CalculateSpriteChannelMask(channels);
         m_Stride = SpriteVertexStride(m_Mask);
         m_Declaration = SpriteVertexDeclaration(m_Mask, channels);
-        m_Linear = ProjectIsLinear();
         Open();
     }
 
@@ -564,7 +742,6 @@ private:
         m_Record->first = m_Record->end = first;
         m_Record->channelMask = m_Mask;
         m_Record->baseVertex = m_Vertices;
-        m_Record->linear = m_Linear;
         m_RecordLast = nullptr;
         ++m_Started;
     }
@@ -591,7 +768,6 @@ private:
     uint32_t m_Mask = 0;
     uint32_t m_Stride = 0;
     VertexDeclaration* m_Declaration = nullptr;
-    bool m_Linear = false;
     GeometryJobFence m_Fence = 0;
     uint32_t m_Vertices = 0;
     uint32_t m_Indices = 0;
@@ -642,15 +818,50 @@ void KeepOrReleaseRunBuffer(SpriteRunBuffer* run)
         run->Release();
 }
 
-// Reads the run's renderers into `gathered`: in jobs for a long run, here for a short one.
-void GatherRun(const RenderMultipleMeshData& data, SpriteRunBuffer& run)
+// The render thread's memos of its last few runs, each found again by the run's first renderer:
+// a frame draws several runs, and each run's memo serves the same run in the next frame. They
+// are read only while a run gathers, so unlike the run buffers they never go to the jobs.
+struct SpriteRunMemos
 {
+    static constexpr size_t kKept = 4;
+    std::vector<SpriteRecordMemo> memos[kKept];
+    size_t next = 0;
+
+    SpriteRecordMemo* Take(const BatchInstanceData* instances, uint32_t count)
+    {
+        const BaseRenderer* first = instances[0].renderer;
+        std::vector<SpriteRecordMemo>* chosen = nullptr;
+        for (std::vector<SpriteRecordMemo>& memo : memos)
+            if (!memo.empty() && memo[0].renderer == first)
+                chosen = &memo;
+        if (chosen == nullptr)
+        {
+            chosen = &memos[next];
+            next = (next + 1) % kKept;
+        }
+        // What the memo held before is checked entry by entry, so it is kept as it is.
+        if (chosen->size() < count)
+            chosen->resize(count);
+        return chosen->data();
+    }
+};
+thread_local SpriteRunMemos t_RunMemos;
+
+// Reads the run's renderers into `gathered`: in jobs for a long run, here for a short one.
+void GatherRun(const RenderMultipleMeshData& data, SpriteRunBuffer& run, bool direct)
+{
+    SpriteRecordMemo* memo = t_RunMemos.Take(data.instances, data.instanceCount);
+    if (direct)
+    {
+        run.direct = true;
+        run.instances = data.instances;
+    }
     if (data.instanceCount < kGatherAloneBelow || GetJobQueueThreadCount() == 0)
     {
-        SpriteRendererGatherAccess::Gather(data.instances, run, 0, data.instanceCount);
+        SpriteRendererGatherAccess::Gather(data.instances, run, memo, 0, data.instanceCount);
         return;
     }
-    GatherJobData job{data.instances, &run, data.instanceCount};
+    GatherJobData job{data.instances, &run, memo, data.instanceCount};
     JobFence fence;
     ScheduleJobForEachInternal(fence, &GatherSpritesJob, &job,
                                static_cast<int>((data.instanceCount + kGatherBlock - 1) / kGatherBlock), nullptr);
@@ -667,7 +878,9 @@ void SpriteRenderer::RenderMultiple(const RenderMultipleMeshData& data, const Ch
     const ShaderPropertySheet* properties =
         data.instances[0].renderer != nullptr ? data.instances[0].renderer->GetCustomProperties() : nullptr;
     SpriteRunBuffer* run = TakeRunBuffer(data.instanceCount);
-    GatherRun(data, *run);
+    run->linear = ProjectIsLinear();
+    // Jobs that have all run by the time this returns may read the caller's entries in place.
+    GatherRun(data, *run, !device.DefersGeometryJobs());
     const GatheredKey* keys = run->keys.data();
 
     SpriteBatch batch(device, channels, properties, run);
@@ -679,7 +892,7 @@ void SpriteRenderer::RenderMultiple(const RenderMultipleMeshData& data, const Ch
     for (uint32_t i = 0; i < data.instanceCount;)
     {
         const GatheredKey& g = keys[i];
-        if (g.present == 0)
+        if ((g.flags & 1u) == 0)
         {
             ++i;
             continue;
@@ -692,7 +905,7 @@ void SpriteRenderer::RenderMultiple(const RenderMultipleMeshData& data, const Ch
             geometry = DrawableGeometry(lastSprite);
         }
         uint32_t end = i + 1;
-        while (end < data.instanceCount && keys[end].present != 0 && keys[end].spriteID == lastSpriteID)
+        while (end < data.instanceCount && (keys[end].flags & 1u) != 0 && keys[end].spriteID == lastSpriteID)
             ++end;
         if (geometry == nullptr)
         {
@@ -715,6 +928,13 @@ void SpriteRenderer::RenderMultiple(const RenderMultipleMeshData& data, const Ch
         i = end;
     }
     batch.Close();
+    // The caller's entries are not the buffer's beyond this run. (Jobs that run
+    // later only ever saw the copying path, and nothing here changes for them.)
+    if (run->direct)
+    {
+        run->direct = false;
+        run->instances = nullptr;
+    }
     KeepOrReleaseRunBuffer(run);
 }
 
@@ -729,6 +949,8 @@ void SpriteRenderer::Transfer(TransferFunction& transfer)
     transfer.Align();
     transfer.Transfer(m_FlipX, "m_FlipX");
     transfer.Transfer(m_FlipY, "m_FlipY");
+    // Reads and reference remapping change the fields behind the setters' backs.
+    RefreshDrawRecord();
 }
 
 ORVANE_IMPLEMENT_OBJECT_SERIALIZE(SpriteRenderer)

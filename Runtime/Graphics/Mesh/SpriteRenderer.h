@@ -14,6 +14,7 @@ class Sprite;
 class SharedSpriteRenderData;
 struct SpriteRenderData;
 struct GeometryJobData;
+struct SpriteDrawRecord;
 
 class SpriteRenderer : public Renderer
 {
@@ -36,7 +37,7 @@ public:
     // ---- What is drawn ----
     void SetSprite(PPtr<Sprite> sprite);
     PPtr<Sprite> GetSprite() const { return m_Sprite; }
-    void SetColor(const ColorRGBAf& color) { m_Color = color; }
+    void SetColor(const ColorRGBAf& color);
     const ColorRGBAf& GetColor() const { return m_Color; }
     void SetFlipX(bool flip);
     void SetFlipY(bool flip);
@@ -77,11 +78,17 @@ private:
 
     // The flip as a scale on the local x and y axes.
     Matrix4x4f FlipMatrix() const;
+    // Copies what a batched run reads of this renderer into its draw record.
+    void RefreshDrawRecord();
 
     PPtr<Sprite> m_Sprite;
     ColorRGBAf m_Color{1.0f, 1.0f, 1.0f, 1.0f};
     bool m_FlipX = false;
     bool m_FlipY = false;
+    // This renderer's entry among the draw records kept side by side for batched runs, which
+    // would otherwise fetch every renderer's own lines; null when none was left (runs then
+    // read the fields above).
+    SpriteDrawRecord* m_DrawRecord = nullptr;
 };
 
 void RegisterClass_SpriteRenderer();

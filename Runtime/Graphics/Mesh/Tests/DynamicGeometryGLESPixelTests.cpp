@@ -208,6 +208,58 @@ TEST_F(DynamicGeometryPixels, ALongRunReadByJobsShowsEverySpritesFlipAndTintInPl
     EXPECT_EQ(gpu.DrainGLErrors(), 0u);
 }
 
+// The second frame over the same renderers finds their draw records without reading the
+// renderers: tints and flips changed between the frames must show in it.
+TEST_F(DynamicGeometryPixels, ASecondFrameShowsTheTintsAndFlipsChangedAfterTheFirst)
+{
+    CreateJobSystem(4);
+    MakeCamera();
+    Sprite& sprite = MakeSprite();
+    Orvane::Material* material = Orvane::Material::CreateMaterial(MakeShader(SpriteShader()), 0);
+    constexpr int kCells = kSize / 2;
+    const float cell = 2.0f / float(kCells);
+    std::vector<SpriteRenderer*> renderers;
+    for (int i = 0; i < kCells * kCells; ++i)
+    {
+        const int row = i / kCells, column = i % kCells;
+        SpriteRenderer& r = MakeRenderer(
+            sprite, material, Vector3f(-1.0f + (float(column) + 0.5f) * cell, -1.0f + (float(row) + 0.5f) * cell, 5));
+        r.GetGameObject().GetComponentTransform().SetLocalScale(Vector3f(cell, cell, 1));
+        renderers.push_back(&r);
+    }
+    Draw();
+    for (int i = 0; i < kCells * kCells; ++i)
+    {
+        renderers[size_t(i)]->SetFlipX(i % 5 == 2);
+        if (i % 4 == 1)
+            renderers[size_t(i)]->SetColor(ColorRGBAf(0, 1, 0, 1));
+    }
+    const std::vector<Pixel> pixels = Draw();
+    DestroyJobSystem();
+    ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+    const Pixel red{255, 0, 0, 255}, blue{0, 0, 255, 255}, black{0, 0, 0, 255};
+    int wrong = 0;
+    for (int i = 0; i < kCells * kCells && wrong < 5; ++i)
+    {
+        const int row = i / kCells, column = i % kCells;
+        const bool flipped = i % 5 == 2, dark = i % 4 == 1;
+        const Pixel left = dark ? black : flipped ? blue : red;
+        const Pixel right = dark ? black : flipped ? red : blue;
+        for (int dy = 0; dy < 2; ++dy)
+        {
+            const size_t y = size_t(row * 2 + dy) * kSize;
+            if (!(pixels[y + size_t(column * 2)] == left) || !(pixels[y + size_t(column * 2 + 1)] == right))
+            {
+                ADD_FAILURE() << "sprite " << i << " (row " << row << ", column " << column << ")";
+                ++wrong;
+                break;
+            }
+        }
+    }
+    KeepPNG(pixels, "sprite-second-frame.png");
+    EXPECT_EQ(gpu.DrainGLErrors(), 0u);
+}
+
 TEST_F(DynamicGeometryPixels, AThreePointLineShowsItsGradientAtItsPoints)
 {
     MakeCamera();

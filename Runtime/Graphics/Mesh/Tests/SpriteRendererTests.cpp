@@ -14,6 +14,7 @@
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/ActiveColorSpace.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Tests/ShaderTestFixture.h"
@@ -90,6 +91,11 @@ protected:
         EXPECT_TRUE(sprite->OverrideGeometry(points.data(), points.size(), triangle, 3));
         return sprite;
     }
+public:
+    // For the change cases, which are plain functions.
+    SpriteRenderer& MakeRendererForCase(Sprite* sprite) { return MakeRenderer(sprite, "case"); }
+
+protected:
     SpriteRenderer& MakeRenderer(Sprite* sprite, const char* name = "sprite")
     {
         Orvane::GameObject& go = CreateGameObject(name, "Transform", "SpriteRenderer", nullptr);
@@ -492,7 +498,7 @@ struct ExpectedDraw
 };
 
 std::vector<ExpectedDraw> DrawOneByOne(const std::vector<SpriteRenderer*>& renderers,
-                                       const std::vector<Matrix4x4f>& matrices, uint32_t mask)
+                                       const std::vector<Matrix4x4f>& matrices, uint32_t mask, bool linear = false)
 {
     std::vector<ExpectedDraw> draws;
     uint32_t batchVertices = 0, batchSprites = 0;
@@ -508,7 +514,7 @@ std::vector<ExpectedDraw> DrawOneByOne(const std::vector<SpriteRenderer*>& rende
         const auto indexCount = static_cast<uint32_t>(mesh->indices.size());
         const uint32_t color = [&]
         {
-            const ColorRGBA32 c = SpriteRenderer::ConvertColor(r.GetColor(), false);
+            const ColorRGBA32 c = SpriteRenderer::ConvertColor(r.GetColor(), linear);
             uint32_t word;
             std::memcpy(&word, &c, 4);
             return word;
@@ -661,5 +667,148 @@ TEST_F(SpriteRendererTest, ThreadedFourWorkersWriteEverySpriteOfLongRuns)
         EXPECT_FLOAT_EQ(written[i * 4 + 2].pos.x, source[2].pos.x + float(i % 100)) << i;
         EXPECT_FLOAT_EQ(written[i * 4 + 2].pos.y, source[2].pos.y + float(i / 100)) << i;
     }
+}
+
+// The recording device, but one that says its geometry jobs may run after their fence, as a
+// device that replays recorded commands does: runs must then give their jobs copies.
+class DeferringRecordingGfxDevice : public RecordingGfxDevice
+{
+public:
+    bool DefersGeometryJobs() const override { return true; }
+};
+
+// Compares the draws the device recorded with the expected ones, byte for byte.
+void ExpectDraws(const RecordingGfxDevice& device, const std::vector<ExpectedDraw>& expected)
+{
+    ASSERT_EQ(device.Draws().size(), expected.size());
+    for (size_t d = 0; d < expected.size(); ++d)
+    {
+        const RecordedDraw& draw = device.Draws()[d];
+        const ExpectedDraw& want = expected[d];
+        ASSERT_EQ(draw.range.vertexCount, want.vertices.size() / kStride) << d;
+        ASSERT_EQ(draw.range.indexCount, want.indices.size()) << d;
+        const auto& vb = static_cast<const RecordingGfxBuffer*>(draw.vertexBuffer)->bytes;
+        const uint8_t* got = vb.data() + size_t(draw.range.baseVertex) * kStride;
+        size_t firstDiff = want.vertices.size();
+        for (size_t b = 0; b < want.vertices.size(); ++b)
+            if (got[b] != want.vertices[b])
+            {
+                firstDiff = b;
+                break;
+            }
+        EXPECT_EQ(firstDiff, want.vertices.size()) << "draw " << d << ": first differing vertex " << firstDiff / kStride;
+        const auto& ib = static_cast<const RecordingGfxBuffer*>(draw.indexBuffer)->bytes;
+        std::vector<uint16_t> indices(draw.range.indexCount);
+        std::memcpy(indices.data(), ib.data() + draw.range.firstIndexByte, indices.size() * 2);
+        EXPECT_EQ(indices, want.indices) << d;
+    }
+}
+
+// Jobs on a device that has run them all once their fence is put back read each entry's matrix
+// where the caller keeps it and the tint from the renderer's draw record; on a device that may
+// run them later they read copies. Both, with no worker (gathered here), one and four, write
+// exactly what the sprites written one by one give: flips, tints, missing sprites, a sprite drawn
+// alone, across records and batches.
+TEST_F(SpriteRendererTest, RunsWriteTheSameBytesWhetherTheirJobsReadTheEntriesInPlaceOrCopied)
+{
+    Sprite* quad = MakeSprite(Vector2f(0.2f, 0.7f));
+    Sprite* wide = MakeSpriteWithVertices(300);
+    Sprite* big = MakeSpriteWithVertices(40000);
+    std::vector<SpriteRenderer*> renderers;
+    std::vector<Matrix4x4f> matrices;
+    for (uint32_t i = 0; i < 2000; ++i)
+    {
+        SpriteRenderer& r = MakeRenderer(i == 700 ? big : i % 11 == 4 ? nullptr : i % 9 == 2 ? wide : quad);
+        r.SetColor(ColorRGBAf(float(i % 5) / 4.0f, float(i % 3) / 2.0f, 0.25f, float(i % 2)));
+        r.SetFlipX(i % 3 == 1);
+        r.SetFlipY(i % 4 == 2);
+        renderers.push_back(&r);
+        Matrix4x4f m;
+        m.SetTRS(Vector3f(float(i % 100), float(i / 100), 0.5f),
+                 Quaternionf(0.0f, 0.0f, std::sin(0.02f * float(i)), std::cos(0.02f * float(i))),
+                 Vector3f(1.0f + float(i % 3), 2.0f, 1.0f));
+        matrices.push_back(m);
+    }
+    const std::vector<ExpectedDraw> expected = DrawOneByOne(renderers, matrices, (1u << 0) | (1u << 2) | (1u << 3));
+    ASSERT_EQ(expected.size(), 4u) << "the run no longer has the shape it was chosen for";
+    DeferringRecordingGfxDevice deferring;
+    for (const bool defer : {false, true})
+        for (const int workers : {0, 1, 4})
+        {
+            SCOPED_TRACE(std::string(defer ? "copies, " : "in place, ") + std::to_string(workers) + " workers");
+            RecordingGfxDevice& target = defer ? deferring : device;
+            SetGfxDevice(&target);
+            CreateJobSystem(workers);
+            target.ClearDraws();
+            DrawRun(renderers, matrices);
+            DestroyJobSystem();
+            ExpectDraws(target, expected);
+        }
+    SetGfxDevice(&device);
+}
+
+// A run remembers where each renderer's draw record is, so the next run over the same renderers
+// reads no renderer; every way a renderer changes between two runs must show in the second.
+TEST_F(SpriteRendererTest, ARunAfterItsRenderersChangedDrawsWhatTheyShowNow)
+{
+    Sprite* quad = MakeSprite();
+    Sprite* wide = MakeSpriteWithVertices(300);
+    Sprite* shifted = MakeSprite(Vector2f(0.0f, 1.0f));
+    struct Case
+    {
+        const char* name;
+        void (*change)(std::vector<SpriteRenderer*>& renderers, SpriteRendererTest& test, Sprite* other);
+        bool linear;
+    };
+    const Case cases[] = {
+        {"tint", [](std::vector<SpriteRenderer*>& r, SpriteRendererTest&, Sprite*)
+         { r[5]->SetColor(ColorRGBAf(0, 1, 0, 1)); r[900]->SetColor(ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f)); }, false},
+        {"sprite", [](std::vector<SpriteRenderer*>& r, SpriteRendererTest&, Sprite* other)
+         { r[6]->SetSprite(other); r[901]->SetSprite(other); }, false},
+        {"sprite taken away", [](std::vector<SpriteRenderer*>& r, SpriteRendererTest&, Sprite*)
+         { r[7]->SetSprite(nullptr); }, false},
+        {"flips", [](std::vector<SpriteRenderer*>& r, SpriteRendererTest&, Sprite*)
+         { r[8]->SetFlipX(true); r[902]->SetFlipY(true); }, false},
+        {"stored form read", [](std::vector<SpriteRenderer*>& r, SpriteRendererTest& t, Sprite* other)
+         {
+             SpriteRenderer& source = t.MakeRendererForCase(other);
+             source.SetColor(ColorRGBAf(1, 0, 1, 1));
+             source.SetFlipX(true);
+             ShaderTesting::ReadStreamed(*r[9], ShaderTesting::WriteStreamed(source));
+         }, false},
+        {"renderer replaced", [](std::vector<SpriteRenderer*>& r, SpriteRendererTest& t, Sprite* other)
+         {
+             for (size_t k : {size_t(0), size_t(903)})
+             {
+                 DestroyObjectHighLevel(&r[k]->GetGameObject());
+                 r[k] = &t.MakeRendererForCase(other);
+                 r[k]->SetColor(ColorRGBAf(0, 0, 1, 1));
+             }
+         }, false},
+        {"linear project", [](std::vector<SpriteRenderer*>&, SpriteRendererTest&, Sprite*) {}, true},
+    };
+    for (const Case& c : cases)
+        for (const int workers : {0, 4})
+        {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(workers) + " workers");
+            CreateJobSystem(workers);
+            std::vector<SpriteRenderer*> renderers;
+            std::vector<Matrix4x4f> matrices;
+            for (uint32_t i = 0; i < 1200; ++i)
+            {
+                renderers.push_back(&MakeRenderer(i % 10 == 3 ? wide : quad));
+                renderers.back()->SetColor(ColorRGBAf(0.5f, float(i % 3) / 2.0f, 1.0f, 1.0f));
+                matrices.push_back(Translation(float(i % 40), float(i / 40)));
+            }
+            DrawRun(renderers, matrices);
+            c.change(renderers, *this, shifted);
+            if (c.linear)
+                SetValidatedColorSpaceProvider([] { return int(kLinearColorSpace); });
+            device.ClearDraws();
+            DrawRun(renderers, matrices);
+            DestroyJobSystem();
+            ExpectDraws(device, DrawOneByOne(renderers, matrices, (1u << 0) | (1u << 2) | (1u << 3), c.linear));
+            ResetActiveColorSpaceForTests();
+        }
 }
 } // namespace SpriteRendererTesting
