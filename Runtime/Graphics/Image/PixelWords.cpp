@@ -84,22 +84,22 @@ __attribute__((target("avx2"))) size_t ShuffleWide(const uint8_t* in, uint8_t* o
 __attribute__((target("avx2"))) size_t SwapRedAndBlueWide(const uint8_t* in, uint8_t* out, size_t count)
 {
     return ShuffleWide(in, out, count,
-                       _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3, 6, 5, 4, 7, 10,
-                                        9, 8, 11, 14, 13, 12, 15));
+                       _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3, 6, 5, 4, 7,
+                                        10, 9, 8, 11, 14, 13, 12, 15));
 }
 
 __attribute__((target("avx2"))) size_t RGBAToARGBWide(const uint8_t* in, uint8_t* out, size_t count)
 {
     return ShuffleWide(in, out, count,
-                       _mm256_setr_epi8(3, 0, 1, 2, 7, 4, 5, 6, 11, 8, 9, 10, 15, 12, 13, 14, 3, 0, 1, 2, 7, 4, 5, 6, 11,
-                                        8, 9, 10, 15, 12, 13, 14));
+                       _mm256_setr_epi8(3, 0, 1, 2, 7, 4, 5, 6, 11, 8, 9, 10, 15, 12, 13, 14, 3, 0, 1, 2, 7, 4, 5, 6,
+                                        11, 8, 9, 10, 15, 12, 13, 14));
 }
 
 __attribute__((target("avx2"))) size_t ReverseBytesWide(const uint8_t* in, uint8_t* out, size_t count)
 {
     return ShuffleWide(in, out, count,
-                       _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1, 0, 7, 6, 5, 4, 11,
-                                        10, 9, 8, 15, 14, 13, 12));
+                       _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1, 0, 7, 6, 5, 4,
+                                        11, 10, 9, 8, 15, 14, 13, 12));
 }
 #endif
 } // namespace
