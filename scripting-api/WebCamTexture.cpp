@@ -1,6 +1,7 @@
 #include "scripting-api/WebCamTexture.h"
 
 #include "PlatformDependent/iPhonePlayer/ModuleSupport/WebCamTexture.h"
+#include "Runtime/Graphics/Image/PixelWords.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -140,6 +141,11 @@ std::optional<std::vector<Color32>> WebCamTexture::GetPixels32(const std::vector
     ::WebCamTexture& native = NativeRef();
     const size_t count = static_cast<size_t>(std::max(native.GetDataWidth(), 0)) *
                          static_cast<size_t>(std::max(native.GetDataHeight(), 0));
+    // A new array for a frame that fills it whole is made by the conversion itself: zeroing it
+    // first would be one more pass over the frame.
+    if (colors == nullptr)
+        if (const uint32_t* frame = native.FrameForWholeRead(count))
+            return PixelWords::NewRedBlueSwapped<Color32>(frame, count);
     // Converted straight into the script's array: a frame is copied once.
     std::vector<Color32> result = colors != nullptr ? *colors : std::vector<Color32>(count);
     if (!native.GetPixels32(reinterpret_cast<ColorRGBA32*>(result.data()), result.size()))

@@ -279,7 +279,13 @@ void FindActiveLights(SharedLightData** directional, int& directionalCount, Shar
     directionalCount = 0;
     localCount = 0;
     const LightManager& manager = GetLightManager();
-    for (size_t i = 0; i < manager.GetLightCount(); ++i)
+    const size_t lightCount = manager.GetLightCount();
+    // Room for every light at once, written in place; the size is set to what was written.
+    const size_t boundsBefore = lightBounds.size();
+    lightBounds.resize_uninitialized(boundsBefore + lightCount);
+    Vector4f* bounds = lightBounds.data() + boundsBefore;
+    size_t boundsCount = 0;
+    for (size_t i = 0; i < lightCount; ++i)
     {
         SharedLightData* light = &manager.GetLightData(i);
         if (!IsValidRenderingLight(*light, cullData.cullingMask))
@@ -297,7 +303,7 @@ void FindActiveLights(SharedLightData** directional, int& directionalCount, Shar
             const float radius =
                 light->m_Type == kLightPoint ? light->m_Range : light->m_Range * light->m_InvCosHalfSpotAngle;
             const Vector3f& p = light->m_WorldPosition;
-            lightBounds.push_back(Vector4f(p.x, p.y, p.z, radius));
+            bounds[boundsCount++] = Vector4f(p.x, p.y, p.z, radius);
             break;
         }
         default:
@@ -305,6 +311,7 @@ void FindActiveLights(SharedLightData** directional, int& directionalCount, Shar
             break;
         }
     }
+    lightBounds.resize_uninitialized(boundsBefore + boundsCount);
 }
 
 int GetBrightestDirectionalLightIndex(SharedLightData* const* lights, int count)

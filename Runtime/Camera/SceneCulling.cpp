@@ -16,6 +16,7 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -377,6 +378,8 @@ struct LightCullLists
     std::vector<SharedLightData*> candidates;
     // The local lights' visible list, then their off-screen list.
     std::vector<int> indices;
+    // Each local candidate's screen rectangle, on-screen flag and fade.
+    std::vector<LocalLightCullSlot> slots;
     bool inUse = false;
 };
 thread_local LightCullLists t_LightCullLists;
@@ -425,7 +428,15 @@ void CullLights(const SceneCullingParameters& parameters, CullResults& results)
 
     const size_t candidates = static_cast<size_t>(directionalCount) + static_cast<size_t>(localCount);
     active.lights.reserve(candidates);
-    results.shadowedLights.reserve(candidates);
+    // A shadowed record for each candidate, so that records never move once made; only a light
+    // that casts shadows gets one, and in most culls none does, so then no room is taken.
+    bool anyCastsShadows = false;
+    for (int i = 0; i < directionalCount && !anyCastsShadows; ++i)
+        anyCastsShadows = directional[i]->m_Shadows.m_Type != kShadowNone;
+    for (int i = 0; i < localCount && !anyCastsShadows; ++i)
+        anyCastsShadows = shadowFlags[i] != 0;
+    if (anyCastsShadows)
+        results.shadowedLights.reserve(candidates);
     AddDirectionalLights(directional, directionalCount, active);
     FindShadowCastingLights(active, results.shadowedLights, 0, active.directionalCount);
 
@@ -439,6 +450,11 @@ void CullLights(const SceneCullingParameters& parameters, CullResults& results)
     localOutput.visible.reservedSize = localCandidates;
     localOutput.offscreen.indices = localOutput.visible.indices + localCandidates;
     localOutput.offscreen.reservedSize = localCandidates;
+    // The slots start as a new array's would, in the thread's block.
+    if (lists.slots.size() < static_cast<size_t>(localCandidates))
+        lists.slots.resize(static_cast<size_t>(localCandidates));
+    std::fill_n(lists.slots.begin(), localCandidates, LocalLightCullSlot());
+    localOutput.slots.assign_external(lists.slots.data(), static_cast<size_t>(localCandidates));
     JobFence localFence;
     // Only the jobs read the occlusion flag, after the query: a failing query clears it.
     const bool occlusionQueried =

@@ -2,6 +2,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Image/ImagePixelAccess.h"
+#include "Runtime/Graphics/Image/PixelWords.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -232,15 +233,7 @@ void Texture2D::SetPixels32(int mip, const ColorRGBA32* pixels, int count)
     }
     if (level.GetRowBytes() == level.GetWidth() * 4 && level.GetFormat() == kTexFormatARGB32)
     {
-        const uint8_t* in = reinterpret_cast<const uint8_t*>(pixels);
-        uint8_t* out = level.GetImageData();
-        for (size_t i = 0, n = static_cast<size_t>(count) * 4; i < n; i += 4)
-        {
-            out[i] = in[i + 3];
-            out[i + 1] = in[i];
-            out[i + 2] = in[i + 1];
-            out[i + 3] = in[i + 2];
-        }
+        PixelWords::RGBAToARGB(pixels, level.GetImageData(), static_cast<size_t>(count));
         return;
     }
     const ImageReference source(level.GetWidth(), level.GetHeight(), level.GetWidth() * 4, kTexFormatRGBA32,

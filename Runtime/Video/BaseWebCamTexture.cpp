@@ -3,6 +3,7 @@
 #include "PlatformDependent/iPhonePlayer/ModuleSupport/WebCamTexture.h"
 #include "Runtime/Graphics/Image/ImagePixelAccess.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
+#include "Runtime/Graphics/Image/PixelWords.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Utilities/Format.h"
@@ -19,27 +20,16 @@ const char kNotRunning[] = "Cannot get pixels when webcam is not running";
 // other format.
 bool CopyBGRAWords(const uint32_t* source, size_t count, TextureFormat format, void* destination)
 {
-    // The destination may sit at any address: words go out through memcpy.
-    uint8_t* out = static_cast<uint8_t*>(destination);
     switch (format)
     {
     case kTexFormatBGRA32:
-        std::memcpy(out, source, count * 4);
+        std::memcpy(destination, source, count * 4);
         return true;
     case kTexFormatRGBA32: // bytes B G R A -> R G B A: blue and red change places
-        for (size_t i = 0; i < count; ++i)
-        {
-            const uint32_t v = source[i];
-            const uint32_t w = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
-            std::memcpy(out + i * 4, &w, 4);
-        }
+        PixelWords::SwapRedAndBlue(source, destination, count);
         return true;
     case kTexFormatARGB32: // bytes B G R A -> A R G B: the word's bytes reversed
-        for (size_t i = 0; i < count; ++i)
-        {
-            const uint32_t w = __builtin_bswap32(source[i]);
-            std::memcpy(out + i * 4, &w, 4);
-        }
+        PixelWords::ReverseBytes(source, destination, count);
         return true;
     default:
         return false;
@@ -129,6 +119,22 @@ bool BaseWebCamTexture::GetPixels32(ColorRGBA32* colours, size_t count)
     }
     GetPixels(kTexFormatRGBA32, colours, count * sizeof(ColorRGBA32));
     return true;
+}
+
+const uint32_t* BaseWebCamTexture::FrameForWholeRead(size_t count)
+{
+    // The checks of GetPixels32 and GetPixels in their order, each one's refusal left to them.
+    const auto dataCount = [this]
+    {
+        return static_cast<size_t>(std::max(GetDataWidth(), 0)) * static_cast<size_t>(std::max(GetDataHeight(), 0));
+    };
+    if (count == 0 || count != dataCount() || !IsRunning())
+        return nullptr;
+    const uint32_t* buffer = GetImageBuffer();
+    // Taking the frame may have changed the data size: then the old road fills only part.
+    if (buffer == nullptr || count != dataCount())
+        return nullptr;
+    return buffer;
 }
 
 std::vector<ColorRGBA32> BaseWebCamTexture::GetPixels32()

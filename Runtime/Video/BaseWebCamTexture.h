@@ -54,6 +54,12 @@ public:
     bool GetPixels32(std::vector<ColorRGBA32>& colours);
     bool GetPixels32(ColorRGBA32* colours, size_t count);
     std::vector<ColorRGBA32> GetPixels32();
+    // The latest frame's B G R A words, bottom row first, when a whole-frame read of `count`
+    // pixels would fill every one of them: running, a frame of width x height = count, as the
+    // data size reads both before and after the frame is taken. Null otherwise, with nothing
+    // logged: the caller then takes GetPixels32, which logs what went wrong. The words stay
+    // valid until the next frame is taken or the capture closes.
+    const uint32_t* FrameForWholeRead(size_t count);
 
 protected:
     int m_RequestedWidth = 0;

@@ -66,6 +66,7 @@ void InvokableCallList::Rebuild(State& state)
     for (const ScriptRef<BaseInvokableCall>& call : state.execution)
         state.direct.push_back(call->DirectForm());
     state.executionDirty = false;
+    ++state.rebuilds;
 }
 
 void InvokableCallList::Invoke(const ObjectArray& args)
@@ -102,38 +103,67 @@ void InvokableCallList::Invoke(const ObjectArray& args)
         ScriptFrames::ThreadRecord& frames;
         int depth;
     } restore{frames, depth};
-    // By index, reading the length each step: a nested invocation may rebuild the list (and
-    // both of its vectors), so nothing read from an entry is used after its call.
-    // (The direct forms stand beside the execution list, one for each entry: their count is
-    // the list's length.)
-    for (size_t i = 0; i < state.direct.size(); ++i)
+    // By index, with the length read again whenever a call rebuilt the list: a nested
+    // invocation may rebuild it (and both of its vectors), so nothing read from an entry is used
+    // after its call. (The direct forms stand beside the execution list, one for each entry:
+    // their count is the list's length.)
+    // Between two runtime methods the depth stays raised: each call returns with the depth it
+    // found, and nothing else runs between them. Native code and the calls' own Invoke record
+    // frames themselves, so the depth is lowered before them.
+    const DirectCall* entries = state.direct.data();
+    size_t count = state.direct.size();
+    uint64_t built = state.rebuilds;
+    bool raised = false;
+    const auto lower = [&]
     {
-        const DirectCall& entry = state.direct[i];
+        if (raised)
+        {
+            frames.depth = depth;
+            raised = false;
+        }
+    };
+    for (size_t i = 0; i < count; ++i)
+    {
+        const DirectCall& entry = entries[i];
         const auto code = entry.code;
         const void* const method = entry.method;
-        if (code == nullptr && method == nullptr)
-        {
-            state.execution[i]->Invoke(args);
-            continue;
-        }
         // The listener of a destroyed engine object is skipped.
-        if (const std::atomic<void*>* slot = entry.engineSlot;
-            slot != nullptr && slot->load(std::memory_order_acquire) == nullptr)
-            continue;
-        void* const target = entry.target;
-        if (code != nullptr)
+        const std::atomic<void*>* const slot = entry.engineSlot;
+        if (code == nullptr && method != nullptr) [[likely]]
         {
-            code(target, method);
-            continue;
+            if (slot != nullptr && slot->load(std::memory_order_acquire) == nullptr)
+                continue;
+            auto* runtimeMethod = static_cast<MonoMethod*>(const_cast<void*>(method));
+            if (frame != nullptr)
+                *frame = {runtimeMethod, nullptr};
+            if (!raised)
+            {
+                frames.depth = depth + 1;
+                raised = true;
+            }
+            const MonoMethodInvoker invoker = runtimeMethod->invoker;
+            if (invoker == nullptr) [[unlikely]]
+                DelegateDetail::RaiseMissingCode(runtimeMethod);
+            invoker(runtimeMethod, static_cast<MonoObject*>(entry.target), nullptr);
         }
-        auto* runtimeMethod = static_cast<MonoMethod*>(const_cast<void*>(method));
-        if (frame != nullptr)
-            *frame = {runtimeMethod, nullptr};
-        frames.depth = depth + 1;
-        if (runtimeMethod->invoker == nullptr)
-            DelegateDetail::RaiseMissingCode(runtimeMethod);
-        runtimeMethod->invoker(runtimeMethod, static_cast<MonoObject*>(target), nullptr);
-        frames.depth = depth;
+        else if (code != nullptr)
+        {
+            if (slot != nullptr && slot->load(std::memory_order_acquire) == nullptr)
+                continue;
+            lower();
+            code(entry.target, method);
+        }
+        else
+        {
+            lower();
+            state.execution[i]->Invoke(args);
+        }
+        if (state.rebuilds != built) [[unlikely]]
+        {
+            entries = state.direct.data();
+            count = state.direct.size();
+            built = state.rebuilds;
+        }
     }
 }
 } // namespace OrvaneEngine::Events

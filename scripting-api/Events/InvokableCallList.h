@@ -5,6 +5,7 @@
 // allocating.
 #include "scripting-api/Events/InvokableCall.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace OrvaneEngine::Events
@@ -50,6 +51,8 @@ private:
         // is rebuilt: the calls never change their delegates.
         std::vector<DirectCall> direct;
         bool executionDirty = true;
+        // Counts the rebuilds: a walk reads the list again only after one of its calls made one.
+        uint64_t rebuilds = 0;
         ObjectArray arguments;
         // Walks under way; the state is freed by the last of them once the list is gone.
         int walkers = 0;

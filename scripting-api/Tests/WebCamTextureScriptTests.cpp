@@ -3,6 +3,7 @@
 #include "PlatformDependent/iPhonePlayer/Testing/CameraTestState.h"
 #include "PlatformDependent/iPhonePlayer/Testing/QRImages.h"
 #include "PlatformDependent/iPhonePlayer/ZbarLib.h"
+#include "Runtime/Graphics/Image/PixelWords.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "Runtime/Video/BaseVideoTexture.h"
@@ -14,7 +15,9 @@
 
 #include <array>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <png.h>
 #include <string>
 #include <unistd.h>
@@ -170,6 +173,46 @@ TEST_F(WebCamTextureScriptTest, RawScanBytesAreAlphaRedGreenBlueWithTheBottomRow
                                              static_cast<uint8_t>(50 + i), static_cast<uint8_t>(90 + i)});
         }
     EXPECT_EQ(scan->GetRawTextureData(), expected);
+}
+
+// A new array is filled by the conversion itself, an array handed in by the copy-and-convert
+// road: both must give the frame's colours bottom row first, at every width's tail past the
+// eight-pixel steps and with the narrow steps alike.
+TEST_F(WebCamTextureScriptTest, ANewPixelArrayHoldsWhatAGivenArrayIsFilledWith)
+{
+    TestImage picture;
+    picture.width = 37;
+    picture.height = 3;
+    for (int i = 0; i < picture.width * picture.height; ++i)
+        picture.pixels.insert(picture.pixels.end(), {static_cast<uint8_t>(i), static_cast<uint8_t>(i * 3 + 1),
+                                                     static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 5 + 2)});
+    UseCameraShowing(picture, PNG_FORMAT_RGBA);
+    ScriptRef<ScriptWebCam> camera = Open();
+    camera->Play();
+    ASSERT_TRUE(RunUntilAFrame(*camera));
+    ASSERT_EQ(camera->get_width(), picture.width);
+    ASSERT_EQ(camera->get_height(), picture.height);
+    std::vector<uint8_t> expected;
+    for (int row = picture.height - 1; row >= 0; --row)
+        expected.insert(expected.end(), picture.pixels.begin() + row * picture.width * 4,
+                        picture.pixels.begin() + (row + 1) * picture.width * 4);
+    const auto bytes = [](const std::vector<Color32>& pixels)
+    {
+        std::vector<uint8_t> out(pixels.size() * 4);
+        std::memcpy(out.data(), pixels.data(), out.size());
+        return out;
+    };
+    const bool wideBefore = PixelWords::AllowWideShuffles(true);
+    for (const bool wide : {true, false})
+    {
+        PixelWords::AllowWideShuffles(wide);
+        EXPECT_EQ(bytes(camera->GetPixels32()), expected) << (wide ? "wide" : "narrow");
+        const std::vector<Color32> given(expected.size() / 4);
+        const std::optional<std::vector<Color32>> filled = camera->GetPixels32(&given);
+        ASSERT_TRUE(filled.has_value());
+        EXPECT_EQ(bytes(*filled), expected) << (wide ? "wide" : "narrow");
+    }
+    PixelWords::AllowWideShuffles(wideBefore);
 }
 
 TEST_F(WebCamTextureScriptTest, AMissingDevicePlaysWithoutFramesAndRefusesPixels)

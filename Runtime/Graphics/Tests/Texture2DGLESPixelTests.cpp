@@ -4,10 +4,12 @@
 #include "PlatformDependent/iPhonePlayer/Testing/QRImages.h"
 #include "PlatformDependent/iPhonePlayer/ZbarLib.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/GfxDevice/opengles/Tests/KeepPNG.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Graphics/Image/PixelWords.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureImageLoad.h"
 #include "Runtime/Math/Color.h"
@@ -197,6 +199,40 @@ TEST_F(Texture2DGLESPixelTest, ATextureRedOnTopLandsInTheTopRows)
 }
 // The QR road: an image-folder camera's frame (a PNG file decoded to BGRA, rows top-down) is
 // copied into a texture the way the login screen does, drawn, read back and decoded.
+// The scan texture's level (alpha first in memory) written whole from colours, by eight-pixel
+// shuffles and pixel by pixel: both uploads draw the colours given, pixel for pixel.
+TEST_F(Texture2DGLESPixelTest, AnAlphaFirstTextureWrittenWholeDrawsTheColoursGiven)
+{
+    // Red across, green up, blue in a checkerboard of 80 x 60 cells, alpha opaque.
+    std::vector<ColorRGBA32> frame(static_cast<size_t>(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            frame[static_cast<size_t>(y) * kWidth + x] =
+                ColorRGBA32(static_cast<uint8_t>(x * 255 / (kWidth - 1)), static_cast<uint8_t>(y * 255 / (kHeight - 1)),
+                            ((x / 80 + y / 60) % 2) != 0 ? 255 : 0, 255);
+    const bool wideBefore = PixelWords::AllowWideShuffles(true);
+    for (const bool wide : {true, false})
+    {
+        SCOPED_TRACE(wide ? "wide" : "narrow");
+        PixelWords::AllowWideShuffles(wide);
+        Texture2D* texture = Make(kWidth, kHeight, kTexFormatARGB32);
+        texture->SetPixels32(0, frame.data(), static_cast<int>(frame.size()));
+        texture->Apply(false, false);
+        ASSERT_TRUE(texture->IsUploaded());
+        DrawFullTarget(*texture);
+        const std::vector<RealGfxDeviceGLES::Pixel> back = gles.Read(kWidth, kHeight);
+        ASSERT_EQ(back.size(), frame.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < frame.size(); ++i)
+            differing += std::memcmp(&frame[i], back[i].data(), 4) != 0 ? 1 : 0;
+        EXPECT_EQ(differing, 0u) << "pixel (1, 0) reads " << RealGfxDeviceGLES::Text(back[1]);
+        KeepPNG(back, kWidth, kHeight, wide ? "argb-scan-wide.png" : "argb-scan-narrow.png");
+        EXPECT_EQ(gles.DrainGLErrors(), 0u);
+        DestroyTextures();
+    }
+    PixelWords::AllowWideShuffles(wideBefore);
+}
+
 TEST_F(Texture2DGLESPixelTest, ACameraFrameThroughATextureDecodesToItsText)
 {
     const std::string text = "orvane-qr-road 0123456789";

@@ -322,6 +322,52 @@ TEST_F(InvokableCallListTest, ANestedInvocationRebuildsTheListAndTheOuterWalkGoe
     EXPECT_EQ(Calls(), (Strings{"nested", "a.OnVoid", "b.OnVoid", "b.OnVoid"}));
 }
 
+// The outer walk goes on over the rebuilt list whatever its new length: shorter (the old
+// entries past its end must not run), as long, or longer (its new entries must run, also when
+// the rebuild moved the list's storage).
+TEST_F(InvokableCallListTest, AfterANestedRebuildTheOuterWalkTakesTheRebuiltListsLength)
+{
+    Listener* listeners[] = {&MakeListener("a"), &MakeListener("b"), &MakeListener("c")};
+    MonoMethod* onVoid = MethodOf(m_Listener, "OnVoid");
+    struct Case
+    {
+        int rebuiltLength;
+        Strings calls; // besides "nested": the rebuilt entries, then the outer walk's from index 1
+    };
+    const Case cases[] = {
+        {1, {"a"}},
+        {2, {"a", "b", "b"}},
+        {3, {"a", "b", "c", "b", "c"}},
+        {9, {"a", "b", "c", "a", "b", "c", "a", "b", "c", "b", "c", "a", "b", "c", "a", "b", "c"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.rebuiltLength);
+        Calls().clear();
+        InvokableCallList list;
+        bool nested = false;
+        Hook hook;
+        hook.action = [&]
+        {
+            if (nested)
+                return;
+            nested = true;
+            list.Clear();
+            for (int k = 0; k < c.rebuiltLength; ++k)
+                list.AddListener(CallOf(*listeners[k % 3], onVoid));
+            Calls().push_back("nested");
+            list.Invoke({});
+        };
+        list.AddListener(HookCall(hook));
+        list.AddListener(CallOf(*listeners[0], onVoid));
+        list.Invoke({});
+        Strings expected{"nested"};
+        for (const std::string& name : c.calls)
+            expected.push_back(name + ".OnVoid");
+        EXPECT_EQ(Calls(), expected);
+    }
+}
+
 TEST_F(InvokableCallListTest, ADestroyedTargetIsSkippedAndStaysCounted)
 {
     Listener& a = MakeListener("a");
