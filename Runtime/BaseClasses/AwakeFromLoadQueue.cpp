@@ -127,6 +127,14 @@ void AwakeFromLoadQueue::Add(Object& object, const TypeTree*, bool, int)
         m_LastQueueIndex = DetermineQueueIndex(item.classID);
     }
     m_ItemArrays[m_LastQueueIndex].push_back(item);
+    m_AllRegistered = false;
+}
+
+Object* AwakeFromLoadQueue::CurrentObjectOf(const Item& item) const
+{
+    if (m_AllRegistered && Object::GetInstanceIDTableChanges() == m_RegisteredChanges)
+        return item.object;
+    return InstanceIDToObject(item.instanceID);
 }
 
 void AwakeFromLoadQueue::AwakeFromLoad(int mode, bool checkConsistency)
@@ -140,13 +148,13 @@ void AwakeFromLoadQueue::AwakeFromLoad(int mode, bool checkConsistency)
         {
             for (size_t i = 0; i < queue.size(); ++i)
             {
-                if (Object* object = InstanceIDToObject(queue[i].instanceID))
+                if (Object* object = CurrentObjectOf(queue[i]))
                     object->CheckConsistency();
             }
         }
         for (size_t i = 0; i < queue.size(); ++i)
         {
-            if (Object* object = InstanceIDToObject(queue[i].instanceID))
+            if (Object* object = CurrentObjectOf(queue[i]))
                 object->AwakeFromLoad(static_cast<AwakeFromLoadMode>(mode));
         }
     }
@@ -155,15 +163,21 @@ void AwakeFromLoadQueue::AwakeFromLoad(int mode, bool checkConsistency)
 void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
 {
     std::vector<Object*> objects;
+    bool allEntered = true;
+    uint32_t changes = 0;
     LockObjectCreation();
     for (const dynamic_array<Item>& queue : m_ItemArrays)
     {
         objects.clear();
         for (size_t i = 0; i < queue.size(); ++i)
             objects.push_back(queue[i].object);
-        Object::RegisterInstanceIDsNoLock(objects.data(), objects.size());
+        allEntered = Object::RegisterInstanceIDsNoLock(objects.data(), objects.size(), &changes) && allEntered;
     }
     UnlockObjectCreation();
+    // A later queue's entries do not move an earlier one's: the count after the last queue
+    // stands for all of them.
+    m_AllRegistered = allEntered;
+    m_RegisteredChanges = changes;
 }
 
 void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad()
@@ -173,10 +187,18 @@ void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad()
         SortItemsByInstanceID(queue);
         for (size_t i = 0; i < queue.size(); ++i)
         {
+            // Both the object and its ID's slot: which one the next step reads depends on
+            // whether an awake before it changed the registry. Prefetching memory that was
+            // freed meanwhile is harmless.
             if (i + Object::kInstanceIDPrefetchDistance < queue.size())
-                Object::PrefetchInstanceID(queue[i + Object::kInstanceIDPrefetchDistance].instanceID);
-            // Looked up again: an earlier awake may have destroyed it.
-            if (Object* object = InstanceIDToObject(queue[i].instanceID))
+            {
+                const Item& ahead = queue[i + Object::kInstanceIDPrefetchDistance];
+                __builtin_prefetch(ahead.object);
+                if (!m_AllRegistered)
+                    Object::PrefetchInstanceID(ahead.instanceID);
+            }
+            // Found again: an earlier awake may have destroyed it.
+            if (Object* object = CurrentObjectOf(queue[i]))
                 PersistentManagerAwakeSingleObject(*object, kPersistentManagerAwakeFromLoadMode);
         }
     }
@@ -189,6 +211,7 @@ void AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(Object& object, int 
 
 void AwakeFromLoadQueue::Clear()
 {
+    m_AllRegistered = false;
     for (dynamic_array<Item>& queue : m_ItemArrays)
         queue.clear_dealloc();
 }

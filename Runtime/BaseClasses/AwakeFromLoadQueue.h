@@ -5,6 +5,8 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <cstdint>
+
 class Object;
 class TypeTree;
 
@@ -46,7 +48,15 @@ public:
     const dynamic_array<Item>& GetQueue(int index) const { return m_ItemArrays[index]; }
 
 private:
+    // The object an item's ID names now: its own while the registry has not changed since
+    // every item was entered with it, else looked up again.
+    Object* CurrentObjectOf(const Item& item) const;
+
     dynamic_array<Item> m_ItemArrays[kMaxQueues];
     int m_LastClassID = -1;
     int m_LastQueueIndex = 0;
+    // Set when RegisterObjectInstanceIDs entered every item, with the registry's change count
+    // right after; cleared when items are added or dropped.
+    bool m_AllRegistered = false;
+    uint32_t m_RegisteredChanges = 0;
 };

@@ -503,27 +503,31 @@ void Object::RegisterInstanceIDNoLock(Object* object)
     InsertObjectInMap(object);
 }
 
-void Object::RegisterInstanceIDsNoLock(Object* const* objects, size_t count)
+bool Object::RegisterInstanceIDsNoLock(Object* const* objects, size_t count, uint32_t* changes)
 {
     InstanceIDTable* table = IDTable();
     if (table == nullptr)
     {
         for (size_t i = 0; i < count; ++i)
             CalculateCachedClassID(objects[i]);
-        return;
+        return false;
     }
     // The object two strides ahead is fetched, then its ID's slot one stride ahead.
     constexpr size_t kAhead = kInstanceIDPrefetchDistance;
-    table->InsertEach(count,
-                      [&](size_t i)
-                      {
-                          if (i + 2 * kAhead < count)
-                              __builtin_prefetch(objects[i + 2 * kAhead]);
-                          if (i + kAhead < count)
-                              table->Prefetch(objects[i + kAhead]->GetInstanceID());
-                          CalculateCachedClassID(objects[i]);
-                          return std::pair<int, Object*>(objects[i]->GetInstanceID(), objects[i]);
-                      });
+    const InstanceIDTable::InsertEachResult result =
+        table->InsertEach(count,
+                          [&](size_t i)
+                          {
+                              if (i + 2 * kAhead < count)
+                                  __builtin_prefetch(objects[i + 2 * kAhead]);
+                              if (i + kAhead < count)
+                                  table->Prefetch(objects[i + kAhead]->GetInstanceID());
+                              CalculateCachedClassID(objects[i]);
+                              return std::pair<int, Object*>(objects[i]->GetInstanceID(), objects[i]);
+                          });
+    if (changes != nullptr)
+        *changes = result.changes;
+    return result.entered == count;
 }
 
 void Object::InsertObjectInMap(Object* object)
@@ -586,6 +590,12 @@ void Object::PrefetchInstanceID(int instanceID)
 {
     if (InstanceIDTable* table = IDTable())
         table->Prefetch(instanceID);
+}
+
+uint32_t Object::GetInstanceIDTableChanges()
+{
+    InstanceIDTable* table = IDTable();
+    return table != nullptr ? table->Changes() : 1;
 }
 
 size_t Object::GetLoadedObjectCount()

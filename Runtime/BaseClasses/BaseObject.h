@@ -193,7 +193,9 @@ public:
     static void RegisterInstanceID(Object* object);
     static void RegisterInstanceIDNoLock(Object* object);
     // RegisterInstanceIDNoLock of each, in order, holding the table once for all of them.
-    static void RegisterInstanceIDsNoLock(Object* const* objects, size_t count);
+    // True when every one was entered; changes then receives the table's change count as
+    // the last one was (see GetInstanceIDTableChanges).
+    static bool RegisterInstanceIDsNoLock(Object* const* objects, size_t count, uint32_t* changes = nullptr);
     static void InsertObjectInMap(Object* object);
     static void DoneLoadingManagers();
 
@@ -202,6 +204,10 @@ public:
     // A hint for walks over many IDs: starts fetching the table slot a later lookup or
     // registration of the ID reads; changes nothing.
     static void PrefetchInstanceID(int instanceID);
+    // A count that moves with every entry or removal of the table (odd while one is under
+    // way): while it equals a count taken when IDs were entered, they still name the objects
+    // they were entered with.
+    static uint32_t GetInstanceIDTableChanges();
     // How many IDs ahead such walks ask: enough to overlap the misses, few enough to stay cached.
     static constexpr int kInstanceIDPrefetchDistance = 8;
     static size_t GetLoadedObjectCount();

@@ -43,17 +43,28 @@ public:
     // nothing was entered.
     bool Insert(int instanceID, Object* object);
     // Insert of entryAt(0) .. entryAt(count - 1), each an (ID, object) pair, in that order
-    // under one hold of the mutex; readers still see one change at a time.
+    // under one hold of the mutex; readers still see one change at a time. Tells how many
+    // were entered and the change count the table had when the last was.
+    struct InsertEachResult
+    {
+        size_t entered;
+        uint32_t changes;
+    };
     template<class EntryAt>
-    void InsertEach(size_t count, EntryAt&& entryAt)
+    InsertEachResult InsertEach(size_t count, EntryAt&& entryAt)
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
+        size_t entered = 0;
         for (size_t i = 0; i < count; ++i)
         {
             const auto [instanceID, object] = entryAt(i);
-            InsertLocked(instanceID, object);
+            entered += InsertLocked(instanceID, object) ? 1 : 0;
         }
+        return {entered, m_Version.load(std::memory_order_relaxed)};
     }
+    // Any thread, no lock: a count that moves with every insert and erase (odd while one is
+    // under way). While it still equals what a writer last saw, no entry has changed since.
+    uint32_t Changes() const { return m_Version.load(std::memory_order_acquire); }
     // Only the entry of this very object goes.
     bool Erase(int instanceID, const Object* object);
     size_t Size() const;

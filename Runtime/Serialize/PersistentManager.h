@@ -179,9 +179,11 @@ private:
     void PostReadActivationQueue(int instanceID, const TypeTree* typeTree, bool didSafeRead,
                                  ThreadedAwakeData* entry = nullptr, uint64_t entryChanges = 0);
     // Produces (or finds) the queue entry, reads the object under the file being read, runs
-    // the post-read step and the progress callbacks. The caller holds the load lock.
+    // the post-read step and the progress callbacks. The caller holds the load lock, and the
+    // integration lock once when integrationLockHeld says so: it is let go for the read.
     Object* ReadIntoActivationQueue(SerializedFile& file, const SerializedObjectIdentifier& identifier, int instanceID,
-                                    bool persistent, LoadProgress* progress, int upcomingInstanceID = 0);
+                                    bool persistent, LoadProgress* progress, int upcomingInstanceID = 0,
+                                    bool integrationLockHeld = false);
 
     std::deque<StreamNameSpace> m_Streams;                         // entries stay in place as files are added
     std::vector<std::vector<std::pair<int, int>>> m_GlobalToLocal; // sorted (key, value) per file

@@ -319,7 +319,7 @@ void PersistentManager::PostReadActivationQueue(int instanceID, const TypeTree* 
 
 Object* PersistentManager::ReadIntoActivationQueue(SerializedFile& file, const SerializedObjectIdentifier& identifier,
                                                    int instanceID, bool persistent, LoadProgress* progress,
-                                                   int upcomingInstanceID)
+                                                   int upcomingInstanceID, bool integrationLockHeld)
 {
     uint64_t changes = 0;
     ThreadedAwakeData* data =
@@ -331,8 +331,14 @@ Object* PersistentManager::ReadIntoActivationQueue(SerializedFile& file, const S
     m_ReadingFile = identifier.serializedFileIndex;
     const TypeTree* typeTree = nullptr;
     bool didSafeRead = false;
+    // The read itself never holds the integration lock: it may wait for the disk, and the
+    // main thread integrates meanwhile.
+    if (integrationLockHeld)
+        m_IntegrationLock.Unlock();
     file.ReadObject(identifier.localIdentifierInFile, kCreateObjectFromNonMainThread, persistent, &typeTree,
                     &didSafeRead, *object);
+    if (integrationLockHeld)
+        m_IntegrationLock.Lock();
     m_ReadingFile = reading;
     PostReadActivationQueue(instanceID, typeTree, didSafeRead, data, changes);
     if (progress != nullptr)
@@ -534,17 +540,30 @@ bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, int6
 
     const int reading = m_ReadingFile;
     m_ReadingFile = index;
-    for (int i = 0; i < count; ++i)
     {
-        progress.ItemProcessed();
-        if (instanceIDs[i] == 0)
-            continue;
-        SerializedObjectIdentifier identifier;
-        identifier.serializedFileIndex = index;
-        identifier.localIdentifierInFile = localIDs[i];
-        const int upcoming =
-            i + kActivationQueuePrefetchDistance < count ? instanceIDs[i + kActivationQueuePrefetchDistance] : 0;
-        ReadIntoActivationQueue(*file, identifier, instanceIDs[i], !loadAsScene, &progress, upcoming);
+        // Without callbacks nothing runs between one object's post-read step and the next
+        // one's queue entry but the progress step, so the integration lock is kept from the
+        // one to the other: one hold of it an object instead of two, and the steps' own
+        // holds are the recursive lock's cheap re-entries. Callbacks may run anything, so
+        // with them every step takes the lock on its own.
+        const bool holdAcrossObjects = progress.callbacks.empty();
+        if (holdAcrossObjects)
+            m_IntegrationLock.Lock();
+        for (int i = 0; i < count; ++i)
+        {
+            progress.ItemProcessed();
+            if (instanceIDs[i] == 0)
+                continue;
+            SerializedObjectIdentifier identifier;
+            identifier.serializedFileIndex = index;
+            identifier.localIdentifierInFile = localIDs[i];
+            const int upcoming =
+                i + kActivationQueuePrefetchDistance < count ? instanceIDs[i + kActivationQueuePrefetchDistance] : 0;
+            ReadIntoActivationQueue(*file, identifier, instanceIDs[i], !loadAsScene, &progress, upcoming,
+                                    holdAcrossObjects);
+        }
+        if (holdAcrossObjects)
+            m_IntegrationLock.Unlock();
     }
     m_ReadingFile = reading;
     LoadRemainingPreallocatedObjectsInternal();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -24,6 +25,20 @@ std::vector<std::string>& Journal()
     return s_Journal;
 }
 
+// What an object does when it is awoken, by its tag (runs after its journal line).
+std::map<std::string, std::function<void()>>& AwakeActions()
+{
+    static std::map<std::string, std::function<void()>> s_Actions;
+    return s_Actions;
+}
+
+void RunAwakeAction(const std::string& tag)
+{
+    auto found = AwakeActions().find(tag);
+    if (found != AwakeActions().end())
+        found->second();
+}
+
 // Each kind records "awake <tag> <mode>" and "check <tag>".
 #define AWAKE_QUEUE_RECORDING_CLASS(TYPE, PARENT, CLASSID)                                                             \
     class TYPE : public PARENT                                                                                         \
@@ -34,6 +49,7 @@ std::vector<std::string>& Journal()
         void AwakeFromLoad(AwakeFromLoadMode mode) override                                                            \
         {                                                                                                              \
             Journal().push_back("awake " + tag + " " + std::to_string(int(mode)));                                     \
+            RunAwakeAction(tag);                                                                                       \
         }                                                                                                              \
         void CheckConsistency() override { Journal().push_back("check " + tag); }                                      \
         std::string tag;                                                                                               \
@@ -79,12 +95,14 @@ protected:
     void SetUp() override
     {
         Journal().clear();
+        AwakeActions().clear();
         BehaviourScripts().clear();
         ObjectModelTesting::StartObjectModel(&RegisterQueuedClasses);
         m_PreviousScriptHook = SetBehaviourScriptInstanceIDHook(&QueuedBehaviourScript);
     }
     void TearDown() override
     {
+        AwakeActions().clear();
         SetBehaviourScriptInstanceIDHook(m_PreviousScriptHook);
         ObjectModelTesting::StopObjectModel();
     }
@@ -225,5 +243,103 @@ TEST_F(AwakeFromLoadQueueTest, BehavioursAwakenByExecutionOrderThenFromTheHigher
     for (const std::string& tag : sameOrder)
         expected.push_back("awake " + tag + " 0");
     EXPECT_EQ(Journal(), expected);
+}
+// Each awake reaches the object its ID names at that moment, as a lookup in the registry
+// would: not one an earlier awake destroyed, not a queued object the registry refused for an ID
+// it already had, and the object that took over an ID meanwhile. Both awake orders, each case
+// over a queue long enough that the items concerned are several places apart.
+TEST_F(AwakeFromLoadQueueTest, EachAwakeReachesTheObjectItsIDNamesAtThatMoment)
+{
+    enum class Case
+    {
+        Plain,
+        EarlierAwakeDestroysALaterObject,
+        TwoQueuedObjectsShareAnID,
+        TheIDIsTakenByALoadedObject,
+        EarlierAwakeHandsALaterIDToAnotherObject,
+    };
+    struct Outcome
+    {
+        Case which;
+        const char* name;
+        // What the awakes of the items of q40 reach.
+        std::vector<std::string> awakesOf40;
+    };
+    const Outcome outcomes[] = {
+        {Case::Plain, "plain", {"awake q40"}},
+        {Case::EarlierAwakeDestroysALaterObject, "destroyed", {}},
+        {Case::TwoQueuedObjectsShareAnID, "shared ID", {"awake q40", "awake q40"}},
+        {Case::TheIDIsTakenByALoadedObject, "loaded before", {"awake loaded40"}},
+        {Case::EarlierAwakeHandsALaterIDToAnotherObject, "ID handed over", {"awake new40"}},
+    };
+    int base = 0; // each round's objects stay registered: every round takes IDs of its own
+    for (const bool persistentOrder : {true, false})
+        for (const Outcome& outcome : outcomes)
+        {
+            base += 1000;
+            SCOPED_TRACE(std::string(outcome.name) + (persistentOrder ? ", persistent order" : ", scene order"));
+            Journal().clear();
+            AwakeActions().clear();
+            std::vector<Object*> unregistered;
+            AwakeFromLoadQueue queue(kMemTempAlloc);
+            // Assets q2, q4, ... q80 under IDs base + 2 ... base + 80: the ones concerned sit
+            // well apart in the awake order.
+            std::map<int, QueuedAsset*> queued;
+            for (int k = 80; k >= 2; k -= 2)
+            {
+                const std::string tag = "q" + std::to_string(k);
+                queued[k] = &Make<QueuedAsset>(tag.c_str(), base + k);
+            }
+            if (outcome.which == Case::TheIDIsTakenByALoadedObject)
+                Object::RegisterInstanceID(&Make<QueuedAsset>("loaded40", base + 40));
+            for (auto& [k, object] : queued)
+                queue.Add(*object);
+            if (outcome.which == Case::TwoQueuedObjectsShareAnID)
+            {
+                QueuedAsset& twin = Make<QueuedAsset>("twin40", base + 40);
+                queue.Add(twin);
+                unregistered.push_back(&twin);
+            }
+            if (outcome.which == Case::EarlierAwakeDestroysALaterObject)
+                AwakeActions()["q10"] = [&] { UnloadObject(queued[40]); };
+            if (outcome.which == Case::EarlierAwakeHandsALaterIDToAnotherObject)
+                AwakeActions()["q10"] = [&]
+                {
+                    UnloadObject(queued[40]);
+                    QueuedAsset* taker = static_cast<QueuedAsset*>(
+                        Object::Produce(QueuedAsset::kClassID, base + 40, kMemBaseObject, kCreateObjectDefault));
+                    taker->tag = "new40";
+                };
+            queue.RegisterObjectInstanceIDs();
+            if (persistentOrder)
+                queue.PersistentManagerAwakeFromLoad();
+            else
+                queue.AwakeFromLoad(kDefaultAwakeFromLoad, false);
+
+            std::vector<std::string> awakesOf40;
+            std::vector<int> others;
+            const std::string mode = persistentOrder ? " 3" : " 0";
+            for (std::string line : Journal())
+            {
+                ASSERT_GE(line.size(), mode.size());
+                ASSERT_EQ(line.substr(line.size() - mode.size()), mode) << line;
+                line.resize(line.size() - mode.size());
+                if (line.size() >= 2 && line.compare(line.size() - 2, 2, "40") == 0)
+                    awakesOf40.push_back(line);
+                else
+                    others.push_back(std::stoi(line.substr(line.find(" q") + 2)));
+            }
+            EXPECT_EQ(awakesOf40, outcome.awakesOf40);
+            // Every other object is awoken once, in ascending ID.
+            std::vector<int> expectedOthers;
+            for (const auto& [k, object] : queued)
+                if (k != 40)
+                    expectedOthers.push_back(k);
+            EXPECT_EQ(others, expectedOthers);
+            if (outcome.which == Case::TheIDIsTakenByALoadedObject)
+                unregistered.push_back(queued[40]);
+            for (Object* object : unregistered)
+                delete_object_internal_step2(object);
+        }
 }
 } // namespace AwakeQueueTesting

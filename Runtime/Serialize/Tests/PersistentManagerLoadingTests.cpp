@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -251,6 +252,103 @@ TEST_F(PersistentManagerTest, AWholeFileKeepsItsObjectsTheirIDsAndTheAwakeOrder)
     EXPECT_EQ(Journal(), expected);
     for (const auto& [local, id] : ids)
         ASSERT_NE(Object::IDToPointer(id), nullptr) << local;
+}
+
+// A whole-file load keeps the integration lock from one object to the next when no progress
+// callback runs between them; either way each object's read runs without it (another thread
+// can take it then), it is free after the load, and the same objects, IDs and awakes come out.
+// The list names objects of both kinds with references, one local ID twice and two the file
+// lacks.
+TEST_F(PersistentManagerTest, AWholeFileReadsEachObjectWithoutTheIntegrationLockWithOrWithoutCallbacks)
+{
+    constexpr int kCount = 120;
+    std::vector<StoredObject> objects;
+    for (int64_t local = 1; local <= kCount; ++local)
+    {
+        StoredObject object{local, int(local) * 10};
+        if ((local / 4) % 2 == 1)
+            object.classID = StoredManager::kClassID;
+        if (local % 3 == 0 && local < kCount)
+            object.strongID = local + 1;
+        if (local % 7 == 0)
+            object.weakID = local - 1;
+        objects.push_back(object);
+    }
+    std::vector<int64_t> list;
+    for (int64_t local = kCount; local >= 1; --local)
+    {
+        list.push_back(local);
+        if (local == 60)
+            list.push_back(kCount + 5); // not in the file
+    }
+    list.push_back(33);      // again
+    list.push_back(-kCount); // not in the file
+    const auto threadCanTakeTheLock = [&]
+    {
+        bool taken = false;
+        std::thread probe(
+            [&]
+            {
+                Mutex& integration = Manager().GetIntegrationMutex();
+                taken = integration.TryLock();
+                if (taken)
+                    integration.Unlock();
+            });
+        probe.join();
+        return taken;
+    };
+    int readsUnderTheLock = 0;
+    gWhileReading = [&](int) { readsUnderTheLock += threadCanTakeTheLock() ? 0 : 1; };
+
+    struct Outcome
+    {
+        std::vector<std::string> journal;
+        std::vector<int> instanceIDs;
+        std::map<int, int> values; // instance ID -> value read
+        size_t queued = 0;
+        std::vector<int> calledBack;
+    };
+    const auto load = [&](const std::string& name, bool withCallback)
+    {
+        WriteStoredFile(name, objects);
+        Outcome outcome;
+        Journal().clear();
+        readsUnderTheLock = 0;
+        LoadProgress progress;
+        if (withCallback)
+            progress.callbacks.push_back({[](Object& object, void* user)
+                                          { static_cast<std::vector<int>*>(user)->push_back(object.GetInstanceID()); },
+                                          &outcome.calledBack});
+        std::vector<int64_t> locals = list;
+        outcome.instanceIDs.assign(locals.size(), 0);
+        EXPECT_FALSE(Manager().LoadFileCompletelyThreaded(name, locals.data(), outcome.instanceIDs.data(),
+                                                          int(locals.size()), false, progress));
+        EXPECT_EQ(readsUnderTheLock, 0);
+        EXPECT_TRUE(threadCanTakeTheLock());
+        outcome.queued = Manager().GetActivationQueueSize();
+        for (int id : outcome.instanceIDs)
+            if (Object* object = Manager().GetPartiallyLoadedObject(id))
+                outcome.values[id - outcome.instanceIDs.front()] =
+                    object->GetClassID() == StoredManager::kClassID ? static_cast<StoredManager*>(object)->fields.value
+                                                                    : static_cast<StoredThing*>(object)->fields.value;
+        Manager().IntegrateAllThreadedObjects();
+        outcome.journal = Journal();
+        const int first = outcome.instanceIDs.front();
+        for (int& id : outcome.instanceIDs)
+            id -= first; // each file has its own IDs: compared by offset
+        return outcome;
+    };
+    const Outcome held = load("held", false);
+    const Outcome stepwise = load("stepwise", true);
+    EXPECT_EQ(held.queued, size_t(kCount));
+    EXPECT_EQ(held.values.size(), size_t(kCount));
+    EXPECT_EQ(held.journal, stepwise.journal);
+    EXPECT_EQ(held.instanceIDs, stepwise.instanceIDs);
+    EXPECT_EQ(held.values, stepwise.values);
+    EXPECT_EQ(held.queued, stepwise.queued);
+    EXPECT_EQ(stepwise.calledBack.size(), size_t(kCount) + 1); // the object named twice is read twice
+    EXPECT_EQ(CountInJournal("threaded 330"), 2u);
+    EXPECT_EQ(CountInJournal("awake 330 3"), 1u);
 }
 
 TEST_F(PersistentManagerTest, ObjectsAreFoundByTheirWhole64BitLocalID)
