@@ -253,6 +253,15 @@ function(_orvane_filter_test_files out filter)
     set(${out} ${_kept} PARENT_SCOPE)
 endfunction()
 
+# Test files that a filtered program (ORVANE_TEST_FILTER_<library>) compiles in their own module's
+# merged unit, not in the one its modules' kept files share: their file-local names clash with
+# another module's.
+set(ORVANE_FILTERED_UNIT_OWN_MODULE
+    # Their anonymous-namespace `Recorder`, `Bytes`, `Journal` and thread helpers.
+    FakeDriverGLES.cpp SubstanceSystemTests.cpp JobSystemTests.cpp ThreadTests.cpp
+    # The engine's `MessageHandler` (GameObject.h) against the game's, which the others include.
+    CommonDlgFixture.cpp PassportLoginDlgTests.cpp)
+
 # orvane_module_tests(<library>): adds the calling folder's Tests/ to the library's test
 # program, if that module's tests are built.
 function(orvane_module_tests library)
@@ -286,11 +295,29 @@ function(orvane_module_tests library)
         endif()
         return()
     endif()
+    set(_group "${_module}_Tests")
     if(DEFINED ORVANE_TEST_FILTER_${library})
         _orvane_filter_test_files(_tests "${ORVANE_TEST_FILTER_${library}}" ${_tests})
+        # A filter leaves most modules a test file or two, each a unit of its own that parsed and
+        # compiled again the headers the program's tests share: the files a filter keeps share
+        # units across the program's modules, bar those whose file-local names clash with
+        # another module's (ORVANE_FILTERED_UNIT_OWN_MODULE), which keep to their module's unit.
+        set(_own "")
+        foreach(file ${_tests})
+            get_filename_component(_name ${file} NAME)
+            if(_name IN_LIST ORVANE_FILTERED_UNIT_OWN_MODULE)
+                list(APPEND _own ${file})
+            endif()
+        endforeach()
+        if(_own)
+            list(REMOVE_ITEM _tests ${_own})
+            orvane_add_sources(${library}_tests "${_module}_Tests" ${_own})
+            set_property(GLOBAL PROPERTY ORVANE_HAS_TESTS_${library} ON)
+        endif()
+        set(_group "filtered_Tests")
     endif()
     if(_tests)
-        orvane_add_sources(${library}_tests "${_module}_Tests" ${_tests})
+        orvane_add_sources(${library}_tests "${_group}" ${_tests})
         set_property(GLOBAL PROPERTY ORVANE_HAS_TESTS_${library} ON)
     endif()
 endfunction()
