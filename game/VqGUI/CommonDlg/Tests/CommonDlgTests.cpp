@@ -9,6 +9,7 @@
 #include "game/Network/NetWorkLogic.h"
 #include "game/Network/Tests/LoopbackPeer.h"
 #include "game/VqGUI/CommonDlg/Tests/CommonDlgFixture.h"
+#include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/Time.h"
 
 #include <gtest/gtest.h>
