@@ -104,7 +104,10 @@ endif()
 # left most units half full. A test program's units keep to one module's tests, whose
 # file-local helpers often share names with other modules'. Our own function rather than
 # CMake's switch for this, so that the unit files can be read. A file that cannot share a unit
-# is named in ORVANE_MERGED_UNIT_EXCLUDE (in its folder's list, before the module is added).
+# is named in ORVANE_MERGED_UNIT_EXCLUDE (in its folder's list, before the module is added);
+# files that cannot share a unit with the rest of their target but can with each other (the
+# game's users of its event bus, whose header clashes with the engine's object headers) are
+# named in ORVANE_MERGED_UNIT_APART and packed into units of their own.
 # Units of 100: most of an instrumented unit's time is the code generation of the inline and
 # template code its files share, so fewer, larger units compile it fewer times; units of 200
 # saved little more while their largest took twice as long.
@@ -116,32 +119,44 @@ set(ORVANE_MERGED_UNIT_SIZE 100 CACHE STRING "Sources per merged unit")
 # The units are written once every module is known (_orvane_write_merged_units).
 function(orvane_add_sources target tag)
     set(_cxx "")
+    set(_apart "")
     set(_alone "")
     foreach(src ${ARGN})
         get_filename_component(_name ${src} NAME)
-        if(src MATCHES "\\.(cpp|cc)$" AND ORVANE_MERGED_UNITS AND NOT _name IN_LIST ORVANE_MERGED_UNIT_EXCLUDE)
-            list(APPEND _cxx ${src})
-        else()
+        if(NOT src MATCHES "\\.(cpp|cc)$" OR NOT ORVANE_MERGED_UNITS OR _name IN_LIST ORVANE_MERGED_UNIT_EXCLUDE)
             list(APPEND _alone ${src})
+        elseif(_name IN_LIST ORVANE_MERGED_UNIT_APART)
+            list(APPEND _apart ${src})
+        else()
+            list(APPEND _cxx ${src})
         endif()
     endforeach()
-    target_sources(${target} PRIVATE ${_alone} ${_cxx})
-    if(NOT _cxx)
+    target_sources(${target} PRIVATE ${_alone} ${_cxx} ${_apart})
+    if(NOT _cxx AND NOT _apart)
         return()
     endif()
-    set_source_files_properties(${_cxx} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+    set_source_files_properties(${_cxx} ${_apart} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
     get_target_property(_type ${target} TYPE)
     if(_type STREQUAL "EXECUTABLE")
         string(MAKE_C_IDENTIFIER "${target}_${tag}" _group)
     else()
         string(MAKE_C_IDENTIFIER "${target}" _group)
     endif()
-    get_property(_known GLOBAL PROPERTY ORVANE_MERGED_GROUPS)
-    if(NOT _group IN_LIST _known)
-        set_property(GLOBAL APPEND PROPERTY ORVANE_MERGED_GROUPS ${_group})
-        set_property(GLOBAL PROPERTY ORVANE_MERGED_TARGET_${_group} ${target})
+    if(_cxx)
+        _orvane_add_to_merged_group(${target} ${_group} ${_cxx})
     endif()
-    set_property(GLOBAL APPEND PROPERTY ORVANE_MERGED_SOURCES_${_group} ${_cxx})
+    if(_apart)
+        _orvane_add_to_merged_group(${target} ${_group}_apart ${_apart})
+    endif()
+endfunction()
+
+function(_orvane_add_to_merged_group target group)
+    get_property(_known GLOBAL PROPERTY ORVANE_MERGED_GROUPS)
+    if(NOT group IN_LIST _known)
+        set_property(GLOBAL APPEND PROPERTY ORVANE_MERGED_GROUPS ${group})
+        set_property(GLOBAL PROPERTY ORVANE_MERGED_TARGET_${group} ${target})
+    endif()
+    set_property(GLOBAL APPEND PROPERTY ORVANE_MERGED_SOURCES_${group} ${ARGN})
 endfunction()
 
 # Runs at the end of the top-level list: packs each group's sources into units.

@@ -274,4 +274,10 @@ void GameManager::RegisterGameNetMsg()
     MsgItemInfoEx::RegisterHandler();
     MsgOfficialTvr::RegisterHandler();
 }
+
+HeroData* SessionHero()
+{
+    GameManager* game = Singleton<GameManager>::Get();
+    return game != nullptr ? &game->GetHeroData() : nullptr;
+}
 } // namespace GameLogic

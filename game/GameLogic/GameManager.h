@@ -172,4 +172,7 @@ private:
     Network::MessageHandlerMgr m_GameNetHandlers;
     std::unique_ptr<GameLogic::VqGameData> m_GameData;
 };
+
+// The hero of the game session, through the game manager (made on first use).
+HeroData* SessionHero();
 } // namespace GameLogic

@@ -25,15 +25,9 @@ namespace VqGUI::Social
 {
 namespace
 {
-GameLogic::HeroData* Hero()
-{
-    GameLogic::GameManager* game = Singleton<GameLogic::GameManager>::Get();
-    return game != nullptr ? &game->GetHeroData() : nullptr;
-}
-
 bool IsHeroName(const std::string& name)
 {
-    const GameLogic::HeroData* hero = Hero();
+    const GameLogic::HeroData* hero = GameLogic::SessionHero();
     return hero != nullptr && !hero->HeroName.empty() && hero->HeroName == name;
 }
 
@@ -126,7 +120,7 @@ void SocialPopMenu::BtnPlayerInfo()
         return;
     }
     // The query goes by name: the viewed player's id is not known yet.
-    if (GameLogic::HeroData* hero = Hero())
+    if (GameLogic::HeroData* hero = GameLogic::SessionHero())
         hero->GetDummy().Id = 0;
     Network::StructMsg::MsgName::QueryChaterDetaiInfo(m_Name);
 }

@@ -57,16 +57,10 @@ void Note(const char* call)
     calls.emplace_back(call);
 }
 
-GameLogic::HeroData* Hero()
-{
-    GameLogic::GameManager* game = Singleton<GameLogic::GameManager>::Get();
-    return game != nullptr ? &game->GetHeroData() : nullptr;
-}
-
 PigeonHero HeroValues()
 {
     PigeonHero values;
-    if (GameLogic::HeroData* hero = Hero())
+    if (GameLogic::HeroData* hero = GameLogic::SessionHero())
     {
         values.money = hero->m_EMoney;
         values.tokenMoney = hero->m_TokenMoney;
@@ -309,7 +303,7 @@ void WndPigeonSend::Awake()
 {
     s_Instance = this;
     FindParts();
-    if (GameLogic::HeroData* hero = Hero())
+    if (GameLogic::HeroData* hero = GameLogic::SessionHero())
         m_Composer.SetData(hero->m_PigeonSend);
     if (m_ItemPanel)
         m_ItemPanel.GetWrapper()->onSelect = [this] { SelectAction(); };
@@ -400,7 +394,7 @@ void WndPigeonSend::SetSenderForTests(std::function<void(const std::string&)> se
 
 void WndPigeonSend::Reset()
 {
-    if (GameLogic::HeroData* hero = Hero())
+    if (GameLogic::HeroData* hero = GameLogic::SessionHero())
         m_Composer.SetData(hero->m_PigeonSend);
     HidePickers();
     if (m_Cost)
