@@ -121,7 +121,7 @@ bool TextGenerator::PopulateAlways(const std::string& str, const TextGenerationS
         static_cast<TextRenderingPrivate::VerticalWrapMode>(v.verticalOverflow),
         static_cast<TextRenderingPrivate::HorizontalWrapMode>(v.horizontalOverflow), v.updateBounds,
         static_cast<int>(v.textAnchor), Vector2f(v.generationExtents.x, v.generationExtents.y),
-        Vector2f(v.pivot.x, v.pivot.y), v.generateOutOfBounds, v.alignByGeometry);
+        Vector2f(v.pivot.x, v.pivot.y), v.generateOutOfBounds, v.alignByGeometry, true);
     m_LastValid = native.hasGenerated;
     return m_LastValid;
 }
@@ -177,14 +177,17 @@ const std::vector<UILineInfo>& TextGenerator::get_lines()
 
 const ::UI::UIVertex* TextGenerator::GetVertexData(int& count) const
 {
-    const TextRenderingPrivate::ScriptingTextGenerator& native = Native();
+    TextRenderingPrivate::ScriptingTextGenerator& native = Native();
+    native.ApplyPendingMove();
     count = std::min(get_vertexCount(), static_cast<int>(native.vertices.size()));
     return native.vertices.data();
 }
 
 void TextGenerator::GetVertices(std::vector<UIVertex>* list) const
 {
-    CopyRecords(Native().vertices, static_cast<size_t>(get_vertexCount()), list);
+    TextRenderingPrivate::ScriptingTextGenerator& native = Native();
+    native.ApplyPendingMove();
+    CopyRecords(native.vertices, static_cast<size_t>(get_vertexCount()), list);
 }
 
 void TextGenerator::GetCharacters(std::vector<UICharInfo>* list) const
