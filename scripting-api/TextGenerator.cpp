@@ -183,6 +183,19 @@ const ::UI::UIVertex* TextGenerator::GetVertexData(int& count) const
     return native.vertices.data();
 }
 
+const ::UI::UIVertex* TextGenerator::GetVertexDataUnplaced(int& count, bool& placed, Vector3& move) const
+{
+    TextRenderingPrivate::ScriptingTextGenerator& native = Native();
+    count = std::min(get_vertexCount(), static_cast<int>(native.vertices.size()));
+    // Only a move that covers exactly these vertices is handed on; any other is made here.
+    placed = native.PendingMoveCount() != count;
+    if (placed)
+        native.ApplyPendingMove();
+    const Vector3f& offset = native.PendingMoveOffset();
+    move = Vector3(offset.x, offset.y, offset.z);
+    return native.vertices.data();
+}
+
 void TextGenerator::GetVertices(std::vector<UIVertex>* list) const
 {
     TextRenderingPrivate::ScriptingTextGenerator& native = Native();

@@ -65,6 +65,9 @@ struct ScriptingTextGenerator
             MoveAndFlip(vertices.data(), pendingMoveCount, pendingMoveOffset);
         pendingMoveCount = 0;
     }
+    // How many of the first vertices still wait for the move, and by what.
+    int PendingMoveCount() const { return pendingMoveCount; }
+    const Vector3f& PendingMoveOffset() const { return pendingMoveOffset; }
     // Moves count vertices by the offset and negates their y, leaving every other field as it was.
     static void MoveAndFlip(UI::UIVertex* vertices, int count, const Vector3f& offset);
     static Vector3f GetTextOffset(const Vector2f& extents, float freeHeight, int anchor, const Vector2f& pivot,
