@@ -121,7 +121,7 @@ bool TextGenerator::PopulateAlways(const std::string& str, const TextGenerationS
         static_cast<TextRenderingPrivate::VerticalWrapMode>(v.verticalOverflow),
         static_cast<TextRenderingPrivate::HorizontalWrapMode>(v.horizontalOverflow), v.updateBounds,
         static_cast<int>(v.textAnchor), Vector2f(v.generationExtents.x, v.generationExtents.y),
-        Vector2f(v.pivot.x, v.pivot.y), v.generateOutOfBounds, v.alignByGeometry);
+        Vector2f(v.pivot.x, v.pivot.y), v.generateOutOfBounds, v.alignByGeometry, true);
     m_LastValid = native.hasGenerated;
     return m_LastValid;
 }
@@ -177,14 +177,30 @@ const std::vector<UILineInfo>& TextGenerator::get_lines()
 
 const ::UI::UIVertex* TextGenerator::GetVertexData(int& count) const
 {
-    const TextRenderingPrivate::ScriptingTextGenerator& native = Native();
+    TextRenderingPrivate::ScriptingTextGenerator& native = Native();
+    native.ApplyPendingMove();
     count = std::min(get_vertexCount(), static_cast<int>(native.vertices.size()));
+    return native.vertices.data();
+}
+
+const ::UI::UIVertex* TextGenerator::GetVertexDataUnplaced(int& count, bool& placed, Vector3& move) const
+{
+    TextRenderingPrivate::ScriptingTextGenerator& native = Native();
+    count = std::min(get_vertexCount(), static_cast<int>(native.vertices.size()));
+    // Only a move that covers exactly these vertices is handed on; any other is made here.
+    placed = native.PendingMoveCount() != count;
+    if (placed)
+        native.ApplyPendingMove();
+    const Vector3f& offset = native.PendingMoveOffset();
+    move = Vector3(offset.x, offset.y, offset.z);
     return native.vertices.data();
 }
 
 void TextGenerator::GetVertices(std::vector<UIVertex>* list) const
 {
-    CopyRecords(Native().vertices, static_cast<size_t>(get_vertexCount()), list);
+    TextRenderingPrivate::ScriptingTextGenerator& native = Native();
+    native.ApplyPendingMove();
+    CopyRecords(native.vertices, static_cast<size_t>(get_vertexCount()), list);
 }
 
 void TextGenerator::GetCharacters(std::vector<UICharInfo>* list) const

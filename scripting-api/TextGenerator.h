@@ -45,6 +45,10 @@ public:
     // The vertices get_verts lists, where the engine's generator wrote them (no list is filled):
     // valid until the next generation; count is get_vertexCount().
     const ::UI::UIVertex* GetVertexData(int& count) const;
+    // The same vertices for a reader that places each as it copies it: placed is false when
+    // every one of them still waits for the move by move (y negated) that GetVertexData makes.
+    // The generator's own copy stays as it is.
+    const ::UI::UIVertex* GetVertexDataUnplaced(int& count, bool& placed, Vector3& move) const;
     const std::vector<UICharInfo>& get_characters();
     const std::vector<UILineInfo>& get_lines();
     // A null list raises ArgumentException.

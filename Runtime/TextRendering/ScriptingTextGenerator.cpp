@@ -105,11 +105,14 @@ void ScriptingTextGenerator::GetStringRenderInfo(ScriptingTextGenerator& result,
                                                  VerticalWrapMode verticalOverflow,
                                                  HorizontalWrapMode horizontalOverflow, bool updateExtentsOnOverflow,
                                                  int anchor, const Vector2f& extents, const Vector2f& pivot,
-                                                 bool generateBeyondExtents, bool alignByGeometry)
+                                                 bool generateBeyondExtents, bool alignByGeometry, bool deferMove)
 {
     result.hasGenerated = false;
     if (font == nullptr)
         return;
+    // A move the last run left pending goes with its vertices: the layout below writes the
+    // position of every quad it keeps.
+    result.pendingMoveCount = 0;
     resizeTextMaxSize = std::max(resizeTextMinSize, resizeTextMaxSize);
     const int alignment = anchor >= 0 && anchor <= 8 ? anchor % 3 : 0;
     const Vector2f scaled(extents.x * scaleFactor + 0.0001f, extents.y * scaleFactor + 0.0001f);
@@ -154,7 +157,13 @@ void ScriptingTextGenerator::GetStringRenderInfo(ScriptingTextGenerator& result,
     const Vector3f offset = GetTextOffset(used, used.y - bounds.height, anchor, pivot, true);
 
     const int written = std::min(generator->GetQuadCount() * 4, static_cast<int>(result.vertices.size()));
-    MoveAndFlip(result.vertices.data(), written, offset);
+    if (deferMove)
+    {
+        result.pendingMoveCount = written;
+        result.pendingMoveOffset = offset;
+    }
+    else
+        MoveAndFlip(result.vertices.data(), written, offset);
     const std::vector<Vector2f>& cursors = generator->GetCursorPositions();
     const std::vector<float>& advances = generator->GetAdvances();
     const std::vector<LineInfo>& lineInfos = generator->GetLineInfos();

@@ -46,17 +46,37 @@ struct ScriptingTextGenerator
     int vertexCount = 0;
     int fontSizeUsedForBestFit = 0;
 
+    // With deferMove, the vertices are left where the layout put them and the move to the
+    // anchor (with y flipped) waits for ApplyPendingMove: a generator whose caller reads only
+    // the character and line records (an input field laying out its whole text) never pays
+    // for a pass over every vertex. Either way the vertices read after ApplyPendingMove are
+    // the same.
     static void GetStringRenderInfo(ScriptingTextGenerator& result, const std::string& text, Font* font,
                                     ColorRGBA32 color, int fontSize, float scaleFactor, float lineSpacing,
                                     int fontStyle, bool richText, bool resizeTextForBestFit, int resizeTextMinSize,
                                     int resizeTextMaxSize, VerticalWrapMode verticalOverflow,
                                     HorizontalWrapMode horizontalOverflow, bool updateExtentsOnOverflow, int anchor,
                                     const Vector2f& extents, const Vector2f& pivot, bool generateBeyondExtents,
-                                    bool alignByGeometry);
+                                    bool alignByGeometry, bool deferMove = false);
+    // Moves the vertices of the last run into place if that run deferred it; once.
+    void ApplyPendingMove()
+    {
+        if (pendingMoveCount > 0)
+            MoveAndFlip(vertices.data(), pendingMoveCount, pendingMoveOffset);
+        pendingMoveCount = 0;
+    }
+    // How many of the first vertices still wait for the move, and by what.
+    int PendingMoveCount() const { return pendingMoveCount; }
+    const Vector3f& PendingMoveOffset() const { return pendingMoveOffset; }
     // Moves count vertices by the offset and negates their y, leaving every other field as it was.
     static void MoveAndFlip(UI::UIVertex* vertices, int count, const Vector3f& offset);
     static Vector3f GetTextOffset(const Vector2f& extents, float freeHeight, int anchor, const Vector2f& pivot,
                                   bool pixelSnap);
     void InitCharAndLineInfo(int lineCount, int characterCount);
+
+private:
+    // The first pendingMoveCount vertices still wait for the move by pendingMoveOffset.
+    int pendingMoveCount = 0;
+    Vector3f pendingMoveOffset;
 };
 } // namespace TextRenderingPrivate

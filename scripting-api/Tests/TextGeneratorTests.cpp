@@ -112,6 +112,47 @@ TEST_F(TextGeneratorTest, ThePopulateCacheRegeneratesOnlyForAnotherStringOrUnequ
     }
 }
 
+// The listed vertices and the ones read in place are the same, placed at the anchor with y up,
+// whichever is read first and however many generations went by unread.
+TEST_F(TextGeneratorTest, ListedVerticesAndVerticesReadInPlaceArePlacedAlike)
+{
+    const OrvaneEngine::ObjectRefBase font = DejaVu(16);
+    if (!font)
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    TextGenerationSettings settings = Settings(font);
+    settings.textAnchor = OrvaneEngine::TextAnchor::LowerRight;
+    for (bool listFirst : {true, false})
+    {
+        TextGenerator generator;
+        ASSERT_TRUE(generator.Populate("a first text, never read", settings));
+        settings.pivot = OrvaneEngine::Vector2(0.25f, 0.75f);
+        ASSERT_TRUE(generator.Populate("Wq\ttwo\nlines", settings));
+        std::vector<OrvaneEngine::UIVertex> listed;
+        int count = 0;
+        const ::UI::UIVertex* inPlace = nullptr;
+        if (listFirst)
+        {
+            listed = generator.get_verts();
+            inPlace = generator.GetVertexData(count);
+        }
+        else
+        {
+            inPlace = generator.GetVertexData(count);
+            listed = generator.get_verts();
+        }
+        ASSERT_EQ(static_cast<size_t>(count), listed.size());
+        ASSERT_GE(count, 8);
+        for (int i = 0; i < count; ++i)
+        {
+            EXPECT_EQ(listed[static_cast<size_t>(i)].position.x, inPlace[i].position[0]) << i;
+            EXPECT_EQ(listed[static_cast<size_t>(i)].position.y, inPlace[i].position[1]) << i;
+        }
+        // Y up: the first glyph's top is above its bottom.
+        EXPECT_GT(inPlace[0].position[1], inPlace[3].position[1]);
+        settings.pivot = OrvaneEngine::Vector2(0.5f, 0.5f);
+    }
+}
+
 TEST_F(TextGeneratorTest, DejaVuLaysOutAQuadACharacterAndMeasuresItsPreferredWidth)
 {
     const OrvaneEngine::ObjectRefBase font = DejaVu(16);

@@ -58,7 +58,7 @@ void ActiveComponents(Transform& rect, std::vector<I*>& out)
     LayoutRebuilder::StripDisabledBehavioursFromList(*components);
     out.clear();
     for (MonoObject* component : *components)
-        if (I* found = dynamic_cast<I*>(component))
+        if (I* found = CachedDynamicCast<I>(component))
             out.push_back(found);
 }
 
@@ -92,10 +92,10 @@ void PerformLayoutControl(::UI::RectTransform* rect, ControllerAction action)
     if (controllers->empty())
         return;
     for (ILayoutController* controller : *controllers)
-        if (dynamic_cast<ILayoutSelfController*>(controller) != nullptr)
+        if (CachedDynamicCast<ILayoutSelfController>(controller) != nullptr)
             (controller->*action)();
     for (ILayoutController* controller : *controllers)
-        if (dynamic_cast<ILayoutSelfController*>(controller) == nullptr)
+        if (CachedDynamicCast<ILayoutSelfController>(controller) == nullptr)
             (controller->*action)();
     for (int i = 0; i < rect->GetChildrenCount(); ++i)
         PerformLayoutControl(RebuilderRect(&rect->GetChild(i)), action);

@@ -6,6 +6,10 @@
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "scripting-api/UI/ListPool.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 class Object;
@@ -24,6 +28,39 @@ class RectTransformRef;
 
 namespace OrvaneEngine::UI
 {
+// A dynamic_cast that remembers, per vtable, where it found the target. Every layout query
+// casts the same few script and engine types, and a cross-cast through the UI's multiply
+// derived classes walks their bases with a name comparison per step. What a cast answers is a
+// function of the vtable the object points to (its complete type and which of its subobjects
+// the pointer names, or the construction stage), so an offset learned for that vtable is the
+// answer for every object that points to it.
+template<class To, class From>
+To* CachedDynamicCast(From* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    struct Entry
+    {
+        const void* vtable;
+        std::ptrdiff_t offset;
+    };
+    constexpr std::ptrdiff_t kNotTarget = PTRDIFF_MIN;
+    constexpr size_t kEntries = 64;
+    thread_local Entry cache[kEntries] = {};
+    const void* vtable;
+    std::memcpy(&vtable, static_cast<const void*>(object), sizeof(vtable));
+    const uintptr_t key = reinterpret_cast<uintptr_t>(vtable);
+    Entry& entry = cache[(key >> 3 ^ key >> 9) & (kEntries - 1)];
+    using Byte = std::conditional_t<std::is_const_v<From>, const char, char>;
+    Byte* const from = reinterpret_cast<Byte*>(object);
+    if (entry.vtable == vtable)
+        return entry.offset == kNotTarget ? nullptr : reinterpret_cast<To*>(from + entry.offset);
+    To* const to = dynamic_cast<To*>(object);
+    entry.vtable = vtable;
+    entry.offset = to != nullptr ? reinterpret_cast<Byte*>(to) - from : kNotTarget;
+    return to;
+}
+
 // The native object behind a live script wrapper; null when unbound or destroyed.
 ::Object* NativeOf(const MonoObject* script);
 Orvane::GameObject* GameObjectOf(const MonoObject* script);
@@ -61,7 +98,7 @@ void GetComponentsInParent(Transform* start, std::vector<T*>& out)
         if (!ActiveScriptComponentsAt(*t, *scratch))
             continue;
         for (MonoObject* object : *scratch)
-            if (T* found = dynamic_cast<T*>(object))
+            if (T* found = CachedDynamicCast<T>(object))
                 out.push_back(found);
     }
 }
@@ -72,7 +109,7 @@ T* GetComponent(const Orvane::GameObject& go)
     PooledList<MonoObject*> scratch;
     ScriptComponentsOf(go, *scratch);
     for (MonoObject* object : *scratch)
-        if (T* found = dynamic_cast<T*>(object))
+        if (T* found = CachedDynamicCast<T>(object))
             return found;
     return nullptr;
 }

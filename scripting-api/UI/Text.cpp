@@ -278,7 +278,9 @@ void Text::PopulateMeshFromText(const std::string& text, VertexHelper& toFill)
     // The generator's vertices are read where it wrote them: the same vertices get_verts would
     // list, without filling that list.
     int generated = 0;
-    const ::UI::UIVertex* verts = generator.GetVertexData(generated);
+    bool placed = true;
+    Vector3 move;
+    const ::UI::UIVertex* verts = generator.GetVertexDataUnplaced(generated, placed, move);
     const float unitsPerPixel = 1.0f / get_pixelsPerUnit();
     // The generator's last quad is never drawn.
     const int vertCount = generated - 4;
@@ -287,12 +289,19 @@ void Text::PopulateMeshFromText(const std::string& text, VertexHelper& toFill)
     // Every whole quad goes over in one pass, each vertex scaled and moved as it would be in
     // the scratch quad; the scratch quad ends up holding the last one, as quad by quad.
     const int quadCount = std::max(vertCount, 0) / 4;
-    toFill.AddUIVertexQuads(verts, quadCount, unitsPerPixel, offset ? &roundingOffset : nullptr);
+    // Vertices the generator has not placed yet are placed as they are copied, in the same
+    // single-precision steps: one pass over them instead of two.
+    if (placed)
+        toFill.AddUIVertexQuads(verts, quadCount, unitsPerPixel, offset ? &roundingOffset : nullptr);
+    else
+        toFill.AddUIVertexQuads(verts, quadCount, unitsPerPixel, offset ? &roundingOffset : nullptr, move);
     for (int i = std::max(quadCount * 4 - 4, 0); i < vertCount; ++i)
     {
         const ::UI::UIVertex& from = verts[static_cast<size_t>(i)];
         UIVertex& v = m_TempVerts[i & 3];
         v.position = Vector3(from.position[0], from.position[1], from.position[2]);
+        if (!placed)
+            v.position = Vector3(v.position.x + move.x, -(v.position.y + move.y), v.position.z + move.z);
         v.normal = Vector3(from.normal[0], from.normal[1], from.normal[2]);
         v.color = Color32(from.color.r, from.color.g, from.color.b, from.color.a);
         v.uv0 = Vector2(from.uv0[0], from.uv0[1]);

@@ -195,7 +195,8 @@ Vector4 TangentOf(const ::UI::UIVertex& v)
 } // namespace
 
 template<class Vertex>
-void VertexHelper::AppendQuads(const Vertex* verts, int quadCount, float positionScale, const Vector2* offset)
+void VertexHelper::AppendQuads(const Vertex* verts, int quadCount, float positionScale, const Vector2* offset,
+                               const Vector3* move)
 {
     CheckAlive();
     if (quadCount <= 0)
@@ -220,7 +221,10 @@ void VertexHelper::AppendQuads(const Vertex* verts, int quadCount, float positio
     for (size_t i = 0; i < count; ++i)
     {
         const Vertex& v = verts[i];
-        Vector3 p = PositionOf(v) * positionScale;
+        Vector3 p = PositionOf(v);
+        if (move != nullptr)
+            p = Vector3(p.x + move->x, -(p.y + move->y), p.z + move->z);
+        p = p * positionScale;
         if (offset != nullptr)
         {
             p.x += by.x;
@@ -257,6 +261,12 @@ void VertexHelper::AddUIVertexQuads(const ::UI::UIVertex* verts, int quadCount, 
                                     const Vector2* offset)
 {
     AppendQuads(verts, quadCount, positionScale, offset);
+}
+
+void VertexHelper::AddUIVertexQuads(const ::UI::UIVertex* verts, int quadCount, float positionScale,
+                                    const Vector2* offset, const Vector3& move)
+{
+    AppendQuads(verts, quadCount, positionScale, offset, &move);
 }
 
 void VertexHelper::SetVertexStreams(const std::vector<UIVertex>& verts)

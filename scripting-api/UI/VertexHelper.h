@@ -50,6 +50,10 @@ public:
     void AddUIVertexQuads(const UIVertex* verts, int quadCount, float positionScale, const Vector2* offset);
     // The same from the engine's vertices (a text generator's result, read where it lies).
     void AddUIVertexQuads(const ::UI::UIVertex* verts, int quadCount, float positionScale, const Vector2* offset);
+    // The same from a text generator's vertices not yet placed: each position is first moved by
+    // move with its y negated, as the generator places it, then scaled and offset.
+    void AddUIVertexQuads(const ::UI::UIVertex* verts, int quadCount, float positionScale, const Vector2* offset,
+                          const Vector3& move);
     // Null vertices keep the vertex streams; given ones replace them. Indices are appended.
     void AddUIVertexStream(const std::vector<UIVertex>* verts, const std::vector<int>* indices);
     // A triangle list: the streams become the vertices and the indices 0..n-1.
@@ -68,7 +72,8 @@ private:
     void CheckVertex(int i) const;
     void SetVertexStreams(const std::vector<UIVertex>& verts);
     template<class Vertex>
-    void AppendQuads(const Vertex* verts, int quadCount, float positionScale, const Vector2* offset);
+    void AppendQuads(const Vertex* verts, int quadCount, float positionScale, const Vector2* offset,
+                     const Vector3* move = nullptr);
 
     std::vector<Vector3>* m_Positions = nullptr;
     std::vector<Color32>* m_Colors = nullptr;

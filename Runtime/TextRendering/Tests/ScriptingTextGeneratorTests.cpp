@@ -166,3 +166,81 @@ TEST(MoveAndFlipTest, MovesAndFlipsPositionsAsACoordinateAtATimeAndTouchesNothin
                     << "vertex " << v << " of " << count << ", offset " << offset.x << ", " << offset.y;
         }
 }
+
+// A run that leaves the move to its anchor for later reads, once the move is made, the same
+// vertex bytes as a run that moves at once, whatever the runs before it left in the array: runs
+// follow each other without a read in between (as an input field lays out its whole text at
+// each keystroke), over texts longer and shorter than the last, tags, images, tabs, line breaks,
+// wrapping, truncation, best fit and anchors whose offsets differ; a run without a font keeps the
+// last run's vertices, and a second read moves nothing again.
+class ScriptingTextGeneratorDeferredMoveTest : public FontTest
+{
+protected:
+    void SetUp() override
+    {
+        FontTest::SetUp();
+        m_Regular = ReadSystemFontFile("DejaVuSans.ttf");
+        if (m_Regular.empty())
+            GTEST_SKIP() << "the DejaVu fonts are not installed";
+    }
+    std::vector<char> m_Regular;
+};
+
+TEST_F(ScriptingTextGeneratorDeferredMoveTest, VerticesReadAfterADeferredMoveAreThoseOfAnImmediateOne)
+{
+    Font& font = MakeAtlasFont(m_Regular, 16);
+    struct Case
+    {
+        const char* text;
+        int anchor;
+        Vector2f extents;
+        bool bestFit;
+        bool withFont;
+        bool readAfter;
+    };
+    const Case cases[] = {
+        {"Gold reward collected for quest 42 in the northern valley of the old kingdom", 0, {200, 400}, false, true,
+         false},
+        {"short", 4, {300, 100}, false, true, true},
+        {"<b>Bold</b> and <size=30>big</size>\tTab\nline two <quad size=20 x=0 y=0 width=1 height=1> end", 8,
+         {150, 300}, false, true, false},
+        {"a much longer text that wraps over several lines and is cut off at the bottom of the box", 2, {120, 40},
+         false, true, false},
+        {"fit me in", 5, {90, 30}, true, true, true},
+        {"kept by the run without a font", 0, {200, 100}, false, true, false},
+        {"ignored", 0, {200, 100}, false, false, true},
+        {"x", 7, {50.5f, 20.25f}, false, true, false},
+        {"\n\n<color=#ff0000>red</color>\t\tend", 1, {400, 400}, false, true, true},
+        {"", 3, {100, 100}, false, true, true},
+    };
+    ScriptingTextGenerator immediate, deferred;
+    auto run = [&](ScriptingTextGenerator& into, const Case& c, bool defer)
+    {
+        CapturedLog quiet;
+        ScriptingTextGenerator::GetStringRenderInfo(
+            into, c.text, c.withFont ? &font : nullptr, ColorRGBA32(10, 20, 30, 255), 16, 1.0f, 1.0f, 0, true,
+            c.bestFit, 8, 40, TextRenderingPrivate::kVerticalTruncate, TextRenderingPrivate::kHorizontalWrap, false,
+            c.anchor, c.extents, Vector2f(0.5f, 0.5f), false, false, defer);
+    };
+    auto sameBytes = [](const ScriptingTextGenerator& a, const ScriptingTextGenerator& b)
+    {
+        return a.vertices.size() == b.vertices.size() &&
+               std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(a.vertices[0])) == 0;
+    };
+    int compared = 0;
+    for (const Case& c : cases)
+    {
+        run(immediate, c, false);
+        run(deferred, c, true);
+        ASSERT_EQ(deferred.vertexCount, immediate.vertexCount) << c.text;
+        ASSERT_EQ(deferred.characters.size(), immediate.characters.size()) << c.text;
+        if (!c.readAfter)
+            continue;
+        deferred.ApplyPendingMove();
+        EXPECT_TRUE(sameBytes(deferred, immediate)) << c.text;
+        deferred.ApplyPendingMove();
+        EXPECT_TRUE(sameBytes(deferred, immediate)) << "moved twice after: " << c.text;
+        compared += immediate.vertexCount > 0;
+    }
+    EXPECT_GE(compared, 3) << "the reads must see drawn text";
+}

@@ -10,6 +10,7 @@
 #include "scripting-api/UI/EventSystems/EventSystem.h"
 #include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/InputField.h"
+#include "scripting-api/UI/LayoutInterfaces.h"
 #include "scripting-api/UI/ScriptComponents.h"
 #include "scripting-api/UI/Tests/UITestHost.h"
 #include "scripting-api/UI/Text.h"
@@ -39,6 +40,51 @@ protected:
         return nullptr;
     }
 };
+
+// The layout's cross-casts from script objects to its interfaces answer as a plain cast does for
+// each object, whatever was cast before: a group that is an element and a group controller, a
+// fitter that is a self controller, an element that controls nothing, a field that is none.
+TEST_F(ScriptComponentsTest, CastsToTheLayoutInterfacesAnswerAsPlainCastsWhateverWasCastBefore)
+{
+    Build(R"(
+Canvas: Canvas
+  A: CanvasRenderer Text
+  C: CanvasRenderer Image InputField
+  D: VerticalLayoutGroup ContentSizeFitter LayoutElement
+)");
+    using namespace OrvaneEngine::UI;
+    std::vector<MonoObject*> objects;
+    for (const char* name : {"A", "C", "D"})
+    {
+        std::vector<MonoObject*> found;
+        ScriptComponentsOf(Object(name), found);
+        objects.insert(objects.end(), found.begin(), found.end());
+    }
+    ASSERT_GE(objects.size(), 6u);
+    int elements = 0, selfControllers = 0, groups = 0;
+    for (int round = 0; round < 3; ++round)
+        for (size_t k = 0; k < objects.size(); ++k)
+        {
+            MonoObject* object = objects[round == 1 ? objects.size() - 1 - k : k];
+            const std::string what = std::to_string(k) + ", round " + std::to_string(round);
+            ILayoutElement* element = CachedDynamicCast<ILayoutElement>(object);
+            EXPECT_EQ(element, dynamic_cast<ILayoutElement*>(object)) << what;
+            ILayoutController* controller = CachedDynamicCast<ILayoutController>(object);
+            EXPECT_EQ(controller, dynamic_cast<ILayoutController*>(object)) << what;
+            EXPECT_EQ(CachedDynamicCast<ILayoutGroupController>(object), dynamic_cast<ILayoutGroupController*>(object))
+                << what;
+            if (controller != nullptr)
+                EXPECT_EQ(CachedDynamicCast<ILayoutSelfController>(controller),
+                          dynamic_cast<ILayoutSelfController*>(controller))
+                    << what;
+            elements += element != nullptr;
+            selfControllers += controller != nullptr && dynamic_cast<ILayoutSelfController*>(controller) != nullptr;
+            groups += dynamic_cast<ILayoutGroupController*>(object) != nullptr;
+        }
+    EXPECT_GT(elements, 0);
+    EXPECT_GT(selfControllers, 0);
+    EXPECT_GT(groups, 0);
+}
 
 TEST_F(ScriptComponentsTest, EachLookupAnswersForItsObjectWhateverWasLookedUpBefore)
 {

@@ -1,5 +1,6 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/TextRendering/ScriptingTextGenerator.h"
 #include "Runtime/UI/UIVertex.h"
 #include "scripting-api/Mesh.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
@@ -190,6 +191,53 @@ TEST_F(VertexHelperTest, QuadsAddedInOnePassEqualQuadsAddedOneByOne)
         EXPECT_EQ(passMesh.GetTriangles(0), plainMesh.GetTriangles(0));
         EXPECT_EQ(engineMesh.GetTriangles(0), plainMesh.GetTriangles(0));
     }
+}
+
+// A text generator's vertices placed while they are copied are those placed by the generator
+// first and then copied, to the bit: positions whose sums or sign flips go wrong in a careless
+// version (zeros of both signs, a subnormal, large values, a move of -0), every scale and
+// offset the label uses, every other field untouched.
+TEST_F(VertexHelperTest, VerticesPlacedWhileCopiedAreThoseCopiedAfterTheGeneratorPlacedThem)
+{
+    auto bits = [](uint32_t b)
+    {
+        float f;
+        std::memcpy(&f, &b, sizeof(f));
+        return f;
+    };
+    const float values[] = {0.0f, -0.0f, 1.5f, -7.25f, bits(0x00000001u), -3.0e38f, 123.456f, 0.1f};
+    std::vector<::UI::UIVertex> source(16);
+    for (size_t i = 0; i < source.size(); ++i)
+    {
+        ::UI::UIVertex& v = source[i];
+        std::memset(&v, int(0x40 + i), sizeof(v));
+        v.position[0] = values[i % 8];
+        v.position[1] = values[(i + 3) % 8];
+        v.position[2] = values[(i + 5) % 8];
+    }
+    const Vector2 offset(0.25f, -0.5f);
+    const Vector3f moves[] = {Vector3f(-50.00005f, 25.00005f, 0.0f), Vector3f(0.0f, -0.0f, -0.0f),
+                              Vector3f(-0.0f, 0.5f, -2.0f), Vector3f(3.0e38f, 1.0e-3f, 7.0f)};
+    for (const Vector3f& move : moves)
+        for (float scale : {1.0f, 0.5f, 1.0f / 3.0f})
+            for (const Vector2* by : {static_cast<const Vector2*>(nullptr), &offset})
+            {
+                std::vector<::UI::UIVertex> placed = source;
+                TextRenderingPrivate::ScriptingTextGenerator::MoveAndFlip(placed.data(),
+                                                                         static_cast<int>(placed.size()), move);
+                VertexHelper after, during;
+                after.AddUIVertexQuads(placed.data(), 4, scale, by);
+                during.AddUIVertexQuads(source.data(), 4, scale, by, Vector3(move.x, move.y, move.z));
+                ASSERT_EQ(during.get_currentVertCount(), after.get_currentVertCount());
+                for (int i = 0; i < after.get_currentVertCount(); ++i)
+                {
+                    UIVertex a, b;
+                    after.PopulateUIVertex(a, i);
+                    during.PopulateUIVertex(b, i);
+                    EXPECT_TRUE(Same(a, b)) << "vertex " << i << " scale " << scale << " move " << move.x << ","
+                                            << move.y << "," << move.z << (by ? " offset" : "");
+                }
+            }
 }
 
 TEST_F(VertexHelperTest, ShortAddVertStoresTheDefaults)
