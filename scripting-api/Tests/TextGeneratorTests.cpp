@@ -2,6 +2,7 @@
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/TextRendering/Font.h"
+#include "Runtime/UI/UIVertex.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/Font.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"

@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/Image/TextureFormat.h"
 #include "Runtime/Math/FloatToHalfConverter.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/ProcessorFeatures.h"
 
 #include <Imath/half.h>
 
@@ -19,7 +20,6 @@
 #endif
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define PRCORE_F16C_AT_RUNTIME 1
-#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -112,34 +112,14 @@ void NarrowOneByOne(const uint8_t* in, uint8_t* out, size_t from, size_t to)
 #if defined(PRCORE_F16C_AT_RUNTIME)
 std::atomic<bool> g_HardwareHalvesAllowed{true};
 
-unsigned long long ReadXcr0()
-{
-    unsigned eax = 0, edx = 0;
-    __asm__ volatile("xgetbv" : "=a"(eax), "=d"(edx) : "c"(0));
-    return (static_cast<unsigned long long>(edx) << 32) | eax;
-}
-
 bool HasF16C()
 {
-    static const bool has = []
-    {
-        unsigned a = 0, b = 0, c = 0, d = 0;
-        if (!__get_cpuid(1, &a, &b, &c, &d))
-            return false;
-        const bool osSavesYmm = (c & bit_OSXSAVE) != 0 && (ReadXcr0() & 6) == 6;
-        return osSavesYmm && (c & bit_AVX) != 0 && (c & bit_F16C) != 0;
-    }();
-    return has && g_HardwareHalvesAllowed.load(std::memory_order_relaxed);
+    return ProcessorFeatures::HasF16C() && g_HardwareHalvesAllowed.load(std::memory_order_relaxed);
 }
 
 bool HasAvx2()
 {
-    static const bool has = []
-    {
-        unsigned a = 0, b = 0, c = 0, d = 0;
-        return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_AVX2) != 0;
-    }();
-    return has && HasF16C();
+    return ProcessorFeatures::HasAvx2() && HasF16C();
 }
 
 // The processor's conversions, in groups of eight, where they give the same bits as the

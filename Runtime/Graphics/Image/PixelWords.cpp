@@ -1,9 +1,10 @@
 #include "Runtime/Graphics/Image/PixelWords.h"
 
+#include "Runtime/Utilities/ProcessorFeatures.h"
+
 #include <atomic>
 
 #if defined(ORVANE_PIXEL_SHUFFLES_AT_RUNTIME)
-#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -51,23 +52,6 @@ void ReverseBytesFrom(const uint8_t* in, uint8_t* out, size_t from, size_t count
 #if defined(ORVANE_PIXEL_SHUFFLES_AT_RUNTIME)
 std::atomic<bool> g_WideAllowed{true};
 
-// 256-bit integer shuffles, and an operating system that saves the upper register halves.
-bool HasAvx2()
-{
-    static const bool has = []
-    {
-        unsigned a = 0, b = 0, c = 0, d = 0;
-        if (!__get_cpuid(1, &a, &b, &c, &d) || (c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0)
-            return false;
-        unsigned lo = 0, hi = 0;
-        __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-        if ((lo & 6u) != 6u)
-            return false;
-        return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_AVX2) != 0;
-    }();
-    return has;
-}
-
 // Eight pixels a step through one byte shuffle (the same pattern in both 128-bit lanes);
 // returns how many pixels it wrote.
 __attribute__((target("avx2"))) size_t ShuffleWide(const uint8_t* in, uint8_t* out, size_t count, __m256i pattern)
@@ -107,7 +91,7 @@ __attribute__((target("avx2"))) size_t ReverseBytesWide(const uint8_t* in, uint8
 bool WideShuffles()
 {
 #if defined(ORVANE_PIXEL_SHUFFLES_AT_RUNTIME)
-    return HasAvx2() && g_WideAllowed.load(std::memory_order_relaxed);
+    return ProcessorFeatures::HasAvx2() && g_WideAllowed.load(std::memory_order_relaxed);
 #else
     return false;
 #endif

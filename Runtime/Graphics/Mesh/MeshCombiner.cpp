@@ -5,6 +5,7 @@
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/ProcessorFeatures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +19,6 @@
 #if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define ORVANE_WIDE_MOVES_AT_RUNTIME 1
 #include <atomic>
-#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -480,19 +480,7 @@ std::atomic<bool> g_WideMovesAllowed{true};
 // 512-bit registers and masks, and an operating system that saves them.
 bool HasWideMoves()
 {
-    static const bool has = []
-    {
-        unsigned a = 0, b = 0, c = 0, d = 0;
-        if (!__get_cpuid(1, &a, &b, &c, &d) || (c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0)
-            return false;
-        unsigned lo = 0, hi = 0;
-        __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-        // SSE and AVX state, the mask registers and both halves of the 512-bit registers.
-        if ((lo & 0xE6u) != 0xE6u)
-            return false;
-        return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_AVX512F) != 0;
-    }();
-    return has && g_WideMovesAllowed.load(std::memory_order_relaxed);
+    return ProcessorFeatures::HasAvx512F() && g_WideMovesAllowed.load(std::memory_order_relaxed);
 }
 
 // CopyMoving for vertices of at most 64 bytes, one vertex a step in a 512-bit register: read and
