@@ -24,7 +24,8 @@ constexpr uint32_t kImageBytes = kSide * kSide * 4;
 
 struct Scene : GlesBenchDevice
 {
-    std::string path = "/tmp/orvane_bench_async_upload.resS";
+    // One file a process: the smoke run runs this folder alone and inside the whole program at once.
+    std::string path = "/tmp/orvane_bench_async_upload-" + std::to_string(getpid()) + ".resS";
     bool ok = false;
     GLuint rawTextures[kTextures] = {};
 
