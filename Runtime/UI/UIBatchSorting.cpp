@@ -305,6 +305,30 @@ void DepthSortCell::AddWithDepth(const RenderableUIInstruction& r, int depth)
     ++count;
 }
 
+namespace
+{
+int GridCellAt(int x, int y)
+{
+    return (x + kGridCellBound) * kGridCellsPerAxis + (y + kGridCellBound);
+}
+
+// The slot of a grid cell's list: taken on first use, the lists being reused from sort to sort
+// in first-use order.
+template<class Lists>
+int TakeCellSlot(std::vector<int>& slots, std::vector<int>& usedGridCells, Lists& lists, int gridCell)
+{
+    int& slot = slots[static_cast<size_t>(gridCell)];
+    if (slot < 0)
+    {
+        slot = static_cast<int>(usedGridCells.size());
+        usedGridCells.push_back(gridCell);
+        if (usedGridCells.size() > lists.size())
+            lists.emplace_back();
+    }
+    return slot;
+}
+} // namespace
+
 DepthSortGrid::DepthSortGrid(int baseDepth)
     : m_CellSlot(static_cast<size_t>(kGridCellsPerAxis) * kGridCellsPerAxis, -1), m_BaseDepth(baseDepth)
 {
@@ -325,16 +349,7 @@ void DepthSortGrid::Reset(int baseDepth)
 
 int DepthSortGrid::CellSlotFor(int x, int y)
 {
-    const int gridCell = (x + kGridCellBound) * kGridCellsPerAxis + (y + kGridCellBound);
-    int& slot = m_CellSlot[static_cast<size_t>(gridCell)];
-    if (slot < 0)
-    {
-        slot = static_cast<int>(m_UsedGridCells.size());
-        m_UsedGridCells.push_back(gridCell);
-        if (m_UsedGridCells.size() > m_Cells.size())
-            m_Cells.emplace_back();
-    }
-    return slot;
+    return TakeCellSlot(m_CellSlot, m_UsedGridCells, m_Cells, GridCellAt(x, y));
 }
 
 int DepthSortGrid::AddAndGetDepthFor(const RenderableUIInstruction& r, const RenderableUIInstruction* all,
@@ -487,11 +502,6 @@ bool EarlierOverlaps(const VectorizedBox& earlier, const VectorizedBox& later)
 bool SpanIsEmpty(const int span[4])
 {
     return span[2] < span[0];
-}
-
-int GridCellAt(int x, int y)
-{
-    return (x + kGridCellBound) * kGridCellsPerAxis + (y + kGridCellBound);
 }
 
 void InsertInOrder(std::vector<int>& list, int i)
@@ -648,15 +658,7 @@ void KeptBatchOrder::MoveBetweenCells(int i, const int from[4], const int to[4])
 
 int KeptBatchOrder::CellSlotFor(int gridCell)
 {
-    int& slot = m_CellSlot[static_cast<size_t>(gridCell)];
-    if (slot < 0)
-    {
-        slot = static_cast<int>(m_UsedGridCells.size());
-        m_UsedGridCells.push_back(gridCell);
-        if (m_UsedGridCells.size() > m_CellLists.size())
-            m_CellLists.emplace_back();
-    }
-    return slot;
+    return TakeCellSlot(m_CellSlot, m_UsedGridCells, m_CellLists, gridCell);
 }
 
 bool KeptBatchOrder::EntryLess(const RenderableUIInstruction* records, int a, int b) const
