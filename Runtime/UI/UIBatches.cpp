@@ -22,6 +22,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ORVANE_UI_WIDE_GEOMETRY 1
+#include "Runtime/Utilities/ProcessorFeatures.h"
+#include <atomic>
+#include <immintrin.h>
+#endif
 
 namespace UI
 {
@@ -975,6 +981,64 @@ inline void CopyTranslatedUIVertices(const uint8_t* in, uint8_t* out, uint32_t c
 #endif
 }
 
+#if defined(ORVANE_UI_WIDE_GEOMETRY)
+std::atomic<bool> g_WideGeometryAllowed{true};
+
+bool HasWideGeometry()
+{
+    return ProcessorFeatures::HasAvx512F() && g_WideGeometryAllowed.load(std::memory_order_relaxed);
+}
+
+// The same copy in 512-bit registers: a quad's 240 bytes go out in four stores instead of
+// sixteen 16-byte ones, which bound the path (each store waits in the store queue for its line
+// while the output streams past the cache). The positions are moved by masked adds, so every
+// lane outside a position keeps the source's bits, as the 16-byte path keeps them; the adds are
+// the same single-precision additions.
+#if defined(__GNUC__) && !defined(__clang__)
+// g++ takes the undefined upper lanes of a widened register for reads of uninitialised values.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+__attribute__((target("avx512f"), always_inline)) inline void CopyTranslatedUIVerticesWide(const uint8_t* in,
+                                                                                           uint8_t* out,
+                                                                                           uint32_t count, float tx,
+                                                                                           float ty, float tz)
+{
+    static_assert(sizeof(UIVertex) == 60 && offsetof(UIVertex, position) == 0, "the canvas vertex layout");
+    const __m512 t = _mm512_zextps128_ps512(_mm_setr_ps(tx, ty, tz, 0.0f));
+    uint32_t j = 0;
+    if (count >= 4)
+    {
+        // Four vertices are 60 floats: three full registers and twelve floats. The positions
+        // are floats 0-2, 15-17, 30-32 and 45-47: lanes 0-2 and 15 of the first register,
+        // 0-1 and 14-15 of the second, 0 and 13-15 of the third; the last twelve hold none.
+        const __m512 t0 = _mm512_permutexvar_ps(_mm512_setr_epi32(0, 1, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 0), t);
+        const __m512 t1 = _mm512_permutexvar_ps(_mm512_setr_epi32(1, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 0, 1), t);
+        const __m512 t2 = _mm512_permutexvar_ps(_mm512_setr_epi32(2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 0, 1, 2), t);
+        for (; j + 4 <= count; j += 4, in += 240, out += 240)
+        {
+            const __m512 a = _mm512_loadu_ps(in);
+            const __m512 b = _mm512_loadu_ps(in + 64);
+            const __m512 c = _mm512_loadu_ps(in + 128);
+            const __m512 d = _mm512_maskz_loadu_ps(0x0FFF, in + 192);
+            _mm512_storeu_ps(out, _mm512_mask_add_ps(a, 0x8007, a, t0));
+            _mm512_storeu_ps(out + 64, _mm512_mask_add_ps(b, 0xC003, b, t1));
+            _mm512_storeu_ps(out + 128, _mm512_mask_add_ps(c, 0xE001, c, t2));
+            _mm512_mask_storeu_ps(out + 192, 0x0FFF, d);
+        }
+    }
+    // A vertex at a time: fifteen floats, the first three moved.
+    for (; j < count; ++j, in += 60, out += 60)
+    {
+        const __m512 a = _mm512_maskz_loadu_ps(0x7FFF, in);
+        _mm512_mask_storeu_ps(out, 0x7FFF, _mm512_mask_add_ps(a, 0x0007, a, t));
+    }
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+
 bool IsWhite(const ColorRGBAf& c)
 {
 #if defined(__SSE2__)
@@ -1063,14 +1127,6 @@ __attribute__((noinline)) void WriteGeometryInstruction(const TransformGeometryI
                                                         uint16_t* indices, uint32_t v, bool linear,
                                                         UIMeshChannels& r)
 {
-    if (IsCopiedWhole(g, linear, r))
-    {
-        const uint8_t* in = r.data[kShaderChannelVertex] + static_cast<size_t>(g.firstVertex) * sizeof(UIVertex);
-        CopyTranslatedUIVertices(in, reinterpret_cast<uint8_t*>(vertices + v), g.vertexCount, g.translation[0],
-                                 g.translation[1], g.translation[2]);
-        WriteGeometryIndices(g, r.indexBytes, indices, v);
-        return;
-    }
     const bool translationOnly = g.translationOnly;
     const bool untinted = !linear && g.whiteTint;
     // The detail is read only where it was written: the matrix for a scaled or rotated
@@ -1184,6 +1240,78 @@ __attribute__((noinline)) void WriteGeometryInstruction(const TransformGeometryI
     }
     WriteGeometryIndices(g, r.indexBytes, indices, v);
 }
+
+// Where the geometry writing stands: the next record, vertex and index.
+struct UIGeometryCursor
+{
+    int n;
+    uint32_t v;
+    uint32_t i;
+};
+
+// A run of usual elements of the mesh last resolved, copied whole: what the run needs of the
+// mesh stays in registers, and each record costs its own checks alone. Stops at the first
+// record of another kind, leaving the cursor there; false when a record no longer fits, which
+// ends the writing. One body for the 16-byte and the 512-bit copy (a macro: a function of the
+// wider target cannot be inlined into one of the narrower).
+#define ORVANE_UI_COPY_WHOLE_RUN(COPY_VERTICES)                                                                        \
+    const SharedMeshData* mesh = layout.mesh;                                                                          \
+    const uint8_t* source = layout.data[kShaderChannelVertex];                                                         \
+    const uint8_t* sourceIndices = layout.indexBytes;                                                                  \
+    const uint64_t meshVertices = layout.vertexCount;                                                                  \
+    const uint64_t meshIndexBytes = layout.indexByteCount;                                                             \
+    int n = at.n;                                                                                                      \
+    uint32_t v = at.v, i = at.i;                                                                                       \
+    bool fits = true;                                                                                                  \
+    for (; n < count; ++n)                                                                                             \
+    {                                                                                                                  \
+        const TransformGeometryInstruction& g = geometry[n];                                                           \
+        if (g.meshData != mesh || !g.hasGeometry || !g.translationOnly || !g.whiteTint)                                \
+            break;                                                                                                     \
+        /* Read before any vertex is written: the compiler cannot tell the vertex stores from the                     \
+           record's bytes, and would read these again after them. */                                                  \
+        const uint32_t firstVertex = g.firstVertex;                                                                    \
+        const uint32_t vertexCount = g.vertexCount;                                                                    \
+        const uint32_t firstIndexByte = g.firstIndexByte;                                                              \
+        const uint32_t indexCount = g.indexCount;                                                                      \
+        const uint32_t indexOffset = v - firstVertex - g.subBatchBaseVertex;                                           \
+        const float tx = g.translation[0], ty = g.translation[1], tz = g.translation[2];                               \
+        /* The same limits as the record-by-record writing: never past the ranges or the source. */                  \
+        if (v + static_cast<uint64_t>(vertexCount) > vertexCapacity ||                                                 \
+            i + static_cast<uint64_t>(indexCount) > indexCapacity ||                                                   \
+            static_cast<uint64_t>(firstVertex) + vertexCount > meshVertices ||                                         \
+            static_cast<uint64_t>(firstIndexByte) + static_cast<uint64_t>(indexCount) * 2 > meshIndexBytes)            \
+        {                                                                                                              \
+            fits = false;                                                                                              \
+            break;                                                                                                     \
+        }                                                                                                              \
+        COPY_VERTICES(source + static_cast<size_t>(firstVertex) * sizeof(UIVertex),                                    \
+                      reinterpret_cast<uint8_t*>(vertices + v), vertexCount, tx, ty, tz);                              \
+        WriteGeometryIndices(sourceIndices + firstIndexByte, indexCount, indexOffset, indices + i);                    \
+        i += indexCount;                                                                                               \
+        v += vertexCount;                                                                                              \
+    }                                                                                                                  \
+    at = UIGeometryCursor{n, v, i};                                                                                    \
+    return fits;
+
+bool CopyWholeRun(const TransformGeometryInstruction* geometry, int count, const UIMeshChannels& layout,
+                  UIVertex* vertices, uint16_t* indices, uint64_t vertexCapacity, uint64_t indexCapacity,
+                  UIGeometryCursor& at)
+{
+    ORVANE_UI_COPY_WHOLE_RUN(CopyTranslatedUIVertices)
+}
+
+#if defined(ORVANE_UI_WIDE_GEOMETRY)
+__attribute__((target("avx512f"))) bool CopyWholeRunWide(const TransformGeometryInstruction* geometry, int count,
+                                                         const UIMeshChannels& layout, UIVertex* vertices,
+                                                         uint16_t* indices, uint64_t vertexCapacity,
+                                                         uint64_t indexCapacity, UIGeometryCursor& at)
+{
+    ORVANE_UI_COPY_WHOLE_RUN(CopyTranslatedUIVerticesWide)
+}
+#endif
+#undef ORVANE_UI_COPY_WHOLE_RUN
+
 void UIGeometryJob(GeometryJobData* jobData)
 {
     auto* data = reinterpret_cast<UIGeometryJobData*>(jobData);
@@ -1217,41 +1345,24 @@ void WriteUIGeometry(const TransformGeometryInstruction* geometry, const Transfo
     int n = 0;
     while (n < count)
     {
-        // A run of usual elements of the mesh last resolved, copied whole: what the run needs
-        // of the mesh stays in registers, and each record costs its own checks alone.
+        // A run of usual elements of the mesh last resolved, copied whole.
         if (!linearColorSpace && layout.uiLayout)
         {
-            const SharedMeshData* mesh = layout.mesh;
-            const uint8_t* source = layout.data[kShaderChannelVertex];
-            const uint8_t* sourceIndices = layout.indexBytes;
-            const uint64_t meshVertices = layout.vertexCount;
-            const uint64_t meshIndexBytes = layout.indexByteCount;
-            for (; n < count; ++n)
-            {
-                const TransformGeometryInstruction& g = geometry[n];
-                if (g.meshData != mesh || !g.hasGeometry || !g.translationOnly || !g.whiteTint)
-                    break;
-                // Read before any vertex is written: the compiler cannot tell the vertex stores
-                // from the record's bytes, and would read these again after them.
-                const uint32_t firstVertex = g.firstVertex;
-                const uint32_t vertexCount = g.vertexCount;
-                const uint32_t firstIndexByte = g.firstIndexByte;
-                const uint32_t indexCount = g.indexCount;
-                const uint32_t indexOffset = v - firstVertex - g.subBatchBaseVertex;
-                const float tx = g.translation[0], ty = g.translation[1], tz = g.translation[2];
-                // The same limits as below: never past the ranges, never past the source.
-                if (v + static_cast<uint64_t>(vertexCount) > vertexCapacity ||
-                    i + static_cast<uint64_t>(indexCount) > indexCapacity ||
-                    static_cast<uint64_t>(firstVertex) + vertexCount > meshVertices ||
-                    static_cast<uint64_t>(firstIndexByte) + static_cast<uint64_t>(indexCount) * 2 > meshIndexBytes)
-                    return;
-                CopyTranslatedUIVertices(source + static_cast<size_t>(firstVertex) * sizeof(UIVertex),
-                                         reinterpret_cast<uint8_t*>(vertices + v), vertexCount, tx, ty, tz);
-                WriteGeometryIndices(sourceIndices + firstIndexByte, indexCount, indexOffset, indices + i);
-                i += indexCount;
-                v += vertexCount;
-            }
-            if (n == count)
+            UIGeometryCursor at{n, v, i};
+#if defined(ORVANE_UI_WIDE_GEOMETRY)
+            const bool fits = HasWideGeometry()
+                                  ? CopyWholeRunWide(geometry, count, layout, vertices, indices, vertexCapacity,
+                                                     indexCapacity, at)
+                                  : CopyWholeRun(geometry, count, layout, vertices, indices, vertexCapacity,
+                                                 indexCapacity, at);
+#else
+            const bool fits =
+                CopyWholeRun(geometry, count, layout, vertices, indices, vertexCapacity, indexCapacity, at);
+#endif
+            n = at.n;
+            v = at.v;
+            i = at.i;
+            if (!fits || n == count)
                 return;
         }
         const TransformGeometryInstruction& g = geometry[n++];
@@ -1271,10 +1382,26 @@ void WriteUIGeometry(const TransformGeometryInstruction* geometry, const Transfo
         if (static_cast<uint64_t>(firstVertex) + vertexCount > layout.vertexCount ||
             static_cast<uint64_t>(firstIndexByte) + static_cast<uint64_t>(indexCount) * 2 > layout.indexByteCount)
             return;
+        if (IsCopiedWhole(g, linearColorSpace, layout))
+        {
+            // The usual element after another mesh's: it starts the next run.
+            --n;
+            continue;
+        }
         WriteGeometryInstruction(g, details[n - 1], vertices, indices + i, v, linearColorSpace, layout);
         i += indexCount;
         v += vertexCount;
     }
+}
+
+bool AllowWideUIGeometry(bool allowed)
+{
+#if defined(ORVANE_UI_WIDE_GEOMETRY)
+    return g_WideGeometryAllowed.exchange(allowed);
+#else
+    (void)allowed;
+    return false;
+#endif
 }
 
 void SetGeometryTransform(TransformGeometryInstruction& g, TransformGeometryDetail& detail, const Matrix4x4f& matrix,

@@ -145,6 +145,9 @@ void PrepareBatchess(Batches& batches, RenderableUIInstruction* records, const i
 // The geometry stage's writing: every instruction with geometry, in order, into the ranges.
 void WriteUIGeometry(const TransformGeometryInstruction* geometry, const TransformGeometryDetail* details, int count,
                      void* vertexData, size_t vertexBytes, void* indexData, size_t indexBytes, bool linearColorSpace);
+// Whether the geometry writing may copy vertices in the processor's 512-bit registers where it
+// has them (the bytes are the same either way; tests compare the two); returns the last setting.
+bool AllowWideUIGeometry(bool allowed);
 // lin() of the tint rules: sRGB to linear with 1 kept exact and values above 1 raised to 2.2.
 float UIGammaToLinear(float v);
 } // namespace UI

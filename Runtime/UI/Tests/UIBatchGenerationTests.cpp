@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <string>
+#include <vector>
 
 using namespace UITesting;
 using namespace UI;
@@ -1236,4 +1239,126 @@ TEST_F(UIBatchGenerationTest, ACanvasBringingItsKeptOrderUpToDateDrawsAsItsListG
         ExpectDrawsAsTheListGivenBare(batches, list, vertices, indices, "frame " + std::to_string(frame));
     }
     instructions.swap(canvas.instructions);
+}
+
+namespace
+{
+float FloatWithBits(uint32_t bits)
+{
+    float f;
+    std::memcpy(&f, &bits, sizeof(f));
+    return f;
+}
+
+// Restores the wide copy's setting when a test ends, whatever it set.
+struct WideGeometrySetting
+{
+    bool before = AllowWideUIGeometry(true);
+    ~WideGeometrySetting() { AllowWideUIGeometry(before); }
+};
+} // namespace
+
+// The copy of translated, untinted vertices in 512-bit registers writes the bytes of the 16-byte
+// copy: runs of every vertex count from 1 to 9 (whole groups of four and the vertices after
+// them), alone with the buffers' room ending one vertex and one index after them, and all in one
+// run. The source holds -0, a NaN with a payload, a subnormal and an infinity beside and in its
+// positions, and the moves include -0 and a NaN, so a lane moved that is no position, a position
+// left unmoved or a store past the record's own bytes shows in the bytes.
+TEST_F(UIBatchGenerationTest, TheWideCopyOfMovedVerticesWritesTheBytesOfTheNarrowOne)
+{
+    constexpr uint32_t kVertices = 20;
+    const float nan = FloatWithBits(0x7FC01234u);
+    const float signalling = FloatWithBits(0x7F800ABCu);
+    std::vector<Vector3f> positions, normals;
+    std::vector<ColorRGBA32> colors;
+    std::vector<Vector2f> uv0s, uv1s;
+    std::vector<Vector4f> tangents;
+    for (uint32_t v = 0; v < kVertices; ++v)
+    {
+        const float f = static_cast<float>(v);
+        positions.push_back(Vector3f(v == 5 ? nan : f * 1.5f, v == 2 ? -0.0f : -f, v == 7 ? 1e-40f : 0.25f * f));
+        normals.push_back(Vector3f(-0.0f, v == 3 ? signalling : f, -1));
+        colors.push_back(ColorRGBA32(static_cast<uint8_t>(v * 9), 0x80, static_cast<uint8_t>(255 - v), 0xFF));
+        uv0s.push_back(Vector2f(v == 4 ? std::numeric_limits<float>::infinity() : f / 4, -0.0f));
+        uv1s.push_back(Vector2f(nan, 1e-40f * f));
+        tangents.push_back(Vector4f(f, -0.0f, signalling, v % 2 == 0 ? -0.0f : 1.0f));
+    }
+    std::vector<uint16_t> meshIndices;
+    for (uint32_t k = 0; k < 3 * kVertices; ++k)
+        meshIndices.push_back(static_cast<uint16_t>((k * 7) % kVertices));
+    auto* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    mesh->ResizeVertices(kVertices, kUIVertexChannelMask);
+    mesh->SetVertices(positions.data(), kVertices);
+    mesh->SetNormals(normals.data(), kVertices);
+    mesh->SetColors(colors.data(), kVertices);
+    mesh->SetUv(0, uv0s.data(), kVertices);
+    mesh->SetUv(1, uv1s.data(), kVertices);
+    mesh->SetTangents(tangents.data(), kVertices);
+    mesh->SetSubMeshCount(1);
+    mesh->SetIndices(meshIndices.data(), static_cast<uint32_t>(meshIndices.size()), 0, kPrimitiveTriangles);
+    SharedMeshData* shared = mesh->AcquireSharedMeshData();
+
+    struct Move
+    {
+        float x, y, z;
+    };
+    const Move moves[] = {{10, 20, 0}, {-0.0f, 0.5f, -3}, {1e6f, -1e-6f, nan}, {0.0f, -0.0f, 0.0f}, {-7, 8, 9}};
+    auto record = [&](uint32_t count, uint32_t first, const Move& m)
+    {
+        TransformGeometryInstruction g;
+        TransformGeometryDetail detail;
+        Matrix4x4f matrix;
+        matrix.SetTranslate(Vector3f(m.x, m.y, m.z));
+        SetGeometryTransform(g, detail, matrix, ColorRGBAf(1, 1, 1, 1));
+        g.meshData = shared;
+        g.firstVertex = first;
+        g.vertexCount = count;
+        g.firstIndexByte = 2 * ((first * 3) % 10);
+        g.indexCount = count + 2;
+        g.hasGeometry = true;
+        return g;
+    };
+    auto write = [&](const std::vector<TransformGeometryInstruction>& geometry, size_t vertexRoom, size_t indexRoom,
+                     bool wide)
+    {
+        AllowWideUIGeometry(wide);
+        const std::vector<TransformGeometryDetail> details(geometry.size());
+        std::vector<uint8_t> bytes(vertexRoom * kUIVertexStride + indexRoom * 2, 0xCD);
+        WriteUIGeometry(geometry.data(), details.data(), static_cast<int>(geometry.size()), bytes.data(),
+                        vertexRoom * kUIVertexStride, bytes.data() + vertexRoom * kUIVertexStride, indexRoom * 2,
+                        false);
+        return bytes;
+    };
+    const WideGeometrySetting setting;
+    std::vector<TransformGeometryInstruction> all;
+    size_t allVertices = 0, allIndices = 0;
+    for (uint32_t count = 1; count <= 9; ++count)
+    {
+        const uint32_t first = (count * 5) % (kVertices - 9);
+        const Move& m = moves[count % std::size(moves)];
+        const std::vector<TransformGeometryInstruction> alone = {record(count, first, m)};
+        const std::vector<uint8_t> narrow = write(alone, count + 1, count + 3, false);
+        const std::vector<uint8_t> wide = write(alone, count + 1, count + 3, true);
+        ASSERT_EQ(narrow, wide) << count << " vertices from " << first;
+        // The narrow copy itself: the last vertex's room and the last index's are left alone.
+        for (size_t b = count * size_t(kUIVertexStride); b < (count + 1) * size_t(kUIVertexStride); ++b)
+            ASSERT_EQ(narrow[b], 0xCD) << count;
+        all.push_back(alone[0]);
+        allVertices += count;
+        allIndices += count + 2;
+    }
+    EXPECT_EQ(write(all, allVertices + 1, allIndices + 1, false), write(all, allVertices + 1, allIndices + 1, true));
+    // The wide copy's bytes for one quad: the positions moved, every other byte the source's.
+    const std::vector<uint8_t> quad = write({record(4, 2, moves[2])}, 4, 6, true);
+    const uint8_t* source = static_cast<const uint8_t*>(shared->GetChannelPointer(kShaderChannelVertex, 2));
+    for (size_t v = 0; v < 4; ++v)
+    {
+        UIVertex expected;
+        std::memcpy(&expected, source + v * kUIVertexStride, sizeof(expected));
+        expected.position[0] += 1e6f;
+        expected.position[1] += -1e-6f;
+        expected.position[2] += nan;
+        EXPECT_EQ(std::memcmp(quad.data() + v * kUIVertexStride, &expected, sizeof(expected)), 0) << v;
+    }
+    shared->Release();
 }
