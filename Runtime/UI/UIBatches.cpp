@@ -573,7 +573,9 @@ void GenerateRenderableUIInstruction(void* userData, unsigned block)
             PopulateRecord(record, instruction, s, true, false);
             references.Add(record.meshData);
             record.index = count;
-            bounds.Add(record.bounds);
+            // The record's box is the instruction's: read there, not back from the record's
+            // stores just made (a load across two of them waits for both to reach the cache).
+            bounds.Add(instruction.rootBounds);
             ++count;
         }
     }
