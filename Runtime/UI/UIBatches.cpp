@@ -684,11 +684,11 @@ bool EndsSubBatch(const RenderableUIInstruction& first, const RenderableUIInstru
     return first.clippingEnabled && !ClipRectsMatchForBatching(first.clipRect, r.clipRect);
 }
 
-void CreateTransformGeometryInstruction(const RenderableUIInstruction& record, ProcessedUIInfo& info,
-                                        uint32_t baseVertex)
+// The geometry record of a drawn record, given whether the canvas's own tint is white.
+void CreateTransformGeometryInstruction(const RenderableUIInstruction& record, const ProcessedUIInfo& info,
+                                        bool whiteTint, TransformGeometryInstruction& g,
+                                        TransformGeometryDetail& detail, uint32_t baseVertex)
 {
-    const int n = info.geometryInstructionCount++;
-    TransformGeometryInstruction& g = info.geometryInstructions[n];
     // The record's reference moves to the geometry record; the record itself is left as it is,
     // since it may be the canvas's own copy, which outlives the generation.
     g.meshData = record.meshData;
@@ -698,13 +698,10 @@ void CreateTransformGeometryInstruction(const RenderableUIInstruction& record, P
     g.indexCount = record.indexCount;
     g.subBatchBaseVertex = baseVertex;
     g.hasGeometry = true;
-    info.vertexOffset += g.vertexCount;
-    info.indexOffset += g.indexCount;
     if (!record.translationOnly || !record.plainColor)
     {
         const UIInstruction& source = *record.source;
-        SetGeometryTransform(g, info.geometryDetails[n], source.matrix,
-                             ElementTint(info, source.color, source.inheritedAlpha));
+        SetGeometryTransform(g, detail, source.matrix, ElementTint(info, source.color, source.inheritedAlpha));
         return;
     }
     // The usual element: its source is not touched, and its detail is written only when the
@@ -713,9 +710,9 @@ void CreateTransformGeometryInstruction(const RenderableUIInstruction& record, P
     g.translation[1] = record.translation[1];
     g.translation[2] = record.translation[2];
     g.translationOnly = true;
-    g.whiteTint = IsWhite(info.plainTint);
-    if (!g.whiteTint)
-        info.geometryDetails[n].tint = info.plainTint;
+    g.whiteTint = whiteTint;
+    if (!whiteTint)
+        detail.tint = info.plainTint;
 }
 
 constexpr int kPrefetchRecordsAhead = 8;
@@ -755,6 +752,17 @@ int PrepareSubBatch(Batches& batches, const SortedRecords& sorted, int firstAt, 
     sub.range.firstVertex = 0;
     uint32_t vertices = 0;
     BoxUnion bounds(info.bounds);
+    // What the walk reads again for every record is held in locals: the geometry records'
+    // stores could alias the counts and the first record, which would then be read back after
+    // each record's stores, every record waiting on the last one's.
+    const RenderableUIInstruction head = *first;
+    const uint32_t baseVertex = info.vertexOffset;
+    TransformGeometryInstruction* const geometry = info.geometryInstructions;
+    TransformGeometryDetail* const details = info.geometryDetails;
+    const bool whiteTint = IsWhite(info.plainTint);
+    int written = info.geometryInstructionCount;
+    uint32_t vertexOffset = info.vertexOffset;
+    uint32_t indexOffset = info.indexOffset;
     int at = firstAt;
     for (; at != end; ++at)
     {
@@ -767,15 +775,22 @@ int PrepareSubBatch(Batches& batches, const SortedRecords& sorted, int firstAt, 
             __builtin_prefetch(ahead + sizeof(RenderableUIInstruction) - 1);
         }
         const RenderableUIInstruction& r = sorted[at];
-        if (at != firstAt && EndsSubBatch(*first, r))
+        if (at != firstAt && EndsSubBatch(head, r))
             break;
         const uint32_t vertexCount = r.vertexCount;
         if (vertices + vertexCount >= kMaxUISubBatchVertices)
             break;
-        CreateTransformGeometryInstruction(r, info, sub.range.baseVertex);
+        const uint32_t indexCount = r.indexCount;
         bounds.Add(r.bounds);
+        CreateTransformGeometryInstruction(r, info, whiteTint, geometry[written], details[written], baseVertex);
+        ++written;
+        vertexOffset += vertexCount;
+        indexOffset += indexCount;
         vertices += vertexCount;
     }
+    info.geometryInstructionCount = written;
+    info.vertexOffset = vertexOffset;
+    info.indexOffset = indexOffset;
     info.bounds = bounds.Get();
     sub.range.vertexCount = info.vertexOffset - sub.range.baseVertex;
     sub.range.indexCount = info.indexOffset - sub.range.firstIndexByte / 2;
