@@ -16,6 +16,8 @@
 #include <cstring>
 #include <limits>
 
+#include <xmmintrin.h>
+
 namespace
 {
 constexpr int kMinLightsPerJob = 16;
@@ -170,21 +172,54 @@ float DistanceToFrustum(const Vector3f& p, const Plane* planes, int count)
     return outside;
 }
 
+// DistanceToFrustum of four sphere centres at once, one lane each: every lane takes the scalar
+// test's operations in its order (products summed x, y, z, then the plane's distance, negated,
+// kept where greater), so each distance has the scalar one's bits.
+void DistancesToFrustum(const Vector4f* spheres, const Plane* planes, int count, float out[4])
+{
+    __m128 x = _mm_loadu_ps(&spheres[0].x);
+    __m128 y = _mm_loadu_ps(&spheres[1].x);
+    __m128 z = _mm_loadu_ps(&spheres[2].x);
+    __m128 w = _mm_loadu_ps(&spheres[3].x);
+    _MM_TRANSPOSE4_PS(x, y, z, w);
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    __m128 outside = _mm_setzero_ps();
+    for (int i = 0; i < count; ++i)
+    {
+        const Plane& plane = planes[i];
+        __m128 v = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(plane.normal.x), x), _mm_mul_ps(_mm_set1_ps(plane.normal.y), y));
+        v = _mm_add_ps(v, _mm_mul_ps(_mm_set1_ps(plane.normal.z), z));
+        v = _mm_xor_ps(_mm_add_ps(v, _mm_set1_ps(plane.distance)), sign);
+        // std::max(outside, v): v only where it is greater (a NaN keeps outside).
+        outside = _mm_max_ps(v, outside);
+    }
+    _mm_storeu_ps(out, outside);
+}
+
 void CullLocalLightsJob(void* userData, unsigned index)
 {
     LocalLightCullJobData& data = *static_cast<LocalLightCullJobData*>(userData);
     const BlockRange& range = data.ranges[index];
     LocalLightCullOutput& out = *data.output;
+    const Plane* planes = data.parameters->cullingPlanes;
+    const int planeCount = data.parameters->cullingPlaneCount;
     int visible = 0;
     int offscreen = 0;
-    for (int i = range.startIndex; i < range.startIndex + range.rangeSize; ++i)
+    const int end = range.startIndex + range.rangeSize;
+    float distances[4];
+    for (int i = range.startIndex; i < end; ++i)
     {
         out.slots[i].onScreen = 0;
         out.slots[i].screenRect = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
         const Vector4f& sphere = data.spheres[i];
         const float r = sphere.w;
-        const float d = DistanceToFrustum(Vector3f(sphere.x, sphere.y, sphere.z), data.parameters->cullingPlanes,
-                                          data.parameters->cullingPlaneCount);
+        // Four at a time while four are left; the rest one by one.
+        const int lane = (i - range.startIndex) & 3;
+        if (lane == 0 && end - i >= 4)
+            DistancesToFrustum(&sphere, planes, planeCount, distances);
+        const float d = end - (i - lane) >= 4
+                            ? distances[lane]
+                            : DistanceToFrustum(Vector3f(sphere.x, sphere.y, sphere.z), planes, planeCount);
         if (d < r)
         {
             out.visible.indices[range.startIndex + visible++] = i;

@@ -8,6 +8,12 @@
 
 namespace OrvaneEngine::Events
 {
+namespace
+{
+int s_AliveMark = 0;
+const std::atomic<void*> s_AlwaysAlive{&s_AliveMark};
+} // namespace
+
 InvokableCallList::InvokableCallList() : m_State(new State()) {}
 
 InvokableCallList::~InvokableCallList()
@@ -63,8 +69,17 @@ void InvokableCallList::Rebuild(State& state)
     state.execution.insert(state.execution.end(), state.runtime.begin(), state.runtime.end());
     state.direct.clear();
     state.direct.reserve(state.execution.size());
+    state.onlyRuntimeMethods = true;
     for (const ScriptRef<BaseInvokableCall>& call : state.execution)
-        state.direct.push_back(call->DirectForm());
+    {
+        DirectCall& direct = state.direct.emplace_back(call->DirectForm());
+        const bool runtimeMethod = direct.code == nullptr && direct.method != nullptr;
+        state.onlyRuntimeMethods = state.onlyRuntimeMethods && runtimeMethod;
+        // A direct call of a target that is no engine object is always made: its slot is one
+        // that never empties, so the walk reads a slot without testing for one.
+        if ((runtimeMethod || direct.code != nullptr) && direct.engineSlot == nullptr)
+            direct.engineSlot = &s_AlwaysAlive;
+    }
     state.executionDirty = false;
     ++state.rebuilds;
 }
@@ -80,11 +95,15 @@ void InvokableCallList::Invoke(const ObjectArray& args)
         explicit Walk(State& state) : state(state) { ++state.walkers; }
         ~Walk()
         {
-            if (--state.walkers > 0)
-                return;
+            if (--state.walkers == 0 && (state.orphaned || !state.retired.empty())) [[unlikely]]
+                End(state);
+        }
+        // The last walk's part of the list's end, or of a nested rebuild's.
+        [[gnu::noinline]] static void End(State& state)
+        {
             if (state.orphaned)
                 delete &state;
-            else if (!state.retired.empty())
+            else
                 state.retired.clear();
         }
         State& state;
@@ -107,13 +126,57 @@ void InvokableCallList::Invoke(const ObjectArray& args)
     // invocation may rebuild it (and both of its vectors), so nothing read from an entry is used
     // after its call. (The direct forms stand beside the execution list, one for each entry:
     // their count is the list's length.)
-    // Between two runtime methods the depth stays raised: each call returns with the depth it
-    // found, and nothing else runs between them. Native code and the calls' own Invoke record
-    // frames themselves, so the depth is lowered before them.
     const DirectCall* entries = state.direct.data();
     size_t count = state.direct.size();
     uint64_t built = state.rebuilds;
-    bool raised = false;
+    size_t i = 0;
+    // A list of runtime methods only (the common case) keeps the depth raised through the
+    // whole walk, and its record's entry holds no source position: only this walk writes
+    // the record at that depth meanwhile, since every call above it runs one frame higher.
+    // A rebuild that brings other calls hands the rest of the walk to the loop below.
+    ScriptFrameRecord spare;
+    ScriptFrameRecord* const methodFrame = frame != nullptr ? frame : &spare;
+    if (state.onlyRuntimeMethods)
+    {
+        methodFrame->source = nullptr;
+        frames.depth = depth + 1;
+        const DirectCall* entry = entries;
+        const DirectCall* end = entries + count;
+        for (; entry != end; ++entry)
+        {
+            // The listener of a destroyed engine object is skipped.
+            if (entry->engineSlot->load(std::memory_order_acquire) == nullptr)
+                continue;
+            auto* runtimeMethod = static_cast<MonoMethod*>(const_cast<void*>(entry->method));
+            methodFrame->method = runtimeMethod;
+            const MonoMethodInvoker invoker = runtimeMethod->invoker;
+            if (invoker == nullptr) [[unlikely]]
+                DelegateDetail::RaiseMissingCode(runtimeMethod);
+            invoker(runtimeMethod, static_cast<MonoObject*>(entry->target), nullptr);
+            if (state.rebuilds != built) [[unlikely]]
+            {
+                const size_t next = static_cast<size_t>(entry - entries) + 1;
+                entries = state.direct.data();
+                count = state.direct.size();
+                built = state.rebuilds;
+                if (next >= count)
+                    return;
+                if (!state.onlyRuntimeMethods)
+                {
+                    i = next;
+                    break;
+                }
+                entry = entries + next - 1;
+                end = entries + count;
+            }
+        }
+        if (entry == end)
+            return;
+    }
+    // Between two runtime methods the depth stays raised: each call returns with the depth it
+    // found, and nothing else runs between them. Native code and the calls' own Invoke record
+    // frames themselves, so the depth is lowered before them.
+    bool raised = frames.depth != depth;
     const auto lower = [&]
     {
         if (raised)
@@ -122,20 +185,18 @@ void InvokableCallList::Invoke(const ObjectArray& args)
             raised = false;
         }
     };
-    for (size_t i = 0; i < count; ++i)
+    for (; i < count; ++i)
     {
         const DirectCall& entry = entries[i];
         const auto code = entry.code;
         const void* const method = entry.method;
-        // The listener of a destroyed engine object is skipped.
-        const std::atomic<void*>* const slot = entry.engineSlot;
         if (code == nullptr && method != nullptr) [[likely]]
         {
-            if (slot != nullptr && slot->load(std::memory_order_acquire) == nullptr)
+            // The listener of a destroyed engine object is skipped.
+            if (entry.engineSlot->load(std::memory_order_acquire) == nullptr)
                 continue;
             auto* runtimeMethod = static_cast<MonoMethod*>(const_cast<void*>(method));
-            if (frame != nullptr)
-                *frame = {runtimeMethod, nullptr};
+            *methodFrame = {runtimeMethod, nullptr};
             if (!raised)
             {
                 frames.depth = depth + 1;
@@ -148,7 +209,7 @@ void InvokableCallList::Invoke(const ObjectArray& args)
         }
         else if (code != nullptr)
         {
-            if (slot != nullptr && slot->load(std::memory_order_acquire) == nullptr)
+            if (entry.engineSlot->load(std::memory_order_acquire) == nullptr)
                 continue;
             lower();
             code(entry.target, method);

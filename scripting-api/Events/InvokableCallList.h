@@ -51,6 +51,9 @@ private:
         // is rebuilt: the calls never change their delegates.
         std::vector<DirectCall> direct;
         bool executionDirty = true;
+        // Every direct form is a runtime method's own call without arguments (the walk's
+        // common case, which then needs no test of the kind per entry).
+        bool onlyRuntimeMethods = true;
         // Counts the rebuilds: a walk reads the list again only after one of its calls made one.
         uint64_t rebuilds = 0;
         ObjectArray arguments;

@@ -170,10 +170,8 @@ void OrvaneEventBase::DirtyPersistentCalls()
     m_PersistentCallsDirty = true;
 }
 
-void OrvaneEventBase::RebuildPersistentCallsIfNeeded()
+void OrvaneEventBase::RebuildPersistentCalls()
 {
-    if (!m_PersistentCallsDirty)
-        return;
     // What a rebuild raises leaves the event dirty: the next invocation builds again, from an
     // empty list, so that the calls built before the failure are not there twice.
     try
@@ -206,14 +204,6 @@ void OrvaneEventBase::RemoveListener(const void* target, const void* method)
 void OrvaneEventBase::RemoveAllListeners()
 {
     m_InvokableCallList.Clear();
-}
-
-void OrvaneEventBase::Invoke(const ObjectArray& args)
-{
-    RebuildPersistentCallsIfNeeded();
-    // Last: a listener may drop the last reference to this event (destroying the component that
-    // holds it); the walk outlives it, this function must not touch the event after it.
-    m_InvokableCallList.Invoke(args);
 }
 
 std::string OrvaneEventBase::ToString() const

@@ -35,7 +35,11 @@ public:
     std::string GetPersistentMethodName(int index) const;
     void SetPersistentListenerState(int index, OrvaneEventCallState state);
     void DirtyPersistentCalls();
-    void RebuildPersistentCallsIfNeeded();
+    void RebuildPersistentCallsIfNeeded()
+    {
+        if (m_PersistentCallsDirty) [[unlikely]]
+            RebuildPersistentCalls();
+    }
 
     // A run-time listener made by GetDelegate; ArgumentNullException for a missing target or method.
     void AddListener(MonoObject* target, MonoMethod* method);
@@ -44,7 +48,14 @@ public:
     void RemoveListener(const void* target, const void* method);
     // The run-time listeners; the persistent ones stay.
     void RemoveAllListeners();
-    void Invoke(const ObjectArray& args);
+    // Inline, so that an unchanged event's invocation is its list's walk alone.
+    void Invoke(const ObjectArray& args)
+    {
+        RebuildPersistentCallsIfNeeded();
+        // Last: a listener may drop the last reference to this event (destroying the component
+        // that holds it); the walk outlives it, this function must not touch the event after it.
+        m_InvokableCallList.Invoke(args);
+    }
 
     // "<class> <full class name>".
     std::string ToString() const;
@@ -65,6 +76,7 @@ public:
 
 private:
     void SetEventTypeName();
+    void RebuildPersistentCalls();
 
     InvokableCallList m_InvokableCallList;
     bool m_PersistentCallsDirty = true;

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -586,6 +587,94 @@ TEST_P(LightCullingThreadedTest, CullsOfDifferentSizesInTurnListTheLightsThePlai
         {
             EXPECT_FALSE(first[0].empty() || first[1].empty() || faded.empty()) << "a mixed scene of " << count;
         }
+    }
+}
+
+// The job tests several spheres at once; each must get the plain per-light test's distance to
+// the bit (the fades show it), whatever its place in its block, in blocks of any length and
+// start, under a tilted view whose planes make every product count, and with a NaN centre.
+TEST_P(LightCullingThreadedTest, EachSphereIsListedWithTheFadeBitsOfThePlainDistanceTest)
+{
+    Matrix4x4f projection;
+    projection.SetPerspective(70.0f, 1.3f, 0.3f, 80.0f);
+    Matrix4x4f view;
+    view.SetTRS(Vector3f(0, 0, 0), AxisAngleToQuaternion(Normalize(Vector3f(0.3f, 1.0f, 0.2f)), 0.7f),
+                Vector3f(1, 1, 1));
+    const Matrix4x4f worldToClip = projection * view;
+    Plane planes[6];
+    ExtractProjectionPlanes(worldToClip, planes);
+    SceneCullingParameters parameters;
+    SetCullingPlanes(parameters, planes, 6);
+    ShadowCullData cullData;
+    cullData.cameraWorldToClip = worldToClip;
+    cullData.viewDir = Normalize(Vector3f(-0.6f, 0.1f, -0.8f));
+    cullData.projectionNear = 0.3f;
+    cullData.projectionFar = 80.0f;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> coordinate(-70.0f, 70.0f), range(0.5f, 9.0f);
+    for (int count : {1, 3, 4, 5, 7, 8, 13, 16, 17, 40, 203})
+    {
+        SCOPED_TRACE(count);
+        dynamic_array<Vector4f> spheres(kMemTempAlloc);
+        std::vector<SharedLightData*> lights;
+        for (int i = 0; i < count; ++i)
+        {
+            const Vector3f centre(coordinate(random), coordinate(random), coordinate(random) - 30.0f);
+            const float r = range(random);
+            spheres.push_back(Vector4f(i == count / 2 ? nan : centre.x, centre.y, centre.z, r));
+            SharedLightData* light = NewLight(kLightPoint, 1.0f, centre, r);
+            light->Precalc();
+            lights.push_back(light);
+        }
+        std::vector<int> visible, offscreen;
+        std::vector<float> fades;
+        for (int i = 0; i < count; ++i)
+        {
+            const Vector4f& sphere = spheres[static_cast<size_t>(i)];
+            float d = 0.0f;
+            for (int p = 0; p < parameters.cullingPlaneCount; ++p)
+                d = std::max(d, -(Dot(parameters.cullingPlanes[p].normal, Vector3f(sphere.x, sphere.y, sphere.z)) +
+                                  parameters.cullingPlanes[p].distance));
+            if (d < sphere.w)
+                visible.push_back(i);
+            else if (d < 2.0f * sphere.w)
+            {
+                offscreen.push_back(i);
+                fades.push_back(1.0f - (d - sphere.w) / sphere.w);
+            }
+        }
+
+        LocalLightCullOutput output;
+        InitIndexList(output.visible, count);
+        InitIndexList(output.offscreen, count);
+        std::vector<uint8_t> shadowFlags(static_cast<size_t>(count), 0);
+        JobFence fence;
+        CullLocalLights(fence, parameters, spheres, lights.data(), cullData, output, shadowFlags.data(), nullptr,
+                        nullptr);
+        if (fence.IsSet())
+            CompleteFenceInternal(fence);
+        EXPECT_EQ(std::vector<int>(output.visible.indices, output.visible.indices + output.visible.size), visible);
+        EXPECT_EQ(std::vector<int>(output.offscreen.indices, output.offscreen.indices + output.offscreen.size),
+                  offscreen);
+        for (size_t k = 0; k < fades.size() && k < static_cast<size_t>(output.offscreen.size); ++k)
+            EXPECT_EQ(std::memcmp(&output.slots[k].fade, &fades[k], sizeof(float)), 0)
+                << "entry " << k << ": " << output.slots[k].fade << " against " << fades[k];
+        for (int i : visible)
+        {
+            Rectf rect;
+            const bool onScreen = CalculateLightScreenBounds(cullData, *lights[static_cast<size_t>(i)], rect);
+            EXPECT_EQ(output.slots[static_cast<size_t>(i)].onScreen, onScreen ? 1 : 0) << "light " << i;
+            EXPECT_EQ(std::memcmp(&output.slots[static_cast<size_t>(i)].screenRect, &rect, sizeof(Rectf)), 0)
+                << "light " << i;
+        }
+        if (count == 203)
+            EXPECT_TRUE(visible.size() >= 10 && fades.size() >= 10) << visible.size() << " seen, " << fades.size();
+        DestroyIndexList(output.visible);
+        DestroyIndexList(output.offscreen);
+        for (SharedLightData* light : lights)
+            light->Release(kMemDefault);
     }
 }
 

@@ -89,7 +89,15 @@ struct FrameNoter : MonoObject
         nested->Invoke({});
     }
     void Fail() { throw System::ArgumentException("listener failed"); }
+    void NoteInt(int32_t) { NoteFrame(); }
+    void Act()
+    {
+        NoteFrame();
+        if (action)
+            action();
+    }
     InvokableCallList* nested = nullptr;
+    std::function<void()> action;
 };
 
 MonoClass* FrameNoterClass()
@@ -98,7 +106,9 @@ MonoClass* FrameNoterClass()
         .CppType<FrameNoter>()
         .Method<&FrameNoter::Note>("Note")
         .Method<&FrameNoter::Nest>("Nest")
-        .Method<&FrameNoter::Fail>("Fail");
+        .Method<&FrameNoter::Fail>("Fail")
+        .Method<&FrameNoter::NoteInt>("NoteInt")
+        .Method<&FrameNoter::Act>("Act");
 }
 
 MonoObject* OtherCode(MonoMethod*, MonoObject*, void**)
@@ -204,6 +214,80 @@ TEST_F(InvokableCallListTest, WalkedListenersRunOnTheFramesTheirOwnCallsGiveThem
     EXPECT_THROW(list.Invoke({}), System::ArgumentException);
     EXPECT_EQ(FramesSeen(), (Strings{"Note+1", "Outer+0", "Nest+1", "Note+2", "Note+1"}));
     EXPECT_EQ(ScriptFrames::Current().depth, g_BaseDepth);
+}
+
+// A list of script methods only is walked without telling the kinds of call apart; a nested
+// rebuild in that walk may bring native code, calls that take the argument array or dead
+// targets, and the rest of the outer walk must treat each as the mixed walk does: from its next
+// index, natives on the frames the walk started on, script methods one frame up, dead skipped.
+TEST_F(InvokableCallListTest, AWalkOfScriptMethodsGoesOnOverWhateverANestedRebuildBrings)
+{
+    MonoClass* klass = FrameNoterClass();
+    MonoMethod* note = MethodOf(klass, "Note");
+    MonoMethod* act = MethodOf(klass, "Act");
+    MonoMethod* noteInt = MethodOf(klass, "NoteInt");
+    ASSERT_TRUE(note != nullptr && act != nullptr && noteInt != nullptr);
+    ScriptRef<FrameNoter> noter = Scripting::New<FrameNoter>();
+    Listener& dead = MakeListener("dead");
+    DestroyObjectHighLevel(BehaviourScriptTesting::Native(dead).GetGameObjectPtr());
+    Hook hook{[] { NoteFrame(); }};
+    MonoMethod outer;
+    outer.name = "Outer";
+    const ScriptFrames::InvokeScope below(&outer);
+    g_BaseDepth = ScriptFrames::Current().depth;
+
+    // The rebuilt list by kind: n a script method, h native code, c a cached call (its own
+    // Invoke), d a script method of a destroyed engine object. Seen: the nested walk (two
+    // frames up, its natives on Act's frame), then the outer walk from index 1.
+    struct Case
+    {
+        std::string rebuilt;
+        Strings seen;
+    };
+    const Case cases[] = {
+        {"n", {"Act+1", "Note+2"}},
+        {"nn", {"Act+1", "Note+2", "Note+2", "Note+1"}},
+        {"nnnn", {"Act+1", "Note+2", "Note+2", "Note+2", "Note+2", "Note+1", "Note+1", "Note+1"}},
+        {"nhn", {"Act+1", "Note+2", "Act+1", "Note+2", "Outer+0", "Note+1"}},
+        {"hn", {"Act+1", "Act+1", "Note+2", "Note+1"}},
+        {"nchn", {"Act+1", "Note+2", "NoteInt+2", "Act+1", "Note+2", "NoteInt+1", "Outer+0", "Note+1"}},
+        {"ndn", {"Act+1", "Note+2", "Note+2", "Note+1"}},
+        {"nnh", {"Act+1", "Note+2", "Note+2", "Act+1", "Note+1", "Outer+0"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.rebuilt);
+        InvokableCallList list;
+        list.AddListener(ScriptRef<BaseInvokableCall>(new InvokableCall<>(noter.Get(), act)));
+        list.AddListener(ScriptRef<BaseInvokableCall>(new InvokableCall<>(noter.Get(), note)));
+        list.AddListener(ScriptRef<BaseInvokableCall>(new InvokableCall<>(noter.Get(), note)));
+        bool rebuilt = false;
+        noter->action = [&]
+        {
+            if (rebuilt)
+                return;
+            rebuilt = true;
+            list.Clear();
+            for (const char kind : c.rebuilt)
+                if (kind == 'n')
+                    list.AddListener(ScriptRef<BaseInvokableCall>(new InvokableCall<>(noter.Get(), note)));
+                else if (kind == 'h')
+                    list.AddListener(HookCall(hook));
+                else if (kind == 'c')
+                    list.AddListener(
+                        ScriptRef<BaseInvokableCall>(new CachedInvokableCall<int32_t>(noter.Get(), noteInt, 5)));
+                else
+                    list.AddListener(CallOf(dead, MethodOf(m_Listener, "OnVoid")));
+            list.Invoke({});
+        };
+        FramesSeen().clear();
+        Calls().clear();
+        list.Invoke({});
+        EXPECT_EQ(FramesSeen(), c.seen);
+        EXPECT_TRUE(Calls().empty());
+        EXPECT_EQ(ScriptFrames::Current().depth, g_BaseDepth);
+    }
+    noter->action = nullptr;
 }
 
 TEST_F(InvokableCallListTest, PersistentCallsRunBeforeRunTimeCallsEachInItsOwnOrder)
