@@ -344,6 +344,12 @@ endfunction()
 function(orvane_module library)
     file(GLOB _sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    # Sources of the folder that another library compiles (ORVANE_MODULE_SOURCES_ELSEWHERE, paths
+    # from the repository): a few engine sources the allocator library stands on.
+    list(TRANSFORM ORVANE_MODULE_SOURCES_ELSEWHERE PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE _elsewhere)
+    if(_elsewhere)
+        list(REMOVE_ITEM _sources ${_elsewhere})
+    endif()
     file(RELATIVE_PATH _tag ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     orvane_add_sources(${library} "${_tag}" ${_sources})
     orvane_module_tests(${library})

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # ThreadSanitizer pass over the tests that exercise threads, built apart because TSan and ASan
 # do not mix:
-#   the engine's tests named *Threaded* or in the thread and job modules (ORVANE_TSAN_FILTER),
+#   the engine's and the allocators' tests named *Threaded* or in the thread and job modules
+#   (ORVANE_TSAN_FILTER),
 #   the game's tests that run threads (the network client's connect thread, the account site's
 #   and the URL stack's workers, the web view's and the novel service's loads, the simulators'
 #   TCP faces, the test HTTP server, the sound kit): scripts/lib/threaded_tests.py finds their
@@ -23,12 +24,13 @@ pass_begin tsan-build
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DORVANE_TSAN=ON \
     "-DORVANE_TEST_FILTER_orvane_engine=$filter" "-DORVANE_TEST_FILTER_orvane_game=$game_filter" \
+    "-DORVANE_TEST_FILTER_orvane_allocator=$filter" \
     "-DORVANE_TEST_FILTER_orvane_appserver_sim=*TcpFace*" \
     "-DORVANE_TEST_FILTER_orvane_gameserver_sim=*TcpFace*" \
     "-DORVANE_TEST_FILTER_orvane_platform=*Concurrent*:*ThreadedKit*" "-DORVANE_TEST_FILTER_orvane_scripting_api=*Concurrent*" \
     >/dev/null
 cmake --build "$build" -j "$jobs" --target orvane_engine_tests orvane_game_tests orvane_appserver_sim_tests \
-    orvane_gameserver_sim_tests orvane_platform_tests orvane_scripting_api_tests
+    orvane_gameserver_sim_tests orvane_platform_tests orvane_scripting_api_tests orvane_allocator_tests
 pass_end
 
 pass_begin tsan-tests
@@ -59,6 +61,7 @@ run_tests() {
     return "$failed"
 }
 run_tests "$build/Runtime/orvane_engine_tests" --gtest_filter="$filter"
+run_tests "$build/Runtime/Allocator/orvane_allocator_tests" --gtest_filter="$filter"
 # OpenAL's loopback device starts the sound server's client threads inside libraries the
 # sanitizer does not see into; the game's sounds are rendered through it only in those tests.
 run_tests "$build/game/orvane_game_tests" --gtest_filter="$game_filter:-*LoopbackTest.*"

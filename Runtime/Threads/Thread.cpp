@@ -5,15 +5,9 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-#include <cerrno>
-#include <climits>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <sched.h>
-
-Thread::ThreadID Thread::mainThreadId = pthread_self();
 
 // ---------------------------------------------------------------------------------------------
 // Thread
@@ -79,11 +73,6 @@ void Thread::SetName(const char* name)
         return;
     }
     std::snprintf(m_Name, sizeof(m_Name), "%s", name);
-}
-
-void Thread::Sleep(double seconds)
-{
-    ThreadHelper::Sleep(seconds);
 }
 
 void* Thread::RunThreadWrapper(void* threadPtr)
@@ -228,47 +217,4 @@ int ThreadHelper::TargetSchedulerPriority(int level, int creationPriority, int p
     default:
         return policyMin;
     }
-}
-
-bool ThreadHelper::SleepDuration(double seconds, long long& wholeSeconds, long& nanoseconds)
-{
-    wholeSeconds = 0;
-    nanoseconds = 0;
-    if (!(seconds >= 0.0))
-        return false; // negative or NaN: nothing to wait for
-
-    // Durations beyond the int range would overflow the truncations below.
-    if (seconds >= static_cast<double>(INT_MAX))
-    {
-        wholeSeconds = INT_MAX;
-        return true;
-    }
-    const float f = static_cast<float>(seconds);
-    int whole = f >= static_cast<float>(INT_MAX) ? INT_MAX : static_cast<int>(f);
-    long ns = static_cast<long>(static_cast<int>((seconds - whole) * 1000000.0)) * 1000;
-    // The float rounding of a large duration can overshoot it by up to a second or so.
-    while (ns < 0 && whole > 0)
-    {
-        --whole;
-        ns += 1000000000L;
-    }
-    if (ns < 0)
-        ns = 0;
-    if (ns >= 1000000000L)
-        ns = 999999000L;
-    wholeSeconds = whole;
-    nanoseconds = ns;
-    return true;
-}
-
-void ThreadHelper::Sleep(double seconds)
-{
-    long long whole = 0;
-    long ns = 0;
-    if (!SleepDuration(seconds, whole, ns))
-        return;
-    timespec request;
-    request.tv_sec = static_cast<time_t>(whole);
-    request.tv_nsec = ns;
-    nanosleep(&request, nullptr); // an interrupted sleep is not resumed
 }

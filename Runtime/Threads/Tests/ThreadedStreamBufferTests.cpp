@@ -36,7 +36,7 @@ uint32_t ReadU32At(const ThreadedStreamBuffer& buffer, size_t offset)
     return value;
 }
 
-std::vector<unsigned char> Pattern(size_t size, unsigned seed)
+std::vector<unsigned char> StreamedPattern(size_t size, unsigned seed)
 {
     std::vector<unsigned char> bytes(size);
     for (size_t i = 0; i < size; ++i)
@@ -221,7 +221,7 @@ TEST_F(ThreadedStreamBufferTest, ReadsPastTheEndOfAViewOrARecordingAreRefused)
 
 TEST_F(ThreadedStreamBufferTest, StreamingArgumentsAreCheckedBeforeAnythingIsWritten)
 {
-    const std::vector<unsigned char> data = Pattern(256, 1);
+    const std::vector<unsigned char> data = StreamedPattern(256, 1);
     const struct
     {
         const void* data;
@@ -256,7 +256,7 @@ TEST_F(ThreadedStreamBufferTest, StreamedBlockThatWouldWrapOntoItsOwnHeaderIsRef
     buffer.ReadReleaseData();
 
     // Header at 40, then a 52-byte chunk that can only wrap to 0, onto the unsubmitted header.
-    const std::vector<unsigned char> data = Pattern(256, 3);
+    const std::vector<unsigned char> data = StreamedPattern(256, 3);
     EXPECT_FALSE(buffer.WriteStreamingData(data.data(), 256, 4, 52));
     EXPECT_TRUE(LogContains("written before it in this lap"));
     EXPECT_FALSE(buffer.HasDataToRead());
@@ -298,7 +298,7 @@ TEST_F(ThreadedStreamBufferTest, AlignedChunkBeyondTheGrowableEndStillFitsAfterG
     buffer.ReserveWrite(100);
     buffer.ReserveWrite(10000); // the buffer is now 18192 bytes, not a multiple of 64
     buffer.ReserveWrite(8076);  // position 18176; the header ends at 18180
-    const std::vector<unsigned char> data = Pattern(9000, 3);
+    const std::vector<unsigned char> data = StreamedPattern(9000, 3);
     ASSERT_TRUE(buffer.WriteStreamingData(data.data(), 9000, 64, 9000));
 
     ThreadedStreamBuffer view;
@@ -315,7 +315,7 @@ TEST_F(ThreadedStreamBufferTest, AlignedChunkBeyondTheGrowableEndStillFitsAfterG
 TEST_F(ThreadedStreamBufferTest, StreamedBlockIsAHeaderThenChunksEachFollowedByAMarker)
 {
     ThreadedStreamBuffer buffer(ThreadedStreamBuffer::kModeGrowable, 0);
-    const std::vector<unsigned char> data = Pattern(10000, 5);
+    const std::vector<unsigned char> data = StreamedPattern(10000, 5);
     ASSERT_TRUE(buffer.WriteStreamingData(data.data(), 10000, 4, 4096));
 
     ASSERT_EQ(buffer.GetCurrentSize(), 4u + (4096 + 4) * 2 + 1808 + 4);
@@ -333,7 +333,7 @@ TEST_F(ThreadedStreamBufferTest, StreamedBlockIsAHeaderThenChunksEachFollowedByA
 TEST_F(ThreadedStreamBufferTest, AlignedStreamingPadsEachChunkToTheAlignment)
 {
     ThreadedStreamBuffer buffer(ThreadedStreamBuffer::kModeGrowable, 0);
-    const std::vector<unsigned char> data = Pattern(40, 9);
+    const std::vector<unsigned char> data = StreamedPattern(40, 9);
     ASSERT_TRUE(buffer.WriteStreamingData(data.data(), 40, 16, 24));
     // Header 0..4; chunk of 24 at 16 padded to 32 (16..48); marker 48..52; chunk of 16 at 64;
     // marker 80..84.
@@ -354,8 +354,8 @@ TEST_F(ThreadedStreamBufferTest, AlignedStreamingPadsEachChunkToTheAlignment)
 TEST_F(ThreadedStreamBufferTest, ReaderSkipsABlockWithNullDataAndAnEmptyBlockIsOnlyAHeader)
 {
     ThreadedStreamBuffer buffer(ThreadedStreamBuffer::kModeThreaded, 256);
-    const std::vector<unsigned char> first = Pattern(100, 1);
-    const std::vector<unsigned char> second = Pattern(50, 2);
+    const std::vector<unsigned char> first = StreamedPattern(100, 1);
+    const std::vector<unsigned char> second = StreamedPattern(50, 2);
     // All three blocks fit in the ring, so one thread can write them and then read them.
     ASSERT_TRUE(buffer.WriteStreamingData(first.data(), 100, 4, 64));
     ASSERT_TRUE(buffer.WriteStreamingData(nullptr, 0, 4, 64));
@@ -525,7 +525,7 @@ void* StressWriter(void* userData)
     {
         if (IsStreamed(i))
         {
-            const std::vector<unsigned char> block = Pattern(kStreamedSize, i);
+            const std::vector<unsigned char> block = StreamedPattern(kStreamedSize, i);
             buffer.WriteStreamingData(block.data(), kStreamedSize, i % 2 ? 16 : 4, 64);
             continue;
         }
@@ -560,7 +560,7 @@ TEST(ThreadedStreamBufferThreaded, RecordsArriveInOrderThroughManyWrapArounds)
         if (IsStreamed(i))
         {
             const bool read = buffer.ReadStreamingData(block.data(), kStreamedSize, i % 2 ? 16 : 4, 64);
-            badRecords += read && block == Pattern(kStreamedSize, i) ? 0 : 1;
+            badRecords += read && block == StreamedPattern(kStreamedSize, i) ? 0 : 1;
             continue;
         }
         const uint32_t size = RecordSize(i);
