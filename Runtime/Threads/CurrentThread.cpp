@@ -6,7 +6,23 @@
 #include <climits>
 #include <ctime>
 
-Thread::ThreadID Thread::mainThreadId = pthread_self();
+Thread::ThreadID Thread::mainThreadId = Thread::ThreadID();
+
+namespace
+{
+// The thread that makes the program's static objects is its main thread. It is known before every
+// other static constructor runs, whatever library that sits in: one that allocates starts the
+// memory manager, which gives the main thread its own allocators only when it knows it is on it.
+struct MainThreadAtStart
+{
+    MainThreadAtStart() { Thread::mainThreadId = pthread_self(); }
+};
+#if defined(__GNUC__) || defined(__clang__)
+const MainThreadAtStart g_MainThreadAtStart __attribute__((init_priority(101)));
+#else
+const MainThreadAtStart g_MainThreadAtStart;
+#endif
+} // namespace
 
 void Thread::Sleep(double seconds)
 {

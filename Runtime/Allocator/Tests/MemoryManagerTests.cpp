@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/TLSAllocator.h"
 #include "Runtime/Allocator/Tests/TestAllocators.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
@@ -622,3 +623,16 @@ TEST_F(MemoryManagerTest, AllocatingOrReallocatingWhileForbiddenAborts)
 }
 #endif
 } // namespace
+
+namespace
+{
+// Asked while the program's static objects are made: an allocation there starts the memory
+// manager, which gives the main thread its own allocators only if it knows it is on it. This
+// file's objects are made before those of the libraries it links.
+const bool g_MainThreadKnownAtStaticStart = Thread::CurrentThreadIsMainThread();
+} // namespace
+
+TEST(MemoryManagerStartTest, TheMainThreadIsKnownBeforeTheStaticObjectsOfTheProgramAreMade)
+{
+    EXPECT_TRUE(g_MainThreadKnownAtStaticStart);
+}
