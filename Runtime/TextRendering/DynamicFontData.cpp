@@ -9,6 +9,7 @@
 #include FT_FREETYPE_H
 #include FT_MODULE_H
 
+#include <cstdint>
 #include <set>
 
 namespace TextRenderingPrivate
@@ -155,6 +156,25 @@ int GetLoadTarget(int renderingMode)
         ErrorString("Unknown font rendering mode.");
         return FT_LOAD_NO_HINTING;
     }
+}
+
+int SetFaceCharHeight(FT_Face face, int height, bool unhinted)
+{
+    // The face's client field holds the height as a number; FreeType zeroes it in a new face
+    // and calls no finaliser for it, since none is set.
+    void* const kept = reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<unsigned>(height)));
+    if (unhinted && height > 0 && face->generic.finalizer == nullptr && face->generic.data == kept)
+        return 0;
+    const FT_Error error = FT_Set_Char_Size(face, 0, height, 72, 72);
+    if (face->generic.finalizer == nullptr)
+        face->generic.data = error == 0 && height > 0 ? kept : nullptr;
+    return error;
+}
+
+void ForgetFaceCharHeight(FT_Face face)
+{
+    if (face != nullptr && face->generic.finalizer == nullptr)
+        face->generic.data = nullptr;
 }
 
 int GetFaceStyle(FT_Face face)
@@ -404,6 +424,7 @@ bool DynamicFontData::GetFontMetricsForFace(const std::vector<std::string>& name
         FT_Face face = GetFaceForFontRef(FontRef(name, 0), fallbackFonts);
         if (face == nullptr)
             continue;
+        ForgetFaceCharHeight(face);
         // A face without design units (a bitmap-only face) has no ascent to scale.
         if (face->units_per_EM == 0 || fontSize <= 0 ||
             FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(fontSize), 0) != 0)

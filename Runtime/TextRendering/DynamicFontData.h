@@ -96,6 +96,13 @@ bool InitializeFreeType();
 void CleanupFreeType();
 // FreeType load flags of a font rendering mode.
 int GetLoadTarget(int renderingMode);
+// FT_Set_Char_Size(face, 0, height, 72, 72), FreeType's error code. A face keeps the height
+// this last set in its client field, so a face made where a freed one lay starts without one.
+// Asking the same height again of a face whose glyphs load unhinted asks FreeType for nothing:
+// a repeated request would only reset the hinting state such loads never read.
+int SetFaceCharHeight(FT_Face face, int height, bool unhinted);
+// The face's size was set by other means: the next SetFaceCharHeight asks FreeType again.
+void ForgetFaceCharHeight(FT_Face face);
 // Style bits of a face's own style flags.
 int GetFaceStyle(FT_Face face);
 } // namespace TextRenderingPrivate

@@ -479,7 +479,8 @@ const uint8_t* Font::GetCharacterBitmap(unsigned& width, unsigned& rows, unsigne
 
     const float pixels = std::min(static_cast<float>(size) * scale, kMaxRasterPixels);
     const int height = SaturatingTextInt(pixels * 64.0f);
-    if (height <= 0 || FT_Set_Char_Size(face, 0, height, 72, 72) != 0)
+    const bool unhinted = m_FontRenderingMode == 0 || m_FontRenderingMode == 3;
+    if (height <= 0 || SetFaceCharHeight(face, height, unhinted) != 0)
         return nullptr;
     const FT_UInt glyph = FT_Get_Char_Index(face, ch);
     if (glyph == 0)

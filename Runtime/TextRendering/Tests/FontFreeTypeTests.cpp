@@ -5,7 +5,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cstdlib>
+#include <map>
 #include <set>
+#include <vector>
 
 using namespace FontTesting;
 using TextRenderingPrivate::Font;
@@ -162,4 +165,167 @@ TEST_F(FontFreeTypeTest, LoadTargetsOfTheRenderingModes)
     EXPECT_FALSE(log.Contains("Unknown font rendering mode."));
     EXPECT_EQ(TextRenderingPrivate::GetLoadTarget(9), 2);
     EXPECT_TRUE(log.Contains("Unknown font rendering mode."));
+}
+
+namespace
+{
+// A glyph's bytes and measures, copied out of FreeType's slot.
+struct GlyphCopy
+{
+    std::vector<uint8_t> bytes;
+    unsigned width = 0;
+    unsigned rows = 0;
+    Rectf vert;
+    float advance = 0.0f;
+    bool operator==(const GlyphCopy& o) const
+    {
+        return bytes == o.bytes && width == o.width && rows == o.rows && vert == o.vert && advance == o.advance;
+    }
+};
+
+GlyphCopy CopyOf(const Glyph& g)
+{
+    GlyphCopy c;
+    c.width = g.width;
+    c.rows = g.rows;
+    c.vert = g.vert;
+    c.advance = g.advance;
+    for (unsigned row = 0; g.bits != nullptr && row < g.rows; ++row)
+        c.bytes.insert(c.bytes.end(), g.bits + row * g.pitch, g.bits + row * g.pitch + g.width);
+    return c;
+}
+
+// FreeType memory that hands a freed block of the asked size out again, last freed first, so
+// that a face made after one was freed lies where the freed one lay.
+struct ReusingMemory
+{
+    std::map<void*, long> sizes;
+    std::map<long, std::vector<void*>> freed;
+
+    static void* Alloc(FT_Memory memory, long size)
+    {
+        auto& self = *static_cast<ReusingMemory*>(memory->user);
+        std::vector<void*>& spare = self.freed[size];
+        void* block = nullptr;
+        if (!spare.empty())
+        {
+            block = spare.back();
+            spare.pop_back();
+        }
+        else
+            block = std::malloc(static_cast<size_t>(size));
+        self.sizes[block] = size;
+        return block;
+    }
+    static void Free(FT_Memory memory, void* block)
+    {
+        auto& self = *static_cast<ReusingMemory*>(memory->user);
+        self.freed[self.sizes[block]].push_back(block);
+        self.sizes.erase(block);
+    }
+    static void* Realloc(FT_Memory memory, long, long newSize, void* block)
+    {
+        auto& self = *static_cast<ReusingMemory*>(memory->user);
+        void* moved = std::realloc(block, static_cast<size_t>(newSize));
+        self.sizes.erase(block);
+        self.sizes[moved] = newSize;
+        return moved;
+    }
+    ~ReusingMemory()
+    {
+        for (auto& entry : freed)
+            for (void* block : entry.second)
+                std::free(block);
+    }
+};
+} // namespace
+
+// Glyphs are those a fresh font gives at the size asked, whatever sizes its faces were set to
+// before: by other glyph sizes, a scale, the metrics (pixel sizes) or a hinted load.
+TEST_F(FontFreeTypeTest, GlyphsAreThoseOfAFreshFontWhateverSizesItsFaceWasSetToBefore)
+{
+    struct Step
+    {
+        int size;
+        float scale;
+        int metricsSize; // > 0: the font's metrics asked at this size before the glyph
+    };
+    struct Case
+    {
+        const char* name;
+        int renderingMode;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"sizes in turn", 0, {{16, 1.0f, 0}, {32, 1.0f, 0}, {16, 1.0f, 0}, {16, 1.0f, 0}, {24, 1.0f, 0}}},
+        {"a scale", 0, {{16, 1.0f, 0}, {16, 2.0f, 0}, {16, 1.0f, 0}, {8, 4.0f, 0}, {32, 1.0f, 0}}},
+        {"metrics between", 0, {{16, 1.0f, 0}, {16, 1.0f, 40}, {16, 1.0f, 16}, {20, 1.0f, 0}, {20, 1.0f, 11}}},
+        {"hinted", 1, {{16, 1.0f, 0}, {24, 1.0f, 0}, {16, 1.0f, 40}, {16, 1.0f, 0}}},
+        {"light", 3, {{16, 1.0f, 0}, {16, 1.0f, 40}, {16, 1.0f, 0}}},
+    };
+    for (const Case& c : cases)
+    {
+        Font& font = MakeEmbeddedFont(m_Regular, 16);
+        font.SetFontRenderingMode(c.renderingMode);
+        for (size_t i = 0; i < c.steps.size(); ++i)
+        {
+            const Step& step = c.steps[i];
+            if (step.metricsSize > 0)
+            {
+                float ascent = 0.0f, lineSpacing = 0.0f;
+                ASSERT_TRUE(font.GetDynamicData().GetFontMetricsForFace(font.GetFontNames(), step.metricsSize, {},
+                                                                        &ascent, &lineSpacing));
+            }
+            Font& fresh = MakeEmbeddedFont(m_Regular, 16);
+            fresh.SetFontRenderingMode(c.renderingMode);
+            for (unsigned ch : {unsigned('g'), unsigned('W'), 0x416u})
+            {
+                const GlyphCopy seen = CopyOf(Rasterise(font, ch, step.size, step.scale, 0));
+                const GlyphCopy expected = CopyOf(Rasterise(fresh, ch, step.size, step.scale, 0));
+                ASSERT_FALSE(expected.bytes.empty());
+                EXPECT_TRUE(seen == expected) << c.name << ", step " << i << ", character " << ch;
+            }
+        }
+    }
+}
+
+// The height a face was last set to goes with the face: a face made where a freed one lay is
+// set to the height asked, and a face whose size was set otherwise is set again.
+TEST_F(FontFreeTypeTest, AFaceMadeWhereAFreedOneLayIsSetToTheHeightAsked)
+{
+    using TextRenderingPrivate::SetFaceCharHeight;
+    ReusingMemory reusing;
+    FT_MemoryRec_ memory{&reusing, &ReusingMemory::Alloc, &ReusingMemory::Free, &ReusingMemory::Realloc};
+    FT_Library library = nullptr;
+    ASSERT_EQ(TextRenderingPrivate::Orvane_FT_Init_FreeType(&library, memory), 0);
+    auto open = [&]()
+    {
+        FT_Face face = nullptr;
+        EXPECT_EQ(FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(m_Regular.data()),
+                                     FT_Long(m_Regular.size()), 0, &face),
+                  0);
+        return face;
+    };
+    FT_Face first = open();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(SetFaceCharHeight(first, 16 * 64, true), 0);
+    EXPECT_EQ(first->size->metrics.y_ppem, 16);
+    FT_Done_Face(first);
+    for (int round = 0; round < 3; ++round)
+    {
+        FT_Face face = open();
+        ASSERT_EQ(face, first) << "the test's memory hands the freed blocks out again";
+        EXPECT_EQ(face->size->metrics.y_ppem, 0) << "a new face has no size yet";
+        EXPECT_EQ(SetFaceCharHeight(face, 16 * 64, true), 0);
+        EXPECT_EQ(face->size->metrics.y_ppem, 16) << round;
+        ASSERT_EQ(FT_Load_Char(face, 'W', FT_LOAD_NO_HINTING | FT_LOAD_RENDER), 0);
+        EXPECT_GT(face->glyph->bitmap.rows, 8u);
+        // Set by other means: the same height asked again is set again.
+        ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, 40), 0);
+        TextRenderingPrivate::ForgetFaceCharHeight(face);
+        EXPECT_EQ(SetFaceCharHeight(face, 16 * 64, true), 0);
+        EXPECT_EQ(face->size->metrics.y_ppem, 16) << round;
+        FT_Done_Face(face);
+    }
+    TextRenderingPrivate::Orvane_FT_Done_FreeType(library);
 }
