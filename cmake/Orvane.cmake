@@ -314,12 +314,21 @@ set(ORVANE_FILTERED_UNIT_OWN_MODULE
     FrameTests.cpp PassportHeaderTests.cpp SafetyNoticeStoreTests.cpp SecretLockDlgTests.cpp
     PassportInfoMgrTests.cpp VqXmlDataTests.cpp TextureManagerTests.cpp DebugToolsTests.cpp BrightnessAndCellTests.cpp MainViewPartsTests.cpp
     MainViewTests.cpp ComposerPixelTests.cpp SocialTests.cpp WndPigeonSendTests.cpp RichTextPixelTests.cpp
-    TweenTests.cpp LogModuleTests.cpp)
+    TweenTests.cpp LogModuleTests.cpp
+    # The engine's: the same, among its modules' tests.
+    AssetCatalogFileSystemTests.cpp NotificationsTests.cpp BundleFuzzSeedWriter.cpp
+    AudioNativeEffectsTests.cpp GameObjectTests.cpp MessageTests.cpp ObjectTransferTests.cpp
+    BatchRendererTests.cpp ForwardLitPixelTests.cpp CameraGLESTests.cpp
+    SessionEventManagerTests.cpp BehaviourTests.cpp CloneObjectTests.cpp
+    GpuProgramMetalTests.cpp GfxDeviceRealGLESTests.cpp GUIEventManagerTests.cpp
+    FloatToHalfConverterTests.cpp Matrix3x3Tests.cpp Matrix4x4NEONTests.cpp
+    SafeBinaryReadTests.cpp StreamedBinaryTests.cpp TypeTreeTests.cpp MemoryFileTests.cpp
+    OrvaneWebRequestTests.cpp)
 
 # Test programs whose tests share units across their modules, not only within each: the game's
 # modules have a few test files each, over the same engine, UI host and game headers, which a unit
 # per module parsed and compiled again for a file or two.
-set(ORVANE_TEST_UNITS_ACROSS_MODULES orvane_game CACHE STRING "Libraries whose tests share units across modules")
+set(ORVANE_TEST_UNITS_ACROSS_MODULES orvane_engine orvane_game CACHE STRING "Libraries whose tests share units across modules")
 
 # orvane_module_tests(<library>): adds the calling folder's Tests/ to the library's test
 # program, if that module's tests are built.
