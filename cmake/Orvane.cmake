@@ -101,13 +101,12 @@ endif()
 # they share are parsed, and the inline and template code they share is compiled, once per
 # merged unit instead of once per file. A library's units pack its sources in path order
 # across its modules: most modules have fewer sources than a unit holds, and a unit per module
-# left most units half full. A test program's units keep to one module's tests, whose
-# file-local helpers often share names with other modules'. Our own function rather than
-# CMake's switch for this, so that the unit files can be read. A file that cannot share a unit
-# is named in ORVANE_MERGED_UNIT_EXCLUDE (in its folder's list, before the module is added);
-# files that cannot share a unit with the rest of their target but can with each other (the
-# game's users of its event bus, whose header clashes with the engine's object headers) are
-# named in ORVANE_MERGED_UNIT_APART and packed into units of their own.
+# left most units half full. A test program's units keep to one module's tests (but see
+# ORVANE_TEST_UNITS_ACROSS_MODULES). Our own function rather than CMake's switch for this, so
+# that the unit files can be read. A file that cannot share a unit is named in
+# ORVANE_MERGED_UNIT_EXCLUDE (in its folder's list, before the module is added); files that
+# cannot share a unit with the rest of their target but can with each other are given a kind of
+# their own (orvane_merged_kind).
 # Units of 100: most of an instrumented unit's time is the code generation of the inline and
 # template code its files share, so fewer, larger units compile it fewer times; units of 200
 # saved little more while their largest took twice as long.
@@ -132,7 +131,6 @@ endfunction()
 # The units are written once every module is known (_orvane_write_merged_units).
 function(orvane_add_sources target tag)
     set(_cxx "")
-    set(_apart "")
     set(_alone "")
     set(_kinds "")
     foreach(src ${ARGN})
@@ -144,13 +142,11 @@ function(orvane_add_sources target tag)
         elseif(_kind)
             list(APPEND _kinds ${_kind})
             list(APPEND _kind_${_kind} ${src})
-        elseif(_name IN_LIST ORVANE_MERGED_UNIT_APART)
-            list(APPEND _apart ${src})
         else()
             list(APPEND _cxx ${src})
         endif()
     endforeach()
-    target_sources(${target} PRIVATE ${_alone} ${_cxx} ${_apart})
+    target_sources(${target} PRIVATE ${_alone} ${_cxx})
     list(REMOVE_DUPLICATES _kinds)
     foreach(kind ${_kinds})
         target_sources(${target} PRIVATE ${_kind_${kind}})
@@ -160,22 +156,17 @@ function(orvane_add_sources target tag)
         set_property(GLOBAL PROPERTY ORVANE_MERGED_OPTIONS_${_kind_group} "${_options}")
         _orvane_add_to_merged_group(${target} ${_kind_group} ${_kind_${kind}})
     endforeach()
-    if(NOT _cxx AND NOT _apart)
+    if(NOT _cxx)
         return()
     endif()
-    set_source_files_properties(${_cxx} ${_apart} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+    set_source_files_properties(${_cxx} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
     get_target_property(_type ${target} TYPE)
     if(_type STREQUAL "EXECUTABLE")
         string(MAKE_C_IDENTIFIER "${target}_${tag}" _group)
     else()
         string(MAKE_C_IDENTIFIER "${target}" _group)
     endif()
-    if(_cxx)
-        _orvane_add_to_merged_group(${target} ${_group} ${_cxx})
-    endif()
-    if(_apart)
-        _orvane_add_to_merged_group(${target} ${_group}_apart ${_apart})
-    endif()
+    _orvane_add_to_merged_group(${target} ${_group} ${_cxx})
 endfunction()
 
 function(_orvane_add_to_merged_group target group)
@@ -303,9 +294,9 @@ function(_orvane_filter_test_files out filter)
     set(${out} ${_kept} PARENT_SCOPE)
 endfunction()
 
-# Test files that a filtered program (ORVANE_TEST_FILTER_<library>) compiles in their own module's
-# merged unit, not in the one its modules' kept files share: their file-local names clash with
-# another module's.
+# Test files that a filtered program (ORVANE_TEST_FILTER_<library>), or one whose tests share units
+# across modules (ORVANE_TEST_UNITS_ACROSS_MODULES), compiles in their own module's merged unit,
+# not in the ones its modules' files share: their file-local names clash with another module's.
 set(ORVANE_FILTERED_UNIT_OWN_MODULE
     # Their anonymous-namespace `Recorder`, `Bytes`, `Journal` and thread helpers.
     FakeDriverGLES.cpp SubstanceSystemTests.cpp JobSystemTests.cpp ThreadTests.cpp
