@@ -302,8 +302,8 @@ set(ORVANE_FILTERED_UNIT_OWN_MODULE
     FakeDriverGLES.cpp SubstanceSystemTests.cpp JobSystemTests.cpp ThreadTests.cpp
     # The game's: file-local constants and helpers (`kScene`, `kWidth`, `Passport`, `Row`, ...) or
     # using-declarations (`Image`, `Step`) that another module's tests name too.
-    FrameTests.cpp PassportHeaderTests.cpp SafetyNoticeStoreTests.cpp SecretLockDlgTests.cpp
-    PassportInfoMgrTests.cpp VqXmlDataTests.cpp TextureManagerTests.cpp DebugToolsTests.cpp BrightnessAndCellTests.cpp MainViewPartsTests.cpp
+    FrameTests.cpp PassportHeaderTests.cpp SafetyNoticeStoreTests.cpp
+    PassportInfoMgrTests.cpp VqXmlDataTests.cpp DebugToolsTests.cpp BrightnessAndCellTests.cpp MainViewPartsTests.cpp
     MainViewTests.cpp ComposerPixelTests.cpp SocialTests.cpp WndPigeonSendTests.cpp RichTextPixelTests.cpp
     TweenTests.cpp LogModuleTests.cpp
     # The engine's: the same, among its modules' tests.
@@ -313,8 +313,7 @@ set(ORVANE_FILTERED_UNIT_OWN_MODULE
     SessionEventManagerTests.cpp BehaviourTests.cpp CloneObjectTests.cpp
     GpuProgramMetalTests.cpp GfxDeviceRealGLESTests.cpp GUIEventManagerTests.cpp
     FloatToHalfConverterTests.cpp Matrix3x3Tests.cpp Matrix4x4NEONTests.cpp
-    SafeBinaryReadTests.cpp StreamedBinaryTests.cpp TypeTreeTests.cpp MemoryFileTests.cpp
-    OrvaneWebRequestTests.cpp)
+    SafeBinaryReadTests.cpp StreamedBinaryTests.cpp TypeTreeTests.cpp)
 
 # Test programs whose tests share units across their modules, not only within each: the game's
 # modules have a few test files each, over the same engine, UI host and game headers, which a unit
