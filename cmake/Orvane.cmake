@@ -101,53 +101,77 @@ endif()
 # they share are parsed, and the inline and template code they share is compiled, once per
 # merged unit instead of once per file. A library's units pack its sources in path order
 # across its modules: most modules have fewer sources than a unit holds, and a unit per module
-# left most units half full. A test program's units keep to one module's tests, whose
-# file-local helpers often share names with other modules'. Our own function rather than
-# CMake's switch for this, so that the unit files can be read. A file that cannot share a unit
-# is named in ORVANE_MERGED_UNIT_EXCLUDE (in its folder's list, before the module is added);
-# files that cannot share a unit with the rest of their target but can with each other (the
-# game's users of its event bus, whose header clashes with the engine's object headers) are
-# named in ORVANE_MERGED_UNIT_APART and packed into units of their own.
+# left most units half full. A test program's units keep to one module's tests (but see
+# ORVANE_TEST_UNITS_ACROSS_MODULES). Our own function rather than CMake's switch for this, so
+# that the unit files can be read. A file that cannot share a unit is named in
+# ORVANE_MERGED_UNIT_EXCLUDE (in its folder's list, before the module is added); files that
+# cannot share a unit with the rest of their target but can with each other are given a kind of
+# their own (orvane_merged_kind).
 # Units of 100: most of an instrumented unit's time is the code generation of the inline and
 # template code its files share, so fewer, larger units compile it fewer times; units of 200
 # saved little more while their largest took twice as long.
 option(ORVANE_MERGED_UNITS "Compile sources a few to a translation unit" ON)
 set(ORVANE_MERGED_UNIT_SIZE 100 CACHE STRING "Sources per merged unit")
 
+# orvane_merged_kind(<kind> <options> <files...>): files of the calling folder that cannot share a
+# unit with the rest of their target, or need compile options the rest must not get, but can share
+# one with each other, across the target's modules (a test program's too): the UI host's screen
+# tests, the users of RapidJSON's stacks. Their units are compiled with <options> (a list, "" for
+# none; the same wherever the kind is named). Called before the module is added.
+function(orvane_merged_kind kind options)
+    foreach(file ${ARGN})
+        get_filename_component(_path ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        set_property(GLOBAL PROPERTY ORVANE_MERGED_KIND_${_path} ${kind})
+    endforeach()
+    set_property(GLOBAL PROPERTY ORVANE_MERGED_KIND_OPTIONS_${kind} "${options}")
+endfunction()
+
 # orvane_add_sources(<target> <tag> <sources...>): adds the sources to the target, merged a few
 # to a unit when ORVANE_MERGED_UNITS is on. C sources and excluded files are compiled alone.
 # The units are written once every module is known (_orvane_write_merged_units).
 function(orvane_add_sources target tag)
     set(_cxx "")
-    set(_apart "")
     set(_alone "")
+    set(_kinds "")
     foreach(src ${ARGN})
         get_filename_component(_name ${src} NAME)
+        get_filename_component(_path ${src} ABSOLUTE)
+        get_property(_kind GLOBAL PROPERTY ORVANE_MERGED_KIND_${_path})
         if(NOT src MATCHES "\\.(cpp|cc)$" OR NOT ORVANE_MERGED_UNITS OR _name IN_LIST ORVANE_MERGED_UNIT_EXCLUDE)
             list(APPEND _alone ${src})
-        elseif(_name IN_LIST ORVANE_MERGED_UNIT_APART)
-            list(APPEND _apart ${src})
+            if(_kind)
+                # Compiled alone, it still takes its kind's options.
+                get_property(_options GLOBAL PROPERTY ORVANE_MERGED_KIND_OPTIONS_${_kind})
+                set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "${_options}")
+            endif()
+        elseif(_kind)
+            list(APPEND _kinds ${_kind})
+            list(APPEND _kind_${_kind} ${src})
         else()
             list(APPEND _cxx ${src})
         endif()
     endforeach()
-    target_sources(${target} PRIVATE ${_alone} ${_cxx} ${_apart})
-    if(NOT _cxx AND NOT _apart)
+    target_sources(${target} PRIVATE ${_alone} ${_cxx})
+    list(REMOVE_DUPLICATES _kinds)
+    foreach(kind ${_kinds})
+        target_sources(${target} PRIVATE ${_kind_${kind}})
+        set_source_files_properties(${_kind_${kind}} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+        string(MAKE_C_IDENTIFIER "${target}_${kind}" _kind_group)
+        get_property(_options GLOBAL PROPERTY ORVANE_MERGED_KIND_OPTIONS_${kind})
+        set_property(GLOBAL PROPERTY ORVANE_MERGED_OPTIONS_${_kind_group} "${_options}")
+        _orvane_add_to_merged_group(${target} ${_kind_group} ${_kind_${kind}})
+    endforeach()
+    if(NOT _cxx)
         return()
     endif()
-    set_source_files_properties(${_cxx} ${_apart} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+    set_source_files_properties(${_cxx} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
     get_target_property(_type ${target} TYPE)
     if(_type STREQUAL "EXECUTABLE")
         string(MAKE_C_IDENTIFIER "${target}_${tag}" _group)
     else()
         string(MAKE_C_IDENTIFIER "${target}" _group)
     endif()
-    if(_cxx)
-        _orvane_add_to_merged_group(${target} ${_group} ${_cxx})
-    endif()
-    if(_apart)
-        _orvane_add_to_merged_group(${target} ${_group}_apart ${_apart})
-    endif()
+    _orvane_add_to_merged_group(${target} ${_group} ${_cxx})
 endfunction()
 
 function(_orvane_add_to_merged_group target group)
@@ -165,11 +189,15 @@ function(_orvane_write_merged_units)
     foreach(group ${_groups})
         get_property(target GLOBAL PROPERTY ORVANE_MERGED_TARGET_${group})
         get_property(_cxx GLOBAL PROPERTY ORVANE_MERGED_SOURCES_${group})
+        get_property(_options GLOBAL PROPERTY ORVANE_MERGED_OPTIONS_${group})
         list(REMOVE_DUPLICATES _cxx)
         list(LENGTH _cxx _count)
         if(_count LESS 2)
             # A unit of one is the file itself.
             set_source_files_properties(${_cxx} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY OFF)
+            if(_options)
+                set_source_files_properties(${_cxx} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "${_options}")
+            endif()
             continue()
         endif()
         # Sorted, so a unit's members do not depend on the order the modules were added or the
@@ -189,22 +217,25 @@ function(_orvane_write_merged_units)
             string(APPEND _content "#include \"${_rel}\"\n")
             math(EXPR _in_unit "${_in_unit} + 1")
             if(_in_unit EQUAL ORVANE_MERGED_UNIT_SIZE)
-                _orvane_write_merged_unit(${target} ${_dir}/${group}_${_index}.cpp "${_content}")
+                _orvane_write_merged_unit(${target} ${_dir}/${group}_${_index}.cpp "${_content}" "${_options}")
                 math(EXPR _index "${_index} + 1")
                 set(_content "")
                 set(_in_unit 0)
             endif()
         endforeach()
         if(_in_unit GREATER 0)
-            _orvane_write_merged_unit(${target} ${_dir}/${group}_${_index}.cpp "${_content}")
+            _orvane_write_merged_unit(${target} ${_dir}/${group}_${_index}.cpp "${_content}" "${_options}")
         endif()
     endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _orvane_write_merged_units)
 
 # Writes a merged unit only when its text changes, so reconfiguring rebuilds nothing.
-function(_orvane_write_merged_unit target path content)
+function(_orvane_write_merged_unit target path content options)
     set(_text "// Generated merged unit: do not edit.\n${content}")
+    if(options)
+        set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "${options}")
+    endif()
     if(EXISTS ${path})
         file(READ ${path} _old)
         if(_old STREQUAL _text)
@@ -268,14 +299,31 @@ function(_orvane_filter_test_files out filter)
     set(${out} ${_kept} PARENT_SCOPE)
 endfunction()
 
-# Test files that a filtered program (ORVANE_TEST_FILTER_<library>) compiles in their own module's
-# merged unit, not in the one its modules' kept files share: their file-local names clash with
-# another module's.
+# Test files that a filtered program (ORVANE_TEST_FILTER_<library>), or one whose tests share units
+# across modules (ORVANE_TEST_UNITS_ACROSS_MODULES), compiles in their own module's merged unit,
+# not in the ones its modules' files share: their file-local names clash with another module's.
 set(ORVANE_FILTERED_UNIT_OWN_MODULE
     # Their anonymous-namespace `Recorder`, `Bytes`, `Journal` and thread helpers.
     FakeDriverGLES.cpp SubstanceSystemTests.cpp JobSystemTests.cpp ThreadTests.cpp
-    # The engine's `MessageHandler` (GameObject.h) against the game's, which the others include.
-    CommonDlgFixture.cpp PassportLoginDlgTests.cpp)
+    # The game's: file-local constants and helpers (`kScene`, `kWidth`, `Passport`, `Row`, ...) or
+    # using-declarations (`Image`, `Step`) that another module's tests name too.
+    FrameTests.cpp PassportHeaderTests.cpp SafetyNoticeStoreTests.cpp
+    PassportInfoMgrTests.cpp VqXmlDataTests.cpp DebugToolsTests.cpp BrightnessAndCellTests.cpp MainViewPartsTests.cpp
+    MainViewTests.cpp ComposerPixelTests.cpp SocialTests.cpp WndPigeonSendTests.cpp RichTextPixelTests.cpp
+    TweenTests.cpp LogModuleTests.cpp
+    # The engine's: the same, among its modules' tests.
+    AssetCatalogFileSystemTests.cpp NotificationsTests.cpp BundleFuzzSeedWriter.cpp
+    AudioNativeEffectsTests.cpp GameObjectTests.cpp MessageTests.cpp ObjectTransferTests.cpp
+    BatchRendererTests.cpp ForwardLitPixelTests.cpp CameraGLESTests.cpp
+    SessionEventManagerTests.cpp BehaviourTests.cpp CloneObjectTests.cpp
+    GpuProgramMetalTests.cpp GfxDeviceRealGLESTests.cpp GUIEventManagerTests.cpp
+    FloatToHalfConverterTests.cpp Matrix3x3Tests.cpp Matrix4x4NEONTests.cpp
+    SafeBinaryReadTests.cpp StreamedBinaryTests.cpp TypeTreeTests.cpp)
+
+# Test programs whose tests share units across their modules, not only within each: the game's
+# modules have a few test files each, over the same engine, UI host and game headers, which a unit
+# per module parsed and compiled again for a file or two.
+set(ORVANE_TEST_UNITS_ACROSS_MODULES orvane_engine orvane_game CACHE STRING "Libraries whose tests share units across modules")
 
 # orvane_module_tests(<library>): adds the calling folder's Tests/ to the library's test
 # program, if that module's tests are built.
@@ -313,10 +361,14 @@ function(orvane_module_tests library)
     set(_group "${_module}_Tests")
     if(DEFINED ORVANE_TEST_FILTER_${library})
         _orvane_filter_test_files(_tests "${ORVANE_TEST_FILTER_${library}}" ${_tests})
+    endif()
+    if(DEFINED ORVANE_TEST_FILTER_${library} OR library IN_LIST ORVANE_TEST_UNITS_ACROSS_MODULES)
         # A filter leaves most modules a test file or two, each a unit of its own that parsed and
         # compiled again the headers the program's tests share: the files a filter keeps share
         # units across the program's modules, bar those whose file-local names clash with
         # another module's (ORVANE_FILTERED_UNIT_OWN_MODULE), which keep to their module's unit.
+        # So do all the tests of a program whose modules' tests stand on the same heavy headers
+        # (ORVANE_TEST_UNITS_ACROSS_MODULES).
         set(_own "")
         foreach(file ${_tests})
             get_filename_component(_name ${file} NAME)
@@ -329,7 +381,11 @@ function(orvane_module_tests library)
             orvane_add_sources(${library}_tests "${_module}_Tests" ${_own})
             set_property(GLOBAL PROPERTY ORVANE_HAS_TESTS_${library} ON)
         endif()
-        set(_group "filtered_Tests")
+        if(DEFINED ORVANE_TEST_FILTER_${library})
+            set(_group "filtered_Tests")
+        else()
+            set(_group "modules_Tests")
+        endif()
     endif()
     if(_tests)
         orvane_add_sources(${library}_tests "${_group}" ${_tests})

@@ -14,13 +14,13 @@
 #include <string>
 
 class Transform;
-class MessageHandler;
 class AwakeFromLoadQueue;
 class GarbageCollectorThreadState;
 
 namespace Orvane
 {
 class GameObject;
+class MessageHandler;
 
 enum DeactivateOperation : int
 {

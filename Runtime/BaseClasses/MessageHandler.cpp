@@ -3,6 +3,8 @@
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+namespace Orvane
+{
 void MessageForwarder::HandleMessage(void* receiver, int messageID, MessageData& data) const
 {
     MessageCallback callback = GetMessageCallback(messageID);
@@ -151,3 +153,4 @@ int MessageHandler::MessageNameToID(const std::string& name) const
     auto found = m_MessageNameToIndex.find(name);
     return found == m_MessageNameToIndex.end() ? -1 : found->second;
 }
+} // namespace Orvane

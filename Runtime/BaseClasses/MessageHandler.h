@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+// In the engine's namespace: the game has a message handler of its own (its event bus's listener),
+// and units that hold both compile together.
+namespace Orvane
+{
 using MessageCallback = void (*)(void* receiver, int messageID, MessageData& data);
 using CanHandleMessageCallback = bool (*)(void* receiver, int messageID, MessageData& data);
 
@@ -68,3 +72,4 @@ private:
     std::vector<MessageIdentifier> m_MessageIDToIdentifier;
     std::map<std::string, int> m_MessageNameToIndex;
 };
+} // namespace Orvane

@@ -973,7 +973,7 @@ void MonoBehaviour::HandleNotifications(void* receiver, int messageID, MessageDa
     const int slot = kFixedMethodSlotCount + messageID;
     if (!behaviour->HasMethod(slot))
         return;
-    const MessageHandler& handler = Orvane::GameObject::GetMessageHandler();
+    const Orvane::MessageHandler& handler = Orvane::GameObject::GetMessageHandler();
     if (!behaviour->GetEnabled() &&
         (handler.MessageIDToMessageIdentifier(messageID).options & MessageIdentifier::kDontSendToDisabled) != 0)
         return;
@@ -1041,7 +1041,7 @@ int MonoBehaviour::CalculateSupportedMessages()
 {
     if (GetInstance() == nullptr)
         return 0;
-    const MessageHandler& handler = Orvane::GameObject::GetMessageHandler();
+    const Orvane::MessageHandler& handler = Orvane::GameObject::GetMessageHandler();
     struct MessageBit
     {
         const char* name;

@@ -269,7 +269,7 @@ void FillScriptCacheMethods(MonoScriptCache& cache, std::vector<ScriptingMethodM
         slots[slot] = method;
     }
 
-    const MessageHandler& handler = Orvane::GameObject::GetMessageHandler();
+    const Orvane::MessageHandler& handler = Orvane::GameObject::GetMessageHandler();
     for (int i = 0; i < handler.GetMessageCount(); ++i)
     {
         const MessageIdentifier message = handler.MessageIDToMessageIdentifier(i);

@@ -38,6 +38,12 @@ void Projectile::CalculateJumpSpeed(const Vector3& position, const Vector3& targ
     velocity = Vector3(static_cast<float>(nx * speed), static_cast<float>(vy), static_cast<float>(nz * speed));
 }
 
+// clang 14 cannot emit a coroutine that carries both the function sanitizer's checks and the
+// fuzzer's coverage counters ("cannot represent a difference across sections"): this one goes
+// without the function check, the rest of the file keeps it.
+#if defined(__clang__)
+__attribute__((no_sanitize("function")))
+#endif
 System::Collections::EnumeratorRoutine Projectile::StartMove(float delay, OrvaneEngine::TransformRef transform,
                                                              Vector3 target, float speed, float height,
                                                              bool keepRotation)

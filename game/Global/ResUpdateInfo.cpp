@@ -1,9 +1,9 @@
 #include "game/Global/ResUpdateInfo.h"
 
+#include "PlatformDependent/CommonApple/MD5Hash.h"
 #include "Runtime/Utilities/AtomicFileStore.h"
 
 #include <lzma/LzmaDec.h>
-#include <openssl/evp.h>
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 #include <rapidjson/stringbuffer.h>
@@ -215,15 +215,14 @@ bool CompareVersionTexts(const std::string& a, const std::string& b, int& cmp)
 
 std::string Md5Hex(const uint8_t* data, size_t size)
 {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
+    uint8_t digest[16];
     static const uint8_t kEmpty = 0;
-    if (EVP_Digest(size ? data : &kEmpty, size, digest, &length, EVP_md5(), nullptr) != 1)
+    if (!ComputeMD5Hash(size ? data : &kEmpty, size, digest))
         return std::string();
     static const char kDigits[] = "0123456789abcdef";
     std::string text;
-    text.reserve(length * 2);
-    for (unsigned int i = 0; i < length; ++i)
+    text.reserve(sizeof(digest) * 2);
+    for (size_t i = 0; i < sizeof(digest); ++i)
     {
         text.push_back(kDigits[digest[i] >> 4]);
         text.push_back(kDigits[digest[i] & 15]);

@@ -63,7 +63,7 @@ protected:
 
     int MessageSlot(const char* name) const
     {
-        const MessageHandler& handler = Orvane::GameObject::GetMessageHandler();
+        const Orvane::MessageHandler& handler = Orvane::GameObject::GetMessageHandler();
         for (int i = 0; i < handler.GetMessageCount(); ++i)
             if (std::string(handler.MessageIDToName(i)) == name)
                 return kFixedMethodSlotCount + i;

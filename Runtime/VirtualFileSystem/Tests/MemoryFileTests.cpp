@@ -33,7 +33,7 @@ std::string ReadAll(const MemoryFileData& data)
     return text;
 }
 
-std::vector<uint8_t> Pattern(size_t size, uint8_t seed)
+std::vector<uint8_t> FilePattern(size_t size, uint8_t seed)
 {
     std::vector<uint8_t> bytes(size);
     for (size_t i = 0; i < size; ++i)
@@ -71,7 +71,7 @@ class MemoryFileDataKindTest : public ::testing::TestWithParam<Kind>
 TEST_P(MemoryFileDataKindTest, WritesAndReadsAcrossBlockBoundaries)
 {
     MemoryFileData* data = MakeData(GetParam());
-    const std::vector<uint8_t> bytes = Pattern(300, 3);
+    const std::vector<uint8_t> bytes = FilePattern(300, 3);
     // Pieces of uneven sizes that straddle the 64-byte blocks.
     const size_t pieces[] = {1, 63, 2, 64, 65, 100, 5};
     size_t at = 0;
@@ -121,7 +121,7 @@ TEST(MultiBlocksMemoryFileDataTest, HolesReadAsZerosAndCostNothing)
 TEST(MultiBlocksMemoryFileDataTest, TruncationKeepsThePrefixAndForgetsTheRest)
 {
     DataRef<MultiBlocksMemoryFileData> data(64u);
-    const std::vector<uint8_t> bytes = Pattern(300, 9);
+    const std::vector<uint8_t> bytes = FilePattern(300, 9);
     data->Write(0, bytes.size(), bytes.data());
     ASSERT_TRUE(data->SetLength(100));
     EXPECT_EQ(data->Size(), 100u);
@@ -152,7 +152,7 @@ TEST(MultiBlocksMemoryFileDataTest, LockGivesOneContiguousView)
     EXPECT_EQ(std::string(static_cast<char*>(view), 5), "small"); // the first block itself
     data->Unlock(view);
 
-    const std::vector<uint8_t> bytes = Pattern(200, 1);
+    const std::vector<uint8_t> bytes = FilePattern(200, 1);
     data->Write(0, bytes.size(), bytes.data());
     ASSERT_TRUE(data->Lock(&view));
     EXPECT_EQ(reinterpret_cast<uintptr_t>(view) % 16, 0u);
@@ -224,7 +224,7 @@ TEST(SingleBlockMemoryFileDataTest, OwnedBuffersGrowAndViewsSeeThem)
 TEST(RingBufferMemoryFileDataTest, ConsumingRecyclesWholeBlocksOnly)
 {
     DataRef<RingBufferMemoryFileData> data(16u);
-    const std::vector<uint8_t> bytes = Pattern(64, 0);
+    const std::vector<uint8_t> bytes = FilePattern(64, 0);
     ASSERT_EQ(data->Write(0, 64, bytes.data()), 64u);
     EXPECT_EQ(data->GetLiveBlockCount(), 4u);
 
@@ -275,7 +275,7 @@ TEST(RingBufferMemoryFileDataTest, BlockingWriterWaitsForTheReader)
     constexpr uint32_t kBlock = 16;
     DataRef<RingBufferMemoryFileData> data(kBlock);
     data->SetBlocking(true);
-    const std::vector<uint8_t> bytes = Pattern(kBlock * 12, 0);
+    const std::vector<uint8_t> bytes = FilePattern(kBlock * 12, 0);
     std::atomic<uint64_t> written{0};
     struct Writer
     {

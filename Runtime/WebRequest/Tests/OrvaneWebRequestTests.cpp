@@ -30,7 +30,7 @@ struct Releaser
         object->Release();
     }
 };
-using Request = std::unique_ptr<OrvaneWebRequest, Releaser>;
+using RequestPtr = std::unique_ptr<OrvaneWebRequest, Releaser>;
 using Buffer = std::unique_ptr<DownloadHandlerBuffer, Releaser>;
 using Upload = std::unique_ptr<UploadHandlerRaw, Releaser>;
 
@@ -64,9 +64,9 @@ protected:
         URLLoading::SetStallTimeoutSeconds(0);
     }
 
-    Request Make(const std::string& url, int method = kHttpVerbGET, bool withBuffer = true)
+    RequestPtr Make(const std::string& url, int method = kHttpVerbGET, bool withBuffer = true)
     {
-        Request request(OrvaneWebRequestManager::CreateOrvaneWebRequest());
+        RequestPtr request(OrvaneWebRequestManager::CreateOrvaneWebRequest());
         EXPECT_EQ(request->SetUrl(url), 0);
         EXPECT_EQ(request->SetMethod(method), 0);
         if (withBuffer)
@@ -102,7 +102,7 @@ TEST_F(OrvaneWebRequestTest, EachVerbReachesTheEchoWithItsHeadersAndBody)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.verb);
-        Request request = Make(Url("/echo"), c.method);
+        RequestPtr request = Make(Url("/echo"), c.method);
         EXPECT_EQ(request->SetRequestHeader("X-Test", "one two"), 0);
         if (c.body != nullptr)
         {
@@ -132,7 +132,7 @@ TEST_F(OrvaneWebRequestTest, EachVerbReachesTheEchoWithItsHeadersAndBody)
 
 TEST_F(OrvaneWebRequestTest, AnExplicitContentTypeWinsOverTheUploadHandlers)
 {
-    Request request = Make(Url("/echo"), kHttpVerbPOST);
+    RequestPtr request = Make(Url("/echo"), kHttpVerbPOST);
     Upload upload(new UploadHandlerRaw("{}", 2));
     upload->SetContentType("text/plain");
     request->SetUploadHandler(upload.get());
@@ -146,7 +146,7 @@ TEST_F(OrvaneWebRequestTest, AnExplicitContentTypeWinsOverTheUploadHandlers)
 TEST_F(OrvaneWebRequestTest, HeadAndACustomVerbGetTheirAnswersWithoutABody)
 {
     m_Server.Fixed("/page", 200, "page body", {{"X-Page", "yes"}});
-    Request head = Make(Url("/page"), kHttpVerbHEAD);
+    RequestPtr head = Make(Url("/page"), kHttpVerbHEAD);
     ASSERT_EQ(head->Begin(), 0);
     ASSERT_TRUE(WaitDone(*head));
     EXPECT_EQ(head->GetResponseCode(), 200);
@@ -154,7 +154,7 @@ TEST_F(OrvaneWebRequestTest, HeadAndACustomVerbGetTheirAnswersWithoutABody)
     ASSERT_NE(head->GetResponseHeader("x-page"), nullptr);
     EXPECT_EQ(*head->GetResponseHeader("x-page"), "yes");
 
-    Request patch = Make(Url("/echo"));
+    RequestPtr patch = Make(Url("/echo"));
     ASSERT_EQ(patch->SetCustomMethod("OPTIONS"), 0);
     EXPECT_EQ(patch->GetMethod(), kHttpVerbCUSTOM);
     ASSERT_EQ(patch->Begin(), 0);
@@ -165,7 +165,7 @@ TEST_F(OrvaneWebRequestTest, HeadAndACustomVerbGetTheirAnswersWithoutABody)
 TEST_F(OrvaneWebRequestTest, AnHttpErrorStatusIsAnAnswerNotAFailure)
 {
     m_Server.Fixed("/missing", 404, "nope");
-    Request request = Make(Url("/missing"));
+    RequestPtr request = Make(Url("/missing"));
     ASSERT_EQ(request->Begin(), 0);
     ASSERT_TRUE(WaitDone(*request));
     EXPECT_FALSE(request->IsError());
@@ -203,7 +203,7 @@ TEST_F(OrvaneWebRequestTest, EachNetworkFaultEndsWithItsResultAndText)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.url);
-        Request request = Make(c.url);
+        RequestPtr request = Make(c.url);
         ASSERT_EQ(request->Begin(), 0);
         ASSERT_TRUE(WaitDone(*request));
         EXPECT_EQ(request->GetState(), kWebRequestDoneWithError);
@@ -217,7 +217,7 @@ TEST_F(OrvaneWebRequestTest, EachNetworkFaultEndsWithItsResultAndText)
 TEST_F(OrvaneWebRequestTest, TheCutReplyKeepsItsStatusAndAFailureWithoutAnswerReadsZero)
 {
     m_Server.CloseMidBody("/cut", 1000, 100);
-    Request cut = Make(Url("/cut"));
+    RequestPtr cut = Make(Url("/cut"));
     ASSERT_EQ(cut->Begin(), 0);
     ASSERT_TRUE(WaitDone(*cut));
     EXPECT_EQ(cut->GetResponseCode(), 200);
@@ -225,7 +225,7 @@ TEST_F(OrvaneWebRequestTest, TheCutReplyKeepsItsStatusAndAFailureWithoutAnswerRe
     HttpTest::TestServer* gone = new HttpTest::TestServer();
     std::string url = gone->BaseURL();
     delete gone;
-    Request refused = Make(url);
+    RequestPtr refused = Make(url);
     EXPECT_EQ(refused->GetResponseCode(), -1);
     ASSERT_EQ(refused->Begin(), 0);
     ASSERT_TRUE(WaitDone(*refused));
@@ -237,7 +237,7 @@ TEST_F(OrvaneWebRequestTest, TlsWithTheAuthorityFileSucceeds)
     HttpTest::TestServer tls(true);
     tls.Fixed("/secure", 200, "secret");
     URLLoading::SetCertificateAuthorityFile(tls.CertificateFile());
-    Request request = Make(tls.BaseURL() + "/secure");
+    RequestPtr request = Make(tls.BaseURL() + "/secure");
     ASSERT_EQ(request->Begin(), 0);
     ASSERT_TRUE(WaitDone(*request));
     EXPECT_FALSE(request->IsError()) << request->GetError();
@@ -270,7 +270,7 @@ TEST_F(OrvaneWebRequestTest, RedirectChainsEndWhereTheyShould)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(c.path) + " limit " + std::to_string(c.limit));
-        Request request = Make(Url(c.path));
+        RequestPtr request = Make(Url(c.path));
         ASSERT_EQ(request->SetRedirectLimit(c.limit), 0);
         ASSERT_EQ(request->Begin(), 0);
         ASSERT_TRUE(WaitDone(*request));
@@ -290,7 +290,7 @@ TEST_F(OrvaneWebRequestTest, A302DropsTheBodyAndItsHeadersAndA307KeepsThem)
 {
     m_Server.Redirect("/see-other", 302, "/echo");
     m_Server.Redirect("/temporary", 307, "/echo");
-    Request downgraded = Make(Url("/see-other"), kHttpVerbPOST);
+    RequestPtr downgraded = Make(Url("/see-other"), kHttpVerbPOST);
     Upload upload(new UploadHandlerRaw("payload", 7));
     downgraded->SetUploadHandler(upload.get());
     ASSERT_EQ(downgraded->Begin(), 0);
@@ -301,7 +301,7 @@ TEST_F(OrvaneWebRequestTest, A302DropsTheBodyAndItsHeadersAndA307KeepsThem)
     EXPECT_EQ(echoed.find("payload"), std::string::npos);
     EXPECT_EQ(echoed.find("Content-Type"), std::string::npos);
 
-    Request kept = Make(Url("/temporary"), kHttpVerbPUT);
+    RequestPtr kept = Make(Url("/temporary"), kHttpVerbPUT);
     kept->SetUploadHandler(upload.get());
     ASSERT_EQ(kept->Begin(), 0);
     ASSERT_TRUE(WaitDone(*kept));
@@ -319,7 +319,7 @@ TEST_F(OrvaneWebRequestTest, CredentialsStayWithTheirHost)
     for (const char* path : {"/away", "/home"})
     {
         SCOPED_TRACE(path);
-        Request request = Make(Url(path));
+        RequestPtr request = Make(Url(path));
         request->SetRequestHeader("Authorization", "Bearer secret");
         request->SetRequestHeader("Cookie", "session=1");
         request->SetRequestHeader("X-Kept", "yes");
@@ -344,7 +344,7 @@ TEST_F(OrvaneWebRequestTest, ARedirectFromHttpsToHttpIsRefused)
     tls.Redirect("/up", 302, tls.BaseURL() + "/secure");
     URLLoading::SetCertificateAuthorityFile(tls.CertificateFile());
     CapturedLog log;
-    Request down = Make(tls.BaseURL() + "/down?t=token-1234");
+    RequestPtr down = Make(tls.BaseURL() + "/down?t=token-1234");
     down->SetRequestHeader("X-Session-Token", "token-1234");
     ASSERT_EQ(down->Begin(), 0);
     ASSERT_TRUE(WaitDone(*down));
@@ -353,7 +353,7 @@ TEST_F(OrvaneWebRequestTest, ARedirectFromHttpsToHttpIsRefused)
     EXPECT_TRUE(m_Server.Seen("/echo").empty()) << "the cleartext server was reached";
     EXPECT_FALSE(log.Contains("token-1234")) << log.Text();
 
-    Request up = Make(tls.BaseURL() + "/up");
+    RequestPtr up = Make(tls.BaseURL() + "/up");
     ASSERT_EQ(up->Begin(), 0);
     ASSERT_TRUE(WaitDone(*up));
     EXPECT_FALSE(up->IsError()) << up->GetError();
@@ -365,7 +365,7 @@ TEST_F(OrvaneWebRequestTest, RedirectHopsTheEngineFollowsAreNotLoggedAsFailures)
     m_Server.Redirect("/hop2", 302, "/hop1");
     m_Server.Redirect("/hop1", 302, "/echo");
     CapturedLog log;
-    Request request = Make(Url("/hop2"));
+    RequestPtr request = Make(Url("/hop2"));
     ASSERT_EQ(request->Begin(), 0);
     ASSERT_TRUE(WaitDone(*request));
     ASSERT_FALSE(request->IsError()) << request->GetError();
@@ -388,7 +388,7 @@ TEST_F(OrvaneWebRequestTest, ABodyPastTheBuffersLimitFailsTheRequest)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.path);
-        Request request = Make(Url(c.path));
+        RequestPtr request = Make(Url(c.path));
         auto* buffer = static_cast<DownloadHandlerBuffer*>(request->GetDownloadHandler());
         EXPECT_EQ(buffer->GetMaxBytes(), DownloadHandlerBuffer::kDefaultMaxBytes);
         buffer->SetMaxBytes(1000);
@@ -412,7 +412,7 @@ TEST_F(OrvaneWebRequestTest, ABodyPastTheScriptHandlersLimitFailsTheRequest)
     for (const char* path : {"/announced", "/unannounced"})
     {
         SCOPED_TRACE(path);
-        Request request = Make(Url(path), kHttpVerbGET, false);
+        RequestPtr request = Make(Url(path), kHttpVerbGET, false);
         std::unique_ptr<DownloadHandlerScript, Releaser> handler(new DownloadHandlerScript());
         EXPECT_EQ(handler->GetMaxBytes(), DownloadHandler::kDefaultMaxBytes);
         // Below the first chunk: with no script bound, bytes taken would wait for one forever.
@@ -430,7 +430,7 @@ TEST_F(OrvaneWebRequestTest, ADowngradeWithoutADownloadHandlerIsLogged)
 {
     m_Server.Redirect("/see-other", 303, "/echo");
     CapturedLog log;
-    Request request = Make(Url("/see-other"), kHttpVerbPOST, false);
+    RequestPtr request = Make(Url("/see-other"), kHttpVerbPOST, false);
     ASSERT_EQ(request->Begin(), 0);
     ASSERT_TRUE(WaitDone(*request));
     EXPECT_TRUE(log.Contains("Redirect to " + Url("/echo") + " expects a GET, but DownloadHandler is not set"));
@@ -441,7 +441,7 @@ TEST_F(OrvaneWebRequestTest, ADowngradeWithoutADownloadHandlerIsLogged)
 TEST_F(OrvaneWebRequestTest, ConfigurationIsRefusedOnceSentAndSendingTwiceIs35)
 {
     m_Server.Fixed("/ok", 200, "ok");
-    Request request = Make(Url("/ok"));
+    RequestPtr request = Make(Url("/ok"));
     EXPECT_FLOAT_EQ(request->GetUploadProgress(), -1.0f);
     EXPECT_FLOAT_EQ(request->GetDownloadProgress(), -1.0f);
     EXPECT_TRUE(request->IsModifiable());
@@ -467,7 +467,7 @@ TEST_F(OrvaneWebRequestTest, ConfigurationIsRefusedOnceSentAndSendingTwiceIs35)
 
 TEST_F(OrvaneWebRequestTest, AbortBeforeTheExchangeEndsWith17WithoutTraffic)
 {
-    Request request = Make(Url("/echo"));
+    RequestPtr request = Make(Url("/echo"));
     request->Abort();
     ASSERT_EQ(request->Begin(), 0);
     ASSERT_TRUE(WaitDone(*request));
@@ -479,7 +479,7 @@ TEST_F(OrvaneWebRequestTest, AbortBeforeTheExchangeEndsWith17WithoutTraffic)
 TEST_F(OrvaneWebRequestTest, ThreadedAbortDuringASlowBodyEndsWith17)
 {
     m_Server.Slow("/slow", 4000, 100, 20);
-    Request request = Make(Url("/slow"));
+    RequestPtr request = Make(Url("/slow"));
     ASSERT_EQ(request->Begin(), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     request->Abort();
@@ -496,7 +496,7 @@ TEST_F(OrvaneWebRequestTest, RequestsNeedTheManagerAndItsWorkers)
         EXPECT_TRUE(log.Contains("Cannot create web request without initializing the system"));
     }
     OrvaneWebRequestManager::Initialize();
-    Request request = Make(Url("/echo"));
+    RequestPtr request = Make(Url("/echo"));
     EXPECT_EQ(request->Begin(), kWebErrorBackendInitialization);
     EXPECT_EQ(request->GetState(), kWebRequestDoneWithError);
     EXPECT_EQ(OrvaneWebRequestManager::GetLiveRequestCountForTests(), 1);

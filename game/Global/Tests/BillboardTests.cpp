@@ -1,5 +1,3 @@
-// Compiled alone: the engine's camera headers bring the engine's MessageHandler, which the
-// game's own MessageHandler of the other game tests would clash with in one unit.
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Misc/GameObjectUtility.h"

@@ -1,7 +1,6 @@
 #pragma once
 // Records every broadcast of one event-bus id with one int argument (92 a container changed,
-// ...) while alive; and the broadcasts a test makes itself. The bus's own header clashes with
-// the engine's object headers, so it stays behind this one.
+// ...) while alive; and the broadcasts a test makes itself.
 #include "game/Global/MessageName.h"
 
 #include <memory>

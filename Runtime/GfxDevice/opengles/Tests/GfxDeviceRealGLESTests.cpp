@@ -2,6 +2,7 @@
 // states, read back through the device's own readback, against computed colours.
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 
+#include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/BlitFramebufferGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/LoadingThreadGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/LogRecorderGLES.h"

@@ -352,6 +352,8 @@ TEST_F(CommandBufferTest, APluginEventCallsTheCallbackWithItsId)
 // knows is never called, and is logged once.
 TEST_F(CommandBufferTest, APluginEventWhoseCallbackTheTableDoesNotKnowIsSkippedWithALog)
 {
+    // A fresh table, whatever tests ran before in this program: the callback's ID is then 1.
+    RenderingPluginEvents::ResetForTests();
     s_LastPluginEvent = -1;
     buffer->SetName("Plug-ins");
     buffer->AddIssuePluginEvent(&RecordEvent, 5);
