@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace GameLogic;
-
+// The game's names are written out: the engine has a game manager of its own, and a later file of
+// a merged unit would find both.
 namespace
 {
 struct TickCase
@@ -21,19 +21,19 @@ class TickHealth : public testing::TestWithParam<TickCase>
 protected:
     void TearDown() override
     {
-        SetGameTimeForTests(-1.0f);
-        Singleton<GameManager>::Release();
-        Singleton<GameTickMsgMgr>::Release();
+        GameLogic::SetGameTimeForTests(-1.0f);
+        Singleton<GameLogic::GameManager>::Release();
+        Singleton<GameLogic::GameTickMsgMgr>::Release();
     }
 };
 
 TEST_P(TickHealth, FollowsTheAgeOfTheLastTick)
 {
-    SetGameTimeForTests(100.0f);
-    Singleton<GameManager>::Instance()->SetOnLineState(GetParam().online);
-    Singleton<GameTickMsgMgr>::Instance()->RecvTick();
-    SetGameTimeForTests(100.0f + GetParam().quietSeconds);
-    EXPECT_EQ(Singleton<GameTickMsgMgr>::Instance()->CheckNetWork(), GetParam().health);
+    GameLogic::SetGameTimeForTests(100.0f);
+    Singleton<GameLogic::GameManager>::Instance()->SetOnLineState(GetParam().online);
+    Singleton<GameLogic::GameTickMsgMgr>::Instance()->RecvTick();
+    GameLogic::SetGameTimeForTests(100.0f + GetParam().quietSeconds);
+    EXPECT_EQ(Singleton<GameLogic::GameTickMsgMgr>::Instance()->CheckNetWork(), GetParam().health);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ages, TickHealth,
@@ -43,15 +43,15 @@ INSTANTIATE_TEST_SUITE_P(Ages, TickHealth,
 
 TEST(TickHealthLogin, GoingOnlineRestartsTheTickClock)
 {
-    SetGameTimeForTests(10.0f);
-    Singleton<GameTickMsgMgr>::Instance()->RecvTick();
-    SetGameTimeForTests(500.0f);
-    Singleton<GameManager>::Instance()->SetOnLineState(true);
-    EXPECT_EQ(Singleton<GameTickMsgMgr>::Instance()->CheckNetWork(), 0);
-    SetGameTimeForTests(513.0f);
-    EXPECT_EQ(Singleton<GameTickMsgMgr>::Instance()->CheckNetWork(), 1);
-    SetGameTimeForTests(-1.0f);
-    Singleton<GameManager>::Release();
-    Singleton<GameTickMsgMgr>::Release();
+    GameLogic::SetGameTimeForTests(10.0f);
+    Singleton<GameLogic::GameTickMsgMgr>::Instance()->RecvTick();
+    GameLogic::SetGameTimeForTests(500.0f);
+    Singleton<GameLogic::GameManager>::Instance()->SetOnLineState(true);
+    EXPECT_EQ(Singleton<GameLogic::GameTickMsgMgr>::Instance()->CheckNetWork(), 0);
+    GameLogic::SetGameTimeForTests(513.0f);
+    EXPECT_EQ(Singleton<GameLogic::GameTickMsgMgr>::Instance()->CheckNetWork(), 1);
+    GameLogic::SetGameTimeForTests(-1.0f);
+    Singleton<GameLogic::GameManager>::Release();
+    Singleton<GameLogic::GameTickMsgMgr>::Release();
 }
 } // namespace
