@@ -748,11 +748,10 @@ TEST_F(SpriteRendererTest, RunsWriteTheSameBytesWhetherTheirJobsReadTheEntriesIn
 }
 
 // A run remembers where each renderer's draw record is, so the next run over the same renderers
-// reads no renderer; every way a renderer changes between two runs must show in the second.
+// reads no renderer; every way a renderer or the sprite it shows changes between two runs must
+// show in the second.
 TEST_F(SpriteRendererTest, ARunAfterItsRenderersChangedDrawsWhatTheyShowNow)
 {
-    Sprite* quad = MakeSprite();
-    Sprite* wide = MakeSpriteWithVertices(300);
     Sprite* shifted = MakeSprite(Vector2f(0.0f, 1.0f));
     struct Case
     {
@@ -786,11 +785,23 @@ TEST_F(SpriteRendererTest, ARunAfterItsRenderersChangedDrawsWhatTheyShowNow)
              }
          }, false},
         {"linear project", [](std::vector<SpriteRenderer*>&, SpriteRendererTest&, Sprite*) {}, true},
+        // The sprites themselves: every renderer showing one now draws its new mesh, or nothing.
+        {"mesh of the sprite shown replaced", [](std::vector<SpriteRenderer*>& r, SpriteRendererTest&, Sprite*)
+         {
+             const Vector2f points[5] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {2, 6}};
+             const uint16_t triangles[9] = {0, 1, 2, 0, 2, 3, 3, 2, 4};
+             Sprite* shown = r[1]->GetSprite();
+             EXPECT_TRUE(shown->OverrideGeometry(points, 5, triangles, 9));
+         }, false},
+        {"sprite shown destroyed", [](std::vector<SpriteRenderer*>& r, SpriteRendererTest&, Sprite*)
+         { DestroySingleObject(static_cast<Sprite*>(r[1]->GetSprite())); }, false},
     };
     for (const Case& c : cases)
         for (const int workers : {0, 4})
         {
             SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(workers) + " workers");
+            Sprite* quad = MakeSprite();
+            Sprite* wide = MakeSpriteWithVertices(300);
             CreateJobSystem(workers);
             std::vector<SpriteRenderer*> renderers;
             std::vector<Matrix4x4f> matrices;
