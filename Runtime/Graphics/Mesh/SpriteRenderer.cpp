@@ -26,6 +26,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -605,9 +606,10 @@ void WriteRecordSprites(const SpriteRendererGeometryJob& record, uint8_t* vertic
     const GatheredKey* keys = run.keys.data();
     uint32_t baseVertex = record.baseVertex;
     // The sprites of one mesh gathered so far, written together when the mesh changes; flipped
-    // matrices of the direct path are made here, one slot per sprite of the record.
+    // matrices of the direct path are made here, one slot per sprite of the record (left
+    // unconstructed: most sprites are not flipped, and a matrix starts as the identity).
     SpriteRunItem items[SpriteRenderer::kSpritesPerJob];
-    Matrix4x4f flipped[SpriteRenderer::kSpritesPerJob];
+    alignas(Matrix4x4f) unsigned char flipped[SpriteRenderer::kSpritesPerJob * sizeof(Matrix4x4f)];
     uint32_t itemCount = 0;
     SharedSpriteRenderData* held = nullptr;
     const auto writeItems = [&]
@@ -638,13 +640,17 @@ void WriteRecordSprites(const SpriteRendererGeometryJob& record, uint8_t* vertic
         item.color = keys[i].colorWord;
         if constexpr (kDirect)
         {
-            item.matrix = &run.instances[i].matrix;
+            const Matrix4x4f& matrix = run.instances[i].matrix;
+            // The kernel reads the matrices only once the items are made: their lines are on
+            // the way by then.
+            __builtin_prefetch(matrix.GetPtr());
+            __builtin_prefetch(matrix.GetPtr() + 15);
+            item.matrix = &matrix;
             if (const uint32_t flips = keys[i].flips)
             {
-                Matrix4x4f& own = flipped[itemCount - 1];
-                own = run.instances[i].matrix;
-                SpriteRendererGatherAccess::Flip(own, flips);
-                item.matrix = &own;
+                auto* own = new (flipped + (itemCount - 1) * sizeof(Matrix4x4f)) Matrix4x4f(matrix);
+                SpriteRendererGatherAccess::Flip(*own, flips);
+                item.matrix = own;
             }
         }
         else
