@@ -555,6 +555,7 @@ struct SpriteRendererGatherAccess
             {
                 // Too big for any batch: drawn by itself, so the run still advances.
                 batch.Close();
+                batch.Finish();
                 device.SetWorldMatrix(instances[i].matrix);
                 static_cast<SpriteRenderer*>(instances[i].renderer)->Render(0, channels);
                 device.SetWorldMatrix(Matrix4x4f::identity);
@@ -563,6 +564,10 @@ struct SpriteRendererGatherAccess
             key.mesh = geometry;
             key.flips = flips;
             pendingEnd = i + 1;
+            // Handed over a record's worth at a time, so a batch is scheduled as soon as its
+            // last entry is read.
+            if (pendingEnd - pendingBegin == SpriteRenderer::kSpritesPerJob)
+                flush();
             if (!run.direct)
             {
                 out[i].matrix = instances[i].matrix;
@@ -731,32 +736,50 @@ public:
         }
     }
 
-    // Schedules the batch's jobs, draws them and opens the next batch.
+    // Schedules the batch's jobs and opens the next batch. The batch is drawn when the next one
+    // is scheduled, or by Finish: the render thread goes on through the run while the workers
+    // write it, and the device still sees each batch scheduled, fenced and drawn before the
+    // next one takes its fence.
     void Close()
     {
         CloseRecord();
         if (m_Count != 0)
         {
-            DynamicVBO& vbo = m_Device.GetDynamicVBO();
-            DynamicVBOChunkHandle chunk;
+            Finish();
+            // The fence is made once the batch holds a record, so an empty batch holds no id.
+            const GeometryJobFence fence = m_Device.CreateGeometryJobFence();
+            for (uint32_t i = 0; i < m_Count; ++i)
+                m_Instructions[i].fence = fence;
+            m_Scheduled.chunk = DynamicVBOChunkHandle();
             m_Device.ScheduleDynamicVBOGeometryJobsInternal(&SpriteRenderer::RenderGeometryJob, m_Instructions.data(),
-                                                            m_Count, kPrimitiveTriangles, &chunk);
-            m_Device.PutGeometryJobFence(m_Fence);
-            if (m_Properties != nullptr)
-                m_Device.SetShaderPropertiesShared(*m_Properties);
-            DynamicVBO::DrawParams params;
-            params.stride = m_Stride;
-            params.vertexCount = m_Vertices;
-            params.indexCount = m_Indices;
-            vbo.DrawChunk(chunk, m_Channels, m_Mask, m_Declaration, &params, 1);
+                                                            m_Count, kPrimitiveTriangles, &m_Scheduled.chunk);
+            m_Scheduled.fence = fence;
+            m_Scheduled.vertices = m_Vertices;
+            m_Scheduled.indices = m_Indices;
+            m_Scheduled.pending = true;
         }
         Open();
+    }
+
+    // Puts the fence of the batch scheduled last and draws it.
+    void Finish()
+    {
+        if (!m_Scheduled.pending)
+            return;
+        m_Scheduled.pending = false;
+        m_Device.PutGeometryJobFence(m_Scheduled.fence);
+        if (m_Properties != nullptr)
+            m_Device.SetShaderPropertiesShared(*m_Properties);
+        DynamicVBO::DrawParams params;
+        params.stride = m_Stride;
+        params.vertexCount = m_Scheduled.vertices;
+        params.indexCount = m_Scheduled.indices;
+        m_Device.GetDynamicVBO().DrawChunk(m_Scheduled.chunk, m_Channels, m_Mask, m_Declaration, &params, 1);
     }
 
 private:
     void Open()
     {
-        m_Fence = 0;
         m_Vertices = m_Indices = 0;
         m_Count = m_Started = 0;
         m_Record = nullptr;
@@ -764,9 +787,6 @@ private:
     }
     void OpenRecord(uint32_t first)
     {
-        // The fence is made with the batch's first record, so an empty batch holds no id.
-        if (m_Fence == 0)
-            m_Fence = m_Device.CreateGeometryJobFence();
         m_Record = m_Run->NewRecord();
         m_Record->run = m_Run;
         m_Run->refCount.fetch_add(1, std::memory_order_relaxed);
@@ -782,7 +802,6 @@ private:
             return;
         GeometryJobInstruction& instruction = m_Instructions[m_Count++];
         instruction = GeometryJobInstruction();
-        instruction.fence = m_Fence;
         instruction.data = &m_Record->data;
         instruction.vertexStride = m_Stride;
         instruction.vertexCount = m_RecordVertices;
@@ -798,7 +817,15 @@ private:
     uint32_t m_Mask = 0;
     uint32_t m_Stride = 0;
     VertexDeclaration* m_Declaration = nullptr;
-    GeometryJobFence m_Fence = 0;
+    // The batch whose jobs were scheduled last, drawn once its fence is put.
+    struct Scheduled
+    {
+        bool pending = false;
+        GeometryJobFence fence = 0;
+        DynamicVBOChunkHandle chunk;
+        uint32_t vertices = 0;
+        uint32_t indices = 0;
+    } m_Scheduled;
     uint32_t m_Vertices = 0;
     uint32_t m_Indices = 0;
     uint32_t m_Count = 0;
@@ -898,6 +925,7 @@ void SpriteRenderer::RenderMultiple(const RenderMultipleMeshData& data, const Ch
     SpriteBatch batch(device, channels, properties, run);
     SpriteRendererGatherAccess::GatherAndCut(data, *run, memo, batch, device, channels);
     batch.Close();
+    batch.Finish();
     // The caller's entries are not the buffer's beyond this run. (Jobs that run
     // later only ever saw the copying path, and nothing here changes for them.)
     if (run->direct)

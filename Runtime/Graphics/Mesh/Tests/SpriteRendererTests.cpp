@@ -747,6 +747,90 @@ TEST_F(SpriteRendererTest, RunsWriteTheSameBytesWhetherTheirJobsReadTheEntriesIn
     SetGfxDevice(&device);
 }
 
+// The device journals each batch's schedule with the fence its jobs carry, and each fence put.
+class FenceJournalDevice : public RecordingGfxDevice
+{
+public:
+    FenceJournalDevice(bool defer, std::vector<std::string>* journal)
+        : RecordingGfxDevice(journal), m_Defer(defer), m_Journal(*journal)
+    {
+    }
+    bool DefersGeometryJobs() const override { return m_Defer; }
+    void ScheduleDynamicVBOGeometryJobsInternal(GeometryJobFunc* function, const GeometryJobInstruction* instructions,
+                                                uint32_t count, GfxPrimitiveType primitive,
+                                                DynamicVBOChunkHandle* chunk) override
+    {
+        bool oneFence = true;
+        for (uint32_t i = 1; i < count; ++i)
+            oneFence = oneFence && instructions[i].fence == instructions[0].fence;
+        m_Journal.push_back("Schedule " + std::to_string(count) + (oneFence ? "" : " mixed fences"));
+        m_LastScheduled = count != 0 ? instructions[0].fence : 0;
+        RecordingGfxDevice::ScheduleDynamicVBOGeometryJobsInternal(function, instructions, count, primitive, chunk);
+    }
+    void PutGeometryJobFence(GeometryJobFence fence) override
+    {
+        m_Journal.push_back(fence != 0 && fence == m_LastScheduled ? "Put the fence scheduled last"
+                                                                   : "Put another fence");
+        RecordingGfxDevice::PutGeometryJobFence(fence);
+    }
+
+private:
+    bool m_Defer;
+    std::vector<std::string>& m_Journal;
+    GeometryJobFence m_LastScheduled = 0;
+};
+
+// The render thread goes on through a run while the workers write the batch it scheduled, but
+// the device still sees every batch scheduled, its fence put, its properties set and it drawn
+// before the next batch is scheduled or a sprite is drawn alone, with 0, 1 and 4 workers.
+TEST_F(SpriteRendererTest, EachBatchIsScheduledFencedAndDrawnBeforeTheNextOneIsScheduled)
+{
+    Sprite* quad = MakeSprite();
+    Sprite* huge = MakeSpriteWithVertices(32768);
+    std::vector<SpriteRenderer*> renderers;
+    std::vector<Matrix4x4f> matrices;
+    for (uint32_t i = 0; i < 9101; ++i)
+    {
+        renderers.push_back(&MakeRenderer(i == 9000 ? huge : quad));
+        matrices.push_back(Translation(float(i % 50), float(i / 50)));
+    }
+    // 128 records end the first batch at the entry that starts the last one (127 * 64 + 1
+    // sprites); the 871 quads left make 14 records; the huge sprite is drawn alone between
+    // batches; the last 100 quads make 2 records.
+    const std::vector<std::string> batch = {"Put the fence scheduled last", "SetShaderPropertiesShared", "DrawBuffers"};
+    std::vector<std::string> expected = {"Schedule 128"};
+    expected.insert(expected.end(), batch.begin(), batch.end());
+    expected.push_back("Schedule 14");
+    expected.insert(expected.end(), batch.begin(), batch.end());
+    for (const char* alone : {"SetWorldMatrix", "SetShaderPropertiesShared", "DrawBuffers", "SetWorldMatrix"})
+        expected.push_back(alone);
+    expected.push_back("Schedule 2");
+    expected.insert(expected.end(), batch.begin(), batch.end());
+    for (const bool defer : {false, true})
+        for (const int workers : {0, 1, 4})
+        {
+            SCOPED_TRACE(std::string(defer ? "copies, " : "in place, ") + std::to_string(workers) + " workers");
+            std::vector<std::string> journalled;
+            FenceJournalDevice journal(defer, &journalled);
+            SetGfxDevice(&journal);
+            CreateJobSystem(workers);
+            DrawRun(renderers, matrices);
+            DestroyJobSystem();
+            std::vector<std::string> calls;
+            bool started = false;
+            for (const std::string& call : journalled)
+            {
+                const std::string name = call.substr(0, call.find(' '));
+                started = started || name == "Schedule";
+                if (started && (name == "Schedule" || name == "Put" || name == "SetShaderPropertiesShared" ||
+                                name == "DrawBuffers" || name == "SetWorldMatrix"))
+                    calls.push_back(name == "Schedule" || name == "Put" ? call : name);
+            }
+            EXPECT_EQ(calls, expected);
+        }
+    SetGfxDevice(&device);
+}
+
 // A run remembers where each renderer's draw record is, so the next run over the same renderers
 // reads no renderer; every way a renderer or the sprite it shows changes between two runs must
 // show in the second.
