@@ -563,17 +563,17 @@ struct SpriteRendererGatherAccess
             }
             key.mesh = geometry;
             key.flips = flips;
-            pendingEnd = i + 1;
-            // Handed over a record's worth at a time, so a batch is scheduled as soon as its
-            // last entry is read.
-            if (pendingEnd - pendingBegin == SpriteRenderer::kSpritesPerJob)
-                flush();
             if (!run.direct)
             {
                 out[i].matrix = instances[i].matrix;
                 if (flips != 0)
                     Flip(out[i].matrix, flips);
             }
+            pendingEnd = i + 1;
+            // Handed over a record's worth at a time, so a batch is scheduled as soon as its
+            // last entry is read (and written: its jobs may start at once).
+            if (pendingEnd - pendingBegin == SpriteRenderer::kSpritesPerJob)
+                flush();
         }
         flush();
     }

@@ -831,6 +831,64 @@ TEST_F(SpriteRendererTest, EachBatchIsScheduledFencedAndDrawnBeforeTheNextOneIsS
     SetGfxDevice(&device);
 }
 
+// Runs every batch's jobs before its schedule returns, as a device whose workers are quick may.
+class JobsAtOnceDevice : public RecordingGfxDevice
+{
+public:
+    explicit JobsAtOnceDevice(bool defer) : m_Defer(defer) {}
+    bool DefersGeometryJobs() const override { return m_Defer; }
+    void ScheduleDynamicVBOGeometryJobsInternal(GeometryJobFunc* function, const GeometryJobInstruction* instructions,
+                                                uint32_t count, GfxPrimitiveType primitive,
+                                                DynamicVBOChunkHandle* chunk) override
+    {
+        RecordingGfxDevice::ScheduleDynamicVBOGeometryJobsInternal(function, instructions, count, primitive, chunk);
+        if (count == 0)
+            return;
+        if (const GeometryJobTask* task = GetGeometryJobTasks().GetTask(instructions[0].fence & 0xFFFFFFu))
+            CompleteFenceInternal(const_cast<JobFence&>(task->fence));
+    }
+
+private:
+    bool m_Defer;
+};
+
+// A batch's jobs may run as soon as it is scheduled (here, inside the schedule):
+// every entry of the batch, the copied matrices of a device that runs the jobs later among them,
+// must be complete by then. The run buffer still holds the first frame's matrices, which a late
+// copy would leave in the second frame's vertices.
+TEST_F(SpriteRendererTest, EveryEntryIsCompleteWhenTheJobsOfItsBatchCanStart)
+{
+    // One other sprite first puts every record's start one entry into a stretch of one sprite,
+    // so the first batch ends (at the start of its 128th record) on the last entry of a stretch.
+    Sprite* quad = MakeSprite(Vector2f(0.3f, 0.6f));
+    Sprite* other = MakeSprite(Vector2f(0.9f, 0.1f));
+    std::vector<SpriteRenderer*> renderers;
+    std::vector<Matrix4x4f> first, second;
+    for (uint32_t i = 0; i < 8200; ++i)
+    {
+        renderers.push_back(&MakeRenderer(i == 0 ? other : quad));
+        renderers.back()->SetFlipX(i % 7 == 3);
+        first.push_back(Translation(-float(i), 9.0f));
+        second.push_back(Translation(float(i % 90), float(i / 90)));
+    }
+    const std::vector<ExpectedDraw> expected = DrawOneByOne(renderers, second, (1u << 0) | (1u << 2) | (1u << 3));
+    for (const bool defer : {false, true})
+        for (const int workers : {0, 4})
+        {
+            SCOPED_TRACE(std::string(defer ? "copies, " : "in place, ") + std::to_string(workers) + " workers");
+            JobsAtOnceDevice target(defer);
+            SetGfxDevice(&target);
+            CreateJobSystem(workers);
+            DrawRun(renderers, first);
+            target.ClearDraws();
+            DrawRun(renderers, second);
+            DestroyJobSystem();
+            ASSERT_EQ(target.Draws().size(), 2u);
+            ExpectDraws(target, expected);
+        }
+    SetGfxDevice(&device);
+}
+
 // A run remembers where each renderer's draw record is, so the next run over the same renderers
 // reads no renderer; every way a renderer or the sprite it shows changes between two runs must
 // show in the second.
