@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Mesh/Skinning.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Graphics/Mesh/VertexTransformNEON.h"
 #include "Runtime/Graphics/SpriteRenderData.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
@@ -398,6 +399,26 @@ void TransformSprite(uint8_t*& vertexDst, uint16_t*& indexDst, uint32_t channelM
         for (uint32_t i = 0; i < indexCount; ++i)
             indexDst[i] = static_cast<uint16_t>(indices[i] + vertexOffset);
     indexDst += indexCount;
+}
+
+void TransformSprites(uint8_t*& vertexDst, uint16_t*& indexDst, uint32_t channelMask, const SpriteRunItem* items,
+                      uint32_t count, const SpriteVertex* vertices, uint32_t vertexCount, const uint16_t* indices,
+                      uint32_t indexCount, uint32_t vertexOffset)
+{
+    const bool normals = (channelMask & (1u << kShaderChannelNormal)) != 0;
+    const bool tangents = normals && (channelMask & (1u << kShaderChannelTangent)) != 0;
+    const int set = tangents ? kSkinPositionNormalTangent : normals ? kSkinPositionNormal : kSkinPosition;
+    TransformSpriteRunPackedFunc* kernel = gSkinningVectorKernels.spriteRun[set];
+    if (kernel == nullptr || vertexCount == 0 || vertexDst == nullptr || vertices == nullptr)
+    {
+        for (uint32_t s = 0; s < count; ++s, vertexOffset += vertexCount)
+            TransformSprite(vertexDst, indexDst, channelMask, *items[s].matrix, vertices, vertexCount, indices,
+                            indexCount, items[s].color, vertexOffset);
+        return;
+    }
+    kernel(items, count, vertices, vertexCount, indices, indexCount, vertexOffset, vertexDst, indexDst);
+    vertexDst += size_t(count) * vertexCount * (tangents ? 52u : normals ? 36u : 24u);
+    indexDst += size_t(count) * indexCount;
 }
 
 // ---- Runs of draws ----

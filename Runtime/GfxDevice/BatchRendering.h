@@ -10,6 +10,7 @@
 class Mesh;
 class SharedMeshData;
 struct SpriteVertex;
+struct SpriteRunItem;
 struct VertexBufferData;
 class BaseRenderer;
 struct RenderNodeQueue;
@@ -65,6 +66,11 @@ uint32_t TransformVertices(uint8_t* dst, const Matrix4x4f& matrix, const VertexB
 void TransformSprite(uint8_t*& vertexDst, uint16_t*& indexDst, uint32_t channelMask, const Matrix4x4f& matrix,
                      const SpriteVertex* vertices, uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
                      uint32_t color, uint32_t vertexOffset);
+// The sprites of a run of one mesh, each with its own matrix and colour, written as
+// TransformSprite one after another writes them, from vertexOffset on.
+void TransformSprites(uint8_t*& vertexDst, uint16_t*& indexDst, uint32_t channelMask, const SpriteRunItem* items,
+                      uint32_t count, const SpriteVertex* vertices, uint32_t vertexCount, const uint16_t* indices,
+                      uint32_t indexCount, uint32_t vertexOffset);
 
 // One instance of a run of draws with the same pass. The renderer form takes the mesh from
 // the renderer, the node-queue form from the node; transform type bit 2 (4) keeps an instance

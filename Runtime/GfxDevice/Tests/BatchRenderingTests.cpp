@@ -13,6 +13,8 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshRenderingData.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/Mesh/Skinning.h"
+#include "Runtime/Graphics/Mesh/VertexTransformNEON.h"
 #include "Runtime/Graphics/SpriteRenderData.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -23,6 +25,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -666,5 +669,82 @@ TEST_F(BatchRenderingTest, BatchVerticesOfEveryLayoutEqualTheScalarFormulasBitFo
             ASSERT_EQ(at, stride) << l.name;
         }
     }
+}
+// A run of sprites of one mesh is written in one call; it must leave the bytes TransformSprite
+// leaves sprite after sprite, for every channel layout, mesh shape and count, with indices
+// wrapping past 16 bits, odd float values passing through untouched, and nothing written past
+// the run, whether the vector kernels are installed or not.
+TEST(SpriteRunTest, ARunWritesTheBytesOfItsSpritesWrittenOneByOne)
+{
+    const auto bitsOf = [](uint32_t bits)
+    {
+        float f;
+        std::memcpy(&f, &bits, 4);
+        return f;
+    };
+    const float odd[] = {-0.0f, bitsOf(0x00000003u), bitsOf(0x7FC01234u), bitsOf(0xFFA00001u),
+                         std::numeric_limits<float>::infinity(), 1e30f, -3.5f};
+    struct Shape
+    {
+        uint32_t vertices;
+        std::vector<uint16_t> indices;
+    };
+    const Shape shapes[] = {{4, {0, 1, 2, 2, 3, 0}}, {5, {0, 1, 2, 0, 2, 3, 3, 2, 4}}, {3, {2, 1, 0}}, {1, {0, 0, 0}}};
+    const uint32_t masks[] = {(1u << 0) | (1u << 2) | (1u << 3), (1u << 0) | (1u << 1) | (1u << 2) | (1u << 3),
+                              (1u << 0) | (1u << 1) | (1u << 2) | (1u << 3) | (1u << 7)};
+    const SkinningVectorKernels installed = gSkinningVectorKernels;
+    ASSERT_NE(installed.spriteRun[kSkinPosition], nullptr) << "this build has no vector kernels to compare";
+    for (const bool vector : {true, false})
+    {
+        gSkinningVectorKernels = vector ? installed : SkinningVectorKernels();
+        for (const Shape& shape : shapes)
+            for (const uint32_t mask : masks)
+                for (const uint32_t count : {1u, 3u, 64u})
+                    for (const uint32_t offset : {0u, 17u, 65530u})
+                    {
+                        SCOPED_TRACE(::testing::Message() << (vector ? "vector" : "portable") << ", "
+                                                          << shape.vertices << " vertices, mask " << mask << ", "
+                                                          << count << " sprites from " << offset);
+                        std::vector<SpriteVertex> vertices(shape.vertices);
+                        for (uint32_t v = 0; v < shape.vertices; ++v)
+                        {
+                            float* f = reinterpret_cast<float*>(&vertices[v]);
+                            for (int k = 0; k < 5; ++k)
+                                f[k] = (v + k) % 3 == 0 ? odd[(v * 5 + k) % 7] : float(v) * 0.5f + float(k);
+                        }
+                        std::vector<Matrix4x4f> matrices(count);
+                        std::vector<SpriteRunItem> items(count);
+                        for (uint32_t s = 0; s < count; ++s)
+                        {
+                            float* m = matrices[s].GetPtr();
+                            for (int k = 0; k < 16; ++k)
+                                m[k] = (s + k) % 5 == 0 ? odd[(s + k) % 7] : float(int(s * 3 + k) % 11) - 4.25f;
+                            items[s] = SpriteRunItem{&matrices[s], 0x01020304u * (s + 1)};
+                        }
+                        const uint32_t stride = (mask & (1u << 7)) ? 52 : (mask & (1u << 1)) ? 36 : 24;
+                        const size_t vertexBytes = size_t(count) * shape.vertices * stride;
+                        const size_t indexCount = size_t(count) * shape.indices.size();
+                        constexpr size_t kGuard = 16;
+                        std::vector<uint8_t> wantV(vertexBytes + kGuard, 0xAB), gotV(wantV);
+                        std::vector<uint16_t> wantI(indexCount + kGuard, 0xABCD), gotI(wantI);
+                        uint8_t* v = wantV.data();
+                        uint16_t* ix = wantI.data();
+                        for (uint32_t s = 0; s < count; ++s)
+                            TransformSprite(v, ix, mask, matrices[s], vertices.data(), shape.vertices,
+                                            shape.indices.data(), uint32_t(shape.indices.size()), items[s].color,
+                                            offset + s * shape.vertices);
+                        ASSERT_EQ(v, wantV.data() + vertexBytes);
+                        ASSERT_EQ(ix, wantI.data() + indexCount);
+                        v = gotV.data();
+                        ix = gotI.data();
+                        TransformSprites(v, ix, mask, items.data(), count, vertices.data(), shape.vertices,
+                                         shape.indices.data(), uint32_t(shape.indices.size()), offset);
+                        EXPECT_EQ(v, gotV.data() + vertexBytes);
+                        EXPECT_EQ(ix, gotI.data() + indexCount);
+                        EXPECT_EQ(0, std::memcmp(gotV.data(), wantV.data(), wantV.size()));
+                        EXPECT_EQ(gotI, wantI);
+                    }
+    }
+    gSkinningVectorKernels = installed;
 }
 } // namespace batchrenderingtests

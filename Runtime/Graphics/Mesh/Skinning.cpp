@@ -36,6 +36,9 @@ SkinningVectorKernels MakeSkinningVectorKernels()
     kernels.sprite[kSkinPosition] = &s_TransformSpriteVertices_XYZ_NEON;
     kernels.sprite[kSkinPositionNormal] = &s_TransformSpriteVertices_XYZN_NEON;
     kernels.sprite[kSkinPositionNormalTangent] = &s_TransformSpriteVertices_XYZNT_NEON;
+    kernels.spriteRun[kSkinPosition] = &s_TransformSpriteRun_XYZ_NEON;
+    kernels.spriteRun[kSkinPositionNormal] = &s_TransformSpriteRun_XYZN_NEON;
+    kernels.spriteRun[kSkinPositionNormalTangent] = &s_TransformSpriteRun_XYZNT_NEON;
 #endif
     return kernels;
 }

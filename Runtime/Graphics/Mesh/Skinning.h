@@ -31,6 +31,13 @@ using TransformVerticesTangentsPackedFunc = void(const void* srcBegin, const voi
 using TransformSpriteVerticesPackedFunc = void(const void* srcBegin, const void* srcEnd, const Matrix4x4f& matrix,
                                                void* dst, uint32_t colour);
 
+// Sprites of one mesh one after another, each with its own matrix and colour; the indices of
+// sprite k get baseVertex + k * vertexCount added.
+struct SpriteRunItem;
+using TransformSpriteRunPackedFunc = void(const SpriteRunItem* items, uint32_t count, const void* src,
+                                          uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                                          uint32_t baseVertex, void* vertexDst, uint16_t* indexDst);
+
 enum SkinChannelSet
 {
     kSkinPosition = 0,
@@ -48,6 +55,7 @@ struct SkinningVectorKernels
     TransformVerticesPackedFunc* transformXYZN[6] = {};
     TransformVerticesTangentsPackedFunc* transformXYZNT[6] = {};
     TransformSpriteVerticesPackedFunc* sprite[kSkinChannelSetCount] = {};
+    TransformSpriteRunPackedFunc* spriteRun[kSkinChannelSetCount] = {};
 };
 // Empty until the device layer installs its kernels; the portable loops serve meanwhile.
 extern SkinningVectorKernels gSkinningVectorKernels;

@@ -8,10 +8,10 @@
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/SpriteRendererAnimationBinding.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Graphics/Mesh/VertexTransformNEON.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/ActiveColorSpace.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
@@ -26,6 +26,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -107,16 +108,17 @@ struct GatheredSprite
     Matrix4x4f matrix;
 };
 
-// What the render thread's cut and the geometry jobs read of an entry, side by side with the
-// others: the renderers lie apart in memory, and fetching them was most of a run's cost.
+// What the geometry jobs read of an entry, written by the render thread's one pass over the
+// run side by side with the others: the renderers lie apart in memory, and fetching them was
+// most of a run's cost.
 struct GatheredKey
 {
-    int spriteID;
-    // Bit 0: a renderer is there; bit 1: flipped on x, bit 2: on y.
-    uint32_t flags;
+    // The mesh drawn; null for an entry no record holds.
+    SharedSpriteRenderData* mesh;
     // The tint as vertex bytes in the run's colour space.
     uint32_t colorWord;
-    uint32_t unused;
+    // Bit 0: flipped on x, bit 1: on y.
+    uint32_t flips;
 };
 
 struct SpriteRendererGeometryJob;
@@ -136,13 +138,10 @@ struct SpriteRunBuffer
     std::atomic<int32_t> refCount{1};
     std::vector<GatheredSprite> entries;
     std::vector<GatheredKey> keys;
-    // Per entry, set by the cut: the mesh drawn, null for an entry no record holds (cleared by
-    // the gathering).
-    std::vector<SharedSpriteRenderData*> meshes;
     // Set while a run draws on a device whose jobs have all run when their fence is put back
     // (the run waits for each batch's fence before it returns): the jobs then read each entry's
-    // matrix where the caller keeps it, and `entries` is not filled. Otherwise the gathering
-    // copies the matrices, flipped, into `entries`. Tints and flips are in `keys` either way.
+    // matrix where the caller keeps it, and `entries` is not filled. Otherwise the pass over the
+    // run copies the matrices, flipped, into `entries`. Meshes, tints and flips are in `keys`.
     bool direct = false;
     // The project's colour space as the render thread saw it when the run started.
     bool linear = false;
@@ -472,22 +471,47 @@ void SpriteRenderer::Render(int subsetIndex, const ChannelAssigns& channels)
 // A friend of the renderer (declared in its header): reads the private fields the run needs.
 struct SpriteRendererGatherAccess
 {
-    static void Gather(const BatchInstanceData* instances, SpriteRunBuffer& run, SpriteRecordMemo* memo, uint32_t begin,
-                       uint32_t end)
+    // The render thread's one pass over a run: reads each entry's draw record (or renderer),
+    // writes what the jobs need of it, and hands each stretch of entries showing one mesh to the
+    // batch, which closes and draws batches as they fill, in the order of the entries.
+    template<class Batch>
+    static void GatherAndCut(const RenderMultipleMeshData& data, SpriteRunBuffer& run, SpriteRecordMemo* memo,
+                             Batch& batch, GfxDevice& device, const ChannelAssigns& channels)
     {
+        const BatchInstanceData* instances = data.instances;
+        const uint32_t count = data.instanceCount;
         GatheredSprite* out = run.entries.data();
         GatheredKey* keys = run.keys.data();
-        SharedSpriteRenderData** meshes = run.meshes.data();
         constexpr uint32_t kFetchAhead = 16;
-        for (uint32_t i = begin; i < end; ++i)
+        // Renderers showing the sprite of the one before reuse its lookup and mesh (nothing
+        // changes a sprite while a run draws).
+        int lastSpriteID = 0;
+        Sprite* lastSprite = nullptr;
+        SharedSpriteRenderData* geometry = nullptr;
+        bool alone = false;
+        // The entries gathered since the batch was last given any, all showing `geometry`.
+        uint32_t pendingBegin = 0;
+        uint32_t pendingEnd = 0;
+        const auto flush = [&]
         {
-            if (i + kFetchAhead < end)
+            if (pendingEnd != pendingBegin)
+                batch.AddRun(pendingBegin, pendingEnd, geometry);
+            pendingBegin = pendingEnd;
+        };
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            if (i + kFetchAhead < count)
                 FetchAhead(instances[i + kFetchAhead], memo[i + kFetchAhead]);
-            GatheredSprite& g = out[i];
+            // The entries' own lines further on: their stride keeps the processor's own fetching
+            // behind, and the record fetches above wait on the renderer read from them.
+            if (i + 2 * kFetchAhead < count)
+            {
+                __builtin_prefetch(&instances[i + 2 * kFetchAhead].renderer);
+                __builtin_prefetch(&keys[i + 2 * kFetchAhead], 1);
+            }
             const auto* renderer = static_cast<const SpriteRenderer*>(instances[i].renderer);
-            meshes[i] = nullptr;
-            keys[i].flags = renderer != nullptr ? 1u : 0u;
-            keys[i].spriteID = 0;
+            GatheredKey& key = keys[i];
+            key.mesh = nullptr;
             if (renderer == nullptr)
                 continue;
             const SpriteDrawRecord* record = memo[i].record;
@@ -498,26 +522,60 @@ struct SpriteRendererGatherAccess
                 memo[i].renderer = renderer;
                 memo[i].record = record;
             }
+            int spriteID;
             uint32_t flips;
             if (record != nullptr)
             {
-                keys[i].spriteID = record->spriteID;
-                keys[i].colorWord = record->colorWords[run.linear ? 1 : 0];
+                spriteID = record->spriteID;
+                key.colorWord = record->colorWords[run.linear ? 1 : 0];
                 flips = record->flips;
             }
             else
             {
-                keys[i].spriteID = renderer->m_Sprite.GetInstanceID();
-                keys[i].colorWord = ColorWord(renderer->m_Color, run.linear);
+                spriteID = renderer->m_Sprite.GetInstanceID();
+                key.colorWord = ColorWord(renderer->m_Color, run.linear);
                 flips = (renderer->m_FlipX ? 1u : 0u) | (renderer->m_FlipY ? 2u : 0u);
             }
-            keys[i].flags |= flips << 1;
-            if (run.direct)
+            if (spriteID != lastSpriteID || lastSprite == nullptr || pendingEnd != i)
+            {
+                flush();
+                pendingBegin = pendingEnd = i;
+                if (spriteID != lastSpriteID || lastSprite == nullptr)
+                {
+                    lastSprite = renderer->m_Sprite;
+                    lastSpriteID = spriteID;
+                    // The batch takes its own reference when it keeps the mesh.
+                    geometry = SpriteRenderer::DrawableGeometry(lastSprite);
+                    alone = geometry != nullptr && geometry->vertices.size() >= SpriteRenderer::kMaxBatchVertices;
+                }
+            }
+            if (geometry == nullptr)
                 continue;
-            g.matrix = instances[i].matrix;
-            if (flips != 0)
-                Flip(g.matrix, flips);
+            if (alone)
+            {
+                // Too big for any batch: drawn by itself, so the run still advances.
+                batch.Close();
+                batch.Finish();
+                device.SetWorldMatrix(instances[i].matrix);
+                static_cast<SpriteRenderer*>(instances[i].renderer)->Render(0, channels);
+                device.SetWorldMatrix(Matrix4x4f::identity);
+                continue;
+            }
+            key.mesh = geometry;
+            key.flips = flips;
+            if (!run.direct)
+            {
+                out[i].matrix = instances[i].matrix;
+                if (flips != 0)
+                    Flip(out[i].matrix, flips);
+            }
+            pendingEnd = i + 1;
+            // Handed over a record's worth at a time, so a batch is scheduled as soon as its
+            // last entry is read (and written: its jobs may start at once).
+            if (pendingEnd - pendingBegin == SpriteRenderer::kSpritesPerJob)
+                flush();
         }
+        flush();
     }
     static void Flip(Matrix4x4f& matrix, uint32_t flips)
     {
@@ -538,10 +596,6 @@ struct SpriteRendererGatherAccess
             __builtin_prefetch(&renderer->m_DrawRecord);
         }
     }
-    static Sprite* ResolveSprite(const BatchInstanceData& instance)
-    {
-        return static_cast<const SpriteRenderer*>(instance.renderer)->m_Sprite;
-    }
 };
 
 
@@ -554,54 +608,60 @@ void WriteRecordSprites(const SpriteRendererGeometryJob& record, uint8_t* vertic
 {
     const SpriteRunBuffer& run = *record.run;
     const bool write = vertices != nullptr && indices != nullptr;
-    SharedSpriteRenderData* const* meshes = run.meshes.data();
     const GatheredKey* keys = run.keys.data();
     uint32_t baseVertex = record.baseVertex;
-    // The mesh of the sprites before, looked at once for a run of them.
+    // The sprites of one mesh gathered so far, written together when the mesh changes; flipped
+    // matrices of the direct path are made here, one slot per sprite of the record (left
+    // unconstructed: most sprites are not flipped, and a matrix starts as the identity).
+    SpriteRunItem items[SpriteRenderer::kSpritesPerJob];
+    alignas(Matrix4x4f) unsigned char flipped[SpriteRenderer::kSpritesPerJob * sizeof(Matrix4x4f)];
+    uint32_t itemCount = 0;
     SharedSpriteRenderData* held = nullptr;
-    const SpriteVertex* spriteVertices = nullptr;
-    const uint16_t* spriteIndices = nullptr;
-    uint32_t vertexCount = 0;
-    uint32_t indexCount = 0;
+    const auto writeItems = [&]
+    {
+        if (itemCount == 0)
+            return;
+        const auto vertexCount = static_cast<uint32_t>(held->vertices.size());
+        TransformSprites(vertices, indices, record.channelMask, items, itemCount, held->vertices.data(), vertexCount,
+                         held->indices.data(), static_cast<uint32_t>(held->indices.size()), baseVertex);
+        baseVertex += itemCount * vertexCount;
+        itemCount = 0;
+    };
     for (uint32_t i = record.first; i < record.end; ++i)
     {
-        SharedSpriteRenderData* sprite = meshes[i];
+        SharedSpriteRenderData* sprite = keys[i].mesh;
         if (sprite == nullptr)
             continue;
         if (sprite != held)
         {
+            writeItems();
             if (held != nullptr)
                 held->Release();
             held = sprite;
-            spriteVertices = sprite->vertices.data();
-            spriteIndices = sprite->indices.data();
-            vertexCount = static_cast<uint32_t>(sprite->vertices.size());
-            indexCount = static_cast<uint32_t>(sprite->indices.size());
         }
-        const auto emit = [&](const Matrix4x4f& matrix)
+        if (!write)
+            continue;
+        SpriteRunItem& item = items[itemCount++];
+        item.color = keys[i].colorWord;
+        if constexpr (kDirect)
         {
-            TransformSprite(vertices, indices, record.channelMask, matrix, spriteVertices, vertexCount, spriteIndices,
-                            indexCount, keys[i].colorWord, baseVertex);
-        };
-        if (write)
-        {
-            if constexpr (kDirect)
+            const Matrix4x4f& matrix = run.instances[i].matrix;
+            // The kernel reads the matrices only once the items are made: their lines are on
+            // the way by then.
+            __builtin_prefetch(matrix.GetPtr());
+            __builtin_prefetch(matrix.GetPtr() + 15);
+            item.matrix = &matrix;
+            if (const uint32_t flips = keys[i].flips)
             {
-                const Matrix4x4f& matrix = run.instances[i].matrix;
-                if (const uint32_t flips = keys[i].flags >> 1)
-                {
-                    Matrix4x4f flipped = matrix;
-                    SpriteRendererGatherAccess::Flip(flipped, flips);
-                    emit(flipped);
-                }
-                else
-                    emit(matrix);
+                auto* own = new (flipped + (itemCount - 1) * sizeof(Matrix4x4f)) Matrix4x4f(matrix);
+                SpriteRendererGatherAccess::Flip(*own, flips);
+                item.matrix = own;
             }
-            else
-                emit(run.entries[i].matrix);
         }
-        baseVertex += vertexCount;
+        else
+            item.matrix = &run.entries[i].matrix;
     }
+    writeItems();
     if (held != nullptr)
         held->Release();
 }
@@ -622,37 +682,14 @@ void SpriteRenderer::RenderGeometryJob(GeometryJobData* data)
 
 namespace
 {
-// Entries per gathering job, and runs short enough to gather on the render thread alone.
-constexpr uint32_t kGatherBlock = 256;
-constexpr uint32_t kGatherAloneBelow = 512;
-
-struct GatherJobData
-{
-    const BatchInstanceData* instances;
-    SpriteRunBuffer* run;
-    SpriteRecordMemo* memo;
-    uint32_t count;
-};
-} // namespace
-
-namespace
-{
-void GatherSpritesJob(void* userData, unsigned block)
-{
-    const auto* job = static_cast<const GatherJobData*>(userData);
-    const uint32_t begin = block * kGatherBlock;
-    SpriteRendererGatherAccess::Gather(job->instances, *job->run, job->memo, begin,
-                                       std::min(job->count, begin + kGatherBlock));
-}
-
 // Cuts a run's gathered entries into job records and draws each batch of them from one chunk.
-// The cut only counts and marks each drawn entry with its mesh; the jobs write from the entries.
+// The cut only counts; the jobs write from the entries.
 class SpriteBatch
 {
 public:
     SpriteBatch(GfxDevice& device, const ChannelAssigns& channels, const ShaderPropertySheet* properties,
                 SpriteRunBuffer* run)
-        : m_Device(device), m_Channels(channels), m_Properties(properties), m_Run(run), m_Meshes(run->meshes.data())
+        : m_Device(device), m_Channels(channels), m_Properties(properties), m_Run(run)
     {
         m_Mask = CalculateSpriteChannelMask(channels);
         m_Stride = SpriteVertexStride(m_Mask);
@@ -685,7 +722,6 @@ public:
             take = std::min(take, (SpriteRenderer::kMaxBatchVertices - 1 - m_Vertices) / vertexCount);
             if (Full())
                 take = 1;
-            std::fill(m_Meshes + begin, m_Meshes + begin + take, sprite);
             begin += take;
             m_Record->spriteCount += take;
             m_Record->end = begin;
@@ -700,32 +736,50 @@ public:
         }
     }
 
-    // Schedules the batch's jobs, draws them and opens the next batch.
+    // Schedules the batch's jobs and opens the next batch. The batch is drawn when the next one
+    // is scheduled, or by Finish: the render thread goes on through the run while the workers
+    // write it, and the device still sees each batch scheduled, fenced and drawn before the
+    // next one takes its fence.
     void Close()
     {
         CloseRecord();
         if (m_Count != 0)
         {
-            DynamicVBO& vbo = m_Device.GetDynamicVBO();
-            DynamicVBOChunkHandle chunk;
+            Finish();
+            // The fence is made once the batch holds a record, so an empty batch holds no id.
+            const GeometryJobFence fence = m_Device.CreateGeometryJobFence();
+            for (uint32_t i = 0; i < m_Count; ++i)
+                m_Instructions[i].fence = fence;
+            m_Scheduled.chunk = DynamicVBOChunkHandle();
             m_Device.ScheduleDynamicVBOGeometryJobsInternal(&SpriteRenderer::RenderGeometryJob, m_Instructions.data(),
-                                                            m_Count, kPrimitiveTriangles, &chunk);
-            m_Device.PutGeometryJobFence(m_Fence);
-            if (m_Properties != nullptr)
-                m_Device.SetShaderPropertiesShared(*m_Properties);
-            DynamicVBO::DrawParams params;
-            params.stride = m_Stride;
-            params.vertexCount = m_Vertices;
-            params.indexCount = m_Indices;
-            vbo.DrawChunk(chunk, m_Channels, m_Mask, m_Declaration, &params, 1);
+                                                            m_Count, kPrimitiveTriangles, &m_Scheduled.chunk);
+            m_Scheduled.fence = fence;
+            m_Scheduled.vertices = m_Vertices;
+            m_Scheduled.indices = m_Indices;
+            m_Scheduled.pending = true;
         }
         Open();
+    }
+
+    // Puts the fence of the batch scheduled last and draws it.
+    void Finish()
+    {
+        if (!m_Scheduled.pending)
+            return;
+        m_Scheduled.pending = false;
+        m_Device.PutGeometryJobFence(m_Scheduled.fence);
+        if (m_Properties != nullptr)
+            m_Device.SetShaderPropertiesShared(*m_Properties);
+        DynamicVBO::DrawParams params;
+        params.stride = m_Stride;
+        params.vertexCount = m_Scheduled.vertices;
+        params.indexCount = m_Scheduled.indices;
+        m_Device.GetDynamicVBO().DrawChunk(m_Scheduled.chunk, m_Channels, m_Mask, m_Declaration, &params, 1);
     }
 
 private:
     void Open()
     {
-        m_Fence = 0;
         m_Vertices = m_Indices = 0;
         m_Count = m_Started = 0;
         m_Record = nullptr;
@@ -733,9 +787,6 @@ private:
     }
     void OpenRecord(uint32_t first)
     {
-        // The fence is made with the batch's first record, so an empty batch holds no id.
-        if (m_Fence == 0)
-            m_Fence = m_Device.CreateGeometryJobFence();
         m_Record = m_Run->NewRecord();
         m_Record->run = m_Run;
         m_Run->refCount.fetch_add(1, std::memory_order_relaxed);
@@ -751,7 +802,6 @@ private:
             return;
         GeometryJobInstruction& instruction = m_Instructions[m_Count++];
         instruction = GeometryJobInstruction();
-        instruction.fence = m_Fence;
         instruction.data = &m_Record->data;
         instruction.vertexStride = m_Stride;
         instruction.vertexCount = m_RecordVertices;
@@ -764,11 +814,18 @@ private:
     const ChannelAssigns& m_Channels;
     const ShaderPropertySheet* m_Properties;
     SpriteRunBuffer* m_Run;
-    SharedSpriteRenderData** m_Meshes;
     uint32_t m_Mask = 0;
     uint32_t m_Stride = 0;
     VertexDeclaration* m_Declaration = nullptr;
-    GeometryJobFence m_Fence = 0;
+    // The batch whose jobs were scheduled last, drawn once its fence is put.
+    struct Scheduled
+    {
+        bool pending = false;
+        GeometryJobFence fence = 0;
+        DynamicVBOChunkHandle chunk;
+        uint32_t vertices = 0;
+        uint32_t indices = 0;
+    } m_Scheduled;
     uint32_t m_Vertices = 0;
     uint32_t m_Indices = 0;
     uint32_t m_Count = 0;
@@ -803,7 +860,6 @@ SpriteRunBuffer* TakeRunBuffer(uint32_t count)
     {
         run->entries.resize(count);
         run->keys.resize(count);
-        run->meshes.resize(count);
     }
     return run;
 }
@@ -847,26 +903,6 @@ struct SpriteRunMemos
 };
 thread_local SpriteRunMemos t_RunMemos;
 
-// Reads the run's renderers into `gathered`: in jobs for a long run, here for a short one.
-void GatherRun(const RenderMultipleMeshData& data, SpriteRunBuffer& run, bool direct)
-{
-    SpriteRecordMemo* memo = t_RunMemos.Take(data.instances, data.instanceCount);
-    if (direct)
-    {
-        run.direct = true;
-        run.instances = data.instances;
-    }
-    if (data.instanceCount < kGatherAloneBelow || GetJobQueueThreadCount() == 0)
-    {
-        SpriteRendererGatherAccess::Gather(data.instances, run, memo, 0, data.instanceCount);
-        return;
-    }
-    GatherJobData job{data.instances, &run, memo, data.instanceCount};
-    JobFence fence;
-    ScheduleJobForEachInternal(fence, &GatherSpritesJob, &job,
-                               static_cast<int>((data.instanceCount + kGatherBlock - 1) / kGatherBlock), nullptr);
-    CompleteFenceInternal(fence);
-}
 } // namespace
 
 void SpriteRenderer::RenderMultiple(const RenderMultipleMeshData& data, const ChannelAssigns& channels)
@@ -880,54 +916,16 @@ void SpriteRenderer::RenderMultiple(const RenderMultipleMeshData& data, const Ch
     SpriteRunBuffer* run = TakeRunBuffer(data.instanceCount);
     run->linear = ProjectIsLinear();
     // Jobs that have all run by the time this returns may read the caller's entries in place.
-    GatherRun(data, *run, !device.DefersGeometryJobs());
-    const GatheredKey* keys = run->keys.data();
-
-    SpriteBatch batch(device, channels, properties, run);
-    // Renderers showing the sprite of the one before reuse its lookup and mesh (nothing changes
-    // a sprite while a run draws), and such runs join the batch at once.
-    int lastSpriteID = 0;
-    Sprite* lastSprite = nullptr;
-    SharedSpriteRenderData* geometry = nullptr;
-    for (uint32_t i = 0; i < data.instanceCount;)
+    if (!device.DefersGeometryJobs())
     {
-        const GatheredKey& g = keys[i];
-        if ((g.flags & 1u) == 0)
-        {
-            ++i;
-            continue;
-        }
-        if (g.spriteID != lastSpriteID || lastSprite == nullptr)
-        {
-            lastSprite = SpriteRendererGatherAccess::ResolveSprite(data.instances[i]);
-            lastSpriteID = g.spriteID;
-            // The batch takes its own reference when it keeps the mesh.
-            geometry = DrawableGeometry(lastSprite);
-        }
-        uint32_t end = i + 1;
-        while (end < data.instanceCount && (keys[end].flags & 1u) != 0 && keys[end].spriteID == lastSpriteID)
-            ++end;
-        if (geometry == nullptr)
-        {
-            i = end;
-            continue;
-        }
-        if (geometry->vertices.size() >= kMaxBatchVertices)
-        {
-            // Too big for any batch: each drawn alone, so the run still advances.
-            for (; i < end; ++i)
-            {
-                batch.Close();
-                device.SetWorldMatrix(data.instances[i].matrix);
-                static_cast<SpriteRenderer*>(data.instances[i].renderer)->Render(0, channels);
-                device.SetWorldMatrix(Matrix4x4f::identity);
-            }
-            continue;
-        }
-        batch.AddRun(i, end, geometry);
-        i = end;
+        run->direct = true;
+        run->instances = data.instances;
     }
+    SpriteRecordMemo* memo = t_RunMemos.Take(data.instances, data.instanceCount);
+    SpriteBatch batch(device, channels, properties, run);
+    SpriteRendererGatherAccess::GatherAndCut(data, *run, memo, batch, device, channels);
     batch.Close();
+    batch.Finish();
     // The caller's entries are not the buffer's beyond this run. (Jobs that run
     // later only ever saw the copying path, and nothing here changes for them.)
     if (run->direct)

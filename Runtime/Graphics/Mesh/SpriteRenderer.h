@@ -73,7 +73,7 @@ public:
     void Transfer(TransferFunction& transfer);
 
 private:
-    // The batched run reads the fields it draws with on job threads.
+    // A batched run reads the fields it draws with in its own pass over the run.
     friend struct SpriteRendererGatherAccess;
 
     // The flip as a scale on the local x and y axes.

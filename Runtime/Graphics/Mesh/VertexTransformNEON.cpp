@@ -156,6 +156,61 @@ void TransformSprite(const void* inBegin, const void* inEnd, const Matrix4x4f& m
         }
     }
 }
+
+// The sprites of a run, each written as TransformSprite above writes one, its indices after
+// it. A quad's six indices are raised as one vector and stored as four and two.
+template<Family F>
+void TransformSpriteRun(const SpriteRunItem* items, uint32_t count, const void* src, uint32_t vertexCount,
+                        const uint16_t* indices, uint32_t indexCount, uint32_t baseVertex, void* vertexDst,
+                        uint16_t* indexDst)
+{
+    const uint8_t* const in = static_cast<const uint8_t*>(src);
+    float* o = static_cast<float*>(vertexDst);
+    uint16_t* ix = indexDst;
+    uint16x8_t quad = vdupq_n_u16(0);
+    if (indexCount == 6)
+    {
+        uint16_t lanes[8] = {indices[0], indices[1], indices[2], indices[3], indices[4], indices[5], 0, 0};
+        quad = vld1q_u16(lanes);
+    }
+    for (uint32_t s = 0; s < count; ++s)
+    {
+        const Columns m = LoadColumns(*items[s].matrix);
+        const uint32_t color = items[s].color;
+        const uint8_t* v = in;
+        for (uint32_t i = 0; i < vertexCount; ++i, v += kSpriteVertexSize)
+        {
+            const float* p = reinterpret_cast<const float*>(v);
+            Store3(o, TransformPoint(m, Load3(p)));
+            o += 3;
+            if constexpr (F != kXYZ)
+            {
+                Store3(o, vnegq_f32(m.c2));
+                o += 3;
+            }
+            std::memcpy(o, &color, 4);
+            vst1_f32(o + 1, vld1_f32(p + 3));
+            o += 3;
+            if constexpr (F == kXYZNT)
+            {
+                vst1q_f32(o, vsetq_lane_f32(-1.0f, m.c0, 3));
+                o += 4;
+            }
+        }
+        const auto base = static_cast<uint16_t>(baseVertex);
+        if (indexCount == 6)
+        {
+            uint16_t raised[8];
+            vst1q_u16(raised, vaddq_u16(quad, vdupq_n_u16(base)));
+            std::memcpy(ix, raised, 6 * sizeof(uint16_t));
+        }
+        else
+            for (uint32_t i = 0; i < indexCount; ++i)
+                ix[i] = static_cast<uint16_t>(indices[i] + base);
+        ix += indexCount;
+        baseVertex += vertexCount;
+    }
+}
 } // namespace
 
 void s_TransformSpriteVertices_XYZ_NEON(const void* inBegin, const void* inEnd, const Matrix4x4f& matrix, void* out,
@@ -175,3 +230,16 @@ void s_TransformSpriteVertices_XYZNT_NEON(const void* inBegin, const void* inEnd
 {
     TransformSprite<kXYZNT>(inBegin, inEnd, matrix, out, color);
 }
+
+#define ORVANE_DEFINE_SPRITE_RUN(family)                                                                               \
+    void s_TransformSpriteRun_##family##_NEON(const SpriteRunItem* items, uint32_t count, const void* src,            \
+                                             uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,      \
+                                             uint32_t baseVertex, void* vertexDst, uint16_t* indexDst)                \
+    {                                                                                                                  \
+        TransformSpriteRun<k##family>(items, count, src, vertexCount, indices, indexCount, baseVertex, vertexDst,     \
+                                      indexDst);                                                                       \
+    }
+ORVANE_DEFINE_SPRITE_RUN(XYZ)
+ORVANE_DEFINE_SPRITE_RUN(XYZN)
+ORVANE_DEFINE_SPRITE_RUN(XYZNT)
+#undef ORVANE_DEFINE_SPRITE_RUN

@@ -13,6 +13,13 @@
 
 class Matrix4x4f;
 
+// One sprite of a run of one mesh: where its matrix lies and its colour as vertex bytes.
+struct SpriteRunItem
+{
+    const Matrix4x4f* matrix;
+    uint32_t color;
+};
+
 // ---- Strided vertices ----
 // Input, copy source and tangent source all advance by the stride. Per vertex the output holds,
 // packed: the position (12 bytes); for XYZN and XYZNT the normal, read right after the
@@ -73,3 +80,15 @@ void s_TransformSpriteVertices_XYZN_NEON(const void* inBegin, const void* inEnd,
                                          uint32_t color);
 void s_TransformSpriteVertices_XYZNT_NEON(const void* inBegin, const void* inEnd, const Matrix4x4f& matrix, void* out,
                                           uint32_t color);
+
+// A run of sprites of one mesh, each as the kernel above with its own matrix and colour, and
+// each sprite's indices after its vertices' turn with its first vertex's number added.
+void s_TransformSpriteRun_XYZ_NEON(const SpriteRunItem* items, uint32_t count, const void* src, uint32_t vertexCount,
+                                   const uint16_t* indices, uint32_t indexCount, uint32_t baseVertex, void* vertexDst,
+                                   uint16_t* indexDst);
+void s_TransformSpriteRun_XYZN_NEON(const SpriteRunItem* items, uint32_t count, const void* src, uint32_t vertexCount,
+                                    const uint16_t* indices, uint32_t indexCount, uint32_t baseVertex, void* vertexDst,
+                                    uint16_t* indexDst);
+void s_TransformSpriteRun_XYZNT_NEON(const SpriteRunItem* items, uint32_t count, const void* src, uint32_t vertexCount,
+                                     const uint16_t* indices, uint32_t indexCount, uint32_t baseVertex,
+                                     void* vertexDst, uint16_t* indexDst);

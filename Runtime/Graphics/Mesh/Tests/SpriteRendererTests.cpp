@@ -747,12 +747,153 @@ TEST_F(SpriteRendererTest, RunsWriteTheSameBytesWhetherTheirJobsReadTheEntriesIn
     SetGfxDevice(&device);
 }
 
-// A run remembers where each renderer's draw record is, so the next run over the same renderers
-// reads no renderer; every way a renderer changes between two runs must show in the second.
-TEST_F(SpriteRendererTest, ARunAfterItsRenderersChangedDrawsWhatTheyShowNow)
+// The device journals each batch's schedule with the fence its jobs carry, and each fence put.
+class FenceJournalDevice : public RecordingGfxDevice
+{
+public:
+    FenceJournalDevice(bool defer, std::vector<std::string>* journal)
+        : RecordingGfxDevice(journal), m_Defer(defer), m_Journal(*journal)
+    {
+    }
+    bool DefersGeometryJobs() const override { return m_Defer; }
+    void ScheduleDynamicVBOGeometryJobsInternal(GeometryJobFunc* function, const GeometryJobInstruction* instructions,
+                                                uint32_t count, GfxPrimitiveType primitive,
+                                                DynamicVBOChunkHandle* chunk) override
+    {
+        bool oneFence = true;
+        for (uint32_t i = 1; i < count; ++i)
+            oneFence = oneFence && instructions[i].fence == instructions[0].fence;
+        m_Journal.push_back("Schedule " + std::to_string(count) + (oneFence ? "" : " mixed fences"));
+        m_LastScheduled = count != 0 ? instructions[0].fence : 0;
+        RecordingGfxDevice::ScheduleDynamicVBOGeometryJobsInternal(function, instructions, count, primitive, chunk);
+    }
+    void PutGeometryJobFence(GeometryJobFence fence) override
+    {
+        m_Journal.push_back(fence != 0 && fence == m_LastScheduled ? "Put the fence scheduled last"
+                                                                   : "Put another fence");
+        RecordingGfxDevice::PutGeometryJobFence(fence);
+    }
+
+private:
+    bool m_Defer;
+    std::vector<std::string>& m_Journal;
+    GeometryJobFence m_LastScheduled = 0;
+};
+
+// The render thread goes on through a run while the workers write the batch it scheduled, but
+// the device still sees every batch scheduled, its fence put, its properties set and it drawn
+// before the next batch is scheduled or a sprite is drawn alone, with 0, 1 and 4 workers.
+TEST_F(SpriteRendererTest, EachBatchIsScheduledFencedAndDrawnBeforeTheNextOneIsScheduled)
 {
     Sprite* quad = MakeSprite();
-    Sprite* wide = MakeSpriteWithVertices(300);
+    Sprite* huge = MakeSpriteWithVertices(32768);
+    std::vector<SpriteRenderer*> renderers;
+    std::vector<Matrix4x4f> matrices;
+    for (uint32_t i = 0; i < 9101; ++i)
+    {
+        renderers.push_back(&MakeRenderer(i == 9000 ? huge : quad));
+        matrices.push_back(Translation(float(i % 50), float(i / 50)));
+    }
+    // 128 records end the first batch at the entry that starts the last one (127 * 64 + 1
+    // sprites); the 871 quads left make 14 records; the huge sprite is drawn alone between
+    // batches; the last 100 quads make 2 records.
+    const std::vector<std::string> batch = {"Put the fence scheduled last", "SetShaderPropertiesShared", "DrawBuffers"};
+    std::vector<std::string> expected = {"Schedule 128"};
+    expected.insert(expected.end(), batch.begin(), batch.end());
+    expected.push_back("Schedule 14");
+    expected.insert(expected.end(), batch.begin(), batch.end());
+    for (const char* alone : {"SetWorldMatrix", "SetShaderPropertiesShared", "DrawBuffers", "SetWorldMatrix"})
+        expected.push_back(alone);
+    expected.push_back("Schedule 2");
+    expected.insert(expected.end(), batch.begin(), batch.end());
+    for (const bool defer : {false, true})
+        for (const int workers : {0, 1, 4})
+        {
+            SCOPED_TRACE(std::string(defer ? "copies, " : "in place, ") + std::to_string(workers) + " workers");
+            std::vector<std::string> journalled;
+            FenceJournalDevice journal(defer, &journalled);
+            SetGfxDevice(&journal);
+            CreateJobSystem(workers);
+            DrawRun(renderers, matrices);
+            DestroyJobSystem();
+            std::vector<std::string> calls;
+            bool started = false;
+            for (const std::string& call : journalled)
+            {
+                const std::string name = call.substr(0, call.find(' '));
+                started = started || name == "Schedule";
+                if (started && (name == "Schedule" || name == "Put" || name == "SetShaderPropertiesShared" ||
+                                name == "DrawBuffers" || name == "SetWorldMatrix"))
+                    calls.push_back(name == "Schedule" || name == "Put" ? call : name);
+            }
+            EXPECT_EQ(calls, expected);
+        }
+    SetGfxDevice(&device);
+}
+
+// Runs every batch's jobs before its schedule returns, as a device whose workers are quick may.
+class JobsAtOnceDevice : public RecordingGfxDevice
+{
+public:
+    explicit JobsAtOnceDevice(bool defer) : m_Defer(defer) {}
+    bool DefersGeometryJobs() const override { return m_Defer; }
+    void ScheduleDynamicVBOGeometryJobsInternal(GeometryJobFunc* function, const GeometryJobInstruction* instructions,
+                                                uint32_t count, GfxPrimitiveType primitive,
+                                                DynamicVBOChunkHandle* chunk) override
+    {
+        RecordingGfxDevice::ScheduleDynamicVBOGeometryJobsInternal(function, instructions, count, primitive, chunk);
+        if (count == 0)
+            return;
+        if (const GeometryJobTask* task = GetGeometryJobTasks().GetTask(instructions[0].fence & 0xFFFFFFu))
+            CompleteFenceInternal(const_cast<JobFence&>(task->fence));
+    }
+
+private:
+    bool m_Defer;
+};
+
+// A batch's jobs may run as soon as it is scheduled (here, inside the schedule):
+// every entry of the batch, the copied matrices of a device that runs the jobs later among them,
+// must be complete by then. The run buffer still holds the first frame's matrices, which a late
+// copy would leave in the second frame's vertices.
+TEST_F(SpriteRendererTest, EveryEntryIsCompleteWhenTheJobsOfItsBatchCanStart)
+{
+    // One other sprite first puts every record's start one entry into a stretch of one sprite,
+    // so the first batch ends (at the start of its 128th record) on the last entry of a stretch.
+    Sprite* quad = MakeSprite(Vector2f(0.3f, 0.6f));
+    Sprite* other = MakeSprite(Vector2f(0.9f, 0.1f));
+    std::vector<SpriteRenderer*> renderers;
+    std::vector<Matrix4x4f> first, second;
+    for (uint32_t i = 0; i < 8200; ++i)
+    {
+        renderers.push_back(&MakeRenderer(i == 0 ? other : quad));
+        renderers.back()->SetFlipX(i % 7 == 3);
+        first.push_back(Translation(-float(i), 9.0f));
+        second.push_back(Translation(float(i % 90), float(i / 90)));
+    }
+    const std::vector<ExpectedDraw> expected = DrawOneByOne(renderers, second, (1u << 0) | (1u << 2) | (1u << 3));
+    for (const bool defer : {false, true})
+        for (const int workers : {0, 4})
+        {
+            SCOPED_TRACE(std::string(defer ? "copies, " : "in place, ") + std::to_string(workers) + " workers");
+            JobsAtOnceDevice target(defer);
+            SetGfxDevice(&target);
+            CreateJobSystem(workers);
+            DrawRun(renderers, first);
+            target.ClearDraws();
+            DrawRun(renderers, second);
+            DestroyJobSystem();
+            ASSERT_EQ(target.Draws().size(), 2u);
+            ExpectDraws(target, expected);
+        }
+    SetGfxDevice(&device);
+}
+
+// A run remembers where each renderer's draw record is, so the next run over the same renderers
+// reads no renderer; every way a renderer or the sprite it shows changes between two runs must
+// show in the second.
+TEST_F(SpriteRendererTest, ARunAfterItsRenderersChangedDrawsWhatTheyShowNow)
+{
     Sprite* shifted = MakeSprite(Vector2f(0.0f, 1.0f));
     struct Case
     {
@@ -786,11 +927,23 @@ TEST_F(SpriteRendererTest, ARunAfterItsRenderersChangedDrawsWhatTheyShowNow)
              }
          }, false},
         {"linear project", [](std::vector<SpriteRenderer*>&, SpriteRendererTest&, Sprite*) {}, true},
+        // The sprites themselves: every renderer showing one now draws its new mesh, or nothing.
+        {"mesh of the sprite shown replaced", [](std::vector<SpriteRenderer*>& r, SpriteRendererTest&, Sprite*)
+         {
+             const Vector2f points[5] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {2, 6}};
+             const uint16_t triangles[9] = {0, 1, 2, 0, 2, 3, 3, 2, 4};
+             Sprite* shown = r[1]->GetSprite();
+             EXPECT_TRUE(shown->OverrideGeometry(points, 5, triangles, 9));
+         }, false},
+        {"sprite shown destroyed", [](std::vector<SpriteRenderer*>& r, SpriteRendererTest&, Sprite*)
+         { DestroySingleObject(static_cast<Sprite*>(r[1]->GetSprite())); }, false},
     };
     for (const Case& c : cases)
         for (const int workers : {0, 4})
         {
             SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(workers) + " workers");
+            Sprite* quad = MakeSprite();
+            Sprite* wide = MakeSpriteWithVertices(300);
             CreateJobSystem(workers);
             std::vector<SpriteRenderer*> renderers;
             std::vector<Matrix4x4f> matrices;
