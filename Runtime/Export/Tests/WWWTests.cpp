@@ -28,7 +28,7 @@ struct WWWDeleter
 };
 using Download = std::unique_ptr<WWW, WWWDeleter>;
 
-Download Get(const std::string& url, const WWW::Headers& headers = {})
+Download StartDownload(const std::string& url, const WWW::Headers& headers = {})
 {
     return Download(WWW::Create(url.c_str(), nullptr, 0, headers));
 }
@@ -82,7 +82,7 @@ TEST_F(WWWTest, ResponsesAsTheGameSeesThem)
     };
     for (const Case& c : cases)
     {
-        Download download = Get(m_Server.BaseURL() + c.path);
+        Download download = StartDownload(m_Server.BaseURL() + c.path);
         ASSERT_TRUE(Finish(*download)) << c.path;
         EXPECT_TRUE(download->HasDownloadedOrMayBlock());
         EXPECT_EQ(Body(*download), c.body) << c.path;
@@ -124,7 +124,7 @@ TEST_F(WWWTest, HeadersThatCouldBreakTheRequestAreDroppedWithAnErrorNamingThem)
 {
     m_Server.Echo("/echo");
     Download download =
-        Get(m_Server.BaseURL() + "/echo", {{"X-Good", "1"}, {"X-Bad", "a\r\nX-Injected: 1"}, {"Bad Name", "2"}});
+        StartDownload(m_Server.BaseURL() + "/echo", {{"X-Good", "1"}, {"X-Bad", "a\r\nX-Injected: 1"}, {"Bad Name", "2"}});
     ASSERT_TRUE(Finish(*download));
     const std::string echoed = Body(*download);
     EXPECT_NE(echoed.find("X-Good: 1"), std::string::npos);
@@ -137,7 +137,7 @@ TEST_F(WWWTest, HeadersThatCouldBreakTheRequestAreDroppedWithAnErrorNamingThem)
 TEST_F(WWWTest, SlowBodyReportsRisingProgressAndATimeLeft)
 {
     m_Server.Slow("/slow", 4000, 400, 30);
-    Download download = Get(m_Server.BaseURL() + "/slow");
+    Download download = StartDownload(m_Server.BaseURL() + "/slow");
     float last = 0.0f;
     int rises = 0;
     bool sawEta = false;
@@ -180,7 +180,7 @@ TEST_F(WWWTest, AnHttpsDownloadThatRedirectsToHttpFails)
     tls.Redirect("/down", 302, m_Server.BaseURL() + "/plain");
     m_Server.Fixed("/plain", 200, "cleartext");
     URLLoading::SetCertificateAuthorityFile(tls.CertificateFile());
-    Download download = Get(tls.BaseURL() + "/down", {{"X-Session-Token", "token-1234"}});
+    Download download = StartDownload(tls.BaseURL() + "/down", {{"X-Session-Token", "token-1234"}});
     ASSERT_TRUE(Finish(*download));
     URLLoading::SetCertificateAuthorityFile("");
     EXPECT_EQ(download->GetError(), "Encountered invalid redirect (missing Location header?)");
@@ -190,7 +190,7 @@ TEST_F(WWWTest, AnHttpsDownloadThatRedirectsToHttpFails)
 TEST_F(WWWTest, CancelEndsAtOnceAndReleasingARunningDownloadIsSafe)
 {
     m_Server.Slow("/slow", 100000, 100, 20);
-    Download cancelled = Get(m_Server.BaseURL() + "/slow");
+    Download cancelled = StartDownload(m_Server.BaseURL() + "/slow");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     cancelled->Cancel();
     EXPECT_TRUE(cancelled->IsDone());
@@ -199,7 +199,7 @@ TEST_F(WWWTest, CancelEndsAtOnceAndReleasingARunningDownloadIsSafe)
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     EXPECT_EQ(cancelled->GetSize(), size); // nothing arrives after the cancel
 
-    Download dropped = Get(m_Server.BaseURL() + "/slow");
+    Download dropped = StartDownload(m_Server.BaseURL() + "/slow");
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     dropped.reset(); // the destructor aborts the transfer and waits out its callbacks
 }
@@ -209,7 +209,7 @@ TEST_F(WWWTest, TlsWithTheTestAuthorityAndFileURLs)
     HttpTest::TestServer tls(true);
     tls.Fixed("/secure", 200, "secret");
     URLLoading::SetCertificateAuthorityFile(tls.CertificateFile());
-    Download secure = Get(tls.BaseURL() + "/secure");
+    Download secure = StartDownload(tls.BaseURL() + "/secure");
     ASSERT_TRUE(Finish(*secure));
     URLLoading::SetCertificateAuthorityFile("");
     EXPECT_EQ(secure->GetError(), "");
@@ -217,7 +217,7 @@ TEST_F(WWWTest, TlsWithTheTestAuthorityAndFileURLs)
 
     const std::string path = m_Folder.Path("local.txt");
     std::ofstream(path) << "from a file";
-    Download local = Get("file://" + path);
+    Download local = StartDownload("file://" + path);
     ASSERT_TRUE(Finish(*local));
     EXPECT_EQ(local->GetError(), "");
     EXPECT_EQ(Body(*local), "from a file");
@@ -250,7 +250,7 @@ TEST_F(WWWTest, BundleServedInChunksOfAnySizeLoads)
     {
         const std::string path = "/bundle" + std::to_string(chunk);
         m_Server.Chunked(path, Pieces(bundle, chunk));
-        Download download = Get(m_Server.BaseURL() + path);
+        Download download = StartDownload(m_Server.BaseURL() + path);
         ASSERT_TRUE(Finish(*download)) << chunk;
         ASSERT_NE(download->GetOrvaneWebStream(), nullptr) << chunk;
         AssetBundle* loaded = ExtractAssetBundle(*download);
@@ -264,7 +264,7 @@ TEST_F(WWWTest, BundleServedInChunksOfAnySizeLoads)
 TEST_F(WWWTest, NonArchiveAndCorruptBodies)
 {
     m_Server.Fixed("/text", 200, "OrvaneFSnot really: no zero byte after the name");
-    Download text = Get(m_Server.BaseURL() + "/text");
+    Download text = StartDownload(m_Server.BaseURL() + "/text");
     ASSERT_TRUE(Finish(*text));
     EXPECT_EQ(text->GetOrvaneWebStream(), nullptr);
     EXPECT_EQ(ExtractAssetBundle(*text), nullptr);
@@ -274,7 +274,7 @@ TEST_F(WWWTest, NonArchiveAndCorruptBodies)
         corrupt[i] = static_cast<uint8_t>(corrupt[i] ^ 0x5A);
     m_Server.Fixed("/corrupt", 200, AsText(corrupt));
     const std::string url = m_Server.BaseURL() + "/corrupt";
-    Download bad = Get(url);
+    Download bad = StartDownload(url);
     ASSERT_TRUE(Finish(*bad));
     OrvaneWebStream* stream = bad->GetOrvaneWebStream();
     ASSERT_NE(stream, nullptr);
