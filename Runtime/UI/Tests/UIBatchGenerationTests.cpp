@@ -19,6 +19,19 @@ using namespace UI;
 
 namespace
 {
+// Gives each vertex of the mesh its canvas channels beside the position, one entry a vertex.
+void SetCanvasChannels(Mesh& mesh, const std::vector<Vector3f>& normals, const std::vector<ColorRGBA32>& colors,
+                       const std::vector<Vector2f>& uv0s, const std::vector<Vector2f>& uv1s,
+                       const std::vector<Vector4f>& tangents)
+{
+    const uint32_t count = static_cast<uint32_t>(normals.size());
+    mesh.SetNormals(normals.data(), count);
+    mesh.SetColors(colors.data(), count);
+    mesh.SetUv(0, uv0s.data(), count);
+    mesh.SetUv(1, uv1s.data(), count);
+    mesh.SetTangents(tangents.data(), count);
+}
+
 class UIBatchGenerationTest : public UITest
 {
 protected:
@@ -94,11 +107,7 @@ TEST_F(UIBatchGenerationTest, VerticesAreTransformedTintedAndWrittenAs60Bytes)
     std::vector<ColorRGBA32> colors(4, color);
     std::vector<Vector2f> uv0s(4, uv0), uv1s(4, uv1);
     std::vector<Vector4f> tangents(4, tangent);
-    mesh->SetNormals(normals.data(), 4);
-    mesh->SetColors(colors.data(), 4);
-    mesh->SetUv(0, uv0s.data(), 4);
-    mesh->SetUv(1, uv1s.data(), 4);
-    mesh->SetTangents(tangents.data(), 4);
+    SetCanvasChannels(*mesh, normals, colors, uv0s, uv1s, tangents);
     Matrix4x4f matrix;
     matrix.SetTRS(Vector3f(10, 20, 0), Quaternionf(0, 0, 0, 1), Vector3f(2, 2, 2));
     UIInstruction& element = AddElement(mesh, MakeMaterial(), matrix);
@@ -137,11 +146,7 @@ TEST_F(UIBatchGenerationTest, ATranslatedElementInTheCanvasLayoutKeepsEverySourc
     std::vector<Vector2f> uv1s = {Vector2f(5, 6), Vector2f(7, 8), Vector2f(0.5f, 0.25f), Vector2f(1e20f, -1e-20f)};
     std::vector<Vector4f> tangents = {Vector4f(1, 0, 0, -1), Vector4f(0, 1, 0, 1), Vector4f(0.5f, 0.5f, 0, -1),
                                       Vector4f(3, 2, 1, 0)};
-    mesh->SetNormals(normals.data(), 4);
-    mesh->SetColors(colors.data(), 4);
-    mesh->SetUv(0, uv0s.data(), 4);
-    mesh->SetUv(1, uv1s.data(), 4);
-    mesh->SetTangents(tangents.data(), 4);
+    SetCanvasChannels(*mesh, normals, colors, uv0s, uv1s, tangents);
     Matrix4x4f moved;
     moved.SetTranslate(Vector3f(10.5f, -3.0f, 0.25f));
     AddElement(mesh, MakeMaterial(), moved);
@@ -439,11 +444,7 @@ TEST_F(UIBatchGenerationTest, AGeneratedCanvasKeepsItsBatchesDrawOrderAndBytes)
     const std::vector<Vector4f> tangents(4, Vector4f(1, 0, 0, -1));
     for (Mesh* mesh : {meshes[0], meshes[2]})
     {
-        mesh->SetNormals(normals.data(), 4);
-        mesh->SetColors(colors.data(), 4);
-        mesh->SetUv(0, uvs.data(), 4);
-        mesh->SetUv(1, uvs.data(), 4);
-        mesh->SetTangents(tangents.data(), 4);
+        SetCanvasChannels(*mesh, normals, colors, uvs, uvs, tangents);
     }
     uint32_t state = 7;
     auto next = [&state]()
@@ -648,11 +649,7 @@ TEST_F(UIBatchGenerationTest, TranslatedRecordsWriteTheirSourceBytesMovedAndStop
         for (Vector3f& p : shifted)
             p.x += shift;
         mesh->SetVertices(shifted.data(), kVertices);
-        mesh->SetNormals(normals.data(), kVertices);
-        mesh->SetColors(colors.data(), kVertices);
-        mesh->SetUv(0, uv0s.data(), kVertices);
-        mesh->SetUv(1, uv1s.data(), kVertices);
-        mesh->SetTangents(tangents.data(), kVertices);
+        SetCanvasChannels(*mesh, normals, colors, uv0s, uv1s, tangents);
         mesh->SetSubMeshCount(1);
         mesh->SetIndices(meshIndices.data(), static_cast<uint32_t>(meshIndices.size()), 0, kPrimitiveTriangles);
         return mesh;
@@ -1289,11 +1286,7 @@ TEST_F(UIBatchGenerationTest, TheWideCopyOfMovedVerticesWritesTheBytesOfTheNarro
     auto* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     mesh->ResizeVertices(kVertices, kUIVertexChannelMask);
     mesh->SetVertices(positions.data(), kVertices);
-    mesh->SetNormals(normals.data(), kVertices);
-    mesh->SetColors(colors.data(), kVertices);
-    mesh->SetUv(0, uv0s.data(), kVertices);
-    mesh->SetUv(1, uv1s.data(), kVertices);
-    mesh->SetTangents(tangents.data(), kVertices);
+    SetCanvasChannels(*mesh, normals, colors, uv0s, uv1s, tangents);
     mesh->SetSubMeshCount(1);
     mesh->SetIndices(meshIndices.data(), static_cast<uint32_t>(meshIndices.size()), 0, kPrimitiveTriangles);
     SharedMeshData* shared = mesh->AcquireSharedMeshData();
