@@ -24,11 +24,11 @@ constexpr int kMinLightsPerJob = 16;
 
 bool IsLightValidToRender(const SharedLightData& light)
 {
-    if (light.m_Type == kLightPoint)
-        return light.m_Range >= 1e-8f;
-    if (light.m_Type == kLightSpot)
-        return light.m_Range >= 0.001f && light.m_SpotAngle >= 0.001f;
-    return true;
+    // Bitwise, without a branch on the type: a scene's spot and point lights come in no order
+    // a branch could learn, and each wrong guess costs more than the comparisons.
+    const bool point = light.m_Type == kLightPoint;
+    const bool spot = light.m_Type == kLightSpot;
+    return (!point | (light.m_Range >= 1e-8f)) & (!spot | ((light.m_Range >= 0.001f) & (light.m_SpotAngle >= 0.001f)));
 }
 
 bool IsValidRenderingLight(const SharedLightData& light, uint32_t cullingMask)
@@ -325,26 +325,24 @@ void FindActiveLights(SharedLightData** directional, int& directionalCount, Shar
         SharedLightData* light = &manager.GetLightData(i);
         if (!IsValidRenderingLight(*light, cullData.cullingMask))
             continue;
-        switch (light->m_Type)
+        const int type = light->m_Type;
+        if (type == kLightDirectional)
         {
-        case kLightDirectional:
             directional[directionalCount++] = light;
-            break;
-        case kLightSpot:
-        case kLightPoint:
+            continue;
+        }
+        // Spot (0) and point (2) lights take one road, told apart by selects, not branches.
+        if ((type | 2) != 2)
         {
-            shadowFlags[localCount] = light->m_Shadows.m_Type != kShadowNone ? 1 : 0;
-            local[localCount++] = light;
-            const float radius =
-                light->m_Type == kLightPoint ? light->m_Range : light->m_Range * light->m_InvCosHalfSpotAngle;
-            const Vector3f& p = light->m_WorldPosition;
-            bounds[boundsCount++] = Vector4f(p.x, p.y, p.z, radius);
-            break;
-        }
-        default:
             ErrorStringObject("Unsupported light type", light->m_OwnerInstanceID);
-            break;
+            continue;
         }
+        shadowFlags[localCount] = light->m_Shadows.m_Type != kShadowNone ? 1 : 0;
+        local[localCount++] = light;
+        // A point light's sphere is its range: times 1 it keeps every bit (a valid range is a number).
+        const float scale = type == kLightPoint ? 1.0f : light->m_InvCosHalfSpotAngle;
+        const Vector3f& p = light->m_WorldPosition;
+        bounds[boundsCount++] = Vector4f(p.x, p.y, p.z, light->m_Range * scale);
     }
     lightBounds.resize_uninitialized(boundsBefore + boundsCount);
 }

@@ -450,10 +450,10 @@ void CullLights(const SceneCullingParameters& parameters, CullResults& results)
     localOutput.visible.reservedSize = localCandidates;
     localOutput.offscreen.indices = localOutput.visible.indices + localCandidates;
     localOutput.offscreen.reservedSize = localCandidates;
-    // The slots start as a new array's would, in the thread's block.
+    // The slots keep what the last cull left: the jobs write each candidate's rectangle and
+    // flag, and each off-screen entry's fade, before anything reads them.
     if (lists.slots.size() < static_cast<size_t>(localCandidates))
         lists.slots.resize(static_cast<size_t>(localCandidates));
-    std::fill_n(lists.slots.begin(), localCandidates, LocalLightCullSlot());
     localOutput.slots.assign_external(lists.slots.data(), static_cast<size_t>(localCandidates));
     JobFence localFence;
     // Only the jobs read the occlusion flag, after the query: a failing query clears it.

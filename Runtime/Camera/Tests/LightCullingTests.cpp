@@ -986,6 +986,74 @@ TEST(ActiveLocalLightsTest, LightsWithoutPixelsFollowTheFadedOnesInTheSecondGrou
     DestroyIndexList(output.offscreen);
 }
 
+// Which lights become candidates turns on the type: the range limit of a point light, the
+// range and angle limits of a spot light, none for a directional one; a point light's sphere
+// is its range to the bit, a spot light's its range over the cosine of half its angle.
+TEST(ActiveLocalLightsTest, EachTypeIsCheckedByItsOwnLimitsAndGetsItsOwnSphere)
+{
+    struct Case
+    {
+        int type;
+        float range;
+        float spotAngle;
+        int list; // 0 directional, 1 local, -1 refused
+    };
+    const Case cases[] = {
+        {kLightPoint, 1e-9f, 30.0f, -1},  {kLightPoint, 1e-8f, 0.0f, 1},      {kLightPoint, 0.0005f, 0.0f, 1},
+        {kLightSpot, 0.0009f, 30.0f, -1}, {kLightSpot, 5.0f, 0.0009f, -1},    {kLightSpot, 0.001f, 0.001f, 1},
+        {kLightSpot, 7.25f, 47.0f, 1},    {kLightDirectional, 0.0f, 0.0f, 0}, {kLightArea, 5.0f, 30.0f, -1},
+        {kLightPoint, 3.5f, 0.0005f, 1},  {kLightSpot, 1e-8f, 60.0f, -1},     {kLightDirectional, 1.0f, 0.0f, 0},
+    };
+    const int count = static_cast<int>(std::size(cases));
+    std::vector<SharedLightData*> lights;
+    for (int i = 0; i < count; ++i)
+    {
+        SharedLightData* light =
+            NewLight(cases[i].type, 1.0f, Vector3f(static_cast<float>(i), 1.0f, -5.0f), cases[i].range);
+        light->SetSpotAngle(cases[i].spotAngle);
+        lights.push_back(light);
+        GetLightManager().AddLight(light);
+    }
+    std::vector<SharedLightData*> directional(static_cast<size_t>(count)), local(static_cast<size_t>(count));
+    std::vector<uint8_t> shadowFlags(static_cast<size_t>(count));
+    dynamic_array<Vector4f> spheres(kMemTempAlloc);
+    int directionalCount = -1;
+    int localCount = -1;
+    FindActiveLights(directional.data(), directionalCount, local.data(), localCount, spheres, shadowFlags.data(),
+                     ShadowCullData());
+
+    std::vector<SharedLightData*> wantDirectional, wantLocal;
+    std::vector<float> wantRadius;
+    for (int i = 0; i < count; ++i)
+    {
+        SharedLightData* light = lights[static_cast<size_t>(i)];
+        if (cases[i].list == 0)
+            wantDirectional.push_back(light);
+        if (cases[i].list == 1)
+        {
+            wantLocal.push_back(light);
+            wantRadius.push_back(cases[i].type == kLightPoint ? light->m_Range
+                                                              : light->m_Range * light->m_InvCosHalfSpotAngle);
+        }
+    }
+    ASSERT_EQ(directionalCount, static_cast<int>(wantDirectional.size()));
+    ASSERT_EQ(localCount, static_cast<int>(wantLocal.size()));
+    ASSERT_EQ(spheres.size(), wantLocal.size());
+    for (int k = 0; k < directionalCount; ++k)
+        EXPECT_EQ(directional[static_cast<size_t>(k)], wantDirectional[static_cast<size_t>(k)]) << k;
+    for (int k = 0; k < localCount; ++k)
+    {
+        const size_t n = static_cast<size_t>(k);
+        EXPECT_EQ(local[n], wantLocal[n]) << k;
+        const Vector3f& p = wantLocal[n]->m_WorldPosition;
+        const Vector4f want(p.x, p.y, p.z, wantRadius[n]);
+        EXPECT_EQ(std::memcmp(&spheres[n], &want, sizeof(Vector4f)), 0) << k;
+    }
+    ResetLightManagerForTests();
+    for (SharedLightData* light : lights)
+        light->Release(kMemDefault);
+}
+
 // ---- Light screen bounds ----
 
 TEST(LightScreenBoundsTest, ALightReachingBehindTheCameraIsBoundedByWhatLiesInFrontOfTheNearPlane)
