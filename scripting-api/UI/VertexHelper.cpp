@@ -327,7 +327,24 @@ void VertexHelper::AppendQuads(const Vertex* verts, int quadCount, float positio
     const size_t firstIndex = m_Indices->size();
     m_Indices->resize(firstIndex + static_cast<size_t>(quadCount) * 6);
     int* index = m_Indices->data() + firstIndex;
-    for (int q = 0; q < quadCount; ++q, index += 6)
+    int q = 0;
+#if defined(__SSE2__)
+    // Two quads' twelve indices are three rows of four, each eight more than two quads before.
+    __m128i rowA = _mm_setr_epi32(start, start + 1, start + 2, start + 2);
+    __m128i rowB = _mm_setr_epi32(start + 3, start, start + 4, start + 5);
+    __m128i rowC = _mm_setr_epi32(start + 6, start + 6, start + 7, start + 4);
+    const __m128i eight = _mm_set1_epi32(8);
+    for (; q + 2 <= quadCount; q += 2, index += 12)
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(index), rowA);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(index + 4), rowB);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(index + 8), rowC);
+        rowA = _mm_add_epi32(rowA, eight);
+        rowB = _mm_add_epi32(rowB, eight);
+        rowC = _mm_add_epi32(rowC, eight);
+    }
+#endif
+    for (; q < quadCount; ++q, index += 6)
     {
         const int s = start + q * 4;
         index[0] = s;
