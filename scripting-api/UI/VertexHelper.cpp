@@ -270,7 +270,7 @@ void CopyAllButLast(const unsigned char* from, size_t count, float positionScale
         _mm_storeu_ps(positions, p);
         _mm_storeu_ps(normals, normalAndColor);
         const int color = _mm_cvtsi128_si32(_mm_shuffle_epi32(_mm_castps_si128(normalAndColor), 3));
-        std::memcpy(to.colors + i, &color, sizeof(color));
+        std::memcpy(static_cast<void*>(to.colors + i), &color, sizeof(color));
         _mm_storel_pi(reinterpret_cast<__m64*>(to.uv0s + i), uvs);
         _mm_storeh_pi(reinterpret_cast<__m64*>(to.uv1s + i), uvs);
         _mm_storeu_ps(reinterpret_cast<float*>(to.tangents + i), tangent);
