@@ -5,8 +5,14 @@
 #include "scripting-api/UI/ListPool.h"
 
 #include <cstddef>
+#include <cstring>
 #include <iterator>
 #include <string>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace OrvaneEngine::UI
 {
@@ -192,6 +198,85 @@ Vector4 TangentOf(const ::UI::UIVertex& v)
 {
     return Vector4(v.tangent[0], v.tangent[1], v.tangent[2], v.tangent[3]);
 }
+
+// Both vertex types lay their fields out alike: position, normal, colour, uv0, uv1, tangent.
+template<class Vertex>
+constexpr bool kPackedLikeTheStreams =
+    sizeof(Vertex) == 60 && offsetof(Vertex, position) == 0 && offsetof(Vertex, normal) == 12 &&
+    offsetof(Vertex, color) == 24 && offsetof(Vertex, uv0) == 28 && offsetof(Vertex, uv1) == 36 &&
+    offsetof(Vertex, tangent) == 44;
+static_assert(sizeof(Vector3) == 12 && sizeof(Color32) == 4 && sizeof(Vector2) == 8 && sizeof(Vector4) == 16,
+              "the streams hold packed fields");
+
+struct StreamsAt
+{
+    Vector3* positions;
+    Color32* colors;
+    Vector2* uv0s;
+    Vector2* uv1s;
+    Vector3* normals;
+    Vector4* tangents;
+};
+
+// One vertex as the plain loop writes it: moved (y negated) when asked, scaled, then offset.
+template<class Vertex>
+inline void CopyVertex(const Vertex& v, float positionScale, const Vector2* offset, const Vector3* move,
+                       const StreamsAt& to, size_t i)
+{
+    Vector3 p = PositionOf(v);
+    if (move != nullptr)
+        p = Vector3(p.x + move->x, -(p.y + move->y), p.z + move->z);
+    p = p * positionScale;
+    if (offset != nullptr)
+    {
+        p.x += offset->x;
+        p.y += offset->y;
+    }
+    to.positions[i] = p;
+    to.colors[i] = ColorOf(v);
+    to.uv0s[i] = Uv0Of(v);
+    to.uv1s[i] = Uv1Of(v);
+    to.normals[i] = NormalOf(v);
+    to.tangents[i] = TangentOf(v);
+}
+
+#if defined(__SSE2__)
+// Every vertex but the last, four lanes at a time. A position or normal goes out as four lanes
+// whose fourth lands on the next vertex's first field, which that vertex then writes: so each
+// vertex costs four loads and six stores. The lanes take the plain loop's single-precision steps
+// one for one (the fourth lane's result is never kept), and z gets -0 added for the offset, which
+// leaves every value, -0 included, as it was.
+template<bool kMove, bool kOffset>
+void CopyAllButLast(const unsigned char* from, size_t count, float positionScale, const Vector2& by,
+                    const Vector3& move, const StreamsAt& to)
+{
+    const __m128 scale = _mm_set1_ps(positionScale);
+    const __m128 moveBy = _mm_setr_ps(move.x, move.y, move.z, 0.0f);
+    const __m128 flipY = _mm_setr_ps(0.0f, -0.0f, 0.0f, 0.0f);
+    const __m128 offsetBy = _mm_setr_ps(by.x, by.y, -0.0f, -0.0f);
+    float* positions = reinterpret_cast<float*>(to.positions);
+    float* normals = reinterpret_cast<float*>(to.normals);
+    for (size_t i = 0; i + 1 < count; ++i, from += 60, positions += 3, normals += 3)
+    {
+        __m128 p = _mm_loadu_ps(reinterpret_cast<const float*>(from));
+        const __m128 normalAndColor = _mm_loadu_ps(reinterpret_cast<const float*>(from + 12));
+        const __m128 uvs = _mm_loadu_ps(reinterpret_cast<const float*>(from + 28));
+        const __m128 tangent = _mm_loadu_ps(reinterpret_cast<const float*>(from + 44));
+        if constexpr (kMove)
+            p = _mm_xor_ps(_mm_add_ps(p, moveBy), flipY);
+        p = _mm_mul_ps(p, scale);
+        if constexpr (kOffset)
+            p = _mm_add_ps(p, offsetBy);
+        _mm_storeu_ps(positions, p);
+        _mm_storeu_ps(normals, normalAndColor);
+        const int color = _mm_cvtsi128_si32(_mm_shuffle_epi32(_mm_castps_si128(normalAndColor), 3));
+        std::memcpy(static_cast<void*>(to.colors + i), &color, sizeof(color));
+        _mm_storel_pi(reinterpret_cast<__m64*>(to.uv0s + i), uvs);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(to.uv1s + i), uvs);
+        _mm_storeu_ps(reinterpret_cast<float*>(to.tangents + i), tangent);
+    }
+}
+#endif
 } // namespace
 
 template<class Vertex>
@@ -211,36 +296,55 @@ void VertexHelper::AppendQuads(const Vertex* verts, int quadCount, float positio
         stream.resize(at + count);
         return stream.data() + at;
     };
-    Vector3* positions = grow(*m_Positions);
-    Color32* colors = grow(*m_Colors);
-    Vector2* uv0s = grow(*m_Uv0S);
-    Vector2* uv1s = grow(*m_Uv1S);
-    Vector3* normals = grow(*m_Normals);
-    Vector4* tangents = grow(*m_Tangents);
-    const Vector2 by = offset != nullptr ? *offset : Vector2();
-    for (size_t i = 0; i < count; ++i)
+    StreamsAt to;
+    to.positions = grow(*m_Positions);
+    to.colors = grow(*m_Colors);
+    to.uv0s = grow(*m_Uv0S);
+    to.uv1s = grow(*m_Uv1S);
+    to.normals = grow(*m_Normals);
+    to.tangents = grow(*m_Tangents);
+    size_t done = 0;
+#if defined(__SSE2__)
+    if constexpr (kPackedLikeTheStreams<Vertex>)
     {
-        const Vertex& v = verts[i];
-        Vector3 p = PositionOf(v);
-        if (move != nullptr)
-            p = Vector3(p.x + move->x, -(p.y + move->y), p.z + move->z);
-        p = p * positionScale;
-        if (offset != nullptr)
-        {
-            p.x += by.x;
-            p.y += by.y;
-        }
-        positions[i] = p;
-        colors[i] = ColorOf(v);
-        uv0s[i] = Uv0Of(v);
-        uv1s[i] = Uv1Of(v);
-        normals[i] = NormalOf(v);
-        tangents[i] = TangentOf(v);
+        const unsigned char* from = reinterpret_cast<const unsigned char*>(verts);
+        const Vector2 by = offset != nullptr ? *offset : Vector2();
+        const Vector3 moveBy = move != nullptr ? *move : Vector3();
+        if (move != nullptr && offset != nullptr)
+            CopyAllButLast<true, true>(from, count, positionScale, by, moveBy, to);
+        else if (move != nullptr)
+            CopyAllButLast<true, false>(from, count, positionScale, by, moveBy, to);
+        else if (offset != nullptr)
+            CopyAllButLast<false, true>(from, count, positionScale, by, moveBy, to);
+        else
+            CopyAllButLast<false, false>(from, count, positionScale, by, moveBy, to);
+        // The last vertex has no neighbour to take the spare lanes.
+        done = count - 1;
     }
+#endif
+    for (size_t i = done; i < count; ++i)
+        CopyVertex(verts[i], positionScale, offset, move, to, i);
     const size_t firstIndex = m_Indices->size();
     m_Indices->resize(firstIndex + static_cast<size_t>(quadCount) * 6);
     int* index = m_Indices->data() + firstIndex;
-    for (int q = 0; q < quadCount; ++q, index += 6)
+    int q = 0;
+#if defined(__SSE2__)
+    // Two quads' twelve indices are three rows of four, each eight more than two quads before.
+    __m128i rowA = _mm_setr_epi32(start, start + 1, start + 2, start + 2);
+    __m128i rowB = _mm_setr_epi32(start + 3, start, start + 4, start + 5);
+    __m128i rowC = _mm_setr_epi32(start + 6, start + 6, start + 7, start + 4);
+    const __m128i eight = _mm_set1_epi32(8);
+    for (; q + 2 <= quadCount; q += 2, index += 12)
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(index), rowA);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(index + 4), rowB);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(index + 8), rowC);
+        rowA = _mm_add_epi32(rowA, eight);
+        rowB = _mm_add_epi32(rowB, eight);
+        rowC = _mm_add_epi32(rowC, eight);
+    }
+#endif
+    for (; q < quadCount; ++q, index += 6)
     {
         const int s = start + q * 4;
         index[0] = s;

@@ -240,6 +240,91 @@ TEST_F(VertexHelperTest, VerticesPlacedWhileCopiedAreThoseCopiedAfterTheGenerato
             }
 }
 
+// Quads appended in runs of several sizes, each run into streams grown to exactly its end (a
+// fresh helper's streams grow to the size asked), are those the quad-by-quad path leaves: every
+// field to the bit, the vertices of earlier runs untouched, nothing written past a run's last
+// vertex.
+TEST_F(VertexHelperTest, QuadsAppendedInRunsAreThoseAddedOneByOneToTheirLastVertex)
+{
+    auto bits = [](uint32_t b)
+    {
+        float f;
+        std::memcpy(&f, &b, sizeof(f));
+        return f;
+    };
+    const float values[] = {-0.0f, 0.0f, 2.5f, bits(0x00000003u), -1.0e30f, bits(0x7fc01234u), 9.75f};
+    std::vector<::UI::UIVertex> source(4 * 7);
+    for (size_t i = 0; i < source.size(); ++i)
+    {
+        // Every byte differs from vertex to vertex and field to field, so a field read from the
+        // wrong place or spilled into a neighbour shows.
+        unsigned char* bytes = reinterpret_cast<unsigned char*>(&source[i]);
+        for (size_t b = 0; b < sizeof(::UI::UIVertex); ++b)
+            bytes[b] = static_cast<unsigned char>(i * 61 + b * 7 + 1);
+        source[i].position[0] = values[i % 7];
+        source[i].position[1] = values[(i + 2) % 7];
+        source[i].position[2] = values[(i + 4) % 7];
+    }
+    const Vector2 offset(-0.75f, 0.125f);
+    const Vector3 move(10.5f, -0.0f, -0.0f);
+    struct Case
+    {
+        float scale;
+        const Vector2* offset;
+        const Vector3* move;
+    } cases[] = {{1.0f, nullptr, nullptr}, {0.5f, &offset, nullptr}, {1.0f / 3.0f, nullptr, &move},
+                 {2.0f, &offset, &move}};
+    const int runs[] = {1, 2, 1, 3};
+    for (const Case& c : cases)
+    {
+        // Pooled streams would keep the room an earlier case grew.
+        OrvaneEngine::UI::ResetUIStatics();
+        VertexHelper plain, pass;
+        size_t at = 0;
+        for (int run : runs)
+        {
+            if (c.move != nullptr)
+                pass.AddUIVertexQuads(source.data() + at, run, c.scale, c.offset, *c.move);
+            else
+                pass.AddUIVertexQuads(source.data() + at, run, c.scale, c.offset);
+            for (int q = 0; q < run; ++q, at += 4)
+            {
+                UIVertex quad[4];
+                for (size_t k = 0; k < 4; ++k)
+                {
+                    const ::UI::UIVertex& from = source[at + k];
+                    static_assert(sizeof(UIVertex) == sizeof(::UI::UIVertex));
+                    std::memcpy(&quad[k], &from, sizeof(UIVertex));
+                    Vector3 p(from.position[0], from.position[1], from.position[2]);
+                    if (c.move != nullptr)
+                        p = Vector3(p.x + c.move->x, -(p.y + c.move->y), p.z + c.move->z);
+                    p = p * c.scale;
+                    if (c.offset != nullptr)
+                    {
+                        p.x += c.offset->x;
+                        p.y += c.offset->y;
+                    }
+                    quad[k].position = p;
+                }
+                plain.AddUIVertexQuad(quad);
+            }
+            ASSERT_EQ(pass.get_currentVertCount(), plain.get_currentVertCount());
+            for (int i = 0; i < plain.get_currentVertCount(); ++i)
+            {
+                UIVertex a, b;
+                plain.PopulateUIVertex(a, i);
+                pass.PopulateUIVertex(b, i);
+                EXPECT_TRUE(Same(a, b)) << "vertex " << i << " after " << at / 4 << " quads at scale " << c.scale
+                                        << (c.offset ? " offset" : "") << (c.move ? " moved" : "");
+            }
+        }
+        Mesh plainMesh, passMesh;
+        plain.FillMesh(plainMesh);
+        pass.FillMesh(passMesh);
+        EXPECT_EQ(passMesh.GetTriangles(0), plainMesh.GetTriangles(0));
+    }
+}
+
 TEST_F(VertexHelperTest, ShortAddVertStoresTheDefaults)
 {
     VertexHelper vh;
