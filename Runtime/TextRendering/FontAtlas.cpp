@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 
 namespace TextRenderingPrivate
 {
@@ -379,9 +381,17 @@ bool Font::ResetCachedTexture()
     // into it: a sub-upload needs storage to write into.
     if (IsGfxDevice())
     {
-        std::vector<uint8_t> zeros(static_cast<size_t>(m_TexWidth) * m_TexHeight, 0);
+        // Zeroed by the allocator: a large block comes as fresh pages, which are not written
+        // over once more here only to be read back by the device.
+        const size_t bytes = static_cast<size_t>(m_TexWidth) * m_TexHeight;
+        const std::unique_ptr<uint8_t, void (*)(void*)> zeros(static_cast<uint8_t*>(std::calloc(bytes, 1)), &std::free);
+        if (zeros == nullptr)
+        {
+            ErrorString("Failed to update dynamic font texture: out of memory for a blank atlas.");
+            return false;
+        }
         const int colorSpace = GetActiveColorSpace() == 1 ? texture->GetStoredColorSpace() : 0;
-        GetGfxDevice().UploadTexture2D(texture->GetTextureID(), kTexDim2D, zeros.data(), static_cast<int>(zeros.size()),
+        GetGfxDevice().UploadTexture2D(texture->GetTextureID(), kTexDim2D, zeros.get(), static_cast<int>(bytes),
                                        static_cast<int>(m_TexWidth), static_cast<int>(m_TexHeight), kTexFormatAlpha8, 1,
                                        0, static_cast<TextureColorSpace>(colorSpace));
         // Glyphs sit side by side up to the atlas's edges: filtered, never wrapped.
@@ -614,6 +624,16 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
 void Font::UploadPendingGlyphs()
 {
     const int p = m_CharacterPadding;
+    // The texture, its device name and colour space are the same for every glyph of the batch.
+    Texture* const texture = m_AtlasPlacementsUploaded < m_AtlasPlacements.size() ? m_Texture.operator Texture*() : nullptr;
+    if (texture == nullptr || !IsGfxDevice())
+    {
+        m_AtlasPlacementsUploaded = m_AtlasPlacements.size();
+        return;
+    }
+    const TextureID textureID = texture->GetTextureID();
+    const int colorSpace = GetActiveColorSpace() == 1 ? texture->GetStoredColorSpace() : 0;
+    GfxDevice& device = GetGfxDevice();
     for (; m_AtlasPlacementsUploaded < m_AtlasPlacements.size(); ++m_AtlasPlacementsUploaded)
     {
         const AtlasPlacement& placed = m_AtlasPlacements[m_AtlasPlacementsUploaded];
@@ -628,7 +648,8 @@ void Font::UploadPendingGlyphs()
                         static_cast<unsigned>(placed.rows), m_GlyphScratch.data());
             bits = m_GlyphScratch.data();
         }
-        UploadToAtlas(bits, placed.tx + p, placed.ty + p, placed.width, placed.rows);
+        device.UploadTextureSubData2D(textureID, bits, placed.width * placed.rows, 0, placed.tx + p, placed.ty + p,
+                                      placed.width, placed.rows, kTexFormatAlpha8, colorSpace);
     }
 }
 
