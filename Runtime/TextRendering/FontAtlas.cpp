@@ -275,6 +275,25 @@ void Font::UpdateOccupancy() const
         const int y0 = std::max(u.y, 0), y1 = std::min(u.y + u.height, size);
         if (x0 >= x1)
             continue;
+        const int firstWord = x0 / 64;
+        if ((x1 - 1) / 64 - firstWord <= 1)
+        {
+            // A glyph cell spans at most two words of a row: the same two masks mark every row.
+            const uint64_t first = ~uint64_t(0) << (x0 - firstWord * 64);
+            const int end = x1 - (x1 - 1) / 64 * 64;
+            const uint64_t last = end == 64 ? ~uint64_t(0) : (uint64_t(1) << end) - 1;
+            const bool oneWord = (x1 - 1) / 64 == firstWord;
+            const uint64_t firstMask = oneWord ? (first & last) : first;
+            const uint64_t secondMask = oneWord ? 0 : last;
+            uint64_t* word = m_Occupancy.data() + static_cast<size_t>(y0) * wordsPerRow + firstWord;
+            for (int y = y0; y < y1; ++y, word += wordsPerRow)
+            {
+                word[0] |= firstMask;
+                if (secondMask != 0)
+                    word[1] |= secondMask;
+            }
+            continue;
+        }
         for (int y = y0; y < y1; ++y)
             ForEachRowWord(static_cast<size_t>(y) * wordsPerRow, x0, x1 - x0,
                            [&](size_t word, uint64_t mask)
