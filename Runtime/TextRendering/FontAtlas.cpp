@@ -491,10 +491,15 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
             rasterOffset = g.offset;
             if (bits != nullptr)
             {
-                cache->bytes.resize(g.offset + static_cast<size_t>(width) * rows);
-                for (unsigned y = 0; y < rows; ++y)
-                    std::memcpy(cache->bytes.data() + g.offset + static_cast<size_t>(y) * width,
-                                bits + static_cast<size_t>(y) * pitch, width);
+                // Appended as they are copied: the rows are not zeroed first only to be written.
+                if (pitch == width)
+                    cache->bytes.insert(cache->bytes.end(), bits, bits + static_cast<size_t>(width) * rows);
+                else
+                {
+                    for (unsigned y = 0; y < rows; ++y)
+                        cache->bytes.insert(cache->bytes.end(), bits + static_cast<size_t>(y) * pitch,
+                                            bits + static_cast<size_t>(y) * pitch + width);
+                }
                 // The tight copy serves this placement too.
                 bits = cache->bytes.data() + g.offset;
                 pitch = width;
