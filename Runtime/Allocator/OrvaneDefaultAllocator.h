@@ -16,6 +16,8 @@ public:
     void* Reallocate(void* ptr, size_t size, size_t align) override;
     // A pointer that is not one of this allocator's blocks is reported and left alone.
     void Deallocate(void* ptr) override;
+    // The ownership test and the release under one lock: a block is looked up in the bitmap once.
+    bool TryDeallocate(void* ptr) override;
     bool Contains(const void* ptr) const override;
     size_t GetPtrSize(const void* ptr) const override;
 

@@ -101,6 +101,16 @@ void OrvaneDefaultAllocator<LLAllocator>::Deallocate(void* ptr)
 }
 
 template<class LLAllocator>
+bool OrvaneDefaultAllocator<LLAllocator>::TryDeallocate(void* ptr)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    if (!m_Bitmap.Contains(ptr))
+        return false;
+    ReleaseRegistered(ptr);
+    return true;
+}
+
+template<class LLAllocator>
 bool OrvaneDefaultAllocator<LLAllocator>::Contains(const void* ptr) const
 {
     Mutex::AutoLock lock(m_Mutex);

@@ -217,8 +217,10 @@ void DynamicFontData::AddFace(const FontRef& ref, FT_Face face)
         FT_Done_Face(face);
 }
 
-FT_Face DynamicFontData::GetFaceForFontRef(const FontRef& ref, const std::vector<PPtr<Font>>& fallbackFonts)
+FT_Face DynamicFontData::FindRecordedFace(const FontRefView& ref, const std::vector<PPtr<Font>>& fallbackFonts,
+                                          bool& found) const
 {
+    found = true;
     auto own = m_Faces.find(ref);
     if (own != m_Faces.end())
         return own->second;
@@ -232,7 +234,15 @@ FT_Face DynamicFontData::GetFaceForFontRef(const FontRef& ref, const std::vector
         if (it != faces.end())
             return it->second;
     }
-    return GetFaceForFontRefFromOSFonts(ref);
+    found = false;
+    return nullptr;
+}
+
+FT_Face DynamicFontData::GetFaceForFontRef(const FontRef& ref, const std::vector<PPtr<Font>>& fallbackFonts)
+{
+    bool found = false;
+    FT_Face face = FindRecordedFace(FontRefView{ref.name, ref.style}, fallbackFonts, found);
+    return found ? face : GetFaceForFontRefFromOSFonts(ref);
 }
 
 namespace
@@ -394,25 +404,50 @@ FT_Face DynamicFontData::GetFaceForCharacterIfAvailableInFont(const FontRef& ref
     return nullptr;
 }
 
-FT_Face DynamicFontData::GetFaceForCharacter(const std::vector<std::string>& names,
-                                             const std::vector<PPtr<Font>>& fallbackFonts, unsigned style, unsigned ch)
+FT_Face DynamicFontData::FaceWithCharacter(std::string_view name, int style,
+                                           const std::vector<PPtr<Font>>& fallbackFonts, unsigned ch, unsigned& glyph)
 {
+    // As GetFaceForCharacterIfAvailableInFont: the style asked for, then the family's normal one.
+    for (int pass = 0; pass < (style != 0 ? 2 : 1); ++pass)
+    {
+        const int attempt = pass == 0 ? style : 0;
+        bool found = false;
+        FT_Face face = FindRecordedFace(FontRefView{name, attempt}, fallbackFonts, found);
+        if (!found)
+            face = GetFaceForFontRefFromOSFonts(FontRef(std::string(name), attempt));
+        glyph = face != nullptr ? FT_Get_Char_Index(face, ch) : 0;
+        if (glyph != 0)
+            return face;
+    }
+    glyph = 0;
+    return nullptr;
+}
+
+FT_Face DynamicFontData::GetFaceForCharacter(const std::vector<std::string>& names,
+                                             const std::vector<PPtr<Font>>& fallbackFonts, unsigned style, unsigned ch,
+                                             unsigned* glyphIndex)
+{
+    unsigned glyph = 0;
+    FT_Face face = nullptr;
     for (const std::string& name : names)
     {
-        if (FT_Face face =
-                GetFaceForCharacterIfAvailableInFont(FontRef(name, static_cast<int>(style)), fallbackFonts, ch))
-            return face;
-        if (FT_Face face =
-                GetFaceForCharacterIfAvailableInFont(ParseStyleWordsOutOfName(name, style), fallbackFonts, ch))
-            return face;
+        if ((face = FaceWithCharacter(name, static_cast<int>(style), fallbackFonts, ch, glyph)) != nullptr)
+            break;
+        const FontRef parsed = ParseStyleWordsOutOfName(name, style);
+        if ((face = FaceWithCharacter(parsed.name, parsed.style, fallbackFonts, ch, glyph)) != nullptr)
+            break;
     }
-    for (const std::string& name : GetFallbacks())
+    if (face == nullptr)
     {
-        if (FT_Face face =
-                GetFaceForCharacterIfAvailableInFont(FontRef(name, static_cast<int>(style)), fallbackFonts, ch))
-            return face;
+        for (const std::string& name : GetFallbacks())
+        {
+            if ((face = FaceWithCharacter(name, static_cast<int>(style), fallbackFonts, ch, glyph)) != nullptr)
+                break;
+        }
     }
-    return nullptr;
+    if (glyphIndex != nullptr)
+        *glyphIndex = face != nullptr ? glyph : 0;
+    return face;
 }
 
 bool DynamicFontData::GetFontMetricsForFace(const std::vector<std::string>& names, int fontSize,

@@ -4,6 +4,7 @@
 // not retried.
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Runtime/BaseClasses/PPtr.h"
@@ -28,6 +29,22 @@ struct FontRef
     FontRef(std::string n, int s) : name(std::move(n)), style(s) {}
     bool operator<(const FontRef& o) const { return name != o.name ? name < o.name : style < o.style; }
     bool operator==(const FontRef& o) const { return name == o.name && style == o.style; }
+};
+
+// A reference to look faces up by without copying the family name; ordered as FontRef is.
+struct FontRefView
+{
+    std::string_view name;
+    int style = 0;
+};
+// The face map's ordering, for both kinds of key.
+struct FontRefLess
+{
+    using is_transparent = void;
+    static bool Less(std::string_view a, int sa, std::string_view b, int sb) { return a != b ? a < b : sa < sb; }
+    bool operator()(const FontRef& a, const FontRef& b) const { return a < b; }
+    bool operator()(const FontRef& a, const FontRefView& b) const { return Less(a.name, a.style, b.name, b.style); }
+    bool operator()(const FontRefView& a, const FontRef& b) const { return Less(a.name, a.style, b.name, b.style); }
 };
 
 // A font file known from the platform: index -1 means listed but not read yet, an empty path
@@ -62,14 +79,22 @@ public:
     FT_Face GetFaceForFontRefFromOSFonts(const FontRef& ref);
     FT_Face GetFaceForCharacterIfAvailableInFont(const FontRef& ref, const std::vector<PPtr<Font>>& fallbackFonts,
                                                  unsigned ch);
-    // The font's names (with style words parsed out of them), then the fallback families.
+    // The font's names (with style words parsed out of them), then the fallback families. When
+    // glyphIndex is given, it receives the face's glyph index of the character (0 without a face).
     FT_Face GetFaceForCharacter(const std::vector<std::string>& names, const std::vector<PPtr<Font>>& fallbackFonts,
-                                unsigned style, unsigned ch);
+                                unsigned style, unsigned ch, unsigned* glyphIndex = nullptr);
     bool GetFontMetricsForFace(const std::vector<std::string>& names, int fontSize,
                                const std::vector<PPtr<Font>>& fallbackFonts, float* ascent, float* lineSpacing);
 
 private:
-    std::map<FontRef, FT_Face> m_Faces;
+    // The face of a name held elsewhere and its glyph of the character (0 when it has none), the
+    // name copied only when the face must be found among the operating system's fonts.
+    FT_Face FaceWithCharacter(std::string_view name, int style, const std::vector<PPtr<Font>>& fallbackFonts,
+                              unsigned ch, unsigned& glyph);
+    // The face recorded under the reference here or in a fallback font; found tells whether any was.
+    FT_Face FindRecordedFace(const FontRefView& ref, const std::vector<PPtr<Font>>& fallbackFonts, bool& found) const;
+
+    std::map<FontRef, FT_Face, FontRefLess> m_Faces;
 };
 
 // ---- the operating system's fonts, process-wide

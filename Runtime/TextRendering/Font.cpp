@@ -457,14 +457,16 @@ const uint8_t* Font::GetCharacterBitmap(unsigned& width, unsigned& rows, unsigne
         size = m_FontSize;
     if (!std::isfinite(scale) || !(scale > 0.0f))
         scale = 1.0f;
-    FT_Face face = m_DynamicData->GetFaceForCharacter(m_FontNames, m_FallbackFonts, style, ch);
+    // The face's glyph of the character comes with the face: it was looked up to choose it.
+    unsigned glyph = 0;
+    FT_Face face = m_DynamicData->GetFaceForCharacter(m_FontNames, m_FallbackFonts, style, ch, &glyph);
     if (face == nullptr)
     {
         // The engine's own font is the last resort.
         Font* builtin = dynamic_object_cast<Font>(FindFontBuiltinResource(kClassID, "Arial.ttf"));
         if (builtin != nullptr && builtin != this)
-            face =
-                builtin->m_DynamicData->GetFaceForCharacter(builtin->m_FontNames, builtin->m_FallbackFonts, style, ch);
+            face = builtin->m_DynamicData->GetFaceForCharacter(builtin->m_FontNames, builtin->m_FallbackFonts, style,
+                                                               ch, &glyph);
         if (face == nullptr)
             return nullptr;
     }
@@ -482,7 +484,6 @@ const uint8_t* Font::GetCharacterBitmap(unsigned& width, unsigned& rows, unsigne
     const bool unhinted = m_FontRenderingMode == 0 || m_FontRenderingMode == 3;
     if (height <= 0 || SetFaceCharHeight(face, height, unhinted) != 0)
         return nullptr;
-    const FT_UInt glyph = FT_Get_Char_Index(face, ch);
     if (glyph == 0)
         return nullptr;
     const int loadFlags = GetLoadTarget(m_FontRenderingMode);

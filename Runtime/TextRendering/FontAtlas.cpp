@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 
 namespace TextRenderingPrivate
 {
@@ -273,6 +275,25 @@ void Font::UpdateOccupancy() const
         const int y0 = std::max(u.y, 0), y1 = std::min(u.y + u.height, size);
         if (x0 >= x1)
             continue;
+        const int firstWord = x0 / 64;
+        if ((x1 - 1) / 64 - firstWord <= 1)
+        {
+            // A glyph cell spans at most two words of a row: the same two masks mark every row.
+            const uint64_t first = ~uint64_t(0) << (x0 - firstWord * 64);
+            const int end = x1 - (x1 - 1) / 64 * 64;
+            const uint64_t last = end == 64 ? ~uint64_t(0) : (uint64_t(1) << end) - 1;
+            const bool oneWord = (x1 - 1) / 64 == firstWord;
+            const uint64_t firstMask = oneWord ? (first & last) : first;
+            const uint64_t secondMask = oneWord ? 0 : last;
+            uint64_t* word = m_Occupancy.data() + static_cast<size_t>(y0) * wordsPerRow + firstWord;
+            for (int y = y0; y < y1; ++y, word += wordsPerRow)
+            {
+                word[0] |= firstMask;
+                if (secondMask != 0)
+                    word[1] |= secondMask;
+            }
+            continue;
+        }
         for (int y = y0; y < y1; ++y)
             ForEachRowWord(static_cast<size_t>(y) * wordsPerRow, x0, x1 - x0,
                            [&](size_t word, uint64_t mask)
@@ -379,9 +400,17 @@ bool Font::ResetCachedTexture()
     // into it: a sub-upload needs storage to write into.
     if (IsGfxDevice())
     {
-        std::vector<uint8_t> zeros(static_cast<size_t>(m_TexWidth) * m_TexHeight, 0);
+        // Zeroed by the allocator: a large block comes as fresh pages, which are not written
+        // over once more here only to be read back by the device.
+        const size_t bytes = static_cast<size_t>(m_TexWidth) * m_TexHeight;
+        const std::unique_ptr<uint8_t, void (*)(void*)> zeros(static_cast<uint8_t*>(std::calloc(bytes, 1)), &std::free);
+        if (zeros == nullptr)
+        {
+            ErrorString("Failed to update dynamic font texture: out of memory for a blank atlas.");
+            return false;
+        }
         const int colorSpace = GetActiveColorSpace() == 1 ? texture->GetStoredColorSpace() : 0;
-        GetGfxDevice().UploadTexture2D(texture->GetTextureID(), kTexDim2D, zeros.data(), static_cast<int>(zeros.size()),
+        GetGfxDevice().UploadTexture2D(texture->GetTextureID(), kTexDim2D, zeros.get(), static_cast<int>(bytes),
                                        static_cast<int>(m_TexWidth), static_cast<int>(m_TexHeight), kTexFormatAlpha8, 1,
                                        0, static_cast<TextureColorSpace>(colorSpace));
         // Glyphs sit side by side up to the atlas's edges: filtered, never wrapped.
@@ -462,10 +491,15 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
             rasterOffset = g.offset;
             if (bits != nullptr)
             {
-                cache->bytes.resize(g.offset + static_cast<size_t>(width) * rows);
-                for (unsigned y = 0; y < rows; ++y)
-                    std::memcpy(cache->bytes.data() + g.offset + static_cast<size_t>(y) * width,
-                                bits + static_cast<size_t>(y) * pitch, width);
+                // Appended as they are copied: the rows are not zeroed first only to be written.
+                if (pitch == width)
+                    cache->bytes.insert(cache->bytes.end(), bits, bits + static_cast<size_t>(width) * rows);
+                else
+                {
+                    for (unsigned y = 0; y < rows; ++y)
+                        cache->bytes.insert(cache->bytes.end(), bits + static_cast<size_t>(y) * pitch,
+                                            bits + static_cast<size_t>(y) * pitch + width);
+                }
                 // The tight copy serves this placement too.
                 bits = cache->bytes.data() + g.offset;
                 pitch = width;
@@ -614,6 +648,16 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
 void Font::UploadPendingGlyphs()
 {
     const int p = m_CharacterPadding;
+    // The texture, its device name and colour space are the same for every glyph of the batch.
+    Texture* const texture = m_AtlasPlacementsUploaded < m_AtlasPlacements.size() ? m_Texture.operator Texture*() : nullptr;
+    if (texture == nullptr || !IsGfxDevice())
+    {
+        m_AtlasPlacementsUploaded = m_AtlasPlacements.size();
+        return;
+    }
+    const TextureID textureID = texture->GetTextureID();
+    const int colorSpace = GetActiveColorSpace() == 1 ? texture->GetStoredColorSpace() : 0;
+    GfxDevice& device = GetGfxDevice();
     for (; m_AtlasPlacementsUploaded < m_AtlasPlacements.size(); ++m_AtlasPlacementsUploaded)
     {
         const AtlasPlacement& placed = m_AtlasPlacements[m_AtlasPlacementsUploaded];
@@ -628,7 +672,8 @@ void Font::UploadPendingGlyphs()
                         static_cast<unsigned>(placed.rows), m_GlyphScratch.data());
             bits = m_GlyphScratch.data();
         }
-        UploadToAtlas(bits, placed.tx + p, placed.ty + p, placed.width, placed.rows);
+        device.UploadTextureSubData2D(textureID, bits, placed.width * placed.rows, 0, placed.tx + p, placed.ty + p,
+                                      placed.width, placed.rows, kTexFormatAlpha8, colorSpace);
     }
 }
 

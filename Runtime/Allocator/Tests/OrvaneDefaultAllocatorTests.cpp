@@ -121,7 +121,9 @@ TEST(OrvaneDefaultAllocator, ForeignPointerIsReportedNotFreed)
         EXPECT_TRUE(log.Contains("Memory block freed through an allocator that does not own it.")) << log.Text();
     }
     EXPECT_EQ(nullptr, other.Reallocate(p, 80, 16));
+    EXPECT_FALSE(other.TryDeallocate(p)) << "a foreign block is not released by a try either";
     EXPECT_TRUE(owner.Contains(p));
     EXPECT_TRUE(owner.TryDeallocate(p));
+    EXPECT_FALSE(owner.Contains(p));
     EXPECT_FALSE(owner.TryDeallocate(p));
 }

@@ -92,32 +92,42 @@ TEST_F(FontAtlasTest, AFreshAtlasHasFourAreasOf128AndTheFirstGlyphAtTheOrigin)
 
 TEST_F(FontAtlasTest, AtlasBytesAreTheGlyphBitmapsAndWideGlyphsAreStoredRotated)
 {
-    Font& font = MakeAtlasFont(24);
-    for (unsigned ch : {unsigned('Q'), 0x2014u /* em dash: wider than high */})
+    // Smoothed glyphs come with rows as wide as the glyph; monochrome ones are converted to rows
+    // padded to four bytes, which the atlas must not copy.
+    for (int mode : {0, 2})
     {
-        SCOPED_TRACE(ch);
-        unsigned w = 0, h = 0, pitch = 0;
-        Rectf vert;
-        float advance = 0.0f;
-        const uint8_t* bits = font.GetCharacterBitmap(w, h, pitch, vert, advance, ch, 0, 1.0f, 0);
-        ASSERT_NE(bits, nullptr);
-        const std::vector<uint8_t> glyph(bits, bits + size_t(pitch) * h);
-        const uint16_t text[] = {uint16_t(ch)};
-        ASSERT_TRUE(font.CacheFontForText(text, 1, 0, 1.0f, 0, {}));
-        Rectf uv, quad;
-        bool flipped = false;
-        font.GetCharacterRenderInfo(ch, 0, 0, quad, uv, flipped);
-        EXPECT_EQ(flipped, w > h);
-        const int x0 = int(uv.x * 256.0f + 0.5f);
-        const int y0 = int((uv.y + uv.height) * 256.0f + 0.5f);
-        const auto& atlas = Atlas(font);
-        for (unsigned y = 0; y < h; ++y)
-            for (unsigned x = 0; x < w; ++x)
-            {
-                const uint8_t stored =
-                    flipped ? atlas.At(x0 + int(h - 1 - y), y0 + int(w - 1 - x)) : atlas.At(x0 + int(x), y0 + int(y));
-                ASSERT_EQ(stored, glyph[size_t(y) * pitch + x]) << x << "," << y;
-            }
+        SCOPED_TRACE(mode);
+        Font& font = MakeAtlasFont(24);
+        font.SetFontRenderingMode(mode);
+        bool padded = false;
+        for (unsigned ch : {unsigned('Q'), 0x2014u /* em dash: wider than high */, unsigned('i')})
+        {
+            SCOPED_TRACE(ch);
+            unsigned w = 0, h = 0, pitch = 0;
+            Rectf vert;
+            float advance = 0.0f;
+            const uint8_t* bits = font.GetCharacterBitmap(w, h, pitch, vert, advance, ch, 0, 1.0f, 0);
+            ASSERT_NE(bits, nullptr);
+            padded = padded || pitch != w;
+            const std::vector<uint8_t> glyph(bits, bits + size_t(pitch) * h);
+            const uint16_t text[] = {uint16_t(ch)};
+            ASSERT_TRUE(font.CacheFontForText(text, 1, 0, 1.0f, 0, {}));
+            Rectf uv, quad;
+            bool flipped = false;
+            font.GetCharacterRenderInfo(ch, 0, 0, quad, uv, flipped);
+            EXPECT_EQ(flipped, w > h);
+            const int x0 = int(uv.x * 256.0f + 0.5f);
+            const int y0 = int((uv.y + uv.height) * 256.0f + 0.5f);
+            const auto& atlas = Atlas(font);
+            for (unsigned y = 0; y < h; ++y)
+                for (unsigned x = 0; x < w; ++x)
+                {
+                    const uint8_t stored = flipped ? atlas.At(x0 + int(h - 1 - y), y0 + int(w - 1 - x))
+                                                   : atlas.At(x0 + int(x), y0 + int(y));
+                    ASSERT_EQ(stored, glyph[size_t(y) * pitch + x]) << x << "," << y;
+                }
+        }
+        EXPECT_EQ(padded, mode == 2) << "the cases must cover rows wider than the glyph";
     }
 }
 

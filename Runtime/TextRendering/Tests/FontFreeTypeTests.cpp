@@ -6,6 +6,7 @@
 #include FT_FREETYPE_H
 
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <set>
 #include <vector>
@@ -84,6 +85,73 @@ TEST_F(FontFreeTypeTest, SyntheticBoldIsAQuarterWiderAndStyleWordsAreParsedOutOf
     const Glyph parsed = Rasterise(font, 'M', 0, 1.0f, 0);
     ASSERT_NE(parsed.bits, nullptr);
     EXPECT_EQ(parsed.width, plain.width) << "the transform follows the requested style only";
+}
+
+TEST_F(FontFreeTypeTest, TheFaceChosenForACharacterComesWithThatFacesGlyphOfIt)
+{
+    const std::vector<char> monoData = ReadSystemFontFile("DejaVuSansMono.ttf");
+    if (monoData.empty())
+        GTEST_SKIP() << "DejaVu Sans Mono is not installed";
+    Font& regular = MakeEmbeddedFont(m_Regular, 16);
+    Font& bold = MakeEmbeddedFont(m_Bold, 16);
+    Font& mono = MakeEmbeddedFont(monoData, 16);
+    FT_Face regularFace = regular.GetDynamicData().GetFaceForFontRef({"DejaVu Sans", 0}, {});
+    FT_Face boldFace = bold.GetDynamicData().GetFaceForFontRef({"DejaVu Sans", 1}, {});
+    FT_Face monoFace = mono.GetDynamicData().GetFaceForFontRef({"DejaVu Sans Mono", 0}, {});
+    ASSERT_NE(regularFace, nullptr);
+    ASSERT_NE(boldFace, nullptr);
+    ASSERT_NE(monoFace, nullptr);
+    // A character both faces have under different numbers, so a glyph taken from the wrong face
+    // shows, and one only the proportional face has.
+    unsigned apart = 0, sansOnly = 0;
+    for (unsigned ch = 0x21; ch < 0x3000 && (apart == 0 || sansOnly == 0); ++ch)
+    {
+        const FT_UInt r = FT_Get_Char_Index(regularFace, ch);
+        const FT_UInt m = FT_Get_Char_Index(monoFace, ch);
+        if (apart == 0 && r != 0 && m != 0 && r != m)
+            apart = ch;
+        if (sansOnly == 0 && r != 0 && m == 0)
+            sansOnly = ch;
+    }
+    ASSERT_NE(apart, 0u);
+    ASSERT_NE(sansOnly, 0u);
+
+    const std::vector<PPtr<Font>> none;
+    const std::vector<PPtr<Font>> withBold{PPtr<Font>(&bold)};
+    const std::vector<PPtr<Font>> withMono{PPtr<Font>(&mono)};
+    struct Case
+    {
+        std::vector<std::string> names;
+        const std::vector<PPtr<Font>>* fallbacks;
+        unsigned style;
+        unsigned ch;
+        FT_Face expected;
+    };
+    const Case cases[] = {
+        {{"DejaVu Sans"}, &none, 0, apart, regularFace},
+        // Bold asked of a font with only a regular face: the family's normal style serves.
+        {{"DejaVu Sans"}, &none, TextRenderingPrivate::kStyleBold, apart, regularFace},
+        // The fallback font has the bold face under the name.
+        {{"DejaVu Sans"}, &withBold, TextRenderingPrivate::kStyleBold, apart, boldFace},
+        // No such family; style words parsed out of the next name find the regular face.
+        {{"Missing Family", "DejaVu Sans Bold"}, &none, 0, apart, regularFace},
+        // The first name's face (from the fallback font) has the character; then one it lacks.
+        {{"DejaVu Sans Mono", "DejaVu Sans"}, &withMono, 0, apart, monoFace},
+        {{"DejaVu Sans Mono", "DejaVu Sans"}, &withMono, 0, sansOnly, regularFace},
+        // No face has the character.
+        {{"DejaVu Sans Mono", "DejaVu Sans"}, &withMono, TextRenderingPrivate::kStyleBold, 0x4E2D, nullptr},
+    };
+    for (size_t k = 0; k < std::size(cases); ++k)
+    {
+        const Case& c = cases[k];
+        unsigned glyph = 12345;
+        FT_Face face = regular.GetDynamicData().GetFaceForCharacter(c.names, *c.fallbacks, c.style, c.ch, &glyph);
+        EXPECT_EQ(face, c.expected) << k;
+        EXPECT_EQ(face, regular.GetDynamicData().GetFaceForCharacter(c.names, *c.fallbacks, c.style, c.ch)) << k;
+        EXPECT_EQ(glyph, c.expected != nullptr ? FT_Get_Char_Index(c.expected, c.ch) : 0u) << k;
+        if (c.expected != nullptr)
+            EXPECT_NE(glyph, 0u) << k;
+    }
 }
 
 TEST_F(FontFreeTypeTest, SizeAndScaleGiveTheHeightAndTheOutputsInFontUnits)
