@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/SpriteMeshGenerator.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "Runtime/Utilities/Tests/TestSequence.h"
 
 #include <gtest/gtest.h>
 
@@ -428,12 +429,7 @@ TEST(SpriteMeshGenerator, EveryRandomShapeIsCoveredWithoutOverlap)
 {
     // Blobs of random pixels: whatever the outline does, opaque pixels are covered and no
     // triangle overlaps another.
-    uint32_t seed = 12345;
-    auto next = [&seed]()
-    {
-        seed = seed * 1664525u + 1013904223u;
-        return seed >> 8;
-    };
+    TestSequence next(12345);
     for (int round = 0; round < 20; ++round)
     {
         const int w = 6 + static_cast<int>(next() % 20), h = 6 + static_cast<int>(next() % 20);

@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/TexturePacking.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Utilities/Tests/TestSequence.h"
 
 #include <gtest/gtest.h>
 
@@ -77,12 +78,7 @@ protected:
 
 TEST_F(TexturePackingTest, RectanglesNeverOverlapAndLeaveThePaddingEmpty)
 {
-    uint32_t seed = 7;
-    auto next = [&seed]()
-    {
-        seed = seed * 1664525u + 1013904223u;
-        return seed >> 8;
-    };
+    TestSequence next(7);
     const int padding = 2;
     std::vector<Texture2D*> textures;
     std::vector<ColorRGBA32> colors;

@@ -2,6 +2,7 @@
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Utilities/Tests/TestSequence.h"
 
 #include <gtest/gtest.h>
 
@@ -291,12 +292,7 @@ TEST(Matrix4x4, FullInverseMatchesTheScalarEliminationBitForBit)
     // Small integers give exact zeros, ties between pivot candidates and signed zeros; the
     // fractions give ordinary rounding; infinities test the skipped zero entries. Singular
     // draws must fail the same way.
-    uint32_t state = 7;
-    auto next = [&state]
-    {
-        state = state * 1664525u + 1013904223u;
-        return state >> 8;
-    };
+    TestSequence next(7);
     int inverted = 0;
     for (int n = 0; n < 4000; ++n)
     {

@@ -5,6 +5,7 @@
 #include "Runtime/UI/UIBatchSorting.h"
 #include "Runtime/UI/UIBatches.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "Runtime/Utilities/Tests/TestSequence.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -446,12 +447,7 @@ TEST_F(UIBatchGenerationTest, AGeneratedCanvasKeepsItsBatchesDrawOrderAndBytes)
     {
         SetCanvasChannels(*mesh, normals, colors, uvs, uvs, tangents);
     }
-    uint32_t state = 7;
-    auto next = [&state]()
-    {
-        state = state * 1664525u + 1013904223u;
-        return state >> 8;
-    };
+    TestSequence next(7);
     for (int i = 0; i < 400; ++i)
     {
         Matrix4x4f matrix;
@@ -801,12 +797,7 @@ TEST_F(UIBatchGenerationTest, ARegenerationAfterChangesDrawsAsAFirstGenerationOf
 {
     Orvane::Material* materials[2] = {MakeMaterial(), MakeMaterial()};
     Mesh* meshes[2] = {MakeQuadMesh(0, 0, 20, 20, kUIVertexChannelMask), MakeQuadMesh(0, 0, 6, 9)};
-    uint32_t state = 11;
-    auto next = [&state]()
-    {
-        state = state * 1664525u + 1013904223u;
-        return state >> 8;
-    };
+    TestSequence next(11);
     auto place = [&](UIInstruction& element)
     {
         Matrix4x4f matrix;
@@ -930,12 +921,7 @@ TEST_F(UIBatchGenerationTest, ACanvasListDrawsFromItsKeptCopyAsTheSameListGivenB
 {
     Orvane::Material* materials[2] = {MakeMaterial(), MakeMaterial()};
     Mesh* meshes[2] = {MakeQuadMesh(0, 0, 20, 20, kUIVertexChannelMask), MakeQuadMesh(0, 0, 6, 9)};
-    uint32_t state = 5;
-    auto next = [&state]()
-    {
-        state = state * 1664525u + 1013904223u;
-        return state >> 8;
-    };
+    TestSequence next(5);
     auto place = [&](UIInstruction& element)
     {
         Matrix4x4f matrix;
@@ -1045,12 +1031,7 @@ TEST_F(UIBatchGenerationTest, RenderersChangedBetweenFramesDrawAsTheirCanvasList
     Canvas& root = MakeCanvas("root");
     Orvane::Material* materials[2] = {MakeMaterial(), MakeMaterial()};
     Mesh* meshes[2] = {MakeQuadMesh(0, 0, 20, 20, kUIVertexChannelMask), MakeQuadMesh(0, 0, 6, 9)};
-    uint32_t state = 3;
-    auto next = [&state]()
-    {
-        state = state * 1664525u + 1013904223u;
-        return state >> 8;
-    };
+    TestSequence next(3);
     std::vector<CanvasRenderer*> renderers;
     for (int i = 0; i < 60; ++i)
     {
@@ -1115,12 +1096,7 @@ TEST_F(UIBatchGenerationTest, ACanvasBringingItsKeptOrderUpToDateDrawsAsItsListG
 {
     Orvane::Material* materials[2] = {MakeMaterial(), MakeMaterial()};
     Mesh* meshes[2] = {MakeQuadMesh(0, 0, 20, 20, kUIVertexChannelMask), MakeQuadMesh(0, 0, 6, 9)};
-    uint32_t state = 17;
-    auto next = [&state]()
-    {
-        state = state * 1664525u + 1013904223u;
-        return state >> 8;
-    };
+    TestSequence next(17);
     auto moveTo = [](UIInstruction& element, float x, float y, float z)
     {
         Matrix4x4f matrix;

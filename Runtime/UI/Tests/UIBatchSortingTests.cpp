@@ -1,4 +1,5 @@
 #include "Runtime/UI/UIBatchSorting.h"
+#include "Runtime/Utilities/Tests/TestSequence.h"
 
 #include <gtest/gtest.h>
 
@@ -144,12 +145,7 @@ namespace
 // rectangles and a few elements that keep their places, as the generation would sort it.
 std::vector<RenderableUIInstruction> GeneratedCanvas(int count, uint32_t seed)
 {
-    uint32_t state = seed;
-    auto next = [&state]()
-    {
-        state = state * 1664525u + 1013904223u;
-        return state >> 8;
-    };
+    TestSequence next(seed);
     std::vector<RenderableUIInstruction> in;
     for (int i = 0; i < count; ++i)
     {
@@ -317,12 +313,7 @@ TEST(UIBatchSorting, HostileBoxesSortAsThePlainAlgorithmSortsThem)
     const float inf = std::numeric_limits<float>::infinity();
     for (int bucket : {1, 3, 7, 120})
     {
-        uint32_t state = 77u + static_cast<uint32_t>(bucket);
-        auto next = [&state]()
-        {
-            state = state * 1664525u + 1013904223u;
-            return state >> 8;
-        };
+        TestSequence next(77u + static_cast<uint32_t>(bucket));
         const float b = static_cast<float>(bucket);
         auto coordinate = [&]() -> float
         {
@@ -367,12 +358,7 @@ TEST(UIBatchSorting, ACrowdedCellSortsAsThePlainAlgorithmSortsIt)
 {
     for (int count : {515, 1000, 1037})
     {
-        uint32_t state = 9u + static_cast<uint32_t>(count);
-        auto next = [&state]()
-        {
-            state = state * 1664525u + 1013904223u;
-            return state >> 8;
-        };
+        TestSequence next(9u + static_cast<uint32_t>(count));
         std::vector<RenderableUIInstruction> in;
         for (int i = 0; i < count; ++i)
         {
@@ -537,12 +523,7 @@ TEST(UIBatchSorting, AKeptOrderFollowsManyFramesOfChangesAsAWholeSort)
 {
     for (int bucket : {7, 40, 120})
     {
-        uint32_t state = 21u + static_cast<uint32_t>(bucket);
-        auto next = [&state]()
-        {
-            state = state * 1664525u + 1013904223u;
-            return state >> 8;
-        };
+        TestSequence next(21u + static_cast<uint32_t>(bucket));
         auto box = [&](int i)
         {
             const float x = static_cast<float>(next() % 400);
