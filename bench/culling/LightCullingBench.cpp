@@ -1,7 +1,8 @@
 // Light culling of 16, 256 and 4,096 point and spot lights against a camera frustum through the
 // scene culling (the manager's lights, jobs of at least 16 lights, with 0 and with N workers),
-// beside a plain loop of the same sphere test and screen bounds. Forward ranking of 1,000
-// objects with 8 lights each beside a plain copy of the blocks it writes.
+// beside a plain loop of the same sphere test and screen bounds; 16 of them again under a
+// camera that moves between culls. Forward ranking of 1,000 objects with 8 lights each beside
+// a plain copy of the blocks it writes.
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
@@ -142,6 +143,107 @@ BENCHMARK(PlainLightLoop)
     ->Arg(4096)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
+
+// The 16 lights seen by a camera that moves between culls: eight poses stepping sideways, in
+// turn, more than a thread keeps screen rectangles for, so no cull can take a light's bounds
+// from an earlier one. Both rows take the same pose each iteration.
+struct MovingView
+{
+    SceneCullingParameters parameters;
+    ShadowCullData cullData;
+};
+
+std::vector<MovingView> MakeMovingViews(const LightScene& scene)
+{
+    std::vector<MovingView> views(8);
+    Matrix4x4f projection;
+    projection.SetPerspective(60.0f, 1.0f, 0.3f, 100.0f);
+    for (size_t k = 0; k < views.size(); ++k)
+    {
+        MovingView& view = views[k];
+        const Vector3f eye(0.5f * static_cast<float>(k), 0.25f * static_cast<float>(k % 3), 0.0f);
+        Matrix4x4f toEye;
+        toEye.SetTranslate(-eye);
+        const Matrix4x4f worldToClip = projection * toEye;
+        Plane planes[6];
+        ExtractProjectionPlanes(worldToClip, planes);
+        view.parameters = scene.parameters;
+        SetCullingPlanes(view.parameters, planes, 6);
+        view.parameters.worldToClipMatrix = worldToClip;
+        view.cullData = scene.cullData;
+        view.cullData.cameraWorldToClip = worldToClip;
+        view.cullData.cameraPos = eye;
+        for (int i = 0; i < 6; ++i)
+            view.cullData.cullingPlanes[i] = planes[i];
+        view.cullData.sceneCullParameters = &view.parameters;
+    }
+    return views;
+}
+
+void CullLightsMovingCamera(benchmark::State& state)
+{
+    LightScene scene(16);
+    const std::vector<MovingView> views = MakeMovingViews(scene);
+    CreateJobSystem(0);
+    for (SharedLightData* light : scene.lights)
+        GetLightManager().AddLight(light);
+    size_t active = 0;
+    size_t pose = 0;
+    for (auto _ : state)
+    {
+        const MovingView& view = views[pose];
+        pose = (pose + 1) % views.size();
+        CullResults results;
+        results.Init(nullptr);
+        results.shadowCullData = ORVANE_NEW(ShadowCullData, kMemTempAlloc)(view.cullData);
+        results.sceneCullParameters = view.parameters;
+        results.sceneCullParameters.renderers[kDynamicRenderers] = RendererCullData{nullptr, nullptr, 0};
+        results.InitDynamic(results.sceneCullParameters.renderers);
+        CullScene(results.sceneCullParameters, nullptr, results);
+        SyncFenceCullResults(results);
+        active = results.activeLights.lights.size();
+        benchmark::DoNotOptimize(results.activeLights.lights.data());
+    }
+    ResetLightManagerForTests();
+    DestroyJobSystem();
+    state.counters["active"] = static_cast<double>(active);
+}
+BENCHMARK(CullLightsMovingCamera)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void PlainLightLoopMovingCamera(benchmark::State& state)
+{
+    LightScene scene(16);
+    const std::vector<MovingView> views = MakeMovingViews(scene);
+    std::vector<Rectf> rects(scene.lights.size());
+    std::vector<int> visible(scene.lights.size());
+    size_t pose = 0;
+    for (auto _ : state)
+    {
+        const MovingView& view = views[pose];
+        pose = (pose + 1) % views.size();
+        int count = 0;
+        for (size_t i = 0; i < scene.lights.size(); ++i)
+        {
+            const SharedLightData& light = *scene.lights[i];
+            const float r = light.m_Type == kLightPoint ? light.m_Range : light.m_Range * light.m_InvCosHalfSpotAngle;
+            float outside = 0.0f;
+            for (int p = 0; p < view.parameters.cullingPlaneCount; ++p)
+            {
+                const Plane& plane = view.parameters.cullingPlanes[p];
+                outside = std::max(outside, -(Dot(plane.normal, light.m_WorldPosition) + plane.distance));
+            }
+            if (outside < r)
+            {
+                visible[static_cast<size_t>(count++)] = static_cast<int>(i);
+                CalculateLightScreenBounds(view.cullData, light, rects[i]);
+            }
+        }
+        benchmark::DoNotOptimize(visible.data());
+        benchmark::DoNotOptimize(rects.data());
+        benchmark::DoNotOptimize(count);
+    }
+}
+BENCHMARK(PlainLightLoopMovingCamera)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // 1,000 objects, each lit by the same 8 point lights of falling keys, 2 pixel lights.
 struct RankingScene
