@@ -207,10 +207,11 @@ void CullLocalLightsJob(void* userData, unsigned index)
     int offscreen = 0;
     const int end = range.startIndex + range.rangeSize;
     float distances[4];
+    LocalLightCullSlot* slots = out.slots.data();
+    int* visibleIndices = out.visible.indices + range.startIndex;
+    int* offscreenIndices = out.offscreen.indices + range.startIndex;
     for (int i = range.startIndex; i < end; ++i)
     {
-        out.slots[i].onScreen = 0;
-        out.slots[i].screenRect = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
         const Vector4f& sphere = data.spheres[i];
         const float r = sphere.w;
         // Four at a time while four are left; the rest one by one.
@@ -222,16 +223,21 @@ void CullLocalLightsJob(void* userData, unsigned index)
                             : DistanceToFrustum(Vector3f(sphere.x, sphere.y, sphere.z), planes, planeCount);
         if (d < r)
         {
-            out.visible.indices[range.startIndex + visible++] = i;
+            visibleIndices[visible++] = i;
             Rectf rect;
-            out.slots[i].onScreen = CalculateLightScreenBounds(*data.cullData, *data.lights[i], rect) ? 1 : 0;
-            out.slots[i].screenRect = rect;
+            slots[i].onScreen = CalculateLightScreenBounds(*data.cullData, *data.lights[i], rect) ? 1 : 0;
+            slots[i].screenRect = rect;
+            continue;
         }
-        else if (d < 2.0f * r)
+        // Only a visible light has pixels; the fade written below is another field, of the
+        // off-screen entry's slot, which this one's leaves alone.
+        slots[i].onScreen = 0;
+        slots[i].screenRect = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+        if (d < 2.0f * r)
         {
-            const int slot = range.startIndex + offscreen++;
-            out.offscreen.indices[slot] = i;
-            out.slots[slot].fade = 1.0f - (d - r) / r;
+            offscreenIndices[offscreen] = i;
+            slots[range.startIndex + offscreen].fade = 1.0f - (d - r) / r;
+            ++offscreen;
         }
     }
     if (data.occlusionVisibility != nullptr && *data.useOcclusionCulling && visible > 0)
@@ -311,8 +317,9 @@ void FindActiveLights(SharedLightData** directional, int& directionalCount, Shar
                       int& localCount, dynamic_array<Vector4f>& lightBounds, uint8_t* shadowFlags,
                       const ShadowCullData& cullData)
 {
-    directionalCount = 0;
-    localCount = 0;
+    // Counted in locals: through the references every store would be read back next light.
+    int directionals = 0;
+    int locals = 0;
     const LightManager& manager = GetLightManager();
     const size_t lightCount = manager.GetLightCount();
     // Room for every light at once, written in place; the size is set to what was written.
@@ -328,7 +335,7 @@ void FindActiveLights(SharedLightData** directional, int& directionalCount, Shar
         const int type = light->m_Type;
         if (type == kLightDirectional)
         {
-            directional[directionalCount++] = light;
+            directional[directionals++] = light;
             continue;
         }
         // Spot (0) and point (2) lights take one road, told apart by selects, not branches.
@@ -337,14 +344,16 @@ void FindActiveLights(SharedLightData** directional, int& directionalCount, Shar
             ErrorStringObject("Unsupported light type", light->m_OwnerInstanceID);
             continue;
         }
-        shadowFlags[localCount] = light->m_Shadows.m_Type != kShadowNone ? 1 : 0;
-        local[localCount++] = light;
+        shadowFlags[locals] = light->m_Shadows.m_Type != kShadowNone ? 1 : 0;
+        local[locals++] = light;
         // A point light's sphere is its range: times 1 it keeps every bit (a valid range is a number).
         const float scale = type == kLightPoint ? 1.0f : light->m_InvCosHalfSpotAngle;
         const Vector3f& p = light->m_WorldPosition;
         bounds[boundsCount++] = Vector4f(p.x, p.y, p.z, light->m_Range * scale);
     }
     lightBounds.resize_uninitialized(boundsBefore + boundsCount);
+    directionalCount = directionals;
+    localCount = locals;
 }
 
 int GetBrightestDirectionalLightIndex(SharedLightData* const* lights, int count)
