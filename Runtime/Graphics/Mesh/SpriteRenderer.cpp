@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Threads/AtomicList.h"
 #include "Runtime/Math/ActiveColorSpace.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
@@ -28,6 +29,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -169,10 +171,14 @@ struct SpriteRunBuffer
     std::vector<std::unique_ptr<SpriteRendererGeometryJob[]>> records;
     size_t recordsUsed = 0;
     // Where gathering jobs leave the stretches of one sprite they found: job k from entry
-    // k * kGatherShare on, stretchCounts[k] of them. Read by the render thread's cut only.
+    // k * kGatherShare on, stretchCounts[k] of them, stored once the job's share is complete
+    // (kNotGathered until then). Read by the render thread's cut only.
     static constexpr uint32_t kGatherShare = 1024;
+    static constexpr uint32_t kNotGathered = 0xFFFFFFFFu;
     std::vector<GatheredStretch> stretches;
-    std::vector<uint32_t> stretchCounts;
+    std::unique_ptr<std::atomic<uint32_t>[]> stretchCounts;
+    uint32_t shares = 0;
+    uint32_t shareCapacity = 0;
     SpriteRendererGeometryJob* NewRecord();
     void Release();
 };
@@ -685,7 +691,8 @@ struct SpriteRendererGatherAccess
         }
         if (open.end != open.begin)
             stretches[listed++] = open;
-        run.stretchCounts[index] = listed;
+        // Releases the share's keys, copies, memos and stretches to the cut.
+        run.stretchCounts[index].store(listed, std::memory_order_release);
     }
 
     template<class Batch>
@@ -694,10 +701,27 @@ struct SpriteRendererGatherAccess
     {
         const BatchInstanceData* instances = data.instances;
         Shown shown;
-        for (size_t share = 0; share < run.stretchCounts.size(); ++share)
+        for (uint32_t share = 0; share < run.shares; ++share)
         {
-            const GatheredStretch* stretches = run.stretches.data() + share * SpriteRunBuffer::kGatherShare;
-            for (uint32_t s = 0; s < run.stretchCounts[share]; ++s)
+            // Shares are cut in order as they come in: the first batch's jobs can start while
+            // later shares are still read. Waiting, this thread runs what is ready meanwhile.
+            uint32_t listed;
+            int idle = 0;
+            while ((listed = run.stretchCounts[share].load(std::memory_order_acquire)) == SpriteRunBuffer::kNotGathered)
+            {
+                if (ExecuteOneJobQueueJob())
+                    idle = 0;
+                else if (++idle < 64)
+                    AtomicList::Relax();
+                else
+                {
+                    // The share's job may wait for this very core.
+                    std::this_thread::yield();
+                    idle = 0;
+                }
+            }
+            const GatheredStretch* stretches = run.stretches.data() + size_t(share) * SpriteRunBuffer::kGatherShare;
+            for (uint32_t s = 0; s < listed; ++s)
             {
                 const GatheredStretch stretch = stretches[s];
                 shown.Look(instances[stretch.begin], stretch.spriteID);
@@ -1080,12 +1104,20 @@ void SpriteRenderer::RenderMultiple(const RenderMultipleMeshData& data, const Ch
             (data.instanceCount + SpriteRunBuffer::kGatherShare - 1) / SpriteRunBuffer::kGatherShare;
         if (run->stretches.size() < data.instanceCount)
             run->stretches.resize(data.instanceCount);
-        run->stretchCounts.assign(shares, 0);
+        if (run->shareCapacity < shares)
+        {
+            run->stretchCounts = std::make_unique<std::atomic<uint32_t>[]>(shares);
+            run->shareCapacity = shares;
+        }
+        run->shares = shares;
+        for (uint32_t k = 0; k < shares; ++k)
+            run->stretchCounts[k].store(SpriteRunBuffer::kNotGathered, std::memory_order_relaxed);
         GatherTask task{data.instances, memo, run, data.instanceCount};
         JobFence gathered;
         ScheduleJobForEachInternal(gathered, &SpriteRendererGatherAccess::GatherShare, &task, int(shares), nullptr);
-        CompleteFenceInternal(gathered);
         SpriteRendererGatherAccess::CutGathered(data, *run, batch, device, channels);
+        // Every share is cut by now; the fence is let go only once its jobs have all returned.
+        CompleteFenceInternal(gathered);
     }
     else
         SpriteRendererGatherAccess::GatherAndCut(data, *run, memo, batch, device, channels);
