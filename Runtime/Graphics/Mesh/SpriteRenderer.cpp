@@ -185,8 +185,9 @@ struct SpriteRunBuffer
 
 // One geometry job's share of a batch: up to 64 consecutive drawn entries of a run, as
 // segments of one mesh each. The device fills `data` before the job runs; the record lives in
-// the run's buffer, and the job gives back its references: one on each mesh for every run of
-// equal meshes in the record, then the one on the buffer.
+// the run's buffer. On a device that may run the jobs after the run has returned, the job gives
+// back its references: one on each mesh for every run of equal meshes in the record, then the
+// one on the buffer; otherwise the run holds those for all of its jobs.
 struct SpriteRendererGeometryJob
 {
     GeometryJobData data{};
@@ -794,7 +795,7 @@ void WriteRecordSprites(const SpriteRendererGeometryJob& record, uint8_t* vertic
         if (segment.mesh != held)
         {
             writeItems();
-            if (held != nullptr)
+            if (!kDirect && held != nullptr)
                 held->Release();
             held = segment.mesh;
         }
@@ -824,7 +825,7 @@ void WriteRecordSprites(const SpriteRendererGeometryJob& record, uint8_t* vertic
         }
     }
     writeItems();
-    if (held != nullptr)
+    if (!kDirect && held != nullptr)
         held->Release();
 }
 } // namespace
@@ -834,10 +835,14 @@ void SpriteRenderer::RenderGeometryJob(GeometryJobData* data)
     auto* record = reinterpret_cast<SpriteRendererGeometryJob*>(data);
     auto* vertices = static_cast<uint8_t*>(record->data.vertexData);
     auto* indices = static_cast<uint16_t*>(record->data.indexData);
+    // A run whose jobs have all run before it returns holds the buffer and the meshes for them:
+    // the records of its batches then change no count the other workers' records share.
     if (record->run->direct)
+    {
         WriteRecordSprites<true>(*record, vertices, indices);
-    else
-        WriteRecordSprites<false>(*record, vertices, indices);
+        return;
+    }
+    WriteRecordSprites<false>(*record, vertices, indices);
     // The record lives in the run buffer: nothing of it is read once the buffer is let go.
     record->run->Release();
 }
@@ -876,8 +881,18 @@ public:
                 Close();
             if (m_Record == nullptr)
                 OpenRecord();
-            // A run of one mesh in a record holds one reference to it.
-            if (sprite != m_RecordLast)
+            // A run of one mesh in a record holds one reference to it, or, when the run outlives
+            // its jobs, the run holds one for every stretch of it.
+            if (m_Run->direct)
+            {
+                if (sprite != m_RunLast)
+                {
+                    sprite->AddRef();
+                    m_Held.push_back(sprite);
+                    m_RunLast = sprite;
+                }
+            }
+            else if (sprite != m_RecordLast)
                 sprite->AddRef();
             m_RecordLast = sprite;
             uint32_t take = std::min(end - begin, SpriteRenderer::kSpritesPerJob - m_Record->spriteCount);
@@ -929,6 +944,15 @@ public:
         Open();
     }
 
+    // Gives back the meshes held for jobs that have all run.
+    void ReleaseHeld()
+    {
+        for (SharedSpriteRenderData* mesh : m_Held)
+            mesh->Release();
+        m_Held.clear();
+        m_RunLast = nullptr;
+    }
+
     // Puts the fence of the batch scheduled last and draws it.
     void Finish()
     {
@@ -957,7 +981,8 @@ private:
     {
         m_Record = m_Run->NewRecord();
         m_Record->run = m_Run;
-        m_Run->refCount.fetch_add(1, std::memory_order_relaxed);
+        if (!m_Run->direct)
+            m_Run->refCount.fetch_add(1, std::memory_order_relaxed);
         m_Record->channelMask = m_Mask;
         m_Record->baseVertex = m_Vertices;
         m_RecordLast = nullptr;
@@ -999,6 +1024,9 @@ private:
     uint32_t m_Started = 0;
     SpriteRendererGeometryJob* m_Record = nullptr;
     const SharedSpriteRenderData* m_RecordLast = nullptr;
+    // The meshes a run that outlives its jobs holds for them, given back once it is drawn.
+    const SharedSpriteRenderData* m_RunLast = nullptr;
+    std::vector<SharedSpriteRenderData*> m_Held;
     uint32_t m_RecordVertices = 0;
     uint32_t m_RecordIndices = 0;
     std::array<GeometryJobInstruction, SpriteRenderer::kJobsPerBatch> m_Instructions;
@@ -1123,6 +1151,7 @@ void SpriteRenderer::RenderMultiple(const RenderMultipleMeshData& data, const Ch
         SpriteRendererGatherAccess::GatherAndCut(data, *run, memo, batch, device, channels);
     batch.Close();
     batch.Finish();
+    batch.ReleaseHeld();
     // The caller's entries are not the buffer's beyond this run. (Jobs that run
     // later only ever saw the copying path, and nothing here changes for them.)
     if (run->direct)
