@@ -206,17 +206,43 @@ void TransformSmallSpriteRunXYZ(const SpriteRunItem* items, uint32_t count, cons
     }
 }
 
-// The 16-bit lanes of two words added, each lane modulo 2^16: the lanes' low 15 bits are
-// summed apart from their top bits, whose sum is then an exclusive or without the carry out.
-template<class Word>
-inline Word AddLanes16(Word a, Word b)
+// The indices of a run of quads: each sprite's six raised by its first vertex's number, each
+// wrapping on its own as a 16-bit sum does. Four sprites' indices are three vectors, raised
+// together by four sprites' vertices for the next four.
+void WriteQuadIndices(const uint16_t* indices, uint32_t count, uint32_t baseVertex, uint32_t vertexCount,
+                      uint16_t* ix)
 {
-    const Word top = static_cast<Word>(0x8000800080008000ull);
-    return static_cast<Word>(((a & ~top) + (b & ~top)) ^ ((a ^ b) & top));
+    uint32_t s = 0;
+    if (count >= 4)
+    {
+        uint16_t lanes[24];
+        for (uint32_t k = 0; k < 4; ++k)
+            for (uint32_t j = 0; j < 6; ++j)
+                lanes[k * 6 + j] = static_cast<uint16_t>(indices[j] + baseVertex + k * vertexCount);
+        uint16x8_t a = vld1q_u16(lanes);
+        uint16x8_t b = vld1q_u16(lanes + 8);
+        uint16x8_t c = vld1q_u16(lanes + 16);
+        const uint16x8_t step = vdupq_n_u16(static_cast<uint16_t>(4 * vertexCount));
+        for (; s + 4 <= count; s += 4, ix += 24)
+        {
+            vst1q_u16(ix, a);
+            vst1q_u16(ix + 8, b);
+            vst1q_u16(ix + 16, c);
+            a = vaddq_u16(a, step);
+            b = vaddq_u16(b, step);
+            c = vaddq_u16(c, step);
+        }
+    }
+    for (; s < count; ++s, ix += 6)
+    {
+        const uint32_t base = baseVertex + s * vertexCount;
+        for (uint32_t j = 0; j < 6; ++j)
+            ix[j] = static_cast<uint16_t>(indices[j] + base);
+    }
 }
 
-// The sprites of a run, each written as TransformSprite above writes one, its indices after
-// it. A quad's six indices are raised as two words and stored as four and two.
+// The sprites of a run, each written as TransformSprite above writes one, then their indices,
+// each sprite's raised by its first vertex's number.
 template<Family F>
 void TransformSpriteRun(const SpriteRunItem* items, uint32_t count, const void* src, uint32_t vertexCount,
                         const uint16_t* indices, uint32_t indexCount, uint32_t baseVertex, void* vertexDst,
@@ -224,22 +250,10 @@ void TransformSpriteRun(const SpriteRunItem* items, uint32_t count, const void* 
 {
     const uint8_t* const in = static_cast<const uint8_t*>(src);
     float* o = static_cast<float*>(vertexDst);
-    uint16_t* ix = indexDst;
-    // A quad's six indices as 16-bit lanes of two words, raised lane by lane (each lane wraps
-    // on its own, as a 16-bit sum does) and stored as they are: no trip through a vector.
-    uint64_t quadLow = 0;
-    uint32_t quadHigh = 0;
-    if (indexCount == 6)
-    {
-        std::memcpy(&quadLow, indices, 8);
-        std::memcpy(&quadHigh, indices + 4, 4);
-    }
-    const bool small = F == kXYZ && vertexCount != 0 && vertexCount <= kSmallSpriteVertices;
-    if (small && count != 0)
+    if (F == kXYZ && vertexCount != 0 && vertexCount <= kSmallSpriteVertices && count != 0)
         TransformSmallSpriteRunXYZ(items, count, in, vertexCount, o);
-    for (uint32_t s = 0; s < count; ++s)
-    {
-        if (!small)
+    else
+        for (uint32_t s = 0; s < count; ++s)
         {
             const Columns m = LoadColumns(*items[s].matrix);
             const uint32_t color = items[s].color;
@@ -264,19 +278,17 @@ void TransformSpriteRun(const SpriteRunItem* items, uint32_t count, const void* 
                 }
             }
         }
+    if (indexCount == 6)
+    {
+        WriteQuadIndices(indices, count, baseVertex, vertexCount, indexDst);
+        return;
+    }
+    uint16_t* ix = indexDst;
+    for (uint32_t s = 0; s < count; ++s, ix += indexCount, baseVertex += vertexCount)
+    {
         const auto base = static_cast<uint16_t>(baseVertex);
-        if (indexCount == 6)
-        {
-            const uint64_t low = AddLanes16<uint64_t>(quadLow, base * 0x0001000100010001ull);
-            const uint32_t high = AddLanes16<uint32_t>(quadHigh, base * 0x00010001u);
-            std::memcpy(ix, &low, 8);
-            std::memcpy(ix + 4, &high, 4);
-        }
-        else
-            for (uint32_t i = 0; i < indexCount; ++i)
-                ix[i] = static_cast<uint16_t>(indices[i] + base);
-        ix += indexCount;
-        baseVertex += vertexCount;
+        for (uint32_t i = 0; i < indexCount; ++i)
+            ix[i] = static_cast<uint16_t>(indices[i] + base);
     }
 }
 } // namespace
