@@ -689,7 +689,8 @@ TEST(SpriteRunTest, ARunWritesTheBytesOfItsSpritesWrittenOneByOne)
         uint32_t vertices;
         std::vector<uint16_t> indices;
     };
-    const Shape shapes[] = {{4, {0, 1, 2, 2, 3, 0}}, {5, {0, 1, 2, 0, 2, 3, 3, 2, 4}}, {3, {2, 1, 0}}, {1, {0, 0, 0}}};
+    const Shape shapes[] = {{4, {0, 1, 2, 2, 3, 0}}, {5, {0, 1, 2, 0, 2, 3, 3, 2, 4}}, {3, {2, 1, 0}}, {1, {0, 0, 0}},
+                            {3, {0, 1, 2, 2, 1, 0}}, {9, {8, 0, 4, 4, 0, 7}}};
     const uint32_t masks[] = {(1u << 0) | (1u << 2) | (1u << 3), (1u << 0) | (1u << 1) | (1u << 2) | (1u << 3),
                               (1u << 0) | (1u << 1) | (1u << 2) | (1u << 3) | (1u << 7)};
     const SkinningVectorKernels installed = gSkinningVectorKernels;

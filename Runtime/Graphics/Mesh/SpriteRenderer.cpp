@@ -12,6 +12,8 @@
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Threads/AtomicList.h"
 #include "Runtime/Math/ActiveColorSpace.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
@@ -27,6 +29,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -108,17 +111,33 @@ struct GatheredSprite
     Matrix4x4f matrix;
 };
 
-// What the geometry jobs read of an entry, written by the render thread's one pass over the
-// run side by side with the others: the renderers lie apart in memory, and fetching them was
-// most of a run's cost.
+// What the geometry jobs read of an entry, written by the one pass over the run side by side
+// with the others: the renderers lie apart in memory, and fetching them was most of a run's
+// cost. Which mesh an entry draws, if any, its record's segments say.
 struct GatheredKey
 {
-    // The mesh drawn; null for an entry no record holds.
-    SharedSpriteRenderData* mesh;
     // The tint as vertex bytes in the run's colour space.
     uint32_t colorWord;
     // Bit 0: flipped on x, bit 1: on y.
     uint32_t flips;
+};
+
+// Entries [begin, end) of a run, all showing the sprite `spriteID`, as a gathering job found
+// them in its share of the run; the cut turns each into a mesh on the render thread.
+struct GatheredStretch
+{
+    uint32_t begin;
+    uint32_t end;
+    int32_t spriteID;
+};
+
+// Entries [begin, end) of a job record, all drawing `mesh`; entries of the record between two
+// segments draw nothing.
+struct RecordSegment
+{
+    uint32_t begin;
+    uint32_t end;
+    SharedSpriteRenderData* mesh;
 };
 
 struct SpriteRendererGeometryJob;
@@ -141,7 +160,7 @@ struct SpriteRunBuffer
     // Set while a run draws on a device whose jobs have all run when their fence is put back
     // (the run waits for each batch's fence before it returns): the jobs then read each entry's
     // matrix where the caller keeps it, and `entries` is not filled. Otherwise the pass over the
-    // run copies the matrices, flipped, into `entries`. Meshes, tints and flips are in `keys`.
+    // run copies the matrices, flipped, into `entries`. Tints and flips are in `keys`.
     bool direct = false;
     // The project's colour space as the render thread saw it when the run started.
     bool linear = false;
@@ -151,25 +170,35 @@ struct SpriteRunBuffer
     static constexpr size_t kRecordBlock = 64;
     std::vector<std::unique_ptr<SpriteRendererGeometryJob[]>> records;
     size_t recordsUsed = 0;
+    // Where gathering jobs leave the stretches of one sprite they found: job k from entry
+    // k * kGatherShare on, stretchCounts[k] of them, stored once the job's share is complete
+    // (kNotGathered until then). Read by the render thread's cut only.
+    static constexpr uint32_t kGatherShare = 1024;
+    static constexpr uint32_t kNotGathered = 0xFFFFFFFFu;
+    std::vector<GatheredStretch> stretches;
+    std::unique_ptr<std::atomic<uint32_t>[]> stretchCounts;
+    uint32_t shares = 0;
+    uint32_t shareCapacity = 0;
     SpriteRendererGeometryJob* NewRecord();
     void Release();
 };
 
-// One geometry job's share of a batch: up to 64 consecutive drawn entries of a run, found in
-// [first, end) of its buffer (entries without a mesh in between are passed over). The device
-// fills `data` before the job runs; the record lives in the run's buffer, and the job gives
+// One geometry job's share of a batch: up to 64 consecutive drawn entries of a run, as
+// segments of one mesh each. The device fills `data` before the job runs; the record lives in
+// the run's buffer. On a device that may run the jobs after the run has returned, the job gives
 // back its references: one on each mesh for every run of equal meshes in the record, then the
-// one on the buffer.
+// one on the buffer; otherwise the run holds those for all of its jobs.
 struct SpriteRendererGeometryJob
 {
     GeometryJobData data{};
     SpriteRunBuffer* run = nullptr;
-    uint32_t first = 0;
-    uint32_t end = 0;
     uint32_t channelMask = 0;
     // The first vertex of this record within the draw.
     uint32_t baseVertex = 0;
     uint32_t spriteCount = 0;
+    uint32_t segmentCount = 0;
+    // Left unmade beyond segmentCount: a record is taken again for every 64 sprites.
+    RecordSegment segments[SpriteRenderer::kSpritesPerJob];
 };
 
 void SpriteRunBuffer::Release()
@@ -185,7 +214,9 @@ SpriteRendererGeometryJob* SpriteRunBuffer::NewRecord()
         records.push_back(std::make_unique<SpriteRendererGeometryJob[]>(kRecordBlock));
     SpriteRendererGeometryJob* record = &records[block][recordsUsed % kRecordBlock];
     ++recordsUsed;
-    *record = SpriteRendererGeometryJob();
+    record->data = GeometryJobData();
+    record->run = nullptr;
+    record->channelMask = record->baseVertex = record->spriteCount = record->segmentCount = 0;
     return record;
 }
 
@@ -468,9 +499,87 @@ void SpriteRenderer::Render(int subsetIndex, const ChannelAssigns& channels)
     geometry->Release();
 }
 
+namespace
+{
+// What the jobs that read a run's entries share.
+struct GatherTask
+{
+    const BatchInstanceData* instances;
+    SpriteRecordMemo* memo;
+    SpriteRunBuffer* run;
+    uint32_t count;
+};
+} // namespace
+
 // A friend of the renderer (declared in its header): reads the private fields the run needs.
 struct SpriteRendererGatherAccess
 {
+    // What an entry's renderer shows, read through its draw record (or the renderer itself when
+    // it has none), the memo told where the record is; false for an entry without a renderer.
+    static bool ReadEntry(const BatchInstanceData& instance, SpriteRecordMemo& memo, bool linear, GatheredKey& key,
+                          int& spriteID)
+    {
+        const auto* renderer = static_cast<const SpriteRenderer*>(instance.renderer);
+        if (renderer == nullptr)
+            return false;
+        const SpriteDrawRecord* record = memo.record;
+        if (memo.renderer != renderer || record == nullptr ||
+            record->owner.load(std::memory_order_relaxed) != renderer)
+        {
+            record = renderer->m_DrawRecord;
+            memo.renderer = renderer;
+            memo.record = record;
+        }
+        if (record != nullptr)
+        {
+            spriteID = record->spriteID;
+            key.colorWord = record->colorWords[linear ? 1 : 0];
+            key.flips = record->flips;
+        }
+        else
+        {
+            spriteID = renderer->m_Sprite.GetInstanceID();
+            key.colorWord = ColorWord(renderer->m_Color, linear);
+            key.flips = (renderer->m_FlipX ? 1u : 0u) | (renderer->m_FlipY ? 2u : 0u);
+        }
+        return true;
+    }
+
+    // The sprite an entry shows as the render thread sees it: a mesh to batch (null: nothing to
+    // draw), and whether it is too big for any batch.
+    struct Shown
+    {
+        int spriteID = 0;
+        Sprite* sprite = nullptr;
+        SharedSpriteRenderData* geometry = nullptr;
+        bool alone = false;
+
+        // Renderers showing the sprite of the one before reuse its lookup and mesh (nothing
+        // changes a sprite while a run draws).
+        void Look(const BatchInstanceData& instance, int id)
+        {
+            if (id == spriteID && sprite != nullptr)
+                return;
+            sprite = static_cast<const SpriteRenderer*>(instance.renderer)->m_Sprite;
+            spriteID = id;
+            // The batch takes its own reference when it keeps the mesh.
+            geometry = SpriteRenderer::DrawableGeometry(sprite);
+            alone = geometry != nullptr && geometry->vertices.size() >= SpriteRenderer::kMaxBatchVertices;
+        }
+    };
+
+    // A sprite too big for any batch is drawn by itself, so the run still advances.
+    template<class Batch>
+    static void DrawAlone(const BatchInstanceData& instance, Batch& batch, GfxDevice& device,
+                          const ChannelAssigns& channels)
+    {
+        batch.Close();
+        batch.Finish();
+        device.SetWorldMatrix(instance.matrix);
+        static_cast<SpriteRenderer*>(instance.renderer)->Render(0, channels);
+        device.SetWorldMatrix(Matrix4x4f::identity);
+    }
+
     // The render thread's one pass over a run: reads each entry's draw record (or renderer),
     // writes what the jobs need of it, and hands each stretch of entries showing one mesh to the
     // batch, which closes and draws batches as they fill, in the order of the entries.
@@ -483,19 +592,14 @@ struct SpriteRendererGatherAccess
         GatheredSprite* out = run.entries.data();
         GatheredKey* keys = run.keys.data();
         constexpr uint32_t kFetchAhead = 16;
-        // Renderers showing the sprite of the one before reuse its lookup and mesh (nothing
-        // changes a sprite while a run draws).
-        int lastSpriteID = 0;
-        Sprite* lastSprite = nullptr;
-        SharedSpriteRenderData* geometry = nullptr;
-        bool alone = false;
-        // The entries gathered since the batch was last given any, all showing `geometry`.
+        Shown shown;
+        // The entries gathered since the batch was last given any, all showing `shown`.
         uint32_t pendingBegin = 0;
         uint32_t pendingEnd = 0;
         const auto flush = [&]
         {
             if (pendingEnd != pendingBegin)
-                batch.AddRun(pendingBegin, pendingEnd, geometry);
+                batch.AddRun(pendingBegin, pendingEnd, shown.geometry);
             pendingBegin = pendingEnd;
         };
         for (uint32_t i = 0; i < count; ++i)
@@ -509,65 +613,27 @@ struct SpriteRendererGatherAccess
                 __builtin_prefetch(&instances[i + 2 * kFetchAhead].renderer);
                 __builtin_prefetch(&keys[i + 2 * kFetchAhead], 1);
             }
-            const auto* renderer = static_cast<const SpriteRenderer*>(instances[i].renderer);
-            GatheredKey& key = keys[i];
-            key.mesh = nullptr;
-            if (renderer == nullptr)
-                continue;
-            const SpriteDrawRecord* record = memo[i].record;
-            if (memo[i].renderer != renderer || record == nullptr ||
-                record->owner.load(std::memory_order_relaxed) != renderer)
-            {
-                record = renderer->m_DrawRecord;
-                memo[i].renderer = renderer;
-                memo[i].record = record;
-            }
             int spriteID;
-            uint32_t flips;
-            if (record != nullptr)
-            {
-                spriteID = record->spriteID;
-                key.colorWord = record->colorWords[run.linear ? 1 : 0];
-                flips = record->flips;
-            }
-            else
-            {
-                spriteID = renderer->m_Sprite.GetInstanceID();
-                key.colorWord = ColorWord(renderer->m_Color, run.linear);
-                flips = (renderer->m_FlipX ? 1u : 0u) | (renderer->m_FlipY ? 2u : 0u);
-            }
-            if (spriteID != lastSpriteID || lastSprite == nullptr || pendingEnd != i)
+            if (!ReadEntry(instances[i], memo[i], run.linear, keys[i], spriteID))
+                continue;
+            if (spriteID != shown.spriteID || shown.sprite == nullptr || pendingEnd != i)
             {
                 flush();
                 pendingBegin = pendingEnd = i;
-                if (spriteID != lastSpriteID || lastSprite == nullptr)
-                {
-                    lastSprite = renderer->m_Sprite;
-                    lastSpriteID = spriteID;
-                    // The batch takes its own reference when it keeps the mesh.
-                    geometry = SpriteRenderer::DrawableGeometry(lastSprite);
-                    alone = geometry != nullptr && geometry->vertices.size() >= SpriteRenderer::kMaxBatchVertices;
-                }
+                shown.Look(instances[i], spriteID);
             }
-            if (geometry == nullptr)
+            if (shown.geometry == nullptr)
                 continue;
-            if (alone)
+            if (shown.alone)
             {
-                // Too big for any batch: drawn by itself, so the run still advances.
-                batch.Close();
-                batch.Finish();
-                device.SetWorldMatrix(instances[i].matrix);
-                static_cast<SpriteRenderer*>(instances[i].renderer)->Render(0, channels);
-                device.SetWorldMatrix(Matrix4x4f::identity);
+                DrawAlone(instances[i], batch, device, channels);
                 continue;
             }
-            key.mesh = geometry;
-            key.flips = flips;
             if (!run.direct)
             {
                 out[i].matrix = instances[i].matrix;
-                if (flips != 0)
-                    Flip(out[i].matrix, flips);
+                if (keys[i].flips != 0)
+                    Flip(out[i].matrix, keys[i].flips);
             }
             pendingEnd = i + 1;
             // Handed over a record's worth at a time, so a batch is scheduled as soon as its
@@ -577,6 +643,102 @@ struct SpriteRendererGatherAccess
         }
         flush();
     }
+
+    // The same pass split in two on several workers: jobs read the entries of their share of
+    // the run and list its stretches of one sprite; once all have, the render thread turns each
+    // stretch into its mesh and cuts the run into records and batches by stretches, not
+    // entries. The device sees the same batches, records and calls in the same order.
+    static void GatherShare(void* userData, unsigned index)
+    {
+        const GatherTask& task = *static_cast<const GatherTask*>(userData);
+        SpriteRunBuffer& run = *task.run;
+        const BatchInstanceData* instances = task.instances;
+        SpriteRecordMemo* memo = task.memo;
+        GatheredSprite* out = run.entries.data();
+        GatheredKey* keys = run.keys.data();
+        const uint32_t begin = index * SpriteRunBuffer::kGatherShare;
+        const uint32_t end = std::min(task.count, begin + SpriteRunBuffer::kGatherShare);
+        GatheredStretch* stretches = run.stretches.data() + begin;
+        constexpr uint32_t kFetchAhead = 16;
+        uint32_t listed = 0;
+        // The stretch being extended: entries [open.begin, open.end) of one sprite.
+        GatheredStretch open{0, 0, 0};
+        for (uint32_t i = begin; i < end; ++i)
+        {
+            if (i + kFetchAhead < end)
+                FetchAhead(instances[i + kFetchAhead], memo[i + kFetchAhead]);
+            if (i + 2 * kFetchAhead < end)
+            {
+                __builtin_prefetch(&instances[i + 2 * kFetchAhead].renderer);
+                __builtin_prefetch(&keys[i + 2 * kFetchAhead], 1);
+            }
+            int spriteID;
+            if (!ReadEntry(instances[i], memo[i], run.linear, keys[i], spriteID))
+                continue;
+            if (!run.direct)
+            {
+                out[i].matrix = instances[i].matrix;
+                if (keys[i].flips != 0)
+                    Flip(out[i].matrix, keys[i].flips);
+            }
+            if (open.end == i && open.end != open.begin && open.spriteID == spriteID)
+            {
+                open.end = i + 1;
+                continue;
+            }
+            if (open.end != open.begin)
+                stretches[listed++] = open;
+            open = GatheredStretch{i, i + 1, spriteID};
+        }
+        if (open.end != open.begin)
+            stretches[listed++] = open;
+        // Releases the share's keys, copies, memos and stretches to the cut.
+        run.stretchCounts[index].store(listed, std::memory_order_release);
+    }
+
+    template<class Batch>
+    static void CutGathered(const RenderMultipleMeshData& data, SpriteRunBuffer& run, Batch& batch, GfxDevice& device,
+                            const ChannelAssigns& channels)
+    {
+        const BatchInstanceData* instances = data.instances;
+        Shown shown;
+        for (uint32_t share = 0; share < run.shares; ++share)
+        {
+            // Shares are cut in order as they come in: the first batch's jobs can start while
+            // later shares are still read. Waiting, this thread runs what is ready meanwhile.
+            uint32_t listed;
+            int idle = 0;
+            while ((listed = run.stretchCounts[share].load(std::memory_order_acquire)) == SpriteRunBuffer::kNotGathered)
+            {
+                if (ExecuteOneJobQueueJob())
+                    idle = 0;
+                else if (++idle < 64)
+                    AtomicList::Relax();
+                else
+                {
+                    // The share's job may wait for this very core.
+                    std::this_thread::yield();
+                    idle = 0;
+                }
+            }
+            const GatheredStretch* stretches = run.stretches.data() + size_t(share) * SpriteRunBuffer::kGatherShare;
+            for (uint32_t s = 0; s < listed; ++s)
+            {
+                const GatheredStretch stretch = stretches[s];
+                shown.Look(instances[stretch.begin], stretch.spriteID);
+                if (shown.geometry == nullptr)
+                    continue;
+                if (!shown.alone)
+                {
+                    batch.AddRun(stretch.begin, stretch.end, shown.geometry);
+                    continue;
+                }
+                for (uint32_t i = stretch.begin; i < stretch.end; ++i)
+                    DrawAlone(instances[i], batch, device, channels);
+            }
+        }
+    }
+
     static void Flip(Matrix4x4f& matrix, uint32_t flips)
     {
         matrix.Scale(Vector3f((flips & 1u) != 0 ? -1.0f : 1.0f, (flips & 2u) != 0 ? -1.0f : 1.0f, 1.0f));
@@ -627,42 +789,43 @@ void WriteRecordSprites(const SpriteRendererGeometryJob& record, uint8_t* vertic
         baseVertex += itemCount * vertexCount;
         itemCount = 0;
     };
-    for (uint32_t i = record.first; i < record.end; ++i)
+    for (uint32_t s = 0; s < record.segmentCount; ++s)
     {
-        SharedSpriteRenderData* sprite = keys[i].mesh;
-        if (sprite == nullptr)
-            continue;
-        if (sprite != held)
+        const RecordSegment& segment = record.segments[s];
+        if (segment.mesh != held)
         {
             writeItems();
-            if (held != nullptr)
+            if (!kDirect && held != nullptr)
                 held->Release();
-            held = sprite;
+            held = segment.mesh;
         }
         if (!write)
             continue;
-        SpriteRunItem& item = items[itemCount++];
-        item.color = keys[i].colorWord;
-        if constexpr (kDirect)
+        for (uint32_t i = segment.begin; i < segment.end; ++i)
         {
-            const Matrix4x4f& matrix = run.instances[i].matrix;
-            // The kernel reads the matrices only once the items are made: their lines are on
-            // the way by then.
-            __builtin_prefetch(matrix.GetPtr());
-            __builtin_prefetch(matrix.GetPtr() + 15);
-            item.matrix = &matrix;
-            if (const uint32_t flips = keys[i].flips)
+            SpriteRunItem& item = items[itemCount++];
+            item.color = keys[i].colorWord;
+            if constexpr (kDirect)
             {
-                auto* own = new (flipped + (itemCount - 1) * sizeof(Matrix4x4f)) Matrix4x4f(matrix);
-                SpriteRendererGatherAccess::Flip(*own, flips);
-                item.matrix = own;
+                const Matrix4x4f& matrix = run.instances[i].matrix;
+                // The kernel reads the matrices only once the items are made: their lines are on
+                // the way by then.
+                __builtin_prefetch(matrix.GetPtr());
+                __builtin_prefetch(matrix.GetPtr() + 15);
+                item.matrix = &matrix;
+                if (const uint32_t flips = keys[i].flips)
+                {
+                    auto* own = new (flipped + (itemCount - 1) * sizeof(Matrix4x4f)) Matrix4x4f(matrix);
+                    SpriteRendererGatherAccess::Flip(*own, flips);
+                    item.matrix = own;
+                }
             }
+            else
+                item.matrix = &run.entries[i].matrix;
         }
-        else
-            item.matrix = &run.entries[i].matrix;
     }
     writeItems();
-    if (held != nullptr)
+    if (!kDirect && held != nullptr)
         held->Release();
 }
 } // namespace
@@ -672,10 +835,14 @@ void SpriteRenderer::RenderGeometryJob(GeometryJobData* data)
     auto* record = reinterpret_cast<SpriteRendererGeometryJob*>(data);
     auto* vertices = static_cast<uint8_t*>(record->data.vertexData);
     auto* indices = static_cast<uint16_t*>(record->data.indexData);
+    // A run whose jobs have all run before it returns holds the buffer and the meshes for them:
+    // the records of its batches then change no count the other workers' records share.
     if (record->run->direct)
+    {
         WriteRecordSprites<true>(*record, vertices, indices);
-    else
-        WriteRecordSprites<false>(*record, vertices, indices);
+        return;
+    }
+    WriteRecordSprites<false>(*record, vertices, indices);
     // The record lives in the run buffer: nothing of it is read once the buffer is let go.
     record->run->Release();
 }
@@ -713,18 +880,34 @@ public:
             if (!Fits(vertexCount))
                 Close();
             if (m_Record == nullptr)
-                OpenRecord(begin);
-            // A run of one mesh in a record holds one reference to it.
-            if (sprite != m_RecordLast)
+                OpenRecord();
+            // A run of one mesh in a record holds one reference to it, or, when the run outlives
+            // its jobs, the run holds one for every stretch of it.
+            if (m_Run->direct)
+            {
+                if (sprite != m_RunLast)
+                {
+                    sprite->AddRef();
+                    m_Held.push_back(sprite);
+                    m_RunLast = sprite;
+                }
+            }
+            else if (sprite != m_RecordLast)
                 sprite->AddRef();
             m_RecordLast = sprite;
             uint32_t take = std::min(end - begin, SpriteRenderer::kSpritesPerJob - m_Record->spriteCount);
             take = std::min(take, (SpriteRenderer::kMaxBatchVertices - 1 - m_Vertices) / vertexCount);
             if (Full())
                 take = 1;
+            // Entries of one mesh right after the record's last segment of it extend that segment.
+            RecordSegment* last =
+                m_Record->segmentCount != 0 ? &m_Record->segments[m_Record->segmentCount - 1] : nullptr;
+            if (last != nullptr && last->end == begin && last->mesh == sprite)
+                last->end = begin + take;
+            else
+                m_Record->segments[m_Record->segmentCount++] = RecordSegment{begin, begin + take, sprite};
             begin += take;
             m_Record->spriteCount += take;
-            m_Record->end = begin;
             m_RecordVertices += take * vertexCount;
             m_RecordIndices += take * indexCount;
             m_Vertices += take * vertexCount;
@@ -761,6 +944,15 @@ public:
         Open();
     }
 
+    // Gives back the meshes held for jobs that have all run.
+    void ReleaseHeld()
+    {
+        for (SharedSpriteRenderData* mesh : m_Held)
+            mesh->Release();
+        m_Held.clear();
+        m_RunLast = nullptr;
+    }
+
     // Puts the fence of the batch scheduled last and draws it.
     void Finish()
     {
@@ -785,12 +977,12 @@ private:
         m_Record = nullptr;
         m_RecordVertices = m_RecordIndices = 0;
     }
-    void OpenRecord(uint32_t first)
+    void OpenRecord()
     {
         m_Record = m_Run->NewRecord();
         m_Record->run = m_Run;
-        m_Run->refCount.fetch_add(1, std::memory_order_relaxed);
-        m_Record->first = m_Record->end = first;
+        if (!m_Run->direct)
+            m_Run->refCount.fetch_add(1, std::memory_order_relaxed);
         m_Record->channelMask = m_Mask;
         m_Record->baseVertex = m_Vertices;
         m_RecordLast = nullptr;
@@ -832,6 +1024,9 @@ private:
     uint32_t m_Started = 0;
     SpriteRendererGeometryJob* m_Record = nullptr;
     const SharedSpriteRenderData* m_RecordLast = nullptr;
+    // The meshes a run that outlives its jobs holds for them, given back once it is drawn.
+    const SharedSpriteRenderData* m_RunLast = nullptr;
+    std::vector<SharedSpriteRenderData*> m_Held;
     uint32_t m_RecordVertices = 0;
     uint32_t m_RecordIndices = 0;
     std::array<GeometryJobInstruction, SpriteRenderer::kJobsPerBatch> m_Instructions;
@@ -862,6 +1057,14 @@ SpriteRunBuffer* TakeRunBuffer(uint32_t count)
         run->keys.resize(count);
     }
     return run;
+}
+
+// Whether a run's entries are read by jobs before the cut rather than in the render thread's
+// one pass: only with workers enough to share the reading beside the render thread's own
+// work, and entries enough to pay for the jobs.
+bool GathersInJobs(uint32_t count)
+{
+    return count >= 2 * SpriteRunBuffer::kGatherShare && GetJobQueueThreadCount() >= 2;
 }
 
 void KeepOrReleaseRunBuffer(SpriteRunBuffer* run)
@@ -923,9 +1126,32 @@ void SpriteRenderer::RenderMultiple(const RenderMultipleMeshData& data, const Ch
     }
     SpriteRecordMemo* memo = t_RunMemos.Take(data.instances, data.instanceCount);
     SpriteBatch batch(device, channels, properties, run);
-    SpriteRendererGatherAccess::GatherAndCut(data, *run, memo, batch, device, channels);
+    if (GathersInJobs(data.instanceCount))
+    {
+        const uint32_t shares =
+            (data.instanceCount + SpriteRunBuffer::kGatherShare - 1) / SpriteRunBuffer::kGatherShare;
+        if (run->stretches.size() < data.instanceCount)
+            run->stretches.resize(data.instanceCount);
+        if (run->shareCapacity < shares)
+        {
+            run->stretchCounts = std::make_unique<std::atomic<uint32_t>[]>(shares);
+            run->shareCapacity = shares;
+        }
+        run->shares = shares;
+        for (uint32_t k = 0; k < shares; ++k)
+            run->stretchCounts[k].store(SpriteRunBuffer::kNotGathered, std::memory_order_relaxed);
+        GatherTask task{data.instances, memo, run, data.instanceCount};
+        JobFence gathered;
+        ScheduleJobForEachInternal(gathered, &SpriteRendererGatherAccess::GatherShare, &task, int(shares), nullptr);
+        SpriteRendererGatherAccess::CutGathered(data, *run, batch, device, channels);
+        // Every share is cut by now; the fence is let go only once its jobs have all returned.
+        CompleteFenceInternal(gathered);
+    }
+    else
+        SpriteRendererGatherAccess::GatherAndCut(data, *run, memo, batch, device, channels);
     batch.Close();
     batch.Finish();
+    batch.ReleaseHeld();
     // The caller's entries are not the buffer's beyond this run. (Jobs that run
     // later only ever saw the copying path, and nothing here changes for them.)
     if (run->direct)

@@ -157,8 +157,92 @@ void TransformSprite(const void* inBegin, const void* inEnd, const Matrix4x4f& m
     }
 }
 
-// The sprites of a run, each written as TransformSprite above writes one, its indices after
-// it. A quad's six indices are raised as one vector and stored as four and two.
+// The vertices of a run of small sprites in the position-colour-uv layout: the mesh's
+// coordinates are broadcast once for the run rather than for every sprite, and a vertex is two
+// 16-byte stores, the position's spare lane then the colour, the uv and a spare lane that the
+// next vertex's position overwrites; the run's last vertex is written exactly, so nothing
+// lands past the run. The products and sums are TransformPoint's, in its order.
+constexpr uint32_t kSmallSpriteVertices = 8;
+
+void TransformSmallSpriteRunXYZ(const SpriteRunItem* items, uint32_t count, const uint8_t* in, uint32_t vertexCount,
+                                float* o)
+{
+    float32x4_t x[kSmallSpriteVertices], y[kSmallSpriteVertices], z[kSmallSpriteVertices];
+    uint32x4_t uv[kSmallSpriteVertices];
+    for (uint32_t i = 0; i < vertexCount; ++i)
+    {
+        const float* p = reinterpret_cast<const float*>(in + i * kSpriteVertexSize);
+        x[i] = vdupq_n_f32(p[0]);
+        y[i] = vdupq_n_f32(p[1]);
+        z[i] = vdupq_n_f32(p[2]);
+        uint32_t lanes[4] = {0, 0, 0, 0};
+        std::memcpy(&lanes[1], p + 3, 8);
+        uv[i] = vld1q_u32(lanes);
+    }
+    const uint32_t laneZero[4] = {0xFFFFFFFFu, 0, 0, 0};
+    const uint32x4_t colorLane = vld1q_u32(laneZero);
+    for (uint32_t s = 0; s < count; ++s)
+    {
+        const Columns m = LoadColumns(*items[s].matrix);
+        const uint32x4_t color = vandq_u32(vdupq_n_u32(items[s].color), colorLane);
+        const bool last = s + 1 == count;
+        for (uint32_t i = 0; i < vertexCount; ++i, o += 6)
+        {
+            float32x4_t r = vaddq_f32(vmulq_f32(m.c0, x[i]), m.c3);
+            r = vaddq_f32(vmulq_f32(m.c1, y[i]), r);
+            r = vaddq_f32(vmulq_f32(m.c2, z[i]), r);
+            const uint32x4_t tail = vorrq_u32(color, uv[i]);
+            if (last && i + 1 == vertexCount)
+            {
+                Store3(o, r);
+                uint32_t lanes[4];
+                vst1q_u32(lanes, tail);
+                std::memcpy(o + 3, lanes, 12);
+                break;
+            }
+            vst1q_f32(o, r);
+            vst1q_f32(o + 3, vreinterpretq_f32_u32(tail));
+        }
+    }
+}
+
+// The indices of a run of quads: each sprite's six raised by its first vertex's number, each
+// wrapping on its own as a 16-bit sum does. Four sprites' indices are three vectors, raised
+// together by four sprites' vertices for the next four.
+void WriteQuadIndices(const uint16_t* indices, uint32_t count, uint32_t baseVertex, uint32_t vertexCount,
+                      uint16_t* ix)
+{
+    uint32_t s = 0;
+    if (count >= 4)
+    {
+        uint16_t lanes[24];
+        for (uint32_t k = 0; k < 4; ++k)
+            for (uint32_t j = 0; j < 6; ++j)
+                lanes[k * 6 + j] = static_cast<uint16_t>(indices[j] + baseVertex + k * vertexCount);
+        uint16x8_t a = vld1q_u16(lanes);
+        uint16x8_t b = vld1q_u16(lanes + 8);
+        uint16x8_t c = vld1q_u16(lanes + 16);
+        const uint16x8_t step = vdupq_n_u16(static_cast<uint16_t>(4 * vertexCount));
+        for (; s + 4 <= count; s += 4, ix += 24)
+        {
+            vst1q_u16(ix, a);
+            vst1q_u16(ix + 8, b);
+            vst1q_u16(ix + 16, c);
+            a = vaddq_u16(a, step);
+            b = vaddq_u16(b, step);
+            c = vaddq_u16(c, step);
+        }
+    }
+    for (; s < count; ++s, ix += 6)
+    {
+        const uint32_t base = baseVertex + s * vertexCount;
+        for (uint32_t j = 0; j < 6; ++j)
+            ix[j] = static_cast<uint16_t>(indices[j] + base);
+    }
+}
+
+// The sprites of a run, each written as TransformSprite above writes one, then their indices,
+// each sprite's raised by its first vertex's number.
 template<Family F>
 void TransformSpriteRun(const SpriteRunItem* items, uint32_t count, const void* src, uint32_t vertexCount,
                         const uint16_t* indices, uint32_t indexCount, uint32_t baseVertex, void* vertexDst,
@@ -166,49 +250,45 @@ void TransformSpriteRun(const SpriteRunItem* items, uint32_t count, const void* 
 {
     const uint8_t* const in = static_cast<const uint8_t*>(src);
     float* o = static_cast<float*>(vertexDst);
-    uint16_t* ix = indexDst;
-    uint16x8_t quad = vdupq_n_u16(0);
+    if (F == kXYZ && vertexCount != 0 && vertexCount <= kSmallSpriteVertices && count != 0)
+        TransformSmallSpriteRunXYZ(items, count, in, vertexCount, o);
+    else
+        for (uint32_t s = 0; s < count; ++s)
+        {
+            const Columns m = LoadColumns(*items[s].matrix);
+            const uint32_t color = items[s].color;
+            const uint8_t* v = in;
+            for (uint32_t i = 0; i < vertexCount; ++i, v += kSpriteVertexSize)
+            {
+                const float* p = reinterpret_cast<const float*>(v);
+                Store3(o, TransformPoint(m, Load3(p)));
+                o += 3;
+                if constexpr (F != kXYZ)
+                {
+                    Store3(o, vnegq_f32(m.c2));
+                    o += 3;
+                }
+                std::memcpy(o, &color, 4);
+                vst1_f32(o + 1, vld1_f32(p + 3));
+                o += 3;
+                if constexpr (F == kXYZNT)
+                {
+                    vst1q_f32(o, vsetq_lane_f32(-1.0f, m.c0, 3));
+                    o += 4;
+                }
+            }
+        }
     if (indexCount == 6)
     {
-        uint16_t lanes[8] = {indices[0], indices[1], indices[2], indices[3], indices[4], indices[5], 0, 0};
-        quad = vld1q_u16(lanes);
+        WriteQuadIndices(indices, count, baseVertex, vertexCount, indexDst);
+        return;
     }
-    for (uint32_t s = 0; s < count; ++s)
+    uint16_t* ix = indexDst;
+    for (uint32_t s = 0; s < count; ++s, ix += indexCount, baseVertex += vertexCount)
     {
-        const Columns m = LoadColumns(*items[s].matrix);
-        const uint32_t color = items[s].color;
-        const uint8_t* v = in;
-        for (uint32_t i = 0; i < vertexCount; ++i, v += kSpriteVertexSize)
-        {
-            const float* p = reinterpret_cast<const float*>(v);
-            Store3(o, TransformPoint(m, Load3(p)));
-            o += 3;
-            if constexpr (F != kXYZ)
-            {
-                Store3(o, vnegq_f32(m.c2));
-                o += 3;
-            }
-            std::memcpy(o, &color, 4);
-            vst1_f32(o + 1, vld1_f32(p + 3));
-            o += 3;
-            if constexpr (F == kXYZNT)
-            {
-                vst1q_f32(o, vsetq_lane_f32(-1.0f, m.c0, 3));
-                o += 4;
-            }
-        }
         const auto base = static_cast<uint16_t>(baseVertex);
-        if (indexCount == 6)
-        {
-            uint16_t raised[8];
-            vst1q_u16(raised, vaddq_u16(quad, vdupq_n_u16(base)));
-            std::memcpy(ix, raised, 6 * sizeof(uint16_t));
-        }
-        else
-            for (uint32_t i = 0; i < indexCount; ++i)
-                ix[i] = static_cast<uint16_t>(indices[i] + base);
-        ix += indexCount;
-        baseVertex += vertexCount;
+        for (uint32_t i = 0; i < indexCount; ++i)
+            ix[i] = static_cast<uint16_t>(indices[i] + base);
     }
 }
 } // namespace

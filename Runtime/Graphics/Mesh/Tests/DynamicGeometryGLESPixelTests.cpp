@@ -208,6 +208,51 @@ TEST_F(DynamicGeometryPixels, ALongRunReadByJobsShowsEverySpritesFlipAndTintInPl
     EXPECT_EQ(gpu.DrainGLErrors(), 0u);
 }
 
+// A run long enough to be read in shares by jobs on several workers: 2,048 sprites of two
+// pixels by one, each flipped or tinted as its place says, so a sprite lost, misplaced or
+// written with another's tint or flip shows as a wrong pixel.
+TEST_F(DynamicGeometryPixels, ARunReadInSharesByJobsShowsEverySpriteInItsPlace)
+{
+    CreateJobSystem(4);
+    MakeCamera();
+    Sprite& sprite = MakeSprite();
+    Orvane::Material* material = Orvane::Material::CreateMaterial(MakeShader(SpriteShader()), 0);
+    constexpr int kColumns = kSize / 2;
+    constexpr int kRows = kSize;
+    const float width = 2.0f / float(kColumns), height = 2.0f / float(kRows);
+    for (int i = 0; i < kColumns * kRows; ++i)
+    {
+        const int row = i / kColumns, column = i % kColumns;
+        SpriteRenderer& r = MakeRenderer(
+            sprite, material,
+            Vector3f(-1.0f + (float(column) + 0.5f) * width, -1.0f + (float(row) + 0.5f) * height, 5));
+        r.GetGameObject().GetComponentTransform().SetLocalScale(Vector3f(width, height, 1));
+        r.SetFlipX(i % 3 == 1);
+        if (i % 7 == 3)
+            r.SetColor(ColorRGBAf(0, 1, 0, 1));
+    }
+    const std::vector<Pixel> pixels = Draw();
+    DestroyJobSystem();
+    ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+    const Pixel red{255, 0, 0, 255}, blue{0, 0, 255, 255}, black{0, 0, 0, 255};
+    int wrong = 0;
+    for (int i = 0; i < kColumns * kRows && wrong < 5; ++i)
+    {
+        const int row = i / kColumns, column = i % kColumns;
+        const bool flipped = i % 3 == 1, dark = i % 7 == 3;
+        const Pixel left = dark ? black : flipped ? blue : red;
+        const Pixel right = dark ? black : flipped ? red : blue;
+        const size_t y = size_t(row) * kSize;
+        if (!(pixels[y + size_t(column * 2)] == left) || !(pixels[y + size_t(column * 2 + 1)] == right))
+        {
+            ADD_FAILURE() << "sprite " << i << " (row " << row << ", column " << column << ")";
+            ++wrong;
+        }
+    }
+    KeepPNG(pixels, "sprite-run-in-shares.png");
+    EXPECT_EQ(gpu.DrainGLErrors(), 0u);
+}
+
 // The second frame over the same renderers finds their draw records without reading the
 // renderers: tints and flips changed between the frames must show in it.
 TEST_F(DynamicGeometryPixels, ASecondFrameShowsTheTintsAndFlipsChangedAfterTheFirst)

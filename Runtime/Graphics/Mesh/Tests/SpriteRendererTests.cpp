@@ -489,7 +489,8 @@ TEST_F(SpriteRendererTest, AnObjectCurveOnTheSpriteSwapsItAndNoOtherPathIsBound)
 
 // What a run must draw, written one sprite at a time in run order: a batch takes sprites until
 // the next would bring it to 32768 vertices or it has started its 128th record of 64; a sprite of
-// 32768 vertices or more is drawn alone in its own space; entries without a mesh are left out.
+// 32768 vertices or more is drawn alone in its own space; entries without a renderer or a mesh
+// are left out.
 struct ExpectedDraw
 {
     bool alone = false;
@@ -505,6 +506,8 @@ std::vector<ExpectedDraw> DrawOneByOne(const std::vector<SpriteRenderer*>& rende
     bool open = false;
     for (size_t i = 0; i < renderers.size(); ++i)
     {
+        if (renderers[i] == nullptr)
+            continue;
         const SpriteRenderer& r = *renderers[i];
         const Sprite* sprite = r.GetSprite();
         if (sprite == nullptr)
@@ -963,5 +966,104 @@ TEST_F(SpriteRendererTest, ARunAfterItsRenderersChangedDrawsWhatTheyShowNow)
             ExpectDraws(device, DrawOneByOne(renderers, matrices, (1u << 0) | (1u << 2) | (1u << 3), c.linear));
             ResetActiveColorSpaceForTests();
         }
+}
+// Long runs on several workers are read by jobs, a share of the run each, and cut afterwards
+// by the stretches of one sprite the jobs found; with no worker or one, the render thread reads
+// them in its one pass. Either way a run draws what its sprites written one by one give, with
+// every kind of entry and every change between two frames placed on the ends of those shares
+// (every 1,024 entries) and inside them: stretches running across an end, the sprite changing
+// right at one, entries without a renderer or a sprite, sprites drawn alone, in place and copied.
+TEST_F(SpriteRendererTest, ARunReadInSharesByJobsDrawsWhatItsSpritesWrittenOneByOneGive)
+{
+    Sprite* quad = MakeSprite(Vector2f(0.2f, 0.7f));
+    Sprite* other = MakeSprite(Vector2f(0.9f, 0.1f));
+    Sprite* wide = MakeSpriteWithVertices(300);
+    Sprite* big = MakeSpriteWithVertices(32768);
+    constexpr uint32_t kCount = 5000;
+    const auto pick = [&](uint32_t i) -> Sprite*
+    {
+        if (i == 1024 || i == 3000)
+            return nullptr; // a renderer without a sprite
+        if (i == 2048 || i == 4095)
+            return big;
+        if (i >= 1010 && i < 1040)
+            return wide; // one stretch over the first share's end
+        if (i >= 3072 && i < 3100)
+            return i % 2 == 0 ? other : quad;
+        return i < 2048 ? quad : other;
+    };
+    std::vector<SpriteRenderer*> kept;
+    std::vector<Matrix4x4f> matrices;
+    for (uint32_t i = 0; i < kCount; ++i)
+    {
+        SpriteRenderer& r = MakeRenderer(pick(i));
+        r.SetColor(ColorRGBAf(float(i % 5) / 4.0f, float(i % 3) / 2.0f, 0.25f, float(i % 2)));
+        r.SetFlipX(i % 3 == 1);
+        r.SetFlipY(i % 4 == 2);
+        kept.push_back(&r);
+        Matrix4x4f m;
+        m.SetTRS(Vector3f(float(i % 100), float(i / 100), 0.5f),
+                 Quaternionf(0.0f, 0.0f, std::sin(0.02f * float(i)), std::cos(0.02f * float(i))),
+                 Vector3f(1.0f + float(i % 3), 2.0f, 1.0f));
+        matrices.push_back(m);
+    }
+    // Entries without a renderer, one on a share's first entry, one on a last, one inside.
+    const std::vector<uint32_t> empty = {1023, 3071, 3073, 4096};
+    struct Change
+    {
+        const char* name;
+        void (*change)(std::vector<SpriteRenderer*>& renderers, SpriteRendererTest& test, Sprite* other);
+    };
+    const Change changes[] = {
+        {"nothing", [](std::vector<SpriteRenderer*>&, SpriteRendererTest&, Sprite*) {}},
+        {"tints, sprites and flips on share ends",
+         [](std::vector<SpriteRenderer*>& r, SpriteRendererTest&, Sprite* other)
+         {
+             r[1022]->SetColor(ColorRGBAf(0, 1, 0, 1));
+             r[1025]->SetSprite(other);
+             r[2049]->SetSprite(nullptr);
+             r[3072]->SetFlipX(true);
+             r[4094]->SetSprite(other);
+             r[4097]->SetFlipY(true);
+         }},
+        {"renderers replaced on share ends",
+         [](std::vector<SpriteRenderer*>& r, SpriteRendererTest& t, Sprite* other)
+         {
+             for (size_t k : {size_t(1025), size_t(2046), size_t(4097)})
+             {
+                 DestroyObjectHighLevel(&r[k]->GetGameObject());
+                 r[k] = &t.MakeRendererForCase(other);
+                 r[k]->SetColor(ColorRGBAf(0, 0, 1, 1));
+             }
+         }},
+    };
+    const uint32_t mask = (1u << 0) | (1u << 2) | (1u << 3);
+    DeferringRecordingGfxDevice deferring;
+    for (const bool defer : {false, true})
+        for (const int workers : {0, 1, 4})
+        {
+            SCOPED_TRACE(std::string(defer ? "copies, " : "in place, ") + std::to_string(workers) + " workers");
+            RecordingGfxDevice& target = defer ? deferring : device;
+            SetGfxDevice(&target);
+            CreateJobSystem(workers);
+            std::vector<SpriteRenderer*> renderers = kept;
+            for (uint32_t e : empty)
+                renderers[e] = nullptr;
+            for (const Change& c : changes)
+            {
+                SCOPED_TRACE(c.name);
+                c.change(renderers, *this, other);
+                for (size_t k = 0; k < renderers.size(); ++k)
+                    if (renderers[k] != nullptr)
+                        kept[k] = renderers[k];
+                const std::vector<ExpectedDraw> expected = DrawOneByOne(renderers, matrices, mask);
+                ASSERT_EQ(expected.size(), 5u) << "the run no longer has the shape it was chosen for";
+                target.ClearDraws();
+                DrawRun(renderers, matrices);
+                ExpectDraws(target, expected);
+            }
+            DestroyJobSystem();
+        }
+    SetGfxDevice(&device);
 }
 } // namespace SpriteRendererTesting
