@@ -486,10 +486,14 @@ const uint8_t* Font::GetCharacterBitmap(unsigned& width, unsigned& rows, unsigne
         return nullptr;
     if (glyph == 0)
         return nullptr;
+    // The load renders an outline itself, in the mode its target names: asked of a load
+    // without it, FreeType first works out the bitmap's placement for nobody, and the render
+    // called after works it out again.
     const int loadFlags = GetLoadTarget(m_FontRenderingMode);
-    if (FT_Load_Glyph(face, glyph, loadFlags) != 0)
+    if (FT_Load_Glyph(face, glyph, loadFlags | FT_LOAD_RENDER) != 0)
         return nullptr;
     FT_GlyphSlot slot = face->glyph;
+    // A load that could not render (a face without a scale) leaves the outline.
     if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
         FT_Render_Glyph(slot, static_cast<FT_Render_Mode>((loadFlags >> 16) & 15)) != 0)
         return nullptr;
