@@ -55,41 +55,57 @@ size_t PointerBitmap::GetTableSize(int level)
     return level < kInnerLevels ? NodeBytes(level) : sizeof(Leaf);
 }
 
+void PointerBitmap::CachePath(uintptr_t address, void** const* slots)
+{
+    for (int level = 0; level < kLevelCount; ++level)
+        m_PathSlots[level] = slots[level];
+    m_PathKey = address >> kLeafShift;
+}
+
 bool PointerBitmap::Register(const void* ptr)
 {
     const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
     if (!Addressable(address))
         return false;
 
-    // First make sure every table on the path exists; a failure frees the ones just made.
     void** slots[kLevelCount];
-    void** slot = &m_Root;
-    for (int level = 0; level < kLevelCount; ++level)
+    if (address >> kLeafShift == m_PathKey)
     {
-        slots[level] = slot;
-        if (*slot == nullptr)
+        // Every table on the way exists: the leaf at its end is live.
+        for (int level = 0; level < kLevelCount; ++level)
+            slots[level] = m_PathSlots[level];
+    }
+    else
+    {
+        // First make sure every table on the path exists; a failure frees the ones just made.
+        void** slot = &m_Root;
+        for (int level = 0; level < kLevelCount; ++level)
         {
-            *slot = MemoryManager::LowLevelCAllocate(1, GetTableSize(level));
+            slots[level] = slot;
             if (*slot == nullptr)
             {
-                // Tables with a count of 0 on this path were made by this call.
-                for (int undo = level - 1; undo >= 0; --undo)
+                *slot = MemoryManager::LowLevelCAllocate(1, GetTableSize(level));
+                if (*slot == nullptr)
                 {
-                    void* table = *slots[undo];
-                    const size_t count =
-                        undo < kInnerLevels ? static_cast<Node*>(table)->count : static_cast<Leaf*>(table)->count;
-                    if (count != 0)
-                        break;
-                    MemoryManager::LowLevelFree(table, GetTableSize(undo));
-                    m_TableBytes -= GetTableSize(undo);
-                    *slots[undo] = nullptr;
+                    // Tables with a count of 0 on this path were made by this call.
+                    for (int undo = level - 1; undo >= 0; --undo)
+                    {
+                        void* table = *slots[undo];
+                        const size_t count = undo < kInnerLevels ? static_cast<Node*>(table)->count
+                                                                 : static_cast<Leaf*>(table)->count;
+                        if (count != 0)
+                            break;
+                        MemoryManager::LowLevelFree(table, GetTableSize(undo));
+                        m_TableBytes -= GetTableSize(undo);
+                        *slots[undo] = nullptr;
+                    }
+                    return false;
                 }
-                return false;
+                m_TableBytes += GetTableSize(level);
             }
-            m_TableBytes += GetTableSize(level);
+            if (level < kInnerLevels)
+                slot = &static_cast<Node*>(*slot)->children[ChildIndex(address, level)];
         }
-        if (level < kInnerLevels)
-            slot = &static_cast<Node*>(*slot)->children[ChildIndex(address, level)];
     }
 
     Leaf* leaf = static_cast<Leaf*>(*slots[kInnerLevels]);
@@ -100,6 +116,7 @@ bool PointerBitmap::Register(const void* ptr)
     ++leaf->count;
     for (int level = 0; level < kInnerLevels; ++level)
         ++static_cast<Node*>(*slots[level])->count;
+    CachePath(address, slots);
     return true;
 }
 
@@ -110,14 +127,22 @@ bool PointerBitmap::Unregister(const void* ptr)
         return false;
 
     void** slots[kLevelCount];
-    void** slot = &m_Root;
-    for (int level = 0; level < kLevelCount; ++level)
+    if (address >> kLeafShift == m_PathKey)
     {
-        if (*slot == nullptr)
-            return false;
-        slots[level] = slot;
-        if (level < kInnerLevels)
-            slot = &static_cast<Node*>(*slot)->children[ChildIndex(address, level)];
+        for (int level = 0; level < kLevelCount; ++level)
+            slots[level] = m_PathSlots[level];
+    }
+    else
+    {
+        void** slot = &m_Root;
+        for (int level = 0; level < kLevelCount; ++level)
+        {
+            if (*slot == nullptr)
+                return false;
+            slots[level] = slot;
+            if (level < kInnerLevels)
+                slot = &static_cast<Node*>(*slot)->children[ChildIndex(address, level)];
+        }
     }
 
     Leaf* leaf = static_cast<Leaf*>(*slots[kInnerLevels]);
@@ -132,7 +157,10 @@ bool PointerBitmap::Unregister(const void* ptr)
         MemoryManager::LowLevelFree(leaf, sizeof(Leaf));
         m_TableBytes -= sizeof(Leaf);
         *slots[kInnerLevels] = nullptr;
+        ForgetPath();
     }
+    else
+        CachePath(address, slots);
     for (int level = kInnerLevels - 1; level >= 0; --level)
     {
         Node* node = static_cast<Node*>(*slots[level]);
@@ -150,11 +178,17 @@ bool PointerBitmap::Contains(const void* ptr) const
     const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
     if (!Addressable(address))
         return false;
-    const void* table = m_Root;
-    for (int level = 0; level < kInnerLevels && table != nullptr; ++level)
-        table = static_cast<const Node*>(table)->children[ChildIndex(address, level)];
-    if (table == nullptr)
-        return false;
+    const void* table = nullptr;
+    if (address >> kLeafShift == m_PathKey)
+        table = *m_PathSlots[kInnerLevels];
+    else
+    {
+        table = m_Root;
+        for (int level = 0; level < kInnerLevels && table != nullptr; ++level)
+            table = static_cast<const Node*>(table)->children[ChildIndex(address, level)];
+        if (table == nullptr)
+            return false;
+    }
     return (static_cast<const Leaf*>(table)->words[LeafWord(address)] & LeafBit(address)) != 0;
 }
 
@@ -176,6 +210,7 @@ void FreeTable(void* table, int level)
 
 void PointerBitmap::Clear()
 {
+    ForgetPath();
     FreeTable(m_Root, 0);
     m_Root = nullptr;
     m_TableBytes = 0;

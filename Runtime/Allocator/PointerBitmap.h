@@ -8,6 +8,7 @@
 // beneath it; tables are created zero-filled on first need and freed when their count
 // returns to 0. Not thread-safe: the owner locks around every call.
 #include <cstddef>
+#include <cstdint>
 
 class PointerBitmap
 {
@@ -37,6 +38,17 @@ public:
     };
 
 private:
+    static constexpr int kLeafShift = 13;
+    static constexpr uintptr_t kNoPath = ~uintptr_t(0);
+    // Each level's slot on the way to the leaf last walked to, for the address bits above a
+    // leaf's span: blocks of one owner tend to lie close together, and a block is mostly freed
+    // soon after it was made, so most calls need no walk from the root. Dropped when a table
+    // on that way is freed; a table above a live leaf is never freed, so the slots stay valid.
+    void CachePath(uintptr_t address, void** const* slots);
+    void ForgetPath() { m_PathKey = kNoPath; }
+
     void* m_Root = nullptr;
     size_t m_TableBytes = 0;
+    uintptr_t m_PathKey = kNoPath;
+    void** m_PathSlots[kLevelCount] = {};
 };
