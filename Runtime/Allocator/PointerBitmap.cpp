@@ -55,11 +55,12 @@ size_t PointerBitmap::GetTableSize(int level)
     return level < kInnerLevels ? NodeBytes(level) : sizeof(Leaf);
 }
 
-void PointerBitmap::CachePath(uintptr_t address, void** const* slots)
+void PointerBitmap::KeepPath(uintptr_t key, void** const* slots)
 {
+    Path& path = PathOf(key);
     for (int level = 0; level < kLevelCount; ++level)
-        m_PathSlots[level] = slots[level];
-    m_PathKey = address >> kLeafShift;
+        path.slots[level] = slots[level];
+    path.key = key;
 }
 
 bool PointerBitmap::Register(const void* ptr)
@@ -68,12 +69,13 @@ bool PointerBitmap::Register(const void* ptr)
     if (!Addressable(address))
         return false;
 
+    const uintptr_t key = address >> kLeafShift;
     void** slots[kLevelCount];
-    if (address >> kLeafShift == m_PathKey)
+    if (const Path& path = PathOf(key); path.key == key)
     {
         // Every table on the way exists: the leaf at its end is live.
         for (int level = 0; level < kLevelCount; ++level)
-            slots[level] = m_PathSlots[level];
+            slots[level] = path.slots[level];
     }
     else
     {
@@ -116,7 +118,7 @@ bool PointerBitmap::Register(const void* ptr)
     ++leaf->count;
     for (int level = 0; level < kInnerLevels; ++level)
         ++static_cast<Node*>(*slots[level])->count;
-    CachePath(address, slots);
+    KeepPath(key, slots);
     return true;
 }
 
@@ -126,11 +128,12 @@ bool PointerBitmap::Unregister(const void* ptr)
     if (!Addressable(address))
         return false;
 
+    const uintptr_t key = address >> kLeafShift;
     void** slots[kLevelCount];
-    if (address >> kLeafShift == m_PathKey)
+    if (const Path& path = PathOf(key); path.key == key)
     {
         for (int level = 0; level < kLevelCount; ++level)
-            slots[level] = m_PathSlots[level];
+            slots[level] = path.slots[level];
     }
     else
     {
@@ -157,10 +160,11 @@ bool PointerBitmap::Unregister(const void* ptr)
         MemoryManager::LowLevelFree(leaf, sizeof(Leaf));
         m_TableBytes -= sizeof(Leaf);
         *slots[kInnerLevels] = nullptr;
-        ForgetPath();
+        if (PathOf(key).key == key)
+            PathOf(key).key = kNoPath;
     }
     else
-        CachePath(address, slots);
+        KeepPath(key, slots);
     for (int level = kInnerLevels - 1; level >= 0; --level)
     {
         Node* node = static_cast<Node*>(*slots[level]);
@@ -178,9 +182,10 @@ bool PointerBitmap::Contains(const void* ptr) const
     const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
     if (!Addressable(address))
         return false;
+    const uintptr_t key = address >> kLeafShift;
     const void* table = nullptr;
-    if (address >> kLeafShift == m_PathKey)
-        table = *m_PathSlots[kInnerLevels];
+    if (const Path& path = PathOf(key); path.key == key)
+        table = *path.slots[kInnerLevels];
     else
     {
         table = m_Root;
@@ -210,7 +215,8 @@ void FreeTable(void* table, int level)
 
 void PointerBitmap::Clear()
 {
-    ForgetPath();
+    for (Path& path : m_Paths)
+        path.key = kNoPath;
     FreeTable(m_Root, 0);
     m_Root = nullptr;
     m_TableBytes = 0;

@@ -40,15 +40,22 @@ public:
 private:
     static constexpr int kLeafShift = 13;
     static constexpr uintptr_t kNoPath = ~uintptr_t(0);
-    // Each level's slot on the way to the leaf last walked to, for the address bits above a
-    // leaf's span: blocks of one owner tend to lie close together, and a block is mostly freed
-    // soon after it was made, so most calls need no walk from the root. Dropped when a table
-    // on that way is freed; a table above a live leaf is never freed, so the slots stay valid.
-    void CachePath(uintptr_t address, void** const* slots);
-    void ForgetPath() { m_PathKey = kNoPath; }
+    // Each level's slot on the way to a leaf walked to lately, kept for a few leaves picked by
+    // the low address bits above a leaf's span: an owner's blocks lie in a few neighbouring
+    // leaves, and a block is mostly freed soon after it was made, so most calls need no walk
+    // from the root. A way is dropped when its leaf is freed; a table above a live leaf is
+    // never freed, so the slots of a kept way stay valid.
+    struct Path
+    {
+        uintptr_t key = kNoPath; // address >> kLeafShift
+        void** slots[kLevelCount] = {};
+    };
+    static constexpr int kPathCount = 8;
+    Path& PathOf(uintptr_t key) { return m_Paths[key & (kPathCount - 1)]; }
+    const Path& PathOf(uintptr_t key) const { return m_Paths[key & (kPathCount - 1)]; }
+    void KeepPath(uintptr_t key, void** const* slots);
 
     void* m_Root = nullptr;
     size_t m_TableBytes = 0;
-    uintptr_t m_PathKey = kNoPath;
-    void** m_PathSlots[kLevelCount] = {};
+    Path m_Paths[kPathCount];
 };
