@@ -722,6 +722,7 @@ bool Font::ContinueFill(SavedFill& fill)
 void Font::CollectAllUsedCharacters(std::vector<uint16_t>& chars, std::vector<int>& sizes,
                                     std::vector<unsigned>& styles) const
 {
+    MergeCacheRuns();
     const int frame = AtlasFrame();
     const size_t length = chars.size();
     sizes.assign(length, -1);
@@ -962,6 +963,8 @@ bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float s
     }
     UploadPendingGlyphs();
     m_DeferAtlasUploads = outerDefer;
+    // The layout that follows finds every record by one search.
+    MergeCacheRuns();
     if (rebuilt)
     {
         collected = {};
