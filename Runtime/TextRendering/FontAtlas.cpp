@@ -880,9 +880,9 @@ bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float s
             {
                 // With no format change ahead and no sizes of a refill, the characters that
                 // follow have this size and style: the run of found ones is passed in a loop
-                // of its own.
-                if (j == formatChanges.size() && !rebuilt)
-                    i = found.EndOfRun(text, i + 1, textLength) - 1;
+                // of its own. A refill's own sizes begin after the caller's text.
+                if (j == formatChanges.size() && (!rebuilt || i < length))
+                    i = found.EndOfRun(text, i + 1, rebuilt ? std::min(textLength, length) : textLength) - 1;
                 continue;
             }
             if (!HasCharacterDynamic(ch) || HasCharacterInTexture(ch, charSize, charStyle, frame))
