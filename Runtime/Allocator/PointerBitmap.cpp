@@ -70,20 +70,16 @@ bool PointerBitmap::Register(const void* ptr)
         return false;
 
     const uintptr_t key = address >> kLeafShift;
-    void** slots[kLevelCount];
-    if (const Path& path = PathOf(key); path.key == key)
-    {
-        // Every table on the way exists: the leaf at its end is live.
-        for (int level = 0; level < kLevelCount; ++level)
-            slots[level] = path.slots[level];
-    }
-    else
+    void** walked[kLevelCount];
+    // A kept way: every table on it exists, the leaf at its end is live.
+    void** const* slots = PathOf(key).key == key ? PathOf(key).slots : walked;
+    if (slots == walked)
     {
         // First make sure every table on the path exists; a failure frees the ones just made.
         void** slot = &m_Root;
         for (int level = 0; level < kLevelCount; ++level)
         {
-            slots[level] = slot;
+            walked[level] = slot;
             if (*slot == nullptr)
             {
                 *slot = MemoryManager::LowLevelCAllocate(1, GetTableSize(level));
@@ -92,14 +88,14 @@ bool PointerBitmap::Register(const void* ptr)
                     // Tables with a count of 0 on this path were made by this call.
                     for (int undo = level - 1; undo >= 0; --undo)
                     {
-                        void* table = *slots[undo];
+                        void* table = *walked[undo];
                         const size_t count = undo < kInnerLevels ? static_cast<Node*>(table)->count
                                                                  : static_cast<Leaf*>(table)->count;
                         if (count != 0)
                             break;
                         MemoryManager::LowLevelFree(table, GetTableSize(undo));
                         m_TableBytes -= GetTableSize(undo);
-                        *slots[undo] = nullptr;
+                        *walked[undo] = nullptr;
                     }
                     return false;
                 }
@@ -118,7 +114,8 @@ bool PointerBitmap::Register(const void* ptr)
     ++leaf->count;
     for (int level = 0; level < kInnerLevels; ++level)
         ++static_cast<Node*>(*slots[level])->count;
-    KeepPath(key, slots);
+    if (slots == walked)
+        KeepPath(key, walked);
     return true;
 }
 
@@ -129,20 +126,16 @@ bool PointerBitmap::Unregister(const void* ptr)
         return false;
 
     const uintptr_t key = address >> kLeafShift;
-    void** slots[kLevelCount];
-    if (const Path& path = PathOf(key); path.key == key)
-    {
-        for (int level = 0; level < kLevelCount; ++level)
-            slots[level] = path.slots[level];
-    }
-    else
+    void** walked[kLevelCount];
+    void** const* slots = PathOf(key).key == key ? PathOf(key).slots : walked;
+    if (slots == walked)
     {
         void** slot = &m_Root;
         for (int level = 0; level < kLevelCount; ++level)
         {
             if (*slot == nullptr)
                 return false;
-            slots[level] = slot;
+            walked[level] = slot;
             if (level < kInnerLevels)
                 slot = &static_cast<Node*>(*slot)->children[ChildIndex(address, level)];
         }
@@ -160,11 +153,12 @@ bool PointerBitmap::Unregister(const void* ptr)
         MemoryManager::LowLevelFree(leaf, sizeof(Leaf));
         m_TableBytes -= sizeof(Leaf);
         *slots[kInnerLevels] = nullptr;
+        // The kept way's slots stay readable for the walk up: only its key goes.
         if (PathOf(key).key == key)
             PathOf(key).key = kNoPath;
     }
-    else
-        KeepPath(key, slots);
+    else if (slots == walked)
+        KeepPath(key, walked);
     for (int level = kInnerLevels - 1; level >= 0; --level)
     {
         Node* node = static_cast<Node*>(*slots[level]);
