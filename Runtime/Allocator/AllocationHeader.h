@@ -38,7 +38,10 @@ public:
         unsigned char* bytes = static_cast<unsigned char*>(raw);
         if (padding > 0)
         {
-            memset(bytes, 0xAA, padding);
+            // The padding's last word is its length: only the bytes before it take the fill
+            // (none at all for the usual 16-byte alignment of a system-heap block).
+            if (padding > sizeof(size_t))
+                memset(bytes, 0xAA, padding - sizeof(size_t));
             memcpy(bytes + padding - sizeof(size_t), &padding, sizeof(size_t));
         }
         AllocationHeaderBase* header = reinterpret_cast<AllocationHeaderBase*>(bytes + padding);

@@ -52,6 +52,19 @@ protected:
     // allocated += grow - shrink, with the peak taken after growing.
     void RegisterResizeStatistics(size_t grow, size_t shrink);
     void UpdatePeak();
+    // For an allocator that changes a statistic only under one lock of its own: a plain update
+    // of the atomic instead of a locked read-modify-write (readers only ever load it). Answers
+    // the new value.
+    static size_t AddUnderLock(std::atomic<size_t>& statistic, size_t amount)
+    {
+        const size_t value = statistic.load(std::memory_order_relaxed) + amount;
+        statistic.store(value, std::memory_order_relaxed);
+        return value;
+    }
+    static void SubtractUnderLock(std::atomic<size_t>& statistic, size_t amount)
+    {
+        statistic.store(statistic.load(std::memory_order_relaxed) - amount, std::memory_order_relaxed);
+    }
 
     const char* m_Name;
     int m_AllocatorIdentifier;

@@ -25,8 +25,11 @@ public:
     static constexpr size_t kBlockOverhead = 16 + sizeof(size_t) - 1;
 
 private:
+    // Every statistic of this allocator changes under m_Mutex alone.
     void* AllocateRegistered(size_t size, size_t align);
     void ReleaseRegistered(void* ptr);
+    // The block at ptr was just taken out of the bitmap, whose tables held tablesBefore bytes.
+    void ReleaseUnregistered(void* ptr, size_t tablesBefore);
 
     mutable Mutex m_Mutex;
     PointerBitmap m_Bitmap;

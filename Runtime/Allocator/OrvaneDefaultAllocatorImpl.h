@@ -39,24 +39,34 @@ void* OrvaneDefaultAllocator<LLAllocator>::AllocateRegistered(size_t size, size_
         LLAllocator::Free(raw, rawSize);
         return nullptr;
     }
-    m_BookKeepingMemoryUsage.fetch_add(m_Bitmap.GetTableMemorySize() - tablesBefore, std::memory_order_relaxed);
-    m_TotalReservedBytes.fetch_add(size + kBlockOverhead, std::memory_order_relaxed);
-    RegisterAllocationStatistics(size, kBlockOverhead);
+    AddUnderLock(m_BookKeepingMemoryUsage, m_Bitmap.GetTableMemorySize() - tablesBefore + kBlockOverhead);
+    AddUnderLock(m_TotalReservedBytes, size + kBlockOverhead);
+    AddUnderLock(m_NumAllocations, 1);
+    const size_t allocated = AddUnderLock(m_TotalAllocatedBytes, size);
+    if (allocated > m_PeakAllocatedBytes.load(std::memory_order_relaxed))
+        m_PeakAllocatedBytes.store(allocated, std::memory_order_relaxed);
     return user;
+}
+
+template<class LLAllocator>
+void OrvaneDefaultAllocator<LLAllocator>::ReleaseUnregistered(void* ptr, size_t tablesBefore)
+{
+    AllocationHeader* header = AllocationHeader::GetHeader(ptr);
+    const size_t size = header->GetRequestedSize();
+    SubtractUnderLock(m_BookKeepingMemoryUsage, tablesBefore - m_Bitmap.GetTableMemorySize() + kBlockOverhead);
+    SubtractUnderLock(m_TotalReservedBytes, size + kBlockOverhead);
+    SubtractUnderLock(m_NumAllocations, 1);
+    SubtractUnderLock(m_TotalAllocatedBytes, size);
+    LLAllocator::Free(header->GetAllocationPtr(), 0);
 }
 
 // The caller holds the lock and has checked that ptr is registered.
 template<class LLAllocator>
 void OrvaneDefaultAllocator<LLAllocator>::ReleaseRegistered(void* ptr)
 {
-    AllocationHeader* header = AllocationHeader::GetHeader(ptr);
-    const size_t size = header->GetRequestedSize();
     const size_t tablesBefore = m_Bitmap.GetTableMemorySize();
     m_Bitmap.Unregister(ptr);
-    m_BookKeepingMemoryUsage.fetch_sub(tablesBefore - m_Bitmap.GetTableMemorySize(), std::memory_order_relaxed);
-    m_TotalReservedBytes.fetch_sub(size + kBlockOverhead, std::memory_order_relaxed);
-    RegisterDeallocationStatistics(size, kBlockOverhead);
-    LLAllocator::Free(header->GetAllocationPtr(), 0);
+    ReleaseUnregistered(ptr, tablesBefore);
 }
 
 template<class LLAllocator>
@@ -90,10 +100,12 @@ void OrvaneDefaultAllocator<LLAllocator>::Deallocate(void* ptr)
     if (ptr == nullptr)
         return;
     {
+        // Taking the block out of the bitmap is the ownership test: one walk of its tables.
         Mutex::AutoLock lock(m_Mutex);
-        if (m_Bitmap.Contains(ptr))
+        const size_t tablesBefore = m_Bitmap.GetTableMemorySize();
+        if (m_Bitmap.Unregister(ptr))
         {
-            ReleaseRegistered(ptr);
+            ReleaseUnregistered(ptr, tablesBefore);
             return;
         }
     }
@@ -104,9 +116,10 @@ template<class LLAllocator>
 bool OrvaneDefaultAllocator<LLAllocator>::TryDeallocate(void* ptr)
 {
     Mutex::AutoLock lock(m_Mutex);
-    if (!m_Bitmap.Contains(ptr))
+    const size_t tablesBefore = m_Bitmap.GetTableMemorySize();
+    if (!m_Bitmap.Unregister(ptr))
         return false;
-    ReleaseRegistered(ptr);
+    ReleaseUnregistered(ptr, tablesBefore);
     return true;
 }
 

@@ -55,41 +55,55 @@ size_t PointerBitmap::GetTableSize(int level)
     return level < kInnerLevels ? NodeBytes(level) : sizeof(Leaf);
 }
 
+void PointerBitmap::KeepPath(uintptr_t key, void** const* slots)
+{
+    Path& path = PathOf(key);
+    for (int level = 0; level < kLevelCount; ++level)
+        path.slots[level] = slots[level];
+    path.key = key;
+}
+
 bool PointerBitmap::Register(const void* ptr)
 {
     const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
     if (!Addressable(address))
         return false;
 
-    // First make sure every table on the path exists; a failure frees the ones just made.
-    void** slots[kLevelCount];
-    void** slot = &m_Root;
-    for (int level = 0; level < kLevelCount; ++level)
+    const uintptr_t key = address >> kLeafShift;
+    void** walked[kLevelCount];
+    // A kept way: every table on it exists, the leaf at its end is live.
+    void** const* slots = PathOf(key).key == key ? PathOf(key).slots : walked;
+    if (slots == walked)
     {
-        slots[level] = slot;
-        if (*slot == nullptr)
+        // First make sure every table on the path exists; a failure frees the ones just made.
+        void** slot = &m_Root;
+        for (int level = 0; level < kLevelCount; ++level)
         {
-            *slot = MemoryManager::LowLevelCAllocate(1, GetTableSize(level));
+            walked[level] = slot;
             if (*slot == nullptr)
             {
-                // Tables with a count of 0 on this path were made by this call.
-                for (int undo = level - 1; undo >= 0; --undo)
+                *slot = MemoryManager::LowLevelCAllocate(1, GetTableSize(level));
+                if (*slot == nullptr)
                 {
-                    void* table = *slots[undo];
-                    const size_t count =
-                        undo < kInnerLevels ? static_cast<Node*>(table)->count : static_cast<Leaf*>(table)->count;
-                    if (count != 0)
-                        break;
-                    MemoryManager::LowLevelFree(table, GetTableSize(undo));
-                    m_TableBytes -= GetTableSize(undo);
-                    *slots[undo] = nullptr;
+                    // Tables with a count of 0 on this path were made by this call.
+                    for (int undo = level - 1; undo >= 0; --undo)
+                    {
+                        void* table = *walked[undo];
+                        const size_t count = undo < kInnerLevels ? static_cast<Node*>(table)->count
+                                                                 : static_cast<Leaf*>(table)->count;
+                        if (count != 0)
+                            break;
+                        MemoryManager::LowLevelFree(table, GetTableSize(undo));
+                        m_TableBytes -= GetTableSize(undo);
+                        *walked[undo] = nullptr;
+                    }
+                    return false;
                 }
-                return false;
+                m_TableBytes += GetTableSize(level);
             }
-            m_TableBytes += GetTableSize(level);
+            if (level < kInnerLevels)
+                slot = &static_cast<Node*>(*slot)->children[ChildIndex(address, level)];
         }
-        if (level < kInnerLevels)
-            slot = &static_cast<Node*>(*slot)->children[ChildIndex(address, level)];
     }
 
     Leaf* leaf = static_cast<Leaf*>(*slots[kInnerLevels]);
@@ -100,6 +114,8 @@ bool PointerBitmap::Register(const void* ptr)
     ++leaf->count;
     for (int level = 0; level < kInnerLevels; ++level)
         ++static_cast<Node*>(*slots[level])->count;
+    if (slots == walked)
+        KeepPath(key, walked);
     return true;
 }
 
@@ -109,15 +125,20 @@ bool PointerBitmap::Unregister(const void* ptr)
     if (!Addressable(address))
         return false;
 
-    void** slots[kLevelCount];
-    void** slot = &m_Root;
-    for (int level = 0; level < kLevelCount; ++level)
+    const uintptr_t key = address >> kLeafShift;
+    void** walked[kLevelCount];
+    void** const* slots = PathOf(key).key == key ? PathOf(key).slots : walked;
+    if (slots == walked)
     {
-        if (*slot == nullptr)
-            return false;
-        slots[level] = slot;
-        if (level < kInnerLevels)
-            slot = &static_cast<Node*>(*slot)->children[ChildIndex(address, level)];
+        void** slot = &m_Root;
+        for (int level = 0; level < kLevelCount; ++level)
+        {
+            if (*slot == nullptr)
+                return false;
+            walked[level] = slot;
+            if (level < kInnerLevels)
+                slot = &static_cast<Node*>(*slot)->children[ChildIndex(address, level)];
+        }
     }
 
     Leaf* leaf = static_cast<Leaf*>(*slots[kInnerLevels]);
@@ -132,7 +153,12 @@ bool PointerBitmap::Unregister(const void* ptr)
         MemoryManager::LowLevelFree(leaf, sizeof(Leaf));
         m_TableBytes -= sizeof(Leaf);
         *slots[kInnerLevels] = nullptr;
+        // The kept way's slots stay readable for the walk up: only its key goes.
+        if (PathOf(key).key == key)
+            PathOf(key).key = kNoPath;
     }
+    else if (slots == walked)
+        KeepPath(key, walked);
     for (int level = kInnerLevels - 1; level >= 0; --level)
     {
         Node* node = static_cast<Node*>(*slots[level]);
@@ -150,11 +176,18 @@ bool PointerBitmap::Contains(const void* ptr) const
     const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
     if (!Addressable(address))
         return false;
-    const void* table = m_Root;
-    for (int level = 0; level < kInnerLevels && table != nullptr; ++level)
-        table = static_cast<const Node*>(table)->children[ChildIndex(address, level)];
-    if (table == nullptr)
-        return false;
+    const uintptr_t key = address >> kLeafShift;
+    const void* table = nullptr;
+    if (const Path& path = PathOf(key); path.key == key)
+        table = *path.slots[kInnerLevels];
+    else
+    {
+        table = m_Root;
+        for (int level = 0; level < kInnerLevels && table != nullptr; ++level)
+            table = static_cast<const Node*>(table)->children[ChildIndex(address, level)];
+        if (table == nullptr)
+            return false;
+    }
     return (static_cast<const Leaf*>(table)->words[LeafWord(address)] & LeafBit(address)) != 0;
 }
 
@@ -176,6 +209,8 @@ void FreeTable(void* table, int level)
 
 void PointerBitmap::Clear()
 {
+    for (Path& path : m_Paths)
+        path.key = kNoPath;
     FreeTable(m_Root, 0);
     m_Root = nullptr;
     m_TableBytes = 0;

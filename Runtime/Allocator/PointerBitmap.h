@@ -8,6 +8,7 @@
 // beneath it; tables are created zero-filled on first need and freed when their count
 // returns to 0. Not thread-safe: the owner locks around every call.
 #include <cstddef>
+#include <cstdint>
 
 class PointerBitmap
 {
@@ -37,6 +38,24 @@ public:
     };
 
 private:
+    static constexpr int kLeafShift = 13;
+    static constexpr uintptr_t kNoPath = ~uintptr_t(0);
+    // Each level's slot on the way to a leaf walked to lately, kept for a few leaves picked by
+    // the low address bits above a leaf's span: an owner's blocks lie in a few neighbouring
+    // leaves, and a block is mostly freed soon after it was made, so most calls need no walk
+    // from the root. A way is dropped when its leaf is freed; a table above a live leaf is
+    // never freed, so the slots of a kept way stay valid.
+    struct Path
+    {
+        uintptr_t key = kNoPath; // address >> kLeafShift
+        void** slots[kLevelCount] = {};
+    };
+    static constexpr int kPathCount = 8;
+    Path& PathOf(uintptr_t key) { return m_Paths[key & (kPathCount - 1)]; }
+    const Path& PathOf(uintptr_t key) const { return m_Paths[key & (kPathCount - 1)]; }
+    void KeepPath(uintptr_t key, void** const* slots);
+
     void* m_Root = nullptr;
     size_t m_TableBytes = 0;
+    Path m_Paths[kPathCount];
 };

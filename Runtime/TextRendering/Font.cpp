@@ -31,6 +31,9 @@ constexpr int kClassFontShader = 48;
 constexpr long long kMaxGridCells = 65536;
 // Largest pixel height handed to FreeType, whatever size and scale ask for.
 constexpr float kMaxRasterPixels = 1024.0f;
+// Records the cache takes out of order before they are merged into its sorted run: each such
+// insert shifts only this many, and a merge moves the whole cache once.
+constexpr size_t kCacheRecentRunLimit = 32;
 
 FT_Bitmap s_FontConversionBitmap;
 bool s_FontConversionBitmapCreated = false;
@@ -146,9 +149,14 @@ const CharacterInfo* Font::FindRecord(unsigned glyph, int size, unsigned style) 
     key.index = glyph;
     key.size = size;
     key.style = style;
-    auto it = std::lower_bound(m_CharacterCache.begin(), m_CharacterCache.end(), key);
-    if (it == m_CharacterCache.end() || key < *it)
-        return nullptr;
+    const auto sortedEnd = m_CharacterCache.begin() + static_cast<ptrdiff_t>(m_CacheSortedEnd);
+    auto it = std::lower_bound(m_CharacterCache.begin(), sortedEnd, key);
+    if (it == sortedEnd || key < *it)
+    {
+        it = std::lower_bound(sortedEnd, m_CharacterCache.end(), key);
+        if (it == m_CharacterCache.end() || key < *it)
+            return nullptr;
+    }
     if (m_RecordSlots.empty())
         m_RecordSlots.assign(kSlots, UINT32_MAX);
     m_RecordSlots[slot] = static_cast<uint32_t>(it - m_CharacterCache.begin());
@@ -263,18 +271,42 @@ void Font::AddRectToCache(CharacterInfo& info)
 {
     if (info.index >= kFontAsciiTableSize || info.size != 0 || info.style != 0)
     {
-        auto it = std::lower_bound(m_CharacterCache.begin(), m_CharacterCache.end(), info);
-        if (it == m_CharacterCache.end() || info < *it)
-            m_CharacterCache.insert(it, info);
+        const auto sortedEnd = m_CharacterCache.begin() + static_cast<ptrdiff_t>(m_CacheSortedEnd);
+        const auto inSorted = std::lower_bound(m_CharacterCache.begin(), sortedEnd, info);
+        if (inSorted != sortedEnd && !(info < *inSorted))
+            return; // the first record of a key stays
+        if (inSorted == sortedEnd && m_CacheSortedEnd == m_CharacterCache.size())
+        {
+            // Past every record: the sorted run grows at its end.
+            m_CharacterCache.push_back(info);
+            ++m_CacheSortedEnd;
+            return;
+        }
+        const auto inRecent = std::lower_bound(sortedEnd, m_CharacterCache.end(), info);
+        if (inRecent != m_CharacterCache.end() && !(info < *inRecent))
+            return;
+        m_CharacterCache.insert(inRecent, info);
+        if (m_CharacterCache.size() - m_CacheSortedEnd > kCacheRecentRunLimit)
+            MergeCacheRuns();
         return;
     }
     m_AsciiCharacterTable[info.index] = info;
+}
+
+void Font::MergeCacheRuns() const
+{
+    if (m_CacheSortedEnd == m_CharacterCache.size())
+        return;
+    std::inplace_merge(m_CharacterCache.begin(), m_CharacterCache.begin() + static_cast<ptrdiff_t>(m_CacheSortedEnd),
+                       m_CharacterCache.end());
+    m_CacheSortedEnd = m_CharacterCache.size();
 }
 
 void Font::CacheRects()
 {
     m_AsciiCharacterTable.assign(kFontAsciiTableSize, CharacterInfo());
     m_CharacterCache.clear();
+    m_CacheSortedEnd = 0;
     for (size_t i = 0; i < m_CharacterRects.size(); ++i)
     {
         CharacterInfo& info = m_CharacterRects[i];
@@ -486,10 +518,14 @@ const uint8_t* Font::GetCharacterBitmap(unsigned& width, unsigned& rows, unsigne
         return nullptr;
     if (glyph == 0)
         return nullptr;
+    // The load renders an outline itself, in the mode its target names: asked of a load
+    // without it, FreeType first works out the bitmap's placement for nobody, and the render
+    // called after works it out again.
     const int loadFlags = GetLoadTarget(m_FontRenderingMode);
-    if (FT_Load_Glyph(face, glyph, loadFlags) != 0)
+    if (FT_Load_Glyph(face, glyph, loadFlags | FT_LOAD_RENDER) != 0)
         return nullptr;
     FT_GlyphSlot slot = face->glyph;
+    // A load that could not render (a face without a scale) leaves the outline.
     if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
         FT_Render_Glyph(slot, static_cast<FT_Render_Mode>((loadFlags >> 16) & 15)) != 0)
         return nullptr;

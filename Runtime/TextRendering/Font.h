@@ -201,7 +201,11 @@ public:
     const std::vector<std::string>& GetFontNames() const { return m_FontNames; }
     std::vector<PPtr<Font>>& GetFallbackFonts() { return m_FallbackFonts; }
     CharacterInfos& GetCharacterRects() { return m_CharacterRects; }
-    const CharacterInfos& GetCharacterCache() const { return m_CharacterCache; }
+    const CharacterInfos& GetCharacterCache() const
+    {
+        MergeCacheRuns();
+        return m_CharacterCache;
+    }
     const std::vector<char>& GetFontData() const { return m_FontData; }
     std::vector<char>& GetFontData() { return m_FontData; }
     DynamicFontData& GetDynamicData() { return *m_DynamicData; }
@@ -210,6 +214,8 @@ private:
     // Size and style as the lookups use them.
     void NormalizeSizeAndStyle(int& size, unsigned& style) const;
     const CharacterInfo* FindRecord(unsigned glyph, int size, unsigned style) const;
+    // Brings the records added out of order into the sorted run.
+    void MergeCacheRuns() const;
     // The table or cache record of a character after size and style normalisation.
     const CharacterInfo* LookupRecord(unsigned ch, int size, unsigned style) const;
     void FixUpLegacyGridFont();
@@ -235,7 +241,12 @@ private:
     int m_ConvertCase = 0;
     float m_PixelScale = 0.1f;
     CharacterInfos m_CharacterRects;
-    CharacterInfos m_CharacterCache;
+    // Two sorted runs without a key in common: [0, m_CacheSortedEnd) and the records added
+    // since that belong before its end. A text that brings characters in no order would
+    // otherwise shift the whole cache for each of them; the short run is merged in when it
+    // grows, and whenever the cache is walked or read from outside. Mutable: a read merges.
+    mutable CharacterInfos m_CharacterCache;
+    mutable size_t m_CacheSortedEnd = 0;
     CharacterInfos m_AsciiCharacterTable;
     // Where the last search for a key's slot found its record in m_CharacterCache.
     mutable std::vector<uint32_t> m_RecordSlots;

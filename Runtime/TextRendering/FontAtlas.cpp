@@ -722,6 +722,7 @@ bool Font::ContinueFill(SavedFill& fill)
 void Font::CollectAllUsedCharacters(std::vector<uint16_t>& chars, std::vector<int>& sizes,
                                     std::vector<unsigned>& styles) const
 {
+    MergeCacheRuns();
     const int frame = AtlasFrame();
     const size_t length = chars.size();
     sizes.assign(length, -1);
@@ -879,9 +880,9 @@ bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float s
             {
                 // With no format change ahead and no sizes of a refill, the characters that
                 // follow have this size and style: the run of found ones is passed in a loop
-                // of its own.
-                if (j == formatChanges.size() && !rebuilt)
-                    i = found.EndOfRun(text, i + 1, textLength) - 1;
+                // of its own. A refill's own sizes begin after the caller's text.
+                if (j == formatChanges.size() && (!rebuilt || i < length))
+                    i = found.EndOfRun(text, i + 1, rebuilt ? std::min(textLength, length) : textLength) - 1;
                 continue;
             }
             if (!HasCharacterDynamic(ch) || HasCharacterInTexture(ch, charSize, charStyle, frame))
@@ -962,6 +963,8 @@ bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float s
     }
     UploadPendingGlyphs();
     m_DeferAtlasUploads = outerDefer;
+    // The layout that follows finds every record by one search.
+    MergeCacheRuns();
     if (rebuilt)
     {
         collected = {};

@@ -348,6 +348,7 @@ TEST_F(FontAtlasTest, EveryRepeatedCharacterIsInTheTextureAtEachSizeAndStyleAfte
         std::string before; // cached first: the reset then walks the text again from its start
         std::string text;
         std::vector<Key> expected;
+        int beforeSize = 0;
     };
     const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::vector<Key> every;
@@ -356,6 +357,9 @@ TEST_F(FontAtlasTest, EveryRepeatedCharacterIsInTheTextureAtEachSizeAndStyleAfte
     std::vector<Key> everyAndBold = every;
     for (char c : std::string("AB"))
         everyAndBold.push_back({c, 0, 1});
+    std::vector<Key> everyAndOtherSize = every;
+    for (Key k : {Key{'x', 0, 0}, Key{'y', 0, 0}, Key{'x', 60, 0}, Key{'y', 60, 0}})
+        everyAndOtherSize.push_back(k);
     std::vector<Key> everyAndBefore = every;
     for (char c : std::string("xyz"))
         everyAndBefore.push_back({c, 0, 0});
@@ -368,12 +372,16 @@ TEST_F(FontAtlasTest, EveryRepeatedCharacterIsInTheTextureAtEachSizeAndStyleAfte
          "abab<size=40>abab</size>abab<b>abab</b>ab",
          {{'a', 0, 0}, {'b', 0, 0}, {'a', 40, 0}, {'b', 40, 0}, {'a', 0, 1}, {'b', 0, 1}}},
         {"a reset, then bold", 100, "", "ABAB<b>ABAB</b>" + alphabet + alphabet, everyAndBold},
+        // The refill walks what was looked up at another size after the text, where the text's
+        // own size no longer holds: those characters are placed again at that size.
+        {"a reset keeps what another size looked up", 100, "xy", "AABB" + alphabet + alphabet + "xyxy",
+         everyAndOtherSize, 60},
     };
     for (const Case& c : cases)
     {
         Font& font = MakeAtlasFont(c.fontSize);
         if (!c.before.empty())
-            ASSERT_TRUE(Cache(font, c.before.c_str())) << c.what;
+            ASSERT_TRUE(Cache(font, c.before.c_str(), c.beforeSize)) << c.what;
         const UTF16String s(c.text.c_str());
         std::vector<TextFormatChange> changes;
         TextRenderingPrivate::GetFormatString(s, changes);

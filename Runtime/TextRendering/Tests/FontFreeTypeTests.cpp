@@ -207,6 +207,60 @@ TEST_F(FontFreeTypeTest, TheCoverageIsFreeTypesOwnBitmap)
     FT_Done_Face(face);
 }
 
+// Each rendering mode's coverage is what FreeType gives for a load with that mode's flags
+// followed by a render in that mode, a monochrome bit becoming full coverage.
+TEST_F(FontFreeTypeTest, TheCoverageOfEachRenderingModeIsThatOfALoadAndARenderInThatMode)
+{
+    struct Case
+    {
+        int mode;
+        FT_Int32 loadFlags;
+        FT_Render_Mode renderMode;
+    };
+    const Case cases[] = {
+        {0, FT_LOAD_NO_HINTING, FT_RENDER_MODE_NORMAL},
+        {1, FT_LOAD_DEFAULT, FT_RENDER_MODE_NORMAL},
+        {2, FT_LOAD_TARGET_MONO, FT_RENDER_MODE_MONO},
+        {3, FT_LOAD_NO_HINTING, FT_RENDER_MODE_NORMAL},
+    };
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Memory_Face(TextRenderingPrivate::GetFreeTypeLibrary(),
+                                 reinterpret_cast<const FT_Byte*>(m_Regular.data()), FT_Long(m_Regular.size()), 0,
+                                 &face),
+              0);
+    for (const Case& c : cases)
+    {
+        Font& font = MakeEmbeddedFont(m_Regular, 13);
+        font.SetFontRenderingMode(c.mode);
+        FT_Set_Char_Size(face, 0, 13 * 64, 72, 72);
+        for (unsigned ch : {unsigned('w'), unsigned('Q'), 0x416u, unsigned('%')})
+        {
+            SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", character " << ch);
+            const Glyph g = Rasterise(font, ch, 0, 1.0f, 0);
+            ASSERT_EQ(FT_Load_Char(face, ch, c.loadFlags), 0);
+            ASSERT_EQ(FT_Render_Glyph(face->glyph, c.renderMode), 0);
+            const FT_Bitmap& expected = face->glyph->bitmap;
+            ASSERT_NE(g.bits, nullptr);
+            ASSERT_EQ(g.width, expected.width);
+            ASSERT_EQ(g.rows, expected.rows);
+            EXPECT_EQ(g.vert, Rectf(static_cast<float>(face->glyph->bitmap_left),
+                                    static_cast<float>(face->glyph->bitmap_top), static_cast<float>(expected.width),
+                                    -static_cast<float>(expected.rows)));
+            EXPECT_EQ(g.advance, std::floor(static_cast<float>(face->glyph->advance.x) / 64.0f + 0.5f));
+            for (unsigned row = 0; row < g.rows; ++row)
+                for (unsigned x = 0; x < g.width; ++x)
+                {
+                    const uint8_t* line = expected.buffer + static_cast<ptrdiff_t>(row) * expected.pitch;
+                    const uint8_t want = c.renderMode == FT_RENDER_MODE_MONO
+                                             ? ((line[x / 8] >> (7 - x % 8)) & 1) != 0 ? 255 : 0
+                                             : line[x];
+                    ASSERT_EQ(g.bits[row * g.pitch + x], want) << "row " << row << ", column " << x;
+                }
+        }
+    }
+    FT_Done_Face(face);
+}
+
 TEST_F(FontFreeTypeTest, TruncatedOrHostileDataLeavesTheFontWithoutAFaceAndLogs)
 {
     std::vector<char> truncated(m_Regular.begin(), m_Regular.begin() + 200);

@@ -4,6 +4,10 @@
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "Runtime/Utilities/UTF16String.h"
 
+#include <algorithm>
+#include <map>
+#include <vector>
+
 using namespace FontTesting;
 using namespace ObjectTransferTesting;
 using TextRenderingPrivate::CharacterInfo;
@@ -127,6 +131,71 @@ TEST_F(FontAssetTest, GlyphsOutsideTheTableUseTheSortedCacheAndTheFirstRecordOfA
     ASSERT_EQ(font.GetCharacterCache().size(), 2u);
     EXPECT_EQ(font.GetCharacterAdvance(31, 0, 0), 3.0f);
     EXPECT_EQ(font.GetCharacterAdvance(256 + 32, 0, 0), 4.0f);
+}
+
+// Records entered in no order (each below, between or above those before it, at other sizes
+// and styles, some twice) are each found after every entry, a key entered again keeps its
+// first record, and a walk of the cache, and the characters a refill collects, come in key order.
+TEST_F(FontAssetTest, RecordsEnteredInAnyOrderAreFoundAndWalkedInKeyOrder)
+{
+    Font& font = MakeStaticFont();
+    font.SetConvertCase(TextRenderingPrivate::kDynamicFont);
+    font.SetFontSize(16);
+    font.CacheRects();
+    struct Key
+    {
+        unsigned ch;
+        int size;
+        unsigned style;
+        bool operator<(const Key& o) const
+        {
+            return ch != o.ch ? ch < o.ch : size != o.size ? size < o.size : style < o.style;
+        }
+    };
+    std::map<Key, float> model;
+    uint32_t random = 99;
+    for (int n = 0; n < 400; ++n)
+    {
+        random = random * 1664525u + 1013904223u;
+        // Mostly ascending, as text comes, with characters from anywhere in between.
+        const unsigned ch = (random >> 28) < 11 ? 300u + static_cast<unsigned>(n) * 3u : 260u + (random >> 8) % 1400u;
+        const int size = (random >> 4) % 5 == 0 ? 30 : 16;
+        const unsigned style = (random >> 6) % 7 == 0 ? TextRenderingPrivate::kStyleItalic : 0u;
+        const float advance = static_cast<float>(n + 1);
+        font.AddCharacterInfoEntry(Rectf(), Rectf(0.0f, 0.0f, advance, 1.0f), advance, static_cast<int>(ch), false,
+                                   size, style);
+        model.insert({Key{ch, size == 16 ? 0 : size, style}, advance});
+        if (n % 37 != 0 && n != 399)
+            continue;
+        for (const auto& [key, expected] : model)
+            ASSERT_EQ(font.GetCharacterAdvance(key.ch, key.size, key.style), expected)
+                << "after " << n << ": " << key.ch << " size " << key.size << " style " << key.style;
+        EXPECT_FALSE(font.HasCharacterInTexture(259, 0, 0));
+        EXPECT_FALSE(font.HasCharacterInTexture(1661, 0, 0));
+    }
+
+    // Entered after the last walk, so a collection that forgot to merge would list them late.
+    for (unsigned ch : {1500u, 270u, 999u})
+    {
+        font.AddCharacterInfoEntry(Rectf(), Rectf(), 1.0f, static_cast<int>(ch), false, 16, 0);
+        model.insert({Key{ch, 0, 0}, 1.0f});
+    }
+    std::vector<uint16_t> chars;
+    std::vector<int> sizes;
+    std::vector<unsigned> styles;
+    font.CollectAllUsedCharacters(chars, sizes, styles);
+    ASSERT_EQ(chars.size(), model.size());
+    size_t k = 0;
+    for (const auto& entry : model)
+    {
+        EXPECT_EQ(chars[k], entry.first.ch) << k;
+        EXPECT_EQ(sizes[k], entry.first.size) << k;
+        EXPECT_EQ(styles[k], entry.first.style) << k;
+        ++k;
+    }
+    const auto& cache = font.GetCharacterCache();
+    ASSERT_EQ(cache.size(), model.size());
+    EXPECT_TRUE(std::is_sorted(cache.begin(), cache.end()));
 }
 
 TEST_F(FontAssetTest, ATableRecordWithoutAdvanceIsAbsentAndCacheRectsNumbersUnindexedRecords)
