@@ -507,7 +507,7 @@ bool Mesh::FillFromStreams(const std::vector<Vector3>& positions, const std::vec
     return true;
 }
 
-bool Mesh::FillFromPackedQuads(const ::UI::UIVertex* vertices, size_t count) const
+bool Mesh::FillFromPackedQuads(const void* vertices, size_t count) const
 {
     ::Mesh& mesh = Native();
     if (!mesh.CanAccessFromScript() || count == 0 || count % 4 != 0 || count >= ::Mesh::kMaxSupportedVertexCount)
