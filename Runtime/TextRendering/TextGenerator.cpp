@@ -279,8 +279,7 @@ bool NativeTextGenerator::RunLayout()
 bool NativeTextGenerator::ProcessFormatForPosition()
 {
     // Most positions start no format change: only their line height is recorded.
-    if (m_NextFormatChange < m_FormatChanges.size() &&
-        m_FormatChanges[m_NextFormatChange].startPosition <= m_Position)
+    if (m_NextFormatChange < m_FormatChanges.size() && m_FormatChanges[m_NextFormatChange].startPosition <= m_Position)
         return ApplyFormatChanges();
     m_CharacterLineHeights.push_back(LineHeightForSize(m_FormatStack.Top().size));
     return true;

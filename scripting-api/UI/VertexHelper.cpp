@@ -361,14 +361,14 @@ void VertexHelper::Unpack() const
         return;
     // The positions were placed when packed: scaled by 1 with no offset, every value (a NaN
     // already quieted by the placing) goes over as it is.
-    const_cast<VertexHelper*>(this)->AppendQuadsToStreams(m_Packed.data(), static_cast<int>(m_Packed.size() / 4),
-                                                          1.0f, nullptr, nullptr);
+    const_cast<VertexHelper*>(this)->AppendQuadsToStreams(m_Packed.data(), static_cast<int>(m_Packed.size() / 4), 1.0f,
+                                                          nullptr, nullptr);
     m_Packed.clear();
 }
 
 template<class Vertex>
-void VertexHelper::AppendQuadsToStreams(const Vertex* verts, int quadCount, float positionScale,
-                                        const Vector2* offset, const Vector3* move)
+void VertexHelper::AppendQuadsToStreams(const Vertex* verts, int quadCount, float positionScale, const Vector2* offset,
+                                        const Vector3* move)
 {
     const size_t count = static_cast<size_t>(quadCount) * 4;
     const int start = static_cast<int>(m_Positions->size());

@@ -643,9 +643,9 @@ struct PackedUIChannel
     uint32_t offset;
 };
 constexpr PackedUIChannel kPackedUIChannels[] = {
-    {kShaderChannelVertex, kChannelFormatFloat, 3, 0},    {kShaderChannelColor, kChannelFormatColor, 4, 24},
+    {kShaderChannelVertex, kChannelFormatFloat, 3, 0},     {kShaderChannelColor, kChannelFormatColor, 4, 24},
     {kShaderChannelTexCoord0, kChannelFormatFloat, 2, 28}, {kShaderChannelTexCoord1, kChannelFormatFloat, 2, 36},
-    {kShaderChannelNormal, kChannelFormatFloat, 3, 12},   {kShaderChannelTangent, kChannelFormatFloat, 4, 44},
+    {kShaderChannelNormal, kChannelFormatFloat, 3, 12},    {kShaderChannelTangent, kChannelFormatFloat, 4, 44},
 };
 
 bool HasPackedUILayout(const VertexData& layout)

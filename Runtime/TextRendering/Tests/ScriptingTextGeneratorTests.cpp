@@ -5,8 +5,8 @@
 
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <iterator>
+#include <string>
 #include <vector>
 
 using namespace FontTesting;
@@ -100,8 +100,8 @@ TEST_F(ScriptingTextGeneratorTest, CaretRecordsAreTheLayoutsCursorsPlacedWhateve
                                                          &vertices);
         ASSERT_TRUE(layout.Setup());
         layout.ProcessString();
-        const Vector3f offset = ScriptingTextGenerator::GetTextOffset(scaled, scaled.y - layout.GetBounds().height, 4,
-                                                                      pivot, true);
+        const Vector3f offset =
+            ScriptingTextGenerator::GetTextOffset(scaled, scaled.y - layout.GetBounds().height, 4, pivot, true);
         const std::vector<Vector2f>& cursors = layout.GetCursorPositions();
         ASSERT_EQ(result.characters.size(), cursors.size()) << length << " characters";
         for (size_t i = 0; i < cursors.size(); ++i)

@@ -704,8 +704,8 @@ TEST_F(VertexHelperTest, QuadsHeldPackedFillAMeshAndReadBackAsTheStreamsDo)
         float scale;
         const Vector2* offset;
         const Vector3* move;
-    } cases[] = {{1.0f, nullptr, nullptr}, {0.5f, &offset, nullptr}, {1.0f / 3.0f, nullptr, &move},
-                 {2.0f, &offset, &move}};
+    } cases[] = {
+        {1.0f, nullptr, nullptr}, {0.5f, &offset, nullptr}, {1.0f / 3.0f, nullptr, &move}, {2.0f, &offset, &move}};
     for (const Case& c : cases)
     {
         OrvaneEngine::UI::ResetUIStatics();
