@@ -507,6 +507,35 @@ bool Mesh::FillFromStreams(const std::vector<Vector3>& positions, const std::vec
     return true;
 }
 
+bool Mesh::FillFromPackedQuads(const void* vertices, size_t count) const
+{
+    ::Mesh& mesh = Native();
+    if (!mesh.CanAccessFromScript() || count == 0 || count % 4 != 0 || count >= ::Mesh::kMaxSupportedVertexCount)
+        return false;
+    ::Mesh::PositionBox box;
+    if (!mesh.SetPackedUIVertices(static_cast<uint32_t>(count), vertices, box))
+        return false;
+    // The quads' triangles, in a list kept for the next fill.
+    static thread_local std::vector<uint32_t> indices;
+    const size_t quads = count / 4;
+    if (indices.size() < quads * 6)
+    {
+        const size_t from = indices.size() / 6;
+        indices.resize(quads * 6);
+        for (size_t q = from; q < quads; ++q)
+        {
+            const uint32_t s = static_cast<uint32_t>(q * 4);
+            const uint32_t six[6] = {s, s + 1, s + 2, s + 2, s + 3, s};
+            std::memcpy(indices.data() + q * 6, six, sizeof(six));
+        }
+    }
+    const bool set = mesh.SetIndicesComplex(indices.data(), static_cast<uint32_t>(quads * 6), 0, kPrimitiveTriangles,
+                                            ::Mesh::kRebuildCollisionTriangles | ::Mesh::kDontRecalculateBounds);
+    // Quads name every vertex, so the sub-mesh's box is the whole one.
+    mesh.SetFoldedBounds(box, set ? &box : nullptr);
+    return true;
+}
+
 // ---- Indices and sub-meshes ----
 
 std::vector<int> Mesh::get_triangles() const

@@ -176,6 +176,10 @@ public:
                          const std::vector<Vector2>& uv0, const std::vector<Vector2>& uv1,
                          const std::vector<Vector3>& normals, const std::vector<Vector4>& tangents,
                          const std::vector<int>& indices) const;
+    // The same from vertices packed as the engine's UI vertex (60 bytes each: position, normal,
+    // colour, uv0, uv1, tangent) with the quad triangles (s, s+1, s+2), (s+2, s+3, s) of each
+    // four; count is a multiple of four.
+    bool FillFromPackedQuads(const void* vertices, size_t count) const;
 
     static void Register();
 

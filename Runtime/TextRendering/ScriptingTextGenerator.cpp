@@ -168,7 +168,31 @@ void ScriptingTextGenerator::GetStringRenderInfo(ScriptingTextGenerator& result,
     const std::vector<float>& advances = generator->GetAdvances();
     const std::vector<LineInfo>& lineInfos = generator->GetLineInfos();
     result.InitCharAndLineInfo(static_cast<int>(lineInfos.size()), static_cast<int>(cursors.size()));
-    for (size_t i = 0; i < cursors.size(); ++i)
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Four records at a time: the same single-precision sum and sign flip per coordinate, the
+    // advances beside them, stored as the three four-lane words the four packed records fill.
+    static_assert(sizeof(CharInfo) == 12 && offsetof(CharInfo, caretPosition) == 0 && offsetof(CharInfo, advance) == 8,
+                  "a caret record is its position and advance, packed");
+    const __m128 by = _mm_setr_ps(offset.x, offset.y, offset.x, offset.y);
+    const __m128 flipY = _mm_setr_ps(0.0f, -0.0f, 0.0f, -0.0f);
+    const size_t grouped = std::min(cursors.size(), advances.size()) / 4 * 4;
+    float* out = reinterpret_cast<float*>(result.characters.data());
+    for (; i < grouped; i += 4, out += 12)
+    {
+        const __m128 r01 = _mm_xor_ps(_mm_add_ps(_mm_loadu_ps(&cursors[i].x), by), flipY);
+        const __m128 r23 = _mm_xor_ps(_mm_add_ps(_mm_loadu_ps(&cursors[i + 2].x), by), flipY);
+        const __m128 a = _mm_loadu_ps(&advances[i]);
+        const __m128 u = _mm_shuffle_ps(a, r01, _MM_SHUFFLE(2, 2, 0, 0));
+        const __m128 v = _mm_shuffle_ps(r01, a, _MM_SHUFFLE(1, 1, 3, 3));
+        const __m128 w1 = _mm_shuffle_ps(a, r23, _MM_SHUFFLE(2, 2, 2, 2));
+        const __m128 w2 = _mm_shuffle_ps(r23, a, _MM_SHUFFLE(3, 3, 3, 3));
+        _mm_storeu_ps(out, _mm_shuffle_ps(r01, u, _MM_SHUFFLE(2, 0, 1, 0)));
+        _mm_storeu_ps(out + 4, _mm_shuffle_ps(v, r23, _MM_SHUFFLE(1, 0, 2, 0)));
+        _mm_storeu_ps(out + 8, _mm_shuffle_ps(w1, w2, _MM_SHUFFLE(2, 0, 2, 0)));
+    }
+#endif
+    for (; i < cursors.size(); ++i)
     {
         result.characters[i].caretPosition = Vector2f(cursors[i].x + offset.x, -(cursors[i].y + offset.y));
         result.characters[i].advance = i < advances.size() ? advances[i] : 0.0f;

@@ -52,6 +52,23 @@ NativeTextGenerator::NativeTextGenerator(const UTF16String& text, Font* font, Co
     m_FormatStack = FormatStack(fontStyle, color, m_BaseSize, 0);
 }
 
+// Both inline: asked for every character, and the cached glyph is nearly always there.
+inline bool NativeTextGenerator::GlyphsStayPut(int size, unsigned style) const
+{
+    return m_Font->IsDynamic() || ((size == 0 || size == m_Font->GetFontSize()) && style == 0);
+}
+
+inline const NativeTextGenerator::PlacedGlyph& NativeTextGenerator::GlyphAt(int ch, int size, unsigned style)
+{
+    if (m_GlyphMask != 0 && GlyphsStayPut(size, style))
+    {
+        const PlacedGlyph& entry = m_Glyphs[GlyphSlot(ch, size, style)];
+        if (entry.ch == static_cast<unsigned>(ch) && entry.size == size && entry.style == style)
+            return entry;
+    }
+    return GlyphAtSlow(ch, size, style);
+}
+
 float NativeTextGenerator::LineHeightForSize(int size) const
 {
     // Asked once per character, nearly always for the size of the one before.
@@ -71,16 +88,6 @@ float NativeTextGenerator::ComputeLineHeightForSize(int size) const
     return m_Font->GetLineSpacing();
 }
 
-UI::UIVertex* NativeTextGenerator::Quad(int position)
-{
-    // The caller sized the output; a quad beyond it is never written.
-    const size_t first = static_cast<size_t>(position) * 4;
-    if (position < 0 || m_Output == nullptr || first + 4 > m_Output->size())
-        return nullptr;
-    m_QuadCount = std::max(m_QuadCount, position + 1);
-    return m_Output->data() + first;
-}
-
 void NativeTextGenerator::WriteDegenerateQuad(float x0, float x1)
 {
     UI::UIVertex* q = Quad(m_Position);
@@ -92,17 +99,30 @@ void NativeTextGenerator::WriteDegenerateQuad(float x0, float x1)
     SetVertexPosition(q[3], x0, m_PenY);
 }
 
-void NativeTextGenerator::AppendIndices(int material)
+// Out of line: the hot append stays small enough to inline into every glyph's placement.
+__attribute__((noinline)) void NativeTextGenerator::GrowIndices(int material)
 {
+    // Sized for the whole run on a material's first quad; every position draws at most one
+    // quad, so a list is never sized again.
+    std::vector<uint16_t>& list = m_Indices[material];
+    list.resize(std::max(m_IndexCount[material] + 6, static_cast<size_t>(m_CharacterCount + 1) * 6));
+}
+
+inline void NativeTextGenerator::AppendIndices(int material)
+{
+    const int m = std::clamp(material, 0, kMaxTextMaterials - 1);
+    const size_t n = m_IndexCount[m];
+    if (n + 6 > m_Indices[m].size())
+        GrowIndices(m);
     const uint16_t base = static_cast<uint16_t>(m_Position * 4);
-    std::vector<uint16_t>& list = m_Indices[std::clamp(material, 0, kMaxTextMaterials - 1)];
-    // Six appends into the room set aside up front: no zero fill before the writes, and no call.
-    list.push_back(static_cast<uint16_t>(base + 1));
-    list.push_back(static_cast<uint16_t>(base + 2));
-    list.push_back(base);
-    list.push_back(static_cast<uint16_t>(base + 2));
-    list.push_back(static_cast<uint16_t>(base + 3));
-    list.push_back(base);
+    uint16_t* at = m_Indices[m].data() + n;
+    at[0] = static_cast<uint16_t>(base + 1);
+    at[1] = static_cast<uint16_t>(base + 2);
+    at[2] = base;
+    at[3] = static_cast<uint16_t>(base + 2);
+    at[4] = static_cast<uint16_t>(base + 3);
+    at[5] = base;
+    m_IndexCount[m] = n + 6;
 }
 
 void NativeTextGenerator::OffsetCharacters(Vector2f offset, UI::UIVertex* vertices, Vector2f* cursorPositions,
@@ -137,12 +157,13 @@ void NativeTextGenerator::TruncateAt(int keptCharacters)
     m_CharacterLineHeights.resize(std::min(m_CharacterLineHeights.size(), static_cast<size_t>(keptCharacters)));
     // Dropped glyphs must not stay drawable through the index lists.
     const size_t firstDropped = static_cast<size_t>(keptCharacters) * 4;
-    for (std::vector<uint16_t>& list : m_Indices)
+    for (int m = 0; m < kMaxTextMaterials; ++m)
     {
+        const std::vector<uint16_t>& list = m_Indices[m];
         size_t kept = 0;
-        while (kept + 6 <= list.size() && list[kept + 2] < firstDropped)
+        while (kept + 6 <= m_IndexCount[m] && list[kept + 2] < firstDropped)
             kept += 6;
-        list.resize(kept);
+        m_IndexCount[m] = kept;
     }
 }
 
@@ -198,10 +219,9 @@ bool NativeTextGenerator::Setup()
     }
     m_CursorPositions.assign(static_cast<size_t>(m_CharacterCount) + 1, Vector2f(0.0f, 0.0f));
     m_Advances.assign(static_cast<size_t>(m_CharacterCount) + 1, 0.0f);
-    // Every character adds a line height and, most often, a quad of the first material: room
-    // for them up front spares the layout a chain of regrowths.
+    // Every character adds a line height: room for them up front spares the layout a chain of
+    // regrowths.
     m_CharacterLineHeights.reserve(static_cast<size_t>(m_CharacterCount) + 1);
-    m_Indices[0].reserve(static_cast<size_t>(m_CharacterCount) * 6);
     m_QuadCount = 0;
     m_Fits = Snap(m_BaseLineHeight) <= m_Extents.y;
     return m_Fits;
@@ -210,6 +230,16 @@ bool NativeTextGenerator::Setup()
 // ---- layout
 
 bool NativeTextGenerator::ProcessString()
+{
+    for (int m = 0; m < kMaxTextMaterials; ++m)
+        m_IndexCount[m] = m_Indices[m].size();
+    const bool fits = RunLayout();
+    for (int m = 0; m < kMaxTextMaterials; ++m)
+        m_Indices[m].resize(m_IndexCount[m]);
+    return fits;
+}
+
+bool NativeTextGenerator::RunLayout()
 {
     for (m_Position = 0; m_Position <= m_CharacterCount; ++m_Position)
     {
@@ -247,6 +277,15 @@ bool NativeTextGenerator::ProcessString()
 }
 
 bool NativeTextGenerator::ProcessFormatForPosition()
+{
+    // Most positions start no format change: only their line height is recorded.
+    if (m_NextFormatChange < m_FormatChanges.size() && m_FormatChanges[m_NextFormatChange].startPosition <= m_Position)
+        return ApplyFormatChanges();
+    m_CharacterLineHeights.push_back(LineHeightForSize(m_FormatStack.Top().size));
+    return true;
+}
+
+bool NativeTextGenerator::ApplyFormatChanges()
 {
     while (m_NextFormatChange < m_FormatChanges.size() &&
            m_FormatChanges[m_NextFormatChange].startPosition <= m_Position)
@@ -349,13 +388,12 @@ NativeTextGenerator::PlacedGlyph NativeTextGenerator::PlaceGlyph(int ch, int siz
     return glyph;
 }
 
-const NativeTextGenerator::PlacedGlyph& NativeTextGenerator::GlyphAt(int ch, int size, unsigned style)
+const NativeTextGenerator::PlacedGlyph& NativeTextGenerator::GlyphAtSlow(int ch, int size, unsigned style)
 {
     // The font answers the same for a character, size and style all through the layout (its
     // glyphs were cached before), so a run works out each glyph's edges once. A look-up that
     // reports a refused override on a static font is made every time, as it reports each time.
-    const int fontSize = m_Font->GetFontSize();
-    if (!m_Font->IsDynamic() && ((size != 0 && size != fontSize) || style != 0))
+    if (!GlyphsStayPut(size, style))
     {
         m_UncachedGlyph = PlaceGlyph(ch, size, style);
         return m_UncachedGlyph;
@@ -366,11 +404,9 @@ const NativeTextGenerator::PlacedGlyph& NativeTextGenerator::GlyphAt(int ch, int
         while (slots < 1024 && slots < static_cast<size_t>(m_CharacterCount))
             slots <<= 1;
         m_Glyphs.resize(slots);
+        m_GlyphMask = slots - 1;
     }
-    const size_t slot = (static_cast<size_t>(static_cast<unsigned>(ch)) ^
-                         (static_cast<size_t>(static_cast<unsigned>(size)) << 6) ^ (static_cast<size_t>(style) << 3)) &
-                        (m_Glyphs.size() - 1);
-    PlacedGlyph& entry = m_Glyphs[slot];
+    PlacedGlyph& entry = m_Glyphs[GlyphSlot(ch, size, style)];
     if (entry.ch != static_cast<unsigned>(ch) || entry.size != size || entry.style != style)
     {
         entry = PlaceGlyph(ch, size, style);
@@ -432,7 +468,11 @@ bool NativeTextGenerator::InsertCharacter(int ch)
 void NativeTextGenerator::InsertSpace()
 {
     const TextFormat& format = m_FormatStack.Top();
-    const float advance = Snap(m_Font->GetCharacterAdvance(' ', format.size, static_cast<unsigned>(format.style)));
+    const unsigned style = static_cast<unsigned>(format.style);
+    // A space placed before in this run has its advance at hand (the same snapped value).
+    const float advance = GlyphsStayPut(format.size, style)
+                              ? GlyphAt(' ', format.size, style).advance
+                              : Snap(m_Font->GetCharacterAdvance(' ', format.size, style));
     WriteDegenerateQuad(m_PenX, m_PenX + advance);
     m_Advances[static_cast<size_t>(m_Position)] = advance;
     if (m_SpaceCount == 0)

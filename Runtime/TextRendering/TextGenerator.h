@@ -11,6 +11,7 @@
 #include "Runtime/Utilities/UTF16String.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -63,6 +64,8 @@ public:
 
 private:
     bool ProcessFormatForPosition();
+    bool ApplyFormatChanges();
+    bool RunLayout();
     // A glyph as the layout places it: its snapped edges around the pen, its texture
     // rectangle and its snapped advance.
     struct PlacedGlyph
@@ -77,7 +80,16 @@ private:
         bool flipped;
     };
     PlacedGlyph PlaceGlyph(int ch, int size, unsigned style) const;
+    // Whether the font answers a glyph of this size and style the same all through the run.
+    bool GlyphsStayPut(int size, unsigned style) const;
     const PlacedGlyph& GlyphAt(int ch, int size, unsigned style);
+    size_t GlyphSlot(int ch, int size, unsigned style) const
+    {
+        return (static_cast<size_t>(static_cast<unsigned>(ch)) ^
+                (static_cast<size_t>(static_cast<unsigned>(size)) << 6) ^ (static_cast<size_t>(style) << 3)) &
+               m_GlyphMask;
+    }
+    const PlacedGlyph& GlyphAtSlow(int ch, int size, unsigned style);
     bool InsertCharacter(int ch);
     void InsertSpace();
     bool InsertTab();
@@ -98,9 +110,18 @@ private:
     }
     float LineHeightForSize(int size) const;
     float ComputeLineHeightForSize(int size) const;
-    UI::UIVertex* Quad(int position);
+    UI::UIVertex* Quad(int position)
+    {
+        // The caller sized the output; a quad beyond it is never written.
+        const size_t first = static_cast<size_t>(position) * 4;
+        if (position < 0 || m_Output == nullptr || first + 4 > m_Output->size())
+            return nullptr;
+        m_QuadCount = std::max(m_QuadCount, position + 1);
+        return m_Output->data() + first;
+    }
     void WriteDegenerateQuad(float x0, float x1);
     void AppendIndices(int material);
+    void GrowIndices(int material);
     void MoveLinesDown(int first, int last, float offset);
     void TruncateAt(int keptCharacters);
     // Word tracking, the wrap test and the pen update of a placed character or image.
@@ -127,6 +148,9 @@ private:
     std::vector<TextFormatChange> m_FormatChanges;
     FormatStack m_FormatStack;
     std::vector<uint16_t> m_Indices[kMaxTextMaterials];
+    // While the layout runs, each list is sized for every quad the run could draw and the
+    // first m_IndexCount entries are the ones written; the run's end cuts each to that.
+    size_t m_IndexCount[kMaxTextMaterials] = {};
     int m_MaterialCount = 1;
     std::vector<Vector2f> m_CursorPositions;
     std::vector<float> m_Advances;
@@ -155,6 +179,8 @@ private:
     bool m_Fits = true;
     // The glyphs placed so far in this run, one slot per hashed character, size and style.
     std::vector<PlacedGlyph> m_Glyphs;
+    // The table's size less one (a power of two), kept so a look-up needs no division.
+    size_t m_GlyphMask = 0;
     PlacedGlyph m_UncachedGlyph;
     // The last size a line height was computed for; no size is INT_MIN.
     mutable int m_LastLineHeightSize = -2147483647 - 1;

@@ -55,6 +55,7 @@ VertexHelper::~VertexHelper()
 void VertexHelper::Dispose()
 {
     CheckAlive();
+    m_Packed.clear();
     ListPool<Vector3>::Release(m_Positions);
     ListPool<Color32>::Release(m_Colors);
     ListPool<Vector2>::Release(m_Uv0S);
@@ -79,6 +80,7 @@ void VertexHelper::CheckAlive() const
 void VertexHelper::CheckVertex(int i) const
 {
     CheckAlive();
+    Unpack();
     if (i < 0 || static_cast<size_t>(i) >= m_Positions->size())
         throw System::IndexOutOfRangeException("Index was out of range. Must be non-negative and less than the "
                                                "size of the collection.");
@@ -87,6 +89,7 @@ void VertexHelper::CheckVertex(int i) const
 void VertexHelper::Clear()
 {
     CheckAlive();
+    m_Packed.clear();
     m_Positions->clear();
     m_Colors->clear();
     m_Uv0S->clear();
@@ -99,19 +102,20 @@ void VertexHelper::Clear()
 int VertexHelper::get_currentVertCount() const
 {
     CheckAlive();
-    return static_cast<int>(m_Positions->size());
+    return static_cast<int>(m_Packed.empty() ? m_Positions->size() : m_Packed.size());
 }
 
 int VertexHelper::get_currentIndexCount() const
 {
     CheckAlive();
-    return static_cast<int>(m_Indices->size());
+    return static_cast<int>(m_Packed.empty() ? m_Indices->size() : m_Packed.size() / 4 * 6);
 }
 
 void VertexHelper::AddVert(const Vector3& position, const Color32& color, const Vector2& uv0, const Vector2& uv1,
                            const Vector3& normal, const Vector4& tangent)
 {
     CheckAlive();
+    Unpack();
     m_Positions->push_back(position);
     m_Colors->push_back(color);
     m_Uv0S->push_back(uv0);
@@ -133,6 +137,7 @@ void VertexHelper::AddVert(const UIVertex& v)
 void VertexHelper::AddTriangle(int idx0, int idx1, int idx2)
 {
     CheckAlive();
+    Unpack();
     m_Indices->push_back(idx0);
     m_Indices->push_back(idx1);
     m_Indices->push_back(idx2);
@@ -276,6 +281,52 @@ void CopyAllButLast(const unsigned char* from, size_t count, float positionScale
         _mm_storeu_ps(reinterpret_cast<float*>(to.tangents + i), tangent);
     }
 }
+
+// Each vertex placed as the streams' copy places it, and packed: the position's lanes take the
+// same single-precision steps, the normal's first component beside them keeps its bits, and
+// every other byte goes over as it is (four loads and four stores a vertex).
+template<bool kMove, bool kOffset>
+void PackRun(const unsigned char* from, size_t count, float positionScale, const Vector2& by, const Vector3& move,
+             unsigned char* to)
+{
+    const __m128 scale = _mm_set1_ps(positionScale);
+    const __m128 moveBy = _mm_setr_ps(move.x, move.y, move.z, 0.0f);
+    const __m128 flipY = _mm_setr_ps(0.0f, -0.0f, 0.0f, 0.0f);
+    const __m128 offsetBy = _mm_setr_ps(by.x, by.y, -0.0f, -0.0f);
+    const __m128 position = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    for (size_t i = 0; i < count; ++i, from += 60, to += 60)
+    {
+        const __m128 word = _mm_loadu_ps(reinterpret_cast<const float*>(from));
+        const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(from + 16));
+        const __m128 c = _mm_loadu_ps(reinterpret_cast<const float*>(from + 32));
+        const __m128 d = _mm_loadu_ps(reinterpret_cast<const float*>(from + 44));
+        __m128 p = word;
+        if constexpr (kMove)
+            p = _mm_xor_ps(_mm_add_ps(p, moveBy), flipY);
+        p = _mm_mul_ps(p, scale);
+        if constexpr (kOffset)
+            p = _mm_add_ps(p, offsetBy);
+        _mm_storeu_ps(reinterpret_cast<float*>(to), _mm_or_ps(_mm_and_ps(position, p), _mm_andnot_ps(position, word)));
+        _mm_storeu_ps(reinterpret_cast<float*>(to + 16), b);
+        _mm_storeu_ps(reinterpret_cast<float*>(to + 32), c);
+        _mm_storeu_ps(reinterpret_cast<float*>(to + 44), d);
+    }
+}
+
+void PackRun(const unsigned char* from, size_t count, float positionScale, const Vector2* offset, const Vector3* move,
+             unsigned char* to)
+{
+    const Vector2 by = offset != nullptr ? *offset : Vector2();
+    const Vector3 moveBy = move != nullptr ? *move : Vector3();
+    if (move != nullptr && offset != nullptr)
+        PackRun<true, true>(from, count, positionScale, by, moveBy, to);
+    else if (move != nullptr)
+        PackRun<true, false>(from, count, positionScale, by, moveBy, to);
+    else if (offset != nullptr)
+        PackRun<false, true>(from, count, positionScale, by, moveBy, to);
+    else
+        PackRun<false, false>(from, count, positionScale, by, moveBy, to);
+}
 #endif
 } // namespace
 
@@ -286,6 +337,39 @@ void VertexHelper::AppendQuads(const Vertex* verts, int quadCount, float positio
     CheckAlive();
     if (quadCount <= 0)
         return;
+#if defined(__SSE2__)
+    if constexpr (kPackedLikeTheStreams<Vertex>)
+    {
+        if (m_Positions->empty() && m_Indices->empty())
+        {
+            const size_t count = static_cast<size_t>(quadCount) * 4;
+            const size_t at = m_Packed.size();
+            m_Packed.resize_uninitialized(at + count, true);
+            PackRun(reinterpret_cast<const unsigned char*>(verts), count, positionScale, offset, move,
+                    reinterpret_cast<unsigned char*>(m_Packed.data() + at));
+            return;
+        }
+    }
+#endif
+    Unpack();
+    AppendQuadsToStreams(verts, quadCount, positionScale, offset, move);
+}
+
+void VertexHelper::Unpack() const
+{
+    if (m_Packed.empty())
+        return;
+    // The positions were placed when packed: scaled by 1 with no offset, every value (a NaN
+    // already quieted by the placing) goes over as it is.
+    const_cast<VertexHelper*>(this)->AppendQuadsToStreams(m_Packed.data(), static_cast<int>(m_Packed.size() / 4), 1.0f,
+                                                          nullptr, nullptr);
+    m_Packed.clear();
+}
+
+template<class Vertex>
+void VertexHelper::AppendQuadsToStreams(const Vertex* verts, int quadCount, float positionScale, const Vector2* offset,
+                                        const Vector3* move)
+{
     const size_t count = static_cast<size_t>(quadCount) * 4;
     const int start = static_cast<int>(m_Positions->size());
     // One pass over the source writes all six streams: each vertex is read once, while it is
@@ -383,6 +467,7 @@ void VertexHelper::SetVertexStreams(const std::vector<UIVertex>& verts)
 void VertexHelper::AddUIVertexStream(const std::vector<UIVertex>* verts, const std::vector<int>* indices)
 {
     CheckAlive();
+    Unpack();
     if (verts)
     {
         // Replacing the vertices keeps the indices already there.
@@ -398,6 +483,7 @@ void VertexHelper::AddUIVertexStream(const std::vector<UIVertex>* verts, const s
 void VertexHelper::AddUIVertexTriangleStream(const std::vector<UIVertex>* verts)
 {
     CheckAlive();
+    Unpack();
     if (!verts)
         return;
     SetVertexStreams(*verts);
@@ -432,6 +518,7 @@ void VertexHelper::SetUIVertex(const UIVertex& vertex, int i)
 void VertexHelper::GetUIVertexStream(std::vector<UIVertex>* stream) const
 {
     CheckAlive();
+    Unpack();
     if (!stream)
         return;
     // Checked before the stream is touched, so a bad index leaves it as it was.
@@ -446,8 +533,14 @@ void VertexHelper::FillMesh(const Mesh& mesh) const
 {
     CheckAlive();
     mesh.Clear();
-    if (m_Positions->size() >= static_cast<size_t>(kMaxVertices))
+    if (static_cast<size_t>(get_currentVertCount()) >= static_cast<size_t>(kMaxVertices))
         throw System::ArgumentException(kTooManyVertices);
+    if (!m_Packed.empty())
+    {
+        if (mesh.FillFromPackedQuads(m_Packed.data(), m_Packed.size()))
+            return;
+        Unpack();
+    }
     // A mesh refilled with the layout it had takes the streams in one pass; otherwise each goes
     // over in place (no copy is made on the script side).
     if (mesh.FillFromStreams(*m_Positions, *m_Colors, *m_Uv0S, *m_Uv1S, *m_Normals, *m_Tangents, *m_Indices))

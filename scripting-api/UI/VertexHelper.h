@@ -3,6 +3,8 @@
 // the indices. The six vertex streams always have the same length. A quad is four vertices with
 // the triangles (0, 1, 2) and (2, 3, 0); a mesh holds fewer than 65000 vertices.
 #include "Platform/ManagedRuntime/Corlib.h"
+#include "Runtime/UI/UIVertex.h"
+#include "Runtime/Utilities/dynamic_array.h"
 #include "scripting-api/UIVertex.h"
 
 #include <vector>
@@ -11,11 +13,6 @@ namespace OrvaneEngine
 {
 class Mesh;
 }
-namespace UI
-{
-struct UIVertex;
-}
-
 namespace OrvaneEngine::UI
 {
 class VertexHelper : public System::IDisposable
@@ -74,6 +71,12 @@ private:
     template<class Vertex>
     void AppendQuads(const Vertex* verts, int quadCount, float positionScale, const Vector2* offset,
                      const Vector3* move = nullptr);
+    template<class Vertex>
+    void AppendQuadsToStreams(const Vertex* verts, int quadCount, float positionScale, const Vector2* offset,
+                              const Vector3* move);
+    // Moves quads held packed into the streams; every use but appending quads and filling a
+    // mesh works on the streams.
+    void Unpack() const;
 
     std::vector<Vector3>* m_Positions = nullptr;
     std::vector<Color32>* m_Colors = nullptr;
@@ -82,5 +85,11 @@ private:
     std::vector<Vector3>* m_Normals = nullptr;
     std::vector<Vector4>* m_Tangents = nullptr;
     std::vector<int>* m_Indices = nullptr;
+    // Quads appended to an empty helper (a text's glyphs, an image's quads) are held here, each
+    // vertex as placed and packed as a mesh's UI vertex block holds it, with the triangles of
+    // each four implied, until something else reads or changes the helper: a mesh then takes
+    // them in one copy instead of six streams written and read back. While it holds any, the
+    // streams and indices are empty.
+    mutable dynamic_array<::UI::UIVertex> m_Packed;
 };
 } // namespace OrvaneEngine::UI

@@ -631,6 +631,95 @@ bool Mesh::SetVertexStreams(uint32_t count, const StreamSource* sources, int sou
     return true;
 }
 
+namespace
+{
+// The channels of a packed UI vertex in the order SetVertexStreams is given them, with their
+// formats, dimensions and offsets in the 60-byte vertex.
+struct PackedUIChannel
+{
+    ShaderChannel channel;
+    uint8_t format;
+    uint8_t dimension;
+    uint32_t offset;
+};
+constexpr PackedUIChannel kPackedUIChannels[] = {
+    {kShaderChannelVertex, kChannelFormatFloat, 3, 0},     {kShaderChannelColor, kChannelFormatColor, 4, 24},
+    {kShaderChannelTexCoord0, kChannelFormatFloat, 2, 28}, {kShaderChannelTexCoord1, kChannelFormatFloat, 2, 36},
+    {kShaderChannelNormal, kChannelFormatFloat, 3, 12},    {kShaderChannelTangent, kChannelFormatFloat, 4, 44},
+};
+
+bool HasPackedUILayout(const VertexData& layout)
+{
+    uint32_t mask = 0;
+    for (const PackedUIChannel& c : kPackedUIChannels)
+    {
+        const ChannelInfo& info = layout.GetChannel(c.channel);
+        if (!layout.HasChannel(c.channel) || info.format != c.format || info.dimension != c.dimension ||
+            info.stream != 0 || info.offset != c.offset)
+            return false;
+        mask |= Bit(c.channel);
+    }
+    for (int s = 1; s < kMaxVertexStreams; ++s)
+        if (layout.GetStream(s).channelMask != 0)
+            return false;
+    return layout.GetChannelMask() == mask && layout.GetStream(0).offset == 0 && layout.GetStream(0).stride == 60;
+}
+} // namespace
+
+bool Mesh::SetPackedUIVertices(uint32_t count, const void* vertices, PositionBox& folded)
+{
+    if (count == 0 || count >= kMaxSupportedVertexCount || GetVertexCount() != 0 || vertices == nullptr ||
+        !HasPackedUILayout(m_SharedData->m_VertexData))
+        return false;
+    UnshareMeshData();
+    ResizeVerticesForOverwrite(count, GetAvailableChannels() | Bit(kShaderChannelVertex), 0,
+                               VertexLayouts::kVertexChannelsDefault);
+    VertexData& data = m_SharedData->m_VertexData;
+    uint8_t* block = data.GetDataPtr();
+    if (block == nullptr)
+        return false;
+    const auto* in = static_cast<const uint8_t*>(vertices);
+    if (HasPackedUILayout(data))
+    {
+        const size_t used = size_t(count) * 60;
+        std::memcpy(block, in, used);
+        if (used < data.GetDataSize())
+            std::memset(block + used, 0, data.GetDataSize() - used);
+    }
+    else
+    {
+        // The kept channels came out placed otherwise: each goes over on its own.
+        std::memset(block, 0, data.GetDataSize());
+        for (const PackedUIChannel& c : kPackedUIChannels)
+            CopyStridedElements(count, in + c.offset, 60, data.GetChannelDataPtr(c.channel),
+                                data.GetChannelStride(c.channel), data.GetChannel(c.channel).CalcSize());
+    }
+    // Folded from the block in the runs, and with the accumulators, SetVertexStreams folds them:
+    // the same box to the bit, signed zeros included.
+    float lo[3] = {kInfinity, kInfinity, kInfinity}, hi[3] = {-kInfinity, -kInfinity, -kInfinity};
+    constexpr uint32_t kRun = 128;
+    const uint8_t* positions = data.GetChannelDataPtr(kShaderChannelVertex);
+    const uint32_t positionStride = data.GetChannelStride(kShaderChannelVertex);
+    for (uint32_t first = 0; first < count; first += kRun)
+    {
+        const uint32_t n = std::min(kRun, count - first);
+        FoldPositions(positions + size_t(first) * positionStride, positionStride, n, nullptr, n, lo, hi);
+    }
+    std::memcpy(folded.lo, lo, sizeof(lo));
+    std::memcpy(folded.hi, hi, sizeof(hi));
+    // What SetVertexStreams leaves, in its order.
+    SetChannelsDirty(Bit(kShaderChannelVertex), false);
+    RecalculateBoundsInternal(&folded);
+    NotifyBoundsChanged();
+    for (size_t i = 1; i < std::size(kPackedUIChannels); ++i)
+    {
+        if (kPackedUIChannels[i].channel == kShaderChannelColor)
+            m_StateBits &= static_cast<uint8_t>(~kColorsSwizzled);
+        SetChannelsDirty(Bit(kPackedUIChannels[i].channel), false);
+    }
+    return true;
+}
+
 bool Mesh::CheckSetterCount(uint32_t count, const char* name)
 {
     if (count == GetVertexCount())

@@ -155,6 +155,11 @@ public:
     // folded (for SetFoldedBounds). False, with nothing changed, when the mesh does not qualify
     // (count 0 or too large, vertices present, another layout): the caller sets them one by one.
     bool SetVertexStreams(uint32_t count, const StreamSource* sources, int sourceCount, PositionBox& folded);
+    // The same as SetVertexStreams with the six UI channels (position, colour, both UV sets,
+    // normal, tangent), from vertices already packed as the block holds them (60 bytes: position,
+    // normal, colour, uv0, uv1, tangent): false, with the mesh untouched, unless the mesh has
+    // no vertices and keeps exactly that layout.
+    bool SetPackedUIVertices(uint32_t count, const void* vertices, PositionBox& folded);
 
     // Readers into arrays of the vertex count; a missing channel reads as zeros.
     void ExtractVertexArray(Vector3f* out) const;

@@ -1,10 +1,12 @@
 #include "Runtime/TextRendering/ScriptingTextGenerator.h"
 #include "Runtime/TextRendering/Tests/FontTestFixture.h"
+#include "Runtime/TextRendering/TextGenerator.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <vector>
 
 using namespace FontTesting;
@@ -66,6 +68,50 @@ TEST_F(ScriptingTextGeneratorTest, BestFitUsesTheLargestSizeThatFits)
     Generate("a", 14, 2.0f, false, 10, 40, 0, Vector2f(100.0f, 100.0f));
     EXPECT_EQ(result.fontSizeUsedForBestFit, 28);
     EXPECT_EQ(result.extentsSize, Vector2f(200.0001f, 200.0001f));
+}
+
+// Every caret record is the layout's cursor moved to the anchor with y flipped, and its advance:
+// to the bit, for texts of every length from 0 to 9 (records are exported several at a time, so
+// the lengths cover whole groups and every remainder), wrapped and centred so the cursors move
+// by fractions.
+TEST_F(ScriptingTextGeneratorTest, CaretRecordsAreTheLayoutsCursorsPlacedWhateverTheirCount)
+{
+    const std::string pattern = "aaaa\naaaaa";
+    const Vector2f extents(37.0f, 100.0f);
+    const Vector2f pivot(0.3f, 0.7f);
+    auto bitsOf = [](float f)
+    {
+        uint32_t b;
+        std::memcpy(&b, &f, sizeof(b));
+        return b;
+    };
+    for (size_t length = 0; length <= 9; ++length)
+    {
+        const std::string text = pattern.substr(0, length);
+        Generate(text.c_str(), 0, 1.0f, false, 0, 0, 4, extents, pivot);
+        // The same layout run alone, and the anchor's offset as the generator works it out.
+        CapturedLog quiet;
+        const UTF16String utf16(text.c_str());
+        dynamic_array<UI::UIVertex> vertices;
+        vertices.resize_initialized(text.size() * 4 + 4, UI::UIVertex());
+        const Vector2f scaled(extents.x + 0.0001f, extents.y + 0.0001f);
+        TextRenderingPrivate::NativeTextGenerator layout(utf16, m_Font, ColorRGBA32(255, 255, 255, 255), 0, 1.0f,
+                                                         scaled, true, 0, 1.0f, 1, 4, true, 1.0f, 1.0f, false, false,
+                                                         &vertices);
+        ASSERT_TRUE(layout.Setup());
+        layout.ProcessString();
+        const Vector3f offset =
+            ScriptingTextGenerator::GetTextOffset(scaled, scaled.y - layout.GetBounds().height, 4, pivot, true);
+        const std::vector<Vector2f>& cursors = layout.GetCursorPositions();
+        ASSERT_EQ(result.characters.size(), cursors.size()) << length << " characters";
+        for (size_t i = 0; i < cursors.size(); ++i)
+        {
+            const TextRenderingPrivate::CharInfo& record = result.characters[i];
+            EXPECT_EQ(bitsOf(record.caretPosition.x), bitsOf(cursors[i].x + offset.x)) << length << ": " << i;
+            EXPECT_EQ(bitsOf(record.caretPosition.y), bitsOf(-(cursors[i].y + offset.y))) << length << ": " << i;
+            EXPECT_EQ(bitsOf(record.advance), bitsOf(layout.GetAdvances()[i])) << length << ": " << i;
+        }
+    }
 }
 
 TEST_F(ScriptingTextGeneratorTest, ThePivotPlacesTheBlockAndYPointsUp)

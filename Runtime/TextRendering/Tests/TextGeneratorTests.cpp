@@ -190,3 +190,41 @@ TEST_F(TextGeneratorTest, TextBeyondTheCharacterLimitIsCutOnce)
     EXPECT_EQ(log.Count("String too long for TextMeshGenerator. Cutting off characters."), 1u);
     EXPECT_EQ(g.GetIndices(0).back(), 4 * 16381);
 }
+
+// Each material's index list holds the two triangles of each of its drawn quads, in text order,
+// and nothing of what a height limit dropped, whether the cut came at a line break or at a word
+// moved down by a wrap, and whichever materials the kept and the dropped quads used.
+TEST_F(TextGeneratorTest, EachMaterialListsItsDrawnQuadsInOrderAndNoneTheLimitDropped)
+{
+    // The tag "<quad material=M height=1>" takes 26 positions, its image quad the first.
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        Vector2f extents;
+        std::vector<int> drawn[3];
+    } cases[] = {
+        {"materials interleaved",
+         "ab<quad material=2 height=1>c<quad material=1 height=1>a",
+         Vector2f(0.0f, kUnlimited),
+         {{0, 1, 28, 55}, {29}, {2}}},
+        {"cut at a line break",
+         "a<quad material=1 height=1>\nb<quad material=2 height=1>\nc",
+         Vector2f(0.0f, 12.0f),
+         {{0}, {1}, {}}},
+        {"cut at a wrapped word", "aa <quad material=1 height=1>b aa", Vector2f(45.0f, 12.0f), {{0, 1}, {}, {}}},
+    };
+    for (const Case& c : cases)
+    {
+        NativeTextGenerator& g = Run(c.text, c.extents);
+        for (int m = 0; m < TextRenderingPrivate::kMaxTextMaterials; ++m)
+        {
+            std::vector<uint16_t> expected;
+            if (m < 3)
+                for (int p : c.drawn[m])
+                    for (int k : {1, 2, 0, 2, 3, 0})
+                        expected.push_back(static_cast<uint16_t>(4 * p + k));
+            EXPECT_EQ(g.GetIndices(m), expected) << c.name << ", material " << m;
+        }
+    }
+}

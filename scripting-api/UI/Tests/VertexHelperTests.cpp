@@ -666,3 +666,127 @@ TEST_F(VertexHelperTest, QuadsInOrderShareTheMeshBoxAndAnIndexOffThePatternDoesN
     }
 }
 } // namespace UITesting
+
+namespace UITesting
+{
+namespace
+{
+// Quads appended to an empty helper are held packed until something else uses the helper. A mesh
+// that already has the UI layout takes them in one copy; it must come out byte for byte as the
+// streams' fill leaves it (vertex block, indices, sub-mesh and mesh boxes with their signed
+// zeros), and every reading or change after must see what the streams hold: vertices, the flat
+// triangle list, a vertex added after them. Positions mix zeros of both signs, a subnormal, a
+// NaN payload and large values; the quads span more than one run of the box's fold, in two
+// appends.
+TEST_F(VertexHelperTest, QuadsHeldPackedFillAMeshAndReadBackAsTheStreamsDo)
+{
+    auto bits = [](uint32_t b)
+    {
+        float f;
+        std::memcpy(&f, &b, sizeof(f));
+        return f;
+    };
+    const float values[] = {-0.0f, 0.0f, 2.5f, bits(0x00000003u), -1.0e30f, bits(0x7fc01234u), 9.75f, -4.0f, 0.0f};
+    std::vector<::UI::UIVertex> source(4 * 37);
+    for (size_t i = 0; i < source.size(); ++i)
+    {
+        unsigned char* bytes = reinterpret_cast<unsigned char*>(&source[i]);
+        for (size_t b = 0; b < sizeof(::UI::UIVertex); ++b)
+            bytes[b] = static_cast<unsigned char>(i * 37 + b * 11 + 3);
+        source[i].position[0] = values[i % 9];
+        source[i].position[1] = values[(i + 4) % 9];
+        source[i].position[2] = values[(i + 7) % 9];
+    }
+    const Vector2 offset(-0.75f, 0.125f);
+    const Vector3 move(10.5f, -0.0f, -0.0f);
+    struct Case
+    {
+        float scale;
+        const Vector2* offset;
+        const Vector3* move;
+    } cases[] = {
+        {1.0f, nullptr, nullptr}, {0.5f, &offset, nullptr}, {1.0f / 3.0f, nullptr, &move}, {2.0f, &offset, &move}};
+    for (const Case& c : cases)
+    {
+        OrvaneEngine::UI::ResetUIStatics();
+        VertexHelper plain, packed;
+        const int runs[] = {1, 36};
+        size_t at = 0;
+        for (int run : runs)
+        {
+            if (c.move != nullptr)
+                packed.AddUIVertexQuads(source.data() + at, run, c.scale, c.offset, *c.move);
+            else
+                packed.AddUIVertexQuads(source.data() + at, run, c.scale, c.offset);
+            for (int q = 0; q < run; ++q, at += 4)
+            {
+                UIVertex quad[4];
+                for (size_t k = 0; k < 4; ++k)
+                {
+                    const ::UI::UIVertex& from = source[at + k];
+                    std::memcpy(&quad[k], &from, sizeof(UIVertex));
+                    Vector3 p(from.position[0], from.position[1], from.position[2]);
+                    if (c.move != nullptr)
+                        p = Vector3(p.x + c.move->x, -(p.y + c.move->y), p.z + c.move->z);
+                    p = p * c.scale;
+                    if (c.offset != nullptr)
+                    {
+                        p.x += c.offset->x;
+                        p.y += c.offset->y;
+                    }
+                    quad[k].position = p;
+                }
+                plain.AddUIVertexQuad(quad);
+            }
+        }
+        ASSERT_EQ(packed.get_currentVertCount(), plain.get_currentVertCount());
+        ASSERT_EQ(packed.get_currentIndexCount(), plain.get_currentIndexCount());
+        // Both meshes first get the UI layout from a fill of other quads.
+        Mesh fromPacked, fromStreams;
+        VertexHelper warm;
+        AddQuads(warm, 2);
+        warm.FillMesh(fromPacked);
+        warm.FillMesh(fromStreams);
+        packed.FillMesh(fromPacked);
+        plain.FillMesh(fromStreams);
+        EXPECT_EQ(MeshBytes(fromPacked.Native()), MeshBytes(fromStreams.Native())) << "scale " << c.scale;
+        // The same helper fills again after its first fill.
+        Mesh again;
+        warm.FillMesh(again);
+        packed.FillMesh(again);
+        EXPECT_EQ(MeshBytes(again.Native()), MeshBytes(fromStreams.Native())) << "a second fill, scale " << c.scale;
+
+        for (int i = 0; i < plain.get_currentVertCount(); ++i)
+        {
+            UIVertex a, b;
+            plain.PopulateUIVertex(a, i);
+            packed.PopulateUIVertex(b, i);
+            EXPECT_TRUE(Same(a, b)) << "vertex " << i << " at scale " << c.scale;
+        }
+        std::vector<UIVertex> flatPlain, flatPacked;
+        plain.GetUIVertexStream(&flatPlain);
+        packed.GetUIVertexStream(&flatPacked);
+        ASSERT_EQ(flatPacked.size(), flatPlain.size());
+        EXPECT_EQ(std::memcmp(flatPacked.data(), flatPlain.data(), flatPlain.size() * sizeof(UIVertex)), 0);
+
+        plain.AddVert(Vert(7.0f, 8.0f));
+        packed.AddVert(Vert(7.0f, 8.0f));
+        plain.AddTriangle(0, 1, static_cast<int>(source.size()));
+        packed.AddTriangle(0, 1, static_cast<int>(source.size()));
+        Mesh afterPlain, afterPacked;
+        plain.FillMesh(afterPlain);
+        packed.FillMesh(afterPacked);
+        EXPECT_EQ(MeshBytes(afterPacked.Native()), MeshBytes(afterPlain.Native())) << "after a vertex was added";
+    }
+    // Held quads cleared leave nothing behind.
+    VertexHelper cleared;
+    cleared.AddUIVertexQuads(source.data(), 2, 1.0f, nullptr);
+    cleared.Clear();
+    EXPECT_EQ(cleared.get_currentVertCount(), 0);
+    EXPECT_EQ(cleared.get_currentIndexCount(), 0);
+    Mesh empty;
+    cleared.FillMesh(empty);
+    EXPECT_EQ(empty.get_vertexCount(), 0);
+}
+} // namespace
+} // namespace UITesting
