@@ -400,8 +400,9 @@ endif()
 # header only where the macros are the same (-Winvalid-pch, which CMake adds, names a library
 # where they are not): a library whose own options change them makes its own, named in
 # ORVANE_PCH_OWN_LIBRARIES (orvane_game: RE2's flags bring -pthread, which defines _REENTRANT).
-# clang's headers are a fifth of the size; the clang builds share one too where they compile the
-# header's code once (below), and clang refuses a header made without -pthread just the same.
+# clang's headers are a fifth of the size; the clang builds share one too (the thread-sanitizer
+# build's libraries made eleven alike), and clang refuses a header made without -pthread just the
+# same.
 set(ORVANE_PCH_OWN_LIBRARIES orvane_game CACHE STRING "Libraries that precompile their own headers")
 
 # clang compiles the inline functions and template instances of a precompiled header once, into
@@ -468,11 +469,50 @@ function(_orvane_pch_owner name)
     endif()
 endfunction()
 
-if(ORVANE_PCH AND (CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR _orvane_pch_codegen))
+if(ORVANE_PCH)
     _orvane_pch_owner(orvane_std_pch)
     orvane_fuzz_instrument(orvane_std_pch)
     target_precompile_headers(orvane_std_pch PRIVATE ${_orvane_pch_std})
 endif()
+
+# orvane_share_std_pch(<folder>): the targets made in <folder> and below by add_library and
+# add_executable (the tools, the app) take the libraries' shared precompiled header, and with it
+# the header's compiled code, instead of parsing and compiling the standard headers in each of
+# their units. Those that have a header of their own keep it.
+function(orvane_share_std_pch folder)
+    if(NOT TARGET orvane_std_pch)
+        return()
+    endif()
+    get_property(_targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${_targets})
+        get_target_property(_type ${target} TYPE)
+        get_target_property(_own ${target} PRECOMPILE_HEADERS)
+        get_target_property(_reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+        if(NOT _type MATCHES "^(EXECUTABLE|STATIC_LIBRARY)$" OR _own OR _reused)
+            continue()
+        endif()
+        # The header is C++'s: a C source compiles without it.
+        get_target_property(_sources ${target} SOURCES)
+        get_target_property(_dir ${target} SOURCE_DIR)
+        foreach(src ${_sources})
+            if(src MATCHES "\\.c$")
+                get_filename_component(_path ${src} ABSOLUTE BASE_DIR ${_dir})
+                set_source_files_properties(${_path} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+            endif()
+        endforeach()
+        # clang takes the header only into units compiled with the coverage hooks it was compiled
+        # with (which do nothing outside a fuzz target).
+        orvane_fuzz_instrument(${target})
+        target_precompile_headers(${target} REUSE_FROM orvane_std_pch)
+        if(_orvane_pch_codegen)
+            target_link_libraries(${target} PRIVATE orvane_std_pch)
+        endif()
+    endforeach()
+    get_property(_folders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    foreach(sub ${_folders})
+        orvane_share_std_pch(${sub})
+    endforeach()
+endfunction()
 
 # orvane_library(<name>): a static library rooted at the repository and its test program.
 function(orvane_library name)
