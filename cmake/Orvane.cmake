@@ -299,31 +299,11 @@ function(_orvane_filter_test_files out filter)
     set(${out} ${_kept} PARENT_SCOPE)
 endfunction()
 
-# Test files that a filtered program (ORVANE_TEST_FILTER_<library>), or one whose tests share units
-# across modules (ORVANE_TEST_UNITS_ACROSS_MODULES), compiles in their own module's merged unit,
-# not in the ones its modules' files share: their file-local names clash with another module's.
-set(ORVANE_FILTERED_UNIT_OWN_MODULE
-    # Their anonymous-namespace `Recorder`, `Bytes`, `Journal` and thread helpers.
-    FakeDriverGLES.cpp SubstanceSystemTests.cpp JobSystemTests.cpp ThreadTests.cpp
-    # The game's: file-local constants and helpers (`kScene`, `kWidth`, `Passport`, `Row`, ...) or
-    # using-declarations (`Image`, `Step`) that another module's tests name too.
-    FrameTests.cpp PassportHeaderTests.cpp SafetyNoticeStoreTests.cpp
-    PassportInfoMgrTests.cpp VqXmlDataTests.cpp DebugToolsTests.cpp BrightnessAndCellTests.cpp MainViewPartsTests.cpp
-    MainViewTests.cpp ComposerPixelTests.cpp SocialTests.cpp WndPigeonSendTests.cpp RichTextPixelTests.cpp
-    TweenTests.cpp LogModuleTests.cpp
-    # The engine's: the same, among its modules' tests.
-    AssetCatalogFileSystemTests.cpp NotificationsTests.cpp BundleFuzzSeedWriter.cpp
-    AudioNativeEffectsTests.cpp GameObjectTests.cpp MessageTests.cpp ObjectTransferTests.cpp
-    BatchRendererTests.cpp ForwardLitPixelTests.cpp CameraGLESTests.cpp
-    SessionEventManagerTests.cpp BehaviourTests.cpp CloneObjectTests.cpp
-    GpuProgramMetalTests.cpp GfxDeviceRealGLESTests.cpp GUIEventManagerTests.cpp
-    FloatToHalfConverterTests.cpp Matrix3x3Tests.cpp Matrix4x4NEONTests.cpp
-    SafeBinaryReadTests.cpp StreamedBinaryTests.cpp TypeTreeTests.cpp)
-
 # Test programs whose tests share units across their modules, not only within each: the game's
 # modules have a few test files each, over the same engine, UI host and game headers, which a unit
-# per module parsed and compiled again for a file or two.
-set(ORVANE_TEST_UNITS_ACROSS_MODULES orvane_engine orvane_game CACHE STRING "Libraries whose tests share units across modules")
+# per module parsed and compiled again for a file or two (and so do the platform layer's, the native
+# library's and the script API's).
+set(ORVANE_TEST_UNITS_ACROSS_MODULES orvane_engine orvane_game orvane_platform orvane_logic orvane_scripting_api CACHE STRING "Libraries whose tests share units across modules")
 
 # orvane_module_tests(<library>): adds the calling folder's Tests/ to the library's test
 # program, if that module's tests are built.
@@ -343,7 +323,12 @@ function(orvane_module_tests library)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/Testing)
         file(GLOB _testing CONFIGURE_DEPENDS
             ${CMAKE_CURRENT_SOURCE_DIR}/Testing/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/Testing/*.h)
-        orvane_add_sources(${library}_tests "${_module}_Testing" ${_testing})
+        # A program whose tests share units across modules shares its fakes' units across them too.
+        if(library IN_LIST ORVANE_TEST_UNITS_ACROSS_MODULES)
+            orvane_add_sources(${library}_tests "modules_Testing" ${_testing})
+        else()
+            orvane_add_sources(${library}_tests "${_module}_Testing" ${_testing})
+        endif()
     endif()
     if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/Tests)
         return()
@@ -365,22 +350,10 @@ function(orvane_module_tests library)
     if(DEFINED ORVANE_TEST_FILTER_${library} OR library IN_LIST ORVANE_TEST_UNITS_ACROSS_MODULES)
         # A filter leaves most modules a test file or two, each a unit of its own that parsed and
         # compiled again the headers the program's tests share: the files a filter keeps share
-        # units across the program's modules, bar those whose file-local names clash with
-        # another module's (ORVANE_FILTERED_UNIT_OWN_MODULE), which keep to their module's unit.
-        # So do all the tests of a program whose modules' tests stand on the same heavy headers
-        # (ORVANE_TEST_UNITS_ACROSS_MODULES).
-        set(_own "")
-        foreach(file ${_tests})
-            get_filename_component(_name ${file} NAME)
-            if(_name IN_LIST ORVANE_FILTERED_UNIT_OWN_MODULE)
-                list(APPEND _own ${file})
-            endif()
-        endforeach()
-        if(_own)
-            list(REMOVE_ITEM _tests ${_own})
-            orvane_add_sources(${library}_tests "${_module}_Tests" ${_own})
-            set_property(GLOBAL PROPERTY ORVANE_HAS_TESTS_${library} ON)
-        endif()
+        # units across the program's modules. So do all the tests of a program whose modules' tests
+        # stand on the same heavy headers (ORVANE_TEST_UNITS_ACROSS_MODULES). A test file's own
+        # helpers live in a namespace named for the file, so that they cannot clash with another
+        # file's in the unit they share.
         if(DEFINED ORVANE_TEST_FILTER_${library})
             set(_group "filtered_Tests")
         else()
@@ -427,8 +400,9 @@ endif()
 # header only where the macros are the same (-Winvalid-pch, which CMake adds, names a library
 # where they are not): a library whose own options change them makes its own, named in
 # ORVANE_PCH_OWN_LIBRARIES (orvane_game: RE2's flags bring -pthread, which defines _REENTRANT).
-# clang's headers are a fifth of the size; the clang builds share one too where they compile the
-# header's code once (below), and clang refuses a header made without -pthread just the same.
+# clang's headers are a fifth of the size; the clang builds share one too (the thread-sanitizer
+# build's libraries made eleven alike), and clang refuses a header made without -pthread just the
+# same.
 set(ORVANE_PCH_OWN_LIBRARIES orvane_game CACHE STRING "Libraries that precompile their own headers")
 
 # clang compiles the inline functions and template instances of a precompiled header once, into
@@ -495,11 +469,50 @@ function(_orvane_pch_owner name)
     endif()
 endfunction()
 
-if(ORVANE_PCH AND (CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR _orvane_pch_codegen))
+if(ORVANE_PCH)
     _orvane_pch_owner(orvane_std_pch)
     orvane_fuzz_instrument(orvane_std_pch)
     target_precompile_headers(orvane_std_pch PRIVATE ${_orvane_pch_std})
 endif()
+
+# orvane_share_std_pch(<folder>): the targets made in <folder> and below by add_library and
+# add_executable (the tools, the app) take the libraries' shared precompiled header, and with it
+# the header's compiled code, instead of parsing and compiling the standard headers in each of
+# their units. Those that have a header of their own keep it.
+function(orvane_share_std_pch folder)
+    if(NOT TARGET orvane_std_pch)
+        return()
+    endif()
+    get_property(_targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${_targets})
+        get_target_property(_type ${target} TYPE)
+        get_target_property(_own ${target} PRECOMPILE_HEADERS)
+        get_target_property(_reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+        if(NOT _type MATCHES "^(EXECUTABLE|STATIC_LIBRARY)$" OR _own OR _reused)
+            continue()
+        endif()
+        # The header is C++'s: a C source compiles without it.
+        get_target_property(_sources ${target} SOURCES)
+        get_target_property(_dir ${target} SOURCE_DIR)
+        foreach(src ${_sources})
+            if(src MATCHES "\\.c$")
+                get_filename_component(_path ${src} ABSOLUTE BASE_DIR ${_dir})
+                set_source_files_properties(${_path} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+            endif()
+        endforeach()
+        # clang takes the header only into units compiled with the coverage hooks it was compiled
+        # with (which do nothing outside a fuzz target).
+        orvane_fuzz_instrument(${target})
+        target_precompile_headers(${target} REUSE_FROM orvane_std_pch)
+        if(_orvane_pch_codegen)
+            target_link_libraries(${target} PRIVATE orvane_std_pch)
+        endif()
+    endforeach()
+    get_property(_folders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    foreach(sub ${_folders})
+        orvane_share_std_pch(${sub})
+    endforeach()
+endfunction()
 
 # orvane_library(<name>): a static library rooted at the repository and its test program.
 function(orvane_library name)

@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace AssetCatalogFileSystemTests
+{
 namespace
 {
 std::vector<std::string> s_Logged;
@@ -223,3 +225,4 @@ TEST_F(AssetCatalogTest, EmptyAssetExistsButHasNoBytesToRead)
     EXPECT_FALSE(m_Handler.Read(entry, 0, 1, buffer, nullptr));
     EXPECT_TRUE(m_Handler.Close(entry));
 }
+} // namespace AssetCatalogFileSystemTests

@@ -3,6 +3,8 @@
 #include "PlatformDependent/iPhonePlayer/Notifications.h"
 #include "PlatformDependent/iPhonePlayer/PayloadJSON.h"
 
+namespace NotificationsTests
+{
 using namespace ShellTesting;
 
 namespace
@@ -192,3 +194,4 @@ TEST_F(NotificationsTest, RegistrationTokenErrorAndTypes)
     EXPECT_EQ(GetEnabledNotificationTypes(), 0);
 }
 } // namespace
+} // namespace NotificationsTests

@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace BundleFuzzSeedWriter
+{
 using namespace BundleTesting;
+using BundleTesting::WriteObject;
 
 namespace
 {
@@ -61,3 +64,4 @@ TEST_F(BundleFuzzSeeds, DISABLED_Write)
     WriteSeed("bundle_from_memory", "manifest_checked", 2 | 8, table.data(), table.size());
 }
 } // namespace
+} // namespace BundleFuzzSeedWriter

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace AudioNativeEffectsTests
+{
 using namespace AudioTesting;
 
 namespace
@@ -264,3 +266,4 @@ TEST_F(AudioNativeEffectsTest, RecordsOfAnotherSizeOrWithoutATerminatedNameAreSk
         EXPECT_EQ(IsUsableEffectDefinition(definition), c.usable);
     }
 }
+} // namespace AudioNativeEffectsTests

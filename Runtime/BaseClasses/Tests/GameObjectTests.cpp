@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+namespace GameObjectTests
+{
 using namespace ObjectModelTesting;
+using ObjectModelTesting::Journal;
 using Orvane::GameObject;
 
 namespace
@@ -319,3 +322,4 @@ TEST_F(GameObjectTest, ScriptBindingsCreateObjectsAndReportFailures)
     EXPECT_EQ(MonoAddComponent(go, "RecordingComponent"), nullptr);
     EXPECT_EQ(go.GetComponentCount(), 2);
 }
+} // namespace GameObjectTests

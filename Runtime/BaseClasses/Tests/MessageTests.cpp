@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+namespace MessageTests
+{
 using namespace ObjectModelTesting;
+using ObjectModelTesting::Journal;
 using Orvane::GameObject;
 
 using MessageTest = ObjectModelTest;
@@ -147,3 +150,4 @@ TEST_F(MessageRegistrationTest, ConflictsAndMismatchedParameterTypesAreLoggedOnc
     // The first definition stays: layers-changed is still not sent to scripts.
     EXPECT_EQ(GameObject::GetMessageHandler().MessageIDToMessageIdentifier(kLayerChanged.messageID).options, 0);
 }
+} // namespace MessageTests

@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+namespace ObjectTransferTests
+{
 using namespace ObjectModelTesting;
 using namespace ObjectTransferTesting;
+using ObjectTransferTesting::WriteObject;
 
 using ObjectTransferTest = ObjectModelTest;
 
@@ -255,3 +258,4 @@ TEST_F(ObjectTransferTest, RemappingReplacesComponentAndHierarchyReferences)
     EXPECT_EQ(child.GetParent(), &other);
     child.GetParentPtrInternal() = &parent; // restore the real link for the tear-down
 }
+} // namespace ObjectTransferTests

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace CameraGLESTests
+{
 namespace
 {
 using Pixel = RealGfxDeviceGLES::Pixel;
@@ -206,3 +208,4 @@ TEST_F(CameraGLESTest, ACameraWithATargetTextureLeavesTheScreenAlone)
     EXPECT_EQ(At(inTexture, kSize - 1, kSize - 1), (Pixel{0, 255, 0, 255}));
 }
 } // namespace
+} // namespace CameraGLESTests

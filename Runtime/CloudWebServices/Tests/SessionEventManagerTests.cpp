@@ -1,5 +1,7 @@
 #include "Runtime/CloudWebServices/Tests/CloudServiceFixture.h"
 
+namespace SessionEventManagerTests
+{
 namespace
 {
 using namespace CloudTesting;
@@ -164,3 +166,4 @@ TEST_F(SessionEventManagerTest, ALegacyServiceFolderIsMovedIntoPlace)
     EXPECT_TRUE(handler.RestoreDataFile("saved.json", text));
     EXPECT_EQ(text, "{}");
 }
+} // namespace SessionEventManagerTests

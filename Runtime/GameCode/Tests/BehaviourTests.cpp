@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace BehaviourTests
+{
 using namespace ObjectModelTesting;
 
 namespace
@@ -242,3 +244,4 @@ TEST_F(BehaviourTest, EnabledRoundTripsAsOneAlignedByte)
     EXPECT_EQ(enabled.GetNode().m_MetaFlag & 0x101u, 0x101u);
 }
 } // namespace
+} // namespace BehaviourTests

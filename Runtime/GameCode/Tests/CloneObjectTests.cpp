@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace CloneObjectTests
+{
 using namespace ObjectModelTesting;
 
 namespace CloneTesting
@@ -236,3 +238,4 @@ TEST_F(BehaviourScriptTest, ClonedScriptComponentTakesItsScriptAndAwakes)
               (std::vector<std::string>{"Scripted(Clone):Awake", "Scripted(Clone):OnEnable"}));
 }
 } // namespace
+} // namespace CloneObjectTests

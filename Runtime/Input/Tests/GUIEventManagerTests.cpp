@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+namespace GUIEventManagerTests
+{
 namespace
 {
 InputEvent MakeEvent(int type, int display, float x = 0.0f)
@@ -144,3 +146,4 @@ TEST(GUIEventManager, TheProcessQueueLivesFromRuntimeInitialisationToCleanUp)
     if (!wasInitialized)
         RuntimeCleanup();
 }
+} // namespace GUIEventManagerTests

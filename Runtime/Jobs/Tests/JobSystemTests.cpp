@@ -14,6 +14,8 @@
 #include <sched.h>
 #include <vector>
 
+namespace JobSystemTests
+{
 namespace
 {
 void Increment(void* data)
@@ -626,3 +628,4 @@ TEST(JobSystemPrivateQueue, SharesThePoolsAndOutlivesTheGlobalQueue)
     delete background;
     EXPECT_EQ(AtomicNode::GetLiveNodeCount(), before);
 }
+} // namespace JobSystemTests

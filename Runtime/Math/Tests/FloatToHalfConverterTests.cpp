@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+namespace FloatToHalfConverterTests
+{
 namespace
 {
 float FromBits(uint32_t bits)
@@ -79,3 +81,4 @@ TEST(FloatToHalfConverter, FillsItsTablesOnFirstUseAfterAReset)
     EXPECT_EQ(out[1], 0xB800);
     EXPECT_EQ(out[2], 0x4200);
 }
+} // namespace FloatToHalfConverterTests

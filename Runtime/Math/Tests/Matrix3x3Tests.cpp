@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Matrix3x3Tests
+{
 namespace
 {
 bool IsNear(const Matrix3x3f& a, const Matrix3x3f& b, float epsilon)
@@ -171,3 +173,4 @@ TEST(Matrix3x3, ScaleAndConversionsWith4x4)
     scaled.Scale(Vector3f(2, 3, 4));
     EXPECT_TRUE(IsNear(scaled, Matrix3x3f().SetScale(Vector3f(2, 3, 4)), 0.0f));
 }
+} // namespace Matrix3x3Tests

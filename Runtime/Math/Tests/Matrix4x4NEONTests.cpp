@@ -10,6 +10,8 @@
 #include <random>
 #include <vector>
 
+namespace Matrix4x4NEONTests
+{
 namespace
 {
 using MatrixTesting::ReferenceMultiply;
@@ -104,3 +106,4 @@ TEST(Matrix4x4NEON, APaletteIsBuiltInPlaceOverTheBoneMatrices)
         EXPECT_TRUE(SameBits(palette[i], ReferenceMultiply(base, ReferenceMultiply(bones[i], bindPoses[i])))) << i;
 }
 } // namespace
+} // namespace Matrix4x4NEONTests

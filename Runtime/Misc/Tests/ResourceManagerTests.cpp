@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace ResourceManagerTests
+{
 using namespace ObjectModelTesting;
 
 namespace
@@ -324,3 +326,4 @@ TEST_F(ResourcesTest, PreloadingLoadsTheScriptsBeforeAnyOtherDependencyButNotThe
     s_WatchedScript = 0;
     CleanupAsyncReadManager();
 }
+} // namespace ResourceManagerTests

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace SafeBinaryReadTests
+{
 using namespace serialize_test;
+using serialize_test::Bytes;
 
 namespace
 {
@@ -480,3 +483,4 @@ TEST_F(SafeBinaryReadTest, ASoundWideTreeIsReadWithinItsBudget)
     EXPECT_FALSE(reader.IsWorkBudgetSpent());
     EXPECT_EQ(requested.value, 1234);
 }
+} // namespace SafeBinaryReadTests

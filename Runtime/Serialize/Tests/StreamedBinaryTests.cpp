@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace StreamedBinaryTests
+{
 using namespace serialize_test;
+using serialize_test::Bytes;
 
 namespace
 {
@@ -353,3 +356,4 @@ TEST(StreamedBinary, OffsetPointerArraysLiveInTheBlobAllocator)
     refusingSafe.GetCachedReader().End();
     EXPECT_EQ(refusedSafe.m_Count, 0u);
 }
+} // namespace StreamedBinaryTests

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+namespace TypeTreeTests
+{
 using namespace serialize_test;
+using serialize_test::Bytes;
 
 namespace
 {
@@ -376,3 +379,4 @@ TEST(TypeTree, PathSearchWithoutEnteringArrays)
     EXPECT_EQ(FindTypeTreeSeperator("m_A.m_B"), 3u);
     EXPECT_EQ(FindTypeTreeSeperator("m_A"), 3u);
 }
+} // namespace TypeTreeTests

@@ -12,6 +12,8 @@
 #include <limits>
 #include <sched.h>
 
+namespace ThreadTests
+{
 namespace
 {
 // Spins until quit is requested, counting its polls.
@@ -338,3 +340,4 @@ TEST(HostClock, TicksConvertToNanosecondsAndNeverGoBack)
     const uint64_t b = GetHostClockTicks();
     EXPECT_LE(a, b);
 }
+} // namespace ThreadTests

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace PassportInfoMgrTests
+{
 namespace
 {
 using AppLogic::PassportInfoMgr;
@@ -293,3 +295,4 @@ TEST_F(PassportStoreTest, AChangeOfTheCurrentPassportReopensTheGameView)
     EXPECT_EQ(dialogs->lines, (std::vector<std::string>{"closewait", "closewait"}));
 }
 } // namespace
+} // namespace PassportInfoMgrTests

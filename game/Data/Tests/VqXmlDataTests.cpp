@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace VqXmlDataTests
+{
 using namespace Data;
 
 namespace
@@ -318,3 +320,4 @@ TEST_F(RecentListTest, AFileThatDoesNotReadKeepsTheListInMemory)
         EXPECT_EQ(data.IsAppFirstRun(), c.firstRun) << c.text;
     }
 }
+} // namespace VqXmlDataTests

@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace BehaviourTests
+{
 namespace
 {
 using OrvaneEngine::Vector3;
@@ -289,3 +291,4 @@ TEST_F(GameBehaviourTest, TheTestBehaviourWritesItsSampleFile)
     EXPECT_EQ(back->attributeValue("name"), "local test");
     EXPECT_EQ(back->inside("Inner", true)->content, "inner content");
 }
+} // namespace BehaviourTests

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+namespace LogModuleTests
+{
 namespace fs = std::filesystem;
 
 namespace
@@ -137,3 +139,4 @@ TEST(LogModule, NoLogFolderMeansOneAlertAndNoFiles)
     }
     std::remove(blocker.c_str());
 }
+} // namespace LogModuleTests

@@ -35,6 +35,8 @@
 #include <string>
 #include <vector>
 
+namespace RichTextPixelTests
+{
 namespace
 {
 using OrvaneEngine::Color;
@@ -478,3 +480,4 @@ TEST_F(RichTextPixelTest, ChannelFlagsStandOverTheirPositionTagsOnceTheLineIsLai
     VqGUI::Chat::SetChatPrefabSourceForTests(nullptr);
 }
 } // namespace
+} // namespace RichTextPixelTests

@@ -99,7 +99,7 @@ protected:
     }
 };
 
-std::vector<std::string> Strings(const std::string& payload)
+std::vector<std::string> PayloadStrings(const std::string& payload)
 {
     CppMsgStrInfo info;
     EXPECT_TRUE(info.ParseFromString(payload));
@@ -148,7 +148,7 @@ TEST_F(AppManagerTest, MainSceneStartReportsWhetherAStoredLoginExists)
         }
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0].id, 100);
-        EXPECT_EQ(Strings(records[0].payload), c.expected);
+        EXPECT_EQ(PayloadStrings(records[0].payload), c.expected);
     }
     SendGuiEvent(1001, 0);
     EXPECT_TRUE(DrainBridge().empty());
@@ -164,7 +164,7 @@ TEST_F(AppManagerTest, SecondStartWithoutAnApplicationConnectionRegistersNothing
     std::vector<BridgeRecordCopy> records = DrainBridge();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].id, 120);
-    EXPECT_EQ(Strings(records[0].payload), std::vector<std::string>{"deskey"});
+    EXPECT_EQ(PayloadStrings(records[0].payload), std::vector<std::string>{"deskey"});
 }
 
 TEST_F(AppManagerTest, SecondStartRegistersOnTheApplicationConnectionAndDestroyEmptiesIt)

@@ -104,7 +104,7 @@ void SessionRequest(short id, const google::protobuf::MessageLite& message)
     SendReqToCpp(id, reinterpret_cast<unsigned char*>(bytes.data()), static_cast<short>(bytes.size()));
 }
 
-std::string Bytes(const RecordBuilder& record)
+std::string RecordBytes(const RecordBuilder& record)
 {
     return std::string(record.Record().begin(), record.Record().end());
 }
@@ -243,13 +243,13 @@ protected:
         m_GameLink->Flush();
         ASSERT_TRUE(WaitUntil([&] { return m_GameFace->Received().size() == 2; }));
         EXPECT_EQ(m_GameFace->Received()[0].id, 1052);
-        EXPECT_EQ(m_GameFace->Received()[0].payload, Bytes(RecordBuilder(48)
+        EXPECT_EQ(m_GameFace->Received()[0].payload, RecordBytes(RecordBuilder(48)
                                                                .Put(0, 4, account)
                                                                .Put(4, 4, loginKey)
                                                                .Put(28, 1, 255)
                                                                .Bytes(29, std::string("257", 4))));
         EXPECT_EQ(m_GameFace->Received()[1].id, 1066);
-        EXPECT_EQ(m_GameFace->Received()[1].payload, Bytes(RecordBuilder(8).Put(0, 4, account)));
+        EXPECT_EQ(m_GameFace->Received()[1].payload, RecordBytes(RecordBuilder(8).Put(0, 4, account)));
         EXPECT_EQ(m_GameFace->FramingErrors(), 0);
     }
 
@@ -326,13 +326,13 @@ TEST_F(GameSessionTest, FromGameLoginToARunningSession)
     action.set_usaction(9576);
     action.set_dwdata(5);
     const std::vector<std::pair<short, std::pair<std::string, std::string>>> requests = {
-        {2059, {query.SerializeAsString(), Bytes(RecordBuilder(12).Put(0, 2, 3).Put(4, 4, 10))}},
-        {1107, {legion.SerializeAsString(), Bytes(RecordBuilder(16).Put(0, 2, 5).Put(4, 4, 6).Put(8, 4, 7))}},
-        {1112, {member.SerializeAsString(), Bytes(RecordBuilder(52).Bytes(12, "Al"))}},
-        {2051, {family.SerializeAsString(), Bytes(RecordBuilder(17).Put(0, 2, 2).Put(8, 4, 9))}},
-        {2036, {talent.SerializeAsString(), Bytes(RecordBuilder(12).Put(0, 2, 289).Put(2, 1, 1))}},
-        {1032, {action2.SerializeAsString(), Bytes(RecordBuilder(28).Put(18, 2, 4))}},
-        {1010, {action.SerializeAsString(), Bytes(RecordBuilder(24).Put(16, 4, 5).Put(20, 2, 9576))}},
+        {2059, {query.SerializeAsString(), RecordBytes(RecordBuilder(12).Put(0, 2, 3).Put(4, 4, 10))}},
+        {1107, {legion.SerializeAsString(), RecordBytes(RecordBuilder(16).Put(0, 2, 5).Put(4, 4, 6).Put(8, 4, 7))}},
+        {1112, {member.SerializeAsString(), RecordBytes(RecordBuilder(52).Bytes(12, "Al"))}},
+        {2051, {family.SerializeAsString(), RecordBytes(RecordBuilder(17).Put(0, 2, 2).Put(8, 4, 9))}},
+        {2036, {talent.SerializeAsString(), RecordBytes(RecordBuilder(12).Put(0, 2, 289).Put(2, 1, 1))}},
+        {1032, {action2.SerializeAsString(), RecordBytes(RecordBuilder(28).Put(18, 2, 4))}},
+        {1010, {action.SerializeAsString(), RecordBytes(RecordBuilder(24).Put(16, 4, 5).Put(20, 2, 9576))}},
         {1015, {CppMsgName().SerializeAsString(), std::string(8, '\0')}},
         {1004, {CppMsgTalk().SerializeAsString(), std::string(24, '\0')}},
         {1009, {CppMsgItem().SerializeAsString(), std::string(24, '\0')}},
@@ -390,8 +390,8 @@ TEST_F(GameSessionTest, VariantLayoutsWithTheirRulesGiveTheSameBridgeMessages)
     SessionRequest(2059, query);
     m_GameLink->Flush();
     ASSERT_TRUE(WaitUntil([&] { return m_GameFace->Received().size() == 4; }));
-    EXPECT_EQ(m_GameFace->Received()[2].payload, Bytes(RecordBuilder(52).Bytes(12, "Al")));
-    EXPECT_EQ(m_GameFace->Received()[3].payload, Bytes(RecordBuilder(12).Put(0, 2, 3)));
+    EXPECT_EQ(m_GameFace->Received()[2].payload, RecordBytes(RecordBuilder(52).Bytes(12, "Al")));
+    EXPECT_EQ(m_GameFace->Received()[3].payload, RecordBytes(RecordBuilder(12).Put(0, 2, 3)));
     EXPECT_EQ(m_GameFace->AnswerFaults(), 0);
 }
 
@@ -402,20 +402,20 @@ TEST_F(GameSessionTest, InjectedFaultsAreLoggedRefusals)
 
     // Frames split at every byte, then batched in one write.
     m_GameFace->SetSplitWrites(1, 0);
-    m_GameFace->Push(1019, Bytes(RecordBuilder(52).Put(0, 4, 11).Bytes(16, "Ab")));
+    m_GameFace->Push(1019, RecordBytes(RecordBuilder(52).Put(0, 4, 11).Bytes(16, "Ab")));
     EXPECT_EQ(m_GameLink->Receive(1), 1);
     m_GameFace->SetSplitWrites(0, 0);
     m_GameFace->HoldOutput();
     for (uint32_t friendId = 1; friendId <= 3; ++friendId)
-        m_GameFace->Push(1019, Bytes(RecordBuilder(52).Put(0, 4, friendId)));
+        m_GameFace->Push(1019, RecordBytes(RecordBuilder(52).Put(0, 4, friendId)));
     m_GameFace->ReleaseOutput();
     EXPECT_EQ(m_GameLink->Receive(3), 3);
     EXPECT_EQ(DrainBridge().size(), 4u);
 
     // Counts beyond the record and texts without their zero:
     // bounded, logged, never a wrong field.
-    m_GameFace->Push(2038, Bytes(RecordBuilder(104).Put(1, 1, 255)));
-    m_GameFace->Push(1019, Bytes(RecordBuilder(52).Bytes(16, std::string(16, 'N')).Bytes(32, std::string(16, 'R'))));
+    m_GameFace->Push(2038, RecordBytes(RecordBuilder(104).Put(1, 1, 255)));
+    m_GameFace->Push(1019, RecordBytes(RecordBuilder(52).Bytes(16, std::string(16, 'N')).Bytes(32, std::string(16, 'R'))));
     EXPECT_EQ(m_GameLink->Receive(2), 2);
     std::vector<BridgeRecordCopy> out = DrainBridge();
     ASSERT_EQ(out.size(), 2u);

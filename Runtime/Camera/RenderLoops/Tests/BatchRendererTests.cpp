@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace BatchRendererTests
+{
 namespace
 {
 using LoopTesting::Journal;
@@ -287,3 +289,4 @@ TEST(BasicShaderRenderStateTest, AnyOtherFieldMakesTheStatesDifferent)
     EXPECT_TRUE(base.IsDifferent(s));
 }
 } // namespace
+} // namespace BatchRendererTests

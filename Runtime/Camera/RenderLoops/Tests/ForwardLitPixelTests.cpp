@@ -23,6 +23,8 @@
 
 namespace scenepasstests
 {
+namespace ForwardLitPixelTests
+{
 namespace
 {
 using Pixel = RealGfxDeviceGLES::Pixel;
@@ -419,4 +421,5 @@ TEST_F(ForwardLitPixelTest, LinearFogFadesFromItsStartToItsEnd)
     }
 }
 } // namespace
+} // namespace ForwardLitPixelTests
 } // namespace scenepasstests

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace GpuProgramMetalTests
+{
 namespace
 {
 // Packed values: index, then 16 bytes for a vector or 64 for a matrix; -1 ends.
@@ -239,3 +241,4 @@ TEST_F(MetalPrograms, ProgramTypesStagesAndCompileOutcomes)
     EXPECT_FALSE(missing->IsSupported());
     EXPECT_EQ(ErrorsContaining("Metal: Failed to get shader entry point 'xlatMtlMain'"), 1);
 }
+} // namespace GpuProgramMetalTests

@@ -110,10 +110,10 @@ R RecordAs(int slot, int variant, A... args)
 }
 
 template<int Slot, int Variant, typename F>
-struct Recorder;
+struct SlotRecorder;
 
 template<int Slot, int Variant, typename R, typename... A>
-struct Recorder<Slot, Variant, R (*)(A...)>
+struct SlotRecorder<Slot, Variant, R (*)(A...)>
 {
     static R Call(A... args) { return RecordAs<R, A...>(Slot, Variant, args...); }
 };
@@ -124,7 +124,7 @@ template<int Slot, typename F, int... V>
 void FillSlot(std::integer_sequence<int, V...>)
 {
     // A constant table of the slot's recorders, copied in whole: the addresses as they are.
-    static constexpr F kRecorders[] = {&Recorder<Slot, V, F>::Call...};
+    static constexpr F kRecorders[] = {&SlotRecorder<Slot, V, F>::Call...};
     static_assert(sizeof kRecorders == sizeof s_Table[Slot]);
     std::memcpy(s_Table[Slot], kRecorders, sizeof kRecorders);
 }

@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <utility>
 
+namespace GfxDeviceRealGLESTests
+{
 namespace
 {
 using Pixel = RealGfxDeviceGLES::Pixel;
@@ -785,3 +787,4 @@ INSTANTIATE_TEST_SUITE_P(Levels, GfxDeviceRealGLES,
                          [](const ::testing::TestParamInfo<GfxDeviceLevelGL>& info)
                          { return "Level" + std::to_string(static_cast<int>(info.param)); });
 } // namespace
+} // namespace GfxDeviceRealGLESTests

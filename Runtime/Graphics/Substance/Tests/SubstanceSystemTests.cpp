@@ -5,9 +5,12 @@
 
 namespace SubstanceTesting
 {
+namespace SubstanceSystemTests
+{
 namespace
 {
 using namespace SubstanceTestPackages;
+using SubstanceTestPackages::Bytes;
 using SubstanceThreadedTest = SubstanceTest;
 
 // The solid graph's checker output only.
@@ -423,4 +426,5 @@ TEST_F(SubstanceNoContextThreadedTest, AFailedKitContextLeavesTheSystemUpAndBrea
     EXPECT_EQ(log->Count("Failed to initialize the Substance engine context"), 1u);
 }
 } // namespace
+} // namespace SubstanceSystemTests
 } // namespace SubstanceTesting

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace DebugToolsTests
+{
 namespace
 {
 struct RecordedRequests : ConsoleRequests
@@ -368,3 +370,4 @@ TEST_F(ThreeFingersTest, ThreeFingersOpenTheSwitchOnlyInDebugMode)
     }
 }
 } // namespace
+} // namespace DebugToolsTests

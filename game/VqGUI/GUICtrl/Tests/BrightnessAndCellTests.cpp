@@ -19,6 +19,8 @@
 #include <cmath>
 #include <limits>
 
+namespace BrightnessAndCellTests
+{
 namespace
 {
 using namespace VqGUI::GUICtrl;
@@ -224,3 +226,4 @@ TEST_F(CellTest, AsTheDataSourceOfANestedListTheCellGivesEachRowItsView)
     EXPECT_EQ(outside->shown, nullptr) << "an index past the rows gets no row";
 }
 } // namespace
+} // namespace BrightnessAndCellTests

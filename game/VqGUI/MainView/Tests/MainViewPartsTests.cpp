@@ -34,6 +34,8 @@
 #include <map>
 #include <string>
 
+namespace MainViewPartsTests
+{
 namespace
 {
 using namespace VqGUI::MainView;
@@ -327,3 +329,4 @@ TEST_F(MainViewPartsTest, AWorldBroadcastTakesThePlaceOfTheTipsUntilTheNextOnlin
     EXPECT_FALSE(Shown("Tips"));
 }
 } // namespace
+} // namespace MainViewPartsTests

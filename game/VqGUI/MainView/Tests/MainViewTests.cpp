@@ -17,9 +17,12 @@
 
 #include <gtest/gtest.h>
 
+namespace MainViewTests
+{
 namespace
 {
 using namespace VqGUI::MainView;
+using VqGUI::MainView::UnreadBadgeText;
 using ViewGame = GameLogic::GameManager;
 using VqGUI::CommonDlg::EnumCommonDlgResult;
 
@@ -250,3 +253,4 @@ TEST_F(MainViewTest, TheMarketButtonOpensTheMarketReturningHere)
               AppLogic::EnumSubDlg::GameMain);
 }
 } // namespace
+} // namespace MainViewTests

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace ComposerPixelTests
+{
 namespace
 {
 using OrvaneEngine::Color;
@@ -122,3 +124,4 @@ TEST_F(ComposerPixelTest, TheInputsTextIsUnseenAndTheOverlayDrawsTheLinkDecorate
     EXPECT_GT(Count(Draw(), IsGreen), 30);
 }
 } // namespace
+} // namespace ComposerPixelTests

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+namespace SocialTests
+{
 namespace
 {
 using namespace VqGUI::Social;
@@ -239,3 +241,4 @@ TEST_F(SocialTest, AnEntrysClickOpensThePopMenuWhosePrivateChatOpensTheChat)
     EXPECT_EQ(rig->Log(), std::vector<std::string>{"28:ArgPrivateChat ArgOn Bo,ArgFromSocial ArgOn->24"});
 }
 } // namespace
+} // namespace SocialTests

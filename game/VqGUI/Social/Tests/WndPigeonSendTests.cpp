@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+namespace WndPigeonSendTests
+{
 namespace
 {
 using VqGUI::Social::WndBoothInput;
@@ -176,4 +178,4 @@ TEST_F(WndPigeonSendTest, PickedItemsAndCreaturesGiveTheirLinkTextsAndColours)
     EXPECT_EQ(picker.text, ranked);
 }
 } // namespace
-
+} // namespace WndPigeonSendTests

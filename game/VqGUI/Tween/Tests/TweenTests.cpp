@@ -20,9 +20,12 @@
 #include <limits>
 #include <vector>
 
+namespace TweenTests
+{
 namespace
 {
 using namespace VqGUI::Tween;
+using VqGUI::Tween::Ease;
 using OrvaneEngine::GameObjectRef;
 
 struct TweenReceiver : OrvaneEngine::MonoBehaviour
@@ -198,3 +201,4 @@ TEST_F(TweenTest, AMissingMethodIsLoggedOncePerTweenAndBadValuesStartNothing)
     EXPECT_EQ(CountRunning(target), 0);
 }
 } // namespace
+} // namespace TweenTests

@@ -16,6 +16,8 @@
 
 #include <stdexcept>
 
+namespace FrameTests
+{
 namespace
 {
 using AppLogic::AppMainScene;
@@ -318,3 +320,4 @@ TEST_F(FramePanelTest, TheTopBarsButtonsOpenTheNoticesAndTheSettingsWithTheAccou
     EXPECT_EQ(shown[1].substr(shown[1].size() - 3), "->9");
 }
 } // namespace
+} // namespace FrameTests

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace PassportHeaderTests
+{
 namespace
 {
 using FrameTesting::Passport;
@@ -220,3 +222,4 @@ TEST_F(PassportHeaderTest, BothDialogsFindTheirOwnClassNames)
               mono_class_from_name(image, "", "GUISafetyCheckPassportInfo"));
 }
 } // namespace
+} // namespace PassportHeaderTests

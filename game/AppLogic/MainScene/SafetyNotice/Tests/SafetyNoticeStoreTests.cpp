@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <sstream>
 
+namespace SafetyNoticeStoreTests
+{
 namespace
 {
 using AppLogic::MainScene::SafetyNotice::SafetyNotice;
@@ -299,3 +301,4 @@ TEST(NoticePushTypes, EveryPushTypeConvertsToItsNoticeType)
     EXPECT_EQ(converted, expected);
 }
 } // namespace
+} // namespace SafetyNoticeStoreTests
