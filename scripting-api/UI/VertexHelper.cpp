@@ -343,10 +343,8 @@ void VertexHelper::AppendQuads(const Vertex* verts, int quadCount, float positio
         if (m_Positions->empty() && m_Indices->empty())
         {
             const size_t count = static_cast<size_t>(quadCount) * 4;
-            const size_t at = m_Packed.size();
-            m_Packed.resize_uninitialized(at + count, true);
             PackRun(reinterpret_cast<const unsigned char*>(verts), count, positionScale, offset, move,
-                    reinterpret_cast<unsigned char*>(m_Packed.data() + at));
+                    reinterpret_cast<unsigned char*>(m_Packed.Extend(count)));
             return;
         }
     }

@@ -4,9 +4,12 @@
 // the triangles (0, 1, 2) and (2, 3, 0); a mesh holds fewer than 65000 vertices.
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Runtime/UI/UIVertex.h"
-#include "Runtime/Utilities/dynamic_array.h"
 #include "scripting-api/UIVertex.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace OrvaneEngine
@@ -90,6 +93,38 @@ private:
     // each four implied, until something else reads or changes the helper: a mesh then takes
     // them in one copy instead of six streams written and read back. While it holds any, the
     // streams and indices are empty.
-    mutable dynamic_array<::UI::UIVertex> m_Packed;
+    // Plain heap memory, as the pooled streams', not a block of the engine's allocators: the
+    // shared helper is a static that outlives the memory manager's clean-up at exit, after which
+    // such a block is no longer freed. Grown by doubling; what it holds is written before read.
+    class PackedQuads
+    {
+    public:
+        ::UI::UIVertex* data() const { return reinterpret_cast<::UI::UIVertex*>(m_Bytes.get()); }
+        size_t size() const { return m_Size; }
+        bool empty() const { return m_Size == 0; }
+        void clear() { m_Size = 0; }
+        // Room for count more vertices at the end; answers where they go.
+        ::UI::UIVertex* Extend(size_t count)
+        {
+            const size_t at = m_Size;
+            if (at + count > m_Capacity)
+            {
+                const size_t capacity = std::max(at + count, 2 * m_Capacity);
+                std::unique_ptr<std::byte[]> bytes(new std::byte[capacity * sizeof(::UI::UIVertex)]);
+                if (at != 0)
+                    std::memcpy(bytes.get(), m_Bytes.get(), at * sizeof(::UI::UIVertex));
+                m_Bytes = std::move(bytes);
+                m_Capacity = capacity;
+            }
+            m_Size = at + count;
+            return data() + at;
+        }
+
+    private:
+        std::unique_ptr<std::byte[]> m_Bytes;
+        size_t m_Size = 0;
+        size_t m_Capacity = 0;
+    };
+    mutable PackedQuads m_Packed;
 };
 } // namespace OrvaneEngine::UI
