@@ -17,6 +17,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <mutex>
 
 namespace TextRenderingPrivate
 {
@@ -58,6 +59,40 @@ void AreaToTexture(int area, int areaSize, unsigned texWidth, int cellX, int cel
     const long long areaOffset = static_cast<long long>(area) * areaSize;
     tx = cellX + static_cast<int>(areaOffset % texWidth);
     ty = cellY + areaSize * static_cast<int>(areaOffset / texWidth);
+}
+
+// The blank atlas a reset sends: zero bytes kept for the process, grown to the largest atlas
+// reset so far and never written after they were zeroed. An atlas that fills is reset again at
+// each growth, and zeroing a buffer as large as the atlas each time cost as much as packing a
+// few hundred glyphs. A large block comes as fresh pages, which stay shared zero pages while
+// they are only read.
+class BlankAtlasBytes
+{
+public:
+    // Zero bytes, at least `bytes` of them, valid while the lock is held; null when out of memory.
+    const uint8_t* Get(size_t bytes)
+    {
+        if (bytes > m_Size)
+        {
+            std::free(m_Bytes);
+            m_Bytes = static_cast<uint8_t*>(std::calloc(bytes, 1));
+            m_Size = m_Bytes != nullptr ? bytes : 0;
+        }
+        return m_Bytes;
+    }
+    std::mutex& Lock() { return m_Lock; }
+
+private:
+    std::mutex m_Lock;
+    uint8_t* m_Bytes = nullptr;
+    size_t m_Size = 0;
+};
+
+BlankAtlasBytes& SharedBlankAtlasBytes()
+{
+    // Left to the process's end: a font may be reset from a static's destructor.
+    static BlankAtlasBytes* const s_Blank = new BlankAtlasBytes();
+    return *s_Blank;
 }
 
 Rectf GlyphUV(int tx, int ty, int width, int rows, int padding, unsigned texWidth, unsigned texHeight)
@@ -400,17 +435,17 @@ bool Font::ResetCachedTexture()
     // into it: a sub-upload needs storage to write into.
     if (IsGfxDevice())
     {
-        // Zeroed by the allocator: a large block comes as fresh pages, which are not written
-        // over once more here only to be read back by the device.
         const size_t bytes = static_cast<size_t>(m_TexWidth) * m_TexHeight;
-        const std::unique_ptr<uint8_t, void (*)(void*)> zeros(static_cast<uint8_t*>(std::calloc(bytes, 1)), &std::free);
+        BlankAtlasBytes& blank = SharedBlankAtlasBytes();
+        const std::lock_guard<std::mutex> blankLock(blank.Lock());
+        const uint8_t* const zeros = blank.Get(bytes);
         if (zeros == nullptr)
         {
             ErrorString("Failed to update dynamic font texture: out of memory for a blank atlas.");
             return false;
         }
         const int colorSpace = GetActiveColorSpace() == 1 ? texture->GetStoredColorSpace() : 0;
-        GetGfxDevice().UploadTexture2D(texture->GetTextureID(), kTexDim2D, zeros.get(), static_cast<int>(bytes),
+        GetGfxDevice().UploadTexture2D(texture->GetTextureID(), kTexDim2D, zeros, static_cast<int>(bytes),
                                        static_cast<int>(m_TexWidth), static_cast<int>(m_TexHeight), kTexFormatAlpha8, 1,
                                        0, static_cast<TextureColorSpace>(colorSpace));
         // Glyphs sit side by side up to the atlas's edges: filtered, never wrapped.

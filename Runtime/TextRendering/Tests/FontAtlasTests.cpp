@@ -161,6 +161,45 @@ TEST_F(FontAtlasTest, TheAtlasStopsAt4096WithTheError)
     EXPECT_EQ(font.GetTexHeight(), 4096u);
 }
 
+TEST_F(FontAtlasTest, EveryResetSendsABlankAtlasOfItsOwnSizeWhateverWasResetOrDrawnBefore)
+{
+    // Larger, smaller, wider and again larger atlases of two fonts, glyphs drawn between the
+    // resets: each reset sends exactly its own atlas's bytes, all of them zero.
+    struct Step
+    {
+        int font;
+        unsigned width, height;
+        const char* drawnAfter;
+    };
+    const Step steps[] = {
+        {0, 512, 512, "Hello"}, {1, 256, 256, "World"}, {0, 1024, 256, "abc"},
+        {1, 256, 512, ""},      {0, 1024, 1024, "xyz"}, {1, 256, 256, "Q"},
+    };
+    Font* fonts[] = {&MakeAtlasFont(16), &MakeAtlasFont(16)};
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(testing::Message() << "font " << step.font << " at " << step.width << "x" << step.height);
+        Font& font = *fonts[step.font];
+        font.SetAtlasSizeForTests(step.width, step.height);
+        const size_t before = device.textureUploads.size();
+        ASSERT_TRUE(font.ResetCachedTexture());
+        ASSERT_EQ(device.textureUploads.size(), before + 1);
+        const RecordingGfxDevice::RecordedUpload& blank = device.textureUploads.back();
+        EXPECT_EQ(blank.texture.m_ID, font.GetTexture()->GetTextureID().m_ID);
+        EXPECT_EQ(blank.width, int(step.width));
+        EXPECT_EQ(blank.height, int(step.height));
+        ASSERT_EQ(blank.bytes.size(), size_t(step.width) * step.height);
+        EXPECT_TRUE(std::all_of(blank.bytes.begin(), blank.bytes.end(), [](uint8_t b) { return b == 0; }));
+        ASSERT_TRUE(Cache(font, step.drawnAfter));
+        if (step.drawnAfter[0] != '\0')
+        {
+            const std::vector<uint8_t>& atlas = Atlas(font).bytes;
+            EXPECT_TRUE(std::any_of(atlas.begin(), atlas.end(), [](uint8_t b) { return b != 0; }))
+                << "the glyphs drawn must reach the atlas";
+        }
+    }
+}
+
 TEST_F(FontAtlasTest, FormatChangesSkipTheirTagAndSetTheStyle)
 {
     Font& font = MakeAtlasFont(16);
