@@ -91,5 +91,9 @@ private:
     // them in one copy instead of six streams written and read back. While it holds any, the
     // streams and indices are empty.
     mutable dynamic_array<::UI::UIVertex> m_Packed;
+    // The packed positions' box (lo then hi), folded while they were packed; valid when one
+    // append packed them all.
+    bool m_PackedBoxValid = false;
+    float m_PackedBox[6] = {};
 };
 } // namespace OrvaneEngine::UI

@@ -676,8 +676,8 @@ namespace
 // streams' fill leaves it (vertex block, indices, sub-mesh and mesh boxes with their signed
 // zeros), and every reading or change after must see what the streams hold: vertices, the flat
 // triangle list, a vertex added after them. Positions mix zeros of both signs, a subnormal, a
-// NaN payload and large values; the quads span more than one run of the box's fold, in two
-// appends.
+// NaN payload and large values; the quads span more than one run of the box's fold, in one
+// append and in two.
 TEST_F(VertexHelperTest, QuadsHeldPackedFillAMeshAndReadBackAsTheStreamsDo)
 {
     auto bits = [](uint32_t b)
@@ -706,11 +706,14 @@ TEST_F(VertexHelperTest, QuadsHeldPackedFillAMeshAndReadBackAsTheStreamsDo)
         const Vector3* move;
     } cases[] = {
         {1.0f, nullptr, nullptr}, {0.5f, &offset, nullptr}, {1.0f / 3.0f, nullptr, &move}, {2.0f, &offset, &move}};
-    for (const Case& c : cases)
+    // In one append the box is folded while packing; after a second the mesh folds it itself.
+    const std::vector<int> splits[] = {{37}, {1, 36}};
+    for (size_t t = 0; t < std::size(splits) * std::size(cases); ++t)
     {
+        const std::vector<int>& runs = splits[t / std::size(cases)];
+        const Case& c = cases[t % std::size(cases)];
         OrvaneEngine::UI::ResetUIStatics();
         VertexHelper plain, packed;
-        const int runs[] = {1, 36};
         size_t at = 0;
         for (int run : runs)
         {
@@ -749,12 +752,14 @@ TEST_F(VertexHelperTest, QuadsHeldPackedFillAMeshAndReadBackAsTheStreamsDo)
         warm.FillMesh(fromStreams);
         packed.FillMesh(fromPacked);
         plain.FillMesh(fromStreams);
-        EXPECT_EQ(MeshBytes(fromPacked.Native()), MeshBytes(fromStreams.Native())) << "scale " << c.scale;
+        EXPECT_EQ(MeshBytes(fromPacked.Native()), MeshBytes(fromStreams.Native()))
+            << "scale " << c.scale << ", appends " << runs.size();
         // The same helper fills again after its first fill.
         Mesh again;
         warm.FillMesh(again);
         packed.FillMesh(again);
-        EXPECT_EQ(MeshBytes(again.Native()), MeshBytes(fromStreams.Native())) << "a second fill, scale " << c.scale;
+        EXPECT_EQ(MeshBytes(again.Native()), MeshBytes(fromStreams.Native()))
+            << "a second fill, scale " << c.scale << ", appends " << runs.size();
 
         for (int i = 0; i < plain.get_currentVertCount(); ++i)
         {
