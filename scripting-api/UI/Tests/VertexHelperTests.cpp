@@ -795,3 +795,56 @@ TEST_F(VertexHelperTest, QuadsHeldPackedFillAMeshAndReadBackAsTheStreamsDo)
 }
 } // namespace
 } // namespace UITesting
+
+namespace UITesting
+{
+namespace
+{
+// Where a box's corner is zero, which of the two zeros it keeps depends on the order the
+// positions were folded in: quads packed in one append must leave the sign the mesh's own fold
+// of the streams leaves, in a run and across the fold's runs.
+TEST_F(VertexHelperTest, PackedQuadsKeepTheZeroSignsOfTheMeshFold)
+{
+    struct Case
+    {
+        const char* what;
+        int quads;
+        int negativeEvery, negativeAt; // vertex i is -0 where i % every == at, else +0
+    } cases[] = {
+        {"the first vertex negative", 2, 4, 0},       {"the fourth vertex negative", 2, 4, 3},
+        {"every other vertex negative", 3, 2, 1},     {"negative past the first run", 34, 136, 130},
+        {"negative only in a run's fours", 34, 8, 6},
+    };
+    for (const Case& c : cases)
+    {
+        OrvaneEngine::UI::ResetUIStatics();
+        std::vector<::UI::UIVertex> source(static_cast<size_t>(c.quads) * 4);
+        for (size_t i = 0; i < source.size(); ++i)
+        {
+            std::memset(&source[i], 0, sizeof(::UI::UIVertex));
+            const float zero = static_cast<int>(i) % c.negativeEvery == c.negativeAt ? -0.0f : 0.0f;
+            source[i].position[0] = zero;
+            source[i].position[1] = -zero;
+            source[i].position[2] = zero;
+        }
+        VertexHelper plain, packed;
+        packed.AddUIVertexQuads(source.data(), c.quads, 1.0f, nullptr);
+        for (size_t at = 0; at < source.size(); at += 4)
+        {
+            UIVertex quad[4];
+            for (size_t k = 0; k < 4; ++k)
+                std::memcpy(&quad[k], &source[at + k], sizeof(UIVertex));
+            plain.AddUIVertexQuad(quad);
+        }
+        Mesh fromPacked, fromStreams;
+        VertexHelper warm;
+        AddQuads(warm, 2);
+        warm.FillMesh(fromPacked);
+        warm.FillMesh(fromStreams);
+        packed.FillMesh(fromPacked);
+        plain.FillMesh(fromStreams);
+        EXPECT_EQ(MeshBytes(fromPacked.Native()), MeshBytes(fromStreams.Native())) << c.what;
+    }
+}
+} // namespace
+} // namespace UITesting
