@@ -507,13 +507,18 @@ bool Mesh::FillFromStreams(const std::vector<Vector3>& positions, const std::vec
     return true;
 }
 
-bool Mesh::FillFromPackedQuads(const void* vertices, size_t count) const
+bool Mesh::FillFromPackedQuads(const void* vertices, size_t count, const float* folded) const
 {
     ::Mesh& mesh = Native();
     if (!mesh.CanAccessFromScript() || count == 0 || count % 4 != 0 || count >= ::Mesh::kMaxSupportedVertexCount)
         return false;
     ::Mesh::PositionBox box;
-    if (!mesh.SetPackedUIVertices(static_cast<uint32_t>(count), vertices, box))
+    if (folded != nullptr)
+    {
+        std::memcpy(box.lo, folded, sizeof(box.lo));
+        std::memcpy(box.hi, folded + 3, sizeof(box.hi));
+    }
+    if (!mesh.SetPackedUIVertices(static_cast<uint32_t>(count), vertices, box, folded != nullptr))
         return false;
     // The quads' triangles, in a list kept for the next fill.
     static thread_local std::vector<uint32_t> indices;

@@ -178,8 +178,9 @@ public:
                          const std::vector<int>& indices) const;
     // The same from vertices packed as the engine's UI vertex (60 bytes each: position, normal,
     // colour, uv0, uv1, tangent) with the quad triangles (s, s+1, s+2), (s+2, s+3, s) of each
-    // four; count is a multiple of four.
-    bool FillFromPackedQuads(const void* vertices, size_t count) const;
+    // four; count is a multiple of four. box, when given, is the positions' box (lo then hi) as
+    // the mesh folds it from them, which spares it folding them again.
+    bool FillFromPackedQuads(const void* vertices, size_t count, const float* box = nullptr) const;
 
     static void Register();
 

@@ -101,22 +101,32 @@ void PerformLayoutControl(::UI::RectTransform* rect, ControllerAction action)
         PerformLayoutControl(RebuilderRect(&rect->GetChild(i)), action);
 }
 
+// Whether ActiveComponents would find any: asked on every mark of a changed graphic, so it
+// stops at the first participant instead of listing them all.
+template<class I>
+bool HasActiveComponent(Transform& rect)
+{
+    const Orvane::GameObject& go = rect.GetGameObject();
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+    {
+        Orvane::Component* component = go.GetComponentPtrAtIndex(i);
+        if (component == nullptr)
+            continue;
+        MonoObject* script = component->GetCachedScriptingObject();
+        if (script != nullptr && CachedDynamicCast<I>(script) != nullptr && IsActiveOrNotBehaviour(script))
+            return true;
+    }
+    return false;
+}
+
 bool ValidLayoutGroup(Transform* parent)
 {
-    if (parent == nullptr)
-        return false;
-    PooledList<ILayoutGroupController*> groups;
-    ActiveComponents(*parent, *groups);
-    return !groups->empty();
+    return parent != nullptr && HasActiveComponent<ILayoutGroupController>(*parent);
 }
 
 bool ValidController(Transform* rect)
 {
-    if (rect == nullptr)
-        return false;
-    PooledList<ILayoutController*> controllers;
-    ActiveComponents(*rect, *controllers);
-    return !controllers->empty();
+    return rect != nullptr && HasActiveComponent<ILayoutController>(*rect);
 }
 } // namespace
 

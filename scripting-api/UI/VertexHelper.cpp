@@ -4,14 +4,18 @@
 #include "scripting-api/Mesh.h"
 #include "scripting-api/UI/ListPool.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+
+#include "Runtime/Graphics/Mesh/PositionFold.h"
 #endif
 
 namespace OrvaneEngine::UI
@@ -19,7 +23,8 @@ namespace OrvaneEngine::UI
 namespace
 {
 const char* const kTooManyVertices = "Mesh can not have more than 65000 vertices";
-}
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+} // namespace
 
 VertexHelper::VertexHelper()
     : m_Positions(ListPool<Vector3>::Get()), m_Colors(ListPool<Color32>::Get()), m_Uv0S(ListPool<Vector2>::Get()),
@@ -284,48 +289,79 @@ void CopyAllButLast(const unsigned char* from, size_t count, float positionScale
 
 // Each vertex placed as the streams' copy places it, and packed: the position's lanes take the
 // same single-precision steps, the normal's first component beside them keeps its bits, and
-// every other byte goes over as it is (four loads and four stores a vertex).
+// every other byte goes over as it is (four loads and four stores a vertex). The positions are
+// folded into the box from the registers they are stored from, as the mesh folds them from its
+// block: in runs of 128 vertices, vertex i of a run into accumulator pair i % 4, each run's
+// pairs joined into the box the next run starts from, so the corners (and which zero of two
+// signs each keeps) come out with the same bits.
 template<bool kMove, bool kOffset>
 void PackRun(const unsigned char* from, size_t count, float positionScale, const Vector2& by, const Vector3& move,
-             unsigned char* to)
+             unsigned char* to, float lo[3], float hi[3])
 {
     const __m128 scale = _mm_set1_ps(positionScale);
     const __m128 moveBy = _mm_setr_ps(move.x, move.y, move.z, 0.0f);
     const __m128 flipY = _mm_setr_ps(0.0f, -0.0f, 0.0f, 0.0f);
     const __m128 offsetBy = _mm_setr_ps(by.x, by.y, -0.0f, -0.0f);
     const __m128 position = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-    for (size_t i = 0; i < count; ++i, from += 60, to += 60)
+    constexpr size_t kRun = 128;
+    for (size_t first = 0; first < count; first += kRun)
     {
-        const __m128 word = _mm_loadu_ps(reinterpret_cast<const float*>(from));
-        const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(from + 16));
-        const __m128 c = _mm_loadu_ps(reinterpret_cast<const float*>(from + 32));
-        const __m128 d = _mm_loadu_ps(reinterpret_cast<const float*>(from + 44));
-        __m128 p = word;
-        if constexpr (kMove)
-            p = _mm_xor_ps(_mm_add_ps(p, moveBy), flipY);
-        p = _mm_mul_ps(p, scale);
-        if constexpr (kOffset)
-            p = _mm_add_ps(p, offsetBy);
-        _mm_storeu_ps(reinterpret_cast<float*>(to), _mm_or_ps(_mm_and_ps(position, p), _mm_andnot_ps(position, word)));
-        _mm_storeu_ps(reinterpret_cast<float*>(to + 16), b);
-        _mm_storeu_ps(reinterpret_cast<float*>(to + 32), c);
-        _mm_storeu_ps(reinterpret_cast<float*>(to + 44), d);
+        const size_t n = std::min(kRun, count - first);
+        __m128 mn[4], mx[4];
+        mn[0] = _mm_setr_ps(lo[0], lo[1], lo[2], 0.0f);
+        mx[0] = _mm_setr_ps(hi[0], hi[1], hi[2], 0.0f);
+        mn[1] = mn[2] = mn[3] = mn[0];
+        mx[1] = mx[2] = mx[3] = mx[0];
+        const auto one = [&](int k)
+        {
+            const __m128 word = _mm_loadu_ps(reinterpret_cast<const float*>(from));
+            const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(from + 16));
+            const __m128 c = _mm_loadu_ps(reinterpret_cast<const float*>(from + 32));
+            const __m128 d = _mm_loadu_ps(reinterpret_cast<const float*>(from + 44));
+            __m128 p = word;
+            if constexpr (kMove)
+                p = _mm_xor_ps(_mm_add_ps(p, moveBy), flipY);
+            p = _mm_mul_ps(p, scale);
+            if constexpr (kOffset)
+                p = _mm_add_ps(p, offsetBy);
+            const __m128 placed = _mm_or_ps(_mm_and_ps(position, p), _mm_andnot_ps(position, word));
+            _mm_storeu_ps(reinterpret_cast<float*>(to), placed);
+            _mm_storeu_ps(reinterpret_cast<float*>(to + 16), b);
+            _mm_storeu_ps(reinterpret_cast<float*>(to + 32), c);
+            _mm_storeu_ps(reinterpret_cast<float*>(to + 44), d);
+            mn[k] = _mm_min_ps(placed, mn[k]);
+            mx[k] = _mm_max_ps(placed, mx[k]);
+            from += 60;
+            to += 60;
+        };
+        size_t i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            one(0);
+            one(1);
+            one(2);
+            one(3);
+        }
+        // The mesh's fold takes a run's last few, past its fours, into the first pair.
+        for (; i < n; ++i)
+            one(0);
+        StoreFoldedBox(mn, mx, lo, hi);
     }
 }
 
 void PackRun(const unsigned char* from, size_t count, float positionScale, const Vector2* offset, const Vector3* move,
-             unsigned char* to)
+             unsigned char* to, float lo[3], float hi[3])
 {
     const Vector2 by = offset != nullptr ? *offset : Vector2();
     const Vector3 moveBy = move != nullptr ? *move : Vector3();
     if (move != nullptr && offset != nullptr)
-        PackRun<true, true>(from, count, positionScale, by, moveBy, to);
+        PackRun<true, true>(from, count, positionScale, by, moveBy, to, lo, hi);
     else if (move != nullptr)
-        PackRun<true, false>(from, count, positionScale, by, moveBy, to);
+        PackRun<true, false>(from, count, positionScale, by, moveBy, to, lo, hi);
     else if (offset != nullptr)
-        PackRun<false, true>(from, count, positionScale, by, moveBy, to);
+        PackRun<false, true>(from, count, positionScale, by, moveBy, to, lo, hi);
     else
-        PackRun<false, false>(from, count, positionScale, by, moveBy, to);
+        PackRun<false, false>(from, count, positionScale, by, moveBy, to, lo, hi);
 }
 #endif
 } // namespace
@@ -343,8 +379,14 @@ void VertexHelper::AppendQuads(const Vertex* verts, int quadCount, float positio
         if (m_Positions->empty() && m_Indices->empty())
         {
             const size_t count = static_cast<size_t>(quadCount) * 4;
+            const size_t at = m_Packed.size();
+            float box[6] = {kInfinity, kInfinity, kInfinity, -kInfinity, -kInfinity, -kInfinity};
             PackRun(reinterpret_cast<const unsigned char*>(verts), count, positionScale, offset, move,
-                    reinterpret_cast<unsigned char*>(m_Packed.Extend(count)));
+                    reinterpret_cast<unsigned char*>(m_Packed.Extend(count)), box, box + 3);
+            // Only the first quads' runs start where the mesh's do; quads appended after them
+            // leave the mesh to fold the whole block itself.
+            m_PackedBoxValid = at == 0;
+            std::memcpy(m_PackedBox, box, sizeof(box));
             return;
         }
     }
@@ -535,7 +577,7 @@ void VertexHelper::FillMesh(const Mesh& mesh) const
         throw System::ArgumentException(kTooManyVertices);
     if (!m_Packed.empty())
     {
-        if (mesh.FillFromPackedQuads(m_Packed.data(), m_Packed.size()))
+        if (mesh.FillFromPackedQuads(m_Packed.data(), m_Packed.size(), m_PackedBoxValid ? m_PackedBox : nullptr))
             return;
         Unpack();
     }

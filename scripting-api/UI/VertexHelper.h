@@ -126,5 +126,9 @@ private:
         size_t m_Capacity = 0;
     };
     mutable PackedQuads m_Packed;
+    // The packed positions' box (lo then hi), folded while they were packed; valid when one
+    // append packed them all.
+    bool m_PackedBoxValid = false;
+    float m_PackedBox[6] = {};
 };
 } // namespace OrvaneEngine::UI

@@ -666,7 +666,7 @@ bool HasPackedUILayout(const VertexData& layout)
 }
 } // namespace
 
-bool Mesh::SetPackedUIVertices(uint32_t count, const void* vertices, PositionBox& folded)
+bool Mesh::SetPackedUIVertices(uint32_t count, const void* vertices, PositionBox& folded, bool given)
 {
     if (count == 0 || count >= kMaxSupportedVertexCount || GetVertexCount() != 0 || vertices == nullptr ||
         !HasPackedUILayout(m_SharedData->m_VertexData))
@@ -694,19 +694,22 @@ bool Mesh::SetPackedUIVertices(uint32_t count, const void* vertices, PositionBox
             CopyStridedElements(count, in + c.offset, 60, data.GetChannelDataPtr(c.channel),
                                 data.GetChannelStride(c.channel), data.GetChannel(c.channel).CalcSize());
     }
-    // Folded from the block in the runs, and with the accumulators, SetVertexStreams folds them:
-    // the same box to the bit, signed zeros included.
-    float lo[3] = {kInfinity, kInfinity, kInfinity}, hi[3] = {-kInfinity, -kInfinity, -kInfinity};
-    constexpr uint32_t kRun = 128;
-    const uint8_t* positions = data.GetChannelDataPtr(kShaderChannelVertex);
-    const uint32_t positionStride = data.GetChannelStride(kShaderChannelVertex);
-    for (uint32_t first = 0; first < count; first += kRun)
+    if (!given)
     {
-        const uint32_t n = std::min(kRun, count - first);
-        FoldPositions(positions + size_t(first) * positionStride, positionStride, n, nullptr, n, lo, hi);
+        // Folded from the block in the runs, and with the accumulators, SetVertexStreams folds
+        // them: the same box to the bit, signed zeros included.
+        float lo[3] = {kInfinity, kInfinity, kInfinity}, hi[3] = {-kInfinity, -kInfinity, -kInfinity};
+        constexpr uint32_t kRun = 128;
+        const uint8_t* positions = data.GetChannelDataPtr(kShaderChannelVertex);
+        const uint32_t positionStride = data.GetChannelStride(kShaderChannelVertex);
+        for (uint32_t first = 0; first < count; first += kRun)
+        {
+            const uint32_t n = std::min(kRun, count - first);
+            FoldPositions(positions + size_t(first) * positionStride, positionStride, n, nullptr, n, lo, hi);
+        }
+        std::memcpy(folded.lo, lo, sizeof(lo));
+        std::memcpy(folded.hi, hi, sizeof(hi));
     }
-    std::memcpy(folded.lo, lo, sizeof(lo));
-    std::memcpy(folded.hi, hi, sizeof(hi));
     // What SetVertexStreams leaves, in its order.
     SetChannelsDirty(Bit(kShaderChannelVertex), false);
     RecalculateBoundsInternal(&folded);

@@ -158,8 +158,9 @@ public:
     // The same as SetVertexStreams with the six UI channels (position, colour, both UV sets,
     // normal, tangent), from vertices already packed as the block holds them (60 bytes: position,
     // normal, colour, uv0, uv1, tangent): false, with the mesh untouched, unless the mesh has
-    // no vertices and keeps exactly that layout.
-    bool SetPackedUIVertices(uint32_t count, const void* vertices, PositionBox& folded);
+    // no vertices and keeps exactly that layout. With given, folded already holds the vertices'
+    // box as this folds it, and is taken as it is.
+    bool SetPackedUIVertices(uint32_t count, const void* vertices, PositionBox& folded, bool given = false);
 
     // Readers into arrays of the vertex count; a missing channel reads as zeros.
     void ExtractVertexArray(Vector3f* out) const;

@@ -118,6 +118,52 @@ Panel
     EXPECT_EQ(Queued(), 0);
 }
 
+TEST_F(LayoutRebuilderTest, AParticipantCountsWhenAnyOfItsKindOnTheObjectIsActive)
+{
+    // Two of a kind on one object, each enabled or not: the object takes part while either is.
+    struct Case
+    {
+        const char* what;
+        const char* kind;
+        bool disableFirst, disableSecond;
+        int queued;
+        bool outerRuns; // the mark climbed to the outer group
+    };
+    const Case cases[] = {
+        {"both controllers enabled", "SelfProbe", false, false, 1, false},
+        {"the first controller disabled", "SelfProbe", true, false, 1, false},
+        {"the second controller disabled", "SelfProbe", false, true, 1, false},
+        {"both controllers disabled", "SelfProbe", true, true, 0, false},
+        {"the first group disabled", "GroupProbe", true, false, 1, true},
+        {"both groups disabled", "GroupProbe", true, true, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string kind = c.kind;
+        const bool groups = kind == "GroupProbe";
+        Build("Panel\n  Outer: " + (groups ? kind + " " + kind : std::string()) +
+              "\n    Inner: " + (groups ? std::string("GroupProbe") : kind + " " + kind) + "\n");
+        const char* twice = groups ? "Outer" : "Inner";
+        std::vector<MonoObject*> scripts;
+        OrvaneEngine::UI::ScriptComponentsOf(Object(twice), scripts);
+        std::vector<OrvaneEngine::EventSystems::UIBehaviour*> probes;
+        for (MonoObject* script : scripts)
+            if (auto* probe = dynamic_cast<PassRecorder*>(script))
+                probes.push_back(probe);
+        ASSERT_EQ(probes.size(), 2u) << c.what;
+        OrvaneEngine::BehaviourRef(probes[0]).set_enabled(!c.disableFirst);
+        OrvaneEngine::BehaviourRef(probes[1]).set_enabled(!c.disableSecond);
+        Update();
+        Mark("Inner");
+        EXPECT_EQ(Queued(), c.queued) << c.what;
+        Update();
+        bool outerRan = false;
+        for (const std::string& e : Events())
+            outerRan = outerRan || e.rfind("Outer:", 0) == 0;
+        EXPECT_EQ(outerRan, c.outerRuns) << c.what;
+    }
+}
+
 TEST_F(LayoutRebuilderTest, TwoSiblingsUnderOneGroupQueueOneRebuilder)
 {
     Build(R"(

@@ -676,8 +676,8 @@ namespace
 // streams' fill leaves it (vertex block, indices, sub-mesh and mesh boxes with their signed
 // zeros), and every reading or change after must see what the streams hold: vertices, the flat
 // triangle list, a vertex added after them. Positions mix zeros of both signs, a subnormal, a
-// NaN payload and large values; the quads span more than one run of the box's fold, in two
-// appends.
+// NaN payload and large values; the quads span more than one run of the box's fold, in one
+// append and in two.
 TEST_F(VertexHelperTest, QuadsHeldPackedFillAMeshAndReadBackAsTheStreamsDo)
 {
     auto bits = [](uint32_t b)
@@ -706,11 +706,14 @@ TEST_F(VertexHelperTest, QuadsHeldPackedFillAMeshAndReadBackAsTheStreamsDo)
         const Vector3* move;
     } cases[] = {
         {1.0f, nullptr, nullptr}, {0.5f, &offset, nullptr}, {1.0f / 3.0f, nullptr, &move}, {2.0f, &offset, &move}};
-    for (const Case& c : cases)
+    // In one append the box is folded while packing; after a second the mesh folds it itself.
+    const std::vector<int> splits[] = {{37}, {1, 36}};
+    for (size_t t = 0; t < std::size(splits) * std::size(cases); ++t)
     {
+        const std::vector<int>& runs = splits[t / std::size(cases)];
+        const Case& c = cases[t % std::size(cases)];
         OrvaneEngine::UI::ResetUIStatics();
         VertexHelper plain, packed;
-        const int runs[] = {1, 36};
         size_t at = 0;
         for (int run : runs)
         {
@@ -749,12 +752,14 @@ TEST_F(VertexHelperTest, QuadsHeldPackedFillAMeshAndReadBackAsTheStreamsDo)
         warm.FillMesh(fromStreams);
         packed.FillMesh(fromPacked);
         plain.FillMesh(fromStreams);
-        EXPECT_EQ(MeshBytes(fromPacked.Native()), MeshBytes(fromStreams.Native())) << "scale " << c.scale;
+        EXPECT_EQ(MeshBytes(fromPacked.Native()), MeshBytes(fromStreams.Native()))
+            << "scale " << c.scale << ", appends " << runs.size();
         // The same helper fills again after its first fill.
         Mesh again;
         warm.FillMesh(again);
         packed.FillMesh(again);
-        EXPECT_EQ(MeshBytes(again.Native()), MeshBytes(fromStreams.Native())) << "a second fill, scale " << c.scale;
+        EXPECT_EQ(MeshBytes(again.Native()), MeshBytes(fromStreams.Native()))
+            << "a second fill, scale " << c.scale << ", appends " << runs.size();
 
         for (int i = 0; i < plain.get_currentVertCount(); ++i)
         {
@@ -787,6 +792,59 @@ TEST_F(VertexHelperTest, QuadsHeldPackedFillAMeshAndReadBackAsTheStreamsDo)
     Mesh empty;
     cleared.FillMesh(empty);
     EXPECT_EQ(empty.get_vertexCount(), 0);
+}
+} // namespace
+} // namespace UITesting
+
+namespace UITesting
+{
+namespace
+{
+// Where a box's corner is zero, which of the two zeros it keeps depends on the order the
+// positions were folded in: quads packed in one append must leave the sign the mesh's own fold
+// of the streams leaves, in a run and across the fold's runs.
+TEST_F(VertexHelperTest, PackedQuadsKeepTheZeroSignsOfTheMeshFold)
+{
+    struct Case
+    {
+        const char* what;
+        int quads;
+        int negativeEvery, negativeAt; // vertex i is -0 where i % every == at, else +0
+    } cases[] = {
+        {"the first vertex negative", 2, 4, 0},       {"the fourth vertex negative", 2, 4, 3},
+        {"every other vertex negative", 3, 2, 1},     {"negative past the first run", 34, 136, 130},
+        {"negative only in a run's fours", 34, 8, 6},
+    };
+    for (const Case& c : cases)
+    {
+        OrvaneEngine::UI::ResetUIStatics();
+        std::vector<::UI::UIVertex> source(static_cast<size_t>(c.quads) * 4);
+        for (size_t i = 0; i < source.size(); ++i)
+        {
+            std::memset(&source[i], 0, sizeof(::UI::UIVertex));
+            const float zero = static_cast<int>(i) % c.negativeEvery == c.negativeAt ? -0.0f : 0.0f;
+            source[i].position[0] = zero;
+            source[i].position[1] = -zero;
+            source[i].position[2] = zero;
+        }
+        VertexHelper plain, packed;
+        packed.AddUIVertexQuads(source.data(), c.quads, 1.0f, nullptr);
+        for (size_t at = 0; at < source.size(); at += 4)
+        {
+            UIVertex quad[4];
+            for (size_t k = 0; k < 4; ++k)
+                std::memcpy(&quad[k], &source[at + k], sizeof(UIVertex));
+            plain.AddUIVertexQuad(quad);
+        }
+        Mesh fromPacked, fromStreams;
+        VertexHelper warm;
+        AddQuads(warm, 2);
+        warm.FillMesh(fromPacked);
+        warm.FillMesh(fromStreams);
+        packed.FillMesh(fromPacked);
+        plain.FillMesh(fromStreams);
+        EXPECT_EQ(MeshBytes(fromPacked.Native()), MeshBytes(fromStreams.Native())) << c.what;
+    }
 }
 } // namespace
 } // namespace UITesting
