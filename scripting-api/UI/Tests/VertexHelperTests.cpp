@@ -26,6 +26,48 @@ using OrvaneEngine::Vector4;
 using OrvaneEngine::UI::VertexHelper;
 using ScriptingApiTesting::ScriptExceptionRaisedBy;
 
+float FloatOfBits(uint32_t b)
+{
+    float f;
+    std::memcpy(&f, &b, sizeof(f));
+    return f;
+}
+
+// Source quads' vertices for the bulk appends: every byte differs from vertex to vertex and
+// field to field (byte b of vertex i is first + i * vertexStep + b * byteStep), so a field read
+// from the wrong place or spilled into a neighbour shows; the positions cycle through values,
+// y and z that many values further on.
+std::vector<::UI::UIVertex> PatternedVertices(size_t count, const std::vector<float>& values, unsigned vertexStep,
+                                              unsigned byteStep, unsigned first, size_t yAhead, size_t zAhead)
+{
+    std::vector<::UI::UIVertex> source(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        unsigned char* bytes = reinterpret_cast<unsigned char*>(&source[i]);
+        for (size_t b = 0; b < sizeof(::UI::UIVertex); ++b)
+            bytes[b] = static_cast<unsigned char>(first + i * vertexStep + b * byteStep);
+        source[i].position[0] = values[i % values.size()];
+        source[i].position[1] = values[(i + yAhead) % values.size()];
+        source[i].position[2] = values[(i + zAhead) % values.size()];
+    }
+    return source;
+}
+
+// How the bulk appends place quads: a scale, then an optional offset and an optional move (its
+// zeros negative, so a lane moved that is no position shows).
+struct QuadPlacement
+{
+    float scale;
+    const Vector2* offset;
+    const Vector3* move;
+};
+const Vector2 kPlacementOffset(-0.75f, 0.125f);
+const Vector3 kPlacementMove(10.5f, -0.0f, -0.0f);
+const QuadPlacement kQuadPlacements[] = {{1.0f, nullptr, nullptr},
+                                         {0.5f, &kPlacementOffset, nullptr},
+                                         {1.0f / 3.0f, nullptr, &kPlacementMove},
+                                         {2.0f, &kPlacementOffset, &kPlacementMove}};
+
 class VertexHelperTest : public ScriptingApiTesting::ScriptingApiTest
 {
 protected:
@@ -246,34 +288,11 @@ TEST_F(VertexHelperTest, VerticesPlacedWhileCopiedAreThoseCopiedAfterTheGenerato
 // vertex.
 TEST_F(VertexHelperTest, QuadsAppendedInRunsAreThoseAddedOneByOneToTheirLastVertex)
 {
-    auto bits = [](uint32_t b)
-    {
-        float f;
-        std::memcpy(&f, &b, sizeof(f));
-        return f;
-    };
-    const float values[] = {-0.0f, 0.0f, 2.5f, bits(0x00000003u), -1.0e30f, bits(0x7fc01234u), 9.75f};
-    std::vector<::UI::UIVertex> source(4 * 7);
-    for (size_t i = 0; i < source.size(); ++i)
-    {
-        // Every byte differs from vertex to vertex and field to field, so a field read from the
-        // wrong place or spilled into a neighbour shows.
-        unsigned char* bytes = reinterpret_cast<unsigned char*>(&source[i]);
-        for (size_t b = 0; b < sizeof(::UI::UIVertex); ++b)
-            bytes[b] = static_cast<unsigned char>(i * 61 + b * 7 + 1);
-        source[i].position[0] = values[i % 7];
-        source[i].position[1] = values[(i + 2) % 7];
-        source[i].position[2] = values[(i + 4) % 7];
-    }
-    const Vector2 offset(-0.75f, 0.125f);
-    const Vector3 move(10.5f, -0.0f, -0.0f);
-    struct Case
-    {
-        float scale;
-        const Vector2* offset;
-        const Vector3* move;
-    } cases[] = {{1.0f, nullptr, nullptr}, {0.5f, &offset, nullptr}, {1.0f / 3.0f, nullptr, &move},
-                 {2.0f, &offset, &move}};
+    const auto bits = FloatOfBits;
+    const std::vector<::UI::UIVertex> source =
+        PatternedVertices(4 * 7, {-0.0f, 0.0f, 2.5f, bits(0x00000003u), -1.0e30f, bits(0x7fc01234u), 9.75f}, 61, 7, 1, 2, 4);
+    using Case = QuadPlacement;
+    const auto& cases = kQuadPlacements;
     const int runs[] = {1, 2, 1, 3};
     for (const Case& c : cases)
     {
@@ -680,32 +699,11 @@ namespace
 // append and in two.
 TEST_F(VertexHelperTest, QuadsHeldPackedFillAMeshAndReadBackAsTheStreamsDo)
 {
-    auto bits = [](uint32_t b)
-    {
-        float f;
-        std::memcpy(&f, &b, sizeof(f));
-        return f;
-    };
-    const float values[] = {-0.0f, 0.0f, 2.5f, bits(0x00000003u), -1.0e30f, bits(0x7fc01234u), 9.75f, -4.0f, 0.0f};
-    std::vector<::UI::UIVertex> source(4 * 37);
-    for (size_t i = 0; i < source.size(); ++i)
-    {
-        unsigned char* bytes = reinterpret_cast<unsigned char*>(&source[i]);
-        for (size_t b = 0; b < sizeof(::UI::UIVertex); ++b)
-            bytes[b] = static_cast<unsigned char>(i * 37 + b * 11 + 3);
-        source[i].position[0] = values[i % 9];
-        source[i].position[1] = values[(i + 4) % 9];
-        source[i].position[2] = values[(i + 7) % 9];
-    }
-    const Vector2 offset(-0.75f, 0.125f);
-    const Vector3 move(10.5f, -0.0f, -0.0f);
-    struct Case
-    {
-        float scale;
-        const Vector2* offset;
-        const Vector3* move;
-    } cases[] = {
-        {1.0f, nullptr, nullptr}, {0.5f, &offset, nullptr}, {1.0f / 3.0f, nullptr, &move}, {2.0f, &offset, &move}};
+    const auto bits = FloatOfBits;
+    const std::vector<::UI::UIVertex> source = PatternedVertices(
+        4 * 37, {-0.0f, 0.0f, 2.5f, bits(0x00000003u), -1.0e30f, bits(0x7fc01234u), 9.75f, -4.0f, 0.0f}, 37, 11, 3, 4, 7);
+    using Case = QuadPlacement;
+    const auto& cases = kQuadPlacements;
     // In one append the box is folded while packing; after a second the mesh folds it itself.
     const std::vector<int> splits[] = {{37}, {1, 36}};
     for (size_t t = 0; t < std::size(splits) * std::size(cases); ++t)
