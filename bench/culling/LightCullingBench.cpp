@@ -107,6 +107,31 @@ BENCHMARK(CullLightsThroughScene)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
+// The peer of a cull: each light's bounding sphere against the view's planes, and the screen
+// rectangle of each one visible; answers how many are.
+int PlainCullLights(const std::vector<SharedLightData*>& lights, const SceneCullingParameters& parameters,
+                    const ShadowCullData& cullData, std::vector<Rectf>& rects, std::vector<int>& visible)
+{
+    int count = 0;
+    for (size_t i = 0; i < lights.size(); ++i)
+    {
+        const SharedLightData& light = *lights[i];
+        const float r = light.m_Type == kLightPoint ? light.m_Range : light.m_Range * light.m_InvCosHalfSpotAngle;
+        float outside = 0.0f;
+        for (int p = 0; p < parameters.cullingPlaneCount; ++p)
+        {
+            const Plane& plane = parameters.cullingPlanes[p];
+            outside = std::max(outside, -(Dot(plane.normal, light.m_WorldPosition) + plane.distance));
+        }
+        if (outside < r)
+        {
+            visible[static_cast<size_t>(count++)] = static_cast<int>(i);
+            CalculateLightScreenBounds(cullData, light, rects[i]);
+        }
+    }
+    return count;
+}
+
 void PlainLightLoop(benchmark::State& state)
 {
     LightScene scene(static_cast<int>(state.range(0)));
@@ -114,23 +139,7 @@ void PlainLightLoop(benchmark::State& state)
     std::vector<int> visible(scene.lights.size());
     for (auto _ : state)
     {
-        int count = 0;
-        for (size_t i = 0; i < scene.lights.size(); ++i)
-        {
-            const SharedLightData& light = *scene.lights[i];
-            const float r = light.m_Type == kLightPoint ? light.m_Range : light.m_Range * light.m_InvCosHalfSpotAngle;
-            float outside = 0.0f;
-            for (int p = 0; p < scene.parameters.cullingPlaneCount; ++p)
-            {
-                const Plane& plane = scene.parameters.cullingPlanes[p];
-                outside = std::max(outside, -(Dot(plane.normal, light.m_WorldPosition) + plane.distance));
-            }
-            if (outside < r)
-            {
-                visible[static_cast<size_t>(count++)] = static_cast<int>(i);
-                CalculateLightScreenBounds(scene.cullData, light, rects[i]);
-            }
-        }
+        const int count = PlainCullLights(scene.lights, scene.parameters, scene.cullData, rects, visible);
         benchmark::DoNotOptimize(visible.data());
         benchmark::DoNotOptimize(rects.data());
         benchmark::DoNotOptimize(count);
@@ -221,23 +230,7 @@ void PlainLightLoopMovingCamera(benchmark::State& state)
     {
         const MovingView& view = views[pose];
         pose = (pose + 1) % views.size();
-        int count = 0;
-        for (size_t i = 0; i < scene.lights.size(); ++i)
-        {
-            const SharedLightData& light = *scene.lights[i];
-            const float r = light.m_Type == kLightPoint ? light.m_Range : light.m_Range * light.m_InvCosHalfSpotAngle;
-            float outside = 0.0f;
-            for (int p = 0; p < view.parameters.cullingPlaneCount; ++p)
-            {
-                const Plane& plane = view.parameters.cullingPlanes[p];
-                outside = std::max(outside, -(Dot(plane.normal, light.m_WorldPosition) + plane.distance));
-            }
-            if (outside < r)
-            {
-                visible[static_cast<size_t>(count++)] = static_cast<int>(i);
-                CalculateLightScreenBounds(view.cullData, light, rects[i]);
-            }
-        }
+        const int count = PlainCullLights(scene.lights, view.parameters, view.cullData, rects, visible);
         benchmark::DoNotOptimize(visible.data());
         benchmark::DoNotOptimize(rects.data());
         benchmark::DoNotOptimize(count);

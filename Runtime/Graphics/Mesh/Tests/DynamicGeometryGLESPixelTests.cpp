@@ -103,6 +103,55 @@ protected:
         Renderer::UpdateAllRenderersInternal(true);
         return RenderAndRead();
     }
+
+    // Fills the view with a grid of sprites two pixels wide and cellHeight high, drawn in one
+    // run on four workers, sprite i flipped when i % 3 == 1 and tinted black when i % 7 == 3,
+    // and checks every sprite's pixels: one lost, misplaced or written with another's tint or
+    // flip shows as a wrong pixel.
+    void DrawAndCheckSpriteGrid(int cellHeight, const char* png)
+    {
+        CreateJobSystem(4);
+        MakeCamera();
+        Sprite& sprite = MakeSprite();
+        Orvane::Material* material = Orvane::Material::CreateMaterial(MakeShader(SpriteShader()), 0);
+        const int columns = kSize / 2, rows = kSize / cellHeight;
+        const float width = 2.0f / float(columns), height = 2.0f / float(rows);
+        for (int i = 0; i < columns * rows; ++i)
+        {
+            const int row = i / columns, column = i % columns;
+            SpriteRenderer& r = MakeRenderer(
+                sprite, material,
+                Vector3f(-1.0f + (float(column) + 0.5f) * width, -1.0f + (float(row) + 0.5f) * height, 5));
+            r.GetGameObject().GetComponentTransform().SetLocalScale(Vector3f(width, height, 1));
+            r.SetFlipX(i % 3 == 1);
+            if (i % 7 == 3)
+                r.SetColor(ColorRGBAf(0, 1, 0, 1));
+        }
+        const std::vector<Pixel> pixels = Draw();
+        DestroyJobSystem();
+        ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+        const Pixel red{255, 0, 0, 255}, blue{0, 0, 255, 255}, black{0, 0, 0, 255};
+        int wrong = 0;
+        for (int i = 0; i < columns * rows && wrong < 5; ++i)
+        {
+            const int row = i / columns, column = i % columns;
+            const bool flipped = i % 3 == 1, dark = i % 7 == 3;
+            const Pixel left = dark ? black : flipped ? blue : red;
+            const Pixel right = dark ? black : flipped ? red : blue;
+            for (int dy = 0; dy < cellHeight; ++dy)
+            {
+                const size_t y = size_t(row * cellHeight + dy) * kSize;
+                if (!(pixels[y + size_t(column * 2)] == left) || !(pixels[y + size_t(column * 2 + 1)] == right))
+                {
+                    ADD_FAILURE() << "sprite " << i << " (row " << row << ", column " << column << ")";
+                    ++wrong;
+                    break;
+                }
+            }
+        }
+        KeepPNG(pixels, png);
+        EXPECT_EQ(gpu.DrainGLErrors(), 0u);
+    }
 };
 
 TEST_F(DynamicGeometryPixels, AFlippedSpriteShowsItsTextureMirrored)
@@ -166,46 +215,7 @@ TEST_F(DynamicGeometryPixels, ABatchedRunOfTintedSpritesDrawsEachAtItsPlace)
 // fill the view, each showing its own flip and tint at its own place.
 TEST_F(DynamicGeometryPixels, ALongRunReadByJobsShowsEverySpritesFlipAndTintInPlace)
 {
-    CreateJobSystem(4);
-    MakeCamera();
-    Sprite& sprite = MakeSprite();
-    Orvane::Material* material = Orvane::Material::CreateMaterial(MakeShader(SpriteShader()), 0);
-    constexpr int kCells = kSize / 2;
-    const float cell = 2.0f / float(kCells);
-    for (int i = 0; i < kCells * kCells; ++i)
-    {
-        const int row = i / kCells, column = i % kCells;
-        SpriteRenderer& r = MakeRenderer(
-            sprite, material, Vector3f(-1.0f + (float(column) + 0.5f) * cell, -1.0f + (float(row) + 0.5f) * cell, 5));
-        r.GetGameObject().GetComponentTransform().SetLocalScale(Vector3f(cell, cell, 1));
-        r.SetFlipX(i % 3 == 1);
-        if (i % 7 == 3)
-            r.SetColor(ColorRGBAf(0, 1, 0, 1));
-    }
-    const std::vector<Pixel> pixels = Draw();
-    DestroyJobSystem();
-    ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
-    const Pixel red{255, 0, 0, 255}, blue{0, 0, 255, 255}, black{0, 0, 0, 255};
-    int wrong = 0;
-    for (int i = 0; i < kCells * kCells && wrong < 5; ++i)
-    {
-        const int row = i / kCells, column = i % kCells;
-        const bool flipped = i % 3 == 1, dark = i % 7 == 3;
-        const Pixel left = dark ? black : flipped ? blue : red;
-        const Pixel right = dark ? black : flipped ? red : blue;
-        for (int dy = 0; dy < 2; ++dy)
-        {
-            const size_t y = size_t(row * 2 + dy) * kSize;
-            if (!(pixels[y + size_t(column * 2)] == left) || !(pixels[y + size_t(column * 2 + 1)] == right))
-            {
-                ADD_FAILURE() << "sprite " << i << " (row " << row << ", column " << column << ")";
-                ++wrong;
-                break;
-            }
-        }
-    }
-    KeepPNG(pixels, "sprite-long-run.png");
-    EXPECT_EQ(gpu.DrainGLErrors(), 0u);
+    DrawAndCheckSpriteGrid(2, "sprite-long-run.png");
 }
 
 // A run long enough to be read in shares by jobs on several workers: 2,048 sprites of two
@@ -213,44 +223,7 @@ TEST_F(DynamicGeometryPixels, ALongRunReadByJobsShowsEverySpritesFlipAndTintInPl
 // written with another's tint or flip shows as a wrong pixel.
 TEST_F(DynamicGeometryPixels, ARunReadInSharesByJobsShowsEverySpriteInItsPlace)
 {
-    CreateJobSystem(4);
-    MakeCamera();
-    Sprite& sprite = MakeSprite();
-    Orvane::Material* material = Orvane::Material::CreateMaterial(MakeShader(SpriteShader()), 0);
-    constexpr int kColumns = kSize / 2;
-    constexpr int kRows = kSize;
-    const float width = 2.0f / float(kColumns), height = 2.0f / float(kRows);
-    for (int i = 0; i < kColumns * kRows; ++i)
-    {
-        const int row = i / kColumns, column = i % kColumns;
-        SpriteRenderer& r = MakeRenderer(
-            sprite, material,
-            Vector3f(-1.0f + (float(column) + 0.5f) * width, -1.0f + (float(row) + 0.5f) * height, 5));
-        r.GetGameObject().GetComponentTransform().SetLocalScale(Vector3f(width, height, 1));
-        r.SetFlipX(i % 3 == 1);
-        if (i % 7 == 3)
-            r.SetColor(ColorRGBAf(0, 1, 0, 1));
-    }
-    const std::vector<Pixel> pixels = Draw();
-    DestroyJobSystem();
-    ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
-    const Pixel red{255, 0, 0, 255}, blue{0, 0, 255, 255}, black{0, 0, 0, 255};
-    int wrong = 0;
-    for (int i = 0; i < kColumns * kRows && wrong < 5; ++i)
-    {
-        const int row = i / kColumns, column = i % kColumns;
-        const bool flipped = i % 3 == 1, dark = i % 7 == 3;
-        const Pixel left = dark ? black : flipped ? blue : red;
-        const Pixel right = dark ? black : flipped ? red : blue;
-        const size_t y = size_t(row) * kSize;
-        if (!(pixels[y + size_t(column * 2)] == left) || !(pixels[y + size_t(column * 2 + 1)] == right))
-        {
-            ADD_FAILURE() << "sprite " << i << " (row " << row << ", column " << column << ")";
-            ++wrong;
-        }
-    }
-    KeepPNG(pixels, "sprite-run-in-shares.png");
-    EXPECT_EQ(gpu.DrainGLErrors(), 0u);
+    DrawAndCheckSpriteGrid(1, "sprite-run-in-shares.png");
 }
 
 // The second frame over the same renderers finds their draw records without reading the

@@ -487,6 +487,26 @@ TEST_F(SpriteRendererTest, AnObjectCurveOnTheSpriteSwapsItAndNoOtherPathIsBound)
     EXPECT_NE(after.GetCenter(), before.GetCenter()) << "the new sprite's pivot moves the bounds";
 }
 
+// Entry i of a generated run: a tint and flips that differ from entry to entry, so a tint or a
+// flip taken from a neighbour shows.
+void DressEntry(SpriteRenderer& r, uint32_t i)
+{
+    r.SetColor(ColorRGBAf(float(i % 5) / 4.0f, float(i % 3) / 2.0f, 0.25f, float(i % 2)));
+    r.SetFlipX(i % 3 == 1);
+    r.SetFlipY(i % 4 == 2);
+}
+
+// Entry i's matrix: rows of 100 entries, each turned angleStep further about z than the one
+// before, its x scale cycling through 1 .. scaleCycle and its y scale yScale.
+Matrix4x4f EntryMatrix(uint32_t i, float angleStep, uint32_t scaleCycle, float yScale)
+{
+    Matrix4x4f m;
+    m.SetTRS(Vector3f(float(i % 100), float(i / 100), 0.5f),
+             Quaternionf(0.0f, 0.0f, std::sin(angleStep * float(i)), std::cos(angleStep * float(i))),
+             Vector3f(1.0f + float(i % scaleCycle), yScale, 1.0f));
+    return m;
+}
+
 // What a run must draw, written one sprite at a time in run order: a batch takes sprites until
 // the next would bring it to 32768 vertices or it has started its 128th record of 64; a sprite of
 // 32768 vertices or more is drawn alone in its own space; entries without a renderer or a mesh
@@ -610,15 +630,9 @@ TEST_F(SpriteRendererTest, ARunDrawsTheSameBytesAndDrawsAsItsSpritesWrittenOneBy
                 pool.push_back(&MakeRenderer(nullptr));
             SpriteRenderer& r = *pool[i];
             r.SetSprite(c.pick(i, quad, triangle, wide, big));
-            r.SetColor(ColorRGBAf(float(i % 5) / 4.0f, float(i % 3) / 2.0f, 0.25f, float(i % 2)));
-            r.SetFlipX(i % 3 == 1);
-            r.SetFlipY(i % 4 == 2);
+            DressEntry(r, i);
             renderers.push_back(&r);
-            Matrix4x4f m;
-            m.SetTRS(Vector3f(float(i % 100), float(i / 100), 0.5f),
-                     Quaternionf(0.0f, 0.0f, std::sin(0.01f * float(i)), std::cos(0.01f * float(i))),
-                     Vector3f(1.0f + float(i % 4), 1.0f, 1.0f));
-            matrices.push_back(m);
+            matrices.push_back(EntryMatrix(i, 0.01f, 4, 1.0f));
         }
         const std::vector<ExpectedDraw> expected = DrawOneByOne(renderers, matrices, (1u << 0) | (1u << 2) | (1u << 3));
         ASSERT_EQ(expected.size(), c.draws) << "the case no longer has the shape it was chosen for";
@@ -722,15 +736,9 @@ TEST_F(SpriteRendererTest, RunsWriteTheSameBytesWhetherTheirJobsReadTheEntriesIn
     for (uint32_t i = 0; i < 2000; ++i)
     {
         SpriteRenderer& r = MakeRenderer(i == 700 ? big : i % 11 == 4 ? nullptr : i % 9 == 2 ? wide : quad);
-        r.SetColor(ColorRGBAf(float(i % 5) / 4.0f, float(i % 3) / 2.0f, 0.25f, float(i % 2)));
-        r.SetFlipX(i % 3 == 1);
-        r.SetFlipY(i % 4 == 2);
+        DressEntry(r, i);
         renderers.push_back(&r);
-        Matrix4x4f m;
-        m.SetTRS(Vector3f(float(i % 100), float(i / 100), 0.5f),
-                 Quaternionf(0.0f, 0.0f, std::sin(0.02f * float(i)), std::cos(0.02f * float(i))),
-                 Vector3f(1.0f + float(i % 3), 2.0f, 1.0f));
-        matrices.push_back(m);
+        matrices.push_back(EntryMatrix(i, 0.02f, 3, 2.0f));
     }
     const std::vector<ExpectedDraw> expected = DrawOneByOne(renderers, matrices, (1u << 0) | (1u << 2) | (1u << 3));
     ASSERT_EQ(expected.size(), 4u) << "the run no longer has the shape it was chosen for";
@@ -997,15 +1005,9 @@ TEST_F(SpriteRendererTest, ARunReadInSharesByJobsDrawsWhatItsSpritesWrittenOneBy
     for (uint32_t i = 0; i < kCount; ++i)
     {
         SpriteRenderer& r = MakeRenderer(pick(i));
-        r.SetColor(ColorRGBAf(float(i % 5) / 4.0f, float(i % 3) / 2.0f, 0.25f, float(i % 2)));
-        r.SetFlipX(i % 3 == 1);
-        r.SetFlipY(i % 4 == 2);
+        DressEntry(r, i);
         kept.push_back(&r);
-        Matrix4x4f m;
-        m.SetTRS(Vector3f(float(i % 100), float(i / 100), 0.5f),
-                 Quaternionf(0.0f, 0.0f, std::sin(0.02f * float(i)), std::cos(0.02f * float(i))),
-                 Vector3f(1.0f + float(i % 3), 2.0f, 1.0f));
-        matrices.push_back(m);
+        matrices.push_back(EntryMatrix(i, 0.02f, 3, 2.0f));
     }
     // Entries without a renderer, one on a share's first entry, one on a last, one inside.
     const std::vector<uint32_t> empty = {1023, 3071, 3073, 4096};
