@@ -103,6 +103,8 @@ void PeerTcpFace::SetSplitWrites(size_t chunkBytes, int pauseMs)
         std::lock_guard<std::mutex> hold(m_Lock);
         m_ChunkBytes = chunkBytes;
         m_PauseMs = pauseMs < 0 ? 0 : pauseMs;
+        // A new shape holds from now: a pause the old one started does not delay it.
+        m_NextWrite = Clock::now();
     }
     Wake();
 }

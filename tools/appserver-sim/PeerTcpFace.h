@@ -43,7 +43,7 @@ public:
     void DropClient();
 
     // Output shaping, first as the settings give it. Split: at most chunkBytes per write,
-    // pauseMs between writes (0 = off).
+    // pauseMs between writes (0 = off); from the next write on, whatever pause is running.
     void SetSplitWrites(size_t chunkBytes, int pauseMs);
     // Held output accumulates until it is released, then leaves in a single write.
     void HoldOutput();

@@ -96,6 +96,13 @@ public:
         return bytes;
     }
 
+    // Whether any byte arrives within ms.
+    bool Readable(int ms)
+    {
+        pollfd watch{m_Fd, POLLIN, 0};
+        return poll(&watch, 1, ms) > 0;
+    }
+
     std::string Read(size_t count, int* reads = nullptr)
     {
         std::string bytes = ReadRaw(count, reads);
@@ -216,13 +223,18 @@ TEST_F(TcpFaceTest, SplitWritesCutTheOutputAndHeldOutputLeavesInOneWrite)
     RawClient client(face.Port());
     ASSERT_TRUE(WaitFor([&] { return face.HasClient(); }));
 
-    face.SetSplitWrites(3, 20);
+    // A pause far longer than the test: the first chunk arrives alone and the rest waits,
+    // whatever the scheduler does with either thread; shaping without a pause then lets the
+    // rest go in chunks at once.
+    face.SetSplitWrites(3, 600000);
     face.Push(70, std::string(10, 'x'));
     const std::string frame = ServerFrame(70, std::string(10, 'x'));
-    int reads = 0;
-    EXPECT_EQ(client.Read(frame.size(), &reads), frame);
+    EXPECT_EQ(client.Read(3), frame.substr(0, 3));
+    EXPECT_FALSE(client.Readable(100));
+    EXPECT_EQ(face.Writes(), 1);
+    face.SetSplitWrites(3, 0);
+    EXPECT_EQ(client.Read(frame.size() - 3), frame.substr(3));
     EXPECT_EQ(face.Writes(), 5); // 14 bytes in chunks of 3
-    EXPECT_GE(reads, 3);         // a reader that falls behind may take two chunks at once
 
     face.SetSplitWrites(0, 0);
     face.HoldOutput();
@@ -235,7 +247,7 @@ TEST_F(TcpFaceTest, SplitWritesCutTheOutputAndHeldOutputLeavesInOneWrite)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(face.BytesOut(), frame.size()); // nothing left while held
     face.ReleaseOutput();
-    reads = 0;
+    int reads = 0;
     EXPECT_EQ(client.Read(batch.size(), &reads), batch);
     EXPECT_EQ(face.Writes(), 6);
     EXPECT_EQ(reads, 1);
