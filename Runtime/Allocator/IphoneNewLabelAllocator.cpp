@@ -12,7 +12,7 @@ IphoneNewLabelAllocator::~IphoneNewLabelAllocator()
 {
     // Blocks still live are not freed (they may be released later through the system heap),
     // but the bitmap describing them goes with the allocator.
-    Mutex::AutoLock lock(m_Mutex);
+    AllocatorLock::AutoLock lock(m_Mutex);
     m_Blocks.Clear();
 }
 
@@ -32,7 +32,7 @@ void* IphoneNewLabelAllocator::AllocateRegistered(size_t size, size_t align)
         if (ptr == nullptr)
             return nullptr;
     }
-    Mutex::AutoLock lock(m_Mutex);
+    AllocatorLock::AutoLock lock(m_Mutex);
     if (!m_Blocks.Register(ptr))
     {
         free(ptr);
@@ -78,7 +78,7 @@ bool IphoneNewLabelAllocator::TryDeallocate(void* ptr)
         return false;
     bool owned;
     {
-        Mutex::AutoLock lock(m_Mutex);
+        AllocatorLock::AutoLock lock(m_Mutex);
         owned = m_Blocks.Unregister(ptr);
     }
     if (owned)
@@ -90,7 +90,7 @@ bool IphoneNewLabelAllocator::Contains(const void* ptr) const
 {
     if (ptr == nullptr)
         return false;
-    Mutex::AutoLock lock(m_Mutex);
+    AllocatorLock::AutoLock lock(m_Mutex);
     return m_Blocks.Contains(ptr);
 }
 

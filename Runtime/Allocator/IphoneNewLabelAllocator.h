@@ -2,9 +2,9 @@
 // The bare system heap, behind the process-wide operator new and delete. It keeps no
 // statistics. Ownership is answered from a pointer bitmap: the system heap here cannot
 // tell safely whether an arbitrary pointer is the start of one of its blocks.
+#include "Runtime/Allocator/AllocatorLock.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/PointerBitmap.h"
-#include "Runtime/Threads/Mutex.h"
 
 class IphoneNewLabelAllocator : public BaseAllocator
 {
@@ -27,6 +27,7 @@ public:
 private:
     void* AllocateRegistered(size_t size, size_t align);
 
-    mutable Mutex m_Mutex;
+    // Taken by every global new and delete: the light recursive kind.
+    mutable AllocatorLock m_Mutex;
     PointerBitmap m_Blocks;
 };

@@ -52,6 +52,7 @@ using DefaultAllocator = OrvaneDefaultAllocator<LowLevelAllocator>;
 using FrameTempAllocator = TLSAllocator<StackAllocator>;
 
 constexpr size_t kStartupAlign = 16;
+constexpr size_t kLowLevelZeroFillLimit = 16 * 1024;
 
 constexpr size_t StartupSize(size_t size)
 {
@@ -132,11 +133,18 @@ void* GetPreallocatedMemory(size_t size)
     return BumpAllocate(g_MemoryBlockPtr, g_MemoryBlockForMemoryManager + kPreallocatedMemorySize, size);
 }
 
+// Out of line and cold, so the entry points that ask for the manager on every call stay small.
+[[gnu::noinline, gnu::cold]] static MemoryManager& CreateMemoryManager()
+{
+    g_MemoryManager = new (GetPreallocatedMemory(sizeof(MemoryManager))) MemoryManager();
+    return *g_MemoryManager;
+}
+
 MemoryManager& GetMemoryManager()
 {
     // No lock: the first allocation happens before a second thread exists.
-    if (g_MemoryManager == nullptr)
-        g_MemoryManager = new (GetPreallocatedMemory(sizeof(MemoryManager))) MemoryManager();
+    if (__builtin_expect(g_MemoryManager == nullptr, 0))
+        return CreateMemoryManager();
     return *g_MemoryManager;
 }
 
@@ -551,7 +559,16 @@ void* MemoryManager::LowLevelCAllocate(size_t count, size_t size)
         ErrorString("Overflow in memory allocator.");
         return nullptr;
     }
-    return calloc(count, size);
+    // Small blocks (the allocators' tables) come from the heap's per-thread cache, which the
+    // system's zeroing allocation passes by; large ones from the zeroing allocation, which can
+    // take pages the system already zeroed.
+    const size_t bytes = count * size;
+    if (bytes > kLowLevelZeroFillLimit)
+        return calloc(count, size);
+    void* ptr = malloc(bytes);
+    if (ptr != nullptr)
+        memset(ptr, 0, bytes);
+    return ptr;
 }
 
 void* MemoryManager::LowLevelReallocate(void* ptr, size_t size, size_t)

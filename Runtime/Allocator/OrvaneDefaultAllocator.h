@@ -1,9 +1,9 @@
 #pragma once
 // The allocator of most labels: system-heap blocks with a size header, and a page bitmap
 // that answers "is this one of my blocks?" without touching the block.
+#include "Runtime/Allocator/AllocatorLock.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/PointerBitmap.h"
-#include "Runtime/Threads/Mutex.h"
 
 template<class LLAllocator>
 class OrvaneDefaultAllocator : public BaseAllocator
@@ -26,12 +26,15 @@ public:
 
 private:
     // Every statistic of this allocator changes under m_Mutex alone.
-    void* AllocateRegistered(size_t size, size_t align);
-    void ReleaseRegistered(void* ptr);
+    // Inlined in the calls that free or make a block, which every allocation and free takes.
+    [[gnu::always_inline]] inline void* AllocateRegistered(size_t size, size_t align);
+    // Both answer the raw block, for the caller to free after letting the lock go.
+    void* ReleaseRegistered(void* ptr);
     // The block at ptr was just taken out of the bitmap, whose tables held tablesBefore bytes.
-    void ReleaseUnregistered(void* ptr, size_t tablesBefore);
+    [[gnu::always_inline]] inline void* ReleaseUnregistered(void* ptr, size_t tablesBefore);
 
-    mutable Mutex m_Mutex;
+    // Recursive, as every allocator's lock; the light kind, since every call takes it.
+    mutable AllocatorLock m_Mutex;
     PointerBitmap m_Bitmap;
 };
 

@@ -17,7 +17,7 @@ OrvaneDefaultAllocator<LLAllocator>::OrvaneDefaultAllocator(const char* name) : 
 template<class LLAllocator>
 OrvaneDefaultAllocator<LLAllocator>::~OrvaneDefaultAllocator()
 {
-    Mutex::AutoLock lock(m_Mutex);
+    AllocatorLock::AutoLock lock(m_Mutex);
     m_Bitmap.Clear();
 }
 
@@ -32,7 +32,7 @@ void* OrvaneDefaultAllocator<LLAllocator>::AllocateRegistered(size_t size, size_
         return nullptr;
     void* user = AllocationHeader::Init(raw, m_AllocatorIdentifier, size, align)->GetUserPtr();
 
-    Mutex::AutoLock lock(m_Mutex);
+    AllocatorLock::AutoLock lock(m_Mutex);
     const size_t tablesBefore = m_Bitmap.GetTableMemorySize();
     if (!m_Bitmap.Register(user))
     {
@@ -48,8 +48,9 @@ void* OrvaneDefaultAllocator<LLAllocator>::AllocateRegistered(size_t size, size_
     return user;
 }
 
+// The caller holds the lock and frees the raw block it answers once it has let the lock go.
 template<class LLAllocator>
-void OrvaneDefaultAllocator<LLAllocator>::ReleaseUnregistered(void* ptr, size_t tablesBefore)
+void* OrvaneDefaultAllocator<LLAllocator>::ReleaseUnregistered(void* ptr, size_t tablesBefore)
 {
     AllocationHeader* header = AllocationHeader::GetHeader(ptr);
     const size_t size = header->GetRequestedSize();
@@ -57,16 +58,16 @@ void OrvaneDefaultAllocator<LLAllocator>::ReleaseUnregistered(void* ptr, size_t 
     SubtractUnderLock(m_TotalReservedBytes, size + kBlockOverhead);
     SubtractUnderLock(m_NumAllocations, 1);
     SubtractUnderLock(m_TotalAllocatedBytes, size);
-    LLAllocator::Free(header->GetAllocationPtr(), 0);
+    return header->GetAllocationPtr();
 }
 
 // The caller holds the lock and has checked that ptr is registered.
 template<class LLAllocator>
-void OrvaneDefaultAllocator<LLAllocator>::ReleaseRegistered(void* ptr)
+void* OrvaneDefaultAllocator<LLAllocator>::ReleaseRegistered(void* ptr)
 {
     const size_t tablesBefore = m_Bitmap.GetTableMemorySize();
     m_Bitmap.Unregister(ptr);
-    ReleaseUnregistered(ptr, tablesBefore);
+    return ReleaseUnregistered(ptr, tablesBefore);
 }
 
 template<class LLAllocator>
@@ -89,8 +90,12 @@ void* OrvaneDefaultAllocator<LLAllocator>::Reallocate(void* ptr, size_t size, si
     if (moved == nullptr)
         return nullptr;
     memcpy(moved, ptr, oldSize < size ? oldSize : size);
-    Mutex::AutoLock lock(m_Mutex);
-    ReleaseRegistered(ptr);
+    void* raw;
+    {
+        AllocatorLock::AutoLock lock(m_Mutex);
+        raw = ReleaseRegistered(ptr);
+    }
+    LLAllocator::Free(raw, 0);
     return moved;
 }
 
@@ -99,34 +104,33 @@ void OrvaneDefaultAllocator<LLAllocator>::Deallocate(void* ptr)
 {
     if (ptr == nullptr)
         return;
-    {
-        // Taking the block out of the bitmap is the ownership test: one walk of its tables.
-        Mutex::AutoLock lock(m_Mutex);
-        const size_t tablesBefore = m_Bitmap.GetTableMemorySize();
-        if (m_Bitmap.Unregister(ptr))
-        {
-            ReleaseUnregistered(ptr, tablesBefore);
-            return;
-        }
-    }
+    if (TryDeallocate(ptr))
+        return;
     ErrorString("Memory block freed through an allocator that does not own it.");
 }
 
 template<class LLAllocator>
 bool OrvaneDefaultAllocator<LLAllocator>::TryDeallocate(void* ptr)
 {
-    Mutex::AutoLock lock(m_Mutex);
-    const size_t tablesBefore = m_Bitmap.GetTableMemorySize();
-    if (!m_Bitmap.Unregister(ptr))
-        return false;
-    ReleaseUnregistered(ptr, tablesBefore);
+    void* raw;
+    {
+        // Taking the block out of the bitmap is the ownership test: one walk of its tables.
+        AllocatorLock::AutoLock lock(m_Mutex);
+        const size_t tablesBefore = m_Bitmap.GetTableMemorySize();
+        if (!m_Bitmap.Unregister(ptr))
+            return false;
+        raw = ReleaseUnregistered(ptr, tablesBefore);
+    }
+    // Once out of the bitmap the block is no longer this allocator's: the system heap takes it
+    // back outside the lock.
+    LLAllocator::Free(raw, 0);
     return true;
 }
 
 template<class LLAllocator>
 bool OrvaneDefaultAllocator<LLAllocator>::Contains(const void* ptr) const
 {
-    Mutex::AutoLock lock(m_Mutex);
+    AllocatorLock::AutoLock lock(m_Mutex);
     return m_Bitmap.Contains(ptr);
 }
 

@@ -6,18 +6,14 @@
 
 namespace
 {
-// Inner tables: a count of the pointers beneath, then the child pointers.
+// Inner tables: a count of the child tables they hold, then the child pointers. A leaf counts
+// the pointers it holds. A call thus changes one count unless it makes or frees a table.
 struct Node
 {
     size_t count;
     void* children[1];
 };
 
-struct Leaf
-{
-    uint32_t count;
-    uint32_t words[16];
-};
 
 constexpr int kInnerLevels = PointerBitmap::kLevelCount - 1;
 constexpr int kShift[kInnerLevels] = {39, 32, 25, 18, 13};
@@ -34,16 +30,6 @@ size_t ChildIndex(uintptr_t address, int level)
     return (address >> kShift[level]) & ((uintptr_t(1) << kBits[level]) - 1);
 }
 
-size_t LeafWord(uintptr_t address)
-{
-    return (address >> 9) & 15;
-}
-
-uint32_t LeafBit(uintptr_t address)
-{
-    return uint32_t(1) << ((address >> 4) & 31);
-}
-
 bool Addressable(uintptr_t address)
 {
     return (address & 15) == 0 && (address >> kAddressBits) == 0;
@@ -55,27 +41,35 @@ size_t PointerBitmap::GetTableSize(int level)
     return level < kInnerLevels ? NodeBytes(level) : sizeof(Leaf);
 }
 
-void PointerBitmap::KeepPath(uintptr_t key, void** const* slots)
+bool PointerBitmap::Walk(uintptr_t address, void** slots[kLevelCount])
 {
-    Path& path = PathOf(key);
+    void** slot = &m_Root;
     for (int level = 0; level < kLevelCount; ++level)
-        path.slots[level] = slots[level];
-    path.key = key;
+    {
+        if (*slot == nullptr)
+            return false;
+        slots[level] = slot;
+        if (level < kInnerLevels)
+            slot = &static_cast<Node*>(*slot)->children[ChildIndex(address, level)];
+    }
+    return true;
 }
 
-bool PointerBitmap::Register(const void* ptr)
+bool PointerBitmap::RegisterWalking(uintptr_t address)
 {
-    const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
     if (!Addressable(address))
         return false;
 
     const uintptr_t key = address >> kLeafShift;
-    void** walked[kLevelCount];
-    // A kept way: every table on it exists, the leaf at its end is live.
-    void** const* slots = PathOf(key).key == key ? PathOf(key).slots : walked;
-    if (slots == walked)
+    KeptLeaf& kept = KeptLeafOf(key);
+    Leaf* leaf;
+    if (kept.key == key)
+        leaf = static_cast<Leaf*>(kept.leaf);
+    else
     {
-        // First make sure every table on the path exists; a failure frees the ones just made.
+        // Make every missing table on the way; a failure frees the ones just made, each of which
+        // has no child but the one after it.
+        void** walked[kLevelCount];
         void** slot = &m_Root;
         for (int level = 0; level < kLevelCount; ++level)
         {
@@ -85,85 +79,78 @@ bool PointerBitmap::Register(const void* ptr)
                 *slot = MemoryManager::LowLevelCAllocate(1, GetTableSize(level));
                 if (*slot == nullptr)
                 {
-                    // Tables with a count of 0 on this path were made by this call.
                     for (int undo = level - 1; undo >= 0; --undo)
                     {
-                        void* table = *walked[undo];
-                        const size_t count = undo < kInnerLevels ? static_cast<Node*>(table)->count
-                                                                 : static_cast<Leaf*>(table)->count;
-                        if (count != 0)
+                        Node* node = static_cast<Node*>(*walked[undo]);
+                        if (node->count != 0)
                             break;
-                        MemoryManager::LowLevelFree(table, GetTableSize(undo));
-                        m_TableBytes -= GetTableSize(undo);
+                        MemoryManager::LowLevelFree(node, NodeBytes(undo));
+                        m_TableBytes -= NodeBytes(undo);
                         *walked[undo] = nullptr;
+                        if (undo > 0)
+                            --static_cast<Node*>(*walked[undo - 1])->count;
                     }
                     return false;
                 }
                 m_TableBytes += GetTableSize(level);
+                if (level > 0)
+                    ++static_cast<Node*>(*walked[level - 1])->count;
             }
             if (level < kInnerLevels)
                 slot = &static_cast<Node*>(*slot)->children[ChildIndex(address, level)];
         }
+        leaf = static_cast<Leaf*>(*walked[kInnerLevels]);
+        kept.key = key;
+        kept.leaf = leaf;
     }
 
-    Leaf* leaf = static_cast<Leaf*>(*slots[kInnerLevels]);
     uint32_t& word = leaf->words[LeafWord(address)];
     if ((word & LeafBit(address)) != 0)
-        return true; // already registered: counts stay balanced
+        return true; // already registered: the count stays right
     word |= LeafBit(address);
     ++leaf->count;
-    for (int level = 0; level < kInnerLevels; ++level)
-        ++static_cast<Node*>(*slots[level])->count;
-    if (slots == walked)
-        KeepPath(key, walked);
     return true;
 }
 
-bool PointerBitmap::Unregister(const void* ptr)
+bool PointerBitmap::UnregisterWalking(uintptr_t address)
 {
-    const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
     if (!Addressable(address))
         return false;
 
     const uintptr_t key = address >> kLeafShift;
-    void** walked[kLevelCount];
-    void** const* slots = PathOf(key).key == key ? PathOf(key).slots : walked;
-    if (slots == walked)
+    KeptLeaf& kept = KeptLeafOf(key);
+    Leaf* leaf;
+    if (kept.key == key)
+        leaf = static_cast<Leaf*>(kept.leaf);
+    else
     {
-        void** slot = &m_Root;
-        for (int level = 0; level < kLevelCount; ++level)
-        {
-            if (*slot == nullptr)
-                return false;
-            walked[level] = slot;
-            if (level < kInnerLevels)
-                slot = &static_cast<Node*>(*slot)->children[ChildIndex(address, level)];
-        }
+        void** walked[kLevelCount];
+        if (!Walk(address, walked))
+            return false;
+        leaf = static_cast<Leaf*>(*walked[kInnerLevels]);
+        kept.key = key;
+        kept.leaf = leaf;
     }
 
-    Leaf* leaf = static_cast<Leaf*>(*slots[kInnerLevels]);
     uint32_t& word = leaf->words[LeafWord(address)];
     if ((word & LeafBit(address)) == 0)
         return false;
     word &= ~LeafBit(address);
+    if (--leaf->count != 0)
+        return true;
 
-    // Decrement from the leaf up, freeing tables whose count reaches 0.
-    if (--leaf->count == 0)
-    {
-        MemoryManager::LowLevelFree(leaf, sizeof(Leaf));
-        m_TableBytes -= sizeof(Leaf);
-        *slots[kInnerLevels] = nullptr;
-        // The kept way's slots stay readable for the walk up: only its key goes.
-        if (PathOf(key).key == key)
-            PathOf(key).key = kNoPath;
-    }
-    else if (slots == walked)
-        KeepPath(key, walked);
+    // The leaf is empty: free it, and every table above that it leaves without a child.
+    kept.key = kNoLeaf;
+    void** slots[kLevelCount];
+    Walk(address, slots);
+    MemoryManager::LowLevelFree(leaf, sizeof(Leaf));
+    m_TableBytes -= sizeof(Leaf);
+    *slots[kInnerLevels] = nullptr;
     for (int level = kInnerLevels - 1; level >= 0; --level)
     {
         Node* node = static_cast<Node*>(*slots[level]);
         if (--node->count != 0)
-            continue;
+            break;
         MemoryManager::LowLevelFree(node, NodeBytes(level));
         m_TableBytes -= NodeBytes(level);
         *slots[level] = nullptr;
@@ -171,15 +158,14 @@ bool PointerBitmap::Unregister(const void* ptr)
     return true;
 }
 
-bool PointerBitmap::Contains(const void* ptr) const
+bool PointerBitmap::ContainsWalking(uintptr_t address) const
 {
-    const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
     if (!Addressable(address))
         return false;
     const uintptr_t key = address >> kLeafShift;
     const void* table = nullptr;
-    if (const Path& path = PathOf(key); path.key == key)
-        table = *path.slots[kInnerLevels];
+    if (const KeptLeaf& kept = KeptLeafOf(key); kept.key == key)
+        table = kept.leaf;
     else
     {
         table = m_Root;
@@ -209,8 +195,8 @@ void FreeTable(void* table, int level)
 
 void PointerBitmap::Clear()
 {
-    for (Path& path : m_Paths)
-        path.key = kNoPath;
+    for (KeptLeaf& kept : m_KeptLeaves)
+        kept.key = kNoLeaf;
     FreeTable(m_Root, 0);
     m_Root = nullptr;
     m_TableBytes = 0;

@@ -1,7 +1,9 @@
 #include "Runtime/Allocator/MemoryManager.h"
 
 #include "Runtime/Allocator/AllocationHeader.h"
+#include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/OrvaneDefaultAllocator.h"
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/TLSAllocator.h"
 #include "Runtime/Allocator/Tests/TestAllocators.h"
@@ -11,11 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <string>
 #include <thread>
@@ -295,6 +299,79 @@ TEST_F(MemoryManagerTest, FailedReallocateLeavesTheOldBlockUntouched)
     m_Manager->Deallocate(p, label);
     m_Manager->Deallocate(other, kMemDefault);
     m_Manager->RemoveCustomAllocator(label);
+}
+
+// A label's blocks made, resized across small and large sizes and freed in a mixed order: after
+// every call its allocator's statistics are those of the blocks live, and each block keeps its
+// bytes through every resize.
+TEST_F(MemoryManagerTest, ALabelsStatisticsFollowAMixedRunOfAllocationsReallocationsAndFrees)
+{
+    const MemLabelIdentifier label = kMemFont;
+    BaseAllocator& allocator = AllocatorOf(label);
+    const size_t countBefore = allocator.GetNumberOfAllocations();
+    const size_t bytesBefore = allocator.GetAllocatedMemorySize();
+    const size_t reservedBefore = allocator.GetReservedMemorySize();
+    const size_t bookKeepingBefore = allocator.GetBookKeepingMemorySize();
+    const size_t sizes[] = {1, 8, 16, 24, 48, 100, 512, 3000, 9000, 70000};
+    constexpr int kSlots = 48;
+    unsigned char* blocks[kSlots] = {};
+    size_t blockSizes[kSlots] = {};
+    uint32_t random = 777;
+    size_t liveBytes = 0;
+    size_t liveCount = 0;
+    auto fillOf = [](int slot) { return static_cast<unsigned char>(slot * 5 + 1); };
+    for (int step = 0; step < 3000; ++step)
+    {
+        random = random * 1664525u + 1013904223u;
+        const int slot = int((random >> 8) % kSlots);
+        const size_t size = sizes[(random >> 16) % std::size(sizes)];
+        if (blocks[slot] == nullptr)
+        {
+            blocks[slot] = static_cast<unsigned char*>(m_Manager->Allocate(size, 16, label));
+            ASSERT_NE(nullptr, blocks[slot]);
+            memset(blocks[slot], fillOf(slot), size);
+            blockSizes[slot] = size;
+            liveBytes += size;
+            ++liveCount;
+        }
+        else if ((random >> 28) % 2 == 0)
+        {
+            unsigned char* resized = static_cast<unsigned char*>(m_Manager->Reallocate(blocks[slot], size, 16, label));
+            ASSERT_NE(nullptr, resized);
+            const size_t kept = std::min(size, blockSizes[slot]);
+            ASSERT_EQ(fillOf(slot), resized[0]) << step;
+            ASSERT_EQ(fillOf(slot), resized[kept - 1]) << step;
+            memset(resized, fillOf(slot), size);
+            liveBytes = liveBytes - blockSizes[slot] + size;
+            blocks[slot] = resized;
+            blockSizes[slot] = size;
+        }
+        else
+        {
+            ASSERT_EQ(fillOf(slot), blocks[slot][blockSizes[slot] - 1]) << step;
+            m_Manager->Deallocate(blocks[slot], label);
+            blocks[slot] = nullptr;
+            liveBytes -= blockSizes[slot];
+            --liveCount;
+        }
+        ASSERT_EQ(countBefore + liveCount, allocator.GetNumberOfAllocations()) << step;
+        ASSERT_EQ(bytesBefore + liveBytes, allocator.GetAllocatedMemorySize()) << step;
+        ASSERT_EQ(reservedBefore + liveBytes + liveCount * OrvaneDefaultAllocator<LowLevelAllocator>::kBlockOverhead,
+                  allocator.GetReservedMemorySize())
+            << step;
+    }
+    for (int slot = 0; slot < kSlots; ++slot)
+    {
+        if (blocks[slot] != nullptr)
+        {
+            EXPECT_EQ(&allocator, m_Manager->GetAllocatorContainingPtr(blocks[slot]));
+            m_Manager->Deallocate(blocks[slot], label);
+        }
+    }
+    EXPECT_EQ(countBefore, allocator.GetNumberOfAllocations());
+    EXPECT_EQ(bytesBefore, allocator.GetAllocatedMemorySize());
+    EXPECT_EQ(reservedBefore, allocator.GetReservedMemorySize());
+    EXPECT_EQ(bookKeepingBefore, allocator.GetBookKeepingMemorySize());
 }
 
 TEST(MemoryManagerLifecycle, BlocksMadeBeforeStartUpGoBackToTheFallbackHeap)

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 template class OrvaneDefaultAllocator<FailingLowLevelAllocator>;
@@ -126,4 +128,116 @@ TEST(OrvaneDefaultAllocator, ForeignPointerIsReportedNotFreed)
     EXPECT_TRUE(owner.TryDeallocate(p));
     EXPECT_FALSE(owner.Contains(p));
     EXPECT_FALSE(owner.TryDeallocate(p));
+}
+
+namespace
+{
+// Sizes of small, medium and large blocks, as a label's users ask for them.
+constexpr size_t kMixedSizes[] = {1, 16, 24, 40, 64, 100, 256, 1000, 4000, 70000};
+constexpr size_t kMixedSizeCount = sizeof(kMixedSizes) / sizeof(kMixedSizes[0]);
+
+struct Block
+{
+    unsigned char* ptr;
+    size_t size;
+    unsigned char fill;
+};
+
+bool Intact(const Block& block)
+{
+    return block.ptr[0] == block.fill && block.ptr[block.size / 2] == block.fill &&
+           block.ptr[block.size - 1] == block.fill;
+}
+} // namespace
+
+// Each thread makes blocks, then frees the blocks another thread made while it makes and frees
+// blocks of its own: every block is intact until freed, and the statistics are exactly those of
+// the blocks still live, since every thread changed them under the allocator's lock.
+TEST(OrvaneDefaultAllocatorThreaded, BlocksFreedOnAnotherThreadLeaveTheStatisticsOfTheLiveOnes)
+{
+    DefaultAllocator allocator("TEST_DEFAULT");
+    constexpr int kThreads = 4;
+    constexpr int kBlocks = 1500;
+    std::vector<Block> made[kThreads];
+    std::vector<Block> kept[kThreads];
+    std::atomic<int> broken{0};
+    auto make = [&](int t, int i)
+    {
+        const size_t size = kMixedSizes[size_t(i * 7 + t) % kMixedSizeCount];
+        Block block{static_cast<unsigned char*>(allocator.Allocate(size, 16)), size,
+                    static_cast<unsigned char>(1 + (t * 31 + i) % 250)};
+        if (block.ptr == nullptr)
+        {
+            broken.fetch_add(1);
+            return Block{nullptr, 0, 0};
+        }
+        memset(block.ptr, block.fill, size);
+        return block;
+    };
+
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&, t]()
+            {
+                for (int i = 0; i < kBlocks; ++i)
+                    made[t].push_back(make(t, i));
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    threads.clear();
+    size_t madeBytes = 0;
+    for (const std::vector<Block>& blocks : made)
+        for (const Block& block : blocks)
+            madeBytes += block.size;
+    ASSERT_EQ(0, broken.load());
+    EXPECT_EQ(madeBytes, allocator.GetAllocatedMemorySize());
+
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&, t]()
+            {
+                const std::vector<Block>& others = made[(t + 1) % kThreads];
+                for (size_t i = 0; i < others.size(); ++i)
+                {
+                    if (!Intact(others[i]) || !allocator.TryDeallocate(others[i].ptr))
+                        broken.fetch_add(1);
+                    // Of its own new blocks, every other one goes again at once and the rest stay.
+                    const Block own = make(t, kBlocks + int(i));
+                    if (own.ptr == nullptr)
+                        continue;
+                    if (i % 2 == 0)
+                        kept[t].push_back(own);
+                    else if (!Intact(own) || !allocator.TryDeallocate(own.ptr))
+                        broken.fetch_add(1);
+                }
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, broken.load());
+
+    size_t liveBytes = 0;
+    size_t liveCount = 0;
+    for (const std::vector<Block>& blocks : kept)
+        for (const Block& block : blocks)
+            if (block.ptr != nullptr)
+            {
+                EXPECT_TRUE(allocator.Contains(block.ptr));
+                EXPECT_TRUE(Intact(block));
+                liveBytes += block.size;
+                ++liveCount;
+            }
+    EXPECT_EQ(liveCount, allocator.GetNumberOfAllocations());
+    EXPECT_EQ(liveBytes, allocator.GetAllocatedMemorySize());
+    EXPECT_EQ(liveBytes + liveCount * DefaultAllocator::kBlockOverhead, allocator.GetReservedMemorySize());
+    EXPECT_GE(allocator.GetPeakAllocatedMemorySize(), madeBytes);
+
+    for (const std::vector<Block>& blocks : kept)
+        for (const Block& block : blocks)
+            if (block.ptr != nullptr)
+                allocator.Deallocate(block.ptr);
+    EXPECT_EQ(0u, allocator.GetNumberOfAllocations());
+    EXPECT_EQ(0u, allocator.GetAllocatedMemorySize());
+    EXPECT_EQ(0u, allocator.GetReservedMemorySize());
+    EXPECT_EQ(0u, allocator.GetBookKeepingMemorySize()) << "every table of the bitmap went with its last block";
 }

@@ -60,6 +60,21 @@ TEST(PointerBitmap, RefusesAddressesItCannotHold)
     EXPECT_FALSE(bitmap.Register(At(0x1008)));             // not 16-byte aligned
     EXPECT_FALSE(bitmap.Register(At(uintptr_t(1) << 48))); // beyond the 48-bit address space
     EXPECT_EQ(0u, bitmap.GetTableMemorySize());
+
+    // Nor inside a leaf that holds a pointer already, which calls find without a walk.
+    const uintptr_t base = 0x7f0000004000;
+    ASSERT_TRUE(bitmap.Register(At(base)));
+    const size_t tables = bitmap.GetTableMemorySize();
+    for (uintptr_t offset : {uintptr_t(8), uintptr_t(1), uintptr_t(24)})
+    {
+        EXPECT_FALSE(bitmap.Register(At(base + offset))) << offset;
+        EXPECT_FALSE(bitmap.Contains(At(base + offset))) << offset;
+        EXPECT_FALSE(bitmap.Unregister(At(base + offset))) << offset;
+    }
+    EXPECT_TRUE(bitmap.Contains(At(base)));
+    EXPECT_EQ(tables, bitmap.GetTableMemorySize());
+    EXPECT_TRUE(bitmap.Unregister(At(base)));
+    EXPECT_EQ(0u, bitmap.GetTableMemorySize());
 }
 
 // Registrations and removals in a mixed order over addresses in one leaf, in neighbouring
@@ -77,6 +92,7 @@ TEST(PointerBitmap, AnyOrderOfCallsLeavesExactlyTheLivePointersAndTheirTables)
                                  (uintptr_t(1) << 13) * 31,
                                  uintptr_t(1) << 18,
                                  (uintptr_t(1) << 18) + 16,
+                                 uintptr_t(1) << 19,
                                  uintptr_t(1) << 25,
                                  (uintptr_t(1) << 25) + 8192,
                                  uintptr_t(1) << 32,
