@@ -15,7 +15,7 @@ public:
     AllocatorLock(const AllocatorLock&) = delete;
     AllocatorLock& operator=(const AllocatorLock&) = delete;
 
-    void Lock()
+    [[gnu::always_inline]] void Lock()
     {
         const uintptr_t self = CurrentThreadKey();
         // Only this thread can have stored its own key, so a relaxed read that finds it is sure.
@@ -30,7 +30,7 @@ public:
         m_Owner.store(self, std::memory_order_relaxed);
     }
 
-    void Unlock()
+    [[gnu::always_inline]] void Unlock()
     {
         if (m_Depth != 0)
         {
@@ -47,8 +47,8 @@ public:
     class AutoLock
     {
     public:
-        explicit AutoLock(AllocatorLock& lock) : m_Lock(lock) { m_Lock.Lock(); }
-        ~AutoLock() { m_Lock.Unlock(); }
+        [[gnu::always_inline]] explicit AutoLock(AllocatorLock& lock) : m_Lock(lock) { m_Lock.Lock(); }
+        [[gnu::always_inline]] ~AutoLock() { m_Lock.Unlock(); }
         AutoLock(const AutoLock&) = delete;
         AutoLock& operator=(const AutoLock&) = delete;
 

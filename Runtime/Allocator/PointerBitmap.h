@@ -21,7 +21,7 @@ public:
 
     // False when ptr cannot be registered (not 16-byte aligned, beyond 48 bits, or a table
     // could not be allocated); nothing is changed then.
-    bool Register(const void* ptr)
+    [[gnu::always_inline]] bool Register(const void* ptr)
     {
         const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
         if (Leaf* leaf = KeptLeafFor(address))
@@ -37,7 +37,7 @@ public:
         return RegisterWalking(address);
     }
     // False when ptr was not registered.
-    bool Unregister(const void* ptr)
+    [[gnu::always_inline]] bool Unregister(const void* ptr)
     {
         const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
         Leaf* leaf = KeptLeafFor(address);
@@ -51,7 +51,7 @@ public:
         --leaf->count;
         return true;
     }
-    bool Contains(const void* ptr) const
+    [[gnu::always_inline]] bool Contains(const void* ptr) const
     {
         const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
         if (const Leaf* leaf = const_cast<PointerBitmap*>(this)->KeptLeafFor(address))
@@ -95,7 +95,7 @@ private:
     const KeptLeaf& KeptLeafOf(uintptr_t key) const { return m_KeptLeaves[key & (kKeptLeafCount - 1)]; }
     // The kept leaf of a 16-byte aligned address, or null. A kept key comes from an address
     // the bitmap can hold, so a match also answers that the address is within 48 bits.
-    Leaf* KeptLeafFor(uintptr_t address)
+    [[gnu::always_inline]] Leaf* KeptLeafFor(uintptr_t address)
     {
         const KeptLeaf& kept = KeptLeafOf(address >> kLeafShift);
         return kept.key == (address >> kLeafShift) && (address & 15) == 0 ? static_cast<Leaf*>(kept.leaf) : nullptr;

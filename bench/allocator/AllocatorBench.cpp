@@ -1,7 +1,9 @@
 // Global operator new and delete, which the engine routes through its memory manager, against
 // glibc malloc and free with the same sizes, batch and thread count. Each thread allocates a
 // batch of small blocks of mixed sizes and frees them again, as containers and strings do.
+// The same batches under a label of the default allocator, against the same peer.
 #include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryManager.h"
 
 #include <benchmark/benchmark.h>
@@ -46,6 +48,25 @@ void BM_GlobalNewDelete(benchmark::State& state)
         state, [](size_t size) { return ::operator new(size); }, [](void* p) { ::operator delete(p); });
 }
 BENCHMARK(BM_GlobalNewDelete)->Threads(1)->Threads(8)->UseRealTime();
+
+// A label served by the default allocator, as FreeType's memory calls reach it (label "Font",
+// 16-byte alignment): the manager's routing, the allocator's lock, its pointer bitmap and its
+// statistics on every call. The peer is the same batches through malloc and free.
+void BM_LabelAllocateFree(benchmark::State& state)
+{
+    if (state.thread_index() == 0)
+    {
+        void* probe = malloc_internal(16, 16, kMemFont, 0, "", 0);
+        const bool routed = GetMemoryManager().GetAllocator(kMemFont)->Contains(probe);
+        free_alloc_internal(probe, kMemFont);
+        if (!routed)
+            state.SkipWithError("the label is not served by its allocator");
+    }
+    RunBatches(
+        state, [](size_t size) { return malloc_internal(size, 16, kMemFont, 0, "", 0); },
+        [](void* p) { free_alloc_internal(p, kMemFont); });
+}
+BENCHMARK(BM_LabelAllocateFree)->Threads(1)->Threads(8)->UseRealTime();
 
 void BM_MallocFreeBaseline(benchmark::State& state)
 {
