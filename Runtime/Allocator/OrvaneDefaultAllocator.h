@@ -28,6 +28,11 @@ private:
     // Every statistic of this allocator changes under m_Mutex alone.
     // Inlined in the calls that free or make a block, which every allocation and free takes.
     [[gnu::always_inline]] inline void* AllocateRegistered(size_t size, size_t align);
+    // A system-heap block with its header, not yet registered: made outside the lock.
+    [[gnu::always_inline]] inline void* MakeBlock(size_t size, size_t align);
+    // Registers the block made at user and counts it; false (nothing changed) when the bitmap
+    // cannot hold it. The caller holds the lock.
+    [[gnu::always_inline]] inline bool RegisterUnderLock(void* user, size_t size);
     // Both answer the raw block, for the caller to free after letting the lock go.
     void* ReleaseRegistered(void* ptr);
     // The block at ptr was just taken out of the bitmap, whose tables held tablesBefore bytes.

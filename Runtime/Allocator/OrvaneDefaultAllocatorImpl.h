@@ -22,7 +22,7 @@ OrvaneDefaultAllocator<LLAllocator>::~OrvaneDefaultAllocator()
 }
 
 template<class LLAllocator>
-void* OrvaneDefaultAllocator<LLAllocator>::AllocateRegistered(size_t size, size_t align)
+void* OrvaneDefaultAllocator<LLAllocator>::MakeBlock(size_t size, size_t align)
 {
     const size_t rawSize = AllocationHeader::CalculateNeededAllocationSize(size, align);
     if (rawSize == 0)
@@ -30,21 +30,40 @@ void* OrvaneDefaultAllocator<LLAllocator>::AllocateRegistered(size_t size, size_
     void* raw = LLAllocator::Malloc(rawSize);
     if (raw == nullptr)
         return nullptr;
-    void* user = AllocationHeader::Init(raw, m_AllocatorIdentifier, size, align)->GetUserPtr();
+    return AllocationHeader::Init(raw, m_AllocatorIdentifier, size, align)->GetUserPtr();
+}
 
-    AllocatorLock::AutoLock lock(m_Mutex);
+template<class LLAllocator>
+bool OrvaneDefaultAllocator<LLAllocator>::RegisterUnderLock(void* user, size_t size)
+{
     const size_t tablesBefore = m_Bitmap.GetTableMemorySize();
     if (!m_Bitmap.Register(user))
-    {
-        LLAllocator::Free(raw, rawSize);
-        return nullptr;
-    }
+        return false;
     AddUnderLock(m_BookKeepingMemoryUsage, m_Bitmap.GetTableMemorySize() - tablesBefore + kBlockOverhead);
     AddUnderLock(m_TotalReservedBytes, size + kBlockOverhead);
     AddUnderLock(m_NumAllocations, 1);
     const size_t allocated = AddUnderLock(m_TotalAllocatedBytes, size);
     if (allocated > m_PeakAllocatedBytes.load(std::memory_order_relaxed))
         m_PeakAllocatedBytes.store(allocated, std::memory_order_relaxed);
+    return true;
+}
+
+template<class LLAllocator>
+void* OrvaneDefaultAllocator<LLAllocator>::AllocateRegistered(size_t size, size_t align)
+{
+    void* user = MakeBlock(size, align);
+    if (user == nullptr)
+        return nullptr;
+    bool registered;
+    {
+        AllocatorLock::AutoLock lock(m_Mutex);
+        registered = RegisterUnderLock(user, size);
+    }
+    if (!registered)
+    {
+        LLAllocator::Free(AllocationHeader::GetHeader(user)->GetAllocationPtr(), 0);
+        return nullptr;
+    }
     return user;
 }
 
@@ -76,8 +95,9 @@ void* OrvaneDefaultAllocator<LLAllocator>::Allocate(size_t size, size_t align)
     return AllocateRegistered(size, align);
 }
 
-// A new block is made, filled and registered before the old one is released, so every
-// failure leaves the old block registered and unchanged.
+// A new block is made and filled before the old one is released, and registered in the same
+// hold of the lock that releases the old one, so every failure leaves the old block registered
+// and unchanged.
 template<class LLAllocator>
 void* OrvaneDefaultAllocator<LLAllocator>::Reallocate(void* ptr, size_t size, size_t align)
 {
@@ -86,15 +106,19 @@ void* OrvaneDefaultAllocator<LLAllocator>::Reallocate(void* ptr, size_t size, si
     if (!Contains(ptr))
         return nullptr;
     const size_t oldSize = AllocationHeader::GetHeader(ptr)->GetRequestedSize();
-    void* moved = AllocateRegistered(size, align);
+    void* moved = MakeBlock(size, align);
     if (moved == nullptr)
         return nullptr;
     memcpy(moved, ptr, oldSize < size ? oldSize : size);
-    void* raw;
+    void* raw = AllocationHeader::GetHeader(moved)->GetAllocationPtr();
     {
         AllocatorLock::AutoLock lock(m_Mutex);
-        raw = ReleaseRegistered(ptr);
+        if (RegisterUnderLock(moved, size))
+            raw = ReleaseRegistered(ptr);
+        else
+            moved = nullptr;
     }
+    // The old block once the new one is registered; the new one when it could not be.
     LLAllocator::Free(raw, 0);
     return moved;
 }

@@ -68,6 +68,39 @@ void BM_LabelAllocateFree(benchmark::State& state)
 }
 BENCHMARK(BM_LabelAllocateFree)->Threads(1)->Threads(8)->UseRealTime();
 
+// A growing array's block under such a label, doubled from 16 bytes to 4 KB and freed, against
+// the same growth through realloc and free.
+template<class Reallocate, class Free>
+void RunGrowth(benchmark::State& state, Reallocate reallocate, Free release)
+{
+    for (auto _ : state)
+    {
+        void* block = nullptr;
+        for (size_t size = 16; size <= 4096; size *= 2)
+        {
+            block = reallocate(block, size);
+            benchmark::DoNotOptimize(block);
+        }
+        release(block);
+    }
+    state.SetItemsProcessed(state.iterations() * 9);
+}
+
+void BM_LabelReallocateGrowth(benchmark::State& state)
+{
+    RunGrowth(
+        state, [](void* p, size_t size) { return realloc_internal(p, size, 16, kMemFont, 0, "", 0); },
+        [](void* p) { free_alloc_internal(p, kMemFont); });
+}
+BENCHMARK(BM_LabelReallocateGrowth)->Threads(1)->Threads(8)->UseRealTime();
+
+void BM_ReallocGrowthBaseline(benchmark::State& state)
+{
+    RunGrowth(
+        state, [](void* p, size_t size) { return std::realloc(p, size); }, [](void* p) { std::free(p); });
+}
+BENCHMARK(BM_ReallocGrowthBaseline)->Threads(1)->Threads(8)->UseRealTime();
+
 void BM_MallocFreeBaseline(benchmark::State& state)
 {
     RunBatches(
