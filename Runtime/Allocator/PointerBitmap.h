@@ -54,7 +54,7 @@ public:
     [[gnu::always_inline]] bool Contains(const void* ptr) const
     {
         const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
-        if (const Leaf* leaf = const_cast<PointerBitmap*>(this)->KeptLeafFor(address))
+        if (const Leaf* leaf = KeptLeafFor(address))
             return (leaf->words[LeafWord(address)] & LeafBit(address)) != 0;
         return ContainsWalking(address);
     }
@@ -95,7 +95,7 @@ private:
     const KeptLeaf& KeptLeafOf(uintptr_t key) const { return m_KeptLeaves[key & (kKeptLeafCount - 1)]; }
     // The kept leaf of a 16-byte aligned address, or null. A kept key comes from an address
     // the bitmap can hold, so a match also answers that the address is within 48 bits.
-    [[gnu::always_inline]] Leaf* KeptLeafFor(uintptr_t address)
+    [[gnu::always_inline]] Leaf* KeptLeafFor(uintptr_t address) const
     {
         const KeptLeaf& kept = KeptLeafOf(address >> kLeafShift);
         return kept.key == (address >> kLeafShift) && (address & 15) == 0 ? static_cast<Leaf*>(kept.leaf) : nullptr;
