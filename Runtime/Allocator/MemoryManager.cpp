@@ -52,7 +52,6 @@ using DefaultAllocator = OrvaneDefaultAllocator<LowLevelAllocator>;
 using FrameTempAllocator = TLSAllocator<StackAllocator>;
 
 constexpr size_t kStartupAlign = 16;
-constexpr size_t kLowLevelZeroFillLimit = 16 * 1024;
 
 constexpr size_t StartupSize(size_t size)
 {
@@ -559,16 +558,7 @@ void* MemoryManager::LowLevelCAllocate(size_t count, size_t size)
         ErrorString("Overflow in memory allocator.");
         return nullptr;
     }
-    // Small blocks (the allocators' tables) come from the heap's per-thread cache, which the
-    // system's zeroing allocation passes by; large ones from the zeroing allocation, which can
-    // take pages the system already zeroed.
-    const size_t bytes = count * size;
-    if (bytes > kLowLevelZeroFillLimit)
-        return calloc(count, size);
-    void* ptr = malloc(bytes);
-    if (ptr != nullptr)
-        memset(ptr, 0, bytes);
-    return ptr;
+    return calloc(count, size);
 }
 
 void* MemoryManager::LowLevelReallocate(void* ptr, size_t size, size_t)
