@@ -410,7 +410,7 @@ void CullLights(const SceneCullingParameters& parameters, CullResults& results)
         return;
     }
     const ShadowCullData& cullData = *results.shadowCullData;
-    active.lightBounds.reserve(lightCount);
+    ReserveActiveLightBounds(active, lightCount);
     // One block for the candidate lists, each with room for every light: the directional
     // lights, the local ones, then the local ones' shadow flags.
     LightCullListsScope scope;
@@ -427,7 +427,7 @@ void CullLights(const SceneCullingParameters& parameters, CullResults& results)
     FindActiveLights(directional, directionalCount, local, localCount, active.lightBounds, shadowFlags, cullData);
 
     const size_t candidates = static_cast<size_t>(directionalCount) + static_cast<size_t>(localCount);
-    active.lights.reserve(candidates);
+    ReserveActiveLightEntries(active, candidates);
     // A shadowed record for each candidate, so that records never move once made; only a light
     // that casts shadows gets one, and in most culls none does, so then no room is taken.
     bool anyCastsShadows = false;
