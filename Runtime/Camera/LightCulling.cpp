@@ -311,9 +311,7 @@ void CullLocalLightsJob(void* userData, unsigned index)
         if (d < r)
         {
             visibleIndices[visible++] = i;
-            Rectf rect;
-            slots[i].onScreen = CalculateLightScreenBounds(*data.cullData, *data.lights[i], rect) ? 1 : 0;
-            slots[i].screenRect = rect;
+            slots[i].onScreen = CalculateLightScreenBounds(*data.cullData, *data.lights[i], slots[i].screenRect) ? 1 : 0;
             continue;
         }
         // Only a visible light has pixels; the fade written below is another field, of the
@@ -345,15 +343,20 @@ void CombineLocalLightRanges(const LocalLightCullJobData& data)
     int offscreen = 0;
     for (int j = 0; j < data.rangeCount; ++j)
     {
+        // A block already where it belongs (always the first) stays as it is.
         const int start = data.ranges[j].startIndex;
-        std::memmove(out.visible.indices + visible, out.visible.indices + start,
-                     sizeof(int) * static_cast<size_t>(data.visibleCounts[j]));
+        if (visible != start)
+            std::memmove(out.visible.indices + visible, out.visible.indices + start,
+                         sizeof(int) * static_cast<size_t>(data.visibleCounts[j]));
         visible += data.visibleCounts[j];
-        std::memmove(out.offscreen.indices + offscreen, out.offscreen.indices + start,
-                     sizeof(int) * static_cast<size_t>(data.offscreenCounts[j]));
-        // The fades move down (offscreen never passes start), so a forward copy keeps them.
-        for (int k = 0; k < data.offscreenCounts[j]; ++k)
-            out.slots[offscreen + k].fade = out.slots[start + k].fade;
+        if (offscreen != start)
+        {
+            std::memmove(out.offscreen.indices + offscreen, out.offscreen.indices + start,
+                         sizeof(int) * static_cast<size_t>(data.offscreenCounts[j]));
+            // The fades move down (offscreen never passes start), so a forward copy keeps them.
+            for (int k = 0; k < data.offscreenCounts[j]; ++k)
+                out.slots[offscreen + k].fade = out.slots[start + k].fade;
+        }
         offscreen += data.offscreenCounts[j];
     }
     out.visible.size = visible;

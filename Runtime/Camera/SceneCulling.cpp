@@ -433,8 +433,16 @@ void CullLights(const SceneCullingParameters& parameters, CullResults& results)
     bool anyCastsShadows = false;
     for (int i = 0; i < directionalCount && !anyCastsShadows; ++i)
         anyCastsShadows = directional[i]->m_Shadows.m_Type != kShadowNone;
-    for (int i = 0; i < localCount && !anyCastsShadows; ++i)
-        anyCastsShadows = shadowFlags[i] != 0;
+    // The flags are bytes of 0 or 1: eight at a time, then the rest.
+    int flag = 0;
+    for (; flag + 8 <= localCount && !anyCastsShadows; flag += 8)
+    {
+        uint64_t eight;
+        std::memcpy(&eight, shadowFlags + flag, sizeof(eight));
+        anyCastsShadows = eight != 0;
+    }
+    for (; flag < localCount && !anyCastsShadows; ++flag)
+        anyCastsShadows = shadowFlags[flag] != 0;
     if (anyCastsShadows)
         results.shadowedLights.reserve(candidates);
     AddDirectionalLights(directional, directionalCount, active);
