@@ -241,8 +241,9 @@ template<typename T, size_t Align>
 void GiveBackToKept(dynamic_array<T, Align>& array, dynamic_array<T, Align>& kept)
 {
     array.clear();
-    if (array.owns_data() && array.capacity() != 0 && array.get_memory_label() == kKeptActiveLightsLabel &&
-        array.capacity() <= kMaxKeptActiveLights && kept.capacity() == 0 && t_KeptActiveLights.alive)
+    if (t_KeptActiveLights.alive && array.owns_data() && array.capacity() != 0 &&
+        array.get_memory_label() == kKeptActiveLightsLabel && array.capacity() <= kMaxKeptActiveLights &&
+        kept.capacity() == 0)
         array.swap(kept);
     array.clear_dealloc();
     array.set_memory_label(kActiveLightsLabel);

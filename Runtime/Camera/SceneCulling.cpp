@@ -291,17 +291,30 @@ void PrepareSceneNodes(CullResults* results)
     local.results = results;
     for (int l = 0; l < kVisibleListCount; ++l)
         local.nodes[l] = results->sceneCullParameters.renderers[l].nodes;
-    GlobalCallbacks& callbacks = GlobalCallbacks::Get();
-    for (int t = 0; t < kGlobalCallbackRendererTypeCount; ++t)
-        local.typeHasCallback[t] = callbacks.afterCullingOfRendererType[t].GetNumRegistered() != 0;
+    auto readCallbacks = [&local] {
+        GlobalCallbacks& callbacks = GlobalCallbacks::Get();
+        for (int t = 0; t < kGlobalCallbackRendererTypeCount; ++t)
+            local.typeHasCallback[t] = callbacks.afterCullingOfRendererType[t].GetNumRegistered() != 0;
+    };
     if (GetJobQueueThreadCount() == 0)
     {
         // Without workers this thread would run the job itself at its fence: it runs now,
         // once the culling it reads is done, without a queue entry or a record on the job heap.
+        // With nothing visible there is no node to fill and no renderer to call back for.
         CompleteFenceInternal(results->dynamicCullingFence);
+        bool anyVisible = false;
+        for (const IndexList& list : results->sceneCullingOutput.visible)
+            anyVisible |= list.size > 0;
+        if (!anyVisible)
+        {
+            results->nodes.resize_initialized(0);
+            return;
+        }
+        readCallbacks();
         PrepareSceneNodesFrom(&local);
         return;
     }
+    readCallbacks();
     PrepareSceneNodesJobData* data = ORVANE_NEW_ALIGNED(PrepareSceneNodesJobData, kMemTempJobAlloc, 16);
     *data = local;
     ScheduleJobDependsInternal(results->prepareSceneNodesFence, &PrepareSceneNodesJob, data,
