@@ -40,7 +40,8 @@ CullResults::~CullResults()
         DestroyIndexList(list);
     if (shadowCullData != nullptr)
         ORVANE_DELETE(shadowCullData, kMemTempAlloc);
-    activeLights.Clear();
+    // The active lights release their references as they are destroyed, after this body has
+    // waited for every job that reads them.
 }
 
 void CullResults::Init(const void* occlusionTome)

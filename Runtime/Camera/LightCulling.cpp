@@ -59,9 +59,9 @@ float Brightness(const SharedLightData& light)
     return light.m_Shadows.m_Type != kShadowNone ? luminance * 16.0f : luminance;
 }
 
+// The entry's reference is taken afterwards, with the others of its group (TakeReferences).
 void FillCommon(SharedLightData& light, ActiveLight& out)
 {
-    light.AddRef();
     out.light = &light;
     out.lightmapBakeType = BakedState(light);
     out.cullingMask = light.m_CullingMask;
@@ -82,34 +82,47 @@ void SetupActiveDirectionalLight(SharedLightData& light, ActiveLight& out)
     out.fade = 1.0f;
 }
 
-float EyeDistance(const ShadowCullData& cullData, const Vector3f& p)
+// What the local entries of one cull read of its camera, worked out once for all of them; the
+// eye-plane distance keeps its operations (the point's product, less the camera's).
+struct LocalEntryView
 {
-    return Dot(cullData.viewDir, p) - Dot(cullData.viewDir, cullData.cameraPos);
-}
+    explicit LocalEntryView(const ShadowCullData& data)
+        : cullData(data), viewDir(data.viewDir), eyeOffset(Dot(data.viewDir, data.cameraPos)),
+          nearLimit(1.001f * data.projectionNear), farLimit(0.999f * data.projectionFar)
+    {
+    }
+    float EyeDistance(const Vector3f& p) const { return Dot(viewDir, p) - eyeOffset; }
 
-void SetupActiveLocalLight(const ShadowCullData& cullData, SharedLightData& light, const Vector4f& sphere,
-                           const Rectf& rect, bool onScreen, float fade, int index, ActiveLight& out)
+    const ShadowCullData& cullData;
+    Vector3f viewDir;
+    float eyeOffset;
+    float nearLimit;
+    float farLimit;
+};
+
+// A local light's entry, built whole and appended once (its reference is taken afterwards):
+// every field is given, so nothing is written twice.
+[[gnu::always_inline]] inline void AppendActiveLocalLight(const LocalEntryView& view, SharedLightData& light,
+                                                          const Vector4f& sphere, const Rectf& rect, bool onScreen,
+                                                          float fade, int index, ActiveLights& lights)
 {
-    FillCommon(light, out);
-    out.shadowedLight = nullptr;
-    out.isOnScreen = onScreen;
-    out.isOffscreen = !onScreen;
-    out.screenRect = rect;
-    out.fade = fade;
-    out.lightIndex = index;
-    out.boundingSphere = sphere;
+    const ShadowCullData& cullData = view.cullData;
+    const int bakeType = BakedState(light);
+    bool isOnScreen = onScreen;
+    Rectf screenRect = rect;
 
     const Vector3f centre(sphere.x, sphere.y, sphere.z);
     const float r = sphere.w;
-    const float dist = EyeDistance(cullData, centre);
-    const float nearLimit = 1.001f * cullData.projectionNear;
-    const float farLimit = 0.999f * cullData.projectionFar;
+    const float dist = view.EyeDistance(centre);
+    AABB bounds;
+    bool intersectsNear;
+    bool intersectsFar;
     float zmin;
     if (light.m_Type == kLightPoint)
     {
-        out.boundingBox = AABB(centre, Vector3f(r, r, r));
-        out.intersectsNear = dist - 1.27f * r <= nearLimit;
-        out.intersectsFar = dist + 1.27f * r >= farLimit;
+        bounds = AABB(centre, Vector3f(r, r, r));
+        intersectsNear = dist - 1.27f * r <= view.nearLimit;
+        intersectsFar = dist + 1.27f * r >= view.farLimit;
         zmin = dist - r;
     }
     else
@@ -117,48 +130,123 @@ void SetupActiveLocalLight(const ShadowCullData& cullData, SharedLightData& ligh
         Vector3f cone[5];
         CalculateSpotLightBounds(light, cone);
         MinMaxAABB box(cone[0], cone[0]);
-        float lo = EyeDistance(cullData, cone[0]);
+        float lo = view.EyeDistance(cone[0]);
         float hi = lo;
         for (int k = 1; k < 5; ++k)
         {
             box.Encapsulate(cone[k]);
-            const float z = EyeDistance(cullData, cone[k]);
+            const float z = view.EyeDistance(cone[k]);
             lo = std::min(lo, z);
             hi = std::max(hi, z);
         }
-        out.intersectsNear = lo <= nearLimit;
-        out.intersectsFar = hi >= farLimit;
+        intersectsNear = lo <= view.nearLimit;
+        intersectsFar = hi >= view.farLimit;
         zmin = std::max(lo, dist - r);
         if (zmin > cullData.projectionFar)
         {
-            out.isOnScreen = false;
-            out.screenRect = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+            isOnScreen = false;
+            screenRect = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
         }
-        out.boundingBox = AABB(box.GetCenter(), box.GetExtent());
+        bounds = AABB(box.GetCenter(), box.GetExtent());
     }
 
-    // Whether the light's shadows can reach the shadowed part of the view.
-    if (zmin >= cullData.shadowDistance)
+    // Whether the light's shadows can reach the shadowed part of the view (a NaN distance
+    // leaves it to the rest of the test).
+    bool shadowsVisible = false;
+    if (!(zmin >= cullData.shadowDistance))
     {
-        out.shadowsVisible = false;
-    }
-    else
-    {
-        out.shadowsVisible = cullData.shadowDistance > cullData.projectionNear;
-        if (out.shadowsVisible && cullData.useSphereCulling)
+        shadowsVisible = cullData.shadowDistance > cullData.projectionNear;
+        if (shadowsVisible && cullData.useSphereCulling)
         {
             const float reach = r + cullData.shadowCullRadius;
             if (SqrMagnitude(centre - cullData.shadowCullCenter) > reach * reach ||
-                !IsObjectWithinShadowRange(cullData, out.boundingBox))
-                out.shadowsVisible = false;
-            if (out.lightmapBakeType == 1 && !out.shadowsVisible)
+                !IsObjectWithinShadowRange(cullData, bounds))
+                shadowsVisible = false;
+            if (bakeType == 1 && !shadowsVisible)
             {
                 // Mixed lights without realtime shadows here come from the lightmaps.
-                out.isOnScreen = false;
-                out.screenRect = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+                isOnScreen = false;
+                screenRect = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
             }
         }
     }
+    lights.lights.push_back(ActiveLight{.light = &light,
+                                        .shadowedLight = nullptr,
+                                        .shadowsVisible = shadowsVisible,
+                                        .isOnScreen = isOnScreen,
+                                        .lightmapBakeType = bakeType,
+                                        .cullingMask = light.m_CullingMask,
+                                        .boundingBox = bounds,
+                                        .renderMode = light.m_RenderMode,
+                                        .boundingSphere = sphere,
+                                        .visibilityIntensity = light.GetLuminance(),
+                                        .screenRect = screenRect,
+                                        .intersectsNear = intersectsNear,
+                                        .intersectsFar = intersectsFar,
+                                        .isOffscreen = !onScreen,
+                                        .fade = fade,
+                                        .type = light.m_Type,
+                                        .lightIndex = index});
+}
+
+// Each entry from first on takes the reference it holds. The locked increments come one after
+// another, not each behind the stores of its entry's fields, which a locked step waits for.
+void TakeReferences(ActiveLights& lights, size_t first)
+{
+    const ActiveLight* entries = lights.lights.data();
+    for (size_t i = first, end = lights.lights.size(); i < end; ++i)
+        entries[i].light->AddRef();
+}
+
+// ---- Storage kept between culls ----
+
+// Arrays up to this many elements are kept; a larger cull takes and gives back its own, so a
+// thread never holds more than a few tens of kilobytes for the next cull.
+constexpr size_t kMaxKeptActiveLights = 512;
+// Kept storage is accounted as culling's own, since it outlives a frame's temporary memory.
+constexpr MemLabelIdentifier kKeptActiveLightsLabel = kMemCulling;
+// The active lights' default label, which an array gets back once its storage is handed on.
+constexpr MemLabelIdentifier kActiveLightsLabel = kMemTempAlloc;
+
+// One thread's storage for the next cull's active lights: at most one block per array. A cull
+// takes it (a nested cull on the same thread finds none and takes storage of its own) and its
+// results give it back when cleared, on whichever thread that is.
+struct KeptActiveLightStorage
+{
+    dynamic_array<ActiveLight> lights{kKeptActiveLightsLabel};
+    dynamic_array<Vector4f> bounds{kKeptActiveLightsLabel};
+    // Cleared results that outlive the thread's own objects free their storage instead.
+    bool alive = true;
+    KeptActiveLightStorage() = default;
+    KeptActiveLightStorage(const KeptActiveLightStorage&) = delete;
+    KeptActiveLightStorage& operator=(const KeptActiveLightStorage&) = delete;
+    ~KeptActiveLightStorage() { alive = false; }
+};
+thread_local KeptActiveLightStorage t_KeptActiveLights;
+
+template<typename T, size_t Align>
+void ReserveFromKept(dynamic_array<T, Align>& array, dynamic_array<T, Align>& kept, size_t count)
+{
+    // Only an array that holds nothing takes the kept block; one that holds storage keeps it.
+    // Without a kept block the array takes the kept label, so what it allocates may be kept.
+    if (array.capacity() == 0 && count <= kMaxKeptActiveLights && t_KeptActiveLights.alive)
+    {
+        array.swap(kept);
+        kept.set_memory_label(kKeptActiveLightsLabel);
+    }
+    array.reserve(count);
+}
+
+template<typename T, size_t Align>
+void GiveBackToKept(dynamic_array<T, Align>& array, dynamic_array<T, Align>& kept)
+{
+    array.clear();
+    if (t_KeptActiveLights.alive && array.owns_data() && array.capacity() != 0 &&
+        array.get_memory_label() == kKeptActiveLightsLabel && array.capacity() <= kMaxKeptActiveLights &&
+        kept.capacity() == 0)
+        array.swap(kept);
+    array.clear_dealloc();
+    array.set_memory_label(kActiveLightsLabel);
 }
 
 // ---- Local-light jobs ----
@@ -224,9 +312,7 @@ void CullLocalLightsJob(void* userData, unsigned index)
         if (d < r)
         {
             visibleIndices[visible++] = i;
-            Rectf rect;
-            slots[i].onScreen = CalculateLightScreenBounds(*data.cullData, *data.lights[i], rect) ? 1 : 0;
-            slots[i].screenRect = rect;
+            slots[i].onScreen = CalculateLightScreenBounds(*data.cullData, *data.lights[i], slots[i].screenRect) ? 1 : 0;
             continue;
         }
         // Only a visible light has pixels; the fade written below is another field, of the
@@ -258,15 +344,20 @@ void CombineLocalLightRanges(const LocalLightCullJobData& data)
     int offscreen = 0;
     for (int j = 0; j < data.rangeCount; ++j)
     {
+        // A block already where it belongs (always the first) stays as it is.
         const int start = data.ranges[j].startIndex;
-        std::memmove(out.visible.indices + visible, out.visible.indices + start,
-                     sizeof(int) * static_cast<size_t>(data.visibleCounts[j]));
+        if (visible != start)
+            std::memmove(out.visible.indices + visible, out.visible.indices + start,
+                         sizeof(int) * static_cast<size_t>(data.visibleCounts[j]));
         visible += data.visibleCounts[j];
-        std::memmove(out.offscreen.indices + offscreen, out.offscreen.indices + start,
-                     sizeof(int) * static_cast<size_t>(data.offscreenCounts[j]));
-        // The fades move down (offscreen never passes start), so a forward copy keeps them.
-        for (int k = 0; k < data.offscreenCounts[j]; ++k)
-            out.slots[offscreen + k].fade = out.slots[start + k].fade;
+        if (offscreen != start)
+        {
+            std::memmove(out.offscreen.indices + offscreen, out.offscreen.indices + start,
+                         sizeof(int) * static_cast<size_t>(data.offscreenCounts[j]));
+            // The fades move down (offscreen never passes start), so a forward copy keeps them.
+            for (int k = 0; k < data.offscreenCounts[j]; ++k)
+                out.slots[offscreen + k].fade = out.slots[start + k].fade;
+        }
         offscreen += data.offscreenCounts[j];
     }
     out.visible.size = visible;
@@ -306,11 +397,21 @@ void ActiveLights::Clear()
     for (ActiveLight& light : lights)
         if (light.light != nullptr)
             light.light->Release(kMemDefault);
-    lights.clear_dealloc();
-    lightBounds.clear_dealloc();
+    GiveBackToKept(lights, t_KeptActiveLights.lights);
+    GiveBackToKept(lightBounds, t_KeptActiveLights.bounds);
     ClearGroupCounts();
     hasMainLight = false;
     anyDirectionalCastsShadows = false;
+}
+
+void ReserveActiveLightBounds(ActiveLights& out, size_t count)
+{
+    ReserveFromKept(out.lightBounds, t_KeptActiveLights.bounds, count);
+}
+
+void ReserveActiveLightEntries(ActiveLights& out, size_t count)
+{
+    ReserveFromKept(out.lights, t_KeptActiveLights.lights, count);
 }
 
 void FindActiveLights(SharedLightData** directional, int& directionalCount, SharedLightData** local,
@@ -377,6 +478,7 @@ int GetBrightestDirectionalLightIndex(SharedLightData* const* lights, int count)
 void AddDirectionalLights(SharedLightData* const* lights, int count, ActiveLights& out)
 {
     out.anyDirectionalCastsShadows = false;
+    const size_t first = out.lights.size();
     const int main = GetBrightestDirectionalLightIndex(lights, count);
     out.hasMainLight = main >= 0;
     if (main >= 0)
@@ -394,6 +496,7 @@ void AddDirectionalLights(SharedLightData* const* lights, int count, ActiveLight
         SetupActiveDirectionalLight(*lights[i], out.lights.back());
     }
     out.directionalCount = static_cast<int>(out.lights.size());
+    TakeReferences(out, first);
 }
 
 void CullLocalLights(JobFence& fence, const SceneCullingParameters& parameters,
@@ -435,6 +538,8 @@ void AddActiveLocalLights(const ShadowCullData& cullData, SharedLightData* const
     // two lists, so the off-screen list and its fades, sized for every light, have room.
     int* offscreen = output.offscreen.indices;
     LocalLightCullSlot* slots = output.slots.data();
+    const size_t first = out.lights.size();
+    const LocalEntryView view(cullData);
     const size_t capacity = std::min(lightBounds.size(), output.slots.size());
     size_t offscreenCount = std::min(static_cast<size_t>(std::max(output.offscreen.size, 0)), capacity);
     int counts[2] = {0, 0};
@@ -461,8 +566,7 @@ void AddActiveLocalLights(const ShadowCullData& cullData, SharedLightData* const
             const Rectf& rect = slots[i].screenRect;
             if (rect.width <= 1e-5f || rect.height <= 1e-5f)
                 continue;
-            out.lights.emplace_back();
-            SetupActiveLocalLight(cullData, light, lightBounds[i], rect, true, 1.0f, i, out.lights.back());
+            AppendActiveLocalLight(view, light, lightBounds[i], rect, true, 1.0f, i, out);
         }
         counts[pass] = static_cast<int>(out.lights.size() - before);
     }
@@ -477,15 +581,15 @@ void AddActiveLocalLights(const ShadowCullData& cullData, SharedLightData* const
             SharedLightData& light = *localLights[i];
             if (light.m_Type != passTypes[pass])
                 continue;
-            out.lights.emplace_back();
-            SetupActiveLocalLight(cullData, light, lightBounds[i], Rectf(0.0f, 0.0f, 0.0f, 0.0f), false, slots[k].fade, i,
-                                  out.lights.back());
+            AppendActiveLocalLight(view, light, lightBounds[i], Rectf(0.0f, 0.0f, 0.0f, 0.0f), false, slots[k].fade, i,
+                                   out);
         }
         counts[pass] = static_cast<int>(out.lights.size() - before);
     }
     out.secondSpotCount = counts[0];
     out.secondPointCount = counts[1];
     output.offscreen.size = static_cast<int>(offscreenCount);
+    TakeReferences(out, first);
 }
 
 void CalculateSpotLightBounds(const SharedLightData& light, Vector3f out[5])

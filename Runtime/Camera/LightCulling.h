@@ -71,12 +71,20 @@ struct ActiveLights
     {
         directionalCount = firstSpotCount = firstPointCount = secondSpotCount = secondPointCount = 0;
     }
-    // Releases the lights' references and empties both arrays.
+    // Releases the lights' references and empties both arrays. Storage that came from the
+    // thread's kept storage (ReserveActiveLightBounds, ReserveActiveLightEntries) goes back to
+    // the calling thread's, for its next cull.
     void Clear();
     int GetFirstLocalIndex() const { return directionalCount; }
     int GetSecondGroupIndex() const { return directionalCount + firstSpotCount + firstPointCount; }
 };
 
+// Room for count bounding spheres in lightBounds, and for count entries in lights. Every camera
+// culls each frame: while an array holds nothing and count is not large, it takes the storage
+// the calling thread kept from an earlier cull (or storage that the thread may keep) instead
+// of taking and giving back a block each time. Contents and order are those of reserve.
+void ReserveActiveLightBounds(ActiveLights& out, size_t count);
+void ReserveActiveLightEntries(ActiveLights& out, size_t count);
 // Sorts the manager's lights that render for this camera's mask into directional and local
 // candidates; a local one also gets its bounding sphere and shadow flag. Each of directional,
 // local and shadowFlags has room for every light of the manager; the counts are returned.

@@ -291,17 +291,30 @@ void PrepareSceneNodes(CullResults* results)
     local.results = results;
     for (int l = 0; l < kVisibleListCount; ++l)
         local.nodes[l] = results->sceneCullParameters.renderers[l].nodes;
-    GlobalCallbacks& callbacks = GlobalCallbacks::Get();
-    for (int t = 0; t < kGlobalCallbackRendererTypeCount; ++t)
-        local.typeHasCallback[t] = callbacks.afterCullingOfRendererType[t].GetNumRegistered() != 0;
+    auto readCallbacks = [&local] {
+        GlobalCallbacks& callbacks = GlobalCallbacks::Get();
+        for (int t = 0; t < kGlobalCallbackRendererTypeCount; ++t)
+            local.typeHasCallback[t] = callbacks.afterCullingOfRendererType[t].GetNumRegistered() != 0;
+    };
     if (GetJobQueueThreadCount() == 0)
     {
         // Without workers this thread would run the job itself at its fence: it runs now,
         // once the culling it reads is done, without a queue entry or a record on the job heap.
+        // With nothing visible there is no node to fill and no renderer to call back for.
         CompleteFenceInternal(results->dynamicCullingFence);
+        bool anyVisible = false;
+        for (const IndexList& list : results->sceneCullingOutput.visible)
+            anyVisible |= list.size > 0;
+        if (!anyVisible)
+        {
+            results->nodes.resize_initialized(0);
+            return;
+        }
+        readCallbacks();
         PrepareSceneNodesFrom(&local);
         return;
     }
+    readCallbacks();
     PrepareSceneNodesJobData* data = ORVANE_NEW_ALIGNED(PrepareSceneNodesJobData, kMemTempJobAlloc, 16);
     *data = local;
     ScheduleJobDependsInternal(results->prepareSceneNodesFence, &PrepareSceneNodesJob, data,
@@ -410,7 +423,7 @@ void CullLights(const SceneCullingParameters& parameters, CullResults& results)
         return;
     }
     const ShadowCullData& cullData = *results.shadowCullData;
-    active.lightBounds.reserve(lightCount);
+    ReserveActiveLightBounds(active, lightCount);
     // One block for the candidate lists, each with room for every light: the directional
     // lights, the local ones, then the local ones' shadow flags.
     LightCullListsScope scope;
@@ -427,14 +440,22 @@ void CullLights(const SceneCullingParameters& parameters, CullResults& results)
     FindActiveLights(directional, directionalCount, local, localCount, active.lightBounds, shadowFlags, cullData);
 
     const size_t candidates = static_cast<size_t>(directionalCount) + static_cast<size_t>(localCount);
-    active.lights.reserve(candidates);
+    ReserveActiveLightEntries(active, candidates);
     // A shadowed record for each candidate, so that records never move once made; only a light
     // that casts shadows gets one, and in most culls none does, so then no room is taken.
     bool anyCastsShadows = false;
     for (int i = 0; i < directionalCount && !anyCastsShadows; ++i)
         anyCastsShadows = directional[i]->m_Shadows.m_Type != kShadowNone;
-    for (int i = 0; i < localCount && !anyCastsShadows; ++i)
-        anyCastsShadows = shadowFlags[i] != 0;
+    // The flags are bytes of 0 or 1: eight at a time, then the rest.
+    int flag = 0;
+    for (; flag + 8 <= localCount && !anyCastsShadows; flag += 8)
+    {
+        uint64_t eight;
+        std::memcpy(&eight, shadowFlags + flag, sizeof(eight));
+        anyCastsShadows = eight != 0;
+    }
+    for (; flag < localCount && !anyCastsShadows; ++flag)
+        anyCastsShadows = shadowFlags[flag] != 0;
     if (anyCastsShadows)
         results.shadowedLights.reserve(candidates);
     AddDirectionalLights(directional, directionalCount, active);

@@ -13,6 +13,7 @@
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Math/FloatMath.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Tests/ShaderTestFixture.h"
@@ -590,6 +591,127 @@ TEST_P(LightCullingThreadedTest, CullsOfDifferentSizesInTurnListTheLightsThePlai
     }
 }
 
+// Each listed light, whatever its group, holds one reference of its own for as long as the
+// results live; lights left out hold none.
+TEST_P(LightCullingThreadedTest, EachListedLightHoldsOneReferenceWhileItsResultsLive)
+{
+    struct Case
+    {
+        int type;
+        float intensity;
+        Vector3f position;
+        bool listed;
+    };
+    // Radius 10 (spots: their sphere); the view's right edge is x = 10.
+    const Case cases[] = {
+        {kLightDirectional, 1.0f, Vector3f(0, 0, 0), true},    {kLightPoint, 1.0f, Vector3f(0, 0, -20), true},
+        {kLightSpot, 1.0f, Vector3f(3, 0, -30), true},         {kLightPoint, 1.0f, Vector3f(25, 0, -20), true},
+        {kLightPoint, 1.0f, Vector3f(30, 0, -20), false},      {kLightDirectional, 0.0005f, Vector3f(0, 0, 0), false},
+        {kLightDirectional, 2.0f, Vector3f(0, 0, 0), true},    {kLightPoint, 0.0005f, Vector3f(0, 0, -20), false},
+        {kLightSpot, 1.0f, Vector3f(0, 0, -300), false},
+    };
+    std::vector<SharedLightData*> lights;
+    for (const Case& c : cases)
+    {
+        SharedLightData* light = NewLight(c.type, c.intensity, c.position, 10.0f);
+        light->Precalc();
+        lights.push_back(light);
+        AddToManager(light);
+    }
+    {
+        CullResults results;
+        std::vector<SceneNode> nodes;
+        std::vector<AABB> bounds;
+        Cull(results, nodes, bounds);
+        size_t listed = 0;
+        for (size_t i = 0; i < lights.size(); ++i)
+        {
+            EXPECT_EQ(lights[i]->GetRefCount(), cases[i].listed ? 2 : 1) << "light " << i;
+            listed += cases[i].listed;
+        }
+        EXPECT_EQ(results.activeLights.lights.size(), listed);
+        EXPECT_EQ(results.activeLights.directionalCount, 2);
+        EXPECT_EQ(results.activeLights.secondPointCount, 1) << "the faded point";
+    }
+    for (size_t i = 0; i < lights.size(); ++i)
+        EXPECT_EQ(lights[i]->GetRefCount(), 1) << "light " << i << " after its results";
+}
+
+// Results of one thread alive at the same time (a camera rendered while another's results
+// live) each keep their own lists, whatever storage the thread hands from one cull to the next.
+TEST_P(LightCullingThreadedTest, ResultsAliveTogetherKeepTheirOwnListsWhileOthersComeAndGo)
+{
+    struct Seen
+    {
+        const SharedLightData* light;
+        int index;
+        bool onScreen;
+        Rectf rect;
+        Vector4f sphere;
+        float fade;
+    };
+    auto seen = [](const CullResults& results) {
+        std::vector<Seen> out;
+        for (const ActiveLight& a : results.activeLights.lights)
+            out.push_back({a.light, a.lightIndex, a.isOnScreen, a.screenRect, a.boundingSphere, a.fade});
+        return out;
+    };
+    auto same = [](const std::vector<Seen>& a, const std::vector<Seen>& b) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t k = 0; k < a.size(); ++k)
+            if (a[k].light != b[k].light || a[k].index != b[k].index || a[k].onScreen != b[k].onScreen ||
+                std::memcmp(&a[k].rect, &b[k].rect, sizeof(Rectf)) != 0 ||
+                std::memcmp(&a[k].sphere, &b[k].sphere, sizeof(Vector4f)) != 0 ||
+                std::memcmp(&a[k].fade, &b[k].fade, sizeof(float)) != 0)
+                return false;
+        return true;
+    };
+    // Scenes of 6, 40 and 9 lights scattered about the view.
+    std::mt19937 random(31);
+    std::uniform_real_distribution<float> xy(-18.0f, 18.0f), z(-90.0f, 5.0f), range(2.0f, 9.0f);
+    auto fill = [&](int count) {
+        ResetLightManagerForTests();
+        for (int i = 0; i < count; ++i)
+        {
+            SharedLightData* light = NewLight(i % 3 == 1 ? kLightSpot : kLightPoint, 1.0f,
+                                              Vector3f(xy(random), xy(random), z(random)), range(random));
+            light->Precalc();
+            AddToManager(light);
+        }
+    };
+    std::vector<SceneNode> nodes;
+    std::vector<AABB> bounds;
+    fill(6);
+    auto first = std::make_unique<CullResults>();
+    Cull(*first, nodes, bounds);
+    const std::vector<Seen> firstSeen = seen(*first);
+    ASSERT_GE(firstSeen.size(), 2u);
+
+    fill(40);
+    auto second = std::make_unique<CullResults>();
+    Cull(*second, nodes, bounds);
+    const std::vector<Seen> secondSeen = seen(*second);
+    ASSERT_GE(secondSeen.size(), 8u);
+    EXPECT_TRUE(same(seen(*first), firstSeen)) << "the first results while the second cull ran";
+    second.reset();
+    EXPECT_TRUE(same(seen(*first), firstSeen)) << "the first results after the second went";
+
+    // The same 40 lights again, into whatever the second results left behind.
+    auto third = std::make_unique<CullResults>();
+    Cull(*third, nodes, bounds);
+    EXPECT_TRUE(same(seen(*third), secondSeen)) << "a cull of the same lights";
+    EXPECT_TRUE(same(seen(*first), firstSeen)) << "the first results beside the third";
+
+    first.reset();
+    fill(9);
+    auto fourth = std::make_unique<CullResults>();
+    Cull(*fourth, nodes, bounds);
+    EXPECT_TRUE(same(seen(*third), secondSeen)) << "the third results beside the fourth";
+    third.reset();
+    fourth.reset();
+}
+
 // The job tests several spheres at once; each must get the plain per-light test's distance to
 // the bit (the fades show it), whatever its place in its block, in blocks of any length and
 // start, under a tilted view whose planes make every product count, and with a NaN centre.
@@ -1052,6 +1174,234 @@ TEST(ActiveLocalLightsTest, EachTypeIsCheckedByItsOwnLimitsAndGetsItsOwnSphere)
     ResetLightManagerForTests();
     for (SharedLightData* light : lights)
         light->Release(kMemDefault);
+}
+
+// The entry of a local light, field by field as the rules give it: its light's copies, its
+// list's flags, the eye-plane distances to the near and far limits (a spot by its cone's five
+// points), and the shadow reach that may take a mixed light off screen.
+ActiveLight ExpectedLocalEntry(const ShadowCullData& cullData, SharedLightData& light, const Vector4f& sphere,
+                               const Rectf& rect, bool onScreen, float fade, int index)
+{
+    ActiveLight e;
+    e.light = &light;
+    e.shadowedLight = nullptr;
+    e.isOnScreen = onScreen;
+    e.isOffscreen = !onScreen;
+    e.screenRect = rect;
+    e.fade = fade;
+    e.lightIndex = index;
+    e.boundingSphere = sphere;
+    e.lightmapBakeType = !light.m_ActuallyLightmapped ? 0 : (light.m_Lightmapping == 1 ? 1 : 2);
+    e.cullingMask = light.m_CullingMask;
+    e.renderMode = light.m_RenderMode;
+    e.type = light.m_Type;
+    e.visibilityIntensity = light.m_Intensity * (0.3f * light.m_Color.r + 0.59f * light.m_Color.g + 0.11f * light.m_Color.b);
+    auto eye = [&](const Vector3f& p) { return Dot(cullData.viewDir, p) - Dot(cullData.viewDir, cullData.cameraPos); };
+    const Vector3f centre(sphere.x, sphere.y, sphere.z);
+    const float r = sphere.w;
+    const float dist = eye(centre);
+    const float nearLimit = 1.001f * cullData.projectionNear;
+    const float farLimit = 0.999f * cullData.projectionFar;
+    float zmin;
+    if (light.m_Type == kLightPoint)
+    {
+        e.boundingBox = AABB(centre, Vector3f(r, r, r));
+        e.intersectsNear = dist - 1.27f * r <= nearLimit;
+        e.intersectsFar = dist + 1.27f * r >= farLimit;
+        zmin = dist - r;
+    }
+    else
+    {
+        Vector3f cone[5];
+        CalculateSpotLightBounds(light, cone);
+        MinMaxAABB box(cone[0], cone[0]);
+        float lo = eye(cone[0]);
+        float hi = lo;
+        for (int k = 1; k < 5; ++k)
+        {
+            box.Encapsulate(cone[k]);
+            lo = std::min(lo, eye(cone[k]));
+            hi = std::max(hi, eye(cone[k]));
+        }
+        e.intersectsNear = lo <= nearLimit;
+        e.intersectsFar = hi >= farLimit;
+        zmin = std::max(lo, dist - r);
+        if (zmin > cullData.projectionFar)
+        {
+            e.isOnScreen = false;
+            e.screenRect = Rectf(0, 0, 0, 0);
+        }
+        e.boundingBox = AABB(box.GetCenter(), box.GetExtent());
+    }
+    if (zmin >= cullData.shadowDistance)
+        e.shadowsVisible = false;
+    else
+    {
+        e.shadowsVisible = cullData.shadowDistance > cullData.projectionNear;
+        if (e.shadowsVisible && cullData.useSphereCulling)
+        {
+            const float reach = r + cullData.shadowCullRadius;
+            if (SqrMagnitude(centre - cullData.shadowCullCenter) > reach * reach ||
+                !IsObjectWithinShadowRange(cullData, e.boundingBox))
+                e.shadowsVisible = false;
+            if (e.lightmapBakeType == 1 && !e.shadowsVisible)
+            {
+                e.isOnScreen = false;
+                e.screenRect = Rectf(0, 0, 0, 0);
+            }
+        }
+    }
+    return e;
+}
+
+template<typename T>
+bool SameBits(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// Each entry, built in one go, has every field the rules give, to the bit: point and spot
+// lights on and off screen, against the near and far limits, a cone beyond the far plane,
+// shadows in and out of reach, a mixed light whose shadow sphere misses the view, a NaN centre,
+// and the light's own mask, mode, colour and baking, under a camera away from the origin.
+TEST(ActiveLocalLightsTest, EveryFieldOfALocalEntryIsTheOneItsLightAndTheViewGive)
+{
+    struct Case
+    {
+        const char* name;
+        int type;
+        Vector3f position;
+        float range;
+        float yawDegrees;
+        bool onScreen;
+        float fade;
+        bool mixed;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"point in the middle", kLightPoint, Vector3f(1, 2, -20), 3.0f, 0, true, 1.0f, false},
+        {"point across the near plane", kLightPoint, Vector3f(0, 0, 2.5f), 2.0f, 0, true, 1.0f, false},
+        {"point across the far plane", kLightPoint, Vector3f(-3, 1, -98), 4.0f, 0, true, 1.0f, false},
+        {"point beyond the shadows", kLightPoint, Vector3f(0, 0, -70), 5.0f, 0, true, 1.0f, false},
+        {"faded point", kLightPoint, Vector3f(14, 0, -30), 5.0f, 0, false, 0.375f, false},
+        {"spot facing away", kLightSpot, Vector3f(2, -1, -15), 6.0f, 180, true, 1.0f, false},
+        {"spot facing the camera", kLightSpot, Vector3f(0, 3, -40), 9.0f, 0, true, 1.0f, false},
+        {"spot whose cone starts past the far plane", kLightSpot, Vector3f(0, 0, -106), 8.0f, 180, true, 1.0f, false},
+        {"faded spot", kLightSpot, Vector3f(-16, 2, -25), 4.0f, 90, false, 0.625f, false},
+        {"mixed point whose shadows miss the sphere", kLightPoint, Vector3f(5, 5, -20), 2.0f, 0, true, 1.0f, true},
+        {"mixed point within the sphere", kLightPoint, Vector3f(0, 0, -8), 2.0f, 0, true, 1.0f, true},
+        {"point not mixed whose shadows miss the sphere", kLightPoint, Vector3f(5, 5, -20), 2.0f, 0, true, 1.0f, false},
+        {"mixed spot within the sphere", kLightSpot, Vector3f(0, 1, -9), 3.0f, 180, true, 1.0f, true},
+        {"point with a NaN centre", kLightPoint, Vector3f(nan, 0, -20), 3.0f, 0, true, 1.0f, false},
+    };
+    for (bool sphereCulling : {false, true})
+    {
+        SceneCullingParameters parameters;
+        ShadowCullData cullData;
+        SetViewBox(parameters, cullData);
+        cullData.cameraPos = Vector3f(0.25f, -0.5f, 1.5f);
+        cullData.useSphereCulling = sphereCulling;
+        cullData.shadowCullCenter = Vector3f(0, 0, -10);
+        cullData.shadowCullRadius = 4.0f;
+        cullData.shadowCullSquareRadius = 16.0f;
+
+        const int count = static_cast<int>(std::size(cases));
+        std::vector<SharedLightData*> lights;
+        dynamic_array<Vector4f> bounds(kMemTempAlloc);
+        LocalLightCullOutput output;
+        InitIndexList(output.visible, count);
+        InitIndexList(output.offscreen, count);
+        output.slots.resize_initialized(static_cast<size_t>(count), LocalLightCullSlot());
+        std::vector<Rectf> rects;
+        for (int i = 0; i < count; ++i)
+        {
+            const Case& c = cases[i];
+            SharedLightData* light = ORVANE_NEW(SharedLightData, kMemDefault)();
+            light->m_Type = c.type;
+            light->m_Range = c.range;
+            light->m_Intensity = 0.5f + 0.25f * static_cast<float>(i);
+            light->m_Color = ColorRGBAf(0.2f + 0.05f * static_cast<float>(i), 0.7f, 0.1f * static_cast<float>(i % 4), 1);
+            light->m_CullingMask = 0xF0F0F0F0u >> (i % 5);
+            light->m_RenderMode = i % 3;
+            light->m_ActuallyLightmapped = c.mixed || i % 4 == 3;
+            light->m_Lightmapping = c.mixed ? kLightmappingMixed : kLightmappingBakedOnly;
+            light->SetSpotAngle(20.0f + 5.0f * static_cast<float>(i));
+            Matrix4x4f placement;
+            placement.SetTRS(c.position, EulerToQuaternion(Vector3f(0.3f, c.yawDegrees * kDeg2Rad, 0.1f)),
+                             Vector3f(1, 1, 1));
+            light->SetLocalToWorld(placement);
+            light->Precalc();
+            lights.push_back(light);
+            const float radius = c.type == kLightPoint ? c.range : c.range * light->m_InvCosHalfSpotAngle;
+            bounds.push_back(Vector4f(c.position.x, c.position.y, c.position.z, radius));
+            rects.push_back(Rectf(0.01f * static_cast<float>(i), 0.25f, 0.125f + 0.01f * static_cast<float>(i), 0.5f));
+            if (!c.onScreen)
+            {
+                output.slots[static_cast<size_t>(output.offscreen.size)].fade = c.fade;
+                output.offscreen.indices[output.offscreen.size++] = i;
+                continue;
+            }
+            output.visible.indices[output.visible.size++] = i;
+            output.slots[static_cast<size_t>(i)].onScreen = 1;
+            output.slots[static_cast<size_t>(i)].screenRect = rects.back();
+        }
+        ActiveLights active;
+        AddActiveLocalLights(cullData, lights.data(), bounds, output, active);
+
+        ASSERT_EQ(active.lights.size(), std::size(cases));
+        for (const ActiveLight& got : active.lights)
+        {
+            const int i = got.lightIndex;
+            ASSERT_TRUE(i >= 0 && i < count);
+            const Case& c = cases[i];
+            const std::string where = std::string(c.name) + (sphereCulling ? ", sphere culling" : "");
+            const ActiveLight want =
+                ExpectedLocalEntry(cullData, *lights[static_cast<size_t>(i)], bounds[static_cast<size_t>(i)],
+                                   c.onScreen ? rects[static_cast<size_t>(i)] : Rectf(0, 0, 0, 0), c.onScreen,
+                                   c.onScreen ? 1.0f : c.fade, i);
+            EXPECT_EQ(got.light, want.light) << where;
+            EXPECT_EQ(got.shadowedLight, nullptr) << where;
+            EXPECT_EQ(got.shadowsVisible, want.shadowsVisible) << where;
+            EXPECT_EQ(got.isOnScreen, want.isOnScreen) << where;
+            EXPECT_EQ(got.isOffscreen, want.isOffscreen) << where;
+            EXPECT_EQ(got.lightmapBakeType, want.lightmapBakeType) << where;
+            EXPECT_EQ(got.cullingMask, want.cullingMask) << where;
+            EXPECT_EQ(got.renderMode, want.renderMode) << where;
+            EXPECT_EQ(got.type, want.type) << where;
+            EXPECT_EQ(got.intersectsNear, want.intersectsNear) << where;
+            EXPECT_EQ(got.intersectsFar, want.intersectsFar) << where;
+            EXPECT_TRUE(SameBits(got.boundingBox.GetCenter(), want.boundingBox.GetCenter())) << where;
+            EXPECT_TRUE(SameBits(got.boundingBox.GetExtent(), want.boundingBox.GetExtent())) << where;
+            EXPECT_TRUE(SameBits(got.boundingSphere, want.boundingSphere)) << where;
+            EXPECT_TRUE(SameBits(got.visibilityIntensity, want.visibilityIntensity)) << where;
+            EXPECT_TRUE(SameBits(got.screenRect, want.screenRect)) << where;
+            EXPECT_TRUE(SameBits(got.fade, want.fade)) << where;
+        }
+        // The table reaches each road of the rules at least once.
+        int nearCount = 0, farCount = 0, shadowed = 0, takenOff = 0, beyondFar = 0;
+        for (const ActiveLight& got : active.lights)
+        {
+            nearCount += got.intersectsNear;
+            farCount += got.intersectsFar;
+            shadowed += got.shadowsVisible;
+            const Case& c = cases[got.lightIndex];
+            takenOff += c.onScreen && !got.isOnScreen && c.mixed;
+            beyondFar += c.onScreen && !got.isOnScreen && !c.mixed;
+        }
+        EXPECT_GT(nearCount, 0);
+        EXPECT_GT(farCount, 0);
+        EXPECT_GT(shadowed, 0);
+        EXPECT_EQ(beyondFar, 1) << "the cone past the far plane";
+        if (sphereCulling)
+            EXPECT_GT(takenOff, 0) << "the mixed light whose shadows miss the sphere";
+        else
+            EXPECT_EQ(takenOff, 0) << "without the sphere no mixed light leaves the screen";
+        active.Clear();
+        for (SharedLightData* light : lights)
+            light->Release(kMemDefault);
+        DestroyIndexList(output.visible);
+        DestroyIndexList(output.offscreen);
+    }
 }
 
 // ---- Light screen bounds ----
