@@ -286,7 +286,7 @@ int Font::SlideStop(int along, int length, int across, int breadth, bool horizon
     return stop;
 }
 
-void Font::UpdateOccupancy() const
+void Font::MarkOccupancy() const
 {
     const int size = m_PackingAreaSize;
     if (size != m_OccupancySize || m_UsedRects.size() < m_OccupancyRects)
@@ -998,8 +998,8 @@ bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float s
     }
     UploadPendingGlyphs();
     m_DeferAtlasUploads = outerDefer;
-    // The layout that follows finds every record by one search.
-    MergeCacheRuns();
+    // The layout that follows finds nearly every record at its slot, the rest by one search.
+    IndexRecordSlots();
     if (rebuilt)
     {
         collected = {};
