@@ -167,8 +167,10 @@ public:
     void SetCharacterSpacing(int value) { m_CharacterSpacing = value; }
     void SetCharacterPadding(int value) { m_CharacterPadding = value; }
     void SetAtlasSizeForTests(unsigned width, unsigned height) { m_TexWidth = width, m_TexHeight = height; }
-    // A full atlas refilled from the text's first character every time, never continued from
-    // where the fill that found it full stopped: the reference the continued refill must match.
+    // The plain path, the reference the fast ones must match: a full atlas refilled from the
+    // text's first character every time, never continued from where the fill that found it full
+    // stopped, and every fill placed glyph by glyph until it finds the atlas full, never sent to
+    // the refill at once because its glyphs need more pixels than the atlas has left.
     void SetRefillFromStartForTests(bool value) { m_RefillFromStartForTests = value; }
 
     // ---- embedded data over FreeType

@@ -150,6 +150,46 @@ struct Font::GlyphRasterCache
         glyphs.push_back(glyph);
     }
 
+    // The glyph of the key, rasterised through the font and entered when the cache lacks it.
+    const Glyph* Rasterize(Font& font, unsigned ch, int size, unsigned style)
+    {
+        const uint64_t key = Key(ch, size, style);
+        if (const Glyph* cached = Find(key))
+            return cached;
+        unsigned width = 0, rows = 0, pitch = 0;
+        Rectf vert;
+        float advance = 0.0f;
+        const uint8_t* bits = font.GetCharacterBitmap(width, rows, pitch, vert, advance, ch, size, scale,
+                                                      style | font.GetDefaultStyle());
+        if (glyphs.empty())
+        {
+            glyphs.reserve(64);
+            bytes.reserve(size_t(1) << 14);
+        }
+        Glyph g;
+        g.key = key;
+        g.offset = bytes.size();
+        g.width = width;
+        g.rows = rows;
+        g.vert = vert;
+        g.advance = advance;
+        g.hasBits = bits != nullptr;
+        if (bits != nullptr)
+        {
+            // Appended as they are copied: the rows are not zeroed first only to be written.
+            if (pitch == width)
+                bytes.insert(bytes.end(), bits, bits + static_cast<size_t>(width) * rows);
+            else
+            {
+                for (unsigned y = 0; y < rows; ++y)
+                    bytes.insert(bytes.end(), bits + static_cast<size_t>(y) * pitch,
+                                 bits + static_cast<size_t>(y) * pitch + width);
+            }
+        }
+        Insert(g);
+        return &glyphs.back();
+    }
+
     float scale;
     std::vector<Glyph> glyphs;
     std::vector<uint32_t> slots;
@@ -488,15 +528,11 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
     float advance = 0.0f;
     const uint8_t* bits = nullptr;
     GlyphRasterCache* cache = m_RasterCache != nullptr && m_RasterCache->scale == scale ? m_RasterCache : nullptr;
-    const uint64_t key = GlyphRasterCache::Key(ch, size, style);
-    const GlyphRasterCache::Glyph* cached = nullptr;
     size_t rasterOffset = 0;
     if (cache != nullptr)
     {
-        cached = cache->Find(key);
-    }
-    if (cached != nullptr)
-    {
+        // The tight copy in the cache serves this placement too.
+        const GlyphRasterCache::Glyph* cached = cache->Rasterize(*this, ch, size, style);
         width = cached->width;
         rows = cached->rows;
         pitch = cached->width;
@@ -506,42 +542,7 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
         rasterOffset = cached->offset;
     }
     else
-    {
         bits = GetCharacterBitmap(width, rows, pitch, vert, advance, ch, size, scale, style | m_DefaultStyle);
-        if (cache != nullptr)
-        {
-            if (cache->glyphs.empty())
-            {
-                cache->glyphs.reserve(64);
-                cache->bytes.reserve(size_t(1) << 14);
-            }
-            GlyphRasterCache::Glyph g;
-            g.key = key;
-            g.offset = cache->bytes.size();
-            g.width = width;
-            g.rows = rows;
-            g.vert = vert;
-            g.advance = advance;
-            g.hasBits = bits != nullptr;
-            rasterOffset = g.offset;
-            if (bits != nullptr)
-            {
-                // Appended as they are copied: the rows are not zeroed first only to be written.
-                if (pitch == width)
-                    cache->bytes.insert(cache->bytes.end(), bits, bits + static_cast<size_t>(width) * rows);
-                else
-                {
-                    for (unsigned y = 0; y < rows; ++y)
-                        cache->bytes.insert(cache->bytes.end(), bits + static_cast<size_t>(y) * pitch,
-                                            bits + static_cast<size_t>(y) * pitch + width);
-                }
-                // The tight copy serves this placement too.
-                bits = cache->bytes.data() + g.offset;
-                pitch = width;
-            }
-            cache->Insert(g);
-        }
-    }
     if (bits == nullptr)
     {
         if (width * rows != 0)
@@ -876,6 +877,66 @@ bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float s
     int foundSize = 0;
     unsigned foundStyle = 0;
     bool foundKeyed = false;
+    // A fill that did not begin on an empty atlas and finds it full is thrown away whole: the
+    // refill walks the text again from its first character into an empty atlas, where the glyphs
+    // land elsewhere. Whether a plain text's first glyph the atlas lacks starts such a fill is
+    // weighed once: when the glyphs the rest of the text lacks need more pixels than the atlas
+    // has left, no packing holds them all, and the fill goes straight to the refill. The refill
+    // is the same: the records such a fill would have placed are characters of the text at its
+    // own size and style, which the refill places anyway before it reaches them, and the growth
+    // is taken only where the text's length alone decides it.
+    bool fullnessWeighed = false;
+    auto surelyOverflows = [&](int from, int charSize, unsigned charStyle)
+    {
+        GlyphRasterCache* const cache = m_RasterCache;
+        const int areaSize = m_PackingAreaSize;
+        if (cache == nullptr || cache->scale != scale || areaSize <= 0)
+            return false;
+        const long long areas = static_cast<long long>(m_TexWidth / static_cast<unsigned>(areaSize)) *
+                                (m_TexHeight / static_cast<unsigned>(areaSize));
+        if (m_PackingAreaIndex < 0 || m_PackingAreaIndex >= areas)
+            return false;
+        long long room = (areas - m_PackingAreaIndex) * areaSize * static_cast<long long>(areaSize);
+        for (const IntRect& u : m_UsedRects)
+        {
+            if (u.x < 0 || u.y < 0 || u.x + u.width > areaSize || u.y + u.height > areaSize)
+                return false;
+            // Cells with area never overlap.
+            if (u.width > 0 && u.height > 0)
+                room -= static_cast<long long>(u.width) * u.height;
+        }
+        int lookupSize = charSize;
+        unsigned lookupStyle = charStyle;
+        NormalizeSizeAndStyle(lookupSize, lookupStyle);
+        const long long margin = static_cast<long long>(m_CharacterSpacing) + 2LL * m_CharacterPadding;
+        FoundCharacters weighed;
+        size_t lacking = 0;
+        long long need = 0;
+        for (int k = from; k < length; ++k)
+        {
+            const unsigned ch = chars[k];
+            if (weighed.Has(ch))
+                continue;
+            weighed.Add(ch);
+            if (!HasCharacterDynamic(ch))
+                continue;
+            // As HasCharacterInTexture, without stamping the record: only the fill stamps.
+            const unsigned glyph = GetGlyphNo(ch);
+            if (glyph < m_AsciiCharacterTable.size() && lookupSize == 0 && lookupStyle == 0
+                    ? m_AsciiCharacterTable[glyph].advance != 0.0f || FindRecord(glyph, 0, 0) != nullptr
+                    : FindRecord(glyph, lookupSize, lookupStyle) != nullptr)
+                continue;
+            const GlyphRasterCache::Glyph* g = cache->Rasterize(*this, ch, charSize, charStyle);
+            const long long w = (g->hasBits ? static_cast<long long>(g->width) : 0) + margin;
+            const long long h = (g->hasBits ? static_cast<long long>(g->rows) : 0) + margin;
+            if (w > 0 && h > 0)
+                need += w * h;
+            ++lacking;
+            if (need > room)
+                return static_cast<float>(length) > 0.8f * static_cast<float>(m_CharacterRects.size() + lacking);
+        }
+        return false;
+    };
     for (;;)
     {
         FormatStack stack(static_cast<int>(style), ColorRGBA32(255, 255, 255, 255), size, 0);
@@ -926,11 +987,17 @@ bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float s
                     found.Add(ch);
                 continue;
             }
+            bool surelyFull = false;
+            if (!fullnessWeighed && !fillFromEmpty && !rebuilt && formatChanges.empty() && !m_RefillFromStartForTests)
+            {
+                fullnessWeighed = true;
+                surelyFull = surelyOverflows(i, charSize, charStyle);
+            }
             const size_t nextBefore = m_NextPosition;
             const int areaBefore = m_PackingAreaIndex;
             const size_t usedBefore = m_UsedRects.size();
             const size_t positionsBefore = m_PackingPositions.size();
-            if (AddCharacterToTexture(ch, charSize, scale, charStyle))
+            if (!surelyFull && AddCharacterToTexture(ch, charSize, scale, charStyle))
                 continue;
 
             // The atlas is full.
