@@ -259,6 +259,29 @@ bool ForEachRowWord(size_t rowStart, int x, int width, Visit visit)
 }
 } // namespace
 
+namespace
+{
+// Whether a cell with area, inside the packing area and spanning at most two words of a row, is
+// free in an occupancy bitmap of wordsPerRow words a row: two masks serve every row.
+inline bool TwoWordCellIsFree(const uint64_t* occupancy, size_t wordsPerRow, int x, int y, int width, int height)
+{
+    const int firstWord = x / 64;
+    const int lastWord = (x + width - 1) / 64;
+    const uint64_t first = ~uint64_t(0) << (x - firstWord * 64);
+    const int end = x + width - lastWord * 64;
+    const uint64_t last = end == 64 ? ~uint64_t(0) : (uint64_t(1) << end) - 1;
+    const uint64_t firstMask = lastWord == firstWord ? (first & last) : first;
+    const uint64_t lastMask = lastWord == firstWord ? 0 : last;
+    const uint64_t* word = occupancy + static_cast<size_t>(y) * wordsPerRow + firstWord;
+    for (int row = 0; row < height; ++row, word += wordsPerRow)
+    {
+        if ((word[0] & firstMask) != 0 || (lastMask != 0 && (word[1] & lastMask) != 0))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 int Font::SlideStop(int along, int length, int across, int breadth, bool horizontal, bool startsFree) const
 {
     IntRect moved;
@@ -398,26 +421,8 @@ bool Font::IsRectFreeInCurrentArea(const IntRect& r) const
     if (!m_EmptyUsedRects.empty() && std::any_of(m_EmptyUsedRects.begin(), m_EmptyUsedRects.end(), overlaps))
         return false;
     const size_t wordsPerRow = OccupancyWordsPerRow(m_OccupancySize);
-    const uint64_t* row = m_Occupancy.data() + static_cast<size_t>(r.y) * wordsPerRow;
-    const int firstWord = r.x / 64;
-    const int lastWord = (r.x + r.width - 1) / 64;
-    if (lastWord - firstWord <= 1)
-    {
-        // A glyph cell spans at most two words of a row: two masks serve every row.
-        const int from = r.x - firstWord * 64;
-        const uint64_t first = ~uint64_t(0) << from;
-        const int end = r.x + r.width - lastWord * 64;
-        const uint64_t last = end == 64 ? ~uint64_t(0) : (uint64_t(1) << end) - 1;
-        const uint64_t firstMask = lastWord == firstWord ? (first & last) : first;
-        const uint64_t lastMask = lastWord == firstWord ? 0 : last;
-        const uint64_t* word = row + firstWord;
-        for (int y = 0; y < r.height; ++y, word += wordsPerRow)
-        {
-            if ((word[0] & firstMask) != 0 || (lastMask != 0 && (word[1] & lastMask) != 0))
-                return false;
-        }
-        return true;
-    }
+    if ((r.x + r.width - 1) / 64 - r.x / 64 <= 1)
+        return TwoWordCellIsFree(m_Occupancy.data(), wordsPerRow, r.x, r.y, r.width, r.height);
     for (int y = r.y; y < r.y + r.height; ++y)
     {
         if (!ForEachRowWord(static_cast<size_t>(y) * wordsPerRow, r.x, r.width,
@@ -596,14 +601,40 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
     {
         UpdateOccupancy();
         const bool fromFirst = m_NextPosition == 0;
-        for (size_t i = m_NextPosition; i < m_PackingPositions.size(); ++i)
+        const int areaSize = m_PackingAreaSize;
+        if (cell.width > 0 && cell.height > 0 && cell.width <= 64 && m_EmptyUsedRects.empty())
         {
-            cell.x = m_PackingPositions[i].x;
-            cell.y = m_PackingPositions[i].y;
-            if (IsRectFreeInCurrentArea(cell))
+            // The test of a glyph's cell, at every candidate without a call: the cell has area,
+            // spans at most two words of a row, and no used cell is without area.
+            const uint64_t* const occupancy = m_Occupancy.data();
+            const size_t wordsPerRow = OccupancyWordsPerRow(areaSize);
+            const TexturePosition* const positions = m_PackingPositions.data();
+            for (size_t i = m_NextPosition; i < m_PackingPositions.size(); ++i)
             {
-                found = i;
-                break;
+                const int x = positions[i].x;
+                const int y = positions[i].y;
+                if (x < 0 || y < 0 || x + cell.width > areaSize || y + cell.height > areaSize)
+                    continue;
+                if (TwoWordCellIsFree(occupancy, wordsPerRow, x, y, cell.width, cell.height))
+                {
+                    cell.x = x;
+                    cell.y = y;
+                    found = i;
+                    break;
+                }
+            }
+        }
+        else
+        {
+            for (size_t i = m_NextPosition; i < m_PackingPositions.size(); ++i)
+            {
+                cell.x = m_PackingPositions[i].x;
+                cell.y = m_PackingPositions[i].y;
+                if (IsRectFreeInCurrentArea(cell))
+                {
+                    found = i;
+                    break;
+                }
             }
         }
         if (found != SIZE_MAX)
@@ -998,10 +1029,17 @@ bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float s
             const size_t usedBefore = m_UsedRects.size();
             const size_t positionsBefore = m_PackingPositions.size();
             if (!surelyFull && AddCharacterToTexture(ch, charSize, scale, charStyle))
+            {
+                // The record just placed answers the character's next look-ups as a found one
+                // would, unless a table record without advance leaves it absent to them.
+                const CharacterInfo& placed = m_CharacterRects.back();
+                if (tracked && (placed.index >= m_AsciiCharacterTable.size() || placed.size != 0 || placed.style != 0 ||
+                                placed.advance != 0.0f))
+                    found.Add(ch);
                 continue;
+            }
 
             // The atlas is full.
-            found.Clear();
             const int fillAreaSize = m_PackingAreaSize;
             if (rebuilt)
                 GrowTexture(maxSize);
@@ -1053,10 +1091,13 @@ bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float s
             if (continuable && ContinueFill(saved))
             {
                 // Again at this character, now with room for it. The format stack, the next
-                // change and the largest size so far are those of the refill here.
+                // change and the largest size so far are those of the refill here, and every
+                // character found so far is in the atlas again: every record in it came from
+                // this fill, and all of them are back.
                 --i;
                 continue;
             }
+            found.Clear();
             restart = true;
             break;
         }
