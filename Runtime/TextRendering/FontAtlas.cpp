@@ -163,8 +163,9 @@ struct Font::GlyphRasterCache
                                                       style | font.GetDefaultStyle());
         if (glyphs.empty())
         {
-            glyphs.reserve(64);
-            bytes.reserve(size_t(1) << 14);
+            // Room for a few hundred glyphs of text sizes before the first copy.
+            glyphs.reserve(256);
+            bytes.reserve(size_t(1) << 16);
         }
         Glyph g;
         g.key = key;
@@ -325,6 +326,22 @@ int Font::SlideStop(int along, int length, int across, int breadth, bool horizon
         }
         const int firstWord = across / 64;
         const int lastWord = (across + breadth - 1) / 64;
+        if (lastWord - firstWord <= 1)
+        {
+            // A glyph cell spans at most two words of a row: the same two masks test every row.
+            const uint64_t first = ~uint64_t(0) << (across - firstWord * 64);
+            const int end = across + breadth - lastWord * 64;
+            const uint64_t last = end == 64 ? ~uint64_t(0) : (uint64_t(1) << end) - 1;
+            const uint64_t firstMask = lastWord == firstWord ? (first & last) : first;
+            const uint64_t lastMask = lastWord == firstWord ? 0 : last;
+            const uint64_t* word = m_Occupancy.data() + static_cast<size_t>(along - 1) * wordsPerRow + firstWord;
+            for (int y = along - 1; y >= 1; --y, word -= wordsPerRow)
+            {
+                if ((word[0] & firstMask) != 0 || (lastMask != 0 && (word[1] & lastMask) != 0))
+                    return y + 1;
+            }
+            return 1;
+        }
         for (int y = along - 1; y >= 1; --y)
         {
             const uint64_t* row = m_Occupancy.data() + static_cast<size_t>(y) * wordsPerRow;
@@ -792,13 +809,25 @@ void Font::CollectAllUsedCharacters(std::vector<uint16_t>& chars, std::vector<in
     MergeCacheRuns();
     const int frame = AtlasFrame();
     const size_t length = chars.size();
+    auto used = [&](const CharacterInfo& info, const CharacterInfos& records)
+    { return info.lastUsedFrame == frame && !(info.advance == 0.0f && &records == &m_AsciiCharacterTable); };
+    // Counted first, so that each list is allocated once at its full length: a text's list
+    // grown by its first record would be copied whole.
+    size_t count = 0;
+    const CharacterInfos* const lists[] = {&m_AsciiCharacterTable, &m_CharacterCache};
+    for (const CharacterInfos* records : lists)
+        count += static_cast<size_t>(std::count_if(records->begin(), records->end(),
+                                                   [&](const CharacterInfo& info) { return used(info, *records); }));
+    chars.reserve(length + count);
+    sizes.reserve(length + count);
+    styles.reserve(length + count);
     sizes.assign(length, -1);
     styles.assign(length, static_cast<unsigned>(-1));
     auto collect = [&](const CharacterInfos& records)
     {
         for (const CharacterInfo& info : records)
         {
-            if (info.lastUsedFrame != frame || (info.advance == 0.0f && &records == &m_AsciiCharacterTable))
+            if (!used(info, records))
                 continue;
             chars.push_back(static_cast<uint16_t>(info.index + static_cast<unsigned>(m_AsciiStartOffset)));
             sizes.push_back(info.size);
