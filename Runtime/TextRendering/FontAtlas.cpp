@@ -969,15 +969,20 @@ bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float s
         unsigned lookupStyle = charStyle;
         NormalizeSizeAndStyle(lookupSize, lookupStyle);
         const long long margin = static_cast<long long>(m_CharacterSpacing) + 2LL * m_CharacterPadding;
-        FoundCharacters weighed;
+        // A bit for each UTF-16 unit weighed, all zeroed at once: this runs only where a glyph is
+        // rasterised, and a text repeats few characters, whose runs then pass a word test each.
+        std::unique_ptr<uint64_t[]> weighed(new uint64_t[65536 / 64]());
+        auto isWeighed = [&weighed](unsigned ch) { return (weighed[ch >> 6] >> (ch & 63) & 1) != 0; };
         size_t lacking = 0;
         long long need = 0;
         for (int k = from; k < length; ++k)
         {
+            while (k < length && isWeighed(chars[k]))
+                ++k;
+            if (k >= length)
+                break;
             const unsigned ch = chars[k];
-            if (weighed.Has(ch))
-                continue;
-            weighed.Add(ch);
+            weighed[ch >> 6] |= uint64_t(1) << (ch & 63);
             if (!HasCharacterDynamic(ch))
                 continue;
             // As HasCharacterInTexture, without stamping the record: only the fill stamps.
