@@ -140,9 +140,6 @@ const CharacterInfo* Font::FindRecord(unsigned glyph, int size, unsigned style) 
     // Layout asks for the same few characters over and over; a slot remembers where the last
     // search for its key ended. Insertions shift the records, so a slot is only a guess that the
     // record's own key confirms.
-    const uint32_t low = glyph & 0xFFFFu;
-    if (m_CacheGlyphBits.empty() || (m_CacheGlyphBits[low >> 6] >> (low & 63) & 1) == 0)
-        return nullptr;
     const size_t slot = RecordSlot(glyph, size, style);
     if (!m_RecordSlots.empty())
     {
@@ -154,6 +151,10 @@ const CharacterInfo* Font::FindRecord(unsigned glyph, int size, unsigned style) 
                 return &info;
         }
     }
+    // A glyph number no record has needs no search.
+    const uint32_t low = glyph & 0xFFFFu;
+    if (m_CacheGlyphBits.empty() || (m_CacheGlyphBits[low >> 6] >> (low & 63) & 1) == 0)
+        return nullptr;
     CharacterInfo key;
     key.index = glyph;
     key.size = size;

@@ -946,6 +946,7 @@ bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float s
     // own size and style, which the refill places anyway before it reaches them, and the growth
     // is taken only where the text's length alone decides it.
     bool fullnessWeighed = false;
+    bool placedAny = false;
     auto surelyOverflows = [&](int from, int charSize, unsigned charStyle)
     {
         GlyphRasterCache* const cache = m_RasterCache;
@@ -1064,6 +1065,7 @@ bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float s
             const size_t positionsBefore = m_PackingPositions.size();
             if (!surelyFull && AddCharacterToTexture(ch, charSize, scale, charStyle))
             {
+                placedAny = true;
                 // The record just placed answers the character's next look-ups as a found one
                 // would, unless a table record without advance leaves it absent to them.
                 const CharacterInfo& placed = m_CharacterRects.back();
@@ -1140,8 +1142,12 @@ bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float s
     }
     UploadPendingGlyphs();
     m_DeferAtlasUploads = outerDefer;
-    // The layout that follows finds nearly every record at its slot, the rest by one search.
-    IndexRecordSlots();
+    // After a pass that placed glyphs, the layout that follows finds nearly every record at its
+    // slot, the rest by one search; a pass that found every glyph leaves the slots as they were.
+    if (placedAny || rebuilt)
+        IndexRecordSlots();
+    else
+        MergeCacheRuns();
     if (rebuilt)
     {
         collected = {};
