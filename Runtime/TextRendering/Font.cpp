@@ -34,6 +34,15 @@ constexpr float kMaxRasterPixels = 1024.0f;
 // Records the cache takes out of order before they are merged into its sorted run: each such
 // insert shifts only this many, and a merge moves the whole cache once.
 constexpr size_t kCacheRecentRunLimit = 32;
+// Slots remembering where a key's record was last found in the sorted cache.
+constexpr size_t kRecordSlots = 2048;
+size_t RecordSlot(unsigned glyph, int size, unsigned style)
+{
+    return (glyph * 0x9E3779B1u ^ static_cast<unsigned>(size) * 0x85EBCA77u ^ style * 0xC2B2AE3Du) >> (32 - 11) &
+           (kRecordSlots - 1);
+}
+// Words of the set of glyph numbers the cache holds: one bit for each of 65,536.
+constexpr size_t kCacheGlyphWords = 65536 / 64;
 
 FT_Bitmap s_FontConversionBitmap;
 bool s_FontConversionBitmapCreated = false;
@@ -131,10 +140,7 @@ const CharacterInfo* Font::FindRecord(unsigned glyph, int size, unsigned style) 
     // Layout asks for the same few characters over and over; a slot remembers where the last
     // search for its key ended. Insertions shift the records, so a slot is only a guess that the
     // record's own key confirms.
-    constexpr size_t kSlots = 2048;
-    const size_t slot =
-        (glyph * 0x9E3779B1u ^ static_cast<unsigned>(size) * 0x85EBCA77u ^ style * 0xC2B2AE3Du) >> (32 - 11) &
-        (kSlots - 1);
+    const size_t slot = RecordSlot(glyph, size, style);
     if (!m_RecordSlots.empty())
     {
         const uint32_t guess = m_RecordSlots[slot];
@@ -145,6 +151,10 @@ const CharacterInfo* Font::FindRecord(unsigned glyph, int size, unsigned style) 
                 return &info;
         }
     }
+    // A glyph number no record has needs no search.
+    const uint32_t low = glyph & 0xFFFFu;
+    if (m_CacheGlyphBits.empty() || (m_CacheGlyphBits[low >> 6] >> (low & 63) & 1) == 0)
+        return nullptr;
     CharacterInfo key;
     key.index = glyph;
     key.size = size;
@@ -158,9 +168,23 @@ const CharacterInfo* Font::FindRecord(unsigned glyph, int size, unsigned style) 
             return nullptr;
     }
     if (m_RecordSlots.empty())
-        m_RecordSlots.assign(kSlots, UINT32_MAX);
+        m_RecordSlots.assign(kRecordSlots, UINT32_MAX);
     m_RecordSlots[slot] = static_cast<uint32_t>(it - m_CharacterCache.begin());
     return &*it;
+}
+
+void Font::IndexRecordSlots() const
+{
+    MergeCacheRuns();
+    if (m_CharacterCache.empty())
+        return;
+    if (m_RecordSlots.empty())
+        m_RecordSlots.assign(kRecordSlots, UINT32_MAX);
+    for (size_t k = 0; k < m_CharacterCache.size(); ++k)
+    {
+        const CharacterInfo& info = m_CharacterCache[k];
+        m_RecordSlots[RecordSlot(info.index, info.size, info.style)] = static_cast<uint32_t>(k);
+    }
 }
 
 const CharacterInfo* Font::LookupRecord(unsigned ch, int size, unsigned style) const
@@ -271,20 +295,26 @@ void Font::AddRectToCache(CharacterInfo& info)
 {
     if (info.index >= kFontAsciiTableSize || info.size != 0 || info.style != 0)
     {
-        const auto sortedEnd = m_CharacterCache.begin() + static_cast<ptrdiff_t>(m_CacheSortedEnd);
-        const auto inSorted = std::lower_bound(m_CharacterCache.begin(), sortedEnd, info);
-        if (inSorted != sortedEnd && !(info < *inSorted))
-            return; // the first record of a key stays
-        if (inSorted == sortedEnd && m_CacheSortedEnd == m_CharacterCache.size())
+        if (m_CacheGlyphBits.empty())
+            m_CacheGlyphBits.assign(kCacheGlyphWords, 0);
+        const uint32_t low = info.index & 0xFFFFu;
+        if (m_CacheSortedEnd == m_CharacterCache.size() && (m_CharacterCache.empty() || m_CharacterCache.back() < info))
         {
-            // Past every record: the sorted run grows at its end.
+            // Past every record, as a text's characters mostly come: the sorted run grows at its
+            // end, without a search.
+            m_CacheGlyphBits[low >> 6] |= uint64_t(1) << (low & 63);
             m_CharacterCache.push_back(info);
             ++m_CacheSortedEnd;
             return;
         }
+        const auto sortedEnd = m_CharacterCache.begin() + static_cast<ptrdiff_t>(m_CacheSortedEnd);
+        const auto inSorted = std::lower_bound(m_CharacterCache.begin(), sortedEnd, info);
+        if (inSorted != sortedEnd && !(info < *inSorted))
+            return; // the first record of a key stays
         const auto inRecent = std::lower_bound(sortedEnd, m_CharacterCache.end(), info);
         if (inRecent != m_CharacterCache.end() && !(info < *inRecent))
             return;
+        m_CacheGlyphBits[low >> 6] |= uint64_t(1) << (low & 63);
         m_CharacterCache.insert(inRecent, info);
         if (m_CharacterCache.size() - m_CacheSortedEnd > kCacheRecentRunLimit)
             MergeCacheRuns();
@@ -307,6 +337,7 @@ void Font::CacheRects()
     m_AsciiCharacterTable.assign(kFontAsciiTableSize, CharacterInfo());
     m_CharacterCache.clear();
     m_CacheSortedEnd = 0;
+    std::fill(m_CacheGlyphBits.begin(), m_CacheGlyphBits.end(), uint64_t(0));
     for (size_t i = 0; i < m_CharacterRects.size(); ++i)
     {
         CharacterInfo& info = m_CharacterRects[i];

@@ -142,7 +142,12 @@ public:
     void CollectAllUsedCharacters(std::vector<uint16_t>& chars, std::vector<int>& sizes,
                                   std::vector<unsigned>& styles) const;
     bool IsRectFree(const IntRect& r) const;
-    void UpdateOccupancy() const;
+    // Asked before every test of a cell, and nearly always already up to date.
+    void UpdateOccupancy() const
+    {
+        if (m_OccupancySize != m_PackingAreaSize || m_OccupancyRects != m_UsedRects.size())
+            MarkOccupancy();
+    }
     // IsRectFree with the occupancy bitmap already brought up to date.
     bool IsRectFreeInCurrentArea(const IntRect& r) const;
     // Where a free cell stops when slid towards 1 along one axis (left when horizontal, else
@@ -162,8 +167,10 @@ public:
     void SetCharacterSpacing(int value) { m_CharacterSpacing = value; }
     void SetCharacterPadding(int value) { m_CharacterPadding = value; }
     void SetAtlasSizeForTests(unsigned width, unsigned height) { m_TexWidth = width, m_TexHeight = height; }
-    // A full atlas refilled from the text's first character every time, never continued from
-    // where the fill that found it full stopped: the reference the continued refill must match.
+    // The plain path, the reference the fast ones must match: a full atlas refilled from the
+    // text's first character every time, never continued from where the fill that found it full
+    // stopped, and every fill placed glyph by glyph until it finds the atlas full, never sent to
+    // the refill at once because its glyphs need more pixels than the atlas has left.
     void SetRefillFromStartForTests(bool value) { m_RefillFromStartForTests = value; }
 
     // ---- embedded data over FreeType
@@ -216,6 +223,13 @@ private:
     const CharacterInfo* FindRecord(unsigned glyph, int size, unsigned style) const;
     // Brings the records added out of order into the sorted run.
     void MergeCacheRuns() const;
+    // Points each record's slot at it, for a cache just merged that a layout will read next: a
+    // first look-up then takes one probe instead of a binary search, unless another key took the
+    // slot after it.
+    void IndexRecordSlots() const;
+    // Marks the cells placed since the occupancy bitmap was last brought up to date, all of them
+    // when the area changed.
+    void MarkOccupancy() const;
     // The table or cache record of a character after size and style normalisation.
     const CharacterInfo* LookupRecord(unsigned ch, int size, unsigned style) const;
     void FixUpLegacyGridFont();
@@ -250,6 +264,11 @@ private:
     CharacterInfos m_AsciiCharacterTable;
     // Where the last search for a key's slot found its record in m_CharacterCache.
     mutable std::vector<uint32_t> m_RecordSlots;
+    // A bit for each glyph number (its low 16 bits) that some record of m_CharacterCache has, at
+    // any size and style. Every character a text brings is looked up before it is rasterised, and
+    // one that is not in the atlas is told so by one word instead of two binary searches. Empty
+    // while the cache is; a bit shared by two glyph numbers only sends the search on.
+    std::vector<uint64_t> m_CacheGlyphBits;
     std::vector<char> m_FontData;
     std::vector<std::string> m_FontNames;
     std::vector<PPtr<Font>> m_FallbackFonts;

@@ -150,6 +150,47 @@ struct Font::GlyphRasterCache
         glyphs.push_back(glyph);
     }
 
+    // The glyph of the key, rasterised through the font and entered when the cache lacks it.
+    const Glyph* Rasterize(Font& font, unsigned ch, int size, unsigned style)
+    {
+        const uint64_t key = Key(ch, size, style);
+        if (const Glyph* cached = Find(key))
+            return cached;
+        unsigned width = 0, rows = 0, pitch = 0;
+        Rectf vert;
+        float advance = 0.0f;
+        const uint8_t* bits = font.GetCharacterBitmap(width, rows, pitch, vert, advance, ch, size, scale,
+                                                      style | font.GetDefaultStyle());
+        if (glyphs.empty())
+        {
+            // Room for a few hundred glyphs of text sizes before the first copy.
+            glyphs.reserve(256);
+            bytes.reserve(size_t(1) << 16);
+        }
+        Glyph g;
+        g.key = key;
+        g.offset = bytes.size();
+        g.width = width;
+        g.rows = rows;
+        g.vert = vert;
+        g.advance = advance;
+        g.hasBits = bits != nullptr;
+        if (bits != nullptr)
+        {
+            // Appended as they are copied: the rows are not zeroed first only to be written.
+            if (pitch == width)
+                bytes.insert(bytes.end(), bits, bits + static_cast<size_t>(width) * rows);
+            else
+            {
+                for (unsigned y = 0; y < rows; ++y)
+                    bytes.insert(bytes.end(), bits + static_cast<size_t>(y) * pitch,
+                                 bits + static_cast<size_t>(y) * pitch + width);
+            }
+        }
+        Insert(g);
+        return &glyphs.back();
+    }
+
     float scale;
     std::vector<Glyph> glyphs;
     std::vector<uint32_t> slots;
@@ -219,6 +260,29 @@ bool ForEachRowWord(size_t rowStart, int x, int width, Visit visit)
 }
 } // namespace
 
+namespace
+{
+// Whether a cell with area, inside the packing area and spanning at most two words of a row, is
+// free in an occupancy bitmap of wordsPerRow words a row: two masks serve every row.
+inline bool TwoWordCellIsFree(const uint64_t* occupancy, size_t wordsPerRow, int x, int y, int width, int height)
+{
+    const int firstWord = x / 64;
+    const int lastWord = (x + width - 1) / 64;
+    const uint64_t first = ~uint64_t(0) << (x - firstWord * 64);
+    const int end = x + width - lastWord * 64;
+    const uint64_t last = end == 64 ? ~uint64_t(0) : (uint64_t(1) << end) - 1;
+    const uint64_t firstMask = lastWord == firstWord ? (first & last) : first;
+    const uint64_t lastMask = lastWord == firstWord ? 0 : last;
+    const uint64_t* word = occupancy + static_cast<size_t>(y) * wordsPerRow + firstWord;
+    for (int row = 0; row < height; ++row, word += wordsPerRow)
+    {
+        if ((word[0] & firstMask) != 0 || (lastMask != 0 && (word[1] & lastMask) != 0))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 int Font::SlideStop(int along, int length, int across, int breadth, bool horizontal, bool startsFree) const
 {
     IntRect moved;
@@ -262,6 +326,22 @@ int Font::SlideStop(int along, int length, int across, int breadth, bool horizon
         }
         const int firstWord = across / 64;
         const int lastWord = (across + breadth - 1) / 64;
+        if (lastWord - firstWord <= 1)
+        {
+            // A glyph cell spans at most two words of a row: the same two masks test every row.
+            const uint64_t first = ~uint64_t(0) << (across - firstWord * 64);
+            const int end = across + breadth - lastWord * 64;
+            const uint64_t last = end == 64 ? ~uint64_t(0) : (uint64_t(1) << end) - 1;
+            const uint64_t firstMask = lastWord == firstWord ? (first & last) : first;
+            const uint64_t lastMask = lastWord == firstWord ? 0 : last;
+            const uint64_t* word = m_Occupancy.data() + static_cast<size_t>(along - 1) * wordsPerRow + firstWord;
+            for (int y = along - 1; y >= 1; --y, word -= wordsPerRow)
+            {
+                if ((word[0] & firstMask) != 0 || (lastMask != 0 && (word[1] & lastMask) != 0))
+                    return y + 1;
+            }
+            return 1;
+        }
         for (int y = along - 1; y >= 1; --y)
         {
             const uint64_t* row = m_Occupancy.data() + static_cast<size_t>(y) * wordsPerRow;
@@ -286,7 +366,7 @@ int Font::SlideStop(int along, int length, int across, int breadth, bool horizon
     return stop;
 }
 
-void Font::UpdateOccupancy() const
+void Font::MarkOccupancy() const
 {
     const int size = m_PackingAreaSize;
     if (size != m_OccupancySize || m_UsedRects.size() < m_OccupancyRects)
@@ -358,26 +438,8 @@ bool Font::IsRectFreeInCurrentArea(const IntRect& r) const
     if (!m_EmptyUsedRects.empty() && std::any_of(m_EmptyUsedRects.begin(), m_EmptyUsedRects.end(), overlaps))
         return false;
     const size_t wordsPerRow = OccupancyWordsPerRow(m_OccupancySize);
-    const uint64_t* row = m_Occupancy.data() + static_cast<size_t>(r.y) * wordsPerRow;
-    const int firstWord = r.x / 64;
-    const int lastWord = (r.x + r.width - 1) / 64;
-    if (lastWord - firstWord <= 1)
-    {
-        // A glyph cell spans at most two words of a row: two masks serve every row.
-        const int from = r.x - firstWord * 64;
-        const uint64_t first = ~uint64_t(0) << from;
-        const int end = r.x + r.width - lastWord * 64;
-        const uint64_t last = end == 64 ? ~uint64_t(0) : (uint64_t(1) << end) - 1;
-        const uint64_t firstMask = lastWord == firstWord ? (first & last) : first;
-        const uint64_t lastMask = lastWord == firstWord ? 0 : last;
-        const uint64_t* word = row + firstWord;
-        for (int y = 0; y < r.height; ++y, word += wordsPerRow)
-        {
-            if ((word[0] & firstMask) != 0 || (lastMask != 0 && (word[1] & lastMask) != 0))
-                return false;
-        }
-        return true;
-    }
+    if ((r.x + r.width - 1) / 64 - r.x / 64 <= 1)
+        return TwoWordCellIsFree(m_Occupancy.data(), wordsPerRow, r.x, r.y, r.width, r.height);
     for (int y = r.y; y < r.y + r.height; ++y)
     {
         if (!ForEachRowWord(static_cast<size_t>(y) * wordsPerRow, r.x, r.width,
@@ -488,15 +550,11 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
     float advance = 0.0f;
     const uint8_t* bits = nullptr;
     GlyphRasterCache* cache = m_RasterCache != nullptr && m_RasterCache->scale == scale ? m_RasterCache : nullptr;
-    const uint64_t key = GlyphRasterCache::Key(ch, size, style);
-    const GlyphRasterCache::Glyph* cached = nullptr;
     size_t rasterOffset = 0;
     if (cache != nullptr)
     {
-        cached = cache->Find(key);
-    }
-    if (cached != nullptr)
-    {
+        // The tight copy in the cache serves this placement too.
+        const GlyphRasterCache::Glyph* cached = cache->Rasterize(*this, ch, size, style);
         width = cached->width;
         rows = cached->rows;
         pitch = cached->width;
@@ -506,42 +564,7 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
         rasterOffset = cached->offset;
     }
     else
-    {
         bits = GetCharacterBitmap(width, rows, pitch, vert, advance, ch, size, scale, style | m_DefaultStyle);
-        if (cache != nullptr)
-        {
-            if (cache->glyphs.empty())
-            {
-                cache->glyphs.reserve(64);
-                cache->bytes.reserve(size_t(1) << 14);
-            }
-            GlyphRasterCache::Glyph g;
-            g.key = key;
-            g.offset = cache->bytes.size();
-            g.width = width;
-            g.rows = rows;
-            g.vert = vert;
-            g.advance = advance;
-            g.hasBits = bits != nullptr;
-            rasterOffset = g.offset;
-            if (bits != nullptr)
-            {
-                // Appended as they are copied: the rows are not zeroed first only to be written.
-                if (pitch == width)
-                    cache->bytes.insert(cache->bytes.end(), bits, bits + static_cast<size_t>(width) * rows);
-                else
-                {
-                    for (unsigned y = 0; y < rows; ++y)
-                        cache->bytes.insert(cache->bytes.end(), bits + static_cast<size_t>(y) * pitch,
-                                            bits + static_cast<size_t>(y) * pitch + width);
-                }
-                // The tight copy serves this placement too.
-                bits = cache->bytes.data() + g.offset;
-                pitch = width;
-            }
-            cache->Insert(g);
-        }
-    }
     if (bits == nullptr)
     {
         if (width * rows != 0)
@@ -595,14 +618,40 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
     {
         UpdateOccupancy();
         const bool fromFirst = m_NextPosition == 0;
-        for (size_t i = m_NextPosition; i < m_PackingPositions.size(); ++i)
+        const int areaSize = m_PackingAreaSize;
+        if (cell.width > 0 && cell.height > 0 && cell.width <= 64 && m_EmptyUsedRects.empty())
         {
-            cell.x = m_PackingPositions[i].x;
-            cell.y = m_PackingPositions[i].y;
-            if (IsRectFreeInCurrentArea(cell))
+            // The test of a glyph's cell, at every candidate without a call: the cell has area,
+            // spans at most two words of a row, and no used cell is without area.
+            const uint64_t* const occupancy = m_Occupancy.data();
+            const size_t wordsPerRow = OccupancyWordsPerRow(areaSize);
+            const TexturePosition* const positions = m_PackingPositions.data();
+            for (size_t i = m_NextPosition; i < m_PackingPositions.size(); ++i)
             {
-                found = i;
-                break;
+                const int x = positions[i].x;
+                const int y = positions[i].y;
+                if (x < 0 || y < 0 || x + cell.width > areaSize || y + cell.height > areaSize)
+                    continue;
+                if (TwoWordCellIsFree(occupancy, wordsPerRow, x, y, cell.width, cell.height))
+                {
+                    cell.x = x;
+                    cell.y = y;
+                    found = i;
+                    break;
+                }
+            }
+        }
+        else
+        {
+            for (size_t i = m_NextPosition; i < m_PackingPositions.size(); ++i)
+            {
+                cell.x = m_PackingPositions[i].x;
+                cell.y = m_PackingPositions[i].y;
+                if (IsRectFreeInCurrentArea(cell))
+                {
+                    found = i;
+                    break;
+                }
             }
         }
         if (found != SIZE_MAX)
@@ -760,13 +809,25 @@ void Font::CollectAllUsedCharacters(std::vector<uint16_t>& chars, std::vector<in
     MergeCacheRuns();
     const int frame = AtlasFrame();
     const size_t length = chars.size();
+    auto used = [&](const CharacterInfo& info, const CharacterInfos& records)
+    { return info.lastUsedFrame == frame && !(info.advance == 0.0f && &records == &m_AsciiCharacterTable); };
+    // Counted first, so that each list is allocated once at its full length: a text's list
+    // grown by its first record would be copied whole.
+    size_t count = 0;
+    const CharacterInfos* const lists[] = {&m_AsciiCharacterTable, &m_CharacterCache};
+    for (const CharacterInfos* records : lists)
+        count += static_cast<size_t>(std::count_if(records->begin(), records->end(),
+                                                   [&](const CharacterInfo& info) { return used(info, *records); }));
+    chars.reserve(length + count);
+    sizes.reserve(length + count);
+    styles.reserve(length + count);
     sizes.assign(length, -1);
     styles.assign(length, static_cast<unsigned>(-1));
     auto collect = [&](const CharacterInfos& records)
     {
         for (const CharacterInfo& info : records)
         {
-            if (info.lastUsedFrame != frame || (info.advance == 0.0f && &records == &m_AsciiCharacterTable))
+            if (!used(info, records))
                 continue;
             chars.push_back(static_cast<uint16_t>(info.index + static_cast<unsigned>(m_AsciiStartOffset)));
             sizes.push_back(info.size);
@@ -876,6 +937,72 @@ bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float s
     int foundSize = 0;
     unsigned foundStyle = 0;
     bool foundKeyed = false;
+    // A fill that did not begin on an empty atlas and finds it full is thrown away whole: the
+    // refill walks the text again from its first character into an empty atlas, where the glyphs
+    // land elsewhere. Whether a plain text's first glyph the atlas lacks starts such a fill is
+    // weighed once: when the glyphs the rest of the text lacks need more pixels than the atlas
+    // has left, no packing holds them all, and the fill goes straight to the refill. The refill
+    // is the same: the records such a fill would have placed are characters of the text at its
+    // own size and style, which the refill places anyway before it reaches them, and the growth
+    // is taken only where the text's length alone decides it.
+    bool fullnessWeighed = false;
+    bool placedAny = false;
+    auto surelyOverflows = [&](int from, int charSize, unsigned charStyle)
+    {
+        GlyphRasterCache* const cache = m_RasterCache;
+        const int areaSize = m_PackingAreaSize;
+        if (cache == nullptr || cache->scale != scale || areaSize <= 0)
+            return false;
+        const long long areas = static_cast<long long>(m_TexWidth / static_cast<unsigned>(areaSize)) *
+                                (m_TexHeight / static_cast<unsigned>(areaSize));
+        if (m_PackingAreaIndex < 0 || m_PackingAreaIndex >= areas)
+            return false;
+        long long room = (areas - m_PackingAreaIndex) * areaSize * static_cast<long long>(areaSize);
+        for (const IntRect& u : m_UsedRects)
+        {
+            if (u.x < 0 || u.y < 0 || u.x + u.width > areaSize || u.y + u.height > areaSize)
+                return false;
+            // Cells with area never overlap.
+            if (u.width > 0 && u.height > 0)
+                room -= static_cast<long long>(u.width) * u.height;
+        }
+        int lookupSize = charSize;
+        unsigned lookupStyle = charStyle;
+        NormalizeSizeAndStyle(lookupSize, lookupStyle);
+        const long long margin = static_cast<long long>(m_CharacterSpacing) + 2LL * m_CharacterPadding;
+        // A bit for each UTF-16 unit weighed, all zeroed at once: this runs only where a glyph is
+        // rasterised, and a text repeats few characters, whose runs then pass a word test each.
+        std::unique_ptr<uint64_t[]> weighed(new uint64_t[65536 / 64]());
+        auto isWeighed = [&weighed](unsigned ch) { return (weighed[ch >> 6] >> (ch & 63) & 1) != 0; };
+        size_t lacking = 0;
+        long long need = 0;
+        for (int k = from; k < length; ++k)
+        {
+            while (k < length && isWeighed(chars[k]))
+                ++k;
+            if (k >= length)
+                break;
+            const unsigned ch = chars[k];
+            weighed[ch >> 6] |= uint64_t(1) << (ch & 63);
+            if (!HasCharacterDynamic(ch))
+                continue;
+            // As HasCharacterInTexture, without stamping the record: only the fill stamps.
+            const unsigned glyph = GetGlyphNo(ch);
+            if (glyph < m_AsciiCharacterTable.size() && lookupSize == 0 && lookupStyle == 0
+                    ? m_AsciiCharacterTable[glyph].advance != 0.0f || FindRecord(glyph, 0, 0) != nullptr
+                    : FindRecord(glyph, lookupSize, lookupStyle) != nullptr)
+                continue;
+            const GlyphRasterCache::Glyph* g = cache->Rasterize(*this, ch, charSize, charStyle);
+            const long long w = (g->hasBits ? static_cast<long long>(g->width) : 0) + margin;
+            const long long h = (g->hasBits ? static_cast<long long>(g->rows) : 0) + margin;
+            if (w > 0 && h > 0)
+                need += w * h;
+            ++lacking;
+            if (need > room)
+                return static_cast<float>(length) > 0.8f * static_cast<float>(m_CharacterRects.size() + lacking);
+        }
+        return false;
+    };
     for (;;)
     {
         FormatStack stack(static_cast<int>(style), ColorRGBA32(255, 255, 255, 255), size, 0);
@@ -926,15 +1053,29 @@ bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float s
                     found.Add(ch);
                 continue;
             }
+            bool surelyFull = false;
+            if (!fullnessWeighed && !fillFromEmpty && !rebuilt && formatChanges.empty() && !m_RefillFromStartForTests)
+            {
+                fullnessWeighed = true;
+                surelyFull = surelyOverflows(i, charSize, charStyle);
+            }
             const size_t nextBefore = m_NextPosition;
             const int areaBefore = m_PackingAreaIndex;
             const size_t usedBefore = m_UsedRects.size();
             const size_t positionsBefore = m_PackingPositions.size();
-            if (AddCharacterToTexture(ch, charSize, scale, charStyle))
+            if (!surelyFull && AddCharacterToTexture(ch, charSize, scale, charStyle))
+            {
+                placedAny = true;
+                // The record just placed answers the character's next look-ups as a found one
+                // would, unless a table record without advance leaves it absent to them.
+                const CharacterInfo& placed = m_CharacterRects.back();
+                if (tracked && (placed.index >= m_AsciiCharacterTable.size() || placed.size != 0 || placed.style != 0 ||
+                                placed.advance != 0.0f))
+                    found.Add(ch);
                 continue;
+            }
 
             // The atlas is full.
-            found.Clear();
             const int fillAreaSize = m_PackingAreaSize;
             if (rebuilt)
                 GrowTexture(maxSize);
@@ -986,10 +1127,13 @@ bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float s
             if (continuable && ContinueFill(saved))
             {
                 // Again at this character, now with room for it. The format stack, the next
-                // change and the largest size so far are those of the refill here.
+                // change and the largest size so far are those of the refill here, and every
+                // character found so far is in the atlas again: every record in it came from
+                // this fill, and all of them are back.
                 --i;
                 continue;
             }
+            found.Clear();
             restart = true;
             break;
         }
@@ -998,8 +1142,12 @@ bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float s
     }
     UploadPendingGlyphs();
     m_DeferAtlasUploads = outerDefer;
-    // The layout that follows finds every record by one search.
-    MergeCacheRuns();
+    // After a pass that placed glyphs, the layout that follows finds nearly every record at its
+    // slot, the rest by one search; a pass that found every glyph leaves the slots as they were.
+    if (placedAny || rebuilt)
+        IndexRecordSlots();
+    else
+        MergeCacheRuns();
     if (rebuilt)
     {
         collected = {};

@@ -299,6 +299,41 @@ const std::vector<RefillCase>& RefillCases()
                  text.insert(text.begin() + 350, wide);
              return CacheAnswer(font, text, 0, 1.5f);
          }},
+        // Fills that did not begin on an empty atlas: thrown away when they find it full, so a
+        // fill whose glyphs need more pixels than the atlas has left goes straight to the refill.
+        {"the space cached first, as the generator does, then 1,000 distinct at 16", 16, 1, 0,
+         [](Font& font)
+         {
+             return CacheAnswer(font, {uint16_t(' ')}) &&
+                    CacheAnswer(font, RunningText(DistinctCharacters(font, 1000), 10000));
+         }},
+        {"a second text that fits in the areas the first left, then a third that does not", 16, 1, 0,
+         [](Font& font)
+         {
+             // The second needs more than the area being filled has left, less than the atlas.
+             const std::vector<uint16_t> distinct = DistinctCharacters(font, 900);
+             const std::vector<uint16_t> first(distinct.begin(), distinct.begin() + 150);
+             const std::vector<uint16_t> second(distinct.begin() + 150, distinct.begin() + 330);
+             const std::vector<uint16_t> third(distinct.begin() + 330, distinct.end());
+             return CacheAnswer(font, RunningText(first, 300)) && CacheAnswer(font, RunningText(second, 1000)) &&
+                    CacheAnswer(font, RunningText(third, 2000));
+         }},
+        {"a text at another size and style, the space, then a text that overflows", 16, 1, 0,
+         [](Font& font)
+         {
+             const std::vector<uint16_t> distinct = DistinctCharacters(font, 800);
+             return CacheAnswer(font, RunningText(distinct, 60, 13), 30, 1.0f, TextRenderingPrivate::kStyleItalic) &&
+                    CacheAnswer(font, {uint16_t(' ')}) && CacheAnswer(font, RunningText(distinct, 5000, 3));
+         }},
+        {"padding and no spacing, wide glyphs, a pixel scale, after a first text", 11, 0, 2,
+         [](Font& font)
+         {
+             std::vector<uint16_t> text = DistinctCharacters(font, 900);
+             for (uint16_t wide : {0x2014, 0x2015, 0x2026, 0x2192, 0x21D2, 0x2550, 0x2500, 0x3d})
+                 text.insert(text.begin() + 20, wide);
+             const std::vector<uint16_t> first(text.begin(), text.begin() + 40);
+             return CacheAnswer(font, first, 0, 1.5f) && CacheAnswer(font, RunningText(text, 6000, 7), 0, 1.5f);
+         }},
         {"the atlas limit reached in a refill: the answer false, the fill left as it was", 24, 1, 0,
          [](Font& font)
          {

@@ -133,6 +133,53 @@ TEST_F(FontAssetTest, GlyphsOutsideTheTableUseTheSortedCacheAndTheFirstRecordOfA
     EXPECT_EQ(font.GetCharacterAdvance(256 + 32, 0, 0), 4.0f);
 }
 
+// Glyph numbers that share their low 16 bits (as 0xFFFFFFFE shares them with 0xFFFE) are found
+// each under its own key only, whichever way the records came in: entered one by one in and out
+// of key order, or rebuilt from the font's rectangles; a rebuild that drops a record forgets it.
+TEST_F(FontAssetTest, GlyphNumbersSharingTheirLowBitsAreEachFoundUnderTheirOwnKeyOnly)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<unsigned> entered; // in this order, advance = position + 1
+        std::vector<unsigned> absent;
+    };
+    const Case cases[] = {
+        {"ascending", {300, 65836, 131372}, {301, 196908, 44}},
+        {"descending", {131372, 65836, 300}, {196908, 65837, 299}},
+        {"out of order, with a glyph number near the top", {70000, 300, 0xFFFFFFFEu, 65836, 4464}, {0xFFFEu, 131372, 69999}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Font& font = MakeStaticFont();
+        std::vector<CharacterInfo> rects;
+        for (size_t k = 0; k < c.entered.size(); ++k)
+        {
+            CharacterInfo info = MakeRecord(c.entered[k], static_cast<float>(k + 1));
+            rects.push_back(info);
+            font.AddRectToCache(info);
+        }
+        auto check = [&](size_t present)
+        {
+            for (size_t k = 0; k < c.entered.size(); ++k)
+                EXPECT_EQ(font.GetCharacterAdvance(c.entered[k], 0, 0), k < present ? static_cast<float>(k + 1) : 0.0f)
+                    << c.entered[k];
+            for (unsigned glyph : c.absent)
+                EXPECT_FALSE(font.HasCharacterInTexture(glyph, 0, 0)) << glyph;
+        };
+        check(c.entered.size());
+        // Rebuilt from the rectangles, then without the last of them.
+        font.GetCharacterRects() = rects;
+        font.CacheRects();
+        check(c.entered.size());
+        rects.pop_back();
+        font.GetCharacterRects() = rects;
+        font.CacheRects();
+        check(c.entered.size() - 1);
+    }
+}
+
 // Records entered in no order (each below, between or above those before it, at other sizes
 // and styles, some twice) are each found after every entry, a key entered again keeps its
 // first record, and a walk of the cache, and the characters a refill collects, come in key order.

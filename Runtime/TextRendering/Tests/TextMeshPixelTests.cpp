@@ -112,7 +112,9 @@ TEST_F(TextMeshPixelTest, ATextMeshDrawsItsInkInItsColourOnlyWhereItsMeshProject
 namespace
 {
 // Glyphs that a long text's caching carried through two refills of a growing atlas (their areas
-// moved across the texture) draw exactly as when each refill walks the text again from its start.
+// moved across the texture) draw exactly as when each refill walks the text again from its start;
+// and so do those of a text cached after the space, as the generator caches it, whose first fill
+// goes straight to the refill, against that fill placed glyph by glyph.
 TEST_F(TextMeshPixelTest, GlyphsCarriedThroughAtlasRefillsDrawAsWhenTheTextIsWalkedAgain)
 {
     std::vector<char> data = FontTesting::ReadSystemFontFile("DejaVuSans.ttf");
@@ -130,13 +132,17 @@ TEST_F(TextMeshPixelTest, GlyphsCarriedThroughAtlasRefillsDrawAsWhenTheTextIsWal
     // the atlas widens) and from its first.
     const std::string shown = "\xC5\x81\xC5\x82\xC5\x83\xC5\x84 LT"; // U+0141 to U+0144
 
-    std::vector<Pixel> drawn[2];
-    const char* files[2] = {"textmesh_refill_taken_up.png", "textmesh_refill_from_start.png"};
+    std::vector<Pixel> drawn[4];
+    const char* files[4] = {"textmesh_refill_taken_up.png", "textmesh_refill_from_start.png",
+                            "textmesh_after_space_straight_to_refill.png", "textmesh_after_space_glyph_by_glyph.png"};
     Renderer* previous = nullptr;
-    for (int k = 0; k < 2; ++k)
+    for (int k = 0; k < 4; ++k)
     {
         TextRenderingPrivate::Font* font = &FontTesting::NewAtlasFont(data, 16);
-        font->SetRefillFromStartForTests(k == 1);
+        font->SetRefillFromStartForTests(k % 2 == 1);
+        const uint16_t space = ' ';
+        if (k >= 2)
+            ASSERT_TRUE(font->CacheFontForText(&space, 1, 0, 1.0f, 0, {}));
         ASSERT_TRUE(font->CacheFontForText(distinct.data(), static_cast<int>(distinct.size()), 0, 1.0f, 0, {}));
         ASSERT_EQ(font->GetTexWidth(), 512u) << "the atlas grew twice";
         ASSERT_EQ(font->GetTexHeight(), 512u);
@@ -163,15 +169,18 @@ TEST_F(TextMeshPixelTest, GlyphsCarriedThroughAtlasRefillsDrawAsWhenTheTextIsWal
         ImageReference image(kSize, kSize, kSize * 4, kTexFormatRGBA32, const_cast<Pixel*>(drawn[k].data()));
         ConvertImageToPNGFile(image, ::testing::TempDir() + files[k]);
     }
-    int ink = 0, differing = 0;
-    for (size_t i = 0; i < drawn[0].size(); ++i)
+    for (int k = 0; k < 4; k += 2)
     {
-        const Pixel a = drawn[0][i], b = drawn[1][i];
-        ink += a[0] > 30 ? 1 : 0;
-        differing += a[0] != b[0] || a[1] != b[1] || a[2] != b[2] ? 1 : 0;
+        int ink = 0, differing = 0;
+        for (size_t i = 0; i < drawn[k].size(); ++i)
+        {
+            const Pixel a = drawn[k][i], b = drawn[k + 1][i];
+            ink += a[0] > 30 ? 1 : 0;
+            differing += a[0] != b[0] || a[1] != b[1] || a[2] != b[2] ? 1 : 0;
+        }
+        // Seven glyphs of 16 pixels: a blank or misplaced atlas shows far less ink, or other ink.
+        EXPECT_GT(ink, 150) << files[k];
+        EXPECT_EQ(differing, 0) << files[k];
     }
-    // Seven glyphs of 16 pixels: a blank or misplaced atlas shows far less ink, or other ink.
-    EXPECT_GT(ink, 150);
-    EXPECT_EQ(differing, 0);
 }
 } // namespace
