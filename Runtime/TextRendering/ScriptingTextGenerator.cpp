@@ -107,6 +107,8 @@ void ScriptingTextGenerator::GetStringRenderInfo(ScriptingTextGenerator& result,
                                                  int anchor, const Vector2f& extents, const Vector2f& pivot,
                                                  bool generateBeyondExtents, bool alignByGeometry, bool deferMove)
 {
+    // A reader of the last run's vertices copies them before anything here changes them.
+    result.RecallVertices();
     result.hasGenerated = false;
     if (font == nullptr)
         return;
