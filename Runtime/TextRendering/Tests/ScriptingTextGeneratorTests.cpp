@@ -129,8 +129,14 @@ TEST_F(ScriptingTextGeneratorTest, EachRunLaysOutItsOwnTextWhateverRanBefore)
         {"a long text", std::string(40, 'a'), 40},
         {"a shorter one after it", "aa", 2},
         {"a NUL inside", std::string("a\0aaa", 5), 1},
-        {"an illegal sequence", "a\xC0\x80" "a", 0},
-        {"a pair of bytes for one unit", "a\xC3\xA9" "a", 3},
+        {"an illegal sequence",
+         "a\xC0\x80"
+         "a",
+         0},
+        {"a pair of bytes for one unit",
+         "a\xC3\xA9"
+         "a",
+         3},
         {"the shorter one again", "aa", 2},
     };
     std::vector<std::vector<float>> first(std::size(cases));

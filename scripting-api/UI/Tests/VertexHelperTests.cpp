@@ -862,7 +862,8 @@ TEST_F(VertexHelperTest, QuadsBorrowedFromAGeneratorAnswerAsQuadsPlacedAtOnce)
     using TextRenderingPrivate::ScriptingTextGenerator;
     const auto bits = FloatOfBits;
     const std::vector<::UI::UIVertex> source = PatternedVertices(
-        4 * 37, {-0.0f, 0.0f, 2.5f, bits(0x00000003u), -1.0e30f, bits(0x7fc01234u), 9.75f, -4.0f, 0.0f}, 29, 13, 5, 3, 8);
+        4 * 37, {-0.0f, 0.0f, 2.5f, bits(0x00000003u), -1.0e30f, bits(0x7fc01234u), 9.75f, -4.0f, 0.0f}, 29, 13, 5, 3,
+        8);
     enum class After
     {
         Nothing,
