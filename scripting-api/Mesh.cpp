@@ -507,19 +507,12 @@ bool Mesh::FillFromStreams(const std::vector<Vector3>& positions, const std::vec
     return true;
 }
 
-bool Mesh::FillFromPackedQuads(const void* vertices, size_t count, const float* folded) const
+namespace
 {
-    ::Mesh& mesh = Native();
-    if (!mesh.CanAccessFromScript() || count == 0 || count % 4 != 0 || count >= ::Mesh::kMaxSupportedVertexCount)
-        return false;
-    ::Mesh::PositionBox box;
-    if (folded != nullptr)
-    {
-        std::memcpy(box.lo, folded, sizeof(box.lo));
-        std::memcpy(box.hi, folded + 3, sizeof(box.hi));
-    }
-    if (!mesh.SetPackedUIVertices(static_cast<uint32_t>(count), vertices, box, folded != nullptr))
-        return false;
+// The quads' triangles into a mesh just given count packed vertices, and its bounds: quads name
+// every vertex, so the sub-mesh's box is the whole one.
+void SetQuadIndices(::Mesh& mesh, size_t count, const ::Mesh::PositionBox& box)
+{
     // The quads' triangles, in a list kept for the next fill.
     static thread_local std::vector<uint32_t> indices;
     const size_t quads = count / 4;
@@ -536,8 +529,50 @@ bool Mesh::FillFromPackedQuads(const void* vertices, size_t count, const float* 
     }
     const bool set = mesh.SetIndicesComplex(indices.data(), static_cast<uint32_t>(quads * 6), 0, kPrimitiveTriangles,
                                             ::Mesh::kRebuildCollisionTriangles | ::Mesh::kDontRecalculateBounds);
-    // Quads name every vertex, so the sub-mesh's box is the whole one.
     mesh.SetFoldedBounds(box, set ? &box : nullptr);
+}
+} // namespace
+
+bool Mesh::FillFromPackedQuads(const void* vertices, size_t count, const float* folded) const
+{
+    ::Mesh& mesh = Native();
+    if (!mesh.CanAccessFromScript() || count == 0 || count % 4 != 0 || count >= ::Mesh::kMaxSupportedVertexCount)
+        return false;
+    ::Mesh::PositionBox box;
+    if (folded != nullptr)
+    {
+        std::memcpy(box.lo, folded, sizeof(box.lo));
+        std::memcpy(box.hi, folded + 3, sizeof(box.hi));
+    }
+    if (!mesh.SetPackedUIVertices(static_cast<uint32_t>(count), vertices, box, folded != nullptr))
+        return false;
+    SetQuadIndices(mesh, count, box);
+    return true;
+}
+
+bool Mesh::FillFromPackedQuads(PackedQuadWriter write, void* context, size_t count) const
+{
+    ::Mesh& mesh = Native();
+    if (write == nullptr || !mesh.CanAccessFromScript() || count == 0 || count % 4 != 0 ||
+        count >= ::Mesh::kMaxSupportedVertexCount)
+        return false;
+    struct Forward
+    {
+        PackedQuadWriter write;
+        void* context;
+    } forward{write, context};
+    const ::Mesh::PackedUIWriter into = [](void* f, uint8_t* to, uint32_t n, ::Mesh::PositionBox& box)
+    {
+        const Forward& w = *static_cast<const Forward*>(f);
+        float corners[6];
+        w.write(w.context, to, n, corners);
+        std::memcpy(box.lo, corners, sizeof(box.lo));
+        std::memcpy(box.hi, corners + 3, sizeof(box.hi));
+    };
+    ::Mesh::PositionBox box;
+    if (!mesh.SetPackedUIVertices(static_cast<uint32_t>(count), into, &forward, box))
+        return false;
+    SetQuadIndices(mesh, count, box);
     return true;
 }
 

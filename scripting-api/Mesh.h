@@ -181,6 +181,11 @@ public:
     // four; count is a multiple of four. box, when given, is the positions' box (lo then hi) as
     // the mesh folds it from them, which spares it folding them again.
     bool FillFromPackedQuads(const void* vertices, size_t count, const float* box = nullptr) const;
+    // The same with the vertices written by write(context, to, count, box) straight into the
+    // mesh's block, and their box (lo then hi, as the mesh folds it) into box: one pass over them
+    // instead of packing them first and copying them in.
+    using PackedQuadWriter = void (*)(void* context, void* to, uint32_t count, float* box);
+    bool FillFromPackedQuads(PackedQuadWriter write, void* context, size_t count) const;
 
     static void Register();
 

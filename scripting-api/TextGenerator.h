@@ -49,6 +49,8 @@ public:
     // every one of them still waits for the move by move (y negated) that GetVertexData makes.
     // The generator's own copy stays as it is.
     const ::UI::UIVertex* GetVertexDataUnplaced(int& count, bool& placed, Vector3& move) const;
+    // The native record those vertices live in, for a reader that borrows them.
+    TextRenderingPrivate::ScriptingTextGenerator& VertexOwner() const { return Native(); }
     const std::vector<UICharInfo>& get_characters();
     const std::vector<UILineInfo>& get_lines();
     // A null list raises ArgumentException.

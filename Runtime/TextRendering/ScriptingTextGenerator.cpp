@@ -7,7 +7,9 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -107,6 +109,8 @@ void ScriptingTextGenerator::GetStringRenderInfo(ScriptingTextGenerator& result,
                                                  int anchor, const Vector2f& extents, const Vector2f& pivot,
                                                  bool generateBeyondExtents, bool alignByGeometry, bool deferMove)
 {
+    // A reader of the last run's vertices copies them before anything here changes them.
+    result.RecallVertices();
     result.hasGenerated = false;
     if (font == nullptr)
         return;
@@ -127,7 +131,37 @@ void ScriptingTextGenerator::GetStringRenderInfo(ScriptingTextGenerator& result,
     int low = minSize;
     int high = maxSize;
     const int requested = trial;
-    const UTF16String utf16(text.c_str());
+    // The text's UTF-16 units go into a buffer kept from run to run (the generator copies what
+    // it lays out), which spares the conversion an allocation under the string label each run.
+    // A run started from inside this one (a font callback) converts into a buffer of its own.
+    static std::vector<UTF16> s_Units;
+    static bool s_UnitsInUse = false;
+    std::vector<UTF16> ownUnits;
+    const bool shared = !s_UnitsInUse;
+    std::vector<UTF16>& units = shared ? s_Units : ownUnits;
+    struct Release
+    {
+        bool shared;
+        ~Release()
+        {
+            if (shared)
+                s_UnitsInUse = false;
+        }
+    } release{shared};
+    s_UnitsInUse = true;
+    // As the string's own conversion reads it: up to the first NUL, an illegal sequence giving no
+    // units at all.
+    const size_t bytes = std::strlen(text.c_str());
+    UTF16String utf16;
+    if (bytes != 0)
+    {
+        if (units.size() < bytes)
+            units.resize(bytes);
+        int converted = 0;
+        ConvertUTF8toUTF16(text.c_str(), bytes, units.data(), converted);
+        utf16.text = units.data();
+        utf16.length = converted;
+    }
 
     const UI::UIVertex fresh = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, ColorRGBA32(255, 255, 255, 255),
                                 {0.0f, 0.0f},       {0.0f, 0.0f},        {1.0f, 0.0f, 0.0f, -1.0f}};

@@ -36,8 +36,23 @@ enum VerticalWrapMode
 // next trial size.
 int NextBestFitTrial(int& low, int& high, bool fits, int trial);
 
+// A reader holding on to a generator's vertices where they lie instead of copying them (a
+// vertex helper that places a text's quads only once they go into a mesh): the generator calls
+// settle(borrower) before it changes or frees them, and the reader makes its own copy then.
+struct VertexLoan
+{
+    void* borrower = nullptr;
+    void (*settle)(void* borrower) = nullptr;
+};
+
 struct ScriptingTextGenerator
 {
+    ScriptingTextGenerator() = default;
+    // One owner a loan: copies are not made of a generator.
+    ScriptingTextGenerator(const ScriptingTextGenerator&) = delete;
+    ScriptingTextGenerator& operator=(const ScriptingTextGenerator&) = delete;
+    ~ScriptingTextGenerator() { RecallVertices(); }
+
     dynamic_array<UI::UIVertex> vertices;
     dynamic_array<CharInfo> characters;
     dynamic_array<LineInfo> lines;
@@ -62,8 +77,33 @@ struct ScriptingTextGenerator
     void ApplyPendingMove()
     {
         if (pendingMoveCount > 0)
+        {
+            RecallVertices();
             MoveAndFlip(vertices.data(), pendingMoveCount, pendingMoveOffset);
+        }
         pendingMoveCount = 0;
+    }
+    // Lends the vertices as they are to one reader, settling the one before.
+    void LendVertices(void* borrower, void (*settle)(void* borrower))
+    {
+        RecallVertices();
+        loan.borrower = borrower;
+        loan.settle = settle;
+    }
+    // The reader lets go without settling (it no longer needs them).
+    void ForgetLoan(const void* borrower)
+    {
+        if (loan.borrower == borrower)
+            loan = VertexLoan();
+    }
+    // Before the vertices change or go: the reader settles.
+    void RecallVertices()
+    {
+        if (loan.borrower == nullptr)
+            return;
+        const VertexLoan was = loan;
+        loan = VertexLoan();
+        was.settle(was.borrower);
     }
     // How many of the first vertices still wait for the move, and by what.
     int PendingMoveCount() const { return pendingMoveCount; }
@@ -78,5 +118,6 @@ private:
     // The first pendingMoveCount vertices still wait for the move by pendingMoveOffset.
     int pendingMoveCount = 0;
     Vector3f pendingMoveOffset;
+    VertexLoan loan;
 };
 } // namespace TextRenderingPrivate

@@ -247,7 +247,7 @@ bool NativeTextGenerator::RunLayout()
             return false;
         if (m_Position > m_CharacterCount)
             break;
-        m_CursorPositions[static_cast<size_t>(m_Position)] = Vector2f(m_PenX, m_PenY);
+        RecordCursor();
         bool lineBroke = true;
         if (m_Position < m_CharacterCount)
         {
@@ -307,7 +307,7 @@ bool NativeTextGenerator::ApplyFormatChanges()
             const float width = r.height > 0.0f ? Snap(s * (r.width / r.height)) : 0.0f;
             const float bottom = m_PenY + Snap(static_cast<float>(m_Font->GetFontSize()) - m_Font->GetAscent());
             const float top = bottom - s;
-            m_CursorPositions[static_cast<size_t>(m_Position)] = Vector2f(m_PenX, m_PenY);
+            RecordCursor();
             if (UI::UIVertex* q = Quad(m_Position))
             {
                 // An image of no height draws nothing.
@@ -337,7 +337,7 @@ bool NativeTextGenerator::ApplyFormatChanges()
         {
             WriteDegenerateQuad(m_PenX, m_PenX);
             m_CharacterLineHeights.push_back(0.0f);
-            m_CursorPositions[static_cast<size_t>(m_Position)] = Vector2f(m_PenX, m_PenY);
+            RecordCursor();
             m_Advances[static_cast<size_t>(m_Position)] = 0.0f;
         }
         ++m_NextFormatChange;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace TextRenderingPrivate
@@ -119,6 +120,17 @@ private:
         m_QuadCount = std::max(m_QuadCount, position + 1);
         return m_Output->data() + first;
     }
+    // The pen as the cursor of the position being laid out: x and y each read and stored on
+    // their own (see m_PenY).
+    void RecordCursor()
+    {
+        float* cursor = &m_CursorPositions[static_cast<size_t>(m_Position)].x;
+        uint32_t x, y;
+        std::memcpy(&x, &m_PenX, sizeof(x));
+        std::memcpy(&y, &m_PenY, sizeof(y));
+        std::memcpy(cursor, &x, sizeof(x));
+        std::memcpy(cursor + 1, &y, sizeof(y));
+    }
     void WriteDegenerateQuad(float x0, float x1);
     void AppendIndices(int material);
     void GrowIndices(int material);
@@ -161,7 +173,6 @@ private:
     int m_QuadCount = 0;
     int m_Position = 0;
     float m_PenX = 0.0f;
-    float m_PenY = 0.0f;
     int m_PreviousCharacter = -1;
     size_t m_NextFormatChange = 0;
     int m_LineStart = 0;
@@ -172,6 +183,10 @@ private:
     float m_LineWidth = 0.0f;
     float m_WordWidth = 0.0f;
     float m_LineHeight = 0.0f;
+    // Kept apart from the pen's x: each character moves x alone with a 4-byte store, and the
+    // next position's cursor reads both. Side by side, the two reads become one 8-byte load that
+    // cannot take the x just stored and waits for it to reach the cache, once a character.
+    float m_PenY = 0.0f;
     float m_WidestLine = 0.0f;
     float m_BaseLineHeight = 0.0f;
     float m_ExtraLineSpacing = 0.0f;

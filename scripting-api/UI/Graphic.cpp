@@ -349,10 +349,20 @@ void Graphic::UpdateGeometry()
 void Graphic::DoMeshGeneration()
 {
     VertexHelper& vh = sharedVertexHelper();
-    if (HasDrawableRect(get_rectTransform()))
-        OnPopulateMesh(vh);
-    else
-        vh.Clear();
+    {
+        // The helper is filled into the worker mesh right after: quads it may borrow go
+        // straight there.
+        struct Expecting
+        {
+            VertexHelper& vh;
+            ~Expecting() { vh.ExpectMeshFill(false); }
+        } expecting{vh};
+        vh.ExpectMeshFill(true);
+        if (HasDrawableRect(get_rectTransform()))
+            OnPopulateMesh(vh);
+        else
+            vh.Clear();
+    }
     ModifyWithComponents(this, vh);
     vh.FillMesh(workerMesh());
     if (CanvasRenderer* renderer = get_canvasRenderer())

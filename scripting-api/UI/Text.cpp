@@ -267,6 +267,9 @@ void Text::PopulateMeshFromText(const std::string& text, VertexHelper& toFill)
     const RectTransformRef rt = get_rectTransform();
     const Vector2 extents = rt.get_rect().get_size();
     TextGenerator& generator = get_cachedTextGenerator();
+    // The helper is cleared and refilled from this generator below: quads it still borrows
+    // from the last run need no copy before the run replaces them.
+    toFill.LetGoOf(generator.VertexOwner());
     generator.Populate(text, GetGenerationSettings(extents));
 
     const Rect inputRect = rt.get_rect();
@@ -291,10 +294,8 @@ void Text::PopulateMeshFromText(const std::string& text, VertexHelper& toFill)
     const int quadCount = std::max(vertCount, 0) / 4;
     // Vertices the generator has not placed yet are placed as they are copied, in the same
     // single-precision steps: one pass over them instead of two.
-    if (placed)
-        toFill.AddUIVertexQuads(verts, quadCount, unitsPerPixel, offset ? &roundingOffset : nullptr);
-    else
-        toFill.AddUIVertexQuads(verts, quadCount, unitsPerPixel, offset ? &roundingOffset : nullptr, move);
+    toFill.AddUIVertexQuads(verts, quadCount, unitsPerPixel, offset ? &roundingOffset : nullptr,
+                            placed ? nullptr : &move, generator.VertexOwner());
     for (int i = std::max(quadCount * 4 - 4, 0); i < vertCount; ++i)
     {
         const ::UI::UIVertex& from = verts[static_cast<size_t>(i)];

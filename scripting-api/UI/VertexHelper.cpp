@@ -1,5 +1,6 @@
 #include "scripting-api/UI/VertexHelper.h"
 
+#include "Runtime/TextRendering/ScriptingTextGenerator.h"
 #include "Runtime/UI/UIVertex.h"
 #include "scripting-api/Mesh.h"
 #include "scripting-api/UI/ListPool.h"
@@ -60,6 +61,7 @@ VertexHelper::~VertexHelper()
 void VertexHelper::Dispose()
 {
     CheckAlive();
+    DropLent();
     m_Packed.clear();
     ListPool<Vector3>::Release(m_Positions);
     ListPool<Color32>::Release(m_Colors);
@@ -94,6 +96,7 @@ void VertexHelper::CheckVertex(int i) const
 void VertexHelper::Clear()
 {
     CheckAlive();
+    DropLent();
     m_Packed.clear();
     m_Positions->clear();
     m_Colors->clear();
@@ -107,12 +110,16 @@ void VertexHelper::Clear()
 int VertexHelper::get_currentVertCount() const
 {
     CheckAlive();
+    if (m_Lent.owner != nullptr)
+        return static_cast<int>(m_Lent.count);
     return static_cast<int>(m_Packed.empty() ? m_Positions->size() : m_Packed.size());
 }
 
 int VertexHelper::get_currentIndexCount() const
 {
     CheckAlive();
+    if (m_Lent.owner != nullptr)
+        return static_cast<int>(m_Lent.count / 4 * 6);
     return static_cast<int>(m_Packed.empty() ? m_Indices->size() : m_Packed.size() / 4 * 6);
 }
 
@@ -373,6 +380,7 @@ void VertexHelper::AppendQuads(const Vertex* verts, int quadCount, float positio
     CheckAlive();
     if (quadCount <= 0)
         return;
+    SettleLent();
 #if defined(__SSE2__)
     if constexpr (kPackedLikeTheStreams<Vertex>)
     {
@@ -397,6 +405,7 @@ void VertexHelper::AppendQuads(const Vertex* verts, int quadCount, float positio
 
 void VertexHelper::Unpack() const
 {
+    SettleLent();
     if (m_Packed.empty())
         return;
     // The positions were placed when packed: scaled by 1 with no offset, every value (a NaN
@@ -497,6 +506,67 @@ void VertexHelper::AddUIVertexQuads(const ::UI::UIVertex* verts, int quadCount, 
     AppendQuads(verts, quadCount, positionScale, offset, &move);
 }
 
+void VertexHelper::AddUIVertexQuads(const ::UI::UIVertex* verts, int quadCount, float positionScale,
+                                    const Vector2* offset, const Vector3* move,
+                                    TextRenderingPrivate::ScriptingTextGenerator& owner)
+{
+    CheckAlive();
+#if defined(__SSE2__)
+    if (m_MeshFillNext && quadCount > 0 && m_Lent.owner == nullptr && m_Packed.empty() && m_Positions->empty() &&
+        m_Indices->empty())
+    {
+        LentQuads lent;
+        lent.from = verts;
+        lent.count = static_cast<size_t>(quadCount) * 4;
+        lent.scale = positionScale;
+        lent.hasOffset = offset != nullptr;
+        if (offset != nullptr)
+            lent.offset = *offset;
+        lent.hasMove = move != nullptr;
+        if (move != nullptr)
+            lent.move = *move;
+        lent.owner = &owner;
+        owner.LendVertices(const_cast<VertexHelper*>(this),
+                           [](void* helper) { static_cast<const VertexHelper*>(helper)->SettleLent(); });
+        m_Lent = lent;
+        return;
+    }
+#endif
+    AppendQuads(verts, quadCount, positionScale, offset, move);
+}
+
+void VertexHelper::LetGoOf(const TextRenderingPrivate::ScriptingTextGenerator& owner)
+{
+    CheckAlive();
+    if (m_Lent.owner == &owner)
+        DropLent();
+}
+
+void VertexHelper::DropLent() const
+{
+    if (m_Lent.owner == nullptr)
+        return;
+    m_Lent.owner->ForgetLoan(this);
+    m_Lent = LentQuads();
+}
+
+void VertexHelper::SettleLent() const
+{
+    if (m_Lent.owner == nullptr)
+        return;
+    const LentQuads lent = m_Lent;
+    DropLent();
+#if defined(__SSE2__)
+    // What the append would have made of them at once: the helper held nothing then.
+    float box[6] = {kInfinity, kInfinity, kInfinity, -kInfinity, -kInfinity, -kInfinity};
+    PackRun(reinterpret_cast<const unsigned char*>(lent.from), lent.count, lent.scale,
+            lent.hasOffset ? &lent.offset : nullptr, lent.hasMove ? &lent.move : nullptr,
+            reinterpret_cast<unsigned char*>(m_Packed.Extend(lent.count)), box, box + 3);
+    const_cast<VertexHelper*>(this)->m_PackedBoxValid = true;
+    std::memcpy(const_cast<VertexHelper*>(this)->m_PackedBox, box, sizeof(box));
+#endif
+}
+
 void VertexHelper::SetVertexStreams(const std::vector<UIVertex>& verts)
 {
     Clear();
@@ -575,6 +645,25 @@ void VertexHelper::FillMesh(const Mesh& mesh) const
     mesh.Clear();
     if (static_cast<size_t>(get_currentVertCount()) >= static_cast<size_t>(kMaxVertices))
         throw System::ArgumentException(kTooManyVertices);
+#if defined(__SSE2__)
+    if (m_Lent.owner != nullptr)
+    {
+        // Placed and packed straight into the mesh's block, with the box the append would have
+        // folded; the helper goes on holding them where they lie.
+        const auto write = [](void* context, void* to, uint32_t count, float* box)
+        {
+            const LentQuads& lent = *static_cast<const LentQuads*>(context);
+            const float empty[6] = {kInfinity, kInfinity, kInfinity, -kInfinity, -kInfinity, -kInfinity};
+            std::memcpy(box, empty, sizeof(empty));
+            PackRun(reinterpret_cast<const unsigned char*>(lent.from), count, lent.scale,
+                    lent.hasOffset ? &lent.offset : nullptr, lent.hasMove ? &lent.move : nullptr,
+                    static_cast<unsigned char*>(to), box, box + 3);
+        };
+        if (mesh.FillFromPackedQuads(write, &m_Lent, m_Lent.count))
+            return;
+        SettleLent();
+    }
+#endif
     if (!m_Packed.empty())
     {
         if (mesh.FillFromPackedQuads(m_Packed.data(), m_Packed.size(), m_PackedBoxValid ? m_PackedBox : nullptr))

@@ -16,6 +16,10 @@ namespace OrvaneEngine
 {
 class Mesh;
 }
+namespace TextRenderingPrivate
+{
+struct ScriptingTextGenerator;
+}
 namespace OrvaneEngine::UI
 {
 class VertexHelper : public System::IDisposable
@@ -54,6 +58,19 @@ public:
     // move with its y negated, as the generator places it, then scaled and offset.
     void AddUIVertexQuads(const ::UI::UIVertex* verts, int quadCount, float positionScale, const Vector2* offset,
                           const Vector3& move);
+    // The same from the vertices of a text generator's last run. While the helper expects a
+    // mesh fill next (see ExpectMeshFill) and holds nothing, it keeps them where they lie, lent
+    // by the generator, and places them straight into the mesh it fills, instead of into a copy
+    // of its own that the mesh then copies: the generator has the helper copy them before they
+    // change or go, and anything else asked of the helper copies them first, so every answer is
+    // the one the copy made at once gives.
+    void AddUIVertexQuads(const ::UI::UIVertex* verts, int quadCount, float positionScale, const Vector2* offset,
+                          const Vector3* move, TextRenderingPrivate::ScriptingTextGenerator& owner);
+    // Empties the helper if it borrows quads from owner, without copying them: for a caller
+    // about to clear it and refill it from owner's next run.
+    void LetGoOf(const TextRenderingPrivate::ScriptingTextGenerator& owner);
+    // Whether a FillMesh follows the graphic's population of the helper (the rebuild's road).
+    void ExpectMeshFill(bool expect) { m_MeshFillNext = expect; }
     // Null vertices keep the vertex streams; given ones replace them. Indices are appended.
     void AddUIVertexStream(const std::vector<UIVertex>* verts, const std::vector<int>* indices);
     // A triangle list: the streams become the vertices and the indices 0..n-1.
@@ -80,6 +97,10 @@ private:
     // Moves quads held packed into the streams; every use but appending quads and filling a
     // mesh works on the streams.
     void Unpack() const;
+    // Packs borrowed quads into the helper's own copy and returns the loan.
+    void SettleLent() const;
+    // Lets borrowed quads go without copying them.
+    void DropLent() const;
 
     std::vector<Vector3>* m_Positions = nullptr;
     std::vector<Color32>* m_Colors = nullptr;
@@ -130,5 +151,19 @@ private:
     // append packed them all.
     bool m_PackedBoxValid = false;
     float m_PackedBox[6] = {};
+    // Quads borrowed from a text generator, placed as they are read (owner null when none).
+    struct LentQuads
+    {
+        const ::UI::UIVertex* from = nullptr;
+        size_t count = 0;
+        float scale = 1.0f;
+        Vector2 offset;
+        bool hasOffset = false;
+        Vector3 move;
+        bool hasMove = false;
+        TextRenderingPrivate::ScriptingTextGenerator* owner = nullptr;
+    };
+    mutable LentQuads m_Lent;
+    bool m_MeshFillNext = false;
 };
 } // namespace OrvaneEngine::UI

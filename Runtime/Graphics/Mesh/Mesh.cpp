@@ -668,7 +668,37 @@ bool HasPackedUILayout(const VertexData& layout)
 
 bool Mesh::SetPackedUIVertices(uint32_t count, const void* vertices, PositionBox& folded, bool given)
 {
-    if (count == 0 || count >= kMaxSupportedVertexCount || GetVertexCount() != 0 || vertices == nullptr ||
+    if (vertices == nullptr)
+        return false;
+    struct Copy
+    {
+        const void* from;
+        bool given;
+    } copy{vertices, given};
+    const PackedUIWriter write = [](void* context, uint8_t* to, uint32_t n, PositionBox& box)
+    {
+        const Copy& c = *static_cast<const Copy*>(context);
+        std::memcpy(to, c.from, size_t(n) * 60);
+        if (c.given)
+            return;
+        // Folded from the copy in the runs, and with the accumulators, SetVertexStreams folds
+        // them: the same box to the bit, signed zeros included.
+        float lo[3] = {kInfinity, kInfinity, kInfinity}, hi[3] = {-kInfinity, -kInfinity, -kInfinity};
+        constexpr uint32_t kRun = 128;
+        for (uint32_t first = 0; first < n; first += kRun)
+        {
+            const uint32_t run = std::min(kRun, n - first);
+            FoldPositions(to + size_t(first) * 60, 60, run, nullptr, run, lo, hi);
+        }
+        std::memcpy(box.lo, lo, sizeof(lo));
+        std::memcpy(box.hi, hi, sizeof(hi));
+    };
+    return SetPackedUIVertices(count, write, &copy, folded);
+}
+
+bool Mesh::SetPackedUIVertices(uint32_t count, PackedUIWriter write, void* context, PositionBox& folded)
+{
+    if (count == 0 || count >= kMaxSupportedVertexCount || GetVertexCount() != 0 || write == nullptr ||
         !HasPackedUILayout(m_SharedData->m_VertexData))
         return false;
     UnshareMeshData();
@@ -678,38 +708,26 @@ bool Mesh::SetPackedUIVertices(uint32_t count, const void* vertices, PositionBox
     uint8_t* block = data.GetDataPtr();
     if (block == nullptr)
         return false;
-    const auto* in = static_cast<const uint8_t*>(vertices);
+    PositionBox box = folded;
     if (HasPackedUILayout(data))
     {
+        write(context, block, count, box);
         const size_t used = size_t(count) * 60;
-        std::memcpy(block, in, used);
         if (used < data.GetDataSize())
             std::memset(block + used, 0, data.GetDataSize() - used);
     }
     else
     {
         // The kept channels came out placed otherwise: each goes over on its own.
+        std::vector<uint8_t> packed(size_t(count) * 60);
+        write(context, packed.data(), count, box);
         std::memset(block, 0, data.GetDataSize());
         for (const PackedUIChannel& c : kPackedUIChannels)
-            CopyStridedElements(count, in + c.offset, 60, data.GetChannelDataPtr(c.channel),
+            CopyStridedElements(count, packed.data() + c.offset, 60, data.GetChannelDataPtr(c.channel),
                                 data.GetChannelStride(c.channel), data.GetChannel(c.channel).CalcSize());
     }
-    if (!given)
-    {
-        // Folded from the block in the runs, and with the accumulators, SetVertexStreams folds
-        // them: the same box to the bit, signed zeros included.
-        float lo[3] = {kInfinity, kInfinity, kInfinity}, hi[3] = {-kInfinity, -kInfinity, -kInfinity};
-        constexpr uint32_t kRun = 128;
-        const uint8_t* positions = data.GetChannelDataPtr(kShaderChannelVertex);
-        const uint32_t positionStride = data.GetChannelStride(kShaderChannelVertex);
-        for (uint32_t first = 0; first < count; first += kRun)
-        {
-            const uint32_t n = std::min(kRun, count - first);
-            FoldPositions(positions + size_t(first) * positionStride, positionStride, n, nullptr, n, lo, hi);
-        }
-        std::memcpy(folded.lo, lo, sizeof(lo));
-        std::memcpy(folded.hi, hi, sizeof(hi));
-    }
+    std::memcpy(folded.lo, box.lo, sizeof(box.lo));
+    std::memcpy(folded.hi, box.hi, sizeof(box.hi));
     // What SetVertexStreams leaves, in its order.
     SetChannelsDirty(Bit(kShaderChannelVertex), false);
     RecalculateBoundsInternal(&folded);

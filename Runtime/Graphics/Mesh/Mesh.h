@@ -161,6 +161,13 @@ public:
     // no vertices and keeps exactly that layout. With given, folded already holds the vertices'
     // box as this folds it, and is taken as it is.
     bool SetPackedUIVertices(uint32_t count, const void* vertices, PositionBox& folded, bool given = false);
+    // The same with the packed vertices written by write(context, to, count, folded) straight
+    // into the block (or, in the rare kept layout that places the channels otherwise, into a
+    // scratch copy spread from there): count vertices, 60 bytes each, and their box as this
+    // folds it. One pass over the vertices instead of writing them somewhere first and copying
+    // them in.
+    using PackedUIWriter = void (*)(void* context, uint8_t* to, uint32_t count, PositionBox& folded);
+    bool SetPackedUIVertices(uint32_t count, PackedUIWriter write, void* context, PositionBox& folded);
 
     // Readers into arrays of the vertex count; a missing channel reads as zeros.
     void ExtractVertexArray(Vector3f* out) const;

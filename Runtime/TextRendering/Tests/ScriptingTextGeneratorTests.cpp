@@ -114,6 +114,62 @@ TEST_F(ScriptingTextGeneratorTest, CaretRecordsAreTheLayoutsCursorsPlacedWhateve
     }
 }
 
+// The text is converted to UTF-16 into a buffer kept from run to run: every run must lay out its
+// own text's units and no more, however long the run before was, up to the first NUL, with no
+// units at all for an illegal sequence, and each the same caret records as the first run of it.
+TEST_F(ScriptingTextGeneratorTest, EachRunLaysOutItsOwnTextWhateverRanBefore)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        size_t units;
+    };
+    const Case cases[] = {
+        {"a long text", std::string(40, 'a'), 40},
+        {"a shorter one after it", "aa", 2},
+        {"a NUL inside", std::string("a\0aaa", 5), 1},
+        {"an illegal sequence",
+         "a\xC0\x80"
+         "a",
+         0},
+        {"a pair of bytes for one unit",
+         "a\xC3\xA9"
+         "a",
+         3},
+        {"the shorter one again", "aa", 2},
+    };
+    std::vector<std::vector<float>> first(std::size(cases));
+    for (int round = 0; round < 2; ++round)
+        for (size_t n = 0; n < std::size(cases); ++n)
+        {
+            // The second round runs them in the opposite order.
+            const size_t k = round == 0 ? n : std::size(cases) - 1 - n;
+            const Case& c = cases[k];
+            SCOPED_TRACE(c.what);
+            {
+                CapturedLog quiet;
+                ScriptingTextGenerator::GetStringRenderInfo(
+                    result, c.text, m_Font, ColorRGBA32(255, 255, 255, 255), 10, 1.0f, 1.0f, 0, true, false, 0, 0,
+                    TextRenderingPrivate::kVerticalTruncate, TextRenderingPrivate::kHorizontalWrap, false, 0,
+                    Vector2f(1000.0f, 100.0f), Vector2f(0.0f, 1.0f), false, false);
+            }
+            ASSERT_TRUE(result.hasGenerated);
+            ASSERT_EQ(result.characters.size(), c.units + 1);
+            std::vector<float> records;
+            for (const TextRenderingPrivate::CharInfo& info : result.characters)
+            {
+                records.push_back(info.caretPosition.x);
+                records.push_back(info.caretPosition.y);
+                records.push_back(info.advance);
+            }
+            if (round == 0)
+                first[k] = records;
+            else
+                EXPECT_EQ(records, first[k]) << "after another order of runs";
+        }
+}
+
 TEST_F(ScriptingTextGeneratorTest, ThePivotPlacesTheBlockAndYPointsUp)
 {
     Generate("a", 10, 1.0f, false, 10, 40, 0, Vector2f(100.0f, 50.0f), Vector2f(0.5f, 0.5f));

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -842,6 +843,148 @@ TEST_F(VertexHelperTest, PackedQuadsKeepTheZeroSignsOfTheMeshFold)
         packed.FillMesh(fromPacked);
         plain.FillMesh(fromStreams);
         EXPECT_EQ(MeshBytes(fromPacked.Native()), MeshBytes(fromStreams.Native())) << c.what;
+    }
+}
+} // namespace
+} // namespace UITesting
+
+namespace UITesting
+{
+namespace
+{
+// A helper expecting a mesh fill keeps a generator's quads where they lie and places them into
+// the mesh as it fills it. Whatever happens to the generator after (a new run, its destruction,
+// another helper borrowing them) and whatever is asked of the helper, every answer must be the
+// one a helper that placed them at once gives: the mesh's bytes and boxes, each vertex, the flat
+// list, a vertex added after, a second fill.
+TEST_F(VertexHelperTest, QuadsBorrowedFromAGeneratorAnswerAsQuadsPlacedAtOnce)
+{
+    using TextRenderingPrivate::ScriptingTextGenerator;
+    const auto bits = FloatOfBits;
+    const std::vector<::UI::UIVertex> source = PatternedVertices(
+        4 * 37, {-0.0f, 0.0f, 2.5f, bits(0x00000003u), -1.0e30f, bits(0x7fc01234u), 9.75f, -4.0f, 0.0f}, 29, 13, 5, 3,
+        8);
+    enum class After
+    {
+        Nothing,
+        NewRun,
+        OwnerGone,
+        LentElsewhere,
+    };
+    const After afters[] = {After::Nothing, After::NewRun, After::OwnerGone, After::LentElsewhere};
+    const auto scribble = [](ScriptingTextGenerator& g)
+    {
+        for (::UI::UIVertex& v : g.vertices)
+            std::memset(&v, 0x5A, sizeof(v));
+    };
+    for (const QuadPlacement& c : kQuadPlacements)
+        for (After after : afters)
+        {
+            SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", after " << static_cast<int>(after));
+            OrvaneEngine::UI::ResetUIStatics();
+            auto owner = std::make_unique<ScriptingTextGenerator>();
+            owner->vertices.resize_uninitialized(source.size());
+            std::memcpy(owner->vertices.data(), source.data(), source.size() * sizeof(::UI::UIVertex));
+            const int quads = static_cast<int>(source.size() / 4);
+
+            VertexHelper atOnce, borrowing, other;
+            atOnce.AddUIVertexQuads(owner->vertices.data(), quads, c.scale, c.offset, c.move, *owner);
+            borrowing.ExpectMeshFill(true);
+            borrowing.AddUIVertexQuads(owner->vertices.data(), quads, c.scale, c.offset, c.move, *owner);
+            borrowing.ExpectMeshFill(false);
+            ASSERT_EQ(borrowing.get_currentVertCount(), atOnce.get_currentVertCount());
+            ASSERT_EQ(borrowing.get_currentIndexCount(), atOnce.get_currentIndexCount());
+
+            // Both meshes first get the UI layout from a fill of other quads.
+            Mesh fromAtOnce, fromBorrowed;
+            VertexHelper warm;
+            AddQuads(warm, 2);
+            warm.FillMesh(fromAtOnce);
+            warm.FillMesh(fromBorrowed);
+            atOnce.FillMesh(fromAtOnce);
+            borrowing.FillMesh(fromBorrowed);
+            EXPECT_EQ(MeshBytes(fromBorrowed.Native()), MeshBytes(fromAtOnce.Native()));
+
+            switch (after)
+            {
+            case After::Nothing:
+                break;
+            case After::NewRun:
+                // A run (here one without a font, which changes nothing itself) comes before the
+                // layout rewrites the vertices.
+                ScriptingTextGenerator::GetStringRenderInfo(
+                    *owner, "x", nullptr, ColorRGBA32(255, 255, 255, 255), 14, 1.0f, 1.0f, 0, false, false, 0, 0,
+                    TextRenderingPrivate::kVerticalTruncate, TextRenderingPrivate::kHorizontalWrap, false, 0,
+                    Vector2f(100.0f, 100.0f), Vector2f(0.5f, 0.5f), false, false);
+                scribble(*owner);
+                break;
+            case After::OwnerGone:
+                owner.reset();
+                break;
+            case After::LentElsewhere:
+                other.ExpectMeshFill(true);
+                other.AddUIVertexQuads(owner->vertices.data(), 1, 1.0f, nullptr, nullptr, *owner);
+                other.Clear();
+                scribble(*owner);
+                break;
+            }
+
+            Mesh again, againAtOnce;
+            warm.FillMesh(again);
+            warm.FillMesh(againAtOnce);
+            borrowing.FillMesh(again);
+            atOnce.FillMesh(againAtOnce);
+            EXPECT_EQ(MeshBytes(again.Native()), MeshBytes(againAtOnce.Native())) << "a second fill";
+            for (int i = 0; i < atOnce.get_currentVertCount(); ++i)
+            {
+                UIVertex a, b;
+                atOnce.PopulateUIVertex(a, i);
+                borrowing.PopulateUIVertex(b, i);
+                ASSERT_TRUE(Same(a, b)) << "vertex " << i;
+            }
+            std::vector<UIVertex> flatAtOnce, flatBorrowed;
+            atOnce.GetUIVertexStream(&flatAtOnce);
+            borrowing.GetUIVertexStream(&flatBorrowed);
+            ASSERT_EQ(flatBorrowed.size(), flatAtOnce.size());
+            EXPECT_EQ(std::memcmp(flatBorrowed.data(), flatAtOnce.data(), flatAtOnce.size() * sizeof(UIVertex)), 0);
+            atOnce.AddVert(Vert(7.0f, 8.0f));
+            borrowing.AddVert(Vert(7.0f, 8.0f));
+            Mesh afterAtOnce, afterBorrowed;
+            atOnce.FillMesh(afterAtOnce);
+            borrowing.FillMesh(afterBorrowed);
+            EXPECT_EQ(MeshBytes(afterBorrowed.Native()), MeshBytes(afterAtOnce.Native())) << "after a vertex was added";
+        }
+}
+
+// Borrowed quads let go of (by the caller about to refill from the same generator) or cleared
+// leave the helper empty, and the generator's changes after reach it no more.
+TEST_F(VertexHelperTest, BorrowedQuadsLetGoOfOrClearedLeaveNothing)
+{
+    using TextRenderingPrivate::ScriptingTextGenerator;
+    const std::vector<::UI::UIVertex> source = PatternedVertices(8, {1.0f, 2.0f, 3.0f}, 7, 3, 1, 1, 2);
+    for (int clear = 0; clear < 2; ++clear)
+    {
+        OrvaneEngine::UI::ResetUIStatics();
+        auto owner = std::make_unique<ScriptingTextGenerator>();
+        ScriptingTextGenerator stranger;
+        owner->vertices.resize_uninitialized(source.size());
+        std::memcpy(owner->vertices.data(), source.data(), source.size() * sizeof(::UI::UIVertex));
+        VertexHelper vh;
+        vh.ExpectMeshFill(true);
+        vh.AddUIVertexQuads(owner->vertices.data(), 2, 1.0f, nullptr, nullptr, *owner);
+        // Another generator's name lets go of nothing.
+        vh.LetGoOf(stranger);
+        EXPECT_EQ(vh.get_currentVertCount(), 8);
+        if (clear != 0)
+            vh.Clear();
+        else
+            vh.LetGoOf(*owner);
+        EXPECT_EQ(vh.get_currentVertCount(), 0);
+        EXPECT_EQ(vh.get_currentIndexCount(), 0);
+        owner.reset();
+        Mesh empty;
+        vh.FillMesh(empty);
+        EXPECT_EQ(empty.get_vertexCount(), 0);
     }
 }
 } // namespace
