@@ -309,7 +309,6 @@ void PackRun(const unsigned char* from, size_t count, float positionScale, const
     const __m128 moveBy = _mm_setr_ps(move.x, move.y, move.z, 0.0f);
     const __m128 flipY = _mm_setr_ps(0.0f, -0.0f, 0.0f, 0.0f);
     const __m128 offsetBy = _mm_setr_ps(by.x, by.y, -0.0f, -0.0f);
-    const __m128 position = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
     constexpr size_t kRun = 128;
     for (size_t first = 0; first < count; first += kRun)
     {
@@ -321,9 +320,11 @@ void PackRun(const unsigned char* from, size_t count, float positionScale, const
         mx[1] = mx[2] = mx[3] = mx[0];
         const auto one = [&](int k)
         {
+            // The placed position's spare fourth lane is stored and then overwritten by the
+            // untouched bytes after the position, stored after it; the box reads lanes 0-2 only.
             const __m128 word = _mm_loadu_ps(reinterpret_cast<const float*>(from));
-            const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(from + 16));
-            const __m128 c = _mm_loadu_ps(reinterpret_cast<const float*>(from + 32));
+            const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(from + 12));
+            const __m128 c = _mm_loadu_ps(reinterpret_cast<const float*>(from + 28));
             const __m128 d = _mm_loadu_ps(reinterpret_cast<const float*>(from + 44));
             __m128 p = word;
             if constexpr (kMove)
@@ -331,10 +332,10 @@ void PackRun(const unsigned char* from, size_t count, float positionScale, const
             p = _mm_mul_ps(p, scale);
             if constexpr (kOffset)
                 p = _mm_add_ps(p, offsetBy);
-            const __m128 placed = _mm_or_ps(_mm_and_ps(position, p), _mm_andnot_ps(position, word));
+            const __m128 placed = p;
             _mm_storeu_ps(reinterpret_cast<float*>(to), placed);
-            _mm_storeu_ps(reinterpret_cast<float*>(to + 16), b);
-            _mm_storeu_ps(reinterpret_cast<float*>(to + 32), c);
+            _mm_storeu_ps(reinterpret_cast<float*>(to + 12), b);
+            _mm_storeu_ps(reinterpret_cast<float*>(to + 28), c);
             _mm_storeu_ps(reinterpret_cast<float*>(to + 44), d);
             mn[k] = _mm_min_ps(placed, mn[k]);
             mx[k] = _mm_max_ps(placed, mx[k]);
