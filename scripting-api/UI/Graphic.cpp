@@ -171,12 +171,17 @@ void Graphic::CacheCanvas()
     bool anyCanvas = false;
     for (Transform* t = own; t != nullptr; t = t->GetParent())
     {
-        if (!t->GetGameObject().IsActive())
+        const Orvane::GameObject& go = t->GetGameObject();
+        if (!go.IsActive())
             continue;
-        PooledList<MonoObject*> scripts;
-        ScriptComponentsOf(t->GetGameObject(), *scripts);
-        for (MonoObject* script : *scripts)
+        // Read in place, in the object's component order: nothing below changes the list, and
+        // a label without a canvas asks this on every fill.
+        for (int i = 0; i < go.GetComponentCount(); ++i)
         {
+            const Orvane::Component* component = go.GetComponentPtrAtIndex(i);
+            MonoObject* script = component != nullptr ? component->GetCachedScriptingObject() : nullptr;
+            if (script == nullptr)
+                continue;
             Canvas* canvas = dynamic_cast<Canvas*>(script);
             if (canvas == nullptr)
                 continue;

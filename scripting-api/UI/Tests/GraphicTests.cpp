@@ -56,6 +56,38 @@ Other: Canvas
     GraphicRegistry::UnregisterGraphicForCanvas(nullptr, a);
 }
 
+TEST_F(GraphicTest, ItsCanvasIsTheNearestEnabledOneOnAnActiveObjectAtOrAboveIt)
+{
+    struct Case
+    {
+        const char* hierarchy;
+        const char* disabledCanvas; // disabled before the graphic looks again, or null
+        const char* expected;       // the object whose canvas is found, or null for none
+    };
+    const Case cases[] = {
+        {"Outer: Canvas\n  Inner: Canvas\n    G: TestGraphic\n", nullptr, "Inner"},
+        {"Outer: Canvas\n  G: TestGraphic Canvas\n", nullptr, "G"},
+        {"Outer: Canvas\n  Inner: Canvas\n    G: TestGraphic\n", "Inner", "Outer"},
+        {"Outer: Canvas\n  Inner: Canvas -inactive\n    G: TestGraphic\n", nullptr, "Outer"},
+        {"Outer: LayoutElement\n  Inner: LayoutElement MessageProbe\n    G: TestGraphic\n", nullptr, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.hierarchy);
+        Build(c.hierarchy);
+        Graphic& g = Get<TestGraphic>("G");
+        if (c.disabledCanvas != nullptr)
+            OrvaneEngine::BehaviourRef(&Get<Canvas>(c.disabledCanvas)).set_enabled(false);
+        // Enabling again looks the canvas up afresh.
+        OrvaneEngine::BehaviourRef(&g).set_enabled(false);
+        OrvaneEngine::BehaviourRef(&g).set_enabled(true);
+        Canvas* expected = c.expected != nullptr ? &Get<Canvas>(c.expected) : nullptr;
+        EXPECT_EQ(g.get_canvas(), expected);
+        EXPECT_EQ(g.get_canvas(), expected) << "asked again";
+        DestroyObjectHighLevel(&Object("Outer"));
+    }
+}
+
 TEST_F(GraphicTest, EntriesOfDestroyedCanvasesGoWhenANewCanvasRegisters)
 {
     Build("Keep: Canvas\n  G: TestGraphic\n");
