@@ -69,6 +69,38 @@ const QuadPlacement kQuadPlacements[] = {{1.0f, nullptr, nullptr},
                                          {1.0f / 3.0f, nullptr, &kPlacementMove},
                                          {2.0f, &kPlacementOffset, &kPlacementMove}};
 
+// Appends quads to bulk in one call with the placement, and to plain one quad at a time, each
+// vertex placed as the bulk append defines it: moved (y flipped), scaled, then offset.
+void AppendPlacedAndOneByOne(VertexHelper& bulk, VertexHelper& plain, const ::UI::UIVertex* source, int quads,
+                             const QuadPlacement& c)
+{
+    if (c.move != nullptr)
+        bulk.AddUIVertexQuads(source, quads, c.scale, c.offset, *c.move);
+    else
+        bulk.AddUIVertexQuads(source, quads, c.scale, c.offset);
+    static_assert(sizeof(UIVertex) == sizeof(::UI::UIVertex));
+    for (int q = 0; q < quads; ++q)
+    {
+        UIVertex quad[4];
+        for (size_t k = 0; k < 4; ++k)
+        {
+            const ::UI::UIVertex& from = source[size_t(q) * 4 + k];
+            std::memcpy(&quad[k], &from, sizeof(UIVertex));
+            Vector3 p(from.position[0], from.position[1], from.position[2]);
+            if (c.move != nullptr)
+                p = Vector3(p.x + c.move->x, -(p.y + c.move->y), p.z + c.move->z);
+            p = p * c.scale;
+            if (c.offset != nullptr)
+            {
+                p.x += c.offset->x;
+                p.y += c.offset->y;
+            }
+            quad[k].position = p;
+        }
+        plain.AddUIVertexQuad(quad);
+    }
+}
+
 class VertexHelperTest : public ScriptingApiTesting::ScriptingApiTest
 {
 protected:
@@ -303,31 +335,8 @@ TEST_F(VertexHelperTest, QuadsAppendedInRunsAreThoseAddedOneByOneToTheirLastVert
         size_t at = 0;
         for (int run : runs)
         {
-            if (c.move != nullptr)
-                pass.AddUIVertexQuads(source.data() + at, run, c.scale, c.offset, *c.move);
-            else
-                pass.AddUIVertexQuads(source.data() + at, run, c.scale, c.offset);
-            for (int q = 0; q < run; ++q, at += 4)
-            {
-                UIVertex quad[4];
-                for (size_t k = 0; k < 4; ++k)
-                {
-                    const ::UI::UIVertex& from = source[at + k];
-                    static_assert(sizeof(UIVertex) == sizeof(::UI::UIVertex));
-                    std::memcpy(&quad[k], &from, sizeof(UIVertex));
-                    Vector3 p(from.position[0], from.position[1], from.position[2]);
-                    if (c.move != nullptr)
-                        p = Vector3(p.x + c.move->x, -(p.y + c.move->y), p.z + c.move->z);
-                    p = p * c.scale;
-                    if (c.offset != nullptr)
-                    {
-                        p.x += c.offset->x;
-                        p.y += c.offset->y;
-                    }
-                    quad[k].position = p;
-                }
-                plain.AddUIVertexQuad(quad);
-            }
+            AppendPlacedAndOneByOne(pass, plain, source.data() + at, run, c);
+            at += size_t(run) * 4;
             ASSERT_EQ(pass.get_currentVertCount(), plain.get_currentVertCount());
             for (int i = 0; i < plain.get_currentVertCount(); ++i)
             {
@@ -716,30 +725,8 @@ TEST_F(VertexHelperTest, QuadsHeldPackedFillAMeshAndReadBackAsTheStreamsDo)
         size_t at = 0;
         for (int run : runs)
         {
-            if (c.move != nullptr)
-                packed.AddUIVertexQuads(source.data() + at, run, c.scale, c.offset, *c.move);
-            else
-                packed.AddUIVertexQuads(source.data() + at, run, c.scale, c.offset);
-            for (int q = 0; q < run; ++q, at += 4)
-            {
-                UIVertex quad[4];
-                for (size_t k = 0; k < 4; ++k)
-                {
-                    const ::UI::UIVertex& from = source[at + k];
-                    std::memcpy(&quad[k], &from, sizeof(UIVertex));
-                    Vector3 p(from.position[0], from.position[1], from.position[2]);
-                    if (c.move != nullptr)
-                        p = Vector3(p.x + c.move->x, -(p.y + c.move->y), p.z + c.move->z);
-                    p = p * c.scale;
-                    if (c.offset != nullptr)
-                    {
-                        p.x += c.offset->x;
-                        p.y += c.offset->y;
-                    }
-                    quad[k].position = p;
-                }
-                plain.AddUIVertexQuad(quad);
-            }
+            AppendPlacedAndOneByOne(packed, plain, source.data() + at, run, c);
+            at += size_t(run) * 4;
         }
         ASSERT_EQ(packed.get_currentVertCount(), plain.get_currentVertCount());
         ASSERT_EQ(packed.get_currentIndexCount(), plain.get_currentIndexCount());
