@@ -173,6 +173,8 @@ void ScriptingTextGenerator::GetStringRenderInfo(ScriptingTextGenerator& result,
         generator = std::make_unique<NativeTextGenerator>(
             utf16, font, color, requested, scaleFactor, layoutExtents, richText, fontStyle, lineSpacing, alignment, 4,
             true, 1.0f, sizeScale, generateBeyondExtents, alignByGeometry, &result.vertices);
+        // The run's index lists are the text mesh's; nothing here reads them.
+        generator->SetBuildsIndexLists(false);
         bool fits = generator->Setup();
         if (fits)
             fits = generator->ProcessString();

@@ -110,6 +110,8 @@ __attribute__((noinline)) void NativeTextGenerator::GrowIndices(int material)
 
 inline void NativeTextGenerator::AppendIndices(int material)
 {
+    if (!m_BuildsIndexLists)
+        return;
     const int m = std::clamp(material, 0, kMaxTextMaterials - 1);
     const size_t n = m_IndexCount[m];
     if (n + 6 > m_Indices[m].size())

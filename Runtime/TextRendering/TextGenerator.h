@@ -45,6 +45,10 @@ public:
     bool Setup();
     // Lays the text out; answers whether it fitted.
     bool ProcessString();
+    // A caller that never reads the index lists (the scripting text generator hands on vertices
+    // and records only) spares the layout six indices a drawn quad; every other result is the
+    // same, and the lists stay empty. Set before ProcessString.
+    void SetBuildsIndexLists(bool build) { m_BuildsIndexLists = build; }
     Rectf GetBounds() const;
 
     int GetCharacterCount() const { return m_CharacterCount; }
@@ -164,6 +168,7 @@ private:
     // first m_IndexCount entries are the ones written; the run's end cuts each to that.
     size_t m_IndexCount[kMaxTextMaterials] = {};
     int m_MaterialCount = 1;
+    bool m_BuildsIndexLists = true;
     std::vector<Vector2f> m_CursorPositions;
     std::vector<float> m_Advances;
     std::vector<float> m_CharacterLineHeights;

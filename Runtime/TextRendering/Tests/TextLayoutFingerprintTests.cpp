@@ -31,6 +31,16 @@ struct LayoutCase
     int fontStyle;
     bool kerning;
     uint64_t expected;
+    // A height that truncates the text, for the cases that compare runs with each other.
+    float height = FLT_MAX;
+};
+
+// Whether a run builds its index lists and whether they go into the fingerprint.
+enum class IndexLists
+{
+    kPrinted,
+    kBuiltNotPrinted,
+    kSkipped
 };
 
 // Wide glyphs (stored rotated), repeated characters at three sizes and four styles, and
@@ -44,14 +54,16 @@ std::string MixedText()
     return text;
 }
 
-uint64_t LayoutPrint(Font& font, const LayoutCase& c)
+uint64_t LayoutPrint(Font& font, const LayoutCase& c, IndexLists lists = IndexLists::kPrinted)
 {
     const UTF16String text(c.text.c_str());
     dynamic_array<UI::UIVertex> vertices;
     vertices.resize_initialized(static_cast<size_t>(text.length) * 4 + 4, UI::UIVertex());
     NativeTextGenerator generator(text, &font, ColorRGBA32(10, 20, 30, 255), c.fontSize, 1.0f,
-                                  Vector2f(c.width, FLT_MAX), true, c.fontStyle, 1.25f, c.alignment, 4, c.pixelCorrect,
+                                  Vector2f(c.width, c.height), true, c.fontStyle, 1.25f, c.alignment, 4, c.pixelCorrect,
                                   c.pixelScale, 1.0f, false, false, &vertices);
+    if (lists == IndexLists::kSkipped)
+        generator.SetBuildsIndexLists(false);
     Fingerprint print;
     print.Int(generator.Setup());
     print.Int(generator.ProcessString());
@@ -72,6 +84,10 @@ uint64_t LayoutPrint(Font& font, const LayoutCase& c)
         print.Float(a);
     for (int m = 0; m < TextRenderingPrivate::kMaxTextMaterials; ++m)
     {
+        if (lists == IndexLists::kSkipped)
+            EXPECT_TRUE(generator.GetIndices(m).empty()) << c.name << ": material " << m;
+        if (lists != IndexLists::kPrinted)
+            continue;
         print.Int(static_cast<int64_t>(generator.GetIndices(m).size()));
         for (uint16_t index : generator.GetIndices(m))
             print.Int(index);
@@ -130,6 +146,36 @@ TEST_F(TextLayoutFingerprintTest, EveryResultOfARunMatchesTheLayoutAsFirstWritte
         EXPECT_EQ(first, c.expected) << c.name << ": 0x" << std::hex << first << "ull";
         // Laid out again over the glyphs the first run cached: the same bytes.
         EXPECT_EQ(LayoutPrint(font, c), first) << c.name;
+    }
+}
+
+// A run told its index lists go unread (the scripting text generator's) builds none, and every
+// other result is the bytes of a run that builds them: mixed materials and image quads,
+// wrapping, alignment, kerning, and heights that cut the text at a line.
+TEST_F(TextLayoutFingerprintTest, ARunThatBuildsNoIndexListsGivesEveryOtherResultTheSame)
+{
+    const std::string images = "A <quad material=2 size=20 x=0 y=0 width=1 height=1> B <material=1>m W</material> "
+                               "<quad material=3 width=0.5 height=0> " +
+                               MixedText();
+    const LayoutCase cases[] = {
+        {"plain", MixedText(), 0, 1.0f, true, 0, 300.0f, 0, false, 0},
+        {"kerned, centred", MixedText(), 0, 1.0f, true, 1, 260.0f, 0, true, 0},
+        {"materials and images, right aligned", images, 0, 1.5f, true, 2, 200.0f, 1, false, 0},
+        {"cut after two lines", images, 0, 1.0f, true, 0, 150.0f, 0, true, 0, 45.0f},
+        {"cut inside the first line", MixedText(), 16, 2.0f, false, 1, 90.0f, 2, false, 0, 10.0f},
+    };
+    for (const LayoutCase& c : cases)
+    {
+        Font& built = MakeAtlasFont(m_Data, 16);
+        Font& skipped = MakeAtlasFont(m_Data, 16);
+        for (Font* font : {&built, &skipped})
+        {
+            font->GetKerningValues().clear();
+            if (c.kerning)
+                font->GetKerningValues()[{'A', 'V'}] = -2.0f;
+        }
+        EXPECT_EQ(LayoutPrint(skipped, c, IndexLists::kSkipped), LayoutPrint(built, c, IndexLists::kBuiltNotPrinted))
+            << c.name;
     }
 }
 
