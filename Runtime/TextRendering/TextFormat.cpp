@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace TextRenderingPrivate
 {
@@ -19,6 +22,26 @@ namespace
 char TagUnit(const UTF16String& text, int pos)
 {
     return static_cast<char>(text.text[pos] & 0xFF);
+}
+
+// The first '<' at or after p, or the length when there is none: most text holds no tag, and
+// only a '<' can start one, so eight units are looked at a step.
+int NextTagStart(const UTF16String& text, int p)
+{
+#if defined(__SSE2__)
+    static_assert(sizeof(UTF16) == 2, "a unit is two bytes");
+    const __m128i open = _mm_set1_epi16('<');
+    for (; p + 8 <= text.length; p += 8)
+    {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.text + p));
+        const int found = _mm_movemask_epi8(_mm_cmpeq_epi16(units, open));
+        if (found != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(found)) / 2;
+    }
+#endif
+    while (p < text.length && text.text[p] != '<')
+        ++p;
+    return p;
 }
 
 char FoldTagLetter(char c)
@@ -194,14 +217,11 @@ void GetFormatString(const UTF16String& text, std::vector<TextFormatChange>& cha
                                                    kFormatMaterial, kFormatImage,  kFormatPop,   kFormatPop,
                                                    kFormatPop,      kFormatPop};
     int p = 0;
-    while (p < text.length)
+    for (;;)
     {
-        // Most text holds no tag: only a '<' can start one.
-        if (text.text[p] != '<')
-        {
-            ++p;
-            continue;
-        }
+        p = NextTagStart(text, p);
+        if (p >= text.length)
+            break;
         const int start = p;
         bool closing = false;
         const int id = GetTag(text, p, closing);

@@ -67,6 +67,33 @@ TEST(TextFormatTest, ChangesOfTheMarkupCases)
     }
 }
 
+// Tags are searched for several units at a time: one is found wherever it starts and ends
+// against those steps, and a '<' in the last units, a unit whose low byte is '<' (U+013C) or a
+// '<' that starts no tag leave the search going.
+TEST(TextFormatTest, TagsAreFoundAtEveryOffsetAndOnlyAFullLessThanStartsOne)
+{
+    for (int lead = 0; lead < 20; ++lead)
+    {
+        for (const char* filler : {"x", "\xC4\xBC", "<"})
+        {
+            std::string markup;
+            for (int i = 0; i < lead; ++i)
+                markup += filler;
+            markup += "<b>y</b>";
+            for (int i = 0; i < lead % 9; ++i)
+                markup += filler;
+            markup += "<";
+            SCOPED_TRACE(testing::Message() << lead << " of " << filler);
+            const std::vector<TextFormatChange> changes = Parse(markup.c_str());
+            ASSERT_EQ(changes.size(), 2u);
+            EXPECT_EQ(changes[0].startPosition, lead);
+            EXPECT_EQ(changes[0].flags, 0x1);
+            EXPECT_EQ(changes[1].startPosition, lead + 4);
+            EXPECT_EQ(changes[1].flags, 0x8001);
+        }
+    }
+}
+
 TEST(TextFormatTest, ValuesOfColoursSizesAndImages)
 {
     EXPECT_EQ(Parse("<color=#ff000080>red</color>")[0].color, ColorRGBA32(255, 0, 0, 128));
