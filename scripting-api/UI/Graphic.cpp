@@ -420,7 +420,11 @@ void Graphic::OnPopulateMesh(VertexHelper& vh)
 
 Vector2 Graphic::PixelAdjustPoint(const Vector2& point)
 {
-    Canvas* canvas = get_canvas();
+    return PixelAdjustPoint(point, get_canvas());
+}
+
+Vector2 Graphic::PixelAdjustPoint(const Vector2& point, Canvas* canvas)
+{
     if (canvas == nullptr || !canvas->get_pixelPerfect())
         return point;
     return RectTransformUtility::PixelAdjustPoint(point, transform(), canvas);

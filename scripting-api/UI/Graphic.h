@@ -153,6 +153,10 @@ protected:
     void DoMeshGeneration();
     void DoLegacyMeshGeneration();
     void CacheCanvas();
+    // PixelAdjustPoint with the canvas get_canvas answered already (null for none): a fill that
+    // needs it more than once looks it up once, which for a graphic without one is a walk up
+    // its hierarchy.
+    Vector2 PixelAdjustPoint(const Vector2& point, Canvas* canvas);
 
     Color m_Color = Color(1.0f, 1.0f, 1.0f, 1.0f);
     bool m_RaycastTarget = true;

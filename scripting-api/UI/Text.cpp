@@ -184,7 +184,11 @@ void Text::set_text(const std::string& value)
 
 float Text::get_pixelsPerUnit() const
 {
-    Canvas* canvas = const_cast<Text*>(this)->get_canvas();
+    return PixelsPerUnitOn(const_cast<Text*>(this)->get_canvas());
+}
+
+float Text::PixelsPerUnitOn(Canvas* canvas) const
+{
     if (canvas == nullptr)
         return 1.0f;
     const Font font = get_font();
@@ -197,6 +201,11 @@ float Text::get_pixelsPerUnit() const
 
 TextGenerationSettings Text::GetGenerationSettings(const Vector2& extents) const
 {
+    return GenerationSettingsOn(extents, const_cast<Text*>(this)->get_canvas());
+}
+
+TextGenerationSettings Text::GenerationSettingsOn(const Vector2& extents, Canvas* canvas) const
+{
     TextGenerationSettings settings;
     settings.generationExtents = extents;
     const Font font = get_font();
@@ -208,7 +217,7 @@ TextGenerationSettings Text::GetGenerationSettings(const Vector2& extents) const
     }
     settings.textAnchor = Data().get_alignment();
     settings.alignByGeometry = Data().m_AlignByGeometry;
-    settings.scaleFactor = get_pixelsPerUnit();
+    settings.scaleFactor = PixelsPerUnitOn(canvas);
     settings.color = m_Color;
     settings.font = font;
     settings.pivot = get_rectTransform().get_pivot();
@@ -270,13 +279,16 @@ void Text::PopulateMeshFromText(const std::string& text, VertexHelper& toFill)
     // The helper is cleared and refilled from this generator below: quads it still borrows
     // from the last run need no copy before the run replaces them.
     toFill.LetGoOf(generator.VertexOwner());
-    generator.Populate(text, GetGenerationSettings(extents));
+    // Looked up once for the settings, the snapping and the scale below: nothing in between
+    // moves the text or its canvases.
+    Canvas* canvas = get_canvas();
+    generator.Populate(text, GenerationSettingsOn(extents, canvas));
 
     const Rect inputRect = rt.get_rect();
     const Vector2 anchorPivot = GetTextAnchorPivot(Data().get_alignment());
     const Vector2 refPoint(Mathf::Lerp(inputRect.get_xMin(), inputRect.get_xMax(), anchorPivot.x),
                            Mathf::Lerp(inputRect.get_yMin(), inputRect.get_yMax(), anchorPivot.y));
-    const Vector2 roundingOffset = PixelAdjustPoint(refPoint) - refPoint;
+    const Vector2 roundingOffset = PixelAdjustPoint(refPoint, canvas) - refPoint;
 
     // The generator's vertices are read where it wrote them: the same vertices get_verts would
     // list, without filling that list.
@@ -284,7 +296,7 @@ void Text::PopulateMeshFromText(const std::string& text, VertexHelper& toFill)
     bool placed = true;
     Vector3 move;
     const ::UI::UIVertex* verts = generator.GetVertexDataUnplaced(generated, placed, move);
-    const float unitsPerPixel = 1.0f / get_pixelsPerUnit();
+    const float unitsPerPixel = 1.0f / PixelsPerUnitOn(canvas);
     // The generator's last quad is never drawn.
     const int vertCount = generated - 4;
     toFill.Clear();

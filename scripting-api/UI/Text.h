@@ -108,6 +108,10 @@ protected:
 
 private:
     void SetVerticesAndLayoutDirty();
+    // get_pixelsPerUnit and GetGenerationSettings under the canvas get_canvas answered (null
+    // for none), for a fill that asks for both.
+    float PixelsPerUnitOn(Canvas* canvas) const;
+    TextGenerationSettings GenerationSettingsOn(const Vector2& extents, Canvas* canvas) const;
     // The string as stored, for measuring: not the virtual property.
     const std::string& StoredText() const;
 

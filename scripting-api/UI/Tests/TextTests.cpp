@@ -228,6 +228,54 @@ TEST_F(TextTest, EachGlyphQuadButTheGeneratorsLastBecomesOneQuad)
     EXPECT_EQ(vh.get_currentVertCount(), 1) << "without a font the helper is not touched";
 }
 
+// A fill lays the text out at its canvas's scale and brings it back to units, snapped to the
+// canvas's pixels: each vertex is the generator's under the text's own settings, times the
+// units a pixel, moved by what snapping does to the anchor's reference point.
+TEST_F(TextTest, AFillLaysOutAtItsCanvasesScaleAndSnapsToItsPixels)
+{
+    const Font font = DejaVuSans(16);
+    if (!font)
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    struct Case
+    {
+        float scale;
+        bool pixelPerfect;
+    };
+    for (const Case& c : {Case{2.0f, true}, Case{1.5f, true}, Case{1.0f, false}})
+    {
+        Text& text = MakeText();
+        text.set_font(font);
+        text.set_text("Snapped glyphs, wrapped at the edge of a narrow box");
+        auto& canvas = Get<OrvaneEngine::Canvas>("Canvas");
+        canvas.set_scaleFactor(c.scale);
+        canvas.set_pixelPerfect(c.pixelPerfect);
+        text.get_rectTransform().set_anchoredPosition(Vector2(0.3f, 0.15f));
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale);
+        ASSERT_EQ(text.get_pixelsPerUnit(), c.scale);
+
+        const OrvaneEngine::Rect rect = text.get_rectTransform().get_rect();
+        const Vector2 reference(rect.get_xMin(), rect.get_yMax());
+        const Vector2 snap = text.PixelAdjustPoint(reference) - reference;
+        EXPECT_EQ(snap != Vector2(0.0f, 0.0f), c.pixelPerfect);
+        OrvaneEngine::TextGenerator generator;
+        generator.Populate(text.get_text(), text.GetGenerationSettings(rect.get_size()));
+        const std::vector<OrvaneEngine::UIVertex>& laidOut = generator.get_verts();
+
+        OrvaneEngine::UI::VertexHelper vh;
+        text.OnPopulateMesh(vh);
+        ASSERT_EQ(static_cast<size_t>(vh.get_currentVertCount()) + 4, laidOut.size());
+        const float unitsPerPixel = 1.0f / c.scale;
+        for (int i = 0; i < vh.get_currentVertCount(); ++i)
+        {
+            OrvaneEngine::UIVertex v;
+            vh.PopulateUIVertex(v, i);
+            const OrvaneEngine::Vector3 p = laidOut[static_cast<size_t>(i)].position * unitsPerPixel;
+            EXPECT_EQ(v.position.x, p.x + snap.x) << "vertex " << i;
+            EXPECT_EQ(v.position.y, p.y + snap.y) << "vertex " << i;
+        }
+    }
+}
+
 // The glyphs draw from the font material's main texture, the atlas, and the canvas renderer
 // reports it; a font without a material gives the graphic's own fallbacks.
 TEST_F(TextTest, TheRendererDrawsFromTheFontMaterialsAtlasAndReportsIt)
