@@ -175,6 +175,7 @@ void ScriptingTextGenerator::GetStringRenderInfo(ScriptingTextGenerator& result,
             true, 1.0f, sizeScale, generateBeyondExtents, alignByGeometry, &result.vertices);
         // The run's index lists are the text mesh's; nothing here reads them.
         generator->SetBuildsIndexLists(false);
+        generator->UseGlyphTable(&result.placedGlyphs);
         bool fits = generator->Setup();
         if (fits)
             fits = generator->ProcessString();

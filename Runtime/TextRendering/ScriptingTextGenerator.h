@@ -119,5 +119,7 @@ private:
     int pendingMoveCount = 0;
     Vector3f pendingMoveOffset;
     VertexLoan loan;
+    // Lent to every layout run (best fit's trials included): none clears a table of its own.
+    PlacedGlyphTable placedGlyphs;
 };
 } // namespace TextRenderingPrivate

@@ -58,12 +58,13 @@ inline bool NativeTextGenerator::GlyphsStayPut(int size, unsigned style) const
     return m_Font->IsDynamic() || ((size == 0 || size == m_Font->GetFontSize()) && style == 0);
 }
 
-inline const NativeTextGenerator::PlacedGlyph& NativeTextGenerator::GlyphAt(int ch, int size, unsigned style)
+inline const PlacedGlyph& NativeTextGenerator::GlyphAt(int ch, int size, unsigned style)
 {
     if (m_GlyphMask != 0 && GlyphsStayPut(size, style))
     {
-        const PlacedGlyph& entry = m_Glyphs[GlyphSlot(ch, size, style)];
-        if (entry.ch == static_cast<unsigned>(ch) && entry.size == size && entry.style == style)
+        const PlacedGlyph& entry = m_GlyphSlots[GlyphSlot(ch, size, style)];
+        if (entry.ch == static_cast<unsigned>(ch) && entry.size == size && entry.style == style &&
+            entry.run == m_GlyphRun)
             return entry;
     }
     return GlyphAtSlow(ch, size, style);
@@ -364,7 +365,7 @@ bool NativeTextGenerator::AdvancePen(float advance)
     return true;
 }
 
-NativeTextGenerator::PlacedGlyph NativeTextGenerator::PlaceGlyph(int ch, int size, unsigned style) const
+PlacedGlyph NativeTextGenerator::PlaceGlyph(int ch, int size, unsigned style) const
 {
     PlacedGlyph glyph;
     Rectf vert;
@@ -390,7 +391,7 @@ NativeTextGenerator::PlacedGlyph NativeTextGenerator::PlaceGlyph(int ch, int siz
     return glyph;
 }
 
-const NativeTextGenerator::PlacedGlyph& NativeTextGenerator::GlyphAtSlow(int ch, int size, unsigned style)
+const PlacedGlyph& NativeTextGenerator::GlyphAtSlow(int ch, int size, unsigned style)
 {
     // The font answers the same for a character, size and style all through the layout (its
     // glyphs were cached before), so a run works out each glyph's edges once. A look-up that
@@ -400,21 +401,34 @@ const NativeTextGenerator::PlacedGlyph& NativeTextGenerator::GlyphAtSlow(int ch,
         m_UncachedGlyph = PlaceGlyph(ch, size, style);
         return m_UncachedGlyph;
     }
-    if (m_Glyphs.empty())
+    if (m_GlyphSlots == nullptr)
     {
+        // A lent table keeps the size an earlier run gave it when that is more.
+        std::vector<PlacedGlyph>& table = m_GlyphTable->m_Slots;
         size_t slots = 16;
         while (slots < 1024 && slots < static_cast<size_t>(m_CharacterCount))
             slots <<= 1;
-        m_Glyphs.resize(slots);
-        m_GlyphMask = slots - 1;
+        if (table.size() < slots)
+            table.resize(slots);
+        // After the last run number the slots are cleared once and numbering starts again.
+        if (m_GlyphTable->m_LastRun == std::numeric_limits<uint32_t>::max())
+        {
+            for (PlacedGlyph& slot : table)
+                slot.run = 0;
+            m_GlyphTable->m_LastRun = 0;
+        }
+        m_GlyphRun = ++m_GlyphTable->m_LastRun;
+        m_GlyphSlots = table.data();
+        m_GlyphMask = table.size() - 1;
     }
-    PlacedGlyph& entry = m_Glyphs[GlyphSlot(ch, size, style)];
-    if (entry.ch != static_cast<unsigned>(ch) || entry.size != size || entry.style != style)
+    PlacedGlyph& entry = m_GlyphSlots[GlyphSlot(ch, size, style)];
+    if (entry.ch != static_cast<unsigned>(ch) || entry.size != size || entry.style != style || entry.run != m_GlyphRun)
     {
         entry = PlaceGlyph(ch, size, style);
         entry.ch = static_cast<unsigned>(ch);
         entry.size = size;
         entry.style = style;
+        entry.run = m_GlyphRun;
     }
     return entry;
 }

@@ -33,6 +33,40 @@ constexpr int kMaxTextMaterials = 8;
 // Characters one run lays out at most: with the end position every index fits in 16 bits.
 constexpr int kMaxTextGeneratorCharacters = 16382;
 
+// A glyph as a layout run places it: its snapped edges around the pen, its texture rectangle
+// and its snapped advance, under the character, size and style it was placed for and the run
+// that placed it.
+struct PlacedGlyph
+{
+    PlacedGlyph() : ch(0xFFFFFFFFu), run(0) {}
+    unsigned ch;
+    int size;
+    unsigned style;
+    uint32_t run;
+    float left, right, top, bottom;
+    float advance;
+    Rectf uv;
+    bool flipped;
+};
+
+// The glyphs a layout run has placed, one slot per hashed character, size and style (a power
+// of two of them). An owner of many runs (the scripting text generator) lends one to each: a
+// slot answers only the run that filled it, so a run starts without clearing the slots, which
+// for a long text outnumber its distinct glyphs many times over.
+class PlacedGlyphTable
+{
+public:
+    PlacedGlyphTable() = default;
+    PlacedGlyphTable(const PlacedGlyphTable&) = delete;
+    PlacedGlyphTable& operator=(const PlacedGlyphTable&) = delete;
+
+private:
+    friend class NativeTextGenerator;
+    std::vector<PlacedGlyph> m_Slots;
+    // The last run given a number; 0 is no run's.
+    uint32_t m_LastRun = 0;
+};
+
 class NativeTextGenerator
 {
 public:
@@ -49,6 +83,9 @@ public:
     // and records only) spares the layout six indices a drawn quad; every other result is the
     // same, and the lists stay empty. Set before ProcessString.
     void SetBuildsIndexLists(bool build) { m_BuildsIndexLists = build; }
+    // Places glyphs in the caller's table, which outlives the run, instead of one of the run's
+    // own. Set before ProcessString.
+    void UseGlyphTable(PlacedGlyphTable* table) { m_GlyphTable = table != nullptr ? table : &m_OwnGlyphs; }
     Rectf GetBounds() const;
 
     int GetCharacterCount() const { return m_CharacterCount; }
@@ -71,19 +108,6 @@ private:
     bool ProcessFormatForPosition();
     bool ApplyFormatChanges();
     bool RunLayout();
-    // A glyph as the layout places it: its snapped edges around the pen, its texture
-    // rectangle and its snapped advance.
-    struct PlacedGlyph
-    {
-        PlacedGlyph() : ch(0xFFFFFFFFu) {}
-        unsigned ch;
-        int size;
-        unsigned style;
-        float left, right, top, bottom;
-        float advance;
-        Rectf uv;
-        bool flipped;
-    };
     PlacedGlyph PlaceGlyph(int ch, int size, unsigned style) const;
     // Whether the font answers a glyph of this size and style the same all through the run.
     bool GlyphsStayPut(int size, unsigned style) const;
@@ -197,10 +221,14 @@ private:
     float m_ExtraLineSpacing = 0.0f;
     int m_TabWidth = 0;
     bool m_Fits = true;
-    // The glyphs placed so far in this run, one slot per hashed character, size and style.
-    std::vector<PlacedGlyph> m_Glyphs;
-    // The table's size less one (a power of two), kept so a look-up needs no division.
+    // The glyphs placed so far in this run: in the run's own table, or one the caller lends.
+    PlacedGlyphTable m_OwnGlyphs;
+    PlacedGlyphTable* m_GlyphTable = &m_OwnGlyphs;
+    // Once the run has placed a glyph: the table's slots, their count less one (a power of
+    // two, kept so a look-up needs no division) and the run's number in the table.
+    PlacedGlyph* m_GlyphSlots = nullptr;
     size_t m_GlyphMask = 0;
+    uint32_t m_GlyphRun = 0;
     PlacedGlyph m_UncachedGlyph;
     // The last size a line height was computed for; no size is INT_MIN.
     mutable int m_LastLineHeightSize = -2147483647 - 1;

@@ -54,7 +54,8 @@ std::string MixedText()
     return text;
 }
 
-uint64_t LayoutPrint(Font& font, const LayoutCase& c, IndexLists lists = IndexLists::kPrinted)
+uint64_t LayoutPrint(Font& font, const LayoutCase& c, IndexLists lists = IndexLists::kPrinted,
+                     TextRenderingPrivate::PlacedGlyphTable* glyphs = nullptr)
 {
     const UTF16String text(c.text.c_str());
     dynamic_array<UI::UIVertex> vertices;
@@ -64,6 +65,7 @@ uint64_t LayoutPrint(Font& font, const LayoutCase& c, IndexLists lists = IndexLi
                                   c.pixelScale, 1.0f, false, false, &vertices);
     if (lists == IndexLists::kSkipped)
         generator.SetBuildsIndexLists(false);
+    generator.UseGlyphTable(glyphs);
     Fingerprint print;
     print.Int(generator.Setup());
     print.Int(generator.ProcessString());
@@ -176,6 +178,37 @@ TEST_F(TextLayoutFingerprintTest, ARunThatBuildsNoIndexListsGivesEveryOtherResul
         }
         EXPECT_EQ(LayoutPrint(skipped, c, IndexLists::kSkipped), LayoutPrint(built, c, IndexLists::kBuiltNotPrinted))
             << c.name;
+    }
+}
+
+// One glyph table lent to run after run (as the scripting text generator lends its own): each
+// run gives the bytes of a run with a table of its own, whatever the runs before left in it:
+// the same characters at other sizes, styles and pixel scales, a short text before a long one,
+// and the same text in a font whose atlas holds its glyphs elsewhere.
+TEST_F(TextLayoutFingerprintTest, RunsSharingAGlyphTableEachGiveTheResultsOfTheirOwn)
+{
+    const LayoutCase shortText = {"short", "mW Wm", 0, 1.0f, true, 0, 300.0f, 0, false, 0};
+    const LayoutCase mixed = {"mixed", MixedText(), 0, 1.0f, true, 1, 260.0f, 0, true, 0};
+    const LayoutCase doubled = {"two pixels a unit, bold", MixedText(), 20, 2.0f, true, 0, 350.0f, 1, false, 0};
+    const LayoutCase narrow = {"narrow, not snapped", MixedText(), 13, 1.0f, false, 2, 40.0f, 2, false, 0};
+    Font& first = MakeAtlasFont(m_Data, 16);
+    // Other glyphs first: the text's glyphs lie elsewhere in this atlas than in the first's.
+    Font& second = MakeAtlasFont(m_Data, 16);
+    const std::u16string before = u"QZqz0123456789@#%&";
+    second.CacheFontForText(reinterpret_cast<const uint16_t*>(before.data()), static_cast<int>(before.size()), 16, 1.0f,
+                            0, {});
+    struct Step
+    {
+        Font* font;
+        const LayoutCase* layout;
+    } steps[] = {{&first, &shortText}, {&first, &mixed},  {&first, &doubled},  {&first, &narrow},
+                 {&first, &mixed},     {&second, &mixed}, {&second, &doubled}, {&first, &shortText}};
+    TextRenderingPrivate::PlacedGlyphTable shared;
+    for (const Step& step : steps)
+    {
+        const uint64_t own = LayoutPrint(*step.font, *step.layout);
+        EXPECT_EQ(LayoutPrint(*step.font, *step.layout, IndexLists::kPrinted, &shared), own)
+            << step.layout->name << (step.font == &second ? " in the second font" : "");
     }
 }
 
