@@ -91,7 +91,7 @@ float NativeTextGenerator::ComputeLineHeightForSize(int size) const
 
 void NativeTextGenerator::WriteDegenerateQuad(float x0, float x1)
 {
-    UI::UIVertex* q = Quad(m_Position);
+    UI::UIVertex* q = QuadHere();
     if (q == nullptr)
         return;
     SetVertexPosition(q[0], x0, m_PenY);
@@ -220,6 +220,8 @@ bool NativeTextGenerator::Setup()
         ErrorString("String too long for TextMeshGenerator. Cutting off characters.");
         m_CharacterCount = kMaxTextGeneratorCharacters;
     }
+    m_OutputQuads = m_Output != nullptr && m_Output->size() >= 4 ? m_Output->data() : nullptr;
+    m_Kerns = !m_Font->GetKerningValues().empty();
     m_CursorPositions.assign(static_cast<size_t>(m_CharacterCount) + 1, Vector2f(0.0f, 0.0f));
     m_Advances.assign(static_cast<size_t>(m_CharacterCount) + 1, 0.0f);
     // Every character adds a line height: room for them up front spares the layout a chain of
@@ -244,6 +246,7 @@ bool NativeTextGenerator::ProcessString()
 
 bool NativeTextGenerator::RunLayout()
 {
+    m_NextFormatChangeAt = NextFormatChangeStart();
     for (m_Position = 0; m_Position <= m_CharacterCount; ++m_Position)
     {
         if (!ProcessFormatForPosition())
@@ -282,7 +285,7 @@ bool NativeTextGenerator::RunLayout()
 bool NativeTextGenerator::ProcessFormatForPosition()
 {
     // Most positions start no format change: only their line height is recorded.
-    if (m_NextFormatChange < m_FormatChanges.size() && m_FormatChanges[m_NextFormatChange].startPosition <= m_Position)
+    if (m_Position >= m_NextFormatChangeAt)
         return ApplyFormatChanges();
     m_CharacterLineHeights.push_back(LineHeightForSize(m_FormatStack.Top().size));
     return true;
@@ -311,7 +314,7 @@ bool NativeTextGenerator::ApplyFormatChanges()
             const float bottom = m_PenY + Snap(static_cast<float>(m_Font->GetFontSize()) - m_Font->GetAscent());
             const float top = bottom - s;
             RecordCursor();
-            if (UI::UIVertex* q = Quad(m_Position))
+            if (UI::UIVertex* q = QuadHere())
             {
                 // An image of no height draws nothing.
                 const float right = r.height > 0.0f && s > 0.0f ? m_PenX + width : m_PenX;
@@ -345,6 +348,7 @@ bool NativeTextGenerator::ApplyFormatChanges()
         }
         ++m_NextFormatChange;
     }
+    m_NextFormatChangeAt = NextFormatChangeStart();
     m_CharacterLineHeights.push_back(LineHeightForSize(m_FormatStack.Top().size));
     return true;
 }
@@ -444,7 +448,7 @@ bool NativeTextGenerator::InsertCharacter(int ch)
     const float left = glyph.left, right = glyph.right, top = glyph.top, bottom = glyph.bottom;
     m_Advances[static_cast<size_t>(m_Position)] = advance;
 
-    if (!m_Font->GetKerningValues().empty() && m_PreviousCharacter != -1)
+    if (m_Kerns && m_PreviousCharacter != -1)
     {
         auto it =
             m_Font->GetKerningValues().find({static_cast<uint16_t>(m_PreviousCharacter), static_cast<uint16_t>(ch)});
@@ -461,7 +465,7 @@ bool NativeTextGenerator::InsertCharacter(int ch)
         }
     }
 
-    if (UI::UIVertex* q = Quad(m_Position))
+    if (UI::UIVertex* q = QuadHere())
     {
         SetVertexPosition(q[0], m_PenX + left, m_PenY + top);
         SetVertexPosition(q[1], m_PenX + right, m_PenY + top);

@@ -106,6 +106,11 @@ public:
 
 private:
     bool ProcessFormatForPosition();
+    int NextFormatChangeStart() const
+    {
+        return m_NextFormatChange < m_FormatChanges.size() ? m_FormatChanges[m_NextFormatChange].startPosition
+                                                           : 2147483647;
+    }
     bool ApplyFormatChanges();
     bool RunLayout();
     PlacedGlyph PlaceGlyph(int ch, int size, unsigned style) const;
@@ -139,6 +144,15 @@ private:
     }
     float LineHeightForSize(int size) const;
     float ComputeLineHeightForSize(int size) const;
+    // The quad of the position being laid out, as Quad(m_Position) answers it: the character
+    // count was cut so that every position up to it has a quad when there is an output.
+    UI::UIVertex* QuadHere()
+    {
+        if (m_OutputQuads == nullptr)
+            return nullptr;
+        m_QuadCount = std::max(m_QuadCount, m_Position + 1);
+        return m_OutputQuads + static_cast<size_t>(m_Position) * 4;
+    }
     UI::UIVertex* Quad(int position)
     {
         // The caller sized the output; a quad beyond it is never written.
@@ -183,7 +197,11 @@ private:
     bool m_GenerateBeyondExtents;
     bool m_AlignByGeometry;
     dynamic_array<UI::UIVertex>* m_Output;
+    // The output's first vertex once Setup has found room for a quad, else null.
+    UI::UIVertex* m_OutputQuads = nullptr;
     int m_BaseSize = 0;
+    // Whether the font has kerning pairs: the layout does not change them.
+    bool m_Kerns = false;
 
     std::vector<TextFormatChange> m_FormatChanges;
     FormatStack m_FormatStack;
@@ -204,6 +222,8 @@ private:
     float m_PenX = 0.0f;
     int m_PreviousCharacter = -1;
     size_t m_NextFormatChange = 0;
+    // Where that change starts, or past every position when none is left.
+    int m_NextFormatChangeAt = 2147483647;
     int m_LineStart = 0;
     int m_WordStart = 0;
     float m_WordStartX = 0.0f;
