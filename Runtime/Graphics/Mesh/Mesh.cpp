@@ -9,6 +9,7 @@
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
 #include "Runtime/Utilities/UniqueIDGenerator.h"
 
 #include <algorithm>
@@ -25,10 +26,22 @@ ORVANE_IMPLEMENT_OBJECT(Mesh, true)
 
 namespace
 {
+// The mesh IDs' table is engine memory, so the generator is held as every process-wide object
+// is: run-time clean-up frees it while its allocator still exists, and the first mesh after a
+// restart builds a new one. A generator kept in a plain static would outlive that allocator, and
+// the first growth of its table after the clean-up would fail.
+struct MeshIDs
+{
+    UniqueIDGenerator generator{kMemVertexData};
+};
+RuntimeStatic<MeshIDs> s_MeshIDs(kMemVertexData, alignof(MeshIDs), "Mesh", "s_MeshIDs",
+                                 RuntimeStatic<MeshIDs>::kInitializeOnFirstUse, 0);
+
 UniqueIDGenerator& MeshIDGenerator()
 {
-    static UniqueIDGenerator s_Generator(kMemVertexData);
-    return s_Generator;
+    if (!s_MeshIDs.IsInitialized())
+        s_MeshIDs.Initialize();
+    return s_MeshIDs->generator;
 }
 
 constexpr uint32_t Bit(int channel)
@@ -196,11 +209,10 @@ void Mesh::MainThreadCleanup()
     // Render nodes still drawing the mesh keep the buffers they hold.
     ReleaseGfxBuffers();
     m_CollisionMesh.Cleanup();
-    if (m_MeshID != 0)
-    {
-        MeshIDGenerator().DestroyPureIndex(m_MeshID);
-        m_MeshID = 0;
-    }
+    // An ID handed out before a run-time clean-up went with that generator's table.
+    if (m_MeshID != 0 && s_MeshIDs.IsInitialized())
+        s_MeshIDs->generator.DestroyPureIndex(m_MeshID);
+    m_MeshID = 0;
     NamedObject::MainThreadCleanup();
 }
 

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/TriStripper.h"
+#include "Runtime/Misc/RuntimeInitialize.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -825,4 +827,42 @@ TEST_F(MeshTest, WideIndicesAreRangedAndStoredWhereverTheirExtremesSit)
         mesh.GetIndices(back, 0);
         EXPECT_EQ(back, indices);
     }
+}
+
+// Meshes made and dropped while the run-time is up (as a GUI test with text does), then the
+// run-time cleaned up: that destroys the allocators its memory came from. The mesh IDs must not
+// stay on a table none of them can grow, nor a mesh kept across the clean-up give its ID back to
+// a table that is gone. In a process of its own, so that this is the process's first start-up
+// and clean-up whatever other tests ran before. Exit codes: 0 fine, 1 an error was logged, 2 the
+// later meshes' IDs were not distinct and non-zero.
+TEST(MeshIDTest, MeshesAfterARuntimeCleanupGetDistinctIDsAndKeptOnesGoQuietly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const auto awake = []
+            {
+                Mesh& mesh = NewMesh();
+                mesh.Reset();
+                mesh.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+                return &mesh;
+            };
+            RuntimeInitialize();
+            ObjectModelTesting::StartObjectModel(&RegisterMeshTestClasses);
+            Mesh* kept = awake();
+            for (int i = 0; i < 3; ++i)
+                DestroySingleObject(awake());
+            RuntimeCleanup();
+
+            CapturedLog log;
+            DestroySingleObject(kept);
+            std::set<uint32_t> ids;
+            for (int i = 0; i < 64; ++i)
+                ids.insert(awake()->GetMeshID());
+            ObjectModelTesting::StopObjectModel();
+            if (!log.Text().empty())
+                std::_Exit(1);
+            std::_Exit(ids.size() == 64 && ids.count(0) == 0 ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
