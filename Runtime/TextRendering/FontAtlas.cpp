@@ -526,7 +526,7 @@ bool Font::ResetCachedTexture()
     m_PackingAreaIndex = 0;
     m_PackingAreaSize =
         std::min(static_cast<int>(m_TexWidth),
-                 std::max(m_PackingAreaSize, NextPowerOfTwoOrZero(8 * std::min(m_FontSize, kMaxFontSize))));
+                 std::max(m_PackingAreaSize, NextPowerOfTwoOrZero(8 * std::clamp(m_FontSize, 0, kMaxFontSize))));
     return true;
 }
 
