@@ -1,5 +1,6 @@
 #include "Runtime/TextRendering/DynamicFontData.h"
 
+#include "Runtime/Allocator/AddressSanitizer.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/FontPlatform.h"
@@ -35,17 +36,159 @@ OSFontCache& GetOSFontCache()
     return *s_OSFontCache;
 }
 
+// FreeType frees and allocates a block or two for nearly every glyph it loads (the glyph's
+// bitmap among them), and a labelled allocation costs more than FreeType's own work on such a
+// block. The blocks it frees are kept, a few per thread, and handed out again to a request of
+// about their size; every block still comes from the engine allocator under the "Font" label,
+// with 16-byte alignment. Each carries its capacity in a header of that alignment.
+struct FreeTypeBlockHeader
+{
+    size_t capacity;
+    size_t unused;
+};
+static_assert(sizeof(FreeTypeBlockHeader) == 16, "the header keeps the block's alignment");
+
+FreeTypeBlockHeader* HeaderOf(void* block)
+{
+    return reinterpret_cast<FreeTypeBlockHeader*>(static_cast<char*>(block) - sizeof(FreeTypeBlockHeader));
+}
+
+void* PayloadOf(FreeTypeBlockHeader* header)
+{
+    return reinterpret_cast<char*>(header) + sizeof(FreeTypeBlockHeader);
+}
+
+void ReleaseFreeTypeBlock(FreeTypeBlockHeader* header)
+{
+    UnpoisonMemoryRegion(PayloadOf(header), header->capacity);
+    ORVANE_FREE(kMemFont, header);
+}
+
+// Trivially destructible, so that a block freed from a static's destructor, after the thread's
+// guard below gave the kept blocks back, finds it and goes straight to the engine.
+struct FreeTypeBlockCache
+{
+    static constexpr int kBlocks = 8;
+    // Glyph bitmaps of text sizes and FreeType's work blocks are far below this.
+    static constexpr size_t kLargestKept = 16384;
+    FreeTypeBlockHeader* blocks[kBlocks];
+    // Each block's capacity beside it, so that a search reads no block.
+    size_t capacities[kBlocks];
+    int count;
+    bool guarded;
+    bool closed;
+
+    // The smallest kept block that holds size bytes and is not more than about twice as large.
+    FreeTypeBlockHeader* Take(size_t size)
+    {
+        int best = -1;
+        size_t bestCapacity = SIZE_MAX;
+        for (int i = 0; i < count; ++i)
+        {
+            const size_t capacity = capacities[i];
+            if (capacity >= size && capacity < bestCapacity && capacity <= 2 * size + 256)
+            {
+                best = i;
+                bestCapacity = capacity;
+            }
+        }
+        if (best < 0)
+            return nullptr;
+        FreeTypeBlockHeader* header = blocks[best];
+        --count;
+        blocks[best] = blocks[count];
+        capacities[best] = capacities[count];
+        UnpoisonMemoryRegion(PayloadOf(header), header->capacity);
+        return header;
+    }
+    // False when the block is not kept: the caller gives it back to the engine.
+    bool Keep(FreeTypeBlockHeader* header);
+    void ReleaseAll()
+    {
+        while (count > 0)
+            ReleaseFreeTypeBlock(blocks[--count]);
+    }
+};
+thread_local FreeTypeBlockCache t_FreeTypeBlocks{};
+
+// Gives the thread's kept blocks back when the thread ends.
+struct FreeTypeBlockCacheGuard
+{
+    ~FreeTypeBlockCacheGuard()
+    {
+        t_FreeTypeBlocks.ReleaseAll();
+        t_FreeTypeBlocks.closed = true;
+    }
+};
+thread_local FreeTypeBlockCacheGuard t_FreeTypeBlockGuard;
+
+bool FreeTypeBlockCache::Keep(FreeTypeBlockHeader* header)
+{
+    if (closed || header->capacity > kLargestKept)
+        return false;
+    if (!guarded)
+    {
+        // Constructs the guard, which registers its destructor for the thread's end.
+        static_cast<void>(&t_FreeTypeBlockGuard);
+        guarded = true;
+    }
+    if (count == kBlocks)
+    {
+        // The smallest kept block gives way to a larger one.
+        int smallest = 0;
+        for (int i = 1; i < count; ++i)
+            smallest = capacities[i] < capacities[smallest] ? i : smallest;
+        if (capacities[smallest] >= header->capacity)
+            return false;
+        ReleaseFreeTypeBlock(blocks[smallest]);
+        --count;
+        blocks[smallest] = blocks[count];
+        capacities[smallest] = capacities[count];
+    }
+    PoisonMemoryRegion(PayloadOf(header), header->capacity);
+    blocks[count] = header;
+    capacities[count] = header->capacity;
+    ++count;
+    return true;
+}
+
 void* FontFreeTypeAlloc(FT_Memory, long size)
 {
-    return ORVANE_MALLOC_ALIGNED(kMemFont, static_cast<size_t>(size), 16);
+    const size_t bytes = static_cast<size_t>(size);
+    FreeTypeBlockHeader* header = t_FreeTypeBlocks.Take(bytes);
+    if (header == nullptr)
+    {
+        header =
+            static_cast<FreeTypeBlockHeader*>(ORVANE_MALLOC_ALIGNED(kMemFont, sizeof(FreeTypeBlockHeader) + bytes, 16));
+        if (header == nullptr)
+            return nullptr;
+        header->capacity = bytes;
+    }
+    return PayloadOf(header);
 }
 void FontFreeTypeFree(FT_Memory, void* block)
 {
-    ORVANE_FREE(kMemFont, block);
+    if (block == nullptr)
+        return;
+    FreeTypeBlockHeader* header = HeaderOf(block);
+    if (!t_FreeTypeBlocks.Keep(header))
+        ReleaseFreeTypeBlock(header);
 }
-void* FontFreeTypeRealloc(FT_Memory, long, long newSize, void* block)
+void* FontFreeTypeRealloc(FT_Memory memory, long, long newSize, void* block)
 {
-    return ORVANE_REALLOC_ALIGNED(kMemFont, block, static_cast<size_t>(newSize), 16);
+    if (block == nullptr)
+        return FontFreeTypeAlloc(memory, newSize);
+    const size_t bytes = static_cast<size_t>(newSize);
+    FreeTypeBlockHeader* header = HeaderOf(block);
+    // A block shrunk to less than half keeps no more than it needs.
+    if (bytes <= header->capacity && bytes >= header->capacity / 2)
+        return block;
+    auto* moved = static_cast<FreeTypeBlockHeader*>(
+        ORVANE_REALLOC_ALIGNED(kMemFont, header, sizeof(FreeTypeBlockHeader) + bytes, 16));
+    if (moved == nullptr)
+        return nullptr;
+    moved->capacity = bytes;
+    return PayloadOf(moved);
 }
 
 // A family name with " Bold" and then " Italic" taken out, and the style they name added.
@@ -134,6 +277,8 @@ void CleanupFreeType()
     DestroyOSFontCache();
     Orvane_FT_Done_FreeType(s_FreeTypeLibrary);
     s_FreeTypeLibrary = nullptr;
+    // The library's blocks are all back: none stays allocated past the font class.
+    t_FreeTypeBlocks.ReleaseAll();
 }
 
 FT_Library GetFreeTypeLibrary()

@@ -315,6 +315,11 @@ private:
     };
     std::vector<AtlasPlacement> m_AtlasPlacements;
     size_t m_AtlasPlacementsUploaded = 0;
+    // Whether the atlas was reset within the caching pass under way and has had no glyph sent
+    // since: the placements above are then everything it holds.
+    bool m_AtlasBlankSinceReset = false;
+    // One packing area's glyphs composed for a single upload.
+    std::vector<uint8_t> m_AreaScratch;
     bool m_DeferAtlasUploads = false;
     bool m_RefillFromStartForTests = false;
 };

@@ -159,8 +159,8 @@ struct Font::GlyphRasterCache
         unsigned width = 0, rows = 0, pitch = 0;
         Rectf vert;
         float advance = 0.0f;
-        const uint8_t* bits = font.GetCharacterBitmap(width, rows, pitch, vert, advance, ch, size, scale,
-                                                      style | font.GetDefaultStyle());
+        const uint8_t* bits =
+            font.GetCharacterBitmap(width, rows, pitch, vert, advance, ch, size, scale, style | font.GetDefaultStyle());
         if (glyphs.empty())
         {
             // Room for a few hundred glyphs of text sizes before the first copy.
@@ -461,6 +461,7 @@ void Font::GrowTexture(int maxSize)
 
 void Font::UploadToAtlas(const uint8_t* data, int x, int y, int width, int height)
 {
+    m_AtlasBlankSinceReset = false;
     Texture* texture = m_Texture;
     if (texture == nullptr || !IsGfxDevice())
         return;
@@ -517,13 +518,15 @@ bool Font::ResetCachedTexture()
         // texture handed to a renderer) must not write the blank CPU image over the glyphs.
         texture->MarkUploaded();
     }
+    // Inside a caching pass, the glyphs placed from here on are all the atlas holds.
+    m_AtlasBlankSinceReset = IsGfxDevice() && m_DeferAtlasUploads;
     ResetPackingData();
     m_AtlasPlacements.clear();
     m_AtlasPlacementsUploaded = 0;
     m_PackingAreaIndex = 0;
     m_PackingAreaSize =
         std::min(static_cast<int>(m_TexWidth),
-                 std::max(m_PackingAreaSize, NextPowerOfTwoOrZero(8 * std::min(m_FontSize, kMaxFontSize))));
+                 std::max(m_PackingAreaSize, NextPowerOfTwoOrZero(8 * std::clamp(m_FontSize, 0, kMaxFontSize))));
     return true;
 }
 
@@ -729,11 +732,39 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
     return true;
 }
 
+namespace
+{
+// Copies a glyph row of n bytes; rows of text glyphs are a few to a few dozen bytes, which two
+// overlapping word copies cover without a call.
+inline void CopyGlyphRow(uint8_t* to, const uint8_t* from, size_t n)
+{
+    if (n >= 8 && n <= 16)
+    {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    }
+    else if (n >= 4 && n < 8)
+    {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    }
+    else
+        std::memcpy(to, from, n);
+}
+
+// Glyphs of one packing area at least this many are sent as one image of the area.
+constexpr size_t kGlyphsForAreaUpload = 16;
+} // namespace
+
 void Font::UploadPendingGlyphs()
 {
     const int p = m_CharacterPadding;
     // The texture, its device name and colour space are the same for every glyph of the batch.
-    Texture* const texture = m_AtlasPlacementsUploaded < m_AtlasPlacements.size() ? m_Texture.operator Texture*() : nullptr;
+    Texture* const texture =
+        m_AtlasPlacementsUploaded < m_AtlasPlacements.size() ? m_Texture.operator Texture*() : nullptr;
+    // Set only by a reset within this pass, and only while no glyph was sent after it.
+    const bool blankBeforeThem = m_AtlasBlankSinceReset && m_AtlasPlacementsUploaded == 0;
+    m_AtlasBlankSinceReset = false;
     if (texture == nullptr || !IsGfxDevice())
     {
         m_AtlasPlacementsUploaded = m_AtlasPlacements.size();
@@ -742,11 +773,9 @@ void Font::UploadPendingGlyphs()
     const TextureID textureID = texture->GetTextureID();
     const int colorSpace = GetActiveColorSpace() == 1 ? texture->GetStoredColorSpace() : 0;
     GfxDevice& device = GetGfxDevice();
-    for (; m_AtlasPlacementsUploaded < m_AtlasPlacements.size(); ++m_AtlasPlacementsUploaded)
+    const int areaSize = m_PackingAreaSize;
+    auto storedBits = [&](const AtlasPlacement& placed)
     {
-        const AtlasPlacement& placed = m_AtlasPlacements[m_AtlasPlacementsUploaded];
-        if (!placed.hasBits || m_RasterCache == nullptr)
-            continue;
         const uint8_t* bits = m_RasterCache->bytes.data() + placed.bitsOffset;
         if (placed.flipped)
         {
@@ -756,8 +785,63 @@ void Font::UploadPendingGlyphs()
                         static_cast<unsigned>(placed.rows), m_GlyphScratch.data());
             bits = m_GlyphScratch.data();
         }
-        device.UploadTextureSubData2D(textureID, bits, placed.width * placed.rows, 0, placed.tx + p, placed.ty + p,
-                                      placed.width, placed.rows, kTexFormatAlpha8, colorSpace);
+        return bits;
+    };
+    while (m_AtlasPlacementsUploaded < m_AtlasPlacements.size())
+    {
+        // Placements follow the areas in order: the run of this one's area.
+        const size_t first = m_AtlasPlacementsUploaded;
+        const int area = m_AtlasPlacements[first].area;
+        size_t end = first;
+        size_t withBits = 0;
+        int height = 0;
+        while (end < m_AtlasPlacements.size() && m_AtlasPlacements[end].area == area)
+        {
+            const AtlasPlacement& placed = m_AtlasPlacements[end++];
+            if (placed.hasBits)
+            {
+                ++withBits;
+                height = std::max(height, placed.y + p + placed.rows);
+            }
+        }
+        if (m_RasterCache == nullptr || withBits == 0)
+        {
+            m_AtlasPlacementsUploaded = end;
+            continue;
+        }
+        // After a reset, the device holds zeros wherever no glyph of the pass lies: an area full
+        // of them goes as one image of its rows in use, zeros between the glyphs, which leaves
+        // the device the bytes the glyphs sent one by one leave it.
+        if (blankBeforeThem && withBits >= kGlyphsForAreaUpload && areaSize > 0 && height <= areaSize)
+        {
+            const size_t rowBytes = static_cast<size_t>(areaSize);
+            m_AreaScratch.assign(rowBytes * static_cast<size_t>(height), 0);
+            uint8_t* const image = m_AreaScratch.data();
+            for (size_t k = first; k < end; ++k)
+            {
+                const AtlasPlacement& placed = m_AtlasPlacements[k];
+                if (!placed.hasBits)
+                    continue;
+                const uint8_t* bits = storedBits(placed);
+                const size_t width = static_cast<size_t>(placed.width);
+                uint8_t* to = image + static_cast<size_t>(placed.y + p) * rowBytes + static_cast<size_t>(placed.x + p);
+                for (int row = 0; row < placed.rows; ++row, to += rowBytes, bits += width)
+                    CopyGlyphRow(to, bits, width);
+            }
+            const AtlasPlacement& any = m_AtlasPlacements[first];
+            device.UploadTextureSubData2D(textureID, image, areaSize * height, 0, any.tx - any.x, any.ty - any.y,
+                                          areaSize, height, kTexFormatAlpha8, colorSpace);
+            m_AtlasPlacementsUploaded = end;
+            continue;
+        }
+        for (; m_AtlasPlacementsUploaded < end; ++m_AtlasPlacementsUploaded)
+        {
+            const AtlasPlacement& placed = m_AtlasPlacements[m_AtlasPlacementsUploaded];
+            if (!placed.hasBits)
+                continue;
+            device.UploadTextureSubData2D(textureID, storedBits(placed), placed.width * placed.rows, 0, placed.tx + p,
+                                          placed.ty + p, placed.width, placed.rows, kTexFormatAlpha8, colorSpace);
+        }
     }
 }
 
@@ -901,6 +985,7 @@ bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float s
     const bool outerDefer = m_DeferAtlasUploads;
     m_AtlasPlacements.clear();
     m_AtlasPlacementsUploaded = 0;
+    m_AtlasBlankSinceReset = false;
     m_DeferAtlasUploads = true;
     struct SendPending
     {

@@ -3,12 +3,15 @@
 // atlases with many distinct glyphs at several sizes and styles, through growth and rebuilds,
 // and compare fingerprints of the records, the packing state and the texture bytes with those
 // of the packer as first written (FreeType 2.12 and the DejaVu fonts of this host).
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/TextRendering/Tests/FontTestFixture.h"
 #include "Runtime/TextRendering/TextFormat.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -19,10 +22,10 @@
 
 namespace FontAtlasPlacementTesting
 {
+using FontTesting::Fingerprint;
 using TextRenderingPrivate::CharacterInfo;
 using TextRenderingPrivate::Font;
 using TextRenderingPrivate::TextFormatChange;
-using FontTesting::Fingerprint;
 
 struct AtlasPrint
 {
@@ -375,4 +378,136 @@ TEST_P(FontAtlasRefillTest, TakingUpTheFullFillLeavesWhatRefillingFromTheStartLe
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FontAtlasRefillTest, ::testing::Range(size_t(0), RefillCases().size()));
+} // namespace FontAtlasPlacementTesting
+
+namespace FontAtlasPlacementTesting
+{
+// Over frames, the records a refill keeps are only those looked up in the frame of the text
+// that found the atlas full: glyphs of earlier frames are dropped, and whether the atlas grows
+// depends on how many records were still in use. A fill that goes straight to the refill must
+// leave what placing glyph by glyph until the atlas is full leaves, growth included.
+struct FramesCase
+{
+    const char* name;
+    // The texts cached in each frame, in order.
+    std::function<std::vector<std::vector<std::vector<uint16_t>>>(const std::vector<uint16_t>& distinct)> frames;
+    // Whether the atlas keeps its size at the refill of the last frame (on the glyph-by-glyph
+    // fill): the case that only the records of earlier frames decide.
+    bool keepsItsSize;
+};
+
+std::vector<uint16_t> Slice(const std::vector<uint16_t>& distinct, size_t from, size_t count)
+{
+    return std::vector<uint16_t>(distinct.begin() + static_cast<ptrdiff_t>(from),
+                                 distinct.begin() + static_cast<ptrdiff_t>(from + count));
+}
+
+const std::vector<FramesCase>& FramesCases()
+{
+    using Frames = std::vector<std::vector<std::vector<uint16_t>>>;
+    // The first frame leaves 350 records in the 256 x 256 atlas, room for some 60 more: a second
+    // frame of n new characters makes the glyph-by-glyph fill grow it from n = 270 on (the n
+    // text characters and the few placed before it found the atlas full, against 0.8 x the
+    // records then), while 0.8 x the first frame's records alone is 280.
+    static const std::vector<FramesCase> cases = {
+        {"a second frame's new characters, too few to grow the atlas that the first frame's left full",
+         [](const std::vector<uint16_t>& d) -> Frames {
+             return {{RunningText(Slice(d, 0, 360), 720)}, {Slice(d, 360, 200)}};
+         },
+         true},
+        {"a second frame's new characters, enough to grow it only with the glyphs placed before it is full",
+         [](const std::vector<uint16_t>& d) -> Frames {
+             return {{RunningText(Slice(d, 0, 360), 720)}, {Slice(d, 360, 270)}};
+         },
+         false},
+        {"a second frame's new characters, more than the first frame's records",
+         [](const std::vector<uint16_t>& d) -> Frames {
+             return {{RunningText(Slice(d, 0, 360), 720)}, {Slice(d, 360, 420)}};
+         },
+         false},
+        {"a second frame repeating some of the first frame's characters among new ones",
+         [](const std::vector<uint16_t>& d) -> Frames
+         {
+             std::vector<uint16_t> mixed = Slice(d, 300, 60);
+             const std::vector<uint16_t> fresh = Slice(d, 360, 230);
+             mixed.insert(mixed.end(), fresh.begin(), fresh.end());
+             return {{RunningText(Slice(d, 0, 360), 720)}, {RunningText(mixed, 580)}};
+         },
+         false},
+        {"three frames, each refilling the atlas the one before left",
+         [](const std::vector<uint16_t>& d) -> Frames {
+             return {{RunningText(Slice(d, 0, 360), 720)}, {Slice(d, 360, 200), {uint16_t(' ')}}, {Slice(d, 560, 300)}};
+         },
+         false},
+    };
+    return cases;
+}
+
+// Whether the atlas holds the character at the font's size and normal style, without marking
+// it as used in this frame as a look-up would.
+bool HasRecord(Font& font, uint16_t ch)
+{
+    const std::vector<CharacterInfo>& records = font.GetCharacterRects();
+    return std::any_of(records.begin(), records.end(),
+                       [ch](const CharacterInfo& info)
+                       { return info.index == ch && info.size == 0 && info.style == 0; });
+}
+
+class FontAtlasFramesTest : public FontAtlasPlacementTest
+{
+protected:
+    void SetUp() override
+    {
+        FontAtlasPlacementTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_Time =
+            static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Time->Reset();
+        SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
+    }
+    void TearDown() override
+    {
+        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+        FontAtlasPlacementTest::TearDown();
+    }
+
+    TimeManager* m_Time = nullptr;
+};
+
+TEST_P(FontAtlasFramesTest, GoingStraightToTheRefillLeavesWhatPlacingGlyphByGlyphLeaves)
+{
+    const FramesCase& c = FramesCases()[GetParam()];
+    SCOPED_TRACE(c.name);
+    AtlasPrint prints[2];
+    unsigned lastFrameSize[2][2] = {};
+    for (int glyphByGlyph = 0; glyphByGlyph < 2; ++glyphByGlyph)
+    {
+        Font& font = MakeAtlasFont(m_Regular, 16);
+        font.SetRefillFromStartForTests(glyphByGlyph == 1);
+        ASSERT_TRUE(font.ResetCachedTexture());
+        const std::vector<std::vector<std::vector<uint16_t>>> frames = c.frames(DistinctCharacters(font, 1000));
+        for (size_t f = 0; f < frames.size(); ++f)
+        {
+            m_Time->Update();
+            if (f + 1 == frames.size())
+            {
+                lastFrameSize[glyphByGlyph][0] = font.GetTexWidth() * font.GetTexHeight();
+                // The first text of the last frame finds the atlas full: the glyphs of the
+                // frame before are gone after it.
+                ASSERT_TRUE(HasRecord(font, frames[f - 1][0][0]));
+            }
+            for (const std::vector<uint16_t>& text : frames[f])
+                Cache(font, text);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        EXPECT_FALSE(HasRecord(font, frames[frames.size() - 2][0][0])) << "the last frame refilled the atlas";
+        lastFrameSize[glyphByGlyph][1] = font.GetTexWidth() * font.GetTexHeight();
+        prints[glyphByGlyph] = PrintOf(font, device);
+    }
+    EXPECT_EQ(prints[0], prints[1]);
+    EXPECT_EQ(lastFrameSize[1][0] == lastFrameSize[1][1], c.keepsItsSize) << "the case's refill growth";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FontAtlasFramesTest, ::testing::Range(size_t(0), FramesCases().size()));
 } // namespace FontAtlasPlacementTesting

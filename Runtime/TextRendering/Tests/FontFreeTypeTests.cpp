@@ -5,6 +5,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <map>
@@ -243,9 +245,9 @@ TEST_F(FontFreeTypeTest, TheCoverageOfEachRenderingModeIsThatOfALoadAndARenderIn
             ASSERT_NE(g.bits, nullptr);
             ASSERT_EQ(g.width, expected.width);
             ASSERT_EQ(g.rows, expected.rows);
-            EXPECT_EQ(g.vert, Rectf(static_cast<float>(face->glyph->bitmap_left),
-                                    static_cast<float>(face->glyph->bitmap_top), static_cast<float>(expected.width),
-                                    -static_cast<float>(expected.rows)));
+            EXPECT_EQ(g.vert,
+                      Rectf(static_cast<float>(face->glyph->bitmap_left), static_cast<float>(face->glyph->bitmap_top),
+                            static_cast<float>(expected.width), -static_cast<float>(expected.rows)));
             EXPECT_EQ(g.advance, std::floor(static_cast<float>(face->glyph->advance.x) / 64.0f + 0.5f));
             for (unsigned row = 0; row < g.rows; ++row)
                 for (unsigned x = 0; x < g.width; ++x)
@@ -450,4 +452,85 @@ TEST_F(FontFreeTypeTest, AFaceMadeWhereAFreedOneLayIsSetToTheHeightAsked)
         FT_Done_Face(face);
     }
     TextRenderingPrivate::Orvane_FT_Done_FreeType(library);
+}
+
+// FreeType's blocks are handed out again once freed: every live block must still hold all the
+// bytes asked for it, lie apart from every other live block, and keep its bytes through a
+// reallocation. Each step fills its block whole with its own pattern; a block handed out too
+// small, twice, or moved without its bytes, shows in another block's pattern (and to the address
+// sanitizer).
+TEST_F(FontFreeTypeTest, FreeTypeBlocksHandedOutAgainHoldWhatWasAskedAndKeepTheirBytes)
+{
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Memory_Face(TextRenderingPrivate::GetFreeTypeLibrary(),
+                                 reinterpret_cast<const FT_Byte*>(m_Regular.data()), FT_Long(m_Regular.size()), 0,
+                                 &face),
+              0);
+    FT_Memory memory = face->memory;
+    struct Live
+    {
+        uint8_t* bytes = nullptr;
+        long size = 0;
+        uint8_t pattern = 0;
+    };
+    std::vector<Live> live;
+    uint8_t nextPattern = 1;
+    auto fill = [](Live& block)
+    {
+        for (long i = 0; i < block.size; ++i)
+            block.bytes[i] = static_cast<uint8_t>(block.pattern + i);
+    };
+    auto intact = [](const Live& block, long upTo)
+    {
+        for (long i = 0; i < upTo; ++i)
+        {
+            if (block.bytes[i] != static_cast<uint8_t>(block.pattern + i))
+                return false;
+        }
+        return true;
+    };
+    auto allocate = [&](long size)
+    {
+        Live block{static_cast<uint8_t*>(memory->alloc(memory, size)), size, nextPattern++};
+        ASSERT_NE(block.bytes, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block.bytes) % 16, 0u) << "16-byte alignment";
+        fill(block);
+        live.push_back(block);
+    };
+    auto release = [&](size_t index)
+    {
+        memory->free(memory, live[index].bytes);
+        live.erase(live.begin() + static_cast<ptrdiff_t>(index));
+    };
+    auto reallocate = [&](size_t index, long size)
+    {
+        Live& block = live[index];
+        block.bytes = static_cast<uint8_t*>(memory->realloc(memory, block.size, size, block.bytes));
+        ASSERT_NE(block.bytes, nullptr);
+        EXPECT_TRUE(intact(block, std::min(block.size, size))) << "the bytes move with the block";
+        block.size = size;
+        fill(block);
+    };
+    // Glyph bitmaps of several sizes freed and asked for in turn, as FreeType does glyph after
+    // glyph, then larger ones that the kept blocks cannot hold, then reallocations both ways.
+    const long sizes[] = {120, 96, 300, 64, 250, 1000, 130, 4000, 40, 20000, 700, 16};
+    for (int round = 0; round < 6; ++round)
+    {
+        for (long size : sizes)
+            allocate(size + round * 37);
+        for (size_t k = 0; k < live.size(); k += 2)
+            release(k);
+        for (long size : sizes)
+            allocate(size * 2 + round);
+        reallocate(0, 5000);
+        reallocate(1, 8);
+        reallocate(2, live[2].size + 1);
+        for (const Live& block : live)
+            ASSERT_TRUE(intact(block, block.size)) << "round " << round << ", a block of " << block.size;
+        while (live.size() > 4)
+            release(live.size() / 2);
+    }
+    while (!live.empty())
+        release(0);
+    FT_Done_Face(face);
 }
