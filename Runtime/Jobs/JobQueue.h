@@ -153,9 +153,17 @@ public:
     // The most idle workers that watch for work at once, and the most one wake-up signals:
     // the cores this process may use, less the scheduling thread's, but at least one.
     int GetSpinLimit() const { return m_SpinLimit; }
+    // The cores this process may use beside the scheduling thread's, at most one per worker.
+    int GetSpareCores() const { return m_SpareCores; }
     JobGroupID GetDefaultDependency() const { return m_DefaultDependency; }
     const char* GetQueueName() const { return m_QueueName; }
     void Wake(int count);
+    // Workers not asleep on the wake semaphore (busy, watching, or woken and on their way).
+    int GetAwakeWorkerCount() const;
+
+    // Marks the calling thread as one that runs what it schedules itself until its fences are
+    // complete (see ScopedSchedulingThreadRunsItsWork); returns the previous mark.
+    static bool SetSchedulingThreadRunsItsWork(bool runs);
 
     // Process-wide pools shared by every queue: group queue nodes and job infos. Created with
     // the first queue, freed with the last. Each thread keeps a short private list in front of
@@ -167,6 +175,12 @@ private:
     static void* WorkerEntry(void* queue);
     void ProcessJobs();
     bool SpinForWork() const;
+    // Wake for work just scheduled by the calling thread: while that thread has promised to run
+    // its work itself (ScopedSchedulingThreadRunsItsWork), only sleepers a spare core can run.
+    void WakeForScheduled(int count);
+    // Caps a wake-up at the workers the cores can run and takes off the watching workers that
+    // will find the work; the signals still to send.
+    int ClaimSpinners(int count);
     // A worker's view of another worker taking entries out of the worker queue one after
     // the other.
     struct StreamWatch
@@ -225,6 +239,8 @@ private:
     int m_SpinLimit = 0;
     // Set with the limit: watching workers yield their core between looks (see SpinForWork).
     bool m_WatchByYielding = false;
+    // The cores beside the scheduling thread (0 on one core), at most the worker count.
+    int m_SpareCores = 0;
     Thread* m_Threads = nullptr;
     int m_ThreadSlots = 0;
     DequeuerMark* m_DequeuerMarks = nullptr;
