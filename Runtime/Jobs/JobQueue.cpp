@@ -366,7 +366,15 @@ void JobQueue::SetThreadPriority(int priority)
 
 void JobQueue::Wake(int count)
 {
-    for (int i = ClaimSpinners(count); i > 0; --i)
+    SignalSleepers(ClaimSpinners(count));
+}
+
+void JobQueue::SignalSleepers(int count)
+{
+    if (count <= 0)
+        return;
+    m_WakeSignals.fetch_add(static_cast<uint32_t>(count), std::memory_order_relaxed);
+    for (int i = 0; i < count; ++i)
         m_WakeSemaphore.Signal();
 }
 
@@ -431,8 +439,7 @@ void JobQueue::WakeForScheduled(int count)
         std::atomic_thread_fence(std::memory_order_seq_cst);
         count = std::min(count, m_SpareCores - GetAwakeWorkerCount());
     }
-    for (int i = 0; i < count; ++i)
-        m_WakeSemaphore.Signal();
+    SignalSleepers(count);
 }
 
 void JobQueue::StopSpinning()

@@ -160,6 +160,8 @@ public:
     void Wake(int count);
     // Workers not asleep on the wake semaphore (busy, watching, or woken and on their way).
     int GetAwakeWorkerCount() const;
+    // Signals sent to sleeping workers for new work since the queue was made.
+    uint32_t GetWakeSignalCount() const { return m_WakeSignals.load(std::memory_order_relaxed); }
 
     // Marks the calling thread as one that runs what it schedules itself until its fences are
     // complete (see ScopedSchedulingThreadRunsItsWork); returns the previous mark.
@@ -181,6 +183,7 @@ private:
     // Caps a wake-up at the workers the cores can run and takes off the watching workers that
     // will find the work; the signals still to send.
     int ClaimSpinners(int count);
+    void SignalSleepers(int count);
     // A worker's view of another worker taking entries out of the worker queue one after
     // the other.
     struct StreamWatch
@@ -251,6 +254,8 @@ private:
     [[maybe_unused]] const char* m_ThreadName;
     // Changed by every worker that goes to sleep or is woken.
     alignas(64) CappedSemaphore m_WakeSemaphore;
+    // Counted beside the semaphore: a signal is a system call, this count is nothing next to it.
+    std::atomic<uint32_t> m_WakeSignals{0};
     // Idle workers watching the containers before they sleep, less those already claimed by
     // new work; Wake signals only for work beyond what they can take.
     alignas(64) std::atomic<int> m_Spinners{0};
