@@ -495,7 +495,7 @@ JobGroup* JobQueue::CreateGroup(int jobCount, JobGroupID dependency)
         last = job;
     }
 
-    MarkRuns(first, last, RunLength(jobCount));
+    MarkRuns(first, last, jobCount, RunDivisor());
 
     const uint32_t count = jobCount > 0 ? static_cast<uint32_t>(jobCount) : 0u;
     group->remaining.store(count, std::memory_order_relaxed);
@@ -509,32 +509,43 @@ JobGroup* JobQueue::CreateGroup(int jobCount, JobGroupID dependency)
     return group;
 }
 
-int JobQueue::RunLength(int jobCount) const
+int JobQueue::RunDivisor() const
 {
     // Without workers the waiting thread runs everything one job at a time anyway.
     if (m_ThreadCount == 0)
-        return 1;
-    const int length = jobCount / (kRunsPerThread * (m_ThreadCount + 1));
-    return length < 1 ? 1 : (length > kMaxRunLength ? kMaxRunLength : length);
+        return 0;
+    // The threads that run a group's jobs at once: the scheduling thread and the workers on
+    // the cores beside it (more workers only take turns with them).
+    return kRunsPerThread * (m_SpareCores + 1);
 }
 
-void JobQueue::MarkRuns(JobInfo* first, JobInfo* last, int runLength)
+void JobQueue::MarkRuns(JobInfo* first, JobInfo* last, int jobCount, int divisor)
 {
-    if (runLength <= 1 || first == nullptr)
+    if (first == nullptr || divisor <= 0 || jobCount / divisor <= 1)
         return;
-    // Job k's run ends at job k + runLength - 1, or at the group's last job: whichever job is
-    // at the top when a thread pops, the run below it stays inside the group's own chain.
+    // Job k's run is a share of the jobs from k to the group's end: whichever job is at the top
+    // when a thread pops, the run below it stays inside the group's own chain. Runs are long
+    // while many jobs are left and single jobs at the end, so that the threads finish together
+    // instead of one running a whole run while the others wait for the group. The run's end
+    // never moves back as k grows.
     JobInfo* runEnd = first;
-    for (int i = 1; i < runLength && runEnd != last; ++i)
-        runEnd = runEnd->NextJob();
-    for (JobInfo* job = first; job != nullptr; job = job->NextJob())
+    int endIndex = 0;
+    int k = 0;
+    for (JobInfo* job = first;; job = job->NextJob(), ++k)
     {
+        const int length = std::clamp((jobCount - k) / divisor, 1, kMaxRunLength);
+        for (; endIndex < k + length - 1 && runEnd != last; ++endIndex)
+            runEnd = runEnd->NextJob();
         job->SetData(kRunLastWord, runEnd != job ? runEnd : nullptr);
         if (job == last)
             break;
-        if (runEnd != last)
-            runEnd = runEnd->NextJob();
     }
+}
+
+const JobInfo* JobQueue::RunLast(const JobInfo& job)
+{
+    const void* last = job.GetData(kRunLastWord);
+    return last != nullptr ? static_cast<const JobInfo*>(last) : &job;
 }
 
 JobInfo* JobQueue::FirstJob(JobGroup* group)

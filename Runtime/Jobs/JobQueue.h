@@ -13,7 +13,8 @@
 // done, so with no workers at all every job runs on the thread that waits for it.
 // The jobs of a large group are taken off the ready stack in short runs of consecutive jobs,
 // each finished with one decrement of the group's count, so that hundreds of tiny jobs do not
-// cost every thread a fight over the stack's top and the count per job. Idle workers watch
+// cost every thread a fight over the stack's top and the count per job; runs shorten towards
+// the group's end, so that the threads running it finish together. Idle workers watch
 // for work for a while before they sleep; work that they can take wakes no sleeper. Only as
 // many watch, and a wake-up signals only as many, as the process has cores beside the
 // scheduling thread (at least one): more would take turns on those cores with the threads
@@ -163,6 +164,13 @@ public:
     // Signals sent to sleeping workers for new work since the queue was made.
     uint32_t GetWakeSignalCount() const { return m_WakeSignals.load(std::memory_order_relaxed); }
 
+    // Marks the runs of a group's chain of jobCount jobs: the run starting at job k holds the
+    // jobs left from k on divided by `divisor`, between 1 and 16 of them, and never leaves the
+    // chain. No runs when the first would hold one job. RunLast gives the last job of the run
+    // starting at a job (the job itself for a run of one).
+    static void MarkRuns(JobInfo* first, JobInfo* last, int jobCount, int divisor);
+    static const JobInfo* RunLast(const JobInfo& job);
+
     // Marks the calling thread as one that runs what it schedules itself until its fences are
     // complete (see ScopedSchedulingThreadRunsItsWork); returns the previous mark.
     static bool SetSchedulingThreadRunsItsWork(bool runs);
@@ -205,8 +213,8 @@ private:
     // Takes `decrement` off the group's remaining word and completes the group when that was
     // the last of its jobs; whether it did.
     bool FinishJobs(JobGroup* group, uint32_t decrement);
-    int RunLength(int jobCount) const;
-    static void MarkRuns(JobInfo* first, JobInfo* last, int runLength);
+    // What a run's share of the jobs left in its group is divided by; 0 for no runs.
+    int RunDivisor() const;
     // A worker's mark while it is between taking a group from the queue and publishing its
     // jobs; each on its own line, so that marking costs no shared write.
     struct alignas(64) DequeuerMark
