@@ -18,7 +18,8 @@
 // for work for a while before they sleep; work that they can take wakes no sleeper. Only as
 // many watch, and a wake-up signals only as many, as the process has cores beside the
 // scheduling thread (at least one): more would take turns on those cores with the threads
-// that have work.
+// that have work. Work whose scheduling thread runs it itself until its fence is complete
+// (ScopedSchedulingThreadRunsItsWork) wakes a sleeper only for a core no awake worker takes.
 // While one worker takes groups out of the worker queue one after the other, the other
 // workers leave the queue's head to it (every change of consumer moves the head's lines
 // between cores, which costs more than a tiny job) and join as soon as that stream slows down.
