@@ -9,6 +9,7 @@
 #include <mutex>
 #include <new>
 #include <sched.h>
+#include <utility>
 
 AtomicStack* JobQueue::g_GroupPool = nullptr;
 AtomicStack* JobQueue::g_JobPool = nullptr;
@@ -224,6 +225,11 @@ void YieldWait(int& spins)
 // thread, so main-thread groups and work waiting on them still complete.
 thread_local const JobQueue* t_DrainingQueue = nullptr;
 
+// Set while the calling thread runs what it schedules itself until its fences are complete
+// (ScopedSchedulingThreadRunsItsWork); cleared while it runs a job, whose own work is not
+// covered by that promise.
+thread_local bool t_SchedulingThreadRunsItsWork = false;
+
 bool IsEvenTag(int tag)
 {
     return (static_cast<uint32_t>(tag) & 1u) == 0;
@@ -284,6 +290,7 @@ JobQueue::JobQueue(int threadCount, int firstProcessor, int flags, const char* q
     const int cores = GetPhysicalProcessorCountOfHost();
     m_SpinLimit = SpinningWorkerLimit(threadCount, cores);
     m_WatchByYielding = WatchingWorkersYield(cores);
+    m_SpareCores = std::clamp(cores - 1, 0, threadCount);
     for (int i = 0; i < threadCount; ++i)
     {
         Thread& thread = m_Threads[m_ThreadCount];
@@ -359,12 +366,26 @@ void JobQueue::SetThreadPriority(int priority)
 
 void JobQueue::Wake(int count)
 {
+    SignalSleepers(ClaimSpinners(count));
+}
+
+void JobQueue::SignalSleepers(int count)
+{
+    if (count <= 0)
+        return;
+    m_WakeSignals.fetch_add(static_cast<uint32_t>(count), std::memory_order_relaxed);
+    for (int i = 0; i < count; ++i)
+        m_WakeSemaphore.Signal();
+}
+
+int JobQueue::ClaimSpinners(int count)
+{
     // Workers beyond the cores left beside the scheduling thread would only take turns with
     // the threads that have work: one wakes when no core is spare, and it and the waiters take
     // the rest of the jobs.
     count = std::min({count, m_ThreadCount, m_SpinLimit});
     if (count <= 0)
-        return;
+        return 0;
     // Idle workers that are still watching the containers find the new work without a
     // signal. Waking sleepers on top of them costs the scheduling thread a system call each,
     // and the whole crowd then fights over one queue entry or one ready job. Each spinning
@@ -386,8 +407,39 @@ void JobQueue::Wake(int count)
             break;
         }
     }
-    for (int i = 0; i < count; ++i)
-        m_WakeSemaphore.Signal();
+    return count;
+}
+
+bool JobQueue::SetSchedulingThreadRunsItsWork(bool runs)
+{
+    return std::exchange(t_SchedulingThreadRunsItsWork, runs);
+}
+
+int JobQueue::GetAwakeWorkerCount() const
+{
+    // A negative count is the number of workers that went to sleep and were not signalled yet.
+    const int count = m_WakeSemaphore.GetCount();
+    return m_ThreadCount - (count < 0 ? -count : 0);
+}
+
+void JobQueue::WakeForScheduled(int count)
+{
+    count = ClaimSpinners(count);
+    if (count <= 0)
+        return;
+    if (t_SchedulingThreadRunsItsWork)
+    {
+        // The work gets done without any worker: a sleeper is only worth its wake-up (a system
+        // call on this thread, and on a virtual machine often a switch away from it) while a
+        // spare core would otherwise stand idle. Workers that are awake take the work as soon
+        // as they are free: a busy one looks at the containers before it watches or sleeps, a
+        // watching one sees it. One about to sleep and still counted awake here leaves its
+        // share to this thread, which is slower but never stuck. The count is read after the
+        // work was published, as the claims above are.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        count = std::min(count, m_SpareCores - GetAwakeWorkerCount());
+    }
+    SignalSleepers(count);
 }
 
 void JobQueue::StopSpinning()
@@ -443,7 +495,7 @@ JobGroup* JobQueue::CreateGroup(int jobCount, JobGroupID dependency)
         last = job;
     }
 
-    MarkRuns(first, last, RunLength(jobCount));
+    MarkRuns(first, last, jobCount, RunDivisor());
 
     const uint32_t count = jobCount > 0 ? static_cast<uint32_t>(jobCount) : 0u;
     group->remaining.store(count, std::memory_order_relaxed);
@@ -457,32 +509,43 @@ JobGroup* JobQueue::CreateGroup(int jobCount, JobGroupID dependency)
     return group;
 }
 
-int JobQueue::RunLength(int jobCount) const
+int JobQueue::RunDivisor() const
 {
     // Without workers the waiting thread runs everything one job at a time anyway.
     if (m_ThreadCount == 0)
-        return 1;
-    const int length = jobCount / (kRunsPerThread * (m_ThreadCount + 1));
-    return length < 1 ? 1 : (length > kMaxRunLength ? kMaxRunLength : length);
+        return 0;
+    // The threads that run a group's jobs at once: the scheduling thread and the workers on
+    // the cores beside it (more workers only take turns with them).
+    return kRunsPerThread * (m_SpareCores + 1);
 }
 
-void JobQueue::MarkRuns(JobInfo* first, JobInfo* last, int runLength)
+void JobQueue::MarkRuns(JobInfo* first, JobInfo* last, int jobCount, int divisor)
 {
-    if (runLength <= 1 || first == nullptr)
+    if (first == nullptr || divisor <= 0 || jobCount / divisor <= 1)
         return;
-    // Job k's run ends at job k + runLength - 1, or at the group's last job: whichever job is
-    // at the top when a thread pops, the run below it stays inside the group's own chain.
+    // Job k's run is a share of the jobs from k to the group's end: whichever job is at the top
+    // when a thread pops, the run below it stays inside the group's own chain. Runs are long
+    // while many jobs are left and single jobs at the end, so that the threads finish together
+    // instead of one running a whole run while the others wait for the group. The run's end
+    // never moves back as k grows.
     JobInfo* runEnd = first;
-    for (int i = 1; i < runLength && runEnd != last; ++i)
-        runEnd = runEnd->NextJob();
-    for (JobInfo* job = first; job != nullptr; job = job->NextJob())
+    int endIndex = 0;
+    int k = 0;
+    for (JobInfo* job = first;; job = job->NextJob(), ++k)
     {
+        const int length = std::clamp((jobCount - k) / divisor, 1, kMaxRunLength);
+        for (; endIndex < k + length - 1 && runEnd != last; ++endIndex)
+            runEnd = runEnd->NextJob();
         job->SetData(kRunLastWord, runEnd != job ? runEnd : nullptr);
         if (job == last)
             break;
-        if (runEnd != last)
-            runEnd = runEnd->NextJob();
     }
+}
+
+const JobInfo* JobQueue::RunLast(const JobInfo& job)
+{
+    const void* last = job.GetData(kRunLastWord);
+    return last != nullptr ? static_cast<const JobInfo*>(last) : &job;
 }
 
 JobInfo* JobQueue::FirstJob(JobGroup* group)
@@ -518,7 +581,7 @@ JobGroupID JobQueue::ScheduleGroup(JobGroup* group, JobQueuePriority priority)
             ScheduleDependencies(group, first, group->lastJob);
         else
             PushReady(first, group->lastJob);
-        Wake(jobCount);
+        WakeForScheduled(jobCount);
         break;
     }
     case kMainThreadJobQueuePriority:
@@ -535,7 +598,7 @@ JobGroupID JobQueue::ScheduleGroup(JobGroup* group, JobQueuePriority priority)
         group->remaining.store(count | kGroupQueuedBit, std::memory_order_relaxed);
         group->queueNode->SetData(kFirstJobHintWord, firstJob);
         m_Queue.Enqueue(group->queueNode);
-        Wake(jobCount);
+        WakeForScheduled(jobCount);
         break;
     }
     return id;
@@ -660,10 +723,12 @@ namespace
 {
 void CallJob(const JobInfo* job)
 {
+    const bool runsItsWork = std::exchange(t_SchedulingThreadRunsItsWork, false);
     if (job->index & kJobForEachBit)
         job->forEachFunc(job->userData, job->index & ~kJobForEachBit);
     else
         job->func(job->userData);
+    t_SchedulingThreadRunsItsWork = runsItsWork;
 }
 } // namespace
 
@@ -1108,5 +1173,5 @@ void JobQueue::EnqueueGroupChain(JobGroup* first, JobGroup* last, int jobCount)
     if (first == nullptr)
         return;
     m_Queue.EnqueueAll(first->queueNode, last->queueNode);
-    Wake(jobCount);
+    WakeForScheduled(jobCount);
 }

@@ -13,11 +13,13 @@
 // done, so with no workers at all every job runs on the thread that waits for it.
 // The jobs of a large group are taken off the ready stack in short runs of consecutive jobs,
 // each finished with one decrement of the group's count, so that hundreds of tiny jobs do not
-// cost every thread a fight over the stack's top and the count per job. Idle workers watch
+// cost every thread a fight over the stack's top and the count per job; runs shorten towards
+// the group's end, so that the threads running it finish together. Idle workers watch
 // for work for a while before they sleep; work that they can take wakes no sleeper. Only as
 // many watch, and a wake-up signals only as many, as the process has cores beside the
 // scheduling thread (at least one): more would take turns on those cores with the threads
-// that have work.
+// that have work. Work whose scheduling thread runs it itself until its fence is complete
+// (ScopedSchedulingThreadRunsItsWork) wakes a sleeper only for a core no awake worker takes.
 // While one worker takes groups out of the worker queue one after the other, the other
 // workers leave the queue's head to it (every change of consumer moves the head's lines
 // between cores, which costs more than a tiny job) and join as soon as that stream slows down.
@@ -153,9 +155,26 @@ public:
     // The most idle workers that watch for work at once, and the most one wake-up signals:
     // the cores this process may use, less the scheduling thread's, but at least one.
     int GetSpinLimit() const { return m_SpinLimit; }
+    // The cores this process may use beside the scheduling thread's, at most one per worker.
+    int GetSpareCores() const { return m_SpareCores; }
     JobGroupID GetDefaultDependency() const { return m_DefaultDependency; }
     const char* GetQueueName() const { return m_QueueName; }
     void Wake(int count);
+    // Workers not asleep on the wake semaphore (busy, watching, or woken and on their way).
+    int GetAwakeWorkerCount() const;
+    // Signals sent to sleeping workers for new work since the queue was made.
+    uint32_t GetWakeSignalCount() const { return m_WakeSignals.load(std::memory_order_relaxed); }
+
+    // Marks the runs of a group's chain of jobCount jobs: the run starting at job k holds the
+    // jobs left from k on divided by `divisor`, between 1 and 16 of them, and never leaves the
+    // chain. No runs when the first would hold one job. RunLast gives the last job of the run
+    // starting at a job (the job itself for a run of one).
+    static void MarkRuns(JobInfo* first, JobInfo* last, int jobCount, int divisor);
+    static const JobInfo* RunLast(const JobInfo& job);
+
+    // Marks the calling thread as one that runs what it schedules itself until its fences are
+    // complete (see ScopedSchedulingThreadRunsItsWork); returns the previous mark.
+    static bool SetSchedulingThreadRunsItsWork(bool runs);
 
     // Process-wide pools shared by every queue: group queue nodes and job infos. Created with
     // the first queue, freed with the last. Each thread keeps a short private list in front of
@@ -167,6 +186,13 @@ private:
     static void* WorkerEntry(void* queue);
     void ProcessJobs();
     bool SpinForWork() const;
+    // Wake for work just scheduled by the calling thread: while that thread has promised to run
+    // its work itself (ScopedSchedulingThreadRunsItsWork), only sleepers a spare core can run.
+    void WakeForScheduled(int count);
+    // Caps a wake-up at the workers the cores can run and takes off the watching workers that
+    // will find the work; the signals still to send.
+    int ClaimSpinners(int count);
+    void SignalSleepers(int count);
     // A worker's view of another worker taking entries out of the worker queue one after
     // the other.
     struct StreamWatch
@@ -188,8 +214,8 @@ private:
     // Takes `decrement` off the group's remaining word and completes the group when that was
     // the last of its jobs; whether it did.
     bool FinishJobs(JobGroup* group, uint32_t decrement);
-    int RunLength(int jobCount) const;
-    static void MarkRuns(JobInfo* first, JobInfo* last, int runLength);
+    // What a run's share of the jobs left in its group is divided by; 0 for no runs.
+    int RunDivisor() const;
     // A worker's mark while it is between taking a group from the queue and publishing its
     // jobs; each on its own line, so that marking costs no shared write.
     struct alignas(64) DequeuerMark
@@ -225,6 +251,8 @@ private:
     int m_SpinLimit = 0;
     // Set with the limit: watching workers yield their core between looks (see SpinForWork).
     bool m_WatchByYielding = false;
+    // The cores beside the scheduling thread (0 on one core), at most the worker count.
+    int m_SpareCores = 0;
     Thread* m_Threads = nullptr;
     int m_ThreadSlots = 0;
     DequeuerMark* m_DequeuerMarks = nullptr;
@@ -235,6 +263,8 @@ private:
     [[maybe_unused]] const char* m_ThreadName;
     // Changed by every worker that goes to sleep or is woken.
     alignas(64) CappedSemaphore m_WakeSemaphore;
+    // Counted beside the semaphore: a signal is a system call, this count is nothing next to it.
+    std::atomic<uint32_t> m_WakeSignals{0};
     // Idle workers watching the containers before they sleep, less those already claimed by
     // new work; Wake signals only for work beyond what they can take.
     alignas(64) std::atomic<int> m_Spinners{0};

@@ -247,6 +247,16 @@ void EndJobSet(JobFence& fence, JobPriority priority)
 // ---------------------------------------------------------------------------------------------
 // Queue access
 
+ScopedSchedulingThreadRunsItsWork::ScopedSchedulingThreadRunsItsWork()
+    : m_Previous(JobQueue::SetSchedulingThreadRunsItsWork(true))
+{
+}
+
+ScopedSchedulingThreadRunsItsWork::~ScopedSchedulingThreadRunsItsWork()
+{
+    JobQueue::SetSchedulingThreadRunsItsWork(m_Previous);
+}
+
 void ExecuteOneJobInMainThread()
 {
     if (s_JobQueue != nullptr)

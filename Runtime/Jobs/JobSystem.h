@@ -48,6 +48,24 @@ void ScheduleJobForEachJobSetInternal(JobFence& fence, JobForEachFunc* func, voi
                                       JobPriority priority = kNormalJobPriority);
 void EndJobSet(JobFence& fence, JobPriority priority = kNormalJobPriority);
 
+// While one lives on a thread, that thread promises to complete every fence it schedules before
+// it goes on, running the jobs itself while it waits, so its work needs no worker to get done: a
+// wake-up for it then signals a sleeping worker only while a core beside this thread would
+// otherwise stand idle. A worker beyond the cores would only take turns with this thread, and
+// waking one costs this thread more than the jobs it would take. Scopes nest; a job this thread
+// runs meanwhile schedules its own work as usual.
+class ScopedSchedulingThreadRunsItsWork
+{
+public:
+    ScopedSchedulingThreadRunsItsWork();
+    ~ScopedSchedulingThreadRunsItsWork();
+    ScopedSchedulingThreadRunsItsWork(const ScopedSchedulingThreadRunsItsWork&) = delete;
+    ScopedSchedulingThreadRunsItsWork& operator=(const ScopedSchedulingThreadRunsItsWork&) = delete;
+
+private:
+    bool m_Previous;
+};
+
 // Runs the jobs of one main-thread group, if any (the player loop calls it once per frame).
 void ExecuteOneJobInMainThread();
 // Runs one ready job, else one queued group; whether it ran one.

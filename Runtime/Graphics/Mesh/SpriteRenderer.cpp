@@ -13,12 +13,12 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Jobs/JobSystem.h"
-#include "Runtime/Threads/AtomicList.h"
 #include "Runtime/Math/ActiveColorSpace.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Threads/AtomicList.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -29,6 +29,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -523,8 +524,7 @@ struct SpriteRendererGatherAccess
         if (renderer == nullptr)
             return false;
         const SpriteDrawRecord* record = memo.record;
-        if (memo.renderer != renderer || record == nullptr ||
-            record->owner.load(std::memory_order_relaxed) != renderer)
+        if (memo.renderer != renderer || record == nullptr || record->owner.load(std::memory_order_relaxed) != renderer)
         {
             record = renderer->m_DrawRecord;
             memo.renderer = renderer;
@@ -759,7 +759,6 @@ struct SpriteRendererGatherAccess
         }
     }
 };
-
 
 namespace
 {
@@ -1124,6 +1123,11 @@ void SpriteRenderer::RenderMultiple(const RenderMultipleMeshData& data, const Ch
         run->direct = true;
         run->instances = data.instances;
     }
+    // This thread then completes every fence it schedules here, running jobs while it waits: a
+    // worker is woken only for a core that would otherwise stand idle.
+    std::optional<ScopedSchedulingThreadRunsItsWork> runsItsWork;
+    if (run->direct)
+        runsItsWork.emplace();
     SpriteRecordMemo* memo = t_RunMemos.Take(data.instances, data.instanceCount);
     SpriteBatch batch(device, channels, properties, run);
     if (GathersInJobs(data.instanceCount))

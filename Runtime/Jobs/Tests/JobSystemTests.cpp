@@ -12,6 +12,7 @@
 #include <atomic>
 #include <mutex>
 #include <sched.h>
+#include <string>
 #include <vector>
 
 namespace JobSystemTests
@@ -629,3 +630,37 @@ TEST(JobSystemPrivateQueue, SharesThePoolsAndOutlivesTheGlobalQueue)
     EXPECT_EQ(AtomicNode::GetLiveNodeCount(), before);
 }
 } // namespace JobSystemTests
+
+// A large group's jobs are taken in runs: long while many jobs are left, single jobs at the end,
+// so that the threads running the group finish together, and a run never leaves the group.
+TEST(JobSystem, RunsOfAGroupShortenTowardsItsEndAndStayInsideIt)
+{
+    struct Case
+    {
+        int jobs, divisor, firstRun;
+    };
+    // The divisor is four runs for each thread that runs the group at once.
+    const Case cases[] = {{128, 8, 16}, {128, 20, 6}, {29, 8, 3}, {40, 20, 2}, {39, 20, 0}, {1000, 8, 16}, {5, 0, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.jobs) + " jobs, divisor " + std::to_string(c.divisor));
+        std::vector<JobInfo> jobs(static_cast<size_t>(c.jobs));
+        for (int k = 0; k + 1 < c.jobs; ++k)
+            jobs[size_t(k)].Link(&jobs[size_t(k) + 1]);
+        JobQueue::MarkRuns(&jobs.front(), &jobs.back(), c.jobs, c.divisor);
+        int previous = 16;
+        for (int k = 0; k < c.jobs; ++k)
+        {
+            const int end = static_cast<int>(JobQueue::RunLast(jobs[size_t(k)]) - jobs.data());
+            ASSERT_GE(end, k) << "job " << k;
+            ASSERT_LT(end, c.jobs) << "job " << k;
+            const int length = end - k + 1;
+            if (k == 0)
+                EXPECT_EQ(length, c.firstRun == 0 ? 1 : c.firstRun);
+            EXPECT_LE(length, previous) << "job " << k;
+            if (c.divisor != 0 && c.jobs - k < 2 * c.divisor)
+                EXPECT_EQ(length, 1) << "job " << k << " is among the group's last";
+            previous = length;
+        }
+    }
+}

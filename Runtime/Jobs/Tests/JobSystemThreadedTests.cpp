@@ -1,14 +1,18 @@
 #include "Runtime/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Jobs/Tests/ConfinedToCores.h"
 #include "Runtime/Jobs/Tests/WorkerGate.h"
 #include "Runtime/Threads/AtomicNode.h"
 #include "Runtime/Threads/Thread.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <optional>
 #include <sched.h>
+#include <string>
 #include <vector>
 
 namespace
@@ -410,43 +414,6 @@ TEST(JobSystemThreaded, IdleWorkersSpinOnlyOnCoresLeftBesideTheSchedulingThread)
         EXPECT_EQ(SpinningWorkerLimit(c.workers, c.cores), c.limit) << c.workers << " workers, " << c.cores << " cores";
 }
 
-namespace
-{
-// Confines the calling thread (and the workers it starts) to its first `cores` allowed
-// processors while alive.
-class ConfinedToCores
-{
-public:
-    explicit ConfinedToCores(int cores)
-    {
-        CPU_ZERO(&m_Saved);
-        m_Ok = sched_getaffinity(0, sizeof(m_Saved), &m_Saved) == 0 && CPU_COUNT(&m_Saved) >= cores;
-        if (!m_Ok)
-            return;
-        cpu_set_t narrow;
-        CPU_ZERO(&narrow);
-        int taken = 0;
-        for (int cpu = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu)
-            if (CPU_ISSET(cpu, &m_Saved))
-            {
-                CPU_SET(cpu, &narrow);
-                ++taken;
-            }
-        m_Ok = sched_setaffinity(0, sizeof(narrow), &narrow) == 0;
-    }
-    ~ConfinedToCores()
-    {
-        if (m_Ok)
-            sched_setaffinity(0, sizeof(m_Saved), &m_Saved);
-    }
-    bool Ok() const { return m_Ok; }
-
-private:
-    cpu_set_t m_Saved;
-    bool m_Ok = false;
-};
-} // namespace
-
 // With more workers than spare cores, the workers beyond them sleep instead of watching, and a
 // wake-up signals only as many as the cores can run. Work that nobody waits for must still find
 // a worker, and groups that hold every worker at once must still get them all, one signal each.
@@ -497,6 +464,65 @@ TEST(JobSystemThreaded, WorkersBeyondTheSpareCoresSleepAndStillTakeEveryGroup)
         CompleteFenceInternal(forEach);
         for (size_t i = 0; i < hits.size(); ++i)
             ASSERT_EQ(hits[i].load(), 1) << cores << " cores, index " << i;
+        DestroyJobSystem();
+    }
+}
+
+namespace
+{
+// The signals one schedule of 100 jobs sends, with `held` workers busy at a gate and the rest
+// asleep, inside a scope where the scheduling thread runs its own work or outside one. The
+// jobs all run either way.
+uint32_t SignalsForOneSchedule(int held, bool runsItsWork)
+{
+    EXPECT_TRUE(WaitUntilWorkersAwake(0));
+    Gate gate;
+    std::vector<JobFence> holding = HoldWorkers(gate, held);
+    EXPECT_TRUE(WaitUntilWorkersAwake(held));
+    std::vector<std::atomic<int>> hits(100);
+    const uint32_t before = GetJobQueue().GetWakeSignalCount();
+    JobFence fence;
+    {
+        std::optional<ScopedSchedulingThreadRunsItsWork> scope;
+        if (runsItsWork)
+            scope.emplace();
+        ScheduleJobForEachInternal(
+            fence, [](void* d, unsigned i) { (*static_cast<std::vector<std::atomic<int>>*>(d))[i].fetch_add(1); },
+            &hits, static_cast<int>(hits.size()), nullptr);
+    }
+    const uint32_t signals = GetJobQueue().GetWakeSignalCount() - before;
+    CompleteFenceInternal(fence);
+    gate.open = true;
+    for (JobFence& f : holding)
+        CompleteFenceInternal(f);
+    for (size_t i = 0; i < hits.size(); ++i)
+        EXPECT_EQ(hits[i].load(), 1) << "index " << i;
+    return signals;
+}
+} // namespace
+
+// Work whose scheduling thread runs it itself until its fence is complete wakes a sleeping
+// worker only for a core beside that thread that no awake worker takes: none on one core, none
+// when the one spare core already has a busy worker. Other work wakes as many as the cores run.
+TEST(JobSystemThreaded, WorkTheSchedulingThreadRunsItselfWakesSleepersOnlyForIdleCores)
+{
+    struct Case
+    {
+        int cores, held;
+        uint32_t signalsRunningItsWork, signalsOtherwise;
+    };
+    const Case cases[] = {{1, 0, 0, 1}, {2, 0, 1, 1}, {2, 1, 0, 1}, {4, 1, 2, 3}, {4, 3, 0, 3}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.cores) + " cores, " + std::to_string(c.held) + " workers held");
+        ConfinedToCores confined(c.cores);
+        if (!confined.Ok() && c.cores > 1)
+            continue;
+        ASSERT_TRUE(confined.Ok());
+        CreateJobSystem(3);
+        ASSERT_EQ(GetJobQueue().GetSpareCores(), std::min(c.cores - 1, 3));
+        EXPECT_EQ(SignalsForOneSchedule(c.held, true), c.signalsRunningItsWork);
+        EXPECT_EQ(SignalsForOneSchedule(c.held, false), c.signalsOtherwise);
         DestroyJobSystem();
     }
 }

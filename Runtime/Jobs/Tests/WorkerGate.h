@@ -1,7 +1,9 @@
 #pragma once
 // A gate that holds job workers until it is opened: tests keep every worker busy with it, so
 // that the waiting thread has to run (or clear up) the work itself.
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Threads/Thread.h"
 
 #include <atomic>
 #include <sched.h>
@@ -31,4 +33,17 @@ inline std::vector<JobFence> HoldWorkers(Gate& gate, int workers)
     while (gate.entered.load() < workers)
         sched_yield();
     return held;
+}
+
+// Waits until exactly `awake` of the job system's workers are awake and the rest asleep, as
+// workers left without work end up; false when that has not happened after a long while.
+inline bool WaitUntilWorkersAwake(int awake)
+{
+    for (int polls = 0; polls < 20000; ++polls)
+    {
+        if (GetJobQueue().GetAwakeWorkerCount() == awake)
+            return true;
+        Thread::Sleep(0.0001);
+    }
+    return false;
 }

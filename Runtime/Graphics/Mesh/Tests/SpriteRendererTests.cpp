@@ -12,7 +12,10 @@
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Jobs/Tests/ConfinedToCores.h"
+#include "Runtime/Jobs/Tests/WorkerGate.h"
 #include "Runtime/Math/ActiveColorSpace.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
@@ -91,6 +94,7 @@ protected:
         EXPECT_TRUE(sprite->OverrideGeometry(points.data(), points.size(), triangle, 3));
         return sprite;
     }
+
 public:
     // For the change cases, which are plain functions.
     SpriteRenderer& MakeRendererForCase(Sprite* sprite) { return MakeRenderer(sprite, "case"); }
@@ -713,7 +717,8 @@ void ExpectDraws(const RecordingGfxDevice& device, const std::vector<ExpectedDra
                 firstDiff = b;
                 break;
             }
-        EXPECT_EQ(firstDiff, want.vertices.size()) << "draw " << d << ": first differing vertex " << firstDiff / kStride;
+        EXPECT_EQ(firstDiff, want.vertices.size())
+            << "draw " << d << ": first differing vertex " << firstDiff / kStride;
         const auto& ib = static_cast<const RecordingGfxBuffer*>(draw.indexBuffer)->bytes;
         std::vector<uint16_t> indices(draw.range.indexCount);
         std::memcpy(indices.data(), ib.data() + draw.range.firstIndexByte, indices.size() * 2);
@@ -913,22 +918,40 @@ TEST_F(SpriteRendererTest, ARunAfterItsRenderersChangedDrawsWhatTheyShowNow)
         bool linear;
     };
     const Case cases[] = {
-        {"tint", [](std::vector<SpriteRenderer*>& r, SpriteRendererTest&, Sprite*)
-         { r[5]->SetColor(ColorRGBAf(0, 1, 0, 1)); r[900]->SetColor(ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f)); }, false},
-        {"sprite", [](std::vector<SpriteRenderer*>& r, SpriteRendererTest&, Sprite* other)
-         { r[6]->SetSprite(other); r[901]->SetSprite(other); }, false},
-        {"sprite taken away", [](std::vector<SpriteRenderer*>& r, SpriteRendererTest&, Sprite*)
-         { r[7]->SetSprite(nullptr); }, false},
-        {"flips", [](std::vector<SpriteRenderer*>& r, SpriteRendererTest&, Sprite*)
-         { r[8]->SetFlipX(true); r[902]->SetFlipY(true); }, false},
-        {"stored form read", [](std::vector<SpriteRenderer*>& r, SpriteRendererTest& t, Sprite* other)
+        {"tint",
+         [](std::vector<SpriteRenderer*>& r, SpriteRendererTest&, Sprite*)
+         {
+             r[5]->SetColor(ColorRGBAf(0, 1, 0, 1));
+             r[900]->SetColor(ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f));
+         },
+         false},
+        {"sprite",
+         [](std::vector<SpriteRenderer*>& r, SpriteRendererTest&, Sprite* other)
+         {
+             r[6]->SetSprite(other);
+             r[901]->SetSprite(other);
+         },
+         false},
+        {"sprite taken away",
+         [](std::vector<SpriteRenderer*>& r, SpriteRendererTest&, Sprite*) { r[7]->SetSprite(nullptr); }, false},
+        {"flips",
+         [](std::vector<SpriteRenderer*>& r, SpriteRendererTest&, Sprite*)
+         {
+             r[8]->SetFlipX(true);
+             r[902]->SetFlipY(true);
+         },
+         false},
+        {"stored form read",
+         [](std::vector<SpriteRenderer*>& r, SpriteRendererTest& t, Sprite* other)
          {
              SpriteRenderer& source = t.MakeRendererForCase(other);
              source.SetColor(ColorRGBAf(1, 0, 1, 1));
              source.SetFlipX(true);
              ShaderTesting::ReadStreamed(*r[9], ShaderTesting::WriteStreamed(source));
-         }, false},
-        {"renderer replaced", [](std::vector<SpriteRenderer*>& r, SpriteRendererTest& t, Sprite* other)
+         },
+         false},
+        {"renderer replaced",
+         [](std::vector<SpriteRenderer*>& r, SpriteRendererTest& t, Sprite* other)
          {
              for (size_t k : {size_t(0), size_t(903)})
              {
@@ -936,18 +959,23 @@ TEST_F(SpriteRendererTest, ARunAfterItsRenderersChangedDrawsWhatTheyShowNow)
                  r[k] = &t.MakeRendererForCase(other);
                  r[k]->SetColor(ColorRGBAf(0, 0, 1, 1));
              }
-         }, false},
+         },
+         false},
         {"linear project", [](std::vector<SpriteRenderer*>&, SpriteRendererTest&, Sprite*) {}, true},
         // The sprites themselves: every renderer showing one now draws its new mesh, or nothing.
-        {"mesh of the sprite shown replaced", [](std::vector<SpriteRenderer*>& r, SpriteRendererTest&, Sprite*)
+        {"mesh of the sprite shown replaced",
+         [](std::vector<SpriteRenderer*>& r, SpriteRendererTest&, Sprite*)
          {
              const Vector2f points[5] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {2, 6}};
              const uint16_t triangles[9] = {0, 1, 2, 0, 2, 3, 3, 2, 4};
              Sprite* shown = r[1]->GetSprite();
              EXPECT_TRUE(shown->OverrideGeometry(points, 5, triangles, 9));
-         }, false},
-        {"sprite shown destroyed", [](std::vector<SpriteRenderer*>& r, SpriteRendererTest&, Sprite*)
-         { DestroySingleObject(static_cast<Sprite*>(r[1]->GetSprite())); }, false},
+         },
+         false},
+        {"sprite shown destroyed",
+         [](std::vector<SpriteRenderer*>& r, SpriteRendererTest&, Sprite*)
+         { DestroySingleObject(static_cast<Sprite*>(r[1]->GetSprite())); },
+         false},
     };
     for (const Case& c : cases)
         for (const int workers : {0, 4})
@@ -1066,6 +1094,59 @@ TEST_F(SpriteRendererTest, ARunReadInSharesByJobsDrawsWhatItsSpritesWrittenOneBy
             }
             DestroyJobSystem();
         }
+    SetGfxDevice(&device);
+}
+
+// A run whose jobs have all run when it returns needs no worker: it wakes a sleeping one only
+// for a core beside the render thread that no awake worker takes. On one core, or on two with
+// the other core's worker busy, it wakes none and still draws every sprite; a run whose jobs may
+// outlive it wakes one as any other work does.
+TEST_F(SpriteRendererTest, ARunThatRunsItsOwnJobsWakesNoWorkerWithoutAnIdleCore)
+{
+    Sprite* quad = MakeSprite(Vector2f(0.2f, 0.7f));
+    std::vector<SpriteRenderer*> renderers;
+    std::vector<Matrix4x4f> matrices;
+    for (uint32_t i = 0; i < 5000; ++i)
+    {
+        renderers.push_back(&MakeRenderer(quad));
+        DressEntry(*renderers.back(), i);
+        matrices.push_back(EntryMatrix(i, 0.02f, 3, 2.0f));
+    }
+    const std::vector<ExpectedDraw> expected = DrawOneByOne(renderers, matrices, (1u << 0) | (1u << 2) | (1u << 3));
+    struct Case
+    {
+        int cores, held;
+        bool defer;
+        bool wakes;
+    };
+    const Case cases[] = {{1, 0, false, false}, {2, 1, false, false}, {1, 0, true, true}};
+    DeferringRecordingGfxDevice deferring;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.cores) + " cores, " + std::to_string(c.held) + " workers held" +
+                     (c.defer ? ", copies" : ", in place"));
+        ConfinedToCores confined(c.cores);
+        if (!confined.Ok() && c.cores > 1)
+            continue;
+        ASSERT_TRUE(confined.Ok());
+        RecordingGfxDevice& target = c.defer ? deferring : device;
+        SetGfxDevice(&target);
+        target.ClearDraws();
+        CreateJobSystem(4);
+        ASSERT_TRUE(WaitUntilWorkersAwake(0));
+        Gate gate;
+        std::vector<JobFence> holding = HoldWorkers(gate, c.held);
+        ASSERT_TRUE(WaitUntilWorkersAwake(c.held));
+        const uint32_t before = GetJobQueue().GetWakeSignalCount();
+        DrawRun(renderers, matrices);
+        const uint32_t signals = GetJobQueue().GetWakeSignalCount() - before;
+        gate.open = true;
+        for (JobFence& f : holding)
+            CompleteFenceInternal(f);
+        DestroyJobSystem();
+        EXPECT_EQ(signals != 0, c.wakes) << signals << " signals";
+        ExpectDraws(target, expected);
+    }
     SetGfxDevice(&device);
 }
 } // namespace SpriteRendererTesting
