@@ -4,7 +4,11 @@
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Video/BaseVideoTexture.h"
+
+#include <algorithm>
+#include <vector>
 
 // ---- The audio manager's slots ----
 // They reach the audio manager (and the sound manager it owns); without one they do nothing.
@@ -78,6 +82,15 @@ bool AudioModule::IsFormatSupportedByPlatform(const char*)
 
 // ---- Script filters ----
 
+namespace
+{
+// Every filter the module made and has not deleted yet, oldest first. A behaviour deletes its
+// filter through the module; once the module is gone it cannot, so the module's clean-up deletes
+// them and their behaviours forget them, instead of leaving a filter on the live list that points
+// at a behaviour destroyed later.
+std::vector<AudioCustomFilter*> s_MadeFilters;
+} // namespace
+
 FMOD::DSP* AudioModule::GetOrCreateDSPFromCustomFilter(AudioCustomFilter* filter)
 {
     return filter != nullptr ? filter->GetOrCreateDSP() : nullptr;
@@ -87,13 +100,17 @@ AudioCustomFilter* AudioModule::CreateAudioCustomFilter(MonoBehaviour* behaviour
 {
     if (behaviour == nullptr)
         return nullptr;
-    return ORVANE_NEW(AudioCustomFilter, kMemAudio)(behaviour);
+    AudioCustomFilter* filter = ORVANE_NEW(AudioCustomFilter, kMemAudio)(behaviour);
+    s_MadeFilters.push_back(filter);
+    return filter;
 }
 
 void AudioModule::DeleteAudioCustomFilter(AudioCustomFilter* filter)
 {
-    if (filter != nullptr)
-        ORVANE_DELETE(filter, kMemAudio);
+    if (filter == nullptr)
+        return;
+    s_MadeFilters.erase(std::remove(s_MadeFilters.begin(), s_MadeFilters.end(), filter), s_MadeFilters.end());
+    ORVANE_DELETE(filter, kMemAudio);
 }
 
 FMOD::DSP* AudioModule::GetDSPFromAudioCustomFilter(AudioCustomFilter* filter)
@@ -151,6 +168,14 @@ void CleanupAudioModule()
     if (s_Module == nullptr)
         return;
     SetIAudio(nullptr);
+    while (!s_MadeFilters.empty())
+    {
+        AudioCustomFilter* filter = s_MadeFilters.back();
+        s_MadeFilters.pop_back();
+        if (MonoBehaviour* behaviour = filter->GetBehaviour())
+            behaviour->ForgetAudioCustomFilter(filter);
+        ORVANE_DELETE(filter, kMemAudio);
+    }
     ORVANE_DELETE(s_Module, kMemAudio);
     s_Module = nullptr;
 }

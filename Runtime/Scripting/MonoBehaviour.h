@@ -68,6 +68,13 @@ public:
     // The DSP of a filter already made; null otherwise.
     FMOD::DSP* GetDSP() const;
     void SetByPassOnDSP(bool bypass);
+    // The audio module's clean-up deletes the filters it made: the behaviour then has none and
+    // makes a new one through the next module.
+    void ForgetAudioCustomFilter(const AudioCustomFilter* filter)
+    {
+        if (m_AudioCustomFilter == filter)
+            m_AudioCustomFilter = nullptr;
+    }
 
     // ---- Instance and script ----
     PPtr<MonoScript> GetScript() const { return m_Script; }

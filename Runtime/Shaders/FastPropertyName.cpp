@@ -8,7 +8,9 @@
 #include "Runtime/Utilities/dynamic_array.h"
 #include "Runtime/Utilities/stl_allocator.h"
 
+#include <cstdint>
 #include <cstring>
+#include <link.h>
 #include <map>
 #include <string>
 
@@ -37,6 +39,39 @@ int gFastPropertyFreeIndex = 0;
 QueuedPropertyName gStaticInitializedFastProperties[CommonPropertyNames::kMaxStaticInitializedNames];
 int gStaticFastPropertyCount = 0;
 int gStaticConstructionQueuedCount = -1;
+
+// Whether the address lies in a writable segment of a loaded object: static storage, as
+// module-level names and function-local statics have. Only such a name waits in the queue by
+// pointer; one on the stack or the heap (a property looked up on each use) may be gone before
+// the table is made, and the start-up would write where it was.
+bool HasStaticStorage(const void* address)
+{
+    struct Search
+    {
+        uintptr_t address;
+        bool found;
+    } search{reinterpret_cast<uintptr_t>(address), false};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) -> int
+        {
+            auto* search = static_cast<Search*>(data);
+            for (int i = 0; i < info->dlpi_phnum; ++i)
+            {
+                const ElfW(Phdr)& header = info->dlpi_phdr[i];
+                if (header.p_type != PT_LOAD || (header.p_flags & PF_W) == 0)
+                    continue;
+                const uintptr_t start = info->dlpi_addr + header.p_vaddr;
+                if (search->address >= start && search->address - start < header.p_memsz)
+                {
+                    search->found = true;
+                    return 1;
+                }
+            }
+            return 0;
+        },
+        &search);
+    return search.found;
+}
 
 int ClassifyNewPropertyName(const char* name)
 {
@@ -81,6 +116,8 @@ void FastPropertyName::Init(const char* name)
         return;
     if (gFastPropertyMap == nullptr)
     {
+        if (!HasStaticStorage(this))
+            return;
         // Past the queue the name stays -1: writing on would overrun the fixed queue.
         if (gStaticFastPropertyCount >= CommonPropertyNames::kMaxStaticInitializedNames)
         {

@@ -100,6 +100,7 @@ TEST(Delegates, KeepTargetAndMethodAsTheirIdentity)
     Panel other;
     EXPECT_FALSE(add == D::Bind<&Counter::Add>(&other));
 
+    g_Total = 0; // a global: a repeated run starts from its own state
     const D function = D::Bind<&AddToTotal>();
     function(4);
     EXPECT_EQ(g_Total, 4);

@@ -9,6 +9,7 @@
 #include "Runtime/Audio/AudioScriptBufferManager.h"
 #include "Runtime/Audio/Tests/AudioManagerFixture.h"
 #include "Runtime/Interfaces/IAudio.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
@@ -279,4 +280,34 @@ TEST_F(AudioCustomFilterTest, AKitRestartRemakesEachFilterInTheBypassStateItHad)
     EXPECT_EQ(FilterProbe::s_Lengths, std::vector<uintptr_t>{2048});
     // The probe doubles a centred 0.25.
     EXPECT_FLOAT_EQ(out[100], 2.0f * 0.25f * std::sqrt(0.5f));
+}
+
+// A program may clean the audio module up before its behaviours go: a filter then must not stay
+// live pointing at its destroyed behaviour, where the next kit restart would make its DSP again
+// from it; and a behaviour that lives on makes a new filter through the next module.
+TEST_F(AudioCustomFilterTest, TheModulesCleanUpTakesTheFiltersItMadeFromTheirBehaviours)
+{
+    Orvane::GameObject& doomedObject = MakeObject("doomed");
+    MonoBehaviour& doomed = Attach(doomedObject, m_FilterProbe);
+    MonoBehaviour& survivor = Attach(MakeObject("survivor"), m_FilterProbe);
+    const size_t liveBefore = AudioCustomFilter::GetLiveFilters().size();
+    ASSERT_NE(doomed.GetOrCreateDSP(), nullptr);
+    ASSERT_NE(survivor.GetOrCreateDSP(), nullptr);
+    EXPECT_EQ(AudioCustomFilter::GetLiveFilters().size(), liveBefore + 2);
+
+    CleanupAudioModule();
+    EXPECT_EQ(AudioCustomFilter::GetLiveFilters().size(), liveBefore);
+    DestroyObjectHighLevel(&doomedObject);
+    m_Manager->ShutdownReinitializeAndReload(); // remakes the DSP of every live filter
+    ASSERT_NE(Kit(), nullptr);
+
+    InitializeAudioModule();
+    EXPECT_EQ(survivor.GetDSP(), nullptr) << "the filter went with the module that made it";
+    FMOD::DSP* dsp = survivor.GetOrCreateDSP();
+    ASSERT_NE(dsp, nullptr);
+    void* userData = nullptr;
+    ASSERT_EQ(dsp->getUserData(&userData), FMOD_OK);
+    ASSERT_NE(userData, nullptr);
+    EXPECT_EQ(static_cast<AudioCustomFilter*>(userData)->GetBehaviour(), &survivor);
+    EXPECT_EQ(AudioCustomFilter::GetLiveFilters().size(), liveBefore + 1);
 }

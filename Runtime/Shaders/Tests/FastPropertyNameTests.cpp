@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -58,6 +61,35 @@ TEST_F(FastPropertyNameTest, NamesInitialisedBeforeTheTableWaitForIt)
     Prismel::CommonPropertyNames::StaticCleanup();
     Prismel::CommonPropertyNames::StaticInitialize();
     EXPECT_EQ(Prismel::GetFastPropertyIndexByName("_Another"), 0);
+}
+
+// Code that looks a name up on each use makes it on the stack; while the table is down only names
+// of static storage wait for it, and the start-up must not write where another name was.
+TEST_F(FastPropertyNameTest, OnlyNamesOfStaticStorageWaitForTheTable)
+{
+    Prismel::CommonPropertyNames::StaticCleanup();
+    static Prismel::FastPropertyName s_Kept("_Kept");
+    {
+        Prismel::FastPropertyName onTheStack("_LookedUpOnEachUse");
+        EXPECT_EQ(onTheStack.index, -1);
+    }
+    // Storage that outlives the name shows a write the sanitizer would not.
+    alignas(Prismel::FastPropertyName) unsigned char storage[sizeof(Prismel::FastPropertyName)];
+    new (storage) Prismel::FastPropertyName("_InStorage");
+    const int sentinel = 0x5A5A5A5A;
+    std::memcpy(storage, &sentinel, sizeof(sentinel));
+    auto onTheHeap = std::make_unique<Prismel::FastPropertyName>("_OnTheHeap");
+    static Prismel::FastPropertyName s_Later("_Later");
+
+    Prismel::CommonPropertyNames::StaticInitialize();
+    int after = 0;
+    std::memcpy(&after, storage, sizeof(after));
+    EXPECT_EQ(after, sentinel);
+    EXPECT_EQ(onTheHeap->index, -1);
+    // The static names were interned in their order, with nothing between them.
+    EXPECT_EQ(s_Kept.index, 0);
+    EXPECT_EQ(s_Later.index, 1);
+    EXPECT_EQ(Prismel::GetFastPropertyIndexByName("_LookedUpOnEachUse"), 2);
 }
 
 TEST_F(FastPropertyNameTest, BuiltinParametersCarryTheirKindAndNumber)
