@@ -10,8 +10,8 @@
 
 #include <cstdint>
 #include <cstring>
-#include <link.h>
 #include <map>
+#include <pthread.h>
 #include <string>
 
 namespace Prismel
@@ -40,37 +40,21 @@ QueuedPropertyName gStaticInitializedFastProperties[CommonPropertyNames::kMaxSta
 int gStaticFastPropertyCount = 0;
 int gStaticConstructionQueuedCount = -1;
 
-// Whether the address lies in a writable segment of a loaded object: static storage, as
-// module-level names and function-local statics have. Only such a name waits in the queue by
-// pointer; one on the stack or the heap (a property looked up on each use) may be gone before
-// the table is made, and the start-up would write where it was.
-bool HasStaticStorage(const void* address)
+// Whether the address lies on the calling thread's stack. Such a name (a property looked up on
+// each use) is gone long before the table is made, and the start-up would write where it was, so
+// it does not wait in the queue; names of static storage and on the heap do.
+bool IsOnThisThreadsStack(const void* address)
 {
-    struct Search
-    {
-        uintptr_t address;
-        bool found;
-    } search{reinterpret_cast<uintptr_t>(address), false};
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) -> int
-        {
-            auto* search = static_cast<Search*>(data);
-            for (int i = 0; i < info->dlpi_phnum; ++i)
-            {
-                const ElfW(Phdr)& header = info->dlpi_phdr[i];
-                if (header.p_type != PT_LOAD || (header.p_flags & PF_W) == 0)
-                    continue;
-                const uintptr_t start = info->dlpi_addr + header.p_vaddr;
-                if (search->address >= start && search->address - start < header.p_memsz)
-                {
-                    search->found = true;
-                    return 1;
-                }
-            }
-            return 0;
-        },
-        &search);
-    return search.found;
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0)
+        return false;
+    void* base = nullptr;
+    size_t size = 0;
+    const bool known = pthread_attr_getstack(&attributes, &base, &size) == 0;
+    pthread_attr_destroy(&attributes);
+    const auto at = reinterpret_cast<uintptr_t>(address);
+    const auto start = reinterpret_cast<uintptr_t>(base);
+    return known && at >= start && at - start < size;
 }
 
 int ClassifyNewPropertyName(const char* name)
@@ -116,7 +100,7 @@ void FastPropertyName::Init(const char* name)
         return;
     if (gFastPropertyMap == nullptr)
     {
-        if (!HasStaticStorage(this))
+        if (IsOnThisThreadsStack(this))
             return;
         // Past the queue the name stays -1: writing on would overrun the fixed queue.
         if (gStaticFastPropertyCount >= CommonPropertyNames::kMaxStaticInitializedNames)

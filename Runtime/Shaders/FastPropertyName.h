@@ -28,8 +28,9 @@ struct FastPropertyName
     FastPropertyName() = default;
     explicit FastPropertyName(const char* name) { Init(name); }
 
-    // Interns the text; while the table is down only a name of static storage is queued (the queue
-    // keeps the text's pointer: it must outlive the start-up), any other stays -1.
+    // Interns the text; while the table is down a name is queued for the start-up (the queue keeps
+    // the name's and the text's pointers: both must outlive it), except one on the calling
+    // thread's stack, which is gone by then and stays -1.
     void Init(const char* name);
     // Finds an interned name by its 28-bit hash, interning nothing: -1 when none has it or
     // when the table does not exist; among names sharing the hash, the last in byte order.

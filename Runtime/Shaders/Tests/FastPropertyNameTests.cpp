@@ -64,8 +64,9 @@ TEST_F(FastPropertyNameTest, NamesInitialisedBeforeTheTableWaitForIt)
 }
 
 // Code that looks a name up on each use makes it on the stack; while the table is down only names
-// of static storage wait for it, and the start-up must not write where another name was.
-TEST_F(FastPropertyNameTest, OnlyNamesOfStaticStorageWaitForTheTable)
+// elsewhere (static storage, the heap) wait for it, and the start-up must not write where a name
+// on the stack was.
+TEST_F(FastPropertyNameTest, NamesOffTheStackWaitForTheTableAndNamesOnItDoNot)
 {
     Prismel::CommonPropertyNames::StaticCleanup();
     static Prismel::FastPropertyName s_Kept("_Kept");
@@ -85,11 +86,11 @@ TEST_F(FastPropertyNameTest, OnlyNamesOfStaticStorageWaitForTheTable)
     int after = 0;
     std::memcpy(&after, storage, sizeof(after));
     EXPECT_EQ(after, sentinel);
-    EXPECT_EQ(onTheHeap->index, -1);
-    // The static names were interned in their order, with nothing between them.
+    // The names off the stack were interned in their order, with nothing between them.
     EXPECT_EQ(s_Kept.index, 0);
-    EXPECT_EQ(s_Later.index, 1);
-    EXPECT_EQ(Prismel::GetFastPropertyIndexByName("_LookedUpOnEachUse"), 2);
+    EXPECT_EQ(onTheHeap->index, 1);
+    EXPECT_EQ(s_Later.index, 2);
+    EXPECT_EQ(Prismel::GetFastPropertyIndexByName("_LookedUpOnEachUse"), 3);
 }
 
 TEST_F(FastPropertyNameTest, BuiltinParametersCarryTheirKindAndNumber)
