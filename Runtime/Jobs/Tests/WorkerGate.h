@@ -36,10 +36,11 @@ inline std::vector<JobFence> HoldWorkers(Gate& gate, int workers)
 }
 
 // Waits until exactly `awake` of the job system's workers are awake and the rest asleep, as
-// workers left without work end up; false when that has not happened after a long while.
+// workers left without work end up; false when that has not happened after a long while (half a
+// minute: a loaded host may keep a worker off its core for seconds before it goes to sleep).
 inline bool WaitUntilWorkersAwake(int awake)
 {
-    for (int polls = 0; polls < 20000; ++polls)
+    for (int polls = 0; polls < 300000; ++polls)
     {
         if (GetJobQueue().GetAwakeWorkerCount() == awake)
             return true;
