@@ -64,11 +64,27 @@ bool SessionEventManager::Stop()
         return false;
     m_State.store(kReady);
     StopTimer();
-    // With event jobs still queued, the last of them archives the session.
-    const int active = m_ActiveIndex.load();
-    if (m_PendingEvents.load() == 0 && active != kNoContainer)
-        ArchiveAndResetContainer(m_Containers[active]);
+    // The session is archived on the worker, after every event job queued before the stop. Read
+    // from here, the pending count and the active container could belong to a last event job still
+    // deciding: it may see the manager started and leave the session open while this thread sees
+    // it pending and leaves it too, or archive it between this thread's two reads, which then
+    // archive and reset it a second time. With a stop job, the two run one after the other: the
+    // last event job archives the session when it sees the manager stopped, and otherwise the
+    // stop job does.
+    if (ScheduleCloudJob(m_Scheduler, [this] { StopJob(); }))
+        return true;
+    // No worker runs, so no event job is pending either.
+    StopJob();
     return true;
+}
+
+void SessionEventManager::StopJob()
+{
+    // Every event of the stopped session was added before this runs; events queued after a
+    // restart come later and start a session of their own.
+    const int active = m_ActiveIndex.load();
+    if (active != kNoContainer)
+        ArchiveAndResetContainer(m_Containers[active]);
 }
 
 bool SessionEventManager::QueueEvent(CloudEventInfo* event)

@@ -56,6 +56,7 @@ private:
     void ProcessEventQueueJob(CloudEventInfo* event);
     void TimerJob(int index);
     void FlushJob();
+    void StopJob();
     bool ActivateNextContainer();
     void ArchiveAndResetContainer(SessionContainer& container);
     void StopTimer() { m_TimerRunning.store(0); }

@@ -108,6 +108,82 @@ TEST_F(SessionEventManagerTest, StopWithEventsStillQueuedArchivesAfterTheLastOfT
     EXPECT_EQ(sessions[0].events[49].first, "{\"n\":49}");
 }
 
+// A stop from the main thread that lands while the worker's last event job is between its look at
+// the state (started) and its end: the job leaves the session open for the stop, so the stop must
+// not leave it to the job. The listener's call in the middle of the job stands for that moment,
+// and a scheduler run by hand for the worker.
+TEST_F(SessionEventManagerTest, AStopWhileTheLastEventJobRunsArchivesTheSessionOnce)
+{
+    struct HandScheduler final : ICloudJobScheduler
+    {
+        bool Initialize() override { return true; }
+        bool Close() override { return true; }
+        bool ScheduleJob(JobFunction function, void* data) override
+        {
+            jobs.emplace_back(function, data);
+            return true;
+        }
+        void RunAll()
+        {
+            // In order, with the jobs the jobs schedule.
+            for (size_t i = 0; i < jobs.size(); ++i)
+            {
+                const auto job = jobs[i];
+                job.first(job.second);
+            }
+            jobs.clear();
+        }
+        std::vector<std::pair<JobFunction, void*>> jobs;
+    };
+    struct StoppingListener final : IDataProducerListener
+    {
+        void OnSessionContainerArchived(SessionContainer&) override
+        {
+            if (stopOnWrite)
+                EXPECT_TRUE(manager->Stop());
+        }
+        void OnSessionContainerArchivedAndReady(SessionContainer&) override { ++ready; }
+        SessionEventManager* manager = nullptr;
+        bool stopOnWrite = true;
+        int ready = 0;
+    };
+    HandScheduler scheduler;
+    SessionEventManager manager;
+    StoppingListener listener;
+    listener.manager = &manager;
+    ASSERT_TRUE(manager.Initialize(m_Handler->GetArchiveFolder(), &scheduler));
+    manager.SetListener(&listener);
+    const auto queue = [&](const char* data, int flags)
+    {
+        auto* event = new CloudEventInfo(data, flags);
+        EXPECT_TRUE(manager.QueueEvent(event));
+        event->Release();
+    };
+
+    ASSERT_TRUE(manager.Start("{\"s\":1}", 100, 1000));
+    queue("{\"a\":1}", kCloudEventFlagCacheImmediately);
+    scheduler.RunAll();
+    EXPECT_EQ(manager.GetState(), SessionEventManager::kReady);
+    for (int i = 0; i < SessionEventManager::kContainerCount; ++i)
+        EXPECT_FALSE(manager.GetContainer(i).m_InUse) << "the stopped session stayed open in container " << i;
+
+    // The next session is a session of its own, not the stopped one continued.
+    listener.stopOnWrite = false;
+    ASSERT_TRUE(manager.Start("{\"s\":2}", 100, 1000));
+    queue("{\"b\":2}", kCloudEventFlagNone);
+    scheduler.RunAll();
+    ASSERT_TRUE(manager.Stop());
+    scheduler.RunAll();
+    const std::vector<ArchivedSession> sessions = Archived();
+    ASSERT_EQ(sessions.size(), 2u);
+    EXPECT_EQ(sessions[0].header, "{\"s\":1}");
+    EXPECT_EQ(sessions[0].events, (Events{{"{\"a\":1}", kCloudEventFlagCacheImmediately}}));
+    EXPECT_EQ(sessions[1].header, "{\"s\":2}");
+    EXPECT_EQ(sessions[1].events, (Events{{"{\"b\":2}", 0}}));
+    EXPECT_EQ(listener.ready, 0) << "a stopped manager hands nothing to the dispatcher";
+    EXPECT_TRUE(manager.Close());
+}
+
 TEST_F(SessionEventManagerTest, ArchivedSessionsOutliveARestartOfTheService)
 {
     ASSERT_TRUE(m_Handler->StartEventHandler("{\"user\":\"u1\"}", 1000, 1000));
