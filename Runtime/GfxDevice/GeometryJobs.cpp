@@ -79,11 +79,16 @@ void GeometryJobTasks::ScheduleGeometryJobs(GfxDevice& device, GeometryJobFunc* 
 uint32_t GeometryJobTasks::CommonStride(const GeometryJobInstruction* instructions, uint32_t count)
 {
     uint32_t common = 1;
+    // Jobs of one batch mostly share one stride: a stride already taken in changes nothing.
+    uint32_t previous = 0;
     for (uint32_t i = 0; i < count; ++i)
     {
         const uint32_t stride = instructions[i].vertexStride;
         if (stride == 0)
             return 0;
+        if (stride == previous)
+            continue;
+        previous = stride;
         const uint64_t lcm = uint64_t(common) / std::gcd(common, stride) * stride;
         if (lcm > 0xFFFFFFFFu)
             return 0;
@@ -95,10 +100,14 @@ uint32_t GeometryJobTasks::CommonStride(const GeometryJobInstruction* instructio
 size_t GeometryJobTasks::LayoutVertices(const GeometryJobInstruction* instructions, uint32_t count, size_t* starts)
 {
     size_t end = 0;
+    // After a job of the same stride the end is a multiple of it already: no division.
+    uint32_t previous = 0;
     for (uint32_t i = 0; i < count; ++i)
     {
         const GeometryJobInstruction& instruction = instructions[i];
-        const size_t start = i == 0 ? 0 : GeometryJobRoundUp(end, instruction.vertexStride);
+        const size_t start =
+            instruction.vertexStride == previous ? end : GeometryJobRoundUp(end, instruction.vertexStride);
+        previous = instruction.vertexStride;
         starts[i] = start;
         end = start + size_t(instruction.vertexStride) * instruction.vertexCount;
     }
@@ -116,35 +125,45 @@ void GeometryJobTasks::ScheduleDynamicVBOGeometryJobs(GfxDevice& device, Geometr
         PutGeometryJobFence(device, instructions[0].fence & kGeometryJobSlotMask);
 
     // A zero stride would make the common stride 0 and every chunk size a division by it: those
-    // instructions are refused and the others laid out without them.
-    std::vector<GeometryJobInstruction> accepted;
-    std::vector<uint32_t> acceptedIndex;
-    accepted.reserve(count);
-    acceptedIndex.reserve(count);
-    bool refused = false;
+    // instructions are refused and the others laid out without them. Only then are the others
+    // copied; otherwise the layout reads the caller's instructions where they are.
+    bool allLaidOut = true;
     for (uint32_t i = 0; i < count; ++i)
     {
         *instructions[i].data = GeometryJobData();
-        if (instructions[i].vertexStride == 0 && instructions[i].vertexCount != 0)
-        {
-            refused = true;
-            continue;
-        }
-        accepted.push_back(instructions[i]);
-        if (accepted.back().vertexStride == 0)
-            accepted.back().vertexStride = 1; // no vertices: takes no room
-        acceptedIndex.push_back(i);
+        allLaidOut = allLaidOut && instructions[i].vertexStride != 0;
     }
-    if (refused)
-        ErrorString("A dynamic geometry job with vertices has a zero vertex stride; it gets no memory");
+    const GeometryJobInstruction* laidOut = instructions;
+    uint32_t accCount = count;
+    if (!allLaidOut)
+    {
+        m_Accepted.clear();
+        m_AcceptedIndex.clear();
+        bool refused = false;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            if (instructions[i].vertexStride == 0 && instructions[i].vertexCount != 0)
+            {
+                refused = true;
+                continue;
+            }
+            m_Accepted.push_back(instructions[i]);
+            if (m_Accepted.back().vertexStride == 0)
+                m_Accepted.back().vertexStride = 1; // no vertices: takes no room
+            m_AcceptedIndex.push_back(i);
+        }
+        if (refused)
+            ErrorString("A dynamic geometry job with vertices has a zero vertex stride; it gets no memory");
+        laidOut = m_Accepted.data();
+        accCount = static_cast<uint32_t>(m_Accepted.size());
+    }
 
-    const uint32_t accCount = static_cast<uint32_t>(accepted.size());
-    const uint32_t stride = CommonStride(accepted.data(), accCount);
-    std::vector<size_t> starts(accCount);
-    const size_t totalBytes = accCount != 0 ? LayoutVertices(accepted.data(), accCount, starts.data()) : 0;
+    const uint32_t stride = CommonStride(laidOut, accCount);
+    m_Starts.resize(accCount);
+    const size_t totalBytes = accCount != 0 ? LayoutVertices(laidOut, accCount, m_Starts.data()) : 0;
     uint32_t totalIndices = 0;
-    for (const GeometryJobInstruction& instruction : accepted)
-        totalIndices += instruction.indexCount;
+    for (uint32_t a = 0; a < accCount; ++a)
+        totalIndices += laidOut[a].indexCount;
 
     // A chunk handle the caller made already (a device in front of this one gave it out) keeps
     // its id, so draws that name it find this chunk.
@@ -174,10 +193,10 @@ void GeometryJobTasks::ScheduleDynamicVBOGeometryJobs(GfxDevice& device, Geometr
     uint32_t indexStart = 0;
     for (uint32_t a = 0; a < accCount; ++a)
     {
-        const GeometryJobInstruction& instruction = accepted[a];
-        GeometryJobData& data = *instructions[acceptedIndex[a]].data;
+        const GeometryJobInstruction& instruction = laidOut[a];
+        GeometryJobData& data = *instructions[allLaidOut ? a : m_AcceptedIndex[a]].data;
         if (mapped && instruction.vertexCount != 0 && handle.vbPtr)
-            data.vertexData = static_cast<uint8_t*>(handle.vbPtr) + starts[a];
+            data.vertexData = static_cast<uint8_t*>(handle.vbPtr) + m_Starts[a];
         if (mapped && instruction.indexCount != 0 && handle.ibPtr)
             data.indexData = handle.ibPtr + indexStart;
         data.vertexDataSize = instruction.vertexCount;
@@ -187,10 +206,12 @@ void GeometryJobTasks::ScheduleDynamicVBOGeometryJobs(GfxDevice& device, Geometr
     // Every job runs, refused ones with null pointers, so callers see their data filled.
     for (uint32_t i = 0; i < count; ++i)
         task.calls.push_back(GeometryJobTask::Call{function, instructions[i].data});
-    std::vector<Job> jobs(count);
+    // The job system copies the list: it serves the next schedule as it is.
+    m_Jobs.resize(count);
     for (uint32_t i = 0; i < count; ++i)
-        jobs[i] = Job{&RunGeometryJobCall, &task.calls[i]};
-    ScheduleDifferentJobsConcurrentDepends(task.fence, jobs.data(), static_cast<int>(count), instructions[0].dependsOn);
+        m_Jobs[i] = Job{&RunGeometryJobCall, &task.calls[i]};
+    ScheduleDifferentJobsConcurrentDepends(task.fence, m_Jobs.data(), static_cast<int>(count),
+                                           instructions[0].dependsOn);
 }
 
 void GeometryJobTasks::PutGeometryJobFence(GfxDevice& device, uint32_t slot)

@@ -101,4 +101,11 @@ private:
     // A deque: job threads hold references to the calls of slots while new slots are added.
     std::deque<GeometryJobTask> m_Tasks;
     DynamicVBOChunkHandle m_DynamicChunk;
+    // Room a dynamic-VBO schedule works in, kept from one schedule to the next so that a
+    // frame's batches allocate nothing: the accepted instructions and where each came from
+    // (filled only when some are refused or take no room), their vertex starts, and the jobs.
+    std::vector<GeometryJobInstruction> m_Accepted;
+    std::vector<uint32_t> m_AcceptedIndex;
+    std::vector<size_t> m_Starts;
+    std::vector<Job> m_Jobs;
 };

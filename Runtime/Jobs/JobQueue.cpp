@@ -230,6 +230,9 @@ thread_local const JobQueue* t_DrainingQueue = nullptr;
 // covered by that promise.
 thread_local bool t_SchedulingThreadRunsItsWork = false;
 
+// The calling worker's count of the jobs it ran; null on threads that are not workers.
+thread_local std::atomic<uint64_t>* t_WorkerJobsRun = nullptr;
+
 bool IsEvenTag(int tag)
 {
     return (static_cast<uint32_t>(tag) & 1u) == 0;
@@ -433,9 +436,9 @@ void JobQueue::WakeForScheduled(int count)
         // call on this thread, and on a virtual machine often a switch away from it) while a
         // spare core would otherwise stand idle. Workers that are awake take the work as soon
         // as they are free: a busy one looks at the containers before it watches or sleeps, a
-        // watching one sees it. One about to sleep and still counted awake here leaves its
-        // share to this thread, which is slower but never stuck. The count is read after the
-        // work was published, as the claims above are.
+        // watching one sees it, and one about to sleep looks once more after it counts itself
+        // asleep (see ProcessJobs). The count is read after the work was published, as the
+        // claims above are.
         std::atomic_thread_fence(std::memory_order_seq_cst);
         count = std::min(count, m_SpareCores - GetAwakeWorkerCount());
     }
@@ -723,6 +726,8 @@ namespace
 {
 void CallJob(const JobInfo* job)
 {
+    if (std::atomic<uint64_t>* jobsRun = t_WorkerJobsRun)
+        jobsRun->store(jobsRun->load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     const bool runsItsWork = std::exchange(t_SchedulingThreadRunsItsWork, false);
     if (job->index & kJobForEachBit)
         job->forEachFunc(job->userData, job->index & ~kJobForEachBit);
@@ -1039,6 +1044,7 @@ void JobQueue::ProcessJobs()
 {
     const int slot = m_NextWorkerSlot.fetch_add(1, std::memory_order_relaxed);
     DequeuerMark* mark = &m_DequeuerMarks[slot];
+    t_WorkerJobsRun = &mark->jobsRun;
     StreamWatch watch;
     int spins = 0;
     while (m_ShutdownMode.load(std::memory_order_acquire) != kShutdownImmediate)
@@ -1094,11 +1100,34 @@ void JobQueue::ProcessJobs()
         }
         if (m_ShutdownMode.load(std::memory_order_acquire) == kShutdownWhenIdle)
             break;
-        m_WakeSemaphore.WaitForSignal();
         spins = 0;
+        if (!m_WakeSemaphore.BeginWait())
+            continue;
+        // Counted asleep from here on, so one more look: work published just before the count
+        // went down was scheduled while this worker still counted as awake, and a thread that
+        // runs its own work signals no worker it counts awake (see WakeForScheduled). Both
+        // sides order their write before their read with a full fence, so either that thread
+        // reads this worker asleep and signals it, or this look finds its work.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (!m_ReadyStack.IsEmpty() || !m_Queue.IsEmpty() ||
+            m_ShutdownMode.load(std::memory_order_relaxed) != kShutdownNone)
+        {
+            m_WakeSemaphore.CancelWait();
+            continue;
+        }
+        m_WakeSemaphore.FinishWait();
     }
+    t_WorkerJobsRun = nullptr;
     std::lock_guard<std::mutex> lock(s_PoolMutex);
     t_PoolCaches.FlushLocked();
+}
+
+uint64_t JobQueue::GetWorkerJobCount() const
+{
+    uint64_t total = 0;
+    for (int i = 0; i < m_ThreadSlots; ++i)
+        total += m_DequeuerMarks[i].jobsRun.load(std::memory_order_relaxed);
+    return total;
 }
 
 void JobQueue::WaitForJobGroup(JobGroupID id, bool runMainQueue)

@@ -164,6 +164,9 @@ public:
     int GetAwakeWorkerCount() const;
     // Signals sent to sleeping workers for new work since the queue was made.
     uint32_t GetWakeSignalCount() const { return m_WakeSignals.load(std::memory_order_relaxed); }
+    // Jobs the queue's workers have run since it was made; jobs run by threads that wait for
+    // their fences are not counted. Tells whether the workers took a share of some work.
+    uint64_t GetWorkerJobCount() const;
 
     // Marks the runs of a group's chain of jobCount jobs: the run starting at job k holds the
     // jobs left from k on divided by `divisor`, between 1 and 16 of them, and never leaves the
@@ -217,10 +220,13 @@ private:
     // What a run's share of the jobs left in its group is divided by; 0 for no runs.
     int RunDivisor() const;
     // A worker's mark while it is between taking a group from the queue and publishing its
-    // jobs; each on its own line, so that marking costs no shared write.
+    // jobs, and the count of jobs it ran; each worker's on its own line, so that neither costs
+    // a shared write.
     struct alignas(64) DequeuerMark
     {
         std::atomic<int> active{0};
+        // Written only by its worker.
+        std::atomic<uint64_t> jobsRun{0};
     };
 
     int Steal(JobGroup* group, JobInfo* first, int tag, uint32_t decrement, DequeuerMark* mark);

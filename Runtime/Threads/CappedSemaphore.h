@@ -18,6 +18,13 @@ public:
     void Signal();
     // Lowers the count by one and sleeps when no signal was pending.
     void WaitForSignal();
+    // WaitForSignal in two steps, so that a waiter can take one last look at what it waits for
+    // once it is counted asleep: BeginWait lowers the count and tells whether no signal was
+    // pending; then the waiter either sleeps (FinishWait) or takes its wait back (CancelWait),
+    // which leaves the count as if it had been signalled and woken at once.
+    bool BeginWait();
+    void FinishWait();
+    void CancelWait();
 
     int GetCount() const { return m_Count.load(std::memory_order_acquire); }
     int GetCap() const { return m_Cap; }

@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -73,14 +74,26 @@ void BM_RenderMultiple(benchmark::State& state)
     RenderMultipleMeshData data;
     data.instances = scene.instances.data();
     data.instanceCount = kSprites;
+    // Whether a worker took a share of each round: wall time alone cannot tell a round the
+    // render thread ran by itself from a slow one on a busy host.
+    const JobQueue& queue = GetJobQueue();
+    int64_t sharedRounds = 0;
+    uint64_t workerJobs = 0;
     for (auto _ : state)
     {
+        const uint64_t before = queue.GetWorkerJobCount();
         scene.instances[0].renderer->RenderMultiple(data, scene.channels);
         scene.device.GetDynamicVBO().SwapBuffers(DynamicVBO::NextFrame() & 0xFFFF);
+        const uint64_t ran = queue.GetWorkerJobCount() - before;
+        sharedRounds += ran != 0 ? 1 : 0;
+        workerJobs += ran;
     }
     DestroyJobSystem();
     CreateJobSystem();
     state.SetItemsProcessed(state.iterations() * kSprites);
+    // Rounds in which the workers ran at least one job, and the jobs they ran a round.
+    state.counters["shared"] = benchmark::Counter(double(sharedRounds), benchmark::Counter::kAvgIterations);
+    state.counters["worker_jobs"] = benchmark::Counter(double(workerJobs), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_RenderMultiple)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -3,6 +3,7 @@
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,41 @@ TEST(GeometryJobLayout, StridesTwelveAndSixteenShareAChunkOfTwoVerticesOfFortyEi
     EXPECT_EQ(GeometryJobTasks::LayoutVertices(instructions, 2, starts), 80u);
     EXPECT_EQ(starts[0], 0u);
     EXPECT_EQ(starts[1], 48u); // 36 rounded up to a multiple of 16
+}
+
+// Jobs of one stride in a row, a stride that comes back after another, and a zero stride
+// anywhere: each job still starts at the previous end rounded up to its own stride, and the
+// common stride takes in every stride once.
+TEST(GeometryJobLayout, RepeatedAndReturningStridesAreLaidOutJobByJob)
+{
+    struct Case
+    {
+        std::vector<uint32_t> strides, counts;
+        uint32_t common;
+        std::vector<size_t> starts;
+        size_t total;
+    };
+    const Case cases[] = {
+        {{24, 24, 24}, {4, 4, 4}, 24, {0, 96, 192}, 288},
+        {{12, 12, 16, 16, 12}, {3, 2, 1, 2, 1}, 48, {0, 36, 64, 80, 120}, 132},
+        {{16, 12, 16}, {1, 1, 1}, 48, {0, 24, 48}, 64},
+        {{0, 16}, {0, 2}, 0, {0, 0}, 32},
+        {{16, 16, 0}, {1, 1, 0}, 0, {0, 16, 32}, 32},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<GeometryJobInstruction> instructions(c.strides.size());
+        for (size_t i = 0; i < instructions.size(); ++i)
+        {
+            instructions[i].vertexStride = c.strides[i];
+            instructions[i].vertexCount = c.counts[i];
+        }
+        const auto count = static_cast<uint32_t>(instructions.size());
+        EXPECT_EQ(GeometryJobTasks::CommonStride(instructions.data(), count), c.common);
+        std::vector<size_t> starts(instructions.size());
+        EXPECT_EQ(GeometryJobTasks::LayoutVertices(instructions.data(), count, starts.data()), c.total);
+        EXPECT_EQ(starts, c.starts);
+    }
 }
 
 TEST_F(GeometryJobFixture, DynamicJobsWriteIntoOneChunkReleasedWhenTheFenceIsPutBack)

@@ -164,12 +164,16 @@ void TransformSprite(const void* inBegin, const void* inEnd, const Matrix4x4f& m
 // lands past the run. The products and sums are TransformPoint's, in its order.
 constexpr uint32_t kSmallSpriteVertices = 8;
 
+// kVertices is the mesh's vertex count when known when compiled (the quad every sprite sheet
+// cuts into), so that the loop over a sprite's vertices unrolls; 0 takes it from vertexCount.
+template<uint32_t kVertices>
 void TransformSmallSpriteRunXYZ(const SpriteRunItem* items, uint32_t count, const uint8_t* in, uint32_t vertexCount,
                                 float* o)
 {
+    const uint32_t n = kVertices != 0 ? kVertices : vertexCount;
     float32x4_t x[kSmallSpriteVertices], y[kSmallSpriteVertices], z[kSmallSpriteVertices];
     uint32x4_t uv[kSmallSpriteVertices];
-    for (uint32_t i = 0; i < vertexCount; ++i)
+    for (uint32_t i = 0; i < n; ++i)
     {
         const float* p = reinterpret_cast<const float*>(in + i * kSpriteVertexSize);
         x[i] = vdupq_n_f32(p[0]);
@@ -181,36 +185,41 @@ void TransformSmallSpriteRunXYZ(const SpriteRunItem* items, uint32_t count, cons
     }
     const uint32_t laneZero[4] = {0xFFFFFFFFu, 0, 0, 0};
     const uint32x4_t colorLane = vld1q_u32(laneZero);
-    for (uint32_t s = 0; s < count; ++s)
+    const auto position = [&](const Columns& m, uint32_t i)
+    {
+        float32x4_t r = vaddq_f32(vmulq_f32(m.c0, x[i]), m.c3);
+        r = vaddq_f32(vmulq_f32(m.c1, y[i]), r);
+        return vaddq_f32(vmulq_f32(m.c2, z[i]), r);
+    };
+    // Every sprite but the last: each vertex's second store runs into the next vertex.
+    for (uint32_t s = 0; s + 1 < count; ++s)
     {
         const Columns m = LoadColumns(*items[s].matrix);
         const uint32x4_t color = vandq_u32(vdupq_n_u32(items[s].color), colorLane);
-        const bool last = s + 1 == count;
-        for (uint32_t i = 0; i < vertexCount; ++i, o += 6)
+        for (uint32_t i = 0; i < n; ++i, o += 6)
         {
-            float32x4_t r = vaddq_f32(vmulq_f32(m.c0, x[i]), m.c3);
-            r = vaddq_f32(vmulq_f32(m.c1, y[i]), r);
-            r = vaddq_f32(vmulq_f32(m.c2, z[i]), r);
-            const uint32x4_t tail = vorrq_u32(color, uv[i]);
-            if (last && i + 1 == vertexCount)
-            {
-                Store3(o, r);
-                uint32_t lanes[4];
-                vst1q_u32(lanes, tail);
-                std::memcpy(o + 3, lanes, 12);
-                break;
-            }
-            vst1q_f32(o, r);
-            vst1q_f32(o + 3, vreinterpretq_f32_u32(tail));
+            vst1q_f32(o, position(m, i));
+            vst1q_f32(o + 3, vreinterpretq_f32_u32(vorrq_u32(color, uv[i])));
         }
     }
+    const Columns m = LoadColumns(*items[count - 1].matrix);
+    const uint32x4_t color = vandq_u32(vdupq_n_u32(items[count - 1].color), colorLane);
+    for (uint32_t i = 0; i + 1 < n; ++i, o += 6)
+    {
+        vst1q_f32(o, position(m, i));
+        vst1q_f32(o + 3, vreinterpretq_f32_u32(vorrq_u32(color, uv[i])));
+    }
+    // The run's last vertex ends exactly where the run does.
+    Store3(o, position(m, n - 1));
+    uint32_t lanes[4];
+    vst1q_u32(lanes, vorrq_u32(color, uv[n - 1]));
+    std::memcpy(o + 3, lanes, 12);
 }
 
 // The indices of a run of quads: each sprite's six raised by its first vertex's number, each
 // wrapping on its own as a 16-bit sum does. Four sprites' indices are three vectors, raised
 // together by four sprites' vertices for the next four.
-void WriteQuadIndices(const uint16_t* indices, uint32_t count, uint32_t baseVertex, uint32_t vertexCount,
-                      uint16_t* ix)
+void WriteQuadIndices(const uint16_t* indices, uint32_t count, uint32_t baseVertex, uint32_t vertexCount, uint16_t* ix)
 {
     uint32_t s = 0;
     if (count >= 4)
@@ -251,7 +260,12 @@ void TransformSpriteRun(const SpriteRunItem* items, uint32_t count, const void* 
     const uint8_t* const in = static_cast<const uint8_t*>(src);
     float* o = static_cast<float*>(vertexDst);
     if (F == kXYZ && vertexCount != 0 && vertexCount <= kSmallSpriteVertices && count != 0)
-        TransformSmallSpriteRunXYZ(items, count, in, vertexCount, o);
+    {
+        if (vertexCount == 4)
+            TransformSmallSpriteRunXYZ<4>(items, count, in, vertexCount, o);
+        else
+            TransformSmallSpriteRunXYZ<0>(items, count, in, vertexCount, o);
+    }
     else
         for (uint32_t s = 0; s < count; ++s)
         {
@@ -312,11 +326,11 @@ void s_TransformSpriteVertices_XYZNT_NEON(const void* inBegin, const void* inEnd
 }
 
 #define ORVANE_DEFINE_SPRITE_RUN(family)                                                                               \
-    void s_TransformSpriteRun_##family##_NEON(const SpriteRunItem* items, uint32_t count, const void* src,            \
-                                             uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,      \
-                                             uint32_t baseVertex, void* vertexDst, uint16_t* indexDst)                \
+    void s_TransformSpriteRun_##family##_NEON(const SpriteRunItem* items, uint32_t count, const void* src,             \
+                                              uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,      \
+                                              uint32_t baseVertex, void* vertexDst, uint16_t* indexDst)                \
     {                                                                                                                  \
-        TransformSpriteRun<k##family>(items, count, src, vertexCount, indices, indexCount, baseVertex, vertexDst,     \
+        TransformSpriteRun<k##family>(items, count, src, vertexCount, indices, indexCount, baseVertex, vertexDst,      \
                                       indexDst);                                                                       \
     }
 ORVANE_DEFINE_SPRITE_RUN(XYZ)

@@ -16,6 +16,43 @@ TEST(CappedSemaphore, SignalsBeyondTheCapAreDropped)
     EXPECT_EQ(semaphore.GetCount(), 0);
 }
 
+// A wait begun and taken back leaves the count as a signal and a wake-up would: a signal that
+// came in between is used up by the waiter that took its wait back, not left for a later one.
+TEST(CappedSemaphore, AWaitTakenBackLeavesTheCountAsIfTheWaiterHadBeenWoken)
+{
+    struct Case
+    {
+        const char* steps; // S signal, W begin a wait that must sleep, P begin one that need not, C take it back
+        int count;
+    };
+    const Case cases[] = {
+        {"WC", 0},    // nobody signalled: the waiter counts as awake again
+        {"WSC", 0},   // a signal came meanwhile: the cancel takes its post
+        {"WSSC", 1},  // a second signal stays pending
+        {"WSSSC", 2}, // and signals beyond the cap are still dropped
+        {"SPWC", 0},  // a wait that found a signal pending leaves nothing to take back
+        {"WWCC", 0},  // two waiters take their waits back
+        {"WWSCC", 0}, // one signal between two waiters that both take theirs back
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.steps);
+        CappedSemaphore semaphore(2);
+        for (const char* step = c.steps; *step != 0; ++step)
+        {
+            if (*step == 'S')
+                semaphore.Signal();
+            else if (*step == 'W')
+                EXPECT_TRUE(semaphore.BeginWait());
+            else if (*step == 'P')
+                EXPECT_FALSE(semaphore.BeginWait());
+            else
+                semaphore.CancelWait();
+        }
+        EXPECT_EQ(semaphore.GetCount(), c.count);
+    }
+}
+
 TEST(CappedSemaphoreThreaded, ASleepingWaiterIsWokenBySignal)
 {
     CappedSemaphore semaphore(1);
