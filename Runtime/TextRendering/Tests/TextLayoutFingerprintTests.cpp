@@ -247,3 +247,46 @@ TEST_F(TextLayoutFingerprintTest, LeftAlignedLinesStartAtThePenOrWithTheirFirstG
         }
     }
 }
+
+// More distinct glyphs than the glyph table starts with room for (about 1,500 characters at two
+// sizes, so codes whose home slots coincide): the run places each once and gives the bytes of
+// the layout as first written, with a table of its own and with one lent after a short run.
+TEST_F(TextLayoutFingerprintTest, ATextOfMoreDistinctGlyphsThanTheTableStartsWithGivesTheSameBytes)
+{
+    auto append = [](std::string& text, unsigned code)
+    {
+        if (code < 0x80)
+            text += static_cast<char>(code);
+        else if (code < 0x800)
+        {
+            text += static_cast<char>(0xC0 | (code >> 6));
+            text += static_cast<char>(0x80 | (code & 0x3F));
+        }
+        else
+        {
+            text += static_cast<char>(0xE0 | (code >> 12));
+            text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    };
+    std::string text;
+    for (unsigned code = 0x21; code < 0x600; ++code)
+    {
+        if (code == 0x300)
+            text += "<size=20>";
+        if (code != '<' && code != '>')
+            append(text, code);
+        if (code % 7 == 0)
+            text += ' ';
+    }
+    text += "</size>";
+    const LayoutCase many = {"many glyphs", text, 0, 1.0f, true, 0, 300.0f, 0, false, 0x5a5fa2c354328963ull};
+    const LayoutCase shortText = {"short", "mW Wm", 0, 1.0f, true, 0, 300.0f, 0, false, 0};
+    Font& font = MakeAtlasFont(m_Data, 16);
+    const uint64_t own = LayoutPrint(font, many);
+    EXPECT_EQ(own, many.expected) << "0x" << std::hex << own << "ull";
+    TextRenderingPrivate::PlacedGlyphTable shared;
+    LayoutPrint(font, shortText, IndexLists::kPrinted, &shared);
+    EXPECT_EQ(LayoutPrint(font, many, IndexLists::kPrinted, &shared), own);
+    EXPECT_EQ(LayoutPrint(font, many, IndexLists::kPrinted, &shared), own) << "a second run over the grown table";
+}
