@@ -54,6 +54,11 @@ std::string MixedText()
     return text;
 }
 
+std::string TallThenLongWord()
+{
+    return "<size=40>W</size> " + std::string(30, 'm') + "\nend";
+}
+
 uint64_t LayoutPrint(Font& font, const LayoutCase& c, IndexLists lists = IndexLists::kPrinted,
                      TextRenderingPrivate::PlacedGlyphTable* glyphs = nullptr)
 {
@@ -132,6 +137,10 @@ TEST_F(TextLayoutFingerprintTest, EveryResultOfARunMatchesTheLayoutAsFirstWritte
         {"two pixels a unit, bold base style", MixedText(), 20, 2.0f, true, 0, 350.0f, 1, false, 0x307cb6bbf41bd881ull},
         {"not snapped, no wrapping", MixedText(), 0, 1.0f, false, 0, 0.0f, 2, true, 0x71f15ffa04203bfdull},
         {"not snapped, a narrow column", MixedText(), 13, 1.0f, false, 1, 40.0f, 0, false, 0xaaab795daa8b133dull},
+        // Wrapped inside a word, past a line with a taller glyph: the line the break closes has
+        // the height of its own glyphs.
+        {"a tall glyph before a word longer than the line", TallThenLongWord(), 0, 1.0f, true, 0, 150.0f, 0, false,
+         0xadd0cdc020a6d95bull},
     };
     for (const LayoutCase& c : cases)
     {
