@@ -303,7 +303,7 @@ bool NativeTextGenerator::RunLayout()
                 InsertSpace();
             else if (unit == '\n')
                 lineBroke = InsertLineBreak();
-            else if (!InsertCharacter(unit) || !ContinueCharacters())
+            else if (!InsertCharacters(unit))
                 return false;
         }
         else
@@ -542,21 +542,40 @@ bool NativeTextGenerator::InsertCharacter(int ch)
     return true;
 }
 
-bool NativeTextGenerator::ContinueCharacters()
+bool NativeTextGenerator::RunsCharacters() const
 {
-    // The characters after the one just inserted, up to the next space, tab, line break, format
-    // change or the end, with what stays the same over them read once and the pen kept in
-    // registers (stores to the vertices could otherwise alias it). Kerning, a static font's
-    // glyphs and a text without an output take InsertCharacter one character at a time.
-    int p = m_Position + 1;
+    return !m_Kerns && m_OutputQuads != nullptr && m_GlyphMask != 0 &&
+           GlyphsStayPut(m_FormatStack.Top().size, static_cast<unsigned>(m_FormatStack.Top().style));
+}
+
+bool NativeTextGenerator::InsertCharacters(int ch)
+{
+    // Kerning, a static font's glyphs and a text without an output take InsertCharacter one
+    // character at a time; so does the first glyph of a run, which sets up the glyph table.
+    if (!RunsCharacters())
+        return InsertCharacter(ch) && (!RunsCharacters() || LayOutCharacters(m_Position + 1));
+    // What placing the first character of a word tells the word tracking.
+    if (m_SpaceCount > 0)
+    {
+        m_SpaceCount = 0;
+        m_WordStart = m_Position;
+        m_WordStartX = m_PenX;
+    }
+    return LayOutCharacters(m_Position);
+}
+
+bool NativeTextGenerator::LayOutCharacters(int first)
+{
+    // The characters from the first up to the next space, tab, line break, format change or the
+    // end, with what stays the same over them read once and the pen kept in registers (stores
+    // to the vertices could otherwise alias it). The caller has recorded the cursor and line
+    // height of the position being laid out.
+    const int recorded = m_Position;
+    int p = first;
     const int end = std::min(m_CharacterCount, m_NextFormatChangeAt);
-    if (p >= end || IsBreakingUnit(m_Text.text[p]) || m_Kerns || m_OutputQuads == nullptr || m_GlyphMask == 0)
-        return true;
     const TextFormat& format = m_FormatStack.Top();
     const int size = format.size;
     const unsigned style = static_cast<unsigned>(format.style);
-    if (!GlyphsStayPut(size, style))
-        return true;
     // No format change starts in the run, so every position records the line height the one
     // before it did.
     const float characterLineHeight = LineHeightForSize(size);
@@ -572,10 +591,13 @@ bool NativeTextGenerator::ContinueCharacters()
     for (; p < end; ++p)
     {
         const UTF16 ch = text[p];
-        if (IsBreakingUnit(ch))
-            break;
-        m_CharacterLineHeights.push_back(characterLineHeight);
-        cursors[p] = Vector2f(penX, penY);
+        if (p > recorded)
+        {
+            if (IsBreakingUnit(ch))
+                break;
+            m_CharacterLineHeights.push_back(characterLineHeight);
+            cursors[p] = Vector2f(penX, penY);
+        }
         const PlacedGlyph& glyph = PlacedGlyphAt(ch, size, style);
         const float advance = glyph.advance;
         advances[p] = advance;

@@ -130,7 +130,9 @@ private:
     const PlacedGlyph& GlyphAtSlow(int ch, int size, unsigned style);
     void GrowGlyphTable();
     bool InsertCharacter(int ch);
-    bool ContinueCharacters();
+    bool RunsCharacters() const;
+    bool InsertCharacters(int ch);
+    bool LayOutCharacters(int first);
     void InsertSpace();
     bool InsertTab();
     bool InsertLineBreak();
