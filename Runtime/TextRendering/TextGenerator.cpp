@@ -37,12 +37,6 @@ void SetVertexDrawn(UI::UIVertex& v, ColorRGBA32 color, float u, float t)
     v.uv0[1] = t;
 }
 
-// The units that end a run of characters laid out alike: each has a step of its own.
-bool IsBreakingUnit(UTF16 unit)
-{
-    return unit == '\t' || unit == ' ' || unit == '\n';
-}
-
 // A glyph's quad at the pen.
 void WriteGlyphQuad(UI::UIVertex* q, const PlacedGlyph& glyph, float penX, float penY, ColorRGBA32 color)
 {
@@ -566,10 +560,10 @@ bool NativeTextGenerator::InsertCharacters(int ch)
 
 bool NativeTextGenerator::LayOutCharacters(int first)
 {
-    // The characters from the first up to the next space, tab, line break, format change or the
-    // end, with what stays the same over them read once and the pen kept in registers (stores
-    // to the vertices could otherwise alias it). The caller has recorded the cursor and line
-    // height of the position being laid out.
+    // The characters and spaces from the first up to the next tab, line break, format change or
+    // the end, with what stays the same over them read once and the pen kept in registers
+    // (stores to the vertices could otherwise alias it). The caller has recorded the cursor and
+    // line height of the position being laid out, a character.
     const int recorded = m_Position;
     int p = first;
     const int end = std::min(m_CharacterCount, m_NextFormatChangeAt);
@@ -588,15 +582,42 @@ bool NativeTextGenerator::LayOutCharacters(int first)
     float* const advances = m_Advances.data();
     Vector2f* const cursors = m_CursorPositions.data();
     float penX = m_PenX, penY = m_PenY, lineWidth = m_LineWidth, wordWidth = m_WordWidth, lineHeight = m_LineHeight;
+    // The last character placed: spaces leave it as it was.
+    int previous = m_PreviousCharacter;
     for (; p < end; ++p)
     {
         const UTF16 ch = text[p];
         if (p > recorded)
         {
-            if (IsBreakingUnit(ch))
+            if (ch == '\t' || ch == '\n')
                 break;
             m_CharacterLineHeights.push_back(characterLineHeight);
             cursors[p] = Vector2f(penX, penY);
+            if (ch == ' ')
+            {
+                // InsertSpace's step, with the run's size and style.
+                const float advance = PlacedGlyphAt(' ', size, style).advance;
+                UI::UIVertex* q = m_OutputQuads + static_cast<size_t>(p) * 4;
+                const float after = penX + advance;
+                SetVertexPosition(q[0], penX, penY);
+                SetVertexPosition(q[1], after, penY);
+                SetVertexPosition(q[2], after, penY);
+                SetVertexPosition(q[3], penX, penY);
+                advances[p] = advance;
+                if (m_SpaceCount == 0)
+                    m_LastBeforeSpaces = p - 1;
+                ++m_SpaceCount;
+                lineWidth += advance;
+                wordWidth = 0.0f;
+                penX += advance;
+                continue;
+            }
+            if (m_SpaceCount > 0)
+            {
+                m_SpaceCount = 0;
+                m_WordStart = p;
+                m_WordStartX = penX;
+            }
         }
         const PlacedGlyph& glyph = PlacedGlyphAt(ch, size, style);
         const float advance = glyph.advance;
@@ -625,6 +646,7 @@ bool NativeTextGenerator::LayOutCharacters(int first)
         wordWidth += advance;
         penX += advance;
         lineWidth += advance;
+        previous = ch;
     }
     m_Position = p - 1;
     m_QuadCount = std::max(m_QuadCount, p);
@@ -632,7 +654,7 @@ bool NativeTextGenerator::LayOutCharacters(int first)
     m_LineWidth = lineWidth;
     m_WordWidth = wordWidth;
     m_LineHeight = lineHeight;
-    m_PreviousCharacter = text[p - 1];
+    m_PreviousCharacter = previous;
     return true;
 }
 
