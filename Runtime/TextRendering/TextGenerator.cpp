@@ -5,6 +5,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -35,6 +36,21 @@ void SetVertexDrawn(UI::UIVertex& v, ColorRGBA32 color, float u, float t)
     v.uv0[0] = u;
     v.uv0[1] = t;
 }
+
+// A glyph's quad at the pen.
+void WriteGlyphQuad(UI::UIVertex* q, const PlacedGlyph& glyph, float penX, float penY, ColorRGBA32 color)
+{
+    const Rectf& uv = glyph.uv;
+    const bool flipped = glyph.flipped;
+    SetVertexPosition(q[0], penX + glyph.left, penY + glyph.top);
+    SetVertexPosition(q[1], penX + glyph.right, penY + glyph.top);
+    SetVertexPosition(q[2], penX + glyph.right, penY + glyph.bottom);
+    SetVertexPosition(q[3], penX + glyph.left, penY + glyph.bottom);
+    SetVertexDrawn(q[0], color, flipped ? uv.x + uv.width : uv.x, flipped ? uv.y : uv.y + uv.height);
+    SetVertexDrawn(q[1], color, uv.x + uv.width, uv.y + uv.height);
+    SetVertexDrawn(q[2], color, flipped ? uv.x : uv.x + uv.width, flipped ? uv.y + uv.height : uv.y);
+    SetVertexDrawn(q[3], color, uv.x, uv.y);
+}
 } // namespace
 
 NativeTextGenerator::NativeTextGenerator(const UTF16String& text, Font* font, ColorRGBA32 color, int fontSize,
@@ -61,10 +77,20 @@ inline bool NativeTextGenerator::GlyphsStayPut(int size, unsigned style) const
 inline const PlacedGlyph& NativeTextGenerator::GlyphAt(int ch, int size, unsigned style)
 {
     if (m_GlyphMask != 0 && GlyphsStayPut(size, style))
+        return PlacedGlyphAt(ch, size, style);
+    return GlyphAtSlow(ch, size, style);
+}
+
+inline const PlacedGlyph& NativeTextGenerator::PlacedGlyphAt(int ch, int size, unsigned style)
+{
+    // A slot another run filled ends the chain: this run's glyphs were all placed by probing
+    // from their home over slots of this run.
+    for (size_t i = GlyphSlot(ch, size, style);; i = (i + 1) & m_GlyphMask)
     {
-        const PlacedGlyph& entry = m_GlyphSlots[GlyphSlot(ch, size, style)];
-        if (entry.ch == static_cast<unsigned>(ch) && entry.size == size && entry.style == style &&
-            entry.run == m_GlyphRun)
+        const PlacedGlyph& entry = m_GlyphSlots[i];
+        if (entry.run != m_GlyphRun)
+            break;
+        if (entry.ch == static_cast<unsigned>(ch) && entry.size == size && entry.style == style)
             return entry;
     }
     return GlyphAtSlow(ch, size, style);
@@ -111,20 +137,24 @@ __attribute__((noinline)) void NativeTextGenerator::GrowIndices(int material)
 
 inline void NativeTextGenerator::AppendIndices(int material)
 {
-    if (!m_BuildsIndexLists)
-        return;
-    const int m = std::clamp(material, 0, kMaxTextMaterials - 1);
+    if (m_BuildsIndexLists)
+        AppendQuadIndices(std::clamp(material, 0, kMaxTextMaterials - 1), m_Position);
+}
+
+inline void NativeTextGenerator::AppendQuadIndices(int m, int position)
+{
     const size_t n = m_IndexCount[m];
     if (n + 6 > m_Indices[m].size())
         GrowIndices(m);
-    const uint16_t base = static_cast<uint16_t>(m_Position * 4);
+    // 1, 2, 0, 2, 3, 0 past the quad's first vertex, as one 8-byte and one 4-byte word of 16-bit
+    // lanes: the character limit keeps every lane under 65536, so no sum carries into the next.
+    static_assert(std::endian::native == std::endian::little, "the lanes are laid out low first");
+    const uint64_t base = static_cast<uint16_t>(position * 4);
+    const uint64_t first = base * 0x0001000100010001ull + 0x0002000000020001ull;
+    const uint32_t second = static_cast<uint32_t>(base * 0x00010001u + 3u);
     uint16_t* at = m_Indices[m].data() + n;
-    at[0] = static_cast<uint16_t>(base + 1);
-    at[1] = static_cast<uint16_t>(base + 2);
-    at[2] = base;
-    at[3] = static_cast<uint16_t>(base + 2);
-    at[4] = static_cast<uint16_t>(base + 3);
-    at[5] = base;
+    std::memcpy(at, &first, sizeof(first));
+    std::memcpy(at + 4, &second, sizeof(second));
     m_IndexCount[m] = n + 6;
 }
 
@@ -267,7 +297,7 @@ bool NativeTextGenerator::RunLayout()
                 InsertSpace();
             else if (unit == '\n')
                 lineBroke = InsertLineBreak();
-            else if (!InsertCharacter(unit))
+            else if (!InsertCharacters(unit))
                 return false;
         }
         else
@@ -407,10 +437,12 @@ const PlacedGlyph& NativeTextGenerator::GlyphAtSlow(int ch, int size, unsigned s
     }
     if (m_GlyphSlots == nullptr)
     {
-        // A lent table keeps the size an earlier run gave it when that is more.
+        // Room for as many glyphs as the text has characters at half load, up to a size that
+        // holds a long text's distinct glyphs (it grows past that when one has more). A lent
+        // table keeps the size an earlier run gave it when that is more.
         std::vector<PlacedGlyph>& table = m_GlyphTable->m_Slots;
         size_t slots = 16;
-        while (slots < 1024 && slots < static_cast<size_t>(m_CharacterCount))
+        while (slots < 2048 && slots < static_cast<size_t>(m_CharacterCount) * 2)
             slots <<= 1;
         if (table.size() < slots)
             table.resize(slots);
@@ -424,17 +456,46 @@ const PlacedGlyph& NativeTextGenerator::GlyphAtSlow(int ch, int size, unsigned s
         m_GlyphRun = ++m_GlyphTable->m_LastRun;
         m_GlyphSlots = table.data();
         m_GlyphMask = table.size() - 1;
+        m_GlyphCount = 0;
     }
-    PlacedGlyph& entry = m_GlyphSlots[GlyphSlot(ch, size, style)];
-    if (entry.ch != static_cast<unsigned>(ch) || entry.size != size || entry.style != style || entry.run != m_GlyphRun)
+    if ((m_GlyphCount + 1) * 2 > m_GlyphMask + 1)
+        GrowGlyphTable();
+    size_t i = GlyphSlot(ch, size, style);
+    for (; m_GlyphSlots[i].run == m_GlyphRun; i = (i + 1) & m_GlyphMask)
     {
-        entry = PlaceGlyph(ch, size, style);
-        entry.ch = static_cast<unsigned>(ch);
-        entry.size = size;
-        entry.style = style;
-        entry.run = m_GlyphRun;
+        const PlacedGlyph& entry = m_GlyphSlots[i];
+        if (entry.ch == static_cast<unsigned>(ch) && entry.size == size && entry.style == style)
+            return entry;
     }
+    PlacedGlyph& entry = m_GlyphSlots[i];
+    entry = PlaceGlyph(ch, size, style);
+    entry.ch = static_cast<unsigned>(ch);
+    entry.size = size;
+    entry.style = style;
+    entry.run = m_GlyphRun;
+    ++m_GlyphCount;
     return entry;
+}
+
+__attribute__((noinline)) void NativeTextGenerator::GrowGlyphTable()
+{
+    // Twice the slots, this run's glyphs moved over; what other runs left is dropped, as it
+    // answers none but them.
+    std::vector<PlacedGlyph> grown(2 * (m_GlyphMask + 1));
+    const size_t mask = grown.size() - 1;
+    for (size_t from = 0; from <= m_GlyphMask; ++from)
+    {
+        const PlacedGlyph& entry = m_GlyphSlots[from];
+        if (entry.run != m_GlyphRun)
+            continue;
+        size_t to = GlyphHash(static_cast<int>(entry.ch), entry.size, entry.style) & mask;
+        while (grown[to].run == m_GlyphRun)
+            to = (to + 1) & mask;
+        grown[to] = entry;
+    }
+    m_GlyphMask = mask;
+    m_GlyphTable->m_Slots.swap(grown);
+    m_GlyphSlots = m_GlyphTable->m_Slots.data();
 }
 
 bool NativeTextGenerator::InsertCharacter(int ch)
@@ -442,10 +503,7 @@ bool NativeTextGenerator::InsertCharacter(int ch)
     const TextFormat& format = m_FormatStack.Top();
     const unsigned style = static_cast<unsigned>(format.style);
     const PlacedGlyph& glyph = GlyphAt(ch, format.size, style);
-    const Rectf& uv = glyph.uv;
-    const bool flipped = glyph.flipped;
     const float advance = glyph.advance;
-    const float left = glyph.left, right = glyph.right, top = glyph.top, bottom = glyph.bottom;
     m_Advances[static_cast<size_t>(m_Position)] = advance;
 
     if (m_Kerns && m_PreviousCharacter != -1)
@@ -467,14 +525,7 @@ bool NativeTextGenerator::InsertCharacter(int ch)
 
     if (UI::UIVertex* q = QuadHere())
     {
-        SetVertexPosition(q[0], m_PenX + left, m_PenY + top);
-        SetVertexPosition(q[1], m_PenX + right, m_PenY + top);
-        SetVertexPosition(q[2], m_PenX + right, m_PenY + bottom);
-        SetVertexPosition(q[3], m_PenX + left, m_PenY + bottom);
-        SetVertexDrawn(q[0], format.color, flipped ? uv.x + uv.width : uv.x, flipped ? uv.y : uv.y + uv.height);
-        SetVertexDrawn(q[1], format.color, uv.x + uv.width, uv.y + uv.height);
-        SetVertexDrawn(q[2], format.color, flipped ? uv.x : uv.x + uv.width, flipped ? uv.y + uv.height : uv.y);
-        SetVertexDrawn(q[3], format.color, uv.x, uv.y);
+        WriteGlyphQuad(q, glyph, m_PenX, m_PenY, format.color);
         AppendIndices(format.material);
     }
     if (static_cast<size_t>(m_Position) < m_CharacterLineHeights.size())
@@ -482,6 +533,128 @@ bool NativeTextGenerator::InsertCharacter(int ch)
     if (!AdvancePen(advance))
         return false;
     m_PreviousCharacter = ch;
+    return true;
+}
+
+bool NativeTextGenerator::RunsCharacters() const
+{
+    return !m_Kerns && m_OutputQuads != nullptr && m_GlyphMask != 0 &&
+           GlyphsStayPut(m_FormatStack.Top().size, static_cast<unsigned>(m_FormatStack.Top().style));
+}
+
+bool NativeTextGenerator::InsertCharacters(int ch)
+{
+    // Kerning, a static font's glyphs and a text without an output take InsertCharacter one
+    // character at a time; so does the first glyph of a run, which sets up the glyph table.
+    if (!RunsCharacters())
+        return InsertCharacter(ch) && (!RunsCharacters() || LayOutCharacters(m_Position + 1));
+    // What placing the first character of a word tells the word tracking.
+    if (m_SpaceCount > 0)
+    {
+        m_SpaceCount = 0;
+        m_WordStart = m_Position;
+        m_WordStartX = m_PenX;
+    }
+    return LayOutCharacters(m_Position);
+}
+
+bool NativeTextGenerator::LayOutCharacters(int first)
+{
+    // The characters and spaces from the first up to the next tab, line break, format change or
+    // the end, with what stays the same over them read once and the pen kept in registers
+    // (stores to the vertices could otherwise alias it). The caller has recorded the cursor and
+    // line height of the position being laid out, a character.
+    const int recorded = m_Position;
+    int p = first;
+    const int end = std::min(m_CharacterCount, m_NextFormatChangeAt);
+    const TextFormat& format = m_FormatStack.Top();
+    const int size = format.size;
+    const unsigned style = static_cast<unsigned>(format.style);
+    // No format change starts in the run, so every position records the line height the one
+    // before it did.
+    const float characterLineHeight = LineHeightForSize(size);
+    const ColorRGBA32 color = format.color;
+    const int material = std::clamp(format.material, 0, kMaxTextMaterials - 1);
+    const bool buildsIndexLists = m_BuildsIndexLists;
+    const bool wraps = m_Extents.x > 0.0f;
+    const float right = m_Extents.x;
+    const UTF16* const text = m_Text.text;
+    float* const advances = m_Advances.data();
+    Vector2f* const cursors = m_CursorPositions.data();
+    float penX = m_PenX, penY = m_PenY, lineWidth = m_LineWidth, wordWidth = m_WordWidth, lineHeight = m_LineHeight;
+    // The last character placed: spaces leave it as it was.
+    int previous = m_PreviousCharacter;
+    for (; p < end; ++p)
+    {
+        const UTF16 ch = text[p];
+        if (p > recorded)
+        {
+            if (ch == '\t' || ch == '\n')
+                break;
+            m_CharacterLineHeights.push_back(characterLineHeight);
+            cursors[p] = Vector2f(penX, penY);
+            if (ch == ' ')
+            {
+                // InsertSpace's step, with the run's size and style.
+                const float advance = PlacedGlyphAt(' ', size, style).advance;
+                UI::UIVertex* q = m_OutputQuads + static_cast<size_t>(p) * 4;
+                const float after = penX + advance;
+                SetVertexPosition(q[0], penX, penY);
+                SetVertexPosition(q[1], after, penY);
+                SetVertexPosition(q[2], after, penY);
+                SetVertexPosition(q[3], penX, penY);
+                advances[p] = advance;
+                if (m_SpaceCount == 0)
+                    m_LastBeforeSpaces = p - 1;
+                ++m_SpaceCount;
+                lineWidth += advance;
+                wordWidth = 0.0f;
+                penX += advance;
+                continue;
+            }
+            if (m_SpaceCount > 0)
+            {
+                m_SpaceCount = 0;
+                m_WordStart = p;
+                m_WordStartX = penX;
+            }
+        }
+        const PlacedGlyph& glyph = PlacedGlyphAt(ch, size, style);
+        const float advance = glyph.advance;
+        advances[p] = advance;
+        UI::UIVertex* q = m_OutputQuads + static_cast<size_t>(p) * 4;
+        WriteGlyphQuad(q, glyph, penX, penY, color);
+        if (buildsIndexLists)
+            AppendQuadIndices(material, p);
+        lineHeight = std::max(lineHeight, characterLineHeight);
+        if (wraps && penX + advance > right)
+        {
+            m_Position = p;
+            m_QuadCount = std::max(m_QuadCount, p + 1);
+            m_PenX = penX;
+            m_LineWidth = lineWidth;
+            m_WordWidth = wordWidth;
+            m_LineHeight = lineHeight;
+            if (!WordWrap())
+                return false;
+            penX = m_PenX;
+            penY = m_PenY;
+            lineWidth = m_LineWidth;
+            wordWidth = m_WordWidth;
+            lineHeight = m_LineHeight;
+        }
+        wordWidth += advance;
+        penX += advance;
+        lineWidth += advance;
+        previous = ch;
+    }
+    m_Position = p - 1;
+    m_QuadCount = std::max(m_QuadCount, p);
+    m_PenX = penX;
+    m_LineWidth = lineWidth;
+    m_WordWidth = wordWidth;
+    m_LineHeight = lineHeight;
+    m_PreviousCharacter = previous;
     return true;
 }
 

@@ -49,10 +49,10 @@ struct PlacedGlyph
     bool flipped;
 };
 
-// The glyphs a layout run has placed, one slot per hashed character, size and style (a power
-// of two of them). An owner of many runs (the scripting text generator) lends one to each: a
-// slot answers only the run that filled it, so a run starts without clearing the slots, which
-// for a long text outnumber its distinct glyphs many times over.
+// The glyphs a layout run has placed, open addressed by hashed character, size and style in a
+// power of two of slots kept at most half full. An owner of many runs (the scripting text
+// generator) lends one to each: a slot answers only the run that filled it and is free to any
+// other, so a run starts without clearing the slots.
 class PlacedGlyphTable
 {
 public:
@@ -117,14 +117,22 @@ private:
     // Whether the font answers a glyph of this size and style the same all through the run.
     bool GlyphsStayPut(int size, unsigned style) const;
     const PlacedGlyph& GlyphAt(int ch, int size, unsigned style);
-    size_t GlyphSlot(int ch, int size, unsigned style) const
+    // GlyphAt once the run has a table and the glyph stays put.
+    const PlacedGlyph& PlacedGlyphAt(int ch, int size, unsigned style);
+    // The home slot: a text's characters mostly come from a few contiguous ranges, which the
+    // low bits keep apart.
+    static size_t GlyphHash(int ch, int size, unsigned style)
     {
-        return (static_cast<size_t>(static_cast<unsigned>(ch)) ^
-                (static_cast<size_t>(static_cast<unsigned>(size)) << 6) ^ (static_cast<size_t>(style) << 3)) &
-               m_GlyphMask;
+        return static_cast<size_t>(static_cast<unsigned>(ch)) ^
+               (static_cast<size_t>(static_cast<unsigned>(size)) << 6) ^ (static_cast<size_t>(style) << 3);
     }
+    size_t GlyphSlot(int ch, int size, unsigned style) const { return GlyphHash(ch, size, style) & m_GlyphMask; }
     const PlacedGlyph& GlyphAtSlow(int ch, int size, unsigned style);
+    void GrowGlyphTable();
     bool InsertCharacter(int ch);
+    bool RunsCharacters() const;
+    bool InsertCharacters(int ch);
+    bool LayOutCharacters(int first);
     void InsertSpace();
     bool InsertTab();
     bool InsertLineBreak();
@@ -175,6 +183,7 @@ private:
     }
     void WriteDegenerateQuad(float x0, float x1);
     void AppendIndices(int material);
+    void AppendQuadIndices(int clampedMaterial, int position);
     void GrowIndices(int material);
     void MoveLinesDown(int first, int last, float offset);
     void TruncateAt(int keptCharacters);
@@ -249,6 +258,8 @@ private:
     PlacedGlyph* m_GlyphSlots = nullptr;
     size_t m_GlyphMask = 0;
     uint32_t m_GlyphRun = 0;
+    // The slots this run has filled.
+    size_t m_GlyphCount = 0;
     PlacedGlyph m_UncachedGlyph;
     // The last size a line height was computed for; no size is INT_MIN.
     mutable int m_LastLineHeightSize = -2147483647 - 1;

@@ -54,6 +54,11 @@ std::string MixedText()
     return text;
 }
 
+std::string TallThenLongWord()
+{
+    return "<size=40>W</size> " + std::string(30, 'm') + "\nend";
+}
+
 uint64_t LayoutPrint(Font& font, const LayoutCase& c, IndexLists lists = IndexLists::kPrinted,
                      TextRenderingPrivate::PlacedGlyphTable* glyphs = nullptr)
 {
@@ -132,6 +137,10 @@ TEST_F(TextLayoutFingerprintTest, EveryResultOfARunMatchesTheLayoutAsFirstWritte
         {"two pixels a unit, bold base style", MixedText(), 20, 2.0f, true, 0, 350.0f, 1, false, 0x307cb6bbf41bd881ull},
         {"not snapped, no wrapping", MixedText(), 0, 1.0f, false, 0, 0.0f, 2, true, 0x71f15ffa04203bfdull},
         {"not snapped, a narrow column", MixedText(), 13, 1.0f, false, 1, 40.0f, 0, false, 0xaaab795daa8b133dull},
+        // Wrapped inside a word, past a line with a taller glyph: the line the break closes has
+        // the height of its own glyphs.
+        {"a tall glyph before a word longer than the line", TallThenLongWord(), 0, 1.0f, true, 0, 150.0f, 0, false,
+         0xadd0cdc020a6d95bull},
     };
     for (const LayoutCase& c : cases)
     {
@@ -246,4 +255,47 @@ TEST_F(TextLayoutFingerprintTest, LeftAlignedLinesStartAtThePenOrWithTheirFirstG
             }
         }
     }
+}
+
+// More distinct glyphs than the glyph table starts with room for (about 1,500 characters at two
+// sizes, so codes whose home slots coincide): the run places each once and gives the bytes of
+// the layout as first written, with a table of its own and with one lent after a short run.
+TEST_F(TextLayoutFingerprintTest, ATextOfMoreDistinctGlyphsThanTheTableStartsWithGivesTheSameBytes)
+{
+    auto append = [](std::string& text, unsigned code)
+    {
+        if (code < 0x80)
+            text += static_cast<char>(code);
+        else if (code < 0x800)
+        {
+            text += static_cast<char>(0xC0 | (code >> 6));
+            text += static_cast<char>(0x80 | (code & 0x3F));
+        }
+        else
+        {
+            text += static_cast<char>(0xE0 | (code >> 12));
+            text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    };
+    std::string text;
+    for (unsigned code = 0x21; code < 0x600; ++code)
+    {
+        if (code == 0x300)
+            text += "<size=20>";
+        if (code != '<' && code != '>')
+            append(text, code);
+        if (code % 7 == 0)
+            text += ' ';
+    }
+    text += "</size>";
+    const LayoutCase many = {"many glyphs", text, 0, 1.0f, true, 0, 300.0f, 0, false, 0x5a5fa2c354328963ull};
+    const LayoutCase shortText = {"short", "mW Wm", 0, 1.0f, true, 0, 300.0f, 0, false, 0};
+    Font& font = MakeAtlasFont(m_Data, 16);
+    const uint64_t own = LayoutPrint(font, many);
+    EXPECT_EQ(own, many.expected) << "0x" << std::hex << own << "ull";
+    TextRenderingPrivate::PlacedGlyphTable shared;
+    LayoutPrint(font, shortText, IndexLists::kPrinted, &shared);
+    EXPECT_EQ(LayoutPrint(font, many, IndexLists::kPrinted, &shared), own);
+    EXPECT_EQ(LayoutPrint(font, many, IndexLists::kPrinted, &shared), own) << "a second run over the grown table";
 }
