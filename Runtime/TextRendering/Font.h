@@ -234,8 +234,14 @@ private:
     const CharacterInfo* LookupRecord(unsigned ch, int size, unsigned style) const;
     void FixUpLegacyGridFont();
     void UploadToAtlas(const uint8_t* data, int x, int y, int width, int height);
-    // Sends the glyphs placed while text was being cached and not sent yet.
+    // Sends the glyphs placed while text was being cached and not sent yet, after the blank
+    // atlas of a reset within the pass.
     void UploadPendingGlyphs();
+    // Makes the texture the atlas's size and sends it blank; false when the blank bytes cannot
+    // be had.
+    bool SendBlankAtlas(Texture2D& texture, unsigned width, unsigned height);
+    // Sends the blank atlas of the last reset within a caching pass, if it is not sent yet.
+    void SendPendingAtlasReset();
     // The atlas texture was reset after a fill that began on an empty atlas found it full: the
     // records and packing state of that fill are put back with the texture positions and uvs
     // of the new atlas size. True when they were; false leaves the empty atlas.
@@ -321,6 +327,10 @@ private:
     // One packing area's glyphs composed for a single upload.
     std::vector<uint8_t> m_AreaScratch;
     bool m_DeferAtlasUploads = false;
+    // A reset within a caching pass whose texture is not made and sent yet, and its size.
+    bool m_AtlasResetPending = false;
+    unsigned m_PendingAtlasWidth = 0;
+    unsigned m_PendingAtlasHeight = 0;
     bool m_RefillFromStartForTests = false;
 };
 } // namespace TextRenderingPrivate

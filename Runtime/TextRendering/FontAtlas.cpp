@@ -11,6 +11,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -116,7 +117,48 @@ struct Font::GlyphRasterCache
         float advance = 0.0f;
         bool hasBits = false;
     };
-    explicit GlyphRasterCache(float s) : scale(s) {}
+    // The lists of the last pass that gave them back, kept with their capacity: a caching pass
+    // that rasterises a text's glyphs grows them to about the sizes the one before reached, and
+    // growing them again copied every glyph's rows and records once more on the way. One pass
+    // at a time takes them (a nested pass makes its own); lists grown past a text's needs go.
+    struct Lists
+    {
+        std::vector<Glyph> glyphs;
+        std::vector<uint32_t> slots;
+        std::vector<uint8_t> bytes;
+    };
+    explicit GlyphRasterCache(float s) : scale(s)
+    {
+        if (SpareTaken().exchange(true))
+            return;
+        Lists& spare = Spare();
+        glyphs.swap(spare.glyphs);
+        slots.swap(spare.slots);
+        bytes.swap(spare.bytes);
+        ownsSpare = true;
+        // The slots keep the size the last pass left them, emptied by the first insert, so that a
+        // pass like the one before starts without regrowing them, and one that inserts nothing
+        // empties none: a large table is not kept for smaller passes to empty.
+        if (slots.size() > kLargestKeptSlots)
+            slots.clear();
+    }
+    ~GlyphRasterCache()
+    {
+        if (!ownsSpare)
+            return;
+        if (bytes.capacity() <= kLargestKeptBytes && glyphs.capacity() <= kLargestKeptGlyphs)
+        {
+            glyphs.clear();
+            bytes.clear();
+            Lists& spare = Spare();
+            glyphs.swap(spare.glyphs);
+            slots.swap(spare.slots);
+            bytes.swap(spare.bytes);
+        }
+        SpareTaken().store(false);
+    }
+    GlyphRasterCache(const GlyphRasterCache&) = delete;
+    GlyphRasterCache& operator=(const GlyphRasterCache&) = delete;
     static uint64_t Key(unsigned ch, int size, unsigned style)
     {
         return (static_cast<uint64_t>(ch) << 32) |
@@ -126,7 +168,7 @@ struct Font::GlyphRasterCache
     // up once a placement, and a node allocated per glyph cost more than the look-ups.
     const Glyph* Find(uint64_t key) const
     {
-        if (slots.empty())
+        if (glyphs.empty())
             return nullptr;
         const size_t mask = slots.size() - 1;
         for (size_t i = Slot(key, mask);; i = (i + 1) & mask)
@@ -140,6 +182,8 @@ struct Font::GlyphRasterCache
     }
     void Insert(const Glyph& glyph)
     {
+        if (glyphs.empty())
+            std::fill(slots.begin(), slots.end(), kEmpty);
         if ((glyphs.size() + 1) * 2 > slots.size())
         {
             slots.assign(std::max<size_t>(128, slots.size() * 2), kEmpty);
@@ -199,6 +243,21 @@ struct Font::GlyphRasterCache
 
 private:
     static constexpr uint32_t kEmpty = UINT32_MAX;
+    static constexpr size_t kLargestKeptBytes = size_t(4) << 20;
+    static constexpr size_t kLargestKeptGlyphs = 65536;
+    static constexpr size_t kLargestKeptSlots = 8192;
+    // Left to the process's end: a font may cache text from a static's destructor.
+    static Lists& Spare()
+    {
+        static Lists* const s_Spare = new Lists();
+        return *s_Spare;
+    }
+    static std::atomic<bool>& SpareTaken()
+    {
+        static std::atomic<bool> s_Taken{false};
+        return s_Taken;
+    }
+    bool ownsSpare = false;
     static size_t Slot(uint64_t key, size_t mask)
     {
         return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
@@ -461,6 +520,7 @@ void Font::GrowTexture(int maxSize)
 
 void Font::UploadToAtlas(const uint8_t* data, int x, int y, int width, int height)
 {
+    SendPendingAtlasReset();
     m_AtlasBlankSinceReset = false;
     Texture* texture = m_Texture;
     if (texture == nullptr || !IsGfxDevice())
@@ -468,6 +528,44 @@ void Font::UploadToAtlas(const uint8_t* data, int x, int y, int width, int heigh
     const int colorSpace = GetActiveColorSpace() == 1 ? texture->GetStoredColorSpace() : 0;
     GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), data, width * height, 0, x, y, width, height,
                                           kTexFormatAlpha8, colorSpace);
+}
+
+bool Font::SendBlankAtlas(Texture2D& texture, unsigned width, unsigned height)
+{
+    texture.InitTexture(static_cast<int>(width), static_cast<int>(height), kTexFormatAlpha8, 0, 1, 1);
+    // The device texture is created whole (all transparent) before glyphs are sub-uploaded
+    // into it: a sub-upload needs storage to write into.
+    if (!IsGfxDevice())
+        return true;
+    const size_t bytes = static_cast<size_t>(width) * height;
+    BlankAtlasBytes& blank = SharedBlankAtlasBytes();
+    const std::lock_guard<std::mutex> blankLock(blank.Lock());
+    const uint8_t* const zeros = blank.Get(bytes);
+    if (zeros == nullptr)
+    {
+        ErrorString("Failed to update dynamic font texture: out of memory for a blank atlas.");
+        return false;
+    }
+    const int colorSpace = GetActiveColorSpace() == 1 ? texture.GetStoredColorSpace() : 0;
+    GetGfxDevice().UploadTexture2D(texture.GetTextureID(), kTexDim2D, zeros, static_cast<int>(bytes),
+                                   static_cast<int>(width), static_cast<int>(height), kTexFormatAlpha8, 1, 0,
+                                   static_cast<TextureColorSpace>(colorSpace));
+    // Glyphs sit side by side up to the atlas's edges: filtered, never wrapped.
+    GetGfxDevice().SetTextureParams(texture.GetTextureID(), kTexDim2D, kTexFilterBilinear, kTexWrapClamp, 1, 0.0f,
+                                    false, static_cast<TextureColorSpace>(colorSpace), kShadowSamplingNone);
+    // The device copy is the atlas: a user that uploads what it finds not uploaded (a script
+    // texture handed to a renderer) must not write the blank CPU image over the glyphs.
+    texture.MarkUploaded();
+    return true;
+}
+
+void Font::SendPendingAtlasReset()
+{
+    if (!m_AtlasResetPending)
+        return;
+    m_AtlasResetPending = false;
+    if (Texture2D* texture = dynamic_object_cast<Texture2D>(m_Texture.operator Texture*()))
+        SendBlankAtlas(*texture, m_PendingAtlasWidth, m_PendingAtlasHeight);
 }
 
 bool Font::ResetCachedTexture()
@@ -493,30 +591,36 @@ bool Font::ResetCachedTexture()
     Texture2D* texture = dynamic_object_cast<Texture2D>(m_Texture.operator Texture*());
     if (texture == nullptr)
         return false;
-    texture->InitTexture(static_cast<int>(m_TexWidth), static_cast<int>(m_TexHeight), kTexFormatAlpha8, 0, 1, 1);
-    // The device texture is created whole (all transparent) before glyphs are sub-uploaded
-    // into it: a sub-upload needs storage to write into.
-    if (IsGfxDevice())
+    if (m_DeferAtlasUploads)
     {
-        const size_t bytes = static_cast<size_t>(m_TexWidth) * m_TexHeight;
-        BlankAtlasBytes& blank = SharedBlankAtlasBytes();
-        const std::lock_guard<std::mutex> blankLock(blank.Lock());
-        const uint8_t* const zeros = blank.Get(bytes);
-        if (zeros == nullptr)
+        // Inside a caching pass the blank atlas goes just before the pass's glyphs: a refill that
+        // finds the atlas full resets it again at its next size first, and the texture made and
+        // sent for the size in between would only be made again. The blank bytes are had now, so
+        // that a reset that cannot have them fails here, as one sent at once does.
+        bool haveBlank = true;
+        if (IsGfxDevice())
         {
+            BlankAtlasBytes& blank = SharedBlankAtlasBytes();
+            const std::lock_guard<std::mutex> blankLock(blank.Lock());
+            haveBlank = blank.Get(static_cast<size_t>(m_TexWidth) * m_TexHeight) != nullptr;
+        }
+        if (!haveBlank)
+        {
+            SendPendingAtlasReset();
+            texture->InitTexture(static_cast<int>(m_TexWidth), static_cast<int>(m_TexHeight), kTexFormatAlpha8, 0, 1,
+                                 1);
             ErrorString("Failed to update dynamic font texture: out of memory for a blank atlas.");
             return false;
         }
-        const int colorSpace = GetActiveColorSpace() == 1 ? texture->GetStoredColorSpace() : 0;
-        GetGfxDevice().UploadTexture2D(texture->GetTextureID(), kTexDim2D, zeros, static_cast<int>(bytes),
-                                       static_cast<int>(m_TexWidth), static_cast<int>(m_TexHeight), kTexFormatAlpha8, 1,
-                                       0, static_cast<TextureColorSpace>(colorSpace));
-        // Glyphs sit side by side up to the atlas's edges: filtered, never wrapped.
-        GetGfxDevice().SetTextureParams(texture->GetTextureID(), kTexDim2D, kTexFilterBilinear, kTexWrapClamp, 1, 0.0f,
-                                        false, static_cast<TextureColorSpace>(colorSpace), kShadowSamplingNone);
-        // The device copy is the atlas: a user that uploads what it finds not uploaded (a script
-        // texture handed to a renderer) must not write the blank CPU image over the glyphs.
-        texture->MarkUploaded();
+        m_AtlasResetPending = true;
+        m_PendingAtlasWidth = m_TexWidth;
+        m_PendingAtlasHeight = m_TexHeight;
+    }
+    else
+    {
+        m_AtlasResetPending = false;
+        if (!SendBlankAtlas(*texture, m_TexWidth, m_TexHeight))
+            return false;
     }
     // Inside a caching pass, the glyphs placed from here on are all the atlas holds.
     m_AtlasBlankSinceReset = IsGfxDevice() && m_DeferAtlasUploads;
@@ -614,8 +718,6 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
     cell.width = static_cast<int>(width) + m_CharacterSpacing + 2 * p;
     cell.height = static_cast<int>(rows) + m_CharacterSpacing + 2 * p;
 
-    const int areasPerRow = m_PackingAreaSize > 0 ? static_cast<int>(m_TexWidth) / m_PackingAreaSize : 0;
-    const int areaCount = m_PackingAreaSize > 0 ? areasPerRow * (static_cast<int>(m_TexHeight) / m_PackingAreaSize) : 0;
     size_t found = SIZE_MAX;
     for (;;)
     {
@@ -664,6 +766,10 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
             m_NextPosition = 0;
             continue;
         }
+        // Counted only here: most glyphs find room in the area they are given.
+        const int areasPerRow = m_PackingAreaSize > 0 ? static_cast<int>(m_TexWidth) / m_PackingAreaSize : 0;
+        const int areaCount =
+            m_PackingAreaSize > 0 ? areasPerRow * (static_cast<int>(m_TexHeight) / m_PackingAreaSize) : 0;
         if (m_PackingAreaIndex + 1 >= areaCount)
             return false;
         ++m_PackingAreaIndex;
@@ -758,6 +864,7 @@ constexpr size_t kGlyphsForAreaUpload = 16;
 
 void Font::UploadPendingGlyphs()
 {
+    SendPendingAtlasReset();
     const int p = m_CharacterPadding;
     // The texture, its device name and colour space are the same for every glyph of the batch.
     Texture* const texture =

@@ -111,6 +111,14 @@ struct TextScene
             delete_object_internal(texture);
     }
 
+    // What the generator's set-up caches: the space, then the text.
+    bool Cache(TextRenderingPrivate::Font* font)
+    {
+        const uint16_t space = ' ';
+        return font->CacheFontForText(&space, 1, 0, 1.0f, 0, {}) &&
+               font->CacheFontForText(text.data(), static_cast<int>(text.size()), 0, 1.0f, 0, {});
+    }
+
     // One layout of the whole text; answers the number of quads.
     int Layout(TextRenderingPrivate::Font* font, dynamic_array<UI::UIVertex>& vertices)
     {
@@ -151,6 +159,25 @@ void BM_TextColdLayout(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kTextLength);
 }
 BENCHMARK(BM_TextColdLayout)->Unit(benchmark::kMillisecond);
+
+// The font cache's share of the cold layout: the same two caching calls the generator makes
+// before it lays the text out, into a new dynamic font each iteration.
+void BM_TextColdCache(benchmark::State& state)
+{
+    TextScene& scene = Scene();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        TextRenderingPrivate::Font* font = scene.NewFont();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(scene.Cache(font));
+        state.PauseTiming();
+        TextScene::DeleteFont(font);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kTextLength);
+}
+BENCHMARK(BM_TextColdCache)->Unit(benchmark::kMillisecond);
 
 // The baseline: FreeType loading and rendering each distinct character once at the same size.
 void BM_FreeTypeLoadCharLoop(benchmark::State& state)

@@ -18,6 +18,7 @@
 #include <ios>
 #include <iterator>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace FontAtlasPlacementTesting
@@ -510,4 +511,84 @@ TEST_P(FontAtlasFramesTest, GoingStraightToTheRefillLeavesWhatPlacingGlyphByGlyp
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FontAtlasFramesTest, ::testing::Range(size_t(0), FramesCases().size()));
+} // namespace FontAtlasPlacementTesting
+
+namespace FontAtlasPlacementTesting
+{
+// A caching pass that refills its atlas, growing it on the way, sends the device one blank atlas
+// of the size it ends with, before any of its glyphs; the font's texture has that size too.
+// Blank atlases of the sizes in between, or one sent after the glyphs, would leave the texture
+// the wrong size or wipe glyphs already sent.
+struct BlankAtlasCase
+{
+    const char* name;
+    std::function<bool(Font&)> fill;
+    unsigned width;
+    unsigned height;
+};
+
+const std::vector<BlankAtlasCase>& BlankAtlasCases()
+{
+    static const std::vector<BlankAtlasCase> cases = {
+        {"the space, then 1,000 distinct at 16: refilled at 256 x 512 and again at 512 x 512",
+         [](Font& font) {
+             return CacheAnswer(font, {uint16_t(' ')}) &&
+                    CacheAnswer(font, RunningText(DistinctCharacters(font, 1000), 10000));
+         },
+         512, 512},
+        {"1,000 distinct at 16 into the empty atlas: the full fill taken up at each size",
+         [](Font& font) { return CacheAnswer(font, RunningText(DistinctCharacters(font, 1000), 10000)); }, 512, 512},
+        {"a text that needs no refill: no blank atlas at all",
+         [](Font& font) { return CacheAnswer(font, RunningText(DistinctCharacters(font, 100), 300)); }, 0, 0},
+    };
+    return cases;
+}
+
+class FontAtlasBlankTest : public FontAtlasPlacementTest
+{
+};
+
+TEST_P(FontAtlasBlankTest, ARefillingPassSendsOneBlankAtlasOfItsLastSizeBeforeItsGlyphs)
+{
+    const BlankAtlasCase& c = BlankAtlasCases()[GetParam()];
+    SCOPED_TRACE(c.name);
+    Font& font = MakeAtlasFont(m_Regular, 16);
+    ASSERT_TRUE(font.ResetCachedTexture());
+    device.ClearCalls();
+    const size_t blanksBefore = device.textureUploads.size();
+    ASSERT_TRUE(c.fill(font));
+    std::vector<std::string> blanks;
+    size_t firstBlank = SIZE_MAX, lastBlank = 0, firstGlyph = SIZE_MAX;
+    const std::vector<std::string>& calls = device.Calls();
+    for (size_t k = 0; k < calls.size(); ++k)
+    {
+        if (calls[k].rfind("UploadTexture2D ", 0) == 0 && calls[k].rfind("UploadTexture2D data", 0) != 0)
+        {
+            blanks.push_back(calls[k]);
+            firstBlank = std::min(firstBlank, k);
+            lastBlank = k;
+        }
+        else if (calls[k].rfind("UploadTextureSubData2D ", 0) == 0)
+            firstGlyph = std::min(firstGlyph, k);
+    }
+    ASSERT_NE(firstGlyph, SIZE_MAX) << "the pass sent its glyphs";
+    if (c.width == 0)
+    {
+        EXPECT_TRUE(blanks.empty());
+        return;
+    }
+    ASSERT_EQ(blanks.size(), 1u);
+    EXPECT_EQ(blanks[0], "UploadTexture2D " + std::to_string(c.width) + "x" + std::to_string(c.height) + " format 1");
+    EXPECT_LT(lastBlank, firstGlyph);
+    EXPECT_EQ(firstBlank, lastBlank);
+    ASSERT_EQ(device.textureUploads.size(), blanksBefore + 1);
+    const std::vector<uint8_t>& zeros = device.textureUploads.back().bytes;
+    EXPECT_TRUE(std::all_of(zeros.begin(), zeros.end(), [](uint8_t b) { return b == 0; }));
+    EXPECT_EQ(font.GetTexWidth(), c.width);
+    EXPECT_EQ(font.GetTexHeight(), c.height);
+    EXPECT_EQ(font.GetTexture()->GetDataWidth(), int(c.width));
+    EXPECT_EQ(font.GetTexture()->GetDataHeight(), int(c.height));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FontAtlasBlankTest, ::testing::Range(size_t(0), BlankAtlasCases().size()));
 } // namespace FontAtlasPlacementTesting
