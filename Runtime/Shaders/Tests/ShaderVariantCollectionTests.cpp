@@ -161,6 +161,7 @@ TEST_F(ShaderVariantCollectionTest, AnInvalidDeviceStopsTheWarmUpWhichStillCount
 // started anew in the same process meet a lost device as the first start did.
 TEST_F(ShaderVariantCollectionTest, AnInvalidDeviceIsReportedOncePerStartOfTheShaders)
 {
+    Shader::CleanupShaders(); // whatever an earlier test left, the shaders start from here
     SetGfxDevice(&device);
     device.lost = true;
     const std::string warning = "Shader warm-up stopped";
