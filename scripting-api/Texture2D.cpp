@@ -334,7 +334,7 @@ std::optional<std::vector<uint8_t>> Texture2D::EncodeToJPG(int quality) const
 
 void Texture2D::ResetForTests()
 {
-    builtintex::ResetBuiltinTexturesForTests();
+    builtintex::CleanupBuiltinTextures();
 }
 
 void Texture2D::Register()

@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/Plugins.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
 #include <cstdlib>
@@ -225,6 +226,9 @@ protected:
             SetRealGfxDevice(nullptr);
             device.reset();
         }
+        // The device filled in the process-wide capabilities; a later test without a device
+        // would read this host's GL.
+        ResetGraphicsCapsForTests();
         GlesLayer::EnableWindows(false);
         ShellTest::TearDown();
     }

@@ -61,12 +61,7 @@ struct NineSliceIndices
 };
 constexpr NineSliceIndices kNineSliceIndices;
 
-// Looked up on each use: a cached index would name another property once the shader system
-// restarts.
-Prismel::FastPropertyName MainTexName()
-{
-    return Prismel::FastPropertyName("_MainTex");
-}
+const Prismel::KeptPropertyName kMainTexName("_MainTex");
 
 float RoundPixel(float v)
 {
@@ -86,7 +81,7 @@ int TextureLimitOf(const Texture& texture)
 // The scale that leaves out the padding of a non-power-of-two texture stored padded.
 void SetMainTexScale(ShaderPropertySheet& sheet, Texture& texture, int width, int height)
 {
-    const Prismel::FastPropertyName name = MainTexName();
+    const Prismel::FastPropertyName name = kMainTexName.Get();
     sheet.SetTexture(name, &texture);
     if (sheet.FindPropertyOffset(name, ShaderPropertySheet::kTexture) < 0)
         return;

@@ -41,11 +41,7 @@ void ClearLightTypeKeywords(ShaderPassContext& context)
         context.keywords.Disable(k);
 }
 
-const Prismel::FastPropertyName& LightTexture0()
-{
-    static const Prismel::FastPropertyName name("_LightTexture0");
-    return name;
-}
+const Prismel::KeptPropertyName kLightTexture0("_LightTexture0");
 } // namespace
 
 float LightAttenuateApprox(float distSq, float range)
@@ -173,7 +169,7 @@ void SetupLightShaderProperties(const SharedLightData& light, float blend, Shade
         break;
     }
     if (texture != nullptr)
-        context.properties.SetTexture(LightTexture0(), texture);
+        context.properties.SetTexture(kLightTexture0.Get(), texture);
 }
 
 void SetupForwardAddLight(const SharedLightData& light, float blend, ShaderPassContext& context)

@@ -42,18 +42,8 @@ void SetDeviceVector(const char* name, const Vector4f& value)
         SetBuiltinVector(GetGfxDevice(), name, value);
 }
 
-// Kept alive: a name made before the shader system starts is interned in place later.
-const Prismel::FastPropertyName& LightTextureB0()
-{
-    static const Prismel::FastPropertyName name("_LightTextureB0");
-    return name;
-}
-
-const Prismel::FastPropertyName& HaloFalloff()
-{
-    static const Prismel::FastPropertyName name("_HaloFalloff");
-    return name;
-}
+const Prismel::KeptPropertyName kLightTextureB0("_LightTextureB0");
+const Prismel::KeptPropertyName kHaloFalloff("_HaloFalloff");
 } // namespace
 
 void RegisterClass_RenderSettings()
@@ -165,7 +155,7 @@ void RenderSettings::UpdateGlobalState()
 {
     ShaderPassContext& context = GetDefaultPassContext();
     if (Texture2D* attenuation = builtintex::GetAttenuationTexture())
-        context.properties.SetTexture(LightTextureB0(), attenuation);
+        context.properties.SetTexture(kLightTextureB0.Get(), attenuation);
     // The built-in spot cookie is looked up when a spot light first needs it: content without
     // it (and scenes without spot lights) then load without an error.
     m_TriedBuiltinSpotCookie = false;
@@ -182,7 +172,7 @@ void RenderSettings::ApplyHaloTexture()
     if (texture == nullptr)
         texture = builtintex::GetHaloTexture();
     if (texture != nullptr)
-        GetDefaultPassContext().properties.SetTexture(HaloFalloff(), texture);
+        GetDefaultPassContext().properties.SetTexture(kHaloFalloff.Get(), texture);
 }
 
 RenderSettings::FogValues RenderSettings::ComputeFogValues() const

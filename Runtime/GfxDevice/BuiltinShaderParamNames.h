@@ -11,10 +11,20 @@ enum
     kShaderTexEnvCount = 24,
 };
 
-// Vectors the engine writes by number.
+// Vectors the engine writes by number: fixed, so they need no lookup, which exists only while
+// the shader property names are up.
 enum
 {
-    kShaderVecScreenParams = 39, // "_ScreenParams"
+    kShaderVecScreenParams = 39,            // "_ScreenParams"
+    kShaderVecTime = 70,                    // "_Time"
+    kShaderVecSinTime = 71,                 // "_SinTime"
+    kShaderVecCosTime = 72,                 // "_CosTime"
+    kShaderVecPiTime = 73,                  // "_PiTime"
+    kShaderVecDeltaTime = 74,               // "orvane_DeltaTime"
+    kShaderVecColorSpaceGrey = 84,          // "orvane_ColorSpaceGrey"
+    kShaderVecColorSpaceDouble = 85,        // "orvane_ColorSpaceDouble"
+    kShaderVecColorSpaceLuminance = 86,     // "orvane_ColorSpaceLuminance"
+    kShaderVecColorSpaceDielectricSpec = 97 // "orvane_ColorSpaceDielectricSpec"
 };
 
 // Creates the four lookups; nothing when they exist. Lookups by text fail until then.

@@ -450,7 +450,7 @@ Prismel::TexEnv GetDefaultTexEnv(TextureDimension dimension)
     return texEnv;
 }
 
-void ResetBuiltinTexturesForTests()
+void CleanupBuiltinTextures()
 {
     for (PPtr<Texture2D>* texture :
          {&gWhiteTex, &gBlackTex, &s_RedTex, &s_GrayTex, &s_GrayRampTex, &s_NormalMapTex, &s_RandomRotationTex,

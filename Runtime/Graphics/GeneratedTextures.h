@@ -12,9 +12,13 @@ class Texture2D;
 
 namespace builtintex
 {
-// Makes every texture once per process (a second call returns at once), fills the defaults
-// and binds the built-in parameters. Needs the graphics device.
+// Makes every texture once per start of graphics (a second call returns at once), fills the
+// defaults and binds the built-in parameters. Needs the graphics device.
 void GenerateBuiltinTextures();
+// Forgets the textures (objects, which the engine's clean-up destroys with all the others), the
+// defaults and the made flag, so that graphics started again make them anew instead of handing
+// out the ids of destroyed textures. Part of the graphics clean-up.
+void CleanupBuiltinTextures();
 // Binds the built-in parameters of the current device again from the existing textures.
 void ReinitBuiltinTextures();
 
@@ -31,6 +35,4 @@ TextureID GetBlackCubeTextureID();
 TextureID GetDefaultTexture(TextureDimension dimension);
 Prismel::TexEnv GetDefaultTexEnv(TextureDimension dimension);
 
-// Tests only: forgets the textures (which the test destroys with its objects) and the flag.
-void ResetBuiltinTexturesForTests();
 } // namespace builtintex

@@ -63,11 +63,7 @@ Prismel::FastPropertyName MaterialAttributeName(uint32_t attribute)
     return name;
 }
 
-const Prismel::FastPropertyName& EmissionColorName()
-{
-    static const Prismel::FastPropertyName name("_EmissionColor");
-    return name;
-}
+const Prismel::KeptPropertyName kEmissionColorName("_EmissionColor");
 } // namespace
 
 // ---- Material slots ----
@@ -170,8 +166,8 @@ void RendererMaterialAnimationBinding::SetFloatValue(const BoundCurve& bound, fl
     // one that is not lit by it either.
     IEnlighten* enlighten = GetIEnlighten();
     const int realtimeIndex = renderer.GetLightmapIndexInt(kDynamicLightmap);
-    if (kind <= 1 && component == 2 && name == EmissionColorName() && realtimeIndex >= 0 && realtimeIndex < 0xFFFE &&
-        enlighten != nullptr)
+    if (kind <= 1 && component == 2 && name == kEmissionColorName.Get() && realtimeIndex >= 0 &&
+        realtimeIndex < 0xFFFE && enlighten != nullptr)
     {
         const int index = sheet.FindPropertyIndex(name, ShaderPropertySheet::kVector);
         if (index >= 0)

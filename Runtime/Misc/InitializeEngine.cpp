@@ -114,6 +114,7 @@ bool CleanupEngineGraphics()
         return true;
     CleanupShaders();
     BuiltinResourceManager::DestroyAllResources();
+    builtintex::CleanupBuiltinTextures();
     g_sIsEngineGraphicsInitialized = false;
     return true;
 }
@@ -157,4 +158,6 @@ void SetEngineExtraClassRegistration(void (*registerClasses)())
 void ResetEngineInitializationForTests()
 {
     g_sIsEngineGraphicsInitialized = false;
+    // What the graphics start made goes with the flag, as in the graphics clean-up.
+    builtintex::CleanupBuiltinTextures();
 }

@@ -39,6 +39,8 @@ int gFastPropertyFreeIndex = 0;
 QueuedPropertyName gStaticInitializedFastProperties[CommonPropertyNames::kMaxStaticInitializedNames];
 int gStaticFastPropertyCount = 0;
 int gStaticConstructionQueuedCount = -1;
+// Counts the tables made, so that a kept index from an earlier one is known as such.
+uint32_t gFastPropertyTableGeneration = 0;
 
 // Whether the address lies on the calling thread's stack. Such a name (a property looked up on
 // each use) is gone long before the table is made, and the start-up would write where it was, so
@@ -153,6 +155,24 @@ int GetFastPropertyIndexByName(const char* name)
     return gFastPropertyMap != nullptr && name != nullptr ? InternPropertyName(name) : -1;
 }
 
+FastPropertyName KeptPropertyName::Get() const
+{
+    FastPropertyName name;
+    if (gFastPropertyMap == nullptr)
+        return name;
+    const uint64_t taken = m_Taken.load(std::memory_order_relaxed);
+    if (static_cast<uint32_t>(taken >> 32) == gFastPropertyTableGeneration)
+    {
+        name.index = static_cast<int>(static_cast<uint32_t>(taken));
+        return name;
+    }
+    // Two threads that both miss intern the same text to the same index.
+    name.index = InternPropertyName(m_Text);
+    m_Taken.store(static_cast<uint64_t>(gFastPropertyTableGeneration) << 32 | static_cast<uint32_t>(name.index),
+                  std::memory_order_relaxed);
+    return name;
+}
+
 uint32_t GenerateFastPropertyName28BitHash(const char* name)
 {
     return name != nullptr ? ComputeCRC32(name, std::strlen(name)) & 0x0FFFFFFFu : 0u;
@@ -170,6 +190,7 @@ void StaticInitialize()
     gFastPropertyMap = ORVANE_NEW(PropertyNameMap, kMemShader)();
     gFastPropertyIndexArray = ORVANE_NEW(dynamic_array<const char*>, kMemShader)(kMemShader);
     gFastPropertyFreeIndex = 0;
+    ++gFastPropertyTableGeneration;
     // The queue is not reused: names initialised after this intern directly.
     for (int i = 0; i < gStaticFastPropertyCount; ++i)
         gStaticInitializedFastProperties[i].name->index = InternPropertyName(gStaticInitializedFastProperties[i].text);

@@ -2,12 +2,15 @@
 // Interned shader property names: every property is addressed by one integer instead of
 // its text. Ordinary names get 0, 1, 2, ... in the order they are first interned; the
 // parameters the graphics device keeps itself (built-in vectors, matrices and textures) carry
-// their kind in the top two bits and their number in the low 30. Indices stay valid for the
-// life of the process and nothing is ever removed.
+// their kind in the top two bits and their number in the low 30. Indices stay valid while the
+// table lives and nothing is removed from it.
 //
 // The table exists between CommonPropertyNames::StaticInitialize and StaticCleanup (run by
 // the start-up registry). A name initialised before that, as module-level names are during
-// static construction, is queued and reads -1 until the table is created.
+// static construction, is queued and reads -1 until the table is created. A table made again
+// after a clean-up numbers the names afresh: code that keeps a name for the life of the process
+// keeps a KeptPropertyName.
+#include <atomic>
 #include <cstdint>
 
 namespace Prismel
@@ -58,6 +61,27 @@ static_assert(sizeof(FastPropertyName) == 4, "stored as one 32-bit integer");
 
 // The index of a name, interning it when new; -1 while the table does not exist.
 int GetFastPropertyIndexByName(const char* name);
+
+// A name that code keeps in static storage and looks up once per table: the index is taken again
+// when the table was made anew since it was taken (the shaders cleaned up and started again in the
+// same process), since an index from an earlier table names another property, or none, in the
+// new one. Reads -1 while the table does not exist. Constant-initialised, so it may be a
+// namespace-scope constant of any file; safe to read from several threads.
+class KeptPropertyName
+{
+public:
+    explicit constexpr KeptPropertyName(const char* text) : m_Text(text) {}
+    KeptPropertyName(const KeptPropertyName&) = delete;
+    KeptPropertyName& operator=(const KeptPropertyName&) = delete;
+
+    FastPropertyName Get() const;
+    const char* GetText() const { return m_Text; }
+
+private:
+    const char* m_Text;
+    // The table's generation in the high half, the index in the low half; generation 0 is none.
+    mutable std::atomic<uint64_t> m_Taken{0};
+};
 
 // CRC-32 of the text without its terminator, low 28 bits.
 uint32_t GenerateFastPropertyName28BitHash(const char* name);

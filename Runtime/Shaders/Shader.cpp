@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/PlayerLoopCoreSteps.h"
+#include "Runtime/Shaders/GpuPrograms/ShaderVariantCollection.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderImpl/IntShader.h"
@@ -447,6 +448,7 @@ void Shader::CleanupShaders()
 {
     DeleteDefaultPrismelShader();
     Prismel::CleanupPrismel();
+    CleanupShaderWarmup();
 }
 
 void Shader::SetGlobalMaximumShaderLOD(int lod)

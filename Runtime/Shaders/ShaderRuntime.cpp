@@ -1,5 +1,6 @@
 #include "Runtime/Shaders/ShaderRuntime.h"
 
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/TimeManager.h"
@@ -41,34 +42,20 @@ void ClearGrabPassFrameState()
 
 namespace
 {
-int VectorIndex(const char* name)
-{
-    int index = -1;
-    IsVectorBuiltinParam(name, &index);
-    return index;
-}
-
 void SetBuiltinVector(BuiltinShaderParamValues& values, int index, float x, float y, float z, float w)
 {
-    if (index >= 0)
-        values.GetWritableVectorParam(index) = Vector4f(x, y, z, w);
+    values.GetWritableVectorParam(index) = Vector4f(x, y, z, w);
 }
 } // namespace
 
+// By the parameters' fixed numbers: a number looked up by name and kept would stay -1 for good
+// when the first update came while the property names were down (a camera rendering before the
+// shaders started).
 void UpdateGlobalShaderProperties(float time)
 {
     GfxDevice* device = GetUncheckedGfxDevice();
     if (!device)
         return;
-    static const int s_Time = VectorIndex("_Time");
-    static const int s_SinTime = VectorIndex("_SinTime");
-    static const int s_CosTime = VectorIndex("_CosTime");
-    static const int s_PiTime = VectorIndex("_PiTime");
-    static const int s_DeltaTime = VectorIndex("orvane_DeltaTime");
-    static const int s_Grey = VectorIndex("orvane_ColorSpaceGrey");
-    static const int s_Double = VectorIndex("orvane_ColorSpaceDouble");
-    static const int s_Dielectric = VectorIndex("orvane_ColorSpaceDielectricSpec");
-    static const int s_Luminance = VectorIndex("orvane_ColorSpaceLuminance");
 
     TimeManager* timeManager = GetTimeManagerPtr();
     float t = time;
@@ -79,23 +66,25 @@ void UpdateGlobalShaderProperties(float time)
     constexpr float kPi = 3.14159274f;
 
     BuiltinShaderParamValues& values = device->GetBuiltinParamValues();
-    SetBuiltinVector(values, s_Time, t * 0.05f, t, 2.0f * t, 3.0f * t);
-    SetBuiltinVector(values, s_SinTime, std::sin(t / 8.0f), std::sin(t / 4.0f), std::sin(t / 2.0f), std::sin(t));
-    SetBuiltinVector(values, s_CosTime, std::cos(t / 8.0f), std::cos(t / 4.0f), std::cos(t / 2.0f), std::cos(t));
-    SetBuiltinVector(values, s_PiTime, std::fmod(t, kPi), std::fmod(2.0f * t, kPi), std::fmod(3.0f * t, kPi),
+    SetBuiltinVector(values, kShaderVecTime, t * 0.05f, t, 2.0f * t, 3.0f * t);
+    SetBuiltinVector(values, kShaderVecSinTime, std::sin(t / 8.0f), std::sin(t / 4.0f), std::sin(t / 2.0f),
+                     std::sin(t));
+    SetBuiltinVector(values, kShaderVecCosTime, std::cos(t / 8.0f), std::cos(t / 4.0f), std::cos(t / 2.0f),
+                     std::cos(t));
+    SetBuiltinVector(values, kShaderVecPiTime, std::fmod(t, kPi), std::fmod(2.0f * t, kPi), std::fmod(3.0f * t, kPi),
                      std::fmod(4.0f * t, kPi));
-    SetBuiltinVector(values, s_DeltaTime, dt, 1.0f / dt, sdt, 1.0f / sdt);
+    SetBuiltinVector(values, kShaderVecDeltaTime, dt, 1.0f / dt, sdt, 1.0f / sdt);
 
     const bool linear = GetActiveColorSpace() == 1;
     const float grey = linear ? 0.21404114f : 0.5f;
     const float twice = linear ? 4.59479380f : 2.0f;
     const float spec = linear ? 0.039999984f : 0.22091630f;
-    SetBuiltinVector(values, s_Grey, grey, grey, grey, 0.5f);
-    SetBuiltinVector(values, s_Double, twice, twice, twice, 2.0f);
-    SetBuiltinVector(values, s_Dielectric, spec, spec, spec, 1.0f - spec);
+    SetBuiltinVector(values, kShaderVecColorSpaceGrey, grey, grey, grey, 0.5f);
+    SetBuiltinVector(values, kShaderVecColorSpaceDouble, twice, twice, twice, 2.0f);
+    SetBuiltinVector(values, kShaderVecColorSpaceDielectricSpec, spec, spec, spec, 1.0f - spec);
     if (linear)
-        SetBuiltinVector(values, s_Luminance, 0.03968192f, 0.45802179f, 0.00609654f, 1.0f);
+        SetBuiltinVector(values, kShaderVecColorSpaceLuminance, 0.03968192f, 0.45802179f, 0.00609654f, 1.0f);
     else
-        SetBuiltinVector(values, s_Luminance, 0.22f, 0.707f, 0.071f, 0.0f);
+        SetBuiltinVector(values, kShaderVecColorSpaceLuminance, 0.22f, 0.707f, 0.071f, 0.0f);
 }
 } // namespace Prismel

@@ -39,7 +39,7 @@ protected:
     {
         TouchScreenKeyboard::ResetForTests();
         if (m_Started)
-            builtintex::ResetBuiltinTexturesForTests();
+            builtintex::CleanupBuiltinTextures();
         GUIScriptPixelTest::TearDown();
     }
     static bool Near(const Pixel& p, int r, int g, int b)

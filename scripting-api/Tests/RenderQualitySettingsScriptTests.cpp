@@ -7,7 +7,9 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
+#include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/Texture.h"
 #include "scripting-api/GraphicsSettings.h"
 #include "scripting-api/QualitySettings.h"
 #include "scripting-api/RenderSettings.h"
@@ -37,9 +39,26 @@ protected:
             Object::Produce(::QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_Settings->Reset();
         SetManagerPtrInContext(ManagerContext::kQualitySettings, m_Settings);
+        m_TextureLimit = Texture::GetMasterTextureLimit();
+        m_Aniso = Texture::GetAnisoLimit();
+        if (LODGroupManager* lod = GetLODGroupManagerPtr())
+        {
+            m_LODBias = lod->GetLODBias();
+            m_MaximumLODLevel = lod->GetMaximumLODLevel();
+        }
     }
     void TearDown() override
     {
+        // A level change reaches past this test's settings object: the texture limits, and the
+        // level-of-detail manager while the run-time is up (another test may have left it up).
+        // Put back as found, or a later test draws at this test's last level.
+        Texture::SetMasterTextureLimit(m_TextureLimit, true);
+        Texture::SetAnisoLimit(m_Aniso);
+        if (LODGroupManager* lod = GetLODGroupManagerPtr())
+        {
+            lod->SetLODBias(m_LODBias);
+            lod->SetMaximumLODLevel(m_MaximumLODLevel);
+        }
         SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
         ObjectModelTest::TearDown();
         UserDefaults::SetStandardPathForTests(std::string());
@@ -47,6 +66,10 @@ protected:
     }
     ::QualitySettings* m_Settings = nullptr;
     std::string m_Path;
+    int m_TextureLimit = 0;
+    Texture::AnisotropicFiltering m_Aniso = Texture::kAnisoDisable;
+    float m_LODBias = 1.0f;
+    uint32_t m_MaximumLODLevel = 0;
 };
 } // namespace
 

@@ -60,7 +60,7 @@ protected:
         SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
         GetRenderBufferManager().Cleanup();
         RenderBufferManager::CleanupRenderBufferManager();
-        builtintex::ResetBuiltinTexturesForTests();
+        builtintex::CleanupBuiltinTextures();
         GetGraphicsCaps() = m_SavedCaps;
         CameraTest::TearDown();
     }

@@ -82,6 +82,32 @@ TEST_F(BuiltinShaderParamNamesTest, SynonymsAndNumberedRunsResolveAsListed)
     EXPECT_STREQ(GetBuiltinVectorParamName(10), "orvane_LightPosition2");
 }
 
+TEST_F(BuiltinShaderParamNamesTest, TheNumbersTheEngineWritesDirectlyAreThoseOfTheirNames)
+{
+    const struct
+    {
+        int number;
+        const char* text;
+    } cases[] = {
+        {kShaderVecScreenParams, "_ScreenParams"},
+        {kShaderVecTime, "_Time"},
+        {kShaderVecSinTime, "_SinTime"},
+        {kShaderVecCosTime, "_CosTime"},
+        {kShaderVecPiTime, "_PiTime"},
+        {kShaderVecDeltaTime, "orvane_DeltaTime"},
+        {kShaderVecColorSpaceGrey, "orvane_ColorSpaceGrey"},
+        {kShaderVecColorSpaceDouble, "orvane_ColorSpaceDouble"},
+        {kShaderVecColorSpaceLuminance, "orvane_ColorSpaceLuminance"},
+        {kShaderVecColorSpaceDielectricSpec, "orvane_ColorSpaceDielectricSpec"},
+    };
+    for (const auto& c : cases)
+    {
+        int found = -1;
+        EXPECT_TRUE(IsVectorBuiltinParam(c.text, &found)) << c.text;
+        EXPECT_EQ(found, c.number) << c.text;
+    }
+}
+
 TEST(BuiltinShaderParamValuesTest, StartsWithLightPositionsAlongXAndEmptySlots)
 {
     BuiltinShaderParamValues values;

@@ -32,7 +32,7 @@ protected:
         CameraObjectModelTest::SetUp();
         Prismel::CommonPropertyNames::StaticCleanup();
         Prismel::CommonPropertyNames::StaticInitialize();
-        builtintex::ResetBuiltinTexturesForTests();
+        builtintex::CleanupBuiltinTextures();
         if (!gles.Start(kGfxLevelES3, false, kWidth, kHeight))
             GTEST_SKIP() << "no OpenGL ES 3 context";
         gles.DisableDepthAndCulling();
@@ -54,7 +54,7 @@ protected:
             Object::FindObjectsOfType(kClassTexture, textures, false);
             for (Object* texture : textures)
                 DestroySingleObject(texture);
-            builtintex::ResetBuiltinTexturesForTests();
+            builtintex::CleanupBuiltinTextures();
             gles.Stop();
             RenderTextureMap::Cleanup();
         }

@@ -32,11 +32,11 @@ protected:
         m_SavedCaps = GetGraphicsCaps();
         GetGraphicsCaps().supportsTextureFormat[kTexFormatR16] = true;
         SetGfxDevice(&m_Device);
-        builtintex::ResetBuiltinTexturesForTests();
+        builtintex::CleanupBuiltinTextures();
     }
     void TearDown() override
     {
-        builtintex::ResetBuiltinTexturesForTests();
+        builtintex::CleanupBuiltinTextures();
         SetGfxDevice(nullptr);
         GetGraphicsCaps() = m_SavedCaps;
         ObjectModelTesting::StopObjectModel();
@@ -132,7 +132,7 @@ TEST_F(GeneratedTexturesTest, CurvesUseSixteenBitsWhereTheDeviceHasThemAndEightO
     };
     for (bool sixteen : {true, false})
     {
-        builtintex::ResetBuiltinTexturesForTests();
+        builtintex::CleanupBuiltinTextures();
         GetGraphicsCaps().supportsTextureFormat[kTexFormatR16] = sixteen;
         builtintex::GenerateBuiltinTextures();
         const Texture2D* attenuation = builtintex::GetAttenuationTexture();

@@ -9,6 +9,7 @@
 #include "Runtime/Interfaces/IEnlighten.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -304,4 +305,30 @@ TEST_F(RendererBindingTest, OnlyTheBlueEmissionComponentOfARealtimeLightmappedRe
         }
     }
 }
+// The binding knows the emission by its name's index, which a clean-up and start-up of the
+// shader property names in the same process gives out afresh: after that the emission still
+// reaches the GI runtime.
+TEST_F(RendererBindingTest, TheEmissionStillReachesTheGIRuntimeAfterThePropertyNamesStartAgain)
+{
+    renderer->SetLightmapIndexInt(3, kDynamicLightmap);
+    for (int start = 0; start < 2; ++start)
+    {
+        SCOPED_TRACE(start);
+        RecordingEnlighten runtime;
+        SetIEnlighten(&runtime);
+        properties->SetFloatValue(BindProperty("material._EmissionColor.b"), 2.0f);
+        SetIEnlighten(nullptr);
+        ASSERT_EQ(runtime.sent.size(), 1u);
+        EXPECT_EQ(runtime.sent[0].b, 2.0f);
+
+        // The new table numbers other names first, so the emission's index is not the old one.
+        const int before = Prismel::GetFastPropertyIndexByName("_EmissionColor");
+        Prismel::CommonPropertyNames::StaticCleanup();
+        Prismel::CommonPropertyNames::StaticInitialize();
+        for (int i = 0; i <= before; ++i)
+            Prismel::GetFastPropertyIndexByName(("_Before" + std::to_string(i)).c_str());
+        ASSERT_GT(Prismel::GetFastPropertyIndexByName("_EmissionColor"), before);
+    }
+}
+
 } // namespace RendererBindingTesting

@@ -3,6 +3,7 @@
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/GfxDevice/RenderingLifecycle.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
+#include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/SubstanceSystem.h"
 #include "Runtime/Graphics/Testing/RecordingScreenManager.h"
@@ -133,6 +134,27 @@ TEST_F(InitializeEngineTest, CleanupFinishesRenderingDeletesEveryObjectAndReleas
     EXPECT_FALSE(JobQueueCreated());
     EXPECT_EQ(GetScreenManagerPtr(), nullptr);
     EXPECT_EQ(GetSubstanceSystemPtr(), nullptr) << "the generation service stops with the classes";
+}
+
+// The built-in textures are objects, which the clean-up destroys: graphics started again in the
+// same process make them anew rather than handing out the ids of the destroyed ones.
+TEST_F(InitializeEngineTest, GraphicsStartedAgainAfterACleanupMakeTheBuiltinTexturesAnew)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    for (int start = 0; start < 2; ++start)
+    {
+        SCOPED_TRACE(start);
+        ASSERT_TRUE(InitializeEngineNoGraphics());
+        ASSERT_TRUE(InitializeEngineGraphics(false));
+        Texture2D* white = builtintex::GetWhiteTexture();
+        ASSERT_NE(white, nullptr);
+        EXPECT_NE(builtintex::GetDefaultTexture(kTexDim2D).m_ID, 0u);
+        CleanupEngine();
+        EXPECT_EQ(builtintex::GetWhiteTexture(), nullptr);
+        EXPECT_EQ(builtintex::GetDefaultTexture(kTexDim2D).m_ID, 0u);
+    }
+    SetGfxDevice(nullptr);
 }
 
 TEST_F(InitializeEngineTest, AScreenManagerInstalledBeforeStartUpIsKeptAndLeftToItsOwner)

@@ -194,15 +194,23 @@ void ShaderWarmupFuncImpl(Shader& shader, Prismel::Pass& pass, const ShaderKeywo
         vbo->DrawChunk(chunk, *channels, kWarmupChannelMask, declaration, nullptr, 0);
 }
 
+// Once per start of the shaders: cleared by their clean-up, so that graphics started again in
+// the same process say it again.
+bool s_InvalidDeviceLogged = false;
+
 void LogInvalidDeviceOnce()
 {
-    static bool s_Logged = false;
-    if (s_Logged)
+    if (s_InvalidDeviceLogged)
         return;
-    s_Logged = true;
+    s_InvalidDeviceLogged = true;
     WarningString("Shader warm-up stopped: the graphics device cannot draw now");
 }
 } // namespace
+
+void CleanupShaderWarmup()
+{
+    s_InvalidDeviceLogged = false;
+}
 
 void ShaderVariantCollection::WarmupShaders()
 {

@@ -82,5 +82,8 @@ ShaderKeywordSet ScriptingKeywordNamesToMask(const std::vector<std::string>& nam
 
 // Applies every variant of every loaded shader once and prints what it counted.
 void WarmupAllShaders();
+// Forgets that a warm-up met a device that cannot draw (the warning is given once per start of
+// the shaders); part of the shaders' clean-up.
+void CleanupShaderWarmup();
 
 void RegisterClass_ShaderVariantCollection();

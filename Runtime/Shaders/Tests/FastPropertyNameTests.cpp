@@ -12,12 +12,15 @@
 
 namespace
 {
-// Each test starts with an empty table and leaves one behind, as the start-up would.
+// Each test starts with an empty table and leaves one behind, as the start-up would. What waits
+// for a start-up (the module-level names, when no start-up ran yet in this process) is taken in by
+// one first, so that the table the test gets is empty however the tests are ordered.
 class FastPropertyNameTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        Prismel::CommonPropertyNames::StaticInitialize();
         Prismel::CommonPropertyNames::StaticCleanup();
         Prismel::CommonPropertyNames::StaticInitialize();
     }
@@ -47,8 +50,11 @@ TEST_F(FastPropertyNameTest, NamesInitialisedBeforeTheTableWaitForIt)
 {
     Prismel::CommonPropertyNames::StaticCleanup();
     EXPECT_EQ(Prismel::GetFastPropertyIndexByName("_Early"), -1);
-    static Prismel::FastPropertyName s_First("_Glossiness");
-    static Prismel::FastPropertyName s_Second("_BumpMap");
+    // Static storage, as module-level names have; initialised by each run of the test, since a
+    // constructor of a local static would run in the first only.
+    static Prismel::FastPropertyName s_First, s_Second;
+    s_First.Init("_Glossiness");
+    s_Second.Init("_BumpMap");
     EXPECT_EQ(s_First.index, -1);
     EXPECT_EQ(s_Second.index, -1);
 
@@ -69,7 +75,8 @@ TEST_F(FastPropertyNameTest, NamesInitialisedBeforeTheTableWaitForIt)
 TEST_F(FastPropertyNameTest, NamesOffTheStackWaitForTheTableAndNamesOnItDoNot)
 {
     Prismel::CommonPropertyNames::StaticCleanup();
-    static Prismel::FastPropertyName s_Kept("_Kept");
+    static Prismel::FastPropertyName s_Kept, s_Later; // initialised by each run, as above
+    s_Kept.Init("_Kept");
     {
         Prismel::FastPropertyName onTheStack("_LookedUpOnEachUse");
         EXPECT_EQ(onTheStack.index, -1);
@@ -80,7 +87,7 @@ TEST_F(FastPropertyNameTest, NamesOffTheStackWaitForTheTableAndNamesOnItDoNot)
     const int sentinel = 0x5A5A5A5A;
     std::memcpy(storage, &sentinel, sizeof(sentinel));
     auto onTheHeap = std::make_unique<Prismel::FastPropertyName>("_OnTheHeap");
-    static Prismel::FastPropertyName s_Later("_Later");
+    s_Later.Init("_Later");
 
     Prismel::CommonPropertyNames::StaticInitialize();
     int after = 0;
@@ -91,6 +98,28 @@ TEST_F(FastPropertyNameTest, NamesOffTheStackWaitForTheTableAndNamesOnItDoNot)
     EXPECT_EQ(onTheHeap->index, 1);
     EXPECT_EQ(s_Later.index, 2);
     EXPECT_EQ(Prismel::GetFastPropertyIndexByName("_LookedUpOnEachUse"), 3);
+}
+
+// A name kept for the life of the process follows the table through a clean-up and start-up,
+// which number the names afresh, and reads -1 while the table is down.
+TEST_F(FastPropertyNameTest, AKeptNameIsNumberedByTheTableOfTheMoment)
+{
+    const Prismel::KeptPropertyName kept("_Kept");
+    const Prismel::KeptPropertyName builtin("orvane_LightPosition2");
+    EXPECT_EQ(kept.Get().index, 0);
+    EXPECT_EQ(Prismel::GetFastPropertyIndexByName("_Other"), 1);
+    EXPECT_EQ(kept.Get().index, 0);
+
+    Prismel::CommonPropertyNames::StaticCleanup();
+    EXPECT_EQ(kept.Get().index, -1);
+    EXPECT_EQ(builtin.Get().index, -1);
+
+    Prismel::CommonPropertyNames::StaticInitialize();
+    EXPECT_EQ(Prismel::GetFastPropertyIndexByName("_First"), 0);
+    EXPECT_EQ(Prismel::GetFastPropertyIndexByName("_Second"), 1);
+    EXPECT_EQ(kept.Get().index, 2);
+    EXPECT_STREQ(kept.Get().GetName(), "_Kept");
+    EXPECT_EQ(static_cast<uint32_t>(builtin.Get().index), Prismel::kBuiltinVectorBits | 10u);
 }
 
 TEST_F(FastPropertyNameTest, BuiltinParametersCarryTheirKindAndNumber)
@@ -161,6 +190,7 @@ TEST_F(FastPropertyNameTest, TheStaticQueueRefusesNamesPastItsEnd)
     // Static, as module-level names are: the table fills them in after this test's scope.
     static std::vector<std::string> s_Texts;
     static Prismel::FastPropertyName s_Names[kQueue + 1];
+    s_Texts.clear();
     for (int i = 0; i <= kQueue; ++i)
         s_Texts.push_back("_Queued" + std::to_string(i));
 

@@ -432,4 +432,21 @@ TEST_F(RuntimeShaderTest, GlobalTimeValuesClampTheDeltaTime)
     EXPECT_FLOAT_EQ(d.y, 200.0f);
     SetGfxDevice(nullptr);
 }
+// A camera may render before the shaders start, while the property names are down; the update
+// then and every later one write the values where the shaders read them.
+TEST_F(RuntimeShaderTest, GlobalTimeValuesAreWrittenAlsoBeforeThePropertyNamesStart)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    Prismel::CommonPropertyNames::StaticCleanup();
+    Prismel::UpdateGlobalShaderProperties(2.0f);
+    Prismel::CommonPropertyNames::StaticInitialize();
+    int time = -1;
+    ASSERT_TRUE(IsVectorBuiltinParam("_Time", &time));
+    EXPECT_EQ(device.GetBuiltinParamValues().GetVectorParam(time).y, 2.0f);
+    Prismel::UpdateGlobalShaderProperties(3.0f);
+    EXPECT_EQ(device.GetBuiltinParamValues().GetVectorParam(time).y, 3.0f);
+    SetGfxDevice(nullptr);
+}
+
 } // namespace runtimeshadertests

@@ -37,9 +37,9 @@ void ShaderTest::SetUp()
 void ShaderTest::TearDown()
 {
     ObjectModelTesting::StopObjectModel();
-    Shader::DeleteDefaultPrismelShader();
+    // The shaders' own clean-up, as the engine's graphics shut-down runs it.
+    Shader::CleanupShaders();
     Shader::ResetForTests();
-    Prismel::CleanupPrismel();
     ResetSharedPassContextForTests();
     ResetGraphicsCapsForTests();
 }

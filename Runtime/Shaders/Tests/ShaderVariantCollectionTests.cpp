@@ -157,6 +157,32 @@ TEST_F(ShaderVariantCollectionTest, AnInvalidDeviceStopsTheWarmUpWhichStillCount
     EXPECT_TRUE(log.Contains("Shader warm-up stopped")) << log.Text();
 }
 
+// The warning is given once while the shaders are up, and again after their clean-up: graphics
+// started anew in the same process meet a lost device as the first start did.
+TEST_F(ShaderVariantCollectionTest, AnInvalidDeviceIsReportedOncePerStartOfTheShaders)
+{
+    Shader::CleanupShaders(); // whatever an earlier test left, the shaders start from here
+    SetGfxDevice(&device);
+    device.lost = true;
+    const std::string warning = "Shader warm-up stopped";
+    Shader& shader = ShaderWithPasses("C", {""});
+    CapturedLog log;
+    for (int start = 0; start < 2; ++start)
+    {
+        SCOPED_TRACE(start);
+        log.Clear();
+        for (int i = 0; i < 2; ++i)
+        {
+            auto* another = Produce<ShaderVariantCollection>();
+            another->AddVariant(&shader, 0, ShaderKeywordSet());
+            another->WarmupShaders();
+            EXPECT_TRUE(another->IsWarmedUp());
+        }
+        EXPECT_EQ(log.Count(warning), 1u) << log.Text();
+        Shader::CleanupShaders();
+    }
+}
+
 TEST_F(ShaderVariantCollectionTest, WarmingUpAllShadersAppliesEveryVariantAndSaysSo)
 {
     SetGfxDevice(&device);

@@ -193,6 +193,14 @@ TEST_P(BuiltinShaderPixels, TheCanvasShaderBlendsVertexColourTimesTextureOverWha
     EXPECT_TRUE(ui[0]->names.Contains(Prismel::GetFastPropertyIndexByName("_TextureSampleAdd")));
 
     const TextureID white(901);
+    // The device's record of the texture lives in the process-wide id map until the texture is
+    // deleted: left there it outlives the device, and a later test finds it.
+    struct DeleteAtEnd
+    {
+        GfxDevice& device;
+        TextureID id;
+        ~DeleteAtEnd() { device.DeleteTexture(id); }
+    } deleteWhite{*gpu.device, white};
     const std::vector<uint8_t> texels(4 * 4, 255);
     ASSERT_TRUE(gpu.device->UploadTexture2D(white, kTexDim2D, texels.data(), static_cast<int>(texels.size()), 2, 2,
                                             kTexFormatRGBA32, 1, 0, kTexColorSpaceLinear));
