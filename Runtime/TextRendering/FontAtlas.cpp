@@ -243,8 +243,11 @@ struct Font::GlyphRasterCache
 
 private:
     static constexpr uint32_t kEmpty = UINT32_MAX;
-    static constexpr size_t kLargestKeptBytes = size_t(4) << 20;
-    static constexpr size_t kLargestKeptGlyphs = 65536;
+    // The kept lists stay for the process's life, so they are kept only up to what a pass over
+    // a long text of a few thousand glyphs at a text size needs (about 0.75 MiB at most); a pass
+    // over more gives its lists back.
+    static constexpr size_t kLargestKeptBytes = size_t(512) << 10;
+    static constexpr size_t kLargestKeptGlyphs = 4096;
     static constexpr size_t kLargestKeptSlots = 8192;
     // Left to the process's end: a font may cache text from a static's destructor.
     static Lists& Spare()
