@@ -37,6 +37,15 @@ void SetVertexDrawn(UI::UIVertex& v, ColorRGBA32 color, float u, float t)
     v.uv0[1] = t;
 }
 
+// A quad of no height on the pen's line, from x0 to x1: a space, tab or break draws nothing.
+void WriteFlatQuad(UI::UIVertex* q, float x0, float x1, float y)
+{
+    SetVertexPosition(q[0], x0, y);
+    SetVertexPosition(q[1], x1, y);
+    SetVertexPosition(q[2], x1, y);
+    SetVertexPosition(q[3], x0, y);
+}
+
 // A glyph's quad at the pen.
 void WriteGlyphQuad(UI::UIVertex* q, const PlacedGlyph& glyph, float penX, float penY, ColorRGBA32 color)
 {
@@ -117,13 +126,8 @@ float NativeTextGenerator::ComputeLineHeightForSize(int size) const
 
 void NativeTextGenerator::WriteDegenerateQuad(float x0, float x1)
 {
-    UI::UIVertex* q = QuadHere();
-    if (q == nullptr)
-        return;
-    SetVertexPosition(q[0], x0, m_PenY);
-    SetVertexPosition(q[1], x1, m_PenY);
-    SetVertexPosition(q[2], x1, m_PenY);
-    SetVertexPosition(q[3], x0, m_PenY);
+    if (UI::UIVertex* q = QuadHere())
+        WriteFlatQuad(q, x0, x1, m_PenY);
 }
 
 // Out of line: the hot append stays small enough to inline into every glyph's placement.
@@ -597,12 +601,7 @@ bool NativeTextGenerator::LayOutCharacters(int first)
             {
                 // InsertSpace's step, with the run's size and style.
                 const float advance = PlacedGlyphAt(' ', size, style).advance;
-                UI::UIVertex* q = m_OutputQuads + static_cast<size_t>(p) * 4;
-                const float after = penX + advance;
-                SetVertexPosition(q[0], penX, penY);
-                SetVertexPosition(q[1], after, penY);
-                SetVertexPosition(q[2], after, penY);
-                SetVertexPosition(q[3], penX, penY);
+                WriteFlatQuad(m_OutputQuads + static_cast<size_t>(p) * 4, penX, penX + advance, penY);
                 advances[p] = advance;
                 if (m_SpaceCount == 0)
                     m_LastBeforeSpaces = p - 1;
