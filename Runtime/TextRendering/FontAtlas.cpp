@@ -58,6 +58,15 @@ void RotateGlyph(const uint8_t* bits, unsigned width, unsigned rows, unsigned pi
 void AreaToTexture(int area, int areaSize, unsigned texWidth, int cellX, int cellY, int& tx, int& ty)
 {
     const long long areaOffset = static_cast<long long>(area) * areaSize;
+    if (areaOffset >= 0 && areaOffset <= UINT32_MAX && texWidth != 0 && (texWidth & (texWidth - 1)) == 0)
+    {
+        // Every atlas the font grows is a power of two wide: a shift instead of a 64-bit
+        // division for each glyph placed.
+        const uint32_t offset = static_cast<uint32_t>(areaOffset);
+        tx = cellX + static_cast<int>(offset & (texWidth - 1));
+        ty = cellY + areaSize * static_cast<int>(offset >> __builtin_ctz(texWidth));
+        return;
+    }
     tx = cellX + static_cast<int>(areaOffset % texWidth);
     ty = cellY + areaSize * static_cast<int>(areaOffset / texWidth);
 }
@@ -363,28 +372,23 @@ int Font::SlideStop(int along, int length, int across, int breadth, bool horizon
         const size_t wordsPerRow = OccupancyWordsPerRow(size);
         if (horizontal)
         {
-            // The highest used column in [1, along - 1] of the rows swept; 0 for none.
-            int best = 0;
-            for (int y = across; y < across + breadth && best < along - 1; ++y)
+            // Just past the highest used column below `along` of the rows swept (a used column 0
+            // stops it at 1 as no used column does): the rows' words of one column range OR-ed
+            // together hold it, a word at a time from the top.
+            const uint64_t* const band = m_Occupancy.data() + static_cast<size_t>(across) * wordsPerRow;
+            for (int word = (along - 1) / 64; word >= 0; --word)
             {
-                const uint64_t* row = m_Occupancy.data() + static_cast<size_t>(y) * wordsPerRow;
-                for (int word = (along - 1) / 64; word >= 0 && word * 64 + 63 > best; --word)
-                {
-                    uint64_t bits = row[word];
-                    const int top = std::min(along - 1 - word * 64, 63);
-                    if (top < 63)
-                        bits &= (uint64_t(2) << top) - 1;
-                    const int low = best - word * 64;
-                    if (low >= 0)
-                        bits &= ~((uint64_t(2) << low) - 1);
-                    if (bits != 0)
-                    {
-                        best = word * 64 + 63 - __builtin_clzll(bits);
-                        break;
-                    }
-                }
+                uint64_t bits = 0;
+                const uint64_t* row = band + word;
+                for (int y = 0; y < breadth; ++y, row += wordsPerRow)
+                    bits |= *row;
+                const int top = along - 1 - word * 64;
+                if (top < 63)
+                    bits &= (uint64_t(2) << top) - 1;
+                if (bits != 0)
+                    return word * 64 + 63 - __builtin_clzll(bits) + 1;
             }
-            return best + 1;
+            return 1;
         }
         const int firstWord = across / 64;
         const int lastWord = (across + breadth - 1) / 64;
@@ -820,7 +824,9 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
     AreaToTexture(m_PackingAreaIndex, m_PackingAreaSize, m_TexWidth, cell.x, cell.y, tx, ty);
     if (deferred)
     {
-        AtlasPlacement placed;
+        // Filled in place: a record built on the stack and copied was read back in wider pieces
+        // than it was written.
+        AtlasPlacement& placed = m_AtlasPlacements.emplace_back();
         placed.area = m_PackingAreaIndex;
         placed.x = cell.x;
         placed.y = cell.y;
@@ -831,7 +837,6 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
         placed.bitsOffset = rasterOffset;
         placed.hasBits = bits != nullptr;
         placed.flipped = flipped;
-        m_AtlasPlacements.push_back(placed);
     }
     else if (bits != nullptr)
         UploadToAtlas(bits, tx + p, ty + p, static_cast<int>(pitch), static_cast<int>(rows));

@@ -7,6 +7,7 @@
 #include "Runtime/Utilities/UTF16String.h"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -429,5 +430,142 @@ TEST_F(FontAtlasTest, EveryRepeatedCharacterIsInTheTextureAtEachSizeAndStyleAfte
             EXPECT_TRUE(font.HasCharacterInTexture(unsigned(k.ch), k.size, k.style))
                 << c.what << ": " << k.ch << " at " << k.size << ", style " << k.style;
         EXPECT_EQ(font.GetCharacterRects().size(), c.expected.size()) << c.what << ": one record each";
+    }
+}
+
+// The candidate positions are a set in anti-diagonal order: each insert lands where that order
+// puts it, and a position already there is not entered twice, whatever order the positions come
+// in, ties on a diagonal included.
+TEST_F(FontAtlasTest, ThePositionSetStaysOrderedAndWithoutRepeatsHoweverPositionsArrive)
+{
+    using Position = Font::TexturePosition;
+    struct Case
+    {
+        const char* what;
+        std::vector<Position> inserts;
+    };
+    std::vector<Position> grid;
+    for (int y = 9; y >= 0; --y)
+        for (int x = 0; x < 10; ++x)
+            grid.push_back({(x * 7) % 10, y});
+    std::vector<Position> twice = grid;
+    twice.insert(twice.end(), grid.rbegin(), grid.rend());
+    std::vector<Position> scattered;
+    unsigned seed = 99;
+    auto next = [&](int n) { return static_cast<int>((seed = seed * 1103515245u + 12345u) >> 8) % n; };
+    for (int i = 0; i < 400; ++i)
+        scattered.push_back({next(40), next(40)});
+    const Case cases[] = {
+        {"one diagonal, right to left, then again", {{3, 0}, {2, 1}, {1, 2}, {0, 3}, {2, 1}, {0, 3}, {3, 0}}},
+        {"the origin again", {{0, 0}, {0, 0}, {1, 0}, {0, 1}, {0, 0}}},
+        {"a grid in a shuffled order, twice", twice},
+        {"many repeats in no order", scattered},
+    };
+    Font& font = MakeAtlasFont(16);
+    for (const Case& c : cases)
+    {
+        font.ResetPackingData();
+        std::set<Position> expected{Position{}};
+        for (const Position& p : c.inserts)
+        {
+            font.InsertPackingPosition(p);
+            expected.insert(p);
+        }
+        const std::vector<Position>& got = font.GetPackingPositions();
+        ASSERT_EQ(got.size(), expected.size()) << c.what;
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), expected.begin(),
+                               [](const Position& a, const Position& b) { return a.x == b.x && a.y == b.y; }))
+            << c.what;
+    }
+}
+
+// Cells of one size meet corner to corner, so the two positions a placement adds are often ones
+// already in the set. Characters the font lacks all get cells of the spacing square: the packer
+// must leave the cells and positions that a plain walk over a std::set leaves, sliding one pixel
+// at a time, through a change of area.
+TEST_F(FontAtlasTest, EqualCellsMeetingAtTheirCornersLeaveThePlainPackersCellsAndPositions)
+{
+    using Position = Font::TexturePosition;
+    auto samePosition = [](const Position& a, const Position& b) { return a.x == b.x && a.y == b.y; };
+    for (int spacing : {3, 5})
+    {
+        Font& font = MakeAtlasFont(16);
+        font.SetCharacterSpacing(spacing);
+        const int area = font.GetPackingAreaSize();
+        // One area's worth and more.
+        const int perArea = (area / spacing) * (area / spacing);
+        const int count = perArea + perArea / 3;
+        std::vector<uint16_t> text;
+        for (int i = 0; i < count; ++i)
+            text.push_back(static_cast<uint16_t>(0x4E00 + i)); // ideographs: not in DejaVu Sans
+        ASSERT_TRUE(font.CacheFontForText(text.data(), static_cast<int>(text.size()), 0, 1.0f, 0, {}));
+        ASSERT_EQ(font.GetCharacterRects().size(), text.size());
+
+        std::vector<Font::IntRect> used;
+        std::set<Position> positions{Position{}};
+        int areaIndex = 0;
+        auto isFree = [&](const Font::IntRect& r)
+        {
+            if (r.x < 0 || r.y < 0 || r.x + r.width > area || r.y + r.height > area)
+                return false;
+            return std::none_of(used.begin(), used.end(),
+                                [&r](const Font::IntRect& u) {
+                                    return u.x + u.width > r.x && u.y + u.height > r.y && u.x < r.x + r.width &&
+                                           u.y < r.y + r.height;
+                                });
+        };
+        Position resume{};
+        for (int i = 0; i < count; ++i)
+        {
+            Font::IntRect cell{0, 0, spacing, spacing};
+            auto found = positions.end();
+            for (;;)
+            {
+                const auto start = positions.lower_bound(resume);
+                for (auto it = start; it != positions.end() && found == positions.end(); ++it)
+                {
+                    cell.x = it->x;
+                    cell.y = it->y;
+                    if (isFree(cell))
+                        found = it;
+                }
+                if (found != positions.end())
+                    break;
+                if (start != positions.begin())
+                {
+                    resume = *positions.begin();
+                    continue;
+                }
+                ++areaIndex;
+                used.clear();
+                positions = {Position{}};
+                resume = Position{};
+            }
+            Font::IntRect moved = cell;
+            for (moved.x = cell.x - 1; moved.x >= 1 && isFree(moved); --moved.x)
+                cell.x = moved.x;
+            moved = cell;
+            for (moved.y = cell.y - 1; moved.y >= 1 && isFree(moved); --moved.y)
+                cell.y = moved.y;
+            used.push_back(cell);
+            const auto after = std::next(found);
+            const bool last = after == positions.end();
+            const Position successor = last ? Position{} : *after;
+            positions.erase(found);
+            positions.insert({cell.x + cell.width, cell.y});
+            positions.insert({cell.x, cell.y + cell.height});
+            resume = last ? *positions.begin() : successor;
+        }
+        ASSERT_GT(areaIndex, 0) << "spacing " << spacing << ": the cells fill more than one area";
+        EXPECT_EQ(font.GetPackingAreaIndex(), areaIndex) << "spacing " << spacing;
+        const std::vector<Position>& got = font.GetPackingPositions();
+        ASSERT_EQ(got.size(), positions.size()) << "spacing " << spacing;
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), positions.begin(), samePosition)) << "spacing " << spacing;
+        const std::vector<Font::IntRect>& cells = font.GetUsedRects();
+        ASSERT_EQ(cells.size(), used.size()) << "spacing " << spacing;
+        for (size_t k = 0; k < used.size(); ++k)
+            ASSERT_TRUE(cells[k].x == used[k].x && cells[k].y == used[k].y && cells[k].width == used[k].width &&
+                        cells[k].height == used[k].height)
+                << "spacing " << spacing << ", cell " << k;
     }
 }
