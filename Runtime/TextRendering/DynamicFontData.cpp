@@ -78,9 +78,18 @@ struct FreeTypeBlockCache
     bool guarded;
     bool closed;
 
-    // The smallest kept block that holds size bytes and is not more than about twice as large.
+    // A kept block that holds size bytes and is not more than about twice as large: the last one
+    // kept if it does, else the smallest.
     FreeTypeBlockHeader* Take(size_t size)
     {
+        // The block freed last first: FreeType frees a glyph's bitmap just before it asks for the
+        // next one's, of about the same size.
+        if (count > 0 && capacities[count - 1] >= size && capacities[count - 1] <= 2 * size + 256)
+        {
+            FreeTypeBlockHeader* header = blocks[--count];
+            UnpoisonMemoryRegion(PayloadOf(header), header->capacity);
+            return header;
+        }
         int best = -1;
         size_t bestCapacity = SIZE_MAX;
         for (int i = 0; i < count; ++i)

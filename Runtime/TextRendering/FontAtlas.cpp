@@ -189,7 +189,10 @@ struct Font::GlyphRasterCache
                 return &glyphs[at];
         }
     }
-    void Insert(const Glyph& glyph)
+    // A new glyph of the key at the end of the list, entered in the slots; its other fields are
+    // the caller's to fill. Made in place: a glyph built apart and copied in was read back in
+    // wider pieces than it was written.
+    Glyph& Append(uint64_t key)
     {
         if (glyphs.empty())
             std::fill(slots.begin(), slots.end(), kEmpty);
@@ -199,8 +202,10 @@ struct Font::GlyphRasterCache
             for (size_t k = 0; k < glyphs.size(); ++k)
                 Place(glyphs[k].key, static_cast<uint32_t>(k));
         }
-        Place(glyph.key, static_cast<uint32_t>(glyphs.size()));
-        glyphs.push_back(glyph);
+        Place(key, static_cast<uint32_t>(glyphs.size()));
+        Glyph& glyph = glyphs.emplace_back();
+        glyph.key = key;
+        return glyph;
     }
 
     // The glyph of the key, rasterised through the font and entered when the cache lacks it.
@@ -220,8 +225,7 @@ struct Font::GlyphRasterCache
             glyphs.reserve(256);
             bytes.reserve(size_t(1) << 16);
         }
-        Glyph g;
-        g.key = key;
+        Glyph& g = Append(key);
         g.offset = bytes.size();
         g.width = width;
         g.rows = rows;
@@ -240,8 +244,7 @@ struct Font::GlyphRasterCache
                                  bits + static_cast<size_t>(y) * pitch + width);
             }
         }
-        Insert(g);
-        return &glyphs.back();
+        return &g;
     }
 
     float scale;
@@ -644,17 +647,20 @@ bool Font::ResetCachedTexture()
 void Font::AddCharacterInfoEntry(const Rectf& uv, const Rectf& vert, float advance, int ch, bool flipped, int size,
                                  unsigned style)
 {
-    CharacterInfo info;
+    // Made in place: a record built apart and copied in was read back in wider pieces than it
+    // was written. The rectangles are read first, in case they are a record's own.
+    const Rectf uvRect = uv;
+    const Rectf vertRect = vert;
+    CharacterInfo& info = m_CharacterRects.emplace_back();
     info.index = static_cast<unsigned>(ch - m_AsciiStartOffset);
-    info.uv = uv;
-    info.vert = vert;
+    info.uv = uvRect;
+    info.vert = vertRect;
     info.advance = advance;
     info.size = size == m_FontSize ? 0 : size;
     info.style = style;
     info.lastUsedFrame = AtlasFrame();
     info.flipped = flipped;
-    m_CharacterRects.push_back(info);
-    AddRectToCache(m_CharacterRects.back());
+    AddRectToCache(info);
 }
 
 bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned style)
