@@ -46,15 +46,19 @@ void WriteFlatQuad(UI::UIVertex* q, float x0, float x1, float y)
     SetVertexPosition(q[3], x0, y);
 }
 
-// A glyph's quad at the pen.
-void WriteGlyphQuad(UI::UIVertex* q, const PlacedGlyph& glyph, float penX, float penY, ColorRGBA32 color)
+// A glyph's quad at the pen, its y moved down by shift after the edge is added to the pen's.
+// A shift of +0 changes no y: the pen's y is never -0 (it starts at +0 and only has sums added),
+// so neither is a sum with it, and no sum is a signalling NaN.
+void WriteGlyphQuad(UI::UIVertex* q, const PlacedGlyph& glyph, float penX, float penY, float shift, ColorRGBA32 color)
 {
     const Rectf& uv = glyph.uv;
     const bool flipped = glyph.flipped;
-    SetVertexPosition(q[0], penX + glyph.left, penY + glyph.top);
-    SetVertexPosition(q[1], penX + glyph.right, penY + glyph.top);
-    SetVertexPosition(q[2], penX + glyph.right, penY + glyph.bottom);
-    SetVertexPosition(q[3], penX + glyph.left, penY + glyph.bottom);
+    const float top = (penY + glyph.top) + shift;
+    const float bottom = (penY + glyph.bottom) + shift;
+    SetVertexPosition(q[0], penX + glyph.left, top);
+    SetVertexPosition(q[1], penX + glyph.right, top);
+    SetVertexPosition(q[2], penX + glyph.right, bottom);
+    SetVertexPosition(q[3], penX + glyph.left, bottom);
     SetVertexDrawn(q[0], color, flipped ? uv.x + uv.width : uv.x, flipped ? uv.y : uv.y + uv.height);
     SetVertexDrawn(q[1], color, uv.x + uv.width, uv.y + uv.height);
     SetVertexDrawn(q[2], color, flipped ? uv.x : uv.x + uv.width, flipped ? uv.y + uv.height : uv.y);
@@ -127,7 +131,7 @@ float NativeTextGenerator::ComputeLineHeightForSize(int size) const
 void NativeTextGenerator::WriteDegenerateQuad(float x0, float x1)
 {
     if (UI::UIVertex* q = QuadHere())
-        WriteFlatQuad(q, x0, x1, m_PenY);
+        WriteFlatQuad(q, x0, x1, m_PenY + m_AscentShift);
 }
 
 // Out of line: the hot append stays small enough to inline into every glyph's placement.
@@ -281,6 +285,16 @@ bool NativeTextGenerator::ProcessString()
 bool NativeTextGenerator::RunLayout()
 {
     m_NextFormatChangeAt = NextFormatChangeStart();
+    // Without tags every position records the base size's line height, and every line closes
+    // with it (a wrap takes the largest of its positions', a break also the base line height),
+    // so each line's ascent offset is this one. The glyphs' edges must be the table's, which a
+    // later line's look-up answers the same.
+    const unsigned style = static_cast<unsigned>(m_FormatStack.Top().style);
+    const float lineHeight = LineHeightForSize(m_FormatStack.Top().size);
+    m_ShiftsAscent = m_OutputQuads != nullptr && m_FormatChanges.empty() &&
+                     GlyphsStayPut(m_FormatStack.Top().size, style) &&
+                     std::bit_cast<uint32_t>(lineHeight) == std::bit_cast<uint32_t>(m_BaseLineHeight);
+    m_AscentShift = m_ShiftsAscent ? AscentOffset(lineHeight) : 0.0f;
     for (m_Position = 0; m_Position <= m_CharacterCount; ++m_Position)
     {
         if (!ProcessFormatForPosition())
@@ -529,7 +543,7 @@ bool NativeTextGenerator::InsertCharacter(int ch)
 
     if (UI::UIVertex* q = QuadHere())
     {
-        WriteGlyphQuad(q, glyph, m_PenX, m_PenY, format.color);
+        WriteGlyphQuad(q, glyph, m_PenX, m_PenY, m_AscentShift, format.color);
         AppendIndices(format.material);
     }
     if (static_cast<size_t>(m_Position) < m_CharacterLineHeights.size())
@@ -581,6 +595,7 @@ bool NativeTextGenerator::LayOutCharacters(int first)
     const int material = std::clamp(format.material, 0, kMaxTextMaterials - 1);
     const bool buildsIndexLists = m_BuildsIndexLists;
     const bool wraps = m_Extents.x > 0.0f;
+    const float shift = m_AscentShift;
     const float right = m_Extents.x;
     const UTF16* const text = m_Text.text;
     float* const advances = m_Advances.data();
@@ -601,7 +616,7 @@ bool NativeTextGenerator::LayOutCharacters(int first)
             {
                 // InsertSpace's step, with the run's size and style.
                 const float advance = PlacedGlyphAt(' ', size, style).advance;
-                WriteFlatQuad(m_OutputQuads + static_cast<size_t>(p) * 4, penX, penX + advance, penY);
+                WriteFlatQuad(m_OutputQuads + static_cast<size_t>(p) * 4, penX, penX + advance, penY + shift);
                 advances[p] = advance;
                 if (m_SpaceCount == 0)
                     m_LastBeforeSpaces = p - 1;
@@ -622,7 +637,7 @@ bool NativeTextGenerator::LayOutCharacters(int first)
         const float advance = glyph.advance;
         advances[p] = advance;
         UI::UIVertex* q = m_OutputQuads + static_cast<size_t>(p) * 4;
-        WriteGlyphQuad(q, glyph, penX, penY, color);
+        WriteGlyphQuad(q, glyph, penX, penY, shift, color);
         if (buildsIndexLists)
             AppendQuadIndices(material, p);
         lineHeight = std::max(lineHeight, characterLineHeight);
@@ -714,31 +729,68 @@ bool NativeTextGenerator::WordWrap()
         return static_cast<size_t>(i) < m_CharacterLineHeights.size() ? m_CharacterLineHeights[static_cast<size_t>(i)]
                                                                       : 0.0f;
     };
-    float lineHeight = heightAt(m_LineStart);
-    for (int i = m_LineStart; i < m_WordStart; ++i)
-        lineHeight = std::max(lineHeight, heightAt(i));
+    // Without tags every position has the base line height (see RunLayout), and so do both lines.
+    float lineHeight = m_BaseLineHeight;
     float nextHeight = m_BaseLineHeight;
-    for (int i = m_WordStart; i <= p; ++i)
-        nextHeight = std::max(nextHeight, heightAt(i));
+    if (!m_ShiftsAscent)
+    {
+        lineHeight = heightAt(m_LineStart);
+        for (int i = m_LineStart; i < m_WordStart; ++i)
+            lineHeight = std::max(lineHeight, heightAt(i));
+        for (int i = m_WordStart; i <= p; ++i)
+            nextHeight = std::max(nextHeight, heightAt(i));
+    }
 
-    const float ascentOffset =
-        m_Font->GetLineSpacing() != 0.0f ? Snap(lineHeight / m_Font->GetLineSpacing() * m_Font->GetAscent()) : 0.0f;
-    MoveLinesDown(m_LineStart, m_WordStart - 1, ascentOffset);
+    // The line was written in place when its offset was known ahead.
+    if (!m_ShiftsAscent)
+        MoveLinesDown(m_LineStart, m_WordStart - 1, AscentOffset(lineHeight));
     m_LineInfos.push_back({m_LineStart, SaturatingTextInt(lineHeight), m_PenY});
     FixLineHorizontalOffset(m_LineStart, m_LastBeforeSpaces, m_WordStart - 1);
     m_WidestLine = std::max(m_WidestLine, m_WordStartX);
     const float lineAdvance = Snap(lineHeight) + Snap(m_ExtraLineSpacing);
+    const float penY = m_PenY;
     m_PenY += lineAdvance;
     if (m_PenY + Snap(nextHeight) > m_Extents.y)
     {
         m_Fits = false;
         if (!m_GenerateBeyondExtents)
         {
+            // The word stays as it was written on the closed line, without the offset.
+            if (m_ShiftsAscent)
+            {
+                for (int i = m_WordStart; i <= p; ++i)
+                {
+                    float top, bottom;
+                    FirstWrittenEdges(i, penY, top, bottom);
+                    UI::UIVertex* q = Quad(i);
+                    q[0].position[1] = q[1].position[1] = top;
+                    q[2].position[1] = q[3].position[1] = bottom;
+                }
+            }
             TruncateAt(m_WordStart);
             return false;
         }
     }
-    if (Quad(p) != nullptr)
+    if (m_ShiftsAscent)
+    {
+        // The word moves to the new line as it would from where it was first written, then down
+        // by the offset the new line closes with.
+        for (int i = m_WordStart; i <= p; ++i)
+        {
+            float top, bottom;
+            FirstWrittenEdges(i, penY, top, bottom);
+            top = (top + lineAdvance) + m_AscentShift;
+            bottom = (bottom + lineAdvance) + m_AscentShift;
+            UI::UIVertex* q = Quad(i);
+            for (int v = 0; v < 4; ++v)
+                q[v].position[0] += -m_WordStartX;
+            q[0].position[1] = q[1].position[1] = top;
+            q[2].position[1] = q[3].position[1] = bottom;
+            m_CursorPositions[static_cast<size_t>(i)].x += -m_WordStartX;
+            m_CursorPositions[static_cast<size_t>(i)].y += lineAdvance;
+        }
+    }
+    else if (Quad(p) != nullptr)
         OffsetCharacters(Vector2f(-m_WordStartX, lineAdvance), Quad(m_WordStart),
                          m_CursorPositions.data() + m_WordStart, p - m_WordStart + 1);
     m_PenX -= m_WordStartX;
@@ -750,15 +802,33 @@ bool NativeTextGenerator::WordWrap()
     return true;
 }
 
+float NativeTextGenerator::AscentOffset(float lineHeight) const
+{
+    return m_Font->GetLineSpacing() != 0.0f ? Snap(lineHeight / m_Font->GetLineSpacing() * m_Font->GetAscent()) : 0.0f;
+}
+
+void NativeTextGenerator::FirstWrittenEdges(int position, float penY, float& top, float& bottom)
+{
+    const UTF16 ch = position < m_CharacterCount ? m_Text.text[position] : UTF16('\n');
+    if (ch == ' ' || ch == '\t' || ch == '\n')
+    {
+        top = bottom = penY;
+        return;
+    }
+    const TextFormat& format = m_FormatStack.Top();
+    const PlacedGlyph& glyph = GlyphAt(ch, format.size, static_cast<unsigned>(format.style));
+    top = penY + glyph.top;
+    bottom = penY + glyph.bottom;
+}
+
 bool NativeTextGenerator::InsertLineBreak()
 {
     const int p = m_Position;
     WriteDegenerateQuad(m_PenX, m_PenX);
     m_Advances[static_cast<size_t>(p)] = 0.0f;
     FixLineHorizontalOffset(m_LineStart, p - 1, p);
-    const float ascentOffset =
-        m_Font->GetLineSpacing() != 0.0f ? Snap(m_LineHeight / m_Font->GetLineSpacing() * m_Font->GetAscent()) : 0.0f;
-    MoveLinesDown(m_LineStart, p, ascentOffset);
+    if (!m_ShiftsAscent)
+        MoveLinesDown(m_LineStart, p, AscentOffset(m_LineHeight));
     m_LineInfos.push_back({m_LineStart, SaturatingTextInt(m_LineHeight), m_PenY});
     m_WidestLine = std::max(m_WidestLine, m_LineWidth);
     if (m_PenY + Snap(m_LineHeight) > m_Extents.y && !m_GenerateBeyondExtents)

@@ -137,6 +137,10 @@ private:
     bool InsertTab();
     bool InsertLineBreak();
     bool WordWrap();
+    float AscentOffset(float lineHeight) const;
+    // The y of the top and bottom edges of the quad at a position as first written, on a line
+    // whose pen was at penY: a glyph's, or a space's, tab's or break's of no height.
+    void FirstWrittenEdges(int position, float penY, float& top, float& bottom);
     void FixLineHorizontalOffset(int lineStart, int lastCharacter, int lastMoved);
 
     // Inline: four edges and an advance a glyph, so the compiler overlaps their roundings.
@@ -245,6 +249,12 @@ private:
     // next position's cursor reads both. Side by side, the two reads become one 8-byte load that
     // cannot take the x just stored and waits for it to reach the cache, once a character.
     float m_PenY = 0.0f;
+    // A text without tags has one line height on every line, so each line moves down by the
+    // same ascent offset once it is closed: the quads are written with it added (the same two
+    // sums in the same order) and no closed line is moved again. Else 0, and each closed line
+    // moves by its own.
+    bool m_ShiftsAscent = false;
+    float m_AscentShift = 0.0f;
     float m_WidestLine = 0.0f;
     float m_BaseLineHeight = 0.0f;
     float m_ExtraLineSpacing = 0.0f;

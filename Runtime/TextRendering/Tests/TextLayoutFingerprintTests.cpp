@@ -33,6 +33,8 @@ struct LayoutCase
     uint64_t expected;
     // A height that truncates the text, for the cases that compare runs with each other.
     float height = FLT_MAX;
+    bool generateBeyondExtents = false;
+    bool alignByGeometry = false;
 };
 
 // Whether a run builds its index lists and whether they go into the fingerprint.
@@ -67,7 +69,7 @@ uint64_t LayoutPrint(Font& font, const LayoutCase& c, IndexLists lists = IndexLi
     vertices.resize_initialized(static_cast<size_t>(text.length) * 4 + 4, UI::UIVertex());
     NativeTextGenerator generator(text, &font, ColorRGBA32(10, 20, 30, 255), c.fontSize, 1.0f,
                                   Vector2f(c.width, c.height), true, c.fontStyle, 1.25f, c.alignment, 4, c.pixelCorrect,
-                                  c.pixelScale, 1.0f, false, false, &vertices);
+                                  c.pixelScale, 1.0f, c.generateBeyondExtents, c.alignByGeometry, &vertices);
     if (lists == IndexLists::kSkipped)
         generator.SetBuildsIndexLists(false);
     generator.UseGlyphTable(glyphs);
@@ -156,6 +158,46 @@ TEST_F(TextLayoutFingerprintTest, EveryResultOfARunMatchesTheLayoutAsFirstWritte
         const uint64_t first = LayoutPrint(font, c);
         EXPECT_EQ(first, c.expected) << c.name << ": 0x" << std::hex << first << "ull";
         // Laid out again over the glyphs the first run cached: the same bytes.
+        EXPECT_EQ(LayoutPrint(font, c), first) << c.name;
+    }
+}
+
+// Texts without a single tag: every line of them has the one line height, whatever closes it (a
+// wrap inside or after a word, a tab past the width, a break, the end, a height that cuts the
+// text there), after leading spaces and tabs, beside kerned pairs, in every alignment.
+TEST_F(TextLayoutFingerprintTest, TextsWithoutTagsGiveTheBytesOfTheLayoutAsFirstWritten)
+{
+    const std::string prose = "Lines  of plain text, wrapped at words; then a tab\tand two\t\tthen "
+                              "averylongwordthatfitsonnolineatall and on. AVAVA To\nA break,\n\n"
+                              "an empty line, then\t\t\t\t\t\t\t\t\ttabs past the width   and trailing spaces   ";
+    const std::string leading = "\t  \tleading tabs and spaces\n \tand again";
+    const LayoutCase cases[] = {
+        {"snapped, left", prose, 0, 1.0f, true, 0, 150.0f, 0, false, 0x28e8a92ea6edcdc9ull},
+        {"kerned, centred at one and a half pixels a unit", prose, 0, 1.5f, true, 1, 130.0f, 0, true,
+         0xa3d3d85ba9115802ull},
+        {"not snapped, right aligned", prose, 0, 1.0f, false, 2, 97.0f, 0, false, 0x2ac5201782248a02ull},
+        {"no wrapping, size 20, bold", prose, 20, 1.0f, true, 0, 0.0f, 1, false, 0x4f8ab125c0186d2eull},
+        {"a column narrower than any word, by geometry", leading + prose, 13, 2.0f, true, 0, 30.0f, 2, false,
+         0x34aa80d3451bbbcbull, FLT_MAX, false, true},
+        {"cut at a wrap", prose, 0, 1.0f, true, 0, 150.0f, 0, false, 0xdc04bd8fa042b03cull, 45.0f},
+        {"cut inside a long word", prose, 0, 1.0f, false, 1, 150.0f, 0, false, 0x86aca40db81dba28ull, 100.0f},
+        {"cut at a break", prose, 0, 1.0f, true, 2, 0.0f, 0, false, 0xecf9eed9d26d87e0ull, 30.0f},
+        {"cut at a tab", "ab cd\t\t\t\t\t\tef", 0, 1.0f, true, 0, 60.0f, 0, false, 0xa12618986c57219eull, 20.0f},
+        {"laid out beyond a height it overflows", prose, 0, 1.0f, true, 1, 120.0f, 0, true, 0x231fac6b57078c97ull,
+         45.0f, true},
+    };
+    for (const LayoutCase& c : cases)
+    {
+        Font& font = MakeAtlasFont(m_Data, 16);
+        font.GetKerningValues().clear();
+        if (c.kerning)
+        {
+            font.GetKerningValues()[{'A', 'V'}] = -2.0f;
+            font.GetKerningValues()[{'V', 'A'}] = -1.5f;
+            font.GetKerningValues()[{'T', 'o'}] = -1.25f;
+        }
+        const uint64_t first = LayoutPrint(font, c);
+        EXPECT_EQ(first, c.expected) << c.name << ": 0x" << std::hex << first << "ull";
         EXPECT_EQ(LayoutPrint(font, c), first) << c.name;
     }
 }
