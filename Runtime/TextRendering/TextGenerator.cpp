@@ -262,9 +262,20 @@ bool NativeTextGenerator::Setup()
     m_Kerns = !m_Font->GetKerningValues().empty();
     m_CursorPositions.assign(static_cast<size_t>(m_CharacterCount) + 1, Vector2f(0.0f, 0.0f));
     m_Advances.assign(static_cast<size_t>(m_CharacterCount) + 1, 0.0f);
-    // Every character adds a line height: room for them up front spares the layout a chain of
-    // regrowths.
-    m_CharacterLineHeights.reserve(static_cast<size_t>(m_CharacterCount) + 1);
+    // Without tags every position has the base size's line height, and every line closes with
+    // it (a wrap takes the largest of its positions', a break also the base line height), so
+    // each line's ascent offset is this one and no position's height need be kept. The glyphs
+    // must come from the run's table, so that a wrap finds the edges a word was written with.
+    const unsigned style = static_cast<unsigned>(m_FormatStack.Top().style);
+    const float lineHeight = LineHeightForSize(m_FormatStack.Top().size);
+    m_ShiftsAscent = m_OutputQuads != nullptr && m_FormatChanges.empty() &&
+                     GlyphsStayPut(m_FormatStack.Top().size, style) &&
+                     std::bit_cast<uint32_t>(lineHeight) == std::bit_cast<uint32_t>(m_BaseLineHeight);
+    m_AscentShift = m_ShiftsAscent ? AscentOffset(lineHeight) : 0.0f;
+    // Else every character adds a line height: room for them up front spares the layout a chain
+    // of regrowths.
+    if (!m_ShiftsAscent)
+        m_CharacterLineHeights.reserve(static_cast<size_t>(m_CharacterCount) + 1);
     m_QuadCount = 0;
     m_Fits = Snap(m_BaseLineHeight) <= m_Extents.y;
     return m_Fits;
@@ -285,16 +296,6 @@ bool NativeTextGenerator::ProcessString()
 bool NativeTextGenerator::RunLayout()
 {
     m_NextFormatChangeAt = NextFormatChangeStart();
-    // Without tags every position records the base size's line height, and every line closes
-    // with it (a wrap takes the largest of its positions', a break also the base line height),
-    // so each line's ascent offset is this one. The glyphs' edges must be the table's, which a
-    // later line's look-up answers the same.
-    const unsigned style = static_cast<unsigned>(m_FormatStack.Top().style);
-    const float lineHeight = LineHeightForSize(m_FormatStack.Top().size);
-    m_ShiftsAscent = m_OutputQuads != nullptr && m_FormatChanges.empty() &&
-                     GlyphsStayPut(m_FormatStack.Top().size, style) &&
-                     std::bit_cast<uint32_t>(lineHeight) == std::bit_cast<uint32_t>(m_BaseLineHeight);
-    m_AscentShift = m_ShiftsAscent ? AscentOffset(lineHeight) : 0.0f;
     for (m_Position = 0; m_Position <= m_CharacterCount; ++m_Position)
     {
         if (!ProcessFormatForPosition())
@@ -335,7 +336,8 @@ bool NativeTextGenerator::ProcessFormatForPosition()
     // Most positions start no format change: only their line height is recorded.
     if (m_Position >= m_NextFormatChangeAt)
         return ApplyFormatChanges();
-    m_CharacterLineHeights.push_back(LineHeightForSize(m_FormatStack.Top().size));
+    if (!m_ShiftsAscent)
+        m_CharacterLineHeights.push_back(LineHeightForSize(m_FormatStack.Top().size));
     return true;
 }
 
@@ -596,6 +598,7 @@ bool NativeTextGenerator::LayOutCharacters(int first)
     const bool buildsIndexLists = m_BuildsIndexLists;
     const bool wraps = m_Extents.x > 0.0f;
     const float shift = m_AscentShift;
+    const bool keepsHeights = !m_ShiftsAscent;
     const float right = m_Extents.x;
     const UTF16* const text = m_Text.text;
     float* const advances = m_Advances.data();
@@ -610,7 +613,8 @@ bool NativeTextGenerator::LayOutCharacters(int first)
         {
             if (ch == '\t' || ch == '\n')
                 break;
-            m_CharacterLineHeights.push_back(characterLineHeight);
+            if (keepsHeights)
+                m_CharacterLineHeights.push_back(characterLineHeight);
             cursors[p] = Vector2f(penX, penY);
             if (ch == ' ')
             {

@@ -143,8 +143,9 @@ private:
     void FirstWrittenEdges(int position, float penY, float& top, float& bottom);
     void FixLineHorizontalOffset(int lineStart, int lastCharacter, int lastMoved);
 
-    // Inline: four edges and an advance a glyph, so the compiler overlaps their roundings.
-    float Snap(float v) const
+    // Inline: four edges and an advance a glyph, so the compiler overlaps their roundings (it
+    // keeps a call at each use unless told).
+    __attribute__((always_inline)) float Snap(float v) const
     {
         if (!m_PixelCorrect || !(m_PixelScale > 0.0f))
             return v;
@@ -226,6 +227,7 @@ private:
     bool m_BuildsIndexLists = true;
     std::vector<Vector2f> m_CursorPositions;
     std::vector<float> m_Advances;
+    // Each position's line height; none for a text without tags (see m_ShiftsAscent).
     std::vector<float> m_CharacterLineHeights;
     std::vector<LineInfo> m_LineInfos;
 
