@@ -64,6 +64,18 @@ void WriteGlyphQuad(UI::UIVertex* q, const PlacedGlyph& glyph, float penX, float
     SetVertexDrawn(q[2], color, flipped ? uv.x : uv.x + uv.width, flipped ? uv.y + uv.height : uv.y);
     SetVertexDrawn(q[3], color, uv.x, uv.y);
 }
+
+// 1, 2, 0, 2, 3, 0 past the quad's first vertex, as one 8-byte and one 4-byte word of 16-bit
+// lanes: the character limit keeps every lane under 65536, so no sum carries into the next.
+void WriteQuadIndices(uint16_t* at, int position)
+{
+    static_assert(std::endian::native == std::endian::little, "the lanes are laid out low first");
+    const uint64_t base = static_cast<uint16_t>(position * 4);
+    const uint64_t first = base * 0x0001000100010001ull + 0x0002000000020001ull;
+    const uint32_t second = static_cast<uint32_t>(base * 0x00010001u + 3u);
+    std::memcpy(at, &first, sizeof(first));
+    std::memcpy(at + 4, &second, sizeof(second));
+}
 } // namespace
 
 NativeTextGenerator::NativeTextGenerator(const UTF16String& text, Font* font, ColorRGBA32 color, int fontSize,
@@ -154,15 +166,7 @@ inline void NativeTextGenerator::AppendQuadIndices(int m, int position)
     const size_t n = m_IndexCount[m];
     if (n + 6 > m_Indices[m].size())
         GrowIndices(m);
-    // 1, 2, 0, 2, 3, 0 past the quad's first vertex, as one 8-byte and one 4-byte word of 16-bit
-    // lanes: the character limit keeps every lane under 65536, so no sum carries into the next.
-    static_assert(std::endian::native == std::endian::little, "the lanes are laid out low first");
-    const uint64_t base = static_cast<uint16_t>(position * 4);
-    const uint64_t first = base * 0x0001000100010001ull + 0x0002000000020001ull;
-    const uint32_t second = static_cast<uint32_t>(base * 0x00010001u + 3u);
-    uint16_t* at = m_Indices[m].data() + n;
-    std::memcpy(at, &first, sizeof(first));
-    std::memcpy(at + 4, &second, sizeof(second));
+    WriteQuadIndices(m_Indices[m].data() + n, position);
     m_IndexCount[m] = n + 6;
 }
 
@@ -581,9 +585,10 @@ bool NativeTextGenerator::InsertCharacters(int ch)
 bool NativeTextGenerator::LayOutCharacters(int first)
 {
     // The characters and spaces from the first up to the next tab, line break, format change or
-    // the end, with what stays the same over them read once and the pen kept in registers
-    // (stores to the vertices could otherwise alias it). The caller has recorded the cursor and
-    // line height of the position being laid out, a character.
+    // the end, with what stays the same over them read once, and the pen, the word tracking and
+    // the index list's end kept in locals: the colour stores to the vertices may alias any
+    // member, which would otherwise be read again after each. The caller has recorded the
+    // cursor and line height of the position being laid out, a character.
     const int recorded = m_Position;
     int p = first;
     const int end = std::min(m_CharacterCount, m_NextFormatChangeAt);
@@ -603,9 +608,28 @@ bool NativeTextGenerator::LayOutCharacters(int first)
     const UTF16* const text = m_Text.text;
     float* const advances = m_Advances.data();
     Vector2f* const cursors = m_CursorPositions.data();
+    UI::UIVertex* const quads = m_OutputQuads;
     float penX = m_PenX, penY = m_PenY, lineWidth = m_LineWidth, wordWidth = m_WordWidth, lineHeight = m_LineHeight;
+    int spaceCount = m_SpaceCount, wordStart = m_WordStart, lastBeforeSpaces = m_LastBeforeSpaces;
+    float wordStartX = m_WordStartX;
+    size_t indexCount = m_IndexCount[material];
+    // The space's advance, looked up at the run's first space.
+    float spaceAdvance = 0.0f;
+    bool spaceLookedUp = false;
     // The last character placed: spaces leave it as it was.
     int previous = m_PreviousCharacter;
+    auto store = [&]
+    {
+        m_PenX = penX;
+        m_LineWidth = lineWidth;
+        m_WordWidth = wordWidth;
+        m_LineHeight = lineHeight;
+        m_SpaceCount = spaceCount;
+        m_WordStart = wordStart;
+        m_WordStartX = wordStartX;
+        m_LastBeforeSpaces = lastBeforeSpaces;
+        m_IndexCount[material] = indexCount;
+    };
     for (; p < end; ++p)
     {
         const UTF16 ch = text[p];
@@ -619,40 +643,49 @@ bool NativeTextGenerator::LayOutCharacters(int first)
             if (ch == ' ')
             {
                 // InsertSpace's step, with the run's size and style.
-                const float advance = PlacedGlyphAt(' ', size, style).advance;
-                WriteFlatQuad(m_OutputQuads + static_cast<size_t>(p) * 4, penX, penX + advance, penY + shift);
+                if (!spaceLookedUp)
+                {
+                    spaceAdvance = PlacedGlyphAt(' ', size, style).advance;
+                    spaceLookedUp = true;
+                }
+                const float advance = spaceAdvance;
+                WriteFlatQuad(quads + static_cast<size_t>(p) * 4, penX, penX + advance, penY + shift);
                 advances[p] = advance;
-                if (m_SpaceCount == 0)
-                    m_LastBeforeSpaces = p - 1;
-                ++m_SpaceCount;
+                if (spaceCount == 0)
+                    lastBeforeSpaces = p - 1;
+                ++spaceCount;
                 lineWidth += advance;
                 wordWidth = 0.0f;
                 penX += advance;
                 continue;
             }
-            if (m_SpaceCount > 0)
+            if (spaceCount > 0)
             {
-                m_SpaceCount = 0;
-                m_WordStart = p;
-                m_WordStartX = penX;
+                spaceCount = 0;
+                wordStart = p;
+                wordStartX = penX;
             }
         }
         const PlacedGlyph& glyph = PlacedGlyphAt(ch, size, style);
         const float advance = glyph.advance;
         advances[p] = advance;
-        UI::UIVertex* q = m_OutputQuads + static_cast<size_t>(p) * 4;
-        WriteGlyphQuad(q, glyph, penX, penY, shift, color);
+        WriteGlyphQuad(quads + static_cast<size_t>(p) * 4, glyph, penX, penY, shift, color);
         if (buildsIndexLists)
-            AppendQuadIndices(material, p);
+        {
+            if (indexCount + 6 > m_Indices[material].size())
+            {
+                m_IndexCount[material] = indexCount;
+                GrowIndices(material);
+            }
+            WriteQuadIndices(m_Indices[material].data() + indexCount, p);
+            indexCount += 6;
+        }
         lineHeight = std::max(lineHeight, characterLineHeight);
         if (wraps && penX + advance > right)
         {
             m_Position = p;
             m_QuadCount = std::max(m_QuadCount, p + 1);
-            m_PenX = penX;
-            m_LineWidth = lineWidth;
-            m_WordWidth = wordWidth;
-            m_LineHeight = lineHeight;
+            store();
             if (!WordWrap())
                 return false;
             penX = m_PenX;
@@ -660,6 +693,9 @@ bool NativeTextGenerator::LayOutCharacters(int first)
             lineWidth = m_LineWidth;
             wordWidth = m_WordWidth;
             lineHeight = m_LineHeight;
+            wordStart = m_WordStart;
+            wordStartX = m_WordStartX;
+            lastBeforeSpaces = m_LastBeforeSpaces;
         }
         wordWidth += advance;
         penX += advance;
@@ -668,10 +704,7 @@ bool NativeTextGenerator::LayOutCharacters(int first)
     }
     m_Position = p - 1;
     m_QuadCount = std::max(m_QuadCount, p);
-    m_PenX = penX;
-    m_LineWidth = lineWidth;
-    m_WordWidth = wordWidth;
-    m_LineHeight = lineHeight;
+    store();
     m_PreviousCharacter = previous;
     return true;
 }
