@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ios>
+#include <span>
 #include <string>
 
 using namespace FontTesting;
@@ -127,6 +128,26 @@ protected:
             GTEST_SKIP() << "the DejaVu fonts are not installed";
     }
     std::vector<char> m_Data;
+
+    // Each case in a new font (the atlas the run fills is the run's own) gives its fingerprint,
+    // and laid out again over the glyphs the first run cached, the same bytes.
+    void ExpectTheBytesAsFirstWritten(std::span<const LayoutCase> cases)
+    {
+        for (const LayoutCase& c : cases)
+        {
+            Font& font = MakeAtlasFont(m_Data, 16);
+            font.GetKerningValues().clear();
+            if (c.kerning)
+            {
+                font.GetKerningValues()[{'A', 'V'}] = -2.0f;
+                font.GetKerningValues()[{'V', 'A'}] = -1.5f;
+                font.GetKerningValues()[{'T', 'o'}] = -1.25f;
+            }
+            const uint64_t first = LayoutPrint(font, c);
+            EXPECT_EQ(first, c.expected) << c.name << ": 0x" << std::hex << first << "ull";
+            EXPECT_EQ(LayoutPrint(font, c), first) << c.name;
+        }
+    }
 };
 
 TEST_F(TextLayoutFingerprintTest, EveryResultOfARunMatchesTheLayoutAsFirstWritten)
@@ -144,22 +165,7 @@ TEST_F(TextLayoutFingerprintTest, EveryResultOfARunMatchesTheLayoutAsFirstWritte
         {"a tall glyph before a word longer than the line", TallThenLongWord(), 0, 1.0f, true, 0, 150.0f, 0, false,
          0xadd0cdc020a6d95bull},
     };
-    for (const LayoutCase& c : cases)
-    {
-        // A new font each time: the atlas the run fills is the run's own.
-        Font& font = MakeAtlasFont(m_Data, 16);
-        font.GetKerningValues().clear();
-        if (c.kerning)
-        {
-            font.GetKerningValues()[{'A', 'V'}] = -2.0f;
-            font.GetKerningValues()[{'V', 'A'}] = -1.5f;
-            font.GetKerningValues()[{'T', 'o'}] = -1.25f;
-        }
-        const uint64_t first = LayoutPrint(font, c);
-        EXPECT_EQ(first, c.expected) << c.name << ": 0x" << std::hex << first << "ull";
-        // Laid out again over the glyphs the first run cached: the same bytes.
-        EXPECT_EQ(LayoutPrint(font, c), first) << c.name;
-    }
+    ExpectTheBytesAsFirstWritten(cases);
 }
 
 // Texts without a single tag: every line of them has the one line height, whatever closes it (a
@@ -186,20 +192,7 @@ TEST_F(TextLayoutFingerprintTest, TextsWithoutTagsGiveTheBytesOfTheLayoutAsFirst
         {"laid out beyond a height it overflows", prose, 0, 1.0f, true, 1, 120.0f, 0, true, 0x231fac6b57078c97ull,
          45.0f, true},
     };
-    for (const LayoutCase& c : cases)
-    {
-        Font& font = MakeAtlasFont(m_Data, 16);
-        font.GetKerningValues().clear();
-        if (c.kerning)
-        {
-            font.GetKerningValues()[{'A', 'V'}] = -2.0f;
-            font.GetKerningValues()[{'V', 'A'}] = -1.5f;
-            font.GetKerningValues()[{'T', 'o'}] = -1.25f;
-        }
-        const uint64_t first = LayoutPrint(font, c);
-        EXPECT_EQ(first, c.expected) << c.name << ": 0x" << std::hex << first << "ull";
-        EXPECT_EQ(LayoutPrint(font, c), first) << c.name;
-    }
+    ExpectTheBytesAsFirstWritten(cases);
 }
 
 // A run told its index lists go unread (the scripting text generator's) builds none, and every
