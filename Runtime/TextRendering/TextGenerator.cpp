@@ -106,18 +106,25 @@ inline const PlacedGlyph& NativeTextGenerator::GlyphAt(int ch, int size, unsigne
     return GlyphAtSlow(ch, size, style);
 }
 
-inline const PlacedGlyph& NativeTextGenerator::PlacedGlyphAt(int ch, int size, unsigned style)
+inline const PlacedGlyph* NativeTextGenerator::FindPlacedGlyph(const PlacedGlyph* slots, size_t mask, uint32_t run,
+                                                               int ch, int size, unsigned style)
 {
     // A slot another run filled ends the chain: this run's glyphs were all placed by probing
     // from their home over slots of this run.
-    for (size_t i = GlyphSlot(ch, size, style);; i = (i + 1) & m_GlyphMask)
+    for (size_t i = GlyphHash(ch, size, style) & mask;; i = (i + 1) & mask)
     {
-        const PlacedGlyph& entry = m_GlyphSlots[i];
-        if (entry.run != m_GlyphRun)
-            break;
+        const PlacedGlyph& entry = slots[i];
+        if (entry.run != run)
+            return nullptr;
         if (entry.ch == static_cast<unsigned>(ch) && entry.size == size && entry.style == style)
-            return entry;
+            return &entry;
     }
+}
+
+inline const PlacedGlyph& NativeTextGenerator::PlacedGlyphAt(int ch, int size, unsigned style)
+{
+    if (const PlacedGlyph* glyph = FindPlacedGlyph(m_GlyphSlots, m_GlyphMask, m_GlyphRun, ch, size, style))
+        return *glyph;
     return GlyphAtSlow(ch, size, style);
 }
 
@@ -613,6 +620,21 @@ bool NativeTextGenerator::LayOutCharacters(int first)
     int spaceCount = m_SpaceCount, wordStart = m_WordStart, lastBeforeSpaces = m_LastBeforeSpaces;
     float wordStartX = m_WordStartX;
     size_t indexCount = m_IndexCount[material];
+    uint16_t* indices = m_Indices[material].data();
+    size_t indexRoom = m_Indices[material].size();
+    // The glyph table as placing a glyph leaves it (a new glyph may grow it).
+    const PlacedGlyph* slots = m_GlyphSlots;
+    size_t slotMask = m_GlyphMask;
+    const uint32_t run = m_GlyphRun;
+    auto placed = [&](int c) -> const PlacedGlyph&
+    {
+        if (const PlacedGlyph* glyph = FindPlacedGlyph(slots, slotMask, run, c, size, style))
+            return *glyph;
+        const PlacedGlyph& glyph = GlyphAtSlow(c, size, style);
+        slots = m_GlyphSlots;
+        slotMask = m_GlyphMask;
+        return glyph;
+    };
     // The space's advance, looked up at the run's first space.
     float spaceAdvance = 0.0f;
     bool spaceLookedUp = false;
@@ -645,7 +667,7 @@ bool NativeTextGenerator::LayOutCharacters(int first)
                 // InsertSpace's step, with the run's size and style.
                 if (!spaceLookedUp)
                 {
-                    spaceAdvance = PlacedGlyphAt(' ', size, style).advance;
+                    spaceAdvance = placed(' ').advance;
                     spaceLookedUp = true;
                 }
                 const float advance = spaceAdvance;
@@ -666,18 +688,20 @@ bool NativeTextGenerator::LayOutCharacters(int first)
                 wordStartX = penX;
             }
         }
-        const PlacedGlyph& glyph = PlacedGlyphAt(ch, size, style);
+        const PlacedGlyph& glyph = placed(ch);
         const float advance = glyph.advance;
         advances[p] = advance;
         WriteGlyphQuad(quads + static_cast<size_t>(p) * 4, glyph, penX, penY, shift, color);
         if (buildsIndexLists)
         {
-            if (indexCount + 6 > m_Indices[material].size())
+            if (indexCount + 6 > indexRoom)
             {
                 m_IndexCount[material] = indexCount;
                 GrowIndices(material);
+                indices = m_Indices[material].data();
+                indexRoom = m_Indices[material].size();
             }
-            WriteQuadIndices(m_Indices[material].data() + indexCount, p);
+            WriteQuadIndices(indices + indexCount, p);
             indexCount += 6;
         }
         lineHeight = std::max(lineHeight, characterLineHeight);
@@ -696,6 +720,8 @@ bool NativeTextGenerator::LayOutCharacters(int first)
             wordStart = m_WordStart;
             wordStartX = m_WordStartX;
             lastBeforeSpaces = m_LastBeforeSpaces;
+            slots = m_GlyphSlots;
+            slotMask = m_GlyphMask;
         }
         wordWidth += advance;
         penX += advance;

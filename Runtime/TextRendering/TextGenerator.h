@@ -119,6 +119,9 @@ private:
     const PlacedGlyph& GlyphAt(int ch, int size, unsigned style);
     // GlyphAt once the run has a table and the glyph stays put.
     const PlacedGlyph& PlacedGlyphAt(int ch, int size, unsigned style);
+    // The glyph the run numbered run placed in the slots, or null.
+    static const PlacedGlyph* FindPlacedGlyph(const PlacedGlyph* slots, size_t mask, uint32_t run, int ch, int size,
+                                              unsigned style);
     // The home slot: a text's characters mostly come from a few contiguous ranges, which the
     // low bits keep apart.
     static size_t GlyphHash(int ch, int size, unsigned style)
