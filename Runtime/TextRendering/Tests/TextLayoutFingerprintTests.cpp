@@ -7,12 +7,15 @@
 #include "Runtime/TextRendering/Tests/FontTestFixture.h"
 #include "Runtime/TextRendering/TextGenerator.h"
 
+#include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cstdint>
 #include <cstring>
 #include <ios>
 #include <span>
 #include <string>
+#include <vector>
 
 using namespace FontTesting;
 using TextRenderingPrivate::Font;
@@ -193,6 +196,120 @@ TEST_F(TextLayoutFingerprintTest, TextsWithoutTagsGiveTheBytesOfTheLayoutAsFirst
          45.0f, true},
     };
     ExpectTheBytesAsFirstWritten(cases);
+}
+
+namespace
+{
+// What a run hands back, as bytes.
+struct LayoutResult
+{
+    bool fits = false;
+    int quads = 0;
+    std::vector<uint8_t> vertices;
+    std::vector<Vector2f> cursors;
+    std::vector<float> advances;
+    std::vector<uint16_t> indices;
+    std::vector<int> lines;
+    Rectf bounds;
+};
+
+LayoutResult LayOut(Font& font, const std::string& utf8, const LayoutCase& c)
+{
+    const UTF16String text(utf8.c_str());
+    dynamic_array<UI::UIVertex> vertices;
+    vertices.resize_initialized(static_cast<size_t>(text.length) * 4 + 4, UI::UIVertex());
+    NativeTextGenerator generator(text, &font, ColorRGBA32(10, 20, 30, 255), c.fontSize, 1.0f,
+                                  Vector2f(c.width, c.height), true, c.fontStyle, 1.25f, c.alignment, 4, c.pixelCorrect,
+                                  c.pixelScale, 1.0f, c.generateBeyondExtents, false, &vertices);
+    LayoutResult r;
+    r.fits = generator.Setup();
+    r.fits = generator.ProcessString() && r.fits;
+    r.quads = generator.GetQuadCount();
+    for (int i = 0; i < r.quads * 4; ++i)
+    {
+        const UI::UIVertex& v = vertices[static_cast<size_t>(i)];
+        const auto* position = reinterpret_cast<const uint8_t*>(v.position);
+        const auto* color = reinterpret_cast<const uint8_t*>(&v.color);
+        const auto* uv = reinterpret_cast<const uint8_t*>(v.uv0);
+        r.vertices.insert(r.vertices.end(), position, position + sizeof(v.position));
+        r.vertices.insert(r.vertices.end(), color, color + sizeof(v.color));
+        r.vertices.insert(r.vertices.end(), uv, uv + sizeof(v.uv0));
+    }
+    r.cursors = generator.GetCursorPositions();
+    r.advances = generator.GetAdvances();
+    r.indices = generator.GetIndices(0);
+    for (const TextRenderingPrivate::LineInfo& line : generator.GetLineInfos())
+        r.lines.insert(r.lines.end(), {line.firstCharacter, line.lineHeight, std::bit_cast<int>(line.top)});
+    r.bounds = generator.GetBounds();
+    return r;
+}
+} // namespace
+
+// A text without tags, and the same text followed by a tag pair that changes nothing before it
+// (so laid out as a text with tags is), give the same bytes for every position of the text:
+// pseudo-random words, spaces, tabs and breaks over widths, heights that cut the text or are
+// overflowed, alignments, pixel scales, sizes, styles and kerning.
+TEST_F(TextLayoutFingerprintTest, ATextWithoutTagsLaysOutAsTheSameTextFollowedByATagPair)
+{
+    uint32_t state = 12345;
+    auto next = [&state](uint32_t n)
+    {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    const float widths[] = {0.0f, 25.0f, 60.0f, 97.5f, 150.0f, 400.0f};
+    const float scales[] = {1.0f, 1.5f, 2.0f};
+    const int sizes[] = {0, 13, 20};
+    int compared = 0;
+    for (int k = 0; k < 48; ++k)
+    {
+        std::string text;
+        const int words = 1 + static_cast<int>(next(40));
+        for (int w = 0; w < words; ++w)
+        {
+            const int length = next(8) == 0 ? 20 + static_cast<int>(next(30)) : 1 + static_cast<int>(next(9));
+            for (int i = 0; i < length; ++i)
+                text += "abcdefghijklmnopqrstuvwxyzAVTolW"[next(32)];
+            const uint32_t gap = next(12);
+            text += gap < 8 ? " " : gap == 8 ? "  " : gap == 9 ? "\t" : gap == 10 ? "\t\t\t" : "\n";
+        }
+        LayoutCase c = {"random",        text,
+                        sizes[next(3)],  scales[next(3)],
+                        next(4) != 0,    static_cast<int>(next(3)),
+                        widths[next(6)], static_cast<int>(next(3)),
+                        next(3) == 0,    0};
+        c.height = next(3) == 0 ? 20.0f + static_cast<float>(next(180)) : FLT_MAX;
+        c.generateBeyondExtents = next(3) == 0;
+        Font& font = MakeAtlasFont(m_Data, 16);
+        font.GetKerningValues().clear();
+        if (c.kerning)
+        {
+            font.GetKerningValues()[{'A', 'V'}] = -2.0f;
+            font.GetKerningValues()[{'T', 'o'}] = -1.25f;
+        }
+        // Both texts' glyphs cached before either is compared, so the atlas holds still.
+        LayOut(font, text + "<b></b>", c);
+        const LayoutResult plain = LayOut(font, text, c);
+        const LayoutResult tagged = LayOut(font, text + "<b></b>", c);
+        const int length = UTF16String(text.c_str()).length;
+        const std::string name = "case " + std::to_string(k) + ": \"" + text + "\"";
+        EXPECT_EQ(plain.fits, tagged.fits) << name;
+        EXPECT_EQ(tagged.quads, plain.quads == length + 1 ? length + 8 : plain.quads) << name;
+        const size_t kept = static_cast<size_t>(std::min(plain.quads, length)) * 4 * 24;
+        ASSERT_LE(kept, tagged.vertices.size()) << name;
+        EXPECT_TRUE(std::equal(plain.vertices.begin(), plain.vertices.begin() + static_cast<std::ptrdiff_t>(kept),
+                               tagged.vertices.begin()))
+            << name;
+        const size_t positions = std::min(plain.cursors.size(), static_cast<size_t>(length));
+        ASSERT_LE(positions, tagged.cursors.size()) << name;
+        EXPECT_EQ(0, std::memcmp(plain.cursors.data(), tagged.cursors.data(), positions * sizeof(Vector2f))) << name;
+        EXPECT_EQ(0, std::memcmp(plain.advances.data(), tagged.advances.data(), positions * sizeof(float))) << name;
+        EXPECT_EQ(plain.indices, tagged.indices) << name;
+        EXPECT_EQ(plain.lines, tagged.lines) << name;
+        EXPECT_EQ(0, std::memcmp(&plain.bounds, &tagged.bounds, sizeof(Rectf))) << name;
+        compared += plain.quads > 1 ? 1 : 0;
+    }
+    EXPECT_GT(compared, 40) << "most cases lay out some text";
 }
 
 // A run told its index lists go unread (the scripting text generator's) builds none, and every
