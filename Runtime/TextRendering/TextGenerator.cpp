@@ -792,7 +792,7 @@ bool NativeTextGenerator::WordWrap()
         return static_cast<size_t>(i) < m_CharacterLineHeights.size() ? m_CharacterLineHeights[static_cast<size_t>(i)]
                                                                       : 0.0f;
     };
-    // Without tags every position has the base line height (see RunLayout), and so do both lines.
+    // Without tags every position has the base line height (see Setup), and so do both lines.
     float lineHeight = m_BaseLineHeight;
     float nextHeight = m_BaseLineHeight;
     if (!m_ShiftsAscent)
