@@ -46,19 +46,35 @@ void WriteFlatQuad(UI::UIVertex* q, float x0, float x1, float y)
     SetVertexPosition(q[3], x0, y);
 }
 
-// A glyph's quad at the pen.
-void WriteGlyphQuad(UI::UIVertex* q, const PlacedGlyph& glyph, float penX, float penY, ColorRGBA32 color)
+// A glyph's quad at the pen, its y moved down by shift after the edge is added to the pen's.
+// A shift of +0 changes no y: the pen's y is never -0 (it starts at +0 and only has sums added),
+// so neither is a sum with it, and no sum is a signalling NaN.
+void WriteGlyphQuad(UI::UIVertex* q, const PlacedGlyph& glyph, float penX, float penY, float shift, ColorRGBA32 color)
 {
     const Rectf& uv = glyph.uv;
     const bool flipped = glyph.flipped;
-    SetVertexPosition(q[0], penX + glyph.left, penY + glyph.top);
-    SetVertexPosition(q[1], penX + glyph.right, penY + glyph.top);
-    SetVertexPosition(q[2], penX + glyph.right, penY + glyph.bottom);
-    SetVertexPosition(q[3], penX + glyph.left, penY + glyph.bottom);
+    const float top = (penY + glyph.top) + shift;
+    const float bottom = (penY + glyph.bottom) + shift;
+    SetVertexPosition(q[0], penX + glyph.left, top);
+    SetVertexPosition(q[1], penX + glyph.right, top);
+    SetVertexPosition(q[2], penX + glyph.right, bottom);
+    SetVertexPosition(q[3], penX + glyph.left, bottom);
     SetVertexDrawn(q[0], color, flipped ? uv.x + uv.width : uv.x, flipped ? uv.y : uv.y + uv.height);
     SetVertexDrawn(q[1], color, uv.x + uv.width, uv.y + uv.height);
     SetVertexDrawn(q[2], color, flipped ? uv.x : uv.x + uv.width, flipped ? uv.y + uv.height : uv.y);
     SetVertexDrawn(q[3], color, uv.x, uv.y);
+}
+
+// 1, 2, 0, 2, 3, 0 past the quad's first vertex, as one 8-byte and one 4-byte word of 16-bit
+// lanes: the character limit keeps every lane under 65536, so no sum carries into the next.
+void WriteQuadIndices(uint16_t* at, int position)
+{
+    static_assert(std::endian::native == std::endian::little, "the lanes are laid out low first");
+    const uint64_t base = static_cast<uint16_t>(position * 4);
+    const uint64_t first = base * 0x0001000100010001ull + 0x0002000000020001ull;
+    const uint32_t second = static_cast<uint32_t>(base * 0x00010001u + 3u);
+    std::memcpy(at, &first, sizeof(first));
+    std::memcpy(at + 4, &second, sizeof(second));
 }
 } // namespace
 
@@ -90,18 +106,25 @@ inline const PlacedGlyph& NativeTextGenerator::GlyphAt(int ch, int size, unsigne
     return GlyphAtSlow(ch, size, style);
 }
 
-inline const PlacedGlyph& NativeTextGenerator::PlacedGlyphAt(int ch, int size, unsigned style)
+inline const PlacedGlyph* NativeTextGenerator::FindPlacedGlyph(const PlacedGlyph* slots, size_t mask, uint32_t run,
+                                                               int ch, int size, unsigned style)
 {
     // A slot another run filled ends the chain: this run's glyphs were all placed by probing
     // from their home over slots of this run.
-    for (size_t i = GlyphSlot(ch, size, style);; i = (i + 1) & m_GlyphMask)
+    for (size_t i = GlyphHash(ch, size, style) & mask;; i = (i + 1) & mask)
     {
-        const PlacedGlyph& entry = m_GlyphSlots[i];
-        if (entry.run != m_GlyphRun)
-            break;
+        const PlacedGlyph& entry = slots[i];
+        if (entry.run != run)
+            return nullptr;
         if (entry.ch == static_cast<unsigned>(ch) && entry.size == size && entry.style == style)
-            return entry;
+            return &entry;
     }
+}
+
+inline const PlacedGlyph& NativeTextGenerator::PlacedGlyphAt(int ch, int size, unsigned style)
+{
+    if (const PlacedGlyph* glyph = FindPlacedGlyph(m_GlyphSlots, m_GlyphMask, m_GlyphRun, ch, size, style))
+        return *glyph;
     return GlyphAtSlow(ch, size, style);
 }
 
@@ -127,7 +150,7 @@ float NativeTextGenerator::ComputeLineHeightForSize(int size) const
 void NativeTextGenerator::WriteDegenerateQuad(float x0, float x1)
 {
     if (UI::UIVertex* q = QuadHere())
-        WriteFlatQuad(q, x0, x1, m_PenY);
+        WriteFlatQuad(q, x0, x1, m_PenY + m_AscentShift);
 }
 
 // Out of line: the hot append stays small enough to inline into every glyph's placement.
@@ -150,15 +173,7 @@ inline void NativeTextGenerator::AppendQuadIndices(int m, int position)
     const size_t n = m_IndexCount[m];
     if (n + 6 > m_Indices[m].size())
         GrowIndices(m);
-    // 1, 2, 0, 2, 3, 0 past the quad's first vertex, as one 8-byte and one 4-byte word of 16-bit
-    // lanes: the character limit keeps every lane under 65536, so no sum carries into the next.
-    static_assert(std::endian::native == std::endian::little, "the lanes are laid out low first");
-    const uint64_t base = static_cast<uint16_t>(position * 4);
-    const uint64_t first = base * 0x0001000100010001ull + 0x0002000000020001ull;
-    const uint32_t second = static_cast<uint32_t>(base * 0x00010001u + 3u);
-    uint16_t* at = m_Indices[m].data() + n;
-    std::memcpy(at, &first, sizeof(first));
-    std::memcpy(at + 4, &second, sizeof(second));
+    WriteQuadIndices(m_Indices[m].data() + n, position);
     m_IndexCount[m] = n + 6;
 }
 
@@ -258,9 +273,20 @@ bool NativeTextGenerator::Setup()
     m_Kerns = !m_Font->GetKerningValues().empty();
     m_CursorPositions.assign(static_cast<size_t>(m_CharacterCount) + 1, Vector2f(0.0f, 0.0f));
     m_Advances.assign(static_cast<size_t>(m_CharacterCount) + 1, 0.0f);
-    // Every character adds a line height: room for them up front spares the layout a chain of
-    // regrowths.
-    m_CharacterLineHeights.reserve(static_cast<size_t>(m_CharacterCount) + 1);
+    // Without tags every position has the base size's line height, and every line closes with
+    // it (a wrap takes the largest of its positions', a break also the base line height), so
+    // each line's ascent offset is this one and no position's height need be kept. The glyphs
+    // must come from the run's table, so that a wrap finds the edges a word was written with.
+    const unsigned style = static_cast<unsigned>(m_FormatStack.Top().style);
+    const float lineHeight = LineHeightForSize(m_FormatStack.Top().size);
+    m_ShiftsAscent = m_OutputQuads != nullptr && m_FormatChanges.empty() &&
+                     GlyphsStayPut(m_FormatStack.Top().size, style) &&
+                     std::bit_cast<uint32_t>(lineHeight) == std::bit_cast<uint32_t>(m_BaseLineHeight);
+    m_AscentShift = m_ShiftsAscent ? AscentOffset(lineHeight) : 0.0f;
+    // Else every character adds a line height: room for them up front spares the layout a chain
+    // of regrowths.
+    if (!m_ShiftsAscent)
+        m_CharacterLineHeights.reserve(static_cast<size_t>(m_CharacterCount) + 1);
     m_QuadCount = 0;
     m_Fits = Snap(m_BaseLineHeight) <= m_Extents.y;
     return m_Fits;
@@ -321,7 +347,8 @@ bool NativeTextGenerator::ProcessFormatForPosition()
     // Most positions start no format change: only their line height is recorded.
     if (m_Position >= m_NextFormatChangeAt)
         return ApplyFormatChanges();
-    m_CharacterLineHeights.push_back(LineHeightForSize(m_FormatStack.Top().size));
+    if (!m_ShiftsAscent)
+        m_CharacterLineHeights.push_back(LineHeightForSize(m_FormatStack.Top().size));
     return true;
 }
 
@@ -529,7 +556,7 @@ bool NativeTextGenerator::InsertCharacter(int ch)
 
     if (UI::UIVertex* q = QuadHere())
     {
-        WriteGlyphQuad(q, glyph, m_PenX, m_PenY, format.color);
+        WriteGlyphQuad(q, glyph, m_PenX, m_PenY, m_AscentShift, format.color);
         AppendIndices(format.material);
     }
     if (static_cast<size_t>(m_Position) < m_CharacterLineHeights.size())
@@ -565,9 +592,10 @@ bool NativeTextGenerator::InsertCharacters(int ch)
 bool NativeTextGenerator::LayOutCharacters(int first)
 {
     // The characters and spaces from the first up to the next tab, line break, format change or
-    // the end, with what stays the same over them read once and the pen kept in registers
-    // (stores to the vertices could otherwise alias it). The caller has recorded the cursor and
-    // line height of the position being laid out, a character.
+    // the end, with what stays the same over them read once, and the pen, the word tracking and
+    // the index list's end kept in locals: the colour stores to the vertices may alias any
+    // member, which would otherwise be read again after each. The caller has recorded the
+    // cursor and line height of the position being laid out, a character.
     const int recorded = m_Position;
     int p = first;
     const int end = std::min(m_CharacterCount, m_NextFormatChangeAt);
@@ -581,13 +609,49 @@ bool NativeTextGenerator::LayOutCharacters(int first)
     const int material = std::clamp(format.material, 0, kMaxTextMaterials - 1);
     const bool buildsIndexLists = m_BuildsIndexLists;
     const bool wraps = m_Extents.x > 0.0f;
+    const float shift = m_AscentShift;
+    const bool keepsHeights = !m_ShiftsAscent;
     const float right = m_Extents.x;
     const UTF16* const text = m_Text.text;
     float* const advances = m_Advances.data();
     Vector2f* const cursors = m_CursorPositions.data();
+    UI::UIVertex* const quads = m_OutputQuads;
     float penX = m_PenX, penY = m_PenY, lineWidth = m_LineWidth, wordWidth = m_WordWidth, lineHeight = m_LineHeight;
+    int spaceCount = m_SpaceCount, wordStart = m_WordStart, lastBeforeSpaces = m_LastBeforeSpaces;
+    float wordStartX = m_WordStartX;
+    size_t indexCount = m_IndexCount[material];
+    uint16_t* indices = m_Indices[material].data();
+    size_t indexRoom = m_Indices[material].size();
+    // The glyph table as placing a glyph leaves it (a new glyph may grow it).
+    const PlacedGlyph* slots = m_GlyphSlots;
+    size_t slotMask = m_GlyphMask;
+    const uint32_t run = m_GlyphRun;
+    auto placed = [&](int c) -> const PlacedGlyph&
+    {
+        if (const PlacedGlyph* glyph = FindPlacedGlyph(slots, slotMask, run, c, size, style))
+            return *glyph;
+        const PlacedGlyph& glyph = GlyphAtSlow(c, size, style);
+        slots = m_GlyphSlots;
+        slotMask = m_GlyphMask;
+        return glyph;
+    };
+    // The space's advance, looked up at the run's first space.
+    float spaceAdvance = 0.0f;
+    bool spaceLookedUp = false;
     // The last character placed: spaces leave it as it was.
     int previous = m_PreviousCharacter;
+    auto store = [&]
+    {
+        m_PenX = penX;
+        m_LineWidth = lineWidth;
+        m_WordWidth = wordWidth;
+        m_LineHeight = lineHeight;
+        m_SpaceCount = spaceCount;
+        m_WordStart = wordStart;
+        m_WordStartX = wordStartX;
+        m_LastBeforeSpaces = lastBeforeSpaces;
+        m_IndexCount[material] = indexCount;
+    };
     for (; p < end; ++p)
     {
         const UTF16 ch = text[p];
@@ -595,45 +659,57 @@ bool NativeTextGenerator::LayOutCharacters(int first)
         {
             if (ch == '\t' || ch == '\n')
                 break;
-            m_CharacterLineHeights.push_back(characterLineHeight);
+            if (keepsHeights)
+                m_CharacterLineHeights.push_back(characterLineHeight);
             cursors[p] = Vector2f(penX, penY);
             if (ch == ' ')
             {
                 // InsertSpace's step, with the run's size and style.
-                const float advance = PlacedGlyphAt(' ', size, style).advance;
-                WriteFlatQuad(m_OutputQuads + static_cast<size_t>(p) * 4, penX, penX + advance, penY);
+                if (!spaceLookedUp)
+                {
+                    spaceAdvance = placed(' ').advance;
+                    spaceLookedUp = true;
+                }
+                const float advance = spaceAdvance;
+                WriteFlatQuad(quads + static_cast<size_t>(p) * 4, penX, penX + advance, penY + shift);
                 advances[p] = advance;
-                if (m_SpaceCount == 0)
-                    m_LastBeforeSpaces = p - 1;
-                ++m_SpaceCount;
+                if (spaceCount == 0)
+                    lastBeforeSpaces = p - 1;
+                ++spaceCount;
                 lineWidth += advance;
                 wordWidth = 0.0f;
                 penX += advance;
                 continue;
             }
-            if (m_SpaceCount > 0)
+            if (spaceCount > 0)
             {
-                m_SpaceCount = 0;
-                m_WordStart = p;
-                m_WordStartX = penX;
+                spaceCount = 0;
+                wordStart = p;
+                wordStartX = penX;
             }
         }
-        const PlacedGlyph& glyph = PlacedGlyphAt(ch, size, style);
+        const PlacedGlyph& glyph = placed(ch);
         const float advance = glyph.advance;
         advances[p] = advance;
-        UI::UIVertex* q = m_OutputQuads + static_cast<size_t>(p) * 4;
-        WriteGlyphQuad(q, glyph, penX, penY, color);
+        WriteGlyphQuad(quads + static_cast<size_t>(p) * 4, glyph, penX, penY, shift, color);
         if (buildsIndexLists)
-            AppendQuadIndices(material, p);
+        {
+            if (indexCount + 6 > indexRoom)
+            {
+                m_IndexCount[material] = indexCount;
+                GrowIndices(material);
+                indices = m_Indices[material].data();
+                indexRoom = m_Indices[material].size();
+            }
+            WriteQuadIndices(indices + indexCount, p);
+            indexCount += 6;
+        }
         lineHeight = std::max(lineHeight, characterLineHeight);
         if (wraps && penX + advance > right)
         {
             m_Position = p;
             m_QuadCount = std::max(m_QuadCount, p + 1);
-            m_PenX = penX;
-            m_LineWidth = lineWidth;
-            m_WordWidth = wordWidth;
-            m_LineHeight = lineHeight;
+            store();
             if (!WordWrap())
                 return false;
             penX = m_PenX;
@@ -641,6 +717,11 @@ bool NativeTextGenerator::LayOutCharacters(int first)
             lineWidth = m_LineWidth;
             wordWidth = m_WordWidth;
             lineHeight = m_LineHeight;
+            wordStart = m_WordStart;
+            wordStartX = m_WordStartX;
+            lastBeforeSpaces = m_LastBeforeSpaces;
+            slots = m_GlyphSlots;
+            slotMask = m_GlyphMask;
         }
         wordWidth += advance;
         penX += advance;
@@ -649,10 +730,7 @@ bool NativeTextGenerator::LayOutCharacters(int first)
     }
     m_Position = p - 1;
     m_QuadCount = std::max(m_QuadCount, p);
-    m_PenX = penX;
-    m_LineWidth = lineWidth;
-    m_WordWidth = wordWidth;
-    m_LineHeight = lineHeight;
+    store();
     m_PreviousCharacter = previous;
     return true;
 }
@@ -714,31 +792,68 @@ bool NativeTextGenerator::WordWrap()
         return static_cast<size_t>(i) < m_CharacterLineHeights.size() ? m_CharacterLineHeights[static_cast<size_t>(i)]
                                                                       : 0.0f;
     };
-    float lineHeight = heightAt(m_LineStart);
-    for (int i = m_LineStart; i < m_WordStart; ++i)
-        lineHeight = std::max(lineHeight, heightAt(i));
+    // Without tags every position has the base line height (see Setup), and so do both lines.
+    float lineHeight = m_BaseLineHeight;
     float nextHeight = m_BaseLineHeight;
-    for (int i = m_WordStart; i <= p; ++i)
-        nextHeight = std::max(nextHeight, heightAt(i));
+    if (!m_ShiftsAscent)
+    {
+        lineHeight = heightAt(m_LineStart);
+        for (int i = m_LineStart; i < m_WordStart; ++i)
+            lineHeight = std::max(lineHeight, heightAt(i));
+        for (int i = m_WordStart; i <= p; ++i)
+            nextHeight = std::max(nextHeight, heightAt(i));
+    }
 
-    const float ascentOffset =
-        m_Font->GetLineSpacing() != 0.0f ? Snap(lineHeight / m_Font->GetLineSpacing() * m_Font->GetAscent()) : 0.0f;
-    MoveLinesDown(m_LineStart, m_WordStart - 1, ascentOffset);
+    // The line was written in place when its offset was known ahead.
+    if (!m_ShiftsAscent)
+        MoveLinesDown(m_LineStart, m_WordStart - 1, AscentOffset(lineHeight));
     m_LineInfos.push_back({m_LineStart, SaturatingTextInt(lineHeight), m_PenY});
     FixLineHorizontalOffset(m_LineStart, m_LastBeforeSpaces, m_WordStart - 1);
     m_WidestLine = std::max(m_WidestLine, m_WordStartX);
     const float lineAdvance = Snap(lineHeight) + Snap(m_ExtraLineSpacing);
+    const float penY = m_PenY;
     m_PenY += lineAdvance;
     if (m_PenY + Snap(nextHeight) > m_Extents.y)
     {
         m_Fits = false;
         if (!m_GenerateBeyondExtents)
         {
+            // The word stays as it was written on the closed line, without the offset.
+            if (m_ShiftsAscent)
+            {
+                for (int i = m_WordStart; i <= p; ++i)
+                {
+                    float top, bottom;
+                    FirstWrittenEdges(i, penY, top, bottom);
+                    UI::UIVertex* q = Quad(i);
+                    q[0].position[1] = q[1].position[1] = top;
+                    q[2].position[1] = q[3].position[1] = bottom;
+                }
+            }
             TruncateAt(m_WordStart);
             return false;
         }
     }
-    if (Quad(p) != nullptr)
+    if (m_ShiftsAscent)
+    {
+        // The word moves to the new line as it would from where it was first written, then down
+        // by the offset the new line closes with.
+        for (int i = m_WordStart; i <= p; ++i)
+        {
+            float top, bottom;
+            FirstWrittenEdges(i, penY, top, bottom);
+            top = (top + lineAdvance) + m_AscentShift;
+            bottom = (bottom + lineAdvance) + m_AscentShift;
+            UI::UIVertex* q = Quad(i);
+            for (int v = 0; v < 4; ++v)
+                q[v].position[0] += -m_WordStartX;
+            q[0].position[1] = q[1].position[1] = top;
+            q[2].position[1] = q[3].position[1] = bottom;
+            m_CursorPositions[static_cast<size_t>(i)].x += -m_WordStartX;
+            m_CursorPositions[static_cast<size_t>(i)].y += lineAdvance;
+        }
+    }
+    else if (Quad(p) != nullptr)
         OffsetCharacters(Vector2f(-m_WordStartX, lineAdvance), Quad(m_WordStart),
                          m_CursorPositions.data() + m_WordStart, p - m_WordStart + 1);
     m_PenX -= m_WordStartX;
@@ -750,15 +865,33 @@ bool NativeTextGenerator::WordWrap()
     return true;
 }
 
+float NativeTextGenerator::AscentOffset(float lineHeight) const
+{
+    return m_Font->GetLineSpacing() != 0.0f ? Snap(lineHeight / m_Font->GetLineSpacing() * m_Font->GetAscent()) : 0.0f;
+}
+
+void NativeTextGenerator::FirstWrittenEdges(int position, float penY, float& top, float& bottom)
+{
+    const UTF16 ch = position < m_CharacterCount ? m_Text.text[position] : UTF16('\n');
+    if (ch == ' ' || ch == '\t' || ch == '\n')
+    {
+        top = bottom = penY;
+        return;
+    }
+    const TextFormat& format = m_FormatStack.Top();
+    const PlacedGlyph& glyph = GlyphAt(ch, format.size, static_cast<unsigned>(format.style));
+    top = penY + glyph.top;
+    bottom = penY + glyph.bottom;
+}
+
 bool NativeTextGenerator::InsertLineBreak()
 {
     const int p = m_Position;
     WriteDegenerateQuad(m_PenX, m_PenX);
     m_Advances[static_cast<size_t>(p)] = 0.0f;
     FixLineHorizontalOffset(m_LineStart, p - 1, p);
-    const float ascentOffset =
-        m_Font->GetLineSpacing() != 0.0f ? Snap(m_LineHeight / m_Font->GetLineSpacing() * m_Font->GetAscent()) : 0.0f;
-    MoveLinesDown(m_LineStart, p, ascentOffset);
+    if (!m_ShiftsAscent)
+        MoveLinesDown(m_LineStart, p, AscentOffset(m_LineHeight));
     m_LineInfos.push_back({m_LineStart, SaturatingTextInt(m_LineHeight), m_PenY});
     m_WidestLine = std::max(m_WidestLine, m_LineWidth);
     if (m_PenY + Snap(m_LineHeight) > m_Extents.y && !m_GenerateBeyondExtents)

@@ -119,6 +119,9 @@ private:
     const PlacedGlyph& GlyphAt(int ch, int size, unsigned style);
     // GlyphAt once the run has a table and the glyph stays put.
     const PlacedGlyph& PlacedGlyphAt(int ch, int size, unsigned style);
+    // The glyph the run numbered run placed in the slots, or null.
+    static const PlacedGlyph* FindPlacedGlyph(const PlacedGlyph* slots, size_t mask, uint32_t run, int ch, int size,
+                                              unsigned style);
     // The home slot: a text's characters mostly come from a few contiguous ranges, which the
     // low bits keep apart.
     static size_t GlyphHash(int ch, int size, unsigned style)
@@ -137,10 +140,15 @@ private:
     bool InsertTab();
     bool InsertLineBreak();
     bool WordWrap();
+    float AscentOffset(float lineHeight) const;
+    // The y of the top and bottom edges of the quad at a position as first written, on a line
+    // whose pen was at penY: a glyph's, or a space's, tab's or break's of no height.
+    void FirstWrittenEdges(int position, float penY, float& top, float& bottom);
     void FixLineHorizontalOffset(int lineStart, int lastCharacter, int lastMoved);
 
-    // Inline: four edges and an advance a glyph, so the compiler overlaps their roundings.
-    float Snap(float v) const
+    // Inline: four edges and an advance a glyph, so the compiler overlaps their roundings (it
+    // keeps a call at each use unless told).
+    __attribute__((always_inline)) float Snap(float v) const
     {
         if (!m_PixelCorrect || !(m_PixelScale > 0.0f))
             return v;
@@ -222,6 +230,7 @@ private:
     bool m_BuildsIndexLists = true;
     std::vector<Vector2f> m_CursorPositions;
     std::vector<float> m_Advances;
+    // Each position's line height; none for a text without tags (see m_ShiftsAscent).
     std::vector<float> m_CharacterLineHeights;
     std::vector<LineInfo> m_LineInfos;
 
@@ -245,6 +254,12 @@ private:
     // next position's cursor reads both. Side by side, the two reads become one 8-byte load that
     // cannot take the x just stored and waits for it to reach the cache, once a character.
     float m_PenY = 0.0f;
+    // A text without tags has one line height on every line, so each line moves down by the
+    // same ascent offset once it is closed: the quads are written with it added (the same two
+    // sums in the same order) and no closed line is moved again. Else 0, and each closed line
+    // moves by its own.
+    bool m_ShiftsAscent = false;
+    float m_AscentShift = 0.0f;
     float m_WidestLine = 0.0f;
     float m_BaseLineHeight = 0.0f;
     float m_ExtraLineSpacing = 0.0f;

@@ -7,11 +7,15 @@
 #include "Runtime/TextRendering/Tests/FontTestFixture.h"
 #include "Runtime/TextRendering/TextGenerator.h"
 
+#include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cstdint>
 #include <cstring>
 #include <ios>
+#include <span>
 #include <string>
+#include <vector>
 
 using namespace FontTesting;
 using TextRenderingPrivate::Font;
@@ -33,6 +37,8 @@ struct LayoutCase
     uint64_t expected;
     // A height that truncates the text, for the cases that compare runs with each other.
     float height = FLT_MAX;
+    bool generateBeyondExtents = false;
+    bool alignByGeometry = false;
 };
 
 // Whether a run builds its index lists and whether they go into the fingerprint.
@@ -67,7 +73,7 @@ uint64_t LayoutPrint(Font& font, const LayoutCase& c, IndexLists lists = IndexLi
     vertices.resize_initialized(static_cast<size_t>(text.length) * 4 + 4, UI::UIVertex());
     NativeTextGenerator generator(text, &font, ColorRGBA32(10, 20, 30, 255), c.fontSize, 1.0f,
                                   Vector2f(c.width, c.height), true, c.fontStyle, 1.25f, c.alignment, 4, c.pixelCorrect,
-                                  c.pixelScale, 1.0f, false, false, &vertices);
+                                  c.pixelScale, 1.0f, c.generateBeyondExtents, c.alignByGeometry, &vertices);
     if (lists == IndexLists::kSkipped)
         generator.SetBuildsIndexLists(false);
     generator.UseGlyphTable(glyphs);
@@ -125,6 +131,26 @@ protected:
             GTEST_SKIP() << "the DejaVu fonts are not installed";
     }
     std::vector<char> m_Data;
+
+    // Each case in a new font (the atlas the run fills is the run's own) gives its fingerprint,
+    // and laid out again over the glyphs the first run cached, the same bytes.
+    void ExpectTheBytesAsFirstWritten(std::span<const LayoutCase> cases)
+    {
+        for (const LayoutCase& c : cases)
+        {
+            Font& font = MakeAtlasFont(m_Data, 16);
+            font.GetKerningValues().clear();
+            if (c.kerning)
+            {
+                font.GetKerningValues()[{'A', 'V'}] = -2.0f;
+                font.GetKerningValues()[{'V', 'A'}] = -1.5f;
+                font.GetKerningValues()[{'T', 'o'}] = -1.25f;
+            }
+            const uint64_t first = LayoutPrint(font, c);
+            EXPECT_EQ(first, c.expected) << c.name << ": 0x" << std::hex << first << "ull";
+            EXPECT_EQ(LayoutPrint(font, c), first) << c.name;
+        }
+    }
 };
 
 TEST_F(TextLayoutFingerprintTest, EveryResultOfARunMatchesTheLayoutAsFirstWritten)
@@ -142,22 +168,148 @@ TEST_F(TextLayoutFingerprintTest, EveryResultOfARunMatchesTheLayoutAsFirstWritte
         {"a tall glyph before a word longer than the line", TallThenLongWord(), 0, 1.0f, true, 0, 150.0f, 0, false,
          0xadd0cdc020a6d95bull},
     };
-    for (const LayoutCase& c : cases)
+    ExpectTheBytesAsFirstWritten(cases);
+}
+
+// Texts without a single tag: every line of them has the one line height, whatever closes it (a
+// wrap inside or after a word, a tab past the width, a break, the end, a height that cuts the
+// text there), after leading spaces and tabs, beside kerned pairs, in every alignment.
+TEST_F(TextLayoutFingerprintTest, TextsWithoutTagsGiveTheBytesOfTheLayoutAsFirstWritten)
+{
+    const std::string prose = "Lines  of plain text, wrapped at words; then a tab\tand two\t\tthen "
+                              "averylongwordthatfitsonnolineatall and on. AVAVA To\nA break,\n\n"
+                              "an empty line, then\t\t\t\t\t\t\t\t\ttabs past the width   and trailing spaces   ";
+    const std::string leading = "\t  \tleading tabs and spaces\n \tand again";
+    const LayoutCase cases[] = {
+        {"snapped, left", prose, 0, 1.0f, true, 0, 150.0f, 0, false, 0x28e8a92ea6edcdc9ull},
+        {"kerned, centred at one and a half pixels a unit", prose, 0, 1.5f, true, 1, 130.0f, 0, true,
+         0xa3d3d85ba9115802ull},
+        {"not snapped, right aligned", prose, 0, 1.0f, false, 2, 97.0f, 0, false, 0x2ac5201782248a02ull},
+        {"no wrapping, size 20, bold", prose, 20, 1.0f, true, 0, 0.0f, 1, false, 0x4f8ab125c0186d2eull},
+        {"a column narrower than any word, by geometry", leading + prose, 13, 2.0f, true, 0, 30.0f, 2, false,
+         0x34aa80d3451bbbcbull, FLT_MAX, false, true},
+        {"cut at a wrap", prose, 0, 1.0f, true, 0, 150.0f, 0, false, 0xdc04bd8fa042b03cull, 45.0f},
+        {"cut inside a long word", prose, 0, 1.0f, false, 1, 150.0f, 0, false, 0x86aca40db81dba28ull, 100.0f},
+        {"cut at a break", prose, 0, 1.0f, true, 2, 0.0f, 0, false, 0xecf9eed9d26d87e0ull, 30.0f},
+        {"cut at a tab", "ab cd\t\t\t\t\t\tef", 0, 1.0f, true, 0, 60.0f, 0, false, 0xa12618986c57219eull, 20.0f},
+        {"laid out beyond a height it overflows", prose, 0, 1.0f, true, 1, 120.0f, 0, true, 0x231fac6b57078c97ull,
+         45.0f, true},
+    };
+    ExpectTheBytesAsFirstWritten(cases);
+}
+
+namespace
+{
+// What a run hands back, as bytes.
+struct LayoutResult
+{
+    bool fits = false;
+    int quads = 0;
+    std::vector<uint8_t> vertices;
+    std::vector<Vector2f> cursors;
+    std::vector<float> advances;
+    std::vector<uint16_t> indices;
+    std::vector<int> lines;
+    Rectf bounds;
+};
+
+LayoutResult LayOut(Font& font, const std::string& utf8, const LayoutCase& c)
+{
+    const UTF16String text(utf8.c_str());
+    dynamic_array<UI::UIVertex> vertices;
+    vertices.resize_initialized(static_cast<size_t>(text.length) * 4 + 4, UI::UIVertex());
+    NativeTextGenerator generator(text, &font, ColorRGBA32(10, 20, 30, 255), c.fontSize, 1.0f,
+                                  Vector2f(c.width, c.height), true, c.fontStyle, 1.25f, c.alignment, 4, c.pixelCorrect,
+                                  c.pixelScale, 1.0f, c.generateBeyondExtents, false, &vertices);
+    LayoutResult r;
+    r.fits = generator.Setup();
+    r.fits = generator.ProcessString() && r.fits;
+    r.quads = generator.GetQuadCount();
+    for (int i = 0; i < r.quads * 4; ++i)
     {
-        // A new font each time: the atlas the run fills is the run's own.
+        const UI::UIVertex& v = vertices[static_cast<size_t>(i)];
+        const auto* position = reinterpret_cast<const uint8_t*>(v.position);
+        const auto* color = reinterpret_cast<const uint8_t*>(&v.color);
+        const auto* uv = reinterpret_cast<const uint8_t*>(v.uv0);
+        r.vertices.insert(r.vertices.end(), position, position + sizeof(v.position));
+        r.vertices.insert(r.vertices.end(), color, color + sizeof(v.color));
+        r.vertices.insert(r.vertices.end(), uv, uv + sizeof(v.uv0));
+    }
+    r.cursors = generator.GetCursorPositions();
+    r.advances = generator.GetAdvances();
+    r.indices = generator.GetIndices(0);
+    for (const TextRenderingPrivate::LineInfo& line : generator.GetLineInfos())
+        r.lines.insert(r.lines.end(), {line.firstCharacter, line.lineHeight, std::bit_cast<int>(line.top)});
+    r.bounds = generator.GetBounds();
+    return r;
+}
+} // namespace
+
+// A text without tags, and the same text followed by a tag pair that changes nothing before it
+// (so laid out as a text with tags is), give the same bytes for every position of the text:
+// pseudo-random words, spaces, tabs and breaks over widths, heights that cut the text or are
+// overflowed, alignments, pixel scales, sizes, styles and kerning.
+TEST_F(TextLayoutFingerprintTest, ATextWithoutTagsLaysOutAsTheSameTextFollowedByATagPair)
+{
+    uint32_t state = 12345;
+    auto next = [&state](uint32_t n)
+    {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    const float widths[] = {0.0f, 25.0f, 60.0f, 97.5f, 150.0f, 400.0f};
+    const float scales[] = {1.0f, 1.5f, 2.0f};
+    const int sizes[] = {0, 13, 20};
+    int compared = 0;
+    for (int k = 0; k < 48; ++k)
+    {
+        std::string text;
+        const int words = 1 + static_cast<int>(next(40));
+        for (int w = 0; w < words; ++w)
+        {
+            const int length = next(8) == 0 ? 20 + static_cast<int>(next(30)) : 1 + static_cast<int>(next(9));
+            for (int i = 0; i < length; ++i)
+                text += "abcdefghijklmnopqrstuvwxyzAVTolW"[next(32)];
+            const uint32_t gap = next(12);
+            text += gap < 8 ? " " : gap == 8 ? "  " : gap == 9 ? "\t" : gap == 10 ? "\t\t\t" : "\n";
+        }
+        LayoutCase c = {"random",        text,
+                        sizes[next(3)],  scales[next(3)],
+                        next(4) != 0,    static_cast<int>(next(3)),
+                        widths[next(6)], static_cast<int>(next(3)),
+                        next(3) == 0,    0};
+        c.height = next(3) == 0 ? 20.0f + static_cast<float>(next(180)) : FLT_MAX;
+        c.generateBeyondExtents = next(3) == 0;
         Font& font = MakeAtlasFont(m_Data, 16);
         font.GetKerningValues().clear();
         if (c.kerning)
         {
             font.GetKerningValues()[{'A', 'V'}] = -2.0f;
-            font.GetKerningValues()[{'V', 'A'}] = -1.5f;
             font.GetKerningValues()[{'T', 'o'}] = -1.25f;
         }
-        const uint64_t first = LayoutPrint(font, c);
-        EXPECT_EQ(first, c.expected) << c.name << ": 0x" << std::hex << first << "ull";
-        // Laid out again over the glyphs the first run cached: the same bytes.
-        EXPECT_EQ(LayoutPrint(font, c), first) << c.name;
+        // Both texts' glyphs cached before either is compared, so the atlas holds still.
+        LayOut(font, text + "<b></b>", c);
+        const LayoutResult plain = LayOut(font, text, c);
+        const LayoutResult tagged = LayOut(font, text + "<b></b>", c);
+        const int length = UTF16String(text.c_str()).length;
+        const std::string name = "case " + std::to_string(k) + ": \"" + text + "\"";
+        EXPECT_EQ(plain.fits, tagged.fits) << name;
+        EXPECT_EQ(tagged.quads, plain.quads == length + 1 ? length + 8 : plain.quads) << name;
+        const size_t kept = static_cast<size_t>(std::min(plain.quads, length)) * 4 * 24;
+        ASSERT_LE(kept, tagged.vertices.size()) << name;
+        EXPECT_TRUE(std::equal(plain.vertices.begin(), plain.vertices.begin() + static_cast<std::ptrdiff_t>(kept),
+                               tagged.vertices.begin()))
+            << name;
+        const size_t positions = std::min(plain.cursors.size(), static_cast<size_t>(length));
+        ASSERT_LE(positions, tagged.cursors.size()) << name;
+        EXPECT_EQ(0, std::memcmp(plain.cursors.data(), tagged.cursors.data(), positions * sizeof(Vector2f))) << name;
+        EXPECT_EQ(0, std::memcmp(plain.advances.data(), tagged.advances.data(), positions * sizeof(float))) << name;
+        EXPECT_EQ(plain.indices, tagged.indices) << name;
+        EXPECT_EQ(plain.lines, tagged.lines) << name;
+        EXPECT_EQ(0, std::memcmp(&plain.bounds, &tagged.bounds, sizeof(Rectf))) << name;
+        compared += plain.quads > 1 ? 1 : 0;
     }
+    EXPECT_GT(compared, 40) << "most cases lay out some text";
 }
 
 // A run told its index lists go unread (the scripting text generator's) builds none, and every
