@@ -143,11 +143,11 @@ struct RecordSegment
 
 struct SpriteRendererGeometryJob;
 
-// A run's remembered renderer of an entry and that renderer's draw record: the next run over
-// the same renderers finds the records without touching the renderers.
+// A run's remembered draw record of an entry: the next run over the same renderers finds the
+// records without touching the renderers. A record names its owner, and a renderer owns one
+// record for its whole life, so a record whose owner is the entry's renderer is its record.
 struct SpriteRecordMemo
 {
-    const BaseRenderer* renderer = nullptr;
     const SpriteDrawRecord* record = nullptr;
 };
 
@@ -524,10 +524,9 @@ struct SpriteRendererGatherAccess
         if (renderer == nullptr)
             return false;
         const SpriteDrawRecord* record = memo.record;
-        if (memo.renderer != renderer || record == nullptr || record->owner.load(std::memory_order_relaxed) != renderer)
+        if (record == nullptr || record->owner.load(std::memory_order_relaxed) != renderer)
         {
             record = renderer->m_DrawRecord;
-            memo.renderer = renderer;
             memo.record = record;
         }
         if (record != nullptr)
@@ -612,6 +611,7 @@ struct SpriteRendererGatherAccess
             {
                 __builtin_prefetch(&instances[i + 2 * kFetchAhead].renderer);
                 __builtin_prefetch(&keys[i + 2 * kFetchAhead], 1);
+                __builtin_prefetch(&memo[i + 2 * kFetchAhead]);
             }
             int spriteID;
             if (!ReadEntry(instances[i], memo[i], run.linear, keys[i], spriteID))
@@ -671,6 +671,7 @@ struct SpriteRendererGatherAccess
             {
                 __builtin_prefetch(&instances[i + 2 * kFetchAhead].renderer);
                 __builtin_prefetch(&keys[i + 2 * kFetchAhead], 1);
+                __builtin_prefetch(&memo[i + 2 * kFetchAhead]);
             }
             int spriteID;
             if (!ReadEntry(instances[i], memo[i], run.linear, keys[i], spriteID))
@@ -1090,7 +1091,8 @@ struct SpriteRunMemos
         const BaseRenderer* first = instances[0].renderer;
         std::vector<SpriteRecordMemo>* chosen = nullptr;
         for (std::vector<SpriteRecordMemo>& memo : memos)
-            if (!memo.empty() && memo[0].renderer == first)
+            if (!memo.empty() && memo[0].record != nullptr &&
+                memo[0].record->owner.load(std::memory_order_relaxed) == first)
                 chosen = &memo;
         if (chosen == nullptr)
         {
