@@ -524,23 +524,21 @@ struct SpriteRendererGatherAccess
         if (renderer == nullptr)
             return false;
         const SpriteDrawRecord* record = memo.record;
-        if (record == nullptr || record->owner.load(std::memory_order_relaxed) != renderer)
+        if (__builtin_expect(record == nullptr || record->owner.load(std::memory_order_relaxed) != renderer, 0))
         {
             record = renderer->m_DrawRecord;
             memo.record = record;
+            if (record == nullptr)
+            {
+                spriteID = renderer->m_Sprite.GetInstanceID();
+                key.colorWord = ColorWord(renderer->m_Color, linear);
+                key.flips = (renderer->m_FlipX ? 1u : 0u) | (renderer->m_FlipY ? 2u : 0u);
+                return true;
+            }
         }
-        if (record != nullptr)
-        {
-            spriteID = record->spriteID;
-            key.colorWord = record->colorWords[linear ? 1 : 0];
-            key.flips = record->flips;
-        }
-        else
-        {
-            spriteID = renderer->m_Sprite.GetInstanceID();
-            key.colorWord = ColorWord(renderer->m_Color, linear);
-            key.flips = (renderer->m_FlipX ? 1u : 0u) | (renderer->m_FlipY ? 2u : 0u);
-        }
+        spriteID = record->spriteID;
+        key.colorWord = record->colorWords[linear ? 1 : 0];
+        key.flips = record->flips;
         return true;
     }
 
@@ -652,49 +650,79 @@ struct SpriteRendererGatherAccess
     {
         const GatherTask& task = *static_cast<const GatherTask*>(userData);
         SpriteRunBuffer& run = *task.run;
-        const BatchInstanceData* instances = task.instances;
-        SpriteRecordMemo* memo = task.memo;
-        GatheredSprite* out = run.entries.data();
-        GatheredKey* keys = run.keys.data();
         const uint32_t begin = index * SpriteRunBuffer::kGatherShare;
         const uint32_t end = std::min(task.count, begin + SpriteRunBuffer::kGatherShare);
-        GatheredStretch* stretches = run.stretches.data() + begin;
+        const uint32_t listed =
+            run.direct ? GatherEntries<false>(task, run, begin, end) : GatherEntries<true>(task, run, begin, end);
+        // Releases the share's keys, copies, memos and stretches to the cut.
+        run.stretchCounts[index].store(listed, std::memory_order_release);
+    }
+
+    // Entries [begin, end) of a share: their keys (and, with kCopy, their flipped matrices) and
+    // the stretches of one sprite they make; how many stretches.
+    template<bool kCopy>
+    static uint32_t GatherEntries(const GatherTask& task, SpriteRunBuffer& run, uint32_t begin, uint32_t end)
+    {
+        const BatchInstanceData* const instances = task.instances;
+        SpriteRecordMemo* const memo = task.memo;
+        GatheredSprite* const out = run.entries.data();
+        GatheredKey* const keys = run.keys.data();
+        GatheredStretch* const stretches = run.stretches.data() + begin;
+        // Held here: the stores below could otherwise be the run's flags, read again each entry.
+        const bool linear = run.linear;
         constexpr uint32_t kFetchAhead = 16;
         uint32_t listed = 0;
-        // The stretch being extended: entries [open.begin, open.end) of one sprite.
-        GatheredStretch open{0, 0, 0};
-        for (uint32_t i = begin; i < end; ++i)
+        // The stretch being extended: entries [openBegin, expected) of sprite openSprite; the
+        // entry `expected` extends it when it shows that sprite too.
+        constexpr uint32_t kNoStretch = 0xFFFFFFFFu;
+        uint32_t openBegin = 0;
+        uint32_t expected = kNoStretch;
+        int openSprite = 0;
+        const auto gather = [&](uint32_t i)
         {
-            if (i + kFetchAhead < end)
-                FetchAhead(instances[i + kFetchAhead], memo[i + kFetchAhead]);
-            if (i + 2 * kFetchAhead < end)
-            {
-                __builtin_prefetch(&instances[i + 2 * kFetchAhead].renderer);
-                __builtin_prefetch(&keys[i + 2 * kFetchAhead], 1);
-                __builtin_prefetch(&memo[i + 2 * kFetchAhead]);
-            }
             int spriteID;
-            if (!ReadEntry(instances[i], memo[i], run.linear, keys[i], spriteID))
-                continue;
-            if (!run.direct)
+            if (!ReadEntry(instances[i], memo[i], linear, keys[i], spriteID))
+                return;
+            if constexpr (kCopy)
             {
                 out[i].matrix = instances[i].matrix;
                 if (keys[i].flips != 0)
                     Flip(out[i].matrix, keys[i].flips);
             }
-            if (open.end == i && open.end != open.begin && open.spriteID == spriteID)
+            if (i == expected && spriteID == openSprite)
             {
-                open.end = i + 1;
-                continue;
+                expected = i + 1;
+                return;
             }
-            if (open.end != open.begin)
-                stretches[listed++] = open;
-            open = GatheredStretch{i, i + 1, spriteID};
+            if (expected != kNoStretch)
+                stretches[listed++] = GatheredStretch{openBegin, expected, openSprite};
+            openBegin = i;
+            expected = i + 1;
+            openSprite = spriteID;
+        };
+        uint32_t i = begin;
+        // All but the share's last entries, whose fetches ahead would leave it.
+        for (; i + 2 * kFetchAhead < end; ++i)
+        {
+            FetchAhead(instances[i + kFetchAhead], memo[i + kFetchAhead]);
+            __builtin_prefetch(&instances[i + 2 * kFetchAhead].renderer);
+            // Keys and memos are eight to a line: one fetch for each line.
+            if ((i & 7u) == 0)
+            {
+                __builtin_prefetch(&keys[i + 2 * kFetchAhead], 1);
+                __builtin_prefetch(&memo[i + 2 * kFetchAhead]);
+            }
+            gather(i);
         }
-        if (open.end != open.begin)
-            stretches[listed++] = open;
-        // Releases the share's keys, copies, memos and stretches to the cut.
-        run.stretchCounts[index].store(listed, std::memory_order_release);
+        for (; i < end; ++i)
+        {
+            if (i + kFetchAhead < end)
+                FetchAhead(instances[i + kFetchAhead], memo[i + kFetchAhead]);
+            gather(i);
+        }
+        if (expected != kNoStretch)
+            stretches[listed++] = GatheredStretch{openBegin, expected, openSprite};
+        return listed;
     }
 
     template<class Batch>
