@@ -106,7 +106,8 @@ SpriteDrawRecordTable& DrawRecords()
 constexpr char kAlphaKeyword[] = "ETC1_EXTERNAL_ALPHA";
 
 // An entry's matrix with the renderer's flip applied, copied for a device that runs the jobs
-// after the run has returned (the caller's entries are gone by then).
+// after the run has returned (the caller's entries are gone by then), and for a flipped
+// renderer on any device.
 struct GatheredSprite
 {
     Matrix4x4f matrix;
