@@ -670,13 +670,19 @@ struct SpriteRendererGatherAccess
         uint32_t openBegin = 0;
         uint32_t expected = kNoStretch;
         int openSprite = 0;
+        // The entry at `i`, through pointers that step with it: the entries' 88-byte stride
+        // would cost an index's multiplications for every array each time.
+        const BatchInstanceData* instance = instances + begin;
+        SpriteRecordMemo* remembered = memo + begin;
+        SpriteRunItem* item = items + begin;
+        GatheredSprite* copy = out + begin;
         const auto gather = [&](uint32_t i)
         {
             int spriteID;
             uint32_t flips;
-            if (!ReadEntry(instances[i], memo[i], linear, items[i], flips, spriteID))
+            if (!ReadEntry(*instance, *remembered, linear, *item, flips, spriteID))
                 return;
-            PlaceMatrix<kCopy>(items[i], out[i], instances[i].matrix, flips);
+            PlaceMatrix<kCopy>(*item, *copy, instance->matrix, flips);
             if (i == expected && spriteID == openSprite)
             {
                 expected = i + 1;
@@ -688,23 +694,30 @@ struct SpriteRendererGatherAccess
             expected = i + 1;
             openSprite = spriteID;
         };
+        const auto next = [&]
+        {
+            ++instance;
+            ++remembered;
+            ++item;
+            ++copy;
+        };
         uint32_t i = begin;
         // All but the share's last entries, whose fetches ahead would leave it.
-        for (; i + 2 * kFetchAhead < end; ++i)
+        for (; i + 2 * kFetchAhead < end; ++i, next())
         {
-            FetchAhead(instances[i + kFetchAhead], memo[i + kFetchAhead]);
-            __builtin_prefetch(&instances[i + 2 * kFetchAhead].renderer);
+            FetchAhead(instance[kFetchAhead], remembered[kFetchAhead]);
+            __builtin_prefetch(&instance[2 * kFetchAhead].renderer);
             // Items are four to a line, memos eight: one fetch for each line.
             if ((i & 3u) == 0)
-                __builtin_prefetch(&items[i + 2 * kFetchAhead], 1);
+                __builtin_prefetch(&item[2 * kFetchAhead], 1);
             if ((i & 7u) == 0)
-                __builtin_prefetch(&memo[i + 2 * kFetchAhead]);
+                __builtin_prefetch(&remembered[2 * kFetchAhead]);
             gather(i);
         }
-        for (; i < end; ++i)
+        for (; i < end; ++i, next())
         {
             if (i + kFetchAhead < end)
-                FetchAhead(instances[i + kFetchAhead], memo[i + kFetchAhead]);
+                FetchAhead(instance[kFetchAhead], remembered[kFetchAhead]);
             gather(i);
         }
         if (expected != kNoStretch)
