@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -682,15 +683,40 @@ TEST(SpriteRunTest, ARunWritesTheBytesOfItsSpritesWrittenOneByOne)
         std::memcpy(&f, &bits, 4);
         return f;
     };
-    const float odd[] = {-0.0f, bitsOf(0x00000003u), bitsOf(0x7FC01234u), bitsOf(0xFFA00001u),
-                         std::numeric_limits<float>::infinity(), 1e30f, -3.5f};
+    const float odd[] = {-0.0f,
+                         bitsOf(0x00000003u),
+                         bitsOf(0x7FC01234u),
+                         bitsOf(0xFFA00001u),
+                         std::numeric_limits<float>::infinity(),
+                         1e30f,
+                         -3.5f};
     struct Shape
     {
         uint32_t vertices;
         std::vector<uint16_t> indices;
+        // x, y, z of each vertex when given; otherwise made up from the odd values.
+        std::vector<std::array<float, 3>> positions;
     };
-    const Shape shapes[] = {{4, {0, 1, 2, 2, 3, 0}}, {5, {0, 1, 2, 0, 2, 3, 3, 2, 4}}, {3, {2, 1, 0}}, {1, {0, 0, 0}},
-                            {3, {0, 1, 2, 2, 1, 0}}, {9, {8, 0, 4, 4, 0, 7}}};
+    const float nan = bitsOf(0x7FC01234u);
+    const float tiny = bitsOf(0x00000003u);
+    // Quads laid out as a grid (0 and 2 share x, 1 and 3 share x, 0 and 1 share y, 2 and 3 share
+    // y, all share z) reuse their products; ones that are one bit away from it, such as -0 for
+    // 0, must not.
+    const std::vector<uint16_t> quad = {0, 1, 2, 2, 1, 3};
+    const Shape shapes[] = {
+        {4, {0, 1, 2, 2, 3, 0}},
+        {5, {0, 1, 2, 0, 2, 3, 3, 2, 4}},
+        {3, {2, 1, 0}},
+        {1, {0, 0, 0}},
+        {3, {0, 1, 2, 2, 1, 0}},
+        {9, {8, 0, 4, 4, 0, 7}},
+        {4, quad, {{{-0.5f, 0.5f, 0.0f}}, {{0.5f, 0.5f, 0.0f}}, {{-0.5f, -0.5f, 0.0f}}, {{0.5f, -0.5f, 0.0f}}}},
+        {4, quad, {{{nan, -0.0f, tiny}}, {{1e30f, -0.0f, tiny}}, {{nan, -3.5f, tiny}}, {{1e30f, -3.5f, tiny}}}},
+        {4, quad, {{{0.0f, 1.0f, 0.0f}}, {{2.0f, 1.0f, 0.0f}}, {{-0.0f, 3.0f, 0.0f}}, {{2.0f, 3.0f, 0.0f}}}},
+        {4, quad, {{{1.0f, 0.0f, 0.0f}}, {{2.0f, -0.0f, 0.0f}}, {{1.0f, 3.0f, 0.0f}}, {{2.0f, 3.0f, 0.0f}}}},
+        {4, quad, {{{0.0f, 1.0f, 0.0f}}, {{2.0f, 1.0f, 0.0f}}, {{0.0f, 3.0f, 0.0f}}, {{2.0f, 3.0f, -0.0f}}}},
+        {4, quad, {{{0.0f, 1.0f, 0.0f}}, {{2.0f, 1.0f, 0.0f}}, {{2.0f, 3.0f, 0.0f}}, {{0.0f, 3.0f, 0.0f}}}},
+    };
     const uint32_t masks[] = {(1u << 0) | (1u << 2) | (1u << 3), (1u << 0) | (1u << 1) | (1u << 2) | (1u << 3),
                               (1u << 0) | (1u << 1) | (1u << 2) | (1u << 3) | (1u << 7)};
     const SkinningVectorKernels installed = gSkinningVectorKernels;
@@ -703,15 +729,17 @@ TEST(SpriteRunTest, ARunWritesTheBytesOfItsSpritesWrittenOneByOne)
                 for (const uint32_t count : {1u, 3u, 64u})
                     for (const uint32_t offset : {0u, 17u, 65530u})
                     {
-                        SCOPED_TRACE(::testing::Message() << (vector ? "vector" : "portable") << ", "
-                                                          << shape.vertices << " vertices, mask " << mask << ", "
-                                                          << count << " sprites from " << offset);
+                        SCOPED_TRACE(::testing::Message()
+                                     << (vector ? "vector" : "portable") << ", " << shape.vertices << " vertices, mask "
+                                     << mask << ", " << count << " sprites from " << offset);
                         std::vector<SpriteVertex> vertices(shape.vertices);
                         for (uint32_t v = 0; v < shape.vertices; ++v)
                         {
                             float* f = reinterpret_cast<float*>(&vertices[v]);
                             for (int k = 0; k < 5; ++k)
                                 f[k] = (v + k) % 3 == 0 ? odd[(v * 5 + k) % 7] : float(v) * 0.5f + float(k);
+                            if (!shape.positions.empty())
+                                std::memcpy(f, shape.positions[v].data(), 12);
                         }
                         std::vector<Matrix4x4f> matrices(count);
                         std::vector<SpriteRunItem> items(count);
@@ -720,6 +748,11 @@ TEST(SpriteRunTest, ARunWritesTheBytesOfItsSpritesWrittenOneByOne)
                             float* m = matrices[s].GetPtr();
                             for (int k = 0; k < 16; ++k)
                                 m[k] = (s + k) % 5 == 0 ? odd[(s + k) % 7] : float(int(s * 3 + k) % 11) - 4.25f;
+                            // Sums of -0 keep each coordinate's sign: a zero taken for its
+                            // neighbour's shows.
+                            if (s == 0 && !shape.positions.empty())
+                                for (int k = 0; k < 16; ++k)
+                                    m[k] = k % 5 == 0 && k < 15 ? 1.0f : -0.0f;
                             items[s] = SpriteRunItem{&matrices[s], 0x01020304u * (s + 1)};
                         }
                         const uint32_t stride = (mask & (1u << 7)) ? 52 : (mask & (1u << 1)) ? 36 : 24;

@@ -106,21 +106,11 @@ SpriteDrawRecordTable& DrawRecords()
 constexpr char kAlphaKeyword[] = "ETC1_EXTERNAL_ALPHA";
 
 // An entry's matrix with the renderer's flip applied, copied for a device that runs the jobs
-// after the run has returned (the caller's entries are gone by then).
+// after the run has returned (the caller's entries are gone by then), and for a flipped
+// renderer on any device.
 struct GatheredSprite
 {
     Matrix4x4f matrix;
-};
-
-// What the geometry jobs read of an entry, written by the one pass over the run side by side
-// with the others: the renderers lie apart in memory, and fetching them was most of a run's
-// cost. Which mesh an entry draws, if any, its record's segments say.
-struct GatheredKey
-{
-    // The tint as vertex bytes in the run's colour space.
-    uint32_t colorWord;
-    // Bit 0: flipped on x, bit 1: on y.
-    uint32_t flips;
 };
 
 // Entries [begin, end) of a run, all showing the sprite `spriteID`, as a gathering job found
@@ -143,11 +133,11 @@ struct RecordSegment
 
 struct SpriteRendererGeometryJob;
 
-// A run's remembered renderer of an entry and that renderer's draw record: the next run over
-// the same renderers finds the records without touching the renderers.
+// A run's remembered draw record of an entry: the next run over the same renderers finds the
+// records without touching the renderers. A record names its owner, and a renderer owns one
+// record for its whole life, so a record whose owner is the entry's renderer is its record.
 struct SpriteRecordMemo
 {
-    const BaseRenderer* renderer = nullptr;
     const SpriteDrawRecord* record = nullptr;
 };
 
@@ -157,15 +147,18 @@ struct SpriteRunBuffer
 {
     std::atomic<int32_t> refCount{1};
     std::vector<GatheredSprite> entries;
-    std::vector<GatheredKey> keys;
+    // What the run kernel reads of each entry, written by the one pass over the run side by
+    // side with the others (the renderers lie apart in memory, and fetching them was most of a
+    // run's cost): the tint as vertex bytes in the run's colour space, and the matrix. Which
+    // mesh an entry draws, if any, its record's segments say.
+    std::vector<SpriteRunItem> items;
     // Set while a run draws on a device whose jobs have all run when their fence is put back
-    // (the run waits for each batch's fence before it returns): the jobs then read each entry's
-    // matrix where the caller keeps it, and `entries` is not filled. Otherwise the pass over the
-    // run copies the matrices, flipped, into `entries`. Tints and flips are in `keys`.
+    // (the run waits for each batch's fence before it returns): the items then point at each
+    // unflipped entry's matrix where the caller keeps it. Otherwise, and for flipped entries,
+    // the pass over the run copies the matrices, flipped, into `entries`.
     bool direct = false;
     // The project's colour space as the render thread saw it when the run started.
     bool linear = false;
-    const BatchInstanceData* instances = nullptr;
     // The run's job records, in blocks that stay in place while jobs hold them; a buffer taken
     // again starts over at its first record, as no job holds any then.
     static constexpr size_t kRecordBlock = 64;
@@ -517,31 +510,28 @@ struct SpriteRendererGatherAccess
 {
     // What an entry's renderer shows, read through its draw record (or the renderer itself when
     // it has none), the memo told where the record is; false for an entry without a renderer.
-    static bool ReadEntry(const BatchInstanceData& instance, SpriteRecordMemo& memo, bool linear, GatheredKey& key,
-                          int& spriteID)
+    static bool ReadEntry(const BatchInstanceData& instance, SpriteRecordMemo& memo, bool linear, SpriteRunItem& item,
+                          uint32_t& flips, int& spriteID)
     {
         const auto* renderer = static_cast<const SpriteRenderer*>(instance.renderer);
         if (renderer == nullptr)
             return false;
         const SpriteDrawRecord* record = memo.record;
-        if (memo.renderer != renderer || record == nullptr || record->owner.load(std::memory_order_relaxed) != renderer)
+        if (__builtin_expect(record == nullptr || record->owner.load(std::memory_order_relaxed) != renderer, 0))
         {
             record = renderer->m_DrawRecord;
-            memo.renderer = renderer;
             memo.record = record;
+            if (record == nullptr)
+            {
+                spriteID = renderer->m_Sprite.GetInstanceID();
+                item.color = ColorWord(renderer->m_Color, linear);
+                flips = (renderer->m_FlipX ? 1u : 0u) | (renderer->m_FlipY ? 2u : 0u);
+                return true;
+            }
         }
-        if (record != nullptr)
-        {
-            spriteID = record->spriteID;
-            key.colorWord = record->colorWords[linear ? 1 : 0];
-            key.flips = record->flips;
-        }
-        else
-        {
-            spriteID = renderer->m_Sprite.GetInstanceID();
-            key.colorWord = ColorWord(renderer->m_Color, linear);
-            key.flips = (renderer->m_FlipX ? 1u : 0u) | (renderer->m_FlipY ? 2u : 0u);
-        }
+        spriteID = record->spriteID;
+        item.color = record->colorWords[linear ? 1 : 0];
+        flips = record->flips;
         return true;
     }
 
@@ -590,7 +580,7 @@ struct SpriteRendererGatherAccess
         const BatchInstanceData* instances = data.instances;
         const uint32_t count = data.instanceCount;
         GatheredSprite* out = run.entries.data();
-        GatheredKey* keys = run.keys.data();
+        SpriteRunItem* items = run.items.data();
         constexpr uint32_t kFetchAhead = 16;
         Shown shown;
         // The entries gathered since the batch was last given any, all showing `shown`.
@@ -611,10 +601,12 @@ struct SpriteRendererGatherAccess
             if (i + 2 * kFetchAhead < count)
             {
                 __builtin_prefetch(&instances[i + 2 * kFetchAhead].renderer);
-                __builtin_prefetch(&keys[i + 2 * kFetchAhead], 1);
+                __builtin_prefetch(&items[i + 2 * kFetchAhead], 1);
+                __builtin_prefetch(&memo[i + 2 * kFetchAhead]);
             }
             int spriteID;
-            if (!ReadEntry(instances[i], memo[i], run.linear, keys[i], spriteID))
+            uint32_t flips;
+            if (!ReadEntry(instances[i], memo[i], run.linear, items[i], flips, spriteID))
                 continue;
             if (spriteID != shown.spriteID || shown.sprite == nullptr || pendingEnd != i)
             {
@@ -629,12 +621,10 @@ struct SpriteRendererGatherAccess
                 DrawAlone(instances[i], batch, device, channels);
                 continue;
             }
-            if (!run.direct)
-            {
-                out[i].matrix = instances[i].matrix;
-                if (keys[i].flips != 0)
-                    Flip(out[i].matrix, keys[i].flips);
-            }
+            if (run.direct)
+                PlaceMatrix<false>(items[i], out[i], instances[i].matrix, flips);
+            else
+                PlaceMatrix<true>(items[i], out[i], instances[i].matrix, flips);
             pendingEnd = i + 1;
             // Handed over a record's worth at a time, so a batch is scheduled as soon as its
             // last entry is read (and written: its jobs may start at once).
@@ -652,48 +642,87 @@ struct SpriteRendererGatherAccess
     {
         const GatherTask& task = *static_cast<const GatherTask*>(userData);
         SpriteRunBuffer& run = *task.run;
-        const BatchInstanceData* instances = task.instances;
-        SpriteRecordMemo* memo = task.memo;
-        GatheredSprite* out = run.entries.data();
-        GatheredKey* keys = run.keys.data();
         const uint32_t begin = index * SpriteRunBuffer::kGatherShare;
         const uint32_t end = std::min(task.count, begin + SpriteRunBuffer::kGatherShare);
-        GatheredStretch* stretches = run.stretches.data() + begin;
+        const uint32_t listed =
+            run.direct ? GatherEntries<false>(task, run, begin, end) : GatherEntries<true>(task, run, begin, end);
+        // Releases the share's items, copies, memos and stretches to the cut.
+        run.stretchCounts[index].store(listed, std::memory_order_release);
+    }
+
+    // Entries [begin, end) of a share: their items (and, with kCopy, their flipped matrices) and
+    // the stretches of one sprite they make; how many stretches.
+    template<bool kCopy>
+    static uint32_t GatherEntries(const GatherTask& task, SpriteRunBuffer& run, uint32_t begin, uint32_t end)
+    {
+        const BatchInstanceData* const instances = task.instances;
+        SpriteRecordMemo* const memo = task.memo;
+        GatheredSprite* const out = run.entries.data();
+        SpriteRunItem* const items = run.items.data();
+        GatheredStretch* const stretches = run.stretches.data() + begin;
+        // Held here: the stores below could otherwise be the run's flags, read again each entry.
+        const bool linear = run.linear;
         constexpr uint32_t kFetchAhead = 16;
         uint32_t listed = 0;
-        // The stretch being extended: entries [open.begin, open.end) of one sprite.
-        GatheredStretch open{0, 0, 0};
-        for (uint32_t i = begin; i < end; ++i)
+        // The stretch being extended: entries [openBegin, expected) of sprite openSprite; the
+        // entry `expected` extends it when it shows that sprite too.
+        constexpr uint32_t kNoStretch = 0xFFFFFFFFu;
+        uint32_t openBegin = 0;
+        uint32_t expected = kNoStretch;
+        int openSprite = 0;
+        // The entry at `i`, through pointers that step with it: the entries' 88-byte stride
+        // would cost an index's multiplications for every array each time.
+        const BatchInstanceData* instance = instances + begin;
+        SpriteRecordMemo* remembered = memo + begin;
+        SpriteRunItem* item = items + begin;
+        GatheredSprite* copy = out + begin;
+        const auto gather = [&](uint32_t i)
+        {
+            int spriteID;
+            uint32_t flips;
+            if (!ReadEntry(*instance, *remembered, linear, *item, flips, spriteID))
+                return;
+            PlaceMatrix<kCopy>(*item, *copy, instance->matrix, flips);
+            if (i == expected && spriteID == openSprite)
+            {
+                expected = i + 1;
+                return;
+            }
+            if (expected != kNoStretch)
+                stretches[listed++] = GatheredStretch{openBegin, expected, openSprite};
+            openBegin = i;
+            expected = i + 1;
+            openSprite = spriteID;
+        };
+        const auto next = [&]
+        {
+            ++instance;
+            ++remembered;
+            ++item;
+            ++copy;
+        };
+        uint32_t i = begin;
+        // All but the share's last entries, whose fetches ahead would leave it.
+        for (; i + 2 * kFetchAhead < end; ++i, next())
+        {
+            FetchAhead(instance[kFetchAhead], remembered[kFetchAhead]);
+            __builtin_prefetch(&instance[2 * kFetchAhead].renderer);
+            // Items are four to a line, memos eight: one fetch for each line.
+            if ((i & 3u) == 0)
+                __builtin_prefetch(&item[2 * kFetchAhead], 1);
+            if ((i & 7u) == 0)
+                __builtin_prefetch(&remembered[2 * kFetchAhead]);
+            gather(i);
+        }
+        for (; i < end; ++i, next())
         {
             if (i + kFetchAhead < end)
-                FetchAhead(instances[i + kFetchAhead], memo[i + kFetchAhead]);
-            if (i + 2 * kFetchAhead < end)
-            {
-                __builtin_prefetch(&instances[i + 2 * kFetchAhead].renderer);
-                __builtin_prefetch(&keys[i + 2 * kFetchAhead], 1);
-            }
-            int spriteID;
-            if (!ReadEntry(instances[i], memo[i], run.linear, keys[i], spriteID))
-                continue;
-            if (!run.direct)
-            {
-                out[i].matrix = instances[i].matrix;
-                if (keys[i].flips != 0)
-                    Flip(out[i].matrix, keys[i].flips);
-            }
-            if (open.end == i && open.end != open.begin && open.spriteID == spriteID)
-            {
-                open.end = i + 1;
-                continue;
-            }
-            if (open.end != open.begin)
-                stretches[listed++] = open;
-            open = GatheredStretch{i, i + 1, spriteID};
+                FetchAhead(instance[kFetchAhead], remembered[kFetchAhead]);
+            gather(i);
         }
-        if (open.end != open.begin)
-            stretches[listed++] = open;
-        // Releases the share's keys, copies, memos and stretches to the cut.
-        run.stretchCounts[index].store(listed, std::memory_order_release);
+        if (expected != kNoStretch)
+            stretches[listed++] = GatheredStretch{openBegin, expected, openSprite};
+        return listed;
     }
 
     template<class Batch>
@@ -743,6 +772,21 @@ struct SpriteRendererGatherAccess
     {
         matrix.Scale(Vector3f((flips & 1u) != 0 ? -1.0f : 1.0f, (flips & 2u) != 0 ? -1.0f : 1.0f, 1.0f));
     }
+    // Where the kernel takes an entry's matrix from: the caller's entry itself on the direct
+    // path unless the renderer is flipped; otherwise the run's copy, flipped as the renderer is.
+    template<bool kCopy>
+    static void PlaceMatrix(SpriteRunItem& item, GatheredSprite& copy, const Matrix4x4f& matrix, uint32_t flips)
+    {
+        if (!kCopy && flips == 0)
+        {
+            item.matrix = &matrix;
+            return;
+        }
+        copy.matrix = matrix;
+        if (flips != 0)
+            Flip(copy.matrix, flips);
+        item.matrix = &copy.matrix;
+    }
     // The lines an entry further on will read: the record its memo names (the memo is read in
     // order, so this waits for nothing), or, for an entry not seen before, its renderer's fields.
     static void FetchAhead(const BatchInstanceData& instance, const SpriteRecordMemo& memo)
@@ -762,68 +806,34 @@ struct SpriteRendererGatherAccess
 
 namespace
 {
-// Writes the sprites of one record, taking each entry's matrix from the run's copy or, on the
-// direct path, from the caller's entry (flipped here); the tints come from the gathered keys.
+// Writes the sprites of one record from the run's items, a kernel call for each segment. A run
+// whose jobs may outlive it gives each job one reference on each of its record's runs of one
+// mesh, released here when the mesh changes and at the end.
 template<bool kDirect>
 void WriteRecordSprites(const SpriteRendererGeometryJob& record, uint8_t* vertices, uint16_t* indices)
 {
-    const SpriteRunBuffer& run = *record.run;
     const bool write = vertices != nullptr && indices != nullptr;
-    const GatheredKey* keys = run.keys.data();
+    const SpriteRunItem* items = record.run->items.data();
     uint32_t baseVertex = record.baseVertex;
-    // The sprites of one mesh gathered so far, written together when the mesh changes; flipped
-    // matrices of the direct path are made here, one slot per sprite of the record (left
-    // unconstructed: most sprites are not flipped, and a matrix starts as the identity).
-    SpriteRunItem items[SpriteRenderer::kSpritesPerJob];
-    alignas(Matrix4x4f) unsigned char flipped[SpriteRenderer::kSpritesPerJob * sizeof(Matrix4x4f)];
-    uint32_t itemCount = 0;
     SharedSpriteRenderData* held = nullptr;
-    const auto writeItems = [&]
-    {
-        if (itemCount == 0)
-            return;
-        const auto vertexCount = static_cast<uint32_t>(held->vertices.size());
-        TransformSprites(vertices, indices, record.channelMask, items, itemCount, held->vertices.data(), vertexCount,
-                         held->indices.data(), static_cast<uint32_t>(held->indices.size()), baseVertex);
-        baseVertex += itemCount * vertexCount;
-        itemCount = 0;
-    };
     for (uint32_t s = 0; s < record.segmentCount; ++s)
     {
         const RecordSegment& segment = record.segments[s];
-        if (segment.mesh != held)
+        if (!kDirect && segment.mesh != held)
         {
-            writeItems();
-            if (!kDirect && held != nullptr)
+            if (held != nullptr)
                 held->Release();
             held = segment.mesh;
         }
         if (!write)
             continue;
-        for (uint32_t i = segment.begin; i < segment.end; ++i)
-        {
-            SpriteRunItem& item = items[itemCount++];
-            item.color = keys[i].colorWord;
-            if constexpr (kDirect)
-            {
-                const Matrix4x4f& matrix = run.instances[i].matrix;
-                // The kernel reads the matrices only once the items are made: their lines are on
-                // the way by then.
-                __builtin_prefetch(matrix.GetPtr());
-                __builtin_prefetch(matrix.GetPtr() + 15);
-                item.matrix = &matrix;
-                if (const uint32_t flips = keys[i].flips)
-                {
-                    auto* own = new (flipped + (itemCount - 1) * sizeof(Matrix4x4f)) Matrix4x4f(matrix);
-                    SpriteRendererGatherAccess::Flip(*own, flips);
-                    item.matrix = own;
-                }
-            }
-            else
-                item.matrix = &run.entries[i].matrix;
-        }
+        const SharedSpriteRenderData& mesh = *segment.mesh;
+        const uint32_t count = segment.end - segment.begin;
+        const auto vertexCount = static_cast<uint32_t>(mesh.vertices.size());
+        TransformSprites(vertices, indices, record.channelMask, items + segment.begin, count, mesh.vertices.data(),
+                         vertexCount, mesh.indices.data(), static_cast<uint32_t>(mesh.indices.size()), baseVertex);
+        baseVertex += count * vertexCount;
     }
-    writeItems();
     if (!kDirect && held != nullptr)
         held->Release();
 }
@@ -1053,7 +1063,7 @@ SpriteRunBuffer* TakeRunBuffer(uint32_t count)
     if (run->entries.size() < count)
     {
         run->entries.resize(count);
-        run->keys.resize(count);
+        run->items.resize(count);
     }
     return run;
 }
@@ -1090,7 +1100,8 @@ struct SpriteRunMemos
         const BaseRenderer* first = instances[0].renderer;
         std::vector<SpriteRecordMemo>* chosen = nullptr;
         for (std::vector<SpriteRecordMemo>& memo : memos)
-            if (!memo.empty() && memo[0].renderer == first)
+            if (!memo.empty() && memo[0].record != nullptr &&
+                memo[0].record->owner.load(std::memory_order_relaxed) == first)
                 chosen = &memo;
         if (chosen == nullptr)
         {
@@ -1118,11 +1129,7 @@ void SpriteRenderer::RenderMultiple(const RenderMultipleMeshData& data, const Ch
     SpriteRunBuffer* run = TakeRunBuffer(data.instanceCount);
     run->linear = ProjectIsLinear();
     // Jobs that have all run by the time this returns may read the caller's entries in place.
-    if (!device.DefersGeometryJobs())
-    {
-        run->direct = true;
-        run->instances = data.instances;
-    }
+    run->direct = !device.DefersGeometryJobs();
     // This thread then completes every fence it schedules here, running jobs while it waits: a
     // worker is woken only for a core that would otherwise stand idle.
     std::optional<ScopedSchedulingThreadRunsItsWork> runsItsWork;
@@ -1158,11 +1165,7 @@ void SpriteRenderer::RenderMultiple(const RenderMultipleMeshData& data, const Ch
     batch.ReleaseHeld();
     // The caller's entries are not the buffer's beyond this run. (Jobs that run
     // later only ever saw the copying path, and nothing here changes for them.)
-    if (run->direct)
-    {
-        run->direct = false;
-        run->instances = nullptr;
-    }
+    run->direct = false;
     KeepOrReleaseRunBuffer(run);
 }
 

@@ -216,6 +216,76 @@ void TransformSmallSpriteRunXYZ(const SpriteRunItem* items, uint32_t count, cons
     std::memcpy(o + 3, lanes, 12);
 }
 
+// Whether a four-vertex mesh is laid out as a grid, bit for bit: vertices 0 and 2 share their
+// x, 1 and 3 theirs, 0 and 1 their y, 2 and 3 theirs, and all four their z (the quad a sprite
+// sheet cuts, from its top left). Its positions then take two products on x, two on y and one
+// on z instead of four each: the same products of the same bits, summed in TransformPoint's
+// order, give the same sums.
+bool IsGridQuad(const uint8_t* in)
+{
+    uint32_t w[4][3];
+    for (uint32_t i = 0; i < 4; ++i)
+        std::memcpy(w[i], in + i * kSpriteVertexSize, sizeof(w[i]));
+    return w[2][0] == w[0][0] && w[3][0] == w[1][0] && w[1][1] == w[0][1] && w[3][1] == w[2][1] && w[1][2] == w[0][2] &&
+           w[2][2] == w[0][2] && w[3][2] == w[0][2];
+}
+
+// TransformSmallSpriteRunXYZ<4> for a grid quad: the same stores of the same values.
+void TransformGridQuadRunXYZ(const SpriteRunItem* items, uint32_t count, const uint8_t* in, float* o)
+{
+    const auto* p0 = reinterpret_cast<const float*>(in);
+    const auto* p1 = reinterpret_cast<const float*>(in + kSpriteVertexSize);
+    const auto* p2 = reinterpret_cast<const float*>(in + 2 * kSpriteVertexSize);
+    const float32x4_t x0 = vdupq_n_f32(p0[0]);
+    const float32x4_t x1 = vdupq_n_f32(p1[0]);
+    const float32x4_t y0 = vdupq_n_f32(p0[1]);
+    const float32x4_t y1 = vdupq_n_f32(p2[1]);
+    const float32x4_t z = vdupq_n_f32(p0[2]);
+    uint32x4_t uv[4];
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        uint32_t lanes[4] = {0, 0, 0, 0};
+        std::memcpy(&lanes[1], in + i * kSpriteVertexSize + 12, 8);
+        uv[i] = vld1q_u32(lanes);
+    }
+    const uint32_t laneZero[4] = {0xFFFFFFFFu, 0, 0, 0};
+    const uint32x4_t colorLane = vld1q_u32(laneZero);
+    const auto positions = [&](const Columns& m, float32x4_t(&p)[4])
+    {
+        const float32x4_t a0 = vaddq_f32(vmulq_f32(m.c0, x0), m.c3);
+        const float32x4_t a1 = vaddq_f32(vmulq_f32(m.c0, x1), m.c3);
+        const float32x4_t b0 = vmulq_f32(m.c1, y0);
+        const float32x4_t b1 = vmulq_f32(m.c1, y1);
+        const float32x4_t c = vmulq_f32(m.c2, z);
+        p[0] = vaddq_f32(c, vaddq_f32(b0, a0));
+        p[1] = vaddq_f32(c, vaddq_f32(b0, a1));
+        p[2] = vaddq_f32(c, vaddq_f32(b1, a0));
+        p[3] = vaddq_f32(c, vaddq_f32(b1, a1));
+    };
+    float32x4_t p[4];
+    for (uint32_t s = 0; s + 1 < count; ++s)
+    {
+        positions(LoadColumns(*items[s].matrix), p);
+        const uint32x4_t color = vandq_u32(vdupq_n_u32(items[s].color), colorLane);
+        for (uint32_t i = 0; i < 4; ++i, o += 6)
+        {
+            vst1q_f32(o, p[i]);
+            vst1q_f32(o + 3, vreinterpretq_f32_u32(vorrq_u32(color, uv[i])));
+        }
+    }
+    positions(LoadColumns(*items[count - 1].matrix), p);
+    const uint32x4_t color = vandq_u32(vdupq_n_u32(items[count - 1].color), colorLane);
+    for (uint32_t i = 0; i < 3; ++i, o += 6)
+    {
+        vst1q_f32(o, p[i]);
+        vst1q_f32(o + 3, vreinterpretq_f32_u32(vorrq_u32(color, uv[i])));
+    }
+    Store3(o, p[3]);
+    uint32_t lanes[4];
+    vst1q_u32(lanes, vorrq_u32(color, uv[3]));
+    std::memcpy(o + 3, lanes, 12);
+}
+
 // The indices of a run of quads: each sprite's six raised by its first vertex's number, each
 // wrapping on its own as a 16-bit sum does. Four sprites' indices are three vectors, raised
 // together by four sprites' vertices for the next four.
@@ -261,7 +331,9 @@ void TransformSpriteRun(const SpriteRunItem* items, uint32_t count, const void* 
     float* o = static_cast<float*>(vertexDst);
     if (F == kXYZ && vertexCount != 0 && vertexCount <= kSmallSpriteVertices && count != 0)
     {
-        if (vertexCount == 4)
+        if (vertexCount == 4 && IsGridQuad(in))
+            TransformGridQuadRunXYZ(items, count, in, o);
+        else if (vertexCount == 4)
             TransformSmallSpriteRunXYZ<4>(items, count, in, vertexCount, o);
         else
             TransformSmallSpriteRunXYZ<0>(items, count, in, vertexCount, o);
