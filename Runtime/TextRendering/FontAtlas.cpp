@@ -39,6 +39,12 @@ int NextPowerOfTwoOrZero(int n)
     return p;
 }
 
+// The side no atlas grows past: the device's largest texture, at most kMaxAtlasSize.
+unsigned AtlasSideLimit()
+{
+    return std::min(static_cast<unsigned>(std::max(GetGraphicsCaps().maxTextureSize, 1)), kMaxAtlasSize);
+}
+
 int AtlasFrame()
 {
     TimeManager* time = GetTimeManagerPtr();
@@ -584,8 +590,7 @@ bool Font::ResetCachedTexture()
         return true;
     m_CharacterRects.clear();
     CacheRects();
-    const unsigned limit =
-        std::min(static_cast<unsigned>(std::max(GetGraphicsCaps().maxTextureSize, 1)), kMaxAtlasSize);
+    const unsigned limit = AtlasSideLimit();
     if (m_TexWidth > limit || m_TexHeight > limit)
     {
         char message[512];
@@ -1153,6 +1158,14 @@ bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float s
     // is taken only where the text's length alone decides it.
     bool fullnessWeighed = false;
     bool placedAny = false;
+    // As HasCharacterInTexture, without stamping the record: only the fill stamps.
+    auto lacksGlyph = [this](unsigned ch, int lookupSize, unsigned lookupStyle)
+    {
+        const unsigned glyph = GetGlyphNo(ch);
+        return !(glyph < m_AsciiCharacterTable.size() && lookupSize == 0 && lookupStyle == 0
+                     ? m_AsciiCharacterTable[glyph].advance != 0.0f || FindRecord(glyph, 0, 0) != nullptr
+                     : FindRecord(glyph, lookupSize, lookupStyle) != nullptr);
+    };
     auto surelyOverflows = [&](int from, int charSize, unsigned charStyle)
     {
         GlyphRasterCache* const cache = m_RasterCache;
@@ -1190,13 +1203,7 @@ bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float s
                 break;
             const unsigned ch = chars[k];
             weighed[ch >> 6] |= uint64_t(1) << (ch & 63);
-            if (!HasCharacterDynamic(ch))
-                continue;
-            // As HasCharacterInTexture, without stamping the record: only the fill stamps.
-            const unsigned glyph = GetGlyphNo(ch);
-            if (glyph < m_AsciiCharacterTable.size() && lookupSize == 0 && lookupStyle == 0
-                    ? m_AsciiCharacterTable[glyph].advance != 0.0f || FindRecord(glyph, 0, 0) != nullptr
-                    : FindRecord(glyph, lookupSize, lookupStyle) != nullptr)
+            if (!HasCharacterDynamic(ch) || !lacksGlyph(ch, lookupSize, lookupStyle))
                 continue;
             const GlyphRasterCache::Glyph* g = cache->Rasterize(*this, ch, charSize, charStyle);
             const long long w = (g->hasBits ? static_cast<long long>(g->width) : 0) + margin;
@@ -1209,6 +1216,31 @@ bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float s
         }
         return false;
     };
+    // Every glyph a plain text lacks is rasterised before any is placed, in the order the fill
+    // meets them, at the size and style the fill gives them. Alternating FreeType's loading and
+    // rendering with the packing glyph by glyph, the two overflowed the instruction cache between
+    // them, and each ran slower for the other. Only the fill stamps records, so the look-ups here
+    // leave them as they are; and no more glyphs are rasterised ahead than the largest atlas
+    // holds pixels, which a text too large for it must not turn into memory.
+    if (formatChanges.empty() && m_RasterCache != nullptr && m_RasterCache->scale == scale)
+    {
+        int charSize = size == m_FontSize ? 0 : size;
+        charSize = std::min(charSize, kMaxFontSize);
+        int lookupSize = charSize;
+        unsigned lookupStyle = style;
+        NormalizeSizeAndStyle(lookupSize, lookupStyle);
+        const size_t side = AtlasSideLimit();
+        const size_t mostBytes = m_RasterCache->bytes.size() + side * side;
+        for (int i = found.EndOfRun(chars, 0, length); i < length && m_RasterCache->bytes.size() < mostBytes;
+             i = found.EndOfRun(chars, i + 1, length))
+        {
+            const unsigned ch = chars[i];
+            found.Add(ch);
+            if (HasCharacterDynamic(ch) && lacksGlyph(ch, lookupSize, lookupStyle))
+                m_RasterCache->Rasterize(*this, ch, charSize, style);
+        }
+        found.Clear();
+    }
     for (;;)
     {
         FormatStack stack(static_cast<int>(style), ColorRGBA32(255, 255, 255, 255), size, 0);

@@ -435,6 +435,15 @@ const std::vector<FramesCase>& FramesCases()
              return {{RunningText(Slice(d, 0, 360), 720)}, {RunningText(mixed, 580)}};
          },
          false},
+        {"a second frame's new characters, then first-frame characters the fill has not reached when it is full",
+         [](const std::vector<uint16_t>& d) -> Frames
+         {
+             std::vector<uint16_t> text = Slice(d, 360, 150);
+             const std::vector<uint16_t> earlier = Slice(d, 200, 100);
+             text.insert(text.end(), earlier.begin(), earlier.end());
+             return {{RunningText(Slice(d, 0, 360), 720)}, {text}};
+         },
+         true},
         {"three frames, each refilling the atlas the one before left",
          [](const std::vector<uint16_t>& d) -> Frames {
              return {{RunningText(Slice(d, 0, 360), 720)}, {Slice(d, 360, 200), {uint16_t(' ')}}, {Slice(d, 560, 300)}};
