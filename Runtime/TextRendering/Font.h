@@ -221,6 +221,9 @@ private:
     // Size and style as the lookups use them.
     void NormalizeSizeAndStyle(int& size, unsigned& style) const;
     const CharacterInfo* FindRecord(unsigned glyph, int size, unsigned style) const;
+    // Where a new record of the key goes when it needs no search: its table entry, or a new
+    // record at the end of the sorted cache when it comes past every other; null otherwise.
+    CharacterInfo* AppendedRecordSlot(unsigned index, int size, unsigned style);
     // Brings the records added out of order into the sorted run.
     void MergeCacheRuns() const;
     // Points each record's slot at it, for a cache just merged that a layout will read next: a
@@ -275,6 +278,8 @@ private:
     // one that is not in the atlas is told so by one word instead of two binary searches. Empty
     // while the cache is; a bit shared by two glyph numbers only sends the search on.
     std::vector<uint64_t> m_CacheGlyphBits;
+    // Positions in m_CharacterRects of the records a rebuild of the lookups merges in late.
+    std::vector<uint32_t> m_LateRecords;
     std::vector<char> m_FontData;
     std::vector<std::string> m_FontNames;
     std::vector<PPtr<Font>> m_FallbackFonts;

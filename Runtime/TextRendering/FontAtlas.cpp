@@ -46,12 +46,26 @@ int AtlasFrame()
 }
 
 // Source pixel (row y, column x) of a glyph width wide and rows high lands at row
-// width - 1 - x, column rows - 1 - y of the stored image, which is rows wide.
+// width - 1 - x, column rows - 1 - y of the stored image, whose rows are outPitch bytes apart.
+void RotateGlyph(const uint8_t* bits, unsigned width, unsigned rows, unsigned pitch, uint8_t* out, size_t outPitch)
+{
+    if (width == 0)
+        return;
+    // Walked by pointers: an index worked out by a multiplication for each byte cost more than
+    // the byte's copy.
+    uint8_t* const lastRow = out + static_cast<size_t>(width - 1) * outPitch;
+    for (unsigned y = 0; y < rows; ++y)
+    {
+        const uint8_t* from = bits + static_cast<size_t>(y) * pitch;
+        uint8_t* to = lastRow + (rows - 1 - y);
+        for (unsigned x = 0; x < width; ++x, to -= outPitch)
+            *to = from[x];
+    }
+}
+
 void RotateGlyph(const uint8_t* bits, unsigned width, unsigned rows, unsigned pitch, uint8_t* out)
 {
-    for (unsigned y = 0; y < rows; ++y)
-        for (unsigned x = 0; x < width; ++x)
-            out[static_cast<size_t>(width - 1 - x) * rows + (rows - 1 - y)] = bits[static_cast<size_t>(y) * pitch + x];
+    RotateGlyph(bits, width, rows, pitch, out, rows);
 }
 
 // The texture pixel of a cell's corner: areas are numbered row by row across the atlas.
@@ -647,20 +661,30 @@ bool Font::ResetCachedTexture()
 void Font::AddCharacterInfoEntry(const Rectf& uv, const Rectf& vert, float advance, int ch, bool flipped, int size,
                                  unsigned style)
 {
-    // Made in place: a record built apart and copied in was read back in wider pieces than it
-    // was written. The rectangles are read first, in case they are a record's own.
+    // Both copies are written from the same values, field by field: the cache's copy read back
+    // from the list's just written waited on those narrower stores. The rectangles are read
+    // first, in case they are a record's own.
     const Rectf uvRect = uv;
     const Rectf vertRect = vert;
-    CharacterInfo& info = m_CharacterRects.emplace_back();
-    info.index = static_cast<unsigned>(ch - m_AsciiStartOffset);
-    info.uv = uvRect;
-    info.vert = vertRect;
-    info.advance = advance;
-    info.size = size == m_FontSize ? 0 : size;
-    info.style = style;
-    info.lastUsedFrame = AtlasFrame();
-    info.flipped = flipped;
-    AddRectToCache(info);
+    const unsigned index = static_cast<unsigned>(ch - m_AsciiStartOffset);
+    const int recordSize = size == m_FontSize ? 0 : size;
+    const int frame = AtlasFrame();
+    auto fill = [&](CharacterInfo& info)
+    {
+        info.index = index;
+        info.uv = uvRect;
+        info.vert = vertRect;
+        info.advance = advance;
+        info.size = recordSize;
+        info.style = style;
+        info.lastUsedFrame = frame;
+        info.flipped = flipped;
+    };
+    fill(m_CharacterRects.emplace_back());
+    if (CharacterInfo* slot = AppendedRecordSlot(index, recordSize, style))
+        fill(*slot);
+    else
+        AddRectToCache(m_CharacterRects.back());
 }
 
 bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned style)
@@ -943,9 +967,16 @@ void Font::UploadPendingGlyphs()
                 const AtlasPlacement& placed = m_AtlasPlacements[k];
                 if (!placed.hasBits)
                     continue;
-                const uint8_t* bits = storedBits(placed);
                 const size_t width = static_cast<size_t>(placed.width);
                 uint8_t* to = image + static_cast<size_t>(placed.y + p) * rowBytes + static_cast<size_t>(placed.x + p);
+                const uint8_t* bits = m_RasterCache->bytes.data() + placed.bitsOffset;
+                if (placed.flipped)
+                {
+                    // Rotated straight into the image: the cached rows are rows wide and width high.
+                    RotateGlyph(bits, static_cast<unsigned>(placed.rows), static_cast<unsigned>(placed.width),
+                                static_cast<unsigned>(placed.rows), to, rowBytes);
+                    continue;
+                }
                 for (int row = 0; row < placed.rows; ++row, to += rowBytes, bits += width)
                     CopyGlyphRow(to, bits, width);
             }
