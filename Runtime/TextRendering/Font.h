@@ -236,6 +236,8 @@ private:
     // The table or cache record of a character after size and style normalisation.
     const CharacterInfo* LookupRecord(unsigned ch, int size, unsigned style) const;
     void FixUpLegacyGridFont();
+    // Room in the glyph lists for the records of a fill of the atlas at its current size.
+    void ReserveGlyphLists();
     void UploadToAtlas(const uint8_t* data, int x, int y, int width, int height);
     // Sends the glyphs placed while text was being cached and not sent yet, after the blank
     // atlas of a reset within the pass.

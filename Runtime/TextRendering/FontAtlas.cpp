@@ -25,6 +25,8 @@ namespace TextRenderingPrivate
 namespace
 {
 constexpr unsigned kMaxAtlasSize = 4096;
+// Most glyph records a reset makes room for ahead.
+constexpr long long kReservedGlyphRecords = 2048;
 // Rebuilds in progress, across all fonts: rebuilding text meshes may rebuild an atlas again,
 // and scripts hear of it once, from the outermost rebuild.
 int s_AtlasRebuildDepth = 0;
@@ -655,7 +657,28 @@ bool Font::ResetCachedTexture()
     m_PackingAreaSize =
         std::min(static_cast<int>(m_TexWidth),
                  std::max(m_PackingAreaSize, NextPowerOfTwoOrZero(8 * std::clamp(m_FontSize, 0, kMaxFontSize))));
+    ReserveGlyphLists();
     return true;
+}
+
+void Font::ReserveGlyphLists()
+{
+    // A fill that doubled its lists as glyphs came wrote each record about twice over, into
+    // memory it had not touched before; room for what the atlas holds at the font's own size
+    // (a text glyph with its spacing covers about half the size squared) makes each list once.
+    // Only reserved, not written; kept below what a few thousand glyphs need.
+    const long long fontSize = std::clamp(m_FontSize, 0, kMaxFontSize);
+    if (fontSize < 4)
+        return;
+    const long long glyphs = std::min<long long>(
+        static_cast<long long>(m_TexWidth) * m_TexHeight / (fontSize * fontSize / 2), kReservedGlyphRecords);
+    const size_t wanted = static_cast<size_t>(glyphs);
+    if (m_CharacterRects.capacity() < wanted)
+        m_CharacterRects.reserve(wanted);
+    if (m_CharacterCache.capacity() < wanted)
+        m_CharacterCache.reserve(wanted);
+    if (m_AtlasPlacements.capacity() < wanted)
+        m_AtlasPlacements.reserve(wanted);
 }
 
 void Font::AddCharacterInfoEntry(const Rectf& uv, const Rectf& vert, float advance, int ch, bool flipped, int size,
