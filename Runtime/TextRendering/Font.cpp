@@ -340,8 +340,9 @@ CharacterInfo* Font::AppendedRecordSlot(unsigned index, int size, unsigned style
         m_CacheGlyphBits.assign(kCacheGlyphWords, 0);
     const uint32_t low = index & 0xFFFFu;
     m_CacheGlyphBits[low >> 6] |= uint64_t(1) << (low & 63);
+    CharacterInfo& appended = m_CharacterCache.emplace_back();
     ++m_CacheSortedEnd;
-    return &m_CharacterCache.emplace_back();
+    return &appended;
 }
 
 void Font::MergeCacheRuns() const
@@ -354,6 +355,11 @@ void Font::MergeCacheRuns() const
 }
 
 void Font::CacheRects()
+{
+    RebuildLookups(nullptr, nullptr);
+}
+
+void Font::RebuildLookups(void (*update)(void* context, CharacterInfo& info, size_t position), void* context)
 {
     m_AsciiCharacterTable.assign(kFontAsciiTableSize, CharacterInfo());
     m_CharacterCache.clear();
@@ -374,6 +380,8 @@ void Font::CacheRects()
     for (size_t i = 0; i < m_CharacterRects.size(); ++i)
     {
         CharacterInfo& info = m_CharacterRects[i];
+        if (update != nullptr)
+            update(context, info, i);
         if (info.index == static_cast<unsigned>(-1))
             info.index = static_cast<unsigned>(i);
         if (info.index < kFontAsciiTableSize && info.size == 0 && info.style == 0)

@@ -236,6 +236,9 @@ private:
     // The table or cache record of a character after size and style normalisation.
     const CharacterInfo* LookupRecord(unsigned ch, int size, unsigned style) const;
     void FixUpLegacyGridFont();
+    // CacheRects, each record first passed to update (when given) with its position in
+    // m_CharacterRects: a caller that rewrites the records does so in the same walk.
+    void RebuildLookups(void (*update)(void* context, CharacterInfo& info, size_t position), void* context);
     // Room in the glyph lists for the records of a fill of the atlas at its current size.
     void ReserveGlyphLists();
     void UploadToAtlas(const uint8_t* data, int x, int y, int width, int height);

@@ -1041,17 +1041,28 @@ bool Font::ContinueFill(SavedFill& fill)
         return false;
     const long long areas =
         static_cast<long long>(m_TexWidth / static_cast<unsigned>(size)) * (m_TexHeight / static_cast<unsigned>(size));
-    if (fill.area >= areas)
+    if (fill.area >= areas || fill.placements.size() != fill.records.size())
         return false;
-    const int p = m_CharacterPadding;
-    for (size_t k = 0; k < fill.placements.size(); ++k)
+    // The uvs are rewritten in the walk that enters the records into the lookups, so each
+    // record is read once.
+    struct Relocation
     {
-        AtlasPlacement& placed = fill.placements[k];
-        AreaToTexture(placed.area, size, m_TexWidth, placed.x, placed.y, placed.tx, placed.ty);
-        fill.records[k].uv = GlyphUV(placed.tx, placed.ty, placed.width, placed.rows, p, m_TexWidth, m_TexHeight);
-    }
+        std::vector<AtlasPlacement>& placements;
+        int areaSize;
+        int padding;
+        unsigned texWidth;
+        unsigned texHeight;
+    } relocation{fill.placements, size, m_CharacterPadding, m_TexWidth, m_TexHeight};
     m_CharacterRects.swap(fill.records);
-    CacheRects();
+    RebuildLookups(
+        [](void* context, CharacterInfo& info, size_t k)
+        {
+            const Relocation& r = *static_cast<const Relocation*>(context);
+            AtlasPlacement& placed = r.placements[k];
+            AreaToTexture(placed.area, r.areaSize, r.texWidth, placed.x, placed.y, placed.tx, placed.ty);
+            info.uv = GlyphUV(placed.tx, placed.ty, placed.width, placed.rows, r.padding, r.texWidth, r.texHeight);
+        },
+        &relocation);
     m_AtlasPlacements.swap(fill.placements);
     m_AtlasPlacementsUploaded = 0;
     m_UsedRects.swap(fill.used);
