@@ -323,6 +323,28 @@ void Font::AddRectToCache(CharacterInfo& info)
     m_AsciiCharacterTable[info.index] = info;
 }
 
+CharacterInfo* Font::AppendedRecordSlot(unsigned index, int size, unsigned style)
+{
+    if (index < kFontAsciiTableSize && size == 0 && style == 0)
+        return &m_AsciiCharacterTable[index];
+    if (m_CacheSortedEnd != m_CharacterCache.size())
+        return nullptr;
+    if (!m_CharacterCache.empty())
+    {
+        // Past every record, or left to AddRectToCache.
+        const CharacterInfo& last = m_CharacterCache.back();
+        if (last.index != index ? last.index > index : last.size != size ? last.size > size : last.style >= style)
+            return nullptr;
+    }
+    if (m_CacheGlyphBits.empty())
+        m_CacheGlyphBits.assign(kCacheGlyphWords, 0);
+    const uint32_t low = index & 0xFFFFu;
+    m_CacheGlyphBits[low >> 6] |= uint64_t(1) << (low & 63);
+    CharacterInfo& appended = m_CharacterCache.emplace_back();
+    ++m_CacheSortedEnd;
+    return &appended;
+}
+
 void Font::MergeCacheRuns() const
 {
     if (m_CacheSortedEnd == m_CharacterCache.size())
@@ -334,17 +356,86 @@ void Font::MergeCacheRuns() const
 
 void Font::CacheRects()
 {
+    RebuildLookups(nullptr, nullptr);
+}
+
+void Font::RebuildLookups(void (*update)(void* context, CharacterInfo& info, size_t position), void* context)
+{
     m_AsciiCharacterTable.assign(kFontAsciiTableSize, CharacterInfo());
     m_CharacterCache.clear();
     m_CacheSortedEnd = 0;
     std::fill(m_CacheGlyphBits.begin(), m_CacheGlyphBits.end(), uint64_t(0));
+    // Built at once rather than record by record: the records that come past every one before
+    // them are appended, the others are set aside and merged in with one pass at the end, which
+    // moves the cache once instead of at every merge of a short run. A list walked in key order
+    // but for a few late characters, as a refill leaves it, costs little more than a copy.
+    m_CharacterCache.reserve(m_CharacterRects.size());
+    std::vector<uint32_t>& late = m_LateRecords;
+    late.clear();
+    auto markGlyph = [this](unsigned index)
+    {
+        const uint32_t low = index & 0xFFFFu;
+        m_CacheGlyphBits[low >> 6] |= uint64_t(1) << (low & 63);
+    };
     for (size_t i = 0; i < m_CharacterRects.size(); ++i)
     {
         CharacterInfo& info = m_CharacterRects[i];
+        if (update != nullptr)
+            update(context, info, i);
         if (info.index == static_cast<unsigned>(-1))
             info.index = static_cast<unsigned>(i);
-        AddRectToCache(info);
+        if (info.index < kFontAsciiTableSize && info.size == 0 && info.style == 0)
+        {
+            m_AsciiCharacterTable[info.index] = info;
+            continue;
+        }
+        if (m_CacheGlyphBits.empty())
+            m_CacheGlyphBits.assign(kCacheGlyphWords, 0);
+        if (m_CharacterCache.empty() || m_CharacterCache.back() < info)
+        {
+            markGlyph(info.index);
+            m_CharacterCache.push_back(info);
+        }
+        else
+            late.push_back(static_cast<uint32_t>(i));
     }
+    const size_t inOrder = m_CharacterCache.size();
+    if (!late.empty())
+    {
+        // In key order, the first of a key first; a key the appended run or an earlier late
+        // record already has keeps that record, as entering them one by one keeps the first.
+        // A record appended after a late one is above every record before it, so never shares
+        // the late one's key: the appended run's record of a key always came first.
+        const CharacterInfos& rects = m_CharacterRects;
+        std::stable_sort(late.begin(), late.end(), [&rects](uint32_t a, uint32_t b) { return rects[a] < rects[b]; });
+        const auto inOrderEnd = m_CharacterCache.begin() + static_cast<ptrdiff_t>(inOrder);
+        size_t kept = 0;
+        for (size_t k = 0; k < late.size(); ++k)
+        {
+            const CharacterInfo& info = rects[late[k]];
+            if (kept != 0 && !(rects[late[kept - 1]] < info))
+                continue;
+            const auto at = std::lower_bound(m_CharacterCache.begin(), inOrderEnd, info);
+            if (at != inOrderEnd && !(info < *at))
+                continue;
+            late[kept++] = late[k];
+        }
+        late.resize(kept);
+        // Merged from the back, into room made at the end: the appended records above the
+        // smallest late one move once.
+        m_CharacterCache.resize(inOrder + kept);
+        size_t from = inOrder;
+        size_t to = inOrder + kept;
+        for (size_t k = kept; k-- > 0;)
+        {
+            const CharacterInfo& info = rects[late[k]];
+            while (from > 0 && info < m_CharacterCache[from - 1])
+                m_CharacterCache[--to] = m_CharacterCache[--from];
+            m_CharacterCache[--to] = info;
+            markGlyph(info.index);
+        }
+    }
+    m_CacheSortedEnd = m_CharacterCache.size();
 }
 
 void Font::SetFontNames(const std::vector<std::string>& names)

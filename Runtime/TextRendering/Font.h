@@ -221,6 +221,9 @@ private:
     // Size and style as the lookups use them.
     void NormalizeSizeAndStyle(int& size, unsigned& style) const;
     const CharacterInfo* FindRecord(unsigned glyph, int size, unsigned style) const;
+    // Where a new record of the key goes when it needs no search: its table entry, or a new
+    // record at the end of the sorted cache when it comes past every other; null otherwise.
+    CharacterInfo* AppendedRecordSlot(unsigned index, int size, unsigned style);
     // Brings the records added out of order into the sorted run.
     void MergeCacheRuns() const;
     // Points each record's slot at it, for a cache just merged that a layout will read next: a
@@ -233,6 +236,11 @@ private:
     // The table or cache record of a character after size and style normalisation.
     const CharacterInfo* LookupRecord(unsigned ch, int size, unsigned style) const;
     void FixUpLegacyGridFont();
+    // CacheRects, each record first passed to update (when given) with its position in
+    // m_CharacterRects: a caller that rewrites the records does so in the same walk.
+    void RebuildLookups(void (*update)(void* context, CharacterInfo& info, size_t position), void* context);
+    // Room in the glyph lists for the records of a fill of the atlas at its current size.
+    void ReserveGlyphLists();
     void UploadToAtlas(const uint8_t* data, int x, int y, int width, int height);
     // Sends the glyphs placed while text was being cached and not sent yet, after the blank
     // atlas of a reset within the pass.
@@ -275,6 +283,8 @@ private:
     // one that is not in the atlas is told so by one word instead of two binary searches. Empty
     // while the cache is; a bit shared by two glyph numbers only sends the search on.
     std::vector<uint64_t> m_CacheGlyphBits;
+    // Positions in m_CharacterRects of the records a rebuild of the lookups merges in late.
+    std::vector<uint32_t> m_LateRecords;
     std::vector<char> m_FontData;
     std::vector<std::string> m_FontNames;
     std::vector<PPtr<Font>> m_FallbackFonts;

@@ -25,6 +25,8 @@ namespace TextRenderingPrivate
 namespace
 {
 constexpr unsigned kMaxAtlasSize = 4096;
+// Most glyph records a reset makes room for ahead.
+constexpr long long kReservedGlyphRecords = 2048;
 // Rebuilds in progress, across all fonts: rebuilding text meshes may rebuild an atlas again,
 // and scripts hear of it once, from the outermost rebuild.
 int s_AtlasRebuildDepth = 0;
@@ -52,12 +54,26 @@ int AtlasFrame()
 }
 
 // Source pixel (row y, column x) of a glyph width wide and rows high lands at row
-// width - 1 - x, column rows - 1 - y of the stored image, which is rows wide.
+// width - 1 - x, column rows - 1 - y of the stored image, whose rows are outPitch bytes apart.
+void RotateGlyph(const uint8_t* bits, unsigned width, unsigned rows, unsigned pitch, uint8_t* out, size_t outPitch)
+{
+    if (width == 0)
+        return;
+    // Walked by pointers: an index worked out by a multiplication for each byte cost more than
+    // the byte's copy.
+    uint8_t* const lastRow = out + static_cast<size_t>(width - 1) * outPitch;
+    for (unsigned y = 0; y < rows; ++y)
+    {
+        const uint8_t* from = bits + static_cast<size_t>(y) * pitch;
+        uint8_t* to = lastRow + (rows - 1 - y);
+        for (unsigned x = 0; x < width; ++x, to -= outPitch)
+            *to = from[x];
+    }
+}
+
 void RotateGlyph(const uint8_t* bits, unsigned width, unsigned rows, unsigned pitch, uint8_t* out)
 {
-    for (unsigned y = 0; y < rows; ++y)
-        for (unsigned x = 0; x < width; ++x)
-            out[static_cast<size_t>(width - 1 - x) * rows + (rows - 1 - y)] = bits[static_cast<size_t>(y) * pitch + x];
+    RotateGlyph(bits, width, rows, pitch, out, rows);
 }
 
 // The texture pixel of a cell's corner: areas are numbered row by row across the atlas.
@@ -646,26 +662,57 @@ bool Font::ResetCachedTexture()
     m_PackingAreaSize =
         std::min(static_cast<int>(m_TexWidth),
                  std::max(m_PackingAreaSize, NextPowerOfTwoOrZero(8 * std::clamp(m_FontSize, 0, kMaxFontSize))));
+    ReserveGlyphLists();
     return true;
+}
+
+void Font::ReserveGlyphLists()
+{
+    // A fill that doubled its lists as glyphs came wrote each record about twice over, into
+    // memory it had not touched before; room for what the atlas holds at the font's own size
+    // (a text glyph with its spacing covers about half the size squared) makes each list once.
+    // Only reserved, not written; kept below what a few thousand glyphs need.
+    const long long fontSize = std::clamp(m_FontSize, 0, kMaxFontSize);
+    if (fontSize < 4)
+        return;
+    const long long glyphs = std::min<long long>(
+        static_cast<long long>(m_TexWidth) * m_TexHeight / (fontSize * fontSize / 2), kReservedGlyphRecords);
+    const size_t wanted = static_cast<size_t>(glyphs);
+    if (m_CharacterRects.capacity() < wanted)
+        m_CharacterRects.reserve(wanted);
+    if (m_CharacterCache.capacity() < wanted)
+        m_CharacterCache.reserve(wanted);
+    if (m_AtlasPlacements.capacity() < wanted)
+        m_AtlasPlacements.reserve(wanted);
 }
 
 void Font::AddCharacterInfoEntry(const Rectf& uv, const Rectf& vert, float advance, int ch, bool flipped, int size,
                                  unsigned style)
 {
-    // Made in place: a record built apart and copied in was read back in wider pieces than it
-    // was written. The rectangles are read first, in case they are a record's own.
+    // Both copies are written from the same values, field by field: the cache's copy read back
+    // from the list's just written waited on those narrower stores. The rectangles are read
+    // first, in case they are a record's own.
     const Rectf uvRect = uv;
     const Rectf vertRect = vert;
-    CharacterInfo& info = m_CharacterRects.emplace_back();
-    info.index = static_cast<unsigned>(ch - m_AsciiStartOffset);
-    info.uv = uvRect;
-    info.vert = vertRect;
-    info.advance = advance;
-    info.size = size == m_FontSize ? 0 : size;
-    info.style = style;
-    info.lastUsedFrame = AtlasFrame();
-    info.flipped = flipped;
-    AddRectToCache(info);
+    const unsigned index = static_cast<unsigned>(ch - m_AsciiStartOffset);
+    const int recordSize = size == m_FontSize ? 0 : size;
+    const int frame = AtlasFrame();
+    auto fill = [&](CharacterInfo& info)
+    {
+        info.index = index;
+        info.uv = uvRect;
+        info.vert = vertRect;
+        info.advance = advance;
+        info.size = recordSize;
+        info.style = style;
+        info.lastUsedFrame = frame;
+        info.flipped = flipped;
+    };
+    fill(m_CharacterRects.emplace_back());
+    if (CharacterInfo* slot = AppendedRecordSlot(index, recordSize, style))
+        fill(*slot);
+    else
+        AddRectToCache(m_CharacterRects.back());
 }
 
 bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned style)
@@ -948,9 +995,16 @@ void Font::UploadPendingGlyphs()
                 const AtlasPlacement& placed = m_AtlasPlacements[k];
                 if (!placed.hasBits)
                     continue;
-                const uint8_t* bits = storedBits(placed);
                 const size_t width = static_cast<size_t>(placed.width);
                 uint8_t* to = image + static_cast<size_t>(placed.y + p) * rowBytes + static_cast<size_t>(placed.x + p);
+                const uint8_t* bits = m_RasterCache->bytes.data() + placed.bitsOffset;
+                if (placed.flipped)
+                {
+                    // Rotated straight into the image: the cached rows are rows wide and width high.
+                    RotateGlyph(bits, static_cast<unsigned>(placed.rows), static_cast<unsigned>(placed.width),
+                                static_cast<unsigned>(placed.rows), to, rowBytes);
+                    continue;
+                }
                 for (int row = 0; row < placed.rows; ++row, to += rowBytes, bits += width)
                     CopyGlyphRow(to, bits, width);
             }
@@ -992,17 +1046,28 @@ bool Font::ContinueFill(SavedFill& fill)
         return false;
     const long long areas =
         static_cast<long long>(m_TexWidth / static_cast<unsigned>(size)) * (m_TexHeight / static_cast<unsigned>(size));
-    if (fill.area >= areas)
+    if (fill.area >= areas || fill.placements.size() != fill.records.size())
         return false;
-    const int p = m_CharacterPadding;
-    for (size_t k = 0; k < fill.placements.size(); ++k)
+    // The uvs are rewritten in the walk that enters the records into the lookups, so each
+    // record is read once.
+    struct Relocation
     {
-        AtlasPlacement& placed = fill.placements[k];
-        AreaToTexture(placed.area, size, m_TexWidth, placed.x, placed.y, placed.tx, placed.ty);
-        fill.records[k].uv = GlyphUV(placed.tx, placed.ty, placed.width, placed.rows, p, m_TexWidth, m_TexHeight);
-    }
+        std::vector<AtlasPlacement>& placements;
+        int areaSize;
+        int padding;
+        unsigned texWidth;
+        unsigned texHeight;
+    } relocation{fill.placements, size, m_CharacterPadding, m_TexWidth, m_TexHeight};
     m_CharacterRects.swap(fill.records);
-    CacheRects();
+    RebuildLookups(
+        [](void* context, CharacterInfo& info, size_t k)
+        {
+            const Relocation& r = *static_cast<const Relocation*>(context);
+            AtlasPlacement& placed = r.placements[k];
+            AreaToTexture(placed.area, r.areaSize, r.texWidth, placed.x, placed.y, placed.tx, placed.ty);
+            info.uv = GlyphUV(placed.tx, placed.ty, placed.width, placed.rows, r.padding, r.texWidth, r.texHeight);
+        },
+        &relocation);
     m_AtlasPlacements.swap(fill.placements);
     m_AtlasPlacementsUploaded = 0;
     m_UsedRects.swap(fill.used);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 #include <vector>
 
 using namespace FontTesting;
@@ -147,7 +148,9 @@ TEST_F(FontAssetTest, GlyphNumbersSharingTheirLowBitsAreEachFoundUnderTheirOwnKe
     const Case cases[] = {
         {"ascending", {300, 65836, 131372}, {301, 196908, 44}},
         {"descending", {131372, 65836, 300}, {196908, 65837, 299}},
-        {"out of order, with a glyph number near the top", {70000, 300, 0xFFFFFFFEu, 65836, 4464}, {0xFFFEu, 131372, 69999}},
+        {"out of order, with a glyph number near the top",
+         {70000, 300, 0xFFFFFFFEu, 65836, 4464},
+         {0xFFFEu, 131372, 69999}},
     };
     for (const Case& c : cases)
     {
@@ -243,6 +246,90 @@ TEST_F(FontAssetTest, RecordsEnteredInAnyOrderAreFoundAndWalkedInKeyOrder)
     const auto& cache = font.GetCharacterCache();
     ASSERT_EQ(cache.size(), model.size());
     EXPECT_TRUE(std::is_sorted(cache.begin(), cache.end()));
+}
+
+// Rebuilding the lookups from the rectangles, and entering the records one by one as glyphs are
+// placed, both give the cache in key order with the first record of each key, and the table with
+// the last. The lists come in order, with late records between or below earlier ones, with keys
+// met again at once or after the cache passed them (first among the appended ones, or among the
+// late ones), and at other sizes and styles.
+TEST_F(FontAssetTest, LookupsKeepTheFirstCachedRecordOfEachKeyInKeyOrderWhetherRebuiltOrEntered)
+{
+    struct Entry
+    {
+        unsigned index;
+        int size;
+        unsigned style;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Entry> rects; // advance = position + 1
+    };
+    const Case cases[] = {
+        {"ascending", {{300, 0, 0}, {301, 0, 0}, {302, 0, 0}}},
+        {"late between and below", {{300, 0, 0}, {310, 0, 0}, {305, 0, 0}, {320, 0, 0}, {301, 0, 0}, {256, 0, 0}}},
+        {"late again after the cache passed an appended key",
+         {{300, 0, 0}, {310, 0, 0}, {305, 0, 0}, {310, 0, 0}, {300, 0, 0}, {330, 0, 0}}},
+        {"late key again among late ones",
+         {{300, 0, 0}, {400, 0, 0}, {350, 0, 0}, {350, 0, 0}, {320, 0, 0}, {350, 0, 0}, {401, 0, 0}}},
+        {"sizes, styles and the table",
+         {{65, 0, 0}, {65, 30, 0}, {65, 0, 2}, {300, 0, 0}, {65, 30, 0}, {66, 30, 0}, {65, 0, 0}, {65, 0, 1}}},
+        {"descending", {{500, 0, 0}, {400, 0, 0}, {300, 0, 0}, {200, 0, 0}, {256, 0, 0}, {400, 0, 0}}},
+        {"a key again at once",
+         {{300, 0, 0}, {300, 0, 0}, {301, 0, 0}, {301, 30, 0}, {301, 30, 0}, {301, 30, 1}, {301, 30, 1}}},
+    };
+    for (const Case& c : cases)
+    {
+        for (const bool rebuilt : {true, false})
+        {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(rebuilt ? "rebuilt" : "entered");
+            Font& font = MakeStaticFont();
+            std::map<std::tuple<unsigned, int, unsigned>, float> cached;
+            std::map<unsigned, float> table;
+            Font::CharacterInfos rects;
+            for (size_t k = 0; k < c.rects.size(); ++k)
+            {
+                const Entry& e = c.rects[k];
+                const float advance = static_cast<float>(k + 1);
+                rects.push_back(MakeRecord(e.index, advance, e.size, e.style));
+                if (e.index < 256 && e.size == 0 && e.style == 0)
+                    table[e.index] = advance;
+                else
+                    cached.insert({{e.index, e.size, e.style}, advance});
+            }
+            if (rebuilt)
+            {
+                font.GetCharacterRects() = rects;
+                font.CacheRects();
+            }
+            else
+            {
+                for (const CharacterInfo& info : rects)
+                    font.AddCharacterInfoEntry(info.uv, info.vert, info.advance, static_cast<int>(info.index), false,
+                                               info.size, info.style);
+            }
+            const Font::CharacterInfos& cache = font.GetCharacterCache();
+            ASSERT_EQ(cache.size(), cached.size());
+            size_t k = 0;
+            for (const auto& [key, advance] : cached)
+            {
+                EXPECT_EQ(cache[k].index, std::get<0>(key)) << k;
+                EXPECT_EQ(cache[k].size, std::get<1>(key)) << k;
+                EXPECT_EQ(cache[k].style, std::get<2>(key)) << k;
+                EXPECT_EQ(cache[k].advance, advance) << k;
+                ++k;
+            }
+            for (const auto& [index, advance] : table)
+                EXPECT_EQ(font.GetCharacterAdvance(index, 0, 0), advance) << index;
+            for (const auto& [key, advance] : cached)
+            {
+                if (std::get<1>(key) == 0 && std::get<2>(key) == 0)
+                    EXPECT_EQ(font.GetCharacterAdvance(std::get<0>(key), 0, 0), advance) << std::get<0>(key);
+            }
+        }
+    }
 }
 
 TEST_F(FontAssetTest, ATableRecordWithoutAdvanceIsAbsentAndCacheRectsNumbersUnindexedRecords)
