@@ -207,4 +207,28 @@ void BM_TextWarmLayout(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kTextLength);
 }
 BENCHMARK(BM_TextWarmLayout)->Unit(benchmark::kMicrosecond);
+
+// The generator's memory traffic apart from the font cache's time: the warm layout, but with
+// every cache level emptied before each iteration (64 MiB written, more than the host's last
+// level), as the cold layout finds its output, its own arrays and the font's records after the
+// cache pass has run over the atlas.
+void BM_TextEvictedLayout(benchmark::State& state)
+{
+    TextScene& scene = Scene();
+    static TextRenderingPrivate::Font* font = scene.NewFont();
+    dynamic_array<UI::UIVertex> vertices;
+    scene.Layout(font, vertices);
+    std::vector<uint8_t> flood(size_t(64) << 20);
+    uint8_t pass = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::memset(flood.data(), ++pass, flood.size());
+        benchmark::ClobberMemory();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(scene.Layout(font, vertices));
+    }
+    state.SetItemsProcessed(state.iterations() * kTextLength);
+}
+BENCHMARK(BM_TextEvictedLayout)->Unit(benchmark::kMicrosecond);
 } // namespace
