@@ -70,7 +70,9 @@ void WriteGlyphQuad(UI::UIVertex* q, const PlacedGlyph& glyph, float penX, float
 // caches by the time it is laid out (the font's glyph caching ran over the atlas in between).
 // The stream of four lines a character outruns the hardware's prefetching: every fourth
 // character asks for the fifteen lines of the four quads this many characters ahead, with the
-// intent to write them (a line a character would cost the loop twice the instructions).
+// intent to write them (a line a character would cost the loop twice the instructions; every
+// other line leaves the rest to the hardware and gains nothing). They are fetched into the
+// second level, not the first, which keeps the glyph records the loop reads.
 constexpr int kQuadsAhead = 32;
 
 void PrefetchQuadsForWriting(const UI::UIVertex* quad)
@@ -78,7 +80,7 @@ void PrefetchQuadsForWriting(const UI::UIVertex* quad)
     static_assert(sizeof(UI::UIVertex) * 4 * 4 == 15 * 64, "four quads are fifteen lines");
     const char* at = reinterpret_cast<const char*>(quad);
     for (int line = 0; line < 15; ++line)
-        __builtin_prefetch(at + line * 64, 1);
+        __builtin_prefetch(at + line * 64, 1, 2);
 }
 
 // 1, 2, 0, 2, 3, 0 past the quad's first vertex, as one 8-byte and one 4-byte word of 16-bit
