@@ -1,7 +1,8 @@
 // Text of 10,000 characters drawn from about 1,000 distinct DejaVu Sans characters at size 16:
 // laid out cold (every glyph rasterised through FreeType, packed into the atlas and uploaded,
 // the atlas rebuilt and grown as it fills), against the least any text engine must do, a loop
-// of FreeType's FT_Load_Char with rendering over the distinct characters; and laid out warm.
+// of FreeType's FT_Load_Char with rendering over the distinct characters; and laid out warm,
+// in a warm font with every cache emptied before each layout.
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/Texture.h"
