@@ -65,6 +65,24 @@ void WriteGlyphQuad(UI::UIVertex* q, const PlacedGlyph& glyph, float penX, float
     SetVertexDrawn(q[3], color, uv.x, uv.y);
 }
 
+// The layout writes only part of each vertex (position, colour, texture coordinate), so every
+// line of the output is read before it is written, and a long text's output is out of the
+// caches by the time it is laid out (the font's glyph caching ran over the atlas in between).
+// The stream of four lines a character outruns the hardware's prefetching: every fourth
+// character asks for the fifteen lines of the four quads this many characters ahead, with the
+// intent to write them (a line a character would cost the loop twice the instructions; every
+// other line leaves the rest to the hardware and gains nothing). They are fetched into the
+// second level, not the first, which keeps the glyph records the loop reads.
+constexpr int kQuadsAhead = 32;
+
+void PrefetchQuadsForWriting(const UI::UIVertex* quad)
+{
+    static_assert(sizeof(UI::UIVertex) * 4 * 4 == 15 * 64, "four quads are fifteen lines");
+    const char* at = reinterpret_cast<const char*>(quad);
+    for (int line = 0; line < 15; ++line)
+        __builtin_prefetch(at + line * 64, 1, 2);
+}
+
 // 1, 2, 0, 2, 3, 0 past the quad's first vertex, as one 8-byte and one 4-byte word of 16-bit
 // lanes: the character limit keeps every lane under 65536, so no sum carries into the next.
 void WriteQuadIndices(uint16_t* at, int position)
@@ -616,6 +634,8 @@ bool NativeTextGenerator::LayOutCharacters(int first)
     float* const advances = m_Advances.data();
     Vector2f* const cursors = m_CursorPositions.data();
     UI::UIVertex* const quads = m_OutputQuads;
+    // The end-of-text quad: no line past it is asked for.
+    const int lastQuad = m_CharacterCount;
     float penX = m_PenX, penY = m_PenY, lineWidth = m_LineWidth, wordWidth = m_WordWidth, lineHeight = m_LineHeight;
     int spaceCount = m_SpaceCount, wordStart = m_WordStart, lastBeforeSpaces = m_LastBeforeSpaces;
     float wordStartX = m_WordStartX;
@@ -655,6 +675,8 @@ bool NativeTextGenerator::LayOutCharacters(int first)
     for (; p < end; ++p)
     {
         const UTF16 ch = text[p];
+        if ((p & 3) == 0 && p + kQuadsAhead + 4 <= lastQuad)
+            PrefetchQuadsForWriting(quads + static_cast<size_t>(p + kQuadsAhead) * 4);
         if (p > recorded)
         {
             if (ch == '\t' || ch == '\n')

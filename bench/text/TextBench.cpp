@@ -1,7 +1,8 @@
 // Text of 10,000 characters drawn from about 1,000 distinct DejaVu Sans characters at size 16:
 // laid out cold (every glyph rasterised through FreeType, packed into the atlas and uploaded,
 // the atlas rebuilt and grown as it fills), against the least any text engine must do, a loop
-// of FreeType's FT_Load_Char with rendering over the distinct characters; and laid out warm.
+// of FreeType's FT_Load_Char with rendering over the distinct characters; and laid out warm,
+// in a warm font with every cache emptied before each layout.
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/Texture.h"
@@ -207,4 +208,28 @@ void BM_TextWarmLayout(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kTextLength);
 }
 BENCHMARK(BM_TextWarmLayout)->Unit(benchmark::kMicrosecond);
+
+// The generator's memory traffic apart from the font cache's time: the warm layout, but with
+// every cache level emptied before each iteration (64 MiB written, more than the host's last
+// level), as the cold layout finds its output, its own arrays and the font's records after the
+// cache pass has run over the atlas.
+void BM_TextEvictedLayout(benchmark::State& state)
+{
+    TextScene& scene = Scene();
+    static TextRenderingPrivate::Font* font = scene.NewFont();
+    dynamic_array<UI::UIVertex> vertices;
+    scene.Layout(font, vertices);
+    std::vector<uint8_t> flood(size_t(64) << 20);
+    uint8_t pass = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::memset(flood.data(), ++pass, flood.size());
+        benchmark::ClobberMemory();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(scene.Layout(font, vertices));
+    }
+    state.SetItemsProcessed(state.iterations() * kTextLength);
+}
+BENCHMARK(BM_TextEvictedLayout)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -2,8 +2,12 @@
 #include "Runtime/TextRendering/TextGenerator.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <cstddef>
+#include <cstring>
 #include <string>
+#include <vector>
 
 using namespace FontTesting;
 using TextRenderingPrivate::Font;
@@ -225,6 +229,74 @@ TEST_F(TextGeneratorTest, EachMaterialListsItsDrawnQuadsInOrderAndNoneTheLimitDr
                     for (int k : {1, 2, 0, 2, 3, 0})
                         expected.push_back(static_cast<uint16_t>(4 * p + k));
             EXPECT_EQ(g.GetIndices(m), expected) << c.name << ", material " << m;
+        }
+    }
+}
+
+// The layout writes a quad's positions, and a drawn quad's colour and texture coordinates, and
+// nothing else of the caller's vertices: the scripting text generator fills the normal, the
+// second texture coordinate and the tangent before the run and hands them on as they were, and
+// a vertex past the last quad the run wrote is the caller's alone.
+TEST_F(TextGeneratorTest, TheLayoutWritesOnlyPositionsAndADrawnQuadsColourAndTextureCoordinates)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        Vector2f extents;
+    } cases[] = {
+        {"words wrapped at spaces", "ab ca bb ab c", Vector2f(35.0f, kUnlimited)},
+        {"a word broken inside", "aaaaaa", Vector2f(25.0f, kUnlimited)},
+        {"tabs and line breaks", "a\tb\n\nc a", Vector2f(0.0f, kUnlimited)},
+        {"tags, colours and an image", "a<color=red>b <quad height=1>c</color>", Vector2f(0.0f, kUnlimited)},
+        {"cut by the height limit", "ab ca bb ab", Vector2f(35.0f, 12.0f)},
+    };
+    constexpr uint8_t kUnwritten = 0xA5;
+    constexpr size_t kSpareQuads = 3;
+    for (const Case& c : cases)
+    {
+        const UTF16String text(c.text.c_str());
+        const size_t room = static_cast<size_t>(text.length) + 1 + kSpareQuads;
+        dynamic_array<UI::UIVertex> vertices;
+        vertices.resize_uninitialized(room * 4);
+        std::memset(vertices.data(), kUnwritten, vertices.size() * sizeof(UI::UIVertex));
+        NativeTextGenerator g(text, m_Font, ColorRGBA32(1, 2, 3, 4), 0, 1.0f, c.extents, true, 0, 1.0f, 0, 4, false,
+                              1.0f, 1.0f, false, false, &vertices);
+        g.Setup();
+        g.ProcessString();
+        std::vector<bool> drawn(room, false);
+        for (int m = 0; m < TextRenderingPrivate::kMaxTextMaterials; ++m)
+            for (uint16_t index : g.GetIndices(m))
+                drawn[index / 4] = true;
+        auto unwritten = [&](size_t vertex, size_t offset, size_t size)
+        {
+            const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&vertices[vertex]) + offset;
+            return std::all_of(bytes, bytes + size, [](uint8_t b) { return b == kUnwritten; });
+        };
+        // The quads a truncation dropped were written before the cut (the first of them stays as
+        // the trailing quad): past the end of the text only the spare quads are sure to be the
+        // caller's.
+        const size_t quads = static_cast<size_t>(g.GetQuadCount());
+        ASSERT_LE(quads, room - kSpareQuads) << c.name;
+        const bool cut = g.GetCursorPositions().size() != static_cast<size_t>(text.length) + 1;
+        EXPECT_EQ(cut, c.extents.y != kUnlimited) << c.name;
+        const size_t undrawnBefore = cut ? quads - 1 : quads;
+        for (size_t v = 0; v < vertices.size(); ++v)
+        {
+            const size_t quad = v / 4;
+            EXPECT_TRUE(unwritten(v, offsetof(UI::UIVertex, normal), sizeof(UI::UIVertex::normal)))
+                << c.name << ": the normal of vertex " << v;
+            EXPECT_TRUE(unwritten(v, offsetof(UI::UIVertex, uv1), sizeof(UI::UIVertex) - offsetof(UI::UIVertex, uv1)))
+                << c.name << ": the second texture coordinate and tangent of vertex " << v;
+            if (quad < undrawnBefore && !drawn[quad])
+                EXPECT_TRUE(unwritten(v, offsetof(UI::UIVertex, color),
+                                      offsetof(UI::UIVertex, uv1) - offsetof(UI::UIVertex, color)))
+                    << c.name << ": the colour and texture coordinate of undrawn vertex " << v;
+            if (quad >= room - kSpareQuads)
+                EXPECT_TRUE(unwritten(v, 0, sizeof(UI::UIVertex))) << c.name << ": spare vertex " << v;
+            else if (quad < quads)
+                EXPECT_FALSE(unwritten(v, 0, sizeof(UI::UIVertex::position)))
+                    << c.name << ": the position of vertex " << v;
         }
     }
 }
