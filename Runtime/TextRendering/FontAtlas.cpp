@@ -1281,31 +1281,34 @@ bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float s
         }
         return false;
     };
-    // Every glyph a plain text lacks is rasterised before any is placed, in the order the fill
-    // meets them, at the size and style the fill gives them. Alternating FreeType's loading and
-    // rendering with the packing glyph by glyph, the two overflowed the instruction cache between
-    // them, and each ran slower for the other. Only the fill stamps records, so the look-ups here
-    // leave them as they are; and no more glyphs are rasterised ahead than the largest atlas
-    // holds pixels, which a text too large for it must not turn into memory.
-    if (formatChanges.empty() && m_RasterCache != nullptr && m_RasterCache->scale == scale)
+    // From the first glyph a plain text lacks on, every glyph it lacks is rasterised before any
+    // is placed, in the order the fill meets them, at the size and style the fill gives them.
+    // Alternating FreeType's loading and rendering with the packing glyph by glyph, the two
+    // overflowed the instruction cache between them, and each ran slower for the other. A text
+    // whose glyphs are all in the atlas never comes here. Only the fill stamps records, so the
+    // look-ups here leave them as they are; and no more glyphs are rasterised ahead than the
+    // largest atlas holds pixels, which a text too large for it must not turn into memory.
+    bool rasterizedAhead = false;
+    auto rasterizeAhead = [&](int from, int charSize, unsigned charStyle)
     {
-        int charSize = size == m_FontSize ? 0 : size;
-        charSize = std::min(charSize, kMaxFontSize);
+        GlyphRasterCache* const cache = m_RasterCache;
+        if (cache == nullptr || cache->scale != scale)
+            return;
         int lookupSize = charSize;
-        unsigned lookupStyle = style;
+        unsigned lookupStyle = charStyle;
         NormalizeSizeAndStyle(lookupSize, lookupStyle);
         const size_t side = AtlasSideLimit();
-        const size_t mostBytes = m_RasterCache->bytes.size() + side * side;
-        for (int i = found.EndOfRun(chars, 0, length); i < length && m_RasterCache->bytes.size() < mostBytes;
-             i = found.EndOfRun(chars, i + 1, length))
+        const size_t mostBytes = cache->bytes.size() + side * side;
+        FoundCharacters seen;
+        for (int k = seen.EndOfRun(chars, from, length); k < length && cache->bytes.size() < mostBytes;
+             k = seen.EndOfRun(chars, k + 1, length))
         {
-            const unsigned ch = chars[i];
-            found.Add(ch);
+            const unsigned ch = chars[k];
+            seen.Add(ch);
             if (HasCharacterDynamic(ch) && lacksGlyph(ch, lookupSize, lookupStyle))
-                m_RasterCache->Rasterize(*this, ch, charSize, style);
+                cache->Rasterize(*this, ch, charSize, charStyle);
         }
-        found.Clear();
-    }
+    };
     for (;;)
     {
         FormatStack stack(static_cast<int>(style), ColorRGBA32(255, 255, 255, 255), size, 0);
@@ -1355,6 +1358,11 @@ bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float s
                 if (tracked)
                     found.Add(ch);
                 continue;
+            }
+            if (!rasterizedAhead && !rebuilt && formatChanges.empty())
+            {
+                rasterizedAhead = true;
+                rasterizeAhead(i, charSize, charStyle);
             }
             bool surelyFull = false;
             if (!fullnessWeighed && !fillFromEmpty && !rebuilt && formatChanges.empty() && !m_RefillFromStartForTests)
