@@ -239,8 +239,9 @@ private:
     // CacheRects, each record first passed to update (when given) with its position in
     // m_CharacterRects: a caller that rewrites the records does so in the same walk.
     void RebuildLookups(void (*update)(void* context, CharacterInfo& info, size_t position), void* context);
-    // Room in the glyph lists for the records of a fill of the atlas at its current size.
-    void ReserveGlyphLists();
+    // Room in empty glyph lists for the records of a fill of the atlas at its current size, and
+    // for no more than atMost records.
+    void ReserveGlyphLists(size_t atMost);
     void UploadToAtlas(const uint8_t* data, int x, int y, int width, int height);
     // Sends the glyphs placed while text was being cached and not sent yet, after the blank
     // atlas of a reset within the pass.

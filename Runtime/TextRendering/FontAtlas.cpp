@@ -662,22 +662,27 @@ bool Font::ResetCachedTexture()
     m_PackingAreaSize =
         std::min(static_cast<int>(m_TexWidth),
                  std::max(m_PackingAreaSize, NextPowerOfTwoOrZero(8 * std::clamp(m_FontSize, 0, kMaxFontSize))));
-    ReserveGlyphLists();
+    // A reset outside a caching pass (a font's first, or a device's) places nothing: the lists
+    // are made room in when a pass first meets a glyph to place.
+    if (m_DeferAtlasUploads)
+        ReserveGlyphLists(SIZE_MAX);
     return true;
 }
 
-void Font::ReserveGlyphLists()
+void Font::ReserveGlyphLists(size_t atMost)
 {
     // A fill that doubled its lists as glyphs came wrote each record about twice over, into
     // memory it had not touched before; room for what the atlas holds at the font's own size
     // (a text glyph with its spacing covers about half the size squared) makes each list once.
-    // Only reserved, not written; kept below what a few thousand glyphs need.
+    // Only reserved, not written; kept below what a few thousand glyphs need. Only for a fill
+    // from an empty atlas: lists that hold records grow by doubling, which room made to a
+    // measure at each pass would undo.
     const long long fontSize = std::clamp(m_FontSize, 0, kMaxFontSize);
-    if (fontSize < 4)
+    if (fontSize < 4 || !m_CharacterRects.empty())
         return;
     const long long glyphs = std::min<long long>(
         static_cast<long long>(m_TexWidth) * m_TexHeight / (fontSize * fontSize / 2), kReservedGlyphRecords);
-    const size_t wanted = static_cast<size_t>(glyphs);
+    const size_t wanted = std::min(static_cast<size_t>(glyphs), atMost);
     if (m_CharacterRects.capacity() < wanted)
         m_CharacterRects.reserve(wanted);
     if (m_CharacterCache.capacity() < wanted)
@@ -1288,7 +1293,7 @@ bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float s
     // whose glyphs are all in the atlas never comes here. Only the fill stamps records, so the
     // look-ups here leave them as they are; and no more glyphs are rasterised ahead than the
     // largest atlas holds pixels, which a text too large for it must not turn into memory.
-    bool rasterizedAhead = false;
+    bool lackingMet = false;
     auto rasterizeAhead = [&](int from, int charSize, unsigned charStyle)
     {
         GlyphRasterCache* const cache = m_RasterCache;
@@ -1359,10 +1364,14 @@ bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float s
                     found.Add(ch);
                 continue;
             }
-            if (!rasterizedAhead && !rebuilt && formatChanges.empty())
+            if (!lackingMet)
             {
-                rasterizedAhead = true;
-                rasterizeAhead(i, charSize, charStyle);
+                // The first glyph this pass places: a fill from an empty atlas makes no more
+                // records than the text has characters left.
+                lackingMet = true;
+                ReserveGlyphLists(static_cast<size_t>(textLength - i));
+                if (!rebuilt && formatChanges.empty())
+                    rasterizeAhead(i, charSize, charStyle);
             }
             bool surelyFull = false;
             if (!fullnessWeighed && !fillFromEmpty && !rebuilt && formatChanges.empty() && !m_RefillFromStartForTests)

@@ -569,3 +569,19 @@ TEST_F(FontAtlasTest, EqualCellsMeetingAtTheirCornersLeaveThePlainPackersCellsAn
                 << "spacing " << spacing << ", cell " << k;
     }
 }
+
+// Room in the glyph lists is made for the glyphs a fill places, not for what the atlas could
+// hold: a font that caches no text keeps empty lists, and a short text's fill makes room for
+// about its own characters.
+TEST_F(FontAtlasTest, TheGlyphListsHaveRoomForTheGlyphsAFillPlacesNotForAFullAtlas)
+{
+    for (const int size : {8, 16})
+    {
+        SCOPED_TRACE(size);
+        Font& font = MakeAtlasFont(size);
+        EXPECT_EQ(font.GetCharacterRects().capacity(), 0u) << "a font that caches no text";
+        ASSERT_TRUE(Cache(font, "ab"));
+        EXPECT_EQ(font.GetCharacterRects().size(), 2u);
+        EXPECT_LT(font.GetCharacterRects().capacity(), 16u) << "a two-character text's fill";
+    }
+}
