@@ -394,9 +394,7 @@ FT_Face DynamicFontData::FindRecordedFace(const FontRefView& ref, const std::vec
 
 FT_Face DynamicFontData::GetFaceForFontRef(const FontRef& ref, const std::vector<PPtr<Font>>& fallbackFonts)
 {
-    bool found = false;
-    FT_Face face = FindRecordedFace(FontRefView{ref.name, ref.style}, fallbackFonts, found);
-    return found ? face : GetFaceForFontRefFromOSFonts(ref);
+    return GetFaceForName(ref.name, ref.style, fallbackFonts);
 }
 
 namespace
@@ -558,17 +556,20 @@ FT_Face DynamicFontData::GetFaceForCharacterIfAvailableInFont(const FontRef& ref
     return nullptr;
 }
 
+FT_Face DynamicFontData::GetFaceForName(std::string_view name, int style, const std::vector<PPtr<Font>>& fallbackFonts)
+{
+    bool found = false;
+    FT_Face face = FindRecordedFace(FontRefView{name, style}, fallbackFonts, found);
+    return found ? face : GetFaceForFontRefFromOSFonts(FontRef(std::string(name), style));
+}
+
 FT_Face DynamicFontData::FaceWithCharacter(std::string_view name, int style,
                                            const std::vector<PPtr<Font>>& fallbackFonts, unsigned ch, unsigned& glyph)
 {
     // As GetFaceForCharacterIfAvailableInFont: the style asked for, then the family's normal one.
     for (int pass = 0; pass < (style != 0 ? 2 : 1); ++pass)
     {
-        const int attempt = pass == 0 ? style : 0;
-        bool found = false;
-        FT_Face face = FindRecordedFace(FontRefView{name, attempt}, fallbackFonts, found);
-        if (!found)
-            face = GetFaceForFontRefFromOSFonts(FontRef(std::string(name), attempt));
+        FT_Face face = GetFaceForName(name, pass == 0 ? style : 0, fallbackFonts);
         glyph = face != nullptr ? FT_Get_Char_Index(face, ch) : 0;
         if (glyph != 0)
             return face;

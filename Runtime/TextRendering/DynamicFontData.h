@@ -83,6 +83,9 @@ public:
     // glyphIndex is given, it receives the face's glyph index of the character (0 without a face).
     FT_Face GetFaceForCharacter(const std::vector<std::string>& names, const std::vector<PPtr<Font>>& fallbackFonts,
                                 unsigned style, unsigned ch, unsigned* glyphIndex = nullptr);
+    // The face the look-up of a character tries first under the name at the style: the one it
+    // takes for every character that face has.
+    FT_Face GetFaceForName(std::string_view name, int style, const std::vector<PPtr<Font>>& fallbackFonts);
     bool GetFontMetricsForFace(const std::vector<std::string>& names, int fontSize,
                                const std::vector<PPtr<Font>>& fallbackFonts, float* ascent, float* lineSpacing);
 

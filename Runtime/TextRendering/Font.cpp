@@ -601,16 +601,42 @@ void Font::SetupDynamicFont()
         m_DynamicData->GetFontMetricsForFace(GetFallbacks(), m_FontSize, m_FallbackFonts, &m_Ascent, &m_LineSpacing);
 }
 
+namespace
+{
+void NormalizeRasterSize(int& size, float& scale, int fontSize)
+{
+    if (size == 0)
+        size = fontSize;
+    if (!std::isfinite(scale) || !(scale > 0.0f))
+        scale = 1.0f;
+}
+} // namespace
+
+// The face's transform for the style (a bold or italic the face lacks is made by the matrix) and
+// its character height for the size; false when FreeType takes no such height.
+bool Font::PrepareFace(FT_Face face, int size, float scale, unsigned style)
+{
+    const int faceStyle = GetFaceStyle(face);
+    FT_Matrix matrix;
+    matrix.xx = (style & kStyleBold) != 0 && (faceStyle & kStyleBold) == 0 ? 0x14000 : 0x10000;
+    matrix.xy = (style & kStyleItalic) != 0 && (faceStyle & kStyleItalic) == 0 ? 0x4000 : 0;
+    matrix.yx = 0;
+    matrix.yy = 0x10000;
+    FT_Set_Transform(face, &matrix, nullptr);
+
+    const float pixels = std::min(static_cast<float>(size) * scale, kMaxRasterPixels);
+    const int height = SaturatingTextInt(pixels * 64.0f);
+    const bool unhinted = m_FontRenderingMode == 0 || m_FontRenderingMode == 3;
+    return height > 0 && SetFaceCharHeight(face, height, unhinted) == 0;
+}
+
 const uint8_t* Font::GetCharacterBitmap(unsigned& width, unsigned& rows, unsigned& pitch, Rectf& vert, float& advance,
                                         unsigned ch, int size, float scale, unsigned style)
 {
     width = rows = pitch = 0;
     vert = Rectf();
     advance = 0.0f;
-    if (size == 0)
-        size = m_FontSize;
-    if (!std::isfinite(scale) || !(scale > 0.0f))
-        scale = 1.0f;
+    NormalizeRasterSize(size, scale, m_FontSize);
     // The face's glyph of the character comes with the face: it was looked up to choose it.
     unsigned glyph = 0;
     FT_Face face = m_DynamicData->GetFaceForCharacter(m_FontNames, m_FallbackFonts, style, ch, &glyph);
@@ -624,22 +650,47 @@ const uint8_t* Font::GetCharacterBitmap(unsigned& width, unsigned& rows, unsigne
         if (face == nullptr)
             return nullptr;
     }
-
-    const int faceStyle = GetFaceStyle(face);
-    FT_Matrix matrix;
-    matrix.xx = (style & kStyleBold) != 0 && (faceStyle & kStyleBold) == 0 ? 0x14000 : 0x10000;
-    matrix.xy = (style & kStyleItalic) != 0 && (faceStyle & kStyleItalic) == 0 ? 0x4000 : 0;
-    matrix.yx = 0;
-    matrix.yy = 0x10000;
-    FT_Set_Transform(face, &matrix, nullptr);
-
-    const float pixels = std::min(static_cast<float>(size) * scale, kMaxRasterPixels);
-    const int height = SaturatingTextInt(pixels * 64.0f);
-    const bool unhinted = m_FontRenderingMode == 0 || m_FontRenderingMode == 3;
-    if (height <= 0 || SetFaceCharHeight(face, height, unhinted) != 0)
+    if (!PrepareFace(face, size, scale, style) || glyph == 0)
         return nullptr;
+    return RenderGlyph(face, glyph, scale, width, rows, pitch, vert, advance);
+}
+
+void Font::BeginGlyphRun(GlyphRun& run, int size, float scale, unsigned style)
+{
+    NormalizeRasterSize(size, scale, m_FontSize);
+    run.size = size;
+    run.scale = scale;
+    run.style = style;
+    run.faceReady = false;
+    // The first face the whole look-up tries for every character: one it has is its.
+    run.face = m_FontNames.empty()
+                   ? nullptr
+                   : m_DynamicData->GetFaceForName(m_FontNames.front(), static_cast<int>(style), m_FallbackFonts);
+}
+
+const uint8_t* Font::GetCharacterBitmap(GlyphRun& run, unsigned& width, unsigned& rows, unsigned& pitch, Rectf& vert,
+                                        float& advance, unsigned ch)
+{
+    const unsigned glyph = run.face != nullptr ? FT_Get_Char_Index(run.face, ch) : 0;
     if (glyph == 0)
+    {
+        // Another face, or none: the whole look-up, which sets up the face it finds, so the run
+        // sets up its own again before its next glyph.
+        run.faceReady = false;
+        return GetCharacterBitmap(width, rows, pitch, vert, advance, ch, run.size, run.scale, run.style);
+    }
+    width = rows = pitch = 0;
+    vert = Rectf();
+    advance = 0.0f;
+    if (!run.faceReady && !PrepareFace(run.face, run.size, run.scale, run.style))
         return nullptr;
+    run.faceReady = true;
+    return RenderGlyph(run.face, glyph, run.scale, width, rows, pitch, vert, advance);
+}
+
+const uint8_t* Font::RenderGlyph(FT_Face face, unsigned glyph, float scale, unsigned& width, unsigned& rows,
+                                 unsigned& pitch, Rectf& vert, float& advance)
+{
     // The load renders an outline itself, in the mode its target names: asked of a load
     // without it, FreeType first works out the bitmap's placement for nobody, and the render
     // called after works it out again.

@@ -18,6 +18,7 @@
 #include <vector>
 
 class UTF16String;
+struct FT_FaceRec_;
 namespace Orvane
 {
 class Material;
@@ -178,6 +179,20 @@ public:
     // 8-bit coverage rows of the glyph, valid until the next call; null when there is none.
     const uint8_t* GetCharacterBitmap(unsigned& width, unsigned& rows, unsigned& pitch, Rectf& vert, float& advance,
                                       unsigned ch, int size, float scale, unsigned style);
+    // Glyphs of one size, scale and style rasterised one after another, as GetCharacterBitmap
+    // gives them: the face the font's first name has at that style is found once, and its
+    // transform and character height set once, for every character it has.
+    struct GlyphRun
+    {
+        FT_FaceRec_* face = nullptr; // none: every character takes the whole look-up
+        int size = 0;
+        float scale = 1.0f;
+        unsigned style = 0;
+        bool faceReady = false; // the face's transform and height are the run's
+    };
+    void BeginGlyphRun(GlyphRun& run, int size, float scale, unsigned style);
+    const uint8_t* GetCharacterBitmap(GlyphRun& run, unsigned& width, unsigned& rows, unsigned& pitch, Rectf& vert,
+                                      float& advance, unsigned ch);
 
     // ---- accessors
     bool IsDynamic() const { return m_ConvertCase == kDynamicFont; }
@@ -308,6 +323,9 @@ private:
     float m_Ascent = 0.0f;
     int m_FontRenderingMode = 0;
     std::unique_ptr<DynamicFontData> m_DynamicData;
+    bool PrepareFace(FT_FaceRec_* face, int size, float scale, unsigned style);
+    const uint8_t* RenderGlyph(FT_FaceRec_* face, unsigned glyph, float scale, unsigned& width, unsigned& rows,
+                               unsigned& pitch, Rectf& vert, float& advance);
     struct GlyphRasterCache;
     // Set while text is being cached, so that refilling a full atlas copies the glyphs already
     // rasterised in that pass instead of running FreeType again for each.

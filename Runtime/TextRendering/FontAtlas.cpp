@@ -211,25 +211,6 @@ struct Font::GlyphRasterCache
                 return &glyphs[at];
         }
     }
-    // A new glyph of the key at the end of the list, entered in the slots; its other fields are
-    // the caller's to fill. Made in place: a glyph built apart and copied in was read back in
-    // wider pieces than it was written.
-    Glyph& Append(uint64_t key)
-    {
-        if (glyphs.empty())
-            std::fill(slots.begin(), slots.end(), kEmpty);
-        if ((glyphs.size() + 1) * 2 > slots.size())
-        {
-            slots.assign(std::max<size_t>(128, slots.size() * 2), kEmpty);
-            for (size_t k = 0; k < glyphs.size(); ++k)
-                Place(glyphs[k].key, static_cast<uint32_t>(k));
-        }
-        Place(key, static_cast<uint32_t>(glyphs.size()));
-        Glyph& glyph = glyphs.emplace_back();
-        glyph.key = key;
-        return glyph;
-    }
-
     // The glyph of the key, rasterised through the font and entered when the cache lacks it.
     const Glyph* Rasterize(Font& font, unsigned ch, int size, unsigned style)
     {
@@ -241,32 +222,31 @@ struct Font::GlyphRasterCache
         float advance = 0.0f;
         const uint8_t* bits =
             font.GetCharacterBitmap(width, rows, pitch, vert, advance, ch, size, scale, style | font.GetDefaultStyle());
-        if (glyphs.empty())
-        {
-            // Room for a few hundred glyphs of text sizes before the first copy.
-            glyphs.reserve(256);
-            bytes.reserve(size_t(1) << 16);
-        }
         Glyph& g = Append(key);
-        g.offset = bytes.size();
-        g.width = width;
-        g.rows = rows;
-        g.vert = vert;
-        g.advance = advance;
-        g.hasBits = bits != nullptr;
-        if (bits != nullptr)
-        {
-            // Appended as they are copied: the rows are not zeroed first only to be written.
-            if (pitch == width)
-                bytes.insert(bytes.end(), bits, bits + static_cast<size_t>(width) * rows);
-            else
-            {
-                for (unsigned y = 0; y < rows; ++y)
-                    bytes.insert(bytes.end(), bits + static_cast<size_t>(y) * pitch,
-                                 bits + static_cast<size_t>(y) * pitch + width);
-            }
-        }
+        Enter(glyphs.size() - 1);
+        Keep(g, bits, width, rows, pitch, vert, advance);
         return &g;
+    }
+
+    // The glyphs of characters the cache lacks, rasterised in their order at one size and style
+    // until the rows kept reach mostBytes. They are entered in the slots only after the last:
+    // FreeType's loading and rendering then run back to back, with no more of ours between them
+    // than the copy of each glyph's rows, and the two fit the instruction cache together.
+    void RasterizeAll(Font& font, const std::vector<unsigned>& chars, int size, unsigned style, size_t mostBytes)
+    {
+        Font::GlyphRun run;
+        font.BeginGlyphRun(run, size, scale, style | font.GetDefaultStyle());
+        const size_t first = glyphs.size();
+        for (size_t k = 0; k < chars.size() && bytes.size() < mostBytes; ++k)
+        {
+            unsigned width = 0, rows = 0, pitch = 0;
+            Rectf vert;
+            float advance = 0.0f;
+            const uint8_t* bits = font.GetCharacterBitmap(run, width, rows, pitch, vert, advance, chars[k]);
+            Keep(Append(Key(chars[k], size, style)), bits, width, rows, pitch, vert, advance);
+        }
+        for (size_t k = first; k < glyphs.size(); ++k)
+            Enter(k);
     }
 
     float scale;
@@ -277,6 +257,56 @@ struct Font::GlyphRasterCache
 
 private:
     static constexpr uint32_t kEmpty = UINT32_MAX;
+    // A new glyph of the key at the end of the list, not yet entered in the slots; its other
+    // fields are the caller's to fill. Made in place: a glyph built apart and copied in was read
+    // back in wider pieces than it was written.
+    Glyph& Append(uint64_t key)
+    {
+        if (glyphs.empty())
+        {
+            // Room for a few hundred glyphs of text sizes before the first copy.
+            glyphs.reserve(256);
+            bytes.reserve(size_t(1) << 16);
+        }
+        Glyph& glyph = glyphs.emplace_back();
+        glyph.key = key;
+        return glyph;
+    }
+    // The glyph at k of the list entered in the slots, which grow to keep them at most half full.
+    void Enter(size_t k)
+    {
+        if (k == 0)
+            std::fill(slots.begin(), slots.end(), kEmpty);
+        if ((k + 1) * 2 > slots.size())
+        {
+            slots.assign(std::max<size_t>(128, slots.size() * 2), kEmpty);
+            for (size_t e = 0; e < k; ++e)
+                Place(glyphs[e].key, static_cast<uint32_t>(e));
+        }
+        Place(glyphs[k].key, static_cast<uint32_t>(k));
+    }
+    // The glyph's outputs, its rows appended tight to the bytes.
+    void Keep(Glyph& g, const uint8_t* bits, unsigned width, unsigned rows, unsigned pitch, const Rectf& vert,
+              float advance)
+    {
+        g.offset = bytes.size();
+        g.width = width;
+        g.rows = rows;
+        g.vert = vert;
+        g.advance = advance;
+        g.hasBits = bits != nullptr;
+        if (bits == nullptr)
+            return;
+        // Appended as they are copied: the rows are not zeroed first only to be written.
+        if (pitch == width)
+            bytes.insert(bytes.end(), bits, bits + static_cast<size_t>(width) * rows);
+        else
+        {
+            for (unsigned y = 0; y < rows; ++y)
+                bytes.insert(bytes.end(), bits + static_cast<size_t>(y) * pitch,
+                             bits + static_cast<size_t>(y) * pitch + width);
+        }
+    }
     // The kept lists stay for the process's life, so they are kept only up to what a pass over
     // a long text of a few thousand glyphs at a text size needs (about 0.75 MiB at most); a pass
     // over more gives its lists back.
@@ -1304,15 +1334,18 @@ bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float s
         NormalizeSizeAndStyle(lookupSize, lookupStyle);
         const size_t side = AtlasSideLimit();
         const size_t mostBytes = cache->bytes.size() + side * side;
+        // The look-ups first, and then FreeType's work on the glyphs they found lacking all at once.
+        std::vector<unsigned> lacking;
         FoundCharacters seen;
-        for (int k = seen.EndOfRun(chars, from, length); k < length && cache->bytes.size() < mostBytes;
-             k = seen.EndOfRun(chars, k + 1, length))
+        for (int k = seen.EndOfRun(chars, from, length); k < length; k = seen.EndOfRun(chars, k + 1, length))
         {
             const unsigned ch = chars[k];
             seen.Add(ch);
-            if (HasCharacterDynamic(ch) && lacksGlyph(ch, lookupSize, lookupStyle))
-                cache->Rasterize(*this, ch, charSize, charStyle);
+            if (HasCharacterDynamic(ch) && lacksGlyph(ch, lookupSize, lookupStyle) &&
+                cache->Find(GlyphRasterCache::Key(ch, charSize, charStyle)) == nullptr)
+                lacking.push_back(ch);
         }
+        cache->RasterizeAll(*this, lacking, charSize, charStyle, mostBytes);
     };
     for (;;)
     {

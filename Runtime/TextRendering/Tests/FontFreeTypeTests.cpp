@@ -156,6 +156,103 @@ TEST_F(FontFreeTypeTest, TheFaceChosenForACharacterComesWithThatFacesGlyphOfIt)
     }
 }
 
+TEST_F(FontFreeTypeTest, AGlyphRunGivesEachCharacterWhatItsOwnLookUpGives)
+{
+    const std::vector<char> monoData = ReadSystemFontFile("DejaVuSansMono.ttf");
+    if (monoData.empty())
+        GTEST_SKIP() << "DejaVu Sans Mono is not installed";
+    Font& mono = MakeEmbeddedFont(monoData, 16);
+    // The first name is the fallback font's face; the font's own face has what that one lacks.
+    Font& font = MakeEmbeddedFont(m_Regular, 16);
+    font.SetFontNames({"DejaVu Sans Mono", "DejaVu Sans"});
+    font.GetFallbackFonts().push_back(PPtr<Font>(&mono));
+    FT_Face monoFace = mono.GetDynamicData().GetFaceForFontRef({"DejaVu Sans Mono", 0}, {});
+    FT_Face sansFace = font.GetDynamicData().GetFaceForFontRef({"DejaVu Sans", 0}, {});
+    ASSERT_NE(monoFace, nullptr);
+    ASSERT_NE(sansFace, nullptr);
+    unsigned apart = 0, sansOnly = 0;
+    for (unsigned ch = 0x21; ch < 0x3000 && (apart == 0 || sansOnly == 0); ++ch)
+    {
+        const FT_UInt r = FT_Get_Char_Index(sansFace, ch);
+        const FT_UInt m = FT_Get_Char_Index(monoFace, ch);
+        if (apart == 0 && r != 0 && m != 0 && r != m)
+            apart = ch;
+        if (sansOnly == 0 && r != 0 && m == 0)
+            sansOnly = ch;
+    }
+    ASSERT_NE(apart, 0u);
+    ASSERT_NE(sansOnly, 0u);
+    // Characters of the first face, one of the next face between them, and one no face has.
+    const unsigned text[] = {apart, 'M', sansOnly, 'g', sansOnly, 0x4E2D, apart};
+
+    struct Case
+    {
+        int size;
+        float scale;
+        unsigned style;
+    };
+    // Each style unlike the one before, so a run that took the face as the last look-up left it
+    // (its transform or height) shows.
+    const Case cases[] = {
+        {0, 1.0f, TextRenderingPrivate::kStyleBold},
+        {0, 1.0f, 0},
+        {24, 1.0f, TextRenderingPrivate::kStyleItalic},
+        {24, 2.0f, TextRenderingPrivate::kStyleBold | TextRenderingPrivate::kStyleItalic},
+        {16, std::numeric_limits<float>::quiet_NaN(), 0},
+    };
+    for (size_t k = 0; k < std::size(cases); ++k)
+    {
+        const Case& c = cases[k];
+        struct Copy
+        {
+            std::vector<uint8_t> bytes;
+            unsigned width = 0, rows = 0, pitch = 0;
+            Rectf vert;
+            float advance = 0.0f;
+            bool none = true;
+        };
+        auto copy = [](const uint8_t* bits, unsigned width, unsigned rows, unsigned pitch, Rectf vert, float advance)
+        {
+            Copy out;
+            out.none = bits == nullptr;
+            if (bits != nullptr)
+                out.bytes.assign(bits, bits + static_cast<size_t>(pitch) * rows);
+            out.width = width;
+            out.rows = rows;
+            out.pitch = pitch;
+            out.vert = vert;
+            out.advance = advance;
+            return out;
+        };
+        std::vector<Copy> alone;
+        for (unsigned ch : text)
+        {
+            const Glyph g = Rasterise(font, ch, c.size, c.scale, c.style);
+            alone.push_back(copy(g.bits, g.width, g.rows, g.pitch, g.vert, g.advance));
+        }
+        // The last look-up left the first face at another style than the run's.
+        Rasterise(font, apart, 40, 1.0f, c.style ^ TextRenderingPrivate::kStyleBold);
+
+        Font::GlyphRun run;
+        font.BeginGlyphRun(run, c.size, c.scale, c.style);
+        for (size_t i = 0; i < std::size(text); ++i)
+        {
+            Glyph g;
+            g.bits = font.GetCharacterBitmap(run, g.width, g.rows, g.pitch, g.vert, g.advance, text[i]);
+            const Copy got = copy(g.bits, g.width, g.rows, g.pitch, g.vert, g.advance);
+            const Copy& want = alone[i];
+            EXPECT_EQ(got.none, want.none) << k << " " << i;
+            EXPECT_EQ(got.bytes, want.bytes) << k << " " << i;
+            EXPECT_EQ(got.width, want.width) << k << " " << i;
+            EXPECT_EQ(got.rows, want.rows) << k << " " << i;
+            EXPECT_EQ(got.pitch, want.pitch) << k << " " << i;
+            EXPECT_EQ(got.vert, want.vert) << k << " " << i;
+            EXPECT_EQ(got.advance, want.advance) << k << " " << i;
+        }
+        EXPECT_TRUE(alone[0].bytes != alone[2].bytes && !alone[0].none && !alone[2].none && alone[5].none) << k;
+    }
+}
+
 TEST_F(FontFreeTypeTest, SizeAndScaleGiveTheHeightAndTheOutputsInFontUnits)
 {
     Font& font = MakeEmbeddedFont(m_Regular, 16);
