@@ -20,8 +20,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -196,6 +198,49 @@ void BM_FreeTypeLoadCharLoop(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(scene.distinct.size()));
 }
 BENCHMARK(BM_FreeTypeLoadCharLoop)->Unit(benchmark::kMillisecond);
+
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The cold layout against its baseline, the two alternated within each iteration and each timed
+// in this thread's CPU time: on a shared host whose speed swings within seconds, rows run apart
+// meet different hosts, while these two meet the same one, which makes it the row to compare two
+// programs by. Its ratio runs under that of the two rows apart, whichever of the two goes first:
+// the loop run alone finds its face's data and FreeType's state in the caches where the last of
+// its iterations left them, and here a layout has run over them in between.
+void BM_TextColdLayoutOverLoadCharLoop(benchmark::State& state)
+{
+    TextScene& scene = Scene();
+    FT_Set_Char_Size(scene.face, 0, kFontSize * 64, 72, 72);
+    dynamic_array<UI::UIVertex> vertices;
+    double ours = 0.0, peer = 0.0;
+    for (auto _ : state)
+    {
+        TextRenderingPrivate::Font* font = scene.NewFont();
+        const double start = ThreadSeconds();
+        for (unsigned ch : scene.distinct)
+        {
+            FT_Load_Char(scene.face, ch, FT_LOAD_NO_HINTING | FT_LOAD_RENDER);
+            benchmark::DoNotOptimize(scene.face->glyph->bitmap.buffer);
+        }
+        const double between = ThreadSeconds();
+        benchmark::DoNotOptimize(scene.Layout(font, vertices));
+        const double end = ThreadSeconds();
+        TextScene::DeleteFont(font);
+        peer += between - start;
+        ours += end - between;
+        state.SetIterationTime(end - start);
+    }
+    const double n = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    state.counters["ours_ms"] = 1e3 * ours / n;
+    state.counters["peer_ms"] = 1e3 * peer / n;
+    state.counters["ratio"] = peer > 0.0 ? ours / peer : 0.0;
+}
+BENCHMARK(BM_TextColdLayoutOverLoadCharLoop)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_TextWarmLayout(benchmark::State& state)
 {
