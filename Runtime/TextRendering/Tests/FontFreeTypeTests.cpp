@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <tuple>
 #include <vector>
 
 using namespace FontTesting;
@@ -33,6 +34,42 @@ Glyph Rasterise(Font& font, unsigned ch, int size, float scale, unsigned style)
     Glyph g;
     g.bits = font.GetCharacterBitmap(g.width, g.rows, g.pitch, g.vert, g.advance, ch, size, scale, style);
     return g;
+}
+
+// A glyph with its rows copied out, which the next rasterisation overwrites.
+struct KeptGlyph
+{
+    Glyph glyph;
+    std::vector<uint8_t> bytes;
+};
+KeptGlyph Keep(const Glyph& g)
+{
+    KeptGlyph kept{g, {}};
+    if (g.bits != nullptr)
+        kept.bytes.assign(g.bits, g.bits + static_cast<size_t>(g.pitch) * g.rows);
+    return kept;
+}
+
+// A character both faces have under different numbers, so a glyph taken from the wrong face
+// shows, and one only the proportional face has; 0 for one not found.
+struct FaceCharacters
+{
+    unsigned apart = 0;
+    unsigned sansOnly = 0;
+};
+FaceCharacters FindFaceCharacters(FT_Face sans, FT_Face mono)
+{
+    FaceCharacters found;
+    for (unsigned ch = 0x21; ch < 0x3000 && (found.apart == 0 || found.sansOnly == 0); ++ch)
+    {
+        const FT_UInt r = FT_Get_Char_Index(sans, ch);
+        const FT_UInt m = FT_Get_Char_Index(mono, ch);
+        if (found.apart == 0 && r != 0 && m != 0 && r != m)
+            found.apart = ch;
+        if (found.sansOnly == 0 && r != 0 && m == 0)
+            found.sansOnly = ch;
+    }
+    return found;
 }
 } // namespace
 
@@ -103,18 +140,7 @@ TEST_F(FontFreeTypeTest, TheFaceChosenForACharacterComesWithThatFacesGlyphOfIt)
     ASSERT_NE(regularFace, nullptr);
     ASSERT_NE(boldFace, nullptr);
     ASSERT_NE(monoFace, nullptr);
-    // A character both faces have under different numbers, so a glyph taken from the wrong face
-    // shows, and one only the proportional face has.
-    unsigned apart = 0, sansOnly = 0;
-    for (unsigned ch = 0x21; ch < 0x3000 && (apart == 0 || sansOnly == 0); ++ch)
-    {
-        const FT_UInt r = FT_Get_Char_Index(regularFace, ch);
-        const FT_UInt m = FT_Get_Char_Index(monoFace, ch);
-        if (apart == 0 && r != 0 && m != 0 && r != m)
-            apart = ch;
-        if (sansOnly == 0 && r != 0 && m == 0)
-            sansOnly = ch;
-    }
+    const auto [apart, sansOnly] = FindFaceCharacters(regularFace, monoFace);
     ASSERT_NE(apart, 0u);
     ASSERT_NE(sansOnly, 0u);
 
@@ -170,16 +196,7 @@ TEST_F(FontFreeTypeTest, AGlyphRunGivesEachCharacterWhatItsOwnLookUpGives)
     FT_Face sansFace = font.GetDynamicData().GetFaceForFontRef({"DejaVu Sans", 0}, {});
     ASSERT_NE(monoFace, nullptr);
     ASSERT_NE(sansFace, nullptr);
-    unsigned apart = 0, sansOnly = 0;
-    for (unsigned ch = 0x21; ch < 0x3000 && (apart == 0 || sansOnly == 0); ++ch)
-    {
-        const FT_UInt r = FT_Get_Char_Index(sansFace, ch);
-        const FT_UInt m = FT_Get_Char_Index(monoFace, ch);
-        if (apart == 0 && r != 0 && m != 0 && r != m)
-            apart = ch;
-        if (sansOnly == 0 && r != 0 && m == 0)
-            sansOnly = ch;
-    }
+    const auto [apart, sansOnly] = FindFaceCharacters(sansFace, monoFace);
     ASSERT_NE(apart, 0u);
     ASSERT_NE(sansOnly, 0u);
     // Characters of the first face, one of the next face between them, and one no face has.
@@ -203,33 +220,9 @@ TEST_F(FontFreeTypeTest, AGlyphRunGivesEachCharacterWhatItsOwnLookUpGives)
     for (size_t k = 0; k < std::size(cases); ++k)
     {
         const Case& c = cases[k];
-        struct Copy
-        {
-            std::vector<uint8_t> bytes;
-            unsigned width = 0, rows = 0, pitch = 0;
-            Rectf vert;
-            float advance = 0.0f;
-            bool none = true;
-        };
-        auto copy = [](const uint8_t* bits, unsigned width, unsigned rows, unsigned pitch, Rectf vert, float advance)
-        {
-            Copy out;
-            out.none = bits == nullptr;
-            if (bits != nullptr)
-                out.bytes.assign(bits, bits + static_cast<size_t>(pitch) * rows);
-            out.width = width;
-            out.rows = rows;
-            out.pitch = pitch;
-            out.vert = vert;
-            out.advance = advance;
-            return out;
-        };
-        std::vector<Copy> alone;
+        std::vector<KeptGlyph> alone;
         for (unsigned ch : text)
-        {
-            const Glyph g = Rasterise(font, ch, c.size, c.scale, c.style);
-            alone.push_back(copy(g.bits, g.width, g.rows, g.pitch, g.vert, g.advance));
-        }
+            alone.push_back(Keep(Rasterise(font, ch, c.size, c.scale, c.style)));
         // The last look-up left the first face at another style than the run's.
         Rasterise(font, apart, 40, 1.0f, c.style ^ TextRenderingPrivate::kStyleBold);
 
@@ -239,17 +232,16 @@ TEST_F(FontFreeTypeTest, AGlyphRunGivesEachCharacterWhatItsOwnLookUpGives)
         {
             Glyph g;
             g.bits = font.GetCharacterBitmap(run, g.width, g.rows, g.pitch, g.vert, g.advance, text[i]);
-            const Copy got = copy(g.bits, g.width, g.rows, g.pitch, g.vert, g.advance);
-            const Copy& want = alone[i];
-            EXPECT_EQ(got.none, want.none) << k << " " << i;
-            EXPECT_EQ(got.bytes, want.bytes) << k << " " << i;
-            EXPECT_EQ(got.width, want.width) << k << " " << i;
-            EXPECT_EQ(got.rows, want.rows) << k << " " << i;
-            EXPECT_EQ(got.pitch, want.pitch) << k << " " << i;
-            EXPECT_EQ(got.vert, want.vert) << k << " " << i;
-            EXPECT_EQ(got.advance, want.advance) << k << " " << i;
+            const KeptGlyph got = Keep(g);
+            const Glyph& want = alone[i].glyph;
+            EXPECT_EQ(got.glyph.bits == nullptr, want.bits == nullptr) << k << " " << i;
+            EXPECT_EQ(got.bytes, alone[i].bytes) << k << " " << i;
+            EXPECT_EQ(std::make_tuple(g.width, g.rows, g.pitch, g.advance),
+                      std::make_tuple(want.width, want.rows, want.pitch, want.advance))
+                << k << " " << i;
+            EXPECT_EQ(g.vert, want.vert) << k << " " << i;
         }
-        EXPECT_TRUE(alone[0].bytes != alone[2].bytes && !alone[0].none && !alone[2].none && alone[5].none) << k;
+        EXPECT_TRUE(alone[0].bytes != alone[2].bytes && !alone[0].bytes.empty() && alone[5].glyph.bits == nullptr) << k;
     }
 }
 
