@@ -318,16 +318,27 @@ void Font::ResetPackingData()
     m_NextPosition = 0;
 }
 
-void Font::InsertPackingPosition(const TexturePosition& position)
+void Font::InsertPackingPosition(const TexturePosition& position, size_t near)
 {
     // A sorted vector: the set holds one entry per placed cell or so, and shifting a few hundred
     // of them costs less than a tree node allocated per insert. The search's resume point keeps
     // pointing at the same position.
-    const auto at = std::lower_bound(m_PackingPositions.begin(), m_PackingPositions.end(), position);
-    if (at != m_PackingPositions.end() && !(position < *at))
+    std::vector<TexturePosition>& set = m_PackingPositions;
+    size_t index = 0;
+    if (near == SIZE_MAX)
+        index = static_cast<size_t>(std::lower_bound(set.begin(), set.end(), position) - set.begin());
+    else
+    {
+        // Stepped to from the index given, the first position not before this one.
+        index = std::min(near, set.size());
+        while (index > 0 && !(set[index - 1] < position))
+            --index;
+        while (index < set.size() && set[index] < position)
+            ++index;
+    }
+    if (index < set.size() && !(position < set[index]))
         return;
-    const size_t index = static_cast<size_t>(at - m_PackingPositions.begin());
-    m_PackingPositions.insert(at, position);
+    set.insert(set.begin() + static_cast<ptrdiff_t>(index), position);
     if (index <= m_NextPosition)
         ++m_NextPosition;
 }
@@ -928,10 +939,11 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
     // the first position.
     // The position taken gives way to the first new one: one shift of the positions between
     // the two instead of an erase and an insert over the rest of the set.
+    size_t at = 0;
     {
         std::vector<TexturePosition>& set = m_PackingPositions;
         const TexturePosition first{cell.x + cell.width, cell.y};
-        const size_t at = static_cast<size_t>(std::lower_bound(set.begin(), set.end(), first) - set.begin());
+        at = static_cast<size_t>(std::lower_bound(set.begin(), set.end(), first) - set.begin());
         m_NextPosition = found;
         if (at < set.size() && at != found && !(first < set[at]))
             set.erase(set.begin() + static_cast<ptrdiff_t>(found));
@@ -952,7 +964,10 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
             ++m_NextPosition;
         }
     }
-    InsertPackingPosition({cell.x, cell.y + cell.height});
+    // The position below the cell comes a diagonal or two after the one right of it, most often
+    // among the last of the set, the diagonals furthest from the corner: its place is stepped to
+    // from there rather than searched for in the whole set.
+    InsertPackingPosition({cell.x, cell.y + cell.height}, at);
     if (m_NextPosition >= m_PackingPositions.size())
         m_NextPosition = 0;
 
