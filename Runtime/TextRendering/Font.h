@@ -156,7 +156,9 @@ public:
     // where it starts.
     int SlideStop(int along, int length, int across, int breadth, bool horizontal, bool startsFree = false) const;
     void ResetPackingData();
-    void InsertPackingPosition(const TexturePosition& position);
+    // near: an index at or close to the position's place, where the search for it starts;
+    // SIZE_MAX when there is none, and the whole set is searched.
+    void InsertPackingPosition(const TexturePosition& position, size_t near = SIZE_MAX);
     void AddCharacterInfoEntry(const Rectf& uv, const Rectf& vert, float advance, int ch, bool flipped, int size,
                                unsigned style);
     unsigned GetTexWidth() const { return m_TexWidth; }

@@ -348,16 +348,27 @@ void Font::ResetPackingData()
     m_NextPosition = 0;
 }
 
-void Font::InsertPackingPosition(const TexturePosition& position)
+void Font::InsertPackingPosition(const TexturePosition& position, size_t near)
 {
     // A sorted vector: the set holds one entry per placed cell or so, and shifting a few hundred
     // of them costs less than a tree node allocated per insert. The search's resume point keeps
     // pointing at the same position.
-    const auto at = std::lower_bound(m_PackingPositions.begin(), m_PackingPositions.end(), position);
-    if (at != m_PackingPositions.end() && !(position < *at))
+    std::vector<TexturePosition>& set = m_PackingPositions;
+    size_t index = 0;
+    if (near == SIZE_MAX)
+        index = static_cast<size_t>(std::lower_bound(set.begin(), set.end(), position) - set.begin());
+    else
+    {
+        // Stepped to from the index given, the first position not before this one.
+        index = std::min(near, set.size());
+        while (index > 0 && !(set[index - 1] < position))
+            --index;
+        while (index < set.size() && set[index] < position)
+            ++index;
+    }
+    if (index < set.size() && !(position < set[index]))
         return;
-    const size_t index = static_cast<size_t>(at - m_PackingPositions.begin());
-    m_PackingPositions.insert(at, position);
+    set.insert(set.begin() + static_cast<ptrdiff_t>(index), position);
     if (index <= m_NextPosition)
         ++m_NextPosition;
 }
@@ -388,24 +399,125 @@ bool ForEachRowWord(size_t rowStart, int x, int width, Visit visit)
 
 namespace
 {
-// Whether a cell with area, inside the packing area and spanning at most two words of a row, is
-// free in an occupancy bitmap of wordsPerRow words a row: two masks serve every row.
-inline bool TwoWordCellIsFree(const uint64_t* occupancy, size_t wordsPerRow, int x, int y, int width, int height)
+// Columns [x, x + width) of a row, for 0 <= x and 1 <= width <= 64, as masks over the word that
+// holds column x and the word after it. A glyph's cell is never wider, and its masks serve every
+// row it covers. Most cells stay in one word, with no second mask: the loops over rows take
+// that case apart, as one test a row.
+struct ColumnSpan
 {
-    const int firstWord = x / 64;
-    const int lastWord = (x + width - 1) / 64;
-    const uint64_t first = ~uint64_t(0) << (x - firstWord * 64);
-    const int end = x + width - lastWord * 64;
-    const uint64_t last = end == 64 ? ~uint64_t(0) : (uint64_t(1) << end) - 1;
-    const uint64_t firstMask = lastWord == firstWord ? (first & last) : first;
-    const uint64_t lastMask = lastWord == firstWord ? 0 : last;
-    const uint64_t* word = occupancy + static_cast<size_t>(y) * wordsPerRow + firstWord;
-    for (int row = 0; row < height; ++row, word += wordsPerRow)
+    size_t word = 0;
+    uint64_t first = 0;
+    uint64_t second = 0;
+};
+
+// The low `width` bits, for 1 <= width <= 64.
+inline uint64_t LowBits(int width)
+{
+    return width >= 64 ? ~uint64_t(0) : (uint64_t(1) << width) - 1;
+}
+
+// lowBits: LowBits(width), worked out once for a cell that is tried at many columns.
+inline ColumnSpan SpanOfColumns(int x, uint64_t lowBits)
+{
+    const int bit = x & 63;
+    ColumnSpan span;
+    span.word = static_cast<size_t>(x >> 6);
+    span.first = lowBits << bit;
+    // The bits shifted out of the first word: two shifts, as one by 64 - bit is undefined at 0.
+    span.second = (lowBits >> 1) >> (63 - bit);
+    return span;
+}
+
+inline bool RowMeetsSpan(const uint64_t* row, const ColumnSpan& span)
+{
+    return (row[span.word] & span.first) != 0 || (span.second != 0 && (row[span.word + 1] & span.second) != 0);
+}
+
+// Whether the span's columns are free over rows [y, y + height), height >= 1, of an occupancy
+// bitmap of wordsPerRow words a row.
+inline bool SpanIsFree(const uint64_t* occupancy, size_t wordsPerRow, const ColumnSpan& span, int y, int height)
+{
+    const uint64_t* row = occupancy + static_cast<size_t>(y) * wordsPerRow + span.word;
+    const uint64_t* const end = row + static_cast<size_t>(height) * wordsPerRow;
+    if (span.second == 0)
     {
-        if ((word[0] & firstMask) != 0 || (lastMask != 0 && (word[1] & lastMask) != 0))
+        for (; row != end; row += wordsPerRow)
+        {
+            if ((*row & span.first) != 0)
+                return false;
+        }
+        return true;
+    }
+    for (; row != end; row += wordsPerRow)
+    {
+        if (((row[0] & span.first) | (row[1] & span.second)) != 0)
             return false;
     }
     return true;
+}
+
+// Where a free cell of the span's columns with its top row at `top` stops when slid up one row at
+// a time while it stays free and its top stays at least 1: one step frees the cell exactly when
+// the row it enters is free, so the stop is just below the nearest used row above.
+inline int SlideUpStop(const uint64_t* occupancy, size_t wordsPerRow, const ColumnSpan& span, int top)
+{
+    if (top <= 1)
+        return top;
+    const uint64_t* row = occupancy + static_cast<size_t>(top - 1) * wordsPerRow;
+    for (int y = top - 1; y >= 1; --y, row -= wordsPerRow)
+    {
+        if (RowMeetsSpan(row, span))
+            return y + 1;
+    }
+    return 1;
+}
+
+// Where a free cell with area, its left column at `left` and covering rows [y, y + height), stops
+// when slid left one column at a time while it stays free and its left column stays at least 1:
+// just right of the nearest used column on its left within those rows.
+inline int SlideLeftStop(const uint64_t* occupancy, size_t wordsPerRow, int left, int y, int height)
+{
+    if (left <= 1)
+        return left;
+    const uint64_t* const band = occupancy + static_cast<size_t>(y) * wordsPerRow;
+    // Most cells are placed right of the cell whose corner gave their position, with the same
+    // top row: the pixel left of the top-left corner is used and the cell does not move.
+    const int column = left - 1;
+    if ((band[column >> 6] >> (column & 63) & 1) != 0)
+        return left;
+    // The rows' words of one column range OR-ed together hold the nearest used column (a used
+    // column 0 stops it at 1 as no used column does), a word at a time from the right.
+    for (int word = column / 64; word >= 0; --word)
+    {
+        uint64_t bits = 0;
+        const uint64_t* row = band + word;
+        for (int k = 0; k < height; ++k, row += wordsPerRow)
+            bits |= *row;
+        const int top = column - word * 64;
+        if (top < 63)
+            bits &= (uint64_t(2) << top) - 1;
+        if (bits != 0)
+            return word * 64 + 63 - __builtin_clzll(bits) + 1;
+    }
+    return 1;
+}
+
+// Sets the span's columns over rows [y0, y1), y0 < y1.
+inline void MarkSpan(uint64_t* occupancy, size_t wordsPerRow, const ColumnSpan& span, int y0, int y1)
+{
+    uint64_t* row = occupancy + static_cast<size_t>(y0) * wordsPerRow + span.word;
+    uint64_t* const end = row + static_cast<size_t>(y1 - y0) * wordsPerRow;
+    if (span.second == 0)
+    {
+        for (; row != end; row += wordsPerRow)
+            *row |= span.first;
+        return;
+    }
+    for (; row != end; row += wordsPerRow)
+    {
+        row[0] |= span.first;
+        row[1] |= span.second;
+    }
 }
 } // namespace
 
@@ -426,43 +538,11 @@ int Font::SlideStop(int along, int length, int across, int breadth, bool horizon
     {
         const size_t wordsPerRow = OccupancyWordsPerRow(size);
         if (horizontal)
-        {
-            // Just past the highest used column below `along` of the rows swept (a used column 0
-            // stops it at 1 as no used column does): the rows' words of one column range OR-ed
-            // together hold it, a word at a time from the top.
-            const uint64_t* const band = m_Occupancy.data() + static_cast<size_t>(across) * wordsPerRow;
-            for (int word = (along - 1) / 64; word >= 0; --word)
-            {
-                uint64_t bits = 0;
-                const uint64_t* row = band + word;
-                for (int y = 0; y < breadth; ++y, row += wordsPerRow)
-                    bits |= *row;
-                const int top = along - 1 - word * 64;
-                if (top < 63)
-                    bits &= (uint64_t(2) << top) - 1;
-                if (bits != 0)
-                    return word * 64 + 63 - __builtin_clzll(bits) + 1;
-            }
-            return 1;
-        }
+            return SlideLeftStop(m_Occupancy.data(), wordsPerRow, along, across, breadth);
+        if (breadth <= 64)
+            return SlideUpStop(m_Occupancy.data(), wordsPerRow, SpanOfColumns(across, LowBits(breadth)), along);
         const int firstWord = across / 64;
         const int lastWord = (across + breadth - 1) / 64;
-        if (lastWord - firstWord <= 1)
-        {
-            // A glyph cell spans at most two words of a row: the same two masks test every row.
-            const uint64_t first = ~uint64_t(0) << (across - firstWord * 64);
-            const int end = across + breadth - lastWord * 64;
-            const uint64_t last = end == 64 ? ~uint64_t(0) : (uint64_t(1) << end) - 1;
-            const uint64_t firstMask = lastWord == firstWord ? (first & last) : first;
-            const uint64_t lastMask = lastWord == firstWord ? 0 : last;
-            const uint64_t* word = m_Occupancy.data() + static_cast<size_t>(along - 1) * wordsPerRow + firstWord;
-            for (int y = along - 1; y >= 1; --y, word -= wordsPerRow)
-            {
-                if ((word[0] & firstMask) != 0 || (lastMask != 0 && (word[1] & lastMask) != 0))
-                    return y + 1;
-            }
-            return 1;
-        }
         for (int y = along - 1; y >= 1; --y)
         {
             const uint64_t* row = m_Occupancy.data() + static_cast<size_t>(y) * wordsPerRow;
@@ -509,25 +589,11 @@ void Font::MarkOccupancy() const
         }
         const int x0 = std::max(u.x, 0), x1 = std::min(u.x + u.width, size);
         const int y0 = std::max(u.y, 0), y1 = std::min(u.y + u.height, size);
-        if (x0 >= x1)
+        if (x0 >= x1 || y0 >= y1)
             continue;
-        const int firstWord = x0 / 64;
-        if ((x1 - 1) / 64 - firstWord <= 1)
+        if (x1 - x0 <= 64)
         {
-            // A glyph cell spans at most two words of a row: the same two masks mark every row.
-            const uint64_t first = ~uint64_t(0) << (x0 - firstWord * 64);
-            const int end = x1 - (x1 - 1) / 64 * 64;
-            const uint64_t last = end == 64 ? ~uint64_t(0) : (uint64_t(1) << end) - 1;
-            const bool oneWord = (x1 - 1) / 64 == firstWord;
-            const uint64_t firstMask = oneWord ? (first & last) : first;
-            const uint64_t secondMask = oneWord ? 0 : last;
-            uint64_t* word = m_Occupancy.data() + static_cast<size_t>(y0) * wordsPerRow + firstWord;
-            for (int y = y0; y < y1; ++y, word += wordsPerRow)
-            {
-                word[0] |= firstMask;
-                if (secondMask != 0)
-                    word[1] |= secondMask;
-            }
+            MarkSpan(m_Occupancy.data(), wordsPerRow, SpanOfColumns(x0, LowBits(x1 - x0)), y0, y1);
             continue;
         }
         for (int y = y0; y < y1; ++y)
@@ -559,8 +625,8 @@ bool Font::IsRectFreeInCurrentArea(const IntRect& r) const
     if (!m_EmptyUsedRects.empty() && std::any_of(m_EmptyUsedRects.begin(), m_EmptyUsedRects.end(), overlaps))
         return false;
     const size_t wordsPerRow = OccupancyWordsPerRow(m_OccupancySize);
-    if ((r.x + r.width - 1) / 64 - r.x / 64 <= 1)
-        return TwoWordCellIsFree(m_Occupancy.data(), wordsPerRow, r.x, r.y, r.width, r.height);
+    if (r.width <= 64)
+        return SpanIsFree(m_Occupancy.data(), wordsPerRow, SpanOfColumns(r.x, LowBits(r.width)), r.y, r.height);
     for (int y = r.y; y < r.y + r.height; ++y)
     {
         if (!ForEachRowWord(static_cast<size_t>(y) * wordsPerRow, r.x, r.width,
@@ -818,16 +884,20 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
     cell.width = static_cast<int>(width) + m_CharacterSpacing + 2 * p;
     cell.height = static_cast<int>(rows) + m_CharacterSpacing + 2 * p;
 
+    // A glyph's cell has area and spans at most 64 columns: while no used cell is without area,
+    // it is tested at every candidate, slid and marked on the occupancy bitmap without a call.
+    const bool glyphCell = cell.width > 0 && cell.height > 0 && cell.width <= 64;
+    const uint64_t cellBits = glyphCell ? LowBits(cell.width) : 0;
+    bool quick = false;
     size_t found = SIZE_MAX;
     for (;;)
     {
         UpdateOccupancy();
         const bool fromFirst = m_NextPosition == 0;
         const int areaSize = m_PackingAreaSize;
-        if (cell.width > 0 && cell.height > 0 && cell.width <= 64 && m_EmptyUsedRects.empty())
+        quick = glyphCell && m_EmptyUsedRects.empty();
+        if (quick)
         {
-            // The test of a glyph's cell, at every candidate without a call: the cell has area,
-            // spans at most two words of a row, and no used cell is without area.
             const uint64_t* const occupancy = m_Occupancy.data();
             const size_t wordsPerRow = OccupancyWordsPerRow(areaSize);
             const TexturePosition* const positions = m_PackingPositions.data();
@@ -837,7 +907,7 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
                 const int y = positions[i].y;
                 if (x < 0 || y < 0 || x + cell.width > areaSize || y + cell.height > areaSize)
                     continue;
-                if (TwoWordCellIsFree(occupancy, wordsPerRow, x, y, cell.width, cell.height))
+                if (SpanIsFree(occupancy, wordsPerRow, SpanOfColumns(x, cellBits), y, cell.height))
                 {
                     cell.x = x;
                     cell.y = y;
@@ -878,17 +948,32 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
 
     // Slid left one pixel at a time while it stays free and at x >= 1, then up likewise.
     // The position found is free, and so is every stop of a slide from a free cell.
-    cell.x = SlideStop(cell.x, cell.width, cell.y, cell.height, true, true);
-    cell.y = SlideStop(cell.y, cell.height, cell.x, cell.width, false, true);
+    if (quick)
+    {
+        // The bitmap is up to date with every used cell, and this one joins them.
+        uint64_t* const occupancy = m_Occupancy.data();
+        const size_t wordsPerRow = OccupancyWordsPerRow(m_PackingAreaSize);
+        cell.x = SlideLeftStop(occupancy, wordsPerRow, cell.x, cell.y, cell.height);
+        const ColumnSpan span = SpanOfColumns(cell.x, cellBits);
+        cell.y = SlideUpStop(occupancy, wordsPerRow, span, cell.y);
+        MarkSpan(occupancy, wordsPerRow, span, cell.y, cell.y + cell.height);
+        ++m_OccupancyRects;
+    }
+    else
+    {
+        cell.x = SlideStop(cell.x, cell.width, cell.y, cell.height, true, true);
+        cell.y = SlideStop(cell.y, cell.height, cell.x, cell.width, false, true);
+    }
     m_UsedRects.push_back(cell);
     // The successor of the position taken, wherever the inserts move it; past the end means
     // the first position.
     // The position taken gives way to the first new one: one shift of the positions between
     // the two instead of an erase and an insert over the rest of the set.
+    size_t at = 0;
     {
         std::vector<TexturePosition>& set = m_PackingPositions;
         const TexturePosition first{cell.x + cell.width, cell.y};
-        const size_t at = static_cast<size_t>(std::lower_bound(set.begin(), set.end(), first) - set.begin());
+        at = static_cast<size_t>(std::lower_bound(set.begin(), set.end(), first) - set.begin());
         m_NextPosition = found;
         if (at < set.size() && at != found && !(first < set[at]))
             set.erase(set.begin() + static_cast<ptrdiff_t>(found));
@@ -909,7 +994,10 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
             ++m_NextPosition;
         }
     }
-    InsertPackingPosition({cell.x, cell.y + cell.height});
+    // The position below the cell comes a diagonal or two after the one right of it, most often
+    // among the last of the set, the diagonals furthest from the corner: its place is stepped to
+    // from there rather than searched for in the whole set.
+    InsertPackingPosition({cell.x, cell.y + cell.height}, at);
     if (m_NextPosition >= m_PackingPositions.size())
         m_NextPosition = 0;
 

@@ -7,6 +7,7 @@
 #include "Runtime/Utilities/UTF16String.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <set>
 #include <string>
@@ -435,7 +436,8 @@ TEST_F(FontAtlasTest, EveryRepeatedCharacterIsInTheTextureAtEachSizeAndStyleAfte
 
 // The candidate positions are a set in anti-diagonal order: each insert lands where that order
 // puts it, and a position already there is not entered twice, whatever order the positions come
-// in, ties on a diagonal included.
+// in, ties on a diagonal included, and wherever the search for its place starts when a placement
+// tells the set where to look (before the place, on it, past it, past the set's end).
 TEST_F(FontAtlasTest, ThePositionSetStaysOrderedAndWithoutRepeatsHoweverPositionsArrive)
 {
     using Position = Font::TexturePosition;
@@ -461,21 +463,40 @@ TEST_F(FontAtlasTest, ThePositionSetStaysOrderedAndWithoutRepeatsHoweverPosition
         {"a grid in a shuffled order, twice", twice},
         {"many repeats in no order", scattered},
     };
-    Font& font = MakeAtlasFont(16);
-    for (const Case& c : cases)
+    struct Start
     {
-        font.ResetPackingData();
-        std::set<Position> expected{Position{}};
-        for (const Position& p : c.inserts)
+        const char* what;
+        // From the set's size and the index of the position's place; SIZE_MAX: none given.
+        size_t (*near)(size_t size, size_t place);
+    };
+    const Start starts[] = {
+        {"no start given", [](size_t, size_t) { return SIZE_MAX; }},
+        {"the first index", [](size_t, size_t) { return size_t(0); }},
+        {"the place itself", [](size_t, size_t place) { return place; }},
+        {"a few before the place", [](size_t, size_t place) { return place > 3 ? place - 3 : 0; }},
+        {"a few past the place", [](size_t, size_t place) { return place + 3; }},
+        {"the end", [](size_t size, size_t) { return size; }},
+        {"far past the end", [](size_t size, size_t) { return size + 100; }},
+    };
+    Font& font = MakeAtlasFont(16);
+    for (const Start& start : starts)
+    {
+        for (const Case& c : cases)
         {
-            font.InsertPackingPosition(p);
-            expected.insert(p);
+            font.ResetPackingData();
+            std::set<Position> expected{Position{}};
+            for (const Position& p : c.inserts)
+            {
+                const size_t place = static_cast<size_t>(std::distance(expected.begin(), expected.lower_bound(p)));
+                font.InsertPackingPosition(p, start.near(expected.size(), place));
+                expected.insert(p);
+            }
+            const std::vector<Position>& got = font.GetPackingPositions();
+            ASSERT_EQ(got.size(), expected.size()) << c.what << ", " << start.what;
+            EXPECT_TRUE(std::equal(got.begin(), got.end(), expected.begin(),
+                                   [](const Position& a, const Position& b) { return a.x == b.x && a.y == b.y; }))
+                << c.what << ", " << start.what;
         }
-        const std::vector<Position>& got = font.GetPackingPositions();
-        ASSERT_EQ(got.size(), expected.size()) << c.what;
-        EXPECT_TRUE(std::equal(got.begin(), got.end(), expected.begin(),
-                               [](const Position& a, const Position& b) { return a.x == b.x && a.y == b.y; }))
-            << c.what;
     }
 }
 
