@@ -231,7 +231,8 @@ struct Font::GlyphRasterCache
     // The glyphs of characters the cache lacks, rasterised in their order at one size and style
     // until the rows kept reach mostBytes. They are entered in the slots only after the last:
     // FreeType's loading and rendering then run back to back, with no more of ours between them
-    // than the copy of each glyph's rows, and the two fit the instruction cache together.
+    // than the copy of each glyph's rows. More of ours between them, glyph by glyph, pushed
+    // FreeType's code out of the instruction cache.
     void RasterizeAll(Font& font, const std::vector<unsigned>& chars, int size, unsigned style, size_t mostBytes)
     {
         Font::GlyphRun run;
