@@ -235,6 +235,9 @@ struct Font::GlyphRasterCache
     // FreeType's code out of the instruction cache.
     void RasterizeAll(Font& font, const std::vector<unsigned>& chars, int size, unsigned style, size_t mostBytes)
     {
+        // With nothing to rasterise, no face is looked up (which may read the system's fonts).
+        if (chars.empty())
+            return;
         Font::GlyphRun run;
         font.BeginGlyphRun(run, size, scale, style | font.GetDefaultStyle());
         const size_t first = glyphs.size();
