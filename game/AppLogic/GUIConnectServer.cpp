@@ -196,13 +196,18 @@ void GUIConnectServer::LoadHarlserverInfoFromFile()
 
 void GUIConnectServer::DoConnect()
 {
-    if (m_IsLogining || m_Connection == nullptr)
+    if (IsLogining() || m_Connection == nullptr)
         return;
     // Either read may fill both values, so both run before either is used.
     TessalyServerIp();
     TessalyServerPort();
     m_Connection->ConnectToServer(m_ServerIp, m_ServerPort, kConnectKeep, kConnectTimeoutSeconds);
     m_IsLogining = true;
+}
+
+bool GUIConnectServer::IsLogining() const
+{
+    return m_IsLogining && m_Connection != nullptr && !m_Connection->IsDisconnected();
 }
 
 bool GUIConnectServer::IsOwnConnection(int netIndex)
@@ -239,9 +244,12 @@ void GUIConnectServer::OnConnectServerFinish(int netIndex, bool success, std::st
 
 void GUIConnectServer::OnConnectLost(int netIndex)
 {
-    // The next message queued while down starts the reconnect; nothing to do here.
-    if (IsOwnConnection(netIndex))
-        LogModule::LogDebug("GUIConnectServer: the application server connection was lost");
+    if (!IsOwnConnection(netIndex))
+        return;
+    // A connection lost during its key exchange ends that login; the next message queued while
+    // down starts the reconnect.
+    m_IsLogining = false;
+    LogModule::LogDebug("GUIConnectServer: the application server connection was lost");
 }
 
 void GUIConnectServer::OnConHarlServResult(std::shared_ptr<CppMsg::CppMsgStrInfo> info)

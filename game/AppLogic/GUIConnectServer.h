@@ -71,8 +71,10 @@ public:
     void SetTessalyServerIp(std::string ip) { m_ServerIp = std::move(ip); }
     int TessalyServerPort();
     void SetTessalyServerPort(int port) { m_ServerPort = port; }
-    // A connect and login of the application server is under way.
-    bool IsLogining() const { return m_IsLogining; }
+    // A connect and login of the application server is under way. A connection that went down
+    // without a word (the wait dialog's time-out disconnects it) ends the login it carried, so
+    // the next message queued while down can start another.
+    bool IsLogining() const;
 
     // Debug builds: the file under the persistent data path; others: the text asset. A text
     // that does not hold both leaves address and port as they are.

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -235,4 +236,68 @@ TEST_F(GUIConnectServerTest, TheDialogLeavesTheBusAndTheTableWhenDestroyed)
     MessageHelper::Broadcast<int, bool, std::string>(MessageName::ConnectServerFinish, app.CppNetWorkLogicIndex(), true,
                                                      std::string());
     EXPECT_EQ(events.results.size(), 1u); // the fixture's own listener only
+}
+
+// A connection that dies after its TCP connect, while the key exchange is under way, ends that
+// login: the next message queued while down connects again, and its login sends it. The server
+// may close the connection (the library reports it lost), or stall until the wait dialog's
+// time-out disconnects it (nothing is reported).
+TEST_F(GUIConnectServerTest, ALoginWhoseConnectionDiesDuringTheKeyExchangeLetsTheNextMessageReconnect)
+{
+    enum class Death
+    {
+        ServerCloses,
+        WaitTimesOut
+    };
+    for (const Death death : {Death::ServerCloses, Death::WaitTimesOut})
+    {
+        SCOPED_TRACE(death == Death::ServerCloses ? "the server closes" : "the wait times out");
+        events.results.clear();
+        events.lost = 0;
+        LoopbackPeer peer;
+        NetWorkLogic app(true, true, true);
+        PushAppIndices(app);
+        GUIConnectServer dialog;
+        dialog.Attach(app);
+        dialog.SetTessalyServerIp("127.0.0.1");
+        dialog.SetTessalyServerPort(peer.Port());
+
+        Queue(app, 7, "first");
+        app.Update();
+        UpdateUntil(app, [&] { return !events.results.empty(); });
+        ASSERT_TRUE(app.IsConnected());
+        ASSERT_GE(peer.Accept(), 0);
+        app.Update(); // the key exchange goes out and is never answered
+        ASSERT_TRUE(dialog.IsLogining());
+
+        if (death == Death::ServerCloses)
+        {
+            peer.CloseClient();
+            UpdateUntil(app, [&] { return events.lost > 0; });
+            ASSERT_GT(events.lost, 0);
+        }
+        else
+        {
+            app.DisconnectServer(); // what the wait dialog does when its time runs out
+        }
+        app.Update();
+        ASSERT_TRUE(app.IsDisconnected());
+
+        Queue(app, 8, "second");
+        app.Update();
+        EXPECT_EQ(app.GetConnectStautus(), Connecting);
+        UpdateUntil(app, [&] { return events.results.size() == 2; });
+        ASSERT_EQ(events.results.size(), 2u);
+        ASSERT_TRUE(events.results[1].first);
+        ASSERT_GE(peer.Accept(), 0);
+
+        PeerCipher fromClient;
+        app.Update();
+        EXPECT_EQ(FrameIds(fromClient.Apply(peer.ReceiveAvailable(), true)), (std::vector<int>{1}));
+        LoginResult("success");
+        EXPECT_FALSE(dialog.IsLogining());
+        app.Update();
+        const auto ids = FrameIds(fromClient.Apply(peer.ReceiveAvailable(), true));
+        EXPECT_NE(std::find(ids.begin(), ids.end(), 8), ids.end()) << "the message that reconnected was not sent";
+    }
 }
