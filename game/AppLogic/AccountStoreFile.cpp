@@ -184,11 +184,22 @@ int64_t IntervalTicks(const char* key)
 
 float LeaveSeconds(int64_t last, int64_t interval, int64_t now)
 {
-    // Wrapping arithmetic: a garbled stored time may lie anywhere in the 64-bit range.
-    const int64_t elapsed = static_cast<int64_t>(static_cast<uint64_t>(now) - static_cast<uint64_t>(last));
-    if (elapsed >= interval)
+    if (interval <= 0)
         return 0.0f;
-    const int64_t left = elapsed < 0 ? interval : std::min(interval, interval - elapsed);
+    // A garbled stored time may lie anywhere in the 64-bit range, so nothing here subtracts two
+    // stored values: a time at or before now expires once the interval has passed, however far
+    // back it lies, and one after now (a clock set back) waits one whole interval at most.
+    int64_t left = interval;
+    if (last <= now)
+    {
+        int64_t expiry = 0;
+        if (!__builtin_add_overflow(last, interval, &expiry))
+        {
+            if (expiry <= now)
+                return 0.0f;
+            left = std::min(interval, expiry - now);
+        }
+    }
     return static_cast<float>(static_cast<double>(static_cast<float>(left)) / 1000.0 / 10000.0);
 }
 bool Reanchor(int64_t& last, int64_t now)

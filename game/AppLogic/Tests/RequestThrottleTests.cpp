@@ -109,6 +109,10 @@ TEST_F(ThrottleTest, TheLastRequestSurvivesARestartAndOddFilesReadAsTheyShould)
         {"<SmsRequest><Kind>1</Kind><Time>abc</Time></SmsRequest>", 1, false},
         {"<SmsRequest><Kind>x</Kind><Time>" + std::to_string(ticks) + "</Time></SmsRequest>", 0, true},
         {"<SmsRequest><Kind>99999</Kind></SmsRequest>", 0, false},
+        // Far in the past, however far: expired, never wrapped round into the future.
+        {"<SmsRequest><Kind>1</Kind><Time>-9000000000000000000</Time></SmsRequest>", 1, false},
+        {"<SmsRequest><Kind>1</Kind><Time>-9223372036854775808</Time></SmsRequest>", 1, false},
+        {"<SmsRequest><Kind>1</Kind><Time>" + std::to_string(ticks - 61 * kTicks) + "</Time></SmsRequest>", 1, false},
         {"<Other><Kind>2</Kind><Time>" + std::to_string(ticks) + "</Time></Other>", 0, false},
         {"", 0, false},
     };
