@@ -448,7 +448,9 @@ void AppMainScene::OnAppLoginResult(std::shared_ptr<CppMsg::CppMsgStrInfo> info)
         record.strKey = "DeviceToken";
         record.strValue = app != nullptr ? app->DeviceToken() : std::string();
         VqSingleton<CppInterface::CppMsgSender>::GetInstance()->Send(&record, CppInterface::CppMsgId::PushInfoToCpp);
-        LogModule::LogDebug("AppMainScene: device token {0}", record.strValue.value_or(std::string()));
+        // The token addresses this device's notifications: it is never logged.
+        LogModule::LogDebug("AppMainScene: device token {0}",
+                            record.strValue.value_or(std::string()).empty() ? "absent" : "sent");
         if (SafetyNoticeData* notices = MainSceneNotices())
         {
             notices->SetIsOnLine(true);

@@ -266,9 +266,9 @@ void GUIConnectServer::OnConHarlServResult(std::shared_ptr<CppMsg::CppMsgStrInfo
             AppManager* app = Singleton<AppManager>::Get();
             if (app != nullptr)
                 app->PushDeviceTokenToCpp();
-            // The token identifies the device to the push service, not the user: it may be logged.
+            // The token addresses this device's notifications: it is never logged.
             LogModule::LogDebug("GUIConnectServer: automatic login; device token {0}",
-                                app != nullptr ? app->DeviceToken() : std::string());
+                                app != nullptr && !app->DeviceToken().empty() ? "sent" : "absent");
             MainScene::SafetyNotice::MsgNotifysInfoC2SHandler::SendQueryMsg();
         }
         return;

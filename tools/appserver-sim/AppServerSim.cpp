@@ -27,6 +27,8 @@ enum : uint16_t
 };
 
 constexpr size_t kClientHeader = 4 + 16;
+// Login result codes: a wrong SMS code, and a session the server no longer holds.
+constexpr int kWrongSmsCode = 11;
 
 void PutU16(std::string& out, uint16_t value)
 {
@@ -423,7 +425,9 @@ void AppServer::AnswerLogin(uint16_t id, const std::string& payload)
         if (found == m_Phones.end() || found->second.smsCode != request.vericode() ||
             request.deviceinfo().sn() != m_Settings.deviceSn)
         {
-            SendLoginResult(5, "wrong code", std::string());
+            // The code the app has a text for; 5 is an expired session, which the login screens
+            // leave unsaid.
+            SendLoginResult(kWrongSmsCode, std::string(), std::string());
             return;
         }
         if (!found->second.keepSession || found->second.session.empty())

@@ -184,6 +184,7 @@ TEST_F(AppMainSceneTest, ALoginResultShowsTheMainDialogOrTheErrorUnlessTheSessio
 {
     GameContent::Config::StrDefConfig::SetStr(10009, "Failed: {0}");
     GameContent::Config::StrDefConfig::SetStr(10013, "Error ");
+    GameContent::Config::StrDefConfig::SetStr(10031, "The SMS code is wrong.");
     const struct
     {
         EnumSubDlg on;
@@ -195,6 +196,8 @@ TEST_F(AppMainSceneTest, ALoginResultShowsTheMainDialogOrTheErrorUnlessTheSessio
         {EnumSubDlg::LoginStart, {"success", "AutoLogin"}, {"closewait"}, EnumSubDlg::AppMain},
         {EnumSubDlg::LoginStart, {"5", "expired"}, {"closewait"}, EnumSubDlg::LoginStart},
         {EnumSubDlg::Login, {"5"}, {"closewait"}, EnumSubDlg::Login},
+        // A wrong SMS code on the phone login is said, not swallowed like an expired session.
+        {EnumSubDlg::Login, {"11", ""}, {"closewait", "ok:Failed: The SMS code is wrong."}, EnumSubDlg::Login},
         {EnumSubDlg::AppMain, {"5"}, {"closewait", "ok:Failed: Error 5"}, EnumSubDlg::AppMain},
         {EnumSubDlg::LoginStart, {"7", "Try later"}, {"closewait", "ok:Failed: Try later"}, EnumSubDlg::LoginStart},
         {EnumSubDlg::LoginStart, {"7", ""}, {"closewait", "ok:Failed: Error 7"}, EnumSubDlg::LoginStart},

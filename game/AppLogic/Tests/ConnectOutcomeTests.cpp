@@ -9,12 +9,14 @@
 #include "LogicCpp/Platform/Ios/PlatFormFunc.h"
 #include "Login.pb.h"
 #include "MsgSecurity.pb.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "game/AppLogic/AppMainScene.h"
 #include "game/AppLogic/AppManager.h"
 #include "game/AppLogic/AppStart.h"
 #include "game/AppLogic/GUIBaseWindow.h"
 #include "game/AppLogic/GUIConnectServer.h"
 #include "game/GameContent/Config/StrDefConfig.h"
+#include "game/Global/LogModule.h"
 #include "game/Global/MessageHelper.h"
 #include "game/Network/Tests/LoopbackPeer.h"
 #include "game/Network/Tests/RoadFixture.h"
@@ -170,9 +172,33 @@ TEST_F(ConnectOutcomeTest, AnotherConnectionsResultIsIgnored)
     ASSERT_TRUE(RunUntil([&] { return ServerGot(70); }, kConnectTimeout * 1000 + 500));
 }
 
-// An automatic login tells the library the device token and asks for the notices.
+std::vector<std::string>& LoggedLines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+void RecordLogged(const std::string& message, const std::string&, LogType, bool)
+{
+    LoggedLines().push_back(message);
+}
+
+// An automatic login tells the library the device token and asks for the notices; the token
+// is never logged, not even in a debug run.
 TEST_F(ConnectOutcomeTest, AnAutomaticLoginSendsTheDeviceTokenAndTheNoticesQuery)
 {
+    LoggedLines().clear();
+    GlobalCallbacks::Get().logMessage.Register(&RecordLogged);
+    const bool wasDebug = LogModule::IsDebug();
+    LogModule::SetDebugMode(true);
+    struct Restore
+    {
+        bool debug;
+        ~Restore()
+        {
+            LogModule::SetDebugMode(debug);
+            GlobalCallbacks::Get().logMessage.Unregister(&RecordLogged);
+        }
+    } restore{wasDebug};
     Singleton<AppLogic::AppManager>::Get()->SetDeviceToken("device-token-1");
     StoreLogin("S-stored");
     ASSERT_TRUE(QueueTwoAndLogin());
@@ -185,6 +211,9 @@ TEST_F(ConnectOutcomeTest, AnAutomaticLoginSendsTheDeviceTokenAndTheNoticesQuery
     ASSERT_TRUE(query.ParseFromString(ServerFrames(53).at(0).payload));
     EXPECT_EQ(query.lastexitnotifyid(), 0) << "no notice is held yet";
     EXPECT_TRUE(dialogs.lines.empty());
+    ASSERT_FALSE(LoggedLines().empty()) << "the debug run logs the login";
+    for (const std::string& line : LoggedLines())
+        EXPECT_EQ(line.find("device-token-1"), std::string::npos) << line;
 }
 
 // The kept message is dropped; the user is asked to update.

@@ -81,7 +81,9 @@ TEST_F(LoginRoadTest, AWrongCodeIsALoginFailureWithTheServersCode)
     gui.Handle(GUIAppLoginDlg::kLoginCtrl, GUIAppLoginDlg::kGuiEventType, {kPhone, "000000"});
     ASSERT_TRUE(RunUntil([&] { return !results.got.empty(); }));
     ASSERT_EQ(results.got[0]->infos.size(), 2u);
-    EXPECT_EQ(results.got[0]->infos[0], "5");
+    // The code the app translates into its "wrong code" text, not the silent one of an expired
+    // automatic login.
+    EXPECT_EQ(results.got[0]->infos[0], "11");
     EXPECT_TRUE(LogicCpp::Singleton<LogicCpp::AppLoginMgr>::Instance()->GetSession().empty());
 }
 } // namespace RoadTesting
