@@ -304,14 +304,13 @@ void AutoUpdateProcessWnd::OnUpdate()
     {
         const float fraction = static_cast<float>(downloaded) / static_cast<float>(total);
         if (fraction != m_Progress->get_value())
-        {
             m_Progress->set_value(fraction);
-            if (fraction == 1.0f)
-            {
-                Deactivate();
-                PlatFormFunc::installApk(m_PackagePath);
-                return;
-            }
+        // The counts, not the fraction: above 16 MB a float reads 1 while bytes are missing.
+        if (downloaded == total)
+        {
+            Deactivate();
+            PlatFormFunc::installApk(m_PackagePath);
+            return;
         }
     }
     const PackageManager* packages = PackageManager::InstanceIfExists();

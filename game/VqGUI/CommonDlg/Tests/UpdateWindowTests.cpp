@@ -192,6 +192,29 @@ TEST_F(UpdateWindowTest, ADownloadThatReachesItsTotalClosesAndOpensTheInstallLin
     EXPECT_EQ(installed.size(), 1u);
 }
 
+// A float fraction of a large package reads 1 while bytes are still missing (a gibibyte and 8
+// bytes, the last 8 outstanding): the window waits for the counts to meet.
+TEST_F(UpdateWindowTest, APackageIsInstalledOnlyOnceEveryByteHasArrived)
+{
+    AutoUpdateProcessWnd* window = Holder().dlgAutoUpdateProcess();
+    ASSERT_NE(window, nullptr);
+    const std::string path = (std::filesystem::temp_directory_path() / "orvane-update-last-bytes.pkg").string();
+    packages->SetPackageUrl("");
+    window->StartDownPackage(path);
+    window->JoinWorker();
+    std::filesystem::remove(path);
+    const int64_t total = (int64_t(1) << 30) + 8;
+    ASSERT_EQ(static_cast<float>(total - 8) / static_cast<float>(total), 1.0f) << "the case the counts must catch";
+    window->showPercentage(total - 8, total);
+    Frame();
+    EXPECT_TRUE(Active(window));
+    EXPECT_TRUE(installed.empty());
+    window->showPercentage(total, total);
+    Frame();
+    EXPECT_FALSE(Active(window));
+    EXPECT_EQ(installed, std::vector<std::string>{path});
+}
+
 TEST_F(UpdateWindowTest, ADownloadWithoutAnAnswerInTimeSaysSoAndCloses)
 {
     HttpTest::TestServer server;
