@@ -121,6 +121,17 @@ int KeychainAddGenericPassword(const std::string& service, const std::string& ac
     return WriteFileAtomically(path.c_str(), data, size) == 0 ? kKeychainSuccess : kKeychainIO;
 }
 
+int KeychainUpdateGenericPassword(const std::string& service, const std::string& account, const void* data, size_t size)
+{
+    std::string path;
+    if ((data == nullptr && size > 0) || size > kMaxItemSize || !ItemPath(service, account, &path))
+        return kKeychainParam;
+    struct stat existing = {};
+    if (lstat(path.c_str(), &existing) != 0)
+        return errno == ENOENT ? kKeychainItemNotFound : kKeychainIO;
+    return WriteFileAtomically(path.c_str(), data, size) == 0 ? kKeychainSuccess : kKeychainIO;
+}
+
 int KeychainDeleteGenericPassword(const std::string& service, const std::string& account)
 {
     std::string path;

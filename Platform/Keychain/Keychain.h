@@ -24,4 +24,8 @@ std::string KeychainFolder();
 int KeychainAddGenericPassword(const std::string& service, const std::string& account, const void* data, size_t size);
 // Reads an item's data.
 int KeychainCopyGenericPassword(const std::string& service, const std::string& account, std::string* data);
+// Replaces an existing item's data in one step (kKeychainItemNotFound when there is none): the
+// item holds the old data or the new, never neither, whatever happens during the write.
+int KeychainUpdateGenericPassword(const std::string& service, const std::string& account, const void* data,
+                                  size_t size);
 int KeychainDeleteGenericPassword(const std::string& service, const std::string& account);

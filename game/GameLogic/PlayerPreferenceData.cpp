@@ -44,11 +44,13 @@ PlayerPreferenceData::NativeValues LoadNativeValues()
 bool StoreNativeValues(const PlayerPreferenceData::NativeValues& values)
 {
     const std::string bytes = PlayerPreferenceData::SerializeNativeValues(values);
-    KeychainDeleteGenericPassword(PlayerPreferenceData::kNativeValuesService,
-                                  PlayerPreferenceData::kNativeValuesAccount);
-    const int status =
-        KeychainAddGenericPassword(PlayerPreferenceData::kNativeValuesService,
-                                   PlayerPreferenceData::kNativeValuesAccount, bytes.data(), bytes.size());
+    // Replaced in one step: a store that fails, or a process that ends half-way, keeps the old
+    // values (the login key among them) rather than none.
+    int status = KeychainUpdateGenericPassword(PlayerPreferenceData::kNativeValuesService,
+                                               PlayerPreferenceData::kNativeValuesAccount, bytes.data(), bytes.size());
+    if (status == kKeychainItemNotFound)
+        status = KeychainAddGenericPassword(PlayerPreferenceData::kNativeValuesService,
+                                            PlayerPreferenceData::kNativeValuesAccount, bytes.data(), bytes.size());
     if (status != kKeychainSuccess)
         LogModule::Error("PlayerPreferenceData: the kept values cannot be stored (status {0})", status);
     return status == kKeychainSuccess;

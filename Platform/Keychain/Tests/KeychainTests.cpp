@@ -49,6 +49,25 @@ TEST_F(KeychainTest, ItemsAreAddedOnceAndReadBack)
     EXPECT_EQ(KeychainDeleteGenericPassword("svc", "acct"), kKeychainItemNotFound);
 }
 
+TEST_F(KeychainTest, AnUpdateReplacesAnExistingItemOrLeavesItAsItWas)
+{
+    std::string data;
+    EXPECT_EQ(KeychainUpdateGenericPassword("svc", "acct", "new", 3), kKeychainItemNotFound);
+    EXPECT_EQ(KeychainCopyGenericPassword("svc", "acct", &data), kKeychainItemNotFound) << "an update adds nothing";
+    ASSERT_EQ(KeychainAddGenericPassword("svc", "acct", "old", 3), kKeychainSuccess);
+    EXPECT_EQ(KeychainUpdateGenericPassword("svc", "acct", "newer", 5), kKeychainSuccess);
+    ASSERT_EQ(KeychainCopyGenericPassword("svc", "acct", &data), kKeychainSuccess);
+    EXPECT_EQ(data, "newer");
+    const std::string huge(1 << 20, 'x');
+    EXPECT_EQ(KeychainUpdateGenericPassword("svc", "acct", huge.data(), huge.size()), kKeychainParam);
+    ASSERT_EQ(KeychainCopyGenericPassword("svc", "acct", &data), kKeychainSuccess);
+    EXPECT_EQ(data, "newer");
+    EXPECT_EQ(KeychainUpdateGenericPassword("../x", "acct", "x", 1), kKeychainParam);
+    struct stat info = {};
+    ASSERT_EQ(stat((m_Root + "/state/nested/svc@acct.keychain").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
 TEST_F(KeychainTest, NamesThatCouldLeaveTheFolderAreRefused)
 {
     std::string data;

@@ -115,6 +115,19 @@ TEST_F(PlayerPreferenceDataTest, AnOddCountOfBytesComesBackByteForByte)
     }
 }
 
+// A save the keychain refuses (the values would outgrow an item) leaves the values kept before
+// it, the login key among them.
+TEST_F(PlayerPreferenceDataTest, ASaveTheKeychainRefusesKeepsTheValuesBeforeIt)
+{
+    Save("deskey", "1234567");
+    Save("other", std::string(80 * 1024, 'x'));
+    Read({"deskey", "other"});
+    Read({"other"});
+    ASSERT_EQ(capture.pairs.size(), 2u);
+    EXPECT_EQ(capture.pairs[0].second, "1234567");
+    EXPECT_EQ(capture.pairs[1].second, "");
+}
+
 // A seven-digit key piece survives a restart of the preferences and is never written to their
 // file; Reset forgets it with the settings.
 TEST_F(PlayerPreferenceDataTest, AKeyPieceSurvivesARestartOutsideThePreferencesFile)
