@@ -120,12 +120,16 @@ TEST_F(PlayerPreferenceDataTest, AnOddCountOfBytesComesBackByteForByte)
 TEST_F(PlayerPreferenceDataTest, ASaveTheKeychainRefusesKeepsTheValuesBeforeIt)
 {
     Save("deskey", "1234567");
-    Save("other", std::string(80 * 1024, 'x'));
-    Read({"deskey", "other"});
-    Read({"other"});
-    ASSERT_EQ(capture.pairs.size(), 2u);
+    // Each save fits the bridge's frame; the third outgrows the item.
+    for (const char* key : {"a", "b", "c"})
+        Save(key, std::string(30000, *key));
+    Read({"deskey"});
+    Read({"b"});
+    Read({"c"});
+    ASSERT_EQ(capture.pairs.size(), 3u);
     EXPECT_EQ(capture.pairs[0].second, "1234567");
-    EXPECT_EQ(capture.pairs[1].second, "");
+    EXPECT_EQ(capture.pairs[1].second, std::string(30000, 'b'));
+    EXPECT_EQ(capture.pairs[2].second, "");
 }
 
 // A seven-digit key piece survives a restart of the preferences and is never written to their
