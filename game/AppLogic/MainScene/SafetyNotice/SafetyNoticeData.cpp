@@ -1,6 +1,7 @@
 #include "game/AppLogic/MainScene/SafetyNotice/SafetyNoticeData.h"
 
 #include "GameMessages.h"
+#include "game/AppLogic/AccountStoreFile.h"
 #include "game/AppLogic/AppMainScene.h"
 #include "game/AppLogic/EnumSubDlg.h"
 #include "game/AppLogic/GUIBaseWindow.h"
@@ -21,6 +22,10 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace AppLogic::MainScene::SafetyNotice
 {
@@ -174,20 +179,44 @@ void SafetyNoticeData::LoadData()
     }
     m_LoadedAccount = account;
     LogModule::LogDebug("SafetyNoticeData: the notices of a new login are loaded");
-    m_FileName = kFilePrefix + account + kFileSuffix;
+    m_FileName = kFileName;
     m_FilePath.clear();
     const std::string base = Base::PahtUtils::PersistentDataPath();
     if (!Base::PahtUtils::IsPlainComponent(account))
         LogModule::Warn("SafetyNoticeData: the account is no plain file name; its notices stay in memory");
     else if (!base.empty())
-        m_FilePath = base + "/" + m_FileName;
+    {
+        const std::string folder = Base::PahtUtils::PersistentPathOf({account});
+        if (!folder.empty() && Base::PahtUtils::CreatePrivateFolders(base, folder))
+            m_FilePath = folder + "/" + m_FileName;
+        else
+            LogModule::Warn("SafetyNoticeData: the login's folder cannot be made; its notices stay in memory");
+    }
     m_NoticeList.clear();
+    if (m_FilePath.empty())
+    {
+        SortData();
+        return;
+    }
     std::error_code error;
-    if (!m_FilePath.empty() && std::filesystem::is_regular_file(m_FilePath, error))
+    const std::string oldPath = base + "/" + kFilePrefix + account + kFileSuffix;
+    if (!std::filesystem::exists(m_FilePath, error) && std::filesystem::is_regular_file(oldPath, error))
+    {
+        std::filesystem::rename(oldPath, m_FilePath, error);
+        if (error)
+            LogModule::Warn("SafetyNoticeData: the notice file at the old place cannot be moved; it is not read");
+        else
+            ::chmod(m_FilePath.c_str(), S_IRUSR | S_IWUSR);
+    }
+    bool unreadable = false;
+    if (std::filesystem::is_regular_file(m_FilePath, error))
     {
         const std::uintmax_t size = std::filesystem::file_size(m_FilePath, error);
         if (error || size > kMaxFileBytes)
+        {
             LogModule::Warn("SafetyNoticeData: the notice file is too large and is not read");
+            unreadable = true;
+        }
         else
         {
             std::ifstream file(m_FilePath, std::ios::binary);
@@ -196,21 +225,46 @@ void SafetyNoticeData::LoadData()
             {
                 if (std::optional<SafetyNotice> notice = SafetyNotice::FromJsonLine(line))
                     m_NoticeList.push_back(std::move(*notice));
+                else if (line.find_first_not_of(" \t\r") != std::string::npos)
+                    unreadable = true;
             }
+            if (unreadable)
+                LogModule::Warn("SafetyNoticeData: the notice file holds lines that are no notice");
         }
     }
+    // What the next write would drop is kept aside first.
+    if (unreadable && !AccountStoreFile::SetAside(m_FilePath, "SafetyNoticeData").empty())
+        RewriteFile();
     SortData();
 }
 
+namespace
+{
+// Appends one line to an owner-only file, created when missing.
+bool AppendLine(const std::string& path, const std::string& line)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return false;
+    const std::string text = line + '\n';
+    size_t written = 0;
+    while (written < text.size())
+    {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += static_cast<size_t>(n);
+    }
+    return ::close(fd) == 0 && written == text.size();
+}
+} // namespace
+
 void SafetyNoticeData::Append(SafetyNotice notice)
 {
-    if (!m_FilePath.empty())
-    {
-        std::ofstream file(m_FilePath, std::ios::binary | std::ios::app);
-        file << notice.ToJsonLine() << '\n';
-        if (!file)
-            LogModule::Warn("SafetyNoticeData: a notice could not be appended to its file");
-    }
+    if (!m_FilePath.empty() && !AppendLine(m_FilePath, notice.ToJsonLine()))
+        LogModule::Warn("SafetyNoticeData: a notice could not be appended to its file");
     m_NoticeList.push_back(std::move(notice));
 }
 
@@ -221,12 +275,17 @@ void SafetyNoticeData::RewriteFile() const
     // Written aside and renamed, so a failed write leaves the old file whole.
     const std::string temporary = m_FilePath + ".new";
     {
+        // Owner-only from its creation: the notices name passports and phone numbers.
+        const int fd =
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+        if (fd >= 0)
+            ::close(fd);
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
         if (m_NoticeList.empty())
             file << '\n';
         for (const SafetyNotice& notice : m_NoticeList)
             file << notice.ToJsonLine() << '\n';
-        if (!file)
+        if (fd < 0 || !file)
         {
             LogModule::Warn("SafetyNoticeData: the notice file could not be written");
             return;

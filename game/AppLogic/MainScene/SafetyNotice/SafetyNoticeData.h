@@ -98,6 +98,10 @@ public:
 
     static constexpr int kMaxNotices = 50;
     static constexpr int64_t kSecondsPerDay = 86400;
+    // The notice file lives in the login's own owner-only folder, named without the login: the
+    // name the files once had at the root of the persistent data path (prefix, login, suffix)
+    // held the phone number and was readable by all; such a file is moved in when found.
+    static constexpr const char* kFileName = "SafetyNotice.txt";
     static constexpr const char* kFilePrefix = "SafetyNotice_";
     static constexpr const char* kFileSuffix = ".txt";
     // Masks the middle of a phone number of 11 or more characters.
@@ -105,7 +109,8 @@ public:
 
     // Loads the notices of the current login when the login changed; an empty login keeps
     // what is held. An account that is no plain file-name component gets no file: its
-    // notices live in memory.
+    // notices live in memory. A file that holds lines that are no notice, or is too large, is
+    // set aside ("<file>.unreadable") and written anew from the notices it gave.
     void LoadData();
     const std::string& LoadedAccount() const { return m_LoadedAccount; }
     // The full path of the current notice file, empty when there is none.

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -78,10 +80,7 @@ protected:
         store = std::make_unique<SafetyNoticeData>();
         store->LoadData();
     }
-    std::string NoticeFile() const
-    {
-        return Persistent() + "/" + SafetyNoticeData::kFilePrefix + kAccount + SafetyNoticeData::kFileSuffix;
-    }
+    std::string NoticeFile() const { return Persistent() + "/" + kAccount + "/" + SafetyNoticeData::kFileName; }
     std::vector<std::string> FileLines() const
     {
         std::vector<std::string> lines;
@@ -232,16 +231,58 @@ TEST_F(NoticeStoreTest, TheFileKeepsTheKeysInOrderAndSkipsWhatIsNoRecord)
     EXPECT_EQ(FileLines(), (std::vector<std::string>{
                                R"({"State":0,"NewNotice":0,"NotifyType":13,"Passport":"p","TimeStamp":"5","Param":"",)"
                                R"("id":0,"title":null,"content":null,"invalid_time":0})"}));
-    Write(NoticeFile(), "not json\n[1,2]\n"
-                        R"({"State":1,"NotifyType":2,"TimeStamp":"abc"})"
-                        "\n"
-                        R"({"State":0,"NotifyType":3,"TimeStamp":"100"})"
-                        "\n{\"State\":0,\n");
+    const std::string damaged = "not json\n[1,2]\n"
+                                R"({"State":1,"NotifyType":2,"TimeStamp":"abc"})"
+                                "\n"
+                                R"({"State":0,"NotifyType":3,"TimeStamp":"100"})"
+                                "\n{\"State\":0,\n";
+    Write(NoticeFile(), damaged);
     Restart();
     ASSERT_EQ(store->Notices().size(), 2u);
     EXPECT_EQ(store->Notices()[0].NotifyType, 3);
     EXPECT_EQ(store->Notices()[1].NotifyType, 2) << "an unparsable time stamp reads as 0 and sorts last";
     EXPECT_EQ(store->Notices()[1].SortKey(), 0);
+    // The lines that are no notice are kept aside, not dropped by the file written anew.
+    EXPECT_EQ(Read(NoticeFile() + ".unreadable"), damaged);
+    EXPECT_EQ(FileLines().size(), 2u);
+    Restart();
+    EXPECT_EQ(store->Notices().size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(NoticeFile() + ".unreadable.1")) << "a sound file is not set aside";
+}
+
+// The file holds passports and phone numbers: it is the login's own, owner-only, and named
+// without the login; a file at the place the notices once had is moved in.
+TEST_F(NoticeStoreTest, TheFileIsOwnerOnlyInTheLoginsFolderAndAnOldOneIsMovedIn)
+{
+    for (const bool rewrite : {false, true})
+    {
+        std::filesystem::remove(NoticeFile());
+        Restart();
+        store->AddData(StoredSecurity(3, static_cast<uint32_t>(kNoon)), true);
+        if (rewrite)
+            store->ReadAll();
+        struct stat info = {};
+        ASSERT_EQ(::stat(NoticeFile().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << (rewrite ? "rewritten" : "appended");
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(Persistent()))
+        EXPECT_EQ(entry.path().filename().string().find(SafetyNoticeData::kFilePrefix), std::string::npos)
+            << entry.path();
+
+    const std::string old =
+        Persistent() + "/" + SafetyNoticeData::kFilePrefix + "13900000000" + SafetyNoticeData::kFileSuffix;
+    Write(old, R"({"State":0,"NotifyType":4,"TimeStamp":"100"})"
+               "\n");
+    ::chmod(old.c_str(), 0644);
+    SetAccount("13900000000");
+    store->LoadData();
+    ASSERT_EQ(store->Notices().size(), 1u);
+    EXPECT_EQ(store->Notices()[0].NotifyType, 4);
+    EXPECT_FALSE(std::filesystem::exists(old));
+    EXPECT_EQ(store->FilePath(), Persistent() + "/13900000000/" + SafetyNoticeData::kFileName);
+    struct stat info = {};
+    ASSERT_EQ(::stat(store->FilePath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST_F(NoticeStoreTest, TheAccountPicksTheFileAndAnUnsafeOneGetsNone)
@@ -270,7 +311,7 @@ TEST_F(NoticeStoreTest, TheAccountPicksTheFileAndAnUnsafeOneGetsNone)
         std::vector<std::string> names;
         for (const auto& entry :
              std::filesystem::recursive_directory_iterator(std::filesystem::path(Persistent()).parent_path()))
-            if (entry.path().filename().string().find(SafetyNoticeData::kFilePrefix) != std::string::npos)
+            if (entry.path().filename() == SafetyNoticeData::kFileName)
                 names.push_back(entry.path().string());
         return names;
     };
