@@ -212,6 +212,12 @@ PassportInfoMgr::PassportPtr PassportInfoMgr::GetInfo(const std::string& name) c
     return nullptr;
 }
 
+bool PassportInfoMgr::IsBound(const std::string& name)
+{
+    const PassportInfoMgr* passports = Singleton<PassportInfoMgr>::InstanceIfExists();
+    return passports != nullptr && !name.empty() && passports->GetInfo(name) != nullptr;
+}
+
 PassportInfoMgr::PassportPtr PassportInfoMgr::GetInfo(int index) const
 {
     if (index < 0 || index >= GetBingPassportCount())

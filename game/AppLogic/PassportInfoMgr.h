@@ -58,6 +58,9 @@ public:
     int GetBingPassportCount() const { return static_cast<int>(m_Infos.size()); }
     PassportPtr GetInfo(const std::string& name) const;
     PassportPtr GetInfo(int index) const;
+    // Whether the login's passport list holds that name. What a server sends about any other
+    // passport is not kept on disk: each such name would add a folder and a file.
+    static bool IsBound(const std::string& name);
     // The current passport when its binding is usable, else the first usable one.
     PassportPtr GetDefaultPassport() const;
     const std::vector<PassportPtr>& Infos() const { return m_Infos; }

@@ -169,6 +169,11 @@ TEST_F(AccountStoresRoadTest, SafetyChecksAndLoginRecordsComeFromTheAccountModel
     LoginRecordData records;
     MsgLoginRecord::RegisterHandler(&Net(), &records);
 
+    {
+        auto bound = std::make_shared<CppMsg::CppMsgPassportInfo>();
+        bound->passportName = "acct";
+        (&Passports())->AddInfo(bound); // results are kept for bound passports only
+    }
     MsgPassportExam::SendQuery("refused");
     MsgPassportExam::SendQuery("acct");
     ASSERT_TRUE(RunFrames([&] { return !events.seen.empty(); }));

@@ -237,8 +237,7 @@ TEST_F(AppStartTest, TheResourceUpdateStartsInTheFrameAfterStart)
 TEST_F(AppStartTest, WhenEveryResourceIsCurrentTheManagersStartAndTheMainSceneFollows)
 {
     std::string error;
-    ASSERT_TRUE(BuildTheDefaultRelease(error))
-        << error;
+    ASSERT_TRUE(BuildTheDefaultRelease(error)) << error;
     AddEntry();
     ASSERT_TRUE(RunUntil([] { return Singleton<AppLogic::AppManager>::Get()->IsInitialized(); }, 3000));
     const float ready = OrvaneEngine::Time::get_time();
@@ -318,6 +317,11 @@ TEST_F(AppStartTest, AKickOffClearsTheLoginAndShowsTheTimeAndDevice)
     App().Initialize(); // loads (here: empties) the string table
     AppLogic::AppMainScene::ShowDlg(AppLogic::EnumSubDlg::AppMain, nullptr, AppLogic::EnumSubDlg::None, false);
     StrDefConfig::SetStr(AppLogic::AppStart::kKickOffText, "Signed in on {1} at {0}.");
+    {
+        auto bound = std::make_shared<CppMsg::CppMsgPassportInfo>();
+        bound->passportName = "p";
+        Singleton<AppLogic::PassportInfoMgr>::Get()->AddInfo(bound); // results are kept for bound passports only
+    }
     NetMsg::MsgPassportExamS2C checked;
     checked.passport = "p";
     Singleton<AppLogic::MainScene::AppSafetyCheck::PassportExamDataManager>::Get()->SaveCheckResult(checked);
@@ -368,6 +372,11 @@ TEST_F(AppStartTest, AKickBindNeedsTwoStringsAndOnlyOkShowsTheRebind)
     EXPECT_EQ(entry.KickedPassport(), "");
 
     auto& exams = *Singleton<AppLogic::MainScene::AppSafetyCheck::PassportExamDataManager>::Get();
+    {
+        auto bound = std::make_shared<CppMsg::CppMsgPassportInfo>();
+        bound->passportName = "passport-a";
+        Singleton<AppLogic::PassportInfoMgr>::Get()->AddInfo(bound); // results are kept for bound passports only
+    }
     NetMsg::MsgPassportExamS2C checked;
     checked.passport = "passport-a";
     exams.SaveCheckResult(checked);

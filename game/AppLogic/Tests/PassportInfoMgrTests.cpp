@@ -171,6 +171,7 @@ TEST_F(PassportStoreTest, ANewCurrentPassportSendsTheDisconnectBeforeTheChange)
 TEST_F(PassportStoreTest, APassportToBindAgainMarksItsSafetyCheck)
 {
     auto& exams = *Singleton<AppLogic::MainScene::AppSafetyCheck::PassportExamDataManager>::Get();
+    Store().SetInfos(List({Passport("a", 0)}));
     NetMsg::MsgPassportExamS2C reply;
     reply.passport = "a";
     exams.SaveCheckResult(reply);

@@ -8,6 +8,7 @@
 #include "game/AppLogic/MainScene/AppSafetyCheck/PassportExamDataManager.h"
 #include "game/AppLogic/MainScene/ConnectionLog/LoginRecordData.h"
 #include "game/AppLogic/MainScene/ConnectionLog/MsgLoginRecord.h"
+#include "game/AppLogic/PassportInfoMgr.h"
 #include "game/AppLogic/Tests/AccountStoreFixture.h"
 #include "game/Base/IpTranslate.h"
 #include "game/GameContent/Config/CommonConfigString.h"
@@ -57,12 +58,29 @@ NetMsg::MsgPassportExamS2C Reply(const std::string& passport, std::initializer_l
     return reply;
 }
 
+// The login's passport list holds these names: the stores keep nothing of any other.
+void BindPassports(std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+    {
+        auto info = std::make_shared<CppMsg::CppMsgPassportInfo>();
+        info->passportName = name;
+        Singleton<AppLogic::PassportInfoMgr>::Get()->AddInfo(info);
+    }
+}
+
 class SafetyRecordTest : public AccountStoreTest
 {
 protected:
+    void SetUp() override
+    {
+        AccountStoreTest::SetUp();
+        BindPassports({"p", "q"});
+    }
     void TearDown() override
     {
         Singleton<PassportExamDataManager>::Release();
+        Singleton<AppLogic::PassportInfoMgr>::Release();
         AccountStoreTest::TearDown();
     }
     static PassportExamDataManager& Exams() { return *Singleton<PassportExamDataManager>::Get(); }
@@ -201,8 +219,14 @@ NetMsg::MsgQueryLoginRecordS2C RecordReply(const std::string& name, int channel,
 class LoginRecordTest : public AccountStoreTest
 {
 protected:
+    void SetUp() override
+    {
+        AccountStoreTest::SetUp();
+        BindPassports({"p", "../x"});
+    }
     void TearDown() override
     {
+        Singleton<AppLogic::PassportInfoMgr>::Release();
         MsgLoginRecord::UnregisterHandler();
         URLLoading::SetBlockingRequestHandler(nullptr);
         GameContent::Config::ResetCommonConfigStringsForTests();
@@ -332,5 +356,26 @@ TEST_F(LoginRecordTest, FilesReadWhatTheyHoldAndOutsideNamesStayInTheirFolder)
     LoginRecordData restarted;
     restarted.LoadFileByPassportName("../x");
     EXPECT_TRUE(restarted.IsLogExist("../x"));
+}
+// A server may answer for any name: a passport the login has not bound adds no folder and no
+// file, to either store, however many names arrive.
+TEST_F(LoginRecordTest, RepliesForPassportsThatAreNotBoundAreNotKept)
+{
+    BindPassports({"bound"});
+    for (int i = 0; i < 20; ++i)
+    {
+        const std::string name = "stranger" + std::to_string(i);
+        store.SetData(RecordReply(name, 0, {Login("1.1.1.1", 5)}));
+        Singleton<PassportExamDataManager>::Get()->SaveCheckResult(Reply(name, {1, 1, 1, 1, 2, 9, 2}, "1", "e"));
+        EXPECT_FALSE(store.IsLogExist(name));
+        EXPECT_EQ(Singleton<PassportExamDataManager>::Get()->GetExamData(name), nullptr);
+    }
+    store.SetData(RecordReply("bound", 0, {Login("1.1.1.1", 5)}));
+    Singleton<PassportExamDataManager>::Get()->SaveCheckResult(Reply("bound", {1, 1, 1, 1, 2, 9, 2}, "1", "e"));
+    std::vector<std::string> folders;
+    for (const auto& entry : std::filesystem::directory_iterator(Persistent() + "/" + kAccount))
+        folders.push_back(entry.path().filename().string());
+    EXPECT_EQ(folders, std::vector<std::string>{"bound"});
+    Singleton<PassportExamDataManager>::Release();
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "GameMessages.h"
 #include "game/AppLogic/AccountStoreFile.h"
 #include "game/AppLogic/MainScene/AppSafetyCheck/PassportExamData.h"
+#include "game/AppLogic/PassportInfoMgr.h"
 #include "game/Base/TimeStamp.h"
 #include "game/Global/LogModule.h"
 #include "game/Global/MessageHelper.h"
@@ -60,6 +61,11 @@ void PassportExamDataManager::SaveCheckResult(const NetMsg::MsgPassportExamS2C& 
     if (code != 0)
     {
         LogModule::Warn("safety check: the server refused the check of {0} with code {1}", name, code);
+        return;
+    }
+    if (!PassportInfoMgr::IsBound(name))
+    {
+        LogModule::Warn("safety check: a result for a passport that is not bound is not kept");
         return;
     }
     std::shared_ptr<PassportExamData> record = GetExamData(name);

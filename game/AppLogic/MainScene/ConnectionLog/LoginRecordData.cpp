@@ -3,6 +3,7 @@
 #include "GameMessages.h"
 #include "game/AppLogic/AccountStoreFile.h"
 #include "game/AppLogic/MainScene/AppSafetyCheck/PassportExamData.h"
+#include "game/AppLogic/PassportInfoMgr.h"
 #include "game/Base/IpTranslate.h"
 #include "game/Base/PahtUtils.h"
 #include "game/Global/FileUtils.h"
@@ -113,6 +114,11 @@ void LoginRecordData::LoadFileByPassportName(const std::string& name)
 void LoginRecordData::SetData(const NetMsg::MsgQueryLoginRecordS2C& reply)
 {
     const std::string name = reply.passportName.value_or(std::string());
+    if (!PassportInfoMgr::IsBound(name))
+    {
+        LogModule::Warn("connection log: records of a passport that is not bound are not kept");
+        return;
+    }
     // No more than the limit can be kept: only the reply's newest are taken and looked up.
     std::vector<const NetMsg::LoginRecord*> records;
     for (const auto& record : reply.records)

@@ -272,6 +272,11 @@ TEST_F(CodeDialogTest, AConfirmedUnbindReturnsToTheListThenMarksTheSafetyCheck)
     rig->Put(std::string(AppLogic::AppMainScene::kDlgFolder) + "GUIPassportListDlg" +
                  AppLogic::AppMainScene::kPrefabSuffix,
              prefab);
+    {
+        auto bound = std::make_shared<CppMsg::CppMsgPassportInfo>();
+        bound->passportName = "hero";
+        Singleton<AppLogic::PassportInfoMgr>::Get()->AddInfo(bound); // results are kept for bound passports only
+    }
     Singleton<PassportExamDataManager>::Get()->SaveCheckResult(CheckedToday("hero"));
     ASSERT_FALSE(Singleton<PassportExamDataManager>::Get()->IsNeedCheck("hero"));
     ListOrderProbe::DueAtOpen().clear();
