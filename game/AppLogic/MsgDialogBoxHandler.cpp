@@ -3,26 +3,11 @@
 #include "GameMessages.h"
 #include "game/AppLogic/AppConnectionHandlers.h"
 #include "game/Global/LogModule.h"
+#include "game/Global/ServerText.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 
 namespace AppLogic
 {
-std::string MsgDialogBoxHandler::PlainText(const std::string& text)
-{
-    // The dialogs read rich-text tags; a zero-width space after each '<' keeps every character
-    // of the server's text on screen while no tag can form.
-    static constexpr const char kZeroWidthSpace[] = "\xE2\x80\x8B";
-    std::string plain;
-    plain.reserve(text.size());
-    for (const char c : text)
-    {
-        plain.push_back(c);
-        if (c == '<')
-            plain += kZeroWidthSpace;
-    }
-    return plain;
-}
-
 void MsgDialogBoxHandler::RegisterHandler()
 {
     JoinAppConnection<NetMsg::MsgDialogBox, &MsgDialogBoxHandler::HandleStructMsg>("MsgDialogBoxHandler", kMessageId);
@@ -35,7 +20,7 @@ void MsgDialogBoxHandler::HandleStructMsg(std::shared_ptr<NetMsg::MsgDialogBox> 
         return;
     // The kind, never the text: it may carry account details.
     const int kind = static_cast<int>(msg->dlType);
-    const std::string content = PlainText(msg->content.value_or(std::string()));
+    const std::string content = ServerText::Plain(msg->content.value_or(std::string()));
     LogModule::LogDebug("the application server asks for a message box of kind {0}", kind);
     switch (kind)
     {

@@ -25,7 +25,5 @@ public:
     static void HandleStructMsg(std::shared_ptr<NetMsg::MsgDialogBox> msg);
     static constexpr int16_t kMessageId = 109;
     static constexpr float kTipSeconds = 2.0f;
-    // The text as the dialogs show it: every character, no markup.
-    static std::string PlainText(const std::string& text);
 };
 } // namespace AppLogic

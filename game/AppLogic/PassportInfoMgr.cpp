@@ -12,6 +12,7 @@
 #include "game/CppInterface/CppMsgReceiver.h"
 #include "game/Global/LogModule.h"
 #include "game/Global/MessageHelper.h"
+#include "game/Global/ServerText.h"
 #include "game/Global/Singleton.h"
 #include "game/Messages/AOTDataConfig.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
@@ -374,8 +375,11 @@ PassportInfoMgr::PassportPtr PassportInfoMgr::DeserializeInfo(const std::string&
 
 // ---- Names for display ----
 
-std::string PassportInfoMgr::TransForShow(const std::string& name)
+std::string PassportInfoMgr::TransForShow(const std::string& stored)
 {
+    // Masked by characters: a name that is no UTF-8 shows its replacement characters rather
+    // than an empty row, and no markup of the name applies once masked.
+    const std::string name = ServerText::WellFormed(stored);
     // Counted in UTF-16 units, as the screens count characters: the byte offset where each
     // unit starts. A surrogate pair's second unit shares the pair's start, so a cut through a
     // pair keeps or drops the whole character.
@@ -393,7 +397,7 @@ std::string PassportInfoMgr::TransForShow(const std::string& name)
     }
     const size_t n = s_Starts.size();
     if (n == 0)
-        return name;
+        return ServerText::Plain(name);
     if (n == 1)
         return kOneCharacterMask;
     s_Starts.push_back(name.size());
@@ -423,7 +427,7 @@ std::string PassportInfoMgr::TransForShow(const std::string& name)
         s_Builder.append(n - 4, '*');
         tail(2);
     }
-    return s_Builder;
+    return ServerText::Plain(s_Builder);
 }
 
 void PassportInfoMgr::OnChangeDefaultPassportResult(std::shared_ptr<CppMsg::CppMsgStrInfo> info)

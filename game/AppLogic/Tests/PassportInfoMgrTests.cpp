@@ -152,6 +152,9 @@ TEST_F(PassportStoreTest, NamesAreMaskedByTheirUtf16Units)
         {"\xe5\xbc\xa0\xe4\xb8\x89", "\xe5\xbc\xa0*"},   // two CJK characters
         {"\xf0\x9f\x98\x80xy", "\xf0\x9f\x98\x80*y"},    // a pair counts two units
         {"ab\xf0\x9f\x98\x80z", "ab*\xf0\x9f\x98\x80z"}, // a cut through a pair keeps it
+        // A name that is no UTF-8 shows replacement characters, never an empty row.
+        {"\xff\xfe\xfd", "\xEF\xBF\xBD*\xEF\xBF\xBD"},
+        {"<b>", "<\xE2\x80\x8B*>"}, // shown as "<*>", with no tag able to form
     };
     for (const auto& [name, shown] : cases)
         EXPECT_EQ(PassportInfoMgr::TransForShow(name), shown) << name;

@@ -12,6 +12,7 @@
 #include "game/GameContent/Config/SafetyCheckItemDefConfig.h"
 #include "game/GameLogic/PlayerPreferenceData.h"
 #include "game/Global/GameContents.h"
+#include "game/Global/ServerText.h"
 #include "game/Global/Singleton.h"
 #include "game/VqGUI/Tween/GuiClock.h"
 #include "scripting-api/Color.h"
@@ -90,7 +91,7 @@ bool AppSafetyCheckItem::SetData(uint32_t id, const std::string& passport)
         break;
     case 2:
         passed = record->emailBound;
-        text = passed ? record->secEmail : ItemText(2000);
+        text = passed ? ServerText::Plain(record->secEmail) : ItemText(2000);
         break;
     case 3:
         passed = record->secQuestionSet;
@@ -98,7 +99,7 @@ bool AppSafetyCheckItem::SetData(uint32_t id, const std::string& passport)
         break;
     case 4:
         passed = record->phoneBound;
-        text = passed ? record->secPhone : std::string();
+        text = passed ? ServerText::Plain(record->secPhone) : std::string();
         break;
     case 5:
         passed = record->idCardBound;

@@ -15,6 +15,7 @@
 #include "game/GameLogic/Login/GuiSecretTokenWnd.h"
 #include "game/Global/GameContents.h"
 #include "game/Global/LogModule.h"
+#include "game/Global/ServerText.h"
 #include "game/Global/Singleton.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 #include "game/VqGUI/GUICtrl/CtrlShowCountDown.h"
@@ -120,10 +121,11 @@ void GuiQRCodeLoginConfirmDlg::Init(const CppMsg::CppMsgStrInfo* info, bool isRe
             QrConfirmSetText(Alive(m_PassportText),
                              AppLogic::PassportInfoMgr::TransForShow(m_Passport->passportName.value_or(std::string())));
         if (m_KindText == kKeyKind)
-            QrConfirmSetText(Alive(m_LineText), ZQ::GET_STR(kQrConfirmLineKeyText) + kLineSeparator + info->infos[1]);
+            QrConfirmSetText(Alive(m_LineText),
+                             ZQ::GET_STR(kQrConfirmLineKeyText) + kLineSeparator + ServerText::Plain(info->infos[1]));
         else
             QrConfirmSetText(Alive(m_LineText), ZQ::GET_STR(kQrConfirmLineOtherText));
-        QrConfirmSetText(Alive(m_RegionText), Base::IpTranslate::GetIpRegion(info->infos[2]));
+        QrConfirmSetText(Alive(m_RegionText), ServerText::Plain(Base::IpTranslate::GetIpRegion(info->infos[2])));
     }
     if (VqGUI::GUICtrl::CtrlShowCountDown* countDown = Alive(m_CountDown))
         countDown->StartCountdown(kQrConfirmCountingText, kQrConfirmCountEndText, QrConfirmConfirmSeconds(), nullptr);

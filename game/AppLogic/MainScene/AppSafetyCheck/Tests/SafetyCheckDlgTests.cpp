@@ -249,6 +249,24 @@ TEST_F(SafetyCheckDlgTest, EveryCheckPassingEndsAtAHundredPercentLevelOneBadgeAn
     EXPECT_EQ(TextOf(OrvaneEngine::MonoBehaviourRef(dlg->ItemOf(1)).get_gameObject(), "StatusText"), "t1002");
 }
 
+// The bound e-mail and phone are the server's text: no markup of theirs applies, and a number
+// of any length is bounded before it reaches its row.
+TEST_F(SafetyCheckDlgTest, TheBoundAddressesShowAsTextWithinABound)
+{
+    Open();
+    Exam hostile;
+    hostile.email = "<color=red><size=80>HACKED";
+    hostile.phone = std::string(3000, '9');
+    Reply("swordsman01", hostile);
+    RunToResult();
+    const auto status = [&](uint32_t id)
+    { return TextOf(OrvaneEngine::MonoBehaviourRef(dlg->ItemOf(id)).get_gameObject(), "StatusText"); };
+    const std::string zws = "\xE2\x80\x8B";
+    EXPECT_EQ(status(2), "<" + zws + "color=red><" + zws + "size=80>HACKED");
+    EXPECT_LE(status(4).size(), 300u);
+    EXPECT_EQ(status(4).substr(0, 10), "9999999999");
+}
+
 TEST_F(SafetyCheckDlgTest, OnlyTheKeyFailingHidesItsItemCountsNoRiskAndScalesTheLevelOverSix)
 {
     Open();

@@ -71,6 +71,19 @@ TEST_F(QrConfirmTest, OpeningShowsTheMaskedPassportTheLineTheRegionAndStartsTheC
     EXPECT_EQ(PartText(&other, "TxtRegion"), "10.0.0.8") << "no region service configured";
 }
 
+// The server's line and region are text to read, not markup, and a line of any length is
+// bounded before it reaches the label.
+TEST_F(QrConfirmTest, TheServersLineAndRegionShowAsTextWithinABound)
+{
+    const std::string zws = "\xE2\x80\x8B";
+    GuiQRCodeLoginConfirmDlg& dialog = Open({"alice01", "<color=red><size=80>HACKED", "<b>x</b>", "1"});
+    EXPECT_EQ(PartText(&dialog, "TxtLine"), "«20047»: <" + zws + "color=red><" + zws + "size=80>HACKED");
+    EXPECT_EQ(PartText(&dialog, "TxtRegion"), "<" + zws + "b>x<" + zws + "/b>");
+    GuiQRCodeLoginConfirmDlg& longer = Open({"alice01", std::string(24000, 'W'), "\xff", "1"});
+    EXPECT_LE(PartText(&longer, "TxtLine").size(), 300u);
+    EXPECT_EQ(PartText(&longer, "TxtRegion"), "\xEF\xBF\xBD");
+}
+
 TEST_F(QrConfirmTest, FewerThanFourTextsFillNothingButCountAndConfirmingSendsNothing)
 {
     GuiQRCodeLoginConfirmDlg& dialog = Open({"alice01", "PC", "10.0.0.8"});
