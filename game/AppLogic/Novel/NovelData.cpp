@@ -261,8 +261,15 @@ void NovelData::NovelTitlesJsonDataToLocalData(const rapidjson::Value* reply)
         return;
     }
     std::vector<NovelTitlePtr> titles;
+    size_t skipped = 0;
     for (const rapidjson::Value& element : data->GetArray())
     {
+        // A title is an object with its novel's id; anything else in the list names no novel.
+        if (!element.IsObject() || !element.HasMember(Names::kNovelId))
+        {
+            ++skipped;
+            continue;
+        }
         auto title = std::make_shared<NovelTitle>();
         title->novelId = Json::U32Of(element, Names::kNovelId);
         title->name = Json::TextOf(element, Names::kName);
@@ -279,6 +286,10 @@ void NovelData::NovelTitlesJsonDataToLocalData(const rapidjson::Value* reply)
             m_LastTitleUpdateStamp = std::to_string(title->updateStamp);
         titles.push_back(std::move(title));
     }
+    if (skipped != 0)
+        LogModule::Warn("NovelData: {0} entries of the title list are no title and are skipped", skipped);
+    if (titles.empty())
+        return;
     MergeTitles(titles);
     WriteTitleDataToFile();
 }

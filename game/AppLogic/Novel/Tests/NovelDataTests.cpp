@@ -61,6 +61,23 @@ TEST_F(NovelDataTest, ATitleListWithAnEmptyDataArrayWritesNothingAndKeepsTheStam
     EXPECT_NE(before.find("<lastTitleUpdateStamp>500</lastTitleUpdateStamp>"), std::string::npos) << before;
 }
 
+// Only objects that carry a novel id are titles: the rest of the list is skipped, and a list of
+// nothing else changes nothing.
+TEST_F(NovelDataTest, EntriesOfATitleListThatAreNoTitleAreSkipped)
+{
+    m_Data->NovelTitlesJsonDataToLocalData(
+        Reply(TitlesReply({"7", "\"text\"", "[1,2]", "null", "{\"name\":\"no id\"}", TitleJson(5, 1, 600, "Real")}))
+            .get());
+    ASSERT_NE(m_Data->Titles(), nullptr);
+    ASSERT_EQ(m_Data->Titles()->size(), 1u);
+    EXPECT_EQ(m_Data->Titles()->at(0)->novelId, 5u);
+    EXPECT_EQ(m_Data->Titles()->at(0)->name, "Real");
+    const std::string before = ReadText(m_Data->TitlesFilePath());
+    m_Data->NovelTitlesJsonDataToLocalData(Reply(TitlesReply({"1", "{\"subtitle\":\"x\"}"})).get());
+    EXPECT_EQ(m_Data->Titles()->size(), 1u);
+    EXPECT_EQ(ReadText(m_Data->TitlesFilePath()), before);
+}
+
 TEST_F(NovelDataTest, ATitleListedAgainKeepsItsLocalStateTakesTheRestAndStaysTheSameObject)
 {
     m_Data->NovelTitlesJsonDataToLocalData(Reply(TitlesReply({TitleJson(7, 2, 100, "Old")})).get());
