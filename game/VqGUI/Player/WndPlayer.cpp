@@ -23,8 +23,8 @@
 #include "game/VqGUI/Item/ItemGuiScripts.h"
 #include "game/VqGUI/Item/WndEquipGrid.h"
 #include "game/VqGUI/MainView/MainViewPanels.h"
-#include "game/VqGUI/Resource/SynMemberTitleResource.h"
 #include "game/VqGUI/Monster/PetWindowParts.h"
+#include "game/VqGUI/Resource/SynMemberTitleResource.h"
 #include "game/VqGUI/Tween/GuiClock.h"
 #include "scripting-api/Sprite.h"
 #include "scripting-api/UI/GridLayoutGroup.h"
@@ -116,14 +116,15 @@ void WndPlayer::AdpterSize(const ScriptRef<MonoObject>& container, const ScriptR
     const ScriptRef<OrvaneEngine::RectOffset>& padding = grid->get_padding();
     const float top = padding ? static_cast<float>(padding->get_top()) : 0.0f;
     const float bottom = padding ? static_cast<float>(padding->get_bottom()) : 0.0f;
-    const float side =
-        (rect.get_rect().m_Height - top - bottom - grid->get_spacing().y * static_cast<float>(n - 1)) / static_cast<float>(n);
+    const float side = (rect.get_rect().m_Height - top - bottom - grid->get_spacing().y * static_cast<float>(n - 1)) /
+                       static_cast<float>(n);
     grid->set_cellSize(OrvaneEngine::Vector2(side, side));
 }
 
 void WndPlayer::Leave()
 {
     ZQ::CloseTips();
+    m_DetailsAskedFor.clear(); // the next showing asks again
 }
 
 void WndPlayer::Flush()
@@ -153,8 +154,8 @@ void WndPlayer::FlushInfo()
         panel->SetName(own ? hero.HeroName : hero.GetDummy().Name);
         panel->SetStat(own);
     }
-    const uint32_t rank = own ? (hero.HeroUserInfo ? hero.HeroUserInfo->ucNobilityRank : 0)
-                              : hero.GetDummy().NobilityRank;
+    const uint32_t rank =
+        own ? (hero.HeroUserInfo ? hero.HeroUserInfo->ucNobilityRank : 0) : hero.GetDummy().NobilityRank;
     SetPartText(rankText, Game().GetGameData().GetChawName(rank));
     SetCharacter();
     FlushAttr();
@@ -172,9 +173,16 @@ void WndPlayer::FlushNetwork(int section)
     switch (section)
     {
     case 0:
+    {
         FlushOtherInfo();
-        Network::StructMsg::MsgName::QueryChaterDetaiInfo(Game().GetHeroData().GetDummy().Name);
+        const std::string& viewed = Game().GetHeroData().GetDummy().Name;
+        if (viewed != m_DetailsAskedFor)
+        {
+            m_DetailsAskedFor = viewed;
+            Network::StructMsg::MsgName::QueryChaterDetaiInfo(viewed);
+        }
         break;
+    }
     case 1:
         FlushSysInfo();
         FlushFamily();
@@ -224,8 +232,9 @@ void WndPlayer::SetCharacter()
     auto* image = LivePart<OrvaneEngine::UI::Image>(characterImage);
     if (image == nullptr)
         return;
-    const OrvaneEngine::ObjectRef<OrvaneEngine::Sprite> sprite = ResManager::LoadAssetMulti<OrvaneEngine::Sprite>(
-        ZQ::Format(kCharacterSpriteFormat, {OrvaneEngine::FormatArgument(profession), OrvaneEngine::FormatArgument(sex)}));
+    const OrvaneEngine::ObjectRef<OrvaneEngine::Sprite> sprite =
+        ResManager::LoadAssetMulti<OrvaneEngine::Sprite>(ZQ::Format(
+            kCharacterSpriteFormat, {OrvaneEngine::FormatArgument(profession), OrvaneEngine::FormatArgument(sex)}));
     if (!sprite)
     {
         SetShown(characterImage, false);
@@ -327,7 +336,8 @@ void WndPlayer::FlushEquip()
     const bool own = playerType == eType::Hero;
     auto worn = [&](uint32_t slot)
     { return own ? hero.GetEquipment(static_cast<int>(slot)) : hero.GetDummy().GetEquipment(slot); };
-    for (auto [cells, slots] : {std::pair{&firstCells, &kFirstColumnSlots}, std::pair{&secondCells, &kSecondColumnSlots}})
+    for (auto [cells, slots] :
+         {std::pair{&firstCells, &kFirstColumnSlots}, std::pair{&secondCells, &kSecondColumnSlots}})
         for (size_t i = 0; i < cells->size() && i < slots->size(); ++i)
             if (auto* cell = LivePart<ItemGui::WndEquipGrid>((*cells)[i]))
                 cell->Flush(worn((*slots)[i]), (*slots)[i]);

@@ -68,6 +68,9 @@ public:
 private:
     void AdpterSize(const ScriptRef<MonoObject>& container, const ScriptRef<MonoObject>& grid, int n);
     bool m_Listening = false;
+    // The player whose details this showing of the window asked for: the answer refreshes the
+    // window with section 0 again, which must not ask once more.
+    std::string m_DetailsAskedFor;
 };
 
 void RegisterPlayerWindowClasses(MonoImage* image);

@@ -24,7 +24,7 @@ namespace
 using namespace GameWindowTesting;
 using VqGUI::Player::WndPlayer;
 
-const char* const kTexts[] = {"Title", "Rank", "Battle", "Legion", "MemberTitle", "Mate", "Family",
+const char* const kTexts[] = {"Title", "Rank", "Battle", "Legion",  "MemberTitle", "Mate",         "Family",
                               "Life",  "Mana", "Attack", "Defence", "MagicAttack", "MagicDefence", "Element"};
 
 class PlayerWindowTest : public GameWindowHost
@@ -143,6 +143,28 @@ TEST_F(PlayerWindowTest, AnotherPlayerEmptiesTheAttributesAndShowsItsOwnRecord)
     const auto names = bridge->Sent<CppMsg::CppMsgName>();
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(names.back()->usType, 30u);
+}
+
+// The details' answer refreshes the shown window with section 0, as the query did: the window
+// asks once per player and showing, never again on its own answer.
+TEST_F(PlayerWindowTest, TheAnswerToTheDetailsQueryDoesNotAskAgain)
+{
+    hero->Profession(10);
+    Window().Flush();
+    const auto asked = [&] { return bridge->Sent<CppMsg::CppMsgName>().size(); };
+    const size_t before = asked();
+    Hero().GetDummy().Name = "Other";
+    Window().FlushNetwork(0);
+    EXPECT_EQ(asked(), before + 1);
+    for (int answer = 0; answer < 5; ++answer)
+        Window().FlushNetwork(0);
+    EXPECT_EQ(asked(), before + 1);
+    Hero().GetDummy().Name = "Third";
+    Window().FlushNetwork(0);
+    EXPECT_EQ(asked(), before + 2);
+    Window().Leave();
+    Window().FlushNetwork(0);
+    EXPECT_EQ(asked(), before + 3) << "a new showing asks again";
 }
 
 TEST_F(PlayerWindowTest, SectionThreeSwitchesToTheMainViewAndHiddenWindowsIgnoreEvents)
