@@ -6,12 +6,12 @@
 #include "game/GameLogic/ChatMarkupScan.h"
 #include "game/GameLogic/GameManager.h"
 #include "game/Global/MessageHelper.h"
-#include "game/Global/Singleton.h"
-#include "scripting-api/MonoBehaviourRef.h"
-#include "scripting-api/TransformRef.h"
 #include "game/Global/ResManager.h"
+#include "game/Global/Singleton.h"
 #include "game/VqGUI/Social/SocialTexts.h"
+#include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/Sprite.h"
+#include "scripting-api/TransformRef.h"
 #include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/Text.h"
 
@@ -150,6 +150,18 @@ void SocialListGroupCtrler<Record>::Add(const std::shared_ptr<Record>& record)
 {
     if (!record)
         return;
+    // A record sent again updates its entry: a second entry would orphan the first and count
+    // the player twice.
+    const auto listed =
+        std::find_if(m_Records.begin(), m_Records.end(), [&](const Record& r) { return r.Id == record->Id; });
+    if (listed != m_Records.end())
+    {
+        *listed = *record;
+        if (SocialFriendButton* shown = EntryOf(record->Id))
+            shown->SetData(*record);
+        SetOnlineState(record);
+        return;
+    }
     const OrvaneEngine::GameObjectRef entry = AddObj(record->Name);
     SocialFriendButton* button = entry ? entry.GetComponent<SocialFriendButton>().GetWrapper() : nullptr;
     if (button == nullptr)
@@ -236,11 +248,10 @@ void SocialGroupButton<Record, List>::Add(const std::shared_ptr<Record>& record)
     if (list == nullptr || !record)
         return;
     list->Add(record);
-    m_Total = list->GetTotalNum();
-    if (record->OnlineFlag != 0)
-        ++m_Online;
-    Refresh();
     list->SetOnlineState(record);
+    m_Total = list->GetTotalNum();
+    m_Online = list->GetOnlineNum();
+    Refresh();
 }
 
 template<class Record, class List>

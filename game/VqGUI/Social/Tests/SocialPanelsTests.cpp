@@ -162,6 +162,22 @@ TEST_F(SocialPanelsTest, CountsFollowAddsAndOnlineChangesAndAnEmptyGroupStillSwi
     EXPECT_TRUE(ActiveSelf(root, "List"));
 }
 
+// A friend's record sent again (online again, renamed) updates the one entry it has.
+TEST_F(SocialPanelsTest, ARecordSentAgainUpdatesItsEntryAndTheCounts)
+{
+    Group().Add(Person(1, "Ann", true));
+    Group().Add(Person(2, "Bo", true));
+    Group().Add(Person(1, "Ann", true));
+    Group().Add(Person(2, "Bob", false));
+    EXPECT_EQ(List().EntryCount(), 2u);
+    EXPECT_EQ(List().GetTotalNum(), 2);
+    EXPECT_EQ(TextOf(root, "OnlineCount"), "1");
+    EXPECT_EQ(TextOf(root, "TotalCount"), "2");
+    ASSERT_NE(List().EntryOf(2), nullptr);
+    EXPECT_EQ(List().EntryOf(2)->Data().Name, "Bob");
+    EXPECT_EQ(List().GetOnlineNum(), 1);
+}
+
 TEST_F(SocialPanelsTest, TheLookFaceGoesToTheFirstOfTwoPlayersWithTheSameName)
 {
     Group().Add(Person(1, "Bo", false));
@@ -184,9 +200,14 @@ TEST_F(SocialPanelsTest, ThePopMenuStaysOnScreenAtBothEdges)
         float touch, menu, screen, x;
     };
     const Case cases[] = {
-        {740, 200, 750, 650}, {10, 200, 750, 100}, {300, 200, 750, 300}, {650, 200, 750, 650},
+        {740, 200, 750, 650},
+        {10, 200, 750, 100},
+        {300, 200, 750, 300},
+        {650, 200, 750, 650},
         // Wider than the screen: right of W - w/2 at W - w/2, any other touch at w/2.
-        {700, 900, 750, 300}, {200, 900, 750, 450}, {0, 900, 750, 450},
+        {700, 900, 750, 300},
+        {200, 900, 750, 450},
+        {0, 900, 750, 450},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SocialPopMenu::PlacedX(c.touch, c.menu, c.screen), c.x) << c.touch << " " << c.menu;
@@ -233,7 +254,8 @@ TEST_F(SocialPanelsTest, ThePopMenusChoicesByWhoseNameItHolds)
     // Information: an offline player is a tip with the name; another player a query by name.
     dialogs.lines.clear();
     Menu().BtnPlayerInfo();
-    EXPECT_EQ(Tips(), std::vector<std::string>{"offline Cy \xEF\xBC\x9C" "b>Two"});
+    EXPECT_EQ(Tips(), std::vector<std::string>{"offline Cy \xEF\xBC\x9C"
+                                               "b>Two"});
     EXPECT_EQ(nameRequests, 0);
     Hero().GetDummy().Id = 55;
     Menu().Show(OrvaneEngine::Vector3{}, "Bo", true);
