@@ -339,6 +339,13 @@ void LegionScrollViewCtrler::Init()
     }
 }
 
+void LegionScrollViewCtrler::UpdateMemberInfo(const std::shared_ptr<GameLogic::SynMember>&)
+{
+    // The member data sets the detail record on its own listed member (the one the event
+    // carries), so the cells only need drawing again.
+    Refresh();
+}
+
 void LegionScrollViewCtrler::Refresh()
 {
     const AppLogic::ScreenParts parts(this);

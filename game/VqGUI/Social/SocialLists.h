@@ -149,6 +149,8 @@ public:
     void Init();
     void Refresh();
     void AddData();
+    // A member's detail record arrived (or was set): copied into the listed member of that name.
+    void UpdateMemberInfo(const std::shared_ptr<GameLogic::SynMember>& member);
     void Reset();
     // The list scrolled to position (its spacing between cells given).
     void ScrollerScrolled(float position, float spacing);

@@ -10,6 +10,7 @@
 #include "game/GameLogic/GameManager.h"
 #include "game/Global/MessageHelper.h"
 #include "game/Global/Singleton.h"
+#include "game/Network/StructMsg/LegionMsgs.h"
 #include "game/VqGUI/Social/SocialLists.h"
 #include "game/VqGUI/Social/SocialPopMenu.h"
 #include "game/VqGUI/Social/SocialViewButtonCtrler.h"
@@ -25,6 +26,8 @@ constexpr const char* kArgPrivateChat = "ArgPrivateChat";
 constexpr const char* kArgFromSocial = "ArgFromSocial";
 constexpr const char* kArgOn = "ArgOn";
 constexpr int kOpenChat = 2;
+// The legion action that asks for the details of the hero's legion once its attributes arrive.
+constexpr uint16_t kLegionDetailsAction = 6;
 } // namespace
 
 struct SocialViewCtrler::Listener
@@ -91,6 +94,32 @@ struct SocialViewCtrler::Listener
         if (list != nullptr && OrvaneEngine::MonoBehaviourRef(list).get_gameObject().get_activeInHierarchy())
             list->AddData();
     }
+    void OnUpdateSynMemberInfo(std::shared_ptr<GameLogic::SynMember> member)
+    {
+        if (auto* list = Part<LegionScrollViewCtrler>("LegionList"))
+            list->UpdateMemberInfo(member);
+    }
+    void OnSyndicateAttributeInfoReceived()
+    {
+        owner->UpdateSyndicateInfo();
+        owner->ShowJoinedPanel();
+        GameLogic::GameManager* game = Singleton<GameLogic::GameManager>::Get();
+        if (game != nullptr && game->GetSyndicateData().m_AttrInfo)
+            Network::StructMsg::MsgSyndicate::SendMsg(kLegionDetailsAction,
+                                                      game->GetSyndicateData().m_AttrInfo->idSyndicate);
+    }
+    void OnSyndicateAnnounceMessageReceived(std::string text)
+    {
+        if (GameLogic::GameManager* game = Singleton<GameLogic::GameManager>::Get())
+            game->GetSyndicateData().m_Text = text;
+        owner->SetSyndicateAnnounceMsg(text);
+    }
+    void SynProfferAttribReceived(uint32_t) { owner->UpdateProfferAttribute(); }
+    void OnSyndicateNameReceived(std::string name)
+    {
+        if (auto* legion = Part<SocialLegionPanel>("LegionPage"))
+            legion->UpdateSynName(name);
+    }
     void OnPrivateChat(std::string name) { owner->ShowPrivateChatPanel(name); }
     void OnPopMenu(OrvaneEngine::Vector3 position, std::string name, bool online)
     {
@@ -141,6 +170,18 @@ SocialViewCtrler::~SocialViewCtrler()
                                   MessageHandler<std::shared_ptr<GameLogic::Enemy>>::Bind<&Listener::OnEnemyOnline>(l));
     MessageHelper::RemoveListener(MessageName::LegionMemberChanged,
                                   MessageHandler<>::Bind<&Listener::OnAddSynMember>(l));
+    MessageHelper::RemoveListener(
+        MessageName::LegionMemberInfoSet,
+        MessageHandler<std::shared_ptr<GameLogic::SynMember>>::Bind<&Listener::OnUpdateSynMemberInfo>(l));
+    MessageHelper::RemoveListener(MessageName::LegionAttributesReceived,
+                                  MessageHandler<>::Bind<&Listener::OnSyndicateAttributeInfoReceived>(l));
+    MessageHelper::RemoveListener(MessageName::SocialViewText,
+                                  MessageHandler<std::string>::Bind<&Listener::OnSyndicateAnnounceMessageReceived>(l));
+    MessageHelper::RemoveListener(MessageName::LegionContributionReceived,
+                                  MessageHandler<uint32_t>::Bind<&Listener::SynProfferAttribReceived>(l));
+    MessageHelper::RemoveListener(MessageName::LegionMessageReceived,
+                                  MessageHandler<std::string>::Bind<&Listener::OnSyndicateNameReceived>(l));
+
     MessageHelper::RemoveListener(MessageName::PrivateChatRequested,
                                   MessageHandler<std::string>::Bind<&Listener::OnPrivateChat>(l));
     MessageHelper::RemoveListener(
@@ -185,6 +226,18 @@ void SocialViewCtrler::RegisterListener()
     MessageHelper::AddListener(MessageName::EnemyOnlineChanged,
                                MessageHandler<std::shared_ptr<GameLogic::Enemy>>::Bind<&Listener::OnEnemyOnline>(l));
     MessageHelper::AddListener(MessageName::LegionMemberChanged, MessageHandler<>::Bind<&Listener::OnAddSynMember>(l));
+    MessageHelper::AddListener(
+        MessageName::LegionMemberInfoSet,
+        MessageHandler<std::shared_ptr<GameLogic::SynMember>>::Bind<&Listener::OnUpdateSynMemberInfo>(l));
+    MessageHelper::AddListener(MessageName::LegionAttributesReceived,
+                               MessageHandler<>::Bind<&Listener::OnSyndicateAttributeInfoReceived>(l));
+    MessageHelper::AddListener(MessageName::SocialViewText,
+                               MessageHandler<std::string>::Bind<&Listener::OnSyndicateAnnounceMessageReceived>(l));
+    MessageHelper::AddListener(MessageName::LegionContributionReceived,
+                               MessageHandler<uint32_t>::Bind<&Listener::SynProfferAttribReceived>(l));
+    MessageHelper::AddListener(MessageName::LegionMessageReceived,
+                               MessageHandler<std::string>::Bind<&Listener::OnSyndicateNameReceived>(l));
+
     MessageHelper::AddListener(MessageName::PrivateChatRequested,
                                MessageHandler<std::string>::Bind<&Listener::OnPrivateChat>(l));
     MessageHelper::AddListener(MessageName::SocialListButton,
@@ -214,6 +267,24 @@ void SocialViewCtrler::Init(const CppMsg::CppMsgStrInfo*, bool)
     const AppLogic::ScreenParts parts(this);
     parts.Show("NotJoined", true);
     parts.Show("Joined", false);
+}
+
+void SocialViewCtrler::SetSyndicateAnnounceMsg(const std::string& text)
+{
+    if (auto* legion = AppLogic::ScreenParts(this).Get<SocialLegionPanel>("LegionPage"))
+        legion->SetSynAnnounceMsg(text);
+}
+
+void SocialViewCtrler::UpdateSyndicateInfo()
+{
+    if (auto* legion = AppLogic::ScreenParts(this).Get<SocialLegionPanel>("LegionPage"))
+        legion->UpdateSynInfo();
+}
+
+void SocialViewCtrler::UpdateProfferAttribute()
+{
+    if (auto* legion = AppLogic::ScreenParts(this).Get<SocialLegionPanel>("LegionPage"))
+        legion->UpdateProffer();
 }
 
 void SocialViewCtrler::ShowJoinedPanel()

@@ -35,6 +35,10 @@ public:
     void ShowPrivateChatPanel(const std::string& name);
     void ShowChatPanel();
     void OnShowChatPanel(int what);
+    // The legion panel's announcement, attributes and the hero's contribution.
+    void SetSyndicateAnnounceMsg(const std::string& text);
+    void UpdateSyndicateInfo();
+    void UpdateProfferAttribute();
     // Empties the groups and starts the legion list again (the main view's reset).
     static void ResetInterface();
     bool ListenersRegistered() const { return m_Registered; }

@@ -9,6 +9,7 @@
 #include "game/Global/MessageHelper.h"
 #include "game/Global/PlatFormFunc.h"
 #include "game/Global/Singleton.h"
+#include "game/Network/StructMsg/LegionMsgs.h"
 #include "game/Network/StructMsg/MsgName.h"
 #include "game/VqGUI/GUICtrl/PointerInput.h"
 #include "game/VqGUI/Social/SocialLegionPanel.h"
@@ -299,4 +300,32 @@ TEST_F(SocialPanelsTest, TheLegionPageShowsTheLegionAndAsksForMembersOnlyWhenJoi
     EXPECT_TRUE(ActiveSelf(root, "NotJoined"));
     EXPECT_EQ(nameRequests, 1);
 }
+
+// The legion events reach the shown panel: the attributes show the joined page and ask for
+// the legion's details, then its name, announcement and the hero's contribution arrive.
+TEST_F(SocialPanelsTest, TheLegionPanelHearsItsEvents)
+{
+    auto legion = std::make_shared<GameLogic::SyndicateAttrInfo>();
+    legion->idSyndicate = 8;
+    legion->ucSynRank = 2;
+    Singleton<SocialGame>::Instance()->GetSyndicateData().m_AttrInfo = legion;
+    std::vector<int16_t> sent;
+    CppInterface::CppMsgSender::SetObserverForTests([&](const IExtensible*, CppInterface::CppMsgId id)
+                                                    { sent.push_back(static_cast<int16_t>(id)); });
+    MessageHelper::Broadcast<>(MessageName::LegionAttributesReceived);
+    EXPECT_TRUE(ActiveSelf(root, "Joined"));
+    EXPECT_EQ(TextOf(root, "SynRank"), "2");
+    EXPECT_NE(std::find(sent.begin(), sent.end(), Network::StructMsg::MsgSyndicate::kId), sent.end());
+
+    MessageHelper::Broadcast<std::string>(MessageName::LegionMessageReceived, "Wolves");
+    EXPECT_EQ(TextOf(root, "SynName"), "Wolves");
+    MessageHelper::Broadcast<std::string>(MessageName::SocialViewText, " Meet at nine ");
+    EXPECT_EQ(TextOf(root, "Announce"), "Meet at nine");
+    EXPECT_EQ(Singleton<SocialGame>::Instance()->GetSyndicateData().m_Text, " Meet at nine ");
+    Singleton<SocialGame>::Instance()->GetHeroAttribute().m_SyndicateProffer[0] = 42;
+    MessageHelper::Broadcast<uint32_t>(MessageName::LegionContributionReceived, 1);
+    EXPECT_EQ(TextOf(root, "Proffer"), "42");
+    MessageHelper::Broadcast<std::shared_ptr<GameLogic::SynMember>>(MessageName::LegionMemberInfoSet, nullptr);
+}
+
 } // namespace
