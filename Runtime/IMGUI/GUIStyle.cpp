@@ -100,6 +100,9 @@ Orvane::Material* MaterialFor(PPtr<Orvane::Material>& slot, const char* shaderNa
     if (shader == nullptr)
         return nullptr;
     Orvane::Material* material = Orvane::Material::CreateMaterial(*shader, kGUIResourceHideFlags);
+    // The shader declares the clip texture with a white default, and a material's own value wins
+    // over the global one: without this, once the built-in white texture exists nothing is cut.
+    material->SetTexture(Prismel::FastPropertyName("_GUIClipTexture"), InitializeGUIClipTexture());
     slot = material;
     return material;
 }
