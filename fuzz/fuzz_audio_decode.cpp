@@ -1,6 +1,8 @@
 // Sound data is bytes from outside (asset files, downloads): every input is opened as a
 // sample and as a stream, sniffed and with each suggested type, and played to its end. A
-// refusal is fine; a crash, a hang or a read past the input is not.
+// refusal is fine; a crash, a hang or a read past the input is not. The seeds hold WAV, Ogg,
+// MPEG, a tracker module and banks of several entries, and the hostile forms: a bank whose
+// entries share bytes, and modules whose few bytes last for hours.
 #include "Platform/Audio/AudioKit.h"
 #include "Platform/Audio/SoftwareKit.h"
 
@@ -20,10 +22,13 @@ void PlayToTheEnd(FMOD::Sound* sound, bool stream)
         return;
     float frequency = 0;
     channel->getFrequency(&frequency);
-    // Sixteen times faster: a long sound ends within the pass bound.
+    // Sixteen times faster: a long sound ends within the pass bound. A stream is refilled by a
+    // quarter of a pass each pass, so it starves instead: fewer passes show its refills, and an
+    // input that lasts hours (a tracker's loop) still finishes quickly.
     channel->setFrequency(frequency * 16.0f);
     static float out[1024 * 2];
-    for (int pass = 0; pass < 256; ++pass)
+    const int passes = stream ? 48 : 256;
+    for (int pass = 0; pass < passes; ++pass)
     {
         if (stream)
             audiokit::RunWorkerOnce(s_System);

@@ -114,7 +114,7 @@ void CheckFinite(float v)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzRecordingDevice::StartOnce(&FuzzFonts::RegisterFontClasses);
+    RecordingGfxDevice* device = FuzzRecordingDevice::StartOnce(&FuzzFonts::RegisterFontClasses);
     if (size < 1)
         return 0;
     TextRenderingPrivate::Font* font = SkinFont();
@@ -168,5 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     skin = nullptr;
     // The collector frees the skin and everything its read made.
     mono_gc_collect(0);
+    // The device's journal would keep every input's calls: memory that only grows, and a leak
+    // check over the whole heap after each input.
+    device->ClearCalls();
     return 0;
 }

@@ -68,7 +68,7 @@ void CheckRect(const Rectf& r)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzRecordingDevice::StartOnce(&FuzzFonts::RegisterFontClasses);
+    RecordingGfxDevice* device = FuzzRecordingDevice::StartOnce(&FuzzFonts::RegisterFontClasses);
     if (size < 1)
         return 0;
     static dynamic_array<uint8_t> bytes;
@@ -119,5 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     style.Draw(state, box, content, 1, true);
     state.m_ClipState.EndOnGUI(state.GetCurrentEvent());
     TextRenderingPrivate::TextMeshGenerator::Flush();
+    // The device's journal would keep every input's calls: memory that only grows, and a leak
+    // check over the whole heap after each input.
+    device->ClearCalls();
     return 0;
 }

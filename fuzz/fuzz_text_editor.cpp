@@ -44,6 +44,7 @@ void RegisterEditorClasses()
 
 struct EditorWorld
 {
+    RecordingGfxDevice* device = nullptr;
     TextRenderingPrivate::Font* font = nullptr;
     InputManager* input = nullptr;
 };
@@ -52,8 +53,8 @@ EditorWorld& World()
 {
     static EditorWorld world = []
     {
-        FuzzRecordingDevice::StartOnce(&RegisterEditorClasses);
         EditorWorld w;
+        w.device = FuzzRecordingDevice::StartOnce(&RegisterEditorClasses);
         w.font = FuzzFonts::NewGlyphFont();
         InitializeTextRenderingModule();
         w.input = static_cast<InputManager*>(
@@ -183,5 +184,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     world.input->SetCompositionString(std::string());
     // The measuring generators are cached per text; each run leaves none behind.
     TextRenderingPrivate::TextMeshGenerator::Flush();
+    // The device's journal would keep every input's calls: memory that only grows, and a leak
+    // check over the whole heap after each input.
+    world.device->ClearCalls();
     return 0;
 }

@@ -78,7 +78,14 @@ public:
     size_t Read(float* out, size_t frames) override
     {
         size_t n = std::min<uint64_t>(frames, m_Length - m_Cursor);
-        PcmToFloat(m_Info.format, m_Data + m_Cursor * m_FrameBytes, out, n * m_Channels);
+        const uint8_t* at = m_Data + m_Cursor * m_FrameBytes;
+        if (m_Info.format == FMOD_SOUND_FORMAT_PCM8)
+        {
+            for (size_t i = 0; i < n * m_Channels; ++i)
+                out[i] = (static_cast<int>(at[i]) - 128) / 128.0f;
+        }
+        else
+            PcmToFloat(m_Info.format, at, out, n * m_Channels);
         m_Cursor += n;
         return n;
     }
@@ -383,6 +390,12 @@ void PcmToFloat(FMOD_SOUND_FORMAT format, const uint8_t* in, float* out, size_t 
     }
 }
 
+void FlipSign8(uint8_t* samples, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        samples[i] ^= 0x80;
+}
+
 FMOD_RESULT ParseWav(const uint8_t* data, size_t size, WavInfo* info)
 {
     if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
@@ -463,6 +476,8 @@ std::vector<uint8_t> WriteWav(FMOD_SOUND_FORMAT format, int channels, int rate, 
     Put32(out, dataBytes);
     const uint8_t* p = static_cast<const uint8_t*>(frames);
     out.insert(out.end(), p, p + dataBytes);
+    if (format == FMOD_SOUND_FORMAT_PCM8)
+        FlipSign8(out.data() + out.size() - dataBytes, dataBytes);
     return out;
 }
 
@@ -486,6 +501,13 @@ FMOD_RESULT ParseBank(const uint8_t* data, size_t size, std::vector<BankEntry>* 
             return FMOD_ERR_FILE_BAD;
         entries->push_back(entry);
     }
+    // Entries that share bytes would decode the same data again and again: a small bank could
+    // ask for any amount of work.
+    std::vector<BankEntry> sorted = *entries;
+    std::sort(sorted.begin(), sorted.end(), [](const BankEntry& a, const BankEntry& b) { return a.offset < b.offset; });
+    for (size_t i = 1; i < sorted.size(); ++i)
+        if (sorted[i].offset < static_cast<uint64_t>(sorted[i - 1].offset) + sorted[i - 1].size)
+            return FMOD_ERR_FILE_BAD;
     return FMOD_OK;
 }
 

@@ -45,11 +45,12 @@ struct WavInfo
     size_t dataBytes = 0;
 };
 FMOD_RESULT ParseWav(const uint8_t* data, size_t size, WavInfo* info);
-// A WAV file of PCM 8/16/24 or float frames (tests and the bank writer).
+// A WAV file of PCM 8/16/24 or float frames in the kit's formats (tests and the bank writer); its
+// 8-bit samples are stored unsigned, as WAV files hold them.
 std::vector<uint8_t> WriteWav(FMOD_SOUND_FORMAT format, int channels, int rate, const void* frames, size_t frameCount);
 
 // The bank: "OBNK", version 1, count, then count (offset, size) pairs of 32-bit little-endian
-// words; each entry is a whole sound file inside the bank.
+// words; each entry is a whole sound file inside the bank, and no two entries share a byte.
 struct BankEntry
 {
     uint32_t offset;
@@ -61,6 +62,9 @@ std::vector<uint8_t> WriteBank(const std::vector<std::vector<uint8_t>>& sounds);
 int BytesPerSample(FMOD_SOUND_FORMAT format);
 // Raw PCM of a format to floats.
 void PcmToFloat(FMOD_SOUND_FORMAT format, const uint8_t* in, float* out, size_t samples);
+// 8-bit WAV samples are unsigned with 128 as silence, the kit's PCM8 is signed: the two differ
+// only in the top bit, so one flip converts either way.
+void FlipSign8(uint8_t* samples, size_t count);
 
 // What the bytes are (FMOD_SOUND_TYPE_UNKNOWN when nothing matches).
 FMOD_SOUND_TYPE SniffType(const uint8_t* data, size_t size);

@@ -3,12 +3,21 @@
 // the system). Each takes a system the software kit made.
 #include "Platform/Audio/AudioKit.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace audiokit
 {
+// What one load may decode at open, in samples (frames times channels): a small input must not
+// ask for unbounded time and memory. Real compressed audio decodes to well under a hundred
+// samples a byte; a tracker can loop a few bytes of pattern for hours, so each sound is cut at
+// this many samples per byte of its own (a bank's entries are disjoint, so their sum is bounded
+// by the bank's bytes), and a load's sounds together at the cap whatever their size.
+inline constexpr uint64_t kDecodedSamplesPerInputByte = 256;
+inline constexpr uint64_t kMaxDecodedSamples = 48000ull * 60 * 30;
+
 // Without the worker thread, loads and stream refills wait for RunWorkerOnce (tests that need
 // to see a load or a stream in a given state).
 void SetWorkerThreadEnabled(FMOD::System* system, bool enabled);

@@ -34,8 +34,6 @@ inline constexpr int kKitMaxChannels = 256;
 inline constexpr unsigned int kStreamRingFrames = 16384;
 inline constexpr unsigned int kStreamRefillFrames = 4096;
 inline constexpr size_t kMaxFileBytes = 1u << 30;
-// Decoded samples are bounded so that a lying length cannot take all memory.
-inline constexpr uint64_t kMaxDecodedFrames = 48000ull * 60 * 30;
 inline constexpr float kSpeedOfSound = 340.0f;
 inline constexpr int kMaxGroupDepth = 32;
 inline constexpr float kPi = 3.14159265358979f;
@@ -759,7 +757,9 @@ public:
     // Without the lock: decodes what a request asks.
     FMOD_RESULT Load(const LoadRequest& request, LoadedSound* loaded);
     FMOD_RESULT ReadFile(const LoadRequest& request, std::vector<uint8_t>* bytes);
-    FMOD_RESULT Decode(const LoadRequest& request, const uint8_t* data, size_t size, LoadedSound* loaded, int depth);
+    // samplesLeft is the load's decoding budget, shared by a bank's entries.
+    FMOD_RESULT Decode(const LoadRequest& request, const uint8_t* data, size_t size, LoadedSound* loaded, int depth,
+                       uint64_t* samplesLeft);
     // Worker: one pass of loads and refills; false when nothing was done.
     bool WorkOnce();
     void WorkerLoop();

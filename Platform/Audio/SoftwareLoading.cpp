@@ -111,7 +111,7 @@ private:
 };
 
 FMOD_RESULT SoftSystem::Decode(const LoadRequest& request, const uint8_t* data, size_t size, LoadedSound* loaded,
-                               int depth)
+                               int depth, uint64_t* samplesLeft)
 {
     const FMOD_MODE mode = request.mode;
     const FMOD_SOUND_TYPE suggested = request.haveExinfo ? request.exinfo.suggestedsoundtype : FMOD_SOUND_TYPE_UNKNOWN;
@@ -152,7 +152,7 @@ FMOD_RESULT SoftSystem::Decode(const LoadRequest& request, const uint8_t* data, 
         loaded->subs.resize(entries.size());
         for (size_t i = 0; i < entries.size(); ++i)
         {
-            result = Decode(inner, data + entries[i].offset, entries[i].size, &loaded->subs[i], depth + 1);
+            result = Decode(inner, data + entries[i].offset, entries[i].size, &loaded->subs[i], depth + 1, samplesLeft);
             if (result != FMOD_OK)
                 return result == FMOD_ERR_FORMAT ? FMOD_ERR_FILE_BAD : result;
             // A stream inside a bank decodes from the bank's copy of the bytes.
@@ -190,7 +190,11 @@ FMOD_RESULT SoftSystem::Decode(const LoadRequest& request, const uint8_t* data, 
                        info.dataBytes / 4);
         }
         else
+        {
             loaded->pcm.assign(data + info.dataOffset, data + info.dataOffset + loaded->length * frameBytes);
+            if (info.format == FMOD_SOUND_FORMAT_PCM8)
+                FlipSign8(loaded->pcm.data(), loaded->pcm.size());
+        }
         return loaded->length > 0 ? FMOD_OK : FMOD_ERR_FILE_BAD;
     }
     FMOD_RESULT result = FMOD_OK;
@@ -216,12 +220,20 @@ FMOD_RESULT SoftSystem::Decode(const LoadRequest& request, const uint8_t* data, 
     // Samples (and compressed samples, which report their encoded format) decode at open.
     std::vector<float> frames;
     std::vector<float> block(static_cast<size_t>(4096) * loaded->channels);
-    while (frames.size() / loaded->channels < kMaxDecodedFrames)
+    // Bounded by the sound's own bytes (a bank's entries are disjoint, so their sum by the bank's)
+    // and by what the load has left.
+    uint64_t budget = std::min<uint64_t>(static_cast<uint64_t>(size) * kDecodedSamplesPerInputByte, *samplesLeft);
+    for (;;)
     {
-        size_t got = decoder->Read(block.data(), 4096);
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(4096, budget / loaded->channels));
+        if (want == 0)
+            break;
+        const size_t got = decoder->Read(block.data(), want);
         if (got == 0)
             break;
         frames.insert(frames.end(), block.begin(), block.begin() + got * loaded->channels);
+        budget -= got * loaded->channels;
+        *samplesLeft -= got * loaded->channels;
     }
     if (decoder->Failed() || frames.empty())
         return FMOD_ERR_FILE_BAD;
@@ -272,7 +284,8 @@ FMOD_RESULT SoftSystem::Load(const LoadRequest& request, LoadedSound* loaded)
     }
     if (size == 0)
         return FMOD_ERR_FILE_BAD;
-    FMOD_RESULT result = Decode(request, data, size, loaded, 0);
+    uint64_t samplesLeft = kMaxDecodedSamples;
+    FMOD_RESULT result = Decode(request, data, size, loaded, 0, &samplesLeft);
     if (result != FMOD_OK)
         return result;
     if (loaded->decoder != nullptr)

@@ -12,6 +12,8 @@
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <cmath>
+
 ORVANE_IMPLEMENT_OBJECT(AudioListener, false)
 
 void RegisterClass_AudioListener()
@@ -85,7 +87,11 @@ void AudioListener::DoUpdate()
         return;
     Transform& transform = GetGameObject().GetComponentTransform();
     const Vector3f position = transform.GetPosition();
-    m_WorldToLocalMatrix = transform.GetWorldToLocalMatrix();
+    // A position that is not finite is not taken (the manager warns): sources keep measuring
+    // from where the listener last was, as the kit does.
+    const bool finite = std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z);
+    if (finite)
+        m_WorldToLocalMatrix = transform.GetWorldToLocalMatrix();
     const TimeManager* time = GetTimeManagerPtr();
     const float invDeltaTime = time != nullptr ? time->GetInvDeltaTime() : 0.0f;
     const Vector3f velocity = (position - m_LastPosition) * invDeltaTime;
@@ -94,7 +100,8 @@ void AudioListener::DoUpdate()
     const Vector3f forward = NormalizeSafe(localToWorld.MultiplyVector3(Vector3f(0.0f, 0.0f, 1.0f)));
     const Vector3f up = NormalizeSafe(localToWorld.MultiplyVector3(Vector3f(0.0f, 1.0f, 0.0f)));
     manager->UpdateListener(ToKit(position), ToKit(velocity), ToKit(forward), ToKit(up));
-    m_LastPosition = position;
+    if (finite)
+        m_LastPosition = position;
     if (auto* lowPass = GetGameObject().QueryComponent<AudioLowPassFilter>())
         lowPass->SetCutoffFrequencyInternal(lowPass->GetCutoffFrequency());
 }

@@ -957,8 +957,16 @@ void AudioManager::SetVolume(float volume)
 void AudioManager::UpdateListener(const FMOD_VECTOR& position, const FMOD_VECTOR& velocity, const FMOD_VECTOR& forward,
                                   const FMOD_VECTOR& up)
 {
-    if (m_FMODSystem != nullptr)
-        CHECK_FMOD_CALL(m_FMODSystem->set3DListenerAttributes(0, &position, &velocity, &forward, &up));
+    if (m_FMODSystem == nullptr)
+        return;
+    auto finite = [](const FMOD_VECTOR& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    const bool allFinite = finite(position) && finite(velocity) && finite(forward) && finite(up);
+    if (!allFinite && !m_WarnedNonFiniteListener)
+        WarningString("AudioListener: a position, velocity or orientation that is not finite was ignored");
+    m_WarnedNonFiniteListener = !allFinite;
+    CHECK_FMOD_CALL(m_FMODSystem->set3DListenerAttributes(
+        0, finite(position) ? &position : nullptr, finite(velocity) ? &velocity : nullptr,
+        finite(forward) ? &forward : nullptr, finite(up) ? &up : nullptr));
 }
 
 // ---- Scheduled starts ----

@@ -165,6 +165,8 @@ public:
     void UpdatePauseState();
     void SetVolume(float volume);
     float GetVolume() const { return m_ActiveVolume; }
+    // A vector that is not finite is ignored (the kit keeps the last one), with one warning until
+    // finite values come back: one NaN position would make every output sample NaN.
     void UpdateListener(const FMOD_VECTOR& position, const FMOD_VECTOR& velocity, const FMOD_VECTOR& forward,
                         const FMOD_VECTOR& up);
 
@@ -262,6 +264,7 @@ private:
     FMOD::ChannelGroup* m_ChannelGroup_NoFX_UseVolume = nullptr;
     FMOD::DSP* m_MasterDSP = nullptr;
     float m_ActiveVolume = 1.0f;
+    bool m_WarnedNonFiniteListener = false;
     bool m_IsListenerPaused = false;
     bool m_IsApplicationPaused = false;
     std::vector<ScheduledChannel> m_ScheduledChannels;

@@ -90,9 +90,17 @@ void DrawClippedTexture(const Rectf& rect, Texture* texture, float left, float r
 
 Orvane::Material* MaterialFor(PPtr<Orvane::Material>& slot, const char* shaderName, const char* resourceName)
 {
-    InitializeGUIClipTexture();
+    // The shaders declare the clip texture with a white default, and a material's own value wins
+    // over the global one: each material holds the clip texture itself, or once the built-in
+    // white texture exists nothing is cut. The texture is made again after a graphics restart.
+    Texture2D* clip = InitializeGUIClipTexture();
+    const Prismel::FastPropertyName clipName("_GUIClipTexture");
     if (Orvane::Material* existing = slot)
+    {
+        if (existing->GetTexture(clipName) != clip)
+            existing->SetTexture(clipName, clip);
         return existing;
+    }
     ScriptMapper* mapper = GetScriptMapperPtr();
     Shader* shader = mapper != nullptr ? mapper->FindShader(shaderName) : nullptr;
     if (shader == nullptr && BuiltinResourceManager::AreResourcesInitialized())
@@ -100,6 +108,7 @@ Orvane::Material* MaterialFor(PPtr<Orvane::Material>& slot, const char* shaderNa
     if (shader == nullptr)
         return nullptr;
     Orvane::Material* material = Orvane::Material::CreateMaterial(*shader, kGUIResourceHideFlags);
+    material->SetTexture(clipName, clip);
     slot = material;
     return material;
 }

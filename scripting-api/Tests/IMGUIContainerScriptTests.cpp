@@ -219,6 +219,48 @@ TEST_F(IMGUIContainerTest, DraggingAWindowAnywhereMovesItAndDragsOutsideAWindowA
     EXPECT_TRUE(log.Contains("Dragwindow can only be called within a window callback"));
 }
 
+// The window follows the finger exactly from its first step on, whether placed by hand or laid
+// out, with the skin's own window style.
+TEST_F(IMGUIContainerTest, ADraggedWindowMovesExactlyAsFarAsTheMouseFromItsFirstStep)
+{
+    ScriptRef<GUI::WindowFunction> drag = GUI::WindowFunction::Make(
+        [](int)
+        {
+            GUILayout::Label(std::string("body"));
+            GUI::DragWindow(Rect(0, 0, 10000, 20));
+        });
+    bool layout = false;
+    Rect placed(10, 10, 100, 60);
+    AddProbe().draw = [&]
+    {
+        placed = layout ? GUILayout::Window(2, placed, drag.Get(), std::string("drag me"))
+                        : GUI::Window(1, placed, drag.Get(), std::string("drag me"));
+    };
+    for (bool laidOut : {false, true})
+    {
+        SCOPED_TRACE(laidOut ? "GUILayout.Window" : "GUI.Window");
+        layout = laidOut;
+        placed = Rect(10, 10, 100, 60);
+        Send(kContainerRepaint);
+        const Rect start = placed;
+        Send(kContainerDown, 40, 15);
+        const struct
+        {
+            float x, y;
+        } steps[] = {{41, 15}, {52, 23}, {90, 60}};
+        for (const auto& step : steps)
+        {
+            Send(kContainerDrag, step.x, step.y);
+            Send(kContainerRepaint);
+            EXPECT_EQ(ContainerBoxText(placed),
+                      ContainerBoxText(Rect(start.get_x() + step.x - 40, start.get_y() + step.y - 15, start.get_width(),
+                                            start.get_height())))
+                << "after the drag to " << step.x << "," << step.y;
+        }
+        Send(kContainerUp, 90, 60);
+    }
+}
+
 TEST_F(IMGUIContainerTest, AWindowInsideAWindowAndASecondModalWindowAreReported)
 {
     ScriptRef<GUIStyle> plain(new GUIStyle());

@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
+#include "Runtime/IMGUI/GUIClipState.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
@@ -58,6 +59,9 @@ void IMGUIScriptTest::TearDown()
     OrvaneEngine::GUIUtility::ResetForTests();
     OrvaneEngine::ResetBuiltinGameSkinForTests();
     SetBuiltinSkinProvider(nullptr);
+    // The GUI's materials and clip texture were made on this test's device.
+    ResetGUIStyleResourcesForTests();
+    ResetGUIClipTextureForTests();
     CleanupModule_IMGUI();
     ClearIMGUIScriptingClasses();
     GetGUIEventManager().ClearEvents();

@@ -59,8 +59,8 @@ void GUIScriptPixelTest::SetUp()
 {
     IMGUIScriptTest::SetUp();
     SetGfxDevice(nullptr);
-    if (!gpu.Start(kGfxLevelES3, false, kSide, kSide))
-        GTEST_SKIP() << "no OpenGL ES 3 context";
+    if (!gpu.Start(m_Level, false, kSide, kSide))
+        GTEST_SKIP() << "no OpenGL ES context of level " << m_Level;
     m_Started = true;
     m_StartedNames = !Prismel::CommonPropertyNames::IsInitialized();
     if (m_StartedNames)

@@ -24,6 +24,7 @@ constexpr int kSide = 128;
 class GUIScriptPixelTest : public IMGUIScriptTesting::IMGUIScriptTest
 {
 protected:
+    // On the context of m_Level (OpenGL ES 3 unless a test asks for another before SetUp).
     void SetUp() override;
     void TearDown() override;
     // The overlays repainted over black, written to the PNG in the test's temporary folder.
@@ -48,6 +49,7 @@ protected:
         return ink;
     }
 
+    GfxDeviceLevelGL m_Level = kGfxLevelES3;
     RealGfxDeviceGLES gpu;
     RecordingScreenManager m_Screen;
     ScriptMapper* m_Mapper = nullptr;

@@ -201,6 +201,47 @@ TEST(SoftwareKitTest, WavFormatsDecodeToTheirSamples)
     }
 }
 
+// An 8-bit WAV file as any writer lays it out: unsigned samples, 0x80 the silence between.
+TEST(SoftwareKitTest, EightBitWavSamplesAreUnsignedAroundOneHundredTwentyEight)
+{
+    const std::vector<uint8_t> samples = {0x80, 0xFF, 0x00, 0xC0, 0x40, 0x80};
+    const float expected[] = {0.0f, 127.0f / 128.0f, -1.0f, 0.5f, -0.5f, 0.0f};
+    std::vector<uint8_t> wav = {'R',  'I',  'F', 'F', 0,
+                                0,    0,    0,   'W', 'A',
+                                'V',  'E',  'f', 'm', 't',
+                                ' ',  16,   0,   0,   0,
+                                1,    0,    1,   0, // PCM, one channel
+                                0x80, 0xBB, 0,   0,   0x80,
+                                0xBB, 0,    0,      // 48000 Hz, 48000 bytes a second
+                                1,    0,    8,   0, // one byte a frame, 8 bits
+                                'd',  'a',  't', 'a', static_cast<uint8_t>(samples.size()),
+                                0,    0,    0};
+    wav.insert(wav.end(), samples.begin(), samples.end());
+    const uint32_t riff = static_cast<uint32_t>(wav.size() - 8);
+    std::memcpy(wav.data() + 4, &riff, 4);
+    for (FMOD_MODE mode : {FMOD_CREATESAMPLE, FMOD_CREATESTREAM})
+    {
+        Kit kit;
+        FMOD::Sound* sound = kit.FromBytes(wav, mode);
+        ASSERT_NE(sound, nullptr) << mode;
+        FMOD::Channel* channel = Play(kit.system, sound, true);
+        channel->setPan(-1.0f);
+        channel->setPaused(false);
+        audiokit::RunWorkerOnce(kit.system);
+        std::vector<float> out = kit.Mix(8);
+        for (size_t f = 0; f < samples.size(); ++f)
+        {
+            EXPECT_FLOAT_EQ(out[f * 2], expected[f]) << "frame " << f << ", mode " << mode;
+            EXPECT_EQ(out[f * 2 + 1], 0.0f) << "frame " << f << ", mode " << mode;
+        }
+    }
+    // The writer lays out the kit's signed samples the same way.
+    const int8_t kitSamples[] = {0, 127, -128, 64, -64, 0};
+    const std::vector<uint8_t> written =
+        audiokit::WriteWav(FMOD_SOUND_FORMAT_PCM8, 1, kRate, kitSamples, std::size(kitSamples));
+    EXPECT_EQ(written, wav);
+}
+
 TEST(SoftwareKitTest, OggAndMp3FixturesDecodeWithinTolerance)
 {
     const std::vector<float> source = Sine(1000, kRate, kRate, 2);
@@ -336,6 +377,104 @@ TEST(SoftwareKitTest, BankGivesItsSoundsAsSubSounds)
     EXPECT_EQ(frequency, 22050.0f);
     EXPECT_EQ(sound->getSubSound(2, &first), FMOD_ERR_INVALID_PARAM);
     EXPECT_EQ(sound->release(), FMOD_OK);
+}
+
+// A four-channel module of one empty pattern at the slowest speed and tempo, played for all
+// 128 orders: 2,108 bytes that last hours.
+std::vector<uint8_t> SlowEmptyModule()
+{
+    std::vector<uint8_t> module(1084 + 64 * 4 * 4, 0);
+    std::memcpy(module.data(), "slow", 4);
+    module[950] = 128; // orders, every one pattern 0
+    module[951] = 127;
+    std::memcpy(module.data() + 1080, "M.K.", 4);
+    uint8_t* row0 = module.data() + 1084;
+    row0[2] = 0x0F; // channel 0: speed 31 ticks a row
+    row0[3] = 0x1F;
+    row0[4 + 2] = 0x0F; // channel 1: tempo 32
+    row0[4 + 3] = 0x20;
+    return module;
+}
+
+uint64_t LengthOf(FMOD::Sound* sound)
+{
+    unsigned int length = 0;
+    sound->getLength(&length, FMOD_TIMEUNIT_PCM);
+    return length;
+}
+
+TEST(SoftwareKitTest, BankEntriesThatShareBytesAreRefused)
+{
+    std::vector<float> a = Constant(10, 0.25f);
+    const std::vector<uint8_t> wav = audiokit::WriteWav(FMOD_SOUND_FORMAT_PCMFLOAT, 1, kRate, a.data(), a.size());
+    const uint32_t size = static_cast<uint32_t>(wav.size());
+    // A table of three entries over two copies of the sound.
+    auto bank = [&](std::vector<std::pair<uint32_t, uint32_t>> table)
+    {
+        std::vector<uint8_t> out = {'O', 'B', 'N', 'K', 1, 0, 0, 0, 3, 0, 0, 0};
+        for (const auto& [offset, bytes] : table)
+            for (uint32_t word : {offset, bytes})
+                for (int b = 0; b < 4; ++b)
+                    out.push_back(static_cast<uint8_t>(word >> (8 * b)));
+        out.insert(out.end(), wav.begin(), wav.end());
+        out.insert(out.end(), wav.begin(), wav.end());
+        out.insert(out.end(), wav.begin(), wav.end());
+        return out;
+    };
+    const uint32_t first = 12 + 3 * 8;
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<uint32_t, uint32_t>> table;
+        FMOD_RESULT result;
+    };
+    const Case cases[] = {
+        {"side by side", {{first, size}, {first + size, size}, {first + 2 * size, size}}, FMOD_OK},
+        {"listed out of order", {{first + 2 * size, size}, {first, size}, {first + size, size}}, FMOD_OK},
+        {"the same bytes twice", {{first, size}, {first, size}, {first + size, size}}, FMOD_ERR_FILE_BAD},
+        {"one byte shared", {{first, size}, {first + 2 * size, size}, {first + size - 1, size}}, FMOD_ERR_FILE_BAD},
+        {"one inside another", {{first, 3 * size}, {first + size, size}, {first + 2 * size, size}}, FMOD_ERR_FILE_BAD},
+    };
+    for (const Case& test : cases)
+    {
+        Kit kit;
+        FMOD_RESULT result = FMOD_OK;
+        FMOD::Sound* sound = kit.FromBytes(bank(test.table), FMOD_DEFAULT, &result);
+        EXPECT_EQ(result, test.result) << test.name;
+        EXPECT_EQ(sound != nullptr, test.result == FMOD_OK) << test.name;
+    }
+}
+
+TEST(SoftwareKitTest, WhatALoadDecodesAtOpenIsBoundedByItsBytes)
+{
+    const std::vector<uint8_t> module = SlowEmptyModule();
+    ASSERT_EQ(module.size(), 2108u);
+    // What the module says it lasts, through a stream (which decodes nothing at open).
+    Kit kit;
+    FMOD::Sound* stream = kit.FromBytes(module, FMOD_CREATESTREAM);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_GT(LengthOf(stream), 48000ull * 3600);
+    const uint64_t bound = module.size() * audiokit::kDecodedSamplesPerInputByte / 2; // stereo frames
+    for (FMOD_MODE mode : {FMOD_CREATESAMPLE, FMOD_CREATECOMPRESSEDSAMPLE})
+    {
+        FMOD::Sound* sound = kit.FromBytes(module, mode);
+        ASSERT_NE(sound, nullptr) << mode;
+        EXPECT_EQ(LengthOf(sound), bound) << mode;
+        sound->release();
+    }
+    // Each of a bank's entries is bounded by its own bytes.
+    const std::vector<uint8_t> bank = audiokit::WriteBank(std::vector<std::vector<uint8_t>>(6, module));
+    FMOD::Sound* sound = kit.FromBytes(bank);
+    ASSERT_NE(sound, nullptr);
+    int count = 0;
+    sound->getNumSubSounds(&count);
+    ASSERT_EQ(count, 6);
+    for (int i = 0; i < count; ++i)
+    {
+        FMOD::Sound* sub = nullptr;
+        ASSERT_EQ(sound->getSubSound(i, &sub), FMOD_OK);
+        EXPECT_EQ(LengthOf(sub), bound) << i;
+    }
 }
 
 TEST(SoftwareKitTest, LockGivesASecondRegionAtTheStartAndRefusesOffsetsPastTheEnd)
