@@ -13,14 +13,30 @@
 #   ORVANE_APPSERVER_PORT=N  the simulated application server's port (default: a free one)
 #     --demo-camera     the camera plays the demo frame (the demo account's QR code, written by
 #                       tools/qr-frames into the build's content/demo-camera)
+#     --sample NAME     builds the sample content/samples/NAME and runs it (its data folder in
+#                       place of the default content); --help lists the samples
 #   ORVANE_ACCOUNTSITE_PORT=N  the simulated account site's port (default: a free one); its test
 #                       account is "player" with the password "secret"
 # The app checks the options: one it does not know, or one without its value, ends the run with
 # status 2 before a frame is drawn.
+# The app is configured as the shipping pass of scripts/test.sh configures the one its road tests
+# run (orvane_configure_shipping): what passes there is what runs here.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/scripts/lib/passes.sh"
 jobs="${ORVANE_JOBS:-$(nproc)}"
 build="${ORVANE_APP_BUILD:-$root/build/app}"
+samples="$root/content/samples"
+
+# Each folder of content/samples is a sample, its about.txt the one line that says what it shows.
+list_samples() {
+    local folder about
+    for folder in "$samples"/*/; do
+        about=""
+        [ -f "$folder/about.txt" ] && IFS= read -r about <"$folder/about.txt"
+        printf '  %-14s %s\n' "$(basename "$folder")" "$about"
+    done
+}
 
 port="${ORVANE_UPDATE_PORT:-0}"
 if ! [[ "$port" =~ ^[0-9]{1,5}$ ]] || [ "$((10#$port))" -gt 65535 ]; then
@@ -39,12 +55,34 @@ appport="$((10#$appport))"
 # names, so a run writes what it plays.
 args=()
 demo_camera=""
+sample=""
+help=""
+own_data=""
 while [ $# -gt 0 ]; do
     if [ "$1" = "--demo-camera" ]; then
         demo_camera=1
         shift
         continue
     fi
+    if [ "$1" = "--sample" ]; then
+        # Only a folder's own name: the name becomes a path and a build target.
+        if [ $# -lt 2 ] || ! [[ "$2" =~ ^[A-Za-z0-9_-]+$ ]] || [ ! -d "$samples/$2" ]; then
+            if [ $# -lt 2 ]; then
+                echo "run.sh: --sample takes the name of a sample; the samples are:" >&2
+            else
+                echo "run.sh: no sample \"$2\"; the samples are:" >&2
+            fi
+            list_samples >&2
+            exit 2
+        fi
+        sample="$2"
+        shift 2
+        continue
+    fi
+    case "$1" in
+    --help | -h) help=1 ;;
+    --data) own_data=1 ;;
+    esac
     if [ "$1" = "--audio-wav" ]; then
         if [ $# -lt 2 ] || [ -z "$2" ]; then
             echo "run.sh: --audio-wav takes the file to write" >&2
@@ -61,17 +99,39 @@ while [ $# -gt 0 ]; do
     shift
 done
 set -- ${args[@]+"${args[@]}"}
+if [ -n "$sample" ] && [ -n "$own_data" ]; then
+    echo "run.sh: --sample $sample runs that sample's data folder; leave out --data" >&2
+    exit 2
+fi
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target orvane-app orvane_default_content updateserver-sim appserver-sim \
-    novelservice-sim orvane_demo_camera accountsite-sim gameserver-sim orvane_sample_content_tips >&2
+orvane_configure_shipping "$build"
+sample_target=()
+[ -n "$sample" ] && sample_target=("orvane_sample_content_$sample")
+cmake --build "$build" -j "$jobs" --target orvane_app_run ${sample_target[@]+"${sample_target[@]}"} >&2
+if [ -n "$help" ]; then
+    "$build/Classes/orvane-app" --help
+    cat <<EOF
+
+scripts/run.sh takes every option above and these of its own:
+  --sample NAME       build the sample content/samples/NAME and run it
+  --demo-camera       the camera plays the demo account's QR code
+  --audio-wav FILE    what the app plays goes to FILE
+the samples:
+EOF
+    list_samples
+    exit 0
+fi
 if [ -n "$demo_camera" ]; then
     set -- "$@" --camera "$build/content/demo-camera"
+fi
+# The sample's data folder first, so that the user's options follow it.
+if [ -n "$sample" ]; then
+    set -- --data "$build/content-samples/$sample/Data" "$@"
 fi
 
 for arg in "$@"; do
     case "$arg" in
-    --update-url | --help | -h) exec "$build/Classes/orvane-app" "$@" ;;
+    --update-url) exec "$build/Classes/orvane-app" "$@" ;;
     esac
 done
 

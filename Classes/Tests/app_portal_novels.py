@@ -24,7 +24,7 @@ import demo_servers  # noqa: E402
 
 APP, DATA, UPDATE_SIM, ROOT, APP_SIM, NOVEL_SIM, SOURCE = sys.argv[1:8]
 OUT = sys.argv[8] if len(sys.argv) > 8 else None
-TIMEOUT = 180.0
+TIMEOUT = demo_servers.hang_guard()
 WIDTH, HEIGHT, SCALE = 375, 667, 2
 TAB_BAR = (22, 79, 107)
 STATE = tempfile.mkdtemp(prefix="orvane-portal-novels-")
@@ -95,7 +95,7 @@ def run(name, inputs, frames):
                               timeout=TIMEOUT)
     except subprocess.TimeoutExpired:
         server.kill()
-        fail("%s: the app did not end within %.0f s" % (name, TIMEOUT))
+        demo_servers.hang(name, TIMEOUT)
     server.kill()
     seen = server.communicate()[0].splitlines()
     rows = demo_servers.check_app_run(name, proc, shot, (WIDTH * SCALE, HEIGHT * SCALE), OUT, "portal-",
