@@ -27,6 +27,10 @@ source "$root/scripts/lib/passes.sh"
 jobs="${ORVANE_JOBS:-$(nproc)}"
 build="${ORVANE_APP_BUILD:-$root/build/app}"
 samples="$root/content/samples"
+# How long a simulated peer may take to name its address: a hang guard, far above the fraction of
+# a second it takes, since a loaded machine (CI's) starts a process slowly.
+start_guard=60
+start_polls=$((start_guard * 20))
 
 # Each folder of content/samples is a sample, its about.txt the one line that says what it shows.
 list_samples() {
@@ -142,7 +146,7 @@ log="$(mktemp -t orvane-updateserver.XXXXXX)"
     >"$log" 2>&1 </dev/null &
 server=$!
 url=""
-for _ in $(seq 100); do
+for _ in $(seq "$start_polls"); do
     url="$(sed -n 's/^updateserver-sim: \(http:[^ ]*\) serving .*/\1/p' "$log")"
     [ -n "$url" ] && break
     if ! kill -0 "$server" 2>/dev/null; then
@@ -157,7 +161,7 @@ done
 rm -f "$log"
 if [ -z "$url" ]; then
     kill "$server" 2>/dev/null || true
-    echo "run.sh: the update server did not answer within 5 s" >&2
+    echo "run.sh: the update server did not answer within $start_guard s" >&2
     exit 1
 fi
 echo "run.sh: update server $url" >&2
@@ -179,7 +183,7 @@ if [ -z "$own_appserver" ]; then
         >"$gamelog" 2>&1 </dev/null &
     gameserver=$!
     gameaddress=""
-    for _ in $(seq 100); do
+    for _ in $(seq "$start_polls"); do
         gameaddress="$(sed -n 's/^listening on \(127\.0\.0\.1:[0-9]*\)$/\1/p' "$gamelog")"
         [ -n "$gameaddress" ] && break
         kill -0 "$gameserver" 2>/dev/null || break
@@ -201,7 +205,7 @@ if [ -z "$own_appserver" ]; then
         ${gameargs[@]+"${gameargs[@]}"} >"$applog" 2>&1 </dev/null &
     appserver=$!
     address=""
-    for _ in $(seq 100); do
+    for _ in $(seq "$start_polls"); do
         address="$(sed -n 's/^listening on \(127\.0\.0\.1:[0-9]*\)$/\1/p' "$applog")"
         [ -n "$address" ] && break
         if ! kill -0 "$appserver" 2>/dev/null; then
@@ -217,7 +221,7 @@ if [ -z "$own_appserver" ]; then
     rm -f "$applog"
     if [ -z "$address" ]; then
         kill "$server" "$appserver" $gameserver 2>/dev/null || true
-        echo "run.sh: the application server did not start within 5 s" >&2
+        echo "run.sh: the application server did not start within $start_guard s" >&2
         exit 1
     fi
     echo "run.sh: application server $address" >&2
@@ -232,7 +236,7 @@ novellog="$novelstate/log"
     --pages "$root/content/web/portal" >"$novellog" 2>&1 </dev/null &
 novelserver=$!
 novel=""
-for _ in $(seq 100); do
+for _ in $(seq "$start_polls"); do
     novel="$(sed -n 's/^novelservice-sim: \(https:\/\/127\.0\.0\.1:[0-9]*\) serving .*/\1/p' "$novellog")"
     [ -n "$novel" ] && break
     kill -0 "$novelserver" 2>/dev/null || break
@@ -257,7 +261,7 @@ sitelog="$(mktemp -t orvane-accountsite.XXXXXX)"
 siteserver=$!
 site=""
 sitecert=""
-for _ in $(seq 100); do
+for _ in $(seq "$start_polls"); do
     site="$(sed -n '1s/^\(https:\/\/127\.0\.0\.1:[0-9]*\/[^ ]*\)$/\1/p' "$sitelog")"
     sitecert="$(sed -n 's/^certificate \(.*\)$/\1/p' "$sitelog")"
     [ -n "$site" ] && [ -n "$sitecert" ] && break

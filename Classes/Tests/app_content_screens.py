@@ -139,6 +139,19 @@ if dot < area * 0.8:
 # ---- 3: the notice list: a day separator on top, unread security notices under it ----
 rows, seen = run("notices", "notices.txt")
 expect_title_bar(rows, "notices")
+# Every notice row shows its text, not only its background and icon: the title right of the icon,
+# the time at the right and the message under the title, each in dark ink (the rows are found by
+# their icons; a row the screen's end cuts is left out).
+notice_rows = [(top + bottom) // 2 for top, bottom in stretches_down(rows, 18, 184, HEIGHT * SCALE, SECURITY_ICON)]
+notice_rows = [y for y in notice_rows if y + 70 < HEIGHT * SCALE]
+if len(notice_rows) < 5:
+    fail("notices: %d whole security notice rows show, not at least 5" % len(notice_rows))
+for number, y in enumerate(notice_rows, start=1):
+    for what, box in (("title", (110, y - 20, 480, y + 25)), ("time", (530, y - 12, 740, y + 14)),
+                      ("message", (110, y + 28, 700, y + 68))):
+        ink, area = count(rows, box, dark)
+        if not area * 0.02 < ink < area * 0.5:
+            fail("notices: row %d's %s holds %d dark pixels of %d" % (number, what, ink, area))
 # The first row is a separator (74 pixels high): the unread background and the day in dark ink,
 # no notice icon.
 expect(rows, "notices", ((300, 116), (700, 116), (300, 178), (700, 178)), UNREAD, "the separator")
@@ -155,19 +168,6 @@ if icons < 3:
 title, area = count(rows, (110, 200, 500, 250), dark)
 if title < area * 0.05:
     fail("notices: the first notice's title holds %d dark pixels of %d" % (title, area))
-# Every notice row shows its text, not only its background and icon: the title right of the icon,
-# the time at the right and the message under the title, each in dark ink (the rows are found by
-# their icons; a row the screen's end cuts is left out).
-notice_rows = [(top + bottom) // 2 for top, bottom in stretches_down(rows, 18, 184, HEIGHT * SCALE, SECURITY_ICON)]
-notice_rows = [y for y in notice_rows if y + 70 < HEIGHT * SCALE]
-if len(notice_rows) < 5:
-    fail("notices: %d whole security notice rows show, not at least 5" % len(notice_rows))
-for number, y in enumerate(notice_rows, start=1):
-    for what, box in (("title", (110, y - 20, 480, y + 25)), ("time", (530, y - 12, 740, y + 14)),
-                      ("message", (110, y + 28, 700, y + 68))):
-        ink, area = count(rows, box, dark)
-        if not area * 0.02 < ink < area * 0.5:
-            fail("notices: row %d's %s holds %d dark pixels of %d" % (number, what, ink, area))
 
 # ---- 4: the help page: the dialog's title bar and the web view's painted page under it ----
 rows, seen = run("help", "help-page.txt")

@@ -17,6 +17,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -60,18 +61,20 @@ novel = subprocess.Popen([NOVEL_SIM, "--port", "0", "--catalogue", os.path.join(
                           "--pages", os.path.join(SOURCE, "content", "web", "portal")],
                          stdout=novel_out, stderr=subprocess.STDOUT, text=True)
 atexit.register(novel.kill)
+# The service names its address once it serves: waited for up to the hang guard, not a fixed time.
 NOVEL = None
-for _ in range(200):
+started = time.monotonic()
+while NOVEL is None:
     with open(novel_log) as log:
         found = re.search(r"novelservice-sim: (https://127\.0\.0\.1:\d+) serving ", log.read())
     if found:
         NOVEL = found.group(1)
-        break
-    if novel.poll() is not None:
-        break
-    subprocess.run(["sleep", "0.05"])
-if NOVEL is None:
-    fail("the novel service did not start")
+    elif novel.poll() is not None:
+        fail("the novel service did not start")
+    elif time.monotonic() - started > TIMEOUT:
+        demo_servers.hang("the novel service's start", TIMEOUT)
+    else:
+        time.sleep(0.05)
 
 
 def run(name, inputs, frames):
