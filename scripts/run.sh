@@ -231,6 +231,9 @@ fi
 # to trust. A service that does not start leaves the app without novels, not without a run.
 novelstate="$(mktemp -d -t orvane-novel.XXXXXX)"
 novellog="$novelstate/log"
+# Made before the service starts: the loop below reads it at once, maybe before the service's
+# own redirection has created it.
+: >"$novellog"
 "$build/tools/novelservice-sim/novelservice-sim" --port "${ORVANE_NOVEL_PORT:-0}" \
     --catalogue "$root/content/sim/novels.txt" --signing-key orvane-novel-sim --cert-out "$novelstate/ca.pem" \
     --pages "$root/content/web/portal" >"$novellog" 2>&1 </dev/null &
