@@ -110,6 +110,63 @@ bool LogToNSLogHandler(LogType, const char* format, va_list args)
     return false; // handled: not written again to the console file
 }
 
+namespace
+{
+bool s_LogLevelTags = false;
+FILE* s_TaggedLogFile = nullptr;
+
+const char* LogLevelTag(LogType type)
+{
+    switch (type)
+    {
+    case kLogTypeError:
+        return "[error] ";
+    case kLogTypeAssert:
+        return "[assert] ";
+    case kLogTypeWarning:
+        return "[warning] ";
+    case kLogTypeLog:
+        return "[log] ";
+    case kLogTypeException:
+        return "[exception] ";
+    default:
+        return nullptr; // plain console text is no entry
+    }
+}
+
+// An entry's lines each carry its level: its message, its blank line and its "(Filename: ...)"
+// line alike, so that a line read alone still says what it belongs to.
+bool LogLevelTagHandler(LogType type, const char* format, va_list args)
+{
+    const char* tag = LogLevelTag(type);
+    if (tag == nullptr)
+    {
+        std::vfprintf(s_TaggedLogFile, format, args);
+        std::fflush(s_TaggedLogFile);
+        return false;
+    }
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length <= 0)
+        return false;
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.resize(static_cast<size_t>(length));
+    for (size_t at = 0; at < text.size();)
+    {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::fprintf(s_TaggedLogFile, "%s%.*s\n", tag, static_cast<int>(end - at), text.data() + at);
+        at = end + 1;
+    }
+    std::fflush(s_TaggedLogFile);
+    return false;
+}
+} // namespace
+
 void OrvaneInitTrampoline()
 {
     // Crash capture is never switched on in this system; reports are only read.
@@ -125,8 +182,19 @@ void OrvaneInitTrampoline()
     // When standard output is not a seekable file the engine's lines go to standard error,
     // where a terminal or a log collector sees them next to the process's other output.
     std::fputc('\n', stdout);
-    if (std::ftell(stdout) < 0)
+    const bool toStderr = std::ftell(stdout) < 0;
+    if (s_LogLevelTags)
+    {
+        s_TaggedLogFile = toStderr ? stderr : stdout;
+        OrvaneSetLogEntryHandler(LogLevelTagHandler);
+    }
+    else if (toStderr)
         OrvaneSetLogEntryHandler(LogToNSLogHandler);
+}
+
+void OrvaneSetLogLevelTags(bool on)
+{
+    s_LogLevelTags = on;
 }
 
 void OrvaneSetBundlePath(const char* path)

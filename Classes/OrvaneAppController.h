@@ -187,6 +187,10 @@ OrvaneAppController* GetAppController();
 // ---- Process entry helpers ----
 // Crash handling, the system-version flags and the log route; the first call of `main`.
 void OrvaneInitTrampoline();
+// Before OrvaneInitTrampoline: every line of an engine log entry starts with the entry's level
+// ("[error] ", "[assert] ", "[warning] ", "[log] ", "[exception] "), so that whoever reads the
+// log can tell an error from its text alone (the app's --log-levels).
+void OrvaneSetLogLevelTags(bool on);
 // Tests only: the system version the flags are computed from instead of the device's (the
 // device profile's, "9.1" by default); null or empty returns to the device's.
 void OrvaneSetSystemVersionForTrampoline(const char* version);

@@ -66,6 +66,8 @@ constexpr const char kUsage[] =
     "                      simulated service's self-signed certificate) instead of the system's\n"
     "  --service NAME=URL  configured addresses starting with {NAME} use the http(s) URL as\n"
     "                      their base (repeatable)\n"
+    "  --log-levels        every line of an engine log entry starts with its level: [error],\n"
+    "                      [assert], [warning], [log] or [exception]\n"
     "  -h, --help          print this text and exit 0\n"
     "engine options: -batchmode, -automated, -runNativeTests, -force-clamped,\n"
     "  -force-desktop-glcontext, -no-extensions, -verbose (the driver's extension names),\n"
@@ -101,6 +103,7 @@ struct Options
     std::vector<std::pair<std::string, std::string>> services;
     std::vector<std::pair<int, std::string>> screenshotsAt;
     bool window = false;
+    bool logLevels = false;
     bool nullGfx = false;
     int frames = 0;
     int glesVersion = 3;
@@ -179,6 +182,8 @@ Options ParseOptions(int argc, char** argv)
         }
         else if (arg == "--window")
             options.window = true;
+        else if (arg == "--log-levels")
+            options.logLevels = true;
         else if (arg == "--gfx")
         {
             const std::string device = value();
@@ -366,6 +371,7 @@ int main(int argc, char** argv)
         Fail("cannot use the input script " + options.input);
     AppFolders::Configure(AppFolders::FromDataAndStateFolders(bundle, AppFolders::DefaultStateFolder()));
 
+    OrvaneSetLogLevelTags(options.logLevels);
     OrvaneInitTrampoline();
     OrvaneParseCommandLine(argc, argv);
     RegisterMonoModules();

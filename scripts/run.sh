@@ -13,14 +13,34 @@
 #   ORVANE_APPSERVER_PORT=N  the simulated application server's port (default: a free one)
 #     --demo-camera     the camera plays the demo frame (the demo account's QR code, written by
 #                       tools/qr-frames into the build's content/demo-camera)
+#     --sample NAME     builds the sample content/samples/NAME and runs it (its data folder in
+#                       place of the default content); --help lists the samples
 #   ORVANE_ACCOUNTSITE_PORT=N  the simulated account site's port (default: a free one); its test
 #                       account is "player" with the password "secret"
 # The app checks the options: one it does not know, or one without its value, ends the run with
 # status 2 before a frame is drawn.
+# The app is configured as the shipping pass of scripts/test.sh configures the one its road tests
+# run (orvane_configure_shipping): what passes there is what runs here.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/scripts/lib/passes.sh"
 jobs="${ORVANE_JOBS:-$(nproc)}"
 build="${ORVANE_APP_BUILD:-$root/build/app}"
+samples="$root/content/samples"
+# How long a simulated peer may take to name its address: a hang guard, far above the fraction of
+# a second it takes, since a loaded machine (CI's) starts a process slowly.
+start_guard=60
+start_polls=$((start_guard * 20))
+
+# Each folder of content/samples is a sample, its about.txt the one line that says what it shows.
+list_samples() {
+    local folder about
+    for folder in "$samples"/*/; do
+        about=""
+        [ -f "$folder/about.txt" ] && IFS= read -r about <"$folder/about.txt"
+        printf '  %-14s %s\n' "$(basename "$folder")" "$about"
+    done
+}
 
 port="${ORVANE_UPDATE_PORT:-0}"
 if ! [[ "$port" =~ ^[0-9]{1,5}$ ]] || [ "$((10#$port))" -gt 65535 ]; then
@@ -39,12 +59,34 @@ appport="$((10#$appport))"
 # names, so a run writes what it plays.
 args=()
 demo_camera=""
+sample=""
+help=""
+own_data=""
 while [ $# -gt 0 ]; do
     if [ "$1" = "--demo-camera" ]; then
         demo_camera=1
         shift
         continue
     fi
+    if [ "$1" = "--sample" ]; then
+        # Only a folder's own name: the name becomes a path and a build target.
+        if [ $# -lt 2 ] || ! [[ "$2" =~ ^[A-Za-z0-9_-]+$ ]] || [ ! -d "$samples/$2" ]; then
+            if [ $# -lt 2 ]; then
+                echo "run.sh: --sample takes the name of a sample; the samples are:" >&2
+            else
+                echo "run.sh: no sample \"$2\"; the samples are:" >&2
+            fi
+            list_samples >&2
+            exit 2
+        fi
+        sample="$2"
+        shift 2
+        continue
+    fi
+    case "$1" in
+    --help | -h) help=1 ;;
+    --data) own_data=1 ;;
+    esac
     if [ "$1" = "--audio-wav" ]; then
         if [ $# -lt 2 ] || [ -z "$2" ]; then
             echo "run.sh: --audio-wav takes the file to write" >&2
@@ -61,17 +103,39 @@ while [ $# -gt 0 ]; do
     shift
 done
 set -- ${args[@]+"${args[@]}"}
+if [ -n "$sample" ] && [ -n "$own_data" ]; then
+    echo "run.sh: --sample $sample runs that sample's data folder; leave out --data" >&2
+    exit 2
+fi
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target orvane-app orvane_default_content updateserver-sim appserver-sim \
-    novelservice-sim orvane_demo_camera accountsite-sim gameserver-sim orvane_sample_content_tips >&2
+orvane_configure_shipping "$build"
+sample_target=()
+[ -n "$sample" ] && sample_target=("orvane_sample_content_$sample")
+cmake --build "$build" -j "$jobs" --target orvane_app_run ${sample_target[@]+"${sample_target[@]}"} >&2
+if [ -n "$help" ]; then
+    "$build/Classes/orvane-app" --help
+    cat <<EOF
+
+scripts/run.sh takes every option above and these of its own:
+  --sample NAME       build the sample content/samples/NAME and run it
+  --demo-camera       the camera plays the demo account's QR code
+  --audio-wav FILE    what the app plays goes to FILE
+the samples:
+EOF
+    list_samples
+    exit 0
+fi
 if [ -n "$demo_camera" ]; then
     set -- "$@" --camera "$build/content/demo-camera"
+fi
+# The sample's data folder first, so that the user's options follow it.
+if [ -n "$sample" ]; then
+    set -- --data "$build/content-samples/$sample/Data" "$@"
 fi
 
 for arg in "$@"; do
     case "$arg" in
-    --update-url | --help | -h) exec "$build/Classes/orvane-app" "$@" ;;
+    --update-url) exec "$build/Classes/orvane-app" "$@" ;;
     esac
 done
 
@@ -82,7 +146,7 @@ log="$(mktemp -t orvane-updateserver.XXXXXX)"
     >"$log" 2>&1 </dev/null &
 server=$!
 url=""
-for _ in $(seq 100); do
+for _ in $(seq "$start_polls"); do
     url="$(sed -n 's/^updateserver-sim: \(http:[^ ]*\) serving .*/\1/p' "$log")"
     [ -n "$url" ] && break
     if ! kill -0 "$server" 2>/dev/null; then
@@ -97,7 +161,7 @@ done
 rm -f "$log"
 if [ -z "$url" ]; then
     kill "$server" 2>/dev/null || true
-    echo "run.sh: the update server did not answer within 5 s" >&2
+    echo "run.sh: the update server did not answer within $start_guard s" >&2
     exit 1
 fi
 echo "run.sh: update server $url" >&2
@@ -119,7 +183,7 @@ if [ -z "$own_appserver" ]; then
         >"$gamelog" 2>&1 </dev/null &
     gameserver=$!
     gameaddress=""
-    for _ in $(seq 100); do
+    for _ in $(seq "$start_polls"); do
         gameaddress="$(sed -n 's/^listening on \(127\.0\.0\.1:[0-9]*\)$/\1/p' "$gamelog")"
         [ -n "$gameaddress" ] && break
         kill -0 "$gameserver" 2>/dev/null || break
@@ -141,7 +205,7 @@ if [ -z "$own_appserver" ]; then
         ${gameargs[@]+"${gameargs[@]}"} >"$applog" 2>&1 </dev/null &
     appserver=$!
     address=""
-    for _ in $(seq 100); do
+    for _ in $(seq "$start_polls"); do
         address="$(sed -n 's/^listening on \(127\.0\.0\.1:[0-9]*\)$/\1/p' "$applog")"
         [ -n "$address" ] && break
         if ! kill -0 "$appserver" 2>/dev/null; then
@@ -157,7 +221,7 @@ if [ -z "$own_appserver" ]; then
     rm -f "$applog"
     if [ -z "$address" ]; then
         kill "$server" "$appserver" $gameserver 2>/dev/null || true
-        echo "run.sh: the application server did not start within 5 s" >&2
+        echo "run.sh: the application server did not start within $start_guard s" >&2
         exit 1
     fi
     echo "run.sh: application server $address" >&2
@@ -167,12 +231,15 @@ fi
 # to trust. A service that does not start leaves the app without novels, not without a run.
 novelstate="$(mktemp -d -t orvane-novel.XXXXXX)"
 novellog="$novelstate/log"
+# Made before the service starts: the loop below reads it at once, maybe before the service's
+# own redirection has created it.
+: >"$novellog"
 "$build/tools/novelservice-sim/novelservice-sim" --port "${ORVANE_NOVEL_PORT:-0}" \
     --catalogue "$root/content/sim/novels.txt" --signing-key orvane-novel-sim --cert-out "$novelstate/ca.pem" \
     --pages "$root/content/web/portal" >"$novellog" 2>&1 </dev/null &
 novelserver=$!
 novel=""
-for _ in $(seq 100); do
+for _ in $(seq "$start_polls"); do
     novel="$(sed -n 's/^novelservice-sim: \(https:\/\/127\.0\.0\.1:[0-9]*\) serving .*/\1/p' "$novellog")"
     [ -n "$novel" ] && break
     kill -0 "$novelserver" 2>/dev/null || break
@@ -197,7 +264,7 @@ sitelog="$(mktemp -t orvane-accountsite.XXXXXX)"
 siteserver=$!
 site=""
 sitecert=""
-for _ in $(seq 100); do
+for _ in $(seq "$start_polls"); do
     site="$(sed -n '1s/^\(https:\/\/127\.0\.0\.1:[0-9]*\/[^ ]*\)$/\1/p' "$sitelog")"
     sitecert="$(sed -n 's/^certificate \(.*\)$/\1/p' "$sitelog")"
     [ -n "$site" ] && [ -n "$sitecert" ] && break

@@ -5,9 +5,11 @@
 #                 plus a short fresh run, then every benchmark run once for a token time (the
 #                 tests, the fuzz targets and the benchmarks link the same libraries);
 #   tsan          clang-14 with ThreadSanitizer: the thread tests (scripts/tsan.sh);
-#   shipping      g++, optimised, with the engine's own global operator new: the tests of the
-#                 modules that behave differently there (ORVANE_SHIPPING_TEST_MODULES), then
-#                 the benchmarks only this build has (those of that operator new itself).
+#   shipping      g++, optimised, with the engine's own global operator new, configured as
+#                 scripts/run.sh configures the app a user runs: the tests of the modules that
+#                 behave differently there (ORVANE_SHIPPING_TEST_MODULES) and the app's road
+#                 tests (Classes/Tests/app_*.py) on that app, then the benchmarks only this build
+#                 has (those of that operator new itself).
 # Each pass prints its wall time; the last line sums them.
 #   ORVANE_SKIP_TSAN=1, ORVANE_SKIP_SHIPPING=1, ORVANE_SKIP_FUZZ=1   leave a pass out
 #   ORVANE_SKIP_BENCH=1                                             leave the benchmarks and their smoke runs out
@@ -62,14 +64,14 @@ if [ "${ORVANE_SKIP_SHIPPING:-0}" != 1 ]; then
     shipping="${ORVANE_SHIPPING_BUILD:-$root/build/shipping}"
     pass_begin shipping-build
     orvane_configure_shipping "$shipping"
-    # Only the programs that have tests in this configuration (and, later, the app), and the
-    # benchmark folders the instrumented build leaves out.
+    # Only the programs that have tests in this configuration, the app with its content, tools
+    # and samples (orvane_app_road), and the benchmark folders the instrumented build leaves out.
     shipping_only=()
     if [ "$bench_option" = ON ]; then
         mapfile -t shipping_only < <(comm -23 <(cut -d' ' -f1 "$shipping/bench-programs.txt" | sort) \
             <(cut -d' ' -f1 "$build/bench-programs.txt" | sort))
     fi
-    cmake --build "$shipping" -j "$jobs" --target $(cut -d' ' -f1 "$shipping/test-programs.txt")
+    cmake --build "$shipping" -j "$jobs" --target $(cut -d' ' -f1 "$shipping/test-programs.txt") orvane_app_road
     pass_end
     pass_begin shipping-tests
     (cd "$shipping" && ctest --output-on-failure -j "$jobs")

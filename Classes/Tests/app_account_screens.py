@@ -21,7 +21,7 @@ from demo_servers import fail  # noqa: E402
 
 APP, DATA, UPDATE_SIM, ROOT, APP_SIM, SOURCE = sys.argv[1:7]
 OUT = sys.argv[7] if len(sys.argv) > 7 else None
-TIMEOUT = 180.0
+TIMEOUT = demo_servers.hang_guard()
 WIDTH, HEIGHT, SCALE = 375, 667, 2
 START_PANEL = (22, 79, 107)
 START_BUTTON = (244, 158, 45)
@@ -56,7 +56,7 @@ def run(name, inputs=None):
                               timeout=TIMEOUT)
     except subprocess.TimeoutExpired:
         server.kill()
-        fail("%s: the app did not end within %.0f s" % (name, TIMEOUT))
+        demo_servers.hang(name, TIMEOUT)
     server.kill()
     seen = server.communicate()[0].splitlines()
     rows = demo_servers.check_app_run(name, proc, shot, (WIDTH * SCALE, HEIGHT * SCALE), OUT, "account-",

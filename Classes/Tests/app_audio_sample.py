@@ -15,8 +15,11 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import demo_servers  # noqa: E402
+
 APP, DATA = sys.argv[1], sys.argv[2]
-TIMEOUT = 150.0
+TIMEOUT = demo_servers.hang_guard()
 CLIP_RMS = 0.5 / math.sqrt(2.0)
 WORK = tempfile.mkdtemp(prefix="orvane-audio-sample-")
 atexit.register(shutil.rmtree, WORK, True)

@@ -12,8 +12,11 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import demo_servers  # noqa: E402
+
 APP, DATA = sys.argv[1], sys.argv[2]
-TIMEOUT = 90.0
+TIMEOUT = demo_servers.hang_guard()
 RATE, CHANNELS = 48000, 2
 WORK = tempfile.mkdtemp(prefix="orvane-audio-start-")
 atexit.register(shutil.rmtree, WORK, True)

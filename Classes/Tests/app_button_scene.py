@@ -13,11 +13,12 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import demo_servers  # noqa: E402
 import png_pixels  # noqa: E402
 import touch_script  # noqa: E402
 
 APP, DATA = sys.argv[1], sys.argv[2]
-TIMEOUT = 60.0
+TIMEOUT = demo_servers.hang_guard()
 CLICKED = "SampleButtonHandler: the button was clicked"
 # The screen in points (not the 320x568 a profile-less touch layer once assumed); the button
 # is 160x60 points at its centre.

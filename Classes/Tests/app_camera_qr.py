@@ -15,8 +15,11 @@ import sys
 import tempfile
 import zlib
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import demo_servers  # noqa: E402
+
 APP, DATA = sys.argv[1], sys.argv[2]
-TIMEOUT = 120.0
+TIMEOUT = demo_servers.hang_guard()
 TEXT = "orvane-qr-test"
 EXPECTED = "SampleCameraScanner: decoded %d bytes: %s" % (len(TEXT), TEXT)
 STATE = tempfile.mkdtemp(prefix="orvane-camera-qr-state-")

@@ -24,7 +24,7 @@ import png_pixels  # noqa: E402
 
 APP, DATA, UPDATE_SIM, ROOT, APP_SIM, SOURCE = sys.argv[1:7]
 OUT = sys.argv[7] if len(sys.argv) > 7 else None
-TIMEOUT = 180.0
+TIMEOUT = demo_servers.hang_guard()
 WIDTH, HEIGHT, SCALE = 375, 667, 2
 BAR = (22, 79, 107)
 UNREAD = (219, 237, 249)
@@ -60,7 +60,7 @@ def run(name, inputs=None, frames=150):
                               timeout=TIMEOUT)
     except subprocess.TimeoutExpired:
         server.kill()
-        fail("%s: the app did not end within %.0f s" % (name, TIMEOUT))
+        demo_servers.hang(name, TIMEOUT)
     server.kill()
     seen = server.communicate()[0].splitlines()
     if proc.returncode != 0:
@@ -106,6 +106,18 @@ def runs_down(rows, x, y0, y1, colour):
     return stretches
 
 
+def stretches_down(rows, x, y0, y1, colour):
+    """The (first, last) y of each stretch of the colour in the column x between y0 and y1."""
+    found, start = [], None
+    for y in range(y0, y1):
+        if near(rows[y][x], colour):
+            start = y if start is None else start
+        elif start is not None:
+            found.append((start, y - 1))
+            start = None
+    return found
+
+
 def expect_title_bar(rows, name):
     expect(rows, name, ((200, 10), (560, 10), (200, 100), (560, 100)), BAR, "the title bar")
     light, area = count(rows, (180, 15, 570, 100), lambda p: min(p) > 200)
@@ -127,6 +139,19 @@ if dot < area * 0.8:
 # ---- 3: the notice list: a day separator on top, unread security notices under it ----
 rows, seen = run("notices", "notices.txt")
 expect_title_bar(rows, "notices")
+# Every notice row shows its text, not only its background and icon: the title right of the icon,
+# the time at the right and the message under the title, each in dark ink (the rows are found by
+# their icons; a row the screen's end cuts is left out).
+notice_rows = [(top + bottom) // 2 for top, bottom in stretches_down(rows, 18, 184, HEIGHT * SCALE, SECURITY_ICON)]
+notice_rows = [y for y in notice_rows if y + 70 < HEIGHT * SCALE]
+if len(notice_rows) < 5:
+    fail("notices: %d whole security notice rows show, not at least 5" % len(notice_rows))
+for number, y in enumerate(notice_rows, start=1):
+    for what, box in (("title", (110, y - 20, 480, y + 25)), ("time", (530, y - 12, 740, y + 14)),
+                      ("message", (110, y + 28, 700, y + 68))):
+        ink, area = count(rows, box, dark)
+        if not area * 0.02 < ink < area * 0.5:
+            fail("notices: row %d's %s holds %d dark pixels of %d" % (number, what, ink, area))
 # The first row is a separator (74 pixels high): the unread background and the day in dark ink,
 # no notice icon.
 expect(rows, "notices", ((300, 116), (700, 116), (300, 178), (700, 178)), UNREAD, "the separator")

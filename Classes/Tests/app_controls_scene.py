@@ -13,10 +13,11 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import demo_servers  # noqa: E402
 import png_pixels  # noqa: E402
 
 APP, DATA = sys.argv[1], sys.argv[2]
-TIMEOUT = 90.0
+TIMEOUT = demo_servers.hang_guard()
 WIDTH, HEIGHT = 375, 667
 STATE = tempfile.mkdtemp(prefix="orvane-controls-state-")
 atexit.register(shutil.rmtree, STATE, True)

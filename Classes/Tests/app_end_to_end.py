@@ -26,8 +26,11 @@ import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import demo_servers  # noqa: E402
+
 APP, DATA = sys.argv[1], sys.argv[2]
-TIMEOUT = 60.0
+TIMEOUT = demo_servers.hang_guard()
 # The runs keep their caches and preferences in a state folder of their own, not the user's.
 STATE = tempfile.mkdtemp(prefix="orvane-e2e-state-")
 atexit.register(shutil.rmtree, STATE, True)
@@ -64,14 +67,16 @@ class App:
             self.lines.append(line)
             if line == wanted:
                 return
-        fail("no %r within %.0f s; output:\n%s" % (wanted, TIMEOUT, "\n".join(self.lines)))
+        print("\n".join(self.lines), flush=True)
+        demo_servers.hang("the app's line %r" % wanted, TIMEOUT)
 
     def finish(self):
         try:
             code = self.proc.wait(timeout=TIMEOUT)
         except subprocess.TimeoutExpired:
             self.proc.kill()
-            fail("the app did not end; output:\n" + "\n".join(self.lines))
+            print("\n".join(self.lines), flush=True)
+            demo_servers.hang("the app", TIMEOUT)
         while True:
             line = self.queue.get(timeout=TIMEOUT)
             if line is None:
@@ -109,7 +114,7 @@ def stop_continue_terminate():
     deadline = time.monotonic() + TIMEOUT
     while app.state() != "T":
         if time.monotonic() > deadline:
-            fail("the app did not stop after SIGTSTP (state %s)" % app.state())
+            demo_servers.hang("the stop after SIGTSTP (state %s)" % app.state(), TIMEOUT)
         time.sleep(0.05)
     app.proc.send_signal(signal.SIGCONT)
     app.wait_for("-> applicationWillEnterForeground()")

@@ -6,23 +6,34 @@ content/demo/game-chat.txt takes the steps of content/demo/enter-game.txt (the g
 version, section and server pages, the demo server): the app logs in to the game server and
 shows the online main view at frame 480, with the character's picture, name and level drawn and
 the game tab lit; the same run goes on into the chat window and sends a line, which the game
-server echoes into the general channel. A run of a few frames shows
-the start panel's bar. The demo server's world post shows on the line in place of the tips.
+server echoes into the general channel. While the update server holds the update's download (its
+"slow" fault), the start panel shows its bar from the frame it logs the download step on. The demo
+server's world post shows on the line in place of the tips.
 No run logs an error or a secret.
 usage: app_game_session.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT APPSERVER_SIM GAMESERVER_SIM
        SOURCE_DIR [OUT_DIR]"""
 import atexit
 import os
+import queue
+import re
 import shutil
+import signal
+import subprocess
 import sys
 import tempfile
+import threading
+import time
+import types
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_servers  # noqa: E402
 
 APP, DATA, UPDATE_SIM, ROOT, APP_SIM, GAME_SIM, SOURCE = sys.argv[1:8]
 OUT = sys.argv[8] if len(sys.argv) > 8 else None
-TIMEOUT = 240.0
+TIMEOUT = demo_servers.hang_guard()
+# The start panel's line as it enters the download step, and the bundle the update downloads then.
+DOWNLOAD_LOG = "GUIStartPanel: Downloading the updated files"
+UPDATED_BUNDLE = "bundles/iOS/lzma/res/group/xml.ab"
 WIDTH, HEIGHT, SCALE = 375, 667, 2
 # The character's picture, the game tab lit, the ink of the texts (screenshot pixels).
 HERO = (70, 120, 200)
@@ -65,8 +76,53 @@ def run(name, inputs=None, frames=480, moments=()):
 ink = demo_servers.ink
 
 
-# ---- 1: a few frames show the start panel's bar over the start scene ----
-rows, _, _ = run("start", None, 5)
+def start_with_download_held():
+    """A run whose update server holds the updated bundle, ended (SIGTERM) once the start panel has
+    logged its download step: from that frame on the bar stands at the download's start whatever
+    the machine's speed, and the screenshot the app writes as it terminates shows it."""
+    script = os.path.join(STATE, "hold-download.txt")
+    with open(script, "w") as text:
+        text.write("slow %s\n" % UPDATED_BUNDLE)
+    update = subprocess.Popen([UPDATE_SIM, "--port", "0", "--root", ROOT, "--script", script], stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, text=True)
+    atexit.register(update.kill)
+    match = re.match(r"updateserver-sim: (http://127\.0\.0\.1:\d+) serving ", update.stdout.readline())
+    if not match:
+        fail("start: the update server did not start")
+    shot = os.path.join(STATE, "start.png")
+    app = subprocess.Popen([APP, "--data", DATA, "--update-url", match.group(1), "--screen",
+                            "%dx%d@%d" % (WIDTH, HEIGHT, SCALE), "--screenshot", shot], stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, text=True,
+                           env=dict(os.environ, ORVANE_STATE_DIR=os.path.join(STATE, "start-state")))
+    lines = queue.Queue()
+    reader = threading.Thread(target=lambda: [lines.put(line) for line in app.stdout], daemon=True)
+    reader.start()
+    seen, deadline = [], time.monotonic() + TIMEOUT
+    while not any(DOWNLOAD_LOG in line for line in seen):
+        try:
+            seen.append(lines.get(timeout=max(0.0, deadline - time.monotonic())))
+        except queue.Empty:
+            app.kill()
+            print("".join(seen), flush=True)
+            demo_servers.hang("start: the download step", TIMEOUT)
+        if app.poll() is not None and lines.empty():
+            fail("start: the app ended before the download step; output:\n" + "".join(seen))
+    app.send_signal(signal.SIGTERM)
+    try:
+        app.wait(timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        app.kill()
+        demo_servers.hang("start: the terminate", TIMEOUT)
+    update.kill()
+    reader.join(TIMEOUT)
+    while not lines.empty():
+        seen.append(lines.get())
+    done = types.SimpleNamespace(returncode=app.returncode, stdout="".join(seen))
+    return demo_servers.check_app_run("start", done, shot, (WIDTH * SCALE, HEIGHT * SCALE), OUT, "game-", SECRETS)
+
+
+# ---- 1: the start panel's bar over the start scene while the download is held ----
+rows = start_with_download_held()
 fill, groove, scene = (rows[y][x] for x, y in (START_FILL, START_GROOVE, START_SCENE))
 if not near(fill, TAB_LIT) or near(groove, scene, 8) or near(groove, fill, 30):
     fail("start: the bar's fill %s, groove %s and the scene %s do not show the start panel's bar"

@@ -19,7 +19,7 @@ import demo_servers  # noqa: E402
 
 APP, DATA, UPDATE_SIM, ROOT, APP_SIM, GAME_SIM, SOURCE = sys.argv[1:8]
 OUT = sys.argv[8] if len(sys.argv) > 8 else None
-TIMEOUT = 240.0
+TIMEOUT = demo_servers.hang_guard()
 WIDTH, HEIGHT, SCALE = 375, 667, 2
 # The warning colour of a price over the page's dark background (screenshot pixels), and the
 # booth number's box.

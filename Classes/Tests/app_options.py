@@ -15,8 +15,11 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import demo_servers  # noqa: E402
+
 APP, DATA, RUN_SH = sys.argv[1:4]
-TIMEOUT = 120.0
+TIMEOUT = demo_servers.hang_guard()
 STATE = tempfile.mkdtemp(prefix="orvane-options-state-")
 os.environ["ORVANE_STATE_DIR"] = STATE
 failures = []
@@ -59,7 +62,8 @@ for flag in ("--help", "-h"):
     if code != 0 or not output.startswith("usage: orvane-app") or "--frames N" not in output:
         fail("%s exited %s with %r" % (flag, code, output[:200]))
     for option in ("--data", "--frames", "--device", "--input", "--camera", "--screen", "--window",
-                   "--screenshot", "--screenshot-at", "--gfx", "--gles", "--update-url", "--app-server", "--ca-file"):
+                   "--screenshot", "--screenshot-at", "--gfx", "--gles", "--update-url", "--app-server", "--ca-file",
+                   "--log-levels"):
         if option not in output:
             fail("the usage does not name %s" % option)
 
@@ -117,6 +121,18 @@ refusal(["--window", "--frames", "1"], 1, r"orvane-app: --window: cannot open th
 code, output = app("--frames", "2", "--gfx", "null", "-batchmode", "-stackTraceLogType", "None")
 if code != 0:
     fail("engine options stopped the run (%s); output:\n%s" % (code, output))
+
+# ---- --log-levels: every line of an engine entry starts with its level ----
+# Without an update server the resource update logs an error; the sample behaviour a plain line.
+code, output = app("--frames", "2", "--gfx", "null", "--log-levels")
+lines = output.splitlines()
+if code != 0 or not any(line.startswith("[error] ") and "ResManager: no URL table" in line for line in lines) \
+        or not any(re.fullmatch(r"\[log\] SampleSpinner: run \d+", line) for line in lines) \
+        or not any(line.startswith("[log] (Filename: ") for line in lines):
+    fail("--log-levels gave no level on the error, the log line and its source line (exit %s); output:\n%s"
+         % (code, output))
+if any(line.startswith("[error] ") for line in app("--frames", "2", "--gfx", "null")[1].splitlines()):
+    fail("a run without --log-levels tags its lines")
 
 # ---- the run script's own setting, refused before anything is built ----
 for port in ("http", "99999", "-1", "80x"):

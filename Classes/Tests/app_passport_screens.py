@@ -24,7 +24,7 @@ from demo_servers import fail  # noqa: E402
 
 APP, DATA, UPDATE_SIM, ROOT, APP_SIM, SITE_SIM, SOURCE = sys.argv[1:8]
 OUT = sys.argv[8] if len(sys.argv) > 8 else None
-TIMEOUT = 240.0
+TIMEOUT = demo_servers.hang_guard()
 WIDTH, HEIGHT, SCALE = 375, 667, 2
 START_PANEL = (22, 79, 107)
 ROW = (33, 51, 69)
@@ -71,7 +71,7 @@ def run(name, inputs=None, frames=480):
     except subprocess.TimeoutExpired:
         server.kill()
         site.terminate()
-        fail("%s: the app did not end within %.0f s" % (name, TIMEOUT))
+        demo_servers.hang(name, TIMEOUT)
     server.kill()
     site.terminate()
     seen = server.communicate()[0].splitlines()

@@ -21,7 +21,7 @@ import demo_servers  # noqa: E402
 
 APP, DATA, UPDATE_SIM, ROOT, APP_SIM, GAME_SIM, SOURCE = sys.argv[1:8]
 OUT = sys.argv[8] if len(sys.argv) > 8 else None
-TIMEOUT = 420.0
+TIMEOUT = demo_servers.hang_guard()
 WIDTH, HEIGHT, SCALE = 375, 667, 2
 FRAMES = 1100
 # Screenshot pixels of the repository page. The pictures are the pet sprites: the bear's saddle

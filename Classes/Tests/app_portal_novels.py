@@ -17,6 +17,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -24,7 +25,7 @@ import demo_servers  # noqa: E402
 
 APP, DATA, UPDATE_SIM, ROOT, APP_SIM, NOVEL_SIM, SOURCE = sys.argv[1:8]
 OUT = sys.argv[8] if len(sys.argv) > 8 else None
-TIMEOUT = 180.0
+TIMEOUT = demo_servers.hang_guard()
 WIDTH, HEIGHT, SCALE = 375, 667, 2
 TAB_BAR = (22, 79, 107)
 STATE = tempfile.mkdtemp(prefix="orvane-portal-novels-")
@@ -60,18 +61,20 @@ novel = subprocess.Popen([NOVEL_SIM, "--port", "0", "--catalogue", os.path.join(
                           "--pages", os.path.join(SOURCE, "content", "web", "portal")],
                          stdout=novel_out, stderr=subprocess.STDOUT, text=True)
 atexit.register(novel.kill)
+# The service names its address once it serves: waited for up to the hang guard, not a fixed time.
 NOVEL = None
-for _ in range(200):
+started = time.monotonic()
+while NOVEL is None:
     with open(novel_log) as log:
         found = re.search(r"novelservice-sim: (https://127\.0\.0\.1:\d+) serving ", log.read())
     if found:
         NOVEL = found.group(1)
-        break
-    if novel.poll() is not None:
-        break
-    subprocess.run(["sleep", "0.05"])
-if NOVEL is None:
-    fail("the novel service did not start")
+    elif novel.poll() is not None:
+        fail("the novel service did not start")
+    elif time.monotonic() - started > TIMEOUT:
+        demo_servers.hang("the novel service's start", TIMEOUT)
+    else:
+        time.sleep(0.05)
 
 
 def run(name, inputs, frames):
@@ -95,7 +98,7 @@ def run(name, inputs, frames):
                               timeout=TIMEOUT)
     except subprocess.TimeoutExpired:
         server.kill()
-        fail("%s: the app did not end within %.0f s" % (name, TIMEOUT))
+        demo_servers.hang(name, TIMEOUT)
     server.kill()
     seen = server.communicate()[0].splitlines()
     rows = demo_servers.check_app_run(name, proc, shot, (WIDTH * SCALE, HEIGHT * SCALE), OUT, "portal-",

@@ -20,7 +20,7 @@ from demo_servers import fail  # noqa: E402
 
 APP, DATA, UPDATE_SIM, ROOT, APP_SIM, SOURCE, CAMERA = sys.argv[1:8]
 OUT = sys.argv[8] if len(sys.argv) > 8 else None
-TIMEOUT = 240.0
+TIMEOUT = demo_servers.hang_guard()
 WIDTH, HEIGHT, SCALE = 375, 667, 2
 DEMO_CODE = "pc-demo-7f3a9c21"
 PAGE = (240, 242, 245)
@@ -59,7 +59,7 @@ def run(name, frames, inputs=None, camera=True, moments=()):
                               timeout=TIMEOUT)
     except subprocess.TimeoutExpired:
         server.kill()
-        fail("%s: the app did not end within %.0f s" % (name, TIMEOUT))
+        demo_servers.hang(name, TIMEOUT)
     server.kill()
     seen = server.communicate()[0].splitlines()
     size = (WIDTH * SCALE, HEIGHT * SCALE)

@@ -19,7 +19,7 @@ from demo_servers import fail  # noqa: E402
 
 APP, DATA, UPDATE_SIM, ROOT, APP_SIM, SOURCE = sys.argv[1:7]
 OUT = sys.argv[7] if len(sys.argv) > 7 else None
-TIMEOUT = 240.0
+TIMEOUT = demo_servers.hang_guard()
 WIDTH, HEIGHT, SCALE = 375, 667, 2
 SAFE_CODE = "7391"  # the demo passport's, content/sim/appserver-demo.txt
 STATE = tempfile.mkdtemp(prefix="orvane-security-tools-")
@@ -50,7 +50,7 @@ def run(name, frames, inputs=None, moments=()):
                               timeout=TIMEOUT)
     except subprocess.TimeoutExpired:
         server.kill()
-        fail("%s: the app did not end within %.0f s" % (name, TIMEOUT))
+        demo_servers.hang(name, TIMEOUT)
     server.kill()
     seen = server.communicate()[0].splitlines()
     size = (WIDTH * SCALE, HEIGHT * SCALE)
@@ -101,6 +101,16 @@ if locked < 50:
 # ---- the connection log ----
 if "received id 107" not in seen:
     fail("connection-log: the server never heard the query:\n" + "\n".join(seen))
+# Every row of the first day shows its text in dark ink on the page: the device's name, its address
+# under it and the time at the right (rows of 112 pixels from y 346, eight of them above the next
+# day's separator).
+for number in range(8):
+    y = 401 + 112 * number
+    for what, box in (("device", (95, y - 40, 330, y - 12)), ("address", (95, y + 14, 330, y + 42)),
+                      ("time", (465, y - 15, 715, y + 15))):
+        ink, area = count(rows, box, lambda p: max(p) < 100)
+        if not area * 0.02 < ink < area * 0.5:
+            fail("connection-log: row %d's %s holds %d dark pixels of %d" % (number + 1, what, ink, area))
 # The year and day separators on the page colour above the rows, the newest row's device in
 # its online green, the next row's not.
 SEPARATOR = (240, 242, 245)

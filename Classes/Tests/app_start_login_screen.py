@@ -15,10 +15,11 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import demo_servers  # noqa: E402
 import png_pixels  # noqa: E402
 
 APP, DATA, SIM, ROOT = sys.argv[1:5]
-TIMEOUT = 120.0
+TIMEOUT = demo_servers.hang_guard()
 WIDTH, HEIGHT, SCALE = 375, 667, 2
 PANEL = (22, 79, 107)
 BUTTON = (244, 158, 45)
@@ -45,15 +46,18 @@ shot = os.path.join(STATE, "shot.png")
 env = dict(os.environ, ORVANE_STATE_DIR=os.path.join(STATE, "state"))
 try:
     proc = subprocess.run([APP, "--data", DATA, "--frames", "120", "--update-url", match.group(1),
-                           "--screen", "%dx%d@%d" % (WIDTH, HEIGHT, SCALE), "--screenshot", shot],
+                           "--screen", "%dx%d@%d" % (WIDTH, HEIGHT, SCALE), "--screenshot", shot, "--log-levels"],
                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env, timeout=TIMEOUT)
 except subprocess.TimeoutExpired:
-    fail("the app did not end within %.0f s" % TIMEOUT)
+    demo_servers.hang("the app", TIMEOUT)
 if proc.returncode != 0:
     fail("the app exited %d; output:\n%s" % (proc.returncode, proc.stdout))
 for bad in ("[ERROR]", "[EXCEPTION]", "no dialog prefab", "holds no dialog", "script on this Behaviour is missing"):
     if bad in proc.stdout:
         fail("the run logged %r; output:\n%s" % (bad, proc.stdout))
+errors = demo_servers.error_lines(proc.stdout)
+if errors:
+    fail("the run logged error lines %s; output:\n%s" % (errors, proc.stdout))
 if "AppMainScene: the main scene started" not in proc.stdout:
     fail("the main scene never started; output:\n%s" % proc.stdout)
 try:

@@ -19,10 +19,11 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import demo_servers  # noqa: E402
 import png_pixels  # noqa: E402
 
 APP, DATA, SIM, ROOT = sys.argv[1:5]
-TIMEOUT = 180.0
+TIMEOUT = demo_servers.hang_guard()
 WIDTH, HEIGHT, SCALE = 375, 667, 2
 STATE = tempfile.mkdtemp(prefix="orvane-tips-sample-")
 atexit.register(shutil.rmtree, STATE, True)
@@ -84,7 +85,7 @@ def run(frames, touches):
         proc = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env,
                               timeout=TIMEOUT)
     except subprocess.TimeoutExpired:
-        fail("the app did not end within %.0f s" % TIMEOUT)
+        demo_servers.hang("the app", TIMEOUT)
     if proc.returncode != 0:
         fail("the app exited %d; output:\n%s" % (proc.returncode, proc.stdout))
     for bad in ("[ERROR]", "[EXCEPTION]", "no dialog prefab", "script on this Behaviour is missing"):

@@ -15,8 +15,11 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import demo_servers  # noqa: E402
+
 APP, DATA, SIM, ROOT = sys.argv[1:5]
-TIMEOUT = 120.0
+TIMEOUT = demo_servers.hang_guard()
 FRAMES = "120"
 
 
@@ -39,23 +42,21 @@ def start_server():
 def run_app(url, state):
     env = dict(os.environ, ORVANE_STATE_DIR=state)
     try:
+        # The OpenGL ES device, as a user's run draws: the null device's small texture limit logs
+        # an error of its own for the sample's 1024-texel texture.
         done = subprocess.run([APP, "--data", DATA, "--frames", FRAMES, "--update-url", url,
-                               "--gfx", "null"], stdout=subprocess.PIPE,
+                               "--log-levels"], stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT, text=True, env=env, timeout=TIMEOUT)
     except subprocess.TimeoutExpired:
-        fail("the app did not end within %.0f s" % TIMEOUT)
+        demo_servers.hang("the app", TIMEOUT)
     if done.returncode != 0:
         fail("the app exited %d; output:\n%s" % (done.returncode, done.stdout))
     return done.stdout
 
 
-# An error entry of the engine or the behaviours; the driver's extension names are no entries.
-ERROR_LINE = re.compile(r"\[(ERROR|EXCEPTION)\]|\b[Ee]rror\b|\bERROR\b")
-EXTENSION_NAME = re.compile(r"^(GL|EGL)_\w+$")
-
-
 def expect_quiet(output, run):
-    errors = [line for line in output.splitlines() if ERROR_LINE.search(line) and not EXTENSION_NAME.match(line)]
+    # Read by each line's level (--log-levels), not by its words: an error need not say "error".
+    errors = demo_servers.error_lines(output)
     if errors:
         fail("the %s run logged error lines %s; output:\n%s" % (run, errors, output))
     warnings = output.count("You are using download over http.")

@@ -21,6 +21,30 @@ def fail(text):
     sys.exit(1)
 
 
+def hang_guard():
+    """Seconds a run of the app may take before it counts as hung: ORVANE_HANG_GUARD, which CTest
+    sets to ten times the entry's time on a loaded two-core machine (Classes/CMakeLists.txt), or
+    ten minutes for a run by hand. The runs end after their frames: no result waits on a clock."""
+    return float(os.environ.get("ORVANE_HANG_GUARD", "600"))
+
+
+def hang(what, guard):
+    """A run that passed its hang guard hung: said as such, not as a failed probe."""
+    print("HANG: %s did not end within %.0f s, ten times the time it takes on a loaded two-core machine; "
+          "no probe was taken" % (what, guard), flush=True)
+    sys.exit(1)
+
+
+def run_app(what, args, guard, env=None):
+    """The app run to its end (its --frames), standard output and error together as text; a run
+    past the guard is reported as a hang."""
+    try:
+        return subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env,
+                              timeout=guard)
+    except subprocess.TimeoutExpired:
+        hang(what, guard)
+
+
 def near(got, want, slack):
     return all(abs(a - b) <= slack for a, b in zip(got, want))
 
@@ -64,6 +88,37 @@ def start_app_server(app_sim, script, extra=()):
         server.kill()
         fail("the application server did not start")
     return server, listening.group(1)
+
+
+# What a run with --log-levels starts each line of an entry of these levels with.
+ERROR_LEVELS = ("[error] ", "[assert] ", "[exception] ")
+# Error entries a default run still logs, by their exact text, each with the reason it is let pass.
+ALLOWED_ERRORS = (
+    # The built-in resources have no default sprite material yet; the rendering work adds it. The
+    # UI draws its images with the default material meanwhile.
+    "The resource Sprites-Default.mat could not be loaded from the resource file!",
+)
+
+
+def error_lines(output, allowed=ALLOWED_ERRORS):
+    """The lines of a run's log (--log-levels) that belong to an error, assert or exception entry,
+    other than the allowed entries' (their message line, and the blank and "(Filename: ...)" lines
+    that follow it)."""
+    found, excused = [], False
+    for line in output.splitlines():
+        tag = next((tag for tag in ERROR_LEVELS if line.startswith(tag)), None)
+        if tag is None:
+            excused = False
+            continue
+        text = line[len(tag):]
+        if not text.strip() or text.startswith(("(Filename:", "(Error:")):
+            if not excused:
+                found.append(line)
+            continue
+        excused = text in allowed
+        if not excused:
+            found.append(line)
+    return found
 
 
 # Lines no run may log.
@@ -140,10 +195,7 @@ def run_game_demo(paths, name, inputs, frames, secrets, out_prefix, moments=()):
         args += ["--input", os.path.join(p["source"], "content", "demo", inputs)]
     env = dict(os.environ, ORVANE_STATE_DIR=os.path.join(p["state"], "state"))
     try:
-        proc = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env,
-                              timeout=p["timeout"])
-    except subprocess.TimeoutExpired:
-        fail("%s: the app did not end within %.0f s" % (name, p["timeout"]))
+        proc = run_app(name, args, p["timeout"], env)
     finally:
         game.kill()
         server.kill()

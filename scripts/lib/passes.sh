@@ -10,8 +10,10 @@ orvane_configure_instrumented() {
 }
 
 # orvane_configure_shipping <build dir>: g++, optimised, the engine's own global operator new,
-# the tests of ORVANE_SHIPPING_TEST_MODULES and the benchmarks. The shipping pass and
-# scripts/bench.sh share it, so one release build folder serves both.
+# the tests of ORVANE_SHIPPING_TEST_MODULES, the app's road tests and the benchmarks. The shipping
+# pass, scripts/bench.sh and scripts/run.sh all configure with it: the app a user runs is built
+# with the options of the app the road tests check, and one release build folder serves the tests
+# and the benchmarks.
 orvane_configure_shipping() {
     cmake -S "$root" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANE_DEBUG_INFO=none \
         -DORVANE_SHIPPING_TESTS_ONLY=ON -DORVANE_BENCH=ON "${@:2}" >/dev/null
