@@ -77,6 +77,20 @@ void JpegErrorExit(j_common_ptr info)
     std::longjmp(error->jump, 1);
 }
 
+// A progressive file may repeat a scan any number of times, each a pass over every block: a
+// file with more scans than any encoder writes is refused.
+constexpr int kMaxJpegScans = 100;
+
+void JpegLimitScans(j_common_ptr common)
+{
+    const auto info = reinterpret_cast<j_decompress_ptr>(common);
+    if (info->input_scan_number <= kMaxJpegScans)
+        return;
+    JpegError* error = reinterpret_cast<JpegError*>(info->err);
+    std::snprintf(error->message, sizeof(error->message), "more than %d scans", kMaxJpegScans);
+    std::longjmp(error->jump, 1);
+}
+
 // The library's warnings (a corrupt byte it skipped, an unknown revision) would go straight to
 // standard error, once per frame of a camera folder; a frame that decodes is what counts, and
 // one that does not is reported with the library's message.
@@ -99,7 +113,10 @@ bool DecodeJPEGRows(const uint8_t* data, size_t size, unsigned char* (*allocate)
         jpeg_destroy_decompress(&info);
         return false;
     }
+    jpeg_progress_mgr progress = {};
+    progress.progress_monitor = &JpegLimitScans;
     jpeg_create_decompress(&info);
+    info.progress = &progress;
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_EXT_BGRA;

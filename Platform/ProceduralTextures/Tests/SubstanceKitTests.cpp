@@ -176,6 +176,8 @@ TEST(SubstanceKitTest, ComputedOutputsFollowTheirGeneratorsShuffleAndSelection)
 // reader sizes its copy by it.
 TEST(SubstanceKitTest, AResultReportsTheLevelsItGeneratedNotTheLevelsAskedFor)
 {
+    std::vector<std::string> events;
+    Kit::s_Events = &events;
     Kit kit;
     const std::vector<uint8_t> package = Bytes({SolidGraph()});
     ASSERT_EQ(substanceLinkerHandlePushAssemblyMemory(kit.linker, package.data(), package.size()), 0u);
@@ -196,7 +198,7 @@ TEST(SubstanceKitTest, AResultReportsTheLevelsItGeneratedNotTheLevelsAskedFor)
         SubstanceTexture_ t;
         ASSERT_EQ(substanceHandleGetOutputs(h, 2, uids[i], 1, &t), 0u);
         EXPECT_EQ(t.level0Width, 4u);
-        EXPECT_EQ(t.mipmapCount, cases[i].made) << cases[i].asked;
+        EXPECT_EQ(static_cast<int>(t.mipmapCount), cases[i].made) << cases[i].asked;
         std::free(t.buffer);
     }
     substanceHandleRelease(h);
