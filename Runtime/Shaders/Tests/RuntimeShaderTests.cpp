@@ -455,6 +455,50 @@ TEST_F(RuntimeShaderTest, GlobalTimeValuesAreWrittenAlsoBeforeThePropertyNamesSt
     SetGfxDevice(nullptr);
 }
 
+namespace RuntimeShaderConstantBufferTests
+{
+namespace
+{
+// A pass whose vertex program declares a constant buffer of the given size.
+std::string PassWithConstantBuffer(const std::string& size)
+{
+    return "Pass {\nProgram \"vp\" { SubProgram \"gles \" { Bind \"vertex\" Vertex ConstBuffer \"Block\" " + size +
+           "\n\"#version 100\nuniform highp mat4 glstate_matrix_mvp;\n#ifdef VERTEX\nattribute highp vec4 "
+           "_glesVertex;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n#ifdef "
+           "FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n\" } }\nProgram \"fp\" { SubProgram \"gles "
+           "\" { \"#version 100\n\" } }\n}\n";
+}
+} // namespace
+
+// Shader text names buffer sizes as numbers: one no device binds makes no program, with an
+// error, instead of a size computed past the int range.
+TEST_F(RuntimeShaderTest, ATextConstantBufferLargerThanADeviceBindsMakesNoProgram)
+{
+    const struct
+    {
+        const char* size;
+        bool made;
+    } cases[] = {{"256", true}, {"65536", true}, {"2147483647", false}, {"70000", false}};
+    for (const auto& c : cases)
+    {
+        const std::string text =
+            std::string("Shader \"T/Block\" { SubShader { ") + PassWithConstantBuffer(c.size) + "} }";
+        Prismel::ShaderDependencies dependencies;
+        ShaderErrors errors;
+        CapturedLog log;
+        IntShader* runtime = Prismel::ParseShader(text.data(), text.size(), dependencies, false, nullptr, errors,
+                                                  kGfxRendererNull, nullptr);
+        EXPECT_EQ(log.Contains("Constant buffer 'Block' of"), !c.made) << c.size << ": " << log.Text();
+        if (runtime != nullptr)
+        {
+            const Prismel::Pass& pass = *runtime->GetSubShader(0).GetPass(0);
+            EXPECT_EQ(pass.GetState().m_Programs[kShaderVertex]->GetSubProgramCount(), c.made ? 1u : 0u) << c.size;
+            ORVANE_DELETE(runtime, kMemShader);
+        }
+    }
+}
+} // namespace RuntimeShaderConstantBufferTests
+
 namespace RuntimeShaderPropertyTests
 {
 namespace
