@@ -111,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         texture->AwakeFromLoad(kDefaultAwakeFromLoad);
         ColorRGBA32 pixels[64];
-        if (texture->GetBakedParameters().width * texture->GetBakedParameters().height <= 64)
+        const int64_t bakedPixels = int64_t(texture->GetBakedParameters().width) * texture->GetBakedParameters().height;
+        if (bakedPixels >= 0 && bakedPixels <= 64)
             (void)texture->GetPixels32(0, 0, 0, 0, pixels);
     }
     else if (auto* material = dynamic_object_cast<ProceduralMaterial>(object))

@@ -37,7 +37,7 @@ std::vector<uint8_t> EncodePNG(int width, int height, const std::vector<uint8_t>
     return bytes;
 }
 
-std::vector<uint8_t> EncodeJPEG(int width, int height, uint8_t grey)
+std::vector<uint8_t> EncodeJPEG(int width, int height, uint8_t grey, bool progressive = false)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr error;
@@ -52,6 +52,8 @@ std::vector<uint8_t> EncodeJPEG(int width, int height, uint8_t grey)
     info.in_color_space = JCS_GRAYSCALE;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 95, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     std::vector<uint8_t> row(static_cast<size_t>(width), grey);
     while (info.next_scanline < info.image_height)
@@ -141,6 +143,46 @@ TEST(CameraPixels, ImagesDecodeToBGRAAndBrokenOnesAreRefused)
         claiming[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
     EXPECT_FALSE(ImageDecode::DecodeToBGRA(claiming.data(), claiming.size(), frame, error));
     EXPECT_EQ(error, "the PNG is shorter than its size needs");
+    EXPECT_TRUE(frame.pixels.empty());
+}
+
+// A folder camera reads a file's declared size from its start alone, and a progressive file
+// with its last scan repeated past any encoder's count is refused instead of decoded scan by
+// scan.
+TEST(CameraPixels, DeclaredSizesAreReadFromTheStartAndEndlessScansAreRefused)
+{
+    const std::vector<uint8_t> jpeg = EncodeJPEG(16, 8, 200, true);
+    const std::vector<uint8_t> png = EncodePNG(3, 5, std::vector<uint8_t>(3 * 5 * 4, 9));
+    int width = 0, height = 0;
+    std::string error;
+    ASSERT_TRUE(ImageDecode::ReadImageSize(jpeg.data(), jpeg.size(), width, height, error)) << error;
+    EXPECT_EQ(width, 16);
+    EXPECT_EQ(height, 8);
+    ASSERT_TRUE(ImageDecode::ReadImageSize(png.data(), 24, width, height, error)) << error;
+    EXPECT_EQ(width, 3);
+    EXPECT_EQ(height, 5);
+    EXPECT_FALSE(ImageDecode::ReadImageSize(png.data(), 23, width, height, error));
+    EXPECT_FALSE(ImageDecode::ReadImageSize(jpeg.data(), 20, width, height, error));
+
+    size_t last = 0;
+    for (size_t i = 2; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA)
+            last = i;
+    auto repeated = [&](int times)
+    {
+        std::vector<uint8_t> out(jpeg.begin(), jpeg.end() - 2);
+        for (int i = 0; i < times; ++i)
+            out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(last), jpeg.end() - 2);
+        out.insert(out.end(), {0xFF, 0xD9});
+        return out;
+    };
+    CaptureFrame frame;
+    const std::vector<uint8_t> some = repeated(20);
+    EXPECT_TRUE(ImageDecode::DecodeToBGRA(some.data(), some.size(), frame, error)) << error;
+    const std::vector<uint8_t> endless = repeated(300);
+    error.clear();
+    EXPECT_FALSE(ImageDecode::DecodeToBGRA(endless.data(), endless.size(), frame, error));
+    EXPECT_EQ(error, "the JPEG does not decode: more than 100 scans");
     EXPECT_TRUE(frame.pixels.empty());
 }
 
