@@ -95,10 +95,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     WebCamTexture& camera = *Camera();
     auto frame = std::make_shared<CaptureFrame>();
     std::string error;
+    // What the folder camera reads of a file's start before it plays it: a decoded image is
+    // the size its header declares.
+    int declaredWidth = 0, declaredHeight = 0;
+    std::string headerError;
+    const bool declared = ImageDecode::ReadImageSize(data, size, declaredWidth, declaredHeight, headerError);
+    if (!declared && headerError.empty())
+        __builtin_trap();
     if (ImageDecode::DecodeToBGRA(data, size, *frame, error))
     {
         if (frame->width <= 0 || frame->height <= 0 || frame->width > ImageDecode::kMaxImageSide ||
             frame->pixels.size() != static_cast<size_t>(frame->bytesPerRow) * frame->height)
+            __builtin_trap();
+        if (!declared || declaredWidth != frame->width || declaredHeight != frame->height)
             __builtin_trap();
         Deliver(camera, frame);
     }

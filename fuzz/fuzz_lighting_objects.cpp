@@ -85,36 +85,14 @@ void ExerciseRenderSettings(RenderSettings& settings)
     (void)settings.CalcFogFactor(100.0f);
 }
 
-// Bounded values cannot overflow into inf (and inf times a zero weight into NaN).
-bool Bounded(const LightProbes& probes)
-{
-    auto small = [](float v) { return std::fabs(v) < 1e4f; };
-    const LightProbes::LightProbeData& d = probes.GetData();
-    for (const Vector3f& p : d.m_Positions)
-        if (!small(p.x) || !small(p.y) || !small(p.z))
-            return false;
-    for (const Vector3f& r : d.m_Tetrahedralization.m_HullRays)
-        if (!small(r.x) || !small(r.y) || !small(r.z))
-            return false;
-    for (const Tetrahedron& t : d.m_Tetrahedralization.m_Tetrahedra)
-        for (float e : t.matrix.m)
-            if (!small(e))
-                return false;
-    for (const SphericalHarmonicsL2& sh : probes.GetBakedCoefficients())
-        for (float v : sh.sh)
-            if (!small(v))
-                return false;
-    return true;
-}
-
 // 1,000 queries at points from a fixed sequence around the probes.
 void ExerciseLightProbes(LightProbes& probes)
 {
     probes.ValidateAndReport();
     probes.ApplyFromSceneLoad();
-    const bool bounded = probes.IsValid() && Bounded(probes);
     uint32_t state = 12345u;
-    auto next = [&state]() {
+    auto next = [&state]()
+    {
         state = state * 1664525u + 1013904223u;
         return static_cast<float>(state >> 8) / 16777216.0f * 8.0f - 4.0f;
     };
@@ -129,8 +107,7 @@ void ExerciseLightProbes(LightProbes& probes)
         Require(cell >= -1 && cell < probes.GetCellCount());
         if (!probes.IsValid())
             Require(cell == -1 && weights.x == 0.0f);
-        if (!bounded)
-            continue;
+        // Any finite stored value, however large: never a NaN.
         for (float v : out.sh)
             Require(!std::isnan(v));
     }

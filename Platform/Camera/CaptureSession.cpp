@@ -41,21 +41,70 @@ bool FirstLoadOf(const std::string& folder)
 
 size_t s_FolderImageBytesCap = CaptureSession::kDefaultFolderImageBytesCap;
 
-// The file decoded, or null with the reason.
-std::shared_ptr<CaptureFrame> DecodeFile(const std::filesystem::path& file, std::string& why)
+// Enough of a file's start to hold where its size is declared, past the usual metadata.
+constexpr size_t kImageHeaderBytes = 256u * 1024;
+
+// A frame fits when it is no larger than the preset, either way round.
+bool FitsPreset(int width, int height, const CaptureSize& largest)
+{
+    return (width <= largest.width && height <= largest.height) || (width <= largest.height && height <= largest.width);
+}
+
+std::string LargerThan(const CaptureSize& largest)
+{
+    return "larger than the camera's largest size " + std::to_string(largest.width) + " x " +
+           std::to_string(largest.height);
+}
+
+// The file's first `limit` bytes (all of it when shorter), or false with the reason.
+bool ReadStart(const std::filesystem::path& file, size_t limit, std::vector<uint8_t>& bytes, std::string& why)
 {
     std::error_code sizeError;
     const uintmax_t size = std::filesystem::file_size(file, sizeError);
     if (sizeError || size > kMaxImageFileSize)
     {
         why = "unreadable or larger than 64 MiB";
-        return nullptr;
+        return false;
     }
     std::ifstream in(file, std::ios::binary);
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    bytes.resize(static_cast<size_t>(std::min<uintmax_t>(size, limit)));
     if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
     {
         why = "unreadable";
+        return false;
+    }
+    return true;
+}
+
+// Whether the file declares an image the camera can show, reading only its start.
+bool ProbeFile(const std::filesystem::path& file, const CaptureSize& largest, std::string& why)
+{
+    std::vector<uint8_t> bytes;
+    int width = 0, height = 0;
+    if (!ReadStart(file, kImageHeaderBytes, bytes, why) ||
+        !ImageDecode::ReadImageSize(bytes.data(), bytes.size(), width, height, why))
+        return false;
+    if (!FitsPreset(width, height, largest))
+    {
+        why = LargerThan(largest);
+        return false;
+    }
+    return true;
+}
+
+// The file decoded, or null with the reason; its size is checked before any pixel is.
+std::shared_ptr<CaptureFrame> DecodeFile(const std::filesystem::path& file, const CaptureSize& largest,
+                                         std::string& why)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadStart(file, kMaxImageFileSize, bytes, why))
+        return nullptr;
+    int width = 0, height = 0;
+    if (!ImageDecode::ReadImageSize(bytes.data(), bytes.size(), width, height, why))
+        return nullptr;
+    if (!FitsPreset(width, height, largest))
+    {
+        why = LargerThan(largest);
         return nullptr;
     }
     auto frame = std::make_shared<CaptureFrame>();
@@ -64,12 +113,12 @@ std::shared_ptr<CaptureFrame> DecodeFile(const std::filesystem::path& file, std:
     return frame;
 }
 
-// The folder's PNG and JPEG files in name order, each decoded once to know it is an image;
-// the others are skipped, with a line on the folder's first load. Frames are held while the
-// cap allows. Returns whether it was the first load.
-template<typename Image, typename HoldFrame>
-bool LoadFolder(const std::string& folder, std::vector<Image>& images, std::vector<std::string>& skipped,
-                HoldFrame hold)
+// The folder's PNG and JPEG files in name order whose start declares an image the camera can
+// show; nothing is decoded here (the producer decodes each when its turn comes). The others
+// are skipped, with a line on the folder's first load. Returns whether it was the first load.
+template<typename Image>
+bool LoadFolder(const std::string& folder, const CaptureSize& largest, std::vector<Image>& images,
+                std::vector<std::string>& skipped)
 {
     const bool report = FirstLoadOf(folder);
     std::error_code error;
@@ -90,19 +139,26 @@ bool LoadFolder(const std::string& folder, std::vector<Image>& images, std::vect
     for (const std::filesystem::path& file : files)
     {
         std::string why;
-        std::shared_ptr<CaptureFrame> frame = DecodeFile(file, why);
-        if (!frame)
+        if (!ProbeFile(file, largest, why))
         {
             skipped.push_back(file.filename().string() + ": " + why);
             continue;
         }
-        images.push_back(Image{file.string(), nullptr});
-        hold(images.size() - 1, std::move(frame));
+        images.push_back(Image{file.string(), nullptr, false});
     }
     if (report)
         for (const std::string& line : skipped)
             std::fprintf(stderr, "Camera folder %s: %s (skipped)\n", folder.c_str(), line.c_str());
     return report;
+}
+
+CaptureSize LargestSize(const std::vector<CaptureSize>& sizes)
+{
+    if (sizes.empty())
+        return CaptureSize{ImageDecode::kMaxImageSide, ImageDecode::kMaxImageSide};
+    return *std::max_element(sizes.begin(), sizes.end(),
+                             [](const CaptureSize& a, const CaptureSize& b)
+                             { return a.width * a.height < b.width * b.height; });
 }
 } // namespace
 
@@ -111,9 +167,8 @@ std::unique_ptr<CaptureSession> CaptureSession::Create(const CaptureDeviceInfo& 
     std::unique_ptr<CaptureSession> session(new CaptureSession(device));
     if (device.kind == CaptureDeviceKind::kImageFolder)
     {
-        CaptureSession* s = session.get();
-        const bool report = LoadFolder(device.path, s->m_Images, s->m_Skipped,
-                                       [s](size_t index, CaptureFrameRef frame) { s->Hold(index, std::move(frame)); });
+        session->m_Largest = LargestSize(device.sizes);
+        const bool report = LoadFolder(device.path, session->m_Largest, session->m_Images, session->m_Skipped);
         if (session->m_Images.empty())
         {
             if (report)
@@ -164,10 +219,14 @@ CaptureFrameRef CaptureSession::FolderFrame(size_t index)
     FolderImage& image = m_Images[index];
     if (image.frame)
         return image.frame;
+    if (image.broken)
+        return nullptr;
     std::string why;
-    std::shared_ptr<CaptureFrame> decoded = DecodeFile(image.path, why);
+    std::shared_ptr<CaptureFrame> decoded = DecodeFile(image.path, m_Largest, why);
     if (!decoded)
     {
+        // Said once: the file is passed over from now on.
+        image.broken = true;
         std::fprintf(stderr, "Camera folder %s: %s: %s (skipped)\n", m_Device.path.c_str(), image.path.c_str(),
                      why.c_str());
         return nullptr;

@@ -19,7 +19,9 @@ public:
     using FrameHandler = std::function<void(const CaptureFrameRef& frame)>;
 
     // The session's input made from the device; null when the device cannot be opened (an
-    // image folder without one image that decodes). Main thread.
+    // image folder without one file that declares an image no larger than the device's
+    // largest size). Folder images are decoded by the producing thread as their turn comes,
+    // never here. Main thread.
     static std::unique_ptr<CaptureSession> Create(const CaptureDeviceInfo& device);
     ~CaptureSession();
     CaptureSession(const CaptureSession&) = delete;
@@ -60,7 +62,8 @@ private:
     void Produce();
     void MakePatternFrame(uint64_t index, CaptureFrame& frame) const;
     // The folder image's frame: the held one, or decoded now (and held while the cap allows,
-    // letting go of others first). Null when the file no longer decodes. Producer thread.
+    // letting go of others first). Null when the file does not decode (said once, then the
+    // image is passed over). Producer thread.
     CaptureFrameRef FolderFrame(size_t index);
     void Hold(size_t index, CaptureFrameRef frame);
 
@@ -79,8 +82,10 @@ private:
     {
         std::string path;
         CaptureFrameRef frame;
+        bool broken = false; // it did not decode: passed over (producer thread)
     };
     std::vector<FolderImage> m_Images;
+    CaptureSize m_Largest; // no folder frame is larger, either way round
     std::atomic<size_t> m_HeldImageBytes{0};
     size_t m_NextRelease = 0; // where letting go of held frames goes on
     std::vector<std::string> m_Skipped;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <jpeglib.h>
 #include <png.h>
+#include <string>
 
 namespace
 {
@@ -77,6 +78,20 @@ void JpegErrorExit(j_common_ptr info)
     std::longjmp(error->jump, 1);
 }
 
+// A progressive file may repeat a scan any number of times, each a pass over every block: a
+// file with more scans than any encoder writes is refused.
+constexpr int kMaxJpegScans = 100;
+
+void JpegLimitScans(j_common_ptr common)
+{
+    const auto info = reinterpret_cast<j_decompress_ptr>(common);
+    if (info->input_scan_number <= kMaxJpegScans)
+        return;
+    JpegError* error = reinterpret_cast<JpegError*>(info->err);
+    std::snprintf(error->message, sizeof(error->message), "more than %d scans", kMaxJpegScans);
+    std::longjmp(error->jump, 1);
+}
+
 // The library's warnings (a corrupt byte it skipped, an unknown revision) would go straight to
 // standard error, once per frame of a camera folder; a frame that decodes is what counts, and
 // one that does not is reported with the library's message.
@@ -99,7 +114,10 @@ bool DecodeJPEGRows(const uint8_t* data, size_t size, unsigned char* (*allocate)
         jpeg_destroy_decompress(&info);
         return false;
     }
+    jpeg_progress_mgr progress = {};
+    progress.progress_monitor = &JpegLimitScans;
     jpeg_create_decompress(&info);
+    info.progress = &progress;
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_EXT_BGRA;
@@ -126,6 +144,30 @@ bool DecodeJPEGRows(const uint8_t* data, size_t size, unsigned char* (*allocate)
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+// Only plain data between the setjmp and the library's calls, as above.
+bool ReadJPEGSize(const uint8_t* data, size_t size, unsigned* width, unsigned* height, char* message)
+{
+    jpeg_decompress_struct info;
+    JpegError error;
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = &JpegErrorExit;
+    error.manager.output_message = &JpegQuietMessage;
+    error.message[0] = '\0';
+    if (setjmp(error.jump))
+    {
+        std::snprintf(message, JMSG_LENGTH_MAX, "%s", error.message);
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    *width = info.image_width;
+    *height = info.image_height;
     jpeg_destroy_decompress(&info);
     return true;
 }
@@ -160,6 +202,55 @@ bool DecodeToBGRA(const uint8_t* data, size_t size, CaptureFrame& out, std::stri
         return DecodePNG(data, size, out, error);
     if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
         return DecodeJPEG(data, size, out, error);
+    error = "neither a PNG nor a JPEG";
+    return false;
+}
+
+bool ReadImageSize(const uint8_t* data, size_t size, int& width, int& height, std::string& error)
+{
+    width = height = 0;
+    static const uint8_t kPNG[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    auto word = [data](size_t at)
+    {
+        return static_cast<uint32_t>(data[at]) << 24 | static_cast<uint32_t>(data[at + 1]) << 16 |
+               static_cast<uint32_t>(data[at + 2]) << 8 | static_cast<uint32_t>(data[at + 3]);
+    };
+    if (size >= 8 && std::memcmp(data, kPNG, 8) == 0)
+    {
+        // The header chunk comes first: length 13, type, width, height.
+        if (size < 24 || word(8) != 13 || std::memcmp(data + 12, "IHDR", 4) != 0)
+        {
+            error = "not a PNG this reader takes: no header chunk";
+            return false;
+        }
+        const uint32_t w = word(16), h = word(20);
+        if (!SideOk(w, h))
+        {
+            error = "the PNG is larger than " + std::to_string(ImageDecode::kMaxImageSide) + " pixels on a side";
+            return false;
+        }
+        width = static_cast<int>(w);
+        height = static_cast<int>(h);
+        return true;
+    }
+    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
+    {
+        char message[JMSG_LENGTH_MAX] = {};
+        unsigned w = 0, h = 0;
+        if (!ReadJPEGSize(data, size, &w, &h, message))
+        {
+            error = std::string("the JPEG does not decode: ") + message;
+            return false;
+        }
+        if (!SideOk(w, h))
+        {
+            error = "the JPEG is larger than " + std::to_string(ImageDecode::kMaxImageSide) + " pixels on a side";
+            return false;
+        }
+        width = static_cast<int>(w);
+        height = static_cast<int>(h);
+        return true;
+    }
     error = "neither a PNG nor a JPEG";
     return false;
 }

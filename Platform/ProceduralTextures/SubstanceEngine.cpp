@@ -599,7 +599,8 @@ unsigned int substanceHandleStart(SubstanceHandle_* handle, int)
         result.level0Width = static_cast<uint16_t>(w);
         result.level0Height = static_cast<uint16_t>(h);
         result.pixelFormat = 0;
-        result.mipmapCount = out.mipCount;
+        // What was generated, not what was asked for: a reader sizes its copy by this count.
+        result.mipmapCount = static_cast<uint8_t>(mips);
         handle->results[out.uid] = result;
         SubstanceKit::Journal("computed " + std::to_string(out.uid) + " " + std::to_string(w) + "x" +
                               std::to_string(h));

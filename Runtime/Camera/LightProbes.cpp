@@ -153,6 +153,11 @@ bool AllNonNegative(const Vector4f& w)
     // A NaN weight fails every test.
     return w.x >= 0.0f && w.y >= 0.0f && w.z >= 0.0f && w.w >= 0.0f;
 }
+
+bool AllFinite(const Vector4f& w)
+{
+    return std::isfinite(w.x) && std::isfinite(w.y) && std::isfinite(w.z) && std::isfinite(w.w);
+}
 } // namespace
 
 Vector3f LightProbeUtils::BarycentricCoordinates3DTriangle(const Vector3f& a, const Vector3f& b, const Vector3f& c,
@@ -222,6 +227,13 @@ void LightProbes::LightProbeData::GetLightProbeInterpolationWeights(const Vector
             GetBarycentricCoordinatesForOuterCell(v, m_Tetrahedralization.m_HullRays, position, c, w, t);
         else
             w = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+        // Huge but finite stored values (or a far query) overflow the weights: such a cell
+        // gives no light rather than infinities that would turn the harmonics into NaN.
+        if (!AllFinite(w))
+        {
+            weights = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+            return;
+        }
         weights = w;
         if (AllNonNegative(w) || cell == previous[0])
             return;
@@ -271,6 +283,14 @@ void LightProbes::GetInterpolatedLightProbe(const Vector3f& position, float real
     m_Data.GetLightProbeInterpolationWeights(position, cell, weights, t, steps);
     if (cell >= 0 && static_cast<size_t>(cell) < m_Data.m_Tetrahedralization.m_Tetrahedra.size())
         InterpolateLightProbeCoefficients(cell, weights, realtimeScale, out);
+    // Finite weights over huge coefficients can still sum past the float range (and inf minus
+    // inf is NaN): such a probe lights nothing.
+    for (float v : out.sh)
+        if (!std::isfinite(v))
+        {
+            out.SetZero();
+            break;
+        }
 }
 
 void LightProbes::InterpolateLightProbeCoefficients(int cell, const Vector4f& weights, float realtimeScale,

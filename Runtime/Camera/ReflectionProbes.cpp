@@ -15,6 +15,7 @@
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -53,7 +54,36 @@ TextureID OrBlack2D(TextureID id)
 {
     return id.m_ID != 0 ? id : builtintex::GetBlackTextureID();
 }
+
+// A cube render texture is made only with power-of-two sides the device takes: any other
+// resolution would fail at every render and leave the probe black. The nearest power of two,
+// at least 2 and at most the device's cube limit.
+int UsableProbeResolution(int resolution)
+{
+    int limit = 2;
+    while (limit <= GetGraphicsCaps().maxCubeMapSize / 2)
+        limit *= 2;
+    if (resolution >= limit)
+        return limit;
+    int lower = 2;
+    while (lower * 2 <= resolution)
+        lower *= 2;
+    return resolution - lower >= lower * 2 - resolution && lower * 2 <= limit ? lower * 2 : lower;
+}
 } // namespace
+
+void ReflectionProbe::ApplyUsableResolution(int requested)
+{
+    m_Resolution = UsableProbeResolution(requested);
+    if (m_Resolution == requested || m_ResolutionLogged)
+        return;
+    m_ResolutionLogged = true;
+    DebugStringToFile(Format("Reflection probe resolution %d is not a power of two the device renders cubes at; "
+                             "using %d.",
+                             requested, m_Resolution)
+                          .c_str(),
+                      0, "", __LINE__, kLogModeScriptWarning, GetInstanceID());
+}
 
 void RegisterClass_ReflectionProbe()
 {
@@ -142,7 +172,7 @@ void ReflectionProbe::CheckConsistency()
     if (!std::isfinite(m_BlendDistance))
         m_BlendDistance = 1.0f;
 
-    m_Resolution = std::max(m_Resolution, 2);
+    ApplyUsableResolution(m_Resolution);
     m_UpdateFrequency = std::max(m_UpdateFrequency, 0);
     m_NearClip = m_NearClip > 0.01f ? m_NearClip : 0.01f;
     m_ShadowDistance = m_ShadowDistance > 0.0f ? m_ShadowDistance : 0.0f;
@@ -265,7 +295,7 @@ void ReflectionProbe::SetTimeSlicingMode(int mode)
 
 void ReflectionProbe::SetResolution(int resolution)
 {
-    m_Resolution = resolution;
+    ApplyUsableResolution(resolution);
 }
 
 void ReflectionProbe::SetBakedTexture(PPtr<Texture> texture)

@@ -83,6 +83,7 @@ public:
     void SetMode(int mode);
     void SetRefreshMode(int mode);
     void SetTimeSlicingMode(int mode);
+    // Rounded to the nearest power of two within the device's cube limit (logged once).
     void SetResolution(int resolution);
     void SetBakedTexture(PPtr<Texture> texture);
     void SetCustomBakedTexture(PPtr<Texture> texture);
@@ -92,6 +93,7 @@ public:
     bool IsFinishedRendering(int renderID) const { return m_LastRenderedFrame >= renderID; }
     // Copies a finished renderer's result to the caller's target or the probe's own texture.
     void UseRendererResult(ProbeRenderer& renderer);
+    void ApplyUsableResolution(int requested);
 
     // ---- Serialised ----
     int m_Type;
@@ -127,6 +129,7 @@ public:
     // Held by reference: the texture may be gone first when everything is torn down at once.
     PPtr<RenderTexture> m_RealtimeTexture;
     ProbeRenderer* m_Renderer = nullptr;
+    bool m_ResolutionLogged = false;
     PPtr<RenderTexture> m_TargetTexture;
     bool m_HasRealtimeTexture = false;
 };

@@ -8,6 +8,8 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -249,6 +251,38 @@ struct JpegErrorRecord
     jmp_buf jump;
 };
 
+// A progressive file may repeat a scan any number of times, each costing a pass over every
+// block on the caller's thread: a file with more scans than any encoder writes is refused.
+constexpr int kMaxJpegScans = 100;
+
+void JpegLimitScans(j_common_ptr common)
+{
+    const auto info = reinterpret_cast<j_decompress_ptr>(common);
+    if (info->input_scan_number <= kMaxJpegScans)
+        return;
+    ErrorString(Format("JPEG has more than %d scans; not decoded.", kMaxJpegScans).c_str());
+    std::longjmp(reinterpret_cast<JpegErrorRecord*>(info->err)->jump, 1);
+}
+
+// Progressive and multi-scan files keep every coefficient of the image until the last scan:
+// each weighs as a decoded pixel against the budget.
+uint64_t JpegDecodeCost(jpeg_decompress_struct& info)
+{
+    uint64_t cost = uint64_t(info.image_width) * info.image_height;
+    if (!jpeg_has_multiple_scans(&info))
+        return cost;
+    for (int c = 0; c < info.num_components; ++c)
+    {
+        const jpeg_component_info& component = info.comp_info[c];
+        const uint64_t h = static_cast<uint64_t>(std::max(component.h_samp_factor, 1));
+        const uint64_t v = static_cast<uint64_t>(std::max(component.v_samp_factor, 1));
+        const uint64_t columns = (component.width_in_blocks + h - 1) / h * h;
+        const uint64_t rows = (component.height_in_blocks + v - 1) / v * v;
+        cost += columns * rows * DCTSIZE2;
+    }
+    return cost;
+}
+
 constexpr size_t kJpegSourceBuffer = 65536;
 
 struct JpegSource
@@ -339,6 +373,8 @@ public:
         }
         jpeg_create_decompress(m_Info);
         m_Created = true;
+        m_Progress.progress_monitor = &JpegLimitScans;
+        m_Info->progress = &m_Progress;
         jpeg_user_src(m_Info, m_Read, m_ReadUserData);
         const int header = jpeg_read_header(m_Info, TRUE);
         m_Width = m_Info->image_width;
@@ -347,6 +383,13 @@ public:
         if (header != JPEG_HEADER_OK || m_Height == 0 || !IsPlausibleSize(m_Width, m_Height, least, m_SourceSize))
         {
             m_OverSizeCap = header == JPEG_HEADER_OK && ExceedsSizeCap(m_Width, m_Height);
+            Cleanup();
+            Fail();
+            return;
+        }
+        if (JpegDecodeCost(*m_Info) > kMaxDecodedPixels)
+        {
+            m_OverSizeCap = true;
             Cleanup();
             Fail();
         }
@@ -416,6 +459,7 @@ private:
 
     jpeg_decompress_struct* m_Info = nullptr;
     JpegErrorRecord* m_ErrorRecord = nullptr;
+    jpeg_progress_mgr m_Progress = {};
     bool m_Created = false;
 };
 

@@ -20,6 +20,8 @@ constexpr int kMaxDecodedImageSize = 16384;
 // So are images of more pixels than this (256 MiB of RGBA32), and images whose file is smaller
 // than their coded data can ever be: a PNG needs at least one byte per 1032 bytes of its rows
 // at one bit a pixel (the most deflate compresses), a JPEG at least one bit per 8 x 8 block.
+// A progressive or multi-scan JPEG also holds every coefficient until its last scan: each
+// counts as one more pixel. Such a JPEG with more than 100 scans is refused while it decodes.
 constexpr uint64_t kMaxDecodedPixels = uint64_t(64) * 1024 * 1024;
 
 // The 8 x 8 RGB24 picture (a red question mark on white) a texture shows when its bytes do

@@ -16,6 +16,7 @@
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
 #include "Runtime/Utilities/CRC32.h"
+#include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -222,7 +223,17 @@ void Material::Transfer(TransferFunction& transfer)
     {
         m_TagOverrides.clear();
         for (const auto& [tag, value] : tags)
+        {
+            if (m_TagOverrides.size() >= kMaxOverrideTags)
+            {
+                ErrorStringObject(Format("Material '%s' has %d override tags; only the first %d are kept.", GetName(),
+                                         static_cast<int>(tags.size()), static_cast<int>(kMaxOverrideTags))
+                                      .c_str(),
+                                  GetInstanceID());
+                break;
+            }
             m_TagOverrides[shadertag::GetShaderTagID(tag.c_str())] = shadertag::GetShaderTagID(value.c_str());
+        }
     }
     transfer.Transfer(m_SavedProperties, "m_SavedProperties");
 }
@@ -263,7 +274,11 @@ int Material::GetTag(int tagID, bool currentSubShaderOnly) const
 
 std::string Material::GetTag(const std::string& tag, bool currentSubShaderOnly, const std::string& defaultValue) const
 {
-    const int value = GetTag(shadertag::GetShaderTagID(tag.c_str()), currentSubShaderOnly);
+    // A name never registered is no shader's tag nor an override: asking leaves no entry behind.
+    const int tagID = shadertag::FindShaderTagID(tag.c_str());
+    if (tagID < 0)
+        return defaultValue;
+    const int value = GetTag(tagID, currentSubShaderOnly);
     return value < 0 ? defaultValue : std::string(shadertag::GetShaderTagName(value));
 }
 
@@ -275,16 +290,44 @@ int Material::GetOverrideTag(int tagID) const
 
 void Material::SetOverrideTag(const std::string& tag, const std::string& value)
 {
-    SetOverrideTag(shadertag::GetShaderTagID(tag.c_str()),
-                   value.empty() ? -1 : shadertag::GetShaderTagID(value.c_str()));
+    if (value.empty())
+    {
+        // Removing a tag nobody registered removes nothing.
+        const int tagID = shadertag::FindShaderTagID(tag.c_str());
+        if (tagID >= 0)
+            SetOverrideTag(tagID, -1);
+        return;
+    }
+    const int known = shadertag::FindShaderTagID(tag.c_str());
+    if ((known < 0 || m_TagOverrides.count(known) == 0) && m_TagOverrides.size() >= kMaxOverrideTags)
+    {
+        RefuseOverrideTag(tag.c_str());
+        return;
+    }
+    SetOverrideTag(shadertag::GetShaderTagID(tag.c_str()), shadertag::GetShaderTagID(value.c_str()));
 }
 
 void Material::SetOverrideTag(int tagID, int valueID)
 {
     if (valueID < 0)
+    {
         m_TagOverrides.erase(tagID);
-    else
-        m_TagOverrides[tagID] = valueID;
+        return;
+    }
+    if (m_TagOverrides.count(tagID) == 0 && m_TagOverrides.size() >= kMaxOverrideTags)
+    {
+        RefuseOverrideTag(shadertag::GetShaderTagName(tagID));
+        return;
+    }
+    m_TagOverrides[tagID] = valueID;
+}
+
+void Material::RefuseOverrideTag(const char* tag) const
+{
+    ErrorStringObject(Format("Material '%s' already has %d override tags; tag '%s' is not set.", GetName(),
+                             static_cast<int>(kMaxOverrideTags), tag)
+                          .c_str(),
+                      GetInstanceID());
 }
 
 int Material::GetPassCount() const

@@ -76,6 +76,9 @@ public:
     int GetTag(int tagID, bool currentSubShaderOnly) const;
     std::string GetTag(const std::string& tag, bool currentSubShaderOnly, const std::string& defaultValue) const;
     int GetOverrideTag(int tagID) const;
+    // A material holds at most this many override tags: more are refused with an error, and
+    // their names are never registered.
+    static constexpr size_t kMaxOverrideTags = 64;
     void SetOverrideTag(const std::string& tag, const std::string& value);
     void SetOverrideTag(int tagID, int valueID);
     int GetPassCount() const;
@@ -143,6 +146,7 @@ public:
     bool ArePropertiesBuilt() const;
 
 private:
+    void RefuseOverrideTag(const char* tag) const;
     // The shared data, made private to this material first.
     SharedMaterialData& GetWritableSharedMaterialData();
     void EnsurePropertiesBuilt();

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -427,6 +429,119 @@ int32_t ShaderPropertySheet::AddTextureFromInfo(SheetName name, const Prismel::P
     const int32_t offset = AddNewProperty(name, kTexture, kSheetValueSizes[kTexture], 0);
     TexturePropertyAt(offset) = record;
     return offset;
+}
+
+void ShaderPropertySheet::AddDeclaredProperties(const DeclaredProperty* properties, size_t count)
+{
+    if (GetPropertyCount() != 0 || !m_Values.empty())
+    {
+        // Into a filled sheet the setters keep its entries where they are.
+        for (size_t i = 0; i < count; ++i)
+        {
+            const DeclaredProperty& p = properties[i];
+            if (p.kind == DeclaredProperty::kDeclaredFloat)
+                SetFloat(p.name, p.value.x, p.isColor);
+            else if (p.kind == DeclaredProperty::kDeclaredVector)
+                SetVector(p.name, p.value, p.isColor);
+            else
+                AddTextureFromInfo(p.name, p.texture);
+        }
+        return;
+    }
+    DetachFromExternal();
+    // Each kind's entries in the order they are added, values at offsets in the order of
+    // addition, and the first entry of each name and kind for the lookups: what the setters
+    // would leave, without moving anything per property.
+    struct Entry
+    {
+        SheetName name;
+        int32_t offset;
+        uint8_t flags;
+    };
+    std::vector<Entry> entries[kPropertyTypeCount];
+    std::unordered_map<uint64_t, uint32_t> first; // name and kind -> entry of that kind
+    first.reserve(count * 2);
+    const bool linear = SheetInLinearSpace();
+    auto find = [&](SheetName name, PropertyType type) -> Entry*
+    {
+        const auto it = first.find(NameSlotKey(name.index, type));
+        return it != first.end() ? &entries[type][it->second] : nullptr;
+    };
+    auto add = [&](SheetName name, PropertyType type, uint8_t flags) -> Entry&
+    {
+        const int32_t offset = static_cast<int32_t>(m_Values.size());
+        m_Values.resize_initialized(m_Values.size() + static_cast<size_t>(kSheetValueSizes[type]), 0, true);
+        first.emplace(NameSlotKey(name.index, type), static_cast<uint32_t>(entries[type].size()));
+        entries[type].push_back(Entry{name, offset, flags});
+        return entries[type].back();
+    };
+    auto findOrAdd = [&](SheetName name, PropertyType type, bool isColor) -> Entry&
+    {
+        Entry* e = find(name, type);
+        if (e == nullptr)
+            return add(name, type, isColor ? kColorFlag : 0);
+        if (isColor)
+            e->flags |= kColorFlag;
+        return *e;
+    };
+    auto aux = [&](SheetName name, const char* suffix) -> int32_t
+    {
+        std::string text = name.GetName();
+        text += suffix;
+        SheetName auxName;
+        auxName.index = Prismel::GetFastPropertyIndexByName(text.c_str());
+        if (Entry* e = find(auxName, kVector))
+        {
+            e->flags |= kTextureAuxFlag;
+            return e->offset;
+        }
+        return add(auxName, kVector, kTextureAuxFlag).offset;
+    };
+    for (size_t i = 0; i < count; ++i)
+    {
+        const DeclaredProperty& p = properties[i];
+        if (p.kind == DeclaredProperty::kDeclaredFloat)
+        {
+            const Entry& e = findOrAdd(p.name, kFloat, p.isColor);
+            const float value = (e.flags & kColorFlag) && linear ? GammaToLinearSpace(p.value.x) : p.value.x;
+            std::memcpy(m_Values.data() + e.offset, &value, sizeof(value));
+        }
+        else if (p.kind == DeclaredProperty::kDeclaredVector)
+        {
+            const Entry& e = findOrAdd(p.name, kVector, p.isColor);
+            StoreVector(e.offset, (e.flags & kColorFlag) && linear ? SheetGammaToLinearXYZ(p.value) : p.value);
+        }
+        else
+        {
+            TextureProperty record;
+            if (p.texture != nullptr)
+                record.texEnv = Prismel::TexEnv(*p.texture);
+            record.scaleOffsetValue = aux(p.name, "_ST");
+            StoreVector(record.scaleOffsetValue, Vector4f(1.0f, 1.0f, 0.0f, 0.0f));
+            record.texelSizeValue = aux(p.name, "_TexelSize");
+            StoreVector(record.texelSizeValue, Vector4f(1.0f, 1.0f, 1.0f, 1.0f));
+            record.hdrDecodeValue = aux(p.name, "_HDR");
+            StoreVector(record.hdrDecodeValue, GetTextureDecodeValues(0, 0));
+            const int32_t offset = add(p.name, kTexture, 0).offset;
+            TexturePropertyAt(offset) = record;
+        }
+    }
+    m_Names.clear();
+    m_Offsets.clear();
+    m_Flags.clear();
+    m_TypeBoundaries[0] = 0;
+    for (int type = 0; type < kPropertyTypeCount; ++type)
+    {
+        for (const Entry& e : entries[type])
+        {
+            m_Names.push_back(e.name);
+            m_Offsets.push_back(e.offset);
+            m_Flags.push_back(e.flags);
+        }
+        m_TypeBoundaries[type + 1] = static_cast<int32_t>(m_Names.size());
+    }
+    RebuildNameIndex();
+    NoteStructureChanged();
 }
 
 void ShaderPropertySheet::EnsureTextureCompanion(int32_t textureOffset, SheetName name,

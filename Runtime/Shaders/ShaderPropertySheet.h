@@ -201,6 +201,26 @@ public:
     // Restores a record saved earlier from this sheet, companion offsets included.
     void SetTextureProperty(Prismel::FastPropertyName name, const TextureProperty& property);
 
+    // One property a shader declares, for filling its default sheet in one go.
+    struct DeclaredProperty
+    {
+        enum Kind : uint8_t
+        {
+            kDeclaredFloat,
+            kDeclaredVector,
+            kDeclaredTexture,
+        };
+        Prismel::FastPropertyName name;
+        Kind kind = kDeclaredFloat;
+        bool isColor = false;
+        Vector4f value;                                          // a float uses x
+        const Prismel::ParserTextureProperty* texture = nullptr; // a texture's description
+    };
+    // The same sheet as SetFloat, SetVector and AddTextureFromInfo called for each in order,
+    // built in one pass over them when the sheet is empty: a shader may declare thousands, and
+    // adding them one by one moves every later entry and index slot each time.
+    void AddDeclaredProperties(const DeclaredProperty* properties, size_t count);
+
     // Floats and vectors of from, interpolated towards those of to (0 where to lacks one).
     void LerpProperties(const ShaderPropertySheet& from, const ShaderPropertySheet& to, float t);
 

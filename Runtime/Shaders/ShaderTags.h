@@ -28,6 +28,10 @@ void Cleanup();
 
 // The id of a text, registering it when new; the stored text is the one first registered.
 int GetShaderTagID(const char* name);
+// The id of a text already registered, else -1 (nothing is registered).
+int FindShaderTagID(const char* name);
+// How many texts are registered.
+int GetShaderTagCount();
 // "<unknown tag>" for an id never handed out.
 const char* GetShaderTagName(int id);
 } // namespace shadertag

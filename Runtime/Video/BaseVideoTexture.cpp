@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Math/ActiveColorSpace.h"
+#include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -30,6 +31,21 @@ bool IsEmptyPicture(int width, int height)
 }
 
 constexpr uint32_t kOpaqueBlackARGB = 0x000000FFu; // bytes 255, 0, 0, 0
+
+// The picture's byte count, counted in 64 bits; 0 (with an error) when the device's upload,
+// which takes the count as an int, cannot carry it.
+size_t UploadBytes(int width, int height)
+{
+    if (IsEmptyPicture(width, height))
+        return 0;
+    const uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4u;
+    if (bytes > static_cast<uint64_t>(INT_MAX))
+    {
+        ErrorString(Format("Video texture of %dx%d is too large to upload.", width, height).c_str());
+        return 0;
+    }
+    return static_cast<size_t>(bytes);
+}
 
 // In list order, by index: nothing a texture does may leave the loop reading past the list.
 template<class Function>
@@ -111,6 +127,9 @@ void BaseVideoTexture::InitVideoMemory(int width, int height)
             ErrorString("integer overflow in multiplication");
             return;
         }
+        // A picture the device's upload cannot take is never allocated.
+        if (UploadBytes(width, height) == 0)
+            return;
         void* allocation = malloc_internal(static_cast<size_t>(count) * 4, 16, GetMemoryLabel(),
                                            kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
         if (allocation == nullptr)
@@ -160,10 +179,13 @@ void BaseVideoTexture::UploadGfxTextureBuffer(const uint32_t* pixels)
 {
     if (GfxDevice* device = GetUncheckedRealGfxDevice())
     {
-        const int bytes = m_VideoWidth * m_VideoHeight * 4;
+        const size_t bytes = UploadBytes(m_VideoWidth, m_VideoHeight);
+        if (bytes == 0)
+            return;
         device->DeleteTexture(GetTextureID());
-        device->UploadTexture2D(GetTextureID(), kTexDim2D, reinterpret_cast<const uint8_t*>(pixels), bytes,
-                                m_VideoWidth, m_VideoHeight, GetBufferTextureFormat(), 1, 2, UploadColorSpace());
+        device->UploadTexture2D(GetTextureID(), kTexDim2D, reinterpret_cast<const uint8_t*>(pixels),
+                                static_cast<int>(bytes), m_VideoWidth, m_VideoHeight, GetBufferTextureFormat(), 1, 2,
+                                UploadColorSpace());
     }
     AddToTextureIDMap(GetTextureID(), this);
 }
@@ -176,9 +198,14 @@ bool BaseVideoTexture::UploadTextureData()
         return m_DidUpdateThisFrame;
     }
     if (GfxDevice* device = GetUncheckedRealGfxDevice())
+    {
+        const size_t bytes = UploadBytes(m_VideoWidth, m_VideoHeight);
+        if (bytes == 0)
+            return false;
         device->UploadTextureSubData2D(GetTextureID(), reinterpret_cast<const uint8_t*>(m_ImageBuffer),
-                                       m_VideoWidth * m_VideoHeight * 4, 0, 0, 0, m_VideoWidth, m_VideoHeight,
+                                       static_cast<int>(bytes), 0, 0, 0, m_VideoWidth, m_VideoHeight,
                                        GetBufferTextureFormat(), UploadColorSpace());
+    }
     m_DidUpdateThisFrame = true;
     return true;
 }

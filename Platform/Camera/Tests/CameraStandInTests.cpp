@@ -37,7 +37,7 @@ std::vector<uint8_t> EncodePNG(int width, int height, const std::vector<uint8_t>
     return bytes;
 }
 
-std::vector<uint8_t> EncodeJPEG(int width, int height, uint8_t grey)
+std::vector<uint8_t> EncodeJPEG(int width, int height, uint8_t grey, bool progressive = false)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr error;
@@ -52,6 +52,8 @@ std::vector<uint8_t> EncodeJPEG(int width, int height, uint8_t grey)
     info.in_color_space = JCS_GRAYSCALE;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 95, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     std::vector<uint8_t> row(static_cast<size_t>(width), grey);
     while (info.next_scanline < info.image_height)
@@ -141,6 +143,46 @@ TEST(CameraPixels, ImagesDecodeToBGRAAndBrokenOnesAreRefused)
         claiming[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
     EXPECT_FALSE(ImageDecode::DecodeToBGRA(claiming.data(), claiming.size(), frame, error));
     EXPECT_EQ(error, "the PNG is shorter than its size needs");
+    EXPECT_TRUE(frame.pixels.empty());
+}
+
+// A folder camera reads a file's declared size from its start alone, and a progressive file
+// with its last scan repeated past any encoder's count is refused instead of decoded scan by
+// scan.
+TEST(CameraPixels, DeclaredSizesAreReadFromTheStartAndEndlessScansAreRefused)
+{
+    const std::vector<uint8_t> jpeg = EncodeJPEG(16, 8, 200, true);
+    const std::vector<uint8_t> png = EncodePNG(3, 5, std::vector<uint8_t>(3 * 5 * 4, 9));
+    int width = 0, height = 0;
+    std::string error;
+    ASSERT_TRUE(ImageDecode::ReadImageSize(jpeg.data(), jpeg.size(), width, height, error)) << error;
+    EXPECT_EQ(width, 16);
+    EXPECT_EQ(height, 8);
+    ASSERT_TRUE(ImageDecode::ReadImageSize(png.data(), 24, width, height, error)) << error;
+    EXPECT_EQ(width, 3);
+    EXPECT_EQ(height, 5);
+    EXPECT_FALSE(ImageDecode::ReadImageSize(png.data(), 23, width, height, error));
+    EXPECT_FALSE(ImageDecode::ReadImageSize(jpeg.data(), 20, width, height, error));
+
+    size_t last = 0;
+    for (size_t i = 2; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA)
+            last = i;
+    auto repeated = [&](int times)
+    {
+        std::vector<uint8_t> out(jpeg.begin(), jpeg.end() - 2);
+        for (int i = 0; i < times; ++i)
+            out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(last), jpeg.end() - 2);
+        out.insert(out.end(), {0xFF, 0xD9});
+        return out;
+    };
+    CaptureFrame frame;
+    const std::vector<uint8_t> some = repeated(20);
+    EXPECT_TRUE(ImageDecode::DecodeToBGRA(some.data(), some.size(), frame, error)) << error;
+    const std::vector<uint8_t> endless = repeated(300);
+    error.clear();
+    EXPECT_FALSE(ImageDecode::DecodeToBGRA(endless.data(), endless.size(), frame, error));
+    EXPECT_EQ(error, "the JPEG does not decode: more than 100 scans");
     EXPECT_TRUE(frame.pixels.empty());
 }
 
@@ -286,9 +328,10 @@ TEST_F(CameraFolderSession, ConcurrentFramesBeyondTheByteCapAreDecodedAgainAndTh
         size_t heldAfterCreate;
     };
     const size_t image = 64 * 64 * 4;
+    // Nothing is decoded before the session runs: the producer decodes each image in turn.
     const Case cases[] = {
-        {3 * image, 3 * image}, // all fit
-        {2 * image + 100, 2 * image},
+        {3 * image, 0}, // all fit
+        {2 * image + 100, 0},
         {image - 1, 0}, // none fits: every frame is decoded when its turn comes
     };
     for (const Case& c : cases)
@@ -306,6 +349,50 @@ TEST_F(CameraFolderSession, ConcurrentFramesBeyondTheByteCapAreDecodedAgainAndTh
         // Late frames may be dropped, but every delivered frame is one of the images whole.
         EXPECT_EQ(std::count(shown.begin(), shown.end(), -1), 0) << c.cap;
     }
+}
+
+// Starting a folder camera reads only the start of each file; frames are decoded on the
+// producing thread, and an image larger than the camera's largest size (either way round) is
+// skipped before any pixel of it is decoded. One that declares a size but does not decode is
+// said once and passed over.
+TEST_F(CameraFolderSession, ConcurrentFolderFramesAreDecodedByTheProducerAndCappedAtTheLargestSize)
+{
+    auto write = [this](const char* name, const std::vector<uint8_t>& bytes)
+    {
+        std::ofstream(folder / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    write("wide.png", EncodePNG(2000, 8, std::vector<uint8_t>(2000 * 8 * 4, 90)));
+    write("tall.png", EncodePNG(8, 1500, std::vector<uint8_t>(8 * 1500 * 4, 90)));
+    std::vector<uint8_t> damaged = EncodePNG(64, 64, std::vector<uint8_t>(64 * 64 * 4, 90));
+    damaged.resize(40); // the header chunk, then nothing
+    write("damaged.png", damaged);
+    const std::vector<CaptureDeviceInfo> devices = CameraDevices::List();
+    ASSERT_EQ(devices.size(), 1u);
+    testing::internal::CaptureStderr();
+    std::unique_ptr<CaptureSession> session = CaptureSession::Create(devices[0]);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->HeldImageBytes(), 0u);
+    ASSERT_EQ(session->SkippedImages().size(), 1u);
+    EXPECT_EQ(session->SkippedImages()[0], "wide.png: larger than the camera's largest size 1920 x 1080");
+
+    std::vector<std::pair<int, int>> sizes;
+    session->SetFrameHandler([&](const CaptureFrameRef& frame) { sizes.emplace_back(frame->width, frame->height); });
+    session->SetActiveFrameDurations(1.0 / 120, 1.0 / 120);
+    session->StartRunning();
+    // Two rounds of the five playable images, late frames dropped.
+    auto seen = [&](int w, int h) { return std::count(sizes.begin(), sizes.end(), std::make_pair(w, h)); };
+    for (int turn = 0; (seen(64, 64) < 6 || seen(8, 1500) < 2) && turn < 2000; ++turn)
+        RunLoop::Main().RunOnce(1.0);
+    session->StopRunning();
+    RunLoop::Main().Drain();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_GE(seen(64, 64), 6);
+    EXPECT_GE(seen(8, 1500), 2);
+    EXPECT_EQ(seen(2000, 8), 0);
+    EXPECT_EQ(sizes.size(), static_cast<size_t>(seen(64, 64) + seen(8, 1500)));
+    EXPECT_EQ(CountOf(said, "playing 5 images"), 1u) << said;
+    EXPECT_EQ(CountOf(said, "damaged.png"), 1u) << said; // said when its turn came, not at the start
 }
 
 TEST(CameraSessions, ConcurrentPatternFramesStopWithTheSession)

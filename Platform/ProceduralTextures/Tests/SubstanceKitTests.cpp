@@ -82,13 +82,13 @@ struct Kit
         substanceLinkerContextRelease(linkerContext);
         substanceContextRelease(context);
     }
-    unsigned Create(unsigned source, SubstanceLinkerShuffle_ shuffle = Identity(0))
+    unsigned Create(unsigned source, SubstanceLinkerShuffle_ shuffle = Identity(0), int mipCount = 1)
     {
         for (auto& c : shuffle.channels)
             if (c.outputUID == 0)
                 c.outputUID = source;
         unsigned uid = 0;
-        EXPECT_EQ(substanceLinkerHandleCreateOutput(linker, &uid, 0, 1, 2, &shuffle), 0u);
+        EXPECT_EQ(substanceLinkerHandleCreateOutput(linker, &uid, 0, mipCount, 2, &shuffle), 0u);
         return uid;
     }
     static SubstanceLinkerShuffle_ Identity(unsigned source)
@@ -169,6 +169,38 @@ TEST(SubstanceKitTest, ComputedOutputsFollowTheirGeneratorsShuffleAndSelection)
     EXPECT_EQ(c[0], 255);
     EXPECT_EQ(c[2 * 4], 0);
     EXPECT_EQ(c[(2 * 4 + 2) * 4], 255);
+    substanceHandleRelease(h);
+}
+
+// A stored level count says what to make at most: the result says what was made, since a
+// reader sizes its copy by it.
+TEST(SubstanceKitTest, AResultReportsTheLevelsItGeneratedNotTheLevelsAskedFor)
+{
+    std::vector<std::string> events;
+    Kit::s_Events = &events;
+    Kit kit;
+    const std::vector<uint8_t> package = Bytes({SolidGraph()});
+    ASSERT_EQ(substanceLinkerHandlePushAssemblyMemory(kit.linker, package.data(), package.size()), 0u);
+    const struct
+    {
+        int asked;
+        int made; // of a 4 x 4 output, whose full chain is 3 levels
+    } cases[] = {{200, 3}, {0, 3}, {2, 2}, {1, 1}};
+    std::vector<unsigned> uids;
+    for (const auto& c : cases)
+        uids.push_back(kit.Create(201, Kit::Identity(201), c.asked));
+    SubstanceHandle_* h = kit.Link();
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(substanceHandlePushOutputs(h, kSubstanceOutputCompute, uids.data(), uids.size(), 0), 0u);
+    ASSERT_EQ(substanceHandleStart(h, 0), 0u);
+    for (size_t i = 0; i < uids.size(); ++i)
+    {
+        SubstanceTexture_ t;
+        ASSERT_EQ(substanceHandleGetOutputs(h, 2, uids[i], 1, &t), 0u);
+        EXPECT_EQ(t.level0Width, 4u);
+        EXPECT_EQ(static_cast<int>(t.mipmapCount), cases[i].made) << cases[i].asked;
+        std::free(t.buffer);
+    }
     substanceHandleRelease(h);
 }
 

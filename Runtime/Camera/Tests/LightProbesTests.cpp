@@ -302,6 +302,60 @@ TEST_F(LightProbesTest, MalformedCopiesAreRefusedAndAnswerAsEmpty)
     }
 }
 
+// Finite values near the float limit pass the check, but their weights and sums overflow: a
+// query gives finite harmonics, never NaN.
+TEST_F(LightProbesTest, HugeFiniteStoredValuesNeverGiveNaNHarmonics)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(LightProbes&)> spoil;
+    };
+    const Case cases[] = {
+        {"huge cell matrix",
+         [](LightProbes& p)
+         {
+             for (Tetrahedron& t : p.GetData().m_Tetrahedralization.m_Tetrahedra)
+                 for (float& e : t.matrix.m)
+                     e = e >= 0.0f ? 3e38f : -3e38f;
+         }},
+        {"huge positions and rays",
+         [](LightProbes& p)
+         {
+             p.GetData().m_Positions[7] = Vector3f(3e38f, -3e38f, 3e38f);
+             p.GetData().m_Tetrahedralization.m_HullRays[0] = Vector3f(-3e38f, 3e38f, 3e38f);
+         }},
+        {"huge coefficients of both signs",
+         [](LightProbes& p)
+         {
+             std::vector<SphericalHarmonicsL2> c(8);
+             for (int i = 0; i < 8; ++i)
+                 for (float& v : c[static_cast<size_t>(i)].sh)
+                     v = (i & 1) ? 3e38f : -3e38f;
+             p.SetBakedCoefficients(c.data(), 8);
+         }},
+    };
+    const Vector3f points[] = {Vector3f(0.3f, 0.6f, 0.2f), Vector3f(0.5f, 0.5f, 0.5f), Vector3f(2.0f, 0.5f, 0.5f),
+                               Vector3f(-3.0f, 4.0f, 0.5f), Vector3f(0.9f, 0.1f, 0.5f)};
+    for (const Case& c : cases)
+    {
+        LightProbes* copy = ObjectTransferTesting::Produce<LightProbes>();
+        BuildCube(*copy);
+        c.spoil(*copy);
+        ASSERT_TRUE(copy->ValidateAndReport()) << c.name;
+        int cell = -1;
+        for (const Vector3f& p : points)
+        {
+            Vector4f weights;
+            float t = 0.0f;
+            SphericalHarmonicsL2 out;
+            copy->GetInterpolatedLightProbe(p, 1.0f, cell, weights, t, out);
+            for (float v : out.sh)
+                ASSERT_TRUE(std::isfinite(v)) << c.name << " at " << p.x << " " << p.y << " " << p.z;
+        }
+    }
+}
+
 TEST_F(LightProbesTest, TheStoredFormRoundTrips)
 {
     ProbeSetIndex set;

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/Tests/CameraTestFixture.h"
+#include "Runtime/GfxDevice/Testing/GraphicsCapsPresets.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -278,6 +280,7 @@ TEST_F(ReflectionProbeTest, TheRepairsClampEveryStoredNumberIntoAUsableRange)
         {"negative shadow distance and intensity", 128, 0.3f, 1000.0f, -5.0f, -2.0f, 128, 0.3f, 1000.0f, 0.0f, 0.0f},
         {"non-finite numbers take the defaults", 128, nan, nan, nan, nan, 128, 0.3f, 1000.0f, 100.0f, 1.0f},
     };
+    const ScopedGraphicsCapsPreset caps(GraphicsCapsPreset::kThisHost);
     ReflectionProbe* probe = ObjectTransferTesting::Produce<ReflectionProbe>();
     for (const Case& c : cases)
     {
@@ -292,6 +295,40 @@ TEST_F(ReflectionProbeTest, TheRepairsClampEveryStoredNumberIntoAUsableRange)
         EXPECT_FLOAT_EQ(probe->m_FarClip, c.farOut) << c.what;
         EXPECT_FLOAT_EQ(probe->m_ShadowDistance, c.shadowOut) << c.what;
         EXPECT_FLOAT_EQ(probe->m_IntensityMultiplier, c.intensityOut) << c.what;
+    }
+}
+
+// The cube render texture takes power-of-two sides up to the device's cube limit: a stored or
+// scripted resolution becomes the nearest such size, with one warning per probe.
+TEST_F(ReflectionProbeTest, AResolutionBecomesTheNearestPowerOfTwoWithinTheCubeLimit)
+{
+    struct Case
+    {
+        GraphicsCapsPreset caps;
+        int resolution;
+        int used;
+    };
+    const Case cases[] = {
+        {GraphicsCapsPreset::kThisHost, 128, 128},       {GraphicsCapsPreset::kThisHost, 100, 128},
+        {GraphicsCapsPreset::kThisHost, 96, 128},        {GraphicsCapsPreset::kThisHost, 95, 64},
+        {GraphicsCapsPreset::kThisHost, 3, 4},           {GraphicsCapsPreset::kThisHost, -7, 2},
+        {GraphicsCapsPreset::kThisHost, 1 << 30, 16384}, {GraphicsCapsPreset::kMaxSize512, 1000, 512},
+        {GraphicsCapsPreset::kMaxSize512, 512, 512},     {GraphicsCapsPreset::kMaxSize512, 300, 256},
+    };
+    for (const Case& c : cases)
+    {
+        const ScopedGraphicsCapsPreset caps(c.caps);
+        ReflectionProbe* stored = ObjectTransferTesting::Produce<ReflectionProbe>();
+        stored->m_Resolution = c.resolution;
+        stored->CheckConsistency();
+        EXPECT_EQ(stored->m_Resolution, c.used) << c.resolution;
+        ReflectionProbe* scripted = ObjectTransferTesting::Produce<ReflectionProbe>();
+        CapturedLog log;
+        scripted->SetResolution(c.resolution);
+        scripted->SetResolution(c.resolution);
+        EXPECT_EQ(scripted->m_Resolution, c.used) << c.resolution;
+        EXPECT_EQ(log.Count("is not a power of two the device renders cubes at"), c.used == c.resolution ? 0u : 1u)
+            << c.resolution;
     }
 }
 

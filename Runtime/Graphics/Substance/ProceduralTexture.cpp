@@ -179,8 +179,10 @@ void ProceduralTexture::UploadBakedTexture()
 
 void ProceduralTexture::UploadSubstanceTexture(SubstanceTexture_& result)
 {
-    if (result.mipmapCount == 0)
-        result.mipmapCount = static_cast<uint8_t>(CalculateMipMapCount3D(result.level0Width, result.level0Height, 1));
+    // A level count beyond the full chain would size the copy past the buffer the kit filled.
+    const int fullChain = CalculateMipMapCount3D(result.level0Width, result.level0Height, 1);
+    if (result.mipmapCount == 0 || result.mipmapCount > fullChain)
+        result.mipmapCount = static_cast<uint8_t>(fullChain);
     TextureFormat format = kTexFormatRGBA32;
     switch (result.pixelFormat)
     {

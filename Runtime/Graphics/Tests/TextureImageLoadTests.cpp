@@ -4,6 +4,7 @@
 #include "Runtime/Graphics/TextureImageLoad.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/CRC32.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "Runtime/WebRequest/DownloadHandler/DownloadHandler.h"
 
 #include <gtest/gtest.h>
@@ -495,3 +496,113 @@ TEST(TextureImageLoad, LargeImagesThatReallyCompressWellStillDecode)
     EXPECT_EQ(fromPNG->GetHeight(), 2048);
 }
 } // namespace
+
+namespace TextureImageLoadScanTests
+{
+namespace
+{
+// A grey progressive JPEG written by libjpeg itself, with full-size chroma when asked.
+std::vector<uint8_t> ProgressiveJPEG(int width, int height, bool fullChroma)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    if (fullChroma)
+        info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
+    jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row(static_cast<size_t>(width) * 3, 128);
+    while (info.next_scanline < info.image_height)
+    {
+        JSAMPROW pointer = row.data();
+        jpeg_write_scanlines(&info, &pointer, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::vector<uint8_t> bytes(out, out + size);
+    jpeg_destroy_compress(&info);
+    free(out);
+    return bytes;
+}
+
+// The file with its last scan (from its marker to the end-of-image marker) repeated.
+std::vector<uint8_t> WithLastScanRepeated(std::vector<uint8_t> bytes, int times)
+{
+    size_t last = 0;
+    for (size_t i = 2; i + 1 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xDA)
+            last = i;
+    const size_t end = bytes.size() - 2; // the end-of-image marker
+    const std::vector<uint8_t> scan(bytes.begin() + static_cast<std::ptrdiff_t>(last),
+                                    bytes.begin() + static_cast<std::ptrdiff_t>(end));
+    std::vector<uint8_t> out(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(end));
+    for (int i = 0; i < times; ++i)
+        out.insert(out.end(), scan.begin(), scan.end());
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+}
+
+// A file whose frame header claims another size, padded so its length could hold that size.
+std::vector<uint8_t> Claiming(std::vector<uint8_t> bytes, uint16_t width, uint16_t height)
+{
+    for (size_t i = 2; i + 9 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && (bytes[i + 1] == 0xC0 || bytes[i + 1] == 0xC2))
+        {
+            PutBigEndian(bytes, i + 5, height, 2);
+            PutBigEndian(bytes, i + 7, width, 2);
+            break;
+        }
+    bytes.resize(std::max<size_t>(bytes.size(), 140000), 0);
+    return bytes;
+}
+} // namespace
+
+// A valid progressive image with its last scan repeated costs a pass over every block per
+// copy on the loading thread: beyond any encoder's scan count the file is refused.
+TEST(TextureImageLoad, AProgressiveJPEGWithMoreScansThanAnyEncoderWritesIsRefused)
+{
+    const std::vector<uint8_t> plain = ProgressiveJPEG(64, 64, false);
+    const struct
+    {
+        int repeats;
+        bool decodes;
+    } cases[] = {{0, true}, {50, true}, {400, false}};
+    for (const auto& c : cases)
+    {
+        const std::vector<uint8_t> bytes = WithLastScanRepeated(plain, c.repeats);
+        CapturedLog log;
+        std::unique_ptr<Image> image = DecodePNGOrJPEG(bytes.data(), bytes.size());
+        EXPECT_EQ(image != nullptr, c.decodes) << c.repeats;
+        EXPECT_EQ(log.Contains("JPEG has more than 100 scans; not decoded."), !c.decodes) << c.repeats;
+        if (image)
+            EXPECT_EQ(image->GetWidth(), 64);
+    }
+}
+
+// A progressive file keeps all its coefficients while it decodes: they count against the
+// pixel budget, so a file whose header fits as a baseline image can still be too large.
+TEST(TextureImageLoad, AProgressiveJPEGsCoefficientsCountAgainstThePixelBudget)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool overCap;
+    } cases[] = {
+        {"baseline 8192 x 8192", Claiming(GreyJPEG(16, 16), 8192, 8192), false},
+        {"progressive 8192 x 8192, full chroma", Claiming(ProgressiveJPEG(16, 16, true), 8192, 8192), true},
+        {"progressive 5000 x 5000, full chroma", Claiming(ProgressiveJPEG(16, 16, true), 5000, 5000), true},
+        {"progressive 4096 x 4096, quarter chroma", Claiming(ProgressiveJPEG(16, 16, false), 4096, 4096), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsImageOverSizeCap(c.bytes.data(), c.bytes.size()), c.overCap) << c.what;
+}
+} // namespace TextureImageLoadScanTests

@@ -147,7 +147,11 @@ std::unique_ptr<ParserSubProgram> LoadGpuProgramFromData(const uint8_t* data, co
             return nullptr;
         // The first record holds the loose uniforms; its name and size mean nothing.
         if (i > 0)
+        {
+            if (!IsBindableConstantBufferSize(size))
+                return nullptr;
             sub->SetConstBuffer(name, size);
+        }
         if (!ReadParameters(cursor, end, *sub))
             return nullptr;
     }

@@ -18,10 +18,18 @@ enum : uint32_t
     kGpuProgramBlobMagic = 0x0C02C8A6u,
 };
 
+// The largest constant buffer a device binds (a uniform block of 64 KiB; the devices that
+// take less refuse the program when it links).
+constexpr int kMaxConstantBufferSize = 65536;
+inline bool IsBindableConstantBufferSize(int size)
+{
+    return size >= 0 && size <= kMaxConstantBufferSize;
+}
+
 // The program type of a blob of at least 8 bytes that starts with the magic, else 0.
 int GetGpuProgramTypeFromData(const uint8_t* data, const uint8_t* end);
-// Null for a blob that is truncated, foreign, or has a string without its padding or a binding
-// outside the known channels and components.
+// Null for a blob that is truncated, foreign, or has a string without its padding, a binding
+// outside the known channels and components, or a constant buffer no device binds.
 std::unique_ptr<ParserSubProgram> LoadGpuProgramFromData(const uint8_t* data, const uint8_t* end);
 // False when the length word or the padded text passes the end (the cursor may have moved
 // past the length word then).

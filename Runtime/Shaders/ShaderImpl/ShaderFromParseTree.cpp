@@ -15,6 +15,8 @@
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <vector>
+
 namespace Prismel
 {
 namespace
@@ -89,34 +91,49 @@ IntShader* IntShader::CreateFromParsedShader(const ParserShader& parsed, ShaderD
     result->m_Dependencies = parsed.dependencies;
 
     auto* sheet = ORVANE_NEW(ShaderPropertySheet, kMemShader)(kMemShader);
+    // All at once: a shader may declare thousands of properties.
+    using Declared = ShaderPropertySheet::DeclaredProperty;
+    std::vector<Declared> declared;
+    std::vector<ParserTextureProperty> textures;
+    declared.reserve(parsed.properties.props.size());
+    textures.reserve(parsed.properties.props.size());
     for (const ParserProperty& property : parsed.properties.props)
     {
-        const FastPropertyName name(property.name.c_str());
-        const Vector4f value(property.defaultValue[0], property.defaultValue[1], property.defaultValue[2],
-                             property.defaultValue[3]);
+        Declared& d = declared.emplace_back();
+        d.name = FastPropertyName(property.name.c_str());
+        d.value = Vector4f(property.defaultValue[0], property.defaultValue[1], property.defaultValue[2],
+                           property.defaultValue[3]);
         const bool gamma = (property.flags & ParserProperty::kGamma) != 0;
         switch (property.type)
         {
         case ParserProperty::kColor:
-            sheet->SetVector(name, value, true);
+            d.kind = Declared::kDeclaredVector;
+            d.isColor = true;
             break;
         case ParserProperty::kFloat:
         case ParserProperty::kRange:
-            sheet->SetFloat(name, property.defaultValue[0], gamma);
+            d.kind = Declared::kDeclaredFloat;
+            d.isColor = gamma;
             break;
         case ParserProperty::kVector:
-            sheet->SetVector(name, value, gamma);
+            d.kind = Declared::kDeclaredVector;
+            d.isColor = gamma;
             break;
         case ParserProperty::kTexture:
         {
-            ParserTextureProperty info;
+            ParserTextureProperty& info = textures.emplace_back();
             info.defaultTextureName = property.defaultTextureName;
             info.textureDimension = property.textureDimension;
-            sheet->AddTextureFromInfo(name, &info);
+            d.kind = Declared::kDeclaredTexture;
+            d.texture = &info; // reserved above: never moves
             break;
         }
+        default:
+            declared.pop_back();
+            break;
         }
     }
+    sheet->AddDeclaredProperties(declared.data(), declared.size());
     result->SetDefaultProperties(sheet);
 
     for (const std::unique_ptr<ParserSubShader>& parsedSubShader : parsed.subShaders)

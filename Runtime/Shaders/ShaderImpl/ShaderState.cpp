@@ -346,11 +346,23 @@ void ShaderState::FindPropsAffectingStateBlocks(const ShaderPropertySheet& defau
             shaderWide.push_back(name);
 }
 
+const ShaderState::DeviceStates* ShaderState::FindDeviceStates(uint32_t key) const
+{
+    const auto found = m_DeviceStateIndex.find(key);
+    return found != m_DeviceStateIndex.end() && found->second < m_DeviceStates.size() ? &m_DeviceStates[found->second]
+                                                                                      : nullptr;
+}
+
+void ShaderState::ClearDeviceStates()
+{
+    m_DeviceStates.clear();
+    m_DeviceStateIndex.clear();
+}
+
 void ShaderState::BuildDeviceStates(uint32_t key, const ShaderPropertySheet* local, const ShaderPropertySheet* global)
 {
-    for (const DeviceStates& states : m_DeviceStates)
-        if (states.key == key)
-            return;
+    if (FindDeviceStates(key) != nullptr)
+        return;
     DeviceStates states;
     states.key = key;
     const GfxBlendState blend = ConvertBlendState(m_Blend, local, global);
@@ -364,7 +376,31 @@ void ShaderState::BuildDeviceStates(uint32_t key, const ShaderPropertySheet* loc
         states.raster = device->CreateRasterState(raster);
         states.stencil = device->CreateStencilState(stencil);
     }
-    m_DeviceStates.push_back(states);
+    // The device hands out one object per distinct state, so equal pointers are equal states.
+    size_t index = 0;
+    while (index < m_DeviceStates.size() &&
+           !(m_DeviceStates[index].blend == states.blend && m_DeviceStates[index].depth == states.depth &&
+             m_DeviceStates[index].raster == states.raster && m_DeviceStates[index].stencil == states.stencil))
+        ++index;
+    if (index == m_DeviceStates.size() && m_DeviceStates.size() >= kMaxDeviceStateRecords)
+        TrimDeviceStates();
+    if (m_DeviceStateIndex.size() >= kMaxDeviceStateKeys)
+        TrimDeviceStates();
+    if (index >= m_DeviceStates.size())
+    {
+        index = m_DeviceStates.size();
+        m_DeviceStates.push_back(states);
+    }
+    m_DeviceStateIndex[key] = static_cast<uint32_t>(index);
+}
+
+void ShaderState::TrimDeviceStates()
+{
+    if (m_DeviceStates.size() > 1)
+        m_DeviceStates.resize(1);
+    m_DeviceStateIndex.clear();
+    if (!m_DeviceStates.empty())
+        m_DeviceStateIndex[m_DeviceStates[0].key] = 0;
 }
 
 // ---- Programs for the draw ----
@@ -466,13 +502,9 @@ const ChannelAssigns* ShaderState::ApplyShaderState(uint32_t key, const ShaderPr
         key = ComputeStateBlockValuesHash(m_StateProperties, local, global);
         BuildDeviceStates(key, local, global);
     }
-    const DeviceStates* states = m_DeviceStates.empty() ? nullptr : &m_DeviceStates[0];
-    for (const DeviceStates& candidate : m_DeviceStates)
-        if (candidate.key == key)
-        {
-            states = &candidate;
-            break;
-        }
+    const DeviceStates* states = FindDeviceStates(key);
+    if (states == nullptr && !m_DeviceStates.empty())
+        states = &m_DeviceStates[0];
     if (states)
     {
         device.SetBlendState(states->blend);

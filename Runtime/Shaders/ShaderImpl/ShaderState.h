@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/ShaderParser/ParserShader.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class Shader;
@@ -96,7 +97,17 @@ public:
     // Which ordinary properties the descriptions read; needs-per-apply when one of them is not
     // a float of the shader's default properties. The names are added to the shader-wide list.
     void FindPropsAffectingStateBlocks(const ShaderPropertySheet& defaultProperties, std::vector<int>& shaderWide);
+    // Keys whose values convert to the same device states share one record. A pass keeps at
+    // most kMaxDeviceStateRecords records and kMaxDeviceStateKeys keys, so values a script sets
+    // one after another cannot make the records grow without bound: past a bound, all but the
+    // key-0 record are let go and built again as they are used.
+    static constexpr size_t kMaxDeviceStateRecords = 64;
+    static constexpr size_t kMaxDeviceStateKeys = 1024;
     void BuildDeviceStates(uint32_t key, const ShaderPropertySheet* local, const ShaderPropertySheet* global);
+    // The record of the key, or null.
+    const DeviceStates* FindDeviceStates(uint32_t key) const;
+    // Drops every record and key.
+    void ClearDeviceStates();
     void FindSubProgramsToUse(const Shader* shader, const Pass* pass, SubProgram* outPrograms[kShaderTypeCount],
                               const ShaderPassContext& context);
     // Sets programs, values, blend, depth, raster and stencil on the current device; the
@@ -104,8 +115,12 @@ public:
     const ChannelAssigns* ApplyShaderState(uint32_t key, const ShaderPropertySheet* local,
                                            const ShaderPassContext& context, const Shader* shader, const Pass* pass);
 
+    // Keeps only the first record (the key-0 states) and its key.
+    void TrimDeviceStates();
+
     // ---- Fields (the builders and the tests reach them) ----
     std::vector<DeviceStates> m_DeviceStates;
+    std::unordered_map<uint32_t, uint32_t> m_DeviceStateIndex; // key -> record
     FloatVal m_StencilRef = kFloatValZero;
     Program* m_Programs[kShaderTypeCount] = {};
     std::vector<ShaderKeywordSet> m_UnsupportedVariants;

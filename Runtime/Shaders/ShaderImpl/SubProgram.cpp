@@ -113,6 +113,16 @@ SubProgram* SubProgram::CreateFromParsedSubProgram(const ParserSubProgram& parse
     }
     if (!IsGpuProgramUsable(parsed.gpuProgramType, shader))
         return nullptr;
+    // Shader text names its buffer sizes too: a size no device binds makes no program.
+    for (const ParserSubProgram::ConstantBuffer& buffer : parsed.constantBuffers)
+        if (!IsBindableConstantBufferSize(buffer.size))
+        {
+            DebugStringToFile(Format("Constant buffer '%s' of %d bytes in '%s' is larger than a device binds.",
+                                     buffer.name.c_str(), buffer.size, GetShaderNameForMessages(shader).c_str())
+                                  .c_str(),
+                              0, "", __LINE__, kLogModeError, GetShaderInstanceID(shader));
+            return nullptr;
+        }
     auto* subProgram = new SubProgram(parsed.gpuProgramType, parsed.programCode, propertyNames);
     subProgram->m_Keywords = parsed.keywords;
     GfxDevice* device = GetUncheckedGfxDevice();

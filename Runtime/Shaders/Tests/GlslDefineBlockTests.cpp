@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+
 namespace
 {
 const char* const kTwoStages = "#version 300 es\n"
@@ -78,3 +84,49 @@ TEST(GlslDefineBlock, SkipsAPrefixMatchAndFindsTheRealBlockAfterIt)
     EXPECT_EQ(rest, "#ifdef VERTEXLIGHT\nL\n#endif\n");
 }
 } // namespace
+
+namespace GlslDefineBlockTests
+{
+namespace
+{
+// Runs the work on a thread of its own and says whether it ended within the guard. A hang
+// guard only: the work that must pass takes a small fraction of a second.
+template<class Work>
+bool EndsWithin(std::chrono::seconds guard, Work work)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> ended = done->get_future();
+    std::thread(
+        [done, work]() mutable
+        {
+            work();
+            done->set_value();
+        })
+        .detach();
+    return ended.wait_for(guard) == std::future_status::ready;
+}
+
+// A million nested blocks inside the stage: a search from every "#if" to the next "#endif"
+// would compare about 5e11 directives, far past the guard; one pass over the text is quick.
+TEST(GlslDefineBlock, AMillionNestedBlocksAreCutInOnePass)
+{
+    const int depth = 1000000;
+    auto source = std::make_shared<std::string>();
+    source->reserve(static_cast<size_t>(depth) * 13 + 64);
+    *source += "shared\n#ifdef VERTEX\n";
+    for (int i = 0; i < depth; ++i)
+        *source += "#if A\n";
+    *source += "body\n";
+    for (int i = 0; i < depth; ++i)
+        *source += "#endif\n";
+    *source += "#endif\ntail\n";
+    auto block = std::make_shared<std::string>();
+    auto rest = std::make_shared<std::string>();
+    ASSERT_TRUE(EndsWithin(std::chrono::seconds(120), [source, block, rest]
+                           { *block = glsl::ExtractDefineBlock("VERTEX", *source, rest.get()); }));
+    EXPECT_EQ(*rest, "shared\ntail\n");
+    EXPECT_EQ(block->size(), source->size() - std::string("shared\n#ifdef VERTEX#endif\ntail\n").size());
+    EXPECT_EQ(block->compare(0, 7, "\n#if A\n"), 0);
+}
+} // namespace
+} // namespace GlslDefineBlockTests

@@ -12,10 +12,13 @@
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
 #include "Runtime/Shaders/Testing/ContentShaders.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace materialtests
@@ -237,6 +240,97 @@ TEST_F(MaterialTest, AStoredTagOverrideWinsOverTheShaderAfterARoundTrip)
     EXPECT_EQ(read->ComputeCRC(), material->ComputeCRC());
     read->SetFloat(N("_Cutoff"), 0.4f);
     EXPECT_NE(read->ComputeCRC(), material->ComputeCRC());
+}
+
+namespace MaterialOverrideTagTests
+{
+namespace
+{
+// Eight-letter names, so the stream needs no padding between them.
+std::string TagName(const char* prefix, int i)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "%s%05d", prefix, i);
+    return text;
+}
+
+void AppendWord(dynamic_array<uint8_t>& bytes, uint32_t word)
+{
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(&word);
+    bytes.insert(bytes.end(), p, p + 4);
+}
+
+void AppendString(dynamic_array<uint8_t>& bytes, const std::string& text)
+{
+    AppendWord(bytes, static_cast<uint32_t>(text.size()));
+    bytes.insert(bytes.end(), text.begin(), text.end());
+}
+
+// The stream of the material with its one override tag ("Zzq00000" = "Zzv00000") replaced
+// by `count` tags "Zzq<i>" = "Zzv<i>".
+dynamic_array<uint8_t> WithOverrideTags(const dynamic_array<uint8_t>& one, int count)
+{
+    const std::string first = TagName("Zzq", 0);
+    const uint8_t* at = std::search(one.begin(), one.end(), first.begin(), first.end());
+    const size_t key = static_cast<size_t>(at - one.begin());
+    dynamic_array<uint8_t> bytes;
+    bytes.insert(bytes.end(), one.begin(), one.begin() + (key - 8)); // up to the entry count
+    AppendWord(bytes, static_cast<uint32_t>(count));
+    for (int i = 0; i < count; ++i)
+    {
+        AppendString(bytes, TagName("Zzq", i));
+        AppendString(bytes, TagName("Zzv", i));
+    }
+    bytes.insert(bytes.end(), one.begin() + (key + 8 + 4 + 8), one.end()); // after "Zzv00000"
+    return bytes;
+}
+} // namespace
+} // namespace MaterialOverrideTagTests
+
+// Tags come from downloaded materials: a material keeps a bounded number, and the names it does
+// not keep are never registered, so neither the material nor the process-wide registry grows
+// with what a file lists.
+TEST_F(MaterialTest, AMaterialKeepsABoundedNumberOfOverrideTagsAndRegistersNoOthers)
+{
+    using namespace MaterialOverrideTagTests;
+    material->SetOverrideTag(TagName("Zzq", 0), TagName("Zzv", 0));
+    const dynamic_array<uint8_t> one = serialize_test::WriteToBytes(*material);
+    const dynamic_array<uint8_t> many = WithOverrideTags(one, 1000);
+    material->SetOverrideTag(TagName("Zzq", 0), "");
+
+    const int registeredBefore = shadertag::GetShaderTagCount();
+    Material* read = Material::CreateWithoutShader(0);
+    {
+        CapturedLog log;
+        serialize_test::ReadFromBytes<false>(many, *read);
+        EXPECT_EQ(log.Count("override tags; only the first 64 are kept"), 1u);
+    }
+    const int kept = static_cast<int>(Material::kMaxOverrideTags);
+    EXPECT_LE(shadertag::GetShaderTagCount() - registeredBefore, 2 * kept - 2); // the first pair was known
+    for (int i : {0, kept - 1})
+        EXPECT_EQ(read->GetOverrideTag(shadertag::FindShaderTagID(TagName("Zzq", i).c_str())),
+                  shadertag::FindShaderTagID(TagName("Zzv", i).c_str()))
+            << i;
+    for (int i : {kept, 999})
+        EXPECT_EQ(shadertag::FindShaderTagID(TagName("Zzq", i).c_str()), -1) << i;
+
+    // Writing turns each kept id back into its name.
+    Material* copy = Material::CreateWithoutShader(0);
+    serialize_test::ReadFromBytes<false>(serialize_test::WriteToBytes(*read), *copy);
+    EXPECT_EQ(copy->GetTag(TagName("Zzq", kept - 1), false, "none"), TagName("Zzv", kept - 1));
+
+    // A script setting one more is refused with an error; replacing a kept one still works.
+    {
+        CapturedLog log;
+        read->SetOverrideTag(TagName("Zzq", 5000), "Opaque");
+        EXPECT_TRUE(log.Contains("already has 64 override tags; tag 'Zzq05000' is not set."));
+    }
+    EXPECT_EQ(shadertag::FindShaderTagID(TagName("Zzq", 5000).c_str()), -1);
+    read->SetOverrideTag(TagName("Zzq", 3), "Opaque");
+    EXPECT_EQ(read->GetTag(TagName("Zzq", 3), false, "none"), "Opaque");
+    // Asking for an unknown tag registers nothing either.
+    EXPECT_EQ(read->GetTag(TagName("Zzq", 6000), false, "none"), "none");
+    EXPECT_EQ(shadertag::FindShaderTagID(TagName("Zzq", 6000).c_str()), -1);
 }
 
 TEST_F(MaterialTest, WritingAnUnbuiltMaterialSavesTheShaderDefaultsFirst)

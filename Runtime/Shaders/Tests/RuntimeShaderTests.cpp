@@ -1,5 +1,6 @@
 // Runtime shaders built from text: sub-shader choice, render paths, pass removal, queues,
 // fallbacks, use-passes and the shader asset's own answers.
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -19,7 +20,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace runtimeshadertests
@@ -448,5 +454,184 @@ TEST_F(RuntimeShaderTest, GlobalTimeValuesAreWrittenAlsoBeforeThePropertyNamesSt
     EXPECT_EQ(device.GetBuiltinParamValues().GetVectorParam(time).y, 3.0f);
     SetGfxDevice(nullptr);
 }
+
+namespace RuntimeShaderConstantBufferTests
+{
+namespace
+{
+// A pass whose vertex program declares a constant buffer of the given size.
+std::string PassWithConstantBuffer(const std::string& size)
+{
+    return "Pass {\nProgram \"vp\" { SubProgram \"gles \" { Bind \"vertex\" Vertex ConstBuffer \"Block\" " + size +
+           "\n\"#version 100\nuniform highp mat4 glstate_matrix_mvp;\n#ifdef VERTEX\nattribute highp vec4 "
+           "_glesVertex;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n#ifdef "
+           "FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n\" } }\nProgram \"fp\" { SubProgram \"gles "
+           "\" { \"#version 100\n\" } }\n}\n";
+}
+} // namespace
+
+// Shader text names buffer sizes as numbers: one no device binds makes no program, with an
+// error, instead of a size computed past the int range.
+TEST_F(RuntimeShaderTest, ATextConstantBufferLargerThanADeviceBindsMakesNoProgram)
+{
+    const struct
+    {
+        const char* size;
+        bool made;
+    } cases[] = {{"256", true}, {"65536", true}, {"2147483647", false}, {"70000", false}};
+    for (const auto& c : cases)
+    {
+        const std::string text =
+            std::string("Shader \"T/Block\" { SubShader { ") + PassWithConstantBuffer(c.size) + "} }";
+        Prismel::ShaderDependencies dependencies;
+        ShaderErrors errors;
+        CapturedLog log;
+        IntShader* runtime = Prismel::ParseShader(text.data(), text.size(), dependencies, false, nullptr, errors,
+                                                  kGfxRendererNull, nullptr);
+        EXPECT_EQ(log.Contains("Constant buffer 'Block' of"), !c.made) << c.size << ": " << log.Text();
+        if (runtime != nullptr)
+        {
+            const Prismel::Pass& pass = *runtime->GetSubShader(0).GetPass(0);
+            EXPECT_EQ(pass.GetState().m_Programs[kShaderVertex]->GetSubProgramCount(), c.made ? 1u : 0u) << c.size;
+            ORVANE_DELETE(runtime, kMemShader);
+        }
+    }
+}
+} // namespace RuntimeShaderConstantBufferTests
+
+namespace RuntimeShaderPropertyTests
+{
+namespace
+{
+using Prismel::ParserProperty;
+
+ParserProperty Declared(const std::string& name, ParserProperty::Type type, float x, int flags = 0)
+{
+    ParserProperty p(name, name, {}, type);
+    p.flags = flags;
+    p.defaultValue[0] = x;
+    p.defaultValue[1] = x * 2.0f;
+    p.defaultValue[2] = 0.25f;
+    p.defaultValue[3] = 1.0f;
+    if (type == ParserProperty::kTexture)
+        p.defaultTextureName = "white";
+    return p;
+}
+
+// The shader's default sheet, built the way a shader declaring these properties is built.
+std::unique_ptr<IntShader, void (*)(IntShader*)> Build(const std::vector<ParserProperty>& properties)
+{
+    Prismel::ParserShader parsed;
+    parsed.name = "T/Declared";
+    parsed.properties.props = properties;
+    Prismel::ShaderDependencies dependencies;
+    ShaderErrors errors;
+    return {IntShader::CreateFromParsedShader(parsed, dependencies, false, errors, nullptr),
+            [](IntShader* shader) { ORVANE_DELETE(shader, kMemShader); }};
+}
+
+// Runs the work on a thread of its own and says whether it ended within the guard. A hang
+// guard only: the work that must pass takes a second or two.
+template<class Work>
+bool EndsWithin(std::chrono::seconds guard, Work work)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> ended = done->get_future();
+    std::thread(
+        [done, work]() mutable
+        {
+            work();
+            done->set_value();
+        })
+        .detach();
+    return ended.wait_for(guard) == std::future_status::ready;
+}
+} // namespace
+
+// Repeated names, colours, a declared vector that a texture then takes as its companion: the
+// sheet is the one the setters make when called in the declared order.
+TEST_F(RuntimeShaderTest, DeclaredPropertiesMakeTheSheetTheSettersMakeInOrder)
+{
+    const std::vector<ParserProperty> properties = {
+        Declared("_Plain", ParserProperty::kFloat, 0.5f),
+        Declared("_Tint", ParserProperty::kColor, 0.5f),
+        Declared("_Plain", ParserProperty::kRange, 0.75f, ParserProperty::kGamma),
+        Declared("_MainTex_ST", ParserProperty::kVector, 3.0f),
+        Declared("_MainTex", ParserProperty::kTexture, 0.0f),
+        Declared("_Dir", ParserProperty::kVector, 0.1f),
+        Declared("_MainTex", ParserProperty::kTexture, 0.0f),
+        Declared("_Tint", ParserProperty::kVector, 0.2f),
+        Declared("_Bump", ParserProperty::kTexture, 0.0f),
+    };
+    const auto shader = Build(properties);
+    ASSERT_NE(shader, nullptr);
+    const ShaderPropertySheet& built = *shader->GetDefaultProperties();
+
+    ShaderPropertySheet expected;
+    for (const ParserProperty& p : properties)
+    {
+        const Prismel::FastPropertyName name(p.name.c_str());
+        const Vector4f value(p.defaultValue[0], p.defaultValue[1], p.defaultValue[2], p.defaultValue[3]);
+        const bool gamma = (p.flags & ParserProperty::kGamma) != 0;
+        if (p.type == ParserProperty::kColor)
+            expected.SetVector(name, value, true);
+        else if (p.type == ParserProperty::kVector)
+            expected.SetVector(name, value, gamma);
+        else if (p.type == ParserProperty::kTexture)
+        {
+            Prismel::ParserTextureProperty info;
+            info.defaultTextureName = p.defaultTextureName;
+            info.textureDimension = p.textureDimension;
+            expected.AddTextureFromInfo(name, &info);
+        }
+        else
+            expected.SetFloat(name, p.defaultValue[0], gamma);
+    }
+    ASSERT_EQ(built.GetPropertyCount(), expected.GetPropertyCount());
+    for (int i = 0; i < expected.GetPropertyCount(); ++i)
+    {
+        EXPECT_EQ(built.GetPropertyName(i).index, expected.GetPropertyName(i).index) << i;
+        EXPECT_EQ(built.GetPropertyOffset(i), expected.GetPropertyOffset(i)) << i;
+        EXPECT_EQ(built.GetPropertyFlags(i), expected.GetPropertyFlags(i)) << i;
+    }
+    for (int type = 0; type < ShaderPropertySheet::kPropertyTypeCount; ++type)
+        for (const ParserProperty& p : properties)
+        {
+            const Prismel::FastPropertyName name(p.name.c_str());
+            const auto kind = static_cast<ShaderPropertySheet::PropertyType>(type);
+            EXPECT_EQ(built.FindPropertyIndex(name, kind), expected.FindPropertyIndex(name, kind)) << p.name;
+        }
+    ASSERT_EQ(built.GetValueBufferSize(), expected.GetValueBufferSize());
+    EXPECT_EQ(std::memcmp(built.GetValueData(), expected.GetValueData(), expected.GetValueBufferSize()), 0);
+}
+
+// 150,000 declared properties: added one by one, each moves the later entries and walks the
+// whole name index (hours here); in one pass the build takes a moment.
+TEST_F(RuntimeShaderTest, AShaderDeclaringManyPropertiesBuildsItsSheetInOnePass)
+{
+    auto properties = std::make_shared<std::vector<ParserProperty>>();
+    for (int i = 0; i < 150000; ++i)
+    {
+        const std::string name = "_Many" + std::to_string(i);
+        const ParserProperty::Type type =
+            i % 6 < 3 ? ParserProperty::kFloat : (i % 6 < 5 ? ParserProperty::kColor : ParserProperty::kTexture);
+        properties->push_back(Declared(name, type, static_cast<float>(i)));
+    }
+    auto count = std::make_shared<int>(-1);
+    auto found = std::make_shared<float>(0.0f);
+    ASSERT_TRUE(EndsWithin(std::chrono::seconds(120),
+                           [properties, count, found]
+                           {
+                               const auto shader = Build(*properties);
+                               const ShaderPropertySheet& sheet = *shader->GetDefaultProperties();
+                               *count = sheet.GetPropertyCount();
+                               const int32_t offset = sheet.FindPropertyOffset(Prismel::FastPropertyName("_Many149994"),
+                                                                               ShaderPropertySheet::kFloat);
+                               *found = offset >= 0 ? sheet.GetFloatValue(offset) : -1.0f;
+                           }));
+    EXPECT_EQ(*count, 150000 + 25000 * 3); // each texture has its three companions
+    EXPECT_EQ(*found, 149994.0f);
+}
+} // namespace RuntimeShaderPropertyTests
 
 } // namespace runtimeshadertests

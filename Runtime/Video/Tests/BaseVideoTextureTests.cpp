@@ -47,6 +47,13 @@ public:
     void Suspend() override { Journal().push_back("suspend " + m_Tag); }
     void Resume() override { Journal().push_back("resume " + m_Tag); }
     void SetUseCPUImageBuffer(bool use) { m_UseCPUImageBuffer = use; }
+    // A source that fills a buffer of its own for a picture of the given size.
+    void UseOwnBuffer(uint32_t* pixels, int width, int height)
+    {
+        m_ImageBuffer = pixels;
+        m_VideoWidth = width;
+        m_VideoHeight = height;
+    }
     std::string m_Tag;
 };
 ORVANE_IMPLEMENT_OBJECT(JournalVideoTexture, false)
@@ -176,6 +183,7 @@ TEST_F(VideoTextureTest, VideoMemoryIsRefusedPastThirtyTwoBitsAndEmptyForAZeroSi
         {4, INT_MAX, "integer overflow in addition", false},
         {65536, 65536, "integer overflow in multiplication", false},
         {32768, 32768, "integer overflow in multiplication", false}, // 2^30 + 32768 pixels
+        {32768, 16384, "is too large to upload", false},             // 2^31 bytes: past what an upload takes
         {0, 10, nullptr, false},
         {10, 0, nullptr, false},
         {-4, 8, nullptr, false},
@@ -195,6 +203,33 @@ TEST_F(VideoTextureTest, VideoMemoryIsRefusedPastThirtyTwoBitsAndEmptyForAZeroSi
         EXPECT_EQ(texture.GetDataHeight(), c.height);
         EXPECT_EQ(texture.GetImageBuffer() != nullptr, c.buffer) << c.width << "x" << c.height;
         EXPECT_EQ(device.textureUploads.size(), c.buffer ? 1u : 0u) << c.width << "x" << c.height;
+    }
+}
+
+// The byte count of an upload is counted in 64 bits and checked against what the device's
+// upload takes before anything is handed to it.
+TEST_F(VideoTextureTest, APictureOfTwoGigabytesOrMoreIsNeverUploaded)
+{
+    struct Case
+    {
+        int width, height;
+        bool uploads;
+    };
+    const Case cases[] = {{32768, 16384, false}, {46341, 46341, false}, {INT_MAX, 2, false}, {2, 2, true}};
+    std::vector<uint32_t> pixels(4, 0xFF);
+    for (const Case& c : cases)
+    {
+        JournalVideoTexture& texture = Make("t");
+        texture.UseOwnBuffer(pixels.data(), c.width, c.height);
+        device.ClearCalls();
+        CapturedLog log;
+        EXPECT_EQ(texture.UploadTextureData(), c.uploads) << c.width << "x" << c.height;
+        EXPECT_EQ(log.Contains("is too large to upload"), !c.uploads) << c.width << "x" << c.height;
+        size_t uploads = 0;
+        for (const std::string& call : device.Calls())
+            uploads += call.rfind("UploadTextureSubData2D", 0) == 0 ? 1 : 0;
+        EXPECT_EQ(uploads, c.uploads ? 1u : 0u) << c.width << "x" << c.height;
+        texture.UseOwnBuffer(nullptr, 0, 0);
     }
 }
 

@@ -77,6 +77,23 @@ TEST_F(ProceduralTextureTest, ResultsUploadTheirWholeChainInPlaceWhenTheShapeIsU
         SubstanceSystem::OnFree(t->buffer);
 }
 
+// A result that claims more levels than its size has: the copy is sized by the full chain, so
+// it never reads past the buffer the kit filled.
+TEST_F(ProceduralTextureTest, AResultClaimingMoreLevelsThanItsSizeHasUploadsTheFullChainOnly)
+{
+    ProceduralTexture* texture = NewTexture();
+    texture->AwakeFromLoad(kDefaultAwakeFromLoad);
+    device.textureUploads.clear();
+    SubstanceTexture_ result = Result(4, 4, 0); // a buffer of the 3-level chain, 84 bytes
+    result.mipmapCount = 200;
+    texture->UploadSubstanceTexture(result);
+    ASSERT_EQ(device.textureUploads.size(), 1u);
+    EXPECT_EQ(device.textureUploads[0].mipCount, 3);
+    EXPECT_EQ(device.textureUploads[0].bytes.size(), 84u);
+    EXPECT_EQ(result.mipmapCount, 3);
+    SubstanceSystem::OnFree(result.buffer);
+}
+
 TEST_F(ProceduralTextureTest, GetPixels32NeedsARawOutputOfAReadableMaterial)
 {
     const SubstanceKit::PackageGraph graph = SolidGraph();

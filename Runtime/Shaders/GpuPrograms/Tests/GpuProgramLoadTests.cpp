@@ -153,6 +153,30 @@ TEST_F(GpuProgramBlob, TruncatedForeignAndDamagedBlobsAreRefused)
     EXPECT_NE(Load(shadercompiler::WriteGpuProgramBlob(lastType)), nullptr);
 }
 
+// A constant buffer is bound whole: a size no device binds (or a negative one) refuses the
+// blob when it is read, before anything sizes a buffer by it.
+TEST_F(GpuProgramBlob, AConstantBufferLargerThanADeviceBindsRefusesTheBlob)
+{
+    const struct
+    {
+        int size;
+        bool loads;
+    } cases[] = {{0, true}, {16, true}, {65536, true}, {65537, false}, {0x7FFFFFFF, false}, {-1, false}};
+    for (const auto& c : cases)
+    {
+        BlobEntry entry = FullEntry();
+        entry.constantBuffers[1].size = static_cast<uint32_t>(c.size);
+        std::unique_ptr<Prismel::ParserSubProgram> sub = Load(shadercompiler::WriteGpuProgramBlob(entry));
+        EXPECT_EQ(sub != nullptr, c.loads) << c.size;
+        if (sub)
+            EXPECT_EQ(sub->constantBuffers.at(0).size, c.size);
+    }
+    // The loose record's size means nothing and is never checked.
+    BlobEntry loose = FullEntry();
+    loose.constantBuffers[0].size = 0x7FFFFFFF;
+    EXPECT_NE(Load(shadercompiler::WriteGpuProgramBlob(loose)), nullptr);
+}
+
 TEST_F(GpuProgramBlob, AnEntryWithoutResourcesLoadsWithEverythingBefore)
 {
     BlobEntry entry;

@@ -220,7 +220,7 @@ TEST_P(BuiltinShaderPixels, TheCanvasShaderBlendsVertexColourTimesTextureOverWha
                                       {"_StencilWriteMask", 255.0f}})
         material.SetFloat(Prismel::FastPropertyName(name), value);
     // The pass's states read those values: built again from this sheet, as a material's are.
-    ui[0]->state->m_DeviceStates.clear();
+    ui[0]->state->ClearDeviceStates();
     ui[0]->state->BuildDeviceStates(0, &material, &GetDefaultPassContext().properties);
 
     gpu.device->Clear(kGfxClearAll, ColorRGBAf(0.5f, 0.5f, 0.5f, 1), 1.0f, 0);

@@ -196,6 +196,52 @@ TEST_F(ShaderStateTest, OnlyUndeclaredStatePropertiesRebuildAtEveryApplication)
     EXPECT_EQ(declared.m_DeviceStates.size(), 1u);
 }
 
+// A script may set a state property to a new value every frame: values that convert to the
+// same device states share a record, and the records and keys a pass keeps stay bounded, while
+// every application still sets the states of the values it reads.
+TEST_F(ShaderStateTest, StateValuesAScriptSetsShareRecordsByDeviceStateAndStayBounded)
+{
+    ShaderState state;
+    state.m_Raster.depthBias = Prop("_ScriptBias");             // truncated to an integer
+    state.m_Raster.slopeScaledDepthBias = Prop("_ScriptSlope"); // kept as it is
+    const ShaderPropertySheet defaults;
+    std::vector<int> shaderWide;
+    state.FindPropsAffectingStateBlocks(defaults, shaderWide);
+    ASSERT_TRUE(state.m_NeedsPerApplyState);
+    state.BuildDeviceStates(0, nullptr, nullptr);
+    ShaderPassContext& context = GetDefaultPassContext();
+    auto applied = [&]() -> const ShaderState::DeviceStates*
+    {
+        return state.FindDeviceStates(
+            Prismel::ComputeStateBlockValuesHash(state.m_StateProperties, nullptr, &context.properties));
+    };
+
+    for (float bias : {3.0f, 3.25f, 3.5f, 3.75f})
+    {
+        context.properties.SetFloat(Prismel::FastPropertyName("_ScriptBias"), bias);
+        state.ApplyShaderState(0, nullptr, context, nullptr, nullptr);
+    }
+    EXPECT_EQ(state.m_DeviceStates.size(), 2u); // key 0, and depth bias 3 for all four values
+    ASSERT_NE(applied(), nullptr);
+    EXPECT_EQ(applied()->raster->sourceState.depthBias, 3);
+
+    for (int i = 0; i < 20000; ++i)
+    {
+        const float slope = 0.001f * static_cast<float>(i + 1);
+        context.properties.SetFloat(Prismel::FastPropertyName("_ScriptSlope"), slope);
+        state.ApplyShaderState(0, nullptr, context, nullptr, nullptr);
+        ASSERT_NE(applied(), nullptr) << i;
+        ASSERT_EQ(applied()->raster->sourceState.slopeScaledDepthBias, slope) << i;
+        ASSERT_LE(state.m_DeviceStates.size(), ShaderState::kMaxDeviceStateRecords) << i;
+        ASSERT_LE(state.m_DeviceStateIndex.size(), ShaderState::kMaxDeviceStateKeys) << i;
+        if (i % 1000 == 0)
+            device.ClearCalls();
+    }
+    // The key-0 record outlives every trim.
+    EXPECT_EQ(state.m_DeviceStates[0].key, 0u);
+    EXPECT_NE(state.FindDeviceStates(0), nullptr);
+}
+
 TEST_F(ShaderStateTest, ApplyingSetsBlendDepthRasterThenTheStencilOrOnlyItsReference)
 {
     ShaderState state;
