@@ -34,17 +34,17 @@
 
 namespace OrvaneEngine
 {
-#define ORVANE_SAME_LAYOUT(SCRIPT, NATIVE)                                                                             \
+#define ORVANE_SAME_LAYOUT(SCRIPT, NATIVE, SPECIFIER)                                                                  \
     static_assert(sizeof(SCRIPT) == sizeof(NATIVE) && alignof(SCRIPT) == alignof(NATIVE),                              \
                   #SCRIPT " must have the layout of " #NATIVE);                                                        \
     static_assert(std::is_standard_layout_v<SCRIPT> && std::is_standard_layout_v<NATIVE>);                             \
     static_assert(std::is_trivially_copyable_v<SCRIPT> && std::is_trivially_copyable_v<NATIVE>,                        \
                   #SCRIPT " and " #NATIVE " must copy as bytes");                                                      \
-    inline NATIVE ToNative(const SCRIPT& value)                                                                        \
+    SPECIFIER NATIVE ToNative(const SCRIPT& value)                                                                     \
     {                                                                                                                  \
         return std::bit_cast<NATIVE>(value);                                                                           \
     }                                                                                                                  \
-    inline SCRIPT ToScript(const NATIVE& value)                                                                        \
+    SPECIFIER SCRIPT ToScript(const NATIVE& value)                                                                     \
     {                                                                                                                  \
         return std::bit_cast<SCRIPT>(value);                                                                           \
     }                                                                                                                  \
@@ -65,18 +65,21 @@ struct NativeLayoutOf;
 template<class Native>
 struct ScriptLayoutOf;
 
-ORVANE_SAME_LAYOUT(Vector2, Vector2f)
-ORVANE_SAME_LAYOUT(Vector3, Vector3f)
-ORVANE_SAME_LAYOUT(Vector4, Vector4f)
-ORVANE_SAME_LAYOUT(Quaternion, Quaternionf)
-ORVANE_SAME_LAYOUT(Matrix4x4, Matrix4x4f)
-ORVANE_SAME_LAYOUT(Color, ColorRGBAf)
-ORVANE_SAME_LAYOUT(Color32, ColorRGBA32)
-ORVANE_SAME_LAYOUT(Bounds, AABB)
-ORVANE_SAME_LAYOUT(Plane, ::Plane)
-ORVANE_SAME_LAYOUT(Ray, ::Ray)
-ORVANE_SAME_LAYOUT(Rendering::SphericalHarmonicsL2, ::SphericalHarmonicsL2)
-ORVANE_SAME_LAYOUT(Hash128, ::Hash128)
+// constexpr where the compiler can copy the bytes in a constant expression, so that a
+// conversion is checked at compile time too (see the layout tests).
+ORVANE_SAME_LAYOUT(Vector2, Vector2f, constexpr)
+ORVANE_SAME_LAYOUT(Vector3, Vector3f, constexpr)
+ORVANE_SAME_LAYOUT(Vector4, Vector4f, constexpr)
+ORVANE_SAME_LAYOUT(Quaternion, Quaternionf, constexpr)
+ORVANE_SAME_LAYOUT(Matrix4x4, Matrix4x4f, constexpr)
+ORVANE_SAME_LAYOUT(Color, ColorRGBAf, constexpr)
+ORVANE_SAME_LAYOUT(Color32, ColorRGBA32, constexpr)
+ORVANE_SAME_LAYOUT(Bounds, AABB, constexpr)
+ORVANE_SAME_LAYOUT(Plane, ::Plane, constexpr)
+ORVANE_SAME_LAYOUT(Ray, ::Ray, constexpr)
+ORVANE_SAME_LAYOUT(Rendering::SphericalHarmonicsL2, ::SphericalHarmonicsL2, constexpr)
+// The engine's hash holds a union, which a constant expression cannot copy as bytes.
+ORVANE_SAME_LAYOUT(Hash128, ::Hash128, inline)
 #undef ORVANE_SAME_LAYOUT
 
 // Whole arrays cross by copy too: a native call that takes or fills an array of native values
