@@ -3,6 +3,21 @@
 # Results of float math must be the same on every machine: no fused multiply-add
 # contraction, never -ffast-math.
 add_compile_options(-ffp-contract=off -Wall -Wextra -Wno-unused-parameter)
+# A reference or pointer that outlives its value, and a value read through another type's
+# reference, are faults the optimiser turns into wrong results (a store it may drop): both
+# compilers say so where they can see it.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12)
+    add_compile_options(-Wdangling-pointer=2 -Wstrict-aliasing)
+elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options(-Wdangling -Wreturn-stack-address)
+endif()
+# Warnings are errors in the project's own sources, so that none comes back. Third-party and
+# generated sources are compiled with -w in their folders, and third-party headers are system
+# headers, so neither takes part.
+option(ORVANE_WERROR "Warnings are errors in the project's own sources" ON)
+if(ORVANE_WERROR)
+    add_compile_options(-Werror)
+endif()
 # g++ 12's optimiser warns of out-of-bounds and overlapping accesses inside libstdc++'s own
 # string and vector code (a push_back of a literal, a string join) that cannot happen. The
 # sanitizer builds (clang) keep their own bounds warnings, and catch real overruns at run time.

@@ -38,10 +38,11 @@ public:
                                       const uint32_t* sizes, const uint32_t* offsets, const int*) override
     {
         // Touch every byte the shader says it holds.
-        volatile uint8_t sum = 0;
+        uint8_t sum = 0;
         for (int i = 0; i < count; ++i)
             for (uint32_t b = 0; b < sizes[i]; ++b)
-                sum += data[offsets[i] + b];
+                sum = static_cast<uint8_t>(sum + data[offsets[i] + b]);
+        m_Touched = sum;
     }
     void UpdateComputeResources(int, const TextureID*, const int*, const uint32_t*, int, const ComputeBufferID*,
                                 const int*, const ComputeBufferCounter*, int, const ComputeBufferID*, const TextureID*,
@@ -54,6 +55,10 @@ public:
     void SetComputeBufferData(ComputeBufferID, const void*, size_t) override {}
     bool GetComputeBufferData(ComputeBufferID, void*, size_t) override { return false; }
     void CopyComputeBufferCount(ComputeBufferID, ComputeBufferID, uint32_t) override {}
+
+private:
+    // Written, so that the reads above are not dropped: a bad offset shows as an overrun.
+    volatile uint8_t m_Touched = 0;
 };
 
 class ComputeDevice : public RecordingGfxDevice

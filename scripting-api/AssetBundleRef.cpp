@@ -179,7 +179,7 @@ void AssetBundleManifest_INTERNAL_CALL_GetAssetBundleHash(OrvaneEngine::Object* 
 {
     const ::Hash128 hash = NativeOrRaise<AssetBundleManifest>(self).GetAssetBundleHash(
         OrvaneStr(name != nullptr ? name->text.c_str() : ""));
-    *value = OrvaneEngine::AsScript(hash);
+    *value = OrvaneEngine::ToScript(hash);
 }
 
 MonoArray* AssetBundleManifest_GetDirectDependencies(OrvaneEngine::Object* self, MonoString* name)

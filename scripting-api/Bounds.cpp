@@ -68,23 +68,25 @@ bool Bounds::Equals(const Bounds& other) const
 
 bool Bounds::INTERNAL_CALL_Internal_Contains(const Bounds& m, const Vector3& point)
 {
-    return AsNative(m).IsInside(AsNative(point));
+    return ToNative(m).IsInside(ToNative(point));
 }
 
 float Bounds::INTERNAL_CALL_Internal_SqrDistance(const Bounds& m, const Vector3& point)
 {
-    return CalculateSqrDistance(AsNative(point), AsNative(m));
+    return CalculateSqrDistance(ToNative(point), ToNative(m));
 }
 
 bool Bounds::INTERNAL_CALL_Internal_IntersectRay(const Ray& ray, const Bounds& bounds, float& distance)
 {
-    return IntersectRayAABB(AsNative(ray), AsNative(bounds), distance);
+    return IntersectRayAABB(ToNative(ray), ToNative(bounds), distance);
 }
 
 void Bounds::INTERNAL_CALL_Internal_GetClosestPoint(const Bounds& bounds, const Vector3& point, Vector3& value)
 {
     float sqrDistance = 0.0f;
-    CalculateClosestPoint(AsNative(point), AsNative(bounds), AsNative(value), sqrDistance);
+    Vector3f closest = ToNative(value);
+    CalculateClosestPoint(ToNative(point), ToNative(bounds), closest, sqrDistance);
+    value = ToScript(closest);
     // Inside or on the box the point itself, bit for bit.
     if (sqrDistance == 0.0f)
         value = point;

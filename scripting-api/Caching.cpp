@@ -77,17 +77,17 @@ bool Caching_CleanNamedCache(const std::string& name)
 
 bool Caching_IsVersionCached(const std::string& url, const OrvaneEngine::Hash128& hash)
 {
-    return GetCachingManager().IsCached(url, OrvaneEngine::AsNative(hash));
+    return GetCachingManager().IsCached(url, OrvaneEngine::ToNative(hash));
 }
 
 bool Caching_MarkAsUsed(const std::string& url, const OrvaneEngine::Hash128& hash)
 {
-    return GetCachingManager().MarkAsUsed(url, OrvaneEngine::AsNative(hash));
+    return GetCachingManager().MarkAsUsed(url, OrvaneEngine::ToNative(hash));
 }
 
 void Caching_SetNoBackupFlag(const std::string& url, const OrvaneEngine::Hash128& hash, bool flag)
 {
-    GetCachingManager().SetNoBackupFlag(url, OrvaneEngine::AsNative(hash), flag);
+    GetCachingManager().SetNoBackupFlag(url, OrvaneEngine::ToNative(hash), flag);
 }
 // Scripts pass names and URLs as script strings; a null one names no cache and no entry.
 bool Caching_CleanNamedCacheNative(MonoString* name)

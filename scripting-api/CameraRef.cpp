@@ -46,7 +46,7 @@ Rectf ToNativeRect(const Rect& rect)
 
 Ray ToScriptRay(const ::Ray& ray)
 {
-    return Ray(AsScript(ray.GetOrigin()), AsScript(ray.GetDirection()));
+    return Ray(ToScript(ray.GetOrigin()), ToScript(ray.GetDirection()));
 }
 
 int CheckedCameraEvent(CameraEvent event)
@@ -311,12 +311,12 @@ void CameraRef::set_eventMask(int value) const
 
 Color CameraRef::get_backgroundColor() const
 {
-    return AsScript(Native().GetBackgroundColor());
+    return ToScript(Native().GetBackgroundColor());
 }
 
 void CameraRef::set_backgroundColor(const Color& value) const
 {
-    Native().SetBackgroundColor(AsNative(value));
+    Native().SetBackgroundColor(ToNative(value));
 }
 
 int CameraRef::get_clearFlags() const
@@ -411,7 +411,7 @@ void CameraRef::set_targetDisplay(int value) const
 
 Vector3 CameraRef::get_velocity() const
 {
-    return AsScript(Native().GetVelocity());
+    return ToScript(Native().GetVelocity());
 }
 
 // ---- Stereo ----
@@ -453,7 +453,7 @@ void CameraRef::set_stereoMirrorMode(bool value) const
 
 void CameraRef::SetStereoViewMatrices(const Matrix4x4& left, const Matrix4x4& right) const
 {
-    Native().SetStereoViewMatrices(AsNative(left), AsNative(right));
+    Native().SetStereoViewMatrices(ToNative(left), ToNative(right));
 }
 
 void CameraRef::ResetStereoViewMatrices() const
@@ -463,7 +463,7 @@ void CameraRef::ResetStereoViewMatrices() const
 
 void CameraRef::SetStereoProjectionMatrices(const Matrix4x4& left, const Matrix4x4& right) const
 {
-    Native().SetStereoProjectionMatrices(AsNative(left), AsNative(right));
+    Native().SetStereoProjectionMatrices(ToNative(left), ToNative(right));
 }
 
 void CameraRef::ResetStereoProjectionMatrices() const
@@ -543,27 +543,27 @@ void CameraRef::SetTargetBuffers(const std::vector<RenderBuffer>& colors, const 
 
 Matrix4x4 CameraRef::get_cameraToWorldMatrix() const
 {
-    return AsScript(Native().GetCameraToWorldMatrix());
+    return ToScript(Native().GetCameraToWorldMatrix());
 }
 
 Matrix4x4 CameraRef::get_worldToCameraMatrix() const
 {
-    return AsScript(Native().GetWorldToCameraMatrix());
+    return ToScript(Native().GetWorldToCameraMatrix());
 }
 
 void CameraRef::set_worldToCameraMatrix(const Matrix4x4& value) const
 {
-    Native().SetWorldToCameraMatrix(AsNative(value));
+    Native().SetWorldToCameraMatrix(ToNative(value));
 }
 
 Matrix4x4 CameraRef::get_projectionMatrix() const
 {
-    return AsScript(Native().GetProjectionMatrix());
+    return ToScript(Native().GetProjectionMatrix());
 }
 
 void CameraRef::set_projectionMatrix(const Matrix4x4& value) const
 {
-    Native().SetProjectionMatrix(AsNative(value));
+    Native().SetProjectionMatrix(ToNative(value));
 }
 
 void CameraRef::ResetWorldToCameraMatrix() const
@@ -584,7 +584,7 @@ Matrix4x4 CameraRef::CalculateObliqueMatrix(const Vector4& clipPlane) const
     auto sign = [](float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); };
     const Vector4f corner(sign(clipPlane.x), sign(clipPlane.y), 1.0f, 1.0f);
     const Vector4f q = inverse.MultiplyVector4(corner);
-    const Vector4f plane = AsNative(clipPlane);
+    const Vector4f plane = ToNative(clipPlane);
     const float dot = plane.x * q.x + plane.y * q.y + plane.z * q.z + plane.w * q.w;
     const float scale = 2.0f / dot;
     const Vector4f c(plane.x * scale, plane.y * scale, plane.z * scale, plane.w * scale);
@@ -592,39 +592,39 @@ Matrix4x4 CameraRef::CalculateObliqueMatrix(const Vector4& clipPlane) const
     projection.Get(2, 1) = c.y - projection.Get(3, 1);
     projection.Get(2, 2) = c.z - projection.Get(3, 2);
     projection.Get(2, 3) = c.w - projection.Get(3, 3);
-    return AsScript(projection);
+    return ToScript(projection);
 }
 
 // ---- Conversions ----
 
 Vector3 CameraRef::WorldToScreenPoint(const Vector3& position) const
 {
-    return AsScript(Native().WorldToScreenPoint(AsNative(position)));
+    return ToScript(Native().WorldToScreenPoint(ToNative(position)));
 }
 
 Vector3 CameraRef::WorldToViewportPoint(const Vector3& position) const
 {
-    return AsScript(Native().WorldToViewportPoint(AsNative(position)));
+    return ToScript(Native().WorldToViewportPoint(ToNative(position)));
 }
 
 Vector3 CameraRef::ViewportToWorldPoint(const Vector3& position) const
 {
-    return AsScript(Native().ViewportToWorldPoint(AsNative(position)));
+    return ToScript(Native().ViewportToWorldPoint(ToNative(position)));
 }
 
 Vector3 CameraRef::ScreenToWorldPoint(const Vector3& position) const
 {
-    return AsScript(Native().ScreenToWorldPoint(AsNative(position)));
+    return ToScript(Native().ScreenToWorldPoint(ToNative(position)));
 }
 
 Vector3 CameraRef::ScreenToViewportPoint(const Vector3& position) const
 {
-    return AsScript(Native().ScreenToViewportPoint(AsNative(position)));
+    return ToScript(Native().ScreenToViewportPoint(ToNative(position)));
 }
 
 Vector3 CameraRef::ViewportToScreenPoint(const Vector3& position) const
 {
-    return AsScript(Native().ViewportToScreenPoint(AsNative(position)));
+    return ToScript(Native().ViewportToScreenPoint(ToNative(position)));
 }
 
 Ray CameraRef::ViewportPointToRay(const Vector3& position) const

@@ -238,7 +238,10 @@ std::string ColorUtility::ToHtmlStringRGBA(const Color& color)
 
 bool ColorUtility::DoTryParseHtmlColor(std::string_view htmlString, Color32& color)
 {
-    return TryParseHtmlColor(std::string(htmlString), AsNative(color));
+    ColorRGBA32 native = ToNative(color);
+    const bool parsed = TryParseHtmlColor(std::string(htmlString), native);
+    color = ToScript(native);
+    return parsed;
 }
 
 void ColorUtility::Register()

@@ -97,7 +97,7 @@ void CommandBuffer::DrawMesh(const Mesh& mesh, const Matrix4x4& matrix, Material
 {
     RenderingCommandBuffer& buffer = Native();
     ::Mesh* native = mesh ? &mesh.Native() : nullptr;
-    buffer.AddDrawMesh(AsNative(matrix), native, NativeMaterialOrNull(material), submeshIndex, shaderPass,
+    buffer.AddDrawMesh(ToNative(matrix), native, NativeMaterialOrNull(material), submeshIndex, shaderPass,
                        SheetOrNull(properties));
 }
 
@@ -113,7 +113,7 @@ void CommandBuffer::DrawProcedural(const Matrix4x4& matrix, Material* material, 
                                    int vertexCount, int instanceCount, MaterialPropertyBlock* properties) const
 {
     RenderingCommandBuffer& buffer = Native();
-    buffer.AddDrawProcedural(AsNative(matrix), NativeMaterialOrNull(material), shaderPass,
+    buffer.AddDrawProcedural(ToNative(matrix), NativeMaterialOrNull(material), shaderPass,
                              static_cast<GfxPrimitiveType>(topology), vertexCount, instanceCount,
                              SheetOrNull(properties));
 }
@@ -128,7 +128,7 @@ void CommandBuffer::DrawProceduralIndirect(const Matrix4x4& matrix, Material* ma
         ErrorString("CommandBuffer.DrawProceduralIndirect with null buffer");
         return;
     }
-    buffer.AddDrawProceduralIndirect(AsNative(matrix), NativeMaterialOrNull(material), shaderPass,
+    buffer.AddDrawProceduralIndirect(ToNative(matrix), NativeMaterialOrNull(material), shaderPass,
                                      static_cast<GfxPrimitiveType>(topology), ComputeBuffer::IDOf(bufferWithArgs),
                                      argsOffset, SheetOrNull(properties));
 }
@@ -206,7 +206,7 @@ void CommandBuffer::ClearRenderTarget(bool clearDepth, bool clearColor, const Co
 {
     RenderingCommandBuffer& buffer = Native();
     const uint32_t flags = (clearColor ? kGfxClearColor : 0u) | (clearDepth ? kGfxClearDepthStencil : 0u);
-    buffer.AddClearRenderTarget(flags, AsNative(backgroundColor), depth, 0);
+    buffer.AddClearRenderTarget(flags, ToNative(backgroundColor), depth, 0);
 }
 
 // ---- Global shader values ----
@@ -228,7 +228,7 @@ void CommandBuffer::SetGlobalVector(const std::string& name, const Vector4& valu
 
 void CommandBuffer::SetGlobalVector(int nameID, const Vector4& value) const
 {
-    Native().AddSetGlobalVector(nameID, AsNative(value));
+    Native().AddSetGlobalVector(nameID, ToNative(value));
 }
 
 void CommandBuffer::SetGlobalColor(const std::string& name, const Color& value) const
@@ -248,7 +248,7 @@ void CommandBuffer::SetGlobalMatrix(const std::string& name, const Matrix4x4& va
 
 void CommandBuffer::SetGlobalMatrix(int nameID, const Matrix4x4& value) const
 {
-    Native().AddSetGlobalMatrix(nameID, AsNative(value));
+    Native().AddSetGlobalMatrix(nameID, ToNative(value));
 }
 
 void CommandBuffer::SetGlobalTexture(const std::string& name, const RenderTargetIdentifier& value) const

@@ -6,6 +6,7 @@
 #include "Runtime/Math/Color.h"
 #include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/Graphics.h"
+#include "scripting-api/NativeLayout.h"
 #include "scripting-api/Texture2D.h"
 #include "scripting-api/TexturePixelArrays.h"
 
@@ -61,9 +62,9 @@ std::vector<Color> Cubemap::GetPixels(CubemapFace face, int miplevel) const
 {
     const ::Cubemap& native = Readable();
     const int side = MipLevelSide(native.GetDataWidth(), miplevel);
-    std::vector<Color> colors(static_cast<size_t>(side) * side);
-    native.GetPixels(0, 0, side, side, miplevel, reinterpret_cast<ColorRGBAf*>(colors.data()), static_cast<int>(face));
-    return colors;
+    std::vector<ColorRGBAf> colors(static_cast<size_t>(side) * side);
+    native.GetPixels(0, 0, side, side, miplevel, colors.data(), static_cast<int>(face));
+    return ToScriptArray(colors);
 }
 
 void Cubemap::SetPixels(const std::vector<Color>& colors, CubemapFace face, int miplevel) const
@@ -72,8 +73,9 @@ void Cubemap::SetPixels(const std::vector<Color>& colors, CubemapFace face, int 
     const int side = MipLevelSide(native.GetDataWidth(), miplevel);
     if (!PixelArrayMatches("SetPixels", "face", colors.size(), int64_t(side) * side, native.GetInstanceID()))
         return;
-    native.SetPixels(0, 0, side, side, static_cast<int>(colors.size()),
-                     reinterpret_cast<const ColorRGBAf*>(colors.data()), miplevel, static_cast<int>(face));
+    const std::vector<ColorRGBAf> pixels = ToNativeArray(colors);
+    native.SetPixels(0, 0, side, side, static_cast<int>(pixels.size()), pixels.data(), miplevel,
+                     static_cast<int>(face));
 }
 
 void Cubemap::Apply(bool updateMipmaps, bool makeNoLongerReadable) const

@@ -13,7 +13,7 @@
 #include "scripting-api/CameraRef.h"
 #include "scripting-api/Material.h"
 
-#include <cstring>
+#include <bit>
 
 namespace OrvaneEngine
 {
@@ -23,16 +23,12 @@ static_assert(sizeof(Matrix4x4) == sizeof(Matrix4x4f), "script matrices are the 
 
 Matrix4x4f Native(const Matrix4x4& m)
 {
-    Matrix4x4f native;
-    std::memcpy(native.GetPtr(), &m, sizeof(m));
-    return native;
+    return std::bit_cast<Matrix4x4f>(m);
 }
 
 Matrix4x4 Script(const Matrix4x4f& m)
 {
-    Matrix4x4 script;
-    std::memcpy(&script, m.GetPtr(), sizeof(script));
-    return script;
+    return std::bit_cast<Matrix4x4>(m);
 }
 
 GfxPrimitiveType PrimitiveOfMode(int mode)

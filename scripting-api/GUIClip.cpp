@@ -4,7 +4,7 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "scripting-api/GUIConversions.h"
 
-#include <cstring>
+#include <bit>
 
 namespace OrvaneEngine
 {
@@ -84,16 +84,12 @@ Rect GUIClip::get_visibleRect()
 Matrix4x4 GUIClip::GetMatrix()
 {
     static_assert(sizeof(Matrix4x4) == sizeof(Matrix4x4f), "script matrices are the engine's sixteen floats");
-    Matrix4x4 m;
-    std::memcpy(&m, ClipState().GetMatrix().GetPtr(), sizeof(m));
-    return m;
+    return std::bit_cast<Matrix4x4>(ClipState().GetMatrix());
 }
 
 void GUIClip::SetMatrix(const Matrix4x4& m)
 {
-    Matrix4x4f native;
-    std::memcpy(native.GetPtr(), &m, sizeof(m));
-    ClipState().SetMatrix(ClipEvent(), native);
+    ClipState().SetMatrix(ClipEvent(), std::bit_cast<Matrix4x4f>(m));
 }
 
 void GUIClip::Reapply()

@@ -21,12 +21,15 @@ bool GeometryUtility::TestPlanesAABB(std::span<const Plane> planes, const Bounds
 
 void GeometryUtility::INTERNAL_CALL_Internal_ExtractPlanes(Plane* planes, const Matrix4x4& worldToProjectionMatrix)
 {
-    ExtractProjectionPlanes(AsNative(worldToProjectionMatrix), &AsNative(planes[0]));
+    ::Plane native[6];
+    ExtractProjectionPlanes(ToNative(worldToProjectionMatrix), native);
+    CopyToScript(native, 6, planes);
 }
 
 bool GeometryUtility::INTERNAL_CALL_TestPlanesAABB(const Plane* planes, int count, const Bounds& bounds)
 {
-    return ::TestPlanesAABB(count > 0 ? &AsNative(planes[0]) : nullptr, count, AsNative(bounds));
+    const std::vector<::Plane> native = ToNativeArray(planes, count > 0 ? static_cast<size_t>(count) : 0);
+    return ::TestPlanesAABB(count > 0 ? native.data() : nullptr, count, ToNative(bounds));
 }
 
 void GeometryUtility::Register()

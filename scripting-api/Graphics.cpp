@@ -123,7 +123,7 @@ void Graphics::DrawMesh(const Mesh& mesh, const Vector3& position, const Quatern
                         ShadowCastingMode castShadows, bool receiveShadows, const TransformRef& probeAnchor)
 {
     Matrix4x4f matrix;
-    matrix.SetTR(AsNative(position), AsNative(rotation));
+    matrix.SetTR(ToNative(position), ToNative(rotation));
     QueueMesh(mesh, matrix, material, layer, camera, submeshIndex, properties, static_cast<int>(castShadows),
               receiveShadows, probeAnchor);
 }
@@ -140,7 +140,7 @@ void Graphics::DrawMesh(const Mesh& mesh, const Matrix4x4& matrix, Material* mat
                         const CameraRef& camera, int submeshIndex, MaterialPropertyBlock* properties,
                         ShadowCastingMode castShadows, bool receiveShadows, const TransformRef& probeAnchor)
 {
-    QueueMesh(mesh, AsNative(matrix), material, layer, camera, submeshIndex, properties, static_cast<int>(castShadows),
+    QueueMesh(mesh, ToNative(matrix), material, layer, camera, submeshIndex, properties, static_cast<int>(castShadows),
               receiveShadows, probeAnchor);
 }
 
@@ -159,7 +159,7 @@ void Graphics::DrawMeshNow(const Mesh& mesh, const Vector3& position, const Quat
     const ChannelAssigns* channels = ChannelsOfLastSetPass();
     if (channels == nullptr)
         return;
-    DrawUtil::DrawMesh(*channels, MeshOrRaise(mesh), AsNative(position), AsNative(rotation), materialIndex);
+    DrawUtil::DrawMesh(*channels, MeshOrRaise(mesh), ToNative(position), ToNative(rotation), materialIndex);
 }
 
 void Graphics::DrawMeshNow(const Mesh& mesh, const Matrix4x4& matrix, int materialIndex)
@@ -167,7 +167,7 @@ void Graphics::DrawMeshNow(const Mesh& mesh, const Matrix4x4& matrix, int materi
     const ChannelAssigns* channels = ChannelsOfLastSetPass();
     if (channels == nullptr)
         return;
-    DrawUtil::DrawMesh(*channels, MeshOrRaise(mesh), AsNative(matrix), materialIndex);
+    DrawUtil::DrawMesh(*channels, MeshOrRaise(mesh), ToNative(matrix), materialIndex);
 }
 
 void Graphics::DrawProcedural(MeshTopology topology, int vertexCount, int instanceCount)
@@ -216,7 +216,7 @@ void Graphics::DrawTexture(const Rect& screenRect, Texture* texture, const Rect&
     DrawGUITexture(Rectf(screenRect.get_x(), screenRect.get_y(), screenRect.get_width(), screenRect.get_height()),
                    NativeTextureOrNull(texture),
                    Rectf(sourceRect.get_x(), sourceRect.get_y(), sourceRect.get_width(), sourceRect.get_height()),
-                   leftBorder, rightBorder, topBorder, bottomBorder, ColorRGBA32(AsNative(color)),
+                   leftBorder, rightBorder, topBorder, bottomBorder, ColorRGBA32(ToNative(color)),
                    NativeMaterialOf(material));
 }
 
@@ -247,9 +247,9 @@ void Graphics::BlitMultiTap(Texture* source, RenderTexture* destination, Materia
     Orvane::Material& native = MaterialOrRaise(material);
     if (!offsets)
         ::Scripting::RaiseArgumentException("offsets is null");
-    const Vector2f* taps = offsets->empty() ? nullptr : &AsNative((*offsets)[0]);
+    const std::vector<Vector2f> taps = ToNativeArray(*offsets);
     ImageFilters::BlitMultiTap(NativeTextureOrNull(source), RenderTexture::NativeOrNull(destination), &native,
-                               static_cast<int>(offsets->size()), taps, -1);
+                               static_cast<int>(taps.size()), taps.empty() ? nullptr : taps.data(), -1);
 }
 
 void Graphics::ExecuteCommandBuffer(Rendering::CommandBuffer* buffer)

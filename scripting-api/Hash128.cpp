@@ -36,7 +36,7 @@ std::string Hash128::Internal_Hash128ToString(uint32_t d0, uint32_t d1, uint32_t
 
 void Hash128::INTERNAL_CALL_Parse(std::string_view hashString, Hash128& value)
 {
-    AsNative(value) = StringToHash128(hashString.data(), hashString.size());
+    value = ToScript(StringToHash128(hashString.data(), hashString.size()));
 }
 
 void Hash128::Register()

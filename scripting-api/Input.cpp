@@ -8,6 +8,7 @@
 #include "Runtime/Input/KeyNames.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "scripting-api/NativeLayout.h"
 #include "scripting-api/ScriptString.h"
 #include "scripting-api/ScriptStringArray.h"
 
@@ -18,11 +19,6 @@ namespace OrvaneEngine
 namespace
 {
 static_assert(sizeof(Touch) == sizeof(::Touch), "the script touch shares the engine's record");
-
-Vector3 ToScript(const Vector3f& v)
-{
-    return Vector3(v.x, v.y, v.z);
-}
 
 // Codes 1..569 are keys; 0 is no key. The check comes before any state is read.
 bool IsKeyOrRaise(int key)

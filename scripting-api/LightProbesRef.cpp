@@ -3,6 +3,7 @@
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Graphics/Renderer/Renderer.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
+#include "scripting-api/NativeLayout.h"
 #include "scripting-api/RendererFaceSupport.h"
 #include "scripting-api/RendererRef.h"
 
@@ -37,8 +38,7 @@ std::vector<Rendering::SphericalHarmonicsL2> LightProbesRef::get_bakedProbes() c
 {
     const dynamic_array<::SphericalHarmonicsL2>& baked = Native().GetBakedCoefficients();
     std::vector<Rendering::SphericalHarmonicsL2> out(baked.size());
-    if (!baked.empty())
-        std::memcpy(out.data(), baked.data(), baked.size() * sizeof(::SphericalHarmonicsL2));
+    CopyToScript(baked.data(), baked.size(), out.data());
     return out;
 }
 
@@ -48,8 +48,8 @@ void LightProbesRef::set_bakedProbes(const std::vector<Rendering::SphericalHarmo
     if (static_cast<int64_t>(value.size()) != probes.GetData().GetNumProbes())
         Scripting::RaiseArgumentException(
             "Coefficients array must have the same amount of elements as the probe count.");
-    probes.SetBakedCoefficients(reinterpret_cast<const ::SphericalHarmonicsL2*>(value.data()),
-                                static_cast<int>(value.size()));
+    const std::vector<::SphericalHarmonicsL2> native = ToNativeArray(value);
+    probes.SetBakedCoefficients(native.data(), static_cast<int>(native.size()));
 }
 
 int LightProbesRef::get_count() const

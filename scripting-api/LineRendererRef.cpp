@@ -5,6 +5,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/NativeLayout.h"
 #include "scripting-api/RendererFaceSupport.h"
 
 namespace OrvaneEngine
@@ -48,8 +49,8 @@ void LineRendererRef::SetPosition(int index, const Vector3& position) const
 
 void LineRendererRef::SetPositions(const std::vector<Vector3>& positions) const
 {
-    static_assert(sizeof(Vector3) == sizeof(Vector3f), "script points are the engine's");
-    Native().SetPositions(reinterpret_cast<const Vector3f*>(positions.data()), static_cast<int>(positions.size()));
+    const std::vector<Vector3f> points = ToNativeArray(positions);
+    Native().SetPositions(points.data(), static_cast<int>(points.size()));
 }
 
 bool LineRendererRef::get_useWorldSpace() const

@@ -17,12 +17,12 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/ComputeBuffer.h"
 #include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/NativeLayout.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/Shader.h"
 #include "scripting-api/Texture.h"
 
 #include <cmath>
-#include <cstring>
 #include <optional>
 
 namespace OrvaneEngine
@@ -45,30 +45,6 @@ std::optional<ChannelAssigns>& PassChannels()
 Prismel::FastPropertyName Name(int nameID)
 {
     return Shader::NameOf(nameID);
-}
-
-ColorRGBAf ToNative(const Color& c)
-{
-    return ColorRGBAf(c.r, c.g, c.b, c.a);
-}
-
-Color ToScript(const ColorRGBAf& c)
-{
-    return Color(c.r, c.g, c.b, c.a);
-}
-
-Matrix4x4f ToNative(const Matrix4x4& m)
-{
-    Matrix4x4f native;
-    std::memcpy(native.m_Data, &m, sizeof(native.m_Data));
-    return native;
-}
-
-Matrix4x4 ToScript(const Matrix4x4f& m)
-{
-    Matrix4x4 script;
-    std::memcpy(&script, m.m_Data, sizeof(m.m_Data));
-    return script;
 }
 
 ::Texture* NativeOrNull(Texture* texture)

@@ -7,6 +7,7 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "scripting-api/NativeLayout.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/Shader.h"
 #include "scripting-api/Texture.h"
@@ -15,14 +16,6 @@
 
 namespace OrvaneEngine
 {
-namespace
-{
-Vector4f ToNative(const Vector4& v)
-{
-    return Vector4f(v.x, v.y, v.z, v.w);
-}
-} // namespace
-
 MaterialPropertyBlock::MaterialPropertyBlock() : m_Sheet(ORVANE_NEW(ShaderPropertySheet, kMemShader)(kMemShader)) {}
 
 MaterialPropertyBlock::~MaterialPropertyBlock()

@@ -179,34 +179,40 @@ bool Matrix4x4::INTERNAL_CALL_Invert(const Matrix4x4& m, Matrix4x4& result)
 
 void Matrix4x4::INTERNAL_CALL_Transpose(const Matrix4x4& m, Matrix4x4& value)
 {
-    Matrix4x4f copy = AsNative(m);
-    AsNative(value) = copy.Transpose();
+    Matrix4x4f copy = ToNative(m);
+    value = ToScript(copy.Transpose());
 }
 
 float Matrix4x4::INTERNAL_CALL_Determinant(const Matrix4x4& m)
 {
-    return AsNative(m).GetDeterminant();
+    return ToNative(m).GetDeterminant();
 }
 
 bool Matrix4x4::INTERNAL_CALL_get_isIdentity(const Matrix4x4& self)
 {
-    return AsNative(self).IsIdentity(Vector3f::epsilon);
+    return ToNative(self).IsIdentity(Vector3f::epsilon);
 }
 
 void Matrix4x4::INTERNAL_CALL_TRS(const Vector3& pos, const Quaternion& q, const Vector3& s, Matrix4x4& value)
 {
-    AsNative(value).SetTRS(AsNative(pos), AsNative(q), AsNative(s));
+    Matrix4x4f native = ToNative(value);
+    native.SetTRS(ToNative(pos), ToNative(q), ToNative(s));
+    value = ToScript(native);
 }
 
 void Matrix4x4::INTERNAL_CALL_Ortho(float left, float right, float bottom, float top, float zNear, float zFar,
                                     Matrix4x4& value)
 {
-    AsNative(value).SetOrtho(left, right, bottom, top, zNear, zFar);
+    Matrix4x4f native = ToNative(value);
+    native.SetOrtho(left, right, bottom, top, zNear, zFar);
+    value = ToScript(native);
 }
 
 void Matrix4x4::INTERNAL_CALL_Perspective(float fov, float aspect, float zNear, float zFar, Matrix4x4& value)
 {
-    AsNative(value).SetPerspective(fov, aspect, zNear, zFar);
+    Matrix4x4f native = ToNative(value);
+    native.SetPerspective(fov, aspect, zNear, zFar);
+    value = ToScript(native);
 }
 
 void Matrix4x4::Register()

@@ -13,7 +13,9 @@
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/NativeLayout.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #if defined(__SSE2__)
@@ -51,6 +53,16 @@ template<class T>
 uint32_t CountOf(const std::vector<T>* list)
 {
     return list != nullptr ? static_cast<uint32_t>(list->size()) : 0u;
+}
+
+// The engine's copy of a script array: the engine reads its own types, never the script's
+// bytes through them. An absent array becomes an empty one.
+template<class T>
+std::vector<typename NativeLayoutOf<T>::Native> NativeCopy(const std::vector<T>* list)
+{
+    if (list == nullptr)
+        return {};
+    return ToNativeArray(*list);
 }
 
 // Indices travel as the engine's unsigned values: a negative one becomes too large and is
@@ -267,9 +279,9 @@ std::vector<Vector3> Mesh::get_vertices() const
     std::vector<Vector3> out;
     if (!Readable(mesh, "access vertices") || !mesh.GetVertexData().HasChannel(kShaderChannelVertex))
         return out;
-    out.resize(mesh.GetVertexCount());
-    mesh.ExtractVertexArray(reinterpret_cast<Vector3f*>(out.data()));
-    return out;
+    std::vector<Vector3f> native(mesh.GetVertexCount());
+    mesh.ExtractVertexArray(native.data());
+    return ToScriptArray(native);
 }
 
 void Mesh::set_vertices(const std::vector<Vector3>& value) const
@@ -281,7 +293,10 @@ void Mesh::SetVertices(const std::vector<Vector3>* list) const
 {
     ::Mesh& mesh = Native();
     if (Readable(mesh, "access vertices"))
-        mesh.SetVertices(reinterpret_cast<const Vector3f*>(DataOf(list)), CountOf(list));
+    {
+        const std::vector<Vector3f> native = NativeCopy(list);
+        mesh.SetVertices(DataOf(&native), CountOf(&native));
+    }
 }
 
 std::vector<Vector3> Mesh::get_normals() const
@@ -290,9 +305,9 @@ std::vector<Vector3> Mesh::get_normals() const
     std::vector<Vector3> out;
     if (!Readable(mesh, "access normals") || !mesh.GetVertexData().HasChannel(kShaderChannelNormal))
         return out;
-    out.resize(mesh.GetVertexCount());
-    mesh.ExtractNormalArray(reinterpret_cast<Vector3f*>(out.data()));
-    return out;
+    std::vector<Vector3f> native(mesh.GetVertexCount());
+    mesh.ExtractNormalArray(native.data());
+    return ToScriptArray(native);
 }
 
 void Mesh::set_normals(const std::vector<Vector3>& value) const
@@ -304,7 +319,10 @@ void Mesh::SetNormals(const std::vector<Vector3>* list) const
 {
     ::Mesh& mesh = Native();
     if (Readable(mesh, "access normals"))
-        mesh.SetNormals(reinterpret_cast<const Vector3f*>(DataOf(list)), CountOf(list));
+    {
+        const std::vector<Vector3f> native = NativeCopy(list);
+        mesh.SetNormals(DataOf(&native), CountOf(&native));
+    }
 }
 
 std::vector<Vector4> Mesh::get_tangents() const
@@ -313,9 +331,9 @@ std::vector<Vector4> Mesh::get_tangents() const
     std::vector<Vector4> out;
     if (!Readable(mesh, "access tangents") || !mesh.GetVertexData().HasChannel(kShaderChannelTangent))
         return out;
-    out.resize(mesh.GetVertexCount());
-    mesh.ExtractTangentArray(reinterpret_cast<Vector4f*>(out.data()));
-    return out;
+    std::vector<Vector4f> native(mesh.GetVertexCount());
+    mesh.ExtractTangentArray(native.data());
+    return ToScriptArray(native);
 }
 
 void Mesh::set_tangents(const std::vector<Vector4>& value) const
@@ -327,7 +345,10 @@ void Mesh::SetTangents(const std::vector<Vector4>* list) const
 {
     ::Mesh& mesh = Native();
     if (Readable(mesh, "access tangents"))
-        mesh.SetTangents(reinterpret_cast<const Vector4f*>(DataOf(list)), CountOf(list));
+    {
+        const std::vector<Vector4f> native = NativeCopy(list);
+        mesh.SetTangents(DataOf(&native), CountOf(&native));
+    }
 }
 
 template<class V>
@@ -401,9 +422,9 @@ std::vector<Color> Mesh::get_colors() const
     std::vector<Color> out;
     if (!Readable(mesh, "access colors") || !mesh.GetVertexData().HasChannel(kShaderChannelColor))
         return out;
-    out.resize(mesh.GetVertexCount());
-    mesh.ExtractColorArray(reinterpret_cast<ColorRGBAf*>(out.data()));
-    return out;
+    std::vector<ColorRGBAf> native(mesh.GetVertexCount());
+    mesh.ExtractColorArray(native.data());
+    return ToScriptArray(native);
 }
 
 void Mesh::set_colors(const std::vector<Color>& value) const
@@ -415,7 +436,10 @@ void Mesh::SetColors(const std::vector<Color>* list) const
 {
     ::Mesh& mesh = Native();
     if (Readable(mesh, "access colors"))
-        mesh.SetColors(reinterpret_cast<const ColorRGBAf*>(DataOf(list)), CountOf(list));
+    {
+        const std::vector<ColorRGBAf> native = NativeCopy(list);
+        mesh.SetColors(DataOf(&native), CountOf(&native));
+    }
 }
 
 std::vector<Color32> Mesh::get_colors32() const
@@ -424,9 +448,9 @@ std::vector<Color32> Mesh::get_colors32() const
     std::vector<Color32> out;
     if (!Readable(mesh, "access colors") || !mesh.GetVertexData().HasChannel(kShaderChannelColor))
         return out;
-    out.resize(mesh.GetVertexCount());
-    mesh.ExtractColorArray(reinterpret_cast<ColorRGBA32*>(out.data()));
-    return out;
+    std::vector<ColorRGBA32> native(mesh.GetVertexCount());
+    mesh.ExtractColorArray(native.data());
+    return ToScriptArray(native);
 }
 
 void Mesh::set_colors32(const std::vector<Color32>& value) const
@@ -438,7 +462,10 @@ void Mesh::SetColors(const std::vector<Color32>* list) const
 {
     ::Mesh& mesh = Native();
     if (Readable(mesh, "access colors"))
-        mesh.SetColors(reinterpret_cast<const ColorRGBA32*>(DataOf(list)), CountOf(list));
+    {
+        const std::vector<ColorRGBA32> native = NativeCopy(list);
+        mesh.SetColors(DataOf(&native), CountOf(&native));
+    }
 }
 
 void Mesh::RecalculateBounds() const
@@ -692,30 +719,32 @@ void Mesh::CombineMeshes(const std::vector<CombineInstance>* combine, bool merge
 std::vector<BoneWeight> Mesh::get_boneWeights() const
 {
     const std::vector<BoneInfluence>& skin = Native().GetBoneWeights();
-    std::vector<BoneWeight> out(skin.size());
-    if (!skin.empty())
-        std::memcpy(out.data(), skin.data(), skin.size() * sizeof(BoneWeight));
+    std::vector<BoneWeight> out;
+    out.reserve(skin.size());
+    for (const BoneInfluence& influence : skin)
+        out.push_back(std::bit_cast<BoneWeight>(influence));
     return out;
 }
 
 void Mesh::set_boneWeights(const std::vector<BoneWeight>& value) const
 {
-    Native().SetBoneWeights(reinterpret_cast<const BoneInfluence*>(DataOf(&value)),
-                            static_cast<uint32_t>(value.size()));
+    std::vector<BoneInfluence> native;
+    native.reserve(value.size());
+    for (const BoneWeight& weight : value)
+        native.push_back(std::bit_cast<BoneInfluence>(weight));
+    Native().SetBoneWeights(DataOf(&native), static_cast<uint32_t>(native.size()));
 }
 
 std::vector<Matrix4x4> Mesh::get_bindposes() const
 {
     const std::vector<Matrix4x4f>& poses = Native().GetBindposes();
-    std::vector<Matrix4x4> out(poses.size());
-    if (!poses.empty())
-        std::memcpy(out.data(), poses.data(), poses.size() * sizeof(Matrix4x4));
-    return out;
+    return ToScriptArray(poses);
 }
 
 void Mesh::set_bindposes(const std::vector<Matrix4x4>& value) const
 {
-    Native().SetBindposes(reinterpret_cast<const Matrix4x4f*>(DataOf(&value)), static_cast<uint32_t>(value.size()));
+    const std::vector<Matrix4x4f> native = ToNativeArray(value);
+    Native().SetBindposes(DataOf(&native), static_cast<uint32_t>(native.size()));
 }
 
 // ---- Blend shapes ----
@@ -788,8 +817,20 @@ void Mesh::GetBlendShapeFrameVertices(int shapeIndex, int frameIndex, std::vecto
     if (!SizeFits(deltaVertices, n, false) || !SizeFits(deltaNormals, n, true) || !SizeFits(deltaTangents, n, true))
         throw System::ArgumentException("GetBlendShapeFrameVertices() output arrays size must match mesh vertex count");
     const BlendShapeData& data = mesh.GetBlendShapeData();
-    auto out = [](std::vector<Vector3>* v) { return v != nullptr ? reinterpret_cast<Vector3f*>(v->data()) : nullptr; };
-    GetBlendShapeVertices(out(deltaVertices), out(deltaNormals), out(deltaTangents), data.vertices, data.shapes[at], n);
+    // Filled as the engine's vectors, then copied into the arrays the script asked for.
+    std::vector<Vector3f> vertices(deltaVertices != nullptr ? n : 0);
+    std::vector<Vector3f> normals(deltaNormals != nullptr ? n : 0);
+    std::vector<Vector3f> tangents(deltaTangents != nullptr ? n : 0);
+    auto out = [](std::vector<Vector3>* v, std::vector<Vector3f>& native)
+    { return v != nullptr ? native.data() : nullptr; };
+    GetBlendShapeVertices(out(deltaVertices, vertices), out(deltaNormals, normals), out(deltaTangents, tangents),
+                          data.vertices, data.shapes[at], n);
+    if (deltaVertices != nullptr)
+        CopyToScript(vertices.data(), n, deltaVertices->data());
+    if (deltaNormals != nullptr)
+        CopyToScript(normals.data(), n, deltaNormals->data());
+    if (deltaTangents != nullptr)
+        CopyToScript(tangents.data(), n, deltaTangents->data());
 }
 
 void Mesh::ClearBlendShapes() const
@@ -818,9 +859,13 @@ void Mesh::AddBlendShapeFrame(const std::string& shapeName, float frameWeight,
         if (lastFrame < data.fullWeights.size() && !(frameWeight > data.fullWeights[lastFrame]))
             throw System::ArgumentException("Blend shape frame weight must be greather than previous frame weight");
     }
-    auto in = [](const std::vector<Vector3>* v)
-    { return v != nullptr ? reinterpret_cast<const Vector3f*>(v->data()) : nullptr; };
-    ::AddBlendShapeFrame(data, shapeName, frameWeight, in(deltaVertices), in(deltaNormals), in(deltaTangents), n);
+    const std::vector<Vector3f> vertices = NativeCopy(deltaVertices);
+    const std::vector<Vector3f> normals = NativeCopy(deltaNormals);
+    const std::vector<Vector3f> tangents = NativeCopy(deltaTangents);
+    auto in = [](const std::vector<Vector3>* v, const std::vector<Vector3f>& native)
+    { return v != nullptr ? native.data() : nullptr; };
+    ::AddBlendShapeFrame(data, shapeName, frameWeight, in(deltaVertices, vertices), in(deltaNormals, normals),
+                         in(deltaTangents, tangents), n);
 }
 
 void Mesh::Register()

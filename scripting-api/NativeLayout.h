@@ -1,7 +1,9 @@
 #pragma once
-// The script value types share their memory layout with the engine's native types, so an
-// internal call hands its arguments over by reference, without a copy. Included by the
-// sources of the bindings only: the native headers stay out of the script-facing headers.
+// The script value types share their memory layout with the engine's native types, so a
+// value crosses between the two as a copy of its bytes (std::bit_cast), never as a reference to
+// the other type: the optimiser may drop a store that it sees only through one type when the
+// bytes are read through the other. Included by the sources of the bindings only: the native
+// headers stay out of the script-facing headers.
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Geometry/Ray.h"
@@ -25,45 +27,95 @@
 #include "scripting-api/Vector3.h"
 #include "scripting-api/Vector4.h"
 
+#include <bit>
 #include <cstddef>
 #include <type_traits>
+#include <vector>
 
 namespace OrvaneEngine
 {
-#define ORVANE_SAME_LAYOUT(SCRIPT, NATIVE)                                                                             \
+#define ORVANE_SAME_LAYOUT(SCRIPT, NATIVE, SPECIFIER)                                                                  \
     static_assert(sizeof(SCRIPT) == sizeof(NATIVE) && alignof(SCRIPT) == alignof(NATIVE),                              \
                   #SCRIPT " must have the layout of " #NATIVE);                                                        \
     static_assert(std::is_standard_layout_v<SCRIPT> && std::is_standard_layout_v<NATIVE>);                             \
-    inline const NATIVE& AsNative(const SCRIPT& value)                                                                 \
+    static_assert(std::is_trivially_copyable_v<SCRIPT> && std::is_trivially_copyable_v<NATIVE>,                        \
+                  #SCRIPT " and " #NATIVE " must copy as bytes");                                                      \
+    SPECIFIER NATIVE ToNative(const SCRIPT& value)                                                                     \
     {                                                                                                                  \
-        return *reinterpret_cast<const NATIVE*>(&value);                                                               \
+        return std::bit_cast<NATIVE>(value);                                                                           \
     }                                                                                                                  \
-    inline NATIVE& AsNative(SCRIPT& value)                                                                             \
+    SPECIFIER SCRIPT ToScript(const NATIVE& value)                                                                     \
     {                                                                                                                  \
-        return *reinterpret_cast<NATIVE*>(&value);                                                                     \
+        return std::bit_cast<SCRIPT>(value);                                                                           \
     }                                                                                                                  \
-    inline const SCRIPT& AsScript(const NATIVE& value)                                                                 \
+    template<>                                                                                                         \
+    struct NativeLayoutOf<SCRIPT>                                                                                      \
     {                                                                                                                  \
-        return *reinterpret_cast<const SCRIPT*>(&value);                                                               \
-    }                                                                                                                  \
-    inline SCRIPT& AsScript(NATIVE& value)                                                                             \
+        using Native = NATIVE;                                                                                         \
+    };                                                                                                                 \
+    template<>                                                                                                         \
+    struct ScriptLayoutOf<NATIVE>                                                                                      \
     {                                                                                                                  \
-        return *reinterpret_cast<SCRIPT*>(&value);                                                                     \
-    }
+        using Script = SCRIPT;                                                                                         \
+    };
 
-ORVANE_SAME_LAYOUT(Vector2, Vector2f)
-ORVANE_SAME_LAYOUT(Vector3, Vector3f)
-ORVANE_SAME_LAYOUT(Vector4, Vector4f)
-ORVANE_SAME_LAYOUT(Quaternion, Quaternionf)
-ORVANE_SAME_LAYOUT(Matrix4x4, Matrix4x4f)
-ORVANE_SAME_LAYOUT(Color, ColorRGBAf)
-ORVANE_SAME_LAYOUT(Color32, ColorRGBA32)
-ORVANE_SAME_LAYOUT(Bounds, AABB)
-ORVANE_SAME_LAYOUT(Plane, ::Plane)
-ORVANE_SAME_LAYOUT(Ray, ::Ray)
-ORVANE_SAME_LAYOUT(Rendering::SphericalHarmonicsL2, ::SphericalHarmonicsL2)
-ORVANE_SAME_LAYOUT(Hash128, ::Hash128)
+// The native type of each script value type and back, for the conversions of whole arrays below.
+template<class Script>
+struct NativeLayoutOf;
+template<class Native>
+struct ScriptLayoutOf;
+
+// constexpr where the compiler can copy the bytes in a constant expression, so that a
+// conversion is checked at compile time too (see the layout tests).
+ORVANE_SAME_LAYOUT(Vector2, Vector2f, constexpr)
+ORVANE_SAME_LAYOUT(Vector3, Vector3f, constexpr)
+ORVANE_SAME_LAYOUT(Vector4, Vector4f, constexpr)
+ORVANE_SAME_LAYOUT(Quaternion, Quaternionf, constexpr)
+ORVANE_SAME_LAYOUT(Matrix4x4, Matrix4x4f, constexpr)
+ORVANE_SAME_LAYOUT(Color, ColorRGBAf, constexpr)
+ORVANE_SAME_LAYOUT(Color32, ColorRGBA32, constexpr)
+ORVANE_SAME_LAYOUT(Bounds, AABB, constexpr)
+ORVANE_SAME_LAYOUT(Plane, ::Plane, constexpr)
+ORVANE_SAME_LAYOUT(Ray, ::Ray, constexpr)
+ORVANE_SAME_LAYOUT(Rendering::SphericalHarmonicsL2, ::SphericalHarmonicsL2, constexpr)
+// The engine's hash holds a union, which a constant expression cannot copy as bytes.
+ORVANE_SAME_LAYOUT(Hash128, ::Hash128, inline)
 #undef ORVANE_SAME_LAYOUT
+
+// Whole arrays cross by copy too: a native call that takes or fills an array of native values
+// gets an array of that type, and the script side receives a copy of what it filled.
+template<class Script>
+std::vector<typename NativeLayoutOf<Script>::Native> ToNativeArray(const Script* values, size_t count)
+{
+    std::vector<typename NativeLayoutOf<Script>::Native> native;
+    native.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        native.push_back(ToNative(values[i]));
+    return native;
+}
+
+template<class Script>
+std::vector<typename NativeLayoutOf<Script>::Native> ToNativeArray(const std::vector<Script>& values)
+{
+    return ToNativeArray(values.data(), values.size());
+}
+
+template<class Native>
+void CopyToScript(const Native* values, size_t count, typename ScriptLayoutOf<Native>::Script* out)
+{
+    for (size_t i = 0; i < count; ++i)
+        out[i] = ToScript(values[i]);
+}
+
+template<class Native>
+std::vector<typename ScriptLayoutOf<Native>::Script> ToScriptArray(const std::vector<Native>& values)
+{
+    std::vector<typename ScriptLayoutOf<Native>::Script> script;
+    script.reserve(values.size());
+    for (const Native& value : values)
+        script.push_back(ToScript(value));
+    return script;
+}
 
 // Field by field, so that a reordering on either side is caught too.
 static_assert(offsetof(Vector3, z) == offsetof(Vector3f, z));

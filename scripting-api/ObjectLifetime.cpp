@@ -40,7 +40,7 @@ MonoObject* Object_INTERNAL_CALL_Internal_InstantiateSingle(OrvaneEngine::Object
                                                             const OrvaneEngine::Quaternion* rotation)
 {
     ::Object& native = ObjectRefBase::NativeObjectOrRaise(data);
-    ::Object* clone = InstantiateObject(native, AsNative(*position), AsNative(*rotation));
+    ::Object* clone = InstantiateObject(native, ToNative(*position), ToNative(*rotation));
     return clone != nullptr ? Scripting::ScriptingWrapperFor(clone) : nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Utilities/Format.h"
 #include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/NativeLayout.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/ScriptWrapperOf.h"
 #include "scripting-api/Texture2D.h"
@@ -335,9 +336,9 @@ std::vector<Color32> ProceduralTexture::GetPixels32(int, int, int, int) const
     const ::ProceduralTexture& native = NativeRef();
     const int width = std::max(native.GetDataWidth(), 1);
     const int height = std::max(native.GetDataHeight(), 1);
-    std::vector<Color32> colors(static_cast<size_t>(width) * static_cast<size_t>(height));
-    native.GetPixels32(0, 0, width, height, reinterpret_cast<ColorRGBA32*>(colors.data()));
-    return colors;
+    std::vector<ColorRGBA32> colors(static_cast<size_t>(width) * static_cast<size_t>(height));
+    native.GetPixels32(0, 0, width, height, colors.data());
+    return ToScriptArray(colors);
 }
 
 void ProceduralTexture::Register()

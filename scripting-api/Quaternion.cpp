@@ -283,7 +283,7 @@ void Quaternion::INTERNAL_CALL_AxisAngle(const Vector3& axis, float angle, Quate
 
 void Quaternion::INTERNAL_CALL_Internal_ToAxisAngleRad(const Quaternion& q, Vector3& axis, float& angle)
 {
-    const Quaternionf n = NormalizedForReadOut(AsNative(q));
+    const Quaternionf n = NormalizedForReadOut(ToNative(q));
     angle = 2.0f * std::acos(n.w);
     if (std::fabs(angle) > 0.000001f)
         axis = Vector3(n.x, n.y, n.z) * (1.0f / std::sqrt(1.0f - n.w * n.w));
@@ -294,18 +294,22 @@ void Quaternion::INTERNAL_CALL_Internal_ToAxisAngleRad(const Quaternion& q, Vect
 void Quaternion::INTERNAL_CALL_FromToRotation(const Vector3& fromDirection, const Vector3& toDirection,
                                               Quaternion& value)
 {
-    AsNative(value) = FromToQuaternionSafe(AsNative(fromDirection), AsNative(toDirection));
+    value = ToScript(FromToQuaternionSafe(ToNative(fromDirection), ToNative(toDirection)));
 }
 
 void Quaternion::INTERNAL_CALL_LookRotation(const Vector3& forward, const Vector3& upwards, Quaternion& value)
 {
     value = get_identity();
-    if (LookRotationToQuaternion(AsNative(forward), AsNative(upwards), &AsNative(value)))
+    Quaternionf rotation = ToNative(value);
+    if (LookRotationToQuaternion(ToNative(forward), ToNative(upwards), &rotation))
+    {
+        value = ToScript(rotation);
         return;
+    }
     const float length = forward.get_magnitude();
     if (length > Vector3f::epsilon)
     {
-        AsNative(value) = FromToQuaternionSafe(Vector3f::zAxis, AsNative(forward) / length);
+        value = ToScript(FromToQuaternionSafe(Vector3f::zAxis, ToNative(forward) / length));
         return;
     }
     LogString("Look rotation viewing vector is zero");
@@ -313,22 +317,22 @@ void Quaternion::INTERNAL_CALL_LookRotation(const Vector3& forward, const Vector
 
 void Quaternion::INTERNAL_CALL_Internal_FromEulerRad(const Vector3& euler, Quaternion& value)
 {
-    AsNative(value) = EulerToQuaternion(AsNative(euler), math::kOrderZXY);
+    value = ToScript(EulerToQuaternion(ToNative(euler), math::kOrderZXY));
 }
 
 void Quaternion::INTERNAL_CALL_Internal_ToEulerRad(const Quaternion& rotation, Vector3& value)
 {
-    AsNative(value) = QuaternionToEuler(NormalizedForReadOut(AsNative(rotation)), math::kOrderZXY);
+    value = ToScript(QuaternionToEuler(NormalizedForReadOut(ToNative(rotation)), math::kOrderZXY));
 }
 
 void Quaternion::INTERNAL_CALL_Slerp(const Quaternion& a, const Quaternion& b, float t, Quaternion& value)
 {
-    AsNative(value) = ::Slerp(AsNative(a), AsNative(b), ClampQuaternionBlend(t));
+    value = ToScript(::Slerp(ToNative(a), ToNative(b), ClampQuaternionBlend(t)));
 }
 
 void Quaternion::INTERNAL_CALL_SlerpUnclamped(const Quaternion& a, const Quaternion& b, float t, Quaternion& value)
 {
-    AsNative(value) = ::Slerp(AsNative(a), AsNative(b), t);
+    value = ToScript(::Slerp(ToNative(a), ToNative(b), t));
 }
 
 void Quaternion::INTERNAL_CALL_LerpUnclamped(const Quaternion& a, const Quaternion& b, float t, Quaternion& value)

@@ -40,11 +40,11 @@ void RectTransform_get_rect_Injected(Wrapper* self, Rect& value)
 #define ORVANE_RECT_VECTOR(NAME, GETTER, SETTER)                                                                       \
     void RectTransform_get_##NAME##_Injected(Wrapper* self, Vector2& value)                                            \
     {                                                                                                                  \
-        value = OrvaneEngine::AsScript(RectOrRaise(self).GETTER());                                                    \
+        value = OrvaneEngine::ToScript(RectOrRaise(self).GETTER());                                                    \
     }                                                                                                                  \
     void RectTransform_set_##NAME##_Injected(Wrapper* self, const Vector2& value)                                      \
     {                                                                                                                  \
-        RectOrRaise(self).SETTER(OrvaneEngine::AsNative(value));                                                       \
+        RectOrRaise(self).SETTER(OrvaneEngine::ToNative(value));                                                       \
     }
 ORVANE_RECT_VECTOR(anchorMin, GetAnchorMin, SetAnchorMin)
 ORVANE_RECT_VECTOR(anchorMax, GetAnchorMax, SetAnchorMax)

@@ -32,15 +32,15 @@ const ::Camera* NativeCamera(const MonoObject* camera)
 bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransformRef& rect, const Vector2& screenPoint,
                                                         const MonoObject* camera)
 {
-    return ::UI::PointInRectangle(AsNative(screenPoint), NativeRect(rect), NativeCamera(camera));
+    return ::UI::PointInRectangle(ToNative(screenPoint), NativeRect(rect), NativeCamera(camera));
 }
 
 Ray RectTransformUtility::ScreenPointToRay(const MonoObject* camera, const Vector2& screenPoint)
 {
     if (const ::Camera* cam = NativeCamera(camera))
     {
-        const ::Ray ray = cam->ScreenPointToRay(AsNative(screenPoint));
-        return Ray(AsScript(ray.GetOrigin()), AsScript(ray.GetDirection()));
+        const ::Ray ray = cam->ScreenPointToRay(ToNative(screenPoint));
+        return Ray(ToScript(ray.GetOrigin()), ToScript(ray.GetDirection()));
     }
     return Ray(Vector3(screenPoint.x, screenPoint.y, -100.0f), Vector3(0.0f, 0.0f, 1.0f));
 }
@@ -49,7 +49,7 @@ Vector2 RectTransformUtility::WorldToScreenPoint(const MonoObject* camera, const
 {
     if (const ::Camera* cam = NativeCamera(camera))
     {
-        const Vector3f screen = cam->WorldToScreenPoint(AsNative(worldPoint));
+        const Vector3f screen = cam->WorldToScreenPoint(ToNative(worldPoint));
         return Vector2(screen.x, screen.y);
     }
     return Vector2(worldPoint.x, worldPoint.y);
@@ -193,7 +193,7 @@ Vector2 RectTransformUtility::PixelAdjustPoint(const Vector2& point, const Trans
                                                Canvas* canvas)
 {
     ::UI::Canvas* native = canvas != nullptr ? canvas->Native() : nullptr;
-    return AsScript(::UI::PixelAdjustPoint(AsNative(point), UI::NativeTransform(elementTransform), native));
+    return ToScript(::UI::PixelAdjustPoint(ToNative(point), UI::NativeTransform(elementTransform), native));
 }
 
 Rect RectTransformUtility::PixelAdjustRect(const RectTransformRef& rectTransform, Canvas* canvas)

@@ -14,7 +14,7 @@
 #include "scripting-api/MaterialPropertyBlock.h"
 #include "scripting-api/RendererFaceSupport.h"
 
-#include <cstring>
+#include <bit>
 
 namespace OrvaneEngine
 {
@@ -23,16 +23,12 @@ namespace OrvaneEngine
 Matrix4x4 ScriptMatrixOf(const Matrix4x4f& m)
 {
     static_assert(sizeof(Matrix4x4) == sizeof(Matrix4x4f), "script matrices are the engine's layout");
-    Matrix4x4 out;
-    std::memcpy(&out, &m, sizeof(out));
-    return out;
+    return std::bit_cast<Matrix4x4>(m);
 }
 
 Matrix4x4f EngineMatrixOf(const Matrix4x4& m)
 {
-    Matrix4x4f out;
-    std::memcpy(&out, &m, sizeof(out));
-    return out;
+    return std::bit_cast<Matrix4x4f>(m);
 }
 
 Bounds ScriptBoundsOf(const AABB& box)

@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/SparseTexture.h"
 #include "Runtime/Math/Color.h"
 #include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/NativeLayout.h"
 #include "scripting-api/TexturePixelArrays.h"
 
 namespace OrvaneEngine
@@ -54,7 +55,8 @@ void SparseTexture::UpdateTile(int tileX, int tileY, int miplevel, const std::ve
     if (!PixelArrayMatches("UpdateTile", "tile", data.size(), int64_t(tile.width) * tile.height,
                            native.GetInstanceID()))
         return;
-    native.UploadTileColor32(tileX, tileY, miplevel, reinterpret_cast<const ColorRGBA32*>(data.data()), data.size());
+    const std::vector<ColorRGBA32> pixels = ToNativeArray(data);
+    native.UploadTileColor32(tileX, tileY, miplevel, pixels.data(), pixels.size());
 }
 
 void SparseTexture::UpdateTileRaw(int tileX, int tileY, int miplevel, const std::vector<uint8_t>& data) const

@@ -75,18 +75,24 @@ bool operator==(const SphericalHarmonicsL2& lhs, const SphericalHarmonicsL2& rhs
 
 void SphericalHarmonicsL2::INTERNAL_CALL_ClearInternal(SphericalHarmonicsL2& sh)
 {
-    AsNative(sh).SetZero();
+    ::SphericalHarmonicsL2 native = ToNative(sh);
+    native.SetZero();
+    sh = ToScript(native);
 }
 
 void SphericalHarmonicsL2::INTERNAL_CALL_AddAmbientLightInternal(const Color& color, SphericalHarmonicsL2& sh)
 {
-    AsNative(sh).AddAmbientLight(AsNative(color));
+    ::SphericalHarmonicsL2 native = ToNative(sh);
+    native.AddAmbientLight(ToNative(color));
+    sh = ToScript(native);
 }
 
 void SphericalHarmonicsL2::INTERNAL_CALL_AddDirectionalLightInternal(const Vector3& direction, const Color& color,
                                                                      SphericalHarmonicsL2& sh)
 {
-    AsNative(sh).AddDirectionalLight(AsNative(direction), AsNative(color));
+    ::SphericalHarmonicsL2 native = ToNative(sh);
+    native.AddDirectionalLight(ToNative(direction), ToNative(color));
+    sh = ToScript(native);
 }
 
 void SphericalHarmonicsL2::Register()

@@ -9,6 +9,7 @@
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/NativeLayout.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/RendererFaceSupport.h"
 #include "scripting-api/Texture2D.h"
@@ -215,9 +216,8 @@ void Sprite::OverrideGeometry(const std::vector<Vector2>& vertices, const std::v
                           native.GetInstanceID());
         return;
     }
-    static_assert(sizeof(Vector2) == sizeof(Vector2f), "script points are the engine's");
-    native.OverrideGeometry(reinterpret_cast<const Vector2f*>(vertices.data()), vertices.size(), triangles.data(),
-                            triangles.size());
+    const std::vector<Vector2f> points = ToNativeArray(vertices);
+    native.OverrideGeometry(points.data(), points.size(), triangles.data(), triangles.size());
 }
 
 void Sprite::Register()

@@ -7,7 +7,7 @@
 #include "scripting-api/Mathf.h"
 
 #include <algorithm>
-#include <cstring>
+#include <bit>
 
 namespace OrvaneEngine
 {
@@ -25,8 +25,8 @@ void CopyRecords(const dynamic_array<In>& from, size_t count, std::vector<Out>* 
         throw System::ArgumentException("The results list cannot be null");
     count = std::min(count, from.size());
     list->resize(count);
-    if (count != 0)
-        std::memcpy(list->data(), from.data(), count * sizeof(Out));
+    for (size_t i = 0; i < count; ++i)
+        (*list)[i] = std::bit_cast<Out>(from[i]);
 }
 
 // The length a script string of these UTF-8 bytes has: UTF-16 code units.

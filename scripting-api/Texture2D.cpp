@@ -13,27 +13,15 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/dynamic_array.h"
 #include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/NativeLayout.h"
 
 #include <algorithm>
 #include <cstdint>
 
 namespace OrvaneEngine
 {
-static_assert(sizeof(Color32) == sizeof(ColorRGBA32) && sizeof(Color) == sizeof(ColorRGBAf),
-              "script colours are the engine's bytes and floats");
-
 namespace
 {
-const ColorRGBAf* AsNative(const Color* colors)
-{
-    return reinterpret_cast<const ColorRGBAf*>(colors);
-}
-
-const ColorRGBA32* AsNative(const Color32* colors)
-{
-    return reinterpret_cast<const ColorRGBA32*>(colors);
-}
-
 int MipSide(int side, int mip)
 {
     return mip >= 0 && mip < 31 ? std::max(1, side >> mip) : 1;
@@ -178,8 +166,8 @@ void Texture2D::SetPixels(const std::vector<Color>& colors, int miplevel) const
 void Texture2D::SetPixels(int x, int y, int blockWidth, int blockHeight, const std::vector<Color>& colors,
                           int miplevel) const
 {
-    Readable().SetPixels(x, y, blockWidth, blockHeight, static_cast<int>(colors.size()), AsNative(colors.data()),
-                         miplevel, 0);
+    const std::vector<ColorRGBAf> native = ToNativeArray(colors);
+    Readable().SetPixels(x, y, blockWidth, blockHeight, static_cast<int>(native.size()), native.data(), miplevel, 0);
 }
 
 std::vector<Color> Texture2D::GetPixels(int miplevel) const
@@ -199,9 +187,9 @@ std::vector<Color> Texture2D::GetPixels(int x, int y, int blockWidth, int blockH
         LogTextureError("Texture rectangle is out of bounds", native.GetInstanceID());
         return {};
     }
-    std::vector<Color> colors(static_cast<size_t>(count));
-    native.GetPixels(x, y, blockWidth, blockHeight, miplevel, reinterpret_cast<ColorRGBAf*>(colors.data()), 0);
-    return colors;
+    std::vector<ColorRGBAf> colors(static_cast<size_t>(count));
+    native.GetPixels(x, y, blockWidth, blockHeight, miplevel, colors.data(), 0);
+    return ToScriptArray(colors);
 }
 
 void Texture2D::SetPixels32(const std::vector<Color32>& colors, int miplevel) const
@@ -219,7 +207,8 @@ void Texture2D::SetPixels32(const std::vector<Color32>& colors, int miplevel) co
                         native.GetInstanceID());
         return;
     }
-    native.SetPixels32(miplevel, AsNative(colors.data()), static_cast<int>(colors.size()));
+    const std::vector<ColorRGBA32> pixels = ToNativeArray(colors);
+    native.SetPixels32(miplevel, pixels.data(), static_cast<int>(pixels.size()));
 }
 
 void Texture2D::SetPixels32(int x, int y, int blockWidth, int blockHeight, const std::vector<Color32>& colors,
@@ -236,7 +225,8 @@ void Texture2D::SetPixels32(int x, int y, int blockWidth, int blockHeight, const
                         native.GetInstanceID());
         return;
     }
-    native.SetPixels32(x, y, blockWidth, blockHeight, miplevel, AsNative(colors.data()));
+    const std::vector<ColorRGBA32> pixels = ToNativeArray(colors);
+    native.SetPixels32(x, y, blockWidth, blockHeight, miplevel, pixels.data());
 }
 
 std::optional<std::vector<Color32>> Texture2D::GetPixels32(int miplevel) const
@@ -247,9 +237,9 @@ std::optional<std::vector<Color32>> Texture2D::GetPixels32(int miplevel) const
     const int minimum = GetMinimumTextureMipSizeForFormat(native.GetTextureFormatCurrent());
     const int w = std::max(minimum, native.GetDataWidth() >> miplevel);
     const int h = std::max(minimum, native.GetDataHeight() >> miplevel);
-    std::vector<Color32> colors(static_cast<size_t>(w) * static_cast<size_t>(h));
-    native.GetPixels32(miplevel, reinterpret_cast<ColorRGBA32*>(colors.data()), static_cast<int>(colors.size()));
-    return colors;
+    std::vector<ColorRGBA32> colors(static_cast<size_t>(w) * static_cast<size_t>(h));
+    native.GetPixels32(miplevel, colors.data(), static_cast<int>(colors.size()));
+    return ToScriptArray(colors);
 }
 
 // ---- Whole data ----

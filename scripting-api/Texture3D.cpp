@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Math/Color.h"
 #include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/NativeLayout.h"
 #include "scripting-api/TexturePixelArrays.h"
 
 namespace OrvaneEngine
@@ -53,32 +54,32 @@ bool Texture3D::LevelMatches(const char* what, size_t length, int miplevel) cons
 
 std::vector<Color> Texture3D::GetPixels(int miplevel) const
 {
-    std::vector<Color> colors(static_cast<size_t>(LevelTexels(miplevel)));
-    NativeRef().GetPixels(reinterpret_cast<ColorRGBAf*>(colors.data()), miplevel);
-    return colors;
+    std::vector<ColorRGBAf> colors(static_cast<size_t>(LevelTexels(miplevel)));
+    NativeRef().GetPixels(colors.data(), miplevel);
+    return ToScriptArray(colors);
 }
 
 std::vector<Color32> Texture3D::GetPixels32(int miplevel) const
 {
-    std::vector<Color32> colors(static_cast<size_t>(LevelTexels(miplevel)));
-    NativeRef().GetPixels32(reinterpret_cast<ColorRGBA32*>(colors.data()), miplevel);
-    return colors;
+    std::vector<ColorRGBA32> colors(static_cast<size_t>(LevelTexels(miplevel)));
+    NativeRef().GetPixels32(colors.data(), miplevel);
+    return ToScriptArray(colors);
 }
 
 void Texture3D::SetPixels(const std::vector<Color>& colors, int miplevel) const
 {
     if (!LevelMatches("SetPixels", colors.size(), miplevel))
         return;
-    NativeRef().SetPixels(static_cast<int>(colors.size()), reinterpret_cast<const ColorRGBAf*>(colors.data()),
-                          miplevel);
+    const std::vector<ColorRGBAf> pixels = ToNativeArray(colors);
+    NativeRef().SetPixels(static_cast<int>(pixels.size()), pixels.data(), miplevel);
 }
 
 void Texture3D::SetPixels32(const std::vector<Color32>& colors, int miplevel) const
 {
     if (!LevelMatches("SetPixels32", colors.size(), miplevel))
         return;
-    NativeRef().SetPixels32(static_cast<int>(colors.size()), reinterpret_cast<const ColorRGBA32*>(colors.data()),
-                            miplevel);
+    const std::vector<ColorRGBA32> pixels = ToNativeArray(colors);
+    NativeRef().SetPixels32(static_cast<int>(pixels.size()), pixels.data(), miplevel);
 }
 
 void Texture3D::Apply(bool updateMipmaps) const

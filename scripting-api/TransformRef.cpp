@@ -42,63 +42,63 @@ MonoObject* WrapperOf(Transform* transform)
 // ---- Internal calls ----
 void Transform_INTERNAL_get_position(Wrapper* self, Vector3& value)
 {
-    value = OrvaneEngine::AsScript(TransformOrRaise(self).GetPosition());
+    value = OrvaneEngine::ToScript(TransformOrRaise(self).GetPosition());
 }
 void Transform_INTERNAL_set_position(Wrapper* self, const Vector3& value)
 {
-    TransformOrRaise(self).SetPosition(OrvaneEngine::AsNative(value));
+    TransformOrRaise(self).SetPosition(OrvaneEngine::ToNative(value));
 }
 void Transform_INTERNAL_get_localPosition(Wrapper* self, Vector3& value)
 {
-    value = OrvaneEngine::AsScript(TransformOrRaise(self).GetLocalPosition());
+    value = OrvaneEngine::ToScript(TransformOrRaise(self).GetLocalPosition());
 }
 void Transform_INTERNAL_set_localPosition(Wrapper* self, const Vector3& value)
 {
-    TransformOrRaise(self).SetLocalPosition(OrvaneEngine::AsNative(value));
+    TransformOrRaise(self).SetLocalPosition(OrvaneEngine::ToNative(value));
 }
 void Transform_INTERNAL_get_rotation(Wrapper* self, Quaternion& value)
 {
-    value = OrvaneEngine::AsScript(TransformOrRaise(self).GetRotation());
+    value = OrvaneEngine::ToScript(TransformOrRaise(self).GetRotation());
 }
 void Transform_INTERNAL_set_rotation(Wrapper* self, const Quaternion& value)
 {
-    TransformOrRaise(self).SetRotationSafe(OrvaneEngine::AsNative(value));
+    TransformOrRaise(self).SetRotationSafe(OrvaneEngine::ToNative(value));
 }
 void Transform_INTERNAL_get_localRotation(Wrapper* self, Quaternion& value)
 {
-    value = OrvaneEngine::AsScript(TransformOrRaise(self).GetLocalRotation());
+    value = OrvaneEngine::ToScript(TransformOrRaise(self).GetLocalRotation());
 }
 void Transform_INTERNAL_set_localRotation(Wrapper* self, const Quaternion& value)
 {
-    TransformOrRaise(self).SetLocalRotationSafe(OrvaneEngine::AsNative(value));
+    TransformOrRaise(self).SetLocalRotationSafe(OrvaneEngine::ToNative(value));
 }
 void Transform_INTERNAL_get_localScale(Wrapper* self, Vector3& value)
 {
-    value = OrvaneEngine::AsScript(TransformOrRaise(self).GetLocalScale());
+    value = OrvaneEngine::ToScript(TransformOrRaise(self).GetLocalScale());
 }
 void Transform_INTERNAL_set_localScale(Wrapper* self, const Vector3& value)
 {
-    TransformOrRaise(self).SetLocalScale(OrvaneEngine::AsNative(value));
+    TransformOrRaise(self).SetLocalScale(OrvaneEngine::ToNative(value));
 }
 void Transform_INTERNAL_get_lossyScale(Wrapper* self, Vector3& value)
 {
-    value = OrvaneEngine::AsScript(TransformOrRaise(self).GetWorldScaleLossy());
+    value = OrvaneEngine::ToScript(TransformOrRaise(self).GetWorldScaleLossy());
 }
 void Transform_INTERNAL_CALL_GetLocalEulerAngles(Wrapper* self, int order, Vector3& value)
 {
-    value = OrvaneEngine::AsScript(TransformOrRaise(self).GetLocalEulerAngles(static_cast<math::RotationOrder>(order)));
+    value = OrvaneEngine::ToScript(TransformOrRaise(self).GetLocalEulerAngles(static_cast<math::RotationOrder>(order)));
 }
 void Transform_INTERNAL_CALL_SetLocalEulerAngles(Wrapper* self, const Vector3& euler, int order)
 {
-    TransformOrRaise(self).SetLocalEulerAngles(OrvaneEngine::AsNative(euler), static_cast<math::RotationOrder>(order));
+    TransformOrRaise(self).SetLocalEulerAngles(OrvaneEngine::ToNative(euler), static_cast<math::RotationOrder>(order));
 }
 void Transform_INTERNAL_get_worldToLocalMatrix(Wrapper* self, OrvaneEngine::Matrix4x4& value)
 {
-    value = OrvaneEngine::AsScript(TransformOrRaise(self).GetWorldToLocalMatrix());
+    value = OrvaneEngine::ToScript(TransformOrRaise(self).GetWorldToLocalMatrix());
 }
 void Transform_INTERNAL_get_localToWorldMatrix(Wrapper* self, OrvaneEngine::Matrix4x4& value)
 {
-    value = OrvaneEngine::AsScript(TransformOrRaise(self).GetLocalToWorldMatrix());
+    value = OrvaneEngine::ToScript(TransformOrRaise(self).GetLocalToWorldMatrix());
 }
 bool Transform_get_hasChanged(Wrapper* self)
 {
@@ -113,7 +113,7 @@ void Transform_set_hasChanged(Wrapper* self, bool value)
 template<Vector3f (Transform::*Convert)(const Vector3f&) const>
 void Transform_Convert(Wrapper* self, const Vector3& input, Vector3& value)
 {
-    value = OrvaneEngine::AsScript((TransformOrRaise(self).*Convert)(OrvaneEngine::AsNative(input)));
+    value = OrvaneEngine::ToScript((TransformOrRaise(self).*Convert)(OrvaneEngine::ToNative(input)));
 }
 
 MonoObject* Transform_get_parentInternal(Wrapper* self)
@@ -186,21 +186,21 @@ int Transform_GetSiblingIndex(Wrapper* self)
 }
 void Transform_INTERNAL_CALL_RotateAroundInternal(Wrapper* self, const Vector3& axis, float angle)
 {
-    TransformOrRaise(self).RotateAroundSafe(OrvaneEngine::AsNative(axis), angle);
+    TransformOrRaise(self).RotateAroundSafe(OrvaneEngine::ToNative(axis), angle);
 }
 void Transform_INTERNAL_CALL_RotateAroundLocal(Wrapper* self, const Vector3& axis, float angle)
 {
     Transform& transform = TransformOrRaise(self);
-    const Vector3f& native = OrvaneEngine::AsNative(axis);
+    const Vector3f native = OrvaneEngine::ToNative(axis);
     if (SqrMagnitude(native) > Vector3f::epsilon)
         transform.RotateAroundLocal(Normalize(native), angle);
 }
 void Transform_INTERNAL_CALL_LookAt(Wrapper* self, const Vector3& worldPosition, const Vector3& worldUp)
 {
     Transform& transform = TransformOrRaise(self);
-    const Vector3f direction = OrvaneEngine::AsNative(worldPosition) - transform.GetPosition();
+    const Vector3f direction = OrvaneEngine::ToNative(worldPosition) - transform.GetPosition();
     Quaternionf rotation = Quaternionf::identity;
-    if (LookRotationToQuaternion(direction, OrvaneEngine::AsNative(worldUp), &rotation))
+    if (LookRotationToQuaternion(direction, OrvaneEngine::ToNative(worldUp), &rotation))
     {
         transform.SetRotationSafe(rotation);
         return;

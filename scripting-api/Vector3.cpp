@@ -165,28 +165,38 @@ bool Vector3::Equals(const Vector3& other) const
 
 void Vector3::INTERNAL_CALL_Slerp(const Vector3& from, const Vector3& to, float t, Vector3& value)
 {
-    AsNative(value) = ::Slerp(AsNative(from), AsNative(to), t);
+    value = ToScript(::Slerp(ToNative(from), ToNative(to), t));
 }
 
 void Vector3::INTERNAL_CALL_SlerpUnclamped(const Vector3& from, const Vector3& to, float t, Vector3& value)
 {
-    AsNative(value) = ::Slerp(AsNative(from), AsNative(to), t);
+    value = ToScript(::Slerp(ToNative(from), ToNative(to), t));
 }
 
 void Vector3::INTERNAL_CALL_RotateTowards(const Vector3& current, const Vector3& target, float maxRadiansDelta,
                                           float maxMagnitudeDelta, Vector3& value)
 {
-    AsNative(value) = ::RotateTowards(AsNative(current), AsNative(target), maxRadiansDelta, maxMagnitudeDelta);
+    value = ToScript(::RotateTowards(ToNative(current), ToNative(target), maxRadiansDelta, maxMagnitudeDelta));
 }
 
 void Vector3::INTERNAL_CALL_Internal_OrthoNormalize2(Vector3& normal, Vector3& tangent)
 {
-    ::OrthoNormalize(&AsNative(normal), &AsNative(tangent));
+    Vector3f n = ToNative(normal);
+    Vector3f t = ToNative(tangent);
+    ::OrthoNormalize(&n, &t);
+    normal = ToScript(n);
+    tangent = ToScript(t);
 }
 
 void Vector3::INTERNAL_CALL_Internal_OrthoNormalize3(Vector3& normal, Vector3& tangent, Vector3& binormal)
 {
-    ::OrthoNormalize(&AsNative(normal), &AsNative(tangent), &AsNative(binormal));
+    Vector3f n = ToNative(normal);
+    Vector3f t = ToNative(tangent);
+    Vector3f b = ToNative(binormal);
+    ::OrthoNormalize(&n, &t, &b);
+    normal = ToScript(n);
+    tangent = ToScript(t);
+    binormal = ToScript(b);
 }
 
 void Vector3::Register()

@@ -6,6 +6,7 @@
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/NativeLayout.h"
 
 #include <algorithm>
 #include <utility>
@@ -116,9 +117,9 @@ std::vector<Color> WebCamTexture::GetPixels(int x, int y, int blockWidth, int bl
     // rather than taking memory for it.
     const size_t frame = static_cast<size_t>(std::max(native.GetDataWidth(), 0)) *
                          static_cast<size_t>(std::max(native.GetDataHeight(), 0));
-    std::vector<Color> colors(count <= frame ? count : 0);
+    std::vector<ColorRGBAf> colors(count <= frame ? count : 0);
     if (count <= frame)
-        native.GetPixelBlock(x, y, blockWidth, blockHeight, reinterpret_cast<ColorRGBAf*>(colors.data()));
+        native.GetPixelBlock(x, y, blockWidth, blockHeight, colors.data());
     else if (!native.IsRunning())
         ErrorString("Cannot get pixels when webcam is not running");
     else if (blockWidth > native.GetDataWidth())
@@ -127,7 +128,7 @@ std::vector<Color> WebCamTexture::GetPixels(int x, int y, int blockWidth, int bl
     else
         ErrorString(Format("Texture rectangle is out of bounds (%d + %d > %d)", y, blockHeight, native.GetDataHeight())
                         .c_str());
-    return colors;
+    return ToScriptArray(colors);
 }
 
 std::vector<Color32> WebCamTexture::GetPixels32() const
@@ -146,11 +147,11 @@ std::optional<std::vector<Color32>> WebCamTexture::GetPixels32(const std::vector
     if (colors == nullptr)
         if (const uint32_t* frame = native.FrameForWholeRead(count))
             return PixelWords::NewRedBlueSwapped<Color32>(frame, count);
-    // Converted straight into the script's array: a frame is copied once.
-    std::vector<Color32> result = colors != nullptr ? *colors : std::vector<Color32>(count);
-    if (!native.GetPixels32(reinterpret_cast<ColorRGBA32*>(result.data()), result.size()))
+    // Converted into the engine's colours, then copied into the script's array as a whole.
+    std::vector<ColorRGBA32> result = colors != nullptr ? ToNativeArray(*colors) : std::vector<ColorRGBA32>(count);
+    if (!native.GetPixels32(result.data(), result.size()))
         return std::nullopt;
-    return result;
+    return ToScriptArray(result);
 }
 
 int WebCamTexture::get_videoRotationAngle() const

@@ -25,7 +25,7 @@ std::vector<std::string_view> Words(std::string_view line)
     return words;
 }
 
-bool ParseInt(std::string_view word, long min, long max, int& out)
+bool ParseScriptInt(std::string_view word, long min, long max, int& out)
 {
     const std::string copy(word);
     char* end = nullptr;
@@ -68,7 +68,7 @@ std::string ParseOption(std::string_view word, TouchScriptEvent& event)
         return "expected key=value, not \"" + std::string(word) + "\"";
     const std::string_view key = word.substr(0, eq), value = word.substr(eq + 1);
     if (key == "tap")
-        return ParseInt(value, 0, 1000, event.tapCount) ? "" : "tap needs a count from 0 to 1000";
+        return ParseScriptInt(value, 0, 1000, event.tapCount) ? "" : "tap needs a count from 0 to 1000";
     if (key == "type")
     {
         if (value == "direct")
@@ -157,7 +157,7 @@ bool ParseKeyLine(std::string_view line, const std::vector<std::string_view>& wo
             key = value;
     if (key == TouchScriptKey::kNone)
         return false;
-    if (!ParseInt(words[0], 1, kMaxFrame, event.frame))
+    if (!ParseScriptInt(words[0], 1, kMaxFrame, event.frame))
     {
         refuse(lineNumber, "the frame must be a number from 1 to " + std::to_string(kMaxFrame));
         return true;
@@ -187,7 +187,7 @@ bool ParseKeyLine(std::string_view line, const std::vector<std::string_view>& wo
     }
     else if (key == TouchScriptKey::kKeyDown || key == TouchScriptKey::kKeyUp)
     {
-        if (words.size() != 3 || !ParseInt(words[2], 1, kMaxKeyCode, event.keyCode))
+        if (words.size() != 3 || !ParseScriptInt(words[2], 1, kMaxKeyCode, event.keyCode))
         {
             refuse(lineNumber, "expected FRAME " + std::string(words[1]) + " CODE, a key code from 1 to " +
                                    std::to_string(kMaxKeyCode));
@@ -246,7 +246,7 @@ std::vector<TouchScriptEvent> Parse(std::string_view text, std::vector<std::stri
             refuse(lineNumber, "expected FRAME PHASE ID X Y");
             continue;
         }
-        if (!ParseInt(words[0], 1, kMaxFrame, event.frame))
+        if (!ParseScriptInt(words[0], 1, kMaxFrame, event.frame))
         {
             refuse(lineNumber, "the frame must be a number from 1 to " + std::to_string(kMaxFrame));
             continue;
@@ -256,7 +256,7 @@ std::vector<TouchScriptEvent> Parse(std::string_view text, std::vector<std::stri
             refuse(lineNumber, "the phase is began, moved, stationary, ended or cancelled");
             continue;
         }
-        if (!ParseInt(words[2], 0, 1000000, event.id))
+        if (!ParseScriptInt(words[2], 0, 1000000, event.id))
         {
             refuse(lineNumber, "the touch id must be a number from 0 to 1000000");
             continue;

@@ -5,8 +5,6 @@
 
 KeyboardOnScreen::KeyboardOnScreen(const std::string& text, unsigned keyboardType, bool autocorrection, bool multiline,
                                    bool secure, bool alert, const std::string& placeholder)
-    : m_KeyboardType(keyboardType), m_Placeholder(placeholder), m_Autocorrection(autocorrection),
-      m_Multiline(multiline), m_Secure(secure), m_Alert(alert)
 {
     OrvaneKeyboard_Create(keyboardType, autocorrection, multiline, secure, alert, text.c_str(), placeholder.c_str());
     iphone::ShouldFireShowKeyboard();

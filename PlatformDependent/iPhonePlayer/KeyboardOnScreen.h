@@ -1,6 +1,7 @@
 #pragma once
 // The engine side of a script's touch-screen keyboard: it hands the request to the shell's
-// keyboard and polls it. The initial text is not kept; it goes straight to the shell.
+// keyboard and polls it. The request's text and options are not kept; they go straight to the
+// shell.
 #include "Runtime/Math/Rect.h"
 
 #include <string>
@@ -23,9 +24,4 @@ public:
     void setInputHidden(bool hidden);
     bool isInputHidden() const;
     Rectf GetRect() const;
-
-private:
-    unsigned m_KeyboardType;
-    std::string m_Placeholder;
-    bool m_Autocorrection, m_Multiline, m_Secure, m_Alert;
 };

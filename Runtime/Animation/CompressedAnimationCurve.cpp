@@ -94,8 +94,10 @@ bool CompressedAnimationCurve::DecompressQuatCurve(QuaternionCurve& out) const
     {
         KeyframeTpl<Quaternionf>& key = curve.GetKey(static_cast<int>(k));
         key.value = values[k];
-        std::memcpy(&key.inSlope, &slopes[k * 4], sizeof(float) * 4);
-        std::memcpy(&key.outSlope, &slopes[(separateOut ? n + k : k) * 4], sizeof(float) * 4);
+        const float* in = &slopes[k * 4];
+        const float* out = &slopes[(separateOut ? n + k : k) * 4];
+        key.inSlope = Quaternionf(in[0], in[1], in[2], in[3]);
+        key.outSlope = Quaternionf(out[0], out[1], out[2], out[3]);
     }
     curve.SetPreInfinity(m_PreInfinity);
     curve.InvalidateCache();

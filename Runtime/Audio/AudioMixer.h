@@ -20,7 +20,7 @@ namespace audio
 namespace mixer
 {
 // Plain heap blocks for mixer constants and memories; whatever is still held goes with it.
-class MixerHeapAllocator : public torvik::memory::Allocator
+class MixerHeapAllocator final : public torvik::memory::Allocator
 {
 public:
     MixerHeapAllocator() = default;

@@ -107,7 +107,7 @@ bool GetDestRenderTargetSurfaces(RenderTexture* texture, RenderSurfaceBase*& col
 uint32_t MultisampledSwitchFlags()
 {
     const RenderTexture* active = RenderTexture::GetActive(0);
-    return active != nullptr && active->GetAntiAliasing() > 1 ? kRTSwitchSetupFlag3 : 0;
+    return active != nullptr && active->GetAntiAliasing() > 1 ? static_cast<uint32_t>(kRTSwitchSetupFlag3) : 0u;
 }
 
 RegisterRuntimeInitializeAndCleanup s_ImageFilterCallbacks(

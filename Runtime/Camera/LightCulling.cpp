@@ -26,9 +26,10 @@ bool IsLightValidToRender(const SharedLightData& light)
 {
     // Bitwise, without a branch on the type: a scene's spot and point lights come in no order
     // a branch could learn, and each wrong guess costs more than the comparisons.
-    const bool point = light.m_Type == kLightPoint;
-    const bool spot = light.m_Type == kLightSpot;
-    return (!point | (light.m_Range >= 1e-8f)) & (!spot | ((light.m_Range >= 0.001f) & (light.m_SpotAngle >= 0.001f)));
+    const bool notPoint = light.m_Type != kLightPoint;
+    const bool notSpot = light.m_Type != kLightSpot;
+    return (notPoint | (light.m_Range >= 1e-8f)) &
+           (notSpot | ((light.m_Range >= 0.001f) & (light.m_SpotAngle >= 0.001f)));
 }
 
 bool IsValidRenderingLight(const SharedLightData& light, uint32_t cullingMask)

@@ -290,7 +290,8 @@ void Renderable::AddAsRenderNode(RenderNodeQueue& queue, int value)
     node.worldMatrix.SetZero();
     for (Vector4f& st : node.lightmapST)
         st = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
-    std::memset(&node.lightmapIndices, 0, sizeof(node.lightmapIndices));
+    for (uint16_t& index : node.lightmapIndices.indices)
+        index = 0;
     node.probeAnchor[0] = node.probeAnchor[1] = 0;
     node.worldAABB = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
     node.cameraRenderable = 1;

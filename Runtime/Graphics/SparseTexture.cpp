@@ -72,7 +72,8 @@ bool SparseTexture::InitTexture(int width, int height, TextureFormat format, int
         ErrorString("SparseTexture has out of range width / height");
         return false;
     }
-    if (format < 0 || format >= GraphicsCaps::kTextureFormatCount || !caps.supportsTextureFormat[format])
+    const int formatIndex = static_cast<int>(format);
+    if (formatIndex < 0 || formatIndex >= GraphicsCaps::kTextureFormatCount || !caps.supportsTextureFormat[formatIndex])
     {
         ErrorString("SparseTexture format is not supported on this platform");
         return false;

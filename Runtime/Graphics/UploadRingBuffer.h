@@ -29,7 +29,6 @@ public:
 private:
     uint8_t* m_Data = nullptr;
     bool m_OwnsMemory = true;
-    int m_Label = 23;
     uint32_t m_Capacity = 0;
     std::atomic<uint32_t> m_Read{0};
     std::atomic<uint32_t> m_Write{0};

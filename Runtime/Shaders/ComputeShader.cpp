@@ -41,7 +41,7 @@ bool FitsTable(const List& list)
 
 ComputeKernelRuntimeData::ComputeKernelRuntimeData()
 {
-    for (int i = 0; i < kMaxComputeResources; ++i)
+    for (int i = 0; i < static_cast<int>(kMaxComputeResources); ++i)
     {
         cbBindPoints[i] = -1;
         textureBindPoints[i] = 0;

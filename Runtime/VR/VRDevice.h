@@ -64,6 +64,11 @@ public:
     virtual void FixedUpdate() {}
     virtual void BeginFrame();
     virtual void Update() {}
+    // The interface's eye hooks take a plain index; this class's take the eye, beside them.
+    using IVRDevice::EndEye;
+    using IVRDevice::GetProjectionMatrix;
+    using IVRDevice::GetViewMatrix;
+    using IVRDevice::SetStereoRenderTarget;
     virtual void EndEye(StereoscopicEye) {}
     virtual void EndFrame() {}
     virtual void InitializeGfxResources() {}
@@ -74,26 +79,26 @@ public:
     virtual void BeginFrameGfxThread() {}
     virtual void EndEyeGfxThread(StereoscopicEye) {}
     virtual void EndFrameGfxThread() {}
-    virtual void SetActiveCameraPreRender(Camera* camera);
-    virtual void RenderOcclusionMesh() {}
+    void SetActiveCameraPreRender(Camera* camera) override;
+    void RenderOcclusionMesh() override {}
     virtual void EnterPlayMode() { OnEnterPlayMode(); }
     virtual void ExitPlayMode() { OnExitPlayMode(); }
     void SetPause(bool pause) override { OnPause(pause); }
     virtual void InitializePoses() { OnInitializePoses(); }
     virtual void SetStereoRenderTarget(StereoscopicEye eye) = 0;
-    virtual void PostRender() { OnPostRender(); }
+    void PostRender() override { OnPostRender(); }
     // A device with a swap chain or eye textures of its own makes them; these make none.
     virtual bool CreateSwapChain() { return false; }
     virtual bool ReleaseEyeTexture(uint32_t) { return false; }
     virtual Matrix4x4f GetViewMatrix(StereoscopicEye eye) = 0;
     virtual Matrix4x4f GetProjectionMatrix(StereoscopicEye eye) = 0;
-    virtual void GetCullingParameters(Matrix4x4f& view, Matrix4x4f& projection, float& separation) = 0;
-    virtual float GetFieldOfView() { return 60.0f; }
-    virtual float GetAspect() { return 1.0f; }
-    virtual float GetStereoSeparation() { return 0.064f; }
+    void GetCullingParameters(Matrix4x4f& view, Matrix4x4f& projection, float& separation) override = 0;
+    float GetFieldOfView() override { return 60.0f; }
+    float GetAspect() override { return 1.0f; }
+    float GetStereoSeparation() override { return 0.064f; }
     virtual bool GetDisableVSync() { return false; }
     virtual bool GetDisableBackBufferMSAA() { return false; }
-    virtual bool GetActive() { return GetEnabled() && GetDevicePresent(); }
+    bool GetActive() override { return GetEnabled() && GetDevicePresent(); }
     bool GetEnabled() override { return m_Enabled != 0; }
     // The VR splash needs cameras, render textures and materials this build lacks, so no
     // device asks for it yet and the first scene starts at once.
@@ -101,9 +106,9 @@ public:
     AsyncOperation* CreateVRSplashScreen() override { return nullptr; }
     bool GetIsParallelProjection() override { return true; }
     // Whether the device's own field of view, aspect and separation replace the camera's.
-    virtual bool GetOverrideFieldOfView() { return false; }
-    virtual bool GetOverrideAspect() { return false; }
-    virtual bool GetOverrideStereoSeparation() { return false; }
+    bool GetOverrideFieldOfView() override { return false; }
+    bool GetOverrideAspect() override { return false; }
+    bool GetOverrideStereoSeparation() override { return false; }
     virtual bool ShouldQuit() { return false; }
     void VRFocusLoop() override;
     bool GetHasLostFocus() override { return m_HasLostFocus != 0; }

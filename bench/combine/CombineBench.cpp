@@ -43,7 +43,7 @@ Scene& TheScene()
             p[i] = Vector3f(float(i % 16), float(i / 16), 0);
             uv[i] = Vector2f(float(i % 16) / 16, float(i / 16) / 16);
         }
-        for (uint16_t q = 0; q + 4 <= kVertices; q += 4)
+        for (uint16_t q = 0; q + 4u <= kVertices; q += 4)
             indices.insert(indices.end(), {q, uint16_t(q + 1), uint16_t(q + 2), uint16_t(q + 2), uint16_t(q + 3), q});
         scene.source->SetVertices(p.data(), kVertices);
         scene.source->SetNormals(n.data(), kVertices);

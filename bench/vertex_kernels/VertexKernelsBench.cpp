@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 #include <glm/glm.hpp>
+#include <glm/gtc/type_ptr.hpp>
 
 #include <cstring>
 #include <random>
@@ -228,8 +229,8 @@ void BM_MultiplyMatricesGLM(benchmark::State& state)
     std::vector<glm::mat4> a(kVertices), b(kVertices), out(kVertices);
     for (uint32_t i = 0; i < kVertices; ++i)
     {
-        std::memcpy(&a[i], pairs.a[i].GetPtr(), 64);
-        std::memcpy(&b[i], pairs.b[i].GetPtr(), 64);
+        a[i] = glm::make_mat4(pairs.a[i].GetPtr());
+        b[i] = glm::make_mat4(pairs.b[i].GetPtr());
     }
     for (auto _ : state)
     {

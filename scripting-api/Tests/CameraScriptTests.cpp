@@ -157,7 +157,7 @@ TEST_F(CameraScriptTest, TheObliqueMatrixPutsTheClipPlaneOnTheNearPlane)
     const CameraRef camera = MakeCamera("Eye");
     // Camera space looks down -z: a plane through (0, 0, -3) tilted about x.
     const OrvaneEngine::Vector4 plane(0.0f, 0.6f, -0.8f, -2.4f);
-    const Matrix4x4f oblique = OrvaneEngine::AsNative(camera.CalculateObliqueMatrix(plane));
+    const Matrix4x4f oblique = OrvaneEngine::ToNative(camera.CalculateObliqueMatrix(plane));
     for (const Vector3f& p : {Vector3f(0, 0, -3), Vector3f(1, 0.8f, -2.4f), Vector3f(-2, -1.6f, -4.2f)})
     {
         ASSERT_NEAR(plane.x * p.x + plane.y * p.y + plane.z * p.z + plane.w, 0.0f, 1e-5f);

@@ -253,7 +253,7 @@ TEST_F(MeshRefTest, BoneWeightsCompareApproximatelyWithEqualsAndExactlyWithEqual
     b.boneIndex3 = 0;
     b.boneIndex1 = 1;
     b.weight0 = 1.0f;
-    EXPECT_EQ(b.GetHashCode(), (1 << 2) ^ (0x3F800000 << 5));
+    EXPECT_EQ(b.GetHashCode(), (1 << 2) ^ static_cast<int>(0x3F800000u << 5));
 
     Mesh mesh = Quad();
     BoneWeight w;

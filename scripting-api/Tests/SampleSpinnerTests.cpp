@@ -58,7 +58,7 @@ TEST_F(SampleSpinnerTest, TurnsEveryFrameAndPulsesEveryHalfSecond)
     for (const Expected& e : after)
     {
         Frame();
-        const OrvaneEngine::Vector3 euler = OrvaneEngine::AsScript(transform.GetLocalEulerAngles());
+        const OrvaneEngine::Vector3 euler = OrvaneEngine::ToScript(transform.GetLocalEulerAngles());
         EXPECT_NEAR(euler.y, e.yDegrees, 1e-3f) << "frame " << e.frame;
         EXPECT_EQ(script.m_Pulses, e.pulses) << "frame " << e.frame;
         EXPECT_FLOAT_EQ(transform.GetLocalScale().x, e.scale) << "frame " << e.frame;

@@ -110,7 +110,7 @@ TEST_F(TransformRefTest, ReadsAndWritesMatchTheEngine)
     const TransformRef handle = HandleOf(child);
     handle.set_position(Vector3(3.0f, -1.0f, 2.0f));
     ExpectNear(handle.get_position(), Vector3(3.0f, -1.0f, 2.0f), "world position");
-    EXPECT_EQ(handle.get_localPosition(), OrvaneEngine::AsScript(child.GetLocalPosition()));
+    EXPECT_EQ(handle.get_localPosition(), OrvaneEngine::ToScript(child.GetLocalPosition()));
     handle.set_localEulerAngles(Vector3(10.0f, 20.0f, 30.0f));
     ExpectNear(handle.get_localEulerAngles(), Vector3(10.0f, 20.0f, 30.0f), "local euler angles");
     handle.set_eulerAngles(Vector3(0.0f, 45.0f, 0.0f));
@@ -120,7 +120,7 @@ TEST_F(TransformRefTest, ReadsAndWritesMatchTheEngine)
     ExpectNear(handle.get_up(), Vector3(1.0f, 0.0f, 0.0f), "up");
     handle.set_localScale(Vector3(2.0f, 2.0f, 2.0f));
     EXPECT_EQ(handle.get_localScale(), Vector3(2.0f, 2.0f, 2.0f));
-    EXPECT_EQ(handle.get_lossyScale(), OrvaneEngine::AsScript(child.GetWorldScaleLossy()));
+    EXPECT_EQ(handle.get_lossyScale(), OrvaneEngine::ToScript(child.GetWorldScaleLossy()));
     const Vector3 local(0.5f, -2.0f, 4.0f);
     ExpectNear(handle.InverseTransformPoint(handle.TransformPoint(local)), local, "point round trip");
     ExpectNear(handle.InverseTransformVector(handle.TransformVector(1.0f, 2.0f, 3.0f)), Vector3(1.0f, 2.0f, 3.0f),
@@ -258,7 +258,7 @@ TEST_F(TransformRefTest, DetachChildrenKeepsWorldValues)
     HandleOf(parent).DetachChildren();
     EXPECT_EQ(parent.GetChildrenCount(), 0);
     EXPECT_EQ(child.GetParent(), nullptr);
-    ExpectNear(OrvaneEngine::AsScript(child.GetPosition()), OrvaneEngine::AsScript(world), "world position");
+    ExpectNear(OrvaneEngine::ToScript(child.GetPosition()), OrvaneEngine::ToScript(world), "world position");
 }
 
 TEST_F(TransformRefTest, ARectTransformParentSetWarnsAndStillKeepsWorldValues)
@@ -272,7 +272,7 @@ TEST_F(TransformRefTest, ARectTransformParentSetWarnsAndStillKeepsWorldValues)
     EXPECT_TRUE(log.Contains("Setting the parent of a RectTransform through 'parent'"));
     EXPECT_EQ(rect.GetParent(), &parent);
     expected.SetParent(&parent, Transform::kWorldPositionStays);
-    ExpectNear(OrvaneEngine::AsScript(rect.GetPosition()), Vector3(), "world position kept");
+    ExpectNear(OrvaneEngine::ToScript(rect.GetPosition()), Vector3(), "world position kept");
 
     log.Clear();
     HandleOf(expected).set_parent(TransformRef());

@@ -84,7 +84,7 @@ Rect MaskableGraphic::CanvasRect()
     Canvas* canvas = get_canvas();
     if (Transform* canvasTransform = canvas != nullptr ? TransformOf(canvas) : nullptr)
         for (Vector3& corner : m_CornerBuffer)
-            corner = AsScript(canvasTransform->InverseTransformPoint(AsNative(corner)));
+            corner = ToScript(canvasTransform->InverseTransformPoint(ToNative(corner)));
     return Rect(m_CornerBuffer[0].x, m_CornerBuffer[0].y, m_CornerBuffer[2].x - m_CornerBuffer[0].x,
                 m_CornerBuffer[2].y - m_CornerBuffer[0].y);
 }

@@ -14,7 +14,7 @@ Rect RectangularVertexClipper::GetCanvasRect(const RectTransformRef& t, Canvas& 
     Transform* canvasTransform = TransformOf(&c);
     for (int i = 0; i < 4; ++i)
         m_CanvasCorners[i] = canvasTransform != nullptr
-                                 ? AsScript(canvasTransform->InverseTransformPoint(AsNative(m_WorldCorners[i])))
+                                 ? ToScript(canvasTransform->InverseTransformPoint(ToNative(m_WorldCorners[i])))
                                  : m_WorldCorners[i];
     return Rect(m_CanvasCorners[0].x, m_CanvasCorners[0].y, m_CanvasCorners[2].x - m_CanvasCorners[0].x,
                 m_CanvasCorners[2].y - m_CanvasCorners[0].y);

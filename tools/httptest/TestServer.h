@@ -20,18 +20,18 @@ struct SeenRequest
 {
     std::string method;
     std::string path;
-    std::vector<Header> headers;
-    std::string body;
+    std::vector<Header> headers{};
+    std::string body{};
     // The query's parameters, decoded, in order.
-    std::vector<Header> params;
+    std::vector<Header> params{};
 };
 
 // A scripted route's answer.
 struct Reply
 {
     int status = 200;
-    std::string body;
-    std::vector<Header> headers;
+    std::string body{};
+    std::vector<Header> headers{};
     // Announces the whole body, sends this many bytes of it and drops the connection.
     long closeAfter = -1;
     // Sent chunked, without a length (the server then leaves Range requests unanswered).
@@ -43,7 +43,7 @@ struct Reply
     // Announces the whole body and sends it in pieces of pieceBytes, asking pace before each
     // with the bytes sent so far: pace may block (a slow or held answer) and false drops the
     // connection there.
-    std::function<bool(size_t sent)> pace;
+    std::function<bool(size_t sent)> pace{};
     size_t pieceBytes = 0;
 };
 

@@ -439,8 +439,9 @@ HttpTest::Reply Server::Answer(const HttpTest::SeenRequest& request)
     if (document.HasParseError() || !document.IsObject())
         return json(ErrorReply(400, "the body is no JSON object"));
     std::map<std::string, std::string> body;
-    for (const auto& member : document.GetObject())
-        if (member.value.IsString())
+    // By index: C++20 finds rapidjson's member iterators' comparisons ambiguous.
+    for (rapidjson::SizeType i = 0; i < document.MemberCount(); ++i)
+        if (const auto& member = document.MemberBegin()[i]; member.value.IsString())
             body[member.name.GetString()] = member.value.GetString();
 
     Knob knob = Knob::None;

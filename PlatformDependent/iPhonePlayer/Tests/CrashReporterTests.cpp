@@ -241,6 +241,9 @@ TEST_F(CrashReporterFolder, ACrashedChildLogsTheExceptionAndLeavesAReportTheRead
 {
     volatile char frame[1024];
     frame[depth % sizeof(frame)] = static_cast<char>(depth);
+    // Never taken (the stack runs out long before), but the recursion is then not endless to the compiler.
+    if (depth < 0)
+        return 0;
     return RunOffTheStack(depth + 1) + frame[0];
 }
 

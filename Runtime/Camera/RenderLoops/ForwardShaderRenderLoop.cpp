@@ -293,8 +293,9 @@ void ForwardShaderRenderLoop::PrepareObject(int index, ActiveLights& lights, int
         RenderPassData& data = m_Passes.emplace_back();
         data.pass = pass;
         data.objectIndex = index;
-        data.data = static_cast<uint32_t>(j) | (static_cast<uint32_t>(type) << 8) | (first ? kRenderPassFirst : 0u) |
-                    (suitable > 1 ? kRenderPassSeveral : 0u);
+        data.data = static_cast<uint32_t>(j) | (static_cast<uint32_t>(type) << 8) |
+                    (first ? static_cast<uint32_t>(kRenderPassFirst) : 0u) |
+                    (suitable > 1 ? static_cast<uint32_t>(kRenderPassSeveral) : 0u);
         first = false;
     }
 }

@@ -695,7 +695,7 @@ TEST(SpriteRunTest, ARunWritesTheBytesOfItsSpritesWrittenOneByOne)
         uint32_t vertices;
         std::vector<uint16_t> indices;
         // x, y, z of each vertex when given; otherwise made up from the odd values.
-        std::vector<std::array<float, 3>> positions;
+        std::vector<std::array<float, 3>> positions{};
     };
     const float nan = bitsOf(0x7FC01234u);
     const float tiny = bitsOf(0x00000003u);

@@ -379,7 +379,7 @@ RenderSurfaceBase* GfxDeviceGLES::CreateExternalSurface(RenderSurfaceBase* exist
 {
     auto* surface = static_cast<RenderSurfaceGLES*>(existing);
     // Neither a texture nor a renderbuffer: a placeholder keeping the size.
-    const uint32_t flags = texture == 0 && renderbuffer == 0 ? kSurfaceDummy : 0;
+    const uint32_t flags = texture == 0 && renderbuffer == 0 ? static_cast<uint32_t>(kSurfaceDummy) : 0u;
     const gl::TexFormat glFormat = format ? m_Api->translate.GetFormatGLES(format) : gl::kTexFormatNone;
     surface = gles::CreateUpdateRenderSurface(*m_Api, surface, isColor, kTexDim2D, TextureID(), renderbuffer, glFormat,
                                               flags, desc);

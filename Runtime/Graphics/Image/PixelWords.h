@@ -4,6 +4,7 @@
 // scan, so where the processor has 256-bit byte shuffles they go eight pixels a step; the
 // bytes written are the same either way. Input and output may sit at any address; in place
 // (in == out) is allowed, other overlaps are not.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -47,9 +48,7 @@ struct RedBlueSwappedReader
     {
         const uint32_t v = *word;
         const uint32_t swapped = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
-        Pixel pixel;
-        std::memcpy(&pixel, &swapped, 4);
-        return pixel;
+        return std::bit_cast<Pixel>(swapped);
     }
     Pixel operator[](difference_type n) const { return *(*this + n); }
     RedBlueSwappedReader& operator++()

@@ -116,9 +116,8 @@ LODGroupManager::LODGroupManager(MemLabelIdentifier label)
       m_CameraLODData(label)
 {
     s_ManagerSlotCount = std::max(s_ManagerSlotCount, m_ManagerIndex + 1);
-    LODSelectionData empty;
-    std::memset(&empty, 0, sizeof(empty));
-    m_SelectionData.push_back(empty);
+    // Every field zero: the slot no group uses.
+    m_SelectionData.push_back(LODSelectionData{});
 }
 
 LODGroupManager::~LODGroupManager()

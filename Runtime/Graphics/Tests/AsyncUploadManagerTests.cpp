@@ -45,12 +45,12 @@ public:
         }
         return LocalFileSystemPosix::Read(entry, position, size, buffer, bytesRead);
     }
-    void Close()
+    void CloseGate()
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Open = false;
     }
-    void Open()
+    void OpenGate()
     {
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
@@ -87,7 +87,7 @@ protected:
     }
     void TearDown() override
     {
-        m_Gate->Open();
+        m_Gate->OpenGate();
         m_Manager.Reset();
         AsyncReadForceCloseAllFiles();
         GetFileSystem().UnmountHandler(m_Gate.get());
@@ -319,7 +319,7 @@ TEST_F(AsyncUploadThreadedTest, EachFrameUploadsOnlyWhatFitsItsSlice)
 
 TEST_F(AsyncUploadThreadedTest, TheThirtyThirdReadWaitsForAFreeSlot)
 {
-    m_Gate->Close();
+    m_Gate->CloseGate();
     std::vector<AsyncFence> fences;
     for (uint32_t i = 0; i < 33; ++i)
         fences.push_back(Queue(i + 1, "", 64));
@@ -331,7 +331,7 @@ TEST_F(AsyncUploadThreadedTest, TheThirtyThirdReadWaitsForAFreeSlot)
     EXPECT_EQ(m_Manager.GetReadsIssued(), 32);
     EXPECT_TRUE(m_Manager.HasPending());
 
-    m_Gate->Open();
+    m_Gate->OpenGate();
     ASSERT_TRUE(FramesUntil(fences.back()));
     for (const AsyncFence& fence : fences)
         EXPECT_TRUE(m_Manager.HasCompleted(fence));
@@ -344,7 +344,7 @@ TEST_F(AsyncUploadThreadedTest, ARequestLargerThanTheRingWaitsForTheReadsInFligh
     // 3 MiB of pixels (twelve 256 x 256 RGBA32 images) beside the small texture.
     const uint32_t big = 3u * 1048576u;
     m_Folder.Write("big.resS", std::string(big, 'b'));
-    m_Gate->Close();
+    m_Gate->CloseGate();
     const AsyncFence small = Queue(1);
     FileTextureUploadInstruction* instruction = m_Manager.CreateInstruction();
     instruction->texture.m_ID = 2;
@@ -363,7 +363,7 @@ TEST_F(AsyncUploadThreadedTest, ARequestLargerThanTheRingWaitsForTheReadsInFligh
     Frame(); // the small read is still in flight: the ring may not be replaced
     EXPECT_EQ(m_Manager.GetRingCapacity(), 2u * 1048576u);
 
-    m_Gate->Open();
+    m_Gate->OpenGate();
     ASSERT_TRUE(FramesUntil(small));
     ASSERT_TRUE(FramesUntil(large));
     EXPECT_EQ(m_Manager.GetPeakRingSize(), 4u * 1048576u); // the next power of two

@@ -112,6 +112,8 @@ public:
 
 private:
     struct InFlight;
+    // Of namespace scope, not local to PostRequest: a routine's frame holds it.
+    struct Landing;
     static std::string Locate(const std::string& url);
     // Inserts each title or refreshes the stored one of its id and type, in order.
     void MergeTitles(const std::vector<NovelTitlePtr>& incoming);

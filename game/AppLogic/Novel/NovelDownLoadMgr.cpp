@@ -154,20 +154,25 @@ void NovelDownLoadMgr::NovelTextReceiveHandler(bool ok, uint32_t novelId, uint16
     m_LastTextOk = ok;
 }
 
+// Marks a walk live while its routine runs, and no longer live when the routine ends or is dropped.
+struct NovelDownLoadMgr::Walking
+{
+    Walking(uint32_t& live, uint32_t id) : current(live), mine(id) { current = mine; }
+    Walking(const Walking&) = delete;
+    Walking& operator=(const Walking&) = delete;
+    ~Walking()
+    {
+        if (current == mine)
+            current = 0;
+    }
+    uint32_t& current;
+    uint32_t mine;
+};
+
 System::Collections::EnumeratorRoutine NovelDownLoadMgr::StartDownLoad(uint32_t novelId, uint16_t novelType,
                                                                        uint32_t walk)
 {
-    struct Walking
-    {
-        Walking(uint32_t& live, uint32_t id) : current(live), mine(id) { current = mine; }
-        ~Walking()
-        {
-            if (current == mine)
-                current = 0;
-        }
-        uint32_t& current;
-        uint32_t mine;
-    } walking(m_LiveWalk, walk);
+    const Walking walking(m_LiveWalk, walk);
     const NovelTitlePtr title = m_Title;
     const NovelContents contents = m_Contents;
     bool run = false;

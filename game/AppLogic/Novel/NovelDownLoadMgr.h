@@ -55,6 +55,8 @@ public:
     static MonoClass* Register(MonoImage* image);
 
 private:
+    // Of namespace scope, not local to StartDownLoad: a routine's frame holds it.
+    struct Walking;
     bool IsTitle(uint32_t novelId, uint16_t novelType) const;
     System::Collections::EnumeratorRoutine StartDownLoad(uint32_t novelId, uint16_t novelType, uint32_t walk);
 

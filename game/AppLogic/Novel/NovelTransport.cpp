@@ -17,6 +17,21 @@ struct NovelData::InFlight
     uint64_t serial = 0;
 };
 
+// Ends a request's transfer and forgets it, also when its routine is dropped unfinished.
+struct NovelData::Landing
+{
+    Landing(NovelData& owner, std::shared_ptr<InFlight> held) : data(owner), flight(std::move(held)) {}
+    Landing(const Landing&) = delete;
+    Landing& operator=(const Landing&) = delete;
+    NovelData& data;
+    std::shared_ptr<InFlight> flight;
+    ~Landing()
+    {
+        std::erase(data.m_InFlight, flight);
+        flight->download->Dispose();
+    }
+};
+
 namespace
 {
 const char* KindName(NovelRequestKind kind)
@@ -82,19 +97,6 @@ System::Collections::EnumeratorRoutine NovelData::PostRequest(std::string url, s
     flight->serial = m_NextSerial++;
     m_InFlight.push_back(flight);
     // Also when the routine is dropped unfinished (its behaviour destroyed): the transfer ends.
-    struct Landing
-    {
-        Landing(NovelData& owner, std::shared_ptr<InFlight> held) : data(owner), flight(std::move(held)) {}
-        Landing(const Landing&) = delete;
-        Landing& operator=(const Landing&) = delete;
-        NovelData& data;
-        std::shared_ptr<InFlight> flight;
-        ~Landing()
-        {
-            std::erase(data.m_InFlight, flight);
-            flight->download->Dispose();
-        }
-    };
     std::optional<Landing> landing;
     landing.emplace(*this, flight);
     OrvaneEngine::WWW& download = *flight->download;

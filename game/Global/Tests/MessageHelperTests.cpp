@@ -14,7 +14,7 @@ namespace
 std::vector<std::string>* g_Calls = nullptr;
 
 // A listener that may stand for an engine object: Destroy() makes its delegates dead.
-struct View : IDelegateTargetProbe
+struct View final : IDelegateTargetProbe
 {
     std::string name;
     std::shared_ptr<int> alive = std::make_shared<int>(0);

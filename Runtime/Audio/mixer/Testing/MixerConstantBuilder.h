@@ -37,9 +37,9 @@ struct MixerDesign
     struct Snapshot
     {
         std::string name;
-        std::vector<float> values;
-        std::vector<uint32_t> types;
-        std::vector<uint32_t> indices;
+        std::vector<float> values{};
+        std::vector<uint32_t> types{};
+        std::vector<uint32_t> indices{};
     };
     struct Exposed
     {

@@ -53,7 +53,6 @@ private:
     void EnsureBuffers();
     float m_Vertices[4][7] = {};
     GfxBuffer* m_VertexBuffer = nullptr;
-    GfxBuffer* m_IndexBuffer = nullptr;
     bool m_Dirty = true;
 };
 

@@ -401,7 +401,7 @@ TEST_F(RenderLoopGLES, OpaqueSortModeTwoSortsByStateBeforeDistance)
 
 TEST_F(RenderLoopGLES, CameraRenderablesAreDrawnBetweenTheObjectsOfTheirQueues)
 {
-    Camera& camera = MakeCamera();
+    MakeCamera();
     JournalRenderable at2450("2450"), at3000("3000");
     GetRenderManager().AddCameraRenderable(&at2450, 2450);
     GetRenderManager().AddCameraRenderable(&at3000, 3000);
