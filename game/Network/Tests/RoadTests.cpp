@@ -2,6 +2,7 @@
 // its connect dialog and the event bus, the native library and the simulated server's TCP
 // face, driven as the app drives them.
 #include "LogicCpp/LogicCpp/LogicCppInterface.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "game/Network/SocketInstance.h"
 #include "game/Network/Tests/LoopbackPeer.h"
 #include "game/Network/Tests/RoadFixture.h"
@@ -31,7 +32,8 @@ TEST_F(RoadTest, ConnectTimesOutOnceAtSixSecondsAndALateSuccessReportsNothing)
     const auto start = Clock::now();
     Rig().StartConnect(silent.Port());
     Clock::duration lastConnecting{};
-    while (Rig().connectEvents.empty() && Clock::now() - start < std::chrono::seconds(9))
+    while (Rig().connectEvents.empty() &&
+           Clock::now() - start < std::chrono::seconds(kConnectTimeout) + HangGuard::kLimit)
     {
         const auto before = Clock::now() - start;
         Frame();
@@ -52,7 +54,7 @@ TEST_F(RoadTest, ConnectTimesOutOnceAtSixSecondsAndALateSuccessReportsNothing)
 
     // Room in the queue: the attempt's retried SYN now completes, after nobody waits for it.
     ASSERT_GE(silent.Accept(), 0);
-    ASSERT_TRUE(RunUntil([&] { return silent.TryAccept() >= 0; }, 8000));
+    ASSERT_TRUE(RunUntil([&] { return silent.TryAccept() >= 0; }));
     ASSERT_TRUE(RunUntil([&] { return silent.ClientClosed(); }));
     for (int i = 0; i < 20; ++i)
         Frame();
@@ -120,8 +122,7 @@ TEST_F(RoadTest, SplitFramesWaitForTheirBodyAndKeepTheStreamInStep)
         {
             sawPartial = sawPartial || (Rig().dispatched.empty() && Face().BytesOut() > base + 4);
             return Rig().dispatched.size() == 2;
-        },
-        5000));
+        }));
     EXPECT_TRUE(sawPartial);
     EXPECT_EQ(Rig().dispatched[0].id, 61);
     EXPECT_EQ(Rig().dispatched[0].body, first);
@@ -147,9 +148,8 @@ TEST_F(RoadTest, ABatchOfTwentyFramesIsReadTwelveThenEight)
         Face().Push(static_cast<uint16_t>(100 + i), StrBody("frame " + std::to_string(i)));
     const int writes = Face().Writes();
     Face().ReleaseOutput();
-    const auto deadline = Clock::now() + std::chrono::seconds(3);
-    while (Face().Writes() == writes && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    HangGuard::StepUntil([&] { return Face().Writes() != writes; },
+                         [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
     ASSERT_EQ(Face().Writes(), writes + 1); // the whole batch in one write
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
 
