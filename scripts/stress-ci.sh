@@ -170,7 +170,8 @@ if [ ! -f "$work/hog.ready" ]; then
     echo "stress-ci: the load did not start (the memory hog is not resident)" >&2
     exit 1
 fi
-echo "stress-ci: load: $jobs compiler jobs on cores $(IFS=,; echo "${load_cores[*]}"), a $hog_gb GB memory hog; load average $(cut -d' ' -f1-3 /proc/loadavg)"
+used=("${load_cores[@]:0:$jobs}")
+echo "stress-ci: load: $jobs compiler jobs on cores $(IFS=,; echo "${used[*]}"), a $hog_gb GB memory hog; load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "stress-ci: running on cores $cores: ${command[*]}"
 
 start=$(date +%s)
