@@ -35,7 +35,7 @@ cxx="${CXX:-c++}"
 command -v "$cxx" >/dev/null || { echo "stress-ci: no compiler $cxx for the load" >&2; exit 2; }
 
 # The load's cores: those this script may use, less the command's.
-mapfile -t load_cores < <(python3 - "$cores" <<'EOF'
+spare=$(python3 - "$cores" <<'EOF'
 import os, sys
 def parse(text):
     cores = set()
@@ -53,7 +53,9 @@ if not given <= mine:
 for core in sorted(mine - given):
     print(core)
 EOF
-)
+) || exit 2
+load_cores=()
+[ -z "$spare" ] || mapfile -t load_cores <<<"$spare"
 if [ ${#load_cores[@]} -eq 0 ]; then
     echo "stress-ci: no core is left for the load beside cores $cores" >&2
     exit 2
