@@ -29,13 +29,16 @@ TEST_F(RoadTest, ConnectTimesOutOnceAtSixSecondsAndALateSuccessReportsNothing)
     SPacket::SocketInstance filler;
     ASSERT_EQ(filler.connect("127.0.0.1", silent.Port()), "");
 
+    // The attempt's clock starts within the call, between these two readings: the time-out is
+    // measured from the first and the frames from the second, so a slow call changes nothing.
     const auto start = Clock::now();
     Rig().StartConnect(silent.Port());
+    const auto started = Clock::now();
     Clock::duration lastConnecting{};
     while (Rig().connectEvents.empty() &&
            Clock::now() - start < std::chrono::seconds(kConnectTimeout) + HangGuard::kLimit)
     {
-        const auto before = Clock::now() - start;
+        const auto before = Clock::now() - started;
         Frame();
         if (Rig().connectEvents.empty())
             lastConnecting = before;
@@ -48,7 +51,7 @@ TEST_F(RoadTest, ConnectTimesOutOnceAtSixSecondsAndALateSuccessReportsNothing)
     EXPECT_GE(result.at - start, std::chrono::seconds(kConnectTimeout));
     // Every frame begun before the six seconds were up still saw the attempt under way, and the
     // first one after them reported: whole seconds, truncated, not rounded or counted late.
-    EXPECT_LT(lastConnecting, std::chrono::seconds(kConnectTimeout) + std::chrono::milliseconds(20));
+    EXPECT_LT(lastConnecting, std::chrono::seconds(kConnectTimeout));
     EXPECT_EQ(Net().GetConnectStautus(), Network::Disconnected);
     EXPECT_FALSE(Rig().LoginPhase());
 
