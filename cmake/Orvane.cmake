@@ -578,10 +578,24 @@ function(orvane_library name)
     endif()
 endfunction()
 
-# Registers a library's test program once all its sources are known. The program runs as
-# ORVANE_TEST_SHARDS CTest entries, each running its share of the tests (GoogleTest
-# sharding): parallel like one entry per test, without paying a sanitizer start-up per test.
-set(ORVANE_TEST_SHARDS 4 CACHE STRING "CTest entries per test program")
+# Registers a library's test program once all its sources are known. The program runs as CTest
+# entries that each run their share of its tests (GoogleTest sharding): parallel like one entry
+# per test, without paying a sanitizer start-up per test. The large programs are split so that
+# no entry is more than a quarter of the test pass on two cores (none holds up the pass's end);
+# the others are one entry each.
+# An entry's time-out is a hang guard, never a measure of speed: ten times the slowest of its
+# program's entries as measured on two cores of a busy machine (the instrumented build, entries
+# run two at a time pinned to two cores while other work kept the rest busy), and at least five
+# minutes, well above the tests' own hang guard (Runtime/Testing/HangGuard.h), so a test that
+# hangs fails with its own message first. Measure again when a program's share of the pass
+# changes much: `taskset -c 0,1 ctest -j 2` prints each entry's time.
+# The game's program stays at four entries: each of its entries builds the default content's
+# release once, so more entries cost more than they save.
+#   <program> <entries> <seconds of its slowest entry>
+set(_orvane_test_entries
+    orvane_engine 8 99
+    orvane_game 4 137
+    orvane_scripting_api 4 79)
 function(orvane_register_tests name)
     if(NOT ORVANE_TESTS)
         return()
@@ -593,11 +607,24 @@ function(orvane_register_tests name)
         return()
     endif()
     set_property(GLOBAL APPEND PROPERTY ORVANE_TEST_PROGRAMS ${name}_tests)
-    math(EXPR _last "${ORVANE_TEST_SHARDS} - 1")
+    set(_entries 1)
+    set(_timeout 300)
+    list(FIND _orvane_test_entries ${name} _at)
+    if(_at GREATER_EQUAL 0)
+        math(EXPR _at_entries "${_at} + 1")
+        math(EXPR _at_seconds "${_at} + 2")
+        list(GET _orvane_test_entries ${_at_entries} _entries)
+        list(GET _orvane_test_entries ${_at_seconds} _seconds)
+        math(EXPR _guard "${_seconds} * 10")
+        if(_guard GREATER _timeout)
+            set(_timeout ${_guard})
+        endif()
+    endif()
+    math(EXPR _last "${_entries} - 1")
     foreach(shard RANGE ${_last})
         add_test(NAME ${name}.${shard} COMMAND ${name}_tests --gtest_brief=1)
-        set_tests_properties(${name}.${shard} PROPERTIES TIMEOUT 600
-            ENVIRONMENT "GTEST_TOTAL_SHARDS=${ORVANE_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+        set_tests_properties(${name}.${shard} PROPERTIES TIMEOUT ${_timeout}
+            ENVIRONMENT "GTEST_TOTAL_SHARDS=${_entries};GTEST_SHARD_INDEX=${shard}")
     endforeach()
 endfunction()
 

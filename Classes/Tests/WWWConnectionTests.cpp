@@ -1,6 +1,7 @@
 #include "Classes/Orvane/WWWConnection.h"
 #include "Classes/Orvane/WWWConnectionDelegate.h"
 #include "Platform/URLLoading/URLConnection.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "tools/httptest/TestServer.h"
 
@@ -42,10 +43,10 @@ struct Recorder
         }
         changed.notify_all();
     }
-    bool WaitFor(const std::string& event, int ms = 10000)
+    bool WaitFor(const std::string& event)
     {
         std::unique_lock<std::mutex> guard(lock);
-        return changed.wait_for(guard, std::chrono::milliseconds(ms),
+        return changed.wait_for(guard, HangGuard::kLimit,
                                 [&] { return std::find(events.begin(), events.end(), event) != events.end(); });
     }
     std::vector<std::string> Events()

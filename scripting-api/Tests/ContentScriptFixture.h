@@ -6,6 +6,7 @@
 // write stored files and bundles into a fresh folder. Every engine log entry is kept.
 #include "Platform/AppFolders/AppFolders.h"
 #include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "Runtime/Utilities/Compression/Compression.h"
 #include "Runtime/VirtualFileSystem/Tests/ScopedFileSystem.h"
 #include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
@@ -42,9 +43,17 @@ protected:
 
     // A frame of the behaviours, then the loading queue's main-thread step.
     void FrameWithLoading();
-    // Frames until the predicate holds (bounded); whether it did.
+    // Frames until the predicate holds; whether it did. What the loading thread, a worker or a
+    // download decides is waited for until only a hang stops it.
     template<class Predicate>
-    bool FramesUntil(Predicate done, int maxFrames = 2000)
+    bool FramesUntil(Predicate done)
+    {
+        return HangGuard::StepUntil(done, [this] { FrameWithLoading(); });
+    }
+    // At most maxFrames frames until the predicate holds: for what the frames themselves decide
+    // (a scene that must not activate within them).
+    template<class Predicate>
+    bool FramesUntil(Predicate done, int maxFrames)
     {
         for (int i = 0; i < maxFrames && !done(); ++i)
             FrameWithLoading();

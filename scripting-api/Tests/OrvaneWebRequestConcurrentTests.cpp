@@ -4,6 +4,7 @@
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MonoArray.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "Runtime/WebRequest/DownloadHandler/DownloadHandlerScript.h"
 #include "Runtime/WebRequest/OrvaneWebRequest.h"
@@ -85,11 +86,12 @@ protected:
     // Frames of the web requests' step until the request is done, pausing between them.
     bool Frames(OrvaneWebRequest& request, int pauseMs)
     {
-        for (int i = 0; i < 20000 && !request.get_isDone(); ++i)
-        {
-            OrvaneWebRequestManager::InvokeScriptHandlers();
-            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
-        }
+        HangGuard::StepUntil([&] { return request.get_isDone(); },
+                             [&]
+                             {
+                                 OrvaneWebRequestManager::InvokeScriptHandlers();
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+                             });
         OrvaneWebRequestManager::InvokeScriptHandlers();
         return request.get_isDone();
     }

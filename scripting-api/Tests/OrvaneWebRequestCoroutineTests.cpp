@@ -5,6 +5,7 @@
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "Runtime/WebRequest/OrvaneWebRequestManager.h"
 #include "scripting-api/AsyncOperation.h"
@@ -79,13 +80,14 @@ TEST_F(WebRequestCoroutineTest, AYieldedRequestResumesItsCoroutineOnceDone)
     ScriptRef<OrvaneWebRequest> request = OrvaneWebRequest::Get(m_Server.BaseURL() + "/slow");
     Probe().Self().StartCoroutine(Probe().Fetch(request));
     EXPECT_EQ(Events(), (std::vector<std::string>{"sent"}));
-    for (int i = 0; i < 400 && Events().size() < 2; ++i)
-    {
-        // The worker's continuation is a main-thread job.
-        ExecuteOneJobInMainThread();
-        Frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    HangGuard::StepUntil([&] { return Events().size() >= 2; },
+                         [&]
+                         {
+                             // The worker's continuation is a main-thread job.
+                             ExecuteOneJobInMainThread();
+                             Frame();
+                             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                         });
     EXPECT_EQ(Events(), (std::vector<std::string>{"sent", "resumed done " + std::string(600, 'x')}));
     EXPECT_EQ(m_Native->GetActiveCoroutineCountForTests(), 0u);
     request->Dispose();

@@ -1,3 +1,4 @@
+#include "Runtime/Testing/HangGuard.h"
 #include "scripting-api/OrvaneWebRequest.h"
 
 #include "Platform/ManagedRuntime/Corlib.h"
@@ -52,9 +53,8 @@ Bytes B(const std::string& text)
 
 bool Finish(OrvaneWebRequest& request)
 {
-    for (int i = 0; i < 2000 && !request.get_isDone(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return request.get_isDone();
+    return HangGuard::StepUntil([&] { return request.get_isDone(); },
+                                [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
 }
 
 class ScriptWebRequestTest : public ScriptingApiTesting::ScriptingApiTest

@@ -5,6 +5,7 @@
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/WWW.h"
@@ -52,17 +53,19 @@ protected:
         m_Server.Slow("/slow", 600, 100, 20);
     }
     DownloadProbe& Probe() { return Script<DownloadProbe>(*m_Native); }
-    // Frames until the probe logs "done …" (bounded).
+    // Frames until the probe logs "done …" (the download answers on the server's thread: only a
+    // hang stops them).
     bool FramesUntilDone()
     {
-        for (int i = 0; i < 400; ++i)
-        {
-            Frame();
-            if (!Events().empty() && Events().back().rfind("done", 0) == 0)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+        bool done = false;
+        return HangGuard::StepUntil([&] { return done; },
+                                    [&]
+                                    {
+                                        Frame();
+                                        done = !Events().empty() && Events().back().rfind("done", 0) == 0;
+                                        if (!done)
+                                            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                                    });
     }
 
     HttpTest::TestServer m_Server;

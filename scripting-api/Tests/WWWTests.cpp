@@ -1,3 +1,4 @@
+#include "Runtime/Testing/HangGuard.h"
 #include "scripting-api/WWW.h"
 
 #include "PlatformDependent/CommonWebPlugin/OrvaneWebStream.h"
@@ -31,12 +32,12 @@ constexpr const char* kDisposed = "NullReferenceException: WWW class has already
 
 bool Finish(WWW& download)
 {
-    for (int i = 0; i < 2000 && !download.get_isDone(); ++i)
-    {
-        OrvaneWebStream::UpdateAllOrvaneWebStreams();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return download.get_isDone();
+    return HangGuard::StepUntil([&] { return download.get_isDone(); },
+                                []
+                                {
+                                    OrvaneWebStream::UpdateAllOrvaneWebStreams();
+                                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                                });
 }
 
 std::string TextOf(const std::optional<WWW::Bytes>& bytes)

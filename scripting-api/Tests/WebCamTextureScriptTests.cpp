@@ -3,8 +3,9 @@
 #include "PlatformDependent/iPhonePlayer/Testing/CameraTestState.h"
 #include "PlatformDependent/iPhonePlayer/Testing/QRImages.h"
 #include "PlatformDependent/iPhonePlayer/ZbarLib.h"
-#include "Runtime/Graphics/Image/PixelWords.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Image/PixelWords.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "Runtime/Video/BaseVideoTexture.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
@@ -96,10 +97,10 @@ protected:
         return texture;
     }
     // Runs frames of the player loop (the run loop, then the video textures' update) until the
-    // texture took a camera frame; false when none came within the bound.
+    // texture took a camera frame; false when none came before the hang guard.
     static bool RunUntilAFrame(const ScriptWebCam& texture)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + HangGuard::kLimit;
         while (std::chrono::steady_clock::now() < deadline)
         {
             RunLoop::Main().RunOnce(0.05);

@@ -2,6 +2,7 @@
 // paced as a device would be. The main thread keeps calling while both run (the sanitizer run
 // of threads covers this).
 #include "Platform/Audio/Tests/AudioFixtures.h"
+#include "Runtime/Testing/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ namespace
 // Calls update until the condition holds or the deadline passes; true when it held.
 bool UpdateUntil(FMOD::System* system, const std::function<bool()>& condition)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + HangGuard::kLimit;
     while (!condition())
     {
         if (std::chrono::steady_clock::now() > deadline)

@@ -1,5 +1,6 @@
 #include "Platform/GLES/Testing/GlesTestEnvironment.h"
 #include "Platform/URLLoading/URLConnection.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "tools/httptest/TestServer.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ public:
     bool Wait()
     {
         std::unique_lock<std::mutex> lock(m_Lock);
-        return m_Changed.wait_for(lock, std::chrono::seconds(30), [this] { return finished; });
+        return m_Changed.wait_for(lock, HangGuard::kLimit, [this] { return finished; });
     }
 
     int status = 0;
@@ -329,7 +330,7 @@ public:
             m_InCallback = true;
         }
         m_Changed.notify_all();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto deadline = std::chrono::steady_clock::now() + HangGuard::kLimit;
         while (!refused && std::chrono::steady_clock::now() < deadline)
         {
             URLLoading::ConnectionID id = URLLoading::StartConnection(Get(m_URL), std::make_shared<Recorder>());
@@ -343,7 +344,7 @@ public:
     bool WaitInCallback()
     {
         std::unique_lock<std::mutex> lock(m_Lock);
-        return m_Changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_InCallback; });
+        return m_Changed.wait_for(lock, HangGuard::kLimit, [this] { return m_InCallback; });
     }
     std::atomic<bool> refused{false};
 

@@ -4,6 +4,7 @@
 // slow load).
 #include "Platform/WebView/WebView.h"
 #include "Platform/WebView/WebViewOverlay.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "tools/httptest/TestServer.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ struct EventLog
     bool WaitFor(size_t count)
     {
         std::unique_lock<std::mutex> hold(lock);
-        return changed.wait_for(hold, std::chrono::seconds(20), [&] { return events.size() >= count; });
+        return changed.wait_for(hold, HangGuard::kLimit, [&] { return events.size() >= count; });
     }
     size_t Count()
     {

@@ -11,6 +11,7 @@
 #include "PlatformDependent/iPhonePlayer/Testing/RecordingPlayerEngine.h"
 #include "PlatformDependent/iPhonePlayer/ZbarLib.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneNativeEvents.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -346,7 +347,7 @@ TEST_F(CameraCaptureTest, ThreadedImageFolderDeliversFramesToTheMainThreadAndThe
     EXPECT_EQ(camera->Session()->SkippedImages()[0].rfind("b.jpg: ", 0), 0u);
     OrvaneStartCameraCapture(controller);
     const std::thread::id main = std::this_thread::get_id();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + HangGuard::kLimit;
     int delivered = 0;
     while (delivered < 3 && std::chrono::steady_clock::now() < deadline)
     {

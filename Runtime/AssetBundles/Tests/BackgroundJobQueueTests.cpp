@@ -1,4 +1,5 @@
 #include "Runtime/AssetBundles/BackgroundJobQueue.h"
+#include "Runtime/Testing/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +31,8 @@ void ChainStep(void* userData)
 
 bool WaitFor(const std::atomic<int>& value, int wanted)
 {
-    for (int i = 0; i < 2000 && value.load() < wanted; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return value.load() >= wanted;
+    return HangGuard::StepUntil([&] { return value.load() >= wanted; },
+                                [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
 }
 
 TEST(BackgroundJobQueueThreaded, JobsRunOnWorkersAndMayScheduleTheirNextStep)

@@ -9,6 +9,7 @@
 #include "Runtime/Misc/CachingManager.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Serialize/Tests/PersistentManagerFixture.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "Runtime/VirtualFileSystem/AssetBundleFileSystem.h"
 #include "Runtime/VirtualFileSystem/Tests/ArchiveTestSupport.h"
 #include "tools/content-builder/BundleBuilder.h"
@@ -84,13 +85,13 @@ std::string BundleLoadTest::WriteBundle(const std::string& file, const Bytes& by
 
 bool BundleLoadTest::Complete(AssetBundleLoadFromAsyncOperation& operation)
 {
-    for (int i = 0; i < 4000 && !operation.IsDone(); ++i)
-    {
-        GetBackgroundJobQueue().ExecuteMainThreadJobs();
-        GetPreloadManager().UpdatePreloading();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return operation.IsDone();
+    return HangGuard::StepUntil([&] { return operation.IsDone(); },
+                                []
+                                {
+                                    GetBackgroundJobQueue().ExecuteMainThreadJobs();
+                                    GetPreloadManager().UpdatePreloading();
+                                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                });
 }
 
 bool BundleLoadTest::Logged(const std::string& piece)

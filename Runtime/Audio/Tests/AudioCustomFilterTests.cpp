@@ -12,6 +12,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -194,10 +195,10 @@ struct CountingFilterProbe : OrvaneEngine::MonoBehaviour
     static inline std::atomic<int> s_LastCount{0};
 };
 
-// True once calls reached at least count, within a few seconds of real output.
+// True once calls reached at least count (false only when the hang guard ran out first).
 bool WaitForCalls(int count)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + HangGuard::kLimit;
     while (CountingFilterProbe::s_Calls.load() < count)
     {
         if (std::chrono::steady_clock::now() > deadline)

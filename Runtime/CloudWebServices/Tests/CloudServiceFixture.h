@@ -11,6 +11,7 @@
 #include "Runtime/CloudWebServices/Session/CloudEventInfo.h"
 #include "Runtime/File/DataPaths.h"
 #include "Runtime/Scripting/Tests/ScriptingFixture.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "Runtime/VirtualFileSystem/Tests/ScopedFileSystem.h"
 #include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
 
@@ -89,17 +90,19 @@ protected:
         m_Handler->PlayerLoopHandler();
         Idle();
     }
-    // Frames (with real pauses for the local server) until the condition holds; bounded.
-    bool FramesUntil(const std::function<bool()>& condition, int limit = 5000)
+    // Frames (with real pauses for the local server) until the condition holds; only a hang
+    // stops them.
+    bool FramesUntil(const std::function<bool()>& condition)
     {
-        for (int i = 0; i < limit; ++i)
-        {
-            Frame();
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return condition();
+        bool held = false;
+        return HangGuard::StepUntil([&] { return held; },
+                                    [&]
+                                    {
+                                        Frame();
+                                        held = condition();
+                                        if (!held)
+                                            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                                    });
     }
 
     // Every session folder of the archive, in name order, read back from disk.

@@ -1,6 +1,7 @@
 #include "Runtime/CloudWebServices/Container/SessionContainer.h"
 #include "Runtime/CloudWebServices/Tests/CloudServiceFixture.h"
 
+#include "Runtime/Testing/HangGuard.h"
 #include "Runtime/Utilities/Hash128.h"
 #include "Runtime/Utilities/SpookyV2.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
@@ -306,15 +307,20 @@ TEST_F(DataDispatcherTest, NothingIsSentWithoutAnAbsoluteHttpEndPoint)
 
 TEST_F(DataDispatcherTest, AStalledPostDoesNotHoldUpClosingTheService)
 {
+    // The post stalls for twice the hang guard (the server's end cuts it short), so a close that
+    // waited for it would last until the post's own time-out. One that does not wait takes a
+    // moment on any machine: half that time-out tells the two apart however slow the machine.
     HttpTest::Reply stall;
-    stall.stallMs = 3000;
+    stall.stallMs = static_cast<int>(std::chrono::milliseconds(2 * HangGuard::kLimit).count());
     m_Server.Scripted("/slow", {stall});
     ArchiveSession("{}", {"{}"});
-    ASSERT_TRUE(m_Handler->StartEventDispatcher(Config("/slow"), WWWRestHeaderMap()));
+    const CloudServiceConfig config = Config("/slow");
+    ASSERT_TRUE(m_Handler->StartEventDispatcher(config, WWWRestHeaderMap()));
     ASSERT_TRUE(WaitForPosts("/slow", 1));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(m_Handler->CloseService());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::seconds(config.maxContinuousRequestTimeoutInSec) / 2);
     EXPECT_EQ(Archived().size(), 1u) << "an undelivered session stays on disk";
 }
 

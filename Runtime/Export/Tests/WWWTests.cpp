@@ -7,6 +7,7 @@
 #include "Runtime/AssetBundles/ExtractAssetBundle.h"
 #include "Runtime/AssetBundles/Tests/BundleLoadFixture.h"
 #include "Runtime/Misc/AssetBundleUnloading.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "tools/httptest/TestServer.h"
 
 #include <gtest/gtest.h>
@@ -41,12 +42,12 @@ std::string Body(WWW& download)
 // The main thread's side of a frame, until the download is done (bounded).
 bool Finish(WWW& download)
 {
-    for (int i = 0; i < 2000 && !download.IsDone(); ++i)
-    {
-        OrvaneWebStream::UpdateAllOrvaneWebStreams();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return download.IsDone();
+    return HangGuard::StepUntil([&] { return download.IsDone(); },
+                                []
+                                {
+                                    OrvaneWebStream::UpdateAllOrvaneWebStreams();
+                                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                                });
 }
 
 std::string AsText(const Bytes& bytes)
@@ -141,7 +142,8 @@ TEST_F(WWWTest, SlowBodyReportsRisingProgressAndATimeLeft)
     float last = 0.0f;
     int rises = 0;
     bool sawEta = false;
-    for (int i = 0; i < 1000 && !download->IsDone(); ++i)
+    const auto guard = std::chrono::steady_clock::now() + HangGuard::kLimit;
+    while (!download->IsDone() && std::chrono::steady_clock::now() < guard)
     {
         // Before the first byte the total is unknown and the buffer's guess stands.
         if (download->GetSize() == 0)

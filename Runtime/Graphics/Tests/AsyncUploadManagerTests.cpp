@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "Runtime/VirtualFileSystem/LocalFileSystemPosix.h"
 #include "Runtime/VirtualFileSystem/Tests/ScopedFileSystem.h"
@@ -41,7 +42,7 @@ public:
     {
         {
             std::unique_lock<std::mutex> lock(m_Mutex);
-            m_Opened.wait_for(lock, std::chrono::seconds(20), [this] { return m_Open; });
+            m_Opened.wait_for(lock, HangGuard::kLimit, [this] { return m_Open; });
         }
         return LocalFileSystemPosix::Read(entry, position, size, buffer, bytesRead);
     }

@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/TextureImageLoad.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <gtest/gtest.h>
@@ -127,7 +128,7 @@ TEST_F(TextureLoadGLESTest, ATextureMadeOnAWorkerThreadIsUploadedByTheMainThread
             done = true;
         });
     // The upload is a main-thread job the worker waits for.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + HangGuard::kLimit;
     while (!done && std::chrono::steady_clock::now() < deadline)
     {
         ExecuteOneJobInMainThread();

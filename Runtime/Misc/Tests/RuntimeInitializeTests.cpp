@@ -2,6 +2,7 @@
 #include "Platform/URLLoading/URLConnection.h"
 #include "Runtime/Misc/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/FileVFS/File.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
@@ -120,7 +121,7 @@ public:
     bool Wait()
     {
         std::unique_lock<std::mutex> lock(m_Lock);
-        return m_Changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_Finished; });
+        return m_Changed.wait_for(lock, HangGuard::kLimit, [this] { return m_Finished; });
     }
 
 private:

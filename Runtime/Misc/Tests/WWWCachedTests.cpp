@@ -8,6 +8,7 @@
 #include "Runtime/Misc/AssetBundleUnloading.h"
 #include "Runtime/Misc/CachingManager.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "tools/httptest/TestServer.h"
 
@@ -31,13 +32,13 @@ using Cached = std::unique_ptr<WWWCached, WWWDeleter>;
 // What the player loop does for a download each frame, until it is done (bounded).
 bool Finish(WWW& download)
 {
-    for (int i = 0; i < 2000 && !download.IsDone(); ++i)
-    {
-        OrvaneWebStream::UpdateAllOrvaneWebStreams();
-        GetPreloadManager().UpdatePreloading();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return download.IsDone();
+    return HangGuard::StepUntil([&] { return download.IsDone(); },
+                                []
+                                {
+                                    OrvaneWebStream::UpdateAllOrvaneWebStreams();
+                                    GetPreloadManager().UpdatePreloading();
+                                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                                });
 }
 
 class WWWCachedTest : public BundleLoadTest

@@ -3,6 +3,7 @@
 // thread really runs (this file is part of the ThreadSanitizer pass).
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/PreloadManager/PreloadManagerTiming.h"
+#include "Runtime/Testing/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ private:
 template<class Condition>
 bool StepUntil(Condition condition)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + HangGuard::kLimit;
     while (!condition() && std::chrono::steady_clock::now() < deadline)
     {
         GetPreloadManager().UpdatePreloading();
@@ -265,7 +266,7 @@ TEST_F(PreloadManagerThreaded, AFrameIntegratesWithinTheBudgetOfThePriority)
     ops[0]->holdPerform = true;
     manager.UpdatePreloading();
     ops[0]->holdPerform = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + HangGuard::kLimit;
     while (ops.back()->GetStatus() != PreloadManagerOperation::kPerformed &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

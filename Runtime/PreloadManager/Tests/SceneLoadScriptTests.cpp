@@ -8,6 +8,7 @@
 #include "Runtime/SceneManager/OrvaneScene.h"
 #include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "Runtime/VirtualFileSystem/Tests/ScopedFileSystem.h"
 #include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
 
@@ -97,7 +98,7 @@ TEST_F(FirstSceneScriptThreaded, TheFirstSceneLoadsOnTheLoadingThreadOverFrames)
     PreloadManagerOperation* operation =
         GetSceneManager().LoadSceneAsync("Assets/Main.ext", "level0", "sharedassets0.assets", OrvaneGUID(), 0,
                                          RuntimeSceneManager::kFirstScene, false, scene);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + HangGuard::kLimit;
     while (!operation->IsDone() && std::chrono::steady_clock::now() < deadline)
     {
         GetPreloadManager().UpdatePreloading();

@@ -5,6 +5,7 @@
 #include "Runtime/Misc/SceneUnloading.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/Tests/SceneLoadFixture.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "tools/content-builder/ContentBuilder.h"
 
@@ -33,7 +34,7 @@ OrvaneScene* LoadFirstScene()
 // Frames until the operation is done or a generous deadline passes.
 bool FramesUntilDone(PreloadManagerOperation& operation, int* frames = nullptr)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + HangGuard::kLimit;
     int count = 0;
     while (!operation.IsDone() && std::chrono::steady_clock::now() < deadline)
     {
@@ -204,7 +205,7 @@ TEST_F(SceneLoadThreaded, ASceneLoadsOverFramesAndWaitsAtNinetyPercentUntilActiv
     EXPECT_EQ(scene->GetLoadingState(), OrvaneScene::kLoading);
     operation->SetAllowSceneActivation(false);
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + HangGuard::kLimit;
     while (operation->GetStatus() != PreloadManagerOperation::kPerformed && std::chrono::steady_clock::now() < deadline)
     {
         GetPreloadManager().UpdatePreloading();

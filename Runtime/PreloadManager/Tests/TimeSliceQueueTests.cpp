@@ -5,6 +5,7 @@
 #include "Runtime/PreloadManager/LoadOperation.h"
 #include "Runtime/PreloadManager/PreloadManagerTiming.h"
 #include "Runtime/PreloadManager/Tests/SceneLoadFixture.h"
+#include "Runtime/Testing/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -151,7 +152,7 @@ TEST_F(TimeSliceQueueThreaded, TenThousandTexturesAreIntegratedOverManyFramesOfO
 
     int frames = 0;
     bool completeBeforeLast = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto deadline = std::chrono::steady_clock::now() + HangGuard::kLimit;
     while (!operation->IsDone() && std::chrono::steady_clock::now() < deadline)
     {
         GetPreloadManager().UpdatePreloading();

@@ -1,6 +1,7 @@
 // A loading thread reads whole files into the activation queue while the main thread
 // integrates every object as soon as its read is complete (run under ThreadSanitizer too).
 #include "Runtime/Serialize/Tests/PersistentManagerFixture.h"
+#include "Runtime/Testing/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ TEST_F(PersistentManagerThreaded, MainThreadIntegratesWhileTheLoadingThreadReads
     // Bounded: the loader ends after its files; the main thread stops polling after a while.
     std::vector<bool> integrated(ids.size(), false);
     size_t done = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + HangGuard::kLimit;
     while (done < ids.size() && std::chrono::steady_clock::now() < deadline)
     {
         for (size_t i = 0; i < ids.size(); ++i)

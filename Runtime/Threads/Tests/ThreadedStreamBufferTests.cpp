@@ -1,3 +1,4 @@
+#include "Runtime/Testing/HangGuard.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
 #include "Runtime/Threads/Thread.h"
@@ -644,7 +645,7 @@ TEST(ThreadedStreamBufferThreaded, WriterThatFillsTheRingWithoutSubmittingPublis
     std::future<void> readerDone = run->readerDone.get_future();
     std::thread writer([run] { WriteWithoutSubmitting(*run); });
     std::thread reader([run] { ReadEveryRecord(*run); });
-    const auto bound = std::chrono::seconds(60);
+    const auto bound = HangGuard::kLimit;
     const bool wrote = writerDone.wait_for(bound) == std::future_status::ready;
     const bool read = wrote && run->refused.load() == 0 && readerDone.wait_for(bound) == std::future_status::ready;
     // A side that is stuck for good is left behind with the state it shares.

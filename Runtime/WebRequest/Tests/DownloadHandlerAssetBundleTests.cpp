@@ -2,6 +2,7 @@
 #include "Runtime/AssetBundles/Tests/BundleLoadFixture.h"
 #include "Runtime/Misc/AssetBundleUnloading.h"
 #include "Runtime/Misc/CachingManager.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "Runtime/Utilities/Hash128.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "Runtime/WebRequest/DownloadHandler/DownloadHandlerAssetBundle.h"
@@ -60,8 +61,8 @@ protected:
         request->SetUrl(m_Server.BaseURL() + path);
         request->SetDownloadHandler(&handler);
         EXPECT_EQ(request->Begin(), 0);
-        for (int i = 0; i < 2000 && !request->IsDone(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        HangGuard::StepUntil([&] { return request->IsDone(); },
+                             [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
         EXPECT_TRUE(request->IsDone());
         return request->GetResult();
     }

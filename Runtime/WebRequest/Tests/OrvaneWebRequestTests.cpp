@@ -2,6 +2,7 @@
 #include "Runtime/Export/WWW.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "Runtime/WebRequest/DownloadHandler/DownloadHandler.h"
@@ -43,9 +44,8 @@ std::string Text(const DownloadHandler& handler)
 
 bool WaitDone(const OrvaneWebRequest& request)
 {
-    for (int i = 0; i < 2000 && !request.IsDone(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return request.IsDone();
+    return HangGuard::StepUntil([&] { return request.IsDone(); },
+                                [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
 }
 
 class OrvaneWebRequestTest : public ::testing::Test

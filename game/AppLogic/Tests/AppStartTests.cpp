@@ -12,6 +12,7 @@
 #include "PlatformDependent/CommonWebPlugin/OrvaneWebStream.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "game/AppLogic/AppMainScene.h"
 #include "game/AppLogic/AppManager.h"
 #include "game/AppLogic/AppServerSettings.h"
@@ -141,17 +142,26 @@ protected:
     {
         return VqSingleton<CppInterface::CppMsgReceiver>::GetInstance()->m_MsgHandlerMgr;
     }
-    // Frames with the downloads' main-thread step, until done holds (bounded).
+    // A frame with the downloads' main-thread step; the server's thread gets its turn.
+    void DownloadFrame()
+    {
+        FrameWithLoading();
+        OrvaneWebStream::UpdateAllOrvaneWebStreams();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Such frames until done holds, at most maxFrames: for what the frames' time decides.
     template<class Predicate>
     bool RunUntil(Predicate done, int maxFrames)
     {
         for (int i = 0; i < maxFrames && !done(); ++i)
-        {
-            FrameWithLoading();
-            OrvaneWebStream::UpdateAllOrvaneWebStreams();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+            DownloadFrame();
         return done();
+    }
+    // Such frames until what the update server's answers decide holds; only a hang stops them.
+    template<class Predicate>
+    bool RunUntilServed(Predicate done)
+    {
+        return HangGuard::StepUntil(done, [this] { DownloadFrame(); });
     }
     static AppLogic::AppManager& App() { return *Singleton<AppLogic::AppManager>::Get(); }
     static bool Logged(const std::string& piece)
@@ -218,7 +228,7 @@ TEST_F(AppStartTest, TheEntryObjectSurvivesASceneLoad)
     AppLogic::AppStart& entry = AddEntry();
     const OrvaneEngine::GameObjectRef host = OrvaneEngine::MonoBehaviourRef(&entry).get_gameObject();
     OrvaneEngine::SceneManager::LoadScene(1);
-    ASSERT_TRUE(FramesUntil([] { return static_cast<bool>(OrvaneEngine::GameObjectRef::Find("Second")); }, 20));
+    ASSERT_TRUE(FramesUntil([] { return static_cast<bool>(OrvaneEngine::GameObjectRef::Find("Second")); }));
     EXPECT_TRUE(host);
     EXPECT_EQ(AppLogic::AppStart::get_Instance(), &entry);
 }
@@ -239,7 +249,7 @@ TEST_F(AppStartTest, WhenEveryResourceIsCurrentTheManagersStartAndTheMainSceneFo
     std::string error;
     ASSERT_TRUE(BuildTheDefaultRelease(error)) << error;
     AddEntry();
-    ASSERT_TRUE(RunUntil([] { return Singleton<AppLogic::AppManager>::Get()->IsInitialized(); }, 3000));
+    ASSERT_TRUE(RunUntilServed([] { return Singleton<AppLogic::AppManager>::Get()->IsInitialized(); }));
     const float ready = OrvaneEngine::Time::get_time();
     EXPECT_EQ(Manager().get_CurUpdateResult(), ResManager::UpdateResult::Ready);
     ASSERT_NE(App().AppNetwork(), nullptr);

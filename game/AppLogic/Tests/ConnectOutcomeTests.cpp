@@ -82,8 +82,7 @@ protected:
         Frame();
         Rig().SendBody(71, "second"); // the connect is under way
         Frame();
-        return RunUntil([&] { return !Rig().connectResults.empty() && !Rig().LoginPhase(); },
-                        kConnectTimeout * 1000 + 500);
+        return RunUntil([&] { return !Rig().connectResults.empty() && !Rig().LoginPhase(); });
     }
     bool ServerGot(uint16_t id) { return !ServerFrames(id).empty(); }
     // A stored login whose session this server does not hold (it forgot it, or it expired).
@@ -169,7 +168,7 @@ TEST_F(ConnectOutcomeTest, AnotherConnectionsResultIsIgnored)
                                                          success, "not ours");
     EXPECT_TRUE(dialogs.lines.empty());
     EXPECT_TRUE(Rig().LoginPhase());
-    ASSERT_TRUE(RunUntil([&] { return ServerGot(70); }, kConnectTimeout * 1000 + 500));
+    ASSERT_TRUE(RunUntil([&] { return ServerGot(70); }));
 }
 
 std::vector<std::string>& LoggedLines()
@@ -222,8 +221,7 @@ TEST_F(ConnectOutcomeTest, AServerThatWantsANewerApplicationGetsTheUpdatePrompt)
     Face().WithServer([](AppServerSim::AppServer& server) { server.SetKeyExchangeErrcode(11); });
     Rig().SendBody(70, "kept");
     Frame();
-    ASSERT_TRUE(
-        RunUntil([&] { return !Rig().connectResults.empty() && !Rig().LoginPhase(); }, kConnectTimeout * 1000 + 500));
+    ASSERT_TRUE(RunUntil([&] { return !Rig().connectResults.empty() && !Rig().LoginPhase(); }));
     EXPECT_EQ(Rig().connectResults.back(), (std::vector<std::string>{"needupdate"}));
     EXPECT_EQ(dialogs.lines, (Lines{"closewait", "okcancel:T10305//T10306/T10307"}));
     for (int i = 0; i < 10; ++i)
@@ -263,8 +261,7 @@ TEST_F(ConnectOutcomeTest, AnAutomaticLoginErrorIsQuietOnTheLoginScreens)
         const size_t results = Rig().connectResults.size();
         Rig().SendBody(70, "kept");
         Frame();
-        ASSERT_TRUE(RunUntil([&] { return Rig().connectResults.size() > results && !Rig().LoginPhase(); },
-                             kConnectTimeout * 1000 + 500));
+        ASSERT_TRUE(RunUntil([&] { return Rig().connectResults.size() > results && !Rig().LoginPhase(); }));
         EXPECT_EQ(Rig().connectResults.back().at(0), "5");
         EXPECT_EQ(dialogs.lines, c.lines);
         for (int i = 0; i < 5; ++i)

@@ -27,7 +27,7 @@ TEST_F(ServerSwitchRoadTest, TheConnectDialogsNextConnectGoesWhereTheSwitchPoint
     Rig().Dialog().SetTessalyServerIp("");
     Rig().Dialog().SetTessalyServerPort(0);
     Rig().Dialog().DoConnect();
-    ASSERT_TRUE(RunUntil([&] { return !Rig().Connecting(); }, kConnectTimeout * 1000 + 500));
+    ASSERT_TRUE(RunUntil([&] { return !Rig().Connecting(); }));
     EXPECT_TRUE(Net().IsConnected());
     EXPECT_EQ(Rig().Dialog().TessalyServerPort(), Face().Port());
     EXPECT_TRUE(RunUntil([&] { return !Face().Received().empty(); })) << "the server heard the client";

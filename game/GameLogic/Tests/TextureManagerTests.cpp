@@ -2,6 +2,7 @@
 // PNG and found in the cache afterwards, one load of each kind at a time, the queue resuming
 // after the network comes back, failures kept until the remote pictures are cleared, and names
 // that would leave the cache folder refused.
+#include "Runtime/Testing/HangGuard.h"
 #include "game/GameLogic/TextureManager.h"
 
 #include "game/GameLogic/GameManager.h"
@@ -90,18 +91,17 @@ protected:
     }
 
     TextureManager& Manager() { return *TextureManager::get_Instance(); }
-    // Frames until the predicate holds, for at most a minute of real time (downloads answer on
-    // the server's thread).
+    // Frames until the predicate holds (downloads answer on the server's thread); only a hang
+    // stops them.
     template<class Predicate>
     bool RunUntil(Predicate done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (!done() && std::chrono::steady_clock::now() < deadline)
-        {
-            FrameWithLoading();
-            OrvaneWebStream::UpdateAllOrvaneWebStreams();
-        }
-        return done();
+        return HangGuard::StepUntil(done,
+                                    [this]
+                                    {
+                                        FrameWithLoading();
+                                        OrvaneWebStream::UpdateAllOrvaneWebStreams();
+                                    });
     }
     bool Loaded(const std::string& name)
     {

@@ -1,4 +1,5 @@
 #include "game/Global/Tests/ResManagerFixture.h"
+#include "Runtime/Testing/HangGuard.h"
 
 #include "Platform/AppFolders/AppFolders.h"
 #include "PlatformDependent/CommonWebPlugin/OrvaneWebStream.h"
@@ -197,7 +198,7 @@ std::string ResManagerTest::ReadText(const std::string& path)
 bool ResManagerTest::RunUpdate()
 {
     ResManager::Init();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    const auto deadline = std::chrono::steady_clock::now() + HangGuard::kLimit;
     while (std::chrono::steady_clock::now() < deadline)
     {
         FrameWithLoading();
@@ -236,10 +237,9 @@ private:
     {
         std::error_code code;
         std::filesystem::create_directories(to, code);
-        std::filesystem::copy(from, to,
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing,
-                              code);
+        std::filesystem::copy(
+            from, to, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+            code);
         if (code)
             error = "cannot copy the default release into " + to + ": " + code.message();
         return !code;

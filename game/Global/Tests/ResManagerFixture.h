@@ -43,8 +43,8 @@ protected:
     // loaded machine that answers late never turns into a time-out; the time-out's own test
     // sets the real one and holds the answer.
     static constexpr float kVersionInfoTimeoutInTests = 1.0e6f;
-    // Starts the update and runs frames until it has finished, for at most two minutes of real
-    // time (a frame count would be a few seconds, too short under a sanitizer on a loaded
+    // Starts the update and runs frames until it has finished, until only the hang guard stops
+    // them (a frame count would be a few seconds, too short under a sanitizer on a loaded
     // machine); whether it did.
     bool RunUpdate();
     // Puts the default content's release (content/update) into the package and the server, as

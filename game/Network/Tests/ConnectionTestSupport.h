@@ -4,6 +4,7 @@
 
 #include "GameMessages.h"
 #include "LogicCpp/LogicCpp/LogicCppInterface.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "game/Global/MessageHelper.h"
 #include "game/Network/NetWorkLogic.h"
 #include "game/Network/Tests/LoopbackPeer.h"
@@ -88,15 +89,16 @@ struct BusEvents : Events
     }
 };
 
-// Updates until the predicate holds or about two seconds passed.
+// Updates until the predicate holds (or only a hang could stop them).
 template<class Predicate>
-inline void UpdateUntil(NetWorkLogic& net, Predicate done, int maxMs = 2000)
+inline void UpdateUntil(NetWorkLogic& net, Predicate done)
 {
-    for (int i = 0; i < maxMs && !done(); ++i)
-    {
-        net.Update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    HangGuard::StepUntil(done,
+                         [&]
+                         {
+                             net.Update();
+                             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                         });
 }
 
 // The peer's side of a fresh default cipher, as a connection installs on connect.

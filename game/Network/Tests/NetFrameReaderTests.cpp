@@ -1,3 +1,4 @@
+#include "Runtime/Testing/HangGuard.h"
 #include "game/Network/NetFrameReader.h"
 #include "game/Network/Tests/LoopbackPeer.h"
 
@@ -45,13 +46,16 @@ struct FrameLink
         sendCipher.Apply(bytes.data(), static_cast<int>(bytes.size()));
         const uint32_t expected = in.Length() + static_cast<uint32_t>(bytes.size());
         peer.Send(bytes);
-        for (int i = 0; i < 1000 && in.Length() < expected; ++i)
-        {
-            if (socket.IsCanReceive())
-                ASSERT_GE(in.Fill(), 0);
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        bool failed = false;
+        HangGuard::StepUntil([&] { return failed || in.Length() >= expected; },
+                             [&]
+                             {
+                                 if (!socket.IsCanReceive())
+                                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                 else if (in.Fill() < 0)
+                                     failed = true;
+                             });
+        ASSERT_FALSE(failed) << "the stream's fill failed";
     }
     NetFrameReader::Result Read(bool canProcess = true)
     {

@@ -141,8 +141,7 @@ TEST_F(NetWorkLogicTest, TimeOutAgainstASilentPortReportsOnce)
     NetWorkLogic net(true, false, false);
     const auto start = std::chrono::steady_clock::now();
     net.ConnectToServer("127.0.0.1", silent.Port(), 500, 1);
-    UpdateUntil(
-        net, [&] { return !events.results.empty(); }, 3000);
+    UpdateUntil(net, [&] { return !events.results.empty(); });
     ASSERT_EQ(events.results.size(), 1u);
     EXPECT_FALSE(events.results[0].first);
     EXPECT_NE(events.results[0].second.find("1 s"), std::string::npos);

@@ -40,7 +40,7 @@ bool RoadTest::ConnectAndLogin()
 {
     const size_t before = m_Rig->connectResults.size();
     m_Rig->StartConnect(Face().Port());
-    if (!RunUntil([&] { return !m_Rig->Connecting(); }, kConnectTimeout * 1000 + 500) || !Net().IsConnected())
+    if (!RunUntil([&] { return !m_Rig->Connecting(); }) || !Net().IsConnected())
         return false;
     return RunUntil([&] { return m_Rig->connectResults.size() > before && !m_Rig->LoginPhase(); });
 }

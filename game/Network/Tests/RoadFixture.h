@@ -4,6 +4,7 @@
 #pragma once
 
 #include "LogicCpp/Tests/LogicTestFixture.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "game/Network/Tests/RoadRig.h"
 
 #include <chrono>
@@ -27,18 +28,11 @@ protected:
     Network::NetWorkLogic& Net() { return m_Rig->Net(); }
 
     void Frame();
-    // Frames until done() holds; false when the deadline passed first.
+    // Frames until done() holds; false when only a hang could stop it.
     template<class Predicate>
-    bool RunUntil(Predicate done, int deadlineMs = 3000)
+    bool RunUntil(Predicate done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
-        while (!done())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            Frame();
-        }
-        return true;
+        return HangGuard::StepUntil(done, [this] { Frame(); });
     }
     // Connects to the face through the connect dialog and waits until the login ended; false
     // when the connect failed or the login did not end within the deadline.

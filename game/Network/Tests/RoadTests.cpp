@@ -2,6 +2,7 @@
 // its connect dialog and the event bus, the native library and the simulated server's TCP
 // face, driven as the app drives them.
 #include "LogicCpp/LogicCpp/LogicCppInterface.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "game/Network/SocketInstance.h"
 #include "game/Network/Tests/LoopbackPeer.h"
 #include "game/Network/Tests/RoadFixture.h"
@@ -28,12 +29,16 @@ TEST_F(RoadTest, ConnectTimesOutOnceAtSixSecondsAndALateSuccessReportsNothing)
     SPacket::SocketInstance filler;
     ASSERT_EQ(filler.connect("127.0.0.1", silent.Port()), "");
 
+    // The attempt's clock starts within the call, between these two readings: the time-out is
+    // measured from the first and the frames from the second, so a slow call changes nothing.
     const auto start = Clock::now();
     Rig().StartConnect(silent.Port());
+    const auto started = Clock::now();
     Clock::duration lastConnecting{};
-    while (Rig().connectEvents.empty() && Clock::now() - start < std::chrono::seconds(9))
+    while (Rig().connectEvents.empty() &&
+           Clock::now() - start < std::chrono::seconds(kConnectTimeout) + HangGuard::kLimit)
     {
-        const auto before = Clock::now() - start;
+        const auto before = Clock::now() - started;
         Frame();
         if (Rig().connectEvents.empty())
             lastConnecting = before;
@@ -46,13 +51,13 @@ TEST_F(RoadTest, ConnectTimesOutOnceAtSixSecondsAndALateSuccessReportsNothing)
     EXPECT_GE(result.at - start, std::chrono::seconds(kConnectTimeout));
     // Every frame begun before the six seconds were up still saw the attempt under way, and the
     // first one after them reported: whole seconds, truncated, not rounded or counted late.
-    EXPECT_LT(lastConnecting, std::chrono::seconds(kConnectTimeout) + std::chrono::milliseconds(20));
+    EXPECT_LT(lastConnecting, std::chrono::seconds(kConnectTimeout));
     EXPECT_EQ(Net().GetConnectStautus(), Network::Disconnected);
     EXPECT_FALSE(Rig().LoginPhase());
 
     // Room in the queue: the attempt's retried SYN now completes, after nobody waits for it.
     ASSERT_GE(silent.Accept(), 0);
-    ASSERT_TRUE(RunUntil([&] { return silent.TryAccept() >= 0; }, 8000));
+    ASSERT_TRUE(RunUntil([&] { return silent.TryAccept() >= 0; }));
     ASSERT_TRUE(RunUntil([&] { return silent.ClientClosed(); }));
     for (int i = 0; i < 20; ++i)
         Frame();
@@ -120,8 +125,7 @@ TEST_F(RoadTest, SplitFramesWaitForTheirBodyAndKeepTheStreamInStep)
         {
             sawPartial = sawPartial || (Rig().dispatched.empty() && Face().BytesOut() > base + 4);
             return Rig().dispatched.size() == 2;
-        },
-        5000));
+        }));
     EXPECT_TRUE(sawPartial);
     EXPECT_EQ(Rig().dispatched[0].id, 61);
     EXPECT_EQ(Rig().dispatched[0].body, first);
@@ -147,9 +151,8 @@ TEST_F(RoadTest, ABatchOfTwentyFramesIsReadTwelveThenEight)
         Face().Push(static_cast<uint16_t>(100 + i), StrBody("frame " + std::to_string(i)));
     const int writes = Face().Writes();
     Face().ReleaseOutput();
-    const auto deadline = Clock::now() + std::chrono::seconds(3);
-    while (Face().Writes() == writes && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    HangGuard::StepUntil([&] { return Face().Writes() != writes; },
+                         [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
     ASSERT_EQ(Face().Writes(), writes + 1); // the whole batch in one write
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
 

@@ -1,3 +1,4 @@
+#include "Runtime/Testing/HangGuard.h"
 #include "game/Network/NetConnectThread.h"
 #include "game/Network/NetLog.h"
 #include "game/Network/SocketInstance.h"
@@ -18,21 +19,16 @@ namespace
 {
 void WaitFinished(NetConnectThread& attempt)
 {
-    for (int i = 0; i < 500 && attempt.ISConnecting(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    HangGuard::StepUntil([&] { return !attempt.ISConnecting(); },
+                         [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
     ASSERT_FALSE(attempt.ISConnecting());
 }
 
 // Waits until the socket has something to read (or the peer closed).
 bool WaitReadable(SocketInstance& socket)
 {
-    for (int i = 0; i < 500; ++i)
-    {
-        if (socket.IsCanReceive())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
+    return HangGuard::StepUntil([&] { return socket.IsCanReceive(); },
+                                [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
 }
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "Runtime/Testing/HangGuard.h"
 #include "game/Network/SocketStreams.h"
 #include "game/Network/Tests/LoopbackPeer.h"
 
@@ -26,8 +27,8 @@ struct Link
     // Waits until at least count bytes are readable on the client.
     void WaitAvailable(int count)
     {
-        for (int i = 0; i < 1000 && socket.available() < count; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        HangGuard::StepUntil([&] { return socket.available() >= count; },
+                             [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
     }
 };
 
@@ -147,8 +148,8 @@ TEST(SocketInputStream, FillWithoutSocketOrAfterPeerClose)
     Link link;
     InputStream in(&link.socket, 8, 16);
     link.peer.CloseClient();
-    for (int i = 0; i < 500 && !link.socket.IsCanReceive(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    HangGuard::StepUntil([&] { return link.socket.IsCanReceive(); },
+                         [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
     EXPECT_EQ(in.Fill(), 0);
 }
 
@@ -163,8 +164,8 @@ TEST(SocketInputStream, FillWithNothingToReadIsNotAClose)
     EXPECT_EQ(in.Fill(), 3);
     EXPECT_EQ(in.Fill(), InputStream::kNothingYet);
     link.peer.CloseClient();
-    for (int i = 0; i < 500 && !link.socket.IsCanReceive(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    HangGuard::StepUntil([&] { return link.socket.IsCanReceive(); },
+                         [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
     EXPECT_EQ(in.Fill(), 0);
 }
 

@@ -1,6 +1,7 @@
 // The TCP face over real loopback sockets, with a raw client that frames, signs and enciphers
 // by hand: replies, pushes, split and batched output, drops and one client at a time.
 #include "LogicCpp/Network/WireSettings.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "tools/appserver-sim/SimCrypto.h"
 #include "tools/appserver-sim/TcpFace.h"
 #include "tools/appserver-sim/Tests/SimTestClient.h"
@@ -28,7 +29,7 @@ using Testing::ServerFrame;
 using Testing::SimTestClient;
 
 constexpr const char* kFaceSn = "DEV-T";
-constexpr int kWaitMs = 3000;
+constexpr int kWaitMs = static_cast<int>(std::chrono::milliseconds(HangGuard::kLimit).count());
 
 SimSettings Settings()
 {

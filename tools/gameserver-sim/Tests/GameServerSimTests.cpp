@@ -1,6 +1,7 @@
 #include "LogicCpp/Network/StructMsg/ActionVerify.h"
 #include "LogicCpp/Network/StructMsg/MsgGameTick.h"
 #include "LogicCpp/Network/WireSettings.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "tools/appserver-sim/SimCrypto.h"
 #include "tools/gameserver-sim/GameServerSim.h"
 #include "tools/gameserver-sim/GameSimScript.h"
@@ -422,7 +423,7 @@ TEST(GameTcpFaceTest, ServesTheConnectOverTcp)
     ASSERT_EQ(send(socketFd, frame.data(), frame.size(), 0), static_cast<ssize_t>(frame.size()));
     std::vector<GameFrame> frames;
     char buffer[512];
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + HangGuard::kLimit;
     while (frames.empty() && std::chrono::steady_clock::now() < deadline)
     {
         timeval wait{0, 100000};

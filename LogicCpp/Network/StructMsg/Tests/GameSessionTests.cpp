@@ -17,6 +17,7 @@
 #include "MsgGuiEvent.pb.h"
 #include "MsgLoginGame.pb.h"
 #include "MsgPassport.pb.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "tools/appserver-sim/TcpFace.h"
 #include "tools/gameserver-sim/GameTcpFace.h"
 
@@ -88,7 +89,7 @@ std::string SessionPattern(const SessionRecord& record)
 
 bool WaitUntil(const std::function<bool()>& done)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + HangGuard::kLimit;
     while (!done())
     {
         if (std::chrono::steady_clock::now() > deadline)

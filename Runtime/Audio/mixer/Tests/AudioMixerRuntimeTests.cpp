@@ -6,6 +6,7 @@
 #include "Runtime/Audio/AudioMixer.h"
 #include "Runtime/Audio/mixer/Testing/MixerConstantBuilder.h"
 #include "Runtime/Audio/mixer/audiomixerruntime.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -583,7 +584,7 @@ TEST(AudioMixerRuntime, ThreadedMixerRunsBesideTheMainThreadsUpdates)
     // Updates with transitions while the mixer thread runs the units, until it has mixed a
     // good number of blocks (bounded by a deadline, never by the count of updates).
     unsigned int hi = 0, lo = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + HangGuard::kLimit;
     int updates = 0;
     while (std::chrono::steady_clock::now() < deadline)
     {

@@ -4,6 +4,7 @@
 #include "PlatformDependent/CommonWebPlugin/OrvaneWebStream.h"
 #include "Runtime/Export/WWW.h"
 #include "Runtime/Misc/Tests/PlayerTestFixture.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/GlobalPreferences.h"
@@ -26,12 +27,12 @@ int64_t ManualNow()
 
 bool Finish(WWW* download)
 {
-    for (int i = 0; download != nullptr && i < 2000 && !download->IsDone(); ++i)
-    {
-        OrvaneWebStream::UpdateAllOrvaneWebStreams();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return download != nullptr && download->IsDone();
+    return download != nullptr && HangGuard::StepUntil([&] { return download->IsDone(); },
+                                                       []
+                                                       {
+                                                           OrvaneWebStream::UpdateAllOrvaneWebStreams();
+                                                           std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                                                       });
 }
 
 class HardwareInfoReporterTest : public PlayerTesting::PlayerFixture

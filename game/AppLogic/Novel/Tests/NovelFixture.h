@@ -9,6 +9,7 @@
 #include "Platform/URLLoading/URLConnection.h"
 #include "PlatformDependent/CommonWebPlugin/OrvaneWebStream.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "game/AppLogic/Novel/NovelData.h"
 #include "game/AppLogic/Novel/NovelDownLoadMgr.h"
@@ -199,11 +200,11 @@ protected:
     NovelRequestManager& Requests() { return *NovelRequestManager::GetInstance(); }
     NovelDownLoadMgr& Downloads() { return *NovelDownLoadMgr::GetInstance(); }
 
-    // Waits (bounded, in real time) until every request in flight is done or received more
+    // Waits (until only a hang stops it) until every request in flight is done or received more
     // than at the last look, then runs one frame.
     void Pump()
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + HangGuard::kLimit;
         while (std::chrono::steady_clock::now() < deadline)
         {
             bool moved = true;
@@ -242,10 +243,10 @@ protected:
             OrvaneWebStream::UpdateAllOrvaneWebStreams();
         }
     }
-    // Waits in real time (bounded) until the first request in flight received something.
+    // Waits (until only a hang stops it) until the first request in flight received something.
     bool FirstBytesArrived()
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + HangGuard::kLimit;
         while (std::chrono::steady_clock::now() < deadline)
         {
             const auto state = m_Data->InFlightState();

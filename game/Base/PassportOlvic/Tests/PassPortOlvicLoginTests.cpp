@@ -1,3 +1,4 @@
+#include "Runtime/Testing/HangGuard.h"
 #include "game/AppLogic/AppManager.h"
 #include "game/Base/PassportOlvic/AccountSiteProtocol.h"
 #include "game/Base/PassportOlvic/AcountOlvicReqHelper.h"
@@ -66,8 +67,8 @@ protected:
     template<class Flag>
     static void WaitWhile(Flag running)
     {
-        for (int frame = 0; frame < 3000 && running(); ++frame)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        HangGuard::StepUntil([&] { return !running(); },
+                             [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
         ASSERT_FALSE(running());
     }
     void Init()

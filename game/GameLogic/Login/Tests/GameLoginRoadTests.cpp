@@ -1,6 +1,7 @@
 // The game-server login end to end: the simulated application server grants the entry through
 // the native library, the game connection reaches the simulated game server over TCP, and the
 // login, the change of send code, ticks and lost connections run as in the app's frames.
+#include "Runtime/Testing/HangGuard.h"
 #include "game/Network/Tests/RoadFixture.h"
 
 #include "LogicCpp/AppLogic/AppManager/PassportMgr.h"
@@ -116,16 +117,9 @@ protected:
         ctrl.Update();
     }
     template<class Predicate>
-    bool Until(Predicate done, int deadlineMs = 5000)
+    bool Until(Predicate done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
-        while (!done())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            GameFrame();
-        }
-        return true;
+        return HangGuard::StepUntil(done, [this] { GameFrame(); });
     }
     // Chooses the server and logs in; the game server's answer waits until the send code has
     // changed, as any real round trip does.

@@ -1,6 +1,7 @@
 // The common dialogs on their prefabs: loading on first use, the ok dialog's countdown and its
 // hiding of the others, the ok/cancel defaults, the wait dialog's reveal and time-out, tips on
 // scaled time and the no-network indicator.
+#include "Runtime/Testing/HangGuard.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "game/AppLogic/AppManager.h"
 #include "game/GameContent/Config/StrDefConfig.h"
@@ -169,8 +170,8 @@ struct SilentListener
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof(address);
-        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-            ::listen(fd, 4) != 0 || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fd, 4) != 0 ||
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
             return;
         port = ntohs(address.sin_port);
     }
@@ -224,11 +225,12 @@ TEST_F(CommonDlgTest, AWaitThatTimesOutClosesAnEstablishedConnectionAndAnEarlyCl
         Network::NetWorkLogic* connection = app->AppNetwork();
         ASSERT_NE(connection, nullptr);
         connection->ConnectToServer("127.0.0.1", server.Port(), 500, 6);
-        for (int i = 0; i < 2000 && !connection->IsConnected(); ++i)
-        {
-            connection->Update();
-            usleep(1000);
-        }
+        HangGuard::StepUntil([&] { return connection->IsConnected(); },
+                             [&]
+                             {
+                                 connection->Update();
+                                 usleep(1000);
+                             });
         ASSERT_TRUE(connection->IsConnected()) << c.name;
         ASSERT_GE(server.Accept(), 0) << c.name;
         answers.clear();
@@ -240,12 +242,10 @@ TEST_F(CommonDlgTest, AWaitThatTimesOutClosesAnEstablishedConnectionAndAnEarlyCl
         Tick(1.5f);
         EXPECT_EQ(connection->IsConnected(), !c.timesOut) << c.name;
         EXPECT_EQ(answers.size(), c.timesOut ? 1u : 0u) << c.name;
-        bool closed = server.ClientClosed();
-        for (int i = 0; c.timesOut && i < 2000 && !closed; ++i)
-        {
-            usleep(1000);
-            closed = server.ClientClosed();
-        }
+        // Only the closing end is waited for: the connection kept open is looked at once.
+        const bool closed = c.timesOut
+                                ? HangGuard::StepUntil([&] { return server.ClientClosed(); }, [] { usleep(1000); })
+                                : server.ClientClosed();
         EXPECT_EQ(closed, c.timesOut) << c.name << ": the server's end";
         app->AdoptAppNetworkForTests(nullptr);
     }

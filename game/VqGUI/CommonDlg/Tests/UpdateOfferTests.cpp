@@ -2,6 +2,7 @@
 // package manager learns the server's application and resource versions only from that check,
 // so the ignore button's offer of the resource update is seen here with the default release's
 // update window and the notes the server serves.
+#include "Runtime/Testing/HangGuard.h"
 #include "game/GameContent/Config/StrDefConfig.h"
 #include "game/Global/GameScripts.h"
 #include "game/Global/PackageManager.h"
@@ -73,11 +74,11 @@ protected:
             << "force=0\nres=" << (offerResources ? 1 : 0) << "\nappnotes=" << base
             << "/notes/app.txt\nresnotes=" << base << "/notes/res.txt\npackage=" << base << "/app.pkg\n";
     }
-    // Runs frames until done() holds, for at most two minutes of real time (the downloads of a
-    // loaded machine under a sanitizer); whether it held.
+    // Runs frames until done() holds (the downloads of a loaded machine under a sanitizer take
+    // their time: only a hang stops them); whether it held.
     bool FramesUntil(const std::function<bool()>& done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        const auto deadline = std::chrono::steady_clock::now() + HangGuard::kLimit;
         while (std::chrono::steady_clock::now() < deadline)
         {
             if (done())

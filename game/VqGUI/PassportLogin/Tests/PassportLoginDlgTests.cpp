@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "game/AppLogic/DialogPrefab.h"
 #include "game/AppLogic/MainScene/Passport/Tests/PassportScreensFixture.h"
 #include "game/AppLogic/PassportInfoMgr.h"
@@ -107,11 +108,12 @@ protected:
     }
     void PumpUntil(const std::function<bool()>& done)
     {
-        for (int frame = 0; frame < 4000 && !done(); ++frame)
-        {
-            dialog->Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        HangGuard::StepUntil(done,
+                             [this]
+                             {
+                                 dialog->Update();
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                             });
         dialog->Update();
         EXPECT_TRUE(done());
     }

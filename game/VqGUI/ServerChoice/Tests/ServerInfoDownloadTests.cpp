@@ -1,6 +1,7 @@
 // The server information's downloads against the test HTTP server, on a pinned clock: the
 // statistics' five-minute cache, a failed or stalled statistics download keeping the loads,
 // and the server lists' daily fetch with their local copies.
+#include "Runtime/Testing/HangGuard.h"
 #include "game/AppLogic/Tests/AccountScreenFixture.h"
 
 #include "game/Base/PahtUtils.h"
@@ -58,12 +59,12 @@ protected:
     // Steps a routine as the engine's runner does, one frame of `frame` seconds on the GUI clock a
     // step: nested routines first, a download until it is done. Frames of no time (the default)
     // are a millisecond apart, so a download polled frame by frame has the time to arrive; the
-    // run is bounded by twenty seconds. The number of steps it took.
+    // run is bounded only by the hang guard. The number of steps it took.
     int Run(System::Collections::EnumeratorRoutine routine, float frame = 0.0f)
     {
         std::vector<EnumeratorRoutineObject*> stack{routine.Get()};
         int steps = 0;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto end = std::chrono::steady_clock::now() + HangGuard::kLimit;
         while (!stack.empty() && std::chrono::steady_clock::now() < end)
         {
             if (frame == 0.0f && steps > 0)
@@ -79,7 +80,7 @@ protected:
                 stack.push_back(nested);
             else if (auto* download = dynamic_cast<OrvaneEngine::WWW*>(current))
             {
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                const auto deadline = std::chrono::steady_clock::now() + HangGuard::kLimit;
                 while (!download->get_isDone() && std::chrono::steady_clock::now() < deadline)
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 EXPECT_TRUE(download->get_isDone());
@@ -148,8 +149,7 @@ TEST_F(ServerInfoDownloadTest, TheListsAreDownloadedOnceADayAndTheCopiesServeOth
     server.Scripted("/list.xml", {{200, list}, {500, "down"}});
     server.Fixed("/second.xml", 200, "<ServerList></ServerList>");
     GameContent::Config::SetCommonConfigStringForTests(GetXML2::kListUrlKey, server.BaseURL() + "/list.xml");
-    GameContent::Config::SetCommonConfigStringForTests(GetXML2::kSecondListUrlKey,
-                                                       server.BaseURL() + "/second.xml");
+    GameContent::Config::SetCommonConfigStringForTests(GetXML2::kSecondListUrlKey, server.BaseURL() + "/second.xml");
     GetXML2 info;
     Run(info.LoadGameServerInfo());
     EXPECT_TRUE(info.get_IsDataLoaded());

@@ -1,4 +1,5 @@
 #include "PlatformDependent/iPhonePlayer/WebRequest/Transports/TransportiPhone.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "Runtime/WebRequest/DownloadHandler/DownloadHandler.h"
 #include "Runtime/WebRequest/UploadHandler/UploadHandler.h"
 #include "tools/httptest/TestServer.h"
@@ -180,7 +181,7 @@ TEST_F(TransportiPhoneTest, ThreadedAbortAndDestroyAtEveryStageLeaveNoCallbackBe
             // destroys the transport at once.
             transport->DoRequest(url, -1, TransportiPhone::kGet, "", false, true, nullptr, nullptr, buffer.get(),
                                  &response, false);
-            const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            const auto bound = std::chrono::steady_clock::now() + HangGuard::kLimit;
             while (!buffer->Entered() && !transport->IsDone() && std::chrono::steady_clock::now() < bound)
                 std::this_thread::yield();
             transport.reset();

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "game/AppLogic/AppMainScene.h"
 #include "game/AppLogic/GUIBaseWindow.h"
 #include "game/AppLogic/MainScene/Info/GuiInfoDlg.h"
@@ -356,13 +357,12 @@ TEST_F(GuiInfoDlgTest, TheServicesForumPageIsSignedInOnlyByATokenAndOutAgainForA
     Config(GuiInfoDlg::kForumUrlDebugKey, forum);
     Config(kTokenCookieUrlKey, service.BaseURL() + "/");
     Config(kTokenCookieUrlDebugKey, service.BaseURL() + "/");
-    // Waits (bounded in real time) for a page after the serial given to be shown: its text and
+    // Waits (until only a hang stops it) for a page after the serial given to be shown: its text and
     // every line the service logged after the first `mark`.
     const auto shownAfter = [&](::WebView::WebViewStandIn& page, uint64_t serial, size_t mark)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline && (page.IsLoading() || page.PageSerial() == serial))
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        HangGuard::StepUntil([&] { return !page.IsLoading() && page.PageSerial() != serial; },
+                             [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
         std::string text;
         for (const ::WebView::WebPageBlock& block : page.Page().blocks)
             text += block.text + "\n";
@@ -381,8 +381,10 @@ TEST_F(GuiInfoDlgTest, TheServicesForumPageIsSignedInOnlyByATokenAndOutAgainForA
         action();
         return shownAfter(page, serial, mark);
     };
-    const auto only = [](const std::vector<std::string>& lines, const std::string& line)
-    { return !lines.empty() && std::all_of(lines.begin(), lines.end(), [&](const std::string& l) { return l == line; }); };
+    const auto only = [](const std::vector<std::string>& lines, const std::string& line) {
+        return !lines.empty() &&
+               std::all_of(lines.begin(), lines.end(), [&](const std::string& l) { return l == line; });
+    };
     const std::string in = "page forum.html with the sign-in cookie";
     const std::string out = "page forum.html without the sign-in cookie";
 
@@ -405,8 +407,8 @@ TEST_F(GuiInfoDlgTest, TheServicesForumPageIsSignedInOnlyByATokenAndOutAgainForA
     Answer(4);
     ASSERT_TRUE(pendingLogin);
     sent.clear();
-    std::tie(text, seen) = step(*page, [&]
-                                { pendingLogin(static_cast<int>(VqGUI::CommonDlg::EnumCommonDlgResult::Ok), "tok-new"); });
+    std::tie(text, seen) =
+        step(*page, [&] { pendingLogin(static_cast<int>(VqGUI::CommonDlg::EnumCommonDlgResult::Ok), "tok-new"); });
     EXPECT_EQ(sent, (std::vector<std::string>{"153:hero01/tok-new"}));
     EXPECT_NE(text.find("You are signed in."), std::string::npos) << text;
     EXPECT_TRUE(only(seen, in)) << ::testing::PrintToString(seen);

@@ -2,7 +2,12 @@
 // dialog under the path the main scene loads it from, with its behaviour and every part it looks
 // up, and buttons whose calls reach the behaviour (the novel tab opens the novel panel, the
 // tutorial's tap hides it for good).
+#include "LogicCpp/AppLogic/AppManager/AppLoginMgr.h"
+#include "LogicCpp/Base/Singleton.h"
+#include "PlatformDependent/CommonWebPlugin/OrvaneWebStream.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "game/AppLogic/AppMainScene.h"
+#include "game/AppLogic/DialogPrefab.h"
 #include "game/AppLogic/GUIBaseWindow.h"
 #include "game/AppLogic/MainScene/AppMain/FrameScripts.h"
 #include "game/AppLogic/MainScene/Info/GuiInfoDlg.h"
@@ -10,41 +15,37 @@
 #include "game/AppLogic/MainScene/Novel/GUINovelItemCellView.h"
 #include "game/AppLogic/MainScene/Novel/GUINovelItemsLineCellView.h"
 #include "game/AppLogic/MainScene/Novel/GUINovelPanel.h"
+#include "game/AppLogic/MainScene/Novel/GUINovelReadContentItemCellView.h"
+#include "game/AppLogic/MainScene/Novel/GUINovelReaderDlg.h"
+#include "game/AppLogic/MainScene/Novel/GuiMsgBoxNovelNetSetting.h"
+#include "game/AppLogic/MainScene/Novel/GuiNovelSettingDlg.h"
 #include "game/AppLogic/MainScene/Novel/NovelListLayout.h"
 #include "game/AppLogic/Novel/NovelData.h"
 #include "game/AppLogic/Novel/NovelRequestManager.h"
-#include "PlatformDependent/CommonWebPlugin/OrvaneWebStream.h"
-#include "scripting-api/Application.h"
-#include "scripting-api/Texture2D.h"
-#include "scripting-api/WWW.h"
-#include "game/AppLogic/MainScene/Novel/GUINovelReaderDlg.h"
-#include "game/AppLogic/MainScene/Novel/GUINovelReadContentItemCellView.h"
-#include "game/AppLogic/MainScene/Novel/GuiMsgBoxNovelNetSetting.h"
-#include "game/AppLogic/MainScene/Novel/GuiNovelSettingDlg.h"
-#include "game/AppLogic/DialogPrefab.h"
-#include "scripting-api/UI/Toggle.h"
 #include "game/AppLogic/Novel/NovelSetting.h"
-#include "game/GameContent/Config/StrDefConfig.h"
-#include "LogicCpp/AppLogic/AppManager/AppLoginMgr.h"
-#include "LogicCpp/Base/Singleton.h"
-#include "game/VqGUI/Scroller/RecyclingScroller.h"
-#include "game/Global/Singleton.h"
 #include "game/AppLogic/ScreenParts.h"
+#include "game/GameContent/Config/StrDefConfig.h"
 #include "game/Global/GameScripts.h"
+#include "game/Global/Singleton.h"
 #include "game/Global/Tests/ResManagerFixture.h"
 #include "game/VqGUI/CommonDlg/CommonDialogs.h"
 #include "game/VqGUI/GUICtrl/CtrlFakeProgress.h"
 #include "game/VqGUI/GUICtrl/CtrlWaitLock.h"
 #include "game/VqGUI/GUICtrl/GUIKitScripts.h"
+#include "game/VqGUI/Scroller/RecyclingScroller.h"
 #include "game/VqGUI/WebView/WebViewComponent.h"
+#include "scripting-api/Application.h"
 #include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/PlayerPrefs.h"
 #include "scripting-api/RectTransformRef.h"
+#include "scripting-api/Texture2D.h"
 #include "scripting-api/TransformRef.h"
 #include "scripting-api/UI/Button.h"
 #include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/Text.h"
+#include "scripting-api/UI/Toggle.h"
+#include "scripting-api/WWW.h"
 
 #include <gtest/gtest.h>
 
@@ -180,16 +181,15 @@ protected:
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    // Frames of the cell until its fetch ends, for at most a minute of real time.
+    // Frames of the cell until its fetch ends; only a hang stops them.
     static bool FetchEnds(AppLogic::MainScene::Novel::GUINovelItemCellView& cell)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (cell.Fetching() && std::chrono::steady_clock::now() < deadline)
-        {
-            OrvaneWebStream::UpdateAllOrvaneWebStreams();
-            cell.Update();
-        }
-        return !cell.Fetching();
+        return HangGuard::StepUntil([&] { return !cell.Fetching(); },
+                                    [&]
+                                    {
+                                        OrvaneWebStream::UpdateAllOrvaneWebStreams();
+                                        cell.Update();
+                                    });
     }
 
     std::unique_ptr<AppLogic::Novel::NovelData> novels;

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Testing/HangGuard.h"
 #include "game/AppLogic/AppMainScene.h"
 #include "game/AppLogic/MainScene/Passport/GuiAddPassportDlg.h"
 #include "game/AppLogic/MainScene/Passport/Tests/PassportScreensFixture.h"
@@ -119,12 +120,13 @@ protected:
     // Frames until the condition holds (bounded: a hang fails instead of blocking).
     void PumpUntil(const std::function<bool()>& done)
     {
-        for (int frame = 0; frame < 4000 && !done(); ++frame)
-        {
-            dialog->OnUpdate();
-            if (!done())
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        HangGuard::StepUntil(done,
+                             [&]
+                             {
+                                 dialog->OnUpdate();
+                                 if (!done())
+                                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                             });
         EXPECT_TRUE(done()) << "the dialog did not settle";
     }
     void Settle()
