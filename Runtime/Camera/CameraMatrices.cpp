@@ -19,11 +19,6 @@ Matrix4x4f FlipZ()
     flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
     return flip;
 }
-
-bool IsAffineBottomRow(const Matrix4x4f& m)
-{
-    return m.Get(3, 0) == 0.0f && m.Get(3, 1) == 0.0f && m.Get(3, 2) == 0.0f && m.Get(3, 3) == 1.0f;
-}
 } // namespace
 
 // ---- Matrices ----
