@@ -5,6 +5,8 @@
 // are those of the last Material.SetPass.
 #include "scripting-api/Color.h"
 #include "scripting-api/Matrix4x4.h"
+#include "scripting-api/Quaternion.h"
+#include "scripting-api/Ray.h"
 #include "scripting-api/Rect.h"
 #include "scripting-api/Vector3.h"
 
@@ -13,6 +15,9 @@
 namespace OrvaneEngine
 {
 class CameraRef;
+class Material;
+class Mesh;
+class Texture;
 
 struct GL
 {
@@ -75,11 +80,49 @@ struct Gizmos
 {
     static void DrawLine(const Vector3&, const Vector3&) {}
     static void DrawRay(const Vector3& from, const Vector3& direction) { DrawLine(from, from + direction); }
+    static void DrawRay(const Ray& ray) { DrawLine(ray.get_origin(), ray.get_origin() + ray.get_direction()); }
     static void DrawWireSphere(const Vector3&, float) {}
     static void DrawSphere(const Vector3&, float) {}
     static void DrawWireCube(const Vector3&, const Vector3&) {}
     static void DrawCube(const Vector3&, const Vector3&) {}
+    // Sub-mesh -1 draws every sub-mesh; the shorter forms place the mesh at the origin,
+    // unrotated and unscaled.
+    static void DrawMesh(const Mesh&, int, const Vector3&, const Quaternion&, const Vector3&) {}
+    static void DrawMesh(const Mesh& mesh, const Vector3& position = Vector3(0, 0, 0),
+                         const Quaternion& rotation = Quaternion::get_identity(),
+                         const Vector3& scale = Vector3(1, 1, 1))
+    {
+        DrawMesh(mesh, -1, position, rotation, scale);
+    }
+    static void DrawMesh(const Mesh& mesh, int subMesh, const Vector3& position = Vector3(0, 0, 0),
+                         const Quaternion& rotation = Quaternion::get_identity())
+    {
+        DrawMesh(mesh, subMesh, position, rotation, Vector3(1, 1, 1));
+    }
+    static void DrawWireMesh(const Mesh&, int, const Vector3&, const Quaternion&, const Vector3&) {}
+    static void DrawWireMesh(const Mesh& mesh, const Vector3& position = Vector3(0, 0, 0),
+                             const Quaternion& rotation = Quaternion::get_identity(),
+                             const Vector3& scale = Vector3(1, 1, 1))
+    {
+        DrawWireMesh(mesh, -1, position, rotation, scale);
+    }
+    static void DrawWireMesh(const Mesh& mesh, int subMesh, const Vector3& position = Vector3(0, 0, 0),
+                             const Quaternion& rotation = Quaternion::get_identity())
+    {
+        DrawWireMesh(mesh, subMesh, position, rotation, Vector3(1, 1, 1));
+    }
     static void DrawIcon(const Vector3&, const std::string&, bool = true) {}
+    // The shorter forms pass border insets 0 and no material.
+    static void DrawGUITexture(const Rect&, Texture*, int, int, int, int, Material*) {}
+    static void DrawGUITexture(const Rect& screenRect, Texture* texture, Material* material = nullptr)
+    {
+        DrawGUITexture(screenRect, texture, 0, 0, 0, 0, material);
+    }
+    static void DrawGUITexture(const Rect& screenRect, Texture* texture, int leftBorder, int rightBorder, int topBorder,
+                               int bottomBorder)
+    {
+        DrawGUITexture(screenRect, texture, leftBorder, rightBorder, topBorder, bottomBorder, nullptr);
+    }
     static void DrawFrustum(const Vector3&, float, float, float, float) {}
     static OrvaneEngine::Color get_color() { return OrvaneEngine::Color(1, 1, 1, 1); }
     static void set_color(const OrvaneEngine::Color&) {}

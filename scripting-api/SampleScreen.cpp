@@ -14,6 +14,8 @@ void SampleScreen::Start()
 {
     using OrvaneEngine::Color;
     m_Texture = Scripting::New<OrvaneEngine::Texture2D>(kSize, kSize);
+    // Filtered with repeat, each edge would blend in the opposite quadrant's colour.
+    m_Texture->set_wrapMode(OrvaneEngine::TextureWrapMode::Clamp);
     const int half = kSize / 2;
     // Rows count from the bottom.
     for (int y = 0; y < kSize; ++y)

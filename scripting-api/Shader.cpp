@@ -1,18 +1,24 @@
 #include "scripting-api/Shader.h"
 
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/ScriptingStringToProperty.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/GpuPrograms/ShaderVariantCollection.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/IntShader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "scripting-api/ComputeBuffer.h"
 #include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/Texture.h"
+
+#include <cstring>
 
 namespace OrvaneEngine
 {
@@ -36,6 +42,48 @@ Shader* Shader::Of(::Shader* native)
 bool Shader::get_isSupported() const
 {
     return NativeShader().IsSupported();
+}
+
+Shader* Shader::FindBuiltin(const std::string& name)
+{
+    return Of(dynamic_object_cast<::Shader>(GetBuiltinResourceManager().GetResource(::Shader::kClassID, name.c_str())));
+}
+
+int Shader::get_maximumLOD() const
+{
+    return NativeShader().GetMaximumShaderLOD();
+}
+
+void Shader::set_maximumLOD(int lod) const
+{
+    NativeShader().SetMaximumShaderLOD(lod);
+}
+
+int Shader::get_globalMaximumLOD()
+{
+    return ::Shader::GetGlobalMaximumShaderLOD();
+}
+
+void Shader::set_globalMaximumLOD(int lod)
+{
+    ::Shader::SetGlobalMaximumShaderLOD(lod);
+}
+
+int Shader::get_renderQueue() const
+{
+    const Prismel::IntShader* runtime = NativeShader().GetPrismelShader();
+    return runtime != nullptr ? runtime->GetRenderQueue() : 2000;
+}
+
+int Shader::get_disableBatching() const
+{
+    const Prismel::IntShader* runtime = NativeShader().GetPrismelShader();
+    return runtime != nullptr ? runtime->GetDisableBatching() : 0;
+}
+
+void Shader::WarmupAllShaders()
+{
+    ::WarmupAllShaders();
 }
 
 void Shader::Register()
@@ -79,6 +127,15 @@ void Shader::SetGlobalColor(int nameID, const Color& color)
 void Shader::SetGlobalFloat(int nameID, float value)
 {
     GetDefaultPassContext().properties.SetFloat(NameOf(nameID), value);
+}
+
+void Shader::SetGlobalMatrix(int nameID, const Matrix4x4& matrix)
+{
+    // The script matrix has the engine's layout, column by column.
+    Matrix4x4f native;
+    static_assert(sizeof(native.m_Data) == sizeof(Matrix4x4), "sixteen floats");
+    std::memcpy(native.m_Data, &matrix, sizeof(native.m_Data));
+    GetDefaultPassContext().properties.SetMatrix(NameOf(nameID), native);
 }
 
 void Shader::SetGlobalBuffer(const std::string& name, ComputeBuffer* buffer)

@@ -6,6 +6,7 @@
 // the wrapper of an engine shader; a destroyed one raises the null-reference exception.
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "scripting-api/Color.h"
+#include "scripting-api/Matrix4x4.h"
 #include "scripting-api/Vector4.h"
 
 #include <string>
@@ -22,6 +23,17 @@ namespace OrvaneEngine
 class ComputeBuffer;
 class Texture;
 
+// Fixed-function texture coordinate generation (no device here has it).
+enum class TexGenMode : int
+{
+    None = 0,
+    SphereMap = 1,
+    ObjectLinear = 2,
+    EyeLinear = 3,
+    CubeReflect = 4,
+    CubeNormal = 5,
+};
+
 class Shader : public Object
 {
 public:
@@ -36,6 +48,18 @@ public:
     // The native shader, or the null-reference exception.
     ::Shader& NativeShader() const;
     bool get_isSupported() const;
+    // The built-in resource shader of that name ("Internal-Colored.shader"), or null.
+    static Shader* FindBuiltin(const std::string& name);
+    int get_maximumLOD() const;
+    void set_maximumLOD(int lod) const;
+    static int get_globalMaximumLOD();
+    static void set_globalMaximumLOD(int lod);
+    // The queue of the shader's runtime form.
+    int get_renderQueue() const;
+    // 0 batching allowed, 1 never batched, 2 not batched while cross-fading levels of detail.
+    int get_disableBatching() const;
+    // Compiles every variant of every loaded shader now, so none stalls a later frame.
+    static void WarmupAllShaders();
 
     // -1 for a null name.
     static int PropertyToID(const std::string* name);
@@ -71,6 +95,15 @@ public:
     {
         SetGlobalTexture(PropertyToID(name), texture);
     }
+
+    static void SetGlobalMatrix(int nameID, const Matrix4x4& matrix);
+    static void SetGlobalMatrix(const std::string& name, const Matrix4x4& matrix)
+    {
+        SetGlobalMatrix(PropertyToID(name), matrix);
+    }
+    // Fixed-function texture coordinate state: gone from the devices, kept so scripts build.
+    static void SetGlobalTexGenMode(const std::string&, TexGenMode) {}
+    static void SetGlobalTextureMatrixName(const std::string&, const std::string&) {}
 
     // Every draw's compute buffer of the name; null (or disposed) stores 0.
     static void SetGlobalBuffer(const std::string& name, ComputeBuffer* buffer);

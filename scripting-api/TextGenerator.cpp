@@ -213,6 +213,27 @@ void TextGenerator::GetLines(std::vector<UILineInfo>* list) const
     CopyRecords(Native().lines, static_cast<size_t>(get_lineCount()), list);
 }
 
+std::vector<UIVertex> TextGenerator::GetVerticesArray() const
+{
+    std::vector<UIVertex> vertices;
+    GetVertices(&vertices);
+    return vertices;
+}
+
+std::vector<UICharInfo> TextGenerator::GetCharactersArray() const
+{
+    std::vector<UICharInfo> characters;
+    GetCharacters(&characters);
+    return characters;
+}
+
+std::vector<UILineInfo> TextGenerator::GetLinesArray() const
+{
+    std::vector<UILineInfo> lines;
+    GetLines(&lines);
+    return lines;
+}
+
 int TextGenerator::get_vertexCount() const
 {
     const TextRenderingPrivate::ScriptingTextGenerator& native = Native();

@@ -57,6 +57,10 @@ public:
     void GetVertices(std::vector<UIVertex>* list) const;
     void GetCharacters(std::vector<UICharInfo>* list) const;
     void GetLines(std::vector<UILineInfo>* list) const;
+    // New arrays of the current result.
+    std::vector<UIVertex> GetVerticesArray() const;
+    std::vector<UICharInfo> GetCharactersArray() const;
+    std::vector<UILineInfo> GetLinesArray() const;
 
     int get_vertexCount() const;
     int get_characterCount() const;

@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/Image/TextureFormat.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureImageLoad.h"
+#include "Runtime/Graphics/TexturePacking.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Utilities/Format.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 #include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/NativeLayout.h"
+#include "scripting-api/ObjectRef.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -320,6 +322,45 @@ std::optional<std::vector<uint8_t>> Texture2D::EncodeToJPG(int quality) const
     dynamic_array<uint8_t> bytes;
     const bool encoded = Readable().EncodeToJPG(bytes, std::clamp(quality, 0, 100));
     return Bytes(encoded, bytes);
+}
+
+std::optional<std::vector<Rect>> Texture2D::PackTextures(const std::vector<Texture2D*>& textures, int padding,
+                                                         int maximumAtlasSize, bool makeNoLongerReadable) const
+{
+    ::Texture2D& atlas = NativeRef();
+    std::vector<::Texture2D*> natives(textures.size(), nullptr);
+    for (size_t i = 0; i < textures.size(); ++i)
+    {
+        Texture2D* texture = textures[i];
+        if (texture == nullptr || !ObjectRefBase::IsNativeObjectAlive(texture))
+            continue;
+        ::Texture2D& native = texture->NativeRef();
+        if (!native.IsReadable())
+        {
+            ErrorString("Texture atlas needs textures to have Readable flag set!");
+            continue;
+        }
+        natives[i] = &native;
+    }
+    std::vector<Rectf> placed(textures.size());
+    if (!PackTextureAtlasSimple(&atlas, maximumAtlasSize, static_cast<int>(natives.size()), natives.data(),
+                                placed.data(), padding, true, makeNoLongerReadable))
+        return std::nullopt;
+    std::vector<Rect> rects;
+    rects.reserve(placed.size());
+    for (const Rectf& r : placed)
+        rects.emplace_back(r.x, r.y, r.width, r.height);
+    return rects;
+}
+
+void Texture2D::ReadPixels(const Rect& source, int destX, int destY, bool recalculateMipMaps) const
+{
+    ::Texture2D& native = Readable();
+    // A device that renders textures upside down reads them that way too.
+    const bool flipped = IsGfxDevice() && GetGfxDevice().GetInvertProjectionMatrix();
+    native.ReadPixels(0, static_cast<int>(source.get_x()), static_cast<int>(source.get_y()),
+                      static_cast<int>(source.get_width()), static_cast<int>(source.get_height()), destX, destY,
+                      flipped, recalculateMipMaps);
 }
 
 void Texture2D::ResetForTests()

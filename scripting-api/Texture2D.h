@@ -4,6 +4,7 @@
 // that is not readable with OrvaneException. Colours travel as the engine's floats and bytes,
 // rows bottom first. Arrays a script would get as null are empty optionals.
 #include "scripting-api/Color.h"
+#include "scripting-api/Rect.h"
 #include "scripting-api/Texture.h"
 
 #include <cstddef>
@@ -79,6 +80,15 @@ public:
     std::optional<std::vector<uint8_t>> EncodeToPNG() const;
     // The quality is held to 0..100.
     std::optional<std::vector<uint8_t>> EncodeToJPG(int quality = 75) const;
+
+    // ---- Atlases and the render target ----
+    // Packs the textures into this one (uploaded afterwards), one rectangle per input in
+    // normalized atlas coordinates; a null or unreadable input (logged) gets (0, 0, 0, 0).
+    // Empty when they do not fit.
+    std::optional<std::vector<Rect>> PackTextures(const std::vector<Texture2D*>& textures, int padding,
+                                                  int maximumAtlasSize = 2048, bool makeNoLongerReadable = false) const;
+    // The rectangle of the active render target into mip 0 at (destX, destY).
+    void ReadPixels(const Rect& source, int destX, int destY, bool recalculateMipMaps = true) const;
 
     // The native texture when readable, else OrvaneException with the readable message; for
     // every script texture whose pixels live in a native 2D texture (cubemaps too).

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The app end to end, as a person at a terminal runs it:
-  a run of a few frames exits 0 after the terminate line;
+  a run of a few frames exits 0 after the terminate line, having found every built-in resource
+  the start asks for;
   a stop (SIGTSTP) resigns and enters the background, then stops the process, and a
   continue (SIGCONT) brings it back to the foreground and active, in that order;
   a terminate (SIGTERM) mid-run cleans up and exits 0;
@@ -103,6 +104,10 @@ def frames_then_exit():
                 "-> applicationWillTerminate()"]
     if events != expected:
         fail("--frames 5 gave %s" % events)
+    # Every built-in resource the engine asks for at start-up is in the pack.
+    missing = [line for line in app.lines if "could not be loaded from the resource file" in line]
+    if missing:
+        fail("the start could not load built-in resources: %s" % missing)
 
 
 def stop_continue_terminate():

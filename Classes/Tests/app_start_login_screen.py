@@ -52,7 +52,8 @@ except subprocess.TimeoutExpired:
     demo_servers.hang("the app", TIMEOUT)
 if proc.returncode != 0:
     fail("the app exited %d; output:\n%s" % (proc.returncode, proc.stdout))
-for bad in ("[ERROR]", "[EXCEPTION]", "no dialog prefab", "holds no dialog", "script on this Behaviour is missing"):
+for bad in ("[ERROR]", "[EXCEPTION]", "no dialog prefab", "holds no dialog", "script on this Behaviour is missing",
+            "could not be loaded from the resource file"):
     if bad in proc.stdout:
         fail("the run logged %r; output:\n%s" % (bad, proc.stdout))
 errors = demo_servers.error_lines(proc.stdout)

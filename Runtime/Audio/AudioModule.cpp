@@ -1,9 +1,11 @@
 #include "Runtime/Audio/AudioModule.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/Export/WWW.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Video/BaseVideoTexture.h"
 
@@ -69,15 +71,29 @@ void AudioModule::ResumeVideoTextures()
     BaseVideoTexture::ResumeVideoTextures();
 }
 
-// No audio clip class yet: a download cannot become a clip.
-Object* AudioModule::CreateAudioClipFromWWW(WWW&, bool, bool, int)
+// A legacy clip streamed over the download; a download the clip cannot take (an unknown type,
+// a refused kind) leaves nothing behind.
+Object* AudioModule::CreateAudioClipFromWWW(WWW& download, bool stream, bool compressed, int audioType)
 {
-    return nullptr;
+    auto* clip = static_cast<AudioClip*>(Object::Produce(AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    if (clip == nullptr)
+        return nullptr;
+    // A download without the cross-domain grant must not hand its samples to scripts.
+    if (download.GetSecurityPolicy() != 1)
+        clip->m_ReadAllowed = false;
+    clip->EnableLegacyMode();
+    clip->Reset();
+    if (!clip->InitStream(&download, nullptr, stream, compressed, static_cast<FMOD_SOUND_TYPE>(audioType)))
+    {
+        DestroySingleObject(clip);
+        return nullptr;
+    }
+    return clip;
 }
 
-bool AudioModule::IsFormatSupportedByPlatform(const char*)
+bool AudioModule::IsFormatSupportedByPlatform(const char* name)
 {
-    return false;
+    return AudioClip::IsFormatSupportedByPlatform(name);
 }
 
 // ---- Script filters ----
@@ -147,7 +163,16 @@ void AudioModule::SetActiveOutputDriver(int driver)
         manager->SetActiveOutputDriver(&guid);
 }
 
-void AudioModule::SetDefaultMicrophoneDriver(int) {}
+// Like the output driver: the index names a recording driver of the kit's list, kept by GUID.
+void AudioModule::SetDefaultMicrophoneDriver(int driver)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr || manager->GetFMODSystem() == nullptr)
+        return;
+    FMOD_GUID guid = {};
+    if (manager->GetFMODSystem()->getRecordDriverInfo(driver, nullptr, 0, &guid) == FMOD_OK)
+        manager->SetDefaultMicrophoneDriver(&guid);
+}
 
 // ---- Life ----
 

@@ -1,8 +1,8 @@
 #pragma once
 // AudioModule: the engine core's audio interface as the module implements it. Each slot
-// forwards to the audio manager, its sound manager or the list of video textures. Until the
-// audio manager's class is built, context slot 3 stays empty and the slots that would reach
-// it do nothing; the audio clip and custom-filter slots answer null or false.
+// forwards to the audio manager, its sound manager, the audio clip class, the script filters
+// or the list of video textures. Without an audio manager the slots that would reach it do
+// nothing.
 #include "Runtime/Interfaces/IAudio.h"
 
 class ClassRegistrationContext;

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
 #include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
 #include "Runtime/Graphics/LOD/LODGroupManager.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Transform.h"
@@ -385,7 +386,13 @@ std::vector<std::string> Camera::GetHDRWarnings() const
     std::vector<std::string> warnings;
     const GfxDevice& device = GetGfxDevice();
     const RenderTextureFormat hdrFormat = device.GetDefaultHDRRTFormat();
-    // Anti-aliasing is 0 until the quality settings exist, so the first warning cannot apply.
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const bool antiAliased =
+        quality != nullptr && !quality->GetQualitySettings().empty() && quality->GetCurrent().antiAliasing > 0;
+    if (antiAliased && CalculateRenderingPath() == kRenderPathForward)
+        warnings.emplace_back("HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported. This "
+                              "camera will render without HDR buffers. Disable Antialiasing in the Quality settings "
+                              "if you want to use HDR.");
     if (!GetGraphicsCaps().supportsRenderTextureFormat[hdrFormat])
         warnings.emplace_back("HDR RenderTexture format is not supported on this platform. This camera will render "
                               "without HDR buffers.");

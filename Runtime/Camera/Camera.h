@@ -31,7 +31,6 @@ struct CameraCullingParameters;
 struct CullingParameters;
 struct SceneCullingParameters;
 class Plane;
-class Plane;
 class RenderEventsContext;
 class RenderTexture;
 class Shader;

@@ -15,6 +15,7 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/Shadows.h"
+#include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
 #include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
@@ -23,6 +24,7 @@
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Renderer/Renderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
@@ -33,6 +35,7 @@
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -71,9 +74,17 @@ void SetKeyword(ShaderKeywordSet& set, const char* name, bool enabled)
         set.Disable(keyword);
 }
 
-// What a stand-alone render puts back afterwards.
+// What a stand-alone render puts back afterwards. The depth textures are the ones an
+// enclosing camera published: the stand-alone render publishes (and releases) its own.
 struct CameraRenderOldState
 {
+    struct SavedTexture
+    {
+        bool present = false;
+        ShaderPropertySheet::TextureProperty property;
+    };
+    SavedTexture depthTexture;
+    SavedTexture depthNormalsTexture;
     RectInt viewport;
     PPtr<Camera> camera;
     PPtr<RenderTexture> activeTexture;
@@ -83,8 +94,30 @@ struct CameraRenderOldState
     Matrix4x4f projection;
 };
 
-void StoreRenderState(CameraRenderOldState& state)
+const Prismel::KeptPropertyName kStateDepthTexture("_CameraDepthTexture");
+const Prismel::KeptPropertyName kStateDepthNormalsTexture("_CameraDepthNormalsTexture");
+const Prismel::KeptPropertyName kReflectionMatrix("_Reflection");
+
+void SaveStateTexture(const ShaderPropertySheet& sheet, Prismel::FastPropertyName name,
+                      CameraRenderOldState::SavedTexture& out)
 {
+    const int32_t offset = sheet.FindPropertyOffset(name, ShaderPropertySheet::kTexture);
+    out.present = offset >= 0;
+    if (out.present)
+        out.property = sheet.GetTextureProperty(offset);
+}
+
+void RestoreStateTexture(ShaderPropertySheet& sheet, Prismel::FastPropertyName name,
+                         const CameraRenderOldState::SavedTexture& saved)
+{
+    if (saved.present)
+        sheet.SetTextureProperty(name, saved.property);
+}
+
+void StoreRenderState(CameraRenderOldState& state, const ShaderPassContext& context)
+{
+    SaveStateTexture(context.properties, kStateDepthTexture.Get(), state.depthTexture);
+    SaveStateTexture(context.properties, kStateDepthNormalsTexture.Get(), state.depthNormalsTexture);
     GfxDevice& device = GetGfxDevice();
     state.viewport = device.GetViewport();
     state.activeTexture = RenderTexture::GetActive(0);
@@ -115,6 +148,8 @@ void RestoreRenderState(const CameraRenderOldState& state, ShaderPassContext& co
     device.SetViewMatrix(state.view);
     device.SetWorldMatrix(state.world);
     SetClippingPlaneShaderProps(device);
+    RestoreStateTexture(context.properties, kStateDepthTexture.Get(), state.depthTexture);
+    RestoreStateTexture(context.properties, kStateDepthNormalsTexture.Get(), state.depthNormalsTexture);
 }
 } // namespace
 
@@ -173,6 +208,9 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
     if (CullingGroupManager* groups = GetCullingGroupManagerPtr())
         groups->CullAndSendEvents(results.sceneCullParameters, *this, results.sceneCullingOutput,
                                   results.occlusionCullingFence);
+    // Renderers enabled since the frame's update (by a pre-cull script, or before a scripted
+    // render) join the scene now, so this cull sees them.
+    Renderer::UpdateAllRenderersInternal(false);
     Orvane::RendererScene& scene = Orvane::GetRendererScene();
     scene.RecalculateDirtyBounds();
     PrepareCullingParametersRendererArrays(parameters, results);
@@ -387,6 +425,8 @@ void Camera::DoRender(CullResults& results, RenderFunction function, int flags)
         FireScriptCallback(*this, "FireOnPostRender");
     }
     // Overlays render here once their manager exists.
+    // A mirrored draw inside the loop must not leave the next camera's faces inverted.
+    GetGfxDevice().SetBackfaceMode(false);
     Shader::HandleShadersWithErrors();
 }
 
@@ -472,6 +512,13 @@ void Camera::SetCameraShaderProps(ShaderPassContext& context, const CameraRender
     cameraToWorld.Invert_Full();
     SetBuiltinMatrix(device, "_WorldToCamera", worldToCamera);
     SetBuiltinMatrix(device, "_CameraToWorld", cameraToWorld);
+    // Planar reflection shaders mirror the view about the camera's horizontal plane.
+    if (const Prismel::FastPropertyName reflection = kReflectionMatrix.Get(); reflection.IsValid())
+    {
+        Matrix4x4f mirrorY;
+        mirrorY.SetScale(Vector3f(1.0f, -1.0f, 1.0f));
+        context.properties.SetMatrix(reflection, worldToCamera * mirrorY);
+    }
     SetClippingPlaneShaderProps(device);
 
     const float nearPlane = GetProjectionNear();
@@ -497,7 +544,6 @@ void Camera::SetCameraShaderProps(ShaderPassContext& context, const CameraRender
     inverseProjection.Invert_Full();
     SetBuiltinMatrix(device, "orvane_CameraProjection", projection);
     SetBuiltinMatrix(device, "orvane_CameraInvProjection", inverseProjection);
-    (void)context;
 }
 
 void Camera::StandaloneSetup(ShaderPassContext& context)
@@ -518,7 +564,7 @@ void Camera::StandaloneRender(int flags, Shader* replacement, const std::string&
     CameraRenderOldState state;
     const bool restore = (flags & kRenderFlagDontRestoreRenderState) == 0;
     if (restore)
-        StoreRenderState(state);
+        StoreRenderState(state, context);
     manager.SetCurrentCamera(this);
     if (m_ImplicitAspect)
         ResetAspect();
@@ -773,7 +819,7 @@ bool Camera::StandaloneRenderToCubemap(Texture* target, int faceMask, CustomCull
 
     ShaderPassContext& context = GetDefaultPassContext();
     CameraRenderOldState state;
-    StoreRenderState(state);
+    StoreRenderState(state, context);
     manager.SetCurrentCamera(this);
     const PPtr<RenderTexture> oldTarget = m_TargetTexture;
     const float oldFieldOfView = m_FieldOfView;
@@ -903,9 +949,19 @@ void Camera::CopyFrom(const Camera& other)
     m_CameraType = other.m_CameraType;
 }
 
-void Camera::CleanupAfterRendering(const CullResults*)
+void Camera::CleanupAfterRendering(const CullResults* results)
 {
-    // The lights' command buffers are released here once lights carry them.
+    // A shadowed light's buffers ran inside this render; what they took goes back to the pool.
+    if (results != nullptr)
+    {
+        for (const ShadowedLight& shadowed : results->shadowedLights)
+        {
+            const size_t index = static_cast<size_t>(shadowed.lightIndex);
+            if (index < results->activeLights.lights.size())
+                if (SharedLightData* light = results->activeLights.lights[index].light)
+                    light->m_RenderEvents.ReleaseTempRTs();
+        }
+    }
     if (m_RenderEvents)
         m_RenderEvents->ReleaseTempRTs();
     CleanupAfterRenderLoop(*m_RenderLoop);

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/ActiveColorSpace.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
@@ -19,10 +20,13 @@
 
 namespace
 {
-// Anti-aliasing of the quality level; none until the quality settings exist.
+// Anti-aliasing of the current quality level; none without quality settings (tools, tests).
 int QualityAntiAliasing()
 {
-    return 0;
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    if (quality == nullptr || quality->GetQualitySettings().empty())
+        return 0;
+    return quality->GetCurrent().antiAliasing;
 }
 
 bool SupportsMultisampledRenderTextures()

@@ -18,10 +18,6 @@
 
 #include <xmmintrin.h>
 
-namespace
-{
-constexpr int kMinLightsPerJob = 16;
-
 bool IsLightValidToRender(const SharedLightData& light)
 {
     // Bitwise, without a branch on the type: a scene's spot and point lights come in no order
@@ -44,6 +40,10 @@ bool IsValidRenderingLight(const SharedLightData& light, uint32_t cullingMask)
         return false;
     return IsLightValidToRender(light);
 }
+
+namespace
+{
+constexpr int kMinLightsPerJob = 16;
 
 int BakedState(const SharedLightData& light)
 {
@@ -313,7 +313,8 @@ void CullLocalLightsJob(void* userData, unsigned index)
         if (d < r)
         {
             visibleIndices[visible++] = i;
-            slots[i].onScreen = CalculateLightScreenBounds(*data.cullData, *data.lights[i], slots[i].screenRect) ? 1 : 0;
+            slots[i].onScreen =
+                CalculateLightScreenBounds(*data.cullData, *data.lights[i], slots[i].screenRect) ? 1 : 0;
             continue;
         }
         // Only a visible light has pixels; the fade written below is another field, of the
@@ -374,8 +375,8 @@ void CullLocalLightsCombineJob(void* userData)
 
 void FillLocalLightCullJobData(LocalLightCullJobData& data, const SceneCullingParameters& parameters,
                                const dynamic_array<Vector4f>& lightBounds, SharedLightData* const* localLights,
-                               const ShadowCullData& cullData, LocalLightCullOutput& output,
-                               const uint8_t* shadowFlags, const CullingOutput* occlusion)
+                               const ShadowCullData& cullData, LocalLightCullOutput& output, const uint8_t* shadowFlags,
+                               const CullingOutput* occlusion)
 {
     data.parameters = &parameters;
     data.spheres = lightBounds.data();
@@ -415,9 +416,8 @@ void ReserveActiveLightEntries(ActiveLights& out, size_t count)
     ReserveFromKept(out.lights, t_KeptActiveLights.lights, count);
 }
 
-void FindActiveLights(SharedLightData** directional, int& directionalCount, SharedLightData** local,
-                      int& localCount, dynamic_array<Vector4f>& lightBounds, uint8_t* shadowFlags,
-                      const ShadowCullData& cullData)
+void FindActiveLights(SharedLightData** directional, int& directionalCount, SharedLightData** local, int& localCount,
+                      dynamic_array<Vector4f>& lightBounds, uint8_t* shadowFlags, const ShadowCullData& cullData)
 {
     // Counted in locals: through the references every store would be read back next light.
     int directionals = 0;

@@ -85,12 +85,15 @@ struct ActiveLights
 // of taking and giving back a block each time. Contents and order are those of reserve.
 void ReserveActiveLightBounds(ActiveLights& out, size_t count);
 void ReserveActiveLightEntries(ActiveLights& out, size_t count);
+// A point light has a range and a spot light a range and an angle.
+bool IsLightValidToRender(const SharedLightData& light);
+// A light that renders for the culling mask: not an area light, not baked only, bright enough.
+bool IsValidRenderingLight(const SharedLightData& light, uint32_t cullingMask);
 // Sorts the manager's lights that render for this camera's mask into directional and local
 // candidates; a local one also gets its bounding sphere and shadow flag. Each of directional,
 // local and shadowFlags has room for every light of the manager; the counts are returned.
-void FindActiveLights(SharedLightData** directional, int& directionalCount, SharedLightData** local,
-                      int& localCount, dynamic_array<Vector4f>& lightBounds, uint8_t* shadowFlags,
-                      const ShadowCullData& cullData);
+void FindActiveLights(SharedLightData** directional, int& directionalCount, SharedLightData** local, int& localCount,
+                      dynamic_array<Vector4f>& lightBounds, uint8_t* shadowFlags, const ShadowCullData& cullData);
 // The brightest (shadow casters count 16 times) not forced per-vertex; -1 for none.
 int GetBrightestDirectionalLightIndex(SharedLightData* const* lights, int count);
 // The main light first, then the others in manager order.

@@ -1,6 +1,7 @@
 #include "Runtime/Camera/LightManager.h"
 
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/SharedLightData.h"
 
 #include <algorithm>
@@ -58,29 +59,26 @@ SharedLightData& LightManager::GetLightData(size_t i) const
     return entry.light != nullptr ? entry.light->GetLightData() : *entry.block;
 }
 
+// The camera's light culling picks its main light by the same ranking, so the skybox's sun
+// is the light that lights the scene.
 Light* LightManager::FindBrightestDirectionalLight(bool onlyRenderable) const
 {
-    Light* best = nullptr;
-    float bestBrightness = -1.0f;
+    dynamic_array<SharedLightData*> candidates(kMemTempAlloc);
+    dynamic_array<Light*> owners(kMemTempAlloc);
     for (const Entry& entry : m_Entries)
     {
         if (entry.light == nullptr)
             continue;
-        const SharedLightData& data = entry.light->GetLightData();
+        SharedLightData& data = entry.light->GetLightData();
         if (data.m_Type != kLightDirectional)
             continue;
-        if (onlyRenderable && data.m_RenderMode == kLightRenderModeNotImportant)
+        if (onlyRenderable && !IsValidRenderingLight(data, ~0u))
             continue;
-        float brightness = data.GetLuminance();
-        if (data.m_Shadows.m_Type != kShadowNone)
-            brightness *= 16.0f;
-        if (brightness > bestBrightness)
-        {
-            bestBrightness = brightness;
-            best = entry.light;
-        }
+        candidates.push_back(&data);
+        owners.push_back(entry.light);
     }
-    return best;
+    const int best = GetBrightestDirectionalLightIndex(candidates.data(), static_cast<int>(candidates.size()));
+    return best >= 0 ? owners[static_cast<size_t>(best)] : nullptr;
 }
 
 namespace

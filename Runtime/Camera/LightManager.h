@@ -29,8 +29,9 @@ public:
     // The i-th light's component; null for a bare block.
     Light* GetLight(size_t i) const { return m_Entries[i].light; }
 
-    // The brightest directional light (luminance; shadowed lights count 16 times); with
-    // onlyRenderable, lights forced per-vertex are skipped. Null for none.
+    // The brightest directional light (luminance; shadowed lights count 16 times) as a camera's
+    // light culling ranks its main light: a light forced per-vertex is never it. With
+    // onlyRenderable, lights that would not render are skipped too. Null for none.
     Light* FindBrightestDirectionalLight(bool onlyRenderable) const;
 
 private:

@@ -8,12 +8,13 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/HaloManager.h"
-#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/ReflectionProbes.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderingLifecycle.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Renderer/Renderer.h"
 #include "Runtime/Misc/PlayerLoopCoreSteps.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -252,7 +253,8 @@ void RenderManager::BatchModeUpdate()
 
 void RenderManager::UpdateAllRenderers()
 {
-    // The particle jobs' sync and the renderers' per-frame update join with their modules.
+    // No particle module here, so there are no particle jobs to wait for first.
+    Renderer::UpdateAllRenderersInternal(true);
 }
 
 void RenderManager::OnWindowSizeHasChanged()

@@ -19,7 +19,10 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/ShaderRuntime.h"
+#include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +44,35 @@ void SetDeviceVector(const char* name, const Vector4f& value)
     if (IsGfxDevice())
         SetBuiltinVector(GetGfxDevice(), name, value);
 }
+
+// Script values that are not finite numbers would blacken every lit pixel: they take the value
+// the consistency check gives stored ones, with a line that says so.
+float ScriptValueOr(float value, float fallback, const char* what)
+{
+    if (std::isfinite(value))
+        return value;
+    WarningString(
+        Format("RenderSettings: %s is not a finite number; %g is used instead", what, static_cast<double>(fallback))
+            .c_str());
+    return fallback;
+}
+
+ColorRGBAf ScriptValueOr(const ColorRGBAf& value, const ColorRGBAf& fallback, const char* what)
+{
+    if (std::isfinite(value.r) && std::isfinite(value.g) && std::isfinite(value.b) && std::isfinite(value.a))
+        return value;
+    WarningString(Format("RenderSettings: %s has a channel that is not a finite number; (%g, %g, %g, %g) is used "
+                         "instead",
+                         what, static_cast<double>(fallback.r), static_cast<double>(fallback.g),
+                         static_cast<double>(fallback.b), static_cast<double>(fallback.a))
+                      .c_str());
+    return fallback;
+}
+
+const ColorRGBAf kDefaultFogColor(0.5f, 0.5f, 0.5f, 1.0f);
+const ColorRGBAf kDefaultAmbientSkyColor(0.212f, 0.227f, 0.259f, 1.0f);
+const ColorRGBAf kDefaultAmbientEquatorColor(0.114f, 0.125f, 0.133f, 1.0f);
+const ColorRGBAf kDefaultAmbientGroundColor(0.047f, 0.043f, 0.035f, 1.0f);
 
 const Prismel::KeptPropertyName kLightTextureB0("_LightTextureB0");
 const Prismel::KeptPropertyName kHaloFalloff("_HaloFalloff");
@@ -95,9 +127,9 @@ RenderSettings::RenderSettings(MemLabelIdentifier label, ObjectCreationMode mode
 void RenderSettings::Reset()
 {
     Super::Reset();
-    m_AmbientSkyColor = ColorRGBAf(0.212f, 0.227f, 0.259f, 1.0f);
-    m_AmbientEquatorColor = ColorRGBAf(0.114f, 0.125f, 0.133f, 1.0f);
-    m_AmbientGroundColor = ColorRGBAf(0.047f, 0.043f, 0.035f, 1.0f);
+    m_AmbientSkyColor = kDefaultAmbientSkyColor;
+    m_AmbientEquatorColor = kDefaultAmbientEquatorColor;
+    m_AmbientGroundColor = kDefaultAmbientGroundColor;
     m_AmbientIntensity = 1.0f;
     m_AmbientMode = kAmbientSkybox;
     m_HaloStrength = 0.5f;
@@ -105,7 +137,7 @@ void RenderSettings::Reset()
     m_FlareFadeSpeed = 3.0f;
     m_Fog = false;
     m_FogMode = kFogExp2;
-    m_FogColor = ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f);
+    m_FogColor = kDefaultFogColor;
     m_LinearFogStart = 0.0f;
     m_LinearFogEnd = 300.0f;
     m_FogDensity = 0.01f;
@@ -206,6 +238,7 @@ RenderSettings::FogValues RenderSettings::ComputeFogValues() const
 void RenderSettings::ApplyFogParams()
 {
     const int mode = m_Fog ? m_FogMode : kFogOff;
+    Prismel::g_GlobalFogMode = mode;
     const FogValues v = ComputeFogValues();
     SetDeviceVector("orvane_FogStart", Vector4f(v.start, v.start, v.start, v.start));
     SetDeviceVector("orvane_FogEnd", Vector4f(v.end, v.end, v.end, v.end));
@@ -307,38 +340,38 @@ void RenderSettings::SetFogMode(int mode)
 }
 void RenderSettings::SetFogColor(const ColorRGBAf& color)
 {
-    m_FogColor = color;
+    m_FogColor = ScriptValueOr(color, kDefaultFogColor, "the fog colour");
     ApplyFogParams();
 }
 void RenderSettings::SetFogDensity(float density)
 {
-    m_FogDensity = density;
+    m_FogDensity = ScriptValueOr(density, 0.01f, "the fog density");
     ApplyFogParams();
 }
 void RenderSettings::SetLinearFogStart(float start)
 {
-    m_LinearFogStart = start;
+    m_LinearFogStart = ScriptValueOr(start, 0.0f, "the linear fog start");
     ApplyFogParams();
 }
 void RenderSettings::SetLinearFogEnd(float end)
 {
-    m_LinearFogEnd = end;
+    m_LinearFogEnd = ScriptValueOr(end, 300.0f, "the linear fog end");
     ApplyFogParams();
 }
 
 void RenderSettings::SetAmbientSkyColor(const ColorRGBAf& color)
 {
-    m_AmbientSkyColor = color;
+    m_AmbientSkyColor = ScriptValueOr(color, kDefaultAmbientSkyColor, "the ambient sky colour");
     UpdateFinalAmbientProbe();
 }
 void RenderSettings::SetAmbientEquatorColor(const ColorRGBAf& color)
 {
-    m_AmbientEquatorColor = color;
+    m_AmbientEquatorColor = ScriptValueOr(color, kDefaultAmbientEquatorColor, "the ambient equator colour");
     UpdateFinalAmbientProbe();
 }
 void RenderSettings::SetAmbientGroundColor(const ColorRGBAf& color)
 {
-    m_AmbientGroundColor = color;
+    m_AmbientGroundColor = ScriptValueOr(color, kDefaultAmbientGroundColor, "the ambient ground colour");
     UpdateFinalAmbientProbe();
 }
 void RenderSettings::SetAmbientMode(int mode)
@@ -348,7 +381,7 @@ void RenderSettings::SetAmbientMode(int mode)
 }
 void RenderSettings::SetAmbientIntensity(float intensity)
 {
-    m_AmbientIntensity = intensity;
+    m_AmbientIntensity = ScriptValueOr(intensity, 1.0f, "the ambient intensity");
     UpdateFinalAmbientProbe();
 }
 
@@ -395,6 +428,7 @@ Cubemap* RenderSettings::GetCustomReflection() const
 
 void RenderSettings::SetReflectionIntensity(float intensity)
 {
+    intensity = ScriptValueOr(intensity, 1.0f, "the reflection intensity");
     if (intensity == m_ReflectionIntensity)
         return;
     m_ReflectionIntensity = intensity;
@@ -415,17 +449,17 @@ void RenderSettings::SetDefaultReflectionResolution(int resolution)
 
 void RenderSettings::SetHaloStrength(float strength)
 {
-    m_HaloStrength = strength;
+    m_HaloStrength = ScriptValueOr(strength, 0.5f, "the halo strength");
     ApplyLightChanges(1);
 }
 void RenderSettings::SetFlareStrength(float strength)
 {
-    m_FlareStrength = strength;
+    m_FlareStrength = ScriptValueOr(strength, 1.0f, "the flare strength");
     ApplyLightChanges(2);
 }
 void RenderSettings::SetFlareFadeSpeed(float speed)
 {
-    m_FlareFadeSpeed = speed;
+    m_FlareFadeSpeed = ScriptValueOr(speed, 3.0f, "the flare fade speed");
     ApplyLightChanges(2);
 }
 

@@ -138,7 +138,8 @@ void AsyncUploadManager::TimeSlicedUpdate()
         timeSlice = quality->GetCurrent().asyncUploadTimeSlice;
         bufferSize = quality->GetCurrent().asyncUploadBufferSize;
     }
-    AsyncResourceUpload(GetGfxDevice(), timeSlice, bufferSize);
+    // Through the device: a threaded device runs the step on its worker, beside its draws.
+    GetGfxDevice().AsyncResourceUpload(timeSlice, bufferSize);
 }
 
 void AsyncUploadManager::AsyncResourceUpload(GfxDevice& device, int timeSliceMs, int bufferSizeMB)

@@ -7,9 +7,12 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Interfaces/IVRDevice.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VR/VRDevice.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -213,14 +216,27 @@ void QualitySettings::SetShadowCascades(int cascades)
     Current().shadowCascades = ClampOneTwoFour(cascades);
 }
 
+// A script's value that is not a finite number would turn the shadow planes into NaN: it becomes
+// 0, as a stored NaN does at load, and the log says so.
+namespace
+{
+float FiniteShadowValue(float value, const char* what)
+{
+    if (std::isfinite(value))
+        return value < 0.0f ? 0.0f : value;
+    WarningString(Format("QualitySettings: %s is not a finite number; 0 is used instead", what).c_str());
+    return 0.0f;
+}
+} // namespace
+
 void QualitySettings::SetShadowDistance(float distance)
 {
-    Current().shadowDistance = distance < 0.0f ? 0.0f : distance;
+    Current().shadowDistance = FiniteShadowValue(distance, "the shadow distance");
 }
 
 void QualitySettings::SetShadowNearPlaneOffset(float offset)
 {
-    Current().shadowNearPlaneOffset = offset < 0.0f ? 0.0f : offset;
+    Current().shadowNearPlaneOffset = FiniteShadowValue(offset, "the shadow near plane offset");
 }
 
 void QualitySettings::SetShadowCascade2Split(float split)

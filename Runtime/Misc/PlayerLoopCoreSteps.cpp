@@ -4,6 +4,7 @@
 #include "PlatformDependent/CommonWebPlugin/WebScripting.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/AssetBundles/BackgroundJobQueue.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -30,10 +31,13 @@ void MemoryFrameMaintenanceStep()
     GetMemoryManager().FrameMaintenance(false);
 }
 
-// Until the render manager refreshes queued renderers before culling, the frame does it here.
+// The render manager's update; without one (tools, tests) the renderers' own pass.
 void UpdateAllRenderersStep()
 {
-    Renderer::UpdateAllRenderersInternal(true);
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->UpdateAllRenderers();
+    else
+        Renderer::UpdateAllRenderersInternal(true);
 }
 
 void GarbageCollectRenderBuffersStep(int framesUnused)

@@ -35,6 +35,8 @@ void DidClearAllTempRenderTextures()
 
 namespace Prismel
 {
+int g_GlobalFogMode = 0;
+
 void ClearGrabPassFrameState()
 {
     Pass::ReleaseGrabTextures();

@@ -17,6 +17,9 @@ void DidClearAllTempRenderTextures();
 
 namespace Prismel
 {
+// The scene's fog mode (0 none, 1 linear, 2 exponential, 3 exponential squared), as the render
+// settings last applied it; it selects the fog variants of shaders. Main thread only.
+extern int g_GlobalFogMode;
 // Sets the global shader time properties; -1 at start-up means "before the first frame".
 void UpdateGlobalShaderProperties(float time);
 // Returns the grab-pass textures of the camera's frame to the temporary-texture pool; called

@@ -3,6 +3,7 @@
 // multiplied, clears, the device projection, the back-face switch, plug-in callbacks and the
 // gizmos' fixed answers.
 #include "scripting-api/GL.h"
+#include "scripting-api/Mesh.h"
 
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/EngineAssembly.h"
@@ -24,6 +25,9 @@ using OrvaneEngine::Color;
 using OrvaneEngine::Gizmos;
 using OrvaneEngine::GL;
 using OrvaneEngine::Matrix4x4;
+using OrvaneEngine::Quaternion;
+using OrvaneEngine::Ray;
+using OrvaneEngine::Rect;
 using OrvaneEngine::Vector3;
 
 Matrix4x4 Translation(float x)
@@ -178,6 +182,24 @@ TEST_F(GLTest, GizmosKeepTheirFixedAnswers)
     Gizmos::set_matrix(Translation(4));
     EXPECT_EQ(Gizmos::get_matrix().m03, 0.0f);
     Gizmos::DrawLine(Vector3(0, 0, 0), Vector3(1, 1, 1));
+    // Every form a script may call compiles and draws nothing in a player.
+    Gizmos::DrawRay(Ray(Vector3(0, 0, 0), Vector3(0, 1, 0)));
+    const OrvaneEngine::Mesh mesh(nullptr);
+    const Quaternion turn = Quaternion::get_identity();
+    Gizmos::DrawMesh(mesh);
+    Gizmos::DrawMesh(mesh, Vector3(1, 2, 3));
+    Gizmos::DrawMesh(mesh, Vector3(1, 2, 3), turn);
+    Gizmos::DrawMesh(mesh, Vector3(1, 2, 3), turn, Vector3(2, 2, 2));
+    Gizmos::DrawMesh(mesh, 1);
+    Gizmos::DrawMesh(mesh, 1, Vector3(1, 2, 3));
+    Gizmos::DrawMesh(mesh, 1, Vector3(1, 2, 3), turn);
+    Gizmos::DrawMesh(mesh, 1, Vector3(1, 2, 3), turn, Vector3(2, 2, 2));
+    Gizmos::DrawWireMesh(mesh);
+    Gizmos::DrawWireMesh(mesh, 0, Vector3(1, 2, 3), turn, Vector3(2, 2, 2));
+    Gizmos::DrawGUITexture(Rect(0, 0, 10, 10), nullptr);
+    Gizmos::DrawGUITexture(Rect(0, 0, 10, 10), nullptr, nullptr);
+    Gizmos::DrawGUITexture(Rect(0, 0, 10, 10), nullptr, 1, 2, 3, 4);
+    Gizmos::DrawGUITexture(Rect(0, 0, 10, 10), nullptr, 1, 2, 3, 4, nullptr);
     EXPECT_TRUE(device->Draws().empty());
 }
 } // namespace

@@ -182,6 +182,41 @@ TEST_F(TextGeneratorTest, DejaVuLaysOutAQuadACharacterAndMeasuresItsPreferredWid
     EXPECT_EQ(generator.get_characterCountVisible(), 0);
 }
 
+// The array forms are new arrays of the current result, equal to the lists the list forms fill.
+TEST_F(TextGeneratorTest, TheArrayFormsCopyTheCurrentResult)
+{
+    const OrvaneEngine::ObjectRefBase font = DejaVu(16);
+    if (!font)
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    TextGenerator generator;
+    ASSERT_TRUE(generator.Populate("ab\ncd", Settings(font)));
+    std::vector<OrvaneEngine::UIVertex> vertices;
+    std::vector<OrvaneEngine::UICharInfo> characters;
+    std::vector<OrvaneEngine::UILineInfo> lines;
+    generator.GetVertices(&vertices);
+    generator.GetCharacters(&characters);
+    generator.GetLines(&lines);
+    const std::vector<OrvaneEngine::UIVertex> vertexArray = generator.GetVerticesArray();
+    const std::vector<OrvaneEngine::UICharInfo> characterArray = generator.GetCharactersArray();
+    const std::vector<OrvaneEngine::UILineInfo> lineArray = generator.GetLinesArray();
+    ASSERT_EQ(vertexArray.size(), static_cast<size_t>(generator.get_vertexCount()));
+    ASSERT_EQ(characterArray.size(), static_cast<size_t>(generator.get_characterCount()));
+    ASSERT_EQ(lineArray.size(), 2u);
+    ASSERT_EQ(vertexArray.size(), vertices.size());
+    for (size_t i = 0; i < vertices.size(); ++i)
+    {
+        EXPECT_EQ(vertexArray[i].position.x, vertices[i].position.x) << i;
+        EXPECT_EQ(vertexArray[i].position.y, vertices[i].position.y) << i;
+    }
+    ASSERT_EQ(characterArray.size(), characters.size());
+    for (size_t i = 0; i < characters.size(); ++i)
+        EXPECT_EQ(characterArray[i].cursorPos.x, characters[i].cursorPos.x) << i;
+    EXPECT_EQ(lineArray[1].startCharIdx, lines[1].startCharIdx);
+    EXPECT_EQ(lineArray[1].startCharIdx, 3);
+    ASSERT_TRUE(generator.Populate("x", Settings(font)));
+    EXPECT_EQ(generator.GetLinesArray().size(), 1u) << "a new array of the new result";
+}
+
 // The visible count is in script units (a four-byte character is two), counted once a
 // generation and asked again without counting: each new generation is counted afresh.
 TEST_F(TextGeneratorTest, TheVisibleCountIsInScriptUnitsForEachGeneration)

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -279,6 +280,81 @@ TEST_F(Texture2DScriptTest, BilinearReadsFollowTheWrapMode)
         texture->set_wrapMode(c.wrap);
         EXPECT_NEAR(texture->GetPixelBilinear(c.u, 0.5f).a, c.alpha, 1e-6f) << static_cast<int>(c.wrap) << " " << c.u;
     }
+}
+
+// Three solid textures packed into a fourth: each input's rectangle shows its colour in the
+// atlas, a repeated input shares its rectangle, and null or unreadable inputs get an empty one
+// (the unreadable one said in the log).
+TEST_F(Texture2DScriptTest, PackTexturesPlacesEachReadableInputAndEmptiesTheRest)
+{
+    const Color colours[3] = {Color(1, 0, 0, 1), Color(0, 1, 0, 1), Color(0, 0, 1, 1)};
+    std::vector<ScriptRef<Texture2D>> solids;
+    for (const Color& colour : colours)
+    {
+        solids.push_back(Scripting::New<Texture2D>(8, 8, kTextureFormatRGBA32, false));
+        solids.back()->SetPixels(std::vector<Color>(64, colour));
+    }
+    ScriptRef<Texture2D> sealed = Scripting::New<Texture2D>(8, 8, kTextureFormatRGBA32, false);
+    sealed->NativeRef().SetName("Sealed");
+    sealed->Apply(false, true);
+    ScriptRef<Texture2D> atlas = Scripting::New<Texture2D>(4, 4);
+    const std::vector<Texture2D*> inputs = {solids[0].Get(), nullptr,         solids[1].Get(),
+                                            sealed.Get(),    solids[2].Get(), solids[0].Get()};
+    CapturedLog log;
+    const std::optional<std::vector<OrvaneEngine::Rect>> rects = atlas->PackTextures(inputs, 0, 64);
+    ASSERT_TRUE(rects.has_value()) << log.Text();
+    ASSERT_EQ(rects->size(), inputs.size());
+    EXPECT_EQ(log.Count("Texture atlas needs textures to have Readable flag set!"), 1u) << log.Text();
+    for (size_t empty : {size_t(1), size_t(3)})
+    {
+        const OrvaneEngine::Rect& r = (*rects)[empty];
+        EXPECT_EQ(r.get_width(), 0.0f) << empty;
+        EXPECT_EQ(r.get_height(), 0.0f) << empty;
+    }
+    const OrvaneEngine::Rect& first = (*rects)[0];
+    const OrvaneEngine::Rect& repeat = (*rects)[5];
+    EXPECT_EQ(first.get_x(), repeat.get_x());
+    EXPECT_EQ(first.get_y(), repeat.get_y());
+    const int width = atlas->get_width();
+    ASSERT_GE(width, 8);
+    for (size_t k : {size_t(0), size_t(2), size_t(4)})
+    {
+        const OrvaneEngine::Rect& r = (*rects)[k];
+        EXPECT_NEAR(r.get_width() * static_cast<float>(width), 8.0f, 1e-3f) << k;
+        const Color c = atlas->GetPixelBilinear(r.get_x() + r.get_width() * 0.5f, r.get_y() + r.get_height() * 0.5f);
+        const Color& want = colours[k / 2];
+        EXPECT_NEAR(c.r, want.r, 1e-3f) << k;
+        EXPECT_NEAR(c.g, want.g, 1e-3f) << k;
+        EXPECT_NEAR(c.b, want.b, 1e-3f) << k;
+    }
+    // A smaller limit still places every input, within it.
+    const std::optional<std::vector<OrvaneEngine::Rect>> small = atlas->PackTextures(inputs, 0, 8);
+    ASSERT_TRUE(small.has_value());
+    EXPECT_EQ(small->size(), inputs.size());
+    EXPECT_LE(atlas->get_width(), 8);
+    EXPECT_LE(atlas->get_height(), 8);
+}
+
+// The rectangle of the active target is read into mip 0 at the destination; an unreadable
+// texture refuses.
+TEST_F(Texture2DScriptTest, ReadPixelsReadsTheTargetsRectangleIntoTheTexture)
+{
+    ScriptRef<Texture2D> texture = Scripting::New<Texture2D>(8, 8, kTextureFormatARGB32, false);
+    texture->SetPixels(std::vector<Color>(64, Color(0, 0, 0, 1)));
+    device.readbackColor = 0xFF20C010u; // R 0x10, G 0xC0, B 0x20, A 0xFF
+    texture->ReadPixels(OrvaneEngine::Rect(1, 2, 3, 4), 4, 2);
+    ASSERT_FALSE(device.readbacks.empty());
+    const auto& read = device.readbacks.back();
+    EXPECT_EQ((std::vector<int>{read.x, read.y, read.width, read.height, read.destX, read.destY}),
+              (std::vector<int>{1, 2, 3, 4, 4, 2}));
+    const Color inside = texture->GetPixel(5, 3), outside = texture->GetPixel(1, 1);
+    EXPECT_NEAR(inside.g, 0xC0 / 255.0f, 1e-3f);
+    EXPECT_EQ(outside.g, 0.0f);
+    texture->NativeRef().SetName("Sealed");
+    texture->Apply(false, true);
+    EXPECT_NE(ScriptExceptionRaisedBy([&] { texture->ReadPixels(OrvaneEngine::Rect(0, 0, 1, 1), 0, 0); })
+                  .find("Texture 'Sealed' is not readable"),
+              std::string::npos);
 }
 
 TEST_F(Texture2DScriptTest, TheWhiteAndBlackTexturesAreTheBuiltInOnes)

@@ -1,6 +1,7 @@
 // Clips made from downloads: the type from the URL, the refused kinds, waiting for the whole
 // file, and the kit's file callbacks over the partial data.
 #include "Platform/Audio/AudioDecoders.h"
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/Tests/AudioSceneFixture.h"
 #include "Runtime/Export/WWW.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
@@ -41,7 +42,9 @@ public:
     void BlockUntilDone() override {}
     Type GetType() const override { return kPlatformDownload; }
     bool IsDownloadingDone() override { return m_Progress >= 1.0f; }
+    int GetSecurityPolicy() const override { return m_Policy; }
     int m_Locks = 0;
+    int m_Policy = 1;
 
 private:
     std::string m_Url;
@@ -98,6 +101,55 @@ TEST_F(AudioClipDownloadTest, TheTypeComesFromTheUrlAndUnplayableKindsAreRefused
             EXPECT_TRUE(log.Contains(c.error)) << log.Text();
         clip.MainThreadCleanup();
     }
+}
+
+// The audio module's slots: a download becomes a streamed legacy clip (readable only with the
+// download's grant), one the clip refuses becomes nothing, and the formats are the clip's.
+TEST_F(AudioClipDownloadTest, TheAudioModuleMakesClipsOfDownloadsAndAnswersForFormats)
+{
+    StartAudio();
+    InitializeAudioModule();
+    IAudio& audio = *GetIAudio();
+    struct Case
+    {
+        const char* url;
+        int policy;
+        bool made;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1/tone.wav", 1, true, true},    {"http://127.0.0.1/tone.wav", 0, true, false},
+        {"http://127.0.0.1/tone.mp3", 1, true, true},    {"http://127.0.0.1/tone.flac", 1, false, false},
+        {"http://127.0.0.1/music.ogg", 1, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.url);
+        DownloadRef ref(c.url);
+        ref.download->m_Policy = c.policy;
+        ref.download->Set(ToneWav(4800), 1.0f);
+        CapturedLog log;
+        Object* made = audio.CreateAudioClipFromWWW(*ref.download, false, false, 0);
+        auto* clip = dynamic_cast<AudioClip*>(made);
+        ASSERT_EQ(clip != nullptr, c.made) << log.Text();
+        if (clip == nullptr)
+        {
+            EXPECT_EQ(made, nullptr);
+            EXPECT_EQ(ref.download->GetAudioClip(), nullptr);
+            EXPECT_FALSE(log.Text().empty()) << "the clip says why";
+            continue;
+        }
+        EXPECT_EQ(ref.download->GetAudioClip(), clip);
+        ASSERT_NE(clip->GetLegacyData(), nullptr);
+        EXPECT_TRUE(clip->GetLegacyData()->m_HasExternalSource);
+        EXPECT_EQ(clip->m_ReadAllowed, c.readable);
+        DestroySingleObject(clip);
+    }
+    const std::pair<const char*, bool> formats[] = {
+        {"wav", true}, {"MP3", true}, {"xm", true}, {"ogg", false}, {"flac", false}};
+    for (const auto& [format, supported] : formats)
+        EXPECT_EQ(audio.IsFormatSupportedByPlatform(format), supported) << format;
+    CleanupAudioModule();
 }
 
 TEST_F(AudioClipDownloadTest, AClipWaitsForTheWholeDownloadThenPlays)

@@ -1,5 +1,6 @@
 // Recording through the audio manager over the kit's fake recording devices: unique names, the
 // permission, the buffer's format from the device's bits, and the refused requests.
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/Tests/AudioSceneFixture.h"
 #include "Runtime/Misc/UserAuthorizationManager.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
@@ -46,6 +47,22 @@ TEST_F(AudioMicrophoneTest, AnUnknownNameFindsTheDefaultMicrophoneElseTheFirst)
     EXPECT_EQ(m_Manager->GetMicrophoneDeviceIDFromName("nobody"), 1);
     m_Manager->SetDefaultMicrophoneDriver(nullptr);
     EXPECT_EQ(m_Manager->GetMicrophoneDeviceIDFromName("nobody"), 0);
+}
+
+// The audio module's slot names the default microphone by its index in the kit's list.
+TEST_F(AudioMicrophoneTest, TheModuleSetsTheDefaultMicrophoneByItsIndex)
+{
+    StartAudio();
+    Devices({{"A", FMOD_CAPS_OUTPUT_FORMAT_PCM16},
+             {"B", FMOD_CAPS_OUTPUT_FORMAT_PCM16},
+             {"C", FMOD_CAPS_OUTPUT_FORMAT_PCM16}});
+    InitializeAudioModule();
+    EXPECT_EQ(m_Manager->GetMicrophoneDeviceIDFromName("nobody"), 0);
+    GetIAudio()->SetDefaultMicrophoneDriver(2);
+    EXPECT_EQ(m_Manager->GetMicrophoneDeviceIDFromName("nobody"), 2);
+    GetIAudio()->SetDefaultMicrophoneDriver(1);
+    EXPECT_EQ(m_Manager->GetMicrophoneDeviceIDFromName("nobody"), 1);
+    CleanupAudioModule();
 }
 
 TEST_F(AudioMicrophoneTest, TheBufferTakesTheDevicesSampleFormat)

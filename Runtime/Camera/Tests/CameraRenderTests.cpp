@@ -1,3 +1,4 @@
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Tests/CameraTestFixture.h"
@@ -5,9 +6,12 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/ActiveColorSpace.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -229,5 +233,115 @@ TEST_F(CameraRenderTest, TheRenderFacesBillboardsToTheCamera)
         << "no quality level asks for it";
     CleanupBuiltinShaderParamNames();
     ResetSharedPassContextForTests();
+}
+
+// The current quality level's anti-aliasing decides HDR, the screen as the compositing target
+// and the first HDR warning; without multisampled render textures only HDR and the warning
+// follow it.
+TEST_F(CameraRenderTest, TheQualityLevelsAntiAliasingDecidesHDRAndCompositing)
+{
+    const GraphicsCaps savedCaps = GetGraphicsCaps();
+    GetGraphicsCaps().supportsRenderTextureFormat[m_Device.GetDefaultHDRRTFormat()] = true;
+    auto* quality = static_cast<QualitySettings*>(
+        Object::Produce(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    quality->Reset();
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
+    Camera& camera = MakeCamera("cam");
+    camera.SetHDR(true);
+    camera.SetRenderingPath(kRenderPathForward);
+    camera.SetClearFlags(kCameraClearSkybox);
+    const std::string msaaWarning = "HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported.";
+    struct Case
+    {
+        int antiAliasing;
+        bool multisampledTextures;
+        bool hdr;
+        bool screenComposites;
+        bool warned;
+    };
+    const Case cases[] = {
+        {0, true, true, false, false},  {2, true, false, true, true},   {4, true, false, true, true},
+        {4, false, false, false, true}, {0, false, true, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "anti-aliasing " << c.antiAliasing << ", multisampled textures "
+                                        << c.multisampledTextures);
+        quality->GetQualitySettingsForEditing()[static_cast<size_t>(quality->GetCurrentIndex())].antiAliasing =
+            c.antiAliasing;
+        GetGraphicsCaps().hasMultiSample = c.multisampledTextures;
+        EXPECT_EQ(camera.CalculateUsingHDR(), c.hdr);
+        EXPECT_FALSE(camera.CalculateNeedsToRenderIntoRT());
+        EXPECT_EQ(camera.GetUsesScreenForCompositing(false), c.screenComposites);
+        const std::vector<std::string> warnings = camera.GetHDRWarnings();
+        const bool warned = std::any_of(warnings.begin(), warnings.end(),
+                                        [&](const std::string& w) { return w.rfind(msaaWarning, 0) == 0; });
+        EXPECT_EQ(warned, c.warned);
+    }
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
+    DestroySingleObject(quality);
+    GetGraphicsCaps() = savedCaps;
+}
+
+// The render publishes the reflection matrix (the camera's world-to-camera mirrored in y) and
+// leaves the device's faces unmirrored, whatever a draw inside it set.
+TEST_F(CameraRenderTest, TheRenderPublishesTheReflectionMatrixAndEndsWithFacesUnmirrored)
+{
+    InitializeBuiltinShaderParamNames();
+    Camera& camera = MakeProbedCamera("cam");
+    TransformOf(camera).SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    CameraMessageProbe::Hook() = [this](Camera&, const std::string& message)
+    {
+        if (message == "OnPreRender")
+            m_Device.SetBackfaceMode(true);
+    };
+    GetRenderManager().RenderCameras(0);
+    EXPECT_FALSE(m_Device.GetBackfaceMode());
+
+    int index = -1;
+    ASSERT_TRUE(IsMatrixBuiltinParam("_WorldToCamera", &index));
+    Matrix4x4f mirror;
+    mirror.SetScale(Vector3f(1.0f, -1.0f, 1.0f));
+    const Matrix4x4f expected = m_Device.GetBuiltinParamValues().GetMatrixParam(index) * mirror;
+    const ShaderPropertySheet& properties = GetDefaultPassContext().properties;
+    const int32_t offset =
+        properties.FindPropertyOffset(Prismel::FastPropertyName("_Reflection"), ShaderPropertySheet::kMatrix);
+    ASSERT_GE(offset, 0);
+    EXPECT_TRUE(SameMatrix(properties.GetMatrixValue(offset), expected));
+    EXPECT_EQ(expected.Get(1, 1), -1.0f) << "an unturned camera: y mirrored";
+    CleanupBuiltinShaderParamNames();
+    ResetSharedPassContextForTests();
+}
+
+// A scripted render inside another camera's render publishes its own depth texture and gives
+// it back; the enclosing camera's two depth textures are in place again afterwards.
+TEST_F(CameraRenderTest, AStandaloneRenderPutsBackTheDepthTexturesItFound)
+{
+    const GraphicsCaps savedCaps = GetGraphicsCaps();
+    GetGraphicsCaps().hasRenderToTexture = true;
+    GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatDepth] = true;
+    RenderBufferManager::InitRenderBufferManager();
+    ShaderPassContext& context = GetDefaultPassContext();
+    const Prismel::FastPropertyName depth("_CameraDepthTexture"), depthNormals("_CameraDepthNormalsTexture");
+    context.properties.SetTextureWithNoAuxiliaryProperties(depth, TextureID(4242), kTexDim2D);
+    context.properties.SetTextureWithNoAuxiliaryProperties(depthNormals, TextureID(4343), kTexDim2D);
+    Camera& camera = MakeCamera("scripted");
+    camera.SetDepthTextureMode(1);
+
+    camera.StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
+
+    const auto textureOf = [&context](Prismel::FastPropertyName name)
+    {
+        const int32_t offset = context.properties.FindPropertyOffset(name, ShaderPropertySheet::kTexture);
+        return offset >= 0 ? context.properties.GetTextureProperty(offset).texEnv.m_TextureID : TextureID();
+    };
+    EXPECT_EQ(textureOf(depth), TextureID(4242));
+    EXPECT_EQ(textureOf(depthNormals), TextureID(4343));
+    EXPECT_GT(GetRenderBufferManager().GetCreatedCount(), 0) << "the scripted camera made its own depth texture";
+    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0u);
+    GetRenderBufferManager().Cleanup();
+    RenderBufferManager::CleanupRenderBufferManager();
+    ResetSharedPassContextForTests();
+    GetGraphicsCaps() = savedCaps;
 }
 } // namespace

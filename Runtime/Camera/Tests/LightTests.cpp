@@ -8,6 +8,7 @@
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightAnimationBinding.h"
+#include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/Tests/CameraTestFixture.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
@@ -210,6 +211,41 @@ TEST_F(LightTest, TheManagerListsALightOnlyWhileItIsEnabledAndActive)
     EXPECT_TRUE(GetLightManager().IsListed(&light));
     DestroyObjectHighLevel(&light.GetGameObject(), false);
     EXPECT_EQ(GetLightManager().GetLightCount(), 0u);
+}
+
+// The skybox's sun (the brightest directional light of the manager) is ranked as a camera's
+// light culling ranks its main light: shadows count 16 times, and a light that is never per
+// pixel is never chosen, however bright; with onlyRenderable a baked-only light is not either.
+TEST_F(LightTest, TheSunIsRankedAsTheCamerasMainLight)
+{
+    Light& bright = MakeLight("bright but per vertex");
+    bright.SetType(kLightDirectional);
+    bright.SetIntensity(8.0f);
+    bright.SetRenderMode(kLightRenderModeNotImportant);
+    Light& dim = MakeLight("dim");
+    dim.SetType(kLightDirectional);
+    dim.SetIntensity(1.0f);
+    Light& shadowed = MakeLight("shadowed");
+    shadowed.SetType(kLightDirectional);
+    shadowed.SetIntensity(0.25f);
+    Light& point = MakeLight("point");
+    point.SetType(kLightPoint);
+    point.SetIntensity(8.0f);
+    LightManager& manager = GetLightManager();
+
+    EXPECT_EQ(manager.FindBrightestDirectionalLight(false), &dim);
+    SharedLightData* lights[] = {&bright.GetLightData(), &dim.GetLightData()};
+    EXPECT_EQ(GetBrightestDirectionalLightIndex(lights, 2), 1);
+    // A quarter of the intensity with shadows outranks the unshadowed light.
+    shadowed.SetShadowType(kShadowHard);
+    EXPECT_EQ(manager.FindBrightestDirectionalLight(false), &shadowed);
+    // Baked only: a candidate for the sun, but not a light that renders.
+    shadowed.GetLightData().m_ActuallyLightmapped = true;
+    shadowed.GetLightData().m_Lightmapping = 2;
+    EXPECT_EQ(manager.FindBrightestDirectionalLight(false), &shadowed);
+    EXPECT_EQ(manager.FindBrightestDirectionalLight(true), &dim);
+    dim.SetEnabled(false);
+    EXPECT_EQ(manager.FindBrightestDirectionalLight(true), nullptr) << "the per-vertex light is never the sun";
 }
 
 TEST_F(LightTest, AHaloExistsWhileDrawHaloIsOnAndTheLightIsEnabled)

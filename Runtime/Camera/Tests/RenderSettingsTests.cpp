@@ -4,17 +4,22 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Camera/LightUtil.h"
-#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/ReflectionProbes.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Tests/CameraTestFixture.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/ShaderRuntime.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
 
 namespace
 {
@@ -87,6 +92,7 @@ TEST_F(RenderSettingsTest, FogValuesAndKeywordFollowTheModeAndFogOffIgnoresIt)
         const ShaderKeywordSet& k = GetDefaultPassContext().keywords;
         for (int keyword : {kKeywordFogLinear, kKeywordFogExp, kKeywordFogExp2})
             EXPECT_EQ(k.IsEnabled(keyword), keyword == c.keyword) << c.name << " " << keyword;
+        EXPECT_EQ(Prismel::g_GlobalFogMode, c.fog ? c.mode : 0) << c.name;
     }
 }
 
@@ -177,6 +183,69 @@ TEST_F(RenderSettingsTest, TheConsistencyCheckClampsStoredValues)
     EXPECT_FLOAT_EQ(v.end, 10.01f);
     EXPECT_EQ(v.density, 1.0f);
     EXPECT_EQ(settings->GetHaloStrength(), 0.0f);
+}
+
+// A script's NaN or infinity takes the value a stored one gets at load, with a warning: the
+// ambient probe and the fog stay finite.
+TEST_F(RenderSettingsTest, NonFiniteScriptValuesAreReplacedAtTheSettersWithAWarning)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const ColorRGBAf bad(0.2f, nan, 0.4f, 1.0f);
+    struct Case
+    {
+        const char* what;
+        std::function<void(RenderSettings&)> set;
+        std::function<bool(const RenderSettings&)> holds;
+    };
+    const Case cases[] = {
+        {"the fog colour", [&](RenderSettings& r) { r.SetFogColor(bad); },
+         [](const RenderSettings& r) { return r.GetFogColor() == ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f); }},
+        {"the fog density", [&](RenderSettings& r) { r.SetFogDensity(nan); },
+         [](const RenderSettings& r) { return r.GetFogDensity() == 0.01f; }},
+        {"the linear fog start", [&](RenderSettings& r) { r.SetLinearFogStart(-inf); },
+         [](const RenderSettings& r) { return r.GetLinearFogStart() == 0.0f; }},
+        {"the linear fog end", [&](RenderSettings& r) { r.SetLinearFogEnd(inf); },
+         [](const RenderSettings& r) { return r.GetLinearFogEnd() == 300.0f; }},
+        {"the ambient sky colour", [&](RenderSettings& r) { r.SetAmbientSkyColor(bad); },
+         [](const RenderSettings& r) { return r.GetAmbientSkyColor() == ColorRGBAf(0.212f, 0.227f, 0.259f, 1.0f); }},
+        {"the ambient equator colour", [&](RenderSettings& r) { r.SetAmbientEquatorColor(ColorRGBAf(inf, 0, 0, 1)); },
+         [](const RenderSettings& r)
+         { return r.GetAmbientEquatorColor() == ColorRGBAf(0.114f, 0.125f, 0.133f, 1.0f); }},
+        {"the ambient ground colour", [&](RenderSettings& r) { r.SetAmbientGroundColor(ColorRGBAf(0, 0, 0, nan)); },
+         [](const RenderSettings& r) { return r.GetAmbientGroundColor() == ColorRGBAf(0.047f, 0.043f, 0.035f, 1.0f); }},
+        {"the ambient intensity", [&](RenderSettings& r) { r.SetAmbientIntensity(nan); },
+         [](const RenderSettings& r) { return r.GetAmbientIntensity() == 1.0f; }},
+        {"the reflection intensity", [&](RenderSettings& r) { r.SetReflectionIntensity(nan); },
+         [](const RenderSettings& r) { return r.GetReflectionIntensity() == 1.0f; }},
+        {"the halo strength", [&](RenderSettings& r) { r.SetHaloStrength(nan); },
+         [](const RenderSettings& r) { return r.GetHaloStrength() == 0.5f; }},
+        {"the flare strength", [&](RenderSettings& r) { r.SetFlareStrength(inf); },
+         [](const RenderSettings& r) { return r.GetFlareStrength() == 1.0f; }},
+        {"the flare fade speed", [&](RenderSettings& r) { r.SetFlareFadeSpeed(nan); },
+         [](const RenderSettings& r) { return r.GetFlareFadeSpeed() == 3.0f; }},
+    };
+    settings->SetAmbientMode(RenderSettings::kAmbientTrilight);
+    settings->SetUseFog(true);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CapturedLog log;
+        c.set(*settings);
+        EXPECT_TRUE(c.holds(*settings));
+        EXPECT_EQ(log.Count(std::string("RenderSettings: ") + c.what), 1u) << log.Text();
+        for (float v : settings->GetFinalAmbientProbe().sh)
+            ASSERT_TRUE(std::isfinite(v));
+        const RenderSettings::FogValues fog = settings->ComputeFogValues();
+        for (float v : {fog.start, fog.end, fog.density, fog.params[0], fog.params[1], fog.params[2], fog.params[3]})
+            ASSERT_TRUE(std::isfinite(v));
+    }
+    CapturedLog quiet;
+    settings->SetFogDensity(0.5f);
+    settings->SetAmbientIntensity(2.0f);
+    EXPECT_EQ(settings->GetFogDensity(), 0.5f);
+    EXPECT_EQ(settings->GetAmbientIntensity(), 2.0f);
+    EXPECT_EQ(quiet.Text(), "") << "finite values pass without a word";
 }
 
 TEST_F(RenderSettingsTest, SetupAmbientWritesTheFlatAndGradientColours)

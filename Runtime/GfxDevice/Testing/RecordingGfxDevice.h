@@ -77,6 +77,9 @@ public:
     void SetInvertProjectionMatrix(bool enable) override;
     void SetSRGBWrite(bool enable) override;
     bool GetSRGBWrite() override { return m_SRGBWrite; }
+    // Kept, not journaled: every world matrix with its transform type sets it.
+    void SetBackfaceMode(bool backface) override { m_BackfaceMode = backface; }
+    bool GetBackfaceMode() const { return m_BackfaceMode; }
     PresentMode GetPresentMode() override { return presentMode; }
     void BeginFrame() override;
     void EndFrame() override;
@@ -384,6 +387,7 @@ private:
     std::vector<std::string> m_OwnJournal;
     std::vector<std::string>* m_Journal;
     bool m_SRGBWrite = true;
+    bool m_BackfaceMode = false;
     // State descriptions already created (in hex): a creation is journalled once per description.
     std::set<std::string> m_CreatedStates;
     std::map<const GPUSkinPoseBuffer*, int> m_PoseBufferNames;

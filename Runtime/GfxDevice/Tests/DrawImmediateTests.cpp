@@ -94,13 +94,21 @@ TEST_P(DrawImmediateTest, PrimitivesSplitAcrossFullBuffersBetweenWholePrimitives
 
 TEST_P(DrawImmediateTest, AStripGoesOnFromTheLastTwoVerticesOfTheFullBuffer)
 {
-    Emit(kPrimitiveTriangleStrip, 770);
+    // Each draw's vertices are read before the next buffer is written: the device's own buffer
+    // is one buffer, refilled by the draw after it.
+    device->ImmediateBegin(kPrimitiveTriangleStrip, nullptr);
+    int emitted = 0;
+    for (; emitted < 768; ++emitted)
+        device->ImmediateVertex(static_cast<float>(emitted), 0.0f, 0.0f);
     const std::vector<RecordedDraw>& draws = device->Draws();
-    ASSERT_EQ(draws.size(), 2u);
-    if (!GetParam())
-        GTEST_SKIP() << "the device's own buffer holds only the last buffer's vertices";
+    ASSERT_EQ(draws.size(), 1u) << "the full buffer is drawn at its last vertex";
     EXPECT_EQ(draws[0].range.vertexCount, 768u);
+    EXPECT_EQ(VertexOf(draws[0], 0).x, 0.0f);
     EXPECT_EQ(VertexOf(draws[0], 767).x, 767.0f);
+    for (; emitted < 770; ++emitted)
+        device->ImmediateVertex(static_cast<float>(emitted), 0.0f, 0.0f);
+    device->ImmediateEnd();
+    ASSERT_EQ(draws.size(), 2u);
     ASSERT_EQ(draws[1].range.vertexCount, 4u);
     const float expected[4] = {766.0f, 767.0f, 768.0f, 769.0f};
     for (uint32_t v = 0; v < 4; ++v)

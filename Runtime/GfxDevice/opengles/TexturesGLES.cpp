@@ -167,14 +167,23 @@ size_t gles::UploadTexture(ApiGLES& api, uint32_t texture, TextureDimension dime
     const TextureFormat uploadFormat = GetUploadFormat(format);
     if (decompress)
         PrintWarningAboutDecompressingTexture(format);
-    if (decompress && !CanDecompressTextureFormat(format))
+    // The PVRTC decoder reads its blocks in an order that needs power-of-two sides.
+    const bool pvrtc = format >= kTexFormatPVRTC_RGB2 && format <= kTexFormatPVRTC_RGBA4;
+    const bool undecodableSize = decompress && pvrtc && (!IsPowerOfTwoSide(width) || !IsPowerOfTwoSide(height));
+    if (decompress && (!CanDecompressTextureFormat(format) || undecodableSize))
     {
-        // Neither the GPU nor a decoder here reads the format: the texture shows a flat colour
+        // Neither the GPU nor a decoder here reads the data: the texture shows a flat colour
         // (alpha 255, red 128, green 128, blue 255) in every face instead of undefined storage.
-        ErrorString(Format("Texture format %d cannot be decoded on this device (%dx%d): a 1x1 substitute is "
-                           "uploaded",
-                           static_cast<int>(format), width, height)
-                        .c_str());
+        if (undecodableSize)
+            ErrorString(Format("PVRTC texture of %dx%d cannot be decoded on this device, its sides are not powers "
+                               "of two: a 1x1 substitute is uploaded",
+                               width, height)
+                            .c_str());
+        else
+            ErrorString(Format("Texture format %d cannot be decoded on this device (%dx%d): a 1x1 substitute is "
+                               "uploaded",
+                               static_cast<int>(format), width, height)
+                            .c_str());
         static const uint8_t kSubstitute[6 * 4] = {
             0x80, 0x80, 0xFF, 0xFF, 0x80, 0x80, 0xFF, 0xFF, 0x80, 0x80, 0xFF, 0xFF,
             0x80, 0x80, 0xFF, 0xFF, 0x80, 0x80, 0xFF, 0xFF, 0x80, 0x80, 0xFF, 0xFF,

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GfxRenderTargetSetup.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
+#include "Runtime/Graphics/AsyncFence.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -454,6 +455,10 @@ using InsertCustomMarker = Record<kGfxCmd_InsertCustomMarker, int32_t>;
 using DestroyGpuProgram = Record<kGfxCmd_DestroyGpuProgram, GpuProgram*>;
 using SetStereoTarget = Record<kGfxCmd_SetStereoTarget, uint32_t>;
 using SetDisplayTarget = Record<kGfxCmd_SetDisplayTarget, uint32_t>;
+// The asynchronous upload manager's step on the worker's device: {time slice ms, buffer MB}.
+using AsyncResourceUpload = Record<kGfxCmd_AsyncResourceUpload, int32_t, int32_t>;
+// Runs the step until the fence completes, then signals: {fence, buffer MB}.
+using SyncAsyncResourceUpload = Record<kGfxCmd_SyncAsyncResourceUpload, AsyncFence, int32_t>;
 using SwitchCommandQueue = Record<kGfxCmd_SwitchCommandQueue, ThreadedStreamBuffer*>;
 using ReleaseClientDevice = Record<kGfxCmd_ReleaseClientDevice, GfxDeviceClient*>;
 // Names: the pair {object, length with the terminating zero}, then the bytes as one item.

@@ -734,6 +734,32 @@ void GfxDeviceClient::SetDisplayTarget(uint32_t display)
         m_RealDevice->SetDisplayTarget(display);
 }
 
+// The uploads run where the real device is: on the worker, in stream order with the draws.
+void GfxDeviceClient::AsyncResourceUpload(int timeSliceMs, int bufferSizeMB)
+{
+    if (m_Serialize)
+    {
+        GfxCmd::AsyncResourceUpload::Write(*m_CommandQueue, timeSliceMs, bufferSizeMB);
+        SubmitCommands();
+    }
+    else if (m_RealDevice)
+        m_RealDevice->AsyncResourceUpload(timeSliceMs, bufferSizeMB);
+}
+
+// The caller needs the texture uploaded when this returns, so it waits for the worker.
+void GfxDeviceClient::SyncAsyncResourceUpload(const AsyncFence& fence, int bufferSizeMB)
+{
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->SyncAsyncResourceUpload(fence, bufferSizeMB);
+        return;
+    }
+    GfxCmd::SyncAsyncResourceUpload::Write(*m_CommandQueue, fence, bufferSizeMB);
+    SubmitCommands();
+    WaitForWorker();
+}
+
 bool GfxDeviceClient::IsValidState()
 {
     return m_RealDevice == nullptr || m_RealDevice->IsValidState();

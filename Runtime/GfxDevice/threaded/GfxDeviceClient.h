@@ -92,6 +92,8 @@ public:
     void SwapDynamicVBOBuffers(uint32_t frame) override;
     void SetStereoTarget(int eye) override;
     void SetDisplayTarget(uint32_t display) override;
+    void AsyncResourceUpload(int timeSliceMs, int bufferSizeMB) override;
+    void SyncAsyncResourceUpload(const AsyncFence& fence, int bufferSizeMB) override;
     bool IsValidState() override;
     bool HandleInvalidState() override;
     void FinishRendering() override;

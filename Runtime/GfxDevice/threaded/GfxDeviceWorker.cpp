@@ -1049,6 +1049,20 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
     case kGfxCmd_SetDisplayTarget:
         device.SetDisplayTarget(std::get<0>(SetDisplayTarget::Read(stream)));
         break;
+    case kGfxCmd_AsyncResourceUpload:
+    {
+        const auto [timeSliceMs, bufferSizeMB] = AsyncResourceUpload::Read(stream);
+        device.AsyncResourceUpload(timeSliceMs, bufferSizeMB);
+        break;
+    }
+    case kGfxCmd_SyncAsyncResourceUpload:
+    {
+        const auto [fence, bufferSizeMB] = SyncAsyncResourceUpload::Read(stream);
+        device.SyncAsyncResourceUpload(fence, bufferSizeMB);
+        stream.ReadReleaseData();
+        Signal();
+        break;
+    }
     case kGfxCmd_SetTextureName:
     {
         auto [texture, length] = SetTextureName::Read(stream);

@@ -1,7 +1,7 @@
 #pragma once
 // The LOD state that culling reads for one LOD group manager: per group, the active LOD mask
-// (bit k set when level k is drawn) and the cross-fade value. The managers that fill these
-// join with level-of-detail selection; until then cameras collect none.
+// (bit k set when level k is drawn) and the cross-fade value. The LOD group manager fills one
+// for each camera it selects levels for (LODGroupManager::CalculateLODDataArray).
 #include <cstdint>
 
 struct LODDataArray

@@ -5,10 +5,12 @@
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 using namespace ObjectTransferTesting;
 
@@ -186,6 +188,31 @@ TEST_F(QualitySettingsTest, SettersClampAsTheLevelsAllow)
     EXPECT_EQ(m_Settings->GetCurrent().asyncUploadBufferSize, 512);
     m_Settings->SetMasterTextureLimit(3);
     EXPECT_EQ(Texture::GetMasterTextureLimit(), 3);
+}
+
+// A script's NaN or infinity for the shadow distances becomes 0, as a stored NaN does at load,
+// with a warning; a finite value passes without one.
+TEST_F(QualitySettingsTest, NonFiniteShadowDistancesFromScriptsBecomeZeroWithAWarning)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float bad : {nan, inf, -inf})
+    {
+        SCOPED_TRACE(bad);
+        m_Settings->SetShadowDistance(40.0f);
+        m_Settings->SetShadowNearPlaneOffset(3.0f);
+        CapturedLog log;
+        m_Settings->SetShadowDistance(bad);
+        m_Settings->SetShadowNearPlaneOffset(bad);
+        EXPECT_EQ(m_Settings->GetShadowDistanceForRendering(), 0.0f);
+        EXPECT_EQ(m_Settings->GetCurrent().shadowNearPlaneOffset, 0.0f);
+        EXPECT_EQ(log.Count("QualitySettings: the shadow distance is not a finite number"), 1u) << log.Text();
+        EXPECT_EQ(log.Count("QualitySettings: the shadow near plane offset is not a finite number"), 1u) << log.Text();
+    }
+    CapturedLog quiet;
+    m_Settings->SetShadowDistance(25.0f);
+    EXPECT_EQ(m_Settings->GetShadowDistanceForRendering(), 25.0f);
+    EXPECT_EQ(quiet.Text(), "");
 }
 
 TEST_F(QualitySettingsTest, TheStrippedMaximumLODLevelRaisesTheLevelsWhilePlaying)

@@ -177,6 +177,39 @@ TEST_F(TextureDecodeGLESTest, FormatsWithoutADecoderShowTheSubstitute)
     EXPECT_EQ(gles.DrainGLErrors(), 0u);
 }
 
+// The PVRTC decoder needs power-of-two sides: a 12 x 16 PVRTC texture on a device that cannot
+// sample PVRTC shows the flat substitute, with a line that says why, not transparent black;
+// its power-of-two neighbour still decodes.
+TEST_F(TextureDecodeGLESTest, ANonPowerOfTwoPVRTCTextureShowsTheSubstitute)
+{
+    GetGraphicsCaps().supportsTextureFormat[kTexFormatPVRTC_RGBA4] = false;
+    struct Case
+    {
+        int width;
+        bool substitute;
+    };
+    for (const Case c : {Case{12, true}, Case{16, false}})
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << kSide);
+        std::vector<uint8_t> data(CalculateImageSize(c.width, kSide, kTexFormatPVRTC_RGBA4) + 64, 0);
+        for (size_t i = 0; i < data.size(); ++i)
+            data[i] = static_cast<uint8_t>(i * 37 + 11);
+        CapturedLog log;
+        const TextureID texture = NewTexture();
+        EXPECT_TRUE(gles.device->UploadTexture2D(texture, kTexDim2D, data.data(), static_cast<int>(data.size()),
+                                                 c.width, kSide, kTexFormatPVRTC_RGBA4, 1, 0x2, kTexColorSpaceLinear));
+        EXPECT_EQ(log.Count("its sides are not powers of two: a 1x1 substitute is uploaded"), c.substitute ? 1u : 0u)
+            << log.Text();
+        const std::vector<Pixel> drawn = DrawAndRead(texture);
+        if (c.substitute)
+            for (const Pixel& p : drawn)
+                ASSERT_EQ(p, (Pixel{128, 128, 255, 255}));
+        else
+            EXPECT_NE(drawn[0], (Pixel{128, 128, 255, 255}));
+        EXPECT_EQ(gles.DrainGLErrors(), 0u);
+    }
+}
+
 // Each slice of a volume samples back its own colour, at every slice depth.
 TEST_F(TextureDecodeGLESTest, VolumeSlicesSampleBackTheirColours)
 {

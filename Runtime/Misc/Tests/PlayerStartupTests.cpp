@@ -3,6 +3,7 @@
 // clean-up, and the ways start-up fails.
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -20,6 +21,7 @@
 #include "Runtime/SceneManager/OrvaneScene.h"
 #include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/IntShader.h"
@@ -138,6 +140,24 @@ TEST_F(PlayerStartupTest, GraphicsStartUpLoadsTheBuiltInShadersAndTheSettingsNam
     EXPECT_FALSE(log.Contains("Failed to find expected binary shader data")) << log.Text();
     ASSERT_TRUE(PlayerCleanup(true)) << log.Text();
     EXPECT_EQ(Object::GetLoadedObjectCount(), 0u);
+}
+
+// Every built-in resource the engine looks up at start-up is in the pack: the sprite
+// renderers' default material on its sprite shader, and no resource is reported missing.
+TEST_F(PlayerStartupTest, GraphicsStartUpFindsTheSpriteMaterialAndMissesNoBuiltInResource)
+{
+    CapturedLog log;
+    ASSERT_TRUE(InitNoGraphics()) << log.Text();
+    SetGfxDevice(&m_Device);
+    ASSERT_TRUE(PlayerInitEngineGraphics(false)) << log.Text();
+    Orvane::Material* sprites = SpriteRenderer::GetDefaultMaterial();
+    ASSERT_NE(sprites, nullptr) << log.Text();
+    ASSERT_NE(sprites->GetShader(), nullptr);
+    EXPECT_STREQ(sprites->GetShader()->GetName(), "Sprites/Default");
+    EXPECT_TRUE(sprites->GetShader()->IsSupported()) << log.Text();
+    EXPECT_EQ(sprites->GetShader()->GetPrismelShader()->GetRenderQueue(), 3000);
+    EXPECT_FALSE(log.Contains("could not be loaded from the resource file")) << log.Text();
+    ASSERT_TRUE(PlayerCleanup(true)) << log.Text();
 }
 
 TEST_F(PlayerStartupTest, TheBuiltInSoftCookieIsAnAlphaFalloffFromItsCentre)

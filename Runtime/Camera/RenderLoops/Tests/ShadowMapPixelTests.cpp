@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -490,6 +491,46 @@ TEST_F(ShadowMapPixelTest, ALightsCommandBuffersRunAroundItsMapAndItsScreenMask)
     sun.m_RenderEvents.RemoveAllCommandBuffers();
     GetRenderBufferManager().ReleaseTempBuffer(mask);
     header->Release(kMemTempJobAlloc);
+}
+
+// A light's buffer that takes a temporary texture before its map and never releases it: each
+// of the camera's renders takes the texture and gives it back at the render's end, so the pool
+// keeps one texture however many frames run, and the ground still comes out shadowed.
+TEST_F(ShadowMapPixelTest, ALightsBufferGivesItsTemporaryTextureBackAtTheCamerasEnd)
+{
+    if (!started)
+        return;
+    const CollectScene scene = AddCollectScene(ForwardReceiverShader());
+    RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create();
+    buffer->AddGetTempRT(Prismel::FastPropertyName("_LightScratch").index, 16, 16, kDepthFormatNone, kRTFormatARGB32,
+                         kTexFilterNearest, 0, 1);
+    scene.sun->m_RenderEvents.AddCommandBuffer(0, buffer);
+    buffer->Release(RenderingCommandBuffer::kMemLabel);
+    RenderBufferManager& pool = GetRenderBufferManager();
+    const size_t takenBefore = pool.GetTakenCount();
+    int createdAfterFirst = -1;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        CullResults results;
+        camera->Cull(results);
+        ASSERT_FALSE(results.shadowedLights.empty()) << "the sun casts shadows";
+        camera->Render(results, GetDefaultPassContext(), kRenderFlagSetRenderTarget);
+        EXPECT_EQ(pool.GetTakenCount(), takenBefore) << "nothing the render took is still out";
+        if (frame == 0)
+            createdAfterFirst = pool.GetCreatedCount();
+        else
+            EXPECT_EQ(pool.GetCreatedCount(), createdAfterFirst) << "the next render takes the same textures";
+    }
+    EXPECT_TRUE(buffer->GetTempRTs().empty());
+    RenderTexture::SetActive(nullptr, 0, -1, 0);
+    const std::vector<Pixel> pixels = gpu.Read();
+    const Vector3f direction = kCollectSun;
+    const float back = 3.0f / direction.z;
+    auto inside = [&](const Vector3f& g)
+    { return InsideSquare(g.x - direction.x * back, g.y - direction.y * back, 0.5f, -0.25f, 1.0f); };
+    ExpectShadow(pixels, inside, 0.05f + PixelOnGround(), 40);
+    scene.sun->m_RenderEvents.RemoveAllCommandBuffers();
 }
 
 // While a map renders, the built-in clipping planes are those of the view it is rendered from
