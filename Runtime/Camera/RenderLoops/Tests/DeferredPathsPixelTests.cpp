@@ -8,6 +8,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Camera/PersistentShadowMaps.h"
 #include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Camera/RenderLoops/BuiltinLightMeshes.h"
@@ -29,6 +30,7 @@
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -636,6 +638,160 @@ TEST_F(DeferredPathsPixelTest, TheLightVolumeCasesAgreeWithTheForwardPath)
         }
     hdr = false;
 }
+// A spot light straight at the quad from 2 in front of it, its cookie a disc of 0.4 of the
+// cookie's width about its centre: both deferred paths light the disc the cone projects (radius
+// 0.8 x 2 / cot 30 degrees on the quad) and nothing around it; at the centre 0.5 albedo x its
+// colour x the attenuation at (2 / range)^2, N.L being 1.
+TEST_F(DeferredPathsPixelTest, ASpotLightsTheDiscItsCookieCutsFromItsCone)
+{
+    auto* cookie = static_cast<Texture2D*>(Object::Produce(kClassTexture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    constexpr int kCookieSize = 16;
+    ASSERT_TRUE(cookie->InitTexture(kCookieSize, kCookieSize, kTexFormatRGBA32));
+    std::vector<uint8_t> texels(kCookieSize * kCookieSize * 4, 255);
+    for (int y = 0; y < kCookieSize; ++y)
+        for (int x = 0; x < kCookieSize; ++x)
+        {
+            const float u = (x + 0.5f) / kCookieSize - 0.5f, v = (y + 0.5f) / kCookieSize - 0.5f;
+            texels[(y * kCookieSize + x) * 4 + 3] = u * u + v * v < 0.4f * 0.4f ? 255 : 0;
+        }
+    ASSERT_TRUE(cookie->SetPixelData(texels.data(), texels.size()));
+    cookie->SetFilterAndWrapMode(kTexFilterNearest, kTexWrapClamp);
+    cookie->UpdateImageDataDontTouchMipmap();
+    const float range = 5.0f, distance = 2.0f;
+    const float cotHalf = 1.0f / std::tan(30.0f * 3.14159265f / 180.0f);
+    const float disc = 0.8f * distance / cotHalf;
+    const float atten = LightAttenuateNormalized((distance / range) * (distance / range));
+    for (const bool useHDR : {false, true})
+    {
+        hdr = useHDR;
+        nodes.clear();
+        renderers.clear();
+        ClearLights();
+        AddNode({scenes[useHDR ? 1 : 0]}, kPlaneZ, 0.0f, 0.0f, 20.0f);
+        SceneLight& spot = AddLight(kLightSpot, ColorRGBAf(1.6f, 0.8f, 0.0f, 1.0f),
+                                    Vector3f(0.0f, 0.0f, kPlaneZ - distance), Vector3f(0, 0, 1), range);
+        spot.data->m_SpotAngle = 60.0f;
+        spot.data->m_Cookie = PPtr<Texture>(cookie);
+        spot.data->Precalc();
+        ASSERT_TRUE(spot.data->m_HasCookie);
+        for (const RenderingPath path : {kRenderPathPrePass, kRenderPathDeferred})
+        {
+            const char* name = path == kRenderPathPrePass ? "pre-pass" : "deferred";
+            SCOPED_TRACE(std::string(name) + (useHDR ? " (HDR)" : " (LDR)"));
+            const std::vector<Pixel> pixels = Render(path);
+            ASSERT_EQ(pixels.size(), static_cast<size_t>(kSize * kSize));
+            KeepPNG(pixels, (std::string("spot-") + name + (useHDR ? "-hdr" : "-ldr") + ".png").c_str());
+            int lit = 0;
+            for (int row = 0; row < kSize; ++row)
+                for (int col = 0; col < kSize; ++col)
+                {
+                    const float r = std::hypot(WorldX(col), WorldY(row));
+                    const Pixel got = RealGfxDeviceGLES::At(pixels, col, row);
+                    if (r > disc + 0.15f)
+                        ASSERT_TRUE(RealGfxDeviceGLES::Near(got, Pixel{0, 0, 0, 255}, 1))
+                            << "outside the cone at " << col << "," << row << ": " << RealGfxDeviceGLES::Text(got);
+                    else if (r < disc - 0.15f)
+                    {
+                        ASSERT_GT(got[0], 10) << "inside the cone at " << col << "," << row;
+                        ++lit;
+                    }
+                }
+            EXPECT_GT(lit, 100);
+            const Pixel centre = RealGfxDeviceGLES::At(pixels, kSize / 2, kSize / 2);
+            const Pixel want{static_cast<uint8_t>(0.5f * 1.6f * atten * 255.0f + 0.5f),
+                             static_cast<uint8_t>(0.5f * 0.8f * atten * 255.0f + 0.5f), 0, 255};
+            EXPECT_TRUE(RealGfxDeviceGLES::Near(centre, want, 3))
+                << RealGfxDeviceGLES::Text(centre) << " for " << RealGfxDeviceGLES::Text(want);
+        }
+    }
+    hdr = false;
+    ClearLights();
+}
+
+// A spot light's shadow map on both deferred paths: a small caster between the spot and the
+// quad (both in the lit sample's surface, culled by the camera) throws its shadow twice its size
+// onto the quad, off to the side where the caster itself does not hide it; the mirror place on
+// the other side stays lit.
+TEST_F(DeferredPathsPixelTest, ASpotsShadowMapDarkensWhereItsCasterHidesIt)
+{
+    Orvane::DestroyRendererSceneForTests();
+    GetGraphicsCaps().renderingPath2Available = true;
+    StartQualitySettings();
+    Level().shadows = 2;
+    Level().shadowDistance = 20.0f;
+    Level().pixelLightCount = 4;
+    // No ambient: the shadow is black.
+    renderSettings->SetAmbientEquatorColor(ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
+    renderSettings->SetAmbientGroundColor(ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
+    auto* white = static_cast<Texture2D*>(Object::Produce(kClassTexture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_TRUE(white->InitTexture(4, 4, kTexFormatRGBA32));
+    const std::vector<uint8_t> texels(4 * 4 * 4, 255);
+    ASSERT_TRUE(white->SetPixelData(texels.data(), texels.size()));
+    white->SetFilterAndWrapMode(kTexFilterNearest, kTexWrapClamp);
+    white->UpdateImageDataDontTouchMipmap();
+
+    Orvane::Material* lit = Orvane::Material::CreateMaterial(ShippedShader("Sample-Lit.shader"), 0);
+    std::vector<std::unique_ptr<LitQuadRenderer>> quads;
+    for (const auto& [centre, half] :
+         {std::pair{Vector3f(0.0f, 0.0f, kPlaneZ), 10.0f}, std::pair{Vector3f(0.4f, 0.0f, kPlaneZ - 1.0f), 0.25f}})
+    {
+        quads.push_back(std::make_unique<LitQuadRenderer>(*gpu.device));
+        Matrix4x4f place;
+        place.SetTranslate(centre);
+        Matrix4x4f scale;
+        scale.SetScale(Vector3f(half, half, 1.0f));
+        quads.back()->Place(place * scale);
+        quads.back()->materials.push_back(PPtr<Orvane::Material>(lit));
+        quads.back()->SetReceiveShadows(true);
+        EXPECT_GE(Orvane::GetRendererScene().AddRenderer(quads.back().get()), 0);
+    }
+    quads[0]->SetShadowCastingMode(kShadowCastingOff);
+    SharedLightData& spot = AddOrientedLight(kLightSpot, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f),
+                                             Vector3f(0.0f, 0.0f, kPlaneZ - 2.0f), Vector3f(0.0f, 0.0f, 1.0f), 8.0f);
+    spot.m_SpotAngle = 90.0f;
+    spot.m_Cookie = PPtr<Texture>(white);
+    spot.m_Shadows.m_Type = kShadowHard;
+    spot.m_Shadows.m_Strength = 1.0f;
+    spot.Precalc();
+
+    for (const bool useHDR : {false, true})
+        for (const RenderingPath path : {kRenderPathPrePass, kRenderPathDeferred})
+        {
+            hdr = useHDR;
+            const char* name = path == kRenderPathPrePass ? "pre-pass" : "deferred";
+            SCOPED_TRACE(std::string(name) + (useHDR ? " (HDR)" : " (LDR)"));
+            const std::vector<Pixel> pixels = RenderCulled(path);
+            ASSERT_EQ(pixels.size(), static_cast<size_t>(kSize * kSize));
+            KeepPNG(pixels, (std::string("spot-shadow-") + name + (useHDR ? "-hdr" : "-ldr") + ".png").c_str());
+            // The caster's shadow spans x 0.3 to 1.3 and y -0.5 to 0.5 on the quad; the caster
+            // itself hides x up to 0.81 of it.
+            int shadowed = 0, litMirror = 0;
+            for (int row = 0; row < kSize; ++row)
+                for (int col = 0; col < kSize; ++col)
+                {
+                    const float x = WorldX(col), y = WorldY(row);
+                    if (std::fabs(y) > 0.35f || std::fabs(x) < 0.95f || std::fabs(x) > 1.15f)
+                        continue;
+                    const Pixel got = RealGfxDeviceGLES::At(pixels, col, row);
+                    if (x > 0.0f)
+                    {
+                        ASSERT_LT(got[0], 8) << "in the caster's shadow at " << col << "," << row;
+                        ++shadowed;
+                    }
+                    else
+                    {
+                        ASSERT_GT(got[0], 40) << "lit at " << col << "," << row;
+                        ++litMirror;
+                    }
+                }
+            EXPECT_GT(shadowed, 10);
+            EXPECT_EQ(shadowed, litMirror);
+        }
+    hdr = false;
+    ClearLights();
+    Orvane::DestroyRendererSceneForTests();
+}
+
 // A cube of one colour on every face.
 Cubemap& SolidCube(const Pixel& color)
 {
