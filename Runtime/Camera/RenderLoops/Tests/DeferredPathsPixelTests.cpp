@@ -461,9 +461,10 @@ TEST_F(DeferredPathsPixelTest, ForwardPrePassAndDeferredShadingAgreeOnTheLitSurf
         hdr = useHDR;
         const char* range = useHDR ? "hdr" : "ldr";
         SCOPED_TRACE(range);
-        const std::vector<Pixel> forward = RenderCulled(kRenderPathForward);
+        // The deferred paths first: nothing the forward path sets up is left for them.
         const std::vector<Pixel> prePass = RenderCulled(kRenderPathPrePass);
         const std::vector<Pixel> deferred = RenderCulled(kRenderPathDeferred);
+        const std::vector<Pixel> forward = RenderCulled(kRenderPathForward);
         ASSERT_EQ(forward.size(), static_cast<size_t>(kSize * kSize));
         ASSERT_EQ(prePass.size(), forward.size());
         ASSERT_EQ(deferred.size(), forward.size());
