@@ -14,9 +14,8 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Graphics/RenderTextureMap.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Math/ActiveColorSpace.h"
 #include "Runtime/Misc/AsyncOperation.h"
@@ -136,10 +135,7 @@ public:
         }
         SetRealGfxDevice(m_Device.get());
         SetGfxDevice(m_Device.get());
-        // Render textures find themselves by their surfaces from now on; the screen is the
-        // first target.
-        RenderTextureMap::Initialize();
-        RenderTexture::SetActive(nullptr, 0, -1, 0);
+        PostInitializeGfxDevice();
         return true;
     }
     bool InitEngineGraphics() override { return PlayerInitEngineGraphics(false); }
@@ -166,6 +162,7 @@ public:
     {
         if (m_Device)
         {
+            CleanupGfxDeviceResources();
             SetGfxDevice(nullptr);
             SetRealGfxDevice(nullptr);
             m_Device.reset();

@@ -55,12 +55,13 @@ struct ScopedImage
     }
 };
 
-// The camera's B, G, R, A bytes as 8-bit luma with the BT.601 weights (0.299, 0.587, 0.114
-// in 8.8 fixed point); alpha plays no part, so a colour code reads as a person sees it.
-void ConvertBGRAToGrey(const uint8_t* bgra, size_t count, uint8_t* grey)
+// The callers' A, R, G, B bytes (the texture's ARGB32 data, the library's packed 32-bit form)
+// as 8-bit luma with the BT.601 weights (0.299, 0.587, 0.114 in 8.8 fixed point); alpha plays
+// no part, so a colour code reads as a person sees it.
+void ConvertARGBToGrey(const uint8_t* argb, size_t count, uint8_t* grey)
 {
-    for (size_t i = 0; i < count; ++i, bgra += 4)
-        grey[i] = static_cast<uint8_t>((29u * bgra[0] + 150u * bgra[1] + 77u * bgra[2] + 128u) >> 8);
+    for (size_t i = 0; i < count; ++i, argb += 4)
+        grey[i] = static_cast<uint8_t>((77u * argb[1] + 150u * argb[2] + 29u * argb[3] + 128u) >> 8);
 }
 } // namespace
 
@@ -73,7 +74,7 @@ extern "C" int32_t Decode(int32_t width, int32_t height, const uint8_t* pixels, 
     }
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     std::vector<uint8_t> luma(count);
-    ConvertBGRAToGrey(pixels, count, luma.data());
+    ConvertARGBToGrey(pixels, count, luma.data());
     ScopedImage grey;
     grey.image = zbar::zbar_image_create();
     if (!grey.image)

@@ -38,8 +38,10 @@
 
 namespace ShadowsPrivate
 {
-const Prismel::FastPropertyName kSLPropShadowMapTexture("_ShadowMapTexture");
-}
+// Kept, not a plain index: an index taken from an earlier name table names another property once
+// the shaders were cleaned up and started again in the same process.
+const Prismel::KeptPropertyName kSLPropShadowMapTexture("_ShadowMapTexture");
+} // namespace ShadowsPrivate
 
 namespace
 {
@@ -882,7 +884,7 @@ void DrawCollectQuad(const Camera& camera, const SharedLightData& light, Orvane:
 {
     GfxDevice& device = GetGfxDevice();
     LoadFullScreenOrthoMatrix(-1.0f, 100.0f, false, device);
-    material.SetTexture(ShadowsPrivate::kSLPropShadowMapTexture, shadowMap);
+    material.SetTexture(ShadowsPrivate::kSLPropShadowMapTexture.Get(), shadowMap);
     RunLightEvent(&light, 2, context);
     const int subShader = CollectSubShader(*material.GetShader(), shadowType);
     const ChannelAssigns* channels = material.SetPassSlow(0, context, subShader, true);

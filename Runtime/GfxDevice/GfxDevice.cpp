@@ -251,6 +251,12 @@ void GfxDevice::PutAllGeometryJobFences()
     GfxDevice::EndGeometryJobFrame();
 }
 
+void GfxDevice::ResetDynamicResources()
+{
+    ResetGfxDeviceDynamicResourcesCallbacks().Invoke();
+    DeleteDynamicVBO();
+}
+
 CallbackArray& GfxDevice::ResetGfxDeviceDynamicResourcesCallbacks()
 {
     static CallbackArray s_Callbacks;

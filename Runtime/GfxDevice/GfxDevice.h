@@ -613,8 +613,10 @@ public:
     virtual void BeforeDrawCall() {}
     // Called right after it.
     virtual void AfterDrawCall() {}
-    // Drops the device's per-frame buffers and declarations (a lost context, a reset).
-    virtual void ResetDynamicResources() {}
+    // Drops the device's per-frame buffers (a lost context, a reset): the modules that keep
+    // geometry in them let go of it first, then the dynamic vertex buffer goes, to be made
+    // anew on its next use.
+    virtual void ResetDynamicResources();
     // Makes the display of that index show frames, at the given size and refresh rate.
     virtual void ActivateDisplay(uint32_t display, int width, int height, int refreshRate) {}
     // Runs a slice of the asynchronous texture uploads with this device; the synchronous form

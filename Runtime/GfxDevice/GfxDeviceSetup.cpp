@@ -1,8 +1,12 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTextureMap.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 
 #include <atomic>
 
@@ -47,4 +51,20 @@ void DestroyRealGfxDevice(GfxDevice* device)
 void SetRealGfxDeviceFactoryForTests(std::function<GfxDevice*(GfxDeviceRenderer, bool)> factory)
 {
     RealDeviceFactory() = std::move(factory);
+}
+
+void PostInitializeGfxDevice()
+{
+    GetGraphicsCaps().SharedCapsPostInitialize();
+    TextureIdMap::Initialize();
+    // Render textures find themselves by their surfaces from now on; the screen is the first
+    // target.
+    RenderTextureMap::Initialize();
+    RenderTexture::SetActive(nullptr, 0, -1, 0);
+    GfxDevice::InitializeGfxDeviceResourcesCallbacks().Invoke();
+}
+
+void CleanupGfxDeviceResources()
+{
+    GfxDevice::CleanupGfxDeviceResourcesCallbacks().Invoke();
 }

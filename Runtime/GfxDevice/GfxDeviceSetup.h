@@ -37,3 +37,10 @@ void SetRealGfxDeviceFactoryForTests(std::function<GfxDevice*(GfxDeviceRenderer 
 // The device the engine draws through: the real device itself with kGfxCreateNoClient, else a
 // client (GfxDeviceClient) in front of it; null when the real device cannot be made.
 GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, uint32_t flags);
+
+// The start-up every device of the process goes through once it is current: the capabilities'
+// shared conclusions (which rendering paths may be used), the texture maps, no active render
+// texture, then the device resources the modules registered for.
+void PostInitializeGfxDevice();
+// The modules' device resources released, before the current device is destroyed.
+void CleanupGfxDeviceResources();

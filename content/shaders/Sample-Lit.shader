@@ -1,11 +1,14 @@
 // The samples' lit surface: the main directional light's colour times N.L over the gradient
 // ambient (sky above, equator at the horizon, ground below) in the base pass, and each further
-// light's colour times N.L, falling to nothing at its range, added in its own pass. With the
+// light's colour times N.L added in its own pass: a point light's falling off over its range by
+// the engine's attenuation texture at the squared distance over the squared range. With the
 // main light's shadows the base pass darkens the light's share where the map says it is
 // hidden: looked up in the map itself (SHADOWS_SCREEN with SHADOWS_NATIVE), or read from the
-// screen-space texture the map was collected into (SHADOWS_SCREEN alone). The caster pass
-// writes depth, pushed away from the light by the light's bias so lit faces do not shadow
-// themselves.
+// screen-space texture the map was collected into (SHADOWS_SCREEN alone). The light pre-pass
+// writes the normal and then adds the light buffer to the ambient; deferred shading writes a
+// white albedo, the normal and the ambient as emission, and the light shaders do the rest.
+// The caster pass writes depth, pushed away from the light by the light's bias so lit faces do
+// not shadow themselves.
 Shader "Samples/Lit" {
 SubShader {
     Tags { "Queue"="Geometry" }
@@ -226,6 +229,78 @@ void main()
 #endif
 "
             }
+            SubProgram "gles " {
+                Keywords { "POINT" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+"#version 100
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform highp mat4 _LightMatrix0;
+uniform highp sampler2D _LightTexture0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLDPOS;
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+void main()
+{
+    xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+    xlv_WORLDPOS = (_Object2World * _glesVertex).xyz;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+void main()
+{
+    highp vec3 n = normalize(xlv_NORMAL);
+    highp vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_WORLDPOS * _WorldSpaceLightPos0.w;
+    highp float ndotl = max(0.0, dot(n, normalize(toLight)));
+    // The light's coordinates are over its range: the attenuation texture at the squared distance.
+    highp vec3 lc = (_LightMatrix0 * vec4(xlv_WORLDPOS, 1.0)).xyz;
+    highp float atten = texture2D(_LightTexture0, vec2(dot(lc, lc))).a;
+    gl_FragColor = vec4(_LightColor0.rgb * (ndotl * atten), 1.0);
+}
+#endif
+"
+            }
+            SubProgram "gles " {
+                Keywords { "DIRECTIONAL" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+"#version 100
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform highp mat4 _LightMatrix0;
+uniform highp sampler2D _LightTexture0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLDPOS;
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+void main()
+{
+    xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+    xlv_WORLDPOS = (_Object2World * _glesVertex).xyz;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+void main()
+{
+    highp vec3 n = normalize(xlv_NORMAL);
+    highp vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_WORLDPOS * _WorldSpaceLightPos0.w;
+    highp float ndotl = max(0.0, dot(n, normalize(toLight)));
+    highp float atten = 1.0;
+    gl_FragColor = vec4(_LightColor0.rgb * (ndotl * atten), 1.0);
+}
+#endif
+"
+            }
             SubProgram "gles3 " {
                 Bind "vertex" Vertex
                 Bind "normal" Normal
@@ -263,10 +338,304 @@ void main()
 #endif
 "
             }
+            SubProgram "gles3 " {
+                Keywords { "POINT" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+"#version 300 es
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform highp mat4 _LightMatrix0;
+uniform highp sampler2D _LightTexture0;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_WORLDPOS;
+void main()
+{
+    xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+    xlv_WORLDPOS = (_Object2World * _glesVertex).xyz;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_WORLDPOS;
+out lowp vec4 fragColor;
+void main()
+{
+    highp vec3 n = normalize(xlv_NORMAL);
+    highp vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_WORLDPOS * _WorldSpaceLightPos0.w;
+    highp float ndotl = max(0.0, dot(n, normalize(toLight)));
+    // The light's coordinates are over its range: the attenuation texture at the squared distance.
+    highp vec3 lc = (_LightMatrix0 * vec4(xlv_WORLDPOS, 1.0)).xyz;
+    highp float atten = texture(_LightTexture0, vec2(dot(lc, lc))).a;
+    fragColor = vec4(_LightColor0.rgb * (ndotl * atten), 1.0);
+}
+#endif
+"
+            }
+            SubProgram "gles3 " {
+                Keywords { "DIRECTIONAL" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+"#version 300 es
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform highp mat4 _LightMatrix0;
+uniform highp sampler2D _LightTexture0;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_WORLDPOS;
+void main()
+{
+    xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+    xlv_WORLDPOS = (_Object2World * _glesVertex).xyz;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_WORLDPOS;
+out lowp vec4 fragColor;
+void main()
+{
+    highp vec3 n = normalize(xlv_NORMAL);
+    highp vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_WORLDPOS * _WorldSpaceLightPos0.w;
+    highp float ndotl = max(0.0, dot(n, normalize(toLight)));
+    highp float atten = 1.0;
+    fragColor = vec4(_LightColor0.rgb * (ndotl * atten), 1.0);
+}
+#endif
+"
+            }
         }
         Program "fp" {
             SubProgram "gles " { "#version 100" }
+            SubProgram "gles " { Keywords { "POINT" } "#version 100" }
+            SubProgram "gles " { Keywords { "DIRECTIONAL" } "#version 100" }
             SubProgram "gles3 " { "#version 300 es" }
+            SubProgram "gles3 " { Keywords { "POINT" } "#version 300 es" }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL" } "#version 300 es" }
+        }
+    }
+    Pass {
+        Tags { "LightMode"="PrePassBase" }
+        ZTest LEqual
+        ZWrite On
+        Cull Back
+        Program "vp" {
+            SubProgram "gles3 " {
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+"#version 300 es
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform lowp vec4 orvane_AmbientSky;
+uniform lowp vec4 orvane_AmbientEquator;
+uniform lowp vec4 orvane_AmbientGround;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+out highp vec3 xlv_NORMAL;
+void main()
+{
+    xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+in highp vec3 xlv_NORMAL;
+out highp vec4 fragColor;
+void main()
+{
+    fragColor = vec4(normalize(xlv_NORMAL) * 0.5 + 0.5, 0.0);
+}
+#endif
+"
+            }
+        }
+        Program "fp" {
+            SubProgram "gles3 " { "#version 300 es" }
+        }
+    }
+    Pass {
+        Tags { "LightMode"="PrePassFinal" }
+        ZTest LEqual
+        ZWrite Off
+        Cull Back
+        Program "vp" {
+            SubProgram "gles3 " {
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+"#version 300 es
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform lowp vec4 orvane_AmbientSky;
+uniform lowp vec4 orvane_AmbientEquator;
+uniform lowp vec4 orvane_AmbientGround;
+uniform highp sampler2D _LightBuffer;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+out highp vec3 xlv_NORMAL;
+void main()
+{
+    xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+in highp vec3 xlv_NORMAL;
+out lowp vec4 fragColor;
+void main()
+{
+    highp vec3 n = normalize(xlv_NORMAL);
+    highp vec3 ambient = n.y > 0.0 ? mix(orvane_AmbientEquator.rgb, orvane_AmbientSky.rgb, n.y)
+                                   : mix(orvane_AmbientEquator.rgb, orvane_AmbientGround.rgb, -n.y);
+    highp vec3 l = texture(_LightBuffer, gl_FragCoord.xy / vec2(textureSize(_LightBuffer, 0))).rgb;
+    // The LDR buffer holds 2^-light.
+    fragColor = vec4(-log2(max(l, vec3(1.0 / 65536.0))) + ambient, 1.0);
+}
+#endif
+"
+            }
+            SubProgram "gles3 " {
+                Keywords { "ORVANE_HDR_ON" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+"#version 300 es
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform lowp vec4 orvane_AmbientSky;
+uniform lowp vec4 orvane_AmbientEquator;
+uniform lowp vec4 orvane_AmbientGround;
+uniform highp sampler2D _LightBuffer;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+out highp vec3 xlv_NORMAL;
+void main()
+{
+    xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+in highp vec3 xlv_NORMAL;
+out lowp vec4 fragColor;
+void main()
+{
+    highp vec3 n = normalize(xlv_NORMAL);
+    highp vec3 ambient = n.y > 0.0 ? mix(orvane_AmbientEquator.rgb, orvane_AmbientSky.rgb, n.y)
+                                   : mix(orvane_AmbientEquator.rgb, orvane_AmbientGround.rgb, -n.y);
+    highp vec3 l = texture(_LightBuffer, gl_FragCoord.xy / vec2(textureSize(_LightBuffer, 0))).rgb;
+    fragColor = vec4(l + ambient, 1.0);
+}
+#endif
+"
+            }
+        }
+        Program "fp" {
+            SubProgram "gles3 " { "#version 300 es" }
+            SubProgram "gles3 " { Keywords { "ORVANE_HDR_ON" } "#version 300 es" }
+        }
+    }
+    Pass {
+        Tags { "LightMode"="Deferred" }
+        ZTest LEqual
+        ZWrite On
+        Cull Back
+        Program "vp" {
+            SubProgram "gles3 " {
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+"#version 300 es
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform lowp vec4 orvane_AmbientSky;
+uniform lowp vec4 orvane_AmbientEquator;
+uniform lowp vec4 orvane_AmbientGround;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+out highp vec3 xlv_NORMAL;
+void main()
+{
+    xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+in highp vec3 xlv_NORMAL;
+layout(location = 0) out lowp vec4 gbuffer0;
+layout(location = 1) out lowp vec4 gbuffer1;
+layout(location = 2) out highp vec4 gbuffer2;
+layout(location = 3) out highp vec4 gbuffer3;
+void main()
+{
+    highp vec3 n = normalize(xlv_NORMAL);
+    highp vec3 ambient = n.y > 0.0 ? mix(orvane_AmbientEquator.rgb, orvane_AmbientSky.rgb, n.y)
+                                   : mix(orvane_AmbientEquator.rgb, orvane_AmbientGround.rgb, -n.y);
+    gbuffer0 = vec4(1.0);
+    gbuffer1 = vec4(0.0);
+    gbuffer2 = vec4(n * 0.5 + 0.5, 1.0);
+    // The LDR emission target multiplies the lights in: it starts at 2^-ambient.
+    gbuffer3 = vec4(exp2(-ambient), 1.0);
+}
+#endif
+"
+            }
+            SubProgram "gles3 " {
+                Keywords { "ORVANE_HDR_ON" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+"#version 300 es
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform lowp vec4 orvane_AmbientSky;
+uniform lowp vec4 orvane_AmbientEquator;
+uniform lowp vec4 orvane_AmbientGround;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+out highp vec3 xlv_NORMAL;
+void main()
+{
+    xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+in highp vec3 xlv_NORMAL;
+layout(location = 0) out lowp vec4 gbuffer0;
+layout(location = 1) out lowp vec4 gbuffer1;
+layout(location = 2) out highp vec4 gbuffer2;
+layout(location = 3) out highp vec4 gbuffer3;
+void main()
+{
+    highp vec3 n = normalize(xlv_NORMAL);
+    highp vec3 ambient = n.y > 0.0 ? mix(orvane_AmbientEquator.rgb, orvane_AmbientSky.rgb, n.y)
+                                   : mix(orvane_AmbientEquator.rgb, orvane_AmbientGround.rgb, -n.y);
+    gbuffer0 = vec4(1.0);
+    gbuffer1 = vec4(0.0);
+    gbuffer2 = vec4(n * 0.5 + 0.5, 1.0);
+    gbuffer3 = vec4(ambient, 1.0);
+}
+#endif
+"
+            }
+        }
+        Program "fp" {
+            SubProgram "gles3 " { "#version 300 es" }
+            SubProgram "gles3 " { Keywords { "ORVANE_HDR_ON" } "#version 300 es" }
         }
     }
     Pass {

@@ -19,7 +19,7 @@ TestImage BlankTestImage(int width, int height);
 // four-module quiet zone, centred in an image of at least width x height (grown to fit).
 TestImage QRTestImage(const std::string& payload, int scale = 4, int width = 0, int height = 0);
 // The same code with its dark modules in `dark` and the rest in `light`, each four bytes in the
-// camera's order (blue, green, red, alpha).
+// order the decode entry's callers hand them over (alpha, red, green, blue: ARGB32 data).
 TestImage ColouredQRTestImage(const std::string& payload, const uint8_t dark[4], const uint8_t light[4], int scale = 4);
 // An EAN-13 barcode of the 13 digits, 3 pixels a module, 80 pixels tall with a quiet zone.
 TestImage EAN13TestImage(const std::string& digits);

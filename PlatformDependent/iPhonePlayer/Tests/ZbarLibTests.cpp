@@ -81,17 +81,19 @@ TEST_F(DecodeTest, ColouredCodesReadByTheirBrightnessAsAPersonSeesIt)
     struct Case
     {
         const char* name;
-        uint8_t dark[4]; // blue, green, red, alpha
+        uint8_t dark[4]; // alpha, red, green, blue: the texture bytes the callers hand over
         uint8_t light[4];
         int32_t expected;
     };
     const Case cases[] = {
-        {"red on green", {0, 0, 255, 255}, {0, 255, 0, 255}, 5},
-        {"blue on yellow", {255, 0, 0, 255}, {0, 255, 255, 255}, 5},
-        {"dark red on pale blue", {0, 0, 140, 255}, {255, 200, 160, 255}, 5},
-        {"black on white, alpha 0", {0, 0, 0, 0}, {255, 255, 255, 0}, 5},
+        {"red on green", {255, 255, 0, 0}, {255, 0, 255, 0}, 5},
+        {"blue on yellow", {255, 0, 0, 255}, {255, 255, 255, 0}, 5},
+        {"yellow on white", {255, 255, 255, 0}, {255, 255, 255, 255}, 5},
+        {"dark red on pale blue", {255, 140, 0, 0}, {255, 160, 200, 255}, 5},
+        {"low contrast grey", {255, 120, 120, 120}, {255, 160, 160, 160}, 5},
+        {"black on white, alpha 0", {0, 0, 0, 0}, {0, 255, 255, 255}, 5},
         // Green is brighter than red: this one is light on dark and reads as no code.
-        {"green on red", {0, 255, 0, 255}, {0, 0, 255, 255}, kDecodeNothingFound},
+        {"green on red", {255, 0, 255, 0}, {255, 255, 0, 0}, kDecodeNothingFound},
     };
     for (const Case& c : cases)
     {

@@ -238,8 +238,10 @@ void RenderLightDeferred(const RenderLoopContext& context, const LightingContext
         else
         {
             device.IgnoreNextUnresolveOnCurrentRenderTarget();
+            // Rendering the job fills its result (matrices, cascades, split spheres): taken after.
+            RenderTexture* rendered = RenderShadowMapsForCamera(camera, lighting.shadowMapJob, passContext);
             data = lighting.shadowMapJob->result;
-            data.shadowMap = RenderShadowMapsForCamera(camera, lighting.shadowMapJob, passContext);
+            data.shadowMap = rendered;
         }
         const bool stereo = camera.GetStereoEnabled();
         if (data.shadowMap != nullptr)

@@ -507,7 +507,12 @@ void SetAmbientAndFadeCenter(const RenderLoopContext& context, Vector4f& outShad
     SetBuiltinVector(device, "orvane_ShadowFadeCenterAndType", centre);
     ColorRGBAf ambient(0.0f, 0.0f, 0.0f, 0.0f);
     if (const RenderSettings* settings = GetRenderSettingsPtr())
+    {
         ambient = settings->GetFlatAmbientColor();
+        // The sky, equator and ground colours the lit surfaces' deferred passes read, as the
+        // forward loop sets them for its base passes.
+        settings->SetupAmbient();
+    }
     if (GetActiveColorSpace() == kLinearColorSpace)
     {
         ambient.r = GammaToLinearSpace(ambient.r);

@@ -332,10 +332,12 @@ void GfxDeviceGLES::ReloadResources()
 {
     if (!m_Inited)
         return;
+    // The modules let go of what they made on the lost context before its names are forgotten.
+    CleanupGfxDeviceResourcesCallbacks().Invoke();
     // The pooled GL names died with the context: forget them without deleting.
     GetBufferManagerGLES().InvalidateAll();
     TransformFeedbackSkinning::CleanupTransformFeedbackShaders();
-    DeleteDynamicVBO();
+    ResetDynamicResources();
     GetDynamicVBO();
     CommonReloadResources(kReloadReleaseRenderTextures | kReloadShaders | kReloadTextures);
     // Framebuffers and blit programs died with the context too: made anew on their next use.
@@ -343,6 +345,8 @@ void GfxDeviceGLES::ReloadResources()
     *m_BlitQuad = BlitFramebufferDrawQuad();
     m_Context->Invalidate(*m_Api);
     InvalidateState();
+    // The device is whole again: the modules make their resources anew.
+    InitializeGfxDeviceResourcesCallbacks().Invoke();
 }
 
 std::unique_ptr<DynamicVBO> GfxDeviceGLES::CreateDynamicVBO()

@@ -253,6 +253,12 @@ public:
     void ReleaseThreadOwnership() override;
 
     void ReloadResources() override {}
+    // The real device drops its buffers itself (and runs the modules' callbacks once).
+    void ResetDynamicResources() override
+    {
+        if (m_RealDevice)
+            m_RealDevice->ResetDynamicResources();
+    }
 
     // ---- Compute ----
     // The client's compute operations, in front of the real device's (asked once, while this

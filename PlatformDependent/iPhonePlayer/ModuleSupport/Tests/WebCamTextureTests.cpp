@@ -6,9 +6,12 @@
 #include "PlatformDependent/iPhonePlayer/CameraCapture.h"
 #include "PlatformDependent/iPhonePlayer/ModuleSupport/WebCamTexture.h"
 #include "PlatformDependent/iPhonePlayer/Testing/CameraTestState.h"
+#include "PlatformDependent/iPhonePlayer/Testing/QRImages.h"
+#include "PlatformDependent/iPhonePlayer/ZbarLib.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
@@ -264,6 +267,85 @@ TEST_F(WebCamTextureTest, ThirtyTwoBitReadsCheckTheArrayAndStartFromTheDataSize)
     EXPECT_FALSE(texture.GetPixels(kTexFormatARGB32, bytes.data(), bytes.size()));
     EXPECT_TRUE(log.Contains("Buffer is too small to get image data"));
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0x5A), static_cast<long>(bytes.size()));
+}
+
+// A camera frame (B, G, R, A bytes, rows top-down) of a QR code whose dark modules are `dark`
+// and the rest `light`, each given as red, green, blue.
+CaptureFrameRef QRFrame(const std::string& payload, const uint8_t dark[3], const uint8_t light[3])
+{
+    const TestImage code = QRTestImage(payload, 4);
+    auto frame = std::make_shared<CaptureFrame>();
+    frame->width = code.width;
+    frame->height = code.height;
+    frame->bytesPerRow = code.width * 4;
+    frame->pixels.resize(code.pixels.size());
+    for (size_t i = 0; i + 4 <= code.pixels.size(); i += 4)
+    {
+        const uint8_t* rgb = code.pixels[i] == 0 ? dark : light;
+        frame->pixels[i] = rgb[2];
+        frame->pixels[i + 1] = rgb[1];
+        frame->pixels[i + 2] = rgb[0];
+        frame->pixels[i + 3] = 255;
+    }
+    return frame;
+}
+
+// Both callers of the QR decode entry, from a camera frame on: the sample scanner reads the
+// camera texture as ARGB32, the login dialog copies the frame's colours into an ARGB32 texture
+// and hands over its raw data. Each code decodes when its dark modules are darker to the eye
+// (by luma) than the light ones, whatever their hues.
+TEST_F(WebCamTextureTest, ColouredCodesDecodeFromTheBytesBothDecodeCallersHandOver)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t dark[3]; // red, green, blue
+        uint8_t light[3];
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"red on green", {255, 0, 0}, {0, 255, 0}, true},
+        {"blue on yellow", {0, 0, 255}, {255, 255, 0}, true},
+        {"yellow on white", {255, 255, 0}, {255, 255, 255}, true},
+        {"low contrast grey", {120, 120, 120}, {160, 160, 160}, true},
+        {"green on red: light on dark", {0, 255, 0}, {255, 0, 0}, false},
+    };
+    WebCamTexture& camera = Make();
+    camera.Play();
+    ASSERT_TRUE(camera.IsRunning());
+    auto* copy = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    made.push_back(copy);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Deliver(camera, QRFrame("hello", c.dark, c.light));
+        BaseVideoTexture::UpdateVideoTextures();
+        const int width = camera.GetDataWidth(), height = camera.GetDataHeight();
+        ASSERT_GT(width, 0);
+        const int32_t expected = c.decodes ? 5 : kDecodeNothingFound;
+
+        // The sample scanner's read.
+        std::vector<uint8_t> scanned(static_cast<size_t>(width) * height * 4);
+        ASSERT_TRUE(camera.GetPixels(kTexFormatARGB32, scanned.data(), scanned.size()));
+        uint8_t text[kDecodeOutSize] = {};
+        EXPECT_EQ(Decode(width, height, scanned.data(), static_cast<int32_t>(scanned.size()), text), expected)
+            << "the camera texture read as ARGB32";
+        if (c.decodes)
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(text), 5), "hello");
+
+        // The login dialog's copy.
+        const std::vector<ColorRGBA32> colours = camera.GetPixels32();
+        ASSERT_TRUE(copy->InitTexture(width, height, kTexFormatARGB32, 0, 1, 1));
+        copy->SetPixels32(0, colours.data(), static_cast<int>(colours.size()));
+        const std::vector<uint8_t>& raw = copy->GetPixelData();
+        ASSERT_EQ(raw.size(), scanned.size());
+        uint8_t copied[kDecodeOutSize] = {};
+        EXPECT_EQ(Decode(width, height, raw.data(), static_cast<int32_t>(raw.size()), copied), expected)
+            << "the raw data of the ARGB32 copy";
+        if (c.decodes)
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(copied), 5), "hello");
+    }
+    ResetDecodeScannerForTests();
 }
 
 TEST_F(WebCamTextureTest, BeforePlayTheAnglesAreRefusedAndStopAndPauseNeedNoCapture)

@@ -4,9 +4,12 @@
 // and in HDR. The light and reflection shaders are the ones the built-in resources ship; the
 // scene's surface has every path's passes of the same single Lambert term: albedo 0.5, the
 // normal facing the camera, a point light lighting fully within its range.
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/LightUtil.h"
+#include "Runtime/Camera/PersistentShadowMaps.h"
 #include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Camera/RenderLoops/BuiltinLightMeshes.h"
 #include "Runtime/Camera/RenderLoops/DeferredLightingUtils.h"
@@ -16,17 +19,22 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/Tests/ScenePassFixture.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/ShadowCulling.h"
+#include "Runtime/Camera/Shadows.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/opengles/Tests/KeepPNG.h"
 #include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
 #include <gtest/gtest.h>
@@ -73,16 +81,21 @@ in highp vec3 wpos;
 
 const char* const kOneOutput = "out highp vec4 color;\n";
 
-// The forward passes of the one Lambert term.
+// The forward passes of the one Lambert term: the sun's N.L, a point light's N.L times its
+// falloff.
 std::string ForwardPasses()
 {
     const std::string forwardLight = "uniform highp vec4 _WorldSpaceLightPos0;\nuniform highp vec4 _LightColor0;\n"
-                                     "uniform highp mat4 _LightMatrix0;\n";
+                                     "uniform highp mat4 _LightMatrix0;\nuniform highp sampler2D _LightTexture0;\n";
     const std::string base = "highp float ndotl = max(0.0, dot(vec3(0.0, 0.0, -1.0), "
                              "normalize(_WorldSpaceLightPos0.xyz)));"
                              "color = vec4(0.5 * _LightColor0.rgb * ndotl, 1.0);";
+    // The light's coordinates are over its range: its attenuation texture at the squared distance.
     const std::string add = "highp vec3 lc = (_LightMatrix0 * vec4(wpos, 1.0)).xyz;"
-                            "color = dot(lc, lc) < 1.0 ? vec4(0.5 * _LightColor0.rgb, 1.0) : vec4(0.0, 0.0, 0.0, 1.0);";
+                            "highp float ndotl = max(0.0, dot(vec3(0.0, 0.0, -1.0), "
+                            "normalize(_WorldSpaceLightPos0.xyz - wpos)));"
+                            "color = vec4(0.5 * _LightColor0.rgb * ndotl * texture(_LightTexture0, "
+                            "vec2(dot(lc, lc))).a, 1.0);";
     return GlslPass("Tags { \"LightMode\" = \"ForwardBase\" } ZTest LEqual ZWrite On Cull Off", forwardLight,
                     kOneOutput, base) +
            GlslPass("Tags { \"LightMode\" = \"ForwardAdd\" } ZTest LEqual ZWrite Off Cull Off Blend One One",
@@ -125,9 +138,12 @@ class DeferredPathsPixelTest : public ScenePassTest
 protected:
     void SetUp() override
     {
+        builtintex::CleanupBuiltinTextures();
         ScenePassTest::SetUp();
         if (!started)
             return;
+        // The lights' attenuation texture among them.
+        builtintex::GenerateBuiltinTextures();
         // Deferred shading is forced on, as no device of the player offers it: before the
         // shaders are made, so their deferred passes are kept.
         GetGraphicsCaps().renderingPath3Available = true;
@@ -178,6 +194,7 @@ protected:
             SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
             SetManagerPtrInContext(ManagerContext::kGraphicsSettings, nullptr);
             loop.reset();
+            builtintex::CleanupBuiltinTextures();
         }
         ScenePassTest::TearDown();
     }
@@ -205,6 +222,70 @@ protected:
         GetLightManager().AddLight(data);
         lights.push_back(SceneLight{data});
         return lights.back();
+    }
+
+    // A light of the scene turned so that its forward axis runs along `direction`, as the
+    // shadow code reads it from the light's matrix.
+    SharedLightData& AddOrientedLight(int type, const ColorRGBAf& color, const Vector3f& position,
+                                      const Vector3f& direction, float range)
+    {
+        SceneLight& light = AddLight(type, color, position, direction, range);
+        const Vector3f z = Normalize(direction);
+        const Vector3f x = Normalize(Cross(std::fabs(z.y) > 0.9f ? Vector3f(1, 0, 0) : Vector3f(0, 1, 0), z));
+        light.data->SetLocalToWorld(Matrix4x4f().SetPositionAndOrthoNormalBasis(position, x, Cross(z, x), z));
+        light.data->m_WorldDirection = z;
+        light.data->Precalc();
+        return *light.data;
+    }
+
+    // The scene of the renderer scene and the light manager as the camera culls it, rendered
+    // through the path into a target of the camera's size and read back. The camera's shadow
+    // maps go back afterwards, so each path renders its own.
+    std::vector<Pixel> RenderCulled(RenderingPath path)
+    {
+        camera->SetRenderingPath(path);
+        CullResults results;
+        camera->Cull(results);
+        SyncFenceCullResults(results);
+        // The forward loop sets the camera's target up again after the shadow maps: it draws
+        // onto the screen, as the camera without a target texture does. The deferred loops
+        // need a target texture of their own.
+        const bool forward = path == kRenderPathForward;
+        RenderTexture* target = forward ? nullptr
+                                        : GetRenderBufferManager().GetTempBuffer(
+                                              kSize, kSize, kDepthFormat24, kRTFormatARGB32, 0, kRTReadWriteDefault, 1);
+        EXPECT_TRUE(forward || target != nullptr);
+        if (!forward && target == nullptr)
+            return {};
+        if (target != nullptr)
+            target->Create();
+        RenderTexture::SetActive(target, 0, -1, 0);
+        ShaderPassContext& context = GetDefaultPassContext();
+        camera->SetupRender(context, 0);
+        camera->SetCurrentTargetTexture(target);
+        camera->SetUsingHDRForTests(hdr);
+        // What the render set-up decides from the camera's HDR, set for the loop run on its own.
+        if (hdr)
+            context.keywords.Enable(keywords::Create("ORVANE_HDR_ON"));
+        else
+            context.keywords.Disable(keywords::Create("ORVANE_HDR_ON"));
+        gpu.device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        // No ambient left over from an earlier render: each path sets up its own.
+        for (const char* name : {"orvane_AmbientSky", "orvane_AmbientEquator", "orvane_AmbientGround"})
+            SetBuiltinVector(*gpu.device, name, Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
+        DoRenderLoop(*loop, path, results, camera->GetShadowMapCache(), false);
+        RenderTexture::SetActive(target, 0, -1, 0);
+        std::vector<Pixel> pixels = gpu.Read();
+        CleanupAfterRenderLoop(*loop);
+        ClearShadowMapCache(camera->GetShadowMapCache());
+        context.keywords.Disable(keywords::Create("ORVANE_HDR_ON"));
+        camera->SetCurrentTargetTexture(nullptr);
+        camera->SetRenderingPath(kRenderPathUsePlayerSettings);
+        RenderTexture::SetActive(nullptr, 0, -1, 0);
+        if (target != nullptr)
+            GetRenderBufferManager().ReleaseTempBuffer(target);
+        EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0u) << "every temporary target went back";
+        return pixels;
     }
 
     void ClearLights()
@@ -315,13 +396,148 @@ protected:
     bool hdr = false;
 };
 
-const float kS60 = 0.8660254f;
 constexpr int kExcludedLayer = 9;
 
-// The scenes the three paths must agree on, each pixel against what the one Lambert term
-// gives: 0.5 albedo x (0.6 x N.L of 0.5 from the sun, plus the lamp's colour within its range).
-TEST_F(DeferredPathsPixelTest, ForwardPrePassAndDeferredShadingAgree)
+// The forward path of the shipped lit surface against both deferred paths on a scene that can
+// tell them apart: a sphere before a wall, under a sun that casts the sphere's shadow on the
+// wall and a point light low on the sphere's right whose light falls off over its range, over
+// a sky, equator and ground ambient. Everything goes through the engine's own road: the camera
+// culls the scene (lights, shadow casters), each path renders it, and the deferred paths light
+// it with the light shaders the built-in resources ship.
+//
+// Tolerance: each channel within 6 of the forward image (8-bit), on every pixel that is not
+// at an edge of the forward image (a shadow edge or a silhouette, where the collected shadow
+// mask and the map looked up directly may round either way). The LDR paths keep their light in
+// 8 to 10 bits as 2^-light, the light pre-pass its normals in 8 bits; that is what the margin
+// covers. The light shaders of flat discs without shadows differ by tens on hundreds of pixels.
+TEST_F(DeferredPathsPixelTest, ForwardPrePassAndDeferredShadingAgreeOnTheLitSurface)
 {
+    constexpr int kTolerance = 6;
+    Orvane::DestroyRendererSceneForTests();
+    ResetShadowCollectMaterialForTests();
+    Register(ShippedShader("Internal-PrePassCollectShadows.shader"), "Hidden/Internal-PrePassCollectShadows");
+    GetGraphicsCaps().renderingPath2Available = true;
+    StartQualitySettings();
+    Level().shadows = 2;
+    Level().shadowDistance = 20.0f;
+    Level().shadowCascades = 1;
+    Level().shadowProjection = 1;
+    Level().pixelLightCount = 4;
+    SetUseScreenSpaceShadows(false);
+    renderSettings->SetAmbientMode(RenderSettings::kAmbientTrilight);
+    renderSettings->SetAmbientSkyColor(ColorRGBAf(0.16f, 0.18f, 0.24f, 1.0f));
+    renderSettings->SetAmbientEquatorColor(ColorRGBAf(0.10f, 0.10f, 0.10f, 1.0f));
+    renderSettings->SetAmbientGroundColor(ColorRGBAf(0.08f, 0.05f, 0.03f, 1.0f));
+
+    Orvane::Material* lit = Orvane::Material::CreateMaterial(ShippedShader("Sample-Lit.shader"), 0);
+    auto sphere = std::make_unique<SphereRenderer>(*gpu.device);
+    Matrix4x4f place;
+    place.SetTranslate(Vector3f(-0.3f, 0.2f, 6.0f));
+    Matrix4x4f scale;
+    scale.SetScale(Vector3f(1.3f, 1.3f, 1.3f));
+    sphere->Place(place * scale);
+    auto wall = std::make_unique<LitQuadRenderer>(*gpu.device);
+    place.SetTranslate(Vector3f(0.0f, 0.0f, 9.0f));
+    scale.SetScale(Vector3f(7.0f, 7.0f, 1.0f));
+    wall->Place(place * scale);
+    wall->SetShadowCastingMode(kShadowCastingOff);
+    for (QuadRenderer* renderer : {static_cast<QuadRenderer*>(sphere.get()), static_cast<QuadRenderer*>(wall.get())})
+    {
+        renderer->materials.push_back(PPtr<Orvane::Material>(lit));
+        renderer->SetReceiveShadows(true);
+        EXPECT_GE(Orvane::GetRendererScene().AddRenderer(renderer), 0);
+    }
+    SharedLightData& sun = AddOrientedLight(kLightDirectional, ColorRGBAf(0.6f, 0.6f, 0.55f, 1.0f), Vector3f(0, 0, 0),
+                                            Vector3f(0.8f, -0.5f, 1.0f), 10.0f);
+    sun.m_Shadows.m_Type = kShadowHard;
+    sun.m_Shadows.m_Strength = 1.0f;
+    sun.m_Shadows.m_Bias = 0.05f;
+    sun.m_Shadows.m_NormalBias = 0.0f;
+    AddOrientedLight(kLightPoint, ColorRGBAf(2.5f, 1.0f, 0.3f, 1.0f), Vector3f(1.2f, -1.0f, 4.4f),
+                     Vector3f(0.0f, 0.0f, 1.0f), 4.0f);
+
+    for (const bool useHDR : {false, true})
+    {
+        hdr = useHDR;
+        const char* range = useHDR ? "hdr" : "ldr";
+        SCOPED_TRACE(range);
+        // The deferred paths first: nothing the forward path sets up is left for them.
+        const std::vector<Pixel> prePass = RenderCulled(kRenderPathPrePass);
+        const std::vector<Pixel> deferred = RenderCulled(kRenderPathDeferred);
+        const std::vector<Pixel> forward = RenderCulled(kRenderPathForward);
+        ASSERT_EQ(forward.size(), static_cast<size_t>(kSize * kSize));
+        ASSERT_EQ(prePass.size(), forward.size());
+        ASSERT_EQ(deferred.size(), forward.size());
+        KeepPNG(forward, (std::string("lit-surface-forward-") + range + ".png").c_str());
+        KeepPNG(prePass, (std::string("lit-surface-prepass-") + range + ".png").c_str());
+        KeepPNG(deferred, (std::string("lit-surface-deferred-") + range + ".png").c_str());
+
+        // What the forward image shows, so the comparison covers it: the sphere's shadow on the
+        // wall (the ambient alone, dark), the pixels the lamp reddens.
+        int shadowed = 0, lampLit = 0, edges = 0;
+        std::vector<bool> edge(forward.size(), false);
+        for (int row = 0; row < kSize; ++row)
+            for (int col = 0; col < kSize; ++col)
+            {
+                const Pixel& f = RealGfxDeviceGLES::At(forward, col, row);
+                shadowed += f[0] < 40 && f[1] < 40 && f[2] < 40 ? 1 : 0;
+                lampLit += f[0] > f[1] + 40 ? 1 : 0;
+                for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}})
+                {
+                    const int x = col + dx, y = row + dy;
+                    if (x < 0 || y < 0 || x >= kSize || y >= kSize)
+                        continue;
+                    const Pixel& g = RealGfxDeviceGLES::At(forward, x, y);
+                    for (int c = 0; c < 3; ++c)
+                        if (std::abs(int(f[c]) - int(g[c])) > 24)
+                            edge[static_cast<size_t>(row) * kSize + col] = true;
+                }
+                edges += edge[static_cast<size_t>(row) * kSize + col] ? 1 : 0;
+            }
+        EXPECT_GT(shadowed, 150) << "the sphere's shadow lies on the wall";
+        EXPECT_GT(lampLit, 60) << "the lamp lights part of the sphere";
+        EXPECT_LT(edges, kSize * kSize / 8);
+
+        for (const auto& [name, image] : {std::pair{"pre-pass", &prePass}, std::pair{"deferred", &deferred}})
+        {
+            int worst = 0, outside = 0;
+            std::string first;
+            for (int row = 0; row < kSize; ++row)
+                for (int col = 0; col < kSize; ++col)
+                {
+                    if (edge[static_cast<size_t>(row) * kSize + col])
+                        continue;
+                    const Pixel& f = RealGfxDeviceGLES::At(forward, col, row);
+                    const Pixel& q = RealGfxDeviceGLES::At(*image, col, row);
+                    int difference = 0;
+                    for (int c = 0; c < 3; ++c)
+                        difference = std::max(difference, std::abs(int(f[c]) - int(q[c])));
+                    worst = std::max(worst, difference);
+                    if (difference > kTolerance)
+                    {
+                        if (outside++ == 0)
+                            first = std::to_string(col) + "," + std::to_string(row) + ": forward " +
+                                    RealGfxDeviceGLES::Text(f) + ", " + name + " " + RealGfxDeviceGLES::Text(q);
+                    }
+                }
+            EXPECT_EQ(outside, 0) << name << ": " << outside << " pixels beyond " << kTolerance << " (worst " << worst
+                                  << "), the first at " << first;
+        }
+    }
+    hdr = false;
+    ClearLights();
+    Orvane::DestroyRendererSceneForTests();
+    ResetShadowCollectMaterialForTests();
+    SetUseScreenSpaceShadows(false);
+}
+
+// The light volumes on flat quads, case by case: a lamp's volume marked in the stencil, one
+// holding the camera (drawn from inside), a layer the lamp excludes, a surface without
+// deferred passes. Away from the lamp each pixel is the sun's share alone, 0.5 albedo x 0.6 x
+// N.L of 0.5; within its reach both deferred paths give what the forward path gives, within 3.
+TEST_F(DeferredPathsPixelTest, TheLightVolumeCasesAgreeWithTheForwardPath)
+{
+    const float s60 = 0.8660254f;
     struct Case
     {
         const char* name;
@@ -336,12 +552,13 @@ TEST_F(DeferredPathsPixelTest, ForwardPrePassAndDeferredShadingAgree)
         bool forwardOnlySurface = false;
     };
     const Case cases[] = {
-        {"sun and lamp", true, true, Vector3f(-1.0f, 0.0f, kPlaneZ), 1.2f, false, false},
+        {"sun and lamp", true, true, Vector3f(-1.0f, 0.0f, kPlaneZ - 0.5f), 1.5f, false, false},
         {"no lights: the light buffer holds no light", false, false, Vector3f(), 1.0f, false, false},
-        {"the camera inside the lamp's volume", false, true, Vector3f(0.0f, 0.0f, 1.0f), 4.6f, true, false},
-        {"a layer the lamp excludes stays unlit", true, true, Vector3f(0.0f, 0.0f, kPlaneZ), 1.5f, false, true},
-        {"a surface without deferred passes is drawn forward", true, true, Vector3f(1.0f, 0.0f, kPlaneZ), 1.2f, false,
-         false, true},
+        {"the camera inside the lamp's volume", false, true, Vector3f(0.0f, 0.0f, 1.0f), 6.0f, true, false},
+        {"a layer the lamp excludes stays unlit by it", true, true, Vector3f(0.0f, 0.0f, kPlaneZ - 0.5f), 1.5f, false,
+         true},
+        {"a surface without deferred passes is drawn forward", true, true, Vector3f(1.0f, 0.0f, kPlaneZ - 0.5f), 1.5f,
+         false, false, true},
     };
     for (const bool useHDR : {false, true})
         for (const Case& c : cases)
@@ -364,10 +581,10 @@ TEST_F(DeferredPathsPixelTest, ForwardPrePassAndDeferredShadingAgree)
             }
             if (c.sun)
                 AddLight(kLightDirectional, ColorRGBAf(0.6f, 0.6f, 0.6f, 1.0f), Vector3f(0, 0, 0),
-                         Vector3f(kS60, 0.0f, 0.5f), 10.0f);
+                         Vector3f(s60, 0.0f, 0.5f), 10.0f);
             if (c.lamp)
             {
-                SceneLight& lamp = AddLight(kLightPoint, ColorRGBAf(0.4f, 0.2f, 0.0f, 1.0f), c.lampPosition,
+                SceneLight& lamp = AddLight(kLightPoint, ColorRGBAf(1.6f, 0.8f, 0.0f, 1.0f), c.lampPosition,
                                             Vector3f(0, 0, 1), c.range, c.excludedHalf ? ~(1u << kExcludedLayer) : ~0u);
                 lamp.nearPlane = c.nearPlane;
             }
@@ -379,6 +596,9 @@ TEST_F(DeferredPathsPixelTest, ForwardPrePassAndDeferredShadingAgree)
             ASSERT_EQ(prePass.size(), forward.size()) << c.name;
             ASSERT_EQ(deferred.size(), forward.size()) << c.name;
 
+            const float sun = c.sun ? 0.5f * 0.6f * 0.5f : 0.0f;
+            const uint8_t sunLevel = static_cast<uint8_t>(sun * 255.0f + 0.5f);
+            const Pixel sunOnly{sunLevel, sunLevel, sunLevel, 255};
             int compared = 0, lampLit = 0;
             for (int row = 0; row < kSize; ++row)
                 for (int col = 0; col < kSize; ++col)
@@ -391,22 +611,27 @@ TEST_F(DeferredPathsPixelTest, ForwardPrePassAndDeferredShadingAgree)
                         continue;
                     const bool excluded = c.excludedHalf && x > 0.0f;
                     const bool inLamp = c.lamp && distance < c.range && !excluded;
-                    const float sun = c.sun ? 0.5f * 0.6f * 0.5f : 0.0f;
-                    const float red = sun + (inLamp ? 0.5f * 0.4f : 0.0f), green = sun + (inLamp ? 0.5f * 0.2f : 0.0f);
-                    const Pixel want{static_cast<uint8_t>(red * 255.0f + 0.5f),
-                                     static_cast<uint8_t>(green * 255.0f + 0.5f),
-                                     static_cast<uint8_t>(sun * 255.0f + 0.5f), 255};
-                    lampLit += inLamp ? 1 : 0;
                     ++compared;
                     const Pixel f = RealGfxDeviceGLES::At(forward, col, row);
                     const Pixel p = RealGfxDeviceGLES::At(prePass, col, row);
                     const Pixel q = RealGfxDeviceGLES::At(deferred, col, row);
-                    ASSERT_TRUE(RealGfxDeviceGLES::Near(f, want, 2))
-                        << c.name << " at " << col << "," << row << ": forward " << RealGfxDeviceGLES::Text(f);
-                    ASSERT_TRUE(RealGfxDeviceGLES::Near(p, want, 2))
-                        << c.name << " at " << col << "," << row << ": pre-pass " << RealGfxDeviceGLES::Text(p);
-                    ASSERT_TRUE(RealGfxDeviceGLES::Near(q, want, 2))
-                        << c.name << " at " << col << "," << row << ": deferred " << RealGfxDeviceGLES::Text(q);
+                    if (!inLamp)
+                    {
+                        ASSERT_TRUE(RealGfxDeviceGLES::Near(f, sunOnly, 2))
+                            << c.name << " at " << col << "," << row << ": forward " << RealGfxDeviceGLES::Text(f);
+                        ASSERT_TRUE(RealGfxDeviceGLES::Near(p, sunOnly, 2))
+                            << c.name << " at " << col << "," << row << ": pre-pass " << RealGfxDeviceGLES::Text(p);
+                        ASSERT_TRUE(RealGfxDeviceGLES::Near(q, sunOnly, 2))
+                            << c.name << " at " << col << "," << row << ": deferred " << RealGfxDeviceGLES::Text(q);
+                        continue;
+                    }
+                    lampLit += f[0] > sunLevel + 6 ? 1 : 0;
+                    ASSERT_TRUE(RealGfxDeviceGLES::Near(p, f, 3))
+                        << c.name << " at " << col << "," << row << ": forward " << RealGfxDeviceGLES::Text(f)
+                        << ", pre-pass " << RealGfxDeviceGLES::Text(p);
+                    ASSERT_TRUE(RealGfxDeviceGLES::Near(q, f, 3))
+                        << c.name << " at " << col << "," << row << ": forward " << RealGfxDeviceGLES::Text(f)
+                        << ", deferred " << RealGfxDeviceGLES::Text(q);
                 }
             EXPECT_GT(compared, kSize * kSize / 2) << c.name;
             if (c.lamp)
@@ -414,6 +639,160 @@ TEST_F(DeferredPathsPixelTest, ForwardPrePassAndDeferredShadingAgree)
         }
     hdr = false;
 }
+// A spot light straight at the quad from 2 in front of it, its cookie a disc of 0.4 of the
+// cookie's width about its centre: both deferred paths light the disc the cone projects (radius
+// 0.8 x 2 / cot 30 degrees on the quad) and nothing around it; at the centre 0.5 albedo x its
+// colour x the attenuation at (2 / range)^2, N.L being 1.
+TEST_F(DeferredPathsPixelTest, ASpotLightsTheDiscItsCookieCutsFromItsCone)
+{
+    auto* cookie = static_cast<Texture2D*>(Object::Produce(kClassTexture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    constexpr int kCookieSize = 16;
+    ASSERT_TRUE(cookie->InitTexture(kCookieSize, kCookieSize, kTexFormatRGBA32));
+    std::vector<uint8_t> texels(kCookieSize * kCookieSize * 4, 255);
+    for (int y = 0; y < kCookieSize; ++y)
+        for (int x = 0; x < kCookieSize; ++x)
+        {
+            const float u = (x + 0.5f) / kCookieSize - 0.5f, v = (y + 0.5f) / kCookieSize - 0.5f;
+            texels[(y * kCookieSize + x) * 4 + 3] = u * u + v * v < 0.4f * 0.4f ? 255 : 0;
+        }
+    ASSERT_TRUE(cookie->SetPixelData(texels.data(), texels.size()));
+    cookie->SetFilterAndWrapMode(kTexFilterNearest, kTexWrapClamp);
+    cookie->UpdateImageDataDontTouchMipmap();
+    const float range = 5.0f, distance = 2.0f;
+    const float cotHalf = 1.0f / std::tan(30.0f * 3.14159265f / 180.0f);
+    const float disc = 0.8f * distance / cotHalf;
+    const float atten = LightAttenuateNormalized((distance / range) * (distance / range));
+    for (const bool useHDR : {false, true})
+    {
+        hdr = useHDR;
+        nodes.clear();
+        renderers.clear();
+        ClearLights();
+        AddNode({scenes[useHDR ? 1 : 0]}, kPlaneZ, 0.0f, 0.0f, 20.0f);
+        SceneLight& spot = AddLight(kLightSpot, ColorRGBAf(1.6f, 0.8f, 0.0f, 1.0f),
+                                    Vector3f(0.0f, 0.0f, kPlaneZ - distance), Vector3f(0, 0, 1), range);
+        spot.data->m_SpotAngle = 60.0f;
+        spot.data->m_Cookie = PPtr<Texture>(cookie);
+        spot.data->Precalc();
+        ASSERT_TRUE(spot.data->m_HasCookie);
+        for (const RenderingPath path : {kRenderPathPrePass, kRenderPathDeferred})
+        {
+            const char* name = path == kRenderPathPrePass ? "pre-pass" : "deferred";
+            SCOPED_TRACE(std::string(name) + (useHDR ? " (HDR)" : " (LDR)"));
+            const std::vector<Pixel> pixels = Render(path);
+            ASSERT_EQ(pixels.size(), static_cast<size_t>(kSize * kSize));
+            KeepPNG(pixels, (std::string("spot-") + name + (useHDR ? "-hdr" : "-ldr") + ".png").c_str());
+            int lit = 0;
+            for (int row = 0; row < kSize; ++row)
+                for (int col = 0; col < kSize; ++col)
+                {
+                    const float r = std::hypot(WorldX(col), WorldY(row));
+                    const Pixel got = RealGfxDeviceGLES::At(pixels, col, row);
+                    if (r > disc + 0.15f)
+                        ASSERT_TRUE(RealGfxDeviceGLES::Near(got, Pixel{0, 0, 0, 255}, 1))
+                            << "outside the cone at " << col << "," << row << ": " << RealGfxDeviceGLES::Text(got);
+                    else if (r < disc - 0.15f)
+                    {
+                        ASSERT_GT(got[0], 10) << "inside the cone at " << col << "," << row;
+                        ++lit;
+                    }
+                }
+            EXPECT_GT(lit, 100);
+            const Pixel centre = RealGfxDeviceGLES::At(pixels, kSize / 2, kSize / 2);
+            const Pixel want{static_cast<uint8_t>(0.5f * 1.6f * atten * 255.0f + 0.5f),
+                             static_cast<uint8_t>(0.5f * 0.8f * atten * 255.0f + 0.5f), 0, 255};
+            EXPECT_TRUE(RealGfxDeviceGLES::Near(centre, want, 3))
+                << RealGfxDeviceGLES::Text(centre) << " for " << RealGfxDeviceGLES::Text(want);
+        }
+    }
+    hdr = false;
+    ClearLights();
+}
+
+// A spot light's shadow map on both deferred paths: a small caster between the spot and the
+// quad (both in the lit sample's surface, culled by the camera) throws its shadow twice its size
+// onto the quad, off to the side where the caster itself does not hide it; the mirror place on
+// the other side stays lit.
+TEST_F(DeferredPathsPixelTest, ASpotsShadowMapDarkensWhereItsCasterHidesIt)
+{
+    Orvane::DestroyRendererSceneForTests();
+    GetGraphicsCaps().renderingPath2Available = true;
+    StartQualitySettings();
+    Level().shadows = 2;
+    Level().shadowDistance = 20.0f;
+    Level().pixelLightCount = 4;
+    // No ambient: the shadow is black.
+    renderSettings->SetAmbientEquatorColor(ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
+    renderSettings->SetAmbientGroundColor(ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
+    auto* white = static_cast<Texture2D*>(Object::Produce(kClassTexture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_TRUE(white->InitTexture(4, 4, kTexFormatRGBA32));
+    const std::vector<uint8_t> texels(4 * 4 * 4, 255);
+    ASSERT_TRUE(white->SetPixelData(texels.data(), texels.size()));
+    white->SetFilterAndWrapMode(kTexFilterNearest, kTexWrapClamp);
+    white->UpdateImageDataDontTouchMipmap();
+
+    Orvane::Material* lit = Orvane::Material::CreateMaterial(ShippedShader("Sample-Lit.shader"), 0);
+    std::vector<std::unique_ptr<LitQuadRenderer>> quads;
+    for (const auto& [centre, half] :
+         {std::pair{Vector3f(0.0f, 0.0f, kPlaneZ), 10.0f}, std::pair{Vector3f(0.4f, 0.0f, kPlaneZ - 1.0f), 0.25f}})
+    {
+        quads.push_back(std::make_unique<LitQuadRenderer>(*gpu.device));
+        Matrix4x4f place;
+        place.SetTranslate(centre);
+        Matrix4x4f scale;
+        scale.SetScale(Vector3f(half, half, 1.0f));
+        quads.back()->Place(place * scale);
+        quads.back()->materials.push_back(PPtr<Orvane::Material>(lit));
+        quads.back()->SetReceiveShadows(true);
+        EXPECT_GE(Orvane::GetRendererScene().AddRenderer(quads.back().get()), 0);
+    }
+    quads[0]->SetShadowCastingMode(kShadowCastingOff);
+    SharedLightData& spot = AddOrientedLight(kLightSpot, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f),
+                                             Vector3f(0.0f, 0.0f, kPlaneZ - 2.0f), Vector3f(0.0f, 0.0f, 1.0f), 8.0f);
+    spot.m_SpotAngle = 90.0f;
+    spot.m_Cookie = PPtr<Texture>(white);
+    spot.m_Shadows.m_Type = kShadowHard;
+    spot.m_Shadows.m_Strength = 1.0f;
+    spot.Precalc();
+
+    for (const bool useHDR : {false, true})
+        for (const RenderingPath path : {kRenderPathPrePass, kRenderPathDeferred})
+        {
+            hdr = useHDR;
+            const char* name = path == kRenderPathPrePass ? "pre-pass" : "deferred";
+            SCOPED_TRACE(std::string(name) + (useHDR ? " (HDR)" : " (LDR)"));
+            const std::vector<Pixel> pixels = RenderCulled(path);
+            ASSERT_EQ(pixels.size(), static_cast<size_t>(kSize * kSize));
+            KeepPNG(pixels, (std::string("spot-shadow-") + name + (useHDR ? "-hdr" : "-ldr") + ".png").c_str());
+            // The caster's shadow spans x 0.3 to 1.3 and y -0.5 to 0.5 on the quad; the caster
+            // itself hides x up to 0.81 of it.
+            int shadowed = 0, litMirror = 0;
+            for (int row = 0; row < kSize; ++row)
+                for (int col = 0; col < kSize; ++col)
+                {
+                    const float x = WorldX(col), y = WorldY(row);
+                    if (std::fabs(y) > 0.35f || std::fabs(x) < 0.95f || std::fabs(x) > 1.15f)
+                        continue;
+                    const Pixel got = RealGfxDeviceGLES::At(pixels, col, row);
+                    if (x > 0.0f)
+                    {
+                        ASSERT_LT(got[0], 8) << "in the caster's shadow at " << col << "," << row;
+                        ++shadowed;
+                    }
+                    else
+                    {
+                        ASSERT_GT(got[0], 40) << "lit at " << col << "," << row;
+                        ++litMirror;
+                    }
+                }
+            EXPECT_GT(shadowed, 10);
+            EXPECT_EQ(shadowed, litMirror);
+        }
+    hdr = false;
+    ClearLights();
+    Orvane::DestroyRendererSceneForTests();
+}
+
 // A cube of one colour on every face.
 Cubemap& SolidCube(const Pixel& color)
 {

@@ -19,6 +19,8 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Tests/ShaderTestFixture.h"
 
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,6 +106,105 @@ public:
 private:
     GfxDevice& m_Device;
     GfxBuffer* m_Buffer = nullptr;
+};
+
+// A quad as QuadRenderer's with a normal on each corner, facing the camera (along -z), for
+// surfaces lit by their normals.
+class LitQuadRenderer : public QuadRenderer
+{
+public:
+    explicit LitQuadRenderer(GfxDevice& device) : QuadRenderer(device), m_Device(device)
+    {
+        const float corners[24] = {-1, -1, 0, 0, 0, -1, -1, 1, 0, 0, 0, -1, 1, -1, 0, 0, 0, -1, 1, 1, 0, 0, 0, -1};
+        m_Vertices = device.CreateVertexBuffer();
+        device.UpdateBuffer(m_Vertices, kGfxBufferModeImmutable, kGfxBufferLabelDefault, sizeof(corners), corners, 0);
+    }
+    ~LitQuadRenderer() override { m_Device.DeleteBuffer(m_Vertices); }
+
+    void Render(int, const ChannelAssigns& channels) override
+    {
+        ++draws;
+        VertexChannelsInfo layout;
+        layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+        layout.channels[kShaderChannelNormal] = ChannelInfo{0, 12, kChannelFormatFloat, 3};
+        VertexStreamSource stream;
+        stream.buffer = m_Vertices;
+        stream.stride = 24;
+        DrawBuffersRange range;
+        range.topology = kPrimitiveTriangleStrip;
+        range.vertexCount = 4;
+        m_Device.DrawBuffers(nullptr, &stream, 1, &range, 1, m_Device.GetVertexDeclaration(layout), channels);
+    }
+
+private:
+    GfxDevice& m_Device;
+    GfxBuffer* m_Vertices = nullptr;
+};
+
+// A unit sphere of its own (positions equal normals), scaled by the node's placement.
+class SphereRenderer : public QuadRenderer
+{
+public:
+    static constexpr int kRings = 48;
+    static constexpr int kSegments = 96;
+
+    explicit SphereRenderer(GfxDevice& device) : QuadRenderer(device), m_Device(device)
+    {
+        std::vector<float> vertices;
+        for (int r = 0; r <= kRings; ++r)
+        {
+            const float theta = 3.14159265f * static_cast<float>(r) / kRings;
+            for (int s = 0; s <= kSegments; ++s)
+            {
+                const float phi = 2.0f * 3.14159265f * static_cast<float>(s) / kSegments;
+                const float p[3] = {std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
+                vertices.insert(vertices.end(), {p[0], p[1], p[2], p[0], p[1], p[2]});
+            }
+        }
+        std::vector<uint16_t> indices;
+        const int row = kSegments + 1;
+        for (int r = 0; r < kRings; ++r)
+            for (int s = 0; s < kSegments; ++s)
+            {
+                const uint16_t a = static_cast<uint16_t>(r * row + s), b = static_cast<uint16_t>(a + row);
+                indices.insert(indices.end(), {a, static_cast<uint16_t>(a + 1), b, static_cast<uint16_t>(a + 1),
+                                               static_cast<uint16_t>(b + 1), b});
+            }
+        m_IndexCount = static_cast<uint32_t>(indices.size());
+        m_Vertices = device.CreateVertexBuffer();
+        device.UpdateBuffer(m_Vertices, kGfxBufferModeImmutable, kGfxBufferLabelDefault,
+                            vertices.size() * sizeof(float), vertices.data(), 0);
+        m_Indices = device.CreateIndexBuffer();
+        device.UpdateBuffer(m_Indices, kGfxBufferModeImmutable, kGfxBufferLabelDefault,
+                            indices.size() * sizeof(uint16_t), indices.data(), 0);
+        localBounds = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f));
+    }
+    ~SphereRenderer() override
+    {
+        m_Device.DeleteBuffer(m_Vertices);
+        m_Device.DeleteBuffer(m_Indices);
+    }
+
+    void Render(int, const ChannelAssigns& channels) override
+    {
+        VertexChannelsInfo layout;
+        layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+        layout.channels[kShaderChannelNormal] = ChannelInfo{0, 12, kChannelFormatFloat, 3};
+        VertexStreamSource stream;
+        stream.buffer = m_Vertices;
+        stream.stride = 24;
+        DrawBuffersRange range;
+        range.topology = kPrimitiveTriangles;
+        range.indexCount = m_IndexCount;
+        range.vertexCount = (kRings + 1) * (kSegments + 1);
+        m_Device.DrawBuffers(m_Indices, &stream, 1, &range, 1, m_Device.GetVertexDeclaration(layout), channels);
+    }
+
+private:
+    GfxDevice& m_Device;
+    GfxBuffer* m_Vertices = nullptr;
+    GfxBuffer* m_Indices = nullptr;
+    uint32_t m_IndexCount = 0;
 };
 
 inline void RegisterScenePassClasses()

@@ -1100,6 +1100,18 @@ TEST_F(GfxDeviceFakeGLES, TheDynamicVertexBufferIsDynamicWithoutMinimaUnlessRing
 namespace
 {
 std::vector<std::string> s_ReloadSteps;
+void RecordCleanupStep()
+{
+    s_ReloadSteps.push_back("cleanup");
+}
+void RecordResetStep()
+{
+    s_ReloadSteps.push_back("reset");
+}
+void RecordInitializeStep()
+{
+    s_ReloadSteps.push_back("initialize");
+}
 } // namespace
 
 TEST_F(GfxDeviceFakeGLES, AReloadForgetsPooledNamesRemakesTheDynamicBufferAndRunsTheCommonStepsInOrder)
@@ -1107,6 +1119,9 @@ TEST_F(GfxDeviceFakeGLES, AReloadForgetsPooledNamesRemakesTheDynamicBufferAndRun
     Start();
     GfxDevice::SetReloadAllTexturesFunction([] { s_ReloadSteps.push_back("textures"); });
     GfxDevice::SetReleaseAllRenderTexturesFunction([] { s_ReloadSteps.push_back("render textures"); });
+    GfxDevice::CleanupGfxDeviceResourcesCallbacks().Register(&RecordCleanupStep);
+    GfxDevice::ResetGfxDeviceDynamicResourcesCallbacks().Register(&RecordResetStep);
+    GfxDevice::InitializeGfxDeviceResourcesCallbacks().Register(&RecordInitializeStep);
     s_ReloadSteps.clear();
     BufferManagerGLES& pool = GetBufferManagerGLES();
     pool.ReleaseBuffer(pool.AcquireBuffer(1000, DataBufferGLES::kUsageStaticVertex, false));
@@ -1123,13 +1138,19 @@ TEST_F(GfxDeviceFakeGLES, AReloadForgetsPooledNamesRemakesTheDynamicBufferAndRun
     device->ReloadResources();
     GfxDevice::SetReloadAllTexturesFunction(nullptr);
     GfxDevice::SetReleaseAllRenderTexturesFunction(nullptr);
+    GfxDevice::CleanupGfxDeviceResourcesCallbacks().Unregister(&RecordCleanupStep);
+    GfxDevice::ResetGfxDeviceDynamicResourcesCallbacks().Unregister(&RecordResetStep);
+    GfxDevice::InitializeGfxDeviceResourcesCallbacks().Unregister(&RecordInitializeStep);
 
     // The context that owned the names is gone: nothing is deleted through GL.
     EXPECT_EQ(pool.GetPendingCount() + pool.GetFreeCount(), 0u);
     EXPECT_EQ(driver.Count("glDeleteBuffers"), 0);
     EXPECT_TRUE(device->HasDynamicVBO());
     EXPECT_NE(dynamic_cast<GenericDynamicVBO*>(&device->GetDynamicVBO()), nullptr);
-    EXPECT_EQ(s_ReloadSteps, (std::vector<std::string>{"textures", "render textures"}));
+    // The modules let go of their resources while the dead names are forgotten, drop their
+    // dynamic geometry with the dynamic buffer, and make their resources anew at the end.
+    EXPECT_EQ(s_ReloadSteps,
+              (std::vector<std::string>{"cleanup", "reset", "textures", "render textures", "initialize"}));
     EXPECT_EQ(log.Count("Cannot reload shaders on this platform"), 1);
     // The cached state is forgotten: the same blend state is sent again.
     driver.ClearCalls();
