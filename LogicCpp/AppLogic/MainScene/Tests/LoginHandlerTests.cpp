@@ -199,7 +199,8 @@ TEST_F(LoginTest, WrongSmsCodeReportsTheServerErrorOnTheHandLoginChannel)
     ConnectAndDrain();
     Link().FinishConnect(true);
     const std::vector<BridgeRecordCopy> records = HandLogin("000000");
-    EXPECT_EQ(StrInfos(records, CppMsgId_LoginResult), (std::vector<Strings>{{"5", "wrong code"}}));
+    // The server's code for a wrong SMS code, with no text of its own: the app shows its own text.
+    EXPECT_EQ(StrInfos(records, CppMsgId_LoginResult), (std::vector<Strings>{{"11", ""}}));
     EXPECT_TRUE(Login()->GetSession().empty());
 }
 
