@@ -1,6 +1,7 @@
 #include "game/AppLogic/MainScene/SafetyNotice/SafetyNoticeData.h"
 
 #include "GameMessages.h"
+#include "Runtime/Utilities/AtomicFileStore.h"
 #include "game/AppLogic/AppMainScene.h"
 #include "game/AppLogic/EnumSubDlg.h"
 #include "game/AppLogic/GUIBaseWindow.h"
@@ -218,24 +219,12 @@ void SafetyNoticeData::RewriteFile() const
 {
     if (m_FilePath.empty())
         return;
-    // Written aside and renamed, so a failed write leaves the old file whole.
-    const std::string temporary = m_FilePath + ".new";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (m_NoticeList.empty())
-            file << '\n';
-        for (const SafetyNotice& notice : m_NoticeList)
-            file << notice.ToJsonLine() << '\n';
-        if (!file)
-        {
-            LogModule::Warn("SafetyNoticeData: the notice file could not be written");
-            return;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, m_FilePath, error);
-    if (error)
-        LogModule::Warn("SafetyNoticeData: the notice file could not be replaced");
+    // Stored whole, so a failed write leaves the old file whole.
+    std::string text = m_NoticeList.empty() ? "\n" : "";
+    for (const SafetyNotice& notice : m_NoticeList)
+        text += notice.ToJsonLine() + '\n';
+    if (!StoreFileAtomically(m_FilePath, text.data(), text.size()))
+        LogModule::Warn("SafetyNoticeData: the notice file could not be written");
 }
 
 // ---- Adding ----
