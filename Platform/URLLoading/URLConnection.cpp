@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -1003,6 +1004,29 @@ bool ParseAbsoluteURL(const std::string& text, std::string& absolute)
     if (parsed)
         absolute = normalised;
     curl_free(normalised);
+    curl_url_cleanup(url);
+    return parsed;
+}
+
+bool ParseURLSchemeAndHost(const std::string& text, std::string& scheme, std::string& host)
+{
+    if (text.find('\0') != std::string::npos)
+        return false;
+    CURLU* url = curl_url();
+    char* schemePart = nullptr;
+    char* hostPart = nullptr;
+    const bool parsed = curl_url_set(url, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+                        curl_url_get(url, CURLUPART_SCHEME, &schemePart, 0) == CURLUE_OK &&
+                        curl_url_get(url, CURLUPART_HOST, &hostPart, 0) == CURLUE_OK;
+    if (parsed)
+    {
+        scheme = schemePart;
+        std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        host = hostPart;
+    }
+    curl_free(schemePart);
+    curl_free(hostPart);
     curl_url_cleanup(url);
     return parsed;
 }
