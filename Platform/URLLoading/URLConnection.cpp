@@ -481,6 +481,10 @@ private:
                 curl_easy_setopt(easy, CURLOPT_CAINFO, s_CAFile.c_str());
         }
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        // Each exchange has a connection of its own, closed after it: a kept-alive connection
+        // is the one thing that would outlive it, and bytes a server sends after its answer
+        // would then be read as the next exchange's answer ("Unsupported Protocol").
+        curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
         if (!request.user.empty() && !request.password.empty())
         {
             // More than one method: the transport waits for the server's challenge before it
