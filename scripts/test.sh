@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Every check CI runs, over three builds:
+# Every check CI runs: the rule checks of scripts/checks, then three builds:
 #   instrumented  clang-14 with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's
 #                 coverage hooks: every test, then every fuzz target over its committed corpus
 #                 plus a short fresh run, then every benchmark run once for a token time (the
@@ -32,6 +32,12 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # libraries once more optimised for a run that measures nothing.
 bench_option=ON
 [ "${ORVANE_SKIP_BENCH:-0}" = 1 ] && bench_option=OFF
+
+# The project-wide rules (atomic stores, URLs in the log, kept-out words) are read off the
+# sources before anything is built: a break fails at once, with its file and line.
+pass_begin checks
+"$root/scripts/checks/run.sh"
+pass_end
 
 pass_begin instrumented-build
 orvane_configure_instrumented "$build" -DORVANE_BENCH=$bench_option

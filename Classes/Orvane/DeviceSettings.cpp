@@ -2,6 +2,7 @@
 
 #include "Platform/Application/DeviceProfile.h"
 #include "Platform/StateFolder/StateFolder.h"
+#include "Runtime/Utilities/AtomicFileStore.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -84,23 +85,6 @@ void CreateFolderChain(const std::string& path)
         if (at == std::string::npos)
             break;
     }
-}
-
-// Writes the text to a file beside the path and renames it over, so a reader never sees half.
-bool WriteFileAtomically(const std::string& path, const std::string& text)
-{
-    const std::string temporary = path + ".tmp." + std::to_string(::getpid());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0)
-    {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
 }
 
 // Model prefix tests with the number after the comma (-1 when there is none).
@@ -251,7 +235,8 @@ std::string LoadOrCreateVendorIdentifier(const std::string& path)
     if (slash != std::string::npos && slash > 0)
         CreateFolderChain(path.substr(0, slash));
     const std::string identifier = NewUUIDString();
-    if (!WriteFileAtomically(path, identifier + "\n"))
+    const std::string line = identifier + "\n";
+    if (!StoreFileAtomically(path, line.data(), line.size()))
         return std::string();
     return identifier;
 }

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -480,6 +481,10 @@ private:
                 curl_easy_setopt(easy, CURLOPT_CAINFO, s_CAFile.c_str());
         }
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        // Each exchange has a connection of its own, closed after it: a kept-alive connection
+        // is the one thing that would outlive it, and bytes a server sends after its answer
+        // would then be read as the next exchange's answer ("Unsupported Protocol").
+        curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
         if (!request.user.empty() && !request.password.empty())
         {
             // More than one method: the transport waits for the server's challenge before it
@@ -1003,6 +1008,29 @@ bool ParseAbsoluteURL(const std::string& text, std::string& absolute)
     if (parsed)
         absolute = normalised;
     curl_free(normalised);
+    curl_url_cleanup(url);
+    return parsed;
+}
+
+bool ParseURLSchemeAndHost(const std::string& text, std::string& scheme, std::string& host)
+{
+    if (text.find('\0') != std::string::npos)
+        return false;
+    CURLU* url = curl_url();
+    char* schemePart = nullptr;
+    char* hostPart = nullptr;
+    const bool parsed = curl_url_set(url, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+                        curl_url_get(url, CURLUPART_SCHEME, &schemePart, 0) == CURLUE_OK &&
+                        curl_url_get(url, CURLUPART_HOST, &hostPart, 0) == CURLUE_OK;
+    if (parsed)
+    {
+        scheme = schemePart;
+        std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        host = hostPart;
+    }
+    curl_free(schemePart);
+    curl_free(hostPart);
     curl_url_cleanup(url);
     return parsed;
 }

@@ -104,6 +104,10 @@ const char* HTTPReasonPhrase(int status);
 const char* FailureText(int errorNumber);
 // The absolute, normalised form of a URL with a scheme; false when the text does not parse.
 bool ParseAbsoluteURL(const std::string& text, std::string& absolute);
+// The scheme (lower case) and host of a URL as the transport itself reads them: an IPv6
+// literal in brackets, a trailing dot kept, user name and password left out. False when the
+// text does not parse.
+bool ParseURLSchemeAndHost(const std::string& text, std::string& scheme, std::string& host);
 // %XX escapes decoded; malformed ones are kept as they are.
 std::string PercentDecode(const std::string& text);
 // The transport's own description of one of its error numbers, for logs.

@@ -1,6 +1,7 @@
 #include "Runtime/Audio/AudioClip.h"
 
 #include "Platform/ManagedRuntime/MonoArray.h"
+#include "Platform/URLLoading/URLConnection.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioScriptBufferManager.h"
 #include "Runtime/Audio/sound/AudioKitCall.h"
@@ -254,10 +255,10 @@ bool AudioClip::InitStream(WWW* download, void* movie, bool stream, bool compres
         legacy.m_Type = type != FMOD_SOUND_TYPE_UNKNOWN ? type : GetFormatFromExtension(extension.c_str());
         if (legacy.m_Type == FMOD_SOUND_TYPE_UNKNOWN)
         {
-            ErrorStringObject(
-                Format("Unable to determine the audio type from the URL (%s) . Please specify the type.", url.c_str())
-                    .c_str(),
-                GetInstanceID());
+            ErrorStringObject(Format("Unable to determine the audio type from the URL (%s) . Please specify the type.",
+                                     URLLoading::URLForLog(url).c_str())
+                                  .c_str(),
+                              GetInstanceID());
             return false;
         }
         if (stream && IsTrackerType(legacy.m_Type))

@@ -12,6 +12,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -290,14 +291,18 @@ struct JpegSource
     jpeg_source_mgr pub;
     ReadFunc read;
     void* userData;
+    bool ended; // the data is used up: the buffer holds its end and the end-of-image marker
     JOCTET buffer[kJpegSourceBuffer + 2];
 };
 
 void JpegInitSource(j_decompress_ptr) {}
 void JpegTermSource(j_decompress_ptr) {}
 
+std::atomic<uint64_t> s_JpegSourceRefills{0};
+
 boolean JpegFillInputBuffer(j_decompress_ptr info)
 {
+    s_JpegSourceRefills.fetch_add(1, std::memory_order_relaxed);
     JpegSource* source = reinterpret_cast<JpegSource*>(info->src);
     size_t count = source->read(source->userData, source->buffer, kJpegSourceBuffer);
     if (count < kJpegSourceBuffer)
@@ -306,6 +311,7 @@ boolean JpegFillInputBuffer(j_decompress_ptr info)
         source->buffer[count] = 0xFF;
         source->buffer[count + 1] = JPEG_EOI;
         count += 2;
+        source->ended = true;
     }
     source->pub.next_input_byte = source->buffer;
     source->pub.bytes_in_buffer = count;
@@ -322,6 +328,10 @@ void JpegSkipInputData(j_decompress_ptr info, long count)
     {
         remaining -= source->bytes_in_buffer;
         JpegFillInputBuffer(info);
+        // A skip past the end (a marker length the data does not hold) stops at the end-of-
+        // image marker: refilling two bytes at a time would take a step per two bytes asked.
+        if (reinterpret_cast<JpegSource*>(source)->ended)
+            return;
     }
     source->next_input_byte += remaining;
     source->bytes_in_buffer -= remaining;
@@ -338,6 +348,7 @@ void jpeg_user_src(j_decompress_ptr info, ReadFunc read, void* userData)
     source->pub.term_source = JpegTermSource;
     source->read = read;
     source->userData = userData;
+    source->ended = false;
     info->src = &source->pub;
     JpegFillInputBuffer(info);
 }
@@ -883,4 +894,9 @@ bool ConvertImageToPNGFile(const ImageReference& image, const std::string& path)
         return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && written;
+}
+
+uint64_t GetJpegSourceRefillCount()
+{
+    return s_JpegSourceRefills.load(std::memory_order_relaxed);
 }

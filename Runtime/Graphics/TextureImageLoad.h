@@ -37,6 +37,9 @@ enum LoadImageCompression
 // The decoded image, bottom row first: a JPEG as RGB24, a PNG as ARGB32. Null when the bytes
 // are not a PNG or JPEG file this decoder reads.
 std::unique_ptr<Image> DecodePNGOrJPEG(const void* data, size_t size);
+// Refills of the JPEG decoders' source buffer so far in this process: the tests count a
+// decode's work with it.
+uint64_t GetJpegSourceRefillCount();
 
 // Whether the bytes are a PNG or JPEG whose header declares a size past the caps above.
 bool IsImageOverSizeCap(const void* data, size_t size);

@@ -1,6 +1,7 @@
 #include "Runtime/Misc/WWWCached.h"
 
 #include "Classes/Orvane/WWWConnection.h"
+#include "Platform/URLLoading/URLConnection.h"
 #include "PlatformDependent/CommonWebPlugin/OrvaneWebStream.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/AssetBundleLoadFromSources.h"
@@ -19,11 +20,6 @@ constexpr double kPollSeconds = 0.05;
 constexpr const char* kShutDownError =
     "The asset bundle could not be loaded from the cache: the engine is shutting down.";
 
-// URLs go to the console without their user name and password.
-std::string LoggableURL(const std::string& url)
-{
-    return ExtractUserPassFromURL(url).url;
-}
 } // namespace
 
 WWWCached::WWWCached(const char* url, const Hash128& hash, uint32_t crc)
@@ -64,7 +60,7 @@ void WWWCached::ReleaseDownload()
 void WWWCached::StartDownload(bool cached)
 {
     ReleaseDownload();
-    printf_console("starting www download: %s\n", LoggableURL(m_URL).c_str());
+    printf_console("starting www download: %s\n", URLLoading::URLForLog(m_URL).c_str());
     m_Download = WWW::Create(m_URL.c_str(), nullptr, 0, Headers(), cached, m_Hash, m_Crc);
     m_Download->SetThreadPriority(m_ThreadPriority);
 }
@@ -119,7 +115,7 @@ bool WWWCached::IsDownloadingDone()
             if (error.empty())
             {
                 m_LoadedAfterDownload = true;
-                printf_console("loading from cache: %s\n", LoggableURL(m_URL).c_str());
+                printf_console("loading from cache: %s\n", URLLoading::URLForLog(m_URL).c_str());
                 ReleaseDownload();
                 StartCacheLoad();
                 return false;

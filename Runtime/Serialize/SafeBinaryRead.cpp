@@ -3,6 +3,7 @@
 #include "Runtime/Serialize/AllowNameConversions.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <climits>
 #include <map>
 
@@ -35,6 +36,9 @@ bool IsFixedWithoutAlignment(const TypeTreeNode& node)
 // (each element takes at least a byte); a hostile tree needs far more.
 constexpr uint64_t kWorkPerNodeOrByte = 64;
 constexpr uint64_t kWorkAllowance = 1 << 20;
+// Drawing from its file's allowance, an object keeps for itself its bytes' share and a small
+// fixed part (an object of no bytes still visits its root).
+constexpr uint64_t kOwnWorkPerObject = 1024;
 
 bool InRenameSet(const AllowNameConversions::OldNames* names, const char* stored)
 {
@@ -67,7 +71,36 @@ CachedReader& SafeBinaryRead::Init(const TypeTreeIterator& oldBaseType, int64_t 
     m_WorkDone = 0;
     m_WorkBudget =
         kWorkAllowance + kWorkPerNodeOrByte * (uint64_t(m_SubtreeEnds.size()) + uint64_t(baseSize > 0 ? baseSize : 0));
+    m_OwnWork = m_WorkBudget;
+    m_FileAllowance = nullptr;
     return m_Cache;
+}
+
+uint64_t SafeBinaryRead::FileWorkAllowance(uint64_t storedTreeNodes)
+{
+    return kWorkAllowance + kWorkPerNodeOrByte * storedTreeNodes;
+}
+
+void SafeBinaryRead::DrawWorkFrom(std::atomic<uint64_t>& fileAllowance)
+{
+    const uint64_t bytes = uint64_t(m_BaseByteSize > 0 ? m_BaseByteSize : 0);
+    m_OwnWork = kOwnWorkPerObject + kWorkPerNodeOrByte * bytes;
+    const uint64_t extra = kWorkAllowance + kWorkPerNodeOrByte * uint64_t(m_SubtreeEnds.size());
+    m_WorkBudget = m_OwnWork + std::min(extra, fileAllowance.load(std::memory_order_relaxed));
+    m_FileAllowance = &fileAllowance;
+}
+
+void SafeBinaryRead::SettleSharedWork()
+{
+    if (m_FileAllowance == nullptr)
+        return;
+    const uint64_t spent = std::min(m_WorkDone, m_WorkBudget);
+    const uint64_t extra = spent > m_OwnWork ? spent - m_OwnWork : 0;
+    uint64_t left = m_FileAllowance->load(std::memory_order_relaxed);
+    while (extra > 0 && !m_FileAllowance->compare_exchange_weak(left, left - std::min(left, extra)))
+    {
+    }
+    m_FileAllowance = nullptr;
 }
 
 void SafeBinaryRead::ComputeSubtreeEnds()

@@ -14,6 +14,8 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <atomic>
+
 class AllowNameConversions;
 
 class SafeBinaryRead : public TransferBase
@@ -181,6 +183,14 @@ public:
     uint64_t GetWorkBudget() const { return m_WorkBudget; }
     bool IsWorkBudgetSpent() const { return m_WorkDone > m_WorkBudget; }
 
+    // Objects of one file draw the work beyond their own bytes from one allowance of the
+    // file, instead of each having a fixed allowance of its own: many objects over few bytes
+    // then cost what the file's bytes and trees allow, not that times the object count.
+    // Call after Init; SettleSharedWork takes what the read spent beyond its own share.
+    static uint64_t FileWorkAllowance(uint64_t storedTreeNodes);
+    void DrawWorkFrom(std::atomic<uint64_t>& fileAllowance);
+    void SettleSharedWork();
+
 private:
     template<class T>
     void ReadAt(T& data, int64_t position)
@@ -219,6 +229,8 @@ private:
     size_t m_SubtreeBase = 0;
     uint64_t m_WorkDone = 0;
     uint64_t m_WorkBudget = 0;
+    uint64_t m_OwnWork = 0; // of the budget, what is the object's own when drawing from a file
+    std::atomic<uint64_t>* m_FileAllowance = nullptr;
 };
 
 template<class Element>

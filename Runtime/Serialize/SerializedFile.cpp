@@ -275,6 +275,11 @@ bool SerializedFile::ReadMetadata(int version, uint32_t dataOffset, const uint8_
         }
         m_Types[classID] = std::move(type);
     }
+    uint64_t storedTreeNodes = 0;
+    for (const auto& entry : m_Types)
+        if (entry.second.typeTree)
+            storedTreeNodes += entry.second.typeTree->GetNodeCount();
+    m_CheckedReadAllowance.store(SafeBinaryRead::FileWorkAllowance(storedTreeNodes), std::memory_order_relaxed);
     if (version >= 7 && version <= 13)
         in.Skip(4);
 
@@ -304,6 +309,22 @@ bool SerializedFile::ReadMetadata(int version, uint32_t dataOffset, const uint8_
             return false;
         info.byteStart = uint32_t(start);
         m_Objects.emplace_back(localID, info);
+    }
+    // The writer lays objects one after another: objects that share bytes are a forged table,
+    // whose reads would cost the shared bytes once per object.
+    {
+        std::vector<std::pair<uint32_t, uint32_t>> ranges;
+        ranges.reserve(m_Objects.size());
+        for (const auto& object : m_Objects)
+            ranges.emplace_back(object.second.byteStart, object.second.byteSize);
+        std::sort(ranges.begin(), ranges.end());
+        uint64_t end = 0;
+        for (const auto& range : ranges)
+        {
+            if (range.first < end)
+                return false;
+            end = std::max<uint64_t>(end, uint64_t(range.first) + range.second);
+        }
     }
     // Look-ups search the table by identifier; a writer that did not order it must not hide
     // its objects.
@@ -591,9 +612,12 @@ void SerializedFile::ReadObject(int64_t localID, int creationMode, bool isPersis
     {
         SafeBinaryRead reader;
         CachedReader& cache = reader.Init(stored->Root(), int64_t(start), int64_t(size), flags, label);
+        reader.DrawWorkFrom(m_CheckedReadAllowance);
         cache.InitRead(*m_ReadFile, start, size);
         object.Reset();
         object.VirtualRedirectTransfer(reader);
+        reader.SettleSharedWork();
+        m_CheckedReadWork.fetch_add(reader.GetWorkDone(), std::memory_order_relaxed);
         const size_t end = cache.End();
         if (end > start + size)
             OutOfBoundsReadingError(info->classID, size, end - start, object);

@@ -113,6 +113,8 @@ public:
     CacheReaderBase* GetCacheReader() const { return m_ReadFile.get(); }
     bool IsLoadedAsStream() const { return m_IsStream != 0; }
     void SetLoadedAsStream(bool stream) { m_IsStream = stream ? 1 : 0; }
+    // Steps the checked reads of this file's objects have taken so far (see SafeBinaryRead).
+    uint64_t GetCheckedReadWork() const { return m_CheckedReadWork.load(std::memory_order_relaxed); }
     int GetObjectMemoryLabel() const { return m_MemoryLabel; }
     void SetObjectMemoryLabel(int label) { m_MemoryLabel = label; }
 
@@ -144,6 +146,10 @@ private:
     std::unique_ptr<CacheReaderBase> m_ReadFile;
     ResourceImageGroup m_ResourceImages;
     std::atomic<int> m_RefCount{1};
+    // The work checked reads of this file's objects may still take beyond their own bytes,
+    // and the steps they have taken in all.
+    std::atomic<uint64_t> m_CheckedReadAllowance{0};
+    std::atomic<uint64_t> m_CheckedReadWork{0};
     // Where FindObject found the last object; only a guess, so any thread may move it.
     mutable std::atomic<size_t> m_FindHint{0};
 };

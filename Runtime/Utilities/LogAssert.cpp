@@ -241,10 +241,18 @@ void DebugStringToFilePostprocessedStacktrace(const char* message, const char* s
     {
         writer("%s\n", message);
     }
-    else if (file[0] == '\0' && line == 0)
+    else if (file[0] == '\0')
     {
-        // No source to name: "(Filename:  Line: 0)" would only add a line of noise.
-        while (!consoleText.empty() && consoleText.back() == '\n')
+        // No file to name (the engine's own call sites pass only their line): a
+        // "(Filename:  Line: N)" would only add noise to every entry. The text ends as the
+        // entry with its suffix ended, the message's own line breaks kept; with no line
+        // either, trailing breaks are dropped.
+        if (line == 0)
+        {
+            while (!consoleText.empty() && consoleText.back() == '\n')
+                consoleText.pop_back();
+        }
+        else if (!consoleText.empty() && consoleText.back() == '\n')
             consoleText.pop_back();
         writer("%s\n", consoleText.c_str());
     }

@@ -336,15 +336,17 @@ int ResumeDirectoryInfo_OrvaneWebAndOrvaneRaw(const uint8_t* bytes, size_t size,
             return 1;
         progress.count = readU32(0);
         // Each node takes at least its path's zero byte and two u32: a count the directory's
-        // room cannot hold is refused before anything is allocated or waited for.
-        const uint64_t room = capacity > 4 ? capacity - 4 : 0;
+        // room cannot hold is refused before anything is waited for. The room is what the
+        // stream declares, and never more than a directory held whole in memory may take.
+        const uint64_t room = std::min<uint64_t>(capacity > 4 ? capacity - 4 : 0, kMaxLegacyDirectorySize);
         if (uint64_t(progress.count) * kLegacyNodeMinimumSize > room)
             return -1;
         progress.countRead = true;
         progress.directory.nodes.clear();
-        progress.directory.nodes.reserve(progress.count);
         consumed = 4;
     }
+    // The count is what the stream claims, not what it holds: nothing is reserved for it, and
+    // the array grows as nodes arrive.
     while (progress.directory.nodes.size() < progress.count)
     {
         const size_t left = size - consumed;
@@ -580,8 +582,12 @@ uint64_t GetSizeRequiredToParseHeaderAndBlocksInfo(const Header& header)
 int ValidateBlocks(const Header& header, const BlocksInfo& blocks, uint64_t dataOffset)
 {
     uint64_t compressedTotal = 0;
+    uint64_t uncompressedTotal = 0;
     for (const StorageBlock& block : blocks.blocks)
     {
+        uncompressedTotal += block.uncompressedSize;
+        if (uncompressedTotal > kMaxDataSize)
+            return -1;
         if (!block.IsStreamed() && block.GetCompressionType() != kCompressionNone &&
             (block.uncompressedSize > kMaxChunkBlockSize ||
              block.compressedSize > kMaxChunkBlockSize + kMaxChunkBlockSize / 16))

@@ -32,6 +32,9 @@ constexpr uint32_t kCurrentVersion = 6;
 constexpr uint32_t kMaxChunkBlockSize = 16u * 1024 * 1024;
 // A compressed blocks-info blob is decompressed into memory at once.
 constexpr uint32_t kMaxBlocksInfoSize = 64u * 1024 * 1024;
+// The data of an archive, all its blocks unpacked, is at most what a bundle may hold: a
+// stream that declares more is refused before it is read.
+constexpr uint64_t kMaxDataSize = uint64_t(1) << 30;
 constexpr uint64_t kUnknownOffset = ~uint64_t(0);
 
 enum HeaderFlags : uint32_t
@@ -112,6 +115,8 @@ int ReadDirectoryInfo_OrvaneWebAndOrvaneRaw(FileAccessor& file, DirectoryInfo& d
 // room the directory has, and each call resumes after the last whole node instead of
 // starting over.
 constexpr uint64_t kLegacyNodeMinimumSize = 9; // the path's zero byte, offset and size
+// A legacy directory is held whole in memory, as a blocks-info blob is.
+constexpr uint64_t kMaxLegacyDirectorySize = kMaxBlocksInfoSize;
 struct LegacyDirectoryProgress
 {
     bool countRead = false;
@@ -143,7 +148,7 @@ uint64_t GetDataOffset(const Header& header);
 uint64_t GetSizeRequiredToParseHeaderAndBlocksInfo(const Header& header);
 
 // The checks a downloaded archive must pass before its blocks are read: chunk blocks within
-// kMaxChunkBlockSize, the data within the total size when it is known. -1 or 0.
+// kMaxChunkBlockSize, all the data within kMaxDataSize, and within the total size when it is known. -1 or 0.
 int ValidateBlocks(const Header& header, const BlocksInfo& blocks, uint64_t dataOffset);
 // Node paths non-empty and relative without "." or ".." components, ranges inside a stream
 // of streamSize bytes.

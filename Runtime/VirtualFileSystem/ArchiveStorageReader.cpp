@@ -615,7 +615,10 @@ void ArchiveStorageReader::AcceptCollectedDirectory(ArchiveStorageHeader::Direct
     if (ArchiveStorageHeader::IsDirectoryValid(directory, GetUncompressedSize()))
         m_DirectoryInfo = std::move(directory);
     else
+    {
         ErrorString(Format("Unable to read header from archive file: %s", m_StorageEntry.Path()).c_str());
+        m_DirectoryRefused.store(true, std::memory_order_release);
+    }
     m_DirectoryLoaded.store(true, std::memory_order_release);
 }
 
@@ -651,5 +654,6 @@ void ArchiveStorageReader::TryToReadDirectoryFromBlockData(uint64_t position, co
     }
     m_DirectoryProgress = ArchiveStorageHeader::LegacyDirectoryProgress();
     ErrorString(Format("Unable to read header from archive file: %s", m_StorageEntry.Path()).c_str());
+    m_DirectoryRefused.store(true, std::memory_order_release);
     m_DirectoryLoaded.store(true, std::memory_order_release);
 }

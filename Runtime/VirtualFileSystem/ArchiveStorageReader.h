@@ -67,6 +67,8 @@ public:
     const ArchiveStorageHeader::BlocksInfo& GetBlocksInfo() const { return m_BlocksInfo; }
     const ArchiveStorageHeader::DirectoryInfo& GetDirectoryInfo() const { return m_DirectoryInfo; }
     bool IsDirectoryLoaded() const { return m_DirectoryLoaded.load(std::memory_order_acquire); }
+    // A legacy directory collected from the data was refused (it is then loaded and empty).
+    bool IsDirectoryRefused() const { return m_DirectoryRefused.load(std::memory_order_acquire); }
     // The size of the uncompressed stream (0 before Initialize).
     uint64_t GetUncompressedSize() const { return m_UncompressedOffsets.empty() ? 0 : m_UncompressedOffsets.back(); }
     uint64_t GetDataStart() const { return m_DataStart; }
@@ -110,6 +112,7 @@ private:
     dynamic_array<uint8_t> m_DirectoryPending = dynamic_array<uint8_t>(kMemFile);
     uint64_t m_DirectoryCollected = 0;
     std::atomic<bool> m_DirectoryLoaded{false};
+    std::atomic<bool> m_DirectoryRefused{false};
     Mutex m_DirectoryMutex; // the collector and a directory parsed from block data
     FileSystemEntry m_StorageEntry;
     FileAccessor m_StorageAccessor;

@@ -44,7 +44,7 @@ public:
     // Loaded in Awake, added to whatever is loaded.
     static constexpr const char* kStartScene = "GameStart";
     // The bundle of a scene is its name with this suffix.
-    static constexpr const char* kSceneBundleSuffix = ".scene";
+    static constexpr const char* kSceneBundleSuffix = ".level";
     static constexpr float kStartDelaySeconds = 0.1f;
 
     ~SceneMgr() override;

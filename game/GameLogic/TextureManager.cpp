@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Platform/Reachability/Reachability.h"
+#include "Runtime/Utilities/AtomicFileStore.h"
 #include "game/AppLogic/AppManager.h"
 #include "game/Base/PahtUtils.h"
 #include "game/GameContent/Config/CommonConfigString.h"
@@ -283,13 +284,10 @@ System::Collections::EnumeratorRoutine TextureManager::LoadImgRemoted(std::strin
         sprite = SpriteOfDownload(*download, texture);
         const std::optional<std::vector<uint8_t>> png = texture != nullptr ? texture->EncodeToPNG() : std::nullopt;
         const std::string path = GetCachePath(name, true);
-        if (png && !path.empty())
-        {
-            std::ofstream file(path, std::ios::binary | std::ios::trunc);
-            file.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
-            if (!file)
-                LogModule::Warn("TextureManager: cannot write the cache file {0}", path);
-        }
+        // Stored whole or not at all: a cut file would be found in the cache and shown as nothing.
+        std::string failure;
+        if (png && !path.empty() && !StoreFileAtomically(path, png->data(), png->size(), &failure))
+            LogModule::Warn("TextureManager: cannot write the cache file {0}: {1}", path, failure);
     }
     const auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     LogModule::LogDebug("TextureManager: {0} took {1} s", name, took);

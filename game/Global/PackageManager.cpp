@@ -251,8 +251,9 @@ void PackageManager::IgnoreVersion(int kind) const
     const std::string path = RecordPath(kind);
     if (path.empty())
         return;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << (kind == 0 ? m_RemoteAppVersion : std::to_string(m_RemoteResVersion));
+    const std::string version = kind == 0 ? m_RemoteAppVersion : std::to_string(m_RemoteResVersion);
+    if (!StoreFileAtomically(path, version.data(), version.size()))
+        LogModule::Warn("PackageManager: the ignored version cannot be kept at {0}", path);
 }
 
 bool PackageManager::IsAppVersionNeedUpdate(bool useIgnored) const
@@ -419,7 +420,7 @@ System::Collections::EnumeratorRoutine PackageManager::StartCheckVersion(bool fr
 System::Collections::EnumeratorRoutine PackageManager::GetPackageInfo()
 {
     const std::string url = Resources()->FormatUrl(kPackageInfoFile);
-    LogModule::Info("PackageManager: package info {0}", url);
+    LogModule::Info("PackageManager: package info {0}", URLLoading::URLForLog(url));
     if (url.empty())
         co_return;
     ScriptRef<OrvaneEngine::WWW> download = Scripting::New<OrvaneEngine::WWW>(url);

@@ -242,7 +242,7 @@ Bytes BuildLegacyWeb(const std::vector<FixtureFile>& files, uint32_t version, By
     return BuildLegacyWebFromStream(stream, version);
 }
 
-Bytes BuildLegacyWebFromStream(const Bytes& stream, uint32_t version)
+Bytes BuildLegacyWebFromStream(const Bytes& stream, uint32_t version, uint32_t declaredSize)
 {
     Bytes coded = LzmaEncode(stream.data(), stream.size());
     // LZMA-alone: the properties, then the 64-bit uncompressed size, then the coded data.
@@ -251,7 +251,8 @@ Bytes BuildLegacyWebFromStream(const Bytes& stream, uint32_t version)
     for (int i = 0; i < 8; ++i)
         alone.bytes.push_back(uint8_t(uint64_t(stream.size()) >> (8 * i)));
     alone.bytes.insert(alone.bytes.end(), coded.begin() + LZMA_PROPS_SIZE, coded.end());
-    return LegacyWebOrRaw(ArchiveStorageHeader::kSignatureWeb, alone.bytes, uint32_t(stream.size()), version);
+    return LegacyWebOrRaw(ArchiveStorageHeader::kSignatureWeb, alone.bytes,
+                          declaredSize != 0 ? declaredSize : uint32_t(stream.size()), version);
 }
 
 Bytes BuildLegacyRaw(const std::vector<FixtureFile>& files, uint32_t version, Bytes* streamOut)

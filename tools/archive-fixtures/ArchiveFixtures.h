@@ -45,7 +45,8 @@ Bytes BuildCurrentForm(const Bytes& stream, const ArchiveStorageHeader::Director
 // Legacy forms: the directory at the start of the data (path, u32 offset, u32 size).
 Bytes BuildLegacyWeb(const std::vector<FixtureFile>& files, uint32_t version, Bytes* stream = nullptr);
 // Any uncompressed stream, directory included, as "OrvaneWeb" data (hostile forms too).
-Bytes BuildLegacyWebFromStream(const Bytes& stream, uint32_t version);
+// declaredSize, when not 0, is the uncompressed size the header claims instead of the stream's.
+Bytes BuildLegacyWebFromStream(const Bytes& stream, uint32_t version, uint32_t declaredSize = 0);
 Bytes BuildLegacyRaw(const std::vector<FixtureFile>& files, uint32_t version, Bytes* stream = nullptr);
 // Version 5, chunk blocks of chunkSize bytes of type blockType.
 Bytes BuildLegacyArchive(const std::vector<FixtureFile>& files, CompressionType blockType, uint32_t chunkSize,

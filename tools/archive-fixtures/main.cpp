@@ -41,6 +41,12 @@ int main(int argc, char** argv)
     // to a few hundred bytes.
     ArchiveFixtures::Bytes hostileStream(small ? 65536 : 1 << 20, 0);
     hostileStream[0] = hostileStream[1] = hostileStream[2] = hostileStream[3] = 0xFF;
+    // An old web form of about a hundred bytes that declares half a gibibyte of data and a
+    // node count to fill it; the data holds one node's worth.
+    const uint32_t declared = 512u << 20;
+    const uint32_t claimed = (declared - 4) / 9;
+    const ArchiveFixtures::Bytes shortStream = {
+        uint8_t(claimed >> 24), uint8_t(claimed >> 16), uint8_t(claimed >> 8), uint8_t(claimed), 'C', 'A', 'B', 0};
     struct Output
     {
         const char* name;
@@ -71,6 +77,8 @@ int main(int argc, char** argv)
         {"legacy-web.orvane3d", ArchiveFixtures::BuildLegacyWeb(files, 3)},
         {"legacy-raw.orvane3d", ArchiveFixtures::BuildLegacyRaw(files, 3)},
         {"legacy-web-count-beyond-data.orvane3d", ArchiveFixtures::BuildLegacyWebFromStream(hostileStream, 3)},
+        {"legacy-web-declared-beyond-data.orvane3d",
+         ArchiveFixtures::BuildLegacyWebFromStream(shortStream, 3, declared)},
         {"legacy-archive.orvane3d", ArchiveFixtures::BuildLegacyArchive(files, kCompressionLz4HC, 65536 / scale)},
         // Several blocks of each coding (chunks a small fraction of the files), so the block
         // walk and its seams are in the seeds too.

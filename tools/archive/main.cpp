@@ -87,6 +87,14 @@ int Dump(const char* path, bool json)
             at += read;
         }
     }
+    // A directory the data refuses, or ends before, is a refused file.
+    int status = 0;
+    if (!reader->IsDirectoryLoaded() || reader->IsDirectoryRefused())
+    {
+        std::fprintf(stderr, "archive: the directory in the data of %s is %s\n", path,
+                     reader->IsDirectoryLoaded() ? "invalid" : "cut short");
+        status = 1;
+    }
     if (json)
     {
         std::printf("{\"result\": 0, \"signature\": %s, \"version\": %u, \"versionString1\": %s, "
@@ -112,7 +120,6 @@ int Dump(const char* path, bool json)
                         blocks[i].compressedSize, blocks[i].flags);
         std::printf("nodes %zu\n", reader->GetDirectoryInfo().nodes.size());
     }
-    int status = 0;
     bool first = true;
     for (const ArchiveStorageHeader::Node& node : reader->GetDirectoryInfo().nodes)
     {

@@ -6,6 +6,9 @@
 #include "LogicCpp/OrvaneInterface/CSharpMsgReceiver.h"
 #include "LogicCpp/OrvaneInterface/CSharpMsgSender.h"
 
+#include <algorithm>
+#include <string>
+
 namespace LogicCpp
 {
 
@@ -54,6 +57,14 @@ void CMsgName::Process(CppMsgName* message)
     WriteRecordValue(m_Buf, 4, 2, message->ustype());
     m_SendSize = WriteRecordStrings(m_Buf, m_Strings, kStringsOffset, message->szbufs(), 1);
     SendGameRecord(kId, this);
+    // The warehouse password is on the wire now: no copy of it stays in the record area or in
+    // the bridge message, as the behaviours' sender leaves none in its buffers.
+    if (message->ustype() == kDepotPasswordType)
+    {
+        std::fill(m_Buf + kStringsOffset, m_Buf + kBufSize, 0);
+        for (std::string& text : *message->mutable_szbufs())
+            std::fill(text.begin(), text.end(), '\0');
+    }
 }
 
 } // namespace LogicCpp

@@ -17,6 +17,8 @@ public:
     static constexpr unsigned kStringsCapacity = 1017;
     // The request for another player's battle levels names the player in idTarget alone.
     static constexpr unsigned kBattleLevelsType = 121;
+    // The warehouse password check: its text is wiped once sent.
+    static constexpr unsigned kDepotPasswordType = 31;
 
     CMsgName();
     ~CMsgName() override;

@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -378,5 +384,120 @@ TEST_F(URLConnectionTest, AShutdownFromACallbackIsRefused)
     EXPECT_TRUE(recorder->refused);
     EXPECT_EQ(recorder->body, "body");
     EXPECT_EQ(TransportThreads(), 1);
+}
+// A server on this machine that answers its first request on a connection properly, keeps the
+// connection open, and answers any later request on that connection with junk before its answer:
+// what a badly behaved server's late bytes do to an exchange that reuses its connection. It
+// counts the requests that come on a fresh connection.
+class LateJunkServer
+{
+public:
+    LateJunkServer()
+    {
+        m_Listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        EXPECT_EQ(::bind(m_Listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        EXPECT_EQ(::listen(m_Listener, 64), 0);
+        ::getsockname(m_Listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_Port = ntohs(address.sin_port);
+        m_Thread = std::thread([this] { Serve(); });
+    }
+    ~LateJunkServer()
+    {
+        m_Stop = true;
+        m_Thread.join();
+        ::close(m_Listener);
+    }
+    std::string BaseURL() const { return "http://127.0.0.1:" + std::to_string(m_Port); }
+    int FreshRequests() const { return m_Fresh.load(); }
+
+private:
+    void Serve()
+    {
+        std::vector<int> clients;
+        std::vector<std::string> pending;
+        std::vector<int> answered;
+        while (!m_Stop)
+        {
+            std::vector<pollfd> watched = {{m_Listener, POLLIN, 0}};
+            for (int client : clients)
+                watched.push_back({client, POLLIN, 0});
+            if (::poll(watched.data(), watched.size(), 50) <= 0)
+                continue;
+            if (watched[0].revents & POLLIN)
+            {
+                clients.push_back(::accept(m_Listener, nullptr, nullptr));
+                pending.emplace_back();
+                answered.push_back(0);
+            }
+            for (size_t i = 1; i < watched.size(); ++i)
+            {
+                if (!(watched[i].revents & (POLLIN | POLLHUP)))
+                    continue;
+                const size_t c = i - 1;
+                char bytes[4096];
+                const ssize_t got = ::recv(clients[c], bytes, sizeof(bytes), 0);
+                if (got <= 0)
+                {
+                    ::close(clients[c]);
+                    clients[c] = -1;
+                    continue;
+                }
+                pending[c].append(bytes, size_t(got));
+                for (size_t end; (end = pending[c].find("\r\n\r\n")) != std::string::npos;)
+                {
+                    pending[c].erase(0, end + 4);
+                    std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nplain";
+                    if (answered[c]++ == 0)
+                        ++m_Fresh;
+                    else
+                        reply = "late junk of the last answer\r\n" + reply;
+                    ::send(clients[c], reply.data(), reply.size(), MSG_NOSIGNAL);
+                }
+            }
+            for (size_t c = 0; c < clients.size();)
+            {
+                if (clients[c] >= 0)
+                {
+                    ++c;
+                    continue;
+                }
+                clients.erase(clients.begin() + long(c));
+                pending.erase(pending.begin() + long(c));
+                answered.erase(answered.begin() + long(c));
+            }
+        }
+        for (int client : clients)
+            ::close(client);
+    }
+
+    int m_Listener = -1;
+    int m_Port = 0;
+    std::atomic<bool> m_Stop{false};
+    std::atomic<int> m_Fresh{0};
+    std::thread m_Thread;
+};
+
+// No connection outlives its exchange: after a server has left junk behind its answers, fifty
+// requests in a row each reach it on a connection of their own and get their answer.
+TEST_F(URLConnectionTest, AfterABadlyBehavedServerFiftyRequestsInARowAllReachIt)
+{
+    LateJunkServer server;
+    for (int i = 0; i < 3; ++i)
+        Exchange(Get(server.BaseURL() + "/first"));
+    int answered = 0;
+    for (int i = 0; i < 50; ++i)
+    {
+        auto plain = Exchange(Get(server.BaseURL() + "/plain/" + std::to_string(i)));
+        if (plain->failCode == 0 && plain->status == 200 && plain->body == "plain")
+            ++answered;
+        else
+            ADD_FAILURE() << i << ": " << plain->failCode << " " << plain->failText;
+    }
+    EXPECT_EQ(answered, 50);
+    EXPECT_EQ(server.FreshRequests(), 53);
 }
 } // namespace URLConnectionTesting

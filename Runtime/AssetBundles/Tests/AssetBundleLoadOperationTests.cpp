@@ -5,8 +5,20 @@
 #include "Runtime/Misc/AssetBundleUnloading.h"
 #include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Utilities/FileVFS/FileVFS.h"
+#include "tools/archive-fixtures/ArchiveFixtures.h"
 
+#include <atomic>
 #include <thread>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/allocator_interface.h>
+#define ORVANE_ASAN_HOOKS 1
+#endif
+#endif
+#ifndef ORVANE_ASAN_HOOKS
+#define ORVANE_ASAN_HOOKS 0
+#endif
 
 using namespace BundleTesting;
 
@@ -121,6 +133,83 @@ TEST_F(AssetBundleLoadTest, TruncatedAndForeignBytesFailWithoutABundle)
     const std::string text = "not an archive at all, just some text of a decent length";
     EXPECT_EQ(LoadAssetBundleFromMemory(text.data(), (unsigned long)text.size(), 0), nullptr);
     EXPECT_EQ(GetAssetBundleManager().FindAssetBundleByName("ui"), nullptr);
+}
+
+} // namespace
+
+namespace AssetBundleLoadOperationTests
+{
+namespace
+{
+// The heap's peak during a call, above what was live when it began, as the address sanitizer's
+// allocation hooks see it (every allocation of every thread).
+std::atomic<bool> s_Measuring{false};
+std::atomic<int64_t> s_Live{0};
+std::atomic<int64_t> s_Peak{0};
+
+#if ORVANE_ASAN_HOOKS
+void OnAllocate(const volatile void*, size_t size)
+{
+    if (!s_Measuring.load(std::memory_order_relaxed))
+        return;
+    const int64_t live = s_Live.fetch_add(int64_t(size)) + int64_t(size);
+    int64_t peak = s_Peak.load();
+    while (live > peak && !s_Peak.compare_exchange_weak(peak, live))
+    {
+    }
+}
+
+void OnFree(const volatile void* pointer)
+{
+    if (s_Measuring.load(std::memory_order_relaxed) && pointer != nullptr)
+        s_Live.fetch_sub(int64_t(__sanitizer_get_allocated_size(const_cast<const void*>(pointer))));
+}
+#endif
+
+// False where no hook can be installed (a build without the address sanitizer).
+template<class Call>
+bool HeapPeakDuring(Call call, int64_t& peak)
+{
+#if ORVANE_ASAN_HOOKS
+    static const bool s_Installed = __sanitizer_install_malloc_and_free_hooks(OnAllocate, OnFree) != 0;
+    if (!s_Installed)
+        return false;
+    s_Live = 0;
+    s_Peak = 0;
+    s_Measuring = true;
+    call();
+    s_Measuring = false;
+    peak = s_Peak.load();
+    return true;
+#else
+    call();
+    peak = 0;
+    return false;
+#endif
+}
+} // namespace
+} // namespace AssetBundleLoadOperationTests
+
+namespace
+{
+// 106 bytes of old web form that declare half a gibibyte of data and, in its first four bytes,
+// as many nodes as that could hold: the stream really holds a few bytes. Nothing is allocated
+// for nodes that have not arrived, and the bundle is refused.
+TEST_F(AssetBundleLoadTest, AnOldWebBundleWhoseDirectoryOutgrowsItsBytesIsRefusedWithoutReservingForIt)
+{
+    const uint32_t declared = 512u << 20;
+    const uint32_t count = (declared - 4) / 9;
+    Bytes stream = {uint8_t(count >> 24), uint8_t(count >> 16), uint8_t(count >> 8), uint8_t(count), 'C', 'A', 'B', 0};
+    const Bytes bytes = ArchiveFixtures::BuildLegacyWebFromStream(stream, 3, declared);
+    ASSERT_LT(bytes.size(), 128u);
+    int64_t peak = 0;
+    AssetBundle* bundle = nullptr;
+    if (!AssetBundleLoadOperationTests::HeapPeakDuring(
+            [&] { bundle = LoadAssetBundleFromMemory(bytes.data(), (unsigned long)bytes.size(), 0); }, peak))
+        GTEST_SKIP() << "no allocation hooks in this build";
+    EXPECT_EQ(bundle, nullptr);
+    EXPECT_LT(peak, int64_t(64) << 20);
+    EXPECT_EQ(GetAssetBundleManager().FindAssetBundleByName("CAB"), nullptr);
 }
 
 // The transport feeds a download from its own thread in small pieces; the bundle is stored

@@ -482,6 +482,17 @@ TEST(TextureImageLoad, HeadersThatDeclareMoreThanTheirBytesHoldAreRefusedBeforeA
     }
 }
 
+// A marker whose length runs past the data is skipped to the end at once: the decode ends on
+// the end-of-image marker the source adds, after a few refills, not one per two bytes asked.
+TEST(TextureImageLoad, AJPEGMarkerLongerThanItsDataEndsTheDecodeInAFewRefills)
+{
+    std::vector<uint8_t> bytes = {0xFF, 0xD8, 0xFF, 0xE1, 0xFF, 0xFF};
+    bytes.insert(bytes.end(), 10, 'x');
+    const uint64_t before = GetJpegSourceRefillCount();
+    EXPECT_EQ(DecodePNGOrJPEG(bytes.data(), bytes.size()), nullptr);
+    EXPECT_LT(GetJpegSourceRefillCount() - before, 8u);
+}
+
 TEST(TextureImageLoad, LargeImagesThatReallyCompressWellStillDecode)
 {
     std::vector<uint8_t> jpeg = GreyJPEG(1024, 1024);

@@ -13,6 +13,7 @@ public:
     CapturedLog()
     {
         s_Text.clear();
+        s_Entries = 0;
         SetLogEntryHandler(&Handler);
     }
     ~CapturedLog() { SetLogEntryHandler(nullptr); }
@@ -26,7 +27,13 @@ public:
             ++n;
         return n;
     }
-    void Clear() { s_Text.clear(); }
+    // Entries and console lines collected so far.
+    size_t Entries() const { return s_Entries; }
+    void Clear()
+    {
+        s_Text.clear();
+        s_Entries = 0;
+    }
 
 private:
     static bool Handler(LogType, const char* format, va_list args)
@@ -35,8 +42,10 @@ private:
         vsnprintf(buffer, sizeof(buffer), format, args);
         s_Text += buffer;
         s_Text += '\n';
+        ++s_Entries;
         return false;
     }
 
     static inline std::string s_Text;
+    static inline size_t s_Entries = 0;
 };

@@ -171,13 +171,15 @@ TEST_F(LogEntryTest, TheErrorCountOfAThreadCountsItsOwnErrorsAssertsAndException
 
 // ---- Console formats ----
 
-TEST_F(LogEntryTest, EngineErrorPrintsMessageStackLineFeedFileAndLine)
+// The engine's call sites name their line but no file: the entry is the message and its stack
+// alone, without a "(Filename:  Line: 296)" naming nothing.
+TEST_F(LogEntryTest, EngineErrorWithALineButNoFilePrintsTheMessageWithoutAFileSuffix)
 {
     DebugStringToFile("Layer index out of bounds", 0, "", 296, kLogModeError);
     ASSERT_EQ(s_Handled.size(), 1u);
     EXPECT_EQ(s_Handled[0].type, kLogTypeError);
-    EXPECT_EQ(s_Handled[0].format, "%s \n(Filename: %s Line: %i)\n\n");
-    EXPECT_EQ(s_Handled[0].text, "Layer index out of bounds\n \n(Filename:  Line: 296)\n\n");
+    EXPECT_EQ(s_Handled[0].format, "%s\n");
+    EXPECT_EQ(s_Handled[0].text, "Layer index out of bounds\n");
     ASSERT_EQ(s_Callbacks.size(), 1u);
     EXPECT_EQ(s_Callbacks[0].message, "Layer index out of bounds");
     EXPECT_EQ(s_Callbacks[0].stackTrace, "");
@@ -233,10 +235,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LogEntryTest, WarningModeKeepsFileAndLineAndUsesWarningWriter)
 {
     SetStackTraceLogType(kStackTraceLogNone);
+    DebugStringToFile("Layer index out of bounds", 0, "Layers.cpp", 296, kLogModeScriptWarning);
     DebugStringToFile("Layer index out of bounds", 0, "", 296, kLogModeScriptWarning);
-    ASSERT_EQ(s_Handled.size(), 1u);
+    ASSERT_EQ(s_Handled.size(), 2u);
     EXPECT_EQ(s_Handled[0].type, kLogTypeWarning);
-    EXPECT_EQ(s_Handled[0].text, "Layer index out of bounds\n \n(Filename:  Line: 296)\n\n");
+    EXPECT_EQ(s_Handled[0].text, "Layer index out of bounds\n \n(Filename: Layers.cpp Line: 296)\n\n");
+    EXPECT_EQ(s_Handled[1].type, kLogTypeWarning);
+    EXPECT_EQ(s_Handled[1].text, "Layer index out of bounds\n");
 }
 
 TEST_F(LogEntryTest, PostprocessedEntryWithoutStackTracePrintsOneLine)

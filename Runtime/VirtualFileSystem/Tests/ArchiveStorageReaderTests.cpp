@@ -234,6 +234,43 @@ TEST_F(ArchiveStorageReaderTest, ALegacyNodeCountTheDataCannotHoldIsRefusedAtOnc
     EXPECT_TRUE(Logged("Unable to read header from archive file"));
 }
 
+// The declared size of an old web form's data is a claim: beyond what a bundle may hold it is
+// refused at once, and within it a directory whose nodes never arrive is waited for, not
+// reserved for.
+TEST_F(ArchiveStorageReaderTest, ALegacyDeclaredSizeIsAClaimTheReaderDoesNotAllocateFor)
+{
+    const Bytes shortStream = {0x00, 0x70, 0x00, 0x00, 'C', 'A', 'B', 0};
+    ASSERT_TRUE(WriteBytes("mem:/rd/huge", Fixtures::BuildLegacyWebFromStream(shortStream, 3, 0xFFFFFFF0u)));
+    ReaderPtr refused;
+    EXPECT_EQ(OpenArchive(refused, "mem:/rd/huge"), -1);
+
+    const uint32_t declared = uint32_t(ArchiveStorageHeader::kMaxDataSize / 2);
+    ASSERT_TRUE(WriteBytes("mem:/rd/short", Fixtures::BuildLegacyWebFromStream(shortStream, 3, declared)));
+    ReaderPtr reader;
+    ASSERT_EQ(OpenArchive(reader, "mem:/rd/short"), 0);
+    ASSERT_TRUE(reader->MakeStorageUsed());
+    Bytes piece(64);
+    uint64_t read = 0;
+    EXPECT_TRUE(reader->Read(0, piece.size(), piece.data(), &read));
+    EXPECT_EQ(read, shortStream.size());
+    EXPECT_FALSE(reader->IsDirectoryLoaded());
+    reader->MakeStorageUnused();
+
+    // The same claim parsed as its bytes arrive: 0x700000 nodes of the directory's room would
+    // take 400 MB; two nodes' bytes make room for about two.
+    Bytes directory = {0x00, 0x70, 0x00, 0x00};
+    for (int i = 0; i < 2; ++i)
+        directory.insert(directory.end(), {'C', 'A', 'B', 0, 0, 0, 0, 0, 0, 0, 0, 1});
+    ArchiveStorageHeader::LegacyDirectoryProgress progress;
+    size_t consumed = 0;
+    EXPECT_EQ(ArchiveStorageHeader::ResumeDirectoryInfo_OrvaneWebAndOrvaneRaw(directory.data(), directory.size(),
+                                                                              declared, progress, consumed),
+              1);
+    EXPECT_EQ(consumed, directory.size());
+    EXPECT_EQ(progress.directory.nodes.size(), 2u);
+    EXPECT_LT(progress.directory.nodes.capacity(), 64u);
+}
+
 TEST_F(ArchiveStorageReaderTest, LegacyRawAndArchiveForms)
 {
     std::vector<Fixtures::FixtureFile> files(2);

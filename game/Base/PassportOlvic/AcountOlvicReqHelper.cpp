@@ -112,9 +112,13 @@ private:
 std::vector<uint8_t> AcountOlvicReqHelper::Request(const std::string& url, const std::vector<uint8_t>& body)
 {
     // The request carries the password's digest and the check code: only over TLS, except to
-    // this machine, where the tests' plain peers listen.
-    const bool local = url.rfind("http://127.0.0.1:", 0) == 0 || url.rfind("http://127.0.0.1/", 0) == 0;
-    if (url.rfind("https://", 0) != 0 && !local)
+    // this machine, where the tests' plain peers listen. The scheme and host are those the
+    // transport reads, so no user name, case or look-alike host makes a cleartext request
+    // leave the machine.
+    std::string scheme, host;
+    const bool parsed = URLLoading::ParseURLSchemeAndHost(url, scheme, host);
+    const bool local = parsed && scheme == "http" && (host == "127.0.0.1" || host == "[::1]");
+    if (!(parsed && scheme == "https") && !local)
         throw std::runtime_error("the account site's address is not an https address: \"" + URLLoading::URLForLog(url) +
                                  "\"");
     URLLoading::ConnectionRequest request;

@@ -33,9 +33,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sys/resource.h>
 #include <thread>
 
 namespace
@@ -46,6 +48,21 @@ std::string PngOf(int width, int height, uint8_t value)
 {
     Image image(width, height, kTexFormatRGBA32);
     std::memset(image.GetImageData(), value, static_cast<size_t>(width) * height * 4);
+    dynamic_array<uint8_t> png;
+    EXPECT_TRUE(ConvertImageToPNGBuffer(image, png));
+    return std::string(png.begin(), png.end());
+}
+
+// Noise does not compress: its PNG is about four bytes a pixel.
+std::string NoisePngOf(int width, int height)
+{
+    Image image(width, height, kTexFormatRGBA32);
+    uint32_t state = 12345;
+    for (size_t i = 0; i < static_cast<size_t>(width) * height * 4; ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        image.GetImageData()[i] = static_cast<uint8_t>(state >> 24);
+    }
     dynamic_array<uint8_t> png;
     EXPECT_TRUE(ConvertImageToPNGBuffer(image, png));
     return std::string(png.begin(), png.end());
@@ -223,6 +240,30 @@ TEST_F(TextureManagerTest, AQueueStoppedByANetworkDropResumesWhenWifiReturns)
     // A name asked for afterwards is served as usual.
     EXPECT_TRUE(Loaded("C"));
     EXPECT_EQ(RequestsFor("A") + RequestsFor("B") + RequestsFor("C"), 3);
+}
+
+// A store cut half-way (here by a file-size limit, as a full disk or a stop would cut it) leaves
+// no cut picture in the cache: the next run downloads it again and shows it.
+TEST_F(TextureManagerTest, APictureWhoseStoreIsCutIsDownloadedAgainByTheNextRunAndShown)
+{
+    Serve("Item/Cut", NoisePngOf(64, 64));
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous = {};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    const rlimit small = {4096, previous.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const bool shown = Loaded("Item/Cut");
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, SIG_DFL);
+    ASSERT_TRUE(shown) << "the download itself is shown";
+    EXPECT_EQ(RequestsFor("Item/Cut"), 1);
+
+    OrvaneEngine::ObjectRefBase::DestroyImmediate(OrvaneEngine::MonoBehaviourRef(&Manager()).get_gameObject());
+    EXPECT_EQ(Manager().GetSprite("Item/Cut"), nullptr);
+    ASSERT_TRUE(Settled());
+    ASSERT_NE(Manager().GetSprite("Item/Cut"), nullptr);
+    EXPECT_EQ(Manager().GetSprite("Item/Cut")->get_rect().get_width(), 64.0f);
+    EXPECT_EQ(RequestsFor("Item/Cut"), 2);
 }
 
 TEST_F(TextureManagerTest, AFailedPictureStaysFailedUntilTheRemotePicturesAreCleared)

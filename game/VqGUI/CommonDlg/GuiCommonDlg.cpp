@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
+#include "Platform/URLLoading/URLConnection.h"
 #include "game/AppLogic/DialogPrefab.h"
 #include "game/GameLogic/Item.h"
 #include "game/Global/LogModule.h"
@@ -367,7 +368,8 @@ void GuiCommonDlg::ShowAutoUpdate(const std::string& notesUrl, int kind)
     else if (AutoUpdateWnd* window = CurrentHolder() ? CurrentHolder()->dlgAudoUpdate() : nullptr)
         window->ShowMsg(notesUrl, kind);
     else
-        LogModule::Info("update window: " + std::string(kind == 0 ? "application" : "resources") + " " + notesUrl);
+        LogModule::Info("update window: " + std::string(kind == 0 ? "application" : "resources") + " " +
+                        URLLoading::URLForLog(notesUrl));
 }
 
 void GuiCommonDlg::ShowOkCancel(const std::string& message, const CommonDlgCallBack& callback, const std::string& title,

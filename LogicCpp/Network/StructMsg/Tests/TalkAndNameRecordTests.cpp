@@ -1,9 +1,12 @@
 #include "GameServerMsg.pb.h"
 #include "LogicCpp/Base/Singleton.h"
 #include "LogicCpp/GameLogic/GameManager/GameManager.h"
+#include "LogicCpp/Network/StructMsg/CMsgName.h"
 #include "LogicCpp/Network/StructMsg/MsgGameTick.h"
 #include "LogicCpp/Network/StructMsg/Tests/StructMsgFixture.h"
 #include "LogicCpp/Platform/Ios/PlatFormDiff.h"
+
+#include <algorithm>
 
 namespace LogicCpp
 {
@@ -153,6 +156,32 @@ TEST_F(TalkAndNameRecordTest, NameRequestDataSlot)
         message.set_ustype(c.type);
         message.set_usposx(7);
         EXPECT_EQ(RequestOne(1015, message), RecordBuilder(8).Put(0, 4, c.slot).Put(4, 2, c.type).Record()) << c.type;
+    }
+}
+
+// The warehouse password reaches the server, and then no byte of it is left in the record
+// area or in the bridge message; other names keep theirs.
+TEST_F(TalkAndNameRecordTest, TheWarehousePasswordIsWipedOnceSent)
+{
+    const std::string password = "s3cret-depot";
+    CppMsgName sent;
+    sent.set_ustype(CMsgName::kDepotPasswordType);
+    sent.add_szbufs(password);
+    const std::vector<unsigned char> wire = RequestOne(1015, sent);
+    EXPECT_NE(std::search(wire.begin(), wire.end(), password.begin(), password.end()), wire.end());
+
+    for (const uint32_t type : {CMsgName::kDepotPasswordType, 3u})
+    {
+        CMsgName record;
+        CppMsgName message;
+        message.set_ustype(type);
+        message.add_szbufs(password);
+        record.Process(&message);
+        std::vector<unsigned char> area(StructMsgBase::kBufSize);
+        ASSERT_TRUE(record.GetBuf(area.data(), static_cast<int>(area.size())));
+        const bool inArea = std::search(area.begin(), area.end(), password.begin(), password.end()) != area.end();
+        EXPECT_EQ(inArea, type != CMsgName::kDepotPasswordType) << type;
+        EXPECT_EQ(message.szbufs(0) == password, type != CMsgName::kDepotPasswordType) << type;
     }
 }
 

@@ -353,9 +353,9 @@ TEST_F(MeshTransferTest, TheTypeTreeListsTheFieldsInStoredOrder)
     EXPECT_EQ(fields, expected);
     // The element records keep their own type names and versions.
     const std::string described = serialize_test::Describe(tree);
-    for (const char* piece : {"data SubMesh", "data MeshBlendShape", "data MeshBlendShapeChannel",
-                              "data BlendShapeVertex", "data BoneInfluence", "m_Vertices PackedBitVector",
-                              "m_UVInfo unsigned int"})
+    for (const char* piece :
+         {"data SubMesh", "data MeshBlendShape", "data MeshBlendShapeChannel", "data BlendShapeVertex",
+          "data BoneInfluence", "m_Vertices PackedBitVector", "m_UVInfo unsigned int"})
         EXPECT_NE(described.find(piece), std::string::npos) << piece;
 }
 
@@ -542,7 +542,7 @@ TEST_F(MeshTransferTest, BrokenStoredDataGivesOneErrorAndAnEmptyMesh)
         Mesh& read = Sample();
         CapturedLog log;
         ReadLayout(stored, read);
-        EXPECT_EQ(log.Count("(Filename:"), 1u) << c.name << ": " << log.Text();
+        EXPECT_EQ(log.Entries(), 1u) << c.name << ": " << log.Text();
         EXPECT_EQ(read.GetVertexCount(), 0u) << c.name;
         ASSERT_EQ(read.GetSubMeshCount(), 1) << c.name;
         EXPECT_EQ(read.GetSubMesh(0).indexCount, 0u) << c.name;

@@ -3,6 +3,7 @@
 #include "GameMessages.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
+#include "Runtime/Utilities/AtomicFileStore.h"
 #include "game/AppLogic/MainScene/Novel/GuiMsgBoxNovelNetSetting.h"
 #include "game/AppLogic/MainScene/Novel/NovelListLayout.h"
 #include "game/AppLogic/Novel/NovelDownLoadMgr.h"
@@ -16,8 +17,8 @@
 #include "scripting-api/Application.h"
 #include "scripting-api/BehaviourRef.h"
 #include "scripting-api/RectTransformRef.h"
-#include "scripting-api/UI/Image.h"
 #include "scripting-api/Time.h"
+#include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/Text.h"
 #include "scripting-api/UI/WidgetSupport.h"
 
@@ -108,7 +109,8 @@ void GUINovelItemCellView::SetData(const AppLogic::Novel::NovelTitlePtr& title, 
     m_Title = title;
     const ScreenParts parts(this);
     const float size = wide ? 250.0f : 360.0f;
-    const OrvaneEngine::RectTransformRef rect = OrvaneEngine::RectTransformRef::From(OrvaneEngine::BehaviourRef(this).get_transform());
+    const OrvaneEngine::RectTransformRef rect =
+        OrvaneEngine::RectTransformRef::From(OrvaneEngine::BehaviourRef(this).get_transform());
     if (rect)
         rect.set_sizeDelta(OrvaneEngine::Vector2(size, size));
     if (title == nullptr)
@@ -277,12 +279,10 @@ void GUINovelItemCellView::FinishLoad()
     const std::optional<std::vector<uint8_t>> png = m_Texture->EncodeToPNG();
     if (!png)
         return;
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(m_FetchPath).parent_path(), ignored);
-    std::ofstream out(m_FetchPath, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
-    if (!out)
-        LogModule::Warn("GUINovelItemCellView: the cover could not be kept at {0}", m_FetchPath);
+    // Stored whole or not at all: a cut cover would be read back and never fetched again.
+    std::string failure;
+    if (!StoreFileAtomically(m_FetchPath, png->data(), png->size(), &failure))
+        LogModule::Warn("GUINovelItemCellView: the cover could not be kept at {0}: {1}", m_FetchPath, failure);
 }
 
 void GUINovelItemCellView::SetDownloadCtrl()

@@ -1,6 +1,7 @@
 #include "game/AppLogic/MainScene/SafetyNotice/SafetyNoticeData.h"
 
 #include "GameMessages.h"
+#include "Runtime/Utilities/AtomicFileStore.h"
 #include "game/AppLogic/AccountStoreFile.h"
 #include "game/AppLogic/AppMainScene.h"
 #include "game/AppLogic/EnumSubDlg.h"
@@ -272,29 +273,15 @@ void SafetyNoticeData::RewriteFile() const
 {
     if (m_FilePath.empty())
         return;
-    // Written aside and renamed, so a failed write leaves the old file whole.
-    const std::string temporary = m_FilePath + ".new";
-    {
-        // Owner-only from its creation: the notices name passports and phone numbers.
-        const int fd =
-            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
-        if (fd >= 0)
-            ::close(fd);
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (m_NoticeList.empty())
-            file << '\n';
-        for (const SafetyNotice& notice : m_NoticeList)
-            file << notice.ToJsonLine() << '\n';
-        if (fd < 0 || !file)
-        {
-            LogModule::Warn("SafetyNoticeData: the notice file could not be written");
-            return;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, m_FilePath, error);
-    if (error)
-        LogModule::Warn("SafetyNoticeData: the notice file could not be replaced");
+    // Stored whole, so a failed write leaves the old file whole; owner-only like the login's
+    // folder it lies in, since the notices name passports and phone numbers.
+    std::string text = m_NoticeList.empty() ? "\n" : "";
+    for (const SafetyNotice& notice : m_NoticeList)
+        text += notice.ToJsonLine() + '\n';
+    if (!StoreFileAtomically(m_FilePath, text.data(), text.size()))
+        LogModule::Warn("SafetyNoticeData: the notice file could not be written");
+    else
+        ::chmod(m_FilePath.c_str(), S_IRUSR | S_IWUSR);
 }
 
 // ---- Adding ----

@@ -410,11 +410,25 @@ TEST_F(PassportLoginTest, TheSiteIsReachedOverHttpsOnlyExceptOnThisMachine)
         const char* url;
         bool refused;
     };
+    // Allowed ones go to port 1 of this machine, where nobody listens: they fail there, not on
+    // their scheme. The look-alikes name 127.0.0.2, so even a wrongly allowed one stays here.
     const Case cases[] = {
         {"http://example.com/site?token=1", true},
         {"http://127.0.0.1.example.com/site", true},
         {"ftp://127.0.0.1/site", true},
-        {"http://127.0.0.1:1/site", false}, // refused by nobody listening, not by its scheme
+        {"http://127.0.0.1:1@127.0.0.2:1/site?token=1", true}, // the host is after the user name
+        {"http://127.0.0.1@127.0.0.2:1/site", true},
+        {"http://127.0.0.1:1:1@127.0.0.2:1/site", true},
+        {"http://127.0.0.1./site", true}, // a name, not the address
+        {"http://127.0.0.2:1/site?u=http://127.0.0.1:1/", true},
+        {"http://localhost:1/site", true},
+        {"not a url at all", true},
+        {"http://127.0.0.1:1/site", false},
+        {"HTTP://127.0.0.1:1/site", false}, // the scheme's case does not matter
+        {"http://[::1]:1/site", false},     // this machine's IPv6 address
+        {"https://127.0.0.1:1/site", false},
+        {"HTTPS://user:pw@127.0.0.1:1/site", false}, // any host and user name over TLS
+        {"https://[::1]:1/site", false},
     };
     for (const Case& c : cases)
     {
