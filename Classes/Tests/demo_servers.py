@@ -93,11 +93,8 @@ def start_app_server(app_sim, script, extra=()):
 # What a run with --log-levels starts each line of an entry of these levels with.
 ERROR_LEVELS = ("[error] ", "[assert] ", "[exception] ")
 # Error entries a default run still logs, by their exact text, each with the reason it is let pass.
-ALLOWED_ERRORS = (
-    # The built-in resources have no default sprite material yet; the rendering work adds it. The
-    # UI draws its images with the default material meanwhile.
-    "The resource Sprites-Default.mat could not be loaded from the resource file!",
-)
+# Error entries a default run may log: none.
+ALLOWED_ERRORS = ()
 
 
 def error_lines(output, allowed=ALLOWED_ERRORS):
