@@ -8,6 +8,7 @@
 // (10,000 entries when the seed starts with 0xFF). The lock answers (101, 103, 105, 41, 43) read
 // the same way and give their row text and refusal text for any time and code.
 #include "GameMessages.h"
+#include "Runtime/Utilities/UTF8.h"
 #include "fuzz/FuzzGameFolders.h"
 #include "game/AppLogic/AppManager.h"
 #include "game/AppLogic/MainScene/Login/MsgSynDeviceInfoHandler.h"
@@ -17,6 +18,7 @@
 #include "game/AppLogic/MsgDialogBoxHandler.h"
 #include "game/AppLogic/MsgSecureNotifyHandler.h"
 #include "game/Global/GameLog.h"
+#include "game/Global/ServerText.h"
 #include "game/Global/Singleton.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 
@@ -67,17 +69,17 @@ public:
     std::string last;
 };
 
-// The server's text without the zero-width spaces the box adds after each '<'.
-std::string WithoutBreaks(const std::string& text)
+// What a message box shows of a server's text: well-formed UTF-8 in which every '<' is followed
+// by the zero-width space that keeps a tag from forming, and no longer than the neutraliser's
+// bound.
+bool ShowsAsPlainText(const std::string& shown)
 {
-    std::string plain;
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        plain.push_back(text[i]);
-        if (text[i] == '<' && text.compare(i + 1, 3, "\xE2\x80\x8B") == 0)
-            i += 3;
-    }
-    return plain;
+    if (!IsWellFormedUTF8(shown) || UTF8CodePointCount(shown) > ServerText::kMaxCharacters * 2 + 1)
+        return false;
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (shown[i] == '<' && shown.compare(i + 1, 3, "\xE2\x80\x8B") != 0)
+            return false;
+    return true;
 }
 
 AppLogic::MainScene::SafetyNotice::SafetyNoticeData& Store()
@@ -204,7 +206,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             auto box = codec.Deserialize<NetMsg::MsgDialogBox>(payload);
             AppLogic::MsgDialogBoxHandler::HandleStructMsg(box);
-            if (dialogs.shown != 1 || WithoutBreaks(dialogs.last) != box->content.value_or(std::string()))
+            if (dialogs.shown != 1 || !ShowsAsPlainText(dialogs.last) ||
+                dialogs.last != ServerText::Plain(box->content.value_or(std::string())))
                 std::abort();
             break;
         }
