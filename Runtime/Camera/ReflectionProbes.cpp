@@ -65,6 +65,8 @@ int UsableProbeResolution(int resolution)
         limit *= 2;
     if (resolution >= limit)
         return limit;
+    if (resolution <= 2) // a stored value may be anything, INT_MIN included
+        return 2;
     int lower = 2;
     while (lower * 2 <= resolution)
         lower *= 2;

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -314,6 +316,8 @@ TEST_F(ReflectionProbeTest, AResolutionBecomesTheNearestPowerOfTwoWithinTheCubeL
         {GraphicsCapsPreset::kThisHost, 3, 4},           {GraphicsCapsPreset::kThisHost, -7, 2},
         {GraphicsCapsPreset::kThisHost, 1 << 30, 16384}, {GraphicsCapsPreset::kMaxSize512, 1000, 512},
         {GraphicsCapsPreset::kMaxSize512, 512, 512},     {GraphicsCapsPreset::kMaxSize512, 300, 256},
+        {GraphicsCapsPreset::kThisHost, INT_MIN, 2},     {GraphicsCapsPreset::kThisHost, 0, 2},
+        {GraphicsCapsPreset::kThisHost, INT_MAX, 16384},
     };
     for (const Case& c : cases)
     {
