@@ -43,6 +43,9 @@ void* IphoneNewLabelAllocator::AllocateRegistered(size_t size, size_t align)
 
 void* IphoneNewLabelAllocator::Allocate(size_t size, size_t align)
 {
+    if (align <= 16)
+        if (void* ptr = m_Small.Allocate(size))
+            return ptr;
     return AllocateRegistered(size, align);
 }
 
@@ -56,10 +59,10 @@ void* IphoneNewLabelAllocator::Reallocate(void* ptr, size_t size, size_t align)
         return nullptr;
     }
     // A new block first: the old one stays intact until the copy is done.
-    void* moved = AllocateRegistered(size, align);
+    void* moved = Allocate(size, align);
     if (moved == nullptr || ptr == nullptr)
         return moved;
-    const size_t oldSize = malloc_usable_size(ptr);
+    const size_t oldSize = m_Small.Owns(ptr) ? m_Small.GetBlockSize(ptr) : malloc_usable_size(ptr);
     memcpy(moved, ptr, oldSize < size ? oldSize : size);
     Deallocate(ptr);
     return moved;
@@ -76,6 +79,11 @@ bool IphoneNewLabelAllocator::TryDeallocate(void* ptr)
 {
     if (ptr == nullptr)
         return false;
+    if (m_Small.Owns(ptr))
+    {
+        m_Small.Deallocate(ptr);
+        return true;
+    }
     bool owned;
     {
         AllocatorLock::AutoLock lock(m_Mutex);
@@ -90,6 +98,8 @@ bool IphoneNewLabelAllocator::Contains(const void* ptr) const
 {
     if (ptr == nullptr)
         return false;
+    if (m_Small.Owns(ptr))
+        return m_Small.IsLiveBlock(ptr);
     AllocatorLock::AutoLock lock(m_Mutex);
     return m_Blocks.Contains(ptr);
 }
@@ -98,5 +108,7 @@ size_t IphoneNewLabelAllocator::GetPtrSize(const void* ptr) const
 {
     if (!Contains(ptr))
         return 0;
+    if (m_Small.Owns(ptr))
+        return m_Small.GetBlockSize(ptr);
     return malloc_usable_size(const_cast<void*>(ptr));
 }

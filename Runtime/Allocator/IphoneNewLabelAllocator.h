@@ -1,10 +1,13 @@
 #pragma once
-// The bare system heap, behind the process-wide operator new and delete. It keeps no
-// statistics. Ownership is answered from a pointer bitmap: the system heap here cannot
-// tell safely whether an arbitrary pointer is the start of one of its blocks.
+// The heap behind the process-wide operator new and delete. It keeps no statistics.
+// Blocks of up to 32 KiB with at most 16-byte alignment come from a size-class heap with a
+// cache per thread, so the common new and delete take no lock; larger or more aligned blocks
+// come from the system heap, and their ownership is answered from a pointer bitmap: the system
+// heap here cannot tell safely whether an arbitrary pointer is the start of one of its blocks.
 #include "Runtime/Allocator/AllocatorLock.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/PointerBitmap.h"
+#include "Runtime/Allocator/SizeClassHeap.h"
 
 class IphoneNewLabelAllocator : public BaseAllocator
 {
@@ -24,10 +27,14 @@ public:
     // Usable size of a live block; 0 for any other pointer.
     size_t GetPtrSize(const void* ptr) const override;
 
+    // The heap of the small blocks (tests look at its caches).
+    SizeClassHeap& GetSmallBlockHeap() { return m_Small; }
+
 private:
     void* AllocateRegistered(size_t size, size_t align);
 
-    // Taken by every global new and delete: the light recursive kind.
+    SizeClassHeap m_Small;
+    // Taken by every new and delete of the system heap's blocks: the light recursive kind.
     mutable AllocatorLock m_Mutex;
     PointerBitmap m_Blocks;
 };
