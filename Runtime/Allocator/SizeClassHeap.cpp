@@ -22,6 +22,9 @@ constexpr size_t kSpanBytes = size_t(1) << kSpanShift;
 constexpr size_t kSpanCount = kRegionBytes / kSpanBytes;
 constexpr int kCachesPerThread = 4;
 constexpr int kMaxHeaps = 16;
+// A thread's list never holds more than the largest limit.
+constexpr uint32_t kMaxListLength = 256;
+constexpr uint32_t kMaxBatches = 64;
 
 constexpr size_t ClassSizeOf(int sizeClass)
 {
@@ -87,9 +90,21 @@ SizeClassHeap* FindLiveHeap(uint64_t id)
 
 struct SizeClassHeap::Central
 {
+    struct Batch
+    {
+        void* head;
+        uint32_t count;
+    };
     AllocatorLock lock;
-    void* head = nullptr;
-    uint32_t count = 0;
+    // Free blocks in the batches threads gave back, each taken again whole: blocks one thread used
+    // together go to one thread together, so two threads' blocks seldom share a cache line (and
+    // their caches fight over it on every new and delete).
+    Batch batches[SizeClassHeapDetail::kMaxBatches];
+    uint32_t batchCount = 0;
+    // What comes back beyond the batches' room, as one list.
+    void* spill = nullptr;
+    uint32_t spillCount = 0;
+    uint32_t count = 0; // every free block held here
     // The unused rest of the class's newest span.
     uintptr_t carve = 0;
     uintptr_t carveEnd = 0;
@@ -345,14 +360,32 @@ void* SizeClassHeap::TakeFromCentral(int sizeClass, uint32_t count, uint32_t& ta
     using namespace SizeClassHeapDetail;
     Central& central = m_Metadata->centrals[sizeClass];
     AllocatorLock::AutoLock lock(central.lock);
-    if (central.count > 0)
+    // A whole batch, or the first blocks of one (or of the spill list) for a caller with no cache.
+    void** from = nullptr;
+    uint32_t* fromCount = nullptr;
+    if (central.batchCount > 0)
     {
-        const uint32_t n = std::min(count, central.count);
-        void* head = central.head;
+        Central::Batch& batch = central.batches[central.batchCount - 1];
+        from = &batch.head;
+        fromCount = &batch.count;
+    }
+    else if (central.spillCount > 0)
+    {
+        from = &central.spill;
+        fromCount = &central.spillCount;
+    }
+    if (from != nullptr)
+    {
+        const uint32_t n = fromCount == &central.spillCount || count < *fromCount ? std::min(count, *fromCount)
+                                                                                  : *fromCount;
+        void* head = *from;
         void* tail = head;
         for (uint32_t i = 1; i < n; ++i)
             tail = NextOf(tail);
-        central.head = NextOf(tail);
+        *from = NextOf(tail);
+        *fromCount -= n;
+        if (central.batchCount > 0 && central.batches[central.batchCount - 1].count == 0)
+            --central.batchCount;
         central.count -= n;
         NextOf(tail) = nullptr;
         taken = n;
@@ -383,9 +416,16 @@ void SizeClassHeap::GiveToCentral(int sizeClass, void* head, void* tail, uint32_
     using namespace SizeClassHeapDetail;
     Central& central = m_Metadata->centrals[sizeClass];
     AllocatorLock::AutoLock lock(central.lock);
-    NextOf(tail) = central.head;
-    central.head = head;
     central.count += count;
+    if (central.batchCount < kMaxBatches)
+    {
+        NextOf(tail) = nullptr;
+        central.batches[central.batchCount++] = {head, count};
+        return;
+    }
+    NextOf(tail) = central.spill;
+    central.spill = head;
+    central.spillCount += count;
 }
 
 // Called with the class's lock held.
@@ -449,11 +489,34 @@ void SizeClassHeap::ReturnCache(ThreadCache& cache)
         ThreadCache::List& list = cache.lists[sizeClass];
         if (list.count == 0)
             continue;
+        // In address order: the threads that take these batches then get runs of neighbours.
+        void* sorted[kMaxListLength];
+        uint32_t count = 0;
         void* tail = list.head;
-        while (NextOf(tail) != nullptr)
-            tail = NextOf(tail);
-        GiveToCentral(sizeClass, list.head, tail, list.count);
+        for (void* block = list.head; block != nullptr; block = NextOf(block))
+        {
+            if (count < kMaxListLength)
+                sorted[count] = block;
+            ++count;
+            tail = block;
+        }
+        void* const head = list.head;
         list = ThreadCache::List{};
+        if (count > kMaxListLength)
+        {
+            GiveToCentral(sizeClass, head, tail, count);
+            continue;
+        }
+        // Given back in batches of the size a thread takes.
+        std::sort(sorted, sorted + count);
+        const uint32_t batchSize = std::max<uint32_t>(kTables.limits[sizeClass] / 2, 1);
+        for (uint32_t first = 0; first < count; first += batchSize)
+        {
+            const uint32_t end = std::min(count, first + batchSize);
+            for (uint32_t i = first; i + 1 < end; ++i)
+                NextOf(sorted[i]) = sorted[i + 1];
+            GiveToCentral(sizeClass, sorted[first], sorted[end - 1], end - first);
+        }
     }
 }
 
