@@ -24,7 +24,11 @@ constexpr int kCachesPerThread = 4;
 constexpr int kMaxHeaps = 16;
 // A thread's list never holds more than the largest limit.
 constexpr uint32_t kMaxListLength = 256;
-constexpr uint32_t kMaxBatches = 64;
+constexpr uint32_t kMaxBatches = 32;
+// Spans, and the shared lists of their free blocks, belong to one of a few arenas; each thread
+// draws on one (in turn as threads come), so threads running together seldom hold neighbouring
+// blocks, and blocks given back go to the arena of their span.
+constexpr uint32_t kArenas = SizeClassHeap::kArenaCount;
 
 constexpr size_t ClassSizeOf(int sizeClass)
 {
@@ -112,17 +116,24 @@ struct SizeClassHeap::Central
 
 struct SizeClassHeap::Metadata
 {
-    Central centrals[kClassCount];
+    Central centrals[SizeClassHeapDetail::kArenas][kClassCount];
     AllocatorLock spanLock;
-    size_t spansCarved = 1; // span 0 holds this record
-    // Class + 1 of each carved span, 0 for spans not carved.
+    size_t spansCarved; // the first spans hold this record
+    std::atomic<uint32_t> nextArena{0};
+    // Class + 1 of each carved span, 0 for spans not carved; and the span's arena.
     std::atomic<uint8_t> spanClass[SizeClassHeapDetail::kSpanCount];
+    std::atomic<uint8_t> spanArena[SizeClassHeapDetail::kSpanCount];
 };
-static_assert(sizeof(SizeClassHeap::Metadata) <= SizeClassHeapDetail::kSpanBytes);
+
+namespace SizeClassHeapDetail
+{
+constexpr size_t kMetadataSpans = (sizeof(SizeClassHeap::Metadata) + kSpanBytes - 1) / kSpanBytes;
+}
 
 struct SizeClassHeap::ThreadCache
 {
     uint64_t heapId;
+    uint32_t arena;
     struct List
     {
         void* head;
@@ -185,6 +196,7 @@ SizeClassHeap::SizeClassHeap()
         return;
     }
     m_Metadata = new (region) Metadata();
+    m_Metadata->spansCarved = kMetadataSpans;
     m_Base = reinterpret_cast<uintptr_t>(region);
     m_RegionBytes = kRegionBytes;
     m_FreeMark = m_Base ^ uintptr_t(0x9E3779B97F4A7C15ull);
@@ -215,7 +227,7 @@ SizeClassHeap::~SizeClassHeap()
     bool carved;
     {
         AllocatorLock::AutoLock lock(m_Metadata->spanLock);
-        carved = m_Metadata->spansCarved > 1;
+        carved = m_Metadata->spansCarved > kMetadataSpans;
     }
     if (!carved)
     {
@@ -300,6 +312,12 @@ void SizeClassHeap::Deallocate(void* ptr)
 // ---------------------------------------------------------------------------------------------
 // Refills, overflows and the shared lists
 
+uint32_t SizeClassHeap::ArenaOf(const void* block) const
+{
+    const uintptr_t offset = reinterpret_cast<uintptr_t>(block) - m_Base;
+    return m_Metadata->spanArena[offset >> SizeClassHeapDetail::kSpanShift].load(std::memory_order_relaxed);
+}
+
 void* SizeClassHeap::AllocateSlow(int sizeClass, ThreadCache* cache)
 {
     using namespace SizeClassHeapDetail;
@@ -307,7 +325,7 @@ void* SizeClassHeap::AllocateSlow(int sizeClass, ThreadCache* cache)
         cache = ClaimCache();
     const uint32_t wanted = cache != nullptr ? std::max<uint32_t>(kTables.limits[sizeClass] / 2, 1) : 1;
     uint32_t taken = 0;
-    void* block = TakeFromCentral(sizeClass, wanted, taken);
+    void* block = TakeFromCentral(cache != nullptr ? cache->arena : 0, sizeClass, wanted, taken);
     if (block == nullptr)
         return nullptr;
     UnpoisonMemoryRegion(block, kTables.sizes[sizeClass]);
@@ -333,7 +351,7 @@ void SizeClassHeap::DeallocateSlow(void* ptr, int sizeClass, ThreadCache* cache)
     {
         NextOf(ptr) = nullptr;
         PoisonFreeBlock(ptr, size);
-        GiveToCentral(sizeClass, ptr, ptr, 1);
+        GiveToCentral(ArenaOf(ptr), sizeClass, ptr, ptr, 1);
         return;
     }
     ThreadCache::List& list = cache->lists[sizeClass];
@@ -344,21 +362,37 @@ void SizeClassHeap::DeallocateSlow(void* ptr, int sizeClass, ThreadCache* cache)
     const uint32_t limit = kTables.limits[sizeClass];
     if (list.count <= limit)
         return;
-    // Half of the list goes to the shared one, which the other threads refill from.
+    // Half of the list goes to the shared lists of its blocks' arenas.
     const uint32_t given = limit / 2;
-    void* head = list.head;
-    void* tail = head;
-    for (uint32_t i = 1; i < given; ++i)
-        tail = NextOf(tail);
-    list.head = NextOf(tail);
+    struct Chain
+    {
+        void* head;
+        void* tail;
+        uint32_t count;
+    } chains[kArenas] = {};
+    void* block = list.head;
+    for (uint32_t i = 0; i < given; ++i)
+    {
+        void* next = NextOf(block);
+        Chain& chain = chains[ArenaOf(block)];
+        if (chain.head == nullptr)
+            chain.tail = block;
+        NextOf(block) = chain.head;
+        chain.head = block;
+        ++chain.count;
+        block = next;
+    }
+    list.head = block;
     list.count -= given;
-    GiveToCentral(sizeClass, head, tail, given);
+    for (uint32_t arena = 0; arena < kArenas; ++arena)
+        if (chains[arena].count > 0)
+            GiveToCentral(arena, sizeClass, chains[arena].head, chains[arena].tail, chains[arena].count);
 }
 
-void* SizeClassHeap::TakeFromCentral(int sizeClass, uint32_t count, uint32_t& taken)
+void* SizeClassHeap::TakeFromCentral(uint32_t arena, int sizeClass, uint32_t count, uint32_t& taken)
 {
     using namespace SizeClassHeapDetail;
-    Central& central = m_Metadata->centrals[sizeClass];
+    Central& central = m_Metadata->centrals[arena][sizeClass];
     AllocatorLock::AutoLock lock(central.lock);
     // A whole batch, or the first blocks of one (or of the spill list) for a caller with no cache.
     void** from = nullptr;
@@ -376,8 +410,8 @@ void* SizeClassHeap::TakeFromCentral(int sizeClass, uint32_t count, uint32_t& ta
     }
     if (from != nullptr)
     {
-        const uint32_t n = fromCount == &central.spillCount || count < *fromCount ? std::min(count, *fromCount)
-                                                                                  : *fromCount;
+        const uint32_t n =
+            fromCount == &central.spillCount || count < *fromCount ? std::min(count, *fromCount) : *fromCount;
         void* head = *from;
         void* tail = head;
         for (uint32_t i = 1; i < n; ++i)
@@ -391,7 +425,7 @@ void* SizeClassHeap::TakeFromCentral(int sizeClass, uint32_t count, uint32_t& ta
         taken = n;
         return head;
     }
-    if (central.carve == central.carveEnd && !CarveSpan(sizeClass, central))
+    if (central.carve == central.carveEnd && !CarveSpan(arena, sizeClass, central))
     {
         taken = 0;
         return nullptr;
@@ -411,10 +445,10 @@ void* SizeClassHeap::TakeFromCentral(int sizeClass, uint32_t count, uint32_t& ta
     return first;
 }
 
-void SizeClassHeap::GiveToCentral(int sizeClass, void* head, void* tail, uint32_t count)
+void SizeClassHeap::GiveToCentral(uint32_t arena, int sizeClass, void* head, void* tail, uint32_t count)
 {
     using namespace SizeClassHeapDetail;
-    Central& central = m_Metadata->centrals[sizeClass];
+    Central& central = m_Metadata->centrals[arena][sizeClass];
     AllocatorLock::AutoLock lock(central.lock);
     central.count += count;
     if (central.batchCount < kMaxBatches)
@@ -429,7 +463,7 @@ void SizeClassHeap::GiveToCentral(int sizeClass, void* head, void* tail, uint32_
 }
 
 // Called with the class's lock held.
-bool SizeClassHeap::CarveSpan(int sizeClass, Central& central)
+bool SizeClassHeap::CarveSpan(uint32_t arena, int sizeClass, Central& central)
 {
     using namespace SizeClassHeapDetail;
     size_t span;
@@ -443,6 +477,7 @@ bool SizeClassHeap::CarveSpan(int sizeClass, Central& central)
             return false;
         ++m_Metadata->spansCarved;
     }
+    m_Metadata->spanArena[span].store(uint8_t(arena), std::memory_order_relaxed);
     m_Metadata->spanClass[span].store(uint8_t(sizeClass + 1), std::memory_order_relaxed);
     central.carve = m_Base + span * kSpanBytes;
     central.carveEnd = central.carve + size_t(kTables.blocksPerSpan[sizeClass]) * kTables.sizes[sizeClass];
@@ -475,6 +510,7 @@ SizeClassHeap::ThreadCache* SizeClassHeap::ClaimCache()
         {
             cache = ThreadCache{};
             cache.heapId = m_Id;
+            cache.arena = m_Metadata->nextArena.fetch_add(1, std::memory_order_relaxed) % kArenas;
             return &cache;
         }
     }
@@ -492,30 +528,38 @@ void SizeClassHeap::ReturnCache(ThreadCache& cache)
         // In address order: the threads that take these batches then get runs of neighbours.
         void* sorted[kMaxListLength];
         uint32_t count = 0;
-        void* tail = list.head;
         for (void* block = list.head; block != nullptr; block = NextOf(block))
         {
             if (count < kMaxListLength)
                 sorted[count] = block;
             ++count;
-            tail = block;
         }
         void* const head = list.head;
         list = ThreadCache::List{};
         if (count > kMaxListLength)
         {
-            GiveToCentral(sizeClass, head, tail, count);
+            // Not reached (a list stays within its limit): block by block then.
+            for (void* block = head; block != nullptr;)
+            {
+                void* next = NextOf(block);
+                GiveToCentral(ArenaOf(block), sizeClass, block, block, 1);
+                block = next;
+            }
             continue;
         }
-        // Given back in batches of the size a thread takes.
+        // Given back in batches of the size a thread takes, each of one arena.
         std::sort(sorted, sorted + count);
         const uint32_t batchSize = std::max<uint32_t>(kTables.limits[sizeClass] / 2, 1);
-        for (uint32_t first = 0; first < count; first += batchSize)
+        for (uint32_t first = 0; first < count;)
         {
-            const uint32_t end = std::min(count, first + batchSize);
+            const uint32_t arena = ArenaOf(sorted[first]);
+            uint32_t end = first + 1;
+            while (end < count && end - first < batchSize && ArenaOf(sorted[end]) == arena)
+                ++end;
             for (uint32_t i = first; i + 1 < end; ++i)
                 NextOf(sorted[i]) = sorted[i + 1];
-            GiveToCentral(sizeClass, sorted[first], sorted[end - 1], end - first);
+            GiveToCentral(arena, sizeClass, sorted[first], sorted[end - 1], end - first);
+            first = end;
         }
     }
 }
@@ -561,7 +605,7 @@ bool SizeClassHeap::IsLiveBlock(const void* ptr) const
     if (inSpan % kTables.sizes[sizeClass] != 0 || inSpan / kTables.sizes[sizeClass] >= kTables.blocksPerSpan[sizeClass])
         return false;
     {
-        Central& central = m_Metadata->centrals[sizeClass];
+        Central& central = m_Metadata->centrals[ArenaOf(ptr)][sizeClass];
         AllocatorLock::AutoLock lock(central.lock);
         if (address >= central.carve && address < central.carveEnd)
             return false; // not carved yet
@@ -586,10 +630,13 @@ size_t SizeClassHeap::GetSharedFreeBlockCount() const
     if (m_Metadata == nullptr)
         return 0;
     size_t total = 0;
-    for (Central& central : m_Metadata->centrals)
+    for (auto& arena : m_Metadata->centrals)
     {
-        AllocatorLock::AutoLock lock(central.lock);
-        total += central.count;
+        for (Central& central : arena)
+        {
+            AllocatorLock::AutoLock lock(central.lock);
+            total += central.count;
+        }
     }
     return total;
 }

@@ -5,9 +5,11 @@
 // The heap reserves one region of address space, so whether a pointer is one of its blocks is a
 // range test, and a block's size class is one byte per span of the region. Each thread keeps, per
 // class, a list of free blocks; a block may be freed on any thread and joins that thread's list.
-// A list that grows past its limit gives half of itself to the class's shared list (under that
-// class's lock), and an empty one takes a batch from it or carves fresh blocks from a span. A
-// thread that ends gives all its lists back, so its blocks serve the threads that remain.
+// A list that grows past its limit gives half of itself to the class's shared lists (under their
+// lock), and an empty one takes a batch from them or carves fresh blocks from a span. A thread
+// that ends gives all its lists back, so its blocks serve the threads that remain. Spans belong
+// to one of a few arenas and threads draw on them in turn, so that threads running together
+// seldom use blocks sharing a cache line.
 //
 // Blocks are never returned to the system: a class's memory is reused by that class only. Once a
 // block has been carved the region stays mapped beyond the heap's own destruction, since objects
@@ -21,6 +23,8 @@ public:
     // Requests above this size are not served (Allocate returns null).
     static constexpr size_t kMaxBlockSize = 32768;
     static constexpr int kClassCount = 40;
+    // Threads draw on the arenas in turn as they first allocate.
+    static constexpr uint32_t kArenaCount = 8;
 
     SizeClassHeap();
     ~SizeClassHeap();
@@ -63,9 +67,11 @@ private:
     void DeallocateSlow(void* ptr, int sizeClass, ThreadCache* cache);
     // Takes up to count blocks of the class into a chain; returns its head (null when the region
     // is used up) and sets taken.
-    void* TakeFromCentral(int sizeClass, uint32_t count, uint32_t& taken);
-    void GiveToCentral(int sizeClass, void* head, void* tail, uint32_t count);
-    bool CarveSpan(int sizeClass, Central& central);
+    void* TakeFromCentral(uint32_t arena, int sizeClass, uint32_t count, uint32_t& taken);
+    // head..tail is a chain of count blocks of the arena's spans.
+    void GiveToCentral(uint32_t arena, int sizeClass, void* head, void* tail, uint32_t count);
+    bool CarveSpan(uint32_t arena, int sizeClass, Central& central);
+    uint32_t ArenaOf(const void* block) const;
     ThreadCache* FindCache() const;
     ThreadCache* ClaimCache();
     static void ReturnCacheOnThreadEnd(void*);

@@ -89,29 +89,38 @@ TEST(SizeClassHeap, AnswersOnlyForTheStartOfBlocksHandedOut)
     EXPECT_EQ(nullptr, heap.Allocate(SizeClassHeap::kMaxBlockSize + 1));
 }
 
-// A thread's list has a bound: what it frees beyond it goes to the shared lists in halves, and a
-// thread that asks for more takes from there.
+// A thread's list has a bound: what it frees beyond it goes to the shared lists in halves (for
+// the largest class, past the room for whole batches), and a thread that asks for more takes
+// from there. No block is lost or counted twice on the way.
 TEST(SizeClassHeap, AThreadsCacheGivesHalfAwayPastItsLimit)
 {
-    SizeClassHeap heap;
-    std::vector<void*> blocks;
-    for (int i = 0; i < 1000; ++i)
-        blocks.push_back(heap.Allocate(16));
-    heap.ReturnThisThreadCache();
-    const size_t sharedBefore = heap.GetSharedFreeBlockCount();
-    for (void* block : blocks)
-        heap.Deallocate(block);
-    const size_t cached = heap.GetThisThreadCachedBlockCount();
-    EXPECT_LE(cached, 256u);
-    EXPECT_GE(cached, 128u);
-    EXPECT_EQ(sharedBefore + 1000, heap.GetSharedFreeBlockCount() + cached);
+    for (size_t size : {size_t(16), SizeClassHeap::kMaxBlockSize})
+    {
+        SCOPED_TRACE(size);
+        SizeClassHeap heap;
+        constexpr size_t kCount = 1000;
+        std::vector<void*> blocks;
+        for (size_t i = 0; i < kCount; ++i)
+            blocks.push_back(heap.Allocate(size));
+        heap.ReturnThisThreadCache();
+        const size_t sharedBefore = heap.GetSharedFreeBlockCount();
+        for (void* block : blocks)
+            heap.Deallocate(block);
+        const size_t cached = heap.GetThisThreadCachedBlockCount();
+        EXPECT_LE(cached, 256u);
+        EXPECT_GE(cached, 1u);
+        const size_t freeBlocks = heap.GetSharedFreeBlockCount() + cached;
+        EXPECT_EQ(sharedBefore + kCount, freeBlocks);
 
-    std::set<void*> distinct;
-    for (int i = 0; i < 1000; ++i)
-        distinct.insert(heap.Allocate(16));
-    EXPECT_EQ(1000u, distinct.size());
-    for (void* block : distinct)
-        heap.Deallocate(block);
+        std::set<void*> distinct;
+        for (size_t i = 0; i < kCount; ++i)
+            distinct.insert(heap.Allocate(size));
+        EXPECT_EQ(kCount, distinct.size());
+        EXPECT_TRUE(distinct.count(nullptr) == 0);
+        for (void* block : distinct)
+            heap.Deallocate(block);
+        EXPECT_EQ(freeBlocks, heap.GetSharedFreeBlockCount() + heap.GetThisThreadCachedBlockCount());
+    }
 }
 
 TEST(SizeClassHeap, ThreadedFreesJoinTheFreeingThreadAndItsEndReturnsThem)
@@ -135,22 +144,26 @@ TEST(SizeClassHeap, ThreadedFreesJoinTheFreeingThreadAndItsEndReturnsThem)
     // The thread's end gave its cache back: every block it freed is shared again.
     EXPECT_EQ(sharedBefore + 100, heap.GetSharedFreeBlockCount());
 
-    // Another thread is served from them before anything new is carved.
+    // A later thread that draws on the same arena is served from them before anything new is
+    // carved; threads draw on the arenas in turn, so one of the next few does.
     std::set<void*> freed(blocks.begin(), blocks.end());
     size_t reused = 0;
-    std::thread taking(
-        [&]
-        {
-            std::vector<void*> taken;
-            for (int i = 0; i < 100; ++i)
-                taken.push_back(heap.Allocate(48));
-            for (void* block : taken)
+    for (uint32_t attempt = 0; attempt < SizeClassHeap::kArenaCount && reused == 0; ++attempt)
+    {
+        std::thread taking(
+            [&]
             {
-                reused += freed.count(block);
-                heap.Deallocate(block);
-            }
-        });
-    taking.join();
+                std::vector<void*> taken;
+                for (int i = 0; i < 100; ++i)
+                    taken.push_back(heap.Allocate(48));
+                for (void* block : taken)
+                {
+                    reused += freed.count(block);
+                    heap.Deallocate(block);
+                }
+            });
+        taking.join();
+    }
     EXPECT_EQ(100u, reused);
 }
 
