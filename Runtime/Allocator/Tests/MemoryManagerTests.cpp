@@ -247,6 +247,50 @@ TEST_F(MemoryManagerTest, AConsoleHandlerThatThrowsLeavesTheReportReturningAndTh
     m_Manager->RemoveCustomAllocator(label);
 }
 
+// The new/delete label's small blocks come from its size-class heap, its large and over-aligned
+// ones from the system heap: the owner search finds both, a reallocation under another label
+// carries their bytes over, and the label keeps no statistics while they live.
+TEST_F(MemoryManagerTest, NewDeleteBlocksOfEitherHeapAreFoundMovedAndUncounted)
+{
+    BaseAllocator& newDelete = AllocatorOf(kMemNewDelete);
+    BaseAllocator& font = AllocatorOf(kMemFont);
+    const size_t totalBefore = m_Manager->GetTotalAllocatedMemory();
+    struct Case
+    {
+        size_t size;
+        size_t align;
+    };
+    for (const Case& c : {Case{40, 16}, Case{32768, 16}, Case{40000, 16}, Case{100, 64}})
+    {
+        SCOPED_TRACE(c.size);
+        auto* p = static_cast<unsigned char*>(m_Manager->Allocate(c.size, c.align, kMemNewDelete));
+        ASSERT_NE(nullptr, p);
+        for (size_t i = 0; i < c.size; ++i)
+            p[i] = static_cast<unsigned char>(i * 7);
+        EXPECT_EQ(&newDelete, m_Manager->GetAllocatorContainingPtr(p));
+        EXPECT_GE(newDelete.GetPtrSize(p), c.size);
+        EXPECT_EQ(0u, newDelete.GetAllocatedMemorySize());
+        EXPECT_EQ(totalBefore, m_Manager->GetTotalAllocatedMemory());
+
+        const size_t fontBefore = font.GetNumberOfAllocations();
+        auto* q = static_cast<unsigned char*>(m_Manager->Reallocate(p, c.size + 10, 16, kMemFont));
+        ASSERT_NE(nullptr, q);
+        EXPECT_EQ(fontBefore + 1, font.GetNumberOfAllocations());
+        EXPECT_FALSE(newDelete.Contains(p)); // freed by the owner search
+        size_t differing = 0;
+        for (size_t i = 0; i < c.size; ++i)
+            differing += q[i] != static_cast<unsigned char>(i * 7);
+        EXPECT_EQ(0u, differing);
+        m_Manager->Deallocate(q, kMemFont);
+
+        void* r = m_Manager->Allocate(c.size, c.align, kMemNewDelete);
+        m_Manager->Deallocate(r); // no label: the owner search frees it
+        EXPECT_FALSE(newDelete.Contains(r));
+    }
+    EXPECT_EQ(m_Manager->GetTotalReservedMemory() - m_Manager->GetTotalAllocatedMemory(),
+              m_Manager->GetTotalUnusedReservedMemory());
+}
+
 TEST_F(MemoryManagerTest, FreeingWithTheWrongLabelFindsTheRealOwner)
 {
     BaseAllocator& gfx = AllocatorOf(kMemTexture);
