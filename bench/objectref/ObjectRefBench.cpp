@@ -110,6 +110,25 @@ void BM_RawPointerEquality(benchmark::State& state)
 }
 BENCHMARK(BM_RawPointerEquality);
 
+// The equality the handles' rule asks for, over raw wrapper pointers: two live handles are equal
+// when their instance IDs are, so both wrappers are read, as ObjectRef's equality reads them.
+void BM_WrapperInstanceIdEquality(benchmark::State& state)
+{
+    const auto& wrappers = Handles().wrappers;
+    for (auto _ : state)
+    {
+        int equal = 0;
+        for (int i = 0; i + 1 < kHandles; ++i)
+            equal += wrappers[static_cast<size_t>(i)]->m_InstanceID.load(std::memory_order_relaxed) ==
+                             wrappers[static_cast<size_t>(i + 1)]->m_InstanceID.load(std::memory_order_relaxed)
+                         ? 1
+                         : 0;
+        benchmark::DoNotOptimize(equal);
+    }
+    state.SetItemsProcessed(state.iterations() * (kHandles - 1));
+}
+BENCHMARK(BM_WrapperInstanceIdEquality);
+
 void BM_OrvaneStringFormat(benchmark::State& state)
 {
     double value = 3.14159;
