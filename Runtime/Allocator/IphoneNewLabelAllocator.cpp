@@ -1,5 +1,7 @@
 #include "Runtime/Allocator/IphoneNewLabelAllocator.h"
 
+#include "Runtime/Allocator/AddressSanitizer.h"
+
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstdlib>
@@ -43,7 +45,10 @@ void* IphoneNewLabelAllocator::AllocateRegistered(size_t size, size_t align)
 
 void* IphoneNewLabelAllocator::Allocate(size_t size, size_t align)
 {
-    if (align <= 16)
+    // Under the address sanitizer every block comes from the system heap, whose allocations it
+    // sees: its quarantine, red zones and leak check find faults in blocks of a heap of our own
+    // only as far as our marks reach.
+    if (!kAddressSanitizerMarks && align <= 16)
         if (void* ptr = m_Small.Allocate(size))
             return ptr;
     return AllocateRegistered(size, align);

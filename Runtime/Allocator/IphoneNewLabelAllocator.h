@@ -4,6 +4,7 @@
 // cache per thread, so the common new and delete take no lock; larger or more aligned blocks
 // come from the system heap, and their ownership is answered from a pointer bitmap: the system
 // heap here cannot tell safely whether an arbitrary pointer is the start of one of its blocks.
+// Address-sanitizer builds serve every block from the system heap, so the sanitizer sees them all.
 #include "Runtime/Allocator/AllocatorLock.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/PointerBitmap.h"
