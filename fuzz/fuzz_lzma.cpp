@@ -22,6 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (sourceLength >= 5 &&
         (source[1] | (source[2] << 8) | (source[3] << 16) | (uint32_t(source[4]) << 24)) > (1u << 24))
         return 0;
+    // The first property byte's literal context and position bits size the probability table
+    // (768 << (lc + lp) entries) that every decode sets up; beyond 6 together the table only
+    // grows (to 6 MiB at 12) and each input spends its time filling it, on the same code.
+    if (sourceLength >= 1 && source[0] < 9 * 5 * 5 && (source[0] % 9) + (source[0] / 9) % 5 > 6)
+        return 0;
 
     // Made once: a fresh 64 KiB pair each input is a large allocation (mapped and faulted in
     // page by page under the sanitizer). Zeroed each input so no byte of an earlier one is read.
