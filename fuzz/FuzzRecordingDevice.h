@@ -4,6 +4,7 @@
 // process (a fuzz target is its own process).
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace FuzzRecordingDevice
@@ -16,6 +17,10 @@ inline RecordingGfxDevice* StartOnce(void (*registerClasses)(), void (*configure
     {
         SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
         InitializeObjectModel(registerClasses);
+        // The property name table exists from the engine's start; without it every property
+        // name made on the stack (materials, text, styles) asks the system for the thread's
+        // stack bounds, a read of the whole process map, several times an input.
+        Prismel::CommonPropertyNames::StaticInitialize();
         auto* recording = new RecordingGfxDevice();
         SetGfxDevice(recording);
         if (configure != nullptr)

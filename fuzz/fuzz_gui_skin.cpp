@@ -168,8 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     skin = nullptr;
     // The collector frees the skin and everything its read made.
     mono_gc_collect(0);
-    // The device's journal would keep every input's calls: memory that only grows, and a leak
-    // check over the whole heap after each input.
-    device->ClearCalls();
+    // The device's journal and records would keep every input's calls and uploads: memory that
+    // only grows, and a leak check over the whole heap after each input.
+    device->ClearRecords();
     return 0;
 }

@@ -119,8 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     style.Draw(state, box, content, 1, true);
     state.m_ClipState.EndOnGUI(state.GetCurrentEvent());
     TextRenderingPrivate::TextMeshGenerator::Flush();
-    // The device's journal would keep every input's calls: memory that only grows, and a leak
-    // check over the whole heap after each input.
-    device->ClearCalls();
+    // The device's journal and records would keep every input's calls and uploads: memory that
+    // only grows, and a leak check over the whole heap after each input.
+    device->ClearRecords();
     return 0;
 }

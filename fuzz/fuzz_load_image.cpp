@@ -66,6 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         DestroySingleObject(&native);
     }
-    device->ClearCalls();
+    // The device keeps a record of every texture it was given, deleted or not: memory that only
+    // grows, so every input ended in a leak check over the whole heap.
+    device->ClearRecords();
     return 0;
 }

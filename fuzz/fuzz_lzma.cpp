@@ -4,6 +4,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Utilities/Compression/Compression.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -21,8 +22,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (sourceLength >= 5 &&
         (source[1] | (source[2] << 8) | (source[3] << 16) | (uint32_t(source[4]) << 24)) > (1u << 24))
         return 0;
+    // The first property byte's literal context and position bits size the probability table
+    // (768 << (lc + lp) entries) that every decode sets up; beyond 6 together the table only
+    // grows (to 6 MiB at 12) and each input spends its time filling it, on the same code.
+    if (sourceLength >= 1 && source[0] < 9 * 5 * 5 && (source[0] % 9) + (source[0] / 9) % 5 > 6)
+        return 0;
 
-    std::vector<uint8_t> whole(1 << 16);
+    // Made once: a fresh 64 KiB pair each input is a large allocation (mapped and faulted in
+    // page by page under the sanitizer). Zeroed each input so no byte of an earlier one is read.
+    static std::vector<uint8_t> whole(1 << 16);
+    static std::vector<uint8_t> streamed(whole.size());
+    std::fill(whole.begin(), whole.end(), uint8_t(0));
+    std::fill(streamed.begin(), streamed.end(), uint8_t(0));
     unsigned long wholeSource = sourceLength;
     unsigned long wholeSize = whole.size();
     const bool wholeOk = s_Decompressor->DecompressMemory(source, &wholeSource, whole.data(), &wholeSize);
@@ -32,7 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     void* state = nullptr;
     if (!s_Decompressor->DecompressStreamInit(&state))
         abort();
-    std::vector<uint8_t> streamed(whole.size());
     size_t consumed = 0, produced = 0;
     uint32_t piece = pieceSeed;
     bool streamOk = true;

@@ -184,8 +184,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     world.input->SetCompositionString(std::string());
     // The measuring generators are cached per text; each run leaves none behind.
     TextRenderingPrivate::TextMeshGenerator::Flush();
-    // The device's journal would keep every input's calls: memory that only grows, and a leak
-    // check over the whole heap after each input.
-    world.device->ClearCalls();
+    // The device's journal and records would keep every input's calls and uploads: memory that
+    // only grows, and a leak check over the whole heap after each input.
+    world.device->ClearRecords();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "Platform/Audio/SoftwareEffects.h"
 
+#include "Platform/Audio/KitMemory.h"
 #include "Platform/Audio/SoftwareKitObjects.h"
 
 namespace audiokit
@@ -153,6 +154,11 @@ public:
     {
         const float decay = m_Params[1], dry = m_Params[3], wet = m_Params[4];
         const int echoed = m_Channels;
+        // The line is filled in as its first lap is heard (a slot not yet reached holds
+        // silence), so a long delay costs memory only as the audio really reaches it.
+        const size_t reach = std::min(m_Length, m_Position + frames) * static_cast<size_t>(echoed);
+        if (m_Line.size() < reach)
+            m_Line.resize(reach, 0.0f);
         for (unsigned int f = 0; f < frames; ++f)
         {
             const float* x = in + static_cast<size_t>(f) * channels;
@@ -181,16 +187,18 @@ protected:
     void Configure(bool) override
     {
         const size_t length = std::max<size_t>(1, static_cast<size_t>(m_Params[0] * m_Rate / 1000.0f + 0.5f));
-        if (length == m_Length && m_Line.size() == length * m_Channels)
+        if (length == m_Length && m_LineChannels == m_Channels)
             return;
         m_Length = length;
-        m_Line.assign(length * static_cast<size_t>(m_Channels), 0.0f);
+        m_LineChannels = m_Channels;
+        KitVector<float, FMOD_MEMORY_DSP_BUFFER>().swap(m_Line);
         m_Position = 0;
     }
 
 private:
-    std::vector<float> m_Line;
+    KitVector<float, FMOD_MEMORY_DSP_BUFFER> m_Line; // grows to m_Length frames of m_LineChannels
     size_t m_Length = 0;
+    int m_LineChannels = 0;
     size_t m_Position = 0;
 };
 

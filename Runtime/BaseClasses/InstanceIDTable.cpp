@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -58,7 +59,28 @@ InstanceIDTable::Buckets* InstanceIDTable::MakeBuckets(size_t count)
         new (&buckets->slots[i].key) std::atomic<int32_t>(kEmptyKey);
         new (&buckets->slots[i].object) std::atomic<Object*>(nullptr);
     }
+    buckets->liveWords = (count + 63) / 64;
+    buckets->live = static_cast<uint64_t*>(ORVANE_MALLOC(kMemSTL, buckets->liveWords * sizeof(uint64_t)));
+    std::memset(buckets->live, 0, buckets->liveWords * sizeof(uint64_t));
+    buckets->summaryWords = (buckets->liveWords + 63) / 64;
+    buckets->summary = static_cast<uint64_t*>(ORVANE_MALLOC(kMemSTL, buckets->summaryWords * sizeof(uint64_t)));
+    std::memset(buckets->summary, 0, buckets->summaryWords * sizeof(uint64_t));
     return buckets;
+}
+
+void InstanceIDTable::MarkLive(Buckets& buckets, size_t slot)
+{
+    const size_t word = slot / 64;
+    buckets.live[word] |= uint64_t(1) << (slot % 64);
+    buckets.summary[word / 64] |= uint64_t(1) << (word % 64);
+}
+
+void InstanceIDTable::MarkNotLive(Buckets& buckets, size_t slot)
+{
+    const size_t word = slot / 64;
+    buckets.live[word] &= ~(uint64_t(1) << (slot % 64));
+    if (buckets.live[word] == 0)
+        buckets.summary[word / 64] &= ~(uint64_t(1) << (word % 64));
 }
 
 void InstanceIDTable::FreeBuckets(Buckets* buckets)
@@ -66,6 +88,8 @@ void InstanceIDTable::FreeBuckets(Buckets* buckets)
     if (buckets == nullptr)
         return;
     ORVANE_FREE(kMemSTL, buckets->slots);
+    ORVANE_FREE(kMemSTL, buckets->live);
+    ORVANE_FREE(kMemSTL, buckets->summary);
     ORVANE_DELETE(buckets, kMemSTL);
 }
 
@@ -178,6 +202,7 @@ bool InstanceIDTable::InsertLocked(int instanceID, Object* object)
         --m_Erased;
     slot.object.store(object, std::memory_order_release);
     slot.key.store(instanceID, std::memory_order_release);
+    MarkLive(buckets, insertAt);
     ++m_Live;
     EndChange();
     return true;
@@ -194,6 +219,7 @@ bool InstanceIDTable::Erase(int instanceID, const Object* object)
         return false;
     BeginChange();
     buckets.slots[found].key.store(kErasedKey, std::memory_order_release);
+    MarkNotLive(buckets, size_t(found));
     --m_Live;
     ++m_Erased;
     EndChange();
@@ -222,6 +248,8 @@ void InstanceIDTable::MakeRoomForOne()
     {
         for (size_t i = 0; i < current->count; ++i)
             current->slots[i].key.store(kEmptyKey, std::memory_order_release);
+        std::memset(current->live, 0, current->liveWords * sizeof(uint64_t));
+        std::memset(current->summary, 0, current->summaryWords * sizeof(uint64_t));
     }
     const size_t mask = target->count - 1;
     for (const InstanceIDTableEntry& entry : entries)
@@ -231,6 +259,7 @@ void InstanceIDTable::MakeRoomForOne()
             bucket = (bucket + probes) & mask;
         target->slots[bucket].object.store(entry.object, std::memory_order_release);
         target->slots[bucket].key.store(entry.key, std::memory_order_release);
+        MarkLive(*target, bucket);
     }
     m_Erased = 0;
     if (grow)

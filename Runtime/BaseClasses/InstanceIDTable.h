@@ -10,6 +10,11 @@
 // after a few tries looks up under the mutex. An array a reader may still be probing is never
 // freed while the table lives: erased slots are purged in place, and arrays outgrown are kept
 // until the table goes (each is half the next, so together they take less than the live one).
+//
+// The array is sized for every object a game may load (half a million slots at start), while a
+// tool, a test or a scene at start holds a few: a walk reads a two-level bitmap of the live
+// slots (one bit a slot, one summary bit per 64), so it costs the live entries plus one word per
+// 4,096 slots, not the whole array, and still visits in array order.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -79,12 +84,18 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         const Buckets& buckets = *m_Buckets.load(std::memory_order_relaxed);
-        for (size_t i = 0; i < buckets.count; ++i)
+        for (size_t group = 0; group < buckets.summaryWords; ++group)
         {
-            const int32_t key = buckets.slots[i].key.load(std::memory_order_relaxed);
-            if (key != kEmptyKey && key != kErasedKey &&
-                !visit(buckets.slots[i].object.load(std::memory_order_relaxed)))
-                return;
+            for (uint64_t words = buckets.summary[group]; words != 0; words &= words - 1)
+            {
+                const size_t word = group * 64 + size_t(__builtin_ctzll(words));
+                for (uint64_t bits = buckets.live[word]; bits != 0; bits &= bits - 1)
+                {
+                    const size_t i = word * 64 + size_t(__builtin_ctzll(bits));
+                    if (!visit(buckets.slots[i].object.load(std::memory_order_relaxed)))
+                        return;
+                }
+            }
         }
     }
 
@@ -95,14 +106,22 @@ private:
         std::atomic<Object*> object;
     };
     // One slot array; its count never changes, so a reader holding it may probe it safely.
+    // The live bits are the writers' and the walks' only (under the mutex): bit i of live is set
+    // while slot i holds an entry, bit w of summary while live word w has any bit set.
     struct Buckets
     {
         size_t count;
         Slot* slots;
+        size_t liveWords;
+        uint64_t* live;
+        size_t summaryWords;
+        uint64_t* summary;
     };
 
     static Buckets* MakeBuckets(size_t count);
     static void FreeBuckets(Buckets* buckets);
+    static void MarkLive(Buckets& buckets, size_t slot);
+    static void MarkNotLive(Buckets& buckets, size_t slot);
     // The slot holding the ID, or -1; also where it would be entered (the first erased slot
     // on its probe path, else the empty slot that ends it).
     static ptrdiff_t FindSlot(const Buckets& buckets, int instanceID, size_t* insertAt);

@@ -96,6 +96,27 @@ void BM_FindByInstanceID(benchmark::State& state)
 }
 BENCHMARK(BM_FindByInstanceID)->Unit(benchmark::kMillisecond);
 
+// A class search over the table as a tool or a scene at start has it: sized for half a million
+// objects, holding a few. The walk should cost the few, not the half million slots.
+void BM_FindObjectsOfTypeInAFewObjects(benchmark::State& state)
+{
+    EnsureObjectModel();
+    std::vector<Object*> objects;
+    for (int i = 0; i < 16; ++i)
+        objects.push_back(ProduceGameObject());
+    dynamic_array<Object*> found(kMemTempAlloc);
+    for (auto _ : state)
+    {
+        found.clear();
+        Object::FindObjectsOfType(kClassGameObject, found, false);
+        benchmark::DoNotOptimize(found.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+    for (Object* o : objects)
+        DestroySingleObject(o);
+}
+BENCHMARK(BM_FindObjectsOfTypeInAFewObjects)->Unit(benchmark::kMicrosecond);
+
 void BM_FindBaselineUnorderedMap(benchmark::State& state)
 {
     EnsureObjectModel();

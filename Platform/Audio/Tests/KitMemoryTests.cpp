@@ -35,6 +35,27 @@ struct CountingHeap
     }
 };
 
+// Bytes live on an outside heap, whatever their type.
+struct ByteHeap
+{
+    static inline std::map<void*, unsigned int> sizes;
+    static inline size_t live = 0;
+    static void* Alloc(unsigned int size, FMOD_MEMORY_TYPE)
+    {
+        void* block = std::aligned_alloc(16, (size + 15) / 16 * 16);
+        sizes[block] = size;
+        live += size;
+        return block;
+    }
+    static void* Realloc(void*, unsigned int, FMOD_MEMORY_TYPE) { return nullptr; }
+    static void Free(void* pointer, FMOD_MEMORY_TYPE)
+    {
+        live -= sizes[pointer];
+        sizes.erase(pointer);
+        std::free(pointer);
+    }
+};
+
 class KitMemoryTest : public ::testing::Test
 {
 protected:
@@ -89,6 +110,32 @@ TEST_F(KitMemoryTest, TypesOutsideTheMaskStayOnTheKitsHeapAndEveryBlockGoesBackW
     EXPECT_GE(First::frees, firstBlocks);
     EXPECT_EQ(Second::live[FMOD_MEMORY_SAMPLEDATA], 0);
     EXPECT_GE(Second::frees, 1);
+}
+
+TEST_F(KitMemoryTest, AnEchoHoldsTheLineItHasHeardNotItsWholeDelay)
+{
+    ByteHeap::sizes.clear();
+    ByteHeap::live = 0;
+    ASSERT_EQ(FMOD_Memory_Initialize(nullptr, 0, &ByteHeap::Alloc, &ByteHeap::Realloc, &ByteHeap::Free,
+                                     FMOD_MEMORY_DSP_BUFFER),
+              FMOD_OK);
+    Kit kit;
+    FMOD::ChannelGroup* master = nullptr;
+    ASSERT_EQ(kit.system->getMasterChannelGroup(&master), FMOD_OK);
+    FMOD::DSP* echo = nullptr;
+    ASSERT_EQ(kit.system->createDSPByType(FMOD_DSP_TYPE_ECHO, &echo), FMOD_OK);
+    ASSERT_EQ(echo->setParameter(0, 5000.0f), FMOD_OK); // the longest delay, in ms
+    ASSERT_EQ(master->addDSP(echo, nullptr), FMOD_OK);
+    FMOD::Sound* sound = kit.FromFloats(std::vector<float>(4800, 0.25f), 1, 48000, FMOD_CREATESAMPLE);
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(kit.system->playSound(FMOD_CHANNEL_FREE, sound, false, &channel), FMOD_OK);
+    kit.Mix(256);
+    // Five seconds of even a mono line at 44.1 kHz is 882,000 bytes; 256 frames heard need a
+    // few kilobytes besides the block buffers.
+    EXPECT_GT(ByteHeap::live, 0u);
+    EXPECT_LT(ByteHeap::live, size_t(256) << 10);
+    sound->release();
+    echo->release();
 }
 
 TEST_F(KitMemoryTest, APartialSetOfCallbacksOrAPoolIsRefused)

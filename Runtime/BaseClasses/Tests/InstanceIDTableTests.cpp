@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sparsehash/dense_hash_map>
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 #include <thread>
@@ -134,6 +135,61 @@ TEST(InstanceIDTable, CreatingAndDestroyingDoesNotGrowTheTable)
     EXPECT_EQ(table.Size(), 0u);
     ASSERT_TRUE(table.Insert(id, FakeTableObject(1)));
     EXPECT_EQ(table.Find(id), FakeTableObject(1));
+}
+
+TEST(InstanceIDTable, WalksSeeExactlyTheLiveEntriesAfterChurnPurgeAndGrowth)
+{
+    // Tables of a few slots (less than one bitmap word) and of many words, through erases, the
+    // in-place purge and growth: each walk sees every live entry once and nothing else. (The
+    // purge keeps the array where the dense map would double it, so only the set is compared.)
+    const auto sortedWalk = [](const InstanceIDTable& table)
+    {
+        std::vector<Object*> order = TableWalkOrder(table);
+        std::sort(order.begin(), order.end());
+        return order;
+    };
+    for (const size_t expected : {size_t(0), size_t(40), size_t(3000)})
+    {
+        InstanceIDTable table(expected);
+        std::mt19937 random(unsigned(expected) + 5);
+        std::vector<int> live;
+        int id = 2;
+        const auto liveObjects = [&]
+        {
+            std::vector<Object*> objects;
+            for (int each : live)
+                objects.push_back(FakeTableObject(each));
+            std::sort(objects.begin(), objects.end());
+            return objects;
+        };
+        for (int step = 0; step < 6000; ++step)
+        {
+            // Mostly erasing once the table holds a few hundred, so both purges and growth occur.
+            const bool erase = !live.empty() && random() % 100 < (live.size() > 300 ? 70u : 35u);
+            if (erase)
+            {
+                const size_t index = random() % live.size();
+                ASSERT_TRUE(table.Erase(live[index], FakeTableObject(live[index])));
+                live[index] = live.back();
+                live.pop_back();
+            }
+            else
+            {
+                ASSERT_TRUE(table.Insert(id, FakeTableObject(id)));
+                live.push_back(id);
+                id += 2;
+            }
+            if (step % 250 == 0 || live.size() < 3)
+                ASSERT_EQ(sortedWalk(table), liveObjects()) << expected << " step " << step;
+        }
+        EXPECT_EQ(sortedWalk(table), liveObjects()) << expected;
+        while (!live.empty())
+        {
+            ASSERT_TRUE(table.Erase(live.back(), FakeTableObject(live.back())));
+            live.pop_back();
+        }
+        EXPECT_TRUE(TableWalkOrder(table).empty()) << expected;
+    }
 }
 
 TEST(InstanceIDTable, FindingWhileAnotherThreadCreatesAndDestroys)

@@ -499,6 +499,21 @@ GpuProgram* RecordingGfxDevice::CreateGpuProgram(int programType, const std::vec
     return new RecordedGpuProgram();
 }
 
+void RecordingGfxDevice::ClearRecords()
+{
+    ClearCalls();
+    for (TextureID texture : deletedTextures)
+        m_Textures.erase(texture.m_ID);
+    textureUploads.clear();
+    samplerChanges.clear();
+    freedTextureIDs.clear();
+    deletedTextures.clear();
+    bufferUpdates.clear();
+    deletedBuffers.clear();
+    readbacks.clear();
+    m_Draws.clear();
+}
+
 const RecordingGfxDevice::RecordedTexture* RecordingGfxDevice::FindTexture(TextureID texture) const
 {
     auto it = m_Textures.find(texture.m_ID);

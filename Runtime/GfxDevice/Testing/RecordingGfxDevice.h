@@ -60,6 +60,10 @@ public:
 
     const std::vector<std::string>& Calls() const { return *m_Journal; }
     void ClearCalls() { m_Journal->clear(); }
+    // The journal and every record of past traffic (uploads, sampler changes, draws, buffer
+    // updates, freed and deleted IDs, readbacks), and what is kept of textures since deleted: a
+    // long-lived device (a fuzz process) then holds only what its live objects need.
+    void ClearRecords();
 
     // ---- What the device answers ----
     PresentMode presentMode = kPresentAfterDraw;

@@ -93,6 +93,30 @@ TEST(RecordingGfxDevice, ScreenshotsHoldTheirPatternAndFailWhenAsked)
     EXPECT_EQ(device.Calls(), (std::vector<std::string>{"CaptureScreenshot 5 7 2 3", "CaptureScreenshot 0 0 1 1"}));
 }
 
+TEST(RecordingGfxDevice, ClearRecordsDropsPastTrafficAndDeletedTexturesAndKeepsLiveOnes)
+{
+    RecordingGfxDevice device;
+    const uint8_t live[4] = {1, 2, 3, 4};
+    const uint8_t gone[4] = {9, 9, 9, 9};
+    ASSERT_TRUE(
+        device.UploadTexture2D(TextureID(11), kTexDim2D, live, 4, 2, 2, kTexFormatAlpha8, 1, 0, kTexColorSpaceLinear));
+    ASSERT_TRUE(
+        device.UploadTexture2D(TextureID(12), kTexDim2D, gone, 4, 2, 2, kTexFormatAlpha8, 1, 0, kTexColorSpaceLinear));
+    device.DeleteTexture(TextureID(12));
+    device.FreeTextureID(TextureID(12));
+    ASSERT_NE(device.FindTexture(TextureID(12)), nullptr); // kept until cleared, as tests read it
+
+    device.ClearRecords();
+    EXPECT_TRUE(device.Calls().empty());
+    EXPECT_TRUE(device.textureUploads.empty());
+    EXPECT_TRUE(device.deletedTextures.empty());
+    EXPECT_TRUE(device.freedTextureIDs.empty());
+    EXPECT_EQ(device.FindTexture(TextureID(12)), nullptr);
+    const RecordingGfxDevice::RecordedTexture* kept = device.FindTexture(TextureID(11));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->At(1, 1), 4);
+}
+
 TEST(GfxDevice, DeviceProjectionsFollowTheClipSpaceAndTheFlip)
 {
     RecordingGfxDevice device;
