@@ -238,8 +238,10 @@ void AudioSource::UpdateChannelParameters(SoundChannel& channel, const Vector3f&
     SoundChannelInstance* instance = channel.GetInstance();
     if (instance == nullptr)
         return;
+    // A channel the kit freed answers with an invalid handle; one that ended and is not freed yet
+    // (until the kit's next update) answers not playing, and refuses every setter.
     bool playing = false;
-    if (instance->isPlaying(&playing) == FMOD_ERR_INVALID_HANDLE)
+    if (instance->isPlaying(&playing) != FMOD_OK || !playing)
         return;
     const FMOD_VECTOR kitPosition = {position.x, position.y, position.z};
     const FMOD_VECTOR kitVelocity = {velocity.x, velocity.y, velocity.z};

@@ -21,6 +21,7 @@
 #include "game/Global/PackageManager.h"
 #include "game/Global/ResManager.h"
 #include "game/Global/Singleton.h"
+#include "game/Global/SoundManager.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 #include "game/VqGUI/CommonDlg/ZQ.h"
 #include "scripting-api/AssetBundleRef.h"
@@ -382,6 +383,8 @@ void AppMainScene::ShowAmong(std::array<Window, N>& windows, int shownIndex, con
             continue;
         if (!isReturn)
             window->SetReturnToDlg(subReturnTo, appCommonReturnTo);
+        window->AddButtonSounds();
+        GameAudio::SoundManager::PlayInterfaceSound(GameAudio::SoundManager::kDialogSound);
         window->Init(info, isReturn);
     }
 }
