@@ -5,6 +5,13 @@ does). The scene's listener is at the origin and its looping 440 Hz clip (peak 0
 source 2 m to the listener's right with logarithmic rolloff from 1 m, so the written WAV's right
 channel carries 440 Hz (against 300 and 600 Hz) at about half the clip's level, and above twice
 the left channel. (What the scene shows is checked by app_screenshot_pixels.py.)
+A second source at the listener, 2D, plays a looping second of half silence and half a chord of
+250 Hz, 2 kHz and 4 kHz at 0.2 each, through a 1 kHz low-pass filter into the "Chord" group of the
+scene's mixer, whose snapshot holds that group at -6 dB; a reverb zone around the listener (the
+user preset, its room at -30 dB) gives it a tail. Once the chord sounds, the left channel (where
+the 440 Hz source is faint) carries 250 Hz at 0.2 x 0.707 (the centred pan) x 0.5 (-6 dB), 2 kHz
+about 12 dB below it and 4 kHz below that (the filter's slope), and after the chord stops its
+250 Hz dies away over the silent half instead of ending at once (the zone's tail).
 usage: app_audio_sample.py APP DATA_DIR"""
 import atexit
 import math
@@ -93,6 +100,7 @@ rate, channels, frames = read_wav(wav)
 if channels != 2:
     fail("the output has %d channels, not 2" % channels)
 left, right = frames
+whole_left = left
 # What was heard once the source plays: the tenth of a second after the first sound, long enough
 # for the tone and short enough for a loaded machine's short run.
 start = next((i for i, v in enumerate(right) if abs(v) > 1e-3), None)
@@ -113,3 +121,43 @@ for off in (300.0, 600.0):
         fail("440 Hz (%.3f) does not stand out against %g Hz (%.3f)" % (tone, off, goertzel(right, off, rate)))
 
 print("app audio sample: right %.4f (clip %.4f), left %.4f at %d Hz" % (level, CLIP_RMS, other, rate))
+
+
+def amplitude(samples, frequency):
+    """The amplitude of one frequency in a Hann-windowed block (a sine of amplitude A gives A)."""
+    count = len(samples)
+    k = 2.0 * math.cos(2.0 * math.pi * frequency / rate)
+    s1 = s2 = 0.0
+    for i, v in enumerate(samples):
+        s1, s2 = v * (0.5 - 0.5 * math.cos(2.0 * math.pi * i / count)) + k * s1 - s2, s1
+    return 4.0 * math.sqrt(max(s1 * s1 + s2 * s2 - k * s1 * s2, 0.0)) / count
+
+
+def chord_at(at, seconds):
+    return whole_left[at:at + int(seconds * rate)]
+
+
+# The chord starts half a second after both sources start: find its first 10 ms block at 250 Hz.
+block = rate // 100
+onset = next((at for at in range(start, len(whole_left) - block, block)
+              if amplitude(whole_left[at:at + block], 250.0) > 0.02), None)
+if onset is None or len(whole_left) - onset < rate:
+    fail("the chord was not heard for a whole loop (onset %s of %d frames)" % (onset, len(whole_left)))
+if abs((onset - start) / rate - 0.5) > 0.05:
+    fail("the chord starts %.3f s after the tone, not 0.5 s" % ((onset - start) / rate))
+steady = chord_at(onset + rate // 10, 0.3)
+low, mid, high = (amplitude(steady, f) for f in (250.0, 2000.0, 4000.0))
+CHORD_LOW = 0.2 * math.sqrt(0.5) * 10 ** (-6.0 / 20.0)
+if abs(low - CHORD_LOW) > 0.15 * CHORD_LOW:
+    fail("the chord's 250 Hz is %.4f on the left, not the -6 dB group's %.4f" % (low, CHORD_LOW))
+mid_db, high_db = 20 * math.log10(mid / low), 20 * math.log10(max(high, 1e-9) / low)
+if not -15.0 < mid_db < -8.0:
+    fail("2 kHz is %.1f dB from 250 Hz, not about -12 dB below a 1 kHz low-pass" % mid_db)
+if not high_db < mid_db - 3.0:
+    fail("4 kHz (%.1f dB) is not below 2 kHz (%.1f dB)" % (high_db, mid_db))
+end = onset + rate // 2
+early, late = amplitude(chord_at(end, 0.05), 250.0), amplitude(chord_at(end + rate * 3 // 10, 0.05), 250.0)
+if not (early > 1e-3 and early > 3.0 * late):
+    fail("after the chord, 250 Hz is %.5f then %.5f: no dying tail of the reverb zone" % (early, late))
+print("app audio sample: chord 250 Hz %.4f (want %.4f), 2 kHz %.1f dB, 4 kHz %.1f dB, tail %.5f then %.5f"
+      % (low, CHORD_LOW, mid_db, high_db, early, late))

@@ -20,6 +20,15 @@ namespace
 constexpr int kWebViewBackKeyCode = 4;
 // The mouse's finger from button down to button up.
 TouchRef s_Finger;
+// Mouse events held for the next frame, in order, and the scale they came with.
+std::vector<WindowInputEvent> s_Held;
+float s_HeldScale = 1.0f;
+
+bool IsMouseEvent(const WindowInputEvent& event)
+{
+    return event.kind == WindowInputEvent::kMouseDown || event.kind == WindowInputEvent::kMouseMove ||
+           event.kind == WindowInputEvent::kMouseUp;
+}
 } // namespace
 
 void OrvaneForwardWindowInputEvent(const WindowInputEvent& event, float scale)
@@ -92,6 +101,34 @@ void OrvaneForwardWindowInputEvent(const WindowInputEvent& event, float scale)
     }
 }
 
+void OrvaneForwardWindowInputEvents(const std::vector<WindowInputEvent>& events, float scale)
+{
+    std::vector<WindowInputEvent> held;
+    held.swap(s_Held);
+    bool pressed = false;
+    for (const WindowInputEvent& event : held)
+    {
+        if (pressed)
+        {
+            s_Held.push_back(event);
+            continue;
+        }
+        OrvaneForwardWindowInputEvent(event, s_HeldScale);
+        pressed = event.kind == WindowInputEvent::kMouseDown;
+    }
+    for (const WindowInputEvent& event : events)
+    {
+        if (pressed && IsMouseEvent(event))
+        {
+            s_Held.push_back(event);
+            s_HeldScale = scale;
+            continue;
+        }
+        OrvaneForwardWindowInputEvent(event, scale);
+        pressed = pressed || event.kind == WindowInputEvent::kMouseDown;
+    }
+}
+
 void OrvaneForwardWindowInput()
 {
     DisplayConnection* main = DisplayManager::Instance().MainDisplay();
@@ -99,11 +136,11 @@ void OrvaneForwardWindowInput()
     if (!layer || !layer->HasWindow())
         return;
     const float scale = main->View() ? main->View()->ContentScaleFactor() : 1.0f;
-    for (const WindowInputEvent& event : layer->TakeInput())
-        OrvaneForwardWindowInputEvent(event, scale);
+    OrvaneForwardWindowInputEvents(layer->TakeInput(), scale);
 }
 
 void ResetWindowInputForTests()
 {
     s_Finger.reset();
+    s_Held.clear();
 }

@@ -5,8 +5,14 @@
 // and closing the window terminates the application.
 struct WindowInputEvent;
 
+#include <vector>
+
 // Forwards the main display window's events of this frame; nothing without a window.
 void OrvaneForwardWindowInput();
+// One frame's events in order. The mouse events that follow a press in the same frame wait for
+// the next frame: the engine publishes one phase a touch a frame, so a move merged into the
+// press's frame would move the press itself, and a drag would lose its first step.
+void OrvaneForwardWindowInputEvents(const std::vector<WindowInputEvent>& events, float scale);
 // One event as the forwarding handles it (tests feed events directly).
 void OrvaneForwardWindowInputEvent(const WindowInputEvent& event, float scale);
 // Tests only: no finger down.

@@ -943,7 +943,10 @@ void AudioSource::SetVolume(float volume)
         [&](SoundChannelInstance& channel, bool)
         {
             channel.SetSourceVolume(sent);
-            channel.UpdateVolume();
+            // An ended channel the kit has not freed yet refuses settings: it keeps the value only.
+            bool playing = false;
+            if (channel.isPlaying(&playing) == FMOD_OK && playing)
+                channel.UpdateVolume();
         });
 }
 

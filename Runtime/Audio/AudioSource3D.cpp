@@ -238,8 +238,12 @@ void AudioSource::UpdateChannelParameters(SoundChannel& channel, const Vector3f&
     SoundChannelInstance* instance = channel.GetInstance();
     if (instance == nullptr)
         return;
+    // A channel the kit freed answers with an invalid handle; one that ended and is not freed yet
+    // (until the kit's next update) answers not playing, and refuses every setter. An instance
+    // whose kit channel is not made yet keeps the values for it.
     bool playing = false;
-    if (instance->isPlaying(&playing) == FMOD_ERR_INVALID_HANDLE)
+    const FMOD_RESULT state = instance->isPlaying(&playing);
+    if (state == FMOD_ERR_INVALID_HANDLE || (instance->GetFMODChannel() != nullptr && state == FMOD_OK && !playing))
         return;
     const FMOD_VECTOR kitPosition = {position.x, position.y, position.z};
     const FMOD_VECTOR kitVelocity = {velocity.x, velocity.y, velocity.z};

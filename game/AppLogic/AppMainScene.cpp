@@ -21,8 +21,10 @@
 #include "game/Global/PackageManager.h"
 #include "game/Global/ResManager.h"
 #include "game/Global/Singleton.h"
+#include "game/Global/SoundManager.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 #include "game/VqGUI/CommonDlg/ZQ.h"
+#include "game/VqGUI/DebugWindows.h"
 #include "scripting-api/AssetBundleRef.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/MonoBehaviourRef.h"
@@ -338,6 +340,16 @@ void AppMainScene::Start()
     {
         LogModule::Warn("AppMainScene: hiding the dialogs failed: {0}", error.what());
     }
+    // Testers' tools in debug mode: the log window (hidden until its key or a shake) and the
+    // frame counter.
+    if (const AppManager* app = Singleton<AppManager>::InstanceIfExists(); app != nullptr && app->IsDebug())
+    {
+        const OrvaneEngine::GameObjectRef host = OrvaneEngine::MonoBehaviourRef(this).get_gameObject();
+        if (!host.GetComponent<ConsoleLog>())
+            host.AddComponent<ConsoleLog>();
+        if (!host.GetComponent<FPSCounter>())
+            host.AddComponent<FPSCounter>();
+    }
     VqSingleton<CppInterface::CppGuiEventHandler>::GetInstance()->Handle(kStartCtrlId, 0);
     const ResManager* resources = ResManager::InstanceIfExists();
     if (resources != nullptr && resources->IsAppVersionNeedUpdate())
@@ -382,6 +394,8 @@ void AppMainScene::ShowAmong(std::array<Window, N>& windows, int shownIndex, con
             continue;
         if (!isReturn)
             window->SetReturnToDlg(subReturnTo, appCommonReturnTo);
+        window->AddButtonSounds();
+        GameAudio::SoundManager::PlayInterfaceSound(GameAudio::SoundManager::kDialogSound);
         window->Init(info, isReturn);
     }
 }

@@ -23,6 +23,7 @@
 #include "game/Global/LogModule.h"
 #include "game/Global/ResManager.h"
 #include "game/Global/Singleton.h"
+#include "game/Global/SoundManager.h"
 #include "game/Network/NetWorkLogic.h"
 #include "scripting-api/Application.h"
 #include "scripting-api/GameObjectRef.h"
@@ -87,6 +88,8 @@ void AppStart::Awake()
         OrvaneEngine::Application::set_runInBackground(true);
         host.AddComponent<GameLogic::SceneMgr>();
         host.AddComponent<GameLogic::Login::GameCtrler>();
+        // The game's music and interface sounds live as long as the entry object does.
+        host.AddComponent<GameAudio::SoundManager>();
         ResManager::s_AllResourcesUpdated = [this] { ResourceOnAllUpdated(); };
         BridgeTable().RegisterDelegate<CppMsg::CppMsgKickOff>(kKickOffId,
                                                               KickOffDelegate::Bind<&AppStart::OnKickOff>(this));

@@ -5,6 +5,7 @@
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "game/AppLogic/AppMainScene.h"
 #include "game/Global/LogModule.h"
+#include "game/Global/SoundManager.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 #include "game/VqGUI/CommonDlg/ZQ.h"
 #include "scripting-api/Application.h"
@@ -12,6 +13,7 @@
 #include "scripting-api/Input.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/Time.h"
+#include "scripting-api/UI/Button.h"
 
 using AppLogic::AppMainScene;
 using AppLogic::EnumSubDlg;
@@ -59,6 +61,7 @@ void GUIBaseWindow::BtnReturnClick()
     case EnumSubDlgAppCommon::None:
         return;
     case EnumSubDlgAppCommon::CloseToMain:
+        GameAudio::SoundManager::PlayInterfaceSound(GameAudio::SoundManager::kDialogSound);
         Leave();
         OrvaneEngine::MonoBehaviourRef(this).get_gameObject().SetActive(false);
         return;
@@ -66,6 +69,27 @@ void GUIBaseWindow::BtnReturnClick()
         AppMainScene::ShowAppCommonDlg(m_AppCommonReturnTo, nullptr, EnumSubDlgAppCommon::None, true);
         return;
     }
+}
+
+void GUIBaseWindow::AddButtonSounds()
+{
+    if (m_ButtonSoundsAdded)
+        return;
+    m_ButtonSoundsAdded = true;
+    using OrvaneEngine::UI::Button;
+    const ScriptRef<MonoArray> buttons =
+        OrvaneEngine::MonoBehaviourRef(this).get_gameObject().GetComponentsInChildren<Button>(true);
+    if (!buttons)
+        return;
+    auto* const* slots = reinterpret_cast<MonoObject* const*>(buttons->data.get());
+    for (uintptr_t i = 0; i < buttons->length; ++i)
+        if (auto* button = dynamic_cast<Button*>(slots[i]); button != nullptr && button->get_onClick() != nullptr)
+            button->get_onClick()->AddListener(::OrvaneAction<>::Bind<&GUIBaseWindow::PlayButtonSound>(this));
+}
+
+void GUIBaseWindow::PlayButtonSound()
+{
+    GameAudio::SoundManager::PlayInterfaceSound(GameAudio::SoundManager::kButtonSound);
 }
 
 void GUIBaseWindow::OnEnable()
@@ -165,5 +189,6 @@ MonoClass* GUIBaseWindow::Register(MonoImage* image)
         .CppType<GUIBaseWindow>()
         .Method<&GUIBaseWindow::OnEnable>("OnEnable")
         .Method<&GUIBaseWindow::Update>("Update")
-        .Method<&GUIBaseWindow::BtnReturnClick>("BtnReturnClick");
+        .Method<&GUIBaseWindow::BtnReturnClick>("BtnReturnClick")
+        .Method<&GUIBaseWindow::PlayButtonSound>("PlayButtonSound");
 }

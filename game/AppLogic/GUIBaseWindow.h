@@ -50,6 +50,11 @@ public:
     // What a back key released in this frame does (steps 3 to 7 of the per-frame update).
     void OnBackKey();
 
+    // Gives each button below the dialog, shown or hidden, the button tone; once per dialog, so
+    // buttons made later (list rows) have none.
+    void AddButtonSounds();
+    void PlayButtonSound();
+
     bool IsQuitArmed() const { return m_QuitArmed; }
     float QuitElapsed() const { return m_QuitElapsed; }
     bool IsShown() const { return m_Shown; }
@@ -69,4 +74,5 @@ private:
     float m_QuitElapsed = 0.0f;
     bool m_ShowPending = false;
     bool m_Shown = false;
+    bool m_ButtonSoundsAdded = false;
 };

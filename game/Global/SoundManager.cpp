@@ -127,6 +127,12 @@ void SoundManager::Start()
     s_EnableSFX = true;
 }
 
+void SoundManager::PlayInterfaceSound(int id)
+{
+    if (s_Instance != nullptr)
+        s_Instance->PlaySoundEffect(id, 1.0f);
+}
+
 void SoundManager::OnDestroy()
 {
     if (s_Instance == this)
@@ -178,7 +184,8 @@ void SoundManager::PlayBGMWithFade(int id, float fadeOutSeconds, float fadeInSec
     if (m_Pool == nullptr)
         return;
     m_Pool->GetSoundClip(
-        id, [this](const std::shared_ptr<SoundClip>& clip, const SoundClipPools::SoundClipParam& param)
+        id,
+        [this](const std::shared_ptr<SoundClip>& clip, const SoundClipPools::SoundClipParam& param)
         { OnPlayBGMWithFade(clip, param); },
         SoundClipPools::SoundClipParam(static_cast<int16_t>(id), fadeOutSeconds, fadeInSeconds), flag);
 }

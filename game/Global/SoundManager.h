@@ -90,6 +90,9 @@ class SoundManager : public OrvaneEngine::MonoBehaviour
 {
 public:
     static constexpr int kEffectSourceCount = 30;
+    // The audio table's interface sounds: a button's tone, a dialog's chime as it opens or closes.
+    static constexpr int kButtonSound = 2;
+    static constexpr int kDialogSound = 3;
     struct VqAudioSource
     {
         OrvaneEngine::AudioSourceRef source;
@@ -123,6 +126,8 @@ public:
     static void set_EnableSFX(bool value) { s_EnableSFX = value; }
     // The manager that awoke last and still lives; null before.
     static SoundManager* Instance() { return s_Instance; }
+    // An interface effect at full volume on that manager; nothing without one (a tool, a test).
+    static void PlayInterfaceSound(int id);
 
     // What tests read.
     SoundClipPools& Pool() { return *m_Pool; }

@@ -1,7 +1,9 @@
 // Text fields, password fields and text areas through real OnGUI calls: editing in place with
 // keys and the mouse, and the on-screen keyboard path of a touch platform.
 #include "Classes/UI/Keyboard.h"
+#include "Classes/UI/WindowInput.h"
 #include "Platform/Application/TextInput.h"
+#include "Platform/GLES/GlesLayer.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Input/InputEvent.h"
@@ -296,6 +298,28 @@ TEST_F(GUITextFieldScriptTest, OnTheTouchPathTheTextFollowsTheKeyboardAndChanges
     EXPECT_EQ(FocusedEditor()->touchKeyboard, nullptr);
     Send(kFieldRepaint, 10, 10);
     EXPECT_FALSE(m_Changed) << "once";
+}
+
+// A window's keyboard (the --window mode) types into a tapped field as the phone's keyboard does:
+// its text, Backspace and Return arrive as the window's key events.
+TEST_F(GUITextFieldScriptTest, AWindowsTypedTextBackspaceAndReturnReachATappedField)
+{
+    TouchScreenKeyboard::SetSupportedForTests(true);
+    m_Text = "Tom";
+    Run([&](const std::string& t) { return GUI::TextField(Rect(0, 0, 200, 20), t, m_Style.Get()); });
+    Send(kFieldDown, 10, 10);
+    ASSERT_TRUE(OrvaneKeyboard_IsActive());
+    for (const char* typed : {" a", "nd J\xC3\xA9", "x"})
+        OrvaneForwardWindowInputEvent({WindowInputEvent::kText, 0, 0, typed}, 2.0f);
+    OrvaneForwardWindowInputEvent({WindowInputEvent::kBackspace, 0, 0, {}}, 2.0f);
+    Send(kFieldRepaint, 10, 10);
+    EXPECT_EQ(m_Text, "Tom and J\xC3\xA9");
+    EXPECT_FALSE(m_Changed) << "not before the edit ends";
+    OrvaneForwardWindowInputEvent({WindowInputEvent::kReturn, 0, 0, {}}, 2.0f);
+    Send(kFieldRepaint, 10, 10);
+    EXPECT_TRUE(m_Changed);
+    EXPECT_EQ(m_Text, "Tom and J\xC3\xA9");
+    EXPECT_EQ(FocusedEditor()->touchKeyboard, nullptr) << "Return ends a single-line edit";
 }
 
 TEST_F(GUITextFieldScriptTest, ASecondFieldTakesTheKeyboardAndAPasswordChangesOnlyWhenDone)

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the game's two sound clips into content/audio/: "theme.wav", a second of a soft
-two-note chord that loops without a click (whole periods of both notes), and "click.wav", a
-short decaying tick for buttons. 16-bit mono PCM at 22050 Hz.
+"""Writes the game's sound clips into content/audio/: "theme.wav", a second of a soft two-note
+chord that loops without a click (whole periods of both notes), "click.wav", a short decaying
+1760 Hz tone for buttons, and "chime.wav", a decaying 880 Hz and 1320 Hz chime for dialogs that
+open and close (far enough from the button's tone that a listener, or a test, tells the two
+apart when they sound together). 16-bit mono PCM at 22050 Hz.
 usage: game_clips.py OUT_FOLDER"""
 import math
 import os
@@ -31,11 +33,18 @@ def click():
     return [0.6 * math.sin(2 * math.pi * 1760 * i / RATE) * math.exp(-i / (frames / 5)) for i in range(frames)]
 
 
+def chime():
+    frames = RATE * 3 // 10
+    return [(0.3 * math.sin(2 * math.pi * 880 * i / RATE) + 0.2 * math.sin(2 * math.pi * 1320 * i / RATE))
+            * math.exp(-i / (frames / 6)) for i in range(frames)]
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     write(os.path.join(sys.argv[1], "theme.wav"), theme())
     write(os.path.join(sys.argv[1], "click.wav"), click())
+    write(os.path.join(sys.argv[1], "chime.wav"), chime())
 
 
 if __name__ == "__main__":

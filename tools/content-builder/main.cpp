@@ -8,8 +8,14 @@
 //   Writes the package's bundles (into a streaming-assets folder) and the update server's tree.
 #include "Runtime/Audio/AudioBehaviour.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioLowPassFilter.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioMixer.h"
+#include "Runtime/Audio/AudioMixerGroup.h"
+#include "Runtime/Audio/AudioMixerSnapshot.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -71,7 +77,8 @@ int main(int argc, char** argv)
     }
     // The built-in resources hold the default font beside the core classes; the global
     // managers hold the audio settings; scenes may hold canvases with their render mode, and
-    // clips, sources and listeners; assets may hold materials.
+    // clips, sources, listeners, low-pass filters and reverb zones; assets may hold materials
+    // and mixers with their groups and snapshots.
     InitializeObjectModel(
         []
         {
@@ -82,6 +89,12 @@ int main(int argc, char** argv)
             RegisterClass_AudioBehaviour();
             RegisterClass_AudioListener();
             RegisterClass_AudioSource();
+            RegisterClass_AudioFilter();
+            RegisterClass_AudioLowPassFilter();
+            RegisterClass_AudioReverbZone();
+            RegisterClass_AudioMixer();
+            RegisterClass_AudioMixerSnapshot();
+            RegisterClass_AudioMixerGroup();
             RegisterClass_Material();
         });
     InitPathNamePersistentManager();

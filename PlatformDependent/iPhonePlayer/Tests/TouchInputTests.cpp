@@ -385,3 +385,42 @@ TEST_F(TouchInputTest, AWindowsMouseIsOneDirectFingerAtTheViewsScale)
     ResetWindowInputForTests();
 }
 } // namespace
+
+namespace
+{
+// A window's press and its first motion often come in one frame; the motion waits a frame, so
+// the press is where the button went down and a drag moves exactly as far as the mouse.
+TEST_F(TouchInputTest, AWindowsMotionInThePressesFrameIsTheNextFramesDrag)
+{
+    ResetWindowInputForTests();
+    const auto event = [](WindowInputEvent::Kind kind, float x, float y) { return WindowInputEvent{kind, x, y, {}}; };
+    const struct
+    {
+        std::vector<WindowInputEvent> window;
+        std::vector<std::pair<int, float>> gui; // event type and x in pixels
+    } frames[] = {
+        {{event(WindowInputEvent::kMouseDown, 40, 40), event(WindowInputEvent::kMouseMove, 42, 40)},
+         {{InputEvent::kMouseMove, 40.0f}, {InputEvent::kMouseDown, 40.0f}}},
+        {{}, {{InputEvent::kMouseDrag, 42.0f}}},
+        {{event(WindowInputEvent::kMouseMove, 60, 40)}, {{InputEvent::kMouseDrag, 60.0f}}},
+        {{event(WindowInputEvent::kMouseUp, 60, 40)}, {{InputEvent::kMouseUp, 60.0f}}},
+    };
+    int index = 0;
+    for (const auto& frame : frames)
+    {
+        SCOPED_TRACE(index++);
+        OrvaneForwardWindowInputEvents(frame.window, 2.0f);
+        input->InputEndFrame();
+        GetGUIEventManager().ClearEvents();
+        InputProcess();
+        const std::vector<InputEvent> events = GUIEvents();
+        ASSERT_GE(events.size(), frame.gui.size());
+        for (size_t i = 0; i < frame.gui.size(); ++i)
+        {
+            EXPECT_EQ(events[i].type, frame.gui[i].first) << i;
+            EXPECT_FLOAT_EQ(events[i].mousePosition.x, frame.gui[i].second) << i;
+        }
+    }
+    ResetWindowInputForTests();
+}
+} // namespace

@@ -352,3 +352,24 @@ TEST_F(AudioSourceTest, ASourceStoppedBeforeTheKitEndedItsChannelShutsDownWithou
     m_Manager.reset();
     EXPECT_FALSE(log.Contains("Error executing")) << log.Text();
 }
+
+TEST_F(AudioSourceTest, AChannelThatEndedBeforeTheKitFreedItTakesNoMoreSettingsAndLogsNothing)
+{
+    StartAudio();
+    AudioClip& clip = MakeClip(480, Dc(0.5f));
+    AudioSource& source = AddSource("short", Vector3f(0, 0, 0), &clip);
+    source.Play();
+    Frame();
+    // The mix runs past the clip's end: the kit ends the channel, and frees it only in its next
+    // update, which the source's own update and a volume change come before.
+    Mix(1024);
+    ASSERT_TRUE(source.GetChannel());
+    CapturedLog log;
+    source.Update();
+    source.SetVolume(0.5f);
+    EXPECT_FALSE(log.Contains("Error executing")) << log.Text();
+    EXPECT_FLOAT_EQ(source.GetVolume(), 0.5f);
+    Frame();
+    EXPECT_FALSE(source.IsPlaying());
+    EXPECT_FALSE(log.Contains("Error executing")) << log.Text();
+}

@@ -63,7 +63,7 @@ TEST_F(GameAudioContentTest, TheDefaultReleasesSoundsLoadThroughTheTableAndSound
         bool loop;
         uint32_t maxPlays;
     };
-    const Expected clips[] = {{1, "theme", 1.0f, true, 1}, {2, "click", 0.04f, false, 2}};
+    const Expected clips[] = {{1, "theme", 1.0f, true, 1}, {2, "click", 0.04f, false, 2}, {3, "chime", 0.3f, false, 2}};
     for (const Expected& expected : clips)
     {
         std::shared_ptr<GameAudio::SoundClip> found;
