@@ -4,7 +4,9 @@ server, the simulated game server with the demo records (friends Bram online and
 and the simulated application server whose "Demo" entry points at it. content/demo/social.txt
 enters the game, opens the social view and expands the friends' group: its two rows stand one
 under the other below the header, each with its head picture and its online marker, and the
-next group's header follows the second row.
+next group's header follows the second row. Then the "Legion" tab shows the demo legion (its
+attribute record from the game server): the legion's box with its leader's name, not the page
+for a hero without a legion.
 usage: app_social.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT APPSERVER_SIM GAMESERVER_SIM SOURCE_DIR
        [OUT_DIR]"""
 import atexit
@@ -20,7 +22,8 @@ APP, DATA, UPDATE_SIM, ROOT, APP_SIM, GAME_SIM, SOURCE = sys.argv[1:8]
 OUT = sys.argv[8] if len(sys.argv) > 8 else None
 TIMEOUT = demo_servers.hang_guard()
 WIDTH, HEIGHT, SCALE = 375, 667, 2
-FRAMES = 640
+FRAMES = 700
+FRIENDS_FRAME = 600
 # Screenshot pixels: the friends' header (its arrow lit while expanded), then one row per friend
 # (the head picture's grey at the left, the online marker at the right, the row's white between
 # rows), then the next group's header with its grey arrow.
@@ -32,6 +35,9 @@ LIT = (247, 131, 59)
 GREY = (140, 140, 148)
 GREEN = (51, 178, 76)
 WHITE = (255, 255, 255)
+# The legion page: its box (white over the page's grey) and the leader's name in dark ink in it.
+LEGION_BOX_TOP = (700, 300)
+LEADER_BOX = (45, 345, 365, 385)
 SECRETS = demo_servers.DEMO_LOGIN_SECRETS
 STATE = tempfile.mkdtemp(prefix="orvane-social-")
 atexit.register(shutil.rmtree, STATE, True)
@@ -51,7 +57,9 @@ def near(got, want, slack=8):
 
 
 run("login", "phone-login.txt", 120)
-rows, game_seen, app_seen = run("friends", "social.txt", FRAMES)
+legion_rows, game_seen, app_seen, shots = demo_servers.run_game_demo(
+    PATHS, "social", "social.txt", FRAMES, SECRETS, "social-", [(FRIENDS_FRAME, "friends")])
+rows = shots["friends"]
 
 
 def at(point):
@@ -70,4 +78,12 @@ if not near(at(BETWEEN_ROWS), WHITE):
     fail("friends: between the rows at %s is %s, not a row's white" % (BETWEEN_ROWS, at(BETWEEN_ROWS)))
 if not near(at(NEXT_ARROW), GREY):
     fail("friends: the next group's arrow at %s is %s, not %s below the rows" % (NEXT_ARROW, at(NEXT_ARROW), GREY))
-print("social: the friends' group expanded with its two rows %s and the next header below" % found)
+
+if not near(legion_rows[LEGION_BOX_TOP[1]][LEGION_BOX_TOP[0]], WHITE):
+    fail("legion: the legion's box at %s is %s, not shown" % (LEGION_BOX_TOP, legion_rows[LEGION_BOX_TOP[1]][LEGION_BOX_TOP[0]]))
+left, top, right, bottom = LEADER_BOX
+ink = sum(1 for y in range(top, bottom) for x in range(left, right) if max(legion_rows[y][x]) < 90)
+if ink < 40:
+    fail("legion: the leader's name shows %d dark pixels in %s, not a name" % (ink, LEADER_BOX))
+print("social: the friends' group expanded with its two rows %s and the next header below; the legion "
+      "page shows its leader (%d dark pixels)" % (found, ink))
