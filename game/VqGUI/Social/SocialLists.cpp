@@ -154,7 +154,7 @@ OrvaneEngine::GameObjectRef SocialListGroupCtrlerBase::AddObj(const std::string&
     transform.set_localScale(OrvaneEngine::Vector3{1.0f, 1.0f, 1.0f});
     entry.set_name(name);
     entry.SetActive(true);
-    Layout();
+    m_LayoutPending = true;
     return entry;
 }
 
@@ -163,7 +163,7 @@ void SocialListGroupCtrlerBase::MoveToTop(const OrvaneEngine::GameObjectRef& ent
     if (!entry)
         return;
     TransformOf(entry).SetAsFirstSibling();
-    Layout();
+    m_LayoutPending = true;
 }
 
 void SocialListGroupCtrlerBase::MoveToBottom(const OrvaneEngine::GameObjectRef& entry) const
@@ -171,7 +171,7 @@ void SocialListGroupCtrlerBase::MoveToBottom(const OrvaneEngine::GameObjectRef& 
     if (!entry)
         return;
     TransformOf(entry).SetAsLastSibling();
-    Layout();
+    m_LayoutPending = true;
 }
 
 void SocialListGroupCtrlerBase::ClearOldData()
@@ -184,7 +184,7 @@ void SocialListGroupCtrlerBase::ClearOldData()
             OrvaneEngine::ObjectRefBase::Destroy(entry);
         }
     m_Entries.clear();
-    Layout();
+    m_LayoutPending = true;
 }
 
 void SocialListGroupCtrlerBase::Show(bool shown, bool hasRecords)
@@ -193,8 +193,15 @@ void SocialListGroupCtrlerBase::Show(bool shown, bool hasRecords)
     Layout();
 }
 
+void SocialListGroupCtrlerBase::LateUpdate()
+{
+    if (m_LayoutPending)
+        Layout();
+}
+
 void SocialListGroupCtrlerBase::Layout() const
 {
+    m_LayoutPending = false;
     const OrvaneEngine::TransformRef own(
         OrvaneEngine::MonoBehaviourRef(const_cast<SocialListGroupCtrlerBase*>(this)).get_transform());
     const OrvaneEngine::RectTransformRef list = RectOf(own);
@@ -497,11 +504,12 @@ int LegionScrollViewCtrler::GetNumberOfCells(Scroller::RecyclingScroller&)
 namespace
 {
 template<class T>
-void RegisterBehaviour(MonoImage* image, const char* name)
+void RegisterList(MonoImage* image, const char* name)
 {
     ManagedClassBuilder(image, "", name)
         .Parent(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::MonoBehaviour)))
-        .template CppType<T>();
+        .template CppType<T>()
+        .template Method<&T::LateUpdate>("LateUpdate");
 }
 // A group header: its button toggles the group.
 template<class T>
@@ -534,11 +542,11 @@ void RegisterSocialListClasses(MonoImage* image)
 {
     SocialFriendButton::Register(image);
     LegionScrollViewCtrler::Register(image);
-    RegisterBehaviour<SocialFriendListGroupCtrler>(image, "SocialFriendListGroupCtrler");
-    RegisterBehaviour<SocialSchoolMemberListGroupCtrler>(image, "SocialSchoolMemberListGroupCtrler");
-    RegisterBehaviour<SocialPartnerListGroupCtrler>(image, "SocialPartnerListGroupCtrler");
-    RegisterBehaviour<SocialContactListGroupCtrler>(image, "SocialContactListGroupCtrler");
-    RegisterBehaviour<SocialEnemyListGroupCtrler>(image, "SocialEnemyListGroupCtrler");
+    RegisterList<SocialFriendListGroupCtrler>(image, "SocialFriendListGroupCtrler");
+    RegisterList<SocialSchoolMemberListGroupCtrler>(image, "SocialSchoolMemberListGroupCtrler");
+    RegisterList<SocialPartnerListGroupCtrler>(image, "SocialPartnerListGroupCtrler");
+    RegisterList<SocialContactListGroupCtrler>(image, "SocialContactListGroupCtrler");
+    RegisterList<SocialEnemyListGroupCtrler>(image, "SocialEnemyListGroupCtrler");
     RegisterGroupButton<SocialFriendGroupButton>(image, "SocialFriendGroupButton");
     RegisterGroupButton<SocialSchoolMemberGroupButton>(image, "SocialSchoolMemberGroupButton");
     RegisterGroupButton<SocialPartnerGroupButton>(image, "SocialPartnerGroupButton");

@@ -213,8 +213,12 @@ TEST_F(SocialPanelsTest, AnExpandedGroupStacksItsRowsAndTheNextGroupFollowsItsLi
     // Ten units between one group's end and the next header.
     EXPECT_FLOAT_EQ(top(rectOf(next)), friendsBottom - 300.0f - 10.0f);
 
-    // Bo comes online: the rows swap places, the list keeps its height.
+    // Bo comes online: the rows swap places at the frame's layout, the list keeps its height.
     Group().ChangeOnlineState(Person(2, "Bo", true));
+    EXPECT_TRUE(List().LayoutPending()) << "moves lay out once a frame";
+    // The frame's late update (the view, a window reading input, cannot run a frame here).
+    List().LateUpdate();
+    EXPECT_FALSE(List().LayoutPending());
     EXPECT_FLOAT_EQ(top(rectOf(GameObjectRef::Find("Bo"))), first);
     EXPECT_FLOAT_EQ(top(rectOf(GameObjectRef::Find("Ann"))), first - 200.0f);
 
