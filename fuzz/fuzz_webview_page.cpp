@@ -2,7 +2,9 @@
 // names. Whatever the bytes: the reader never crashes, each block's link names a link of the
 // page, every link is an http or https address, and the page paints into its frame.
 //
-// Input: a content-type line up to the first '\n', then the page's bytes.
+// Input: a content-type line up to the first '\n', then the page's bytes. A content-type line
+// starting with '@' (dropped from the type) paints into the app's frame, 750 x 1334 pixels at
+// scale 2, instead of a small one: there a page's cost shows, bounded by what the frame holds.
 #include "Platform/WebView/WebPage.h"
 #include "Platform/WebView/WebPagePainter.h"
 
@@ -14,7 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const size_t line = input.find('\n');
-    const std::string_view contentType = line == std::string_view::npos ? std::string_view() : input.substr(0, line);
+    std::string_view contentType = line == std::string_view::npos ? std::string_view() : input.substr(0, line);
+    const bool appFrame = !contentType.empty() && contentType.front() == '@';
+    if (appFrame)
+        contentType.remove_prefix(1);
     const std::string_view body = line == std::string_view::npos ? input : input.substr(line + 1);
     WebView::WebPage page;
     std::string error;
@@ -30,8 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const std::string& link : page.links)
         if (link.rfind("http://", 0) != 0 && link.rfind("https://", 0) != 0)
             abort();
-    const WebView::WebImage image = WebView::PaintWebPage(page, 96, 64, 1.0f);
-    if (image.rgba.size() != 96u * 64u * 4u)
+    const int width = appFrame ? 750 : 96;
+    const int height = appFrame ? 1334 : 64;
+    WebView::WebPaintCounts counts;
+    const WebView::WebImage image = WebView::PaintWebPage(page, width, height, appFrame ? 2.0f : 1.0f, &counts);
+    if (image.rgba.size() != static_cast<size_t>(width) * height * 4u)
+        abort();
+    // Every glyph drawn advances at least a pixel along a line the frame holds.
+    if (counts.drawn > static_cast<size_t>(width) * (height + 2))
         abort();
     return 0;
 }

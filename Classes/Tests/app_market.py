@@ -25,6 +25,9 @@ WIDTH, HEIGHT, SCALE = 375, 667, 2
 # booth number's box.
 WARNING = (255, 0, 0)
 NUMBER_BOX = (80, 140, 170, 220)
+# The player window's plain page, and points of it over the booth's item cells and pictures.
+PLAYER_PAGE = (200, 1250)
+PLAYER_OVER_CELLS = [(310, 280), (440, 280), (310, 410), (375, 660)]
 # The item picture's stand-in of each cell (84 x 84 screenshot pixels) and its colour.
 CELL_FRAME = (184, 148, 82)
 CELL_FRAME_PIXELS = 84 * 84
@@ -76,8 +79,14 @@ if red < 200:
     fail("booth: %d pixels of the warning colour: the prices are not drawn" % red)
 if "1009 next booth after 3" not in game_seen:
     fail("turn: the drag asked for no next booth; the game server logged:\n%s" % game_seen)
-_, asked, out = run("player", "market-player.txt", 760)
+player_rows, asked, out = run("player", "market-player.txt", 760)
 if "1015 player Dara" not in asked or "WndPlayer" in out and "[ERROR]" in out:
     fail("player: the owner menu's details asked the game server for no player; it logged:\n%s" % asked)
+# The player window is opaque: where the booth's cells lie under it, it shows its own plain page.
+for point in PLAYER_OVER_CELLS:
+    got, page = player_rows[point[1]][point[0]], player_rows[PLAYER_PAGE[1]][PLAYER_PAGE[0]]
+    if not near(got, page, 2):
+        fail("player: at %s the window shows %s, not its page %s: what lies under it shows through"
+             % (point, got, page))
 print("market: booth 3 with %.2f item cells, %d pixels of warning-coloured prices, the drag asked for booth 4"
       % (cells, red))

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 namespace WebView
 {
@@ -83,7 +84,10 @@ char32_t NextCodePoint(const std::string& text, size_t& at)
 class Painter
 {
 public:
-    Painter(Faces& faces, WebImage& image, float scale) : m_Faces(faces), m_Image(image), m_Scale(scale) {}
+    Painter(Faces& faces, WebImage& image, float scale, WebPaintCounts& counts)
+        : m_Faces(faces), m_Image(image), m_Scale(scale), m_Counts(counts)
+    {
+    }
 
     FT_Face FaceFor(char32_t code) const
     {
@@ -93,17 +97,28 @@ public:
         return m_Faces.faces.empty() ? nullptr : m_Faces.faces.front();
     }
 
-    // Advance of one code point at the size, in pixels.
-    int Advance(char32_t code, int pixels) const
+    // Advance of one code point at the size, in pixels; each pair is loaded once per paint.
+    int Advance(char32_t code, int pixels)
     {
+        const uint64_t key = (static_cast<uint64_t>(pixels) << 32) | code;
+        const auto known = m_Advances.find(key);
+        if (known != m_Advances.end())
+            return known->second;
+        ++m_Counts.measured;
         FT_Face face = FaceFor(code);
-        if (face == nullptr || FT_Set_Pixel_Sizes(face, 0, pixels) != 0 || FT_Load_Char(face, code, FT_LOAD_DEFAULT))
-            return pixels / 2;
-        return static_cast<int>(face->glyph->advance.x >> 6);
+        int advance = pixels / 2;
+        if (face != nullptr && FT_Set_Pixel_Sizes(face, 0, pixels) == 0 &&
+            FT_Load_Char(face, code, FT_LOAD_DEFAULT) == 0)
+            advance = static_cast<int>(face->glyph->advance.x >> 6);
+        // At least a pixel: a run of marks without advance still reaches the line's end.
+        advance = std::max(1, advance);
+        m_Advances.emplace(key, advance);
+        return advance;
     }
 
     void Glyph(char32_t code, int pixels, int x, int baseline, Rgb colour)
     {
+        ++m_Counts.drawn;
         FT_Face face = FaceFor(code);
         if (face == nullptr || FT_Set_Pixel_Sizes(face, 0, pixels) != 0 || FT_Load_Char(face, code, FT_LOAD_RENDER))
             return;
@@ -138,10 +153,11 @@ public:
         size_t at = 0;
         while (at < text.size())
         {
-            // One word and the space after it.
+            // One word and the space after it. A word is measured only as far as it decides
+            // whether it starts a new line: one wider than a whole line wraps anywhere anyway.
             size_t end = at;
             int width = 0;
-            while (end < text.size() && text[end] != ' ')
+            while (end < text.size() && text[end] != ' ' && x + width <= right)
             {
                 size_t next = end;
                 width += Advance(NextCodePoint(text, next), pixels);
@@ -154,6 +170,9 @@ public:
             }
             if (m_Y - pixels > m_Image.height)
                 return false;
+            end = text.find(' ', at);
+            if (end == std::string::npos)
+                end = text.size();
             while (at < end)
             {
                 const char32_t code = NextCodePoint(text, at);
@@ -162,6 +181,9 @@ public:
                 {
                     x = margin;
                     m_Y += lineHeight;
+                    // Below the frame nothing more of the page shows.
+                    if (m_Y - pixels > m_Image.height)
+                        return false;
                 }
                 Glyph(code, pixels, x, m_Y, colour);
                 x += advance;
@@ -180,12 +202,15 @@ private:
     Faces& m_Faces;
     WebImage& m_Image;
     float m_Scale;
+    WebPaintCounts& m_Counts;
+    std::unordered_map<uint64_t, int> m_Advances;
     int m_Y = 0;
 };
 } // namespace
 
-WebImage PaintWebPage(const WebPage& page, int width, int height, float scale)
+WebImage PaintWebPage(const WebPage& page, int width, int height, float scale, WebPaintCounts* counts)
 {
+    WebPaintCounts ignored;
     WebImage image;
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || !std::isfinite(scale) || scale <= 0)
         return image;
@@ -194,7 +219,7 @@ WebImage PaintWebPage(const WebPage& page, int width, int height, float scale)
     image.rgba.assign(static_cast<size_t>(width) * height * 4, 255);
     Faces& faces = SharedFaces();
     const std::lock_guard<std::mutex> hold(faces.lock);
-    Painter painter(faces, image, std::min(scale, 8.0f));
+    Painter painter(faces, image, std::min(scale, 8.0f), counts != nullptr ? *counts : ignored);
     if (!page.title.empty() && !painter.Block(page.title, kTitlePoints, kInk))
         return image;
     for (const WebPageBlock& block : page.blocks)

@@ -254,10 +254,14 @@ def main_view(b):
     b.prefab("dlg/GUIGameMainDlg.prefab", root)
 
 
+# The groups' captions; the objects keep the names the behaviours find them by.
+GROUP_CAPTIONS = {"SchoolMembers": "School members"}
+
+
 def social_group(b, parent, name, script, y):
     group = b.node(name, parent, TOP[0], TOP[1], (0, 90), (0, y))
     b.image(group, CELL)
-    label(b, name + "Title", group, name, (600, 60), 30, INK, alignment=3)
+    label(b, name + "Title", group, GROUP_CAPTIONS.get(name, name), (600, 60), 30, INK, alignment=3)
     social_prefabs.group_parts(b, group, name, script)
 
 

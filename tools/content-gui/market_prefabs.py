@@ -126,9 +126,13 @@ def equip_cell(b):
     b.prefab("item/WndEquipGrid.prefab", root)
 
 
+# The player window is a page of its own: nothing of the window it opened over shows through.
+PLAYER_PAGE = dict(BACKDROP, a=1)
+
+
 def player_window(b):
     root = b.node("WndPlayer")
-    b.image(root, BACKDROP, raycast=True)
+    b.image(root, PLAYER_PAGE, raycast=True)
     window = own_script(b, root, "WndPlayer")
     _, title = part_text(b, "Title", root, (600, 70), (0, 580), font=36)
     player = b.node("PlayerPanel", root, TOP[0], TOP[1], (700, 120), (0, -150))

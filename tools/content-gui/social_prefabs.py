@@ -204,7 +204,8 @@ def group_parts(b, group, name, list_script):
     label(b, "TotalCount", group, "0", (80, 50), 26, GREY, (-70, 0), RIGHT)
     b.image(b.node("Collapsed", group, LEFT[0], LEFT[1], (24, 24), (30, 0)), GREY)
     b.image(b.node("Expanded", group, LEFT[0], LEFT[1], (24, 24), (30, 0), active=False), ORANGE)
-    items = b.node("List", group, BOTTOM[0], BOTTOM[1], (0, 400), (0, -200), active=False)
+    # Right under the header; the list stacks its entries and takes their height.
+    items = b.node("List", group, BOTTOM[0], BOTTOM[1], (0, 0), (0, 0), active=False)
     set_pivot(b, items, 0.5, 1)
     b.script(items, list_script)
     entry(b, items)

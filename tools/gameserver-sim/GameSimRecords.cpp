@@ -15,6 +15,9 @@ namespace
 {
 constexpr uint16_t kRecordItemInfo = 1008;
 constexpr uint16_t kRecordFriend = 1019;
+constexpr uint16_t kRecordLegionAttributes = 1106;
+constexpr size_t kLegionAttributesSize = 104;
+constexpr size_t kLegionRankOffset = 36, kLegionTitleOffset = 38, kLegionLeaderOffset = 62, kLegionLeaderRoom = 18;
 constexpr uint16_t kRecordName = 1015;
 constexpr uint16_t kRecordTalk = 1004;
 constexpr uint16_t kRecordCreatureValues = 2037;
@@ -186,13 +189,23 @@ std::string FriendRecord(uint32_t id, const std::string& name, uint32_t online, 
     PutText(record, 16, 16, name);
     return record;
 }
+
+std::string LegionAttributesRecord(uint32_t id, uint32_t rank, const std::string& leader, uint32_t title)
+{
+    std::string record(kLegionAttributesSize, '\0');
+    Put(record, 0, 4, id);
+    Put(record, kLegionRankOffset, 1, rank);
+    Put(record, kLegionTitleOffset, 1, title);
+    PutText(record, kLegionLeaderOffset, kLegionLeaderRoom, leader);
+    return record;
+}
 } // namespace
 
 bool IsRecordLine(const std::string& word)
 {
     static const char* const kWords[] = {
         "hero", "item",      "friend", "legionmember", "talk",  "worldpost",  "talkecho",    "tickevery", "tickpause",
-        "vip",  "broodsize", "pet",    "egg",          "brood", "pigeonecho", "pigeontoken", "emoney"};
+        "vip",  "broodsize", "pet",    "egg",          "brood", "pigeonecho", "pigeontoken", "emoney",    "legion"};
     return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
 }
 
@@ -266,6 +279,15 @@ bool ReadRecordLine(const std::vector<std::string>& words, GameSimSettings& sett
         settings.afterLogin.emplace_back(kRecordFriend, FriendRecord(id, Text(words[2]), online, level, look));
         return true;
     }
+    if (name == "legion" && (n == 4 || n == 5))
+    {
+        uint32_t id = 0, rank = 0, title = 0;
+        if (!U32(words[1], id) || id == 0 || !Small(words[2], 255, rank) || (n == 5 && !Small(words[4], 255, title)))
+            return false;
+        settings.afterLogin.emplace_back(kRecordLegionAttributes,
+                                         LegionAttributesRecord(id, rank, Text(words[3]), title));
+        return true;
+    }
     if (name == "legionmember" && (n == 4 || n == 5))
     {
         SimLegionMember member;
@@ -296,9 +318,9 @@ bool ReadRecordLine(const std::vector<std::string>& words, GameSimSettings& sett
         uint32_t senderId = 0;
         if (n == 4 && !U32(words[3], senderId))
             return false;
-        settings.afterLogin.emplace_back(
-            kRecordTalk, SimTalkRecord(kSimWorldPostChannel, Text(words[1]), "ALL",
-                                       "<#" + std::to_string(senderId) + "#>" + Text(words[2])));
+        settings.afterLogin.emplace_back(kRecordTalk,
+                                         SimTalkRecord(kSimWorldPostChannel, Text(words[1]), "ALL",
+                                                       "<#" + std::to_string(senderId) + "#>" + Text(words[2])));
         return true;
     }
     if (name == "talkecho" && n == 2 && (words[1] == "on" || words[1] == "off"))

@@ -21,6 +21,10 @@
 //                                          brooder asks (1117 kind 70); 0 seconds: hatched
 //   friend <id> <name> <online 0|1> [<level> [<look>]]
 //                                          a friend added after the login (1019, action 15)
+//   legion <id> <rank> <leader> [<member title>]
+//                                          the character's legion, its attribute record (1106)
+//                                          pushed after the login: the legion's id and rank,
+//                                          its leader's name and the character's member title
 //   legionmember <name> <online 0|1> <rank> [<level>]
 //                                          a member of the character's legion; a member-list
 //                                          request (1015 of type 11 for page P) is answered with

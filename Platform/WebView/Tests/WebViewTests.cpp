@@ -144,6 +144,34 @@ TEST(WebPagePainter, AWhitePageWithDarkTextAndBlueLinks)
     EXPECT_TRUE(PaintWebPage(page, 10, 10, std::nanf("")).rgba.empty());
 }
 
+// A page of one word far longer than the frame holds, in the app's frame: the word is measured
+// no further than a line and drawn no further than the frame's bottom, and a character is
+// measured once however often it comes.
+TEST(WebPagePainter, ALongWordCostsWhatTheFrameShowsNotItsLength)
+{
+    WebPage page;
+    page.title = "Long";
+    std::string word;
+    for (int i = 0; i < 64 * 1024; ++i)
+        word += "abcdefgh";
+    page.blocks = {{word, -1, false}, {"after", -1, false}};
+    WebPaintCounts counts;
+    const WebImage image = PaintWebPage(page, 750, 1334, 2.0f, &counts);
+    ASSERT_EQ(image.rgba.size(), 750u * 1334u * 4u);
+    // About 40 glyphs a line and 30 lines fit the frame.
+    EXPECT_LT(counts.drawn, 3000u);
+    EXPECT_LT(counts.measured, 64u);
+    int dark = 0;
+    for (size_t i = 0; i < image.rgba.size(); i += 4)
+        dark += image.rgba[i] < 80 && image.rgba[i + 1] < 80 && image.rgba[i + 2] < 80;
+    EXPECT_GT(dark, 750 * 1334 / 50) << "the word fills the frame's lines";
+    // The bottom lines are inked too: the word runs to the frame's end.
+    int bottomDark = 0;
+    for (size_t i = static_cast<size_t>(750) * 1250 * 4; i < image.rgba.size(); i += 4)
+        bottomDark += image.rgba[i] < 80;
+    EXPECT_GT(bottomDark, 100);
+}
+
 class WebViewLoadTest : public ::testing::Test
 {
 protected:

@@ -13,6 +13,7 @@
 #include <rapidjson/fwd.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -109,6 +110,10 @@ public:
     static constexpr size_t kMaxFileBytes = 8u << 20;
     // Frame seconds without a received byte after which a request is abandoned.
     static constexpr float kStallSeconds = 10.0f;
+    // A request's whole time, however its bytes trickle in: a hang guard far above any normal
+    // reply, on the request clock (steady seconds; tests set their own).
+    static constexpr double kRequestSeconds = 120.0;
+    static void SetRequestClockForTests(std::function<double()> clock);
 
 private:
     struct InFlight;

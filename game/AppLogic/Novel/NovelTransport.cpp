@@ -9,6 +9,8 @@
 #include "scripting-api/Time.h"
 #include "scripting-api/WWW.h"
 
+#include <chrono>
+
 namespace AppLogic::Novel
 {
 struct NovelData::InFlight
@@ -50,12 +52,30 @@ const char* KindName(NovelRequestKind kind)
     return "other";
 }
 
+std::function<double()>& RequestClockOverride()
+{
+    static std::function<double()> clock;
+    return clock;
+}
+
+double RequestClock()
+{
+    if (const std::function<double()>& clock = RequestClockOverride())
+        return clock();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 std::string ContextValue(const NovelRequestContext& context, const char* key)
 {
     const auto found = context.values.find(key);
     return found == context.values.end() ? std::string() : found->second;
 }
 } // namespace
+
+void NovelData::SetRequestClockForTests(std::function<double()> clock)
+{
+    RequestClockOverride() = std::move(clock);
+}
 
 std::string NovelData::Locate(const std::string& url)
 {
@@ -104,9 +124,11 @@ System::Collections::EnumeratorRoutine NovelData::PostRequest(std::string url, s
 
     // The stall timer restarts whenever the received bytes grow: a slow reply that keeps
     // arriving is waited for, one that stops is abandoned after kStallSeconds of frame time.
+    // A reply that never stops trickling is cut by the request's whole deadline.
     float stalled = 0.0f;
     size_t highest = 0;
     std::string failure;
+    const double started = RequestClock();
     while (!download.get_isDone())
     {
         co_yield nullptr;
@@ -115,6 +137,8 @@ System::Collections::EnumeratorRoutine NovelData::PostRequest(std::string url, s
             failure = *error;
         else if (stalled >= kStallSeconds)
             failure = "no reply data for " + std::to_string(static_cast<int>(kStallSeconds)) + " s";
+        else if (RequestClock() - started >= kRequestSeconds)
+            failure = "no whole reply in " + std::to_string(static_cast<int>(kRequestSeconds)) + " s";
         const auto received = static_cast<size_t>(download.get_bytesDownloaded());
         if (failure.empty() && received > kMaxReplyBytes)
             failure = "the reply is larger than " + std::to_string(kMaxReplyBytes) + " bytes";

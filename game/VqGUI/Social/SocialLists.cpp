@@ -10,6 +10,7 @@
 #include "game/Global/Singleton.h"
 #include "game/VqGUI/Social/SocialTexts.h"
 #include "scripting-api/MonoBehaviourRef.h"
+#include "scripting-api/RectTransformRef.h"
 #include "scripting-api/Sprite.h"
 #include "scripting-api/TransformRef.h"
 #include "scripting-api/UI/Image.h"
@@ -29,6 +30,49 @@ OrvaneEngine::TransformRef TransformOf(const OrvaneEngine::GameObjectRef& object
 GameLogic::GameManager* SocialGame()
 {
     return Singleton<GameLogic::GameManager>::Get();
+}
+
+OrvaneEngine::RectTransformRef RectOf(const OrvaneEngine::TransformRef& transform)
+{
+    return OrvaneEngine::RectTransformRef::From(transform);
+}
+
+// The top edge of a rectangle in its parent's units, from its anchored position.
+float TopOf(const OrvaneEngine::RectTransformRef& rect)
+{
+    return rect.get_anchoredPosition().y + (1.0f - rect.get_pivot().y) * rect.get_rect().get_height();
+}
+
+void PlaceTopAt(const OrvaneEngine::RectTransformRef& rect, float top)
+{
+    OrvaneEngine::Vector2 position = rect.get_anchoredPosition();
+    position.y = top - (1.0f - rect.get_pivot().y) * rect.get_rect().get_height();
+    rect.set_anchoredPosition(position);
+}
+
+// The groups of a page are its children with a "List" of their own; each one's header comes
+// below the previous group's header and, while shown, its list. The first group stays put.
+void StackGroups(const OrvaneEngine::TransformRef& page)
+{
+    bool first = true;
+    float top = 0.0f;
+    for (int i = 0; i < page.get_childCount(); ++i)
+    {
+        const OrvaneEngine::RectTransformRef group = RectOf(page.GetChild(i));
+        const OrvaneEngine::TransformRef list = group ? group.Find("List") : OrvaneEngine::TransformRef();
+        if (!group || !list || !OrvaneEngine::GameObjectRef(group.get_gameObject()).get_activeSelf())
+            continue;
+        if (first)
+            top = TopOf(group);
+        else
+            PlaceTopAt(group, top);
+        first = false;
+        top -= group.get_rect().get_height();
+        const OrvaneEngine::RectTransformRef listRect = RectOf(list);
+        if (listRect && OrvaneEngine::GameObjectRef(list.get_gameObject()).get_activeSelf())
+            top -= listRect.get_rect().get_height();
+        top -= SocialListGroupCtrlerBase::kGroupGap;
+    }
 }
 } // namespace
 
@@ -110,32 +154,84 @@ OrvaneEngine::GameObjectRef SocialListGroupCtrlerBase::AddObj(const std::string&
     transform.set_localScale(OrvaneEngine::Vector3{1.0f, 1.0f, 1.0f});
     entry.set_name(name);
     entry.SetActive(true);
+    m_LayoutPending = true;
     return entry;
 }
 
 void SocialListGroupCtrlerBase::MoveToTop(const OrvaneEngine::GameObjectRef& entry) const
 {
-    if (entry)
-        TransformOf(entry).SetAsFirstSibling();
+    if (!entry)
+        return;
+    TransformOf(entry).SetAsFirstSibling();
+    m_LayoutPending = true;
 }
 
 void SocialListGroupCtrlerBase::MoveToBottom(const OrvaneEngine::GameObjectRef& entry) const
 {
-    if (entry)
-        TransformOf(entry).SetAsLastSibling();
+    if (!entry)
+        return;
+    TransformOf(entry).SetAsLastSibling();
+    m_LayoutPending = true;
 }
 
 void SocialListGroupCtrlerBase::ClearOldData()
 {
     for (const auto& [id, entry] : m_Entries)
         if (entry)
+        {
+            // Destroyed at the frame's end: out of the layout now.
+            entry.SetActive(false);
             OrvaneEngine::ObjectRefBase::Destroy(entry);
+        }
     m_Entries.clear();
+    m_LayoutPending = true;
 }
 
 void SocialListGroupCtrlerBase::Show(bool shown, bool hasRecords)
 {
     OrvaneEngine::MonoBehaviourRef(this).get_gameObject().SetActive(shown && hasRecords);
+    Layout();
+}
+
+void SocialListGroupCtrlerBase::LateUpdate()
+{
+    if (m_LayoutPending)
+        Layout();
+}
+
+void SocialListGroupCtrlerBase::Layout() const
+{
+    m_LayoutPending = false;
+    const OrvaneEngine::TransformRef own(
+        OrvaneEngine::MonoBehaviourRef(const_cast<SocialListGroupCtrlerBase*>(this)).get_transform());
+    const OrvaneEngine::RectTransformRef list = RectOf(own);
+    if (!list)
+        return;
+    // Every entry is a copy of the template: its place is the template's, one row down per
+    // shown entry before it.
+    const OrvaneEngine::RectTransformRef templateRect =
+        m_Template ? RectOf(TransformOf(m_Template)) : OrvaneEngine::RectTransformRef();
+    float listHeight = 0.0f;
+    for (int i = 0; i < own.get_childCount(); ++i)
+    {
+        const OrvaneEngine::RectTransformRef entry = RectOf(own.GetChild(i));
+        if (!entry || !OrvaneEngine::GameObjectRef(entry.get_gameObject()).get_activeSelf())
+            continue;
+        const float height = entry.get_rect().get_height();
+        const float top = templateRect ? TopOf(templateRect) : 0.0f;
+        PlaceTopAt(entry, top - listHeight);
+        listHeight += height;
+    }
+    // The list's height follows its entries when its anchors leave the height to it.
+    if (list.get_anchorMin().y == list.get_anchorMax().y)
+    {
+        OrvaneEngine::Vector2 size = list.get_sizeDelta();
+        size.y = listHeight;
+        list.set_sizeDelta(size);
+    }
+    const OrvaneEngine::TransformRef group = own.get_parent();
+    if (group && group.get_parent())
+        StackGroups(group.get_parent());
 }
 
 SocialFriendButton* SocialListGroupCtrlerBase::EntryOf(uint32_t id) const
@@ -408,11 +504,12 @@ int LegionScrollViewCtrler::GetNumberOfCells(Scroller::RecyclingScroller&)
 namespace
 {
 template<class T>
-void RegisterBehaviour(MonoImage* image, const char* name)
+void RegisterList(MonoImage* image, const char* name)
 {
     ManagedClassBuilder(image, "", name)
         .Parent(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::MonoBehaviour)))
-        .template CppType<T>();
+        .template CppType<T>()
+        .template Method<&T::LateUpdate>("LateUpdate");
 }
 // A group header: its button toggles the group.
 template<class T>
@@ -445,11 +542,11 @@ void RegisterSocialListClasses(MonoImage* image)
 {
     SocialFriendButton::Register(image);
     LegionScrollViewCtrler::Register(image);
-    RegisterBehaviour<SocialFriendListGroupCtrler>(image, "SocialFriendListGroupCtrler");
-    RegisterBehaviour<SocialSchoolMemberListGroupCtrler>(image, "SocialSchoolMemberListGroupCtrler");
-    RegisterBehaviour<SocialPartnerListGroupCtrler>(image, "SocialPartnerListGroupCtrler");
-    RegisterBehaviour<SocialContactListGroupCtrler>(image, "SocialContactListGroupCtrler");
-    RegisterBehaviour<SocialEnemyListGroupCtrler>(image, "SocialEnemyListGroupCtrler");
+    RegisterList<SocialFriendListGroupCtrler>(image, "SocialFriendListGroupCtrler");
+    RegisterList<SocialSchoolMemberListGroupCtrler>(image, "SocialSchoolMemberListGroupCtrler");
+    RegisterList<SocialPartnerListGroupCtrler>(image, "SocialPartnerListGroupCtrler");
+    RegisterList<SocialContactListGroupCtrler>(image, "SocialContactListGroupCtrler");
+    RegisterList<SocialEnemyListGroupCtrler>(image, "SocialEnemyListGroupCtrler");
     RegisterGroupButton<SocialFriendGroupButton>(image, "SocialFriendGroupButton");
     RegisterGroupButton<SocialSchoolMemberGroupButton>(image, "SocialSchoolMemberGroupButton");
     RegisterGroupButton<SocialPartnerGroupButton>(image, "SocialPartnerGroupButton");

@@ -53,10 +53,21 @@ public:
     void Show(bool shown, bool hasRecords);
     SocialFriendButton* EntryOf(uint32_t id) const;
     size_t EntryCount() const { return m_Entries.size(); }
+    // Stacks the shown entries from the list's top in their sibling order, makes the list as
+    // tall as they are, and moves the groups after this one's below it.
+    void Layout() const;
+    // Adds and moves only mark the layout stale: a shown list lays out once a frame, however
+    // many records came, and showing or hiding it lays out at once.
+    void LateUpdate();
+    bool LayoutPending() const { return m_LayoutPending; }
+
+    // Between one group's end (its list when shown) and the next group's header.
+    static constexpr float kGroupGap = 10.0f;
 
 protected:
     std::map<uint32_t, OrvaneEngine::GameObjectRef> m_Entries;
     OrvaneEngine::GameObjectRef m_Template;
+    mutable bool m_LayoutPending = false;
 };
 
 template<class Record>

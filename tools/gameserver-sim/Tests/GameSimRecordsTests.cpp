@@ -121,6 +121,21 @@ TEST(GameSimRecordsTest, TheNamedRecordsFollowTheUserInformationInScriptOrder)
     EXPECT_EQ(frames[5].payload.substr(20), CountedTexts({"Bo", "ALL", "", "<#9001#>hi"}));
 }
 
+// The legion line gives the hero its legion: the attribute record the legion page needs.
+TEST(GameSimRecordsTest, TheLegionLinePushesTheLegionsAttributeRecord)
+{
+    RecordsClient client("legion 812 3 Bram_Oak 4\n");
+    const std::vector<GameFrame> frames = client.Take();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[1].id, 1106);
+    const std::string& record = frames[1].payload;
+    ASSERT_EQ(record.size(), 104u);
+    EXPECT_EQ(ReadLe(record, 0, 4), 812u);
+    EXPECT_EQ(ReadLe(record, 36, 1), 3u);
+    EXPECT_EQ(ReadLe(record, 38, 1), 4u);
+    EXPECT_EQ(record.substr(62, 9), std::string("Bram Oak\0", 9));
+}
+
 TEST(GameSimRecordsTest, PetLinesGiveTheHeroItsCreaturesAndTheMovesTheirRecords)
 {
     RecordsClient client("vip 5\nemoney 12\nbroodsize 4\npet 3001 1071010 30 100 Fang\npet 3005 1071010 18 0 Old_Tom\n"
@@ -322,16 +337,42 @@ TEST(GameSimRecordsTest, TokenPaidPigeonsLeftArePushedAfterTheLogin)
 TEST(GameSimRecordsTest, MalformedRecordLinesAreRefused)
 {
     const char* lines[] = {
-        "hero Aria",          "hero Aria 300 1",  "hero Aria 1 x",
-        "item 1 2",           "item 1 2 256",     "item 1 2 0 70000",
-        "friend 1 Bob 2",     "friend x Bob 1",   "legionmember A_B 1 3",
-        "legionmember A 2 3", "talk 70000 a b c", "talk 1 a b",
-        "worldpost a",        "worldpost a b x",  "talkecho maybe",   "tickevery -1",
-        "tickpause 2",        "pigeonecho maybe", "pigeontoken x",
-        "vip 256",            "vip",              "broodsize x",      "emoney -1",
-        "emoney 4294967296",  "emoney",
-        "pet 1 2 3",          "pet 1 2 300 1",    "pet 1 2 3 x",      "egg 1",
-        "egg 1 2 x",          "brood 1 2",        "item 1 2 50 5 4",
+        "hero Aria",
+        "hero Aria 300 1",
+        "hero Aria 1 x",
+        "item 1 2",
+        "item 1 2 256",
+        "item 1 2 0 70000",
+        "friend 1 Bob 2",
+        "friend x Bob 1",
+        "legionmember A_B 1 3",
+        "legionmember A 2 3",
+        "talk 70000 a b c",
+        "talk 1 a b",
+        "worldpost a",
+        "worldpost a b x",
+        "talkecho maybe",
+        "tickevery -1",
+        "tickpause 2",
+        "pigeonecho maybe",
+        "pigeontoken x",
+        "vip 256",
+        "vip",
+        "broodsize x",
+        "emoney -1",
+        "emoney 4294967296",
+        "emoney",
+        "legion 0 1 Bo",
+        "legion 1 256 Bo",
+        "legion 1 2",
+        "legion 1 2 Bo x",
+        "pet 1 2 3",
+        "pet 1 2 300 1",
+        "pet 1 2 3 x",
+        "egg 1",
+        "egg 1 2 x",
+        "brood 1 2",
+        "item 1 2 50 5 4",
     };
     for (const char* line : lines)
     {

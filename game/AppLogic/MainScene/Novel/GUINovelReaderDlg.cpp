@@ -21,17 +21,17 @@
 #include "game/CppInterface/CppInfoGetter.h"
 #include "game/Global/LogModule.h"
 #include "game/Global/MessageHelper.h"
+#include "game/Global/PlatFormFunc.h"
 #include "game/Global/Singleton.h"
 #include "game/VqGUI/CommonDlg/CommonDialogs.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 #include "game/VqGUI/CommonDlg/ZQ.h"
-#include "game/Global/PlatFormFunc.h"
 #include "scripting-api/BehaviourRef.h"
 #include "scripting-api/Input.h"
 #include "scripting-api/PlayerPrefs.h"
 #include "scripting-api/RectTransformRef.h"
-#include "scripting-api/UI/Image.h"
 #include "scripting-api/TransformRef.h"
+#include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/Text.h"
 #include "scripting-api/UI/WidgetSupport.h"
 
@@ -189,6 +189,7 @@ void GUINovelReaderDlg::MakePages()
             requests->RequestNovelTextData(m_Title, contentId, chapterId);
     };
     hooks.tip = [](int id) { VqGUI::CommonDlg::GuiCommonDlg::ShowTip(ZQ::GET_STR(id), 2.0f); };
+    hooks.text = [](int id) { return ZQ::GET_STR(id); };
     hooks.showWait = [](int id)
     { VqGUI::CommonDlg::GuiCommonDlg::ShowWait(id, 0, nullptr, kWaitSeconds, kWaitTextSeconds); };
     hooks.showMenu = [this](bool shown) { shown ? ShowMenuPanel() : HideMenuPanel(); };
@@ -239,7 +240,8 @@ void GUINovelReaderDlg::Init(const CppMsg::CppMsgStrInfo* info, bool)
     GuiNovelSettingDlg* settingDlg = SettingDlg();
     if (settingDlg == nullptr)
     {
-        settingDlg = GuiNovelSettingDlg::AddDlg(OrvaneEngine::TransformRef(OrvaneEngine::BehaviourRef(this).get_transform()));
+        settingDlg =
+            GuiNovelSettingDlg::AddDlg(OrvaneEngine::TransformRef(OrvaneEngine::BehaviourRef(this).get_transform()));
         if (settingDlg != nullptr)
         {
             m_SettingDlg = ScriptRef<MonoObject>(settingDlg);
@@ -438,10 +440,9 @@ void BindVolumeRow(VqGUI::GUICtrl::CtrlCollapsableCellView& view)
         return;
     const AppLogic::ScreenParts parts(&view);
     const OrvaneEngine::GameObjectRef body = parts.Object("VolumeBody");
-    item->SetParts(parts.Get<OrvaneEngine::UI::Text>("VolumeTitle"),
-                   parts.Get<OrvaneEngine::UI::LayoutElement>("VolumeHeader"),
-                   parts.Get<OrvaneEngine::UI::LayoutElement>("VolumeBody"),
-                   body ? body.get_transform().GetWrapper() : nullptr);
+    item->SetParts(
+        parts.Get<OrvaneEngine::UI::Text>("VolumeTitle"), parts.Get<OrvaneEngine::UI::LayoutElement>("VolumeHeader"),
+        parts.Get<OrvaneEngine::UI::LayoutElement>("VolumeBody"), body ? body.get_transform().GetWrapper() : nullptr);
     view.SetItem(item);
 }
 } // namespace
@@ -462,7 +463,8 @@ void GUINovelReaderDlg::LoadContentPrefab()
     if (!ChapterView(m_ChapterRowTemplate))
         if (const OrvaneEngine::GameObjectRef row = parts.Object(kChapterRowPart))
         {
-            m_ChapterRowTemplate = ScriptRef<MonoObject>(row.GetComponent<GUINovelReadContentItemCellView>().GetWrapper());
+            m_ChapterRowTemplate =
+                ScriptRef<MonoObject>(row.GetComponent<GUINovelReadContentItemCellView>().GetWrapper());
             row.SetActive(false);
         }
     if (!VolumeView(m_VolumeRowTemplate) || !ChapterView(m_ChapterRowTemplate))
@@ -471,7 +473,8 @@ void GUINovelReaderDlg::LoadContentPrefab()
 
 VqGUI::Scroller::RecyclingScroller* GUINovelReaderDlg::ContentsScroller() const
 {
-    return ScreenParts(const_cast<GUINovelReaderDlg*>(this)).Get<VqGUI::Scroller::RecyclingScroller>("ContentsScroller");
+    return ScreenParts(const_cast<GUINovelReaderDlg*>(this))
+        .Get<VqGUI::Scroller::RecyclingScroller>("ContentsScroller");
 }
 
 void GUINovelReaderDlg::SetContents()
@@ -522,7 +525,8 @@ void GUINovelReaderDlg::BtnHideMenuClikc()
         const OrvaneEngine::RectTransformRef rect = OrvaneEngine::RectTransformRef::From(object.get_transform());
         const OrvaneEngine::Vector3 mouse = OrvaneEngine::Input::get_mousePosition();
         if (object.get_activeInHierarchy() && rect &&
-            OrvaneEngine::RectTransformUtility::RectangleContainsScreenPoint(rect, OrvaneEngine::Vector2(mouse.x, mouse.y)))
+            OrvaneEngine::RectTransformUtility::RectangleContainsScreenPoint(rect,
+                                                                             OrvaneEngine::Vector2(mouse.x, mouse.y)))
             return;
     }
     HideMenuPanel();
@@ -566,7 +570,8 @@ void GUINovelReaderDlg::BtnHideContentsListPanel()
     HideContentsListPanel();
 }
 
-void GUINovelReaderDlg::ContentItemClick(const std::shared_ptr<VqGUI::GUICtrl::CtrlCollapsableCellItem::ISubItemData>& item)
+void GUINovelReaderDlg::ContentItemClick(
+    const std::shared_ptr<VqGUI::GUICtrl::CtrlCollapsableCellItem::ISubItemData>& item)
 {
     const auto* chapter = dynamic_cast<const NovelReadChapterUIData*>(item.get());
     if (chapter == nullptr || !m_Pages)

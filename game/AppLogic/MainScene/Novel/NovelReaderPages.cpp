@@ -237,8 +237,19 @@ void NovelReaderPages::NetSetingMsgBoxHandler(bool ok)
 
 void NovelReaderPages::NovelTextReceived(bool ok)
 {
-    if (ok)
-        ReflashText(true);
+    const bool asked = m_TextPending;
     m_TextPending = false;
+    if (ok)
+    {
+        ReflashText(true);
+        return;
+    }
+    // The chapter this page asked for did not come (a stall, a dropped connection, a reply that
+    // is no chapter): the page says so instead of staying blank.
+    if (asked)
+    {
+        m_PageText = m_Hooks.text ? m_Hooks.text(kChapterFailedText) : std::string();
+        m_EndNotice.clear();
+    }
 }
 } // namespace AppLogic::MainScene::Novel

@@ -36,6 +36,8 @@ public:
         // Starts the fetch of the position's chapter text.
         std::function<void(uint32_t contentId, uint32_t chapterId)> fetchText;
         std::function<void(int textId)> tip;
+        // A text of the string table (the page's message when a chapter cannot be fetched).
+        std::function<std::string(int textId)> text;
         std::function<void(int textId)> showWait;
         std::function<void(bool shown)> showMenu;
         // The page's fit in the text area.
@@ -100,6 +102,7 @@ public:
     static constexpr int kOfflineTip = 10298;
     static constexpr int kFetchWaitText = 10299;
     static constexpr int kProgressText = 10324;
+    static constexpr int kChapterFailedText = 10333;
 
 private:
     AppLogic::Novel::NovelContents* Contents() const { return m_Hooks.contents ? m_Hooks.contents() : nullptr; }

@@ -145,9 +145,12 @@ protected:
         m_Data = std::make_unique<NovelData>();
         SetNovelDataForTests(m_Data.get());
         Base::TimeStamp::SetNowForTests(kNow);
+        // The requests' deadline reads this clock: it moves only when a test moves it.
+        NovelData::SetRequestClockForTests([this] { return m_RequestClock; });
     }
     void TearDown() override
     {
+        NovelData::SetRequestClockForTests(nullptr);
         for (OrvaneEngine::MonoBehaviour* manager :
              {static_cast<OrvaneEngine::MonoBehaviour*>(NovelDownLoadMgr::InstanceIfExists()),
               static_cast<OrvaneEngine::MonoBehaviour*>(NovelRequestManager::InstanceIfExists())})
@@ -277,6 +280,7 @@ protected:
     static constexpr int64_t kNow = 1750001000;
     std::unique_ptr<GameFolderScope> m_Scope;
     std::unique_ptr<EventRecorder> m_Recorder;
+    double m_RequestClock = 0.0;
     std::unique_ptr<NovelData> m_Data;
     std::unique_ptr<NovelServiceSim::Server> m_Sim;
     std::map<uint64_t, size_t> m_LastSeen;

@@ -235,6 +235,35 @@ TEST_F(NovelRequestTest, AStalledReplyIsAbandonedAfterTenSecondsOfFrameTimeWitho
     EXPECT_EQ(m_Data->ReplyText(NovelRequestKind::TitleList), nullptr);
 }
 
+// A reply that keeps trickling in never stalls, but the request's whole deadline ends it, and the
+// list hears of the failure.
+TEST_F(NovelRequestTest, AReplyTricklingPastTheRequestsDeadlineIsAbandonedAndReported)
+{
+    m_Sim->SetKnob(Kind::Titles, Knob::Slow);
+    Requests().PostTitlesRequest();
+    for (int frame = 0; frame < 8; ++frame)
+    {
+        m_Sim->Step();
+        Pump();
+        m_RequestClock += 14.0;
+    }
+    ASSERT_TRUE(m_Recorder->events.empty()) << "112 s: still waiting";
+    m_RequestClock = NovelData::kRequestSeconds - 0.5;
+    m_Sim->Step();
+    Pump();
+    ASSERT_TRUE(m_Recorder->events.empty()) << "just before the deadline";
+    m_RequestClock = NovelData::kRequestSeconds;
+    m_Sim->Step();
+    Pump();
+    Frames(1);
+    EXPECT_EQ(m_Recorder->events, std::vector<std::string>{"83 0"});
+    EXPECT_TRUE(m_Data->InFlightState().empty());
+    EXPECT_EQ(m_Data->ReplyText(NovelRequestKind::TitleList), nullptr);
+    const std::vector<std::string> warnings = Lines("2 ");
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_NE(warnings.back().find("no whole reply in 120 s"), std::string::npos) << warnings.back();
+}
+
 TEST_F(NovelRequestTest, NoLogLineHoldsTheAccountTheStampThePrefixOrTheSignature)
 {
     LogModule::SetDebugMode(true);

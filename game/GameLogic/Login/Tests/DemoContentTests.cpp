@@ -44,6 +44,24 @@ TEST(DemoContentTest, TheServerListNamesOneVersionTwoSectionsAndThreeServers)
     Data::VqXmlData::Instance().ResetForTests();
 }
 
+// What the demo's booths sell is in the item table, so the market names it.
+TEST(DemoContentTest, TheDemoBoothsSellItemTypesOfTheItemTable)
+{
+    GameServerSim::GameSimSettings game;
+    std::string error;
+    ASSERT_TRUE(GameServerSim::ReadGameScript(DemoFile("sim/gameserver-demo.txt"), game, error)) << error;
+    const std::string table = DemoFile("config/ItemType.txtpb");
+    size_t sold = 0;
+    for (const GameServerSim::SimBooth& booth : game.booths)
+        for (const GameServerSim::SimBoothItem& item : booth.items)
+        {
+            ++sold;
+            EXPECT_NE(table.find("uID: " + std::to_string(item.type) + " "), std::string::npos)
+                << "booth item type " << item.type;
+        }
+    EXPECT_GT(sold, 0u);
+}
+
 TEST(DemoContentTest, TheDemoEntryGrantsWhatTheGameServerExpects)
 {
     GameServerSim::GameSimSettings game;

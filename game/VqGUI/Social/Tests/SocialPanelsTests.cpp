@@ -179,6 +179,53 @@ TEST_F(SocialPanelsTest, ARecordSentAgainUpdatesItsEntryAndTheCounts)
     EXPECT_EQ(List().GetOnlineNum(), 1);
 }
 
+// An expanded group shows one row per player, one under the other, and the next group's header
+// follows the list's end; collapsed, it follows the header.
+TEST_F(SocialPanelsTest, AnExpandedGroupStacksItsRowsAndTheNextGroupFollowsItsList)
+{
+    using OrvaneEngine::GameObjectRef;
+    using OrvaneEngine::RectTransformRef;
+    const auto top = [](const RectTransformRef& rect)
+    { return rect.get_anchoredPosition().y + (1.0f - rect.get_pivot().y) * rect.get_rect().get_height(); };
+    const auto rectOf = [](const GameObjectRef& object)
+    { return RectTransformRef::From(OrvaneEngine::TransformRef(object.get_transform())); };
+    // A second group after the first: a copy of it, empty.
+    const GameObjectRef friends = GameObjectRef::Find("Friends");
+    const GameObjectRef next(OrvaneEngine::ObjectRefBase::Instantiate(friends).GetWrapper());
+    ASSERT_TRUE(next);
+    next.set_name("Next");
+    OrvaneEngine::TransformRef(next.get_transform()).SetParent(OrvaneEngine::TransformRef(root.get_transform()), false);
+    OrvaneEngine::TransformRef(next.get_transform()).SetSiblingIndex(1);
+    // Collapsed, as every group starts; the name lookups below then find the first group's list.
+    GameObjectRef(OrvaneEngine::TransformRef(next.get_transform()).Find("List").get_gameObject()).SetActive(false);
+
+    Group().Add(Person(1, "Ann", false));
+    Group().Add(Person(2, "Bo", false));
+    Group().Add(Person(3, "Cy", true));
+    Group().ButtonClicked();
+    ASSERT_TRUE(ActiveSelf(root, "List"));
+    const RectTransformRef list = rectOf(GameObjectRef::Find("List"));
+    const float first = top(rectOf(GameObjectRef::Find("Cy")));
+    EXPECT_FLOAT_EQ(top(rectOf(GameObjectRef::Find("Ann"))), first - 100.0f);
+    EXPECT_FLOAT_EQ(top(rectOf(GameObjectRef::Find("Bo"))), first - 200.0f);
+    EXPECT_FLOAT_EQ(list.get_rect().get_height(), 300.0f);
+    const float friendsBottom = top(rectOf(friends)) - rectOf(friends).get_rect().get_height();
+    // Ten units between one group's end and the next header.
+    EXPECT_FLOAT_EQ(top(rectOf(next)), friendsBottom - 300.0f - 10.0f);
+
+    // Bo comes online: the rows swap places at the frame's layout, the list keeps its height.
+    Group().ChangeOnlineState(Person(2, "Bo", true));
+    EXPECT_TRUE(List().LayoutPending()) << "moves lay out once a frame";
+    // The frame's late update (the view, a window reading input, cannot run a frame here).
+    List().LateUpdate();
+    EXPECT_FALSE(List().LayoutPending());
+    EXPECT_FLOAT_EQ(top(rectOf(GameObjectRef::Find("Bo"))), first);
+    EXPECT_FLOAT_EQ(top(rectOf(GameObjectRef::Find("Ann"))), first - 200.0f);
+
+    Group().ButtonClicked();
+    EXPECT_FLOAT_EQ(top(rectOf(next)), friendsBottom - 10.0f);
+}
+
 TEST_F(SocialPanelsTest, TheLookFaceGoesToTheFirstOfTwoPlayersWithTheSameName)
 {
     Group().Add(Person(1, "Bo", false));

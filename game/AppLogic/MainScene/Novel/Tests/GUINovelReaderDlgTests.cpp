@@ -168,6 +168,25 @@ TEST_F(GUINovelReaderDlgTest, TheFirstOpeningWaitsForTheContentsThenShowsTheFirs
     EXPECT_EQ(dialog->Pages()->Progress()->chapterId, 11u);
 }
 
+// The first chapter is not on the device and its fetch fails: the page shows the failure's text.
+TEST_F(GUINovelReaderDlgTest, AChapterWhoseFetchFailsLeavesAMessageNotABlankPage)
+{
+    GameContent::Config::StrDefConfig::SetStr(AppLogic::MainScene::Novel::NovelReaderPages::kChapterFailedText,
+                                              "The chapter did not come");
+    auto volume = std::make_shared<NovelContent>();
+    volume->contentId = 1;
+    volume->name = "Volume";
+    volume->chapters.push_back({"One", NovelData::GetChapterKey(1, 11), 1, 0, 11});
+    data->UpdateNovelContentItem(volume, kNovel, kType);
+    Open();
+    MessageHelper::Broadcast<bool, uint32_t, uint16_t>(MessageName::NovelContentRequested, true, kNovel, kType);
+    ASSERT_TRUE(dialog->Pages()->TextPending());
+    EXPECT_EQ(PageText(), "");
+    MessageHelper::Broadcast<bool, uint32_t, uint16_t>(MessageName::NovelContentAnswered, false, kNovel, kType);
+    EXPECT_FALSE(dialog->Pages()->TextPending());
+    EXPECT_EQ(PageText(), "The chapter did not come");
+}
+
 TEST_F(GUINovelReaderDlgTest, StoredContentsOpenAtOnceAtTheStoredPositionAndAFontKeepsIt)
 {
     if (!font)

@@ -69,6 +69,7 @@ protected:
         hooks.fetchText = [this](uint32_t content, uint32_t chapter)
         { lines.push_back("fetch " + std::to_string(content) + "/" + std::to_string(chapter)); };
         hooks.tip = [this](int id) { lines.push_back("tip " + std::to_string(id)); };
+        hooks.text = [](int id) { return "text " + std::to_string(id); };
         hooks.showWait = [this](int id) { lines.push_back("wait " + std::to_string(id)); };
         hooks.showMenu = [this](bool shown) { lines.push_back(shown ? "menu" : "nomenu"); };
         hooks.fits = &TenByThree;
@@ -206,6 +207,26 @@ TEST_F(NovelReaderPagesTest, AMissingChapterIsFetchedOnlineAndRefusedOffline)
     reader->NovelTextReceived(true);
     EXPECT_FALSE(reader->TextPending());
     EXPECT_EQ(reader->PageText(), Text('b', 30));
+}
+
+// A chapter fetch that fails (stalled, cut off, malformed) leaves a message on the page, not a
+// blank one; a failure the page did not wait for changes nothing.
+TEST_F(NovelReaderPagesTest, AChapterThatFailsToArriveShowsAMessageOnThePage)
+{
+    texts.erase(11);
+    Open(std::nullopt);
+    ASSERT_TRUE(reader->TextPending());
+    reader->NovelTextReceived(false);
+    EXPECT_FALSE(reader->TextPending());
+    EXPECT_EQ(reader->PageText(), "text " + std::to_string(NovelReaderPages::kChapterFailedText));
+    EXPECT_EQ(reader->EndNotice(), "");
+
+    texts[11] = Text('a', 100);
+    Open(std::nullopt);
+    const std::string shown = reader->PageText();
+    ASSERT_EQ(shown, Text('a', 30));
+    reader->NovelTextReceived(false);
+    EXPECT_EQ(reader->PageText(), shown) << "nothing was asked for";
 }
 
 TEST_F(NovelReaderPagesTest, NothingTurnsBeforeTheContentsAreKnown)

@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""The social view on the demo hero, the way scripts/run.sh runs the app: the simulated update
+server, the simulated game server with the demo records (friends Bram online and Cato offline)
+and the simulated application server whose "Demo" entry points at it. content/demo/social.txt
+enters the game, opens the social view and expands the friends' group: its two rows stand one
+under the other below the header, each with its head picture and its online marker, and the
+next group's header follows the second row. Then the "Legion" tab shows the demo legion (its
+attribute record from the game server): the legion's box with its leader's name, not the page
+for a hero without a legion.
+usage: app_social.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT APPSERVER_SIM GAMESERVER_SIM SOURCE_DIR
+       [OUT_DIR]"""
+import atexit
+import os
+import shutil
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import demo_servers  # noqa: E402
+
+APP, DATA, UPDATE_SIM, ROOT, APP_SIM, GAME_SIM, SOURCE = sys.argv[1:8]
+OUT = sys.argv[8] if len(sys.argv) > 8 else None
+TIMEOUT = demo_servers.hang_guard()
+WIDTH, HEIGHT, SCALE = 375, 667, 2
+FRAMES = 700
+FRIENDS_FRAME = 600
+# Screenshot pixels: the friends' header (its arrow lit while expanded), then one row per friend
+# (the head picture's grey at the left, the online marker at the right, the row's white between
+# rows), then the next group's header with its grey arrow.
+EXPANDED_ARROW = (30, 350)
+ROWS = [445, 545]
+AVATAR_X, MARKER_X, BETWEEN_ROWS = 60, 710, (60, 495)
+NEXT_ARROW = (30, 650)
+LIT = (247, 131, 59)
+GREY = (140, 140, 148)
+GREEN = (51, 178, 76)
+WHITE = (255, 255, 255)
+# The legion page: its box (white over the page's grey) and the leader's name in dark ink in it.
+LEGION_BOX_TOP = (700, 300)
+LEADER_BOX = (45, 345, 365, 385)
+SECRETS = demo_servers.DEMO_LOGIN_SECRETS
+STATE = tempfile.mkdtemp(prefix="orvane-social-")
+atexit.register(shutil.rmtree, STATE, True)
+fail = demo_servers.fail
+
+URL = demo_servers.start_update_server(UPDATE_SIM, ROOT)
+PATHS = dict(app=APP, data=DATA, url=URL, app_sim=APP_SIM, game_sim=GAME_SIM, source=SOURCE, state=STATE,
+             width=WIDTH, height=HEIGHT, scale=SCALE, timeout=TIMEOUT, out=OUT)
+
+
+def run(name, inputs, frames):
+    return demo_servers.run_game_demo(PATHS, name, inputs, frames, SECRETS, "social-")
+
+
+def near(got, want, slack=8):
+    return demo_servers.near(got, want, slack)
+
+
+run("login", "phone-login.txt", 120)
+legion_rows, game_seen, app_seen, shots = demo_servers.run_game_demo(
+    PATHS, "social", "social.txt", FRAMES, SECRETS, "social-", [(FRIENDS_FRAME, "friends")])
+rows = shots["friends"]
+
+
+def at(point):
+    return rows[point[1]][point[0]]
+
+
+if not near(at(EXPANDED_ARROW), LIT):
+    fail("friends: the friends' header at %s is %s, not expanded %s" % (EXPANDED_ARROW, at(EXPANDED_ARROW), LIT))
+found = [(at((AVATAR_X, y)), at((MARKER_X, y))) for y in ROWS]
+want = [(GREY, GREEN), (GREY, GREY)]
+for (avatar, marker), (want_avatar, want_marker), y in zip(found, want, ROWS):
+    if not near(avatar, want_avatar) or not near(marker, want_marker):
+        fail("friends: the row at y %d shows head %s and marker %s, not %s and %s (rows %s)"
+             % (y, avatar, marker, want_avatar, want_marker, found))
+if not near(at(BETWEEN_ROWS), WHITE):
+    fail("friends: between the rows at %s is %s, not a row's white" % (BETWEEN_ROWS, at(BETWEEN_ROWS)))
+if not near(at(NEXT_ARROW), GREY):
+    fail("friends: the next group's arrow at %s is %s, not %s below the rows" % (NEXT_ARROW, at(NEXT_ARROW), GREY))
+
+if not near(legion_rows[LEGION_BOX_TOP[1]][LEGION_BOX_TOP[0]], WHITE):
+    fail("legion: the legion's box at %s is %s, not shown" % (LEGION_BOX_TOP, legion_rows[LEGION_BOX_TOP[1]][LEGION_BOX_TOP[0]]))
+left, top, right, bottom = LEADER_BOX
+ink = sum(1 for y in range(top, bottom) for x in range(left, right) if max(legion_rows[y][x]) < 90)
+if ink < 40:
+    fail("legion: the leader's name shows %d dark pixels in %s, not a name" % (ink, LEADER_BOX))
+print("social: the friends' group expanded with its two rows %s and the next header below; the legion "
+      "page shows its leader (%d dark pixels)" % (found, ink))
