@@ -40,7 +40,7 @@ constexpr uint32_t kPetPosition = 53;
 constexpr size_t kCreatureValuesHead = 28;
 constexpr uint32_t kValueLife = 6, kValueMaxLife = 7, kValueLevel = 10;
 // The user information's VIP level and open brood places.
-constexpr size_t kUserVipOffset = 156, kUserBroodOffset = 88, kUserEmoneyOffset = 16;
+constexpr size_t kUserVipOffset = 156, kUserBroodOffset = 88, kUserEmoneyOffset = 16, kUserProfessionOffset = 71;
 // Room the client gives a record's string list (1004 and 1015).
 constexpr size_t kTalkRoom = 1001;
 constexpr size_t kNameRoom = 1017;
@@ -192,7 +192,7 @@ bool IsRecordLine(const std::string& word)
 {
     static const char* const kWords[] = {
         "hero", "item",      "friend", "legionmember", "talk",  "worldpost",  "talkecho",    "tickevery", "tickpause",
-        "vip",  "broodsize", "pet",    "egg",          "brood", "pigeonecho", "pigeontoken", "emoney"};
+        "vip",  "broodsize", "pet",    "egg",          "brood", "pigeonecho", "pigeontoken", "emoney",    "profession"};
     return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
 }
 
@@ -210,6 +210,8 @@ bool ReadRecordLine(const std::vector<std::string>& words, GameSimSettings& sett
     }
     if (name == "vip" && n == 2)
         return Small(words[1], 255, hero.vip);
+    if (name == "profession" && n == 2)
+        return Small(words[1], 255, hero.profession);
     if (name == "broodsize" && n == 2)
         return Small(words[1], 255, hero.broodPlaces);
     if (name == "emoney" && n == 2)
@@ -296,9 +298,9 @@ bool ReadRecordLine(const std::vector<std::string>& words, GameSimSettings& sett
         uint32_t senderId = 0;
         if (n == 4 && !U32(words[3], senderId))
             return false;
-        settings.afterLogin.emplace_back(
-            kRecordTalk, SimTalkRecord(kSimWorldPostChannel, Text(words[1]), "ALL",
-                                       "<#" + std::to_string(senderId) + "#>" + Text(words[2])));
+        settings.afterLogin.emplace_back(kRecordTalk,
+                                         SimTalkRecord(kSimWorldPostChannel, Text(words[1]), "ALL",
+                                                       "<#" + std::to_string(senderId) + "#>" + Text(words[2])));
         return true;
     }
     if (name == "talkecho" && n == 2 && (words[1] == "on" || words[1] == "off"))
@@ -367,6 +369,7 @@ std::string SimHeroRecord(const GameSimSettings& settings)
     Put(record, kUserVipOffset, 4, hero.vip);
     Put(record, kUserBroodOffset, 1, hero.broodPlaces);
     Put(record, kUserEmoneyOffset, 4, hero.emoney);
+    Put(record, kUserProfessionOffset, 1, hero.profession);
     if (!hero.set)
         return record;
     Put(record, 4, 4, hero.look);

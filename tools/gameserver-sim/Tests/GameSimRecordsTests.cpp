@@ -121,6 +121,19 @@ TEST(GameSimRecordsTest, TheNamedRecordsFollowTheUserInformationInScriptOrder)
     EXPECT_EQ(frames[5].payload.substr(20), CountedTexts({"Bo", "ALL", "", "<#9001#>hi"}));
 }
 
+// The player panel names the hero's profession from the user information's profession byte.
+TEST(GameSimRecordsTest, AProfessionLineSetsTheHerosProfession)
+{
+    RecordsClient client("hero Aria 50 1230017\nprofession 10\n");
+    const std::vector<GameFrame> frames = client.Take();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(ReadLe(frames[0].payload, 71, 1), 10u) << "the profession";
+    EXPECT_EQ(ReadLe(frames[0].payload, 70, 1), 50u) << "the level beside it";
+    GameSimSettings settings;
+    std::string error;
+    EXPECT_FALSE(ReadGameScript("account 500 7\nuser 77\nprofession 256\n", settings, error)) << "one byte";
+}
+
 TEST(GameSimRecordsTest, PetLinesGiveTheHeroItsCreaturesAndTheMovesTheirRecords)
 {
     RecordsClient client("vip 5\nemoney 12\nbroodsize 4\npet 3001 1071010 30 100 Fang\npet 3005 1071010 18 0 Old_Tom\n"
@@ -322,16 +335,38 @@ TEST(GameSimRecordsTest, TokenPaidPigeonsLeftArePushedAfterTheLogin)
 TEST(GameSimRecordsTest, MalformedRecordLinesAreRefused)
 {
     const char* lines[] = {
-        "hero Aria",          "hero Aria 300 1",  "hero Aria 1 x",
-        "item 1 2",           "item 1 2 256",     "item 1 2 0 70000",
-        "friend 1 Bob 2",     "friend x Bob 1",   "legionmember A_B 1 3",
-        "legionmember A 2 3", "talk 70000 a b c", "talk 1 a b",
-        "worldpost a",        "worldpost a b x",  "talkecho maybe",   "tickevery -1",
-        "tickpause 2",        "pigeonecho maybe", "pigeontoken x",
-        "vip 256",            "vip",              "broodsize x",      "emoney -1",
-        "emoney 4294967296",  "emoney",
-        "pet 1 2 3",          "pet 1 2 300 1",    "pet 1 2 3 x",      "egg 1",
-        "egg 1 2 x",          "brood 1 2",        "item 1 2 50 5 4",
+        "hero Aria",
+        "hero Aria 300 1",
+        "hero Aria 1 x",
+        "item 1 2",
+        "item 1 2 256",
+        "item 1 2 0 70000",
+        "friend 1 Bob 2",
+        "friend x Bob 1",
+        "legionmember A_B 1 3",
+        "legionmember A 2 3",
+        "talk 70000 a b c",
+        "talk 1 a b",
+        "worldpost a",
+        "worldpost a b x",
+        "talkecho maybe",
+        "tickevery -1",
+        "tickpause 2",
+        "pigeonecho maybe",
+        "pigeontoken x",
+        "vip 256",
+        "vip",
+        "broodsize x",
+        "emoney -1",
+        "emoney 4294967296",
+        "emoney",
+        "pet 1 2 3",
+        "pet 1 2 300 1",
+        "pet 1 2 3 x",
+        "egg 1",
+        "egg 1 2 x",
+        "brood 1 2",
+        "item 1 2 50 5 4",
     };
     for (const char* line : lines)
     {
