@@ -46,8 +46,9 @@ CELL = {"r": 1, "g": 1, "b": 1, "a": 1}
 BUTTON = {"r": 0.2, "g": 0.45, "b": 0.7, "a": 1}
 ORANGE = {"r": 0.96862745, "g": 0.5137255, "b": 0.23137255, "a": 1}
 GREY = {"r": 0.55, "g": 0.55, "b": 0.58, "a": 1}
-# Secondary text: dim against white yet at least 4.5:1.
+# Secondary text: dim against white yet at least 4.5:1; a warning's red on the page.
 MUTED = {"r": 0.38, "g": 0.38, "b": 0.42, "a": 1}
+RED_TEXT = {"r": 0.7, "g": 0.1, "b": 0.08, "a": 1}
 RED = {"r": 0.85, "g": 0.15, "b": 0.12, "a": 1}
 SHADE = {"r": 0, "g": 0, "b": 0, "a": 0.01}
 # The load indicators, light to full.
@@ -199,7 +200,7 @@ def offline_panel(b, parent):
     disabled = b.node("LoginDisabled", login, CENTRE[0], CENTRE[1], (540, 80), (0, 0), active=False)
     b.text(disabled, "Game lock is on", 36, caption_on(ORANGE))
     lock = b.node("GameLock", offline, CENTRE[0], CENTRE[1], (560, 50), (0, -210), active=False)
-    b.text(lock, "The game lock keeps this passport out", 26, RED)
+    b.text(lock, "The game lock keeps this passport out", 26, RED_TEXT)
 
 
 def player_panel(b, parent):
@@ -214,7 +215,7 @@ def player_panel(b, parent):
     label(b, "Name", player, "", (400, 64), 40, INK, (140, 70), alignment=3)
     label(b, "Level", player, "", (400, 50), 32, INK, (140, 10), alignment=3)
     label(b, "Profession", player, "", (200, 50), 32, INK, (300, 10), alignment=3)
-    label(b, "GodLevel", player, "", (400, 44), 28, GREY, (140, -45), alignment=3)
+    label(b, "GodLevel", player, "", (400, 44), 28, MUTED, (140, -45), alignment=3)
     vip = b.node("Vip", player, CENTRE[0], CENTRE[1], (120, 44), (60, -100), active=False)
     b.image(vip, ORANGE)
     label(b, "VipText", vip, "", (120, 44), 26, caption_on(ORANGE))

@@ -116,7 +116,7 @@ def novel_cell(b, row):
     badge = b.node("Badge", cell, (1, 1), (1, 1), (30, 30), (-19, -19), active=False)
     b.image(badge, {"r": 0.85, "g": 0.2, "b": 0.2, "a": 1})
     new = b.node("NewMark", cell, (1, 1), (1, 1), (70, 30), (-39, -55), active=False)
-    b.text(new, "NEW", 22, {"r": 0.85, "g": 0.2, "b": 0.2, "a": 1})
+    b.text(new, "NEW", 22, {"r": 0.7, "g": 0.12, "b": 0.12, "a": 1})
     name = b.node("Name", cell, (0, 0), (1, 0), (40, 40), (0, -24))
     b.text(name, "", 28, INK)
     subtitle = b.node("Subtitle", cell, (0, 0), (1, 0), (40, 32), (0, -58))

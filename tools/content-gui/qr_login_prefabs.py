@@ -53,7 +53,8 @@ def passport_item(b, parent):
     b.script(item, "GuiQrPassportItem")
     frame_prefabs.passport_head(b, item, "Head", (96, 96), (120, 0))
     name = b.node("NameText", item, (0, 0), (1, 1), (-260, 0), (60, 0))
-    b.text(name, "", 34, INK, alignment=3)
+    # Light: the strip lies over the dark camera backdrop.
+    b.text(name, "", 34, WHITE, alignment=3)
     return item
 
 

@@ -13,8 +13,13 @@ import os
 import sys
 
 MINIMUM = 4.5
+# Images a loader fills with a picture at run time (an item's icon): what shows under their texts
+# is not known from the prefab.
+PICTURE_SLOTS = {"Icon"}
 # The folder of the bundle source, which picture files are named from.
 FOLDER = "."
+# The rectangles worked out so far, by game object.
+KNOWN = {}
 
 
 def linear(c):
@@ -59,7 +64,10 @@ def load(path):
 
 
 def image_colour(by_id, image):
-    """An image's drawn colour and alpha, or None when its sprite is not of one colour."""
+    """An image's drawn colour and alpha, or None when its sprite is not of one colour or a loader
+    puts a picture on it at run time."""
+    if by_id[image["gameObject"]]["name"] in PICTURE_SLOTS:
+        return None
     f = image["fields"]
     colour = f.get("m_Color", {"r": 1, "g": 1, "b": 1, "a": 1})
     rgb, alpha = (colour["r"], colour["g"], colour["b"]), colour["a"]
@@ -86,9 +94,36 @@ def picture_background(texture):
     return list(counts.most_common(1)[0][0])
 
 
-def same_rect(rects, a, b):
-    ra, rb = rects[a]["fields"], rects[b]["fields"]
-    return all(ra[k] == rb[k] for k in ("m_AnchorMin", "m_AnchorMax", "m_SizeDelta", "m_AnchoredPosition"))
+# The screen a prefab's root stretches over, in canvas units.
+SCREEN = (0.0, 0.0, 750.0, 1334.0)
+
+
+def area_of(rects, owner_of_rect, go, known):
+    """The rectangle (left, bottom, right, top) go's transform covers, its prefab's root over the
+    screen."""
+    if go in known:
+        return known[go]
+    f = rects[go]["fields"]
+    parent = rects[go].get("parent")
+    x0, y0, x1, y1 = area_of(rects, owner_of_rect, owner_of_rect[parent], known) if parent is not None else SCREEN
+    box = []
+    for axis, (low, high) in enumerate(((x0, x1), (y0, y1))):
+        key = "xy"[axis]
+        a0 = low + (high - low) * f["m_AnchorMin"][key]
+        a1 = low + (high - low) * f["m_AnchorMax"][key]
+        size = a1 - a0 + f["m_SizeDelta"][key]
+        centre = a0 + (a1 - a0) * f["m_Pivot"][key] + f["m_AnchoredPosition"][key] + (0.5 - f["m_Pivot"][key]) * size
+        box.append((centre - size / 2, centre + size / 2))
+    known[go] = (box[0][0], box[1][0], box[0][1], box[1][1])
+    return known[go]
+
+
+def covers(rects, owner_of_rect, known, under, over):
+    """Whether under's rectangle holds the centre of over's."""
+    ux0, uy0, ux1, uy1 = area_of(rects, owner_of_rect, under, known)
+    ox0, oy0, ox1, oy1 = area_of(rects, owner_of_rect, over, known)
+    cx, cy = (ox0 + ox1) / 2, (oy0 + oy1) / 2
+    return ux0 <= cx <= ux1 and uy0 <= cy <= uy1
 
 
 def path_of(by_id, rects, owner_of_rect, go):
@@ -112,10 +147,10 @@ def backgrounds(by_id, rects, owner_of_rect, components, children, go):
             return []
         parent_go = owner_of_rect[parent]
         drawn = None
-        # An earlier sibling filling the same rectangle (a button's picture beside its label).
+        # An earlier sibling under the text (a card or a button's picture beside its label).
         for sibling in reversed(children.get(parent_go, [])[:children[parent_go].index(current)]):
             image = components.get(sibling, {}).get("Image")
-            if image and same_rect(rects, sibling, current) and by_id[sibling]["fields"]["m_IsActive"]:
+            if image and by_id[sibling]["fields"]["m_IsActive"] and covers(rects, owner_of_rect, KNOWN, sibling, go):
                 drawn = (by_id[sibling]["name"], image_colour(by_id, image))
                 break
         if drawn is None and components.get(parent_go, {}).get("Image"):
@@ -143,8 +178,8 @@ def failures(path):
             continue
         colour = text["fields"]["m_Color"]
         rgb, alpha = (colour["r"], colour["g"], colour["b"]), colour["a"]
-        if alpha == 0:
-            continue
+        if alpha < 0.05:
+            continue  # not meant to be read (a hidden copy of another text)
         for name, under in backgrounds(by_id, rects, owner_of_rect, components, children, go):
             shown = blend(rgb, alpha, under)
             got = ratio(shown, under)
