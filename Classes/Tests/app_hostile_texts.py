@@ -2,9 +2,10 @@
 """The account screens against a hostile application server, the way scripts/run.sh runs the app
 against the simulated servers: the demo account's script (content/sim/appserver-demo.txt) with
 its texts replaced by markup and by lengths no screen holds: a bound e-mail of
-<color=red><size=80>HACKED and a bound phone of 3,000 digits in the safety check, a PC line of
-markup and 24,000 bytes in the QR confirmation, and a notice whose title is markup and whose text
-is 24,000 bytes. Each screen still shows its buttons where they belong, no text is drawn big and
+<color=red><size=80>HACKED</size></color> and a bound phone of 3,000 digits in the safety check, a
+PC line of markup and 24,000 bytes from an address of closed markup in the QR confirmation, a
+sign-in notice whose place is closed markup and general notices whose title is markup and whose
+text is 24,000 bytes. Each screen still shows its buttons where they belong, no text is drawn big and
 red (the markup reads as characters), and the long texts stay within their screen.
 usage: app_hostile_texts.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT APPSERVER_SIM SOURCE_DIR CAMERA_DIR [OUT_DIR]"""
 import atexit
@@ -26,6 +27,8 @@ STATE = tempfile.mkdtemp(prefix="orvane-hostile-texts-")
 atexit.register(shutil.rmtree, STATE, True)
 
 MARKUP = "<color=red><size=80>HACKED"
+# The same with its tags closed: the form a rich-text label applies when nothing neutralises it.
+CLOSED = MARKUP + "</size></color>"
 LONG = "W" * 24000
 ORANGE = (245, 158, 46)
 BAND = (23, 79, 107)
@@ -41,15 +44,15 @@ def hostile_script():
     for line in lines:
         words = line.split()
         if words[:2] == ["exam", "swordsman01"]:
-            line = " ".join(words[:10] + ["9" * 3000, MARKUP])
+            line = " ".join(words[:10] + ["9" * 3000, CLOSED])
         elif words[:1] == ["qr"]:
             # A key login (kind 1), whose confirmation shows the line, from an address of markup.
-            line = " ".join([words[0], words[1], MARKUP + LONG, MARKUP, "1"])
+            line = " ".join([words[0], words[1], MARKUP + LONG, CLOSED, "1"])
         elif words[:1] == ["notice"]:
             line = " ".join(words[:3] + [MARKUP, "<b>" + LONG] + words[5:])
         elif words[:1] == ["push"]:
             # The new place of the sign-in notice.
-            line = " ".join(MARKUP if word == "Tablet" else word for word in words)
+            line = " ".join(CLOSED if word == "Tablet" else word for word in words)
         out.append(line)
     path = os.path.join(STATE, "appserver-hostile.txt")
     with open(path, "w") as f:
