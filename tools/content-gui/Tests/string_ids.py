@@ -4,7 +4,9 @@ passes to the string table (GET_STR, GetStrById, StrFormat, FormatStr, Str, ADD_
 number, or a named text constant such as "kTipText = 20036") has a row in
 content/config/StrDef.txtpb, so no screen shows the table's missing-text marker; and the
 profession the demo game server gives the hero has a name in content/config/ProfessionalName.txtpb
-(the player panel's profession text).
+(the player panel's profession text). No row puts a bare count before a unit in the plural
+("{0} days"): a row of a count reads "{0} {0?day|days}" (the count choice of ZQ::Format), so
+a count of 1 reads "1 day".
 usage: string_ids.py SOURCE_DIR"""
 import glob
 import os
@@ -12,6 +14,10 @@ import re
 import sys
 
 CALLS = re.compile(r"\b(?:GET_STR|GetStrById|StrFormat|FormatStr|Str|ADD_MSG)\(\s*(\d{4,})\b")
+CHOICE = re.compile(r"\{\d+\?[^{}]*(?:\{\d+\}[^{}]*)*\}")
+BARE_COUNT = re.compile(r"\{\d+\} (?:days|hours|minutes|seconds)\b")
+# Rows of the item tips, formatted by the game's item texts, which make no count choice yet.
+BARE_COUNT_KEPT = {30315, 30316, 30317, 30318, 30319, 30320}
 CONSTANTS = re.compile(r"constexpr\s+(?:int|int32_t|uint32_t|unsigned)\s+k\w*(?:Text|Str)\w*\s*=\s*(\d{4,})\s*;")
 
 
@@ -42,6 +48,12 @@ def main():
     for number in sorted(missing):
         print("string %d has no text in the default table; named in %s" % (number, ", ".join(sorted(missing[number]))))
         failed = True
+    with open(os.path.join(source, "content", "config", "StrDef.txtpb")) as f:
+        for number, content in re.findall(r'stringID:\s*(\d+)\s+Content:\s*"((?:[^"\\]|\\.)*)"', f.read()):
+            outside = CHOICE.sub("", content)  # a choice's plural branch may hold "{0} days"
+            if int(number) not in BARE_COUNT_KEPT and BARE_COUNT.search(outside):
+                print("string %s puts a bare count before a plural: %r" % (number, content))
+                failed = True
     professions = table_ids(os.path.join(source, "content", "config", "ProfessionalName.txtpb"))
     with open(os.path.join(source, "content", "sim", "gameserver-demo.txt")) as f:
         given = [int(line.split()[1]) for line in f if line.split()[:1] == ["profession"]]
