@@ -40,7 +40,8 @@ constexpr uint32_t kPetPosition = 53;
 constexpr size_t kCreatureValuesHead = 28;
 constexpr uint32_t kValueLife = 6, kValueMaxLife = 7, kValueLevel = 10;
 // The user information's VIP level and open brood places.
-constexpr size_t kUserVipOffset = 156, kUserBroodOffset = 88, kUserEmoneyOffset = 16, kUserProfessionOffset = 71;
+constexpr size_t kUserVipOffset = 156, kUserBroodOffset = 88, kUserEmoneyOffset = 16;
+constexpr size_t kUserProfessionOffset = 71;
 // Room the client gives a record's string list (1004 and 1015).
 constexpr size_t kTalkRoom = 1001;
 constexpr size_t kNameRoom = 1017;
@@ -298,9 +299,9 @@ bool ReadRecordLine(const std::vector<std::string>& words, GameSimSettings& sett
         uint32_t senderId = 0;
         if (n == 4 && !U32(words[3], senderId))
             return false;
-        settings.afterLogin.emplace_back(kRecordTalk,
-                                         SimTalkRecord(kSimWorldPostChannel, Text(words[1]), "ALL",
-                                                       "<#" + std::to_string(senderId) + "#>" + Text(words[2])));
+        settings.afterLogin.emplace_back(
+            kRecordTalk, SimTalkRecord(kSimWorldPostChannel, Text(words[1]), "ALL",
+                                       "<#" + std::to_string(senderId) + "#>" + Text(words[2])));
         return true;
     }
     if (name == "talkecho" && n == 2 && (words[1] == "on" || words[1] == "off"))
