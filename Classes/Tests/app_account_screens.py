@@ -27,8 +27,8 @@ START_PANEL = (22, 79, 107)
 START_BUTTON = (244, 158, 45)
 NAME_BACKGROUND = (23, 79, 107)
 LEVEL_2 = (51, 173, 82)
-TAB = (247, 131, 59)
-NORMAL_TAB = (128, 128, 128)
+TAB = (184, 76, 0)
+NORMAL_TAB = (41, 46, 56)
 STATE = tempfile.mkdtemp(prefix="orvane-account-screens-")
 atexit.register(shutil.rmtree, STATE, True)
 
@@ -82,11 +82,12 @@ def expect_main_dialog(name, rows):
     light, area = count(rows, (245, 150, 505, 212), lambda p: min(p) > 200)
     if not area * 0.05 < light < area * 0.5:
         fail("%s: the name band holds %d light pixels of %d" % (name, light, area))
-    # The level-2 badge of the stored safety check, with its light caption.
+    # The level-2 badge of the stored safety check, with its caption in dark ink (white on the
+    # badge's green would read at under 3:1).
     expect(rows, name, ((80, 340), (220, 340), (80, 420), (220, 420)), LEVEL_2, "the level badge")
-    badge, area = count(rows, (80, 340, 220, 420), lambda p: min(p) > 200)
+    badge, area = count(rows, (80, 340, 220, 420), lambda p: max(p) < 80)
     if not 0 < badge < area * 0.4:
-        fail("%s: the level badge holds %d light pixels of %d" % (name, badge, area))
+        fail("%s: the level badge holds %d dark pixels of %d" % (name, badge, area))
     # The bottom bar's first tab selected, the second not.
     expect(rows, name, ((25, 1245), (160, 1245), (25, 1290), (160, 1290)), TAB, "the first tab")
     expect(rows, name, ((215, 1245), (350, 1290)), NORMAL_TAB, "the second tab")

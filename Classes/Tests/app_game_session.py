@@ -35,9 +35,11 @@ TIMEOUT = demo_servers.hang_guard()
 DOWNLOAD_LOG = "GUIStartPanel: Downloading the updated files"
 UPDATED_BUNDLE = "bundles/iOS/lzma/res/group/xml.ab"
 WIDTH, HEIGHT, SCALE = 375, 667, 2
-# The character's picture, the game tab lit, the ink of the texts (screenshot pixels).
+# The character's picture, the game tab lit, the start panel's bar fill, the ink of the texts (screenshot
+# pixels).
 HERO = (70, 120, 200)
-TAB_LIT = (247, 131, 59)
+TAB_LIT = (184, 76, 0)
+START_BAR = (247, 131, 59)
 PORTRAIT = (140, 260)
 GAME_TAB = (468, 1300)
 NAME_BOX = (315, 165, 560, 215)
@@ -124,7 +126,7 @@ def start_with_download_held():
 # ---- 1: the start panel's bar over the start scene while the download is held ----
 rows = start_with_download_held()
 fill, groove, scene = (rows[y][x] for x, y in (START_FILL, START_GROOVE, START_SCENE))
-if not near(fill, TAB_LIT) or near(groove, scene, 8) or near(groove, fill, 30):
+if not near(fill, START_BAR) or near(groove, scene, 8) or near(groove, fill, 30):
     fail("start: the bar's fill %s, groove %s and the scene %s do not show the start panel's bar"
          % (fill, groove, scene))
 

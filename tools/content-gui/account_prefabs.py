@@ -3,6 +3,8 @@ with its passport panel, row template and account drop-down, the security tools 
 settings dialog (app-common 4), and the frame the screens carry (top bar, bottom tab bar,
 no-passport panel). Called from gui_bundle.py; parts are found by name."""
 
+from palette import caption_on
+
 SCRIPTS = [
     ("GUIAppLoginDlg", "", "Assembly-CSharp.dll"),
     ("GUIAppMainDlg", "AppLogic.MainScene", "Assembly-CSharp.dll"),
@@ -37,7 +39,7 @@ def button(b, name, parent, size, pos, colour, target, method, caption=None, cap
     b.button(node, graphic, target, method)
     if caption is not None:
         label = b.node(caption_part or (name + "Text"), node)
-        b.text(label, caption, font, INK)
+        b.text(label, caption, font, caption_on(colour))
     return node
 
 
@@ -108,7 +110,7 @@ def info_panel(b, parent):
         mark = b.node("Level%d" % level, result, (0, 0.5), (0, 0.5), (150, 90), (85, 0), active=False)
         b.image(mark, colour)
         caption = b.node("Level%dText" % level, mark)
-        b.text(caption, "Lv %d" % level, 34)
+        b.text(caption, "Lv %d" % level, 34, caption_on(colour))
     risk = b.node("RiskText", result, (0, 0.5), (0, 0.5), (420, 60), (390, 0))
     b.text(risk, "", 30, INK, alignment=3)
     checking = b.node("CheckingMark", panel, (0.5, 0), (0.5, 0), (300, 60), (0, 70), active=False)
@@ -203,17 +205,27 @@ def settings_dialog(b):
     b.image(band, SEA)
     caption = centred(b, "Caption20016", band, (600, 80), (0, 0))
     b.text(caption, "", 44)
-    rows = [("Caption20018", "PhoneText", "BtnSendReviewClic"), ("Caption20019", "PointsText", "BtnHelpClikc"),
+    # The account's phone and points, each under its own label, then one row per action: the
+    # feedback and help pages, the version check with its state, the about panel, the
+    # instructions.
+    for i, (caption, value) in enumerate((("Phone", "PhoneText"), ("Points", "PointsText"))):
+        row = centred(b, "InfoRow%d" % i, root, (690, 90), (0, 470 - i * 100))
+        b.image(row, CARD)
+        node = b.node("InfoCaption%d" % i, row, (0, 0), (0.5, 1), (0, 0), (0, 0))
+        b.text(node, caption, 32, INK, alignment=3)
+        node = b.node(value, row, (0.5, 0), (1, 1), (-30, 0), (0, 0))
+        b.text(node, "", 32, INK, alignment=5)
+    rows = [("Caption20018", None, "BtnSendReviewClic"), ("Caption20019", None, "BtnHelpClikc"),
             ("Caption20020", "UpdateText", "BtnUpdate"), ("Caption20021", None, "ShowAboutSubDlg"),
             ("Caption20039", None, "ShowInstructionsDlg")]
     for i, (label, value, method) in enumerate(rows):
-        row = button(b, "Row%d" % i, root, (690, 100), (0, 460 - i * 120), CARD, dialog, method)
+        row = button(b, "Row%d" % i, root, (690, 90), (0, 250 - i * 100), CARD, dialog, method)
         node = b.node(label, row, (0, 0), (0.5, 1), (0, 0), (0, 0))
         b.text(node, "", 32, INK, alignment=3)
         if value:
             node = b.node(value, row, (0.5, 0), (1, 1), (-30, 0), (0, 0))
             b.text(node, "", 32, INK, alignment=5)
-    mark = centred(b, "NewVersionMark", root, (24, 24), (320, 220), active=False)
+    mark = centred(b, "NewVersionMark", root, (24, 24), (320, 50 + 20), active=False)
     b.image(mark, RED)
     button(b, "BtnLogout", root, (560, 100), (0, -320), RED, dialog, "BtnLogoutClick", "Log out", "BtnLogoutText")
     about = b.node("AboutPanel", root, active=False)

@@ -4,6 +4,8 @@ system tip; and the rows its lists make (normal line, world post, partner, conve
 message), the channel flag and the emotion button, under chat/. The behaviours find their parts
 by the names given here; pictures are solid colours."""
 
+from palette import caption_on
+
 SCRIPTS = [
     ("ScrollRect", "OrvaneEngine.UI", "OrvaneEngine.UI.dll"),
     ("RectMask2D", "OrvaneEngine.UI", "OrvaneEngine.UI.dll"),
@@ -93,7 +95,7 @@ def button(b, name, parent, size, pos, target, method, colour=BUTTON, caption=No
         "m_Interactable": True, "m_TargetGraphic": {"id": graphic},
         "m_OnClick": {"m_PersistentCalls": {"m_Calls": [call]}}})
     if caption is not None:
-        label(b, "Label", node, caption, size)
+        label(b, "Label", node, caption, size, colour=caption_on(colour))
     return node
 
 

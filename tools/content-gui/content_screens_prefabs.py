@@ -89,9 +89,10 @@ def notice_list(b):
     b.image(bg_unread, UNREAD)
     date = b.node("Date", row, (0, 0), (1, 1), (-40, 0), (0, 0))
     b.text(date, "", 28, INK, alignment=3)
-    for name, size, y, x in (("Title", 32, 40, 40), ("Reason", 26, 92, 40)):
-        node = _top_anchored(b, name, row, 44, y, width=600, x=x)
-        b.text(node, "", size, INK, alignment=3)
+    # The reason holds two lines of a server's text; what runs longer is cut at the row's bottom.
+    for name, size, y, x, height in (("Title", 32, 40, 40, 44), ("Reason", 26, 98, 40, 64)):
+        node = _top_anchored(b, name, row, height, y, width=600, x=x)
+        b.text(node, "", size, INK, alignment=3, clip=True)
     # Both time texts show the notice's time: they share the corner above the reason, which
     # may run the width of the row.
     for name in ("Time1", "Time2"):
@@ -115,7 +116,7 @@ def notice_info(b):
     b.image(page, PAGE, raycast=True)
     _title_bar(b, root, dialog, "Notice")
     title = _top_anchored(b, "Title", root, 60, 170, width=680)
-    b.text(title, "", 36, INK)
+    b.text(title, "", 36, INK, clip=True)
     security = _top_anchored(b, "SecurityPanel", root, 900, 650, width=700)
     for name, y in (("Header", 50), ("Passport", 110), ("Time", 170)):
         node = _top_anchored(b, name, security, 50, y, width=660)

@@ -4,6 +4,8 @@ passport header of the safety-check and connection-log dialogs, and the PIN pad 
 dialog 6). Flat pictures are textures of one colour ("solidColour", filled by the content
 builder) with a sprite over the whole texture."""
 
+from palette import caption_on
+
 SCRIPTS = [
     ("GuiMainTopPanel", "", "Assembly-CSharp.dll"),
     ("GuiMainBottomPanel", "", "Assembly-CSharp.dll"),
@@ -20,8 +22,9 @@ SCRIPTS = [
     ("CtrlShowCountDown", "VqGUI.GUICtrl", "Assembly-CSharp.dll"),
 ]
 
-SELECTED = (247, 131, 59, 255)
-NORMAL = (128, 128, 128, 255)
+# The pictures tools/textures/frame_pictures.py draws into content/update/pictures/.
+PICTURES = "pictures/"
+ICON_SIDE = 64
 WHITE = {"r": 1, "g": 1, "b": 1, "a": 1}
 INK = {"r": 0.1, "g": 0.1, "b": 0.12, "a": 1}
 BAR = {"r": 0.16, "g": 0.18, "b": 0.22, "a": 1}
@@ -34,9 +37,9 @@ TABS = [("BtnMain", "BtnMainClick", "Home", "TabMain"),
         ("BtnInfo", "BtnInfoClick", "Info", "TabInfo")]
 TAB_FOLDER = "frame/tab/"
 BAR_HEIGHT = 100
-# A tab picture is 187.5 x 100 canvas units: the standard set in 15 x 8 texels, the
-# high-resolution set in 30 x 16.
-TAB_SETS = [("", 15, 8, 8), ("_hd", 30, 16, 16)]
+# A tab picture is 187.5 x 100 canvas units: the standard set in 75 x 40 texels, the
+# high-resolution set in 150 x 80.
+TAB_SETS = [("", 75, 40, 40), ("_hd", 150, 80, 80)]
 TOOLS = ["Safety check", "Game lock", "QR login", "Connection log", "Security centre", "Security tips", "Help"]
 PIN_DIGITS = 6
 
@@ -44,10 +47,27 @@ PIN_DIGITS = 6
 def solid_sprite(b, path, colour, width, height, pixels_to_units):
     """A sprite over a texture of one colour, entered in the bundle under its path."""
     texture = b.new_id()
-    sprite = b.new_id()
     name = path.rsplit("/", 1)[-1].rsplit(".", 1)[0]
     b.objects.append({"id": texture, "class": "Texture2D", "name": name, "solidColour": list(colour),
                       "fields": {"m_Width": width, "m_Height": height}})
+    return _sprite(b, path, name, texture, width, height, pixels_to_units)
+
+
+def picture_sprite(b, path, picture, width, height, pixels_to_units):
+    """A sprite over a drawn picture (RGBA32 texels in content/update/pictures/), entered in the
+    bundle under its path."""
+    texture = b.new_id()
+    name = path.rsplit("/", 1)[-1].rsplit(".", 1)[0]
+    b.objects.append({"id": texture, "class": "Texture2D", "name": name, "fields": {
+        "m_Width": width, "m_Height": height, "m_CompleteImageSize": width * height * 4, "m_TextureFormat": 4,
+        "m_MipCount": 1, "m_ImageCount": 1, "m_TextureDimension": 2, "m_IsReadable": True,
+        "m_TextureSettings": {"m_FilterMode": 1, "m_Aniso": 1, "m_MipBias": 0, "m_WrapMode": 1},
+        "image data": {"bytesFromFile": PICTURES + picture + ".rgba32"}}})
+    return _sprite(b, path, name, texture, width, height, pixels_to_units)
+
+
+def _sprite(b, path, name, texture, width, height, pixels_to_units):
+    sprite = b.new_id()
     half_w, half_h = width / 2 / pixels_to_units, height / 2 / pixels_to_units
     b.objects.append({"id": sprite, "class": "Sprite", "name": name, "fields": {
         "m_Rect": {"x": 0, "y": 0, "width": width, "height": height}, "m_PixelsToUnits": pixels_to_units,
@@ -83,18 +103,33 @@ def button(b, name, parent, size, pos, colour, target, method, caption="", argum
     click(b, node, graphic, target, method, argument)
     if caption:
         label = b.node(name + "Text", node)
-        b.text(label, caption, 30, INK)
+        b.text(label, caption, 30, caption_on(colour))
     return node
 
 
 def tab_pictures(b):
+    """The tab pictures of both sets; the standard set's unselected sprites, in tab order."""
+    normal = []
     for suffix, width, height, ppu in TAB_SETS:
         for _, _, _, picture in TABS:
-            solid_sprite(b, TAB_FOLDER + picture + suffix + ".png", NORMAL, width, height, ppu)
-            solid_sprite(b, TAB_FOLDER + picture + "Sel" + suffix + ".png", SELECTED, width, height, ppu)
+            sprite = picture_sprite(b, TAB_FOLDER + picture + suffix + ".png", picture + suffix, width, height, ppu)
+            if not suffix:
+                normal.append(sprite)
+            picture_sprite(b, TAB_FOLDER + picture + "Sel" + suffix + ".png", picture + "Sel" + suffix, width,
+                           height, ppu)
+    return normal
+
+
+def icon_image(b, node, sprite):
+    """A white image showing sprite, which takes clicks."""
+    b.script(node, "CanvasRenderer")
+    return b.script(node, "Image", [["m_Color", "ColorRGBA"], ["m_RaycastTarget", "bool"], ["m_Sprite", "PPtr<$Sprite>"]],
+                    {"m_Color": WHITE, "m_RaycastTarget": True, "m_Sprite": {"id": sprite}})
 
 
 def top_panel(b):
+    icons = {name: picture_sprite(b, "frame/top/" + name + ".png", name, ICON_SIDE, ICON_SIDE, ICON_SIDE)
+             for name in ("Bell", "Gear", "ScanFrame")}
     root = b.node("GuiMainTopPanel")
     bar = b.node("Bar", root, (0, 1), (1, 1), (0, BAR_HEIGHT), (0, -BAR_HEIGHT / 2))
     b.image(bar, BAR)
@@ -106,9 +141,11 @@ def top_panel(b):
     b.image(mark, RED)
     panel = b.script(root, "GuiMainTopPanel", [["m_NewNoticeFlag", "PPtr<$RectTransform>"]],
                      {"m_NewNoticeFlag": {"id": mark[1]}})
-    click(b, notice, b.image(notice, WHITE, raycast=True), panel, "BtnNoticeClick")
-    button(b, "BtnSettings", bar, (80, 80), (-60, 0), WHITE, panel, "BtnShowSettingsDlg", anchor=(1, 0.5))
-    button(b, "BtnMenu", bar, (80, 80), (-160, 0), WHITE, panel, "BtnMenuClick", anchor=(1, 0.5))
+    click(b, notice, icon_image(b, notice, icons["Bell"]), panel, "BtnNoticeClick")
+    for name, x, method, picture in (("BtnSettings", -60, "BtnShowSettingsDlg", "Gear"),
+                                     ("BtnMenu", -160, "BtnMenuClick", "ScanFrame")):
+        node = b.node(name, bar, (1, 0.5), (1, 0.5), (80, 80), (x, 0))
+        click(b, node, icon_image(b, node, icons[picture]), panel, method)
     b.prefab("frame/GuiMainTopPanel.prefab", root)
 
 
@@ -133,12 +170,12 @@ def bottom_bar(b, parent, panel, normal_sprites=None):
     return pictures, labels, nodes
 
 
-def bottom_panel(b):
+def bottom_panel(b, normal_sprites):
     root = b.node("GuiMainBottomPanel")
     bar = b.node("Bar", root, (0, 0), (1, 0), (0, BAR_HEIGHT), (0, BAR_HEIGHT / 2))
     b.image(bar, BAR)
     panel = b.new_id()
-    pictures, labels, _ = bottom_bar(b, bar, panel)
+    pictures, labels, _ = bottom_bar(b, bar, panel, normal_sprites)
     b.objects.append({"id": panel, "class": "MonoBehaviour", "gameObject": root[0], "fields": {
         "m_Enabled": True, "m_Script": {"id": b.script_ids["GuiMainBottomPanel"]},
         "m_TabPictures": [{"id": i} for i in pictures], "m_TabLabels": [{"id": i} for i in labels]},
@@ -279,11 +316,11 @@ def pin_pad(b):
 
 
 def build(b):
-    tab_pictures(b)
+    normal_tabs = tab_pictures(b)
     for path, colour in ROW_BACKGROUNDS:
         solid_sprite(b, path, colour, 8, 8, 8)
     top_panel(b)
-    bottom_panel(b)
+    bottom_panel(b, normal_tabs)
     no_passport_panel(b)
     root, _ = passport_head(b)
     b.prefab("frame/GuiPassportHead.prefab", root)

@@ -4,6 +4,7 @@ online, offline and recent-login panels, the social view (25) with its groups an
 and the loading panel. The behaviours find their parts by the names given here; pictures are
 solid colours."""
 
+from palette import caption_on
 from chat_prefabs import ref, rich_text, set_pivot
 from frame_prefabs import solid_sprite
 import social_prefabs
@@ -45,6 +46,9 @@ CELL = {"r": 1, "g": 1, "b": 1, "a": 1}
 BUTTON = {"r": 0.2, "g": 0.45, "b": 0.7, "a": 1}
 ORANGE = {"r": 0.96862745, "g": 0.5137255, "b": 0.23137255, "a": 1}
 GREY = {"r": 0.55, "g": 0.55, "b": 0.58, "a": 1}
+# Secondary text: dim against white yet at least 4.5:1; a warning's red on the page.
+MUTED = {"r": 0.38, "g": 0.38, "b": 0.42, "a": 1}
+RED_TEXT = {"r": 0.7, "g": 0.1, "b": 0.08, "a": 1}
 RED = {"r": 0.85, "g": 0.15, "b": 0.12, "a": 1}
 SHADE = {"r": 0, "g": 0, "b": 0, "a": 0.01}
 # The load indicators, light to full.
@@ -70,7 +74,7 @@ def clickable(b, name, parent, size, pos, colour, target, method, caption=None, 
     graphic = b.image(node, colour, raycast=True)
     b.button(node, graphic, target, method)
     if caption is not None:
-        label(b, name + "Text", node, caption, size, font, WHITE)
+        label(b, name + "Text", node, caption, size, font, caption_on(colour))
     return node
 
 
@@ -116,7 +120,7 @@ def version_page(b):
         choose = b.script(node, "ChooseVersionButton")
         b.button(node, graphic, choose, "OnClick")
         label(b, "Name", node, "", (560, 60), 36, INK, (0, 25))
-        label(b, "Second", node, "", (560, 44), 26, GREY, (0, -35))
+        label(b, "Second", node, "", (560, 44), 26, MUTED, (0, -35))
     b.prefab("dlg/GUIGameVersionDlg.prefab", root)
 
 
@@ -144,8 +148,8 @@ def server_cell(b, parent):
     view = b.script(cell, "ChooseServerButtonCellView")
     b.button(cell, graphic, view, "OnClicked")
     label(b, "Name", cell, "", (520, 56), 36, INK, (-60, 30), alignment=3)
-    label(b, "Second", cell, "", (520, 40), 24, GREY, (-60, -20), alignment=3)
-    label(b, "Third", cell, "", (520, 36), 22, GREY, (-60, -52), alignment=3)
+    label(b, "Second", cell, "", (520, 40), 24, MUTED, (-60, -20), alignment=3)
+    label(b, "Third", cell, "", (520, 36), 22, MUTED, (-60, -52), alignment=3)
     loads(b, cell, -50)
 
 
@@ -171,8 +175,8 @@ def recent_cell(b, parent):
     avatar = b.node("Avatar", content, LEFT[0], LEFT[1], (110, 110), (70, 0))
     b.image(avatar, GREY)
     label(b, "Name", content, "", (420, 56), 34, INK, (30, 30), alignment=3)
-    label(b, "Second", content, "", (420, 40), 26, GREY, (30, -16), alignment=3)
-    label(b, "Third", content, "", (420, 36), 22, GREY, (30, -50), alignment=3)
+    label(b, "Second", content, "", (420, 40), 26, MUTED, (30, -16), alignment=3)
+    label(b, "Third", content, "", (420, 36), 22, MUTED, (30, -50), alignment=3)
     loads(b, content, -50)
 
 
@@ -192,11 +196,11 @@ def offline_panel(b, parent):
     login = b.node("BtnLogin", offline, CENTRE[0], CENTRE[1], (560, 110), (0, -300))
     graphic = b.image(login, ORANGE, raycast=True)
     b.button(login, graphic, panel, "OnBtnLogin")
-    label(b, "LoginEnabled", login, "Enter a game server", (540, 80), 36, WHITE)
+    label(b, "LoginEnabled", login, "Enter a game server", (540, 80), 36, caption_on(ORANGE))
     disabled = b.node("LoginDisabled", login, CENTRE[0], CENTRE[1], (540, 80), (0, 0), active=False)
-    b.text(disabled, "Game lock is on", 36, GREY)
+    b.text(disabled, "Game lock is on", 36, caption_on(ORANGE))
     lock = b.node("GameLock", offline, CENTRE[0], CENTRE[1], (560, 50), (0, -210), active=False)
-    b.text(lock, "The game lock keeps this passport out", 26, RED)
+    b.text(lock, "The game lock keeps this passport out", 26, RED_TEXT)
 
 
 def player_panel(b, parent):
@@ -211,10 +215,10 @@ def player_panel(b, parent):
     label(b, "Name", player, "", (400, 64), 40, INK, (140, 70), alignment=3)
     label(b, "Level", player, "", (400, 50), 32, INK, (140, 10), alignment=3)
     label(b, "Profession", player, "", (200, 50), 32, INK, (300, 10), alignment=3)
-    label(b, "GodLevel", player, "", (400, 44), 28, GREY, (140, -45), alignment=3)
+    label(b, "GodLevel", player, "", (400, 44), 28, MUTED, (140, -45), alignment=3)
     vip = b.node("Vip", player, CENTRE[0], CENTRE[1], (120, 44), (60, -100), active=False)
     b.image(vip, ORANGE)
-    label(b, "VipText", vip, "", (120, 44), 26, WHITE)
+    label(b, "VipText", vip, "", (120, 44), 26, caption_on(ORANGE))
     return player
 
 
@@ -229,7 +233,7 @@ def main_view(b):
     online = b.node("Online", main, active=False)
     chat = clickable(b, "ChatItem", online, (680, 200), (0, 220), CELL, panel, "ShowChatPanel")
     label(b, "ChatTitle", chat, "Chat", (640, 50), 32, INK, (0, 60), alignment=3)
-    label(b, "ChatLine", chat, "", (640, 100), 26, GREY, (0, -20), alignment=0)
+    label(b, "ChatLine", chat, "", (640, 100), 26, MUTED, (0, -20), alignment=0)
     badge = b.node("Badge", chat, RIGHT[0], RIGHT[1], (64, 44), (-50, 60), active=False)
     b.image(badge, RED)
     label(b, "BadgeText", badge, "", (64, 44), 24, WHITE)

@@ -136,14 +136,16 @@ class Bundle:
         return self.script(node, "Image", [["m_Color", "ColorRGBA"], ["m_RaycastTarget", "bool"]],
                            {"m_Color": colour, "m_RaycastTarget": raycast})
 
-    def text(self, node, value, size, colour=WHITE, alignment=4):
+    def text(self, node, value, size, colour=WHITE, alignment=4, clip=False):
+        """A text; clip drops the lines its rectangle cannot hold (for texts of any length, such
+        as a server's), otherwise they run past its bottom."""
         self.script(node, "CanvasRenderer")
         return self.script(node, "Text", [["m_Color", "ColorRGBA"], ["m_RaycastTarget", "bool"],
                                           ["m_FontData", "FontData"], ["m_Text", "string"]], {
             "m_Color": colour, "m_RaycastTarget": False,
             "m_FontData": {"m_Font": FONT, "m_FontSize": size, "m_FontStyle": 0, "m_BestFit": False,
                            "m_MinSize": 10, "m_MaxSize": 64, "m_Alignment": alignment, "m_AlignByGeometry": False,
-                           "m_RichText": True, "m_HorizontalOverflow": 0, "m_VerticalOverflow": 1,
+                           "m_RichText": True, "m_HorizontalOverflow": 0, "m_VerticalOverflow": 0 if clip else 1,
                            "m_LineSpacing": 1},
             "m_Text": value})
 

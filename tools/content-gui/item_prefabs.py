@@ -3,6 +3,7 @@ cell, the item menu, the item and creature packages and the three tips with thei
 marks. Each behaviour's parts are wired by reference on the prefab; pictures are solid-colour
 images until the icon loaders put the item's picture on them."""
 
+from palette import caption_on
 import frame_prefabs
 
 TYPES = {"Vector2f": [["x", "float"], ["y", "float"]]}
@@ -85,9 +86,9 @@ def part_image(b, name, parent, colour, size, pos=(0, 0), active=True, anchors=C
     return node, b.image(node, colour)
 
 
-def part_text(b, name, parent, size, pos=(0, 0), font=24, alignment=4, anchors=CENTRE):
+def part_text(b, name, parent, size, pos=(0, 0), font=24, alignment=4, anchors=CENTRE, colour=WHITE):
     node = b.node(name, parent, anchors[0], anchors[1], size, pos)
-    return node, b.text(node, "", font, WHITE, alignment)
+    return node, b.text(node, "", font, colour, alignment)
 
 
 def icon(b, name, parent, size, pos=(0, 0), colour=WHITE, anchors=CENTRE):
@@ -154,7 +155,7 @@ def item_menu(b):
         # No persistent call: the menu attaches its own handlers when it wakes.
         button = b.script(node, "Button", [["m_Interactable", "bool"], ["m_TargetGraphic", "PPtr<$Graphic>"]],
                           {"m_Interactable": True, "m_TargetGraphic": ref(graphic)})
-        _, label = part_text(b, "Label%d" % i, node, (220, 72), font=28)
+        _, label = part_text(b, "Label%d" % i, node, (220, 72), font=28, colour=caption_on(FRAME))
         parts += [("button%d" % i, "Button", button), ("label%d" % i, "Text", label)]
     # The menu's fields are set on the behaviour already made.
     entry = next(o for o in b.objects if o["id"] == menu)

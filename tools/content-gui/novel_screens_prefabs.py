@@ -9,6 +9,8 @@ text area), "ProgressText", "StatusGraphic", "Battery", "EndNotice", "MoreToCome
 "ContentsScroller" and the row templates "VolumeRow" (its "VolumeHeader", "VolumeTitle" and
 "VolumeBody") and "ChapterRow" (its "Label" and "Downloaded"), and "TutorialPanel"."""
 
+from palette import caption_on
+
 SCRIPTS = [
     ("GuiInfoDlg", "AppLogic.MainScene.Info", "Assembly-CSharp.dll"),
     ("GuiInfoWebview", "AppLogic.MainScene.Info", "Assembly-CSharp.dll"),
@@ -32,6 +34,9 @@ SCRIPTS = [
 PAGE = {"r": 0.96, "g": 0.96, "b": 0.94, "a": 1}
 BAR = {"r": 0.09, "g": 0.31, "b": 0.42, "a": 1}
 ACCENT = {"r": 0.96, "g": 0.62, "b": 0.18, "a": 1}
+# Secondary text on white, and an unselected tab's label on the bar: dimmed, yet at least 4.5:1.
+MUTED = {"r": 0.38, "g": 0.38, "b": 0.4, "a": 1}
+DIM_ON_BAR = {"r": 0.78, "g": 0.8, "b": 0.82, "a": 1}
 INK = {"r": 0.1, "g": 0.1, "b": 0.12, "a": 1}
 WHITE = {"r": 1, "g": 1, "b": 1, "a": 1}
 GREY = {"r": 0.6, "g": 0.6, "b": 0.6, "a": 1}
@@ -111,17 +116,17 @@ def novel_cell(b, row):
     badge = b.node("Badge", cell, (1, 1), (1, 1), (30, 30), (-19, -19), active=False)
     b.image(badge, {"r": 0.85, "g": 0.2, "b": 0.2, "a": 1})
     new = b.node("NewMark", cell, (1, 1), (1, 1), (70, 30), (-39, -55), active=False)
-    b.text(new, "NEW", 22, {"r": 0.85, "g": 0.2, "b": 0.2, "a": 1})
+    b.text(new, "NEW", 22, {"r": 0.7, "g": 0.12, "b": 0.12, "a": 1})
     name = b.node("Name", cell, (0, 0), (1, 0), (40, 40), (0, -24))
     b.text(name, "", 28, INK)
     subtitle = b.node("Subtitle", cell, (0, 0), (1, 0), (40, 32), (0, -58))
-    b.text(subtitle, "", 22, GREY)
+    b.text(subtitle, "", 22, MUTED)
     progress = b.node("Progress", cell, (0, 0), (1, 0), (-20, 40), (0, 30), active=False)
     b.image(progress, SHADE)
     fill = b.node("ProgressFill", progress)
     b.image(fill, ACCENT)
     text = b.node("ProgressText", progress)
-    b.text(text, "", 24, WHITE)
+    b.text(text, "", 24, caption_on(ACCENT))
     _button(b, "BtnDown", cell, (1, 0), (70, 60), (-45, 40), ACCENT, view, "BtnDownClick", "v", 30)
     _button(b, "BtnStop", cell, (1, 0), (70, 60), (-45, 40), GREY, view, "BtnStopDownLoad", "x", 30)
     return cell
@@ -173,7 +178,7 @@ def info_portal(b):
         x = (i + 0.5) / len(TABS)
         tab = _button(b, "Tab%d" % (i + 1), bar, (x, 0.5), (187.5, TAB_BAR), (0, 0), BAR, dialog, method)
         label = b.node("TabLabel%d" % (i + 1), tab)
-        b.text(label, caption, 32, GREY)
+        b.text(label, caption, 32, DIM_ON_BAR)
         marker = b.node("TabMarker%d" % (i + 1), tab, (0, 0), (1, 0), (-40, 6), (0, 6), active=False)
         b.image(marker, ACCENT)
     _progress(b, root, -TAB_BAR - 3)

@@ -2,6 +2,7 @@
 scan frame and line, the passport strip and its item, and the confirmation (dialog 9) with its
 countdown. Called from gui_bundle.py; the dialogs find their parts by name."""
 
+from palette import caption_on
 import frame_prefabs
 
 SCRIPTS = [
@@ -42,7 +43,7 @@ def button(b, name, parent, size, pos, colour, target, method, caption, font=34,
     graphic = b.image(node, colour, raycast=True)
     b.button(node, graphic, target, method)
     label = b.node(name + "Text", node)
-    b.text(label, caption, font, INK)
+    b.text(label, caption, font, caption_on(colour))
     return node
 
 
@@ -52,7 +53,8 @@ def passport_item(b, parent):
     b.script(item, "GuiQrPassportItem")
     frame_prefabs.passport_head(b, item, "Head", (96, 96), (120, 0))
     name = b.node("NameText", item, (0, 0), (1, 1), (-260, 0), (60, 0))
-    b.text(name, "", 34, INK, alignment=3)
+    # Light: the strip lies over the dark camera backdrop.
+    b.text(name, "", 34, WHITE, alignment=3)
     return item
 
 
@@ -122,7 +124,7 @@ def confirm_dialog(b):
     b.text(title, "Log in to the PC client", 44)
     for part, y, size in (("TxtPassport", 300, 48), ("TxtLine", 200, 30), ("TxtRegion", 130, 30)):
         node = centred(b, part, root, (640, 70), (0, y))
-        b.text(node, "", size, INK)
+        b.text(node, "", size, INK, clip=True)
     confirm = centred(b, "BtnConfirm", root, (560, 110), (0, -120))
     graphic = b.image(confirm, ORANGE, raycast=True)
     b.button(confirm, graphic, dialog, "BtnLoginConfirm")

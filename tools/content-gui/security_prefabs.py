@@ -3,6 +3,7 @@ safety check (12) with its item row and the instructions dialog (app-common 5) o
 and the connection log (10) with its login row, separator and information view. The art is
 flat: pictures of one colour. Called from gui_bundle.py; parts are found by name."""
 
+from palette import caption_on
 import frame_prefabs
 
 SCRIPTS = [
@@ -56,9 +57,10 @@ def node(b, name, parent, size, pos, anchor=(0.5, 0.5), active=True):
     return b.node(name, parent, anchor, anchor, size, pos, active=active)
 
 
-def label(b, name, parent, size, pos, value, font=32, colour=INK, alignment=4, anchor=(0.5, 0.5), active=True):
+def label(b, name, parent, size, pos, value, font=32, colour=INK, alignment=4, anchor=(0.5, 0.5), active=True,
+          clip=False):
     n = node(b, name, parent, size, pos, anchor, active)
-    b.text(n, value, font, colour, alignment=alignment)
+    b.text(n, value, font, colour, alignment=alignment, clip=clip)
     return n
 
 
@@ -67,7 +69,7 @@ def button(b, name, parent, size, pos, colour, target, method, caption=None, fon
     graphic = b.image(n, colour, raycast=True)
     b.button(n, graphic, target, method)
     if caption is not None:
-        label(b, name + "Text", n, size, (0, 0), caption, font)
+        label(b, name + "Text", n, size, (0, 0), caption, font, caption_on(colour))
     return n
 
 
@@ -95,7 +97,7 @@ def lock_panel(b, parent, name, script, caption, y):
     behaviour = b.script(panel, script)
     label(b, "Caption", panel, (300, 60), (-170, 25), caption, 36, WHITE, alignment=3)
     status_node = node(b, "StatusText", panel, (420, 50), (-110, -35))
-    b.text(status_node, "", 28, INK, alignment=3)
+    b.text(status_node, "", 28, caption_on(ROW), alignment=3)
     switch = node(b, "Switch", panel, (140, 70), (250, 0))
     graphic = b.image(switch, {"r": 1, "g": 1, "b": 1, "a": 0.01}, raycast=True)
     on = node(b, "SwitchOn", switch, (140, 70), (0, 0), active=False)
@@ -160,8 +162,9 @@ def safety_item(b, parent, dialog):
     b.image(icon, GREY)
     title = b.node("Title", row, (0, 0), (0.6, 1), (-100, 0), (100, 0))
     b.text(title, "", 30, WHITE, alignment=3)
-    status = b.node("StatusText", row, (0.45, 0), (1, 1), (-40, 0), (-20, 0))
-    b.text(status, "", 28, WHITE, alignment=5)
+    # Beside the title, not over it: a status of any length stays right of the title's box.
+    status = b.node("StatusText", row, (0.6, 0), (1, 1), (-40, 0), (-20, 0))
+    b.text(status, "", 28, WHITE, alignment=5, clip=True)
     loading = b.node("Loading", row, (1, 0.5), (1, 0.5), (36, 36), (-50, 0), active=False)
     b.image(loading, ORANGE)
     marker = b.node("Marker", row, (1, 0.5), (1, 0.5), (16, 16), (-16, 0))
@@ -191,7 +194,7 @@ def safety_check(b):
     for level, colour in enumerate(BADGES):
         badge = node(b, "Badge%d" % level, result, (140, 140), (0, 60), active=False)
         b.image(badge, colour)
-        label(b, "BadgeText", badge, (140, 140), (0, 0), ("Low", "Medium", "High")[level], 30, WHITE)
+        label(b, "BadgeText", badge, (140, 140), (0, 0), ("Low", "Medium", "High")[level], 30, caption_on(colour))
     track = node(b, "LevelTrack", result, (560, 36), (0, -80))
     b.image(track, {"r": 1, "g": 1, "b": 1, "a": 0.3})
     bar = node(b, "LevelBar", result, (560, 36), (0, -80))
@@ -240,9 +243,9 @@ def log_row(b, parent):
     b.script(row, "LayoutElement", [["m_PreferredHeight", "float"]], {"m_PreferredHeight": 110})
     b.button(row, bg, item, "OnClick")
     server = b.node("ServerText", row, (0, 0.5), (0.5, 1), (-100, 0), (50, 0))
-    b.text(server, "", 30, INK, alignment=3)
+    b.text(server, "", 30, INK, alignment=3, clip=True)
     location = b.node("LocationText", row, (0, 0), (0, 0.5), (288, 0), (244, 0))
-    b.text(location, "", 26, INK, alignment=3)
+    b.text(location, "", 26, INK, alignment=3, clip=True)
     time = b.node("TimeText", row, (0.5, 0), (1, 1), (-40, 0), (-20, 0))
     b.text(time, "", 26, INK, alignment=5)
     for i, (part, colour) in enumerate((("DevicePhone", GREY), ("DevicePhoneOnline", GREEN), ("DeviceTablet", GREY),
@@ -270,7 +273,7 @@ def log_info(b, root):
     b.image(box, CARD)
     rows = [("InfoTime", 220), ("InfoPassport", 150), ("InfoAddress", 80), ("InfoServer", 10)]
     for part, y in rows:
-        label(b, part, box, (560, 56), (40, y), "", 28, alignment=3)
+        label(b, part, box, (560, 56), (40, y), "", 28, alignment=3, clip=True)
     for part, colour in (("DevicePhone", GREY), ("DevicePhoneOnline", GREEN), ("DeviceTablet", GREY),
                          ("DeviceTabletOnline", GREEN)):
         mark = node(b, part, box, (40, 50), (-280, 220), active=False)
@@ -278,7 +281,7 @@ def log_info(b, root):
     model = node(b, "ModelRow", box, (560, 4), (0, -40), active=False)
     b.image(model, GREY)
     name = node(b, "ModelNameRow", box, (560, 56), (0, -80), active=False)
-    label(b, "ModelText", name, (560, 56), (0, 0), "", 28, alignment=3)
+    label(b, "ModelText", name, (560, 56), (0, 0), "", 28, alignment=3, clip=True)
     button(b, "BtnLockdown", box, (260, 90), (-150, -250), RED, info, "Lockdown", "Lock")
     button(b, "BtnInfoReturn", box, (260, 90), (150, -250), GREY, info, "OnBtnReturn", "Back")
 

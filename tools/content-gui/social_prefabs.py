@@ -5,6 +5,7 @@ the emotion picker, send), and the social view's group headers with their entry 
 player pop-up menu and the legion page's parts. The behaviours find their parts by the names
 given here; pictures are solid colours. Nothing here is a prefab of its own."""
 
+from palette import caption_on
 from chat_prefabs import ref, set_pivot
 
 SCRIPTS = [
@@ -36,6 +37,9 @@ TAB = {"r": 0.8, "g": 0.78, "b": 0.72, "a": 1}
 ORANGE = {"r": 0.96862745, "g": 0.5137255, "b": 0.23137255, "a": 1}
 GREEN = {"r": 0.2, "g": 0.7, "b": 0.3, "a": 1}
 GREY = {"r": 0.55, "g": 0.55, "b": 0.58, "a": 1}
+# Secondary text: dim against white yet at least 4.5:1.
+MUTED = {"r": 0.38, "g": 0.38, "b": 0.42, "a": 1}
+GREEN_TEXT = {"r": 0.1, "g": 0.45, "b": 0.18, "a": 1}
 POPUP = {"r": 0.16, "g": 0.15, "b": 0.18, "a": 0.95}
 SHADE = {"r": 0, "g": 0, "b": 0, "a": 0.01}
 CENTRE = ((0.5, 0.5), (0.5, 0.5))
@@ -61,7 +65,7 @@ def clickable(b, name, parent, size, pos, colour, target, method, caption=None, 
         "m_Interactable": True, "m_TargetGraphic": {"id": graphic},
         "m_OnClick": {"m_PersistentCalls": {"m_Calls": [call]}}})
     if caption is not None:
-        label(b, "Label", node, caption, size, font, WHITE)
+        label(b, "Label", node, caption, size, font, caption_on(colour))
     return node
 
 
@@ -135,7 +139,7 @@ def enemy_list(b, parent):
     b.script(root, "WndEnemy")
     items = b.node("List", root, TOP[0], TOP[1], (0, 520), (0, -260))
     entry(b, items, active=False)
-    label(b, "Empty", root, "No enemies", (400, 60), 28, GREY)
+    label(b, "Empty", root, "No enemies", (400, 60), 28, MUTED)
 
 
 def emotion_picker(b, parent):
@@ -170,7 +174,7 @@ def composer(b, parent):
     b.text(overlay, "", 28, INK, alignment=3)
     clickable(b, "LinkButton", bar, (90, 80), (185, 0), ORANGE, window, "OpenTogs", "+")
     clickable(b, "SendButton", bar, (120, 80), (300, 0), ORANGE, window, "BtnSend", "Send")
-    label(b, "Cost", root, "", (700, 44), 24, GREY, (0, -140), TOP, 3)
+    label(b, "Cost", root, "", (700, 44), 24, MUTED, (0, -140), TOP, 3)
     tabs = b.node("Tabs", root, TOP[0], TOP[1], (0, 70), (0, -200))
     for i, (method, caption) in enumerate((("OpenPet", "Pets"), ("OpenItem", "Items"), ("OpenEnemy", "Enemies"),
                                            ("OpenBooth", "Booth"), ("OpenEmotion", "Faces"))):
@@ -200,8 +204,8 @@ def group_parts(b, group, name, list_script):
     header = b.script(group, GROUP_BUTTONS[name])
     hit = b.node("Header", group)
     b.button(hit, b.image(hit, SHADE, raycast=True), header, "ButtonClicked")
-    label(b, "OnlineCount", group, "0", (80, 50), 26, GREEN, (-150, 0), RIGHT)
-    label(b, "TotalCount", group, "0", (80, 50), 26, GREY, (-70, 0), RIGHT)
+    label(b, "OnlineCount", group, "0", (80, 50), 26, GREEN_TEXT, (-150, 0), RIGHT)
+    label(b, "TotalCount", group, "0", (80, 50), 26, MUTED, (-70, 0), RIGHT)
     b.image(b.node("Collapsed", group, LEFT[0], LEFT[1], (24, 24), (30, 0)), GREY)
     b.image(b.node("Expanded", group, LEFT[0], LEFT[1], (24, 24), (30, 0), active=False), ORANGE)
     # Right under the header; the list stacks its entries and takes their height.

@@ -44,6 +44,7 @@ constexpr size_t kCreatureValuesHead = 28;
 constexpr uint32_t kValueLife = 6, kValueMaxLife = 7, kValueLevel = 10;
 // The user information's VIP level and open brood places.
 constexpr size_t kUserVipOffset = 156, kUserBroodOffset = 88, kUserEmoneyOffset = 16;
+constexpr size_t kUserProfessionOffset = 71;
 // Room the client gives a record's string list (1004 and 1015).
 constexpr size_t kTalkRoom = 1001;
 constexpr size_t kNameRoom = 1017;
@@ -205,7 +206,8 @@ bool IsRecordLine(const std::string& word)
 {
     static const char* const kWords[] = {
         "hero", "item",      "friend", "legionmember", "talk",  "worldpost",  "talkecho",    "tickevery", "tickpause",
-        "vip",  "broodsize", "pet",    "egg",          "brood", "pigeonecho", "pigeontoken", "emoney",    "legion"};
+        "vip",  "broodsize", "pet",    "egg",          "brood", "pigeonecho", "pigeontoken", "emoney",    "legion",
+        "profession"};
     return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
 }
 
@@ -223,6 +225,8 @@ bool ReadRecordLine(const std::vector<std::string>& words, GameSimSettings& sett
     }
     if (name == "vip" && n == 2)
         return Small(words[1], 255, hero.vip);
+    if (name == "profession" && n == 2)
+        return Small(words[1], 255, hero.profession);
     if (name == "broodsize" && n == 2)
         return Small(words[1], 255, hero.broodPlaces);
     if (name == "emoney" && n == 2)
@@ -389,6 +393,7 @@ std::string SimHeroRecord(const GameSimSettings& settings)
     Put(record, kUserVipOffset, 4, hero.vip);
     Put(record, kUserBroodOffset, 1, hero.broodPlaces);
     Put(record, kUserEmoneyOffset, 4, hero.emoney);
+    Put(record, kUserProfessionOffset, 1, hero.profession);
     if (!hero.set)
         return record;
     Put(record, 4, 4, hero.look);

@@ -4,6 +4,7 @@
 // Text fields are written as given (bytes); "_" in a text stands for a space.
 //   hero <name> <level> <look> [<mate>]   the character in the user information (1006)
 //   vip <level>                            the character's VIP level in the user information
+//   profession <profession>                the character's profession in the user information
 //   emoney <amount>                        the character's paid money in the user information
 //   broodsize <places>                     the brooder's open places in the user information
 //   item <id> <type> <position> [<amount> [<limit>]]
@@ -61,6 +62,7 @@ struct SimHero
     uint32_t level = 0;
     uint32_t look = 0;
     uint32_t vip = 0;
+    uint32_t profession = 0;
     uint32_t emoney = 0;
     uint32_t broodPlaces = 0;
 };

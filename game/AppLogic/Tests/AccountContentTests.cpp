@@ -48,7 +48,7 @@ TEST_F(ResManagerTest, TheDefaultReleaseShipsTheAccountKeysAndTexts)
     }
     Base::TimeStamp::SetNowForTests(std::nullopt);
     EXPECT_EQ(dialogs.lines,
-              std::vector<std::string>{"ok:A code can be asked for once every 1 minutes. Please wait 30 seconds."});
+              std::vector<std::string>{"ok:A code can be asked for once every minute. Please wait 30 seconds."});
     Singleton<GameContents>::Release();
 }
 } // namespace

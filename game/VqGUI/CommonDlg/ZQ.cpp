@@ -19,6 +19,40 @@ constexpr float kTipSeconds = 2.0f;
 constexpr float kWaitSeconds = 20.0f;
 constexpr float kWaitTextSeconds = 1.0f;
 
+bool IsCountOne(const OrvaneEngine::FormatArgument& arg)
+{
+    using Kind = OrvaneEngine::FormatArgument::Kind;
+    switch (arg.GetKind())
+    {
+    case Kind::Signed:
+        return arg.GetSigned() == 1;
+    case Kind::Unsigned:
+        return arg.GetUnsigned() == 1;
+    case Kind::Single:
+    case Kind::Double:
+        return arg.GetFloating() == 1.0;
+    case Kind::Text:
+        return arg.GetText() == "1";
+    default:
+        return false;
+    }
+}
+
+// The end of the choice that starts at format[open] ("{N?"): the index of its closing brace, past
+// the braces its branches hold, or npos when it does not close.
+size_t ChoiceEnd(std::string_view format, size_t open)
+{
+    int depth = 0;
+    for (size_t i = open; i < format.size(); ++i)
+    {
+        if (format[i] == '{')
+            ++depth;
+        else if (format[i] == '}' && --depth == 0)
+            return i;
+    }
+    return std::string_view::npos;
+}
+
 std::vector<OrvaneEngine::FormatArgument> ZQTextArguments(const std::vector<std::string>& args)
 {
     std::vector<OrvaneEngine::FormatArgument> converted;
@@ -34,13 +68,49 @@ std::string GET_STR(int id)
     return GameContent::Config::StrDefConfig::GetStrById(id);
 }
 
+std::string ChooseCounts(std::string_view format, const std::vector<OrvaneEngine::FormatArgument>& args)
+{
+    std::string out;
+    out.reserve(format.size());
+    for (size_t i = 0; i < format.size(); ++i)
+    {
+        const char c = format[i];
+        if ((c == '{' || c == '}') && i + 1 < format.size() && format[i + 1] == c)
+        {
+            out.append(2, c);
+            ++i;
+            continue;
+        }
+        size_t digits = i + 1;
+        while (c == '{' && digits < format.size() && digits - i <= 3 && format[digits] >= '0' && format[digits] <= '9')
+            ++digits;
+        const size_t end = digits > i + 1 && digits < format.size() && format[digits] == '?' ? ChoiceEnd(format, i)
+                                                                                             : std::string_view::npos;
+        const std::string_view branches =
+            end != std::string_view::npos ? format.substr(digits + 1, end - digits - 1) : std::string_view();
+        const size_t bar = branches.find('|');
+        if (end == std::string_view::npos || bar == std::string_view::npos)
+        {
+            out.push_back(c);
+            continue;
+        }
+        size_t index = 0;
+        for (size_t d = i + 1; d < digits; ++d)
+            index = index * 10 + static_cast<size_t>(format[d] - '0');
+        const bool one = index < args.size() && IsCountOne(args[index]);
+        out.append(one ? branches.substr(0, bar) : branches.substr(bar + 1));
+        i = end;
+    }
+    return out;
+}
+
 std::string Format(const std::string& format, const std::vector<OrvaneEngine::FormatArgument>& args)
 {
     if (args.empty())
         return format;
     try
     {
-        return OrvaneEngine::FormatComposite(format, args.data(), args.size());
+        return OrvaneEngine::FormatComposite(ChooseCounts(format, args), args.data(), args.size());
     }
     catch (const MonoException& error)
     {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace GameLogic
@@ -32,6 +33,11 @@ std::string GET_STR(int id);
 // A composite format ("{0}", "{1:D2}") with the arguments. No arguments leave the text as it
 // is; a text that is no valid format is shown as it stands, with one warning.
 std::string Format(const std::string& format, const std::vector<OrvaneEngine::FormatArgument>& args);
+// A text table row's count choices made: each "{N?one|other}" becomes "one" when argument N is the
+// count 1 (a whole number, or the text "1") and "other" otherwise, so a row reads "1 day" and
+// "2 days"; either branch may hold "{N}". Everything else, escaped braces included, stays. Format
+// does this first.
+std::string ChooseCounts(std::string_view format, const std::vector<OrvaneEngine::FormatArgument>& args);
 
 // ---- Tips (2 seconds) ----
 // In the second tip dialog.

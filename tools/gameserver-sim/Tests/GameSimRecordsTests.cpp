@@ -136,6 +136,19 @@ TEST(GameSimRecordsTest, TheLegionLinePushesTheLegionsAttributeRecord)
     EXPECT_EQ(record.substr(62, 9), std::string("Bram Oak\0", 9));
 }
 
+// The player panel names the hero's profession from the user information's profession byte.
+TEST(GameSimRecordsTest, AProfessionLineSetsTheHerosProfession)
+{
+    RecordsClient client("hero Aria 50 1230017\nprofession 10\n");
+    const std::vector<GameFrame> frames = client.Take();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(ReadLe(frames[0].payload, 71, 1), 10u) << "the profession";
+    EXPECT_EQ(ReadLe(frames[0].payload, 70, 1), 50u) << "the level beside it";
+    GameSimSettings settings;
+    std::string error;
+    EXPECT_FALSE(ReadGameScript("account 500 7\nuser 77\nprofession 256\n", settings, error)) << "one byte";
+}
+
 TEST(GameSimRecordsTest, PetLinesGiveTheHeroItsCreaturesAndTheMovesTheirRecords)
 {
     RecordsClient client("vip 5\nemoney 12\nbroodsize 4\npet 3001 1071010 30 100 Fang\npet 3005 1071010 18 0 Old_Tom\n"

@@ -6,6 +6,7 @@
 #include "game/AppLogic/PassportInfoMgr.h"
 #include "game/AppLogic/ScreenParts.h"
 #include "game/Base/TimeStamp.h"
+#include "game/Global/ServerText.h"
 #include "game/Global/Singleton.h"
 #include "game/VqGUI/CommonDlg/ZQ.h"
 #include "game/VqGUI/Resource/AppleDeviceModelIdentifier.h"
@@ -88,9 +89,9 @@ void AppConnectionLogItem::SetData(const std::string& serverName, const std::str
     DeviceName = deviceModel;
     Channel = channel;
     const ScreenParts parts(this);
-    parts.SetText(kServerPart, ServerName);
+    parts.SetText(kServerPart, ServerText::Plain(ServerName));
 
-    std::string shown = location;
+    std::string shown = ServerText::WellFormed(location);
     const size_t cut = shown.find(kLocationCut);
     if (cut != std::string::npos && cut > 0)
         shown.resize(cut);
@@ -113,10 +114,10 @@ void AppConnectionLogItem::SetLocationText(const std::string& text)
     if (std::isfinite(width) && width < kCharacterWidth * static_cast<float>(characters))
     {
         const float fits = width > 0.0f ? std::floor(width / kCharacterWidth) : 0.0f;
-        parts.SetText(kLocationPart, FirstCharacters(text, static_cast<size_t>(fits)));
+        parts.SetText(kLocationPart, ServerText::Plain(FirstCharacters(text, static_cast<size_t>(fits))));
         return;
     }
-    parts.SetText(kLocationPart, text);
+    parts.SetText(kLocationPart, ServerText::Plain(text));
 }
 
 void AppConnectionLogItem::OnClick()
@@ -205,8 +206,8 @@ void AppConnectionLogInformationDlg::SetData(const AppConnectionLogItem& row)
     if (Singleton<PassportInfoMgr>::Get()->GetCurrPassport())
         passport = PassportInfoMgr::TransForShow(row.PassportName);
     parts.SetText(kPassportPart, passport);
-    parts.SetText(kAddressPart, row.IpAddress + kAddressSeparator + row.Location);
-    parts.SetText(kServerPart, row.ServerName);
+    parts.SetText(kAddressPart, ServerText::Plain(row.IpAddress + kAddressSeparator + row.Location));
+    parts.SetText(kServerPart, ServerText::Plain(row.ServerName));
     ShowDevice(parts, row.Device, row.Online, AppConnectionLogItem::kDevicePhonePart,
                AppConnectionLogItem::kDevicePhoneOnlinePart, AppConnectionLogItem::kDeviceTabletPart,
                AppConnectionLogItem::kDeviceTabletOnlinePart);
@@ -231,7 +232,7 @@ void AppConnectionLogInformationDlg::ShowDeviceModel(const AppConnectionLogItem&
     std::string name;
     if (auto* table = VqGUI::Resource::AppleDeviceModelIdentifier::GetInstance())
         name = table->GetModelName(row.DeviceName).value_or(std::string());
-    parts.SetText(kModelTextPart, name.empty() ? row.DeviceName : name);
+    parts.SetText(kModelTextPart, ServerText::Plain(name.empty() ? row.DeviceName : name));
 }
 
 void AppConnectionLogInformationDlg::HideDeviceModel()

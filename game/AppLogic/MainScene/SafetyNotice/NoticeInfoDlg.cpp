@@ -8,6 +8,7 @@
 #include "game/AppLogic/MainScene/SafetyNotice/SafetyNoticeScreens.h"
 #include "game/AppLogic/MainScene/SafetyNotice/SafetyNoticeTexts.h"
 #include "game/AppLogic/PassportInfoMgr.h"
+#include "game/Global/ServerText.h"
 #include "game/VqGUI/CommonDlg/ZQ.h"
 #include "scripting-api/UI/LayoutElement.h"
 #include "scripting-api/UI/Text.h"
@@ -53,9 +54,10 @@ void NoticeInfoDlg::Init(const CppMsg::CppMsgStrInfo* info, bool)
     {
         parts.Show("SecurityPanel", false);
         parts.Show("GeneralPanel", true);
-        parts.SetText("GeneralText", ZQ::Format(ZQ::GET_STR(kGeneralText),
-                                                {OrvaneEngine::FormatArgument(notice->content.value_or(""))}));
-        parts.SetText("Title", notice->title.value_or(std::string()));
+        parts.SetText("GeneralText",
+                      ZQ::Format(ZQ::GET_STR(kGeneralText),
+                                 {OrvaneEngine::FormatArgument(ServerText::Plain(notice->content.value_or("")))}));
+        parts.SetText("Title", ServerText::Plain(notice->title.value_or(std::string())));
         parts.Show("BtnOk", true);
         FitBody();
         return;

@@ -8,6 +8,7 @@
 #include "game/AppLogic/MainScene/SafetyNotice/SafetyNoticeScreens.h"
 #include "game/AppLogic/MainScene/SafetyNotice/SafetyNoticeTexts.h"
 #include "game/Base/TimeStamp.h"
+#include "game/Global/ServerText.h"
 #include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/LayoutElement.h"
 #include "scripting-api/UI/Selectable.h"
@@ -120,8 +121,8 @@ void SafetyNoticeItem::Flush()
         parts.Show(icon, general);
     if (general)
     {
-        parts.SetText("Title", notice->title.value_or(std::string()));
-        parts.SetText("Reason", notice->content.value_or(std::string()));
+        parts.SetText("Title", ServerText::Plain(notice->title.value_or(std::string())));
+        parts.SetText("Reason", ServerText::Plain(notice->content.value_or(std::string())));
     }
     else if (const std::optional<SecurityNoticeTexts> texts = TextsOfSecurityNotice(*notice, m_IsRead))
     {

@@ -2,6 +2,7 @@
 
 #include "game/AppLogic/MainScene/SafetyNotice/SafetyNoticeData.h"
 #include "game/AppLogic/PassportInfoMgr.h"
+#include "game/Global/ServerText.h"
 #include "game/VqGUI/CommonDlg/ZQ.h"
 #include "scripting-api/FormatArgument.h"
 
@@ -89,7 +90,7 @@ std::optional<SecurityNoticeTexts> TextsOfSecurityNotice(const SafetyNotice& not
         return std::nullopt;
     const TypeRow& row = kTypes[notice.NotifyType - 1];
     const std::string passport = PassportInfoMgr::TransForShow(notice.Passport.value_or(std::string()));
-    const std::string param = notice.Param.value_or(std::string());
+    const std::string param = ServerText::Plain(notice.Param.value_or(std::string()));
     SecurityNoticeTexts texts;
     texts.rowTitle =
         ZQ::Format(ZQ::GET_STR(read ? row.rowRead : row.rowUnread), {OrvaneEngine::FormatArgument(std::string())});

@@ -4,13 +4,14 @@
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "game/AppLogic/MainScene/SafetyNotice/SafetyNoticeItem.h"
 #include "game/AppLogic/ScreenParts.h"
+#include "game/Global/ServerText.h"
 
 namespace AppLogic::MainScene::ScoreMall
 {
 void ScoreInfoListItemCellView::SetData(const ScoreInfoListItemData& record)
 {
     const ScreenParts parts(this);
-    parts.SetText("Description", record.description);
+    parts.SetText("Description", ServerText::Plain(record.description));
     parts.SetText("Time", SafetyNotice::SafetyNoticeItem::TimeText(record.time));
     parts.SetText("Points", std::to_string(record.points));
 }

@@ -36,6 +36,46 @@ TEST(ZQLook, TheFieldsOfALookValueAreUnsigned)
     }
 }
 
+// A row's count choice reads in the singular for the count 1 only, whatever the count's type.
+TEST(ZQFormat, ACountChoiceTakesItsFirstBranchForOneAndItsSecondOtherwise)
+{
+    const struct
+    {
+        const char* format;
+        std::vector<FormatArgument> args;
+        const char* shown;
+    } cases[] = {
+        {"{0} {0?day|days} left", {FormatArgument(1)}, "1 day left"},
+        {"{0} {0?day|days} left", {FormatArgument(2)}, "2 days left"},
+        {"{0} {0?day|days} left", {FormatArgument(0)}, "0 days left"},
+        {"{0} {0?day|days} left", {FormatArgument(int64_t{-1})}, "-1 days left"},
+        {"{0} {0?day|days} left", {FormatArgument(uint32_t{1})}, "1 day left"},
+        {"{0} {0?day|days} left", {FormatArgument(1.0)}, "1 day left"},
+        {"{0} {0?day|days} left", {FormatArgument(1.5)}, "1.5 days left"},
+        {"{0} {0?day|days} left", {FormatArgument("1")}, "1 day left"},
+        {"{0} {0?day|days} left", {FormatArgument("01")}, "01 days left"},
+        {"once every {0?minute|{0} minutes}", {FormatArgument(1)}, "once every minute"},
+        {"once every {0?minute|{0} minutes}", {FormatArgument(15)}, "once every 15 minutes"},
+        {"wait {1} {1?second|seconds} of {0}", {FormatArgument(3), FormatArgument(1)}, "wait 1 second of 3"},
+        {"{{0?kept|as is}}", {FormatArgument(1)}, "{0?kept|as is}"},
+        {"{3?one|other}", {FormatArgument(1)}, "other"},
+        {"{0?|s} and {0}", {FormatArgument(1)}, " and 1"},
+    };
+    for (const auto& c : cases)
+    {
+        CapturedLog log;
+        EXPECT_EQ(ZQ::Format(c.format, c.args), c.shown) << c.format;
+        EXPECT_EQ(log.Count("no valid format"), 0u) << c.format;
+    }
+    // A choice without its bar, or one that never closes, is no choice: the text shows as it stands.
+    for (const char* format : {"{0?day} {0}", "{0?day|days"})
+    {
+        CapturedLog log;
+        EXPECT_EQ(ZQ::Format(format, {FormatArgument(1)}), format);
+        EXPECT_EQ(log.Count("no valid format"), 1u) << format;
+    }
+}
+
 TEST(ZQFormat, ABadFormatShowsItsTextWithOneWarningAndNeverThrows)
 {
     const struct

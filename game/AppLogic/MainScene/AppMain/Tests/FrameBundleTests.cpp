@@ -68,10 +68,27 @@ TEST_F(ResManagerTest, TheGuiBundleHoldsTheFramePrefabsAndTheTabPicturesInTheirC
     { return std::abs(c.r * 255 - r) < 1 && std::abs(c.g * 255 - g) < 1 && std::abs(c.b * 255 - b) < 1; };
     for (const auto* set : {&GuiMainBottomPanel::kSelectedSprites, &GuiMainBottomPanel::kSelectedSpritesHigh})
         for (const char* path : *set)
-            EXPECT_TRUE(near(colourOf(path), 247, 131, 59)) << path;
+            EXPECT_TRUE(near(colourOf(path), 184, 76, 0)) << path;
     for (const auto* set : {&GuiMainBottomPanel::kNormalSprites, &GuiMainBottomPanel::kNormalSpritesHigh})
         for (const char* path : *set)
-            EXPECT_TRUE(near(colourOf(path), 128, 128, 128)) << path;
+            EXPECT_TRUE(near(colourOf(path), 41, 46, 56)) << path;
+    // Each tab picture shows its shape over that background: the centre of the shape's square in
+    // the upper part of the picture is in the shape's colour.
+    const auto shapeOf = [](const char* path)
+    {
+        const OrvaneEngine::ObjectRef<OrvaneEngine::Sprite> sprite =
+            ResManager::LoadAssetMulti<OrvaneEngine::Sprite>(path);
+        OrvaneEngine::Texture2D* texture = sprite ? sprite.GetWrapper()->get_texture() : nullptr;
+        if (texture == nullptr)
+            return OrvaneEngine::Color(0, 0, 0, 0);
+        return texture->GetPixel(texture->get_width() / 2, texture->get_height() * 66 / 100);
+    };
+    for (const auto* set : {&GuiMainBottomPanel::kNormalSprites, &GuiMainBottomPanel::kNormalSpritesHigh})
+        for (const char* path : *set)
+            EXPECT_TRUE(near(shapeOf(path), 176, 181, 190)) << path;
+    for (const auto* set : {&GuiMainBottomPanel::kSelectedSprites, &GuiMainBottomPanel::kSelectedSpritesHigh})
+        for (const char* path : *set)
+            EXPECT_TRUE(near(shapeOf(path), 255, 255, 255)) << path;
 
     // A copy of the bar takes the prefab's tabs and labels, so it selects.
     const OrvaneEngine::GameObjectRef copy(

@@ -297,6 +297,32 @@ TEST_F(ConnectionLogDlgTest, LocationsAreCutAtTheSeparatorAndToTheWidthOfTheirRe
     }
 }
 
+// A record's texts come from the server: they read as the characters they hold, no tag of theirs
+// takes effect, and a line of any length is bounded before it reaches its row.
+TEST_F(ConnectionLogDlgTest, AHostileRecordShowsItsTextsAsTextWithinABound)
+{
+    Open();
+    const std::string markup = "<color=red><size=80>HACKED";
+    const std::string zws = "\xE2\x80\x8B";
+    const std::string tags = "<" + zws + "color=red><" + zws + "size=80>HACKED";
+    auto& item = *Part<AppConnectionLogItem>("AppConnectionLogItem");
+    item.SetData(markup, markup, "1799103600", 1, "<b>" + std::string(24000, 'W'), false, "swordsman01", markup, 0);
+    const OrvaneEngine::GameObjectRef row = PartObject("AppConnectionLogItem");
+    EXPECT_EQ(TextOf(row, "ServerText"), tags);
+    EXPECT_EQ(TextOf(row, "LocationText"), "<" + zws + "b>WWWWW") << "cut to the rectangle's eight characters";
+
+    auto* info = Part<AppConnectionLogInformationDlg>("AppConnectionLogInformationDlg");
+    ASSERT_NE(info, nullptr);
+    info->SetData(item);
+    const OrvaneEngine::GameObjectRef view = OrvaneEngine::MonoBehaviourRef(info).get_gameObject();
+    EXPECT_EQ(TextOf(view, "ModelText"), tags);
+    EXPECT_EQ(TextOf(view, "InfoServer"), tags);
+    const std::string address = TextOf(view, "InfoAddress");
+    EXPECT_EQ(address.substr(0, tags.size()), tags);
+    EXPECT_LE(address.size(), 400u) << "24,000 bytes of location are cut";
+    EXPECT_EQ(address.find("<b>"), std::string::npos);
+}
+
 TEST_F(ConnectionLogDlgTest, TheInformationViewShowsTheModelOnlyForTabletsOnChannelZeroAndLocksThePassport)
 {
     Open();

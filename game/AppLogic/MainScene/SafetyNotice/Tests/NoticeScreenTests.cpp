@@ -274,4 +274,53 @@ TEST_F(NoticeScreenTest, TheInformationDialogShowsTheNoticeOfItsIndex)
         EXPECT_EQ(Get<OrvaneEngine::UI::Text>("Header").get_text(), "«30038»({0})") << "texts unchanged";
     }
 }
+// Notices come from the server: their titles, texts and the security notices' details read as the
+// characters they hold in the rows and in the information dialog, bounded however long.
+TEST_F(NoticeScreenTest, HostileNoticeTextsShowAsTextWithinABound)
+{
+    const std::string markup = "<color=red><size=80>HACKED";
+    const std::string zws = "\xE2\x80\x8B";
+    const std::string tags = "<" + zws + "color=red><" + zws + "size=80>HACKED";
+    auto general = ScreenGeneral(7, kScreenNoon - 100);
+    general->title = markup;
+    general->content = "<b>" + std::string(24000, 'W');
+    auto message = std::make_shared<NetMsg::MsgNotifysInfoS2C>();
+    message->listNotifysInfo.push_back(general);
+    MsgNotifysInfoS2CHandler::HandleStructMsg(message);
+    NetMsg::SecureNotifyInfo security = ScreenSecurity(10, kScreenNoon - 200);
+    security.param = markup;
+    store->AddData(security, false);
+    store->SortData();
+    const auto bounded = [&](const std::string& text)
+    {
+        EXPECT_LE(text.size(), 600u) << "24,000 bytes are cut";
+        EXPECT_EQ(text.find("<b>"), std::string::npos);
+        EXPECT_EQ(text.find("<color"), std::string::npos);
+    };
+
+    SafetyNoticeDlg& list = BuildList();
+    list.Flush();
+    ASSERT_EQ(Scroller().get_NumberOfCells(), 3) << "one separator, two rows";
+    EXPECT_EQ(PartText(RowView(1), "Title"), tags);
+    bounded(PartText(RowView(1), "Reason"));
+    bounded(PartText(RowView(1), "ReasonCopy"));
+    EXPECT_NE(PartText(RowView(2), "Reason").find(tags), std::string::npos) << PartText(RowView(2), "Reason");
+
+    Build("Canvas: Canvas\n"
+          "  Info: size=750x1334\n"
+          "    BtnOk:\n    BtnAlt:\n    Title: Text\n    Passport: Text\n    Header: Text\n    Time: Text\n"
+          "    GeneralText: Text\n    SecurityPanel:\n    GeneralPanel:\n"
+          "    Body: Text LayoutElement size=600x100\n");
+    NoticeInfoDlg& info = AttachKit<NoticeInfoDlg>("Info");
+    CppMsg::CppMsgStrInfo open;
+    open.infos = {"0"};
+    info.Init(&open, false);
+    EXPECT_EQ(Get<OrvaneEngine::UI::Text>("Title").get_text(), tags);
+    bounded(Get<OrvaneEngine::UI::Text>("GeneralText").get_text());
+    open.infos = {"1"};
+    info.Init(&open, false);
+    const std::string body = Get<OrvaneEngine::UI::Text>("Body").get_text();
+    EXPECT_NE(body.find(tags), std::string::npos) << body;
+    bounded(body);
+}
 } // namespace

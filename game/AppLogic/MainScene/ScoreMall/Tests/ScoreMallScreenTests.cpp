@@ -202,4 +202,19 @@ TEST_F(ScoreMallScreenTest, TheBalanceDialogShowsTheBalanceAnEmptyListAndOpensTh
     score.ShowScoreMall();
     EXPECT_EQ(rig->Log(), (std::vector<std::string>{"c7:->8"}));
 }
+// A points record's description comes from the server: it reads as the characters it holds,
+// bounded however long.
+TEST_F(ScoreMallScreenTest, ARecordsDescriptionShowsAsTextWithinABound)
+{
+    Build("Canvas: Canvas\n"
+          "  Cell: size=750x122\n"
+          "    Description: Text\n    Time: Text\n    Points: Text\n");
+    auto& cell = AttachKit<ScoreMall::ScoreInfoListItemCellView>("Cell");
+    cell.SetData({"<color=red><size=80>HACKED" + std::string(24000, 'W'), "1750000000", 5});
+    const std::string shown = Get<OrvaneEngine::UI::Text>("Description").get_text();
+    EXPECT_EQ(shown.substr(0, 27), "<\xE2\x80\x8B"
+                                   "color=red><\xE2\x80\x8B"
+                                   "size=80>H");
+    EXPECT_LE(shown.size(), 600u);
+}
 } // namespace
