@@ -103,7 +103,7 @@ void GuiMainBottomPanel::SetButtonSel(EnumButtomType type)
         }
         auto* label = dynamic_cast<OrvaneEngine::UI::Graphic*>(m_Labels[i].Get());
         if (label != nullptr && OrvaneEngine::UI::AliveScript(label))
-            label->set_color(OrvaneEngine::Color(1.0f, 1.0f, 1.0f, selected ? 1.0f : kUnselectedLabelAlpha));
+            label->set_color(OrvaneEngine::Color(1.0f, 1.0f, 1.0f, selected ? 1.0f : 0.0f));
     }
 }
 

@@ -39,9 +39,6 @@ public:
     // Screens at least this large take the high-resolution pictures.
     static constexpr int kHighResWidth = 1080;
     static constexpr int kHighResHeight = 1920;
-    // An unselected tab's label: white, dimmed so the selected one stands out, still readable over
-    // the bar.
-    static constexpr float kUnselectedLabelAlpha = 0.6f;
     using SpriteNames = std::array<const char*, kTabCount>;
     static const SpriteNames kNormalSprites;
     static const SpriteNames kSelectedSprites;

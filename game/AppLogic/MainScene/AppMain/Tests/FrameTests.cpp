@@ -73,10 +73,7 @@ protected:
         tabs += ' ';
         for (int i = 0; i < 4; ++i)
             if (auto* label = FindScript<OrvaneEngine::UI::Graphic>("Label" + std::to_string(i)))
-                tabs += label->get_color().a == 1.0f                                        ? '1'
-                        : label->get_color().a == GuiMainBottomPanel::kUnselectedLabelAlpha ? 'd'
-                        : label->get_color().a == 0.0f                                      ? '0'
-                                                                                            : '?';
+                tabs += label->get_color().a == 1.0f ? '1' : (label->get_color().a == 0.0f ? '0' : '?');
         return tabs;
     }
 };
@@ -107,23 +104,23 @@ TEST_F(FramePanelTest, TheTabPicturesAreTheHighResolutionSetFrom1080By1920)
     }
 }
 
-TEST_F(FramePanelTest, TheSelectedTabShowsItsSelectedPictureAtItsNativeSizeAndTheOthersDimmedLabels)
+TEST_F(FramePanelTest, TheSelectedTabShowsItsSelectedPictureAtItsNativeSizeAndTheOnlyVisibleLabel)
 {
     GuiMainBottomPanel& bar = MakeBar();
     bar.InitSprite();
     EXPECT_EQ(Tabs(bar), "---- 1111") << "nothing selected yet; labels as the prefab has them";
     bar.SelectButton(EnumButtomType::MyGame);
-    EXPECT_EQ(Tabs(bar), "NNSN dd1d");
+    EXPECT_EQ(Tabs(bar), "NNSN 0010");
     const auto* selected = dynamic_cast<const OrvaneEngine::Sprite*>(bar.SelectedSprites()[2].Get());
     ASSERT_NE(selected, nullptr);
     EXPECT_EQ(Rect("Tab2").get_sizeDelta().x, selected->get_rect().get_width());
     EXPECT_EQ(Rect("Tab2").get_sizeDelta().y, selected->get_rect().get_height());
     bar.SelectButton(EnumButtomType::Main);
-    EXPECT_EQ(Tabs(bar), "SNNN 1ddd");
+    EXPECT_EQ(Tabs(bar), "SNNN 1000");
     bar.SelectButton(static_cast<EnumButtomType>(4));
-    EXPECT_EQ(Tabs(bar), "SNNN 1ddd") << "a tab past the last changes nothing";
+    EXPECT_EQ(Tabs(bar), "SNNN 1000") << "a tab past the last changes nothing";
     bar.SelectButton(static_cast<EnumButtomType>(-1));
-    EXPECT_EQ(Tabs(bar), "SNNN 1ddd");
+    EXPECT_EQ(Tabs(bar), "SNNN 1000");
 }
 
 TEST_F(FramePanelTest, TabArraysOfUnequalLengthLeaveTheSelectionAlone)
