@@ -609,6 +609,7 @@ function(orvane_register_tests name)
     set_property(GLOBAL APPEND PROPERTY ORVANE_TEST_PROGRAMS ${name}_tests)
     set(_entries 1)
     set(_timeout 300)
+    set(_seconds 0)
     list(FIND _orvane_test_entries ${name} _at)
     if(_at GREATER_EQUAL 0)
         math(EXPR _at_entries "${_at} + 1")
@@ -623,7 +624,8 @@ function(orvane_register_tests name)
     math(EXPR _last "${_entries} - 1")
     foreach(shard RANGE ${_last})
         add_test(NAME ${name}.${shard} COMMAND ${name}_tests --gtest_brief=1)
-        set_tests_properties(${name}.${shard} PROPERTIES TIMEOUT ${_timeout}
+        # COST: the large programs' entries start first (see orvane_app_road_test).
+        set_tests_properties(${name}.${shard} PROPERTIES TIMEOUT ${_timeout} COST ${_seconds}
             ENVIRONMENT "GTEST_TOTAL_SHARDS=${_entries};GTEST_SHARD_INDEX=${shard}")
     endforeach()
 endfunction()

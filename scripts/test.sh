@@ -80,7 +80,10 @@ if [ "${ORVANE_SKIP_SHIPPING:-0}" != 1 ]; then
     cmake --build "$shipping" -j "$jobs" --target $(cut -d' ' -f1 "$shipping/test-programs.txt") orvane_app_road
     pass_end
     pass_begin shipping-tests
-    (cd "$shipping" && ctest --output-on-failure -j "$jobs")
+    # The app's road tests are most of this pass, and each keeps about half to three quarters of a
+    # core busy (the app draws at its own frame rate, in software): half again as many entries as
+    # cores keeps every core at work. Their results count frames, never time.
+    (cd "$shipping" && ctest --output-on-failure -j $((jobs + jobs / 2)))
     pass_end
     if [ ${#shipping_only[@]} -gt 0 ]; then
         pass_begin shipping-bench-smoke
