@@ -36,11 +36,12 @@ pass_end
 pass_begin tsan-tests
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
 # Each program runs in shards of its tests, one process each, and every program's shards share
-# the jobs: a program whose shards end early leaves no core idle while another's slowest shard
-# runs (the instrumented pass already runs the programs' shards at once, so their tests do not
-# share files or ports). The large programs start first. Each shard's output (the engine's log of
-# every test) goes to build/tsan/NAME.SHARD.log; a failure prints the end of it, where the report
-# is, and every other shard still runs to its end.
+# one pool of as many processes as a program has shards (at most four: the sanitizer's memory):
+# a program whose shards end early leaves no core idle while another's slowest shard runs (the
+# instrumented pass already runs the programs' shards at once, so their tests do not share files
+# or ports). The large programs start first. Each shard's output (the engine's log of every
+# test) goes to build/tsan/NAME.SHARD.log; a failure prints the end of it, where the report is,
+# and every other shard still runs to its end.
 shards=$(( jobs < 4 ? jobs : 4 ))
 declare -A shard_of=()
 running=0
@@ -62,7 +63,7 @@ run_tests() {
     name="$(basename "$1")"
     shift
     for ((shard = 0; shard < shards; shard++)); do
-        [ "$running" -ge "$jobs" ] && finish_one
+        [ "$running" -ge "$shards" ] && finish_one
         GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard \
             "$program" "$@" --gtest_brief=1 >"$build/$name.$shard.log" 2>&1 &
         shard_of[$!]="$name.$shard"
