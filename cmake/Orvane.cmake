@@ -585,16 +585,18 @@ endfunction()
 # the others are one entry each.
 # An entry's time-out is a hang guard, never a measure of speed: ten times the slowest of its
 # program's entries as measured on two cores of a busy machine (the instrumented build, entries
-# run two at a time pinned to two cores while other work kept the rest busy), and at least five
-# minutes, well above the tests' own hang guard (Runtime/Testing/HangGuard.h), so a test that
-# hangs fails with its own message first. Measure again when a program's share of the pass
-# changes much: `taskset -c 0,1 ctest -j 2` prints each entry's time.
-# The game's program stays at four entries: each of its entries builds the default content's
-# release once, so more entries cost more than they save.
+# run as scripts/test.sh runs them, three at a time pinned to two cores, while other work kept the
+# rest busy), and at least five minutes, well above the tests' own hang guard
+# (Runtime/Testing/HangGuard.h), so a test that hangs fails with its own message first. Measure
+# again when a program's share of the pass changes much: `taskset -c 0,1 ctest -j 3` prints each
+# entry's time.
+# The game's program has six entries: each of its entries builds the default content's release
+# once, so more cost more CPU (six cost about 5 % more of the pass's CPU time than four), but
+# with three entries at a time on two cores four made entries of a third of the pass.
 #   <program> <entries> <seconds of its slowest entry>
 set(_orvane_test_entries
     orvane_engine 8 99
-    orvane_game 4 137
+    orvane_game 6 117
     orvane_scripting_api 4 79)
 function(orvane_register_tests name)
     if(NOT ORVANE_TESTS)
@@ -609,6 +611,7 @@ function(orvane_register_tests name)
     set_property(GLOBAL APPEND PROPERTY ORVANE_TEST_PROGRAMS ${name}_tests)
     set(_entries 1)
     set(_timeout 300)
+    set(_seconds 0)
     list(FIND _orvane_test_entries ${name} _at)
     if(_at GREATER_EQUAL 0)
         math(EXPR _at_entries "${_at} + 1")
@@ -623,7 +626,8 @@ function(orvane_register_tests name)
     math(EXPR _last "${_entries} - 1")
     foreach(shard RANGE ${_last})
         add_test(NAME ${name}.${shard} COMMAND ${name}_tests --gtest_brief=1)
-        set_tests_properties(${name}.${shard} PROPERTIES TIMEOUT ${_timeout}
+        # COST: the large programs' entries start first (see orvane_app_road_test).
+        set_tests_properties(${name}.${shard} PROPERTIES TIMEOUT ${_timeout} COST ${_seconds}
             ENVIRONMENT "GTEST_TOTAL_SHARDS=${_entries};GTEST_SHARD_INDEX=${shard}")
     endforeach()
 endfunction()

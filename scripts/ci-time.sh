@@ -38,12 +38,11 @@ cpu=$(awk -F'\t' '$2 ~ /\.o$/ { s += $1 } END { printf "%.0f", s }' "$work/cpu.l
 cpu_per_kloc=$(awk -v c="$cpu" -v l="$lines" 'BEGIN { printf "%.1f", c / (l / 1000) }')
 split=$(awk -F'\t' '$2 ~ /\.o$/ { b = $2 ~ /build\/tsan\// ? "tsan" : $2 ~ /build\/shipping\// ? "shipping" : "instrumented"; s[b] += $1 }
     END { printf "instrumented %.0f, tsan %.0f, shipping %.0f", s["instrumented"], s["tsan"], s["shipping"] }' "$work/cpu.log")
-# The whole system: about eight times the code there was when this goal was set (about 85,000
-# lines). What grows with the code is scaled by lines; scaling every second of the run (set-up
-# and configuring included) overstates a little.
-system_lines="${ORVANE_SYSTEM_LINES:-680000}"
+# The whole system: about half again today's code. What grows with the code is scaled by lines;
+# scaling every second of the run (set-up and configuring included) overstates a little.
+system_lines="${ORVANE_SYSTEM_LINES:-$((lines * 3 / 2))}"
 projected=$(awk -v t="$total" -v l="$lines" -v s="$system_lines" 'BEGIN { printf "%.0f", t * s / l / 60 }')
-echo "ci-time: total $total s ($((total / 60)) min $((total % 60)) s) on $ncores cores"
+echo "ci-time: total $total s ($((total / 60)) min $((total % 60)) s) on $ncores cores (goal 30 min)"
 echo "ci-time: $lines lines of C++, compile $compile s of steps = $per_kloc s per 1,000 lines (wall time of each step)"
 echo "ci-time: compile CPU time $cpu CPU-s = $cpu_per_kloc CPU-s per 1,000 lines ($split)"
-echo "ci-time: projected for the whole system ($system_lines lines): about $projected min on $ncores cores (limit 90, goal 60)"
+echo "ci-time: projected for the whole system ($system_lines lines): about $projected min on $ncores cores (goal 60)"

@@ -13,7 +13,7 @@
 # Each pass prints its wall time; the last line sums them.
 #   ORVANE_SKIP_TSAN=1, ORVANE_SKIP_SHIPPING=1, ORVANE_SKIP_FUZZ=1   leave a pass out
 #   ORVANE_SKIP_BENCH=1                                             leave the benchmarks and their smoke runs out
-#   ORVANE_JOBS=N                                                   build and test jobs (default: nproc)
+#   ORVANE_JOBS=N                                                   build jobs (default: nproc); test entries run half again as many
 #   ORVANE_FUZZ_SECONDS=N                                           fresh fuzzing per target (default 2)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -44,8 +44,15 @@ orvane_configure_instrumented "$build" -DORVANE_BENCH=$bench_option
 cmake --build "$build" -j "$jobs"
 pass_end
 
+# Test entries at once: half again as many as cores. An entry keeps less than a core busy (the
+# tests wait on their threads, servers and frames, and the app's road tests draw at the app's
+# frame rate, in software): on two cores, two entries at a time left about a quarter of the CPU
+# idle in both test passes. Results count frames and events, never time; the time-outs are hang
+# guards.
+test_jobs=$((jobs + jobs / 2))
+
 pass_begin instrumented-tests
-(cd "$build" && ctest --output-on-failure -j "$jobs")
+(cd "$build" && ctest --output-on-failure -j "$test_jobs")
 pass_end
 
 if [ "${ORVANE_SKIP_FUZZ:-0}" != 1 ]; then
@@ -80,7 +87,7 @@ if [ "${ORVANE_SKIP_SHIPPING:-0}" != 1 ]; then
     cmake --build "$shipping" -j "$jobs" --target $(cut -d' ' -f1 "$shipping/test-programs.txt") orvane_app_road
     pass_end
     pass_begin shipping-tests
-    (cd "$shipping" && ctest --output-on-failure -j "$jobs")
+    (cd "$shipping" && ctest --output-on-failure -j "$test_jobs")
     pass_end
     if [ ${#shipping_only[@]} -gt 0 ]; then
         pass_begin shipping-bench-smoke

@@ -35,38 +35,56 @@ pass_end
 
 pass_begin tsan-tests
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
-# Each program runs in shards of its tests, one process each, side by side (the instrumented
-# pass already runs the programs' shards at once, so their tests do not share files or ports).
-# Each shard's output (the engine's log of every test) goes to build/tsan/NAME.SHARD.log; a
-# failure prints the end of it, where the report is.
+# Each program runs in shards of its tests, one process each, and every program's shards share
+# one pool of as many processes as a program has shards (at most four: the sanitizer's memory):
+# a program whose shards end early leaves no core idle while another's slowest shard runs (the
+# instrumented pass already runs the programs' shards at once, so their tests do not share files
+# or ports). The large programs start first. Each shard's output (the engine's log of every
+# test) goes to build/tsan/NAME.SHARD.log; a failure prints the end of it, where the report is,
+# and every other shard still runs to its end.
 shards=$(( jobs < 4 ? jobs : 4 ))
+declare -A shard_of=()
+running=0
+failed=0
+finish_one() {
+    local pid=""
+    if wait -n -p pid; then
+        :
+    else
+        tail -n 100 "$build/${shard_of[$pid]}.log"
+        echo "tsan.sh: ${shard_of[$pid]%.*} shard ${shard_of[$pid]##*.} failed (whole output in $build/${shard_of[$pid]}.log)" >&2
+        failed=1
+    fi
+    unset "shard_of[$pid]"
+    running=$((running - 1))
+}
 run_tests() {
-    local program="$1" name shard failed=0
+    local program="$1" name shard
     name="$(basename "$1")"
     shift
-    local pids=()
     for ((shard = 0; shard < shards; shard++)); do
+        [ "$running" -ge "$shards" ] && finish_one
         GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard \
             "$program" "$@" --gtest_brief=1 >"$build/$name.$shard.log" 2>&1 &
-        pids+=($!)
+        shard_of[$!]="$name.$shard"
+        running=$((running + 1))
     done
-    for ((shard = 0; shard < shards; shard++)); do
-        if ! wait "${pids[$shard]}"; then
-            tail -n 100 "$build/$name.$shard.log"
-            echo "tsan.sh: $name shard $shard failed (whole output in $build/$name.$shard.log)" >&2
-            failed=1
-        fi
-    done
-    [ "$failed" = 0 ] && echo "tsan.sh: $name passed ($shards shards)"
-    return "$failed"
 }
-run_tests "$build/Runtime/orvane_engine_tests" --gtest_filter="$filter"
-run_tests "$build/Runtime/Allocator/orvane_allocator_tests" --gtest_filter="$filter"
 # OpenAL's loopback device starts the sound server's client threads inside libraries the
 # sanitizer does not see into; the game's sounds are rendered through it only in those tests.
 run_tests "$build/game/orvane_game_tests" --gtest_filter="$game_filter:-*LoopbackTest.*"
+run_tests "$build/Runtime/orvane_engine_tests" --gtest_filter="$filter"
+run_tests "$build/Runtime/Allocator/orvane_allocator_tests" --gtest_filter="$filter"
 run_tests "$build/tools/appserver-sim/orvane_appserver_sim_tests" --gtest_filter='*TcpFace*'
 run_tests "$build/tools/gameserver-sim/orvane_gameserver_sim_tests" --gtest_filter='*TcpFace*'
 run_tests "$build/Platform/orvane_platform_tests" --gtest_filter='*Concurrent*:*ThreadedKit*'
 run_tests "$build/scripting-api/orvane_scripting_api_tests" --gtest_filter='*Concurrent*'
+while [ "$running" -gt 0 ]; do
+    finish_one
+done
+if [ "$failed" != 0 ]; then
+    echo "tsan.sh: a thread test failed" >&2
+    exit 1
+fi
+echo "tsan.sh: every program passed ($shards shards each)"
 pass_end
