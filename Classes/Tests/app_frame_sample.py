@@ -48,7 +48,8 @@ def shot_after(taps, frames_after):
     try:
         proc = demo_servers.run_app("the app's run to frame %d" % (frame + frames_after),
                                     [APP, "--data", DATA, "--frames", str(frame + frames_after), "--screen",
-                                     "%dx%d@2" % (WIDTH, HEIGHT), "--input", script.name, "--screenshot", shot], TIMEOUT)
+                                     "%dx%d@2" % (WIDTH, HEIGHT), "--input", script.name, "--screenshot", shot],
+                                    TIMEOUT)
     finally:
         os.unlink(script.name)
     if proc.returncode != 0 or not os.path.exists(shot):

@@ -2,7 +2,7 @@
 """Every road script that runs the app on a data folder reports a run that never ends as a hang:
 run against a stand-in app that only sleeps, with a short hang guard, each must print one "HANG:"
 line naming what it waited for and end with status 1, never with a traceback or by the test's
-own time-out.
+own time-out; and a simulated server that never prints its address is reported the same way.
 usage: road_hangs_reported.py"""
 import os
 import stat
@@ -52,10 +52,22 @@ def main():
                 failures.append("%s ended %d without one HANG line:\n%s" % (script, proc.returncode, proc.stdout))
             elif "the app" not in hangs[0]:
                 failures.append("%s's HANG line does not say what it waited for: %s" % (script, hangs[0]))
+        # A simulated server that never prints its address: the read of its line is guarded too.
+        silent = ("import subprocess, demo_servers\n"
+                  "demo_servers.server_line(subprocess.Popen(['sleep', '3600'], stdout=subprocess.PIPE, text=True), %d)"
+                  % GUARD)
+        try:
+            proc = subprocess.run([sys.executable, "-c", silent], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                  text=True, env=dict(env, PYTHONPATH=HERE), cwd=work, timeout=OUTER)
+            said = proc.stdout.startswith("HANG: a line from sleep") and "Traceback" not in proc.stdout
+            if proc.returncode != 1 or not said:
+                failures.append("a silent server ended %d without its HANG line:\n%s" % (proc.returncode, proc.stdout))
+        except subprocess.TimeoutExpired:
+            failures.append("a silent server's line was waited for past %d s" % OUTER)
     if failures:
         print("FAIL: " + "\n".join(failures), flush=True)
         sys.exit(1)
-    print("every road script reported its hung app (%d scripts)" % len(SCRIPTS))
+    print("every road script reported its hung app (%d scripts), and a silent server's line" % len(SCRIPTS))
 
 
 main()
