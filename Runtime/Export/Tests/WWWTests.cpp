@@ -8,58 +8,17 @@
 #include "Runtime/AssetBundles/Tests/BundleLoadFixture.h"
 #include "Runtime/Misc/AssetBundleUnloading.h"
 #include "Runtime/Testing/HangGuard.h"
+#include "tools/httptest/PieceGate.h"
 #include "tools/httptest/TestServer.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
-
-namespace WWWTests
-{
-namespace
-{
-// Holds a paced answer's pieces until the test lets them through.
-class PieceGate
-{
-public:
-    // Lets the pieces before this one through.
-    void Release(size_t pieces)
-    {
-        {
-            const std::lock_guard<std::mutex> lock(m_Mutex);
-            m_Released = std::max(m_Released, pieces);
-        }
-        m_Changed.notify_all();
-    }
-    // On the server's thread: waits until the piece may go.
-    bool WaitForPiece(size_t piece)
-    {
-        std::unique_lock<std::mutex> lock(m_Mutex);
-        m_Changed.wait(lock, [&] { return piece < m_Released; });
-        return true;
-    }
-    struct OpenAtEnd
-    {
-        PieceGate& gate;
-        ~OpenAtEnd() { gate.Release(SIZE_MAX); }
-    };
-
-private:
-    std::mutex m_Mutex;
-    std::condition_variable m_Changed;
-    size_t m_Released = 0;
-};
-} // namespace
-} // namespace WWWTests
 
 namespace
 {
@@ -184,7 +143,7 @@ TEST_F(WWWTest, SlowBodyReportsRisingProgressAndATimeLeft)
     // however fast the machine runs the server's and the transport's threads.
     constexpr size_t kPieces = 10;
     constexpr size_t kPieceBytes = 400;
-    auto gate = std::make_shared<WWWTests::PieceGate>();
+    auto gate = std::make_shared<HttpTest::PieceGate>();
     m_Server.Custom("/slow",
                     [gate](const HttpTest::SeenRequest&)
                     {
@@ -195,7 +154,7 @@ TEST_F(WWWTest, SlowBodyReportsRisingProgressAndATimeLeft)
                         return reply;
                     });
     Download download = StartDownload(m_Server.BaseURL() + "/slow");
-    const WWWTests::PieceGate::OpenAtEnd open{*gate}; // a failed check never leaves the server held
+    const HttpTest::PieceGate::OpenAtEnd open{*gate}; // a failed check never leaves the server held
     for (size_t piece = 1; piece < kPieces; ++piece)
     {
         gate->Release(piece);
