@@ -1,11 +1,13 @@
 #pragma once
 // Holds a paced answer's pieces (Reply::pace) until the test lets them through, so a test sees
 // a download at exactly the point it chose however fast the server's and the client's threads
-// run. A held piece waits at most the hang guard's time, and an OpenAtEnd lets everything
-// through when the test ends, so a failed check never leaves the server's thread held.
+// run. Pieces are held for at most the hang guard's time from the gate's making, and an
+// OpenAtEnd lets everything through when the test ends, so a failed check never leaves the
+// server's thread held.
 #include "Runtime/Testing/HangGuard.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +32,7 @@ public:
     bool WaitForPiece(size_t piece)
     {
         std::unique_lock<std::mutex> lock(m_Mutex);
-        m_Changed.wait_for(lock, HangGuard::kLimit, [&] { return piece < m_Released; });
+        m_Changed.wait_until(lock, m_GiveUp, [&] { return piece < m_Released; });
         return true;
     }
 
@@ -44,5 +46,8 @@ private:
     std::mutex m_Mutex;
     std::condition_variable m_Changed;
     size_t m_Released = 0;
+    // After the hang guard's time every piece goes at once, so a test that waits on the
+    // server (the fault it checks for) ends instead of hanging.
+    const std::chrono::steady_clock::time_point m_GiveUp = std::chrono::steady_clock::now() + HangGuard::kLimit;
 };
 } // namespace HttpTest
