@@ -3,6 +3,7 @@
 #include "Platform/URLLoading/URLConnection.h"
 #include "Runtime/Testing/HangGuard.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "tools/httptest/PieceGate.h"
 #include "tools/httptest/TestServer.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -449,7 +451,20 @@ TEST(WWWConnectionWarnings, PlainHttpIsWarnedOfAtMostOncePerProcess)
 
 TEST_F(WWWConnectionFixture, ThreadedCancelStopsEveryLaterCallback)
 {
-    m_Server.Slow("/slow", 200000, 1000, 5);
+    // The server sends the first piece and holds the rest until the cancel: what arrived by
+    // then is that piece at most, however the threads were scheduled.
+    const auto gate = std::make_shared<HttpTest::PieceGate>();
+    m_Server.Custom("/slow",
+                    [gate](const HttpTest::SeenRequest&)
+                    {
+                        HttpTest::Reply reply;
+                        reply.body.assign(200000, 'x');
+                        reply.pieceBytes = 1000;
+                        reply.pace = [gate](size_t sent) { return gate->WaitForPiece(sent / 1000); };
+                        return reply;
+                    });
+    gate->Release(1);
+    const HttpTest::PieceGate::OpenAtEnd open{*gate};
     Recorder recorder;
     OrvaneWWWConnectionDelegate* delegate =
         OrvaneStartWWWConnectionCustom(&recorder, "GET", nullptr, (m_Server.BaseURL() + "/slow").c_str());
@@ -459,13 +474,15 @@ TEST_F(WWWConnectionFixture, ThreadedCancelStopsEveryLaterCallback)
     EXPECT_TRUE(OrvaneBlockWWWConnectionIsDone(delegate));
     OrvaneBlockWWWConnectionUntilDone(delegate);
     OrvaneDestroyWWWConnection(delegate);
+    gate->Open(); // the rest is sent now, to a cancelled connection
     size_t received = recorder.body.size();
     std::vector<std::string> events = recorder.Events();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(recorder.body.size(), received);
     EXPECT_EQ(recorder.Events(), events);
     EXPECT_EQ(std::find(events.begin(), events.end(), "finished"), events.end());
-    EXPECT_LT(received, 200000u);
+    EXPECT_GT(received, 0u);
+    EXPECT_LE(received, 1000u);
 }
 
 TEST_F(WWWConnectionFixture, ThreadedDestroyDuringADataCallbackWaitsForIt)

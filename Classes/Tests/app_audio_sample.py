@@ -18,7 +18,6 @@ import math
 import os
 import shutil
 import struct
-import subprocess
 import sys
 import tempfile
 
@@ -90,8 +89,8 @@ def goertzel(samples, frequency, rate):
     return math.sqrt(max(s1 * s1 + s2 * s2 - k * s1 * s2, 0.0))
 
 
-proc = subprocess.run([APP, "--data", DATA, "--frames", "300"], stdout=subprocess.PIPE,
-                      stderr=subprocess.STDOUT, text=True, timeout=TIMEOUT)
+proc = demo_servers.run_app("the app's 300 frames with the wave writer",
+                            [APP, "--data", DATA, "--frames", "300"], TIMEOUT)
 if proc.returncode != 0:
     fail("the app exited %d; output:\n%s" % (proc.returncode, proc.stdout))
 if not os.path.exists(wav):

@@ -8,7 +8,6 @@ import atexit
 import os
 import shutil
 import struct
-import subprocess
 import sys
 import tempfile
 
@@ -33,8 +32,8 @@ def fail(text):
     sys.exit(1)
 
 
-proc = subprocess.run([APP, "--data", DATA, "--frames", "60"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                      text=True, timeout=TIMEOUT)
+proc = demo_servers.run_app("the app's 60 frames with audio output",
+                            [APP, "--data", DATA, "--frames", "60"], TIMEOUT)
 if proc.returncode != 0:
     fail("the app exited %d; output:\n%s" % (proc.returncode, proc.stdout))
 if 'Audio output started: device "' not in proc.stdout:

@@ -8,7 +8,6 @@ usage: app_button_scene.py APP DATA_DIR"""
 import atexit
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 
@@ -39,9 +38,9 @@ def run_with_taps(taps):
         text, frame = touch_script.taps_script(taps)
         script.write(text)
     try:
-        proc = subprocess.run([APP, "--data", DATA, "--frames", str(frame + 3), "--screen",
-                               "%dx%d@2" % (WIDTH, HEIGHT), "--input", script.name],
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=TIMEOUT)
+        proc = demo_servers.run_app("the app's press at frame %d" % frame,
+                                    [APP, "--data", DATA, "--frames", str(frame + 3), "--screen",
+                                     "%dx%d@2" % (WIDTH, HEIGHT), "--input", script.name], TIMEOUT)
     finally:
         os.unlink(script.name)
     if proc.returncode != 0:
@@ -63,9 +62,9 @@ if clicks(lines) != [CLICKED + " (1)"]:
 
 # The label: the canvas has no scaler, so the button is 160x60 screenshot pixels at the centre.
 shot = os.path.join(STATE, "shot.png")
-proc = subprocess.run([APP, "--data", DATA, "--frames", "10", "--screen", "%dx%d@2" % (WIDTH, HEIGHT),
-                       "--screenshot", shot], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
-                      timeout=TIMEOUT)
+proc = demo_servers.run_app("the app's screenshot run",
+                            [APP, "--data", DATA, "--frames", "10", "--screen", "%dx%d@2" % (WIDTH, HEIGHT),
+                             "--screenshot", shot], TIMEOUT)
 if proc.returncode != 0 or not os.path.exists(shot):
     fail("the screenshot run exited %d; output:\n%s" % (proc.returncode, proc.stdout))
 try:

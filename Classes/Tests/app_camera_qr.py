@@ -10,7 +10,6 @@ import ctypes
 import os
 import shutil
 import struct
-import subprocess
 import sys
 import tempfile
 import zlib
@@ -78,8 +77,8 @@ def write_png(path, rows, scale=6, quiet=4):
 
 write_png(os.path.join(FOLDER, "code.png"), qr_modules(TEXT))
 for gfx in ([], ["--gfx", "null"]):
-    proc = subprocess.run([APP, "--data", DATA, "--camera", FOLDER, "--frames", "30"] + gfx,
-                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=TIMEOUT)
+    proc = demo_servers.run_app("the app's camera run (%s)" % (" ".join(gfx) or "--gfx gles"),
+                                [APP, "--data", DATA, "--camera", FOLDER, "--frames", "30"] + gfx, TIMEOUT)
     name = " ".join(gfx) or "--gfx gles"
     if proc.returncode != 0:
         fail("%s: the app exited %d; output:\n%s" % (name, proc.returncode, proc.stdout))

@@ -8,7 +8,6 @@ usage: app_controls_scene.py APP DATA_DIR"""
 import atexit
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 
@@ -49,9 +48,9 @@ script = os.path.join(STATE, "input.txt")
 with open(script, "w") as f:
     f.write(SCRIPT)
 shot = os.path.join(STATE, "shot.png")
-proc = subprocess.run([APP, "--data", DATA, "--frames", "40", "--screen", "%dx%d@2" % (WIDTH, HEIGHT),
-                       "--input", script, "--screenshot", shot],
-                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=TIMEOUT)
+proc = demo_servers.run_app("the app's 40 frames of the controls scene",
+                            [APP, "--data", DATA, "--frames", "40", "--screen", "%dx%d@2" % (WIDTH, HEIGHT),
+                             "--input", script, "--screenshot", shot], TIMEOUT)
 if proc.returncode != 0:
     fail("the app exited %d; output:\n%s" % (proc.returncode, proc.stdout))
 lines = [line for line in proc.stdout.splitlines() if line.startswith("SampleControls:")]

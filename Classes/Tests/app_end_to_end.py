@@ -79,7 +79,10 @@ class App:
             print("\n".join(self.lines), flush=True)
             demo_servers.hang("the app", TIMEOUT)
         while True:
-            line = self.queue.get(timeout=TIMEOUT)
+            try:
+                line = self.queue.get(timeout=TIMEOUT)
+            except queue.Empty:
+                demo_servers.hang("the end of the app's output", TIMEOUT)
             if line is None:
                 break
             self.lines.append(line)
@@ -250,10 +253,9 @@ def screenshot_and_window():
         # Leak checks stay on for our code; SDL's D-Bus start-up buffers are never freed.
         suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan-window.supp")
         env = dict(os.environ, SDL_VIDEODRIVER="x11", LSAN_OPTIONS="suppressions=" + suppressions)
-        proc = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 800x600x24", APP, "--data", DATA, "--window",
-                               "--frames", "3", "--screen", "150x200@1", "--screenshot", shot],
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env,
-                              timeout=TIMEOUT)
+        proc = demo_servers.run_app("the app's --window run under xvfb-run",
+                                    ["xvfb-run", "-a", "-s", "-screen 0 800x600x24", APP, "--data", DATA, "--window",
+                                     "--frames", "3", "--screen", "150x200@1", "--screenshot", shot], TIMEOUT, env)
         if proc.returncode != 0 or png_size(shot) != (150, 200):
             fail("--window under xvfb-run failed (%d); output:\n%s" % (proc.returncode, proc.stdout))
         if "presenting headless" in proc.stdout:
@@ -275,8 +277,9 @@ def camera_clear_behind_canvas():
         runs.append((button, edges[:4] + ["300,650=255,255,255"]))
     for data, probes in runs:
         args = [p if "=" in p else p + "=" + clear for p in probes]
-        proc = subprocess.run([sys.executable, checker, APP, data, *args], stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT, text=True, timeout=TIMEOUT * 3)
+        # The checker has a hang guard of its own for the app; this one is for the checker.
+        proc = demo_servers.run_app("the pixel checker over %s" % data, [sys.executable, checker, APP, data, *args],
+                                    TIMEOUT * 3)
         if proc.returncode != 0:
             fail("the camera's clear colour is not behind the canvas of %s:\n%s" % (data, proc.stdout))
 

@@ -11,7 +11,6 @@ usage: app_frame_sample.py APP DATA_DIR"""
 import atexit
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 
@@ -47,9 +46,10 @@ def shot_after(taps, frames_after):
         text, frame = touch_script.taps_script(taps)
         script.write(text)
     try:
-        proc = subprocess.run([APP, "--data", DATA, "--frames", str(frame + frames_after), "--screen",
-                               "%dx%d@2" % (WIDTH, HEIGHT), "--input", script.name, "--screenshot", shot],
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=TIMEOUT)
+        proc = demo_servers.run_app("the app's run to frame %d" % (frame + frames_after),
+                                    [APP, "--data", DATA, "--frames", str(frame + frames_after), "--screen",
+                                     "%dx%d@2" % (WIDTH, HEIGHT), "--input", script.name, "--screenshot", shot],
+                                    TIMEOUT)
     finally:
         os.unlink(script.name)
     if proc.returncode != 0 or not os.path.exists(shot):

@@ -88,7 +88,7 @@ def start_with_download_held():
     update = subprocess.Popen([UPDATE_SIM, "--port", "0", "--root", ROOT, "--script", script], stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT, text=True)
     atexit.register(update.kill)
-    match = re.match(r"updateserver-sim: (http://127\.0\.0\.1:\d+) serving ", update.stdout.readline())
+    match = re.match(r"updateserver-sim: (http://127\.0\.0\.1:\d+) serving ", demo_servers.server_line(update))
     if not match:
         fail("start: the update server did not start")
     shot = os.path.join(STATE, "start.png")

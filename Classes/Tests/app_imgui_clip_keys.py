@@ -6,7 +6,6 @@ usage: app_imgui_clip_keys.py APP DATA_DIR"""
 import atexit
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 
@@ -37,9 +36,9 @@ script = os.path.join(STATE, "input.txt")
 with open(script, "w") as f:
     f.write("10 began 1 187 175\n12 ended 1 187 175\n20 key text=XYZ\n24 return\n")
 shot = os.path.join(STATE, "shot.png")
-proc = subprocess.run([APP, "--data", DATA, "--frames", "40", "--screen", "%dx%d@2" % (WIDTH, HEIGHT),
-                       "--input", script, "--screenshot", shot],
-                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=TIMEOUT)
+proc = demo_servers.run_app("the app's 40 frames of the clip and keys scene",
+                            [APP, "--data", DATA, "--frames", "40", "--screen", "%dx%d@2" % (WIDTH, HEIGHT),
+                             "--input", script, "--screenshot", shot], TIMEOUT)
 if proc.returncode != 0:
     fail("the app exited %d; output:\n%s" % (proc.returncode, proc.stdout))
 try:

@@ -35,8 +35,7 @@ def run(command, env=None):
         done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                               env=env, timeout=TIMEOUT)
     except subprocess.TimeoutExpired:
-        fail("%s did not end within %.0f s (an option ignored?)" % (command, TIMEOUT))
-        return None, ""
+        demo_servers.hang("%s (an option ignored?)" % command, TIMEOUT)
     return done.returncode, done.stdout
 
 

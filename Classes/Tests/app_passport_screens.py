@@ -50,10 +50,10 @@ def run(name, inputs=None, frames=480):
     server = subprocess.Popen([APP_SIM, "--port", "0", "--script",
                                os.path.join(SOURCE, "content", "sim", "appserver-demo.txt")],
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    listening = re.match(r"listening on (127\.0\.0\.1:\d+)$", server.stdout.readline().strip())
+    listening = re.match(r"listening on (127\.0\.0\.1:\d+)$", demo_servers.server_line(server).strip())
     site = subprocess.Popen([SITE_SIM, "--port", "0"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    site_url = site.stdout.readline().strip()
-    cert = re.match(r"certificate (.+)$", site.stdout.readline().strip())
+    site_url = demo_servers.server_line(site).strip()
+    cert = re.match(r"certificate (.+)$", demo_servers.server_line(site).strip())
     if not listening or not site_url.startswith("https://127.0.0.1:") or not cert:
         server.kill()
         site.kill()

@@ -50,7 +50,7 @@ def cover_colour(name):
 update = subprocess.Popen([UPDATE_SIM, "--port", "0", "--root", ROOT], stdout=subprocess.PIPE,
                           stderr=subprocess.STDOUT, text=True)
 atexit.register(update.kill)
-match = re.match(r"updateserver-sim: (http://127\.0\.0\.1:\d+) serving ", update.stdout.readline())
+match = re.match(r"updateserver-sim: (http://127\.0\.0\.1:\d+) serving ", demo_servers.server_line(update))
 if not match:
     fail("the update server did not start")
 URL = match.group(1)
@@ -83,7 +83,7 @@ def run(name, inputs, frames):
     server = subprocess.Popen([APP_SIM, "--port", "0", "--script",
                                os.path.join(SOURCE, "content", "sim", "appserver-demo.txt")],
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    listening = re.match(r"listening on (127\.0\.0\.1:\d+)$", server.stdout.readline().strip())
+    listening = re.match(r"listening on (127\.0\.0\.1:\d+)$", demo_servers.server_line(server).strip())
     if not listening:
         server.kill()
         fail("the application server did not start")

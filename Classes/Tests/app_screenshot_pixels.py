@@ -6,7 +6,6 @@ usage: app_screenshot_pixels.py APP DATA_DIR X,Y=R,G,B [X,Y=R,G,B ...]"""
 import atexit
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 
@@ -39,9 +38,9 @@ for text in PROBES:
     probes.append((tuple(int(v) for v in place.split(",")), tuple(int(v) for v in colour.split(","))))
 
 shot = os.path.join(STATE, "shot.png")
-proc = subprocess.run([APP, "--data", DATA, "--frames", "60", "--screen", "%dx%d@%d" % (WIDTH, HEIGHT, SCALE),
-                       "--screenshot", shot], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
-                      timeout=TIMEOUT)
+proc = demo_servers.run_app("the app's 60-frame screenshot run",
+                            [APP, "--data", DATA, "--frames", "60", "--screen", "%dx%d@%d" % (WIDTH, HEIGHT, SCALE),
+                             "--screenshot", shot], TIMEOUT)
 if proc.returncode != 0:
     fail("the app exited %d; output:\n%s" % (proc.returncode, proc.stdout))
 if not os.path.exists(shot):

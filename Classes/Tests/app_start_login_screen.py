@@ -39,7 +39,7 @@ def near(got, want):
 server = subprocess.Popen([SIM, "--port", "0", "--root", ROOT], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                           text=True)
 atexit.register(server.kill)
-match = re.match(r"updateserver-sim: (http://127\.0\.0\.1:\d+) serving ", server.stdout.readline())
+match = re.match(r"updateserver-sim: (http://127\.0\.0\.1:\d+) serving ", demo_servers.server_line(server))
 if not match:
     fail("the update server did not start")
 shot = os.path.join(STATE, "shot.png")

@@ -110,7 +110,7 @@ def count(rows, box, test):
 server = subprocess.Popen([SIM, "--port", "0", "--root", ROOT], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                           text=True)
 atexit.register(server.kill)
-match = re.match(r"updateserver-sim: (http://127\.0\.0\.1:\d+) serving ", server.stdout.readline())
+match = re.match(r"updateserver-sim: (http://127\.0\.0\.1:\d+) serving ", demo_servers.server_line(server))
 if not match:
     fail("the update server did not start")
 url = match.group(1)

@@ -31,7 +31,7 @@ def fail(text):
 def start_server():
     server = subprocess.Popen([SIM, "--port", "0", "--root", ROOT], stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT, text=True)
-    line = server.stdout.readline()
+    line = demo_servers.server_line(server)
     match = re.match(r"updateserver-sim: (http://127\.0\.0\.1:\d+) serving ", line)
     if not match:
         server.kill()

@@ -8,6 +8,7 @@ import re
 import shutil
 import subprocess
 import sys
+import threading
 
 import png_pixels
 
@@ -45,6 +46,21 @@ def run_app(what, args, guard, env=None):
         hang(what, guard)
 
 
+def server_line(proc, guard=None):
+    """The next line a started server prints (its address, its certificate), read with the hang
+    guard: a server that never says it is listening is reported as a hang, not left to the
+    test's time-out."""
+    guard = hang_guard() if guard is None else guard
+    got = []
+    reader = threading.Thread(target=lambda: got.append(proc.stdout.readline()), daemon=True)
+    reader.start()
+    reader.join(guard)
+    if not got:
+        proc.kill()
+        hang("a line from %s" % os.path.basename(proc.args[0]), guard)
+    return got[0]
+
+
 def near(got, want, slack):
     return all(abs(a - b) <= slack for a, b in zip(got, want))
 
@@ -72,7 +88,7 @@ def start_update_server(update_sim, root):
     update = subprocess.Popen([update_sim, "--port", "0", "--root", root], stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT, text=True)
     atexit.register(update.kill)
-    match = re.match(r"updateserver-sim: (http://127\.0\.0\.1:\d+) serving ", update.stdout.readline())
+    match = re.match(r"updateserver-sim: (http://127\.0\.0\.1:\d+) serving ", server_line(update))
     if not match:
         fail("the update server did not start")
     return match.group(1)
@@ -83,7 +99,7 @@ def start_app_server(app_sim, script, extra=()):
     "127.0.0.1:PORT"."""
     server = subprocess.Popen([app_sim, "--port", "0", "--script", script] + list(extra),
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    listening = re.match(r"listening on (127\.0\.0\.1:\d+)$", server.stdout.readline().strip())
+    listening = re.match(r"listening on (127\.0\.0\.1:\d+)$", server_line(server).strip())
     if not listening:
         server.kill()
         fail("the application server did not start")
@@ -177,7 +193,7 @@ def run_game_demo(paths, name, inputs, frames, secrets, out_prefix, moments=()):
     sim = os.path.join(p["source"], "content", "sim")
     game = subprocess.Popen([p["game_sim"], "--port", "0", "--script", os.path.join(sim, "gameserver-demo.txt")],
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    listening = re.match(r"listening on (127\.0\.0\.1:\d+)$", game.stdout.readline().strip())
+    listening = re.match(r"listening on (127\.0\.0\.1:\d+)$", server_line(game).strip())
     if not listening:
         game.kill()
         fail("%s: the game server did not start" % name)

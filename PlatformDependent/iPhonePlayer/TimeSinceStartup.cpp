@@ -24,3 +24,8 @@ void SetTimeSinceStartupSource(TimeSinceStartupSource source)
 {
     s_TimeSinceStartupSource = source != nullptr ? source : &MonotonicSecondsSinceStartup;
 }
+
+bool IsTimeSinceStartupSourceReplaced()
+{
+    return s_TimeSinceStartupSource != &MonotonicSecondsSinceStartup;
+}

@@ -6,3 +6,5 @@ using TimeSinceStartupSource = double (*)();
 double GetTimeSinceStartup();
 // Null restores the monotonic clock.
 void SetTimeSinceStartupSource(TimeSinceStartupSource source);
+// Whether a source other than the monotonic clock is in use (a test's clock).
+bool IsTimeSinceStartupSourceReplaced();

@@ -4,6 +4,7 @@
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MonoArray.h"
+#include "Platform/URLLoading/URLConnection.h"
 #include "Runtime/Testing/HangGuard.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "Runtime/WebRequest/DownloadHandler/DownloadHandlerScript.h"
@@ -12,14 +13,31 @@
 #include "scripting-api/OrvaneWebRequest.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 #include "scripting-api/WebRequestHandlers.h"
+#include "tools/httptest/PieceGate.h"
 #include "tools/httptest/TestServer.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace OrvaneWebRequestConcurrentTests
+{
+namespace
+{
+// The transport's stall time-out while it lives; the default afterwards.
+struct StallTimeout
+{
+    explicit StallTimeout(long seconds) { URLLoading::SetStallTimeoutSeconds(seconds); }
+    ~StallTimeout() { URLLoading::SetStallTimeoutSeconds(0); }
+    StallTimeout(const StallTimeout&) = delete;
+    StallTimeout& operator=(const StallTimeout&) = delete;
+};
+} // namespace
+} // namespace OrvaneWebRequestConcurrentTests
 
 namespace
 {
@@ -161,12 +179,9 @@ TEST_F(ScriptDownloadHandlerConcurrentTest, AbortWhileDataIsPendingEndsOnceTheSc
     ScriptRef<Recorder> recorder = Scripting::New<Recorder>();
     ScriptRef<OrvaneWebRequest> request = Start("/slow", recorder);
     // Nobody consumes: the ring fills and the transfer waits for the script.
-    for (int i = 0; i < 400 && request->get_downloadedBytes() == 0 &&
-                    request->GetNativeForTests()->GetDownloadHandler()->HasPendingData() == false;
-         ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(request->GetNativeForTests()->GetDownloadHandler()->HasPendingData());
+    ASSERT_TRUE(HangGuard::StepUntil([&]
+                                     { return request->GetNativeForTests()->GetDownloadHandler()->HasPendingData(); },
+                                     [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }));
     request->Abort();
     ASSERT_TRUE(Frames(*request, 1));
     EXPECT_EQ(request->get_error().value_or(""), "Request aborted");
@@ -177,7 +192,21 @@ TEST_F(ScriptDownloadHandlerConcurrentTest, AbortWhileDataIsPendingEndsOnceTheSc
 
 TEST_F(ScriptDownloadHandlerConcurrentTest, ModuleCleanupWithRequestsInFlightEndsThemAll)
 {
-    m_Server.Slow("/slow", 2000000, 20000, 10);
+    // Each body stops after its first piece and stays held: a clean-up that waited for the
+    // transfers would last the hold (twice the bound below), one that ends them takes moments.
+    // The transport's stall time-out is set above the hold so it cannot end them instead.
+    const auto hold = std::make_shared<HttpTest::PieceGate>();
+    m_Server.Custom("/slow",
+                    [hold](const HttpTest::SeenRequest&)
+                    {
+                        HttpTest::Reply reply;
+                        reply.body.assign(2000000, 'x');
+                        reply.pieceBytes = 20000;
+                        reply.pace = [hold](size_t sent) { return sent == 0 || hold->WaitForPiece(1); };
+                        return reply;
+                    });
+    const OrvaneWebRequestConcurrentTests::StallTimeout stall{2 * HangGuard::kLimit.count()};
+    const HttpTest::PieceGate::OpenAtEnd release{*hold};
     std::vector<ScriptRef<OrvaneWebRequest>> requests;
     std::vector<ScriptRef<OrvaneEngine::AsyncOperation>> operations;
     for (int i = 0; i < 6; ++i)
@@ -191,10 +220,12 @@ TEST_F(ScriptDownloadHandlerConcurrentTest, ModuleCleanupWithRequestsInFlightEnd
         operations.push_back(request->Send());
         requests.push_back(request);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Every request is in flight: the server has answered each and holds its body.
+    ASSERT_TRUE(HangGuard::StepUntil([&] { return m_Server.Seen("/slow").size() == 6; },
+                                     [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }));
     auto started = std::chrono::steady_clock::now();
     CleanupOrvaneWebRequestModule();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, HangGuard::kLimit / 2);
     for (auto& request : requests)
     {
         EXPECT_TRUE(request->get_isDone());

@@ -8,6 +8,7 @@
 #include "Runtime/AssetBundles/Tests/BundleLoadFixture.h"
 #include "Runtime/Misc/AssetBundleUnloading.h"
 #include "Runtime/Testing/HangGuard.h"
+#include "tools/httptest/PieceGate.h"
 #include "tools/httptest/TestServer.h"
 
 #include <gtest/gtest.h>
@@ -124,8 +125,8 @@ TEST_F(WWWTest, PostSendsBodyAndHeadersAndTheVersionHeaderOnlyForLowerCaseHttp)
 TEST_F(WWWTest, HeadersThatCouldBreakTheRequestAreDroppedWithAnErrorNamingThem)
 {
     m_Server.Echo("/echo");
-    Download download =
-        StartDownload(m_Server.BaseURL() + "/echo", {{"X-Good", "1"}, {"X-Bad", "a\r\nX-Injected: 1"}, {"Bad Name", "2"}});
+    Download download = StartDownload(m_Server.BaseURL() + "/echo",
+                                      {{"X-Good", "1"}, {"X-Bad", "a\r\nX-Injected: 1"}, {"Bad Name", "2"}});
     ASSERT_TRUE(Finish(*download));
     const std::string echoed = Body(*download);
     EXPECT_NE(echoed.find("X-Good: 1"), std::string::npos);
@@ -137,32 +138,42 @@ TEST_F(WWWTest, HeadersThatCouldBreakTheRequestAreDroppedWithAnErrorNamingThem)
 
 TEST_F(WWWTest, SlowBodyReportsRisingProgressAndATimeLeft)
 {
-    m_Server.Slow("/slow", 4000, 400, 30);
+    // The server sends each piece only when the test lets it, and the test looks at the
+    // download once that piece has arrived: each look sees exactly the pieces let through,
+    // however fast the machine runs the server's and the transport's threads.
+    constexpr size_t kPieces = 10;
+    constexpr size_t kPieceBytes = 400;
+    auto gate = std::make_shared<HttpTest::PieceGate>();
+    m_Server.Custom("/slow",
+                    [gate](const HttpTest::SeenRequest&)
+                    {
+                        HttpTest::Reply reply;
+                        reply.body.assign(kPieces * kPieceBytes, 'x');
+                        reply.pieceBytes = kPieceBytes;
+                        reply.pace = [gate](size_t sent) { return gate->WaitForPiece(sent / kPieceBytes); };
+                        return reply;
+                    });
     Download download = StartDownload(m_Server.BaseURL() + "/slow");
-    float last = 0.0f;
-    int rises = 0;
-    bool sawEta = false;
-    const auto guard = std::chrono::steady_clock::now() + HangGuard::kLimit;
-    while (!download->IsDone() && std::chrono::steady_clock::now() < guard)
+    const HttpTest::PieceGate::OpenAtEnd open{*gate}; // a failed check never leaves the server held
+    for (size_t piece = 1; piece < kPieces; ++piece)
     {
-        // Before the first byte the total is unknown and the buffer's guess stands.
-        if (download->GetSize() == 0)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            continue;
-        }
-        const float progress = download->GetProgress();
-        EXPECT_GE(progress, last);
-        rises += progress > last ? 1 : 0;
-        last = progress;
-        sawEta = sawEta || (download->GetETA() > 0.0 && progress < 1.0f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        gate->Release(piece);
+        ASSERT_TRUE(HangGuard::StepUntil([&] { return download->GetSize() >= piece * kPieceBytes; },
+                                         [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }))
+            << "piece " << piece;
+        EXPECT_EQ(download->GetSize(), piece * kPieceBytes);
+        EXPECT_FALSE(download->IsDone());
+        EXPECT_FLOAT_EQ(download->GetProgress(), static_cast<float>(piece) / kPieces) << "piece " << piece;
+        // The time left is stored just after the bytes, on the transport's thread.
+        ASSERT_TRUE(HangGuard::StepUntil([&] { return download->GetETA() > 0.0; },
+                                         [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }))
+            << "piece " << piece;
     }
-    ASSERT_TRUE(download->IsDone());
-    EXPECT_GE(rises, 3);
-    EXPECT_TRUE(sawEta);
+    gate->Release(kPieces);
+    ASSERT_TRUE(Finish(*download));
+    EXPECT_FLOAT_EQ(download->GetProgress(), 1.0f);
     EXPECT_EQ(download->GetETA(), 0.0);
-    EXPECT_EQ(download->GetSize(), 4000u);
+    EXPECT_EQ(download->GetSize(), kPieces * kPieceBytes);
 }
 
 TEST_F(WWWTest, ATrickleEndsAtTheTotalTimeout)

@@ -2,6 +2,7 @@
 
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
+#include "PlatformDependent/iPhonePlayer/TimeSinceStartup.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
@@ -15,12 +16,23 @@
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 
+#include <atomic>
+
 namespace BehaviourScriptTesting
 {
 namespace
 {
 int gFrameNumber = 0;
 const char* gPhase = "none";
+
+// The frames' real-time clock: read on any thread (a download's start time), moved by Frame().
+constexpr double kFrameClockStart = 100.0;
+constexpr int kFrameClockRate = 4; // the step when a test turns the capture rate off
+std::atomic<double> s_FrameClock{kFrameClockStart};
+double FrameClockNow()
+{
+    return s_FrameClock.load();
+}
 
 std::string OwnerName(OrvaneEngine::MonoBehaviour& script)
 {
@@ -243,6 +255,12 @@ void BehaviourScriptTest::SetUp()
                          .Method<&RoutineProbe::OnLevelWasLoaded>("OnLevelWasLoaded")
                          .Method<&RoutineProbe::Update>("Update");
 
+    m_StepsRealTime = !IsTimeSinceStartupSourceReplaced();
+    if (m_StepsRealTime)
+    {
+        s_FrameClock.store(kFrameClockStart);
+        SetTimeSinceStartupSource(&FrameClockNow);
+    }
     m_Time = ObjectTransferTesting::Produce<TimeManager>();
     m_Time->Reset();
     m_Time->ResetTime(true);
@@ -258,6 +276,9 @@ void BehaviourScriptTest::TearDown()
     m_Scripts.clear();
     Events().clear();
     ScriptingManagerTest::TearDown();
+    if (m_StepsRealTime)
+        SetTimeSinceStartupSource(nullptr);
+    m_StepsRealTime = false;
 }
 
 MonoScript& BehaviourScriptTest::ScriptFor(MonoClass* klass)
@@ -288,10 +309,20 @@ MonoBehaviour& BehaviourScriptTest::Attach(Orvane::GameObject& go, MonoClass* kl
     return *behaviour;
 }
 
+void BehaviourScriptTest::UpdateTime()
+{
+    if (m_StepsRealTime)
+    {
+        const int rate = m_Time->GetCaptureFramerate();
+        s_FrameClock.store(s_FrameClock.load() + 1.0 / (rate >= 1 ? rate : kFrameClockRate));
+    }
+    m_Time->Update();
+}
+
 void BehaviourScriptTest::Frame()
 {
     ++gFrameNumber;
-    m_Time->Update();
+    UpdateTime();
     gPhase = "start";
     m_Delayed->Update(4);
     while (m_Time->StepFixedTime())

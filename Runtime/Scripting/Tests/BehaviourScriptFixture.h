@@ -102,10 +102,17 @@ public:
     static T& Script(MonoBehaviour& behaviour);
     MonoScript& ScriptFor(MonoClass* klass);
     void Frame();
+    // A frame's start of time: the stepped real-time clock moves by the frame's step, then the
+    // time manager updates. Every frame of a fixture built on this one starts with it.
+    void UpdateTime();
     static std::vector<std::string> EventsWithout(const std::string& excluded);
 
     TimeManager* m_Time = nullptr;
     DelayedCallManager* m_Delayed = nullptr;
+    // The real-time clock the frames step (unless a test brought its own): each frame moves it
+    // by the frame's fixed step, so real time, unscaled time and their deltas are the same on
+    // any machine however long a frame or a wait between frames takes.
+    bool m_StepsRealTime = false;
     MonoClass* m_LifeProbe = nullptr;
     MonoClass* m_UpdateOnlyProbe = nullptr;
     MonoClass* m_RoutineProbe = nullptr;

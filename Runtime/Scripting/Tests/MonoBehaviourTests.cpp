@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/InvokeDelayed.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
@@ -16,6 +17,9 @@
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 using namespace BehaviourScriptTesting;
 
@@ -36,6 +40,26 @@ MonoObject* MakeStateProbe(MonoClass*) noexcept
 MonoObject* EchoRequiredComponents(System::Type* type)
 {
     return type;
+}
+
+TEST_F(MonoBehaviourTest, FramesMoveRealTimeByTheirFixedStepHoweverLongTheyTake)
+{
+    // What reads real time in a frame (unscaled deltas of fades and scrolling, real-time waits)
+    // sees the frame's step, not how long the machine took: a slow frame and a wait between
+    // frames change nothing.
+    Frame();
+    const double realtime = m_Time->GetRealtime();
+    const double unscaled = m_Time->GetUnscaledTime();
+    const double time = m_Time->GetCurTime();
+    for (int frame = 1; frame <= 3; ++frame)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // a slow frame, or a wait on a thread
+        Frame();
+        EXPECT_DOUBLE_EQ(m_Time->GetUnscaledDeltaTime(), 0.25) << frame;
+        EXPECT_DOUBLE_EQ(m_Time->GetUnscaledTime() - unscaled, 0.25 * frame) << frame;
+        EXPECT_DOUBLE_EQ(m_Time->GetRealtime() - realtime, 0.25 * frame) << frame;
+        EXPECT_DOUBLE_EQ(m_Time->GetCurTime() - time, 0.25 * frame) << frame;
+    }
 }
 
 TEST_F(MonoBehaviourTest, AwakeThenOnEnableThenStartFromTheDelayedCallThenTheUpdates)

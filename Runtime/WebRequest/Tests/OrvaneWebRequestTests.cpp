@@ -11,6 +11,7 @@
 #include "Runtime/WebRequest/OrvaneWebRequestManager.h"
 #include "Runtime/WebRequest/OrvaneWebRequestResult.h"
 #include "Runtime/WebRequest/UploadHandler/UploadHandler.h"
+#include "tools/httptest/PieceGate.h"
 #include "tools/httptest/TestServer.h"
 
 #include <gtest/gtest.h>
@@ -478,13 +479,28 @@ TEST_F(OrvaneWebRequestTest, AbortBeforeTheExchangeEndsWith17WithoutTraffic)
 
 TEST_F(OrvaneWebRequestTest, ThreadedAbortDuringASlowBodyEndsWith17)
 {
-    m_Server.Slow("/slow", 4000, 100, 20);
+    // The body stops after its first piece until the test ends: the abort lands mid-body
+    // however slowly the test's thread gets its turn.
+    const auto gate = std::make_shared<HttpTest::PieceGate>();
+    m_Server.Custom("/slow",
+                    [gate](const HttpTest::SeenRequest&)
+                    {
+                        HttpTest::Reply reply;
+                        reply.body.assign(4000, 'x');
+                        reply.pieceBytes = 100;
+                        reply.pace = [gate](size_t sent) { return gate->WaitForPiece(sent / 100); };
+                        return reply;
+                    });
+    gate->Release(1);
+    const HttpTest::PieceGate::OpenAtEnd open{*gate};
     RequestPtr request = Make(Url("/slow"));
     ASSERT_EQ(request->Begin(), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(HangGuard::StepUntil([&] { return request->GetDownloadedBytes() > 0; },
+                                     [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }));
     request->Abort();
     ASSERT_TRUE(WaitDone(*request));
     EXPECT_EQ(request->GetErrorCode(), 17);
+    EXPECT_EQ(request->GetDownloadedBytes(), 100u);
 }
 
 TEST_F(OrvaneWebRequestTest, RequestsNeedTheManagerAndItsWorkers)

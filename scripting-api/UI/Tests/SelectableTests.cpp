@@ -22,10 +22,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <set>
-#include <thread>
 
 namespace UITesting
 {
@@ -564,12 +562,10 @@ TEST_F(ButtonTest, ASubmitClicksAndFlashesThePressedLookForOneFadeEvenWithTimeSt
     Submit(button);
     EXPECT_EQ(counter.clicks, 1);
     EXPECT_EQ(TakeTints("B"), (std::vector<Tint>{Faded(defaults.pressedColor)}));
-    // Unscaled time is the real clock: frames until the flash ends, bounded.
+    // Unscaled time is the real clock, which the test's frames move by their fixed step: frames
+    // until the flash ends, bounded.
     for (int i = 0; i < 400 && Tints("B").empty(); ++i)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         Frame();
-    }
     const double waited = m_Time->GetUnscaledTime() - before;
     EXPECT_EQ(TakeTints("B"), (std::vector<Tint>{Faded(defaults.normalColor)}));
     EXPECT_GE(waited, 0.1 - 1e-4) << "one fade of unscaled time, with the scaled clock stopped";

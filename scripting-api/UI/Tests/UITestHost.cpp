@@ -94,7 +94,7 @@ void UIHostTest::Frame()
     // The engine canvases follow the screen before input, as in the player loop.
     if (UI::CanvasManager* canvases = UI::GetCanvasManagerPtr())
         canvases->UpdateCanvasRectTransforms();
-    m_Time->Update();
+    UpdateTime();
     m_Delayed->Update(4);
     while (m_Time->StepFixedTime())
     {

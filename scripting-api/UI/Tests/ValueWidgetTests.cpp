@@ -18,11 +18,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace UITesting
@@ -244,16 +242,14 @@ TEST_F(ToggleTest, TheCheckMarkJumpsWithoutATransitionAndFadesWithOne)
     toggle.set_isOn(false);
     EXPECT_EQ(renderer.GetColor().a, 0.0f);
     toggle.set_toggleTransition(Toggle::Fade);
-    // The fade runs on the real unscaled clock, counted from the delta that began at the frame
-    // before it: frames until it ends, bounded.
+    // The fade runs on the real unscaled clock (which the test's frames move by their fixed
+    // step), counted from the delta that began at the frame before it: frames until it ends,
+    // bounded.
     const double start = m_Time->GetUnscaledTime();
     Frame();
     toggle.set_isOn(true);
     for (int i = 0; i < 2000 && renderer.GetColor().a < 1.0f; ++i)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         Frame();
-    }
     EXPECT_EQ(renderer.GetColor().a, 1.0f);
     EXPECT_GE(m_Time->GetUnscaledTime() - start, 0.1 - 1e-3) << "over 0.1 s";
 }

@@ -1,4 +1,3 @@
-#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/FileVFS/File.h"
 #include "Runtime/Utilities/FileVFS/FileVFS.h"
 #include "Runtime/Utilities/FileVFS/RetriableOperation.h"
@@ -10,7 +9,46 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace FileVFSTests
+{
+namespace
+{
+// Stands in for the retry's sleep while it lives: records each wait, and creates the file at
+// the given wait (1-based; 0 never).
+class ScopedRecordedWaits
+{
+public:
+    ScopedRecordedWaits(std::string path, size_t createAtWait)
+    {
+        s_Path = std::move(path);
+        s_CreateAtWait = createAtWait;
+        s_Waits.clear();
+        RetriableOperation::g_WaitForTests = &Record;
+    }
+    ~ScopedRecordedWaits() { RetriableOperation::g_WaitForTests = nullptr; }
+    ScopedRecordedWaits(const ScopedRecordedWaits&) = delete;
+    ScopedRecordedWaits& operator=(const ScopedRecordedWaits&) = delete;
+
+    const std::string& Path() const { return s_Path; }
+    const std::vector<double>& Waits() const { return s_Waits; }
+
+private:
+    static void Record(double seconds)
+    {
+        s_Waits.push_back(seconds);
+        if (s_Waits.size() == s_CreateAtWait)
+            std::ofstream(s_Path) << "here";
+    }
+    static inline std::string s_Path;
+    static inline size_t s_CreateAtWait = 0;
+    static inline std::vector<double> s_Waits;
+};
+} // namespace
+} // namespace FileVFSTests
 
 namespace
 {
@@ -168,32 +206,30 @@ TEST_F(FileVFSTest, ShortWriteFailsButAdvances)
 
 TEST_F(FileVFSTest, RetriedOpenWaitsForALateFile)
 {
-    const std::string path = m_Folder.Path("late");
-    struct Creator
+    // The waits between tries are recorded, not slept: the file appears during one of them,
+    // as when another process finishes writing it, so what is checked is the tries and their
+    // spacing, on any machine.
+    struct Case
     {
-        std::string path;
-        static void* Run(void* self)
-        {
-            Thread::Sleep(0.3);
-            std::ofstream(static_cast<Creator*>(self)->path) << "here";
-            return nullptr;
-        }
-    } creator{path};
-    Thread thread;
-    const auto start = std::chrono::steady_clock::now();
-    thread.Run(&Creator::Run, &creator);
-    File file;
-    EXPECT_TRUE(file.Open(path, kFilePermissionRead, File::kRetryOnOpenFail));
-    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    thread.WaitForExit(false);
-    EXPECT_GE(waited, 0.35); // the third attempt, 0.4 s after the first
-    EXPECT_LT(waited, 0.8);
-
-    // Without the retry bit one attempt; with it five, about 0.8 s, then failure.
-    File missing;
-    const auto before = std::chrono::steady_clock::now();
-    EXPECT_FALSE(missing.Open(m_Folder.Path("never"), kFilePermissionRead, File::kNormalBehavior));
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count(), 0.1);
+        const char* name;
+        int behavior;
+        size_t appearsDuringWait; // 0: never
+        bool opens;
+        std::vector<double> waits;
+    };
+    const Case cases[] = {
+        {"late", File::kRetryOnOpenFail, 2, true, {0.2, 0.2}},               // the third try, 0.4 s after the first
+        {"at once", File::kRetryOnOpenFail, 0, false, {0.2, 0.2, 0.2, 0.2}}, // five tries, then failure
+        {"never", File::kNormalBehavior, 0, false, {}},                      // one try without the bit
+    };
+    for (const Case& c : cases)
+    {
+        FileVFSTests::ScopedRecordedWaits waits(m_Folder.Path(std::string("file ") + c.name), c.appearsDuringWait);
+        File file;
+        EXPECT_EQ(file.Open(waits.Path(), kFilePermissionRead, c.behavior), c.opens) << c.name;
+        EXPECT_EQ(file.IsValid(), c.opens) << c.name;
+        EXPECT_EQ(waits.Waits(), c.waits) << c.name;
+    }
 }
 
 TEST(RetriableOperationTest, TriesAtLeastOnceAndAtMostTheAttempts)
