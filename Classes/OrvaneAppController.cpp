@@ -4,6 +4,7 @@
 #include "Classes/Orvane/DeviceSettings.h"
 #include "Classes/Orvane/DisplayManager.h"
 #include "Classes/Orvane/GlesHelper.h"
+#include "Classes/ShellHosts.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/OrvaneView.h"
 #include "Classes/UI/OrvaneViewControllerBaseiOS.h"
@@ -104,6 +105,11 @@ void OrvaneSetSystemVersionForTrampoline(const char* version)
     s_SystemVersion = version ? version : "";
 }
 
+const char* OrvaneEffectiveSystemVersion()
+{
+    return s_SystemVersion.empty() ? OrvaneSystemVersion() : s_SystemVersion.c_str();
+}
+
 bool LogToNSLogHandler(LogType, const char* format, va_list args)
 {
     std::vfprintf(stderr, format, args);
@@ -171,7 +177,7 @@ void OrvaneInitTrampoline()
 {
     // Crash capture is never switched on in this system; reports are only read.
     _ios42orNewer = _ios43orNewer = _ios60orNewer = _ios50orNewer = true;
-    const char* version = s_SystemVersion.empty() ? OrvaneSystemVersion() : s_SystemVersion.c_str();
+    const char* version = OrvaneEffectiveSystemVersion();
     _ios70orNewer = CompareSystemVersions(version, "7.0") >= 0;
     _ios80orNewer = CompareSystemVersions(version, "8.0") >= 0;
     _ios81orNewer = CompareSystemVersions(version, "8.1") >= 0;
@@ -229,6 +235,8 @@ bool OrvaneAppController::DidFinishLaunching(const PlatformValue& options)
     if (!Device::Current().IsGeneratingDeviceOrientationNotifications())
         Device::Current().BeginGeneratingDeviceOrientationNotifications();
 
+    // The engine asks the shell for its displays, keyboard and device from its first step on.
+    RegisterShellHosts();
     OrvaneInitApplicationNoGraphics(s_BundlePath.c_str());
     SelectRenderingAPI();
 
@@ -323,6 +331,7 @@ void OrvaneAppController::WillTerminate()
         m_ScreenshotFailed = true;
     m_ScreenshotPath.clear();
     OrvaneCleanup();
+    UnregisterShellHosts();
     SensorsCleanup();
 }
 

@@ -194,6 +194,8 @@ void OrvaneSetLogLevelTags(bool on);
 // Tests only: the system version the flags are computed from instead of the device's (the
 // device profile's, "9.1" by default); null or empty returns to the device's.
 void OrvaneSetSystemVersionForTrampoline(const char* version);
+// The system version the flags are computed from: the one set for tests, else the device's.
+const char* OrvaneEffectiveSystemVersion();
 // Numeric comparison of dotted versions: negative, zero or positive like strcmp.
 int CompareSystemVersions(const char* a, const char* b);
 // The bundle the launch starts the engine from (its "Data" folder holds the player data).

@@ -5,6 +5,7 @@
 // A misspelt option, a missing value or a malformed one ends the start with status 2 and one
 // line naming what was typed; a folder or file that cannot be used ends it with status 1.
 #include "Classes/OrvaneAppController.h"
+#include "Classes/ShellHosts.h"
 #include "Platform/AppFolders/AppFolders.h"
 #include "Platform/Application/Application.h"
 #include "Platform/Application/DeviceProfile.h"
@@ -395,5 +396,6 @@ int main(int argc, char** argv)
     // A quit from scripts ends the loop after the engine's clean-up; a terminate cleaned up
     // in its callback. Either way nothing is left running.
     OrvaneCleanup();
+    UnregisterShellHosts();
     return status;
 }

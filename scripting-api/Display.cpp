@@ -5,7 +5,7 @@
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
-#include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
+#include "Runtime/Graphics/DisplayHost.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -119,7 +119,7 @@ void Display::SetRenderingResolutionImpl(intptr_t nativeDisplay, int width, int 
     // that build a Display themselves by 0).
     const bool mainScreen = nativeDisplay == 0 || nativeDisplay == reinterpret_cast<intptr_t>(&Screen::Main());
     if (mainScreen && width >= 0 && height >= 0)
-        OrvaneRequestRenderingResolution(static_cast<unsigned>(width), static_cast<unsigned>(height));
+        GetDisplayHost().RequestRenderingResolution(static_cast<unsigned>(width), static_cast<unsigned>(height));
 }
 
 int Display::RelativeMouseAtImpl(int, int, int* rx, int* ry)

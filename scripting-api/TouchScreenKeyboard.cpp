@@ -1,9 +1,9 @@
 #include "scripting-api/TouchScreenKeyboard.h"
 
-#include "Classes/UI/Keyboard.h"
 #include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Runtime/Input/KeyboardHost.h"
 #include "scripting-api/Application.h"
 #include "scripting-api/ScriptString.h"
 
@@ -37,12 +37,12 @@ void TouchScreenKeyboard::ResetForTests()
 
 bool TouchScreenKeyboard::get_hideInput()
 {
-    return OrvaneKeyboard_IsInputHidden();
+    return GetKeyboardHost().IsInputHidden();
 }
 
 void TouchScreenKeyboard::set_hideInput(bool value)
 {
-    OrvaneKeyboard_SetInputHidden(value);
+    GetKeyboardHost().SetInputHidden(value);
 }
 
 ScriptRef<TouchScreenKeyboard> TouchScreenKeyboard::Open(const std::string& text, int keyboardType, bool autocorrection,
@@ -67,42 +67,42 @@ TouchScreenKeyboard* TouchScreenKeyboard::OpenNew(const std::string& text, int k
     keyboard->m_Secure = secure;
     // The platform table knows types 0 to 7; others get the default keyboard.
     const unsigned type = keyboardType >= 0 && keyboardType <= 7 ? static_cast<unsigned>(keyboardType) : 0u;
-    OrvaneKeyboard_Create(type, autocorrection, multiline, secure, false, text.c_str(), "");
-    OrvaneKeyboard_Show();
+    GetKeyboardHost().Create(type, autocorrection, multiline, secure, false, text.c_str(), "");
+    GetKeyboardHost().Show();
     return keyboard;
 }
 
 std::string TouchScreenKeyboard::get_text() const
 {
-    return OrvaneKeyboard_GetText();
+    return GetKeyboardHost().GetText();
 }
 
 void TouchScreenKeyboard::set_text(const std::string& value)
 {
-    OrvaneKeyboard_SetText(value.c_str());
+    GetKeyboardHost().SetText(value.c_str());
 }
 
 bool TouchScreenKeyboard::get_active() const
 {
-    return OrvaneKeyboard_IsActive();
+    return GetKeyboardHost().IsActive();
 }
 
 void TouchScreenKeyboard::set_active(bool value)
 {
     if (value)
-        OrvaneKeyboard_Show();
+        GetKeyboardHost().Show();
     else
-        OrvaneKeyboard_Hide();
+        GetKeyboardHost().Hide();
 }
 
 bool TouchScreenKeyboard::get_done() const
 {
-    return OrvaneKeyboard_IsDone();
+    return GetKeyboardHost().IsDone();
 }
 
 bool TouchScreenKeyboard::get_wasCanceled() const
 {
-    return OrvaneKeyboard_WasCanceled();
+    return GetKeyboardHost().WasCanceled();
 }
 
 namespace

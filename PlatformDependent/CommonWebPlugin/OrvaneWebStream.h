@@ -3,6 +3,8 @@
 // into the bundle disk cache. The download's thread feeds it; the main thread marks it ready
 // once per frame, waits on it and integrates the bundle. Every live stream is on one list,
 // guarded (with every reference count) by one recursive mutex.
+#include "Runtime/Misc/WebStreamHost.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +14,7 @@
 struct Hash128;
 class AssetBundleLoadFromStreamAsyncOperation;
 
-class OrvaneWebStream
+class OrvaneWebStream final : public WebStream
 {
 public:
     // Reference count 0: the owner takes the first reference.
@@ -20,29 +22,29 @@ public:
     OrvaneWebStream(const OrvaneWebStream&) = delete;
     OrvaneWebStream& operator=(const OrvaneWebStream&) = delete;
 
-    void Retain();
+    void Retain() override;
     // The last release unlinks the stream and destroys it.
-    void Release();
+    void Release() override;
 
     // On the download's thread. final marks the end of the body, whatever its outcome.
-    void FeedDownloadData(const void* bytes, size_t length, bool final);
+    void FeedDownloadData(const void* bytes, size_t length, bool final) override;
     // A body that will never be fed to its end (a cancelled download): fails the stream so
     // that every wait on it ends.
-    void Fail(const std::string& error);
-    void UpdateProgress();
+    void Fail(const std::string& error) override;
+    void UpdateProgress() override;
     // Waits (polling) until the final feed, then updates.
-    void WaitForThreadDecompression();
-    void SetDecompressionPriority(int priority);
-    uint64_t GetEstimatedDownloadSize() const;
+    void WaitForThreadDecompression() override;
+    void SetDecompressionPriority(int priority) override;
+    uint64_t GetEstimatedDownloadSize() const override;
 
     // Failed, or all data fed and marked ready.
-    bool IsFinished() const;
-    bool IsFailed() const { return m_Failed.load(std::memory_order_acquire); }
-    bool IsCached() const { return m_Cached.load(std::memory_order_acquire); }
-    std::string GetError() const;
-    uint32_t GetBytesFed() const { return m_BytesFed.load(std::memory_order_relaxed); }
+    bool IsFinished() const override;
+    bool IsFailed() const override { return m_Failed.load(std::memory_order_acquire); }
+    bool IsCached() const override { return m_Cached.load(std::memory_order_acquire); }
+    std::string GetError() const override;
+    uint32_t GetBytesFed() const override { return m_BytesFed.load(std::memory_order_relaxed); }
     // Integrates the decoded bundle on first call (main thread); 0 without a bundle.
-    int GetAssetBundleInstanceId();
+    int GetAssetBundleInstanceId() override;
 
     // Once per frame: every stream fed to the end becomes ready and leaves the list.
     static void UpdateAllOrvaneWebStreams();

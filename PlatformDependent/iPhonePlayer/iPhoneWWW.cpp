@@ -140,6 +140,6 @@ bool iPhoneWWW::IsDownloadingDone()
 void iPhoneWWW::BlockUntilDone()
 {
     m_Transport.BlockUntilDone();
-    if (OrvaneWebStream* stream = GetOrvaneWebStream())
+    if (WebStream* stream = GetOrvaneWebStream())
         stream->WaitForThreadDecompression();
 }

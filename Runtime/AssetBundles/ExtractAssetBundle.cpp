@@ -1,10 +1,10 @@
 #include "Runtime/AssetBundles/ExtractAssetBundle.h"
 
-#include "PlatformDependent/CommonWebPlugin/OrvaneWebStream.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Export/WWW.h"
 #include "Runtime/Misc/WWWCached.h"
+#include "Runtime/Misc/WebStreamHost.h"
 
 AssetBundle* ExtractAssetBundle(WWW& download)
 {
@@ -13,7 +13,7 @@ AssetBundle* ExtractAssetBundle(WWW& download)
     download.BlockUntilDone();
     if (download.GetType() == WWW::kCachedDownload)
         return static_cast<WWWCached&>(download).GetAssetBundle();
-    OrvaneWebStream* stream = download.GetOrvaneWebStream();
+    WebStream* stream = download.GetOrvaneWebStream();
     if (stream == nullptr)
         return nullptr;
     return dynamic_cast<AssetBundle*>(Object::IDToPointer(stream->GetAssetBundleInstanceId()));

@@ -1,7 +1,6 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Shadows.h"
 
-#include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
@@ -11,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
 #include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
+#include "Runtime/Graphics/DisplayHost.h"
 #include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -421,11 +421,12 @@ void Camera::TargetSize(float& width, float& height) const
     }
     if (m_TargetDisplay != 0)
     {
-        if (const OrvaneDisplayDevice* display =
-                OrvaneDisplayManager_GetDisplayDeviceAt(static_cast<unsigned>(m_TargetDisplay)))
+        int displayWidth = 0, displayHeight = 0;
+        if (GetDisplayHost().GetDisplayRenderingSize(static_cast<unsigned>(m_TargetDisplay), displayWidth,
+                                                     displayHeight))
         {
-            width = static_cast<float>(display->renderingWidth);
-            height = static_cast<float>(display->renderingHeight);
+            width = static_cast<float>(displayWidth);
+            height = static_cast<float>(displayHeight);
             return;
         }
     }

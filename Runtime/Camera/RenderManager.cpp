@@ -2,8 +2,6 @@
 
 #include "Runtime/Camera/RendererScene.h"
 
-#include "Classes/Orvane/DisplayManager.h"
-#include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/FlareManager.h"
@@ -13,6 +11,7 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderingLifecycle.h"
+#include "Runtime/Graphics/DisplayHost.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Renderer/Renderer.h"
 #include "Runtime/Misc/PlayerLoopCoreSteps.h"
@@ -102,14 +101,12 @@ RenderManager* GetRenderManagerPtr()
 
 int GetCameraDisplayCount()
 {
-    if (DisplayManager::InstanceIfCreated() == nullptr)
-        return 1;
-    return std::max(1, static_cast<int>(OrvaneDisplayManager_DisplayCount()));
+    return std::max(1, GetDisplayHost().GetDisplayCount());
 }
 
 bool IsCameraDisplayActive(int display)
 {
-    return OrvaneDisplayManager_DisplayActive(display);
+    return GetDisplayHost().IsDisplayActive(display);
 }
 
 // ---- Cameras ----

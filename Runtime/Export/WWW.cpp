@@ -1,11 +1,13 @@
 #include "Runtime/Export/WWW.h"
 
-#include "PlatformDependent/CommonWebPlugin/OrvaneWebStream.h"
+#include "Platform/URLLoading/URLConnection.h"
 #include "PlatformDependent/iPhonePlayer/TimeSinceStartup.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneWWW.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Misc/InitializeEngine.h"
+#include "Runtime/Misc/WebStreamHost.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/ArchiveStorageHeader.h"
 #include "Runtime/VirtualFileSystem/FileSystemEntry.h"
 #include "Runtime/VirtualFileSystem/MemoryFile.h"
@@ -134,7 +136,7 @@ WWW::WWW(bool cached, const Hash128& hash, uint32_t crc) : m_Cached(cached), m_H
 
 WWW::~WWW()
 {
-    if (OrvaneWebStream* stream = m_WebStream.load())
+    if (WebStream* stream = m_WebStream.load())
         stream->Release();
 }
 
@@ -151,27 +153,27 @@ void WWW::Release()
 
 bool WWW::IsDone()
 {
-    if (OrvaneWebStream* stream = GetOrvaneWebStream())
+    if (WebStream* stream = GetOrvaneWebStream())
         return stream->IsFinished();
     return IsDownloadingDone();
 }
 
 bool WWW::IsCached() const
 {
-    OrvaneWebStream* stream = GetOrvaneWebStream();
+    WebStream* stream = GetOrvaneWebStream();
     return stream != nullptr ? stream->IsCached() : m_Cached;
 }
 
 void WWW::SetThreadPriority(int priority)
 {
     m_ThreadPriority = priority;
-    if (OrvaneWebStream* stream = GetOrvaneWebStream())
+    if (WebStream* stream = GetOrvaneWebStream())
         stream->SetDecompressionPriority(priority);
 }
 
 uint64_t WWW::GetEstimatedDownloadSize() const
 {
-    OrvaneWebStream* stream = GetOrvaneWebStream();
+    WebStream* stream = GetOrvaneWebStream();
     return stream != nullptr ? stream->GetEstimatedDownloadSize() : 0;
 }
 
@@ -179,7 +181,7 @@ void WWW::FailWebStreamForCancel()
 {
     std::lock_guard<std::mutex> lock(m_WebStreamMutex);
     m_Cancelled = true;
-    if (OrvaneWebStream* stream = GetOrvaneWebStream())
+    if (WebStream* stream = GetOrvaneWebStream())
         stream->Fail("The download was cancelled.");
 }
 
@@ -209,10 +211,14 @@ void WWW::FeedOrvaneWebStream(bool final)
             std::lock_guard<std::mutex> lock(m_WebStreamMutex);
             if (!m_Cancelled && bytes != nullptr && size != 0 && IsArchive(bytes, size))
             {
-                auto* stream = new OrvaneWebStream(GetUrl(), m_Hash, m_Crc, m_Cached);
-                stream->SetDecompressionPriority(m_ThreadPriority);
-                stream->Retain();
-                m_WebStream.store(stream, std::memory_order_release);
+                if (WebStream* stream = GetWebStreamHost().CreateStream(GetUrl(), m_Hash, m_Crc, m_Cached))
+                {
+                    stream->SetDecompressionPriority(m_ThreadPriority);
+                    stream->Retain();
+                    m_WebStream.store(stream, std::memory_order_release);
+                }
+                else
+                    printf_console("%s: no web stream for its asset bundle\n", URLLoading::URLForLog(GetUrl()).c_str());
             }
             m_ArchiveChecked = true;
         }
@@ -220,7 +226,7 @@ void WWW::FeedOrvaneWebStream(bool final)
         if (!m_ArchiveChecked)
             return;
     }
-    OrvaneWebStream* stream = GetOrvaneWebStream();
+    WebStream* stream = GetOrvaneWebStream();
     if (stream == nullptr)
         return;
     LockPartialData();

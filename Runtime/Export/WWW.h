@@ -14,7 +14,7 @@
 
 class AudioClip;
 class Object;
-class OrvaneWebStream;
+class WebStream;
 
 class WWW
 {
@@ -62,7 +62,7 @@ public:
     virtual void BlockUntilDone() = 0;
     virtual int GetSecurityPolicy() const { return 1; }
     virtual Type GetType() const = 0;
-    OrvaneWebStream* GetOrvaneWebStream() const { return m_WebStream.load(std::memory_order_acquire); }
+    WebStream* GetOrvaneWebStream() const { return m_WebStream.load(std::memory_order_acquire); }
     virtual bool IsCached() const;
     int GetThreadPriority() const { return m_ThreadPriority; }
     virtual void SetThreadPriority(int priority);
@@ -95,7 +95,7 @@ protected:
     int m_ThreadPriority = 2;
 
 private:
-    std::atomic<OrvaneWebStream*> m_WebStream{nullptr};
+    std::atomic<WebStream*> m_WebStream{nullptr};
     std::mutex m_WebStreamMutex; // the stream's creation against a cancel
     bool m_Cancelled = false;
     bool m_ArchiveChecked = false;

@@ -1,7 +1,7 @@
 #include "Runtime/Misc/CachingManager.h"
 
 #include "Platform/AppFolders/AppFolders.h"
-#include "PlatformDependent/CommonWebPlugin/GenerateHash.h"
+#include "Runtime/Misc/WebStreamHost.h"
 #include "Runtime/Utilities/AtomicFileStore.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/FileVFS/FileVFS.h"
@@ -152,7 +152,7 @@ std::string Cache::URLToPath(const std::string& url, const Hash128& version) con
     // flag adds nothing.
     if (version.IsValid())
         text += Hash128ToString(version);
-    return GenerateHash(text.data(), text.size());
+    return GetWebStreamHost().GenerateHash(text.data(), text.size());
 }
 
 std::string Cache::GetFolder(const std::string& relative, bool create) const
@@ -426,8 +426,11 @@ int64_t CachingManager::GetCachingDiskSpaceFree()
 
 std::string CachingManager::BundleFolder(const std::string& url, const Hash128& version)
 {
-    return GetCachingManagerPath(AppendPathName(m_CurrentCache->GetName(), m_CurrentCache->URLToPath(url, version)),
-                                 false);
+    // Without a name the bundle has no folder: never the cache's own.
+    const std::string key = m_CurrentCache->URLToPath(url, version);
+    if (key.empty())
+        return std::string();
+    return GetCachingManagerPath(AppendPathName(m_CurrentCache->GetName(), key), false);
 }
 
 bool CachingManager::IsCached(const std::string& url, const Hash128& version)

@@ -1,7 +1,5 @@
 #include "Runtime/Misc/PlayerLoopCoreSteps.h"
 
-#include "PlatformDependent/CommonWebPlugin/OrvaneWebStream.h"
-#include "PlatformDependent/CommonWebPlugin/WebScripting.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/AssetBundles/BackgroundJobQueue.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -10,6 +8,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/Renderer/Renderer.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Misc/WebStreamHost.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Utilities/MessageLoop.h"
 
@@ -23,7 +22,12 @@ void ExecuteMessageLoopJobsStep()
 
 void ProcessWebSendMessagesStep()
 {
-    WebScripting::Get().ProcessSendMessages();
+    GetWebStreamHost().ProcessSendMessages();
+}
+
+void UpdateAllWebStreamsStep()
+{
+    GetWebStreamHost().UpdateAllStreams();
 }
 
 void MemoryFrameMaintenanceStep()
@@ -52,7 +56,7 @@ constexpr PlayerLoopCoreSteps kBuiltPlayerLoopCoreSteps = []
     PlayerLoopCoreSteps steps = {};
     steps.executeMessageLoopJobs = &ExecuteMessageLoopJobsStep;
     steps.processWebSendMessages = &ProcessWebSendMessagesStep;
-    steps.updateAllWebStreams = &OrvaneWebStream::UpdateAllOrvaneWebStreams;
+    steps.updateAllWebStreams = &UpdateAllWebStreamsStep;
     steps.executeOneJobInMainThread = &ExecuteOneJobInMainThread;
     steps.memoryFrameMaintenance = &MemoryFrameMaintenanceStep;
     steps.delayedCallUpdate = &DelayedCallManagerUpdateStep;

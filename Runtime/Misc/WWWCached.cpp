@@ -1,8 +1,6 @@
 #include "Runtime/Misc/WWWCached.h"
 
-#include "Classes/Orvane/WWWConnection.h"
 #include "Platform/URLLoading/URLConnection.h"
-#include "PlatformDependent/CommonWebPlugin/OrvaneWebStream.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/AssetBundleLoadFromSources.h"
 #include "Runtime/AssetBundles/AssetBundleUtility.h"
@@ -10,6 +8,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Misc/AssetBundleUnloading.h"
 #include "Runtime/Misc/CachingManager.h"
+#include "Runtime/Misc/WebStreamHost.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -120,7 +119,7 @@ bool WWWCached::IsDownloadingDone()
                 StartCacheLoad();
                 return false;
             }
-            OrvaneWebStream* stream = m_Download->GetOrvaneWebStream();
+            WebStream* stream = m_Download->GetOrvaneWebStream();
             if (stream != nullptr && !stream->GetError().empty())
             {
                 StartDownload(false); // once more, without the cache

@@ -1,6 +1,6 @@
 #include "Runtime/OrvaneAnalytics/OrvaneAnalyticsManager.h"
 
-#include "Classes/Orvane/DeviceSettings.h"
+#include "Runtime/Misc/DeviceHost.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/OrvaneAds/OrvaneAdsSettings.h"
 
@@ -22,18 +22,18 @@ const char* OrvaneAnalyticsManager::GetOrvaneAdsId()
 {
     if (!AdsEnabled())
         return nullptr;
-    const char* id = OrvaneAdvertisingIdentifier();
+    const char* id = GetDeviceHost().GetAdvertisingIdentifier();
     return id != nullptr && id[0] != '\0' ? id : nullptr;
 }
 
 bool OrvaneAnalyticsManager::GetOrvaneAdsTrackingEnabled()
 {
-    return AdsEnabled() && OrvaneAdvertisingTrackingEnabled() != 0;
+    return AdsEnabled() && GetDeviceHost().IsAdvertisingTrackingEnabled();
 }
 
 const char* OrvaneAnalyticsManager::GetDeviceUniqueIdentifier()
 {
-    return OrvaneDeviceUniqueIdentifier();
+    return GetDeviceHost().GetDeviceUniqueIdentifier();
 }
 
 ORVANE_IMPLEMENT_OBJECT(OrvaneAnalyticsManager, false)

@@ -14,6 +14,7 @@
 #include "Runtime/Shaders/ShaderImpl/Pass.h"
 #include "Runtime/Shaders/ShaderImpl/Program.h"
 #include "Runtime/Shaders/ShaderImpl/SubProgram.h"
+#include "bench/common/BenchDisplayHost.h"
 
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 struct GlesBenchDevice
 {
     std::unique_ptr<GlesContext> gl;
+    std::unique_ptr<BenchDisplayHost> host;
     std::unique_ptr<GfxDeviceGLES> device;
 
     GlesBenchDevice() = default;
@@ -35,7 +37,7 @@ struct GlesBenchDevice
         gl = GlesContext::Create(3);
         if (!gl || !GlesContext::SetCurrent(gl.get()) || !gl->CreateDefaultFramebuffer(width, height))
             return false;
-        ContextGLES::UseContextForTests(gl.get());
+        host = std::make_unique<BenchDisplayHost>(gl.get());
         device = std::make_unique<GfxDeviceGLES>(kGfxRendererOpenGLES3x);
         SetRealGfxDevice(device.get());
         SetGfxDevice(device.get());
@@ -73,7 +75,7 @@ struct GlesBenchDevice
             SetRealGfxDevice(nullptr);
             device.reset();
         }
-        ContextGLES::UseContextForTests(nullptr);
+        host.reset();
         GlesContext::SetCurrent(nullptr);
     }
 };

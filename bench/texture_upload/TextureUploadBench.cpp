@@ -11,6 +11,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "bench/common/BenchDisplayHost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +28,7 @@ constexpr size_t kPixels = size_t(kWidth) * kHeight;
 struct Scene
 {
     std::unique_ptr<GlesContext> gl;
+    std::unique_ptr<BenchDisplayHost> host;
     std::unique_ptr<GfxDeviceGLES> device;
     Texture2D* texture = nullptr;
     Texture2D* target = nullptr;
@@ -44,7 +46,7 @@ struct Scene
         gl = GlesContext::Create(3);
         if (!gl || !GlesContext::SetCurrent(gl.get()) || !gl->CreateDefaultFramebuffer(kWidth, kHeight))
             return;
-        ContextGLES::UseContextForTests(gl.get());
+        host = std::make_unique<BenchDisplayHost>(gl.get());
         device = std::make_unique<GfxDeviceGLES>(kGfxRendererOpenGLES3x);
         SetRealGfxDevice(device.get());
         SetGfxDevice(device.get());
@@ -76,7 +78,7 @@ struct Scene
             SetRealGfxDevice(nullptr);
             device.reset();
         }
-        ContextGLES::UseContextForTests(nullptr);
+        host.reset();
         GlesContext::SetCurrent(nullptr);
     }
 };

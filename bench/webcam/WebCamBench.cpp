@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/opengles/ContextGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "bench/common/BenchDisplayHost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -107,6 +108,7 @@ BENCHMARK(BM_MemcpyFrameBaseline)->Unit(benchmark::kMillisecond);
 struct GpuScene
 {
     std::unique_ptr<GlesContext> gl;
+    std::unique_ptr<BenchDisplayHost> host;
     std::unique_ptr<GfxDeviceGLES> device;
     bool ok = false;
     GpuScene()
@@ -114,7 +116,7 @@ struct GpuScene
         gl = GlesContext::Create(3);
         if (!gl || !GlesContext::SetCurrent(gl.get()) || !gl->CreateDefaultFramebuffer(64, 64))
             return;
-        ContextGLES::UseContextForTests(gl.get());
+        host = std::make_unique<BenchDisplayHost>(gl.get());
         device = std::make_unique<GfxDeviceGLES>(kGfxRendererOpenGLES3x);
         SetRealGfxDevice(device.get());
         SetGfxDevice(device.get());
@@ -128,7 +130,7 @@ struct GpuScene
             SetRealGfxDevice(nullptr);
             device.reset();
         }
-        ContextGLES::UseContextForTests(nullptr);
+        host.reset();
         GlesContext::SetCurrent(nullptr);
     }
 };

@@ -1,4 +1,5 @@
 #include "PlatformDependent/CommonWebPlugin/OrvaneWebStream.h"
+#include "PlatformDependent/CommonWebPlugin/WebPluginHost.h"
 #include "Runtime/Export/WWW.h"
 #include "tools/httptest/ServerChild.h"
 
@@ -74,6 +75,8 @@ void ReportMemory(benchmark::State& state, size_t peak)
 
 void BM_WWW(benchmark::State& state)
 {
+    // As in the app, where the shell registers the web plugin.
+    ScopedWebPluginHost plugin;
     size_t peak = 0;
     for (auto _ : state)
     {

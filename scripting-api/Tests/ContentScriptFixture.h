@@ -5,6 +5,7 @@
 // a Resources container over a file of text assets and a prefab, and the content builder to
 // write stored files and bundles into a fresh folder. Every engine log entry is kept.
 #include "Platform/AppFolders/AppFolders.h"
+#include "PlatformDependent/CommonWebPlugin/WebPluginHost.h"
 #include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
 #include "Runtime/Testing/HangGuard.h"
 #include "Runtime/Utilities/Compression/Compression.h"
@@ -26,6 +27,9 @@ std::vector<std::string>& LogLines();
 class ContentScriptTest : public BehaviourScriptTesting::BehaviourScriptTest
 {
 protected:
+    // Downloaded bundles decode through the web plugin's streams, and the bundle cache's
+    // folders are named by it.
+    ScopedWebPluginHost m_WebPlugin;
     void SetUp() override;
     void TearDown() override;
 

@@ -1,5 +1,6 @@
 // Text fields, password fields and text areas through real OnGUI calls: editing in place with
 // keys and the mouse, and the on-screen keyboard path of a touch platform.
+#include "Classes/ShellHosts.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/WindowInput.h"
 #include "Platform/Application/TextInput.h"
@@ -7,6 +8,7 @@
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Input/InputEvent.h"
+#include "Runtime/Input/Testing/TestKeyboardHost.h"
 #include "scripting-api/Event.h"
 #include "scripting-api/GUI.h"
 #include "scripting-api/GUISkin.h"
@@ -29,17 +31,8 @@ constexpr int kTabKey = 9, kFieldKeyDown = 4;
 class GUITextFieldScriptTest : public IMGUIScriptTesting::IMGUITextScriptTest
 {
 protected:
-    void SetUp() override
-    {
-        IMGUITextScriptTest::SetUp();
-        KeyboardDelegate::Initialize();
-    }
-    void TearDown() override
-    {
-        KeyboardDelegate::ResetForTests();
-        HeadlessKeyboard::ResetForTests();
-        IMGUITextScriptTest::TearDown();
-    }
+    // The touch path's keyboard, registered for the test's life.
+    TestKeyboardHost keyboardHost;
     // Every OnGUI runs the field on m_Text; what it saw afterwards is kept.
     void Run(std::function<std::string(const std::string&)> field)
     {
@@ -286,13 +279,13 @@ TEST_F(GUITextFieldScriptTest, OnTheTouchPathTheTextFollowsTheKeyboardAndChanges
     Run([&](const std::string& t) { return GUI::TextField(Rect(0, 0, 200, 20), t, 5, m_Style.Get()); });
     Send(kFieldDown, 10, 10);
     ASSERT_NE(m_Focused, 0);
-    EXPECT_TRUE(OrvaneKeyboard_IsActive());
-    EXPECT_EQ(OrvaneKeyboard_GetText(), "hi");
-    ASSERT_TRUE(HeadlessKeyboard::Type(" there"));
+    EXPECT_TRUE(keyboardHost.active);
+    EXPECT_EQ(keyboardHost.text, "hi");
+    ASSERT_TRUE(keyboardHost.Type(" there"));
     Send(kFieldRepaint, 10, 10);
     EXPECT_EQ(m_Text, "hi th") << "read on the repaint, cut to the maximum length";
     EXPECT_FALSE(m_Changed);
-    ASSERT_TRUE(HeadlessKeyboard::PressDone());
+    ASSERT_TRUE(keyboardHost.PressDone());
     Send(kFieldRepaint, 10, 10);
     EXPECT_TRUE(m_Changed);
     EXPECT_EQ(FocusedEditor()->touchKeyboard, nullptr);
@@ -305,6 +298,13 @@ TEST_F(GUITextFieldScriptTest, OnTheTouchPathTheTextFollowsTheKeyboardAndChanges
 TEST_F(GUITextFieldScriptTest, AWindowsTypedTextBackspaceAndReturnReachATappedField)
 {
     TouchScreenKeyboard::SetSupportedForTests(true);
+    // The window's keys reach the shell's keyboard, so that one stands in for the test's here.
+    SetKeyboardHost(&GetShellKeyboardHost());
+    struct RestoreTestKeyboard
+    {
+        TestKeyboardHost& host;
+        ~RestoreTestKeyboard() { SetKeyboardHost(&host); }
+    } restore{keyboardHost};
     m_Text = "Tom";
     Run([&](const std::string& t) { return GUI::TextField(Rect(0, 0, 200, 20), t, m_Style.Get()); });
     Send(kFieldDown, 10, 10);
@@ -342,11 +342,11 @@ TEST_F(GUITextFieldScriptTest, ASecondFieldTakesTheKeyboardAndAPasswordChangesOn
     secondId = GUI::HotTextFieldId;
     EXPECT_NE(secondId, firstId);
     EXPECT_EQ(GUIUtility::QueryStateObject<TextEditor>(firstId)->touchKeyboard, nullptr);
-    EXPECT_EQ(OrvaneKeyboard_GetText(), "pw") << "the real password, not the mask";
-    ASSERT_TRUE(HeadlessKeyboard::Type("d"));
+    EXPECT_EQ(keyboardHost.text, "pw") << "the real password, not the mask";
+    ASSERT_TRUE(keyboardHost.Type("d"));
     Send(kFieldRepaint, 10, 40);
     EXPECT_EQ(password, "pw");
-    ASSERT_TRUE(HeadlessKeyboard::PressDone());
+    ASSERT_TRUE(keyboardHost.PressDone());
     Send(kFieldRepaint, 10, 40);
     EXPECT_EQ(password, "pwd");
     EXPECT_EQ(m_Text, "name");

@@ -2,6 +2,7 @@
 #include "scripting-api/WWW.h"
 
 #include "PlatformDependent/CommonWebPlugin/OrvaneWebStream.h"
+#include "PlatformDependent/CommonWebPlugin/WebPluginHost.h"
 #include "Runtime/Export/WWW.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Texture.h"
@@ -48,6 +49,9 @@ std::string TextOf(const std::optional<WWW::Bytes>& bytes)
 class ScriptWWWTest : public ScriptingApiTesting::ScriptingApiTest
 {
 protected:
+    // Downloaded bundles decode through the web plugin's streams, and the bundle cache's
+    // folders are named by it.
+    ScopedWebPluginHost m_WebPlugin;
     HttpTest::TestServer m_Server;
     std::string URL(const char* path) const { return m_Server.BaseURL() + path; }
 };

@@ -3,6 +3,7 @@
 // classes, file system, read thread, persistent manager, build settings), a library folder of
 // its own for the bundle cache, and bundles built from content sources by the content
 // builder's bundle mode, in any archive form.
+#include "PlatformDependent/CommonWebPlugin/WebPluginHost.h"
 #include "Runtime/PreloadManager/Tests/SceneLoadFixture.h"
 #include "Runtime/Utilities/Compression/Compression.h"
 
@@ -31,6 +32,9 @@ std::vector<std::string> ThingBundleSources();
 class BundleLoadTest : public SceneLoadTesting::SceneLoadTest
 {
 protected:
+    // Downloaded bundles decode through the web plugin's streams, and the bundle cache's
+    // folders are named by it.
+    ScopedWebPluginHost m_WebPlugin;
     void SetUp() override;
     void TearDown() override;
 

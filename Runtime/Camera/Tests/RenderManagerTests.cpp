@@ -5,6 +5,7 @@
 #include "Runtime/Camera/Testing/TestRenderer.h"
 #include "Runtime/Camera/Tests/CameraTestFixture.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Testing/TestDisplayHost.h"
 #include "Runtime/Misc/PlayerLoopCoreSteps.h"
 
 #include <algorithm>
@@ -118,6 +119,30 @@ TEST_F(RenderManagerTest, CamerasOfAnotherOrInactiveDisplayAreSkipped)
     EXPECT_EQ(Rendered(), (Names_{"main"}));
     GetRenderManager().RenderCameras(1); // display 1 is not active on this host
     EXPECT_EQ(CameraMessageProbe::Journal(), Names_{}) << "not even culled";
+    (void)main;
+}
+
+TEST_F(RenderManagerTest, TheDisplayHostNamesTheDisplaysTheirActivityAndTheirSizes)
+{
+    TestDisplayHost host;
+    host.displayCount = 3;
+    host.displaySizes[1] = {320, 240};
+    Camera& main = MakeProbedCamera("main");
+    Camera& second = MakeProbedCamera("second");
+    second.SetTargetDisplay(1);
+    Camera& third = MakeProbedCamera("third");
+    third.SetTargetDisplay(2);
+    EXPECT_TRUE(third.GetEnabled()) << "the host has a third display";
+    // Before a camera renders, its full viewport spans its display's rendering size, or the
+    // screen's where the host has none.
+    const Rectf rect = second.GetCameraRect();
+    EXPECT_EQ(rect.width, 320.0f);
+    EXPECT_EQ(rect.height, 240.0f);
+    EXPECT_EQ(third.GetCameraRect().width, 1024.0f);
+    GetRenderManager().RenderCameras(1);
+    EXPECT_EQ(Rendered(), (Names_{"second"})) << "display 1 is active on the host";
+    GetRenderManager().RenderCameras(2);
+    EXPECT_EQ(CameraMessageProbe::Journal(), Names_{}) << "display 2 is not";
     (void)main;
 }
 

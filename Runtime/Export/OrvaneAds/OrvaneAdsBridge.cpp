@@ -1,28 +1,28 @@
 #include "Runtime/Export/OrvaneAds/OrvaneAdsBridge.h"
 
-#include "Classes/OrvaneAds/OrvaneAdsOrvaneWrapper.h"
+#include "Runtime/Misc/DeviceHost.h"
 
 void OrvaneAdsBridge::Init(const std::string& gameId, bool testMode, bool, const std::string&)
 {
-    OrvaneAdsEngineInit(gameId.c_str(), testMode);
+    GetDeviceHost().InitAds(gameId.c_str(), testMode);
 }
 
 bool OrvaneAdsBridge::Show(const std::string&, const std::string&, const std::string&)
 {
-    return OrvaneAdsEngineShow();
+    return GetDeviceHost().ShowAd();
 }
 
 bool OrvaneAdsBridge::CanShowAds(const std::string&)
 {
-    return OrvaneAdsEngineCanShowAds();
+    return GetDeviceHost().CanShowAds();
 }
 
 void OrvaneAdsBridge::SetLogLevel(int level)
 {
-    OrvaneAdsEngineSetDebugMode(level != 0);
+    GetDeviceHost().SetAdsDebugMode(level != 0);
 }
 
 void OrvaneAdsBridge::SetCampaignDataURL(const std::string& url)
 {
-    OrvaneAdsEngineSetCampaignDataURL(url.c_str());
+    GetDeviceHost().SetAdsCampaignDataURL(url.c_str());
 }

@@ -7,7 +7,9 @@
 #include "Runtime/AssetBundles/ExtractAssetBundle.h"
 #include "Runtime/AssetBundles/Tests/BundleLoadFixture.h"
 #include "Runtime/Misc/AssetBundleUnloading.h"
+#include "Runtime/Misc/Testing/TestWebStreamHost.h"
 #include "Runtime/Testing/HangGuard.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "tools/httptest/PieceGate.h"
 #include "tools/httptest/TestServer.h"
 
@@ -289,7 +291,7 @@ TEST_F(WWWTest, NonArchiveAndCorruptBodies)
     const std::string url = m_Server.BaseURL() + "/corrupt";
     Download bad = StartDownload(url);
     ASSERT_TRUE(Finish(*bad));
-    OrvaneWebStream* stream = bad->GetOrvaneWebStream();
+    WebStream* stream = bad->GetOrvaneWebStream();
     ASSERT_NE(stream, nullptr);
     EXPECT_TRUE(stream->IsFailed());
     // The decoder's own text; the transfer itself went well.
@@ -353,6 +355,23 @@ TEST_F(WWWTest, TheArchiveCheckWaitsForTheWholeSignatureWhateverTheFirstChunk)
     static_cast<ChunkFedDownload&>(*other).Feed(Bytes{'<', 'h'}, 0, 2, false);
     static_cast<ChunkFedDownload&>(*other).Feed(bundle, 0, bundle.size(), true);
     EXPECT_EQ(other->GetOrvaneWebStream(), nullptr);
+}
+
+TEST_F(WWWTest, ABundleDownloadAsksTheWebStreamHostForItsStreamAndWithoutOneHasNoBundle)
+{
+    const Bytes bundle = BuildBundle("ui", ThingBundleSources(), ArchiveForm::kUncompressed);
+    TestWebStreamHost host;
+    CapturedLog log;
+    Download text(new ChunkFedDownload());
+    static_cast<ChunkFedDownload&>(*text).Feed(Bytes{'<', 'h'}, 0, 2, true);
+    EXPECT_TRUE(host.streamRequests.empty()) << "a body that is no archive needs no stream";
+    Download download(new ChunkFedDownload());
+    static_cast<ChunkFedDownload&>(*download).Feed(bundle, 0, bundle.size(), true);
+    EXPECT_EQ(host.streamRequests, std::vector<std::string>{"http://127.0.0.1/fed.bundle"});
+    EXPECT_EQ(download->GetOrvaneWebStream(), nullptr);
+    EXPECT_TRUE(download->IsDone());
+    EXPECT_EQ(ExtractAssetBundle(*download), nullptr);
+    EXPECT_TRUE(log.Contains("http://127.0.0.1/fed.bundle: no web stream for its asset bundle")) << log.Text();
 }
 
 TEST_F(WWWTest, CancellingABundleDownloadFailsItsStreamSoWaitsEnd)

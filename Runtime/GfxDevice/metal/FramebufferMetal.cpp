@@ -4,6 +4,7 @@
 #include "Platform/Metal/MetalCommandQueue.h"
 #include "Runtime/GfxDevice/metal/MetalGlobals.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
+#include "Runtime/Graphics/DisplayHost.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -195,7 +196,7 @@ void DisableScissor()
 
 void StartFrameRendering()
 {
-    g_CommandQueue = static_cast<mtl::CommandQueue*>(Shell().getCommandQueue());
+    g_CommandQueue = static_cast<mtl::CommandQueue*>(GetDisplayHost().GetMetalCommandQueue());
     if (!g_CurrentCommandBuffer && g_CommandQueue != nullptr)
         g_CurrentCommandBuffer = g_CommandQueue->NewCommandBuffer();
 }

@@ -2,7 +2,6 @@
 // Draws, programs and the state caches are in GfxDeviceMetalDraw.cpp.
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 
-#include "Classes/OrvaneAppController.h"
 #include "Platform/Metal/MetalBundle.h"
 #include "Platform/Metal/MetalCommandQueue.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
@@ -11,6 +10,7 @@
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalGlobals.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
+#include "Runtime/Graphics/DisplayHost.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
@@ -86,11 +86,12 @@ const float kDefaultAttributeValues[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 GfxDeviceMetal* CreateMetalGfxDevice()
 {
     InitMetalSupport();
-    metal::Shell().initMainScreenRendering();
+    DisplayHost& host = GetDisplayHost();
+    host.InitMainScreenRendering();
     unsigned width = 0, height = 0;
-    metal::Shell().screenSize(&width, &height);
+    host.GetMainScreenSize(width, height);
     metal::LogMessage("Init: screen size %ux%u\n", width, height);
-    metal::g_Device = static_cast<mtl::Device*>(metal::Shell().getDevice());
+    metal::g_Device = static_cast<mtl::Device*>(host.GetMetalDevice());
     if (metal::g_Device == nullptr)
         return nullptr;
     InitMetalCaps(*metal::g_Device);
@@ -390,9 +391,10 @@ void GfxDeviceMetal::BeginFrame()
     const int frame = metal::g_FrameCounter.load(std::memory_order_acquire);
     if (frame != m_LastFrameSeen)
     {
-        metal::Shell().startFrameRendering();
-        RenderSurfaceBase* color = metal::Shell().backbufferColor();
-        RenderSurfaceBase* depth = metal::Shell().backbufferDepth();
+        DisplayHost& host = GetDisplayHost();
+        host.StartFrameRendering();
+        RenderSurfaceBase* color = host.GetBackbufferColor();
+        RenderSurfaceBase* depth = host.GetBackbufferDepth();
         if (color != nullptr)
             CopyRenderSurfaceDesc(m_BackBufferColor, color);
         if (depth != nullptr)
@@ -407,12 +409,12 @@ void GfxDeviceMetal::BeginFrame()
 void GfxDeviceMetal::PresentFrame()
 {
     metal::FinishCurrentRenderTarget();
-    OrvaneFrameStats stats;
+    DisplayFrameStats stats;
     stats.drawCalls = m_DrawCalls;
     stats.batches = m_Batches;
     stats.primitives = m_Primitives;
     stats.vertices = m_Vertices;
-    metal::Shell().presentContext(&stats);
+    GetDisplayHost().Present(stats);
     m_DrawCalls = m_Batches = 0;
     m_Primitives = m_Vertices = 0;
     m_RenderTargetChanges = 0;

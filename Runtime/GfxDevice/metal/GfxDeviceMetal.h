@@ -228,9 +228,6 @@ public:
     bool IsDepthStencilDirty() const { return m_DepthStencilDirty; }
     ConstantBuffersMetal& GetConstantBuffers() { return m_ConstantBuffers; }
     const std::shared_ptr<mtl::Buffer>& GetDefaultAttributeBuffer() const { return m_DefaultAttributes; }
-    // Systems before 8.1 swap the stencil faces under an inverted projection; tests choose the
-    // convention (nullopt: the shell's system version decides).
-    static void SetNewerStencilFacesForTests(std::optional<bool> newer);
 
     // The shell's frame start: counts the frame, takes its surfaces as the back buffer and makes
     // them the target.

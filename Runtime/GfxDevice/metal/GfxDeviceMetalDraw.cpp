@@ -1,6 +1,5 @@
 // The Metal device's draw path: programs and their constant blocks, built-in matrices,
 // buffers, textures, the pipeline and depth-stencil caches, and DrawBuffers.
-#include "Classes/OrvaneAppController.h"
 #include "Platform/Metal/MetalBundle.h"
 #include "Platform/Metal/MetalCommandQueue.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -10,15 +9,13 @@
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalGlobals.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
+#include "Runtime/Misc/DeviceHost.h"
 
 #include <algorithm>
 #include <optional>
 
 namespace
 {
-// Tests pick the stencil-face convention; otherwise the shell's system version does.
-std::optional<bool> s_NewerStencilFacesForTests;
-
 GpuProgramMetal* AsMetalProgram(GpuProgram* program)
 {
     return program != nullptr && program->GetKind() == GpuProgramMetal::kKindMetal
@@ -38,11 +35,6 @@ bool IsDefaultBlend(const GfxBlendState& s)
            s.renderTargetWriteMask == 15;
 }
 } // namespace
-
-void GfxDeviceMetal::SetNewerStencilFacesForTests(std::optional<bool> newer)
-{
-    s_NewerStencilFacesForTests = newer;
-}
 
 // ---- Programs ----
 GpuProgram* GfxDeviceMetal::CreateGpuProgram(int programType, const std::vector<uint8_t>& data,
@@ -383,7 +375,7 @@ std::shared_ptr<mtl::DepthStencilState> GfxDeviceMetal::GetDepthStencil(const De
         d->depthWriteEnabled = key.depth->sourceState.depthWrite != 0 && key.hasDepth;
     }
     // Older systems named the faces the other way round under an inverted projection.
-    const bool newerFaces = s_NewerStencilFacesForTests.value_or(_ios81orNewer);
+    const bool newerFaces = GetDeviceHost().IsSystemVersionAtLeast("8.1");
     if (!newerFaces && key.invertProjection)
         std::swap(front, back);
     d->frontFaceStencil = front;

@@ -1,10 +1,8 @@
 #include "Runtime/GfxDevice/metal/MetalGlobals.h"
 
-#include "Classes/Orvane/DisplayManager.h"
-#include "Classes/OrvaneAppController+Rendering.h"
-#include "Classes/OrvaneAppController.h"
 #include "Platform/Metal/MetalBundle.h"
 #include "Platform/Metal/MetalCommandQueue.h"
+#include "Runtime/Graphics/DisplayHost.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -40,34 +38,6 @@ const char* const kMetalClassNames[kMetalClassCount] = {
 namespace
 {
 const mtl::Class* s_Classes[kMetalClassCount] = {};
-
-void ShellScreenSize(unsigned* width, unsigned* height)
-{
-    *width = *height = 0;
-    const DisplayConnection* main = DisplayManager::Instance().MainDisplay();
-    if (main == nullptr)
-        return;
-    *width = static_cast<unsigned>(main->ScreenSize().width);
-    *height = static_cast<unsigned>(main->ScreenSize().height);
-}
-
-void ShellPresent(const OrvaneFrameStats* stats)
-{
-    OrvanePresentContextCallback(stats);
-}
-
-const ShellEntries kShellEntries = {
-    &OrvaneInitMainScreenRenderingCallback,
-    &ShellScreenSize,
-    &OrvaneGetMetalDevice,
-    &OrvaneGetMetalCommandQueue,
-    &OrvaneGetMetalBundle,
-    &OrvaneStartFrameRendering,
-    &OrvaneBackbufferColor,
-    &OrvaneBackbufferDepth,
-    &ShellPresent,
-};
-const ShellEntries* s_Shell = &kShellEntries;
 } // namespace
 
 void LogError(const char* format, ...)
@@ -93,16 +63,6 @@ const mtl::Class* GetMetalClass(MetalClass which)
     return which >= 0 && which < kMetalClassCount ? s_Classes[which] : nullptr;
 }
 
-const ShellEntries& Shell()
-{
-    return *s_Shell;
-}
-
-void SetShellEntriesForTests(const ShellEntries* entries)
-{
-    s_Shell = entries != nullptr ? entries : &kShellEntries;
-}
-
 void ResetGlobalsForTests()
 {
     g_Device = nullptr;
@@ -118,7 +78,7 @@ void ResetGlobalsForTests()
 
 bool InitMetalSupport()
 {
-    const auto* bundle = static_cast<const mtl::Bundle*>(metal::Shell().getBundle());
+    const auto* bundle = static_cast<const mtl::Bundle*>(GetDisplayHost().GetMetalBundle());
     for (int i = 0; i < metal::kMetalClassCount; ++i)
         metal::s_Classes[i] = bundle != nullptr ? bundle->ClassNamed(metal::kMetalClassNames[i]) : nullptr;
     return bundle != nullptr;

@@ -13,7 +13,6 @@ class CommandQueue;
 class Device;
 class RenderCommandEncoder;
 } // namespace mtl
-struct OrvaneFrameStats;
 struct RenderSurfaceBase;
 
 namespace metal
@@ -52,22 +51,6 @@ extern const char* const kMetalClassNames[kMetalClassCount];
 // Null where the bundle lacks the class.
 const mtl::Class* GetMetalClass(MetalClass which);
 
-// The shell's entries the device calls; tests replace them.
-struct ShellEntries
-{
-    void (*initMainScreenRendering)();
-    void (*screenSize)(unsigned* width, unsigned* height);
-    void* (*getDevice)();
-    void* (*getCommandQueue)();
-    void* (*getBundle)();
-    void (*startFrameRendering)();
-    RenderSurfaceBase* (*backbufferColor)();
-    RenderSurfaceBase* (*backbufferDepth)();
-    void (*presentContext)(const OrvaneFrameStats* stats);
-};
-const ShellEntries& Shell();
-// Null restores the shell's own.
-void SetShellEntriesForTests(const ShellEntries* entries);
 // One error line (and one message line) through the engine log.
 void LogError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void LogMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,64 +1,46 @@
 #include "Runtime/GfxDevice/opengles/ContextGLES.h"
 
-#include "Classes/OrvaneAppController+Rendering.h"
-#include "Classes/OrvaneAppController.h"
 #include "Platform/GLES/GlesContext.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Graphics/DisplayHost.h"
 
 GlesContext* ContextGLES::s_DataContextEAGL = nullptr;
 GlesContext* ContextGLES::s_ContextEAGL = nullptr;
-GlesContext* ContextGLES::s_TestContext = nullptr;
-GlesContext* ContextGLES::s_TestDataContext = nullptr;
 
 bool ContextGLES::Create(int api)
 {
-    if (s_TestContext)
-    {
-        s_ContextEAGL = s_TestContext;
-        s_DataContextEAGL = s_TestDataContext ? s_TestDataContext : s_TestContext;
-        return true;
-    }
-    s_DataContextEAGL = OrvaneGetDataContextEAGL();
-    OrvaneInitMainScreenRenderingCallback();
-    s_ContextEAGL = OrvaneGetMainScreenContextGLES();
+    DisplayHost& host = GetDisplayHost();
+    s_DataContextEAGL = host.GetDataContext();
+    host.InitMainScreenRendering();
+    s_ContextEAGL = host.GetMainScreenContext();
     if (!s_ContextEAGL)
-        s_ContextEAGL = OrvaneGetContextEAGL();
-    OrvaneMakeCurrentContextEAGL(s_ContextEAGL);
+        s_ContextEAGL = host.GetContext();
+    host.MakeCurrentContext(s_ContextEAGL);
     return s_DataContextEAGL != nullptr;
 }
 
 bool ContextGLES::Acquire()
 {
-    if (s_TestContext)
-        return !s_TestContextFollowsOwnership || GlesContext::SetCurrent(s_TestContext);
+    DisplayHost& host = GetDisplayHost();
     if (!s_ContextEAGL)
-        s_ContextEAGL = OrvaneGetContextEAGL();
-    OrvaneMakeCurrentContextEAGL(s_ContextEAGL);
-    return true;
+        s_ContextEAGL = host.GetContext();
+    return host.MakeCurrentContext(s_ContextEAGL);
 }
 
 void ContextGLES::Release()
 {
-    if (s_TestContext)
-    {
-        if (s_TestContextFollowsOwnership)
-            GlesContext::SetCurrent(nullptr);
-        return;
-    }
-    OrvaneMakeCurrentContextEAGL(nullptr);
+    GetDisplayHost().MakeCurrentContext(nullptr);
 }
 
 void ContextGLES::Present(const GfxDeviceStatsGLES& stats)
 {
-    OrvaneFrameStats frame;
+    DisplayFrameStats frame;
     frame.drawCalls = stats.drawCalls;
     frame.batches = stats.batches;
     frame.primitives = stats.primitives;
     frame.vertices = stats.vertices;
-    if (s_TestContext)
-        return;
-    OrvanePresentContextCallback(&frame);
+    GetDisplayHost().Present(frame);
 }
 
 void ContextGLES::Destroy()
@@ -79,22 +61,13 @@ uint32_t ContextGLES::GetDefaultFramebuffer()
     return current ? current->GetDefaultFramebuffer() : 0;
 }
 
-void ContextGLES::UseContextForTests(GlesContext* context, GlesContext* data)
-{
-    s_TestContext = context;
-    s_TestDataContext = context ? data : nullptr;
-}
-
 void* ContextGLES::GetDeviceContextHandle()
 {
-    if (s_TestContext)
-        return s_TestContext;
-    return GlesContext::Current();
+    return GetDisplayHost().GetCurrentContext();
 }
 
 void ContextGLES::ResetForTests()
 {
-    s_TestContextFollowsOwnership = false;
     s_ContextEAGL = nullptr;
     s_DataContextEAGL = nullptr;
 }
@@ -106,5 +79,5 @@ GlesContext* OrvaneGetDataContextGLES()
 
 void* gl::GetCurrentContext()
 {
-    return OrvaneGetCurrentContextEAGL();
+    return GlesContext::Current();
 }

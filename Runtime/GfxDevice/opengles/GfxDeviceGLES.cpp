@@ -3,7 +3,6 @@
 #include "Runtime/GfxDevice/opengles/TransformFeedbackSkinning.h"
 
 #include "Platform/GLES/GlesContext.h"
-#include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "Runtime/GfxDevice/GfxRenderTargetSetup.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
@@ -18,6 +17,7 @@
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/GfxDevice/opengles/TranslateGLES.h"
 #include "Runtime/GfxDevice/opengles/VertexDeclarationGLES.h"
+#include "Runtime/Graphics/DisplayHost.h"
 #include "Runtime/Graphics/LowerResBlitTexture.h"
 #include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -774,7 +774,7 @@ BlitFramebufferDrawQuad* GfxDeviceGLES::GetBlitFramebuffer()
 
 std::unique_ptr<GfxDeviceGLES> CreateGLESGfxDevice(GfxDeviceRenderer renderer)
 {
-    const GfxDeviceLevelGL level = GetGLESLevelForRenderer(renderer, OrvaneGetSelectedGLESVersion());
+    const GfxDeviceLevelGL level = GetGLESLevelForRenderer(renderer, GetDisplayHost().GetSelectedGLESVersion());
     if (level == kGfxLevelUninitialized)
         return nullptr;
     auto device = std::make_unique<GfxDeviceGLES>(renderer);

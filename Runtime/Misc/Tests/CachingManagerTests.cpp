@@ -2,6 +2,8 @@
 
 #include "Platform/AppFolders/AppFolders.h"
 #include "PlatformDependent/CommonWebPlugin/GenerateHash.h"
+#include "PlatformDependent/CommonWebPlugin/WebPluginHost.h"
+#include "Runtime/Misc/Testing/TestWebStreamHost.h"
 #include "Runtime/Utilities/FileVFS/File.h"
 #include "Runtime/Utilities/FileVFS/FileVFS.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
@@ -31,6 +33,9 @@ int TestClock()
 class CachingManagerTest : public ::testing::Test
 {
 protected:
+    // Downloaded bundles decode through the web plugin's streams, and the bundle cache's
+    // folders are named by it.
+    ScopedWebPluginHost m_WebPlugin;
     void SetUp() override
     {
         s_Now = 1500000000;
@@ -85,6 +90,24 @@ TEST_F(CachingManagerTest, KeyDropsTheQueryAndAppendsTheVersion)
     const std::string text = "level.bundle" + Hash128ToString(version);
     EXPECT_EQ(cache.URLToPath("level.bundle?v=3", version), GenerateHash(text.data(), text.size()));
     EXPECT_EQ(cache.GetFolder("", false), m_Root + "/Shared");
+}
+
+TEST_F(CachingManagerTest, TheWebStreamHostNamesTheBundleFoldersAndWithoutOneNoneIsNamed)
+{
+    CachingManager& manager = Manager();
+    {
+        TestWebStreamHost host;
+        EXPECT_EQ(manager.GetCurrentCache().URLToPath("http://host/b.bundle?v=1", Hash128()), "key-b.bundle");
+    }
+    SetWebStreamHost(nullptr);
+    CapturedLog log;
+    EXPECT_EQ(manager.GetCurrentCache().URLToPath("http://host/b.bundle", Hash128()), "");
+    EXPECT_TRUE(log.Contains("No web stream host registered")) << log.Text();
+    // A valid description in the cache's own folder is no bundle's.
+    m_Folder.MakeDirectory("Library/OrvaneCache/Shared");
+    m_Folder.Write("Library/OrvaneCache/Shared/__info", "-1\n1500000000\n1\n__data\n");
+    EXPECT_FALSE(manager.IsCached("b.bundle", Hash128()));
+    EXPECT_FALSE(manager.MarkAsUsed("b.bundle", Hash128()));
 }
 
 TEST_F(CachingManagerTest, DescriptionValidity)

@@ -2,6 +2,7 @@
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Export/OrvaneAds/OrvaneAdsBridge.h"
+#include "Runtime/Misc/Testing/TestDeviceHost.h"
 #include "Runtime/OrvaneAds/OrvaneAdsSettings.h"
 #include "Runtime/OrvaneAnalytics/OrvaneAnalyticsManager.h"
 #include "Runtime/OrvaneConnect/OrvaneConnectSettings.h"
@@ -130,6 +131,37 @@ TEST_F(ServiceSettingsTest, TheAdvertisingIdentifierIsGivenOutOnlyWhileAdsAreOn)
     OrvaneAdsBridge::SetCampaignDataURL("https://example.invalid/");
     EXPECT_FALSE(OrvaneAdsBridge::CanShowAds("zone"));
     EXPECT_FALSE(OrvaneAdsBridge::Show("zone", "reward", ""));
+}
+
+TEST_F(ServiceSettingsTest, TheDeviceHostGivesTheIdentifiersAndCarriesTheAdsCalls)
+{
+    TestDeviceHost device;
+    device.advertisingIdentifier = "ad-0001";
+    device.trackingEnabled = true;
+    device.deviceUniqueIdentifier = "device-0001";
+    EXPECT_STREQ(OrvaneAnalyticsManager::GetDeviceUniqueIdentifier(), "device-0001");
+    EXPECT_EQ(OrvaneAnalyticsManager::GetOrvaneAdsId(), nullptr) << "no ads settings loaded";
+    EXPECT_FALSE(OrvaneAnalyticsManager::GetOrvaneAdsTrackingEnabled());
+    OrvaneAdsSettings* settings = Produce<OrvaneAdsSettings>();
+    SetManagerPtrInContext(ManagerContext::kOrvaneAdsSettings, settings);
+    settings->SetEnabled(true);
+    ASSERT_NE(OrvaneAnalyticsManager::GetOrvaneAdsId(), nullptr);
+    EXPECT_STREQ(OrvaneAnalyticsManager::GetOrvaneAdsId(), "ad-0001");
+    EXPECT_TRUE(OrvaneAnalyticsManager::GetOrvaneAdsTrackingEnabled());
+    device.trackingEnabled = false;
+    EXPECT_FALSE(OrvaneAnalyticsManager::GetOrvaneAdsTrackingEnabled());
+
+    OrvaneAdsBridge::Init("ios-123", true, true, "1.0");
+    OrvaneAdsBridge::SetLogLevel(2);
+    OrvaneAdsBridge::SetLogLevel(0);
+    OrvaneAdsBridge::SetCampaignDataURL("https://example.invalid/");
+    EXPECT_FALSE(OrvaneAdsBridge::CanShowAds("zone"));
+    device.canShowAds = true;
+    EXPECT_TRUE(OrvaneAdsBridge::CanShowAds("zone"));
+    EXPECT_TRUE(OrvaneAdsBridge::Show("zone", "reward", ""));
+    const std::vector<std::string> expected = {"ads init ios-123 test", "ads debug on", "ads debug off",
+                                               "ads campaign https://example.invalid/", "ads show"};
+    EXPECT_EQ(device.calls, expected);
 }
 
 TEST_F(ServiceSettingsTest, ConnectSettingsRoundTripAndResetKeepsTheTestUrls)

@@ -2,14 +2,13 @@
 // content-type coupling, keys edited in place through queued events (caret moves, selection,
 // deletion, clipboard, Return and Escape), surrogate pairs kept whole, the touch keyboard's
 // synchronisation, and the selection mesh.
-#include "Classes/UI/Keyboard.h"
 #include "Platform/Application/SystemServices.h"
-#include "Platform/Application/TextInput.h"
 #include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/Testing/TestKeyboardHost.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/BehaviourRef.h"
@@ -66,8 +65,6 @@ protected:
     {
         OrvaneEngine::TouchScreenKeyboard::ResetForTests();
         GetGUIEventManager().ClearEvents();
-        KeyboardDelegate::ResetForTests();
-        HeadlessKeyboard::ResetForTests();
         SetManagerPtrInContext(ManagerContext::kInputManager, nullptr);
         DestroySingleObject(m_Input);
         UIHostTest::TearDown();
@@ -113,6 +110,8 @@ protected:
 
     FieldLog log;
     InputManager* m_Input = nullptr;
+    // The touch keyboard, registered for the test's life.
+    TestKeyboardHost keyboardHost;
 };
 
 // ---- Text setter ----
@@ -582,7 +581,6 @@ protected:
     {
         InputFieldTest::SetUp();
         OrvaneEngine::TouchScreenKeyboard::SetSupportedForTests(true);
-        KeyboardDelegate::Initialize();
     }
 };
 
@@ -605,14 +603,23 @@ TEST_F(InputFieldKeyboardTest, ScriptsReachTheKeyboardThroughItsScriptClass)
     ASSERT_TRUE(keyboard);
     EXPECT_EQ(keyboard->keyboardType(), 4);
     EXPECT_TRUE(keyboard->multiline());
-    EXPECT_EQ(OrvaneKeyboard_GetText(), "hi") << "the platform keyboard opened with the text";
-    HeadlessKeyboard::Type("!");
+    EXPECT_EQ(keyboardHost.text, "hi") << "the platform keyboard opened with the text";
+    EXPECT_EQ(keyboardHost.keyboardType, 4u);
+    EXPECT_TRUE(keyboardHost.multiline);
+    EXPECT_TRUE(keyboardHost.active) << "and shown";
+    keyboardHost.Type("!");
     EXPECT_EQ(OrvaneEngine::TextOrEmpty(text(keyboard.Get())), "hi!");
     setText(keyboard.Get(), OrvaneEngine::NewScriptString("set").Get());
-    EXPECT_EQ(OrvaneKeyboard_GetText(), "set");
+    EXPECT_EQ(keyboardHost.text, "set");
     EXPECT_FALSE(done(keyboard.Get()));
-    HeadlessKeyboard::PressDone();
+    keyboardHost.PressDone();
     EXPECT_TRUE(done(keyboard.Get()));
+    // A type beyond the platform's table opens its default keyboard.
+    const ScriptRef<TouchScreenKeyboard> other(open(OrvaneEngine::NewScriptString("").Get(), 9, false, false, true));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(keyboardHost.keyboardType, 0u);
+    EXPECT_TRUE(keyboardHost.secure);
+    EXPECT_EQ(keyboardHost.creates, 2);
 }
 
 TEST_F(InputFieldKeyboardTest, TypedTextIsValidatedAndTheKeyboardCorrected)
@@ -622,11 +629,11 @@ TEST_F(InputFieldKeyboardTest, TypedTextIsValidatedAndTheKeyboardCorrected)
     Focus(field);
     ASSERT_NE(field.get_keyboard(), nullptr);
     EXPECT_EQ(field.get_keyboard()->keyboardType(), 4);
-    HeadlessKeyboard::Type("1a2");
+    keyboardHost.Type("1a2");
     Frame();
     EXPECT_EQ(field.get_text(), "12");
-    EXPECT_EQ(OrvaneKeyboard_GetText(), "12");
-    HeadlessKeyboard::PressDone();
+    EXPECT_EQ(keyboardHost.text, "12");
+    keyboardHost.PressDone();
     Frame();
     EXPECT_FALSE(field.get_isFocused());
     EXPECT_EQ(field.get_keyboard(), nullptr);
@@ -638,10 +645,10 @@ TEST_F(InputFieldKeyboardTest, CancelRestoresTheTextAndRaisesEndEdit)
     InputField& field = MakeField();
     field.set_text("was");
     Focus(field);
-    HeadlessKeyboard::Type("more");
+    keyboardHost.Type("more");
     Frame();
     EXPECT_EQ(field.get_text(), "wasmore");
-    HeadlessKeyboard::PressCancel();
+    keyboardHost.PressCancel();
     Frame();
     EXPECT_TRUE(field.get_wasCanceled());
     EXPECT_EQ(field.get_text(), "was");
@@ -655,7 +662,7 @@ TEST_F(InputFieldKeyboardTest, ALineBreakOnASubmitFieldEndsEditingWithTheTextBef
     Focus(field);
     ASSERT_TRUE(field.get_keyboard()->multiline());
     log.changes.clear();
-    HeadlessKeyboard::Type("ab\ncd");
+    keyboardHost.Type("ab\ncd");
     Frame();
     EXPECT_FALSE(field.get_isFocused());
     EXPECT_EQ(field.get_text(), "ab");
@@ -668,10 +675,10 @@ TEST_F(InputFieldKeyboardTest, ALimitKeepsTheFirstUnitsInBothPlaces)
     InputField& field = MakeField();
     field.set_characterLimit(5);
     Focus(field);
-    HeadlessKeyboard::Type("abcdefghij");
+    keyboardHost.Type("abcdefghij");
     Frame();
     EXPECT_EQ(field.get_text(), "abcde");
-    EXPECT_EQ(OrvaneKeyboard_GetText(), "abcde");
+    EXPECT_EQ(keyboardHost.text, "abcde");
 }
 
 TEST_F(InputFieldKeyboardTest, PasswordAndAutocorrectFieldsAskForTheirKeyboards)
@@ -698,10 +705,10 @@ TEST_F(InputFieldKeyboardTest, AReadOnlyFieldRevertsTheKeyboard)
     field.set_text("fixed");
     field.set_readOnly(true);
     Focus(field);
-    HeadlessKeyboard::Type("x");
+    keyboardHost.Type("x");
     Frame();
     EXPECT_EQ(field.get_text(), "fixed");
-    EXPECT_EQ(OrvaneKeyboard_GetText(), "fixed");
+    EXPECT_EQ(keyboardHost.text, "fixed");
 }
 
 // ---- Selection mesh ----

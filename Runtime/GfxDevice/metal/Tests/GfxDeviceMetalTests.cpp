@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalDrawFixture.h"
+#include "Runtime/Misc/Testing/TestDeviceHost.h"
 
 #include <gtest/gtest.h>
 
@@ -243,10 +244,11 @@ TEST_F(MetalDeviceDraw, DepthStencilStatesAreLabelledInOrderAndOldSystemsSwapFac
     const Case cases[] = {{true, 1, mtl::CompareFunction::Less},
                           {false, 0, mtl::CompareFunction::Less},
                           {false, 1, mtl::CompareFunction::Greater}};
+    TestDeviceHost system;
     int index = 0;
     for (const Case& c : cases)
     {
-        GfxDeviceMetal::SetNewerStencilFacesForTests(c.newer);
+        system.newerSystem = c.newer;
         GfxDeviceMetal::DepthStencilKey key;
         key.depth = d;
         key.stencil = s;
@@ -261,7 +263,6 @@ TEST_F(MetalDeviceDraw, DepthStencilStatesAreLabelledInOrderAndOldSystemsSwapFac
         EXPECT_EQ(device->GetDepthStencil(key), state) << "cached";
         ++index;
     }
-    GfxDeviceMetal::SetNewerStencilFacesForTests(std::nullopt);
 }
 
 TEST_F(MetalDeviceDraw, AFailedPipelineIsCachedAndItsDrawsSkipped)
@@ -309,9 +310,9 @@ TEST_F(MetalDeviceDraw, ProgramValuesGoToEachStagesPartAndCarryForwardToTheNextD
 
 TEST_F(MetalDeviceDraw, FramesStartOnceAndPresentHandsOverTheFrame)
 {
-    EXPECT_EQ(shellFrameStarts, 1);
+    EXPECT_EQ(host.frameStarts, 1);
     device->BeginFrame(); // the same frame number: the shell's frame start is not run again
-    EXPECT_EQ(shellFrameStarts, 1);
+    EXPECT_EQ(host.frameStarts, 1);
     EXPECT_TRUE(device->IsInsideFrame());
     BindPrograms();
     Draw();
@@ -319,7 +320,7 @@ TEST_F(MetalDeviceDraw, FramesStartOnceAndPresentHandsOverTheFrame)
     EXPECT_EQ(device->GetStats().primitives, 1);
     mtl::RenderCommandEncoder* encoder = Encoder();
     device->PresentFrame();
-    EXPECT_EQ(presents, 1);
+    EXPECT_EQ(host.presents, 1);
     EXPECT_TRUE(encoder->Ended()) << "presenting ends the pass";
     EXPECT_EQ(Encoder(), nullptr);
     EXPECT_TRUE(device->IsRasterDirty());
@@ -327,6 +328,6 @@ TEST_F(MetalDeviceDraw, FramesStartOnceAndPresentHandsOverTheFrame)
     EndFrame();
     EXPECT_FALSE(device->IsInsideFrame());
     StartFrame();
-    EXPECT_EQ(shellFrameStarts, 2);
+    EXPECT_EQ(host.frameStarts, 2);
     EXPECT_EQ(metal::g_FrameCounter.load(), 2);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Test fixture: the framework stand-in installed (device, queue thread, bundle), shell entries
-// that hand out the fixture's back buffer, and a Metal device over them.
+// Test fixture: the framework stand-in installed (device, queue thread, bundle), a display host
+// that hands out the fixture's back buffer, and a Metal device over them.
 #include "Platform/Metal/MetalBundle.h"
 #include "Platform/Metal/MetalCommandQueue.h"
 #include "Platform/Metal/MetalStandIn.h"
@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalGlobals.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
+#include "Runtime/Graphics/Testing/TestDisplayHost.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -18,6 +19,15 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// As the shell's: the Metal objects are the installed stand-in's, none once it is removed.
+class StandInDisplayHost : public TestDisplayHost
+{
+public:
+    void* GetMetalDevice() override { return mtl::InstalledStandIn().device; }
+    void* GetMetalCommandQueue() override { return mtl::InstalledStandIn().queue; }
+    void* GetMetalBundle() override { return mtl::InstalledStandIn().bundle; }
+};
 
 class MetalDeviceFixture : public ::testing::Test
 {
@@ -35,24 +45,12 @@ protected:
         Logs().clear();
         SetLogEntryHandler(&RecordLog);
         mtl::InstallStandIn({&stand, queue.get(), &bundle});
-        static const metal::ShellEntries kEntries = {
-            [] {},
-            [](unsigned* w, unsigned* h)
-            {
-                *w = kBackWidth;
-                *h = kBackHeight;
-            },
-            [] { return static_cast<void*>(mtl::InstalledStandIn().device); },
-            [] { return static_cast<void*>(mtl::InstalledStandIn().queue); },
-            [] { return static_cast<void*>(mtl::InstalledStandIn().bundle); },
-            [] { ++s_Current->shellFrameStarts; },
-            [] { return static_cast<RenderSurfaceBase*>(s_Current->backColor.get()); },
-            [] { return static_cast<RenderSurfaceBase*>(s_Current->backDepth.get()); },
-            [](const OrvaneFrameStats*) { ++s_Current->presents; },
-        };
-        metal::SetShellEntriesForTests(&kEntries);
+        host.screenWidth = kBackWidth;
+        host.screenHeight = kBackHeight;
         backColor = MakeBackBuffer(true, mtl::PixelFormat::BGRA8Unorm);
         backDepth = MakeBackBuffer(false, mtl::PixelFormat::Depth32Float);
+        host.backColor = backColor.get();
+        host.backDepth = backDepth.get();
     }
     ~MetalDeviceFixture() override
     {
@@ -64,8 +62,6 @@ protected:
         queue->HoldCompletions(false);
         queue.reset();
         mtl::InstallStandIn({});
-        metal::SetShellEntriesForTests(nullptr);
-        GfxDeviceMetal::SetNewerStencilFacesForTests(std::nullopt);
         metal::ResetFramebufferStateForTests();
         metal::ResetGlobalsForTests();
         SetLogEntryHandler(nullptr);
@@ -126,14 +122,14 @@ protected:
         return s_Logs;
     }
 
+    // Registered for the fixture's life, before the device exists.
+    StandInDisplayHost host;
     mtl::Device stand;
     std::unique_ptr<mtl::CommandQueue> queue = std::make_unique<mtl::CommandQueue>();
     mtl::Bundle bundle;
     std::unique_ptr<RenderSurfaceMetal> backColor;
     std::unique_ptr<RenderSurfaceMetal> backDepth;
     std::unique_ptr<GfxDeviceMetal> device;
-    int shellFrameStarts = 0;
-    int presents = 0;
 
 private:
     static bool RecordLog(LogType, const char* format, va_list args)

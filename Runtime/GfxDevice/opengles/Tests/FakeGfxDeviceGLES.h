@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/FakeDriverGLES.h"
 #include "Runtime/GfxDevice/opengles/TranslateGLES.h"
+#include "Runtime/Graphics/Testing/TestDisplayHost.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ protected:
         program.reset();
         SetRealGfxDevice(nullptr);
         device.reset();
-        ContextGLES::UseContextForTests(nullptr);
+        host.UseContext(nullptr);
         ContextGLES::ResetForTests();
         g_GraphicsCapsGLES = nullptr;
         ResetGraphicsCapsForTests();
@@ -42,7 +43,7 @@ protected:
 
     void Start(GfxDeviceLevelGL level = kGfxLevelES31AEP)
     {
-        ContextGLES::UseContextForTests(reinterpret_cast<GlesContext*>(uintptr_t(0x1000)));
+        host.UseContext(reinterpret_cast<GlesContext*>(uintptr_t(0x1000)));
         device = std::make_unique<GfxDeviceGLES>(kGfxRendererOpenGLES3x);
         SetRealGfxDevice(device.get());
         ASSERT_TRUE(device->Init(level));
@@ -62,6 +63,8 @@ protected:
         device->SetShaders(program.get(), &programParams, reinterpret_cast<const unsigned char*>(noValues));
     }
 
+    // Registered for the fixture's life: the device takes its stand-in context.
+    TestDisplayHost host;
     FakeDriverGLES driver;
     std::unique_ptr<GfxDeviceGLES> device;
     GpuProgramParameters programParams;

@@ -24,6 +24,7 @@
 #include "Runtime/Misc/Plugins.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,28 @@ TEST(GfxDeviceGLESLevels, RendererAndSelectedVersionGiveTheLevel)
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetGLESLevelForRenderer(c.renderer, c.version), c.level) << c.renderer << " " << c.version;
+}
+
+TEST_F(GfxDeviceFakeGLES, TheDeviceTakesItsContextFromTheDisplayHostAndPresentsEachFrameThere)
+{
+    Start();
+    EXPECT_EQ(host.mainScreenInits, 1) << "the main display set up its rendering first";
+    EXPECT_EQ(host.presents, 0);
+    device->PresentFrame();
+    EXPECT_EQ(host.presents, 1);
+    device->PresentFrame();
+    EXPECT_EQ(host.presents, 2);
+}
+
+TEST_F(GfxDeviceFakeGLES, WithoutADisplayHostTheDeviceDoesNotStartAndSaysWhy)
+{
+    SetDisplayHost(nullptr);
+    CapturedLog log;
+    device = std::make_unique<GfxDeviceGLES>(kGfxRendererOpenGLES3x);
+    EXPECT_FALSE(device->Init(kGfxLevelES31AEP));
+    EXPECT_TRUE(log.Contains("No display host registered")) << log.Text();
+    EXPECT_TRUE(log.Contains("OpenGL ES device: no context to render with")) << log.Text();
+    EXPECT_TRUE(driver.calls.empty()) << "nothing reached GL";
 }
 
 TEST_F(GfxDeviceFakeGLES, EqualBlendDescriptionsShareOneStateAndASecondSetCallsNothing)

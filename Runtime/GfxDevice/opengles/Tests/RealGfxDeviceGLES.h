@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/opengles/TranslateGLES.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Graphics/Testing/TestDisplayHost.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
 #include <array>
@@ -60,7 +61,8 @@ public:
         gl = make(data.get());
         if (!gl || !GlesContext::SetCurrent(gl.get()) || !gl->CreateDefaultFramebuffer(width, height))
             return false;
-        ContextGLES::UseContextForTests(gl.get(), data.get());
+        host = std::make_unique<TestDisplayHost>();
+        host->UseContext(gl.get(), data.get());
         device = std::make_unique<GfxDeviceGLES>(RendererFor(level));
         SetRealGfxDevice(device.get());
         SetGfxDevice(device.get());
@@ -81,7 +83,7 @@ public:
             SetRealGfxDevice(nullptr);
             device.reset();
         }
-        ContextGLES::UseContextForTests(nullptr);
+        host.reset();
         ContextGLES::ResetForTests();
         GlesContext::SetCurrent(nullptr);
         gl.reset();
@@ -260,6 +262,8 @@ public:
 
     std::unique_ptr<GlesContext> data; // the loading context, when asked for
     std::unique_ptr<GlesContext> gl;
+    // Registered from Start to Stop: hands the device these contexts.
+    std::unique_ptr<TestDisplayHost> host;
     std::unique_ptr<GfxDeviceGLES> device;
     std::vector<std::unique_ptr<Program>> programs;
     std::vector<std::unique_ptr<GfxBuffer>> quads;

@@ -13,7 +13,8 @@ class ClientOverRealGLES
 public:
     ClientOverRealGLES(RealGfxDeviceGLES& gpu, GfxDeviceRenderer renderer)
     {
-        ContextGLES::SetTestContextFollowsOwnershipForTests(true);
+        host = gpu.host.get();
+        host->contextFollowsOwnership = true;
         real = gpu.device.release();
         SetGfxDevice(nullptr);
         GfxDeviceGLES* device = real;
@@ -25,7 +26,7 @@ public:
         if (client && GetUncheckedGfxDevice() == client.get())
             SetGfxDevice(nullptr);
         client.reset();
-        ContextGLES::SetTestContextFollowsOwnershipForTests(false);
+        host->contextFollowsOwnership = false;
         SetRealGfxDeviceFactoryForTests(nullptr);
         SetGfxThreadingMode(kGfxThreadingModeDirect);
     }
@@ -35,4 +36,6 @@ public:
     // Owned by the worker: used here only while this thread holds the client's ownership.
     GfxDeviceGLES* real = nullptr;
     std::unique_ptr<GfxDevice> client;
+    // The device's display host, owned by the test's device.
+    TestDisplayHost* host = nullptr;
 };

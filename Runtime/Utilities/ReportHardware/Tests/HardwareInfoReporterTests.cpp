@@ -2,6 +2,7 @@
 #include "Platform/Application/BundleFacts.h"
 #include "Platform/UserDefaults/UserDefaults.h"
 #include "PlatformDependent/CommonWebPlugin/OrvaneWebStream.h"
+#include "PlatformDependent/CommonWebPlugin/WebPluginHost.h"
 #include "Runtime/Export/WWW.h"
 #include "Runtime/Misc/Tests/PlayerTestFixture.h"
 #include "Runtime/Testing/HangGuard.h"
@@ -38,6 +39,9 @@ bool Finish(WWW* download)
 class HardwareInfoReporterTest : public PlayerTesting::PlayerFixture
 {
 protected:
+    // Downloaded bundles decode through the web plugin's streams, and the bundle cache's
+    // folders are named by it.
+    ScopedWebPluginHost m_WebPlugin;
     void SetUp() override
     {
         PlayerFixture::SetUp();

@@ -1,0 +1,145 @@
+#include "Classes/ShellHosts.h"
+
+#include "Classes/Orvane/DeviceSettings.h"
+#include "Classes/Orvane/DisplayManager.h"
+#include "Classes/OrvaneAds/OrvaneAdsOrvaneWrapper.h"
+#include "Classes/OrvaneAppController+Rendering.h"
+#include "Classes/OrvaneAppController.h"
+#include "Classes/UI/Keyboard.h"
+#include "PlatformDependent/CommonWebPlugin/WebPluginHost.h"
+#include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
+#include "Runtime/Graphics/DisplayHost.h"
+#include "Runtime/Input/KeyboardHost.h"
+#include "Runtime/Misc/DeviceHost.h"
+#include "Runtime/Misc/WebStreamHost.h"
+
+namespace
+{
+// ---- Display ----
+class ShellDisplayHost final : public DisplayHost
+{
+public:
+    void InitMainScreenRendering() override { OrvaneInitMainScreenRenderingCallback(); }
+    GlesContext* GetDataContext() override { return OrvaneGetDataContextEAGL(); }
+    GlesContext* GetMainScreenContext() override { return OrvaneGetMainScreenContextGLES(); }
+    GlesContext* GetContext() override { return OrvaneGetContextEAGL(); }
+    GlesContext* GetCurrentContext() override { return OrvaneGetCurrentContextEAGL(); }
+    // The platform logs a context that does not become current; the device goes on as it
+    // always did on this shell.
+    bool MakeCurrentContext(GlesContext* context) override
+    {
+        OrvaneMakeCurrentContextEAGL(context);
+        return true;
+    }
+    int GetSelectedGLESVersion() override { return OrvaneGetSelectedGLESVersion(); }
+    void* GetMetalDevice() override { return OrvaneGetMetalDevice(); }
+    void* GetMetalCommandQueue() override { return OrvaneGetMetalCommandQueue(); }
+    void* GetMetalBundle() override { return OrvaneGetMetalBundle(); }
+    void StartFrameRendering() override { OrvaneStartFrameRendering(); }
+    RenderSurfaceBase* GetBackbufferColor() override { return OrvaneBackbufferColor(); }
+    RenderSurfaceBase* GetBackbufferDepth() override { return OrvaneBackbufferDepth(); }
+    void Present(const DisplayFrameStats& stats) override
+    {
+        OrvaneFrameStats frame;
+        frame.drawCalls = stats.drawCalls;
+        frame.batches = stats.batches;
+        frame.primitives = stats.primitives;
+        frame.vertices = stats.vertices;
+        OrvanePresentContextCallback(&frame);
+    }
+
+    void GetMainScreenSize(unsigned& width, unsigned& height) override
+    {
+        width = height = 0;
+        const DisplayConnection* main = DisplayManager::Instance().MainDisplay();
+        if (main == nullptr)
+            return;
+        width = static_cast<unsigned>(main->ScreenSize().width);
+        height = static_cast<unsigned>(main->ScreenSize().height);
+    }
+    // Before the shell's displays exist only the main one is known.
+    int GetDisplayCount() override
+    {
+        if (DisplayManager::InstanceIfCreated() == nullptr)
+            return 1;
+        return static_cast<int>(OrvaneDisplayManager_DisplayCount());
+    }
+    bool IsDisplayActive(int index) override { return OrvaneDisplayManager_DisplayActive(index); }
+    bool GetDisplayRenderingSize(unsigned index, int& width, int& height) override
+    {
+        const OrvaneDisplayDevice* display = OrvaneDisplayManager_GetDisplayDeviceAt(index);
+        if (display == nullptr)
+            return false;
+        width = display->renderingWidth;
+        height = display->renderingHeight;
+        return true;
+    }
+    void RequestRenderingResolution(unsigned width, unsigned height) override
+    {
+        OrvaneRequestRenderingResolution(width, height);
+    }
+};
+
+// ---- Keyboard ----
+class ShellKeyboardHost final : public KeyboardHost
+{
+public:
+    void Create(unsigned keyboardType, bool autocorrection, bool multiline, bool secure, bool alert, const char* text,
+                const char* placeholder) override
+    {
+        OrvaneKeyboard_Create(keyboardType, autocorrection, multiline, secure, alert, text, placeholder);
+    }
+    void Show() override { OrvaneKeyboard_Show(); }
+    void Hide() override { OrvaneKeyboard_Hide(); }
+    void SetText(const char* text) override { OrvaneKeyboard_SetText(text); }
+    std::string GetText() override { return OrvaneKeyboard_GetText(); }
+    bool IsActive() override { return OrvaneKeyboard_IsActive(); }
+    bool IsDone() override { return OrvaneKeyboard_IsDone(); }
+    bool WasCanceled() override { return OrvaneKeyboard_WasCanceled(); }
+    void SetInputHidden(bool hidden) override { OrvaneKeyboard_SetInputHidden(hidden); }
+    bool IsInputHidden() override { return OrvaneKeyboard_IsInputHidden(); }
+};
+
+// ---- Device ----
+class ShellDeviceHost final : public DeviceHost
+{
+public:
+    const char* GetAdvertisingIdentifier() override { return OrvaneAdvertisingIdentifier(); }
+    bool IsAdvertisingTrackingEnabled() override { return OrvaneAdvertisingTrackingEnabled() != 0; }
+    const char* GetDeviceUniqueIdentifier() override { return OrvaneDeviceUniqueIdentifier(); }
+    bool IsSystemVersionAtLeast(const char* version) override
+    {
+        return CompareSystemVersions(OrvaneEffectiveSystemVersion(), version) >= 0;
+    }
+    void InitAds(const char* gameId, bool testMode) override { OrvaneAdsEngineInit(gameId, testMode); }
+    bool ShowAd() override { return OrvaneAdsEngineShow(); }
+    bool CanShowAds() override { return OrvaneAdsEngineCanShowAds(); }
+    void SetAdsDebugMode(bool debugMode) override { OrvaneAdsEngineSetDebugMode(debugMode); }
+    void SetAdsCampaignDataURL(const char* url) override { OrvaneAdsEngineSetCampaignDataURL(url); }
+};
+
+ShellDisplayHost s_ShellDisplayHost;
+ShellKeyboardHost s_ShellKeyboardHost;
+ShellDeviceHost s_ShellDeviceHost;
+} // namespace
+
+KeyboardHost& GetShellKeyboardHost()
+{
+    return s_ShellKeyboardHost;
+}
+
+void RegisterShellHosts()
+{
+    SetDisplayHost(&s_ShellDisplayHost);
+    SetKeyboardHost(&s_ShellKeyboardHost);
+    SetDeviceHost(&s_ShellDeviceHost);
+    SetWebStreamHost(&GetWebPluginHost());
+}
+
+void UnregisterShellHosts()
+{
+    SetWebStreamHost(nullptr);
+    SetDeviceHost(nullptr);
+    SetKeyboardHost(nullptr);
+    SetDisplayHost(nullptr);
+}

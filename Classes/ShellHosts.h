@@ -1,0 +1,11 @@
+#pragma once
+// The shell's answers to what the engine asks of it: the display, keyboard, device and web
+// stream hosts the engine declares (Runtime/Graphics/DisplayHost.h, Runtime/Input/KeyboardHost.h,
+// Runtime/Misc/DeviceHost.h, Runtime/Misc/WebStreamHost.h; the last is the web plugin's). The controller registers them
+// when the application finished launching, before the engine starts, and removes them after the engine's clean-up.
+void RegisterShellHosts();
+void UnregisterShellHosts();
+
+class KeyboardHost;
+// The shell's on-screen keyboard alone (a test of the window's keyboard registers just this one).
+KeyboardHost& GetShellKeyboardHost();

@@ -1,0 +1,35 @@
+#pragma once
+// KeyboardHost: the on-screen keyboard the application shows for the engine's text input.
+// The application registers its host at start-up and removes it at shut-down; without one (a
+// tool, a unit test) the base class answers: the keyboard never shows, holds no text and is
+// never done.
+#include <string>
+
+class KeyboardHost
+{
+public:
+    virtual ~KeyboardHost() = default;
+
+    // Sets the keyboard up for an edit (type 0 to 7) with its starting text and placeholder.
+    virtual void Create(unsigned keyboardType, bool autocorrection, bool multiline, bool secure, bool alert,
+                        const char* text, const char* placeholder)
+    {
+    }
+    virtual void Show() {}
+    virtual void Hide() {}
+    virtual void SetText(const char* text) {}
+    virtual std::string GetText() { return std::string(); }
+    virtual bool IsActive() { return false; }
+    // The user pressed Done, or cancelled.
+    virtual bool IsDone() { return false; }
+    virtual bool WasCanceled() { return false; }
+    // The keyboard's own text field is hidden (the edited text shows in the scene only).
+    virtual void SetInputHidden(bool hidden) {}
+    virtual bool IsInputHidden() { return false; }
+};
+
+// The registered host, else the default (logged the first time it answers after start-up or
+// after the host went away).
+KeyboardHost& GetKeyboardHost();
+// Not owned; null removes the host.
+void SetKeyboardHost(KeyboardHost* host);

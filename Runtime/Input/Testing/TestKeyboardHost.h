@@ -1,0 +1,77 @@
+#pragma once
+// Test host: the on-screen keyboard a test registers in place of the application's. It keeps
+// what it was opened with and its text; the test types, presses Done or cancels through it.
+// Registers itself while it lives.
+#include "Runtime/Input/KeyboardHost.h"
+
+#include <string>
+
+class TestKeyboardHost : public KeyboardHost
+{
+public:
+    TestKeyboardHost() { SetKeyboardHost(this); }
+    ~TestKeyboardHost() override { SetKeyboardHost(nullptr); }
+    TestKeyboardHost(const TestKeyboardHost&) = delete;
+    TestKeyboardHost& operator=(const TestKeyboardHost&) = delete;
+
+    // What the last Create asked for.
+    int creates = 0;
+    unsigned keyboardType = 0;
+    bool autocorrection = false;
+    bool multiline = false;
+    bool secure = false;
+    std::string placeholder;
+
+    std::string text;
+    bool active = false;
+    bool done = false;
+    bool canceled = false;
+    bool inputHidden = false;
+
+    // The user's side; false while the keyboard is not shown.
+    bool Type(const std::string& typed)
+    {
+        if (!active)
+            return false;
+        text += typed;
+        return true;
+    }
+    bool PressDone()
+    {
+        if (!active)
+            return false;
+        done = true;
+        active = false;
+        return true;
+    }
+    bool PressCancel()
+    {
+        if (!active)
+            return false;
+        done = canceled = true;
+        active = false;
+        return true;
+    }
+
+    void Create(unsigned type, bool autocorrect, bool multi, bool isSecure, bool, const char* startText,
+                const char* placeholderText) override
+    {
+        ++creates;
+        keyboardType = type;
+        autocorrection = autocorrect;
+        multiline = multi;
+        secure = isSecure;
+        text = startText != nullptr ? startText : "";
+        placeholder = placeholderText != nullptr ? placeholderText : "";
+        done = canceled = false;
+    }
+    void Show() override { active = true; }
+    void Hide() override { active = false; }
+    void SetText(const char* value) override { text = value != nullptr ? value : ""; }
+    std::string GetText() override { return text; }
+    bool IsActive() override { return active; }
+    bool IsDone() override { return done; }
+    bool WasCanceled() override { return canceled; }
+    void SetInputHidden(bool hidden) override { inputHidden = hidden; }
+    bool IsInputHidden() override { return inputHidden; }
+};

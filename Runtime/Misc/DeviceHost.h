@@ -1,0 +1,33 @@
+#pragma once
+// DeviceHost: what the engine asks of the application about the device it runs on: its
+// identifiers and advertising settings, its system version, and the ads service the
+// application links. The application registers its host at start-up and removes it at
+// shut-down; without one (a tool, a unit test) the base class answers: no identifiers,
+// tracking off, the oldest supported system, and an ads service that never shows anything.
+class DeviceHost
+{
+public:
+    virtual ~DeviceHost() = default;
+
+    // ---- Device facts ----
+    // Empty when the device has none.
+    virtual const char* GetAdvertisingIdentifier() { return ""; }
+    virtual bool IsAdvertisingTrackingEnabled() { return false; }
+    virtual const char* GetDeviceUniqueIdentifier() { return ""; }
+    // The system's version is this dotted version ("8.1") or newer.
+    virtual bool IsSystemVersionAtLeast(const char* version) { return false; }
+
+    // ---- Ads ----
+    virtual void InitAds(const char* gameId, bool testMode) {}
+    // False when no ad was shown.
+    virtual bool ShowAd() { return false; }
+    virtual bool CanShowAds() { return false; }
+    virtual void SetAdsDebugMode(bool debugMode) {}
+    virtual void SetAdsCampaignDataURL(const char* url) {}
+};
+
+// The registered host, else the default (logged the first time it answers after start-up or
+// after the host went away).
+DeviceHost& GetDeviceHost();
+// Not owned; null removes the host.
+void SetDeviceHost(DeviceHost* host);
