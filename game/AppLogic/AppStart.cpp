@@ -22,6 +22,7 @@
 #include "game/Global/FileUtils.h"
 #include "game/Global/LogModule.h"
 #include "game/Global/ResManager.h"
+#include "game/Global/ServerText.h"
 #include "game/Global/Singleton.h"
 #include "game/Global/SoundManager.h"
 #include "game/Network/NetWorkLogic.h"
@@ -243,7 +244,8 @@ void AppStart::OnKickOff(std::shared_ptr<CppMsg::CppMsgKickOff> msg)
     if (AppManager* app = Singleton<AppManager>::Get())
         app->ClearWhenAppLogout();
     const std::string when = DateTimeEx::ConvertServerTime(msg ? msg->timestamp : 0);
-    const std::string device = msg ? msg->devicename.value_or(std::string()) : std::string();
+    // The device's name is the server's text: shown as the characters it is.
+    const std::string device = ServerText::Plain(msg ? msg->devicename.value_or(std::string()) : std::string());
     GuiCommonDlg::ShowOk(
         GameContent::Config::FormatStr(kKickOffText, {when, device}),
         [this] { DoAfterKickOff(EnumCommonDlgResult::Ok); }, std::string(), 0);
@@ -258,7 +260,8 @@ void AppStart::OnPassportKickBind(std::shared_ptr<CppMsg::CppMsgStrInfo> info)
 {
     if (!info || info->infos.size() < 2)
         return;
-    const std::string text = GameContent::Config::FormatStr(kKickBindText, {info->infos[0], info->infos[1]});
+    const std::string text = GameContent::Config::FormatStr(
+        kKickBindText, {ServerText::Plain(info->infos[0]), ServerText::Plain(info->infos[1])});
     m_KickedPassport = info->infos[0];
     if (auto* exam = Singleton<MainScene::AppSafetyCheck::PassportExamDataManager>::Get())
         exam->SetNeedChecKAgain(m_KickedPassport);

@@ -361,6 +361,13 @@ TEST_F(AppStartTest, AKickOffClearsTheLoginAndShowsTheTimeAndDevice)
     entry.OnKickOff(kick);
     ASSERT_EQ(dialogs.lines.size(), 2u);
     EXPECT_EQ(dialogs.lines[1], "ok:Signed in elsewhere {2}");
+
+    // The device's name is the server's: its markup shows as characters, not as a style.
+    StrDefConfig::SetStr(AppLogic::AppStart::kKickOffText, "Signed in on {1}.");
+    kick->devicename = "<color=red>Evil</color>";
+    entry.OnKickOff(kick);
+    ASSERT_EQ(dialogs.lines.size(), 3u);
+    EXPECT_EQ(dialogs.lines[2], "ok:Signed in on <\u200Bcolor=red>Evil<\u200B/color>.");
 }
 
 TEST_F(AppStartTest, AKickBindNeedsTwoStringsAndOnlyOkShowsTheRebind)
@@ -412,6 +419,15 @@ TEST_F(AppStartTest, AKickBindNeedsTwoStringsAndOnlyOkShowsTheRebind)
     ASSERT_EQ(dialogs.lines.size(), 2u);
     EXPECT_EQ(dialogs.lines[1].rfind("wait:", 0), 0u);
     EXPECT_NE(dialogs.lines[1].find("/20.000000/1.000000"), std::string::npos);
+
+    // Both names are the server's: shown as characters, while the passport asked about is kept
+    // as the server named it.
+    auto marked = std::make_shared<CppMsg::CppMsgStrInfo>();
+    marked->infos = {"<b>p</b>", "<size=80>d"};
+    entry.OnPassportKickBind(marked);
+    EXPECT_EQ(entry.KickedPassport(), "<b>p</b>");
+    ASSERT_EQ(dialogs.lines.size(), 3u);
+    EXPECT_EQ(dialogs.lines[2], "okcancel:<\u200Bb>p<\u200B/b> was bound on <\u200Bsize=80>d/Title/Rebind/Later");
 }
 
 // Going to the background while a game session is up asks for a reconnect at the next
