@@ -58,8 +58,11 @@ struct Scene : GlesBenchDevice
     }
     ~Scene() { program.reset(); }
 
+    // A frame as the player runs one: begun and ended on the device, so the device's buffer pool
+    // learns which frames the GPU has finished and hands their buffers out again.
     void ChunkFrame(DynamicVBO& vbo)
     {
+        device->BeginFrame();
         device->SetShaders(program.get(), &params, reinterpret_cast<const unsigned char*>(noValues));
         for (int q = 0; q < kQuads; ++q)
         {
@@ -72,6 +75,7 @@ struct Scene : GlesBenchDevice
         }
         vbo.SwapBuffers(DynamicVBO::NextFrame() & 0xFFFF);
         device->GetApi().glFinish();
+        device->EndFrame();
     }
 };
 
@@ -156,4 +160,64 @@ void BM_RawGLESQuads(benchmark::State& state)
     scene.device->InvalidateState();
 }
 BENCHMARK(BM_RawGLESQuads)->Unit(benchmark::kMillisecond);
+} // namespace
+
+namespace
+{
+// Not a goal: the device mode's floor in raw calls. That mode gives every chunk a vertex and an
+// index buffer of its own and maps each with the whole buffer invalidated; here each quad does
+// the same by hand (two buffers of its own, mapped with the invalidate-buffer bit, bound, drawn),
+// so the driver's cost of a buffer object per draw shows apart from the device's own.
+void BM_RawGLESQuadsBufferPerQuad(benchmark::State& state)
+{
+    Scene scene;
+    if (!scene.ok)
+    {
+        state.SkipWithError("no OpenGL ES 3 context");
+        return;
+    }
+    ApiGLES& gl = scene.device->GetApi();
+    std::vector<GLuint> buffers(size_t(kQuads) * 2);
+    GLuint vertexArray = 0;
+    gl.glGenBuffers(GLsizei(buffers.size()), buffers.data());
+    gl.glGenVertexArrays(1, &vertexArray);
+    const GLbitfield access =
+        GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT | GL_MAP_FLUSH_EXPLICIT_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
+    for (int q = 0; q < kQuads; ++q)
+    {
+        gl.glBindBuffer(GL_ARRAY_BUFFER, buffers[size_t(q) * 2]);
+        gl.glBufferData(GL_ARRAY_BUFFER, 4 * kStride, nullptr, GL_DYNAMIC_DRAW);
+        gl.glBindBuffer(GL_ARRAY_BUFFER, buffers[size_t(q) * 2 + 1]);
+        gl.glBufferData(GL_ARRAY_BUFFER, 12, nullptr, GL_DYNAMIC_DRAW);
+    }
+    for (auto _ : state)
+    {
+        gl.glUseProgram(scene.program->GetProgram());
+        gl.glBindVertexArray(vertexArray);
+        gl.glEnableVertexAttribArray(0);
+        for (int q = 0; q < kQuads; ++q)
+        {
+            gl.glBindBuffer(GL_ARRAY_BUFFER, buffers[size_t(q) * 2]);
+            void* v = gl.glMapBufferRange(GL_ARRAY_BUFFER, 0, 4 * kStride, access);
+            WriteQuad(static_cast<float*>(v), q);
+            gl.glFlushMappedBufferRange(GL_ARRAY_BUFFER, 0, 4 * kStride);
+            gl.glUnmapBuffer(GL_ARRAY_BUFFER);
+            gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kStride, nullptr);
+            gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[size_t(q) * 2 + 1]);
+            auto* i = static_cast<uint16_t*>(gl.glMapBufferRange(GL_ELEMENT_ARRAY_BUFFER, 0, 12, access));
+            const uint16_t six[6] = {0, 1, 2, 0, 2, 3};
+            std::memcpy(i, six, sizeof(six));
+            gl.glFlushMappedBufferRange(GL_ELEMENT_ARRAY_BUFFER, 0, 12);
+            gl.glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER);
+            gl.glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+        }
+        gl.glFinish();
+    }
+    state.SetItemsProcessed(state.iterations() * kQuads);
+    gl.glBindVertexArray(0);
+    gl.glDeleteVertexArrays(1, &vertexArray);
+    gl.glDeleteBuffers(GLsizei(buffers.size()), buffers.data());
+    scene.device->InvalidateState();
+}
+BENCHMARK(BM_RawGLESQuadsBufferPerQuad)->Unit(benchmark::kMillisecond);
 } // namespace
