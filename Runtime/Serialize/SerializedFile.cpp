@@ -311,7 +311,22 @@ bool SerializedFile::ReadMetadata(int version, uint32_t dataOffset, const uint8_
         m_Objects.emplace_back(localID, info);
     }
     // The writer lays objects one after another: objects that share bytes are a forged table,
-    // whose reads would cost the shared bytes once per object.
+    // whose reads would cost the shared bytes once per object. A table in the writer's order
+    // shows that in one pass; only another order is sorted by start to tell.
+    bool inByteOrder = true;
+    {
+        uint64_t end = 0;
+        for (const auto& object : m_Objects)
+        {
+            if (object.second.byteStart < end)
+            {
+                inByteOrder = false;
+                break;
+            }
+            end = uint64_t(object.second.byteStart) + object.second.byteSize;
+        }
+    }
+    if (!inByteOrder)
     {
         std::vector<std::pair<uint32_t, uint32_t>> ranges;
         ranges.reserve(m_Objects.size());

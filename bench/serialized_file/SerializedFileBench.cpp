@@ -1,7 +1,8 @@
 // A stored file of 100,000 small objects loaded and integrated by the persistent manager,
 // against the streamed binary read of the same object bytes into objects that already exist
-// (the floor). The split benchmarks show where the rest goes: reading into the activation
-// queue (with production), integration (registry and awake), production alone.
+// (the floor), and that read into objects made new and entered in a table by ID (the floor with
+// the steps a load cannot skip). The split benchmarks show where the rest goes: reading into the
+// activation queue (with production), integration (registry and awake), production alone.
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ObjectTransfer.h"
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -229,4 +231,36 @@ void BM_StreamedReadIntoExistingObjects(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kObjectCount);
 }
 BENCHMARK(BM_StreamedReadIntoExistingObjects)->Unit(benchmark::kMillisecond);
+// The floor with the steps a load cannot skip: each object made new, read from its bytes and
+// entered in a table by its ID (what the load's production, read and registration do, without
+// the file's own reading, the activation queue or awake).
+void BM_StreamedReadIntoNewObjects(benchmark::State& state)
+{
+    BenchWorld& world = World();
+    std::vector<BenchSmallThing*> objects(kObjectCount);
+    std::unordered_map<int, Object*> byID;
+    MemoryCacheReader cacher(world.objectBytes);
+    for (auto _ : state)
+    {
+        byID.reserve(kObjectCount);
+        for (int i = 0; i < kObjectCount; ++i)
+        {
+            BenchSmallThing* object = new BenchSmallThing(kMemBaseObject, kCreateObjectFromNonMainThread);
+            StreamedBinaryRead<false> reader(kReadWriteFromSerializedFile);
+            reader.GetCachedReader().InitRead(cacher, world.starts[size_t(i)], world.sizes[size_t(i)]);
+            object->VirtualRedirectTransfer(reader);
+            reader.GetCachedReader().End();
+            byID.emplace(2 * i + 2, object);
+            objects[size_t(i)] = object;
+        }
+        benchmark::DoNotOptimize(objects.back()->m_ID);
+        state.PauseTiming();
+        for (BenchSmallThing* object : objects)
+            delete object;
+        byID = {};
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kObjectCount);
+}
+BENCHMARK(BM_StreamedReadIntoNewObjects)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -256,8 +256,11 @@ void TransformInPlace(const CombineInstance& instance, VertexData& out, uint32_t
     // Four lanes per vertex: lane k computes ((a_k x + b_k y) + c_k z) + d_k, the operations
     // (and so the bits) of Apply. Each 16-byte store puts back the fourth float it loaded: the
     // next channel's first (stored after this one, or not turned at all), the next vertex's
-    // first, or the block's zero padding, which is there for such reads.
-    if (!normals.turn.normalize && !tangents.turn.normalize)
+    // first, or the block's zero padding, which is there for such reads. Under a non-uniform
+    // scale directions are renormalised lane by lane with TransformDirection's operations
+    // (((x x + y y) + z z), the root, the reciprocal and the product, each exactly rounded), so
+    // four vertices at a time still give its bits.
+    uint32_t done = 0;
     {
         const __m128 keep = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
         const auto splat = [](__m128 v, int k)
@@ -283,8 +286,7 @@ void TransformInPlace(const CombineInstance& instance, VertexData& out, uint32_t
         const auto load = [](uint8_t* at) { return _mm_loadu_ps(reinterpret_cast<const float*>(at)); };
         const auto store = [](uint8_t* at, __m128 v) { _mm_storeu_ps(reinterpret_cast<float*>(at), v); };
         const __m128 pa = _mm_setr_ps(move.m0, move.m1, move.m2, 0), pb = _mm_setr_ps(move.m4, move.m5, move.m6, 0),
-                     pc = _mm_setr_ps(move.m8, move.m9, move.m10, 0),
-                     pd = _mm_setr_ps(move.m12, move.m13, move.m14, 0);
+                     pc = _mm_setr_ps(move.m8, move.m9, move.m10, 0), pd = _mm_setr_ps(move.m12, move.m13, move.m14, 0);
         const __m128 na = _mm_setr_ps(normals.t0, normals.t1, normals.t2, 0),
                      nb = _mm_setr_ps(normals.t3, normals.t4, normals.t5, 0),
                      nc = _mm_setr_ps(normals.t6, normals.t7, normals.t8, 0);
@@ -295,7 +297,7 @@ void TransformInPlace(const CombineInstance& instance, VertexData& out, uint32_t
         // broadcasts, and lane j of output k computes ((a_k x_j + b_k y_j) + c_k z_j) + d_k, the
         // same operations again. The fourth row is the put-back float, as it was loaded. All
         // loads come before the stores, which go vertex by vertex in channel order.
-        const auto columns = [&](const __m128& a, const __m128& b, const __m128& c, __m128 (&out)[9])
+        const auto columns = [&](const __m128& a, const __m128& b, const __m128& c, __m128(&out)[9])
         {
             const __m128* in[3] = {&a, &b, &c};
             for (int col = 0; col < 3; ++col)
@@ -307,7 +309,8 @@ void TransformInPlace(const CombineInstance& instance, VertexData& out, uint32_t
         columns(na, nb, nc, nm);
         columns(ta, tb, tc, tm);
         const __m128 pt[3] = {splat(pd, 0), splat(pd, 1), splat(pd, 2)};
-        const auto turn4 = [](__m128 (&q)[4], const __m128 (&m)[9], const __m128* d)
+        const __m128 epsilon = _mm_set1_ps(kDirectionEpsilon), one = _mm_set1_ps(1.0f);
+        const auto turn4 = [&](__m128(&q)[4], const __m128(&m)[9], const __m128* d, bool normalize)
         {
             __m128 x = q[0], y = q[1], z = q[2], w = q[3];
             _MM_TRANSPOSE4_PS(x, y, z, w);
@@ -319,13 +322,23 @@ void TransformInPlace(const CombineInstance& instance, VertexData& out, uint32_t
                 if (d != nullptr)
                     r[k] = _mm_add_ps(r[k], d[k]);
             }
+            if (normalize)
+            {
+                const __m128 squares =
+                    _mm_add_ps(_mm_add_ps(_mm_mul_ps(r[0], r[0]), _mm_mul_ps(r[1], r[1])), _mm_mul_ps(r[2], r[2]));
+                const __m128 length = _mm_sqrt_ps(squares);
+                // A length at or below the epsilon (or not a number) gives the zero direction.
+                const __m128 longEnough = _mm_cmpgt_ps(length, epsilon);
+                const __m128 inverse = _mm_div_ps(one, length);
+                for (int k = 0; k < 3; ++k)
+                    r[k] = _mm_and_ps(longEnough, _mm_mul_ps(r[k], inverse));
+            }
             _MM_TRANSPOSE4_PS(r[0], r[1], r[2], w);
             q[0] = r[0];
             q[1] = r[1];
             q[2] = r[2];
             q[3] = w;
         };
-        uint32_t done = 0;
         for (; done + 4 <= count; done += 4, base += 4 * size_t(stride))
         {
             __m128 p[4], n[4], t[4];
@@ -335,11 +348,11 @@ void TransformInPlace(const CombineInstance& instance, VertexData& out, uint32_t
                 n[j] = hasNormal ? load(base + size_t(j) * stride + normal) : _mm_setzero_ps();
                 t[j] = hasTangent ? load(base + size_t(j) * stride + tangent) : _mm_setzero_ps();
             }
-            turn4(p, pm, pt);
+            turn4(p, pm, pt, false);
             if (hasNormal)
-                turn4(n, nm, nullptr);
+                turn4(n, nm, nullptr, normals.turn.normalize);
             if (hasTangent)
-                turn4(t, tm, nullptr);
+                turn4(t, tm, nullptr, tangents.turn.normalize);
             for (int j = 0; j < 4; ++j)
             {
                 store(base + size_t(j) * stride + position, p[j]);
@@ -350,9 +363,11 @@ void TransformInPlace(const CombineInstance& instance, VertexData& out, uint32_t
             }
         }
         // The rest one at a time. All three are loaded before any is stored: a load overlapping
-        // an earlier store's put-back float would wait for that store.
+        // an earlier store's put-back float would wait for that store. Renormalised ones take the
+        // plain loop below.
+        const bool normalizes = normals.turn.normalize || tangents.turn.normalize;
         const __m128 zero = _mm_setzero_ps();
-        for (uint32_t v = done; v < count; ++v, base += stride)
+        for (uint32_t v = done; v < count && !normalizes; ++v, base += stride)
         {
             const __m128 p = load(base + position);
             const __m128 n = hasNormal ? load(base + normal) : zero;
@@ -363,11 +378,14 @@ void TransformInPlace(const CombineInstance& instance, VertexData& out, uint32_t
             if (hasTangent)
                 store(base + tangent, turn(t, ta, tb, tc, nullptr));
         }
-        return;
+        if (!normalizes)
+            return;
     }
+#else
+    const uint32_t done = 0;
 #endif
     // Each Apply reads its three floats before it writes, so source and destination may be one.
-    for (uint32_t v = 0; v < count; ++v, base += stride)
+    for (uint32_t v = done; v < count; ++v, base += stride)
     {
         float* p = reinterpret_cast<float*>(base + position);
         move.Apply(p, p);
@@ -844,9 +862,9 @@ void CombineVertices(const CombineInstances& instances, const std::string& name,
                     auto found = sourceBoxes.find(source);
                     if (found == sourceBoxes.end())
                         found = sourceBoxes
-                                    .emplace(source, FoldRange(source->GetVertexData().GetChannelDataPtr(
-                                                                   kShaderChannelVertex),
-                                                               stride, n))
+                                    .emplace(source,
+                                             FoldRange(source->GetVertexData().GetChannelDataPtr(kShaderChannelVertex),
+                                                       stride, n))
                                     .first;
                     (*boxes)[i] = found->second;
                 }
