@@ -9,8 +9,10 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 namespace TextRenderingPrivate
@@ -26,6 +28,16 @@ std::vector<TextMeshGenerator*>& Generators()
 {
     static std::vector<TextMeshGenerator*> generators;
     return generators;
+}
+
+// The cache's entries by the hash of every key but anchor and alignment (a caller that does not
+// care about the anchor matches any), so a lookup compares only the entries sharing that hash:
+// a GUI's frame asks for hundreds of texts, and a scan of the whole list per text made a cold
+// frame quadratic in its text count.
+std::unordered_multimap<uint64_t, TextMeshGenerator*>& Index()
+{
+    static std::unordered_multimap<uint64_t, TextMeshGenerator*> index;
+    return index;
 }
 
 // Entries an atlas rebuild took out of the cache while a caller may still hold them.
@@ -60,6 +72,18 @@ bool SameText(const UTF16String& a, const UTF16String& b)
 bool SameColor(ColorRGBA32 a, ColorRGBA32 b)
 {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+uint64_t Mix(uint64_t hash, uint64_t value)
+{
+    hash ^= value + 0x9e3779b97f4a7c15ull + (hash << 6) + (hash >> 2);
+    return hash;
+}
+
+// Equal floats hash alike: both zeros give one value (a NaN matches nothing anyway).
+uint64_t FloatBits(float v)
+{
+    return v == 0.0f ? 0u : std::bit_cast<uint32_t>(v);
 }
 
 void DestroyAll(std::vector<TextMeshGenerator*>& list)
@@ -123,9 +147,23 @@ TextMeshGenerator* TextMeshGenerator::Get(const UTF16String& text, Font* font, T
 
     const int fontID = font->GetInstanceID();
     const int frame = CurrentFrame();
-    // The cheap keys go first so texts are compared only for entries that match on them.
-    for (TextMeshGenerator* entry : Generators())
+    uint64_t key = 0xcbf29ce484222325ull;
+    for (int i = 0; i < text.length; ++i)
+        key = (key ^ text.text[i]) * 0x100000001b3ull;
+    key = Mix(key, uint32_t(fontID));
+    key = Mix(key, FloatBits(wrapWidth) | FloatBits(tabSize) << 32);
+    key = Mix(key, FloatBits(lineSpacing) | FloatBits(pixelScale) << 32);
+    key = Mix(key, uint32_t(fontSize) | uint64_t(uint32_t(fontStyle)) << 32);
+    key = Mix(key, uint64_t(richText) | uint64_t(pixelCorrect) << 1 | uint64_t(color.r) << 8 | uint64_t(color.g) << 16 |
+                       uint64_t(color.b) << 24 | uint64_t(color.a) << 32);
+    // Of several matches (entries that differ only in the anchor), the oldest wins.
+    TextMeshGenerator* found = nullptr;
+    const auto [first, last] = Index().equal_range(key);
+    for (auto it = first; it != last; ++it)
     {
+        TextMeshGenerator* entry = it->second;
+        if (found != nullptr && found->m_Sequence < entry->m_Sequence)
+            continue;
         if (entry->m_Font.GetInstanceID() != fontID)
             continue;
         if (anchorValue != TextRendering::kDontCare &&
@@ -139,8 +177,12 @@ TextMeshGenerator* TextMeshGenerator::Get(const UTF16String& text, Font* font, T
         if (entry->m_FontSize != fontSize || entry->m_FontStyle != fontStyle || entry->m_RichText != richText ||
             entry->m_PixelCorrect != pixelCorrect || !SameColor(entry->m_Color, color))
             continue;
-        entry->m_LastUsedFrame = frame;
-        return entry;
+        found = entry;
+    }
+    if (found != nullptr)
+    {
+        found->m_LastUsedFrame = frame;
+        return found;
     }
 
     if (overrideRequested)
@@ -163,7 +205,11 @@ TextMeshGenerator* TextMeshGenerator::Get(const UTF16String& text, Font* font, T
     // retires the others and rebuilds text meshes, which may append entries of their own.
     entry->Generate();
     entry->m_LastUsedFrame = CurrentFrame();
+    entry->m_Key = key;
+    static uint64_t s_NextSequence = 0;
+    entry->m_Sequence = s_NextSequence++;
     Generators().push_back(entry);
+    Index().emplace(key, entry);
     return entry;
 }
 
@@ -236,6 +282,17 @@ void TextMeshGenerator::Generate()
     m_CursorPositions.assign(cursor.begin(), cursor.end());
 }
 
+void TextMeshGenerator::Unindex(TextMeshGenerator* entry)
+{
+    const auto [first, last] = Index().equal_range(entry->m_Key);
+    for (auto it = first; it != last; ++it)
+        if (it->second == entry)
+        {
+            Index().erase(it);
+            return;
+        }
+}
+
 void TextMeshGenerator::GarbageCollect()
 {
     DestroyAll(Retired());
@@ -247,6 +304,7 @@ void TextMeshGenerator::GarbageCollect()
         if (frame - entry->m_LastUsedFrame > kMaxFramesUnused)
         {
             generators.erase(generators.begin() + static_cast<std::ptrdiff_t>(i));
+            Unindex(entry);
             delete entry;
         }
     }
@@ -255,6 +313,7 @@ void TextMeshGenerator::GarbageCollect()
 void TextMeshGenerator::Flush()
 {
     DestroyAll(Retired());
+    Index().clear();
     DestroyAll(Generators());
 }
 
@@ -264,6 +323,7 @@ void TextMeshGenerator::RetireAll()
     std::vector<TextMeshGenerator*>& retired = Retired();
     retired.insert(retired.end(), generators.begin(), generators.end());
     generators.clear();
+    Index().clear();
 }
 
 Vector2f TextMeshGenerator::GetTextOffset(const Rectf& rect) const

@@ -72,6 +72,7 @@ private:
     TextMeshGenerator(const TextMeshGenerator&) = delete;
     TextMeshGenerator& operator=(const TextMeshGenerator&) = delete;
     void Generate();
+    static void Unindex(TextMeshGenerator* entry);
 
     Mesh* m_Mesh = nullptr;
     PPtr<Font> m_Font;
@@ -90,6 +91,8 @@ private:
     UTF16String m_Text;
     dynamic_array<Vector2f> m_CursorPositions;
     int m_LastUsedFrame = 0;
+    uint64_t m_Key = 0;      // the cache index's hash of the settings and text
+    uint64_t m_Sequence = 0; // creation order, oldest first among equal matches
 };
 
 // The built-in "Arial.ttf", kept as an instance id and resolved at each use; null when the

@@ -175,6 +175,41 @@ TEST_F(TextMeshTest, AnEntryUnusedForMoreThanFiveFramesDiesAtTheNextCollection)
     EXPECT_EQ(TextMeshGenerator::GetCachedForTests()[0]->GetLastUsedFrame(), 106);
 }
 
+TEST_F(TextMeshTest, AnyAnchorFindsTheOldestMatchAndACollectedEntryIsNeverFoundAgain)
+{
+    Font& font = MakeGlyphFont();
+    SetFrame(200);
+    Request upperLeft;
+    upperLeft.text = "same";
+    upperLeft.alignment = kAuto;
+    TextMeshGenerator* older = Get(&font, upperLeft);
+    SetFrame(204);
+    Request lowerRight = upperLeft;
+    lowerRight.anchor = kLowerRight;
+    TextMeshGenerator* newer = Get(&font, lowerRight);
+    ASSERT_NE(older, newer);
+    Request any = upperLeft;
+    any.anchor = kDontCare;
+    EXPECT_EQ(Get(&font, any), older) << "the oldest of the matching entries";
+
+    // The don't-care request refreshed the older entry in frame 204; only the newer one is asked
+    // for in frame 210, so the collection takes the older.
+    SetFrame(210);
+    Get(&font, lowerRight);
+    TextMeshGenerator::GarbageCollect();
+    ASSERT_EQ(CacheSize(), 1u);
+    EXPECT_EQ(Get(&font, any), newer) << "the collected entry is gone from the lookup";
+    TextMeshGenerator* fresh = Get(&font, upperLeft);
+    EXPECT_EQ(CacheSize(), 2u) << "a new entry for the collected settings";
+    EXPECT_EQ(fresh->GetLastUsedFrame(), 210);
+    EXPECT_EQ(fresh->GetAnchor(), int(kUpperLeft));
+
+    TextMeshGenerator::RetireAll();
+    TextMeshGenerator* afterRetire = Get(&font, lowerRight);
+    EXPECT_NE(afterRetire, newer) << "a retired entry is gone from the lookup";
+    EXPECT_EQ(CacheSize(), 1u);
+}
+
 TEST_F(TextMeshTest, TheMeshHoldsFourVerticesPerCharacterPlusFourAndTheLayoutBounds)
 {
     Font& font = MakeGlyphFont();
