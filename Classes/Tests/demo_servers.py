@@ -344,3 +344,20 @@ def expect(rows, name, points, colour, what, slack):
     for x, y in points:
         if not near(rows[y][x], colour, slack):
             fail("%s: pixel (%d, %d) is %s, not %s's %s" % (name, x, y, rows[y][x], what, colour))
+
+
+def own_state(prefix):
+    """A state folder (ORVANE_STATE_DIR) for every run of the app the script makes, not the
+    user's, removed when the script ends."""
+    state = tempfile.mkdtemp(prefix=prefix)
+    atexit.register(shutil.rmtree, state, True)
+    os.environ["ORVANE_STATE_DIR"] = state
+    return state
+
+
+def read_png(path):
+    """The screenshot's (width, height, rows); one that is no PNG fails the script."""
+    try:
+        return png_pixels.read_png(path)
+    except png_pixels.PNGError as error:
+        fail(str(error))
