@@ -25,10 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_servers  # noqa: E402
 from demo_servers import fail, ink  # noqa: E402
 
-APP, DATA, UPDATE_SIM, ROOT, APP_SIM, GAME_SIM, SOURCE = sys.argv[1:8]
-OUT = sys.argv[8] if len(sys.argv) > 8 else None
-ROAD = demo_servers.Road(APP, DATA, "game", OUT, source=SOURCE, update=(UPDATE_SIM, ROOT), app_sim=APP_SIM,
-                         game_sim=GAME_SIM)
+ROAD = demo_servers.game_road("game")
 TIMEOUT, STATE = ROAD.timeout, ROAD.state
 # The start panel's line as it enters the download step, and the bundle the update downloads then.
 DOWNLOAD_LOG = "GUIStartPanel: Downloading the updated files"
@@ -70,9 +67,9 @@ def start_with_download_held():
     script = os.path.join(STATE, "hold-download.txt")
     with open(script, "w") as text:
         text.write("slow %s\n" % UPDATED_BUNDLE)
-    update, url = demo_servers.update_server(UPDATE_SIM, ROOT, ["--script", script])
+    update, url = demo_servers.update_server(*ROAD.update, ["--script", script])
     shot = os.path.join(STATE, "start.png")
-    app = subprocess.Popen([APP, "--data", DATA, "--update-url", url, "--screen",
+    app = subprocess.Popen([ROAD.app, "--data", ROAD.data, "--update-url", url, "--screen",
                             "%dx%d@%d" % demo_servers.SCREEN, "--screenshot", shot], stdout=subprocess.PIPE,
                            stderr=subprocess.STDOUT, text=True,
                            env=dict(os.environ, ORVANE_STATE_DIR=os.path.join(STATE, "start-state")))
@@ -100,7 +97,7 @@ def start_with_download_held():
     while not lines.empty():
         seen.append(lines.get())
     done = types.SimpleNamespace(returncode=app.returncode, stdout="".join(seen))
-    return demo_servers.check_app_run("start", done, shot, ROAD.size, OUT, ROAD.out_prefix,
+    return demo_servers.check_app_run("start", done, shot, ROAD.size, ROAD.out, ROAD.out_prefix,
                                       demo_servers.DEMO_LOGIN_SECRETS)
 
 

@@ -18,10 +18,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_servers  # noqa: E402
 from demo_servers import fail  # noqa: E402
 
-APP, DATA, UPDATE_SIM, ROOT, APP_SIM, GAME_SIM, SOURCE = sys.argv[1:8]
-OUT = sys.argv[8] if len(sys.argv) > 8 else None
-ROAD = demo_servers.Road(APP, DATA, "pigeon", OUT, source=SOURCE, update=(UPDATE_SIM, ROOT), app_sim=APP_SIM,
-                         game_sim=GAME_SIM)
+ROAD = demo_servers.game_road("pigeon")
 FRAMES = 760
 # The typed line, as the game server logs it after the link.
 TYPED = " for the harbour market"

@@ -16,10 +16,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_servers  # noqa: E402
 from demo_servers import fail  # noqa: E402
 
-APP, DATA, UPDATE_SIM, ROOT, APP_SIM, GAME_SIM, SOURCE = sys.argv[1:8]
-OUT = sys.argv[8] if len(sys.argv) > 8 else None
-ROAD = demo_servers.Road(APP, DATA, "social", OUT, source=SOURCE, update=(UPDATE_SIM, ROOT), app_sim=APP_SIM,
-                         game_sim=GAME_SIM)
+ROAD = demo_servers.game_road("social")
 FRAMES = 700
 FRIENDS_FRAME = 600
 # Screenshot pixels: the friends' header (its arrow lit while expanded), then one row per friend

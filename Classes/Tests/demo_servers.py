@@ -266,7 +266,7 @@ class Road:
         atexit.register(shutil.rmtree, self.state, True)
         self.width, self.height, self.scale = SCREEN
         self.size = (self.width * self.scale, self.height * self.scale)
-        self.source, self.app_sim, self.game_sim = source, app_sim, game_sim
+        self.source, self.update, self.app_sim, self.game_sim = source, update, app_sim, game_sim
         self.url = start_update_server(*update) if update else None
 
     def content(self, *parts):
@@ -331,6 +331,14 @@ class Road:
             fail("no Documents folder in the state folder")
         with open(os.path.join(documents, "orvane_debug.txt"), "w") as marker:
             marker.write("debug\n")
+
+
+def game_road(name):
+    """The road of a script whose arguments are the game roads': APP DATA_DIR UPDATESERVER_SIM
+    SERVER_ROOT APPSERVER_SIM GAMESERVER_SIM SOURCE_DIR [OUT_DIR]."""
+    app, data, update_sim, root, app_sim, game_sim, source = sys.argv[1:8]
+    out = sys.argv[8] if len(sys.argv) > 8 else None
+    return Road(app, data, name, out, source=source, update=(update_sim, root), app_sim=app_sim, game_sim=game_sim)
 
 
 def count(rows, box, test):
