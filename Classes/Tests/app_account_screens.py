@@ -8,71 +8,34 @@ masked name, its level badge and the bottom bar's first tab; a plain run on that
 then opens on the main dialog at once (the stored login), and the settings' logout
 (content/demo/settings-logout.txt) ends on the phone login dialog. Each run logs no error.
 usage: app_account_screens.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT APPSERVER_SIM SOURCE_DIR [OUT_DIR]"""
-import atexit
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_servers  # noqa: E402
-from demo_servers import fail  # noqa: E402
+from demo_servers import count, fail  # noqa: E402
 
 APP, DATA, UPDATE_SIM, ROOT, APP_SIM, SOURCE = sys.argv[1:7]
 OUT = sys.argv[7] if len(sys.argv) > 7 else None
-TIMEOUT = demo_servers.hang_guard()
-WIDTH, HEIGHT, SCALE = 375, 667, 2
+ROAD = demo_servers.Road(APP, DATA, "account", OUT, source=SOURCE, update=(UPDATE_SIM, ROOT), app_sim=APP_SIM)
 START_PANEL = (22, 79, 107)
 START_BUTTON = (244, 158, 45)
 NAME_BACKGROUND = (23, 79, 107)
 LEVEL_2 = (51, 173, 82)
 TAB = (184, 76, 0)
 NORMAL_TAB = (41, 46, 56)
-STATE = tempfile.mkdtemp(prefix="orvane-account-screens-")
-atexit.register(shutil.rmtree, STATE, True)
-
-
-def near(got, want, slack=3):
-    return demo_servers.near(got, want, slack)
-
-
-URL = demo_servers.start_update_server(UPDATE_SIM, ROOT)
 
 
 def run(name, inputs=None):
     """One run of the app against a fresh application server (as each scripts/run.sh starts
     one); the screenshot's rows and what the server saw."""
-    server, address = demo_servers.start_app_server(
-        APP_SIM, os.path.join(SOURCE, "content", "sim", "appserver-demo.txt"))
-    shot = os.path.join(STATE, name + ".png")
-    args = [APP, "--data", DATA, "--frames", "120", "--update-url", URL, "--app-server", address,
-            "--screen", "%dx%d@%d" % (WIDTH, HEIGHT, SCALE), "--screenshot", shot]
-    if inputs:
-        args += ["--input", os.path.join(SOURCE, "content", "demo", inputs)]
-    env = dict(os.environ, ORVANE_STATE_DIR=os.path.join(STATE, "state"))
-    try:
-        proc = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env,
-                              timeout=TIMEOUT)
-    except subprocess.TimeoutExpired:
-        server.kill()
-        demo_servers.hang(name, TIMEOUT)
-    server.kill()
-    seen = server.communicate()[0].splitlines()
-    rows = demo_servers.check_app_run(name, proc, shot, (WIDTH * SCALE, HEIGHT * SCALE), OUT, "account-",
-                                      ("123456", "S-demo-13800000000"))
-    return rows, seen
-
-
-def count(rows, box, test):
-    x0, y0, x1, y1 = box
-    return sum(1 for y in range(y0, y1) for x in range(x0, x1) if test(rows[y][x])), (x1 - x0) * (y1 - y0)
+    server = ROAD.app_server()
+    done = ROAD.run(name, 120, inputs, [server], secrets=("123456", "S-demo-13800000000"))
+    return done.rows, server.lines()
 
 
 def expect(rows, name, points, colour, what):
-    for x, y in points:
-        if not near(rows[y][x], colour):
-            fail("%s: pixel (%d, %d) is %s, not %s's %s" % (name, x, y, rows[y][x], what, colour))
+    demo_servers.expect(rows, name, points, colour, what, 3)
 
 
 def expect_main_dialog(name, rows):

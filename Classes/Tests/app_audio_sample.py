@@ -17,87 +17,32 @@ import atexit
 import math
 import os
 import shutil
-import struct
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_servers  # noqa: E402
+from demo_servers import fail  # noqa: E402
+import wav_sound  # noqa: E402
+from wav_sound import amplitude, goertzel, rms  # noqa: E402
 
 APP, DATA = sys.argv[1], sys.argv[2]
 TIMEOUT = demo_servers.hang_guard()
 CLIP_RMS = 0.5 / math.sqrt(2.0)
 WORK = tempfile.mkdtemp(prefix="orvane-audio-sample-")
 atexit.register(shutil.rmtree, WORK, True)
-os.environ["ORVANE_STATE_DIR"] = os.path.join(WORK, "state")
-wav = os.path.join(WORK, "out.wav")
-conf = os.path.join(WORK, "alsoft.conf")
-with open(conf, "w") as f:
-    f.write("[general]\ndrivers = wave\n\n[wave]\nfile = %s\n" % wav)
-os.environ["ALSOFT_CONF"] = conf
+SOUND, wav = wav_sound.wave_writer(WORK)
 
 
-def fail(text):
-    print("FAIL: " + text, flush=True)
-    sys.exit(1)
-
-
-def read_wav(path):
-    """(rate, channels, frames as lists of floats per channel) of a PCM or float WAV file."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
-        fail("%s is not a WAV file" % path)
-    at, fmt, body = 12, None, None
-    while at + 8 <= len(data):
-        kind, length = struct.unpack("<4sI", data[at:at + 8])
-        if kind == b"fmt ":
-            fmt = list(struct.unpack("<HHIIHH", data[at + 8:at + 24]))
-            # The extensible form names its sample kind in the first two bytes of its sub-format.
-            if fmt[0] == 0xFFFE and length >= 26:
-                fmt[0] = struct.unpack("<H", data[at + 32:at + 34])[0]
-        elif kind == b"data":
-            # The writer may leave the length open while it runs: take what is there.
-            body = data[at + 8:at + 8 + length] if length and at + 8 + length <= len(data) else data[at + 8:]
-            break
-        at += 8 + length + (length & 1)
-    if fmt is None or body is None:
-        fail("the WAV file has no format or no data")
-    tag, channels, rate, _, block, bits = fmt
-    count = len(body) // block
-    if tag == 3 and bits == 32:
-        values = struct.unpack("<%df" % (count * channels), body[:count * block])
-    elif tag == 1 and bits == 16:
-        values = [v / 32768.0 for v in struct.unpack("<%dh" % (count * channels), body[:count * block])]
-    elif tag == 1 and bits == 8:
-        values = [(v - 128) / 128.0 for v in body[:count * block]]
-    else:
-        fail("unexpected sample form: tag %d, %d bits" % (tag, bits))
-    return rate, channels, [values[c::channels] for c in range(channels)]
-
-
-def rms(samples):
-    return math.sqrt(sum(v * v for v in samples) / len(samples)) if samples else 0.0
-
-
-def goertzel(samples, frequency, rate):
-    """Magnitude of one frequency in the samples."""
-    k = 2.0 * math.cos(2.0 * math.pi * frequency / rate)
-    s1 = s2 = 0.0
-    for v in samples:
-        s1, s2 = v + k * s1 - s2, s1
-    return math.sqrt(max(s1 * s1 + s2 * s2 - k * s1 * s2, 0.0))
-
-
-proc = demo_servers.run_app("the app's 300 frames with the wave writer",
-                            [APP, "--data", DATA, "--frames", "300"], TIMEOUT)
+proc = demo_servers.run_app("the app's 300 frames with the wave writer", [APP, "--data", DATA, "--frames", "300"],
+                            TIMEOUT, dict(os.environ, ORVANE_STATE_DIR=os.path.join(WORK, "state"), **SOUND))
 if proc.returncode != 0:
     fail("the app exited %d; output:\n%s" % (proc.returncode, proc.stdout))
 if not os.path.exists(wav):
     fail("the wave writer wrote no file; output:\n%s" % proc.stdout)
-rate, channels, frames = read_wav(wav)
-if channels != 2:
-    fail("the output has %d channels, not 2" % channels)
+rate, frames = wav_sound.read_wav(wav)
+if len(frames) != 2:
+    fail("the output has %d channels, not 2" % len(frames))
 left, right = frames
 whole_left = left
 # What was heard once the source plays: the tenth of a second after the first sound, long enough
@@ -122,16 +67,6 @@ for off in (300.0, 600.0):
 print("app audio sample: right %.4f (clip %.4f), left %.4f at %d Hz" % (level, CLIP_RMS, other, rate))
 
 
-def amplitude(samples, frequency):
-    """The amplitude of one frequency in a Hann-windowed block (a sine of amplitude A gives A)."""
-    count = len(samples)
-    k = 2.0 * math.cos(2.0 * math.pi * frequency / rate)
-    s1 = s2 = 0.0
-    for i, v in enumerate(samples):
-        s1, s2 = v * (0.5 - 0.5 * math.cos(2.0 * math.pi * i / count)) + k * s1 - s2, s1
-    return 4.0 * math.sqrt(max(s1 * s1 + s2 * s2 - k * s1 * s2, 0.0)) / count
-
-
 def chord_at(at, seconds):
     return whole_left[at:at + int(seconds * rate)]
 
@@ -139,13 +74,13 @@ def chord_at(at, seconds):
 # The chord starts half a second after both sources start: find its first 10 ms block at 250 Hz.
 block = rate // 100
 onset = next((at for at in range(start, len(whole_left) - block, block)
-              if amplitude(whole_left[at:at + block], 250.0) > 0.02), None)
+              if amplitude(whole_left[at:at + block], 250.0, rate) > 0.02), None)
 if onset is None or len(whole_left) - onset < rate:
     fail("the chord was not heard for a whole loop (onset %s of %d frames)" % (onset, len(whole_left)))
 if abs((onset - start) / rate - 0.5) > 0.05:
     fail("the chord starts %.3f s after the tone, not 0.5 s" % ((onset - start) / rate))
 steady = chord_at(onset + rate // 10, 0.3)
-low, mid, high = (amplitude(steady, f) for f in (250.0, 2000.0, 4000.0))
+low, mid, high = (amplitude(steady, f, rate) for f in (250.0, 2000.0, 4000.0))
 CHORD_LOW = 0.2 * math.sqrt(0.5) * 10 ** (-6.0 / 20.0)
 if abs(low - CHORD_LOW) > 0.15 * CHORD_LOW:
     fail("the chord's 250 Hz is %.4f on the left, not the -6 dB group's %.4f" % (low, CHORD_LOW))
@@ -155,7 +90,7 @@ if not -15.0 < mid_db < -8.0:
 if not high_db < mid_db - 3.0:
     fail("4 kHz (%.1f dB) is not below 2 kHz (%.1f dB)" % (high_db, mid_db))
 end = onset + rate // 2
-early, late = amplitude(chord_at(end, 0.05), 250.0), amplitude(chord_at(end + rate * 3 // 10, 0.05), 250.0)
+early, late = (amplitude(chord_at(at, 0.05), 250.0, rate) for at in (end, end + rate * 3 // 10))
 if not (early > 1e-3 and early > 3.0 * late):
     fail("after the chord, 250 Hz is %.5f then %.5f: no dying tail of the reverb zone" % (early, late))
 print("app audio sample: chord 250 Hz %.4f (want %.4f), 2 kHz %.1f dB, 4 kHz %.1f dB, tail %.5f then %.5f"

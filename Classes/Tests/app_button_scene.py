@@ -5,15 +5,13 @@ method. A scripted tap on the button's centre runs the listener, which logs its 
 tap beside the button runs nothing. The button's stored Text label draws its dark glyphs inside
 the white button, around its centre, and nowhere else.
 usage: app_button_scene.py APP DATA_DIR"""
-import atexit
 import os
-import shutil
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_servers  # noqa: E402
-import png_pixels  # noqa: E402
+from demo_servers import fail  # noqa: E402
 import touch_script  # noqa: E402
 
 APP, DATA = sys.argv[1], sys.argv[2]
@@ -23,14 +21,7 @@ CLICKED = "SampleButtonHandler: the button was clicked"
 # is 160x60 points at its centre.
 WIDTH, HEIGHT = 375, 667
 # The runs keep their caches and preferences in a state folder of their own, not the user's.
-STATE = tempfile.mkdtemp(prefix="orvane-button-state-")
-atexit.register(shutil.rmtree, STATE, True)
-os.environ["ORVANE_STATE_DIR"] = STATE
-
-
-def fail(text):
-    print("FAIL: " + text, flush=True)
-    sys.exit(1)
+STATE = demo_servers.own_state("orvane-button-state-")
 
 
 def run_with_taps(taps):
@@ -67,10 +58,7 @@ proc = demo_servers.run_app("the app's screenshot run",
                              "--screenshot", shot], TIMEOUT)
 if proc.returncode != 0 or not os.path.exists(shot):
     fail("the screenshot run exited %d; output:\n%s" % (proc.returncode, proc.stdout))
-try:
-    width, height, rows = png_pixels.read_png(shot)
-except png_pixels.PNGError as error:
-    fail(str(error))
+width, height, rows = demo_servers.read_png(shot)
 left, right = width // 2 - 80, width // 2 + 80
 top, bottom = height // 2 - 30, height // 2 + 30
 ink = [(x, y) for y in range(height) for x in range(width) if max(rows[y][x]) < 100]

@@ -16,21 +16,15 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_servers  # noqa: E402
+from demo_servers import fail  # noqa: E402
 
 APP, DATA = sys.argv[1], sys.argv[2]
 TIMEOUT = demo_servers.hang_guard()
 TEXT = "orvane-qr-test"
 EXPECTED = "SampleCameraScanner: decoded %d bytes: %s" % (len(TEXT), TEXT)
-STATE = tempfile.mkdtemp(prefix="orvane-camera-qr-state-")
-atexit.register(shutil.rmtree, STATE, True)
-os.environ["ORVANE_STATE_DIR"] = STATE
+STATE = demo_servers.own_state("orvane-camera-qr-state-")
 FOLDER = tempfile.mkdtemp(prefix="orvane-camera-qr-")
 atexit.register(shutil.rmtree, FOLDER, True)
-
-
-def fail(text):
-    print("FAIL: " + text, flush=True)
-    sys.exit(1)
 
 
 class QRcode(ctypes.Structure):

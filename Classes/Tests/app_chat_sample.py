@@ -7,7 +7,6 @@ closes the picker, and a tap on the third line's sender name opens the name popu
 left corner at the tapped point. ORVANE_CHAT_SHOT, when set, keeps the tapped run's screenshot
 there.
 usage: app_chat_sample.py APP DATA_DIR"""
-import atexit
 import os
 import shutil
 import sys
@@ -15,15 +14,13 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_servers  # noqa: E402
-import png_pixels  # noqa: E402
+from demo_servers import fail  # noqa: E402
 import touch_script  # noqa: E402
 
 APP, DATA = sys.argv[1], sys.argv[2]
 TIMEOUT = demo_servers.hang_guard()
 WIDTH, HEIGHT = 375, 667  # points; the screenshot is 750 x 1334 pixels, canvas units are pixels
-STATE = tempfile.mkdtemp(prefix="orvane-chat-state-")
-atexit.register(shutil.rmtree, STATE, True)
-os.environ["ORVANE_STATE_DIR"] = STATE
+STATE = demo_servers.own_state("orvane-chat-state-")
 # The two frames of emotion 1 (the sample's solid colours) and the popup's backdrop.
 EMOTION1 = [(250, 219, 61), (175, 153, 43)]
 POPUP = (50, 48, 54)
@@ -32,11 +29,6 @@ POPUP = (50, 48, 54)
 EMOTION_BUTTON_PT = (295, 642)
 PICKER_BUTTON_PT = (40, 520)
 NAME_PT = (74, 197)
-
-
-def fail(text):
-    print("FAIL: " + text, flush=True)
-    sys.exit(1)
 
 
 def shot_after(taps, frames_after):
@@ -53,10 +45,7 @@ def shot_after(taps, frames_after):
         os.unlink(script.name)
     if proc.returncode != 0 or not os.path.exists(shot):
         fail("the app exited %d; output:\n%s" % (proc.returncode, proc.stdout))
-    try:
-        return shot, png_pixels.read_png(shot)
-    except png_pixels.PNGError as error:
-        fail(str(error))
+    return shot, demo_servers.read_png(shot)
 
 
 def near(pixel, colour, slack=6):

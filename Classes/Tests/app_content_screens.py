@@ -10,85 +10,40 @@ dark glyphs and blue links); content/demo/points-mall.txt, in a debug build, ope
 dialog and the points mall (balance 1200, the goods rows) and drags the list to its end, which
 makes the server log the request of page 2. Each run logs no error.
 usage: app_content_screens.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT APPSERVER_SIM SOURCE_DIR [OUT_DIR]"""
-import atexit
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_servers  # noqa: E402
-from demo_servers import fail  # noqa: E402
-import png_pixels  # noqa: E402
+from demo_servers import count, fail  # noqa: E402
 
 APP, DATA, UPDATE_SIM, ROOT, APP_SIM, SOURCE = sys.argv[1:7]
 OUT = sys.argv[7] if len(sys.argv) > 7 else None
-TIMEOUT = demo_servers.hang_guard()
-WIDTH, HEIGHT, SCALE = 375, 667, 2
+ROAD = demo_servers.Road(APP, DATA, "content", OUT, source=SOURCE, update=(UPDATE_SIM, ROOT), app_sim=APP_SIM)
+HEIGHT, SCALE = ROAD.height, ROAD.scale
 BAR = (22, 79, 107)
 UNREAD = (219, 237, 249)
 READ = (255, 255, 255)
 SECURITY_ICON = (216, 51, 51)
 NOTICE_DOT = (229, 51, 51)
 SWATCH = (244, 158, 45)
-STATE = tempfile.mkdtemp(prefix="orvane-content-screens-")
-atexit.register(shutil.rmtree, STATE, True)
 
 
 def near(got, want, slack=3):
     return demo_servers.near(got, want, slack)
 
 
-URL = demo_servers.start_update_server(UPDATE_SIM, ROOT)
-
-
 def run(name, inputs=None, frames=150):
     """One run of the app against a fresh application server; the screenshot's rows and what the
     server saw."""
-    server, address = demo_servers.start_app_server(
-        APP_SIM, os.path.join(SOURCE, "content", "sim", "appserver-demo.txt"))
-    shot = os.path.join(STATE, name + ".png")
-    args = [APP, "--data", DATA, "--frames", str(frames), "--update-url", URL, "--service", "web=" + URL + "/web",
-            "--app-server", address, "--screen", "%dx%d@%d" % (WIDTH, HEIGHT, SCALE),
-            "--screenshot", shot]
-    if inputs:
-        args += ["--input", os.path.join(SOURCE, "content", "demo", inputs)]
-    env = dict(os.environ, ORVANE_STATE_DIR=os.path.join(STATE, "state"))
-    try:
-        proc = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env,
-                              timeout=TIMEOUT)
-    except subprocess.TimeoutExpired:
-        server.kill()
-        demo_servers.hang(name, TIMEOUT)
-    server.kill()
-    seen = server.communicate()[0].splitlines()
-    if proc.returncode != 0:
-        fail("%s: the app exited %d; output:\n%s" % (name, proc.returncode, proc.stdout))
-    for bad in ("[ERROR]", "[EXCEPTION]", "no dialog prefab", "holds no dialog", "script on this Behaviour is missing",
-                "cannot be painted"):
-        if bad in proc.stdout:
-            fail("%s: the run logged %r; output:\n%s" % (name, bad, proc.stdout))
-    if OUT:
-        shutil.copy(shot, os.path.join(OUT, "content-" + name + ".png"))
-    try:
-        width, height, rows = png_pixels.read_png(shot)
-    except (OSError, png_pixels.PNGError) as error:
-        fail("%s: no readable screenshot: %s" % (name, error))
-    if (width, height) != (WIDTH * SCALE, HEIGHT * SCALE):
-        fail("%s: the screenshot is %dx%d" % (name, width, height))
-    return rows, seen
-
-
-def count(rows, box, test):
-    x0, y0, x1, y1 = box
-    return sum(1 for y in range(y0, y1) for x in range(x0, x1) if test(rows[y][x])), (x1 - x0) * (y1 - y0)
+    server = ROAD.app_server()
+    done = ROAD.run(name, frames, inputs, [server], ["--service", "web=" + ROAD.url + "/web"],
+                    bad_lines=demo_servers.BAD_LINES + ("cannot be painted",))
+    return done.rows, server.lines()
 
 
 def expect(rows, name, points, colour, what):
-    for x, y in points:
-        if not near(rows[y][x], colour):
-            fail("%s: pixel (%d, %d) is %s, not %s's %s" % (name, x, y, rows[y][x], what, colour))
+    demo_servers.expect(rows, name, points, colour, what, 3)
 
 
 def dark(p):
@@ -181,11 +136,7 @@ if links < 100:
     fail("help: the page's links hold %d blue pixels" % links)
 
 # ---- 5: the points mall of a debug build: the balance, the goods, the next page on a drag ----
-documents = os.path.join(STATE, "state", "Documents")
-if not os.path.isdir(documents):
-    fail("no Documents folder in the state folder")
-with open(os.path.join(documents, "orvane_debug.txt"), "w") as marker:
-    marker.write("debug\n")
+ROAD.debug_mode()
 rows, seen = run("mall", "points-mall.txt")
 expect_title_bar(rows, "mall")
 balance, area = count(rows, (250, 120, 500, 182), dark)

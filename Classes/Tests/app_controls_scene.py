@@ -5,22 +5,17 @@ types 1a2 on the on-screen keyboard, presses Done, opens the dropdown and taps i
 The log shows the field's end of editing with 12 (the letter refused) and the dropdown's value 2,
 once each; the screenshot shows dark glyph ink inside the field's text box and the caption.
 usage: app_controls_scene.py APP DATA_DIR"""
-import atexit
 import os
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_servers  # noqa: E402
-import png_pixels  # noqa: E402
+from demo_servers import fail  # noqa: E402
 
 APP, DATA = sys.argv[1], sys.argv[2]
 TIMEOUT = demo_servers.hang_guard()
 WIDTH, HEIGHT = 375, 667
-STATE = tempfile.mkdtemp(prefix="orvane-controls-state-")
-atexit.register(shutil.rmtree, STATE, True)
-os.environ["ORVANE_STATE_DIR"] = STATE
+STATE = demo_servers.own_state("orvane-controls-state-")
 
 # In points: the field's centre, the dropdown's centre, then the third item of its open list.
 SCRIPT = """3 began 1 187 183
@@ -32,11 +27,6 @@ SCRIPT = """3 began 1 187 183
 20 began 3 170 434
 22 ended 3 170 434
 """
-
-
-def fail(text):
-    print("FAIL: " + text, flush=True)
-    sys.exit(1)
 
 
 def ink(rows, x0, y0, x1, y1):
@@ -56,10 +46,7 @@ if proc.returncode != 0:
 lines = [line for line in proc.stdout.splitlines() if line.startswith("SampleControls:")]
 if lines != ['SampleControls: onEndEdit "12"', "SampleControls: dropdown value 2"]:
     fail("the log gave %s; output:\n%s" % (lines, proc.stdout))
-try:
-    width, height, rows = png_pixels.read_png(shot)
-except png_pixels.PNGError as error:
-    fail(str(error))
+width, height, rows = demo_servers.read_png(shot)
 if (width, height) != (WIDTH * 2, HEIGHT * 2):
     fail("the screenshot is %dx%d" % (width, height))
 # The field spans pixels 135..615 x 322..412; its text box starts 30 pixels in.

@@ -14,7 +14,6 @@
   of the default content shows it at the corners and edges, with the canvas's white image at
   the centre, and the button sample's corners show it too.
 usage: app_end_to_end.py APP DATA_DIR"""
-import atexit
 import os
 import queue
 import shutil
@@ -29,18 +28,12 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_servers  # noqa: E402
+from demo_servers import fail  # noqa: E402
 
 APP, DATA = sys.argv[1], sys.argv[2]
 TIMEOUT = demo_servers.hang_guard()
 # The runs keep their caches and preferences in a state folder of their own, not the user's.
-STATE = tempfile.mkdtemp(prefix="orvane-e2e-state-")
-atexit.register(shutil.rmtree, STATE, True)
-os.environ["ORVANE_STATE_DIR"] = STATE
-
-
-def fail(text):
-    print("FAIL: " + text, flush=True)
-    sys.exit(1)
+STATE = demo_servers.own_state("orvane-e2e-state-")
 
 
 class App:

@@ -8,7 +8,6 @@ orange background, the tapped tab's region reads the selected orange and the oth
 The countdown's digits are drawn in their box. ORVANE_FRAME_SHOT, when set, keeps the tapped
 run's screenshot there.
 usage: app_frame_sample.py APP DATA_DIR"""
-import atexit
 import os
 import shutil
 import sys
@@ -16,15 +15,13 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_servers  # noqa: E402
-import png_pixels  # noqa: E402
+from demo_servers import fail  # noqa: E402
 import touch_script  # noqa: E402
 
 APP, DATA = sys.argv[1], sys.argv[2]
 TIMEOUT = demo_servers.hang_guard()
 WIDTH, HEIGHT = 375, 667  # points; the screenshot is 750 x 1334 pixels, canvas units are pixels
-STATE = tempfile.mkdtemp(prefix="orvane-frame-state-")
-atexit.register(shutil.rmtree, STATE, True)
-os.environ["ORVANE_STATE_DIR"] = STATE
+STATE = demo_servers.own_state("orvane-frame-state-")
 GREY, ORANGE, WHITE = (128, 128, 128), (247, 131, 59), (255, 255, 255)
 # The switch's centre, in screenshot pixels and in points.
 SWITCH_PX = (375, 667 - 200)
@@ -33,11 +30,6 @@ SWITCH_PT = (WIDTH // 2, HEIGHT // 2 - 100)
 # above its label, in screenshot pixels, and the third tab's centre in points.
 TABS_PX = [(int((i + 0.5) * 187.5), 1334 - 75) for i in range(4)]
 TAB2_PT = (int(2.5 * 187.5) // 2, (1334 - 50) // 2)
-
-
-def fail(text):
-    print("FAIL: " + text, flush=True)
-    sys.exit(1)
 
 
 def shot_after(taps, frames_after):
@@ -54,10 +46,7 @@ def shot_after(taps, frames_after):
         os.unlink(script.name)
     if proc.returncode != 0 or not os.path.exists(shot):
         fail("the app exited %d; output:\n%s" % (proc.returncode, proc.stdout))
-    try:
-        return shot, png_pixels.read_png(shot)
-    except png_pixels.PNGError as error:
-        fail(str(error))
+    return shot, demo_servers.read_png(shot)
 
 
 def near(pixel, colour):

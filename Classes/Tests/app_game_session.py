@@ -12,29 +12,24 @@ server's world post shows on the line in place of the tips.
 No run logs an error or a secret.
 usage: app_game_session.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT APPSERVER_SIM GAMESERVER_SIM
        SOURCE_DIR [OUT_DIR]"""
-import atexit
 import os
 import queue
-import re
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 import types
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_servers  # noqa: E402
+from demo_servers import fail, ink  # noqa: E402
 
-APP, DATA, UPDATE_SIM, ROOT, APP_SIM, GAME_SIM, SOURCE = sys.argv[1:8]
-OUT = sys.argv[8] if len(sys.argv) > 8 else None
-TIMEOUT = demo_servers.hang_guard()
+ROAD = demo_servers.game_road("game")
+TIMEOUT, STATE = ROAD.timeout, ROAD.state
 # The start panel's line as it enters the download step, and the bundle the update downloads then.
 DOWNLOAD_LOG = "GUIStartPanel: Downloading the updated files"
 UPDATED_BUNDLE = "bundles/iOS/lzma/res/group/xml.ab"
-WIDTH, HEIGHT, SCALE = 375, 667, 2
 # The character's picture, the game tab lit, the start panel's bar fill, the ink of the texts (screenshot
 # pixels).
 HERO = (70, 120, 200)
@@ -54,28 +49,15 @@ ECHO_LINE_BOX = (120, 410, 460, 440)
 START_FILL = (105, 1087)
 START_GROOVE = (500, 1087)
 START_SCENE = (500, 1140)
-SECRETS = demo_servers.DEMO_LOGIN_SECRETS
-STATE = tempfile.mkdtemp(prefix="orvane-game-session-")
-atexit.register(shutil.rmtree, STATE, True)
-
-
-fail = demo_servers.fail
 
 
 def near(got, want, slack=6):
     return demo_servers.near(got, want, slack)
 
 
-URL = demo_servers.start_update_server(UPDATE_SIM, ROOT)
-PATHS = dict(app=APP, data=DATA, url=URL, app_sim=APP_SIM, game_sim=GAME_SIM, source=SOURCE, state=STATE,
-             width=WIDTH, height=HEIGHT, scale=SCALE, timeout=TIMEOUT, out=OUT)
-
-
-def run(name, inputs=None, frames=480, moments=()):
-    return demo_servers.run_game_demo(PATHS, name, inputs, frames, SECRETS, "game-", moments)
-
-
-ink = demo_servers.ink
+def run(name, inputs, frames, moments=()):
+    done = ROAD.game_run(name, inputs, frames, moments)
+    return done.rows, done.game_log, done.log, done.shots
 
 
 def start_with_download_held():
@@ -85,15 +67,10 @@ def start_with_download_held():
     script = os.path.join(STATE, "hold-download.txt")
     with open(script, "w") as text:
         text.write("slow %s\n" % UPDATED_BUNDLE)
-    update = subprocess.Popen([UPDATE_SIM, "--port", "0", "--root", ROOT, "--script", script], stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT, text=True)
-    atexit.register(update.kill)
-    match = re.match(r"updateserver-sim: (http://127\.0\.0\.1:\d+) serving ", demo_servers.server_line(update))
-    if not match:
-        fail("start: the update server did not start")
+    update, url = demo_servers.update_server(*ROAD.update, ["--script", script])
     shot = os.path.join(STATE, "start.png")
-    app = subprocess.Popen([APP, "--data", DATA, "--update-url", match.group(1), "--screen",
-                            "%dx%d@%d" % (WIDTH, HEIGHT, SCALE), "--screenshot", shot], stdout=subprocess.PIPE,
+    app = subprocess.Popen([ROAD.app, "--data", ROAD.data, "--update-url", url, "--screen",
+                            "%dx%d@%d" % demo_servers.SCREEN, "--screenshot", shot], stdout=subprocess.PIPE,
                            stderr=subprocess.STDOUT, text=True,
                            env=dict(os.environ, ORVANE_STATE_DIR=os.path.join(STATE, "start-state")))
     lines = queue.Queue()
@@ -106,7 +83,7 @@ def start_with_download_held():
         except queue.Empty:
             app.kill()
             print("".join(seen), flush=True)
-            demo_servers.hang("start: the download step", TIMEOUT)
+            demo_servers.hang("start: the app's download step", TIMEOUT)
         if app.poll() is not None and lines.empty():
             fail("start: the app ended before the download step; output:\n" + "".join(seen))
     app.send_signal(signal.SIGTERM)
@@ -120,7 +97,8 @@ def start_with_download_held():
     while not lines.empty():
         seen.append(lines.get())
     done = types.SimpleNamespace(returncode=app.returncode, stdout="".join(seen))
-    return demo_servers.check_app_run("start", done, shot, (WIDTH * SCALE, HEIGHT * SCALE), OUT, "game-", SECRETS)
+    return demo_servers.check_app_run("start", done, shot, ROAD.size, ROAD.out, ROAD.out_prefix,
+                                      demo_servers.DEMO_LOGIN_SECRETS)
 
 
 # ---- 1: the start panel's bar over the start scene while the download is held ----

@@ -8,23 +8,17 @@ sign-in notice whose place is closed markup and general notices whose title is m
 text is 24,000 bytes. Each screen still shows its buttons where they belong, no text is drawn big and
 red (the markup reads as characters), and the long texts stay within their screen.
 usage: app_hostile_texts.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT APPSERVER_SIM SOURCE_DIR CAMERA_DIR [OUT_DIR]"""
-import atexit
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_servers  # noqa: E402
-from demo_servers import fail  # noqa: E402
+from demo_servers import count, fail  # noqa: E402
 
 APP, DATA, UPDATE_SIM, ROOT, APP_SIM, SOURCE, CAMERA = sys.argv[1:8]
 OUT = sys.argv[8] if len(sys.argv) > 8 else None
-TIMEOUT = demo_servers.hang_guard()
-WIDTH, HEIGHT, SCALE = 375, 667, 2
-STATE = tempfile.mkdtemp(prefix="orvane-hostile-texts-")
-atexit.register(shutil.rmtree, STATE, True)
+ROAD = demo_servers.Road(APP, DATA, "hostile", OUT, source=SOURCE, update=(UPDATE_SIM, ROOT), app_sim=APP_SIM)
+WIDTH, HEIGHT, SCALE = ROAD.width, ROAD.height, ROAD.scale
 
 MARKUP = "<color=red><size=80>HACKED"
 # The same with its tags closed: the form a rich-text label applies when nothing neutralises it.
@@ -38,7 +32,7 @@ PAGE = (240, 242, 245)
 def hostile_script():
     """The demo script with the hostile texts in place of the safety check's addresses, the QR
     login's line, the general notices and the place of the sign-in notices."""
-    with open(os.path.join(SOURCE, "content", "sim", "appserver-demo.txt")) as f:
+    with open(ROAD.content("sim", "appserver-demo.txt")) as f:
         lines = f.read().splitlines()
     out = []
     for line in lines:
@@ -54,43 +48,21 @@ def hostile_script():
             # The new place of the sign-in notice.
             line = " ".join(CLOSED if word == "Tablet" else word for word in words)
         out.append(line)
-    path = os.path.join(STATE, "appserver-hostile.txt")
+    path = os.path.join(ROAD.state, "appserver-hostile.txt")
     with open(path, "w") as f:
         f.write("\n".join(out) + "\n")
     return path
 
 
 SCRIPT = hostile_script()
-URL = demo_servers.start_update_server(UPDATE_SIM, ROOT)
 
 
 def run(name, frames, inputs, state, camera=False):
     """A run of the app against a fresh hostile server on the state folder; its screenshot's rows
     and what the server logged."""
-    server, address = demo_servers.start_app_server(APP_SIM, SCRIPT)
-    shot = os.path.join(STATE, name + ".png")
-    args = [APP, "--data", DATA, "--frames", str(frames), "--update-url", URL, "--app-server", address,
-            "--screen", "%dx%d@%d" % (WIDTH, HEIGHT, SCALE), "--screenshot", shot,
-            "--input", os.path.join(SOURCE, "content", "demo", inputs)]
-    if camera:
-        args += ["--camera", CAMERA]
-    env = dict(os.environ, ORVANE_STATE_DIR=os.path.join(STATE, state))
-    try:
-        proc = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env,
-                              timeout=TIMEOUT)
-    except subprocess.TimeoutExpired:
-        server.kill()
-        demo_servers.hang(name, TIMEOUT)
-    server.kill()
-    seen = server.communicate()[0].splitlines()
-    rows = demo_servers.check_app_run(name, proc, shot, (WIDTH * SCALE, HEIGHT * SCALE), OUT, "hostile-",
-                                      ("123456",))
-    return rows, seen
-
-
-def count(rows, box, test):
-    x0, y0, x1, y1 = box
-    return sum(1 for y in range(y0, y1) for x in range(x0, x1) if test(rows[y][x])), (x1 - x0) * (y1 - y0)
+    server = demo_servers.app_server(APP_SIM, SCRIPT)
+    done = ROAD.run(name, frames, inputs, [server], ["--camera", CAMERA] if camera else [], state, secrets=("123456",))
+    return done.rows, server.lines()
 
 
 def red(p):

@@ -3,27 +3,17 @@
 edge (no text below the view, the row's top part inside it), and a tapped text field takes what the
 keyboard types (the input script's key lines, the same road the window's keys take).
 usage: app_imgui_clip_keys.py APP DATA_DIR"""
-import atexit
 import os
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_servers  # noqa: E402
-import png_pixels  # noqa: E402
+from demo_servers import fail  # noqa: E402
 
 APP, DATA = sys.argv[1], sys.argv[2]
 TIMEOUT = demo_servers.hang_guard()
 WIDTH, HEIGHT = 375, 667
-STATE = tempfile.mkdtemp(prefix="orvane-imgui-clip-state-")
-atexit.register(shutil.rmtree, STATE, True)
-os.environ["ORVANE_STATE_DIR"] = STATE
-
-
-def fail(text):
-    print("FAIL: " + text, flush=True)
-    sys.exit(1)
+STATE = demo_servers.own_state("orvane-imgui-clip-state-")
 
 
 def light(rows, x0, y0, x1, y1):
@@ -41,10 +31,7 @@ proc = demo_servers.run_app("the app's 40 frames of the clip and keys scene",
                              "--input", script, "--screenshot", shot], TIMEOUT)
 if proc.returncode != 0:
     fail("the app exited %d; output:\n%s" % (proc.returncode, proc.stdout))
-try:
-    width, height, rows = png_pixels.read_png(shot)
-except png_pixels.PNGError as error:
-    fail(str(error))
+width, height, rows = demo_servers.read_png(shot)
 if (width, height) != (WIDTH * 2, HEIGHT * 2):
     fail("the screenshot is %dx%d" % (width, height))
 # The scroll view spans 384 to 884 down; "Row 10" starts 870 down and is cut at the edge.

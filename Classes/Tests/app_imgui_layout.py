@@ -5,34 +5,24 @@ twice and then drags the scroll view's bar down. The log shows "Pressed 1" and "
 each; the screenshot shows the label's ink where "Not pressed" stood wider, and the scroll view's
 first rows gone from its top (the rows moved up under the drag).
 usage: app_imgui_layout.py APP DATA_DIR"""
-import atexit
 import os
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_servers  # noqa: E402
-import png_pixels  # noqa: E402
+from demo_servers import fail  # noqa: E402
 import touch_script  # noqa: E402
 
 APP, DATA = sys.argv[1], sys.argv[2]
 TIMEOUT = demo_servers.hang_guard()
 WIDTH, HEIGHT = 375, 667
-STATE = tempfile.mkdtemp(prefix="orvane-imgui-state-")
-atexit.register(shutil.rmtree, STATE, True)
-os.environ["ORVANE_STATE_DIR"] = STATE
+STATE = demo_servers.own_state("orvane-imgui-state-")
 
 # In points: the second button twice, then the vertical bar's thumb dragged 150 points down.
 taps, frame = touch_script.taps_script([(262, 103), (262, 103)])
 drag = "".join(["%d began 9 335 225\n" % frame, "%d moved 9 335 275\n" % (frame + 2),
                 "%d moved 9 335 325\n" % (frame + 4), "%d moved 9 335 375\n" % (frame + 6),
                 "%d ended 9 335 375\n" % (frame + 8)])
-
-
-def fail(text):
-    print("FAIL: " + text, flush=True)
-    sys.exit(1)
 
 
 def light(rows, x0, y0, x1, y1):
@@ -60,10 +50,7 @@ if not scrolls or not 600 <= scrolls[-1] <= 1000 or scrolls != sorted(scrolls):
 for bad in ("Exception", "mismatched LayoutGroup", "GUIClips than you are"):
     if bad in proc.stdout:
         fail("the log has %r; output:\n%s" % (bad, proc.stdout))
-try:
-    width, height, rows = png_pixels.read_png(shot)
-except png_pixels.PNGError as error:
-    fail(str(error))
+width, height, rows = demo_servers.read_png(shot)
 if (width, height) != (WIDTH * 2, HEIGHT * 2):
     fail("the screenshot is %dx%d" % (width, height))
 # The label reads "Pressed 2": its ink from the window's left edge, ending where the longer

@@ -8,19 +8,14 @@ and the game server saw the search; a drag to the left then asks for the next bo
 owner menu's details ask for the owner's player record. No run logs an error or a secret.
 usage: app_market.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT APPSERVER_SIM GAMESERVER_SIM
        SOURCE_DIR [OUT_DIR]"""
-import atexit
 import os
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_servers  # noqa: E402
+from demo_servers import fail  # noqa: E402
 
-APP, DATA, UPDATE_SIM, ROOT, APP_SIM, GAME_SIM, SOURCE = sys.argv[1:8]
-OUT = sys.argv[8] if len(sys.argv) > 8 else None
-TIMEOUT = demo_servers.hang_guard()
-WIDTH, HEIGHT, SCALE = 375, 667, 2
+ROAD = demo_servers.game_road("market")
 # The warning colour of a price over the page's dark background (screenshot pixels), and the
 # booth number's box.
 WARNING = (255, 0, 0)
@@ -31,25 +26,15 @@ PLAYER_OVER_CELLS = [(310, 280), (440, 280), (310, 410), (375, 660)]
 # The item picture's stand-in of each cell (84 x 84 screenshot pixels) and its colour.
 CELL_FRAME = (184, 148, 82)
 CELL_FRAME_PIXELS = 84 * 84
-SECRETS = demo_servers.DEMO_LOGIN_SECRETS
-STATE = tempfile.mkdtemp(prefix="orvane-market-")
-atexit.register(shutil.rmtree, STATE, True)
-
-
-fail = demo_servers.fail
 
 
 def near(got, want, slack=6):
     return demo_servers.near(got, want, slack)
 
 
-URL = demo_servers.start_update_server(UPDATE_SIM, ROOT)
-PATHS = dict(app=APP, data=DATA, url=URL, app_sim=APP_SIM, game_sim=GAME_SIM, source=SOURCE, state=STATE,
-             width=WIDTH, height=HEIGHT, scale=SCALE, timeout=TIMEOUT, out=OUT)
-
-
-def run(name, inputs=None, frames=480, moments=()):
-    return demo_servers.run_game_demo(PATHS, name, inputs, frames, SECRETS, "market-", moments)
+def run(name, inputs, frames, moments=()):
+    done = ROAD.game_run(name, inputs, frames, moments)
+    return done.rows, done.game_log, done.log, done.shots
 
 
 ink = demo_servers.ink
@@ -79,7 +64,7 @@ if red < 200:
     fail("booth: %d pixels of the warning colour: the prices are not drawn" % red)
 if "1009 next booth after 3" not in game_seen:
     fail("turn: the drag asked for no next booth; the game server logged:\n%s" % game_seen)
-player_rows, asked, out = run("player", "market-player.txt", 760)
+player_rows, asked, out, _ = run("player", "market-player.txt", 760)
 if "1015 player Dara" not in asked or "WndPlayer" in out and "[ERROR]" in out:
     fail("player: the owner menu's details asked the game server for no player; it logged:\n%s" % asked)
 # The player window is opaque: where the booth's cells lie under it, it shows its own plain page.

@@ -16,7 +16,6 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_servers  # noqa: E402
@@ -24,8 +23,8 @@ from demo_servers import fail  # noqa: E402
 
 APP, DATA, UPDATE_SIM, ROOT, APP_SIM, SITE_SIM, SOURCE = sys.argv[1:8]
 OUT = sys.argv[8] if len(sys.argv) > 8 else None
-TIMEOUT = demo_servers.hang_guard()
-WIDTH, HEIGHT, SCALE = 375, 667, 2
+ROAD = demo_servers.Road(APP, DATA, "passport", OUT, source=SOURCE, update=(UPDATE_SIM, ROOT), app_sim=APP_SIM)
+STATE = ROAD.state
 START_PANEL = (22, 79, 107)
 ROW = (33, 51, 69)
 CARD = (255, 255, 255)
@@ -35,49 +34,29 @@ PAGE = (240, 242, 245)
 ROW_TOP, ROW_STEP, ROW_HEIGHT = 150, 122, 110
 NAME_X = (60, 330)
 SECRETS = ("secret", "123456", "1074", "Welcome, player", "S-demo-13800000000")
-STATE = tempfile.mkdtemp(prefix="orvane-passport-screens-")
-atexit.register(shutil.rmtree, STATE, True)
 
 
 def near(got, want, slack=6):
     return demo_servers.near(got, want, slack)
 
 
-URL = demo_servers.start_update_server(UPDATE_SIM, ROOT)
+def account_site(name):
+    """The account site for one run: it names its address, then its certificate, which the app
+    is given for the site only; terminated after the run."""
+    site = subprocess.Popen([SITE_SIM, "--port", "0"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    atexit.register(site.kill)
+    site_url = demo_servers.server_line(site).strip()
+    cert = re.match(r"certificate (.+)$", demo_servers.server_line(site).strip())
+    if not site_url.startswith("https://127.0.0.1:") or not cert:
+        site.kill()
+        fail("%s: the account site did not start" % name)
+    return demo_servers.Server(site, ["--account-site", site_url, "--account-site-ca", cert.group(1)], terminate=True)
 
 
 def run(name, inputs=None, frames=480):
-    server = subprocess.Popen([APP_SIM, "--port", "0", "--script",
-                               os.path.join(SOURCE, "content", "sim", "appserver-demo.txt")],
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    listening = re.match(r"listening on (127\.0\.0\.1:\d+)$", demo_servers.server_line(server).strip())
-    site = subprocess.Popen([SITE_SIM, "--port", "0"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    site_url = demo_servers.server_line(site).strip()
-    cert = re.match(r"certificate (.+)$", demo_servers.server_line(site).strip())
-    if not listening or not site_url.startswith("https://127.0.0.1:") or not cert:
-        server.kill()
-        site.kill()
-        fail("%s: a simulated server did not start" % name)
-    shot = os.path.join(STATE, name + ".png")
-    args = [APP, "--data", DATA, "--frames", str(frames), "--update-url", URL, "--app-server", listening.group(1),
-            "--account-site", site_url, "--account-site-ca", cert.group(1),
-            "--screen", "%dx%d@%d" % (WIDTH, HEIGHT, SCALE), "--screenshot", shot]
-    if inputs:
-        args += ["--input", os.path.join(SOURCE, "content", "demo", inputs)]
-    env = dict(os.environ, ORVANE_STATE_DIR=os.path.join(STATE, "state"))
-    try:
-        proc = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env,
-                              timeout=TIMEOUT)
-    except subprocess.TimeoutExpired:
-        server.kill()
-        site.terminate()
-        demo_servers.hang(name, TIMEOUT)
-    server.kill()
-    site.terminate()
-    seen = server.communicate()[0].splitlines()
-    site.communicate()
-    rows = demo_servers.check_app_run(name, proc, shot, (WIDTH * SCALE, HEIGHT * SCALE), OUT, "passport-", SECRETS)
-    return rows, seen, proc.stdout
+    server = ROAD.app_server()
+    done = ROAD.run(name, frames, inputs, [server, account_site(name)], secrets=SECRETS)
+    return done.rows, server.lines(), done.log
 
 
 def free_the_sms_throttle():

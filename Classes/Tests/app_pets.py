@@ -10,19 +10,14 @@ shows it in the storage grid's first cell, one pet less in the package grid and 
 under its grey mask. No run logs an error or a secret.
 usage: app_pets.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT APPSERVER_SIM GAMESERVER_SIM SOURCE_DIR
        [OUT_DIR]"""
-import atexit
 import os
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_servers  # noqa: E402
+from demo_servers import fail  # noqa: E402
 
-APP, DATA, UPDATE_SIM, ROOT, APP_SIM, GAME_SIM, SOURCE = sys.argv[1:8]
-OUT = sys.argv[8] if len(sys.argv) > 8 else None
-TIMEOUT = demo_servers.hang_guard()
-WIDTH, HEIGHT, SCALE = 375, 667, 2
+ROAD = demo_servers.game_road("pets")
 FRAMES = 1100
 # Screenshot pixels of the repository page. The pictures are the pet sprites: the bear's saddle
 # brown, the wolf's silver; the dead pet's under the grey mask.
@@ -41,22 +36,11 @@ CHECK_OUT_BOX = (255, 1092, 495, 1162)
 # bear Bruno, first in the sorted package).
 GAME_LINES = ("1117 list kind 70 brood: 1", "1102 list: 0", "1117 list kind 110 storage 1830: 0",
               "1117 check-in kind 110 storage 1830 item 3002")
-SECRETS = demo_servers.DEMO_LOGIN_SECRETS
-STATE = tempfile.mkdtemp(prefix="orvane-pets-")
-atexit.register(shutil.rmtree, STATE, True)
-fail = demo_servers.fail
-
-URL = demo_servers.start_update_server(UPDATE_SIM, ROOT)
-PATHS = dict(app=APP, data=DATA, url=URL, app_sim=APP_SIM, game_sim=GAME_SIM, source=SOURCE, state=STATE,
-             width=WIDTH, height=HEIGHT, scale=SCALE, timeout=TIMEOUT, out=OUT)
 
 
-def run(name, inputs, frames):
-    return demo_servers.run_game_demo(PATHS, name, inputs, frames, SECRETS, "pets-")
-
-
-run("login", "phone-login.txt", 120)
-rows, game_seen, app_seen = run("tour", "pets.txt", FRAMES)
+ROAD.game_run("login", "phone-login.txt", 120)
+tour = ROAD.game_run("tour", "pets.txt", FRAMES)
+rows, game_seen = tour.rows, tour.game_log
 lines = game_seen.splitlines()
 if "connect accepted: account 4001" in lines and not any(line.startswith("11") for line in lines):
     # The app dropped the game connection before its first pet request: the occasional loss
@@ -97,8 +81,7 @@ if not near(at(VIP_MARK), SELECTED):
 
 
 def count(box, test):
-    left, top, right, bottom = box
-    return sum(1 for y in range(top, bottom) for x in range(left, right) if test(rows[y][x]))
+    return demo_servers.count(rows, box, test)[0]
 
 
 white = count(VIP_LABEL_BOX, lambda c: min(c) > 200)

@@ -10,20 +10,15 @@ posted list shows it as its first entry, numbered 1, with the link in the sword'
 No run logs an error or a secret.
 usage: app_pigeon.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT APPSERVER_SIM GAMESERVER_SIM SOURCE_DIR
        [OUT_DIR]"""
-import atexit
 import os
 import re
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_servers  # noqa: E402
+from demo_servers import fail  # noqa: E402
 
-APP, DATA, UPDATE_SIM, ROOT, APP_SIM, GAME_SIM, SOURCE = sys.argv[1:8]
-OUT = sys.argv[8] if len(sys.argv) > 8 else None
-TIMEOUT = demo_servers.hang_guard()
-WIDTH, HEIGHT, SCALE = 375, 667, 2
+ROAD = demo_servers.game_road("pigeon")
 FRAMES = 760
 # The typed line, as the game server logs it after the link.
 TYPED = " for the harbour market"
@@ -42,22 +37,11 @@ FIRST_SENDER_BOX = (95, 282, 150, 310)
 FIRST_LINK_BOX = (95, 312, 600, 340)
 FIRST_TEXT_BOX = (95, 342, 400, 370)
 SECOND_TEXT_BOX = (95, 415, 600, 445)
-SECRETS = demo_servers.DEMO_LOGIN_SECRETS
-STATE = tempfile.mkdtemp(prefix="orvane-pigeon-")
-atexit.register(shutil.rmtree, STATE, True)
-fail = demo_servers.fail
-
-URL = demo_servers.start_update_server(UPDATE_SIM, ROOT)
-PATHS = dict(app=APP, data=DATA, url=URL, app_sim=APP_SIM, game_sim=GAME_SIM, source=SOURCE, state=STATE,
-             width=WIDTH, height=HEIGHT, scale=SCALE, timeout=TIMEOUT, out=OUT)
 
 
-def run(name, inputs, frames):
-    return demo_servers.run_game_demo(PATHS, name, inputs, frames, SECRETS, "pigeon-")
-
-
-run("login", "phone-login.txt", 120)
-rows, game_seen, app_seen = run("pigeon", "pigeon.txt", FRAMES)
+ROAD.game_run("login", "phone-login.txt", 120)
+pigeon = ROAD.game_run("pigeon", "pigeon.txt", FRAMES)
+rows, game_seen = pigeon.rows, pigeon.game_log
 lines = game_seen.splitlines()
 if "connect accepted: account 4001" in lines and not any(line.startswith("pigeon ") for line in lines):
     if not any(re.match(r"\d+ ", line) for line in lines[lines.index("connect accepted: account 4001") + 1:]):
@@ -71,8 +55,7 @@ if pigeons[0] != PIGEON:
 
 
 def count(box, test):
-    left, top, right, bottom = box
-    return sum(1 for y in range(top, bottom) for x in range(left, right) if test(rows[y][x]))
+    return demo_servers.count(rows, box, test)[0]
 
 
 def like(colour):

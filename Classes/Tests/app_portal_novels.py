@@ -13,32 +13,24 @@ usage: app_portal_novels.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT APPSERVER_
 import atexit
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_servers  # noqa: E402
+from demo_servers import fail  # noqa: E402
 
 APP, DATA, UPDATE_SIM, ROOT, APP_SIM, NOVEL_SIM, SOURCE = sys.argv[1:8]
 OUT = sys.argv[8] if len(sys.argv) > 8 else None
-TIMEOUT = demo_servers.hang_guard()
-WIDTH, HEIGHT, SCALE = 375, 667, 2
+ROAD = demo_servers.Road(APP, DATA, "portal", OUT, source=SOURCE, update=(UPDATE_SIM, ROOT), app_sim=APP_SIM)
 TAB_BAR = (22, 79, 107)
-STATE = tempfile.mkdtemp(prefix="orvane-portal-novels-")
-atexit.register(shutil.rmtree, STATE, True)
-
-
-def fail(text):
-    print("FAIL: " + text, flush=True)
-    sys.exit(1)
+STATE = ROAD.state
 
 
 def near(got, want, slack=4):
-    return all(abs(a - b) <= slack for a, b in zip(got, want))
+    return demo_servers.near(got, want, slack)
 
 
 def cover_colour(name):
@@ -47,18 +39,11 @@ def cover_colour(name):
     return (crc & 0xff, (crc >> 8) & 0xff, (crc >> 16) & 0xff)
 
 
-update = subprocess.Popen([UPDATE_SIM, "--port", "0", "--root", ROOT], stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT, text=True)
-atexit.register(update.kill)
-match = re.match(r"updateserver-sim: (http://127\.0\.0\.1:\d+) serving ", demo_servers.server_line(update))
-if not match:
-    fail("the update server did not start")
-URL = match.group(1)
 novel_log = os.path.join(STATE, "novel.log")
 novel_out = open(novel_log, "w")
-novel = subprocess.Popen([NOVEL_SIM, "--port", "0", "--catalogue", os.path.join(SOURCE, "content", "sim", "novels.txt"),
+novel = subprocess.Popen([NOVEL_SIM, "--port", "0", "--catalogue", ROAD.content("sim", "novels.txt"),
                           "--signing-key", "orvane-novel-sim", "--cert-out", os.path.join(STATE, "ca.pem"),
-                          "--pages", os.path.join(SOURCE, "content", "web", "portal")],
+                          "--pages", ROAD.content("web", "portal")],
                          stdout=novel_out, stderr=subprocess.STDOUT, text=True)
 atexit.register(novel.kill)
 # The service names its address once it serves: waited for up to the hang guard, not a fixed time.
@@ -71,8 +56,8 @@ while NOVEL is None:
         NOVEL = found.group(1)
     elif novel.poll() is not None:
         fail("the novel service did not start")
-    elif time.monotonic() - started > TIMEOUT:
-        demo_servers.hang("the novel service's start", TIMEOUT)
+    elif time.monotonic() - started > ROAD.timeout:
+        demo_servers.hang("the novel service's start", ROAD.timeout)
     else:
         time.sleep(0.05)
 
@@ -80,31 +65,13 @@ while NOVEL is None:
 def run(name, inputs, frames):
     """One run of the app against a fresh application server; the screenshot's rows and what the
     servers saw."""
-    server = subprocess.Popen([APP_SIM, "--port", "0", "--script",
-                               os.path.join(SOURCE, "content", "sim", "appserver-demo.txt")],
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    listening = re.match(r"listening on (127\.0\.0\.1:\d+)$", demo_servers.server_line(server).strip())
-    if not listening:
-        server.kill()
-        fail("the application server did not start")
-    shot = os.path.join(STATE, name + ".png")
-    args = [APP, "--data", DATA, "--frames", str(frames), "--update-url", URL, "--service", "web=" + URL + "/web",
-            "--service", "novel=" + NOVEL, "--service", "portal=" + NOVEL, "--ca-file", os.path.join(STATE, "ca.pem"),
-            "--app-server", listening.group(1), "--screen", "%dx%d@%d" % (WIDTH, HEIGHT, SCALE),
-            "--screenshot", shot, "--input", os.path.join(SOURCE, "content", "demo", inputs)]
-    env = dict(os.environ, ORVANE_STATE_DIR=os.path.join(STATE, "state"))
-    try:
-        proc = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env,
-                              timeout=TIMEOUT)
-    except subprocess.TimeoutExpired:
-        server.kill()
-        demo_servers.hang(name, TIMEOUT)
-    server.kill()
-    seen = server.communicate()[0].splitlines()
-    rows = demo_servers.check_app_run(name, proc, shot, (WIDTH * SCALE, HEIGHT * SCALE), OUT, "portal-",
-                                      bad_lines=("[ERROR]", "[EXCEPTION]", "holds no dialog", "has no prefab",
-                                                 "script on this Behaviour is missing"))
-    return rows, seen, proc.stdout
+    server = ROAD.app_server()
+    done = ROAD.run(name, frames, inputs, [server],
+                    ["--service", "web=" + ROAD.url + "/web", "--service", "novel=" + NOVEL, "--service",
+                     "portal=" + NOVEL, "--ca-file", os.path.join(STATE, "ca.pem")],
+                    bad_lines=("[ERROR]", "[EXCEPTION]", "holds no dialog", "has no prefab",
+                               "script on this Behaviour is missing"))
+    return done.rows, server.lines(), done.log
 
 
 rows, seen, _ = run("login", "phone-login.txt", 120)

@@ -7,77 +7,38 @@ dialog, and the scan of the frame ends on the confirmation with the masked passp
 countdown; content/demo/qr-confirm.txt then confirms and ends on the main dialog. A run without
 the camera and input opens on the start screen. No run logs an error or the scanned code.
 usage: app_qr_login.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT APPSERVER_SIM SOURCE_DIR CAMERA_DIR [OUT_DIR]"""
-import atexit
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_servers  # noqa: E402
-from demo_servers import fail  # noqa: E402
+from demo_servers import count, fail  # noqa: E402
 
 APP, DATA, UPDATE_SIM, ROOT, APP_SIM, SOURCE, CAMERA = sys.argv[1:8]
 OUT = sys.argv[8] if len(sys.argv) > 8 else None
-TIMEOUT = demo_servers.hang_guard()
-WIDTH, HEIGHT, SCALE = 375, 667, 2
+ROAD = demo_servers.Road(APP, DATA, "qr", OUT, source=SOURCE, update=(UPDATE_SIM, ROOT), app_sim=APP_SIM)
 DEMO_CODE = "pc-demo-7f3a9c21"
 PAGE = (240, 242, 245)
 BAND = (23, 79, 107)
 CONFIRM = (245, 158, 46)
 START_PANEL = (22, 79, 107)
 NAME_BACKGROUND = (23, 79, 107)
-STATE = tempfile.mkdtemp(prefix="orvane-qr-login-")
-atexit.register(shutil.rmtree, STATE, True)
-
-
-def near(got, want, slack=4):
-    return demo_servers.near(got, want, slack)
-
-
-URL = demo_servers.start_update_server(UPDATE_SIM, ROOT)
 
 
 def run(name, frames, inputs=None, camera=True, moments=()):
     """One run against a fresh application server on a fresh state folder; the screenshot's rows
     and what the server saw, and the rows of the screenshots at moments' (frame, name) pairs by
     name."""
-    server, address = demo_servers.start_app_server(
-        APP_SIM, os.path.join(SOURCE, "content", "sim", "appserver-demo.txt"))
-    shot = os.path.join(STATE, name + ".png")
-    args = [APP, "--data", DATA, "--frames", str(frames), "--update-url", URL, "--app-server", address,
-            "--screen", "%dx%d@%d" % (WIDTH, HEIGHT, SCALE), "--screenshot", shot]
-    args += demo_servers.moment_args(STATE, moments)
-    if camera:
-        args += ["--camera", CAMERA]
-    if inputs:
-        args += ["--input", os.path.join(SOURCE, "content", "demo", inputs)]
-    env = dict(os.environ, ORVANE_STATE_DIR=os.path.join(STATE, "state-" + name))
-    try:
-        proc = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env,
-                              timeout=TIMEOUT)
-    except subprocess.TimeoutExpired:
-        server.kill()
-        demo_servers.hang(name, TIMEOUT)
-    server.kill()
-    seen = server.communicate()[0].splitlines()
-    size = (WIDTH * SCALE, HEIGHT * SCALE)
-    rows = demo_servers.check_app_run(name, proc, shot, size, OUT, "qr-", (DEMO_CODE, "123456"))
+    server = ROAD.app_server()
+    done = ROAD.run(name, frames, inputs, [server], ["--camera", CAMERA] if camera else [], "state-" + name, moments,
+                    (DEMO_CODE, "123456"))
     if not moments:
-        return rows, seen
-    return rows, seen, demo_servers.read_moments(STATE, moments, size, OUT, "qr-")
-
-
-def count(rows, box, test):
-    x0, y0, x1, y1 = box
-    return sum(1 for y in range(y0, y1) for x in range(x0, x1) if test(rows[y][x])), (x1 - x0) * (y1 - y0)
+        return done.rows, server.lines()
+    return done.rows, server.lines(), done.shots
 
 
 def expect(rows, name, points, colour, what):
-    for x, y in points:
-        if not near(rows[y][x], colour):
-            fail("%s: pixel (%d, %d) is %s, not %s's %s" % (name, x, y, rows[y][x], what, colour))
+    demo_servers.expect(rows, name, points, colour, what, 4)
 
 
 # ---- 1: sign in, open the scan dialog, scan the demo code: the confirmation ----

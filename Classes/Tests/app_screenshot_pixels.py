@@ -3,34 +3,18 @@
 screenshot, and the PNG's pixels at the given places must hold the given colours (each channel
 within 2). Pixels count from the top left of the screenshot.
 usage: app_screenshot_pixels.py APP DATA_DIR X,Y=R,G,B [X,Y=R,G,B ...]"""
-import atexit
 import os
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_servers  # noqa: E402
-import png_pixels  # noqa: E402
+from demo_servers import fail  # noqa: E402
 
 APP, DATA, PROBES = sys.argv[1], sys.argv[2], sys.argv[3:]
 TIMEOUT = demo_servers.hang_guard()
 WIDTH, HEIGHT, SCALE = 375, 667, 2
-STATE = tempfile.mkdtemp(prefix="orvane-pixels-state-")
-atexit.register(shutil.rmtree, STATE, True)
-os.environ["ORVANE_STATE_DIR"] = STATE
+STATE = demo_servers.own_state("orvane-pixels-state-")
 
-
-def fail(text):
-    print("FAIL: " + text, flush=True)
-    sys.exit(1)
-
-
-def read_png(path):
-    try:
-        return png_pixels.read_png(path)
-    except png_pixels.PNGError as error:
-        fail(str(error))
 
 probes = []
 for text in PROBES:
@@ -45,7 +29,7 @@ if proc.returncode != 0:
     fail("the app exited %d; output:\n%s" % (proc.returncode, proc.stdout))
 if not os.path.exists(shot):
     fail("no screenshot was written; output:\n%s" % proc.stdout)
-width, height, rows = read_png(shot)
+width, height, rows = demo_servers.read_png(shot)
 if (width, height) != (WIDTH * SCALE, HEIGHT * SCALE):
     fail("the screenshot is %dx%d, not %dx%d" % (width, height, WIDTH * SCALE, HEIGHT * SCALE))
 for (x, y), want in probes:

@@ -6,61 +6,29 @@ screenshots at three frames, shows the safety check's result (its level bar fill
 of level 2), the lock dialog (the game switch on with one day left) and the connection log
 (separators and rows). Each run logs no error and no safe code.
 usage: app_security_tools.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT APPSERVER_SIM SOURCE_DIR [OUT_DIR]"""
-import atexit
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_servers  # noqa: E402
-from demo_servers import fail  # noqa: E402
+from demo_servers import count, fail  # noqa: E402
 
 APP, DATA, UPDATE_SIM, ROOT, APP_SIM, SOURCE = sys.argv[1:7]
 OUT = sys.argv[7] if len(sys.argv) > 7 else None
-TIMEOUT = demo_servers.hang_guard()
-WIDTH, HEIGHT, SCALE = 375, 667, 2
+ROAD = demo_servers.Road(APP, DATA, "security", OUT, source=SOURCE, update=(UPDATE_SIM, ROOT), app_sim=APP_SIM)
 SAFE_CODE = "7391"  # the demo passport's, content/sim/appserver-demo.txt
-STATE = tempfile.mkdtemp(prefix="orvane-security-tools-")
-atexit.register(shutil.rmtree, STATE, True)
 
 
 def near(got, want, slack=12):
     return demo_servers.near(got, want, slack)
 
 
-URL = demo_servers.start_update_server(UPDATE_SIM, ROOT)
-
-
 def run(name, frames, inputs=None, moments=()):
     """A run of the app; its last screenshot's rows, what the server logged and the app's log,
     and the rows of the screenshots at moments' (frame, name) pairs by name."""
-    server, address = demo_servers.start_app_server(
-        APP_SIM, os.path.join(SOURCE, "content", "sim", "appserver-demo.txt"))
-    shot = os.path.join(STATE, name + ".png")
-    args = [APP, "--data", DATA, "--frames", str(frames), "--update-url", URL, "--app-server", address,
-            "--screen", "%dx%d@%d" % (WIDTH, HEIGHT, SCALE), "--screenshot", shot]
-    args += demo_servers.moment_args(STATE, moments)
-    if inputs:
-        args += ["--input", os.path.join(SOURCE, "content", "demo", inputs)]
-    env = dict(os.environ, ORVANE_STATE_DIR=os.path.join(STATE, "state"))
-    try:
-        proc = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env,
-                              timeout=TIMEOUT)
-    except subprocess.TimeoutExpired:
-        server.kill()
-        demo_servers.hang(name, TIMEOUT)
-    server.kill()
-    seen = server.communicate()[0].splitlines()
-    size = (WIDTH * SCALE, HEIGHT * SCALE)
-    rows = demo_servers.check_app_run(name, proc, shot, size, OUT, "security-", (SAFE_CODE,))
-    return rows, seen, proc.stdout, demo_servers.read_moments(STATE, moments, size, OUT, "security-")
-
-
-def count(rows, box, test):
-    x0, y0, x1, y1 = box
-    return sum(1 for y in range(y0, y1) for x in range(x0, x1) if test(rows[y][x])), (x1 - x0) * (y1 - y0)
+    server = ROAD.app_server()
+    done = ROAD.run(name, frames, inputs, [server], moments=moments, secrets=(SAFE_CODE,))
+    return done.rows, server.lines(), done.log, done.shots
 
 
 GREEN = (51, 173, 82)

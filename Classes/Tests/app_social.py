@@ -9,19 +9,14 @@ attribute record from the game server): the legion's box with its leader's name,
 for a hero without a legion.
 usage: app_social.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT APPSERVER_SIM GAMESERVER_SIM SOURCE_DIR
        [OUT_DIR]"""
-import atexit
 import os
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_servers  # noqa: E402
+from demo_servers import fail  # noqa: E402
 
-APP, DATA, UPDATE_SIM, ROOT, APP_SIM, GAME_SIM, SOURCE = sys.argv[1:8]
-OUT = sys.argv[8] if len(sys.argv) > 8 else None
-TIMEOUT = demo_servers.hang_guard()
-WIDTH, HEIGHT, SCALE = 375, 667, 2
+ROAD = demo_servers.game_road("social")
 FRAMES = 700
 FRIENDS_FRAME = 600
 # Screenshot pixels: the friends' header (its arrow lit while expanded), then one row per friend
@@ -38,28 +33,15 @@ WHITE = (255, 255, 255)
 # The legion page: its box (white over the page's grey) and the leader's name in dark ink in it.
 LEGION_BOX_TOP = (700, 300)
 LEADER_BOX = (45, 345, 365, 385)
-SECRETS = demo_servers.DEMO_LOGIN_SECRETS
-STATE = tempfile.mkdtemp(prefix="orvane-social-")
-atexit.register(shutil.rmtree, STATE, True)
-fail = demo_servers.fail
-
-URL = demo_servers.start_update_server(UPDATE_SIM, ROOT)
-PATHS = dict(app=APP, data=DATA, url=URL, app_sim=APP_SIM, game_sim=GAME_SIM, source=SOURCE, state=STATE,
-             width=WIDTH, height=HEIGHT, scale=SCALE, timeout=TIMEOUT, out=OUT)
-
-
-def run(name, inputs, frames):
-    return demo_servers.run_game_demo(PATHS, name, inputs, frames, SECRETS, "social-")
 
 
 def near(got, want, slack=8):
     return demo_servers.near(got, want, slack)
 
 
-run("login", "phone-login.txt", 120)
-legion_rows, game_seen, app_seen, shots = demo_servers.run_game_demo(
-    PATHS, "social", "social.txt", FRAMES, SECRETS, "social-", [(FRIENDS_FRAME, "friends")])
-rows = shots["friends"]
+ROAD.game_run("login", "phone-login.txt", 120)
+social = ROAD.game_run("social", "social.txt", FRAMES, [(FRIENDS_FRAME, "friends")])
+legion_rows, rows = social.rows, social.shots["friends"]
 
 
 def at(point):
@@ -81,8 +63,7 @@ if not near(at(NEXT_ARROW), GREY):
 
 if not near(legion_rows[LEGION_BOX_TOP[1]][LEGION_BOX_TOP[0]], WHITE):
     fail("legion: the legion's box at %s is %s, not shown" % (LEGION_BOX_TOP, legion_rows[LEGION_BOX_TOP[1]][LEGION_BOX_TOP[0]]))
-left, top, right, bottom = LEADER_BOX
-ink = sum(1 for y in range(top, bottom) for x in range(left, right) if max(legion_rows[y][x]) < 90)
+ink, _ = demo_servers.count(legion_rows, LEADER_BOX, lambda p: max(p) < 90)
 if ink < 40:
     fail("legion: the leader's name shows %d dark pixels in %s, not a name" % (ink, LEADER_BOX))
 print("social: the friends' group expanded with its two rows %s and the next header below; the legion "

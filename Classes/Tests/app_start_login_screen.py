@@ -6,67 +6,31 @@ show the screen's panel over the whole canvas (the sample content of the scene l
 the title's light ink in its box, and the orange login button with its dark label; the run
 logs no error and no missing prefab.
 usage: app_start_login_screen.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT"""
-import atexit
 import os
-import re
-import shutil
-import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_servers  # noqa: E402
-import png_pixels  # noqa: E402
+from demo_servers import fail  # noqa: E402
 
 APP, DATA, SIM, ROOT = sys.argv[1:5]
-TIMEOUT = demo_servers.hang_guard()
-WIDTH, HEIGHT, SCALE = 375, 667, 2
+ROAD = demo_servers.Road(APP, DATA, "login-screen", update=(SIM, ROOT))
 PANEL = (22, 79, 107)
 BUTTON = (244, 158, 45)
-STATE = tempfile.mkdtemp(prefix="orvane-login-screen-")
-atexit.register(shutil.rmtree, STATE, True)
-
-
-def fail(text):
-    print("FAIL: " + text, flush=True)
-    sys.exit(1)
 
 
 def near(got, want):
-    return all(abs(a - b) <= 2 for a, b in zip(got, want))
+    return demo_servers.near(got, want, 2)
 
 
-server = subprocess.Popen([SIM, "--port", "0", "--root", ROOT], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                          text=True)
-atexit.register(server.kill)
-match = re.match(r"updateserver-sim: (http://127\.0\.0\.1:\d+) serving ", demo_servers.server_line(server))
-if not match:
-    fail("the update server did not start")
-shot = os.path.join(STATE, "shot.png")
-env = dict(os.environ, ORVANE_STATE_DIR=os.path.join(STATE, "state"))
-try:
-    proc = subprocess.run([APP, "--data", DATA, "--frames", "120", "--update-url", match.group(1),
-                           "--screen", "%dx%d@%d" % (WIDTH, HEIGHT, SCALE), "--screenshot", shot, "--log-levels"],
-                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env, timeout=TIMEOUT)
-except subprocess.TimeoutExpired:
-    demo_servers.hang("the app", TIMEOUT)
-if proc.returncode != 0:
-    fail("the app exited %d; output:\n%s" % (proc.returncode, proc.stdout))
-for bad in ("[ERROR]", "[EXCEPTION]", "no dialog prefab", "holds no dialog", "script on this Behaviour is missing",
-            "could not be loaded from the resource file"):
-    if bad in proc.stdout:
-        fail("the run logged %r; output:\n%s" % (bad, proc.stdout))
-errors = demo_servers.error_lines(proc.stdout)
+done = ROAD.run("start", 120, options=["--log-levels"],
+                bad_lines=demo_servers.BAD_LINES + ("could not be loaded from the resource file",))
+errors = demo_servers.error_lines(done.log)
 if errors:
-    fail("the run logged error lines %s; output:\n%s" % (errors, proc.stdout))
-if "AppMainScene: the main scene started" not in proc.stdout:
-    fail("the main scene never started; output:\n%s" % proc.stdout)
-try:
-    width, height, rows = png_pixels.read_png(shot)
-except (OSError, png_pixels.PNGError) as error:
-    fail("no readable screenshot: %s" % error)
-if (width, height) != (WIDTH * SCALE, HEIGHT * SCALE):
-    fail("the screenshot is %dx%d" % (width, height))
+    fail("the run logged error lines %s; output:\n%s" % (errors, done.log))
+if "AppMainScene: the main scene started" not in done.log:
+    fail("the main scene never started; output:\n%s" % done.log)
+rows = done.rows
 
 # The panel fills the canvas, also where the scene's sample image and raw image lie.
 for x, y in ((20, 20), (730, 20), (20, 1314), (730, 1314), (375, 600), (311, 283), (375, 667)):
@@ -82,8 +46,7 @@ for x, y in ((160, 927), (590, 927), (375, 867), (375, 987)):
 
 
 def count(box, test):
-    x0, y0, x1, y1 = box
-    return sum(1 for y in range(y0, y1) for x in range(x0, x1) if test(rows[y][x])), (x1 - x0) * (y1 - y0)
+    return demo_servers.count(rows, box, test)
 
 
 # The title: light ink in its box, neither missing nor a solid block.

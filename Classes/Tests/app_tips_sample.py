@@ -10,23 +10,17 @@ the touch script: the tip then shows that sword, whose requirement the hero meet
 colour under a white title, and the mark moves to the first cell. ORVANE_TIPS_SHOT, when set,
 keeps the first run's screenshot there.
 usage: app_tips_sample.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT"""
-import atexit
 import os
-import re
 import shutil
-import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_servers  # noqa: E402
-import png_pixels  # noqa: E402
+from demo_servers import fail  # noqa: E402
 
 APP, DATA, SIM, ROOT = sys.argv[1:5]
-TIMEOUT = demo_servers.hang_guard()
-WIDTH, HEIGHT, SCALE = 375, 667, 2
-STATE = tempfile.mkdtemp(prefix="orvane-tips-sample-")
-atexit.register(shutil.rmtree, STATE, True)
+ROAD = demo_servers.Road(APP, DATA, "tips-sample", update=(SIM, ROOT))
+SCALE = ROAD.scale
 READY = "SampleTipsSetup: the backpack shows 2 items, the tip of cell 1 is open"
 # The tip's wrappers: the highlight colour of an unmet requirement, the plain one of a met one.
 HIGHLIGHT = (255, 59, 48)
@@ -62,59 +56,21 @@ HOLD_FRAMES = 12
 SECOND_RUN_FRAMES = PRESS_FRAME + HOLD_FRAMES + 20
 
 
-def fail(text):
-    print("FAIL: " + text, flush=True)
-    sys.exit(1)
-
-
 def near(got, want, slack=8):
-    return all(abs(a - b) <= slack for a, b in zip(got, want))
+    return demo_servers.near(got, want, slack)
 
 
 def run(frames, touches):
-    shot = os.path.join(STATE, "shot-%d.png" % frames)
-    args = [APP, "--data", DATA, "--frames", str(frames), "--update-url", url,
-            "--screen", "%dx%d@%d" % (WIDTH, HEIGHT, SCALE), "--screenshot", shot]
-    if touches:
-        script = os.path.join(STATE, "touches-%d.txt" % frames)
-        with open(script, "w") as f:
-            f.write(touches)
-        args += ["--input", script]
-    env = dict(os.environ, ORVANE_STATE_DIR=os.path.join(STATE, "state"))
-    try:
-        proc = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env,
-                              timeout=TIMEOUT)
-    except subprocess.TimeoutExpired:
-        demo_servers.hang("the app", TIMEOUT)
-    if proc.returncode != 0:
-        fail("the app exited %d; output:\n%s" % (proc.returncode, proc.stdout))
-    for bad in ("[ERROR]", "[EXCEPTION]", "no dialog prefab", "script on this Behaviour is missing"):
-        if bad in proc.stdout:
-            fail("the run logged %r; output:\n%s" % (bad, proc.stdout))
-    if READY not in proc.stdout:
-        fail("the sample never staged its backpack; output:\n%s" % proc.stdout)
-    try:
-        width, height, rows = png_pixels.read_png(shot)
-    except (OSError, png_pixels.PNGError) as error:
-        fail("no readable screenshot: %s" % error)
-    if (width, height) != (WIDTH * SCALE, HEIGHT * SCALE):
-        fail("the screenshot is %dx%d" % (width, height))
-    return shot, rows
+    name = "shot-%d" % frames
+    done = ROAD.run(name, frames, input_text=touches or None,
+                    bad_lines=("[ERROR]", "[EXCEPTION]", "no dialog prefab", "script on this Behaviour is missing"))
+    if READY not in done.log:
+        fail("the sample never staged its backpack; output:\n%s" % done.log)
+    return os.path.join(ROAD.state, name + ".png"), done.rows
 
 
 def count(rows, box, test):
-    x0, y0, x1, y1 = box
-    return sum(1 for y in range(y0, y1) for x in range(x0, x1) if test(rows[y][x][:3]))
-
-
-server = subprocess.Popen([SIM, "--port", "0", "--root", ROOT], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                          text=True)
-atexit.register(server.kill)
-match = re.match(r"updateserver-sim: (http://127\.0\.0\.1:\d+) serving ", demo_servers.server_line(server))
-if not match:
-    fail("the update server did not start")
-url = match.group(1)
-
+    return demo_servers.count(rows, box, lambda p: test(p[:3]))[0]
 
 
 def red(p):

@@ -9,49 +9,21 @@
   the server ends with status 0 when it is terminated.
 usage: app_update_end_to_end.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT"""
 import os
-import re
 import subprocess
 import sys
-import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_servers  # noqa: E402
+from demo_servers import fail  # noqa: E402
 
 APP, DATA, SIM, ROOT = sys.argv[1:5]
-TIMEOUT = demo_servers.hang_guard()
-FRAMES = "120"
+ROAD = demo_servers.Road(APP, DATA, "update-e2e")
 
 
-def fail(text):
-    print("FAIL: " + text, flush=True)
-    sys.exit(1)
-
-
-def start_server():
-    server = subprocess.Popen([SIM, "--port", "0", "--root", ROOT], stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT, text=True)
-    line = demo_servers.server_line(server)
-    match = re.match(r"updateserver-sim: (http://127\.0\.0\.1:\d+) serving ", line)
-    if not match:
-        server.kill()
-        fail("the update server did not start: %r" % line)
-    return server, match.group(1)
-
-
-def run_app(url, state):
-    env = dict(os.environ, ORVANE_STATE_DIR=state)
-    try:
-        # The OpenGL ES device, as a user's run draws: the null device's small texture limit logs
-        # an error of its own for the sample's 1024-texel texture.
-        done = subprocess.run([APP, "--data", DATA, "--frames", FRAMES, "--update-url", url,
-                               "--log-levels"], stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT, text=True, env=env, timeout=TIMEOUT)
-    except subprocess.TimeoutExpired:
-        demo_servers.hang("the app", TIMEOUT)
-    if done.returncode != 0:
-        fail("the app exited %d; output:\n%s" % (done.returncode, done.stdout))
-    return done.stdout
+def run_app(run):
+    # The OpenGL ES device, as a user's run draws: the null device's small texture limit logs
+    # an error of its own for the sample's 1024-texel texture.
+    return ROAD.run(run, 120, options=["--log-levels"], bad_lines=(), screenshot=False).log
 
 
 def expect_quiet(output, run):
@@ -74,29 +46,28 @@ def expect_in_order(output, pieces):
 
 
 def main():
-    server, url = start_server()
+    server, ROAD.url = demo_servers.update_server(SIM, ROOT)
     try:
-        with tempfile.TemporaryDirectory(prefix="orvane-update-e2e-") as state:
-            first = run_app(url, state)
-            expect_in_order(first, [
-                "ResManager: package app 1.0.0, resources 1",
-                "ResManager: server app 1.0.0, resources 2",
-                "ResManager: 1 bundles to download",
-                "ResManager: resources ready",
-                "AppStart: entering the main scene AppMainScene",
-                "AppMainScene: the main scene started",
-            ])
-            second = run_app(url, state)
-            expect_in_order(second, [
-                "ResManager: server app 1.0.0, resources 2",
-                "ResManager: resources 2 are current",
-                "ResManager: resources ready",
-                "AppMainScene: the main scene started",
-            ])
-            if "bundles to download" in second:
-                fail("the second run downloaded again; output:\n" + second)
-            expect_quiet(first, "first")
-            expect_quiet(second, "second")
+        first = run_app("first")
+        expect_in_order(first, [
+            "ResManager: package app 1.0.0, resources 1",
+            "ResManager: server app 1.0.0, resources 2",
+            "ResManager: 1 bundles to download",
+            "ResManager: resources ready",
+            "AppStart: entering the main scene AppMainScene",
+            "AppMainScene: the main scene started",
+        ])
+        second = run_app("second")
+        expect_in_order(second, [
+            "ResManager: server app 1.0.0, resources 2",
+            "ResManager: resources 2 are current",
+            "ResManager: resources ready",
+            "AppMainScene: the main scene started",
+        ])
+        if "bundles to download" in second:
+            fail("the second run downloaded again; output:\n" + second)
+        expect_quiet(first, "first")
+        expect_quiet(second, "second")
     finally:
         server.terminate()
         try:

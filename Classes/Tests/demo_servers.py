@@ -1,14 +1,17 @@
-"""What the app's end-to-end runs against the simulated servers share: the failure line, colour
-comparison, the search for a logged secret, a run of the app in the game against both demo
-servers, the update server started once for a script, and an application server started for
-each run on the demo account's script."""
+"""What the app's road scripts share: the failure and hang lines, the simulated servers started
+for a run (the update server once for a script, an application or game server for each run), a
+road's runs of the app on its state folder with the checks every run must pass, and the pixel
+probes of the screenshots: colour comparison, counts of pixels in a box, expected colours at
+points, the search for a logged secret."""
 import atexit
 import os
 import re
 import shutil
 import subprocess
 import sys
+import tempfile
 import threading
+import types
 
 import png_pixels
 
@@ -83,27 +86,86 @@ def logged_secret(output, secrets):
     return None
 
 
-def start_update_server(update_sim, root):
-    """The update server over root, stopped when the script ends; its address."""
-    update = subprocess.Popen([update_sim, "--port", "0", "--root", root], stdout=subprocess.PIPE,
+def update_server(update_sim, root, options=()):
+    """The update server over root (options such as --script go to it), killed when the script
+    ends if it still runs; the process and its address."""
+    update = subprocess.Popen([update_sim, "--port", "0", "--root", root] + list(options), stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT, text=True)
     atexit.register(update.kill)
-    match = re.match(r"updateserver-sim: (http://127\.0\.0\.1:\d+) serving ", server_line(update))
+    line = server_line(update)
+    match = re.match(r"updateserver-sim: (http://127\.0\.0\.1:\d+) serving ", line)
     if not match:
-        fail("the update server did not start")
-    return match.group(1)
+        update.kill()
+        fail("the update server did not start: %r" % line)
+    return update, match.group(1)
+
+
+def start_update_server(update_sim, root):
+    """The update server over root, stopped when the script ends; its address."""
+    return update_server(update_sim, root)[1]
+
+
+def start_listening(sim, options, what):
+    """A simulated server that names its address as "listening on 127.0.0.1:PORT" (the application
+    and the game server), killed when the script ends if it still runs; the process and that
+    address."""
+    server = subprocess.Popen([sim, "--port", "0"] + list(options), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              text=True)
+    atexit.register(server.kill)
+    listening = re.match(r"listening on (127\.0\.0\.1:\d+)$", server_line(server).strip())
+    if not listening:
+        server.kill()
+        fail("the %s did not start" % what)
+    return server, listening.group(1)
 
 
 def start_app_server(app_sim, script, extra=()):
     """An application server on the script (the caller stops it); the process and its
     "127.0.0.1:PORT"."""
-    server = subprocess.Popen([app_sim, "--port", "0", "--script", script] + list(extra),
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    listening = re.match(r"listening on (127\.0\.0\.1:\d+)$", server_line(server).strip())
-    if not listening:
-        server.kill()
-        fail("the application server did not start")
-    return server, listening.group(1)
+    return start_listening(app_sim, ["--script", script] + list(extra), "application server")
+
+
+class Server:
+    """A simulated server started for one run of the app: the options that point the app at it,
+    and what it printed once the run stopped it (label names it in a failure's log, when set)."""
+
+    def __init__(self, proc, options, label=None, terminate=False):
+        self.proc, self.options, self.label, self.terminate = proc, list(options), label, terminate
+        self.output = None
+
+    def stop(self, guard):
+        """Ends the server (a terminate where its end is clean, else a kill) and keeps what it
+        printed; one that outlives a terminate by the hang guard is killed."""
+        if self.output is not None:
+            return self.output
+        if self.terminate:
+            self.proc.terminate()
+        else:
+            self.proc.kill()
+        try:
+            self.output = self.proc.communicate(timeout=guard)[0] or ""
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.output = self.proc.communicate()[0] or ""
+        return self.output
+
+    def lines(self):
+        return (self.output or "").splitlines()
+
+
+def app_server(app_sim, script, extra=()):
+    """An application server on the script for one run."""
+    server, address = start_app_server(app_sim, script, extra)
+    return Server(server, ["--app-server", address])
+
+
+def game_server(game_sim, script):
+    """A game server on the script for one run (the application server tells the app its
+    address: address); its log is shown with a run's failure."""
+    server, address = start_listening(game_sim, ["--script", script], "game server")
+    game = Server(server, [], label="game server")
+    game.address = address
+    return game
 
 
 # What a run with --log-levels starts each line of an entry of these levels with.
@@ -138,10 +200,9 @@ def error_lines(output, allowed=ALLOWED_ERRORS):
 BAD_LINES = ("[ERROR]", "[EXCEPTION]", "no dialog prefab", "holds no dialog", "script on this Behaviour is missing")
 
 
-def check_app_run(name, proc, shot, size, out, out_prefix, secrets=(), bad_lines=BAD_LINES, extra=""):
-    """What every run of the app must show: a clean exit, no bad line and no secret in its log, a
-    screenshot of the screen's size (copied into out, when given, as out_prefix + name). Returns
-    the screenshot's rows; extra follows the log in a bad line's failure."""
+def check_app_log(name, proc, secrets=(), bad_lines=BAD_LINES, extra=""):
+    """What every run of the app must show: a clean exit, no bad line and no secret in its log;
+    extra follows the log in a bad line's failure."""
     if proc.returncode != 0:
         fail("%s: the app exited %d; output:\n%s" % (name, proc.returncode, proc.stdout))
     for bad in bad_lines:
@@ -150,6 +211,12 @@ def check_app_run(name, proc, shot, size, out, out_prefix, secrets=(), bad_lines
     secret = logged_secret(proc.stdout, secrets)
     if secret:
         fail("%s: the log holds %r" % (name, secret))
+
+
+def check_app_run(name, proc, shot, size, out, out_prefix, secrets=(), bad_lines=BAD_LINES, extra=""):
+    """check_app_log, and a screenshot of the screen's size (copied into out, when given, as
+    out_prefix + name). Returns the screenshot's rows."""
+    check_app_log(name, proc, secrets, bad_lines, extra)
     return read_screenshot(name, shot, size, out, out_prefix)
 
 
@@ -181,41 +248,124 @@ def read_screenshot(name, shot, size, out, out_prefix):
     return rows
 
 
-def run_game_demo(paths, name, inputs, frames, secrets, out_prefix, moments=()):
-    """One run of the app against the demo application server pointed at a fresh demo game
-    server: paths holds app, data, url (the update server's), app_sim, game_sim, source, state,
-    width, height, scale, timeout and out (a folder for the screenshots, or None). The run must
-    end cleanly, log no bad line and no secret, and leave a screenshot of the screen's size.
-    moments are (frame, name) pairs of earlier screenshots of the same run (--screenshot-at).
-    Returns the screenshot's rows, what the game server logged and what the app logged; with
-    moments, the rows of each moment's screenshot follow in a dictionary by name."""
-    p = paths
-    sim = os.path.join(p["source"], "content", "sim")
-    game = subprocess.Popen([p["game_sim"], "--port", "0", "--script", os.path.join(sim, "gameserver-demo.txt")],
-                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    listening = re.match(r"listening on (127\.0\.0\.1:\d+)$", server_line(game).strip())
-    if not listening:
-        game.kill()
-        fail("%s: the game server did not start" % name)
-    server, address = start_app_server(p["app_sim"], os.path.join(sim, "appserver-demo.txt"),
-                                       ["--game-server", listening.group(1)])
-    shot = os.path.join(p["state"], name + ".png")
-    args = [p["app"], "--data", p["data"], "--frames", str(frames), "--update-url", p["url"], "--app-server", address,
-            "--service", "web=%s/web" % p["url"], "--screen", "%dx%d@%d" % (p["width"], p["height"], p["scale"]),
-            "--screenshot", shot]
-    args += moment_args(p["state"], moments)
-    if inputs:
-        args += ["--input", os.path.join(p["source"], "content", "demo", inputs)]
-    env = dict(os.environ, ORVANE_STATE_DIR=os.path.join(p["state"], "state"))
+# The phone screen the roads draw on: points and scale.
+SCREEN = (375, 667, 2)
+
+
+class Road:
+    """The runs of the app one road script makes: on data, each with a state folder of the road's
+    own (removed when the script ends), on the phone screen, pointed at the road's update server
+    when it has one, with the hang guard. name names the state folder and the screenshots a run
+    copies into out (when given) as NAME-RUN.png; source is the repository, whose content/demo
+    holds the demo inputs and content/sim the demo servers' scripts."""
+
+    def __init__(self, app, data, name, out=None, source=None, update=None, app_sim=None, game_sim=None):
+        self.app, self.data, self.out, self.out_prefix = app, data, out, name + "-"
+        self.timeout = hang_guard()
+        self.state = tempfile.mkdtemp(prefix="orvane-%s-" % name)
+        atexit.register(shutil.rmtree, self.state, True)
+        self.width, self.height, self.scale = SCREEN
+        self.size = (self.width * self.scale, self.height * self.scale)
+        self.source, self.update, self.app_sim, self.game_sim = source, update, app_sim, game_sim
+        self.url = start_update_server(*update) if update else None
+
+    def content(self, *parts):
+        """A file of the repository's content folder, such as demo/phone-login.txt."""
+        return os.path.join(self.source, "content", *parts)
+
+    def app_server(self, script="appserver-demo.txt", extra=()):
+        """An application server for one run on a script of content/sim (the demo account's)."""
+        return app_server(self.app_sim, self.content("sim", script), extra)
+
+    def run(self, name, frames, inputs=None, servers=(), options=(), state="state", moments=(), secrets=(),
+            bad_lines=BAD_LINES, screenshot=True, input_text=None, env=None):
+        """One run of frames frames on the servers started for it (stopped after it), given the
+        options, the demo input inputs (content/demo) or an input script of input_text, on the
+        state folder state. The run must end cleanly and log no bad line and no secret; with
+        screenshot, it must leave one of the screen's size, also at each (frame, name) of moments.
+        Returns the run: its log, the screenshot's rows and the moments' rows by name."""
+        shot = os.path.join(self.state, name + ".png")
+        args = [self.app, "--data", self.data, "--frames", str(frames)]
+        if self.url:
+            args += ["--update-url", self.url]
+        for server in servers:
+            args += server.options
+        args += list(options)
+        if screenshot:
+            args += ["--screen", "%dx%d@%d" % SCREEN, "--screenshot", shot] + moment_args(self.state, moments)
+        if input_text is not None:
+            script = os.path.join(self.state, name + "-input.txt")
+            with open(script, "w") as f:
+                f.write(input_text)
+            args += ["--input", script]
+        elif inputs:
+            args += ["--input", self.content("demo", inputs)]
+        run_env = dict(os.environ, ORVANE_STATE_DIR=os.path.join(self.state, state), **(env or {}))
+        try:
+            proc = run_app("the app's %s run" % name, args, self.timeout, run_env)
+        finally:
+            for server in servers:
+                server.stop(self.timeout)
+        extra = "".join("\n%s:\n%s" % (server.label, server.output) for server in servers if server.label)
+        check_app_log(name, proc, secrets, bad_lines, extra)
+        done = types.SimpleNamespace(log=proc.stdout, rows=None, shots={})
+        if screenshot:
+            done.rows = read_screenshot(name, shot, self.size, self.out, self.out_prefix)
+            done.shots = read_moments(self.state, moments, self.size, self.out, self.out_prefix)
+        return done
+
+    def game_run(self, name, inputs, frames, moments=(), secrets=DEMO_LOGIN_SECRETS):
+        """A run against the demo application server pointed at a fresh demo game server, with the
+        update server's web pages; the run, and what the game server logged as its game_log."""
+        game = game_server(self.game_sim, self.content("sim", "gameserver-demo.txt"))
+        server = self.app_server(extra=["--game-server", game.address])
+        done = self.run(name, frames, inputs, [game, server], ["--service", "web=%s/web" % self.url], moments=moments,
+                        secrets=secrets)
+        done.game_log = game.output
+        return done
+
+    def debug_mode(self, state="state"):
+        """The next runs on the state folder in debug mode: the marker file in its Documents."""
+        documents = os.path.join(self.state, state, "Documents")
+        if not os.path.isdir(documents):
+            fail("no Documents folder in the state folder")
+        with open(os.path.join(documents, "orvane_debug.txt"), "w") as marker:
+            marker.write("debug\n")
+
+
+def game_road(name):
+    """The road of a script whose arguments are the game roads': APP DATA_DIR UPDATESERVER_SIM
+    SERVER_ROOT APPSERVER_SIM GAMESERVER_SIM SOURCE_DIR [OUT_DIR]."""
+    app, data, update_sim, root, app_sim, game_sim, source = sys.argv[1:8]
+    out = sys.argv[8] if len(sys.argv) > 8 else None
+    return Road(app, data, name, out, source=source, update=(update_sim, root), app_sim=app_sim, game_sim=game_sim)
+
+
+def count(rows, box, test):
+    """(the pixels in the box (left, top, right, bottom) that pass the test, the box's area)."""
+    x0, y0, x1, y1 = box
+    return sum(1 for y in range(y0, y1) for x in range(x0, x1) if test(rows[y][x])), (x1 - x0) * (y1 - y0)
+
+
+def expect(rows, name, points, colour, what, slack):
+    """Each (x, y) of points holds the colour, within slack a channel."""
+    for x, y in points:
+        if not near(rows[y][x], colour, slack):
+            fail("%s: pixel (%d, %d) is %s, not %s's %s" % (name, x, y, rows[y][x], what, colour))
+
+
+def own_state(prefix):
+    """A state folder (ORVANE_STATE_DIR) for every run of the app the script makes, not the
+    user's, removed when the script ends."""
+    state = tempfile.mkdtemp(prefix=prefix)
+    atexit.register(shutil.rmtree, state, True)
+    os.environ["ORVANE_STATE_DIR"] = state
+    return state
+
+
+def read_png(path):
+    """The screenshot's (width, height, rows); one that is no PNG fails the script."""
     try:
-        proc = run_app(name, args, p["timeout"], env)
-    finally:
-        game.kill()
-        server.kill()
-    game_seen = game.communicate()[0]
-    server.communicate()
-    size = (p["width"] * p["scale"], p["height"] * p["scale"])
-    rows = check_app_run(name, proc, shot, size, p["out"], out_prefix, secrets, extra="\ngame server:\n" + game_seen)
-    if not moments:
-        return rows, game_seen, proc.stdout
-    return rows, game_seen, proc.stdout, read_moments(p["state"], moments, size, p["out"], out_prefix)
+        return png_pixels.read_png(path)
+    except png_pixels.PNGError as error:
+        fail(str(error))
