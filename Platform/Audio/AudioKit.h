@@ -161,7 +161,8 @@ struct FMOD_VECTOR
     float x, y, z;
 };
 
-// A channel's send to the global reverb; stored and returned.
+// A channel's send to the 3D reverbs, stored and returned: Room is the send level in millibels
+// (-10000 sends nothing, 0 the play as mixed, at most +1000); the other fields are kept only.
 struct FMOD_REVERB_CHANNELPROPERTIES
 {
     int Direct;

@@ -202,6 +202,8 @@ FMOD_RESULT SoftChannel::setReverbProperties(const FMOD_REVERB_CHANNELPROPERTIES
         return FMOD_ERR_INVALID_PARAM;
     CHANNEL_LOCK;
     m_Reverb = *properties;
+    // A boost goes up to +10 dB (a reverb-zone mix of 1.1); a higher room level is held there.
+    m_ReverbSendGain = MillibelsToGain(static_cast<float>(std::min(properties->Room, 1000)));
     return FMOD_OK;
 }
 

@@ -15,11 +15,6 @@ struct ParameterRange
     float min, max, defaultValue;
 };
 
-inline float MillibelsToGain(float millibels)
-{
-    return millibels <= -10000.0f ? 0.0f : std::pow(10.0f, millibels / 2000.0f);
-}
-
 // ---- The effect base: parameters held to their ranges, state sized for the output ----
 
 class Effect
@@ -579,6 +574,11 @@ FMOD_RESULT ReadGlobalReverb(FMOD_DSP_STATE* state, float*, float* out, unsigned
     return FMOD_OK;
 }
 } // namespace
+
+float MillibelsToGain(float millibels)
+{
+    return millibels <= -10000.0f ? 0.0f : std::pow(10.0f, millibels / 2000.0f);
+}
 
 bool BuiltInEffectDescription(FMOD_DSP_TYPE type, FMOD_DSP_DESCRIPTION* description)
 {

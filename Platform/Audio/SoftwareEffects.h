@@ -11,6 +11,9 @@ namespace audiokit
 {
 class SoftSystem;
 
+// A level in millibels as a linear gain; -10000 and below is silence.
+float MillibelsToGain(float millibels);
+
 // The description of a built-in unit; false for a type this kit does not build.
 bool BuiltInEffectDescription(FMOD_DSP_TYPE type, FMOD_DSP_DESCRIPTION* description);
 

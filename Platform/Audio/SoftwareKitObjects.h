@@ -401,6 +401,8 @@ public:
     bool m_DelaySet[FMOD_DELAYTYPE_MAX] = {};
     SoftGroup* m_Group = nullptr;
     FMOD_REVERB_CHANNELPROPERTIES m_Reverb = {};
+    // What of the play reaches the 3D reverbs: its room level as a gain (0 at -10000 mB).
+    float m_ReverbSendGain = 1.0f;
     FMOD_VECTOR m_Position3D = {0, 0, 0};
     FMOD_VECTOR m_Velocity3D = {0, 0, 0};
     FMOD_VECTOR m_Cone = {0, 0, 1};
@@ -799,11 +801,12 @@ public:
         float* keep;
     };
     std::vector<ClearedBuffer> m_ClearedBuffers;
-    // 3D reverbs and the one unit that plays them, made with the first reverb; every channel's
-    // mix is sent to it.
+    // 3D reverbs and the one unit that plays them, made with the first reverb; each play is sent
+    // to it at its own send level.
     std::vector<SoftReverb*> m_Reverbs;
     SoftDSP* m_GlobalReverb = nullptr;
     std::vector<float> m_ReverbSend;
+    std::vector<float> m_ChannelMix; // one play's block, while a reverb needs its send apart
     FMOD_VECTOR m_ListenerPosition = {0, 0, 0};
     FMOD_VECTOR m_ListenerVelocity = {0, 0, 0};
     FMOD_VECTOR m_ListenerForward = {0, 0, 1};

@@ -98,25 +98,32 @@ void SoftSystem::MixBlock(float* out, unsigned int frames)
     SoftChannel* local[kKitMaxChannels];
     const size_t count = m_Active.size();
     std::copy(m_Active.begin(), m_Active.end(), local);
+    if (m_GlobalReverb != nullptr)
+        m_ReverbSend.assign(samples, 0.0f);
     for (size_t i = 0; i < count; ++i)
-        MixChannel(*local[i], GroupOf(*local[i])->SumFor(samples, m_BlockCount), frames);
+    {
+        SoftChannel& channel = *local[i];
+        float* sum = GroupOf(channel)->SumFor(samples, m_BlockCount);
+        const float send = channel.m_ReverbSendGain;
+        if (m_GlobalReverb == nullptr || send == 0.0f)
+        {
+            MixChannel(channel, sum, frames);
+            continue;
+        }
+        // A play reaches the 3D reverbs at the level it was mixed with, times its own send
+        // level, so it is mixed apart first.
+        m_ChannelMix.assign(samples, 0.0f);
+        MixChannel(channel, m_ChannelMix.data(), frames);
+        for (size_t s = 0; s < samples; ++s)
+        {
+            sum[s] += m_ChannelMix[s];
+            m_ReverbSend[s] += m_ChannelMix[s] * send;
+        }
+    }
     m_Master.KeepHistory(m_Master.m_ChannelSum.data(), frames, m_OutChannels);
     for (auto& group : m_Groups)
         if (!group->m_History.empty())
             group->KeepHistory(group->SumFor(samples, m_BlockCount), frames, m_OutChannels);
-    if (m_GlobalReverb != nullptr)
-    {
-        // Every play is sent to the 3D reverbs at the level it was mixed with.
-        m_ReverbSend.assign(m_Master.m_ChannelSum.begin(), m_Master.m_ChannelSum.end());
-        for (auto& group : m_Groups)
-        {
-            if (!group->HasSum(samples, m_BlockCount))
-                continue;
-            const float* sum = group->m_ChannelSum.data();
-            for (size_t s = 0; s < samples; ++s)
-                m_ReverbSend[s] += sum[s];
-        }
-    }
     const float* mixed = m_Master.Head()->Pull(frames, 0);
     std::copy(mixed, mixed + samples, out);
     PullRecord(frames);

@@ -184,11 +184,12 @@ TEST(EffectUnitTest, EveryBypassedUnitPassesItsInputUnchanged)
     }
 }
 
-TEST(EffectUnitTest, AReverbFadesFromFullInsideItsMinimumToNothingBeyondItsMaximum)
+namespace EffectUnitTests
 {
-    Kit kit;
-    FMOD::Reverb* reverb = nullptr;
-    ASSERT_EQ(kit.system->createReverb(&reverb), FMOD_OK);
+namespace
+{
+FMOD_REVERB_PROPERTIES HallReverb()
+{
     FMOD_REVERB_PROPERTIES hall{};
     hall.Environment = 0;
     hall.Room = -1000;
@@ -203,6 +204,17 @@ TEST(EffectUnitTest, AReverbFadesFromFullInsideItsMinimumToNothingBeyondItsMaxim
     hall.LFReference = 250.0f;
     hall.Diffusion = 100.0f;
     hall.Density = 100.0f;
+    return hall;
+}
+} // namespace
+} // namespace EffectUnitTests
+
+TEST(EffectUnitTest, AReverbFadesFromFullInsideItsMinimumToNothingBeyondItsMaximum)
+{
+    Kit kit;
+    FMOD::Reverb* reverb = nullptr;
+    ASSERT_EQ(kit.system->createReverb(&reverb), FMOD_OK);
+    const FMOD_REVERB_PROPERTIES hall = EffectUnitTests::HallReverb();
     ASSERT_EQ(reverb->setProperties(&hall), FMOD_OK);
     const FMOD_VECTOR origin = {0, 0, 0};
     ASSERT_EQ(reverb->set3DAttributes(&origin, 10.0f, 20.0f), FMOD_OK);
@@ -237,4 +249,77 @@ TEST(EffectUnitTest, AReverbFadesFromFullInsideItsMinimumToNothingBeyondItsMaxim
     reverb->setProperties(&off);
     EXPECT_LT(tailAt(0.0f), 1e-6);
     EXPECT_EQ(reverb->release(), FMOD_OK);
+}
+
+TEST(EffectUnitTest, EachPlayReachesTheReverbAtTheSendLevelOfItsRoomProperty)
+{
+    // The wet tail of one burst per play, over that of one play at the full send (room 0),
+    // rendered through OpenAL's loopback device as a user's output would be.
+    struct Case
+    {
+        const char* name;
+        std::vector<int> rooms; // one play each, all alike and at once
+        double tail;
+    };
+    const Case cases[] = {
+        {"full send", {0}, 1.0},
+        {"no reverb", {-10000}, 0.0},
+        {"below the floor", {-20000}, 0.0},
+        {"-20 dB", {-2000}, 0.1},
+        {"-6 dB", {-600}, 0.501187},
+        {"boost to +10 dB", {1000}, 3.162278},
+        {"held at +10 dB", {3000}, 3.162278},
+        {"a dry play beside a full one", {-10000, 0}, 1.0},
+        {"two at -6 dB", {-600, -600}, 1.002374},
+    };
+    const std::vector<float> burst = Sine(700.0f, kEffectRate, 4096);
+    auto tailOf = [&](const std::vector<int>& rooms, std::vector<float>* dry) -> double
+    {
+        Kit kit(FMOD_OUTPUTTYPE_LOOPBACK);
+        if (kit.initResult != FMOD_OK)
+            return -1.0;
+        FMOD::Reverb* reverb = nullptr;
+        EXPECT_EQ(kit.system->createReverb(&reverb), FMOD_OK);
+        const FMOD_REVERB_PROPERTIES hall = EffectUnitTests::HallReverb();
+        const FMOD_VECTOR origin = {0, 0, 0};
+        reverb->setProperties(&hall);
+        reverb->set3DAttributes(&origin, 10.0f, 20.0f);
+        reverb->setActive(true);
+        FMOD::Sound* sound = kit.FromFloats(burst, 1, kEffectRate, FMOD_CREATESAMPLE);
+        for (int room : rooms)
+        {
+            FMOD::Channel* channel = nullptr;
+            EXPECT_EQ(kit.system->playSound(FMOD_CHANNEL_FREE, sound, true, &channel), FMOD_OK);
+            FMOD_REVERB_CHANNELPROPERTIES properties{};
+            EXPECT_EQ(channel->getReverbProperties(&properties), FMOD_OK);
+            properties.Room = room;
+            EXPECT_EQ(channel->setReverbProperties(&properties), FMOD_OK);
+            channel->setPaused(false);
+        }
+        // The first frames come before the earliest reflection: the plays' direct sound alone.
+        std::vector<float> played = kit.Mix(4096);
+        if (dry != nullptr)
+            dry->assign(played.begin(), played.begin() + 2 * 256);
+        const std::vector<float> tail = kit.Mix(8192);
+        sound->release();
+        return Rms(tail, 2, 0);
+    };
+    std::vector<float> oneDry;
+    const double full = tailOf({0}, &oneDry);
+    if (full < 0.0)
+        GTEST_SKIP() << "OpenAL has no loopback device here";
+    ASSERT_GT(full, 1e-3);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<float> dry;
+        const double tail = tailOf(c.rooms, &dry);
+        if (c.tail == 0.0)
+            EXPECT_EQ(tail, 0.0);
+        else
+            EXPECT_NEAR(tail / full, c.tail, c.tail * 1e-3);
+        // The direct sound does not follow the send.
+        for (size_t i = 0; i < dry.size(); ++i)
+            ASSERT_NEAR(dry[i], oneDry[i] * static_cast<float>(c.rooms.size()), 1e-6f) << "sample " << i;
+    }
 }
