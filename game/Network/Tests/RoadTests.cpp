@@ -150,11 +150,15 @@ TEST_F(RoadTest, ABatchOfTwentyFramesIsReadTwelveThenEight)
     for (int i = 0; i < 20; ++i)
         Face().Push(static_cast<uint16_t>(100 + i), StrBody("frame " + std::to_string(i)));
     const int writes = Face().Writes();
+    const uint64_t sent = Face().BytesOut();
     Face().ReleaseOutput();
-    HangGuard::StepUntil([&] { return Face().Writes() != writes; },
-                         [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+    const auto aMoment = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+    HangGuard::StepUntil([&] { return Face().Writes() != writes; }, aMoment);
     ASSERT_EQ(Face().Writes(), writes + 1); // the whole batch in one write
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The face counts a write before its send returns: the reads below split the batch by
+    // their budget only once every byte of it waits in the client's socket.
+    const auto batch = static_cast<int>(Face().BytesOut() - sent);
+    ASSERT_TRUE(HangGuard::StepUntil([&] { return Net().SocketBytesWaiting() >= batch; }, aMoment));
 
     Net().Update();
     EXPECT_EQ(Rig().dispatched.size(), 12u);
