@@ -1,9 +1,11 @@
 // The immediate-mode GUI's per-frame cost on the null device: 100 labels measured with CalcSize
 // and drawn, 100 buttons, through a layout and a repaint pass, as one behaviour's OnGUI would
 // run them. Baselines: the text-cache hits and control-id lookups the frame needs at least, and,
-// for the cold frame, the text generator run directly on the same 200 texts.
+// for the cold frame, the text generator run directly on the same 200 texts into the same meshes.
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIControls.h"
@@ -23,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <fstream>
 #include <iterator>
@@ -181,33 +184,89 @@ void BM_FrameCold(benchmark::State& state)
 }
 BENCHMARK(BM_FrameCold)->Unit(benchmark::kMicrosecond);
 
-// The baseline of the cold frame: the text generator run directly on the same 200 texts.
-void BM_DirectTextGeneratorRuns(benchmark::State& state)
+// The baseline of the cold frame: its 200 text meshes built with nothing of the GUI or the text
+// cache around them. The text generator runs directly on the same texts with the settings the
+// style gives the cache (rich text, no wrap, tab 16, pixel correct), and each layout becomes a new
+// mesh through the mesh's own calls, as the cache builds its entries: positions, colours and
+// texture coordinates, each material's triangles, the layout's bounds and its cursor positions.
+// The meshes go between iterations, untimed, as the cold frame's cache is flushed.
+void BM_DirectTextGeneratorRunsIntoMeshes(benchmark::State& state)
 {
     GUIScene& scene = Scene();
     dynamic_array<UI::UIVertex> vertices;
-    const auto run = [&](const GUIContent& content)
+    std::vector<Vector3f> positions;
+    std::vector<ColorRGBA32> colors;
+    std::vector<Vector2f> uvs;
+    std::vector<Vector2f> cursors;
+    std::vector<Mesh*> meshes;
+    const auto build = [&](const GUIContent& content)
     {
-        vertices.resize_uninitialized(size_t(content.m_Text.length) * 4 + 4);
+        vertices.resize_initialized(size_t(content.m_Text.length) * 4 + 4, UI::UIVertex());
         TextRenderingPrivate::NativeTextGenerator generator(content.m_Text, scene.font, ColorRGBA32(255, 255, 255, 255),
-                                                            0, 1.0f, Vector2f(0.0f, FLT_MAX), false, 0, 1.0f, 0, 16,
-                                                            true, 1.0f, 1.0f, true, false, &vertices);
+                                                            0, 1.0f, Vector2f(0.0f, FLT_MAX), true, 0, 1.0f, 0, 16,
+                                                            true, 1.0f, 1.0f, false, false, &vertices);
         generator.Setup();
         generator.ProcessString();
-        benchmark::DoNotOptimize(generator.GetQuadCount());
+        const Rectf bounds = generator.GetBounds();
+        auto* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        mesh->Reset();
+        mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        const auto count = static_cast<uint32_t>(vertices.size());
+        mesh->ResizeVertices(count, TextRenderingPrivate::kTextMeshChannels);
+        positions.resize(count);
+        colors.resize(count);
+        uvs.resize(count);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const UI::UIVertex& v = vertices[i];
+            positions[i] = Vector3f(v.position[0], v.position[1], v.position[2]);
+            colors[i] = v.color;
+            uvs[i] = Vector2f(v.uv0[0], v.uv0[1]);
+        }
+        mesh->SetVertices(positions.data(), count);
+        mesh->SetColors(colors.data(), count);
+        mesh->SetUv(0, uvs.data(), count);
+        const int materials = std::clamp(generator.GetMaterialCount(), 1, TextRenderingPrivate::kMaxTextMaterials);
+        mesh->SetSubMeshCount(materials, false);
+        for (int m = 0; m < materials; ++m)
+        {
+            const std::vector<uint16_t>& indices = generator.GetIndices(m);
+            if (!indices.empty())
+                mesh->SetIndicesComplex(indices.data(), static_cast<uint32_t>(indices.size()), m, kPrimitiveTriangles,
+                                        Mesh::k16BitIndices);
+        }
+        const float w = bounds.width, h = bounds.height;
+        mesh->SetBounds(
+            AABB(Vector3f(bounds.x + w / 2.0f, bounds.y + h / 2.0f, 0.0f), Vector3f(w / 2.0f, h / 2.0f, 0.0f)));
+        mesh->SetChannelsDirty(TextRenderingPrivate::kTextMeshChannels, false);
+        cursors.assign(generator.GetCursorPositions().begin(), generator.GetCursorPositions().end());
+        meshes.push_back(mesh);
     };
-    for (const GUIContent& content : scene.labels)
-        run(content);
+    const auto release = [&]
+    {
+        for (Mesh* mesh : meshes)
+            DestroySingleObject(mesh);
+        meshes.clear();
+    };
+    for (int i = 0; i < kControls; ++i)
+    {
+        build(scene.labels[size_t(i)]);
+        build(scene.buttons[size_t(i)]);
+    }
+    release();
     for (auto _ : state)
     {
         for (int i = 0; i < kControls; ++i)
         {
-            run(scene.labels[size_t(i)]);
-            run(scene.buttons[size_t(i)]);
+            build(scene.labels[size_t(i)]);
+            build(scene.buttons[size_t(i)]);
         }
+        state.PauseTiming();
+        release();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * 2 * kControls);
     ReleaseCachedText();
 }
-BENCHMARK(BM_DirectTextGeneratorRuns)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DirectTextGeneratorRunsIntoMeshes)->Unit(benchmark::kMicrosecond);
 } // namespace

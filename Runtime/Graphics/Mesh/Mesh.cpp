@@ -424,11 +424,15 @@ void Mesh::SetVertices(const Vector3f* positions, uint32_t count)
         CreateCustomFormatChannel(kShaderChannelVertex, kChannelFormatFloat, 3);
     uint8_t* out = vertices.GetChannelDataPtr(kShaderChannelVertex);
     const uint32_t stride = vertices.GetChannelStride(kShaderChannelVertex);
-    // The box of the new positions is folded while they are copied, so a changed count does not
-    // read the block again; it is stored only after the users heard of the new positions.
+    // A changed count recalculates the bounds: their box is folded while the positions are
+    // copied, so the block is not read again, and stored only after the users heard of the new
+    // positions. An unchanged count keeps the bounds, and a fold would be thrown away.
     float lo[3] = {kInfinity, kInfinity, kInfinity}, hi[3] = {-kInfinity, -kInfinity, -kInfinity};
-    if (out != nullptr)
+    if (out != nullptr && count != oldCount)
         CopyPositionsFolding(positions, count, out, stride, lo, hi);
+    else if (out != nullptr)
+        CopyStridedElements(count, reinterpret_cast<const uint8_t*>(positions), sizeof(Vector3f), out, stride,
+                            sizeof(Vector3f));
     SetChannelsDirty(Bit(kShaderChannelVertex), false);
     if (count != oldCount)
     {
@@ -592,8 +596,8 @@ bool Mesh::SetVertexStreams(uint32_t count, const StreamSource* sources, int sou
         offsets[i] = vertices.GetChannel(sources[i].channel).offset;
     }
     static constexpr uint32_t kUsualOffsets[] = {0, 24, 28, 36, 12, 44};
-    const bool usualOffsets = uiVertex && vertices.GetStream(0).stride == 60 &&
-                              std::memcmp(offsets, kUsualOffsets, sizeof(offsets)) == 0;
+    const bool usualOffsets =
+        uiVertex && vertices.GetStream(0).stride == 60 && std::memcmp(offsets, kUsualOffsets, sizeof(offsets)) == 0;
     const uint8_t* positions = vertices.GetChannelDataPtr(kShaderChannelVertex);
     const uint32_t positionStride = vertices.GetChannelStride(kShaderChannelVertex);
     for (uint32_t first = 0; uiVertex && first < count; first += kRun)
@@ -622,8 +626,8 @@ bool Mesh::SetVertexStreams(uint32_t count, const StreamSource* sources, int sou
             const uint32_t size = vertices.GetChannel(channel).CalcSize();
             const auto* in = static_cast<const uint8_t*>(sources[i].elements) + size_t(first) * size;
             if (i == 0)
-                CopyPositionsFolding(reinterpret_cast<const Vector3f*>(in), n, out,
-                                     vertices.GetChannelStride(channel), lo, hi);
+                CopyPositionsFolding(reinterpret_cast<const Vector3f*>(in), n, out, vertices.GetChannelStride(channel),
+                                     lo, hi);
             else
                 CopyStridedElements(n, in, size, out, vertices.GetChannelStride(channel), size);
         }
