@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace
@@ -72,6 +73,12 @@ float AgePercent(float lifetime, float startLifetime)
         return 0.0f;
     const float age = 100.0f * (startLifetime - lifetime) / startLifetime;
     return std::isfinite(age) ? age : 0.0f;
+}
+
+// Negative zero too ends on the next step, instead of ageing towards minus infinity.
+float InvStartLifetime(float startLifetime)
+{
+    return startLifetime == 0.0f ? std::numeric_limits<float>::infinity() : 1.0f / startLifetime;
 }
 
 void WarnReplaced(bool replaced)
@@ -348,7 +355,7 @@ void ParticleSystemParticles::AddParticles(const ParticleSystemParticle* records
         velocity[p] = r.velocity;
         animatedVelocity[p] = Vector3f(0.0f, 0.0f, 0.0f);
         agePercent[p] = AgePercent(r.lifetime, r.startLifetime);
-        invStartLifetime[p] = 1.0f / r.startLifetime;
+        invStartLifetime[p] = InvStartLifetime(r.startLifetime);
         size[p] = r.size;
         rotation[2][p] = r.rotation.z;
         if (uses3DRotation)
@@ -411,7 +418,7 @@ void ParticleSystemParticles::CopyFromArrayAOS(const ParticleSystemParticle* rec
         color[p] = r.color;
         randomSeed[p] = r.randomSeed;
         agePercent[p] = AgePercent(r.lifetime, r.startLifetime);
-        invStartLifetime[p] = 1.0f / r.startLifetime;
+        invStartLifetime[p] = InvStartLifetime(r.startLifetime);
         for (int a = 0; a < numEmitAccumulators; ++a)
             emitAccumulator[a][p] = r.emitAccumulator[a];
     }

@@ -190,6 +190,7 @@ TEST(ParticleStorage, ScriptRecordsRoundTripAgeAsPercentAndStartLifetimeZeroIsBo
         {2.0f, 2.0f, 0.0f, 0.5f, 2.0f, 2.0f},
         {0.0f, 0.0f, 0.0f, std::numeric_limits<float>::infinity(), 0.0f, 0.0f},
         {3.0f, 0.0f, 0.0f, std::numeric_limits<float>::infinity(), 0.0f, 0.0f},
+        {3.0f, -0.0f, 0.0f, std::numeric_limits<float>::infinity(), 0.0f, 0.0f},
     };
     for (const Case& c : cases)
     {
