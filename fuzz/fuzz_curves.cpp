@@ -159,16 +159,17 @@ void CheckCurveResult(float v)
 
 void ExerciseMinMaxCurve(MinMaxCurve& curve, const std::vector<float>& times)
 {
+    MinMaxCurveEvalCache cache;
     for (size_t i = 0; i < times.size(); ++i)
     {
         const float t = times[i];
         const float r = times[(i + 1) % times.size()];
         CheckCurveResult(Evaluate(curve, t, r));
-        CheckCurveResult(EvaluateForMode<kEvalConstant>(curve, t, r));
-        CheckCurveResult(EvaluateForMode<kEvalSlow>(curve, t, r));
+        CheckCurveResult(EvaluateForMode<kEvalConstant>(curve, t, r, cache));
+        CheckCurveResult(EvaluateForMode<kEvalSlow>(curve, t, r, cache));
         // The optimised modes read only the polynomial form, valid whatever the keys.
-        CheckCurveResult(EvaluateForMode<kEvalOptimized>(curve, t, r));
-        CheckCurveResult(EvaluateForMode<kEvalOptimizedMinMax>(curve, t, r));
+        CheckCurveResult(EvaluateForMode<kEvalOptimized>(curve, t, r, cache));
+        CheckCurveResult(EvaluateForMode<kEvalOptimizedMinMax>(curve, t, r, cache));
     }
     const Vector2f range = curve.FindMinMax();
     CheckCurveResult(range.x + range.y);

@@ -217,18 +217,35 @@ Vector2f MinMaxCurve::FindMinMaxDoubleIntegrated() const
 
 // ---- evaluation --------------------------------------------------------------------
 
-float EvaluateSlow(const MinMaxCurve& curve, float t, float random)
+namespace
 {
-    // Without the cache: the curve may be read by several jobs at once.
+// The curve's own Evaluate with the caller's cache: inside the keys a hit costs one polynomial
+// and a miss one key search; outside them the wrap modes decide, uncached.
+float EvaluateCached(const AnimationCurve& curve, AnimationCurve::Cache& cache, float t)
+{
+    if (cache.Contains(t))
+        return cache.Polynomial(t);
+    const int keys = curve.GetKeyCount();
+    if (keys >= 2 && t >= curve.GetKey(0).time && t < curve.GetKey(keys - 1).time)
+    {
+        int left, right;
+        curve.FindIndexForSampling(cache, t, left, right);
+        curve.CalculateCacheData(cache, left, right, 0.0f);
+        return cache.Polynomial(t);
+    }
+    float value;
+    curve.EvaluateWithoutCache(t, value);
+    return value;
+}
+} // namespace
+
+float EvaluateSlow(const MinMaxCurve& curve, float t, float random, MinMaxCurveEvalCache& cache)
+{
     const MinMaxAnimationCurves& editor = curve.GetEditorCurves();
-    float max;
-    editor.max.EvaluateWithoutCache(t, max);
-    const float v = curve.GetScalar() * max;
+    const float v = curve.GetScalar() * EvaluateCached(editor.max, cache.max, t);
     if (curve.GetMinMaxState() != kCurveStateTwoCurves)
         return v;
-    float min;
-    editor.min.EvaluateWithoutCache(t, min);
-    return CurveLerp(curve.GetScalar() * min, v, random);
+    return CurveLerp(curve.GetScalar() * EvaluateCached(editor.min, cache.min, t), v, random);
 }
 
 float Evaluate(const MinMaxCurve& curve, float t, float random)
@@ -244,7 +261,9 @@ float Evaluate(const MinMaxCurve& curve, float t, float random)
         return curve.GetScalar();
     if (curve.IsOptimized())
         return curve.GetPolyCurves().Evaluate(t, random);
-    return EvaluateSlow(curve, t, random);
+    // A cache of this call only: the curve may be read by several jobs at once.
+    MinMaxCurveEvalCache cache;
+    return EvaluateSlow(curve, t, random, cache);
 }
 
 // ---- script values -----------------------------------------------------------------

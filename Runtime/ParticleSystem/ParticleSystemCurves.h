@@ -146,12 +146,20 @@ void MinMaxCurve::Transfer(TransferFunction& transfer)
 // The value at normalised time t for one random number in [0, 1].
 float Evaluate(const MinMaxCurve& curve, float t, float random);
 
-// The keyframe path: the max curve, blended with the min curve in state 2 only.
-float EvaluateSlow(const MinMaxCurve& curve, float t, float random);
+// The keyframe curves' segment caches of one per-particle loop. The loop owns them, so
+// evaluating writes nothing the curve shares: several jobs may read one curve at once.
+struct MinMaxCurveEvalCache
+{
+    AnimationCurve::Cache max;
+    AnimationCurve::Cache min;
+};
 
-// Per-particle evaluation with the mode fixed for a whole loop.
+// The keyframe path: the max curve, blended with the min curve in state 2 only.
+float EvaluateSlow(const MinMaxCurve& curve, float t, float random, MinMaxCurveEvalCache& cache);
+
+// Per-particle evaluation with the mode fixed for a whole loop; the cache serves the slow mode.
 template<ParticleSystemCurveEvalMode kMode>
-inline float EvaluateForMode(const MinMaxCurve& curve, float t, float random)
+inline float EvaluateForMode(const MinMaxCurve& curve, float t, float random, MinMaxCurveEvalCache& cache)
 {
     if constexpr (kMode == kEvalConstant)
         return curve.GetScalar();
@@ -160,7 +168,7 @@ inline float EvaluateForMode(const MinMaxCurve& curve, float t, float random)
     else if constexpr (kMode == kEvalOptimizedMinMax)
         return curve.GetPolyCurves().Evaluate(t, random);
     else
-        return EvaluateSlow(curve, t, random);
+        return EvaluateSlow(curve, t, random, cache);
 }
 
 // ---- script values -----------------------------------------------------------------

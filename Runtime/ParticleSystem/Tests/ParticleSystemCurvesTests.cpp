@@ -107,16 +107,17 @@ TEST(MinMaxCurves, DefaultCurveIsItsScalarInEveryModeThatReadsItsMax)
     const OptimizedPolynomialCurve& max = curve.GetPolyCurves().max;
     EXPECT_EQ(max.splitTime, 1.0f);
     EXPECT_EQ(std::memcmp(&max.segments[0], &max.segments[1], sizeof(Polynomial)), 0);
+    MinMaxCurveEvalCache cache;
     for (float t : {-1.0f, 0.0f, 0.25f, 0.5f, 1.0f, 2.0f})
         for (float r : {0.0f, 0.3f, 1.0f})
         {
             EXPECT_EQ(Evaluate(curve, t, r), 1.0f) << t;
-            EXPECT_EQ(EvaluateForMode<kEvalConstant>(curve, t, r), 1.0f);
-            EXPECT_EQ(EvaluateForMode<kEvalOptimized>(curve, t, r), 1.0f);
-            EXPECT_EQ(EvaluateForMode<kEvalSlow>(curve, t, r), 1.0f);
+            EXPECT_EQ(EvaluateForMode<kEvalConstant>(curve, t, r, cache), 1.0f);
+            EXPECT_EQ(EvaluateForMode<kEvalOptimized>(curve, t, r, cache), 1.0f);
+            EXPECT_EQ(EvaluateForMode<kEvalSlow>(curve, t, r, cache), 1.0f);
         }
     // The min form is the flat 0 curve, so the blend is the random number itself.
-    EXPECT_FLOAT_EQ(EvaluateForMode<kEvalOptimizedMinMax>(curve, 0.5f, 0.25f), 0.25f);
+    EXPECT_FLOAT_EQ(EvaluateForMode<kEvalOptimizedMinMax>(curve, 0.5f, 0.25f, cache), 0.25f);
     MinMaxCurve read = ReadBack(curve);
     EXPECT_TRUE(read.IsOptimized());
 }
@@ -358,14 +359,15 @@ TEST(MinMaxCurves, EvaluateRulesPerState)
     curve.SetScalar(0.5f);
     curve.SetMinMaxState(kCurveStateTwoConstants);
     ASSERT_FALSE(curve.IsOptimized());
+    MinMaxCurveEvalCache cache;
     // State 3: the first keys' values, whatever t.
     EXPECT_FLOAT_EQ(Evaluate(curve, 0.9f, 0.25f), 0.5f * (4 * 0.25f + 2 * 0.75f));
     // Not optimised, state 3 in a per-particle loop: the max curve without a blend.
     EXPECT_EQ(curve.GetEvalMode(), kEvalSlow);
-    EXPECT_FLOAT_EQ(EvaluateForMode<kEvalSlow>(curve, 0.9f, 0.25f), 4.0f);
+    EXPECT_FLOAT_EQ(EvaluateForMode<kEvalSlow>(curve, 0.9f, 0.25f, cache), 4.0f);
     curve.SetMinMaxState(kCurveStateTwoCurves);
     EXPECT_FLOAT_EQ(Evaluate(curve, 0.9f, 0.25f), 0.5f * (8 * 0.25f + 2 * 0.75f));
-    EXPECT_FLOAT_EQ(EvaluateForMode<kEvalSlow>(curve, 0.9f, 0.25f), 0.5f * (8 * 0.25f + 2 * 0.75f));
+    EXPECT_FLOAT_EQ(EvaluateForMode<kEvalSlow>(curve, 0.9f, 0.25f, cache), 0.5f * (8 * 0.25f + 2 * 0.75f));
     curve.SetMinMaxState(kCurveStateCurve);
     EXPECT_FLOAT_EQ(Evaluate(curve, 0.9f, 0.25f), 4.0f);
 
@@ -375,7 +377,39 @@ TEST(MinMaxCurves, EvaluateRulesPerState)
     ASSERT_TRUE(curve.IsOptimized());
     const float expected = 0.5f * (6 * 0.75f + 2 * 0.25f);
     EXPECT_FLOAT_EQ(Evaluate(curve, 0.5f, 0.75f), expected);
-    EXPECT_FLOAT_EQ(EvaluateForMode<kEvalOptimizedMinMax>(curve, 0.5f, 0.75f), expected);
+    EXPECT_FLOAT_EQ(EvaluateForMode<kEvalOptimizedMinMax>(curve, 0.5f, 0.75f, cache), expected);
+}
+
+TEST(MinMaxCurves, SlowModeThroughTheLoopsCacheEqualsTheCurvesOwnEvaluate)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> time(-0.5f, 1.5f);
+    for (int wrap : {0, 1, 2})
+    {
+        MinMaxCurve curve;
+        curve.GetEditorCurvesForEdit().max = RandomCurve(rng, 6, false);
+        curve.GetEditorCurvesForEdit().min = RandomCurve(rng, 5, false);
+        curve.GetEditorCurvesForEdit().max.SetPostInfinity(wrap);
+        curve.GetEditorCurvesForEdit().min.SetPreInfinity(wrap);
+        curve.SetScalar(1.5f);
+        curve.SetMinMaxState(kCurveStateTwoCurves);
+        ASSERT_EQ(curve.GetEvalMode(), kEvalSlow);
+        AnimationCurve max = curve.GetEditorCurves().max, min = curve.GetEditorCurves().min;
+        MinMaxCurveEvalCache cache;
+        for (int i = 0; i < 2000; ++i)
+        {
+            const float t = i % 3 == 0 ? max.GetKey(i % 6).time : time(rng);
+            const float r = time(rng);
+            const float expected = CurveLerp(1.5f * min.Evaluate(t), 1.5f * max.Evaluate(t), r);
+            const bool inside =
+                t >= max.GetKey(0).time && t < max.GetKey(5).time && t >= min.GetKey(0).time && t < min.GetKey(4).time;
+            // Outside the keys the wrapped time is evaluated uncached, which rounds differently.
+            const float tolerance = inside ? 0.0f : 1e-4f * std::max(1.0f, std::fabs(expected));
+            EXPECT_NEAR(EvaluateForMode<kEvalSlow>(curve, t, r, cache), expected, tolerance) << wrap << " " << t;
+            EXPECT_NEAR(Evaluate(curve, t, r), expected, 1e-4f * std::max(1.0f, std::fabs(expected)))
+                << wrap << " " << t;
+        }
+    }
 }
 
 TEST(MinMaxCurves, ScriptConstantsAreStoredAsScalarAndFlatCurves)
