@@ -352,7 +352,9 @@ TEST(ValueArray, AddEdgeCasesPerWeightColumn)
         EXPECT_FALSE(out.mask->m_FloatValues[0]) << "the pending flag is cleared";
         EXPECT_FALSE(out.mask->m_IntValues[0]);
         if (row.weight == 1.0f)
+        {
             EXPECT_EQ(out.values->m_FloatValues[0], 4.0f);
+        }
     }
     // Ints at exactly 0.5: the default where pending, else the output stays; above 0.5 the input.
     struct IntRow

@@ -139,9 +139,13 @@ TEST_F(ChainedAllocatorTest, EdgeCasesOfTheBlockChain)
                 }
                 ASSERT_EQ(m_Counter.sizes.size(), step.blocks);
                 if (step.blocks != 0)
+                {
                     EXPECT_EQ(m_Counter.sizes.back(), step.lastBlock);
+                }
                 if (step.sameBlockAsPrevious >= 0 && previous != nullptr)
+                {
                     EXPECT_EQ(m_Counter.BlockOf(p) == m_Counter.BlockOf(previous), step.sameBlockAsPrevious == 1);
+                }
                 if (p != nullptr)
                     previous = p;
             }
