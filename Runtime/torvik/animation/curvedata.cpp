@@ -11,7 +11,7 @@ namespace animation
 {
 ClipMemory* CreateClipMemory(const Clip* clip, int32_t count, memory::Allocator& allocator)
 {
-    ClipMemory* memory = static_cast<ClipMemory*>(allocator.Allocate(sizeof(ClipMemory), 4));
+    ClipMemory* memory = static_cast<ClipMemory*>(allocator.Allocate(sizeof(ClipMemory), alignof(ClipMemory)));
     memory->m_ConstantClipValueCount =
         uint32_t(count) - clip->m_StreamedClip.curveCount - clip->m_DenseClip.m_CurveCount;
     CreateStreamedClipMemory(clip->m_StreamedClip, memory->m_StreamedClipCache, allocator);
@@ -35,7 +35,7 @@ ClipOutput* CreateClipOutput(const Clip* clip, memory::Allocator& allocator)
 
 ClipOutput* CreateClipOutput(int32_t count, memory::Allocator& allocator)
 {
-    ClipOutput* output = static_cast<ClipOutput*>(allocator.Allocate(sizeof(ClipOutput), 4));
+    ClipOutput* output = static_cast<ClipOutput*>(allocator.Allocate(sizeof(ClipOutput), alignof(ClipOutput)));
     output->m_Values = nullptr;
     if (count > 0)
     {

@@ -76,7 +76,8 @@ TypeCounts CountTypes(const ValueArrayConstant* layout)
 template<class R>
 R* NewRecord(memory::Allocator& allocator)
 {
-    R* r = static_cast<R*>(allocator.Allocate(sizeof(R), 4));
+    // Offset pointers are 64-bit in memory: records are aligned for them.
+    R* r = static_cast<R*>(allocator.Allocate(sizeof(R), alignof(R)));
     // The record holds only counts and offset pointers: zero bytes are the empty record.
     std::memset(static_cast<void*>(r), 0, sizeof(R));
     return r;
