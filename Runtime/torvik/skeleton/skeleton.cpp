@@ -311,6 +311,334 @@ bool ValidateSkeleton(const Skeleton& skeleton, const SkeletonPose* pose)
     return false;
 }
 
+// ---- joints ----
+namespace
+{
+const float kPi = 3.14159274f;
+const float kTwoPi = 6.28318548f;
+
+// w, or 1e-6 where w is exactly 0.
+float4 SafeW(float4 q)
+{
+    const float1 w = math::lane<3>(q);
+    return math::select(float4(w), float4(math::float1(1e-6f)), float4(w) == float4::zero());
+}
+
+// An angle as a value scaled by the limits (1 at the upper, -1 at the lower).
+float4 LimitProject(float4 a, const math::Limit& limit)
+{
+    const float4 zero = float4::zero();
+    const float4 lo = math::select(math::select(a, zero, limit.m_Min == zero), -a / limit.m_Min, limit.m_Min < zero);
+    const float4 hi = math::select(math::select(a, zero, limit.m_Max == zero), a / limit.m_Max, limit.m_Max > zero);
+    return math::select(hi, lo, a < zero);
+}
+
+float4 LimitUnproject(float4 d, const math::Limit& limit)
+{
+    const float4 zero = float4::zero();
+    const float4 lo = math::select(math::select(d, zero, limit.m_Min == zero), -limit.m_Min * d, limit.m_Min < zero);
+    const float4 hi = math::select(math::select(d, zero, limit.m_Max == zero), d * limit.m_Max, limit.m_Max > zero);
+    return math::select(hi, lo, d < zero);
+}
+
+float4 Atanf(float4 v)
+{
+    return float4(std::atan(v.x()), std::atan(v.y()), std::atan(v.z()), std::atan(v.w()));
+}
+
+// The shortest arc from u to v, or null when they point exactly apart (no arc is defined).
+bool ArcRotation(float4 u, float4 v, float4& q)
+{
+    const float4 c = math::xyzOf(math::cross(u, v), math::dot3(u, v) + math::length3(u) * math::length3(v));
+    const float d = float(math::dot(c, c));
+    if (!(d > 1e-30f))
+        return false;
+    q = math::normalize(c);
+    return true;
+}
+
+const math::Axes* AxesOf(const Skeleton* skeleton, int32_t index)
+{
+    const int32_t id = skeleton->m_Node[index].m_AxesId;
+    return id == -1 ? nullptr : &skeleton->m_AxesArray[id];
+}
+
+float4 Position(const SkeletonPose* pose, int32_t index)
+{
+    return math::xyzOf(pose->m_X[index].t, float4::zero());
+}
+} // namespace
+
+float4 SkeletonGetDoF(const Skeleton* skeleton, const SkeletonPose* pose, int32_t index)
+{
+    const float4 q = pose->m_X[index].q;
+    const math::Axes* axes = AxesOf(skeleton, index);
+    if (axes == nullptr)
+        return math::xyzOf(q / SafeW(q), float4::zero());
+    const float4 qa = math::normalize(math::quatMul(math::quatMul(math::quatConj(axes->m_PreQ), q), axes->m_PostQ));
+    float4 angles;
+    if (axes->m_Type == 3)
+    {
+        const float x = qa.x(), y = qa.y(), z = qa.z(), w = qa.w();
+        float s = 2.0f * (w * y - x * z);
+        float4 num, den;
+        if (s * s < 0.999995947f)
+        {
+            num = float4(2.0f * (w * x + y * z), 0.0f, 2.0f * (w * z + x * y), 0.0f);
+            den = float4(w * w - x * x - y * y + z * z, 1.0f, w * w + x * x - y * y - z * z, 1.0f);
+        }
+        else
+        {
+            // Near a quarter turn about y the rest of the rotation goes into x.
+            s = s < -1.0f ? -1.0f : s > 1.0f ? 1.0f : s;
+            num = float4(2.0f * w * x, 0.0f, 0.0f, 0.0f);
+            den = float4(w * w - x * x, 1.0f, 1.0f, 1.0f);
+        }
+        const float4 atans = math::atan2a(num, den);
+        angles = float4(atans.x(), math::asina(math::float1(s)).x(), atans.z(), 0.0f);
+    }
+    else
+    {
+        const float4 t = math::xyzOf(qa / SafeW(qa), float4::zero());
+        const float tx = t.x(), ty = t.y(), tz = t.z();
+        const float k = 1.0f + tx * tx;
+        float4 v = t;
+        if (axes->m_Type == 1)
+            v = float4(tx, (ty - tx * tz) / k, (tz + tx * ty) / k, 0.0f);
+        else if (axes->m_Type == 2)
+            v = float4(tx, (ty + tx * tz) / k, (tz - tx * ty) / k, 0.0f);
+        v = math::chgsign(v, axes->m_Sgn);
+        angles = math::float1(2.0f) * Atanf(v);
+    }
+    return LimitProject(angles, axes->m_Limit);
+}
+
+void SkeletonSetDoF(const Skeleton* skeleton, SkeletonPose* pose, const float4& values, int32_t index)
+{
+    const math::Axes* axes = AxesOf(skeleton, index);
+    if (axes == nullptr)
+    {
+        pose->m_X[index].q = math::normalize(math::xyzOf(values, math::float1(1.0f)));
+        return;
+    }
+    float4 qa;
+    if (axes->m_Type == 3)
+    {
+        // Euler angles as they stand: neither limits nor wrapping.
+        float4 s, c;
+        math::sincosa(values * math::float1(0.5f), s, c);
+        qa = math::eulerHalfToQuat(s, c, 0);
+    }
+    else
+    {
+        const float4 a = LimitUnproject(values, axes->m_Limit);
+        float4 b = math::abs(a) + math::float1(kPi);
+        b = b - math::trunc(b / math::float1(kTwoPi)) * math::float1(kTwoPi);
+        const float4 wrapped = math::chgsign(b - math::float1(kPi), a);
+        const float4 h =
+            math::clamp(wrapped * math::float1(0.5f), math::float1(-1.57079542f), math::float1(1.57079542f));
+        float4 s, c;
+        math::sincosa(h, s, c);
+        const float4 t = math::chgsign(s / c, axes->m_Sgn);
+        const float tx = t.x(), ty = t.y(), tz = t.z();
+        if (axes->m_Type == 1)
+            qa = float4(tx, ty + tx * tz, tz - tx * ty, 1.0f);
+        else if (axes->m_Type == 2)
+            qa = float4(tx, ty - tx * tz, tz + tx * ty, 1.0f);
+        else
+            qa = float4(tx, ty, tz, 1.0f);
+        qa = math::normalize(qa);
+    }
+    pose->m_X[index].q = math::normalize(math::quatMul(math::quatMul(axes->m_PreQ, qa), math::quatConj(axes->m_PostQ)));
+}
+
+void SkeletonAlign(const Skeleton* skeleton, const float4& reference, float4& q, int32_t index)
+{
+    const math::Axes* axes = AxesOf(skeleton, index);
+    if (axes == nullptr)
+        return;
+    const float4 boneFrame = math::normalize(math::quatMul(q, axes->m_PostQ));
+    const float4 a = math::quatXAxis(math::normalize(math::quatMul(reference, axes->m_PostQ)));
+    const float4 b = math::quatXAxis(boneFrame);
+    float4 s;
+    // Bone axes exactly apart: half a turn about the bone frame's z axis.
+    if (!ArcRotation(b, a, s))
+        s = math::quatZAxis(boneFrame);
+    q = math::normalize(math::quatMul(s, q));
+}
+
+void SkeletonAlign(const Skeleton* skeleton, const SkeletonPose* reference, SkeletonPose* pose, int32_t index)
+{
+    SkeletonAlign(skeleton, reference->m_X[index].q, pose->m_X[index].q, index);
+}
+
+void Skeleton2BoneAdjustLength(const Skeleton*, int32_t top, int32_t middle, int32_t end, const float4& goal,
+                               math::float1 allowance, SkeletonPose* local, SkeletonPose* global)
+{
+    const float4 a = Position(global, top), b = Position(global, middle), c = Position(global, end);
+    const float f = float(allowance);
+    const float length = float(math::length3(b - a) + math::length3(c - b));
+    const float ratio = float(math::length3(goal - a)) / length;
+    if (!(ratio > 1.0f - f))
+        return;
+    float u = (ratio - (1.0f - f)) / (2.0f * f);
+    u = u < 0.0f ? 0.0f : u > 1.0f ? 1.0f : u;
+    const math::float1 k(1.0f + f * u * u);
+    local->m_X[middle].t *= k;
+    local->m_X[end].t *= k;
+}
+
+void Skeleton2BoneIK(const Skeleton* skeleton, int32_t top, int32_t middle, int32_t end, const float4& goal,
+                     float weight, SkeletonPose* local, SkeletonPose* global)
+{
+    const float4 qa0 = local->m_X[top].q;
+    const float4 qb0 = local->m_X[middle].q;
+
+    // The middle joint keeps its twist and most of its bend, in one plane.
+    const float4 dof = SkeletonGetDoF(skeleton, local, middle);
+    SkeletonSetDoF(skeleton, local, float4(dof.x(), 0.0f, 0.9f * dof.z(), 0.0f), middle);
+    SkeletonPoseComputeGlobal(skeleton, local, global, end, middle);
+
+    // Bend the middle joint to the angle that puts the end at the goal's distance.
+    {
+        const float4 a = Position(global, top), b = Position(global, middle), c = Position(global, end);
+        const float4 ba = a - b, bc = c - b;
+        const float lab = float(math::length3(ba)), lbc = float(math::length3(bc));
+        const float lat = float(math::length3(goal - Position(global, top)));
+        const auto clamp1 = [](float v) { return v < -1.0f ? -1.0f : v > 1.0f ? 1.0f : v; };
+        const float current = clamp1(float(math::dot3(ba, bc)) / (lab * lbc));
+        const float target = clamp1((lab * lab + lbc * lbc - lat * lat) / (2.0f * lab * lbc));
+        const float delta = (math::acosa(math::float1(target)) - math::acosa(math::float1(current))).x();
+        const float4 bendPlane = math::cross(ba, bc);
+        float4 n;
+        if (float(math::dot3(bendPlane, bendPlane)) > 1e-30f)
+            n = math::normalize(math::xyzOf(bendPlane, float4::zero()));
+        else
+        {
+            // A straight middle joint has no bend plane: bend about its frame's z axis.
+            const math::Axes* axes = AxesOf(skeleton, middle);
+            const float4 frame = axes == nullptr ? global->m_X[middle].q
+                                                 : math::normalize(math::quatMul(global->m_X[middle].q, axes->m_PostQ));
+            n = math::quatZAxis(frame);
+        }
+        float4 s, c2;
+        math::sincosa(math::float1(delta * 0.5f), s, c2);
+        const float4 bend = math::xyzOf(n * math::lane<0>(s), math::lane<0>(c2));
+        global->m_X[middle].q = math::normalize(math::quatMul(bend, global->m_X[middle].q));
+    }
+    SkeletonPoseComputeLocal(skeleton, global, local, middle, middle);
+    const float4 qb = math::quatSignMatch(qb0, local->m_X[middle].q);
+    local->m_X[middle].q = math::normalize(qb0 + math::float1(weight) * (qb - qb0));
+    SkeletonPoseComputeGlobal(skeleton, local, global, end, middle);
+
+    // Aim the chain at the goal; a goal exactly opposite the end leaves the aim undefined.
+    {
+        const float4 a = Position(global, top);
+        float4 s;
+        if (ArcRotation(Position(global, end) - a, goal - a, s))
+        {
+            global->m_X[top].q = math::normalize(math::quatMul(s, global->m_X[top].q));
+            SkeletonPoseComputeLocal(skeleton, global, local, top, top);
+        }
+    }
+    const float4 qnew = local->m_X[top].q;
+    const float4 qa = math::quatSignMatch(qnew, qa0);
+    local->m_X[top].q = math::normalize(qnew + math::pow4Complement(math::float1(weight)) * (qa - qnew));
+}
+
+void Skeleton2BoneAdjustHint(const Skeleton* skeleton, int32_t top, int32_t middle, int32_t end, const float4& hint,
+                             float weight, SkeletonPose* local, SkeletonPose* global, float bendThreshold)
+{
+    const float4 a = Position(global, top), b = Position(global, middle), c = Position(global, end);
+    const float l = float(math::length3(c - a));
+    if (!(l > 0.0f))
+        return;
+    const float4 dir = (c - a) / math::float1(l);
+    const float4 p = (b - a) - dir * math::dot3(b - a, dir);
+    const float4 h = math::xyzOf(hint - a, float4::zero());
+    const float4 hp = h - dir * math::dot3(h, dir);
+    const float lp = float(math::length3(p)), lh = float(math::length3(hp));
+    if (!(lp > 0.0f) || !(lh > 0.0f))
+        return;
+    const float threshold = bendThreshold * float(math::length3(b - a) + math::length3(c - b));
+    if (lp <= threshold)
+        return;
+    const float w = lp > 2.0f * threshold ? weight : weight * (lp - threshold) / threshold;
+    const float4 arc = math::xyzOf(math::float1(w) * math::cross(p, hp), math::dot3(p, hp) + math::float1(lp * lh));
+    // Offsets exactly apart: half a turn about the chain's line.
+    const float4 s = float(math::dot(arc, arc)) > 1e-30f ? math::normalize(arc) : math::xyzOf(dir, float4::zero());
+    global->m_X[top].q = math::normalize(math::quatMul(s, global->m_X[top].q));
+    SkeletonPoseComputeLocal(skeleton, global, local, top, top);
+}
+
+void SetupAxes(Skeleton* skeleton, const SkeletonPose* global, const SetupAxesInfo& info, int32_t index,
+               int32_t axisIndex, bool side, float lengthFactor)
+{
+    const int32_t axesId = skeleton->m_Node[index].m_AxesId;
+    if (axesId == -1)
+        return;
+    math::Axes& axes = skeleton->m_AxesArray[axesId];
+    const math::float1 toRadians(0.0174532924f);
+    axes.m_Limit.m_Min = math::xyzOf(info.m_Min * toRadians, float4::zero());
+    axes.m_Limit.m_Max = math::xyzOf(info.m_Max * toRadians, float4::zero());
+    axes.m_Sgn = math::xyzOf(info.m_Sgn, math::float1(1.0f)) *
+                 (side ? float4(1.0f, 1.0f, 1.0f, 1.0f) : float4(-1.0f, 1.0f, -1.0f, -1.0f));
+    axes.m_Type = info.m_Type;
+    const float absLength = std::fabs(lengthFactor);
+    const float4 toAxisNode = axisIndex == -1 ? float4::zero() : Position(global, axisIndex) - Position(global, index);
+    axes.m_Length = axisIndex == -1 ? absLength : absLength * float(math::length3(toAxisNode));
+
+    float4 frame = math::quatIdentity();
+    const bool hasDirection = info.m_AxisSelector != 0 || axisIndex != -1;
+    if (hasDirection)
+    {
+        float4 direction;
+        switch (info.m_AxisSelector)
+        {
+        case 0:
+            direction = toAxisNode * math::float1(lengthFactor);
+            break;
+        case -2:
+            direction = float4(0, -1, 0, 0);
+            break;
+        case -1:
+            direction = float4(-1, 0, 0, 0);
+            break;
+        case 1:
+            direction = float4(1, 0, 0, 0);
+            break;
+        case 2:
+            direction = float4(0, 1, 0, 0);
+            break;
+        case 3:
+            direction = float4(0, 0, 1, 0);
+            break;
+        default:
+            direction = float4(0, 0, -1, 0);
+            break;
+        }
+        const float4 x = math::normalize(math::xyzOf(direction, float4::zero()));
+        // A main axis along the bone makes no frame: the first of +z, +y that does.
+        const float4 candidates[] = {math::xyzOf(info.m_MainAxis, float4::zero()), float4(0, 0, 1, 0),
+                                     float4(0, 1, 0, 0)};
+        float4 m = float4::zero();
+        for (const float4& candidate : candidates)
+        {
+            m = math::cross(candidate, x);
+            if (float(math::dot3(m, m)) > 1e-12f)
+                break;
+        }
+        const float4 y = math::normalize(math::xyzOf(m, float4::zero()));
+        const float4 z = math::cross(x, y);
+        frame = math::matrixToQuat(x, y, math::xyzOf(z, float4::zero()));
+    }
+    const float4 pre = side ? info.m_PreQ : math::xyzOf(info.m_PreQ, -math::lane<3>(info.m_PreQ));
+    const int32_t parent = skeleton->m_Node[index].m_ParentId;
+    const float4 parentQ = parent == -1 ? math::quatIdentity() : global->m_X[parent].q;
+    axes.m_PreQ = math::normalize(math::quatMul(math::quatMul(math::quatConj(parentQ), pre), frame));
+    axes.m_PostQ = math::normalize(math::quatMul(math::quatConj(global->m_X[index].q), frame));
+}
+
 // ---- instances ----
 template SkeletonPoseT<trsX>* CreateSkeletonPose<trsX>(const Skeleton*, memory::Allocator&);
 template SkeletonPoseT<affineX>* CreateSkeletonPose<affineX>(const Skeleton*, memory::Allocator&);
