@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace torvik
 {
@@ -373,60 +374,71 @@ void ValueArrayBlendNode(ValueArray* output, ValueArrayWeight* weights, ValueArr
                          const ValueArray* input, const ValueArrayMask* inputMask, float weight)
 {
     const float1 w(weight);
-    for (uint32_t i = 0; i < output->m_IntCount; ++i)
+    // Raw pointers: stores of flags could otherwise be taken to alias the records' offsets.
     {
-        if (!inputMask->m_IntValues[i])
-            continue;
-        if (!outputMask->m_IntValues[i])
-        {
-            weights->m_IntValues[i] = -1.0f;
-            output->m_IntValues[i] = 0;
-            outputMask->m_IntValues[i] = true;
-        }
-        if (weight > weights->m_IntValues[i])
-        {
-            weights->m_IntValues[i] = weight;
-            output->m_IntValues[i] = input->m_IntValues[i];
-        }
-    }
-    for (uint32_t i = 0; i < output->m_FloatCount; ++i)
-    {
-        if (!inputMask->m_FloatValues[i])
-            continue;
-        if (!outputMask->m_FloatValues[i])
-        {
-            weights->m_FloatValues[i] = 0.0f;
-            output->m_FloatValues[i] = 0.0f;
-            outputMask->m_FloatValues[i] = true;
-        }
-        weights->m_FloatValues[i] += weight;
-        output->m_FloatValues[i] += weight * input->m_FloatValues[i];
-    }
-    const auto vectors =
-        [&](uint32_t count, float4* out, float* wt, bool* outMask, const float4* in, const bool* inMask, bool signMatch)
-    {
-        for (uint32_t i = 0; i < count; ++i)
+        int32_t* out = output->m_IntValues.Get();
+        float* wt = weights->m_IntValues.Get();
+        bool* outMask = outputMask->m_IntValues.Get();
+        const int32_t* in = input->m_IntValues.Get();
+        const bool* inMask = inputMask->m_IntValues.Get();
+        for (uint32_t i = 0; i < output->m_IntCount; ++i)
         {
             if (!inMask[i])
                 continue;
             if (!outMask[i])
             {
-                wt[i] = 0.0f;
-                out[i] = float4::zero();
+                wt[i] = -1.0f;
+                out[i] = 0;
                 outMask[i] = true;
             }
-            wt[i] += weight;
-            out[i] = out[i] + w * (signMatch ? math::quatSignMatch(out[i], in[i]) : in[i]);
+            if (weight > wt[i])
+            {
+                wt[i] = weight;
+                out[i] = in[i];
+            }
+        }
+    }
+    {
+        float* out = output->m_FloatValues.Get();
+        float* wt = weights->m_FloatValues.Get();
+        bool* outMask = outputMask->m_FloatValues.Get();
+        const float* in = input->m_FloatValues.Get();
+        const bool* inMask = inputMask->m_FloatValues.Get();
+        // Written without branches so that the loop runs four lanes at a time.
+        for (uint32_t i = 0; i < output->m_FloatCount; ++i)
+        {
+            const bool take = inMask[i];
+            const bool reset = take && !outMask[i];
+            const float wv = reset ? 0.0f : wt[i];
+            const float ov = reset ? 0.0f : out[i];
+            wt[i] = take ? wv + weight : wv;
+            out[i] = take ? ov + weight * in[i] : ov;
+            outMask[i] = outMask[i] || take;
+        }
+    }
+    const auto vectors =
+        [&](uint32_t count, float4* out, float* wt, bool* outMask, const float4* in, const bool* inMask, auto signMatch)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            if (!inMask[i])
+                continue;
+            const bool reset = !outMask[i];
+            const float4 acc = reset ? float4::zero() : out[i];
+            wt[i] = (reset ? 0.0f : wt[i]) + weight;
+            out[i] = acc + w * (signMatch ? math::quatSignMatch(acc, in[i]) : in[i]);
+            outMask[i] = true;
         }
     };
     vectors(output->m_PositionCount, output->m_PositionValues.Get(), weights->m_PositionValues.Get(),
             outputMask->m_PositionValues.Get(), input->m_PositionValues.Get(), inputMask->m_PositionValues.Get(),
-            false);
+            std::false_type());
     vectors(output->m_QuaternionCount, output->m_QuaternionValues.Get(), weights->m_QuaternionValues.Get(),
             outputMask->m_QuaternionValues.Get(), input->m_QuaternionValues.Get(), inputMask->m_QuaternionValues.Get(),
-            true);
+            std::true_type());
     vectors(output->m_ScaleCount, output->m_ScaleValues.Get(), weights->m_ScaleValues.Get(),
-            outputMask->m_ScaleValues.Get(), input->m_ScaleValues.Get(), inputMask->m_ScaleValues.Get(), false);
+            outputMask->m_ScaleValues.Get(), input->m_ScaleValues.Get(), inputMask->m_ScaleValues.Get(),
+            std::false_type());
 }
 
 void ValueArrayBlendEnd(ValueArray* output, const ValueArrayMask* outputMask, const ValueArrayWeight* weights,
