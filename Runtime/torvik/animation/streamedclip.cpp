@@ -57,6 +57,8 @@ void SeekClip(const StreamedClip& clip, StreamedClipMemory& memory, float time)
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(clip.data.Get());
     const uint64_t end = uint64_t(clip.dataSize) * 4;
     uint64_t offset = memory.readByteOffset;
+    // Held locally: the copies below may alias anything, the memory record included.
+    StreamedCacheEntry* caches = memory.caches;
     while (offset + sizeof(StreamedFrameHeader) <= end)
     {
         const StreamedFrameHeader h = ReadHeader(bytes, offset);
@@ -68,9 +70,7 @@ void SeekClip(const StreamedClip& clip, StreamedClipMemory& memory, float time)
         {
             StreamedKey sk;
             std::memcpy(&sk, key, sizeof(sk));
-            StreamedCacheEntry& e = memory.caches[sk.curveIndex];
-            e.time = h.time;
-            std::memcpy(e.coeff, sk.coeff, sizeof(e.coeff));
+            caches[sk.curveIndex] = {h.time, {sk.coeff[0], sk.coeff[1], sk.coeff[2], sk.coeff[3]}};
         }
         offset = next;
     }
