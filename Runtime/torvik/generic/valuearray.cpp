@@ -153,6 +153,18 @@ void CopyEntry(const ValueArray* source, uint32_t sourceIndex, ValueArray* desti
     }
 }
 
+// True when all n flags are set: the common case of a blend after its first input, which then
+// runs as a plain weighted sum.
+bool AllSet(const bool* flags, uint32_t n)
+{
+    return n == 0 || std::memchr(flags, 0, n) == nullptr;
+}
+
+bool NoneSet(const bool* flags, uint32_t n)
+{
+    return n == 0 || std::memchr(flags, 1, n) == nullptr;
+}
+
 // q weighted by t: the rotation's vector part scaled, then normalised.
 float4 WeightQuat(float4 q, float1 t)
 {
@@ -404,21 +416,69 @@ void ValueArrayBlendNode(ValueArray* output, ValueArrayWeight* weights, ValueArr
         bool* outMask = outputMask->m_FloatValues.Get();
         const float* in = input->m_FloatValues.Get();
         const bool* inMask = inputMask->m_FloatValues.Get();
-        // Written without branches so that the loop runs four lanes at a time.
-        for (uint32_t i = 0; i < output->m_FloatCount; ++i)
+        const uint32_t n = output->m_FloatCount;
+        const bool allIn = AllSet(inMask, n);
+        if (allIn && NoneSet(outMask, n))
         {
-            const bool take = inMask[i];
-            const bool reset = take && !outMask[i];
-            const float wv = reset ? 0.0f : wt[i];
-            const float ov = reset ? 0.0f : out[i];
-            wt[i] = take ? wv + weight : wv;
-            out[i] = take ? ov + weight * in[i] : ov;
-            outMask[i] = outMask[i] || take;
+            for (uint32_t i = 0; i < n; ++i)
+            {
+                wt[i] = weight;
+                out[i] = weight * in[i];
+            }
+            if (n != 0)
+                std::memset(outMask, 1, n);
+        }
+        else if (allIn && AllSet(outMask, n))
+        {
+            for (uint32_t i = 0; i < n; ++i)
+            {
+                wt[i] += weight;
+                out[i] += weight * in[i];
+            }
+        }
+        else
+        {
+            for (uint32_t i = 0; i < n; ++i)
+            {
+                if (!inMask[i])
+                    continue;
+                if (!outMask[i])
+                {
+                    wt[i] = 0.0f;
+                    out[i] = 0.0f;
+                    outMask[i] = true;
+                }
+                wt[i] += weight;
+                out[i] += weight * in[i];
+            }
         }
     }
     const auto vectors =
         [&](uint32_t count, float4* out, float* wt, bool* outMask, const float4* in, const bool* inMask, auto signMatch)
     {
+        if (count == 0)
+            return;
+        const bool allIn = AllSet(inMask, count);
+        if (allIn && NoneSet(outMask, count))
+        {
+            // The first contribution meets a zero sum (whose dot with a negative input is -0).
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                wt[i] = weight;
+                out[i] = w * (signMatch ? math::quatSignMatch(float4::zero(), in[i]) : in[i]);
+            }
+            std::memset(outMask, 1, count);
+            return;
+        }
+        if (allIn && AllSet(outMask, count))
+        {
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                wt[i] += weight;
+                out[i] = out[i] + w * (signMatch ? math::quatSignMatch(out[i], in[i]) : in[i]);
+            }
+            return;
+        }
         for (uint32_t i = 0; i < count; ++i)
         {
             if (!inMask[i])

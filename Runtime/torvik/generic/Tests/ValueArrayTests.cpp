@@ -296,6 +296,70 @@ TEST(ValueArray, BlendLeavesUnflaggedValuesAndBooleansAlone)
     EXPECT_FALSE(out.values->m_BoolValues[0]);
 }
 
+TEST(ValueArray, BlendsOfPartlyFlaggedInputsMatchAValueByValueSum)
+{
+    // Masks with holes take the blend's general path, full ones its plain sums: both must agree
+    // with the rule applied value by value.
+    std::mt19937 rng(12);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    std::bernoulli_distribution flag(0.6);
+    const std::vector<uint32_t> types = {kFloatType,      kFloatType,      kFloatType,
+                                         kQuaternionType, kQuaternionType, kPositionType};
+    for (int round = 0; round < 50; ++round)
+    {
+        Values out(types), in(types);
+        float sumF[3] = {}, weightF[3] = {};
+        float4 sumQ[2] = {float4::zero(), float4::zero()};
+        bool setF[3] = {}, setQ[2] = {};
+        ValueArrayBlendBegin(out.mask);
+        for (int k = 0; k < 4; ++k)
+        {
+            const bool full = k % 2 == 1;
+            const float w = (u(rng) + 1.0f) * 0.5f;
+            for (int i = 0; i < 3; ++i)
+            {
+                in.values->m_FloatValues[i] = u(rng);
+                in.mask->m_FloatValues[i] = full || flag(rng);
+                if (in.mask->m_FloatValues[i])
+                {
+                    sumF[i] += w * in.values->m_FloatValues[i];
+                    weightF[i] += w;
+                    setF[i] = true;
+                }
+            }
+            for (int i = 0; i < 2; ++i)
+            {
+                in.values->m_QuaternionValues[i] = AxisAngle(u(rng), u(rng), u(rng), 3.0f * u(rng));
+                in.mask->m_QuaternionValues[i] = full || flag(rng);
+                if (in.mask->m_QuaternionValues[i])
+                {
+                    sumQ[i] =
+                        sumQ[i] + math::float1(w) * math::quatSignMatch(sumQ[i], in.values->m_QuaternionValues[i]);
+                    setQ[i] = true;
+                }
+            }
+            in.mask->m_PositionValues[0] = true;
+            ValueArrayBlendNode(out.values, out.weights, out.mask, in.values, in.mask, w);
+        }
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(out.mask->m_FloatValues[i], setF[i]);
+            if (setF[i])
+            {
+                EXPECT_NEAR(out.values->m_FloatValues[i], sumF[i], 1e-5f);
+                EXPECT_NEAR(out.weights->m_FloatValues[i], weightF[i], 1e-5f);
+            }
+        }
+        for (int i = 0; i < 2; ++i)
+        {
+            if (setQ[i])
+            {
+                EXPECT_TRUE(Near(out.values->m_QuaternionValues[i], sumQ[i], 1e-5f));
+            }
+        }
+    }
+}
+
 TEST(ValueArray, QuaternionsWhoseInputsCancelOutEndAsTheIdentity)
 {
     Values out(kOneOfEach), in(kOneOfEach);
