@@ -23,9 +23,9 @@ public:
     T* end() const { return m_Data.Get() + m_Size; }
     size_t size() const { return m_Size; }
 
-    // New zeroed storage from the blob allocator; the old target stays (blob memory belongs
-    // to the allocator). Without memory the array is left empty, so no element is ever
-    // written through a null target.
+    // New zeroed storage from the blob allocator, aligned for the element (at least 4; 16 for
+    // four-lane vectors); the old target stays (blob memory belongs to the allocator). Without
+    // memory the array is left empty, so no element is ever written through a null target.
     void resize(size_t count)
     {
         if (count == 0 || m_Allocator == nullptr || count > UINT32_MAX / sizeof(T))
@@ -34,7 +34,7 @@ public:
             m_Data.Set(nullptr);
             return;
         }
-        void* memory = m_Allocator->Allocate(uint32_t(count * sizeof(T)), 4);
+        void* memory = m_Allocator->Allocate(uint32_t(count * sizeof(T)), alignof(T) > 4 ? uint32_t(alignof(T)) : 4u);
         if (memory == nullptr)
         {
             m_Size = 0;

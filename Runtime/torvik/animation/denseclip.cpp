@@ -1,0 +1,60 @@
+#include "Runtime/torvik/animation/denseclip.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace torvik
+{
+namespace animation
+{
+void PrepareBlendValues(const DenseClip& clip, float time, const float*& left, const float*& right, float& blend)
+{
+    const float x = (time - clip.m_BeginTime) * clip.m_SampleRate;
+    float whole = 0.0f;
+    blend = 0.0f;
+    if (std::isfinite(x))
+        blend = std::modf(x, &whole);
+    // Past either end the frames clamp, so the whole part only needs to stay inside int32.
+    const float last = float(clip.m_FrameCount);
+    const int32_t i = int32_t(std::clamp(whole, -2.0f, last));
+    const int32_t top = clip.m_FrameCount - 1;
+    const int32_t l = std::min(std::max(i, 0), top);
+    const int32_t r = std::min(std::max(i + 1, 0), top);
+    const float* samples = clip.m_SampleArray.Get();
+    left = samples + size_t(l) * clip.m_CurveCount;
+    right = samples + size_t(r) * clip.m_CurveCount;
+}
+
+void SampleClip(const DenseClip& clip, float time, float* output)
+{
+    const float *left, *right;
+    float blend;
+    PrepareBlendValues(clip, time, left, right, blend);
+    for (uint32_t c = 0; c < clip.m_CurveCount; ++c)
+        output[c] = left[c] + (right[c] - left[c]) * blend;
+}
+
+float SampleClipAtIndex(const DenseClip& clip, int32_t index, float time)
+{
+    const float *left, *right;
+    float blend;
+    PrepareBlendValues(clip, time, left, right, blend);
+    return left[index] + (right[index] - left[index]) * blend;
+}
+
+const char* FindDenseClipFault(const DenseClip& clip)
+{
+    if (clip.m_CurveCount == 0)
+        return nullptr;
+    if (clip.m_FrameCount < 1)
+        return "the dense curves have no frame";
+    if (!std::isfinite(clip.m_SampleRate) || !(clip.m_SampleRate > 0.0f))
+        return "the dense sample rate is not a positive number";
+    if (uint64_t(clip.m_FrameCount) * clip.m_CurveCount != clip.m_SampleArraySize)
+        return "the dense sample array does not hold a value per frame and curve";
+    if (clip.m_SampleArray.IsNull())
+        return "the dense curves have no samples";
+    return nullptr;
+}
+} // namespace animation
+} // namespace torvik

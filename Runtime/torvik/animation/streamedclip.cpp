@@ -1,0 +1,131 @@
+#include "Runtime/torvik/animation/streamedclip.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace torvik
+{
+namespace animation
+{
+namespace
+{
+// Frames are read by copy: the stream is 32-bit words, not records.
+StreamedFrameHeader ReadHeader(const uint8_t* bytes, uint64_t offset)
+{
+    StreamedFrameHeader h;
+    std::memcpy(&h, bytes + offset, sizeof(h));
+    return h;
+}
+
+inline float Evaluate(const StreamedCacheEntry& e, float time)
+{
+    const float dt = time - e.time;
+    return ((e.coeff[0] * dt + e.coeff[1]) * dt + e.coeff[2]) * dt + e.coeff[3];
+}
+} // namespace
+
+void CreateStreamedClipMemory(const StreamedClip& clip, StreamedClipMemory& memory, memory::Allocator& allocator)
+{
+    memory.caches = nullptr;
+    if (clip.curveCount != 0)
+    {
+        const uint32_t bytes = clip.curveCount * uint32_t(sizeof(StreamedCacheEntry));
+        memory.caches = static_cast<StreamedCacheEntry*>(allocator.Allocate(bytes, 4));
+        std::memset(memory.caches, 0, bytes);
+    }
+    memory.cacheCount = clip.curveCount;
+    memory.time = -std::numeric_limits<float>::infinity();
+    memory.readByteOffset = 0;
+}
+
+void DestroyStreamedClipMemory(StreamedClipMemory& memory, memory::Allocator& allocator)
+{
+    allocator.Deallocate(memory.caches);
+    memory.caches = nullptr;
+}
+
+void SeekClip(const StreamedClip& clip, StreamedClipMemory& memory, float time)
+{
+    if (memory.time == time)
+        return;
+    if (memory.time > time)
+    {
+        memory.time = -std::numeric_limits<float>::infinity();
+        memory.readByteOffset = 0;
+    }
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(clip.data.Get());
+    const uint64_t end = uint64_t(clip.dataSize) * 4;
+    uint64_t offset = memory.readByteOffset;
+    // Held locally: the copies below may alias anything, the memory record included.
+    StreamedCacheEntry* caches = memory.caches;
+    while (offset + sizeof(StreamedFrameHeader) <= end)
+    {
+        const StreamedFrameHeader h = ReadHeader(bytes, offset);
+        const uint64_t next = offset + sizeof(StreamedFrameHeader) + uint64_t(h.keyCount) * sizeof(StreamedKey);
+        if (!(h.time <= time) || next > end)
+            break;
+        const uint8_t* key = bytes + offset + sizeof(StreamedFrameHeader);
+        for (uint32_t k = 0; k < h.keyCount; ++k, key += sizeof(StreamedKey))
+        {
+            StreamedKey sk;
+            std::memcpy(&sk, key, sizeof(sk));
+            caches[sk.curveIndex] = {h.time, {sk.coeff[0], sk.coeff[1], sk.coeff[2], sk.coeff[3]}};
+        }
+        offset = next;
+    }
+    memory.time = time;
+    memory.readByteOffset = uint32_t(offset);
+}
+
+void SampleClip(const StreamedClip& clip, StreamedClipMemory& memory, float time, float* output)
+{
+    SeekClip(clip, memory, time);
+    const StreamedCacheEntry* e = memory.caches;
+    for (uint32_t i = 0; i < clip.curveCount; ++i)
+        output[i] = Evaluate(e[i], time);
+}
+
+float SampleClipAtIndex(const StreamedClip& clip, StreamedClipMemory& memory, int32_t index, float time)
+{
+    SeekClip(clip, memory, time);
+    return Evaluate(memory.caches[index], time);
+}
+
+const char* FindStreamedClipFault(const StreamedClip& clip)
+{
+    const uint64_t end = uint64_t(clip.dataSize) * 4;
+    // The cache's size and the read offset are 32-bit byte counts.
+    if (clip.curveCount > UINT32_MAX / sizeof(StreamedCacheEntry))
+        return "the streamed curve count is too large";
+    if (end > UINT32_MAX)
+        return "the streamed data is too large";
+    if (end != 0 && clip.data.IsNull())
+        return "the streamed curves have a size but no data";
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(clip.data.Get());
+    float previous = -std::numeric_limits<float>::infinity();
+    for (uint64_t offset = 0; offset < end;)
+    {
+        if (end - offset < sizeof(StreamedFrameHeader))
+            return "a streamed frame runs past the end of the data";
+        const StreamedFrameHeader h = ReadHeader(bytes, offset);
+        if (std::isnan(h.time))
+            return "a streamed frame's time is not a number";
+        if (h.time < previous)
+            return "the streamed frames' times do not ascend";
+        previous = h.time;
+        offset += sizeof(StreamedFrameHeader);
+        if (h.keyCount > (end - offset) / sizeof(StreamedKey))
+            return "a streamed frame's keys run past the end of the data";
+        for (uint32_t k = 0; k < h.keyCount; ++k, offset += sizeof(StreamedKey))
+        {
+            uint32_t curve;
+            std::memcpy(&curve, bytes + offset, sizeof(curve));
+            if (curve >= clip.curveCount)
+                return "a streamed key names a curve the clip does not have";
+        }
+    }
+    return nullptr;
+}
+} // namespace animation
+} // namespace torvik
