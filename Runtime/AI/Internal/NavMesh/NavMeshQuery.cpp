@@ -70,8 +70,9 @@ void PolyVertices(const dtMeshTile* tile, const dtPoly* poly, float* verts)
 // Outline point of the polygon nearest to pos from above: pos itself when inside.
 void ClosestOnOutline(const dtMeshTile* tile, const dtPoly* poly, const float* pos, float* closest)
 {
-    float verts[kNavMaxPolyVertices * 3];
-    float ed[kNavMaxPolyVertices], et[kNavMaxPolyVertices];
+    // Initialised: the optimiser cannot see that a tile's polygons have 3..6 vertices.
+    float verts[kNavMaxPolyVertices * 3] = {};
+    float ed[kNavMaxPolyVertices] = {}, et[kNavMaxPolyVertices] = {};
     const int n = poly->vertexCount;
     PolyVertices(tile, poly, verts);
     if (dtDistancePtPolyEdgesSqr(pos, verts, n, ed, et))
@@ -86,6 +87,25 @@ void ClosestOnOutline(const dtMeshTile* tile, const dtPoly* poly, const float* p
             best = i;
     }
     dtVlerp(closest, &verts[best * 3], &verts[((best + 1) % n) * 3], et[best]);
+}
+
+// The portal of a link between two ground polygons: the owner's edge, narrowed to the part a
+// border link covers. False for an edge index the polygon does not have.
+bool PortalOfLink(const dtMeshTile* tile, const dtPoly* poly, const dtLink& link, float* left, float* right)
+{
+    if (link.edge >= poly->vertexCount)
+        return false;
+    const float* va = &tile->vertices[poly->vertexIndices[link.edge] * 3];
+    const float* vb = &tile->vertices[poly->vertexIndices[(link.edge + 1) % poly->vertexCount] * 3];
+    if (link.side != kNavLinkInsideTile && !(link.rangeMin == 0 && link.rangeMax == 255))
+    {
+        dtVlerp(left, va, vb, std::max(0.0f, link.rangeMin / 255.0f));
+        dtVlerp(right, va, vb, std::min(1.0f, link.rangeMax / 255.0f));
+        return true;
+    }
+    dtVcopy(left, va);
+    dtVcopy(right, vb);
+    return true;
 }
 
 // The connection end nearer to pos (the start only when strictly nearer).
@@ -267,14 +287,25 @@ NavStatus dtNavMeshQuery::initSlicedFindPath(uint64_t startRef, uint64_t endRef,
     return kNavInProgress;
 }
 
-void dtNavMeshQuery::updateNeighbourLink(const dtLink& link, uint64_t parentRef, uint64_t currentRef,
-                                         const dtNode* currentNode)
+void dtNavMeshQuery::updateNeighbourLink(const dtLink& link, uint64_t parentRef, const Expansion& current)
 {
     const uint64_t neighbourRef = link.target;
     if (neighbourRef == 0 || neighbourRef == parentRef)
         return;
-    // Flags are 0 for a reference that no longer names anything, so stale links fail here.
-    if (!m_Search.filter->passFilter(m_Mesh->getPolyFlags(neighbourRef)))
+    // A ground neighbour is decoded once for its flags, area and outline; a reference that no
+    // longer names anything fails here, so stale links are skipped.
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    uint32_t flags;
+    if (dtRefType(neighbourRef) == kNavRefTypeGround)
+    {
+        if (NavStatusFailed(m_Mesh->getTileAndPolyByRef(neighbourRef, &tile, &poly)))
+            return;
+        flags = poly->flags;
+    }
+    else
+        flags = m_Mesh->getPolyFlags(neighbourRef);
+    if (!m_Search.filter->passFilter(flags))
         return;
     dtNode* node = m_SearchPool->getNode(neighbourRef);
     if (node == nullptr)
@@ -288,14 +319,21 @@ void dtNavMeshQuery::updateNeighbourLink(const dtLink& link, uint64_t parentRef,
     else
     {
         float left[3], right[3];
-        if (NavStatusFailed(getPortalPoints(currentRef, neighbourRef, left, right)))
+        // Between two ground polygons the link itself is the portal (two convex polygons share at
+        // most one edge); a connection's portal is looked up, as either end may be meant.
+        if (poly != nullptr && current.poly != nullptr)
+        {
+            if (!PortalOfLink(current.tile, current.poly, link, left, right))
+                return;
+        }
+        else if (NavStatusFailed(getPortalPoints(current.ref, neighbourRef, left, right)))
             return;
         float d[3], toCurrent[3];
         dtVsub(d, right, left);
         const float lengthSqr = dtVdot(d, d);
         if (lengthSqr > 0.0001f)
         {
-            dtVsub(toCurrent, currentNode->position, left);
+            dtVsub(toCurrent, current.node->position, left);
             float t = dtVdot(toCurrent, d) / lengthSqr;
             t = std::max(0.05f, std::min(t, 0.95f));
             dtVlerp(position, left, right, t);
@@ -306,18 +344,21 @@ void dtNavMeshQuery::updateNeighbourLink(const dtLink& link, uint64_t parentRef,
     }
 
     const dtQueryFilter& filter = *m_Search.filter;
-    float cost = currentNode->cost + dtVdist(position, currentNode->position) *
-                                         std::max(0.0f, GetCostModifier(*m_Mesh, filter, currentRef));
+    float cost = current.node->cost + dtVdist(position, current.node->position) * current.costModifier;
     float heuristic;
     if (neighbourRef == m_Search.endRef)
     {
-        cost += dtVdist(m_Search.endPos, position) * std::max(0.0f, GetCostModifier(*m_Mesh, filter, neighbourRef));
+        const float modifier =
+            poly != nullptr ? filter.getAreaCost(poly->area) : GetCostModifier(*m_Mesh, filter, neighbourRef);
+        cost += dtVdist(m_Search.endPos, position) * std::max(0.0f, modifier);
         heuristic = 0.0f;
     }
     else
     {
         float nearest[3];
-        if (NavStatusFailed(closestPointOnPolyBoundary(neighbourRef, m_Search.endPos, nearest)))
+        if (poly != nullptr)
+            ClosestOnOutline(tile, poly, m_Search.endPos, nearest);
+        else if (NavStatusFailed(closestPointOnPolyBoundary(neighbourRef, m_Search.endPos, nearest)))
             return;
         heuristic = dtVdist(m_Search.endPos, nearest) * kHeuristicScale;
     }
@@ -330,7 +371,7 @@ void dtNavMeshQuery::updateNeighbourLink(const dtLink& link, uint64_t parentRef,
     if ((node->isOpen() || node->isClosed()) && total >= node->total)
         return;
     const bool wasOpen = node->isOpen();
-    node->setParent(m_SearchPool->getNodeIndex(currentNode));
+    node->setParent(m_SearchPool->getNodeIndex(current.node));
     node->state &= ~dtNode::kClosed;
     node->id = neighbourRef;
     node->cost = cost;
@@ -378,9 +419,15 @@ NavStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
         }
         const dtNode* parent = m_SearchPool->getNodeAtIndex(current->parent());
         const uint64_t parentRef = parent != nullptr ? parent->id : 0;
+        Expansion expansion = {current->id, current, nullptr, nullptr, 0.0f};
+        if (dtRefType(current->id) == kNavRefTypeGround)
+            m_Mesh->getTileAndPolyByRefUnsafe(current->id, &expansion.tile, &expansion.poly);
+        expansion.costModifier =
+            std::max(0.0f, expansion.poly != nullptr ? m_Search.filter->getAreaCost(expansion.poly->area)
+                                                     : GetCostModifier(*m_Mesh, *m_Search.filter, current->id));
         for (const dtLink* link = m_Mesh->getFirstLink(current->id); link != nullptr;
              link = link->next != -1 ? m_Mesh->getLink(link->next) : nullptr)
-            updateNeighbourLink(*link, parentRef, current->id, current);
+            updateNeighbourLink(*link, parentRef, expansion);
     }
     if (m_OpenQueue->empty())
         m_Search.status = kNavSuccess | (m_Search.status & kNavDetailMask);
@@ -544,17 +591,8 @@ NavStatus dtNavMeshQuery::getPortalPoints(uint64_t from, uint64_t to, float* lef
             break;
         }
     }
-    if (found == nullptr || found->edge >= fromPoly->vertexCount)
+    if (found == nullptr || !PortalOfLink(fromTile, fromPoly, *found, left, right))
         return kNavFailure | kNavInvalidParam;
-    const float* va = &fromTile->vertices[fromPoly->vertexIndices[found->edge] * 3];
-    const float* vb = &fromTile->vertices[fromPoly->vertexIndices[(found->edge + 1) % fromPoly->vertexCount] * 3];
-    dtVcopy(left, va);
-    dtVcopy(right, vb);
-    if (found->side != kNavLinkInsideTile && !(found->rangeMin == 0 && found->rangeMax == 255))
-    {
-        dtVlerp(left, va, vb, std::max(0.0f, found->rangeMin / 255.0f));
-        dtVlerp(right, va, vb, std::min(1.0f, found->rangeMax / 255.0f));
-    }
     return kNavSuccess;
 }
 

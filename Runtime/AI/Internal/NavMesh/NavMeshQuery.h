@@ -84,7 +84,17 @@ private:
     };
 
     void clearSearch();
-    void updateNeighbourLink(const dtLink& link, uint64_t parentRef, uint64_t currentRef, const dtNode* currentNode);
+    // current: the polygon being left, decoded once per expansion (tile and poly null for a
+    // connection); currentCost: its cost per unit of distance.
+    struct Expansion
+    {
+        uint64_t ref;
+        const dtNode* node;
+        const dtMeshTile* tile;
+        const dtPoly* poly;
+        float costModifier;
+    };
+    void updateNeighbourLink(const dtLink& link, uint64_t parentRef, const Expansion& current);
     int reversePathFrom(dtNode* node);
     void releasePools();
 
