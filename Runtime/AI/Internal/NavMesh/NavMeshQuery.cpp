@@ -581,13 +581,13 @@ NavStatus dtNavMeshQuery::getPortalPoints(uint64_t from, uint64_t to, float* lef
     if (NavStatusFailed(m_Mesh->getTileAndPolyByRef(from, &fromTile, &fromPoly)) ||
         NavStatusFailed(m_Mesh->getTileAndPolyByRef(to, &toTile, &toPoly)))
         return kNavFailure | kNavInvalidParam;
+    // from is decoded: its list is walked from its tile, without decoding it again.
     const dtLink* found = nullptr;
-    for (const dtLink* link = m_Mesh->getFirstLink(from); link != nullptr;
-         link = link->next != -1 ? m_Mesh->getLink(link->next) : nullptr)
+    for (int l = fromTile->firstLinks[dtRefIndex(from)]; l != -1; l = m_Mesh->getLink(l)->next)
     {
-        if (link->target == to)
+        if (m_Mesh->getLink(l)->target == to)
         {
-            found = link;
+            found = m_Mesh->getLink(l);
             break;
         }
     }
