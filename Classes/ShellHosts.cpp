@@ -6,6 +6,7 @@
 #include "Classes/OrvaneAppController+Rendering.h"
 #include "Classes/OrvaneAppController.h"
 #include "Classes/UI/Keyboard.h"
+#include "Classes/UI/SplashScreen.h"
 #include "PlatformDependent/CommonWebPlugin/WebPluginHost.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "Runtime/Graphics/DisplayHost.h"
@@ -98,6 +99,10 @@ public:
     bool WasCanceled() override { return OrvaneKeyboard_WasCanceled(); }
     void SetInputHidden(bool hidden) override { OrvaneKeyboard_SetInputHidden(hidden); }
     bool IsInputHidden() override { return OrvaneKeyboard_IsInputHidden(); }
+    void GetRect(float& x, float& y, float& width, float& height) override
+    {
+        OrvaneKeyboard_GetRect(&x, &y, &width, &height);
+    }
 };
 
 // ---- Device ----
@@ -111,6 +116,11 @@ public:
     {
         return CompareSystemVersions(OrvaneEffectiveSystemVersion(), version) >= 0;
     }
+    int GetDeviceGeneration() override { return OrvaneDeviceGeneration(); }
+    const char* GetSystemVersion() override { return OrvaneSystemVersion(); }
+    const char* GetVendorIdentifier() override { return OrvaneVendorIdentifier(); }
+    void StartActivityIndicator() override { OrvaneStartActivityIndicator(); }
+    void StopActivityIndicator() override { OrvaneStopActivityIndicator(); }
     void InitAds(const char* gameId, bool testMode) override { OrvaneAdsEngineInit(gameId, testMode); }
     bool ShowAd() override { return OrvaneAdsEngineShow(); }
     bool CanShowAds() override { return OrvaneAdsEngineCanShowAds(); }

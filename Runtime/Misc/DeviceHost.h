@@ -16,6 +16,15 @@ public:
     virtual const char* GetDeviceUniqueIdentifier() { return ""; }
     // The system's version is this dotted version ("8.1") or newer.
     virtual bool IsSystemVersionAtLeast(const char* version) { return false; }
+    // The device generation code (0: unknown) and the system's version text.
+    virtual int GetDeviceGeneration() { return 0; }
+    virtual const char* GetSystemVersion() { return ""; }
+    // The identifier for this application's vendor (a UUID text), empty when there is none.
+    virtual const char* GetVendorIdentifier() { return ""; }
+
+    // ---- The activity indicator over the main view (the loading setting's style) ----
+    virtual void StartActivityIndicator() {}
+    virtual void StopActivityIndicator() {}
 
     // ---- Ads ----
     virtual void InitAds(const char* gameId, bool testMode) {}
