@@ -3,6 +3,8 @@
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "scripting-api/ADBannerView.h"
+#include "scripting-api/ADInterstitialAd.h"
 #include "scripting-api/AppleTVRemote.h"
 #include "scripting-api/Application.h"
 #include "scripting-api/Assert.h"
@@ -233,6 +235,8 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::iOS::Device::Register();
     OrvaneEngine::Apple::TV::Remote::Register();
     OrvaneEngine::iOS::OnDemandResources::Register();
+    OrvaneEngine::iOS::ADBannerView::Register();
+    OrvaneEngine::iOS::ADInterstitialAd::Register();
     OrvaneEngine::AudioClip::Register();
     OrvaneEngine::AudioSourceRef::Register();
     OrvaneEngine::AudioListenerRef::Register();
