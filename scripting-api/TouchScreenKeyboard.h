@@ -94,7 +94,6 @@ private:
     TouchScreenKeyboard_InternalConstructorHelper(TouchScreenKeyboard* self,
                                                   const TouchScreenKeyboard_InternalConstructorHelperArguments&,
                                                   const std::string& text, const std::string& placeholder);
-    TouchScreenKeyboard() = default;
 
     std::unique_ptr<KeyboardOnScreen> m_KeyboardWrapper;
 };

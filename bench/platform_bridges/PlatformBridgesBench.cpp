@@ -1,7 +1,7 @@
 // The poll a text field makes every frame while the keyboard is open: text, active, done and
 // wasCanceled of a script keyboard, called through the internal calls a script reaches (the text
 // as a new script string, collected every 64 polls as a frame's garbage would be), against the
-// four calls of the shell's keyboard made directly.
+// four calls of the shell's keyboard made directly; and the three flags alone, both ways.
 #include "Classes/ShellHosts.h"
 #include "Classes/UI/Keyboard.h"
 #include "Platform/ManagedRuntime/EngineAssembly.h"
@@ -96,4 +96,34 @@ void BM_ShellKeyboardPollBaseline(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ShellKeyboardPollBaseline);
+// The same poll without the text: what the three flags cost through the internal calls and the
+// keyboard host, against the three shell calls.
+void BM_ScriptKeyboardFlags(benchmark::State& state)
+{
+    OpenKeyboard& open = TheKeyboard();
+    if (!open.Works())
+    {
+        state.SkipWithError("the keyboard did not open");
+        return;
+    }
+    Keyboard keyboard = open.keyboard.Get();
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(open.active(keyboard));
+        benchmark::DoNotOptimize(open.done(keyboard));
+        benchmark::DoNotOptimize(open.canceled(keyboard));
+    }
+}
+BENCHMARK(BM_ScriptKeyboardFlags);
+
+void BM_ShellKeyboardFlagsBaseline(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(OrvaneKeyboard_IsActive());
+        benchmark::DoNotOptimize(OrvaneKeyboard_IsDone());
+        benchmark::DoNotOptimize(OrvaneKeyboard_WasCanceled());
+    }
+}
+BENCHMARK(BM_ShellKeyboardFlagsBaseline);
 } // namespace
