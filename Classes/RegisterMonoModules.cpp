@@ -14,6 +14,7 @@
 #include "scripting-api/SampleGUIControls.h"
 #include "scripting-api/SampleGraphicTint.h"
 #include "scripting-api/SampleIMGUILayout.h"
+#include "scripting-api/SampleKeyboardBridge.h"
 #include "scripting-api/SamplePlane.h"
 #include "scripting-api/SampleScreen.h"
 #include "scripting-api/SampleSphere.h"
@@ -38,4 +39,5 @@ void RegisterMonoModules()
     Samples::RegisterSampleControls(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleGUIControls(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleIMGUILayout(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleKeyboardBridge(mono_orvane_register_image("Samples.dll"));
 }

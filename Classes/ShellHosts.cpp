@@ -6,6 +6,8 @@
 #include "Classes/OrvaneAppController+Rendering.h"
 #include "Classes/OrvaneAppController.h"
 #include "Classes/UI/Keyboard.h"
+#include "Classes/UI/SplashScreen.h"
+#include "Classes/UI/iAD_Scripting.h"
 #include "PlatformDependent/CommonWebPlugin/WebPluginHost.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "Runtime/Graphics/DisplayHost.h"
@@ -98,6 +100,10 @@ public:
     bool WasCanceled() override { return OrvaneKeyboard_WasCanceled(); }
     void SetInputHidden(bool hidden) override { OrvaneKeyboard_SetInputHidden(hidden); }
     bool IsInputHidden() override { return OrvaneKeyboard_IsInputHidden(); }
+    void GetRect(float& x, float& y, float& width, float& height) override
+    {
+        OrvaneKeyboard_GetRect(&x, &y, &width, &height);
+    }
 };
 
 // ---- Device ----
@@ -111,11 +117,43 @@ public:
     {
         return CompareSystemVersions(OrvaneEffectiveSystemVersion(), version) >= 0;
     }
+    int GetDeviceGeneration() override { return OrvaneDeviceGeneration(); }
+    const char* GetSystemVersion() override { return OrvaneSystemVersion(); }
+    const char* GetVendorIdentifier() override { return OrvaneVendorIdentifier(); }
+    void StartActivityIndicator() override { OrvaneStartActivityIndicator(); }
+    void StopActivityIndicator() override { OrvaneStopActivityIndicator(); }
     void InitAds(const char* gameId, bool testMode) override { OrvaneAdsEngineInit(gameId, testMode); }
     bool ShowAd() override { return OrvaneAdsEngineShow(); }
     bool CanShowAds() override { return OrvaneAdsEngineCanShowAds(); }
     void SetAdsDebugMode(bool debugMode) override { OrvaneAdsEngineSetDebugMode(debugMode); }
     void SetAdsCampaignDataURL(const char* url) override { OrvaneAdsEngineSetCampaignDataURL(url); }
+
+    bool IsBannerTypeAvailable(int type) override { return OrvaneAD_BannerTypeAvailable(type); }
+    void* CreateBanner(int type, int layout) override { return OrvaneAD_CreateBanner(type, layout); }
+    void DestroyBanner(void* banner) override { OrvaneAD_DestroyBanner(Banner(banner)); }
+    void ShowBanner(void* banner, bool show) override { OrvaneAD_ShowBanner(Banner(banner), show); }
+    void MoveBanner(void* banner, float x, float y) override { OrvaneAD_MoveBanner(Banner(banner), x, y); }
+    void LayoutBanner(void* banner, int layout) override { OrvaneAD_LayoutBanner(Banner(banner), layout); }
+    void GetBannerPosition(void* banner, float& x, float& y) override
+    {
+        OrvaneAD_BannerPosition(Banner(banner), &x, &y);
+    }
+    void GetBannerSize(void* banner, float& width, float& height) override
+    {
+        OrvaneAD_BannerSize(Banner(banner), &width, &height);
+    }
+    bool IsBannerLoaded(void* banner) override { return OrvaneAD_BannerAdLoaded(Banner(banner)); }
+    bool IsBannerVisible(void* banner) override { return OrvaneAD_BannerAdVisible(Banner(banner)); }
+    bool IsInterstitialAvailable() override { return OrvaneAD_InterstitialAvailable(); }
+    void* CreateInterstitial(bool autoReload) override { return OrvaneAD_CreateInterstitial(autoReload); }
+    void DestroyInterstitial(void* ad) override { OrvaneAD_DestroyInterstitial(Interstitial(ad)); }
+    void ShowInterstitial(void* ad) override { OrvaneAD_ShowInterstitial(Interstitial(ad)); }
+    void ReloadInterstitial(void* ad) override { OrvaneAD_ReloadInterstitial(Interstitial(ad)); }
+    bool IsInterstitialLoaded(void* ad) override { return OrvaneAD_InterstitialAdLoaded(Interstitial(ad)); }
+
+private:
+    static OrvaneADBanner* Banner(void* banner) { return static_cast<OrvaneADBanner*>(banner); }
+    static OrvaneInterstitialAd* Interstitial(void* ad) { return static_cast<OrvaneInterstitialAd*>(ad); }
 };
 
 ShellDisplayHost s_ShellDisplayHost;
@@ -126,6 +164,11 @@ ShellDeviceHost s_ShellDeviceHost;
 KeyboardHost& GetShellKeyboardHost()
 {
     return s_ShellKeyboardHost;
+}
+
+DeviceHost& GetShellDeviceHost()
+{
+    return s_ShellDeviceHost;
 }
 
 void RegisterShellHosts()

@@ -9,3 +9,7 @@ void UnregisterShellHosts();
 class KeyboardHost;
 // The shell's on-screen keyboard alone (a test of the window's keyboard registers just this one).
 KeyboardHost& GetShellKeyboardHost();
+
+class DeviceHost;
+// The shell's device host alone (the ad views' tests register just this one).
+DeviceHost& GetShellDeviceHost();

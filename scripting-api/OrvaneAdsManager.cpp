@@ -135,6 +135,86 @@ void OrvaneAdsManager::Register()
         .Static<ScriptStringNative<&OrvaneAdsManager_SetGameId>>("SetGameId");
 }
 
+namespace
+{
+struct AdsEvents
+{
+    OrvaneAdsInternal::OrvaneAdsDelegate campaignsAvailable, campaignsFetchFailed, show, hide, videoStarted;
+    OrvaneAdsInternal::VideoCompletedDelegate videoCompleted;
+};
+
+AdsEvents& AdsEventsState()
+{
+    static AdsEvents events;
+    return events;
+}
+} // namespace
+
+OrvaneAdsInternal::OrvaneAdsDelegate& OrvaneAdsInternal::onCampaignsAvailable()
+{
+    return AdsEventsState().campaignsAvailable;
+}
+
+OrvaneAdsInternal::OrvaneAdsDelegate& OrvaneAdsInternal::onCampaignsFetchFailed()
+{
+    return AdsEventsState().campaignsFetchFailed;
+}
+
+OrvaneAdsInternal::OrvaneAdsDelegate& OrvaneAdsInternal::onShow()
+{
+    return AdsEventsState().show;
+}
+
+OrvaneAdsInternal::OrvaneAdsDelegate& OrvaneAdsInternal::onHide()
+{
+    return AdsEventsState().hide;
+}
+
+OrvaneAdsInternal::OrvaneAdsDelegate& OrvaneAdsInternal::onVideoStarted()
+{
+    return AdsEventsState().videoStarted;
+}
+
+OrvaneAdsInternal::VideoCompletedDelegate& OrvaneAdsInternal::onVideoCompleted()
+{
+    return AdsEventsState().videoCompleted;
+}
+
+void OrvaneAdsInternal::RemoveAllEventHandlers()
+{
+    AdsEventsState() = AdsEvents();
+}
+
+void OrvaneAdsInternal::CallOrvaneAdsCampaignsAvailable()
+{
+    AdsEventsState().campaignsAvailable.Invoke();
+}
+
+void OrvaneAdsInternal::CallOrvaneAdsCampaignsFetchFailed()
+{
+    AdsEventsState().campaignsFetchFailed.Invoke();
+}
+
+void OrvaneAdsInternal::CallOrvaneAdsShow()
+{
+    AdsEventsState().show.Invoke();
+}
+
+void OrvaneAdsInternal::CallOrvaneAdsHide()
+{
+    AdsEventsState().hide.Invoke();
+}
+
+void OrvaneAdsInternal::CallOrvaneAdsVideoStarted()
+{
+    AdsEventsState().videoStarted.Invoke();
+}
+
+void OrvaneAdsInternal::CallOrvaneAdsVideoCompleted(const std::string& rewardItemKey, bool skipped)
+{
+    AdsEventsState().videoCompleted.Invoke(rewardItemKey, skipped);
+}
+
 void OrvaneAdsInternal::RegisterNative()
 {
     OrvaneAdsBridge::RegisterNative();

@@ -1,9 +1,11 @@
+#include "Classes/ShellHosts.h"
 #include "Classes/UI/Keyboard.h"
 #include "Platform/Application/DeviceProfile.h"
 #include "Platform/Application/TextInput.h"
 #include "PlatformDependent/iPhonePlayer/KeyboardOnScreen.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneNativeEvents.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneTouches.h"
+#include "Runtime/Input/KeyboardHost.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +28,12 @@ protected:
         iphone::ResetPlatformEventsForTests();
         ResetTouchInputForTests();
         KeyboardDelegate::Initialize();
+        SetKeyboardHost(&GetShellKeyboardHost());
     }
     void TearDown() override
     {
         keyboard.reset();
+        SetKeyboardHost(nullptr);
         KeyboardDelegate::ResetForTests();
         iphone::ResetPlatformEventsForTests();
         ResetTouchInputForTests();

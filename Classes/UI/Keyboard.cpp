@@ -266,6 +266,11 @@ void KeyboardDelegateImpl::SetKeyboardParams(const KeyboardRequest& request)
 
 void KeyboardDelegateImpl::Show()
 {
+    // A second show of the keyboard that is up (a script's request is shown at once and again at
+    // the next delivery of UI events) keeps it as it is: hiding the editing strip again would
+    // wait for a keyboard notification that never comes.
+    if (_shown && inputView && inputView->IsFirstResponder())
+        return;
     ShowUI();
 }
 

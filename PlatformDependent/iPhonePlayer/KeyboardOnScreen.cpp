@@ -1,71 +1,80 @@
 #include "PlatformDependent/iPhonePlayer/KeyboardOnScreen.h"
 
-#include "Classes/UI/Keyboard.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneNativeEvents.h"
+#include "Runtime/Input/KeyboardHost.h"
+
+namespace
+{
+constexpr unsigned kLastKeyboardType = 7;
+}
 
 KeyboardOnScreen::KeyboardOnScreen(const std::string& text, unsigned keyboardType, bool autocorrection, bool multiline,
                                    bool secure, bool alert, const std::string& placeholder)
+    : m_KeyboardType(keyboardType <= kLastKeyboardType ? keyboardType : 0u), m_Placeholder(placeholder),
+      m_Autocorrection(autocorrection ? 1 : 0), m_Multiline(multiline ? 1 : 0), m_Secure(secure ? 1 : 0),
+      m_Alert(alert ? 1 : 0)
 {
-    OrvaneKeyboard_Create(keyboardType, autocorrection, multiline, secure, alert, text.c_str(), placeholder.c_str());
+    GetKeyboardHost().Create(m_KeyboardType, autocorrection, multiline, secure, alert, text.c_str(),
+                             m_Placeholder.c_str());
     iphone::ShouldFireShowKeyboard();
 }
 
 bool KeyboardOnScreen::IsVisible() const
 {
-    return OrvaneKeyboard_IsActive();
+    return GetKeyboardHost().IsActive();
 }
 
 bool KeyboardOnScreen::isActive() const
 {
-    return OrvaneKeyboard_IsActive();
+    return GetKeyboardHost().IsActive();
 }
 
 bool KeyboardOnScreen::isDone() const
 {
-    return OrvaneKeyboard_IsDone();
+    return GetKeyboardHost().IsDone();
 }
 
 bool KeyboardOnScreen::wasCanceled() const
 {
-    return OrvaneKeyboard_WasCanceled();
+    return GetKeyboardHost().WasCanceled();
 }
 
 void KeyboardOnScreen::setActive(bool active)
 {
     if (active)
-        OrvaneKeyboard_Show();
+        GetKeyboardHost().Show();
     else
-        OrvaneKeyboard_Hide();
+        GetKeyboardHost().Hide();
 }
 
 void KeyboardOnScreen::Hide()
 {
-    OrvaneKeyboard_Hide();
+    GetKeyboardHost().Hide();
 }
 
 std::string KeyboardOnScreen::getText() const
 {
-    return OrvaneKeyboard_GetText();
+    return GetKeyboardHost().GetText();
 }
 
 void KeyboardOnScreen::setText(const std::string& text)
 {
-    OrvaneKeyboard_SetText(text.c_str());
+    GetKeyboardHost().SetText(text.c_str());
 }
 
 void KeyboardOnScreen::setInputHidden(bool hidden)
 {
-    OrvaneKeyboard_SetInputHidden(hidden);
+    GetKeyboardHost().SetInputHidden(hidden);
 }
 
 bool KeyboardOnScreen::isInputHidden() const
 {
-    return OrvaneKeyboard_IsInputHidden();
+    return GetKeyboardHost().IsInputHidden();
 }
 
 Rectf KeyboardOnScreen::GetRect() const
 {
-    float x = 0, y = 0, w = 0, h = 0;
-    OrvaneKeyboard_GetRect(&x, &y, &w, &h);
-    return Rectf(x, y, w, h);
+    Rectf area{};
+    GetKeyboardHost().GetRect(area.x, area.y, area.width, area.height);
+    return area;
 }

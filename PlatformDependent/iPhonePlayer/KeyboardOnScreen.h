@@ -1,7 +1,8 @@
 #pragma once
-// The engine side of a script's touch-screen keyboard: it hands the request to the shell's
-// keyboard and polls it. The request's text and options are not kept; they go straight to the
-// shell.
+// The engine side of a script's touch-screen keyboard: it hands the request to the keyboard
+// host (the shell's keyboard in the app) and polls it. It keeps the request's type, flags and
+// placeholder; the opening text is not kept, it goes straight to the host (it is the phone
+// number or the code being typed).
 #include "Runtime/Math/Rect.h"
 
 #include <string>
@@ -9,7 +10,8 @@
 class KeyboardOnScreen
 {
 public:
-    // Asks the shell for the keyboard; it is shown at the next delivery of platform UI events.
+    // Types beyond the keyboard table (0 to 7) ask for the default keyboard. The request is
+    // shown at the next delivery of platform UI events.
     KeyboardOnScreen(const std::string& text, unsigned keyboardType, bool autocorrection, bool multiline, bool secure,
                      bool alert, const std::string& placeholder);
 
@@ -24,4 +26,19 @@ public:
     void setInputHidden(bool hidden);
     bool isInputHidden() const;
     Rectf GetRect() const;
+
+    unsigned keyboardType() const { return m_KeyboardType; }
+    bool autocorrection() const { return m_Autocorrection != 0; }
+    bool multiline() const { return m_Multiline != 0; }
+    bool secure() const { return m_Secure != 0; }
+    bool alert() const { return m_Alert != 0; }
+    const std::string& placeholder() const { return m_Placeholder; }
+
+private:
+    unsigned m_KeyboardType;
+    std::string m_Placeholder;
+    unsigned char m_Autocorrection;
+    unsigned char m_Multiline;
+    unsigned char m_Secure;
+    unsigned char m_Alert;
 };

@@ -1,7 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneNativeEvents.h"
 
-#include "Classes/UI/Keyboard.h"
 #include "PlatformDependent/iPhonePlayer/PlayerEngine.h"
+#include "Runtime/Input/KeyboardHost.h"
 
 #include <atomic>
 
@@ -108,7 +108,7 @@ void DeliverPlatformEvents()
 void DeliverOrvaneUIEvents()
 {
     if (Take(kKeyboardShouldShow))
-        OrvaneKeyboard_Show();
+        GetKeyboardHost().Show();
 }
 
 void ResetPlatformEventsForTests()

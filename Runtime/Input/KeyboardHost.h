@@ -26,6 +26,8 @@ public:
     // The keyboard's own text field is hidden (the edited text shows in the scene only).
     virtual void SetInputHidden(bool hidden) {}
     virtual bool IsInputHidden() { return false; }
+    // The keyboard's area in screen pixels, y from the top; x is always 0. Nothing shown: zero.
+    virtual void GetRect(float& x, float& y, float& width, float& height) { x = y = width = height = 0.0f; }
 };
 
 // The registered host, else the default (logged the first time it answers after start-up or

@@ -3,9 +3,12 @@
 // creates a device and removed when the device goes, and the pause arbitration between
 // the player's pause requests and the device's focus.
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/PlayerPause.h"
 
 #include <cstdint>
+#include <string>
 
 class AsyncOperation;
 class Camera;
@@ -54,6 +57,26 @@ public:
     virtual float GetStereoSeparation() { return 0.0f; }
     virtual bool GetOverrideStereoSeparation() { return false; }
     virtual void RenderOcclusionMesh() {}
+
+    // What the scripts' VR settings reach; a device without them keeps these "no device" answers.
+    virtual void SetEnabled(bool enabled) {}
+    virtual bool GetShowDeviceView() const { return false; }
+    virtual void SetShowDeviceView(bool show) {}
+    virtual float GetRenderScale() const { return 1.0f; }
+    // A change of 0.000001 or less is ignored; another one is stored and the eye textures are
+    // remade.
+    virtual void SetRenderScale(float scale) {}
+    // The loaded device's type code (0: none), and a request for a device of another type.
+    virtual int GetLoadedDeviceType() { return 0; }
+    virtual void RequestDeviceType(int type) {}
+    virtual bool GetIsPresent() { return false; }
+    virtual std::string GetFamily() { return std::string(); }
+    virtual std::string GetModel() { return std::string(); }
+    virtual void* GetNativePtr() { return nullptr; }
+    // A tracked node's pose (head, eyes) relative to the tracking origin.
+    virtual Vector3f GetLocalPosition(int node) { return Vector3f(0.0f, 0.0f, 0.0f); }
+    virtual Quaternionf GetLocalRotation(int node) { return Quaternionf::identity; }
+    virtual void Recenter() {}
 };
 
 IVRDevice* GetIVRDevice();

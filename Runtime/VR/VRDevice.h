@@ -121,20 +121,25 @@ public:
     virtual bool Initialize() { return true; }
     virtual bool RecreateEyeTextures() { return true; }
     virtual bool GetDevicePresent() { return true; }
-    virtual void* GetNativePtr() { return nullptr; }
-    virtual Vector3f GetLocalPosition(int) { return Vector3f::zero; }
-    virtual Quaternionf GetLocalRotation(int) { return Quaternionf(); }
+    void* GetNativePtr() override { return nullptr; }
+    Vector3f GetLocalPosition(int) override { return Vector3f::zero; }
+    Quaternionf GetLocalRotation(int) override { return Quaternionf(); }
     virtual void SetHasLostFocus(bool lost) { m_HasLostFocus = lost ? 1 : 0; }
-    virtual void Recenter() {}
+    void Recenter() override {}
 
     // ---- Settings scripts change ----
     // Turning VR on needs the project to support it.
-    void SetEnabled(bool enabled);
-    void SetShowDeviceView(bool show);
-    bool GetShowDeviceView() const { return m_ShowDeviceView != 0; }
+    void SetEnabled(bool enabled) override;
+    void SetShowDeviceView(bool show) override;
+    bool GetShowDeviceView() const override { return m_ShowDeviceView != 0; }
     // Changes of 0.000001 or less are ignored.
-    void SetRenderScale(float scale);
-    float GetRenderScale() const { return m_RenderScale; }
+    void SetRenderScale(float scale) override;
+    float GetRenderScale() const override { return m_RenderScale; }
+    int GetLoadedDeviceType() override { return GetDeviceType(); }
+    void RequestDeviceType(int type) override { RequestVRDevice(type, false); }
+    bool GetIsPresent() override { return GetDevicePresent(); }
+    std::string GetFamily() override { return GetDeviceName(); }
+    std::string GetModel() override { return GetDeviceModel(); }
     bool GetInPlayMode() const { return m_InPlayMode != 0; }
     bool GetClearNextFrame() const { return m_ClearNextFrame != 0; }
     Camera* GetActiveCamera() const { return m_ActiveCamera; }

@@ -51,6 +51,11 @@ int64_t TicksFromReferenceSeconds(double seconds)
 }
 } // namespace
 
+int64_t UniversalTicksOf(const ScriptUserValue& date)
+{
+    return UniversalTicks(date);
+}
+
 // ---- Platform to script ----
 
 ScriptUserValue NSDictionaryToMono(const PlatformValue& dictionary, int depth)

@@ -16,6 +16,9 @@ constexpr const char* kInvalidKeyValueTypeMessage = "Invalid key/value type.";
 // Ticks (100 ns) from 0001-01-01 to 2001-01-01, the platform's reference date.
 constexpr int64_t kTicksAtReferenceDate = 631139040000000000;
 
+// DateTime.ToUniversalTime of a script date: a UTC time stays, any other is taken as local time.
+int64_t UniversalTicksOf(const ScriptUserValue& date);
+
 // Platform value to script value; none for a value that converts to nothing (a number of an
 // unknown type code, null).
 std::optional<ScriptUserValue> IdToMono(const PlatformValue& value, int depth = 0);

@@ -11,6 +11,7 @@
 #include "scripting-api/Matrix4x4.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/ObjectRef.h"
+#include "scripting-api/OnDemandResources.h"
 #include "scripting-api/OrvaneWebRequest.h"
 #include "scripting-api/Plane.h"
 #include "scripting-api/Quaternion.h"
@@ -47,6 +48,7 @@ namespace
 {
 using Handle = OrvaneEngine::Object*;
 using Keyboard = OrvaneEngine::TouchScreenKeyboard*;
+using OdrRequest = OrvaneEngine::iOS::OnDemandResourcesRequest*;
 using Request = OrvaneEngine::Experimental::Networking::OrvaneWebRequest*;
 using Upload = OrvaneEngine::Experimental::Networking::UploadHandler*;
 using Download = OrvaneEngine::Experimental::Networking::DownloadHandler*;
@@ -825,6 +827,44 @@ const ExpectedMember kExpectedMembers[] = {
     {"OrvaneEngine.Time::set_fixedDeltaTime", &IsInternalCallBoundAs<void(float)>},
     {"OrvaneEngine.Time::set_maximumDeltaTime", &IsInternalCallBoundAs<void(float)>},
     {"OrvaneEngine.Time::set_timeScale", &IsInternalCallBoundAs<void(float)>},
+    // Handheld.
+    {"OrvaneEngine.Handheld::INTERNAL_CALL_PlayFullScreenMovie",
+     &IsInternalCallBoundAs<bool(MonoString*, const Color*, int, int)>},
+    {"OrvaneEngine.Handheld::Vibrate", &IsInternalCallBoundAs<void()>},
+    {"OrvaneEngine.Handheld::get_use32BitDisplayBuffer", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Handheld::set_use32BitDisplayBuffer", &IsInternalCallBoundAs<void(bool)>},
+    {"OrvaneEngine.Handheld::SetActivityIndicatorStyleImpl", &IsInternalCallBoundAs<void(int)>},
+    {"OrvaneEngine.Handheld::GetActivityIndicatorStyle", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.Handheld::StartActivityIndicator", &IsInternalCallBoundAs<void()>},
+    {"OrvaneEngine.Handheld::StopActivityIndicator", &IsInternalCallBoundAs<void()>},
+    {"OrvaneEngine.Handheld::ClearShaderCache", &IsInternalCallBoundAs<void()>},
+    // iOS.Device.
+    {"OrvaneEngine.iOS.Device::get_generation", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.iOS.Device::get_systemVersion", &IsInternalCallBoundAs<MonoString*()>},
+    {"OrvaneEngine.iOS.Device::get_vendorIdentifier", &IsInternalCallBoundAs<MonoString*()>},
+    {"OrvaneEngine.iOS.Device::GetAdvertisingIdentifier", &IsInternalCallBoundAs<MonoString*()>},
+    {"OrvaneEngine.iOS.Device::get_advertisingTrackingEnabled", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.iOS.Device::SetNoBackupFlag", &IsInternalCallBoundAs<void(MonoString*)>},
+    {"OrvaneEngine.iOS.Device::ResetNoBackupFlag", &IsInternalCallBoundAs<void(MonoString*)>},
+    // Apple.TV.Remote.
+    {"OrvaneEngine.Apple.TV.Remote::get_touchesEnabled", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Apple.TV.Remote::set_touchesEnabled", &IsInternalCallBoundAs<void(bool)>},
+    {"OrvaneEngine.Apple.TV.Remote::get_allowExitToHome", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Apple.TV.Remote::set_allowExitToHome", &IsInternalCallBoundAs<void(bool)>},
+    {"OrvaneEngine.Apple.TV.Remote::get_allowRemoteRotation", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Apple.TV.Remote::set_allowRemoteRotation", &IsInternalCallBoundAs<void(bool)>},
+    {"OrvaneEngine.Apple.TV.Remote::get_reportAbsoluteDpadValues", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Apple.TV.Remote::set_reportAbsoluteDpadValues", &IsInternalCallBoundAs<void(bool)>},
+    // iOS.OnDemandResources and its request.
+    {"OrvaneEngine.iOS.OnDemandResources::get_enabled", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.iOS.OnDemandResources::PreloadAsyncInternal",
+     &IsInternalCallBoundAs<OrvaneEngine::iOS::OnDemandResourcesRequest*(MonoArray*)>},
+    {"OrvaneEngine.iOS.OnDemandResourcesRequest::get_error", &IsInternalCallBoundAs<MonoString*(OdrRequest)>},
+    {"OrvaneEngine.iOS.OnDemandResourcesRequest::get_loadingPriority", &IsInternalCallBoundAs<float(OdrRequest)>},
+    {"OrvaneEngine.iOS.OnDemandResourcesRequest::set_loadingPriority", &IsInternalCallBoundAs<void(OdrRequest, float)>},
+    {"OrvaneEngine.iOS.OnDemandResourcesRequest::GetResourcePath",
+     &IsInternalCallBoundAs<MonoString*(OdrRequest, MonoString*)>},
+    {"OrvaneEngine.iOS.OnDemandResourcesRequest::Dispose", &IsInternalCallBoundAs<void(OdrRequest)>},
     // TouchScreenKeyboard.
     {"OrvaneEngine.TouchScreenKeyboard::get_isSupported", &IsInternalCallBoundAs<bool()>},
     {"OrvaneEngine.TouchScreenKeyboard::get_hideInput", &IsInternalCallBoundAs<bool()>},
@@ -836,6 +876,14 @@ const ExpectedMember kExpectedMembers[] = {
     {"OrvaneEngine.TouchScreenKeyboard::set_active", &IsInternalCallBoundAs<void(Keyboard, bool)>},
     {"OrvaneEngine.TouchScreenKeyboard::get_done", &IsInternalCallBoundAs<bool(Keyboard)>},
     {"OrvaneEngine.TouchScreenKeyboard::get_wasCanceled", &IsInternalCallBoundAs<bool(Keyboard)>},
+    {"OrvaneEngine.TouchScreenKeyboard::get_visible", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.TouchScreenKeyboard::INTERNAL_get_area", &IsInternalCallBoundAs<void(OrvaneEngine::Rect*)>},
+    {"OrvaneEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper",
+     &IsInternalCallBoundAs<void(Keyboard, OrvaneEngine::TouchScreenKeyboard_InternalConstructorHelperArguments*,
+                                 MonoString*, MonoString*)>},
+    {"OrvaneEngine.TouchScreenKeyboard::Destroy", &IsInternalCallBoundAs<void(Keyboard)>},
+    {"OrvaneEngine.TouchScreenKeyboard::get_targetDisplay", &IsInternalCallBoundAs<int(Keyboard)>},
+    {"OrvaneEngine.TouchScreenKeyboard::set_targetDisplay", &IsInternalCallBoundAs<void(Keyboard, int)>},
     // UnhandledExceptionHandler.
     {"OrvaneEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler", &IsInternalCallBoundAs<void()>},
     // Vector3.

@@ -20,6 +20,7 @@ public:
     bool autocorrection = false;
     bool multiline = false;
     bool secure = false;
+    bool alert = false;
     std::string placeholder;
 
     std::string text;
@@ -27,6 +28,8 @@ public:
     bool done = false;
     bool canceled = false;
     bool inputHidden = false;
+    // The area the keyboard reports while it is active.
+    float areaY = 0, areaWidth = 0, areaHeight = 0;
 
     // The user's side; false while the keyboard is not shown.
     bool Type(const std::string& typed)
@@ -53,7 +56,8 @@ public:
         return true;
     }
 
-    void Create(unsigned type, bool autocorrect, bool multi, bool isSecure, bool, const char* startText,
+    // As the shell's keyboard: a new request is active at once, its view comes up on Show.
+    void Create(unsigned type, bool autocorrect, bool multi, bool isSecure, bool isAlert, const char* startText,
                 const char* placeholderText) override
     {
         ++creates;
@@ -61,9 +65,11 @@ public:
         autocorrection = autocorrect;
         multiline = multi;
         secure = isSecure;
+        alert = isAlert;
         text = startText != nullptr ? startText : "";
         placeholder = placeholderText != nullptr ? placeholderText : "";
         done = canceled = false;
+        active = true;
     }
     void Show() override { active = true; }
     void Hide() override { active = false; }
@@ -74,4 +80,11 @@ public:
     bool WasCanceled() override { return canceled; }
     void SetInputHidden(bool hidden) override { inputHidden = hidden; }
     bool IsInputHidden() override { return inputHidden; }
+    void GetRect(float& x, float& y, float& width, float& height) override
+    {
+        x = 0;
+        y = active ? areaY : 0;
+        width = active ? areaWidth : 0;
+        height = active ? areaHeight : 0;
+    }
 };

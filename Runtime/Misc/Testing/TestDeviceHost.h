@@ -21,12 +21,27 @@ public:
     // The answer to every system version asked about.
     bool newerSystem = false;
     bool canShowAds = false;
+    int generation = 0;
+    std::string systemVersion;
+    std::string vendorIdentifier;
+    // How many times the vendor identifier was read.
+    int vendorReads = 0;
+    bool activityIndicator = false;
     std::vector<std::string> calls;
 
     const char* GetAdvertisingIdentifier() override { return advertisingIdentifier.c_str(); }
     bool IsAdvertisingTrackingEnabled() override { return trackingEnabled; }
     const char* GetDeviceUniqueIdentifier() override { return deviceUniqueIdentifier.c_str(); }
     bool IsSystemVersionAtLeast(const char*) override { return newerSystem; }
+    int GetDeviceGeneration() override { return generation; }
+    const char* GetSystemVersion() override { return systemVersion.c_str(); }
+    const char* GetVendorIdentifier() override
+    {
+        ++vendorReads;
+        return vendorIdentifier.c_str();
+    }
+    void StartActivityIndicator() override { activityIndicator = true; }
+    void StopActivityIndicator() override { activityIndicator = false; }
     void InitAds(const char* gameId, bool testMode) override
     {
         calls.push_back(std::string("ads init ") + gameId + (testMode ? " test" : ""));
