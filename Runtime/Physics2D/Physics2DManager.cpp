@@ -344,7 +344,10 @@ void Physics2DManager::DynamicUpdate()
 
 void Physics2DManager::IgnoreLayerCollision(int layer1, int layer2, bool ignore)
 {
-    GetPhysics2DSettings().IgnoreLayerCollision(layer1, layer2, ignore);
+    Physics2DSettings* settings = GetPhysics2DSettingsPtr();
+    if (settings == nullptr)
+        return;
+    settings->IgnoreLayerCollision(layer1, layer2, ignore);
     if (g_Physics2DState == nullptr)
         return;
     for (b2Body* b2 = GetPhysicsWorld2D().GetBodyList(); b2 != nullptr; b2 = b2->GetNext())
@@ -364,7 +367,8 @@ void Physics2DManager::IgnoreLayerCollision(int layer1, int layer2, bool ignore)
 
 bool Physics2DManager::GetIgnoreLayerCollision(int layer1, int layer2) const
 {
-    return GetPhysics2DSettings().GetIgnoreLayerCollision(layer1, layer2);
+    const Physics2DSettings* settings = GetPhysics2DSettingsPtr();
+    return settings != nullptr && settings->GetIgnoreLayerCollision(layer1, layer2);
 }
 
 void Physics2DManager::IgnoreCollision(Collider2D* a, Collider2D* b, bool ignore)

@@ -863,9 +863,10 @@ void Rigidbody2D::ApplyRootMotionBuiltin(RootMotionData& rootMotion)
         const float weight = rootMotion.gravityWeight;
         const Vector3f local(a.x, a.y * (1.0f - weight) + b.y * weight, a.z);
         const Vector3f world = RotateVectorByQuat(q, local);
-        if (m_GravityScale > 0.0f)
+        const Physics2DSettings* settings = GetPhysics2DSettingsPtr();
+        if (m_GravityScale > 0.0f && settings != nullptr)
         {
-            const Vector2f gravity = GetPhysics2DSettings().GetGravity();
+            const Vector2f gravity = settings->GetGravity();
             const float scale = -(1.0f - weight) * m_GravityScale * m_Mass;
             AddForce(Vector2f(gravity.x * scale, gravity.y * scale), kForceMode2DForce);
         }

@@ -7,6 +7,7 @@
 namespace Physics2DTesting
 {
 ORVANE_IMPLEMENT_OBJECT(ColliderStandIn, false)
+ORVANE_IMPLEMENT_OBJECT(JointStandIn, false)
 
 namespace
 {
@@ -17,8 +18,16 @@ void OnStandInTransformChanged(void* receiver, int, MessageData& data)
                                             std::to_string(data.GetInt()));
 }
 
+void OnStandInJointBreak(void* receiver, int, MessageData& data)
+{
+    ObjectModelTesting::Journal().push_back("break " + ObjectModelTesting::Describe(*data.GetObject()));
+    (void)receiver;
+}
+
 void RegisterPhysics2DTestClasses()
 {
+    RegisterInitializeClassCallback(JointStandIn::kClassID, &JointStandIn::RegisterClass,
+                                    &JointStandIn::InitializeClass, nullptr, nullptr);
     ObjectModelTesting::RegisterTestClasses();
     RegisterInitializeClassCallback(ColliderStandIn::kClassID, &ColliderStandIn::RegisterClass,
                                     &ColliderStandIn::InitializeClass, nullptr, nullptr);
@@ -46,6 +55,11 @@ void ColliderStandIn::InitializeClass()
 {
     Orvane::GameObject::RegisterMessageHandler(kClassID, kTransformChanged, &OnStandInTransformChanged,
                                                MessageIdentifier::kInt);
+}
+
+void JointStandIn::InitializeClass()
+{
+    Orvane::GameObject::RegisterMessageHandler(kClassID, kJointBreak2D, &OnStandInJointBreak, Joint2D::kClassID);
 }
 
 void Physics2DTest::SetUp()

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 
@@ -22,6 +23,35 @@ public:
     void RecreateCollider(bool keepContacts, Rigidbody2D* ignoredBody) override;
     void Cleanup(bool keepContacts) override;
     static void InitializeClass();
+};
+
+// A joint whose reaction the test sets; it records "break NAME" when it receives the joint
+// break message and counts how often the step examined it.
+class JointStandIn : public Joint2D
+{
+    ORVANE_DECLARE_OBJECT(JointStandIn, Joint2D, 97, "JointStandIn")
+public:
+    JointStandIn(MemLabelIdentifier label, ObjectCreationMode mode) : Joint2D(label, mode) {}
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
+    Vector2f GetReactionForce(float) const override
+    {
+        ++examined;
+        return reactionForce;
+    }
+    float GetReactionTorque(float) const override { return reactionTorque; }
+    void ReCreate(bool) override {}
+    void Cleanup(bool) override {}
+    void SetBreakLimits(float force, float torque)
+    {
+        m_BreakForce = force;
+        m_BreakTorque = torque;
+    }
+    static void InitializeClass();
+
+    Vector2f reactionForce;
+    float reactionTorque = 0.0f;
+    mutable int examined = 0;
 };
 
 class Physics2DTest : public ObjectModelTesting::ObjectModelTest

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -244,5 +245,55 @@ TEST_F(Physics2DTest, ExtrapolationTurnsByTheAngularVelocity)
         }
         DestroyObjectHighLevel(&body.GetGameObject(), true);
     }
+}
+} // namespace Physics2DWorldTests
+
+namespace Physics2DWorldTests
+{
+TEST_F(Physics2DTest, JointBreaksOnceAboveItsForceAndIsDestroyedInTheSameStep)
+{
+    struct Case
+    {
+        float reaction;
+        bool breaks;
+    };
+    const Case cases[] = {{10.0f, false}, {10.01f, true}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.reaction);
+        Orvane::GameObject& go = ObjectModelTesting::MakeGameObject("hinge", "JointStandIn");
+        auto& joint = ObjectModelTesting::Get<Physics2DTesting::JointStandIn>(go);
+        const int instanceID = joint.GetInstanceID();
+        joint.SetBreakLimits(10.0f, std::numeric_limits<float>::infinity());
+        joint.reactionForce = Vector2f(0.0f, test.reaction);
+        GetPhysicsManager2D().AddJointBreakLimitUpdates(joint);
+        ObjectModelTesting::Journal().clear();
+        GetIPhysics2D()->FixedUpdate();
+        if (test.breaks)
+        {
+            EXPECT_EQ(ObjectModelTesting::Journal(), std::vector<std::string>{"break hinge"});
+            EXPECT_EQ(Object::IDToPointer(instanceID), nullptr);
+        }
+        else
+        {
+            EXPECT_TRUE(ObjectModelTesting::Journal().empty());
+            EXPECT_EQ(Object::IDToPointer(instanceID), &joint);
+        }
+        if (Object::IDToPointer(instanceID) != nullptr)
+            GetPhysicsManager2D().RemoveJointBreakLimitUpdates(joint);
+        DestroyObjectHighLevel(&go, true);
+    }
+}
+
+TEST_F(Physics2DTest, UnbreakableJointIsNeverExamined)
+{
+    Orvane::GameObject& go = ObjectModelTesting::MakeGameObject("rigid", "JointStandIn");
+    auto& joint = ObjectModelTesting::Get<Physics2DTesting::JointStandIn>(go);
+    joint.reactionForce = Vector2f(1e9f, 0.0f);
+    GetPhysicsManager2D().AddJointBreakLimitUpdates(joint);
+    GetIPhysics2D()->FixedUpdate();
+    EXPECT_EQ(joint.examined, 0);
+    EXPECT_NE(Object::IDToPointer(joint.GetInstanceID()), nullptr);
+    GetPhysicsManager2D().RemoveJointBreakLimitUpdates(joint);
 }
 } // namespace Physics2DWorldTests
