@@ -66,11 +66,12 @@ Quaternionf WithBodyZAngle(Quaternionf q, float bodyAngle)
     return RotateAboutWorldZ(q, bodyAngle - 2.0f * halfAngle);
 }
 
-void SetBodyTransformPose(Rigidbody2D& body, const Vector3f& position, const Quaternionf& rotation)
+void SetBodyTransformPose(Rigidbody2D& body, Transform& transform, const Vector3f& position,
+                          const Quaternionf& rotation)
 {
     RigidbodyMovementState2D& state = body.GetMovementState();
     state.m_Writing = true;
-    body.GetGameObject().GetComponentTransform().SetPositionAndRotationSafe(position, rotation);
+    transform.SetPositionAndRotationSafe(position, rotation);
     state.m_Written.position = position;
     state.m_Written.rotation = rotation;
     state.m_Writing = false;
@@ -242,11 +243,12 @@ void Physics2DManager::WriteBackPoses()
                 angle = b2->GetAngle();
             }
             Transform& transform = body.GetGameObject().GetComponentTransform();
-            Vector3f newPosition = transform.GetPosition();
+            Vector3f newPosition;
+            Quaternionf rotation;
+            transform.GetPositionAndRotation(newPosition, rotation); // one walk up the parents
             newPosition.x = position.x;
             newPosition.y = position.y;
-            const Quaternionf newRotation = WithBodyZAngle(transform.GetRotation(), angle);
-            SetBodyTransformPose(body, newPosition, newRotation);
+            SetBodyTransformPose(body, transform, newPosition, WithBodyZAngle(rotation, angle));
             state.m_Stepped = state.m_Written;
         }
     }
@@ -333,7 +335,7 @@ void Physics2DManager::DynamicUpdate()
                                                angularVelocity * kPhysics2DDegreesToRadians * elapsed)
                            : state.m_Stepped.rotation;
         }
-        SetBodyTransformPose(body, position, rotation);
+        SetBodyTransformPose(body, transform, position, rotation);
     }
 
     handler.SetMessageCallbackBit(Rigidbody2D::kClassID, kTransformChanged.messageID, true);

@@ -98,6 +98,13 @@ std::vector<Transform*> MakeChains(const char* extraComponent)
     return transforms;
 }
 
+// Each chain's root, whose destruction takes its links with it.
+void DestroyChains(const std::vector<Transform*>& transforms)
+{
+    for (size_t i = 0; i < transforms.size(); i += kDepth)
+        DestroyObjectHighLevel(&transforms[i]->GetGameObject(), true);
+}
+
 void Physics2DFixedAndFrameUpdate(benchmark::State& state)
 {
     std::vector<Transform*> transforms = MakeChains("Rigidbody2D");
@@ -109,11 +116,7 @@ void Physics2DFixedAndFrameUpdate(benchmark::State& state)
         physics->DynamicUpdate();
     }
     benchmark::DoNotOptimize(transforms.back()->GetPosition());
-    for (Transform* t : transforms)
-    {
-        if (t->GetParent() == nullptr)
-            DestroyObjectHighLevel(&t->GetGameObject(), true);
-    }
+    DestroyChains(transforms);
 }
 
 void RawBox2DStepAndTransformLoop(benchmark::State& state)
@@ -144,11 +147,7 @@ void RawBox2DStepAndTransformLoop(benchmark::State& state)
         }
     }
     benchmark::DoNotOptimize(transforms.back()->GetPosition());
-    for (Transform* t : transforms)
-    {
-        if (t->GetParent() == nullptr)
-            DestroyObjectHighLevel(&t->GetGameObject(), true);
-    }
+    DestroyChains(transforms);
 }
 
 std::vector<ColliderPair> MakePairs(std::vector<BenchCollider*>& colliders)
