@@ -1,4 +1,5 @@
 #include "Runtime/Animation/RootMotionData.h"
+#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DState.h"
 #include "Runtime/Physics2D/Tests/Physics2DFixture.h"
@@ -228,5 +229,84 @@ TEST_F(Physics2DTest, DeactivatingTheGameObjectDestroysTheBody)
     EXPECT_EQ(GetPhysicsManager2D().GetRigidbodyDepthList(body), -1);
     body.GetGameObject().Activate();
     EXPECT_NE(body.GetBody(), nullptr);
+}
+} // namespace Rigidbody2DTests
+
+namespace Rigidbody2DTests
+{
+namespace
+{
+// A unit box (area 1) of the given density on the body, as a collider would add it: made at
+// density 0, given its density afterwards, the mass then recomputed by the rigid body.
+void AddUnitBox(Rigidbody2D& body, float density, float centerX)
+{
+    b2PolygonShape box;
+    box.SetAsBox(0.5f, 0.5f, b2Vec2(centerX, 0.0f), 0.0f);
+    b2FixtureDef def;
+    def.shape = &box;
+    def.density = 0.0f;
+    body.GetBody()->CreateFixture(&def)->SetDensity(density);
+    body.ResetMassData();
+}
+} // namespace
+
+TEST_F(Physics2DTest, AutoMassSumsTheFixturesAndKeepsItWhenTurnedOff)
+{
+    Rigidbody2D& body = MakeBody("auto", 0.0f, 0.0f);
+    body.SetUseAutoMass(true);
+    AddUnitBox(body, 1.0f, -1.0f);
+    AddUnitBox(body, 1.0f, 1.0f);
+    EXPECT_FLOAT_EQ(body.GetMass(), 2.0f);
+    EXPECT_FLOAT_EQ(body.GetBody()->GetMass(), 2.0f);
+    body.SetUseAutoMass(false);
+    EXPECT_FLOAT_EQ(body.GetMass(), 2.0f);
+    EXPECT_FLOAT_EQ(body.GetBody()->GetMass(), 2.0f);
+}
+
+TEST_F(Physics2DTest, InertiaScalesWithTheOwnMassUnlessSetExplicitly)
+{
+    Rigidbody2D& scaled = MakeBody("scaled", 0.0f, 0.0f);
+    scaled.SetMass(2.0f);
+    AddUnitBox(scaled, 1.0f, 0.0f); // fixtures' mass 1, inertia 1/6 about the centre
+    EXPECT_FLOAT_EQ(scaled.GetInertia(), 2.0f / 6.0f);
+    EXPECT_FLOAT_EQ(scaled.GetBody()->GetMass(), 2.0f);
+
+    Rigidbody2D& fixed = MakeBody("explicit", 5.0f, 0.0f);
+    fixed.SetInertia(3.0f);
+    AddUnitBox(fixed, 1.0f, 0.0f);
+    AddUnitBox(fixed, 1.0f, 2.0f);
+    EXPECT_FLOAT_EQ(fixed.GetInertia(), 3.0f);
+    // Box2D holds it about the origin: 3 plus mass times the centre's squared distance.
+    const b2Vec2 center = fixed.GetBody()->GetLocalCenter();
+    EXPECT_NEAR(fixed.GetBody()->GetInertia(), 3.0f + 1.0f * b2Dot(center, center), 1e-5);
+}
+} // namespace Rigidbody2DTests
+
+namespace Rigidbody2DTests
+{
+// Data of version 1 stores "m_FixedAngle" after the constraints: it sets or clears the
+// freeze-rotation bit.
+TEST_F(Physics2DTest, VersionOneFixedAngleBecomesTheFreezeRotationBit)
+{
+    for (const bool fixedAngle : {true, false})
+    {
+        SCOPED_TRACE(fixedAngle);
+        Rigidbody2D& body = MakeBody("old", 0.0f, 0.0f);
+        body.SetConstraints(fixedAngle ? Rigidbody2D::kFreezePositionX : Rigidbody2D::kFreezeRotation);
+        dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(body);
+        TypeTree stored;
+        ObjectTransferTesting::GenerateObjectTree(body, stored);
+        stored.GetNode(0).m_Version = 1;
+        TypeTreeIterator node = stored.AddChild(stored.Root());
+        stored.AssignTypeString(node, "bool");
+        stored.AssignNameString(node, "m_FixedAngle");
+        stored.GetNode(stored.GetNodeCount() - 1).m_ByteSize = 1;
+        bytes.push_back(fixedAngle ? 1 : 0);
+        body.SetConstraints(0);
+        ObjectTransferTesting::SafeReadObject(body, stored, bytes);
+        EXPECT_EQ(body.GetFreezeRotation(), fixedAngle);
+        EXPECT_EQ((body.GetConstraints() & Rigidbody2D::kFreezePositionX) != 0, fixedAngle);
+        DestroyObjectHighLevel(&body.GetGameObject(), true);
+    }
 }
 } // namespace Rigidbody2DTests
