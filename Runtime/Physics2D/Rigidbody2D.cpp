@@ -46,6 +46,18 @@ bool IsFiniteVector2(const Vector2f& v)
     return std::isfinite(v.x) && std::isfinite(v.y);
 }
 
+// Script input that is not finite never reaches Box2D: it is refused with a warning.
+bool AcceptRigidbodyInput(bool finite, const char* what, int instanceID)
+{
+    if (!finite)
+    {
+        char message[128];
+        snprintf(message, sizeof(message), "Rigidbody2D.%s: the value is not finite and is ignored.", what);
+        DebugStringToFile(message, 0, "", __LINE__, kLogModeScriptWarning, instanceID);
+    }
+    return finite;
+}
+
 void WakeB2Body(b2Body& body)
 {
     if (!body.IsAwake())
@@ -467,7 +479,7 @@ void Rigidbody2D::SetAngularDrag(float drag)
 
 void Rigidbody2D::SetGravityScale(float scale)
 {
-    if (std::isnan(scale))
+    if (!AcceptRigidbodyInput(!std::isnan(scale), "gravityScale", GetInstanceID()))
         return;
     m_GravityScale = ClampFinite(scale, -kMaxValue, kMaxValue);
     if (m_Body == nullptr || std::fabs(m_GravityScale - m_Body->GetGravityScale()) <= 0.000001f)
@@ -563,7 +575,7 @@ Vector2f Rigidbody2D::GetCenterOfMass() const
 
 void Rigidbody2D::SetCenterOfMass(const Vector2f& center)
 {
-    if (m_Body == nullptr || !IsFiniteVector2(center))
+    if (m_Body == nullptr || !AcceptRigidbodyInput(IsFiniteVector2(center), "centerOfMass", GetInstanceID()))
         return;
     m_CenterOfMass =
         Vector2f(ClampFinite(center.x, -kMaxValue, kMaxValue), ClampFinite(center.y, -kMaxValue, kMaxValue));
@@ -608,7 +620,8 @@ Vector2f Rigidbody2D::GetPosition() const
 
 void Rigidbody2D::SetPosition(const Vector2f& position)
 {
-    if (m_Body == nullptr || std::isnan(position.x) || std::isnan(position.y))
+    if (m_Body == nullptr ||
+        !AcceptRigidbodyInput(!std::isnan(position.x) && !std::isnan(position.y), "position", GetInstanceID()))
         return;
     Box2DCompat::SetTransform(*m_Body, ClampFinite(position.x, -kMaxValue, kMaxValue),
                               ClampFinite(position.y, -kMaxValue, kMaxValue), m_Body->GetAngle());
@@ -628,7 +641,7 @@ float Rigidbody2D::GetRotation() const
 
 void Rigidbody2D::SetRotation(float degrees)
 {
-    if (m_Body == nullptr || std::isnan(degrees))
+    if (m_Body == nullptr || !AcceptRigidbodyInput(!std::isnan(degrees), "rotation", GetInstanceID()))
         return;
     const float angle = ClampFinite(degrees, -kMaxValue, kMaxValue) * kPhysics2DDegreesToRadians;
     Box2DCompat::SetTransform(*m_Body, m_Body->GetPosition().x, m_Body->GetPosition().y, angle);
@@ -648,7 +661,7 @@ Vector2f Rigidbody2D::GetVelocity() const
 
 void Rigidbody2D::SetVelocity(const Vector2f& velocity)
 {
-    if (m_Body == nullptr || !IsFiniteVector2(velocity))
+    if (m_Body == nullptr || !AcceptRigidbodyInput(IsFiniteVector2(velocity), "velocity", GetInstanceID()))
         return;
     if (m_MovementState.m_PositionMovePending)
     {
@@ -673,7 +686,7 @@ float Rigidbody2D::GetAngularVelocity() const
 
 void Rigidbody2D::SetAngularVelocity(float degreesPerSecond)
 {
-    if (m_Body == nullptr || !std::isfinite(degreesPerSecond))
+    if (m_Body == nullptr || !AcceptRigidbodyInput(std::isfinite(degreesPerSecond), "angularVelocity", GetInstanceID()))
         return;
     const float radians = degreesPerSecond * kPhysics2DDegreesToRadians;
     if (m_MovementState.m_RotationMovePending)
@@ -705,13 +718,13 @@ void Rigidbody2D::SetSleeping(bool sleeping)
 
 void Rigidbody2D::MovePosition(const Vector2f& position)
 {
-    if (m_Body != nullptr && IsFiniteVector2(position))
+    if (m_Body != nullptr && AcceptRigidbodyInput(IsFiniteVector2(position), "MovePosition", GetInstanceID()))
         m_MovementState.SetLinearMoveState(position);
 }
 
 void Rigidbody2D::MoveRotation(float degrees)
 {
-    if (m_Body != nullptr && std::isfinite(degrees))
+    if (m_Body != nullptr && AcceptRigidbodyInput(std::isfinite(degrees), "MoveRotation", GetInstanceID()))
         m_MovementState.SetAngularMoveState(degrees * kPhysics2DDegreesToRadians);
 }
 
@@ -723,7 +736,8 @@ void Rigidbody2D::WakeBody()
 
 void Rigidbody2D::AddForce(const Vector2f& force, ForceMode2D mode)
 {
-    if (m_Body == nullptr || m_Body->GetType() != b2_dynamicBody || !IsFiniteVector2(force))
+    if (m_Body == nullptr || m_Body->GetType() != b2_dynamicBody ||
+        !AcceptRigidbodyInput(IsFiniteVector2(force), "AddForce", GetInstanceID()))
         return;
     WakeBody();
     if (mode == kForceMode2DForce)
@@ -741,8 +755,9 @@ void Rigidbody2D::AddRelativeForce(const Vector2f& force, ForceMode2D mode)
 
 void Rigidbody2D::AddForceAtPosition(const Vector2f& force, const Vector2f& position, ForceMode2D mode)
 {
-    if (m_Body == nullptr || m_Body->GetType() != b2_dynamicBody || !IsFiniteVector2(force) ||
-        !IsFiniteVector2(position))
+    if (m_Body == nullptr || m_Body->GetType() != b2_dynamicBody ||
+        !AcceptRigidbodyInput(IsFiniteVector2(force) && IsFiniteVector2(position), "AddForceAtPosition",
+                              GetInstanceID()))
         return;
     WakeBody();
     if (mode == kForceMode2DForce)
@@ -755,7 +770,8 @@ void Rigidbody2D::AddForceAtPosition(const Vector2f& force, const Vector2f& posi
 
 void Rigidbody2D::AddTorque(float torque, ForceMode2D mode)
 {
-    if (m_Body == nullptr || m_Body->GetType() != b2_dynamicBody || !std::isfinite(torque))
+    if (m_Body == nullptr || m_Body->GetType() != b2_dynamicBody ||
+        !AcceptRigidbodyInput(std::isfinite(torque), "AddTorque", GetInstanceID()))
         return;
     WakeBody();
     if (mode == kForceMode2DForce)

@@ -151,10 +151,16 @@ TEST_F(Physics2DTest, ExtremeScriptInputIsClamped)
     Rigidbody2D& body = MakeBody("far", 0.0f, 0.0f);
     body.SetPosition(Vector2f(2e6f, 0.0f));
     EXPECT_EQ(body.GetPosition().x, 1000000.0f);
+    CapturedLog log;
     body.SetPosition(Vector2f(NAN, 0.0f));
     EXPECT_EQ(body.GetPosition().x, 1000000.0f);
     body.SetVelocity(Vector2f(INFINITY, 0.0f));
     EXPECT_TRUE(std::isfinite(body.GetVelocity().x));
+    body.AddTorque(NAN, kForceMode2DImpulse);
+    EXPECT_TRUE(std::isfinite(body.GetAngularVelocity()));
+    EXPECT_TRUE(log.Contains("Rigidbody2D.position: the value is not finite and is ignored."));
+    EXPECT_TRUE(log.Contains("Rigidbody2D.velocity: the value is not finite and is ignored."));
+    EXPECT_TRUE(log.Contains("Rigidbody2D.AddTorque: the value is not finite and is ignored."));
 }
 
 TEST_F(Physics2DTest, RotationWithoutABodyReadsTheTransform)
