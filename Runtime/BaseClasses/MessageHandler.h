@@ -51,6 +51,18 @@ public:
         return classID >= 0 && classID < m_ClassCount && messageID >= 0 && messageID < m_MessageCount &&
                ((m_SupportedMessages[bit / 32] >> (bit % 32)) & 1u) != 0;
     }
+    // Sets or clears one class's bit for one message: a cleared bit silences the message for
+    // that class until it is set again (out-of-range IDs change nothing).
+    void SetMessageCallbackBit(int classID, int messageID, bool set)
+    {
+        if (classID < 0 || classID >= m_ClassCount || messageID < 0 || messageID >= m_MessageCount)
+            return;
+        const size_t bit = static_cast<size_t>(classID) + static_cast<size_t>(messageID) * m_ClassCount;
+        if (set)
+            m_SupportedMessages[bit / 32] |= 1u << (bit % 32);
+        else
+            m_SupportedMessages[bit / 32] &= ~(1u << (bit % 32));
+    }
     bool WillHandleMessage(void* receiver, int classID, int messageID) const;
     void HandleMessage(void* receiver, int classID, int messageID, MessageData& data) const
     {

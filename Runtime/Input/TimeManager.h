@@ -72,6 +72,12 @@ public:
     bool IsUsingFixedTimeStep() const { return m_IsInsideFixedStep; }
 
     static float CalcInvDeltaTime(float dt);
+    // Tests only: the active clock at current, the fixed clock's last step at fixedTime.
+    void SetTimesForTests(double current, double fixedTime)
+    {
+        m_ActiveTime.m_CurFrameTime = current;
+        m_FixedTime.m_CurFrameTime = fixedTime;
+    }
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);

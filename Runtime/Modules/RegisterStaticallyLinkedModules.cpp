@@ -7,6 +7,7 @@
 #include "Runtime/OrvaneAds/OrvaneAdsSettings.h"
 #include "Runtime/OrvaneAnalytics/OrvaneAnalyticsManager.h"
 #include "Runtime/OrvaneConnect/OrvaneConnectSettings.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/VR/VRModule.h"
@@ -28,4 +29,5 @@ void RegisterStaticallyLinkedModules()
     RegisterModule_Audio();
     RegisterModule_Substance();
     RegisterModule_IMGUI();
+    RegisterModule_Physics2D();
 }

@@ -1,0 +1,74 @@
+#pragma once
+// Box2DCompat: the one file pair that knows how the host's Box2D (2.4) differs from the Box2D
+// the 2D physics is written for. Every body, fixture and joint mutator of the module goes
+// through here: Box2D's asserts are compiled in and abort the process, so a call made while
+// the world is locked inside its step is refused here with an error instead.
+#include <cstdint>
+
+class b2Body;
+class b2Fixture;
+class b2Joint;
+class b2World;
+struct b2BodyDef;
+struct b2JointDef;
+
+// The solver's tuning values, with the start values they hold before the settings apply.
+// Box2D 2.4 compiles most of them into its library: only polygonRadius (the skin given to
+// polygon and edge shapes at creation) and velocityThreshold (each fixture's restitution
+// threshold at creation) reach it. The others are stored and answered, but the solver keeps
+// its compiled constants (maximum translation 2 per step: about 100 units/s at 50 Hz).
+struct Box2DTuning
+{
+    float velocityThreshold = 1.0f;
+    float maxLinearCorrection = 0.2f;
+    float maxAngularCorrection = 0.13962634f;
+    float maxTranslation = 100.0f;
+    float maxTranslationSquared = 10000.0f;
+    float maxRotation = 157.07964f;
+    float maxRotationSquared = 24674.012f;
+    float baumgarte = 0.2f;
+    float toiBaumgarte = 0.75f;
+    float timeToSleep = 0.5f;
+    float linearSleepTolerance = 0.01f;
+    float angularSleepTolerance = 0.034906585f;
+    float polygonRadius = 0.01f;
+};
+extern Box2DTuning g_Box2DTuning;
+
+namespace Box2DCompat
+{
+// The per-step translation cap compiled into the library (pinned by a test so that a Box2D
+// that reads the tuning value shows up).
+float CompiledMaxTranslation();
+
+// 2.3's user-data pointers over 2.4's user-data records.
+void* GetUserData(const b2Body& body);
+void SetUserData(b2BodyDef& def, void* owner);
+void* GetUserData(const b2Joint& joint);
+void* GetUserData(const b2Fixture& fixture);
+
+// Mutators: each refuses (error log, nothing changed, null or false answered) while the world
+// is locked.
+b2Body* CreateBody(b2World& world, const b2BodyDef& def);
+bool DestroyBody(b2World& world, b2Body* body);
+b2Joint* CreateJoint(b2World& world, const b2JointDef& def);
+bool DestroyJoint(b2World& world, b2Joint* joint);
+// 0 static, 1 kinematic, 2 dynamic.
+bool SetType(b2Body& body, int type);
+// 2.3's SetActive is 2.4's SetEnabled.
+bool SetActive(b2Body& body, bool active);
+bool IsActive(const b2Body& body);
+bool SetTransform(b2Body& body, float x, float y, float angle);
+bool SetFixedRotation(b2Body& body, bool fixedRotation);
+// Mass, local centre and inertia about the centre of mass (converted to the origin inertia
+// 2.4's SetMassData takes). A body with fixed rotation gets none.
+bool SetMassData(b2Body& body, float mass, float centerX, float centerY, float inertiaAboutCenter);
+bool Refilter(b2Fixture& fixture);
+
+// b2World::Step, then the extra pass over sensor contacts: every enabled contact with a sensor
+// fixture and an awake non-static body is updated again, so sensor begin and end events
+// reflect the positions at the end of this step.
+void Step(b2World& world, float dt, int velocityIterations, int positionIterations);
+// Consumes the broad phase's pending proxy moves without creating contacts.
+void FlushPendingContacts(b2World& world);
+} // namespace Box2DCompat

@@ -1,0 +1,49 @@
+#include "Runtime/Physics2D/Physics2DModule.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Interfaces/OtherModuleInterfaces.h"
+#include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Effector2D.h"
+#include "Runtime/Physics2D/Joint2D.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
+
+namespace
+{
+// The module's classes in their registration order; the shapes, the concrete joints and
+// effectors and the update behaviours join as they land.
+void RegisterModuleClasses_Physics2D(ClassRegistrationContext&)
+{
+    RegisterClass_Physics2DSettings();
+    RegisterClass_Rigidbody2D();
+    RegisterClass_PhysicsMaterial2D();
+    RegisterClass_Collider2D();
+    RegisterClass_Joint2D();
+    RegisterClass_Effector2D();
+}
+
+void RegisterModuleICalls_Physics2D() {}
+
+void InitializeModule_Physics2D()
+{
+    SetIPhysics2D(ORVANE_NEW(Physics2DManager, kMemPhysics2D)());
+}
+
+void CleanupModule_Physics2D()
+{
+    auto* manager = static_cast<Physics2DManager*>(GetIPhysics2D());
+    SetIPhysics2D(nullptr);
+    if (manager != nullptr)
+        ORVANE_DELETE(manager, kMemPhysics2D);
+}
+} // namespace
+
+void RegisterModule_Physics2D()
+{
+    ModuleManager::Get().RegisterModule(&RegisterModuleClasses_Physics2D, &RegisterModuleICalls_Physics2D,
+                                        &InitializeModule_Physics2D, &CleanupModule_Physics2D);
+}

@@ -1,0 +1,3 @@
+#pragma once
+// The 2D physics module's registration with the module manager.
+void RegisterModule_Physics2D();

@@ -1,0 +1,119 @@
+#include "Runtime/Physics2D/Tests/Physics2DFixture.h"
+
+#include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Physics2D/Physics2DState.h"
+
+namespace Physics2DTesting
+{
+ORVANE_IMPLEMENT_OBJECT(ColliderStandIn, false)
+ORVANE_IMPLEMENT_OBJECT(JointStandIn, false)
+
+namespace
+{
+void OnStandInTransformChanged(void* receiver, int, MessageData& data)
+{
+    ObjectModelTesting::Journal().push_back("transform " +
+                                            ObjectModelTesting::Describe(*static_cast<Object*>(receiver)) + " " +
+                                            std::to_string(data.GetInt()));
+}
+
+void OnStandInJointBreak(void* receiver, int, MessageData& data)
+{
+    ObjectModelTesting::Journal().push_back("break " + ObjectModelTesting::Describe(*data.GetObject()));
+    (void)receiver;
+}
+
+void RegisterPhysics2DTestClasses()
+{
+    RegisterInitializeClassCallback(JointStandIn::kClassID, &JointStandIn::RegisterClass,
+                                    &JointStandIn::InitializeClass, nullptr, nullptr);
+    ObjectModelTesting::RegisterTestClasses();
+    RegisterInitializeClassCallback(ColliderStandIn::kClassID, &ColliderStandIn::RegisterClass,
+                                    &ColliderStandIn::InitializeClass, nullptr, nullptr);
+    ClassRegistrationContext context;
+    ModuleManager::Get().InvokeRegisterClasses(context);
+}
+} // namespace
+
+void ColliderStandIn::RecalculateContacts()
+{
+    ObjectModelTesting::Journal().push_back("recalculate " + ObjectModelTesting::Describe(*this));
+}
+
+void ColliderStandIn::RecreateCollider(bool, Rigidbody2D*)
+{
+    ObjectModelTesting::Journal().push_back("recreate " + ObjectModelTesting::Describe(*this));
+}
+
+void ColliderStandIn::Cleanup(bool)
+{
+    ObjectModelTesting::Journal().push_back("cleanup " + ObjectModelTesting::Describe(*this));
+}
+
+void ColliderStandIn::InitializeClass()
+{
+    Orvane::GameObject::RegisterMessageHandler(kClassID, kTransformChanged, &OnStandInTransformChanged,
+                                               MessageIdentifier::kInt);
+}
+
+void JointStandIn::InitializeClass()
+{
+    Orvane::GameObject::RegisterMessageHandler(kClassID, kJointBreak2D, &OnStandInJointBreak, Joint2D::kClassID);
+}
+
+void Physics2DTest::SetUp()
+{
+    ObjectModelTesting::Journal().clear();
+    ModuleManager::ResetForTests();
+    RegisterModule_Physics2D();
+    // The object model's start-up with the module's initialisation where the engine runs it:
+    // after the registry is built, before the class initialisations.
+    RegisterAndInitializeAllClasses(&RegisterPhysics2DTestClasses);
+    Orvane::GameObject::InitializeMessageIdentifiers();
+    ManagerContextInitializeClasses();
+    InstallDerivedClassNames();
+    ModuleManager::Get().m_InitializeModule.Invoke();
+    Object::CallInitializeClass();
+    Object::CallPostInitializeClass();
+    Orvane::GameObject::InitializeMessageHandlers();
+    m_Time = static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Time->Reset();
+    m_Time->SetFixedDeltaTime(0.02f);
+    m_Time->ResetTime(true);
+    SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
+    m_Settings = static_cast<Physics2DSettings*>(
+        Object::Produce(Physics2DSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, m_Settings);
+    m_Settings->Reset();
+    m_Settings->AwakeFromLoad(kDefaultAwakeFromLoad);
+}
+
+void Physics2DTest::TearDown()
+{
+    SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, nullptr);
+    SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+    ObjectModelTesting::StopObjectModel();
+    ModuleManager::Get().m_CleanupModule.Invoke();
+    ModuleManager::ResetForTests();
+    ObjectModelTesting::Journal().clear();
+}
+
+Rigidbody2D& Physics2DTest::MakeBody(const char* name, float x, float y, Transform* parent)
+{
+    Transform& transform = ObjectModelTesting::MakeTransform(name, parent);
+    transform.SetPosition(Vector3f(x, y, 0.0f));
+    Orvane::GameObject& go = transform.GetGameObject();
+    AddComponents(go, "Rigidbody2D", nullptr);
+    return ObjectModelTesting::Get<Rigidbody2D>(go);
+}
+} // namespace Physics2DTesting
+
+namespace Physics2DTesting
+{
+ColliderStandIn& Physics2DTest::MakeCollider(const char* name)
+{
+    Orvane::GameObject& go = ObjectModelTesting::MakeGameObject(name, "ColliderStandIn");
+    return ObjectModelTesting::Get<ColliderStandIn>(go);
+}
+} // namespace Physics2DTesting

@@ -1,0 +1,71 @@
+#pragma once
+// Test fixture: the object model with the 2D physics module's classes and manager, a time
+// manager at 50 steps per second and reset 2D settings in their context slots.
+#include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Joint2D.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
+
+namespace Physics2DTesting
+{
+// A collider that records what the physics asks of it ("recalculate NAME", "recreate NAME",
+// "cleanup NAME") and the transform changes it receives ("transform NAME MASK").
+class ColliderStandIn : public Collider2D
+{
+    ORVANE_DECLARE_OBJECT(ColliderStandIn, Collider2D, 99, "ColliderStandIn")
+public:
+    ColliderStandIn(MemLabelIdentifier label, ObjectCreationMode mode) : Collider2D(label, mode) {}
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
+    void RecalculateContacts() override;
+    void RecreateCollider(bool keepContacts, Rigidbody2D* ignoredBody) override;
+    void Cleanup(bool keepContacts) override;
+    static void InitializeClass();
+};
+
+// A joint whose reaction the test sets; it records "break NAME" when it receives the joint
+// break message and counts how often the step examined it.
+class JointStandIn : public Joint2D
+{
+    ORVANE_DECLARE_OBJECT(JointStandIn, Joint2D, 97, "JointStandIn")
+public:
+    JointStandIn(MemLabelIdentifier label, ObjectCreationMode mode) : Joint2D(label, mode) {}
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
+    Vector2f GetReactionForce(float) const override
+    {
+        ++examined;
+        return reactionForce;
+    }
+    float GetReactionTorque(float) const override { return reactionTorque; }
+    void ReCreate(bool) override {}
+    void Cleanup(bool) override {}
+    void SetBreakLimits(float force, float torque)
+    {
+        m_BreakForce = force;
+        m_BreakTorque = torque;
+    }
+    static void InitializeClass();
+
+    Vector2f reactionForce;
+    float reactionTorque = 0.0f;
+    mutable int examined = 0;
+};
+
+class Physics2DTest : public ObjectModelTesting::ObjectModelTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A game object with a transform at (x, y) and a rigid body.
+    Rigidbody2D& MakeBody(const char* name, float x, float y, Transform* parent = nullptr);
+    // A game object with a collider stand-in.
+    ColliderStandIn& MakeCollider(const char* name);
+
+    TimeManager* m_Time = nullptr;
+    Physics2DSettings* m_Settings = nullptr;
+};
+} // namespace Physics2DTesting
