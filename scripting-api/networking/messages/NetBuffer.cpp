@@ -22,11 +22,9 @@ NetBuffer::NetBuffer() : m_Buffer(MakeByteArray(kInitialSize)) {}
 
 NetBuffer::NetBuffer(ByteArray buffer) : m_Buffer(Checked(std::move(buffer))) {}
 
-uint8_t NetBuffer::ReadByte()
+void NetBuffer::FailReadByte()
 {
-    if (m_Pos >= Length())
-        throw System::IndexOutOfRangeException("NetBuffer:ReadByte out of range:" + ToString());
-    return (*m_Buffer)[m_Pos++];
+    throw System::IndexOutOfRangeException("NetBuffer:ReadByte out of range:" + ToString());
 }
 
 void NetBuffer::FailShortRead()
@@ -141,16 +139,6 @@ void NetBuffer::WriteCheckForSpace(uint16_t count)
     if (static_cast<uint64_t>(m_Pos) + count < Length())
         return;
     Grow(count);
-}
-
-uint8_t* NetBuffer::WriteReserve(uint16_t count)
-{
-    // The strict test: a write that would end exactly at the array's end grows it too.
-    if (static_cast<uint64_t>(m_Pos) + count >= Length())
-        Grow(count);
-    uint8_t* at = m_Buffer->data() + m_Pos;
-    m_Pos += count;
-    return at;
 }
 
 void NetBuffer::Grow(uint32_t needed)

@@ -46,7 +46,12 @@ public:
     uint32_t Length() const { return static_cast<uint32_t>(m_Buffer->size()); }
     uint32_t Remaining() const { return Length() - m_Pos; }
 
-    uint8_t ReadByte();
+    uint8_t ReadByte()
+    {
+        if (m_Pos >= Length())
+            FailReadByte();
+        return (*m_Buffer)[m_Pos++];
+    }
     void ReadBytes(std::span<uint8_t> destination, uint32_t count);
     void ReadChars(std::span<char16_t> destination, uint32_t count);
     // The next count bytes in place, and the position past them; raises as ReadBytes does.
@@ -54,6 +59,15 @@ public:
     // What a multi-byte read does when fewer than its bytes remain: it consumes those there are
     // and raises as the first missing ReadByte would.
     [[noreturn]] void FailShortRead();
+    // count bytes in place and the position past them, or the short read's failure.
+    const uint8_t* Take(uint32_t count)
+    {
+        if (static_cast<uint64_t>(m_Pos) + count > Length())
+            FailShortRead();
+        const uint8_t* at = m_Buffer->data() + m_Pos;
+        m_Pos += count;
+        return at;
+    }
 
     ByteArraySegment AsArraySegment() const { return ByteArraySegment{m_Buffer, 0, m_Pos}; }
     const ByteArray& Array() const { return m_Buffer; }
@@ -68,7 +82,15 @@ public:
     void WriteCheckForSpace(uint16_t count);
     // Reserves count bytes, moves the position past them and returns where they start, for a
     // writer that encodes straight into the array.
-    uint8_t* WriteReserve(uint16_t count);
+    uint8_t* WriteReserve(uint16_t count)
+    {
+        // The strict test: a write that would end exactly at the array's end grows it too.
+        if (static_cast<uint64_t>(m_Pos) + count >= Length())
+            Grow(count);
+        uint8_t* at = m_Buffer->data() + m_Pos;
+        m_Pos += count;
+        return at;
+    }
     void FinishMessage();
     void SeekZero() { m_Pos = 0; }
     void Replace(ByteArray buffer);
@@ -77,6 +99,7 @@ public:
 
 private:
     void Grow(uint32_t needed);
+    [[noreturn]] void FailReadByte();
 
     ByteArray m_Buffer;
     uint32_t m_Pos = 0;

@@ -11,7 +11,6 @@
 #include "scripting-api/Vector2.h"
 #include "scripting-api/Vector3.h"
 #include "scripting-api/Vector4.h"
-#include "scripting-api/networking/messages/FloatConversion.h"
 #include "scripting-api/networking/messages/NetworkWriter.h"
 #include "scripting-api/networking/objects/NetworkHash128.h"
 #include "scripting-api/networking/objects/NetworkInstanceId.h"
@@ -23,13 +22,6 @@ namespace OrvaneEngine::Networking
 {
 NetworkReader::NetworkReader(const NetworkWriter& writer) : m_Buffer(writer.AsArray()) {}
 
-const uint8_t* NetworkReader::Take(uint32_t count)
-{
-    if (m_Buffer.Remaining() < count)
-        m_Buffer.FailShortRead();
-    return m_Buffer.ReadSpan(count).data();
-}
-
 uint32_t NetworkReader::ReadPackedUInt32()
 {
     const uint8_t a0 = m_Buffer.ReadByte();
@@ -39,13 +31,13 @@ uint32_t NetworkReader::ReadPackedUInt32()
         return 240 + 256 * static_cast<uint32_t>(a0 - 241) + m_Buffer.ReadByte();
     if (a0 == 249)
     {
-        const uint8_t* b = Take(2);
+        const uint8_t* b = m_Buffer.Take(2);
         return 2288 + 256 * static_cast<uint32_t>(b[0]) + b[1];
     }
     // 250: three bytes; 251 to 255: four (a 64-bit value of more bytes is misread, its rest
     // left unread).
     const uint32_t count = a0 == 250 ? 3 : 4;
-    const uint8_t* b = Take(count);
+    const uint8_t* b = m_Buffer.Take(count);
     uint32_t value = 0;
     for (uint32_t i = 0; i < count; ++i)
         value |= static_cast<uint32_t>(b[i]) << (8 * i);
@@ -61,12 +53,12 @@ uint64_t NetworkReader::ReadPackedUInt64()
         return 240 + 256 * static_cast<uint64_t>(a0 - 241) + m_Buffer.ReadByte();
     if (a0 == 249)
     {
-        const uint8_t* b = Take(2);
+        const uint8_t* b = m_Buffer.Take(2);
         return 2288 + 256 * static_cast<uint64_t>(b[0]) + b[1];
     }
     // 250 to 255: three to eight bytes.
     const uint32_t count = a0 - 247u;
-    const uint8_t* b = Take(count);
+    const uint8_t* b = m_Buffer.Take(count);
     uint64_t value = 0;
     for (uint32_t i = 0; i < count; ++i)
         value |= static_cast<uint64_t>(b[i]) << (8 * i);
@@ -83,36 +75,11 @@ NetworkSceneId NetworkReader::ReadSceneId()
     return NetworkSceneId(ReadPackedUInt32());
 }
 
-uint16_t NetworkReader::ReadUInt16()
+void NetworkReader::ReadFloats(float* values, uint32_t count)
 {
-    const uint8_t* b = Take(2);
-    return static_cast<uint16_t>(b[0] | (b[1] << 8));
-}
-
-uint32_t NetworkReader::ReadUInt32()
-{
-    const uint8_t* b = Take(4);
-    return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
-           (static_cast<uint32_t>(b[3]) << 24);
-}
-
-uint64_t NetworkReader::ReadUInt64()
-{
-    const uint8_t* b = Take(8);
-    uint64_t value = 0;
-    for (int i = 0; i < 8; ++i)
-        value |= static_cast<uint64_t>(b[i]) << (8 * i);
-    return value;
-}
-
-float NetworkReader::ReadSingle()
-{
-    return FloatConversion::ToSingle(ReadUInt32());
-}
-
-double NetworkReader::ReadDouble()
-{
-    return FloatConversion::ToDouble(ReadUInt64());
+    const uint8_t* b = m_Buffer.Take(4 * count);
+    for (uint32_t i = 0; i < count; ++i)
+        values[i] = std::bit_cast<float>(LoadLittleEndian32(b + 4 * i));
 }
 
 std::string NetworkReader::ReadString()
@@ -124,7 +91,7 @@ std::string NetworkReader::ReadString()
         throw System::IndexOutOfRangeException("ReadString() too long: " + std::to_string(count));
     const std::span<const uint8_t> bytes = m_Buffer.ReadSpan(count);
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (IsWellFormedUTF8(text))
+    if (NetworkWriter::IsAscii(text) || IsWellFormedUTF8(text))
         return std::string(text);
     std::string decoded;
     decoded.reserve(text.size() + 8);
@@ -162,35 +129,30 @@ NetworkHash128 NetworkReader::ReadNetworkHash128()
 
 Vector2 NetworkReader::ReadVector2()
 {
-    const float x = ReadSingle();
-    const float y = ReadSingle();
-    return Vector2(x, y);
+    float v[2];
+    ReadFloats(v, 2);
+    return Vector2(v[0], v[1]);
 }
 
 Vector3 NetworkReader::ReadVector3()
 {
-    const float x = ReadSingle();
-    const float y = ReadSingle();
-    const float z = ReadSingle();
-    return Vector3(x, y, z);
+    float v[3];
+    ReadFloats(v, 3);
+    return Vector3(v[0], v[1], v[2]);
 }
 
 Vector4 NetworkReader::ReadVector4()
 {
-    const float x = ReadSingle();
-    const float y = ReadSingle();
-    const float z = ReadSingle();
-    const float w = ReadSingle();
-    return Vector4(x, y, z, w);
+    float v[4];
+    ReadFloats(v, 4);
+    return Vector4(v[0], v[1], v[2], v[3]);
 }
 
 Color NetworkReader::ReadColor()
 {
-    const float r = ReadSingle();
-    const float g = ReadSingle();
-    const float b = ReadSingle();
-    const float a = ReadSingle();
-    return Color(r, g, b, a);
+    float v[4];
+    ReadFloats(v, 4);
+    return Color(v[0], v[1], v[2], v[3]);
 }
 
 Color32 NetworkReader::ReadColor32()
@@ -204,20 +166,16 @@ Color32 NetworkReader::ReadColor32()
 
 Quaternion NetworkReader::ReadQuaternion()
 {
-    const float x = ReadSingle();
-    const float y = ReadSingle();
-    const float z = ReadSingle();
-    const float w = ReadSingle();
-    return Quaternion(x, y, z, w);
+    float v[4];
+    ReadFloats(v, 4);
+    return Quaternion(v[0], v[1], v[2], v[3]);
 }
 
 Rect NetworkReader::ReadRect()
 {
-    const float x = ReadSingle();
-    const float y = ReadSingle();
-    const float width = ReadSingle();
-    const float height = ReadSingle();
-    return Rect(x, y, width, height);
+    float v[4];
+    ReadFloats(v, 4);
+    return Rect(v[0], v[1], v[2], v[3]);
 }
 
 Plane NetworkReader::ReadPlane()

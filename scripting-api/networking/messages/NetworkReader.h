@@ -3,8 +3,10 @@
 // encodings). The bytes are outside input: a read past the end raises the index-out-of-range
 // error (a multi-byte read after consuming the bytes there were), a text count of 32,768 or more
 // is refused, and nothing is allocated for a count the bytes left cannot hold.
+#include "scripting-api/networking/messages/FloatConversion.h"
 #include "scripting-api/networking/messages/NetBuffer.h"
 
+#include <bit>
 #include <cstdint>
 #include <string>
 
@@ -62,13 +64,21 @@ public:
     uint8_t ReadByte() { return m_Buffer.ReadByte(); }
     int8_t ReadSByte() { return static_cast<int8_t>(m_Buffer.ReadByte()); }
     int16_t ReadInt16() { return static_cast<int16_t>(ReadUInt16()); }
-    uint16_t ReadUInt16();
+    uint16_t ReadUInt16()
+    {
+        const uint8_t* b = m_Buffer.Take(2);
+        return static_cast<uint16_t>(b[0] | (b[1] << 8));
+    }
     int32_t ReadInt32() { return static_cast<int32_t>(ReadUInt32()); }
-    uint32_t ReadUInt32();
+    uint32_t ReadUInt32() { return LoadLittleEndian32(m_Buffer.Take(4)); }
     int64_t ReadInt64() { return static_cast<int64_t>(ReadUInt64()); }
-    uint64_t ReadUInt64();
-    float ReadSingle();
-    double ReadDouble();
+    uint64_t ReadUInt64()
+    {
+        const uint8_t* b = m_Buffer.Take(8);
+        return LoadLittleEndian32(b) | (static_cast<uint64_t>(LoadLittleEndian32(b + 4)) << 32);
+    }
+    float ReadSingle() { return FloatConversion::ToSingle(ReadUInt32()); }
+    double ReadDouble() { return FloatConversion::ToDouble(ReadUInt64()); }
     // Never null: a count of 0 gives "". Malformed UTF-8 decodes to U+FFFD, one per byte that
     // starts no well-formed sequence.
     std::string ReadString();
@@ -93,9 +103,15 @@ public:
     Ray ReadRay();
     Matrix4x4 ReadMatrix4x4();
 
+    static uint32_t LoadLittleEndian32(const uint8_t* b)
+    {
+        return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
+               (static_cast<uint32_t>(b[3]) << 24);
+    }
+
 private:
-    // count bytes in place, or the short read's failure after consuming what there is.
-    const uint8_t* Take(uint32_t count);
+    // count floats from one check of the bytes left.
+    void ReadFloats(float* values, uint32_t count);
 
     NetBuffer m_Buffer;
 };

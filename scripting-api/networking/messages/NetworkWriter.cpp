@@ -31,6 +31,9 @@ constexpr uint8_t kReplacement[3] = {0xef, 0xbf, 0xbd};
 // starts none as U+FFFD.
 size_t EncodedLength(std::string_view text, bool& wellFormed)
 {
+    wellFormed = true;
+    if (NetworkWriter::IsAscii(text))
+        return text.size();
     const char* cursor = text.data();
     const char* const end = cursor + text.size();
     size_t length = 0;
@@ -86,6 +89,24 @@ std::span<const uint8_t> Bytes(const ByteArray& buffer)
     return std::span<const uint8_t>(buffer->data(), buffer->size());
 }
 } // namespace
+
+bool NetworkWriter::IsAscii(std::string_view text)
+{
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8)
+    {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if ((word & 0x8080808080808080ull) != 0)
+            return false;
+    }
+    for (; i < text.size(); ++i)
+    {
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return false;
+    }
+    return true;
+}
 
 ByteArray NetworkWriter::ToArray() const
 {
@@ -192,34 +213,6 @@ void NetworkWriter::Write(NetworkSceneId value)
     WritePackedUInt32(value.get_Value());
 }
 
-void NetworkWriter::Write(uint16_t value)
-{
-    m_Buffer.WriteByte2(static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8));
-}
-
-void NetworkWriter::Write(uint32_t value)
-{
-    m_Buffer.WriteByte4(static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                        static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24));
-}
-
-void NetworkWriter::Write(uint64_t value)
-{
-    uint8_t* at = m_Buffer.WriteReserve(8);
-    for (int i = 0; i < 8; ++i)
-        at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-void NetworkWriter::Write(float value)
-{
-    Write(std::bit_cast<uint32_t>(value));
-}
-
-void NetworkWriter::Write(double value)
-{
-    Write(std::bit_cast<uint64_t>(value));
-}
-
 void NetworkWriter::Write(std::string_view value)
 {
     bool wellFormed = true;
@@ -244,33 +237,35 @@ void NetworkWriter::Write(const NetworkHash128& value)
         at[i] = value.Byte(i);
 }
 
+void NetworkWriter::WriteFloats(const float* values, uint16_t count)
+{
+    uint8_t* at = m_Buffer.WriteReserve(static_cast<uint16_t>(4 * count));
+    for (uint16_t i = 0; i < count; ++i)
+        StoreLittleEndian32(at + 4 * i, std::bit_cast<uint32_t>(values[i]));
+}
+
 void NetworkWriter::Write(const Vector2& value)
 {
-    Write(value.x);
-    Write(value.y);
+    const float values[] = {value.x, value.y};
+    WriteFloats(values, 2);
 }
 
 void NetworkWriter::Write(const Vector3& value)
 {
-    Write(value.x);
-    Write(value.y);
-    Write(value.z);
+    const float values[] = {value.x, value.y, value.z};
+    WriteFloats(values, 3);
 }
 
 void NetworkWriter::Write(const Vector4& value)
 {
-    Write(value.x);
-    Write(value.y);
-    Write(value.z);
-    Write(value.w);
+    const float values[] = {value.x, value.y, value.z, value.w};
+    WriteFloats(values, 4);
 }
 
 void NetworkWriter::Write(const Color& value)
 {
-    Write(value.r);
-    Write(value.g);
-    Write(value.b);
-    Write(value.a);
+    const float values[] = {value.r, value.g, value.b, value.a};
+    WriteFloats(values, 4);
 }
 
 void NetworkWriter::Write(const Color32& value)
@@ -280,10 +275,8 @@ void NetworkWriter::Write(const Color32& value)
 
 void NetworkWriter::Write(const Quaternion& value)
 {
-    Write(value.x);
-    Write(value.y);
-    Write(value.z);
-    Write(value.w);
+    const float values[] = {value.x, value.y, value.z, value.w};
+    WriteFloats(values, 4);
 }
 
 void NetworkWriter::Write(const Rect& value)

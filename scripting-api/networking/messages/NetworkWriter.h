@@ -10,6 +10,7 @@
 // a marked writer; StartMessage clears the mark.
 #include "scripting-api/networking/messages/NetBuffer.h"
 
+#include <bit>
 #include <cstdint>
 #include <string_view>
 
@@ -70,13 +71,23 @@ public:
     void Write(int8_t value) { m_Buffer.WriteByte(static_cast<uint8_t>(value)); }
     void Write(bool value) { m_Buffer.WriteByte(value ? 1 : 0); }
     void Write(int16_t value) { Write(static_cast<uint16_t>(value)); }
-    void Write(uint16_t value);
+    void Write(uint16_t value)
+    {
+        uint8_t* at = m_Buffer.WriteReserve(2);
+        at[0] = static_cast<uint8_t>(value);
+        at[1] = static_cast<uint8_t>(value >> 8);
+    }
     void Write(int32_t value) { Write(static_cast<uint32_t>(value)); }
-    void Write(uint32_t value);
+    void Write(uint32_t value) { StoreLittleEndian32(m_Buffer.WriteReserve(4), value); }
     void Write(int64_t value) { Write(static_cast<uint64_t>(value)); }
-    void Write(uint64_t value);
-    void Write(float value);
-    void Write(double value);
+    void Write(uint64_t value)
+    {
+        uint8_t* at = m_Buffer.WriteReserve(8);
+        StoreLittleEndian32(at, static_cast<uint32_t>(value));
+        StoreLittleEndian32(at + 4, static_cast<uint32_t>(value >> 32));
+    }
+    void Write(float value) { Write(std::bit_cast<uint32_t>(value)); }
+    void Write(double value) { Write(std::bit_cast<uint64_t>(value)); }
     // Null and "" are the same on the wire (a count of 0). Raises the index-out-of-range error,
     // before writing anything, for text of 32,768 UTF-8 bytes or more; a malformed byte is
     // written as U+FFFD (EF BF BD).
@@ -104,8 +115,21 @@ public:
     // A 16-bit length and the whole array; null writes a length of 0.
     void WriteBytesFull(const ByteArray& buffer);
 
+    // Whether every byte is below 0x80, tested eight at a time.
+    static bool IsAscii(std::string_view text);
+    // Four bytes, lowest first (one store on a little-endian host).
+    static void StoreLittleEndian32(uint8_t* at, uint32_t value)
+    {
+        at[0] = static_cast<uint8_t>(value);
+        at[1] = static_cast<uint8_t>(value >> 8);
+        at[2] = static_cast<uint8_t>(value >> 16);
+        at[3] = static_cast<uint8_t>(value >> 24);
+    }
+
 private:
     bool RefusedArray(int count);
+    // count floats in one reservation.
+    void WriteFloats(const float* values, uint16_t count);
 
     NetBuffer m_Buffer;
     bool m_Unsendable = false;
