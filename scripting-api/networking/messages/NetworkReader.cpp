@@ -134,13 +134,6 @@ Vector2 NetworkReader::ReadVector2()
     return Vector2(v[0], v[1]);
 }
 
-Vector3 NetworkReader::ReadVector3()
-{
-    float v[3];
-    ReadFloats(v, 3);
-    return Vector3(v[0], v[1], v[2]);
-}
-
 Vector4 NetworkReader::ReadVector4()
 {
     float v[4];

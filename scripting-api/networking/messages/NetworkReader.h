@@ -3,6 +3,7 @@
 // encodings). The bytes are outside input: a read past the end raises the index-out-of-range
 // error (a multi-byte read after consuming the bytes there were), a text count of 32,768 or more
 // is refused, and nothing is allocated for a count the bytes left cannot hold.
+#include "scripting-api/Vector3.h"
 #include "scripting-api/networking/messages/FloatConversion.h"
 #include "scripting-api/networking/messages/NetBuffer.h"
 
@@ -13,7 +14,6 @@
 namespace OrvaneEngine
 {
 struct Vector2;
-struct Vector3;
 struct Vector4;
 struct Color;
 struct Color32;
@@ -92,7 +92,13 @@ public:
     ByteArray ReadBytesAndSize();
     NetworkHash128 ReadNetworkHash128();
     Vector2 ReadVector2();
-    Vector3 ReadVector3();
+    Vector3 ReadVector3()
+    {
+        const uint8_t* b = m_Buffer.Take(12);
+        return Vector3(FloatConversion::ToSingle(LoadLittleEndian32(b)),
+                       FloatConversion::ToSingle(LoadLittleEndian32(b + 4)),
+                       FloatConversion::ToSingle(LoadLittleEndian32(b + 8)));
+    }
     Vector4 ReadVector4();
     Color ReadColor();
     Color32 ReadColor32();

@@ -250,12 +250,6 @@ void NetworkWriter::Write(const Vector2& value)
     WriteFloats(values, 2);
 }
 
-void NetworkWriter::Write(const Vector3& value)
-{
-    const float values[] = {value.x, value.y, value.z};
-    WriteFloats(values, 3);
-}
-
 void NetworkWriter::Write(const Vector4& value)
 {
     const float values[] = {value.x, value.y, value.z, value.w};

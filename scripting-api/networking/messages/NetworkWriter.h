@@ -8,6 +8,7 @@
 // bytes at FinishMessage, or a byte-array field of 65,536 bytes or more (refused with an error
 // line, so the fields after it stand where the receiver expects the array). Every send refuses
 // a marked writer; StartMessage clears the mark.
+#include "scripting-api/Vector3.h"
 #include "scripting-api/networking/messages/NetBuffer.h"
 
 #include <bit>
@@ -17,7 +18,6 @@
 namespace OrvaneEngine
 {
 struct Vector2;
-struct Vector3;
 struct Vector4;
 struct Color;
 struct Color32;
@@ -95,7 +95,14 @@ public:
     void Write(const char* value) { Write(value != nullptr ? std::string_view(value) : std::string_view()); }
     void Write(const NetworkHash128& value);
     void Write(const Vector2& value);
-    void Write(const Vector3& value);
+    // Inline: positions are the most written math value.
+    void Write(const Vector3& value)
+    {
+        uint8_t* at = m_Buffer.WriteReserve(12);
+        StoreLittleEndian32(at, std::bit_cast<uint32_t>(value.x));
+        StoreLittleEndian32(at + 4, std::bit_cast<uint32_t>(value.y));
+        StoreLittleEndian32(at + 8, std::bit_cast<uint32_t>(value.z));
+    }
     void Write(const Vector4& value);
     void Write(const Color& value);
     void Write(const Color32& value);
