@@ -1,8 +1,8 @@
 // The script modules linked into the app, registered with the scripting runtime before it
 // starts: the engine's library with the classes that wrap native values (so the descriptors
-// find them typed), the descriptors of the engine classes native code names,
-// the script API's classes, the game's scripts ("Assembly-CSharp.dll"), then the sample
-// behaviours of the content packs in a library of their own ("Samples.dll").
+// find them typed), the descriptors of the engine classes native code names, the script API's
+// classes, the high-level multiplayer library's, the game's scripts ("Assembly-CSharp.dll"),
+// then the sample behaviours of the content packs in a library of their own ("Samples.dll").
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
@@ -20,6 +20,7 @@
 #include "scripting-api/SampleSphere.h"
 #include "scripting-api/SampleSpinner.h"
 #include "scripting-api/ScriptingApiRegistration.h"
+#include "scripting-api/networking/NetworkingRegistration.h"
 
 void RegisterMonoModules()
 {
@@ -28,6 +29,7 @@ void RegisterMonoModules()
     RegisterNativeValueWrapperClasses(engineImage);
     RegisterManagedEngineAssemblyDescriptors(engineImage);
     RegisterScriptingApiClasses();
+    RegisterNetworkingClasses();
     RegisterGameScriptClasses();
     Samples::RegisterSampleSpinner(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleButtonHandler(mono_orvane_register_image("Samples.dll"));
