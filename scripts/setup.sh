@@ -37,6 +37,8 @@ packages=(
     libicu-dev
     # web page text of the web view stand-in
     libxml2-dev
+    # private network namespaces of the multiplayer tests (veths, addresses)
+    iproute2
 )
 
 missing=()
