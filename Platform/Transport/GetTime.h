@@ -14,4 +14,9 @@ Time GetTime();
 using ClockHook = Time (*)();
 void SetClockHookForTests(ClockHook hook);
 
+// Runs the pending socket and timer work of every live peer once, then sleeps. The kit has no
+// thread of its own, so a caller that stops receiving still keeps its connections alive here.
+// (Defined with the peers.)
+void RakSleep(unsigned int milliseconds);
+
 } // namespace PeerKit
