@@ -165,12 +165,16 @@ bool Peer::Startup(unsigned short maxConnections, int, const SocketDescriptor* s
 
 void Peer::Shutdown(unsigned int, unsigned char)
 {
-    std::vector<SystemAddress> connected;
+    // The socket closes now, so nobody is left to repeat a notice: a few copies at once.
+    std::vector<uint8_t> datagram;
     for (const auto& [address, connection] : m_Connections)
         if (connection->state == State::kConnected)
-            connected.push_back(address);
-    for (const SystemAddress& address : connected)
-        CloseConnection(address, true);
+        {
+            Flush(*connection, GetTime());
+            Wire::WriteNonceOnly(Wire::kDisconnect, connection->remoteNonce, datagram);
+            for (int i = 0; i < 3; ++i)
+                SendRaw(datagram, address);
+        }
     m_Connections.clear();
     m_Socket.Close();
     for (Packet* packet : m_Waiting)
@@ -231,15 +235,30 @@ void Peer::CloseConnection(const SystemAddress& target, bool sendDisconnectionNo
         return;
     if (sendDisconnectionNotification && connection->state == State::kConnected)
     {
-        Flush(*connection, GetTime());
-        // Sent a few times over: the connection is gone once this returns, so there is nobody
-        // left to resend it, and a lost notice would leave the other side waiting for the time-out.
-        std::vector<uint8_t> datagram;
-        Wire::WriteNonceOnly(Wire::kDisconnect, connection->remoteNonce, datagram);
-        for (int i = 0; i < 5; ++i)
-            SendRaw(datagram, target);
+        // What was sent before the close goes out first. The notice is then repeated by the
+        // timers until the other side acknowledges it, so a lossy link still ends with a
+        // disconnection rather than a time-out.
+        const Time now = GetTime();
+        Flush(*connection, now);
+        connection->state = State::kClosing;
+        connection->tries = 0;
+        connection->nextTry = now;
+        connection->queue.clear();
+        connection->inFlight.clear();
+        connection->queuedBytes = 0;
+        SendDisconnect(*connection, now);
+        return;
     }
     Remove(target);
+}
+
+void Peer::SendDisconnect(Connection& connection, Time now)
+{
+    std::vector<uint8_t> datagram;
+    Wire::WriteNonceOnly(Wire::kDisconnect, connection.remoteNonce, datagram);
+    SendRaw(datagram, connection.address);
+    ++connection.tries;
+    connection.nextTry = now + RetransmitTimeout(connection);
 }
 
 bool Peer::IsConnected(const SystemAddress& address) const
@@ -605,6 +624,12 @@ void Peer::RunTimers(Time now)
             if (now > connection->lastReceive + kConnectTries * kConnectRetryMs)
                 Remove(address);
             break;
+        case State::kClosing:
+            if (connection->tries >= kConnectTries)
+                Remove(address);
+            else if (now >= connection->nextTry)
+                SendDisconnect(*connection, now);
+            break;
         case State::kConnected:
             if (now > connection->lastReceive + kTimeoutMs)
             {
@@ -686,6 +711,16 @@ void Peer::ProcessDatagram(const uint8_t* data, size_t length, const SystemAddre
         Deliver(packet, sizeof(packet), from, sender);
         return;
     }
+    case Wire::kDisconnectAck:
+    {
+        Connection* connection = Find(from);
+        uint32_t nonce = 0;
+        if (connection == nullptr || connection->state != State::kClosing ||
+            !Wire::ReadNonceOnly(data, length, nonce) || nonce != connection->localNonce)
+            break;
+        Remove(from);
+        return;
+    }
     case Wire::kData:
     case Wire::kDisconnect:
     case Wire::kConnectedPing:
@@ -694,11 +729,14 @@ void Peer::ProcessDatagram(const uint8_t* data, size_t length, const SystemAddre
         // Only from the address of a connection, carrying the nonce this peer gave it.
         Connection* connection = Find(from);
         uint32_t nonce = 0;
-        if (connection == nullptr || connection->state == State::kRequesting ||
+        if (connection == nullptr || connection->state == State::kRequesting || connection->state == State::kClosing ||
             !Wire::ReadNonceOnly(data, length, nonce) || nonce != connection->localNonce)
             break;
         if (data[0] == Wire::kDisconnect)
         {
+            std::vector<uint8_t> ack;
+            Wire::WriteNonceOnly(Wire::kDisconnectAck, connection->remoteNonce, ack);
+            SendRaw(ack, from);
             if (connection->state == State::kConnected)
                 Report(ID_DISCONNECTION_NOTIFICATION, from, connection->guid);
             Remove(from);

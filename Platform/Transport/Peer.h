@@ -130,6 +130,7 @@ private:
         kRequesting, // we asked; no answer yet
         kHalfOpen,   // we accepted; the requester has not yet shown it is at its address
         kConnected,
+        kClosing, // we closed with a notice and repeat it until it is acknowledged
     };
     struct Connection
     {
@@ -186,6 +187,7 @@ private:
     void DeliverInOrder(uint8_t reliability, uint8_t channel, uint32_t order, std::vector<uint8_t>&& bytes,
                         Connection& connection);
     void Promote(Connection& connection, Time now);
+    void SendDisconnect(Connection& connection, Time now);
 
     bool QueueMessage(Connection& connection, const uint8_t* data, size_t length, PacketReliability reliability,
                       uint8_t channel);

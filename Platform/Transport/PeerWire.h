@@ -23,6 +23,7 @@ enum Kind : uint8_t
     kConnectedPong = 0xC8,   // nonce, the ping's time
     kUnconnectedPing = 0xC9, // time, only-if-accepting flag; padded to a pong's size
     kUnconnectedPong = 0xCA, // the ping's time, guid
+    kDisconnectAck = 0xCB,   // nonce: the notice arrived, the closer may forget the connection
 };
 
 constexpr size_t kMaxDatagram = 1400;
