@@ -5,12 +5,6 @@
 
 namespace PeerKit
 {
-namespace
-{
-// Streams are limited to what a 32-bit bit count can address.
-constexpr uint64_t kMaxBits = 0xFFFFFFF0u;
-} // namespace
-
 BitStream::BitStream(const uint8_t* data, size_t lengthInBytes)
 {
     if (lengthInBytes > kMaxBits / 8)
@@ -26,15 +20,13 @@ void BitStream::Reset()
     m_ReadBits = 0;
 }
 
-void BitStream::Reserve(uint32_t extraBits)
+void BitStream::Grow(uint32_t extraBits)
 {
     const uint64_t needed = (static_cast<uint64_t>(m_WriteBits) + extraBits + 7u) / 8u;
+    // The buffer grows by doubling, so that a run of small writes does not resize each time;
+    // its size is room, the written length is m_WriteBits.
     if (needed > m_Data.size())
-    {
-        if (needed > m_Data.capacity())
-            m_Data.reserve(std::max<size_t>(needed, m_Data.capacity() * 2));
-        m_Data.resize(needed, 0);
-    }
+        m_Data.resize(std::max<size_t>(needed, m_Data.size() * 2), 0);
 }
 
 void BitStream::WriteBitsValue(uint64_t value, unsigned count)
@@ -46,8 +38,19 @@ void BitStream::WriteBitsValue(uint64_t value, unsigned count)
     {
         // Whole bytes at a byte boundary: most significant byte first.
         uint8_t* out = m_Data.data() + m_WriteBits / 8;
-        for (unsigned shift = count; shift > 0; shift -= 8)
-            *out++ = static_cast<uint8_t>(value >> (shift - 8));
+        if (count == 32)
+        {
+            const uint32_t big = __builtin_bswap32(static_cast<uint32_t>(value));
+            std::memcpy(out, &big, 4);
+        }
+        else if (count == 64)
+        {
+            const uint64_t big = __builtin_bswap64(value);
+            std::memcpy(out, &big, 8);
+        }
+        else
+            for (unsigned shift = count; shift > 0; shift -= 8)
+                *out++ = static_cast<uint8_t>(value >> (shift - 8));
         m_WriteBits += count;
         return;
     }
@@ -123,8 +126,21 @@ bool BitStream::ReadBitsValue(uint64_t& value, unsigned count)
     if ((m_ReadBits & 7u) == 0 && (count & 7u) == 0)
     {
         const uint8_t* in = m_Data.data() + m_ReadBits / 8;
-        for (unsigned i = 0; i < count / 8; ++i)
-            result = (result << 8) | in[i];
+        if (count == 32)
+        {
+            uint32_t big;
+            std::memcpy(&big, in, 4);
+            result = __builtin_bswap32(big);
+        }
+        else if (count == 64)
+        {
+            uint64_t big;
+            std::memcpy(&big, in, 8);
+            result = __builtin_bswap64(big);
+        }
+        else
+            for (unsigned i = 0; i < count / 8; ++i)
+                result = (result << 8) | in[i];
         m_ReadBits += count;
         value = result;
         return true;

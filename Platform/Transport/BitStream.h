@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -42,6 +43,20 @@ public:
         static_assert(std::is_arithmetic_v<T>, "typed writes take numbers");
         if constexpr (std::is_same_v<T, bool>)
             WriteBitsValue(value ? 1 : 0, 1);
+        else if constexpr (sizeof(T) == 4 || sizeof(T) == 8)
+        {
+            // At a byte boundary with room: the bytes are stored at once (the hot path of messages).
+            if ((m_WriteBits & 7u) == 0 && m_WriteBits + sizeof(T) * 8 <= kMaxBits)
+            {
+                Reserve(sizeof(T) * 8);
+                using Word = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
+                const Word big = SwapToNetwork(static_cast<Word>(ToBits(value)));
+                std::memcpy(m_Data.data() + m_WriteBits / 8, &big, sizeof(T));
+                m_WriteBits += sizeof(T) * 8;
+            }
+            else
+                WriteBitsValue(ToBits(value), sizeof(T) * 8);
+        }
         else
             WriteBitsValue(ToBits(value), sizeof(T) * 8);
     }
@@ -66,6 +81,20 @@ public:
                 return false;
             value = bits != 0;
         }
+        else if constexpr (sizeof(T) == 4 || sizeof(T) == 8)
+        {
+            if ((m_ReadBits & 7u) == 0 && sizeof(T) * 8 <= m_WriteBits - m_ReadBits)
+            {
+                std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t> big;
+                std::memcpy(&big, m_Data.data() + m_ReadBits / 8, sizeof(T));
+                m_ReadBits += sizeof(T) * 8;
+                value = FromBits<T>(SwapToNetwork(big));
+                return true;
+            }
+            if (!ReadBitsValue(bits, sizeof(T) * 8))
+                return false;
+            value = FromBits<T>(bits);
+        }
         else
         {
             if (!ReadBitsValue(bits, sizeof(T) * 8))
@@ -85,6 +114,22 @@ public:
     uint32_t GetNumberOfUnreadBits() const { return m_WriteBits - m_ReadBits; }
 
 private:
+    // Streams are limited to what a 32-bit bit count can address.
+    static constexpr uint64_t kMaxBits = 0xFFFFFFF0u;
+
+    // Network order from and to the host's: a swap on little-endian hosts, nothing on others.
+    static uint32_t SwapToNetwork(uint32_t v)
+    {
+        if constexpr (std::endian::native == std::endian::little)
+            return __builtin_bswap32(v);
+        return v;
+    }
+    static uint64_t SwapToNetwork(uint64_t v)
+    {
+        if constexpr (std::endian::native == std::endian::little)
+            return __builtin_bswap64(v);
+        return v;
+    }
     template<class T>
     static uint64_t ToBits(T value)
     {
@@ -107,7 +152,12 @@ private:
         else
             return static_cast<T>(static_cast<std::make_unsigned_t<T>>(bits));
     }
-    void Reserve(uint32_t extraBits);
+    void Reserve(uint32_t extraBits)
+    {
+        if ((static_cast<uint64_t>(m_WriteBits) + extraBits + 7u) / 8u > m_Data.size())
+            Grow(extraBits);
+    }
+    void Grow(uint32_t extraBits);
 
     std::vector<uint8_t> m_Data;
     uint32_t m_WriteBits = 0;

@@ -495,13 +495,21 @@ void Peer::Flush(Connection& connection, Time now)
         return;
     const Time timeout = RetransmitTimeout(connection);
     std::vector<const Outgoing*> toSend;
-    for (auto& [number, out] : connection.inFlight)
-        if (now >= out.resendAfter)
+    // Messages in flight are looked at only once the earliest of them is due.
+    if (now >= connection.nextResend)
+    {
+        connection.nextResend = ~Time(0);
+        for (auto& [number, out] : connection.inFlight)
         {
-            out.lastSent = now;
-            out.resendAfter = now + timeout;
-            toSend.push_back(&out);
+            if (now >= out.resendAfter)
+            {
+                out.lastSent = now;
+                out.resendAfter = now + timeout;
+                toSend.push_back(&out);
+            }
+            connection.nextResend = std::min(connection.nextResend, out.resendAfter);
         }
+    }
     std::vector<Outgoing> unreliable;
     while (!connection.queue.empty())
     {
@@ -516,6 +524,7 @@ void Peer::Flush(Connection& connection, Time now)
             front.resendAfter = now + timeout;
             Outgoing& stored = connection.inFlight[number] = std::move(front);
             toSend.push_back(&stored);
+            connection.nextResend = std::min(connection.nextResend, stored.resendAfter);
         }
         else
         {
@@ -962,7 +971,11 @@ void Peer::OnMessage(const Wire::Message& message, Connection& connection)
         // Beyond the window, or no room to keep it: not acknowledged, so it comes again later.
         if (number - connection.cumulative >= kReceiveWindow || !AcceptsMessage(message, connection))
             return;
-        connection.receivedAbove.insert(number);
+        // The usual case, the next number, moves the cumulative mark without touching the set.
+        if (number == connection.cumulative)
+            ++connection.cumulative;
+        else
+            connection.receivedAbove.insert(number);
         while (!connection.receivedAbove.empty() && *connection.receivedAbove.begin() == connection.cumulative)
         {
             connection.receivedAbove.erase(connection.receivedAbove.begin());

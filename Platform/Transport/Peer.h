@@ -155,6 +155,7 @@ private:
         uint16_t nextSplitId = 0;
         std::deque<Outgoing> queue;
         std::map<uint32_t, Outgoing> inFlight;
+        Time nextResend = ~Time(0); // the earliest resend time in flight
         size_t queuedBytes = 0;
         // Receiving.
         uint32_t cumulative = 0;
