@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -325,6 +326,9 @@ struct Child
             dup2(pipeEnds[1], STDOUT_FILENO);
             close(pipeEnds[0]);
             close(pipeEnds[1]);
+            // The copy runs the one test it is given, whichever shard of the program this is.
+            unsetenv("GTEST_TOTAL_SHARDS");
+            unsetenv("GTEST_SHARD_INDEX");
             std::vector<char*> argv;
             for (const std::string& a : arguments)
                 argv.push_back(const_cast<char*>(a.c_str()));
