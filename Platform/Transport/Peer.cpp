@@ -701,7 +701,7 @@ void Peer::ProcessDatagram(const uint8_t* data, size_t length, const SystemAddre
         if (onlyIfAccepting && NumberOfConnections() >= m_MaxIncoming)
             return;
         if (Find(from) == nullptr && !MayAnswerUnknown(now))
-            return;
+            break;
         std::vector<uint8_t> pong;
         Wire::WriteUnconnectedPong(time, m_Guid.g, pong);
         SendRaw(pong, from);
@@ -806,7 +806,10 @@ void Peer::OnConnectRequest(const uint8_t* data, size_t length, const SystemAddr
         return;
     }
     if (!MayAnswerUnknown(now))
+    {
+        ++m_DroppedDatagrams;
         return;
+    }
     unsigned incoming = 0;
     for (const auto& entry : m_Connections)
         if (entry.second->incoming)

@@ -105,6 +105,7 @@ public:
     uint32_t GetLocalNonceForTests(const SystemAddress& address) const;
     // Datagrams dropped because their sender or nonce did not match a connection.
     uint64_t GetDroppedDatagramsForTests() const { return m_DroppedDatagrams; }
+    size_t GetWaitingPacketsForTests() const { return m_Waiting.size(); }
 
 private:
     struct Outgoing

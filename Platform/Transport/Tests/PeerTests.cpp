@@ -4,6 +4,7 @@
 #include "Platform/Transport/PeerWire.h"
 #include "Runtime/Testing/HangGuard.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -505,6 +506,144 @@ TEST_F(PeerTest, PluginsSeePacketsFirstAndMayConsumeThem)
     ASSERT_TRUE(pinger.peer.Ping("127.0.0.1", server.Address().port, false));
     ASSERT_TRUE(StepUntil({&server, &pinger}, [&] { return pinger.Count(ID_PONG) == 1; }));
     EXPECT_EQ(plugin.seen, 1);
+}
+std::vector<std::string> s_LogLines;
+void RecordLine(const char* line)
+{
+    s_LogLines.push_back(line);
+}
+
+TEST_F(PeerTest, LimitsRefuseOversizedMessagesNamesAndSecurity)
+{
+    TestPeer server(4, 4);
+    TestPeer client(1);
+    ASSERT_TRUE(Connect(client, server));
+    s_LogLines.clear();
+    SetLogHandler(&RecordLine);
+    std::vector<char> huge(Peer::kMaxSplitBytes + 1, 1);
+    EXPECT_FALSE(client.peer.Send(huge.data(), static_cast<int>(huge.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0,
+                                  server.Address(), false));
+    EXPECT_FALSE(client.peer.Send(huge.data(), 10, HIGH_PRIORITY, RELIABLE_ORDERED, 32, server.Address(), false));
+    const std::string longName(256, 'n');
+    EXPECT_FALSE(client.peer.RPC(longName.c_str(), nullptr, HIGH_PRIORITY, RELIABLE_ORDERED, 0, server.Address(), false,
+                                 nullptr));
+    EXPECT_TRUE(client.peer.RPC(longName.substr(1).c_str(), nullptr, HIGH_PRIORITY, RELIABLE_ORDERED, 0,
+                                server.Address(), false, nullptr));
+    client.peer.InitializeSecurity(nullptr, nullptr, nullptr, nullptr);
+    client.peer.InitializeSecurity(nullptr, nullptr, nullptr, nullptr);
+    SetLogHandler(nullptr);
+    EXPECT_EQ(std::count(s_LogLines.begin(), s_LogLines.end(),
+                         std::string("security layer not available: traffic is not encrypted")),
+              1);
+}
+
+// The other side stops running: reliable messages pile up unacknowledged until the send queue
+// is full, and then the connection is closed as lost instead of growing further.
+TEST_F(PeerTest, ReliableSendQueueOverflowClosesTheConnection)
+{
+    TestPeer server(4, 4);
+    TestPeer client(1);
+    ASSERT_TRUE(Connect(client, server));
+    s_LogLines.clear();
+    SetLogHandler(&RecordLine);
+    std::vector<char> message(1000, static_cast<char>(ID_USER_PACKET_ENUM));
+    int sent = 0;
+    while (sent < 10000 &&
+           client.peer.Send(message.data(), 1000, HIGH_PRIORITY, RELIABLE_ORDERED, 0, server.Address(), false))
+        ++sent;
+    SetLogHandler(nullptr);
+    EXPECT_GE(sent, static_cast<int>(Peer::kMaxSendQueueBytes / 1000) - 1);
+    EXPECT_LE(sent, static_cast<int>(Peer::kMaxSendQueueBytes / 1000));
+    client.Drain();
+    EXPECT_EQ(client.Count(ID_CONNECTION_LOST), 1u);
+    EXPECT_FALSE(client.peer.IsConnected(server.Address()));
+    ASSERT_EQ(s_LogLines.size(), 1u);
+    EXPECT_NE(s_LogLines[0].find("send queue to 127.0.0.1:"), std::string::npos) << s_LogLines[0];
+}
+
+// The application stops taking packets while the peers still run (RakSleep): at most 4,096
+// wait, the rest stay unacknowledged with the sender, and all arrive once taking resumes.
+TEST_F(PeerTest, WaitingPacketsAreBoundedAndNothingIsLost)
+{
+    TestPeer server(4, 4);
+    TestPeer client(1);
+    ASSERT_TRUE(Connect(client, server));
+    ASSERT_TRUE(StepUntil({&server, &client}, [&] { return server.Count(ID_NEW_INCOMING_CONNECTION) == 1; }));
+    constexpr uint32_t kCount = 5000;
+    for (uint32_t i = 0; i < kCount; ++i)
+    {
+        const auto message = Numbered(ID_USER_PACKET_ENUM, i, 10);
+        ASSERT_TRUE(client.peer.Send(reinterpret_cast<const char*>(message.data()), 10, HIGH_PRIORITY, RELIABLE_ORDERED,
+                                     0, server.Address(), false));
+    }
+    ASSERT_TRUE(HangGuard::StepUntil([&]
+                                     { return server.peer.GetWaitingPacketsForTests() >= Peer::kMaxWaitingPackets; },
+                                     [&]
+                                     {
+                                         s_Now += 50;
+                                         RakSleep(0);
+                                     }));
+    for (int i = 0; i < 20; ++i)
+    {
+        s_Now += 500;
+        RakSleep(0);
+    }
+    EXPECT_EQ(server.peer.GetWaitingPacketsForTests(), Peer::kMaxWaitingPackets);
+    uint32_t next = 0;
+    ASSERT_TRUE(HangGuard::StepUntil([&] { return next == kCount; },
+                                     [&]
+                                     {
+                                         s_Now += 50;
+                                         client.Drain();
+                                         while (Packet* p = server.peer.Receive())
+                                         {
+                                             if (p->data[0] == ID_USER_PACKET_ENUM)
+                                             {
+                                                 EXPECT_EQ(NumberOf(std::vector<uint8_t>(p->data, p->data + p->length)),
+                                                           next);
+                                                 ++next;
+                                             }
+                                             server.peer.DeallocatePacket(p);
+                                         }
+                                     }));
+    EXPECT_TRUE(server.peer.IsConnected(client.Address()));
+}
+
+// Unknown senders get at most 64 answers a second, however many pings they send.
+TEST_F(PeerTest, AnswersToUnknownAddressesAreRateLimited)
+{
+    TestPeer server(4, 4);
+    DatagramSocket asker;
+    ASSERT_TRUE(asker.Bind("127.0.0.1", 0));
+    std::vector<uint8_t> ping;
+    Wire::WriteUnconnectedPing(1, false, ping);
+    // Sends pings and steps until the server has dealt with each (answered or dropped).
+    int pongs = 0;
+    auto askAndCount = [&](int pings)
+    {
+        pongs = 0;
+        const uint64_t droppedBefore = server.peer.GetDroppedDatagramsForTests();
+        for (int i = 0; i < pings; ++i)
+            asker.SendTo(ping.data(), ping.size(), server.Address());
+        EXPECT_TRUE(StepUntil(
+            {&server},
+            [&]
+            {
+                uint8_t buffer[64];
+                SystemAddress from;
+                while (asker.ReceiveFrom(buffer, sizeof(buffer), from) > 0)
+                    ++pongs;
+                return pongs + static_cast<int>(server.peer.GetDroppedDatagramsForTests() - droppedBefore) == pings;
+            }));
+        return pongs;
+    };
+    EXPECT_EQ(askAndCount(100), static_cast<int>(Peer::kUnknownAnswersPerSecond));
+    EXPECT_EQ(askAndCount(10), 0);
+    s_Now += 1000;
+    EXPECT_EQ(askAndCount(10), 10);
+    // A ping smaller than its answer is not answered at all.
+    ping.resize(9);
+    EXPECT_EQ(askAndCount(1), 0);
 }
 } // namespace
 } // namespace PeerTests
