@@ -51,6 +51,18 @@ public:
         return classID >= 0 && classID < m_ClassCount && messageID >= 0 && messageID < m_MessageCount &&
                ((m_SupportedMessages[bit / 32] >> (bit % 32)) & 1u) != 0;
     }
+    // Turns one class's receipt of one message off and on again, without touching its callback
+    // (the physics step silences transform changes of colliders and bodies while it moves them).
+    void SetMessageEnabled(int classID, int messageID, bool enabled)
+    {
+        if (classID < 0 || classID >= m_ClassCount || messageID < 0 || messageID >= m_MessageCount)
+            return;
+        const size_t bit = static_cast<size_t>(classID) + static_cast<size_t>(messageID) * m_ClassCount;
+        if (enabled)
+            m_SupportedMessages[bit / 32] |= 1u << (bit % 32);
+        else
+            m_SupportedMessages[bit / 32] &= ~(1u << (bit % 32));
+    }
     bool WillHandleMessage(void* receiver, int classID, int messageID) const;
     void HandleMessage(void* receiver, int classID, int messageID, MessageData& data) const
     {
