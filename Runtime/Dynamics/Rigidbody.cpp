@@ -19,6 +19,11 @@ void TransformChangedCallback(void* receiver, int, MessageData& data)
     static_cast<Rigidbody*>(receiver)->TransformChanged(data.GetInt());
 }
 
+void ParentChangedCallback(void* receiver, int, MessageData&)
+{
+    static_cast<Rigidbody*>(receiver)->UpdateSortedBody();
+}
+
 PxVec3 ToPx(const Vector3f& v)
 {
     return PxVec3(v.x, v.y, v.z);
@@ -52,6 +57,8 @@ void Rigidbody::InitializeClass()
 {
     Orvane::GameObject::RegisterMessageHandler(kClassID, kTransformChanged, &TransformChangedCallback,
                                                MessageIdentifier::kInt);
+    // A new parent changes the body's depth, and so its place in the write-back order.
+    Orvane::GameObject::RegisterMessageHandler(kClassID, kTransformParentChanged, &ParentChangedCallback, 0);
 }
 
 void Rigidbody::AwakeFromLoad(AwakeFromLoadMode mode)

@@ -22,9 +22,14 @@
 
 namespace PhysicsTesting
 {
+// Classes a test file adds to the registration (set before SetUp).
+inline void (*s_ExtraPhysicsTestClasses)() = nullptr;
+
 inline void RegisterPhysicsClasses()
 {
     ObjectModelTesting::RegisterTestClasses();
+    if (s_ExtraPhysicsTestClasses != nullptr)
+        s_ExtraPhysicsTestClasses();
     RegisterClass_PhysicsManager();
     RegisterClass_Rigidbody();
 }
