@@ -3,6 +3,7 @@
 // is one collision object over a compound of its simulation shapes (a rigid body for a dynamic
 // actor); each compound child points back to its kit shape, so the pair filter, and later the
 // reports and queries, map to shapes. Only kit sources include this header.
+#include "Platform/Physics3D/KitHooks.h"
 #include "Platform/Physics3D/PxPhysics.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -41,14 +42,6 @@ struct ActorMirror
     std::vector<std::unique_ptr<btCollisionShape>> children;
     std::unique_ptr<btCollisionObject> object;
     btRigidBody* Body() const { return btRigidBody::upcast(object.get()); }
-};
-
-// What the filter shader decided for one shape pair, kept until either actor is re-filtered.
-struct PairFilter
-{
-    PxFilterFlags filterFlags = 0;
-    PxPairFlags pairFlags = 0;
-    bool solve = false;
 };
 
 struct ShapePairKey
@@ -99,7 +92,7 @@ struct SceneMirror
     void Rebuild(PxRigidActor& actor);
     void ForgetPairs(const PxRigidActor& actor);
     // Through the cache; the shader is called once per new pair.
-    const PairFilter& FilterPair(const PxShape& a, const PxShape& b);
+    const kit::PairFilter& FilterPair(const PxShape& a, const PxShape& b);
     // Kit state of every dynamic actor from the world, after a step.
     void ReadBack();
     // In the step task: the step itself and the checks whose errors are queued.
@@ -113,7 +106,7 @@ struct SceneMirror
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
-    std::unordered_map<ShapePairKey, PairFilter, ShapePairHash> pairs;
+    std::unordered_map<ShapePairKey, kit::PairFilter, ShapePairHash> pairs;
 
     SceneStepTask stepTask{*this};
     PxReal stepLength = 0.0f;
@@ -122,10 +115,4 @@ struct SceneMirror
     std::vector<QueuedError> errors;  // written by the step task, read after stepDone
     std::vector<std::function<void(PxSimulationEventCallback&)>> events; // main thread only
 };
-
-namespace kit
-{
-// The pair's filter result through the scene's cache (the benchmark measures it alone).
-const PairFilter& FilterShapePair(PxScene& scene, const PxShape& a, const PxShape& b);
-} // namespace kit
 } // namespace physx

@@ -125,7 +125,7 @@ void kit::QueueEvent(PxScene& scene, std::function<void(PxSimulationEventCallbac
     SceneMirror::Of(scene).events.push_back(std::move(event));
 }
 
-const PairFilter& kit::FilterShapePair(PxScene& scene, const PxShape& a, const PxShape& b)
+const kit::PairFilter& kit::FilterShapePair(PxScene& scene, const PxShape& a, const PxShape& b)
 {
     return SceneMirror::Of(scene).FilterPair(a, b);
 }
@@ -245,7 +245,7 @@ void SceneMirror::ForgetPairs(const PxRigidActor& actor)
                                                                   &dispatcher);
 }
 
-const PairFilter& SceneMirror::FilterPair(const PxShape& a, const PxShape& b)
+const kit::PairFilter& SceneMirror::FilterPair(const PxShape& a, const PxShape& b)
 {
     const ShapePairKey key = &a < &b ? ShapePairKey{&a, &b} : ShapePairKey{&b, &a};
     auto found = pairs.find(key);
@@ -253,7 +253,7 @@ const PairFilter& SceneMirror::FilterPair(const PxShape& a, const PxShape& b)
         return found->second;
     const PxFilterObjectAttributes attributesA = AttributesOf(a);
     const PxFilterObjectAttributes attributesB = AttributesOf(b);
-    PairFilter result;
+    kit::PairFilter result;
     result.filterFlags =
         scene.m_Desc.filterShader(attributesA, a.getSimulationFilterData(), attributesB, b.getSimulationFilterData(),
                                   result.pairFlags, scene.m_Desc.filterShaderData, scene.m_Desc.filterShaderDataSize);

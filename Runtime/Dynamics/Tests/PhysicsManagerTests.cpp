@@ -7,6 +7,8 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -298,6 +300,69 @@ TEST_F(PhysicsManagerTest, TheSceneIsRebuiltOnlyWhenNoRigidActorSurvives)
     for (int i = 0; i < 100; ++i)
         manager->FixedUpdate();
     EXPECT_NEAR(TransformOf(body).GetPosition().y, 0.5f, 0.001f);
+}
+
+// Writes the seeds of the physics settings fuzz target (run by hand with
+// --gtest_also_run_disabled_tests and ORVANE_FUZZ_CORPUS set to the fuzz/corpus folder).
+TEST_F(PhysicsManagerTest, DISABLED_WriteFuzzSeeds)
+{
+    const char* corpus = std::getenv("ORVANE_FUZZ_CORPUS");
+    ASSERT_NE(corpus, nullptr);
+    auto writeSeed = [corpus](const char* name, uint8_t selector, const dynamic_array<uint8_t>& bytes)
+    {
+        const std::string path = std::string(corpus) + "/physics_settings/" + name;
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr) << path;
+        std::fwrite(&selector, 1, 1, file);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    };
+    PhysicsManager& source = Marked();
+    source.IgnoreCollision(3, 4, true);
+    const dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(source);
+    writeSeed("streamed", 0, bytes);
+    writeSeed("swapped", 1, ObjectTransferTesting::SwappedBytes(source, bytes));
+    writeSeed("safe", 2, bytes);
+    writeSeed("safe_swapped", 3, ObjectTransferTesting::SwappedBytes(source, bytes));
+    writeSeed("safe_version_one", 6, bytes);
+    struct Variant
+    {
+        const char* name;
+        int iterations;
+        float offset, gravity, bounce;
+    };
+    const Variant variants[] = {{"iterations_zero", 0, 0.0123f, -3.25f, 1.75f},
+                                {"iterations_500", 500, 0.0123f, -3.25f, 1.75f},
+                                {"iterations_min", INT_MIN, 0.0123f, -3.25f, 1.75f},
+                                {"offset_zero", 77, 0.0f, -3.25f, 1.75f},
+                                {"nan_floats", 77, NAN, NAN, NAN},
+                                {"infinite_floats", 77, INFINITY, -INFINITY, INFINITY}};
+    for (const Variant& v : variants)
+    {
+        dynamic_array<uint8_t> patched = bytes;
+        Patch(patched, 77, v.iterations);
+        Patch(patched, 0.0123f, v.offset);
+        Patch(patched, -3.25f, v.gravity);
+        Patch(patched, 1.75f, v.bounce);
+        writeSeed(v.name, 0, patched);
+        writeSeed((std::string(v.name) + "_safe").c_str(), 2, patched);
+    }
+    const size_t matrixAt = bytes.size() - 4 - 32 * 4;
+    for (uint32_t words : {5u, 40u})
+    {
+        dynamic_array<uint8_t> resized;
+        resized.assign(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(matrixAt));
+        const uint8_t* count = reinterpret_cast<const uint8_t*>(&words);
+        resized.insert(resized.end(), count, count + 4);
+        for (uint32_t i = 0; i < words; ++i)
+        {
+            const uint32_t word = 0xFFFFFFF7u;
+            const uint8_t* w = reinterpret_cast<const uint8_t*>(&word);
+            resized.insert(resized.end(), w, w + 4);
+        }
+        writeSeed(words == 5 ? "matrix_5_words" : "matrix_40_words", 0, resized);
+        writeSeed(words == 5 ? "matrix_5_words_safe" : "matrix_40_words_safe", 2, resized);
+    }
 }
 
 class FailedKitTest : public ::testing::Test
