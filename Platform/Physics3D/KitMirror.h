@@ -107,6 +107,7 @@ struct SceneMirror
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
     std::unordered_map<ShapePairKey, kit::PairFilter, ShapePairHash> pairs;
+    std::vector<PxRigidDynamic*> dynamics; // the dynamic actors in the world, in the order added
 
     SceneStepTask stepTask{*this};
     PxReal stepLength = 0.0f;

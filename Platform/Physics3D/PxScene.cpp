@@ -97,11 +97,8 @@ void SceneMirror::Step()
     // A body whose pose or velocity is not finite is put back where it started the step and
     // stopped, so one bad value cannot spread through its contacts. (Bullet itself takes such a
     // body out of the simulation when its bounds overflow; it is put back in.)
-    for (PxActor* actor : scene.m_Actors)
+    for (PxRigidDynamic* dynamic : dynamics)
     {
-        auto* dynamic = dynamic_cast<PxRigidDynamic*>(actor);
-        if (dynamic == nullptr || dynamic->m_Mirror == nullptr)
-            continue;
         btRigidBody* body = dynamic->m_Mirror->Body();
         if (IsFinite(*body))
             continue;
@@ -193,6 +190,7 @@ void SceneMirror::Add(PxRigidActor& actor)
             body->setRestitution(material->getRestitution());
         }
         world.addRigidBody(body.get());
+        dynamics.push_back(dynamic);
         if (dynamic->m_Sleeping && !kinematic)
             body->setActivationState(ISLAND_SLEEPING);
         mirror->object = std::move(body);
@@ -221,7 +219,10 @@ void SceneMirror::Remove(PxRigidActor& actor)
     if (actor.m_Mirror == nullptr)
         return;
     if (btRigidBody* body = actor.m_Mirror->Body())
+    {
         world.removeRigidBody(body);
+        std::erase(dynamics, static_cast<PxRigidDynamic*>(&actor));
+    }
     else
         world.removeCollisionObject(actor.m_Mirror->object.get());
     delete actor.m_Mirror;
@@ -266,11 +267,8 @@ const kit::PairFilter& SceneMirror::FilterPair(const PxShape& a, const PxShape& 
 
 void SceneMirror::ReadBack()
 {
-    for (PxActor* actor : scene.m_Actors)
+    for (PxRigidDynamic* dynamic : dynamics)
     {
-        auto* dynamic = dynamic_cast<PxRigidDynamic*>(actor);
-        if (dynamic == nullptr || dynamic->m_Mirror == nullptr)
-            continue;
         const btRigidBody* body = dynamic->m_Mirror->Body();
         dynamic->m_GlobalPose = FromBullet(body->getWorldTransform());
         dynamic->m_LinearVelocity = FromBullet(body->getLinearVelocity());
