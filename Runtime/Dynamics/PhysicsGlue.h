@@ -35,6 +35,9 @@ public:
     // For one simulation: the task manager's, no continuation, one reference, not done.
     void Prepare(physx::PxTaskManager& taskManager);
     void run() override { m_Done.store(true, std::memory_order_release); }
+    // It has no continuation, and once run has set the flag the main thread may prepare it for
+    // the next simulation: nothing of it is touched after run.
+    void release() override {}
     const char* getName() const override { return "Completion Task"; }
     bool IsDone() const { return m_Done.load(std::memory_order_acquire); }
 

@@ -9,11 +9,14 @@
 #include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace PhysicsKitTests
@@ -329,6 +332,71 @@ TEST_F(PhysicsKit, SuppressedPairsPassThroughAndTriggersNeverSolve)
     EXPECT_LT(suppressed->getGlobalPose().p.y, -3.0f);
     EXPECT_NEAR(lands->getGlobalPose().p.y, 0.5f, 0.01f);
     EXPECT_LT(trigger->getGlobalPose().p.y, -3.0f);
+}
+
+// Runs every task on a thread of its own, as the engine's job workers would.
+struct ThreadDispatcher : PxCpuDispatcher
+{
+    std::mutex mutex;
+    std::vector<std::thread> threads;
+    void submitTask(PxBaseTask& task) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        threads.emplace_back(
+            [&task]
+            {
+                task.run();
+                task.release();
+            });
+    }
+    PxU32 getWorkerCount() const override { return 1; }
+    void Join()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (std::thread& thread : threads)
+            thread.join();
+        threads.clear();
+    }
+};
+
+struct AtomicCompletion : PxLightCpuTask
+{
+    std::atomic<bool> done{false};
+    void run() override { done.store(true, std::memory_order_release); }
+    const char* getName() const override { return "Completion Task"; }
+    // The main thread prepares it again as soon as run has set the flag.
+    void release() override {}
+};
+
+TEST_F(PhysicsKit, StepsOnWorkerThreadsHandTheirResultsBackThroughTheCompletionTask)
+{
+    ThreadDispatcher threaded;
+    PxSceneDesc desc(physics->getTolerancesScale());
+    desc.gravity = PxVec3(0.0f, -9.81f, 0.0f);
+    desc.filterShader = &PxDefaultSimulationFilterShader;
+    desc.cpuDispatcher = &threaded;
+    scene = physics->createScene(desc);
+    Recorder recorder;
+    scene->setSimulationEventCallback(&recorder);
+    AddGround();
+    PxRigidDynamic* box = AddBox(PxVec3(0.0f, 1.5f, 0.0f));
+    box->setLinearVelocity(PxVec3(NAN, 0.0f, 0.0f));
+    AtomicCompletion completion;
+    for (int step = 0; step < 100; ++step)
+    {
+        physx::testing::InjectTrigger(*scene, PxTriggerPair());
+        completion.done.store(false);
+        completion.setContinuation(*scene->getTaskManager(), nullptr);
+        ASSERT_TRUE(scene->simulate(0.02f, &completion));
+        completion.removeReference();
+        while (!completion.done.load(std::memory_order_acquire))
+            std::this_thread::yield();
+        ASSERT_TRUE(scene->fetchResults(true));
+    }
+    threaded.Join();
+    EXPECT_EQ(recorder.calls.size(), 100u);
+    EXPECT_EQ(errors.seen.size(), 1u) << "the bad velocity, reported once from the step";
+    EXPECT_NEAR(box->getGlobalPose().p.y, 0.5f, 0.001f);
 }
 
 // ---- The same bodies in raw Bullet ----
