@@ -264,6 +264,24 @@ TEST_F(PhysicsManagerTest, TheKitStartsInOrderWithEveryDescriptorValue)
     EXPECT_NE(gPlayerLoopCallbacks.PhysicsResetInterpolatedTransformPosition, nullptr);
 }
 
+TEST_F(PhysicsManagerTest, StoredAdaptiveForceSelectsItsSceneFlagWhenTheSceneIsRebuilt)
+{
+    PhysicsManager& source = Marked();
+    dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(source);
+    // The two flags follow the iteration count: queries hit triggers, then adaptive force.
+    size_t iterationsAt = 0;
+    const int marker = 77;
+    while (std::memcmp(bytes.data() + iterationsAt, &marker, 4) != 0)
+        ++iterationsAt;
+    bytes[iterationsAt + 5] = 1;
+    ObjectTransferTesting::ReadObject<false>(*manager, bytes);
+    ASSERT_TRUE(manager->GetEnableAdaptiveForce());
+    callLog->Clear();
+    manager->RecreateScene();
+    EXPECT_EQ(callLog->Count("PxPhysics::createScene flags 20"), 1);
+    EXPECT_EQ(GetDynamicsScene()->getFlags(), 20u);
+}
+
 TEST_F(PhysicsManagerTest, SdkMaterialZeroIsTheHoleMaterialWithTheProjectDefaults)
 {
     PxMaterial* first = nullptr;
