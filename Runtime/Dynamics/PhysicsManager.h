@@ -1,20 +1,137 @@
 #pragma once
-// The physics step's part in skinning: before the cloth simulation the renderers with cloth
-// skin on the CPU and hand their vertices to their cloths; after it, the simulated vertices go
-// to the renderers' buffers and their bounds become the cloths'. So far the manager carries
-// only this cloth step; the simulation itself belongs to the physics module.
+// The 3D physics manager: the engine-wide physics settings stored in the global settings, the
+// owner of every process-wide kit object (foundation, physics, cooking, the main scene and the
+// hole and wheel materials), the scene's event receiver, and the per-step and per-frame work:
+// the fixed step with its pose write-back, interpolation of bodies between steps, and the
+// cloth pass. Collision filtering lives in PhysicsFiltering.cpp.
+#include "Platform/Physics3D/PxPhysics.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/LinkedList.h"
+
+#include <cstdint>
 #include <vector>
 
-class PhysicsManager
+namespace physx
 {
+class PxCooking;
+}
+class Rigidbody;
+struct RigidbodyInterpolationInfo;
+
+// The default material's reference, stored under the physic material's class name.
+struct PhysicMaterialReference
+{
+    static const char* GetClassStringStatic() { return "PhysicMaterial"; }
+};
+
+class PhysicsManager : public GlobalGameManager, public physx::PxSimulationEventCallback
+{
+    ORVANE_DECLARE_OBJECT(PhysicsManager, GlobalGameManager, 55, "PhysicsManager")
+    ORVANE_DECLARE_OBJECT_SERIALIZE()
 public:
-    // Skins every active renderer with cloth (the cloth pass) and remembers which did.
+    static constexpr int kBodyListCount = 64;
+    static constexpr int kLayerCount = 32;
+
+    PhysicsManager(MemLabelIdentifier label, ObjectCreationMode mode);
+    ~PhysicsManager() override;
+
+    // ---- Process-wide kit objects ----
+    static void InitializeClass();
+    static void CleanupClass();
+    static void CreateDynamicsScene(bool enableAdaptiveForce);
+    static void CleanupDynamicsScene();
+    // After the world was destroyed: rebuilds the scene when no rigid actor is left in it.
+    void RecreateScene();
+    void SetupDefaultMaterial();
+
+    void AwakeFromLoad(AwakeFromLoadMode mode = kDefaultAwakeFromLoad) override;
+    void Reset() override;
+    void MainThreadCleanup() override;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    // ---- Settings ----
+    const Vector3f& GetGravity() const { return m_Gravity; }
+    void SetGravity(const Vector3f& gravity);
+    void WakeUpScene();
+    float GetBounceThreshold() const { return m_BounceThreshold; }
+    void SetBounceThreshold(float threshold);
+    float GetDefaultContactOffset() const { return m_DefaultContactOffset; }
+    void SetDefaultContactOffset(float offset);
+    float GetSleepThreshold() const { return m_SleepThreshold; }
+    void SetSleepThreshold(float threshold);
+    int GetSolverIterationCount() const { return m_SolverIterationCount; }
+    void SetSolverIterationCount(int count);
+    bool GetQueriesHitTriggers() const { return m_QueriesHitTriggers; }
+    void SetQueriesHitTriggers(bool hit) { m_QueriesHitTriggers = hit; }
+    bool GetEnableAdaptiveForce() const { return m_EnableAdaptiveForce; }
+    void SetSleepVelocity(float) {}
+    void SetSleepAngularVelocity(float) {}
+    float GetSleepVelocity() const { return 0.0f; }
+    float GetSleepAngularVelocity() const { return 0.0f; }
+    PPtr<PhysicMaterialReference> GetDefaultMaterialReference() const { return m_DefaultMaterial; }
+    const std::vector<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
+    double GetPhysicsTime() const { return m_PhysicsTime; }
+
+    // ---- Collision filtering (PhysicsFiltering.cpp) ----
+    void IgnoreCollision(int layer1, int layer2, bool ignore);
+    bool GetIgnoreCollision(int layer1, int layer2) const;
+
+    // ---- The step (PhysicsStep.cpp) ----
+    void FixedUpdate();
+    void Update();
+    void ResetInterpolatedTransformPosition();
     void UpdateCloths();
-    // Uploads what the remembered renderers' cloths produced. A renderer destroyed since the
-    // update is skipped.
     void FinishUpdatingCloths();
+    void AddBody(int depth, ListNode<Rigidbody>& node);
+    void SetTransformMessageEnabled(bool enabled);
+    bool IsTransformMessageEnabled() const { return m_TransformMessageEnabled; }
+    List<RigidbodyInterpolationInfo>& GetInterpolationList() { return m_InterpolatedBodies; }
+
+    // ---- Kit events: the scene calls them inside fetchResults ----
+    void onConstraintBreak(physx::PxConstraintInfo* constraints, physx::PxU32 count) override;
+    void onWake(physx::PxActor** actors, physx::PxU32 count) override;
+    void onSleep(physx::PxActor** actors, physx::PxU32 count) override;
+    void onContact(const physx::PxContactPairHeader& header, const physx::PxContactPair* pairs,
+                   physx::PxU32 count) override;
+    void onTrigger(physx::PxTriggerPair* pairs, physx::PxU32 count) override;
 
 private:
-    // Instance ids, so a renderer that goes between the two calls is not touched.
-    std::vector<int> m_SkinnedCloths;
+    Vector3f m_Gravity;
+    float m_SleepThreshold;
+    float m_DefaultContactOffset;
+    float m_BounceThreshold;
+    bool m_QueriesHitTriggers;
+    bool m_EnableAdaptiveForce;
+    bool m_TransformMessageEnabled;
+    PPtr<PhysicMaterialReference> m_DefaultMaterial;
+    int m_SolverIterationCount;
+    std::vector<ClassIDType> m_ColliderClasses;
+    List<RigidbodyInterpolationInfo> m_InterpolatedBodies;
+    List<Rigidbody> m_SortedBodies[kBodyListCount];
+    std::vector<int> m_SkinnedCloths; // instance ids, so a renderer gone between the two calls is skipped
+    std::vector<uint32_t> m_LayerCollisionMatrix;
+    double m_PhysicsTime;
+    bool m_RigidbodyClassPresent;
 };
+
+// The manager in its context slot; GetPhysicsManagerPtr is null while there is none.
+PhysicsManager& GetPhysicsManager();
+PhysicsManager* GetPhysicsManagerPtr();
+// Null while the kit could not be started.
+physx::PxPhysics* GetDynamicsSDK();
+physx::PxScene* GetDynamicsScene();
+physx::PxCooking* GetCooking();
+// SDK material 0, the material of every shape without a physic material.
+physx::PxMaterial* GetDefaultPxMaterial();
+physx::PxMaterial* GetHoleMaterial();
+physx::PxMaterial* GetWheelMaterial();
+inline bool GetPvdVisualizeConstraints()
+{
+    return false;
+}
+
+void RegisterClass_PhysicsManager();

@@ -76,7 +76,7 @@ void RunFixedStepLoop()
     {
         CallIfSet(fields.DirectorFixedAdvanceTime);
         if (steps == 0)
-            CallIfSet(fields.FirstFixedStepHook);
+            CallIfSet(fields.PhysicsResetInterpolatedTransformPosition);
         if (IAudio* audio = GetIAudio())
             audio->FixedUpdate();
         {
@@ -168,7 +168,7 @@ void PlayerLoop(bool batchMode, bool performRendering, IHookEvent* hook)
     RunTimedDelayedCallPass(4);
     TimeManager* time = GetTimeManagerPtr();
     if (time != nullptr && std::fabs(time->GetTimeScale()) <= 1e-6f)
-        CallIfSet(fields.ZeroTimeScaleHook);
+        CallIfSet(fields.PhysicsRefreshWhenPaused);
     CallIfSet(core.deliverPlatformEvents);
     CallIfSet(core.executeMessageLoopJobs);
     CallIfSet(fields.DirectorAdvanceTime);
@@ -215,7 +215,7 @@ void PlayerLoop(bool batchMode, bool performRendering, IHookEvent* hook)
         audio->Update();
     CallIfSet(fields.ParticlesLegacyUpdateAllParticleSystems);
     if (CanDrawWithDevice(performRendering))
-        CallIfSet(fields.PreSkinningHook);
+        CallIfSet(fields.PhysicsSkinnedClothUpdate);
     CallIfSet(fields.ParticleSystemEndUpdateAll);
     CallIfSet(core.substanceUpdate);
     CallIfSet(core.updateAllRenderers);

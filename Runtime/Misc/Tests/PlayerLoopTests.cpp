@@ -63,9 +63,9 @@ void SetEveryField()
     f.AIUpdatePostScript = &RecordField<1>;
     f.PhysicsFixedUpdate = &RecordField<2>;
     f.PhysicsUpdate = &RecordField<3>;
-    f.ZeroTimeScaleHook = &RecordField<4>;
-    f.PreSkinningHook = &RecordField<5>;
-    f.FirstFixedStepHook = &RecordField<6>;
+    f.PhysicsRefreshWhenPaused = &RecordField<4>;
+    f.PhysicsSkinnedClothUpdate = &RecordField<5>;
+    f.PhysicsResetInterpolatedTransformPosition = &RecordField<6>;
     f.Physics2DUpdate = &RecordField<7>;
     f.Physics2DFixedUpdate = &RecordField<8>;
     f.LegacyFixedAnimationUpdate = &RecordField<9>;

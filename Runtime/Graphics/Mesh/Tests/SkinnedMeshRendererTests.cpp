@@ -666,7 +666,7 @@ TEST_F(SkinnedClothTest, UploadingClothsWritesTheirVerticesAndTakesTheClothsBoun
     physics.clothBoundsCenter = Vector3f(5, 10, 0);
     physics.clothBoundsExtent = Vector3f(1, 2, 3);
 
-    PhysicsManager manager;
+    PhysicsManager manager(kMemBaseObject, kCreateObjectDefault);
     manager.UpdateCloths();
     EXPECT_EQ(2u, Count(SetUpCall(*kept.renderer->GetCachedMesh(), false)));
     // The cloth pass skins for the simulation only: the drawn buffer waits for the upload.

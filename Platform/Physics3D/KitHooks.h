@@ -1,0 +1,38 @@
+#pragma once
+// The kit's hooks for the recording side in Testing/ and the benchmark: the call log, the switch
+// that makes creation fail, events queued as if the step had produced them, and the cached pair
+// filter on its own. The engine does not use them.
+#include "Platform/Physics3D/PxPhysics.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace physx::kit
+{
+// While a log is set, every creation, release and scene operation of the engine appends a line.
+void SetCallLog(std::vector<std::string>* log);
+void LogCall(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+enum CreationFailure : unsigned
+{
+    kFailFoundation = 1,
+    kFailPhysics = 2,
+    kFailExtensions = 4,
+};
+void SetCreationFailures(unsigned failures);
+unsigned GetCreationFailures();
+
+// What the filter shader decided for one shape pair, kept until either actor is re-filtered.
+struct PairFilter
+{
+    PxFilterFlags filterFlags = 0;
+    PxPairFlags pairFlags = 0;
+    bool solve = false;
+};
+// The pair's filter result through the scene's cache (the benchmark measures it alone).
+const PairFilter& FilterShapePair(PxScene& scene, const PxShape& a, const PxShape& b);
+
+// Delivered to the scene's callback inside its next fetchResults, after the step's own events.
+void QueueEvent(PxScene& scene, std::function<void(PxSimulationEventCallback&)> event);
+} // namespace physx::kit

@@ -1,0 +1,119 @@
+#pragma once
+// Inside the kit: the Bullet world that mirrors what a scene simulates. Each actor in a scene
+// is one collision object over a compound of its simulation shapes (a rigid body for a dynamic
+// actor); each compound child points back to its kit shape, so the pair filter, and later the
+// reports and queries, map to shapes. Only kit sources include this header.
+#include "Platform/Physics3D/KitHooks.h"
+#include "Platform/Physics3D/PxPhysics.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace physx
+{
+inline btVector3 ToBullet(const PxVec3& v)
+{
+    return btVector3(v.x, v.y, v.z);
+}
+inline PxVec3 FromBullet(const btVector3& v)
+{
+    return PxVec3(v.x(), v.y(), v.z());
+}
+inline btTransform ToBullet(const PxTransform& t)
+{
+    return btTransform(btQuaternion(t.q.x, t.q.y, t.q.z, t.q.w), ToBullet(t.p));
+}
+inline PxTransform FromBullet(const btTransform& t)
+{
+    const btQuaternion q = t.getRotation();
+    return PxTransform(FromBullet(t.getOrigin()), PxQuat(q.x(), q.y(), q.z(), q.w()));
+}
+
+struct ActorMirror
+{
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btCollisionShape> empty; // stands in while the actor has no simulation shape
+    std::vector<std::unique_ptr<btCollisionShape>> children;
+    std::unique_ptr<btCollisionObject> object;
+    btRigidBody* Body() const { return btRigidBody::upcast(object.get()); }
+};
+
+struct ShapePairKey
+{
+    const PxShape* a;
+    const PxShape* b;
+    bool operator==(const ShapePairKey&) const = default;
+};
+struct ShapePairHash
+{
+    size_t operator()(const ShapePairKey& key) const
+    {
+        const auto a = reinterpret_cast<uintptr_t>(key.a);
+        const auto b = reinterpret_cast<uintptr_t>(key.b);
+        return std::hash<uintptr_t>()(a * 0x9E3779B97F4A7C15ull ^ b);
+    }
+};
+
+// The one task a simulate call submits: steps the world, then releases its continuation.
+class SceneStepTask final : public PxLightCpuTask
+{
+public:
+    explicit SceneStepTask(SceneMirror& mirror) : m_Mirror(mirror) {}
+    void run() override;
+    const char* getName() const override { return "Scene Step"; }
+    void release() override;
+
+private:
+    SceneMirror& m_Mirror;
+};
+
+struct QueuedError
+{
+    PxErrorCode::Enum code;
+    std::string message;
+    std::string file;
+    int line;
+};
+
+struct SceneMirror
+{
+    explicit SceneMirror(PxScene& owner);
+    ~SceneMirror();
+
+    void Add(PxRigidActor& actor);
+    void Remove(PxRigidActor& actor);
+    // Shapes or their geometry changed: the actor's object is built again.
+    void Rebuild(PxRigidActor& actor);
+    void ForgetPairs(const PxRigidActor& actor);
+    // Through the cache; the shader is called once per new pair.
+    const kit::PairFilter& FilterPair(const PxShape& a, const PxShape& b);
+    // Kit state of every dynamic actor from the world, after a step.
+    void ReadBack();
+    // In the step task: the step itself and the checks whose errors are queued.
+    void Step();
+
+    static SceneMirror& Of(PxScene& owner) { return *owner.m_Mirror; }
+
+    PxScene& scene;
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    std::unordered_map<ShapePairKey, kit::PairFilter, ShapePairHash> pairs;
+    std::vector<PxRigidDynamic*> dynamics; // the dynamic actors in the world, in the order added
+
+    SceneStepTask stepTask{*this};
+    PxReal stepLength = 0.0f;
+    bool pending = false;             // main thread: simulate called, results not fetched
+    std::atomic<bool> stepDone{true}; // set by the step task when the world has stepped
+    std::vector<QueuedError> errors;  // written by the step task, read after stepDone
+    std::vector<std::function<void(PxSimulationEventCallback&)>> events; // main thread only
+};
+} // namespace physx

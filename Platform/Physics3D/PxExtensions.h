@@ -1,0 +1,108 @@
+#pragma once
+// Kit objects whose work belongs to later parts of the physics module (cooking, vehicles,
+// batched queries). So far each stores what it was given, so the engine's set-up can be read
+// back; none of them simulates.
+#include "Platform/Physics3D/PxPhysics.h"
+
+namespace physx
+{
+struct PxPlatform
+{
+    enum Enum : PxU32
+    {
+        ePC = 0,
+        eXENON = 1,
+        ePLAYSTATION3 = 2,
+        eARM = 3,
+    };
+};
+
+struct PxCookingParams
+{
+    explicit PxCookingParams(const PxTolerancesScale& scale) : skinWidth(0.025f * scale.length) {}
+    PxPlatform::Enum targetPlatform = PxPlatform::ePC;
+    PxReal skinWidth;
+    PxReal areaTestEpsilon = 0.06f;
+    bool suppressTriangleMeshRemapTable = false;
+    bool buildTriangleAdjacencies = false;
+    PxU32 meshPreprocessParams = 0;
+    PxReal meshWeldTolerance = 0.0f;
+    PxU32 meshCookingHint = 0;
+    PxReal meshSizePerformanceTradeOff = 0.55f;
+};
+
+class PxCooking
+{
+public:
+    const PxCookingParams& getParams() const { return m_Params; }
+    void release();
+
+private:
+    friend PxCooking* PxCreateCooking(PxU32, PxFoundation&, const PxCookingParams&);
+    explicit PxCooking(const PxCookingParams& params) : m_Params(params) {}
+    PxCookingParams m_Params;
+};
+
+PxCooking* PxCreateCooking(PxU32 version, PxFoundation& foundation, const PxCookingParams& params);
+
+bool PxInitVehicleSDK(PxPhysics& physics, void* serializationRegistry = nullptr);
+void PxCloseVehicleSDK(void* serializationRegistry = nullptr);
+// Whether PxInitVehicleSDK ran and PxCloseVehicleSDK has not.
+bool PxIsVehicleSDKInitialised();
+
+using PxBatchQueryPreFilterShader = PxU32 (*)(PxFilterData filterData0, PxFilterData filterData1,
+                                              const void* constantBlock, PxU32 constantBlockSize, PxU8& hitFlags);
+
+struct PxBatchQueryMemory
+{
+    void* userRaycastResultBuffer = nullptr;
+    void* userRaycastTouchBuffer = nullptr;
+    PxU32 raycastResultBufferSize = 0;
+    PxU32 raycastTouchBufferSize = 0;
+};
+
+struct PxBatchQueryDesc
+{
+    PxBatchQueryMemory queryMemory;
+    PxBatchQueryPreFilterShader preFilterShader = nullptr;
+    PxU32 maxRaycastResults = 0;
+};
+
+class PxBatchQuery
+{
+public:
+    const PxBatchQueryDesc& getDesc() const { return m_Desc; }
+    PxScene* getScene() const { return m_Scene; }
+    void release();
+
+private:
+    friend class PxScene;
+    PxBatchQuery(PxScene& scene, const PxBatchQueryDesc& desc) : m_Desc(desc), m_Scene(&scene) {}
+    PxBatchQueryDesc m_Desc;
+    PxScene* m_Scene;
+};
+
+// The tyre friction table: one friction value per tyre type and surface type.
+class PxVehicleDrivableSurfaceToTireFrictionPairs
+{
+public:
+    static PxVehicleDrivableSurfaceToTireFrictionPairs* allocate(PxU32 maxNbTireTypes, PxU32 maxNbSurfaceTypes);
+    void setup(PxU32 nbTireTypes, PxU32 nbSurfaceTypes, const PxMaterial** drivableSurfaceMaterials,
+               const PxU32* drivableSurfaceTypes);
+    PxU32 getNbTireTypes() const { return m_TireTypes; }
+    PxU32 getNbSurfaceTypes() const { return m_SurfaceTypes; }
+    const PxMaterial* getMaterial(PxU32 index) const
+    {
+        return index < m_Materials.size() ? m_Materials[index] : nullptr;
+    }
+    PxU32 getSurfaceType(PxU32 index) const { return index < m_Types.size() ? m_Types[index] : 0; }
+    void release();
+
+private:
+    PxVehicleDrivableSurfaceToTireFrictionPairs() = default;
+    PxU32 m_MaxTireTypes = 0, m_MaxSurfaceTypes = 0;
+    PxU32 m_TireTypes = 0, m_SurfaceTypes = 0;
+    std::vector<const PxMaterial*> m_Materials;
+    std::vector<PxU32> m_Types;
+};
+} // namespace physx

@@ -1,0 +1,477 @@
+#include "Platform/Physics3D/KitCore.h"
+#include "Platform/Physics3D/KitHooks.h"
+#include "Platform/Physics3D/KitMirror.h"
+#include "Platform/Physics3D/PxExtensions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace physx
+{
+namespace
+{
+PxPhysics* s_Physics = nullptr;
+bool s_VehicleSDK = false;
+
+SceneMirror* MirrorOf(PxRigidActor& actor)
+{
+    return actor.getScene() != nullptr ? &SceneMirror::Of(*actor.getScene()) : nullptr;
+}
+} // namespace
+
+// ---- Materials ----
+
+void PxMaterial::setFlag(PxMaterialFlag::Enum flag, bool value)
+{
+    m_Flags = value ? (m_Flags | flag) : (m_Flags & ~flag);
+}
+
+void PxMaterial::release()
+{
+    if (s_Physics != nullptr)
+        std::replace(s_Physics->m_Materials.begin(), s_Physics->m_Materials.end(), this,
+                     static_cast<PxMaterial*>(nullptr));
+    this->~PxMaterial();
+    kit::Free(this);
+}
+
+// ---- Shapes ----
+
+void PxShape::ShapeChanged()
+{
+    if (m_Actor != nullptr)
+        if (SceneMirror* mirror = MirrorOf(*m_Actor))
+            mirror->Rebuild(*m_Actor);
+}
+
+void PxShape::setGeometry(const PxGeometry& geometry)
+{
+    m_Geometry = geometry;
+    ShapeChanged();
+}
+
+void PxShape::setLocalPose(const PxTransform& pose)
+{
+    m_LocalPose = pose;
+    ShapeChanged();
+}
+
+void PxShape::setFlag(PxShapeFlag::Enum flag, bool value)
+{
+    m_Flags = value ? (m_Flags | flag) : (m_Flags & ~flag);
+    ShapeChanged();
+}
+
+void PxShape::setMaterial(PxMaterial& material)
+{
+    m_Material = &material;
+    ShapeChanged();
+}
+
+void PxShape::release()
+{
+    if (m_Actor != nullptr)
+        m_Actor->detachShape(*this);
+    this->~PxShape();
+    kit::Free(this);
+}
+
+// ---- Actors ----
+
+PxActor::~PxActor() = default;
+
+void PxActor::release()
+{
+    kit::LogCall("PxActor::release");
+    if (m_Scene != nullptr)
+        m_Scene->removeActor(*this);
+    this->~PxActor();
+    kit::Free(this);
+}
+
+PxRigidActor::~PxRigidActor()
+{
+    std::vector<PxShape*> shapes = std::move(m_Shapes);
+    for (PxShape* shape : shapes)
+    {
+        shape->m_Actor = nullptr;
+        shape->release();
+    }
+}
+
+void PxRigidActor::setGlobalPose(const PxTransform& pose, bool autowake)
+{
+    m_GlobalPose = pose;
+    if (m_Mirror == nullptr)
+        return;
+    m_Mirror->object->setWorldTransform(ToBullet(pose));
+    if (autowake && m_Type == PxActorType::eRIGID_DYNAMIC)
+        static_cast<PxRigidDynamic*>(this)->wakeUp();
+}
+
+void PxRigidActor::attachShape(PxShape& shape)
+{
+    if (shape.m_Actor != nullptr)
+        return;
+    shape.m_Actor = this;
+    m_Shapes.push_back(&shape);
+    if (SceneMirror* mirror = MirrorOf(*this))
+        mirror->Rebuild(*this);
+}
+
+void PxRigidActor::detachShape(PxShape& shape)
+{
+    if (shape.m_Actor != this)
+        return;
+    if (SceneMirror* mirror = MirrorOf(*this))
+        mirror->ForgetPairs(*this);
+    std::erase(m_Shapes, &shape);
+    shape.m_Actor = nullptr;
+    if (SceneMirror* mirror = MirrorOf(*this))
+        mirror->Rebuild(*this);
+}
+
+PxU32 PxRigidActor::getShapes(PxShape** buffer, PxU32 bufferSize, PxU32 startIndex) const
+{
+    PxU32 written = 0;
+    for (PxU32 i = startIndex; i < m_Shapes.size() && written < bufferSize; ++i)
+        buffer[written++] = m_Shapes[i];
+    return written;
+}
+
+PxShape* PxRigidActor::createShape(const PxGeometry& geometry, PxMaterial& material, PxU8 flags)
+{
+    PxShape* shape = s_Physics->createShape(geometry, material, flags);
+    attachShape(*shape);
+    return shape;
+}
+
+void PxRigidDynamic::setLinearVelocity(const PxVec3& velocity, bool autowake)
+{
+    m_LinearVelocity = velocity;
+    if (m_Mirror != nullptr)
+        m_Mirror->Body()->setLinearVelocity(ToBullet(velocity));
+    if (autowake)
+        wakeUp();
+}
+
+void PxRigidDynamic::setAngularVelocity(const PxVec3& velocity, bool autowake)
+{
+    m_AngularVelocity = velocity;
+    if (m_Mirror != nullptr)
+        m_Mirror->Body()->setAngularVelocity(ToBullet(velocity));
+    if (autowake)
+        wakeUp();
+}
+
+void PxRigidDynamic::setMass(PxReal mass)
+{
+    m_Mass = mass;
+    if (m_Mirror != nullptr && (m_Flags & PxRigidBodyFlag::eKINEMATIC) == 0)
+        m_Mirror->Body()->setMassProps(mass, ToBullet(m_Inertia));
+}
+
+void PxRigidDynamic::setMassSpaceInertiaTensor(const PxVec3& inertia)
+{
+    m_Inertia = inertia;
+    if (m_Mirror != nullptr && (m_Flags & PxRigidBodyFlag::eKINEMATIC) == 0)
+        m_Mirror->Body()->setMassProps(m_Mass, ToBullet(inertia));
+}
+
+void PxRigidDynamic::setSleepThreshold(PxReal threshold)
+{
+    m_SleepThreshold = threshold;
+    if (m_Mirror != nullptr)
+    {
+        const float speed = std::sqrt(2.0f * std::max(threshold, 0.0f));
+        m_Mirror->Body()->setSleepingThresholds(speed, speed);
+    }
+}
+
+void PxRigidDynamic::setSolverIterationCounts(PxU32 positionIterations, PxU32 velocityIterations)
+{
+    m_PositionIterations = std::clamp<PxU32>(positionIterations, 1, 255);
+    m_VelocityIterations = std::clamp<PxU32>(velocityIterations, 1, 255);
+}
+
+void PxRigidDynamic::getSolverIterationCounts(PxU32& positionIterations, PxU32& velocityIterations) const
+{
+    positionIterations = m_PositionIterations;
+    velocityIterations = m_VelocityIterations;
+}
+
+void PxRigidDynamic::setRigidBodyFlag(PxRigidBodyFlag::Enum flag, bool value)
+{
+    m_Flags = value ? (m_Flags | flag) : (m_Flags & ~flag);
+    if (flag == PxRigidBodyFlag::eKINEMATIC)
+        if (SceneMirror* mirror = MirrorOf(*this))
+            mirror->Rebuild(*this);
+}
+
+void PxRigidDynamic::setKinematicTarget(const PxTransform& target)
+{
+    if ((m_Flags & PxRigidBodyFlag::eKINEMATIC) == 0)
+    {
+        kit::ReportError(PxErrorCode::eINVALID_OPERATION, "PxRigidDynamic::setKinematicTarget: Body must be kinematic!",
+                         __FILE__, __LINE__);
+        return;
+    }
+    setGlobalPose(target, false);
+}
+
+bool PxRigidDynamic::isSleeping() const
+{
+    return m_Sleeping;
+}
+
+void PxRigidDynamic::wakeUp()
+{
+    kit::LogCall("PxRigidDynamic::wakeUp");
+    m_Sleeping = false;
+    if (m_Mirror != nullptr && (m_Flags & PxRigidBodyFlag::eKINEMATIC) == 0)
+        m_Mirror->Body()->activate(true);
+}
+
+void PxRigidDynamic::putToSleep()
+{
+    m_Sleeping = true;
+    m_LinearVelocity = PxVec3();
+    m_AngularVelocity = PxVec3();
+    if (m_Mirror == nullptr || (m_Flags & PxRigidBodyFlag::eKINEMATIC) != 0)
+        return;
+    btRigidBody* body = m_Mirror->Body();
+    body->setLinearVelocity(btVector3(0, 0, 0));
+    body->setAngularVelocity(btVector3(0, 0, 0));
+    body->setActivationState(ISLAND_SLEEPING);
+}
+
+void PxRigidBodyExtUpdateMassAndInertia(PxRigidDynamic& body, PxReal density)
+{
+    // Each shape as a solid of the density about its own centre, moved to the actor's origin
+    // (parallel axes); shapes are taken unrotated.
+    PxReal mass = 0.0f;
+    PxVec3 inertia(0.0f, 0.0f, 0.0f);
+    std::vector<PxShape*> shapes(body.getNbShapes());
+    body.getShapes(shapes.data(), static_cast<PxU32>(shapes.size()));
+    for (const PxShape* shape : shapes)
+    {
+        const PxGeometry& g = shape->getGeometry();
+        PxReal m;
+        PxVec3 own;
+        if (g.type == PxGeometryType::eSPHERE)
+        {
+            m = density * 4.0f / 3.0f * std::numbers::pi_v<float> * g.radius * g.radius * g.radius;
+            const PxReal i = 0.4f * m * g.radius * g.radius;
+            own = PxVec3(i, i, i);
+        }
+        else
+        {
+            const PxVec3& h = g.halfExtents;
+            m = density * 8.0f * h.x * h.y * h.z;
+            own = PxVec3(m / 3.0f * (h.y * h.y + h.z * h.z), m / 3.0f * (h.x * h.x + h.z * h.z),
+                         m / 3.0f * (h.x * h.x + h.y * h.y));
+        }
+        const PxVec3 c = shape->getLocalPose().p;
+        inertia.x += own.x + m * (c.y * c.y + c.z * c.z);
+        inertia.y += own.y + m * (c.x * c.x + c.z * c.z);
+        inertia.z += own.z + m * (c.x * c.x + c.y * c.y);
+        mass += m;
+    }
+    if (mass <= 0.0f)
+        return;
+    body.setMass(mass);
+    body.setMassSpaceInertiaTensor(inertia);
+}
+
+// ---- Physics ----
+
+PxPhysics* PxCreateBasePhysics(PxU32 version, PxFoundation& foundation, const PxTolerancesScale& scale, bool, void*)
+{
+    kit::LogCall("PxCreateBasePhysics 0x%08x length %g mass %g speed %g", version, scale.length, scale.mass,
+                 scale.speed);
+    if (version != PX_PHYSICS_VERSION || s_Physics != nullptr || (kit::GetCreationFailures() & kit::kFailPhysics) != 0)
+        return nullptr;
+    s_Physics = new (kit::Allocate(sizeof(PxPhysics), "PxPhysics")) PxPhysics(foundation, scale);
+    return s_Physics;
+}
+
+PxPhysics* PxGetPhysics()
+{
+    return s_Physics;
+}
+
+void PxPhysics::release()
+{
+    kit::LogCall("PxPhysics::release");
+    for (PxMaterial* material : std::vector<PxMaterial*>(m_Materials))
+        if (material != nullptr)
+            material->release();
+    s_Physics = nullptr;
+    this->~PxPhysics();
+    kit::Free(this);
+}
+
+PxScene* PxPhysics::createScene(const PxSceneDesc& desc)
+{
+    kit::LogCall("PxPhysics::createScene flags %u", desc.flags);
+    if (!desc.isValid())
+    {
+        kit::ReportError(PxErrorCode::eINVALID_PARAMETER, "PxPhysics::createScene: desc.isValid() is false!", __FILE__,
+                         __LINE__);
+        return nullptr;
+    }
+    return new (kit::Allocate(sizeof(PxScene), "PxScene")) PxScene(desc);
+}
+
+PxMaterial* PxPhysics::createMaterial(PxReal staticFriction, PxReal dynamicFriction, PxReal restitution)
+{
+    kit::LogCall("PxPhysics::createMaterial %g %g %g", staticFriction, dynamicFriction, restitution);
+    auto* material =
+        new (kit::Allocate(sizeof(PxMaterial), "PxMaterial")) PxMaterial(staticFriction, dynamicFriction, restitution);
+    // A released material's index is taken by the next one, as material indices stay dense.
+    auto hole = std::find(m_Materials.begin(), m_Materials.end(), nullptr);
+    if (hole != m_Materials.end())
+        *hole = material;
+    else
+        m_Materials.push_back(material);
+    return material;
+}
+
+PxU32 PxPhysics::getMaterials(PxMaterial** buffer, PxU32 bufferSize, PxU32 startIndex) const
+{
+    PxU32 written = 0;
+    for (PxU32 i = 0, seen = 0; i < m_Materials.size() && written < bufferSize; ++i)
+    {
+        if (m_Materials[i] == nullptr)
+            continue;
+        if (seen++ >= startIndex)
+            buffer[written++] = m_Materials[i];
+    }
+    return written;
+}
+
+PxShape* PxPhysics::createShape(const PxGeometry& geometry, PxMaterial& material, PxU8 flags)
+{
+    return new (kit::Allocate(sizeof(PxShape), "PxShape")) PxShape(geometry, material, flags);
+}
+
+PxRigidStatic* PxPhysics::createRigidStatic(const PxTransform& pose)
+{
+    return new (kit::Allocate(sizeof(PxRigidStatic), "PxRigidStatic")) PxRigidStatic(pose);
+}
+
+PxRigidDynamic* PxPhysics::createRigidDynamic(const PxTransform& pose)
+{
+    return new (kit::Allocate(sizeof(PxRigidDynamic), "PxRigidDynamic")) PxRigidDynamic(pose);
+}
+
+void PxRegisterArticulations(PxPhysics&)
+{
+    kit::LogCall("PxRegisterArticulations");
+}
+void PxRegisterHeightFields(PxPhysics&)
+{
+    kit::LogCall("PxRegisterHeightFields");
+}
+void PxRegisterCloth(PxPhysics&)
+{
+    kit::LogCall("PxRegisterCloth");
+}
+void PxRegisterParticles(PxPhysics&)
+{
+    kit::LogCall("PxRegisterParticles");
+}
+
+bool PxInitExtensions(PxPhysics&)
+{
+    kit::LogCall("PxInitExtensions");
+    return (kit::GetCreationFailures() & kit::kFailExtensions) == 0;
+}
+
+void PxCloseExtensions()
+{
+    kit::LogCall("PxCloseExtensions");
+}
+
+PxFilterFlags PxDefaultSimulationFilterShader(PxFilterObjectAttributes attributes0, PxFilterData,
+                                              PxFilterObjectAttributes attributes1, PxFilterData,
+                                              PxPairFlags& pairFlags, const void*, PxU32)
+{
+    if (((attributes0 | attributes1) & PxFilterObjectFlag::eTRIGGER) != 0)
+        pairFlags = PxPairFlag::eNOTIFY_TOUCH_FOUND | PxPairFlag::eNOTIFY_TOUCH_LOST;
+    else
+        pairFlags = PxPairFlag::eSOLVE_CONTACT | PxPairFlag::eDETECT_DISCRETE_CONTACT;
+    return PxFilterFlag::eDEFAULT;
+}
+
+// ---- Cooking, vehicles, batched queries ----
+
+PxCooking* PxCreateCooking(PxU32 version, PxFoundation&, const PxCookingParams& params)
+{
+    kit::LogCall("PxCreateCooking 0x%08x platform %u skin %g", version, static_cast<unsigned>(params.targetPlatform),
+                 params.skinWidth);
+    if (version != PX_PHYSICS_VERSION)
+        return nullptr;
+    return new (kit::Allocate(sizeof(PxCooking), "PxCooking")) PxCooking(params);
+}
+
+void PxCooking::release()
+{
+    kit::LogCall("PxCooking::release");
+    this->~PxCooking();
+    kit::Free(this);
+}
+
+bool PxInitVehicleSDK(PxPhysics&, void*)
+{
+    kit::LogCall("PxInitVehicleSDK");
+    s_VehicleSDK = true;
+    return true;
+}
+
+void PxCloseVehicleSDK(void*)
+{
+    kit::LogCall("PxCloseVehicleSDK");
+    s_VehicleSDK = false;
+}
+
+bool PxIsVehicleSDKInitialised()
+{
+    return s_VehicleSDK;
+}
+
+void PxBatchQuery::release()
+{
+    kit::LogCall("PxBatchQuery::release");
+    this->~PxBatchQuery();
+    kit::Free(this);
+}
+
+PxVehicleDrivableSurfaceToTireFrictionPairs*
+PxVehicleDrivableSurfaceToTireFrictionPairs::allocate(PxU32 maxNbTireTypes, PxU32 maxNbSurfaceTypes)
+{
+    kit::LogCall("PxVehicleDrivableSurfaceToTireFrictionPairs::allocate %u %u", maxNbTireTypes, maxNbSurfaceTypes);
+    auto* pairs = new (kit::Allocate(sizeof(PxVehicleDrivableSurfaceToTireFrictionPairs), "FrictionPairs"))
+        PxVehicleDrivableSurfaceToTireFrictionPairs();
+    pairs->m_MaxTireTypes = maxNbTireTypes;
+    pairs->m_MaxSurfaceTypes = maxNbSurfaceTypes;
+    return pairs;
+}
+
+void PxVehicleDrivableSurfaceToTireFrictionPairs::setup(PxU32 nbTireTypes, PxU32 nbSurfaceTypes,
+                                                        const PxMaterial** materials, const PxU32* types)
+{
+    kit::LogCall("PxVehicleDrivableSurfaceToTireFrictionPairs::setup %u %u", nbTireTypes, nbSurfaceTypes);
+    m_TireTypes = std::min(nbTireTypes, m_MaxTireTypes);
+    m_SurfaceTypes = std::min(nbSurfaceTypes, m_MaxSurfaceTypes);
+    m_Materials.assign(materials, materials + m_SurfaceTypes);
+    m_Types.assign(types, types + m_SurfaceTypes);
+}
+
+void PxVehicleDrivableSurfaceToTireFrictionPairs::release()
+{
+    this->~PxVehicleDrivableSurfaceToTireFrictionPairs();
+    kit::Free(this);
+}
+} // namespace physx

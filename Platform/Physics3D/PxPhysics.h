@@ -1,0 +1,532 @@
+#pragma once
+// The kit's simulation objects: materials, shapes, actors, the scene and the physics object
+// that creates them. Each holds its own state; a scene mirrors in a Bullet world only what it
+// simulates (a dynamic actor is one rigid body over a compound of its simulation shapes).
+#include "Platform/Physics3D/PxFoundation.h"
+
+#include <memory>
+#include <vector>
+
+namespace physx
+{
+class PxScene;
+class PxShape;
+class PxRigidActor;
+class PxActor;
+struct SceneMirror;
+struct ActorMirror;
+
+struct PxFilterData
+{
+    PxU32 word0 = 0, word1 = 0, word2 = 0, word3 = 0;
+    bool operator==(const PxFilterData&) const = default;
+};
+
+// Filter object attributes: the actor kind in the low bits, then these flags.
+using PxFilterObjectAttributes = PxU32;
+struct PxFilterObjectType
+{
+    enum Enum : PxU32
+    {
+        eRIGID_STATIC = 0,
+        eRIGID_DYNAMIC = 1,
+    };
+};
+struct PxFilterObjectFlag
+{
+    enum Enum : PxU32
+    {
+        eKINEMATIC = 1 << 4,
+        eTRIGGER = 1 << 5,
+    };
+};
+
+using PxFilterFlags = PxU16;
+struct PxFilterFlag
+{
+    enum Enum : PxU16
+    {
+        eDEFAULT = 0,
+        eKILL = 1 << 0,
+        eSUPPRESS = 1 << 1,
+        eCALLBACK = 1 << 2,
+        eNOTIFY = (1 << 3) | eCALLBACK,
+    };
+};
+
+using PxPairFlags = PxU16;
+struct PxPairFlag
+{
+    enum Enum : PxU16
+    {
+        eSOLVE_CONTACT = 1 << 0,
+        eMODIFY_CONTACTS = 1 << 1,
+        eNOTIFY_TOUCH_FOUND = 1 << 2,
+        eNOTIFY_TOUCH_PERSISTS = 1 << 3,
+        eNOTIFY_TOUCH_LOST = 1 << 4,
+        eNOTIFY_CONTACT_POINTS = 1 << 9,
+        eDETECT_DISCRETE_CONTACT = 1 << 10,
+        eDETECT_CCD_CONTACT = 1 << 11,
+    };
+};
+
+using PxSimulationFilterShader = PxFilterFlags (*)(PxFilterObjectAttributes attributes0, PxFilterData filterData0,
+                                                   PxFilterObjectAttributes attributes1, PxFilterData filterData1,
+                                                   PxPairFlags& pairFlags, const void* constantBlock,
+                                                   PxU32 constantBlockSize);
+
+// ---- Materials ----
+
+struct PxCombineMode
+{
+    enum Enum : PxU32
+    {
+        eAVERAGE = 0,
+        eMIN = 1,
+        eMULTIPLY = 2,
+        eMAX = 3,
+    };
+};
+struct PxMaterialFlag
+{
+    enum Enum : PxU16
+    {
+        eDISABLE_FRICTION = 1 << 0,
+        eDISABLE_STRONG_FRICTION = 1 << 1,
+    };
+};
+
+class PxMaterial
+{
+public:
+    PxReal getStaticFriction() const { return m_StaticFriction; }
+    PxReal getDynamicFriction() const { return m_DynamicFriction; }
+    PxReal getRestitution() const { return m_Restitution; }
+    void setStaticFriction(PxReal value) { m_StaticFriction = value; }
+    void setDynamicFriction(PxReal value) { m_DynamicFriction = value; }
+    void setRestitution(PxReal value) { m_Restitution = value; }
+    void setFlag(PxMaterialFlag::Enum flag, bool value);
+    PxU16 getFlags() const { return m_Flags; }
+    void setFrictionCombineMode(PxCombineMode::Enum mode) { m_FrictionCombine = mode; }
+    PxCombineMode::Enum getFrictionCombineMode() const { return m_FrictionCombine; }
+    void setRestitutionCombineMode(PxCombineMode::Enum mode) { m_RestitutionCombine = mode; }
+    PxCombineMode::Enum getRestitutionCombineMode() const { return m_RestitutionCombine; }
+    void release();
+
+    void* userData = nullptr;
+
+private:
+    friend class PxPhysics;
+    PxMaterial(PxReal staticFriction, PxReal dynamicFriction, PxReal restitution)
+        : m_StaticFriction(staticFriction), m_DynamicFriction(dynamicFriction), m_Restitution(restitution)
+    {
+    }
+    PxReal m_StaticFriction, m_DynamicFriction, m_Restitution;
+    PxU16 m_Flags = 0;
+    PxCombineMode::Enum m_FrictionCombine = PxCombineMode::eAVERAGE;
+    PxCombineMode::Enum m_RestitutionCombine = PxCombineMode::eAVERAGE;
+};
+
+// ---- Shapes ----
+
+struct PxGeometryType
+{
+    enum Enum : PxU32
+    {
+        eSPHERE = 0,
+        eBOX = 3,
+    };
+};
+
+// A box (half extents) or a sphere (radius in x).
+struct PxGeometry
+{
+    PxGeometryType::Enum type = PxGeometryType::eBOX;
+    PxVec3 halfExtents{0.5f, 0.5f, 0.5f};
+    PxReal radius = 0.5f;
+    bool operator==(const PxGeometry&) const = default;
+};
+inline PxGeometry PxBoxGeometry(PxReal hx, PxReal hy, PxReal hz)
+{
+    return PxGeometry{PxGeometryType::eBOX, {hx, hy, hz}, 0.0f};
+}
+inline PxGeometry PxSphereGeometry(PxReal radius)
+{
+    return PxGeometry{PxGeometryType::eSPHERE, {}, radius};
+}
+
+struct PxShapeFlag
+{
+    enum Enum : PxU8
+    {
+        eSIMULATION_SHAPE = 1 << 0,
+        eSCENE_QUERY_SHAPE = 1 << 1,
+        eTRIGGER_SHAPE = 1 << 2,
+    };
+};
+
+class PxShape
+{
+public:
+    const PxGeometry& getGeometry() const { return m_Geometry; }
+    void setGeometry(const PxGeometry& geometry);
+    PxTransform getLocalPose() const { return m_LocalPose; }
+    void setLocalPose(const PxTransform& pose);
+    PxFilterData getSimulationFilterData() const { return m_SimulationFilter; }
+    void setSimulationFilterData(const PxFilterData& data) { m_SimulationFilter = data; }
+    PxFilterData getQueryFilterData() const { return m_QueryFilter; }
+    void setQueryFilterData(const PxFilterData& data) { m_QueryFilter = data; }
+    PxU8 getFlags() const { return m_Flags; }
+    void setFlag(PxShapeFlag::Enum flag, bool value);
+    PxMaterial* getMaterial() const { return m_Material; }
+    void setMaterial(PxMaterial& material);
+    PxRigidActor* getActor() const { return m_Actor; }
+    void release();
+
+    void* userData = nullptr;
+
+private:
+    friend class PxPhysics;
+    friend class PxRigidActor;
+    friend struct SceneMirror;
+    PxShape(const PxGeometry& geometry, PxMaterial& material, PxU8 flags)
+        : m_Geometry(geometry), m_Material(&material), m_Flags(flags)
+    {
+    }
+    void ShapeChanged();
+
+    PxGeometry m_Geometry;
+    PxTransform m_LocalPose;
+    PxFilterData m_SimulationFilter;
+    PxFilterData m_QueryFilter;
+    PxMaterial* m_Material;
+    PxU8 m_Flags;
+    PxRigidActor* m_Actor = nullptr;
+};
+
+// ---- Actors ----
+
+struct PxActorType
+{
+    enum Enum : PxU32
+    {
+        eRIGID_STATIC = 0,
+        eRIGID_DYNAMIC = 1,
+        eCLOTH = 5,
+    };
+};
+using PxActorTypeSelectionFlags = PxU32;
+struct PxActorTypeSelectionFlag
+{
+    enum Enum : PxU32
+    {
+        eRIGID_STATIC = 1 << 0,
+        eRIGID_DYNAMIC = 1 << 1,
+        eCLOTH = 1 << 5,
+    };
+};
+
+class PxActor
+{
+public:
+    virtual ~PxActor();
+    PxActorType::Enum getType() const { return m_Type; }
+    PxScene* getScene() const { return m_Scene; }
+    // Removes the actor from its scene and frees it with its shapes.
+    void release();
+
+    void* userData = nullptr;
+
+protected:
+    friend class PxScene;
+    friend struct SceneMirror;
+    explicit PxActor(PxActorType::Enum type) : m_Type(type) {}
+    PxActorType::Enum m_Type;
+    PxScene* m_Scene = nullptr;
+};
+
+class PxRigidActor : public PxActor
+{
+public:
+    ~PxRigidActor() override;
+    PxTransform getGlobalPose() const { return m_GlobalPose; }
+    void setGlobalPose(const PxTransform& pose, bool autowake = true);
+    // The actor takes the shape over: releasing the actor releases it.
+    void attachShape(PxShape& shape);
+    void detachShape(PxShape& shape);
+    PxU32 getNbShapes() const { return static_cast<PxU32>(m_Shapes.size()); }
+    PxU32 getShapes(PxShape** buffer, PxU32 bufferSize, PxU32 startIndex = 0) const;
+    PxShape* createShape(const PxGeometry& geometry, PxMaterial& material,
+                         PxU8 flags = PxShapeFlag::eSIMULATION_SHAPE | PxShapeFlag::eSCENE_QUERY_SHAPE);
+
+protected:
+    friend struct SceneMirror;
+    friend class PxShape;
+    using PxActor::PxActor;
+    PxTransform m_GlobalPose;
+    std::vector<PxShape*> m_Shapes;
+    ActorMirror* m_Mirror = nullptr; // while in a scene
+};
+
+class PxRigidStatic : public PxRigidActor
+{
+private:
+    friend class PxPhysics;
+    explicit PxRigidStatic(const PxTransform& pose) : PxRigidActor(PxActorType::eRIGID_STATIC) { m_GlobalPose = pose; }
+};
+
+struct PxRigidBodyFlag
+{
+    enum Enum : PxU8
+    {
+        eKINEMATIC = 1 << 0,
+        eENABLE_CCD = 1 << 2,
+    };
+};
+
+class PxRigidDynamic : public PxRigidActor
+{
+public:
+    PxVec3 getLinearVelocity() const { return m_LinearVelocity; }
+    void setLinearVelocity(const PxVec3& velocity, bool autowake = true);
+    PxVec3 getAngularVelocity() const { return m_AngularVelocity; }
+    void setAngularVelocity(const PxVec3& velocity, bool autowake = true);
+    PxReal getMass() const { return m_Mass; }
+    void setMass(PxReal mass);
+    PxVec3 getMassSpaceInertiaTensor() const { return m_Inertia; }
+    void setMassSpaceInertiaTensor(const PxVec3& inertia);
+    PxReal getSleepThreshold() const { return m_SleepThreshold; }
+    void setSleepThreshold(PxReal threshold);
+    void setSolverIterationCounts(PxU32 positionIterations, PxU32 velocityIterations = 1);
+    void getSolverIterationCounts(PxU32& positionIterations, PxU32& velocityIterations) const;
+    PxU8 getRigidBodyFlags() const { return m_Flags; }
+    void setRigidBodyFlag(PxRigidBodyFlag::Enum flag, bool value);
+    void setKinematicTarget(const PxTransform& target);
+    bool isSleeping() const;
+    void wakeUp();
+    void putToSleep();
+
+private:
+    friend class PxPhysics;
+    friend struct SceneMirror;
+    explicit PxRigidDynamic(const PxTransform& pose) : PxRigidActor(PxActorType::eRIGID_DYNAMIC)
+    {
+        m_GlobalPose = pose;
+    }
+    PxVec3 m_LinearVelocity, m_AngularVelocity;
+    PxReal m_Mass = 1.0f;
+    PxVec3 m_Inertia{1.0f, 1.0f, 1.0f};
+    PxReal m_SleepThreshold = 0.005f;
+    PxU32 m_PositionIterations = 4, m_VelocityIterations = 1;
+    PxU8 m_Flags = 0;
+    bool m_Sleeping = false; // the state after the last fetch, or as set
+};
+
+// Sets the mass from the shapes' volume at that density, and the inertia to match.
+void PxRigidBodyExtUpdateMassAndInertia(PxRigidDynamic& body, PxReal density);
+
+// ---- Reports ----
+
+struct PxContactPairHeader
+{
+    PxRigidActor* actors[2] = {nullptr, nullptr};
+    PxU16 flags = 0;
+};
+struct PxContactPair
+{
+    PxShape* shapes[2] = {nullptr, nullptr};
+    PxU16 events = 0; // the pair flags that fired
+    PxU16 flags = 0;
+    PxU32 contactCount = 0;
+};
+struct PxTriggerPair
+{
+    PxShape* triggerShape = nullptr;
+    PxRigidActor* triggerActor = nullptr;
+    PxShape* otherShape = nullptr;
+    PxRigidActor* otherActor = nullptr;
+    PxU16 status = 0; // touch found or touch lost
+    PxU8 flags = 0;
+};
+struct PxConstraintInfo
+{
+    void* constraint = nullptr;
+    void* externalReference = nullptr;
+    PxU32 type = 0;
+};
+
+// Called on the thread that calls fetchResults, inside it.
+class PxSimulationEventCallback
+{
+public:
+    virtual ~PxSimulationEventCallback() = default;
+    virtual void onConstraintBreak(PxConstraintInfo* constraints, PxU32 count) = 0;
+    virtual void onWake(PxActor** actors, PxU32 count) = 0;
+    virtual void onSleep(PxActor** actors, PxU32 count) = 0;
+    virtual void onContact(const PxContactPairHeader& pairHeader, const PxContactPair* pairs, PxU32 nbPairs) = 0;
+    virtual void onTrigger(PxTriggerPair* pairs, PxU32 count) = 0;
+};
+
+// ---- Scene ----
+
+struct PxSceneFlag
+{
+    enum Enum : PxU32
+    {
+        eENABLE_CCD = 1 << 2,
+        eADAPTIVE_FORCE = 1 << 4,
+    };
+};
+
+struct PxSceneLimits
+{
+    PxU32 maxNbActors = 0, maxNbBodies = 0, maxNbStaticShapes = 0, maxNbDynamicShapes = 0;
+    PxU32 maxNbAggregates = 0, maxNbConstraints = 0, maxNbRegions = 0, maxNbObjectsPerRegion = 0;
+    bool operator==(const PxSceneLimits&) const = default;
+};
+
+struct PxSceneDesc
+{
+    explicit PxSceneDesc(const PxTolerancesScale& scale)
+        : meshContactMargin(0.01f * scale.length), contactCorrelationDistance(0.025f * scale.length),
+          bounceThresholdVelocity(0.2f * scale.speed), frictionOffsetThreshold(0.04f * scale.length)
+    {
+    }
+    bool isValid() const { return filterShader != nullptr && cpuDispatcher != nullptr; }
+
+    PxVec3 gravity;
+    PxSimulationEventCallback* simulationEventCallback = nullptr;
+    void* contactModifyCallback = nullptr;
+    void* ccdContactModifyCallback = nullptr;
+    const void* filterShaderData = nullptr;
+    PxU32 filterShaderDataSize = 0;
+    PxSimulationFilterShader filterShader = nullptr;
+    void* filterCallback = nullptr;
+    PxU32 broadPhaseType = 0; // sweep and prune
+    PxSceneLimits limits;
+    PxReal meshContactMargin;
+    PxU32 frictionType = 0; // patch
+    PxReal contactCorrelationDistance;
+    PxReal bounceThresholdVelocity;
+    PxReal frictionOffsetThreshold;
+    PxU32 flags = 0;
+    PxCpuDispatcher* cpuDispatcher = nullptr;
+    void* gpuDispatcher = nullptr;
+    void* spuDispatcher = nullptr;
+    PxU32 staticStructure = 1;  // dynamic AABB tree
+    PxU32 dynamicStructure = 1; // dynamic AABB tree
+    PxU32 dynamicTreeRebuildRateHint = 100;
+    void* userData = nullptr;
+    PxU32 solverBatchSize = 128;
+    PxU32 nbContactDataBlocks = 0;
+    PxU32 maxNbContactDataBlocks = 65536;
+    PxU32 contactReportStreamBufferSize = 8192;
+    PxU32 ccdMaxPasses = 1;
+    PxReal wakeCounterResetValue = 0.4f;
+};
+
+class PxBatchQuery;
+struct PxBatchQueryDesc;
+
+class PxScene
+{
+public:
+    PxScene(const PxScene&) = delete;
+    PxScene& operator=(const PxScene&) = delete;
+
+    // What the scene was created with; gravity, bounce threshold and the event callback follow
+    // their setters.
+    const PxSceneDesc& getDesc() const { return m_Desc; }
+    PxU32 getFlags() const { return m_Desc.flags; }
+    void setGravity(const PxVec3& gravity);
+    PxVec3 getGravity() const { return m_Desc.gravity; }
+    void setBounceThresholdVelocity(PxReal velocity) { m_Desc.bounceThresholdVelocity = velocity; }
+    PxReal getBounceThresholdVelocity() const { return m_Desc.bounceThresholdVelocity; }
+    void setSimulationEventCallback(PxSimulationEventCallback* callback);
+    PxSimulationEventCallback* getSimulationEventCallback() const { return m_Desc.simulationEventCallback; }
+    PxTaskManager* getTaskManager() { return &m_TaskManager; }
+
+    void addActor(PxActor& actor);
+    void removeActor(PxActor& actor);
+    PxU32 getNbActors(PxActorTypeSelectionFlags types) const;
+    PxU32 getActors(PxActorTypeSelectionFlags types, PxActor** buffer, PxU32 bufferSize, PxU32 startIndex = 0) const;
+    // The actor's shape pairs are filtered again before their next contact.
+    void resetFiltering(PxActor& actor);
+
+    // Submits one task to the dispatcher that steps the world by dt; the completion task (if
+    // any) gains a reference that the step task releases. False while a step is pending.
+    bool simulate(PxReal elapsedTime, PxBaseTask* completionTask = nullptr, void* scratchMemBlock = nullptr,
+                  PxU32 scratchMemBlockSize = 0, bool controlSimulation = true);
+    // Whether the pending step has finished (waits for it when block is set).
+    bool checkResults(bool block = false);
+    // Takes the step's results: poses and velocities, then the queued errors, then the events
+    // to the callback. False when a step is still running and block is clear.
+    bool fetchResults(bool block = false);
+
+    PxBatchQuery* createBatchQuery(const PxBatchQueryDesc& desc);
+    void release();
+
+private:
+    friend class PxPhysics;
+    friend struct SceneMirror;
+    explicit PxScene(const PxSceneDesc& desc);
+
+public:
+    ~PxScene();
+
+private:
+    PxSceneDesc m_Desc;
+    PxTaskManager m_TaskManager;
+    std::vector<PxActor*> m_Actors;
+    std::unique_ptr<SceneMirror> m_Mirror;
+};
+
+// ---- Physics ----
+
+class PxPhysics
+{
+public:
+    PxPhysics(const PxPhysics&) = delete;
+    PxPhysics& operator=(const PxPhysics&) = delete;
+
+    const PxTolerancesScale& getTolerancesScale() const { return m_Scale; }
+    PxFoundation& getFoundation() const { return m_Foundation; }
+    // Null for an invalid descriptor.
+    PxScene* createScene(const PxSceneDesc& desc);
+    PxMaterial* createMaterial(PxReal staticFriction, PxReal dynamicFriction, PxReal restitution);
+    PxU32 getNbMaterials() const { return static_cast<PxU32>(m_Materials.size()); }
+    // Materials in creation order (a released one leaves its place to the next created).
+    PxU32 getMaterials(PxMaterial** buffer, PxU32 bufferSize, PxU32 startIndex = 0) const;
+    PxShape* createShape(const PxGeometry& geometry, PxMaterial& material,
+                         PxU8 flags = PxShapeFlag::eSIMULATION_SHAPE | PxShapeFlag::eSCENE_QUERY_SHAPE);
+    PxRigidStatic* createRigidStatic(const PxTransform& pose);
+    PxRigidDynamic* createRigidDynamic(const PxTransform& pose);
+    void release();
+
+private:
+    friend PxPhysics* PxCreateBasePhysics(PxU32, PxFoundation&, const PxTolerancesScale&, bool, void*);
+    friend class PxMaterial;
+    PxPhysics(PxFoundation& foundation, const PxTolerancesScale& scale) : m_Foundation(foundation), m_Scale(scale) {}
+
+    PxFoundation& m_Foundation;
+    PxTolerancesScale m_Scale;
+    std::vector<PxMaterial*> m_Materials;
+};
+
+PxPhysics* PxCreateBasePhysics(PxU32 version, PxFoundation& foundation, const PxTolerancesScale& scale,
+                               bool trackOutstandingAllocations, void* profileZoneManager);
+// The live physics object, or null.
+PxPhysics* PxGetPhysics();
+void PxRegisterArticulations(PxPhysics& physics);
+void PxRegisterHeightFields(PxPhysics& physics);
+void PxRegisterCloth(PxPhysics& physics);
+void PxRegisterParticles(PxPhysics& physics);
+bool PxInitExtensions(PxPhysics& physics);
+void PxCloseExtensions();
+
+// The kit's own default shader: every pair collides with the default contact flags.
+PxFilterFlags PxDefaultSimulationFilterShader(PxFilterObjectAttributes attributes0, PxFilterData filterData0,
+                                              PxFilterObjectAttributes attributes1, PxFilterData filterData1,
+                                              PxPairFlags& pairFlags, const void* constantBlock,
+                                              PxU32 constantBlockSize);
+} // namespace physx

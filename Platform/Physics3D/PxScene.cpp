@@ -1,0 +1,439 @@
+#include "Platform/Physics3D/KitCore.h"
+#include "Platform/Physics3D/KitHooks.h"
+#include "Platform/Physics3D/KitMirror.h"
+#include "Platform/Physics3D/PxExtensions.h"
+
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+namespace physx
+{
+namespace
+{
+PxShape* ShapeOf(const btCollisionShape* shape)
+{
+    return shape != nullptr ? static_cast<PxShape*>(shape->getUserPointer()) : nullptr;
+}
+
+// Bullet asks once per overlapping pair of compound children whether to collide them; the
+// answer is the pair's cached filter result.
+bool ChildPairCallback(const btCollisionShape* shape0, const btCollisionShape* shape1)
+{
+    PxShape* a = ShapeOf(shape0);
+    PxShape* b = ShapeOf(shape1);
+    if (a == nullptr || b == nullptr || a->getActor() == nullptr || a->getActor()->getScene() == nullptr)
+        return true;
+    return a->getActor()->getScene()->getDesc().filterShader != nullptr
+               ? kit::FilterShapePair(*a->getActor()->getScene(), *a, *b).solve
+               : true;
+}
+
+bool IsFinite(const btVector3& v)
+{
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
+
+bool IsFinite(const btRigidBody& body)
+{
+    const btQuaternion q = body.getWorldTransform().getRotation();
+    return IsFinite(body.getWorldTransform().getOrigin()) && IsFinite(body.getLinearVelocity()) &&
+           IsFinite(body.getAngularVelocity()) && std::isfinite(q.x()) && std::isfinite(q.y()) &&
+           std::isfinite(q.z()) && std::isfinite(q.w());
+}
+
+bool Selected(const PxActor& actor, PxActorTypeSelectionFlags types)
+{
+    switch (actor.getType())
+    {
+    case PxActorType::eRIGID_STATIC:
+        return (types & PxActorTypeSelectionFlag::eRIGID_STATIC) != 0;
+    case PxActorType::eRIGID_DYNAMIC:
+        return (types & PxActorTypeSelectionFlag::eRIGID_DYNAMIC) != 0;
+    case PxActorType::eCLOTH:
+        return (types & PxActorTypeSelectionFlag::eCLOTH) != 0;
+    }
+    return false;
+}
+
+PxFilterObjectAttributes AttributesOf(const PxShape& shape)
+{
+    PxFilterObjectAttributes attributes = PxFilterObjectType::eRIGID_STATIC;
+    if (auto* body = dynamic_cast<const PxRigidDynamic*>(shape.getActor()))
+    {
+        attributes = PxFilterObjectType::eRIGID_DYNAMIC;
+        if ((body->getRigidBodyFlags() & PxRigidBodyFlag::eKINEMATIC) != 0)
+            attributes |= PxFilterObjectFlag::eKINEMATIC;
+    }
+    if ((shape.getFlags() & PxShapeFlag::eTRIGGER_SHAPE) != 0)
+        attributes |= PxFilterObjectFlag::eTRIGGER;
+    return attributes;
+}
+} // namespace
+
+// ---- The step ----
+
+void SceneStepTask::run()
+{
+    m_Mirror.Step();
+}
+
+void SceneStepTask::release()
+{
+    // Nothing of this task is touched once the step is marked done: the engine may start the
+    // next step at once.
+    PxBaseTask* continuation = m_Cont;
+    m_Mirror.stepDone.store(true, std::memory_order_release);
+    if (auto* light = dynamic_cast<PxLightCpuTask*>(continuation))
+        light->removeReference();
+}
+
+void SceneMirror::Step()
+{
+    kit::SetSteppingScene(&scene);
+    world.stepSimulation(stepLength, 0, stepLength);
+    // A body whose pose or velocity is not finite is put back where it started the step and
+    // stopped, so one bad value cannot spread through its contacts. (Bullet itself takes such a
+    // body out of the simulation when its bounds overflow; it is put back in.)
+    for (PxRigidDynamic* dynamic : dynamics)
+    {
+        btRigidBody* body = dynamic->m_Mirror->Body();
+        if (IsFinite(*body))
+            continue;
+        kit::ReportError(PxErrorCode::eINTERNAL_ERROR, "A dynamic actor's pose or velocity is not finite", __FILE__,
+                         __LINE__);
+        body->setWorldTransform(ToBullet(dynamic->m_GlobalPose));
+        body->setLinearVelocity(btVector3(0, 0, 0));
+        body->setAngularVelocity(btVector3(0, 0, 0));
+        body->forceActivationState(ACTIVE_TAG);
+    }
+    kit::SetSteppingScene(nullptr);
+}
+
+void kit::QueueError(PxScene& scene, PxErrorCode::Enum code, const char* message, const char* file, int line)
+{
+    SceneMirror::Of(scene).errors.push_back({code, message, file, line});
+}
+
+void kit::QueueEvent(PxScene& scene, std::function<void(PxSimulationEventCallback&)> event)
+{
+    SceneMirror::Of(scene).events.push_back(std::move(event));
+}
+
+const kit::PairFilter& kit::FilterShapePair(PxScene& scene, const PxShape& a, const PxShape& b)
+{
+    return SceneMirror::Of(scene).FilterPair(a, b);
+}
+
+// ---- Mirror ----
+
+SceneMirror::SceneMirror(PxScene& owner) : scene(owner)
+{
+    gCompoundCompoundChildShapePairCallback = &ChildPairCallback;
+    world.setGravity(ToBullet(owner.m_Desc.gravity));
+}
+
+SceneMirror::~SceneMirror()
+{
+    for (PxActor* actor : scene.m_Actors)
+        if (auto* rigid = dynamic_cast<PxRigidActor*>(actor))
+            Remove(*rigid);
+}
+
+void SceneMirror::Add(PxRigidActor& actor)
+{
+    auto mirror = std::make_unique<ActorMirror>();
+    mirror->compound = std::make_unique<btCompoundShape>(true);
+    for (PxShape* shape : actor.m_Shapes)
+    {
+        if ((shape->getFlags() & PxShapeFlag::eSIMULATION_SHAPE) == 0 &&
+            (shape->getFlags() & PxShapeFlag::eTRIGGER_SHAPE) == 0)
+            continue;
+        const PxGeometry& geometry = shape->getGeometry();
+        std::unique_ptr<btCollisionShape> child;
+        if (geometry.type == PxGeometryType::eSPHERE)
+            child = std::make_unique<btSphereShape>(geometry.radius);
+        else
+            child = std::make_unique<btBoxShape>(ToBullet(geometry.halfExtents));
+        child->setUserPointer(shape);
+        mirror->compound->addChildShape(ToBullet(shape->getLocalPose()), child.get());
+        mirror->children.push_back(std::move(child));
+    }
+    btCollisionShape* collision = mirror->compound.get();
+    if (mirror->children.empty())
+    {
+        mirror->empty = std::make_unique<btEmptyShape>();
+        collision = mirror->empty.get();
+    }
+    const PxMaterial* material = actor.m_Shapes.empty() ? nullptr : actor.m_Shapes.front()->getMaterial();
+    if (auto* dynamic = dynamic_cast<PxRigidDynamic*>(&actor))
+    {
+        const bool kinematic = (dynamic->m_Flags & PxRigidBodyFlag::eKINEMATIC) != 0;
+        btRigidBody::btRigidBodyConstructionInfo info(kinematic ? 0.0f : dynamic->m_Mass, nullptr, collision,
+                                                      kinematic ? btVector3(0, 0, 0) : ToBullet(dynamic->m_Inertia));
+        info.m_startWorldTransform = ToBullet(dynamic->m_GlobalPose);
+        auto body = std::make_unique<btRigidBody>(info);
+        body->setLinearVelocity(ToBullet(dynamic->m_LinearVelocity));
+        body->setAngularVelocity(ToBullet(dynamic->m_AngularVelocity));
+        const float sleepSpeed = std::sqrt(2.0f * std::max(dynamic->m_SleepThreshold, 0.0f));
+        body->setSleepingThresholds(sleepSpeed, sleepSpeed);
+        if (kinematic)
+        {
+            body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+            body->setActivationState(DISABLE_DEACTIVATION);
+        }
+        if (material != nullptr)
+        {
+            body->setFriction(material->getDynamicFriction());
+            body->setRestitution(material->getRestitution());
+        }
+        world.addRigidBody(body.get());
+        dynamics.push_back(dynamic);
+        if (dynamic->m_Sleeping && !kinematic)
+            body->setActivationState(ISLAND_SLEEPING);
+        mirror->object = std::move(body);
+    }
+    else
+    {
+        auto object = std::make_unique<btCollisionObject>();
+        object->setCollisionShape(collision);
+        object->setWorldTransform(ToBullet(actor.m_GlobalPose));
+        object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        if (material != nullptr)
+        {
+            object->setFriction(material->getDynamicFriction());
+            object->setRestitution(material->getRestitution());
+        }
+        world.addCollisionObject(object.get(), btBroadphaseProxy::StaticFilter,
+                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        mirror->object = std::move(object);
+    }
+    actor.m_Mirror = mirror.release();
+}
+
+void SceneMirror::Remove(PxRigidActor& actor)
+{
+    ForgetPairs(actor);
+    if (actor.m_Mirror == nullptr)
+        return;
+    if (btRigidBody* body = actor.m_Mirror->Body())
+    {
+        world.removeRigidBody(body);
+        std::erase(dynamics, static_cast<PxRigidDynamic*>(&actor));
+    }
+    else
+        world.removeCollisionObject(actor.m_Mirror->object.get());
+    delete actor.m_Mirror;
+    actor.m_Mirror = nullptr;
+}
+
+void SceneMirror::Rebuild(PxRigidActor& actor)
+{
+    Remove(actor);
+    Add(actor);
+}
+
+void SceneMirror::ForgetPairs(const PxRigidActor& actor)
+{
+    std::erase_if(pairs, [&](const auto& entry)
+                  { return entry.first.a->getActor() == &actor || entry.first.b->getActor() == &actor; });
+    // Bullet's own pairs of the actor go too, with their contacts: the next step meets the
+    // pairs anew and asks the filter again.
+    if (actor.m_Mirror != nullptr && actor.m_Mirror->object->getBroadphaseHandle() != nullptr)
+        broadphase.getOverlappingPairCache()->cleanProxyFromPairs(actor.m_Mirror->object->getBroadphaseHandle(),
+                                                                  &dispatcher);
+}
+
+const kit::PairFilter& SceneMirror::FilterPair(const PxShape& a, const PxShape& b)
+{
+    const ShapePairKey key = &a < &b ? ShapePairKey{&a, &b} : ShapePairKey{&b, &a};
+    auto found = pairs.find(key);
+    if (found != pairs.end())
+        return found->second;
+    const PxFilterObjectAttributes attributesA = AttributesOf(a);
+    const PxFilterObjectAttributes attributesB = AttributesOf(b);
+    kit::PairFilter result;
+    result.filterFlags =
+        scene.m_Desc.filterShader(attributesA, a.getSimulationFilterData(), attributesB, b.getSimulationFilterData(),
+                                  result.pairFlags, scene.m_Desc.filterShaderData, scene.m_Desc.filterShaderDataSize);
+    // A trigger shape never takes part in the solver, whatever flags the shader asked for.
+    const bool trigger = ((attributesA | attributesB) & PxFilterObjectFlag::eTRIGGER) != 0;
+    result.solve = (result.filterFlags & (PxFilterFlag::eKILL | PxFilterFlag::eSUPPRESS)) == 0 &&
+                   (result.pairFlags & PxPairFlag::eSOLVE_CONTACT) != 0 && !trigger;
+    return pairs.emplace(key, result).first->second;
+}
+
+void SceneMirror::ReadBack()
+{
+    for (PxRigidDynamic* dynamic : dynamics)
+    {
+        const btRigidBody* body = dynamic->m_Mirror->Body();
+        dynamic->m_GlobalPose = FromBullet(body->getWorldTransform());
+        dynamic->m_LinearVelocity = FromBullet(body->getLinearVelocity());
+        dynamic->m_AngularVelocity = FromBullet(body->getAngularVelocity());
+        dynamic->m_Sleeping = body->getActivationState() == ISLAND_SLEEPING;
+    }
+}
+
+// ---- Scene ----
+
+PxScene::PxScene(const PxSceneDesc& desc)
+    : m_Desc(desc), m_TaskManager(desc.cpuDispatcher), m_Mirror(std::make_unique<SceneMirror>(*this))
+{
+}
+
+PxScene::~PxScene()
+{
+    m_Mirror.reset();
+}
+
+void PxScene::setGravity(const PxVec3& gravity)
+{
+    kit::LogCall("PxScene::setGravity %g %g %g", gravity.x, gravity.y, gravity.z);
+    if (!std::isfinite(gravity.x) || !std::isfinite(gravity.y) || !std::isfinite(gravity.z))
+    {
+        kit::ReportError(PxErrorCode::eINVALID_PARAMETER, "PxScene::setGravity: invalid gravity", __FILE__, __LINE__);
+        return;
+    }
+    m_Desc.gravity = gravity;
+    m_Mirror->world.setGravity(ToBullet(gravity));
+}
+
+void PxScene::setSimulationEventCallback(PxSimulationEventCallback* callback)
+{
+    kit::LogCall("PxScene::setSimulationEventCallback %s", callback != nullptr ? "set" : "none");
+    m_Desc.simulationEventCallback = callback;
+}
+
+void PxScene::addActor(PxActor& actor)
+{
+    if (actor.m_Scene != nullptr)
+    {
+        kit::ReportError(PxErrorCode::eINVALID_OPERATION, "PxScene::addActor: actor already belongs to a scene",
+                         __FILE__, __LINE__);
+        return;
+    }
+    actor.m_Scene = this;
+    m_Actors.push_back(&actor);
+    if (auto* rigid = dynamic_cast<PxRigidActor*>(&actor))
+        m_Mirror->Add(*rigid);
+}
+
+void PxScene::removeActor(PxActor& actor)
+{
+    if (actor.m_Scene != this)
+        return;
+    if (auto* rigid = dynamic_cast<PxRigidActor*>(&actor))
+        m_Mirror->Remove(*rigid);
+    std::erase(m_Actors, &actor);
+    actor.m_Scene = nullptr;
+}
+
+PxU32 PxScene::getNbActors(PxActorTypeSelectionFlags types) const
+{
+    return static_cast<PxU32>(
+        std::count_if(m_Actors.begin(), m_Actors.end(), [&](const PxActor* actor) { return Selected(*actor, types); }));
+}
+
+PxU32 PxScene::getActors(PxActorTypeSelectionFlags types, PxActor** buffer, PxU32 bufferSize, PxU32 startIndex) const
+{
+    PxU32 seen = 0;
+    PxU32 written = 0;
+    for (PxActor* actor : m_Actors)
+    {
+        if (!Selected(*actor, types))
+            continue;
+        if (seen++ < startIndex)
+            continue;
+        if (written == bufferSize)
+            break;
+        buffer[written++] = actor;
+    }
+    return written;
+}
+
+void PxScene::resetFiltering(PxActor& actor)
+{
+    kit::LogCall("PxScene::resetFiltering");
+    if (auto* rigid = dynamic_cast<PxRigidActor*>(&actor); rigid != nullptr && actor.m_Scene == this)
+        m_Mirror->ForgetPairs(*rigid);
+}
+
+bool PxScene::simulate(PxReal elapsedTime, PxBaseTask* completionTask, void*, PxU32, bool)
+{
+    kit::LogCall("PxScene::simulate %g", elapsedTime);
+    if (m_Mirror->pending)
+    {
+        kit::ReportError(PxErrorCode::eINVALID_OPERATION,
+                         "PxScene::simulate: Simulation is still processing last simulate call, you should call "
+                         "fetchResults()!",
+                         __FILE__, __LINE__);
+        return false;
+    }
+    if (!(elapsedTime > 0.0f) || !std::isfinite(elapsedTime))
+    {
+        kit::ReportError(PxErrorCode::eINVALID_PARAMETER, "PxScene::simulate: The elapsed time must be positive!",
+                         __FILE__, __LINE__);
+        return false;
+    }
+    m_Mirror->pending = true;
+    m_Mirror->stepLength = elapsedTime;
+    m_Mirror->stepDone.store(false, std::memory_order_release);
+    m_Mirror->stepTask.setContinuation(m_TaskManager, completionTask);
+    m_Mirror->stepTask.removeReference();
+    return true;
+}
+
+bool PxScene::checkResults(bool block)
+{
+    if (!m_Mirror->pending)
+        return true;
+    if (block)
+        while (!m_Mirror->stepDone.load(std::memory_order_acquire))
+            std::this_thread::yield();
+    return m_Mirror->stepDone.load(std::memory_order_acquire);
+}
+
+bool PxScene::fetchResults(bool block)
+{
+    kit::LogCall("PxScene::fetchResults");
+    if (!checkResults(block))
+        return false;
+    SceneMirror& mirror = *m_Mirror;
+    if (mirror.pending)
+    {
+        mirror.pending = false;
+        mirror.ReadBack();
+        std::vector<QueuedError> errors = std::move(mirror.errors);
+        mirror.errors.clear();
+        for (const QueuedError& error : errors)
+            kit::ReportError(error.code, error.message.c_str(), error.file.c_str(), error.line);
+    }
+    std::vector<std::function<void(PxSimulationEventCallback&)>> events = std::move(mirror.events);
+    mirror.events.clear();
+    if (m_Desc.simulationEventCallback != nullptr)
+        for (auto& event : events)
+            event(*m_Desc.simulationEventCallback);
+    return true;
+}
+
+PxBatchQuery* PxScene::createBatchQuery(const PxBatchQueryDesc& desc)
+{
+    kit::LogCall("PxScene::createBatchQuery %u", desc.maxRaycastResults);
+    return new (kit::Allocate(sizeof(PxBatchQuery), "PxBatchQuery")) PxBatchQuery(*this, desc);
+}
+
+void PxScene::release()
+{
+    kit::LogCall("PxScene::release");
+    if (m_Mirror->pending)
+        fetchResults(true);
+    // The scene's actors are freed with it.
+    std::vector<PxActor*> actors = m_Actors;
+    for (PxActor* actor : actors)
+        actor->release();
+    kit::Delete(this);
+}
+} // namespace physx

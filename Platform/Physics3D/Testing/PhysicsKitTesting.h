@@ -1,0 +1,44 @@
+#pragma once
+// Test hooks of the 3D physics kit: a log of the engine's kit calls, a switch that makes kit
+// creation fail, and events that reach a scene's callback in its next fetchResults as if the
+// step had produced them.
+#include "Platform/Physics3D/PxPhysics.h"
+
+#include <string>
+#include <vector>
+
+namespace physx::testing
+{
+// Records kit calls while it lives; one at a time.
+class ScopedCallLog
+{
+public:
+    ScopedCallLog();
+    ~ScopedCallLog();
+    ScopedCallLog(const ScopedCallLog&) = delete;
+    ScopedCallLog& operator=(const ScopedCallLog&) = delete;
+    const std::vector<std::string>& Lines() const { return m_Lines; }
+    // How many lines start with the text.
+    int Count(const std::string& prefix) const;
+    // The index of the first line starting with the text at or after `from`, or -1.
+    int Find(const std::string& prefix, int from = 0) const;
+    void Clear() { m_Lines.clear(); }
+
+private:
+    std::vector<std::string> m_Lines;
+};
+
+// Bits of kFailFoundation, kFailPhysics, kFailExtensions (KitHooks.h) while it lives.
+class ScopedCreationFailure
+{
+public:
+    explicit ScopedCreationFailure(unsigned failures);
+    ~ScopedCreationFailure();
+    ScopedCreationFailure(const ScopedCreationFailure&) = delete;
+    ScopedCreationFailure& operator=(const ScopedCreationFailure&) = delete;
+};
+
+void InjectContact(PxScene& scene, const PxContactPairHeader& header, const std::vector<PxContactPair>& pairs);
+void InjectTrigger(PxScene& scene, const PxTriggerPair& pair);
+void InjectConstraintBreak(PxScene& scene, const PxConstraintInfo& info);
+} // namespace physx::testing

@@ -1,0 +1,494 @@
+// The 3D physics kit: its objects answer what was set, its step runs as one dispatcher task that
+// releases the completion task, reports reach the callback only inside fetchResults, the pair
+// filter is asked once per shape pair until the actor is re-filtered, and a kit scene moves its
+// bodies exactly as raw Bullet moves the same bodies.
+#include "Platform/Physics3D/KitHooks.h"
+#include "Platform/Physics3D/PxExtensions.h"
+#include "Platform/Physics3D/Testing/PhysicsKitTesting.h"
+
+#include <btBulletDynamicsCommon.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace PhysicsKitTests
+{
+using namespace physx;
+namespace
+{
+struct Allocator : PxAllocatorCallback
+{
+    int live = 0;
+    void* allocate(size_t size, const char*, const char*, int) override
+    {
+        ++live;
+        return std::aligned_alloc(16, (size + 15) / 16 * 16);
+    }
+    void deallocate(void* ptr) override
+    {
+        --live;
+        std::free(ptr);
+    }
+};
+
+struct Errors : PxErrorCallback
+{
+    std::vector<std::pair<PxErrorCode::Enum, std::string>> seen;
+    void reportError(PxErrorCode::Enum code, const char* message, const char*, int) override
+    {
+        seen.emplace_back(code, message);
+    }
+};
+
+// Keeps submitted tasks until the test runs them, so their order can be seen.
+struct QueueDispatcher : PxCpuDispatcher
+{
+    std::deque<PxBaseTask*> tasks;
+    std::vector<std::string> ran;
+    void submitTask(PxBaseTask& task) override { tasks.push_back(&task); }
+    PxU32 getWorkerCount() const override { return 0; }
+    void RunAll()
+    {
+        while (!tasks.empty())
+        {
+            PxBaseTask* task = tasks.front();
+            tasks.pop_front();
+            ran.emplace_back(task->getName());
+            task->run();
+            task->release();
+        }
+    }
+};
+
+struct Completion : PxLightCpuTask
+{
+    bool done = false;
+    void run() override { done = true; }
+    const char* getName() const override { return "Completion Task"; }
+};
+
+struct Recorder : PxSimulationEventCallback
+{
+    std::vector<std::string> calls;
+    void onConstraintBreak(PxConstraintInfo*, PxU32 count) override
+    {
+        calls.push_back("break " + std::to_string(count));
+    }
+    void onWake(PxActor**, PxU32) override { calls.emplace_back("wake"); }
+    void onSleep(PxActor**, PxU32) override { calls.emplace_back("sleep"); }
+    void onContact(const PxContactPairHeader&, const PxContactPair*, PxU32 count) override
+    {
+        calls.push_back("contact " + std::to_string(count));
+    }
+    void onTrigger(PxTriggerPair*, PxU32 count) override { calls.push_back("trigger " + std::to_string(count)); }
+};
+
+// Counts the shader's calls; layers given by word0 collide unless they are 1 and 2.
+int s_ShaderCalls = 0;
+PxFilterFlags CountingShader(PxFilterObjectAttributes a0, PxFilterData d0, PxFilterObjectAttributes a1, PxFilterData d1,
+                             PxPairFlags& flags, const void* block, PxU32 size)
+{
+    ++s_ShaderCalls;
+    if ((d0.word0 == 1 && d1.word0 == 2) || (d0.word0 == 2 && d1.word0 == 1))
+        return PxFilterFlag::eSUPPRESS;
+    return PxDefaultSimulationFilterShader(a0, d0, a1, d1, flags, block, size);
+}
+
+class PhysicsKit : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        foundation = PxCreateFoundation(PX_PHYSICS_VERSION, allocator, errors);
+        ASSERT_NE(foundation, nullptr);
+        physics = PxCreateBasePhysics(PX_PHYSICS_VERSION, *foundation, PxTolerancesScale(), false, nullptr);
+        ASSERT_NE(physics, nullptr);
+        material = physics->createMaterial(0.6f, 0.6f, 0.0f);
+        s_ShaderCalls = 0;
+    }
+    void TearDown() override
+    {
+        if (scene != nullptr)
+            scene->release();
+        if (physics != nullptr)
+            physics->release();
+        if (foundation != nullptr)
+            foundation->release();
+        EXPECT_EQ(allocator.live, 0);
+    }
+    PxScene* MakeScene(PxSimulationFilterShader shader = &PxDefaultSimulationFilterShader)
+    {
+        PxSceneDesc desc(physics->getTolerancesScale());
+        desc.gravity = PxVec3(0.0f, -9.81f, 0.0f);
+        desc.filterShader = shader;
+        desc.cpuDispatcher = &dispatcher;
+        scene = physics->createScene(desc);
+        return scene;
+    }
+    PxRigidStatic* AddGround()
+    {
+        PxRigidStatic* ground = physics->createRigidStatic(PxTransform(PxVec3(0.0f, -0.5f, 0.0f)));
+        ground->createShape(PxBoxGeometry(50.0f, 0.5f, 50.0f), *material);
+        scene->addActor(*ground);
+        return ground;
+    }
+    PxRigidDynamic* AddBox(const PxVec3& position, PxU32 layer = 0)
+    {
+        PxRigidDynamic* box = physics->createRigidDynamic(PxTransform(position));
+        PxShape* shape = box->createShape(PxBoxGeometry(0.5f, 0.5f, 0.5f), *material);
+        shape->setSimulationFilterData(PxFilterData{layer, 0, 0, 0});
+        PxRigidBodyExtUpdateMassAndInertia(*box, 1.0f);
+        scene->addActor(*box);
+        return box;
+    }
+    void Step(float dt = 0.02f)
+    {
+        ASSERT_TRUE(scene->simulate(dt));
+        dispatcher.RunAll();
+        ASSERT_TRUE(scene->fetchResults(true));
+    }
+
+    Allocator allocator;
+    Errors errors;
+    QueueDispatcher dispatcher;
+    PxFoundation* foundation = nullptr;
+    PxPhysics* physics = nullptr;
+    PxMaterial* material = nullptr;
+    PxScene* scene = nullptr;
+};
+
+TEST_F(PhysicsKit, CreationChecksTheVersionAndAllowsOneFoundation)
+{
+    Allocator other;
+    Errors otherErrors;
+    EXPECT_EQ(PxCreateFoundation(0x03040000, other, otherErrors), nullptr);
+    EXPECT_EQ(PxCreateFoundation(PX_PHYSICS_VERSION, other, otherErrors), nullptr);
+    ASSERT_EQ(otherErrors.seen.size(), 2u);
+    EXPECT_EQ(otherErrors.seen[0].first, PxErrorCode::eINVALID_PARAMETER);
+    EXPECT_EQ(otherErrors.seen[1].first, PxErrorCode::eINVALID_OPERATION);
+    EXPECT_EQ(PxGetFoundation(), foundation);
+    EXPECT_EQ(other.live, 0);
+}
+
+TEST_F(PhysicsKit, ObjectsAnswerWhatWasSet)
+{
+    MakeScene();
+    PxSceneDesc desc = scene->getDesc();
+    EXPECT_EQ(desc.bounceThresholdVelocity, 2.0f);
+    EXPECT_EQ(desc.wakeCounterResetValue, 0.4f);
+    scene->setBounceThresholdVelocity(3.5f);
+    EXPECT_EQ(scene->getBounceThresholdVelocity(), 3.5f);
+    scene->setGravity(PxVec3(0.0f, NAN, 0.0f)); // refused: the old value stays
+    EXPECT_EQ(scene->getGravity(), PxVec3(0.0f, -9.81f, 0.0f));
+    ASSERT_EQ(errors.seen.size(), 1u);
+    EXPECT_EQ(errors.seen[0].first, PxErrorCode::eINVALID_PARAMETER);
+
+    material->setFlag(PxMaterialFlag::eDISABLE_FRICTION, true);
+    material->setFrictionCombineMode(PxCombineMode::eMAX);
+    EXPECT_EQ(material->getFlags(), PxMaterialFlag::eDISABLE_FRICTION);
+    EXPECT_EQ(material->getFrictionCombineMode(), PxCombineMode::eMAX);
+    EXPECT_EQ(material->getRestitutionCombineMode(), PxCombineMode::eAVERAGE);
+
+    PxRigidDynamic* box = AddBox(PxVec3(0.0f, 3.0f, 0.0f));
+    box->setSleepThreshold(0.25f);
+    box->setSolverIterationCounts(6, 1);
+    PxU32 position = 0, velocity = 0;
+    box->getSolverIterationCounts(position, velocity);
+    EXPECT_EQ(box->getSleepThreshold(), 0.25f);
+    EXPECT_EQ(position, 6u);
+    EXPECT_EQ(velocity, 1u);
+    EXPECT_EQ(box->getMass(), 1.0f);
+    PxShape* shape = nullptr;
+    ASSERT_EQ(box->getShapes(&shape, 1), 1u);
+    EXPECT_EQ(shape->getActor(), box);
+    EXPECT_EQ(shape->getSimulationFilterData(), (PxFilterData{0, 0, 0, 0}));
+}
+
+TEST_F(PhysicsKit, MaterialsAreListedInCreationOrderAndReleasedHolesRefill)
+{
+    PxMaterial* second = physics->createMaterial(0.0f, 0.0f, 1.0f);
+    PxMaterial* buffer[4] = {};
+    ASSERT_EQ(physics->getMaterials(buffer, 1, 0), 1u);
+    EXPECT_EQ(buffer[0], material);
+    ASSERT_EQ(physics->getMaterials(buffer, 4, 1), 1u);
+    EXPECT_EQ(buffer[0], second);
+    material->release();
+    EXPECT_EQ(physics->getNbMaterials(), 2u); // the hole keeps its index
+    PxMaterial* third = physics->createMaterial(1.0f, 1.0f, 0.01f);
+    ASSERT_EQ(physics->getMaterials(buffer, 1, 0), 1u);
+    EXPECT_EQ(buffer[0], third);
+}
+
+TEST_F(PhysicsKit, SimulateSubmitsOneTaskThatReleasesTheCompletionTask)
+{
+    MakeScene();
+    AddBox(PxVec3(0.0f, 3.0f, 0.0f));
+    Completion completion;
+    completion.setContinuation(*scene->getTaskManager(), nullptr);
+    ASSERT_TRUE(scene->simulate(0.02f, &completion));
+    completion.removeReference();
+    EXPECT_EQ(dispatcher.tasks.size(), 1u); // the step; the completion waits for it
+    EXPECT_FALSE(scene->simulate(0.02f));   // a step is pending
+    EXPECT_FALSE(scene->fetchResults(false));
+    dispatcher.RunAll();
+    EXPECT_TRUE(completion.done);
+    EXPECT_EQ(dispatcher.ran, (std::vector<std::string>{"Scene Step", "Completion Task"}));
+    EXPECT_TRUE(scene->fetchResults(true));
+    ASSERT_EQ(errors.seen.size(), 1u);
+    EXPECT_EQ(errors.seen[0].first, PxErrorCode::eINVALID_OPERATION);
+}
+
+TEST_F(PhysicsKit, EventsAndStepErrorsReachTheirReceiversOnlyInsideFetchResults)
+{
+    MakeScene();
+    Recorder recorder;
+    scene->setSimulationEventCallback(&recorder);
+    PxRigidDynamic* box = AddBox(PxVec3(0.0f, 3.0f, 0.0f));
+    box->setLinearVelocity(PxVec3(INFINITY, 0.0f, 0.0f));
+    physx::testing::InjectTrigger(*scene, PxTriggerPair());
+    physx::testing::InjectContact(*scene, PxContactPairHeader(), {PxContactPair(), PxContactPair()});
+    physx::testing::InjectConstraintBreak(*scene, PxConstraintInfo());
+    ASSERT_TRUE(scene->simulate(0.02f));
+    dispatcher.RunAll();
+    EXPECT_TRUE(recorder.calls.empty());
+    EXPECT_TRUE(errors.seen.empty()); // queued in the step
+    ASSERT_TRUE(scene->fetchResults(true));
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"trigger 1", "contact 2", "break 1"}));
+    ASSERT_EQ(errors.seen.size(), 1u);
+    EXPECT_EQ(errors.seen[0].first, PxErrorCode::eINTERNAL_ERROR);
+    // The bad body was put back where the step began.
+    EXPECT_EQ(box->getGlobalPose().p, PxVec3(0.0f, 3.0f, 0.0f));
+    recorder.calls.clear();
+    Step();
+    EXPECT_TRUE(recorder.calls.empty()); // delivered once
+}
+
+TEST_F(PhysicsKit, TheErrorLevelDropsMaskedCodes)
+{
+    MakeScene();
+    foundation->setErrorLevel(0xFFFFFF7D & ~PxErrorCode::eINVALID_PARAMETER);
+    scene->setGravity(PxVec3(NAN, 0.0f, 0.0f));
+    EXPECT_TRUE(errors.seen.empty());
+    foundation->setErrorLevel(0xFFFFFF7D);
+    scene->setGravity(PxVec3(NAN, 0.0f, 0.0f));
+    EXPECT_EQ(errors.seen.size(), 1u);
+}
+
+TEST_F(PhysicsKit, ActorsAreSelectedByType)
+{
+    MakeScene();
+    PxRigidStatic* ground = AddGround();
+    PxRigidDynamic* a = AddBox(PxVec3(0.0f, 1.0f, 0.0f));
+    PxRigidDynamic* b = AddBox(PxVec3(0.0f, 3.0f, 0.0f));
+    EXPECT_EQ(scene->getNbActors(PxActorTypeSelectionFlag::eRIGID_STATIC), 1u);
+    EXPECT_EQ(scene->getNbActors(PxActorTypeSelectionFlag::eRIGID_DYNAMIC), 2u);
+    EXPECT_EQ(scene->getNbActors(PxActorTypeSelectionFlag::eCLOTH), 0u);
+    PxActor* buffer[3] = {};
+    ASSERT_EQ(scene->getActors(3, buffer, 3), 3u);
+    EXPECT_EQ(buffer[0], ground);
+    ASSERT_EQ(scene->getActors(PxActorTypeSelectionFlag::eRIGID_DYNAMIC, buffer, 3, 1), 1u);
+    EXPECT_EQ(buffer[0], b);
+    a->release();
+    EXPECT_EQ(scene->getNbActors(PxActorTypeSelectionFlag::eRIGID_DYNAMIC), 1u);
+}
+
+TEST_F(PhysicsKit, ThePairFilterIsAskedOncePerPairUntilTheActorIsRefiltered)
+{
+    MakeScene(&CountingShader);
+    AddGround();
+    PxRigidDynamic* box = AddBox(PxVec3(0.0f, 0.45f, 0.0f)); // touching the ground from the start
+    for (int i = 0; i < 10; ++i)
+        Step();
+    EXPECT_EQ(s_ShaderCalls, 1);
+    scene->resetFiltering(*box);
+    Step();
+    EXPECT_EQ(s_ShaderCalls, 2);
+}
+
+TEST_F(PhysicsKit, SuppressedPairsPassThroughAndTriggersNeverSolve)
+{
+    MakeScene(&CountingShader);
+    PxRigidStatic* ground = AddGround();
+    PxShape* groundShape = nullptr;
+    ground->getShapes(&groundShape, 1);
+    groundShape->setSimulationFilterData(PxFilterData{1, 0, 0, 0});
+    PxRigidDynamic* suppressed = AddBox(PxVec3(-3.0f, 2.0f, 0.0f), 2);
+    PxRigidDynamic* lands = AddBox(PxVec3(0.0f, 2.0f, 0.0f), 0);
+    PxRigidDynamic* trigger = AddBox(PxVec3(3.0f, 2.0f, 0.0f), 0);
+    PxShape* triggerShape = nullptr;
+    trigger->getShapes(&triggerShape, 1);
+    triggerShape->setFlag(PxShapeFlag::eSIMULATION_SHAPE, false);
+    triggerShape->setFlag(PxShapeFlag::eTRIGGER_SHAPE, true);
+    for (int i = 0; i < 100; ++i)
+        Step();
+    EXPECT_LT(suppressed->getGlobalPose().p.y, -3.0f);
+    EXPECT_NEAR(lands->getGlobalPose().p.y, 0.5f, 0.01f);
+    EXPECT_LT(trigger->getGlobalPose().p.y, -3.0f);
+}
+
+// Runs every task on a thread of its own, as the engine's job workers would.
+struct ThreadDispatcher : PxCpuDispatcher
+{
+    std::mutex mutex;
+    std::vector<std::thread> threads;
+    void submitTask(PxBaseTask& task) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        threads.emplace_back(
+            [&task]
+            {
+                task.run();
+                task.release();
+            });
+    }
+    PxU32 getWorkerCount() const override { return 1; }
+    void Join()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (std::thread& thread : threads)
+            thread.join();
+        threads.clear();
+    }
+};
+
+struct AtomicCompletion : PxLightCpuTask
+{
+    std::atomic<bool> done{false};
+    void run() override { done.store(true, std::memory_order_release); }
+    const char* getName() const override { return "Completion Task"; }
+    // The main thread prepares it again as soon as run has set the flag.
+    void release() override {}
+};
+
+TEST_F(PhysicsKit, StepsOnWorkerThreadsHandTheirResultsBackThroughTheCompletionTask)
+{
+    ThreadDispatcher threaded;
+    PxSceneDesc desc(physics->getTolerancesScale());
+    desc.gravity = PxVec3(0.0f, -9.81f, 0.0f);
+    desc.filterShader = &PxDefaultSimulationFilterShader;
+    desc.cpuDispatcher = &threaded;
+    scene = physics->createScene(desc);
+    Recorder recorder;
+    scene->setSimulationEventCallback(&recorder);
+    AddGround();
+    PxRigidDynamic* box = AddBox(PxVec3(0.0f, 1.5f, 0.0f));
+    box->setLinearVelocity(PxVec3(NAN, 0.0f, 0.0f));
+    AtomicCompletion completion;
+    for (int step = 0; step < 100; ++step)
+    {
+        physx::testing::InjectTrigger(*scene, PxTriggerPair());
+        completion.done.store(false);
+        completion.setContinuation(*scene->getTaskManager(), nullptr);
+        ASSERT_TRUE(scene->simulate(0.02f, &completion));
+        completion.removeReference();
+        while (!completion.done.load(std::memory_order_acquire))
+            std::this_thread::yield();
+        ASSERT_TRUE(scene->fetchResults(true));
+    }
+    threaded.Join();
+    EXPECT_EQ(recorder.calls.size(), 100u);
+    EXPECT_EQ(errors.seen.size(), 1u) << "the bad velocity, reported once from the step";
+    EXPECT_NEAR(box->getGlobalPose().p.y, 0.5f, 0.001f);
+}
+
+// ---- The same bodies in raw Bullet ----
+
+struct RawWorld
+{
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+
+    btCompoundShape* Compound(const btVector3& halfExtents)
+    {
+        auto child = std::make_unique<btBoxShape>(halfExtents);
+        auto compound = std::make_unique<btCompoundShape>(true);
+        btTransform identity;
+        identity.setIdentity();
+        compound->addChildShape(identity, child.get());
+        shapes.push_back(std::move(child));
+        shapes.push_back(std::move(compound));
+        return static_cast<btCompoundShape*>(shapes.back().get());
+    }
+    btRigidBody* AddBox(const btVector3& position, float mass, const btVector3& inertia)
+    {
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, Compound(btVector3(0.5f, 0.5f, 0.5f)), inertia);
+        info.m_startWorldTransform.setIdentity();
+        info.m_startWorldTransform.setOrigin(position);
+        auto body = std::make_unique<btRigidBody>(info);
+        const float sleep = std::sqrt(2.0f * 0.005f);
+        body->setSleepingThresholds(sleep, sleep);
+        body->setFriction(0.6f);
+        body->setRestitution(0.0f);
+        world.addRigidBody(body.get());
+        objects.push_back(std::move(body));
+        return static_cast<btRigidBody*>(objects.back().get());
+    }
+    ~RawWorld()
+    {
+        for (auto& object : objects)
+            world.removeCollisionObject(object.get());
+    }
+};
+
+TEST_F(PhysicsKit, AKitSceneMovesItsBodiesExactlyAsRawBullet)
+{
+    MakeScene();
+    PxRigidStatic* ground = AddGround();
+    std::vector<PxRigidDynamic*> boxes;
+    RawWorld raw;
+    raw.world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+    auto groundObject = std::make_unique<btCollisionObject>();
+    groundObject->setCollisionShape(raw.Compound(btVector3(50.0f, 0.5f, 50.0f)));
+    btTransform groundPose;
+    groundPose.setIdentity();
+    groundPose.setOrigin(btVector3(0.0f, -0.5f, 0.0f));
+    groundObject->setWorldTransform(groundPose);
+    groundObject->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    groundObject->setFriction(0.6f);
+    groundObject->setRestitution(0.0f);
+    raw.world.addCollisionObject(groundObject.get(), btBroadphaseProxy::StaticFilter,
+                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    std::vector<btRigidBody*> rawBoxes;
+    for (int i = 0; i < 6; ++i)
+    {
+        const PxVec3 at(0.3f * static_cast<float>(i), 1.0f + 1.1f * static_cast<float>(i),
+                        0.1f * static_cast<float>(i));
+        boxes.push_back(AddBox(at));
+        const PxVec3 inertia = boxes.back()->getMassSpaceInertiaTensor();
+        rawBoxes.push_back(raw.AddBox(btVector3(at.x, at.y, at.z), boxes.back()->getMass(),
+                                      btVector3(inertia.x, inertia.y, inertia.z)));
+    }
+    for (int step = 0; step < 150; ++step)
+    {
+        Step();
+        raw.world.stepSimulation(0.02f, 0, 0.02f);
+    }
+    for (size_t i = 0; i < boxes.size(); ++i)
+    {
+        const PxTransform kit = boxes[i]->getGlobalPose();
+        const btTransform& bullet = rawBoxes[i]->getWorldTransform();
+        EXPECT_EQ(kit.p.x, bullet.getOrigin().x()) << i;
+        EXPECT_EQ(kit.p.y, bullet.getOrigin().y()) << i;
+        EXPECT_EQ(kit.p.z, bullet.getOrigin().z()) << i;
+        EXPECT_EQ(kit.q.w, bullet.getRotation().w()) << i;
+        EXPECT_EQ(boxes[i]->isSleeping(), rawBoxes[i]->getActivationState() == ISLAND_SLEEPING) << i;
+    }
+    EXPECT_GT(boxes[0]->getGlobalPose().p.y, 0.4f); // they stacked or rested, not fell through
+    raw.world.removeCollisionObject(groundObject.get());
+    (void)ground;
+}
+} // namespace
+} // namespace PhysicsKitTests

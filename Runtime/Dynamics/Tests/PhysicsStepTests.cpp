@@ -1,0 +1,322 @@
+// The fixed step (simulate while the main thread helps, write poses back parents first) and the
+// interpolation of bodies between steps.
+#include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
+
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+
+#include <cmath>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace PhysicsStepTests
+{
+namespace
+{
+using namespace PhysicsTesting;
+using namespace physx;
+
+// Class 320: receives the velocity-changed message when `supports` says so.
+class VelocityListener : public Orvane::Component
+{
+    ORVANE_DECLARE_OBJECT(VelocityListener, Orvane::Component, 320, "VelocityListener")
+public:
+    VelocityListener(MemLabelIdentifier label, ObjectCreationMode mode) : Orvane::Component(label, mode) {}
+    int CalculateSupportedMessages() override { return supports ? 0x20 : 0; }
+    static void InitializeClass()
+    {
+        Orvane::GameObject::RegisterMessageHandler(
+            kClassID, kDidVelocityChange,
+            [](void* receiver, int, MessageData& data)
+            { static_cast<VelocityListener*>(receiver)->seen.push_back(*reinterpret_cast<Vector3f*>(data.data)); },
+            kDidVelocityChange.parameterClassId);
+    }
+    static inline bool supports = false;
+    std::vector<Vector3f> seen;
+};
+ORVANE_IMPLEMENT_OBJECT(VelocityListener, false)
+
+void RegisterStepTestClasses()
+{
+    RegisterInitializeClassCallback(VelocityListener::kClassID, &VelocityListener::RegisterClass,
+                                    &VelocityListener::InitializeClass, nullptr, nullptr);
+}
+
+class PhysicsStepTest : public PhysicsTest
+{
+protected:
+    void SetUp() override
+    {
+        s_ExtraPhysicsTestClasses = &RegisterStepTestClasses;
+        PhysicsTest::SetUp();
+    }
+    void TearDown() override
+    {
+        PhysicsTest::TearDown();
+        s_ExtraPhysicsTestClasses = nullptr;
+        VelocityListener::supports = false;
+    }
+    void Steps(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            manager->FixedUpdate();
+    }
+    // A body in a world without gravity, moving at the velocity.
+    Rigidbody& Coasting(int interpolation, const Vector3f& velocity)
+    {
+        manager->SetGravity(Vector3f(0.0f, 0.0f, 0.0f));
+        Rigidbody& body = AddBox("coasting", Vector3f(0.0f, 5.0f, 0.0f));
+        body.SetInterpolation(interpolation);
+        body.SetVelocity(velocity);
+        return body;
+    }
+    // Frames 100.0 and 100.02 start the clocks: game time 0.02, one fixed step behind it.
+    void WarmUp()
+    {
+        Frame(100.0);
+        Frame(100.02);
+        ASSERT_NEAR(time->GetCurTime(), 0.02, 1e-9);
+    }
+};
+
+TEST_F(PhysicsStepTest, ABoxDroppedOneMetreRestsOnTheGroundWithinAMillimetre)
+{
+    AddGround();
+    Rigidbody& body = AddBox("box", Vector3f(0.0f, 1.5f, 0.0f));
+    Steps(100); // 2 s at 50 Hz
+    EXPECT_NEAR(TransformOf(body).GetPosition().y, 0.5f, 0.001f);
+    EXPECT_NEAR(manager->GetPhysicsTime(), 2.0, 1e-6);
+}
+
+TEST_F(PhysicsStepTest, ParentsAreWrittenBackBeforeTheirChildren)
+{
+    manager->SetGravity(Vector3f(0.0f, 0.0f, 0.0f));
+    Transform& parentTransform = ObjectModelTesting::MakeTransform("parent", nullptr, "TransformListener");
+    // The child's body is filed first; its depth still puts it after its parent.
+    Rigidbody& child = AddBox("child", Vector3f(0.0f, 0.0f, 3.0f), 0, &parentTransform);
+    AddComponents(child.GetGameObject(), "TransformListener", nullptr);
+    AddComponents(parentTransform.GetGameObject(), "Rigidbody", nullptr);
+    auto& parent = *static_cast<Rigidbody*>(parentTransform.GetGameObject().QueryComponentExactTypeImplementation(54));
+    parent.GetActor()->createShape(PxBoxGeometry(0.5f, 0.5f, 0.5f), *GetDefaultPxMaterial());
+    parent.SetVelocity(Vector3f(1.0f, 0.0f, 0.0f));
+    child.SetVelocity(Vector3f(0.0f, 1.0f, 0.0f));
+    ObjectModelTesting::Journal().clear();
+    Steps(1);
+    const std::vector<std::string>& journal = ObjectModelTesting::Journal();
+    ASSERT_GE(journal.size(), 2u);
+    EXPECT_TRUE(journal.front().starts_with("transform parent")) << journal.front();
+    EXPECT_TRUE(journal.back().starts_with("transform child")) << journal.back();
+    EXPECT_NEAR(TransformOf(child).GetPosition().y, 0.02f, 1e-5f);
+    EXPECT_NEAR(parentTransform.GetPosition().x, 0.02f, 1e-5f);
+}
+
+TEST_F(PhysicsStepTest, ASleepingBodysTransformIsLeftAlone)
+{
+    Rigidbody& body = AddBox("sleeper", Vector3f(0.0f, 5.0f, 0.0f));
+    body.SetInterpolation(kInterpolate);
+    Steps(2);
+    body.Sleep();
+    const Vector3f marker(7.0f, 8.0f, 9.0f);
+    TransformOf(body).SetPositionAndRotationSafeWithoutNotification(marker, Quaternionf::identity);
+    WarmUp();
+    Frame(100.03);
+    Steps(3);
+    manager->ResetInterpolatedTransformPosition();
+    manager->Update();
+    EXPECT_TRUE(body.IsSleeping());
+    EXPECT_EQ(TransformOf(body).GetPosition(), marker);
+}
+
+TEST_F(PhysicsStepTest, TheVelocityMessageGoesOnlyToObjectsThatReceiveIt)
+{
+    for (bool supports : {false, true})
+    {
+        VelocityListener::supports = supports;
+        Rigidbody& body = AddBox(supports ? "receiver" : "deaf", Vector3f(0.0f, 5.0f, 0.0f));
+        AddComponents(body.GetGameObject(), "VelocityListener", nullptr);
+        auto& listener =
+            *static_cast<VelocityListener*>(body.GetGameObject().QueryComponentExactTypeImplementation(320));
+        Steps(1);
+        if (!supports)
+        {
+            EXPECT_TRUE(listener.seen.empty());
+            continue;
+        }
+        ASSERT_EQ(listener.seen.size(), 1u);
+        EXPECT_EQ(listener.seen[0], body.GetVelocity());
+        EXPECT_LT(listener.seen[0].y, 0.0f);
+    }
+}
+
+// Records where and when the scene's events arrive.
+struct ThreadRecorder : PxSimulationEventCallback
+{
+    const physx::testing::ScopedCallLog* log = nullptr;
+    std::vector<std::thread::id> threads;
+    std::vector<std::string> lastCall;
+    void Note()
+    {
+        threads.push_back(std::this_thread::get_id());
+        lastCall.push_back(log->Lines().empty() ? "" : log->Lines().back());
+    }
+    void onConstraintBreak(PxConstraintInfo*, PxU32) override { Note(); }
+    void onWake(PxActor**, PxU32) override { Note(); }
+    void onSleep(PxActor**, PxU32) override { Note(); }
+    void onContact(const PxContactPairHeader&, const PxContactPair*, PxU32) override { Note(); }
+    void onTrigger(PxTriggerPair*, PxU32) override { Note(); }
+};
+
+TEST_F(PhysicsStepTest, EventsReachTheMainThreadInsideFetchResultsWithWorkers)
+{
+    CreateJobSystem(3);
+    AddGround();
+    AddBox("box", Vector3f(0.0f, 1.5f, 0.0f));
+    ThreadRecorder recorder;
+    recorder.log = callLog.get();
+    GetDynamicsScene()->setSimulationEventCallback(&recorder);
+    for (int i = 0; i < 20; ++i)
+    {
+        physx::testing::InjectContact(*GetDynamicsScene(), PxContactPairHeader(), {PxContactPair()});
+        physx::testing::InjectTrigger(*GetDynamicsScene(), PxTriggerPair());
+        Steps(1);
+    }
+    DestroyJobSystem();
+    ASSERT_EQ(recorder.threads.size(), 40u);
+    for (size_t i = 0; i < recorder.threads.size(); ++i)
+    {
+        EXPECT_EQ(recorder.threads[i], std::this_thread::get_id());
+        EXPECT_EQ(recorder.lastCall[i], "PxScene::fetchResults");
+    }
+}
+
+TEST_F(PhysicsStepTest, TheSameSceneGivesBitIdenticalPosesWithAnyWorkerCount)
+{
+    std::vector<std::vector<float>> runs;
+    for (int workers : {0, 1, 3})
+    {
+        CreateJobSystem(workers);
+        AddGround();
+        std::vector<Rigidbody*> bodies;
+        for (int i = 0; i < 8; ++i)
+        {
+            const float f = static_cast<float>(i);
+            bodies.push_back(&AddBox("stacked", Vector3f(0.2f * f, 0.6f + 1.05f * f, 0.1f * f)));
+            bodies.back()->SetAngularVelocity(Vector3f(0.3f * f, 0.0f, 0.1f));
+        }
+        Steps(120);
+        std::vector<float> poses;
+        for (Rigidbody* body : bodies)
+        {
+            const Vector3f p = TransformOf(*body).GetPosition();
+            const Quaternionf q = TransformOf(*body).GetRotation();
+            poses.insert(poses.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+            DestroyObjectHighLevel(&body->GetGameObject(), true);
+        }
+        runs.push_back(poses);
+        DestroyJobSystem();
+        // Only the ground is left: the next run starts in a new scene.
+        PxActor* ground = nullptr;
+        GetDynamicsScene()->getActors(PxActorTypeSelectionFlag::eRIGID_STATIC, &ground, 1);
+        ground->release();
+        GlobalCallbacks::Get().didDestroyWorld.Invoke();
+    }
+    for (size_t run = 1; run < runs.size(); ++run)
+    {
+        ASSERT_EQ(runs[run].size(), runs[0].size());
+        EXPECT_EQ(std::memcmp(runs[run].data(), runs[0].data(), runs[0].size() * sizeof(float)), 0) << run;
+    }
+}
+
+TEST_F(PhysicsStepTest, TooDeepBodiesShareTheLastListWithAMessage)
+{
+    ListNode<Rigidbody> shallow(nullptr), deep(nullptr), deeper(nullptr);
+    CapturedLog log;
+    manager->AddBody(62, shallow);
+    EXPECT_FALSE(log.Contains("Too deep hierarchy"));
+    manager->AddBody(63, deep);
+    manager->AddBody(100, deeper);
+    EXPECT_EQ(log.Count("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange"), 2u);
+    EXPECT_EQ(deep.GetNext(), &deeper);
+}
+
+// ---- Interpolation ----
+
+TEST(RigidbodyInterpolationMath, TheFractionIsClampedAndKeepsItsPrecisionAfterADay)
+{
+    struct Case
+    {
+        double now, last;
+        float expected;
+    };
+    const Case cases[] = {
+        {0.02, 0.02, 0.0f}, {0.03, 0.02, 0.5f}, {0.04, 0.02, 1.0f}, {0.07, 0.02, 1.0f}, {0.01, 0.02, 0.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(InterpolationFraction(c.now, c.last, 0.02f), c.expected, 1e-5f) << c.now;
+    // A day into the game the fraction moves as evenly as in its first second.
+    float previous = -1.0f;
+    for (int ms = 0; ms < 20; ++ms)
+    {
+        const float early = InterpolationFraction(0.0 + ms * 0.001, 0.0, 0.02f);
+        const float late = InterpolationFraction(86400.0 + ms * 0.001, 86400.0, 0.02f);
+        EXPECT_NEAR(late, early, 1e-4f) << ms;
+        EXPECT_GT(late, previous) << ms;
+        previous = late;
+    }
+    EXPECT_NEAR(InterpolationFraction(86400.013, 86400.0, 0.02f), 0.65f, 1e-4f);
+}
+
+TEST(RigidbodyInterpolationMath, ExtrapolatingWithoutAngularVelocityKeepsTheRotation)
+{
+    const Quaternionf rotation = Normalize(Quaternionf(0.1f, 0.7f, -0.2f, 0.68f));
+    const Quaternionf kept = ExtrapolatedRotation(Vector3f(0.0f, 0.0f, 0.0f), 0.013f, rotation);
+    EXPECT_EQ(std::memcmp(&kept, &rotation, sizeof(rotation)), 0);
+    // Turning about y at pi rad/s for 0.5 s is a quarter turn.
+    const Quaternionf turned = ExtrapolatedRotation(Vector3f(0.0f, 3.14159265f, 0.0f), 0.5f, Quaternionf::identity);
+    EXPECT_NEAR(turned.y, std::sin(3.14159265f / 4.0f), 1e-5f);
+    EXPECT_NEAR(turned.w, std::cos(3.14159265f / 4.0f), 1e-5f);
+}
+
+TEST_F(PhysicsStepTest, InterpolationShowsThePreviousPoseAtTheStepAndBlendsBetweenSteps)
+{
+    Rigidbody& body = Coasting(kInterpolate, Vector3f(1.0f, 0.0f, 0.0f));
+    WarmUp();
+    const float before = body.GetPosition().x;
+    ASSERT_EQ(Frame(100.04), 1);
+    // The frame is exactly at the last step: the previous pose.
+    const float simulated = body.GetPosition().x;
+    EXPECT_NEAR(simulated - before, 0.02f, 1e-5f);
+    EXPECT_NEAR(TransformOf(body).GetPosition().x, before, 1e-6f);
+    ASSERT_EQ(Frame(100.05), 0);
+    EXPECT_NEAR(TransformOf(body).GetPosition().x, before + 0.5f * (simulated - before), 1e-5f);
+}
+
+TEST_F(PhysicsStepTest, ExtrapolationRunsAheadOfTheSimulatedPose)
+{
+    Rigidbody& body = Coasting(kExtrapolate, Vector3f(2.0f, 0.0f, 0.0f));
+    const Quaternionf rotation = body.GetRotation();
+    WarmUp();
+    ASSERT_EQ(Frame(100.04), 1);
+    ASSERT_EQ(Frame(100.05), 0);
+    EXPECT_NEAR(TransformOf(body).GetPosition().x, body.GetPosition().x + 2.0f * 0.01f, 1e-5f);
+    EXPECT_EQ(TransformOf(body).GetRotation(), rotation);
+}
+
+TEST_F(PhysicsStepTest, AScriptSetPositionIsNotInterpolatedBeforeTheNextStep)
+{
+    Rigidbody& body = Coasting(kInterpolate, Vector3f(1.0f, 0.0f, 0.0f));
+    WarmUp();
+    ASSERT_EQ(Frame(100.04), 1);
+    const Vector3f placed(-4.0f, 2.0f, 1.0f);
+    TransformOf(body).SetPosition(placed);
+    EXPECT_EQ(body.GetPosition(), placed);
+    ASSERT_EQ(Frame(100.05), 0);
+    EXPECT_EQ(TransformOf(body).GetPosition(), placed);
+    ASSERT_EQ(Frame(100.06), 1);
+    ASSERT_EQ(Frame(100.07), 0);
+    EXPECT_NE(TransformOf(body).GetPosition(), body.GetPosition()) << "interpolating again";
+}
+} // namespace
+} // namespace PhysicsStepTests

@@ -1,0 +1,271 @@
+// 500 boxes falling on a ground: the kit's simulate, fetch and a read of the 500 poses, beside
+// raw Bullet stepping the same bodies and copying their transforms; the kit's cached pair filter
+// over 10,000 pairs beside Bullet's group and mask test; the interpolation of 1,000 bodies beside
+// a copy of their poses.
+#include "Platform/Physics3D/KitHooks.h"
+#include "Platform/Physics3D/PxPhysics.h"
+#include "Runtime/Dynamics/RigidbodyInterpolation.h"
+
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using namespace physx;
+
+constexpr int kBoxes = 500;
+constexpr float kStep = 0.02f;
+
+struct BenchAllocator : PxAllocatorCallback
+{
+    void* allocate(size_t size, const char*, const char*, int) override
+    {
+        return std::aligned_alloc(16, (size + 15) / 16 * 16);
+    }
+    void deallocate(void* ptr) override { std::free(ptr); }
+};
+struct BenchErrors : PxErrorCallback
+{
+    void reportError(PxErrorCode::Enum, const char*, const char*, int) override {}
+};
+// Runs each task at once: the step's own cost, without a job queue.
+struct InlineDispatcher : PxCpuDispatcher
+{
+    void submitTask(PxBaseTask& task) override
+    {
+        task.run();
+        task.release();
+    }
+    PxU32 getWorkerCount() const override { return 0; }
+};
+
+BenchAllocator s_Allocator;
+BenchErrors s_Errors;
+InlineDispatcher s_Dispatcher;
+
+PxFilterFlags LayerShader(PxFilterObjectAttributes a0, PxFilterData d0, PxFilterObjectAttributes a1, PxFilterData d1,
+                          PxPairFlags& flags, const void*, PxU32)
+{
+    if ((d0.word0 & d1.word1) == 0)
+        return PxFilterFlag::eSUPPRESS;
+    flags = ((a0 | a1) & PxFilterObjectFlag::eTRIGGER) != 0 ? 0x14 : 0x401;
+    return PxFilterFlag::eDEFAULT;
+}
+
+PxVec3 BoxPosition(int i)
+{
+    return PxVec3(static_cast<float>(i % 25) * 1.5f, 1.0f + static_cast<float>(i / 25 % 4) * 1.2f,
+                  static_cast<float>(i / 100) * 1.5f);
+}
+
+struct KitWorld
+{
+    PxFoundation* foundation = PxCreateFoundation(PX_PHYSICS_VERSION, s_Allocator, s_Errors);
+    PxPhysics* physics = PxCreateBasePhysics(PX_PHYSICS_VERSION, *foundation, PxTolerancesScale(), false, nullptr);
+    PxScene* scene = nullptr;
+    std::vector<PxRigidDynamic*> boxes;
+    std::vector<PxShape*> shapes;
+    explicit KitWorld(int count = kBoxes)
+    {
+        PxSceneDesc desc(physics->getTolerancesScale());
+        desc.gravity = PxVec3(0.0f, -9.81f, 0.0f);
+        desc.filterShader = &LayerShader;
+        desc.cpuDispatcher = &s_Dispatcher;
+        scene = physics->createScene(desc);
+        PxMaterial* material = physics->createMaterial(0.6f, 0.6f, 0.0f);
+        PxRigidStatic* ground = physics->createRigidStatic(PxTransform(PxVec3(20.0f, -0.5f, 5.0f)));
+        ground->createShape(PxBoxGeometry(50.0f, 0.5f, 50.0f), *material)->setSimulationFilterData({1, 1, 0, 0});
+        scene->addActor(*ground);
+        for (int i = 0; i < count; ++i)
+        {
+            PxRigidDynamic* box = physics->createRigidDynamic(PxTransform(BoxPosition(i)));
+            PxShape* shape = box->createShape(PxBoxGeometry(0.5f, 0.5f, 0.5f), *material);
+            shape->setSimulationFilterData({1, 1, 0, 0});
+            PxRigidBodyExtUpdateMassAndInertia(*box, 1.0f);
+            scene->addActor(*box);
+            boxes.push_back(box);
+            shapes.push_back(shape);
+        }
+    }
+    ~KitWorld()
+    {
+        scene->release();
+        physics->release();
+        foundation->release();
+    }
+};
+
+void BM_KitStep(benchmark::State& state)
+{
+    KitWorld world;
+    std::vector<PxTransform> poses(kBoxes);
+    for (auto _ : state)
+    {
+        world.scene->simulate(kStep);
+        world.scene->fetchResults(true);
+        for (int i = 0; i < kBoxes; ++i)
+            poses[i] = world.boxes[i]->getGlobalPose();
+        benchmark::DoNotOptimize(poses.data());
+    }
+}
+BENCHMARK(BM_KitStep)->Unit(benchmark::kMicrosecond);
+
+void BM_RawBulletStep(benchmark::State& state)
+{
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+    world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    auto compound = [&](const btVector3& half)
+    {
+        auto child = std::make_unique<btBoxShape>(half);
+        auto shape = std::make_unique<btCompoundShape>(true);
+        shape->addChildShape(btTransform::getIdentity(), child.get());
+        shapes.push_back(std::move(child));
+        shapes.push_back(std::move(shape));
+        return shapes.back().get();
+    };
+    auto ground = std::make_unique<btCollisionObject>();
+    ground->setCollisionShape(compound(btVector3(50.0f, 0.5f, 50.0f)));
+    ground->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(20.0f, -0.5f, 5.0f)));
+    world.addCollisionObject(ground.get(), btBroadphaseProxy::StaticFilter,
+                             btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    std::vector<btRigidBody*> bodies;
+    for (int i = 0; i < kBoxes; ++i)
+    {
+        const float mass = 1.0f;
+        const btVector3 inertia(mass / 6.0f, mass / 6.0f, mass / 6.0f);
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, compound(btVector3(0.5f, 0.5f, 0.5f)), inertia);
+        info.m_startWorldTransform =
+            btTransform(btQuaternion::getIdentity(), btVector3(BoxPosition(i).x, BoxPosition(i).y, BoxPosition(i).z));
+        auto body = std::make_unique<btRigidBody>(info);
+        body->setFriction(0.6f);
+        world.addRigidBody(body.get());
+        bodies.push_back(body.get());
+        objects.push_back(std::move(body));
+    }
+    std::vector<btTransform> poses(kBoxes);
+    for (auto _ : state)
+    {
+        world.stepSimulation(kStep, 0, kStep);
+        for (int i = 0; i < kBoxes; ++i)
+            poses[i] = bodies[i]->getWorldTransform();
+        benchmark::DoNotOptimize(poses.data());
+    }
+    for (auto& object : objects)
+        world.removeCollisionObject(object.get());
+    world.removeCollisionObject(ground.get());
+}
+BENCHMARK(BM_RawBulletStep)->Unit(benchmark::kMicrosecond);
+
+constexpr int kPairs = 10000;
+
+void BM_KitPairFilterCached(benchmark::State& state)
+{
+    KitWorld world(200); // 200 shapes: 19,900 possible pairs, 10,000 of them asked
+    std::vector<std::pair<PxShape*, PxShape*>> pairs;
+    for (int a = 0; a < 200 && static_cast<int>(pairs.size()) < kPairs; ++a)
+        for (int b = a + 1; b < 200 && static_cast<int>(pairs.size()) < kPairs; ++b)
+            pairs.emplace_back(world.shapes[a], world.shapes[b]);
+    for (const auto& [a, b] : pairs)
+        kit::FilterShapePair(*world.scene, *a, *b);
+    for (auto _ : state)
+    {
+        int solved = 0;
+        for (const auto& [a, b] : pairs)
+            solved += kit::FilterShapePair(*world.scene, *a, *b).solve ? 1 : 0;
+        benchmark::DoNotOptimize(solved);
+    }
+    state.SetItemsProcessed(state.iterations() * kPairs);
+}
+BENCHMARK(BM_KitPairFilterCached);
+
+void BM_BulletGroupMaskTest(benchmark::State& state)
+{
+    std::vector<btBroadphaseProxy> proxies(200);
+    for (size_t i = 0; i < proxies.size(); ++i)
+    {
+        proxies[i].m_collisionFilterGroup = static_cast<int>(1 + i % 3);
+        proxies[i].m_collisionFilterMask = -1;
+    }
+    std::vector<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>> pairs;
+    for (int a = 0; a < 200 && static_cast<int>(pairs.size()) < kPairs; ++a)
+        for (int b = a + 1; b < 200 && static_cast<int>(pairs.size()) < kPairs; ++b)
+            pairs.emplace_back(&proxies[a], &proxies[b]);
+    for (auto _ : state)
+    {
+        int collide = 0;
+        for (const auto& [a, b] : pairs)
+            collide += ((a->m_collisionFilterGroup & b->m_collisionFilterMask) != 0 &&
+                        (b->m_collisionFilterGroup & a->m_collisionFilterMask) != 0)
+                           ? 1
+                           : 0;
+        benchmark::DoNotOptimize(collide);
+    }
+    state.SetItemsProcessed(state.iterations() * kPairs);
+}
+BENCHMARK(BM_BulletGroupMaskTest);
+
+constexpr int kInterpolated = 1000;
+
+struct Pose
+{
+    Vector3f position;
+    Quaternionf rotation;
+};
+
+std::vector<Pose> MakePoses(float offset)
+{
+    std::vector<Pose> poses(kInterpolated);
+    for (int i = 0; i < kInterpolated; ++i)
+    {
+        const float f = static_cast<float>(i) * 0.01f + offset;
+        poses[i].position = Vector3f(f, 2.0f * f, -f);
+        poses[i].rotation = Normalize(Quaternionf(0.1f * f, 0.2f, 0.3f * f, 1.0f));
+    }
+    return poses;
+}
+
+void BM_Interpolate1000Bodies(benchmark::State& state)
+{
+    const std::vector<Pose> previous = MakePoses(0.0f);
+    const std::vector<Pose> current = MakePoses(0.05f);
+    std::vector<Pose> out(kInterpolated);
+    double now = 86400.0;
+    for (auto _ : state)
+    {
+        now += 0.001;
+        const float f = InterpolationFraction(now, now - std::fmod(now, 0.02), 0.02f);
+        for (int i = 0; i < kInterpolated; ++i)
+        {
+            out[i].position = current[i].position * f + previous[i].position * (1.0f - f);
+            out[i].rotation = Slerp(previous[i].rotation, current[i].rotation, f);
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_Interpolate1000Bodies);
+
+void BM_CopyPoses1000(benchmark::State& state)
+{
+    const std::vector<Pose> current = MakePoses(0.05f);
+    std::vector<Pose> out(kInterpolated);
+    for (auto _ : state)
+    {
+        std::memcpy(out.data(), current.data(), sizeof(Pose) * kInterpolated);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_CopyPoses1000);
+} // namespace
