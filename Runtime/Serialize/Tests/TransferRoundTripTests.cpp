@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace TransferRoundTripTests
+{
 using namespace serialize_test;
 
 // A class whose Transfer is defined out of line and instantiated for every transfer function,
@@ -176,3 +178,4 @@ TEST(TransferRoundTrip, ExplicitlyInstantiatedTransfer)
     EXPECT_EQ(copy.m_Ref.m_InstanceID, 3);
     EXPECT_STREQ(SerializeTraits<InstantiatedClass>::GetTypeString(), "InstantiatedClass");
 }
+} // namespace TransferRoundTripTests
