@@ -54,14 +54,7 @@ void StartOnce()
     started = true;
     SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
     RegisterModule_Physics2D();
-    RegisterAndInitializeAllClasses(&RegisterPhysics2DClasses);
-    Orvane::GameObject::InitializeMessageIdentifiers();
-    ManagerContextInitializeClasses();
-    InstallDerivedClassNames();
-    ModuleManager::Get().m_InitializeModule.Invoke();
-    Object::CallInitializeClass();
-    Object::CallPostInitializeClass();
-    Orvane::GameObject::InitializeMessageHandlers();
+    InitializeObjectModel(&RegisterPhysics2DClasses, [] { ModuleManager::Get().m_InitializeModule.Invoke(); });
     auto* time =
         static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     time->Reset();

@@ -18,9 +18,9 @@
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/Projector.h"
+#include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneSettings.h"
-#include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/CallDelayed.h"
@@ -179,12 +179,14 @@ void InstallDerivedClassNames()
     SetDerivedClassNamesFunction(&ForEachNonAbstractDerivedClassName);
 }
 
-void InitializeObjectModel(void (*extraRegistration)())
+void InitializeObjectModel(void (*extraRegistration)(), void (*beforeClassInitialization)())
 {
     RegisterAndInitializeAllClasses(extraRegistration);
     Orvane::GameObject::InitializeMessageIdentifiers();
     ManagerContextInitializeClasses();
     InstallDerivedClassNames();
+    if (beforeClassInitialization != nullptr)
+        beforeClassInitialization();
     Object::CallInitializeClass();
     Object::CallPostInitializeClass();
     Orvane::GameObject::InitializeMessageHandlers();

@@ -19,5 +19,6 @@ void InstallDerivedClassNames();
 // The object model's share of engine start-up, in start-up order: registry tables, message
 // identifiers, class registration (plus extra registrations, when given), the registry,
 // message IDs, the manager context's classes, the initialise and post-initialise hooks and
-// the message dispatch tables.
-void InitializeObjectModel(void (*extraRegistration)() = nullptr);
+// the message dispatch tables. beforeClassInitialization, when given, runs where start-up
+// initialises the modules: after the manager context, before the classes' hooks.
+void InitializeObjectModel(void (*extraRegistration)() = nullptr, void (*beforeClassInitialization)() = nullptr);

@@ -64,24 +64,7 @@ void Physics2DSettings::CleanupClass()
 
 Physics2DSettings::Physics2DSettings(MemLabelIdentifier label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
 {
-    m_Gravity = Vector2f(0.0f, -9.81f);
-    m_VelocityIterations = 8;
-    m_PositionIterations = 3;
-    m_VelocityThreshold = 1.0f;
-    m_MaxLinearCorrection = 0.2f;
-    m_MaxAngularCorrection = 8.0f;
-    m_MaxTranslationSpeed = 100.0f;
-    m_MaxRotationSpeed = 360.0f;
-    m_MinPenetrationForPenalty = 0.01f;
-    m_BaumgarteScale = 0.2f;
-    m_BaumgarteTimeOfImpactScale = 0.75f;
-    m_TimeToSleep = 0.5f;
-    m_LinearSleepTolerance = 0.01f;
-    m_AngularSleepTolerance = 2.0f;
-    m_QueriesHitTriggers = true;
-    m_QueriesStartInColliders = true;
-    m_ChangeStopsCallbacks = false;
-    m_LayerCollisionMatrix.assign(kPhysics2DLayerCount, 0xFFFFFFFFu);
+    SetDefaults();
 }
 
 Physics2DSettings* GetPhysics2DSettingsPtr()
@@ -97,8 +80,14 @@ Physics2DSettings& GetPhysics2DSettings()
 void Physics2DSettings::Reset()
 {
     Super::Reset();
-    m_Gravity = Vector2f(0.0f, -9.81f);
     m_DefaultMaterial = nullptr;
+    SetDefaults();
+    UpdateBox2DProperties();
+}
+
+void Physics2DSettings::SetDefaults()
+{
+    m_Gravity = Vector2f(0.0f, -9.81f);
     m_VelocityIterations = 8;
     m_PositionIterations = 3;
     m_VelocityThreshold = 1.0f;
@@ -115,7 +104,6 @@ void Physics2DSettings::Reset()
     m_QueriesHitTriggers = true;
     m_QueriesStartInColliders = true;
     m_ChangeStopsCallbacks = false;
-    UpdateBox2DProperties();
     m_LayerCollisionMatrix.assign(kPhysics2DLayerCount, 0xFFFFFFFFu);
 }
 

@@ -78,6 +78,8 @@ public:
     void Transfer(TransferFunction& transfer);
 
 private:
+    // The values of a new manager, and of one reset.
+    void SetDefaults();
     float* TuningField(Tuning which);
     const float* TuningField(Tuning which) const;
     // A matrix of any other length from data becomes 32 entries; new entries collide with all.

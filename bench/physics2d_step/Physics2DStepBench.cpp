@@ -57,14 +57,7 @@ void StartPhysics2D()
 {
     SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
     RegisterModule_Physics2D();
-    RegisterAndInitializeAllClasses(&RegisterBenchClasses);
-    Orvane::GameObject::InitializeMessageIdentifiers();
-    ManagerContextInitializeClasses();
-    InstallDerivedClassNames();
-    ModuleManager::Get().m_InitializeModule.Invoke();
-    Object::CallInitializeClass();
-    Object::CallPostInitializeClass();
-    Orvane::GameObject::InitializeMessageHandlers();
+    InitializeObjectModel(&RegisterBenchClasses, [] { ModuleManager::Get().m_InitializeModule.Invoke(); });
     auto* time =
         static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     time->Reset();

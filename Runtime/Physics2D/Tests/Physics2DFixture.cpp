@@ -69,14 +69,7 @@ void Physics2DTest::SetUp()
     RegisterModule_Physics2D();
     // The object model's start-up with the module's initialisation where the engine runs it:
     // after the registry is built, before the class initialisations.
-    RegisterAndInitializeAllClasses(&RegisterPhysics2DTestClasses);
-    Orvane::GameObject::InitializeMessageIdentifiers();
-    ManagerContextInitializeClasses();
-    InstallDerivedClassNames();
-    ModuleManager::Get().m_InitializeModule.Invoke();
-    Object::CallInitializeClass();
-    Object::CallPostInitializeClass();
-    Orvane::GameObject::InitializeMessageHandlers();
+    InitializeObjectModel(&RegisterPhysics2DTestClasses, [] { ModuleManager::Get().m_InitializeModule.Invoke(); });
     m_Time = static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     m_Time->Reset();
     m_Time->SetFixedDeltaTime(0.02f);
