@@ -1080,13 +1080,14 @@ void Peer::DeliverInOrder(uint8_t reliability, uint8_t channel, uint32_t order, 
 
 // ---- Remote calls ----
 
-bool Peer::RPC(const char* uniqueID, const BitStream* parameters, PacketPriority priority,
-               PacketReliability reliability, char orderingChannel, const SystemAddress& systemAddress, bool broadcast,
-               const Time* includedTimestamp)
+namespace
 {
-    BitStream call;
+// The call's own record: its name, the optional timestamp and the parameters' bits. A name that
+// is empty or too long is refused.
+bool WriteCall(BitStream& call, const char* uniqueID, const BitStream* parameters, const Time* includedTimestamp)
+{
     const size_t nameLength = uniqueID != nullptr ? std::strlen(uniqueID) : 0;
-    if (nameLength == 0 || nameLength > kMaxNameLength)
+    if (nameLength == 0 || nameLength > Peer::kMaxNameLength)
         return false;
     call.Write(static_cast<uint8_t>(ID_RPC));
     call.Write(static_cast<uint8_t>(nameLength));
@@ -1098,6 +1099,17 @@ bool Peer::RPC(const char* uniqueID, const BitStream* parameters, PacketPriority
     call.Write(bits);
     if (bits > 0)
         call.WriteBytes(parameters->GetData(), parameters->GetNumberOfBytesUsed());
+    return true;
+}
+} // namespace
+
+bool Peer::RPC(const char* uniqueID, const BitStream* parameters, PacketPriority priority,
+               PacketReliability reliability, char orderingChannel, const SystemAddress& systemAddress, bool broadcast,
+               const Time* includedTimestamp)
+{
+    BitStream call;
+    if (!WriteCall(call, uniqueID, parameters, includedTimestamp))
+        return false;
     return Send(&call, priority, reliability, orderingChannel, systemAddress, broadcast);
 }
 
@@ -1105,23 +1117,12 @@ bool Peer::RPC(const char* uniqueID, const BitStream* parameters, PacketPriority
                PacketReliability reliability, char orderingChannel, const SystemAddress& systemAddress, bool broadcast,
                const Time* includedTimestamp, unsigned char relayHeader, const SystemAddress& relayTarget)
 {
-    const size_t nameLength = uniqueID != nullptr ? std::strlen(uniqueID) : 0;
-    if (nameLength == 0 || nameLength > kMaxNameLength)
-        return false;
     BitStream call;
     call.Write(static_cast<uint8_t>(relayHeader));
     call.Write(static_cast<uint32_t>(~ntohl(relayTarget.binaryAddress)));
     call.Write(relayTarget.port);
-    call.Write(static_cast<uint8_t>(ID_RPC));
-    call.Write(static_cast<uint8_t>(nameLength));
-    call.Write(uniqueID, nameLength);
-    call.Write(static_cast<uint8_t>(includedTimestamp != nullptr ? 1 : 0));
-    if (includedTimestamp != nullptr)
-        call.Write(static_cast<uint64_t>(*includedTimestamp));
-    const uint32_t bits = parameters != nullptr ? parameters->GetNumberOfBitsUsed() : 0;
-    call.Write(bits);
-    if (bits > 0)
-        call.WriteBytes(parameters->GetData(), parameters->GetNumberOfBytesUsed());
+    if (!WriteCall(call, uniqueID, parameters, includedTimestamp))
+        return false;
     return Send(&call, priority, reliability, orderingChannel, systemAddress, broadcast);
 }
 

@@ -1,4 +1,5 @@
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Simd/Testing/Float4Assertions.h"
 #include "Runtime/Math/Simd/approx.h"
 #include "Runtime/Math/Simd/xform.h"
 
@@ -14,6 +15,8 @@ namespace SimdMathTests
 namespace
 {
 using math::float4;
+using math_testing::Near;
+using math_testing::SameRotation;
 
 Eigen::Quaternionf ToEigen(float4 q)
 {
@@ -39,18 +42,6 @@ float4 RandomVec(std::mt19937& rng, float lo, float hi, float w)
     return float4(x, y, z, w);
 }
 
-::testing::AssertionResult Near(float4 a, float4 b, float epsilon)
-{
-    for (int i = 0; i < 4; ++i)
-    {
-        if (!(std::fabs(a[i] - b[i]) <= epsilon))
-            return ::testing::AssertionFailure()
-                   << "(" << a.x() << ", " << a.y() << ", " << a.z() << ", " << a.w() << ") vs (" << b.x() << ", "
-                   << b.y() << ", " << b.z() << ", " << b.w() << ") lane " << i;
-    }
-    return ::testing::AssertionSuccess();
-}
-
 ::testing::AssertionResult NearQuat(float4 a, const Eigen::Quaternionf& e, float epsilon)
 {
     return Near(a, float4(e.x(), e.y(), e.z(), e.w()), epsilon);
@@ -59,14 +50,6 @@ float4 RandomVec(std::mt19937& rng, float lo, float hi, float w)
 ::testing::AssertionResult Near3(float4 a, const Eigen::Vector3f& e, float epsilon)
 {
     return Near(math::xyzOf(a, float4::zero()), float4(e.x(), e.y(), e.z(), 0.0f), epsilon);
-}
-
-// The same rotation: q or -q.
-::testing::AssertionResult SameRotation(float4 a, float4 b, float epsilon)
-{
-    if (Near(a, b, epsilon) || Near(a, -b, epsilon))
-        return ::testing::AssertionSuccess();
-    return Near(a, b, epsilon);
 }
 
 int32_t UlpDistance(float a, float b)

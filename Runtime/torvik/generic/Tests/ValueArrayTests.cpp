@@ -1,3 +1,4 @@
+#include "Runtime/Math/Simd/Testing/Float4Assertions.h"
 #include "Runtime/Math/Simd/quaternion.h"
 #include "Runtime/Serialize/OffsetPtrArrayTransfer.h"
 #include "Runtime/torvik/generic/valuearray.h"
@@ -14,19 +15,10 @@ namespace ValueArrayTests
 namespace
 {
 using math::float4;
+using math_testing::Near;
 using namespace torvik;
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-::testing::AssertionResult Near(float4 a, float4 b, float epsilon)
-{
-    for (int i = 0; i < 4; ++i)
-        if (!(std::fabs(a[i] - b[i]) <= epsilon))
-            return ::testing::AssertionFailure()
-                   << "(" << a.x() << ", " << a.y() << ", " << a.z() << ", " << a.w() << ") vs (" << b.x() << ", "
-                   << b.y() << ", " << b.z() << ", " << b.w() << ")";
-    return ::testing::AssertionSuccess();
-}
 
 // A layout of the given types (ids 100, 101, ...) with a value array, two masks and weights.
 struct Values

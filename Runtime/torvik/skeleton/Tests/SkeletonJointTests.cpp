@@ -1,3 +1,4 @@
+#include "Runtime/Math/Simd/Testing/Float4Assertions.h"
 #include "Runtime/torvik/Testing/SkeletonBuilder.h"
 #include "Runtime/torvik/skeleton/skeleton.h"
 
@@ -12,25 +13,10 @@ namespace
 {
 using math::float4;
 using math::trsX;
+using math_testing::Near;
+using math_testing::SameRotation;
 using namespace torvik::skeleton;
 using torvik_testing::BuiltSkeleton;
-
-::testing::AssertionResult Near(float4 a, float4 b, float epsilon)
-{
-    for (int i = 0; i < 4; ++i)
-        if (!(std::fabs(a[i] - b[i]) <= epsilon))
-            return ::testing::AssertionFailure()
-                   << "(" << a.x() << ", " << a.y() << ", " << a.z() << ", " << a.w() << ") vs (" << b.x() << ", "
-                   << b.y() << ", " << b.z() << ", " << b.w() << ")";
-    return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult SameRotation(float4 a, float4 b, float epsilon)
-{
-    if (Near(a, b, epsilon) || Near(a, -b, epsilon))
-        return ::testing::AssertionSuccess();
-    return Near(a, b, epsilon);
-}
 
 ::testing::AssertionResult Unit(float4 q)
 {

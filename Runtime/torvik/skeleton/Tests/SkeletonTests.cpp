@@ -1,3 +1,4 @@
+#include "Runtime/Math/Simd/Testing/Float4Assertions.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "Runtime/torvik/Testing/SkeletonBuilder.h"
 #include "Runtime/torvik/skeleton/skeleton.h"
@@ -15,18 +16,9 @@ namespace
 using math::affineX;
 using math::float4;
 using math::trsX;
+using math_testing::Near;
 using namespace torvik::skeleton;
 using torvik_testing::BuiltSkeleton;
-
-::testing::AssertionResult Near(float4 a, float4 b, float epsilon)
-{
-    for (int i = 0; i < 4; ++i)
-        if (!(std::fabs(a[i] - b[i]) <= epsilon))
-            return ::testing::AssertionFailure()
-                   << "(" << a.x() << ", " << a.y() << ", " << a.z() << ", " << a.w() << ") vs (" << b.x() << ", "
-                   << b.y() << ", " << b.z() << ", " << b.w() << ")";
-    return ::testing::AssertionSuccess();
-}
 
 ::testing::AssertionResult NearTrs(const trsX& a, const trsX& b, float epsilon)
 {
