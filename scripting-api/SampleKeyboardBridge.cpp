@@ -14,11 +14,12 @@ namespace
 {
 // The number pad of the keyboard table.
 constexpr int kNumberPad = 4;
+constexpr const char* kCaption = "Phone number";
 } // namespace
 
 void SampleKeyboardBridge::Start()
 {
-    m_Keyboard = OrvaneEngine::TouchScreenKeyboard::Open("", kNumberPad, false, false, false, false, "Phone number");
+    m_Keyboard = OrvaneEngine::TouchScreenKeyboard::Open("", kNumberPad, false, false, false, false, kCaption);
     // What happened, never what was typed.
     OrvaneEngine::Debug::Log("SampleKeyboardBridge: number pad opened");
 }
@@ -34,6 +35,8 @@ void SampleKeyboardBridge::OnGUI()
     }
     if (m_Keyboard == nullptr)
         return;
+    // The caption says what the field above the keyboard is for before anything is typed.
+    GUI::Label(Rect(40, 30, 600, 80), std::string(kCaption), m_Style.Get());
     GUI::Label(Rect(40, 120, 600, 80), m_Keyboard->get_text(), m_Style.Get());
     if (m_Keyboard->get_done() && !m_Keyboard->get_wasCanceled())
         GUI::Label(Rect(40, 240, 600, 80), std::string("done"), m_Style.Get());

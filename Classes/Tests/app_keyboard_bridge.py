@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The app on the keyboard sample: a behaviour opens a number-pad keyboard in Start and draws,
-with IMGUI labels, the keyboard's text and "done" once Done closed it. The input script types a
+with IMGUI labels, a caption, the keyboard's text and "done" once Done closed it. The input script types a
 number and presses Done. Before the typing the text label is empty; after it the label has ink
 and the "done" label shows only once Done was pressed. The digits are the kind of text the app's
 phone and code fields take: no line of the app's output may hold them.
@@ -45,6 +45,7 @@ for bad in ("Exception", "mismatched LayoutGroup"):
     if bad in proc.stdout:
         fail("the log has %r; output:\n%s" % (bad, proc.stdout))
 
+CAPTION_BOX = (40, 30, 640, 110)
 TEXT_BOX = (40, 120, 640, 200)
 DONE_BOX = (40, 240, 640, 320)
 shots = {}
@@ -53,6 +54,8 @@ for name, path in (("before", before), ("typed", typed), ("done", done)):
     if (width, height) != (WIDTH * 2, HEIGHT * 2):
         fail("the %s screenshot is %dx%d" % (name, width, height))
     shots[name] = (light(rows, *TEXT_BOX), light(rows, *DONE_BOX))
+    if light(rows, *CAPTION_BOX) < 200:
+        fail("the %s screenshot has no caption" % name)
 if shots["before"] != (0, 0):
     fail("before the typing the labels have ink: %s" % (shots["before"],))
 if shots["typed"][0] < 200 or shots["typed"][1] != 0:
