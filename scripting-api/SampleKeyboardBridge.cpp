@@ -32,11 +32,13 @@ void SampleKeyboardBridge::OnGUI()
     {
         m_Style = OrvaneEngine::GUIStyle::Copy(GUI::get_skin()->FindStyle("label"));
         m_Style->set_fontSize(48);
+        m_CaptionStyle = OrvaneEngine::GUIStyle::Copy(m_Style.Get());
+        m_CaptionStyle->set_fontSize(28);
     }
     if (m_Keyboard == nullptr)
         return;
     // The caption says what the field above the keyboard is for before anything is typed.
-    GUI::Label(Rect(40, 30, 600, 80), std::string(kCaption), m_Style.Get());
+    GUI::Label(Rect(40, 50, 600, 60), std::string(kCaption), m_CaptionStyle.Get());
     GUI::Label(Rect(40, 120, 600, 80), m_Keyboard->get_text(), m_Style.Get());
     if (m_Keyboard->get_done() && !m_Keyboard->get_wasCanceled())
         GUI::Label(Rect(40, 240, 600, 80), std::string("done"), m_Style.Get());

@@ -16,6 +16,7 @@ struct SampleKeyboardBridge : OrvaneEngine::MonoBehaviour
 
     ScriptRef<OrvaneEngine::TouchScreenKeyboard> m_Keyboard;
     ScriptRef<OrvaneEngine::GUIStyle> m_Style;
+    ScriptRef<OrvaneEngine::GUIStyle> m_CaptionStyle;
 };
 
 // The class "Samples.SampleKeyboardBridge" in the given assembly image, with Start and OnGUI.

@@ -45,7 +45,7 @@ for bad in ("Exception", "mismatched LayoutGroup"):
     if bad in proc.stdout:
         fail("the log has %r; output:\n%s" % (bad, proc.stdout))
 
-CAPTION_BOX = (40, 30, 640, 110)
+CAPTION_BOX = (40, 50, 640, 110)
 TEXT_BOX = (40, 120, 640, 200)
 DONE_BOX = (40, 240, 640, 320)
 shots = {}
@@ -54,7 +54,7 @@ for name, path in (("before", before), ("typed", typed), ("done", done)):
     if (width, height) != (WIDTH * 2, HEIGHT * 2):
         fail("the %s screenshot is %dx%d" % (name, width, height))
     shots[name] = (light(rows, *TEXT_BOX), light(rows, *DONE_BOX))
-    if light(rows, *CAPTION_BOX) < 200:
+    if light(rows, *CAPTION_BOX) < 100:
         fail("the %s screenshot has no caption" % name)
 if shots["before"] != (0, 0):
     fail("before the typing the labels have ink: %s" % (shots["before"],))
