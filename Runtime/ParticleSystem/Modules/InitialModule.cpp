@@ -119,6 +119,56 @@ void InitialModule::Start(const ParticleSystemReadOnlyState& roState, const Part
     }
 }
 
+void InitialModule::StartExternal(const ParticleSystemParticles& ps, const Matrix4x4f& matrix,
+                                  const ParticleSystemEmitParams& params, ParticleSystemParticle* records, size_t count)
+{
+    using InitialModuleDraws::ToFloat01;
+    if (!params.positionSet)
+        for (size_t i = 0; i < count; ++i)
+            records[i].position = matrix.GetPosition();
+    if (!params.velocitySet)
+        for (size_t i = 0; i < count; ++i)
+            records[i].velocity = matrix.MultiplyVector3(Vector3f::zAxis);
+    if (!params.axisOfRotationSet && ps.usesAxisOfRotation)
+        for (size_t i = 0; i < count; ++i)
+            records[i].axisOfRotation = Vector3f::zAxis;
+    if (!params.rotationSet)
+        for (size_t i = 0; i < count; ++i)
+        {
+            Vector3f& rotation = records[i].rotation;
+            if (ps.uses3DRotation)
+            {
+                rotation.x = Evaluate(m_Rotation[0], 0.0f, ToFloat01(m_Random.Get()));
+                rotation.y = Evaluate(m_Rotation[1], 0.0f, ToFloat01(m_Random.Get()));
+                rotation.z = Evaluate(m_Rotation[2], 0.0f, ToFloat01(m_Random.Get()));
+            }
+            else
+                rotation = Vector3f(0.0f, 0.0f, Evaluate(m_Rotation[2], 0.0f, ToFloat01(m_Random.Get())));
+        }
+    if (!params.rotationalSpeedSet)
+        for (size_t i = 0; i < count; ++i)
+            records[i].angularVelocity = Vector3f::zero;
+    if (!params.startSizeSet)
+        for (size_t i = 0; i < count; ++i)
+            records[i].size = std::max(Evaluate(m_Size, 0.0f, ToFloat01(m_Random.Get())), 0.0f);
+    if (!params.startColorSet)
+        for (size_t i = 0; i < count; ++i)
+            records[i].color = Evaluate(m_Color, 0.0f, InitialModuleDraws::ToColorWeight(m_Random.Get()));
+    if (!params.randomSeedSet)
+        for (size_t i = 0; i < count; ++i)
+            records[i].randomSeed = m_Random.Get();
+    if (!params.startLifetimeSet)
+        for (size_t i = 0; i < count; ++i)
+        {
+            const float lifetime =
+                std::max(InitialModuleDraws::kMinLifetime, Evaluate(m_Lifetime, 0.0f, ToFloat01(m_Random.Get())));
+            records[i].lifetime = records[i].startLifetime = lifetime;
+        }
+    else
+        for (size_t i = 0; i < count; ++i)
+            records[i].lifetime = records[i].startLifetime;
+}
+
 void InitialModule::GenerateProcedural(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
                                        ParticleSystemParticles& ps, const ParticleSystemEmitReplay& emit)
 {

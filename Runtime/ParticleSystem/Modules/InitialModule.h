@@ -7,6 +7,8 @@
 struct ParticleSystemReadOnlyState;
 struct ParticleSystemState;
 struct ParticleSystemEmitReplay;
+struct ParticleSystemEmitParams;
+struct ParticleSystemParticle;
 
 class InitialModule : public ParticleSystemModule
 {
@@ -18,6 +20,10 @@ public:
     // the cycle. Velocity gets the emission direction only: the caller applies the start speed.
     void Start(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
                ParticleSystemParticles& ps, const Matrix4x4f& matrix, size_t fromIndex, float t);
+    // Fills the fields of script-emitted records that the caller did not set, each group over all
+    // records in turn; curves are taken at time 0, not at the system time.
+    void StartExternal(const ParticleSystemParticles& ps, const Matrix4x4f& matrix,
+                       const ParticleSystemEmitParams& params, ParticleSystemParticle* records, size_t count);
     // Appends the particles of one replay record that are still alive.
     void GenerateProcedural(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
                             ParticleSystemParticles& ps, const ParticleSystemEmitReplay& emit);

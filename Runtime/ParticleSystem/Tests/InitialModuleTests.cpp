@@ -411,4 +411,62 @@ TEST(InitialModule, StoredFormRoundTripsAndReadsTheOldInheritVelocity)
     EXPECT_EQ(fromOld.GetInheritVelocity(), 0.75f);
     EXPECT_EQ(fromOld.GetMaxNumParticles(), 1000);
 }
+
+TEST(InitialModule, ExternalEmissionFillsOnlyWhatTheCallerLeftOpen)
+{
+    InitialModule module;
+    module.GetRotationCurve(0).SetScalar(2.0f);
+    module.GetRotationCurve(1).SetScalar(3.0f);
+    module.GetRotationCurve(2).SetScalar(4.0f);
+    module.GetSizeCurve().SetScalar(-1.0f);     // clamped at 0
+    module.GetLifeTimeCurve().SetScalar(1e-9f); // raised to 0.00001
+    module.GetColor().maxColor = ColorRGBA32(10, 20, 30, 40);
+    Matrix4x4f matrix;
+    matrix.SetTRS(Vector3f(1, 2, 3), Quaternionf::identity, Vector3f(4, 4, 4));
+    for (bool threeD : {false, true})
+    {
+        ParticleSystemParticles ps;
+        ps.SetUsesAxisOfRotation();
+        if (threeD)
+            ps.SetUses3DRotation();
+        ParticleSystemEmitParams params = {};
+        ParticleSystemParticle records[3] = {};
+        module.ResetSeed(SeededState(8));
+        module.StartExternal(ps, matrix, params, records, 3);
+        for (const ParticleSystemParticle& r : records)
+        {
+            EXPECT_EQ(r.position, Vector3f(1, 2, 3));
+            EXPECT_EQ(r.velocity, Vector3f(0, 0, 4)); // not normalised
+            EXPECT_EQ(r.axisOfRotation, Vector3f::zAxis);
+            EXPECT_EQ(r.rotation, threeD ? Vector3f(2, 3, 4) : Vector3f(0, 0, 4)); // no sign, whatever rotation3D
+            EXPECT_EQ(r.size, 0.0f);
+            EXPECT_EQ(r.color, ColorRGBA32(10, 20, 30, 40));
+            EXPECT_EQ(r.lifetime, 0.00001f);
+            EXPECT_EQ(r.startLifetime, 0.00001f);
+        }
+        // Groups run one after the other: rotation draws (1 or 3 per record), size 3, colour 3,
+        // then the seeds.
+        Rand expected(8);
+        for (int i = 0; i < (threeD ? 9 : 3) + 3 + 3; ++i)
+            expected.Get();
+        EXPECT_EQ(records[0].randomSeed, expected.Get());
+        EXPECT_EQ(records[1].randomSeed, expected.Get());
+    }
+    // What the caller set stays; a set start lifetime becomes the remaining lifetime too.
+    ParticleSystemParticles ps;
+    ParticleSystemEmitParams params = {};
+    params.positionSet = params.velocitySet = params.rotationSet = params.randomSeedSet = true;
+    params.startLifetimeSet = true;
+    ParticleSystemParticle record = {};
+    record.position = Vector3f(7, 7, 7);
+    record.randomSeed = 99;
+    record.startLifetime = 3.0f;
+    record.lifetime = 1.0f;
+    module.StartExternal(ps, matrix, params, &record, 1);
+    EXPECT_EQ(record.position, Vector3f(7, 7, 7));
+    EXPECT_EQ(record.velocity, Vector3f::zero);
+    EXPECT_EQ(record.randomSeed, 99u);
+    EXPECT_EQ(record.lifetime, 3.0f);
+    EXPECT_EQ(record.startLifetime, 3.0f);
+}
 } // namespace InitialModuleTests

@@ -1,10 +1,14 @@
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/Tests/ParticleSystemStoredForms.h"
 #include "Runtime/Serialize/Tests/SerializeTestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <string>
 
 namespace ParticleSystemStateTests
 {
@@ -177,5 +181,83 @@ TEST(ParticleSystemState, VersionOneDataHasAFloatDelayAndShapeScaling)
     // A negative old delay is clamped like a current one.
     old.startDelay = -1.0f;
     EXPECT_EQ(SafeRead(old).state.startDelay.GetScalar(), 0.0f);
+}
+
+// The old layout of the settings with the three core modules reads as today's would: the seeds
+// of the particle system fuzz target are these bytes (written out when
+// ORVANE_PARTICLE_FUZZ_SEEDS names a folder).
+TEST(ParticleSystemState, CoreSettingsOfBothLayoutsReadBack)
+{
+    using particle_stored_forms::CoreSettings;
+    using particle_stored_forms::Version1Settings;
+    Version1Settings old;
+    TypeTree oldTree;
+    serialize_test::GenerateTree(old, oldTree);
+    const dynamic_array<uint8_t> oldBytes = serialize_test::WriteToBytes(old);
+    CoreSettings fromOld;
+    serialize_test::SafeReadFromBytes(oldTree, oldBytes, fromOld);
+    EXPECT_EQ(fromOld.state.startDelay.GetScalar(), 2.5f);
+    EXPECT_EQ(fromOld.state.scalingMode, kParticleSystemScalingShape);
+    EXPECT_EQ(fromOld.initial.GetInheritVelocity(), 0.5f);
+    EXPECT_EQ(fromOld.initial.GetMaxNumParticles(), 100);
+    EXPECT_TRUE(fromOld.shape.m_RandomDirection);
+    EXPECT_EQ(fromOld.emission.GetEmissionData().burstParticleMaxCount[0], 5);
+
+    CoreSettings current;
+    current.state.randomSeed = 17;
+    current.initial.SetGravityModifier(1.0f);
+    current.initial.SetMaxNumParticles(60000); // the fuzz target's reservation bound
+    current.emission.GetEmissionData().rate.SetScalar(2000.0f);
+    current.emission.GetEmissionData().burstCount = 2;
+    current.emission.GetEmissionData().burstTime[1] = 0.5f;
+    current.emission.GetEmissionData().burstParticleMaxCount[1] = 90;
+    TypeTree tree;
+    serialize_test::GenerateTree(current, tree);
+    const dynamic_array<uint8_t> bytes = serialize_test::WriteToBytes(current);
+    CoreSettings streamed, safe;
+    EXPECT_EQ(serialize_test::ReadFromBytes<false>(bytes, streamed), bytes.size());
+    serialize_test::SafeReadFromBytes(tree, bytes, safe);
+    EXPECT_EQ(streamed.initial.GetMaxNumParticles(), 60000);
+    EXPECT_EQ(safe.emission.GetEmissionData().burstParticleMaxCount[1], 90);
+    EXPECT_EQ(safe.state.randomSeed, 17u);
+
+    if (const char* folder = std::getenv("ORVANE_PARTICLE_FUZZ_SEEDS"))
+    {
+        const auto write = [&](const char* name, uint8_t selector, const dynamic_array<uint8_t>& body)
+        {
+            FILE* file = std::fopen((std::string(folder) + "/" + name).c_str(), "wb");
+            ASSERT_NE(file, nullptr);
+            std::fwrite(&selector, 1, 1, file);
+            std::fwrite(body.data(), 1, body.size(), file);
+            std::fclose(file);
+        };
+        write("current_streamed", 0, bytes);
+        write("current_checked", 1, bytes);
+        write("old_layout_checked", 2, oldBytes);
+        // Stored non-finite values: each must take its default before anything uses it.
+        CoreSettings broken = current;
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        broken.state.lengthInSec = nan;
+        broken.state.speed = std::numeric_limits<float>::infinity();
+        broken.initial.GetLifeTimeCurve().SetScalar(nan);
+        broken.initial.GetSizeCurve().SetScalar(nan);
+        broken.initial.SetGravityModifier(nan);
+        broken.emission.GetEmissionData().rate.SetScalar(std::numeric_limits<float>::infinity());
+        broken.emission.GetEmissionData().burstTime[0] = nan;
+        broken.shape.m_Radius = nan;
+        broken.shape.m_Angle = nan;
+        // Each value is written before the holder's consistency pass changes it in memory.
+        const dynamic_array<uint8_t> brokenBytes = serialize_test::WriteToBytes(broken);
+        write("non_finite_checked", 1, brokenBytes);
+        write("non_finite_streamed", 0, brokenBytes);
+        for (int type = 0; type < kShapeTypeCount; ++type)
+        {
+            CoreSettings shaped = current;
+            shaped.shape.m_Type = type;
+            shaped.shape.m_RandomDirection = type % 2 == 0;
+            shaped.initial.GetLifeTimeCurve().SetScalar(0.05f * float(type + 1));
+            write(("shape_" + std::to_string(type)).c_str(), 1, serialize_test::WriteToBytes(shaped));
+        }
+    }
 }
 } // namespace ParticleSystemStateTests
