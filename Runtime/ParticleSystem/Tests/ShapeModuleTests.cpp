@@ -137,13 +137,17 @@ TEST(ShapeModule, EveryAnalyticShapeStaysInsideItsRegion)
         for (int a = 0; a < 3; ++a)
         {
             EXPECT_GE(lo[a], box.GetMin()[a] - kEps) << row.type;
-            // The cone volumes' box stops at length x cos(angle) on z although a point near the
+            // The cone volume's box stops at length x cos(angle) on z although a point near the
             // axis reaches the full length; kept so, the particles' speed widens it in practice.
-            const bool coneVolumeZ = a == 2 && (row.type == kShapeConeVolume || row.type == kShapeConeSurface);
+            const bool coneVolumeZ = a == 2 && row.type == kShapeConeVolume;
             if (!coneVolumeZ)
+            {
                 EXPECT_LE(hi[a], box.GetMax()[a] + kEps) << row.type;
+            }
             if (box.GetMax()[a] - box.GetMin()[a] > 0.5f && row.type != kShapeDisc && row.type != kShapeDiscRim)
+            {
                 EXPECT_GT(hi[a] - lo[a], 0.8f * (box.GetMax()[a] - box.GetMin()[a])) << row.type << " axis " << a;
+            }
         }
     }
 }
