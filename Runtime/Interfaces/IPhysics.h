@@ -9,6 +9,7 @@ class Component;
 class AABB;
 class Mesh;
 class Matrix4x4f;
+struct Vector3f;
 // A cooked physics mesh, opaque to everything but the physics module.
 struct PhysicsCookedMesh;
 
@@ -30,6 +31,8 @@ public:
                                                    void* tangents, size_t stride, bool flag) = 0;
     // The simulated cloth's bounds in world space.
     virtual AABB GetClothWorldBounds(const Orvane::Component& cloth) = 0;
+    // The 3D world's gravity acceleration.
+    virtual Vector3f GetGravity() = 0;
 };
 
 IPhysics* GetIPhysics();

@@ -86,6 +86,9 @@ public:
     void SetUpSkinnedBuffersOnSkinnedCloth(Orvane::Component& cloth, void* vertices, void* normals, void* tangents,
                                            size_t stride, bool flag) override;
     AABB GetClothWorldBounds(const Orvane::Component& cloth) override;
+    // Not recorded: the particle step asks every frame.
+    Vector3f GetGravity() override { return gravity; }
+    Vector3f gravity = Vector3f(0.0f, -9.81f, 0.0f);
     uintptr_t meshesMade = 0;
     // The positions of the last set-up, as many as the cloth vertex count below allows.
     std::vector<Vector3f> clothPositions;

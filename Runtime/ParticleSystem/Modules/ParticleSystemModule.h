@@ -6,6 +6,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/Rand.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -32,6 +33,12 @@ public:
 protected:
     bool m_Enabled;
 };
+
+// A stored float that is not finite takes its default before any clamp sees it.
+inline float FiniteOr(float value, float fallback)
+{
+    return std::isfinite(value) ? value : fallback;
+}
 
 // ---- per-particle random values ----------------------------------------------------
 
