@@ -6,6 +6,9 @@
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/GUIBuiltinSkin.h"
+#include "scripting-api/GUILayout.h"
+#include "scripting-api/GUILayoutGroup.h"
+#include "scripting-api/GUILayoutUtility.h"
 #include "scripting-api/GUISkin.h"
 #include "scripting-api/Tests/IMGUIScriptPixelFixture.h"
 #include "scripting-api/UI/Tests/UIFonts.h"
@@ -169,6 +172,33 @@ TEST_F(DialogPixelTest, AModeWithoutAMessageClosesItsGroupsAndShowsNoButtons)
     for (const ButtonSpan& button : kButtons)
         EXPECT_FALSE(IsButtonFill(At(pixels, button.left + 2, kButtonTop + 3))) << button.caption;
     EXPECT_EQ(GetUserAuthorizationManager().GetUserAuthorizationRequestMode(), 4);
+}
+
+TEST_F(DialogPixelTest, AModeWithoutAMessageLeavesTheCallersLayoutGroupCurrent)
+{
+    // The content function inside another script's group: what it opens it closes, in the
+    // layout pass and in the repaint. The request is pending only while it runs, so the GUI
+    // manager keeps calling the ordinary GUI scripts.
+    UserAuthorizationManager& manager = GetUserAuthorizationManager();
+    // Disabled: only the probe calls it.
+    auto& dialog = Script<UserAuthorizationDialog>(Attach(MakeObject("content"), m_Dialog, false));
+    int calls = 0;
+    IMGUIScriptTesting::GUIScriptProbe& probe = AddProbe();
+    probe.draw = [&]
+    {
+        GUILayout::BeginVertical();
+        GUILayoutGroup* before = GUILayoutUtility::get_topLevel();
+        manager.RequestUserAuthorization(4, nullptr);
+        dialog.DoUserAuthorizationDialog(0);
+        manager.ReplyToUserAuthorizationRequest(false);
+        EXPECT_EQ(GUILayoutUtility::get_topLevel(), before);
+        GUILayout::EndVertical();
+        ++calls;
+    };
+    CapturedLog log;
+    RepaintAndRead("user_authorization_content.png");
+    EXPECT_EQ(calls, 2) << probe.seen.size();
+    EXPECT_EQ(log.Text(), "");
 }
 
 } // namespace
