@@ -26,7 +26,9 @@ namespace
 ScriptRef<GUISkin> s_GameSkin;
 GameSkinTextureSource s_TextureSource;
 
-::Texture2D* BuiltinTexture(const char* name)
+} // namespace
+
+::Texture2D* FindBuiltinGUITexture(const char* name)
 {
     if (s_TextureSource)
         return s_TextureSource(name);
@@ -37,11 +39,14 @@ GameSkinTextureSource s_TextureSource;
                    : nullptr;
 }
 
+namespace
+{
+
 void SetBackground(::GUIStyleState& state, const char* textureName)
 {
     if (textureName == nullptr)
         return;
-    ::Texture2D* texture = BuiltinTexture(textureName);
+    ::Texture2D* texture = FindBuiltinGUITexture(textureName);
     state.m_Background = PPtr<::Object>::FromInstanceID(texture != nullptr ? texture->GetInstanceID() : 0);
 }
 

@@ -25,6 +25,9 @@ GUISkin* GetBuiltinGameSkin();
 ScriptRef<GUISkin> BuildGameSkinInCode();
 // Where the skin finds its textures by built-in name ("GameSkin/box.png"); the default asks
 // the built-in resources. A missing texture leaves its state without a background.
+// A built-in texture by name ("GameSkin/box.png"), found as the skin finds its own; null when
+// there is none.
+::Texture2D* FindBuiltinGUITexture(const char* name);
 using GameSkinTextureSource = std::function<::Texture2D*(const char* name)>;
 void SetGameSkinTextureSourceForTests(GameSkinTextureSource source);
 // The skin is made again on next use.

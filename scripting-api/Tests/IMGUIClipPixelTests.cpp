@@ -54,7 +54,7 @@ protected:
         return true;
     }
     // Pixels in [x0, x1) x [y0, y1) that the clear's black does not show.
-    static int LitIn(const std::vector<Pixel>& pixels, int x0, int y0, int x1, int y1)
+    int LitIn(const std::vector<Pixel>& pixels, int x0, int y0, int x1, int y1) const
     {
         int lit = 0;
         for (int y = y0; y < y1; ++y)

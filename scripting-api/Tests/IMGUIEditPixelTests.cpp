@@ -46,7 +46,7 @@ protected:
     {
         return std::abs(p[0] - r) <= 24 && std::abs(p[1] - g) <= 24 && std::abs(p[2] - b) <= 24;
     }
-    static int CountIn(const std::vector<Pixel>& pixels, int x0, int y0, int x1, int y1, int r, int g, int b)
+    int CountIn(const std::vector<Pixel>& pixels, int x0, int y0, int x1, int y1, int r, int g, int b) const
     {
         int n = 0;
         for (int y = std::max(0, y0); y < std::min(kEditSide, y1); ++y)

@@ -59,13 +59,14 @@ void GUIScriptPixelTest::SetUp()
 {
     IMGUIScriptTest::SetUp();
     SetGfxDevice(nullptr);
-    if (!gpu.Start(m_Level, false, kSide, kSide))
+    if (!gpu.Start(m_Level, false, m_Width, m_Height))
         GTEST_SKIP() << "no OpenGL ES context of level " << m_Level;
     m_Started = true;
     m_StartedNames = !Prismel::CommonPropertyNames::IsInitialized();
     if (m_StartedNames)
         Prismel::CommonPropertyNames::StaticInitialize();
-    m_Screen.width = m_Screen.height = kSide;
+    m_Screen.width = m_Width;
+    m_Screen.height = m_Height;
     SetScreenManager(&m_Screen);
     m_Mapper =
         static_cast<ScriptMapper*>(::Object::Produce(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
@@ -105,13 +106,13 @@ void GUIScriptPixelTest::TearDown()
 
 std::vector<Pixel> GUIScriptPixelTest::RepaintAndRead(const char* png)
 {
-    gpu.device->SetViewport(RectInt(0, 0, kSide, kSide));
+    gpu.device->SetViewport(RectInt(0, 0, m_Width, m_Height));
     gpu.device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
     if (gPlayerLoopCallbacks.IMGUIRenderOverlays != nullptr)
         gPlayerLoopCallbacks.IMGUIRenderOverlays(0);
     EXPECT_EQ(gpu.DrainGLErrors(), 0u);
-    std::vector<Pixel> pixels = gpu.Read(kSide, kSide);
-    ImageReference image(kSide, kSide, kSide * 4, kTexFormatRGBA32, pixels.data());
+    std::vector<Pixel> pixels = gpu.Read(m_Width, m_Height);
+    ImageReference image(m_Width, m_Height, m_Width * 4, kTexFormatRGBA32, pixels.data());
     ConvertImageToPNGFile(image, ::testing::TempDir() + png);
     return pixels;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Script GUI controls drawn on Mesa and read back: an OpenGL ES 3 context of 128 x 128 with the
-// GUI's shaders and the built-in skin's art, and helpers that read pixels (y from the top).
+// GUI's shaders and the built-in skin's art (another size when a test sets m_Width and m_Height
+// before SetUp), and helpers that read pixels (y from the top).
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 #include "Runtime/Graphics/Testing/RecordingScreenManager.h"
 #include "Runtime/Math/Color.h"
@@ -29,9 +30,9 @@ protected:
     void TearDown() override;
     // The overlays repainted over black, written to the PNG in the test's temporary folder.
     std::vector<Pixel> RepaintAndRead(const char* png);
-    static Pixel At(const std::vector<Pixel>& pixels, int x, int y)
+    Pixel At(const std::vector<Pixel>& pixels, int x, int y) const
     {
-        return RealGfxDeviceGLES::At(pixels, x, kSide - 1 - y, kSide);
+        return RealGfxDeviceGLES::At(pixels, x, m_Height - 1 - y, m_Width);
     }
     // A texel of the skin's art over the black clear, alpha applied.
     static bool Is(const Pixel& p, int r, int g, int b, int a = 255)
@@ -40,7 +41,7 @@ protected:
         return near(p[0], r) && near(p[1], g) && near(p[2], b);
     }
     static bool IsInk(const Pixel& p) { return p[0] > 150 && p[1] > 150 && p[2] > 150; }
-    static int InkIn(const std::vector<Pixel>& pixels, int x0, int y0, int x1, int y1)
+    int InkIn(const std::vector<Pixel>& pixels, int x0, int y0, int x1, int y1) const
     {
         int ink = 0;
         for (int y = y0; y < y1; ++y)
@@ -50,6 +51,8 @@ protected:
     }
 
     GfxDeviceLevelGL m_Level = kGfxLevelES3;
+    int m_Width = kSide;
+    int m_Height = kSide;
     RealGfxDeviceGLES gpu;
     RecordingScreenManager m_Screen;
     ScriptMapper* m_Mapper = nullptr;
