@@ -6,7 +6,7 @@ namespace OrvaneEngine::Networking
 {
 struct LogFilter
 {
-    static constexpr int Developer = 0;
+    static constexpr int Dev = 0;
     static constexpr int Debug = 1;
     static constexpr int Info = 2;
     static constexpr int Warn = 3;
@@ -17,7 +17,7 @@ struct LogFilter
     static int get_currentLogLevel() { return s_CurrentLogLevel; }
     static void set_currentLogLevel(int value) { s_CurrentLogLevel = value; }
 
-    static bool get_logDev() { return s_CurrentLogLevel <= Developer; }
+    static bool get_logDev() { return s_CurrentLogLevel <= Dev; }
     static bool get_logDebug() { return s_CurrentLogLevel < Info; }
     static bool get_logInfo() { return s_CurrentLogLevel < Warn; }
     static bool get_logWarn() { return s_CurrentLogLevel < Error; }
