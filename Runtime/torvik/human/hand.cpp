@@ -57,6 +57,11 @@ Hand::Hand()
         index = -1;
 }
 
+HandPose::HandPose()
+    : m_GrabX(math::trsIdentity()), m_DoFArray(), m_Override(0.0f), m_CloseOpen(0.0f), m_InOut(0.0f), m_Grab(0.0f)
+{
+}
+
 Hand* CreateHand(memory::Allocator& allocator)
 {
     return new (allocator.Allocate(sizeof(Hand), alignof(Hand))) Hand();
@@ -92,6 +97,39 @@ void HandSetupAxes(const Hand* hand, const skeleton::SkeletonPose* globalPose, s
                                 length);
         }
     }
+}
+
+void Hand2SkeletonPose(const Hand* hand, const skeleton::Skeleton* skeleton, const HandPose* pose,
+                       skeleton::SkeletonPose* localPose)
+{
+    for (int32_t f = 0; f < kLastFinger; ++f)
+        for (int32_t p = 0; p < kLastPhalange; ++p)
+        {
+            const int32_t node = hand->m_HandBoneIndex[f * kLastPhalange + p];
+            if (node < 0)
+                continue;
+            const float* dof = pose->m_DoFArray + f * kLastFingerDoF;
+            const float spread = p == 0 ? dof[Phalange2DoF[0][1]] : 0.0f;
+            skeleton::SkeletonSetDoF(skeleton, localPose, math::float4(0.0f, spread, dof[Phalange2DoF[p][2]], 0.0f),
+                                     node);
+        }
+}
+
+void Skeleton2HandPose(const Hand* hand, const skeleton::Skeleton* skeleton, const skeleton::SkeletonPose* localPose,
+                       HandPose* pose, float offset)
+{
+    for (int32_t f = 0; f < kLastFinger; ++f)
+        for (int32_t p = 0; p < kLastPhalange; ++p)
+        {
+            const int32_t node = hand->m_HandBoneIndex[f * kLastPhalange + p];
+            if (node < 0)
+                continue;
+            const math::float4 v = skeleton::SkeletonGetDoF(skeleton, localPose, node);
+            float* dof = pose->m_DoFArray + f * kLastFingerDoF;
+            if (p == 0)
+                dof[Phalange2DoF[0][1]] = v.y() + offset;
+            dof[Phalange2DoF[p][2]] = v.z() + offset;
+        }
 }
 } // namespace hand
 } // namespace torvik

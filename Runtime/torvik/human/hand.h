@@ -2,6 +2,7 @@
 // The hand model: five fingers of three phalanges each (hand bone = finger * 3 + phalange) and
 // four muscles per finger (hand muscle = finger * 4 + finger muscle), both hands sharing one
 // table of default axes.
+#include "Runtime/Math/Simd/xform.h"
 #include "Runtime/torvik/human/humantables.h"
 
 #include <cstdint>
@@ -61,10 +62,31 @@ struct Hand
     int32_t m_HandBoneIndex[kLastBone];
 };
 
+// The finger muscles of one hand; the grab transform and the four single floats belong to
+// avatar evaluation.
+struct HandPose
+{
+    HandPose();
+    math::trsX m_GrabX;
+    float m_DoFArray[kLastDoF];
+    float m_Override;
+    float m_CloseOpen;
+    float m_InOut;
+    float m_Grab;
+};
+
 Hand* CreateHand(memory::Allocator& allocator);
 void DestroyHand(Hand* hand, memory::Allocator& allocator);
 // Sets up the axes of every mapped finger bone from the reference pose in global space; left
 // picks which side's frame SetupAxes builds.
 void HandSetupAxes(const Hand* hand, const skeleton::SkeletonPose* globalPose, skeleton::Skeleton* skeleton, bool left);
+
+// Writes the finger bones' rotations from the muscles: spread about y on the proximal phalange,
+// stretch about z on every phalange, no twist.
+void Hand2SkeletonPose(const Hand* hand, const skeleton::Skeleton* skeleton, const HandPose* pose,
+                       skeleton::SkeletonPose* localPose);
+// Reads the finger muscles, each plus offset; a finger bone's twist is dropped.
+void Skeleton2HandPose(const Hand* hand, const skeleton::Skeleton* skeleton, const skeleton::SkeletonPose* localPose,
+                       HandPose* pose, float offset);
 } // namespace hand
 } // namespace torvik

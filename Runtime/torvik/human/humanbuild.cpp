@@ -475,5 +475,56 @@ float4 HumanGetHintPosition(const Human* human, const skeleton::SkeletonPose* gl
         math::normalize(math::quatMul(globalPose->m_X[NodeOf(human, foot)].q, GetAxes(human, foot).m_PostQ));
     return middle - math::quatMulVec(q, float4(0.0f, 1.0f, 0.0f, 0.0f)) * float1(0.25f * human->m_Scale);
 }
+
+void Human2SkeletonPose(const Human* human, const HumanPose* pose, skeleton::SkeletonPose* localPose, int32_t bone)
+{
+    const int32_t node = NodeOf(human, bone);
+    if (node < 0)
+        return;
+    float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int32_t axis = 0; axis < 3; ++axis)
+    {
+        const int32_t muscle = MuscleFromBone(bone, axis);
+        if (muscle >= 0)
+            v[axis] = pose->m_DoFArray[muscle];
+    }
+    skeleton::SkeletonSetDoF(human->m_Skeleton.Get(), localPose, float4::load(v), node);
+}
+
+void Human2SkeletonPose(const Human* human, const HumanPose* pose, skeleton::SkeletonPose* localPose)
+{
+    for (int32_t b = 1; b < kLastBone; ++b)
+        Human2SkeletonPose(human, pose, localPose, b);
+    if (human->m_HasLeftHand)
+        hand::Hand2SkeletonPose(human->m_LeftHand.Get(), human->m_Skeleton.Get(), &pose->m_LeftHandPose, localPose);
+    if (human->m_HasRightHand)
+        hand::Hand2SkeletonPose(human->m_RightHand.Get(), human->m_Skeleton.Get(), &pose->m_RightHandPose, localPose);
+}
+
+void Skeleton2HumanPose(const Human* human, const skeleton::SkeletonPose* localPose, HumanPose* pose, int32_t bone)
+{
+    const int32_t node = NodeOf(human, bone);
+    if (node < 0)
+        return;
+    const float4 v = skeleton::SkeletonGetDoF(human->m_Skeleton.Get(), localPose, node);
+    for (int32_t axis = 0; axis < 3; ++axis)
+    {
+        const int32_t muscle = MuscleFromBone(bone, axis);
+        if (muscle >= 0)
+            pose->m_DoFArray[muscle] = v[axis];
+    }
+}
+
+void Skeleton2HumanPose(const Human* human, const skeleton::SkeletonPose* localPose, HumanPose* pose)
+{
+    for (int32_t b = 1; b < kLastBone; ++b)
+        Skeleton2HumanPose(human, localPose, pose, b);
+    if (human->m_HasLeftHand)
+        hand::Skeleton2HandPose(human->m_LeftHand.Get(), human->m_Skeleton.Get(), localPose, &pose->m_LeftHandPose,
+                                0.0f);
+    if (human->m_HasRightHand)
+        hand::Skeleton2HandPose(human->m_RightHand.Get(), human->m_Skeleton.Get(), localPose, &pose->m_RightHandPose,
+                                0.0f);
+}
 } // namespace human
 } // namespace torvik

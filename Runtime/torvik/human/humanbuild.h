@@ -6,6 +6,7 @@
 #include "Runtime/Math/Simd/xform.h"
 #include "Runtime/Serialize/OffsetPtr.h"
 #include "Runtime/torvik/human/hand.h"
+#include "Runtime/torvik/human/humanpose.h"
 #include "Runtime/torvik/human/humantables.h"
 #include "Runtime/torvik/memory/Allocator.h"
 #include "Runtime/torvik/skeleton/skeleton.h"
@@ -96,6 +97,14 @@ float HumanGetFootHeight(const Human* human, bool left);
 math::float4 HumanGetGoalOrientationOffset(Goal goal);
 // Where the limb's middle joint should point: the elbow itself, or in front of the knee.
 math::float4 HumanGetHintPosition(const Human* human, const skeleton::SkeletonPose* globalPose, Goal goal);
+
+// Between a local skeleton pose and muscle values, through each node's axes. The one-bone forms
+// skip an unmapped bone; the whole-body forms run bones 1 to 23 (never the hips, whose motion is
+// the root) and then the present hands.
+void Human2SkeletonPose(const Human* human, const HumanPose* pose, skeleton::SkeletonPose* localPose, int32_t bone);
+void Human2SkeletonPose(const Human* human, const HumanPose* pose, skeleton::SkeletonPose* localPose);
+void Skeleton2HumanPose(const Human* human, const skeleton::SkeletonPose* localPose, HumanPose* pose, int32_t bone);
+void Skeleton2HumanPose(const Human* human, const skeleton::SkeletonPose* localPose, HumanPose* pose);
 
 // A loaded human is usable when every required bone is mapped, every mapped node and hand bone
 // lies inside the skeleton, and the mapped bones have axes.
