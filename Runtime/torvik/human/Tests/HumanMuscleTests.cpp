@@ -58,8 +58,12 @@ TEST(HumanMuscles, TheReferencePoseReadsZeroWhereTheRowsHaveNoPreRotation)
         v = 5.0f;
     Skeleton2HumanPose(human, reference, &pose);
     for (int32_t m = 0; m < kLastDoF; ++m)
+    {
         if (IdentityPreRotation(GetAxeInfo(uint32_t(BoneFromMuscle(m)))))
+        {
             EXPECT_NEAR(pose.m_DoFArray[m], 0.0f, 1e-5f) << MuscleName(uint32_t(m));
+        }
+    }
     // The lower leg rests bent to its limit: 2 atan(0.839) is 80 degrees.
     EXPECT_NEAR(std::fabs(pose.m_DoFArray[MuscleFromBone(kLeftLowerLeg, 2)]), 1.0f, 1e-3f);
 
@@ -171,7 +175,9 @@ TEST(HumanMuscles, FingerRotationsRoundTripThroughTheMuscles)
         EXPECT_TRUE(SameRotation(again->m_X[node].q, posed->m_X[node].q, 2e-3f)) << "finger bone " << b;
         // A spread turns the proximal phalange only.
         if (b % 3 != 0)
+        {
             EXPECT_NEAR(torvik::skeleton::SkeletonGetDoF(rig.skeleton, posed, node).y(), 0.0f, 1e-5f) << b;
+        }
     }
     for (int32_t m = 0; m < hand::kLastDoF; ++m)
         EXPECT_NEAR(read.m_DoFArray[m], in.m_DoFArray[m], 1e-3f) << m;
