@@ -18,3 +18,146 @@ HumanPose::HumanPose()
 }
 } // namespace human
 } // namespace torvik
+
+namespace torvik
+{
+namespace human
+{
+namespace
+{
+using math::float1;
+using math::float4;
+using math::trsX;
+
+// Calls f(a, b, ...) on each matching muscle float of the poses.
+template<class F>
+void ForEachMuscle(HumanPose& out, const HumanPose& a, const HumanPose& b, F f)
+{
+    for (int32_t i = 0; i < kLastDoF; ++i)
+        out.m_DoFArray[i] = f(a.m_DoFArray[i], b.m_DoFArray[i]);
+    for (int32_t i = 0; i < hand::kLastDoF; ++i)
+    {
+        out.m_LeftHandPose.m_DoFArray[i] = f(a.m_LeftHandPose.m_DoFArray[i], b.m_LeftHandPose.m_DoFArray[i]);
+        out.m_RightHandPose.m_DoFArray[i] = f(a.m_RightHandPose.m_DoFArray[i], b.m_RightHandPose.m_DoFArray[i]);
+    }
+}
+
+template<class F>
+void ForEachTDoF(HumanPose& out, const HumanPose& a, const HumanPose& b, F f)
+{
+    for (int32_t i = 0; i < kLastTDoF; ++i)
+        out.m_TDoFArray[i] = f(a.m_TDoFArray[i], b.m_TDoFArray[i]);
+}
+
+template<class F>
+void ForEachX(HumanPose& out, const HumanPose& a, const HumanPose& b, F f)
+{
+    out.m_RootX = f(a.m_RootX, b.m_RootX);
+    for (int32_t g = 0; g < kLastGoal; ++g)
+        out.m_GoalArray[g].m_X = f(a.m_GoalArray[g].m_X, b.m_GoalArray[g].m_X);
+}
+
+void CopyHandDoF(hand::HandPose& destination, const hand::HandPose& source, bool keep)
+{
+    for (int32_t i = 0; i < hand::kLastDoF; ++i)
+        destination.m_DoFArray[i] = keep ? source.m_DoFArray[i] : 0.0f;
+}
+
+trsX WeightX(const trsX& x, float w)
+{
+    return {x.t * float1(w), math::normalize(x.q * float4(w, w, w, 1.0f)), float4(1.0f, 1.0f, 1.0f, 1.0f)};
+}
+} // namespace
+
+HumanPoseMask FullBodyMask()
+{
+    HumanPoseMask mask;
+    mask.set_all();
+    return mask;
+}
+
+bool MaskHasLeftFootGoal(const HumanPoseMask& mask)
+{
+    return mask.test(kMaskGoalStartIndex + kLeftFootGoal);
+}
+
+bool MaskHasRightFootGoal(const HumanPoseMask& mask)
+{
+    return mask.test(kMaskGoalStartIndex + kRightFootGoal);
+}
+
+void HumanPoseClear(HumanPose& pose)
+{
+    HumanPoseCopy(pose, pose, HumanPoseMask());
+}
+
+void HumanPoseClear(HumanPose& pose, const HumanPoseMask& mask)
+{
+    HumanPoseCopy(pose, pose, mask);
+}
+
+void HumanPoseCopy(HumanPose& destination, const HumanPose& source, bool musclesOnly)
+{
+    if (!musclesOnly)
+        ForEachX(destination, source, source, [](const trsX& x, const trsX&) { return x; });
+    ForEachMuscle(destination, source, source, [](float v, float) { return v; });
+    ForEachTDoF(destination, source, source, [](float4 v, float4) { return v; });
+}
+
+void HumanPoseCopy(HumanPose& destination, const HumanPose& source, const HumanPoseMask& mask)
+{
+    if (mask == FullBodyMask())
+    {
+        HumanPoseCopy(destination, source, false);
+        return;
+    }
+    for (int32_t i = 0; i < kLastDoF; ++i)
+        destination.m_DoFArray[i] = mask.test(kMaskDoFStartIndex + uint32_t(i)) ? source.m_DoFArray[i] : 0.0f;
+    CopyHandDoF(destination.m_LeftHandPose, source.m_LeftHandPose, mask.test(kMaskLeftHand));
+    CopyHandDoF(destination.m_RightHandPose, source.m_RightHandPose, mask.test(kMaskRightHand));
+    for (int32_t g = 0; g < kLastGoal; ++g)
+        destination.m_GoalArray[g].m_X =
+            mask.test(kMaskGoalStartIndex + uint32_t(g)) ? source.m_GoalArray[g].m_X : math::trsIdentity();
+    destination.m_RootX = mask.test(kMaskRootIndex) ? source.m_RootX : math::trsIdentity();
+    for (int32_t i = 0; i < kLastTDoF; ++i)
+        destination.m_TDoFArray[i] =
+            mask.test(kMaskTDoFStartIndex + uint32_t(i)) ? source.m_TDoFArray[i] : float4::zero();
+}
+
+void HumanPoseAdd(HumanPose& out, const HumanPose& a, const HumanPose& b)
+{
+    ForEachX(out, a, b, [](const trsX& x, const trsX& y) { return math::mul(x, y); });
+    ForEachMuscle(out, a, b, [](float x, float y) { return x + y; });
+    ForEachTDoF(out, a, b, [](float4 x, float4 y) { return x + y; });
+}
+
+void HumanPoseSub(HumanPose& out, const HumanPose& a, const HumanPose& b)
+{
+    // Scales are not divided: the result's scale is 1.
+    ForEachX(out, a, b,
+             [](const trsX& x, const trsX& y)
+             {
+                 const float4 inverse = math::quatConj(y.q);
+                 return trsX{math::quatMulVec(inverse, x.t - y.t), math::normalize(math::quatMul(inverse, x.q)),
+                             float4(1.0f, 1.0f, 1.0f, 1.0f)};
+             });
+    ForEachMuscle(out, a, b, [](float x, float y) { return x - y; });
+    ForEachTDoF(out, a, b, [](float4 x, float4 y) { return x - y; });
+}
+
+void HumanPoseWeight(HumanPose& out, const HumanPose& in, float weight)
+{
+    ForEachX(out, in, in,
+             [weight](const trsX& x, const trsX&)
+             {
+                 trsX r = WeightX(x, weight);
+                 // A half turn (w 0) weighted by 0 sums to zero; it means no rotation.
+                 if (!(float(math::dot(r.q, r.q)) > 0.0f))
+                     r.q = math::quatIdentity();
+                 return r;
+             });
+    ForEachMuscle(out, in, in, [weight](float x, float) { return weight * x; });
+    ForEachTDoF(out, in, in, [weight](float4 x, float4) { return x * float1(weight); });
+}
+} // namespace human
+} // namespace torvik

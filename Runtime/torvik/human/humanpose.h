@@ -7,8 +7,47 @@
 
 namespace torvik
 {
+// A fixed set of N bits in 32-bit words; bits past N stay 0.
+template<uint32_t N>
+struct bitset
+{
+    static constexpr uint32_t kWords = (N + 31) / 32;
+    uint32_t m_Words[kWords] = {};
+
+    bool test(uint32_t bit) const { return bit < N && ((m_Words[bit / 32] >> (bit % 32)) & 1u) != 0; }
+    void set(uint32_t bit, bool value = true)
+    {
+        if (bit >= N)
+            return;
+        const uint32_t flag = 1u << (bit % 32);
+        m_Words[bit / 32] = value ? (m_Words[bit / 32] | flag) : (m_Words[bit / 32] & ~flag);
+    }
+    void set_all()
+    {
+        for (uint32_t b = 0; b < N; ++b)
+            set(b);
+    }
+    bool operator==(const bitset& other) const
+    {
+        for (uint32_t w = 0; w < kWords; ++w)
+            if (m_Words[w] != other.m_Words[w])
+                return false;
+        return true;
+    }
+};
+
 namespace human
 {
+// Bit 0 the root, 1 to 52 the body muscles, 53 to 56 the goals, 57 and 58 the hands, 59 to 65
+// the translation values.
+using HumanPoseMask = bitset<66>;
+inline constexpr uint32_t kMaskRootIndex = 0;
+inline constexpr uint32_t kMaskDoFStartIndex = 1;
+inline constexpr uint32_t kMaskGoalStartIndex = kMaskDoFStartIndex + kLastDoF;
+inline constexpr uint32_t kMaskLeftHand = kMaskGoalStartIndex + kLastGoal;
+inline constexpr uint32_t kMaskRightHand = kMaskLeftHand + 1;
+inline constexpr uint32_t kMaskTDoFStartIndex = kMaskRightHand + 1;
+
 struct HumanGoal
 {
     HumanGoal();
@@ -31,5 +70,22 @@ struct HumanPose
     float m_DoFArray[kLastDoF];
     math::float4 m_TDoFArray[kLastTDoF];
 };
+
+HumanPoseMask FullBodyMask();
+bool MaskHasLeftFootGoal(const HumanPoseMask& mask);
+bool MaskHasRightFootGoal(const HumanPoseMask& mask);
+
+// The arithmetic works on the root, the goals' transforms and the muscle parts; the look-at,
+// goal weights and hints and a hand's grab transform and single floats keep their values.
+void HumanPoseClear(HumanPose& pose);
+// Clears each part whose bit is not set.
+void HumanPoseClear(HumanPose& pose, const HumanPoseMask& mask);
+void HumanPoseCopy(HumanPose& destination, const HumanPose& source, bool musclesOnly = false);
+// Each part copied when its bit is set, else cleared.
+void HumanPoseCopy(HumanPose& destination, const HumanPose& source, const HumanPoseMask& mask);
+// out may be either input.
+void HumanPoseAdd(HumanPose& out, const HumanPose& a, const HumanPose& b);
+void HumanPoseSub(HumanPose& out, const HumanPose& a, const HumanPose& b);
+void HumanPoseWeight(HumanPose& out, const HumanPose& in, float weight);
 } // namespace human
 } // namespace torvik

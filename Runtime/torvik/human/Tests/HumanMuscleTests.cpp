@@ -25,15 +25,16 @@ SkeletonPose* CopyOf(HumanoidRig& rig, const SkeletonPose* pose)
     return copy;
 }
 
+// Up to sign; a NaN lane never compares near.
 bool SameRotation(float4 a, float4 b, float epsilon)
 {
-    float same = 0, opposite = 0;
+    bool same = true, opposite = true;
     for (int i = 0; i < 4; ++i)
     {
-        same = std::fmax(same, std::fabs(a[i] - b[i]));
-        opposite = std::fmax(opposite, std::fabs(a[i] + b[i]));
+        same = same && std::fabs(a[i] - b[i]) <= epsilon;
+        opposite = opposite && std::fabs(a[i] + b[i]) <= epsilon;
     }
-    return std::fmin(same, opposite) <= epsilon;
+    return same || opposite;
 }
 
 // A row's pre-rotation moves the zero of the muscles away from the reference pose (knees and
