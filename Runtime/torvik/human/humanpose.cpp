@@ -1,5 +1,7 @@
 #include "Runtime/torvik/human/humanpose.h"
 
+#include <utility>
+
 namespace torvik
 {
 namespace human
@@ -158,6 +160,50 @@ void HumanPoseWeight(HumanPose& out, const HumanPose& in, float weight)
              });
     ForEachMuscle(out, in, in, [weight](float x, float) { return weight * x; });
     ForEachTDoF(out, in, in, [weight](float4 x, float4) { return x * float1(weight); });
+}
+
+namespace
+{
+float4 MirrorT(float4 t)
+{
+    return t * float4(-1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+float4 MirrorQ(float4 q)
+{
+    return q * float4(1.0f, -1.0f, -1.0f, 1.0f);
+}
+} // namespace
+
+void HumanPoseMirror(HumanPose& pose, const HumanPose&)
+{
+    for (int32_t i = 0; i < 6; ++i)
+        pose.m_DoFArray[kBodyDoFStart + i] *= BodyDoFMirror[i];
+    for (int32_t i = 0; i < 12; ++i)
+        pose.m_DoFArray[kHeadDoFStart + i] *= HeadDoFMirror[i];
+    for (int32_t i = 0; i < kRightArmDoFStart - kLeftArmDoFStart; ++i)
+        std::swap(pose.m_DoFArray[kLeftArmDoFStart + i], pose.m_DoFArray[kRightArmDoFStart + i]);
+    for (int32_t i = 0; i < kRightLegDoFStart - kLeftLegDoFStart; ++i)
+        std::swap(pose.m_DoFArray[kLeftLegDoFStart + i], pose.m_DoFArray[kRightLegDoFStart + i]);
+
+    std::swap(pose.m_GoalArray[kLeftFootGoal].m_X, pose.m_GoalArray[kRightFootGoal].m_X);
+    std::swap(pose.m_GoalArray[kLeftHandGoal].m_X, pose.m_GoalArray[kRightHandGoal].m_X);
+    for (int32_t g = 0; g < kLastGoal; ++g)
+    {
+        trsX& x = pose.m_GoalArray[g].m_X;
+        x.t = MirrorT(x.t);
+        // The goal frames of the two sides differ by a half turn about y (feet) or z (hands).
+        const float4 turn = g < kLeftHandGoal ? float4(0.0f, 1.0f, 0.0f, 0.0f) : float4(0.0f, 0.0f, 1.0f, 0.0f);
+        x.q = math::normalize(math::quatMul(MirrorQ(x.q), turn));
+    }
+    pose.m_RootX.t = MirrorT(pose.m_RootX.t);
+    pose.m_RootX.q = MirrorQ(pose.m_RootX.q);
+    for (int32_t i = 0; i < hand::kLastDoF; ++i)
+        std::swap(pose.m_LeftHandPose.m_DoFArray[i], pose.m_RightHandPose.m_DoFArray[i]);
+    for (float4& t : pose.m_TDoFArray)
+        t = MirrorT(t);
+    std::swap(pose.m_TDoFArray[3], pose.m_TDoFArray[4]);
+    std::swap(pose.m_TDoFArray[5], pose.m_TDoFArray[6]);
 }
 } // namespace human
 } // namespace torvik

@@ -87,5 +87,11 @@ void HumanPoseCopy(HumanPose& destination, const HumanPose& source, const HumanP
 void HumanPoseAdd(HumanPose& out, const HumanPose& a, const HumanPose& b);
 void HumanPoseSub(HumanPose& out, const HumanPose& a, const HumanPose& b);
 void HumanPoseWeight(HumanPose& out, const HumanPose& in, float weight);
+// Mirrors the pose left for right in place (across the plane x = 0). Every caller passes one pose
+// twice; the second argument is not read.
+void HumanPoseMirror(HumanPose& pose, const HumanPose& same);
+
+inline constexpr float BodyDoFMirror[6] = {1, -1, -1, 1, -1, -1};
+inline constexpr float HeadDoFMirror[12] = {1, -1, -1, 1, -1, -1, 1, -1, 1, -1, 1, -1};
 } // namespace human
 } // namespace torvik

@@ -241,6 +241,48 @@ TEST(HumanPoseArithmetic, WeightingAHalfTurnByZeroGivesTheIdentity)
     HumanPoseWeight(out, in, 0.0f);
     EXPECT_EQ(out.m_RootX.q.w(), -1.0f) << "the sign of w stays";
 }
+TEST(HumanPoseArithmetic, MirrorTwiceRestoresEveryPart)
+{
+    std::mt19937 rng(12);
+    for (int run = 0; run < 50; ++run)
+    {
+        const HumanPose a = RandomPose(rng);
+        HumanPose m = a;
+        HumanPoseMirror(m, m);
+        HumanPose twice = m;
+        HumanPoseMirror(twice, twice);
+        // Sign included: compare rotations lane by lane, not up to sign.
+        for (int g = 0; g < kLastGoal; ++g)
+            for (int i = 0; i < 4; ++i)
+                ASSERT_NEAR(twice.m_GoalArray[g].m_X.q[i], a.m_GoalArray[g].m_X.q[i], 1e-6f) << g;
+        ASSERT_EQ(Differ(twice, a, 1e-6f), "") << run;
+        ExpectUntouched(twice, a, "mirror");
+
+        // One mirror: sides exchange, signs per the tables.
+        EXPECT_EQ(m.m_DoFArray[1], -a.m_DoFArray[1]);
+        EXPECT_EQ(m.m_DoFArray[3], a.m_DoFArray[3]);
+        EXPECT_EQ(m.m_DoFArray[12], a.m_DoFArray[12]) << "eye values are not exchanged";
+        EXPECT_EQ(m.m_DoFArray[13], -a.m_DoFArray[13]);
+        EXPECT_EQ(m.m_DoFArray[34], a.m_DoFArray[43]);
+        EXPECT_EQ(m.m_DoFArray[26], a.m_DoFArray[18]);
+        EXPECT_EQ(m.m_LeftHandPose.m_DoFArray[5], a.m_RightHandPose.m_DoFArray[5]);
+        EXPECT_EQ(m.m_RootX.t.x(), -a.m_RootX.t.x());
+        EXPECT_EQ(m.m_RootX.q.y(), -a.m_RootX.q.y());
+        EXPECT_EQ(m.m_RootX.q.x(), a.m_RootX.q.x());
+        EXPECT_EQ(m.m_GoalArray[kLeftFootGoal].m_X.t.x(), -a.m_GoalArray[kRightFootGoal].m_X.t.x());
+        EXPECT_EQ(m.m_GoalArray[kLeftFootGoal].m_X.s.y(), a.m_GoalArray[kRightFootGoal].m_X.s.y());
+        EXPECT_EQ(m.m_TDoFArray[3].x(), -a.m_TDoFArray[4].x());
+        EXPECT_EQ(m.m_TDoFArray[6].y(), a.m_TDoFArray[5].y());
+        EXPECT_EQ(m.m_TDoFArray[0].x(), -a.m_TDoFArray[0].x());
+    }
+    // The foot goal's frame: a right foot at identity becomes a left foot turned half about y.
+    HumanPose p;
+    HumanPoseMirror(p, p);
+    EXPECT_EQ(Differ(p, p, 0.0f), "");
+    EXPECT_EQ(p.m_GoalArray[kLeftFootGoal].m_X.q.y(), 1.0f);
+    EXPECT_EQ(p.m_GoalArray[kRightHandGoal].m_X.q.z(), 1.0f);
+}
+
 TEST(HumanPoseArithmetic, NonFiniteValuesStayInTheirParts)
 {
     // Scripts set goals and weights: NaN and infinities pass through the arithmetic as values,
