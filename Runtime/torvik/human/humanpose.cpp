@@ -1,5 +1,6 @@
 #include "Runtime/torvik/human/humanpose.h"
 
+#include <cmath>
 #include <utility>
 
 namespace torvik
@@ -204,6 +205,43 @@ void HumanPoseMirror(HumanPose& pose, const HumanPose&)
         t = MirrorT(t);
     std::swap(pose.m_TDoFArray[3], pose.m_TDoFArray[4]);
     std::swap(pose.m_TDoFArray[5], pose.m_TDoFArray[6]);
+}
+
+void HumanPoseBlendBegin(HumanPose& accumulator)
+{
+    const trsX zero{float4::zero(), float4::zero(), float4(1.0f, 1.0f, 1.0f, 1.0f)};
+    ForEachX(accumulator, accumulator, accumulator, [&zero](const trsX&, const trsX&) { return zero; });
+    ForEachMuscle(accumulator, accumulator, accumulator, [](float, float) { return 0.0f; });
+    ForEachTDoF(accumulator, accumulator, accumulator, [](float4, float4) { return float4::zero(); });
+}
+
+void HumanPoseBlendNode(HumanPose& accumulator, const HumanPose* in, float weight)
+{
+    const float1 w(weight);
+    ForEachX(accumulator, accumulator, *in,
+             [&w](const trsX& acc, const trsX& x)
+             {
+                 // A negative zero counts as negative: the test is on the sign bit.
+                 const float4 q = std::signbit(float(math::dot(acc.q, x.q))) ? -x.q : x.q;
+                 return trsX{acc.t + x.t * w, acc.q + q * w, acc.s};
+             });
+    ForEachMuscle(accumulator, accumulator, *in, [weight](float acc, float x) { return acc + weight * x; });
+    ForEachTDoF(accumulator, accumulator, *in, [&w](float4 acc, float4 x) { return acc + x * w; });
+}
+
+void HumanPoseBlendEnd(HumanPose& accumulator, const float& weightSum)
+{
+    const float r = std::fmin(std::fmax(1.0f - weightSum, 0.0f), 1.0f);
+    ForEachX(accumulator, accumulator, accumulator,
+             [r](const trsX& acc, const trsX&)
+             {
+                 trsX x = acc;
+                 x.q = math::normalize(acc.q + float4(0.0f, 0.0f, 0.0f, r));
+                 // Rotations that cancelled out under weights summing to 1 or more mean no rotation.
+                 if (!(float(math::dot(x.q, x.q)) > 0.0f))
+                     x.q = math::quatIdentity();
+                 return x;
+             });
 }
 } // namespace human
 } // namespace torvik

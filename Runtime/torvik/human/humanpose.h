@@ -91,6 +91,12 @@ void HumanPoseWeight(HumanPose& out, const HumanPose& in, float weight);
 // twice; the second argument is not read.
 void HumanPoseMirror(HumanPose& pose, const HumanPose& same);
 
+// A weighted mix: Begin, one Node per pose, End with the sum of the weights. Positions and
+// muscles are not divided by the sum; a sum below 1 pulls rotations towards the identity.
+void HumanPoseBlendBegin(HumanPose& accumulator);
+void HumanPoseBlendNode(HumanPose& accumulator, const HumanPose* in, float weight);
+void HumanPoseBlendEnd(HumanPose& accumulator, const float& weightSum);
+
 inline constexpr float BodyDoFMirror[6] = {1, -1, -1, 1, -1, -1};
 inline constexpr float HeadDoFMirror[12] = {1, -1, -1, 1, -1, -1, 1, -1, 1, -1, 1, -1};
 } // namespace human

@@ -283,6 +283,55 @@ TEST(HumanPoseArithmetic, MirrorTwiceRestoresEveryPart)
     EXPECT_EQ(p.m_GoalArray[kRightHandGoal].m_X.q.z(), 1.0f);
 }
 
+TEST(HumanPoseArithmetic, BlendOfOnePose)
+{
+    std::mt19937 rng(21);
+    const HumanPose a = RandomPose(rng);
+    for (float weight : {1.0f, 0.5f})
+    {
+        HumanPose acc = RandomPose(rng);
+        const HumanPose before = acc;
+        HumanPoseBlendBegin(acc);
+        HumanPoseBlendNode(acc, &a, weight);
+        HumanPoseBlendEnd(acc, weight);
+        // Scales are left at 1, positions and muscles scaled by the weight, rotations pulled
+        // towards the identity by what the weights lack of 1.
+        HumanPose expected;
+        HumanPoseWeight(expected, a, 1.0f);
+        auto blendQ = [&](float4 q)
+        {
+            const float4 signed_ = std::signbit(float(math::dot(float4::zero(), q))) ? -q : q;
+            return math::normalize(signed_ * math::float1(weight) + float4(0, 0, 0, 1.0f - weight));
+        };
+        expected.m_RootX.t = a.m_RootX.t * math::float1(weight);
+        expected.m_RootX.q = blendQ(a.m_RootX.q);
+        for (int g = 0; g < kLastGoal; ++g)
+        {
+            expected.m_GoalArray[g].m_X.t = a.m_GoalArray[g].m_X.t * math::float1(weight);
+            expected.m_GoalArray[g].m_X.q = blendQ(a.m_GoalArray[g].m_X.q);
+        }
+        for (float& v : expected.m_DoFArray)
+            v *= weight;
+        for (float& v : expected.m_LeftHandPose.m_DoFArray)
+            v *= weight;
+        for (float& v : expected.m_RightHandPose.m_DoFArray)
+            v *= weight;
+        for (float4& t : expected.m_TDoFArray)
+            t = t * math::float1(weight);
+        EXPECT_EQ(Differ(acc, expected, 1e-6f), "") << weight;
+        ExpectUntouched(acc, before, "blend");
+    }
+    // Weights 1 and -1 on one turn cancel it with a weight sum of 1: the identity, not NaN.
+    HumanPose p;
+    p.m_RootX.q = math::normalize(float4(0, 0.6f, 0, 0.8f));
+    HumanPose acc;
+    HumanPoseBlendBegin(acc);
+    HumanPoseBlendNode(acc, &p, 1.0f);
+    HumanPoseBlendNode(acc, &p, -1.0f);
+    HumanPoseBlendEnd(acc, 1.0f);
+    EXPECT_EQ(Differ(acc, HumanPose(), 0.0f), "");
+}
+
 TEST(HumanPoseArithmetic, NonFiniteValuesStayInTheirParts)
 {
     // Scripts set goals and weights: NaN and infinities pass through the arithmetic as values,
