@@ -243,5 +243,78 @@ void HumanPoseBlendEnd(HumanPose& accumulator, const float& weightSum)
                  return x;
              });
 }
+
+namespace
+{
+// Calls x(out part, layer part) for each masked transform and m(out, layer) for each masked
+// muscle float (TDoF lanes included).
+template<class X, class M>
+void ForEachMaskedPart(HumanPose& out, const HumanPose& layer, const HumanPoseMask& mask, X x, M m)
+{
+    if (mask.test(kMaskRootIndex))
+        out.m_RootX = x(out.m_RootX, layer.m_RootX);
+    for (int32_t g = 0; g < kLastGoal; ++g)
+        if (mask.test(kMaskGoalStartIndex + uint32_t(g)))
+            out.m_GoalArray[g].m_X = x(out.m_GoalArray[g].m_X, layer.m_GoalArray[g].m_X);
+    for (int32_t i = 0; i < kLastDoF; ++i)
+        if (mask.test(kMaskDoFStartIndex + uint32_t(i)))
+            out.m_DoFArray[i] = m(out.m_DoFArray[i], layer.m_DoFArray[i]);
+    for (int32_t i = 0; i < hand::kLastDoF; ++i)
+    {
+        if (mask.test(kMaskLeftHand))
+            out.m_LeftHandPose.m_DoFArray[i] = m(out.m_LeftHandPose.m_DoFArray[i], layer.m_LeftHandPose.m_DoFArray[i]);
+        if (mask.test(kMaskRightHand))
+            out.m_RightHandPose.m_DoFArray[i] =
+                m(out.m_RightHandPose.m_DoFArray[i], layer.m_RightHandPose.m_DoFArray[i]);
+    }
+    for (int32_t i = 0; i < kLastTDoF; ++i)
+        if (mask.test(kMaskTDoFStartIndex + uint32_t(i)))
+        {
+            float lanes[4] = {out.m_TDoFArray[i].x(), out.m_TDoFArray[i].y(), out.m_TDoFArray[i].z(),
+                              out.m_TDoFArray[i].w()};
+            for (int lane = 0; lane < 4; ++lane)
+                lanes[lane] = m(lanes[lane], layer.m_TDoFArray[i][lane]);
+            out.m_TDoFArray[i] = float4::load(lanes);
+        }
+}
+} // namespace
+
+void HumanPoseAddOverrideLayer(HumanPose& out, const HumanPose& layer, float weight, const HumanPoseMask& mask)
+{
+    if (!(weight > 0.0f))
+        return;
+    if (weight >= 1.0f)
+    {
+        ForEachMaskedPart(
+            out, layer, mask, [](const trsX&, const trsX& l) { return l; }, [](float, float l) { return l; });
+        return;
+    }
+    const float1 w(weight);
+    ForEachMaskedPart(
+        out, layer, mask,
+        [&w](const trsX& o, const trsX& l)
+        {
+            const float4 q = std::signbit(float(math::dot(o.q, l.q))) ? -l.q : l.q;
+            return trsX{o.t + (l.t - o.t) * w, math::normalize(o.q + (q - o.q) * w), o.s + (l.s - o.s) * w};
+        },
+        [weight](float o, float l) { return o + weight * (l - o); });
+}
+
+void HumanPoseAddAdditiveLayer(HumanPose& out, const HumanPose& layer, float weight, const HumanPoseMask& mask)
+{
+    if (!(weight > 0.0f))
+        return;
+    ForEachMaskedPart(
+        out, layer, mask,
+        [weight](const trsX& o, const trsX& l)
+        {
+            trsX added = WeightX(l, weight);
+            // A half turn whose weighted vector part vanishes adds no rotation.
+            if (!(float(math::dot(added.q, added.q)) > 0.0f))
+                added.q = math::quatIdentity();
+            return math::mul(o, added);
+        },
+        [weight](float o, float l) { return o + weight * l; });
+}
 } // namespace human
 } // namespace torvik

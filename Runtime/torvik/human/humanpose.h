@@ -97,6 +97,11 @@ void HumanPoseBlendBegin(HumanPose& accumulator);
 void HumanPoseBlendNode(HumanPose& accumulator, const HumanPose* in, float weight);
 void HumanPoseBlendEnd(HumanPose& accumulator, const float& weightSum);
 
+// Layers onto out, for the parts in the mask, in layer order; nothing happens unless w > 0.
+// Override blends towards the layer (replaces it from w = 1); additive adds the weighted layer.
+void HumanPoseAddOverrideLayer(HumanPose& out, const HumanPose& layer, float weight, const HumanPoseMask& mask);
+void HumanPoseAddAdditiveLayer(HumanPose& out, const HumanPose& layer, float weight, const HumanPoseMask& mask);
+
 inline constexpr float BodyDoFMirror[6] = {1, -1, -1, 1, -1, -1};
 inline constexpr float HeadDoFMirror[12] = {1, -1, -1, 1, -1, -1, 1, -1, 1, -1, 1, -1};
 } // namespace human

@@ -332,6 +332,62 @@ TEST(HumanPoseArithmetic, BlendOfOnePose)
     EXPECT_EQ(Differ(acc, HumanPose(), 0.0f), "");
 }
 
+TEST(HumanPoseArithmetic, Layers)
+{
+    std::mt19937 rng(33);
+    const HumanPose base = RandomPose(rng), layer = RandomPose(rng);
+    HumanPoseMask legsOnly;
+    for (int32_t m = kLeftLegDoFStart; m < kLeftArmDoFStart; ++m)
+        legsOnly.set(kMaskDoFStartIndex + uint32_t(m));
+    legsOnly.set(kMaskRootIndex);
+    legsOnly.set(kMaskTDoFStartIndex + 2);
+    for (float weight : {1.0f, 0.0f, 0.25f, -1.0f, std::nanf("")})
+    {
+        HumanPose out = base;
+        HumanPoseAddOverrideLayer(out, layer, weight, legsOnly);
+        HumanPose expected = base;
+        if (weight > 0)
+        {
+            auto lerp = [&](float a, float b) { return a + weight * (b - a); };
+            for (int32_t m = kLeftLegDoFStart; m < kLeftArmDoFStart; ++m)
+                expected.m_DoFArray[m] = lerp(base.m_DoFArray[m], layer.m_DoFArray[m]);
+            const float4 q =
+                std::signbit(float(math::dot(base.m_RootX.q, layer.m_RootX.q))) ? -layer.m_RootX.q : layer.m_RootX.q;
+            const math::float1 w(weight);
+            expected.m_RootX = {base.m_RootX.t + (layer.m_RootX.t - base.m_RootX.t) * w,
+                                math::normalize(base.m_RootX.q + (q - base.m_RootX.q) * w),
+                                base.m_RootX.s + (layer.m_RootX.s - base.m_RootX.s) * w};
+            expected.m_TDoFArray[2] = base.m_TDoFArray[2] + (layer.m_TDoFArray[2] - base.m_TDoFArray[2]) * w;
+        }
+        EXPECT_EQ(Differ(out, expected, 1e-6f), "") << "override " << weight;
+        if (weight == 1.0f)
+        {
+            HumanPose replaced = base;
+            for (int32_t m = kLeftLegDoFStart; m < kLeftArmDoFStart; ++m)
+                replaced.m_DoFArray[m] = layer.m_DoFArray[m];
+            replaced.m_RootX = layer.m_RootX;
+            replaced.m_TDoFArray[2] = layer.m_TDoFArray[2];
+            EXPECT_EQ(Differ(out, replaced, 0.0f), "") << "replaced exactly";
+        }
+        ExpectUntouched(out, base, "override");
+    }
+
+    // Additive at 0.5: muscles add half the layer; transforms compose with the half-weighted layer.
+    HumanPose out = base;
+    HumanPoseAddAdditiveLayer(out, layer, 0.5f, legsOnly);
+    HumanPose expected = base;
+    for (int32_t m = kLeftLegDoFStart; m < kLeftArmDoFStart; ++m)
+        expected.m_DoFArray[m] = base.m_DoFArray[m] + 0.5f * layer.m_DoFArray[m];
+    HumanPose half;
+    HumanPoseWeight(half, layer, 0.5f);
+    expected.m_RootX = math::mul(base.m_RootX, half.m_RootX);
+    expected.m_TDoFArray[2] = base.m_TDoFArray[2] + layer.m_TDoFArray[2] * math::float1(0.5f);
+    EXPECT_EQ(Differ(out, expected, 1e-6f), "");
+    HumanPose unchanged = base;
+    HumanPoseAddAdditiveLayer(unchanged, layer, 0.0f, FullBodyMask());
+    EXPECT_EQ(Differ(unchanged, base, 0.0f), "");
+}
+
 TEST(HumanPoseArithmetic, NonFiniteValuesStayInTheirParts)
 {
     // Scripts set goals and weights: NaN and infinities pass through the arithmetic as values,
