@@ -406,6 +406,10 @@ TEST(HumanPoseArithmetic, NonFiniteValuesStayInTheirParts)
         HumanPoseAdd(out, a, b);
         HumanPoseSub(out, out, a);
         HumanPoseWeight(out, out, v);
+        HumanPoseAddOverrideLayer(out, a, 0.5f, FullBodyMask());
+        HumanPoseAddOverrideLayer(out, a, v, FullBodyMask());
+        HumanPoseAddAdditiveLayer(out, a, 0.5f, FullBodyMask());
+        HumanPoseAddAdditiveLayer(out, a, v, FullBodyMask());
         HumanPoseCopy(out, a, FullBodyMask());
         HumanPoseClear(out, HumanPoseMask());
         EXPECT_EQ(Differ(out, Cleared(), 0.0f), "") << v;
