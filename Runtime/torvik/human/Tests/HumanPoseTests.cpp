@@ -1,0 +1,420 @@
+#include "Runtime/torvik/human/humanpose.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+#include <string>
+
+namespace HumanPoseTests
+{
+namespace
+{
+using math::float4;
+using math::trsX;
+using namespace torvik::human;
+
+float4 RandomVector(std::mt19937& rng)
+{
+    std::uniform_real_distribution<float> d(-2.0f, 2.0f);
+    return float4(d(rng), d(rng), d(rng), 0.0f);
+}
+
+float4 RandomQuat(std::mt19937& rng)
+{
+    std::normal_distribution<float> d;
+    return math::normalize(float4(d(rng), d(rng), d(rng), d(rng)));
+}
+
+HumanPose RandomPose(std::mt19937& rng, bool unitScale = false)
+{
+    std::uniform_real_distribution<float> d(-1.0f, 1.0f), s(0.5f, 2.0f);
+    HumanPose pose;
+    auto x = [&]
+    {
+        return trsX{RandomVector(rng), RandomQuat(rng),
+                    unitScale ? float4(1, 1, 1, 1) : float4(s(rng), s(rng), s(rng), 1.0f)};
+    };
+    pose.m_RootX = x();
+    for (HumanGoal& g : pose.m_GoalArray)
+    {
+        g.m_X = x();
+        g.m_WeightT = d(rng);
+        g.m_HintT = RandomVector(rng);
+    }
+    for (float& v : pose.m_DoFArray)
+        v = d(rng);
+    for (float& v : pose.m_LeftHandPose.m_DoFArray)
+        v = d(rng);
+    for (float& v : pose.m_RightHandPose.m_DoFArray)
+        v = d(rng);
+    for (float4& t : pose.m_TDoFArray)
+        t = RandomVector(rng);
+    pose.m_LookAtPosition = RandomVector(rng);
+    pose.m_LeftHandPose.m_Grab = 0.75f;
+    return pose;
+}
+
+// The first difference between the transform and muscle parts, or "" when none exceeds epsilon;
+// rotations compare up to sign.
+std::string Differ(const HumanPose& a, const HumanPose& b, float epsilon)
+{
+    // Written so that a NaN lane never compares near.
+    auto near4 = [&](float4 x, float4 y, bool rotation)
+    {
+        bool same = true, opposite = rotation;
+        for (int i = 0; i < 4; ++i)
+        {
+            same = same && std::fabs(x[i] - y[i]) <= epsilon;
+            opposite = opposite && std::fabs(x[i] + y[i]) <= epsilon;
+        }
+        return same || opposite;
+    };
+    auto nearX = [&](const trsX& x, const trsX& y)
+    { return near4(x.t, y.t, false) && near4(x.q, y.q, true) && near4(x.s, y.s, false); };
+    if (!nearX(a.m_RootX, b.m_RootX))
+        return "root";
+    for (int g = 0; g < kLastGoal; ++g)
+        if (!nearX(a.m_GoalArray[g].m_X, b.m_GoalArray[g].m_X))
+            return "goal " + std::to_string(g);
+    for (int i = 0; i < kLastDoF; ++i)
+        if (!(std::fabs(a.m_DoFArray[i] - b.m_DoFArray[i]) <= epsilon))
+            return "muscle " + std::to_string(i);
+    for (int i = 0; i < torvik::hand::kLastDoF; ++i)
+        if (!(std::fabs(a.m_LeftHandPose.m_DoFArray[i] - b.m_LeftHandPose.m_DoFArray[i]) <= epsilon) ||
+            !(std::fabs(a.m_RightHandPose.m_DoFArray[i] - b.m_RightHandPose.m_DoFArray[i]) <= epsilon))
+            return "hand muscle " + std::to_string(i);
+    for (int i = 0; i < kLastTDoF; ++i)
+        if (!near4(a.m_TDoFArray[i], b.m_TDoFArray[i], false))
+            return "tdof " + std::to_string(i);
+    return "";
+}
+
+HumanPose Cleared()
+{
+    return HumanPose();
+}
+
+// Parts outside the arithmetic keep their values.
+void ExpectUntouched(const HumanPose& pose, const HumanPose& before, const char* name)
+{
+    EXPECT_EQ(pose.m_LookAtPosition.x(), before.m_LookAtPosition.x()) << name;
+    EXPECT_EQ(pose.m_GoalArray[2].m_WeightT, before.m_GoalArray[2].m_WeightT) << name;
+    EXPECT_EQ(pose.m_GoalArray[1].m_HintT.y(), before.m_GoalArray[1].m_HintT.y()) << name;
+    EXPECT_EQ(pose.m_LeftHandPose.m_Grab, before.m_LeftHandPose.m_Grab) << name;
+}
+
+TEST(HumanPoseArithmetic, Table)
+{
+    std::mt19937 rng(115);
+    const HumanPose a = RandomPose(rng), b = RandomPose(rng);
+    HumanPoseMask none;
+    struct Case
+    {
+        const char* name;
+        std::function<void(HumanPose&)> run; // runs on a copy of a whose other members are b's
+        std::function<HumanPose()> expected;
+        float epsilon;
+    };
+    const Case cases[] = {
+        {"copy with all bits is the full copy", [&](HumanPose& out) { HumanPoseCopy(out, a, FullBodyMask()); },
+         [&] { return a; }, 0.0f},
+        {"copy with no bits clears", [&](HumanPose& out) { HumanPoseCopy(out, a, none); }, Cleared, 0.0f},
+        {"clear", [&](HumanPose& out) { HumanPoseClear(out); }, Cleared, 0.0f},
+        {"masked clear with every bit changes nothing", [&](HumanPose& out) { HumanPoseClear(out, FullBodyMask()); },
+         [&] { return b; }, 0.0f},
+        {"muscles-only copy keeps the transforms", [&](HumanPose& out) { HumanPoseCopy(out, a, true); },
+         [&]
+         {
+             HumanPose e = a;
+             e.m_RootX = b.m_RootX;
+             for (int g = 0; g < kLastGoal; ++g)
+                 e.m_GoalArray[g].m_X = b.m_GoalArray[g].m_X;
+             return e;
+         },
+         0.0f},
+        {"add a cleared pose", [&](HumanPose& out) { HumanPoseAdd(out, a, Cleared()); }, [&] { return a; }, 1e-6f},
+        {"sub a pose from itself", [&](HumanPose& out) { HumanPoseSub(out, a, a); }, Cleared, 1e-6f},
+        {"weight by 1", [&](HumanPose& out) { HumanPoseWeight(out, a, 1.0f); },
+         [&]
+         {
+             HumanPose e = a;
+             e.m_RootX.s = float4(1, 1, 1, 1);
+             for (HumanGoal& g : e.m_GoalArray)
+                 g.m_X.s = float4(1, 1, 1, 1);
+             return e;
+         },
+         1e-6f},
+        {"weight by 0", [&](HumanPose& out) { HumanPoseWeight(out, a, 0.0f); }, Cleared, 0.0f},
+        {"in place: add onto itself the cleared pose",
+         [&](HumanPose& out)
+         {
+             HumanPoseCopy(out, a);
+             HumanPoseAdd(out, out, Cleared());
+         },
+         [&] { return a; }, 1e-6f},
+    };
+    for (const Case& c : cases)
+    {
+        HumanPose out = b;
+        c.run(out);
+        EXPECT_EQ(Differ(out, c.expected(), c.epsilon), "") << c.name;
+        ExpectUntouched(out, b, c.name);
+    }
+
+    // Masked copy part by part.
+    HumanPoseMask some;
+    some.set(kMaskRootIndex);
+    some.set(kMaskDoFStartIndex + 7);
+    some.set(kMaskGoalStartIndex + kRightHandGoal);
+    some.set(kMaskRightHand);
+    some.set(kMaskTDoFStartIndex + 6);
+    HumanPose out = b;
+    HumanPoseCopy(out, a, some);
+    HumanPose expected;
+    expected.m_RootX = a.m_RootX;
+    expected.m_DoFArray[7] = a.m_DoFArray[7];
+    expected.m_GoalArray[kRightHandGoal].m_X = a.m_GoalArray[kRightHandGoal].m_X;
+    for (int i = 0; i < torvik::hand::kLastDoF; ++i)
+        expected.m_RightHandPose.m_DoFArray[i] = a.m_RightHandPose.m_DoFArray[i];
+    expected.m_TDoFArray[6] = a.m_TDoFArray[6];
+    EXPECT_EQ(Differ(out, expected, 0.0f), "");
+    HumanPose kept = b;
+    HumanPoseClear(kept, some);
+    HumanPose keptExpected;
+    keptExpected.m_RootX = b.m_RootX;
+    keptExpected.m_DoFArray[7] = b.m_DoFArray[7];
+    keptExpected.m_GoalArray[kRightHandGoal].m_X = b.m_GoalArray[kRightHandGoal].m_X;
+    for (int i = 0; i < torvik::hand::kLastDoF; ++i)
+        keptExpected.m_RightHandPose.m_DoFArray[i] = b.m_RightHandPose.m_DoFArray[i];
+    keptExpected.m_TDoFArray[6] = b.m_TDoFArray[6];
+    EXPECT_EQ(Differ(kept, keptExpected, 0.0f), "");
+}
+
+TEST(HumanPoseArithmetic, AddOfSubRestoresRotationsAndPositions)
+{
+    std::mt19937 rng(3);
+    for (int run = 0; run < 200; ++run)
+    {
+        const HumanPose a = RandomPose(rng), b = RandomPose(rng, true);
+        HumanPose d, back;
+        HumanPoseSub(d, a, b);
+        HumanPoseAdd(back, b, d);
+        // The scales come back as 1 (not divided), so compare rotations and positions.
+        HumanPose expected = a;
+        expected.m_RootX.s = float4(1, 1, 1, 1);
+        for (HumanGoal& g : expected.m_GoalArray)
+            g.m_X.s = float4(1, 1, 1, 1);
+        ASSERT_EQ(Differ(back, expected, 2e-5f), "") << run;
+    }
+}
+
+TEST(HumanPoseArithmetic, MaskBits)
+{
+    const HumanPoseMask full = FullBodyMask();
+    for (uint32_t bit = 0; bit < 66; ++bit)
+        EXPECT_TRUE(full.test(bit)) << bit;
+    EXPECT_EQ(full.m_Words[2], 3u) << "the top 30 bits stay 0";
+    EXPECT_FALSE(full.test(66));
+    HumanPoseMask m;
+    EXPECT_FALSE(MaskHasLeftFootGoal(m));
+    m.set(53);
+    EXPECT_TRUE(MaskHasLeftFootGoal(m));
+    EXPECT_FALSE(MaskHasRightFootGoal(m));
+    m.set(54);
+    EXPECT_TRUE(MaskHasRightFootGoal(m));
+    EXPECT_EQ(m.m_Words[1], (1u << (53 - 32)) | (1u << (54 - 32)));
+    m.set(54, false);
+    EXPECT_FALSE(MaskHasRightFootGoal(m));
+}
+
+TEST(HumanPoseArithmetic, WeightingAHalfTurnByZeroGivesTheIdentity)
+{
+    HumanPose in;
+    in.m_RootX.q = float4(0, 1, 0, 0);
+    in.m_GoalArray[0].m_X.q = float4(0, 0, 1, 0);
+    HumanPose out;
+    HumanPoseWeight(out, in, 0.0f);
+    EXPECT_EQ(Differ(out, Cleared(), 0.0f), "");
+    in.m_RootX.q = float4(0.6f, 0, 0, -0.8f);
+    HumanPoseWeight(out, in, 0.0f);
+    EXPECT_EQ(out.m_RootX.q.w(), -1.0f) << "the sign of w stays";
+}
+TEST(HumanPoseArithmetic, MirrorTwiceRestoresEveryPart)
+{
+    std::mt19937 rng(12);
+    for (int run = 0; run < 50; ++run)
+    {
+        const HumanPose a = RandomPose(rng);
+        HumanPose m = a;
+        HumanPoseMirror(m, m);
+        HumanPose twice = m;
+        HumanPoseMirror(twice, twice);
+        // Sign included: compare rotations lane by lane, not up to sign.
+        for (int g = 0; g < kLastGoal; ++g)
+            for (int i = 0; i < 4; ++i)
+                ASSERT_NEAR(twice.m_GoalArray[g].m_X.q[i], a.m_GoalArray[g].m_X.q[i], 1e-6f) << g;
+        ASSERT_EQ(Differ(twice, a, 1e-6f), "") << run;
+        ExpectUntouched(twice, a, "mirror");
+
+        // One mirror: sides exchange, signs per the tables.
+        EXPECT_EQ(m.m_DoFArray[1], -a.m_DoFArray[1]);
+        EXPECT_EQ(m.m_DoFArray[3], a.m_DoFArray[3]);
+        EXPECT_EQ(m.m_DoFArray[12], a.m_DoFArray[12]) << "eye values are not exchanged";
+        EXPECT_EQ(m.m_DoFArray[13], -a.m_DoFArray[13]);
+        EXPECT_EQ(m.m_DoFArray[34], a.m_DoFArray[43]);
+        EXPECT_EQ(m.m_DoFArray[26], a.m_DoFArray[18]);
+        EXPECT_EQ(m.m_LeftHandPose.m_DoFArray[5], a.m_RightHandPose.m_DoFArray[5]);
+        EXPECT_EQ(m.m_RootX.t.x(), -a.m_RootX.t.x());
+        EXPECT_EQ(m.m_RootX.q.y(), -a.m_RootX.q.y());
+        EXPECT_EQ(m.m_RootX.q.x(), a.m_RootX.q.x());
+        EXPECT_EQ(m.m_GoalArray[kLeftFootGoal].m_X.t.x(), -a.m_GoalArray[kRightFootGoal].m_X.t.x());
+        EXPECT_EQ(m.m_GoalArray[kLeftFootGoal].m_X.s.y(), a.m_GoalArray[kRightFootGoal].m_X.s.y());
+        EXPECT_EQ(m.m_TDoFArray[3].x(), -a.m_TDoFArray[4].x());
+        EXPECT_EQ(m.m_TDoFArray[6].y(), a.m_TDoFArray[5].y());
+        EXPECT_EQ(m.m_TDoFArray[0].x(), -a.m_TDoFArray[0].x());
+    }
+    // The foot goal's frame: a right foot at identity becomes a left foot turned half about y.
+    HumanPose p;
+    HumanPoseMirror(p, p);
+    EXPECT_EQ(Differ(p, p, 0.0f), "");
+    EXPECT_EQ(p.m_GoalArray[kLeftFootGoal].m_X.q.y(), 1.0f);
+    EXPECT_EQ(p.m_GoalArray[kRightHandGoal].m_X.q.z(), 1.0f);
+}
+
+TEST(HumanPoseArithmetic, BlendOfOnePose)
+{
+    std::mt19937 rng(21);
+    const HumanPose a = RandomPose(rng);
+    for (float weight : {1.0f, 0.5f})
+    {
+        HumanPose acc = RandomPose(rng);
+        const HumanPose before = acc;
+        HumanPoseBlendBegin(acc);
+        HumanPoseBlendNode(acc, &a, weight);
+        HumanPoseBlendEnd(acc, weight);
+        // Scales are left at 1, positions and muscles scaled by the weight, rotations pulled
+        // towards the identity by what the weights lack of 1.
+        HumanPose expected;
+        HumanPoseWeight(expected, a, 1.0f);
+        auto blendQ = [&](float4 q)
+        {
+            const float4 signed_ = std::signbit(float(math::dot(float4::zero(), q))) ? -q : q;
+            return math::normalize(signed_ * math::float1(weight) + float4(0, 0, 0, 1.0f - weight));
+        };
+        expected.m_RootX.t = a.m_RootX.t * math::float1(weight);
+        expected.m_RootX.q = blendQ(a.m_RootX.q);
+        for (int g = 0; g < kLastGoal; ++g)
+        {
+            expected.m_GoalArray[g].m_X.t = a.m_GoalArray[g].m_X.t * math::float1(weight);
+            expected.m_GoalArray[g].m_X.q = blendQ(a.m_GoalArray[g].m_X.q);
+        }
+        for (float& v : expected.m_DoFArray)
+            v *= weight;
+        for (float& v : expected.m_LeftHandPose.m_DoFArray)
+            v *= weight;
+        for (float& v : expected.m_RightHandPose.m_DoFArray)
+            v *= weight;
+        for (float4& t : expected.m_TDoFArray)
+            t = t * math::float1(weight);
+        EXPECT_EQ(Differ(acc, expected, 1e-6f), "") << weight;
+        ExpectUntouched(acc, before, "blend");
+    }
+    // Weights 1 and -1 on one turn cancel it with a weight sum of 1: the identity, not NaN.
+    HumanPose p;
+    p.m_RootX.q = math::normalize(float4(0, 0.6f, 0, 0.8f));
+    HumanPose acc;
+    HumanPoseBlendBegin(acc);
+    HumanPoseBlendNode(acc, &p, 1.0f);
+    HumanPoseBlendNode(acc, &p, -1.0f);
+    HumanPoseBlendEnd(acc, 1.0f);
+    EXPECT_EQ(Differ(acc, HumanPose(), 0.0f), "");
+}
+
+TEST(HumanPoseArithmetic, Layers)
+{
+    std::mt19937 rng(33);
+    const HumanPose base = RandomPose(rng), layer = RandomPose(rng);
+    HumanPoseMask legsOnly;
+    for (int32_t m = kLeftLegDoFStart; m < kLeftArmDoFStart; ++m)
+        legsOnly.set(kMaskDoFStartIndex + uint32_t(m));
+    legsOnly.set(kMaskRootIndex);
+    legsOnly.set(kMaskTDoFStartIndex + 2);
+    for (float weight : {1.0f, 0.0f, 0.25f, -1.0f, std::nanf("")})
+    {
+        HumanPose out = base;
+        HumanPoseAddOverrideLayer(out, layer, weight, legsOnly);
+        HumanPose expected = base;
+        if (weight > 0)
+        {
+            auto lerp = [&](float a, float b) { return a + weight * (b - a); };
+            for (int32_t m = kLeftLegDoFStart; m < kLeftArmDoFStart; ++m)
+                expected.m_DoFArray[m] = lerp(base.m_DoFArray[m], layer.m_DoFArray[m]);
+            const float4 q =
+                std::signbit(float(math::dot(base.m_RootX.q, layer.m_RootX.q))) ? -layer.m_RootX.q : layer.m_RootX.q;
+            const math::float1 w(weight);
+            expected.m_RootX = {base.m_RootX.t + (layer.m_RootX.t - base.m_RootX.t) * w,
+                                math::normalize(base.m_RootX.q + (q - base.m_RootX.q) * w),
+                                base.m_RootX.s + (layer.m_RootX.s - base.m_RootX.s) * w};
+            expected.m_TDoFArray[2] = base.m_TDoFArray[2] + (layer.m_TDoFArray[2] - base.m_TDoFArray[2]) * w;
+        }
+        EXPECT_EQ(Differ(out, expected, 1e-6f), "") << "override " << weight;
+        if (weight == 1.0f)
+        {
+            HumanPose replaced = base;
+            for (int32_t m = kLeftLegDoFStart; m < kLeftArmDoFStart; ++m)
+                replaced.m_DoFArray[m] = layer.m_DoFArray[m];
+            replaced.m_RootX = layer.m_RootX;
+            replaced.m_TDoFArray[2] = layer.m_TDoFArray[2];
+            EXPECT_EQ(Differ(out, replaced, 0.0f), "") << "replaced exactly";
+        }
+        ExpectUntouched(out, base, "override");
+    }
+
+    // Additive at 0.5: muscles add half the layer; transforms compose with the half-weighted layer.
+    HumanPose out = base;
+    HumanPoseAddAdditiveLayer(out, layer, 0.5f, legsOnly);
+    HumanPose expected = base;
+    for (int32_t m = kLeftLegDoFStart; m < kLeftArmDoFStart; ++m)
+        expected.m_DoFArray[m] = base.m_DoFArray[m] + 0.5f * layer.m_DoFArray[m];
+    HumanPose half;
+    HumanPoseWeight(half, layer, 0.5f);
+    expected.m_RootX = math::mul(base.m_RootX, half.m_RootX);
+    expected.m_TDoFArray[2] = base.m_TDoFArray[2] + layer.m_TDoFArray[2] * math::float1(0.5f);
+    EXPECT_EQ(Differ(out, expected, 1e-6f), "");
+    HumanPose unchanged = base;
+    HumanPoseAddAdditiveLayer(unchanged, layer, 0.0f, FullBodyMask());
+    EXPECT_EQ(Differ(unchanged, base, 0.0f), "");
+}
+
+TEST(HumanPoseArithmetic, NonFiniteValuesStayInTheirParts)
+{
+    // Scripts set goals and weights: NaN and infinities pass through the arithmetic as values,
+    // never as indexes, and leave the other members alone.
+    std::mt19937 rng(9);
+    const float bad[] = {std::nanf(""), INFINITY, -INFINITY};
+    for (float v : bad)
+    {
+        HumanPose a = RandomPose(rng), b = RandomPose(rng);
+        a.m_RootX.q = float4(v, 0, 0, v);
+        a.m_GoalArray[1].m_X.t = float4(v, v, v, v);
+        a.m_DoFArray[10] = v;
+        a.m_TDoFArray[3] = float4(v, 0, 0, 0);
+        const HumanPose before = b;
+        HumanPose out = b;
+        HumanPoseAdd(out, a, b);
+        HumanPoseSub(out, out, a);
+        HumanPoseWeight(out, out, v);
+        HumanPoseAddOverrideLayer(out, a, 0.5f, FullBodyMask());
+        HumanPoseAddOverrideLayer(out, a, v, FullBodyMask());
+        HumanPoseAddAdditiveLayer(out, a, 0.5f, FullBodyMask());
+        HumanPoseAddAdditiveLayer(out, a, v, FullBodyMask());
+        HumanPoseCopy(out, a, FullBodyMask());
+        HumanPoseClear(out, HumanPoseMask());
+        EXPECT_EQ(Differ(out, Cleared(), 0.0f), "") << v;
+        ExpectUntouched(out, before, "non-finite");
+    }
+}
+} // namespace
+} // namespace HumanPoseTests
