@@ -1,5 +1,7 @@
 #include "Runtime/torvik/human/humanpose.h"
 
+#include "Runtime/torvik/human/humanbuild.h"
+
 #include <cmath>
 #include <utility>
 
@@ -315,6 +317,31 @@ void HumanPoseAddAdditiveLayer(HumanPose& out, const HumanPose& layer, float wei
             return math::mul(o, added);
         },
         [weight](float o, float l) { return o + weight * l; });
+}
+
+void HumanPoseAdjustForMissingBones(const Human* human, HumanPose* pose)
+{
+    float* dof = pose->m_DoFArray;
+    // Adds muscles from[0..count) times a factor onto onto[0..count) and clears the source.
+    auto fold = [dof](int32_t from, int32_t onto, int32_t count, const float* factors)
+    {
+        for (int32_t i = 0; i < count; ++i)
+        {
+            dof[onto + i] += factors[i] * dof[from + i];
+            dof[from + i] = 0.0f;
+        }
+    };
+    // The shoulder's range is a fraction of the upper arm's, so its muscles count for less there.
+    static constexpr float kWhole[3] = {1.0f, 1.0f, 1.0f};
+    static constexpr float kShoulder[2] = {0.15f, 0.28125f};
+    if (human->m_HumanBoneIndex[kNeck] == -1)
+        fold(6, 9, 3, kWhole);
+    if (human->m_HumanBoneIndex[kChest] == -1)
+        fold(3, 0, 3, kWhole);
+    if (human->m_HumanBoneIndex[kLeftShoulder] == -1)
+        fold(34, 36, 2, kShoulder);
+    if (human->m_HumanBoneIndex[kRightShoulder] == -1)
+        fold(43, 45, 2, kShoulder);
 }
 } // namespace human
 } // namespace torvik

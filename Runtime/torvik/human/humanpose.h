@@ -102,6 +102,11 @@ void HumanPoseBlendEnd(HumanPose& accumulator, const float& weightSum);
 void HumanPoseAddOverrideLayer(HumanPose& out, const HumanPose& layer, float weight, const HumanPoseMask& mask);
 void HumanPoseAddAdditiveLayer(HumanPose& out, const HumanPose& layer, float weight, const HumanPoseMask& mask);
 
+struct Human;
+// Moves the muscles of an unmapped neck, chest or shoulder onto the bone that carries their motion
+// (head, spine, upper arm), so a skeleton without those bones still shows the movement.
+void HumanPoseAdjustForMissingBones(const Human* human, HumanPose* pose);
+
 inline constexpr float BodyDoFMirror[6] = {1, -1, -1, 1, -1, -1};
 inline constexpr float HeadDoFMirror[12] = {1, -1, -1, 1, -1, -1, 1, -1, 1, -1, 1, -1};
 } // namespace human

@@ -1,3 +1,4 @@
+#include "Runtime/torvik/human/humanbuild.h"
 #include "Runtime/torvik/human/humanpose.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace HumanPoseTests
 {
@@ -414,6 +416,73 @@ TEST(HumanPoseArithmetic, NonFiniteValuesStayInTheirParts)
         HumanPoseClear(out, HumanPoseMask());
         EXPECT_EQ(Differ(out, Cleared(), 0.0f), "") << v;
         ExpectUntouched(out, before, "non-finite");
+    }
+}
+
+TEST(HumanPoseArithmetic, MissingBonesFoldOntoTheirNeighbours)
+{
+    // Distinct muscle values, so a fold onto the wrong muscle or from the wrong one shows.
+    auto value = [](int32_t i) { return float(i + 1) / 64.0f; };
+    struct Fold
+    {
+        int32_t from, onto;
+        float factor;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<int32_t> missing;
+        std::vector<Fold> folds;
+    };
+    const std::vector<Case> cases = {
+        {"all mapped", {}, {}},
+        {"no neck", {kNeck}, {{6, 9, 1.0f}, {7, 10, 1.0f}, {8, 11, 1.0f}}},
+        {"no chest", {kChest}, {{3, 0, 1.0f}, {4, 1, 1.0f}, {5, 2, 1.0f}}},
+        {"no left shoulder", {kLeftShoulder}, {{34, 36, 0.15f}, {35, 37, 0.28125f}}},
+        {"no right shoulder", {kRightShoulder}, {{43, 45, 0.15f}, {44, 46, 0.28125f}}},
+        {"none of them",
+         {kNeck, kChest, kLeftShoulder, kRightShoulder},
+         {{6, 9, 1.0f},
+          {7, 10, 1.0f},
+          {8, 11, 1.0f},
+          {3, 0, 1.0f},
+          {4, 1, 1.0f},
+          {5, 2, 1.0f},
+          {34, 36, 0.15f},
+          {35, 37, 0.28125f},
+          {43, 45, 0.15f},
+          {44, 46, 0.28125f}}},
+        // Optional bones other than these four (toes, eyes, jaw) keep their muscles.
+        {"no toes, eyes or jaw", {kLeftToes, kRightToes, kLeftEye, kRightEye, kJaw}, {}},
+    };
+    torvik::memory::ChainedAllocator allocator(4096);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Human* human = CreateHuman(nullptr, nullptr, 0, 0, allocator);
+        for (int32_t b = 0; b < kLastBone; ++b)
+            human->m_HumanBoneIndex[b] = b;
+        for (int32_t b : c.missing)
+            human->m_HumanBoneIndex[b] = -1;
+
+        HumanPose pose;
+        for (int32_t i = 0; i < kLastDoF; ++i)
+            pose.m_DoFArray[i] = value(i);
+        pose.m_TDoFArray[0] = float4(1, 2, 3, 0);
+        HumanPoseAdjustForMissingBones(human, &pose);
+
+        float expected[kLastDoF];
+        for (int32_t i = 0; i < kLastDoF; ++i)
+            expected[i] = value(i);
+        for (const Fold& f : c.folds)
+        {
+            expected[f.onto] = value(f.onto) + f.factor * value(f.from);
+            expected[f.from] = 0.0f;
+        }
+        for (int32_t i = 0; i < kLastDoF; ++i)
+            EXPECT_FLOAT_EQ(pose.m_DoFArray[i], expected[i]) << "muscle " << i;
+        EXPECT_EQ(pose.m_TDoFArray[0][1], 2.0f);
+        DestroyHuman(human, allocator);
     }
 }
 } // namespace
