@@ -1,0 +1,292 @@
+#include "Runtime/ParticleSystem/Modules/ClampVelocityModule.h"
+#include "Runtime/ParticleSystem/Modules/ColorModule.h"
+#include "Runtime/ParticleSystem/Modules/ExternalForcesModule.h"
+#include "Runtime/ParticleSystem/Modules/ForceModule.h"
+#include "Runtime/ParticleSystem/Modules/RotationModule.h"
+#include "Runtime/ParticleSystem/Modules/SizeModule.h"
+#include "Runtime/ParticleSystem/Modules/VelocityModule.h"
+#include "Runtime/Serialize/Tests/SerializeTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+namespace ModuleStoredFormsTests
+{
+namespace
+{
+std::string ChildNames(const TypeTree& tree)
+{
+    std::string names;
+    for (TypeTreeIterator child = tree.Root().Children(); !child.IsNull(); child = child.Next())
+        names += std::string(child.Name()) + " ";
+    return names;
+}
+
+// Writes the module, reads it back streamed and checked, and hands both reads to check.
+template<class Module, class Check>
+void RoundTrip(Module& module, const char* expectedNames, Check check)
+{
+    TypeTree tree;
+    serialize_test::GenerateTree(module, tree);
+    EXPECT_EQ(ChildNames(tree), expectedNames);
+    const dynamic_array<uint8_t> bytes = serialize_test::WriteToBytes(module);
+    EXPECT_EQ(bytes.size() % 4, 0u) << "the form ends aligned";
+    Module streamed, safe;
+    EXPECT_EQ(serialize_test::ReadFromBytes<false>(bytes, streamed), bytes.size());
+    EXPECT_LE(bytes.size() - serialize_test::SafeReadFromBytes(tree, bytes, safe), 3u);
+    check(streamed);
+    check(safe);
+}
+
+void SetCurves(MinMaxCurve& x, MinMaxCurve& y, MinMaxCurve& z)
+{
+    x.SetScalar(2.0f);
+    y.SetMinMaxState(kCurveStateTwoConstants);
+    y.SetScalar(-3.0f);
+    z.SetScalar(4.5f);
+}
+
+void ExpectCurves(MinMaxCurve& x, MinMaxCurve& y, MinMaxCurve& z)
+{
+    EXPECT_EQ(x.GetScalar(), 2.0f);
+    EXPECT_EQ(y.GetMinMaxState(), kCurveStateTwoConstants);
+    EXPECT_EQ(y.GetScalar(), -3.0f);
+    EXPECT_EQ(z.GetScalar(), 4.5f);
+}
+} // namespace
+} // namespace ModuleStoredFormsTests
+
+TEST(ModuleStoredForms, VelocityDefaultsAndRoundTrip)
+{
+    using namespace ModuleStoredFormsTests;
+    VelocityModule module;
+    EXPECT_FALSE(module.GetEnabled());
+    EXPECT_FALSE(module.GetInWorldSpace());
+    for (MinMaxCurve* c : {&module.GetXCurve(), &module.GetYCurve(), &module.GetZCurve()})
+    {
+        EXPECT_EQ(c->GetMinMaxState(), kCurveStateConstant);
+        EXPECT_EQ(c->GetScalar(), 1.0f);
+    }
+    module.SetEnabled(true);
+    module.SetInWorldSpace(true);
+    SetCurves(module.GetXCurve(), module.GetYCurve(), module.GetZCurve());
+    RoundTrip(module, "enabled x y z inWorldSpace ",
+              [](VelocityModule& read)
+              {
+                  EXPECT_TRUE(read.GetEnabled());
+                  EXPECT_TRUE(read.GetInWorldSpace());
+                  ExpectCurves(read.GetXCurve(), read.GetYCurve(), read.GetZCurve());
+              });
+}
+
+TEST(ModuleStoredForms, ForceDefaultsAndRoundTrip)
+{
+    using namespace ModuleStoredFormsTests;
+    ForceModule module;
+    EXPECT_FALSE(module.GetEnabled());
+    EXPECT_FALSE(module.GetInWorldSpace());
+    EXPECT_FALSE(module.GetRandomizePerFrame());
+    // The per-frame generator starts from seed 0 and is not part of the stored form.
+    Rand expected(0);
+    Rand random = module.GetRandom();
+    EXPECT_EQ(random.Get(), expected.Get());
+    for (MinMaxCurve* c : {&module.GetXCurve(), &module.GetYCurve(), &module.GetZCurve()})
+        EXPECT_EQ(c->GetScalar(), 1.0f);
+    module.SetEnabled(true);
+    module.SetRandomizePerFrame(true);
+    SetCurves(module.GetXCurve(), module.GetYCurve(), module.GetZCurve());
+    RoundTrip(module, "enabled x y z inWorldSpace randomizePerFrame ",
+              [](ForceModule& read)
+              {
+                  EXPECT_TRUE(read.GetEnabled());
+                  EXPECT_FALSE(read.GetInWorldSpace());
+                  EXPECT_TRUE(read.GetRandomizePerFrame());
+                  ExpectCurves(read.GetXCurve(), read.GetYCurve(), read.GetZCurve());
+              });
+}
+
+TEST(ModuleStoredForms, SizeDefaultsAndRoundTrip)
+{
+    using namespace ModuleStoredFormsTests;
+    SizeModule module;
+    EXPECT_FALSE(module.GetEnabled());
+    EXPECT_EQ(module.GetCurve().GetScalar(), 1.0f);
+    module.SetEnabled(true);
+    module.GetCurve().SetMinMaxState(kCurveStateTwoConstants);
+    module.GetCurve().SetScalar(0.25f);
+    RoundTrip(module, "enabled curve ",
+              [](SizeModule& read)
+              {
+                  EXPECT_TRUE(read.GetEnabled());
+                  EXPECT_EQ(read.GetCurve().GetMinMaxState(), kCurveStateTwoConstants);
+                  EXPECT_EQ(read.GetCurve().GetScalar(), 0.25f);
+              });
+}
+
+TEST(ModuleStoredForms, ColorDefaultsAndRoundTrip)
+{
+    using namespace ModuleStoredFormsTests;
+    ColorModule module;
+    EXPECT_FALSE(module.GetEnabled());
+    EXPECT_EQ(module.GetGradient().minMaxState, 0);
+    EXPECT_EQ(module.GetGradient().maxColor.a, 255);
+    module.SetEnabled(true);
+    module.GetGradient().minMaxState = 2;
+    module.GetGradient().maxColor = ColorRGBA32(10, 20, 30, 40);
+    RoundTrip(module, "enabled gradient ",
+              [](ColorModule& read)
+              {
+                  EXPECT_TRUE(read.GetEnabled());
+                  EXPECT_EQ(read.GetGradient().minMaxState, 2);
+                  EXPECT_EQ(read.GetGradient().maxColor.r, 10);
+                  EXPECT_EQ(read.GetGradient().maxColor.a, 40);
+              });
+}
+
+TEST(ModuleStoredForms, RotationDefaultsAndRoundTrip)
+{
+    using namespace ModuleStoredFormsTests;
+    RotationModule module;
+    EXPECT_FALSE(module.GetEnabled());
+    EXPECT_FALSE(module.GetSeparateAxes());
+    for (MinMaxCurve* c : {&module.GetXCurve(), &module.GetYCurve(), &module.GetCurve()})
+        EXPECT_EQ(c->GetScalar(), 1.0f);
+    module.SetEnabled(true);
+    module.SetSeparateAxes(true);
+    SetCurves(module.GetXCurve(), module.GetYCurve(), module.GetCurve());
+    RoundTrip(module, "enabled x y curve separateAxes ",
+              [](RotationModule& read)
+              {
+                  EXPECT_TRUE(read.GetEnabled());
+                  EXPECT_TRUE(read.GetSeparateAxes());
+                  ExpectCurves(read.GetXCurve(), read.GetYCurve(), read.GetCurve());
+              });
+}
+
+TEST(ModuleStoredForms, SpeedRangeModulesRoundTripAndConsistency)
+{
+    using namespace ModuleStoredFormsTests;
+    SizeBySpeedModule size;
+    ColorBySpeedModule color;
+    RotationBySpeedModule rotation;
+    EXPECT_EQ(size.GetRange(), Vector2f(0.0f, 1.0f));
+    EXPECT_EQ(color.GetRange(), Vector2f(0.0f, 1.0f));
+    EXPECT_EQ(rotation.GetRange(), Vector2f(0.0f, 1.0f));
+    EXPECT_FALSE(size.GetEnabled() || color.GetEnabled() || rotation.GetEnabled());
+
+    size.GetRange() = Vector2f(2.0f, 8.0f);
+    RoundTrip(size, "enabled curve range ",
+              [](SizeBySpeedModule& read) { EXPECT_EQ(read.GetRange(), Vector2f(2.0f, 8.0f)); });
+    color.GetRange() = Vector2f(-1.0f, 3.0f);
+    color.GetGradient().minMaxState = 3;
+    RoundTrip(color, "enabled gradient range ",
+              [](ColorBySpeedModule& read)
+              {
+                  EXPECT_EQ(read.GetRange(), Vector2f(-1.0f, 3.0f));
+                  EXPECT_EQ(read.GetGradient().minMaxState, 3);
+              });
+    rotation.SetSeparateAxes(true);
+    rotation.GetRange() = Vector2f(0.5f, 10.0f);
+    rotation.GetCurve().SetScalar(6.0f);
+    RoundTrip(rotation, "enabled x y curve separateAxes range ",
+              [](RotationBySpeedModule& read)
+              {
+                  EXPECT_TRUE(read.GetSeparateAxes());
+                  EXPECT_EQ(read.GetCurve().GetScalar(), 6.0f);
+                  EXPECT_EQ(read.GetRange(), Vector2f(0.5f, 10.0f));
+              });
+
+    // Size and colour keep y and move x; rotation keeps x and moves y.
+    struct Case
+    {
+        Vector2f stored;
+        Vector2f sizeOrColor;
+        Vector2f rotation;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {{0.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 1.0f}},     {{5.0f, 5.0f}, {4.999f, 5.0f}, {5.0f, 5.001f}},
+        {{7.0f, 2.0f}, {1.999f, 2.0f}, {7.0f, 7.001f}}, {{nan, 4.0f}, {0.0f, 4.0f}, {0.0f, 4.0f}},
+        {{2.0f, inf}, {0.999f, 1.0f}, {2.0f, 2.001f}},
+    };
+    for (const Case& c : cases)
+    {
+        size.GetRange() = c.stored;
+        color.GetRange() = c.stored;
+        rotation.GetRange() = c.stored;
+        size.CheckConsistency();
+        color.CheckConsistency();
+        rotation.CheckConsistency();
+        for (const Vector2f* range : {&size.GetRange(), &color.GetRange()})
+        {
+            EXPECT_FLOAT_EQ(range->x, c.sizeOrColor.x) << c.stored.x << " " << c.stored.y;
+            EXPECT_FLOAT_EQ(range->y, c.sizeOrColor.y) << c.stored.x << " " << c.stored.y;
+        }
+        EXPECT_FLOAT_EQ(rotation.GetRange().x, c.rotation.x) << c.stored.x << " " << c.stored.y;
+        EXPECT_FLOAT_EQ(rotation.GetRange().y, c.rotation.y) << c.stored.x << " " << c.stored.y;
+    }
+}
+
+TEST(ModuleStoredForms, ExternalForcesDefaultsAndRoundTrip)
+{
+    using namespace ModuleStoredFormsTests;
+    ExternalForcesModule module;
+    EXPECT_FALSE(module.GetEnabled());
+    EXPECT_EQ(module.GetMultiplier(), 1.0f);
+    module.SetEnabled(true);
+    module.SetMultiplier(-2.5f); // kept: no consistency rule
+    RoundTrip(module, "enabled multiplier ",
+              [](ExternalForcesModule& read)
+              {
+                  EXPECT_TRUE(read.GetEnabled());
+                  EXPECT_EQ(read.GetMultiplier(), -2.5f);
+              });
+}
+
+TEST(ModuleStoredForms, ClampVelocityStoredOrderAndConsistency)
+{
+    using namespace ModuleStoredFormsTests;
+    ClampVelocityModule module;
+    EXPECT_FALSE(module.GetEnabled());
+    EXPECT_EQ(module.GetDampen(), 1.0f);
+    EXPECT_FALSE(module.GetSeparateAxis() || module.GetInWorldSpace());
+    module.SetEnabled(true);
+    module.SetSeparateAxis(true); // the flags are stored in the other order than declared
+    module.SetDampen(0.25f);
+    SetCurves(module.GetXCurve(), module.GetYCurve(), module.GetZCurve());
+    module.GetMagnitude().SetScalar(9.0f);
+    RoundTrip(module, "enabled x y z magnitude separateAxis inWorldSpace dampen ",
+              [](ClampVelocityModule& read)
+              {
+                  EXPECT_TRUE(read.GetSeparateAxis());
+                  EXPECT_FALSE(read.GetInWorldSpace());
+                  EXPECT_EQ(read.GetDampen(), 0.25f);
+                  ExpectCurves(read.GetXCurve(), read.GetYCurve(), read.GetZCurve());
+                  EXPECT_EQ(read.GetMagnitude().GetScalar(), 9.0f);
+              });
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float dampen, expectedDampen, limit, expectedLimit;
+    };
+    const Case cases[] = {
+        {0.5f, 0.5f, 3.0f, 3.0f}, {-1.0f, 0.0f, -3.0f, 0.0f}, {4.0f, 1.0f, 0.0f, 0.0f},
+        {nan, 1.0f, nan, 0.0f},   {inf, 1.0f, inf, inf},      {-inf, 0.0f, -inf, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        ClampVelocityModule m;
+        m.SetDampen(c.dampen);
+        for (MinMaxCurve* curve : {&m.GetXCurve(), &m.GetYCurve(), &m.GetZCurve(), &m.GetMagnitude()})
+            curve->SetScalar(c.limit);
+        m.CheckConsistency();
+        EXPECT_EQ(m.GetDampen(), c.expectedDampen) << c.dampen;
+        for (MinMaxCurve* curve : {&m.GetXCurve(), &m.GetYCurve(), &m.GetZCurve(), &m.GetMagnitude()})
+            EXPECT_EQ(curve->GetScalar(), c.expectedLimit) << c.limit;
+    }
+}
