@@ -4,6 +4,7 @@
 #include "Runtime/ParticleSystem/Modules/ForceModule.h"
 #include "Runtime/ParticleSystem/Modules/RotationModule.h"
 #include "Runtime/ParticleSystem/Modules/SizeModule.h"
+#include "Runtime/ParticleSystem/Modules/UVModule.h"
 #include "Runtime/ParticleSystem/Modules/VelocityModule.h"
 #include "Runtime/Serialize/Tests/SerializeTestHelpers.h"
 
@@ -288,5 +289,70 @@ TEST(ModuleStoredForms, ClampVelocityStoredOrderAndConsistency)
         EXPECT_EQ(m.GetDampen(), c.expectedDampen) << c.dampen;
         for (MinMaxCurve* curve : {&m.GetXCurve(), &m.GetYCurve(), &m.GetZCurve(), &m.GetMagnitude()})
             EXPECT_EQ(curve->GetScalar(), c.expectedLimit) << c.limit;
+    }
+}
+
+TEST(ModuleStoredForms, TextureSheetRoundTripAndConsistency)
+{
+    using namespace ModuleStoredFormsTests;
+    UVModule module;
+    EXPECT_FALSE(module.GetEnabled());
+    EXPECT_EQ(module.GetTilesX(), 1);
+    EXPECT_EQ(module.GetTilesY(), 1);
+    EXPECT_EQ(module.GetCycles(), 1.0f);
+    EXPECT_TRUE(module.GetRandomRow());
+    EXPECT_EQ(module.GetFrameOverTime().GetScalar(), 1.0f);
+    module.SetEnabled(true);
+    module.SetTiles(4, 3);
+    module.SetAnimationType(kUVAnimationSingleRow);
+    module.SetRowIndex(2);
+    module.SetCycles(5.0f);
+    module.SetRandomRow(false);
+    module.GetFrameOverTime().SetScalar(0.5f);
+    RoundTrip(module, "enabled frameOverTime tilesX tilesY animationType rowIndex cycles randomRow ",
+              [](UVModule& read)
+              {
+                  EXPECT_EQ(read.GetTilesX(), 4);
+                  EXPECT_EQ(read.GetTilesY(), 3);
+                  EXPECT_EQ(read.GetAnimationType(), kUVAnimationSingleRow);
+                  EXPECT_EQ(read.GetRowIndex(), 2);
+                  EXPECT_EQ(read.GetCycles(), 5.0f);
+                  EXPECT_FALSE(read.GetRandomRow());
+                  EXPECT_EQ(read.GetFrameOverTime().GetScalar(), 0.5f);
+              });
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        int type, tilesX, tilesY, row;
+        float cycles, frame;
+        int expType, expX, expY, expRow;
+        float expCycles, expFrame;
+    };
+    const Case cases[] = {
+        {1, 4, 3, 2, 2.0f, 0.5f, 1, 4, 3, 2, 2.0f, 0.5f},
+        // The row is clamped with the already clamped row count.
+        {5, 0, -2, 7, 2.9f, 3.0f, 1, 1, 1, 0, 2.0f, 1.0f},
+        {-3, 2, 5, 9, 0.4f, -1.0f, 0, 2, 5, 4, 1.0f, 0.0f},
+        {0, 1, 4, -1, -6.0f, nan, 0, 1, 4, 0, 1.0f, 0.0f},
+        {0, 1, 1, 0, nan, inf, 0, 1, 1, 0, 1.0f, 1.0f},
+        {0, 1, 1, 0, inf, 0.25f, 0, 1, 1, 0, 1.0f, 0.25f},
+    };
+    for (const Case& c : cases)
+    {
+        UVModule m;
+        m.SetAnimationType(c.type);
+        m.SetTiles(c.tilesX, c.tilesY);
+        m.SetRowIndex(c.row);
+        m.SetCycles(c.cycles);
+        m.GetFrameOverTime().SetScalar(c.frame);
+        m.CheckConsistency();
+        EXPECT_EQ(m.GetAnimationType(), c.expType) << c.type;
+        EXPECT_EQ(m.GetTilesX(), c.expX) << c.tilesX;
+        EXPECT_EQ(m.GetTilesY(), c.expY) << c.tilesY;
+        EXPECT_EQ(m.GetRowIndex(), c.expRow) << c.row;
+        EXPECT_EQ(m.GetCycles(), c.expCycles) << c.cycles;
+        EXPECT_EQ(m.GetFrameOverTime().GetScalar(), c.expFrame) << c.frame;
     }
 }
