@@ -6,10 +6,13 @@
 #include "Runtime/ParticleSystem/Modules/SizeModule.h"
 #include "Runtime/ParticleSystem/Modules/UVModule.h"
 #include "Runtime/ParticleSystem/Modules/VelocityModule.h"
+#include "Runtime/ParticleSystem/Tests/ParticleSystemStoredForms.h"
 #include "Runtime/Serialize/Tests/SerializeTestHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -354,5 +357,65 @@ TEST(ModuleStoredForms, TextureSheetRoundTripAndConsistency)
         EXPECT_EQ(m.GetRowIndex(), c.expRow) << c.row;
         EXPECT_EQ(m.GetCycles(), c.expCycles) << c.cycles;
         EXPECT_EQ(m.GetFrameOverTime().GetScalar(), c.expFrame) << c.frame;
+    }
+}
+
+// The later modules in the component's order read back with their rules applied: the seeds of
+// the particle system fuzz target for them are these bytes (written out when
+// ORVANE_PARTICLE_FUZZ_SEEDS names a folder).
+TEST(ModuleStoredForms, LaterModulesInComponentOrderReadBackChecked)
+{
+    using particle_stored_forms::ModuleSettings;
+    ModuleSettings stored;
+    stored.uv.SetEnabled(true);
+    stored.uv.SetTiles(0, 3);
+    stored.uv.SetRowIndex(9);
+    stored.uv.SetCycles(std::numeric_limits<float>::infinity());
+    stored.clampVelocity.SetDampen(std::numeric_limits<float>::quiet_NaN());
+    stored.clampVelocity.GetMagnitude().SetScalar(-4.0f);
+    stored.sizeBySpeed.GetRange() = Vector2f(3.0f, 3.0f);
+    stored.rotationBySpeed.GetRange() = Vector2f(3.0f, 3.0f);
+    stored.colorBySpeed.GetRange() = Vector2f(std::numeric_limits<float>::quiet_NaN(), 2.0f);
+    stored.inheritVelocity.SetMode(1);
+    stored.externalForces.SetMultiplier(-2.0f);
+    // Each value is written before the holder's consistency pass changes it in memory.
+    ModuleSettings writer = stored;
+    TypeTree tree;
+    serialize_test::GenerateTree(writer, tree);
+    const dynamic_array<uint8_t> bytes = serialize_test::WriteToBytes(writer);
+    ModuleSettings streamed, safe;
+    EXPECT_EQ(serialize_test::ReadFromBytes<false>(bytes, streamed), bytes.size());
+    EXPECT_LE(bytes.size() - serialize_test::SafeReadFromBytes(tree, bytes, safe), 3u);
+    for (ModuleSettings* read : {&streamed, &safe})
+    {
+        EXPECT_TRUE(read->uv.GetEnabled());
+        EXPECT_EQ(read->uv.GetTilesX(), 1);
+        EXPECT_EQ(read->uv.GetRowIndex(), 2);
+        EXPECT_EQ(read->uv.GetCycles(), 1.0f);
+        EXPECT_EQ(read->clampVelocity.GetDampen(), 1.0f);
+        EXPECT_EQ(read->clampVelocity.GetMagnitude().GetScalar(), 0.0f);
+        EXPECT_FLOAT_EQ(read->sizeBySpeed.GetRange().x, 2.999f);
+        EXPECT_FLOAT_EQ(read->rotationBySpeed.GetRange().y, 3.001f);
+        EXPECT_EQ(read->colorBySpeed.GetRange().x, 0.0f);
+        EXPECT_EQ(read->inheritVelocity.GetMode(), 1);
+        EXPECT_EQ(read->externalForces.GetMultiplier(), -2.0f);
+    }
+
+    if (const char* folder = std::getenv("ORVANE_PARTICLE_FUZZ_SEEDS"))
+    {
+        ModuleSettings plain;
+        const dynamic_array<uint8_t> plainBytes = serialize_test::WriteToBytes(plain);
+        const auto write = [&](const char* name, uint8_t selector, const dynamic_array<uint8_t>& body)
+        {
+            FILE* file = std::fopen((std::string(folder) + "/" + name).c_str(), "wb");
+            ASSERT_NE(file, nullptr);
+            std::fwrite(&selector, 1, 1, file);
+            std::fwrite(body.data(), 1, body.size(), file);
+            std::fclose(file);
+        };
+        write("modules_streamed", 3, plainBytes);
+        write("modules_checked", 4, plainBytes);
+        write("modules_out_of_range_streamed", 3, bytes);
+        write("modules_out_of_range_checked", 4, bytes);
     }
 }
