@@ -2,7 +2,7 @@
 // layouts, streamed and checked reads) must load clamped and then emit, place and age particles
 // without a NaN age surviving, a count past the particle limit or work without bound.
 // Input: one selector byte (0 streamed, 1 checked against today's layout, 2 checked against the
-// old layout), then the stored bytes.
+// old layout; 3 streamed and 4 checked for the modules stored after emission), then the bytes.
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
 #include "Runtime/ParticleSystem/Tests/ParticleSystemStoredForms.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
@@ -27,8 +27,8 @@ void ParticleSystemFuzzCheck(bool ok)
         __builtin_trap();
 }
 
-template<class Layout>
-void ReadParticleSystemChecked(const dynamic_array<uint8_t>& bytes, CoreSettings& settings)
+template<class Layout, class Settings>
+void ReadParticleSystemChecked(const dynamic_array<uint8_t>& bytes, Settings& settings)
 {
     Layout layout;
     TypeTree tree;
@@ -40,6 +40,36 @@ void ReadParticleSystemChecked(const dynamic_array<uint8_t>& bytes, CoreSettings
     cache.InitRead(cacher, 0, bytes.size());
     reader.TransferWithTypeString(settings, "Base", "ParticleSystem");
     cache.End();
+}
+
+template<class Settings>
+void ReadParticleSystemStreamed(const dynamic_array<uint8_t>& bytes, Settings& settings)
+{
+    MemoryCacheReader cacher(bytes);
+    StreamedBinaryRead<false> reader(0);
+    CachedReader& cache = reader.GetCachedReader();
+    cache.InitRead(cacher, 0, bytes.size());
+    reader.Transfer(settings, "Base");
+    cache.End();
+}
+
+// What the later modules' consistency rules promise whatever was stored.
+void CheckModuleSettings(particle_stored_forms::ModuleSettings& m)
+{
+    const UVModule& uv = m.uv;
+    ParticleSystemFuzzCheck(uv.GetTilesX() >= 1 && uv.GetTilesY() >= 1);
+    ParticleSystemFuzzCheck(uv.GetRowIndex() >= 0 && uv.GetRowIndex() < uv.GetTilesY());
+    ParticleSystemFuzzCheck(uv.GetAnimationType() == 0 || uv.GetAnimationType() == 1);
+    ParticleSystemFuzzCheck(std::isfinite(uv.GetCycles()) && uv.GetCycles() >= 1.0f);
+    ParticleSystemFuzzCheck(uv.GetCycles() == std::trunc(uv.GetCycles()));
+    const float frame = m.uv.GetFrameOverTime().GetScalar();
+    ParticleSystemFuzzCheck(frame >= 0.0f && frame <= 1.0f);
+    ParticleSystemFuzzCheck(m.clampVelocity.GetDampen() >= 0.0f && m.clampVelocity.GetDampen() <= 1.0f);
+    for (MinMaxCurve* limit : {&m.clampVelocity.GetXCurve(), &m.clampVelocity.GetYCurve(), &m.clampVelocity.GetZCurve(),
+                               &m.clampVelocity.GetMagnitude()})
+        ParticleSystemFuzzCheck(limit->GetScalar() >= 0.0f);
+    for (const Vector2f* range : {&m.sizeBySpeed.GetRange(), &m.colorBySpeed.GetRange(), &m.rotationBySpeed.GetRange()})
+        ParticleSystemFuzzCheck(std::isfinite(range->x) && std::isfinite(range->y) && range->x < range->y);
 }
 
 // Thirty frames of emission, placement, gravity and ageing, as the step drives the modules.
@@ -95,26 +125,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     dynamic_array<uint8_t> bytes;
     bytes.assign(data + 1, data + size);
+    if (data[0] % 5 >= 3)
+    {
+        particle_stored_forms::ModuleSettings modules;
+        if (data[0] % 5 == 3)
+            ReadParticleSystemStreamed(bytes, modules);
+        else
+            ReadParticleSystemChecked<particle_stored_forms::ModuleSettings>(bytes, modules);
+        CheckModuleSettings(modules);
+        return 0;
+    }
     CoreSettings settings;
-    switch (data[0] % 3)
-    {
-    case 0:
-    {
-        MemoryCacheReader cacher(bytes);
-        StreamedBinaryRead<false> reader(0);
-        CachedReader& cache = reader.GetCachedReader();
-        cache.InitRead(cacher, 0, bytes.size());
-        reader.Transfer(settings, "Base");
-        cache.End();
-        break;
-    }
-    case 1:
+    if (data[0] % 5 == 0)
+        ReadParticleSystemStreamed(bytes, settings);
+    else if (data[0] % 5 == 1)
         ReadParticleSystemChecked<CoreSettings>(bytes, settings);
-        break;
-    default:
+    else
         ReadParticleSystemChecked<Version1Settings>(bytes, settings);
-        break;
-    }
     ParticleSystemFuzzCheck(settings.state.lengthInSec >= 0.1f && settings.state.lengthInSec <= 100000.0f);
     ParticleSystemFuzzCheck(settings.state.speed >= 0.0f);
     SimulateCoreModules(settings);

@@ -4,9 +4,18 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/ParticleSystem/Modules/ClampVelocityModule.h"
+#include "Runtime/ParticleSystem/Modules/ColorModule.h"
 #include "Runtime/ParticleSystem/Modules/EmissionModule.h"
+#include "Runtime/ParticleSystem/Modules/ExternalForcesModule.h"
+#include "Runtime/ParticleSystem/Modules/ForceModule.h"
+#include "Runtime/ParticleSystem/Modules/InheritVelocityModule.h"
 #include "Runtime/ParticleSystem/Modules/InitialModule.h"
+#include "Runtime/ParticleSystem/Modules/RotationModule.h"
 #include "Runtime/ParticleSystem/Modules/ShapeModule.h"
+#include "Runtime/ParticleSystem/Modules/SizeModule.h"
+#include "Runtime/ParticleSystem/Modules/UVModule.h"
+#include "Runtime/ParticleSystem/Modules/VelocityModule.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 
 namespace particle_stored_forms
@@ -145,6 +154,48 @@ struct Version1Settings
         transfer.Transfer(initial, "InitialModule");
         transfer.Transfer(shape, "ShapeModule");
         transfer.Transfer(emission, "EmissionModule");
+    }
+};
+// The modules the component stores after the emission module (up to the collision module), in
+// its order, each checked right after its read where the component checks it.
+struct ModuleSettings
+{
+    static const char* GetTypeString() { return "ParticleSystem"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    static constexpr bool AllowTransferOptimization() { return false; }
+    SizeModule size;
+    RotationModule rotation;
+    ColorModule color;
+    UVModule uv;
+    VelocityModule velocity;
+    InheritVelocityModule inheritVelocity;
+    ForceModule force;
+    ExternalForcesModule externalForces;
+    ClampVelocityModule clampVelocity;
+    SizeBySpeedModule sizeBySpeed;
+    RotationBySpeedModule rotationBySpeed;
+    ColorBySpeedModule colorBySpeed;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(size, "SizeModule");
+        transfer.Transfer(rotation, "RotationModule");
+        transfer.Transfer(color, "ColorModule");
+        transfer.Transfer(uv, "UVModule");
+        uv.CheckConsistency();
+        transfer.Transfer(velocity, "VelocityModule");
+        transfer.Transfer(inheritVelocity, "InheritVelocityModule");
+        transfer.Transfer(force, "ForceModule");
+        transfer.Transfer(externalForces, "ExternalForcesModule");
+        transfer.Transfer(clampVelocity, "ClampVelocityModule");
+        clampVelocity.CheckConsistency();
+        transfer.Transfer(sizeBySpeed, "SizeBySpeedModule");
+        sizeBySpeed.CheckConsistency();
+        transfer.Transfer(rotationBySpeed, "RotationBySpeedModule");
+        rotationBySpeed.CheckConsistency();
+        transfer.Transfer(colorBySpeed, "ColorBySpeedModule");
+        colorBySpeed.CheckConsistency();
     }
 };
 } // namespace particle_stored_forms
