@@ -1,0 +1,331 @@
+#include "Runtime/Terrain/Heightmap.h"
+
+#include "Runtime/Math/FloatMath.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace HeightmapLocal
+{
+namespace
+{
+constexpr float kInvalidError = std::numeric_limits<float>::infinity();
+
+int ClampInt(int v, int lo, int hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+// Steps 1 and 2 of the resolution rule: the level count for a requested resolution.
+int LevelsForResolution(int resolution, int maxPatches)
+{
+    int n = resolution < 0 ? 0 : resolution / 17;
+    n = std::min(n, maxPatches);
+    int levels = 0;
+    while ((1 << levels) < n)
+        ++levels;
+    return std::max(levels, 1);
+}
+
+// Normalized positions become grid coordinates; non-finite or far-off positions are clamped
+// first so the truncation to int stays defined. Positions inside the grid are untouched.
+float GridCoordinate(float normalized, int samples)
+{
+    float f = normalized * float(samples - 1);
+    if (!std::isfinite(f))
+        return 0.0f;
+    return Clamp(f, -1.0f, float(samples));
+}
+} // namespace
+} // namespace HeightmapLocal
+
+Heightmap::Heightmap(TerrainData* owner) : m_TerrainData(owner) {}
+
+const char* Heightmap::AssetName() const
+{
+    return m_TerrainData ? m_TerrainData->GetName() : "";
+}
+
+void Heightmap::LogError(const std::string& message) const
+{
+    ErrorStringObject(message.c_str(), m_TerrainData ? m_TerrainData->GetInstanceID() : 0);
+}
+
+float Heightmap::SampleHeight(int x, int y) const
+{
+    return float(m_Heights[size_t(x) * size_t(m_Height) + size_t(y)]) * m_Scale.y / kFullHeight;
+}
+
+float Heightmap::GetHeight(int x, int y) const
+{
+    if (m_Heights.empty())
+        return 0.0f;
+    return SampleHeight(HeightmapLocal::ClampInt(x, 0, m_Width - 1), HeightmapLocal::ClampInt(y, 0, m_Height - 1));
+}
+
+bool Heightmap::BlockInGrid(int xBase, int yBase, int width, int height, size_t count, const char* operation) const
+{
+    const bool inside = xBase >= 0 && yBase >= 0 && width >= 0 && height >= 0 && width <= m_Width - xBase &&
+                        height <= m_Height - yBase && count >= size_t(width) * size_t(height);
+    if (!inside)
+    {
+        LogError(Format("%s of terrain '%s': block (%d, %d) of %d x %d with %zu values does not fit the %d x %d "
+                        "grid; nothing changed",
+                        operation, AssetName(), xBase, yBase, width, height, count, m_Width, m_Height));
+    }
+    return inside;
+}
+
+bool Heightmap::GetHeights(int xBase, int yBase, int width, int height, float* out, size_t outCount) const
+{
+    if (!BlockInGrid(xBase, yBase, width, height, outCount, "GetHeights"))
+        return false;
+    for (int j = 0; j < height; ++j)
+        for (int i = 0; i < width; ++i)
+            out[size_t(j) * size_t(width) + size_t(i)] =
+                float(m_Heights[size_t(xBase + i) * size_t(m_Height) + size_t(yBase + j)]) / kFullHeight;
+    return true;
+}
+
+float Heightmap::GetInterpolatedHeight(float x, float y) const
+{
+    const float fx = HeightmapLocal::GridCoordinate(x, m_Width), fy = HeightmapLocal::GridCoordinate(y, m_Height);
+    const int ix = int(fx), iy = int(fy);
+    const float tx = fx - float(ix), ty = fy - float(iy);
+    const float h00 = GetHeight(ix, iy), h11 = GetHeight(ix + 1, iy + 1);
+    if (tx > ty)
+    {
+        const float h10 = GetHeight(ix + 1, iy);
+        return h00 + tx * (h10 - h00) + ty * (h11 - h10);
+    }
+    const float h01 = GetHeight(ix, iy + 1);
+    return h00 + ty * (h01 - h00) + tx * (h11 - h01);
+}
+
+Vector3f Heightmap::CalculateNormalSobel(int x, int y, int width, int height, const dynamic_array<int16_t>& heights,
+                                         const Vector3f& scale)
+{
+    auto h = [&](int i, int j)
+    {
+        return float(heights[size_t(HeightmapLocal::ClampInt(i, 0, width - 1)) * size_t(height) +
+                             size_t(HeightmapLocal::ClampInt(j, 0, height - 1))]) *
+               scale.y;
+    };
+    const float gx = (h(x + 1, y - 1) + 2.0f * h(x + 1, y) + h(x + 1, y + 1)) -
+                     (h(x - 1, y - 1) + 2.0f * h(x - 1, y) + h(x - 1, y + 1));
+    const float gy = (h(x - 1, y + 1) + 2.0f * h(x, y + 1) + h(x + 1, y + 1)) -
+                     (h(x - 1, y - 1) + 2.0f * h(x, y - 1) + h(x + 1, y - 1));
+    return Normalize(Vector3f(-gx / scale.x, 8.0f, -gy / scale.z));
+}
+
+Vector3f Heightmap::GetInterpolatedNormal(float x, float y) const
+{
+    if (m_Heights.empty())
+        return Vector3f(0.0f, 1.0f, 0.0f);
+    const float fx = HeightmapLocal::GridCoordinate(x, m_Width), fy = HeightmapLocal::GridCoordinate(y, m_Height);
+    const int ix = int(fx), iy = int(fy);
+    const float tx = fx - float(ix), ty = fy - float(iy);
+    const Vector3f scale(m_Scale.x, m_Scale.y / kFullHeight, m_Scale.z);
+    const Vector3f c00 = CalculateNormalSobel(ix, iy, m_Width, m_Height, m_Heights, scale);
+    const Vector3f c10 = CalculateNormalSobel(ix + 1, iy, m_Width, m_Height, m_Heights, scale);
+    const Vector3f c01 = CalculateNormalSobel(ix, iy + 1, m_Width, m_Height, m_Heights, scale);
+    const Vector3f c11 = CalculateNormalSobel(ix + 1, iy + 1, m_Width, m_Height, m_Heights, scale);
+    return Normalize((1.0f - ty) * ((1.0f - tx) * c00 + tx * c10) + ty * ((1.0f - tx) * c01 + tx * c11));
+}
+
+float Heightmap::GetSteepness(float x, float y) const
+{
+    const float cosine = Dot(GetInterpolatedNormal(x, y), Vector3f(0.0f, 1.0f, 0.0f));
+    return Rad2Deg(std::acos(Clamp(cosine, -1.0f, 1.0f)));
+}
+
+Vector3f Heightmap::GetSize() const
+{
+    return Vector3f(float(m_Width - 1) * m_Scale.x, m_Scale.y, float(m_Height - 1) * m_Scale.z);
+}
+
+int Heightmap::GetAdjustedSize(int size)
+{
+    // No patch-count limit here; 2^26 patches is the largest level count whose side fits an int.
+    const int levels = HeightmapLocal::LevelsForResolution(size, 1 << 26);
+    return 16 * (1 << levels) + 1;
+}
+
+int Heightmap::GetLevelsForResolution(int resolution)
+{
+    return HeightmapLocal::LevelsForResolution(resolution, 2048);
+}
+
+void Heightmap::SetResolution(int resolution)
+{
+    m_Levels = GetLevelsForResolution(resolution);
+    m_Width = m_Height = 16 * (1 << m_Levels) + 1;
+    m_Heights.clear();
+    m_Heights.resize_initialized(size_t(m_Width) * size_t(m_Height), int16_t(0));
+    m_PrecomputedError.clear();
+    m_PrecomputedError.resize_initialized(size_t(PatchCount(m_Levels)), 0.0f);
+    m_MinMaxPatchHeights.clear();
+    m_MinMaxPatchHeights.resize_initialized(2 * size_t(PatchCount(m_Levels)), 0.0f);
+    HeightsChanged();
+}
+
+void Heightmap::SetSize(const Vector3f& size)
+{
+    m_Scale = Vector3f(size.x / float(m_Width - 1), size.y, size.z / float(m_Height - 1));
+    PrecomputeError(0, 0, m_Width, m_Height, false);
+    HeightsChanged();
+}
+
+void Heightmap::SetThickness(float thickness)
+{
+    if (thickness == m_Thickness)
+        return;
+    m_Thickness = thickness;
+    HeightsChanged();
+}
+
+bool Heightmap::SetHeights(int xBase, int yBase, int width, int height, const float* values, size_t valueCount,
+                           bool delayLod)
+{
+    if (!BlockInGrid(xBase, yBase, width, height, valueCount, "SetHeights"))
+        return false;
+    bool nonFinite = false;
+    for (int j = 0; j < height; ++j)
+    {
+        for (int i = 0; i < width; ++i)
+        {
+            const float value = values[size_t(j) * size_t(width) + size_t(i)];
+            int16_t sample = 0;
+            if (std::isfinite(value))
+                sample = int16_t(Clamp(std::floor(value * kFullHeight + 0.5f), 0.0f, float(kFullHeight)));
+            else
+                nonFinite = true;
+            m_Heights[size_t(xBase + i) * size_t(m_Height) + size_t(yBase + j)] = sample;
+        }
+    }
+    if (nonFinite)
+        LogError(Format("SetHeights of terrain '%s': non-finite heights were stored as 0", AssetName()));
+    HeightsChanged();
+    PrecomputeError(xBase, yBase, width, height, delayLod);
+    return true;
+}
+
+void Heightmap::GetPatchData(int x, int y, int level, float* out) const
+{
+    const int step = 1 << level;
+    for (int i = 0; i < kPatchSamples; ++i)
+        for (int j = 0; j < kPatchSamples; ++j)
+            out[i * kPatchSamples + j] = SampleHeight((16 * x + i) * step, (16 * y + j) * step);
+}
+
+float Heightmap::InterpolatePatchHeight(const float* data, float u, float v)
+{
+    const float a = 17.0f * u, b = 17.0f * v;
+    const int i = int(a), j = int(b);
+    const float fa = a - float(i), fb = b - float(j);
+    const int i1 = std::min(i + 1, 16), j1 = std::min(j + 1, 16);
+    return (1.0f - fb) * ((1.0f - fa) * data[17 * i + j] + fa * data[17 * i1 + j]) +
+           fb * ((1.0f - fa) * data[17 * i + j1] + fa * data[17 * i1 + j1]);
+}
+
+float Heightmap::ComputeMaximumHeightError(int x, int y, int level) const
+{
+    if (level == 0)
+        return 0.0f;
+    float grid[kPatchSamples * kPatchSamples];
+    GetPatchData(x, y, level, grid);
+    const int step = 1 << level, span = 16 * step;
+    const float toUnit = 1.0f / float(17 * step);
+    float error = 0.0f;
+    for (int i = 0; i <= span; ++i)
+        for (int j = 0; j <= span; ++j)
+        {
+            const float actual = GetHeight(16 * x * step + i, 16 * y * step + j);
+            const float estimate = InterpolatePatchHeight(grid, float(i) * toUnit, float(j) * toUnit);
+            error = std::max(error, std::fabs(actual - estimate));
+        }
+    return error;
+}
+
+float Heightmap::GetMaximumHeightError(int x, int y, int level) const
+{
+    return m_PrecomputedError[size_t(GetPatchIndex(x, y, level))];
+}
+
+void Heightmap::RecalculateMinMaxHeight(int x, int y, int level)
+{
+    float grid[kPatchSamples * kPatchSamples];
+    GetPatchData(x, y, level, grid);
+    float low = std::numeric_limits<float>::infinity(), high = -std::numeric_limits<float>::infinity();
+    for (float h : grid)
+    {
+        low = std::min(low, h);
+        high = std::max(high, h);
+    }
+    const size_t index = size_t(GetPatchIndex(x, y, level));
+    m_MinMaxPatchHeights[2 * index] = low / m_Scale.y;
+    m_MinMaxPatchHeights[2 * index + 1] = high / m_Scale.y;
+}
+
+AABB Heightmap::GetBounds(int x, int y, int level) const
+{
+    if (m_MinMaxPatchHeights.empty())
+        return AABB(Vector3f::zero, Vector3f(0.0f, 0.0001f, 0.0f));
+    const size_t index = size_t(GetPatchIndex(x, y, level));
+    const float step = float(16 * (1 << level));
+    const Vector3f low(float(x) * step * m_Scale.x, m_MinMaxPatchHeights[2 * index] * m_Scale.y,
+                       float(y) * step * m_Scale.z);
+    const Vector3f high(float(x + 1) * step * m_Scale.x, m_MinMaxPatchHeights[2 * index + 1] * m_Scale.y,
+                        float(y + 1) * step * m_Scale.z);
+    Vector3f extent = (high - low) * 0.5f;
+    extent.y = std::max(extent.y, 0.0001f);
+    return AABB((low + high) * 0.5f, extent);
+}
+
+void Heightmap::PrecomputeError(int minX, int minY, int width, int height, bool forceHighestLod)
+{
+    // Only the patches whose sample range, one grid step past the patch, meets the block: the
+    // range of patch x is [16x s, (16x + 17) s] with s = 2^l.
+    auto firstPatch = [](int min, int step)
+    {
+        const long long reach = (long long)min - 17LL * step;
+        return reach <= 0 ? 0 : int((reach + 16LL * step - 1) / (16LL * step));
+    };
+    for (int level = 0; level <= m_Levels; ++level)
+    {
+        const int step = 1 << level, patches = 1 << (m_Levels - level);
+        const int x0 = firstPatch(minX, step), y0 = firstPatch(minY, step);
+        const int x1 = int(std::min<long long>(patches - 1, ((long long)minX + width) / (16LL * step)));
+        const int y1 = int(std::min<long long>(patches - 1, ((long long)minY + height) / (16LL * step)));
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+            {
+                m_PrecomputedError[size_t(GetPatchIndex(x, y, level))] =
+                    forceHighestLod ? HeightmapLocal::kInvalidError : ComputeMaximumHeightError(x, y, level);
+                RecalculateMinMaxHeight(x, y, level);
+            }
+    }
+}
+
+void Heightmap::RecomputeInvalidPatches(dynamic_array<int>& recomputed)
+{
+    recomputed.clear();
+    for (int level = 0; level <= m_Levels; ++level)
+    {
+        const int patches = 1 << (m_Levels - level);
+        for (int y = 0; y < patches; ++y)
+            for (int x = 0; x < patches; ++x)
+            {
+                const int index = GetPatchIndex(x, y, level);
+                if (m_PrecomputedError[size_t(index)] != HeightmapLocal::kInvalidError)
+                    continue;
+                m_PrecomputedError[size_t(index)] = ComputeMaximumHeightError(x, y, level);
+                RecalculateMinMaxHeight(x, y, level);
+                recomputed.push_back(index);
+            }
+    }
+}

@@ -1,0 +1,100 @@
+#pragma once
+// Heightmap: the height grid of one terrain asset. A square grid of 16 * 2^L + 1 samples per side
+// holds 16-bit heights (32766 is the full height); every patch of the level-of-detail quadtree
+// keeps the largest error of its coarse 17 x 17 grid and its lowest and highest grid height, so
+// the renderer can choose levels and cull without touching the samples.
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+#include <cstdint>
+#include <string>
+
+class TerrainData;
+
+// Level 0 is the finest: 2^L x 2^L patches of 16 x 16 cells. All patches of finer levels come
+// before those of a coarser one, x running fastest inside a level.
+inline int GetPatchIndex(int x, int y, int level, int levels)
+{
+    int index = 0;
+    for (int k = levels - level + 1; k <= levels; ++k)
+        index += 1 << (2 * k);
+    return index + x + y * (1 << (levels - level));
+}
+
+class Heightmap
+{
+public:
+    static constexpr int kFullHeight = 32766;
+    static constexpr int kPatchSamples = 17;
+
+    explicit Heightmap(TerrainData* owner);
+    virtual ~Heightmap() = default;
+
+    // Reading.
+    float GetHeight(int x, int y) const;
+    // out[j * width + i] = sample (xBase + i, yBase + j) / full height. Refuses (logs, writes
+    // nothing) a block outside the grid or an output shorter than width * height.
+    bool GetHeights(int xBase, int yBase, int width, int height, float* out, size_t outCount) const;
+    float GetInterpolatedHeight(float x, float y) const;
+    Vector3f GetInterpolatedNormal(float x, float y) const;
+    float GetSteepness(float x, float y) const;
+    Vector3f GetSize() const;
+    static int GetAdjustedSize(int size);
+    // L for a requested resolution under SetResolution's rules (at most 11).
+    static int GetLevelsForResolution(int resolution);
+
+    int GetWidth() const { return m_Width; }
+    int GetHeightResolution() const { return m_Height; }
+    int GetLevels() const { return m_Levels; }
+    float GetThickness() const { return m_Thickness; }
+    const Vector3f& GetScale() const { return m_Scale; }
+    const dynamic_array<int16_t>& GetHeightSamples() const { return m_Heights; }
+    const dynamic_array<float>& GetPrecomputedErrors() const { return m_PrecomputedError; }
+    const dynamic_array<float>& GetMinMaxPatchHeights() const { return m_MinMaxPatchHeights; }
+    int GetPatchCount() const { return PatchCount(m_Levels); }
+    int GetPatchIndex(int x, int y, int level) const { return ::GetPatchIndex(x, y, level, m_Levels); }
+
+    // Patch grids: out[i * 17 + j] is the world height of sample ((16x + i) 2^l, (16y + j) 2^l).
+    void GetPatchData(int x, int y, int level, float* out) const;
+    static float InterpolatePatchHeight(const float* data, float u, float v);
+    float ComputeMaximumHeightError(int x, int y, int level) const;
+    float GetMaximumHeightError(int x, int y, int level) const;
+    AABB GetBounds(int x, int y, int level) const;
+    AABB GetBounds() const { return GetBounds(0, 0, m_Levels); }
+
+    // heights[clamp(i) * height + clamp(j)] * scale.y; callers pass scale.y / full height.
+    static Vector3f CalculateNormalSobel(int x, int y, int width, int height, const dynamic_array<int16_t>& heights,
+                                         const Vector3f& scale);
+
+    // Changes. A refused SetHeights block logs an error naming the asset and changes nothing.
+    bool SetHeights(int xBase, int yBase, int width, int height, const float* values, size_t valueCount, bool delayLod);
+    void SetSize(const Vector3f& size);
+    void SetThickness(float thickness);
+    void SetResolution(int resolution);
+
+    // Patch maintenance.
+    void PrecomputeError(int minX, int minY, int width, int height, bool forceHighestLod);
+    void RecalculateMinMaxHeight(int x, int y, int level);
+    void RecomputeInvalidPatches(dynamic_array<int>& recomputed);
+
+private:
+    static int PatchCount(int levels) { return ((1 << (2 * (levels + 1))) - 1) / 3; }
+    float SampleHeight(int x, int y) const;
+    const char* AssetName() const;
+    void LogError(const std::string& message) const;
+    bool BlockInGrid(int xBase, int yBase, int width, int height, size_t count, const char* operation) const;
+    // Where the height field and the colliders that use it are brought up to date after a change;
+    // the terrain collider fills it.
+    void HeightsChanged() {}
+
+    TerrainData* m_TerrainData;
+    dynamic_array<int16_t> m_Heights;
+    dynamic_array<float> m_PrecomputedError;
+    dynamic_array<float> m_MinMaxPatchHeights;
+    int m_Width = 0;
+    int m_Height = 0;
+    int m_Levels = 0;
+    float m_Thickness = 1.0f;
+    Vector3f m_Scale{1.0f, 1.0f, 1.0f};
+};

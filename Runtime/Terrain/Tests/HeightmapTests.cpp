@@ -1,0 +1,370 @@
+#include "Runtime/Terrain/Heightmap.h"
+
+#include "Runtime/Math/FloatMath.h"
+#include "Runtime/Utilities/LogErrorCount.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace HeightmapTests
+{
+namespace
+{
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// A heightmap at the resolution whose samples are fn(x, y) (fractions of the full height),
+// written through SetHeights as a script would.
+template<typename Fn>
+void Fill(Heightmap& map, Fn fn, bool delayLod = false)
+{
+    const int w = map.GetWidth(), h = map.GetHeightResolution();
+    std::vector<float> values(size_t(w) * size_t(h));
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+            values[size_t(j) * w + i] = fn(i, j);
+    ASSERT_TRUE(map.SetHeights(0, 0, w, h, values.data(), values.size(), delayLod));
+}
+
+int Sample(const Heightmap& map, int x, int y)
+{
+    return map.GetHeightSamples()[size_t(x) * map.GetHeightResolution() + y];
+}
+
+// Whether a patch's sample range along one axis, which reaches one grid step past the patch, meets
+// [min, min + size]; both ends count.
+bool RangeMeets(int patch, int level, int min, int size)
+{
+    const int step = 1 << level;
+    return 16 * patch * step <= min + size && (16 * patch + 17) * step >= min;
+}
+
+TEST(Heightmap, ResolutionRules)
+{
+    struct Case
+    {
+        int request, side, levels;
+    };
+    const Case cases[] = {{0, 33, 1}, {-5, 33, 1}, {33, 33, 1}, {100, 129, 3}, {300, 513, 5}, {513, 513, 5}};
+    for (const Case& c : cases)
+    {
+        Heightmap map(nullptr);
+        map.SetResolution(c.request);
+        EXPECT_EQ(map.GetWidth(), c.side) << c.request;
+        EXPECT_EQ(map.GetHeightResolution(), c.side) << c.request;
+        EXPECT_EQ(map.GetLevels(), c.levels) << c.request;
+        EXPECT_EQ(map.GetHeightSamples().size(), size_t(c.side) * c.side) << c.request;
+        EXPECT_EQ(Heightmap::GetAdjustedSize(c.request), c.side) << c.request;
+    }
+    // 40000 would allocate 2 GiB of samples: its level count is checked through the same rule.
+    EXPECT_EQ(Heightmap::GetLevelsForResolution(40000), 11);
+    EXPECT_EQ(Heightmap::GetLevelsForResolution(34816), 11);
+    EXPECT_EQ(Heightmap::GetAdjustedSize(40000), 65537);
+    EXPECT_EQ(Heightmap::GetAdjustedSize(std::numeric_limits<int>::max()), 16 * (1 << 26) + 1);
+
+    const std::pair<int, size_t> patchCounts[] = {{33, 5}, {513, 1365}};
+    for (auto [request, count] : patchCounts)
+    {
+        Heightmap map(nullptr);
+        map.SetResolution(request);
+        EXPECT_EQ(map.GetPrecomputedErrors().size(), count);
+        EXPECT_EQ(map.GetMinMaxPatchHeights().size(), 2 * count);
+    }
+}
+
+TEST(Heightmap, PatchIndexRunsFinestLevelFirstXFastest)
+{
+    Heightmap map(nullptr);
+    map.SetResolution(65); // L = 2: 16 + 4 + 1 patches
+    const int cases[][4] = {{0, 0, 0, 0},  {1, 0, 0, 1},  {0, 1, 0, 4}, {3, 3, 0, 15},
+                            {0, 0, 1, 16}, {1, 1, 1, 19}, {0, 0, 2, 20}};
+    for (const auto& c : cases)
+        EXPECT_EQ(map.GetPatchIndex(c[0], c[1], c[2]), c[3]) << c[0] << "," << c[1] << "," << c[2];
+    EXPECT_EQ(map.GetPatchCount(), 21);
+}
+
+TEST(Heightmap, SetHeightsQuantizesAndStoresNonFiniteAsZero)
+{
+    Heightmap map(nullptr);
+    map.SetResolution(33);
+    const float values[] = {1.5f, -0.2f, 0.5f, std::numeric_limits<float>::quiet_NaN()};
+    const unsigned before = ErrorEntriesLoggedOnThisThread();
+    // A 2 x 2 block at (3, 7): values[j * 2 + i] lands on sample (3 + i, 7 + j).
+    ASSERT_TRUE(map.SetHeights(3, 7, 2, 2, values, 4, false));
+    EXPECT_EQ(ErrorEntriesLoggedOnThisThread() - before, 1u);
+    EXPECT_EQ(Sample(map, 3, 7), 32766);
+    EXPECT_EQ(Sample(map, 4, 7), 0);
+    EXPECT_EQ(Sample(map, 3, 8), 16383);
+    EXPECT_EQ(Sample(map, 4, 8), 0);
+
+    float out[4] = {};
+    ASSERT_TRUE(map.GetHeights(3, 7, 2, 2, out, 4));
+    EXPECT_EQ(out[0], 1.0f);
+    EXPECT_EQ(out[2], 16383.0f / 32766.0f);
+}
+
+TEST(Heightmap, RefusedBlocksChangeNothing)
+{
+    struct Case
+    {
+        int x, y, w, h;
+        size_t count;
+    };
+    const Case cases[] = {
+        {-1, 0, 2, 2, 4}, {0, -3, 2, 2, 4}, {0, 0, -2, 2, 4},  {0, 0, 2, -2, 4},
+        {32, 0, 2, 1, 2}, {0, 31, 1, 3, 3}, {0, 0, 33, 2, 65}, {0, 0, 1 << 30, 1 << 30, 4},
+    };
+    Heightmap map(nullptr);
+    map.SetResolution(33);
+    Fill(map, [](int i, int j) { return float(i + j) / 64.0f; });
+    const std::vector<int16_t> samples(map.GetHeightSamples().begin(), map.GetHeightSamples().end());
+    const std::vector<float> errors(map.GetPrecomputedErrors().begin(), map.GetPrecomputedErrors().end());
+    const std::vector<float> bounds(map.GetMinMaxPatchHeights().begin(), map.GetMinMaxPatchHeights().end());
+    std::vector<float> values(64, 1.0f);
+    for (const Case& c : cases)
+    {
+        const unsigned before = ErrorEntriesLoggedOnThisThread();
+        EXPECT_FALSE(map.SetHeights(c.x, c.y, c.w, c.h, values.data(), c.count, true))
+            << c.x << "," << c.y << " " << c.w << "x" << c.h;
+        EXPECT_FALSE(map.GetHeights(c.x, c.y, c.w, c.h, values.data(), c.count));
+        EXPECT_EQ(ErrorEntriesLoggedOnThisThread() - before, 2u);
+        EXPECT_EQ(values, std::vector<float>(64, 1.0f));
+    }
+    EXPECT_TRUE(std::equal(samples.begin(), samples.end(), map.GetHeightSamples().begin()));
+    EXPECT_TRUE(std::equal(errors.begin(), errors.end(), map.GetPrecomputedErrors().begin()));
+    EXPECT_TRUE(std::equal(bounds.begin(), bounds.end(), map.GetMinMaxPatchHeights().begin()));
+}
+
+// Barycentric height on the triangle a, b, c of grid points (x, y, height).
+float OnTriangle(const float a[3], const float b[3], const float c[3], float x, float y)
+{
+    const float det = (b[1] - c[1]) * (a[0] - c[0]) + (c[0] - b[0]) * (a[1] - c[1]);
+    const float wa = ((b[1] - c[1]) * (x - c[0]) + (c[0] - b[0]) * (y - c[1])) / det;
+    const float wb = ((c[1] - a[1]) * (x - c[0]) + (a[0] - c[0]) * (y - c[1])) / det;
+    return wa * a[2] + wb * b[2] + (1.0f - wa - wb) * c[2];
+}
+
+TEST(Heightmap, InterpolatedHeightIsTheTriangleSplitAlongTheRisingDiagonal)
+{
+    Heightmap map(nullptr);
+    map.SetResolution(65);
+    map.SetSize(Vector3f(640.0f, 200.0f, 320.0f));
+    Fill(map, [](int i, int j) { return 0.5f + 0.4f * std::sin(i * 0.7f) * std::cos(j * 1.3f); });
+
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int n = 0; n < 2000; ++n)
+    {
+        const float u = unit(random), v = unit(random);
+        const float fx = u * 64.0f, fy = v * 64.0f;
+        const int ix = int(fx), iy = int(fy);
+        const float x0 = float(ix), y0 = float(iy);
+        const float p00[3] = {x0, y0, map.GetHeight(ix, iy)};
+        const float p11[3] = {x0 + 1, y0 + 1, map.GetHeight(ix + 1, iy + 1)};
+        const float p10[3] = {x0 + 1, y0, map.GetHeight(ix + 1, iy)};
+        const float p01[3] = {x0, y0 + 1, map.GetHeight(ix, iy + 1)};
+        const float expected =
+            (fx - x0 > fy - y0) ? OnTriangle(p00, p10, p11, fx, fy) : OnTriangle(p00, p01, p11, fx, fy);
+        ASSERT_NEAR(map.GetInterpolatedHeight(u, v), expected, 2e-3f) << u << ", " << v;
+    }
+    EXPECT_EQ(map.GetInterpolatedHeight(1.0f, 1.0f), map.GetHeight(64, 64));
+    EXPECT_EQ(map.GetInterpolatedHeight(0.0f, 0.0f), map.GetHeight(0, 0));
+    // On the diagonal both triangles give the height along the shared edge.
+    for (float t : {0.25f, 0.5f, 0.75f})
+    {
+        const float u = (10.0f + t) / 64.0f, v = (20.0f + t) / 64.0f;
+        const float h00 = map.GetHeight(10, 20), h11 = map.GetHeight(11, 21);
+        EXPECT_NEAR(map.GetInterpolatedHeight(u, v), h00 + t * (h11 - h00), 1e-3f) << t;
+    }
+    // Positions that are not numbers or far off the grid are clamped, not truncated blindly.
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), kInf, -kInf, 1e30f, -1e30f})
+    {
+        EXPECT_TRUE(std::isfinite(map.GetInterpolatedHeight(bad, 0.5f)));
+        EXPECT_TRUE(std::isfinite(map.GetSteepness(0.5f, bad)));
+        EXPECT_TRUE(std::isfinite(map.GetInterpolatedNormal(bad, bad).y));
+    }
+}
+
+TEST(Heightmap, RampNormalAndSteepnessFollowTheSlope)
+{
+    Heightmap map(nullptr);
+    map.SetResolution(33);
+    // Scale x 2, one sample unit 0.01: 100 units per sample step rise 1 over a run of 2.
+    map.SetSize(Vector3f(64.0f, 327.66f, 32.0f));
+    Fill(map, [](int i, int) { return float(i * 100) / 32766.0f; });
+    ASSERT_EQ(Sample(map, 7, 3), 700);
+    const Vector3f expected = Normalize(Vector3f(-0.5f, 1.0f, 0.0f));
+    const float expectedDegrees = std::atan(0.5f) * kRad2Deg;
+    for (float u : {0.1f, 0.37f, 0.5f, 0.9f})
+        for (float v : {0.0f, 0.45f, 1.0f})
+        {
+            const Vector3f n = map.GetInterpolatedNormal(u, v);
+            EXPECT_NEAR(n.x, expected.x, 1e-5f);
+            EXPECT_NEAR(n.y, expected.y, 1e-5f);
+            EXPECT_NEAR(n.z, 0.0f, 1e-5f);
+            EXPECT_NEAR(map.GetSteepness(u, v), expectedDegrees, 1e-3f);
+            EXPECT_NEAR(map.GetInterpolatedHeight(u, v), u * 32.0f, 1e-3f);
+        }
+    const AABB box = map.GetBounds();
+    EXPECT_NEAR(box.GetCenter().y, 16.0f, 1e-3f);
+    EXPECT_NEAR(box.GetExtent().y, 16.0f, 1e-3f);
+    EXPECT_NEAR(box.GetExtent().x, 32.0f, 1e-3f);
+    // A linear slope is drawn exactly at every level once the patch grid is read with factor 17.
+    for (int level = 0; level <= map.GetLevels(); ++level)
+        EXPECT_NEAR(map.GetMaximumHeightError(0, 0, level), 0.0f, 1e-4f) << level;
+}
+
+TEST(Heightmap, FlatTerrainHasNoSlopeNoErrorAndThinBoxes)
+{
+    Heightmap map(nullptr);
+    map.SetResolution(65);
+    map.SetSize(Vector3f(100.0f, 50.0f, 100.0f));
+    Fill(map, [](int, int) { return 0.25f; });
+    for (float u : {0.0f, 0.3f, 1.0f})
+        for (float v : {0.0f, 0.6f, 1.0f})
+        {
+            const Vector3f n = map.GetInterpolatedNormal(u, v);
+            EXPECT_EQ(n.x, 0.0f);
+            EXPECT_EQ(n.y, 1.0f);
+            EXPECT_EQ(n.z, 0.0f);
+            EXPECT_EQ(map.GetSteepness(u, v), 0.0f);
+        }
+    for (int level = 0; level <= map.GetLevels(); ++level)
+    {
+        const int patches = 1 << (map.GetLevels() - level);
+        for (int y = 0; y < patches; ++y)
+            for (int x = 0; x < patches; ++x)
+            {
+                EXPECT_EQ(map.GetMaximumHeightError(x, y, level), 0.0f);
+                EXPECT_EQ(map.GetBounds(x, y, level).GetExtent().y, 0.0001f);
+                EXPECT_NEAR(map.GetBounds(x, y, level).GetCenter().y, 50.0f * 8192.0f / 32766.0f, 1e-4f);
+            }
+    }
+}
+
+TEST(Heightmap, ErrorOfARaisedSampleOffTheCoarseGrid)
+{
+    Heightmap map(nullptr);
+    map.SetResolution(33);
+    map.SetSize(Vector3f(32.0f, 32766.0f, 32.0f)); // one world unit per sample value
+    const float spike = 1000.0f / 32766.0f;
+    ASSERT_TRUE(map.SetHeights(3, 5, 1, 1, &spike, 1, false));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            EXPECT_EQ(map.GetMaximumHeightError(x, y, 0), 0.0f);
+    // Sample (3, 5) lies between grid points of the level-1 patch, all of height 0.
+    EXPECT_EQ(map.ComputeMaximumHeightError(0, 0, 1), 1000.0f);
+    EXPECT_EQ(map.GetMaximumHeightError(0, 0, 1), 1000.0f);
+    // The same on a slope: the estimate is then the slope's height, not 0.
+    Fill(map, [](int i, int j) { return float(i * 10 + j * 3 + ((i == 3 && j == 5) ? 1000 : 0)) / 32766.0f; });
+    EXPECT_NEAR(map.GetMaximumHeightError(0, 0, 1), 1000.0f, 1e-2f);
+    // A raised grid sample moves the estimate itself; its patch box reaches it.
+    Fill(map, [](int i, int j) { return (i == 4 && j == 6) ? 500.0f / 32766.0f : 0.0f; });
+    EXPECT_GT(map.GetMaximumHeightError(0, 0, 1), 0.0f);
+    EXPECT_NEAR(map.GetBounds(0, 0, 1).GetMax().y, 500.0f, 1e-3f);
+    EXPECT_NEAR(map.GetBounds(1, 1, 0).GetMax().y, 0.0001f, 1e-6f);
+}
+
+// Expected indices of the patches whose ranges meet a block, level 0 first, rows then columns.
+std::vector<int> PatchesMeeting(const Heightmap& map, int x0, int y0, int w, int h)
+{
+    std::vector<int> indices;
+    for (int level = 0; level <= map.GetLevels(); ++level)
+    {
+        const int patches = 1 << (map.GetLevels() - level);
+        for (int y = 0; y < patches; ++y)
+            for (int x = 0; x < patches; ++x)
+                if (RangeMeets(x, level, x0, w) && RangeMeets(y, level, y0, h))
+                    indices.push_back(map.GetPatchIndex(x, y, level));
+    }
+    return indices;
+}
+
+std::vector<int> InvalidPatches(const Heightmap& map)
+{
+    std::vector<int> indices;
+    for (int i = 0; i < map.GetPatchCount(); ++i)
+        if (map.GetPrecomputedErrors()[i] == kInf)
+            indices.push_back(i);
+    return indices;
+}
+
+TEST(Heightmap, DelayedChangesMarkPatchesThatRecomputeRestores)
+{
+    struct Block
+    {
+        int x, y, w, h;
+    };
+    const Block blocks[] = {{0, 0, 1, 1},
+                            {40, 70, 3, 2},
+                            {31, 47, 2, 2},
+                            {128, 128, 1, 1},
+                            {10, 100, 60, 9},
+                            // Ends exactly on a range end: 33 = 17 + 16 and 32 = 2 * 16.
+                            {33, 49, 1, 1},
+                            {20, 20, 12, 12}};
+    for (const Block& b : blocks)
+    {
+        Heightmap map(nullptr);
+        map.SetResolution(129); // L = 3
+        map.SetSize(Vector3f(128.0f, 100.0f, 128.0f));
+        std::vector<float> values(size_t(b.w) * b.h, 0.75f);
+        ASSERT_TRUE(map.SetHeights(b.x, b.y, b.w, b.h, values.data(), values.size(), true));
+        const std::vector<int> expected = PatchesMeeting(map, b.x, b.y, b.w, b.h);
+        EXPECT_EQ(InvalidPatches(map), expected) << b.x << "," << b.y;
+        // Bounds are refreshed even while the error waits (level 0 counts every sample).
+        EXPECT_NEAR(map.GetBounds(std::min(b.x / 16, 7), std::min(b.y / 16, 7), 0).GetMax().y, 75.0f, 1e-2f);
+
+        dynamic_array<int> recomputed;
+        recomputed.push_back(-1);
+        map.RecomputeInvalidPatches(recomputed);
+        // Recompute visits level 0 first: the same order as the expected list.
+        EXPECT_EQ(std::vector<int>(recomputed.begin(), recomputed.end()), expected);
+        EXPECT_TRUE(InvalidPatches(map).empty());
+        EXPECT_EQ(map.GetMaximumHeightError(0, 0, map.GetLevels()),
+                  map.ComputeMaximumHeightError(0, 0, map.GetLevels()));
+    }
+}
+
+TEST(Heightmap, ImmediateChangesRecomputeOnlyPatchesMeetingTheBlock)
+{
+    Heightmap map(nullptr);
+    map.SetResolution(129);
+    // Every patch marked first, so each one the change recomputes shows as finite again.
+    Fill(
+        map, [](int, int) { return 0.0f; }, true);
+    ASSERT_EQ(InvalidPatches(map).size(), size_t(map.GetPatchCount()));
+    const float values[] = {0.5f, 0.25f, 0.125f, 1.0f};
+    ASSERT_TRUE(map.SetHeights(50, 90, 2, 2, values, 4, false));
+    const std::vector<int> touched = PatchesMeeting(map, 50, 90, 2, 2);
+    std::vector<int> untouched;
+    for (int i = 0; i < map.GetPatchCount(); ++i)
+        if (std::find(touched.begin(), touched.end(), i) == touched.end())
+            untouched.push_back(i);
+    EXPECT_EQ(InvalidPatches(map), untouched);
+    EXPECT_FALSE(touched.empty());
+}
+
+TEST(Heightmap, SizeAndThickness)
+{
+    Heightmap map(nullptr);
+    map.SetResolution(257);
+    map.SetSize(Vector3f(512.0f, 60.0f, 1024.0f));
+    EXPECT_EQ(map.GetScale().x, 2.0f);
+    EXPECT_EQ(map.GetScale().z, 4.0f);
+    EXPECT_EQ(map.GetSize().x, 512.0f);
+    EXPECT_EQ(map.GetSize().y, 60.0f);
+    EXPECT_EQ(map.GetSize().z, 1024.0f);
+    EXPECT_EQ(map.GetThickness(), 1.0f);
+    map.SetThickness(5.0f);
+    EXPECT_EQ(map.GetThickness(), 5.0f);
+    // A new resolution keeps the scale, so the world size follows the sample count.
+    map.SetResolution(33);
+    EXPECT_EQ(map.GetSize().x, 64.0f);
+}
+} // namespace
+} // namespace HeightmapTests
