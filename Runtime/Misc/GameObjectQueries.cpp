@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Geometry/AABBUtility.h"
+#include "Runtime/Graphics/Renderer/Renderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ICallString.h"
@@ -225,4 +227,38 @@ Orvane::GameObject* CreatePrimitive(const std::string& name, int type)
             SmartResetObject(*collider);
     }
     return &gameObject;
+}
+
+bool CalculateWorldAABB(Orvane::GameObject& gameObject, AABB& out)
+{
+    auto* renderer = static_cast<Renderer*>(gameObject.QueryComponentImplementation(Renderer::kClassID));
+    if (renderer != nullptr)
+    {
+        renderer->GetWorldAABB(out);
+        if (out.GetExtent() != Vector3f(0.0f, 0.0f, 0.0f))
+            return true;
+    }
+    out = AABB::zero;
+    return false;
+}
+
+bool CalculateLocalAABB(Orvane::GameObject& gameObject, AABB& out)
+{
+    auto* renderer = static_cast<Renderer*>(gameObject.QueryComponentImplementation(Renderer::kClassID));
+    if (renderer == nullptr)
+    {
+        out = AABB::zero;
+        return false;
+    }
+    // The renderer's bounds live in its own draw space (a skinned renderer draws from its root
+    // bone), so they are carried through world space into the game object's.
+    const TransformInfo& info = renderer->GetTransformInfo();
+    if (info.localAABB.GetExtent() == Vector3f(0.0f, 0.0f, 0.0f))
+    {
+        out = AABB::zero;
+        return false;
+    }
+    const Matrix4x4f toObject = gameObject.GetComponentTransform().GetWorldToLocalMatrix() * info.worldMatrix;
+    TransformAABB(info.localAABB, toObject, out);
+    return true;
 }

@@ -18,6 +18,7 @@ class Component;
 } // namespace Orvane
 class MonoScript;
 class Camera;
+class AABB;
 struct ICallString;
 struct BatchDelete;
 
@@ -94,6 +95,10 @@ int ExtractTagThrowing(ICallString& name);
 std::string GetSceneHierarchyPath(Object* object);
 std::string GetSceneHierarchyPathDescriptive(Object* object);
 std::string OrvaneObjectToString(Object* object);
+// The bounds of the game object's renderer in world space, or in the game object's own space.
+// False with a zero box when it has no renderer or the renderer's bounds are empty.
+bool CalculateWorldAABB(Orvane::GameObject& gameObject, AABB& out);
+bool CalculateLocalAABB(Orvane::GameObject& gameObject, AABB& out);
 
 // ---- Primitives ----
 

@@ -316,3 +316,26 @@ TEST_F(MeshRendererTest, ABatchOfMeshRenderersDrawsEachRendererMesh)
         vertices += device->Draws()[i].range.vertexCount;
     EXPECT_EQ(vertices, 8u) << "both quads";
 }
+
+TEST_F(MeshRendererTest, GameObjectBoundsComeFromItsRendererInWorldAndOwnSpace)
+{
+    Orvane::GameObject& go = Object("MeshFilter", "MeshRenderer");
+    go.GetComponentTransform().SetPosition(Vector3f(5, 0, 0));
+    go.GetComponentTransform().SetLocalScale(Vector3f(2, 2, 2));
+    AABB box;
+    EXPECT_FALSE(CalculateLocalAABB(go, box)) << "no mesh yet: empty bounds";
+    EXPECT_FALSE(CalculateWorldAABB(go, box));
+
+    Get<MeshFilter>(go).SetSharedMesh(&Quads(1));
+    ASSERT_TRUE(CalculateLocalAABB(go, box));
+    EXPECT_EQ(box.GetCenter(), Vector3f(0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(box.GetExtent(), Vector3f(0.5f, 0.5f, 0.5f));
+    ASSERT_TRUE(CalculateWorldAABB(go, box));
+    EXPECT_EQ(box.GetCenter(), Vector3f(6, 1, 1));
+    EXPECT_EQ(box.GetExtent(), Vector3f(1, 1, 1));
+
+    Orvane::GameObject& bare = CreateGameObject("bare", "Transform", nullptr);
+    box = AABB(Vector3f(1, 1, 1), Vector3f(1, 1, 1));
+    EXPECT_FALSE(CalculateLocalAABB(bare, box));
+    EXPECT_EQ(box.GetExtent(), Vector3f(0, 0, 0));
+}
