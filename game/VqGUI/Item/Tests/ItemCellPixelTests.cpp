@@ -2,17 +2,10 @@
 // the selection mark and the expiry mark land on their pixels, and an empty cell shows only
 // its empty picture.
 #include "Runtime/GfxDevice/opengles/Tests/KeepPNG.h"
-#include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 #include "Runtime/Math/Color.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/Testing/ContentShaders.h"
-#include "Runtime/UI/CanvasManager.h"
 #include "game/GameLogic/ImageLoading.h"
 #include "game/VqGUI/Item/WndItemGrid.h"
-#include "game/VqGUI/Testing/GameWindowHost.h"
-#include "scripting-api/Canvas.h"
-#include "scripting-api/Material.h"
+#include "game/VqGUI/Testing/CanvasPixelHost.h"
 #include "scripting-api/Texture2D.h"
 #include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/Text.h"
@@ -26,7 +19,6 @@ namespace ItemCellPixelTests
 {
 using namespace GameWindowTesting;
 using OrvaneEngine::UI::Image;
-using Pixel = RealGfxDeviceGLES::Pixel;
 constexpr int kSize = RealGfxDeviceGLES::kSize;
 const ColorRGBAf kBackground(0.0f, 0.0f, 0.0f, 1.0f);
 
@@ -38,38 +30,14 @@ const Pixel kExpired = {255, 0, 0, 255};
 const Pixel kEmpty = {102, 102, 102, 255};
 const Pixel kBlack = {0, 0, 0, 255};
 
-std::string Describe(const Pixel& p)
-{
-    return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + "," + std::to_string(p[3]);
-}
-
-bool Near(const Pixel& a, const Pixel& b)
-{
-    for (int i = 0; i < 4; ++i)
-        if (std::abs(int(a[i]) - int(b[i])) > 2)
-            return false;
-    return true;
-}
-
-OrvaneEngine::Color ColourOf(const Pixel& p)
-{
-    return OrvaneEngine::Color(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1.0f);
-}
-
-class ItemCellPixelTest : public GameWindowHost
+class ItemCellPixelTest : public CanvasPixelHost
 {
 protected:
     void SetUp() override
     {
         GameWindowHost::SetUp();
-        if (!gpu.Start(kGfxLevelES3))
+        if (!StartCanvasDevice(kSize, kSize))
             GTEST_SKIP() << "no OpenGL ES 3 context on the host";
-        SetScreen(kSize, kSize);
-        ContentShadersForTests::InitializeRegistries();
-        std::string error;
-        Shader* shader = ContentShadersForTests::LoadContentShader("UI-Default", &error);
-        ASSERT_NE(shader, nullptr) << error;
-        OrvaneEngine::Canvas::GetDefaultCanvasMaterial()->Native()->SetShader(shader);
         // A 60 x 60 cell in the middle: the empty picture and the frame fill it, the icon its
         // middle, the badge its lower right, the selection mark its upper left corner and the
         // expiry mark its upper right one.
@@ -103,39 +71,6 @@ protected:
                                                             c.expiredMark = &Get<Image>("Expired");
                                                         });
     }
-    void TearDown() override
-    {
-        GameWindowHost::TearDown();
-        Shader::ResetForTests();
-        gpu.Stop();
-    }
-    std::vector<Pixel> Draw()
-    {
-        Frame();
-        gpu.device->SetViewport(RectInt(0, 0, kSize, kSize));
-        gpu.device->Clear(kGfxClearAll, kBackground, 1.0f, 0);
-        UI::GetCanvasManager().RenderOverlays(0);
-        EXPECT_EQ(gpu.DrainGLErrors(), 0u);
-        return gpu.Read();
-    }
-    struct Probe
-    {
-        const char* what;
-        int x, y;
-        Pixel expected;
-    };
-    void ExpectProbes(const std::vector<Pixel>& pixels, const std::vector<Probe>& probes)
-    {
-        ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
-        for (const Probe& p : probes)
-        {
-            const Pixel& at = pixels[size_t(p.y) * kSize + p.x];
-            EXPECT_TRUE(Near(at, p.expected))
-                << p.what << " (" << p.x << "," << p.y << "): " << Describe(at) << " wanted " << Describe(p.expected);
-        }
-    }
-
-    RealGfxDeviceGLES gpu;
     VqGUI::ItemGui::WndItemGrid* cell = nullptr;
 };
 
@@ -144,7 +79,7 @@ TEST_F(ItemCellPixelTest, AStackShowsFrameIconBadgeAndSelectionAnEmptyCellOnlyIt
     // Rows count from the bottom: the cell spans 2..61 both ways, its centre is 32.
     cell->FlushItem(ItemBuilder(1000001).Amount(5, 20).Make(), 0);
     cell->SetSelect(true);
-    const std::vector<Pixel> stack = Draw();
+    const std::vector<Pixel> stack = Draw(kBackground);
     KeepPNG(stack, kSize, kSize, "cell-stack.png");
     ExpectProbes(stack, {
                             {"icon, centre", 32, 32, kIcon},
@@ -155,16 +90,16 @@ TEST_F(ItemCellPixelTest, AStackShowsFrameIconBadgeAndSelectionAnEmptyCellOnlyIt
                             {"outside the cell", 1, 1, kBlack},
                         });
     cell->FlushItem(ItemBuilder(1000002).Deadline(GameLogic::ITEM_DEADLINE_EXPIRED).Make(), 1);
-    ExpectProbes(Draw(), {
-                             {"expiry mark, upper right", 54, 54, kExpired},
-                             {"no selection after a fill: the frame", 10, 54, kFrame},
-                             {"no badge for a single item: the frame", 50, 12, kFrame},
-                         });
+    ExpectProbes(Draw(kBackground), {
+                                        {"expiry mark, upper right", 54, 54, kExpired},
+                                        {"no selection after a fill: the frame", 10, 54, kFrame},
+                                        {"no badge for a single item: the frame", 50, 12, kFrame},
+                                    });
     cell->FlushItem(nullptr, 2);
-    ExpectProbes(Draw(), {
-                             {"empty picture, centre", 32, 32, kEmpty},
-                             {"empty picture, lower right", 50, 12, kEmpty},
-                             {"empty picture, upper left", 10, 54, kEmpty},
-                         });
+    ExpectProbes(Draw(kBackground), {
+                                        {"empty picture, centre", 32, 32, kEmpty},
+                                        {"empty picture, lower right", 50, 12, kEmpty},
+                                        {"empty picture, upper left", 10, 54, kEmpty},
+                                    });
 }
 } // namespace ItemCellPixelTests

@@ -2,19 +2,12 @@
 // hero cannot afford it and in the normal translucent white when he can, and the icon of the
 // currency the item is priced in.
 #include "Runtime/GfxDevice/opengles/Tests/KeepPNG.h"
-#include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 #include "Runtime/Math/Color.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/Testing/ContentShaders.h"
-#include "Runtime/UI/CanvasManager.h"
 #include "game/GameLogic/Item.h"
 #include "game/GameLogic/Market/BoothData.h"
 #include "game/VqGUI/Market/BoothPage.h"
 #include "game/VqGUI/Market/MarketScripts.h"
-#include "game/VqGUI/Testing/GameWindowHost.h"
-#include "scripting-api/Canvas.h"
-#include "scripting-api/Material.h"
+#include "game/VqGUI/Testing/CanvasPixelHost.h"
 #include "scripting-api/Texture2D.h"
 #include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/Tests/UIFonts.h"
@@ -30,38 +23,23 @@ namespace SellCellPixelTests
 using namespace GameWindowTesting;
 using GameLogic::Market::MarketPlayerSellItemCellView;
 using OrvaneEngine::UI::Image;
-using Pixel = RealGfxDeviceGLES::Pixel;
 constexpr int kWidth = 128, kHeight = 64;
 const Pixel kEmoney = {255, 204, 0, 255};
 const Pixel kMoney = {51, 153, 255, 255};
 
-bool Near(const Pixel& a, const Pixel& b)
-{
-    for (int i = 0; i < 3; ++i)
-        if (std::abs(int(a[i]) - int(b[i])) > 3)
-            return false;
-    return true;
-}
-
-class SellCellPixelTest : public GameWindowHost
+class SellCellPixelTest : public CanvasPixelHost
 {
 protected:
     void SetUp() override
     {
         GameWindowHost::SetUp();
         GameLogic::Market::RegisterMarketGuiClasses(GameScriptImage());
-        if (!gpu.Start(kGfxLevelES3, false, kWidth, kHeight))
+        if (!StartCanvasDevice(kWidth, kHeight))
             GTEST_SKIP() << "no OpenGL ES 3 context on the host";
         font = UITesting::DejaVuSans(40);
         if (!font)
             GTEST_SKIP() << "DejaVu Sans is not installed";
         hero = std::make_unique<TestHero>();
-        SetScreen(kWidth, kHeight);
-        ContentShadersForTests::InitializeRegistries();
-        std::string error;
-        Shader* shader = ContentShadersForTests::LoadContentShader("UI-Default", &error);
-        ASSERT_NE(shader, nullptr) << error;
-        OrvaneEngine::Canvas::GetDefaultCanvasMaterial()->Native()->SetShader(shader);
         // The cell fills the frame: the emoney icon at the upper left, the money icon at the lower
         // left, the price in the right three quarters.
         Build("Canvas: Canvas\n"
@@ -89,9 +67,7 @@ protected:
     void TearDown() override
     {
         hero.reset();
-        GameWindowHost::TearDown();
-        Shader::ResetForTests();
-        gpu.Stop();
+        CanvasPixelHost::TearDown();
     }
     std::vector<Pixel> Draw(uint32_t money, uint32_t emoney, uint32_t price, uint32_t eprice)
     {
@@ -103,12 +79,7 @@ protected:
         item->BoothEPrice = eprice;
         booth.AddItem(item);
         cell->SetData(booth, 0);
-        Frame();
-        gpu.device->SetViewport(RectInt(0, 0, kWidth, kHeight));
-        gpu.device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
-        UI::GetCanvasManager().RenderOverlays(0);
-        EXPECT_EQ(gpu.DrainGLErrors(), 0u);
-        return gpu.Read(kWidth, kHeight);
+        return CanvasPixelHost::Draw();
     }
     struct Ink
     {
@@ -129,9 +100,7 @@ protected:
             }
         return ink;
     }
-    static const Pixel& At(const std::vector<Pixel>& pixels, int x, int y) { return pixels[size_t(y) * kWidth + x]; }
 
-    RealGfxDeviceGLES gpu;
     OrvaneEngine::Font font;
     std::unique_ptr<TestHero> hero;
     MarketPlayerSellItemCellView* cell = nullptr;
@@ -146,8 +115,8 @@ TEST_F(SellCellPixelTest, ThePriceIsRedWhenTheHeroCannotAffordItAndTheIconShowsI
     const Ink red = InkOf(short_);
     EXPECT_GT(red.red, 40);
     EXPECT_EQ(red.white, 0);
-    EXPECT_TRUE(Near(At(short_, 12, 16), kMoney));
-    EXPECT_TRUE(Near(At(short_, 12, 48), Pixel{0, 0, 0, 255}));
+    EXPECT_TRUE(Near(At(short_, 12, 16), kMoney, 3, false));
+    EXPECT_TRUE(Near(At(short_, 12, 48), Pixel{0, 0, 0, 255}, 3, false));
 
     const std::vector<Pixel> enough = Draw(500, 0, 500, 0);
     KeepPNG(enough, kWidth, kHeight, "market-500.png");
@@ -158,7 +127,7 @@ TEST_F(SellCellPixelTest, ThePriceIsRedWhenTheHeroCannotAffordItAndTheIconShowsI
     const std::vector<Pixel> emoney = Draw(0, 19, 500, 20);
     KeepPNG(emoney, kWidth, kHeight, "market-emoney.png");
     EXPECT_GT(InkOf(emoney).red, 40);
-    EXPECT_TRUE(Near(At(emoney, 12, 48), kEmoney));
-    EXPECT_TRUE(Near(At(emoney, 12, 16), Pixel{0, 0, 0, 255}));
+    EXPECT_TRUE(Near(At(emoney, 12, 48), kEmoney, 3, false));
+    EXPECT_TRUE(Near(At(emoney, 12, 16), Pixel{0, 0, 0, 255}, 3, false));
 }
 } // namespace SellCellPixelTests

@@ -2,17 +2,10 @@
 // a hatched one its marker, the chosen one its selection mark; a locked place shows only its
 // lock and an open one only its empty frame.
 #include "Runtime/GfxDevice/opengles/Tests/KeepPNG.h"
-#include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 #include "Runtime/Math/Color.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/Testing/ContentShaders.h"
-#include "Runtime/UI/CanvasManager.h"
 #include "game/GameLogic/ImageLoading.h"
 #include "game/VqGUI/Monster/WndBrooder.h"
-#include "game/VqGUI/Testing/GameWindowHost.h"
-#include "scripting-api/Canvas.h"
-#include "scripting-api/Material.h"
+#include "game/VqGUI/Testing/CanvasPixelHost.h"
 #include "scripting-api/Texture2D.h"
 #include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/Text.h"
@@ -26,7 +19,6 @@ namespace EggCellPixelTests
 {
 using namespace GameWindowTesting;
 using OrvaneEngine::UI::Image;
-using Pixel = RealGfxDeviceGLES::Pixel;
 constexpr int kSize = RealGfxDeviceGLES::kSize;
 const ColorRGBAf kBackground(0.0f, 0.0f, 0.0f, 1.0f);
 
@@ -38,38 +30,14 @@ const Pixel kSelect = {255, 204, 0, 255};
 const Pixel kEmpty = {102, 102, 102, 255};
 const Pixel kBlack = {0, 0, 0, 255};
 
-std::string Describe(const Pixel& p)
-{
-    return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + "," + std::to_string(p[3]);
-}
-
-bool Near(const Pixel& a, const Pixel& b)
-{
-    for (int i = 0; i < 4; ++i)
-        if (std::abs(int(a[i]) - int(b[i])) > 2)
-            return false;
-    return true;
-}
-
-OrvaneEngine::Color ColourOf(const Pixel& p)
-{
-    return OrvaneEngine::Color(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1.0f);
-}
-
-class EggCellPixelTest : public GameWindowHost
+class EggCellPixelTest : public CanvasPixelHost
 {
 protected:
     void SetUp() override
     {
         GameWindowHost::SetUp();
-        if (!gpu.Start(kGfxLevelES3))
+        if (!StartCanvasDevice(kSize, kSize))
             GTEST_SKIP() << "no OpenGL ES 3 context on the host";
-        SetScreen(kSize, kSize);
-        ContentShadersForTests::InitializeRegistries();
-        std::string error;
-        Shader* shader = ContentShadersForTests::LoadContentShader("UI-Default", &error);
-        ASSERT_NE(shader, nullptr) << error;
-        OrvaneEngine::Canvas::GetDefaultCanvasMaterial()->Native()->SetShader(shader);
         // A 60 x 60 cell in the middle: the empty frame, the item frame and the lock fill it, the
         // picture its middle, the hatched marker its upper right and the selection its upper
         // left corner.
@@ -102,39 +70,6 @@ protected:
                                                            c.hatchedMarker = &Get<Image>("Hatched");
                                                        });
     }
-    void TearDown() override
-    {
-        GameWindowHost::TearDown();
-        Shader::ResetForTests();
-        gpu.Stop();
-    }
-    std::vector<Pixel> Draw()
-    {
-        Frame();
-        gpu.device->SetViewport(RectInt(0, 0, kSize, kSize));
-        gpu.device->Clear(kGfxClearAll, kBackground, 1.0f, 0);
-        UI::GetCanvasManager().RenderOverlays(0);
-        EXPECT_EQ(gpu.DrainGLErrors(), 0u);
-        return gpu.Read();
-    }
-    struct Probe
-    {
-        const char* what;
-        int x, y;
-        Pixel expected;
-    };
-    void ExpectProbes(const std::vector<Pixel>& pixels, const std::vector<Probe>& probes)
-    {
-        ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
-        for (const Probe& p : probes)
-        {
-            const Pixel& at = pixels[size_t(p.y) * kSize + p.x];
-            EXPECT_TRUE(Near(at, p.expected))
-                << p.what << " (" << p.x << "," << p.y << "): " << Describe(at) << " wanted " << Describe(p.expected);
-        }
-    }
-
-    RealGfxDeviceGLES gpu;
     VqGUI::Monster::WndEggGrid* cell = nullptr;
 };
 
@@ -144,7 +79,7 @@ TEST_F(EggCellPixelTest, AnEggItsMarkersALockAndAnOpenPlaceLandOnTheirPixels)
     const auto egg = ItemBuilder(1080001).Make(5);
     cell->FlushItem(egg, nullptr, true);
     cell->SetSelect();
-    const std::vector<Pixel> hatched = Draw();
+    const std::vector<Pixel> hatched = Draw(kBackground);
     KeepPNG(hatched, kSize, kSize, "egg-hatched.png");
     ExpectProbes(hatched, {
                               {"picture, centre", 32, 32, kPicture},
@@ -156,21 +91,21 @@ TEST_F(EggCellPixelTest, AnEggItsMarkersALockAndAnOpenPlaceLandOnTheirPixels)
     // The same cell reused for an egg still hatching loses its marker.
     cell->FlushItem(egg, nullptr, false);
     cell->SetNoneSelect();
-    ExpectProbes(Draw(), {
-                             {"no hatched marker: the frame", 54, 54, kFrame},
-                             {"no selection: the frame", 10, 54, kFrame},
-                         });
+    ExpectProbes(Draw(kBackground), {
+                                        {"no hatched marker: the frame", 54, 54, kFrame},
+                                        {"no selection: the frame", 10, 54, kFrame},
+                                    });
     cell->FlushLock();
-    const std::vector<Pixel> locked = Draw();
+    const std::vector<Pixel> locked = Draw(kBackground);
     KeepPNG(locked, kSize, kSize, "egg-locked.png");
     ExpectProbes(locked, {
                              {"lock, centre", 32, 32, kLock},
                              {"lock, upper right", 54, 54, kLock},
                          });
     cell->FlushNone();
-    ExpectProbes(Draw(), {
-                             {"empty frame, centre", 32, 32, kEmpty},
-                             {"empty frame, upper left", 10, 54, kEmpty},
-                         });
+    ExpectProbes(Draw(kBackground), {
+                                        {"empty frame, centre", 32, 32, kEmpty},
+                                        {"empty frame, upper left", 10, 54, kEmpty},
+                                    });
 }
 } // namespace EggCellPixelTests

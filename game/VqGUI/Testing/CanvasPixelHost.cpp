@@ -1,0 +1,78 @@
+#include "game/VqGUI/Testing/CanvasPixelHost.h"
+
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/Testing/ContentShaders.h"
+#include "Runtime/UI/CanvasManager.h"
+#include "scripting-api/Canvas.h"
+#include "scripting-api/Material.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace GameWindowTesting
+{
+std::string Describe(const Pixel& p)
+{
+    return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + "," + std::to_string(p[3]);
+}
+
+bool Near(const Pixel& a, const Pixel& b, int tolerance, bool withAlpha)
+{
+    for (int i = 0; i < (withAlpha ? 4 : 3); ++i)
+        if (std::abs(int(a[i]) - int(b[i])) > tolerance)
+            return false;
+    return true;
+}
+
+OrvaneEngine::Color ColourOf(const Pixel& p)
+{
+    return OrvaneEngine::Color(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1.0f);
+}
+
+bool CanvasPixelHost::StartCanvasDevice(int width, int height)
+{
+    if (!gpu.Start(kGfxLevelES3, false, width, height))
+        return false;
+    m_Width = width;
+    m_Height = height;
+    SetScreen(width, height);
+    ContentShadersForTests::InitializeRegistries();
+    std::string error;
+    Shader* shader = ContentShadersForTests::LoadContentShader("UI-Default", &error);
+    EXPECT_NE(shader, nullptr) << error;
+    if (shader == nullptr)
+        return false;
+    OrvaneEngine::Canvas::GetDefaultCanvasMaterial()->Native()->SetShader(shader);
+    return true;
+}
+
+void CanvasPixelHost::TearDown()
+{
+    GameWindowHost::TearDown();
+    Shader::ResetForTests();
+    gpu.Stop();
+}
+
+std::vector<Pixel> CanvasPixelHost::Draw(const ColorRGBAf& background)
+{
+    Frame();
+    gpu.device->SetViewport(RectInt(0, 0, m_Width, m_Height));
+    gpu.device->Clear(kGfxClearAll, background, 1.0f, 0);
+    UI::GetCanvasManager().RenderOverlays(0);
+    EXPECT_EQ(gpu.DrainGLErrors(), 0u);
+    return gpu.Read(m_Width, m_Height);
+}
+
+void CanvasPixelHost::ExpectProbes(const std::vector<Pixel>& pixels, const std::vector<Probe>& probes) const
+{
+    ASSERT_EQ(pixels.size(), size_t(m_Width) * size_t(m_Height));
+    for (const Probe& p : probes)
+    {
+        const Pixel& at = At(pixels, p.x, p.y);
+        EXPECT_TRUE(Near(at, p.expected))
+            << p.what << " (" << p.x << "," << p.y << "): " << Describe(at) << " wanted " << Describe(p.expected);
+    }
+}
+} // namespace GameWindowTesting
