@@ -18,6 +18,7 @@
 #include "game/VqGUI/Monster/WndMonsterTip.h"
 #include "game/VqGUI/Monster/WndMonsterTipSections.h"
 #include "game/VqGUI/Resource/EmotionResource.h"
+#include "game/VqGUI/Testing/BundlePrefabs.h"
 #include "scripting-api/Sprite.h"
 #include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/WidgetSupport.h"
@@ -30,33 +31,8 @@
 
 namespace ItemBundleTests
 {
+using namespace GameWindowTesting;
 using namespace ResManagerTesting;
-
-// A part is wired when it is live and belongs to the prefab's own hierarchy.
-bool Wired(const ScriptRef<MonoObject>& part, const OrvaneEngine::GameObjectRef& root)
-{
-    OrvaneEngine::RectTransformRef rect = VqGUI::ItemGui::PartRect(part);
-    for (int depth = 0; rect && depth < 16; ++depth)
-    {
-        if (rect.get_gameObject() == root)
-            return true;
-        rect = OrvaneEngine::RectTransformRef::From(rect.get_parent());
-    }
-    return false;
-}
-
-template<class T>
-T* Loaded(const char* path, OrvaneEngine::GameObjectRef& root)
-{
-    const OrvaneEngine::ObjectRef<> asset = ResManager::LoadAsset<OrvaneEngine::Object>(path);
-    EXPECT_TRUE(asset) << path;
-    if (!asset)
-        return nullptr;
-    root = OrvaneEngine::GameObjectRef(asset.GetWrapper());
-    T* behaviour = root.GetComponent<T>().GetWrapper();
-    EXPECT_NE(behaviour, nullptr) << path;
-    return behaviour;
-}
 
 TEST_F(ResManagerTest, TheItemPiecesAreInTheGuiBundleWithEveryPartWired)
 {
@@ -64,44 +40,44 @@ TEST_F(ResManagerTest, TheItemPiecesAreInTheGuiBundleWithEveryPartWired)
     std::string error;
     ASSERT_TRUE(UpdateToTheDefaultRelease(error)) << error;
     OrvaneEngine::GameObjectRef root;
-    if (auto* cell = Loaded<VqGUI::ItemGui::WndItemGrid>("group/gui/item/WndItemGrid.prefab", root))
+    if (auto* cell = LoadedPrefab<VqGUI::ItemGui::WndItemGrid>("group/gui/item/WndItemGrid.prefab", root))
         for (const ScriptRef<MonoObject>* part :
              {&cell->selectMark, &cell->emptyImage, &cell->frame, &cell->icon, &cell->amountBadge, &cell->amountText,
               &cell->crystalText, &cell->levelText, &cell->expiredMark})
-            EXPECT_TRUE(Wired(*part, root)) << "item cell part " << (part - &cell->selectMark);
-    if (auto* cell = Loaded<VqGUI::Monster::PetItemGrid>("group/gui/item/PetItemGrid.prefab", root))
+            EXPECT_TRUE(PartWithin(*part, root)) << "item cell part " << (part - &cell->selectMark);
+    if (auto* cell = LoadedPrefab<VqGUI::Monster::PetItemGrid>("group/gui/item/PetItemGrid.prefab", root))
         for (const ScriptRef<MonoObject>* part :
              {&cell->selectedFrame, &cell->normalFrame, &cell->picture, &cell->rankBadge, &cell->starBackground,
               &cell->starText, &cell->labelBackground, &cell->labelText, &cell->unusableMask, &cell->feedMarker,
               &cell->soulBadge})
-            EXPECT_TRUE(Wired(*part, root)) << "pet cell part";
-    if (auto* menu = Loaded<VqGUI::ItemGui::ItemMenu>("group/gui/item/ItemMenu.prefab", root))
+            EXPECT_TRUE(PartWithin(*part, root)) << "pet cell part";
+    if (auto* menu = LoadedPrefab<VqGUI::ItemGui::ItemMenu>("group/gui/item/ItemMenu.prefab", root))
         for (const ScriptRef<MonoObject>* part : {&menu->button1, &menu->label1, &menu->button2, &menu->label2})
-            EXPECT_TRUE(Wired(*part, root)) << "menu part";
-    if (auto* package = Loaded<VqGUI::ItemGui::VqItemPackage>("group/gui/item/VqItemPackage.prefab", root))
+            EXPECT_TRUE(PartWithin(*part, root)) << "menu part";
+    if (auto* package = LoadedPrefab<VqGUI::ItemGui::VqItemPackage>("group/gui/item/VqItemPackage.prefab", root))
     {
-        EXPECT_TRUE(Wired(package->viewport, root));
-        EXPECT_TRUE(Wired(package->grid, root));
+        EXPECT_TRUE(PartWithin(package->viewport, root));
+        EXPECT_TRUE(PartWithin(package->grid, root));
     }
-    if (auto* package = Loaded<VqGUI::ItemGui::VqPetPackage>("group/gui/item/VqPetPackage.prefab", root))
-        EXPECT_TRUE(Wired(package->grid, root));
-    if (auto* tip = Loaded<VqGUI::ItemGui::WndItemTip>("group/gui/tips/WndItemTip.prefab", root))
+    if (auto* package = LoadedPrefab<VqGUI::ItemGui::VqPetPackage>("group/gui/item/VqPetPackage.prefab", root))
+        EXPECT_TRUE(PartWithin(package->grid, root));
+    if (auto* tip = LoadedPrefab<VqGUI::ItemGui::WndItemTip>("group/gui/tips/WndItemTip.prefab", root))
         for (const ScriptRef<MonoObject>* part :
              {&tip->title, &tip->body, &tip->deadLine, &tip->background, &tip->anchor, &tip->icon})
-            EXPECT_TRUE(Wired(*part, root)) << "item tip part";
-    if (auto* tip = Loaded<VqGUI::ItemGui::WndEquipTip>("group/gui/tips/WndEquipTip.prefab", root))
+            EXPECT_TRUE(PartWithin(*part, root)) << "item tip part";
+    if (auto* tip = LoadedPrefab<VqGUI::ItemGui::WndEquipTip>("group/gui/tips/WndEquipTip.prefab", root))
         for (const ScriptRef<MonoObject>* part :
              {&tip->title, &tip->body, &tip->quality, &tip->expBar, &tip->expBarText})
-            EXPECT_TRUE(Wired(*part, root)) << "equipment tip part";
-    if (auto* tip = Loaded<VqGUI::Monster::WndMonsterTip>("group/gui/tips/WndMonsterTip.prefab", root))
+            EXPECT_TRUE(PartWithin(*part, root)) << "equipment tip part";
+    if (auto* tip = LoadedPrefab<VqGUI::Monster::WndMonsterTip>("group/gui/tips/WndMonsterTip.prefab", root))
     {
         for (const ScriptRef<MonoObject>* part :
              {&tip->info, &tip->godInfo, &tip->initInfo, &tip->skillInfo, &tip->element, &tip->marks, &tip->nameText,
               &tip->qualityText, &tip->picture, &tip->content, &tip->background, &tip->anchor})
-            EXPECT_TRUE(Wired(*part, root)) << "creature tip part";
+            EXPECT_TRUE(PartWithin(*part, root)) << "creature tip part";
         auto* skills = dynamic_cast<VqGUI::Monster::WndMonsterTipSkillInfo*>(tip->skillInfo.Get());
         ASSERT_NE(skills, nullptr);
-        EXPECT_TRUE(Wired(skills->talentIcon5, root));
+        EXPECT_TRUE(PartWithin(skills->talentIcon5, root));
     }
 }
 
@@ -136,13 +112,13 @@ TEST_F(ResManagerTest, TheCellsAndTheEmptyTalentShowNamedSolidColourSprites)
         OrvaneEngine::Sprite* sprite = image != nullptr ? image->get_sprite() : nullptr;
         return sprite != nullptr ? SpriteColour(&sprite->NativeRef()) : std::nullopt;
     };
-    if (auto* cell = Loaded<VqGUI::ItemGui::WndItemGrid>("group/gui/item/WndItemGrid.prefab", root))
+    if (auto* cell = LoadedPrefab<VqGUI::ItemGui::WndItemGrid>("group/gui/item/WndItemGrid.prefab", root))
     {
         EXPECT_EQ(shown(cell->emptyImage), (std::vector<int>{56, 51, 46, 255})) << "empty cell";
         EXPECT_EQ(shown(cell->frame), (std::vector<int>{184, 148, 82, 255})) << "frame";
         EXPECT_EQ(shown(cell->selectMark), (std::vector<int>{255, 214, 51, 255})) << "selection mark";
     }
-    if (auto* cell = Loaded<VqGUI::Monster::PetItemGrid>("group/gui/item/PetItemGrid.prefab", root))
+    if (auto* cell = LoadedPrefab<VqGUI::Monster::PetItemGrid>("group/gui/item/PetItemGrid.prefab", root))
     {
         EXPECT_EQ(shown(cell->unusableMask), (std::vector<int>{0, 0, 0, 140})) << "mask";
         EXPECT_EQ(shown(cell->selectedFrame), (std::vector<int>{255, 214, 51, 255})) << "selection";

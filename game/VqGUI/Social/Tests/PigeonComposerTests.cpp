@@ -53,7 +53,8 @@ protected:
     void TearDown() override { StrDefConfig::ResetForTests(); }
 
     // The world channel's record of a sent pigeon, as the talk handler files it.
-    static std::vector<GameLogic::SpecialTextIndexInfo> ReadBack(const std::string& pending, std::string* shown = nullptr)
+    static std::vector<GameLogic::SpecialTextIndexInfo> ReadBack(const std::string& pending,
+                                                                 std::string* shown = nullptr)
     {
         uint64_t sender = 0;
         std::string body;
@@ -97,8 +98,7 @@ TEST_F(PigeonComposerTest, TypingStopsAtEightyBytesOfTheCodePageNotAtEightyChara
         {"the check runs before the character", std::string(79, 'a'), u'\u4E2D', u'\u4E2D', 0},
         {"a tag opener becomes its look-alike", "", u'<', GameLogic::ChatMarkup::kTypedTagOpenLookAlikeUnit, 0},
         {"a marker opener becomes its look-alike", "", u'{', GameLogic::ChatMarkup::kTypedMarkerOpenLookAlikeUnit, 0},
-        {"a marker closer becomes its look-alike", "", u'}', GameLogic::ChatMarkup::kTypedMarkerCloseLookAlikeUnit,
-         0},
+        {"a marker closer becomes its look-alike", "", u'}', GameLogic::ChatMarkup::kTypedMarkerCloseLookAlikeUnit, 0},
         {"a control character is dropped", "", u'\x01', 0, 0},
         {"half a surrogate pair is dropped", "", u'\xD83D', 0, 0},
     };
@@ -160,16 +160,16 @@ TEST_F(PigeonComposerTest, BoothNumbersOneToNinetyEightWithANavigationEntryBecom
         std::string text; // after the call, from an empty input
     };
     const Case cases[] = {
-        {"1", true, 0, "Booth 1"},          {"98", true, 0, "Booth 98"},    {"99", true, Tips::kBoothRange, ""},
-        {"", true, Tips::kBoothEmpty, ""}, {"50", false, 0, ""},           {"-3", true, Tips::kBoothRange, ""},
+        {"1", true, 0, "Booth 1"},           {"98", true, 0, "Booth 98"}, {"99", true, Tips::kBoothRange, ""},
+        {"", true, Tips::kBoothEmpty, ""},   {"50", false, 0, ""},        {"-3", true, Tips::kBoothRange, ""},
         {"7x", true, Tips::kBoothRange, ""},
     };
     for (const Case& c : cases)
     {
         PigeonSend fresh;
         PigeonComposer pad(fresh);
-        const int tip =
-            pad.SetBoothNumber(c.number, c.navigation ? std::function<bool(int)>(everyBooth) : [](int) { return false; });
+        const int tip = pad.SetBoothNumber(
+            c.number, c.navigation ? std::function<bool(int)>(everyBooth) : [](int) { return false; });
         EXPECT_EQ(tip, c.tip) << c.number;
         EXPECT_EQ(pad.text, c.text) << c.number;
         EXPECT_EQ(fresh.GetPigeonSignInfo().has_value(), !c.text.empty()) << c.number;
@@ -331,7 +331,8 @@ TEST_F(PigeonComposerTest, TheOverlayDecoratesOnlyTheVisiblePartOfTheLink)
     PigeonSend none;
     PigeonComposer plain(none);
     plain.text = "a<b";
-    EXPECT_EQ(plain.BuildOverlay("a<b").overlay, std::string("a") + GameLogic::ChatMarkup::kTypedTagOpenLookAlike + "b");
+    EXPECT_EQ(plain.BuildOverlay("a<b").overlay,
+              std::string("a") + GameLogic::ChatMarkup::kTypedTagOpenLookAlike + "b");
 }
 
 TEST(PigeonSendTest, LinkColoursAndTheirTypes)

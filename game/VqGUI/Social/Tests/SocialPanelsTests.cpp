@@ -1,6 +1,6 @@
 // The social groups' counts and arrows, the look faces of same-named players, the pop-up menu's
 // place on screen and its three choices, and the legion page.
-#include "game/AppLogic/Tests/AccountScreenFixture.h"
+#include "game/VqGUI/Social/Tests/SocialViewFixture.h"
 
 #include "game/CppInterface/CppMsgSender.h"
 #include "game/GameContent/Config/StrDefConfig.h"
@@ -24,7 +24,6 @@
 namespace
 {
 using namespace VqGUI::Social;
-using SocialGame = GameLogic::GameManager;
 
 const char* const kView = "Canvas: Canvas\n"
                           "  View: size=750x1334\n"
@@ -59,60 +58,29 @@ const char* const kView = "Canvas: Canvas\n"
                           "          OnlineCount: Text\n"
                           "          MemberCount: Text\n";
 
-class SocialPanelsTest : public AccountScreenTesting::AccountScreenTest
+class SocialPanelsTest : public SocialTesting::SocialViewTest
 {
 protected:
     void SetUp() override
     {
-        AccountScreenTest::SetUp();
-        Frame();
-        SocialViewCtrler::Register(GameScriptImage());
-        root = Window(kView, "View", mono_class_from_name(GameScriptImage(), "", "SocialViewCtrler"));
-        Attach(Object("Friends"), mono_class_from_name(GameScriptImage(), "", "SocialFriendGroupButton"));
-        Attach(Object("List"), mono_class_from_name(GameScriptImage(), "", "SocialFriendListGroupCtrler"));
-        Attach(Object("Entry"), mono_class_from_name(GameScriptImage(), "", "SocialFriendButton"));
-        Attach(Object("PopMenu"), mono_class_from_name(GameScriptImage(), "", "SocialPopMenu"));
-        Attach(Object("LegionPage"), mono_class_from_name(GameScriptImage(), "", "SocialLegionPanel"));
-        Attach(Object("LegionList"), mono_class_from_name(GameScriptImage(), "", "LegionScrollViewCtrler"));
-        view = root.GetComponent<SocialViewCtrler>().GetWrapper();
-        ASSERT_NE(view, nullptr);
-        view->RegisterListener();
+        StartView(kView, {{"Friends", "SocialFriendGroupButton"},
+                          {"List", "SocialFriendListGroupCtrler"},
+                          {"Entry", "SocialFriendButton"},
+                          {"PopMenu", "SocialPopMenu"},
+                          {"LegionPage", "SocialLegionPanel"},
+                          {"LegionList", "LegionScrollViewCtrler"}});
+        if (HasFatalFailure())
+            return;
         popMenu = OrvaneEngine::GameObjectRef::Find("PopMenu");
         legionPage = OrvaneEngine::GameObjectRef::Find("LegionPage");
-        VqGUI::GUICtrl::SetPointerForTests(&pointer);
         pointer.width = 750;
         GameContent::Config::StrDefConfig::SetStr(SocialPopMenu::kPlayerOfflineTip, "offline {0}");
         for (const int id : {20001, 20002, 20009, 20026})
             GameContent::Config::StrDefConfig::SetStr(id, "\u00AB" + std::to_string(id) + "\u00BB");
         Hero().HeroName = "Aria";
         rig->Log().clear();
-        CppInterface::CppMsgSender::SetObserverForTests(
-            [this](const IExtensible*, CppInterface::CppMsgId id)
-            {
-                if (static_cast<int16_t>(id) == Network::StructMsg::MsgName::kId)
-                    ++nameRequests;
-            });
-    }
-    void TearDown() override
-    {
-        CppInterface::CppMsgSender::SetObserverForTests(nullptr);
-        VqGUI::GUICtrl::SetPointerForTests(nullptr);
-        Singleton<SocialGame>::Release();
-        AccountScreenTest::TearDown();
     }
     static GameLogic::HeroData& Hero() { return Singleton<SocialGame>::Instance()->GetHeroData(); }
-    static std::shared_ptr<GameLogic::Friend> Person(uint32_t id, const char* name, bool online)
-    {
-        auto person = std::make_shared<GameLogic::Friend>();
-        person->Id = id;
-        person->Name = name;
-        person->OnlineFlag = online ? 1 : 0;
-        return person;
-    }
-    SocialFriendGroupButton& Group()
-    {
-        return *OrvaneEngine::GameObjectRef::Find("Friends").GetComponent<SocialFriendGroupButton>().GetWrapper();
-    }
     SocialFriendListGroupCtrler& List()
     {
         return *OrvaneEngine::GameObjectRef::Find("List").GetComponent<SocialFriendListGroupCtrler>().GetWrapper();
@@ -128,12 +96,8 @@ protected:
         return tips;
     }
 
-    OrvaneEngine::GameObjectRef root;
     OrvaneEngine::GameObjectRef popMenu;
     OrvaneEngine::GameObjectRef legionPage;
-    SocialViewCtrler* view = nullptr;
-    VqGUI::GUICtrl::ScriptedPointer pointer;
-    int nameRequests = 0;
 };
 
 TEST_F(SocialPanelsTest, CountsFollowAddsAndOnlineChangesAndAnEmptyGroupStillSwitchesArrows)

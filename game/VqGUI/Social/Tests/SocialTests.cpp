@@ -1,6 +1,6 @@
 // The social view on the account screens' host: the order and markers of a group's entries,
 // the legion list's request for more members, and what event 67 opens.
-#include "game/AppLogic/Tests/AccountScreenFixture.h"
+#include "game/VqGUI/Social/Tests/SocialViewFixture.h"
 
 #include "game/AppLogic/AppMainScene.h"
 #include "game/CppInterface/CppMsgSender.h"
@@ -24,7 +24,6 @@ namespace SocialTests
 namespace
 {
 using namespace VqGUI::Social;
-using SocialGame = GameLogic::GameManager;
 
 const char* const kView = "Canvas: Canvas\n"
                           "  View: size=750x1334\n"
@@ -47,51 +46,17 @@ const char* const kView = "Canvas: Canvas\n"
                           "    FriendsPage: size=10x10\n"
                           "    LegionPage: size=10x10\n";
 
-class SocialTest : public AccountScreenTesting::AccountScreenTest
+class SocialTest : public SocialTesting::SocialViewTest
 {
 protected:
     void SetUp() override
     {
-        AccountScreenTest::SetUp();
-        // The main scene starts on its first frame; the view (a window reading input each
-        // frame) comes after it and sees no frame.
-        Frame();
-        SocialViewCtrler::Register(GameScriptImage());
-        root = Window(kView, "View", mono_class_from_name(GameScriptImage(), "", "SocialViewCtrler"));
-        Attach(Object("Friends"), mono_class_from_name(GameScriptImage(), "", "SocialFriendGroupButton"));
-        Attach(Object("List"), mono_class_from_name(GameScriptImage(), "", "SocialFriendListGroupCtrler"));
-        Attach(Object("Entry"), mono_class_from_name(GameScriptImage(), "", "SocialFriendButton"));
-        Attach(Object("LegionList"), mono_class_from_name(GameScriptImage(), "", "LegionScrollViewCtrler"));
-        Attach(Object("Tabs"), mono_class_from_name(GameScriptImage(), "", "SocialViewButtonCtrler"));
-        Attach(Object("PopMenu"), mono_class_from_name(GameScriptImage(), "", "SocialPopMenu"));
-        view = root.GetComponent<SocialViewCtrler>().GetWrapper();
-        ASSERT_NE(view, nullptr);
-        view->RegisterListener();
-        // The pop-up menu reads the pointer; the host has no input of its own.
-        VqGUI::GUICtrl::SetPointerForTests(&pointer);
-        rig->Log().clear();
-        CppInterface::CppMsgSender::SetObserverForTests(
-            [this](const IExtensible*, CppInterface::CppMsgId id)
-            {
-                if (static_cast<int16_t>(id) == Network::StructMsg::MsgName::kId)
-                    ++nameRequests;
-            });
-    }
-    void TearDown() override
-    {
-        CppInterface::CppMsgSender::SetObserverForTests(nullptr);
-        VqGUI::GUICtrl::SetPointerForTests(nullptr);
-        Singleton<SocialGame>::Release();
-        AccountScreenTest::TearDown();
-    }
-    static std::shared_ptr<GameLogic::Friend> Person(uint32_t id, const char* name, bool online, bool app = false)
-    {
-        auto person = std::make_shared<GameLogic::Friend>();
-        person->Id = id;
-        person->Name = name;
-        person->OnlineFlag = online ? 1 : 0;
-        person->CompanionApp = app ? 1 : 0;
-        return person;
+        StartView(kView, {{"Friends", "SocialFriendGroupButton"},
+                          {"List", "SocialFriendListGroupCtrler"},
+                          {"Entry", "SocialFriendButton"},
+                          {"LegionList", "LegionScrollViewCtrler"},
+                          {"Tabs", "SocialViewButtonCtrler"},
+                          {"PopMenu", "SocialPopMenu"}});
     }
     // The names of the list's entries in their order.
     static std::vector<std::string> Order()
@@ -106,14 +71,6 @@ protected:
         }
         return names;
     }
-    SocialFriendGroupButton& Group()
-    {
-        return *OrvaneEngine::GameObjectRef::Find("Friends").GetComponent<SocialFriendGroupButton>().GetWrapper();
-    }
-    OrvaneEngine::GameObjectRef root;
-    SocialViewCtrler* view = nullptr;
-    VqGUI::GUICtrl::ScriptedPointer pointer;
-    int nameRequests = 0;
 };
 
 TEST_F(SocialTest, OnlinePlayersGoToTheTopAndOfflineOnesToTheBottom)

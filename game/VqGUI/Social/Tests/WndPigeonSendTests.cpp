@@ -5,12 +5,12 @@
 #include "game/GameLogic/Item.h"
 #include "game/VqGUI/Testing/GameItemBuilder.h"
 
+#include "GameMessages.h"
 #include "game/GameContent/Config/StrDefConfig.h"
 #include "game/GameLogic/GameManager.h"
 #include "game/GameLogic/HeroData.h"
 #include "game/Global/Singleton.h"
 #include "game/VqGUI/Social/WndPigeonSend.h"
-#include "GameMessages.h"
 #include "scripting-api/UI/InputField.h"
 #include "scripting-api/UI/Text.h"
 
@@ -92,12 +92,15 @@ TEST_F(WndPigeonSendTest, TheInputIsClearedAtTheFirstOpeningForAHeroAndKeptAfter
     EXPECT_EQ(Input().get_text(), "hello");
     // Below VIP 4 the cost line counts the token-paid pigeons left; the count's event refreshes it.
     Hero().m_PigeonSend.SetPigeonTimesByToken(2);
-    EXPECT_EQ(TextOf("Cost"), "\xC2\xAB" "30533\xC2\xBB(0)");
+    EXPECT_EQ(TextOf("Cost"), "\xC2\xAB"
+                              "30533\xC2\xBB(0)");
     composer->FlushNetwork(0);
-    EXPECT_EQ(TextOf("Cost"), "\xC2\xAB" "30533\xC2\xBB(2)");
+    EXPECT_EQ(TextOf("Cost"), "\xC2\xAB"
+                              "30533\xC2\xBB(2)");
     Hero().HeroUserInfo->dwVipLevel = 4;
     composer->FlushCur();
-    EXPECT_EQ(TextOf("Cost"), "\xC2\xAB" "30534\xC2\xBB");
+    EXPECT_EQ(TextOf("Cost"), "\xC2\xAB"
+                              "30534\xC2\xBB");
 }
 
 TEST_F(WndPigeonSendTest, TheBoothPadTakesTwoDigitsWithoutALeadingZero)
@@ -112,7 +115,10 @@ TEST_F(WndPigeonSendTest, TheBoothPadTakesTwoDigitsWithoutALeadingZero)
     pad->OnNumberPress(1);
     EXPECT_EQ(pad->Digits(), "90");
     EXPECT_EQ(TextOf("Number"), "90");
-    EXPECT_EQ(dialogs->lines, (std::vector<std::string>{"tip:\xC2\xAB" "30535\xC2\xBB", "tip:\xC2\xAB" "30535\xC2\xBB"}));
+    EXPECT_EQ(dialogs->lines, (std::vector<std::string>{"tip:\xC2\xAB"
+                                                        "30535\xC2\xBB",
+                                                        "tip:\xC2\xAB"
+                                                        "30535\xC2\xBB"}));
     pad->OnDelPress();
     pad->OnNumberPress(8);
     pad->OnOk();
@@ -126,26 +132,34 @@ TEST_F(WndPigeonSendTest, ASendIsConfirmedWithItsCostAndGoesOutOnOkOnly)
     Input().set_text("hi <all>");
     composer->BtnSend();
     ASSERT_EQ(dialogs->lines.size(), 1u);
-    EXPECT_EQ(dialogs->lines[0], "okcancel:hi \xEF\xBC\x9C" "all>\n\xC2\xAB" "30532\xC2\xBB/\xC2\xAB" "10077\xC2\xBB/\xC2\xAB"
-                                 "30066\xC2\xBB/\xC2\xAB" "30067\xC2\xBB");
+    EXPECT_EQ(dialogs->lines[0], "okcancel:hi \xEF\xBC\x9C"
+                                 "all>\n\xC2\xAB"
+                                 "30532\xC2\xBB/\xC2\xAB"
+                                 "10077\xC2\xBB/\xC2\xAB"
+                                 "30066\xC2\xBB/\xC2\xAB"
+                                 "30067\xC2\xBB");
     ASSERT_TRUE(dialogs->okCancelCallback);
     dialogs->okCancelCallback(VqGUI::CommonDlg::EnumCommonDlgResult(1));
     EXPECT_TRUE(sent.empty());
     // The input's own check had put the look-alike in.
-    EXPECT_EQ(Input().get_text(), "hi \xEF\xBC\x9C" "all>");
+    EXPECT_EQ(Input().get_text(), "hi \xEF\xBC\x9C"
+                                  "all>");
     dialogs->okCancelCallback(VqGUI::CommonDlg::EnumCommonDlgResult(0));
-    EXPECT_EQ(sent, std::vector<std::string>{"<#77#>hi \xEF\xBC\x9C" "all>"});
+    EXPECT_EQ(sent, std::vector<std::string>{"<#77#>hi \xEF\xBC\x9C"
+                                             "all>"});
     EXPECT_EQ(Input().get_text(), "");
 
     // The input takes 80 bytes; a hero below level 50 is refused with a tip and nothing to confirm.
     dialogs->lines.clear();
     Input().set_text(std::string(81, 'a'));
     EXPECT_EQ(Input().get_text(), std::string(80, 'a'));
-    EXPECT_EQ(dialogs->lines, std::vector<std::string>{"tip:\xC2\xAB" "30525\xC2\xBB"});
+    EXPECT_EQ(dialogs->lines, std::vector<std::string>{"tip:\xC2\xAB"
+                                                       "30525\xC2\xBB"});
     dialogs->lines.clear();
     Hero().HeroUserInfo->ucLevel = 49;
     composer->BtnSend();
-    EXPECT_EQ(dialogs->lines, std::vector<std::string>{"tip:\xC2\xAB" "30529\xC2\xBB"});
+    EXPECT_EQ(dialogs->lines, std::vector<std::string>{"tip:\xC2\xAB"
+                                                       "30529\xC2\xBB"});
 }
 TEST_F(WndPigeonSendTest, PickedItemsAndCreaturesGiveTheirLinkTextsAndColours)
 {
@@ -156,8 +170,10 @@ TEST_F(WndPigeonSendTest, PickedItemsAndCreaturesGiveTheirLinkTextsAndColours)
     const auto crystal = ItemBuilder(1000200).Name("Crystal").Make(5);
     EXPECT_EQ(PigeonComposer::ItemLinkText(*crystal, colour), "Crystal");
     EXPECT_EQ(colour, 0xFFFFFF);
-    const auto present = ItemBuilder(1000201).Name("Gift box").Set([](GameLogic::Item& i) { i.MonopolyType = 0x1; }).Make(6);
-    EXPECT_EQ(PigeonComposer::ItemLinkText(*present, colour), "Gift box\xC2\xAB" "30520\xC2\xBB");
+    const auto present =
+        ItemBuilder(1000201).Name("Gift box").Set([](GameLogic::Item& i) { i.MonopolyType = 0x1; }).Make(6);
+    EXPECT_EQ(PigeonComposer::ItemLinkText(*present, colour), "Gift box\xC2\xAB"
+                                                              "30520\xC2\xBB");
 
     const auto pet = ItemBuilder(1074561).Pet(80, 300).Make(8);
     const std::string plain = PigeonComposer::PetLinkText(*pet, colour);
@@ -165,7 +181,8 @@ TEST_F(WndPigeonSendTest, PickedItemsAndCreaturesGiveTheirLinkTextsAndColours)
     pet->DynamicRank = 1;
     const std::string ranked = PigeonComposer::PetLinkText(*pet, colour);
     EXPECT_EQ(colour, 0xFFC71A);
-    EXPECT_EQ(ranked, plain + "\xC2\xAB" "30521\xC2\xBB");
+    EXPECT_EQ(ranked, plain + "\xC2\xAB"
+                              "30521\xC2\xBB");
 
     // Picked, the creature becomes the one link, kind 1 with its item id.
     GameLogic::PigeonSend data;
