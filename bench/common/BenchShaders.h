@@ -10,6 +10,8 @@
 #include "Runtime/Shaders/ShaderImpl/IntShader.h"
 #include "tools/shader-compiler/ShaderCompiler.h"
 
+#include <string>
+
 inline void StartBenchShaderRuntime()
 {
     static bool started = []
@@ -35,3 +37,30 @@ inline Shader* MakeBenchShader(const shadercompiler::CompiledShader& compiled)
     }
     return shader;
 }
+
+// Compiles shader text and makes the shader; null when either fails.
+inline Shader* CompileBenchShader(const char* name, const char* text)
+{
+    shadercompiler::CompiledShader compiled;
+    std::string error;
+    if (!shadercompiler::CompileShaderText(name, text, compiled, error))
+        return nullptr;
+    return MakeBenchShader(compiled);
+}
+
+// One pass drawing its triangles in a flat orange, depth tested and written.
+inline const char* const kBenchFlatShader = R"(Shader "Bench/Flat" { SubShader { Pass { ZTest LEqual ZWrite On Cull Off
+Program "vp" { SubProgram "gles3 " { Bind "vertex" Vertex
+"#version 300 es
+uniform highp mat4 glstate_matrix_mvp;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+out highp vec4 color;
+void main() { color = vec4(1.0, 0.5, 0.25, 1.0); }
+#endif
+" } }
+Program "fp" { SubProgram "gles3 " { "#version 300 es" } }
+} } })";

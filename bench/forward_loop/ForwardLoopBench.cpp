@@ -33,22 +33,6 @@ namespace
 {
 constexpr int kObjects = 2000;
 
-const char* const kShader = R"(Shader "Bench/Unlit" { SubShader { Pass { ZTest LEqual ZWrite On Cull Off
-Program "vp" { SubProgram "gles3 " { Bind "vertex" Vertex
-"#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-#ifdef VERTEX
-in highp vec4 _glesVertex;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
-#endif
-#ifdef FRAGMENT
-out highp vec4 color;
-void main() { color = vec4(1.0, 0.5, 0.25, 1.0); }
-#endif
-" } }
-Program "fp" { SubProgram "gles3 " { "#version 300 es" } }
-} } })";
-
 struct Scene : GlesBenchDevice
 {
     Shader* shader = nullptr;
@@ -66,11 +50,7 @@ struct Scene : GlesBenchDevice
         StartBenchShaderRuntime();
         if (!OpenGlesDevice(64, 64))
             return;
-        shadercompiler::CompiledShader compiled;
-        std::string error;
-        if (!shadercompiler::CompileShaderText("bench.shader", kShader, compiled, error))
-            return;
-        shader = MakeBenchShader(compiled);
+        shader = CompileBenchShader("bench.shader", kBenchFlatShader);
         if (shader == nullptr)
             return;
         material = Orvane::Material::CreateMaterial(*shader, 0);

@@ -3,34 +3,17 @@
 // lines' guess at DejaVu Sans 28, 32 and 40: the whole forward layout from the chapter's start. The baseline is
 // one HarfBuzz shaping pass over the whole chapter at the same size with FreeType metrics, the
 // least any layout that knows its glyph advances must do; the goal is within three times it.
-#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/GfxDevice/GfxDeviceNull.h"
-#include "Runtime/Graphics/RectTransform.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
-#include "Runtime/Scripting/MonoBehaviour.h"
-#include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/ScriptingManager.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/TextRendering/Font.h"
-#include "Runtime/TextRendering/FontPlatform.h"
 #include "Runtime/TextRendering/TextGenerator.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "bench/common/NoPlatformFonts.h"
+#include "bench/common/BenchTextWorld.h"
 #include "scripting-api/Font.h"
-#include "scripting-api/ScriptingApiRegistration.h"
 #include "scripting-api/TextGenerator.h"
-#include "scripting-api/UI/Testing/HeadlessCanvasWorld.h"
-#include "scripting-api/UI/Text.h"
 #include "scripting-api/UI/VertexHelper.h"
 
 #include "game/AppLogic/MainScene/Novel/NovelPageLayout.h"
@@ -38,53 +21,23 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
 #include <hb-ft.h>
 #include <hb.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
 namespace
 {
 constexpr int kLength = 20000;
 constexpr float kWidth = 640.0f;
 constexpr float kHeight = 900.0f;
-const char* const kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-struct PagesWorld
+struct PagesWorld : BenchTextWorld
 {
-    GfxDeviceNull device;
-    std::vector<char> fontData;
     std::string chapter;
-    OrvaneEngine::UI::Text* text = nullptr;
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
 
-    PagesWorld()
+    PagesWorld() : BenchTextWorld("page", kWidth, kHeight)
     {
-        SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-        TextRenderingPrivate::SetFontPlatformOperations(&BenchFonts::kNoPlatformFonts);
-        RegisterScriptingApiClasses();
-        mono_thread_attach(mono_domain_get());
-        if (Object::ClassIDToRTTI(TextRenderingPrivate::Font::kClassID) == nullptr)
-            InitializeObjectModel(
-                []()
-                {
-                    RegisterClass_Material();
-                    RegisterClass_Font();
-                });
-        if (!Prismel::CommonPropertyNames::IsInitialized())
-            Prismel::CommonPropertyNames::StaticInitialize();
-        GetGraphicsCaps().maxTextureSize = 4096;
-        SetGfxDevice(&device);
-        HeadlessUI::InstallScriptingManager();
-
-        std::ifstream in(kFontPath, std::ios::binary);
-        fontData.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         const char* words[] = {"the",   "river", "ran",   "north", "past", "a",     "mill",  "where", "nobody",
                                "lived", "for",   "years", "and",   "the",  "wheel", "still", "turned"};
         for (int i = 0; chapter.size() < kLength; ++i)
@@ -95,20 +48,6 @@ struct PagesWorld
             chapter += ' ';
         }
         chapter.resize(kLength);
-        FT_Init_FreeType(&library);
-        FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(fontData.data()),
-                           static_cast<FT_Long>(fontData.size()), 0, &face);
-
-        Orvane::GameObject& go = CreateGameObject("page", "RectTransform", nullptr);
-        static_cast<UI::RectTransform&>(go.GetComponentTransform()).SetSizeDelta(Vector2f(kWidth, kHeight));
-        MonoClass* klass =
-            mono_class_from_name(mono_orvane_image_loaded("OrvaneEngine.UI.dll"), "OrvaneEngine.UI", "Text");
-        auto* behaviour =
-            static_cast<MonoBehaviour*>(Object::Produce(kClassMonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
-        behaviour->SetScript(PPtr<MonoScript>(CreateMonoScriptFromScriptingType(klass)));
-        Orvane::GameObject::AddComponentInternal(go, behaviour);
-        behaviour->AwakeFromLoad(kDefaultAwakeFromLoad);
-        text = static_cast<OrvaneEngine::UI::Text*>(behaviour->GetInstance());
     }
 
     void UseSize(int size)

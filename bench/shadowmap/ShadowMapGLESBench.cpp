@@ -80,11 +80,7 @@ struct Scene : GlesBenchDevice
             return;
         RenderTextureMap::Initialize();
         RenderBufferManager::InitRenderBufferManager();
-        shadercompiler::CompiledShader compiled;
-        std::string error;
-        if (!shadercompiler::CompileShaderText("caster.shader", kCasterShader, compiled, error))
-            return;
-        shader = MakeBenchShader(compiled);
+        shader = CompileBenchShader("caster.shader", kCasterShader);
         if (shader == nullptr)
             return;
         material = Orvane::Material::CreateMaterial(*shader, 0);

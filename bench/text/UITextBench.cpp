@@ -3,89 +3,42 @@
 // redone) against HarfBuzz shaping the same string plus writing the same quads; cold (a new
 // font each time, every glyph rasterised and packed) against FreeType's load-and-render loop over
 // the label's distinct characters; and the engine's native generator alone on the same string.
-#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/GfxDevice/GfxDeviceNull.h"
-#include "Runtime/Graphics/RectTransform.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
-#include "Runtime/Scripting/MonoBehaviour.h"
-#include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/ScriptingManager.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/TextRendering/Font.h"
-#include "Runtime/TextRendering/FontPlatform.h"
 #include "Runtime/TextRendering/TextGenerator.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "bench/common/NoPlatformFonts.h"
+#include "bench/common/BenchTextWorld.h"
 #include "scripting-api/Font.h"
-#include "scripting-api/ScriptingApiRegistration.h"
 #include "scripting-api/TextGenerator.h"
-#include "scripting-api/UI/Testing/HeadlessCanvasWorld.h"
-#include "scripting-api/UI/Text.h"
 #include "scripting-api/UI/VertexHelper.h"
 
 #include <benchmark/benchmark.h>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
 #include <hb-ft.h>
 #include <hb.h>
 
 #include <cfloat>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
-#include <vector>
 
 namespace
 {
 constexpr int kFontSize = 16;
 constexpr int kLength = 1000;
 constexpr float kWidth = 600.0f;
-const char* const kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-struct UITextWorld
+struct UITextWorld : BenchTextWorld
 {
-    GfxDeviceNull device;
-    std::vector<char> fontData;
     std::string label;
     std::vector<unsigned> distinct;
-    OrvaneEngine::UI::Text* text = nullptr;
     OrvaneEngine::UI::VertexHelper helper;
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
 
-    UITextWorld()
+    UITextWorld() : BenchTextWorld("label", kWidth, 2000.0f)
     {
-        SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-        TextRenderingPrivate::SetFontPlatformOperations(&BenchFonts::kNoPlatformFonts);
-        RegisterScriptingApiClasses();
-        mono_thread_attach(mono_domain_get());
-        if (Object::ClassIDToRTTI(TextRenderingPrivate::Font::kClassID) == nullptr)
-            InitializeObjectModel(
-                []()
-                {
-                    RegisterClass_Material();
-                    RegisterClass_Font();
-                });
-        if (!Prismel::CommonPropertyNames::IsInitialized())
-            Prismel::CommonPropertyNames::StaticInitialize();
-        GetGraphicsCaps().maxTextureSize = 4096;
-        SetGfxDevice(&device);
-        HeadlessUI::InstallScriptingManager();
-
-        std::ifstream in(kFontPath, std::ios::binary);
-        fontData.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         // Words of ASCII letters and digits, as a long message of the game shows.
         const std::string words = "Gold reward collected for quest 42 in the northern valley of the old kingdom ";
         while (label.size() < kLength)
@@ -94,21 +47,7 @@ struct UITextWorld
         std::set<unsigned> seen(label.begin(), label.end());
         seen.erase(' ');
         distinct.assign(seen.begin(), seen.end());
-        FT_Init_FreeType(&library);
-        FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(fontData.data()),
-                           static_cast<FT_Long>(fontData.size()), 0, &face);
         FT_Set_Char_Size(face, 0, kFontSize * 64, 72, 72);
-
-        Orvane::GameObject& go = CreateGameObject("label", "RectTransform", nullptr);
-        static_cast<UI::RectTransform&>(go.GetComponentTransform()).SetSizeDelta(Vector2f(kWidth, 2000.0f));
-        MonoClass* klass =
-            mono_class_from_name(mono_orvane_image_loaded("OrvaneEngine.UI.dll"), "OrvaneEngine.UI", "Text");
-        auto* behaviour =
-            static_cast<MonoBehaviour*>(Object::Produce(kClassMonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
-        behaviour->SetScript(PPtr<MonoScript>(CreateMonoScriptFromScriptingType(klass)));
-        Orvane::GameObject::AddComponentInternal(go, behaviour);
-        behaviour->AwakeFromLoad(kDefaultAwakeFromLoad);
-        text = static_cast<OrvaneEngine::UI::Text*>(behaviour->GetInstance());
         text->set_font(NewFont());
         text->set_fontSize(kFontSize);
         text->set_text(label);
