@@ -560,13 +560,20 @@ MonoClass* BaseClass(MonoImage* image)
         .CppType<CommonDlgBehaviour>()
         .Method<&CommonDlgBehaviour::Close>("Close");
 }
+
+// A dialog's class: a common dialog behaviour of C++ type T under the dialogs' namespace.
+template<class T>
+ManagedClassBuilder DialogClass(MonoImage* image, const char* name)
+{
+    ManagedClassBuilder builder(image, "VqGUI.CommonDlg", name);
+    builder.Parent(BaseClass(image)).CppType<T>();
+    return builder;
+}
 } // namespace
 
 MonoClass* GuiCommonDlg::Ok::Register(MonoImage* image)
 {
-    return ManagedClassBuilder(image, "VqGUI.CommonDlg", "GuiCommonDlg/Ok")
-        .Parent(BaseClass(image))
-        .CppType<Ok>()
+    return DialogClass<Ok>(image, "GuiCommonDlg/Ok")
         .Method<&Ok::Awake>("Awake")
         .Method<&Ok::Update>("Update")
         .Method<&Ok::OnBtnOkClick>("OnBtnOkClick");
@@ -574,9 +581,7 @@ MonoClass* GuiCommonDlg::Ok::Register(MonoImage* image)
 
 MonoClass* GuiCommonDlg::OkCancel::Register(MonoImage* image)
 {
-    return ManagedClassBuilder(image, "VqGUI.CommonDlg", "GuiCommonDlg/OkCancel")
-        .Parent(BaseClass(image))
-        .CppType<OkCancel>()
+    return DialogClass<OkCancel>(image, "GuiCommonDlg/OkCancel")
         .Method<&OkCancel::Awake>("Awake")
         .Method<&OkCancel::OnBtnOkClick>("OnBtnOkClick")
         .Method<&OkCancel::OnBtnCancelClick>("OnBtnCancelClick");
@@ -584,9 +589,7 @@ MonoClass* GuiCommonDlg::OkCancel::Register(MonoImage* image)
 
 MonoClass* GuiCommonDlg::Input_OkCancel::Register(MonoImage* image)
 {
-    return ManagedClassBuilder(image, "VqGUI.CommonDlg", "GuiCommonDlg/Input_OkCancel")
-        .Parent(BaseClass(image))
-        .CppType<Input_OkCancel>()
+    return DialogClass<Input_OkCancel>(image, "GuiCommonDlg/Input_OkCancel")
         .Method<&Input_OkCancel::Awake>("Awake")
         .Method<&Input_OkCancel::OnBtnOkClick>("OnBtnOkClick")
         .Method<&Input_OkCancel::OnBtnCancelClick>("OnBtnCancelClick");
@@ -594,9 +597,7 @@ MonoClass* GuiCommonDlg::Input_OkCancel::Register(MonoImage* image)
 
 MonoClass* GuiCommonDlg::Integral::Register(MonoImage* image)
 {
-    return ManagedClassBuilder(image, "VqGUI.CommonDlg", "GuiCommonDlg/Integral")
-        .Parent(BaseClass(image))
-        .CppType<Integral>()
+    return DialogClass<Integral>(image, "GuiCommonDlg/Integral")
         .Method<&Integral::Awake>("Awake")
         .Method<&Integral::Update>("Update")
         .Method<&Integral::OnBtnOkClick>("OnBtnOkClick");
@@ -604,20 +605,12 @@ MonoClass* GuiCommonDlg::Integral::Register(MonoImage* image)
 
 MonoClass* GuiCommonDlg::Tip::Register(MonoImage* image)
 {
-    return ManagedClassBuilder(image, "VqGUI.CommonDlg", "GuiCommonDlg/Tip")
-        .Parent(BaseClass(image))
-        .CppType<Tip>()
-        .Method<&Tip::Awake>("Awake")
-        .Method<&Tip::Update>("Update");
+    return DialogClass<Tip>(image, "GuiCommonDlg/Tip").Method<&Tip::Awake>("Awake").Method<&Tip::Update>("Update");
 }
 
 MonoClass* GuiCommonDlg::Wait::Register(MonoImage* image)
 {
-    return ManagedClassBuilder(image, "VqGUI.CommonDlg", "GuiCommonDlg/Wait")
-        .Parent(BaseClass(image))
-        .CppType<Wait>()
-        .Method<&Wait::Awake>("Awake")
-        .Method<&Wait::Update>("Update");
+    return DialogClass<Wait>(image, "GuiCommonDlg/Wait").Method<&Wait::Awake>("Awake").Method<&Wait::Update>("Update");
 }
 
 MonoClass* GuiNotNetwork::Register(MonoImage* image)

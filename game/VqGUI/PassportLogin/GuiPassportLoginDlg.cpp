@@ -111,13 +111,7 @@ void GuiPassportLoginDlg::Close()
 void GuiPassportLoginDlg::OnDestroy()
 {
     // The picture's texture is this dialog's own: off the raw image, then gone with the dialog.
-    if (m_CheckCodePicture)
-        if (OrvaneEngine::UI::RawImage* picture = m_CheckCodePicture.GetWrapper())
-            picture->set_texture(nullptr);
-    if (m_CheckCodeTexture)
-        OrvaneEngine::ObjectRefBase::DestroyImmediate(
-            OrvaneEngine::ObjectRef<OrvaneEngine::Texture2D>(m_CheckCodeTexture.Get()));
-    m_CheckCodeTexture = ScriptRef<OrvaneEngine::Texture2D>();
+    m_CheckCode.Release();
 }
 
 void GuiPassportLoginDlg::OnDisable()
@@ -349,21 +343,8 @@ void GuiPassportLoginDlg::ReflashCheckCodeImg()
     ShowCheckCodePanel(true);
     SetFieldText(kCheckCodePart, std::string());
     EdtCheckCodeChange();
-    auto* picture = FindPartComponent<OrvaneEngine::UI::RawImage>(this, "CheckCodeImage");
-    if (picture == nullptr)
-        return;
-    if (!m_CheckCodeTexture)
+    if (!m_CheckCode.Show(this, *bytes, "passport login"))
     {
-        const OrvaneEngine::Rect rect =
-            OrvaneEngine::RectTransformRef(OrvaneEngine::MonoBehaviourRef(picture).get_transform()).get_rect();
-        m_CheckCodeTexture = Scripting::New<OrvaneEngine::Texture2D>(std::max(1, static_cast<int>(rect.m_Width)),
-                                                                     std::max(1, static_cast<int>(rect.m_Height)));
-    }
-    picture->set_texture(m_CheckCodeTexture.Get());
-    m_CheckCodePicture = OrvaneEngine::ObjectRef<OrvaneEngine::UI::RawImage>(picture);
-    if (!m_CheckCodeTexture->LoadImage(*bytes))
-    {
-        LogModule::Warn("passport login: the check-code picture of {0} bytes does not decode", bytes->size());
         ShowCheckCodePanel(false);
         RefreshNext();
         ShowError(Screens::Str(kGenericFailureText));

@@ -7,6 +7,7 @@
 
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "Platform/ManagedRuntime/MonoObject.h"
+#include "game/AppLogic/MainScene/Passport/PassportScreens.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/TransformRef.h"
 
@@ -98,8 +99,7 @@ private:
     int m_AutoNext = 0;
     // Set once the restart marker re-initialised within the current press of next.
     bool m_RestartUsed = false;
-    ScriptRef<OrvaneEngine::Texture2D> m_CheckCodeTexture;
-    OrvaneEngine::ObjectRef<OrvaneEngine::UI::RawImage> m_CheckCodePicture;
+    AppLogic::MainScene::Passport::CheckCodePicture m_CheckCode;
     std::string m_PendingText;
     bool m_Pending = false;
 };

@@ -91,12 +91,7 @@ void GuiAddPassportDlg::Awake()
 void GuiAddPassportDlg::ReleaseCheckCodeTexture()
 {
     // The picture's texture is this dialog's own: off the raw image, then gone with the dialog.
-    if (OrvaneEngine::UI::RawImage* picture = Alive(m_CheckCodePicture))
-        picture->set_texture(nullptr);
-    if (m_CheckCodeTexture)
-        OrvaneEngine::ObjectRefBase::DestroyImmediate(
-            OrvaneEngine::ObjectRef<OrvaneEngine::Texture2D>(m_CheckCodeTexture.Get()));
-    m_CheckCodeTexture = ScriptRef<OrvaneEngine::Texture2D>();
+    m_CheckCode.Release();
 }
 
 void GuiAddPassportDlg::OnDestroy()
@@ -362,22 +357,8 @@ void GuiAddPassportDlg::ReflashCheckCodeImg()
     ShowCheckCodePanel(true);
     SetFieldText(kCheckCodePart, std::string());
     RefreshNext();
-    OrvaneEngine::UI::RawImage* picture = FindPartComponent<OrvaneEngine::UI::RawImage>(this, "CheckCodeImage");
-    if (picture == nullptr)
-        return;
-    if (!m_CheckCodeTexture)
+    if (!m_CheckCode.Show(this, *bytes, "add passport"))
     {
-        const OrvaneEngine::Rect rect =
-            OrvaneEngine::RectTransformRef(OrvaneEngine::MonoBehaviourRef(picture).get_transform()).get_rect();
-        m_CheckCodeTexture = Scripting::New<OrvaneEngine::Texture2D>(std::max(1, static_cast<int>(rect.m_Width)),
-                                                                     std::max(1, static_cast<int>(rect.m_Height)));
-    }
-    picture->set_texture(m_CheckCodeTexture.Get());
-    m_CheckCodePicture = OrvaneEngine::ObjectRef<OrvaneEngine::UI::RawImage>(picture);
-    if (!m_CheckCodeTexture->LoadImage(*bytes))
-    {
-        // The row would ask for a code the player cannot read.
-        LogModule::Warn("add passport: the check-code picture of {0} bytes does not decode", bytes->size());
         ShowCheckCodePanel(false);
         RefreshNext();
         ShowOkText(Str(kGenericFailureText));

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "game/AppLogic/GUIBaseWindow.h"
+#include "game/AppLogic/MainScene/Passport/PassportScreens.h"
 #include "scripting-api/ObjectRef.h"
 
 #include <memory>
@@ -97,8 +98,7 @@ private:
     std::string m_SavedText;
     void ReleaseCheckCodeTexture();
 
-    ScriptRef<OrvaneEngine::Texture2D> m_CheckCodeTexture;
-    OrvaneEngine::ObjectRef<OrvaneEngine::UI::RawImage> m_CheckCodePicture;
+    CheckCodePicture m_CheckCode;
     bool m_Registered = false;
 };
 } // namespace AppLogic::MainScene::Passport

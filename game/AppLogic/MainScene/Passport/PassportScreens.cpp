@@ -2,6 +2,7 @@
 
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "game/AppLogic/MainScene/Login/LoginPatterns.h"
+#include "game/AppLogic/WindowParts.h"
 #include "game/Base/PassportOlvic/AccountSiteProtocol.h"
 #include "game/CppInterface/CppGuiEventHandler.h"
 #include "game/CppInterface/CppInfoGetter.h"
@@ -10,10 +11,16 @@
 #include "game/GameContent/Config/StrDefConfig.h"
 #include "game/GameContent/Config/StrFormat.h"
 #include "game/Global/GameContents.h"
+#include "game/Global/LogModule.h"
 #include "game/Global/Singleton.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 #include "scripting-api/Application.h"
 #include "scripting-api/MonoBehaviourRef.h"
+#include "scripting-api/RectTransformRef.h"
+#include "scripting-api/Texture2D.h"
+#include "scripting-api/UI/RawImage.h"
+
+#include <algorithm>
 
 namespace AppLogic::MainScene::Passport
 {
@@ -151,5 +158,36 @@ void ShowSiteFailure(SiteFailure failure, std::function<void()> retry, std::func
                 cancel();
         },
         std::string(), Str(texts.unreachableOk), Str(texts.unreachableCancel));
+}
+
+bool CheckCodePicture::Show(OrvaneEngine::MonoBehaviour* dialog, const std::vector<uint8_t>& bytes,
+                            const char* dialogName)
+{
+    auto* picture = FindPartComponent<OrvaneEngine::UI::RawImage>(dialog, "CheckCodeImage");
+    if (picture == nullptr)
+        return true;
+    if (!m_Texture)
+    {
+        const OrvaneEngine::Rect rect =
+            OrvaneEngine::RectTransformRef(OrvaneEngine::MonoBehaviourRef(picture).get_transform()).get_rect();
+        m_Texture = Scripting::New<OrvaneEngine::Texture2D>(std::max(1, static_cast<int>(rect.m_Width)),
+                                                            std::max(1, static_cast<int>(rect.m_Height)));
+    }
+    picture->set_texture(m_Texture.Get());
+    m_Picture = OrvaneEngine::ObjectRef<OrvaneEngine::UI::RawImage>(picture);
+    if (m_Texture->LoadImage(bytes))
+        return true;
+    LogModule::Warn("{0}: the check-code picture of {1} bytes does not decode", dialogName, bytes.size());
+    return false;
+}
+
+void CheckCodePicture::Release()
+{
+    if (OrvaneEngine::UI::RawImage* picture = Alive(m_Picture))
+        picture->set_texture(nullptr);
+    if (m_Texture)
+        OrvaneEngine::ObjectRefBase::DestroyImmediate(
+            OrvaneEngine::ObjectRef<OrvaneEngine::Texture2D>(m_Texture.Get()));
+    m_Texture = ScriptRef<OrvaneEngine::Texture2D>();
 }
 } // namespace AppLogic::MainScene::Passport

@@ -9,11 +9,23 @@
 #include <vector>
 
 #include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "Platform/ManagedRuntime/MonoObject.h"
+#include "scripting-api/ObjectRef.h"
+
+#include <cstdint>
 
 namespace Network
 {
 class MessageHandlerMgr;
 }
+namespace OrvaneEngine
+{
+class Texture2D;
+namespace UI
+{
+class RawImage;
+}
+} // namespace OrvaneEngine
 
 namespace AppLogic::MainScene::Passport
 {
@@ -70,4 +82,20 @@ enum class SiteFailure
 // confirm opens the system settings and asks the reachable question; with one its confirm runs
 // retry. cancel (may be empty) runs on either question's cancel.
 void ShowSiteFailure(SiteFailure failure, std::function<void()> retry, std::function<void()> cancel);
+
+// The check-code picture of a sign-in dialog, on its "CheckCodeImage" part. The texture is the
+// dialog's own, made once at the part's size, and released with the dialog.
+class CheckCodePicture
+{
+public:
+    // Decodes the bytes into the picture. False (with a warning naming the dialog) when they do
+    // not decode; a dialog without the part shows nothing and answers true.
+    bool Show(OrvaneEngine::MonoBehaviour* dialog, const std::vector<uint8_t>& bytes, const char* dialogName);
+    // Off the raw image, then the texture destroyed.
+    void Release();
+
+private:
+    ScriptRef<OrvaneEngine::Texture2D> m_Texture;
+    OrvaneEngine::ObjectRef<OrvaneEngine::UI::RawImage> m_Picture;
+};
 } // namespace AppLogic::MainScene::Passport
