@@ -24,6 +24,11 @@ Network::MessageHandlerMgr* AppConnectionTable(const char* owner)
     return &connection->GetMsgHandlerMgr();
 }
 
+Network::MessageHandlerMgr& HandlerTableOf(Network::NetWorkLogic& connection)
+{
+    return connection.GetMsgHandlerMgr();
+}
+
 void NoteHandlerJoined(const char* owner, int16_t id)
 {
     LogModule::LogDebug("{0} hears message {1}", owner, static_cast<int>(id));

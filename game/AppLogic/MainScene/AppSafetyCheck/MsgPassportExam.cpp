@@ -12,43 +12,31 @@ namespace AppLogic::MainScene::AppSafetyCheck
 {
 namespace
 {
-using ExamReplyDelegate = Network::HandleMsgDelegate<NetMsg::MsgPassportExamS2C>;
-Network::NetWorkLogic* s_ExamConnection = nullptr;
+JoinedHandler<NetMsg::MsgPassportExamS2C, &MsgPassportExam::HandleStructMsg> s_ExamReply("MsgPassportExam",
+                                                                                         MsgPassportExam::kReplyId);
 } // namespace
 
 void MsgPassportExam::RegisterHandler(Network::NetWorkLogic* connection)
 {
-    if (connection == nullptr)
-        if (AppManager* app = Singleton<AppManager>::InstanceIfExists())
-            connection = app->AppNetwork();
-    if (connection == nullptr || connection == s_ExamConnection)
-        return;
-    UnregisterHandler();
-    s_ExamConnection = connection;
-    s_ExamConnection->GetMsgHandlerMgr().RegisterDelegate<NetMsg::MsgPassportExamS2C>(
-        kReplyId, ExamReplyDelegate::Bind<&MsgPassportExam::HandleStructMsg>());
-    NoteHandlerJoined("MsgPassportExam", kReplyId);
+    s_ExamReply.Join(connection);
 }
 
 void MsgPassportExam::UnregisterHandler(Network::NetWorkLogic* connection)
 {
-    if (s_ExamConnection == nullptr || (connection != nullptr && connection != s_ExamConnection))
-        return;
-    s_ExamConnection->GetMsgHandlerMgr().RemoveDelegate<NetMsg::MsgPassportExamS2C>(
-        kReplyId, ExamReplyDelegate::Bind<&MsgPassportExam::HandleStructMsg>());
-    s_ExamConnection = nullptr;
+    s_ExamReply.Leave(connection);
 }
 
 void MsgPassportExam::SendQuery(const std::string& passport)
 {
-    if (s_ExamConnection == nullptr)
+    Network::NetWorkLogic* connection = s_ExamReply.Connection();
+    if (connection == nullptr)
     {
         LogModule::Warn("safety check: no connection to ask on");
         return;
     }
     NetMsg::MsgPassportExamC2S request;
     request.passport = passport;
-    s_ExamConnection->SendPacket(&request, kRequestId);
+    connection->SendPacket(&request, kRequestId);
 }
 
 void MsgPassportExam::HandleStructMsg(std::shared_ptr<NetMsg::MsgPassportExamS2C> reply)

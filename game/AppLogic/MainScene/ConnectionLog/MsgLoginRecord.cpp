@@ -12,46 +12,32 @@ namespace AppLogic::MainScene::ConnectionLog
 {
 namespace
 {
-using RecordReplyDelegate = Network::HandleMsgDelegate<NetMsg::MsgQueryLoginRecordS2C>;
-Network::NetWorkLogic* s_RecordConnection = nullptr;
+JoinedHandler<NetMsg::MsgQueryLoginRecordS2C, &MsgLoginRecord::HandleStructMsg> s_RecordReply("MsgLoginRecord",
+                                                                                              MsgLoginRecord::kReplyId);
 LoginRecordData* s_RecordStore = nullptr;
 } // namespace
 
 void MsgLoginRecord::RegisterHandler(Network::NetWorkLogic* connection, LoginRecordData* store)
 {
-    AppManager* app = Singleton<AppManager>::InstanceIfExists();
-    if (connection == nullptr && app != nullptr)
-        connection = app->AppNetwork();
-    if (store == nullptr && app != nullptr)
-        store = app->LoginRecords();
-    if (connection != s_RecordConnection)
-    {
-        UnregisterHandler();
-        if (connection != nullptr)
-        {
-            s_RecordConnection = connection;
-            s_RecordConnection->GetMsgHandlerMgr().RegisterDelegate<NetMsg::MsgQueryLoginRecordS2C>(
-                kReplyId, RecordReplyDelegate::Bind<&MsgLoginRecord::HandleStructMsg>());
-            NoteHandlerJoined("MsgLoginRecord", kReplyId);
-        }
-    }
+    if (store == nullptr)
+        if (AppManager* app = Singleton<AppManager>::InstanceIfExists())
+            store = app->LoginRecords();
+    s_RecordReply.Join(connection);
     s_RecordStore = store;
 }
 
 void MsgLoginRecord::UnregisterHandler(Network::NetWorkLogic* connection)
 {
-    if (connection != nullptr && connection != s_RecordConnection)
+    if (connection != nullptr && connection != s_RecordReply.Connection())
         return;
-    if (s_RecordConnection != nullptr)
-        s_RecordConnection->GetMsgHandlerMgr().RemoveDelegate<NetMsg::MsgQueryLoginRecordS2C>(
-            kReplyId, RecordReplyDelegate::Bind<&MsgLoginRecord::HandleStructMsg>());
-    s_RecordConnection = nullptr;
+    s_RecordReply.Leave();
     s_RecordStore = nullptr;
 }
 
 void MsgLoginRecord::SendQuery(const std::string& passportName, int type, int logChannel, uint32_t lastLogTime)
 {
-    if (s_RecordConnection == nullptr)
+    Network::NetWorkLogic* connection = s_RecordReply.Connection();
+    if (connection == nullptr)
     {
         LogModule::Warn("login records: no connection to ask on");
         return;
@@ -61,7 +47,7 @@ void MsgLoginRecord::SendQuery(const std::string& passportName, int type, int lo
     query.subType = static_cast<NetMsg::RecordType>(type);
     query.logChannel = logChannel;
     query.lastLogTime = lastLogTime;
-    s_RecordConnection->SendPacket(&query, kRequestId);
+    connection->SendPacket(&query, kRequestId);
 }
 
 void MsgLoginRecord::HandleStructMsg(std::shared_ptr<NetMsg::MsgQueryLoginRecordS2C> reply)
