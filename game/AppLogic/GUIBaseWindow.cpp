@@ -6,6 +6,7 @@
 #include "game/AppLogic/AppMainScene.h"
 #include "game/Global/LogModule.h"
 #include "game/Global/SoundManager.h"
+#include "game/Global/TestHook.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 #include "game/VqGUI/CommonDlg/ZQ.h"
 #include "scripting-api/Application.h"
@@ -21,9 +22,9 @@ using AppLogic::EnumSubDlgAppCommon;
 
 namespace
 {
-std::function<void()>& BaseWindowQuitOverride()
+TestHook<std::function<void()>>& BaseWindowQuitOverride()
 {
-    static std::function<void()> quit;
+    static TestHook<std::function<void()>> quit;
     return quit;
 }
 

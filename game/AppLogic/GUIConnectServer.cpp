@@ -286,8 +286,8 @@ void GUIConnectServer::OnConHarlServResult(std::shared_ptr<CppMsg::CppMsgStrInfo
                                     ? info->infos[1]
                                     : MainScene::Login::LoginErrorCodeTranslate::TranslateLoginErrorCode(code);
     GuiCommonDlg::CloseWait(false);
-    const int current =
-        s_SceneCalls.currentDialog ? s_SceneCalls.currentDialog() : static_cast<int>(AppMainScene::CurrShowDlg());
+    const int current = s_SceneCalls.Get().currentDialog ? s_SceneCalls.Get().currentDialog()
+                                                         : static_cast<int>(AppMainScene::CurrShowDlg());
     if (current == kPhoneLoginDlg || current == kStartLoginDlg)
         return;
     GuiCommonDlg::ShowOk(
@@ -317,8 +317,8 @@ void GUIConnectServer::OnNeedUpdate(EnumCommonDlgResult result)
 void GUIConnectServer::OnAutoConnectFail(EnumCommonDlgResult)
 {
     LogModule::LogDebug("GUIConnectServer: the automatic login failed; the main scene starts over");
-    if (s_SceneCalls.reflash)
-        s_SceneCalls.reflash();
+    if (s_SceneCalls.Get().reflash)
+        s_SceneCalls.Get().reflash();
     else
         AppMainScene::Reflash();
 }

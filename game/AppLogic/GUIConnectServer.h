@@ -10,6 +10,7 @@
 
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "game/AppLogic/AppServerSettings.h"
+#include "game/Global/TestHook.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 
 #include <functional>
@@ -139,7 +140,7 @@ private:
     Listener m_Listener{this};
 
     static inline GUIConnectServer* s_Instance = nullptr;
-    static inline MainSceneCalls s_SceneCalls;
+    static inline TestHook<MainSceneCalls> s_SceneCalls;
     static inline AppServerEndpoint s_AddressOverride;
     Network::NetWorkLogic* m_Connection = nullptr;
     std::string m_ServerIp;

@@ -14,6 +14,7 @@
 #include "game/Global/MessageHelper.h"
 #include "game/Global/ServerText.h"
 #include "game/Global/Singleton.h"
+#include "game/Global/TestHook.h"
 #include "game/Messages/AOTDataConfig.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 #include "scripting-api/Time.h"
@@ -33,9 +34,9 @@ constexpr const char* kCacheStore = "passport cache";
 constexpr int32_t kPassportCtrl = 1060;
 constexpr int32_t kCommandEvent = 7;
 
-std::function<float()>& GameTimeSource()
+TestHook<std::function<float()>>& GameTimeSource()
 {
-    static std::function<float()> source;
+    static TestHook<std::function<float()>> source;
     return source;
 }
 

@@ -3,14 +3,15 @@
 #include "GameMessages.h"
 #include "game/CppInterface/CppMsgSender.h"
 #include "game/Global/Singleton.h"
+#include "game/Global/TestHook.h"
 
 namespace CppInterface
 {
 namespace
 {
-CppGuiEventHandler::Sink& GuiEventTestSink()
+TestHook<CppGuiEventHandler::Sink>& GuiEventTestSink()
 {
-    static CppGuiEventHandler::Sink sink;
+    static TestHook<CppGuiEventHandler::Sink> sink;
     return sink;
 }
 } // namespace

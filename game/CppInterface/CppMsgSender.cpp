@@ -2,6 +2,7 @@
 
 #include "LogicCpp/LogicCpp/LogicCppInterface.h"
 #include "game/Global/GameLog.h"
+#include "game/Global/TestHook.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,9 +12,9 @@ namespace CppInterface
 {
 namespace
 {
-CppMsgSender::SendObserver& SendObserverSlot()
+TestHook<CppMsgSender::SendObserver>& SendObserverSlot()
 {
-    static CppMsgSender::SendObserver observer;
+    static TestHook<CppMsgSender::SendObserver> observer;
     return observer;
 }
 } // namespace

@@ -10,6 +10,7 @@
 #include "game/Global/LogModule.h"
 #include "game/Global/MessageHelper.h"
 #include "game/Global/Singleton.h"
+#include "game/Global/TestHook.h"
 #include "game/VqGUI/Resource/SynMemberTitleResource.h"
 #include "game/VqGUI/ZqTextRich.h"
 
@@ -61,9 +62,9 @@ std::string TranslateRecvName(std::string_view name)
 
 namespace
 {
-ChatHistoryItem::TitleLookup& TitleLookupHook()
+TestHook<ChatHistoryItem::TitleLookup>& TitleLookupHook()
 {
-    static ChatHistoryItem::TitleLookup hook;
+    static TestHook<ChatHistoryItem::TitleLookup> hook;
     return hook;
 }
 

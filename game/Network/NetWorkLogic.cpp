@@ -9,6 +9,7 @@
 #include "game/GameLogic/GameTickMsgMgr.h"
 #include "game/Global/MessageHelper.h"
 #include "game/Global/Singleton.h"
+#include "game/Global/TestHook.h"
 #include "game/Network/DataMonitor.h"
 #include "game/Network/NetConnectThread.h"
 #include "game/Network/NetLog.h"
@@ -165,9 +166,9 @@ void NetWorkLogic::StartReconnect()
 
 namespace
 {
-NetWorkLogic::SendPacketObserver& SendPacketObserverSlot()
+TestHook<NetWorkLogic::SendPacketObserver>& SendPacketObserverSlot()
 {
-    static NetWorkLogic::SendPacketObserver observer;
+    static TestHook<NetWorkLogic::SendPacketObserver> observer;
     return observer;
 }
 } // namespace

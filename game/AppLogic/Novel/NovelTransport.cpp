@@ -6,6 +6,7 @@
 #include "game/Base/TimeStamp.h"
 #include "game/Global/LogModule.h"
 #include "game/Global/MessageHelper.h"
+#include "game/Global/TestHook.h"
 #include "scripting-api/Time.h"
 #include "scripting-api/WWW.h"
 
@@ -52,15 +53,15 @@ const char* KindName(NovelRequestKind kind)
     return "other";
 }
 
-std::function<double()>& RequestClockOverride()
+TestHook<std::function<double()>>& RequestClockOverride()
 {
-    static std::function<double()> clock;
+    static TestHook<std::function<double()>> clock;
     return clock;
 }
 
 double RequestClock()
 {
-    if (const std::function<double()>& clock = RequestClockOverride())
+    if (const std::function<double()>& clock = RequestClockOverride().Get())
         return clock();
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }

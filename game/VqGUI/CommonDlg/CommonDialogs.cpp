@@ -7,6 +7,7 @@
 #include "game/CppInterface/CppInfoGetter.h"
 #include "game/Global/LogModule.h"
 #include "game/Global/Singleton.h"
+#include "game/Global/TestHook.h"
 #include "game/Network/NetWorkLogic.h"
 #include "game/VqGUI/CommonDlg/ZQ.h"
 #include "game/VqGUI/GUICtrl/CtrlParts.h"
@@ -36,9 +37,9 @@ constexpr int kDefaultCancelText = 10301;
 constexpr int kCountdownCaptionText = 10302;
 constexpr int kIntegralLabel1Text = 20038;
 constexpr int kIntegralLabel2Text = 20032;
-std::function<int()>& NotNetworkReachability()
+TestHook<std::function<int()>>& NotNetworkReachability()
 {
-    static std::function<int()> reachability;
+    static TestHook<std::function<int()>> reachability;
     return reachability;
 }
 

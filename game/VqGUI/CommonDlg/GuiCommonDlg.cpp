@@ -7,6 +7,7 @@
 #include "game/AppLogic/DialogPrefab.h"
 #include "game/GameLogic/Item.h"
 #include "game/Global/LogModule.h"
+#include "game/Global/TestHook.h"
 #include "game/VqGUI/CommonDlg/CommonDialogs.h"
 #include "game/VqGUI/CommonDlg/UpdateWindows.h"
 #include "game/VqGUI/Item/WndEquipTip.h"
@@ -32,9 +33,9 @@ GuiCommonDlg*& CommonDlgCurrentHolder()
     return holder;
 }
 
-std::function<float()>& CommonDlgClock()
+TestHook<std::function<float()>>& CommonDlgClock()
 {
-    static std::function<float()> clock;
+    static TestHook<std::function<float()>> clock;
     return clock;
 }
 

@@ -5,6 +5,7 @@
 #include "game/AppLogic/GUIBaseWindow.h"
 #include "game/AppLogic/ScreenParts.h"
 #include "game/Global/LogModule.h"
+#include "game/Global/TestHook.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 #include "game/VqGUI/CommonDlg/ZQ.h"
 #include "game/VqGUI/GUICtrl/CtrlFakeProgress.h"
@@ -18,9 +19,9 @@ using VqGUI::WebView::WebViewComponent;
 
 namespace
 {
-std::function<float()>& ClockOverride()
+TestHook<std::function<float()>>& ClockOverride()
 {
-    static std::function<float()> clock;
+    static TestHook<std::function<float()>> clock;
     return clock;
 }
 

@@ -5,6 +5,7 @@
 #include "game/AppLogic/PassportErrorCodeTranslate.h"
 #include "game/GameContent/Config/StrDefConfig.h"
 #include "game/Global/LogModule.h"
+#include "game/Global/TestHook.h"
 #include "game/Network/NetWorkLogic.h"
 
 namespace AppLogic::MainScene::Info
@@ -17,9 +18,9 @@ MsgAutoLoginUrlHandler::Receiver& TheReceiver()
     return receiver;
 }
 
-std::function<void(int16_t, const IExtensible&)>& SendHook()
+TestHook<std::function<void(int16_t, const IExtensible&)>>& SendHook()
 {
-    static std::function<void(int16_t, const IExtensible&)> hook;
+    static TestHook<std::function<void(int16_t, const IExtensible&)>> hook;
     return hook;
 }
 

@@ -7,6 +7,7 @@
 #include "game/Global/LogModule.h"
 #include "game/Global/MessageHelper.h"
 #include "game/Global/Singleton.h"
+#include "game/Global/TestHook.h"
 #include "game/Network/NetWorkLogic.h"
 
 namespace AppLogic::MainScene::Integral
@@ -22,9 +23,9 @@ IntegralData* AppPoints()
     return app != nullptr ? app->Points() : nullptr;
 }
 
-std::function<void(int16_t, const IExtensible&)>& SendHook()
+TestHook<std::function<void(int16_t, const IExtensible&)>>& SendHook()
 {
-    static std::function<void(int16_t, const IExtensible&)> hook;
+    static TestHook<std::function<void(int16_t, const IExtensible&)>> hook;
     return hook;
 }
 

@@ -13,6 +13,7 @@
 #include "game/Global/LogModule.h"
 #include "game/Global/MessageHelper.h"
 #include "game/Global/Singleton.h"
+#include "game/Global/TestHook.h"
 #include "game/VqGUI/CommonDlg/CommonDialogs.h"
 #include "scripting-api/Application.h"
 #include "scripting-api/BehaviourRef.h"
@@ -40,9 +41,9 @@ const OrvaneEngine::Color kCellClearFrame(0.0f, 0.0f, 0.0f, 0.0f);
 // (0, 0, 0, 100) clamped: opaque black.
 const OrvaneEngine::Color kCellFrame(0.0f, 0.0f, 0.0f, 1.0f);
 
-std::function<std::string()>& CoverImageUrlOverride()
+TestHook<std::function<std::string()>>& CoverImageUrlOverride()
 {
-    static std::function<std::string()> url;
+    static TestHook<std::function<std::string()>> url;
     return url;
 }
 

@@ -14,6 +14,7 @@
 #include "game/AppLogic/ScreenParts.h"
 #include "game/Global/LogModule.h"
 #include "game/Global/MessageHelper.h"
+#include "game/Global/TestHook.h"
 #include "game/VqGUI/CommonDlg/CommonDialogs.h"
 #include "game/VqGUI/CommonDlg/ZQ.h"
 #include "game/VqGUI/GUICtrl/CtrlWaitLock.h"
@@ -25,9 +26,9 @@ namespace
 {
 using TitlesHandler = MessageHandler<bool>;
 
-std::function<void()>& TitlesRequestOverride()
+TestHook<std::function<void()>>& TitlesRequestOverride()
 {
-    static std::function<void()> send;
+    static TestHook<std::function<void()>> send;
     return send;
 }
 

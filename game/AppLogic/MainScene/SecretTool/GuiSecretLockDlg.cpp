@@ -17,6 +17,7 @@
 #include "game/Global/LogModule.h"
 #include "game/Global/MessageHelper.h"
 #include "game/Global/Singleton.h"
+#include "game/Global/TestHook.h"
 #include "game/Network/NetWorkLogic.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 #include "game/VqGUI/CommonDlg/ZQ.h"
@@ -36,7 +37,7 @@ using VqGUI::CommonDlg::GuiCommonDlg;
 using ListHandler = MessageHandler<>;
 using State = CppMsg::CppMsgPassportInfo_PassportState;
 
-GuiSecretLockDlg::SendHook s_SendHook;
+TestHook<GuiSecretLockDlg::SendHook> s_SendHook;
 
 constexpr int kNoPassportText = 10180;
 constexpr int kPassportGoneText = 10181;
