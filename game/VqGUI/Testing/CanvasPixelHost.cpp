@@ -6,6 +6,7 @@
 #include "Runtime/UI/CanvasManager.h"
 #include "scripting-api/Canvas.h"
 #include "scripting-api/Material.h"
+#include "scripting-api/UI/Image.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,21 @@ bool CanvasPixelHost::StartCanvasDevice(int width, int height)
         return false;
     OrvaneEngine::Canvas::GetDefaultCanvasMaterial()->Native()->SetShader(shader);
     return true;
+}
+
+void CanvasPixelHost::BuildCell(const std::vector<Piece>& pieces)
+{
+    std::string layout = "Canvas: Canvas\n  Cell: CanvasRenderer Image size=60x60\n";
+    for (const Piece& piece : pieces)
+        layout += "    " + std::string(piece.name) + ": CanvasRenderer Image size=" + std::to_string(piece.width) +
+                  "x" + std::to_string(piece.height) + "\n";
+    Build(layout);
+    Get<OrvaneEngine::UI::Image>("Cell").set_color(OrvaneEngine::Color(0.0f, 0.0f, 0.0f, 1.0f));
+    for (const Piece& piece : pieces)
+    {
+        Get<OrvaneEngine::UI::Image>(piece.name).set_color(ColourOf(piece.colour));
+        Rect(piece.name).set_anchoredPosition(piece.offset);
+    }
 }
 
 void CanvasPixelHost::TearDown()

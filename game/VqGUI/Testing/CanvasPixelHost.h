@@ -6,6 +6,7 @@
 #include "Runtime/Math/Color.h"
 #include "game/VqGUI/Testing/GameWindowHost.h"
 #include "scripting-api/Color.h"
+#include "scripting-api/Vector2.h"
 
 #include <string>
 #include <vector>
@@ -33,6 +34,17 @@ public:
     {
         return pixels[size_t(y) * size_t(m_Width) + size_t(x)];
     }
+
+    // One image of a cell: its size, colour and offset from the cell's centre.
+    struct Piece
+    {
+        const char* name;
+        int width, height;
+        Pixel colour;
+        OrvaneEngine::Vector2 offset = OrvaneEngine::Vector2(0.0f, 0.0f);
+    };
+    // A black 60 x 60 image "Cell" on a canvas, its pieces image children drawn in order.
+    void BuildCell(const std::vector<Piece>& pieces);
 
     struct Probe
     {

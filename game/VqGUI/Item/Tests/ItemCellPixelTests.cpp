@@ -41,24 +41,12 @@ protected:
         // A 60 x 60 cell in the middle: the empty picture and the frame fill it, the icon its
         // middle, the badge its lower right, the selection mark its upper left corner and the
         // expiry mark its upper right one.
-        Build("Canvas: Canvas\n"
-              "  Cell: CanvasRenderer Image size=60x60\n"
-              "    Empty: CanvasRenderer Image size=56x56\n"
-              "    Frame: CanvasRenderer Image size=56x56\n"
-              "    Icon: CanvasRenderer Image size=32x32\n"
-              "    Badge: CanvasRenderer Image size=16x10\n"
-              "    Sel: CanvasRenderer Image size=10x10\n"
-              "    Expired: CanvasRenderer Image size=10x10\n");
-        Get<Image>("Cell").set_color(ColourOf(kBlack));
-        Get<Image>("Empty").set_color(ColourOf(kEmpty));
-        Get<Image>("Frame").set_color(ColourOf(kFrame));
-        Get<Image>("Icon").set_color(ColourOf(kIcon));
-        Get<Image>("Badge").set_color(ColourOf(kBadge));
-        Get<Image>("Sel").set_color(ColourOf(kSelect));
-        Get<Image>("Expired").set_color(ColourOf(kExpired));
-        Rect("Badge").set_anchoredPosition(OrvaneEngine::Vector2(18, -20));
-        Rect("Sel").set_anchoredPosition(OrvaneEngine::Vector2(-22, 22));
-        Rect("Expired").set_anchoredPosition(OrvaneEngine::Vector2(22, 22));
+        BuildCell({{"Empty", 56, 56, kEmpty},
+                   {"Frame", 56, 56, kFrame},
+                   {"Icon", 32, 32, kIcon},
+                   {"Badge", 16, 10, kBadge, {18, -20}},
+                   {"Sel", 10, 10, kSelect, {-22, 22}},
+                   {"Expired", 10, 10, kExpired, {22, 22}}});
         GameLogic::ImageLoading& icon = AttachGame<GameLogic::ImageLoading>("Icon");
         cell = &AttachGame<VqGUI::ItemGui::WndItemGrid>("Cell",
                                                         [&](VqGUI::ItemGui::WndItemGrid& c)

@@ -41,23 +41,12 @@ protected:
         // A 60 x 60 cell in the middle: the empty frame, the item frame and the lock fill it, the
         // picture its middle, the hatched marker its upper right and the selection its upper
         // left corner.
-        Build("Canvas: Canvas\n"
-              "  Cell: CanvasRenderer Image size=60x60\n"
-              "    Empty: CanvasRenderer Image size=56x56\n"
-              "    Frame: CanvasRenderer Image size=56x56\n"
-              "    Picture: CanvasRenderer Image size=32x32\n"
-              "    Lock: CanvasRenderer Image size=56x56\n"
-              "    Hatched: CanvasRenderer Image size=10x10\n"
-              "    Sel: CanvasRenderer Image size=10x10\n");
-        Get<Image>("Cell").set_color(ColourOf(kBlack));
-        Get<Image>("Empty").set_color(ColourOf(kEmpty));
-        Get<Image>("Frame").set_color(ColourOf(kFrame));
-        Get<Image>("Picture").set_color(ColourOf(kPicture));
-        Get<Image>("Lock").set_color(ColourOf(kLock));
-        Get<Image>("Hatched").set_color(ColourOf(kHatched));
-        Get<Image>("Sel").set_color(ColourOf(kSelect));
-        Rect("Hatched").set_anchoredPosition(OrvaneEngine::Vector2(22, 22));
-        Rect("Sel").set_anchoredPosition(OrvaneEngine::Vector2(-22, 22));
+        BuildCell({{"Empty", 56, 56, kEmpty},
+                   {"Frame", 56, 56, kFrame},
+                   {"Picture", 32, 32, kPicture},
+                   {"Lock", 56, 56, kLock},
+                   {"Hatched", 10, 10, kHatched, {22, 22}},
+                   {"Sel", 10, 10, kSelect, {-22, 22}}});
         GameLogic::ImageLoading& picture = AttachGame<GameLogic::ImageLoading>("Picture");
         cell = &AttachGame<VqGUI::Monster::WndEggGrid>("Cell",
                                                        [&](VqGUI::Monster::WndEggGrid& c)
