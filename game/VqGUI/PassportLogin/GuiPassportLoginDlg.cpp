@@ -195,22 +195,16 @@ void GuiPassportLoginDlg::Update()
         SetFieldText(kPasswordPart, m_PendingText);
         m_PendingText.clear();
     }
-    PassPortOlvicLogin& site = Site();
-    if (m_InitRunning && !site.IsLoginInitThreadRunning())
-    {
-        m_InitRunning = false;
-        OnInitLoginFinish();
-    }
-    if (m_LoginRunning && !site.IsPassportLoginThreadRunning())
-    {
-        m_LoginRunning = false;
-        OnPassportLoginFinishOlvic();
-    }
-    if (m_CheckCodeRunning && !site.IsGetCheckCodeThreadRunning())
-    {
-        m_CheckCodeRunning = false;
-        OnReflashCheckCodeFinish();
-    }
+    m_SiteCalls.Poll(Site(),
+                     [this](Screens::SiteCalls::Call call)
+                     {
+                         if (call == Screens::SiteCalls::kInit)
+                             OnInitLoginFinish();
+                         else if (call == Screens::SiteCalls::kLogin)
+                             OnPassportLoginFinishOlvic();
+                         else
+                             OnReflashCheckCodeFinish();
+                     });
 }
 
 // ---- The account site ---------------------------------------------------------------------
@@ -225,7 +219,7 @@ void GuiPassportLoginDlg::DoInitLogin(bool showWait)
     if (auto* next = FindPartComponent<OrvaneEngine::UI::Button>(this, "BtnNext"))
         next->set_interactable(false);
     Site().StartInitLoginThread();
-    m_InitRunning = true;
+    m_SiteCalls.Started(Screens::SiteCalls::kInit);
 }
 
 void GuiPassportLoginDlg::OnInitLoginFinish()
@@ -279,7 +273,7 @@ void GuiPassportLoginDlg::BtnNextClick()
 
 void GuiPassportLoginDlg::DoLogin(const std::string& passport, const std::string& password, const std::string& code)
 {
-    m_LoginRunning = true;
+    m_SiteCalls.Started(Screens::SiteCalls::kLogin);
     if (auto* lock = FindPartComponent<CtrlWaitLock>(this, kLoginLock))
         lock->ShowMsg(
             std::string(), std::string(), [this](EnumCommonDlgResult) { OnPassportOlvicLoginFail(); }, kLockSeconds,
@@ -370,7 +364,7 @@ void GuiPassportLoginDlg::BtnReflashCheckCode()
             std::string(), std::string(), [this](EnumCommonDlgResult) { OnReflashCheckCodeFail(); }, kLockSeconds,
             kLockTextSeconds);
     Site().StartGetCheckCodeThread();
-    m_CheckCodeRunning = true;
+    m_SiteCalls.Started(Screens::SiteCalls::kCheckCode);
 }
 
 void GuiPassportLoginDlg::OnReflashCheckCodeFinish()

@@ -93,9 +93,7 @@ private:
     std::shared_ptr<CppMsg::CppMsgPassportInfo> m_Passport;
     ResultCallback m_Callback;
     bool m_InitOk = false;
-    bool m_InitRunning = false;
-    bool m_LoginRunning = false;
-    bool m_CheckCodeRunning = false;
+    AppLogic::MainScene::Passport::SiteCalls m_SiteCalls;
     int m_AutoNext = 0;
     // Set once the restart marker re-initialised within the current press of next.
     bool m_RestartUsed = false;

@@ -140,22 +140,16 @@ void GuiAddPassportDlg::OnUpdate()
         m_SavedText.clear();
         m_RestoreText = false;
     }
-    PassPortOlvicLogin& site = Site();
-    if (m_InitRunning && !site.IsLoginInitThreadRunning())
-    {
-        m_InitRunning = false;
-        OnInitLoginFinish();
-    }
-    if (m_LoginRunning && !site.IsPassportLoginThreadRunning())
-    {
-        m_LoginRunning = false;
-        OnPassportLoginFinishOlvic();
-    }
-    if (m_CheckCodeRunning && !site.IsGetCheckCodeThreadRunning())
-    {
-        m_CheckCodeRunning = false;
-        OnReflashCheckCodeFinish();
-    }
+    m_SiteCalls.Poll(Site(),
+                     [this](SiteCalls::Call call)
+                     {
+                         if (call == SiteCalls::kInit)
+                             OnInitLoginFinish();
+                         else if (call == SiteCalls::kLogin)
+                             OnPassportLoginFinishOlvic();
+                         else
+                             OnReflashCheckCodeFinish();
+                     });
 }
 
 // ---- Fields -------------------------------------------------------------------------------
@@ -218,7 +212,7 @@ void GuiAddPassportDlg::DoInitLogin(bool showWait)
         GuiCommonDlg::ShowWait(
             kInitWaitText, 0, [this](EnumCommonDlgResult) { OnInitLoginFail(); }, kWaitSeconds, kTimeoutTextSeconds);
     Site().StartInitLoginThread();
-    m_InitRunning = true;
+    m_SiteCalls.Started(SiteCalls::kInit);
 }
 
 void GuiAddPassportDlg::OnInitLoginFinish()
@@ -286,7 +280,7 @@ void GuiAddPassportDlg::Next()
 
 void GuiAddPassportDlg::DoLogin(const std::string& account, const std::string& password, const std::string& checkCode)
 {
-    m_LoginRunning = true;
+    m_SiteCalls.Started(SiteCalls::kLogin);
     GuiCommonDlg::ShowWait(
         kLoginWaitText, 0, [this](EnumCommonDlgResult) { OnPassportOlvicLoginFail(); }, kWaitSeconds,
         kTimeoutTextSeconds);
@@ -371,7 +365,7 @@ void GuiAddPassportDlg::BtnReflashCheckCode()
         kCheckCodeWaitText, 0, [this](EnumCommonDlgResult) { OnReflashCheckCodeFail(); }, kWaitSeconds,
         kTimeoutTextSeconds);
     Site().StartGetCheckCodeThread();
-    m_CheckCodeRunning = true;
+    m_SiteCalls.Started(SiteCalls::kCheckCode);
 }
 
 void GuiAddPassportDlg::OnReflashCheckCodeFinish()

@@ -61,9 +61,9 @@ public:
     void OnRebind(VqGUI::CommonDlg::EnumCommonDlgResult result);
 
     bool IsInitDone() const { return m_InitDone; }
-    bool IsInitRunning() const { return m_InitRunning; }
-    bool IsLoginRunning() const { return m_LoginRunning; }
-    bool IsCheckCodeRunning() const { return m_CheckCodeRunning; }
+    bool IsInitRunning() const { return m_SiteCalls.Waiting(SiteCalls::kInit); }
+    bool IsLoginRunning() const { return m_SiteCalls.Waiting(SiteCalls::kLogin); }
+    bool IsCheckCodeRunning() const { return m_SiteCalls.Waiting(SiteCalls::kCheckCode); }
     bool IsNextPending() const { return m_NextPending; }
     const std::string& RebindName() const { return m_RebindName; }
     bool IsCheckCodeShown() const;
@@ -88,9 +88,7 @@ private:
 
     std::string m_RebindName;
     bool m_InitDone = false;
-    bool m_InitRunning = false;
-    bool m_LoginRunning = false;
-    bool m_CheckCodeRunning = false;
+    SiteCalls m_SiteCalls;
     bool m_NextPending = false;
     // Set once the restart marker re-initialised within the current press of Next.
     bool m_RestartUsed = false;

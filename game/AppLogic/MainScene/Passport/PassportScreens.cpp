@@ -4,6 +4,7 @@
 #include "game/AppLogic/MainScene/Login/LoginPatterns.h"
 #include "game/AppLogic/WindowParts.h"
 #include "game/Base/PassportOlvic/AccountSiteProtocol.h"
+#include "game/Base/PassportOlvic/PassPortOlvicLogin.h"
 #include "game/CppInterface/CppGuiEventHandler.h"
 #include "game/CppInterface/CppInfoGetter.h"
 #include "game/CppInterface/CppMsgReceiver.h"
@@ -158,6 +159,29 @@ void ShowSiteFailure(SiteFailure failure, std::function<void()> retry, std::func
                 cancel();
         },
         std::string(), Str(texts.unreachableOk), Str(texts.unreachableCancel));
+}
+
+void SiteCalls::Poll(const Base::PassportOlvic::PassPortOlvicLogin& site, const std::function<void(Call)>& finished)
+{
+    // Each thread is asked when its turn comes: a finish may start the next call.
+    const auto threadRunning = [&site](int call)
+    {
+        switch (call)
+        {
+        case kInit:
+            return site.IsLoginInitThreadRunning();
+        case kLogin:
+            return site.IsPassportLoginThreadRunning();
+        default:
+            return site.IsGetCheckCodeThreadRunning();
+        }
+    };
+    for (int call = 0; call < kCallCount; ++call)
+        if (m_Running[call] && !threadRunning(call))
+        {
+            m_Running[call] = false;
+            finished(static_cast<Call>(call));
+        }
 }
 
 bool CheckCodePicture::Show(OrvaneEngine::MonoBehaviour* dialog, const std::vector<uint8_t>& bytes,

@@ -18,6 +18,10 @@ namespace Network
 {
 class MessageHandlerMgr;
 }
+namespace Base::PassportOlvic
+{
+class PassPortOlvicLogin;
+}
 namespace OrvaneEngine
 {
 class Texture2D;
@@ -82,6 +86,27 @@ enum class SiteFailure
 // confirm opens the system settings and asks the reachable question; with one its confirm runs
 // retry. cancel (may be empty) runs on either question's cancel.
 void ShowSiteFailure(SiteFailure failure, std::function<void()> retry, std::function<void()> cancel);
+
+// The account site's three background calls a sign-in dialog waits on: a started call is
+// looked at once a frame, and its finish runs once, when its thread has ended.
+class SiteCalls
+{
+public:
+    enum Call
+    {
+        kInit,
+        kLogin,
+        kCheckCode,
+        kCallCount
+    };
+    void Started(Call call) { m_Running[call] = true; }
+    bool Waiting(Call call) const { return m_Running[call]; }
+    // finished(call) for every started call whose thread has ended, in the order above.
+    void Poll(const Base::PassportOlvic::PassPortOlvicLogin& site, const std::function<void(Call)>& finished);
+
+private:
+    bool m_Running[kCallCount] = {};
+};
 
 // The check-code picture of a sign-in dialog, on its "CheckCodeImage" part. The texture is the
 // dialog's own, made once at the part's size, and released with the dialog.
