@@ -1,16 +1,46 @@
 #include "game/AppLogic/ScreenParts.h"
 
+#include "game/Global/LogModule.h"
+#include "game/Global/TestHook.h"
 #include "scripting-api/UI/Text.h"
+
+#include <set>
+#include <string>
+#include <utility>
 
 namespace AppLogic
 {
-ScreenParts::ScreenParts(OrvaneEngine::MonoBehaviour* owner) : m_Root(OrvaneEngine::BehaviourRef(owner).get_transform())
+namespace
 {
+using Misses = std::set<std::pair<int, std::string>>;
+// Emptied between tests with the test hooks: instance ids start again with each test's objects.
+Misses& ReportedMisses()
+{
+    static Misses misses;
+    [[maybe_unused]] static const bool listed =
+        (TestHooks::Add([](void* reported) { static_cast<Misses*>(reported)->clear(); }, &misses), true);
+    return misses;
+}
+} // namespace
+
+ScreenParts::ScreenParts(const OrvaneEngine::MonoBehaviour* owner)
+{
+    if (owner != nullptr)
+        m_Root = OrvaneEngine::TransformRef(
+            OrvaneEngine::BehaviourRef(const_cast<OrvaneEngine::MonoBehaviour*>(owner)).get_transform());
 }
 
 OrvaneEngine::GameObjectRef ScreenParts::Object(const char* name) const
 {
-    return VqGUI::GUICtrl::FindNamedPart(m_Root, name);
+    const OrvaneEngine::GameObjectRef part = VqGUI::GUICtrl::FindNamedPart(m_Root, name);
+    if (!part && m_Root && LogModule::IsEnableLog(LogLevel::LogDebug))
+    {
+        // Once per window and part: screens look their parts up every frame.
+        const OrvaneEngine::GameObjectRef window(m_Root.get_gameObject());
+        if (ReportedMisses().insert({window.GetInstanceID(), name}).second)
+            LogModule::LogDebug("{0}: the prefab has no part {1}", window.get_name(), name);
+    }
+    return part;
 }
 
 void ScreenParts::SetText(const char* name, const std::string& text) const

@@ -1,11 +1,14 @@
-// The parts of a screen, found below its behaviour's object by name: texts to set, objects to
-// show or hide, behaviours to enable. A missing part is skipped, so a prefab without one of
-// them still opens.
+// The parts of a screen, window or dialog, found below its behaviour's object by name (its
+// children first, then theirs, to a bounded depth): components to use or keep, texts to set,
+// objects to show or hide, behaviours to enable. This is the one way the app finds a part. A
+// missing part is skipped, so a prefab without one of them still opens; in debug mode the first
+// miss of each part of each window is logged.
 #pragma once
 
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "game/VqGUI/GUICtrl/CtrlParts.h"
 #include "scripting-api/BehaviourRef.h"
+#include "scripting-api/ObjectRef.h"
 
 #include <string>
 
@@ -14,12 +17,20 @@ namespace AppLogic
 class ScreenParts
 {
 public:
-    explicit ScreenParts(OrvaneEngine::MonoBehaviour* owner);
+    // Without an owner every part is missing.
+    explicit ScreenParts(const OrvaneEngine::MonoBehaviour* owner);
     OrvaneEngine::GameObjectRef Object(const char* name) const;
     template<class T>
     T* Get(const char* name) const
     {
-        return VqGUI::GUICtrl::NamedPartComponent<T>(m_Root, name);
+        const OrvaneEngine::GameObjectRef part = Object(name);
+        return part ? part.GetComponent<T>().GetWrapper() : nullptr;
+    }
+    // The part's component kept across frames: it reads as null once its object is gone.
+    template<class T>
+    OrvaneEngine::ObjectRef<T> Keep(const char* name) const
+    {
+        return OrvaneEngine::ObjectRef<T>(Get<T>(name));
     }
     void SetText(const char* name, const std::string& text) const;
     // The text of the named part, empty when there is none.

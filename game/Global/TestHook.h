@@ -8,6 +8,8 @@
 
 namespace TestHooks
 {
+// Also takes other process-wide state no test may see from the one before it (a record of the
+// lines logged once).
 void Add(void (*reset)(void* hook), void* hook);
 // Every hook made so far back to empty.
 void ResetAll();

@@ -2,6 +2,7 @@
 
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
+#include "game/AppLogic/ScreenParts.h"
 #include "game/AppLogic/WindowParts.h"
 #include "game/VqGUI/Tween/Tween.h"
 #include "scripting-api/MonoBehaviourRef.h"
@@ -11,7 +12,7 @@ namespace AppLogic::MainScene
 {
 void AccountSelect::Awake()
 {
-    const OrvaneEngine::GameObjectRef panel = FindPart(this, "Panel");
+    const OrvaneEngine::GameObjectRef panel = AppLogic::ScreenParts(this).Object("Panel");
     m_Panel = panel ? OrvaneEngine::RectTransformRef::From(panel.get_transform()) : OrvaneEngine::RectTransformRef();
     if (!m_Panel)
         return;
@@ -21,7 +22,7 @@ void AccountSelect::Awake()
 
 void AccountSelect::SetArrow(const char* text)
 {
-    if (OrvaneEngine::UI::Text* arrow = FindPartComponent<OrvaneEngine::UI::Text>(this, "ArrowText"))
+    if (OrvaneEngine::UI::Text* arrow = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Text>("ArrowText"))
         arrow->set_text(text);
 }
 

@@ -10,6 +10,7 @@
 #include "game/AppLogic/MainScene/GuiPassportInfoPanel.h"
 #include "game/AppLogic/MainScene/SafetyNotice/SafetyNoticeData.h"
 #include "game/AppLogic/PassportInfoMgr.h"
+#include "game/AppLogic/ScreenParts.h"
 #include "game/AppLogic/WindowParts.h"
 #include "game/GameContent/Config/CommonConfig.h"
 #include "game/Global/GameContents.h"
@@ -75,7 +76,7 @@ void GUIAppMainDlg::ReflashPassportInfo()
         return;
     VqGUI::CommonDlg::GuiCommonDlg::CloseWait(false);
     const std::vector<PassportInfoMgr::PassportPtr>& infos = Singleton<PassportInfoMgr>::Get()->Infos();
-    GuiPassportInfoPanel* panel = FindPartComponent<GuiPassportInfoPanel>(this, "InfoPanel");
+    GuiPassportInfoPanel* panel = AppLogic::ScreenParts(this).Get<GuiPassportInfoPanel>("InfoPanel");
     if (!infos.empty())
     {
         std::string shown;
@@ -95,20 +96,20 @@ void GUIAppMainDlg::ReflashPassportInfo()
             shown = infos.front()->passportName.value_or(std::string());
         }
         const bool several = infos.size() >= 2;
-        SetPartActive(FindPart(this, "BtnShowList"), several);
-        SetPartActive(FindPart(this, "ShowListCompanion"), several);
-        SetPartActive(FindPart(this, "BtnCollapse"), false);
-        SetPartActive(FindPart(this, "ListPanel"), false);
-        SetPartActive(FindPart(this, "LowerContent"), true);
+        SetPartActive(AppLogic::ScreenParts(this).Object("BtnShowList"), several);
+        SetPartActive(AppLogic::ScreenParts(this).Object("ShowListCompanion"), several);
+        SetPartActive(AppLogic::ScreenParts(this).Object("BtnCollapse"), false);
+        SetPartActive(AppLogic::ScreenParts(this).Object("ListPanel"), false);
+        SetPartActive(AppLogic::ScreenParts(this).Object("LowerContent"), true);
         if (several)
             AddInfoToList(shown);
         SetNoPassportPanelShown(m_Frame, false);
-        SetPartActive(FindPart(this, "PassportArea"), true);
+        SetPartActive(AppLogic::ScreenParts(this).Object("PassportArea"), true);
     }
     else
     {
         SetNoPassportPanelShown(m_Frame, true);
-        SetPartActive(FindPart(this, "PassportArea"), false);
+        SetPartActive(AppLogic::ScreenParts(this).Object("PassportArea"), false);
     }
     const AppManager* app = Singleton<AppManager>::InstanceIfExists();
     if (SafetyNotice::SafetyNoticeData* notices = app != nullptr ? app->Notices() : nullptr)
@@ -123,8 +124,8 @@ void GUIAppMainDlg::AddInfoToList(const std::string& shownName)
     const int maximum = MaxPassportCount();
     if (maximum <= 1)
         return;
-    const OrvaneEngine::GameObjectRef rowTemplate = FindPart(this, "RowTemplate");
-    const OrvaneEngine::GameObjectRef content = FindPart(this, "ListContent");
+    const OrvaneEngine::GameObjectRef rowTemplate = AppLogic::ScreenParts(this).Object("RowTemplate");
+    const OrvaneEngine::GameObjectRef content = AppLogic::ScreenParts(this).Object("ListContent");
     if (!m_RowsMade && rowTemplate)
     {
         m_Rows.push_back(rowTemplate);
@@ -165,17 +166,17 @@ void GUIAppMainDlg::AddInfoToList(const std::string& shownName)
             item->SetPassPortInfo(*info);
         total += rowHeight;
     }
-    if (auto* list = FindPartComponent<OrvaneEngine::UI::LayoutElement>(this, "ListPanel"))
+    if (auto* list = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::LayoutElement>("ListPanel"))
         list->set_preferredHeight(total);
 }
 
 void GUIAppMainDlg::SetListOpen(bool open)
 {
-    SetPartActive(FindPart(this, "ListPanel"), open);
-    SetPartActive(FindPart(this, "BtnCollapse"), open);
-    SetPartActive(FindPart(this, "BtnShowList"), !open);
-    SetPartActive(FindPart(this, "ShowListCompanion"), !open);
-    SetPartActive(FindPart(this, "LowerContent"), !open);
+    SetPartActive(AppLogic::ScreenParts(this).Object("ListPanel"), open);
+    SetPartActive(AppLogic::ScreenParts(this).Object("BtnCollapse"), open);
+    SetPartActive(AppLogic::ScreenParts(this).Object("BtnShowList"), !open);
+    SetPartActive(AppLogic::ScreenParts(this).Object("ShowListCompanion"), !open);
+    SetPartActive(AppLogic::ScreenParts(this).Object("LowerContent"), !open);
 }
 
 void GUIAppMainDlg::BtnShowListClick()

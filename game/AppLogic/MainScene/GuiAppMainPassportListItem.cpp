@@ -5,6 +5,7 @@
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "game/AppLogic/AppMainScene.h"
 #include "game/AppLogic/PassportInfoMgr.h"
+#include "game/AppLogic/ScreenParts.h"
 #include "game/AppLogic/WindowParts.h"
 #include "game/CppInterface/CppGuiEventHandler.h"
 #include "game/GameContent/Config/StrDefConfig.h"
@@ -24,14 +25,14 @@ constexpr float kRowWaitTextSeconds = 1.0f;
 void ShowPassportStateParts(OrvaneEngine::MonoBehaviour* owner, bool normal, int normalParts, int rebindParts)
 {
     for (int i = 1; i <= normalParts; ++i)
-        SetPartActive(FindPart(owner, ("Normal" + std::to_string(i)).c_str()), normal);
+        SetPartActive(AppLogic::ScreenParts(owner).Object(("Normal" + std::to_string(i)).c_str()), normal);
     for (int i = 1; i <= rebindParts; ++i)
-        SetPartActive(FindPart(owner, ("Rebind" + std::to_string(i)).c_str()), !normal);
+        SetPartActive(AppLogic::ScreenParts(owner).Object(("Rebind" + std::to_string(i)).c_str()), !normal);
 }
 
 void GuiAppMainPassportListItem::SetPassPortInfo(const CppMsg::CppMsgPassportInfo& info)
 {
-    if (OrvaneEngine::UI::Text* name = FindPartComponent<OrvaneEngine::UI::Text>(this, "NameText"))
+    if (OrvaneEngine::UI::Text* name = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Text>("NameText"))
         name->set_text(PassportInfoMgr::TransForShow(info.passportName.value_or(std::string())));
     ShowPassportStateParts(this, info.state == CppMsg::CppMsgPassportInfo_PassportState::PASSPORT_VALID, 2, 3);
     // Messages are not copyable: the row keeps its own record of the fields.

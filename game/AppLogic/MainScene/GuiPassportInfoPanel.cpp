@@ -13,6 +13,7 @@
 #include "game/AppLogic/MainScene/ConnectionLog/MsgLoginRecord.h"
 #include "game/AppLogic/MainScene/GuiAppMainPassportListItem.h"
 #include "game/AppLogic/PassportInfoMgr.h"
+#include "game/AppLogic/ScreenParts.h"
 #include "game/AppLogic/WindowParts.h"
 #include "game/GameContent/Config/StrDefConfig.h"
 #include "game/GameContent/Config/StrFormat.h"
@@ -64,7 +65,7 @@ void GuiPassportInfoPanel::OnDestroy()
 
 void GuiPassportInfoPanel::SetLastLogin(const std::string& when)
 {
-    if (OrvaneEngine::UI::Text* text = FindPartComponent<OrvaneEngine::UI::Text>(this, "LastLoginText"))
+    if (OrvaneEngine::UI::Text* text = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Text>("LastLoginText"))
         text->set_text(GameContent::Config::FormatStr(kLastLoginText, {when}));
 }
 
@@ -75,27 +76,27 @@ void GuiPassportInfoPanel::SetInfo(const CppMsg::CppMsgPassportInfo& info, bool 
         m_RecordShown = false;
     m_CurrentName = name;
 
-    if (OrvaneEngine::UI::Text* text = FindPartComponent<OrvaneEngine::UI::Text>(this, "NameText"))
+    if (OrvaneEngine::UI::Text* text = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Text>("NameText"))
     {
         text->set_text(PassportInfoMgr::TransForShow(name));
         // The background follows the name's width and keeps its height.
-        const OrvaneEngine::GameObjectRef background = FindPart(this, "NameBg");
+        const OrvaneEngine::GameObjectRef background = AppLogic::ScreenParts(this).Object("NameBg");
         if (const OrvaneEngine::RectTransformRef rect =
                 background ? OrvaneEngine::RectTransformRef::From(background.get_transform())
                            : OrvaneEngine::RectTransformRef())
             rect.set_sizeDelta(OrvaneEngine::Vector2(text->get_preferredWidth(), rect.get_sizeDelta().y));
     }
     const bool normal = info.state == CppMsg::CppMsgPassportInfo_PassportState::PASSPORT_VALID;
-    SetPartActive(FindPart(this, "RebindMark"), !normal);
+    SetPartActive(AppLogic::ScreenParts(this).Object("RebindMark"), !normal);
     // Normal1..3, the last-login line and an optional fifth normal part.
     ShowPassportStateParts(this, normal, 3, 2);
-    SetPartActive(FindPart(this, "LastLoginText"), normal);
-    SetPartActive(FindPart(this, "Normal5"), normal);
-    SetPartActive(FindPart(this, "GameLockMark"), info.bGameLock);
+    SetPartActive(AppLogic::ScreenParts(this).Object("LastLoginText"), normal);
+    SetPartActive(AppLogic::ScreenParts(this).Object("Normal5"), normal);
+    SetPartActive(AppLogic::ScreenParts(this).Object("GameLockMark"), info.bGameLock);
     if (!normal)
     {
-        SetPartActive(FindPart(this, "CheckResult"), false);
-        SetPartActive(FindPart(this, "CheckingMark"), false);
+        SetPartActive(AppLogic::ScreenParts(this).Object("CheckResult"), false);
+        SetPartActive(AppLogic::ScreenParts(this).Object("CheckingMark"), false);
         return;
     }
 
@@ -121,8 +122,8 @@ void GuiPassportInfoPanel::SetInfo(const CppMsg::CppMsgPassportInfo& info, bool 
     ExamManager* exams = Singleton<ExamManager>::Get();
     if (!initialising && exams->IsNeedCheck(name))
     {
-        SetPartActive(FindPart(this, "CheckResult"), false);
-        SetPartActive(FindPart(this, "CheckingMark"), true);
+        SetPartActive(AppLogic::ScreenParts(this).Object("CheckResult"), false);
+        SetPartActive(AppLogic::ScreenParts(this).Object("CheckingMark"), true);
         AppSafetyCheck::MsgPassportExam::SendQuery(name);
         return;
     }
@@ -134,11 +135,12 @@ void GuiPassportInfoPanel::ShowSecretResult(const std::string& name)
     const std::shared_ptr<AppSafetyCheck::PassportExamData> exam = Singleton<ExamManager>::Get()->GetExamData(name);
     if (exam == nullptr)
         return;
-    SetPartActive(FindPart(this, "CheckResult"), true);
-    SetPartActive(FindPart(this, "CheckingMark"), false);
+    SetPartActive(AppLogic::ScreenParts(this).Object("CheckResult"), true);
+    SetPartActive(AppLogic::ScreenParts(this).Object("CheckingMark"), false);
     for (const int level : kLevelMarks)
-        SetPartActive(FindPart(this, ("Level" + std::to_string(level)).c_str()), exam->accountLevel == level);
-    if (OrvaneEngine::UI::Text* risk = FindPartComponent<OrvaneEngine::UI::Text>(this, "RiskText"))
+        SetPartActive(AppLogic::ScreenParts(this).Object(("Level" + std::to_string(level)).c_str()),
+                      exam->accountLevel == level);
+    if (OrvaneEngine::UI::Text* risk = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Text>("RiskText"))
         risk->set_text(exam->riskCount == 0 ? GameContent::Config::StrDefConfig::GetStrById(kNoRiskText)
                                             : GameContent::Config::FormatStr(kRiskText, {exam->riskCount}));
 }

@@ -13,6 +13,7 @@
 #include "game/AppLogic/MsgDialogBoxHandler.h"
 #include "game/AppLogic/MsgSecureNotifyHandler.h"
 #include "game/AppLogic/PassportInfoMgr.h"
+#include "game/AppLogic/ScreenParts.h"
 #include "game/AppLogic/Tests/AccountScreenFixture.h"
 #include "game/AppLogic/WindowParts.h"
 #include "game/Base/PassportOlvic/PDesc.h"
@@ -121,10 +122,7 @@ protected:
         ASSERT_NE(shown, nullptr);
         root = OrvaneEngine::MonoBehaviourRef(shown).get_gameObject();
     }
-    GuiPassportInfoPanel* Panel() const
-    {
-        return AppLogic::FindPartComponent<GuiPassportInfoPanel>(shown, "InfoPanel");
-    }
+    GuiPassportInfoPanel* Panel() const { return AppLogic::ScreenParts(shown).Get<GuiPassportInfoPanel>("InfoPanel"); }
     // The names the active rows show, in order.
     Lines RowNames() const
     {
@@ -164,8 +162,8 @@ TEST_F(HomeScreenTest, TheCachedListShowsAtOnceWithTheCurrentPassportInThePanelA
     EXPECT_TRUE(ActiveSelf(root, "PassportArea"));
     // Two rows of the template's preferred height.
     EXPECT_FLOAT_EQ(
-        AppLogic::FindPartComponent<OrvaneEngine::UI::LayoutElement>(shown, "ListPanel")->get_preferredHeight(),
-        AppLogic::FindPartComponent<OrvaneEngine::UI::LayoutElement>(shown, "RowTemplate")->get_preferredHeight() * 2);
+        AppLogic::ScreenParts(shown).Get<OrvaneEngine::UI::LayoutElement>("ListPanel")->get_preferredHeight(),
+        AppLogic::ScreenParts(shown).Get<OrvaneEngine::UI::LayoutElement>("RowTemplate")->get_preferredHeight() * 2);
     static_cast<GUIAppMainDlg*>(shown)->BtnShowListClick();
     EXPECT_TRUE(ActiveSelf(root, "ListPanel"));
     EXPECT_FALSE(ActiveSelf(root, "LowerContent"));

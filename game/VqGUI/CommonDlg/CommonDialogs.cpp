@@ -69,12 +69,6 @@ void CommonDlgBehaviour::Activate()
     OrvaneEngine::MonoBehaviourRef(this).get_gameObject().SetActive(true);
 }
 
-GameObjectRef CommonDlgBehaviour::Part(const char* name) const
-{
-    const TransformRef root(OrvaneEngine::MonoBehaviourRef(const_cast<CommonDlgBehaviour*>(this)).get_transform());
-    return GUICtrl::FindNamedPart(root, name);
-}
-
 RectTransformRef CommonDlgBehaviour::RectOf(const GameObjectRef& part)
 {
     return part ? RectTransformRef::From(part.get_transform()) : RectTransformRef();
@@ -83,9 +77,9 @@ RectTransformRef CommonDlgBehaviour::RectOf(const GameObjectRef& part)
 FittedMessage CommonDlgBehaviour::BindMessage() const
 {
     FittedMessage message;
-    message.text = PartComponent<OrvaneEngine::UI::Text>(DlgParts::kMsg);
-    message.layout = PartComponent<OrvaneEngine::UI::LayoutElement>(DlgParts::kMsg);
-    message.scroll = PartComponent<OrvaneEngine::UI::ScrollRect>(DlgParts::kScroll);
+    message.text = Parts().Get<OrvaneEngine::UI::Text>(DlgParts::kMsg);
+    message.layout = Parts().Get<OrvaneEngine::UI::LayoutElement>(DlgParts::kMsg);
+    message.scroll = Parts().Get<OrvaneEngine::UI::ScrollRect>(DlgParts::kScroll);
     // The prefab's height is the least the message takes.
     message.minHeight = message.layout != nullptr ? message.layout->get_preferredHeight() : 0.0f;
     return message;
@@ -165,9 +159,9 @@ bool CountdownCaption::Tick()
 void GuiCommonDlg::Ok::Awake()
 {
     m_Msg = BindMessage();
-    m_Panel = Part(DlgParts::kPanel);
-    m_BtnOk = Part(DlgParts::kBtnOk);
-    m_Countdown.caption = PartComponent<OrvaneEngine::UI::Text>(DlgParts::kBtnOkText);
+    m_Panel = Parts().Object(DlgParts::kPanel);
+    m_BtnOk = Parts().Object(DlgParts::kBtnOk);
+    m_Countdown.caption = Parts().Get<OrvaneEngine::UI::Text>(DlgParts::kBtnOkText);
 }
 
 void GuiCommonDlg::Ok::ShowMsg(const std::string& message, const CommonDlgCallBack& callback,
@@ -205,12 +199,12 @@ void GuiCommonDlg::Ok::OnBtnOkClick()
 void GuiCommonDlg::OkCancel::Awake()
 {
     m_Msg = BindMessage();
-    m_Panel = Part(DlgParts::kPanel);
-    m_BtnOk = Part(DlgParts::kBtnOk);
-    m_BtnCancel = Part(DlgParts::kBtnCancel);
-    m_Title = PartComponent<OrvaneEngine::UI::Text>(DlgParts::kTitle);
-    m_OkCaption = PartComponent<OrvaneEngine::UI::Text>(DlgParts::kBtnOkText);
-    m_CancelCaption = PartComponent<OrvaneEngine::UI::Text>(DlgParts::kBtnCancelText);
+    m_Panel = Parts().Object(DlgParts::kPanel);
+    m_BtnOk = Parts().Object(DlgParts::kBtnOk);
+    m_BtnCancel = Parts().Object(DlgParts::kBtnCancel);
+    m_Title = Parts().Get<OrvaneEngine::UI::Text>(DlgParts::kTitle);
+    m_OkCaption = Parts().Get<OrvaneEngine::UI::Text>(DlgParts::kBtnOkText);
+    m_CancelCaption = Parts().Get<OrvaneEngine::UI::Text>(DlgParts::kBtnCancelText);
 }
 
 void GuiCommonDlg::OkCancel::ShowMsg(const std::string& message, const CommonDlgCallBack& callback,
@@ -243,14 +237,14 @@ void GuiCommonDlg::OkCancel::OnBtnCancelClick()
 
 void GuiCommonDlg::Input_OkCancel::Awake()
 {
-    m_Msg = PartComponent<OrvaneEngine::UI::Text>(DlgParts::kMsg);
-    m_Panel = Part(DlgParts::kPanel);
-    m_BtnOk = Part(DlgParts::kBtnOk);
-    m_BtnCancel = Part(DlgParts::kBtnCancel);
-    m_Title = PartComponent<OrvaneEngine::UI::Text>(DlgParts::kTitle);
-    m_OkCaption = PartComponent<OrvaneEngine::UI::Text>(DlgParts::kBtnOkText);
-    m_CancelCaption = PartComponent<OrvaneEngine::UI::Text>(DlgParts::kBtnCancelText);
-    m_Input = PartComponent<OrvaneEngine::UI::InputField>(DlgParts::kInput);
+    m_Msg = Parts().Get<OrvaneEngine::UI::Text>(DlgParts::kMsg);
+    m_Panel = Parts().Object(DlgParts::kPanel);
+    m_BtnOk = Parts().Object(DlgParts::kBtnOk);
+    m_BtnCancel = Parts().Object(DlgParts::kBtnCancel);
+    m_Title = Parts().Get<OrvaneEngine::UI::Text>(DlgParts::kTitle);
+    m_OkCaption = Parts().Get<OrvaneEngine::UI::Text>(DlgParts::kBtnOkText);
+    m_CancelCaption = Parts().Get<OrvaneEngine::UI::Text>(DlgParts::kBtnCancelText);
+    m_Input = Parts().Get<OrvaneEngine::UI::InputField>(DlgParts::kInput);
 }
 
 void GuiCommonDlg::Input_OkCancel::ShowMsg(const std::string& message, const CommonDlgCallBackEx& callback,
@@ -294,12 +288,12 @@ void GuiCommonDlg::Input_OkCancel::OnBtnCancelClick()
 
 void GuiCommonDlg::Integral::Awake()
 {
-    m_Msg = PartComponent<OrvaneEngine::UI::Text>(DlgParts::kMsg);
-    m_Label1 = PartComponent<OrvaneEngine::UI::Text>(DlgParts::kLabel1);
-    m_Label2 = PartComponent<OrvaneEngine::UI::Text>(DlgParts::kLabel2);
-    m_Panel = Part(DlgParts::kPanel);
-    m_BtnOk = Part(DlgParts::kBtnOk);
-    m_Countdown.caption = PartComponent<OrvaneEngine::UI::Text>(DlgParts::kBtnOkText);
+    m_Msg = Parts().Get<OrvaneEngine::UI::Text>(DlgParts::kMsg);
+    m_Label1 = Parts().Get<OrvaneEngine::UI::Text>(DlgParts::kLabel1);
+    m_Label2 = Parts().Get<OrvaneEngine::UI::Text>(DlgParts::kLabel2);
+    m_Panel = Parts().Object(DlgParts::kPanel);
+    m_BtnOk = Parts().Object(DlgParts::kBtnOk);
+    m_Countdown.caption = Parts().Get<OrvaneEngine::UI::Text>(DlgParts::kBtnOkText);
     SetText(m_Label1, ZQ::GET_STR(kIntegralLabel1Text));
     SetText(m_Label2, ZQ::GET_STR(kIntegralLabel2Text));
     for (OrvaneEngine::UI::Text* shown : {m_Label1, m_Label2, m_Countdown.caption})
@@ -339,10 +333,10 @@ void GuiCommonDlg::Integral::OnBtnOkClick()
 
 void GuiCommonDlg::Tip::Awake()
 {
-    const GameObjectRef msg = Part(DlgParts::kMsg);
+    const GameObjectRef msg = Parts().Object(DlgParts::kMsg);
     m_Msg = msg ? msg.GetComponent<OrvaneEngine::UI::Text>().GetWrapper() : nullptr;
     m_MsgRect = RectOf(msg);
-    m_Bg = RectOf(Part(DlgParts::kBg));
+    m_Bg = RectOf(Parts().Object(DlgParts::kBg));
 }
 
 void GuiCommonDlg::Tip::ShowMsg(const std::string& text, float seconds)
@@ -387,11 +381,11 @@ void GuiCommonDlg::Tip::Close()
 
 void GuiCommonDlg::Wait::Awake()
 {
-    const GameObjectRef msg = Part(DlgParts::kMsg);
+    const GameObjectRef msg = Parts().Object(DlgParts::kMsg);
     m_Msg = msg ? msg.GetComponent<OrvaneEngine::UI::Text>().GetWrapper() : nullptr;
     m_MsgRect = RectOf(msg);
-    m_Panel = RectOf(Part(DlgParts::kPanel));
-    m_Icon = RectOf(Part(DlgParts::kIcon));
+    m_Panel = RectOf(Parts().Object(DlgParts::kPanel));
+    m_Icon = RectOf(Parts().Object(DlgParts::kIcon));
 }
 
 bool GuiCommonDlg::Wait::IsPanelShown() const

@@ -4,6 +4,7 @@
 // shows nothing for ShowMsg.
 #pragma once
 
+#include "game/AppLogic/ScreenParts.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 #include "scripting-api/RectTransformRef.h"
 
@@ -48,14 +49,8 @@ public:
 
 protected:
     void Activate();
-    // The named object below the root (any depth, the first found), or an empty handle.
-    OrvaneEngine::GameObjectRef Part(const char* name) const;
-    template<class T>
-    T* PartComponent(const char* name) const
-    {
-        const OrvaneEngine::GameObjectRef part = Part(name);
-        return part ? part.GetComponent<T>().GetWrapper() : nullptr;
-    }
+    // The dialog's parts below its root.
+    AppLogic::ScreenParts Parts() const { return AppLogic::ScreenParts(this); }
     static OrvaneEngine::RectTransformRef RectOf(const OrvaneEngine::GameObjectRef& part);
     // The message part of the ok and ok/cancel dialogs.
     FittedMessage BindMessage() const;

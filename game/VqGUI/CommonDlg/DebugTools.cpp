@@ -364,10 +364,10 @@ void WndConsole::ClearOutputForTests()
 void WndConsole::Awake()
 {
     if (!m_Output)
-        m_Output = OrvaneEngine::ObjectRef<OrvaneEngine::UI::Text>(PartComponent<OrvaneEngine::UI::Text>("Output"));
+        m_Output = OrvaneEngine::ObjectRef<OrvaneEngine::UI::Text>(Parts().Get<OrvaneEngine::UI::Text>("Output"));
     if (!m_Input)
         m_Input =
-            OrvaneEngine::ObjectRef<OrvaneEngine::UI::InputField>(PartComponent<OrvaneEngine::UI::InputField>("Input"));
+            OrvaneEngine::ObjectRef<OrvaneEngine::UI::InputField>(Parts().Get<OrvaneEngine::UI::InputField>("Input"));
 }
 
 void WndConsole::SetParts(OrvaneEngine::UI::Text* output, OrvaneEngine::UI::InputField* input)
@@ -526,13 +526,13 @@ void OkCancel_ChangeServer::Awake()
 void OkCancel_ChangeServer::FindParts()
 {
     if (!m_Address)
-        m_Address = OrvaneEngine::ObjectRef<OrvaneEngine::UI::InputField>(
-            PartComponent<OrvaneEngine::UI::InputField>("Address"));
+        m_Address =
+            OrvaneEngine::ObjectRef<OrvaneEngine::UI::InputField>(Parts().Get<OrvaneEngine::UI::InputField>("Address"));
     if (!m_Port)
         m_Port =
-            OrvaneEngine::ObjectRef<OrvaneEngine::UI::InputField>(PartComponent<OrvaneEngine::UI::InputField>("Port"));
+            OrvaneEngine::ObjectRef<OrvaneEngine::UI::InputField>(Parts().Get<OrvaneEngine::UI::InputField>("Port"));
     if (!m_Debug)
-        m_Debug = OrvaneEngine::ObjectRef<OrvaneEngine::UI::Toggle>(PartComponent<OrvaneEngine::UI::Toggle>("Debug"));
+        m_Debug = OrvaneEngine::ObjectRef<OrvaneEngine::UI::Toggle>(Parts().Get<OrvaneEngine::UI::Toggle>("Debug"));
 }
 
 void OkCancel_ChangeServer::SetParts(OrvaneEngine::UI::InputField* address, OrvaneEngine::UI::InputField* port,

@@ -91,7 +91,7 @@ AutoUpdateWnd* AutoUpdateWnd::get_Instance()
 void AutoUpdateWnd::Awake()
 {
     s_AutoUpdateWnd = this;
-    m_Notes = PartComponent<OrvaneEngine::UI::Text>(kNotesPart);
+    m_Notes = Parts().Get<OrvaneEngine::UI::Text>(kNotesPart);
     if (m_Notes != nullptr)
         m_Notes->set_supportRichText(false);
     OrvaneEngine::ObjectRefBase::DontDestroyOnLoad(OrvaneEngine::MonoBehaviourRef(this).get_gameObject());

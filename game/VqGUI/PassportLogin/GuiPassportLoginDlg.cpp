@@ -6,6 +6,7 @@
 #include "game/AppLogic/DialogPrefab.h"
 #include "game/AppLogic/MainScene/Passport/PassportScreens.h"
 #include "game/AppLogic/PassportInfoMgr.h"
+#include "game/AppLogic/ScreenParts.h"
 #include "game/AppLogic/WindowParts.h"
 #include "game/Base/PassportOlvic/PassPortOlvicLogin.h"
 #include "game/GameContent/Config/StrFormat.h"
@@ -28,8 +29,6 @@ namespace VqGUI::PassportLogin
 {
 namespace
 {
-using AppLogic::FindPart;
-using AppLogic::FindPartComponent;
 using AppLogic::SetPartActive;
 using Base::PassportOlvic::PassPortOlvicLogin;
 using VqGUI::CommonDlg::EnumCommonDlgResult;
@@ -64,7 +63,7 @@ PassPortOlvicLogin& Site()
 
 float HeightOf(OrvaneEngine::MonoBehaviour* owner, const char* part)
 {
-    const OrvaneEngine::GameObjectRef found = FindPart(owner, part);
+    const OrvaneEngine::GameObjectRef found = AppLogic::ScreenParts(owner).Object(part);
     return found ? OrvaneEngine::RectTransformRef(found.get_transform()).get_rect().m_Height : 0.0f;
 }
 } // namespace
@@ -90,12 +89,12 @@ void GuiPassportLoginDlg::Show(const CppMsg::CppMsgPassportInfo& passport, Resul
     m_Passport->bIsCurrPassport = passport.bIsCurrPassport;
     m_Callback = std::move(callback);
     for (const char* lock : {kInitLock, kLoginLock, kCheckCodeLock})
-        SetPartActive(FindPart(this, lock), false);
-    if (auto* title = FindPartComponent<OrvaneEngine::UI::Text>(this, "Title"))
+        SetPartActive(AppLogic::ScreenParts(this).Object(lock), false);
+    if (auto* title = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Text>("Title"))
         title->set_text(
             GameContent::Config::FormatStr(kTitleText, {AppLogic::PassportInfoMgr::TransForShow(PassportName())}));
     SetFieldText(kPasswordPart, std::string());
-    SetPartActive(FindPart(this, "ErrorText"), false);
+    SetPartActive(AppLogic::ScreenParts(this).Object("ErrorText"), false);
     m_AutoNext = 0;
     m_RestartUsed = false;
     RefreshNext();
@@ -129,19 +128,19 @@ std::string GuiPassportLoginDlg::PassportName() const
 
 std::string GuiPassportLoginDlg::FieldText(const char* part)
 {
-    const auto* field = FindPartComponent<OrvaneEngine::UI::InputField>(this, part);
+    const auto* field = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::InputField>(part);
     return field != nullptr ? field->get_text() : std::string();
 }
 
 void GuiPassportLoginDlg::SetFieldText(const char* part, const std::string& text)
 {
-    if (auto* field = FindPartComponent<OrvaneEngine::UI::InputField>(this, part))
+    if (auto* field = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::InputField>(part))
         field->set_text(text);
 }
 
 bool GuiPassportLoginDlg::IsCheckCodePanelShown()
 {
-    const OrvaneEngine::GameObjectRef panel = FindPart(this, "CheckCodePanel");
+    const OrvaneEngine::GameObjectRef panel = AppLogic::ScreenParts(this).Object("CheckCodePanel");
     return panel && panel.get_activeSelf();
 }
 
@@ -156,32 +155,32 @@ int GuiPassportLoginDlg::InfoCheck()
 
 void GuiPassportLoginDlg::RefreshNext()
 {
-    if (auto* next = FindPartComponent<OrvaneEngine::UI::Button>(this, "BtnNext"))
+    if (auto* next = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Button>("BtnNext"))
         next->set_interactable(InfoCheck() == 0);
 }
 
 void GuiPassportLoginDlg::EdtPasswordChange()
 {
     RefreshNext();
-    SetPartActive(FindPart(this, "ErrorText"), false);
+    SetPartActive(AppLogic::ScreenParts(this).Object("ErrorText"), false);
 }
 
 void GuiPassportLoginDlg::EdtCheckCodeChange()
 {
     RefreshNext();
-    SetPartActive(FindPart(this, "ErrorText"), false);
+    SetPartActive(AppLogic::ScreenParts(this).Object("ErrorText"), false);
 }
 
 void GuiPassportLoginDlg::ShowError(const std::string& text)
 {
-    if (auto* error = FindPartComponent<OrvaneEngine::UI::Text>(this, "ErrorText"))
+    if (auto* error = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Text>("ErrorText"))
         error->set_text(text);
-    SetPartActive(FindPart(this, "ErrorText"), true);
+    SetPartActive(AppLogic::ScreenParts(this).Object("ErrorText"), true);
 }
 
 void GuiPassportLoginDlg::CloseLock(const char* part)
 {
-    if (auto* lock = FindPartComponent<CtrlWaitLock>(this, part))
+    if (auto* lock = AppLogic::ScreenParts(this).Get<CtrlWaitLock>(part))
         lock->Close(false);
 }
 
@@ -213,10 +212,10 @@ void GuiPassportLoginDlg::DoInitLogin(bool showWait)
 {
     ShowCheckCodePanel(false);
     if (showWait)
-        if (auto* lock = FindPartComponent<CtrlWaitLock>(this, kInitLock))
+        if (auto* lock = AppLogic::ScreenParts(this).Get<CtrlWaitLock>(kInitLock))
             lock->ShowMsg(
                 kInitWaitText, 0, [this](EnumCommonDlgResult) { OnInitLoginFail(); }, kLockSeconds, kLockTextSeconds);
-    if (auto* next = FindPartComponent<OrvaneEngine::UI::Button>(this, "BtnNext"))
+    if (auto* next = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Button>("BtnNext"))
         next->set_interactable(false);
     Site().StartInitLoginThread();
     m_SiteCalls.Started(Screens::SiteCalls::kInit);
@@ -274,7 +273,7 @@ void GuiPassportLoginDlg::BtnNextClick()
 void GuiPassportLoginDlg::DoLogin(const std::string& passport, const std::string& password, const std::string& code)
 {
     m_SiteCalls.Started(Screens::SiteCalls::kLogin);
-    if (auto* lock = FindPartComponent<CtrlWaitLock>(this, kLoginLock))
+    if (auto* lock = AppLogic::ScreenParts(this).Get<CtrlWaitLock>(kLoginLock))
         lock->ShowMsg(
             std::string(), std::string(), [this](EnumCommonDlgResult) { OnPassportOlvicLoginFail(); }, kLockSeconds,
             kLockTextSeconds);
@@ -347,19 +346,20 @@ void GuiPassportLoginDlg::ReflashCheckCodeImg()
 
 void GuiPassportLoginDlg::ShowCheckCodePanel(bool show)
 {
-    const OrvaneEngine::GameObjectRef panel = FindPart(this, "CheckCodePanel");
-    auto* body = FindPartComponent<OrvaneEngine::UI::LayoutElement>(this, "Body");
-    if (!panel || body == nullptr || !FindPart(this, "UpperPart") || !FindPart(this, "LowerPart"))
+    const OrvaneEngine::GameObjectRef panel = AppLogic::ScreenParts(this).Object("CheckCodePanel");
+    auto* body = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::LayoutElement>("Body");
+    if (!panel || body == nullptr || !AppLogic::ScreenParts(this).Object("UpperPart") ||
+        !AppLogic::ScreenParts(this).Object("LowerPart"))
         return;
     panel.SetActive(show);
     body->set_preferredHeight((show ? HeightOf(this, "CheckCodePanel") : 0.0f) + HeightOf(this, "UpperPart") +
                               HeightOf(this, "LowerPart"));
-    SetPartActive(FindPart(this, "CheckCodeCompanion"), show);
+    SetPartActive(AppLogic::ScreenParts(this).Object("CheckCodeCompanion"), show);
 }
 
 void GuiPassportLoginDlg::BtnReflashCheckCode()
 {
-    if (auto* lock = FindPartComponent<CtrlWaitLock>(this, kCheckCodeLock))
+    if (auto* lock = AppLogic::ScreenParts(this).Get<CtrlWaitLock>(kCheckCodeLock))
         lock->ShowMsg(
             std::string(), std::string(), [this](EnumCommonDlgResult) { OnReflashCheckCodeFail(); }, kLockSeconds,
             kLockTextSeconds);
@@ -435,10 +435,10 @@ void GuiPassportLoginDlg::BtnCancelClick()
 
 void GuiPassportLoginDlg::BtnHidePasswordClick()
 {
-    auto* password = FindPartComponent<OrvaneEngine::UI::InputField>(this, kPasswordPart);
-    auto* eye = FindPartComponent<OrvaneEngine::UI::Image>(this, "BtnEye");
-    const auto* shown = FindPartComponent<OrvaneEngine::UI::Image>(this, "EyeShownSprite");
-    const auto* hidden = FindPartComponent<OrvaneEngine::UI::Image>(this, "EyeHiddenSprite");
+    auto* password = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::InputField>(kPasswordPart);
+    auto* eye = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Image>("BtnEye");
+    const auto* shown = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Image>("EyeShownSprite");
+    const auto* hidden = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Image>("EyeHiddenSprite");
     if (password == nullptr || eye == nullptr || shown == nullptr || hidden == nullptr)
         return;
     if (password->get_contentType() == OrvaneEngine::UI::InputField::Standard)

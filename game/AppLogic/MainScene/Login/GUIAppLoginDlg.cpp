@@ -7,6 +7,7 @@
 #include "game/AppLogic/MainScene/Login/LoginErrorCodeTranslate.h"
 #include "game/AppLogic/MainScene/Login/LoginPatterns.h"
 #include "game/AppLogic/SMSCheckCodeMgr.h"
+#include "game/AppLogic/ScreenParts.h"
 #include "game/AppLogic/WindowParts.h"
 #include "game/CppInterface/CppGuiEventHandler.h"
 #include "game/CppInterface/CppInfoGetter.h"
@@ -91,15 +92,15 @@ int CharacterCount(const std::string& text)
 
 void GUIAppLoginDlg::BindParts()
 {
-    m_Phone = AppLogic::BindPart<OrvaneEngine::UI::InputField>(this, kPhonePart);
-    m_Code = AppLogic::BindPart<OrvaneEngine::UI::InputField>(this, kCodePart);
-    m_GetCode = AppLogic::BindPart<OrvaneEngine::UI::Button>(this, kGetCodePart);
-    m_GetCodeCaption = AppLogic::BindPart<OrvaneEngine::UI::Text>(this, kGetCodeCaptionPart);
-    m_Login = AppLogic::BindPart<OrvaneEngine::UI::Button>(this, kLoginPart);
-    m_LogPath = AppLogic::BindPart<OrvaneEngine::UI::Text>(this, kLogPathPart);
-    m_CodeSent = AppLogic::FindPart(this, kCodeSentPart);
-    m_PhoneValid = AppLogic::FindPart(this, kPhoneValidPart);
-    m_PhoneInvalid = AppLogic::FindPart(this, kPhoneInvalidPart);
+    m_Phone = AppLogic::ScreenParts(this).Keep<OrvaneEngine::UI::InputField>(kPhonePart);
+    m_Code = AppLogic::ScreenParts(this).Keep<OrvaneEngine::UI::InputField>(kCodePart);
+    m_GetCode = AppLogic::ScreenParts(this).Keep<OrvaneEngine::UI::Button>(kGetCodePart);
+    m_GetCodeCaption = AppLogic::ScreenParts(this).Keep<OrvaneEngine::UI::Text>(kGetCodeCaptionPart);
+    m_Login = AppLogic::ScreenParts(this).Keep<OrvaneEngine::UI::Button>(kLoginPart);
+    m_LogPath = AppLogic::ScreenParts(this).Keep<OrvaneEngine::UI::Text>(kLogPathPart);
+    m_CodeSent = AppLogic::ScreenParts(this).Object(kCodeSentPart);
+    m_PhoneValid = AppLogic::ScreenParts(this).Object(kPhoneValidPart);
+    m_PhoneInvalid = AppLogic::ScreenParts(this).Object(kPhoneInvalidPart);
 }
 
 void GUIAppLoginDlg::Awake()

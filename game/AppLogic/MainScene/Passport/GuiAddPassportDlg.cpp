@@ -9,6 +9,7 @@
 #include "game/AppLogic/PassportErrorCodeTranslate.h"
 #include "game/AppLogic/PassportInfoMgr.h"
 #include "game/AppLogic/SMSCheckCodeMgr.h"
+#include "game/AppLogic/ScreenParts.h"
 #include "game/AppLogic/WindowParts.h"
 #include "game/Base/PassportOlvic/PassPortOlvicLogin.h"
 #include "game/CppInterface/CppInfoGetter.h"
@@ -108,7 +109,7 @@ void GuiAddPassportDlg::OnDestroy()
 
 void GuiAddPassportDlg::Init(const CppMsg::CppMsgStrInfo* info, bool)
 {
-    if (InputField* account = FindPartComponent<InputField>(this, kAccountPart))
+    if (InputField* account = AppLogic::ScreenParts(this).Get<InputField>(kAccountPart))
     {
         const bool rebind = info != nullptr && !info->infos.empty();
         m_RebindName = rebind ? info->infos[0] : std::string();
@@ -157,13 +158,13 @@ void GuiAddPassportDlg::OnUpdate()
 std::string GuiAddPassportDlg::FieldText(const char* part) const
 {
     auto* self = const_cast<GuiAddPassportDlg*>(this);
-    const InputField* field = FindPartComponent<InputField>(self, part);
+    const InputField* field = AppLogic::ScreenParts(self).Get<InputField>(part);
     return field != nullptr ? field->get_text() : std::string();
 }
 
 void GuiAddPassportDlg::SetFieldText(const char* part, const std::string& text)
 {
-    if (InputField* field = FindPartComponent<InputField>(this, part))
+    if (InputField* field = AppLogic::ScreenParts(this).Get<InputField>(part))
         field->set_text(text);
 }
 
@@ -175,7 +176,7 @@ std::string GuiAddPassportDlg::CurrOperPassport() const
 bool GuiAddPassportDlg::IsCheckCodeShown() const
 {
     auto* self = const_cast<GuiAddPassportDlg*>(this);
-    const OrvaneEngine::GameObjectRef row = FindPart(self, kCheckCodeRows[0]);
+    const OrvaneEngine::GameObjectRef row = AppLogic::ScreenParts(self).Object(kCheckCodeRows[0]);
     return row && row.get_activeSelf();
 }
 
@@ -192,15 +193,15 @@ unsigned GuiAddPassportDlg::InfoCheck() const
 
 void GuiAddPassportDlg::RefreshNext()
 {
-    if (OrvaneEngine::UI::Button* next = FindPartComponent<OrvaneEngine::UI::Button>(this, "BtnNext"))
+    if (OrvaneEngine::UI::Button* next = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Button>("BtnNext"))
         next->set_interactable(InfoCheck() == 0);
 }
 
 void GuiAddPassportDlg::ShowCheckCodePanel(bool show)
 {
     for (const char* part : kCheckCodeRows)
-        SetPartActive(FindPart(this, part), show);
-    SetPartActive(FindPart(this, "NoCheckCodeRow"), !show);
+        SetPartActive(AppLogic::ScreenParts(this).Object(part), show);
+    SetPartActive(AppLogic::ScreenParts(this).Object("NoCheckCodeRow"), !show);
 }
 
 // ---- The account site ---------------------------------------------------------------------
@@ -422,10 +423,10 @@ void GuiAddPassportDlg::OnReflashCheckCodeFail()
 
 void GuiAddPassportDlg::BtnHidePasswordClick()
 {
-    InputField* password = FindPartComponent<InputField>(this, kPasswordPart);
-    OrvaneEngine::UI::Image* eye = FindPartComponent<OrvaneEngine::UI::Image>(this, "BtnEye");
-    const OrvaneEngine::UI::Image* shown = FindPartComponent<OrvaneEngine::UI::Image>(this, "EyeShownSprite");
-    const OrvaneEngine::UI::Image* hidden = FindPartComponent<OrvaneEngine::UI::Image>(this, "EyeHiddenSprite");
+    InputField* password = AppLogic::ScreenParts(this).Get<InputField>(kPasswordPart);
+    OrvaneEngine::UI::Image* eye = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Image>("BtnEye");
+    const OrvaneEngine::UI::Image* shown = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Image>("EyeShownSprite");
+    const OrvaneEngine::UI::Image* hidden = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Image>("EyeHiddenSprite");
     if (password == nullptr || eye == nullptr || shown == nullptr || hidden == nullptr)
         return;
     if (password->get_contentType() == InputField::Standard)

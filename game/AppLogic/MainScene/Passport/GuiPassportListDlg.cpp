@@ -9,6 +9,7 @@
 #include "game/AppLogic/PassportErrorCodeTranslate.h"
 #include "game/AppLogic/PassportInfoMgr.h"
 #include "game/AppLogic/SMSCheckCodeMgr.h"
+#include "game/AppLogic/ScreenParts.h"
 #include "game/AppLogic/WindowParts.h"
 #include "game/CppInterface/CppMsgReceiver.h"
 #include "game/GameContent/Config/CommonConfig.h"
@@ -119,15 +120,15 @@ std::vector<GuiPassportListItem*> GuiPassportListDlg::Items() const
 
 void GuiPassportListDlg::ReflashPassportInfo()
 {
-    const OrvaneEngine::GameObjectRef content = FindPart(this, "Content");
+    const OrvaneEngine::GameObjectRef content = AppLogic::ScreenParts(this).Object("Content");
     if (!ActiveInHierarchy(this) || !content)
         return;
     const int maximum = std::max(0, CommonNumber(GameContent::Config::CommonConfig::kMaxPassportKey));
     CloseMenuInner();
     if (m_Rows.empty())
     {
-        const OrvaneEngine::GameObjectRef rowTemplate = FindPart(this, "RowTemplate");
-        const OrvaneEngine::GameObjectRef addTemplate = FindPart(this, "AddRowTemplate");
+        const OrvaneEngine::GameObjectRef rowTemplate = AppLogic::ScreenParts(this).Object("RowTemplate");
+        const OrvaneEngine::GameObjectRef addTemplate = AppLogic::ScreenParts(this).Object("AddRowTemplate");
         m_Rows.resize(static_cast<size_t>(maximum) + 1);
         for (int i = 0; i < maximum && rowTemplate; ++i)
             m_Rows[static_cast<size_t>(i)] = Copy(rowTemplate, content);
@@ -165,7 +166,7 @@ void GuiPassportListDlg::OnUpdate()
         return;
     }
     const VqGUI::GUICtrl::PointerInput& pointer = VqGUI::GUICtrl::Pointer();
-    const OrvaneEngine::GameObjectRef area = FindPart(this, "MenuArea");
+    const OrvaneEngine::GameObjectRef area = AppLogic::ScreenParts(this).Object("MenuArea");
     const bool areaActive = area && area.get_activeInHierarchy();
     const bool released = pointer.MouseUp() || (pointer.TouchCount() > 0 && pointer.Touch0Ended() && areaActive);
     if (!released || !area)
@@ -183,10 +184,10 @@ void GuiPassportListDlg::ShowOperMenu(const CppMsg::CppMsgPassportInfo& passport
 
 void GuiPassportListDlg::ShowOperMenuInner(const CppMsg::CppMsgPassportInfo& passport)
 {
-    const OrvaneEngine::GameObjectRef menu = FindPart(this, "Menu");
-    const OrvaneEngine::GameObjectRef switchButton = FindPart(this, "BtnSwitch");
-    const OrvaneEngine::GameObjectRef rebindButton = FindPart(this, "BtnRebind");
-    if (!menu || !switchButton || !rebindButton || !FindPart(this, "MenuArea"))
+    const OrvaneEngine::GameObjectRef menu = AppLogic::ScreenParts(this).Object("Menu");
+    const OrvaneEngine::GameObjectRef switchButton = AppLogic::ScreenParts(this).Object("BtnSwitch");
+    const OrvaneEngine::GameObjectRef rebindButton = AppLogic::ScreenParts(this).Object("BtnRebind");
+    if (!menu || !switchButton || !rebindButton || !AppLogic::ScreenParts(this).Object("MenuArea"))
         return;
     const bool state1 = passport.state == CppMsg::CppMsgPassportInfo_PassportState::PASSPORT_INVALID;
     switchButton.SetActive(!state1 && !passport.bIsCurrPassport);
@@ -201,7 +202,7 @@ void GuiPassportListDlg::ShowOperMenuInner(const CppMsg::CppMsgPassportInfo& pas
 
 void GuiPassportListDlg::CloseMenuInner()
 {
-    SetPartActive(FindPart(this, "Menu"), false);
+    SetPartActive(AppLogic::ScreenParts(this).Object("Menu"), false);
     for (GuiPassportListItem* item : Items())
         item->SetSelect(std::string());
 }

@@ -7,6 +7,7 @@
 #include "game/AppLogic/MainScene/Passport/GuiPassportListDlg.h"
 #include "game/AppLogic/MainScene/Passport/PassportScreens.h"
 #include "game/AppLogic/PassportInfoMgr.h"
+#include "game/AppLogic/ScreenParts.h"
 #include "game/AppLogic/WindowParts.h"
 #include "game/GameContent/Config/CommonConfig.h"
 #include "game/Global/Singleton.h"
@@ -26,7 +27,7 @@ constexpr int kFullText = 10069;
 void ShowMarks(OrvaneEngine::MonoBehaviour* owner, const char* prefix, int count, bool shown)
 {
     for (int i = 1; i <= count; ++i)
-        SetPartActive(FindPart(owner, (std::string(prefix) + std::to_string(i)).c_str()), shown);
+        SetPartActive(AppLogic::ScreenParts(owner).Object((std::string(prefix) + std::to_string(i)).c_str()), shown);
 }
 } // namespace
 
@@ -45,11 +46,11 @@ void GuiPassportListItem::SetPassPortInfo(const CppMsg::CppMsgPassportInfo& info
     m_Info->bHadSecurityKey = info.bHadSecurityKey;
     m_Info->bGameLock = info.bGameLock;
     const std::string name = Name();
-    if (OrvaneEngine::UI::Text* text = FindPartComponent<OrvaneEngine::UI::Text>(this, "NameText"))
+    if (OrvaneEngine::UI::Text* text = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Text>("NameText"))
     {
         text->set_text(PassportInfoMgr::TransForShow(name));
         text->set_color(name == selectedName ? OrvaneEngine::Color(0, 1, 0, 1) : OrvaneEngine::Color(1, 1, 1, 0.8f));
-        if (const OrvaneEngine::GameObjectRef width = FindPart(this, "NameWidth"))
+        if (const OrvaneEngine::GameObjectRef width = AppLogic::ScreenParts(this).Object("NameWidth"))
         {
             const OrvaneEngine::RectTransformRef rect(width.get_transform());
             OrvaneEngine::Vector2 size = rect.get_sizeDelta();
@@ -66,8 +67,8 @@ void GuiPassportListItem::SetPassPortInfo(const CppMsg::CppMsgPassportInfo& info
 void GuiPassportListItem::SetSelect(const std::string& name)
 {
     const bool selected = m_Info != nullptr && Name() == name;
-    SetPartActive(FindPart(this, "BgSelected"), selected);
-    SetPartActive(FindPart(this, "BgNormal"), !selected);
+    SetPartActive(AppLogic::ScreenParts(this).Object("BgSelected"), selected);
+    SetPartActive(AppLogic::ScreenParts(this).Object("BgNormal"), !selected);
 }
 
 void GuiPassportListItem::OnPointDown()

@@ -2,6 +2,7 @@
 
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "game/AppLogic/MainScene/Login/LoginPatterns.h"
+#include "game/AppLogic/ScreenParts.h"
 #include "game/AppLogic/WindowParts.h"
 #include "game/Base/PassportOlvic/AccountSiteProtocol.h"
 #include "game/Base/PassportOlvic/PassPortOlvicLogin.h"
@@ -187,7 +188,7 @@ void SiteCalls::Poll(const Base::PassportOlvic::PassPortOlvicLogin& site, const 
 bool CheckCodePicture::Show(OrvaneEngine::MonoBehaviour* dialog, const std::vector<uint8_t>& bytes,
                             const char* dialogName)
 {
-    auto* picture = FindPartComponent<OrvaneEngine::UI::RawImage>(dialog, "CheckCodeImage");
+    auto* picture = AppLogic::ScreenParts(dialog).Get<OrvaneEngine::UI::RawImage>("CheckCodeImage");
     if (picture == nullptr)
         return true;
     if (!m_Texture)

@@ -6,6 +6,7 @@
 #include "game/AppLogic/AppMainScene.h"
 #include "game/AppLogic/MainScene/QRCodeLogin/TranslateErrorCode.h"
 #include "game/AppLogic/PassportInfoMgr.h"
+#include "game/AppLogic/ScreenParts.h"
 #include "game/AppLogic/WindowParts.h"
 #include "game/Base/IpTranslate.h"
 #include "game/CppInterface/CppGuiEventHandler.h"
@@ -79,10 +80,10 @@ void QrConfirmSetText(OrvaneEngine::UI::Text* text, const std::string& value)
 
 void GuiQRCodeLoginConfirmDlg::BindParts()
 {
-    m_PassportText = AppLogic::BindPart<OrvaneEngine::UI::Text>(this, kPassportPart);
-    m_LineText = AppLogic::BindPart<OrvaneEngine::UI::Text>(this, kLinePart);
-    m_RegionText = AppLogic::BindPart<OrvaneEngine::UI::Text>(this, kRegionPart);
-    m_CountDown = AppLogic::BindPart<VqGUI::GUICtrl::CtrlShowCountDown>(this, kCountDownPart);
+    m_PassportText = AppLogic::ScreenParts(this).Keep<OrvaneEngine::UI::Text>(kPassportPart);
+    m_LineText = AppLogic::ScreenParts(this).Keep<OrvaneEngine::UI::Text>(kLinePart);
+    m_RegionText = AppLogic::ScreenParts(this).Keep<OrvaneEngine::UI::Text>(kRegionPart);
+    m_CountDown = AppLogic::ScreenParts(this).Keep<VqGUI::GUICtrl::CtrlShowCountDown>(kCountDownPart);
 }
 
 void GuiQRCodeLoginConfirmDlg::Awake()

@@ -11,6 +11,7 @@
 #include "game/AppLogic/MainScene/QRCodeLogin/QrCameraFeed.h"
 #include "game/AppLogic/MainScene/QRCodeLogin/TranslateErrorCode.h"
 #include "game/AppLogic/PassportInfoMgr.h"
+#include "game/AppLogic/ScreenParts.h"
 #include "game/AppLogic/WindowParts.h"
 #include "game/CppInterface/CppGuiEventHandler.h"
 #include "game/CppInterface/CppInfoGetter.h"
@@ -46,7 +47,6 @@ namespace
 {
 using AppLogic::Alive;
 using AppLogic::EnumSubDlg;
-using AppLogic::FindPart;
 using AppLogic::SetPartActive;
 using AppLogic::MainScene::QRCodeLogin::GuiQrPassportItem;
 using AppLogic::MainScene::QRCodeLogin::QrCameraSource;
@@ -180,26 +180,26 @@ void GuiQRCodeLoginDlg::DoWhenLogout()
 
 void GuiQRCodeLoginDlg::BindParts()
 {
-    m_CameraArea = FindPart(this, kCameraAreaPart);
-    m_ScanFrame = FindPart(this, kScanFramePart);
-    m_Preview = AppLogic::BindPart<OrvaneEngine::UI::RawImage>(this, kPreviewPart);
-    m_CutOut = AppLogic::BindPart<OrvaneEngine::UI::RawImage>(this, kCutOutPart);
-    m_PreviewHolder = FindPart(this, kPreviewHolderPart);
-    m_PreviewBorder = FindPart(this, kPreviewBorderPart);
-    m_ScanLine = FindPart(this, kScanLinePart);
-    m_ScanLineGraphic = AppLogic::BindPart<OrvaneEngine::UI::Image>(this, kScanLinePart);
-    m_StripViewport = FindPart(this, kStripViewportPart);
-    m_StripScroller = AppLogic::BindPart<OrvaneEngine::UI::ScrollRect>(this, kStripScrollerPart);
-    m_StripContent = FindPart(this, kStripContentPart);
-    m_NextArrow = FindPart(this, kNextArrowPart);
-    m_PrevArrow = FindPart(this, kPrevArrowPart);
-    m_RebindNotice = FindPart(this, kRebindNoticePart);
-    m_RebindButton = FindPart(this, kRebindButtonPart);
-    m_ScanHint = FindPart(this, kScanHintPart);
-    m_SwipeTip = FindPart(this, kSwipeTipPart);
-    m_ScanPaused = FindPart(this, kScanPausedPart);
-    m_Optional1 = FindPart(this, kOptionalPart1);
-    m_Optional2 = FindPart(this, kOptionalPart2);
+    m_CameraArea = AppLogic::ScreenParts(this).Object(kCameraAreaPart);
+    m_ScanFrame = AppLogic::ScreenParts(this).Object(kScanFramePart);
+    m_Preview = AppLogic::ScreenParts(this).Keep<OrvaneEngine::UI::RawImage>(kPreviewPart);
+    m_CutOut = AppLogic::ScreenParts(this).Keep<OrvaneEngine::UI::RawImage>(kCutOutPart);
+    m_PreviewHolder = AppLogic::ScreenParts(this).Object(kPreviewHolderPart);
+    m_PreviewBorder = AppLogic::ScreenParts(this).Object(kPreviewBorderPart);
+    m_ScanLine = AppLogic::ScreenParts(this).Object(kScanLinePart);
+    m_ScanLineGraphic = AppLogic::ScreenParts(this).Keep<OrvaneEngine::UI::Image>(kScanLinePart);
+    m_StripViewport = AppLogic::ScreenParts(this).Object(kStripViewportPart);
+    m_StripScroller = AppLogic::ScreenParts(this).Keep<OrvaneEngine::UI::ScrollRect>(kStripScrollerPart);
+    m_StripContent = AppLogic::ScreenParts(this).Object(kStripContentPart);
+    m_NextArrow = AppLogic::ScreenParts(this).Object(kNextArrowPart);
+    m_PrevArrow = AppLogic::ScreenParts(this).Object(kPrevArrowPart);
+    m_RebindNotice = AppLogic::ScreenParts(this).Object(kRebindNoticePart);
+    m_RebindButton = AppLogic::ScreenParts(this).Object(kRebindButtonPart);
+    m_ScanHint = AppLogic::ScreenParts(this).Object(kScanHintPart);
+    m_SwipeTip = AppLogic::ScreenParts(this).Object(kSwipeTipPart);
+    m_ScanPaused = AppLogic::ScreenParts(this).Object(kScanPausedPart);
+    m_Optional1 = AppLogic::ScreenParts(this).Object(kOptionalPart1);
+    m_Optional2 = AppLogic::ScreenParts(this).Object(kOptionalPart2);
 }
 
 void GuiQRCodeLoginDlg::Awake()
@@ -705,7 +705,7 @@ void GuiQRCodeLoginDlg::InitListItems()
     {
         m_ItemsMade = true;
         const int maximum = QrScanCommonValue(GameContent::Config::CommonConfig::kMaxPassportKey);
-        const OrvaneEngine::GameObjectRef itemTemplate = FindPart(this, kItemTemplatePart);
+        const OrvaneEngine::GameObjectRef itemTemplate = AppLogic::ScreenParts(this).Object(kItemTemplatePart);
         if (maximum > 0 && itemTemplate)
         {
             if (auto* layout = itemTemplate.GetComponent<OrvaneEngine::UI::LayoutElement>().GetWrapper())

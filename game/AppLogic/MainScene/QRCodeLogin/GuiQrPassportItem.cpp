@@ -5,6 +5,7 @@
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "game/AppLogic/MainScene/AppMain/GuiPassportHead.h"
 #include "game/AppLogic/PassportInfoMgr.h"
+#include "game/AppLogic/ScreenParts.h"
 #include "game/AppLogic/WindowParts.h"
 #include "scripting-api/UI/Text.h"
 
@@ -15,9 +16,9 @@ void GuiQrPassportItem::SetInfo(std::shared_ptr<CppMsg::CppMsgPassportInfo> info
     m_Info = std::move(info);
     if (m_Info == nullptr)
         return;
-    if (OrvaneEngine::UI::Text* name = FindPartComponent<OrvaneEngine::UI::Text>(this, kNamePart))
+    if (OrvaneEngine::UI::Text* name = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Text>(kNamePart))
         name->set_text(PassportInfoMgr::TransForShow(m_Info->passportName.value_or(std::string())));
-    if (GuiPassportHead* head = FindPartComponent<GuiPassportHead>(this, kHeadPart))
+    if (GuiPassportHead* head = AppLogic::ScreenParts(this).Get<GuiPassportHead>(kHeadPart))
         head->SetPassportInfo(*m_Info);
 }
 

@@ -7,6 +7,7 @@
 #include "game/AppLogic/AppManager.h"
 #include "game/AppLogic/MainScene/Integral/IntegralData.h"
 #include "game/AppLogic/PassportInfoMgr.h"
+#include "game/AppLogic/ScreenParts.h"
 #include "game/AppLogic/WindowParts.h"
 #include "game/Base/PassportOlvic/PDesc.h"
 #include "game/Base/TimeStamp.h"
@@ -120,14 +121,14 @@ std::string AppSettingsDlg::FeedbackUrl(const std::string& pattern, const std::s
 
 void AppSettingsDlg::SetPartText(const char* part, const std::string& text)
 {
-    if (OrvaneEngine::UI::Text* label = FindPartComponent<OrvaneEngine::UI::Text>(this, part))
+    if (OrvaneEngine::UI::Text* label = AppLogic::ScreenParts(this).Get<OrvaneEngine::UI::Text>(part))
         label->set_text(text);
 }
 
 void AppSettingsDlg::Awake()
 {
-    m_AboutPanel = FindPart(this, "AboutPanel");
-    m_NewVersionMark = FindPart(this, "NewVersionMark");
+    m_AboutPanel = AppLogic::ScreenParts(this).Object("AboutPanel");
+    m_NewVersionMark = AppLogic::ScreenParts(this).Object("NewVersionMark");
     if (Singleton<GameContents>::InstanceIfExists() != nullptr)
     {
         for (const int id : kCaptionTexts)
@@ -162,7 +163,7 @@ void AppSettingsDlg::IntegralChangeHandler()
 {
     const AppManager* app = Singleton<AppManager>::InstanceIfExists();
     const Integral::IntegralData* points = app != nullptr ? app->Points() : nullptr;
-    if (points == nullptr || FindPart(this, "PointsText") == OrvaneEngine::GameObjectRef())
+    if (points == nullptr || AppLogic::ScreenParts(this).Object("PointsText") == OrvaneEngine::GameObjectRef())
         return;
     SetPartText("PointsText", std::to_string(points->TotalPoints()));
 }

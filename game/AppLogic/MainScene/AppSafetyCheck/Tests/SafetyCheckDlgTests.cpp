@@ -11,6 +11,7 @@
 #include "game/AppLogic/MainScene/PassportHeader/PassportHeader.h"
 #include "game/AppLogic/MainScene/SecretTool/GuiSecretLockDlg.h"
 #include "game/AppLogic/PassportInfoMgr.h"
+#include "game/AppLogic/ScreenParts.h"
 #include "game/AppLogic/Tests/AccountScreenFixture.h"
 #include "game/AppLogic/WindowParts.h"
 #include "game/GameContent/Config/SafetyCheckItemDefConfig.h"
@@ -203,10 +204,7 @@ protected:
         }
         return ids;
     }
-    float Fill() const
-    {
-        return AppLogic::FindPartComponent<OrvaneEngine::UI::Image>(dlg, "LevelBar")->get_fillAmount();
-    }
+    float Fill() const { return AppLogic::ScreenParts(dlg).Get<OrvaneEngine::UI::Image>("LevelBar")->get_fillAmount(); }
 
     DataConfig::SafetyCheckItemDefArray items;
     VqGUI::ManualGuiClock clock;

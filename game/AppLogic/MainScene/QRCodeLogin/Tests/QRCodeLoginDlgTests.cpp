@@ -100,7 +100,7 @@ protected:
     }
     static OrvaneEngine::RectTransformRef PartRect(GuiQRCodeLoginDlg* dialog, const char* part)
     {
-        return OrvaneEngine::RectTransformRef(AppLogic::FindPart(dialog, part).get_transform());
+        return OrvaneEngine::RectTransformRef(AppLogic::ScreenParts(dialog).Object(part).get_transform());
     }
     // One frame of the given length: the real and the game time move, the dialog updates.
     void Step(GuiQRCodeLoginDlg& dialog, float seconds)
@@ -171,7 +171,7 @@ TEST_F(QrScanTest, ACodeInTheScanFrameIsSentWithinHalfASecondAtEitherVideoAngle)
         EXPECT_EQ(dialog.Layout().cutWidth, 400);
         EXPECT_EQ(dialog.Layout().cutHeight, 400);
         const OrvaneEngine::Quaternion turn =
-            OrvaneEngine::TransformRef(AppLogic::FindPart(&dialog, "PreviewHolder").get_transform())
+            OrvaneEngine::TransformRef(AppLogic::ScreenParts(&dialog).Object("PreviewHolder").get_transform())
                 .get_localRotation();
         EXPECT_NEAR(turn.z, -std::sin(static_cast<float>(angle) * 3.14159265f / 360.0f), 1e-4f);
 

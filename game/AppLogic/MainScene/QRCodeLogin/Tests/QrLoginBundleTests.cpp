@@ -5,6 +5,7 @@
 #include "game/AppLogic/MainScene/QRCodeLogin/GuiQRCodeLoginConfirmDlg.h"
 #include "game/AppLogic/MainScene/QRCodeLogin/GuiQRCodeLoginDlg.h"
 #include "game/AppLogic/MainScene/QRCodeLogin/GuiQrPassportItem.h"
+#include "game/AppLogic/ScreenParts.h"
 #include "game/AppLogic/WindowParts.h"
 #include "game/GameLogic/Login/GuiSecretTokenWnd.h"
 #include "game/Global/GameScripts.h"
@@ -55,17 +56,16 @@ TEST_F(ResManagerTest, TheQrLoginDialogsAreInTheGuiBundleWithEveryPartTheyLookUp
           GuiQRCodeLoginDlg::kItemTemplatePart, GuiQRCodeLoginDlg::kNextArrowPart, GuiQRCodeLoginDlg::kPrevArrowPart,
           GuiQRCodeLoginDlg::kRebindNoticePart, GuiQRCodeLoginDlg::kRebindButtonPart, GuiQRCodeLoginDlg::kScanHintPart,
           GuiQRCodeLoginDlg::kSwipeTipPart, GuiQRCodeLoginDlg::kScanPausedPart})
-        EXPECT_TRUE(AppLogic::FindPart(dialog, part)) << part;
-    EXPECT_NE(AppLogic::FindPartComponent<OrvaneEngine::UI::RawImage>(dialog, GuiQRCodeLoginDlg::kPreviewPart),
+        EXPECT_TRUE(AppLogic::ScreenParts(dialog).Object(part)) << part;
+    EXPECT_NE(AppLogic::ScreenParts(dialog).Get<OrvaneEngine::UI::RawImage>(GuiQRCodeLoginDlg::kPreviewPart), nullptr);
+    EXPECT_NE(AppLogic::ScreenParts(dialog).Get<OrvaneEngine::UI::RawImage>(GuiQRCodeLoginDlg::kCutOutPart), nullptr);
+    EXPECT_NE(AppLogic::ScreenParts(dialog).Get<OrvaneEngine::UI::ScrollRect>(GuiQRCodeLoginDlg::kStripScrollerPart),
               nullptr);
-    EXPECT_NE(AppLogic::FindPartComponent<OrvaneEngine::UI::RawImage>(dialog, GuiQRCodeLoginDlg::kCutOutPart), nullptr);
-    EXPECT_NE(AppLogic::FindPartComponent<OrvaneEngine::UI::ScrollRect>(dialog, GuiQRCodeLoginDlg::kStripScrollerPart),
-              nullptr);
-    auto* item = AppLogic::FindPartComponent<AppLogic::MainScene::QRCodeLogin::GuiQrPassportItem>(
-        dialog, GuiQRCodeLoginDlg::kItemTemplatePart);
+    auto* item = AppLogic::ScreenParts(dialog).Get<AppLogic::MainScene::QRCodeLogin::GuiQrPassportItem>(
+        GuiQRCodeLoginDlg::kItemTemplatePart);
     ASSERT_NE(item, nullptr);
-    EXPECT_TRUE(AppLogic::FindPart(item, "Head"));
-    EXPECT_NE(AppLogic::FindPartComponent<OrvaneEngine::UI::Text>(item, "NameText"), nullptr);
+    EXPECT_TRUE(AppLogic::ScreenParts(item).Object("Head"));
+    EXPECT_NE(AppLogic::ScreenParts(item).Get<OrvaneEngine::UI::Text>("NameText"), nullptr);
 
     const OrvaneEngine::GameObjectRef confirm = QrPrefabAt("group/gui/dlg/GuiQRCodeLoginConfirmDlg.prefab");
     ASSERT_TRUE(confirm);
@@ -74,15 +74,15 @@ TEST_F(ResManagerTest, TheQrLoginDialogsAreInTheGuiBundleWithEveryPartTheyLookUp
     ASSERT_NE(confirmDialog, nullptr);
     for (const char* part : {GuiQRCodeLoginConfirmDlg::kPassportPart, GuiQRCodeLoginConfirmDlg::kLinePart,
                              GuiQRCodeLoginConfirmDlg::kRegionPart})
-        EXPECT_NE(AppLogic::FindPartComponent<OrvaneEngine::UI::Text>(confirmDialog, part), nullptr) << part;
-    auto* countDown = AppLogic::FindPartComponent<VqGUI::GUICtrl::CtrlShowCountDown>(
-        confirmDialog, GuiQRCodeLoginConfirmDlg::kCountDownPart);
+        EXPECT_NE(AppLogic::ScreenParts(confirmDialog).Get<OrvaneEngine::UI::Text>(part), nullptr) << part;
+    auto* countDown = AppLogic::ScreenParts(confirmDialog)
+                          .Get<VqGUI::GUICtrl::CtrlShowCountDown>(GuiQRCodeLoginConfirmDlg::kCountDownPart);
     ASSERT_NE(countDown, nullptr);
     countDown->StartCountdown(10240, 10239, 30, nullptr);
-    EXPECT_FALSE(
-        AppLogic::FindPartComponent<OrvaneEngine::UI::Text>(confirmDialog, GuiQRCodeLoginConfirmDlg::kCountDownPart)
-            ->get_text()
-            .empty());
+    EXPECT_FALSE(AppLogic::ScreenParts(confirmDialog)
+                     .Get<OrvaneEngine::UI::Text>(GuiQRCodeLoginConfirmDlg::kCountDownPart)
+                     ->get_text()
+                     .empty());
     // The copies woke and registered for bridge messages: they leave as a closed scene's would.
     OrvaneEngine::ObjectRefBase::DestroyImmediate(confirmCopy);
     OrvaneEngine::ObjectRefBase::DestroyImmediate(copy);

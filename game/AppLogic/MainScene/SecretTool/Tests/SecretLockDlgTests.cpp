@@ -11,6 +11,7 @@
 #include "game/AppLogic/MainScene/SecretTool/GuiSecretLockPanels.h"
 #include "game/AppLogic/MainScene/SecretTool/SecretToolErrorCodeTranslate.h"
 #include "game/AppLogic/PassportInfoMgr.h"
+#include "game/AppLogic/ScreenParts.h"
 #include "game/AppLogic/SecureLockOperIntervalMgr.h"
 #include "game/AppLogic/Tests/AccountScreenFixture.h"
 #include "game/AppLogic/WindowParts.h"
@@ -202,13 +203,15 @@ protected:
     GuiLogonLockPanel& Logon() const { return *dlg->LogonPanel(); }
     void TypeCode(const std::string& code) const
     {
-        AppLogic::FindPartComponent<OrvaneEngine::UI::InputField>(dlg, GuiSecretLockDlg::kSafeCodeInputPart)
+        AppLogic::ScreenParts(dlg)
+            .Get<OrvaneEngine::UI::InputField>(GuiSecretLockDlg::kSafeCodeInputPart)
             ->set_text(code);
         dlg->EdtSecretCodeChange();
     }
     std::string Code() const
     {
-        return AppLogic::FindPartComponent<OrvaneEngine::UI::InputField>(dlg, GuiSecretLockDlg::kSafeCodeInputPart)
+        return AppLogic::ScreenParts(dlg)
+            .Get<OrvaneEngine::UI::InputField>(GuiSecretLockDlg::kSafeCodeInputPart)
             ->get_text();
     }
     bool Shown(const char* part) const { return ActiveSelf(shown, part); }
