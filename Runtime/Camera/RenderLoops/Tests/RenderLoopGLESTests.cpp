@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace RenderLoopGLESTests
+{
 namespace
 {
 using LoopTesting::Journal;
@@ -533,3 +535,4 @@ TEST_F(RenderLoopGLES, ALODGroupSwitchesLevelsAsTheCameraMovesPastTheLimit)
     CleanupLODGroupManager();
 }
 } // namespace
+} // namespace RenderLoopGLESTests

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+namespace GlslGpuProgramGLESTests
+{
 namespace
 {
 std::vector<unsigned char> Bytes(const std::string& text)
@@ -574,3 +576,4 @@ TEST(GlslProgramNames, TheHeadIsLeadingSpaceAndPreprocessorLines)
     }
 }
 } // namespace
+} // namespace GlslGpuProgramGLESTests
