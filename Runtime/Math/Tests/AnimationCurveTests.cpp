@@ -13,6 +13,8 @@
 #include <random>
 #include <vector>
 
+namespace AnimationCurveTests
+{
 namespace
 {
 using namespace CurveTestKeys;
@@ -760,3 +762,4 @@ TEST(AnimationCurve, ReadingKeepsStoredModesAndKeyOrder)
         read.EvaluateClamp(t);
     }
 }
+} // namespace AnimationCurveTests

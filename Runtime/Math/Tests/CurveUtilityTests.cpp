@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 
+namespace CurveUtilityTests
+{
 namespace
 {
 using namespace CurveTestKeys;
@@ -513,3 +515,4 @@ TEST(CurveUtility, CombineIntoSingleKeyQuaternionCurveCopiesItsKey)
         EXPECT_FLOAT_EQ(w[i], destination.GetKey(i).value.w);
     }
 }
+} // namespace CurveUtilityTests
