@@ -11,6 +11,8 @@
 #include <random>
 #include <vector>
 
+namespace GradientTests
+{
 namespace
 {
 using CurveTestKeys::kNaN;
@@ -381,3 +383,4 @@ TEST(Gradient, UnsortedReadTimesStayUnsortedAndEvaluateSafely)
     for (int i = 0; i <= 100; ++i)
         optimized.Evaluate(i / 100.0f);
 }
+} // namespace GradientTests
