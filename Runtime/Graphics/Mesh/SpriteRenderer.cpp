@@ -397,6 +397,11 @@ SharedSpriteRenderData* SpriteRenderer::DrawableGeometry(Sprite* sprite)
     return &renderData.GetSharedData();
 }
 
+SharedSpriteRenderData* SpriteRenderer::GetGeometry()
+{
+    return AcquireGeometry(m_Sprite);
+}
+
 SharedSpriteRenderData* SpriteRenderer::AcquireGeometry(Sprite* sprite)
 {
     SharedSpriteRenderData* geometry = DrawableGeometry(sprite);

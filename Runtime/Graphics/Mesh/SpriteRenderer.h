@@ -49,7 +49,7 @@ public:
     static void SetupProperties(ShaderPropertySheet& properties, const SpriteRenderData& renderData);
     // The sprite's mesh with one more reference (the caller releases it); null without a sprite
     // or with an empty mesh.
-    SharedSpriteRenderData* GetGeometry() { return AcquireGeometry(m_Sprite); }
+    SharedSpriteRenderData* GetGeometry();
     static SharedSpriteRenderData* AcquireGeometry(Sprite* sprite);
     // The same mesh without a reference of its own, for a caller that takes one when it keeps it.
     static SharedSpriteRenderData* DrawableGeometry(Sprite* sprite);
