@@ -1,5 +1,6 @@
 #include "Runtime/Terrain/Heightmap.h"
 
+#include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/Math/FloatMath.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Utilities/Format.h"
@@ -160,9 +161,15 @@ int Heightmap::GetLevelsForResolution(int resolution)
     return HeightmapLocal::LevelsForResolution(resolution, 2048);
 }
 
-void Heightmap::SetResolution(int resolution)
+void Heightmap::NotifyOwner(int flags) const
 {
-    m_Levels = GetLevelsForResolution(resolution);
+    if (m_TerrainData != nullptr)
+        m_TerrainData->NotifyUsers(flags);
+}
+
+void Heightmap::AllocateGrid(int levels)
+{
+    m_Levels = levels;
     m_Width = m_Height = 16 * (1 << m_Levels) + 1;
     m_Heights.clear();
     m_Heights.resize_initialized(size_t(m_Width) * size_t(m_Height), int16_t(0));
@@ -170,7 +177,13 @@ void Heightmap::SetResolution(int resolution)
     m_PrecomputedError.resize_initialized(size_t(PatchCount(m_Levels)), 0.0f);
     m_MinMaxPatchHeights.clear();
     m_MinMaxPatchHeights.resize_initialized(2 * size_t(PatchCount(m_Levels)), 0.0f);
+}
+
+void Heightmap::SetResolution(int resolution)
+{
+    AllocateGrid(GetLevelsForResolution(resolution));
     HeightsChanged();
+    NotifyOwner(TerrainData::kChangedHeightmap);
 }
 
 void Heightmap::SetSize(const Vector3f& size)
@@ -178,6 +191,7 @@ void Heightmap::SetSize(const Vector3f& size)
     m_Scale = Vector3f(size.x / float(m_Width - 1), size.y, size.z / float(m_Height - 1));
     PrecomputeError(0, 0, m_Width, m_Height, false);
     HeightsChanged();
+    NotifyOwner(TerrainData::kChangedHeightmap);
 }
 
 void Heightmap::SetThickness(float thickness)
@@ -186,6 +200,7 @@ void Heightmap::SetThickness(float thickness)
         return;
     m_Thickness = thickness;
     HeightsChanged();
+    NotifyOwner(TerrainData::kChangedHeightmap);
 }
 
 bool Heightmap::SetHeights(int xBase, int yBase, int width, int height, const float* values, size_t valueCount,
@@ -211,6 +226,7 @@ bool Heightmap::SetHeights(int xBase, int yBase, int width, int height, const fl
         LogError(Format("SetHeights of terrain '%s': non-finite heights were stored as 0", AssetName()));
     HeightsChanged();
     PrecomputeError(xBase, yBase, width, height, delayLod);
+    NotifyOwner(delayLod ? TerrainData::kChangedDelayedHeightmap : TerrainData::kChangedHeightmap);
     return true;
 }
 
@@ -329,3 +345,51 @@ void Heightmap::RecomputeInvalidPatches(dynamic_array<int>& recomputed)
             }
     }
 }
+
+// ---- Stored form ----
+
+void Heightmap::ValidateLoadedGrid()
+{
+    const bool levelsValid = m_Levels >= 1 && m_Levels <= kMaxLevels;
+    const bool sidesValid = levelsValid && m_Width == 16 * (1 << m_Levels) + 1 && m_Height == m_Width;
+    const bool samplesValid = sidesValid && m_Heights.size() == size_t(m_Width) * size_t(m_Height);
+    const bool scaleValid = std::isfinite(m_Scale.x) && std::isfinite(m_Scale.y) && std::isfinite(m_Scale.z) &&
+                            m_Scale.x > 0.0f && m_Scale.y > 0.0f && m_Scale.z > 0.0f;
+    if (!samplesValid || !scaleValid)
+    {
+        LogError(Format("Terrain '%s' holds an invalid height grid (%d x %d samples, %d levels, %zu stored, scale "
+                        "(%g, %g, %g)); it is shown as a flat 33 x 33 grid",
+                        AssetName(), m_Width, m_Height, m_Levels, m_Heights.size(), double(m_Scale.x),
+                        double(m_Scale.y), double(m_Scale.z)));
+        if (!scaleValid)
+            m_Scale = Vector3f(1.0f, 1.0f, 1.0f);
+        AllocateGrid(1);
+        return;
+    }
+    const size_t patches = size_t(PatchCount(m_Levels));
+    if (m_PrecomputedError.size() == patches && m_MinMaxPatchHeights.size() == 2 * patches)
+        return;
+    LogError(Format("Terrain '%s' holds %zu patch errors and %zu patch bounds for %zu patches; they are recomputed",
+                    AssetName(), m_PrecomputedError.size(), m_MinMaxPatchHeights.size(), patches));
+    m_PrecomputedError.clear();
+    m_PrecomputedError.resize_initialized(patches, 0.0f);
+    m_MinMaxPatchHeights.clear();
+    m_MinMaxPatchHeights.resize_initialized(2 * patches, 0.0f);
+    PrecomputeError(0, 0, m_Width, m_Height, false);
+}
+
+template<class TransferFunction>
+void Heightmap::Transfer(TransferFunction& transfer)
+{
+    TRANSFER(m_Heights);
+    transfer.Align();
+    TRANSFER(m_PrecomputedError);
+    TRANSFER(m_MinMaxPatchHeights);
+    TRANSFER(m_Width);
+    TRANSFER(m_Height);
+    TRANSFER(m_Thickness);
+    TRANSFER(m_Levels);
+    TRANSFER(m_Scale);
+}
+
+INSTANTIATE_TEMPLATE_TRANSFER(Heightmap)

@@ -5,6 +5,7 @@
 // the renderer can choose levels and cull without touching the samples.
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
@@ -27,9 +28,16 @@ class Heightmap
 public:
     static constexpr int kFullHeight = 32766;
     static constexpr int kPatchSamples = 17;
+    static constexpr int kMaxLevels = 11;
 
     explicit Heightmap(TerrainData* owner);
     virtual ~Heightmap() = default;
+
+    DECLARE_SERIALIZE_NO_PPTR(Heightmap)
+    // Checks a grid read from a file: sides of 16 * 2^L + 1 samples with L in 1..11, the sample
+    // count of the grid and a finite positive scale, else the asset is shown as the flat 33 x 33
+    // grid (logged; the file is not touched). Patch arrays of the wrong length only are recomputed.
+    void ValidateLoadedGrid();
 
     // Reading.
     float GetHeight(int x, int y) const;
@@ -87,6 +95,9 @@ private:
     // Where the height field and the colliders that use it are brought up to date after a change;
     // the terrain collider fills it.
     void HeightsChanged() {}
+    // Tells the owner's users; nothing without an owner.
+    void NotifyOwner(int flags) const;
+    void AllocateGrid(int levels);
 
     TerrainData* m_TerrainData;
     dynamic_array<int16_t> m_Heights;
