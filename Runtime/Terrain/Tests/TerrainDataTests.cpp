@@ -498,5 +498,73 @@ TEST_F(TerrainDataTest, TreeFieldsSitInsideTheDetailRecord)
                                                 "m_WavingGrassAmount", "m_WavingGrassSpeed", "m_TreeInstances",
                                                 "m_TreePrototypes", "m_PreloadTextureAtlasData"}));
 }
+
+// Writes the seeds of the terrain asset fuzz target (run by hand with
+// --gtest_also_run_disabled_tests and ORVANE_FUZZ_CORPUS set to the fuzz/corpus folder).
+TEST_F(TerrainDataTest, DISABLED_WriteFuzzSeeds)
+{
+    const char* corpus = std::getenv("ORVANE_FUZZ_CORPUS");
+    ASSERT_NE(corpus, nullptr);
+    auto writeSeed = [corpus](const std::string& name, uint8_t selector, const dynamic_array<uint8_t>& bytes)
+    {
+        const std::string path = std::string(corpus) + "/terrain_data/" + name;
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr) << path;
+        std::fwrite(&selector, 1, 1, file);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    };
+    // Streamed and checked reads of every seed; the small ones byte-swapped too.
+    auto writeAll = [&](const std::string& name, TerrainData& source, const dynamic_array<uint8_t>& bytes, bool swap)
+    {
+        writeSeed(name, 0, bytes);
+        writeSeed(name + "-checked", 2, bytes);
+        if (!swap)
+            return;
+        const dynamic_array<uint8_t> swapped = ObjectTransferTesting::SwappedBytes(source, bytes);
+        writeSeed(name + "-swapped", 1, swapped);
+        writeSeed(name + "-checked-swapped", 3, swapped);
+        writeSeed(name + "-checked-v1", 6, bytes);
+    };
+
+    TerrainData& flat = Produce();
+    writeAll("grid33", flat, ObjectTransferTesting::WriteObject(flat), true);
+    TerrainData& waves = TerrainTesting::BuildTerrainData(129, Vector3f(256.0f, 40.0f, 256.0f),
+                                                          TerrainTesting::Sinusoid(0.45f, 2.0f, 1.0f, 128));
+    writeAll("grid129", waves, ObjectTransferTesting::WriteObject(waves), false);
+    TerrainData& big = TerrainTesting::BuildTerrainData(1025, Vector3f(1024.0f, 100.0f, 1024.0f),
+                                                        TerrainTesting::Ramp(0.0f, 1.0f, 1024));
+    writeSeed("grid1025", 0, ObjectTransferTesting::WriteObject(big));
+    const auto pair = TerrainTesting::BuildTerrainPair(33, Vector3f(32.0f, 10.0f, 32.0f),
+                                                       TerrainTesting::Sinusoid(0.3f, 1.0f, 1.0f, 64));
+    writeSeed("pair-left", 0, ObjectTransferTesting::WriteObject(*pair.first));
+    writeSeed("pair-right", 0, ObjectTransferTesting::WriteObject(*pair.second));
+
+    TerrainData& source = Sinusoid65();
+    const StoredGrid good = GridOf(source.GetHeightmap());
+    for (const GridCase& c : GridCases())
+    {
+        StoredGrid grid = good;
+        c.damage(grid);
+        writeAll(std::string("grid65-") + c.name, source, WithGrid(source, grid), false);
+    }
+    // The stream ends inside the height array.
+    dynamic_array<uint8_t> cut = ObjectTransferTesting::WriteObject(source);
+    cut.resize_uninitialized(cut.size() - GridBytes(good).size() + 1000);
+    writeAll("grid65-cut-in-heights", source, cut, false);
+
+    // A detail record with patches, prototypes and the tree fields inside it.
+    TerrainData& rich = Sinusoid65();
+    TreeInstance tree;
+    tree.position = Vector3f(0.5f, 0.2f, 0.5f);
+    tree.index = 0;
+    rich.GetTreeDatabase().GetInstances().push_back(tree);
+    tree.index = 5; // names a prototype that does not exist
+    rich.GetTreeDatabase().GetInstances().push_back(tree);
+    rich.GetTreeDatabase().GetTreePrototypes().push_back(TreePrototype());
+    rich.GetDetailDatabase().GetDetailPrototypes().push_back(DetailPrototype());
+    rich.GetDetailDatabase().GetDetailPrototypes().push_back(DetailPrototype());
+    writeAll("grid65-details-and-trees", rich, ObjectTransferTesting::WriteObject(rich), true);
+}
 } // namespace
 } // namespace TerrainDataTests
