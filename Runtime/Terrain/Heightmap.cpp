@@ -1,8 +1,10 @@
 #include "Runtime/Terrain/Heightmap.h"
 
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
+#include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Math/FloatMath.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -30,6 +32,26 @@ int LevelsForResolution(int resolution, int maxPatches)
     while ((1 << levels) < n)
         ++levels;
     return std::max(levels, 1);
+}
+
+// The Sobel kernel over world heights h(i, j) around sample (x, y).
+template<class HeightAt>
+Vector3f SobelNormal(int x, int y, const Vector3f& scale, HeightAt h)
+{
+    const float gx = (h(x + 1, y - 1) + 2.0f * h(x + 1, y) + h(x + 1, y + 1)) -
+                     (h(x - 1, y - 1) + 2.0f * h(x - 1, y) + h(x - 1, y + 1));
+    const float gy = (h(x - 1, y + 1) + 2.0f * h(x, y + 1) + h(x + 1, y + 1)) -
+                     (h(x - 1, y - 1) + 2.0f * h(x, y - 1) + h(x + 1, y - 1));
+    return Normalize(Vector3f(-gx / scale.x, 8.0f, -gy / scale.z));
+}
+
+// The heightmap of a neighbouring renderer, or null when there is none or its asset is gone.
+const Heightmap* NeighborMap(const TerrainRenderer* neighbor)
+{
+    if (neighbor == nullptr)
+        return nullptr;
+    const TerrainData* data = neighbor->GetTerrainData();
+    return data != nullptr ? &data->GetHeightmap() : nullptr;
 }
 
 // Normalized positions become grid coordinates; non-finite or far-off positions are clamped
@@ -110,17 +132,68 @@ float Heightmap::GetInterpolatedHeight(float x, float y) const
 Vector3f Heightmap::CalculateNormalSobel(int x, int y, int width, int height, const dynamic_array<int16_t>& heights,
                                          const Vector3f& scale)
 {
-    auto h = [&](int i, int j)
+    return HeightmapLocal::SobelNormal(
+        x, y, scale,
+        [&](int i, int j)
+        {
+            return float(heights[size_t(HeightmapLocal::ClampInt(i, 0, width - 1)) * size_t(height) +
+                                 size_t(HeightmapLocal::ClampInt(j, 0, height - 1))]) *
+                   scale.y;
+        });
+}
+
+float Heightmap::GetHeightRespectingNeighbors(int x, int y, const TerrainRenderer* renderer) const
+{
+    const Heightmap* map = this;
+    // Moves to a neighbour when it exists and its asset resolves.
+    auto move = [&](TerrainRenderer* neighbor) -> const Heightmap*
     {
-        return float(heights[size_t(HeightmapLocal::ClampInt(i, 0, width - 1)) * size_t(height) +
-                             size_t(HeightmapLocal::ClampInt(j, 0, height - 1))]) *
-               scale.y;
+        const Heightmap* next = HeightmapLocal::NeighborMap(neighbor);
+        if (next != nullptr)
+        {
+            map = next;
+            renderer = neighbor;
+        }
+        return next;
     };
-    const float gx = (h(x + 1, y - 1) + 2.0f * h(x + 1, y) + h(x + 1, y + 1)) -
-                     (h(x - 1, y - 1) + 2.0f * h(x - 1, y) + h(x - 1, y + 1));
-    const float gy = (h(x - 1, y + 1) + 2.0f * h(x, y + 1) + h(x + 1, y + 1)) -
-                     (h(x - 1, y - 1) + 2.0f * h(x, y - 1) + h(x + 1, y - 1));
-    return Normalize(Vector3f(-gx / scale.x, 8.0f, -gy / scale.z));
+    if (x < 0 && renderer != nullptr && move(renderer->m_LeftNeighbor))
+        x += map->m_Width - 1;
+    const int width = map->m_Width;
+    if (renderer != nullptr && x >= width && move(renderer->m_RightNeighbor))
+        x += 1 - width;
+    if (renderer != nullptr && y < 0 && move(renderer->m_BottomNeighbor))
+        y += map->m_Height - 1;
+    const int height = map->m_Height;
+    if (renderer != nullptr && y >= height && move(renderer->m_TopNeighbor))
+        y += 1 - height;
+    return map->GetHeight(x, y);
+}
+
+Vector3f Heightmap::CalculateNormalSobelRespectingNeighbors(int x, int y, const TerrainRenderer* renderer) const
+{
+    return HeightmapLocal::SobelNormal(x, y, m_Scale,
+                                       [&](int i, int j) { return GetHeightRespectingNeighbors(i, j, renderer); });
+}
+
+void Heightmap::FillPatchVertices(StrideIterator<Vector3f> vertices, StrideIterator<Vector3f> normals,
+                                  StrideIterator<Vector2f> uvs, int x, int y, int level,
+                                  const TerrainRenderer* renderer) const
+{
+    const int step = 1 << level;
+    for (int i = 0; i < kPatchSamples; ++i)
+    {
+        const int sx = (16 * x + i) * step;
+        for (int j = 0; j < kPatchSamples; ++j)
+        {
+            const int sz = (16 * y + j) * step;
+            *vertices = Vector3f(float(sx) * m_Scale.x, SampleHeight(sx, sz), float(sz) * m_Scale.z);
+            *uvs = Vector2f(float(sx) / float(m_Width - 1), float(sz) / float(m_Height - 1));
+            *normals = CalculateNormalSobelRespectingNeighbors(sx, sz, renderer);
+            ++vertices;
+            ++uvs;
+            ++normals;
+        }
+    }
 }
 
 Vector3f Heightmap::GetInterpolatedNormal(float x, float y) const

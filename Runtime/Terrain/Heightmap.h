@@ -12,6 +12,10 @@
 #include <string>
 
 class TerrainData;
+class TerrainRenderer;
+struct Vector2f;
+template<class T>
+class StrideIterator;
 
 // Level 0 is the finest: 2^L x 2^L patches of 16 x 16 cells. All patches of finer levels come
 // before those of a coarser one, x running fastest inside a level.
@@ -74,6 +78,17 @@ public:
     // heights[clamp(i) * height + clamp(j)] * scale.y; callers pass scale.y / full height.
     static Vector3f CalculateNormalSobel(int x, int y, int width, int height, const dynamic_array<int16_t>& heights,
                                          const Vector3f& scale);
+
+    // Sampling across terrain borders: a coordinate that leaves the grid continues in the
+    // neighbouring terrain's grid (edges are shared), through the renderer's neighbours; the
+    // renderer may be null. A diagonal neighbour is reached through the x-neighbour.
+    float GetHeightRespectingNeighbors(int x, int y, const TerrainRenderer* renderer) const;
+    Vector3f CalculateNormalSobelRespectingNeighbors(int x, int y, const TerrainRenderer* renderer) const;
+    // The 17 x 17 vertices of a render patch, vertex i * 17 + j at sample ((16x + i) 2^l,
+    // (16y + j) 2^l): position local to the terrain, uv over the grid, normal across borders.
+    void FillPatchVertices(StrideIterator<Vector3f> vertices, StrideIterator<Vector3f> normals,
+                           StrideIterator<Vector2f> uvs, int x, int y, int level,
+                           const TerrainRenderer* renderer) const;
 
     // Changes. A refused SetHeights block logs an error naming the asset and changes nothing.
     bool SetHeights(int xBase, int yBase, int width, int height, const float* values, size_t valueCount, bool delayLod);
