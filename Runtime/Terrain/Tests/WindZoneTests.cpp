@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -182,6 +184,60 @@ TEST_F(ObjectModelTest, WindZoneStoredFormRoundTrips)
             EXPECT_EQ(read.GetWindPulseMagnitude(), 0.75f);
             EXPECT_EQ(read.GetWindPulseFrequency(), 0.125f);
         });
+}
+
+// Writes the seeds of the wind zone fuzz target (run by hand with --gtest_also_run_disabled_tests
+// and ORVANE_FUZZ_CORPUS set to the fuzz/corpus folder).
+TEST_F(ObjectModelTest, DISABLED_WriteWindZoneFuzzSeeds)
+{
+    const char* corpus = std::getenv("ORVANE_FUZZ_CORPUS");
+    ASSERT_NE(corpus, nullptr);
+    auto writeSeed = [corpus](const std::string& name, uint8_t selector, const dynamic_array<uint8_t>& bytes)
+    {
+        const std::string path = std::string(corpus) + "/wind_zone/" + name;
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr) << path;
+        std::fwrite(&selector, 1, 1, file);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        // The box the target also queries: near the zone, half a unit across.
+        const float box[6] = {2.0f, 2.5f, 3.0f, 0.5f, 0.5f, 0.5f};
+        std::fwrite(box, sizeof(box), 1, file);
+        std::fclose(file);
+    };
+    const float nan = std::nanf(""), inf = INFINITY;
+    struct Variant
+    {
+        const char* name;
+        int mode;
+        float radius, main, turbulence, magnitude, frequency;
+    };
+    const Variant variants[] = {
+        {"directional", WindZone::Directional, 20.0f, 1.0f, 1.0f, 0.5f, 0.01f},
+        {"spherical", WindZone::Spherical, 20.0f, 1.0f, 1.0f, 0.5f, 0.01f},
+        {"radius-nan", WindZone::Spherical, nan, 1.0f, 1.0f, 0.5f, 0.01f},
+        {"radius-infinite", WindZone::Spherical, inf, 1.0f, 1.0f, 0.5f, 0.01f},
+        {"radius-negative", WindZone::Spherical, -4.0f, 1.0f, 1.0f, 0.5f, 0.01f},
+        {"radius-zero", WindZone::Spherical, 0.0f, 1.0f, 1.0f, 0.5f, 0.01f},
+        {"strengths-nan", WindZone::Directional, 20.0f, nan, nan, nan, nan},
+        {"strengths-infinite", WindZone::Spherical, 20.0f, inf, -inf, inf, -inf},
+        {"strengths-negative", WindZone::Spherical, 20.0f, -3.0f, -2.0f, -7.0f, -0.5f},
+        {"mode-unknown", 7, 20.0f, 1.0f, 1.0f, 0.5f, 0.01f},
+    };
+    for (const Variant& v : variants)
+    {
+        WindZone& zone = MakeZone(v.name, v.mode, Vector3f(0, 0, 0));
+        zone.SetRadius(v.radius);
+        zone.SetWindMain(v.main);
+        zone.SetWindTurbulence(v.turbulence);
+        zone.SetWindPulseMagnitude(v.magnitude);
+        zone.SetWindPulseFrequency(v.frequency);
+        const dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(zone);
+        writeSeed(v.name, 0, bytes);
+        writeSeed(std::string(v.name) + "-checked", 2, bytes);
+        const dynamic_array<uint8_t> swapped = ObjectTransferTesting::SwappedBytes(zone, bytes);
+        writeSeed(std::string(v.name) + "-swapped", 1, swapped);
+        writeSeed(std::string(v.name) + "-checked-swapped", 3, swapped);
+    }
 }
 } // namespace
 } // namespace WindZoneTests
