@@ -119,6 +119,19 @@ float Heightmap::GetInterpolatedHeight(float x, float y) const
     const float fx = HeightmapLocal::GridCoordinate(x, m_Width), fy = HeightmapLocal::GridCoordinate(y, m_Height);
     const int ix = int(fx), iy = int(fy);
     const float tx = fx - float(ix), ty = fy - float(iy);
+    if (ix >= 0 && iy >= 0 && ix < m_Width - 1 && iy < m_Height - 1)
+    {
+        // Inside the grid the corners need no clamping, and the two triangles are one formula:
+        // h00 + p (m - h00) + q (h11 - m) with m the third corner of the triangle, p the larger and
+        // q the smaller fraction (tx > ty: the (x + 1, y) corner, p = tx). Chosen without a branch,
+        // which random points would mispredict half the time.
+        const int16_t* s = m_Heights.data() + size_t(ix) * size_t(m_Height) + size_t(iy);
+        auto world = [this](int16_t sample) { return float(sample) * m_Scale.y / kFullHeight; };
+        const size_t third = tx > ty ? size_t(m_Height) : 1;
+        const float h00 = world(s[0]), h11 = world(s[m_Height + 1]), m = world(s[third]);
+        const float p = std::max(tx, ty), q = std::min(tx, ty);
+        return h00 + p * (m - h00) + q * (h11 - m);
+    }
     const float h00 = GetHeight(ix, iy), h11 = GetHeight(ix + 1, iy + 1);
     if (tx > ty)
     {
@@ -180,15 +193,37 @@ void Heightmap::FillPatchVertices(StrideIterator<Vector3f> vertices, StrideItera
                                   const TerrainRenderer* renderer) const
 {
     const int step = 1 << level;
+    const int sx0 = 16 * x * step, sz0 = 16 * y * step;
+    // The world heights every vertex's kernel reads, each sample fetched once: a vertex's own
+    // sample and its neighbours one sample away. For the two finest levels those form one run of
+    // columns (and of rows); coarser levels need three per vertex.
+    const bool run = step <= 2;
+    const int n = run ? 16 * step + 3 : 3 * kPatchSamples;
+    auto coordinate = [run, step](int origin, int k)
+    { return run ? origin - 1 + k : origin + (k / 3) * step + k % 3 - 1; };
+    auto slot = [run, step](int vertex) { return run ? vertex * step + 1 : 3 * vertex + 1; };
+    float heights[3 * kPatchSamples * 3 * kPatchSamples];
+    for (int a = 0; a < n; ++a)
+    {
+        const int sx = coordinate(sx0, a);
+        for (int b = 0; b < n; ++b)
+        {
+            const int sz = coordinate(sz0, b);
+            heights[a * n + b] = sx >= 0 && sz >= 0 && sx < m_Width && sz < m_Height
+                                     ? SampleHeight(sx, sz)
+                                     : GetHeightRespectingNeighbors(sx, sz, renderer);
+        }
+    }
     for (int i = 0; i < kPatchSamples; ++i)
     {
-        const int sx = (16 * x + i) * step;
+        const int sx = sx0 + i * step, a = slot(i);
         for (int j = 0; j < kPatchSamples; ++j)
         {
-            const int sz = (16 * y + j) * step;
-            *vertices = Vector3f(float(sx) * m_Scale.x, SampleHeight(sx, sz), float(sz) * m_Scale.z);
+            const int sz = sz0 + j * step, b = slot(j);
+            *vertices = Vector3f(float(sx) * m_Scale.x, heights[a * n + b], float(sz) * m_Scale.z);
             *uvs = Vector2f(float(sx) / float(m_Width - 1), float(sz) / float(m_Height - 1));
-            *normals = CalculateNormalSobelRespectingNeighbors(sx, sz, renderer);
+            *normals = HeightmapLocal::SobelNormal(0, 0, m_Scale,
+                                                   [&](int di, int dj) { return heights[(a + di) * n + b + dj]; });
             ++vertices;
             ++uvs;
             ++normals;
@@ -329,14 +364,41 @@ float Heightmap::ComputeMaximumHeightError(int x, int y, int level) const
     GetPatchData(x, y, level, grid);
     const int step = 1 << level, span = 16 * step;
     const float toUnit = 1.0f / float(17 * step);
+    // InterpolatePatchHeight (grid, i / (17 step), j / (17 step)) term by term: the terms of a
+    // row and of a column are computed once, the arithmetic of each estimate is unchanged.
+    struct Axis
+    {
+        int at, next;
+        float fraction;
+    };
+    auto axis = [toUnit](int k)
+    {
+        const float a = 17.0f * (float(k) * toUnit);
+        const int at = int(a);
+        return Axis{at, std::min(at + 1, 16), a - float(at)};
+    };
+    dynamic_array<Axis> columns(kMemTempAlloc);
+    columns.resize_uninitialized(size_t(span) + 1);
+    for (int j = 0; j <= span; ++j)
+        columns[size_t(j)] = axis(j);
+    // A patch lies inside the grid, so its samples are read without clamping.
+    const int x0 = 16 * x * step, y0 = 16 * y * step;
     float error = 0.0f;
     for (int i = 0; i <= span; ++i)
+    {
+        const Axis a = axis(i);
+        const float* row0 = grid + 17 * a.at;
+        const float* row1 = grid + 17 * a.next;
+        const int16_t* samples = m_Heights.data() + size_t(x0 + i) * size_t(m_Height) + size_t(y0);
         for (int j = 0; j <= span; ++j)
         {
-            const float actual = GetHeight(16 * x * step + i, 16 * y * step + j);
-            const float estimate = InterpolatePatchHeight(grid, float(i) * toUnit, float(j) * toUnit);
+            const Axis& b = columns[size_t(j)];
+            const float estimate = (1.0f - b.fraction) * ((1.0f - a.fraction) * row0[b.at] + a.fraction * row1[b.at]) +
+                                   b.fraction * ((1.0f - a.fraction) * row0[b.next] + a.fraction * row1[b.next]);
+            const float actual = float(samples[j]) * m_Scale.y / kFullHeight;
             error = std::max(error, std::fabs(actual - estimate));
         }
+    }
     return error;
 }
 

@@ -40,20 +40,20 @@ Vector3f ZonePosition(const WindZone& zone)
 }
 } // namespace
 
-float WindZone::ReachFactor(const AABB& bounds) const
+float WindZone::ReachFactor(const AABB& bounds, const Vector3f& position) const
 {
-    const float s = CalculateSqrDistance(ZonePosition(*this), bounds);
+    const float s = CalculateSqrDistance(position, bounds);
     return 1.0f - s / (m_Radius * m_Radius);
 }
 
-Vector3f WindZone::Direction(const AABB& bounds) const
+Vector3f WindZone::Direction(const AABB& bounds, const Vector3f& position) const
 {
     if (m_Mode == Spherical)
     {
         // To the point a quarter of the box's height above its centre (the height is twice the
         // y extent).
         const Vector3f target = bounds.GetCenter() + Vector3f(0.0f, bounds.GetExtent().y * 0.5f, 0.0f);
-        return NormalizeSafe(target - ZonePosition(*this));
+        return NormalizeSafe(target - position);
     }
     const Transform* transform = ZoneTransform(*this);
     const Vector3f forward(0.0f, 0.0f, 1.0f);
@@ -63,9 +63,11 @@ Vector3f WindZone::Direction(const AABB& bounds) const
 bool WindZone::ComputeWindVector(const AABB& bounds, Vector4f& out) const
 {
     // Written as "not above 0" so that a radius of 0 (f not a number) reaches nothing.
-    if (m_Mode == Spherical && !(ReachFactor(bounds) > 0.0f))
+    // Only a spherical zone's position matters (it is found through the hierarchy, so once).
+    const Vector3f position = m_Mode == Spherical ? ZonePosition(*this) : Vector3f(0.0f, 0.0f, 0.0f);
+    if (m_Mode == Spherical && !(ReachFactor(bounds, position) > 0.0f))
         return false;
-    const Vector3f direction = Direction(bounds);
+    const Vector3f direction = Direction(bounds, position);
     out = Vector4f(direction.x, direction.y, direction.z, m_WindMain);
     return true;
 }
@@ -79,14 +81,15 @@ Vector4f WindZone::ComputeWindForce(const AABB& bounds, float time) const
     const float pulse =
         1.0f + m_WindPulseMagnitude * 0.333f * (std::cos(phase) + std::cos(0.375f * phase) + std::cos(0.05f * phase));
     float scale = pulse;
+    const Vector3f position = m_Mode == Spherical ? ZonePosition(*this) : Vector3f(0.0f, 0.0f, 0.0f);
     if (m_Mode == Spherical)
     {
-        const float reach = ReachFactor(bounds);
+        const float reach = ReachFactor(bounds, position);
         if (!(reach > 0.0f))
             return Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
         scale *= reach;
     }
-    const Vector3f direction = Direction(bounds);
+    const Vector3f direction = Direction(bounds, position);
     return Vector4f(direction.x * m_WindMain, direction.y * m_WindMain, direction.z * m_WindMain, m_WindTurbulence) *
            scale;
 }

@@ -50,8 +50,9 @@ public:
 
 private:
     // The reach factor 1 - s / R^2 of a spherical zone (s the squared distance to the box).
-    float ReachFactor(const AABB& bounds) const;
-    Vector3f Direction(const AABB& bounds) const;
+    float ReachFactor(const AABB& bounds, const Vector3f& position) const;
+    // position: the zone's, for a spherical zone.
+    Vector3f Direction(const AABB& bounds, const Vector3f& position) const;
 
     int m_Mode = Directional;
     float m_Radius = 20.0f;

@@ -161,6 +161,9 @@ TEST_F(ObjectModelTest, PatchVerticesFollowTheGridAndTheSobelKernel)
                 EXPECT_EQ(v.uv, Vector2f(float(sx) / 64.0f, float(sz) / 64.0f)) << sx << ", " << sz;
                 const Vector3f expected = Sobel(sx, sz, map.GetScale(), h);
                 EXPECT_NEAR(Magnitude(v.normal - expected), 0.0f, 1e-5f) << sx << ", " << sz;
+                // Bit for bit the normal the renderer's sampling gives one vertex at a time.
+                EXPECT_EQ(v.normal, map.CalculateNormalSobelRespectingNeighbors(sx, sz, k.renderer))
+                    << sx << ", " << sz;
                 EXPECT_EQ(v.untouched, 7.0f);
             }
         EXPECT_EQ(buffer[289].position, Vector3f(0.0f, 0.0f, 0.0f)); // nothing past the 289th
