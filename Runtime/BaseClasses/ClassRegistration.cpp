@@ -63,6 +63,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/WindZone.h"
 
 // The core classes in their registration order. Classes of modules that are not built yet
 // register when they land; the order only fills the callback table, the registry itself is
@@ -138,6 +139,7 @@ void RegisterAllClassesIPhone()
     RegisterClass_Skybox();
     RegisterClass_ReflectionProbe();
     RegisterClass_TerrainData();
+    RegisterClass_WindZone();
     RegisterClass_Terrain();
 }
 

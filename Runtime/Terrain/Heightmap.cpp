@@ -1,7 +1,10 @@
 #include "Runtime/Terrain/Heightmap.h"
 
+#include "Runtime/BaseClasses/ObjectTransferImpl.h"
+#include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Math/FloatMath.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -29,6 +32,26 @@ int LevelsForResolution(int resolution, int maxPatches)
     while ((1 << levels) < n)
         ++levels;
     return std::max(levels, 1);
+}
+
+// The Sobel kernel over world heights h(i, j) around sample (x, y).
+template<class HeightAt>
+Vector3f SobelNormal(int x, int y, const Vector3f& scale, HeightAt h)
+{
+    const float gx = (h(x + 1, y - 1) + 2.0f * h(x + 1, y) + h(x + 1, y + 1)) -
+                     (h(x - 1, y - 1) + 2.0f * h(x - 1, y) + h(x - 1, y + 1));
+    const float gy = (h(x - 1, y + 1) + 2.0f * h(x, y + 1) + h(x + 1, y + 1)) -
+                     (h(x - 1, y - 1) + 2.0f * h(x, y - 1) + h(x + 1, y - 1));
+    return Normalize(Vector3f(-gx / scale.x, 8.0f, -gy / scale.z));
+}
+
+// The heightmap of a neighbouring renderer, or null when there is none or its asset is gone.
+const Heightmap* NeighborMap(const TerrainRenderer* neighbor)
+{
+    if (neighbor == nullptr)
+        return nullptr;
+    const TerrainData* data = neighbor->GetTerrainData();
+    return data != nullptr ? &data->GetHeightmap() : nullptr;
 }
 
 // Normalized positions become grid coordinates; non-finite or far-off positions are clamped
@@ -96,6 +119,19 @@ float Heightmap::GetInterpolatedHeight(float x, float y) const
     const float fx = HeightmapLocal::GridCoordinate(x, m_Width), fy = HeightmapLocal::GridCoordinate(y, m_Height);
     const int ix = int(fx), iy = int(fy);
     const float tx = fx - float(ix), ty = fy - float(iy);
+    if (ix >= 0 && iy >= 0 && ix < m_Width - 1 && iy < m_Height - 1)
+    {
+        // Inside the grid the corners need no clamping, and the two triangles are one formula:
+        // h00 + p (m - h00) + q (h11 - m) with m the third corner of the triangle, p the larger and
+        // q the smaller fraction (tx > ty: the (x + 1, y) corner, p = tx). Chosen without a branch,
+        // which random points would mispredict half the time.
+        const int16_t* s = m_Heights.data() + size_t(ix) * size_t(m_Height) + size_t(iy);
+        auto world = [this](int16_t sample) { return float(sample) * m_Scale.y / kFullHeight; };
+        const size_t third = tx > ty ? size_t(m_Height) : 1;
+        const float h00 = world(s[0]), h11 = world(s[m_Height + 1]), m = world(s[third]);
+        const float p = std::max(tx, ty), q = std::min(tx, ty);
+        return h00 + p * (m - h00) + q * (h11 - m);
+    }
     const float h00 = GetHeight(ix, iy), h11 = GetHeight(ix + 1, iy + 1);
     if (tx > ty)
     {
@@ -109,17 +145,90 @@ float Heightmap::GetInterpolatedHeight(float x, float y) const
 Vector3f Heightmap::CalculateNormalSobel(int x, int y, int width, int height, const dynamic_array<int16_t>& heights,
                                          const Vector3f& scale)
 {
-    auto h = [&](int i, int j)
+    return HeightmapLocal::SobelNormal(
+        x, y, scale,
+        [&](int i, int j)
+        {
+            return float(heights[size_t(HeightmapLocal::ClampInt(i, 0, width - 1)) * size_t(height) +
+                                 size_t(HeightmapLocal::ClampInt(j, 0, height - 1))]) *
+                   scale.y;
+        });
+}
+
+float Heightmap::GetHeightRespectingNeighbors(int x, int y, const TerrainRenderer* renderer) const
+{
+    const Heightmap* map = this;
+    // Moves to a neighbour when it exists and its asset resolves.
+    auto move = [&](TerrainRenderer* neighbor) -> const Heightmap*
     {
-        return float(heights[size_t(HeightmapLocal::ClampInt(i, 0, width - 1)) * size_t(height) +
-                             size_t(HeightmapLocal::ClampInt(j, 0, height - 1))]) *
-               scale.y;
+        const Heightmap* next = HeightmapLocal::NeighborMap(neighbor);
+        if (next != nullptr)
+        {
+            map = next;
+            renderer = neighbor;
+        }
+        return next;
     };
-    const float gx = (h(x + 1, y - 1) + 2.0f * h(x + 1, y) + h(x + 1, y + 1)) -
-                     (h(x - 1, y - 1) + 2.0f * h(x - 1, y) + h(x - 1, y + 1));
-    const float gy = (h(x - 1, y + 1) + 2.0f * h(x, y + 1) + h(x + 1, y + 1)) -
-                     (h(x - 1, y - 1) + 2.0f * h(x, y - 1) + h(x + 1, y - 1));
-    return Normalize(Vector3f(-gx / scale.x, 8.0f, -gy / scale.z));
+    if (x < 0 && renderer != nullptr && move(renderer->m_LeftNeighbor))
+        x += map->m_Width - 1;
+    const int width = map->m_Width;
+    if (renderer != nullptr && x >= width && move(renderer->m_RightNeighbor))
+        x += 1 - width;
+    if (renderer != nullptr && y < 0 && move(renderer->m_BottomNeighbor))
+        y += map->m_Height - 1;
+    const int height = map->m_Height;
+    if (renderer != nullptr && y >= height && move(renderer->m_TopNeighbor))
+        y += 1 - height;
+    return map->GetHeight(x, y);
+}
+
+Vector3f Heightmap::CalculateNormalSobelRespectingNeighbors(int x, int y, const TerrainRenderer* renderer) const
+{
+    return HeightmapLocal::SobelNormal(x, y, m_Scale,
+                                       [&](int i, int j) { return GetHeightRespectingNeighbors(i, j, renderer); });
+}
+
+void Heightmap::FillPatchVertices(StrideIterator<Vector3f> vertices, StrideIterator<Vector3f> normals,
+                                  StrideIterator<Vector2f> uvs, int x, int y, int level,
+                                  const TerrainRenderer* renderer) const
+{
+    const int step = 1 << level;
+    const int sx0 = 16 * x * step, sz0 = 16 * y * step;
+    // The world heights every vertex's kernel reads, each sample fetched once: a vertex's own
+    // sample and its neighbours one sample away. For the two finest levels those form one run of
+    // columns (and of rows); coarser levels need three per vertex.
+    const bool run = step <= 2;
+    const int n = run ? 16 * step + 3 : 3 * kPatchSamples;
+    auto coordinate = [run, step](int origin, int k)
+    { return run ? origin - 1 + k : origin + (k / 3) * step + k % 3 - 1; };
+    auto slot = [run, step](int vertex) { return run ? vertex * step + 1 : 3 * vertex + 1; };
+    float heights[3 * kPatchSamples * 3 * kPatchSamples];
+    for (int a = 0; a < n; ++a)
+    {
+        const int sx = coordinate(sx0, a);
+        for (int b = 0; b < n; ++b)
+        {
+            const int sz = coordinate(sz0, b);
+            heights[a * n + b] = sx >= 0 && sz >= 0 && sx < m_Width && sz < m_Height
+                                     ? SampleHeight(sx, sz)
+                                     : GetHeightRespectingNeighbors(sx, sz, renderer);
+        }
+    }
+    for (int i = 0; i < kPatchSamples; ++i)
+    {
+        const int sx = sx0 + i * step, a = slot(i);
+        for (int j = 0; j < kPatchSamples; ++j)
+        {
+            const int sz = sz0 + j * step, b = slot(j);
+            *vertices = Vector3f(float(sx) * m_Scale.x, heights[a * n + b], float(sz) * m_Scale.z);
+            *uvs = Vector2f(float(sx) / float(m_Width - 1), float(sz) / float(m_Height - 1));
+            *normals = HeightmapLocal::SobelNormal(0, 0, m_Scale,
+                                                   [&](int di, int dj) { return heights[(a + di) * n + b + dj]; });
+            ++vertices;
+            ++uvs;
+            ++normals;
+        }
+    }
 }
 
 Vector3f Heightmap::GetInterpolatedNormal(float x, float y) const
@@ -160,9 +269,15 @@ int Heightmap::GetLevelsForResolution(int resolution)
     return HeightmapLocal::LevelsForResolution(resolution, 2048);
 }
 
-void Heightmap::SetResolution(int resolution)
+void Heightmap::NotifyOwner(int flags) const
 {
-    m_Levels = GetLevelsForResolution(resolution);
+    if (m_TerrainData != nullptr)
+        m_TerrainData->NotifyUsers(flags);
+}
+
+void Heightmap::AllocateGrid(int levels)
+{
+    m_Levels = levels;
     m_Width = m_Height = 16 * (1 << m_Levels) + 1;
     m_Heights.clear();
     m_Heights.resize_initialized(size_t(m_Width) * size_t(m_Height), int16_t(0));
@@ -170,7 +285,13 @@ void Heightmap::SetResolution(int resolution)
     m_PrecomputedError.resize_initialized(size_t(PatchCount(m_Levels)), 0.0f);
     m_MinMaxPatchHeights.clear();
     m_MinMaxPatchHeights.resize_initialized(2 * size_t(PatchCount(m_Levels)), 0.0f);
+}
+
+void Heightmap::SetResolution(int resolution)
+{
+    AllocateGrid(GetLevelsForResolution(resolution));
     HeightsChanged();
+    NotifyOwner(TerrainData::kChangedHeightmap);
 }
 
 void Heightmap::SetSize(const Vector3f& size)
@@ -178,6 +299,7 @@ void Heightmap::SetSize(const Vector3f& size)
     m_Scale = Vector3f(size.x / float(m_Width - 1), size.y, size.z / float(m_Height - 1));
     PrecomputeError(0, 0, m_Width, m_Height, false);
     HeightsChanged();
+    NotifyOwner(TerrainData::kChangedHeightmap);
 }
 
 void Heightmap::SetThickness(float thickness)
@@ -186,6 +308,7 @@ void Heightmap::SetThickness(float thickness)
         return;
     m_Thickness = thickness;
     HeightsChanged();
+    NotifyOwner(TerrainData::kChangedHeightmap);
 }
 
 bool Heightmap::SetHeights(int xBase, int yBase, int width, int height, const float* values, size_t valueCount,
@@ -211,6 +334,7 @@ bool Heightmap::SetHeights(int xBase, int yBase, int width, int height, const fl
         LogError(Format("SetHeights of terrain '%s': non-finite heights were stored as 0", AssetName()));
     HeightsChanged();
     PrecomputeError(xBase, yBase, width, height, delayLod);
+    NotifyOwner(delayLod ? TerrainData::kChangedDelayedHeightmap : TerrainData::kChangedHeightmap);
     return true;
 }
 
@@ -240,14 +364,41 @@ float Heightmap::ComputeMaximumHeightError(int x, int y, int level) const
     GetPatchData(x, y, level, grid);
     const int step = 1 << level, span = 16 * step;
     const float toUnit = 1.0f / float(17 * step);
+    // InterpolatePatchHeight (grid, i / (17 step), j / (17 step)) term by term: the terms of a
+    // row and of a column are computed once, the arithmetic of each estimate is unchanged.
+    struct Axis
+    {
+        int at, next;
+        float fraction;
+    };
+    auto axis = [toUnit](int k)
+    {
+        const float a = 17.0f * (float(k) * toUnit);
+        const int at = int(a);
+        return Axis{at, std::min(at + 1, 16), a - float(at)};
+    };
+    dynamic_array<Axis> columns(kMemTempAlloc);
+    columns.resize_uninitialized(size_t(span) + 1);
+    for (int j = 0; j <= span; ++j)
+        columns[size_t(j)] = axis(j);
+    // A patch lies inside the grid, so its samples are read without clamping.
+    const int x0 = 16 * x * step, y0 = 16 * y * step;
     float error = 0.0f;
     for (int i = 0; i <= span; ++i)
+    {
+        const Axis a = axis(i);
+        const float* row0 = grid + 17 * a.at;
+        const float* row1 = grid + 17 * a.next;
+        const int16_t* samples = m_Heights.data() + size_t(x0 + i) * size_t(m_Height) + size_t(y0);
         for (int j = 0; j <= span; ++j)
         {
-            const float actual = GetHeight(16 * x * step + i, 16 * y * step + j);
-            const float estimate = InterpolatePatchHeight(grid, float(i) * toUnit, float(j) * toUnit);
+            const Axis& b = columns[size_t(j)];
+            const float estimate = (1.0f - b.fraction) * ((1.0f - a.fraction) * row0[b.at] + a.fraction * row1[b.at]) +
+                                   b.fraction * ((1.0f - a.fraction) * row0[b.next] + a.fraction * row1[b.next]);
+            const float actual = float(samples[j]) * m_Scale.y / kFullHeight;
             error = std::max(error, std::fabs(actual - estimate));
         }
+    }
     return error;
 }
 
@@ -329,3 +480,51 @@ void Heightmap::RecomputeInvalidPatches(dynamic_array<int>& recomputed)
             }
     }
 }
+
+// ---- Stored form ----
+
+void Heightmap::ValidateLoadedGrid()
+{
+    const bool levelsValid = m_Levels >= 1 && m_Levels <= kMaxLevels;
+    const bool sidesValid = levelsValid && m_Width == 16 * (1 << m_Levels) + 1 && m_Height == m_Width;
+    const bool samplesValid = sidesValid && m_Heights.size() == size_t(m_Width) * size_t(m_Height);
+    const bool scaleValid = std::isfinite(m_Scale.x) && std::isfinite(m_Scale.y) && std::isfinite(m_Scale.z) &&
+                            m_Scale.x > 0.0f && m_Scale.y > 0.0f && m_Scale.z > 0.0f;
+    if (!samplesValid || !scaleValid)
+    {
+        LogError(Format("Terrain '%s' holds an invalid height grid (%d x %d samples, %d levels, %zu stored, scale "
+                        "(%g, %g, %g)); it is shown as a flat 33 x 33 grid",
+                        AssetName(), m_Width, m_Height, m_Levels, m_Heights.size(), double(m_Scale.x),
+                        double(m_Scale.y), double(m_Scale.z)));
+        if (!scaleValid)
+            m_Scale = Vector3f(1.0f, 1.0f, 1.0f);
+        AllocateGrid(1);
+        return;
+    }
+    const size_t patches = size_t(PatchCount(m_Levels));
+    if (m_PrecomputedError.size() == patches && m_MinMaxPatchHeights.size() == 2 * patches)
+        return;
+    LogError(Format("Terrain '%s' holds %zu patch errors and %zu patch bounds for %zu patches; they are recomputed",
+                    AssetName(), m_PrecomputedError.size(), m_MinMaxPatchHeights.size(), patches));
+    m_PrecomputedError.clear();
+    m_PrecomputedError.resize_initialized(patches, 0.0f);
+    m_MinMaxPatchHeights.clear();
+    m_MinMaxPatchHeights.resize_initialized(2 * patches, 0.0f);
+    PrecomputeError(0, 0, m_Width, m_Height, false);
+}
+
+template<class TransferFunction>
+void Heightmap::Transfer(TransferFunction& transfer)
+{
+    TRANSFER(m_Heights);
+    transfer.Align();
+    TRANSFER(m_PrecomputedError);
+    TRANSFER(m_MinMaxPatchHeights);
+    TRANSFER(m_Width);
+    TRANSFER(m_Height);
+    TRANSFER(m_Thickness);
+    TRANSFER(m_Levels);
+    TRANSFER(m_Scale);
+}
+
+INSTANTIATE_TEMPLATE_TRANSFER(Heightmap)

@@ -5,12 +5,17 @@
 // the renderer can choose levels and cull without touching the samples.
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
 #include <string>
 
 class TerrainData;
+class TerrainRenderer;
+struct Vector2f;
+template<class T>
+class StrideIterator;
 
 // Level 0 is the finest: 2^L x 2^L patches of 16 x 16 cells. All patches of finer levels come
 // before those of a coarser one, x running fastest inside a level.
@@ -27,9 +32,16 @@ class Heightmap
 public:
     static constexpr int kFullHeight = 32766;
     static constexpr int kPatchSamples = 17;
+    static constexpr int kMaxLevels = 11;
 
     explicit Heightmap(TerrainData* owner);
     virtual ~Heightmap() = default;
+
+    DECLARE_SERIALIZE_NO_PPTR(Heightmap)
+    // Checks a grid read from a file: sides of 16 * 2^L + 1 samples with L in 1..11, the sample
+    // count of the grid and a finite positive scale, else the asset is shown as the flat 33 x 33
+    // grid (logged; the file is not touched). Patch arrays of the wrong length only are recomputed.
+    void ValidateLoadedGrid();
 
     // Reading.
     float GetHeight(int x, int y) const;
@@ -67,6 +79,17 @@ public:
     static Vector3f CalculateNormalSobel(int x, int y, int width, int height, const dynamic_array<int16_t>& heights,
                                          const Vector3f& scale);
 
+    // Sampling across terrain borders: a coordinate that leaves the grid continues in the
+    // neighbouring terrain's grid (edges are shared), through the renderer's neighbours; the
+    // renderer may be null. A diagonal neighbour is reached through the x-neighbour.
+    float GetHeightRespectingNeighbors(int x, int y, const TerrainRenderer* renderer) const;
+    Vector3f CalculateNormalSobelRespectingNeighbors(int x, int y, const TerrainRenderer* renderer) const;
+    // The 17 x 17 vertices of a render patch, vertex i * 17 + j at sample ((16x + i) 2^l,
+    // (16y + j) 2^l): position local to the terrain, uv over the grid, normal across borders.
+    void FillPatchVertices(StrideIterator<Vector3f> vertices, StrideIterator<Vector3f> normals,
+                           StrideIterator<Vector2f> uvs, int x, int y, int level,
+                           const TerrainRenderer* renderer) const;
+
     // Changes. A refused SetHeights block logs an error naming the asset and changes nothing.
     bool SetHeights(int xBase, int yBase, int width, int height, const float* values, size_t valueCount, bool delayLod);
     void SetSize(const Vector3f& size);
@@ -87,6 +110,9 @@ private:
     // Where the height field and the colliders that use it are brought up to date after a change;
     // the terrain collider fills it.
     void HeightsChanged() {}
+    // Tells the owner's users; nothing without an owner.
+    void NotifyOwner(int flags) const;
+    void AllocateGrid(int levels);
 
     TerrainData* m_TerrainData;
     dynamic_array<int16_t> m_Heights;

@@ -18,3 +18,15 @@ void Terrain::SetTerrainData(TerrainData* data)
 {
     m_TerrainData = data;
 }
+
+void Terrain::OnTerrainChanged(int flags)
+{
+    if ((flags & TerrainData::kChangedFlushEverything) != 0)
+    {
+        m_DirtyFlags = 0;
+        return;
+    }
+    m_DirtyFlags |= flags;
+}
+
+void Terrain::OnTreeUpdated(int) {}

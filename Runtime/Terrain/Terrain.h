@@ -1,6 +1,7 @@
 #pragma once
-// Terrain: the component that shows a terrain asset in the scene. So far it only names its
-// asset; drawing comes with the terrain renderer.
+// Terrain: the component that shows a terrain asset in the scene. So far it names its asset and
+// remembers the changes the asset reports until its renderers apply them; drawing comes with the
+// terrain renderer.
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/Behaviour.h"
 
@@ -19,8 +20,16 @@ public:
     void AddToManager() override {}
     void RemoveFromManager() override {}
 
+    // Flags of TerrainData::ChangedFlags: "flush everything" drops what was remembered (the
+    // renderers are rebuilt whole), any other change is added to it.
+    void OnTerrainChanged(int flags);
+    // One tree instance changed; the tree renderers that update it come with them.
+    void OnTreeUpdated(int treeIndex);
+    int GetDirtyFlags() const { return m_DirtyFlags; }
+
 private:
     PPtr<TerrainData> m_TerrainData;
+    int m_DirtyFlags = 0;
 };
 
 void RegisterClass_Terrain();

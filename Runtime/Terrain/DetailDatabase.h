@@ -1,0 +1,84 @@
+#pragma once
+// DetailDatabase: the grass and small-mesh layers of a terrain asset: a square grid of patches
+// with per-sample instance counts, the detail prototypes the layers use and the waving-grass
+// settings. So far it keeps what the asset stores, so a file reads and writes back unchanged
+// (its record also carries the tree store's fields); the layer operations, the prototype refresh
+// and the texture atlas come with the detail renderer.
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+#include <cstdint>
+
+class TerrainData;
+class TreeDatabase;
+class Texture2D;
+namespace Orvane
+{
+class GameObject;
+}
+
+struct DetailPatch
+{
+    DECLARE_SERIALIZE_NO_PPTR(DetailPatch)
+    AABB bounds;
+    // Counts of this patch changed since the last notification; not stored.
+    bool dirty = false;
+    // Entry k: the prototype index of local layer k.
+    dynamic_array<uint8_t> layerIndices = dynamic_array<uint8_t>(kMemTerrain);
+    // (local layers) x samples^2 counts.
+    dynamic_array<uint8_t> numberOfObjects = dynamic_array<uint8_t>(kMemTerrain);
+};
+
+struct DetailPrototype
+{
+    DECLARE_SERIALIZE(DetailPrototype)
+    PPtr<Orvane::GameObject> prototype;
+    PPtr<Texture2D> prototypeTexture;
+    float minWidth = 1.0f;
+    float maxWidth = 2.0f;
+    float minHeight = 1.0f;
+    float maxHeight = 2.0f;
+    float noiseSpread = 10.0f;
+    float bendFactor = 1.0f;
+    ColorRGBAf healthyColor = ColorRGBAf(67.0f / 255.0f, 249.0f / 255.0f, 42.0f / 255.0f, 1.0f);
+    ColorRGBAf dryColor = ColorRGBAf(205.0f / 255.0f, 188.0f / 255.0f, 26.0f / 255.0f, 1.0f);
+    float lightmapFactor = 1.0f;
+    int renderMode = 2;
+    int usePrototypeMesh = 0;
+};
+
+class DetailDatabase
+{
+public:
+    DetailDatabase(TerrainData& owner, TreeDatabase& trees) : m_TerrainData(owner), m_TreeDatabase(trees) {}
+
+    TerrainData& GetTerrainData() const { return m_TerrainData; }
+    int GetPatchCount() const { return m_PatchCount; }
+    int GetResolutionPerPatch() const { return m_PatchSamples; }
+    const dynamic_array<DetailPatch>& GetPatches() const { return m_Patches; }
+    dynamic_array<DetailPrototype>& GetDetailPrototypes() { return m_DetailPrototypes; }
+    const dynamic_array<DetailPrototype>& GetDetailPrototypes() const { return m_DetailPrototypes; }
+    const dynamic_array<Vector3f>& GetRandomRotations() const { return m_RandomRotations; }
+    const dynamic_array<PPtr<Texture2D>>& GetPreloadTextureAtlasData() const { return m_PreloadTextureAtlasData; }
+
+    ColorRGBAf m_WavingGrassTint = ColorRGBAf(0.7f, 0.6f, 0.5f, 0.0f);
+    float m_WavingGrassStrength = 0.5f;
+    float m_WavingGrassAmount = 0.5f;
+    float m_WavingGrassSpeed = 0.5f;
+
+    DECLARE_SERIALIZE(DetailDatabase)
+
+private:
+    TerrainData& m_TerrainData;
+    TreeDatabase& m_TreeDatabase;
+    dynamic_array<DetailPatch> m_Patches = dynamic_array<DetailPatch>(kMemTerrain);
+    dynamic_array<DetailPrototype> m_DetailPrototypes = dynamic_array<DetailPrototype>(kMemTerrain);
+    int m_PatchCount = 0;
+    int m_PatchSamples = 8;
+    dynamic_array<Vector3f> m_RandomRotations = dynamic_array<Vector3f>(kMemTerrain);
+    dynamic_array<PPtr<Texture2D>> m_PreloadTextureAtlasData = dynamic_array<PPtr<Texture2D>>(kMemTerrain);
+};

@@ -1,0 +1,71 @@
+#include "Runtime/Terrain/Testing/TerrainDataBuilder.h"
+
+#include "Runtime/Terrain/TerrainData.h"
+
+#include <cmath>
+#include <vector>
+
+namespace TerrainTesting
+{
+HeightFunction Flat(float height)
+{
+    return [height](int, int) { return height; };
+}
+
+HeightFunction Ramp(float low, float high, int last)
+{
+    return [=](int x, int) { return low + (high - low) * float(x) / float(last); };
+}
+
+HeightFunction Spike(int x, int y, float base, float top)
+{
+    return [=](int i, int j) { return i == x && j == y ? top : base; };
+}
+
+HeightFunction Sinusoid(float amplitude, float periodsX, float periodsY, int last)
+{
+    return [=](int x, int y)
+    {
+        const float twoPi = 6.28318531f;
+        return 0.5f + amplitude * std::sin(twoPi * periodsX * float(x) / float(last)) *
+                          std::cos(twoPi * periodsY * float(y) / float(last));
+    };
+}
+
+namespace
+{
+void WriteHeights(TerrainData& data, const HeightFunction& heights, int xOffset)
+{
+    Heightmap& map = data.GetHeightmap();
+    const int w = map.GetWidth(), h = map.GetHeightResolution();
+    std::vector<float> values(size_t(w) * size_t(h));
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+            values[size_t(j) * size_t(w) + size_t(i)] = heights(i + xOffset, j);
+    map.SetHeights(0, 0, w, h, values.data(), values.size(), false);
+}
+TerrainData& Build(int resolution, const Vector3f& size, const HeightFunction& heights, const char* name, int xOffset)
+{
+    auto* data =
+        static_cast<TerrainData*>(Object::Produce(TerrainData::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    data->SetName(name);
+    data->GetHeightmap().SetResolution(resolution);
+    data->GetHeightmap().SetSize(size);
+    WriteHeights(*data, heights, xOffset);
+    return *data;
+}
+} // namespace
+
+TerrainData& BuildTerrainData(int resolution, const Vector3f& size, const HeightFunction& heights, const char* name)
+{
+    return Build(resolution, size, heights, name, 0);
+}
+
+std::pair<TerrainData*, TerrainData*> BuildTerrainPair(int resolution, const Vector3f& size,
+                                                       const HeightFunction& heights)
+{
+    TerrainData& first = Build(resolution, size, heights, "Left", 0);
+    TerrainData& second = Build(resolution, size, heights, "Right", first.GetHeightmap().GetWidth() - 1);
+    return {&first, &second};
+}
+} // namespace TerrainTesting

@@ -1,0 +1,32 @@
+#pragma once
+// Test tool shared by the terrain tests: terrain assets at a given resolution and size whose
+// heights follow an analytic function, written through SetHeights as a script would.
+#include "Runtime/Math/Vector3.h"
+
+#include <functional>
+#include <utility>
+
+class TerrainData;
+
+namespace TerrainTesting
+{
+// The height, as a fraction of the full height, of grid sample (x, y); x and y may run past
+// one asset's grid when the function spans two neighbouring assets.
+using HeightFunction = std::function<float(int x, int y)>;
+
+HeightFunction Flat(float height);
+// Rises linearly along x from low at x = 0 to high at x = last.
+HeightFunction Ramp(float low, float high, int last);
+// base everywhere but sample (x, y), which is raised to top.
+HeightFunction Spike(int x, int y, float base, float top);
+// 0.5 + amplitude * sin(2 pi periodsX x / last) * cos(2 pi periodsY y / last).
+HeightFunction Sinusoid(float amplitude, float periodsX, float periodsY, int last);
+
+// A new asset (resolution as SetResolution takes it, size in world units) with the heights.
+TerrainData& BuildTerrainData(int resolution, const Vector3f& size, const HeightFunction& heights,
+                              const char* name = "Terrain");
+// Two assets side by side along x that share an edge: the second one's column 0 is the first
+// one's last column, and both follow the one function over the combined grid.
+std::pair<TerrainData*, TerrainData*> BuildTerrainPair(int resolution, const Vector3f& size,
+                                                       const HeightFunction& heights);
+} // namespace TerrainTesting

@@ -1,0 +1,570 @@
+#include "Runtime/Terrain/TerrainData.h"
+
+#include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
+#include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Terrain/Testing/TerrainDataBuilder.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace TerrainDataTests
+{
+namespace
+{
+// What a listener saw of the asset at the moment it was told.
+struct Heard
+{
+    std::string user;
+    int flags;
+    int terrainDirty; // the terrain component's remembered flags then, -1 without one
+    int width;        // the asset's grid then
+    size_t samples;
+};
+std::vector<Heard>& Log()
+{
+    static std::vector<Heard> s_Log;
+    return s_Log;
+}
+TerrainData* s_Watched = nullptr;
+
+// A plain receiver of "OnTerrainChanged", as a collider is.
+class TerrainChangeListener : public Orvane::Component
+{
+    ORVANE_DECLARE_OBJECT(TerrainChangeListener, Orvane::Component, 250, "TerrainChangeListener")
+public:
+    TerrainChangeListener(MemLabelIdentifier label, ObjectCreationMode mode) : Orvane::Component(label, mode) {}
+    static void InitializeClass();
+};
+ORVANE_IMPLEMENT_OBJECT(TerrainChangeListener, false)
+
+void OnTerrainChanged(void* receiver, int, MessageData& data)
+{
+    auto& self = *static_cast<TerrainChangeListener*>(receiver);
+    Terrain* terrain = self.GetGameObject().QueryComponent<Terrain>();
+    Heard heard{self.GetGameObject().GetName(), data.GetInt(), terrain ? terrain->GetDirtyFlags() : -1, 0, 0};
+    if (s_Watched != nullptr)
+    {
+        heard.width = s_Watched->GetHeightmap().GetWidth();
+        heard.samples = s_Watched->GetHeightmap().GetHeightSamples().size();
+    }
+    Log().push_back(heard);
+}
+
+void TerrainChangeListener::InitializeClass()
+{
+    Orvane::GameObject::RegisterMessageHandler(kClassID, kTerrainChanged, &OnTerrainChanged, MessageIdentifier::kInt);
+}
+
+void RegisterClasses()
+{
+    ObjectModelTesting::RegisterTestClasses();
+    RegisterInitializeClassCallback(TerrainChangeListener::kClassID, &TerrainChangeListener::RegisterClass,
+                                    &TerrainChangeListener::InitializeClass, nullptr, nullptr);
+}
+
+class TerrainDataTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Log().clear();
+        s_Watched = nullptr;
+        ObjectModelTesting::StartObjectModel(&RegisterClasses);
+    }
+    void TearDown() override
+    {
+        s_Watched = nullptr;
+        // Assets go first, through their clean-up, while their users are whole (the model's
+        // stop deletes objects in no order and without that protocol).
+        dynamic_array<Object*> assets(kMemTempAlloc);
+        Object::FindObjectsOfType(TerrainData::kClassID, assets, false);
+        for (Object* asset : assets)
+            DestroySingleObject(asset);
+        ObjectModelTesting::StopObjectModel();
+        Log().clear();
+    }
+
+    static TerrainData& Produce() { return *ObjectTransferTesting::Produce<TerrainData>(); }
+    // A game object with a terrain component showing the asset, listening too.
+    static Orvane::GameObject& TerrainUser(const char* name, TerrainData& data)
+    {
+        Orvane::GameObject& go = CreateGameObject(name, "Transform", "Terrain", "TerrainChangeListener", nullptr);
+        go.QueryComponent<Terrain>()->SetTerrainData(&data);
+        data.AddUser(&go);
+        return go;
+    }
+    // A game object that only listens, as one with a terrain collider.
+    static Orvane::GameObject& ColliderUser(const char* name, TerrainData& data)
+    {
+        Orvane::GameObject& go = CreateGameObject(name, "Transform", "TerrainChangeListener", nullptr);
+        data.AddUser(&go);
+        return go;
+    }
+};
+
+std::string Describe(const std::vector<Heard>& log)
+{
+    std::string text;
+    for (const Heard& h : log)
+        text += h.user + ":" + std::to_string(h.flags) + "/" + std::to_string(h.terrainDirty) + " ";
+    return text;
+}
+
+// ---- The heightmap's stored form, written by hand ----
+
+struct StoredGrid
+{
+    std::vector<int16_t> heights;
+    std::vector<float> errors, bounds;
+    int width = 33, height = 33;
+    float thickness = 1.0f;
+    int levels = 1;
+    float scale[3] = {1.0f, 1.0f, 1.0f};
+};
+
+template<class T>
+void Put(dynamic_array<uint8_t>& out, const T& value)
+{
+    uint8_t bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));
+    out.insert(out.end(), bytes, bytes + sizeof(T));
+}
+
+template<class T>
+void PutArray(dynamic_array<uint8_t>& out, const std::vector<T>& values)
+{
+    Put(out, int32_t(values.size()));
+    for (const T& v : values)
+        Put(out, v);
+    while (out.size() % 4 != 0)
+        out.push_back(0);
+}
+
+dynamic_array<uint8_t> GridBytes(const StoredGrid& grid)
+{
+    dynamic_array<uint8_t> out;
+    PutArray(out, grid.heights);
+    PutArray(out, grid.errors);
+    PutArray(out, grid.bounds);
+    Put(out, grid.width);
+    Put(out, grid.height);
+    Put(out, grid.thickness);
+    Put(out, grid.levels);
+    for (float s : grid.scale)
+        Put(out, s);
+    return out;
+}
+
+StoredGrid GridOf(const Heightmap& map)
+{
+    StoredGrid grid;
+    grid.heights.assign(map.GetHeightSamples().begin(), map.GetHeightSamples().end());
+    grid.errors.assign(map.GetPrecomputedErrors().begin(), map.GetPrecomputedErrors().end());
+    grid.bounds.assign(map.GetMinMaxPatchHeights().begin(), map.GetMinMaxPatchHeights().end());
+    grid.width = map.GetWidth();
+    grid.height = map.GetHeightResolution();
+    grid.thickness = map.GetThickness();
+    grid.levels = map.GetLevels();
+    grid.scale[0] = map.GetScale().x;
+    grid.scale[1] = map.GetScale().y;
+    grid.scale[2] = map.GetScale().z;
+    return grid;
+}
+
+// The asset's stored bytes with its heightmap record replaced.
+dynamic_array<uint8_t> WithGrid(TerrainData& data, const StoredGrid& grid)
+{
+    const dynamic_array<uint8_t> whole = ObjectTransferTesting::WriteObject(data);
+    const dynamic_array<uint8_t> own = GridBytes(GridOf(data.GetHeightmap()));
+    dynamic_array<uint8_t> out;
+    out.assign(whole.begin(), whole.end() - ptrdiff_t(own.size()));
+    const dynamic_array<uint8_t> replaced = GridBytes(grid);
+    out.insert(out.end(), replaced.begin(), replaced.end());
+    return out;
+}
+
+// The damaged grids the load check must catch, from a valid 65 x 65 grid.
+struct GridCase
+{
+    const char* name;
+    std::function<void(StoredGrid&)> damage;
+    bool flat;           // shown as the flat 33 x 33 grid
+    bool scaleReset;     // with the scale set back to (1, 1, 1)
+    size_t errorEntries; // logged
+};
+
+std::vector<GridCase> GridCases()
+{
+    const float nan = std::nanf("");
+    return {
+        {"valid", [](StoredGrid&) {}, false, false, 0},
+        {"side_100",
+         [](StoredGrid& g)
+         {
+             g.width = g.height = 100;
+             g.heights.resize(100 * 100);
+         },
+         true, false, 1},
+        {"not_square", [](StoredGrid& g) { g.height = 33; }, true, false, 1},
+        {"levels_0", [](StoredGrid& g) { g.levels = 0; }, true, false, 1},
+        {"levels_12", [](StoredGrid& g) { g.levels = 12; }, true, false, 1},
+        {"levels_max", [](StoredGrid& g) { g.levels = INT_MAX; }, true, false, 1},
+        {"levels_negative", [](StoredGrid& g) { g.levels = -3; }, true, false, 1},
+        {"heights_truncated", [](StoredGrid& g) { g.heights.pop_back(); }, true, false, 1},
+        {"heights_empty", [](StoredGrid& g) { g.heights.clear(); }, true, false, 1},
+        {"scale_nan", [nan](StoredGrid& g) { g.scale[1] = nan; }, true, true, 1},
+        {"scale_infinite", [](StoredGrid& g) { g.scale[0] = INFINITY; }, true, true, 1},
+        {"scale_negative", [](StoredGrid& g) { g.scale[2] = -2.0f; }, true, true, 1},
+        {"scale_zero", [](StoredGrid& g) { g.scale[0] = 0.0f; }, true, true, 1},
+        {"errors_short", [](StoredGrid& g) { g.errors.resize(3); }, false, false, 1},
+        {"bounds_long", [](StoredGrid& g) { g.bounds.resize(g.bounds.size() + 2); }, false, false, 1},
+        {"patches_empty",
+         [](StoredGrid& g)
+         {
+             g.errors.clear();
+             g.bounds.clear();
+         },
+         false, false, 1},
+    };
+}
+
+TerrainData& Sinusoid65()
+{
+    return TerrainTesting::BuildTerrainData(65, Vector3f(64.0f, 30.0f, 128.0f),
+                                            TerrainTesting::Sinusoid(0.4f, 1.0f, 2.0f, 64));
+}
+
+// ---- Users ----
+
+TEST_F(TerrainDataTest, UsersAreKeptOnceInAscendingInstanceIDOrder)
+{
+    TerrainData& data = Produce();
+    Orvane::GameObject* objects[4];
+    for (Orvane::GameObject*& go : objects)
+        go = &ObjectModelTesting::MakeGameObject("user");
+    // Added out of order and twice.
+    EXPECT_TRUE(data.GetUsers().empty());
+    for (int i : {2, 0, 3, 0, 1, 2})
+        data.AddUser(objects[i]);
+    std::vector<int> expected;
+    for (Orvane::GameObject* go : objects)
+        expected.push_back(go->GetInstanceID());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(std::vector<int>(data.GetUsers().begin(), data.GetUsers().end()), expected);
+
+    Orvane::GameObject& stranger = ObjectModelTesting::MakeGameObject("stranger");
+    EXPECT_FALSE(data.HasUser(&stranger));
+    data.RemoveUser(&stranger);
+    EXPECT_EQ(data.GetUsers().size(), 4u);
+    EXPECT_FALSE(data.HasUser(nullptr));
+    data.RemoveUser(nullptr);
+    EXPECT_EQ(data.GetUsers().size(), 4u);
+
+    data.RemoveUser(objects[3]);
+    EXPECT_FALSE(data.HasUser(objects[3]));
+    EXPECT_TRUE(data.HasUser(objects[0]));
+    data.AddUser(nullptr);
+    EXPECT_TRUE(data.HasUser(nullptr));
+    EXPECT_EQ(data.GetUsers().size(), 4u);
+    EXPECT_TRUE(std::is_sorted(data.GetUsers().begin(), data.GetUsers().end()));
+}
+
+// ---- Notification ----
+
+TEST_F(TerrainDataTest, UsersHearEveryFlagTerrainComponentFirstInInstanceIDOrder)
+{
+    TerrainData& data = Produce();
+    Orvane::GameObject& collider = ColliderUser("collider", data);
+    Orvane::GameObject& terrain = TerrainUser("terrain", data);
+    Orvane::GameObject& gone = ColliderUser("gone", data);
+    DestroyObjectHighLevel(&gone);
+    ASSERT_EQ(data.GetUsers().size(), 3u); // a destroyed user stays, and is skipped
+    const bool terrainFirst = terrain.GetInstanceID() < collider.GetInstanceID();
+    auto expect = [&](int flags, int dirty)
+    {
+        const std::string t = "terrain:" + std::to_string(flags) + "/" + std::to_string(dirty) + " ";
+        const std::string c = "collider:" + std::to_string(flags) + "/-1 ";
+        return terrainFirst ? t + c : c + t;
+    };
+    // The remembered flags add up; flushing everything drops them.
+    struct Step
+    {
+        int flags, dirty;
+    };
+    const Step steps[] = {{1, 1}, {2, 3}, {4, 7}, {16, 23}, {8, 0}, {256, 256}, {1, 257}};
+    for (const Step& step : steps)
+    {
+        Log().clear();
+        data.NotifyUsers(step.flags);
+        EXPECT_EQ(Describe(Log()), expect(step.flags, step.dirty)) << step.flags;
+    }
+    // A changed tree reaches the terrain component's tree path, not its flags; the message says 2.
+    Log().clear();
+    data.NotifyUsersOnTreeUpdated(7);
+    EXPECT_EQ(Describe(Log()), expect(2, 257));
+}
+
+TEST_F(TerrainDataTest, HeightmapChangesTellUsersWhatChanged)
+{
+    TerrainData& data = Produce();
+    ColliderUser("collider", data);
+    Heightmap& map = data.GetHeightmap();
+    const float values[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    struct Change
+    {
+        const char* name;
+        std::function<void()> apply;
+        std::vector<int> flags;
+    };
+    const Change changes[] = {
+        {"heights", [&] { map.SetHeights(1, 2, 2, 2, values, 4, false); }, {1}},
+        {"heights delayed", [&] { map.SetHeights(1, 2, 2, 2, values, 4, true); }, {4}},
+        {"heights refused", [&] { map.SetHeights(32, 2, 2, 2, values, 4, false); }, {}},
+        {"size", [&] { map.SetSize(Vector3f(100.0f, 20.0f, 100.0f)); }, {1}},
+        {"thickness", [&] { map.SetThickness(3.0f); }, {1}},
+        {"same thickness", [&] { map.SetThickness(3.0f); }, {}},
+        {"resolution", [&] { map.SetResolution(65); }, {1}},
+    };
+    for (const Change& change : changes)
+    {
+        CapturedLog captured;
+        Log().clear();
+        change.apply();
+        std::vector<int> heard;
+        for (const Heard& h : Log())
+            heard.push_back(h.flags);
+        EXPECT_EQ(heard, change.flags) << change.name;
+    }
+}
+
+// ---- Loading and clean-up ----
+
+TEST_F(TerrainDataTest, LoadingChecksTheGridThenFlushesEveryUser)
+{
+    TerrainData& source = Sinusoid65();
+    const StoredGrid good = GridOf(source.GetHeightmap());
+    for (const GridCase& c : GridCases())
+    {
+        StoredGrid grid = good;
+        c.damage(grid);
+        const dynamic_array<uint8_t> bytes = WithGrid(source, grid);
+        TerrainData& loaded = Produce();
+        Orvane::GameObject& user = TerrainUser("terrain", loaded);
+        user.QueryComponent<Terrain>()->OnTerrainChanged(TerrainData::kChangedHeightmap);
+        ObjectTransferTesting::ReadObject<false>(loaded, bytes);
+        Log().clear();
+        s_Watched = &loaded;
+        CapturedLog captured;
+        loaded.AwakeFromLoad(kDidLoadFromDisk);
+        s_Watched = nullptr;
+
+        // The user hears "flush everything" once, with its remembered flags dropped, and by
+        // then the grid is one it can read.
+        ASSERT_EQ(Log().size(), 1u) << c.name;
+        EXPECT_EQ(Log()[0].flags, TerrainData::kChangedFlushEverything) << c.name;
+        EXPECT_EQ(Log()[0].terrainDirty, 0) << c.name;
+        EXPECT_EQ(Log()[0].samples, size_t(Log()[0].width) * size_t(Log()[0].width)) << c.name;
+        EXPECT_EQ(captured.Entries(), c.errorEntries) << c.name << ": " << captured.Text();
+
+        const Heightmap& map = loaded.GetHeightmap();
+        if (c.flat)
+        {
+            EXPECT_EQ(map.GetWidth(), 33) << c.name;
+            EXPECT_EQ(map.GetHeightResolution(), 33) << c.name;
+            EXPECT_EQ(map.GetLevels(), 1) << c.name;
+            EXPECT_EQ(map.GetPrecomputedErrors().size(), 5u) << c.name;
+            EXPECT_EQ(map.GetMinMaxPatchHeights().size(), 10u) << c.name;
+            EXPECT_EQ(map.GetInterpolatedHeight(0.3f, 0.7f), 0.0f) << c.name;
+            EXPECT_TRUE(captured.Contains("'Terrain'")) << c.name; // names the asset
+            if (c.scaleReset)
+            {
+                EXPECT_EQ(map.GetScale(), Vector3f(1.0f, 1.0f, 1.0f)) << c.name;
+            }
+            continue;
+        }
+        // Kept as stored; missing patch arrays come back exactly as they were computed.
+        const StoredGrid after = GridOf(map);
+        EXPECT_EQ(after.heights, good.heights) << c.name;
+        EXPECT_EQ(after.errors, good.errors) << c.name;
+        EXPECT_EQ(after.bounds, good.bounds) << c.name;
+        EXPECT_EQ(map.GetInterpolatedHeight(0.3f, 0.7f), source.GetHeightmap().GetInterpolatedHeight(0.3f, 0.7f))
+            << c.name;
+    }
+}
+
+TEST_F(TerrainDataTest, DestroyingTellsUsersWhileTheStoresAreWhole)
+{
+    TerrainData& data = Sinusoid65();
+    ColliderUser("collider", data);
+    s_Watched = &data;
+    DestroySingleObject(&data);
+    s_Watched = nullptr;
+    ASSERT_EQ(Log().size(), 1u);
+    EXPECT_EQ(Log()[0].flags, TerrainData::kChangedWillBeDestroyed);
+    EXPECT_EQ(Log()[0].width, 65);
+    EXPECT_EQ(Log()[0].samples, 65u * 65u);
+}
+
+TEST_F(TerrainDataTest, ShutDownDeletesEveryTerrainAsset)
+{
+    Produce();
+    Sinusoid65();
+    TerrainData& watched = Produce();
+    ColliderUser("collider", watched);
+    GlobalCallbacks::Get().shutdownBeforeCleanupAllObjects.Invoke();
+    dynamic_array<Object*> left(kMemTempAlloc);
+    Object::FindObjectsOfType(TerrainData::kClassID, left, false);
+    EXPECT_TRUE(left.empty());
+    ASSERT_EQ(Log().size(), 1u); // deleted through the destruction protocol
+    EXPECT_EQ(Log()[0].flags, TerrainData::kChangedWillBeDestroyed);
+}
+
+// ---- Stored form ----
+
+TEST_F(TerrainDataTest, StoredFormRoundTripsByteForByte)
+{
+    TerrainData& source = Sinusoid65();
+    TreeInstance tree;
+    tree.position = Vector3f(0.25f, 0.5f, 0.75f);
+    tree.widthScale = 1.5f;
+    tree.color = ColorRGBA32(10, 20, 30, 40);
+    tree.index = 1;
+    source.GetTreeDatabase().GetInstances().push_back(tree);
+    source.GetTreeDatabase().GetTreePrototypes().push_back(TreePrototype());
+    source.GetTreeDatabase().GetTreePrototypes().push_back(TreePrototype());
+    source.GetTreeDatabase().GetTreePrototypes()[1].bendFactor = 0.25f;
+    DetailPrototype detail;
+    detail.noiseSpread = 3.5f;
+    detail.renderMode = 1;
+    source.GetDetailDatabase().GetDetailPrototypes().push_back(detail);
+    source.GetDetailDatabase().m_WavingGrassSpeed = 0.125f;
+
+    const dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(source);
+    // The heightmap record ends the stream, in exactly its stored layout.
+    const dynamic_array<uint8_t> grid = GridBytes(GridOf(source.GetHeightmap()));
+    ASSERT_GE(bytes.size(), grid.size());
+    EXPECT_EQ(0, std::memcmp(bytes.data() + bytes.size() - grid.size(), grid.data(), grid.size()));
+
+    ObjectTransferTesting::ExpectRoundTripsAllWays<TerrainData>(
+        source, [] { return &Produce(); },
+        [&](TerrainData& read)
+        {
+            const dynamic_array<uint8_t> again = ObjectTransferTesting::WriteObject(read);
+            EXPECT_TRUE(again.size() == bytes.size() && std::memcmp(again.data(), bytes.data(), bytes.size()) == 0);
+            ASSERT_EQ(read.GetTreeDatabase().GetInstances().size(), 1u);
+            EXPECT_EQ(read.GetTreeDatabase().GetInstances()[0].color, tree.color);
+            EXPECT_EQ(read.GetTreeDatabase().GetTreePrototypes()[1].bendFactor, 0.25f);
+            EXPECT_EQ(read.GetDetailDatabase().GetDetailPrototypes()[0].renderMode, 1);
+            EXPECT_EQ(read.GetDetailDatabase().m_WavingGrassSpeed, 0.125f);
+            EXPECT_EQ(read.GetHeightmap().GetHeightSamples().size(), 65u * 65u);
+        });
+}
+
+TEST_F(TerrainDataTest, TreeFieldsSitInsideTheDetailRecord)
+{
+    TerrainData& data = Produce();
+    TypeTree tree;
+    ObjectTransferTesting::GenerateObjectTree(data, tree);
+    std::vector<std::string> top;
+    for (TypeTreeIterator child = tree.Root().Children(); !child.IsNull(); child = child.Next())
+    {
+        top.push_back(child.Name());
+        if (std::strcmp(child.Name(), "m_Name") != 0)
+        {
+            EXPECT_NE(child.GetNode().m_MetaFlag & kHideInEditorMask, 0u) << child.Name();
+        }
+    }
+    EXPECT_EQ(top, (std::vector<std::string>{"m_Name", "m_SplatDatabase", "m_DetailDatabase", "m_Heightmap"}));
+
+    const TypeTreeIterator detail = ObjectTransferTesting::FindNode(tree.Root(), "m_DetailDatabase");
+    EXPECT_EQ(detail.GetNode().m_Version, 2);
+    std::vector<std::string> fields;
+    for (TypeTreeIterator child = detail.Children(); !child.IsNull(); child = child.Next())
+        fields.push_back(child.Name());
+    EXPECT_EQ(fields, (std::vector<std::string>{"m_Patches", "m_DetailPrototypes", "m_PatchCount", "m_PatchSamples",
+                                                "m_RandomRotations", "WavingGrassTint", "m_WavingGrassStrength",
+                                                "m_WavingGrassAmount", "m_WavingGrassSpeed", "m_TreeInstances",
+                                                "m_TreePrototypes", "m_PreloadTextureAtlasData"}));
+}
+
+// Writes the seeds of the terrain asset fuzz target (run by hand with
+// --gtest_also_run_disabled_tests and ORVANE_FUZZ_CORPUS set to the fuzz/corpus folder).
+TEST_F(TerrainDataTest, DISABLED_WriteFuzzSeeds)
+{
+    const char* corpus = std::getenv("ORVANE_FUZZ_CORPUS");
+    ASSERT_NE(corpus, nullptr);
+    auto writeSeed = [corpus](const std::string& name, uint8_t selector, const dynamic_array<uint8_t>& bytes)
+    {
+        const std::string path = std::string(corpus) + "/terrain_data/" + name;
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr) << path;
+        std::fwrite(&selector, 1, 1, file);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    };
+    // Streamed and checked reads of every seed; the small ones byte-swapped too.
+    auto writeAll = [&](const std::string& name, TerrainData& source, const dynamic_array<uint8_t>& bytes, bool swap)
+    {
+        writeSeed(name, 0, bytes);
+        writeSeed(name + "-checked", 2, bytes);
+        if (!swap)
+            return;
+        const dynamic_array<uint8_t> swapped = ObjectTransferTesting::SwappedBytes(source, bytes);
+        writeSeed(name + "-swapped", 1, swapped);
+        writeSeed(name + "-checked-swapped", 3, swapped);
+        writeSeed(name + "-checked-v1", 6, bytes);
+    };
+
+    TerrainData& flat = Produce();
+    writeAll("grid33", flat, ObjectTransferTesting::WriteObject(flat), true);
+    TerrainData& waves = TerrainTesting::BuildTerrainData(129, Vector3f(256.0f, 40.0f, 256.0f),
+                                                          TerrainTesting::Sinusoid(0.45f, 2.0f, 1.0f, 128));
+    writeAll("grid129", waves, ObjectTransferTesting::WriteObject(waves), false);
+    TerrainData& big = TerrainTesting::BuildTerrainData(1025, Vector3f(1024.0f, 100.0f, 1024.0f),
+                                                        TerrainTesting::Ramp(0.0f, 1.0f, 1024));
+    writeSeed("grid1025", 0, ObjectTransferTesting::WriteObject(big));
+    const auto pair = TerrainTesting::BuildTerrainPair(33, Vector3f(32.0f, 10.0f, 32.0f),
+                                                       TerrainTesting::Sinusoid(0.3f, 1.0f, 1.0f, 64));
+    writeSeed("pair-left", 0, ObjectTransferTesting::WriteObject(*pair.first));
+    writeSeed("pair-right", 0, ObjectTransferTesting::WriteObject(*pair.second));
+
+    TerrainData& source = Sinusoid65();
+    const StoredGrid good = GridOf(source.GetHeightmap());
+    for (const GridCase& c : GridCases())
+    {
+        StoredGrid grid = good;
+        c.damage(grid);
+        writeAll(std::string("grid65-") + c.name, source, WithGrid(source, grid), false);
+    }
+    // The stream ends inside the height array.
+    dynamic_array<uint8_t> cut = ObjectTransferTesting::WriteObject(source);
+    cut.resize_uninitialized(cut.size() - GridBytes(good).size() + 1000);
+    writeAll("grid65-cut-in-heights", source, cut, false);
+
+    // A detail record with patches, prototypes and the tree fields inside it.
+    TerrainData& rich = Sinusoid65();
+    TreeInstance tree;
+    tree.position = Vector3f(0.5f, 0.2f, 0.5f);
+    tree.index = 0;
+    rich.GetTreeDatabase().GetInstances().push_back(tree);
+    tree.index = 5; // names a prototype that does not exist
+    rich.GetTreeDatabase().GetInstances().push_back(tree);
+    rich.GetTreeDatabase().GetTreePrototypes().push_back(TreePrototype());
+    rich.GetDetailDatabase().GetDetailPrototypes().push_back(DetailPrototype());
+    rich.GetDetailDatabase().GetDetailPrototypes().push_back(DetailPrototype());
+    writeAll("grid65-details-and-trees", rich, ObjectTransferTesting::WriteObject(rich), true);
+}
+} // namespace
+} // namespace TerrainDataTests
