@@ -2,14 +2,19 @@
 // Test muscle clips built in code: channels named as stored clips name them ("RootT.x"), each a
 // function of clip time placed in the streamed, dense or constant part of the curves; the start
 // and stop values come from the first and last samples and the loop's pose difference from the
-// poses there. MusclePlayer plays a clip the way the animation clip playable does.
+// poses there. MusclePlayer plays a clip the way the animation clip playable does;
+// GenericClipBuilder binds generic values to a clip's curves.
 #include "Runtime/torvik/Testing/ClipBuilder.h"
+#include "Runtime/torvik/animation/animationset.h"
 #include "Runtime/torvik/animation/clipmuscle.h"
 #include "Runtime/torvik/generic/crc32.h"
+#include "Runtime/torvik/generic/valuearray.h"
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -224,5 +229,139 @@ struct MusclePlayer
     torvik::animation::ClipOutput* output;
     torvik::animation::MotionOutput motion;
     torvik::human::HumanPose pose;
+};
+} // namespace torvik_testing
+
+namespace torvik_testing
+{
+// A clip of generic values: each value bound to consecutive curves of the clip (or to none), with
+// the value layout, the clip bindings and the integer remap table the binding code would make.
+class GenericClipBuilder
+{
+public:
+    using Function = MuscleClipBuilder::Function;
+
+    explicit GenericClipBuilder(float startTime = 0.0f, float stopTime = 1.0f) : curves(startTime, stopTime) {}
+    GenericClipBuilder(const GenericClipBuilder&) = delete;
+
+    // Each returns the value's index within its type.
+    int32_t Position(std::array<Function, 3> f, CurvePart part = CurvePart::kDense)
+    {
+        return Add(torvik::kPositionType, {f.begin(), f.end()}, part);
+    }
+    int32_t Quaternion(std::array<Function, 4> f, CurvePart part = CurvePart::kDense)
+    {
+        return Add(torvik::kQuaternionType, {f.begin(), f.end()}, part);
+    }
+    int32_t Euler(std::array<Function, 3> f, int16_t order, CurvePart part = CurvePart::kDense)
+    {
+        const int32_t i = Add(torvik::kQuaternionType, {f.begin(), f.end()}, part);
+        m_Values.back().euler = true;
+        m_Values.back().order = order;
+        return i;
+    }
+    int32_t Scale(std::array<Function, 3> f, CurvePart part = CurvePart::kDense)
+    {
+        return Add(torvik::kScaleType, {f.begin(), f.end()}, part);
+    }
+    int32_t Float(Function f, CurvePart part = CurvePart::kDense) { return Add(torvik::kFloatType, {f}, part); }
+    int32_t Int(Function f, CurvePart part = CurvePart::kDense) { return Add(torvik::kInt32Type, {f}, part); }
+    // A value of the layout the clip does not animate.
+    int32_t Unbound(torvik::ValueType type) { return Add(type, {}, CurvePart::kDense); }
+
+    void Build(std::vector<int32_t> remap = {}, const MuscleClipOptions& options = MuscleClipOptions())
+    {
+        curves.Build(options);
+        m_Remap = std::move(remap);
+        m_Layout.clear();
+        for (auto& a : m_Index)
+            a.clear();
+        m_Order.clear();
+        for (size_t i = 0; i < m_Values.size(); ++i)
+        {
+            const ValueDef& v = m_Values[i];
+            m_Layout.push_back({uint32_t(1000 + i), 0, uint32_t(v.type), uint32_t(v.index)});
+            const int16_t first = v.keys.empty() ? int16_t(-1) : int16_t(curves.CurveIndex(v.keys[0]));
+            for (size_t k = 1; k < v.keys.size(); ++k)
+                if (curves.CurveIndex(v.keys[k]) != first + int32_t(k))
+                    throw std::logic_error("a value's curves must lie in one part");
+            switch (v.type)
+            {
+            case torvik::kPositionType:
+                m_Index[kPositions].push_back(first);
+                break;
+            case torvik::kQuaternionType:
+                m_Index[kQuaternions].push_back(v.euler ? int16_t(-1) : first);
+                m_Index[kEulers].push_back(v.euler ? first : int16_t(-1));
+                m_Order.push_back(v.euler ? v.order : int16_t(-1));
+                break;
+            case torvik::kScaleType:
+                m_Index[kScales].push_back(first);
+                break;
+            case torvik::kFloatType:
+                m_Index[kFloats].push_back(first);
+                break;
+            case torvik::kInt32Type:
+                m_Index[kInts].push_back(first);
+                break;
+            default:
+                break;
+            }
+        }
+        layout.m_Count = uint32_t(m_Layout.size());
+        layout.m_ValueArray.Set(m_Layout.empty() ? nullptr : m_Layout.data());
+        const auto data = [](std::vector<int16_t>& a) { return a.empty() ? nullptr : a.data(); };
+        bindings.m_PositionIndex = data(m_Index[kPositions]);
+        bindings.m_QuaternionIndex = data(m_Index[kQuaternions]);
+        bindings.m_EulerIndex = data(m_Index[kEulers]);
+        bindings.m_EulerRotationOrder = data(m_Order);
+        bindings.m_ScaleIndex = data(m_Index[kScales]);
+        bindings.m_FloatIndex = data(m_Index[kFloats]);
+        bindings.m_IntIndex = data(m_Index[kInts]);
+        bindings.m_IntegerRemap = m_Remap.empty() ? nullptr : m_Remap.data();
+        bindings.m_IntegerRemapSize = uint32_t(m_Remap.size());
+    }
+
+    MuscleClipBuilder curves;
+    torvik::ValueArrayConstant layout{};
+    torvik::animation::ClipBindings bindings{};
+
+private:
+    enum
+    {
+        kPositions,
+        kQuaternions,
+        kEulers,
+        kScales,
+        kFloats,
+        kInts,
+        kArrays
+    };
+    struct ValueDef
+    {
+        torvik::ValueType type;
+        int32_t index;
+        std::vector<int32_t> keys;
+        bool euler;
+        int16_t order;
+    };
+
+    int32_t Add(torvik::ValueType type, std::vector<Function> f, CurvePart part)
+    {
+        int32_t index = 0;
+        for (const ValueDef& v : m_Values)
+            index += v.type == type ? 1 : 0;
+        ValueDef v{type, index, {}, false, -1};
+        for (Function& c : f)
+            v.keys.push_back(curves.Curve(std::move(c), part));
+        m_Values.push_back(std::move(v));
+        return index;
+    }
+
+    std::vector<ValueDef> m_Values;
+    std::vector<torvik::ValueConstant> m_Layout;
+    std::array<std::vector<int16_t>, kArrays> m_Index;
+    std::vector<int16_t> m_Order;
+    std::vector<int32_t> m_Remap;
 };
 } // namespace torvik_testing
