@@ -306,54 +306,82 @@ bool ValidateClipBindings(const ClipBindings& bindings, const ValueArray& values
     return false;
 }
 
+namespace
+{
+// One type's values: from the curves where the value is bound (make(i, curve) gives it), else
+// the default. The flags go in a pass of their own, which the compiler turns into wide
+// compares; mixed in, their stores cost as much as the values.
+template<class T, class Make>
+void FromCurves(uint32_t count, const int16_t* indices, T* out, bool* flags, const T* defaults, bool defaultsCount,
+                Make&& make)
+{
+    if (indices == nullptr)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            out[i] = defaults[i];
+            flags[i] = defaultsCount;
+        }
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const int32_t k = indices[i];
+        out[i] = k != -1 ? make(i, k) : defaults[i];
+    }
+    for (uint32_t i = 0; i < count; ++i)
+        flags[i] = indices[i] != -1 || defaultsCount;
+}
+} // namespace
+
 void ValuesFromClip(const ValueArray& defaults, const ClipMuscleConstant&, const ClipOutput& output,
                     const ClipBindings& b, int32_t integerRemapStride, ValueArray& out, ValueArrayMask& outMask,
                     bool defaultsCount)
 {
     const float* c = output.m_Values;
-    for (uint32_t i = 0; i < out.m_PositionCount; ++i)
+    FromCurves(out.m_PositionCount, b.m_PositionIndex, out.m_PositionValues.Get(), outMask.m_PositionValues.Get(),
+               defaults.m_PositionValues.Get(), defaultsCount,
+               [c](uint32_t, int32_t k) { return float4(c[k], c[k + 1], c[k + 2], 0.0f); });
+    // A rotation bound through Euler curves has no quaternion curves (index -1).
+    const int16_t* euler = b.m_EulerIndex;
+    const int16_t* order = b.m_EulerRotationOrder;
+    const int16_t* quaternion = b.m_QuaternionIndex;
+    FromCurves(out.m_QuaternionCount, quaternion != nullptr ? quaternion : euler, out.m_QuaternionValues.Get(),
+               outMask.m_QuaternionValues.Get(), defaults.m_QuaternionValues.Get(), defaultsCount,
+               [c, order, quaternion](uint32_t i, int32_t k)
+               {
+                   if (quaternion != nullptr)
+                       return float4::load(c + k); // as stored, not normalised
+                   return EulerToQuaternion(float4(c[k], c[k + 1], c[k + 2], 0.0f), order[i]);
+               });
+    if (quaternion != nullptr && euler != nullptr)
     {
-        const bool bound = Bound(b.m_PositionIndex, i);
-        const int32_t k = bound ? b.m_PositionIndex[i] : 0;
-        out.m_PositionValues[i] = bound ? float4(c[k], c[k + 1], c[k + 2], 0.0f) : defaults.m_PositionValues[i];
-        outMask.m_PositionValues[i] = bound || defaultsCount;
-    }
-    for (uint32_t i = 0; i < out.m_QuaternionCount; ++i)
-    {
-        const bool quaternion = Bound(b.m_QuaternionIndex, i);
-        const bool euler = !quaternion && Bound(b.m_EulerIndex, i);
-        if (quaternion)
-            out.m_QuaternionValues[i] = float4::load(c + b.m_QuaternionIndex[i]);
-        else if (euler)
+        // Values whose quaternion index is -1 may still be bound through Euler curves.
+        float4* q = out.m_QuaternionValues.Get();
+        bool* flags = outMask.m_QuaternionValues.Get();
+        for (uint32_t i = 0; i < out.m_QuaternionCount; ++i)
         {
-            const int32_t k = b.m_EulerIndex[i];
-            out.m_QuaternionValues[i] =
-                EulerToQuaternion(float4(c[k], c[k + 1], c[k + 2], 0.0f), b.m_EulerRotationOrder[i]);
+            const int32_t k = euler[i];
+            if (quaternion[i] != -1 || k == -1)
+                continue;
+            q[i] = EulerToQuaternion(float4(c[k], c[k + 1], c[k + 2], 0.0f), order[i]);
+            flags[i] = true;
         }
-        else
-            out.m_QuaternionValues[i] = defaults.m_QuaternionValues[i];
-        outMask.m_QuaternionValues[i] = quaternion || euler || defaultsCount;
     }
-    for (uint32_t i = 0; i < out.m_ScaleCount; ++i)
-    {
-        const bool bound = Bound(b.m_ScaleIndex, i);
-        const int32_t k = bound ? b.m_ScaleIndex[i] : 0;
-        out.m_ScaleValues[i] = bound ? float4(c[k], c[k + 1], c[k + 2], 1.0f) : defaults.m_ScaleValues[i];
-        outMask.m_ScaleValues[i] = bound || defaultsCount;
-    }
-    for (uint32_t i = 0; i < out.m_FloatCount; ++i)
-    {
-        const bool bound = Bound(b.m_FloatIndex, i);
-        out.m_FloatValues[i] = bound ? c[b.m_FloatIndex[i]] : defaults.m_FloatValues[i];
-        outMask.m_FloatValues[i] = bound || defaultsCount;
-    }
+    FromCurves(out.m_ScaleCount, b.m_ScaleIndex, out.m_ScaleValues.Get(), outMask.m_ScaleValues.Get(),
+               defaults.m_ScaleValues.Get(), defaultsCount,
+               [c](uint32_t, int32_t k) { return float4(c[k], c[k + 1], c[k + 2], 1.0f); });
+    FromCurves(out.m_FloatCount, b.m_FloatIndex, out.m_FloatValues.Get(), outMask.m_FloatValues.Get(),
+               defaults.m_FloatValues.Get(), defaultsCount, [c](uint32_t, int32_t k) { return c[k]; });
+    // A curve value that names no entry of the table counts as not animated.
+    int32_t* ints = out.m_IntValues.Get();
+    bool* intFlags = outMask.m_IntValues.Get();
     for (uint32_t i = 0; i < out.m_IntCount; ++i)
     {
         int32_t value = 0;
-        // A curve value that names no entry of the table counts as not animated.
         const bool bound = Bound(b.m_IntIndex, i) && RemapInt(b, integerRemapStride, c[b.m_IntIndex[i]], value);
-        out.m_IntValues[i] = bound ? value : defaults.m_IntValues[i];
-        outMask.m_IntValues[i] = bound || defaultsCount;
+        ints[i] = bound ? value : defaults.m_IntValues[i];
+        intFlags[i] = bound || defaultsCount;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -156,34 +157,49 @@ trsX DeltaX(const ClipMuscleConstant& constant, int32_t first, bool stop)
                      });
 }
 
+// A channel without a curve: 0, or 1 for the w of a rotation.
+constexpr std::array<float, kClipMuscleChannelCount> BuildChannelDefaults()
+{
+    std::array<float, kClipMuscleChannelCount> d{};
+    for (int32_t k = 6; k < kMuscleChannel; k += 7)
+        d[size_t(k)] = 1.0f;
+    return d;
+}
+constexpr std::array<float, kClipMuscleChannelCount> kChannelDefaults = BuildChannelDefaults();
+
+// Gathers every channel first, then builds the pose from the gathered values.
 template<class Read>
 void PoseFromChannels(const ClipMuscleConstant& constant, human::HumanPose& pose, Read&& read)
 {
-    const auto channel = [&](int32_t k)
+    float v[kClipMuscleChannelCount];
+    for (int32_t k = 0; k < kClipMuscleChannelCount; ++k)
     {
-        float value = 0.0f;
+        float value = kChannelDefaults[size_t(k)];
         const int32_t curve = constant.m_IndexArray[k];
         if (curve != -1)
             read(curve, value);
-        return value;
+        v[k] = value;
+    }
+    const auto x = [&v](int32_t first)
+    {
+        return trsX{float4(v[first], v[first + 1], v[first + 2], 0.0f), math::normalize(float4::load(v + first + 3)),
+                    kOnes};
     };
-    pose.m_RootX = ChannelsX(constant, kRootChannel, read);
+    pose.m_RootX = x(kRootChannel);
     for (int32_t g = 0; g < human::kLastGoal; ++g)
     {
-        const trsX x = ChannelsX(constant, kGoalChannel + 7 * g, read);
-        pose.m_GoalArray[g].m_X.t = x.t;
-        pose.m_GoalArray[g].m_X.q = x.q;
+        const trsX goal = x(kGoalChannel + 7 * g);
+        pose.m_GoalArray[g].m_X.t = goal.t;
+        pose.m_GoalArray[g].m_X.q = goal.q;
     }
-    for (int32_t m = 0; m < human::kLastDoF; ++m)
-        pose.m_DoFArray[m] = channel(kMuscleChannel + m);
-    for (int32_t i = 0; i < hand::kLastDoF; ++i)
-    {
-        pose.m_LeftHandPose.m_DoFArray[i] = channel(kLeftFingerChannel + i);
-        pose.m_RightHandPose.m_DoFArray[i] = channel(kRightFingerChannel + i);
-    }
+    std::memcpy(pose.m_DoFArray, v + kMuscleChannel, sizeof(pose.m_DoFArray));
+    std::memcpy(pose.m_LeftHandPose.m_DoFArray, v + kLeftFingerChannel, sizeof(pose.m_LeftHandPose.m_DoFArray));
+    std::memcpy(pose.m_RightHandPose.m_DoFArray, v + kRightFingerChannel, sizeof(pose.m_RightHandPose.m_DoFArray));
     for (int32_t d = 0; d < human::kLastTDoF; ++d)
-        pose.m_TDoFArray[d] = float4(channel(kTDoFChannel + 3 * d), channel(kTDoFChannel + 3 * d + 1),
-                                     channel(kTDoFChannel + 3 * d + 2), 0.0f);
+    {
+        const float* t = v + kTDoFChannel + 3 * d;
+        pose.m_TDoFArray[d] = float4(t[0], t[1], t[2], 0.0f);
+    }
 }
 
 trsX Inverse(const trsX& x)
