@@ -160,7 +160,9 @@ TEST(Avatar, AHumanoidMapsItsSkeletonBothWays)
         EXPECT_EQ(o->m_SkeletonPoseOutput != nullptr, r.trsPose);
         EXPECT_EQ(o->m_AffinePoseOutput != nullptr, r.affinePose);
         if (r.trsPose)
+        {
             EXPECT_EQ(o->m_SkeletonPoseOutput->m_Count, uint32_t(n + 2));
+        }
         ASSERT_NE(o->m_MotionOutput, nullptr) << "a humanoid always has root motion";
         ASSERT_NE(o->m_HumanPose, nullptr);
         ASSERT_NE(o->m_BaseHumanPose, nullptr);

@@ -105,7 +105,7 @@ void BuildMovingClip(MuscleClipBuilder& b, bool motionCurves, const MuscleClipOp
     b.Channel("LeftFootQ.x", [](float u) { return 0.1f * u; });
     b.Channel(
         "RightFootT.x", [](float) { return 0.1f; }, CurvePart::kConstant);
-    b.Channel("RightFootT.y", [](float u) { return -0.95f; });
+    b.Channel("RightFootT.y", [](float) { return -0.95f; });
     b.Channel(
         "RightFootT.z", [](float u) { return -0.2f * u; }, CurvePart::kStreamed);
     b.Channel("RightFootQ.y", [](float u) { return 0.3f - 0.1f * u; });
@@ -114,7 +114,7 @@ void BuildMovingClip(MuscleClipBuilder& b, bool motionCurves, const MuscleClipOp
     b.Channel(
         "Left Upper Leg Front-Back", [](float u) { return -0.5f + u; }, CurvePart::kStreamed);
     b.Channel(
-        "Right Arm Down-Up", [](float u) { return 0.25f; }, CurvePart::kConstant);
+        "Right Arm Down-Up", [](float) { return 0.25f; }, CurvePart::kConstant);
     b.Channel("LeftHand.Index.Spread", [](float u) { return u; });
     b.Channel("RightHand.Thumb.1 Stretched", [](float u) { return 0.5f * u; });
     b.Channel("SpineTDOF.x", [](float u) { return 0.01f * u; });
@@ -444,10 +444,14 @@ TEST(ClipMuscle, LoopBlendFlagsKeepRootMotionComponentsOut)
             SCOPED_TRACE(out == &generic ? "generic" : "humanoid");
             EXPECT_EQ(std::fabs(out->m_AngularVelocity.y()) > 0.3f, r.turns) << out->m_AngularVelocity.y();
             if (!r.turns)
+            {
                 EXPECT_TRUE(Near(out->m_AngularVelocity, float4::zero(), 0.0f));
+            }
             EXPECT_EQ(std::fabs(out->m_Velocity.y()) > 0.1f, r.rises) << out->m_Velocity.y();
             if (!r.rises)
+            {
                 EXPECT_EQ(out->m_Velocity.y(), 0.0f);
+            }
             EXPECT_GT(out->m_Velocity.z(), 0.5f);
         }
     }
