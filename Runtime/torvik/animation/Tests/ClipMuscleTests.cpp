@@ -352,6 +352,35 @@ TEST(ClipMuscle, TargetsOfAMirroredClipReadTheOtherSide)
     EXPECT_TRUE(SameRotation(mirrored.motion.m_TargetX.q, expected.q, 1e-5f));
 }
 
+TEST(ClipMuscle, ALoopBlendedTargetInALaterCycleCarriesTheCycleMotion)
+{
+    const auto motion = [](float u)
+    {
+        return ToEigen({float4(0.1f * u, 0.0f, 1.5f * u, 0.0f), float4(0, Yaw(0.4f * u, 0), 0, Yaw(0.4f * u, 1)),
+                        float4(1, 1, 1, 1)});
+    };
+    const struct Row
+    {
+        bool loopBlend;
+        Eigen::Isometry3f target;
+    } rows[] = {
+        // One whole cycle's motion lies between now (0.3) and the target (1.8).
+        {true, motion(0.3f).inverse() * motion(1.0f) * motion(0.8f)},
+        // Without the loop blend the target is read within the cycle.
+        {false, motion(0.3f).inverse() * motion(0.8f)},
+    };
+    for (const Row& r : rows)
+    {
+        MuscleClipBuilder b;
+        MuscleClipOptions options;
+        options.loopBlend = r.loopBlend;
+        BuildMovingClip(b, true, options);
+        MusclePlayer player(*b.constant);
+        player.Step(0.2f, 0.3f, false, 0, 1.8f);
+        EXPECT_TRUE(SameTransform(player.motion.m_TargetX, r.target, 1e-5f)) << r.loopBlend;
+    }
+}
+
 TEST(ClipMuscle, ReversePlayRunsTheWrapFromStartToStop)
 {
     MuscleClipBuilder b;
