@@ -381,6 +381,27 @@ TEST(ClipMuscle, ALoopBlendedTargetInALaterCycleCarriesTheCycleMotion)
     }
 }
 
+TEST(ClipMuscle, GroundFrameHeightFromTheRootOrTheFeet)
+{
+    // At u = 0.4 the root is at 1.012 and the lower foot 0.95 below it (at the start 1 and 0.95).
+    const struct Row
+    {
+        bool heightFromFeet, keepOriginalY;
+        float height;
+    } rows[] = {{false, false, 1.012f}, {true, false, 0.062f}, {true, true, 0.012f}, {false, true, 0.012f}};
+    for (const Row& r : rows)
+    {
+        MuscleClipBuilder b;
+        BuildMovingClip(b, false);
+        b.constant->m_HeightFromFeet = r.heightFromFeet;
+        b.constant->m_KeepOriginalPositionY = r.keepOriginalY;
+        MusclePlayer player(*b.constant);
+        player.Step(0.3f, 0.4f);
+        EXPECT_NEAR(player.motion.m_MotionX.t.y(), r.height, 1e-5f) << r.heightFromFeet << r.keepOriginalY;
+        EXPECT_NEAR(player.motion.m_MotionX.t.z(), 1.5f * 0.4f + 0.02f, 1e-5f);
+    }
+}
+
 TEST(ClipMuscle, ReversePlayRunsTheWrapFromStartToStop)
 {
     MuscleClipBuilder b;
