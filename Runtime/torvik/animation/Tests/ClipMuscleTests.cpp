@@ -402,6 +402,34 @@ TEST(ClipMuscle, GroundFrameHeightFromTheRootOrTheFeet)
     }
 }
 
+TEST(ClipMuscle, FeetSpeedsFromThePreviousAndTheCurrentFoot)
+{
+    MuscleClipBuilder b;
+    BuildMovingClip(b, true);
+    MusclePlayer player(*b.constant);
+    player.Step(0.3f, 0.4f);
+    // The feet in the clip's space: the body root composed with the goal, at both times.
+    const auto foot = [](float u, bool left)
+    {
+        const trsX root{float4(0.05f * u, 1.0f + 0.03f * u, 1.5f * u + 0.02f, 0.0f),
+                        float4(0, Yaw(0.1f + 0.2f * u, 0), 0, Yaw(0.1f + 0.2f * u, 1)), float4(1, 1, 1, 1)};
+        const trsX goal = left ? trsX{float4(-0.1f, -0.9f + 0.1f * u, 0.2f * u, 0.0f),
+                                      math::normalize(float4(0.1f * u, 0, 0, 1)), float4(1, 1, 1, 1)}
+                               : trsX{float4(0.1f, -0.95f, -0.2f * u, 0.0f),
+                                      math::normalize(float4(0, 0.3f - 0.1f * u, 0, 1)), float4(1, 1, 1, 1)};
+        return ToEigen(root) * ToEigen(goal);
+    };
+    for (bool left : {true, false})
+    {
+        const Eigen::Isometry3f before = foot(0.3f, left), now = foot(0.4f, left);
+        const float speedT = (now.translation() - before.translation()).norm() / 0.1f;
+        const float speedQ =
+            Eigen::Quaternionf(before.rotation()).angularDistance(Eigen::Quaternionf(now.rotation())) / 0.1f;
+        EXPECT_NEAR(left ? player.motion.m_LeftFootSpeedT : player.motion.m_RightFootSpeedT, speedT, 1e-3f) << left;
+        EXPECT_NEAR(left ? player.motion.m_LeftFootSpeedQ : player.motion.m_RightFootSpeedQ, speedQ, 1e-3f) << left;
+    }
+}
+
 TEST(ClipMuscle, ReversePlayRunsTheWrapFromStartToStop)
 {
     MuscleClipBuilder b;
