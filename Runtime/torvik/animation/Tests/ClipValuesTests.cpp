@@ -110,7 +110,7 @@ TEST(ClipValues, ValuesFromClipWithDefaults)
         EXPECT_TRUE(Near(out.m_QuaternionValues[0], float4(0.1f, 0.2f, 0.3f, 0.9f), 0.0f)) << "taken as stored";
         EXPECT_TRUE(Near(out.m_QuaternionValues[1], float4(0.0f, 0.70710678f, 0.0f, 0.70710678f), 1e-3f));
         // Rotation about x first, then y, then z.
-        const Eigen::Quaternionf e = AxisAngle(60, Eigen::Vector3f::UnitZ()) * AxisAngle(45, Eigen::Vector3f::UnitY()) *
+        const Eigen::Quaternionf e = AxisAngle(60, Eigen::Vector3f::UnitZ()) * AxisAngle(45, Eigen::Vector3f(0.0f, 1.0f, 0.0f)) *
                                      AxisAngle(30, Eigen::Vector3f::UnitX());
         EXPECT_TRUE(SameRotation(out.m_QuaternionValues[2], float4(e.x(), e.y(), e.z(), e.w()), 2e-3f));
         EXPECT_TRUE(m.m_QuaternionValues[0] && m.m_QuaternionValues[1] && m.m_QuaternionValues[2]);
