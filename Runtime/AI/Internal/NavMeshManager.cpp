@@ -1,0 +1,486 @@
+#include "Runtime/AI/Internal/NavMeshManager.h"
+
+#include "Runtime/AI/Internal/HeightMesh/HeightMeshQuery.h"
+#include "Runtime/AI/Internal/NavMesh/NavMesh.h"
+#include "Runtime/AI/Internal/NavMesh/NavMeshAlloc.h"
+#include "Runtime/AI/Internal/NavMesh/NavMeshQuery.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace
+{
+NavMeshManager* s_NavMeshManager = nullptr;
+
+constexpr int kQueryNodeCount = 4096;
+constexpr float kParamTolerance = 1e-5f;
+
+void* OrvaneDetourAlloc(int size)
+{
+    return malloc_internal(size_t(size), 16, kMemAI, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+}
+void OrvaneDetourFree(void* p)
+{
+    free_alloc_internal(p, kMemAI);
+}
+void* OrvaneDetourAllocTemp(int size)
+{
+    return malloc_internal(size_t(size), 16, kMemTempAlloc, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+}
+void OrvaneDetourFreeTemp(void* p)
+{
+    free_alloc_internal(p, kMemTempAlloc);
+}
+void* OrvaneDetourRealloc(void* p, int size)
+{
+    return realloc_internal(p, size_t(size), 16, kMemAI, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+}
+
+// A NaN differs from everything.
+bool SameParam(float a, float b)
+{
+    return std::fabs(a - b) <= kParamTolerance;
+}
+
+bool CompareNavMeshParams(const NavMeshParams& a, const NavMeshParams& b)
+{
+    return SameParam(a.tileSize, b.tileSize) && SameParam(a.walkableHeight, b.walkableHeight) &&
+           SameParam(a.walkableRadius, b.walkableRadius) && SameParam(a.walkableClimb, b.walkableClimb);
+}
+
+uint32_t AreaFlags(unsigned area)
+{
+    return area < 32 ? 1u << area : 0u;
+}
+
+const dtMeshHeader* HeaderOf(const NavMeshTileData& tile)
+{
+    // Loading refused anything shorter than a header, so a stored tile here holds one.
+    if (tile.m_MeshData.size() < sizeof(dtMeshHeader))
+        return nullptr;
+    return reinterpret_cast<const dtMeshHeader*>(tile.m_MeshData.data());
+}
+} // namespace
+
+// ---- registry ----
+
+void NavMeshSceneDataRegistry::Add(int scene, const NavMeshData* data)
+{
+    m_Entries.push_back(SceneData{scene, data});
+}
+
+void NavMeshSceneDataRegistry::RemoveScene(int scene)
+{
+    for (size_t i = 0; i < m_Entries.size();)
+    {
+        if (m_Entries[i].scene == scene)
+        {
+            m_Entries[i] = m_Entries.back();
+            m_Entries.pop_back();
+        }
+        else
+            ++i;
+    }
+}
+
+void NavMeshSceneDataRegistry::GetData(int scene, dynamic_array<const NavMeshData*>& out) const
+{
+    for (const SceneData& entry : m_Entries)
+    {
+        if (entry.scene == scene)
+            out.push_back(entry.data);
+    }
+}
+
+void NavMeshSceneDataRegistry::GetScenes(const NavMeshData* data, dynamic_array<int>& out) const
+{
+    for (const SceneData& entry : m_Entries)
+    {
+        if (entry.data == data)
+            out.push_back(entry.scene);
+    }
+}
+
+bool NavMeshSceneDataRegistry::HoldsData(const NavMeshData* data) const
+{
+    for (const SceneData& entry : m_Entries)
+    {
+        if (entry.data == data)
+            return true;
+    }
+    return false;
+}
+
+// ---- life cycle ----
+
+void InitializeNavMeshManager()
+{
+    s_NavMeshManager = ORVANE_NEW(NavMeshManager, kMemAI)();
+}
+
+void CleanupNavMeshManager()
+{
+    NavMeshManager* manager = s_NavMeshManager;
+    s_NavMeshManager = nullptr;
+    if (manager != nullptr)
+        ORVANE_DELETE(manager, kMemAI);
+}
+
+NavMeshManager* GetNavMeshManagerPtr()
+{
+    return s_NavMeshManager;
+}
+
+NavMeshManager& GetNavMeshManager()
+{
+    return *s_NavMeshManager;
+}
+
+NavMeshManager::NavMeshManager()
+{
+    dtAllocSetCustom(&OrvaneDetourAlloc, &OrvaneDetourFree, &OrvaneDetourAllocTemp, &OrvaneDetourFreeTemp,
+                     &OrvaneDetourRealloc);
+}
+
+NavMeshManager::~NavMeshManager()
+{
+    Cleanup();
+    dtAllocSetCustom(nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void NavMeshManager::Cleanup()
+{
+    dtFreeNavMeshQuery(m_NavMeshQuery);
+    m_NavMeshQuery = nullptr;
+    dtFreeNavMesh(m_NavMesh);
+    m_NavMesh = nullptr;
+    if (m_HeightMeshQuery != nullptr)
+        ORVANE_DELETE(m_HeightMeshQuery, kMemAI);
+    m_HeightMeshQuery = nullptr;
+    m_NextLayer = 0;
+    m_Layers.clear();
+    m_AvoidancePredictionTime = 2.0f;
+    m_PathfindingIterationsPerFrame = 100;
+}
+
+void NavMeshManager::CleanupWithError(const char* step)
+{
+    if (step != nullptr)
+    {
+        char message[96];
+        std::snprintf(message, sizeof(message), "Creating NavMesh failed: '%s'", step);
+        ErrorString(message);
+    }
+    else
+        ErrorString("Creating NavMesh failed");
+    Cleanup();
+}
+
+void NavMeshManager::InitializeNavMeshSystems(const NavMeshData* data)
+{
+    Cleanup();
+    if (data->GetNavMeshTiles().empty())
+        return;
+    m_Params = data->GetNavMeshParams();
+    m_QueryExtents = Vector3f(m_Params.walkableRadius, m_Params.walkableHeight, m_Params.walkableRadius);
+    m_NavMesh = dtAllocNavMesh();
+    if (m_NavMesh == nullptr)
+        return CleanupWithError("Out of memory");
+    const dtNavMeshParams params = {m_Params.tileSize, m_Params.walkableHeight, m_Params.walkableRadius,
+                                    m_Params.walkableClimb, m_Params.cellSize};
+    if (NavStatusFailed(m_NavMesh->init(params)))
+        return CleanupWithError("Initialization");
+    m_NavMeshQuery = dtAllocNavMeshQuery(m_NavMesh, kQueryNodeCount);
+    if (m_NavMeshQuery == nullptr)
+        return CleanupWithError("Query allocation");
+    m_HeightMeshQuery = ORVANE_NEW(HeightMeshQuery, kMemAI)();
+    if (m_HeightMeshQuery == nullptr)
+        return CleanupWithError("Height query allocation");
+    m_HeightMeshQuery->Init(m_Params.walkableClimb * 1.05f, m_Params.cellSize);
+}
+
+// ---- loading ----
+
+int NavMeshManager::LoadData(const NavMeshData* data)
+{
+    if (m_NavMesh == nullptr)
+    {
+        InitializeNavMeshSystems(data);
+        if (m_NavMesh == nullptr)
+            return 0;
+    }
+    else if (!CompareNavMeshParams(data->GetNavMeshParams(), m_Params))
+    {
+        ErrorString("Loading additional NavMesh failed. NavMeshes must be baked using identical bake settings.");
+        return 0;
+    }
+    const int layer = LoadDataInternal(data);
+    if (layer == 0 && m_Layers.empty())
+        Cleanup();
+    return layer;
+}
+
+int NavMeshManager::LoadDataInternal(const NavMeshData* data)
+{
+    const int layer = m_NextLayer == 0 ? 1 : m_NextLayer;
+    m_NextLayer = layer + 1;
+
+    LayerData entry;
+    entry.data = data;
+    const std::vector<NavMeshTileData>& tiles = data->GetNavMeshTiles();
+    for (size_t i = 0; i < tiles.size(); ++i)
+    {
+        if (tiles[i].m_MeshData.empty())
+            continue;
+        // Flags 0: the bytes stay the asset's; the mesh only reads them.
+        auto* bytes = const_cast<uint8_t*>(tiles[i].m_MeshData.data());
+        const NavStatus status =
+            m_NavMesh->addTile(bytes, int(tiles[i].m_MeshData.size()), 0, uint32_t(layer), nullptr);
+        if (NavStatusFailed(status))
+        {
+            if (NavStatusHas(status, kNavWrongMagic) || NavStatusHas(status, kNavWrongVersion))
+                ErrorString("Loading NavMesh failed - wrong format. Please rebake the NavMesh.");
+            else if (NavStatusHas(status, kNavOutOfMemory))
+                ErrorString("Loading NavMesh failed - out of memory.");
+            else
+            {
+                char message[96];
+                std::snprintf(message, sizeof(message), "Loading NavMesh tile #%i failed. Error code: %x", int(i),
+                              unsigned(status));
+                ErrorString(message);
+            }
+            return 0;
+        }
+        const dtMeshHeader* header = HeaderOf(tiles[i]);
+        entry.tiles.push_back(TilePosition{header->x, header->y});
+    }
+
+    // Only checked height meshes reach the query, whose walks trust their indices.
+    dynamic_array<const HeightMeshData*> heightMeshes;
+    for (const HeightMeshData& mesh : data->GetHeightMeshes())
+    {
+        if (IsValidHeightMesh(mesh))
+            heightMeshes.push_back(&mesh);
+        else
+        {
+            const std::string message = "Invalid height mesh in NavMeshData '" + std::string(data->GetName()) + "'";
+            ErrorString(message.c_str());
+        }
+    }
+    m_HeightMeshQuery->AddHeightData(layer, heightMeshes, &data->GetHeightmaps());
+
+    for (const AutoOffMeshLinkData& link : data->GetOffMeshLinks())
+    {
+        dtOffMeshConnectionParams params = {};
+        for (int k = 0; k < 3; ++k)
+        {
+            params.startPos[k] = link.m_Start[k];
+            params.endPos[k] = link.m_End[k];
+        }
+        params.radius = link.m_Radius;
+        params.costModifier = -1.0f;
+        params.direction = link.m_LinkDirection;
+        params.flags = AreaFlags(link.m_Area);
+        params.area = link.m_Area;
+        params.linkType = int16_t(link.m_LinkType);
+        params.userId = 0;
+        if (const uint64_t ref = m_NavMesh->addOffMeshConnection(params))
+            entry.connections.push_back(ref);
+    }
+    m_Layers[layer] = std::move(entry);
+    return layer;
+}
+
+void NavMeshManager::LoadNavMeshData(int scene, const NavMeshData* data)
+{
+    if (data == nullptr)
+        return;
+    // A data that failed to load stays registered and is not tried again by later scenes.
+    if (!m_SceneRegistry.HoldsData(data))
+        LoadData(data);
+    m_SceneRegistry.Add(scene, data);
+}
+
+void NavMeshManager::UnloadNavMeshData(int scene)
+{
+    dynamic_array<const NavMeshData*> held;
+    m_SceneRegistry.GetData(scene, held);
+    m_SceneRegistry.RemoveScene(scene);
+    for (const NavMeshData* data : held)
+    {
+        dynamic_array<int> scenes;
+        m_SceneRegistry.GetScenes(data, scenes);
+        if (scenes.empty())
+            PurgeData(data);
+    }
+}
+
+void NavMeshManager::PurgeData(const NavMeshData* data)
+{
+    dynamic_array<int> layers;
+    for (const auto& [layer, entry] : m_Layers)
+    {
+        if (entry.data == data)
+            layers.push_back(layer);
+    }
+    for (int layer : layers)
+        UnloadData(layer);
+    dynamic_array<int> scenes;
+    m_SceneRegistry.GetScenes(data, scenes);
+    for (int scene : scenes)
+        m_SceneRegistry.RemoveScene(scene);
+}
+
+void NavMeshManager::UnloadData(int layer)
+{
+    auto found = m_Layers.find(layer);
+    if (found == m_Layers.end())
+        return;
+    m_HeightMeshQuery->RemoveHeightData(layer);
+    for (const TilePosition& tile : found->second.tiles)
+        m_NavMesh->removeTile(m_NavMesh->getTileRefAt(uint32_t(layer), tile.x, tile.y), nullptr, nullptr);
+    for (uint64_t ref : found->second.connections)
+        m_NavMesh->removeOffMeshConnection(ref);
+    m_Layers.erase(found);
+    if (m_Layers.empty())
+        Cleanup();
+}
+
+int NavMeshManager::GetNavMeshDataInstanceID(int index) const
+{
+    auto it = m_Layers.begin();
+    for (int i = 0; i < index && it != m_Layers.end(); ++i)
+        ++it;
+    return it != m_Layers.end() ? it->second.data->GetInstanceID() : 0;
+}
+
+// ---- source tiles ----
+
+void NavMeshManager::GetSourceTileDataBounds(dynamic_array<TileLocation>& out) const
+{
+    size_t count = 0;
+    for (const auto& [layer, entry] : m_Layers)
+        count += entry.data->GetNavMeshTiles().size();
+    out.reserve(out.size() + count);
+    for (const auto& [layer, entry] : m_Layers)
+    {
+        for (const NavMeshTileData& tile : entry.data->GetNavMeshTiles())
+        {
+            const dtMeshHeader* header = HeaderOf(tile);
+            if (header == nullptr)
+                continue;
+            TileLocation location;
+            location.bounds = MinMaxAABB(Vector3f(header->boundsMin[0], header->boundsMin[1], header->boundsMin[2]),
+                                         Vector3f(header->boundsMax[0], header->boundsMax[1], header->boundsMax[2]));
+            location.x = header->x;
+            location.y = header->y;
+            location.layer = layer;
+            out.push_back(location);
+        }
+    }
+}
+
+const NavMeshTileData* NavMeshManager::GetSourceTileDataAt(int layer, int x, int y) const
+{
+    auto found = m_Layers.find(layer);
+    if (found == m_Layers.end())
+        return nullptr;
+    for (const NavMeshTileData& tile : found->second.data->GetNavMeshTiles())
+    {
+        const dtMeshHeader* header = HeaderOf(tile);
+        if (header != nullptr && header->x == x && header->y == y)
+            return &tile;
+    }
+    return nullptr;
+}
+
+void NavMeshManager::RemoveTileAt(int layer, int x, int y)
+{
+    if (m_NavMesh == nullptr)
+        return;
+    if (const uint64_t ref = m_NavMesh->getTileRefAt(uint32_t(layer), x, y))
+        m_NavMesh->removeTile(ref, nullptr, nullptr);
+}
+
+void NavMeshManager::RestoreTileAt(int layer, int x, int y)
+{
+    const NavMeshTileData* source = GetSourceTileDataAt(layer, x, y);
+    if (m_NavMesh == nullptr || source == nullptr || source->m_MeshData.empty())
+        return;
+    auto* bytes = const_cast<uint8_t*>(source->m_MeshData.data());
+    if (const dtMeshTile* present = m_NavMesh->getTileAt(uint32_t(layer), x, y))
+    {
+        if (present->blob == bytes)
+            return;
+        m_NavMesh->removeTile(m_NavMesh->getTileRefAt(uint32_t(layer), x, y), nullptr, nullptr);
+    }
+    m_NavMesh->addTile(bytes, int(source->m_MeshData.size()), 0, uint32_t(layer), nullptr);
+}
+
+void NavMeshManager::AddTile(unsigned char* data, int size, int layer)
+{
+    // Flag 1: the mesh owns the bytes from here on.
+    if (m_NavMesh == nullptr || NavStatusFailed(m_NavMesh->addTile(data, size, 1, uint32_t(layer), nullptr)))
+        dtFree(data);
+}
+
+// ---- off-mesh connections ----
+
+uint64_t NavMeshManager::AddOffMeshConnection(const Vector3f& start, const Vector3f& end, int instanceID,
+                                              bool bidirectional, unsigned char area)
+{
+    if (m_NavMesh == nullptr)
+        return 0;
+    dtOffMeshConnectionParams params = {};
+    for (int k = 0; k < 3; ++k)
+    {
+        params.startPos[k] = start[k];
+        params.endPos[k] = end[k];
+    }
+    params.radius = m_NavMesh->getParams().walkableRadius;
+    params.costModifier = -1.0f;
+    params.direction = bidirectional ? 1 : 0;
+    params.flags = AreaFlags(area);
+    params.area = area;
+    params.linkType = 0;
+    params.userId = uint32_t(instanceID);
+    return m_NavMesh->addOffMeshConnection(params);
+}
+
+void NavMeshManager::RemoveOffMeshConnection(uint64_t ref)
+{
+    if (m_NavMesh != nullptr)
+        m_NavMesh->removeOffMeshConnection(ref);
+}
+
+bool NavMeshManager::GetOffMeshConnection(uint64_t ref, Vector3f* start, Vector3f* end, float* radius) const
+{
+    const dtOffMeshConnection* connection = m_NavMesh != nullptr ? m_NavMesh->getOffMeshConnection(ref) : nullptr;
+    if (connection == nullptr)
+        return false;
+    const float* a = connection->ends[0].position;
+    const float* b = connection->ends[1].position;
+    *start = Vector3f(a[0], a[1], a[2]);
+    *end = Vector3f(b[0], b[1], b[2]);
+    *radius = connection->radius;
+    return true;
+}
+
+void NavMeshManager::SetOffMeshConnectionActive(uint64_t ref, bool active)
+{
+    const dtOffMeshConnection* connection = m_NavMesh != nullptr ? m_NavMesh->getOffMeshConnection(ref) : nullptr;
+    if (connection == nullptr)
+        return;
+    if ((connection->flags != 0) == active)
+        return;
+    m_NavMesh->setOffMeshConnectionFlags(ref, active ? AreaFlags(connection->area) : 0u);
+}
+
+void NavMeshManager::SetOffMeshConnectionCostOverride(uint64_t ref, float cost)
+{
+    if (m_NavMesh != nullptr)
+        m_NavMesh->setOffMeshConnectionCostModifier(ref, cost);
+}
