@@ -1,12 +1,24 @@
 #include "Runtime/AI/Internal/NavMeshManager.h"
 
+#include "Runtime/AI/Internal/Components/NavMeshAgent.h"
+#include "Runtime/AI/Internal/Components/NavMeshObstacle.h"
+#include "Runtime/AI/Internal/Components/OffMeshLink.h"
+#include "Runtime/AI/Internal/Crowd/Crowd.h"
 #include "Runtime/AI/Internal/HeightMesh/HeightMeshQuery.h"
 #include "Runtime/AI/Internal/NavMesh/NavMesh.h"
 #include "Runtime/AI/Internal/NavMesh/NavMeshAlloc.h"
 #include "Runtime/AI/Internal/NavMesh/NavMeshQuery.h"
+#include "Runtime/AI/Internal/Obstacles/NavMeshCarving.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -54,6 +66,44 @@ bool CompareNavMeshParams(const NavMeshParams& a, const NavMeshParams& b)
 uint32_t AreaFlags(unsigned area)
 {
     return area < 32 ? 1u << area : 0u;
+}
+
+void AIUpdate()
+{
+    if (NavMeshManager* manager = GetNavMeshManagerPtr())
+        manager->Update();
+}
+
+void AIUpdatePostScript()
+{
+    if (NavMeshManager* manager = GetNavMeshManagerPtr())
+    {
+        manager->UpdateNavMeshObstacles();
+        manager->UpdateCarving();
+    }
+}
+
+// The jobs' table, as the job system reads it while the main thread waits.
+NavMeshManager::UpdateTransformGetMessagesInfo s_WriteBackJobs[NavMeshManager::kMaxWriteBackJobs];
+
+void WriteBackJob(void* userData, unsigned index)
+{
+    NavMeshManager::UpdateTransformsGetMessagesMultiThreaded(
+        static_cast<NavMeshManager::UpdateTransformGetMessagesInfo*>(userData), index);
+}
+
+const char* const kAgentAndObstacleWarning = "NavMeshAgent and NavMeshObstacle components are active at the same "
+                                             "time. This can lead to errorneous behavior.";
+
+template<class T>
+void SwapRemove(dynamic_array<T*>& list, int& index)
+{
+    if (index < 0 || size_t(index) >= list.size())
+        return;
+    list[size_t(index)] = list.back();
+    list[size_t(index)]->SetManagerHandle(index);
+    list.pop_back();
+    index = -1;
 }
 
 const dtMeshHeader* HeaderOf(const NavMeshTileData& tile)
@@ -119,10 +169,14 @@ bool NavMeshSceneDataRegistry::HoldsData(const NavMeshData* data) const
 void InitializeNavMeshManager()
 {
     s_NavMeshManager = ORVANE_NEW(NavMeshManager, kMemAI)();
+    gPlayerLoopCallbacks.AIUpdate = &AIUpdate;
+    gPlayerLoopCallbacks.AIUpdatePostScript = &AIUpdatePostScript;
 }
 
 void CleanupNavMeshManager()
 {
+    gPlayerLoopCallbacks.AIUpdate = nullptr;
+    gPlayerLoopCallbacks.AIUpdatePostScript = nullptr;
     NavMeshManager* manager = s_NavMeshManager;
     s_NavMeshManager = nullptr;
     if (manager != nullptr)
@@ -147,12 +201,32 @@ NavMeshManager::NavMeshManager()
 
 NavMeshManager::~NavMeshManager()
 {
+    // The class is cleaned up after every object is gone: components still listed are freed
+    // memory, and nothing may tell them the mesh goes.
+    m_Agents.clear();
+    m_Obstacles.clear();
+    m_OffMeshLinks.clear();
     Cleanup();
+    if (m_Crowd != nullptr)
+        ORVANE_DELETE(m_Crowd, kMemAI);
+    if (m_Carving != nullptr)
+        ORVANE_DELETE(m_Carving, kMemAI);
     dtAllocSetCustom(nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void NavMeshManager::NotifyNavMeshCleanup()
+{
+    for (NavMeshAgent* agent : m_Agents)
+        agent->RemoveFromCrowdSystem();
+    for (NavMeshObstacleInfo& info : m_Obstacles)
+        info.obstacle->OnNavMeshCleanup();
+    for (OffMeshLink* link : m_OffMeshLinks)
+        link->OnNavMeshCleanup();
 }
 
 void NavMeshManager::Cleanup()
 {
+    NotifyNavMeshCleanup();
     dtFreeNavMeshQuery(m_NavMeshQuery);
     m_NavMeshQuery = nullptr;
     dtFreeNavMesh(m_NavMesh);
@@ -200,12 +274,49 @@ void NavMeshManager::InitializeNavMeshSystems(const NavMeshData* data)
     if (m_HeightMeshQuery == nullptr)
         return CleanupWithError("Height query allocation");
     m_HeightMeshQuery->Init(m_Params.walkableClimb * 1.05f, m_Params.cellSize);
+    if (!InitializeCrowdSystem(m_Params.walkableRadius * 10.0f))
+        return CleanupWithError("Crowd initialization");
+    InitializeCarvingSystem();
+    for (NavMeshObstacleInfo& info : m_Obstacles)
+        info.obstacle->OnNavMeshInitialize();
+}
+
+bool NavMeshManager::InitializeCrowdSystem(float extentBase)
+{
+    if (m_Crowd == nullptr)
+    {
+        m_Crowd = ORVANE_NEW(dtCrowd, kMemAI)();
+        if (m_Crowd->init(4) != kNavSuccess)
+            return false;
+        // The four finer avoidance qualities differ from the first only in their adaptive sampling.
+        static const uint8_t kSampling[4][3] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
+        for (int i = 0; i < 4; ++i)
+        {
+            dtObstacleAvoidanceParams params = m_Crowd->getObstacleAvoidanceParams(0);
+            params.adaptiveDivs = kSampling[i][0];
+            params.adaptiveRings = kSampling[i][1];
+            params.adaptiveDepth = kSampling[i][2];
+            m_Crowd->setObstacleAvoidanceParams(i + 1, params);
+        }
+    }
+    m_Crowd->avoidancePredictionTime = m_AvoidancePredictionTime;
+    m_Crowd->pathfindingIterationsPerFrame = m_PathfindingIterationsPerFrame;
+    return m_Crowd->setNavMesh(m_NavMesh, m_HeightMeshQuery, extentBase, kQueryNodeCount);
+}
+
+void NavMeshManager::InitializeCarvingSystem()
+{
+    if (m_Carving == nullptr)
+        m_Carving = ORVANE_NEW(NavMeshCarving, kMemAI)();
 }
 
 // ---- loading ----
 
 int NavMeshManager::LoadData(const NavMeshData* data)
 {
+    // No carve job may read a source tile while the layers change.
+    if (m_Carving != nullptr)
+        m_Carving->ApplyCarveResults();
     if (m_NavMesh == nullptr)
     {
         InitializeNavMeshSystems(data);
@@ -218,7 +329,12 @@ int NavMeshManager::LoadData(const NavMeshData* data)
         return 0;
     }
     const int layer = LoadDataInternal(data);
-    if (layer == 0 && m_Layers.empty())
+    if (layer != 0)
+    {
+        for (NavMeshAgent* agent : m_Agents)
+            agent->OnNavMeshAdded();
+    }
+    else if (m_Layers.empty())
         Cleanup();
     return layer;
 }
@@ -291,6 +407,8 @@ int NavMeshManager::LoadDataInternal(const NavMeshData* data)
             entry.connections.push_back(ref);
     }
     m_Layers[layer] = std::move(entry);
+    if (m_Carving != nullptr)
+        m_Carving->SetDirtyLayer(layer);
     return layer;
 }
 
@@ -336,6 +454,8 @@ void NavMeshManager::PurgeData(const NavMeshData* data)
 
 void NavMeshManager::UnloadData(int layer)
 {
+    if (m_Carving != nullptr)
+        m_Carving->ApplyCarveResults();
     auto found = m_Layers.find(layer);
     if (found == m_Layers.end())
         return;
@@ -483,4 +603,281 @@ void NavMeshManager::SetOffMeshConnectionCostOverride(uint64_t ref, float cost)
 {
     if (m_NavMesh != nullptr)
         m_NavMesh->setOffMeshConnectionCostModifier(ref, cost);
+}
+
+bool NavMeshManager::IsOffMeshConnectionOccupied(uint64_t ref) const
+{
+    return m_Crowd != nullptr && m_Crowd->IsRefOccupied(ref);
+}
+
+// ---- settings ----
+
+void NavMeshManager::SetAvoidancePredictionTime(float t)
+{
+    m_AvoidancePredictionTime = t > 0.0f ? t : 0.0f;
+    if (m_Crowd != nullptr)
+        m_Crowd->avoidancePredictionTime = m_AvoidancePredictionTime;
+}
+
+void NavMeshManager::SetPathfindingIterationsPerFrame(int n)
+{
+    m_PathfindingIterationsPerFrame = n > 0 ? n : 0;
+    if (m_Crowd != nullptr)
+        m_Crowd->pathfindingIterationsPerFrame = m_PathfindingIterationsPerFrame;
+}
+
+void NavMeshManager::UpdateAllNavMeshAgentCosts(int area, float cost)
+{
+    if (m_Crowd != nullptr)
+        m_Crowd->UpdateFilterCost(area, cost);
+}
+
+// ---- registration ----
+
+void NavMeshManager::RegisterAgent(NavMeshAgent& agent, int& index)
+{
+    index = int(m_Agents.size());
+    m_Agents.push_back(&agent);
+    const auto* obstacle = static_cast<const NavMeshObstacle*>(
+        agent.GetGameObject().QueryComponentImplementation(NavMeshObstacle::kClassID));
+    if (obstacle != nullptr && obstacle->GetManagerHandle() >= 0)
+        DebugStringToFile(kAgentAndObstacleWarning, 0, "", __LINE__, kLogModeScriptWarning,
+                          agent.GetGameObject().GetInstanceID());
+}
+
+void NavMeshManager::UnregisterAgent(int& index)
+{
+    SwapRemove(m_Agents, index);
+}
+
+void NavMeshManager::RegisterObstacle(NavMeshObstacle& obstacle, int& index)
+{
+    m_Obstacles.push_back(NavMeshObstacleInfo{&obstacle, -1, -1});
+    index = int(m_Obstacles.size()) - 1;
+    const auto* agent =
+        static_cast<const NavMeshAgent*>(obstacle.GetGameObject().QueryComponentImplementation(NavMeshAgent::kClassID));
+    if (agent != nullptr && agent->GetManagerHandle() >= 0)
+        DebugStringToFile(kAgentAndObstacleWarning, 0, "", __LINE__, kLogModeScriptWarning,
+                          obstacle.GetGameObject().GetInstanceID());
+}
+
+void NavMeshManager::UnregisterObstacle(int& index)
+{
+    if (index < 0 || size_t(index) >= m_Obstacles.size())
+        return;
+    NavMeshObstacleInfo& info = m_Obstacles[size_t(index)];
+    if (m_Carving != nullptr && info.carveHandle != -1)
+        m_Carving->RemoveObstacle(info.carveHandle);
+    if (m_Crowd != nullptr && info.crowdHandle != -1)
+        m_Crowd->RemoveObstacle(info.crowdHandle);
+    m_Obstacles[size_t(index)] = m_Obstacles.back();
+    m_Obstacles[size_t(index)].obstacle->SetManagerHandle(index);
+    m_Obstacles.pop_back();
+    index = -1;
+}
+
+void NavMeshManager::RegisterOffMeshLink(OffMeshLink& link, int& index)
+{
+    index = int(m_OffMeshLinks.size());
+    m_OffMeshLinks.push_back(&link);
+}
+
+void NavMeshManager::UnregisterOffMeshLink(int& index)
+{
+    SwapRemove(m_OffMeshLinks, index);
+}
+
+// ---- the frame ----
+
+void NavMeshManager::Update()
+{
+    if (m_NavMeshQuery == nullptr)
+        return;
+    if (m_Carving != nullptr)
+        m_Carving->ApplyCarveResults();
+    // Agents in the middle of a link made by a link component, which may make it again below.
+    struct AgentLinkState
+    {
+        int agent;
+        int linkInstanceID;
+    };
+    dynamic_array<AgentLinkState> onLinks(kMemTempAlloc);
+    for (size_t i = 0; i < m_Agents.size(); ++i)
+    {
+        const uint64_t ref = m_Agents[i]->GetInternalAnimationPolyRef();
+        uint32_t userId = 0;
+        if (ref != 0 && NavStatusSucceeded(m_NavMesh->getOffMeshConnectionUserId(ref, &userId)) && userId != 0)
+            onLinks.push_back(AgentLinkState{int(i), int(userId)});
+    }
+    UpdateOffMeshLinks();
+    for (const AgentLinkState& state : onLinks)
+    {
+        const auto* link = dynamic_object_cast<OffMeshLink>(Object::IDToPointer(state.linkInstanceID));
+        if (link != nullptr && link->GetConnectionRef() != 0)
+            m_Agents[size_t(state.agent)]->SetInternalAnimationPolyRef(link->GetConnectionRef());
+    }
+    UpdateCrowdSystem();
+}
+
+void NavMeshManager::UpdateOffMeshLinks()
+{
+    const bool playing = IsWorldPlaying();
+    for (OffMeshLink* link : m_OffMeshLinks)
+    {
+        if (playing)
+            link->UpdateMovedPositions();
+        else
+            link->UpdatePositions();
+    }
+}
+
+int NavMeshManager::SplitWriteBackJobs(int agentCount, int* counts)
+{
+    const int jobs = std::min(agentCount / 10 + 1, kMaxWriteBackJobs);
+    int remaining = agentCount;
+    for (int k = 0; k < jobs; ++k)
+    {
+        counts[k] = remaining / (jobs - k);
+        remaining -= counts[k];
+    }
+    return jobs;
+}
+
+void NavMeshManager::UpdateTransformsGetMessagesMultiThreaded(UpdateTransformGetMessagesInfo* infos, unsigned index)
+{
+    const UpdateTransformGetMessagesInfo& info = infos[index];
+    for (int i = 0; i < info.count; ++i)
+        info.masks[i] = info.agents[i]->UpdateTransformGetMessageMask(info.deltaTime, &info.transforms[i]);
+}
+
+void NavMeshManager::UpdateCrowdSystem()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    const float dt = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    if (dt == 0.0f || m_Agents.empty() || m_Crowd == nullptr)
+        return;
+    m_Crowd->update(dt, nullptr, 0);
+    WriteBackTransforms(dt);
+}
+
+void NavMeshManager::WriteBackTransforms(float dt)
+{
+    const size_t count = m_Agents.size();
+    // An agent below another agent in a hierarchy is written after the jobs, parents first, so
+    // that each job's transforms lie in hierarchies no other job touches.
+    dynamic_array<const Transform*> agentTransforms(kMemTempAlloc);
+    for (NavMeshAgent* agent : m_Agents)
+        agentTransforms.push_back(agent->GetGameObject().QueryComponentTransform());
+    std::sort(agentTransforms.begin(), agentTransforms.end());
+    dynamic_array<NavMeshAgent*> inJobs(kMemTempAlloc);
+    dynamic_array<std::pair<int, NavMeshAgent*>> nested(kMemTempAlloc); // (depth, agent)
+    for (NavMeshAgent* agent : m_Agents)
+    {
+        int depth = 0;
+        bool below = false;
+        for (const Transform* t = agent->GetGameObject().QueryComponentTransform()->GetParent(); t != nullptr;
+             t = t->GetParent())
+        {
+            ++depth;
+            below = below || std::binary_search(agentTransforms.begin(), agentTransforms.end(), t);
+        }
+        if (below)
+            nested.push_back({depth, agent});
+        else
+            inJobs.push_back(agent);
+    }
+    dynamic_array<Transform*> transforms(kMemTempAlloc);
+    dynamic_array<int> masks(kMemTempAlloc);
+    transforms.resize_initialized(count, nullptr);
+    masks.resize_initialized(count, 0);
+
+    int counts[kMaxWriteBackJobs];
+    const int jobs = inJobs.empty() ? 0 : SplitWriteBackJobs(int(inJobs.size()), counts);
+    m_LastWriteBackJobs.assign(counts, counts + jobs);
+    m_LastMainThreadWriteBacks = int(nested.size());
+    int first = 0;
+    for (int k = 0; k < jobs; ++k)
+    {
+        s_WriteBackJobs[k] = UpdateTransformGetMessagesInfo{inJobs.data() + first, transforms.data() + first,
+                                                            masks.data() + first, counts[k], dt};
+        first += counts[k];
+    }
+    if (jobs > 0)
+    {
+        JobFence fence;
+        ScheduleJobForEachInternal(fence, &WriteBackJob, s_WriteBackJobs, jobs, nullptr, kHighJobPriority);
+        CompleteFenceInternal(fence);
+    }
+    std::stable_sort(nested.begin(), nested.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < nested.size(); ++i)
+    {
+        const size_t slot = inJobs.size() + i;
+        masks[slot] = nested[i].second->UpdateTransformGetMessageMask(dt, &transforms[slot]);
+    }
+
+    // The agents do not react to their own moves; every other listener hears them, in agent order.
+    dynamic_array<NavMeshAgent*> written(kMemTempAlloc);
+    written.assign(inJobs.begin(), inJobs.end());
+    for (const auto& entry : nested)
+        written.push_back(entry.second);
+    Orvane::MessageHandler& handler = Orvane::GameObject::GetMessageHandler();
+    handler.SetMessageCallbackBit(NavMeshAgent::kClassID, kTransformChanged.messageID, false);
+    for (NavMeshAgent* agent : m_Agents)
+    {
+        const size_t slot = size_t(std::find(written.begin(), written.end(), agent) - written.begin());
+        if (masks[slot] != 0 && transforms[slot] != nullptr)
+            transforms[slot]->SendTransformChanged(masks[slot]);
+    }
+    handler.SetMessageCallbackBit(NavMeshAgent::kClassID, kTransformChanged.messageID, true);
+}
+
+void NavMeshManager::UpdateNavMeshObstacles()
+{
+    for (NavMeshObstacleInfo& info : m_Obstacles)
+    {
+        NavMeshObstacle& obstacle = *info.obstacle;
+        obstacle.UpdateState();
+        const bool carving = obstacle.GetCarving();
+        const bool stationary = obstacle.IsStationary();
+        if (m_Carving != nullptr)
+        {
+            if (carving && stationary && info.carveHandle == -1)
+                m_Carving->AddObstacle(obstacle, info.carveHandle);
+            else if ((!carving || !stationary) && info.carveHandle != -1)
+                m_Carving->RemoveObstacle(info.carveHandle);
+        }
+        if (m_Crowd == nullptr)
+            continue;
+        if (carving && stationary)
+        {
+            if (info.crowdHandle != -1)
+            {
+                m_Crowd->RemoveObstacle(info.crowdHandle);
+                info.crowdHandle = -1;
+            }
+            continue;
+        }
+        if (info.crowdHandle == -1)
+            info.crowdHandle = m_Crowd->AddObstacle();
+        const Vector3f extents = obstacle.GetWorldExtents();
+        const Vector3f velocity = obstacle.GetVelocity();
+        Vector3f centre;
+        Vector3f axes[3];
+        obstacle.GetWorldCenterAndAxes(centre, axes);
+        m_Crowd->SetObstaclePositionAndVelocity(info.crowdHandle, &centre.x, &velocity.x);
+        if (obstacle.GetShape() == NavMeshObstacle::kObstacleShapeBox)
+            m_Crowd->SetObstacleBox(info.crowdHandle, &extents.x, &axes[0].x, &axes[1].x, &axes[2].x);
+        else
+            m_Crowd->SetObstacleCylinder(info.crowdHandle, &extents.x, &axes[0].x, &axes[1].x, &axes[2].x);
+    }
+}
+
+void NavMeshManager::UpdateCarving()
+{
+    if (m_Carving == nullptr)
+        return;
+    m_Carving->PrepareCarving();
+    m_Carving->Carve();
+    if (!IsWorldPlaying())
+        m_Carving->ApplyCarveResults();
 }

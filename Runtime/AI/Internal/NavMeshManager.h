@@ -11,8 +11,14 @@
 #include <cstdint>
 #include <map>
 
+class dtCrowd;
 class dtNavMesh;
 class dtNavMeshQuery;
+class NavMeshAgent;
+class NavMeshCarving;
+class NavMeshObstacle;
+class OffMeshLink;
+class Transform;
 class dtQueryFilter;
 class HeightMeshQuery;
 class NavMeshPath;
@@ -71,6 +77,25 @@ public:
         dynamic_array<TilePosition> tiles;
         dynamic_array<uint64_t> connections; // the data's automatic links
     };
+    struct NavMeshObstacleInfo
+    {
+        NavMeshObstacle* obstacle;
+        int carveHandle; // -1: not carved
+        int crowdHandle; // -1: not an avoidance obstacle of the crowd
+    };
+    // One transform write-back job's slice of the agents and of the two output arrays.
+    struct UpdateTransformGetMessagesInfo
+    {
+        NavMeshAgent** agents;
+        Transform** transforms;
+        int* masks;
+        int count;
+        float deltaTime;
+    };
+    static constexpr int kMaxWriteBackJobs = 16;
+    // The write-back's split: min(agents / 10 + 1, 16) jobs, the remainder going to the later ones.
+    static int SplitWriteBackJobs(int agentCount, int* counts);
+
     struct Triangulation
     {
         dynamic_array<int> areas; // one per triangle
@@ -96,8 +121,34 @@ public:
     const NavMeshSceneDataRegistry& GetSceneRegistry() const { return m_SceneRegistry; }
 
     void InitializeNavMeshSystems(const NavMeshData* data);
+    bool InitializeCrowdSystem(float extentBase);
+    void InitializeCarvingSystem();
     void Cleanup();
     void CleanupWithError(const char* step);
+    void NotifyNavMeshCleanup();
+
+    // Components register while enabled, with or without a mesh; each keeps its index.
+    void RegisterAgent(NavMeshAgent& agent, int& index);
+    void UnregisterAgent(int& index);
+    void RegisterObstacle(NavMeshObstacle& obstacle, int& index);
+    void UnregisterObstacle(int& index);
+    void RegisterOffMeshLink(OffMeshLink& link, int& index);
+    void UnregisterOffMeshLink(int& index);
+    const dynamic_array<NavMeshAgent*>& GetAgents() const { return m_Agents; }
+    const dynamic_array<NavMeshObstacleInfo>& GetObstacles() const { return m_Obstacles; }
+    const dynamic_array<OffMeshLink*>& GetOffMeshLinks() const { return m_OffMeshLinks; }
+
+    // The frame: Update before the scripts' update, the obstacles and carving after it.
+    void Update();
+    void UpdateOffMeshLinks();
+    void UpdateCrowdSystem();
+    void UpdateNavMeshObstacles();
+    void UpdateCarving();
+    static void UpdateTransformsGetMessagesMultiThreaded(UpdateTransformGetMessagesInfo* infos, unsigned index);
+    // The agent counts of the last write-back's jobs, and how many agents it wrote on the main
+    // thread because another agent moves one of their ancestors.
+    const dynamic_array<int>& GetLastWriteBackJobs() const { return m_LastWriteBackJobs; }
+    int GetLastMainThreadWriteBacks() const { return m_LastMainThreadWriteBacks; }
 
     // Source tiles, which carved tiles replace in the mesh and which are swapped back after.
     void GetSourceTileDataBounds(dynamic_array<TileLocation>& out) const;
@@ -114,14 +165,15 @@ public:
     bool GetOffMeshConnection(uint64_t ref, Vector3f* start, Vector3f* end, float* radius) const;
     void SetOffMeshConnectionActive(uint64_t ref, bool active);
     void SetOffMeshConnectionCostOverride(uint64_t ref, float cost);
+    bool IsOffMeshConnectionOccupied(uint64_t ref) const;
 
-    // Settings (stored as 0 when not positive).
-    void SetAvoidancePredictionTime(float t) { m_AvoidancePredictionTime = t > 0.0f ? t : 0.0f; }
+    // Settings (stored as 0 when not positive), passed on to the crowd.
+    void SetAvoidancePredictionTime(float t);
     float GetAvoidancePredictionTime() const { return m_AvoidancePredictionTime; }
-    void SetPathfindingIterationsPerFrame(int n) { m_PathfindingIterationsPerFrame = n > 0 ? n : 0; }
+    void SetPathfindingIterationsPerFrame(int n);
     int GetPathfindingIterationsPerFrame() const { return m_PathfindingIterationsPerFrame; }
-    // The agents' filters follow area costs once agents exist; nothing holds a filter yet.
-    void UpdateAllNavMeshAgentCosts(int, float) {}
+    // Every agent's filter takes the area's new cost.
+    void UpdateAllNavMeshAgentCosts(int area, float cost);
 
     // Queries (NavMeshQueries.cpp).
     bool Raycast(NavMeshHit* hit, const Vector3f& source, const Vector3f& target, const dtQueryFilter& filter);
@@ -137,20 +189,30 @@ public:
     dtNavMesh* GetInternalNavMesh() const { return m_NavMesh; }
     dtNavMeshQuery* GetInternalNavMeshQuery() const { return m_NavMeshQuery; }
     HeightMeshQuery* GetHeightMeshQuery() const { return m_HeightMeshQuery; }
+    dtCrowd* GetCrowd() const { return m_Crowd; }
+    NavMeshCarving* GetCarving() const { return m_Carving; }
 
 private:
     int LoadDataInternal(const NavMeshData* data);
+    void WriteBackTransforms(float deltaTime);
 
     NavMeshParams m_Params;
     Vector3f m_QueryExtents = Vector3f(0.0f, 0.0f, 0.0f);
     float m_AvoidancePredictionTime = 2.0f;
     int m_PathfindingIterationsPerFrame = 100;
+    dynamic_array<NavMeshAgent*> m_Agents;
+    dynamic_array<NavMeshObstacleInfo> m_Obstacles;
+    dynamic_array<OffMeshLink*> m_OffMeshLinks;
+    dtCrowd* m_Crowd = nullptr;
+    NavMeshCarving* m_Carving = nullptr;
     dtNavMesh* m_NavMesh = nullptr;
     dtNavMeshQuery* m_NavMeshQuery = nullptr;
     HeightMeshQuery* m_HeightMeshQuery = nullptr;
     int m_NextLayer = 0;
     std::map<int, LayerData> m_Layers;
     NavMeshSceneDataRegistry m_SceneRegistry;
+    dynamic_array<int> m_LastWriteBackJobs;
+    int m_LastMainThreadWriteBacks = 0;
 };
 
 void InitializeNavMeshManager();

@@ -1,5 +1,8 @@
 #include "Runtime/AI/Internal/NavMeshModule.h"
 
+#include "Runtime/AI/Internal/Components/NavMeshAgent.h"
+#include "Runtime/AI/Internal/Components/NavMeshObstacle.h"
+#include "Runtime/AI/Internal/Components/OffMeshLink.h"
 #include "Runtime/AI/Internal/NavMeshAreas.h"
 #include "Runtime/AI/Internal/NavMeshData.h"
 #include "Runtime/AI/Internal/NavMeshSettings.h"
@@ -7,13 +10,15 @@
 
 namespace
 {
-// The module's classes in their registration order; the agent, link and obstacle components
-// join between them as they land.
+// The module's classes in their registration order.
 void RegisterModuleClasses_AI(ClassRegistrationContext&)
 {
     RegisterClass_NavMeshAreas();
     RegisterClass_NavMeshData();
+    RegisterClass_NavMeshAgent();
     RegisterClass_NavMeshSettings();
+    RegisterClass_OffMeshLink();
+    RegisterClass_NavMeshObstacle();
 }
 
 void RegisterModuleICalls_AI() {}

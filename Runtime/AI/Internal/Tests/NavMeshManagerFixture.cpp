@@ -2,7 +2,10 @@
 
 #include "Runtime/AI/Internal/NavMeshModule.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Modules/ModuleManager.h"
+
+#include <vector>
 
 namespace NavMeshManagerTesting
 {
@@ -41,6 +44,22 @@ void NavMeshManagerTest::SetUp()
 
 void NavMeshManagerTest::TearDown()
 {
+    // Game objects go the engine's way first, so their components leave the manager; the
+    // object model's stop deletes what is left without that protocol.
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    Object::FindObjectsOfType(Orvane::GameObject::kClassID, objects, false);
+    std::vector<int> roots;
+    for (Object* object : objects)
+    {
+        const Transform* transform = static_cast<Orvane::GameObject*>(object)->QueryComponentTransform();
+        if (transform == nullptr || transform->GetParent() == nullptr)
+            roots.push_back(object->GetInstanceID());
+    }
+    for (int id : roots)
+    {
+        if (Object* root = Object::IDToPointer(id))
+            DestroyObjectHighLevel(root, true);
+    }
     SetManagerPtrInContext(ManagerContext::kNavMeshAreas, nullptr);
     SetManagerPtrInContext(ManagerContext::kNavMeshSettings, nullptr);
     ObjectModelTesting::StopObjectModel();
