@@ -60,12 +60,12 @@ int BuildSubtree(const std::vector<Vector3f>& v, const std::vector<int>& idx, st
 }
 
 // The detailed ground over one tile: its plane with a ripple, so it differs from the polygons.
-HeightMeshData GroundMesh(const AssetDescription& d, int tileX, int tileZ)
+HeightMeshData GroundMesh(const AssetDescription& d, const TileDescription& tile)
 {
     const int n = std::max(1, d.heightMeshCells);
-    const float x0 = float(tileX) * d.tile.tileSize;
-    const float z0 = float(tileZ) * d.tile.tileSize;
-    const float step = d.tile.tileSize / float(n);
+    const float x0 = float(tile.tileX) * tile.tileSize;
+    const float z0 = float(tile.tileY) * tile.tileSize;
+    const float step = tile.tileSize / float(n);
     std::vector<Vector3f> vertices;
     for (int j = 0; j <= n; ++j)
     {
@@ -74,7 +74,7 @@ HeightMeshData GroundMesh(const AssetDescription& d, int tileX, int tileZ)
             const float x = x0 + float(i) * step;
             const float z = z0 + float(j) * step;
             const float bump = d.heightMeshBump * std::sin(x * 0.7f) * std::cos(z * 0.9f);
-            vertices.emplace_back(x, GroundHeight(d.tile, x) + bump, z);
+            vertices.emplace_back(x, GroundHeight(tile, x) + bump, z);
         }
     }
     std::vector<int> indices;
@@ -153,27 +153,44 @@ bool FillNavMeshData(const AssetDescription& d, NavMeshData& data)
     params.walkableClimb = d.walkableClimb;
     params.cellSize = d.tile.cellSize;
     data.SetNavMeshParams(params);
+    std::vector<TileDescription> described = d.tileList;
+    if (described.empty())
+    {
+        for (int z = 0; z < d.tilesZ; ++z)
+        {
+            for (int x = 0; x < d.tilesX; ++x)
+            {
+                TileDescription tile = d.tile;
+                tile.tileX = x;
+                tile.tileY = z;
+                described.push_back(tile);
+            }
+        }
+    }
     std::vector<NavMeshTileData>& tiles = data.GetNavMeshTiles();
     tiles.clear();
-    for (int z = 0; z < d.tilesZ; ++z)
+    for (TileDescription tile : described)
     {
-        for (int x = 0; x < d.tilesX; ++x)
-        {
-            TileDescription tile = d.tile;
-            tile.tileX = x;
-            tile.tileY = z;
-            tile.swap = d.swap;
-            NavMeshTileData stored;
-            stored.m_MeshData = BuildTileBlob(tile);
-            if (stored.m_MeshData.empty())
-                return false;
-            tiles.push_back(std::move(stored));
-        }
+        tile.swap = d.swap;
+        NavMeshTileData stored;
+        stored.m_MeshData = BuildTileBlob(tile);
+        if (stored.m_MeshData.empty())
+            return false;
+        tiles.push_back(std::move(stored));
     }
     std::vector<HeightMeshData>& meshes = data.GetHeightMeshes();
     meshes.clear();
-    for (int k = 0; k < d.heightMeshes && k < d.tilesX * d.tilesZ; ++k)
-        meshes.push_back(GroundMesh(d, k % d.tilesX, k / d.tilesX));
+    std::vector<int> meshTiles = d.heightMeshTiles;
+    if (d.tileList.empty())
+    {
+        for (int k = 0; k < d.heightMeshes && k < int(described.size()); ++k)
+            meshTiles.push_back(k);
+    }
+    for (int k : meshTiles)
+    {
+        if (k >= 0 && k < int(described.size()))
+            meshes.push_back(GroundMesh(d, described[size_t(k)]));
+    }
     if (!meshes.empty())
         Corrupt(meshes.back(), d.corruptHeight);
     dynamic_array<HeightmapData>& heightmaps = data.GetHeightmaps();

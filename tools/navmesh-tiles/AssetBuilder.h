@@ -33,6 +33,9 @@ struct AssetDescription
     int links = 0;               // automatic links from each tile's centre towards the next tile
     bool swap = false;           // the blobs and the stream in the other byte order
     HeightMeshCorruption corruptHeight = HeightMeshCorruption::None;
+    // When not empty, these tiles instead of the grid, and height meshes over the listed ones.
+    std::vector<TileDescription> tileList;
+    std::vector<int> heightMeshTiles;
     float walkableHeight = 2.0f;
     float walkableRadius = 0.5f;
     float walkableClimb = 0.4f;

@@ -195,6 +195,52 @@ TEST_F(NavMeshManagerTest, PathsGoThroughTheDoorAndStopShortOfAnIsland)
     }
 }
 
+// The layout the content builder describes for the sample: a list of tiles in place of a grid
+// (two rooms split by a wall of holes along z 8..10 with a door at x 6..8, and a ramp tile
+// beyond), and a height mesh over the listed tile only.
+TEST_F(NavMeshManagerTest, AListOfTilesWithAHeightMeshOverOneOfThemLoadsAsDescribed)
+{
+    navmeshtiles::AssetDescription d;
+    navmeshtiles::TileDescription rooms;
+    rooms.gridX = rooms.gridZ = 8;
+    rooms.detailPoints = 1;
+    rooms.bvTree = true;
+    for (int x : {0, 1, 2, 4, 5, 6, 7})
+        rooms.holes.emplace_back(x, 4);
+    navmeshtiles::TileDescription ramp = rooms;
+    ramp.holes.clear();
+    ramp.tileY = 1;
+    ramp.slope = 0.05f;
+    d.tileList = {rooms, ramp};
+    d.heightMeshTiles = {1};
+    NavMeshData& data = MakeData("rooms and ramp", {});
+    ASSERT_TRUE(navmeshtiles::FillNavMeshData(d, data));
+    ASSERT_EQ(data.GetNavMeshTiles().size(), 2u);
+    ASSERT_EQ(data.GetHeightMeshes().size(), 1u);
+    const AABB& bounds = data.GetHeightMeshes()[0].m_Bounds;
+    EXPECT_NEAR(bounds.GetMin().z, 16.0f, 1e-4f) << "the height mesh lies over the listed tile";
+    EXPECT_NEAR(bounds.GetMax().z, 32.0f, 1e-4f);
+    const int layer = Manager().LoadData(&data);
+    ASSERT_NE(layer, 0);
+    const dtNavMesh& mesh = *Manager().GetInternalNavMesh();
+    EXPECT_NE(mesh.getTileRefAt(uint32_t(layer), 0, 0), 0u);
+    EXPECT_NE(mesh.getTileRefAt(uint32_t(layer), 0, 1), 0u);
+
+    dtQueryFilter filter;
+    NavMeshPath path;
+    ASSERT_GT(Manager().CalculatePolygonPath(&path, Vector3f(2, 0, 2), Vector3f(14, 0, 14), filter), 0);
+    EXPECT_EQ(path.GetStatus(), NavMeshPath::kPathComplete);
+    Vector3f corners[8];
+    ASSERT_EQ(Manager().CalculatePathCorners(corners, 8, path), 3);
+    EXPECT_EQ(corners[0], Vector3f(2, 0, 2));
+    EXPECT_EQ(corners[1], Vector3f(8, 0, 10)) << "the door's corner nearer the target";
+    EXPECT_EQ(corners[2], Vector3f(14, 0, 14));
+    // The ramp rises along x (0.05 a unit); its detailed ground ripples 0.1 about it.
+    NavMeshHit hit;
+    ASSERT_TRUE(Manager().SamplePosition(&hit, Vector3f(12, 1.0f, 24), filter, 2.0f));
+    EXPECT_NEAR(hit.position.y, 0.6f, 0.11f);
+}
+
 TEST_F(NavMeshManagerTest, PathInputThatIsNotFiniteLeavesThePathAlone)
 {
     ASSERT_NE(Manager().LoadData(&MakeData("rooms", {Rooms(true)})), 0);
