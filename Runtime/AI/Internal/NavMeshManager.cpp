@@ -446,10 +446,33 @@ void NavMeshManager::PurgeData(const NavMeshData* data)
     }
     for (int layer : layers)
         UnloadData(layer);
+    RemoveTilesReadingFrom(data);
     dynamic_array<int> scenes;
     m_SceneRegistry.GetScenes(data, scenes);
     for (int scene : scenes)
         m_SceneRegistry.RemoveScene(scene);
+}
+
+void NavMeshManager::RemoveTilesReadingFrom(const NavMeshData* data)
+{
+    // A load that failed part-way leaves the tiles before the failing one in the mesh with no
+    // layer entry; they still read the asset's bytes, which are about to go.
+    if (m_NavMesh == nullptr)
+        return;
+    for (const NavMeshTileData& source : data->GetNavMeshTiles())
+    {
+        if (source.m_MeshData.empty())
+            continue;
+        for (int i = 0, n = m_NavMesh->getTileSlotCapacity(); i < n; ++i)
+        {
+            const dtMeshTile* tile = m_NavMesh->getTile(i);
+            if (tile->header == nullptr || tile->blob != source.m_MeshData.data())
+                continue;
+            const uint64_t ref = m_NavMesh->getTileRefAt(tile->layer, tile->header->x, tile->header->y);
+            if (ref != 0 && m_NavMesh->getTileByRef(ref) == tile)
+                m_NavMesh->removeTile(ref, nullptr, nullptr);
+        }
+    }
 }
 
 void NavMeshManager::UnloadData(int layer)

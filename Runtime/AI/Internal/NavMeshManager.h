@@ -194,6 +194,8 @@ public:
 
 private:
     int LoadDataInternal(const NavMeshData* data);
+    // Removes the tiles of the mesh whose bytes are this data's, layer entry or not.
+    void RemoveTilesReadingFrom(const NavMeshData* data);
     void WriteBackTransforms(float deltaTime);
 
     NavMeshParams m_Params;

@@ -1,6 +1,7 @@
 #include "Runtime/AI/Internal/HeightMesh/HeightMeshQuery.h"
 #include "Runtime/AI/Internal/NavMesh/NavMesh.h"
 #include "Runtime/AI/Internal/NavMesh/NavMeshAlloc.h"
+#include "Runtime/AI/Internal/NavMesh/QueryFilter.h"
 #include "Runtime/AI/Internal/Tests/NavMeshManagerFixture.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
@@ -137,6 +138,21 @@ TEST_F(NavMeshManagerTest, AFailingTileStopsTheLoadAndLeavesTheTilesBeforeIt)
     }
     EXPECT_EQ(LiveTiles(Manager()), 3) << "the two tiles before the failing one stay";
     EXPECT_EQ(Manager().GetLayerCount(), 1);
+    // Those two read the failed data's bytes: they leave the mesh before the data goes, while
+    // the good layer stays, and no query reaches the freed bytes.
+    {
+        NavMeshData& failed = wrongVersionThird("destroyed");
+        ASSERT_EQ(Manager().LoadData(&failed), 0);
+        ASSERT_EQ(LiveTiles(Manager()), 5);
+        DestroySingleObject(&failed);
+        EXPECT_EQ(LiveTiles(Manager()), 3) << "only the earlier failure's tiles and the good one";
+        EXPECT_EQ(Manager().GetLayerCount(), 1);
+        dtQueryFilter filter;
+        NavMeshHit hit;
+        // Over the tiles the destroyed data shared with the earlier failure's.
+        EXPECT_TRUE(Manager().SamplePosition(&hit, Vector3f(8, 0, 24), filter, 1.0f));
+        EXPECT_TRUE(Manager().SamplePosition(&hit, Vector3f(8, 0, 8), filter, 1.0f));
+    }
     // Any other refusal names the tile and the status.
     NavMeshData& clash = MakeData("clash", {Tile(3, 3), Tile(3, 3)});
     CapturedLog log;
