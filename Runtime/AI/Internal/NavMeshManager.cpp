@@ -793,9 +793,12 @@ void NavMeshManager::WriteBackTransforms(float dt)
         agentTransforms.push_back(agent->GetGameObject().QueryComponentTransform());
     std::sort(agentTransforms.begin(), agentTransforms.end());
     dynamic_array<NavMeshAgent*> inJobs(kMemTempAlloc);
-    dynamic_array<std::pair<int, NavMeshAgent*>> nested(kMemTempAlloc); // (depth, agent)
-    for (NavMeshAgent* agent : m_Agents)
+    dynamic_array<std::pair<int, size_t>> nested(kMemTempAlloc); // (depth, index in the agents)
+    dynamic_array<size_t> slotOf(kMemTempAlloc);                 // each agent's slot in the outputs
+    slotOf.resize_initialized(count, 0);
+    for (size_t a = 0; a < count; ++a)
     {
+        NavMeshAgent* agent = m_Agents[a];
         int depth = 0;
         bool below = false;
         for (const Transform* t = agent->GetGameObject().QueryComponentTransform()->GetParent(); t != nullptr;
@@ -805,9 +808,12 @@ void NavMeshManager::WriteBackTransforms(float dt)
             below = below || std::binary_search(agentTransforms.begin(), agentTransforms.end(), t);
         }
         if (below)
-            nested.push_back({depth, agent});
+            nested.push_back({depth, a});
         else
+        {
+            slotOf[a] = inJobs.size();
             inJobs.push_back(agent);
+        }
     }
     dynamic_array<Transform*> transforms(kMemTempAlloc);
     dynamic_array<int> masks(kMemTempAlloc);
@@ -835,19 +841,16 @@ void NavMeshManager::WriteBackTransforms(float dt)
     for (size_t i = 0; i < nested.size(); ++i)
     {
         const size_t slot = inJobs.size() + i;
-        masks[slot] = nested[i].second->UpdateTransformGetMessageMask(dt, &transforms[slot]);
+        slotOf[nested[i].second] = slot;
+        masks[slot] = m_Agents[nested[i].second]->UpdateTransformGetMessageMask(dt, &transforms[slot]);
     }
 
     // The agents do not react to their own moves; every other listener hears them, in agent order.
-    dynamic_array<NavMeshAgent*> written(kMemTempAlloc);
-    written.assign(inJobs.begin(), inJobs.end());
-    for (const auto& entry : nested)
-        written.push_back(entry.second);
     Orvane::MessageHandler& handler = Orvane::GameObject::GetMessageHandler();
     handler.SetMessageCallbackBit(NavMeshAgent::kClassID, kTransformChanged.messageID, false);
-    for (NavMeshAgent* agent : m_Agents)
+    for (size_t a = 0; a < count; ++a)
     {
-        const size_t slot = size_t(std::find(written.begin(), written.end(), agent) - written.begin());
+        const size_t slot = slotOf[a];
         if (masks[slot] != 0 && transforms[slot] != nullptr)
             transforms[slot]->SendTransformChanged(masks[slot]);
     }
