@@ -15,6 +15,7 @@
 #include "scripting-api/SampleGraphicTint.h"
 #include "scripting-api/SampleIMGUILayout.h"
 #include "scripting-api/SampleKeyboardBridge.h"
+#include "scripting-api/SampleNavMeshView.h"
 #include "scripting-api/SamplePlane.h"
 #include "scripting-api/SampleScreen.h"
 #include "scripting-api/SampleSphere.h"
@@ -38,6 +39,7 @@ void RegisterMonoModules()
     Samples::RegisterSampleScreen(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleSphere(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSamplePlane(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleNavMeshView(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleControls(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleGUIControls(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleIMGUILayout(mono_orvane_register_image("Samples.dll"));

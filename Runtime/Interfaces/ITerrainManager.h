@@ -6,6 +6,8 @@
 class AABB;
 class Camera;
 class LODGroupManager;
+class Object;
+struct Vector3f;
 namespace Orvane
 {
 class GameObject;
@@ -24,4 +26,12 @@ public:
     virtual void CollectLODGroupManagers(const Camera&, LODGroupManager**, int) {}
     // The world box of the terrain on the game object; false when it carries none.
     virtual bool GetTerrainWorldAABB(const Orvane::GameObject&, AABB&) const { return false; }
+    // The ground height at point of the terrain data placed at position: false when the object is
+    // not terrain data or the point lies outside its x-z rectangle. Called from job workers.
+    virtual bool GetInterpolatedHeight(const Object& terrainData, const Vector3f& position, const Vector3f& point,
+                                       float& height) const
+    {
+        (void)terrainData, (void)position, (void)point, (void)height;
+        return false;
+    }
 };

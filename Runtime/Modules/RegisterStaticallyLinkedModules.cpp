@@ -1,3 +1,4 @@
+#include "Runtime/AI/Internal/NavMeshModule.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/CloudWebServices/CloudWebServicesManager.h"
 #include "Runtime/Graphics/Substance/ProceduralMaterial.h"
@@ -30,4 +31,5 @@ void RegisterStaticallyLinkedModules()
     RegisterModule_Substance();
     RegisterModule_IMGUI();
     RegisterModule_Physics2D();
+    RegisterModule_AI();
 }

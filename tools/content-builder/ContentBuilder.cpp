@@ -17,6 +17,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "tools/content-builder/ScriptFieldLayout.h"
 #include "tools/content-builder/ShaderRecords.h"
+#include "tools/navmesh-tiles/AssetBuilder.h"
 #include "tools/serialized-file/SerializedFileWriter.h"
 
 #include <rapidjson/document.h>
@@ -53,7 +54,82 @@ struct ContentObject
     const ContentShader* shader = nullptr;
     // A mesh the engine makes in code (the light and reflection volumes), by resource name.
     std::string generatedMesh;
+    // A navigation data asset's tiles and height meshes, described as the tile tool takes them.
+    const rapidjson::Value* navMesh = nullptr;
 };
+
+// "navMesh": {"tileSize": S, "cell": C, "walkable": [height, radius, climb], "heightMeshTiles": [i...],
+// "tiles": [{"tile": [x, y], "grid": [w, h], "holes": [[x, z]...], "height": H, "slope": DY,
+// "detailPoints": N, "bvTree": B}]}: tiles written by the tile tool's library.
+bool FillNavMeshFromDescription(const rapidjson::Value& description, NavMeshData& data)
+{
+    if (!description.IsObject() || !description.HasMember("tiles") || !description["tiles"].IsArray())
+        return false;
+    auto number = [](const rapidjson::Value& object, const char* name, float fallback)
+    { return object.HasMember(name) && object[name].IsNumber() ? object[name].GetFloat() : fallback; };
+    auto pair = [](const rapidjson::Value& object, const char* name, int& a, int& b)
+    {
+        if (!object.HasMember(name))
+            return true;
+        const rapidjson::Value& v = object[name];
+        if (!v.IsArray() || v.Size() != 2 || !v[0].IsInt() || !v[1].IsInt())
+            return false;
+        a = v[0].GetInt();
+        b = v[1].GetInt();
+        return true;
+    };
+    navmeshtiles::AssetDescription asset;
+    asset.tile.tileSize = number(description, "tileSize", 16.0f);
+    asset.tile.cellSize = number(description, "cell", 0.25f);
+    if (description.HasMember("walkable"))
+    {
+        const rapidjson::Value& w = description["walkable"];
+        if (!w.IsArray() || w.Size() != 3 || !w[0].IsNumber() || !w[1].IsNumber() || !w[2].IsNumber())
+            return false;
+        asset.walkableHeight = w[0].GetFloat();
+        asset.walkableRadius = w[1].GetFloat();
+        asset.walkableClimb = w[2].GetFloat();
+    }
+    for (const rapidjson::Value& t : description["tiles"].GetArray())
+    {
+        if (!t.IsObject())
+            return false;
+        navmeshtiles::TileDescription tile = asset.tile;
+        if (!pair(t, "tile", tile.tileX, tile.tileY) || !pair(t, "grid", tile.gridX, tile.gridZ))
+            return false;
+        tile.height = number(t, "height", 0.0f);
+        tile.slope = number(t, "slope", 0.0f);
+        tile.detailPoints = int(number(t, "detailPoints", 0.0f));
+        tile.bvTree = t.HasMember("bvTree") && t["bvTree"].IsBool() && t["bvTree"].GetBool();
+        if (t.HasMember("holes"))
+        {
+            if (!t["holes"].IsArray())
+                return false;
+            for (const rapidjson::Value& h : t["holes"].GetArray())
+            {
+                if (!h.IsArray() || h.Size() != 2 || !h[0].IsInt() || !h[1].IsInt())
+                    return false;
+                tile.holes.emplace_back(h[0].GetInt(), h[1].GetInt());
+            }
+        }
+        asset.tileList.push_back(tile);
+    }
+    if (description.HasMember("heightMeshTiles"))
+    {
+        const rapidjson::Value& list = description["heightMeshTiles"];
+        if (!list.IsArray())
+            return false;
+        // Each names a tile of the list above: a height mesh over a tile that is not there
+        // would be a typing error in the description, not a mesh to leave out quietly.
+        for (const rapidjson::Value& i : list.GetArray())
+        {
+            if (!i.IsInt() || i.GetInt() < 0 || i.GetInt() >= int(asset.tileList.size()))
+                return false;
+            asset.heightMeshTiles.push_back(i.GetInt());
+        }
+    }
+    return navmeshtiles::FillNavMeshData(asset, data);
+}
 
 // The stored file index of a reference's file: 0 for the file itself, else its place in the
 // externals.
@@ -816,6 +892,8 @@ bool BuildContentFile(const std::string& json, ContentFile& out, std::string& er
             return false;
         if (source.HasMember("generatedMesh") && source["generatedMesh"].IsString())
             entry.generatedMesh = source["generatedMesh"].GetString();
+        if (source.HasMember("navMesh"))
+            entry.navMesh = &source["navMesh"];
         if (source.HasMember("shader") && !PrepareShaderRecord(out.name, entry, shaders, allocator, error))
             return false;
         if (source.HasMember("scriptFields"))
@@ -899,6 +977,13 @@ bool BuildContentFile(const std::string& json, ContentFile& out, std::string& er
             ok = mesh != nullptr && BuildBuiltinVolumeMesh(entry.generatedMesh.c_str(), *mesh);
             if (!ok)
                 error = out.name + ": object " + std::to_string(entry.localID) + " names no mesh made in code";
+        }
+        if (ok && entry.navMesh != nullptr)
+        {
+            NavMeshData* data = dynamic_object_cast<NavMeshData>(entry.object);
+            ok = data != nullptr && FillNavMeshFromDescription(*entry.navMesh, *data);
+            if (!ok)
+                error = out.name + ": object " + std::to_string(entry.localID) + " has a bad navigation description";
         }
         if (ok && entry.shader != nullptr)
             ok = BakeShaderDependencies(entry, *shaders, error);

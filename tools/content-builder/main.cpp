@@ -6,6 +6,8 @@
 //   Writes an asset bundle archive of the sources, one stored file each, in the given order.
 // content-builder --release FILE --package-out DIR --server-out DIR
 //   Writes the package's bundles (into a streaming-assets folder) and the update server's tree.
+#include "Runtime/AI/Internal/NavMeshData.h"
+#include "Runtime/AI/Internal/NavMeshSettings.h"
 #include "Runtime/Audio/AudioBehaviour.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioFilter.h"
@@ -96,6 +98,8 @@ int main(int argc, char** argv)
             RegisterClass_AudioMixerSnapshot();
             RegisterClass_AudioMixerGroup();
             RegisterClass_Material();
+            RegisterClass_NavMeshData();
+            RegisterClass_NavMeshSettings();
         });
     InitPathNamePersistentManager();
     // Filling a script component looks its script up; the script manager keeps the script

@@ -1,9 +1,17 @@
 // navmesh-tiles OUT.bin --tile X,Y --grid 8x8 --tile-size 16 --cell 0.25 [--holes X,Y,...]
 //   [--slope DY] [--detail-points N] [--bvtree] [--portals SIDES] [--swap]
 //   [--corrupt count|index|neighbour|detail|tree|size] [--path X,Z X,Z]
+//   [--asset --tiles WxH [--height-meshes N] [--heightmaps N] [--links N]
+//    [--corrupt-height index|leaf|escape|nan]]
 // Writes one tile blob; --path also loads it into a mesh and prints the straight path between
-// the two points, one "x y z" line per corner.
+// the two points, one "x y z" line per corner. --asset writes a whole navigation data asset of
+// such tiles in its stored form instead (--swap: all of it in the other byte order).
+#include "tools/navmesh-tiles/AssetBuilder.h"
 #include "tools/navmesh-tiles/TileBuilder.h"
+
+#include "Runtime/AI/Internal/NavMeshModule.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Modules/ModuleManager.h"
 
 #include "Runtime/AI/Internal/NavMesh/NavMesh.h"
 #include "Runtime/AI/Internal/NavMesh/NavMeshAlloc.h"
@@ -22,7 +30,9 @@ int Usage(const char* why)
     std::fprintf(stderr, "navmesh-tiles: %s\n", why);
     std::fprintf(stderr, "usage: navmesh-tiles OUT.bin --tile X,Y --grid WxH --tile-size S --cell C [--holes X,Y,...]\n"
                          "       [--slope DY] [--detail-points N] [--bvtree] [--portals SIDES] [--swap]\n"
-                         "       [--corrupt count|index|neighbour|detail|tree|size] [--path X,Z X,Z]\n");
+                         "       [--corrupt count|index|neighbour|detail|tree|size] [--path X,Z X,Z]\n"
+                         "       [--asset --tiles WxH [--height-meshes N] [--heightmaps N] [--links N]\n"
+                         "        [--corrupt-height index|leaf|escape|nan]]\n");
     return 2;
 }
 
@@ -57,6 +67,35 @@ void* ReallocHook(void* p, int size)
 void FreeHook(void* p)
 {
     std::free(p);
+}
+
+bool WriteFile(const char* path, const std::vector<uint8_t>& bytes)
+{
+    FILE* out = std::fopen(path, "wb");
+    const bool written = out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    if (out != nullptr && std::fclose(out) != 0)
+        return false;
+    if (!written)
+        std::fprintf(stderr, "navmesh-tiles: cannot write %s\n", path);
+    return written;
+}
+
+void RegisterNavigationClasses()
+{
+    ClassRegistrationContext context;
+    ModuleManager::Get().InvokeRegisterClasses(context);
+}
+
+int WriteAsset(const char* path, const navmeshtiles::AssetDescription& description)
+{
+    RegisterModule_AI();
+    InitializeObjectModel(&RegisterNavigationClasses);
+    auto* data =
+        static_cast<NavMeshData*>(Object::Produce(NavMeshData::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    data->SetName("NavMesh");
+    if (!navmeshtiles::FillNavMeshData(description, *data))
+        return Usage("the grid is too large for one tile");
+    return WriteFile(path, navmeshtiles::WriteNavMeshData(*data, description.swap)) ? 0 : 1;
 }
 
 int PrintPath(const navmeshtiles::TileDescription& d, std::vector<uint8_t> blob, const float* from, const float* to)
@@ -108,9 +147,11 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
         return Usage("no output file");
-    navmeshtiles::TileDescription d;
+    navmeshtiles::AssetDescription asset;
+    navmeshtiles::TileDescription& d = asset.tile;
     std::vector<float> values;
     bool withPath = false;
+    bool withAsset = false;
     float from[2] = {}, to[2] = {};
     for (int i = 2; i < argc; ++i)
     {
@@ -119,7 +160,9 @@ int main(int argc, char** argv)
         if (arg == "--bvtree")
             d.bvTree = true;
         else if (arg == "--swap")
-            d.swap = true;
+            d.swap = asset.swap = true;
+        else if (arg == "--asset")
+            withAsset = true;
         else if (next == nullptr)
             return Usage(("missing value of " + arg).c_str());
         else if (arg == "--tile" && ParseFloats(next, ',', values) && values.size() == 2)
@@ -132,6 +175,25 @@ int main(int argc, char** argv)
         {
             d.gridX = static_cast<int>(values[0]);
             d.gridZ = static_cast<int>(values[1]);
+            ++i;
+        }
+        else if (arg == "--tiles" && ParseFloats(next, 'x', values) && values.size() == 2 && values[0] >= 1 &&
+                 values[1] >= 1)
+        {
+            asset.tilesX = static_cast<int>(values[0]);
+            asset.tilesZ = static_cast<int>(values[1]);
+            ++i;
+        }
+        else if (arg == "--height-meshes" && ParseFloats(next, ',', values) && values.size() == 1)
+            asset.heightMeshes = static_cast<int>(values[0]), ++i;
+        else if (arg == "--heightmaps" && ParseFloats(next, ',', values) && values.size() == 1)
+            asset.heightmaps = static_cast<int>(values[0]), ++i;
+        else if (arg == "--links" && ParseFloats(next, ',', values) && values.size() == 1)
+            asset.links = static_cast<int>(values[0]), ++i;
+        else if (arg == "--corrupt-height")
+        {
+            if (!navmeshtiles::ParseHeightMeshCorruption(next, asset.corruptHeight))
+                return Usage("unknown --corrupt-height kind");
             ++i;
         }
         else if (arg == "--tile-size" && ParseFloats(next, ',', values) && values.size() == 1 && values[0] > 0.0f)
@@ -178,15 +240,13 @@ int main(int argc, char** argv)
         else
             return Usage(("bad argument " + arg).c_str());
     }
+    if (withAsset)
+        return WriteAsset(argv[1], asset);
     const std::vector<uint8_t> blob = navmeshtiles::BuildTileBlob(d);
     if (blob.empty())
         return Usage("the grid is too large for one tile");
-    FILE* out = std::fopen(argv[1], "wb");
-    if (out == nullptr || std::fwrite(blob.data(), 1, blob.size(), out) != blob.size() || std::fclose(out) != 0)
-    {
-        std::fprintf(stderr, "navmesh-tiles: cannot write %s\n", argv[1]);
+    if (!WriteFile(argv[1], blob))
         return 1;
-    }
     if (withPath)
         return PrintPath(d, blob, from, to);
     return 0;

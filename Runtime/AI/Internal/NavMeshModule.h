@@ -1,0 +1,3 @@
+#pragma once
+// The navigation module's registration with the module manager.
+void RegisterModule_AI();

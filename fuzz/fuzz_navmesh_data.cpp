@@ -1,0 +1,162 @@
+// Navigation data, areas and scene settings arrive in loaded scenes and bundles: any bytes are
+// read as one (streamed, byte-swapped, or checked against the class's own tree, either byte
+// order). A data is then loaded into the mesh, its ground sampled at points over its tiles and
+// height meshes, triangulated, crossed by a path, and unloaded. No read may leave a blob or a
+// height mesh, and a data with tiles that does not load must have logged why.
+// Input: one selector byte (bits 0-1 the read, bits 2-3 the class: data, areas, settings),
+// then the data.
+#include "FuzzObjectReads.h"
+
+#include "Runtime/AI/Internal/HeightMesh/HeightMeshQuery.h"
+#include "Runtime/AI/Internal/NavMesh/QueryFilter.h"
+#include "Runtime/AI/Internal/NavMeshAreas.h"
+#include "Runtime/AI/Internal/NavMeshData.h"
+#include "Runtime/AI/Internal/NavMeshManager.h"
+#include "Runtime/AI/Internal/NavMeshModule.h"
+#include "Runtime/AI/Internal/NavMeshPath.h"
+#include "Runtime/AI/Internal/NavMeshSettings.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace FuzzNavMeshData
+{
+namespace
+{
+int s_Errors = 0;
+
+void Require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+void RegisterNavigationClasses()
+{
+    ClassRegistrationContext context;
+    ModuleManager::Get().InvokeRegisterClasses(context);
+}
+
+void StartOnce()
+{
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    SetLogEntryHandler(
+        [](LogType type, const char*, va_list)
+        {
+            if (type == kLogTypeError)
+                ++s_Errors;
+            return false;
+        });
+    RegisterModule_AI();
+    InitializeObjectModel(&RegisterNavigationClasses, [] { ModuleManager::Get().m_InitializeModule.Invoke(); });
+    auto* areas =
+        static_cast<NavMeshAreas*>(Object::Produce(NavMeshAreas::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    areas->Reset();
+    SetManagerPtrInContext(ManagerContext::kNavMeshAreas, areas);
+}
+
+// Points over the tiles' boxes and on the height meshes' vertices, and a few fixed ones.
+void Sample(const NavMeshData& data, HeightMeshQuery* heights)
+{
+    if (heights == nullptr)
+        return;
+    float fixed[][3] = {{0.5f, 0.0f, 0.5f}, {8.0f, 1.0f, 8.0f}, {-3.0f, 0.2f, 20.0f}, {16.0f, 0.1f, 16.0f}};
+    for (float* p : fixed)
+        heights->SetPositionHeight(p);
+    for (const HeightMeshData& mesh : data.GetHeightMeshes())
+    {
+        for (size_t i = 0; i < mesh.m_Vertices.size() && i < 8; ++i)
+        {
+            float p[3] = {mesh.m_Vertices[i].x, mesh.m_Vertices[i].y, mesh.m_Vertices[i].z};
+            heights->SetPositionHeight(p);
+        }
+    }
+}
+
+void FuzzData(const dynamic_array<uint8_t>& bytes, int read)
+{
+    auto* data =
+        static_cast<NavMeshData*>(Object::Produce(NavMeshData::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    FuzzObjectReads::Read(*data, bytes, read, false);
+    NavMeshManager& manager = GetNavMeshManager();
+    const int errorsBefore = s_Errors;
+    const int layer = manager.LoadData(data);
+    bool anyTile = false;
+    for (const NavMeshTileData& tile : data->GetNavMeshTiles())
+        anyTile = anyTile || !tile.m_MeshData.empty();
+    Require(layer != 0 || !anyTile || s_Errors > errorsBefore);
+    Sample(*data, manager.GetHeightMeshQuery());
+    NavMeshManager::Triangulation triangulation;
+    manager.Triangulate(triangulation);
+    dtQueryFilter filter;
+    NavMeshPath path;
+    const Vector3f from = triangulation.vertices.empty() ? Vector3f(1, 0, 1) : triangulation.vertices[0];
+    const Vector3f to = triangulation.vertices.empty() ? Vector3f(9, 0, 9) : triangulation.vertices.back();
+    if (manager.CalculatePolygonPath(&path, from, to, filter) > 0)
+    {
+        Vector3f corners[16];
+        manager.CalculatePathCorners(corners, 16, path);
+    }
+    NavMeshHit hit;
+    manager.SamplePosition(&hit, to, filter, 2.0f);
+    manager.Raycast(&hit, from, to, filter);
+    FuzzObjectReads::WriteBack(*data);
+    // Destroying the data takes its layer out of the mesh.
+    DestroySingleObject(data);
+    Require(manager.GetLayerCount() == 0 && manager.GetInternalNavMesh() == nullptr);
+}
+
+void FuzzAreas(const dynamic_array<uint8_t>& bytes, int read)
+{
+    auto* areas = GetNavMeshAreasPtr();
+    areas->Reset();
+    FuzzObjectReads::Read(*areas, bytes, read, false);
+    Require(areas->GetArea(0).name != "Default");
+    (void)areas->GetAreaFromName("Jump");
+    FuzzObjectReads::WriteBack(*areas);
+    areas->Reset();
+}
+
+void FuzzSettings(const dynamic_array<uint8_t>& bytes, int read)
+{
+    auto* settings = static_cast<NavMeshSettings*>(
+        Object::Produce(NavMeshSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    FuzzObjectReads::Read(*settings, bytes, read, false);
+    (void)settings->ShouldWriteForBuild();
+    FuzzObjectReads::WriteBack(*settings);
+    DestroySingleObject(settings);
+}
+} // namespace
+} // namespace FuzzNavMeshData
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzNavMeshData::StartOnce();
+    if (size < 1)
+        return 0;
+    static dynamic_array<uint8_t> bytes;
+    bytes.assign(data + 1, data + size);
+    const int read = data[0] & 3;
+    switch ((data[0] >> 2) & 3)
+    {
+    case 0:
+        FuzzNavMeshData::FuzzData(bytes, read);
+        break;
+    case 1:
+        FuzzNavMeshData::FuzzAreas(bytes, read);
+        break;
+    default:
+        FuzzNavMeshData::FuzzSettings(bytes, read);
+        break;
+    }
+    return 0;
+}
