@@ -14,4 +14,6 @@ public:
     void SetColliderCollisions(Collider2D*, int) {}
     void DestroyColliderCollisions(Collider2D*) {}
     void DestroyRigidbodyCollisions(Rigidbody2D*) {}
+    bool IsTouching(Collider2D*, Collider2D*) const { return false; }
+    bool IsTouchingLayers(Collider2D*, int) const { return false; }
 };

@@ -19,6 +19,7 @@ public:
     ColliderStandIn(MemLabelIdentifier label, ObjectCreationMode mode) : Collider2D(label, mode) {}
     void AddToManager() override {}
     void RemoveFromManager() override {}
+    void CreateInternal(Rigidbody2D*) override {}
     void RecalculateContacts() override;
     void RecreateCollider(bool keepContacts, Rigidbody2D* ignoredBody) override;
     void Cleanup(bool keepContacts) override;
