@@ -129,7 +129,10 @@ Collider2D::~Collider2D()
             if (fixture != m_Fixtures[0])
                 continue;
             for (b2Fixture* own : m_Fixtures)
+            {
+                Box2DCompat::ForgetFixture(own, false);
                 body->DestroyFixture(own);
+            }
             m_Fixtures.clear();
             return;
         }
@@ -257,7 +260,10 @@ void Collider2D::Cleanup(bool keepContacts)
         if (!world.IsLocked())
         {
             for (b2Fixture* fixture : m_Fixtures)
+            {
+                Box2DCompat::ForgetFixture(fixture, true);
                 body->DestroyFixture(fixture);
+            }
             if (body->GetType() != b2_staticBody)
             {
                 // Our mass rule replaces 2.4's fixture sum.
