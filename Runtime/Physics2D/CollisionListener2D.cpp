@@ -5,6 +5,7 @@
 #include "Runtime/Physics2D/Box2DCompat.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Effector2D.h"
+#include "Runtime/Physics2D/Physics2DMath.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Physics2DState.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
@@ -54,10 +55,6 @@ bool IsAwake(const Rigidbody2D* rigidbody)
     return rigidbody != nullptr && rigidbody->GetBody() != nullptr && rigidbody->GetBody()->IsAwake();
 }
 
-Vector2f ToVector2f(const b2Vec2& v)
-{
-    return Vector2f(v.x, v.y);
-}
 } // namespace
 
 Collision2DSide GetCollision2DSide(const Collision2D& record)

@@ -31,16 +31,6 @@ float ClampFinite(float value, float lower, float upper)
     return std::min(value, upper);
 }
 
-Vector2f ToVector2f(const b2Vec2& v)
-{
-    return Vector2f(v.x, v.y);
-}
-
-b2Vec2 ToB2Vec(const Vector2f& v)
-{
-    return b2Vec2(v.x, v.y);
-}
-
 bool IsFiniteVector2(const Vector2f& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y);
