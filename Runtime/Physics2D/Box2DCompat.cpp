@@ -7,6 +7,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 #include <unordered_set>
 #include <vector>
@@ -260,11 +261,23 @@ bool SetMassData(b2Body& body, float mass, float centerX, float centerY, float i
 {
     if (RefuseBox2DWhileLocked(body.GetWorld(), "setting a body's mass"))
         return false;
+    if (!std::isfinite(mass) || !std::isfinite(centerX) || !std::isfinite(centerY))
+    {
+        ErrorString("2D physics: a body's mass data is not finite and is ignored.");
+        return false;
+    }
     b2MassData data;
     data.mass = mass;
     data.center.Set(centerX, centerY);
-    // 2.4 takes the inertia about the body origin and moves it to the centre itself.
-    data.I = body.IsFixedRotation() ? 0.0f : inertiaAboutCenter + mass * (centerX * centerX + centerY * centerY);
+    // 2.4 takes the inertia about the body origin and moves it to the centre itself, asserting
+    // that what is left is positive. Far from the origin that subtraction cancels: the origin
+    // inertia is raised by the least amount that leaves Box2D a positive rest, and a body whose
+    // inertia cannot be expressed does not turn.
+    const float appliedMass = mass > 0.0f ? mass : 1.0f;
+    const float shift = appliedMass * b2Dot(data.center, data.center);
+    data.I = body.IsFixedRotation() || !(inertiaAboutCenter > 0.0f) ? 0.0f : inertiaAboutCenter + shift;
+    for (int attempt = 0; data.I > 0.0f && !(data.I - shift > 0.0f); ++attempt)
+        data.I = attempt < 4 && std::isfinite(data.I) ? std::nextafter(data.I, INFINITY) : 0.0f;
     body.SetMassData(&data);
     return true;
 }

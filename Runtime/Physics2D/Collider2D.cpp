@@ -276,6 +276,7 @@ void Collider2D::Cleanup(bool keepContacts)
             ErrorString("2D physics: destroying a collider's fixtures refused while the world is stepping.");
         }
         m_Fixtures.clear();
+        m_FixtureMasses.clear();
         if (!IsWorldPlaying() && !world.IsLocked())
             Box2DCompat::FlushPendingContacts(world);
     }
@@ -295,7 +296,8 @@ void Collider2D::FinalizeCreate(const Matrix4x4f& matrix, b2FixtureDef& definiti
     }
     GetColliderMaterialState(definition.friction, definition.restitution);
     Rigidbody2D* owner = OwnerOf(*body);
-    definition.density = owner != nullptr && owner->GetUseAutoMass() ? m_Density : 1.0f;
+    m_FixtureDensity = owner != nullptr && owner->GetUseAutoMass() ? m_Density : 1.0f;
+    definition.density = 0.0f;
     definition.userData.pointer = reinterpret_cast<uintptr_t>(this);
     definition.isSensor = m_IsTrigger;
     definition.restitutionThreshold = g_Box2DTuning.velocityThreshold;
@@ -310,6 +312,13 @@ void Collider2D::FinalizeCreate(const Matrix4x4f& matrix, b2FixtureDef& definiti
     else
     {
         m_Fixtures.push_back(body->CreateFixture(&definition));
+    }
+    m_FixtureMasses.clear();
+    for (const b2Fixture* fixture : m_Fixtures)
+    {
+        b2MassData data;
+        fixture->GetShape()->ComputeMass(&data, 1.0f);
+        m_FixtureMasses.push_back(FixtureMass{data.mass, ToVector2f(data.center), data.I});
     }
     // Our mass rule (auto mass or the stored mass, inertia scaled) replaces 2.4's fixture sum.
     if (owner != nullptr)
@@ -396,8 +405,7 @@ void Collider2D::SetDensity(float density)
         return;
     }
     m_Density = !(density >= 0.0f) ? 0.0f : std::min(density, kMaxDensity);
-    for (b2Fixture* fixture : m_Fixtures)
-        fixture->SetDensity(m_Density);
+    m_FixtureDensity = m_Density;
     owner->ResetMassData();
     body->SetAwake(true);
 }
@@ -442,6 +450,21 @@ Rigidbody2D* Collider2D::GetAttachedRigidbody(bool searchHierarchy) const
             return body;
     }
     return nullptr;
+}
+
+bool Collider2D::GetFixtureMass(const b2Fixture* fixture, float& mass, Vector2f& center, float& inertia) const
+{
+    for (size_t i = 0; i < m_Fixtures.size() && i < m_FixtureMasses.size(); ++i)
+    {
+        if (m_Fixtures[i] != fixture)
+            continue;
+        const FixtureMass& unit = m_FixtureMasses[i];
+        mass = unit.mass * m_FixtureDensity;
+        center = unit.center;
+        inertia = unit.inertia * m_FixtureDensity;
+        return true;
+    }
+    return false;
 }
 
 b2Body* Collider2D::GetAttachedBody() const

@@ -88,6 +88,14 @@ public:
     bool IsTouchingLayers(int mask);
     void GetColliderMaterialState(float& friction, float& bounciness) const;
 
+    // A fixture's mass, local centre and inertia about the body origin at the density the
+    // collider gave it. Box2D holds every collider fixture at density 0, so that its own mass
+    // pass (run inside CreateFixture, DestroyFixture, SetType and SetFixedRotation) never meets
+    // the cancellation of a piece far from its body origin; the rigid body's mass rule reads
+    // these instead. False for a fixture that is not this collider's.
+    bool GetFixtureMass(const b2Fixture* fixture, float& mass, Vector2f& center, float& inertia) const;
+    float GetFixtureDensity() const { return m_FixtureDensity; }
+
     int GetErrorState() const { return m_ErrorState; }
     // The script-visible shape count.
     virtual size_t GetShapeCount() const { return m_Fixtures.size(); }
@@ -112,7 +120,16 @@ private:
     bool m_UsedByEffector;
     Vector2f m_Offset;
 
+    struct FixtureMass
+    {
+        float mass;
+        Vector2f center;
+        float inertia;
+    };
+
     dynamic_array<b2Fixture*> m_Fixtures;
+    dynamic_array<FixtureMass> m_FixtureMasses; // per fixture, at density 1
+    float m_FixtureDensity = 1.0f;
     Matrix4x4f m_ColliderMatrix;
     Vector3f m_RigidbodyScale;
     Effector2D* m_Effector = nullptr;

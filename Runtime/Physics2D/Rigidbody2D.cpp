@@ -362,10 +362,21 @@ void Rigidbody2D::ResetMassData()
     b2Vec2 center(0.0f, 0.0f);
     for (const b2Fixture* fixture = m_Body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
     {
-        if (fixture->GetDensity() == 0.0f || fixture->IsSensor())
+        if (fixture->IsSensor())
             continue;
+        // A collider keeps its fixtures' mass itself (Box2D holds them at density 0); other
+        // fixtures carry their density in Box2D.
         b2MassData data;
-        fixture->GetShape()->ComputeMass(&data, fixture->GetDensity());
+        Vector2f fixtureCenter;
+        const auto* collider = static_cast<const Collider2D*>(Box2DCompat::GetUserData(*fixture));
+        if (collider != nullptr && collider->GetFixtureMass(fixture, data.mass, fixtureCenter, data.I))
+            data.center = ToB2Vec(fixtureCenter);
+        else if (fixture->GetDensity() != 0.0f)
+            fixture->GetShape()->ComputeMass(&data, fixture->GetDensity());
+        else
+            continue;
+        if (data.mass == 0.0f)
+            continue;
         mass += data.mass;
         center += data.mass * data.center;
         inertia += data.I;

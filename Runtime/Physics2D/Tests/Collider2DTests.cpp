@@ -175,11 +175,11 @@ TEST_F(Physics2DTest, DensityNeedsABodyWithAutoMass)
                                  "is using auto-mass."));
     }
     EXPECT_EQ(box.GetDensity(), 1.0f);
-    EXPECT_EQ(box.GetFixtures()[0]->GetDensity(), 1.0f);
+    EXPECT_EQ(box.GetFixtureDensity(), 1.0f);
 
     body.SetUseAutoMass(true);
     box.SetDensity(2.0f);
-    EXPECT_EQ(box.GetFixtures()[0]->GetDensity(), 2.0f);
+    EXPECT_EQ(box.GetFixtureDensity(), 2.0f);
     EXPECT_NEAR(body.GetMass(), 2.0f, 1e-5);
     box.SetDensity(5e6f);
     EXPECT_EQ(box.GetDensity(), Collider2D::kMaxDensity);

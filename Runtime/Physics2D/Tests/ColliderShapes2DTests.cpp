@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
@@ -310,5 +311,29 @@ TEST_F(Physics2DTest, PolygonFitsAPentagonWithoutBounds)
     polygon.RefreshPoly();
     EXPECT_EQ(polygon.GetErrorState(), Collider2D::kNoError);
     EXPECT_NEAR(PiecesArea(polygon), 2.3776413f, 1e-4);
+}
+} // namespace ColliderShapes2DTests
+
+namespace ColliderShapes2DTests
+{
+// A small piece far from its body's origin: Box2D's own mass pass subtracts two nearly equal
+// inertias there and asserts on the rest. Building, turning kinematic and back, and removing
+// the collider never reach it.
+TEST_F(Physics2DTest, PieceFarFromItsBodyOriginBuildsAndGoes)
+{
+    Rigidbody2D& body = MakeBody("far", 0.0f, 0.0f);
+    body.SetUseAutoMass(true);
+    AddComponents(body.GetGameObject(), "PolygonCollider2D", nullptr);
+    auto& polygon = ObjectModelTesting::Get<PolygonCollider2D>(body.GetGameObject());
+    SetPaths(polygon, {Path({Vector2f(899999.9f, -0.05f), Vector2f(900000.1f, -0.05f), Vector2f(900000.1f, 0.05f),
+                             Vector2f(899999.9f, 0.05f)})});
+    ASSERT_EQ(polygon.GetShapeCount(), 1u);
+    EXPECT_GT(body.GetMass(), 0.0f);
+    body.SetIsKinematic(true);
+    body.SetIsKinematic(false);
+    GetIPhysics2D()->FixedUpdate();
+    polygon.SetEnabled(false);
+    EXPECT_EQ(polygon.GetShapeCount(), 0u);
+    EXPECT_TRUE(std::isfinite(body.GetBody()->GetInertia()));
 }
 } // namespace ColliderShapes2DTests
