@@ -491,6 +491,8 @@ AABB Collider2D::GetBounds() const
     if (m_Fixtures.empty())
         return AABB(position, Vector3f(0.0f, 0.0f, 0.0f));
     b2AABB all;
+    all.lowerBound.SetZero();
+    all.upperBound.SetZero();
     bool first = true;
     for (const b2Fixture* fixture : m_Fixtures)
     {
