@@ -153,17 +153,18 @@ float Raycast2DQuery::ReportFixture(b2Fixture* fixture, const b2Vec2& point, con
     hit.fraction = fraction;
     hit.distance = fraction > 0.0f ? Magnitude(hit.point - m_Start) : 0.0f;
     hit.collider = collider;
+    // Unless only the nearest is wanted, never clip: every fixture along the ray is reported.
+    const float clip = m_NearestOnly ? fraction : 1.0f;
     for (RaycastHit2D& known : m_Results)
     {
         if (known.collider != collider)
             continue;
         if (fraction < known.fraction)
             known = hit;
-        return 1.0f;
+        return clip;
     }
     m_Results.push_back(hit);
-    // Never clip: every fixture along the ray is reported.
-    return 1.0f;
+    return clip;
 }
 
 size_t Raycast2DQuery::RunQuery(bool forceStartInColliders)
@@ -441,9 +442,12 @@ size_t OverlapAreaQuery2D::RunQuery()
 
 // ---- The manager's query operations ----
 
-size_t Physics2DManager::RaycastAll(const Vector2f& origin, const Vector2f& direction, float distance, int layerMask,
-                                    float minDepth, float maxDepth, bool forceStartInColliders,
-                                    dynamic_array<RaycastHit2D>& results)
+namespace
+{
+// The ray of the ray queries: its end point, the rescaling of an infinite ray's fractions to
+// distances, and, for a query that keeps one hit, a ray clipped at each hit.
+size_t RunRaycast(const Vector2f& origin, const Vector2f& direction, float distance, int layerMask, float minDepth,
+                  float maxDepth, bool forceStartInColliders, bool nearestOnly, dynamic_array<RaycastHit2D>& results)
 {
     results.clear();
     const Vector2f unit = NormalizeOrZero(direction);
@@ -452,6 +456,7 @@ size_t Physics2DManager::RaycastAll(const Vector2f& origin, const Vector2f& dire
     if (!std::isfinite(Magnitude(end - origin)))
         end = origin + unit * kInfiniteDistance;
     Raycast2DQuery query(layerMask, DepthRange2D(minDepth, maxDepth), origin, end, results);
+    query.SetNearestOnly(nearestOnly);
     const size_t count = query.RunQuery(forceStartInColliders);
     if (infinite)
     {
@@ -459,6 +464,15 @@ size_t Physics2DManager::RaycastAll(const Vector2f& origin, const Vector2f& dire
             hit.fraction *= kInfiniteDistance;
     }
     return count;
+}
+} // namespace
+
+size_t Physics2DManager::RaycastAll(const Vector2f& origin, const Vector2f& direction, float distance, int layerMask,
+                                    float minDepth, float maxDepth, bool forceStartInColliders,
+                                    dynamic_array<RaycastHit2D>& results)
+{
+    return RunRaycast(origin, direction, distance, layerMask, minDepth, maxDepth, forceStartInColliders, false,
+                      results);
 }
 
 size_t Physics2DManager::Raycast(const Vector2f& origin, const Vector2f& direction, float distance, int layerMask,
@@ -468,7 +482,7 @@ size_t Physics2DManager::Raycast(const Vector2f& origin, const Vector2f& directi
     if (capacity == 0)
         return 0;
     dynamic_array<RaycastHit2D> hits(kMemTempAlloc);
-    RaycastAll(origin, direction, distance, layerMask, minDepth, maxDepth, forceStartInColliders, hits);
+    RunRaycast(origin, direction, distance, layerMask, minDepth, maxDepth, forceStartInColliders, capacity == 1, hits);
     return CopyHits(hits, results, capacity);
 }
 
@@ -486,7 +500,9 @@ size_t Physics2DManager::Linecast(const Vector2f& start, const Vector2f& end, in
     if (capacity == 0)
         return 0;
     dynamic_array<RaycastHit2D> hits(kMemTempAlloc);
-    LinecastAll(start, end, layerMask, minDepth, maxDepth, forceStartInColliders, hits);
+    Raycast2DQuery query(layerMask, DepthRange2D(minDepth, maxDepth), start, end, hits);
+    query.SetNearestOnly(capacity == 1);
+    query.RunQuery(forceStartInColliders);
     return CopyHits(hits, results, capacity);
 }
 

@@ -30,6 +30,8 @@ public:
                    dynamic_array<RaycastHit2D>& results);
     float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override;
     size_t RunQuery(bool forceStartInColliders);
+    // Only the nearest hit is wanted: each hit clips the ray, so Box2D skips everything beyond it.
+    void SetNearestOnly(bool nearestOnly) { m_NearestOnly = nearestOnly; }
     static bool RaycastHitsByFractionComparitor(const RaycastHit2D& a, const RaycastHit2D& b)
     {
         return a.fraction < b.fraction;
@@ -41,6 +43,7 @@ private:
     Vector2f m_Start;
     Vector2f m_End;
     dynamic_array<RaycastHit2D>& m_Results;
+    bool m_NearestOnly = false;
 };
 
 class Cast2DQueryBase : public b2QueryCallback

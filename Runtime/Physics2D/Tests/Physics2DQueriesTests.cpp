@@ -155,6 +155,7 @@ TEST_F(Physics2DTest, RaycastsMatchABruteForceIntersection)
         }
     }
     size_t compared = 0;
+    size_t nearestCompared = 0;
     for (int ray = 0; ray < 200; ++ray)
     {
         const double sx = position(random), sy = position(random), ex = position(random), ey = position(random);
@@ -226,8 +227,26 @@ TEST_F(Physics2DTest, RaycastsMatchABruteForceIntersection)
             EXPECT_EQ(hits[i].collider, expected[i].second) << "ray " << ray << " hit " << i;
             EXPECT_NEAR(hits[i].fraction, expected[i].first, 1e-5) << "ray " << ray << " hit " << i;
         }
+        // The one-hit query clips the ray at each hit; it must still find the nearest.
+        if (expected.empty())
+            continue;
+        RaycastHit2D nearest[1];
+        const size_t found = Manager().Linecast(Vector2f(static_cast<float>(sx), static_cast<float>(sy)),
+                                                Vector2f(static_cast<float>(ex), static_cast<float>(ey)), kAllLayers,
+                                                -kInfinity, kInfinity, false, nearest, 1);
+        ASSERT_EQ(found, 1u) << "ray " << ray;
+        if (std::find(grazed.begin(), grazed.end(), nearest[0].collider) != grazed.end())
+        {
+            // A grazed collider nearer than every counted one may win; it must lie before them.
+            EXPECT_LE(nearest[0].fraction, expected[0].first + 1e-5) << "ray " << ray;
+            continue;
+        }
+        ++nearestCompared;
+        EXPECT_EQ(nearest[0].collider, expected[0].second) << "ray " << ray;
+        EXPECT_NEAR(nearest[0].fraction, expected[0].first, 1e-5) << "ray " << ray;
     }
     EXPECT_GT(compared, 2000u);
+    EXPECT_GT(nearestCompared, 100u);
 }
 
 TEST_F(Physics2DTest, ShapeCasts)
