@@ -26,6 +26,8 @@ constexpr float kPolygonPixelsPerUnit = 32.0f;
 constexpr int kDiscSize = 64;
 // Bounds of what the sample draws: an outline larger than this is not a sample's.
 constexpr int kMaxPolygonPixels = 1024;
+// Each pixel tests every edge: a sample's outline has a handful of points.
+constexpr size_t kMaxPolygonPoints = 256;
 
 bool InsidePath(const Polygon2D::Path& path, float x, float y)
 {
@@ -90,9 +92,11 @@ void SampleSprite2D::Start()
     else if (m_Shape == kPolygon)
     {
         const auto* polygon = go->QueryComponent<PolygonCollider2D>();
-        if (polygon == nullptr || polygon->GetPoly().GetPathCount() == 0 || polygon->GetPoly().GetPath(0).size() < 3)
+        if (polygon == nullptr || polygon->GetPoly().GetPathCount() == 0 || polygon->GetPoly().GetPath(0).size() < 3 ||
+            polygon->GetPoly().GetPath(0).size() > Physics2DSampleDetail::kMaxPolygonPoints)
         {
-            OrvaneEngine::Debug::LogWarning("SampleSprite2D: no polygon collider path on its object to draw");
+            OrvaneEngine::Debug::LogWarning(
+                "SampleSprite2D: no polygon collider path of 3 to 256 points on its object to draw");
             return;
         }
         Polygon2D::Path path = polygon->GetPoly().GetPath(0);
