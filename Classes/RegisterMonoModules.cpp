@@ -16,6 +16,7 @@
 #include "scripting-api/SampleIMGUILayout.h"
 #include "scripting-api/SampleKeyboardBridge.h"
 #include "scripting-api/SampleNavMeshView.h"
+#include "scripting-api/SamplePhysics2DTrigger.h"
 #include "scripting-api/SamplePlane.h"
 #include "scripting-api/SampleScreen.h"
 #include "scripting-api/SampleSphere.h"
@@ -44,4 +45,6 @@ void RegisterMonoModules()
     Samples::RegisterSampleGUIControls(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleIMGUILayout(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleKeyboardBridge(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleSprite2D(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSamplePhysics2DTrigger(mono_orvane_register_image("Samples.dll"));
 }

@@ -1,8 +1,16 @@
 #include "Runtime/Physics2D/Box2DCompat.h"
 
+#include "Runtime/Physics2D/CollisionListener2D.h"
+#include "Runtime/Physics2D/Physics2DState.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+#include <unordered_set>
+#include <vector>
 
 Box2DTuning g_Box2DTuning;
 
@@ -38,6 +46,121 @@ struct NoBox2DPairs
 {
     void AddPair(void*, void*) {}
 };
+
+// ---- Kinematic sensor overlaps (pairs 2.4 never gives a contact) ----
+
+struct SensorPair
+{
+    b2Fixture* a;
+    int childA;
+    b2Fixture* b;
+    int childB;
+    bool operator<(const SensorPair& o) const
+    {
+        return std::tie(a, childA, b, childB) < std::tie(o.a, o.childA, o.b, o.childB);
+    }
+    bool operator==(const SensorPair& o) const
+    {
+        return a == o.a && childA == o.childA && b == o.b && childB == o.childB;
+    }
+};
+
+// Sorted; the pairs that overlapped at the end of the last step.
+std::vector<SensorPair> s_SensorPairs;
+
+bool IsAwakeKinematic(const b2Body& body)
+{
+    return body.GetType() == b2_kinematicBody && body.IsAwake() && body.IsEnabled();
+}
+
+// The fixture children of non-dynamic bodies overlapping one kinematic fixture child, where one
+// of the two is a sensor and the world's filter lets them meet.
+class SensorOverlapQuery : public b2QueryCallback
+{
+public:
+    SensorOverlapQuery(b2World& world, b2Fixture& fixture, int child, std::vector<SensorPair>& out)
+        : m_Filter(world.GetContactManager().m_contactFilter), m_Fixture(fixture), m_Child(child), m_Out(out)
+    {
+    }
+
+    bool ReportFixture(b2Fixture* other) override
+    {
+        const b2Body* body = m_Fixture.GetBody();
+        const b2Body* otherBody = other->GetBody();
+        if (otherBody == body || otherBody->GetType() == b2_dynamicBody || !otherBody->IsEnabled())
+            return true;
+        if (!m_Fixture.IsSensor() && !other->IsSensor())
+            return true;
+        if (m_Filter != nullptr && !m_Filter->ShouldCollide(&m_Fixture, other))
+            return true;
+        for (int child = 0; child < other->GetShape()->GetChildCount(); ++child)
+        {
+            if (!b2TestOverlap(m_Fixture.GetShape(), m_Child, other->GetShape(), child, body->GetTransform(),
+                               otherBody->GetTransform()))
+                continue;
+            // One order per pair, so that two kinematic bodies finding each other count once.
+            SensorPair pair{&m_Fixture, m_Child, other, child};
+            if (other < &m_Fixture)
+                pair = SensorPair{other, child, &m_Fixture, m_Child};
+            m_Out.push_back(pair);
+        }
+        return true;
+    }
+
+private:
+    b2ContactFilter* m_Filter;
+    b2Fixture& m_Fixture;
+    int m_Child;
+    std::vector<SensorPair>& m_Out;
+};
+
+void RunKinematicSensorPass(b2World& world, CollisionListener2D& listener)
+{
+    std::vector<SensorPair> current;
+    std::unordered_set<const b2Fixture*> live;
+    for (b2Body* body = world.GetBodyList(); body != nullptr; body = body->GetNext())
+    {
+        for (b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+        {
+            if (!s_SensorPairs.empty())
+                live.insert(fixture);
+            if (!IsAwakeKinematic(*body))
+                continue;
+            for (int child = 0; child < fixture->GetShape()->GetChildCount(); ++child)
+            {
+                b2AABB box;
+                fixture->GetShape()->ComputeAABB(&box, body->GetTransform(), child);
+                SensorOverlapQuery query(world, *fixture, child, current);
+                world.QueryAABB(&query, box);
+            }
+        }
+    }
+    // Pairs of fixtures Box2D destroyed with their body are dropped unseen; pairs of which no
+    // body is an awake kinematic one were not looked at again and stay as they were.
+    for (const SensorPair& pair : s_SensorPairs)
+    {
+        if (live.count(pair.a) == 0 || live.count(pair.b) == 0)
+            continue;
+        if (!IsAwakeKinematic(*pair.a->GetBody()) && !IsAwakeKinematic(*pair.b->GetBody()))
+            current.push_back(pair);
+    }
+    std::sort(current.begin(), current.end());
+    current.erase(std::unique(current.begin(), current.end()), current.end());
+    std::vector<SensorPair> previous;
+    previous.swap(s_SensorPairs);
+    s_SensorPairs = current;
+    for (const SensorPair& pair : current)
+    {
+        if (!std::binary_search(previous.begin(), previous.end(), pair))
+            listener.RecordBegin(pair.a, pair.b, true);
+    }
+    for (const SensorPair& pair : previous)
+    {
+        if (live.count(pair.a) != 0 && live.count(pair.b) != 0 &&
+            !std::binary_search(current.begin(), current.end(), pair))
+            listener.RecordEnd(pair.a, pair.b);
+    }
+}
 } // namespace
 
 namespace Box2DCompat
@@ -138,11 +261,23 @@ bool SetMassData(b2Body& body, float mass, float centerX, float centerY, float i
 {
     if (RefuseBox2DWhileLocked(body.GetWorld(), "setting a body's mass"))
         return false;
+    if (!std::isfinite(mass) || !std::isfinite(centerX) || !std::isfinite(centerY))
+    {
+        ErrorString("2D physics: a body's mass data is not finite and is ignored.");
+        return false;
+    }
     b2MassData data;
     data.mass = mass;
     data.center.Set(centerX, centerY);
-    // 2.4 takes the inertia about the body origin and moves it to the centre itself.
-    data.I = body.IsFixedRotation() ? 0.0f : inertiaAboutCenter + mass * (centerX * centerX + centerY * centerY);
+    // 2.4 takes the inertia about the body origin and moves it to the centre itself, asserting
+    // that what is left is positive. Far from the origin that subtraction cancels: the origin
+    // inertia is raised by the least amount that leaves Box2D a positive rest, and a body whose
+    // inertia cannot be expressed does not turn.
+    const float appliedMass = mass > 0.0f ? mass : 1.0f;
+    const float shift = appliedMass * b2Dot(data.center, data.center);
+    data.I = body.IsFixedRotation() || !(inertiaAboutCenter > 0.0f) ? 0.0f : inertiaAboutCenter + shift;
+    for (int attempt = 0; data.I > 0.0f && !(data.I - shift > 0.0f); ++attempt)
+        data.I = attempt < 4 && std::isfinite(data.I) ? std::nextafter(data.I, INFINITY) : 0.0f;
     body.SetMassData(&data);
     return true;
 }
@@ -177,6 +312,31 @@ void Step(b2World& world, float dt, int velocityIterations, int positionIteratio
         if (movingA || movingB)
             (contact->*update)(listener);
     }
+    if (g_Physics2DState != nullptr && listener == &g_Physics2DState->m_Listener)
+        RunKinematicSensorPass(world, g_Physics2DState->m_Listener);
+}
+
+void ForgetFixture(b2Fixture* fixture, bool report)
+{
+    std::vector<SensorPair> ended;
+    auto kept = std::remove_if(s_SensorPairs.begin(), s_SensorPairs.end(),
+                               [&](const SensorPair& pair)
+                               {
+                                   const bool gone = pair.a == fixture || pair.b == fixture;
+                                   if (gone)
+                                       ended.push_back(pair);
+                                   return gone;
+                               });
+    s_SensorPairs.erase(kept, s_SensorPairs.end());
+    if (g_Physics2DState == nullptr || !report)
+        return;
+    for (const SensorPair& pair : ended)
+        g_Physics2DState->m_Listener.RecordEnd(pair.a, pair.b);
+}
+
+void ForgetAllFixtures()
+{
+    s_SensorPairs.clear();
 }
 
 void FlushPendingContacts(b2World& world)

@@ -67,8 +67,16 @@ bool Refilter(b2Fixture& fixture);
 
 // b2World::Step, then the extra pass over sensor contacts: every enabled contact with a sensor
 // fixture and an awake non-static body is updated again, so sensor begin and end events
-// reflect the positions at the end of this step.
+// reflect the positions at the end of this step. On the 2D physics' own world a second pass
+// follows: 2.4 makes no contact between a kinematic body and a static or kinematic one, so the
+// overlaps of such pairs where one fixture is a sensor are found here and reported to the
+// contact listener's record functions as they begin and end.
 void Step(b2World& world, float dt, int velocityIterations, int positionIterations);
+// A fixture about to be destroyed ends its kinematic sensor overlaps (reported, as Box2D ends
+// the contacts of a fixture it destroys, unless report is false).
+void ForgetFixture(b2Fixture* fixture, bool report);
+// The world is going: its kinematic sensor overlaps are dropped without a report.
+void ForgetAllFixtures();
 // Consumes the broad phase's pending proxy moves without creating contacts.
 void FlushPendingContacts(b2World& world);
 } // namespace Box2DCompat

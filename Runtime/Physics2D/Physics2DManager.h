@@ -5,12 +5,15 @@
 // pairs; its fixed step writes body poses back to transforms parents first (64 depth lists),
 // and its frame update interpolates or extrapolates them.
 #include "Runtime/Interfaces/IPhysics2D.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Physics2D/ColliderPairMap.h"
+#include "Runtime/Physics2D/RaycastHit2D.h"
 #include "Runtime/Utilities/LinkedList.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Collider2D;
 class Effector2D;
+
 class Joint2D;
 class Rigidbody2D;
 class RigidbodyMovementState2D;
@@ -25,6 +28,47 @@ public:
 
     void FixedUpdate() override;
     void DynamicUpdate() override;
+    bool Raycast(const Ray& ray, float distance, int layerMask, RaycastHit2D& hit) override;
+    Orvane::GameObject* GetGameObjectForRaycastHit(const RaycastHit2D& hit) override;
+    size_t BatchIntersect(const Physics2DBatchRaycast* raycasts, size_t count, Physics2DBatchHit* results,
+                          int layerMask, size_t maxResults) override;
+
+    // ---- Queries (Physics2DQueries.cpp). The fixed-array forms copy the first capacity hits;
+    // the All forms fill the caller's growable array. Every form returns its count. ----
+    size_t Raycast(const Vector2f& origin, const Vector2f& direction, float distance, int layerMask, float minDepth,
+                   float maxDepth, bool forceStartInColliders, RaycastHit2D* results, size_t capacity);
+    size_t RaycastAll(const Vector2f& origin, const Vector2f& direction, float distance, int layerMask, float minDepth,
+                      float maxDepth, bool forceStartInColliders, dynamic_array<RaycastHit2D>& results);
+    size_t Linecast(const Vector2f& start, const Vector2f& end, int layerMask, float minDepth, float maxDepth,
+                    bool forceStartInColliders, RaycastHit2D* results, size_t capacity);
+    size_t LinecastAll(const Vector2f& start, const Vector2f& end, int layerMask, float minDepth, float maxDepth,
+                       bool forceStartInColliders, dynamic_array<RaycastHit2D>& results);
+    size_t CircleCast(const Vector2f& origin, float radius, const Vector2f& direction, float distance, int layerMask,
+                      float minDepth, float maxDepth, RaycastHit2D* results, size_t capacity);
+    size_t CircleCastAll(const Vector2f& origin, float radius, const Vector2f& direction, float distance, int layerMask,
+                         float minDepth, float maxDepth, dynamic_array<RaycastHit2D>& results);
+    // angle in degrees.
+    size_t BoxCast(const Vector2f& origin, const Vector2f& size, float angle, const Vector2f& direction, float distance,
+                   int layerMask, float minDepth, float maxDepth, RaycastHit2D* results, size_t capacity);
+    size_t BoxCastAll(const Vector2f& origin, const Vector2f& size, float angle, const Vector2f& direction,
+                      float distance, int layerMask, float minDepth, float maxDepth,
+                      dynamic_array<RaycastHit2D>& results);
+    size_t GetRayIntersection(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask,
+                              RaycastHit2D* results, size_t capacity);
+    size_t GetRayIntersectionAll(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask,
+                                 dynamic_array<RaycastHit2D>& results);
+    Collider2D* OverlapPoint(const Vector2f& point, int layerMask, float minDepth, float maxDepth);
+    size_t OverlapPointAll(const Vector2f& point, int layerMask, float minDepth, float maxDepth,
+                           dynamic_array<Collider2D*>& results);
+    Collider2D* OverlapCircle(const Vector2f& center, float radius, int layerMask, float minDepth, float maxDepth);
+    size_t OverlapCircleAll(const Vector2f& center, float radius, int layerMask, float minDepth, float maxDepth,
+                            dynamic_array<Collider2D*>& results);
+    Collider2D* OverlapArea(const Vector2f& pointA, const Vector2f& pointB, int layerMask, float minDepth,
+                            float maxDepth);
+    size_t OverlapAreaAll(const Vector2f& pointA, const Vector2f& pointB, int layerMask, float minDepth, float maxDepth,
+                          dynamic_array<Collider2D*>& results);
+    bool IsTouching(Collider2D* a, Collider2D* b) const;
+    bool IsTouchingLayers(Collider2D* collider, int layerMask) const;
 
     // Clears (false) or sets the transform-changed bit of every collider class, so the
     // transforms the physics writes send no message to colliders.

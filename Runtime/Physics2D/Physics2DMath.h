@@ -1,6 +1,9 @@
 #pragma once
 // The angle conversions and Z rotations the 2D physics shares.
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector2.h"
+
+#include <box2d/b2_math.h>
 
 #include <cmath>
 
@@ -19,4 +22,14 @@ inline Quaternionf RotateAboutWorldZ(const Quaternionf& q, float angle)
     const float s = std::sin(angle * 0.5f);
     const float c = std::cos(angle * 0.5f);
     return Quaternionf(q.x * c - q.y * s, q.x * s + q.y * c, q.z * c + q.w * s, q.w * c - q.z * s);
+}
+
+inline Vector2f ToVector2f(const b2Vec2& v)
+{
+    return Vector2f(v.x, v.y);
+}
+
+inline b2Vec2 ToB2Vec(const Vector2f& v)
+{
+    return b2Vec2(v.x, v.y);
 }

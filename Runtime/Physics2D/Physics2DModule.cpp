@@ -4,24 +4,32 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/EdgeCollider2D.h"
 #include "Runtime/Physics2D/Effector2D.h"
 #include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 
 namespace
 {
-// The module's classes in their registration order; the shapes, the concrete joints and
-// effectors and the update behaviours join as they land.
+// The module's classes in their registration order; the concrete joints and effectors and
+// the update behaviours join as they land.
 void RegisterModuleClasses_Physics2D(ClassRegistrationContext&)
 {
     RegisterClass_Physics2DSettings();
     RegisterClass_Rigidbody2D();
     RegisterClass_PhysicsMaterial2D();
     RegisterClass_Collider2D();
+    RegisterClass_BoxCollider2D();
+    RegisterClass_CircleCollider2D();
+    RegisterClass_EdgeCollider2D();
+    RegisterClass_PolygonCollider2D();
     RegisterClass_Joint2D();
     RegisterClass_Effector2D();
 }

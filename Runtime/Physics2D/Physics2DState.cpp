@@ -39,6 +39,7 @@ void Physics2DState::DestroyWorld()
 {
     if (m_World == nullptr)
         return;
+    Box2DCompat::ForgetAllFixtures();
     Box2DCompat::DestroyBody(*m_World, m_GroundBody);
     m_GroundBody = nullptr;
     ORVANE_DELETE(m_World, kMemPhysics2D);

@@ -16,9 +16,18 @@ public:
     using Path = dynamic_array<Vector2f>;
 
     Polygon2D();
+    static const char* GetTypeString() { return "Polygon2D"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Paths, "m_Paths");
+    }
 
     // One path: (-1, -1), (-1, 1), (1, 1), (1, -1).
     void Reset();
+    // No paths at all.
+    void Clear() { m_Paths.clear(); }
     // One path of the count points given.
     void SetPoints(const Vector2f* points, size_t count);
     // New paths are empty; surplus ones are dropped.

@@ -31,16 +31,6 @@ float ClampFinite(float value, float lower, float upper)
     return std::min(value, upper);
 }
 
-Vector2f ToVector2f(const b2Vec2& v)
-{
-    return Vector2f(v.x, v.y);
-}
-
-b2Vec2 ToB2Vec(const Vector2f& v)
-{
-    return b2Vec2(v.x, v.y);
-}
-
 bool IsFiniteVector2(const Vector2f& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y);
@@ -372,10 +362,21 @@ void Rigidbody2D::ResetMassData()
     b2Vec2 center(0.0f, 0.0f);
     for (const b2Fixture* fixture = m_Body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
     {
-        if (fixture->GetDensity() == 0.0f || fixture->IsSensor())
+        if (fixture->IsSensor())
             continue;
+        // A collider keeps its fixtures' mass itself (Box2D holds them at density 0); other
+        // fixtures carry their density in Box2D.
         b2MassData data;
-        fixture->GetShape()->ComputeMass(&data, fixture->GetDensity());
+        Vector2f fixtureCenter;
+        const auto* collider = static_cast<const Collider2D*>(Box2DCompat::GetUserData(*fixture));
+        if (collider != nullptr && collider->GetFixtureMass(fixture, data.mass, fixtureCenter, data.I))
+            data.center = ToB2Vec(fixtureCenter);
+        else if (fixture->GetDensity() != 0.0f)
+            fixture->GetShape()->ComputeMass(&data, fixture->GetDensity());
+        else
+            continue;
+        if (data.mass == 0.0f)
+            continue;
         mass += data.mass;
         center += data.mass * data.center;
         inertia += data.I;

@@ -40,6 +40,7 @@ public:
     BenchCollider(MemLabelIdentifier label, ObjectCreationMode mode) : Collider2D(label, mode) {}
     void AddToManager() override {}
     void RemoveFromManager() override {}
+    void CreateInternal(Rigidbody2D*) override {}
     void RecalculateContacts() override {}
     void RecreateCollider(bool, Rigidbody2D*) override {}
     void Cleanup(bool) override {}

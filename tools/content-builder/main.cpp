@@ -22,6 +22,13 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/CircleCollider2D.h"
+#include "Runtime/Physics2D/EdgeCollider2D.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/TextRendering/Font.h"
@@ -78,9 +85,10 @@ int main(int argc, char** argv)
         return 2;
     }
     // The built-in resources hold the default font beside the core classes; the global
-    // managers hold the audio settings; scenes may hold canvases with their render mode, and
-    // clips, sources, listeners, low-pass filters and reverb zones; assets may hold materials
-    // and mixers with their groups and snapshots.
+    // managers hold the audio and 2D physics settings; scenes may hold canvases with their
+    // render mode, clips, sources, listeners, low-pass filters and reverb zones, and 2D rigid
+    // bodies with their colliders; assets may hold materials, 2D physics materials and mixers
+    // with their groups and snapshots.
     InitializeObjectModel(
         []
         {
@@ -100,6 +108,14 @@ int main(int argc, char** argv)
             RegisterClass_Material();
             RegisterClass_NavMeshData();
             RegisterClass_NavMeshSettings();
+            RegisterClass_Physics2DSettings();
+            RegisterClass_Rigidbody2D();
+            RegisterClass_PhysicsMaterial2D();
+            RegisterClass_Collider2D();
+            RegisterClass_BoxCollider2D();
+            RegisterClass_CircleCollider2D();
+            RegisterClass_EdgeCollider2D();
+            RegisterClass_PolygonCollider2D();
         });
     InitPathNamePersistentManager();
     // Filling a script component looks its script up; the script manager keeps the script

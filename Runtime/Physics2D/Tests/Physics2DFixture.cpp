@@ -8,6 +8,7 @@ namespace Physics2DTesting
 {
 ORVANE_IMPLEMENT_OBJECT(ColliderStandIn, false)
 ORVANE_IMPLEMENT_OBJECT(JointStandIn, false)
+ORVANE_IMPLEMENT_OBJECT(ContactRecorder, false)
 
 namespace
 {
@@ -24,8 +25,40 @@ void OnStandInJointBreak(void* receiver, int, MessageData& data)
     (void)receiver;
 }
 
+const MessageIdentifier* const kContactMessages[] = {&kCollisionEnter2D, &kCollisionStay2D, &kCollisionExit2D,
+                                                     &kTriggerEnter2D,   &kTriggerStay2D,   &kTriggerExit2D};
+
+template<int kMessage>
+void OnContactMessage(void* receiver, int, MessageData& data)
+{
+    auto& recorder = *static_cast<ContactRecorder*>(static_cast<Object*>(receiver));
+    const Collider2D* other = nullptr;
+    if (kMessage < 3)
+    {
+        const Collision2DSide side = GetCollision2DSide(*reinterpret_cast<const Collision2D*>(data.data));
+        recorder.collisions.push_back(side);
+        other = side.collider;
+    }
+    else
+    {
+        other = static_cast<const Collider2D*>(data.GetObject());
+    }
+    std::string entry =
+        std::string(kContactMessages[kMessage]->messageName) + " " +
+        (other != nullptr && other->GetGameObjectPtr() != nullptr ? other->GetGameObject().GetName() : "?");
+    if (recorder.messages.empty() || recorder.messages.back() != entry)
+        recorder.messages.push_back(entry);
+    if (recorder.disableOnEnter && (kMessage == 0 || kMessage == 3))
+    {
+        if (auto* own = recorder.GetGameObject().QueryComponent<Collider2D>())
+            own->SetEnabled(false);
+    }
+}
+
 void RegisterPhysics2DTestClasses()
 {
+    RegisterInitializeClassCallback(ContactRecorder::kClassID, &ContactRecorder::RegisterClass,
+                                    &ContactRecorder::InitializeClass, nullptr, nullptr);
     RegisterInitializeClassCallback(JointStandIn::kClassID, &JointStandIn::RegisterClass,
                                     &JointStandIn::InitializeClass, nullptr, nullptr);
     ObjectModelTesting::RegisterTestClasses();
@@ -55,6 +88,16 @@ void ColliderStandIn::InitializeClass()
 {
     Orvane::GameObject::RegisterMessageHandler(kClassID, kTransformChanged, &OnStandInTransformChanged,
                                                MessageIdentifier::kInt);
+}
+
+void ContactRecorder::InitializeClass()
+{
+    Orvane::GameObject::RegisterMessageHandler(kClassID, kCollisionEnter2D, &OnContactMessage<0>, 100007);
+    Orvane::GameObject::RegisterMessageHandler(kClassID, kCollisionStay2D, &OnContactMessage<1>, 100007);
+    Orvane::GameObject::RegisterMessageHandler(kClassID, kCollisionExit2D, &OnContactMessage<2>, 100007);
+    Orvane::GameObject::RegisterMessageHandler(kClassID, kTriggerEnter2D, &OnContactMessage<3>, Collider2D::kClassID);
+    Orvane::GameObject::RegisterMessageHandler(kClassID, kTriggerStay2D, &OnContactMessage<4>, Collider2D::kClassID);
+    Orvane::GameObject::RegisterMessageHandler(kClassID, kTriggerExit2D, &OnContactMessage<5>, Collider2D::kClassID);
 }
 
 void JointStandIn::InitializeClass()

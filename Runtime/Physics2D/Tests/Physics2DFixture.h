@@ -4,9 +4,13 @@
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Collision2D.h"
 #include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+
+#include <string>
+#include <vector>
 
 namespace Physics2DTesting
 {
@@ -19,6 +23,7 @@ public:
     ColliderStandIn(MemLabelIdentifier label, ObjectCreationMode mode) : Collider2D(label, mode) {}
     void AddToManager() override {}
     void RemoveFromManager() override {}
+    void CreateInternal(Rigidbody2D*) override {}
     void RecalculateContacts() override;
     void RecreateCollider(bool keepContacts, Rigidbody2D* ignoredBody) override;
     void Cleanup(bool keepContacts) override;
@@ -52,6 +57,22 @@ public:
     Vector2f reactionForce;
     float reactionTorque = 0.0f;
     mutable int examined = 0;
+};
+
+// Records every 2D collision and trigger message its game object receives, per object, as
+// "MESSAGE OTHER" (OTHER: the game object of the other side's collider), with repeats of the
+// same entry collapsed; collision messages also keep this side's view of the record. With
+// disableOnEnter, an enter message disables the object's first collider.
+class ContactRecorder : public Orvane::Component
+{
+    ORVANE_DECLARE_OBJECT(ContactRecorder, Orvane::Component, 95, "ContactRecorder")
+public:
+    ContactRecorder(MemLabelIdentifier label, ObjectCreationMode mode) : Orvane::Component(label, mode) {}
+    static void InitializeClass();
+
+    std::vector<std::string> messages;
+    std::vector<Collision2DSide> collisions;
+    bool disableOnEnter = false;
 };
 
 class Physics2DTest : public ObjectModelTesting::ObjectModelTest

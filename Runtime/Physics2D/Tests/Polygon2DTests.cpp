@@ -174,7 +174,8 @@ TEST_F(Polygon2DSpriteTest, APolygonSpriteOutlinesItsMesh)
     ASSERT_EQ(outline.size(), 1u);
     // Every point is a mesh vertex, and each step along the outline is an edge of exactly one
     // triangle: the mesh's rim, chained.
-    auto vertexAt = [&](const Vector2f& p) {
+    auto vertexAt = [&](const Vector2f& p)
+    {
         for (size_t i = 0; i < mesh.vertices.size(); ++i)
             if (mesh.vertices[i].pos.x == p.x && mesh.vertices[i].pos.y == p.y)
                 return static_cast<int>(i);

@@ -1,0 +1,288 @@
+#include "Runtime/Physics2D/PolygonCollider2D.h"
+
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/ObjectTransferImpl.h"
+#include "Runtime/Geometry/Tess2.h"
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
+#include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Physics2D/Box2DCompat.h"
+#include "Runtime/Physics2D/PointBuffer2D.h"
+#include "Runtime/Serialize/AllowNameConversions.h"
+
+#include <box2d/box2d.h>
+
+#include <cmath>
+
+ORVANE_IMPLEMENT_OBJECT(PolygonCollider2D, false)
+
+namespace
+{
+// The message carries the new points of path 0.
+void PolygonCollider2DUpdate(void* receiver, int, MessageData& data)
+{
+    const auto* points = reinterpret_cast<const Polygon2D::Path*>(data.data);
+    if (points == nullptr)
+        return;
+    auto* collider = static_cast<PolygonCollider2D*>(static_cast<Object*>(receiver));
+    collider->GetPoly().SetPath(0, *points);
+    collider->RecreateCollider(true, nullptr);
+}
+
+// Box2D's own limits (b2_epsilon squared for an edge, b2_epsilon for the area).
+constexpr float kMinSquaredEdgeLength = 1.4210855e-14f;
+constexpr float kMinArea = 0.00000011920929f;
+
+struct TessellatorDeleter
+{
+    void operator()(TESStesselator* tess) const { tessDeleteTess(tess); }
+};
+} // namespace
+
+void RegisterClass_PolygonCollider2D()
+{
+    RegisterInitializeClassCallback(PolygonCollider2D::kClassID, &PolygonCollider2D::RegisterClass,
+                                    &PolygonCollider2D::InitializeClass, nullptr, nullptr);
+}
+
+void PolygonCollider2D::InitializeClass()
+{
+    RegisterAllowNameConversion("PolygonCollider2D", "m_Poly", "m_Points");
+    Orvane::GameObject::RegisterMessageHandler(kClassID, kUpdateCollider2D, &PolygonCollider2DUpdate, 100010);
+}
+
+PolygonCollider2D::PolygonCollider2D(MemLabelIdentifier label, ObjectCreationMode mode) : Collider2D(label, mode)
+{
+    m_Points.Clear();
+}
+
+void PolygonCollider2D::Reset()
+{
+    Super::Reset();
+    m_Points.Clear();
+}
+
+void PolygonCollider2D::SmartReset()
+{
+    Super::SmartReset();
+    if (GetGameObjectPtr() == nullptr)
+        return;
+    auto* renderer =
+        static_cast<SpriteRenderer*>(GetGameObject().QueryComponentExactTypeImplementation(SpriteRenderer::kClassID));
+    if (renderer != nullptr)
+    {
+        if (Sprite* sprite = renderer->GetSprite())
+        {
+            m_Points.GenerateFrom(sprite, Vector2f(0.0f, 0.0f), 0.25f, 200, true);
+            if (m_Points.GetPathCount() > 0)
+                return;
+        }
+    }
+    AABB bounds;
+    float radius = 1.0f;
+    Vector2f center(0.0f, 0.0f);
+    if (CalculateLocalAABB(GetGameObject(), bounds))
+    {
+        const float larger = std::max(bounds.m_Extent.x, bounds.m_Extent.y);
+        radius = larger > 0.0f ? larger : 1.0f;
+        center = Vector2f(bounds.m_Center.x, bounds.m_Center.y);
+    }
+    m_Points.GenerateNSidedPolygon(5, Vector2f(radius, radius), center);
+}
+
+void PolygonCollider2D::CreatePrimitive(int sides, const Vector2f& scale, const Vector2f& offset, bool rebuild)
+{
+    m_Points.GenerateNSidedPolygon(sides, scale, offset);
+    if (rebuild)
+        RecreateCollider(true, nullptr);
+}
+
+// ---- Validation: exactly what Box2D's polygon builder asserts ----
+
+bool PolygonCollider2D::ValidatePolygonShape(const b2Vec2* points, int count)
+{
+    if (count < 3 || count > b2_maxPolygonVertices)
+        return false;
+    b2Vec2 welded[b2_maxPolygonVertices];
+    int n = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        bool unique = true;
+        for (int j = 0; j < n && unique; ++j)
+            unique = !(b2DistanceSquared(points[i], welded[j]) < kWeldSquaredDistance);
+        if (unique)
+            welded[n++] = points[i];
+    }
+    if (n < 3)
+        return false;
+
+    // Gift wrapping from the rightmost point (lowest of ties), as Box2D builds its hull.
+    int i0 = 0;
+    float x0 = welded[0].x;
+    for (int i = 1; i < n; ++i)
+    {
+        const float x = welded[i].x;
+        if (x > x0 || (x == x0 && welded[i].y < welded[i0].y))
+        {
+            i0 = i;
+            x0 = x;
+        }
+    }
+    int hull[b2_maxPolygonVertices];
+    int m = 0;
+    int ih = i0;
+    for (;;)
+    {
+        if (m >= b2_maxPolygonVertices)
+            return false;
+        hull[m] = ih;
+        int ie = 0;
+        for (int j = 1; j < n; ++j)
+        {
+            if (ie == ih)
+            {
+                ie = j;
+                continue;
+            }
+            const b2Vec2 r = welded[ie] - welded[hull[m]];
+            const b2Vec2 v = welded[j] - welded[hull[m]];
+            const float c = b2Cross(r, v);
+            if (c < 0.0f)
+                ie = j;
+            if (c == 0.0f && v.LengthSquared() > r.LengthSquared())
+                ie = j;
+        }
+        ++m;
+        ih = ie;
+        if (ie == i0)
+            break;
+    }
+    if (m < 3)
+        return false;
+
+    float area = 0.0f;
+    float referenceArea = 0.0f;
+    const b2Vec2 s = welded[hull[0]];
+    for (int i = 0; i < m; ++i)
+    {
+        const b2Vec2 a = welded[hull[i]];
+        const b2Vec2 b = welded[hull[i + 1 < m ? i + 1 : 0]];
+        if (!((b - a).LengthSquared() > kMinSquaredEdgeLength))
+            return false;
+        area += 0.5f * b2Cross(a, b);
+        // Box2D measures the area from the first vertex: both must pass.
+        referenceArea += 0.5f * b2Cross(a - s, b - s);
+    }
+    return std::isfinite(area) && area > kMinArea && std::isfinite(referenceArea) && referenceArea > kMinArea;
+}
+
+// ---- Decomposition ----
+
+size_t PolygonCollider2D::TransformPoints(const Polygon2D::Path& path, const Matrix4x4f& matrix, const Vector2f& offset,
+                                          b2Vec2* out)
+{
+    size_t kept = 0;
+    for (const Vector2f& p : path)
+    {
+        const Vector3f q = matrix.MultiplyPoint3(Vector3f(p.x + offset.x, p.y + offset.y, 0.0f));
+        if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) ||
+            q.x * q.x + q.y * q.y + q.z * q.z > 1e12f)
+            return 0;
+        const b2Vec2 mapped(q.x, q.y);
+        if (kept > 0 && b2DistanceSquared(mapped, out[kept - 1]) <= kWeldSquaredDistance)
+            continue;
+        out[kept++] = mapped;
+    }
+    return kept;
+}
+
+std::unique_ptr<b2PolygonShape[]> PolygonCollider2D::ExtractConvexShapes(const Matrix4x4f& matrix,
+                                                                         dynamic_array<const b2Shape*>& shapes)
+{
+    std::unique_ptr<TESStesselator, TessellatorDeleter> tess(tessNewTess(nullptr));
+    if (!tess)
+        return nullptr;
+    bool added = false;
+    for (size_t index = 0; index < m_Points.GetPathCount(); ++index)
+    {
+        const Polygon2D::Path& path = m_Points.GetPath(index);
+        if (path.size() <= 2)
+            continue;
+        PointBuffer2D buffer(path.size(), (path.size() * 8 + 15) / 16);
+        const size_t count = TransformPoints(path, matrix, GetOffset(), buffer.Data());
+        if (count <= 2)
+            continue;
+        tessAddContour(tess.get(), 2, buffer.Data(), 8, static_cast<int>(count));
+        added = true;
+    }
+    if (!added)
+        return nullptr;
+    if (tessTesselate(tess.get(), TESS_WINDING_ODD, TESS_POLYGONS, b2_maxPolygonVertices, 2, nullptr) == 0)
+        return nullptr;
+    const int elementCount = tessGetElementCount(tess.get());
+    if (elementCount <= 0)
+        return nullptr;
+    const TESSreal* vertices = tessGetVertices(tess.get());
+    const TESSindex* elements = tessGetElements(tess.get());
+    auto block = std::make_unique<b2PolygonShape[]>(static_cast<size_t>(elementCount));
+    shapes.reserve(shapes.size() + static_cast<size_t>(elementCount));
+    size_t built = 0;
+    for (int e = 0; e < elementCount; ++e)
+    {
+        const TESSindex* corners = elements + e * b2_maxPolygonVertices;
+        b2Vec2 piece[b2_maxPolygonVertices];
+        int n = 0;
+        for (int k = 0; k < b2_maxPolygonVertices && corners[k] != TESS_UNDEF; ++k)
+        {
+            const b2Vec2 v(vertices[corners[k] * 2], vertices[corners[k] * 2 + 1]);
+            if (n > 0 && b2DistanceSquared(v, piece[n - 1]) <= kWeldSquaredDistance)
+                continue;
+            piece[n++] = v;
+        }
+        if (n < 3 || !ValidatePolygonShape(piece, n))
+        {
+            m_ErrorState = kShapesDropped;
+            continue;
+        }
+        b2PolygonShape& shape = block[built++];
+        shape.Set(piece, n);
+        shape.m_radius = g_Box2DTuning.polygonRadius;
+        shapes.push_back(&shape);
+    }
+    if (built == 0)
+        return nullptr;
+    return block;
+}
+
+void PolygonCollider2D::CreateInternal(Rigidbody2D* ignoredBody)
+{
+    if (GetGameObjectPtr() == nullptr || !GetGameObject().IsActive())
+        return;
+    if (m_Points.GetPathCount() == 0 || m_Points.GetPath(0).size() < 3)
+    {
+        m_ErrorState = kNoShapes;
+        return;
+    }
+    b2Body* body = nullptr;
+    Matrix4x4f matrix;
+    CalculateColliderTransformation(body, matrix, ignoredBody);
+    dynamic_array<const b2Shape*> shapes(kMemTempAlloc);
+    const std::unique_ptr<b2PolygonShape[]> block = ExtractConvexShapes(matrix, shapes);
+    if (block == nullptr)
+    {
+        m_ErrorState = kNoShapes;
+        return;
+    }
+    b2FixtureDef definition;
+    definition.friction = 0.2f;
+    FinalizeCreate(matrix, definition, body, shapes.data(), shapes.size());
+}
+
+template<class TransferFunction>
+void PolygonCollider2D::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Points, "m_Points", 16);
+}
+
+ORVANE_IMPLEMENT_OBJECT_SERIALIZE(PolygonCollider2D)

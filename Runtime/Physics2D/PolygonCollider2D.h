@@ -1,0 +1,53 @@
+#pragma once
+// PolygonCollider2D: any number of closed outlines, possibly concave, nested (an inner path
+// cuts a hole) or overlapping (odd winding), split into convex pieces by the tessellator.
+// Every piece is validated before Box2D sees it, so its asserts can never be reached from
+// stored or script geometry.
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Polygon2D.h"
+
+#include <memory>
+
+struct b2Vec2;
+class b2PolygonShape;
+
+class PolygonCollider2D : public Collider2D
+{
+    ORVANE_DECLARE_OBJECT(PolygonCollider2D, Collider2D, 60, "PolygonCollider2D")
+    ORVANE_DECLARE_OBJECT_SERIALIZE()
+public:
+    // Points closer than 0.0025 to the previous one are welded.
+    static constexpr float kWeldSquaredDistance = 0.00000625f;
+
+    PolygonCollider2D(MemLabelIdentifier label, ObjectCreationMode mode);
+
+    void Reset() override;
+    void SmartReset() override;
+    void CreateInternal(Rigidbody2D* ignoredBody) override;
+    static void InitializeClass();
+
+    Polygon2D& GetPoly() { return m_Points; }
+    const Polygon2D& GetPoly() const { return m_Points; }
+    // Replaces the paths by one regular polygon; rebuilds when asked.
+    void CreatePrimitive(int sides, const Vector2f& scale, const Vector2f& offset, bool rebuild);
+    void RefreshPoly() { RecreateCollider(true, nullptr); }
+
+    // True only when Box2D's polygon builder accepts the points.
+    static bool ValidatePolygonShape(const b2Vec2* points, int count);
+    // Convex pieces of every path in body space, listed in shapes; error state 2 when pieces
+    // were dropped. Returns the block holding the listed shapes (null when none was built).
+    std::unique_ptr<b2PolygonShape[]> ExtractConvexShapes(const Matrix4x4f& matrix,
+                                                          dynamic_array<const b2Shape*>& shapes);
+    // Path mapped into body space (q = M (p + offset)); non-finite or beyond 1e6 fails the
+    // whole path (0). Returns the kept count.
+    static size_t TransformPoints(const Polygon2D::Path& path, const Matrix4x4f& matrix, const Vector2f& offset,
+                                  b2Vec2* out);
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+private:
+    Polygon2D m_Points;
+};
+
+void RegisterClass_PolygonCollider2D();

@@ -1,0 +1,339 @@
+#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Interfaces/OtherModuleInterfaces.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/CircleCollider2D.h"
+#include "Runtime/Physics2D/EdgeCollider2D.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
+#include "Runtime/Physics2D/Tests/Physics2DFixture.h"
+
+#include <box2d/box2d.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace ColliderShapes2DTests
+{
+namespace
+{
+using Physics2DTesting::Physics2DTest;
+
+template<class T>
+T& MakeShape(const char* name, const Vector3f& scale = Vector3f(1.0f, 1.0f, 1.0f))
+{
+    Transform& transform = ObjectModelTesting::MakeTransform(name);
+    transform.SetLocalScale(scale);
+    AddComponents(transform.GetGameObject(), T::GetClassStringStatic(), nullptr);
+    return ObjectModelTesting::Get<T>(transform.GetGameObject());
+}
+
+const b2PolygonShape& PolygonOf(const Collider2D& collider, size_t fixture = 0)
+{
+    return *static_cast<const b2PolygonShape*>(collider.GetFixtures()[fixture]->GetShape());
+}
+
+float PolygonArea(const b2PolygonShape& shape)
+{
+    float area = 0.0f;
+    for (int i = 0; i < shape.m_count; ++i)
+        area += 0.5f * b2Cross(shape.m_vertices[i], shape.m_vertices[(i + 1) % shape.m_count]);
+    return area;
+}
+
+float PiecesArea(const Collider2D& collider)
+{
+    float area = 0.0f;
+    for (size_t i = 0; i < collider.GetShapeCount(); ++i)
+        area += PolygonArea(PolygonOf(collider, i));
+    return area;
+}
+
+// Whether p lies strictly inside a convex piece (Box2D's own test counts the skin's edge too).
+bool InsidePiece(const b2PolygonShape& shape, const b2Vec2& p)
+{
+    for (int i = 0; i < shape.m_count; ++i)
+    {
+        if (b2Dot(shape.m_normals[i], p - shape.m_vertices[i]) >= 0.0f)
+            return false;
+    }
+    return true;
+}
+
+int PiecesContaining(const Collider2D& collider, const b2Vec2& p)
+{
+    int count = 0;
+    for (size_t i = 0; i < collider.GetShapeCount(); ++i)
+        count += InsidePiece(PolygonOf(collider, i), p) ? 1 : 0;
+    return count;
+}
+
+Polygon2D::Path Path(std::initializer_list<Vector2f> points)
+{
+    Polygon2D::Path path;
+    path.assign(points.begin(), points.end());
+    return path;
+}
+
+void SetPaths(PolygonCollider2D& polygon, const std::vector<Polygon2D::Path>& paths)
+{
+    polygon.GetPoly().SetPathCount(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i)
+        polygon.GetPoly().SetPath(i, paths[i]);
+    polygon.RefreshPoly();
+}
+} // namespace
+
+TEST_F(Physics2DTest, BoxShapes)
+{
+    // A zero size is raised to the minimum, which is far too small for Box2D.
+    BoxCollider2D& tiny = MakeShape<BoxCollider2D>("tiny");
+    tiny.SetSize(Vector2f(0.0f, 0.0f));
+    EXPECT_EQ(tiny.GetSize(), Vector2f(0.0001f, 0.0001f));
+    EXPECT_EQ(tiny.GetErrorState(), Collider2D::kNoShapes);
+    EXPECT_EQ(tiny.GetShapeCount(), 0u);
+    tiny.SetSize(Vector2f(1.0f, 1.0f));
+    EXPECT_EQ(tiny.GetErrorState(), Collider2D::kNoError);
+    EXPECT_EQ(tiny.GetShapeCount(), 1u);
+
+    // Scale (2, 3) makes a 2 x 3 quad, corners in the stored order.
+    BoxCollider2D& scaled = MakeShape<BoxCollider2D>("scaled", Vector3f(2.0f, 3.0f, 1.0f));
+    const b2PolygonShape& quad = PolygonOf(scaled);
+    ASSERT_EQ(quad.m_count, 4);
+    EXPECT_NEAR(PolygonArea(quad), 6.0f, 1e-5);
+    EXPECT_NEAR(quad.m_vertices[0].x, 1.0f, 1e-6);
+    EXPECT_NEAR(quad.m_vertices[0].y, -1.5f, 1e-6);
+    EXPECT_EQ(quad.m_radius, g_Box2DTuning.polygonRadius);
+
+    // A tilted parent with a non-uniform child scale shears the quad; it still validates.
+    Transform& tilted = ObjectModelTesting::MakeTransform("tilted");
+    tilted.SetLocalScale(Vector3f(3.0f, 1.0f, 1.0f));
+    Transform& child = ObjectModelTesting::MakeTransform("sheared", &tilted);
+    child.SetLocalRotation(Quaternionf(0.0f, 0.0f, std::sin(0.3926991f), std::cos(0.3926991f)));
+    AddComponents(child.GetGameObject(), "BoxCollider2D", nullptr);
+    BoxCollider2D& sheared = ObjectModelTesting::Get<BoxCollider2D>(child.GetGameObject());
+    EXPECT_EQ(sheared.GetErrorState(), Collider2D::kNoError);
+    EXPECT_NEAR(PolygonArea(PolygonOf(sheared)), 3.0f, 1e-4);
+}
+
+TEST_F(Physics2DTest, CircleRadiusFollowsTheLargerWorldScale)
+{
+    CircleCollider2D& circle = MakeShape<CircleCollider2D>("circle", Vector3f(1.0f, 4.0f, 1.0f));
+    ASSERT_EQ(circle.GetShapeCount(), 1u);
+    EXPECT_FLOAT_EQ(circle.GetFixtures()[0]->GetShape()->m_radius, 2.0f);
+
+    // A disabled circle only stores the radius; enabling it uses the new one.
+    circle.SetEnabled(false);
+    circle.SetRadius(1.0f);
+    EXPECT_EQ(circle.GetShapeCount(), 0u);
+    circle.SetEnabled(true);
+    EXPECT_FLOAT_EQ(circle.GetFixtures()[0]->GetShape()->m_radius, 4.0f);
+    circle.SetRadius(-3.0f);
+    EXPECT_EQ(circle.GetRadius(), CircleCollider2D::kMinRadius);
+}
+
+TEST_F(Physics2DTest, EdgePointsTooCloseAreDropped)
+{
+    EdgeCollider2D& edge = MakeShape<EdgeCollider2D>("edge");
+    const Vector2f points[] = {Vector2f(0.0f, 0.0f), Vector2f(0.001f, 0.0f), Vector2f(1.0f, 0.0f)};
+    ASSERT_TRUE(edge.SetPoints(points, 3));
+    ASSERT_EQ(edge.GetFixtures().size(), 1u);
+    EXPECT_EQ(edge.GetShapeCount(), 1u);
+    const auto& shape = *static_cast<const b2EdgeShape*>(edge.GetFixtures()[0]->GetShape());
+    EXPECT_EQ(shape.m_vertex1.x, 0.0f);
+    EXPECT_EQ(shape.m_vertex2.x, 1.0f);
+    EXPECT_FALSE(shape.m_oneSided);
+
+    // One point is refused; two that collapse to one leave no fixture.
+    EXPECT_FALSE(edge.SetPoints(points, 1));
+    EXPECT_EQ(edge.GetPoints().size(), 3u);
+    ASSERT_TRUE(edge.SetPoints(points, 2));
+    EXPECT_EQ(edge.GetErrorState(), Collider2D::kNoShapes);
+    EXPECT_EQ(edge.GetShapeCount(), 0u);
+
+    // Four points make three segment fixtures, still one shape for scripts.
+    const Vector2f zigzag[] = {Vector2f(0.0f, 0.0f), Vector2f(1.0f, 1.0f), Vector2f(2.0f, 0.0f), Vector2f(3.0f, 1.0f)};
+    ASSERT_TRUE(edge.SetPoints(zigzag, 4));
+    EXPECT_EQ(edge.GetFixtures().size(), 3u);
+    EXPECT_EQ(edge.GetShapeCount(), 1u);
+    EXPECT_EQ(edge.GetEdgeCount(), 3u);
+}
+
+// Outlines: (name, paths, expected error, expected area, sample points with how many pieces
+// contain them: 1 inside, 0 outside or in a hole).
+TEST_F(Physics2DTest, PolygonOutlinesDecomposeIntoConvexPieces)
+{
+    std::vector<Polygon2D::Path> collinear(1);
+    for (int i = 0; i < 200; ++i)
+        collinear[0].push_back(Vector2f(static_cast<float>(i) * 0.01f, static_cast<float>(i) * 0.02f));
+    const struct
+    {
+        const char* name;
+        std::vector<Polygon2D::Path> paths;
+        int error;
+        float area;
+        size_t minPieces;
+    } cases[] = {
+        {"L shape",
+         {Path({Vector2f(0, 0), Vector2f(2, 0), Vector2f(2, 1), Vector2f(1, 1), Vector2f(1, 2), Vector2f(0, 2)})},
+         Collider2D::kNoError,
+         3.0f,
+         2},
+        {"ring",
+         {Path({Vector2f(-2, -2), Vector2f(2, -2), Vector2f(2, 2), Vector2f(-2, 2)}),
+          Path({Vector2f(-1, -1), Vector2f(1, -1), Vector2f(1, 1), Vector2f(-1, 1)})},
+         Collider2D::kNoError,
+         12.0f,
+         2},
+        {"200 collinear points", collinear, Collider2D::kNoShapes, 0.0f, 0},
+        {"square with a sliver spike",
+         {Path({Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0.5005f, 1), Vector2f(0.5f, 5),
+                Vector2f(0.4995f, 1), Vector2f(0, 1)})},
+         Collider2D::kShapesDropped,
+         1.0f,
+         1},
+        {"path 0 of two points", {Path({Vector2f(0, 0), Vector2f(1, 0)})}, Collider2D::kNoShapes, 0.0f, 0},
+    };
+    PolygonCollider2D& polygon = MakeShape<PolygonCollider2D>("polygon");
+    std::mt19937 random(186);
+    std::uniform_real_distribution<float> coordinate(-2.5f, 2.5f);
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        SetPaths(polygon, test.paths);
+        EXPECT_EQ(polygon.GetErrorState(), test.error);
+        EXPECT_GE(polygon.GetShapeCount(), test.minPieces);
+        if (test.error == Collider2D::kNoShapes)
+        {
+            EXPECT_EQ(polygon.GetShapeCount(), 0u);
+            continue;
+        }
+        // Pieces cover the outline without overlapping: every sample is in exactly one piece
+        // when inside the outline (odd winding), in none outside it or in a hole.
+        if (test.error == Collider2D::kNoError)
+            EXPECT_NEAR(PiecesArea(polygon), test.area, 1e-4);
+        for (int i = 0; i < 2000; ++i)
+        {
+            const b2Vec2 p(coordinate(random), coordinate(random));
+            int crossings = 0;
+            for (const Polygon2D::Path& path : test.paths)
+            {
+                for (size_t a = 0, b = path.size() - 1; a < path.size(); b = a++)
+                {
+                    if ((path[a].y > p.y) != (path[b].y > p.y) &&
+                        p.x < (path[b].x - path[a].x) * (p.y - path[a].y) / (path[b].y - path[a].y) + path[a].x)
+                        ++crossings;
+                }
+            }
+            const int expected = crossings % 2;
+            const int found = PiecesContaining(polygon, p);
+            if (test.error == Collider2D::kNoError)
+                ASSERT_EQ(found, expected) << p.x << ", " << p.y;
+            else
+                ASSERT_LE(found, expected) << p.x << ", " << p.y;
+        }
+    }
+}
+
+TEST_F(Physics2DTest, PolygonValidationMatchesBox2DLimits)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<b2Vec2> points;
+        bool valid;
+    } cases[] = {
+        {"unit triangle", {b2Vec2(0, 0), b2Vec2(1, 0), b2Vec2(0, 1)}, true},
+        {"two points", {b2Vec2(0, 0), b2Vec2(1, 0)}, false},
+        {"nine points", std::vector<b2Vec2>(9, b2Vec2(0, 0)), false},
+        {"welded to two", {b2Vec2(0, 0), b2Vec2(1, 0), b2Vec2(0.001f, 0.001f)}, false},
+        {"collinear", {b2Vec2(0, 0), b2Vec2(1, 0), b2Vec2(2, 0)}, false},
+        {"area below the limit", {b2Vec2(0, 0), b2Vec2(0.01f, 0), b2Vec2(0.005f, 0.00002f)}, false},
+        {"area just above the limit", {b2Vec2(0, 0), b2Vec2(0.01f, 0), b2Vec2(0.005f, 0.00003f)}, true},
+        {"NaN", {b2Vec2(0, 0), b2Vec2(NAN, 0), b2Vec2(0, 1)}, false},
+        {"infinite", {b2Vec2(0, 0), b2Vec2(INFINITY, 0), b2Vec2(0, 1)}, false},
+        {"huge area", {b2Vec2(-3e19f, -3e19f), b2Vec2(3e19f, -3e19f), b2Vec2(3e19f, 3e19f)}, false},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(PolygonCollider2D::ValidatePolygonShape(test.points.data(), static_cast<int>(test.points.size())),
+                  test.valid);
+    }
+}
+
+// Stored data of version 1 carries the offset as "m_Center"; a non-finite one becomes zero.
+TEST_F(Physics2DTest, VersionOneCenterBecomesTheOffset)
+{
+    for (const float x : {1.5f, NAN})
+    {
+        SCOPED_TRACE(x);
+        BoxCollider2D& box = MakeShape<BoxCollider2D>("old");
+        dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(box);
+        TypeTree stored;
+        ObjectTransferTesting::GenerateObjectTree(box, stored);
+        stored.GetNode(0).m_Version = 1;
+        TypeTreeIterator node = stored.AddChild(stored.Root());
+        stored.AssignTypeString(node, "Vector2f");
+        stored.AssignNameString(node, "m_Center");
+        stored.GetNode(stored.GetNodeCount() - 1).m_ByteSize = 8;
+        for (const char* axis : {"x", "y"})
+        {
+            TypeTreeIterator component = stored.AddChild(node);
+            stored.AssignTypeString(component, "float");
+            stored.AssignNameString(component, axis);
+            stored.GetNode(stored.GetNodeCount() - 1).m_ByteSize = 4;
+        }
+        const float center[2] = {x, -2.0f};
+        const auto* raw = reinterpret_cast<const uint8_t*>(center);
+        bytes.insert(bytes.end(), raw, raw + sizeof(center));
+        ObjectTransferTesting::SafeReadObject(box, stored, bytes);
+        if (std::isnan(x))
+            EXPECT_EQ(box.GetOffset(), Vector2f(0.0f, 0.0f));
+        else
+            EXPECT_EQ(box.GetOffset(), Vector2f(1.5f, -2.0f));
+        DestroyObjectHighLevel(&box.GetGameObject(), true);
+    }
+}
+
+// Without a renderer the polygon fits a unit pentagon, its first point straight up.
+TEST_F(Physics2DTest, PolygonFitsAPentagonWithoutBounds)
+{
+    PolygonCollider2D& polygon = MakeShape<PolygonCollider2D>("fitted");
+    polygon.Reset();
+    EXPECT_EQ(polygon.GetPoly().GetPathCount(), 0u);
+    polygon.SmartReset();
+    ASSERT_EQ(polygon.GetPoly().GetPathCount(), 1u);
+    ASSERT_EQ(polygon.GetPoly().GetPath(0).size(), 5u);
+    EXPECT_NEAR(polygon.GetPoly().GetPath(0)[0].y, 1.0f, 1e-6);
+    polygon.RefreshPoly();
+    EXPECT_EQ(polygon.GetErrorState(), Collider2D::kNoError);
+    EXPECT_NEAR(PiecesArea(polygon), 2.3776413f, 1e-4);
+}
+} // namespace ColliderShapes2DTests
+
+namespace ColliderShapes2DTests
+{
+// A small piece far from its body's origin: Box2D's own mass pass subtracts two nearly equal
+// inertias there and asserts on the rest. Building, turning kinematic and back, and removing
+// the collider never reach it.
+TEST_F(Physics2DTest, PieceFarFromItsBodyOriginBuildsAndGoes)
+{
+    Rigidbody2D& body = MakeBody("far", 0.0f, 0.0f);
+    body.SetUseAutoMass(true);
+    AddComponents(body.GetGameObject(), "PolygonCollider2D", nullptr);
+    auto& polygon = ObjectModelTesting::Get<PolygonCollider2D>(body.GetGameObject());
+    SetPaths(polygon, {Path({Vector2f(899999.9f, -0.05f), Vector2f(900000.1f, -0.05f), Vector2f(900000.1f, 0.05f),
+                             Vector2f(899999.9f, 0.05f)})});
+    ASSERT_EQ(polygon.GetShapeCount(), 1u);
+    EXPECT_GT(body.GetMass(), 0.0f);
+    body.SetIsKinematic(true);
+    body.SetIsKinematic(false);
+    GetIPhysics2D()->FixedUpdate();
+    polygon.SetEnabled(false);
+    EXPECT_EQ(polygon.GetShapeCount(), 0u);
+    EXPECT_TRUE(std::isfinite(body.GetBody()->GetInertia()));
+}
+} // namespace ColliderShapes2DTests

@@ -1,0 +1,350 @@
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Interfaces/OtherModuleInterfaces.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/CircleCollider2D.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DState.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
+#include "Runtime/Physics2D/Tests/Physics2DFixture.h"
+
+#include <box2d/box2d.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+namespace ContactReports2DTests
+{
+namespace
+{
+using Physics2DTesting::ContactRecorder;
+using Physics2DTesting::Physics2DTest;
+
+void Step(int steps = 1)
+{
+    for (int i = 0; i < steps; ++i)
+        GetIPhysics2D()->FixedUpdate();
+}
+
+ContactRecorder& Recorder(Orvane::GameObject& go)
+{
+    if (go.QueryComponentExactTypeImplementation(ContactRecorder::kClassID) == nullptr)
+        AddComponents(go, "ContactRecorder", nullptr);
+    return ObjectModelTesting::Get<ContactRecorder>(go);
+}
+
+// A static box collider with a recorder.
+BoxCollider2D& MakeGround(const char* name, float x, float y, float width, float height, bool trigger = false)
+{
+    Transform& transform = ObjectModelTesting::MakeTransform(name);
+    transform.SetPosition(Vector3f(x, y, 0.0f));
+    AddComponents(transform.GetGameObject(), "BoxCollider2D", nullptr);
+    auto& box = ObjectModelTesting::Get<BoxCollider2D>(transform.GetGameObject());
+    box.SetSize(Vector2f(width, height));
+    box.SetIsTrigger(trigger);
+    Recorder(transform.GetGameObject());
+    return box;
+}
+
+template<class T>
+T& AddShape(Orvane::GameObject& go)
+{
+    AddComponents(go, T::GetClassStringStatic(), nullptr);
+    Recorder(go);
+    return ObjectModelTesting::Get<T>(go);
+}
+
+using Messages = std::map<std::string, std::vector<std::string>>;
+
+struct Scene
+{
+    std::vector<ContactRecorder*> recorders;
+
+    Rigidbody2D& Body(const char* name, float x, float y)
+    {
+        Transform& transform = ObjectModelTesting::MakeTransform(name);
+        transform.SetPosition(Vector3f(x, y, 0.0f));
+        AddComponents(transform.GetGameObject(), "Rigidbody2D", nullptr);
+        recorders.push_back(&Recorder(transform.GetGameObject()));
+        return ObjectModelTesting::Get<Rigidbody2D>(transform.GetGameObject());
+    }
+    void Watch(Collider2D& collider) { recorders.push_back(&Recorder(collider.GetGameObject())); }
+    Messages Collected() const
+    {
+        Messages out;
+        for (const ContactRecorder* recorder : recorders)
+        {
+            if (!recorder->messages.empty())
+                out[recorder->GetGameObject().GetName()] = recorder->messages;
+        }
+        return out;
+    }
+};
+
+// Destroys every object of a scene (children go with their parents).
+void DestroyScene(const Scene& scene)
+{
+    std::vector<int> ids;
+    for (const ContactRecorder* recorder : scene.recorders)
+        ids.push_back(recorder->GetGameObject().GetInstanceID());
+    for (int id : ids)
+    {
+        if (auto* go = dynamic_object_cast<Orvane::GameObject>(Object::IDToPointer(id)))
+            DestroyObjectHighLevel(go, true);
+    }
+}
+} // namespace
+
+// Each scenario builds a small world, steps it and names the messages each object received,
+// in order (repeats collapsed).
+TEST_F(Physics2DTest, CollisionAndTriggerReports)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(Scene&)> run;
+        Messages expected;
+    } cases[] = {
+        {"a concave body on two fixture pairs enters once",
+         [](Scene& scene)
+         {
+             BoxCollider2D& ground = MakeGround("ground", 0.0f, -0.5f, 10.0f, 1.0f);
+             scene.Watch(ground);
+             Rigidbody2D& body = scene.Body("L", -1.0f, 0.05f);
+             auto& shape = AddShape<PolygonCollider2D>(body.GetGameObject());
+             Polygon2D::Path outline;
+             for (const Vector2f& p :
+                  {Vector2f(0, 0), Vector2f(2, 0), Vector2f(2, 1), Vector2f(1, 1), Vector2f(1, 2), Vector2f(0, 2)})
+                 outline.push_back(p);
+             shape.GetPoly().SetPath(0, outline);
+             shape.RefreshPoly();
+             ASSERT_GE(shape.GetShapeCount(), 2u);
+             Step(40);
+             const Collision2D* record = g_Physics2DState->m_Listener.FindRecord(&shape, &ground);
+             ASSERT_NE(record, nullptr);
+             EXPECT_GE(record->m_TouchingContacts, 2);
+         },
+         {{"L", {"OnCollisionEnter2D ground", "OnCollisionStay2D ground"}},
+          {"ground", {"OnCollisionEnter2D L", "OnCollisionStay2D L"}}}},
+        {"a trigger entered and left in one step",
+         [](Scene& scene)
+         {
+             scene.Watch(MakeGround("strip", 0.0f, 0.0f, 1.0f, 1.0f, true));
+             Rigidbody2D& ball = scene.Body("ball", 0.3f, 0.0f);
+             ball.SetGravityScale(0.0f);
+             AddShape<CircleCollider2D>(ball.GetGameObject()).SetRadius(0.1f);
+             ball.SetVelocity(Vector2f(60.0f, 0.0f));
+             Step(3);
+         },
+         {{"ball", {"OnTriggerEnter2D strip", "OnTriggerExit2D strip"}},
+          {"strip", {"OnTriggerEnter2D ball", "OnTriggerExit2D ball"}}}},
+        {"a child collider reports on the body's object and its own",
+         [](Scene& scene)
+         {
+             scene.Watch(MakeGround("ground", 0.0f, -0.5f, 10.0f, 1.0f));
+             Rigidbody2D& body = scene.Body("parent", 0.0f, 0.6f);
+             Transform& child =
+                 ObjectModelTesting::MakeTransform("child", &body.GetGameObject().GetComponentTransform());
+             scene.Watch(AddShape<BoxCollider2D>(child.GetGameObject()));
+             Step(20);
+         },
+         {{"parent", {"OnCollisionEnter2D ground", "OnCollisionStay2D ground"}},
+          {"child", {"OnCollisionEnter2D ground", "OnCollisionStay2D ground"}},
+          {"ground", {"OnCollisionEnter2D child", "OnCollisionStay2D child"}}}},
+        {"a small offset change continues, a large one exits",
+         [](Scene& scene)
+         {
+             scene.Watch(MakeGround("ground", 0.0f, -0.5f, 10.0f, 1.0f));
+             Rigidbody2D& body = scene.Body("box", 0.0f, 0.6f);
+             auto& box = AddShape<BoxCollider2D>(body.GetGameObject());
+             Step(20);
+             box.SetOffset(Vector2f(0.05f, 0.0f));
+             Step(2);
+             body.SetGravityScale(0.0f);
+             body.SetVelocity(Vector2f(0.0f, 0.0f));
+             box.SetOffset(Vector2f(0.0f, 5.0f));
+             Step(2);
+         },
+         {{"box", {"OnCollisionEnter2D ground", "OnCollisionStay2D ground", "OnCollisionExit2D ground"}},
+          {"ground", {"OnCollisionEnter2D box", "OnCollisionStay2D box", "OnCollisionExit2D box"}}}},
+        {"disabling sends no exit, enabling a new enter",
+         [](Scene& scene)
+         {
+             scene.Watch(MakeGround("ground", 0.0f, -0.5f, 10.0f, 1.0f));
+             Rigidbody2D& body = scene.Body("box", 0.0f, 0.5f);
+             body.SetGravityScale(0.0f);
+             auto& box = AddShape<BoxCollider2D>(body.GetGameObject());
+             Step(3);
+             box.SetEnabled(false);
+             Step(3);
+             box.SetEnabled(true);
+             Step(3);
+         },
+         {{"box",
+           {"OnCollisionEnter2D ground", "OnCollisionStay2D ground", "OnCollisionEnter2D ground",
+            "OnCollisionStay2D ground"}},
+          {"ground",
+           {"OnCollisionEnter2D box", "OnCollisionStay2D box", "OnCollisionEnter2D box", "OnCollisionStay2D box"}}}},
+        {"a touching collider turned trigger continues as a trigger stay",
+         [](Scene& scene)
+         {
+             scene.Watch(MakeGround("ground", 0.0f, -0.5f, 10.0f, 1.0f));
+             Rigidbody2D& body = scene.Body("box", 0.0f, 0.5f);
+             auto& box = AddShape<BoxCollider2D>(body.GetGameObject());
+             Step(5);
+             box.SetIsTrigger(true);
+             Step(40);
+         },
+         {{"box",
+           {"OnCollisionEnter2D ground", "OnCollisionStay2D ground", "OnTriggerStay2D ground",
+            "OnTriggerExit2D ground"}},
+          {"ground",
+           {"OnCollisionEnter2D box", "OnCollisionStay2D box", "OnTriggerStay2D box", "OnTriggerExit2D box"}}}},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Scene scene;
+        test.run(scene);
+        EXPECT_EQ(scene.Collected(), test.expected);
+        DestroyScene(scene);
+        Step(1);
+    }
+}
+} // namespace ContactReports2DTests
+
+namespace ContactReports2DTests
+{
+// Stays are sent only while a body of the pair is awake.
+TEST_F(Physics2DTest, SleepingPairsSendNoStay)
+{
+    Scene scene;
+    scene.Watch(MakeGround("ground", 0.0f, -0.5f, 10.0f, 1.0f));
+    Rigidbody2D& body = scene.Body("box", 0.0f, 0.5f);
+    ContactRecorder& recorder = Recorder(body.GetGameObject());
+    AddShape<BoxCollider2D>(body.GetGameObject());
+    for (int i = 0; i < 200 && !body.IsSleeping(); ++i)
+        Step();
+    ASSERT_TRUE(body.IsSleeping());
+    recorder.messages.clear();
+    Step(5);
+    EXPECT_TRUE(recorder.messages.empty());
+    body.SetSleeping(false);
+    Step();
+    EXPECT_EQ(recorder.messages, std::vector<std::string>{"OnCollisionStay2D ground"});
+}
+
+// Each side sees the other's collider, a normal pointing towards itself and its own point
+// velocity minus the other's.
+TEST_F(Physics2DTest, CollisionRecordsAreSeenFromEachSide)
+{
+    Scene scene;
+    BoxCollider2D& ground = MakeGround("ground", 0.0f, -0.5f, 10.0f, 1.0f);
+    Rigidbody2D& body = scene.Body("box", 0.0f, 0.52f);
+    auto& box = AddShape<BoxCollider2D>(body.GetGameObject());
+    body.SetVelocity(Vector2f(0.0f, -2.0f));
+    for (int i = 0; i < 10 && Recorder(body.GetGameObject()).collisions.empty(); ++i)
+        Step();
+    const auto& fromBox = Recorder(body.GetGameObject()).collisions;
+    const auto& fromGround = Recorder(ground.GetGameObject()).collisions;
+    ASSERT_FALSE(fromBox.empty());
+    ASSERT_FALSE(fromGround.empty());
+    EXPECT_EQ(fromBox[0].collider, &ground);
+    EXPECT_EQ(fromBox[0].rigidbody, nullptr);
+    EXPECT_EQ(fromBox[0].contactCollider, &ground);
+    EXPECT_EQ(fromBox[0].contactOtherCollider, &box);
+    EXPECT_EQ(fromGround[0].collider, &box);
+    EXPECT_EQ(fromGround[0].rigidbody, &body);
+    EXPECT_EQ(fromBox[0].contactCount, 2);
+    EXPECT_NEAR(fromBox[0].normal.y, 1.0f, 1e-5);
+    EXPECT_NEAR(fromGround[0].normal.y, -1.0f, 1e-5);
+    EXPECT_LT(fromBox[0].relativeVelocity.y, -1.0f);
+    EXPECT_GT(fromGround[0].relativeVelocity.y, 1.0f);
+    EXPECT_TRUE(fromBox[0].enabled);
+
+    EXPECT_TRUE(box.IsTouching(&ground));
+    EXPECT_TRUE(ground.IsTouching(&box));
+    EXPECT_FALSE(box.IsTouching(&box));
+    EXPECT_TRUE(box.IsTouchingLayers(1 << 0));
+    EXPECT_FALSE(box.IsTouchingLayers(1 << 8));
+}
+
+// With the setting on, a callback that disables its collider stops the pair's remaining
+// messages; without it, delivery goes on.
+TEST_F(Physics2DTest, ChangeStopsCallbacksSkipsTheOtherSide)
+{
+    for (const bool stops : {true, false})
+    {
+        SCOPED_TRACE(stops);
+        m_Settings->SetChangeStopsCallbacks(stops);
+        Scene scene;
+        // The body's collider first: it is fixture A, so its side is told first.
+        Rigidbody2D& body = scene.Body("box", 0.0f, 0.52f);
+        AddShape<BoxCollider2D>(body.GetGameObject());
+        Recorder(body.GetGameObject()).disableOnEnter = true;
+        BoxCollider2D& ground = MakeGround("ground", 0.0f, -0.5f, 10.0f, 1.0f);
+        scene.Watch(ground);
+        Step(10);
+        EXPECT_EQ(Recorder(body.GetGameObject()).messages, std::vector<std::string>{"OnCollisionEnter2D ground"});
+        EXPECT_EQ(Recorder(ground.GetGameObject()).messages.empty(), stops);
+        DestroyScene(scene);
+    }
+}
+
+// The filter: ignored layers pass through; a static and a kinematic body never collide unless
+// one of them is a trigger.
+TEST_F(Physics2DTest, ContactFilterRules)
+{
+    Scene scene;
+    Rigidbody2D& a = scene.Body("a", 0.0f, 0.0f);
+    Rigidbody2D& b = scene.Body("b", 0.5f, 0.0f);
+    a.SetGravityScale(0.0f);
+    b.SetGravityScale(0.0f);
+    a.GetGameObject().SetLayer(8);
+    b.GetGameObject().SetLayer(9);
+    auto& boxA = AddShape<BoxCollider2D>(a.GetGameObject());
+    auto& boxB = AddShape<BoxCollider2D>(b.GetGameObject());
+    GetPhysicsManager2D().IgnoreLayerCollision(8, 9, true);
+    Step(2);
+    EXPECT_FALSE(boxA.IsTouching(&boxB));
+    GetPhysicsManager2D().IgnoreLayerCollision(8, 9, false);
+    Step(2);
+    EXPECT_TRUE(boxA.IsTouching(&boxB));
+    GetPhysicsManager2D().IgnoreCollision(&boxA, &boxB, true);
+    Step(2);
+    EXPECT_FALSE(boxA.IsTouching(&boxB));
+
+    BoxCollider2D& wall = MakeGround("wall", 10.0f, 0.0f, 1.0f, 1.0f);
+    Rigidbody2D& mover = scene.Body("mover", 10.2f, 0.0f);
+    mover.SetIsKinematic(true);
+    auto& moverBox = AddShape<BoxCollider2D>(mover.GetGameObject());
+    Step(2);
+    EXPECT_FALSE(moverBox.IsTouching(&wall));
+    wall.SetIsTrigger(true);
+    Step(2);
+    EXPECT_TRUE(moverBox.IsTouching(&wall));
+}
+} // namespace ContactReports2DTests
+
+namespace ContactReports2DTests
+{
+// Box2D 2.4 makes no contact between a kinematic and a static body: the extra pass reports a
+// kinematic body moving through a static trigger all the same.
+TEST_F(Physics2DTest, KinematicBodyThroughAStaticTriggerEntersAndExits)
+{
+    Scene scene;
+    scene.Watch(MakeGround("strip", 0.0f, 0.0f, 1.0f, 4.0f, true));
+    Rigidbody2D& mover = scene.Body("mover", -2.0f, 0.0f);
+    mover.SetIsKinematic(true);
+    AddShape<BoxCollider2D>(mover.GetGameObject()).SetSize(Vector2f(0.5f, 0.5f));
+    mover.SetVelocity(Vector2f(5.0f, 0.0f));
+    Step(14);
+    EXPECT_TRUE(mover.GetGameObject().QueryComponent<Collider2D>()->IsTouching(
+        scene.recorders[0]->GetGameObject().QueryComponent<Collider2D>()));
+    Step(26);
+    const Messages expected = {{"mover", {"OnTriggerEnter2D strip", "OnTriggerStay2D strip", "OnTriggerExit2D strip"}},
+                               {"strip", {"OnTriggerEnter2D mover", "OnTriggerStay2D mover", "OnTriggerExit2D mover"}}};
+    EXPECT_EQ(scene.Collected(), expected);
+}
+} // namespace ContactReports2DTests
