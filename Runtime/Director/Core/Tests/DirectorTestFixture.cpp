@@ -122,6 +122,10 @@ void DirectorTest::SetUp()
     m_ProbeClass = probe;
     m_QuietClass =
         ManagedClassBuilder(tests, "DirectorTests", "QuietPlayable").Parent(m_PlayableBase).CppType<QuietPlayable>();
+    m_PrepareOnlyClass = ManagedClassBuilder(tests, "DirectorTests", "PrepareOnlyPlayable")
+                             .Parent(m_PlayableBase)
+                             .CppType<PrepareOnlyPlayable>()
+                             .Method<&ProbePlayable::PrepareFrame>("PrepareFrame");
     MonoClass* definition =
         ManagedClassBuilder(tests, "DirectorTests", "GenericProbe`1").Parent(m_ProbeClass).GenericDefinition();
     m_GenericProbeClass =
@@ -171,7 +175,7 @@ Playable* DirectorTest::MakeScriptNode(MonoClass* klass)
     MonoObject* instance = mono_object_new(mono_domain_get(), klass);
     Playable* node = ORVANE_NEW(Playable, kMemDirector)(static_cast<ScriptingObjectPtr>(instance));
     const intptr_t address = static_cast<intptr_t>(reinterpret_cast<uintptr_t>(node));
-    if (auto* probe = dynamic_cast<ProbePlayable*>(instance))
+    if (auto* probe = dynamic_cast<ProbePlayable*>(instance)) // prepare-only ones too
         probe->m_Ptr = address;
     else if (auto* quiet = dynamic_cast<QuietPlayable*>(instance))
         quiet->m_Ptr = address;

@@ -59,6 +59,10 @@ struct ProbePlayable : MonoObject
     ScriptingFrameData lastFrame;
     MonoObject* lastPlayerData = nullptr;
 };
+// Overrides PrepareFrame only.
+struct PrepareOnlyPlayable : ProbePlayable
+{
+};
 // Overrides nothing.
 struct QuietPlayable : MonoObject
 {
@@ -84,5 +88,6 @@ public:
     MonoClass* m_ProbeClass = nullptr;
     MonoClass* m_QuietClass = nullptr;
     MonoClass* m_GenericProbeClass = nullptr;
+    MonoClass* m_PrepareOnlyClass = nullptr;
 };
 } // namespace DirectorTesting
