@@ -2,6 +2,7 @@
 
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "scripting-api/Director/DirectorPlayer.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "scripting-api/ADBannerView.h"
 #include "scripting-api/ADInterstitialAd.h"
@@ -154,6 +155,7 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::RectTransformRef::Register();
     OrvaneEngine::BehaviourRef::Register();
     OrvaneEngine::MonoBehaviourRef::Register();
+    OrvaneEngine::Experimental::Director::RegisterDirectorClasses();
     OrvaneEngine::ScriptableObjectRef::Register();
     OrvaneEngine::RegisterCustomYieldInstructions();
     OrvaneEngine::SetupCoroutine::Register();

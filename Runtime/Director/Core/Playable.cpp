@@ -42,13 +42,22 @@ Playable::Playable() : m_Connections(Pool().Allocate(0)), m_UniqueId(DirectorMan
     m_Connections->m_Outputs.push_back(PortConnection{});
 }
 
-Playable::Playable(ScriptingObjectPtr instance) : Playable()
+Playable::Playable(ScriptingObjectPtr instance, MethodLookup lookup) : Playable()
 {
     if (instance == nullptr)
         return;
     TakeScriptInstance(instance);
-    m_ScriptMethodsIndex = GetDirectorManager().CacheScriptingMethodsForClass(scripting_object_get_class(instance));
+    m_ScriptMethodsIndex = 0;
+    if (lookup == MethodLookup::kNow)
+        ResolveScriptMethods();
     DirectorManager::ScheduleForInsertion(this);
+}
+
+void Playable::ResolveScriptMethods()
+{
+    if (m_ScriptMethodsIndex == 0 && m_ScriptInstance != nullptr)
+        m_ScriptMethodsIndex =
+            GetDirectorManager().CacheScriptingMethodsForClass(scripting_object_get_class(m_ScriptInstance));
 }
 
 Playable::Playable(ScriptingClassPtr klass) : Playable()
@@ -211,6 +220,7 @@ bool Playable::IsMultithreadable() const
 
 void Playable::PrepareFrame(const FrameData& frameData, Playable*)
 {
+    ResolveScriptMethods();
     if (m_ScriptMethodsIndex < 1)
         return;
     const ScriptingMethodMono& method = GetDirectorManager().GetScriptMethods(m_ScriptMethodsIndex).m_PrepareFrame;
@@ -220,9 +230,7 @@ void Playable::PrepareFrame(const FrameData& frameData, Playable*)
 
 void Playable::Process(int, const FrameData& frameData, DirectorPlayer*, void*)
 {
-    if (m_ScriptMethodsIndex == 0 && m_ScriptInstance != nullptr)
-        m_ScriptMethodsIndex =
-            GetDirectorManager().CacheScriptingMethodsForClass(scripting_object_get_class(m_ScriptInstance));
+    ResolveScriptMethods();
     if (m_ScriptMethodsIndex < 1)
         return;
     const ScriptingMethodMono& method = GetDirectorManager().GetScriptMethods(m_ScriptMethodsIndex).m_ProcessFrame;
@@ -232,6 +240,7 @@ void Playable::Process(int, const FrameData& frameData, DirectorPlayer*, void*)
 
 void Playable::SetTime(double time)
 {
+    ResolveScriptMethods();
     if (m_ScriptMethodsIndex >= 1)
     {
         const ScriptingMethodMono& method = GetDirectorManager().GetScriptMethods(m_ScriptMethodsIndex).m_OnSetTime;
@@ -255,6 +264,7 @@ double Playable::GetTime() const
 void Playable::SetPlayState(PlayState state)
 {
     m_PlayState = state;
+    ResolveScriptMethods();
     if (m_ScriptMethodsIndex >= 1)
     {
         const ScriptingMethodMono& method =

@@ -52,8 +52,17 @@ inline bool IsRealNode(const Playable* node)
 class Playable
 {
 public:
+    // When a node made for a script object looks up the class's callbacks. A script object
+    // that makes its own node from its base constructor is not of its final class yet, so
+    // its node looks them up at the first callback instead.
+    enum class MethodLookup
+    {
+        kNow,
+        kAtFirstCallback,
+    };
+
     Playable();
-    explicit Playable(ScriptingObjectPtr instance);
+    explicit Playable(ScriptingObjectPtr instance, MethodLookup lookup = MethodLookup::kNow);
     explicit Playable(ScriptingClassPtr klass);
     Playable(const Playable&) = delete;
     Playable& operator=(const Playable&) = delete;
@@ -97,6 +106,8 @@ public:
 private:
     friend class DirectorManager;
     void TakeScriptInstance(ScriptingObjectPtr instance);
+    // Looks up the callbacks when that was left for later (index 0); main thread only.
+    void ResolveScriptMethods();
 
     ScriptingObjectPtr m_ScriptInstance = nullptr;
     ConnectionList* m_Connections = nullptr;
