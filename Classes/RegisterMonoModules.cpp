@@ -11,6 +11,7 @@
 #include "scripting-api/SampleButtonHandler.h"
 #include "scripting-api/SampleCameraScanner.h"
 #include "scripting-api/SampleControls.h"
+#include "scripting-api/SampleDirectorSpinner.h"
 #include "scripting-api/SampleGUIControls.h"
 #include "scripting-api/SampleGraphicTint.h"
 #include "scripting-api/SampleIMGUILayout.h"
@@ -42,4 +43,5 @@ void RegisterMonoModules()
     Samples::RegisterSampleGUIControls(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleIMGUILayout(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleKeyboardBridge(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleDirectorSpinner(mono_orvane_register_image("Samples.dll"));
 }
