@@ -16,11 +16,21 @@ void RecursivePlayableTraverser::Traverse(const FrameData& frameData, Playable* 
                                           DirectorPlayer* player, int outputPort, void* data, float weight)
 {
     m_DepthReported = false;
-    Walk(frameData, node, output, player, outputPort, data, weight, 0);
+    if (m_Visitor == &PrepareVisitor)
+        Walk(frameData, node, output, player, outputPort, data, weight, 0,
+             [](const FrameData& f, Playable* n, Playable* o, DirectorPlayer*, int, void*) { n->PrepareFrame(f, o); });
+    else if (m_Visitor == &ProcessVisitor)
+        Walk(frameData, node, output, player, outputPort, data, weight, 0,
+             [](const FrameData& f, Playable* n, Playable*, DirectorPlayer* p, int port, void* d)
+             { n->Process(port, f, p, d); });
+    else
+        Walk(frameData, node, output, player, outputPort, data, weight, 0, m_Visitor);
 }
 
+template<class Visit>
 void RecursivePlayableTraverser::Walk(const FrameData& frameData, Playable* node, Playable* output,
-                                      DirectorPlayer* player, int outputPort, void* data, float weight, int depth)
+                                      DirectorPlayer* player, int outputPort, void* data, float weight, int depth,
+                                      Visit visit)
 {
     if (!IsRealNode(node))
         return;
@@ -29,7 +39,7 @@ void RecursivePlayableTraverser::Walk(const FrameData& frameData, Playable* node
         m_TopologyHash = 0;
         m_Multithreadable = true;
     }
-    if (depth >= kMaxDepth)
+    if (depth >= kMaxDepth) [[unlikely]]
     {
         if (!m_DepthReported)
             ErrorString(
@@ -41,7 +51,7 @@ void RecursivePlayableTraverser::Walk(const FrameData& frameData, Playable* node
     if (m_Multithreadable && !node->IsMultithreadable())
         m_Multithreadable = false;
     if (weight > 0.0f)
-        m_Visitor(frameData, node, output, player, outputPort, data);
+        visit(frameData, node, output, player, outputPort, data);
 
     // Read afresh at each step: a script callback below may connect to this node and move its
     // ports to a larger list.
@@ -49,11 +59,11 @@ void RecursivePlayableTraverser::Walk(const FrameData& frameData, Playable* node
     {
         const PortConnection input = node->GetConnections().m_Inputs[static_cast<size_t>(i)];
         m_TopologyHash ^= HashTerm(input.m_Node, i + 1);
-        const bool follow = (m_FollowZeroWeightPlayingInputs && IsRealNode(input.m_Node) &&
-                             input.m_Node->GetPlayState() == PlayState::Playing) ||
-                            input.m_Weight > 0.0f;
+        // The weight first: it spares the play state's virtual call on most inputs.
+        const bool follow = input.m_Weight > 0.0f || (m_FollowZeroWeightPlayingInputs && IsRealNode(input.m_Node) &&
+                                                      input.m_Node->GetPlayState() == PlayState::Playing);
         if (follow)
-            Walk(frameData, input.m_Node, node, player, outputPort, data, input.m_Weight * weight, depth + 1);
+            Walk(frameData, input.m_Node, node, player, outputPort, data, input.m_Weight * weight, depth + 1, visit);
     }
 }
 

@@ -38,8 +38,10 @@ public:
                                int outputPort, void* data);
 
 private:
+    // The two visitors of the frame are inlined into their own walk; any other is called.
+    template<class Visit>
     void Walk(const FrameData& frameData, Playable* node, Playable* output, DirectorPlayer* player, int outputPort,
-              void* data, float weight, int depth);
+              void* data, float weight, int depth, Visit visit);
 
     Visitor m_Visitor;
     bool m_Multithreadable = true;
