@@ -89,6 +89,11 @@ void SampleDirectorSpinner::Start()
 
 void SampleDirectorSpinner::OnDestroy()
 {
+    // The player lets go of the graph first: its controller leaves the manager at the next stage
+    // boundary, before the nodes released below are destroyed there.
+    Orvane::GameObject* go = OrvaneEngine::UI::GameObjectOf(this);
+    if (::DirectorPlayer* native = go != nullptr ? go->QueryComponent<::DirectorPlayer>() : nullptr)
+        native->Stop();
     if (m_Mixer)
         m_Mixer->Dispose();
     if (m_Input)

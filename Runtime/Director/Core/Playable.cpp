@@ -1,6 +1,7 @@
 #include "Runtime/Director/Core/Playable.h"
 
 #include "Runtime/Director/Core/DirectorManager.h"
+#include "Runtime/Director/Core/RecursivePlayableTraverser.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
@@ -20,6 +21,32 @@ DirectorManager::ConnectionPool& Pool()
 {
     return DirectorManager::GetConnectionPool();
 }
+
+// How deep SetTime, SetPlayState and SetData have recursed on this thread: a graph connected
+// into a cycle would otherwise recurse without end.
+thread_local int t_InputRecursionDepth = 0;
+
+class InputRecursion
+{
+public:
+    InputRecursion() { ++t_InputRecursionDepth; }
+    ~InputRecursion() { --t_InputRecursionDepth; }
+    InputRecursion(const InputRecursion&) = delete;
+    InputRecursion& operator=(const InputRecursion&) = delete;
+
+    // False past the depth bound, with an error from the first call that finds it so.
+    bool MayGoDeeper() const
+    {
+        if (t_InputRecursionDepth <= RecursivePlayableTraverser::kMaxDepth)
+            return true;
+        if (t_InputRecursionDepth == RecursivePlayableTraverser::kMaxDepth + 1)
+            ErrorString(Format("Playable graph deeper than %d levels or connected in a cycle; inputs below are left "
+                               "unchanged",
+                               RecursivePlayableTraverser::kMaxDepth)
+                            .c_str());
+        return false;
+    }
+};
 
 // The script callbacks receive a copy of the clock; the player data goes to ProcessFrame only.
 void InvokeFrameCallback(const ScriptingMethodMono& method, ScriptingObjectPtr target, const FrameData& frameData,
@@ -240,6 +267,9 @@ void Playable::Process(int, const FrameData& frameData, DirectorPlayer*, void*)
 
 void Playable::SetTime(double time)
 {
+    const InputRecursion recursion;
+    if (!recursion.MayGoDeeper())
+        return;
     ResolveScriptMethods();
     if (m_ScriptMethodsIndex >= 1)
     {
@@ -263,6 +293,9 @@ double Playable::GetTime() const
 
 void Playable::SetPlayState(PlayState state)
 {
+    const InputRecursion recursion;
+    if (!recursion.MayGoDeeper())
+        return;
     m_PlayState = state;
     ResolveScriptMethods();
     if (m_ScriptMethodsIndex >= 1)
@@ -288,6 +321,9 @@ PlayState Playable::GetPlayState() const
 
 void Playable::SetData(uint64_t key, void* data)
 {
+    const InputRecursion recursion;
+    if (!recursion.MayGoDeeper())
+        return;
     for (int i = 0; i < GetInputCount(); ++i)
         if (Playable* input = GetInput(i); IsRealNode(input))
             input->SetData(key, data);

@@ -92,13 +92,22 @@ TEST(PlayableNodeTest, PortIndicesOutOfRangeAreRefused)
     }
 }
 
-TEST(PlayableNodeTest, AnInputFeedingAPlayerCannotBeOverwritten)
+TEST(PlayableNodeTest, ThePlayerMarkerIsNeverOverwrittenInAnInputAndCountsAsFreeInAnOutput)
 {
     Playable node, other;
     ASSERT_TRUE(node.SetInputConnection(PlayerMarker(), -1));
     EXPECT_FALSE(node.SetInputConnection(&other, 0));
     EXPECT_EQ(node.GetInput(0), PlayerMarker());
     EXPECT_EQ(Playable::GetScriptInstance(PlayerMarker()), nullptr);
+
+    // An output feeding a player counts as free.
+    Playable fed, target;
+    ASSERT_TRUE(Playable::Connect(&fed, PlayerMarker(), -1, -1));
+    EXPECT_EQ(fed.GetOutput(0), PlayerMarker());
+    CapturedLog log;
+    EXPECT_TRUE(Playable::Connect(&fed, &target, 0, -1));
+    EXPECT_EQ(fed.GetOutput(0), &target);
+    EXPECT_EQ(log.Entries(), 0u);
 }
 
 TEST(PlayableNodeTest, GrowingPastABucketMovesThePortsWithTheirWeights)
@@ -357,6 +366,20 @@ TEST(RecursivePlayableTraverserTest, ACycleIsCutAtTheDepthBoundWithOneError)
     walk.Traverse(frameData, &a, nullptr, nullptr, 0, &record, 1.0f);
     EXPECT_EQ(record.visited.size(), static_cast<size_t>(RecursivePlayableTraverser::kMaxDepth));
     EXPECT_EQ(log.Count("connected in a cycle"), 1u);
+}
+
+TEST(RecursivePlayableTraverserTest, SettingTimeOrStateOnACycleStopsAtTheDepthBound)
+{
+    Playable a, b;
+    ASSERT_TRUE(Playable::Connect(&a, &b, 0, -1));
+    ASSERT_TRUE(Playable::Connect(&b, &a, 0, -1));
+    CapturedLog log;
+    a.SetTime(1.0);
+    a.SetPlayState(PlayState::Paused);
+    a.SetData(7, nullptr);
+    EXPECT_EQ(log.Count("connected in a cycle"), 3u);
+    EXPECT_EQ(a.GetPlayState(), PlayState::Paused);
+    EXPECT_EQ(b.GetPlayState(), PlayState::Paused);
 }
 } // namespace
 } // namespace PlayableTests
