@@ -2,7 +2,6 @@
 
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
-#include "scripting-api/Director/DirectorPlayer.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "scripting-api/ADBannerView.h"
 #include "scripting-api/ADInterstitialAd.h"
@@ -30,6 +29,7 @@
 #include "scripting-api/CustomYieldInstruction.h"
 #include "scripting-api/Debug.h"
 #include "scripting-api/DebugLogHandler.h"
+#include "scripting-api/Director/DirectorPlayer.h"
 #include "scripting-api/Display.h"
 #include "scripting-api/Events/OrvaneEvent.h"
 #include "scripting-api/Font.h"
