@@ -11,6 +11,7 @@
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -565,11 +566,59 @@ void DirectorManager::InsertAndDestroyPendingPlayables()
 {
     while (Playable* playable = PopRecord<Playable>(s_PlayablesBeingAdded))
         m_Playables.push_back(playable);
+    dynamic_array<Playable*> doomed(kMemTempAlloc);
     while (Playable* playable = PopRecord<Playable>(s_PlayablesBeingRemoved))
+        doomed.push_back(playable);
+    if (doomed.empty())
+        return;
+    DetachDoomedPlayables(doomed);
+    for (Playable* playable : doomed)
     {
         RemoveFirstSwapBack(m_Playables, playable);
         playable->DeallocateResources();
         ORVANE_DELETE(playable, kMemDirector);
+    }
+}
+
+// A script may release a node that other script nodes or a playing controller still name;
+// left there, the next walk would follow a freed node. The registered nodes' ports that name
+// it are emptied (weights kept, as Disconnect keeps them) and jobs rooted at it dropped, before
+// it is destroyed. Only addresses are compared: a port may name a node its creator freed.
+// Nodes made without a script object belong to their creator, who unlinks them.
+void DirectorManager::DetachDoomedPlayables(dynamic_array<Playable*>& doomed)
+{
+    std::sort(doomed.begin(), doomed.end());
+    const auto isDoomed = [&](const Playable* node)
+    { return IsRealNode(node) && std::binary_search(doomed.begin(), doomed.end(), node); };
+    for (Playable* node : m_Playables)
+    {
+        if (isDoomed(node))
+            continue;
+        for (dynamic_array<PortConnection>* ports : {&node->m_Connections->m_Inputs, &node->m_Connections->m_Outputs})
+            for (PortConnection& port : *ports)
+                if (isDoomed(port.m_Node))
+                    port.m_Node = nullptr;
+    }
+
+    const auto dropJobsRootedInDoomed = [&](dynamic_array<DirectorJob>& jobs)
+    {
+        for (size_t i = 0; i < jobs.size();)
+        {
+            if (!isDoomed(jobs[i].m_Root))
+            {
+                ++i;
+                continue;
+            }
+            jobs[i] = jobs.back();
+            jobs.pop_back();
+        }
+    };
+    for (StageLists& stage : m_Stages)
+    {
+        dropJobsRootedInDoomed(stage.m_Parallel);
+        dropJobsRootedInDoomed(stage.m_MainThread);
+        for (ProcessFrameJobGroup& group : stage.m_Groups)
+            dropJobsRootedInDoomed(group.m_Jobs);
     }
 }
 

@@ -172,6 +172,8 @@ private:
     static void FixedTickJob(void* userData, unsigned index);
     static void PrepareJob(void* userData, unsigned index);
     static void RunPrepare(DirectorJob& job);
+    // Takes the nodes about to be destroyed out of every port and job that names them.
+    void DetachDoomedPlayables(dynamic_array<Playable*>& doomed);
 
     StageLists m_Stages[kDirectorStageCount];
     dynamic_array<PlayableController*> m_AdvanceList;

@@ -4,9 +4,11 @@
 #include "Runtime/Director/Core/Tests/DirectorTestFixture.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -250,6 +252,61 @@ TEST_F(DirectorTest, ANodeScheduledTwiceIsDestroyedOnce)
     node->ScheduleForDestruction();
     GetDirectorManager().ReleaseResourcesCreatedViaScripting(false); // schedules it again
     EXPECT_TRUE(GetDirectorManager().GetPlayables().empty());
+}
+
+// A script may release nodes that other script nodes still name: a playing root, an input
+// recorded on both sides, and an input whose own side was refused.
+TEST_F(DirectorTest, ADestroyedNodeIsTakenOutOfItsNeighboursPortsAndThePlayersItRoots)
+{
+    DirectorManager& manager = GetDirectorManager();
+    WarmUp();
+    Playable* parent = MakeScriptNode(m_QuietClass);
+    Playable* grandChild = MakeScriptNode(m_QuietClass);
+    Playable* child = MakeScriptNode(m_QuietClass);
+    Playable* keeper = MakeScriptNode(m_QuietClass); // holds child as an input child never recorded
+    Playable* root = MakeScriptNode(m_QuietClass);
+    ASSERT_TRUE(Playable::Connect(child, parent, 0, -1));
+    parent->SetInputWeight(0, 0.5f);
+    {
+        CapturedLog log;
+        EXPECT_FALSE(Playable::Connect(child, keeper, 0, -1));
+    }
+    ASSERT_EQ(keeper->GetInput(0), child);
+    ASSERT_TRUE(Playable::Connect(grandChild, root, 0, -1));
+    RecordingDirectorPlayer& player = MakePlayer();
+    player.Play(root, nullptr);
+    manager.InsertAndDestroyPendingPlayables();
+    Frame(0.02);
+    const auto jobsRootedAt = [&](const Playable* node)
+    {
+        size_t count = 0;
+        for (int s = 0; s < kDirectorStageCount; ++s)
+        {
+            const DirectorStage stage = static_cast<DirectorStage>(s);
+            for (const dynamic_array<DirectorJob>* jobs :
+                 {&manager.GetParallelPrepareJobs(stage), &manager.GetMainThreadPrepareJobs(stage)})
+                count += static_cast<size_t>(
+                    std::count_if(jobs->begin(), jobs->end(), [&](const DirectorJob& j) { return j.m_Root == node; }));
+            for (const ProcessFrameJobGroup& group : manager.GetProcessGroups(stage))
+                count += static_cast<size_t>(std::count_if(group.m_Jobs.begin(), group.m_Jobs.end(),
+                                                           [&](const DirectorJob& j) { return j.m_Root == node; }));
+        }
+        return count;
+    };
+    ASSERT_EQ(jobsRootedAt(root), 2u); // its prepare job and its process job
+
+    child->ScheduleForDestruction();
+    root->ScheduleForDestruction();
+    manager.InsertAndDestroyPendingPlayables();
+    EXPECT_EQ(parent->GetInputCount(), 1);
+    EXPECT_EQ(parent->GetInput(0), nullptr);
+    EXPECT_EQ(parent->GetInputWeight(0), 0.5f); // kept, as Disconnect keeps it
+    EXPECT_EQ(keeper->GetInput(0), nullptr);
+    EXPECT_EQ(grandChild->GetOutput(0), nullptr);
+    EXPECT_EQ(jobsRootedAt(root), 0u);
+    Frame(0.02);                                              // walks and processes nothing freed
+    EXPECT_TRUE(Playable::Connect(grandChild, parent, 0, 0)); // the freed ports take new links
+    player.Stop();
 }
 
 TEST_F(DirectorTest, APlayFromInsideAStageIsRegisteredAtTheNextStage)
