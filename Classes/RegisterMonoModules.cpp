@@ -11,6 +11,7 @@
 #include "scripting-api/SampleButtonHandler.h"
 #include "scripting-api/SampleCameraScanner.h"
 #include "scripting-api/SampleControls.h"
+#include "scripting-api/SampleDirectorSpinner.h"
 #include "scripting-api/SampleGUIControls.h"
 #include "scripting-api/SampleGraphicTint.h"
 #include "scripting-api/SampleIMGUILayout.h"
@@ -47,4 +48,5 @@ void RegisterMonoModules()
     Samples::RegisterSampleKeyboardBridge(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleSprite2D(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSamplePhysics2DTrigger(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleDirectorSpinner(mono_orvane_register_image("Samples.dll"));
 }

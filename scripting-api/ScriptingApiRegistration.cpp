@@ -29,6 +29,7 @@
 #include "scripting-api/CustomYieldInstruction.h"
 #include "scripting-api/Debug.h"
 #include "scripting-api/DebugLogHandler.h"
+#include "scripting-api/Director/DirectorPlayer.h"
 #include "scripting-api/Display.h"
 #include "scripting-api/Events/OrvaneEvent.h"
 #include "scripting-api/Font.h"
@@ -154,6 +155,7 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::RectTransformRef::Register();
     OrvaneEngine::BehaviourRef::Register();
     OrvaneEngine::MonoBehaviourRef::Register();
+    OrvaneEngine::Experimental::Director::RegisterDirectorClasses();
     OrvaneEngine::ScriptableObjectRef::Register();
     OrvaneEngine::RegisterCustomYieldInstructions();
     OrvaneEngine::SetupCoroutine::Register();

@@ -22,6 +22,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Camera/Skybox.h"
+#include "Runtime/Director/Core/DirectorPlayer.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/Billboard/BillboardAsset.h"
@@ -141,6 +142,7 @@ void RegisterAllClassesIPhone()
     RegisterClass_TerrainData();
     RegisterClass_WindZone();
     RegisterClass_Terrain();
+    RegisterClass_DirectorPlayer();
 }
 
 namespace

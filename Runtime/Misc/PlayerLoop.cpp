@@ -82,7 +82,7 @@ void RunFixedStepLoop()
         {
             FrameStatTimer timer(gFrameStats.fixedBehaviourTime);
             CallIfSet(gPlayerLoopCoreSteps.fixedBehaviourUpdate);
-            CallIfSet(fields.FixedUpdatePostScriptsHook);
+            CallIfSet(fields.DirectorFixedUpdate);
         }
         {
             FrameStatTimer timer(gFrameStats.animationTime);
@@ -193,9 +193,9 @@ void PlayerLoop(bool batchMode, bool performRendering, IHookEvent* hook)
     CallIfSet(fields.AIUpdatePostScript);
     {
         FrameStatTimer timer(gFrameStats.animationTime);
-        CallIfSet(fields.PreAnimationHook);
+        CallIfSet(fields.DirectorUpdateAnimationBegin);
         CallIfSet(fields.LegacyAnimationUpdate);
-        CallIfSet(fields.PostAnimationHook);
+        CallIfSet(fields.DirectorUpdateAnimationEnd);
     }
     RunNetworkUpdates();
     CallIfSet(fields.ZarnetUpdate);

@@ -34,9 +34,9 @@ struct PlayerLoopCallbacks
     Function ParticlesLegacyUpdateAllParticleSystems;   // 22
     Function DirectorUpdate;                            // 23
     Function DirectorLateUpdate;                        // 24
-    Function FixedUpdatePostScriptsHook;                // 25 free
-    Function PreAnimationHook;                          // 26 free
-    Function PostAnimationHook;                         // 27 free
+    Function DirectorFixedUpdate;                       // 25
+    Function DirectorUpdateAnimationBegin;              // 26
+    Function DirectorUpdateAnimationEnd;                // 27
     Function DirectorFixedUpdatePostPhysics;            // 28
     Function DirectorRenderImage;                       // 29
     Function DirectorAdvanceTime;                       // 30

@@ -5,6 +5,8 @@
 #include "scripting-api/AsyncOperation.h"
 #include "scripting-api/Bounds.h"
 #include "scripting-api/Color.h"
+#include "scripting-api/Director/DirectorPlayer.h"
+#include "scripting-api/Director/Playable.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/Hash128.h"
 #include "scripting-api/Input.h"
@@ -52,6 +54,8 @@ using OdrRequest = OrvaneEngine::iOS::OnDemandResourcesRequest*;
 using Request = OrvaneEngine::Experimental::Networking::OrvaneWebRequest*;
 using Upload = OrvaneEngine::Experimental::Networking::UploadHandler*;
 using Download = OrvaneEngine::Experimental::Networking::DownloadHandler*;
+using DirectorPlayable = OrvaneEngine::Experimental::Director::Playable;
+using PlayableList = std::vector<ScriptRef<DirectorPlayable>>;
 using OrvaneEngine::Color;
 using OrvaneEngine::Vector3;
 
@@ -559,6 +563,50 @@ const ExpectedMember kExpectedMembers[] = {
     {"OrvaneEngine.Display::RelativeMouseAtImpl", &IsInternalCallBoundAs<int(int, int, int*, int*)>},
     {"OrvaneEngine.Display::SetParamsImpl", &IsInternalCallBoundAs<void(int64_t, int, int, int, int)>},
     {"OrvaneEngine.Display::SetRenderingResolutionImpl", &IsInternalCallBoundAs<void(int64_t, int, int)>},
+    // Experimental.Director.Playable and DirectorPlayer.
+    {"OrvaneEngine.Experimental.Director.DirectorPlayer::PlayInternal",
+     &IsInternalCallBoundAs<void(Handle, DirectorPlayable*, MonoObject*)>},
+    {"OrvaneEngine.Experimental.Director.DirectorPlayer::Stop", &IsInternalCallBoundAs<void(Handle)>},
+    {"OrvaneEngine.Experimental.Director.DirectorPlayer::SetTime", &IsInternalCallBoundAs<void(Handle, double)>},
+    {"OrvaneEngine.Experimental.Director.DirectorPlayer::GetTime", &IsInternalCallBoundAs<double(Handle)>},
+    {"OrvaneEngine.Experimental.Director.DirectorPlayer::SetTimeUpdateMode",
+     &IsInternalCallBoundAs<void(Handle, ::DirectorUpdateMode)>},
+    {"OrvaneEngine.Experimental.Director.DirectorPlayer::GetTimeUpdateMode",
+     &IsInternalCallBoundAs<::DirectorUpdateMode(Handle)>},
+    {"OrvaneEngine.Experimental.Director.Playable::GenerateUniqueId", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.Experimental.Director.Playable::InstantiateEnginePlayable",
+     &IsInternalCallBoundAs<void(DirectorPlayable*)>},
+    {"OrvaneEngine.Experimental.Director.Playable::ReleaseEnginePlayable",
+     &IsInternalCallBoundAs<void(DirectorPlayable*)>},
+    {"OrvaneEngine.Experimental.Director.Playable::ConnectInternal",
+     &IsInternalCallBoundAs<bool(DirectorPlayable*, DirectorPlayable*, int, int)>},
+    {"OrvaneEngine.Experimental.Director.Playable::DisconnectInternal",
+     &IsInternalCallBoundAs<void(DirectorPlayable*, int)>},
+    {"OrvaneEngine.Experimental.Director.Playable::GetInputWeightInternal",
+     &IsInternalCallBoundAs<float(DirectorPlayable*, int)>},
+    {"OrvaneEngine.Experimental.Director.Playable::SetInputWeightInternal",
+     &IsInternalCallBoundAs<void(DirectorPlayable*, int, float)>},
+    {"OrvaneEngine.Experimental.Director.Playable::GetInputsInternal",
+     &IsInternalCallBoundAs<void(DirectorPlayable*, PlayableList*)>},
+    {"OrvaneEngine.Experimental.Director.Playable::GetOutputsInternal",
+     &IsInternalCallBoundAs<void(DirectorPlayable*, PlayableList*)>},
+    {"OrvaneEngine.Experimental.Director.Playable::GetInputs", &IsInternalCallBoundAs<PlayableList(DirectorPlayable*)>},
+    {"OrvaneEngine.Experimental.Director.Playable::GetOutputs",
+     &IsInternalCallBoundAs<PlayableList(DirectorPlayable*)>},
+    {"OrvaneEngine.Experimental.Director.Playable::GetInput",
+     &IsInternalCallBoundAs<DirectorPlayable*(DirectorPlayable*, int)>},
+    {"OrvaneEngine.Experimental.Director.Playable::GetOutput",
+     &IsInternalCallBoundAs<DirectorPlayable*(DirectorPlayable*, int)>},
+    {"OrvaneEngine.Experimental.Director.Playable::get_inputCount", &IsInternalCallBoundAs<int(DirectorPlayable*)>},
+    {"OrvaneEngine.Experimental.Director.Playable::get_outputCount", &IsInternalCallBoundAs<int(DirectorPlayable*)>},
+    {"OrvaneEngine.Experimental.Director.Playable::get_time", &IsInternalCallBoundAs<double(DirectorPlayable*)>},
+    {"OrvaneEngine.Experimental.Director.Playable::set_time", &IsInternalCallBoundAs<void(DirectorPlayable*, double)>},
+    {"OrvaneEngine.Experimental.Director.Playable::get_state", &IsInternalCallBoundAs<::PlayState(DirectorPlayable*)>},
+    {"OrvaneEngine.Experimental.Director.Playable::set_state",
+     &IsInternalCallBoundAs<void(DirectorPlayable*, ::PlayState)>},
+    {"OrvaneEngine.Experimental.Director.Playable::ClearInputs", &IsInternalCallBoundAs<void(DirectorPlayable*)>},
+    {"OrvaneEngine.Experimental.Director.Playable::GetUniqueIDInternal",
+     &IsInternalCallBoundAs<int(DirectorPlayable*)>},
     // Experimental.Networking.DownloadHandler.
     {"OrvaneEngine.Experimental.Networking.DownloadHandler::INTERNAL_CALL_InternalCreateWebStream",
      &IsInternalCallBoundAs<void(Download, MonoString*, const OrvaneEngine::Hash128&, uint32_t)>},

@@ -87,6 +87,8 @@ TEST_F(InitializeEngineTest, GraphicsRunOnceLogTheVersionAndFillTheBuiltinsBefor
     ASSERT_TRUE(InitializeEngineNoGraphics());
     EngineJournal().clear();
     CapturedLog log;
+    // Runtime classes (the director's) register for leaving play mode before graphics start.
+    const uint32_t exitHooks = GlobalCallbacks::Get().exitPlayMode.GetNumRegistered();
 
     EXPECT_TRUE(CleanupEngineGraphics()) << "nothing to clean up yet";
     EXPECT_TRUE(InitializeEngineGraphics(true));
@@ -95,7 +97,7 @@ TEST_F(InitializeEngineTest, GraphicsRunOnceLogTheVersionAndFillTheBuiltinsBefor
     EXPECT_EQ(EngineJournal(), (std::vector<std::string>{"post initialize class", "graphics ready flag=1 builtins=1"}));
     EXPECT_EQ(log.Count(std::string("Initialize engine version: ") + GetEngineVersionText() + "\n"), 1u);
     EXPECT_TRUE(JobQueueCreated());
-    EXPECT_EQ(GlobalCallbacks::Get().exitPlayMode.GetNumRegistered(), 1u);
+    EXPECT_EQ(GlobalCallbacks::Get().exitPlayMode.GetNumRegistered(), exitHooks + 1u);
     EXPECT_NE(GetBuiltinResourceManager().GetResourceInstanceID(128, "Arial.ttf"), 0);
     SubstanceSystem* substance = GetSubstanceSystemPtr();
     ASSERT_NE(substance, nullptr) << "the procedural materials' class post-initialisation starts it";
@@ -107,7 +109,7 @@ TEST_F(InitializeEngineTest, GraphicsRunOnceLogTheVersionAndFillTheBuiltinsBefor
     EngineJournal().clear();
     EXPECT_TRUE(InitializeEngineGraphics(false));
     EXPECT_EQ(EngineJournal().size(), 2u);
-    EXPECT_EQ(GlobalCallbacks::Get().exitPlayMode.GetNumRegistered(), 1u);
+    EXPECT_EQ(GlobalCallbacks::Get().exitPlayMode.GetNumRegistered(), exitHooks + 1u);
     EXPECT_EQ(GetSubstanceSystemPtr(), substance) << "a second post-initialisation keeps the running service";
 }
 

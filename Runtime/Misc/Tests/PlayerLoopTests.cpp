@@ -84,9 +84,9 @@ void SetEveryField()
     f.ParticlesLegacyUpdateAllParticleSystems = &RecordField<22>;
     f.DirectorUpdate = &RecordField<23>;
     f.DirectorLateUpdate = &RecordField<24>;
-    f.FixedUpdatePostScriptsHook = &RecordField<25>;
-    f.PreAnimationHook = &RecordField<26>;
-    f.PostAnimationHook = &RecordField<27>;
+    f.DirectorFixedUpdate = &RecordField<25>;
+    f.DirectorUpdateAnimationBegin = &RecordField<26>;
+    f.DirectorUpdateAnimationEnd = &RecordField<27>;
     f.DirectorFixedUpdatePostPhysics = &RecordField<28>;
     f.DirectorRenderImage = &RecordField<29>;
     f.DirectorAdvanceTime = &RecordField<30>;

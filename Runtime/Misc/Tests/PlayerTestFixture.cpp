@@ -39,9 +39,21 @@ void OnPlayerQuitMessage(void* receiver, int, MessageData&)
 
 } // namespace
 
+namespace
+{
+void (*s_ExtraPlayerTestClasses)() = nullptr;
+} // namespace
+
+void SetExtraPlayerTestClasses(void (*registration)())
+{
+    s_ExtraPlayerTestClasses = registration;
+}
+
 void RegisterPlayerTestClasses()
 {
     ObjectModelTesting::RegisterTestClasses();
+    if (s_ExtraPlayerTestClasses != nullptr)
+        s_ExtraPlayerTestClasses();
     RegisterInitializeClassCallback(FakeNetworkManager::kClassID, &FakeNetworkManager::RegisterClass, nullptr, nullptr,
                                     nullptr);
     RegisterInitializeClassCallback(PlayerMessageListener::kClassID, &PlayerMessageListener::RegisterClass,

@@ -25,6 +25,9 @@ namespace PlayerTesting
 std::vector<std::string>& PlayerJournal();
 // The object-model test classes with the two classes below.
 void RegisterPlayerTestClasses();
+// Engine classes the next fixtures' object models register beside them (a module's test
+// classes); null for none again.
+void SetExtraPlayerTestClasses(void (*registration)());
 
 // Class 40: writes "NetworkUpdate <name>" and "NetworkOnApplicationQuit <name>".
 class FakeNetworkManager : public GlobalGameManager
