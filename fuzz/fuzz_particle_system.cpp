@@ -1,8 +1,19 @@
 // A particle system's main settings and core modules read from outside bytes (current and old
 // layouts, streamed and checked reads) must load clamped and then emit, place and age particles
-// without a NaN age surviving, a count past the particle limit or work without bound.
+// without a NaN age surviving, a count past the particle limit or work without bound. The whole
+// component is read the same ways, awakened on a game object, checked, driven for thirty frames
+// and written back.
 // Input: one selector byte (0 streamed, 1 checked against today's layout, 2 checked against the
-// old layout; 3 streamed and 4 checked for the modules stored after emission), then the bytes.
+// old layout; 3 streamed and 4 checked for the modules stored after emission; 5 and above the
+// whole component, where bits 0-1 of the selector minus 5 pick the read and bit 2 marks the data
+// as version 1), then the bytes.
+#include "FuzzObjectReads.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/ParticleSystem/Modules/CollisionModule.h"
+#include "Runtime/ParticleSystem/Modules/SubModule.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
 #include "Runtime/ParticleSystem/Tests/ParticleSystemStoredForms.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
@@ -10,6 +21,7 @@
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,52 +66,73 @@ void ReadParticleSystemStreamed(const dynamic_array<uint8_t>& bytes, Settings& s
 }
 
 // What the later modules' consistency rules promise whatever was stored.
-void CheckModuleSettings(particle_stored_forms::ModuleSettings& m)
+void CheckModuleSettings(UVModule& uv, ClampVelocityModule& clampVelocity, SizeBySpeedModule& sizeBySpeed,
+                         ColorBySpeedModule& colorBySpeed, RotationBySpeedModule& rotationBySpeed)
 {
-    const UVModule& uv = m.uv;
     ParticleSystemFuzzCheck(uv.GetTilesX() >= 1 && uv.GetTilesY() >= 1);
     ParticleSystemFuzzCheck(uv.GetRowIndex() >= 0 && uv.GetRowIndex() < uv.GetTilesY());
     ParticleSystemFuzzCheck(uv.GetAnimationType() == 0 || uv.GetAnimationType() == 1);
     ParticleSystemFuzzCheck(std::isfinite(uv.GetCycles()) && uv.GetCycles() >= 1.0f);
     ParticleSystemFuzzCheck(uv.GetCycles() == std::trunc(uv.GetCycles()));
-    const float frame = m.uv.GetFrameOverTime().GetScalar();
+    const float frame = uv.GetFrameOverTime().GetScalar();
     ParticleSystemFuzzCheck(frame >= 0.0f && frame <= 1.0f);
-    ParticleSystemFuzzCheck(m.clampVelocity.GetDampen() >= 0.0f && m.clampVelocity.GetDampen() <= 1.0f);
-    for (MinMaxCurve* limit : {&m.clampVelocity.GetXCurve(), &m.clampVelocity.GetYCurve(), &m.clampVelocity.GetZCurve(),
-                               &m.clampVelocity.GetMagnitude()})
+    ParticleSystemFuzzCheck(clampVelocity.GetDampen() >= 0.0f && clampVelocity.GetDampen() <= 1.0f);
+    for (MinMaxCurve* limit : {&clampVelocity.GetXCurve(), &clampVelocity.GetYCurve(), &clampVelocity.GetZCurve(),
+                               &clampVelocity.GetMagnitude()})
         ParticleSystemFuzzCheck(limit->GetScalar() >= 0.0f);
-    for (const Vector2f* range : {&m.sizeBySpeed.GetRange(), &m.colorBySpeed.GetRange(), &m.rotationBySpeed.GetRange()})
+    for (const Vector2f* range : {&sizeBySpeed.GetRange(), &colorBySpeed.GetRange(), &rotationBySpeed.GetRange()})
         ParticleSystemFuzzCheck(std::isfinite(range->x) && std::isfinite(range->y) && range->x < range->y);
 }
 
+void CheckModuleSettings(particle_stored_forms::ModuleSettings& m)
+{
+    CheckModuleSettings(m.uv, m.clampVelocity, m.sizeBySpeed, m.colorBySpeed, m.rotationBySpeed);
+}
+
+void CheckMainSettings(const ParticleSystemReadOnlyState& state)
+{
+    ParticleSystemFuzzCheck(state.lengthInSec >= 0.1f && state.lengthInSec <= 100000.0f);
+    ParticleSystemFuzzCheck(state.speed >= 0.0f);
+}
+
+void CheckCollision(CollisionModule& c)
+{
+    ParticleSystemFuzzCheck(c.GetDampen().GetScalar() >= 0.0f && c.GetDampen().GetScalar() <= 1.0f);
+    ParticleSystemFuzzCheck(c.GetBounce().GetScalar() >= 0.0f && c.GetBounce().GetScalar() <= 2.0f);
+    const float loss = c.GetEnergyLossOnCollision().GetScalar();
+    ParticleSystemFuzzCheck(loss >= 0.0f && loss <= 1.0f);
+    ParticleSystemFuzzCheck(std::isfinite(c.GetRadiusScale()) && c.GetRadiusScale() >= 0.01f);
+}
+
 // Thirty frames of emission, placement, gravity and ageing, as the step drives the modules.
-void SimulateCoreModules(CoreSettings& s)
+void SimulateCoreModules(const ParticleSystemReadOnlyState& roState, InitialModule& initial, ShapeModule& shape,
+                         EmissionModule& emission)
 {
     ParticleSystemState state;
-    s.initial.ResetSeed(s.state);
-    s.shape.ResetSeed(s.state);
-    s.emission.ResetSeed(s.state);
+    initial.ResetSeed(roState);
+    shape.ResetSeed(roState);
+    emission.ResetSeed(roState);
     ParticleSystemParticles ps;
-    const size_t limit = size_t(std::min(s.initial.GetMaxNumParticles(), 50000));
+    const size_t limit = size_t(std::min(initial.GetMaxNumParticles(), 50000));
     const Matrix4x4f matrix;
     float t = 0.0f;
     for (int frame = 0; frame < 30; ++frame)
     {
         const float dt = 1.0f / 30.0f;
-        const float t1 = std::fmod(t + dt, s.state.lengthInSec);
+        const float t1 = std::fmod(t + dt, roState.lengthInSec);
         size_t amount = 0, continuous = 0;
-        EmissionModule::Emit(state.emissionState, amount, continuous, s.emission.GetRandom(),
-                             s.emission.GetEmissionData(), Vector3f(0, 1, 0), t, t1, dt, s.state.lengthInSec);
+        EmissionModule::Emit(state.emissionState, amount, continuous, emission.GetRandom(), emission.GetEmissionData(),
+                             Vector3f(0, 1, 0), t, t1, dt, roState.lengthInSec);
         ParticleSystemFuzzCheck(continuous <= amount);
         const size_t from = ps.array_size();
         const size_t count = std::min(from + amount, limit);
         if (count > from)
         {
             ps.array_resize(count);
-            s.initial.Start(s.state, state, ps, matrix, from, t1);
-            s.shape.Start(s.state, state, ps, matrix, from, t1, true);
+            initial.Start(roState, state, ps, matrix, from, t1);
+            shape.Start(roState, state, ps, matrix, from, t1, true);
         }
-        s.initial.Update(s.state, state, ps, 0, ps.array_size(), dt, false);
+        initial.Update(roState, state, ps, 0, ps.array_size(), dt, false);
         size_t alive = ps.array_size();
         for (size_t i = 0; i < alive;)
         {
@@ -115,7 +148,49 @@ void SimulateCoreModules(CoreSettings& s)
         t = t1;
     }
     MinMaxAABB bounds;
-    s.shape.CalculateProceduralBounds(bounds, state.emitterScale, Vector2f(0.0f, 5.0f));
+    shape.CalculateProceduralBounds(bounds, state.emitterScale, Vector2f(0.0f, 5.0f));
+}
+
+void SimulateCoreModules(CoreSettings& s)
+{
+    SimulateCoreModules(s.state, s.initial, s.shape, s.emission);
+}
+
+void StartObjectModelOnce()
+{
+    static const bool started = []
+    {
+        SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
+        InitializeObjectModel(&RegisterClass_ParticleSystem);
+        return true;
+    }();
+    (void)started;
+}
+
+// The whole component on a game object of its own.
+void ReadWholeComponent(const dynamic_array<uint8_t>& bytes, int selector)
+{
+    StartObjectModelOnce();
+    Orvane::GameObject& go = CreateGameObjectWithHideFlags("fuzz", true, 0, "Transform", "ParticleSystem", nullptr);
+    ParticleSystem& ps = *go.QueryComponent<ParticleSystem>();
+    FuzzObjectReads::Read(ps, bytes, selector & 3, (selector & 4) != 0);
+    // The stored attachment names some object of the bytes' own file; it stays on this one.
+    ps.SetGameObjectInternal(&go);
+    ps.AwakeFromLoad(kDidLoadFromDisk);
+    CheckMainSettings(ps.GetReadOnlyState());
+    CheckModuleSettings(ps.GetUVModule(), ps.GetClampVelocityModule(), ps.GetSizeBySpeedModule(),
+                        ps.GetColorBySpeedModule(), ps.GetRotationBySpeedModule());
+    CheckCollision(ps.GetCollisionModule());
+    ParticleSystemFuzzCheck(ps.GetState().invalidateProcedural);
+    ParticleSystemFuzzCheck(ps.GetState().supportsProcedural == ps.DetermineSupportsProcedural());
+    ParticleSystem* subEmitters[kParticleSystemSubEmitterSlots];
+    ParticleSystemFuzzCheck(ps.GetSubModule().GetSubEmitterPtrs(subEmitters) <= kParticleSystemSubEmitterSlots);
+    int x = 0, y = 0;
+    ps.GetNumTiles(x, y);
+    ParticleSystemFuzzCheck(x >= 1 && y >= 1);
+    SimulateCoreModules(ps.GetReadOnlyState(), ps.GetInitialModule(), ps.GetShapeModule(), ps.GetEmissionModule());
+    FuzzObjectReads::WriteBack(ps);
+    DestroyObjectHighLevel(&go);
 }
 } // namespace
 
@@ -125,10 +200,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     dynamic_array<uint8_t> bytes;
     bytes.assign(data + 1, data + size);
-    if (data[0] % 5 >= 3)
+    if (data[0] >= 5)
+    {
+        ReadWholeComponent(bytes, data[0] - 5);
+        return 0;
+    }
+    if (data[0] >= 3)
     {
         particle_stored_forms::ModuleSettings modules;
-        if (data[0] % 5 == 3)
+        if (data[0] == 3)
             ReadParticleSystemStreamed(bytes, modules);
         else
             ReadParticleSystemChecked<particle_stored_forms::ModuleSettings>(bytes, modules);
@@ -136,14 +216,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     CoreSettings settings;
-    if (data[0] % 5 == 0)
+    if (data[0] == 0)
         ReadParticleSystemStreamed(bytes, settings);
-    else if (data[0] % 5 == 1)
+    else if (data[0] == 1)
         ReadParticleSystemChecked<CoreSettings>(bytes, settings);
     else
         ReadParticleSystemChecked<Version1Settings>(bytes, settings);
-    ParticleSystemFuzzCheck(settings.state.lengthInSec >= 0.1f && settings.state.lengthInSec <= 100000.0f);
-    ParticleSystemFuzzCheck(settings.state.speed >= 0.0f);
+    CheckMainSettings(settings.state);
     SimulateCoreModules(settings);
     return 0;
 }

@@ -1,0 +1,495 @@
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/ParticleSystem/Modules/ClampVelocityModule.h"
+#include "Runtime/ParticleSystem/Modules/CollisionModule.h"
+#include "Runtime/ParticleSystem/Modules/ColorModule.h"
+#include "Runtime/ParticleSystem/Modules/ExternalForcesModule.h"
+#include "Runtime/ParticleSystem/Modules/ForceModule.h"
+#include "Runtime/ParticleSystem/Modules/InheritVelocityModule.h"
+#include "Runtime/ParticleSystem/Modules/InitialModule.h"
+#include "Runtime/ParticleSystem/Modules/RotationModule.h"
+#include "Runtime/ParticleSystem/Modules/SizeModule.h"
+#include "Runtime/ParticleSystem/Modules/SubModule.h"
+#include "Runtime/ParticleSystem/Modules/UVModule.h"
+#include "Runtime/ParticleSystem/Modules/VelocityModule.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cmath>
+#include <string>
+
+ORVANE_IMPLEMENT_OBJECT(ParticleSystem, false)
+
+void RegisterClass_ParticleSystem()
+{
+    RegisterInitializeClassCallback(ParticleSystem::kClassID, &ParticleSystem::RegisterClass, nullptr, nullptr,
+                                    nullptr);
+}
+
+namespace
+{
+// Scripts may pass NaN or infinity; the stored value stays as it was.
+bool AcceptScriptValue(bool finite, const char* property)
+{
+    if (finite)
+        return true;
+    ErrorString(
+        (std::string("ParticleSystem.") + property + " was given a value that is not finite; it was not changed")
+            .c_str());
+    return false;
+}
+
+bool AcceptScriptValue(float value, const char* property)
+{
+    return AcceptScriptValue(std::isfinite(value), property);
+}
+
+bool AcceptScriptValue(const Vector3f& value, const char* property)
+{
+    return AcceptScriptValue(std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z), property);
+}
+
+ParticleSystem* SystemOf(const Transform& transform)
+{
+    Orvane::GameObject* go = transform.GetGameObjectPtr();
+    return go != nullptr ? go->QueryComponent<ParticleSystem>() : nullptr;
+}
+
+bool CurveSupportsProcedural(const MinMaxCurve& curve)
+{
+    return CurvesSupportProcedural(curve.GetEditorCurves(), curve.GetMinMaxState());
+}
+} // namespace
+
+ParticleSystem::ParticleSystem(MemLabelIdentifier label, ObjectCreationMode mode)
+    : Orvane::Component(label, mode), m_Particles(nullptr), m_ReadOnlyState(nullptr), m_State(nullptr),
+      m_InitialModule(nullptr), m_SizeModule(nullptr), m_RotationModule(nullptr), m_ColorModule(nullptr),
+      m_UVModule(nullptr), m_SizeBySpeedModule(nullptr), m_RotationBySpeedModule(nullptr), m_ColorBySpeedModule(nullptr)
+{
+    m_State = std::make_unique<ParticleSystemState>();
+    m_ReadOnlyState = std::make_unique<ParticleSystemReadOnlyState>();
+    m_InitialModule = ORVANE_NEW(InitialModule, kMemParticles)();
+    m_SizeModule = ORVANE_NEW(SizeModule, kMemParticles)();
+    m_RotationModule = ORVANE_NEW(RotationModule, kMemParticles)();
+    m_ColorModule = ORVANE_NEW(ColorModule, kMemParticles)();
+    m_UVModule = ORVANE_NEW(UVModule, kMemParticles)();
+    m_VelocityModule = std::make_unique<VelocityModule>();
+    m_InheritVelocityModule = std::make_unique<InheritVelocityModule>();
+    m_ForceModule = std::make_unique<ForceModule>();
+    m_ExternalForcesModule = std::make_unique<ExternalForcesModule>();
+    m_ClampVelocityModule = std::make_unique<ClampVelocityModule>();
+    m_SizeBySpeedModule = ORVANE_NEW(SizeBySpeedModule, kMemParticles)();
+    m_RotationBySpeedModule = ORVANE_NEW(RotationBySpeedModule, kMemParticles)();
+    m_ColorBySpeedModule = ORVANE_NEW(ColorBySpeedModule, kMemParticles)();
+    m_CollisionModule = std::make_unique<CollisionModule>();
+    m_SubModule = std::make_unique<SubModule>();
+    m_Particles = ORVANE_NEW(ParticleSystemParticles, kMemParticles)();
+}
+
+ParticleSystem::~ParticleSystem()
+{
+    m_State.reset();
+    m_ReadOnlyState.reset();
+    m_VelocityModule.reset();
+    m_InheritVelocityModule.reset();
+    m_ForceModule.reset();
+    m_ExternalForcesModule.reset();
+    m_ClampVelocityModule.reset();
+    m_CollisionModule.reset();
+    m_SubModule.reset();
+    // A geometry job still reading the buffer holds a count of its own and frees the rest.
+    if (m_Particles != nullptr && m_Particles->RemoveOwner())
+    {
+        ORVANE_DELETE(m_ColorModule, kMemParticles);
+        ORVANE_DELETE(m_ColorBySpeedModule, kMemParticles);
+        ORVANE_DELETE(m_InitialModule, kMemParticles);
+        ORVANE_DELETE(m_RotationModule, kMemParticles);
+        ORVANE_DELETE(m_RotationBySpeedModule, kMemParticles);
+        ORVANE_DELETE(m_SizeModule, kMemParticles);
+        ORVANE_DELETE(m_SizeBySpeedModule, kMemParticles);
+        ORVANE_DELETE(m_UVModule, kMemParticles);
+        ORVANE_DELETE(m_Particles, kMemParticles);
+    }
+}
+
+void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    m_InitialModule->AwakeFromLoad(*m_ReadOnlyState);
+    m_EmissionModule.AwakeFromLoad(*m_ReadOnlyState);
+    m_ShapeModule.ResetSeed(*m_ReadOnlyState);
+    m_CollisionModule->AwakeFromLoad(*m_ReadOnlyState);
+}
+
+// ---- stored form -------------------------------------------------------------------
+
+template<class TransferFunction>
+void ParticleSystem::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    const int scalingModeBefore = m_ReadOnlyState->scalingMode;
+    m_ReadOnlyState->Transfer(transfer);
+    m_ReadOnlyState->CheckConsistency();
+    m_State->Transfer(transfer);
+
+    transfer.Transfer(*m_InitialModule, "InitialModule");
+    m_InitialModule->CheckConsistency();
+    transfer.Transfer(m_ShapeModule, "ShapeModule");
+    m_ShapeModule.CheckConsistency();
+    transfer.Transfer(m_EmissionModule, "EmissionModule");
+    m_EmissionModule.CheckConsistency();
+    transfer.Transfer(*m_SizeModule, "SizeModule");
+    transfer.Transfer(*m_RotationModule, "RotationModule");
+    transfer.Transfer(*m_ColorModule, "ColorModule");
+    transfer.Transfer(*m_UVModule, "UVModule");
+    m_UVModule->CheckConsistency();
+    transfer.Transfer(*m_VelocityModule, "VelocityModule");
+    transfer.Transfer(*m_InheritVelocityModule, "InheritVelocityModule");
+    transfer.Transfer(*m_ForceModule, "ForceModule");
+    transfer.Transfer(*m_ExternalForcesModule, "ExternalForcesModule");
+    transfer.Transfer(*m_ClampVelocityModule, "ClampVelocityModule");
+    m_ClampVelocityModule->CheckConsistency();
+    transfer.Transfer(*m_SizeBySpeedModule, "SizeBySpeedModule");
+    m_SizeBySpeedModule->CheckConsistency();
+    transfer.Transfer(*m_RotationBySpeedModule, "RotationBySpeedModule");
+    m_RotationBySpeedModule->CheckConsistency();
+    transfer.Transfer(*m_ColorBySpeedModule, "ColorBySpeedModule");
+    m_ColorBySpeedModule->CheckConsistency();
+    transfer.Transfer(*m_CollisionModule, "CollisionModule");
+    m_CollisionModule->CheckConsistency();
+    transfer.Transfer(*m_SubModule, "SubModule");
+
+    if constexpr (TransferFunction::IsReading())
+    {
+        m_State->supportsProcedural = DetermineSupportsProcedural();
+        m_State->invalidateProcedural = true;
+        if (m_ReadOnlyState->scalingMode != scalingModeBefore)
+            m_State->scalingModeChanged = true;
+        // Old systems kept one inherit value in the initial module.
+        if (transfer.IsOldVersion(1))
+            m_InheritVelocityModule->TakeLegacyInheritVelocity(m_InitialModule->GetInheritVelocity());
+    }
+}
+
+#include "Runtime/BaseClasses/ObjectTransferImpl.h"
+ORVANE_IMPLEMENT_OBJECT_SERIALIZE(ParticleSystem)
+
+// ---- procedural support ------------------------------------------------------------
+
+bool ParticleSystem::DetermineSupportsProcedural() const
+{
+    if (!m_ReadOnlyState->useLocalSpace)
+        return false;
+    if (m_EmissionModule.GetEmissionData().type == kEmissionTypeDistance)
+        return false;
+    if (m_ExternalForcesModule->GetEnabled() || m_ClampVelocityModule->GetEnabled() ||
+        m_RotationBySpeedModule->GetEnabled() || m_CollisionModule->GetEnabled() || m_SubModule->GetEnabled())
+        return false;
+    if (m_RotationModule->GetEnabled())
+    {
+        if (!CurveSupportsProcedural(m_RotationModule->GetCurve()))
+            return false;
+        if (m_RotationModule->GetSeparateAxes() && (!CurveSupportsProcedural(m_RotationModule->GetXCurve()) ||
+                                                    !CurveSupportsProcedural(m_RotationModule->GetYCurve())))
+            return false;
+    }
+    if (m_VelocityModule->GetEnabled())
+        for (const MinMaxCurve* c :
+             {&m_VelocityModule->GetXCurve(), &m_VelocityModule->GetYCurve(), &m_VelocityModule->GetZCurve()})
+            if (!CurveSupportsProcedural(*c))
+                return false;
+    if (m_ForceModule->GetEnabled())
+    {
+        if (m_ForceModule->GetRandomizePerFrame())
+            return false;
+        for (const MinMaxCurve* c :
+             {&m_ForceModule->GetXCurve(), &m_ForceModule->GetYCurve(), &m_ForceModule->GetZCurve()})
+            if (!CurveSupportsProcedural(*c))
+                return false;
+    }
+    return true;
+}
+
+// ---- playback queries --------------------------------------------------------------
+
+bool ParticleSystem::IsPlaying() const
+{
+    return m_State->playing;
+}
+
+bool ParticleSystem::IsPaused() const
+{
+    return !m_State->playing && !m_State->needRestart;
+}
+
+bool ParticleSystem::IsStopped() const
+{
+    return !m_State->playing && m_State->needRestart;
+}
+
+bool ParticleSystem::IsAlive() const
+{
+    return m_State->playing || !m_State->needRestart || m_Particles->array_size() != 0;
+}
+
+// ---- script-facing properties ------------------------------------------------------
+
+float ParticleSystem::GetLengthInSec() const
+{
+    return m_ReadOnlyState->lengthInSec;
+}
+
+bool ParticleSystem::GetLoop() const
+{
+    return m_ReadOnlyState->looping;
+}
+
+void ParticleSystem::SetLoop(bool loop)
+{
+    m_ReadOnlyState->looping = loop;
+}
+
+bool ParticleSystem::GetPlayOnAwake() const
+{
+    return m_ReadOnlyState->playOnAwake;
+}
+
+void ParticleSystem::SetPlayOnAwake(bool playOnAwake)
+{
+    SetPlayOnAwakeDirectChildren(*GetRootSystem(), playOnAwake);
+}
+
+int ParticleSystem::GetSimulationSpace() const
+{
+    return m_ReadOnlyState->useLocalSpace ? kParticleSystemSimulationSpaceLocal : kParticleSystemSimulationSpaceWorld;
+}
+
+void ParticleSystem::SetSimulationSpace(int space)
+{
+    m_ReadOnlyState->useLocalSpace = space == kParticleSystemSimulationSpaceLocal;
+}
+
+int ParticleSystem::GetScalingMode() const
+{
+    return m_ReadOnlyState->scalingMode;
+}
+
+void ParticleSystem::SetScalingMode(int mode)
+{
+    m_ReadOnlyState->scalingMode = mode;
+}
+
+float ParticleSystem::GetSecPosition() const
+{
+    return m_State->t;
+}
+
+void ParticleSystem::SetSecPosition(float t)
+{
+    if (AcceptScriptValue(t, "time"))
+        m_State->t = t;
+}
+
+float ParticleSystem::GetPlaybackSpeed() const
+{
+    return m_ReadOnlyState->speed;
+}
+
+void ParticleSystem::SetPlaybackSpeed(float speed)
+{
+    if (AcceptScriptValue(speed, "playbackSpeed"))
+        m_ReadOnlyState->speed = speed;
+}
+
+float ParticleSystem::GetStartDelay() const
+{
+    return m_ReadOnlyState->startDelay.GetScalar();
+}
+
+void ParticleSystem::SetStartDelay(float delay)
+{
+    if (AcceptScriptValue(delay, "startDelay"))
+        m_ReadOnlyState->startDelay.SetScalar(delay);
+}
+
+uint32_t ParticleSystem::GetRandomSeed() const
+{
+    return m_ReadOnlyState->randomSeed;
+}
+
+void ParticleSystem::SetRandomSeed(uint32_t seed)
+{
+    m_ReadOnlyState->randomSeed = seed;
+}
+
+bool ParticleSystem::GetEnableEmission() const
+{
+    return m_EmissionModule.GetEnabled();
+}
+
+void ParticleSystem::SetEnableEmission(bool enabled)
+{
+    m_EmissionModule.SetEnabled(enabled);
+    m_State->invalidateProcedural = true;
+}
+
+float ParticleSystem::GetEmissionRate() const
+{
+    return m_EmissionModule.GetEmissionData().rate.GetScalar();
+}
+
+void ParticleSystem::SetEmissionRate(float rate)
+{
+    if (!AcceptScriptValue(rate, "emissionRate"))
+        return;
+    m_EmissionModule.GetEmissionData().rate.SetScalar(rate);
+    m_State->invalidateProcedural = true;
+}
+
+float ParticleSystem::GetStartSpeed() const
+{
+    return m_InitialModule->GetSpeedCurve().GetScalar();
+}
+
+void ParticleSystem::SetStartSpeed(float speed)
+{
+    if (!AcceptScriptValue(speed, "startSpeed"))
+        return;
+    m_InitialModule->GetSpeedCurve().SetScalar(speed);
+    m_State->invalidateProcedural = true;
+}
+
+float ParticleSystem::GetStartSize() const
+{
+    return m_InitialModule->GetSizeCurve().GetScalar();
+}
+
+void ParticleSystem::SetStartSize(float size)
+{
+    if (AcceptScriptValue(size, "startSize"))
+        m_InitialModule->GetSizeCurve().SetScalar(size);
+}
+
+float ParticleSystem::GetStartLifeTime() const
+{
+    return m_InitialModule->GetLifeTimeCurve().GetScalar();
+}
+
+void ParticleSystem::SetStartLifeTime(float lifetime)
+{
+    if (!AcceptScriptValue(lifetime, "startLifetime"))
+        return;
+    m_InitialModule->GetLifeTimeCurve().SetScalar(lifetime);
+    m_State->invalidateProcedural = true;
+}
+
+float ParticleSystem::GetStartRotation() const
+{
+    return m_InitialModule->GetRotationCurve(2).GetScalar();
+}
+
+void ParticleSystem::SetStartRotation(float rotation)
+{
+    if (AcceptScriptValue(rotation, "startRotation"))
+        m_InitialModule->GetRotationCurve(2).SetScalar(rotation);
+}
+
+Vector3f ParticleSystem::GetStartRotation3D() const
+{
+    return Vector3f(m_InitialModule->GetRotationCurve(0).GetScalar(), m_InitialModule->GetRotationCurve(1).GetScalar(),
+                    m_InitialModule->GetRotationCurve(2).GetScalar());
+}
+
+void ParticleSystem::SetStartRotation3D(const Vector3f& rotation)
+{
+    if (!AcceptScriptValue(rotation, "startRotation3D"))
+        return;
+    m_InitialModule->GetRotationCurve(0).SetScalar(rotation.x);
+    m_InitialModule->GetRotationCurve(1).SetScalar(rotation.y);
+    m_InitialModule->GetRotationCurve(2).SetScalar(rotation.z);
+}
+
+ColorRGBAf ParticleSystem::GetStartColor() const
+{
+    const ColorRGBA32 c = m_InitialModule->GetColor().maxColor;
+    return ColorRGBAf(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
+}
+
+void ParticleSystem::SetStartColor(const ColorRGBAf& color)
+{
+    m_InitialModule->GetColor().maxColor = ColorRGBA32(color);
+}
+
+float ParticleSystem::GetGravityModifier() const
+{
+    return m_InitialModule->GetGravityModifier();
+}
+
+void ParticleSystem::SetGravityModifier(float modifier)
+{
+    if (!AcceptScriptValue(modifier, "gravityModifier"))
+        return;
+    m_InitialModule->SetGravityModifier(modifier);
+    m_State->invalidateProcedural = true;
+}
+
+int ParticleSystem::GetMaxNumParticles() const
+{
+    return m_InitialModule->GetMaxNumParticles();
+}
+
+void ParticleSystem::SetMaxNumParticles(int count)
+{
+    m_InitialModule->SetMaxNumParticles(count);
+}
+
+int ParticleSystem::GetParticleCount() const
+{
+    return static_cast<int>(m_Particles->array_size());
+}
+
+void ParticleSystem::GetNumTiles(int& uvTilesX, int& uvTilesY) const
+{
+    uvTilesX = uvTilesY = 1;
+    if (!m_UVModule->GetEnabled())
+        return;
+    uvTilesX = m_UVModule->GetTilesX();
+    uvTilesY = m_UVModule->GetTilesY();
+}
+
+// ---- hierarchy ---------------------------------------------------------------------
+
+ParticleSystem* ParticleSystem::GetRootSystem()
+{
+    ParticleSystem* root = this;
+    Orvane::GameObject* go = GetGameObjectPtr();
+    Transform* transform = go != nullptr ? go->QueryComponentTransform() : nullptr;
+    // A transform hierarchy has no cycles and a bounded depth.
+    for (Transform* parent = transform != nullptr ? transform->GetParent() : nullptr; parent != nullptr;
+         parent = parent->GetParent())
+    {
+        ParticleSystem* system = SystemOf(*parent);
+        if (system == nullptr)
+            break;
+        root = system;
+    }
+    return root;
+}
+
+void ParticleSystem::SetPlayOnAwakeDirectChildren(ParticleSystem& system, bool playOnAwake)
+{
+    system.m_ReadOnlyState->playOnAwake = playOnAwake;
+    Orvane::GameObject* go = system.GetGameObjectPtr();
+    Transform* transform = go != nullptr ? go->QueryComponentTransform() : nullptr;
+    if (transform == nullptr)
+        return;
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        if (ParticleSystem* child = SystemOf(transform->GetChild(i)))
+            SetPlayOnAwakeDirectChildren(*child, playOnAwake);
+}
