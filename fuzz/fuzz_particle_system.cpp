@@ -2,7 +2,7 @@
 // layouts, streamed and checked reads) must load clamped and then emit, place and age particles
 // without a NaN age surviving, a count past the particle limit or work without bound. The whole
 // component is read the same ways, awakened on a game object, checked, driven for thirty frames
-// and written back.
+// by the modules and thirty by its own step, fast-forwarded with Simulate, and written back.
 // Input: one selector byte (0 streamed, 1 checked against today's layout, 2 checked against the
 // old layout; 3 streamed and 4 checked for the modules stored after emission; 5 and above the
 // whole component, where bits 0-1 of the selector minus 5 pick the read and bit 2 marks the data
@@ -10,6 +10,8 @@
 #include "FuzzObjectReads.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/Modules/CollisionModule.h"
 #include "Runtime/ParticleSystem/Modules/SubModule.h"
@@ -104,6 +106,11 @@ void CheckCollision(CollisionModule& c)
     ParticleSystemFuzzCheck(std::isfinite(c.GetRadiusScale()) && c.GetRadiusScale() >= 0.01f);
 }
 
+// One input's particles: a stored curve may have many keys, and every particle evaluates it
+// every frame, so a run stays well inside the fuzzer's timeout. The reservation's own bound of
+// 50000 is exercised by the system's listing on play.
+constexpr int kRunParticleLimit = 5000;
+
 // Thirty frames of emission, placement, gravity and ageing, as the step drives the modules.
 void SimulateCoreModules(const ParticleSystemReadOnlyState& roState, InitialModule& initial, ShapeModule& shape,
                          EmissionModule& emission)
@@ -113,7 +120,7 @@ void SimulateCoreModules(const ParticleSystemReadOnlyState& roState, InitialModu
     shape.ResetSeed(roState);
     emission.ResetSeed(roState);
     ParticleSystemParticles ps;
-    const size_t limit = size_t(std::min(initial.GetMaxNumParticles(), 50000));
+    const size_t limit = size_t(std::min(initial.GetMaxNumParticles(), kRunParticleLimit));
     const Matrix4x4f matrix;
     float t = 0.0f;
     for (int frame = 0; frame < 30; ++frame)
@@ -162,13 +169,29 @@ void StartObjectModelOnce()
     {
         SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
         InitializeObjectModel(&RegisterClass_ParticleSystem);
+        // Playback and prewarm read the fixed step.
+        auto* time =
+            static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        time->Reset();
+        time->SetFixedDeltaTime(0.02f);
+        SetManagerPtrInContext(ManagerContext::kTimeManager, time);
         return true;
     }();
     (void)started;
 }
 
 // The whole component on a game object of its own.
-void ReadWholeComponent(const dynamic_array<uint8_t>& bytes, int selector)
+void CheckParticles(ParticleSystem& ps)
+{
+    const ParticleSystemParticles& particles = ps.GetParticles();
+    ParticleSystemFuzzCheck(particles.CheckConsistency());
+    ParticleSystemFuzzCheck(ps.GetParticleCount() <= std::max(ps.GetMaxNumParticles(), 0));
+    for (size_t i = 0; i < particles.array_size(); ++i)
+        ParticleSystemFuzzCheck(!std::isnan(particles.agePercent[i]) && particles.agePercent[i] <= 100.0f);
+    ParticleSystemFuzzCheck(!std::isnan(ps.GetState().t) && ps.GetState().t <= ps.GetLengthInSec());
+}
+
+void ReadWholeComponent(const dynamic_array<uint8_t>& bytes, int selector, float simulateTime)
 {
     StartObjectModelOnce();
     Orvane::GameObject& go = CreateGameObjectWithHideFlags("fuzz", true, 0, "Transform", "ParticleSystem", nullptr);
@@ -176,7 +199,6 @@ void ReadWholeComponent(const dynamic_array<uint8_t>& bytes, int selector)
     FuzzObjectReads::Read(ps, bytes, selector & 3, (selector & 4) != 0);
     // The stored attachment names some object of the bytes' own file; it stays on this one.
     ps.SetGameObjectInternal(&go);
-    ps.AwakeFromLoad(kDidLoadFromDisk);
     CheckMainSettings(ps.GetReadOnlyState());
     CheckModuleSettings(ps.GetUVModule(), ps.GetClampVelocityModule(), ps.GetSizeBySpeedModule(),
                         ps.GetColorBySpeedModule(), ps.GetRotationBySpeedModule());
@@ -189,6 +211,32 @@ void ReadWholeComponent(const dynamic_array<uint8_t>& bytes, int selector)
     ps.GetNumTiles(x, y);
     ParticleSystemFuzzCheck(x >= 1 && y >= 1);
     SimulateCoreModules(ps.GetReadOnlyState(), ps.GetInitialModule(), ps.GetShapeModule(), ps.GetEmissionModule());
+
+    // The stored particle limit, playback speed and lifetime have no upper bound of their own:
+    // a huge limit with a huge rate allocates that many particles, a huge speed steps for long
+    // each frame, and prewarming walks the whole lifetime in fixed steps. The run keeps them at
+    // the run's particle limit, at 100 and (for prewarm and Simulate) at 100 s.
+    ps.SetMaxNumParticles(std::min(ps.GetMaxNumParticles(), kRunParticleLimit));
+    ps.SetPlaybackSpeed(std::min(ps.GetPlaybackSpeed(), 100.0f));
+    const Vector2f lifetimes = ps.GetInitialModule().GetLifeTimeCurve().FindMinMax();
+    const bool shortLived = std::max(lifetimes.x, lifetimes.y) <= 100.0f;
+    if (!shortLived)
+        ps.GetReadOnlyState().prewarm = false;
+    ps.AwakeFromLoad(kDidLoadFromDisk);
+    ps.Play();
+    // Thirty frames of the whole step inline.
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        ParticleSystem::Update(ps, 1.0f / 30.0f, false, 0);
+        CheckParticles(ps);
+    }
+    if (shortLived)
+    {
+        ps.Simulate(simulateTime, true);
+        CheckParticles(ps);
+        ParticleSystemFuzzCheck(!ps.IsPlaying());
+        ParticleSystemFuzzCheck(!ps.IsInManager());
+    }
     FuzzObjectReads::WriteBack(ps);
     DestroyObjectHighLevel(&go);
 }
@@ -202,7 +250,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bytes.assign(data + 1, data + size);
     if (data[0] >= 5)
     {
-        ReadWholeComponent(bytes, data[0] - 5);
+        // The last byte also gives the time Simulate fast-forwards to, 0 to 31.9 s.
+        ReadWholeComponent(bytes, data[0] - 5, float(data[size - 1]) / 8.0f);
         return 0;
     }
     if (data[0] >= 3)

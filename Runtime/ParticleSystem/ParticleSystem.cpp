@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/ParticleSystem/Modules/ClampVelocityModule.h"
 #include "Runtime/ParticleSystem/Modules/CollisionModule.h"
 #include "Runtime/ParticleSystem/Modules/ColorModule.h"
@@ -27,8 +28,8 @@ ORVANE_IMPLEMENT_OBJECT(ParticleSystem, false)
 
 void RegisterClass_ParticleSystem()
 {
-    RegisterInitializeClassCallback(ParticleSystem::kClassID, &ParticleSystem::RegisterClass, nullptr, nullptr,
-                                    nullptr);
+    RegisterInitializeClassCallback(ParticleSystem::kClassID, &ParticleSystem::RegisterClass,
+                                    &ParticleSystem::InitializeClass, nullptr, &ParticleSystem::CleanupClass);
 }
 
 namespace
@@ -69,7 +70,9 @@ bool CurveSupportsProcedural(const MinMaxCurve& curve)
 ParticleSystem::ParticleSystem(MemLabelIdentifier label, ObjectCreationMode mode)
     : Orvane::Component(label, mode), m_Particles(nullptr), m_ReadOnlyState(nullptr), m_State(nullptr),
       m_InitialModule(nullptr), m_SizeModule(nullptr), m_RotationModule(nullptr), m_ColorModule(nullptr),
-      m_UVModule(nullptr), m_SizeBySpeedModule(nullptr), m_RotationBySpeedModule(nullptr), m_ColorBySpeedModule(nullptr)
+      m_UVModule(nullptr), m_SizeBySpeedModule(nullptr), m_RotationBySpeedModule(nullptr),
+      m_ColorBySpeedModule(nullptr), m_JobDeltaTime(1.0f), m_LastCollisionQuality(0), m_RaycastSkipInterval(0),
+      m_RaycastSkipCountdown(0), m_RayBudget(0), m_ManagerIndex(-1)
 {
     m_State = std::make_unique<ParticleSystemState>();
     m_ReadOnlyState = std::make_unique<ParticleSystemReadOnlyState>();
@@ -93,6 +96,10 @@ ParticleSystem::ParticleSystem(MemLabelIdentifier label, ObjectCreationMode mode
 
 ParticleSystem::~ParticleSystem()
 {
+    // A job of this frame may still be simulating this system.
+    if (m_ManagerIndex >= 0)
+        SyncJobs();
+    RemoveFromManager();
     m_State.reset();
     m_ReadOnlyState.reset();
     m_VelocityModule.reset();
@@ -124,6 +131,254 @@ void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
     m_EmissionModule.AwakeFromLoad(*m_ReadOnlyState);
     m_ShapeModule.ResetSeed(*m_ReadOnlyState);
     m_CollisionModule->AwakeFromLoad(*m_ReadOnlyState);
+    if (GetGameObjectPtr() == nullptr || mode == kDefaultAwakeFromLoad || !IsActive())
+        return;
+    UpdateSimulationMatrixAndScales();
+    m_State->maxSize = 0.0f;
+    m_State->invalidateProcedural = false;
+    // Changed by animation, a system keeps its playback.
+    if (IsWorldPlaying() && mode != kAnimationAwakeFromLoad && m_ReadOnlyState->playOnAwake)
+        Play(true);
+    if (m_Particles->array_size() != 0 || m_State->playing)
+        AddToManager();
+}
+
+void ParticleSystem::Deactivate(Orvane::DeactivateOperation operation)
+{
+    Super::Deactivate(operation);
+    SyncJobs();
+    m_State->needRestart = true;
+    m_State->stopEmitting = true;
+    m_State->cullTime = 0.0;
+    Clear(false, false);
+    RemoveFromManager();
+}
+
+// ---- playback ----------------------------------------------------------------------
+
+void ParticleSystem::Play(bool autoPrewarm)
+{
+    SyncJobs();
+    if (GetGameObjectPtr() == nullptr || !IsActive())
+        return;
+    ParticleSystemState& st = *m_State;
+    if (st.isSubEmitter)
+    {
+        if (st.playing)
+            return;
+        st.playing = st.needRestart = true;
+        AddToManager();
+        return;
+    }
+    st.stopEmitting = false;
+    st.playing = true;
+    st.evaluateStartDelay = true;
+    if (st.needRestart)
+    {
+        if (m_ReadOnlyState->prewarm)
+        {
+            if (autoPrewarm)
+                AutoPrewarm();
+        }
+        else
+        {
+            Rand rand(m_ReadOnlyState->randomSeed);
+            st.delayT = Evaluate(m_ReadOnlyState->startDelay, 0.0f, rand.GetFloat());
+        }
+        st.playing = true;
+        st.t = 0.0f;
+        st.numLoops = 0;
+        st.invalidateProcedural = false;
+        st.supportsProcedural = DetermineSupportsProcedural();
+        st.accumulatedDt = 0.0f;
+        st.emissionState = ParticleSystemEmissionState();
+    }
+    if (st.culled && CheckSupportsProcedural())
+        Cull();
+    else
+        AddToManager();
+}
+
+void ParticleSystem::Stop()
+{
+    SyncJobs();
+    m_State->needRestart = true;
+    m_State->stopEmitting = true;
+    m_State->cullTime = 0.0;
+}
+
+void ParticleSystem::Pause()
+{
+    SyncJobs();
+    m_State->playing = false;
+    m_State->needRestart = false;
+    RemoveFromManager();
+}
+
+void ParticleSystem::Clear(bool updateBounds, bool keepPlaying)
+{
+    SyncJobs();
+    m_Particles->array_resize(0);
+    m_ParticlesStaging.array_resize(0);
+    m_State->emitReplay.resize_uninitialized(0);
+    if (m_State->stopEmitting)
+    {
+        if (!keepPlaying)
+            m_State->playing = false;
+        RemoveFromManager();
+    }
+    if (updateBounds)
+    {
+        UpdateBounds();
+        Update2(*this, false);
+    }
+}
+
+void ParticleSystem::ResetSeeds()
+{
+    m_InitialModule->ResetSeed(*m_ReadOnlyState);
+    m_EmissionModule.ResetSeed(*m_ReadOnlyState);
+    m_ShapeModule.ResetSeed(*m_ReadOnlyState);
+    m_CollisionModule->ResetSeed(*m_ReadOnlyState);
+}
+
+void ParticleSystem::Simulate(float t, bool restart)
+{
+    SyncJobs();
+    if (!AcceptScriptValue(t, "Simulate"))
+        return;
+    ParticleSystemState& st = *m_State;
+    if (restart)
+    {
+        ResetSeeds();
+        Stop();
+        Clear(true, true);
+        Play(false);
+        ApplyStartDelay(st.delayT, t);
+        float prewarmTime = 0.0f;
+        if (ComputePrewarmStartParameters(prewarmTime, t))
+        {
+            Update(*this, prewarmTime, true, 0);
+            st.playing = false;
+            st.needRestart = false;
+            RemoveFromManager();
+        }
+        else
+        {
+            // Nothing is alive at t: stopped and cleared (not left playing with nothing to
+            // play and off the list).
+            Stop();
+            Clear(true, true);
+            st.playing = false;
+        }
+    }
+    else
+    {
+        st.playing = true;
+        Update(*this, t, true, 0);
+        st.playing = false;
+        st.needRestart = false;
+        RemoveFromManager();
+    }
+    if (m_CollisionModule->GetCollisionMessages())
+    {
+        m_Particles->collisionEvents.SwapCollisionEventArrays();
+        m_Particles->collisionEvents.SendCollisionEvents(*this);
+    }
+}
+
+void ParticleSystem::AutoPrewarm()
+{
+    if (m_ReadOnlyState->prewarm && m_ReadOnlyState->looping)
+        Simulate(0.0f, true);
+}
+
+bool ParticleSystem::ComputePrewarmStartParameters(float& prewarmTime, float t)
+{
+    const float f = GetTimeManager().GetFixedDeltaTime();
+    const Vector2f lifetimes = m_InitialModule->GetLifeTimeCurve().FindMinMax();
+    const float lifetime = std::max(lifetimes.x, lifetimes.y);
+    const float length = m_ReadOnlyState->lengthInSec;
+    if (!m_ReadOnlyState->looping && lifetime + length < t)
+        return false;
+    const float alive = lifetime;
+    const float r = std::fmod(t, f);
+    float start = t - alive - r;
+    prewarmTime = r + alive;
+    if (!m_ReadOnlyState->prewarm)
+    {
+        start = std::max(start, 0.0f);
+        if (r + alive >= t)
+            prewarmTime = t;
+    }
+    const float sign = start < 0.0f ? -1.0f : 1.0f;
+    const float span = std::abs(start);
+    // A negative start lies in an earlier cycle (whole cycles at once, so a long past costs
+    // no loop).
+    if (start < 0.0f)
+        start += length * std::ceil(-start / length);
+    if (start < 0.0f)
+        start = std::max(start + length, 0.0f);
+    m_State->t = std::fmod(start, length);
+    const float end = span + start;
+    if (!(end + f > end) || !(start + f > start))
+    {
+        ErrorStringObject("Precision issue while prewarming particle system - 'Duration' or 'Start Lifetime' is "
+                          "likely a too large value.",
+                          GetInstanceID());
+        return false;
+    }
+    ParticleSystemEmissionState emission;
+    size_t numContinuous = 0;
+    for (float t0 = start; t0 + 0.0001f < end;)
+    {
+        const float t1 = t0 + f;
+        size_t amount = 0;
+        EmissionModule::Emit(emission, amount, numContinuous, m_EmissionModule.GetRandom(),
+                             m_EmissionModule.GetEmissionData(), Vector3f::zero, std::fmod(t0, length),
+                             std::fmod(t1, length), f, length);
+        t0 = t1;
+    }
+    const float a = emission.m_ToEmitAccumulator;
+    m_State->emissionState.m_ToEmitAccumulator = (sign > 0.0f ? a : 1.0f - a) + 0.0001f;
+    return true;
+}
+
+// ---- procedural support and culling ------------------------------------------------
+
+bool ParticleSystem::CheckSupportsProcedural() const
+{
+    return m_State->supportsProcedural && !m_State->invalidateProcedural;
+}
+
+void ParticleSystem::Cull()
+{
+    if (!IsWorldPlaying())
+        return;
+    m_State->culled = true;
+    const TimeManager* time = GetTimeManagerPtr();
+    m_State->cullTime = time != nullptr ? time->GetCurTime() : 0.0;
+    RemoveFromManager();
+}
+
+void ParticleSystem::TransformChanged(int changeMask)
+{
+    if ((changeMask & kParentingChanged) != 0 && (changeMask & kAncestorChanged) == 0)
+    {
+        ParticleSystem& root = *GetRootSystem();
+        SetPlayOnAwakeDirectChildren(root, root.m_ReadOnlyState->playOnAwake);
+    }
+    if (!m_State->culled)
+        return;
+    ParticleSystemState& st = *m_State;
+    const Matrix4x4f localToWorld = st.localToWorld, worldToLocal = st.worldToLocal;
+    const Vector3f emitterScale = st.emitterScale, systemScale = st.systemScale;
+    UpdateSimulationMatrixAndScales();
+    UpdateBounds();
+    st.localToWorld = localToWorld;
+    st.worldToLocal = worldToLocal;
+    st.emitterScale = emitterScale;
+    st.systemScale = systemScale;
 }
 
 // ---- stored form -------------------------------------------------------------------
@@ -131,6 +386,7 @@ void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
 template<class TransferFunction>
 void ParticleSystem::Transfer(TransferFunction& transfer)
 {
+    SyncJobs();
     Super::Transfer(transfer);
     transfer.SetVersion(2);
     const int scalingModeBefore = m_ReadOnlyState->scalingMode;
@@ -220,21 +476,25 @@ bool ParticleSystem::DetermineSupportsProcedural() const
 
 bool ParticleSystem::IsPlaying() const
 {
+    SyncJobs();
     return m_State->playing;
 }
 
 bool ParticleSystem::IsPaused() const
 {
+    SyncJobs();
     return !m_State->playing && !m_State->needRestart;
 }
 
 bool ParticleSystem::IsStopped() const
 {
+    SyncJobs();
     return !m_State->playing && m_State->needRestart;
 }
 
 bool ParticleSystem::IsAlive() const
 {
+    SyncJobs();
     return m_State->playing || !m_State->needRestart || m_Particles->array_size() != 0;
 }
 
@@ -242,110 +502,131 @@ bool ParticleSystem::IsAlive() const
 
 float ParticleSystem::GetLengthInSec() const
 {
+    SyncJobs();
     return m_ReadOnlyState->lengthInSec;
 }
 
 bool ParticleSystem::GetLoop() const
 {
+    SyncJobs();
     return m_ReadOnlyState->looping;
 }
 
 void ParticleSystem::SetLoop(bool loop)
 {
+    SyncJobs();
     m_ReadOnlyState->looping = loop;
 }
 
 bool ParticleSystem::GetPlayOnAwake() const
 {
+    SyncJobs();
     return m_ReadOnlyState->playOnAwake;
 }
 
 void ParticleSystem::SetPlayOnAwake(bool playOnAwake)
 {
+    SyncJobs();
     SetPlayOnAwakeDirectChildren(*GetRootSystem(), playOnAwake);
 }
 
 int ParticleSystem::GetSimulationSpace() const
 {
+    SyncJobs();
     return m_ReadOnlyState->useLocalSpace ? kParticleSystemSimulationSpaceLocal : kParticleSystemSimulationSpaceWorld;
 }
 
 void ParticleSystem::SetSimulationSpace(int space)
 {
+    SyncJobs();
     m_ReadOnlyState->useLocalSpace = space == kParticleSystemSimulationSpaceLocal;
 }
 
 int ParticleSystem::GetScalingMode() const
 {
+    SyncJobs();
     return m_ReadOnlyState->scalingMode;
 }
 
 void ParticleSystem::SetScalingMode(int mode)
 {
+    SyncJobs();
     m_ReadOnlyState->scalingMode = mode;
 }
 
 float ParticleSystem::GetSecPosition() const
 {
+    SyncJobs();
     return m_State->t;
 }
 
 void ParticleSystem::SetSecPosition(float t)
 {
+    SyncJobs();
     if (AcceptScriptValue(t, "time"))
         m_State->t = t;
 }
 
 float ParticleSystem::GetPlaybackSpeed() const
 {
+    SyncJobs();
     return m_ReadOnlyState->speed;
 }
 
 void ParticleSystem::SetPlaybackSpeed(float speed)
 {
+    SyncJobs();
     if (AcceptScriptValue(speed, "playbackSpeed"))
         m_ReadOnlyState->speed = speed;
 }
 
 float ParticleSystem::GetStartDelay() const
 {
+    SyncJobs();
     return m_ReadOnlyState->startDelay.GetScalar();
 }
 
 void ParticleSystem::SetStartDelay(float delay)
 {
+    SyncJobs();
     if (AcceptScriptValue(delay, "startDelay"))
         m_ReadOnlyState->startDelay.SetScalar(delay);
 }
 
 uint32_t ParticleSystem::GetRandomSeed() const
 {
+    SyncJobs();
     return m_ReadOnlyState->randomSeed;
 }
 
 void ParticleSystem::SetRandomSeed(uint32_t seed)
 {
+    SyncJobs();
     m_ReadOnlyState->randomSeed = seed;
 }
 
 bool ParticleSystem::GetEnableEmission() const
 {
+    SyncJobs();
     return m_EmissionModule.GetEnabled();
 }
 
 void ParticleSystem::SetEnableEmission(bool enabled)
 {
+    SyncJobs();
     m_EmissionModule.SetEnabled(enabled);
     m_State->invalidateProcedural = true;
 }
 
 float ParticleSystem::GetEmissionRate() const
 {
+    SyncJobs();
     return m_EmissionModule.GetEmissionData().rate.GetScalar();
 }
 
 void ParticleSystem::SetEmissionRate(float rate)
 {
+    SyncJobs();
     if (!AcceptScriptValue(rate, "emissionRate"))
         return;
     m_EmissionModule.GetEmissionData().rate.SetScalar(rate);
@@ -354,11 +635,13 @@ void ParticleSystem::SetEmissionRate(float rate)
 
 float ParticleSystem::GetStartSpeed() const
 {
+    SyncJobs();
     return m_InitialModule->GetSpeedCurve().GetScalar();
 }
 
 void ParticleSystem::SetStartSpeed(float speed)
 {
+    SyncJobs();
     if (!AcceptScriptValue(speed, "startSpeed"))
         return;
     m_InitialModule->GetSpeedCurve().SetScalar(speed);
@@ -367,22 +650,26 @@ void ParticleSystem::SetStartSpeed(float speed)
 
 float ParticleSystem::GetStartSize() const
 {
+    SyncJobs();
     return m_InitialModule->GetSizeCurve().GetScalar();
 }
 
 void ParticleSystem::SetStartSize(float size)
 {
+    SyncJobs();
     if (AcceptScriptValue(size, "startSize"))
         m_InitialModule->GetSizeCurve().SetScalar(size);
 }
 
 float ParticleSystem::GetStartLifeTime() const
 {
+    SyncJobs();
     return m_InitialModule->GetLifeTimeCurve().GetScalar();
 }
 
 void ParticleSystem::SetStartLifeTime(float lifetime)
 {
+    SyncJobs();
     if (!AcceptScriptValue(lifetime, "startLifetime"))
         return;
     m_InitialModule->GetLifeTimeCurve().SetScalar(lifetime);
@@ -391,23 +678,27 @@ void ParticleSystem::SetStartLifeTime(float lifetime)
 
 float ParticleSystem::GetStartRotation() const
 {
+    SyncJobs();
     return m_InitialModule->GetRotationCurve(2).GetScalar();
 }
 
 void ParticleSystem::SetStartRotation(float rotation)
 {
+    SyncJobs();
     if (AcceptScriptValue(rotation, "startRotation"))
         m_InitialModule->GetRotationCurve(2).SetScalar(rotation);
 }
 
 Vector3f ParticleSystem::GetStartRotation3D() const
 {
+    SyncJobs();
     return Vector3f(m_InitialModule->GetRotationCurve(0).GetScalar(), m_InitialModule->GetRotationCurve(1).GetScalar(),
                     m_InitialModule->GetRotationCurve(2).GetScalar());
 }
 
 void ParticleSystem::SetStartRotation3D(const Vector3f& rotation)
 {
+    SyncJobs();
     if (!AcceptScriptValue(rotation, "startRotation3D"))
         return;
     m_InitialModule->GetRotationCurve(0).SetScalar(rotation.x);
@@ -417,22 +708,26 @@ void ParticleSystem::SetStartRotation3D(const Vector3f& rotation)
 
 ColorRGBAf ParticleSystem::GetStartColor() const
 {
+    SyncJobs();
     const ColorRGBA32 c = m_InitialModule->GetColor().maxColor;
     return ColorRGBAf(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
 }
 
 void ParticleSystem::SetStartColor(const ColorRGBAf& color)
 {
+    SyncJobs();
     m_InitialModule->GetColor().maxColor = ColorRGBA32(color);
 }
 
 float ParticleSystem::GetGravityModifier() const
 {
+    SyncJobs();
     return m_InitialModule->GetGravityModifier();
 }
 
 void ParticleSystem::SetGravityModifier(float modifier)
 {
+    SyncJobs();
     if (!AcceptScriptValue(modifier, "gravityModifier"))
         return;
     m_InitialModule->SetGravityModifier(modifier);
@@ -441,21 +736,25 @@ void ParticleSystem::SetGravityModifier(float modifier)
 
 int ParticleSystem::GetMaxNumParticles() const
 {
+    SyncJobs();
     return m_InitialModule->GetMaxNumParticles();
 }
 
 void ParticleSystem::SetMaxNumParticles(int count)
 {
+    SyncJobs();
     m_InitialModule->SetMaxNumParticles(count);
 }
 
 int ParticleSystem::GetParticleCount() const
 {
+    SyncJobs();
     return static_cast<int>(m_Particles->array_size());
 }
 
 void ParticleSystem::GetNumTiles(int& uvTilesX, int& uvTilesY) const
 {
+    SyncJobs();
     uvTilesX = uvTilesY = 1;
     if (!m_UVModule->GetEnabled())
         return;

@@ -27,6 +27,8 @@ class ColorBySpeedModule;
 class CollisionModule;
 class SubModule;
 struct ColorRGBAf;
+class BaseRenderer;
+class Camera;
 
 enum ParticleSystemSimulationSpace
 {
@@ -43,9 +45,64 @@ public:
     ~ParticleSystem() override;
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void Deactivate(Orvane::DeactivateOperation operation) override;
+
+    // Creates the update manager and hooks the two player-loop phases, the engine messages and
+    // the after-load update; CleanupClass undoes it.
+    static void InitializeClass();
+    static void CleanupClass();
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
+
+    // ---- playback ----
+    // Starts (or unpauses) the system; nothing on an inactive game object.
+    void Play(bool autoPrewarm = true);
+    // Stops emitting; the particles alive play out.
+    void Stop();
+    void Pause();
+    // Empties both buffers and the emit replays; a stopping system stops playing unless asked
+    // to keep it.
+    void Clear(bool updateBounds, bool keepPlaying);
+    // Fast-forwards: with restart, from time 0 simulating only the part of the past with living
+    // particles; otherwise t more seconds. Leaves the system paused. A non-finite t is refused.
+    void Simulate(float t, bool restart);
+    // A looping prewarmed system starts as if it had run a whole cycle.
+    void AutoPrewarm();
+    // The time to simulate and the cycle time to start from so that the system shows at t what
+    // it would after running from 0; false when nothing would be alive or the floats are too
+    // coarse for the step.
+    bool ComputePrewarmStartParameters(float& prewarmTime, float t);
+    // The engine message: a new parent reapplies the root's play-on-awake; a culled system
+    // moves its bounds with the transform without simulating.
+    void TransformChanged(int changeMask);
+    // Procedural evaluation is allowed now (settings support it and nothing invalidated it).
+    bool CheckSupportsProcedural() const;
+
+    // ---- the update manager ----
+    // List membership; adding reserves the particles the system can have alive at once.
+    void AddToManager();
+    void RemoveFromManager();
+    bool IsInManager() const { return m_ManagerIndex >= 0; }
+    // Player-loop phase 20: every listed system's frame setup, then one job each, largest first.
+    static void BeginUpdateAll();
+    // Player-loop phase 21: waits for the jobs, finishes every system, delivers collisions and
+    // drops systems that finished stopping.
+    static void EndUpdateAll();
+    // Waits for this frame's particle jobs and finishes their systems; every script-facing
+    // call does this first.
+    static void SyncJobs();
+    static void SyncRenderJobs();
+    static void OnGeometryJobsScheduled(uint32_t fence);
+    // The job body: one system's emission and simulation.
+    static void UpdateFunction(void* system);
+    // Largest particle count first; a list longer than 64 keeps its order.
+    static bool CompareJobs(const ParticleSystem* a, const ParticleSystem* b);
+    static void SortJobsLargestFirst(ParticleSystem** systems, int count);
+    static void AssignRayBudgets();
+    static bool SystemWannaRayCast(const ParticleSystem& system);
+    static void RendererCullingOutputReady(BaseRenderer** renderers, size_t count, const Camera* camera);
+    int GetRayBudget() const { return m_RayBudget; }
 
     // ---- playback queries ----
     bool IsPlaying() const;
@@ -109,6 +166,30 @@ public:
     // Whether the settings make every particle a closed-form function of its birth time.
     bool DetermineSupportsProcedural() const;
 
+    // ---- the simulation step ----
+    // One frame in three calls: setup on the main thread, emission and simulation (in a job or
+    // inline, touching this system only), then the finish on the main thread.
+    static void Update0(ParticleSystem& system, float dt, bool fixedTimeStep);
+    static void Update1(ParticleSystem& system, ParticleSystemParticles& ps, float dt, bool fixedTimeStep,
+                        int rayBudget);
+    static void Update2(ParticleSystem& system, bool fixedTimeStep);
+    // The three in a row on the calling thread, for scripted simulation and prewarm.
+    static void Update(ParticleSystem& system, float dt, bool fixedTimeStep, int rayBudget);
+
+    // The fixed step when asked, else dt cut into equal steps of at most 0.03 s.
+    static float GetTimeStep(float dt, bool fixedTimeStep);
+    // The step of one pass while accumulatedDt is pending: long catch-ups take 1-s steps above
+    // 10 s and 0.2-s steps above 5 s (at most the cycle length), so their cost stays bounded.
+    static float GetCatchUpStep(float accumulatedDt, float timeStep, float length);
+    // A pending delay consumes the time first; dt keeps what is left over.
+    static void ApplyStartDelay(float& delay, float& dt);
+    // The particles that can be alive at once for the rates and bursts; sizes the reservation.
+    int CalculateMaxActiveParticles() const;
+    // The simulation-space bounds of the live particles, grown by the largest particle.
+    void UpdateBounds();
+
+    ParticleSystemParticles& GetStagingParticles() { return m_ParticlesStaging; }
+
     // ---- state and modules ----
     ParticleSystemReadOnlyState& GetReadOnlyState() { return *m_ReadOnlyState; }
     const ParticleSystemReadOnlyState& GetReadOnlyState() const { return *m_ReadOnlyState; }
@@ -133,6 +214,11 @@ public:
     SubModule& GetSubModule() { return *m_SubModule; }
 
 private:
+    void ResetSeeds();
+    void Cull();
+    // The simulation matrix, its inverse and the two scales from the transform.
+    void UpdateSimulationMatrixAndScales();
+
     // The main buffer and the modules that only change how particles look are shared with the
     // renderer's geometry jobs: whoever drops the buffer's last owner count deletes them all.
     ParticleSystemParticles* m_Particles;
@@ -156,6 +242,14 @@ private:
     ColorBySpeedModule* m_ColorBySpeedModule;
     std::unique_ptr<CollisionModule> m_CollisionModule;
     std::unique_ptr<SubModule> m_SubModule;
+
+    // Kept for the update manager.
+    float m_JobDeltaTime;
+    int m_LastCollisionQuality;
+    int m_RaycastSkipInterval;
+    int m_RaycastSkipCountdown;
+    int m_RayBudget;
+    int m_ManagerIndex;
 };
 
 void RegisterClass_ParticleSystem();
