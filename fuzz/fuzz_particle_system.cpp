@@ -227,7 +227,7 @@ void ReadWholeComponent(const dynamic_array<uint8_t>& bytes, int selector, float
     // Thirty frames of the whole step inline.
     for (int frame = 0; frame < 30; ++frame)
     {
-        ParticleSystem::Update(ps, 1.0f / 30.0f, false, 0);
+        ParticleSystem::Update(ps, 1.0f / 30.0f, false, false, 0);
         CheckParticles(ps);
     }
     if (shortLived)

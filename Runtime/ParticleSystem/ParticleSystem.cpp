@@ -258,7 +258,7 @@ void ParticleSystem::Simulate(float t, bool restart)
         float prewarmTime = 0.0f;
         if (ComputePrewarmStartParameters(prewarmTime, t))
         {
-            Update(*this, prewarmTime, true, 0);
+            Update(*this, prewarmTime, true, CheckSupportsProcedural(), 0);
             st.playing = false;
             st.needRestart = false;
             RemoveFromManager();
@@ -275,7 +275,7 @@ void ParticleSystem::Simulate(float t, bool restart)
     else
     {
         st.playing = true;
-        Update(*this, t, true, 0);
+        Update(*this, t, true, false, 0);
         st.playing = false;
         st.needRestart = false;
         RemoveFromManager();

@@ -170,11 +170,13 @@ public:
     // One frame in three calls: setup on the main thread, emission and simulation (in a job or
     // inline, touching this system only), then the finish on the main thread.
     static void Update0(ParticleSystem& system, float dt, bool fixedTimeStep);
+    // With useProcedural the steps keep emit replays and the particles are regenerated from them
+    // at the end; only a restarting Simulate asks for it.
     static void Update1(ParticleSystem& system, ParticleSystemParticles& ps, float dt, bool fixedTimeStep,
-                        int rayBudget);
+                        bool useProcedural, int rayBudget);
     static void Update2(ParticleSystem& system, bool fixedTimeStep);
     // The three in a row on the calling thread, for scripted simulation and prewarm.
-    static void Update(ParticleSystem& system, float dt, bool fixedTimeStep, int rayBudget);
+    static void Update(ParticleSystem& system, float dt, bool fixedTimeStep, bool useProcedural, int rayBudget);
 
     // The fixed step when asked, else dt cut into equal steps of at most 0.03 s.
     static float GetTimeStep(float dt, bool fixedTimeStep);

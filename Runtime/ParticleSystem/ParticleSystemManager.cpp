@@ -141,7 +141,7 @@ void ParticleSystem::SortJobsLargestFirst(ParticleSystem** systems, int count)
 void ParticleSystem::UpdateFunction(void* userData)
 {
     ParticleSystem& system = *static_cast<ParticleSystem*>(userData);
-    Update1(system, system.GetParticles(), system.m_JobDeltaTime, false, system.m_RayBudget);
+    Update1(system, system.GetParticles(), system.m_JobDeltaTime, false, false, system.m_RayBudget);
 }
 
 void ParticleSystem::BeginUpdateAll()

@@ -271,7 +271,75 @@ void StartParticles(ParticleSystem& system, ParticleSystemParticles& ps, float t
 
 // ---- stepping ----------------------------------------------------------------------
 
-void Update1Incremental(ParticleSystem& system, ParticleSystemParticles& ps, size_t fromIndex, float timeStep)
+// ---- procedural mode ---------------------------------------------------------------
+
+// One record per emission step instead of the particles themselves.
+void StartParticlesProcedural(ParticleSystem& system, float t1, float dt, size_t numContinuous, size_t amount)
+{
+    ParticleSystemState& st = system.GetState();
+    size_t existing = 0;
+    for (const ParticleSystemEmitReplay& replay : st.emitReplay)
+        existing += replay.particleCount;
+    const size_t limit = size_t(std::max(system.GetInitialModule().GetMaxNumParticles(), 0));
+    const size_t total = std::min(existing + amount, limit);
+    if (total <= existing)
+        return;
+    const ParticleSystemEmitReplay replay = {t1,
+                                             0.0f,
+                                             st.emissionState.m_ToEmitAccumulator,
+                                             st.emissionState.m_ParticleSpacing * dt,
+                                             uint32_t(total - existing),
+                                             uint32_t(std::min(numContinuous, total - existing)),
+                                             0};
+    st.emitReplay.push_back(replay);
+}
+
+// Every live particle again from the records: its start values, then its place and velocity
+// after its age under gravity, in closed form.
+void UpdateProcedural(ParticleSystem& system, ParticleSystemParticles& ps)
+{
+    const ParticleSystemReadOnlyState& ro = system.GetReadOnlyState();
+    ParticleSystemState& st = system.GetState();
+    InitialModule& initial = system.GetInitialModule();
+    ps.array_resize(0);
+    const Matrix4x4f matrix = ro.useLocalSpace ? Matrix4x4f() : st.localToWorld;
+    size_t reserve = 0;
+    for (const ParticleSystemEmitReplay& replay : st.emitReplay)
+        reserve += replay.particleCount;
+    ps.array_reserve((reserve + 63) / 64 * 64);
+    const MinMaxCurve& speed = initial.GetSpeedCurve();
+    for (size_t j = 0; j < st.emitReplay.size();)
+    {
+        const ParticleSystemEmitReplay replay = st.emitReplay[j];
+        const size_t fromIndex = ps.array_size();
+        initial.GenerateProcedural(ro, st, ps, replay);
+        if (system.GetShapeModule().GetEnabled())
+            system.GetShapeModule().Start(ro, st, ps, matrix, fromIndex, replay.t, true);
+        const Vector3f g = initial.GetGravity(ro, st);
+        const float nt = replay.t / ro.lengthInSec;
+        const size_t count = ps.array_size();
+        for (size_t i = fromIndex; i < count; ++i)
+        {
+            const size_t k = i - fromIndex;
+            ps.velocity[i] *= Evaluate(speed, nt, Random01(ps.randomSeed[i], kParticleSystemStartSpeedSeedOffset));
+            const float a = replay.aliveTime + (k < replay.numContinuous
+                                                    ? (float(k) + replay.emissionOffset) * replay.emissionGap
+                                                    : 0.0f);
+            ps.position[i] += ps.velocity[i] * a + 0.5f * g * a * a;
+            ps.velocity[i] += g * a;
+        }
+        if (count == fromIndex)
+        {
+            st.emitReplay[j] = st.emitReplay.back();
+            st.emitReplay.pop_back();
+            continue;
+        }
+        ++j;
+    }
+}
+
+void Update1Incremental(ParticleSystem& system, ParticleSystemParticles& ps, size_t fromIndex, float timeStep,
+                        bool useProcedural)
 {
     const ParticleSystemReadOnlyState& ro = system.GetReadOnlyState();
     ParticleSystemState& st = system.GetState();
@@ -290,13 +358,20 @@ void Update1Incremental(ParticleSystem& system, ParticleSystemParticles& ps, siz
             st.stopEmitting = true;
             st.cullTime = 0.0;
         }
-        UpdateModulesIncremental(system, ps, fromIndex, step);
+        if (useProcedural)
+            for (ParticleSystemEmitReplay& replay : st.emitReplay)
+                replay.aliveTime += step;
+        else
+            UpdateModulesIncremental(system, ps, fromIndex, step);
         if (!distanceEmission && !st.stopEmitting)
         {
             size_t numContinuous = 0;
             const size_t amount =
                 EmitFromModules(system, st.emissionState, numContinuous, st.emitterVelocity, t0, t1, step);
-            StartParticles(system, ps, t1, step, numContinuous, amount, frameOffset);
+            if (useProcedural)
+                StartParticlesProcedural(system, t1, step, numContinuous, amount);
+            else
+                StartParticles(system, ps, t1, step, numContinuous, amount, frameOffset);
         }
         const float left = st.accumulatedDt - step;
         // A pending time too large for a step to reduce would never end: it is dropped.
@@ -420,7 +495,7 @@ void ParticleSystem::Update0(ParticleSystem& system, float dt, bool fixedTimeSte
 }
 
 void ParticleSystem::Update1(ParticleSystem& system, ParticleSystemParticles& ps, float dt, bool fixedTimeStep,
-                             int rayBudget)
+                             bool useProcedural, int rayBudget)
 {
     const ParticleSystemReadOnlyState& ro = system.GetReadOnlyState();
     ParticleSystemState& st = system.GetState();
@@ -459,7 +534,9 @@ void ParticleSystem::Update1(ParticleSystem& system, ParticleSystemParticles& ps
                 EmitFromModules(system, st.emissionState, numContinuous, st.emitterVelocity, t0, t1, scaledDt);
             StartParticles(system, ps, t1, scaledDt, numContinuous, amount, 0.0f);
         }
-        Update1Incremental(system, ps, 0, timeStep);
+        Update1Incremental(system, ps, 0, timeStep, useProcedural);
+        if (useProcedural)
+            UpdateProcedural(system, ps);
     }
     system.UpdateBounds();
 }
@@ -476,10 +553,10 @@ void ParticleSystem::Update2(ParticleSystem& system, bool fixedTimeStep)
             transform->SendTransformChanged(kScaleChanged);
 }
 
-void ParticleSystem::Update(ParticleSystem& system, float dt, bool fixedTimeStep, int rayBudget)
+void ParticleSystem::Update(ParticleSystem& system, float dt, bool fixedTimeStep, bool useProcedural, int rayBudget)
 {
     system.GetState().updatedByJobs = false;
     Update0(system, dt, fixedTimeStep);
-    Update1(system, system.GetParticles(), dt, fixedTimeStep, rayBudget);
+    Update1(system, system.GetParticles(), dt, fixedTimeStep, useProcedural, rayBudget);
     Update2(system, fixedTimeStep);
 }

@@ -58,7 +58,7 @@ protected:
         return ps;
     }
 
-    static void Frame(ParticleSystem& ps, float dt) { ParticleSystem::Update(ps, dt, false, 0); }
+    static void Frame(ParticleSystem& ps, float dt) { ParticleSystem::Update(ps, dt, false, false, 0); }
 
     TimeManager* m_Time = nullptr;
 };
