@@ -1,6 +1,7 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Geometry/AABBUtility.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
@@ -18,6 +19,7 @@
 #include "Runtime/ParticleSystem/Modules/SubModule.h"
 #include "Runtime/ParticleSystem/Modules/UVModule.h"
 #include "Runtime/ParticleSystem/Modules/VelocityModule.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -346,9 +348,39 @@ bool ParticleSystem::ComputePrewarmStartParameters(float& prewarmTime, float t)
 
 // ---- procedural support and culling ------------------------------------------------
 
+ParticleSystemRenderer* ParticleSystem::GetRenderer() const
+{
+    const Orvane::GameObject* go = GetGameObjectPtr();
+    return go != nullptr ? go->QueryComponent<ParticleSystemRenderer>() : nullptr;
+}
+
 bool ParticleSystem::CheckSupportsProcedural() const
 {
+    // Stretched particles are drawn from their velocity, which procedural bounds do not cover.
+    if (const ParticleSystemRenderer* renderer = GetRenderer())
+        if (renderer->GetRenderMode() == kParticleSystemRenderModeStretch)
+            return false;
     return m_State->supportsProcedural && !m_State->invalidateProcedural;
+}
+
+AABB ParticleSystem::CalculateWorldBounds() const
+{
+    const ParticleSystemState& st = *m_State;
+    const MinMaxAABB box(st.minBounds, st.maxBounds);
+    const AABB local(box);
+    if (!m_ReadOnlyState->useLocalSpace)
+        return local;
+    AABB world;
+    TransformAABB(local, st.localToWorld, world);
+    return world;
+}
+
+void ParticleSystem::RendererBecameInvisible()
+{
+    const ParticleSystemRenderer* renderer = GetRenderer();
+    if (renderer == nullptr || !renderer->IsInScene() || m_State->culled || !CheckSupportsProcedural())
+        return;
+    Cull();
 }
 
 void ParticleSystem::Cull()
@@ -375,6 +407,8 @@ void ParticleSystem::TransformChanged(int changeMask)
     const Vector3f emitterScale = st.emitterScale, systemScale = st.systemScale;
     UpdateSimulationMatrixAndScales();
     UpdateBounds();
+    if (ParticleSystemRenderer* renderer = GetRenderer())
+        renderer->Update(CalculateWorldBounds());
     st.localToWorld = localToWorld;
     st.worldToLocal = worldToLocal;
     st.emitterScale = emitterScale;

@@ -3,6 +3,7 @@
 // the stored main settings, the runtime state, the particle buffers and one of each module,
 // and stores them all in one node: the settings inline, then each module as a named child.
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/ParticleSystem/Modules/EmissionModule.h"
 #include "Runtime/ParticleSystem/Modules/ShapeModule.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
@@ -28,6 +29,7 @@ class CollisionModule;
 class SubModule;
 struct ColorRGBAf;
 class BaseRenderer;
+class ParticleSystemRenderer;
 class Camera;
 
 enum ParticleSystemSimulationSpace
@@ -78,6 +80,12 @@ public:
     void TransformChanged(int changeMask);
     // Procedural evaluation is allowed now (settings support it and nothing invalidated it).
     bool CheckSupportsProcedural() const;
+    // The state's simulation-space bounds in world space.
+    AABB CalculateWorldBounds() const;
+    // From the renderer: an invisible system that may be culled stops simulating.
+    void RendererBecameInvisible();
+    // The renderer on the same game object, if any.
+    ParticleSystemRenderer* GetRenderer() const;
 
     // ---- the update manager ----
     // List membership; adding reserves the particles the system can have alive at once.

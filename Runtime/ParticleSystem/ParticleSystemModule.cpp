@@ -6,6 +6,7 @@
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemManager.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 
 namespace
 {
@@ -18,6 +19,7 @@ public:
 void RegisterModuleClasses_ParticleSystem(ClassRegistrationContext&)
 {
     RegisterClass_ParticleSystem();
+    RegisterClass_ParticleSystemRenderer();
 }
 
 void RegisterModuleICalls_ParticleSystem() {}

@@ -10,6 +10,7 @@
 #include "Runtime/ParticleSystem/Modules/RotationModule.h"
 #include "Runtime/ParticleSystem/Modules/SizeModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 
 #include <algorithm>
@@ -448,6 +449,7 @@ void ParticleSystem::UpdateBounds()
     ParticleSystemState& st = *m_State;
     const ParticleSystemParticles& ps = *m_Particles;
     const size_t count = ps.array_size();
+    const ParticleSystemRenderer* renderer = GetRenderer();
     if (CheckSupportsProcedural())
     {
         // Where any particle can be: its start speeds over its whole life from the shape,
@@ -473,6 +475,18 @@ void ParticleSystem::UpdateBounds()
         MinMaxAABB box;
         for (size_t i = 0; i < count; ++i)
             box.Encapsulate(ps.position[i]);
+        // A stretched particle reaches back along its velocity to its tail.
+        if (renderer != nullptr && renderer->GetRenderMode() == kParticleSystemRenderModeStretch)
+            for (size_t i = 0; i < count; ++i)
+            {
+                const Vector3f v = ps.velocity[i] + ps.animatedVelocity[i];
+                const float sqr = SqrMagnitude(v);
+                if (!(sqr > Vector3f::epsilon * Vector3f::epsilon))
+                    continue;
+                const float invLength = 1.00196f / std::sqrt(sqr);
+                box.Encapsulate(ps.position[i] -
+                                v * (renderer->GetVelocityScale() + renderer->GetLengthScale() * ps.size[i] * invLength));
+            }
         st.minBounds = box.GetMin();
         st.maxBounds = box.GetMax();
     }
@@ -482,6 +496,13 @@ void ParticleSystem::UpdateBounds()
     if (m_SizeBySpeedModule->GetEnabled())
         margin *= CurveMaximum(m_SizeBySpeedModule->GetCurve());
     margin = std::max(margin, st.maxSize);
+    if (renderer != nullptr)
+    {
+        if (renderer->GetRenderMode() == kParticleSystemRenderModeMesh && renderer->GetCachedMeshMaxExtent() != 0.0f)
+            margin *= renderer->GetCachedMeshMaxExtent();
+        const Vector3f& pivot = renderer->GetPivot();
+        margin += std::max({std::fabs(pivot.x), std::fabs(pivot.y), std::fabs(pivot.z)});
+    }
     st.minBounds -= Vector3f(margin, margin, margin);
     st.maxBounds += Vector3f(margin, margin, margin);
 }
@@ -544,6 +565,8 @@ void ParticleSystem::Update1(ParticleSystem& system, ParticleSystemParticles& ps
 void ParticleSystem::Update2(ParticleSystem& system, bool fixedTimeStep)
 {
     AddStagingBuffer(system);
+    if (ParticleSystemRenderer* renderer = system.GetRenderer())
+        renderer->Update(system.CalculateWorldBounds());
     ParticleSystemState& st = system.GetState();
     if (!st.scalingModeChanged)
         return;

@@ -20,6 +20,8 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/TextRendering/Font.h"
@@ -78,7 +80,7 @@ int main(int argc, char** argv)
     // The built-in resources hold the default font beside the core classes; the global
     // managers hold the audio settings; scenes may hold canvases with their render mode, and
     // clips, sources, listeners, low-pass filters and reverb zones; assets may hold materials
-    // and mixers with their groups and snapshots.
+    // and mixers with their groups and snapshots; particle systems with their renderers.
     InitializeObjectModel(
         []
         {
@@ -96,6 +98,8 @@ int main(int argc, char** argv)
             RegisterClass_AudioMixerSnapshot();
             RegisterClass_AudioMixerGroup();
             RegisterClass_Material();
+            RegisterClass_ParticleSystem();
+            RegisterClass_ParticleSystemRenderer();
         });
     InitPathNamePersistentManager();
     // Filling a script component looks its script up; the script manager keeps the script

@@ -7,6 +7,7 @@
 #include "Runtime/ParticleSystem/Modules/InitialModule.h"
 #include "Runtime/ParticleSystem/Modules/SizeModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@ void RegisterParticleClasses()
 {
     ObjectModelTesting::RegisterTestClasses();
     RegisterClass_ParticleSystem();
+    RegisterClass_ParticleSystemRenderer();
 }
 
 class ParticleSystemBoundsTest : public ::testing::Test
@@ -41,9 +43,11 @@ protected:
         ObjectModelTesting::StopObjectModel();
     }
 
-    static ParticleSystem& NewSystem(const char* name = "ps")
+    static ParticleSystem& NewSystem(const char* name = "ps", bool withRenderer = false)
     {
-        Orvane::GameObject& go = CreateGameObject(name, "Transform", "ParticleSystem", nullptr);
+        Orvane::GameObject& go =
+            withRenderer ? CreateGameObject(name, "Transform", "ParticleSystem", "ParticleSystemRenderer", nullptr)
+                         : CreateGameObject(name, "Transform", "ParticleSystem", nullptr);
         ParticleSystem& ps = *go.QueryComponent<ParticleSystem>();
         ps.Pause();
         ps.Stop();
@@ -163,4 +167,88 @@ TEST_F(ParticleSystemBoundsTest, NewParentReappliesTheRootsPlayOnAwake)
     EXPECT_TRUE(child.GetPlayOnAwake());
     child.TransformChanged(kParentingChanged);
     EXPECT_FALSE(child.GetPlayOnAwake());
+}
+
+// The renderer's settings reach the bounds: its pivot widens them, mesh particles scale the
+// margin by their largest mesh, and stretched particles reach back to their tails (and can
+// never be procedural).
+TEST_F(ParticleSystemBoundsTest, RendererSettingsWidenTheBounds)
+{
+    ParticleSystem& ps = NewSystem("ps", true);
+    ParticleSystemRenderer& renderer = *ps.GetRenderer();
+    ps.GetState().invalidateProcedural = true;
+    renderer.SetPivot(Vector3f(0.5f, -2.0f, 1.0f));
+    ps.UpdateBounds();
+    ExpectBounds(ps, Vector3f(-2.71f, -2.71f, -2.71f), Vector3f(2.71f, 2.71f, 2.71f));
+
+    renderer.SetPivot(Vector3f(0, 0, 0));
+    renderer.SetRenderMode(kParticleSystemRenderModeMesh);
+    renderer.SetCachedMeshMaxExtent(2.0f);
+    ps.UpdateBounds();
+    ExpectBounds(ps, Vector3f(-1.42f, -1.42f, -1.42f), Vector3f(1.42f, 1.42f, 1.42f));
+
+    // One particle at the origin flying along +x at 4 with size 1: velocity scale 0.5 and length
+    // scale 2 put its tail 0.5 x 4 + 2 x 1 = 4 behind it (the length part times the reciprocal
+    // estimate's 1.00196).
+    ps.GetState().invalidateProcedural = false;
+    ASSERT_TRUE(ps.CheckSupportsProcedural());
+    renderer.SetRenderMode(kParticleSystemRenderModeStretch);
+    EXPECT_FALSE(ps.CheckSupportsProcedural());
+    renderer.SetVelocityScale(0.5f);
+    renderer.SetLengthScale(2.0f);
+    ParticleSystemParticles& particles = ps.GetParticles();
+    particles.array_resize(1);
+    particles.position[0] = Vector3f(0, 0, 0);
+    particles.velocity[0] = Vector3f(4, 0, 0);
+    particles.animatedVelocity[0] = Vector3f(0, 0, 0);
+    particles.size[0] = 1.0f;
+    ps.UpdateBounds();
+    EXPECT_NEAR(ps.GetState().minBounds.x, -(0.5f * 4.0f + 2.0f * 1.00196f) - 0.71f, 1e-4f);
+    EXPECT_NEAR(ps.GetState().maxBounds.x, 0.71f, 1e-4f);
+    particles.array_resize(0);
+}
+
+// After a step the renderer holds the system's bounds in world space; a culled system's
+// renderer follows a transform change.
+TEST_F(ParticleSystemBoundsTest, RendererReceivesWorldBounds)
+{
+    ParticleSystem& ps = NewSystem("ps", true);
+    ps.GetGameObject().GetComponentTransform().SetPosition(Vector3f(10, 0, 0));
+    ps.SetEmissionRate(0.0f);
+    ps.GetState().invalidateProcedural = true;
+    ps.GetState().playing = true;
+    ParticleSystem::Update(ps, 0.1f, false, false, 0);
+    const AABB& bounds = ps.GetRenderer()->GetWorldBounds();
+    EXPECT_NEAR(bounds.GetCenter().x, 10.0f, 1e-5f);
+    EXPECT_NEAR(bounds.GetExtent().x, 0.71f, 1e-5f);
+
+    ps.SetSimulationSpace(kParticleSystemSimulationSpaceWorld);
+    const AABB world = ps.CalculateWorldBounds();
+    EXPECT_NEAR(world.GetCenter().x, 0.0f, 1e-5f) << "world-space bounds are not moved again";
+
+    ps.SetSimulationSpace(kParticleSystemSimulationSpaceLocal);
+    ps.GetState().culled = true;
+    ps.GetGameObject().GetComponentTransform().SetPosition(Vector3f(-3, 0, 0));
+    EXPECT_NEAR(ps.GetRenderer()->GetWorldBounds().GetCenter().x, -3.0f, 1e-5f);
+}
+
+// Only a renderer in the scene culls its system, and only when the system may be culled.
+TEST_F(ParticleSystemBoundsTest, InvisibleRendererCullsOnlyWhatMayBeCulled)
+{
+    ParticleSystem& ps = NewSystem("ps", true);
+    ps.Play();
+    ASSERT_TRUE(ps.IsInManager());
+    ps.GetRenderer()->RendererBecameInvisible();
+    EXPECT_FALSE(ps.GetState().culled) << "not in the scene";
+
+    Renderer::UpdateAllRenderersInternal(true);
+    ASSERT_TRUE(ps.GetRenderer()->IsInScene());
+    ps.GetRenderer()->SetRenderMode(kParticleSystemRenderModeStretch);
+    ps.GetRenderer()->RendererBecameInvisible();
+    EXPECT_FALSE(ps.GetState().culled) << "stretched";
+
+    ps.GetRenderer()->SetRenderMode(kParticleSystemRenderModeBillboard);
+    ps.GetRenderer()->RendererBecameInvisible();
+    EXPECT_TRUE(ps.GetState().culled);
+    EXPECT_FALSE(ps.IsInManager());
 }
