@@ -15,6 +15,7 @@
 #include "scripting-api/SampleGraphicTint.h"
 #include "scripting-api/SampleIMGUILayout.h"
 #include "scripting-api/SampleKeyboardBridge.h"
+#include "scripting-api/SampleParticleDots.h"
 #include "scripting-api/SamplePlane.h"
 #include "scripting-api/SampleScreen.h"
 #include "scripting-api/SampleSphere.h"
@@ -42,4 +43,5 @@ void RegisterMonoModules()
     Samples::RegisterSampleGUIControls(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleIMGUILayout(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleKeyboardBridge(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleParticleDots(mono_orvane_register_image("Samples.dll"));
 }
