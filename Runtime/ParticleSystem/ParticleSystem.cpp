@@ -132,6 +132,8 @@ void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
     m_InitialModule->AwakeFromLoad(*m_ReadOnlyState);
     m_EmissionModule.AwakeFromLoad(*m_ReadOnlyState);
     m_ShapeModule.ResetSeed(*m_ReadOnlyState);
+    m_ShapeModule.SetMeshUser(this);
+    m_ShapeModule.UpdateCachedMesh();
     m_CollisionModule->AwakeFromLoad(*m_ReadOnlyState);
     if (GetGameObjectPtr() == nullptr || mode == kDefaultAwakeFromLoad || !IsActive())
         return;

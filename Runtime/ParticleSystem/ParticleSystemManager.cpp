@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/Renderer/Renderer.h"
 #include "Runtime/Graphics/Transform.h"
@@ -44,6 +45,19 @@ void OnTransformChanged(void* receiver, int, MessageData& data)
     static_cast<ParticleSystem*>(static_cast<Object*>(receiver))->TransformChanged(data.GetInt());
 }
 
+// A script may change or delete the emission mesh while this frame's job samples it.
+void OnDidModifyMesh(void* receiver, int, MessageData&)
+{
+    ParticleSystem::SyncJobs();
+    static_cast<ParticleSystem*>(static_cast<Object*>(receiver))->GetShapeModule().DidModifyMeshData();
+}
+
+void OnDidDeleteMesh(void* receiver, int, MessageData&)
+{
+    ParticleSystem::SyncJobs();
+    static_cast<ParticleSystem*>(static_cast<Object*>(receiver))->GetShapeModule().DidDeleteMesh();
+}
+
 void UpdateAllAfterLoad()
 {
     ParticleSystem::BeginUpdateAll();
@@ -79,6 +93,9 @@ void ParticleSystem::InitializeClass()
     gParticleSystemManager = ORVANE_NEW(ParticleSystemManager, kMemParticles)();
     Orvane::GameObject::RegisterMessageHandler(kClassID, kTransformChanged, &OnTransformChanged,
                                                MessageIdentifier::kInt);
+    Orvane::GameObject::RegisterMessageHandler(kClassID, kDidModifyMesh, &OnDidModifyMesh,
+                                               MessageIdentifier::kNoParameter);
+    Orvane::GameObject::RegisterMessageHandler(kClassID, kDidDeleteMesh, &OnDidDeleteMesh, Mesh::kClassID);
     gPlayerLoopCallbacks.ParticleSystemBeginUpdateAll = &ParticleSystem::BeginUpdateAll;
     gPlayerLoopCallbacks.ParticleSystemEndUpdateAll = &ParticleSystem::EndUpdateAll;
     GlobalCallbacks::Get().cleanupAfterLoad.Register(&UpdateAllAfterLoad);

@@ -513,6 +513,9 @@ void ParticleSystem::Update0(ParticleSystem& system, float dt, bool fixedTimeSte
     st.previousPosition = st.localToWorld.GetPosition();
     system.UpdateSimulationMatrixAndScales();
     AddStagingBuffer(system);
+    // The job samples a stable copy of the emission mesh's vertices.
+    if (system.GetShapeModule().GetEnabled())
+        system.GetShapeModule().AcquireMeshData();
 }
 
 void ParticleSystem::Update1(ParticleSystem& system, ParticleSystemParticles& ps, float dt, bool fixedTimeStep,
@@ -564,6 +567,7 @@ void ParticleSystem::Update1(ParticleSystem& system, ParticleSystemParticles& ps
 
 void ParticleSystem::Update2(ParticleSystem& system, bool fixedTimeStep)
 {
+    system.GetShapeModule().ReleaseMeshData();
     AddStagingBuffer(system);
     if (ParticleSystemRenderer* renderer = system.GetRenderer())
         renderer->Update(system.CalculateWorldBounds());
