@@ -6,14 +6,17 @@
 // Input: one selector byte (0 streamed, 1 checked against today's layout, 2 checked against the
 // old layout; 3 streamed and 4 checked for the modules stored after emission; 5 and above the
 // whole component, where bits 0-1 of the selector minus 5 pick the read and bit 2 marks the data
-// as version 1), then the bytes.
+// as version 1; 13 and above a mesh for the mesh shapes: vertex count, positions, submeshes
+// with their topology and indices, then the placement and submesh choice), then the bytes.
 #include "FuzzObjectReads.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/Modules/CollisionModule.h"
+#include "Runtime/ParticleSystem/Modules/ShapeModule.h"
 #include "Runtime/ParticleSystem/Modules/SubModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
@@ -29,6 +32,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -240,6 +245,80 @@ void ReadWholeComponent(const dynamic_array<uint8_t>& bytes, int selector, float
     FuzzObjectReads::WriteBack(ps);
     DestroyObjectHighLevel(&go);
 }
+// Reads the mesh input; past the end every value is 0.
+class FuzzMeshCursor
+{
+public:
+    explicit FuzzMeshCursor(const dynamic_array<uint8_t>& bytes) : m_Bytes(bytes) {}
+    uint8_t Byte() { return m_At < m_Bytes.size() ? m_Bytes[m_At++] : 0; }
+    uint16_t Word() { return uint16_t(Byte() | (Byte() << 8)); }
+    float Float()
+    {
+        uint8_t b[4] = {Byte(), Byte(), Byte(), Byte()};
+        float f;
+        std::memcpy(&f, b, sizeof(f));
+        return f;
+    }
+
+private:
+    const dynamic_array<uint8_t>& m_Bytes;
+    size_t m_At = 0;
+};
+
+// A mesh built from the input (indices past the vertices, empty submeshes, short strips, any
+// topology) sampled by every placement: the table only names vertices the mesh has.
+void SampleFuzzedMesh(const dynamic_array<uint8_t>& bytes)
+{
+    StartObjectModelOnce();
+    FuzzMeshCursor in(bytes);
+    auto& mesh = *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    const uint32_t vertexCount = in.Byte() % 65;
+    std::vector<Vector3f> positions(vertexCount);
+    for (Vector3f& p : positions)
+        p = Vector3f(in.Float(), in.Float(), in.Float());
+    if (vertexCount > 0)
+        mesh.SetVertices(positions.data(), vertexCount);
+    const int subMeshes = in.Byte() % 4;
+    mesh.SetSubMeshCount(subMeshes, false);
+    for (int sm = 0; sm < subMeshes; ++sm)
+    {
+        const GfxPrimitiveType topology = GfxPrimitiveType(in.Byte() % 5);
+        std::vector<uint16_t> indices(in.Byte() % 49);
+        for (uint16_t& index : indices)
+            index = in.Word();
+        mesh.SetIndices(indices.data(), uint32_t(indices.size()), sm, topology);
+    }
+    mesh.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+
+    ShapeModule shape;
+    shape.m_Type = kShapeMesh;
+    shape.m_Mesh = &mesh;
+    shape.m_PlacementMode = in.Byte() % 3;
+    shape.m_UseMeshMaterialIndex = (in.Byte() & 1) != 0;
+    shape.m_MeshMaterialIndex = int8_t(in.Byte());
+    shape.m_MeshNormalOffset = in.Float();
+    shape.UpdateCachedMesh();
+    for (const MeshTriangleData& triangle : shape.GetTriangles())
+        for (const uint16_t index : triangle.indices)
+            ParticleSystemFuzzCheck(index < mesh.GetVertexCount());
+
+    ParticleSystemReadOnlyState ro;
+    ParticleSystemState state;
+    state.emitterScale = Vector3f::one;
+    ParticleSystemParticles ps;
+    ps.array_resize(64);
+    for (size_t i = 0; i < ps.array_size(); ++i)
+    {
+        ps.position[i] = Vector3f::zero;
+        ps.velocity[i] = Vector3f(0, 0, 1);
+        ps.color[i] = ColorRGBA32(255, 255, 255, 255);
+    }
+    shape.AcquireMeshData();
+    shape.Start(ro, state, ps, Matrix4x4f(), 0, 0.0f, true);
+    shape.ReleaseMeshData();
+    shape.MainThreadCleanup();
+    DestroyObjectHighLevel(&mesh);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -248,6 +327,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     dynamic_array<uint8_t> bytes;
     bytes.assign(data + 1, data + size);
+    if (data[0] >= 13)
+    {
+        SampleFuzzedMesh(bytes);
+        return 0;
+    }
     if (data[0] >= 5)
     {
         // The last byte also gives the time Simulate fast-forwards to, 0 to 31.9 s.
