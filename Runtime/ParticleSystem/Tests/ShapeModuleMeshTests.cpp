@@ -4,6 +4,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/Modules/ShapeModule.h"
@@ -267,4 +269,34 @@ TEST_F(ShapeModuleMeshTest, MeshChangeAndDeletionReachTheSystem)
     DestroyObjectHighLevel(&mesh);
     EXPECT_EQ(shape.GetCachedMesh(), nullptr);
     EXPECT_TRUE(shape.GetTriangles().empty());
+}
+
+// A mesh renderer's shape samples the mesh its filter gives it; with the renderer gone the cache
+// is dropped at the next acquisition and the particles keep the emitter's origin.
+TEST_F(ShapeModuleMeshTest, MeshRendererShapeSamplesItsMesh)
+{
+    Orvane::GameObject& holder = CreateGameObject("holder", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    Mesh& mesh = TwoTriangles();
+    holder.QueryComponent<MeshFilter>()->SetSharedMesh(&mesh);
+    ShapeModule module;
+    module.m_Type = kShapeMeshRenderer;
+    module.m_MeshRenderer = holder.QueryComponent<MeshRenderer>();
+    module.m_PlacementMode = 2;
+    module.UpdateCachedMesh();
+    ASSERT_EQ(module.GetCachedMesh(), &mesh);
+    ParticleSystemParticles ps;
+    Place(module, ps, 200);
+    int placed = 0;
+    for (size_t i = 0; i < ps.array_size(); ++i)
+    {
+        ASSERT_NEAR(ps.position[i].z, 0.0f, 1e-6f);
+        placed += ps.position[i].x > 1e-4f || ps.position[i].y > 1e-4f ? 1 : 0;
+    }
+    EXPECT_GT(placed, 190) << "on the triangles, not at the origin";
+
+    DestroyObjectHighLevel(holder.QueryComponent<MeshRenderer>());
+    Place(module, ps, 10);
+    EXPECT_EQ(module.GetCachedMesh(), nullptr);
+    for (size_t i = 0; i < ps.array_size(); ++i)
+        EXPECT_EQ(ps.position[i], Vector3f::zero);
 }
