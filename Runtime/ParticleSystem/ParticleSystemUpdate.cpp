@@ -323,9 +323,8 @@ void UpdateProcedural(ParticleSystem& system, ParticleSystemParticles& ps)
         {
             const size_t k = i - fromIndex;
             ps.velocity[i] *= Evaluate(speed, nt, Random01(ps.randomSeed[i], kParticleSystemStartSpeedSeedOffset));
-            const float a = replay.aliveTime + (k < replay.numContinuous
-                                                    ? (float(k) + replay.emissionOffset) * replay.emissionGap
-                                                    : 0.0f);
+            const float a = replay.aliveTime +
+                            (k < replay.numContinuous ? (float(k) + replay.emissionOffset) * replay.emissionGap : 0.0f);
             ps.position[i] += ps.velocity[i] * a + 0.5f * g * a * a;
             ps.velocity[i] += g * a;
         }
@@ -484,8 +483,8 @@ void ParticleSystem::UpdateBounds()
                 if (!(sqr > Vector3f::epsilon * Vector3f::epsilon))
                     continue;
                 const float invLength = 1.00196f / std::sqrt(sqr);
-                box.Encapsulate(ps.position[i] -
-                                v * (renderer->GetVelocityScale() + renderer->GetLengthScale() * ps.size[i] * invLength));
+                box.Encapsulate(ps.position[i] - v * (renderer->GetVelocityScale() +
+                                                      renderer->GetLengthScale() * ps.size[i] * invLength));
             }
         st.minBounds = box.GetMin();
         st.maxBounds = box.GetMax();

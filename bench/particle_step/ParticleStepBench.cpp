@@ -33,8 +33,8 @@ struct ParticleWorld
     ParticleWorld()
     {
         InitializeObjectModel([] { RegisterClass_ParticleSystem(); });
-        time = static_cast<TimeManager*>(
-            Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        time =
+            static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         time->Reset();
         time->SetFixedDeltaTime(kDt);
         time->ResetTime(true);

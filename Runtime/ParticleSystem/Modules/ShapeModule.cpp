@@ -461,8 +461,10 @@ void ShapeModule::StartMesh(const ParticleSystemState& state, ParticleSystemPart
         Vector3f d = n;
         EmitterStoreData(matrix, state.emitterScale, ps, i, p, d, m_Random, m_RandomDirection, computeAxis);
         ColorRGBA32& c = ps.color[i];
-        c.Set(uint8_t((uint32_t(c.r) * (uint32_t(color.r) + 1)) >> 8), uint8_t((uint32_t(c.g) * (uint32_t(color.g) + 1)) >> 8),
-              uint8_t((uint32_t(c.b) * (uint32_t(color.b) + 1)) >> 8), uint8_t((uint32_t(c.a) * (uint32_t(color.a) + 1)) >> 8));
+        c.Set(uint8_t((uint32_t(c.r) * (uint32_t(color.r) + 1)) >> 8),
+              uint8_t((uint32_t(c.g) * (uint32_t(color.g) + 1)) >> 8),
+              uint8_t((uint32_t(c.b) * (uint32_t(color.b) + 1)) >> 8),
+              uint8_t((uint32_t(c.a) * (uint32_t(color.a) + 1)) >> 8));
     }
 }
 
@@ -508,7 +510,8 @@ void ShapeModule::DidModifyMeshData()
     const int subMeshCount = mesh.GetSubMeshCount();
     const int first = m_UseMeshMaterialIndex ? std::min(m_MeshMaterialIndex, subMeshCount) : 0;
     const int end = m_UseMeshMaterialIndex ? std::min(m_MeshMaterialIndex + 1, subMeshCount) : subMeshCount;
-    const MeshRenderer* renderer = m_Type == kShapeMeshRenderer && m_UseMeshColors ? static_cast<MeshRenderer*>(m_MeshRenderer) : nullptr;
+    const MeshRenderer* renderer =
+        m_Type == kShapeMeshRenderer && m_UseMeshColors ? static_cast<MeshRenderer*>(m_MeshRenderer) : nullptr;
     std::vector<uint16_t> indices, triangles;
     for (int sm = first; sm < end; ++sm)
     {

@@ -31,8 +31,8 @@ protected:
     void SetUp() override
     {
         ObjectModelTesting::StartObjectModel(&RegisterParticleClasses);
-        m_Time = static_cast<TimeManager*>(
-            Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Time =
+            static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_Time->Reset();
         m_Time->SetFixedDeltaTime(0.02f);
         SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
