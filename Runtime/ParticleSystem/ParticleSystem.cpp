@@ -377,6 +377,43 @@ AABB ParticleSystem::CalculateWorldBounds() const
     return world;
 }
 
+void ParticleSystem::RendererBecameVisible()
+{
+    ParticleSystemState& st = *m_State;
+    if (!st.culled)
+        return;
+    SyncJobs();
+    st.culled = false;
+    if (!st.playing)
+        return;
+    // Catch up on the time spent culled, then play on as before.
+    const TimeManager* time = GetTimeManagerPtr();
+    const double now = time != nullptr ? time->GetCurTime() : st.cullTime;
+    double elapsed = std::max(0.0, now - st.cullTime);
+    const ParticleSystemReadOnlyState& ro = *m_ReadOnlyState;
+    if (ro.looping)
+        elapsed = std::fmod(elapsed, double(ro.lengthInSec));
+    else
+    {
+        const Vector2f lifetimes = m_InitialModule->GetLifeTimeCurve().FindMinMax();
+        if (double(st.t) + elapsed > double(ro.lengthInSec) + double(std::max(lifetimes.x, lifetimes.y)))
+        {
+            // Everything it would have shown has ended.
+            Stop();
+            Clear(true, false);
+            st.playing = false;
+            return;
+        }
+    }
+    const bool needRestart = st.needRestart;
+    const bool stopEmitting = st.stopEmitting;
+    Simulate(float(elapsed), false);
+    st.playing = true;
+    st.needRestart = needRestart;
+    st.stopEmitting = stopEmitting;
+    AddToManager();
+}
+
 void ParticleSystem::RendererBecameInvisible()
 {
     const ParticleSystemRenderer* renderer = GetRenderer();

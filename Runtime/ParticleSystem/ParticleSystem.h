@@ -82,7 +82,10 @@ public:
     bool CheckSupportsProcedural() const;
     // The state's simulation-space bounds in world space.
     AABB CalculateWorldBounds() const;
-    // From the renderer: an invisible system that may be culled stops simulating.
+    // From the renderer: an invisible system that may be culled stops simulating; visible again,
+    // a playing one simulates the time it missed (modulo the cycle when looping; a finite system
+    // whose particles would all have ended is stopped and cleared) and plays on.
+    void RendererBecameVisible();
     void RendererBecameInvisible();
     // The renderer on the same game object, if any.
     ParticleSystemRenderer* GetRenderer() const;

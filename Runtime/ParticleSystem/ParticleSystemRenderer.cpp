@@ -35,6 +35,9 @@ void ParticleSystemRenderer::Reset()
 void ParticleSystemRenderer::RendererBecameVisible()
 {
     Super::RendererBecameVisible();
+    if (Orvane::GameObject* go = GetGameObjectPtr())
+        if (ParticleSystem* system = go->QueryComponent<ParticleSystem>())
+            system->RendererBecameVisible();
 }
 
 void ParticleSystemRenderer::RendererBecameInvisible()

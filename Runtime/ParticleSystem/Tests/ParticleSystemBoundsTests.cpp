@@ -252,3 +252,44 @@ TEST_F(ParticleSystemBoundsTest, InvisibleRendererCullsOnlyWhatMayBeCulled)
     EXPECT_TRUE(ps.GetState().culled);
     EXPECT_FALSE(ps.IsInManager());
 }
+
+// Visible again, a culled playing system simulates the time it missed and is listed again; a
+// finite one whose particles would all have ended is stopped and cleared instead.
+TEST_F(ParticleSystemBoundsTest, VisibleAgainCatchesUpOrStops)
+{
+    m_Time->ResetTime(true);
+    m_Time->SetCaptureFramerate(50);
+    ParticleSystem& ps = NewSystem("ps", true);
+    ps.SetLoop(true);
+    ps.SetEmissionRate(10.0f);
+    ps.Play();
+    Renderer::UpdateAllRenderersInternal(true);
+    ps.GetRenderer()->RendererBecameInvisible();
+    ASSERT_TRUE(ps.GetState().culled);
+    const float before = ps.GetState().t;
+    for (int frame = 0; frame < 50; ++frame)
+        m_Time->Update();
+    const double elapsed = m_Time->GetCurTime() - ps.GetState().cullTime;
+    ASSERT_GT(elapsed, 0.5);
+    ps.GetRenderer()->RendererBecameVisible();
+    EXPECT_FALSE(ps.GetState().culled);
+    EXPECT_TRUE(ps.IsPlaying());
+    EXPECT_TRUE(ps.IsInManager());
+    EXPECT_NEAR(ps.GetState().t, before + float(elapsed), 0.021f);
+    EXPECT_GT(ps.GetParticleCount(), 0);
+
+    // Finite: cycle 1 and lifetime 1, culled for more than 2 s (set in place: a script setter
+    // would forbid culling until the next restart).
+    ps.GetReadOnlyState().looping = false;
+    ps.GetReadOnlyState().lengthInSec = 1.0f;
+    ps.GetInitialModule().GetLifeTimeCurve().SetScalar(1.0f);
+    ps.GetRenderer()->RendererBecameInvisible();
+    ASSERT_TRUE(ps.GetState().culled);
+    for (int frame = 0; frame < 150; ++frame)
+        m_Time->Update();
+    ps.GetRenderer()->RendererBecameVisible();
+    EXPECT_FALSE(ps.GetState().culled);
+    EXPECT_TRUE(ps.IsStopped());
+    EXPECT_EQ(ps.GetParticleCount(), 0);
+    EXPECT_FALSE(ps.IsInManager());
+}
