@@ -157,6 +157,8 @@ void IntegrateRotation(ParticleSystemParticles& ps, size_t i, float dt)
     }
 }
 
+// One pass: a dead particle takes the last one's place, which has not been aged yet and is
+// examined next; a living one moves.
 void SimulateParticles(ParticleSystemParticles& ps, size_t from, float dt)
 {
     size_t count = ps.array_size();
@@ -164,16 +166,15 @@ void SimulateParticles(ParticleSystemParticles& ps, size_t from, float dt)
     {
         ps.agePercent[i] += dt * 100.0f * ps.invStartLifetime[i];
         if (ps.agePercent[i] > 100.0f)
+        {
             KillParticle(ps, i, count);
-        else
-            ++i;
-    }
-    ps.array_resize(count);
-    for (size_t i = from; i < count; ++i)
-    {
+            continue;
+        }
         ps.position[i] += dt * (ps.velocity[i] + ps.animatedVelocity[i]);
         IntegrateRotation(ps, i, dt);
+        ++i;
     }
+    ps.array_resize(count);
 }
 
 void UpdateModulesIncremental(ParticleSystem& system, ParticleSystemParticles& ps, size_t from, float dt)
