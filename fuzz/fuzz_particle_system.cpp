@@ -1,8 +1,24 @@
 // A particle system's main settings and core modules read from outside bytes (current and old
 // layouts, streamed and checked reads) must load clamped and then emit, place and age particles
-// without a NaN age surviving, a count past the particle limit or work without bound.
+// without a NaN age surviving, a count past the particle limit or work without bound. The whole
+// component is read the same ways, awakened on a game object, checked, driven for thirty frames
+// by the modules and thirty by its own step, fast-forwarded with Simulate, and written back.
 // Input: one selector byte (0 streamed, 1 checked against today's layout, 2 checked against the
-// old layout; 3 streamed and 4 checked for the modules stored after emission), then the bytes.
+// old layout; 3 streamed and 4 checked for the modules stored after emission; 5 and above the
+// whole component, where bits 0-1 of the selector minus 5 pick the read and bit 2 marks the data
+// as version 1; 13 and above a mesh for the mesh shapes: vertex count, positions, submeshes
+// with their topology and indices, then the placement and submesh choice), then the bytes.
+#include "FuzzObjectReads.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/ParticleSystem/Modules/CollisionModule.h"
+#include "Runtime/ParticleSystem/Modules/ShapeModule.h"
+#include "Runtime/ParticleSystem/Modules/SubModule.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
 #include "Runtime/ParticleSystem/Tests/ParticleSystemStoredForms.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
@@ -10,11 +26,14 @@
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -54,52 +73,78 @@ void ReadParticleSystemStreamed(const dynamic_array<uint8_t>& bytes, Settings& s
 }
 
 // What the later modules' consistency rules promise whatever was stored.
-void CheckModuleSettings(particle_stored_forms::ModuleSettings& m)
+void CheckModuleSettings(UVModule& uv, ClampVelocityModule& clampVelocity, SizeBySpeedModule& sizeBySpeed,
+                         ColorBySpeedModule& colorBySpeed, RotationBySpeedModule& rotationBySpeed)
 {
-    const UVModule& uv = m.uv;
     ParticleSystemFuzzCheck(uv.GetTilesX() >= 1 && uv.GetTilesY() >= 1);
     ParticleSystemFuzzCheck(uv.GetRowIndex() >= 0 && uv.GetRowIndex() < uv.GetTilesY());
     ParticleSystemFuzzCheck(uv.GetAnimationType() == 0 || uv.GetAnimationType() == 1);
     ParticleSystemFuzzCheck(std::isfinite(uv.GetCycles()) && uv.GetCycles() >= 1.0f);
     ParticleSystemFuzzCheck(uv.GetCycles() == std::trunc(uv.GetCycles()));
-    const float frame = m.uv.GetFrameOverTime().GetScalar();
+    const float frame = uv.GetFrameOverTime().GetScalar();
     ParticleSystemFuzzCheck(frame >= 0.0f && frame <= 1.0f);
-    ParticleSystemFuzzCheck(m.clampVelocity.GetDampen() >= 0.0f && m.clampVelocity.GetDampen() <= 1.0f);
-    for (MinMaxCurve* limit : {&m.clampVelocity.GetXCurve(), &m.clampVelocity.GetYCurve(), &m.clampVelocity.GetZCurve(),
-                               &m.clampVelocity.GetMagnitude()})
+    ParticleSystemFuzzCheck(clampVelocity.GetDampen() >= 0.0f && clampVelocity.GetDampen() <= 1.0f);
+    for (MinMaxCurve* limit : {&clampVelocity.GetXCurve(), &clampVelocity.GetYCurve(), &clampVelocity.GetZCurve(),
+                               &clampVelocity.GetMagnitude()})
         ParticleSystemFuzzCheck(limit->GetScalar() >= 0.0f);
-    for (const Vector2f* range : {&m.sizeBySpeed.GetRange(), &m.colorBySpeed.GetRange(), &m.rotationBySpeed.GetRange()})
+    for (const Vector2f* range : {&sizeBySpeed.GetRange(), &colorBySpeed.GetRange(), &rotationBySpeed.GetRange()})
         ParticleSystemFuzzCheck(std::isfinite(range->x) && std::isfinite(range->y) && range->x < range->y);
 }
 
+void CheckModuleSettings(particle_stored_forms::ModuleSettings& m)
+{
+    CheckModuleSettings(m.uv, m.clampVelocity, m.sizeBySpeed, m.colorBySpeed, m.rotationBySpeed);
+}
+
+void CheckMainSettings(const ParticleSystemReadOnlyState& state)
+{
+    ParticleSystemFuzzCheck(state.lengthInSec >= 0.1f && state.lengthInSec <= 100000.0f);
+    ParticleSystemFuzzCheck(state.speed >= 0.0f);
+}
+
+void CheckCollision(CollisionModule& c)
+{
+    ParticleSystemFuzzCheck(c.GetDampen().GetScalar() >= 0.0f && c.GetDampen().GetScalar() <= 1.0f);
+    ParticleSystemFuzzCheck(c.GetBounce().GetScalar() >= 0.0f && c.GetBounce().GetScalar() <= 2.0f);
+    const float loss = c.GetEnergyLossOnCollision().GetScalar();
+    ParticleSystemFuzzCheck(loss >= 0.0f && loss <= 1.0f);
+    ParticleSystemFuzzCheck(std::isfinite(c.GetRadiusScale()) && c.GetRadiusScale() >= 0.01f);
+}
+
+// One input's particles: a stored curve may have many keys, and every particle evaluates it
+// every frame, so a run stays well inside the fuzzer's timeout. The reservation's own bound of
+// 50000 is exercised by the system's listing on play.
+constexpr int kRunParticleLimit = 5000;
+
 // Thirty frames of emission, placement, gravity and ageing, as the step drives the modules.
-void SimulateCoreModules(CoreSettings& s)
+void SimulateCoreModules(const ParticleSystemReadOnlyState& roState, InitialModule& initial, ShapeModule& shape,
+                         EmissionModule& emission)
 {
     ParticleSystemState state;
-    s.initial.ResetSeed(s.state);
-    s.shape.ResetSeed(s.state);
-    s.emission.ResetSeed(s.state);
+    initial.ResetSeed(roState);
+    shape.ResetSeed(roState);
+    emission.ResetSeed(roState);
     ParticleSystemParticles ps;
-    const size_t limit = size_t(std::min(s.initial.GetMaxNumParticles(), 50000));
+    const size_t limit = size_t(std::min(initial.GetMaxNumParticles(), kRunParticleLimit));
     const Matrix4x4f matrix;
     float t = 0.0f;
     for (int frame = 0; frame < 30; ++frame)
     {
         const float dt = 1.0f / 30.0f;
-        const float t1 = std::fmod(t + dt, s.state.lengthInSec);
+        const float t1 = std::fmod(t + dt, roState.lengthInSec);
         size_t amount = 0, continuous = 0;
-        EmissionModule::Emit(state.emissionState, amount, continuous, s.emission.GetRandom(),
-                             s.emission.GetEmissionData(), Vector3f(0, 1, 0), t, t1, dt, s.state.lengthInSec);
+        EmissionModule::Emit(state.emissionState, amount, continuous, emission.GetRandom(), emission.GetEmissionData(),
+                             Vector3f(0, 1, 0), t, t1, dt, roState.lengthInSec);
         ParticleSystemFuzzCheck(continuous <= amount);
         const size_t from = ps.array_size();
         const size_t count = std::min(from + amount, limit);
         if (count > from)
         {
             ps.array_resize(count);
-            s.initial.Start(s.state, state, ps, matrix, from, t1);
-            s.shape.Start(s.state, state, ps, matrix, from, t1, true);
+            initial.Start(roState, state, ps, matrix, from, t1);
+            shape.Start(roState, state, ps, matrix, from, t1, true);
         }
-        s.initial.Update(s.state, state, ps, 0, ps.array_size(), dt, false);
+        initial.Update(roState, state, ps, 0, ps.array_size(), dt, false);
         size_t alive = ps.array_size();
         for (size_t i = 0; i < alive;)
         {
@@ -115,7 +160,164 @@ void SimulateCoreModules(CoreSettings& s)
         t = t1;
     }
     MinMaxAABB bounds;
-    s.shape.CalculateProceduralBounds(bounds, state.emitterScale, Vector2f(0.0f, 5.0f));
+    shape.CalculateProceduralBounds(bounds, state.emitterScale, Vector2f(0.0f, 5.0f));
+}
+
+void SimulateCoreModules(CoreSettings& s)
+{
+    SimulateCoreModules(s.state, s.initial, s.shape, s.emission);
+}
+
+void StartObjectModelOnce()
+{
+    static const bool started = []
+    {
+        SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
+        InitializeObjectModel(&RegisterClass_ParticleSystem);
+        // Playback and prewarm read the fixed step.
+        auto* time =
+            static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        time->Reset();
+        time->SetFixedDeltaTime(0.02f);
+        SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+        return true;
+    }();
+    (void)started;
+}
+
+// The whole component on a game object of its own.
+void CheckParticles(ParticleSystem& ps)
+{
+    const ParticleSystemParticles& particles = ps.GetParticles();
+    ParticleSystemFuzzCheck(particles.CheckConsistency());
+    ParticleSystemFuzzCheck(ps.GetParticleCount() <= std::max(ps.GetMaxNumParticles(), 0));
+    for (size_t i = 0; i < particles.array_size(); ++i)
+        ParticleSystemFuzzCheck(!std::isnan(particles.agePercent[i]) && particles.agePercent[i] <= 100.0f);
+    ParticleSystemFuzzCheck(!std::isnan(ps.GetState().t) && ps.GetState().t <= ps.GetLengthInSec());
+}
+
+void ReadWholeComponent(const dynamic_array<uint8_t>& bytes, int selector, float simulateTime)
+{
+    StartObjectModelOnce();
+    Orvane::GameObject& go = CreateGameObjectWithHideFlags("fuzz", true, 0, "Transform", "ParticleSystem", nullptr);
+    ParticleSystem& ps = *go.QueryComponent<ParticleSystem>();
+    FuzzObjectReads::Read(ps, bytes, selector & 3, (selector & 4) != 0);
+    // The stored attachment names some object of the bytes' own file; it stays on this one.
+    ps.SetGameObjectInternal(&go);
+    CheckMainSettings(ps.GetReadOnlyState());
+    CheckModuleSettings(ps.GetUVModule(), ps.GetClampVelocityModule(), ps.GetSizeBySpeedModule(),
+                        ps.GetColorBySpeedModule(), ps.GetRotationBySpeedModule());
+    CheckCollision(ps.GetCollisionModule());
+    ParticleSystemFuzzCheck(ps.GetState().invalidateProcedural);
+    ParticleSystemFuzzCheck(ps.GetState().supportsProcedural == ps.DetermineSupportsProcedural());
+    ParticleSystem* subEmitters[kParticleSystemSubEmitterSlots];
+    ParticleSystemFuzzCheck(ps.GetSubModule().GetSubEmitterPtrs(subEmitters) <= kParticleSystemSubEmitterSlots);
+    int x = 0, y = 0;
+    ps.GetNumTiles(x, y);
+    ParticleSystemFuzzCheck(x >= 1 && y >= 1);
+    SimulateCoreModules(ps.GetReadOnlyState(), ps.GetInitialModule(), ps.GetShapeModule(), ps.GetEmissionModule());
+
+    // The stored particle limit, playback speed and lifetime have no upper bound of their own:
+    // a huge limit with a huge rate allocates that many particles, a huge speed steps for long
+    // each frame, and prewarming walks the whole lifetime in fixed steps. The run keeps them at
+    // the run's particle limit, at 100 and (for prewarm and Simulate) at 100 s.
+    ps.SetMaxNumParticles(std::min(ps.GetMaxNumParticles(), kRunParticleLimit));
+    ps.SetPlaybackSpeed(std::min(ps.GetPlaybackSpeed(), 100.0f));
+    const Vector2f lifetimes = ps.GetInitialModule().GetLifeTimeCurve().FindMinMax();
+    const bool shortLived = std::max(lifetimes.x, lifetimes.y) <= 100.0f;
+    if (!shortLived)
+        ps.GetReadOnlyState().prewarm = false;
+    ps.AwakeFromLoad(kDidLoadFromDisk);
+    ps.Play();
+    // Thirty frames of the whole step inline.
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        ParticleSystem::Update(ps, 1.0f / 30.0f, false, false, 0);
+        CheckParticles(ps);
+    }
+    if (shortLived)
+    {
+        ps.Simulate(simulateTime, true);
+        CheckParticles(ps);
+        ParticleSystemFuzzCheck(!ps.IsPlaying());
+        ParticleSystemFuzzCheck(!ps.IsInManager());
+    }
+    FuzzObjectReads::WriteBack(ps);
+    DestroyObjectHighLevel(&go);
+}
+// Reads the mesh input; past the end every value is 0.
+class FuzzMeshCursor
+{
+public:
+    explicit FuzzMeshCursor(const dynamic_array<uint8_t>& bytes) : m_Bytes(bytes) {}
+    uint8_t Byte() { return m_At < m_Bytes.size() ? m_Bytes[m_At++] : 0; }
+    uint16_t Word() { return uint16_t(Byte() | (Byte() << 8)); }
+    float Float()
+    {
+        uint8_t b[4] = {Byte(), Byte(), Byte(), Byte()};
+        float f;
+        std::memcpy(&f, b, sizeof(f));
+        return f;
+    }
+
+private:
+    const dynamic_array<uint8_t>& m_Bytes;
+    size_t m_At = 0;
+};
+
+// A mesh built from the input (indices past the vertices, empty submeshes, short strips, any
+// topology) sampled by every placement: the table only names vertices the mesh has.
+void SampleFuzzedMesh(const dynamic_array<uint8_t>& bytes)
+{
+    StartObjectModelOnce();
+    FuzzMeshCursor in(bytes);
+    auto& mesh = *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    const uint32_t vertexCount = in.Byte() % 65;
+    std::vector<Vector3f> positions(vertexCount);
+    for (Vector3f& p : positions)
+        p = Vector3f(in.Float(), in.Float(), in.Float());
+    if (vertexCount > 0)
+        mesh.SetVertices(positions.data(), vertexCount);
+    const int subMeshes = in.Byte() % 4;
+    mesh.SetSubMeshCount(subMeshes, false);
+    for (int sm = 0; sm < subMeshes; ++sm)
+    {
+        const GfxPrimitiveType topology = GfxPrimitiveType(in.Byte() % 5);
+        std::vector<uint16_t> indices(in.Byte() % 49);
+        for (uint16_t& index : indices)
+            index = in.Word();
+        mesh.SetIndices(indices.data(), uint32_t(indices.size()), sm, topology);
+    }
+    mesh.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+
+    ShapeModule shape;
+    shape.m_Type = kShapeMesh;
+    shape.m_Mesh = &mesh;
+    shape.m_PlacementMode = in.Byte() % 3;
+    shape.m_UseMeshMaterialIndex = (in.Byte() & 1) != 0;
+    shape.m_MeshMaterialIndex = int8_t(in.Byte());
+    shape.m_MeshNormalOffset = in.Float();
+    shape.UpdateCachedMesh();
+    for (const MeshTriangleData& triangle : shape.GetTriangles())
+        for (const uint16_t index : triangle.indices)
+            ParticleSystemFuzzCheck(index < mesh.GetVertexCount());
+
+    ParticleSystemReadOnlyState ro;
+    ParticleSystemState state;
+    state.emitterScale = Vector3f::one;
+    ParticleSystemParticles ps;
+    ps.array_resize(64);
+    for (size_t i = 0; i < ps.array_size(); ++i)
+    {
+        ps.position[i] = Vector3f::zero;
+        ps.velocity[i] = Vector3f(0, 0, 1);
+        ps.color[i] = ColorRGBA32(255, 255, 255, 255);
+    }
+    shape.AcquireMeshData();
+    shape.Start(ro, state, ps, Matrix4x4f(), 0, 0.0f, true);
+    shape.ReleaseMeshData();
+    shape.MainThreadCleanup();
+    DestroyObjectHighLevel(&mesh);
 }
 } // namespace
 
@@ -125,10 +327,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     dynamic_array<uint8_t> bytes;
     bytes.assign(data + 1, data + size);
-    if (data[0] % 5 >= 3)
+    if (data[0] >= 13)
+    {
+        SampleFuzzedMesh(bytes);
+        return 0;
+    }
+    if (data[0] >= 5)
+    {
+        // The last byte also gives the time Simulate fast-forwards to, 0 to 31.9 s.
+        ReadWholeComponent(bytes, data[0] - 5, float(data[size - 1]) / 8.0f);
+        return 0;
+    }
+    if (data[0] >= 3)
     {
         particle_stored_forms::ModuleSettings modules;
-        if (data[0] % 5 == 3)
+        if (data[0] == 3)
             ReadParticleSystemStreamed(bytes, modules);
         else
             ReadParticleSystemChecked<particle_stored_forms::ModuleSettings>(bytes, modules);
@@ -136,14 +349,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     CoreSettings settings;
-    if (data[0] % 5 == 0)
+    if (data[0] == 0)
         ReadParticleSystemStreamed(bytes, settings);
-    else if (data[0] % 5 == 1)
+    else if (data[0] == 1)
         ReadParticleSystemChecked<CoreSettings>(bytes, settings);
     else
         ReadParticleSystemChecked<Version1Settings>(bytes, settings);
-    ParticleSystemFuzzCheck(settings.state.lengthInSec >= 0.1f && settings.state.lengthInSec <= 100000.0f);
-    ParticleSystemFuzzCheck(settings.state.speed >= 0.0f);
+    CheckMainSettings(settings.state);
     SimulateCoreModules(settings);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "Runtime/OrvaneAds/OrvaneAdsSettings.h"
 #include "Runtime/OrvaneAnalytics/OrvaneAnalyticsManager.h"
 #include "Runtime/OrvaneConnect/OrvaneConnectSettings.h"
+#include "Runtime/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
 #include "Runtime/UI/CanvasManager.h"
@@ -32,4 +33,5 @@ void RegisterStaticallyLinkedModules()
     RegisterModule_IMGUI();
     RegisterModule_Physics2D();
     RegisterModule_AI();
+    RegisterModule_ParticleSystem();
 }

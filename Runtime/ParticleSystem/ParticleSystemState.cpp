@@ -27,3 +27,18 @@ ParticleSystemState::ParticleSystemState()
       maxSize(0.0f), t(0.0f)
 {
 }
+
+void ParticleSystemState::Tick(const ParticleSystemReadOnlyState& roState, float step)
+{
+    t += step;
+    if (!roState.looping)
+    {
+        t = std::min(t, roState.lengthInSec);
+        return;
+    }
+    if (t > roState.lengthInSec)
+    {
+        t -= roState.lengthInSec;
+        ++numLoops;
+    }
+}

@@ -93,6 +93,10 @@ struct ParticleSystemState
     {
     }
 
+    // Advances the cycle time by one step: a looping system wraps once and counts the loop, a
+    // finite one stops at the cycle's end.
+    void Tick(const ParticleSystemReadOnlyState& roState, float step);
+
     float accumulatedDt;
     float delayT;
     bool playing;

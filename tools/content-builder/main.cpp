@@ -22,6 +22,8 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/EdgeCollider2D.h"
@@ -86,9 +88,10 @@ int main(int argc, char** argv)
     }
     // The built-in resources hold the default font beside the core classes; the global
     // managers hold the audio and 2D physics settings; scenes may hold canvases with their
-    // render mode, clips, sources, listeners, low-pass filters and reverb zones, and 2D rigid
-    // bodies with their colliders; assets may hold materials, 2D physics materials and mixers
-    // with their groups and snapshots.
+    // render mode, clips, sources, listeners, low-pass filters and reverb zones, 2D rigid bodies
+    // with their colliders, particle systems with their renderers and navigation settings;
+    // assets may hold materials, 2D physics materials, navigation data and mixers with their
+    // groups and snapshots.
     InitializeObjectModel(
         []
         {
@@ -116,6 +119,8 @@ int main(int argc, char** argv)
             RegisterClass_CircleCollider2D();
             RegisterClass_EdgeCollider2D();
             RegisterClass_PolygonCollider2D();
+            RegisterClass_ParticleSystem();
+            RegisterClass_ParticleSystemRenderer();
         });
     InitPathNamePersistentManager();
     // Filling a script component looks its script up; the script manager keeps the script

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 struct ParticleSystemParticles;
 
@@ -38,6 +39,18 @@ protected:
 inline float FiniteOr(float value, float fallback)
 {
     return std::isfinite(value) ? value : fallback;
+}
+
+// A range whose ends are too large for a 0.001 step to part them still ends up with lo < hi,
+// both finite: lo takes the float just below hi (hi the one just above, at the lowest float).
+inline void KeepRangeOpen(float& lo, float& hi)
+{
+    if (lo < hi)
+        return;
+    if (hi > std::numeric_limits<float>::lowest())
+        lo = std::nextafter(hi, std::numeric_limits<float>::lowest());
+    else
+        hi = std::nextafter(lo, std::numeric_limits<float>::max());
 }
 
 // ---- per-particle random values ----------------------------------------------------

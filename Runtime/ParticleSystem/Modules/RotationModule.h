@@ -50,6 +50,7 @@ public:
         m_Range.y = FiniteOr(m_Range.y, 1.0f);
         if (m_Range.x + 0.001f >= m_Range.y)
             m_Range.y = m_Range.x + 0.001f;
+        KeepRangeOpen(m_Range.x, m_Range.y);
     }
 
     MinMaxCurve& GetXCurve() { return m_X; }

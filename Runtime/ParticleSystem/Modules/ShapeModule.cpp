@@ -1,10 +1,19 @@
 #include "Runtime/ParticleSystem/Modules/ShapeModule.h"
 
+#include "Runtime/Geometry/ComputionalGeometry.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/TriStripper.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace ShapeModuleSampling
 {
@@ -23,6 +32,81 @@ Vector3f RandomUnitVector(Rand& random)
     const float phi = (1.0f - random.GetFloat()) * kTwoPi;
     const float rho = std::sqrt(std::max(1.0f - z * z, 0.0f));
     return Vector3f(rho * std::cos(phi), rho * std::sin(phi), z);
+}
+
+bool IsMeshShape(int type)
+{
+    return type == kShapeMesh || type == kShapeMeshRenderer || type == kShapeSkinnedMeshRenderer;
+}
+
+// Reads vertices of the acquired shared data: positions and normals as three floats, colours as
+// bytes; a missing normal channel reads as zero, a missing colour channel as opaque white.
+class MeshVertexReader
+{
+public:
+    MeshVertexReader(const SharedMeshData& data, bool useColors) : m_Data(data)
+    {
+        const VertexData& vertices = data.GetVertexData();
+        m_Count = data.GetVertexCount();
+        m_HasPositions = IsFloat3(vertices, kShaderChannelVertex);
+        m_HasNormals = IsFloat3(vertices, kShaderChannelNormal);
+        const ChannelInfo& color = vertices.GetChannel(kShaderChannelColor);
+        m_HasColors = useColors && vertices.HasChannel(kShaderChannelColor) && color.format == kChannelFormatColor &&
+                      color.dimension >= 4;
+    }
+    bool HasPositions() const { return m_HasPositions; }
+    bool HasColors() const { return m_HasColors; }
+    uint32_t GetCount() const { return m_Count; }
+    Vector3f Position(uint32_t v) const { return ReadFloat3(kShaderChannelVertex, v); }
+    Vector3f Normal(uint32_t v) const { return m_HasNormals ? ReadFloat3(kShaderChannelNormal, v) : Vector3f::zero; }
+    ColorRGBA32 Color(uint32_t v) const
+    {
+        ColorRGBA32 c(255, 255, 255, 255);
+        if (m_HasColors)
+        {
+            uint8_t bytes[4];
+            std::memcpy(bytes, m_Data.GetChannelPointer(kShaderChannelColor, v), sizeof(bytes));
+            c.Set(bytes[0], bytes[1], bytes[2], bytes[3]);
+        }
+        return c;
+    }
+
+private:
+    static bool IsFloat3(const VertexData& vertices, ShaderChannel channel)
+    {
+        const ChannelInfo& info = vertices.GetChannel(channel);
+        return vertices.HasChannel(channel) && info.format == kChannelFormatFloat && info.dimension >= 3;
+    }
+    Vector3f ReadFloat3(ShaderChannel channel, uint32_t v) const
+    {
+        float xyz[3];
+        std::memcpy(xyz, m_Data.GetChannelPointer(channel, v), sizeof(xyz));
+        return Vector3f(xyz[0], xyz[1], xyz[2]);
+    }
+
+    const SharedMeshData& m_Data;
+    uint32_t m_Count = 0;
+    bool m_HasPositions = false;
+    bool m_HasNormals = false;
+    bool m_HasColors = false;
+};
+
+// The material colour a renderer gives a submesh: "_Color", else "_TintColor", else white.
+ColorRGBA32 SubMeshMaterialColor(const MeshRenderer* renderer, int subMesh)
+{
+    const ColorRGBA32 white(255, 255, 255, 255);
+    if (renderer == nullptr || subMesh >= renderer->GetMaterialCount())
+        return white;
+    Orvane::Material* material = renderer->GetMaterial(subMesh);
+    if (material == nullptr)
+        return white;
+    static const Prismel::FastPropertyName kColor("_Color");
+    static const Prismel::FastPropertyName kTintColor("_TintColor");
+    if (material->HasProperty(kColor))
+        return ColorRGBA32(material->GetColor(kColor));
+    if (material->HasProperty(kTintColor))
+        return ColorRGBA32(material->GetColor(kTintColor));
+    return white;
 }
 } // namespace ShapeModuleSampling
 
@@ -59,8 +143,11 @@ void ShapeModule::Start(const ParticleSystemReadOnlyState& roState, const Partic
 {
     // Mesh shapes sample the cached mesh; without one the particles keep the initial module's
     // origin and direction.
-    if (m_Type == kShapeMesh || m_Type == kShapeMeshRenderer || m_Type == kShapeSkinnedMeshRenderer)
+    if (ShapeModuleSampling::IsMeshShape(m_Type))
+    {
+        StartMesh(state, ps, matrix, fromIndex, computeAxis);
         return;
+    }
     const float angle = m_Angle / 360.0f * ShapeModuleSampling::kTwoPi;
     const float s = std::sin(angle);
     const float c = std::cos(angle);
@@ -251,4 +338,269 @@ void ShapeModule::CheckConsistency()
 void ShapeModule::ResetSeed(const ParticleSystemReadOnlyState& roState)
 {
     m_Random.SetSeed(roState.randomSeed != 0 ? roState.randomSeed : GetGlobalRandomSeed());
+}
+
+// ---- mesh shapes -------------------------------------------------------------------
+
+ShapeModule& ShapeModule::operator=(const ShapeModule& other)
+{
+    if (this == &other)
+        return *this;
+    // The settings change: what this module sampled no longer applies.
+    MainThreadCleanup();
+    static_cast<ParticleSystemModule&>(*this) = other;
+    m_Type = other.m_Type;
+    m_Radius = other.m_Radius;
+    m_Angle = other.m_Angle;
+    m_Length = other.m_Length;
+    m_BoxX = other.m_BoxX;
+    m_BoxY = other.m_BoxY;
+    m_BoxZ = other.m_BoxZ;
+    m_Arc = other.m_Arc;
+    m_PlacementMode = other.m_PlacementMode;
+    m_Mesh = other.m_Mesh;
+    m_MeshRenderer = other.m_MeshRenderer;
+    m_SkinnedMeshRenderer = other.m_SkinnedMeshRenderer;
+    m_MeshMaterialIndex = other.m_MeshMaterialIndex;
+    m_MeshNormalOffset = other.m_MeshNormalOffset;
+    m_RandomDirection = other.m_RandomDirection;
+    m_UseMeshMaterialIndex = other.m_UseMeshMaterialIndex;
+    m_UseMeshColors = other.m_UseMeshColors;
+    m_Random = other.m_Random;
+    return *this;
+}
+
+ShapeModule::~ShapeModule()
+{
+    ReleaseMeshData();
+}
+
+void ShapeModule::StartMesh(const ParticleSystemState& state, ParticleSystemParticles& ps, const Matrix4x4f& matrix,
+                            size_t fromIndex, bool computeAxis)
+{
+    if (m_Cache.mesh == nullptr || m_Cache.data == nullptr || m_Cache.triangles.empty())
+        return;
+    const ShapeModuleSampling::MeshVertexReader reader(*m_Cache.data, m_UseMeshColors);
+    if (!reader.HasPositions())
+        return;
+    const size_t triangleCount = m_Cache.triangles.size();
+    const size_t count = ps.array_size();
+    for (size_t i = fromIndex; i < count; ++i)
+    {
+        const MeshTriangleData* triangle = nullptr;
+        Vector3f p, n;
+        ColorRGBA32 color;
+        if (m_PlacementMode == 0)
+        {
+            // Any corner of any triangle: a vertex shared by more triangles comes up more often.
+            const uint32_t k = m_Random.Get() % uint32_t(3 * triangleCount);
+            triangle = &m_Cache.triangles[k / 3];
+            const uint32_t v = triangle->indices[k % 3];
+            // The table may be newer than the data held for this frame.
+            if (v >= reader.GetCount())
+                continue;
+            p = reader.Position(v);
+            n = reader.Normal(v);
+            color = reader.HasColors() ? reader.Color(v) : triangle->color;
+        }
+        else
+        {
+            // A triangle by area, then a point in it or on one of its edges.
+            const float target = (1.0f - m_Random.GetFloat()) * m_Cache.area;
+            float sum = 0.0f;
+            triangle = &m_Cache.triangles[0];
+            for (size_t t = 0; t < triangleCount; ++t)
+            {
+                sum += m_Cache.triangles[t].area;
+                if (sum >= target)
+                {
+                    triangle = &m_Cache.triangles[t];
+                    break;
+                }
+            }
+            float a = m_Random.GetFloat(), b = m_Random.GetFloat();
+            if (a + b > 1.0f)
+            {
+                a = 1.0f - a;
+                b = 1.0f - b;
+            }
+            const float w = 1.0f - a - b;
+            float weights[3] = {a, b, w};
+            if (m_PlacementMode == 1)
+            {
+                switch (m_Random.Get() % 3)
+                {
+                case 0:
+                    weights[0] = 0.0f, weights[1] = b + a / 2, weights[2] = w + a / 2;
+                    break;
+                case 1:
+                    weights[0] = a + b / 2, weights[1] = 0.0f, weights[2] = w + b / 2;
+                    break;
+                default:
+                    weights[0] = a + w / 2, weights[1] = b + w / 2, weights[2] = 0.0f;
+                    break;
+                }
+            }
+            const uint32_t v0 = triangle->indices[0], v1 = triangle->indices[1], v2 = triangle->indices[2];
+            if (v0 >= reader.GetCount() || v1 >= reader.GetCount() || v2 >= reader.GetCount())
+                continue;
+            p = weights[0] * reader.Position(v0) + weights[1] * reader.Position(v1) + weights[2] * reader.Position(v2);
+            n = weights[0] * reader.Normal(v0) + weights[1] * reader.Normal(v1) + weights[2] * reader.Normal(v2);
+            if (reader.HasColors())
+            {
+                const ColorRGBA32 c0 = reader.Color(v0), c1 = reader.Color(v1), c2 = reader.Color(v2);
+                const auto mix = [&](uint8_t x, uint8_t y, uint8_t z)
+                { return (weights[0] * float(x) + weights[1] * float(y) + weights[2] * float(z)) / 255.0f; };
+                color.Set(ColorRGBAf(mix(c0.r, c1.r, c2.r), mix(c0.g, c1.g, c2.g), mix(c0.b, c1.b, c2.b),
+                                     mix(c0.a, c1.a, c2.a)));
+            }
+            else
+                color = triangle->color;
+        }
+        p += n * m_MeshNormalOffset;
+        Vector3f d = n;
+        EmitterStoreData(matrix, state.emitterScale, ps, i, p, d, m_Random, m_RandomDirection, computeAxis);
+        ColorRGBA32& c = ps.color[i];
+        c.Set(uint8_t((uint32_t(c.r) * (uint32_t(color.r) + 1)) >> 8),
+              uint8_t((uint32_t(c.g) * (uint32_t(color.g) + 1)) >> 8),
+              uint8_t((uint32_t(c.b) * (uint32_t(color.b) + 1)) >> 8),
+              uint8_t((uint32_t(c.a) * (uint32_t(color.a) + 1)) >> 8));
+    }
+}
+
+void ShapeModule::DropCachedMesh()
+{
+    m_Cache.node.RemoveFromList();
+    m_Cache.mesh = nullptr;
+    m_Cache.triangles.clear();
+    m_Cache.area = 0.0f;
+}
+
+void ShapeModule::UpdateCachedMesh()
+{
+    DropCachedMesh();
+    m_Cache.bounds = AABB();
+    Mesh* mesh = nullptr;
+    if (m_Type == kShapeMeshRenderer)
+    {
+        if (MeshRenderer* renderer = m_MeshRenderer)
+            mesh = renderer->GetSharedMesh();
+    }
+    else if (m_Type != kShapeSkinnedMeshRenderer)
+        mesh = m_Mesh;
+    if (mesh == nullptr)
+        return;
+    m_Cache.mesh = mesh;
+    m_Cache.bounds = mesh->GetLocalAABB();
+    mesh->AddObjectUser(m_Cache.node);
+    // With no submesh at all the index stays 0.
+    m_MeshMaterialIndex = std::clamp(m_MeshMaterialIndex, 0, std::max(mesh->GetSubMeshCount() - 1, 0));
+    DidModifyMeshData();
+}
+
+void ShapeModule::DidModifyMeshData()
+{
+    m_Cache.triangles.clear();
+    m_Cache.area = 0.0f;
+    if (m_Cache.mesh == nullptr)
+        return;
+    const Mesh& mesh = *m_Cache.mesh;
+    const SharedMeshData& data = mesh.GetSharedMeshData();
+    const ShapeModuleSampling::MeshVertexReader reader(data, false);
+    const int subMeshCount = mesh.GetSubMeshCount();
+    const int first = m_UseMeshMaterialIndex ? std::min(m_MeshMaterialIndex, subMeshCount) : 0;
+    const int end = m_UseMeshMaterialIndex ? std::min(m_MeshMaterialIndex + 1, subMeshCount) : subMeshCount;
+    const MeshRenderer* renderer =
+        m_Type == kShapeMeshRenderer && m_UseMeshColors ? static_cast<MeshRenderer*>(m_MeshRenderer) : nullptr;
+    std::vector<uint16_t> indices, triangles;
+    for (int sm = first; sm < end; ++sm)
+    {
+        const SubMesh& subMesh = mesh.GetSubMesh(sm);
+        if (subMesh.topology != kPrimitiveTriangles && subMesh.topology != kPrimitiveTriangleStrip)
+        {
+            DropCachedMesh();
+            return;
+        }
+        const size_t bytes = size_t(subMesh.indexCount) * sizeof(uint16_t);
+        if (subMesh.firstByte > data.GetIndexByteCount() || bytes > data.GetIndexByteCount() - subMesh.firstByte)
+        {
+            DropCachedMesh();
+            return;
+        }
+        indices.resize(subMesh.indexCount);
+        if (bytes != 0)
+            std::memcpy(indices.data(), data.GetIndexBytes() + subMesh.firstByte, bytes);
+        if (subMesh.topology == kPrimitiveTriangleStrip)
+        {
+            triangles.clear();
+            Destripify(indices.data(), uint32_t(indices.size()), triangles);
+        }
+        else
+            triangles.assign(indices.begin(), indices.end() - ptrdiff_t(indices.size() % 3));
+        const ColorRGBA32 color = ShapeModuleSampling::SubMeshMaterialColor(renderer, sm);
+        for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+        {
+            MeshTriangleData triangle = {color, 0.0f, {0, 0, 0}, 0};
+            for (int k = 0; k < 3; ++k)
+            {
+                const int64_t v = int64_t(triangles[t + size_t(k)]) + subMesh.baseVertex;
+                // An index past the vertices: the mesh cannot be sampled.
+                if (v < 0 || v >= int64_t(reader.GetCount()) || v > 0xFFFF || !reader.HasPositions())
+                {
+                    if (m_Cache.warnedMeshID != mesh.GetInstanceID())
+                    {
+                        m_Cache.warnedMeshID = mesh.GetInstanceID();
+                        DebugStringToFile("A particle system's emission mesh has an index past its vertices; it "
+                                          "is not used for emission",
+                                          0, "", __LINE__, kLogModeScriptWarning, mesh.GetInstanceID());
+                    }
+                    DropCachedMesh();
+                    return;
+                }
+                triangle.indices[k] = uint16_t(v);
+            }
+            triangle.area = TriangleArea3D(reader.Position(triangle.indices[0]), reader.Position(triangle.indices[1]),
+                                           reader.Position(triangle.indices[2]));
+            m_Cache.area += triangle.area;
+            m_Cache.triangles.push_back(triangle);
+        }
+    }
+    // Largest first, so the walk by area usually stops early.
+    std::stable_sort(m_Cache.triangles.begin(), m_Cache.triangles.end(),
+                     [](const MeshTriangleData& a, const MeshTriangleData& b) { return a.area > b.area; });
+}
+
+void ShapeModule::DidDeleteMesh()
+{
+    DropCachedMesh();
+}
+
+void ShapeModule::AcquireMeshData()
+{
+    if (!ShapeModuleSampling::IsMeshShape(m_Type) || m_Cache.data != nullptr)
+        return;
+    if (m_Type == kShapeMeshRenderer && static_cast<MeshRenderer*>(m_MeshRenderer) == nullptr)
+    {
+        DropCachedMesh();
+        m_Cache.bounds = AABB();
+        return;
+    }
+    if (m_Cache.mesh == nullptr)
+        UpdateCachedMesh();
+    if (m_Cache.mesh != nullptr)
+        m_Cache.data = m_Cache.mesh->AcquireSharedMeshData();
+}
+
+void ShapeModule::ReleaseMeshData()
+{
+    if (m_Cache.data == nullptr)
+        return;
+    m_Cache.data->Release();
+    m_Cache.data = nullptr;
+}
+
+void ShapeModule::MainThreadCleanup()
+{
+    ReleaseMeshData();
+    DropCachedMesh();
 }

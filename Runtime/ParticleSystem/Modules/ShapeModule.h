@@ -2,8 +2,11 @@
 // Where a new particle starts and in which direction it leaves: analytic shapes or a mesh.
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
 #include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 class Mesh;
 class MeshRenderer;
@@ -31,6 +34,20 @@ enum ParticleSystemShapeType
     kShapeTypeCount
 };
 
+class SharedMeshData;
+class Object;
+
+// One triangle of the mesh a mesh shape samples: the colour of its submesh's material (or
+// opaque white), its area and its corners.
+struct MeshTriangleData
+{
+    ColorRGBA32 color;
+    float area;
+    uint16_t indices[3];
+    uint16_t padding;
+};
+static_assert(sizeof(MeshTriangleData) == 16, "mesh triangle record layout");
+
 class ShapeModule : public ParticleSystemModule
 {
 public:
@@ -48,6 +65,25 @@ public:
 
     void CheckConsistency();
     void ResetSeed(const ParticleSystemReadOnlyState& roState);
+
+    // ---- the mesh of a mesh shape (main thread, while no job of the system runs) ----
+    ShapeModule(const ShapeModule&) = default;
+    ShapeModule& operator=(const ShapeModule& other);
+    ~ShapeModule();
+    // The object the mesh's change and deletion messages reach (the particle system).
+    void SetMeshUser(Object* owner) { m_Cache.node.SetData(owner); }
+    // Finds the mesh to sample, joins its users and builds the triangle table.
+    void UpdateCachedMesh();
+    // Rebuilds the triangle table from the cached mesh; unusable data drops the cache.
+    void DidModifyMeshData();
+    void DidDeleteMesh();
+    // Holds the mesh's shared vertex data for the frame's job, and lets it go afterwards.
+    void AcquireMeshData();
+    void ReleaseMeshData();
+    void MainThreadCleanup();
+    const Mesh* GetCachedMesh() const { return m_Cache.mesh; }
+    const dynamic_array<MeshTriangleData>& GetTriangles() const { return m_Cache.triangles; }
+    float GetMeshArea() const { return m_Cache.area; }
 
     int m_Type;
     float m_Radius;
@@ -68,7 +104,28 @@ public:
     const Rand& GetRandom() const { return m_Random; }
 
 private:
+    void StartMesh(const ParticleSystemState& state, ParticleSystemParticles& ps, const Matrix4x4f& matrix,
+                   size_t fromIndex, bool computeAxis);
+    void DropCachedMesh();
+
+    // What is sampled is runtime state: a copy of the module starts without it and must find
+    // its mesh again.
+    struct MeshCache
+    {
+        MeshCache() = default;
+        MeshCache(const MeshCache&) {}
+        MeshCache& operator=(const MeshCache&) { return *this; }
+        Mesh* mesh = nullptr;
+        AABB bounds;
+        float area = 0.0f;
+        const SharedMeshData* data = nullptr;
+        dynamic_array<MeshTriangleData> triangles;
+        ListNode<Object> node;
+        int warnedMeshID = 0;
+    };
+
     Rand m_Random;
+    MeshCache m_Cache;
 };
 
 // Writes one placed particle: the local position scaled by the emitter scale and turned by

@@ -36,6 +36,7 @@ public:
     {
         m_Range.y = FiniteOr(m_Range.y, 1.0f);
         m_Range.x = std::min(FiniteOr(m_Range.x, 0.0f), m_Range.y - 0.001f);
+        KeepRangeOpen(m_Range.x, m_Range.y);
     }
 
     MinMaxCurve& GetCurve() { return m_Curve; }

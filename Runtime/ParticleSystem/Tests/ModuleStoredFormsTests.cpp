@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -231,6 +232,30 @@ TEST(ModuleStoredForms, SpeedRangeModulesRoundTripAndConsistency)
         }
         EXPECT_FLOAT_EQ(rotation.GetRange().x, c.rotation.x) << c.stored.x << " " << c.stored.y;
         EXPECT_FLOAT_EQ(rotation.GetRange().y, c.rotation.y) << c.stored.x << " " << c.stored.y;
+    }
+}
+
+// Ends too large for the 0.001 step to part them (a stored 1e30 swallows it) still leave an
+// open, finite range, down to the lowest float.
+TEST(ModuleStoredForms, SpeedRangesStayOpenAtHugeEnds)
+{
+    const float big = std::numeric_limits<float>::max();
+    const float lowest = std::numeric_limits<float>::lowest();
+    const Vector2f stored[] = {{1e30f, 1e30f}, {big, big}, {lowest, lowest}, {-1e30f, -1e30f}, {big, lowest}};
+    for (const Vector2f& range : stored)
+    {
+        SizeBySpeedModule size;
+        ColorBySpeedModule color;
+        RotationBySpeedModule rotation;
+        size.GetRange() = color.GetRange() = rotation.GetRange() = range;
+        size.CheckConsistency();
+        color.CheckConsistency();
+        rotation.CheckConsistency();
+        for (const Vector2f* checked : {&size.GetRange(), &color.GetRange(), &rotation.GetRange()})
+        {
+            EXPECT_TRUE(std::isfinite(checked->x) && std::isfinite(checked->y)) << range.x << " " << range.y;
+            EXPECT_LT(checked->x, checked->y) << range.x << " " << range.y;
+        }
     }
 }
 

@@ -1,0 +1,130 @@
+#pragma once
+// Makes particles bounce off up to six planes placed by transforms, or off the scene's
+// colliders through the physics queries. Stored settings, consistency and seeding; the per-step
+// collision work joins later.
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
+#include "Runtime/ParticleSystem/ParticleSystemCurves.h"
+#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Utilities/BitField.h"
+
+class Transform;
+class ParticleSystem;
+struct ParticleSystemReadOnlyState;
+
+enum ParticleSystemCollisionType
+{
+    kCollisionPlanes = 0,
+    kCollisionWorld = 1,
+};
+
+enum ParticleSystemCollisionMode
+{
+    kCollisionMode3D = 0,
+    kCollisionMode2D = 1,
+};
+
+constexpr int kMaxNumCollisionPlanes = 6;
+
+class CollisionModule : public ParticleSystemModule
+{
+public:
+    DECLARE_SERIALIZE(CollisionModule)
+    CollisionModule();
+
+    // Dampen and lifetime loss into [0, 1], bounce into [0, 2], the radius scale at least 0.01.
+    // A non-finite scalar takes its default first, so no NaN reaches a clamp.
+    void CheckConsistency();
+    // Seeded with the system's seed, or the next global seed when that is 0.
+    void ResetSeed(const ParticleSystemReadOnlyState& roState);
+    void AwakeFromLoad(const ParticleSystemReadOnlyState& roState) { ResetSeed(roState); }
+
+    int GetType() const { return m_Type; }
+    void SetType(int type) { m_Type = type; }
+    int GetCollisionMode() const { return m_CollisionMode; }
+    void SetCollisionMode(int mode) { m_CollisionMode = mode; }
+    MinMaxCurve& GetDampen() { return m_Dampen; }
+    MinMaxCurve& GetBounce() { return m_Bounce; }
+    MinMaxCurve& GetEnergyLossOnCollision() { return m_EnergyLossOnCollision; }
+    float GetMinKillSpeed() const { return m_MinKillSpeed; }
+    void SetMinKillSpeed(float value) { m_MinKillSpeed = value; }
+    float GetRadiusScale() const { return m_RadiusScale; }
+    void SetRadiusScale(float value) { m_RadiusScale = value; }
+    bool GetCollidesWithDynamic() const { return m_CollidesWithDynamic; }
+    void SetCollidesWithDynamic(bool value) { m_CollidesWithDynamic = value; }
+    bool GetInteriorCollisions() const { return m_InteriorCollisions; }
+    void SetInteriorCollisions(bool value) { m_InteriorCollisions = value; }
+    int GetMaxCollisionShapes() const { return m_MaxCollisionShapes; }
+    void SetMaxCollisionShapes(int value) { m_MaxCollisionShapes = value; }
+    uint32_t GetCollidesWith() const { return m_CollidesWith.m_Bits; }
+    void SetCollidesWith(uint32_t mask) { m_CollidesWith.m_Bits = mask; }
+    int GetQuality() const { return m_Quality; }
+    void SetQuality(int quality) { m_Quality = quality; }
+    float GetVoxelSize() const { return m_VoxelSize; }
+    void SetVoxelSize(float value) { m_VoxelSize = value; }
+    bool GetCollisionMessages() const { return m_CollisionMessages; }
+    void SetCollisionMessages(bool value) { m_CollisionMessages = value; }
+    PPtr<Transform> GetPlane(int index) const { return m_Planes[index]; }
+    void SetPlane(int index, PPtr<Transform> plane) { m_Planes[index] = plane; }
+    const Rand& GetRandom() const { return m_Random; }
+
+private:
+    int m_Type;
+    int m_CollisionMode;
+    MinMaxCurve m_Dampen;
+    MinMaxCurve m_Bounce;
+    MinMaxCurve m_EnergyLossOnCollision;
+    float m_MinKillSpeed;
+    float m_RadiusScale;
+    bool m_CollidesWithDynamic;
+    bool m_InteriorCollisions;
+    int m_MaxCollisionShapes;
+    BitField m_CollidesWith;
+    int m_Quality;
+    float m_VoxelSize;
+    bool m_CollisionMessages;
+    PPtr<Transform> m_Planes[kMaxNumCollisionPlanes];
+    Rand m_Random;
+};
+
+// The layer mask's node is hidden and marked as a mask, as other stored layer masks are.
+constexpr TransferMetaFlags kCollisionLayerMaskFlags = kHideInEditorMask | (1u << 22);
+
+template<class TransferFunction>
+void CollisionModule::Transfer(TransferFunction& transfer)
+{
+    ParticleSystemModule::Transfer(transfer);
+    transfer.SetVersion(2);
+    transfer.Transfer(m_Type, "type");
+    transfer.Transfer(m_CollisionMode, "collisionMode");
+    static const char* const kPlaneNames[kMaxNumCollisionPlanes] = {"plane0", "plane1", "plane2",
+                                                                    "plane3", "plane4", "plane5"};
+    for (int i = 0; i < kMaxNumCollisionPlanes; ++i)
+        transfer.Transfer(m_Planes[i], kPlaneNames[i]);
+    transfer.Transfer(m_Dampen, "m_Dampen");
+    transfer.Transfer(m_Bounce, "m_Bounce");
+    transfer.Transfer(m_EnergyLossOnCollision, "m_EnergyLossOnCollision");
+    transfer.Transfer(m_MinKillSpeed, "minKillSpeed");
+    transfer.Transfer(m_RadiusScale, "radiusScale");
+    transfer.Transfer(m_CollidesWith, "collidesWith", kCollisionLayerMaskFlags);
+    transfer.Transfer(m_MaxCollisionShapes, "maxCollisionShapes");
+    transfer.Transfer(m_Quality, "quality");
+    transfer.Transfer(m_VoxelSize, "voxelSize");
+    transfer.Transfer(m_CollisionMessages, "collisionMessages");
+    transfer.Transfer(m_CollidesWithDynamic, "collidesWithDynamic");
+    transfer.Transfer(m_InteriorCollisions, "interiorCollisions");
+    transfer.Align();
+    // Old data kept the three response values as plain floats; one that is absent leaves
+    // the curve's scalar as it was.
+    if (transfer.IsOldVersion(1))
+    {
+        MinMaxCurve* const curves[3] = {&m_Dampen, &m_Bounce, &m_EnergyLossOnCollision};
+        static const char* const kOldNames[3] = {"dampen", "bounce", "energyLossOnCollision"};
+        for (int i = 0; i < 3; ++i)
+        {
+            float value = curves[i]->GetScalar();
+            transfer.Transfer(value, kOldNames[i]);
+            curves[i]->SetScalar(value);
+        }
+    }
+}

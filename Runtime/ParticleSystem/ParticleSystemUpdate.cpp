@@ -1,0 +1,589 @@
+// The particle system's per-frame step: the simulation matrix, time stepping with sub-steps,
+// emission and the placement of new particles within a step, the module order and the
+// integration of particles.
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/ParticleSystem/Modules/InheritVelocityModule.h"
+#include "Runtime/ParticleSystem/Modules/InitialModule.h"
+#include "Runtime/ParticleSystem/Modules/RotationModule.h"
+#include "Runtime/ParticleSystem/Modules/SizeModule.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr float kMaxSubStep = 0.03f;
+constexpr float kMinTimeStep = 0.00001f;
+
+float CurveMaximum(const MinMaxCurve& curve)
+{
+    const Vector2f range = curve.FindMinMax();
+    return std::max(range.x, range.y);
+}
+
+// ---- simulation matrix -------------------------------------------------------------
+
+// The transform that carries the system: its own, or the one of the renderer it emits from.
+Transform& EmitterTransform(ParticleSystem& system, Transform& own)
+{
+    ShapeModule& shape = system.GetShapeModule();
+    if (!shape.GetEnabled())
+        return own;
+    if (shape.m_Type == kShapeMeshRenderer)
+        if (MeshRenderer* renderer = shape.m_MeshRenderer)
+            if (Orvane::GameObject* go = renderer->GetGameObjectPtr())
+                if (Transform* transform = go->QueryComponentTransform())
+                    return *transform;
+    if (shape.m_Type == kShapeSkinnedMeshRenderer)
+        if (SkinnedMeshRenderer* renderer = shape.m_SkinnedMeshRenderer)
+            if (Transform* root = renderer->GetActualRootBone())
+                return *root;
+    return own;
+}
+
+void UpdateLocalToWorldMatrixAndScales(ParticleSystem& system, Transform& own, Matrix4x4f& matrix)
+{
+    Transform& transform = EmitterTransform(system, own);
+    ParticleSystemState& st = system.GetState();
+    switch (system.GetReadOnlyState().scalingMode)
+    {
+    case kParticleSystemScalingHierarchy:
+        st.systemScale = transform.GetWorldScaleLossy();
+        st.emitterScale = Vector3f::one;
+        matrix = transform.GetLocalToWorldMatrix();
+        break;
+    case kParticleSystemScalingLocal:
+        st.systemScale = transform.GetLocalScale();
+        st.emitterScale = Vector3f::one;
+        matrix = transform.GetLocalToWorldMatrixNoScale();
+        matrix.Scale(transform.GetLocalScale());
+        break;
+    default: // shape: the scale reaches the emission shape only
+        st.systemScale = Vector3f::one;
+        st.emitterScale = transform.GetWorldScaleLossy();
+        matrix = transform.GetLocalToWorldMatrixNoScale();
+        break;
+    }
+}
+
+// ---- buffers -----------------------------------------------------------------------
+
+// Particles added from outside the job (scripts, sub-emitters) join the main buffer.
+void AddStagingBuffer(ParticleSystem& system)
+{
+    ParticleSystemParticles& staging = system.GetStagingParticles();
+    if (staging.array_size() == 0)
+        return;
+    ParticleSystemParticles& ps = system.GetParticles();
+    const size_t from = ps.array_size();
+    ps.array_resize(from + staging.array_size());
+    ps.array_merge_preallocated(staging, from, ps.usesAxisOfRotation, ps.numEmitAccumulators > 0);
+    staging.array_resize(0);
+}
+
+void AllocateParticleArrays(ParticleSystem& system, ParticleSystemParticles& ps)
+{
+    InitialModule& initial = system.GetInitialModule();
+    if (initial.GetEnabled() && initial.GetRotation3D())
+        ps.SetUses3DRotation();
+    RotationModule& rotation = system.GetRotationModule();
+    RotationBySpeedModule& rotationBySpeed = system.GetRotationBySpeedModule();
+    if (rotation.GetEnabled())
+    {
+        if (rotation.GetSeparateAxes())
+            ps.SetUses3DRotation();
+        ps.SetUsesRotationalSpeed();
+    }
+    else if (rotationBySpeed.GetEnabled())
+    {
+        if (rotationBySpeed.GetSeparateAxes())
+            ps.SetUses3DRotation();
+        ps.SetUsesRotationalSpeed();
+    }
+    InheritVelocityModule& inherit = system.GetInheritVelocityModule();
+    const int curveState = inherit.GetCurve().GetMinMaxState();
+    if (inherit.GetEnabled() && inherit.GetMode() == kInheritVelocityInitial &&
+        (curveState == kCurveStateCurve || curveState == kCurveStateTwoCurves))
+        ps.SetUsesInitialVelocity();
+}
+
+// New size min(limit, old + count), reserved in blocks of 64; the first new index.
+size_t AddNewParticles(ParticleSystem& system, ParticleSystemParticles& ps, size_t count)
+{
+    const size_t old = ps.array_size();
+    const size_t limit = size_t(std::max(system.GetInitialModule().GetMaxNumParticles(), 0));
+    const size_t size = std::min(limit, old + count);
+    ps.array_reserve((size + 63) / 64 * 64);
+    ps.array_resize(size);
+    return std::min(size, old);
+}
+
+// The last particle takes the dead one's place.
+void KillParticle(ParticleSystemParticles& ps, size_t index, size_t& count)
+{
+    --count;
+    ps.element_assign(index, count);
+}
+
+// ---- modules -----------------------------------------------------------------------
+
+void UpdateModulesPreSimulationIncremental(ParticleSystem& system, ParticleSystemParticles& ps, size_t from, size_t to,
+                                           float dt)
+{
+    if (from == to)
+        return;
+    const bool clearRotationalSpeed =
+        system.GetRotationModule().GetEnabled() || system.GetRotationBySpeedModule().GetEnabled();
+    system.GetInitialModule().Update(system.GetReadOnlyState(), system.GetState(), ps, from, to, dt,
+                                     clearRotationalSpeed);
+}
+
+void IntegrateRotation(ParticleSystemParticles& ps, size_t i, float dt)
+{
+    if (!ps.usesRotationalSpeed)
+        return;
+    ps.rotation[2][i] += dt * ps.rotationalSpeed[2][i];
+    if (ps.uses3DRotation)
+    {
+        ps.rotation[0][i] += dt * ps.rotationalSpeed[0][i];
+        ps.rotation[1][i] += dt * ps.rotationalSpeed[1][i];
+    }
+}
+
+// One pass: a dead particle takes the last one's place, which has not been aged yet and is
+// examined next; a living one moves.
+void SimulateParticles(ParticleSystemParticles& ps, size_t from, float dt)
+{
+    size_t count = ps.array_size();
+    for (size_t i = from; i < count;)
+    {
+        ps.agePercent[i] += dt * 100.0f * ps.invStartLifetime[i];
+        if (ps.agePercent[i] > 100.0f)
+        {
+            KillParticle(ps, i, count);
+            continue;
+        }
+        ps.position[i] += dt * (ps.velocity[i] + ps.animatedVelocity[i]);
+        IntegrateRotation(ps, i, dt);
+        ++i;
+    }
+    ps.array_resize(count);
+}
+
+void UpdateModulesIncremental(ParticleSystem& system, ParticleSystemParticles& ps, size_t from, float dt)
+{
+    UpdateModulesPreSimulationIncremental(system, ps, from, ps.array_size(), dt);
+    SimulateParticles(ps, from, dt);
+}
+
+// ---- emission ----------------------------------------------------------------------
+
+size_t EmitFromModules(ParticleSystem& system, ParticleSystemEmissionState& emissionState, size_t& numContinuous,
+                       const Vector3f& emitterVelocity, float t0, float t1, float dt)
+{
+    numContinuous = 0;
+    EmissionModule& emission = system.GetEmissionModule();
+    if (!emission.GetEnabled())
+        return 0;
+    size_t amount = 0;
+    EmissionModule::Emit(emissionState, amount, numContinuous, emission.GetRandom(), emission.GetEmissionData(),
+                         emitterVelocity, t0, t1, dt, system.GetReadOnlyState().lengthInSec);
+    return amount;
+}
+
+// The start speed scales the direction the shape gave; a world-space system may add part of
+// the emitter's velocity.
+void StartVelocity(ParticleSystem& system, ParticleSystemParticles& ps, size_t fromIndex,
+                   const Vector3f& emitterVelocity, float t, bool applyStartSpeed)
+{
+    const ParticleSystemReadOnlyState& ro = system.GetReadOnlyState();
+    const float nt = t / ro.lengthInSec;
+    const size_t count = ps.array_size();
+    if (applyStartSpeed)
+    {
+        const MinMaxCurve& speed = system.GetInitialModule().GetSpeedCurve();
+        for (size_t i = fromIndex; i < count; ++i)
+            ps.velocity[i] *= Evaluate(speed, nt, Random01(ps.randomSeed[i], kParticleSystemStartSpeedSeedOffset));
+    }
+    InheritVelocityModule& inherit = system.GetInheritVelocityModule();
+    const int curveState = inherit.GetCurve().GetMinMaxState();
+    if (!ro.useLocalSpace && inherit.GetEnabled() && inherit.GetMode() == kInheritVelocityInitial &&
+        (curveState == kCurveStateConstant || curveState == kCurveStateTwoConstants))
+        for (size_t i = fromIndex; i < count; ++i)
+            ps.velocity[i] +=
+                Evaluate(inherit.GetCurve(), nt, Random01(ps.randomSeed[i], kParticleSystemInheritVelocitySeedOffset)) *
+                emitterVelocity;
+}
+
+void StartModules(ParticleSystem& system, ParticleSystemParticles& ps, const Matrix4x4f& matrix, size_t fromIndex,
+                  float dt, float t, size_t numContinuous, float frameOffset)
+{
+    const ParticleSystemReadOnlyState& ro = system.GetReadOnlyState();
+    ParticleSystemState& st = system.GetState();
+    system.GetInitialModule().Start(ro, st, ps, matrix, fromIndex, t);
+    if (system.GetShapeModule().GetEnabled())
+        system.GetShapeModule().Start(ro, st, ps, matrix, fromIndex, t, true);
+    StartVelocity(system, ps, fromIndex, st.emitterVelocity, t, true);
+
+    const ParticleSystemEmissionState& emission = st.emissionState;
+    size_t count = ps.array_size();
+    // k counts the emitted particles, i the slot the next one is in; a particle that dies in
+    // its birth step is replaced by the last one, which is examined next.
+    size_t k = 0;
+    for (size_t i = fromIndex; i < count; ++k)
+    {
+        const float frac =
+            k < numContinuous
+                ? std::clamp((float(k) + emission.m_ToEmitAccumulator) * emission.m_ParticleSpacing, 0.0f, 1.0f)
+                : 0.0f;
+        const float d = frac * dt;
+        UpdateModulesPreSimulationIncremental(system, ps, i, i + 1, d);
+        // Emitted earlier in the step, a particle trails behind the moving emitter.
+        ps.position[i] -= (frac + frameOffset) * dt * st.emitterVelocity;
+        ps.agePercent[i] += d * 100.0f * ps.invStartLifetime[i];
+        if (ps.agePercent[i] > 100.0f)
+        {
+            KillParticle(ps, i, count);
+            continue;
+        }
+        ps.position[i] += d * (ps.velocity[i] + ps.animatedVelocity[i]);
+        IntegrateRotation(ps, i, d);
+        ++i;
+    }
+    ps.array_resize(count);
+}
+
+void StartParticles(ParticleSystem& system, ParticleSystemParticles& ps, float t1, float dt, size_t numContinuous,
+                    size_t amount, float frameOffset)
+{
+    if (amount == 0)
+        return;
+    const size_t fromIndex = AddNewParticles(system, ps, amount);
+    const ParticleSystemState& st = system.GetState();
+    const Matrix4x4f matrix = system.GetReadOnlyState().useLocalSpace ? Matrix4x4f() : st.localToWorld;
+    StartModules(system, ps, matrix, fromIndex, dt, t1, numContinuous, frameOffset);
+}
+
+// ---- stepping ----------------------------------------------------------------------
+
+// ---- procedural mode ---------------------------------------------------------------
+
+// One record per emission step instead of the particles themselves.
+void StartParticlesProcedural(ParticleSystem& system, float t1, float dt, size_t numContinuous, size_t amount)
+{
+    ParticleSystemState& st = system.GetState();
+    size_t existing = 0;
+    for (const ParticleSystemEmitReplay& replay : st.emitReplay)
+        existing += replay.particleCount;
+    const size_t limit = size_t(std::max(system.GetInitialModule().GetMaxNumParticles(), 0));
+    const size_t total = std::min(existing + amount, limit);
+    if (total <= existing)
+        return;
+    const ParticleSystemEmitReplay replay = {t1,
+                                             0.0f,
+                                             st.emissionState.m_ToEmitAccumulator,
+                                             st.emissionState.m_ParticleSpacing * dt,
+                                             uint32_t(total - existing),
+                                             uint32_t(std::min(numContinuous, total - existing)),
+                                             0};
+    st.emitReplay.push_back(replay);
+}
+
+// Every live particle again from the records: its start values, then its place and velocity
+// after its age under gravity, in closed form.
+void UpdateProcedural(ParticleSystem& system, ParticleSystemParticles& ps)
+{
+    const ParticleSystemReadOnlyState& ro = system.GetReadOnlyState();
+    ParticleSystemState& st = system.GetState();
+    InitialModule& initial = system.GetInitialModule();
+    ps.array_resize(0);
+    const Matrix4x4f matrix = ro.useLocalSpace ? Matrix4x4f() : st.localToWorld;
+    size_t reserve = 0;
+    for (const ParticleSystemEmitReplay& replay : st.emitReplay)
+        reserve += replay.particleCount;
+    ps.array_reserve((reserve + 63) / 64 * 64);
+    const MinMaxCurve& speed = initial.GetSpeedCurve();
+    for (size_t j = 0; j < st.emitReplay.size();)
+    {
+        const ParticleSystemEmitReplay replay = st.emitReplay[j];
+        const size_t fromIndex = ps.array_size();
+        initial.GenerateProcedural(ro, st, ps, replay);
+        if (system.GetShapeModule().GetEnabled())
+            system.GetShapeModule().Start(ro, st, ps, matrix, fromIndex, replay.t, true);
+        const Vector3f g = initial.GetGravity(ro, st);
+        const float nt = replay.t / ro.lengthInSec;
+        const size_t count = ps.array_size();
+        for (size_t i = fromIndex; i < count; ++i)
+        {
+            const size_t k = i - fromIndex;
+            ps.velocity[i] *= Evaluate(speed, nt, Random01(ps.randomSeed[i], kParticleSystemStartSpeedSeedOffset));
+            const float a = replay.aliveTime +
+                            (k < replay.numContinuous ? (float(k) + replay.emissionOffset) * replay.emissionGap : 0.0f);
+            ps.position[i] += ps.velocity[i] * a + 0.5f * g * a * a;
+            ps.velocity[i] += g * a;
+        }
+        if (count == fromIndex)
+        {
+            st.emitReplay[j] = st.emitReplay.back();
+            st.emitReplay.pop_back();
+            continue;
+        }
+        ++j;
+    }
+}
+
+void Update1Incremental(ParticleSystem& system, ParticleSystemParticles& ps, size_t fromIndex, float timeStep,
+                        bool useProcedural)
+{
+    const ParticleSystemReadOnlyState& ro = system.GetReadOnlyState();
+    ParticleSystemState& st = system.GetState();
+    ParticleSystem::ApplyStartDelay(st.delayT, st.accumulatedDt);
+    const bool distanceEmission = system.GetEmissionModule().GetEmissionData().type == kEmissionTypeDistance;
+    for (float step = ParticleSystem::GetCatchUpStep(st.accumulatedDt, timeStep, ro.lengthInSec);
+         st.accumulatedDt >= step; step = ParticleSystem::GetCatchUpStep(st.accumulatedDt, timeStep, ro.lengthInSec))
+    {
+        const float t0 = st.t;
+        st.Tick(ro, step);
+        const float t1 = st.t;
+        const float frameOffset = std::max(0.0f, st.accumulatedDt / step - 1.0f);
+        if (t1 >= ro.lengthInSec && !ro.looping)
+        {
+            st.needRestart = true;
+            st.stopEmitting = true;
+            st.cullTime = 0.0;
+        }
+        if (useProcedural)
+            for (ParticleSystemEmitReplay& replay : st.emitReplay)
+                replay.aliveTime += step;
+        else
+            UpdateModulesIncremental(system, ps, fromIndex, step);
+        if (!distanceEmission && !st.stopEmitting)
+        {
+            size_t numContinuous = 0;
+            const size_t amount =
+                EmitFromModules(system, st.emissionState, numContinuous, st.emitterVelocity, t0, t1, step);
+            if (useProcedural)
+                StartParticlesProcedural(system, t1, step, numContinuous, amount);
+            else
+                StartParticles(system, ps, t1, step, numContinuous, amount, frameOffset);
+        }
+        const float left = st.accumulatedDt - step;
+        // A pending time too large for a step to reduce would never end: it is dropped.
+        st.accumulatedDt = left < st.accumulatedDt ? left : 0.0f;
+        AddStagingBuffer(system);
+    }
+}
+} // namespace
+
+float ParticleSystem::GetTimeStep(float dt, bool fixedTimeStep)
+{
+    if (fixedTimeStep)
+        return GetTimeManager().GetFixedDeltaTime();
+    if (dt <= kMaxSubStep)
+        return dt;
+    return dt / std::ceil(dt / kMaxSubStep);
+}
+
+float ParticleSystem::GetCatchUpStep(float accumulatedDt, float timeStep, float length)
+{
+    if (accumulatedDt > 10.0f)
+        return timeStep > 1.0f ? timeStep : std::min(1.0f, length);
+    if (accumulatedDt > 5.0f)
+        return timeStep > 0.2f ? timeStep : std::min(0.2f, length);
+    return timeStep;
+}
+
+void ParticleSystem::ApplyStartDelay(float& delay, float& dt)
+{
+    if (delay <= 0.0f)
+        return;
+    delay -= dt;
+    dt = std::max(0.0f, -delay);
+    delay = std::max(0.0f, delay);
+}
+
+int ParticleSystem::CalculateMaxActiveParticles() const
+{
+    const float lifetime = CurveMaximum(m_InitialModule->GetLifeTimeCurve());
+    const ParticleSystemEmissionData& data = m_EmissionModule.GetEmissionData();
+    const double continuous = std::ceil(double(CurveMaximum(data.rate)) * double(lifetime));
+    // Bursts in time order; the largest number alive together starts at one of them.
+    const int bursts = std::min<int>(data.burstCount, kMaxNumEmissionBursts);
+    int order[kMaxNumEmissionBursts] = {0, 1, 2, 3};
+    std::sort(order, order + bursts, [&](int a, int b) { return data.burstTime[a] < data.burstTime[b]; });
+    int burstMax = 0;
+    for (int b = 0; b < bursts; ++b)
+    {
+        int alive = data.burstParticleMaxCount[order[b]];
+        for (int n = b + 1; n < bursts; ++n)
+            if (data.burstTime[order[n]] <= data.burstTime[order[b]] + lifetime)
+                alive += data.burstParticleMaxCount[order[n]];
+        burstMax = std::max(burstMax, alive);
+    }
+    // Only a reservation size: out-of-range rates give the largest int rather than overflowing.
+    const double total = (std::isfinite(continuous) ? std::max(continuous, 0.0) : 0.0) + double(burstMax);
+    return int(std::min(total, double(std::numeric_limits<int>::max())));
+}
+
+void ParticleSystem::UpdateSimulationMatrixAndScales()
+{
+    ParticleSystemState& st = *m_State;
+    Orvane::GameObject* go = GetGameObjectPtr();
+    Transform* transform = go != nullptr ? go->QueryComponentTransform() : nullptr;
+    if (transform == nullptr)
+        return;
+    UpdateLocalToWorldMatrixAndScales(*this, *transform, st.localToWorld);
+    if (!InvertMatrix4x4_General3D(st.localToWorld.GetPtr(), st.worldToLocal.GetPtr()))
+        st.worldToLocal.SetIdentity();
+}
+
+void ParticleSystem::UpdateBounds()
+{
+    ParticleSystemState& st = *m_State;
+    const ParticleSystemParticles& ps = *m_Particles;
+    const size_t count = ps.array_size();
+    const ParticleSystemRenderer* renderer = GetRenderer();
+    if (CheckSupportsProcedural())
+    {
+        // Where any particle can be: its start speeds over its whole life from the shape,
+        // and the drop under gravity.
+        const float lifetime = CurveMaximum(m_InitialModule->GetLifeTimeCurve());
+        const Vector2f speeds = m_InitialModule->GetSpeedCurve().FindMinMax();
+        const float s0 = std::min(speeds.x, speeds.y) * lifetime, s1 = std::max(speeds.x, speeds.y) * lifetime;
+        MinMaxAABB box(Vector3f::zero, Vector3f::zero);
+        box.Encapsulate(Vector3f(0.0f, 0.0f, s0));
+        box.Encapsulate(Vector3f(0.0f, 0.0f, s1));
+        if (m_ShapeModule.GetEnabled())
+            m_ShapeModule.CalculateProceduralBounds(box, st.emitterScale, Vector2f(s0, s1));
+        const Vector3f drop = 0.5f * m_InitialModule->GetGravity(*m_ReadOnlyState, st) * lifetime * lifetime;
+        st.minBounds = box.GetMin() + Vector3f(std::min(0.0f, drop.x), std::min(0.0f, drop.y), std::min(0.0f, drop.z));
+        st.maxBounds = box.GetMax() + Vector3f(std::max(0.0f, drop.x), std::max(0.0f, drop.y), std::max(0.0f, drop.z));
+    }
+    else if (count == 0)
+    {
+        st.minBounds = st.maxBounds = Vector3f::zero;
+    }
+    else
+    {
+        MinMaxAABB box;
+        for (size_t i = 0; i < count; ++i)
+            box.Encapsulate(ps.position[i]);
+        // A stretched particle reaches back along its velocity to its tail.
+        if (renderer != nullptr && renderer->GetRenderMode() == kParticleSystemRenderModeStretch)
+            for (size_t i = 0; i < count; ++i)
+            {
+                const Vector3f v = ps.velocity[i] + ps.animatedVelocity[i];
+                const float sqr = SqrMagnitude(v);
+                if (!(sqr > Vector3f::epsilon * Vector3f::epsilon))
+                    continue;
+                const float invLength = 1.00196f / std::sqrt(sqr);
+                box.Encapsulate(ps.position[i] - v * (renderer->GetVelocityScale() +
+                                                      renderer->GetLengthScale() * ps.size[i] * invLength));
+            }
+        st.minBounds = box.GetMin();
+        st.maxBounds = box.GetMax();
+    }
+    float margin = 0.71f * CurveMaximum(m_InitialModule->GetSizeCurve());
+    if (m_SizeModule->GetEnabled())
+        margin *= CurveMaximum(m_SizeModule->GetCurve());
+    if (m_SizeBySpeedModule->GetEnabled())
+        margin *= CurveMaximum(m_SizeBySpeedModule->GetCurve());
+    margin = std::max(margin, st.maxSize);
+    if (renderer != nullptr)
+    {
+        if (renderer->GetRenderMode() == kParticleSystemRenderModeMesh && renderer->GetCachedMeshMaxExtent() != 0.0f)
+            margin *= renderer->GetCachedMeshMaxExtent();
+        const Vector3f& pivot = renderer->GetPivot();
+        margin += std::max({std::fabs(pivot.x), std::fabs(pivot.y), std::fabs(pivot.z)});
+    }
+    st.minBounds -= Vector3f(margin, margin, margin);
+    st.maxBounds += Vector3f(margin, margin, margin);
+}
+
+void ParticleSystem::Update0(ParticleSystem& system, float dt, bool fixedTimeStep)
+{
+    ParticleSystemState& st = system.GetState();
+    st.previousPosition = st.localToWorld.GetPosition();
+    system.UpdateSimulationMatrixAndScales();
+    AddStagingBuffer(system);
+    // The job samples a stable copy of the emission mesh's vertices.
+    if (system.GetShapeModule().GetEnabled())
+        system.GetShapeModule().AcquireMeshData();
+}
+
+void ParticleSystem::Update1(ParticleSystem& system, ParticleSystemParticles& ps, float dt, bool fixedTimeStep,
+                             bool useProcedural, int rayBudget)
+{
+    const ParticleSystemReadOnlyState& ro = system.GetReadOnlyState();
+    ParticleSystemState& st = system.GetState();
+    st.rayBudget = rayBudget;
+    if (st.evaluateStartDelay)
+    {
+        st.previousPosition = st.localToWorld.GetPosition();
+        // An unpause keeps the delay it had: only a restart draws a new one.
+        if (st.cullTime == 0.0 && st.needRestart)
+        {
+            Rand rand(ro.randomSeed);
+            st.delayT = Evaluate(ro.startDelay, 0.0f, rand.GetFloat());
+        }
+        st.evaluateStartDelay = false;
+    }
+    if (dt > 0.0001f && st.playing)
+        st.emitterVelocity =
+            ro.useLocalSpace ? Vector3f::zero : (st.localToWorld.GetPosition() - st.previousPosition) / dt;
+    AllocateParticleArrays(system, ps);
+    AllocateParticleArrays(system, system.GetStagingParticles());
+
+    const float scaledDt = std::max(0.0f, ro.speed) * dt;
+    const float timeStep = GetTimeStep(scaledDt, fixedTimeStep);
+    if (!(timeStep >= kMinTimeStep))
+        return;
+    if (st.playing)
+    {
+        st.accumulatedDt += scaledDt;
+        if (system.GetEmissionModule().GetEmissionData().type == kEmissionTypeDistance && !st.stopEmitting)
+        {
+            const float t0 = st.t;
+            const float t1 = ro.looping ? std::fmod(st.t + st.accumulatedDt, ro.lengthInSec)
+                                        : std::min(st.t + st.accumulatedDt, ro.lengthInSec);
+            size_t numContinuous = 0;
+            const size_t amount =
+                EmitFromModules(system, st.emissionState, numContinuous, st.emitterVelocity, t0, t1, scaledDt);
+            StartParticles(system, ps, t1, scaledDt, numContinuous, amount, 0.0f);
+        }
+        Update1Incremental(system, ps, 0, timeStep, useProcedural);
+        if (useProcedural)
+            UpdateProcedural(system, ps);
+    }
+    system.UpdateBounds();
+}
+
+void ParticleSystem::Update2(ParticleSystem& system, bool fixedTimeStep)
+{
+    system.GetShapeModule().ReleaseMeshData();
+    AddStagingBuffer(system);
+    if (ParticleSystemRenderer* renderer = system.GetRenderer())
+        renderer->Update(system.CalculateWorldBounds());
+    ParticleSystemState& st = system.GetState();
+    if (!st.scalingModeChanged)
+        return;
+    st.scalingModeChanged = false;
+    if (Orvane::GameObject* go = system.GetGameObjectPtr())
+        if (Transform* transform = go->QueryComponentTransform())
+            transform->SendTransformChanged(kScaleChanged);
+}
+
+void ParticleSystem::Update(ParticleSystem& system, float dt, bool fixedTimeStep, bool useProcedural, int rayBudget)
+{
+    system.GetState().updatedByJobs = false;
+    Update0(system, dt, fixedTimeStep);
+    Update1(system, system.GetParticles(), dt, fixedTimeStep, useProcedural, rayBudget);
+    Update2(system, fixedTimeStep);
+}

@@ -1,0 +1,246 @@
+// The particle system's per-frame step run inline: sub-steps, catch-up steps, the cycle
+// clock, start delay, the end of a finite cycle, the particle limit, particles dying in their
+// birth step, playback speed 0 and continuously emitted particles trailing a moving emitter.
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/ParticleSystem/Modules/InitialModule.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace ParticleSystemStepTests
+{
+namespace
+{
+void RegisterParticleClasses()
+{
+    ObjectModelTesting::RegisterTestClasses();
+    RegisterClass_ParticleSystem();
+}
+
+class ParticleSystemStepTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ObjectModelTesting::StartObjectModel(&RegisterParticleClasses);
+        m_Time =
+            static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Time->Reset();
+        m_Time->SetFixedDeltaTime(0.02f);
+        SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
+    }
+    void TearDown() override
+    {
+        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+        ObjectModelTesting::StopObjectModel();
+    }
+
+    // A playing system on its own game object, emitting `rate` particles a second that stand
+    // still where they are born and live `lifetime` seconds.
+    ParticleSystem& Playing(float rate, float lifetime = 5.0f)
+    {
+        Orvane::GameObject& go = CreateGameObject("ps", "Transform", "ParticleSystem", nullptr);
+        ParticleSystem& ps = *go.QueryComponent<ParticleSystem>();
+        ps.SetRandomSeed(5);
+        ps.AwakeFromLoad(kDefaultAwakeFromLoad);
+        ps.SetEmissionRate(rate);
+        ps.SetStartLifeTime(lifetime);
+        ps.SetStartSpeed(0.0f);
+        ps.SetGravityModifier(0.0f);
+        ps.GetShapeModule().SetEnabled(false);
+        ps.GetState().playing = true;
+        return ps;
+    }
+
+    static void Frame(ParticleSystem& ps, float dt) { ParticleSystem::Update(ps, dt, false, false, 0); }
+
+    TimeManager* m_Time = nullptr;
+};
+} // namespace
+} // namespace ParticleSystemStepTests
+
+using namespace ParticleSystemStepTests;
+
+TEST_F(ParticleSystemStepTest, TimeStepsAreEqualAndAtMostThreeHundredths)
+{
+    struct Case
+    {
+        float dt;
+        bool fixed;
+        float step;
+    };
+    const Case cases[] = {{0.1f, false, 0.025f},   {0.03f, false, 0.03f},       {0.031f, false, 0.0155f},
+                          {0.016f, false, 0.016f}, {1.0f, false, 1.0f / 34.0f}, {0.1f, true, 0.02f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.dt);
+        EXPECT_FLOAT_EQ(ParticleSystem::GetTimeStep(c.dt, c.fixed), c.step);
+    }
+}
+
+TEST_F(ParticleSystemStepTest, LongCatchUpsTakeLargerSteps)
+{
+    struct Case
+    {
+        float pending, timeStep, length, step;
+    };
+    const Case cases[] = {
+        {12.0f, 0.03f, 5.0f, 1.0f}, {10.5f, 0.03f, 0.5f, 0.5f},   {12.0f, 2.0f, 5.0f, 2.0f},
+        {10.0f, 0.03f, 5.0f, 0.2f}, {6.0f, 0.03f, 0.1f, 0.1f},    {6.0f, 0.5f, 5.0f, 0.5f},
+        {5.0f, 0.03f, 5.0f, 0.03f}, {0.1f, 0.025f, 5.0f, 0.025f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pending);
+        EXPECT_FLOAT_EQ(ParticleSystem::GetCatchUpStep(c.pending, c.timeStep, c.length), c.step);
+    }
+    // Twelve seconds at once: the whole time is stepped but for less than one small step.
+    ParticleSystem& ps = Playing(0.0f);
+    ps.GetReadOnlyState().lengthInSec = 100.0f;
+    Frame(ps, 12.0f);
+    EXPECT_LT(ps.GetState().accumulatedDt, ParticleSystem::GetTimeStep(12.0f, false));
+    EXPECT_NEAR(ps.GetState().t + ps.GetState().accumulatedDt, 12.0f, 1e-3f);
+}
+
+TEST_F(ParticleSystemStepTest, CycleClockWrapsOnceOrStopsAtTheEnd)
+{
+    ParticleSystemReadOnlyState ro;
+    ro.lengthInSec = 1.0f;
+    ParticleSystemState st;
+    st.t = 0.95f;
+    st.Tick(ro, 0.1f);
+    EXPECT_NEAR(st.t, 0.05f, 1e-6f);
+    EXPECT_EQ(st.numLoops, 1);
+    ro.looping = false;
+    st.t = 0.95f;
+    st.Tick(ro, 0.1f);
+    EXPECT_EQ(st.t, 1.0f);
+    EXPECT_EQ(st.numLoops, 1);
+
+    struct Delay
+    {
+        float delay, dt, wantDelay, wantDt;
+    };
+    for (const Delay d : {Delay{0.5f, 0.1f, 0.4f, 0.0f}, Delay{0.05f, 0.1f, 0.0f, 0.05f}, Delay{0.0f, 0.1f, 0.0f, 0.1f},
+                          Delay{0.1f, 0.1f, 0.0f, 0.0f}})
+    {
+        float delay = d.delay, dt = d.dt;
+        ParticleSystem::ApplyStartDelay(delay, dt);
+        EXPECT_NEAR(delay, d.wantDelay, 1e-6f);
+        EXPECT_NEAR(dt, d.wantDt, 1e-6f);
+    }
+}
+
+TEST_F(ParticleSystemStepTest, StartDelayHoldsTheSystemForItsTime)
+{
+    ParticleSystem& ps = Playing(100.0f);
+    ps.SetStartDelay(0.5f);
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        Frame(ps, 0.1f);
+        EXPECT_EQ(ps.GetParticleCount(), 0) << frame;
+        EXPECT_EQ(ps.GetSecPosition(), 0.0f) << frame;
+    }
+    // The delay's float remainder may hold the last small step back to the next frame.
+    Frame(ps, 0.1f);
+    EXPECT_GT(ps.GetSecPosition(), 0.07f);
+    EXPECT_NEAR(ps.GetSecPosition() + ps.GetState().accumulatedDt, 0.1f, 1e-5f);
+    EXPECT_GT(ps.GetParticleCount(), 5);
+}
+
+TEST_F(ParticleSystemStepTest, FiniteCycleStopsEmittingAndPlaysItsParticlesOut)
+{
+    // Frames of 1/64 s add up to the cycle's end exactly.
+    ParticleSystem& ps = Playing(50.0f);
+    ps.SetLoop(false);
+    ps.GetReadOnlyState().lengthInSec = 1.0f;
+    const float dt = 1.0f / 64.0f;
+    for (int frame = 0; frame < 63; ++frame)
+        Frame(ps, dt);
+    EXPECT_FALSE(ps.GetState().stopEmitting);
+    Frame(ps, dt); // reaches t = 1
+    EXPECT_TRUE(ps.GetState().stopEmitting);
+    EXPECT_TRUE(ps.GetState().needRestart);
+    const int count = ps.GetParticleCount();
+    EXPECT_NEAR(count, 50, 1);
+    const float age = ps.GetParticles().agePercent[0];
+    Frame(ps, dt);
+    EXPECT_EQ(ps.GetParticleCount(), count) << "no new particle";
+    EXPECT_GT(ps.GetParticles().agePercent[0], age) << "the old ones still age";
+    EXPECT_EQ(ps.GetSecPosition(), 1.0f);
+}
+
+TEST_F(ParticleSystemStepTest, ParticleLimitAndParticlesDyingInTheirBirthStep)
+{
+    ParticleSystem& limited = Playing(1000.0f);
+    limited.SetMaxNumParticles(10);
+    Frame(limited, 0.02f);
+    EXPECT_EQ(limited.GetParticleCount(), 10);
+    Frame(limited, 0.02f);
+    EXPECT_EQ(limited.GetParticleCount(), 10);
+
+    // Thirty born over a step of 0.03 s, living 0.001 s: only those born in the step's last
+    // 0.001 s are still alive at its end, none of them past its lifetime.
+    ParticleSystem& brief = Playing(1000.0f, 0.001f);
+    Frame(brief, 0.03f);
+    EXPECT_LE(brief.GetParticleCount(), 2);
+    EXPECT_GE(brief.GetParticleCount(), 1);
+    for (size_t i = 0; i < brief.GetParticles().array_size(); ++i)
+        EXPECT_LE(brief.GetParticles().agePercent[i], 100.0f) << i;
+    Frame(brief, 0.03f);
+    EXPECT_LE(brief.GetParticleCount(), 2) << "last step's survivors die in this one";
+}
+
+TEST_F(ParticleSystemStepTest, PlaybackSpeedZeroLeavesEverythingAlone)
+{
+    ParticleSystem& ps = Playing(100.0f);
+    Frame(ps, 0.1f);
+    const int count = ps.GetParticleCount();
+    ps.SetPlaybackSpeed(0.0f);
+    ps.GetState().minBounds = Vector3f(-7, -7, -7);
+    ps.GetState().maxBounds = Vector3f(7, 7, 7);
+    const float t = ps.GetSecPosition();
+    Frame(ps, 0.1f);
+    EXPECT_EQ(ps.GetParticleCount(), count);
+    EXPECT_EQ(ps.GetSecPosition(), t);
+    EXPECT_EQ(ps.GetState().minBounds, Vector3f(-7, -7, -7));
+    EXPECT_EQ(ps.GetState().maxBounds, Vector3f(7, 7, 7));
+}
+
+// A world-space emitter moving at 10 units a second emitting 75 a second, in frames of 0.02 s
+// (1.5 particles a frame): particles born evenly in time lie evenly along the path, 10 / 75
+// apart, across frame boundaries too.
+TEST_F(ParticleSystemStepTest, ContinuousParticlesTrailAMovingEmitterEvenly)
+{
+    ParticleSystem& ps = Playing(75.0f);
+    ps.SetSimulationSpace(kParticleSystemSimulationSpaceWorld);
+    Transform& transform = ps.GetGameObject().GetComponentTransform();
+    ps.GetState().playing = false;
+    Frame(ps, 0.02f); // the start delay is evaluated and the previous position taken
+    ps.GetState().playing = true;
+    const float speed = 10.0f, dt = 0.02f;
+    for (int frame = 1; frame <= 20; ++frame)
+    {
+        transform.SetPosition(Vector3f(speed * dt * float(frame), 0.0f, 0.0f));
+        Frame(ps, dt);
+        EXPECT_NEAR(ps.GetState().emitterVelocity.x, speed, 1e-3f);
+    }
+    std::vector<float> xs;
+    for (size_t i = 0; i < ps.GetParticles().array_size(); ++i)
+    {
+        xs.push_back(ps.GetParticles().position[i].x);
+        EXPECT_EQ(ps.GetParticles().position[i].y, 0.0f);
+    }
+    ASSERT_NEAR(xs.size(), 30u, 1u);
+    std::sort(xs.begin(), xs.end());
+    EXPECT_GE(xs.front(), 0.0f);
+    EXPECT_LE(xs.back(), speed * dt * 20.0f + 1e-4f);
+    for (size_t i = 1; i < xs.size(); ++i)
+        EXPECT_NEAR(xs[i] - xs[i - 1], speed / 75.0f, 1e-3f) << i;
+}
