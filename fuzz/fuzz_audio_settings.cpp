@@ -7,6 +7,7 @@
 // Input: one selector byte (bits 0-1 the read, bits 2-4 the record: 0 the audio manager,
 // 1 low-pass, 2 echo, 3 chorus, 4 reverb filter, 5 reverb zone, 6 high-pass, 7 a plug-in table),
 // then the record's data.
+#include "FuzzFlags.h"
 #include "FuzzAudio.h"
 #include "FuzzObjectReads.h"
 #include "Platform/Audio/AudioKit.h"
@@ -193,6 +194,12 @@ void RunPluginTable(const uint8_t* data, size_t size)
     }
 }
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    FuzzFlags::WithoutEntropicSchedule(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -12,6 +12,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "fuzz/FuzzFlags.h"
 #include "fuzz/FuzzObjectReads.h"
 
 #include <cstdint>
@@ -55,8 +56,9 @@ void ExerciseManifest(AssetBundleManifest& manifest)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    FuzzFlags::WithoutEntropicSchedule(argc, argv);
     SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
     FileSystem::Start();
     GetFileSystem().MountMemoryFileSystem();

@@ -6,6 +6,7 @@
 // alone.
 // Input: byte 0 flags (bit 0 multi-line, bit 1 password), then three strings each preceded by
 // a length byte (text, copy buffer, composition), then commands of one byte with their data.
+#include "FuzzFlags.h"
 #include "FuzzFonts.h"
 #include "FuzzRecordingDevice.h"
 
@@ -105,6 +106,12 @@ void SetEventType(int type)
     GetSpecificGUIState(0).SetEvent(event);
 }
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    FuzzFlags::WithoutEntropicSchedule(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
