@@ -191,6 +191,10 @@ void RunPluginTable(const uint8_t* data, size_t size)
             dsp->setParameter(static_cast<int>(i), definition.GetDefinition().paramDefs[i].defaultValue);
         s_Manager->GetChannelGroup_FX_IgnoreVolume()->addDSP(dsp, nullptr);
         MixBlock();
+        // The unit leaves the shared manager's chain with its input: kept, every later input
+        // would mix through all the units of those before it (and through units whose
+        // definition is gone).
+        Require(dsp->release() == FMOD_OK);
     }
 }
 } // namespace
