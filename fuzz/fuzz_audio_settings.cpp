@@ -53,11 +53,15 @@ void RequireParameters(FMOD::DSP* dsp, std::initializer_list<std::pair<int, floa
     }
 }
 
+// 64 frames run every stage of every unit as a longer block would (no unit here holds a block
+// back); each frame more is a pass of the per-sample loops, which were a quarter of an input.
+constexpr unsigned kMixFrames = 64;
+
 void MixBlock()
 {
     static std::vector<float> out(1024 * 8);
-    s_Manager->GetFMODSystem()->mixManual(256, out.data());
-    for (size_t i = 0; i < 256 * 2; ++i)
+    s_Manager->GetFMODSystem()->mixManual(kMixFrames, out.data());
+    for (size_t i = 0; i < kMixFrames * 2; ++i)
         Require(std::isfinite(out[i]));
 }
 
