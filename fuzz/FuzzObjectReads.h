@@ -28,20 +28,32 @@ inline void StreamedRead(Object& object, const dynamic_array<uint8_t>& bytes)
                               [&object](StreamedBinaryRead<kSwap>& reader) { object.VirtualRedirectTransfer(reader); });
 }
 
-// storedVersion, when not 0, marks the data as written by that older version of the class.
-inline void SafeRead(Object& object, const dynamic_array<uint8_t>& bytes, bool swap, int storedVersion)
+// The class's own layout, as the checked read matches the bytes against it. storedVersion, when
+// not 0, marks the data as written by that older version of the class.
+inline void BuildTree(Object& object, int storedVersion, TypeTree& tree)
 {
-    TypeTree tree;
     ProxyTransfer proxy(tree, 0, &object, 0);
     object.VirtualRedirectTransfer(proxy);
     if (storedVersion != 0)
         tree.GetNode(0).m_Version = storedVersion;
+}
+
+// The checked read against a tree the caller keeps (a target that reads one class builds it once).
+inline void SafeReadWithTree(Object& object, const dynamic_array<uint8_t>& bytes, bool swap, const TypeTree& tree)
+{
     MemoryCacheReader cacher(bytes);
     SafeBinaryRead reader;
     CachedReader& cache = reader.Init(tree.Root(), 0, int64_t(bytes.size()), swap ? kSwapEndianess : 0);
     cache.InitRead(cacher, 0, bytes.size());
     object.VirtualRedirectTransfer(reader);
     cache.End();
+}
+
+inline void SafeRead(Object& object, const dynamic_array<uint8_t>& bytes, bool swap, int storedVersion)
+{
+    TypeTree tree;
+    BuildTree(object, storedVersion, tree);
+    SafeReadWithTree(object, bytes, swap, tree);
 }
 
 // A plain transferable value (not an object) read from the streamed form.

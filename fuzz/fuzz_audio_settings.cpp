@@ -7,6 +7,7 @@
 // Input: one selector byte (bits 0-1 the read, bits 2-4 the record: 0 the audio manager,
 // 1 low-pass, 2 echo, 3 chorus, 4 reverb filter, 5 reverb zone, 6 high-pass, 7 a plug-in table),
 // then the record's data.
+#include "FuzzFlags.h"
 #include "FuzzAudio.h"
 #include "FuzzObjectReads.h"
 #include "Platform/Audio/AudioKit.h"
@@ -52,11 +53,15 @@ void RequireParameters(FMOD::DSP* dsp, std::initializer_list<std::pair<int, floa
     }
 }
 
+// 64 frames run every stage of every unit as a longer block would (no unit here holds a block
+// back); each frame more is a pass of the per-sample loops, which were a quarter of an input.
+constexpr unsigned kMixFrames = 64;
+
 void MixBlock()
 {
     static std::vector<float> out(1024 * 8);
-    s_Manager->GetFMODSystem()->mixManual(256, out.data());
-    for (size_t i = 0; i < 256 * 2; ++i)
+    s_Manager->GetFMODSystem()->mixManual(kMixFrames, out.data());
+    for (size_t i = 0; i < kMixFrames * 2; ++i)
         Require(std::isfinite(out[i]));
 }
 
@@ -190,9 +195,19 @@ void RunPluginTable(const uint8_t* data, size_t size)
             dsp->setParameter(static_cast<int>(i), definition.GetDefinition().paramDefs[i].defaultValue);
         s_Manager->GetChannelGroup_FX_IgnoreVolume()->addDSP(dsp, nullptr);
         MixBlock();
+        // The unit leaves the shared manager's chain with its input: kept, every later input
+        // would mix through all the units of those before it (and through units whose
+        // definition is gone).
+        Require(dsp->release() == FMOD_OK);
     }
 }
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    FuzzFlags::WithoutEntropicSchedule(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -12,6 +12,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "fuzz/FuzzFlags.h"
 #include "fuzz/FuzzObjectReads.h"
 
 #include <cstdint>
@@ -20,10 +21,43 @@
 namespace
 {
 template<class T>
-T& Produced()
+T* NewObject()
 {
-    static T* object = static_cast<T*>(Object::Produce(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    return *object;
+    return static_cast<T*>(Object::Produce(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+}
+
+// The class's layouts for the checked read (as stored now, and marked as stored by version 1),
+// built once: they hang on the class alone, and building one for each input cost more than the
+// read of a small input.
+template<class T>
+const TypeTree& LayoutOf(bool versionOne)
+{
+    static TypeTree* trees[2] = {nullptr, nullptr};
+    TypeTree*& tree = trees[versionOne ? 1 : 0];
+    if (tree == nullptr)
+    {
+        T* object = NewObject<T>();
+        tree = new TypeTree();
+        FuzzObjectReads::BuildTree(*object, versionOne ? 1 : 0, *tree);
+        delete_object_internal(object);
+    }
+    return *tree;
+}
+
+// Each input reads into an object of its own: the checked read leaves a field the bytes lack as
+// it was, so an object kept across inputs would hand one input's values to the next.
+template<class T, class Exercise>
+void ReadFreshObject(const uint8_t* payload, size_t length, int read, bool versionOne, Exercise exercise)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    bytes.assign(payload, payload + length);
+    T* object = NewObject<T>();
+    if (read < 2)
+        FuzzObjectReads::Read(*object, bytes, read, false);
+    else
+        FuzzObjectReads::SafeReadWithTree(*object, bytes, read == 3, LayoutOf<T>(versionOne));
+    exercise(*object);
+    delete_object_internal(object);
 }
 
 void ExerciseBundle(AssetBundle& bundle)
@@ -55,8 +89,9 @@ void ExerciseManifest(AssetBundleManifest& manifest)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    FuzzFlags::WithoutEntropicSchedule(argc, argv);
     SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
     FileSystem::Start();
     GetFileSystem().MountMemoryFileSystem();
@@ -91,23 +126,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     }
     case 1:
-    {
-        dynamic_array<uint8_t> bytes(kMemTempAlloc);
-        bytes.assign(payload, payload + length);
-        AssetBundle& bundle = Produced<AssetBundle>();
-        FuzzObjectReads::Read(bundle, bytes, (selector >> 2) & 3, (selector & 0x40) != 0);
-        ExerciseBundle(bundle);
+        ReadFreshObject<AssetBundle>(payload, length, (selector >> 2) & 3, (selector & 0x40) != 0, &ExerciseBundle);
         break;
-    }
     default:
-    {
-        dynamic_array<uint8_t> bytes(kMemTempAlloc);
-        bytes.assign(payload, payload + length);
-        AssetBundleManifest& manifest = Produced<AssetBundleManifest>();
-        FuzzObjectReads::Read(manifest, bytes, (selector >> 2) & 3, false);
-        ExerciseManifest(manifest);
+        ReadFreshObject<AssetBundleManifest>(payload, length, (selector >> 2) & 3, false, &ExerciseManifest);
         break;
-    }
     }
     return 0;
 }

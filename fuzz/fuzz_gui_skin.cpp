@@ -6,6 +6,7 @@
 // data must read as empty, and nothing may read past what was given.
 // Input: one selector byte (bits 0-1 the read: streamed, swapped, safe, safe swapped), then the
 // skin's fields.
+#include "FuzzFlags.h"
 #include "FuzzFonts.h"
 #include "FuzzRecordingDevice.h"
 
@@ -111,6 +112,12 @@ void CheckFinite(float v)
         __builtin_trap();
 }
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    FuzzFlags::WithoutEntropicSchedule(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -4,6 +4,7 @@
 // or vertex may come out non-finite, and nothing may read past the record.
 // Input: one selector byte (bit 0 byte-swapped, bit 1 with an image, bit 2 disabled GUI),
 // then the record.
+#include "FuzzFlags.h"
 #include "FuzzFonts.h"
 #include "FuzzObjectReads.h"
 #include "FuzzRecordingDevice.h"
@@ -65,6 +66,12 @@ void CheckRect(const Rectf& r)
     CheckFinite(r.height);
 }
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    FuzzFlags::WithoutEntropicSchedule(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

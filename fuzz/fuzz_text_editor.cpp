@@ -6,6 +6,7 @@
 // alone.
 // Input: byte 0 flags (bit 0 multi-line, bit 1 password), then three strings each preceded by
 // a length byte (text, copy buffer, composition), then commands of one byte with their data.
+#include "FuzzFlags.h"
 #include "FuzzFonts.h"
 #include "FuzzRecordingDevice.h"
 
@@ -106,6 +107,12 @@ void SetEventType(int type)
 }
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    FuzzFlags::WithoutEntropicSchedule(argc, argv);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     EditorWorld& world = World();
@@ -125,8 +132,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     editor->multiline = (flags & 1) != 0;
     editor->passwordField = (flags & 2) != 0;
     editor->controlID = 77;
-    editor->set_position(OrvaneEngine::Rect(0, 0, 120, editor->multiline ? 60.0f : 16.0f));
+    // The text first: placing the editor lays out what it holds, and laid out while still empty
+    // that was three layouts of nothing on every input before the text's own.
     editor->set_text(text);
+    editor->set_position(OrvaneEngine::Rect(0, 0, 120, editor->multiline ? 60.0f : 16.0f));
     CheckEditor(*editor);
 
     for (int step = 0; step < 256 && in.Has(1); ++step)

@@ -116,6 +116,12 @@ const std::vector<TextMeshGenerator*>& TextMeshGenerator::GetCachedForTests()
     return Generators();
 }
 
+struct TextMeshGenerator::PendingMesh
+{
+    dynamic_array<UI::UIVertex> vertices;
+    std::vector<std::vector<uint16_t>> indices; // one list a material
+};
+
 TextMeshGenerator::~TextMeshGenerator()
 {
     if (m_Mesh != nullptr)
@@ -218,7 +224,8 @@ void TextMeshGenerator::Generate()
     Font* font = m_Font;
     if (font == nullptr)
         return;
-    dynamic_array<UI::UIVertex> vertices;
+    auto pending = std::make_unique<PendingMesh>();
+    dynamic_array<UI::UIVertex>& vertices = pending->vertices;
     vertices.resize_initialized(static_cast<size_t>(m_Text.length) * 4 + 4, UI::UIVertex());
     const int tabSize = std::isfinite(m_TabSize) ? static_cast<int>(std::clamp(m_TabSize, -1.0e6f, 1.0e6f)) : 0;
     NativeTextGenerator generator(m_Text, font, m_Color, m_FontSize, 1.0f, Vector2f(m_WrapWidth, FLT_MAX), m_RichText,
@@ -228,6 +235,27 @@ void TextMeshGenerator::Generate()
     generator.ProcessString();
     m_Bounds = generator.GetBounds();
 
+    const int materials = std::clamp(generator.GetMaterialCount(), 1, kMaxTextMaterials);
+    pending->indices.resize(static_cast<size_t>(materials));
+    for (int m = 0; m < materials; ++m)
+        pending->indices[static_cast<size_t>(m)] = generator.GetIndices(m);
+    m_Pending = std::move(pending);
+
+    const std::vector<Vector2f>& cursor = generator.GetCursorPositions();
+    m_CursorPositions.assign(cursor.begin(), cursor.end());
+}
+
+Mesh* TextMeshGenerator::GetMesh() const
+{
+    if (m_Pending != nullptr)
+        BuildMesh();
+    return m_Mesh;
+}
+
+void TextMeshGenerator::BuildMesh() const
+{
+    // Taken first: a mesh that cannot be made is not tried again at every ask.
+    std::unique_ptr<PendingMesh> pending = std::move(m_Pending);
     if (m_Mesh == nullptr)
     {
         m_Mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
@@ -240,12 +268,13 @@ void TextMeshGenerator::Generate()
     else
         m_Mesh->Clear(true);
 
+    const dynamic_array<UI::UIVertex>& vertices = pending->vertices;
     const uint32_t count = std::min(static_cast<uint32_t>(vertices.size()), kMaxTextVertices);
     const uint32_t channels = kTextMeshChannels;
     m_Mesh->ResizeVertices(count, channels);
-    // The channel copies come from arrays kept between generations: a GUI's first frame
-    // generates hundreds of texts, and three fresh arrays each cost more than the copy. A
-    // generation that runs while another holds them (none does today) uses its own.
+    // The channel copies come from arrays kept between builds: a GUI's first frame draws
+    // hundreds of texts, and three fresh arrays each cost more than the copy. A build that runs
+    // while another holds them (none does today) uses its own.
     ChannelScratch own;
     ChannelScratch& scratch = s_ChannelScratch.busy ? own : s_ChannelScratch;
     scratch.busy = true;
@@ -264,11 +293,11 @@ void TextMeshGenerator::Generate()
     m_Mesh->SetUv(0, scratch.uvs.data(), count);
     scratch.busy = false;
 
-    const int materials = std::clamp(generator.GetMaterialCount(), 1, kMaxTextMaterials);
+    const int materials = static_cast<int>(pending->indices.size());
     m_Mesh->SetSubMeshCount(materials, false);
     for (int m = 0; m < materials; ++m)
     {
-        const std::vector<uint16_t>& indices = generator.GetIndices(m);
+        const std::vector<uint16_t>& indices = pending->indices[static_cast<size_t>(m)];
         if (!indices.empty())
             m_Mesh->SetIndicesComplex(indices.data(), static_cast<uint32_t>(indices.size()), m, kPrimitiveTriangles,
                                       Mesh::k16BitIndices);
@@ -277,9 +306,6 @@ void TextMeshGenerator::Generate()
     m_Mesh->SetBounds(
         AABB(Vector3f(m_Bounds.x + w / 2.0f, m_Bounds.y + h / 2.0f, 0.0f), Vector3f(w / 2.0f, h / 2.0f, 0.0f)));
     m_Mesh->SetChannelsDirty(channels, false);
-
-    const std::vector<Vector2f>& cursor = generator.GetCursorPositions();
-    m_CursorPositions.assign(cursor.begin(), cursor.end());
 }
 
 void TextMeshGenerator::Unindex(TextMeshGenerator* entry)

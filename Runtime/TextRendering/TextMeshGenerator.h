@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class Mesh;
@@ -52,7 +53,9 @@ public:
     Vector2f GetCursorPosition(const Rectf& rect, int index) const;
     int GetCursorIndexAtPosition(const Rectf& rect, const Vector2f& point) const;
 
-    Mesh* GetMesh() const { return m_Mesh; }
+    // The laid-out text as a mesh, built at the first ask: most entries only measure (sizes,
+    // heights, cursor places) and are never drawn. Null when the mesh could not be made.
+    Mesh* GetMesh() const;
     const Rectf& GetBounds() const { return m_Bounds; }
     int GetAnchor() const { return m_Anchor; }
     int GetAlignment() const { return m_Alignment; }
@@ -72,9 +75,13 @@ private:
     TextMeshGenerator(const TextMeshGenerator&) = delete;
     TextMeshGenerator& operator=(const TextMeshGenerator&) = delete;
     void Generate();
+    void BuildMesh() const;
     static void Unindex(TextMeshGenerator* entry);
 
-    Mesh* m_Mesh = nullptr;
+    // What the layout left for the mesh, until the mesh is built from it.
+    struct PendingMesh;
+    mutable std::unique_ptr<PendingMesh> m_Pending;
+    mutable Mesh* m_Mesh = nullptr;
     PPtr<Font> m_Font;
     Rectf m_Bounds;
     int m_Anchor = 0;

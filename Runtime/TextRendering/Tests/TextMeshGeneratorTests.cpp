@@ -235,6 +235,35 @@ TEST_F(TextMeshTest, TheMeshHoldsFourVerticesPerCharacterPlusFourAndTheLayoutBou
     EXPECT_EQ(entry->GetCursorPositions().size(), 5u);
 }
 
+// Most entries only measure (the GUI's sizes, heights and cursor places): an entry's mesh is
+// made at the first ask for it, not with the layout, and dies with the entry.
+TEST_F(TextMeshTest, AnEntryMakesItsMeshAtTheFirstAskForIt)
+{
+    Font& font = MakeGlyphFont();
+    const auto meshCount = []
+    {
+        dynamic_array<Object*> found(kMemTempAlloc);
+        Object::FindObjectsOfType(Mesh::kClassID, found, false);
+        return found.size();
+    };
+    const size_t before = meshCount();
+    Request r;
+    r.text = "abcd";
+    TextMeshGenerator* entry = Get(&font, r);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FLOAT_EQ(entry->GetBounds().width, 40.0f);
+    EXPECT_EQ(entry->GetCursorPositions().size(), 5u) << "the layout's results are there without a mesh";
+    EXPECT_EQ(meshCount(), before) << "measuring makes no mesh";
+
+    Mesh* mesh = entry->GetMesh();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(meshCount(), before + 1);
+    EXPECT_EQ(entry->GetMesh(), mesh) << "a second ask gets the same mesh";
+    EXPECT_EQ(mesh->GetVertexCount(), 20u);
+    TextMeshGenerator::Flush();
+    EXPECT_EQ(meshCount(), before) << "the mesh dies with its entry";
+}
+
 // A mesh's bytes depend on its own text only: generations before it (longer texts, other
 // colours) leave nothing behind in it.
 TEST_F(TextMeshTest, AMeshHoldsTheSameBytesWhateverWasGeneratedBefore)
