@@ -1,9 +1,10 @@
-#include "PlatformDependent/iPhonePlayer/TimeSinceStartup.h"
 #include "Runtime/Networking/CommunicationBus.h"
 #include "Runtime/Networking/MessageQueue.h"
 #include "Runtime/Networking/Reactor.h"
 #include "Runtime/Networking/TimingWheel.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
+
+#include "Runtime/Networking/Tests/TransportTestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -17,22 +18,6 @@ namespace ReactorTests
 {
 namespace
 {
-double s_NowMs = 0;
-double TestClock()
-{
-    return s_NowMs / 1000.0;
-}
-
-struct TestClockScope
-{
-    explicit TestClockScope(double startMs)
-    {
-        s_NowMs = startMs;
-        SetTimeSinceStartupSource(&TestClock);
-    }
-    ~TestClockScope() { SetTimeSinceStartupSource(nullptr); }
-};
-
 int* AsItem(uintptr_t value)
 {
     return reinterpret_cast<int*>(value);
@@ -275,7 +260,7 @@ TEST(ZarnetBus, BuffersCountReferencesAndComeBackThroughTheReturnQueue)
 
 TEST(ZarnetReactor, MainThreadModelTakesOrdersAndPacesTheSendPass)
 {
-    TestClockScope clock(5000);
+    TransportTestClock::Scope clock(5000);
     ZarnetGlobalProfile profile;
     profile.ReactorModel = Zarnet::kReactorMainThread;
     profile.ThreadAwakeTimeout = 10;
@@ -298,11 +283,11 @@ TEST(ZarnetReactor, MainThreadModelTakesOrdersAndPacesTheSendPass)
                sizeof(order.m_Host.m_Address));
     close(sender);
     EXPECT_EQ(order.m_Host.m_SendPasses.load(), 0);
-    s_NowMs += 10; // not more than the awake timeout
+    TransportTestClock::s_NowMs += 10; // not more than the awake timeout
     reactor.Run();
     EXPECT_EQ(order.m_Host.m_SendPasses.load(), 0);
     EXPECT_EQ(order.m_Host.m_Received.load(), 4);
-    s_NowMs += 1;
+    TransportTestClock::s_NowMs += 1;
     reactor.Run();
     EXPECT_EQ(order.m_Host.m_SendPasses.load(), 1);
     reactor.Run();
