@@ -41,6 +41,7 @@ public:
         m_Slots = std::vector<ConnectionSlot>(count);
         m_Connections = std::vector<NetConnection>(count);
         m_Sequenced.resize(count * 255);
+        m_Pending = std::vector<std::atomic<UserMessageEvent*>>(count * 255);
         HostContext context;
         context.buses = &m_Buses;
         context.receivedEvents = &m_Received;
@@ -64,6 +65,8 @@ public:
                 c.m_Channels[ch].m_Qos = &convert_qos(c.m_Config->m_Channels[ch]);
                 if (c.m_Channels[ch].m_Qos->IsSequenced())
                     c.m_Channels[ch].m_Sequenced = &m_Sequenced[id * 255 + ch];
+                if (c.m_Channels[ch].m_Qos->IsStateUpdate())
+                    c.m_Channels[ch].m_PendingReceived = &m_Pending[id * 255 + ch];
             }
             m_Host->ResetConnection(c, GetCurrentTimeStamp());
         }
@@ -75,6 +78,8 @@ public:
                 m_Host->CloseConnection(c);
         while (UserMessageEvent* e = m_Received.Take())
             Release(e);
+        for (auto& pending : m_Pending)
+            Release(pending.exchange(nullptr));
         m_Host.reset();
     }
 
@@ -145,6 +150,16 @@ public:
                     continue;
                 }
             }
+            else if (e->buffer == nullptr)
+            {
+                // A state update's marker: the newest pending state.
+                UserMessageEvent* state = m_Pending[e->connectionId * 255 + e->channelId].exchange(nullptr);
+                Release(e);
+                if (state == nullptr)
+                    continue;
+                e = state;
+                notice.bytes.assign(e->data, e->data + e->length);
+            }
             else
                 notice.bytes.assign(e->data, e->data + e->length);
             m_Notices.push_back(std::move(notice));
@@ -160,6 +175,8 @@ public:
 private:
     void Release(UserMessageEvent* e)
     {
+        if (e == nullptr)
+            return;
         m_Buses.m_ReceivedMessages.ConsumerRelease(e->buffer);
         e->buffer = nullptr;
         m_Received.ConsumerRelease(e);
@@ -172,14 +189,16 @@ private:
     std::vector<ConnectionSlot> m_Slots;
     std::vector<NetConnection> m_Connections;
     std::vector<SequencedArray> m_Sequenced;
+    std::vector<std::atomic<UserMessageEvent*>> m_Pending;
     std::vector<std::unique_ptr<MessageQueue<UserMessageEvent>>> m_Queues;
     std::atomic<uint32_t> m_Incoming{0};
     std::unique_ptr<Host> m_Host;
 };
 
-ZarnetHostTopology Topology(std::initializer_list<QosType> channels, uint16_t connections = 4)
+ZarnetHostTopology Topology(std::initializer_list<QosType> channels, uint16_t connections = 4, bool longAcks = false)
 {
     ZarnetHostTopology t;
+    t.DefaultConfig.SetAcks(longAcks);
     t.MaxDefaultConnections = connections;
     t.ReceivedMessagePoolSize = 128;
     t.SentMessagePoolSize = 128;
@@ -646,4 +665,174 @@ TEST(ZarnetHost, TwoHostsConnectExchangeAndDisconnect)
     EXPECT_EQ(b.m_Notices.back().kind, 2);
     EXPECT_EQ(b.m_Notices.back().reason, 0);
     EXPECT_EQ(a.m_Notices.back().kind, 2);
+}
+
+namespace HostTests
+{
+namespace
+{
+// A message of a reliable kind: channel, length, reliable id, then the kind's fields.
+std::vector<uint8_t> ReliableMessage(uint8_t channel, uint16_t id, std::vector<uint8_t> fields,
+                                     std::vector<uint8_t> payload)
+{
+    std::vector<uint8_t> m(5);
+    m[0] = channel;
+    WriteU16(&m[1], static_cast<uint16_t>(5 + fields.size() + payload.size()));
+    WriteU16(&m[3], id);
+    m.insert(m.end(), fields.begin(), fields.end());
+    m.insert(m.end(), payload.begin(), payload.end());
+    return m;
+}
+
+// A user packet with acknowledgement fields that acknowledge nothing of ours.
+std::vector<uint8_t> AckedPacket(HandshakenPeer& h, bool longAcks, const std::vector<uint8_t>& message)
+{
+    std::vector<uint8_t> body(longAcks ? 10 : 6, 0);
+    body.insert(body.end(), message.begin(), message.end());
+    return UserPacket(h, h.nextPacket++, body);
+}
+} // namespace
+} // namespace HostTests
+
+TEST(ZarnetQos, ReliableWindowTable)
+{
+    struct Case
+    {
+        const char* what;
+        bool longAcks;
+        std::vector<uint16_t> ids; // sent in this order
+        std::vector<uint16_t> delivered;
+        const char* logged;
+    };
+    std::vector<uint16_t> upTo40;
+    for (uint16_t id = 1; id <= 40; ++id)
+        if (id != 9)
+            upTo40.push_back(id);
+    auto with = [](std::vector<uint16_t> v, std::initializer_list<uint16_t> more)
+    {
+        v.insert(v.end(), more);
+        return v;
+    };
+    std::vector<uint16_t> upTo80;
+    for (uint16_t id = 1; id <= 80; ++id)
+        upTo80.push_back(id);
+    const Case cases[] = {
+        {"31 older, new, then a duplicate", false, with(upTo40, {9, 9}), with(upTo40, {9}), nullptr},
+        {"32 older (short)", false, with(upTo40, {8}), upTo40, "older then window size"},
+        {"a gap pushed out of the mask", false, with(upTo40, {41}), upTo40, "not all old messages was acknowledged"},
+        {"too far ahead (short)", false, {33}, {}, "younger than window size last was {0} incoming is {33}"},
+        {"32 ahead (short)", false, {32}, {32}, nullptr},
+        {"64 older (long)", true, with(upTo80, {16}), upTo80, "older then window size"},
+        {"63 older (long), a duplicate", true, with(upTo80, {17}), upTo80, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        TransportTestClock::Scope clock;
+        TestSide side(Topology({kQosReliable}, 2, c.longAcks));
+        RawPeer peer;
+        HandshakenPeer h = Handshake(side, peer);
+        side.m_Notices.clear();
+        CapturedLog log;
+        for (uint16_t id : c.ids)
+        {
+            peer.SendTo(side.Port(),
+                        AckedPacket(h, c.longAcks, ReliableMessage(0, id, {}, {uint8_t(id), uint8_t(id >> 8)})));
+            side.Step();
+        }
+        std::vector<uint16_t> delivered;
+        for (const Notice& n : side.m_Notices)
+            if (n.kind == 0)
+                delivered.push_back(static_cast<uint16_t>(n.bytes[0] | n.bytes[1] << 8));
+        EXPECT_EQ(delivered, c.delivered) << c.what;
+        if (c.logged != nullptr)
+            EXPECT_TRUE(log.Contains(c.logged)) << c.what << "\n" << log.Text();
+        EXPECT_EQ(side.Connection(h.connection).m_AckCounter, c.ids.back() == 33 ? 0 : 3) << c.what;
+    }
+}
+
+TEST(ZarnetQos, SequencedMessagesAreHeldUntilTheGapFills)
+{
+    TransportTestClock::Scope clock;
+    TestSide side(Topology({kQosReliableSequenced}, 2, true));
+    RawPeer peer;
+    HandshakenPeer h = Handshake(side, peer);
+    side.m_Notices.clear();
+    uint16_t reliableId = 1;
+    auto send = [&](uint8_t sequence)
+    {
+        peer.SendTo(side.Port(), AckedPacket(h, true, ReliableMessage(0, reliableId++, {sequence}, {sequence})));
+        side.Step();
+    };
+    send(66); // 65 ahead of the expected 1: held
+    send(67); // 66 ahead: dropped
+    EXPECT_TRUE(side.m_Notices.empty());
+    for (uint8_t s = 2; s <= 65; ++s)
+        send(s);
+    EXPECT_TRUE(side.m_Notices.empty()) << "1 is still missing";
+    send(1);
+    ASSERT_EQ(side.m_Notices.size(), 66u);
+    for (size_t i = 0; i < 66; ++i)
+        EXPECT_EQ(side.m_Notices[i].bytes[0], i + 1);
+    send(67);
+    ASSERT_EQ(side.m_Notices.size(), 67u) << "67 is expected now";
+}
+
+TEST(ZarnetQos, StateUpdatesKeepOnlyTheNewest)
+{
+    TransportTestClock::Scope clock;
+    TestSide side(Topology({kQosStateUpdate}));
+    RawPeer peer;
+    HandshakenPeer h = Handshake(side, peer);
+    side.m_Notices.clear();
+    auto message = [](uint8_t sequence, uint8_t value) { return std::vector<uint8_t>{0, 0, 5, sequence, value}; };
+    // Two in one packet: the second replaces the first before the user side looks.
+    std::vector<uint8_t> two = message(1, 'a');
+    const std::vector<uint8_t> second = message(2, 'b');
+    two.insert(two.end(), second.begin(), second.end());
+    peer.SendTo(side.Port(), UserPacket(h, h.nextPacket++, two));
+    side.Step();
+    ASSERT_EQ(side.m_Notices.size(), 1u);
+    EXPECT_EQ(side.m_Notices[0].bytes, std::vector<uint8_t>{'b'});
+    for (uint8_t stale : {2, 1, 200})
+    {
+        peer.SendTo(side.Port(), UserPacket(h, h.nextPacket++, message(stale, 'x')));
+        side.Step();
+    }
+    EXPECT_EQ(side.m_Notices.size(), 1u) << "equal and older numbers are dropped";
+    peer.SendTo(side.Port(), UserPacket(h, h.nextPacket++, message(3, 'c')));
+    side.Step();
+    ASSERT_EQ(side.m_Notices.size(), 2u);
+    EXPECT_EQ(side.m_Notices[1].bytes, std::vector<uint8_t>{'c'});
+}
+
+TEST(ZarnetQos, SmallReliableMessagesLeaveCombined)
+{
+    TransportTestClock::Scope clock;
+    TestSide side(Topology({kQosReliable}));
+    RawPeer peer;
+    HandshakenPeer h = Handshake(side, peer);
+    for (std::vector<uint8_t> d = peer.Poll(); !d.empty(); d = peer.Poll())
+    {
+    }
+    for (uint8_t i = 0; i < 3; ++i)
+        ASSERT_TRUE(side.Send(h.connection, 0, std::vector<uint8_t>(20, uint8_t('a' + i))));
+    TransportTestClock::s_NowMs += 20;
+    side.Step();
+    std::vector<uint8_t> packet;
+    for (std::vector<uint8_t> d = peer.Poll(); !d.empty(); d = peer.Poll())
+        if (ReadU16(&d[0]) != 0)
+            packet = d;
+    ASSERT_EQ(packet.size(), 12u + 5u + 3u * 21u);
+    EXPECT_EQ(ReadU16(&packet[0]), 9) << "addressed to the peer's connection";
+    const uint8_t* m = &packet[12];
+    EXPECT_EQ(m[0], 0);
+    EXPECT_EQ(ReadU16(m + 1), 0x8000 | 68) << "combined, 68 bytes with the head";
+    EXPECT_EQ(ReadU16(m + 3), 1) << "the first reliable id";
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(m[5 + i * 21], 20);
+        EXPECT_EQ(m[5 + i * 21 + 1], 'a' + i);
+        EXPECT_EQ(m[5 + i * 21 + 20], 'a' + i);
+    }
+    EXPECT_EQ(side.Connection(h.connection).m_AckWindow.m_Count, 1) << "one message awaits acknowledgement";
 }
