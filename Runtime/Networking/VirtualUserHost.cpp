@@ -416,11 +416,16 @@ void VirtualUserHost::CleanupConnection(UsrConnection& c)
                 ReleaseReceived(fragment);
                 fragment = nullptr;
             }
+            for (UserMessageEvent* deferred : context->m_Deferred)
+                ReleaseReceived(deferred);
+            context->m_Deferred.clear();
             context->m_Group = context->m_Received = context->m_Expected = 0;
             context->m_OutgoingGroup = RandomGroup();
         }
         if (m_HeldFragments == &channel)
             m_HeldFragments = nullptr;
+        if (m_Redeliver == &channel)
+            m_Redeliver = nullptr;
     }
 }
 
@@ -438,6 +443,12 @@ int VirtualUserHost::PopData(uint16_t& connectionId, uint8_t& channelId, uint8_t
         UsrChannel& channel = *m_HeldFragments;
         const int kind = GetFragmentedMessage(channel, connectionId, channel.m_ChannelId, buffer, bufferSize, received,
                                               error, connectionId, channelId);
+        if (kind >= 0)
+            return kind;
+    }
+    if (m_Redeliver != nullptr)
+    {
+        const int kind = RedeliverDeferred(connectionId, channelId, buffer, bufferSize, received, error);
         if (kind >= 0)
             return kind;
     }
@@ -621,6 +632,14 @@ int VirtualUserHost::AddFragment(uint16_t& connectionId, uint8_t& channelId, uin
         ReleaseReceived(event);
         return -1;
     }
+    // Reliably, every fragment of every group arrives once: one of another group waits while a
+    // group is being joined, whichever of the two is older.
+    if (channel.m_Qos->IsReliable() && context.m_Group != 0 && event->group != context.m_Group &&
+        context.m_Deferred.size() < 2 * FragmentedMessageContext::kMaxFragments)
+    {
+        context.m_Deferred.push_back(event);
+        return -1;
+    }
     if (context.m_Group == 0 || ZarnetGtrThen8(event->group, context.m_Group))
     {
         for (UserMessageEvent*& fragment : context.m_Fragments)
@@ -677,7 +696,36 @@ int VirtualUserHost::GetFragmentedMessage(UsrChannel& channel, uint16_t connecti
     }
     context.m_Group = context.m_Received = context.m_Expected = 0;
     m_HeldFragments = nullptr;
+    if (!context.m_Deferred.empty())
+        m_Redeliver = &channel;
     return kEventData;
+}
+
+int VirtualUserHost::RedeliverDeferred(uint16_t& connectionId, uint8_t& channelId, uint8_t* buffer,
+                                       uint16_t bufferSize, uint16_t& received, uint8_t& error)
+{
+    // One pass over what waited: a fragment that starts or joins a group is taken, a later
+    // group's waits again; a completed message ends the pass and the rest follow next call.
+    UsrChannel* channel = m_Redeliver;
+    FragmentedMessageContext& context = *channel->m_Fragments;
+    std::vector<UserMessageEvent*> waiting;
+    waiting.swap(context.m_Deferred);
+    context.m_Deferred.reserve(waiting.size());
+    m_Redeliver = nullptr;
+    for (size_t i = 0; i < waiting.size(); ++i)
+    {
+        m_Current = waiting[i];
+        const int kind = AddFragment(connectionId, channelId, buffer, bufferSize, received, error);
+        if (kind >= 0)
+        {
+            context.m_Deferred.insert(context.m_Deferred.begin(), waiting.begin() + static_cast<long>(i) + 1,
+                                      waiting.end());
+            if (!context.m_Deferred.empty())
+                m_Redeliver = channel;
+            return kind;
+        }
+    }
+    return -1;
 }
 
 // ---- statistics --------------------------------------------------------------------------

@@ -29,6 +29,9 @@ struct FragmentedMessageContext
     uint8_t m_Received = 0;
     uint8_t m_Expected = 0;
     UserMessageEvent* m_Fragments[kMaxFragments] = {};
+    // Reliable channels: fragments of later groups that arrived while a group was incomplete.
+    // Its missing fragments are on their way, so they wait instead of ending it.
+    std::vector<UserMessageEvent*> m_Deferred;
 };
 
 struct UsrChannel
@@ -101,6 +104,8 @@ private:
                        uint16_t& received, uint8_t& error);
     int GetArrayEncodedMessage(uint16_t& connectionId, uint8_t& channelId, uint8_t* buffer, uint16_t bufferSize,
                                uint16_t& received, uint8_t& error, bool freshlyTaken);
+    int RedeliverDeferred(uint16_t& connectionId, uint8_t& channelId, uint8_t* buffer, uint16_t bufferSize,
+                          uint16_t& received, uint8_t& error);
     int AddFragment(uint16_t& connectionId, uint8_t& channelId, uint8_t* buffer, uint16_t bufferSize,
                     uint16_t& received, uint8_t& error);
     int GetFragmentedMessage(UsrChannel& channel, uint16_t connectionId, uint8_t channelId, uint8_t* buffer,
@@ -125,5 +130,6 @@ private:
     UserMessageEvent* m_Current = nullptr; // held between calls
     uint16_t m_CurrentOffset = 0;          // next sub-message of a combined event
     UsrChannel* m_HeldFragments = nullptr; // a complete message that did not fit the caller's buffer
+    UsrChannel* m_Redeliver = nullptr;     // a channel whose deferred fragments are due again
 };
 } // namespace Zarnet

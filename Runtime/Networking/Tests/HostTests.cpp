@@ -276,7 +276,7 @@ std::vector<uint8_t> ConnectRequest(uint16_t session, uint16_t sender, uint32_t 
     return p;
 }
 
-std::vector<uint8_t> Ping(uint16_t packetId, uint16_t session, uint16_t sender, uint16_t receiver,
+std::vector<uint8_t> PingPacket(uint16_t packetId, uint16_t session, uint16_t sender, uint16_t receiver,
                           const uint8_t echoedSession[2])
 {
     std::vector<uint8_t> p = SystemHead(kPacketPing, packetId, session, sender, receiver);
@@ -315,7 +315,7 @@ HandshakenPeer Handshake(TestSide& side, RawPeer& peer)
     EXPECT_EQ(request.size(), 19u);
     h.sideId = ReadU16(&request[7]);
     std::memcpy(h.sideSession, &request[5], 2);
-    peer.SendTo(side.Port(), Ping(h.nextPacket++, h.peerSession, 9, h.sideId, h.sideSession));
+    peer.SendTo(side.Port(), PingPacket(h.nextPacket++, h.peerSession, 9, h.sideId, h.sideSession));
     side.Step();
     return h;
 }
@@ -330,9 +330,7 @@ std::vector<uint8_t> UserPacket(const HandshakenPeer& h, uint16_t packetId, std:
     return p;
 }
 } // namespace
-} // namespace HostTests
 
-using namespace HostTests;
 
 TEST(ZarnetWire, ReplayWindowTable)
 {
@@ -486,9 +484,9 @@ TEST(ZarnetHost, PingsThatDoNotEchoOurSessionOrAreShortEstablishNothing)
     std::memcpy(session, &request[5], 2);
     uint8_t wrong[2] = {session[0], static_cast<uint8_t>(session[1] ^ 2)};
 
-    peer.SendTo(side.Port(), Ping(1, 0x1235, 9, sideId, wrong));
+    peer.SendTo(side.Port(), PingPacket(1, 0x1235, 9, sideId, wrong));
     side.Step();
-    std::vector<uint8_t> shortPing = Ping(2, 0x1235, 9, sideId, session);
+    std::vector<uint8_t> shortPing = PingPacket(2, 0x1235, 9, sideId, session);
     shortPing.resize(26);
     CapturedLog log;
     peer.SendTo(side.Port(), shortPing);
@@ -497,7 +495,7 @@ TEST(ZarnetHost, PingsThatDoNotEchoOurSessionOrAreShortEstablishNothing)
     EXPECT_TRUE(side.m_Notices.empty());
     EXPECT_EQ(side.State(id), kSlotConnectRequested);
 
-    peer.SendTo(side.Port(), Ping(3, 0x1235, 9, sideId, session));
+    peer.SendTo(side.Port(), PingPacket(3, 0x1235, 9, sideId, session));
     side.Step();
     ASSERT_EQ(side.m_Notices.size(), 1u);
     EXPECT_EQ(side.m_Notices[0].kind, 1);
@@ -667,8 +665,6 @@ TEST(ZarnetHost, TwoHostsConnectExchangeAndDisconnect)
     EXPECT_EQ(a.m_Notices.back().kind, 2);
 }
 
-namespace HostTests
-{
 namespace
 {
 // A message of a reliable kind: channel, length, reliable id, then the kind's fields.
@@ -692,7 +688,6 @@ std::vector<uint8_t> AckedPacket(HandshakenPeer& h, bool longAcks, const std::ve
     return UserPacket(h, h.nextPacket++, body);
 }
 } // namespace
-} // namespace HostTests
 
 TEST(ZarnetQos, ReliableWindowTable)
 {
@@ -836,3 +831,4 @@ TEST(ZarnetQos, SmallReliableMessagesLeaveCombined)
     }
     EXPECT_EQ(side.Connection(h.connection).m_AckWindow.m_Count, 1) << "one message awaits acknowledgement";
 }
+} // namespace HostTests

@@ -95,9 +95,7 @@ bool WaitFor(Condition condition)
     return true;
 }
 } // namespace
-} // namespace ReactorTests
 
-using namespace ReactorTests;
 
 TEST(ZarnetQueue, MessageQueueThreadKeepsTenMillionItemsInOrder)
 {
@@ -365,3 +363,4 @@ TEST(ZarnetReactor, SelectThreadSleepsWithoutHostsAndWakesForOne)
     reactor.Stop();
     EXPECT_TRUE(order.m_Host.m_Closed.load());
 }
+} // namespace ReactorTests

@@ -103,9 +103,7 @@ struct Pair
     }
 };
 } // namespace
-} // namespace VirtualUserHostTests
 
-using namespace VirtualUserHostTests;
 
 TEST(ZarnetUserSide, MessageSizeLimitsAndASmallBuffer)
 {
@@ -233,3 +231,4 @@ TEST(ZarnetUserSide, EveryKindDeliversOnAClearLine)
     pair.Run(100);
     EXPECT_TRUE(pair.Drain(pair.b).empty());
 }
+} // namespace VirtualUserHostTests

@@ -51,9 +51,7 @@ ZarnetConnectionConfig Sample()
     return c;
 }
 } // namespace
-} // namespace ZarnetConfigTests
 
-using namespace ZarnetConfigTests;
 
 TEST(ZarnetConfig, CrcIsZlibsOverTheCoveredFieldsByteSwapped)
 {
@@ -188,3 +186,4 @@ TEST(ZarnetConfig, QosRowsAndUnknownKind)
     EXPECT_EQ(Zarnet::convert_qos(9).type, Zarnet::kQosUnreliable);
     EXPECT_TRUE(log.Contains("Error: wrong qos type: {9} Unreliable will use instead"));
 }
+} // namespace ZarnetConfigTests

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ConnectionConfigTests
+{
 using namespace OrvaneEngine::Networking;
 
 TEST(TransportConnectionConfig, ValidateRefusesWhatNoTransportCouldRun)
@@ -162,3 +164,4 @@ TEST(TransportConnectionConfig, InternalTwinsMirrorIntoNativeRecords)
     EXPECT_EQ(globalTwin.GetNative()->MaxPacketSize, 1600);
     EXPECT_THROW(GlobalConfigInternal(nullptr), System::ArgumentNullException);
 }
+} // namespace ConnectionConfigTests

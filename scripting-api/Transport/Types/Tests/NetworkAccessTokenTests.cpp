@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace NetworkAccessTokenTests
+{
 using namespace OrvaneEngine::Networking;
 using namespace OrvaneEngine::Networking::Types;
 
@@ -122,3 +124,4 @@ TEST(TransportUtility, SourceIdAndItsRandomComponent)
     EXPECT_EQ(ToString(NetworkID::Invalid), "18446744073709551615");
     Utility::ResetForTests();
 }
+} // namespace NetworkAccessTokenTests
