@@ -192,7 +192,8 @@ void Host::HandleDatagramForTests(const uint8_t* bytes, uint16_t length, const s
     if (buffer == nullptr)
         return;
     length = std::min(length, m_ReceiveSize);
-    std::memcpy(buffer->Data(), bytes, length);
+    if (length > 0)
+        std::memcpy(buffer->Data(), bytes, length);
     buffer->length = length;
     std::memcpy(&buffer->address, address, std::min<uint32_t>(addressLength, sizeof(buffer->address)));
     buffer->addressLength = addressLength;

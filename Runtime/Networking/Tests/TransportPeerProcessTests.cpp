@@ -103,10 +103,10 @@ bool ExitedWithZero(int status)
 }
 } // namespace
 
-// The relay delays each datagram by a seeded 0 to 3 ms, which reorders them, but drops and holds
-// back none: a disconnect is one datagram, sent once, and the sender's last, so its loss (or a
-// relay holding it back for the next datagram) would end the listener's connection by time-out
-// instead. Loss and duplicates are covered by the in-process impaired line.
+// The relay duplicates datagrams and delays each by a seeded 0 to 3 ms, which reorders them, but
+// drops and holds back none: a disconnect is one datagram, sent once and the sender's last, so
+// its loss (or a relay holding it back until a next datagram passes) would end the listener's
+// connection by time-out instead. Loss is covered by the in-process impaired line.
 TEST(ZarnetTwoProcesses, EchoThroughTheRelayCommandThenDisconnect)
 {
     ChildProcess listener;
@@ -117,7 +117,7 @@ TEST(ZarnetTwoProcesses, EchoThroughTheRelayCommandThenDisconnect)
 
     ChildProcess relay;
     ASSERT_TRUE(relay.Start({ORVANE_TRANSPORT_IMPAIR_PATH, "--listen", "127.0.0.1:0", "--to",
-                             "127.0.0.1:" + std::to_string(listenPort), "--seed", "7", "--delay", "0-3"}));
+                             "127.0.0.1:" + std::to_string(listenPort), "--seed", "7", "--dup", "0.05", "--delay", "0-3"}));
     ASSERT_TRUE(HangGuard::StepUntil([&] { return relay.PortAfter("udp-impair: listening on 127.0.0.1:") != 0; },
                                      [&] { ASSERT_TRUE(relay.Read(100)); }));
     const uint16_t relayPort = relay.PortAfter("udp-impair: listening on 127.0.0.1:");
