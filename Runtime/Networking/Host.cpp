@@ -7,6 +7,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -225,6 +226,41 @@ void Host::HandleIncomingPacket(ZarnetMemoryBuffer* buffer)
     DeliverUserPacket(m_Connections[connectionId], buffer);
 }
 
+void Host::HandleBroadcastPacket(ZarnetMemoryBuffer* buffer)
+{
+    const BroadcastCredentials* credentials = m_Context.broadcast;
+    if (buffer->length < kBroadcastHeadSize || credentials == nullptr)
+        return;
+    const uint8_t* p = buffer->Data();
+    if (std::memcmp(p + 5, credentials->m_Block, BroadcastCredentials::kBlockSize) != 0 ||
+        std::memcmp(p + 41, credentials->m_Version, 4) != 0 || std::memcmp(p + 45, credentials->m_Subversion, 4) != 0)
+    {
+        printf_console("incoming broadcast packet has wrong credentials\n");
+        return;
+    }
+    // The sender is reached at the port it advertises, not the one it sent from.
+    const uint16_t port = ReadU16(p + 3);
+    static_assert(offsetof(sockaddr_in, sin_port) == offsetof(sockaddr_in6, sin6_port), "one port field");
+    const uint16_t networkPort = htons(port);
+    if (buffer->address.ss_family == AF_INET || buffer->address.ss_family == AF_INET6)
+        std::memcpy(reinterpret_cast<uint8_t*>(&buffer->address) + offsetof(sockaddr_in, sin_port), &networkPort,
+                    sizeof(networkPort));
+    UserMessageEvent* event = m_Context.receivedEvents->ProducerAcquireWithinLimit();
+    if (event == nullptr)
+        return;
+    buffer->refCount.fetch_add(1, std::memory_order_relaxed);
+    event->buffer = buffer;
+    event->data = buffer->Data() + kBroadcastHeadSize;
+    event->length = static_cast<uint16_t>(buffer->length - kBroadcastHeadSize);
+    event->combined = 0;
+    event->group = event->fragmentCount = event->fragmentIndex = 0;
+    event->channelId = kNotificationChannel;
+    event->connectionId = 0;
+    event->hostId = m_Context.hostId;
+    event->instance = m_Context.instance;
+    PostEvent(event);
+}
+
 bool Host::FromPeer(const NetConnection& connection, const ZarnetMemoryBuffer* buffer) const
 {
     const sockaddr_storage& expected = connection.m_Relay.m_State.load(std::memory_order_acquire) == kRelayConnected &&
@@ -242,7 +278,10 @@ void Host::PresortSystemPacket(ZarnetMemoryBuffer* buffer)
     const uint8_t* p = buffer->Data();
     const uint8_t type = p[2];
     if (type == kPacketBroadcast)
-        return; // broadcast handling is the relay and discovery code's
+    {
+        HandleBroadcastPacket(buffer);
+        return;
+    }
     if (buffer->length < 10)
     {
         printf_console(

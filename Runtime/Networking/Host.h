@@ -173,6 +173,17 @@ struct PresortIncomingMessages
     PresortList<200> m_Pings;
 };
 
+// The key, version and subversion a broadcast must carry to be taken, as on the wire.
+struct BroadcastCredentials
+{
+    static constexpr uint16_t kBlockSize = 36;
+    uint8_t m_Block[kBlockSize] = {}; // the key (u32 big-endian), then 32 zero bytes
+    uint8_t m_Version[4] = {};
+    uint8_t m_Subversion[4] = {};
+};
+
+constexpr uint16_t kBroadcastHeadSize = 49;
+
 // What a host is given by its user side and the manager.
 struct HostContext
 {
@@ -182,6 +193,7 @@ struct HostContext
     int32_t hostId = 0;
     std::atomic<uint32_t>* incomingMessages = nullptr; // the manager's total
     RelayNetworkHost* relayHost = nullptr;
+    const BroadcastCredentials* broadcast = nullptr; // none: broadcasts are ignored
 };
 
 class Host : public ReactorHost
@@ -230,6 +242,7 @@ private:
     void HandleIncomingPacket(ZarnetMemoryBuffer* buffer);
     void PresortSystemPacket(ZarnetMemoryBuffer* buffer);
     void PresortPingPacket(NetConnection& connection, ZarnetMemoryBuffer* buffer);
+    void HandleBroadcastPacket(ZarnetMemoryBuffer* buffer);
     void DeliverUserPacket(NetConnection& connection, ZarnetMemoryBuffer* buffer);
     void HandleAcks(NetConnection& connection, uint16_t ackedId, uint64_t mask);
     void HandleConnectionMessages();

@@ -72,6 +72,7 @@ bool VirtualUserHost::Init(const char* address, uint16_t port)
     context.hostId = m_Id;
     context.incomingMessages = m_IncomingMessages;
     context.relayHost = &m_RelayHost;
+    context.broadcast = &m_Broadcast;
     m_Host = std::make_unique<Host>(context, address, port, m_Topology);
     m_Host->AssignConnections(m_NetConnections.get(), m_SlotCount);
     const uint32_t now = GetCurrentTimeStamp();
@@ -476,6 +477,8 @@ int VirtualUserHost::PopData(uint16_t& connectionId, uint8_t& channelId, uint8_t
         if (event->connectionId == 0)
         {
             m_Current = event; // a broadcast, held for the broadcast queries
+            connectionId = 0;
+            channelId = kNotificationChannel;
             return kEventBroadcast;
         }
         if (event->connectionId >= m_SlotCount)
@@ -738,6 +741,54 @@ bool VirtualUserHost::ValidConnected(uint16_t connectionId, uint8_t& error) cons
         error = kErrorWrongConnection;
         return false;
     }
+    return true;
+}
+
+// ---- broadcasts ----------------------------------------------------------------------------
+
+void VirtualUserHost::SetBroadcastCredentials(uint32_t key, uint32_t version, uint32_t subversion)
+{
+    // Set before the host runs: the reactor reads the block while it receives.
+    m_Broadcast = BroadcastCredentials();
+    WriteU32(m_Broadcast.m_Block, key);
+    WriteU32(m_Broadcast.m_Version, version);
+    WriteU32(m_Broadcast.m_Subversion, subversion);
+}
+
+bool VirtualUserHost::GetBroadcastConnectionInfo(std::string& address, int& port, uint8_t& error) const
+{
+    if (m_Current == nullptr || m_Current->connectionId != 0 || m_Current->buffer == nullptr)
+    {
+        ErrorString("No diecovery message received");
+        error = kErrorWrongOperation;
+        return false;
+    }
+    char host[64] = {};
+    ExtractAddress(reinterpret_cast<const sockaddr*>(&m_Current->buffer->address), m_Current->buffer->addressLength,
+                   host, sizeof(host), port);
+    address = host;
+    error = kErrorOk;
+    return true;
+}
+
+bool VirtualUserHost::GetBroadcastConnectionMessage(uint8_t* buffer, uint16_t bufferSize, uint16_t& received,
+                                                    uint8_t& error) const
+{
+    if (m_Current == nullptr || m_Current->connectionId != 0 || m_Current->buffer == nullptr)
+    {
+        ErrorString("No diecovery message received");
+        error = kErrorWrongOperation;
+        return false;
+    }
+    received = m_Current->length;
+    if (m_Current->length > bufferSize || (buffer == nullptr && m_Current->length > 0))
+    {
+        error = kErrorMessageToLong;
+        return false;
+    }
+    if (m_Current->length > 0)
+        std::memcpy(buffer, m_Current->data, m_Current->length);
+    error = kErrorOk;
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Zarnet
@@ -76,6 +77,13 @@ public:
     int PopData(uint16_t& connectionId, uint8_t& channelId, uint8_t* buffer, uint16_t bufferSize, uint16_t& received,
                 uint8_t& error);
 
+    // Broadcasts are taken only with this key, version and subversion.
+    void SetBroadcastCredentials(uint32_t key, uint32_t version, uint32_t subversion);
+    // The held broadcast (the last PopData gave kind 4): its sender at the advertised port, and
+    // its payload. Without one: error 8; a payload larger than the buffer: error 7.
+    bool GetBroadcastConnectionInfo(std::string& address, int& port, uint8_t& error) const;
+    bool GetBroadcastConnectionMessage(uint8_t* buffer, uint16_t bufferSize, uint16_t& received, uint8_t& error) const;
+
     uint32_t GetCurrentRtt(uint16_t connectionId, uint8_t& error);
     uint32_t GetNetworkLostPacketNum(uint16_t connectionId, uint8_t& error);
 
@@ -125,6 +133,7 @@ private:
     std::unique_ptr<UsrConnection[]> m_Connections;
     std::unique_ptr<NetConnection[]> m_NetConnections;
     RelayNetworkHost m_RelayHost;
+    BroadcastCredentials m_Broadcast;
     std::unique_ptr<Host> m_Host;
 
     UserMessageEvent* m_Current = nullptr; // held between calls
