@@ -226,6 +226,154 @@ void Host::HandleIncomingPacket(ZarnetMemoryBuffer* buffer)
     DeliverUserPacket(m_Connections[connectionId], buffer);
 }
 
+// ---- relay: the host's registration -------------------------------------------------------
+
+void Host::HandleRelayPacket(ZarnetMemoryBuffer* buffer)
+{
+    // Only the relay this host registers with speaks for it. The user side writes the relay's
+    // address while the record is idle and clears it once disconnected, so it is read only in
+    // the states between.
+    const RelayNetworkHost* relay = m_Context.relayHost;
+    if (relay == nullptr)
+        return;
+    const int32_t state = relay->m_State.load(std::memory_order_acquire);
+    if (state == kRelayIdle || state == kRelayDisconnected)
+        return;
+    if (relay->m_RelayAddressLength == 0 || buffer->addressLength != relay->m_RelayAddressLength ||
+        std::memcmp(&buffer->address, &relay->m_RelayAddress, relay->m_RelayAddressLength) != 0)
+        return;
+    if (buffer->Data()[2] == kPacketRelayConnect)
+        HandleConnectionRelayMessage(buffer);
+    else
+        HandleDisconnectionRelayMessage(buffer);
+}
+
+void Host::HandleConnectionRelayMessage(const ZarnetMemoryBuffer* buffer)
+{
+    if (buffer->length != kRelayConnectReplySize)
+    {
+        printf_console("Log: malformed connection packet from relay come in\n");
+        return;
+    }
+    const uint8_t* p = buffer->Data();
+    const uint8_t error = p[3];
+    const uint16_t connectionId = ReadU16(p + 4);
+    const uint16_t destinationNode = ReadU16(p + 6);
+    const uint16_t sourceNode = ReadU16(p + 8);
+    if (connectionId != 0)
+    {
+        if (connectionId >= m_ConnectionCount)
+        {
+            printf_console("Log: malformed connection packet from relay come in, connection id is not in the allowed "
+                           "range\n");
+            return;
+        }
+        // Connections through the relay are not made by this host: none is ever connecting.
+        const NetConnection& c = m_Connections[connectionId];
+        printf_console("Error: receive relay packet for connection {%d} which in the wrong state {%d}\n", connectionId,
+                       c.m_Relay.m_State.load(std::memory_order_acquire));
+        return;
+    }
+    RelayNetworkHost& relay = *m_Context.relayHost;
+    if (relay.m_State.load(std::memory_order_acquire) != kRelayConnecting)
+        return;
+    if (error != 0)
+    {
+        printf_console("Error: host connection request failed with error code {%d}\n", error);
+        relay.m_State.store(kRelayDisconnected, std::memory_order_seq_cst);
+        return;
+    }
+    if (destinationNode != sourceNode)
+    {
+        printf_console("Error: host connection request failed host nodeid assignment\n");
+        relay.m_State.store(kRelayDisconnected, std::memory_order_seq_cst);
+        return;
+    }
+    relay.m_SourceNode = sourceNode;
+    relay.m_State.store(kRelayConnectedPending, std::memory_order_seq_cst);
+}
+
+void Host::HandleDisconnectionRelayMessage(const ZarnetMemoryBuffer* buffer)
+{
+    if (buffer->length != kRelayDisconnectFromRelaySize)
+    {
+        printf_console("Log: malformed disconnection packet from relay come in\n");
+        return;
+    }
+    RelayNetworkHost& relay = *m_Context.relayHost;
+    const int32_t state = relay.m_State.load(std::memory_order_acquire);
+    if (state != kRelayConnectedPending && state != kRelayConnected)
+    {
+        printf_console("Log: host has been already disconnected\n");
+        return;
+    }
+    uint64_t network;
+    std::memcpy(&network, buffer->Data() + 3, sizeof(network));
+    if (network != relay.GetNetworkId())
+    {
+        printf_console("Log: disconnection packet for network {%llX} doesn't match host network {%llX}\n",
+                       static_cast<unsigned long long>(network), static_cast<unsigned long long>(relay.GetNetworkId()));
+        return;
+    }
+    relay.m_State.store(kRelayDisconnected, std::memory_order_seq_cst);
+}
+
+void Host::SendToRelay(const uint8_t* bytes, uint16_t length)
+{
+    const RelayNetworkHost& relay = *m_Context.relayHost;
+    SendSystemPacket(bytes, length, reinterpret_cast<const sockaddr*>(&relay.m_RelayAddress),
+                     relay.m_RelayAddressLength);
+}
+
+void Host::RelayHostUpdate(uint32_t now)
+{
+    RelayNetworkHost* relay = m_Context.relayHost;
+    if (relay == nullptr)
+        return;
+    const ZarnetConnectionProfile& profile = m_Topology.m_DefaultConfig.m_Profile;
+    const int32_t state = relay->m_State.load(std::memory_order_acquire);
+    if (state == kRelayConnecting)
+    {
+        if (now - relay->m_LastSent < profile.RelayConnectTimeout)
+            return;
+        relay->m_LastSent = now;
+        if (relay->m_Attempts-- <= 1)
+        {
+            relay->m_State.store(kRelayDisconnected, std::memory_order_seq_cst);
+            return;
+        }
+        uint8_t packet[kRelayConnectRequestSize] = {};
+        packet[2] = kPacketRelayConnect;
+        const uint8_t relayVersion[4] = {0x00, 0x01, 0x01, 0x00};
+        std::memcpy(packet + 3, relayVersion, 4);
+        std::memcpy(packet + 7, relay->m_Ids, 16);
+        WriteU16(packet + 23, relay->m_NodeId);
+        WriteU16(packet + 25, 0);
+        SendToRelay(packet, sizeof(packet));
+    }
+    else if (state == kRelayConnectedPending || state == kRelayConnected)
+    {
+        if (now - relay->m_LastSent < profile.RelayPingTimeout)
+            return;
+        relay->m_LastSent = now;
+        uint8_t packet[kRelayShortPacketSize] = {};
+        packet[2] = kPacketRelayPing;
+        WriteU16(packet + 3, relay->m_SourceNode);
+        SendToRelay(packet, sizeof(packet));
+    }
+    else if (state == kRelayDisconnectRequested)
+    {
+        if (relay->m_SourceNode != 0)
+        {
+            uint8_t packet[kRelayShortPacketSize] = {};
+            packet[2] = kPacketRelayDisconnect;
+            WriteU16(packet + 3, relay->m_SourceNode);
+            SendToRelay(packet, sizeof(packet));
+        }
+        relay->m_State.store(kRelayDisconnected, std::memory_order_seq_cst);
+    }
+}
+
 void Host::HandleBroadcastPacket(ZarnetMemoryBuffer* buffer)
 {
     const BroadcastCredentials* credentials = m_Context.broadcast;
@@ -289,7 +437,10 @@ void Host::PresortSystemPacket(ZarnetMemoryBuffer* buffer)
         return;
     }
     if (type == kPacketRelayConnect || type == kPacketRelayDisconnect)
-        return; // relay replies: not for a host without relay
+    {
+        HandleRelayPacket(buffer);
+        return;
+    }
     if (buffer->length < kSystemHeadSize)
     {
         printf_console(
@@ -914,6 +1065,7 @@ uint32_t Host::RetransmissionTimeout(const NetConnection& c, const QosRow& qos) 
 
 void Host::UpdateSend()
 {
+    RelayHostUpdate(GetCurrentTimeStamp());
     HandleTimers();
     SendUpdate();
 }

@@ -76,6 +76,10 @@ constexpr uint16_t kConnectRequestSize = 19;
 constexpr uint16_t kRelayedConnectRequestSize = 31;
 constexpr uint16_t kDisconnectSize = 16;
 constexpr uint16_t kPingSize = 27;
+constexpr uint16_t kRelayConnectRequestSize = 27;
+constexpr uint16_t kRelayConnectReplySize = 10;
+constexpr uint16_t kRelayDisconnectFromRelaySize = 11;
+constexpr uint16_t kRelayShortPacketSize = 5; // a host's relay disconnect and keep-alive
 
 struct ConnectionStats
 {
@@ -243,6 +247,11 @@ private:
     void PresortSystemPacket(ZarnetMemoryBuffer* buffer);
     void PresortPingPacket(NetConnection& connection, ZarnetMemoryBuffer* buffer);
     void HandleBroadcastPacket(ZarnetMemoryBuffer* buffer);
+    void HandleRelayPacket(ZarnetMemoryBuffer* buffer);
+    void HandleConnectionRelayMessage(const ZarnetMemoryBuffer* buffer);
+    void HandleDisconnectionRelayMessage(const ZarnetMemoryBuffer* buffer);
+    void RelayHostUpdate(uint32_t now);
+    void SendToRelay(const uint8_t* bytes, uint16_t length);
     void DeliverUserPacket(NetConnection& connection, ZarnetMemoryBuffer* buffer);
     void HandleAcks(NetConnection& connection, uint16_t ackedId, uint64_t mask);
     void HandleConnectionMessages();

@@ -744,6 +744,72 @@ bool VirtualUserHost::ValidConnected(uint16_t connectionId, uint8_t& error) cons
     return true;
 }
 
+// ---- relay: this host's registration -------------------------------------------------------
+
+bool VirtualUserHost::ConnectAsNetworkHost(const char* relayAddress, uint16_t port, uint64_t networkId,
+                                           uint64_t sourceId, uint16_t nodeId, uint8_t& error)
+{
+    const int32_t state = m_RelayHost.m_State.load(std::memory_order_acquire);
+    if (state != kRelayIdle)
+    {
+        LogError(Format("Network host has been already existed state={%d}", state));
+        error = kErrorNoResources;
+        return false;
+    }
+    const int length =
+        relayAddress == nullptr || relayAddress[0] == '\0'
+            ? 0
+            : PrepareUDPAddress(relayAddress, port, reinterpret_cast<sockaddr*>(&m_RelayHost.m_RelayAddress),
+                                sizeof(m_RelayHost.m_RelayAddress), m_Host->GetFamily());
+    if (length <= 0)
+    {
+        LogError(Format("Wrong ip address {%s} or port {%d}", relayAddress != nullptr ? relayAddress : "", port));
+        error = kErrorWrongOperation;
+        return false;
+    }
+    m_RelayHost.m_RelayAddressLength = static_cast<uint32_t>(length);
+    std::memcpy(m_RelayHost.m_Ids, &networkId, sizeof(networkId));
+    std::memcpy(m_RelayHost.m_Ids + 8, &sourceId, sizeof(sourceId));
+    m_RelayHost.m_NodeId = nodeId;
+    m_RelayHost.m_SourceNode = 0;
+    // The first registration leaves with the next send pass.
+    m_RelayHost.m_LastSent = GetCurrentTimeStamp() - m_Topology.m_DefaultConfig.m_Profile.RelayConnectTimeout;
+    m_RelayHost.m_Attempts = m_Topology.m_DefaultConfig.m_Profile.MaxConnectionAttempt;
+    m_RelayHost.m_State.store(kRelayConnecting, std::memory_order_seq_cst);
+    error = kErrorOk;
+    return true;
+}
+
+bool VirtualUserHost::DisconnectNetworkHost(uint8_t& error)
+{
+    const int32_t state = m_RelayHost.m_State.load(std::memory_order_acquire);
+    error = kErrorOk;
+    if (state != kRelayConnected)
+    {
+        printf_console("Host in the wrong state {%d}\n", state);
+        error = kErrorWrongOperation;
+    }
+    m_RelayHost.m_State.store(kRelayDisconnectRequested, std::memory_order_seq_cst);
+    return error == kErrorOk;
+}
+
+int VirtualUserHost::PopRelayHostData()
+{
+    const int32_t state = m_RelayHost.m_State.load(std::memory_order_acquire);
+    if (state == kRelayConnectedPending)
+    {
+        m_RelayHost.m_State.store(kRelayConnected, std::memory_order_seq_cst);
+        return kEventConnect;
+    }
+    if (state == kRelayDisconnected)
+    {
+        m_RelayHost.Reset(m_Topology.m_DefaultConfig.m_Profile.MaxConnectionAttempt);
+        m_RelayHost.m_RelayAddressLength = 0;
+        return kEventDisconnect;
+    }
+    return kEventNothing;
+}
+
 // ---- broadcasts ----------------------------------------------------------------------------
 
 void VirtualUserHost::SetBroadcastCredentials(uint32_t key, uint32_t version, uint32_t subversion)

@@ -77,6 +77,15 @@ public:
     int PopData(uint16_t& connectionId, uint8_t& channelId, uint8_t* buffer, uint16_t bufferSize, uint16_t& received,
                 uint8_t& error);
 
+    // Registration of this host with a relay server, as a host of a network.
+    bool ConnectAsNetworkHost(const char* relayAddress, uint16_t port, uint64_t networkId, uint64_t sourceId,
+                              uint16_t nodeId, uint8_t& error);
+    bool DisconnectNetworkHost(uint8_t& error);
+    // Kind 1 once registered, kind 2 once the registration failed or ended, else kind 3.
+    int PopRelayHostData();
+    int32_t GetRelayHostStateForTests() const { return m_RelayHost.m_State.load(); }
+    uint16_t GetRelayHostNodeForTests() const { return m_RelayHost.m_SourceNode; }
+
     // Broadcasts are taken only with this key, version and subversion.
     void SetBroadcastCredentials(uint32_t key, uint32_t version, uint32_t subversion);
     // The held broadcast (the last PopData gave kind 4): its sender at the advertised port, and
