@@ -69,8 +69,15 @@ void RunRecords(Zarnet::VirtualUserHost& host, const uint8_t* data, size_t size)
         }
         case 3:
         {
+            // A connect to the peer, or (odd first byte) a registration with the peer as relay,
+            // or (first byte 2) the registration's pop.
             uint8_t error = 0;
-            host.Connect("127.0.0.1", 9, 0, error);
+            if (length > 0 && (bytes[0] & 1) != 0)
+                host.ConnectAsNetworkHost("127.0.0.1", 9, 0x1122334455667788ull, 7, bytes[0], error);
+            else if (length > 0 && bytes[0] == 2)
+                host.PopRelayHostData();
+            else
+                host.Connect("127.0.0.1", 9, 0, error);
             break;
         }
         case 4:

@@ -404,7 +404,9 @@ TEST(ZarnetHost, ConnectRequestWithWrongVersionOrConfigurationIsRefused)
         EXPECT_EQ(std::memcmp(&reply[11], raw, 4), 0);
         EXPECT_EQ(reply[15], c.reason);
         for (uint16_t id = 1; id <= 4; ++id)
+        {
             EXPECT_EQ(side.State(id), kSlotFree);
+        }
     }
     EXPECT_TRUE(side.m_Notices.empty());
 }
@@ -466,7 +468,9 @@ TEST(ZarnetHost, ShortDatagramsAndSystemPacketSizes)
         side.GetHost().HandleDatagramForTests(packet.data(), c.size, peer.Address(), sizeof(sockaddr_in));
         EXPECT_EQ(log.Contains("size less than system message header"), c.tooShort) << int(c.type) << " " << c.size;
         if (c.type == 8)
+        {
             EXPECT_TRUE(log.Contains("Warning: received unknown type of system request"));
+        }
     }
 }
 
@@ -602,7 +606,9 @@ TEST(ZarnetHost, AcceptingSlotAnswersEachRequestOnceAndFreesQuietly)
     StepUntil(side, 2100, 10);
     EXPECT_TRUE(peer.Poll().empty());
     for (uint16_t id = 1; id <= 3; ++id)
+    {
         EXPECT_EQ(side.State(id), kSlotFree);
+    }
     EXPECT_TRUE(side.m_Notices.empty());
 }
 
@@ -644,9 +650,13 @@ TEST(ZarnetHost, TwoHostsConnectExchangeAndDisconnect)
     {
         ASSERT_EQ(n.kind, 0);
         if (n.channel == 1)
+        {
             EXPECT_EQ(n.bytes[0], reliable++);
+        }
         if (n.channel == 2)
+        {
             EXPECT_EQ(n.bytes[0], sequenced++);
+        }
     }
     ASSERT_EQ(a.m_Notices.size(), 1u);
     EXPECT_EQ(a.m_Notices[0].bytes, std::vector<uint8_t>{'u'});
@@ -740,7 +750,9 @@ TEST(ZarnetQos, ReliableWindowTable)
                 delivered.push_back(static_cast<uint16_t>(n.bytes[0] | n.bytes[1] << 8));
         EXPECT_EQ(delivered, c.delivered) << c.what;
         if (c.logged != nullptr)
+        {
             EXPECT_TRUE(log.Contains(c.logged)) << c.what << "\n" << log.Text();
+        }
         EXPECT_EQ(side.Connection(h.connection).m_AckCounter, c.ids.back() == 33 ? 0 : 3) << c.what;
     }
 }
@@ -767,7 +779,9 @@ TEST(ZarnetQos, SequencedMessagesAreHeldUntilTheGapFills)
     send(1);
     ASSERT_EQ(side.m_Notices.size(), 66u);
     for (size_t i = 0; i < 66; ++i)
+    {
         EXPECT_EQ(side.m_Notices[i].bytes[0], i + 1);
+    }
     send(67);
     ASSERT_EQ(side.m_Notices.size(), 67u) << "67 is expected now";
 }
@@ -810,7 +824,9 @@ TEST(ZarnetQos, SmallReliableMessagesLeaveCombined)
     {
     }
     for (uint8_t i = 0; i < 3; ++i)
+    {
         ASSERT_TRUE(side.Send(h.connection, 0, std::vector<uint8_t>(20, uint8_t('a' + i))));
+    }
     TransportTestClock::s_NowMs += 20;
     side.Step();
     std::vector<uint8_t> packet;

@@ -80,7 +80,9 @@ TEST(ZarnetImpairedLine, EveryKindThroughDropsDuplicatesAndReordering)
                 std::memcpy(&number, buffer.data(), sizeof(number));
                 got[channel].push_back(number);
                 if (channel == kQosReliableFragmented || channel == kQosUnreliableFragmented)
+                {
                     EXPECT_EQ(received, 1500u + number % 7);
+                }
             }
         }
         uint16_t connection = 0, received = 0;
@@ -124,9 +126,11 @@ TEST(ZarnetImpairedLine, EveryKindThroughDropsDuplicatesAndReordering)
         EXPECT_GE(sent[channel], 20u);
     }
     for (uint8_t channel : {kQosUnreliableSequenced, kQosReliableSequenced, kQosStateUpdate, kQosReliableStateUpdate})
+    {
         EXPECT_TRUE(std::is_sorted(got[channel].begin(), got[channel].end()) &&
                     std::adjacent_find(got[channel].begin(), got[channel].end()) == got[channel].end())
             << "in order, never twice, on channel " << int(channel);
+    }
     for (uint8_t channel : {kQosUnreliable, kQosUnreliableFragmented})
     {
         std::set<uint32_t> unique(got[channel].begin(), got[channel].end());

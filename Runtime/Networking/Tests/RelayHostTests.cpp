@@ -159,12 +159,16 @@ TEST(ZarnetRelayHost, RegistrationRequestAndItsRepliesTable)
         }
         EXPECT_EQ(side.host->GetRelayHostStateForTests(), c.state) << c.what;
         if (c.log != nullptr)
+        {
             EXPECT_TRUE(log.Contains(c.log)) << c.what << ": " << log.Text();
+        }
         const int expectedKind =
             c.state == kRelayConnectedPending ? kEventConnect : c.state == kRelayDisconnected ? kEventDisconnect : kEventNothing;
         EXPECT_EQ(side.host->PopRelayHostData(), expectedKind) << c.what;
         if (c.state == kRelayDisconnected)
+        {
             EXPECT_EQ(side.host->GetRelayHostStateForTests(), kRelayIdle) << "popped, the record starts again";
+        }
     }
 }
 

@@ -222,7 +222,9 @@ TEST(ZarnetUserSide, EveryKindDeliversOnAClearLine)
         last[p.channel] = value;
     }
     for (int channel : {0, 1, 2, 3, 4, 5, 8})
+    {
         EXPECT_EQ(counts[channel], 5) << channel;
+    }
     for (int channel : {6, 7})
     {
         EXPECT_GE(counts[channel], 1) << channel;

@@ -102,7 +102,9 @@ TEST(ZarnetConfig, ChannelLimitAndOutOfRangeChannelAreLogged)
     CapturedLog log;
     ZarnetConnectionConfig c;
     for (int i = 0; i < 255; ++i)
+    {
         EXPECT_EQ(c.AddChannel(Zarnet::kQosUnreliable), i);
+    }
     EXPECT_EQ(c.AddChannel(Zarnet::kQosReliable), 0);
     EXPECT_EQ(c.GetChannelSize(), 255u);
     EXPECT_TRUE(log.Contains("exceeded channel limit, maximum allowed channels is 255"));

@@ -102,7 +102,9 @@ TEST(TransportConnectionConfig, TopologyLimitsAndSpecialConfigurations)
     EXPECT_THROW(topology.GetSpecialConnectionConfig(2), System::ArgumentOutOfRangeException);
 
     for (float refused : {0.5f, 1.01f, 0.0f})
+    {
         EXPECT_THROW(topology.set_MessagePoolSizeGrowthFactor(refused), System::ArgumentOutOfRangeException);
+    }
     topology.set_MessagePoolSizeGrowthFactor(1.0f);
     EXPECT_EQ(topology.get_MessagePoolSizeGrowthFactor(), 1.0f);
 

@@ -42,7 +42,9 @@ TEST(TransportAccessToken, Base64OfTheRfcVectorsBothWays)
 TEST(TransportAccessToken, MalformedTextRaisesTheFormatError)
 {
     for (const char* text : {"Zg=", "Zg===", "Z===", "Zm9v!A==", "=Zm9", "Zm=v", "Zh==", "Zm9vYmFy\n"})
+    {
         EXPECT_THROW(NetworkAccessToken{std::string(text)}, System::FormatException) << text;
+    }
 }
 
 TEST(TransportAccessToken, ValidOnlyWithSixtyFourBytesNotAllZero)
