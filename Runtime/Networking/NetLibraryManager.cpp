@@ -1,9 +1,14 @@
 #include "Runtime/Networking/NetLibraryManager.h"
 
+#include "Runtime/Network/NetworkUtility.h"
+#include "Runtime/Networking/ZarnetClock.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cstring>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace Zarnet
 {
@@ -29,6 +34,7 @@ NetLibraryManager::NetLibraryManager(const ZarnetGlobalProfile& profile)
     m_Reactor = std::make_unique<Reactor>(profile);
     if (m_Reactor->GetModel() != kReactorMainThread)
         m_Reactor->StartThread();
+    m_BroadcastAddressCount = std::max(0, GetHostBroadcastAddresses(m_BroadcastAddresses, kMaxHosts));
     m_Started = true;
 }
 
@@ -41,6 +47,9 @@ NetLibraryManager::~NetLibraryManager()
     m_PendingRemove.clear();
     m_Running.clear();
     m_Hosts.clear();
+    if (m_Discovery != nullptr && m_Discovery->m_Socket >= 0)
+        close(m_Discovery->m_Socket);
+    m_Discovery.reset();
     m_Started = false;
     m_Buses.reset();
 }
@@ -321,6 +330,100 @@ int NetLibraryManager::PopDataFromHost(int hostId, uint16_t& connectionId, uint8
         return kEventNothing;
     }
     return m_Hosts[hostId]->PopData(connectionId, channelId, buffer, bufferSize, received, error);
+}
+
+bool NetLibraryManager::StartBroadcastDiscovery(int hostId, int broadcastPort, int64_t key, int64_t version,
+                                                int64_t subversion, const uint8_t* data, uint32_t size,
+                                                uint32_t interval, uint8_t& error)
+{
+    error = kErrorOk;
+    if (broadcastPort < 1 || broadcastPort > 65534 || key < 0 || version < 0 || subversion < 0 ||
+        key >= 0xFFFFFFFFll || version >= 0xFFFFFFFFll || subversion >= 0xFFFFFFFFll)
+    {
+        LogManagerError("check parameters, all parameters should be > 0 and broadcastPort < 0xFFFF, key, version, "
+                        "subversion < 0xFFFFFFFF");
+        error = kErrorWrongOperation;
+        return false;
+    }
+    if (!CheckHost(hostId))
+    {
+        error = kErrorWrongHost;
+        return false;
+    }
+    if (m_BroadcastAddressCount <= 0)
+    {
+        LogManagerError("By some reason host doesn't have broadcast addreses");
+        error = kErrorWrongOperation;
+        return false;
+    }
+    const uint32_t room = m_Config.m_Profile.MaxPacketSize - kBroadcastHeadSize;
+    if (size > room || (data == nullptr && size > 0))
+    {
+        LogManagerError("Broadcast message is too long to be sent");
+        error = kErrorMessageToLong;
+        return false;
+    }
+    if (m_Discovery == nullptr)
+    {
+        auto discovery = std::make_unique<LocalBroadcastDiscoveryHost>();
+        discovery->m_Socket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (discovery->m_Socket < 0)
+        {
+            LogManagerError("Cannot open broadcasting socket");
+            error = kErrorNoResources;
+            return false;
+        }
+        const int on = 1;
+        if (setsockopt(discovery->m_Socket, SOL_SOCKET, SO_BROADCAST, &on, sizeof(on)) != 0)
+        {
+            close(discovery->m_Socket);
+            LogManagerError("Cannot set broadcast option for socket");
+            error = kErrorNoResources;
+            return false;
+        }
+        m_Discovery = std::move(discovery);
+        m_Reactor->SetBroadcastDiscovery(m_Discovery.get(), m_BroadcastAddresses, m_BroadcastAddressCount);
+    }
+    // The reactor reads the packet only while the discovery runs: it is written while stopped.
+    if (m_Discovery->m_State.load(std::memory_order_acquire) != LocalBroadcastDiscoveryHost::kStopped)
+    {
+        LogManagerError("Broadcast discovery has been already running. Stop discovery first before repeat this call");
+        error = kErrorWrongOperation;
+        return false;
+    }
+    std::vector<uint8_t>& packet = m_Discovery->m_Packet;
+    packet.assign(kBroadcastHeadSize + size, 0);
+    packet[2] = kPacketBroadcast;
+    WriteU16(&packet[3], m_Hosts[hostId]->GetHost()->GetPort());
+    WriteU32(&packet[5], static_cast<uint32_t>(key));
+    WriteU32(&packet[41], static_cast<uint32_t>(version));
+    WriteU32(&packet[45], static_cast<uint32_t>(subversion));
+    if (size > 0)
+        std::memcpy(&packet[kBroadcastHeadSize], data, size);
+    m_Discovery->m_BroadcastPort = htons(static_cast<uint16_t>(broadcastPort));
+    m_Discovery->m_Interval = interval;
+    // The first packet leaves with the next pass.
+    m_Discovery->m_LastSend = GetCurrentTimeStamp() - interval;
+    m_Discovery->m_State.store(LocalBroadcastDiscoveryHost::kRunning, std::memory_order_seq_cst);
+    return true;
+}
+
+void NetLibraryManager::StopBroadcastDiscovery()
+{
+    if (m_Discovery == nullptr)
+    {
+        LogManagerError("Broadcasting socket doesn't exist");
+        return;
+    }
+    int32_t running = LocalBroadcastDiscoveryHost::kRunning;
+    m_Discovery->m_State.compare_exchange_strong(running, LocalBroadcastDiscoveryHost::kStopRequested,
+                                                 std::memory_order_seq_cst);
+}
+
+bool NetLibraryManager::IsBroadcastDiscoveryRunning() const
+{
+    return m_Discovery != nullptr &&
+           m_Discovery->m_State.load(std::memory_order_acquire) != LocalBroadcastDiscoveryHost::kStopped;
 }
 
 void NetLibraryManager::Update()

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <netinet/in.h>
 #include <vector>
 
 namespace Zarnet
@@ -47,6 +48,14 @@ public:
     uint32_t GetCurrentIncomingMessageAmount() const { return m_IncomingMessages.load(std::memory_order_relaxed); }
     uint32_t GetCurrentOutgoingMessageAmount() const { return m_OutgoingMessages.load(std::memory_order_relaxed); }
 
+    // Local discovery: the host's port and the payload, sent every interval ms to the machine's
+    // broadcast addresses at the broadcast port, as a broadcast with the key, version and
+    // subversion a receiving host must have set.
+    bool StartBroadcastDiscovery(int hostId, int broadcastPort, int64_t key, int64_t version, int64_t subversion,
+                                 const uint8_t* data, uint32_t size, uint32_t interval, uint8_t& error);
+    void StopBroadcastDiscovery();
+    bool IsBroadcastDiscoveryRunning() const;
+
     // The per-frame work: in the main-thread model one reactor pass.
     void Update();
 
@@ -68,6 +77,9 @@ private:
     std::vector<VirtualUserHost*> m_PendingRemove;
     std::vector<VirtualUserHost*> m_Running;
     size_t m_ReceivePosition = 0; // index into m_Running of the next host to ask first
+    std::unique_ptr<LocalBroadcastDiscoveryHost> m_Discovery;
+    in_addr m_BroadcastAddresses[kMaxHosts] = {};
+    int m_BroadcastAddressCount = 0;
     std::atomic<uint32_t> m_IncomingMessages{0};
     std::atomic<uint32_t> m_OutgoingMessages{0};
     bool m_Started = false;
