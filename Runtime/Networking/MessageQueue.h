@@ -50,7 +50,7 @@ public:
             return false;
         node->next.store(nullptr, std::memory_order_relaxed);
         node->value = item;
-        m_Count.fetch_add(1, std::memory_order_relaxed);
+        m_Pushed.store(m_Pushed.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         // The release store publishes the value and the count before the link.
         m_Tail->next.store(node, std::memory_order_release);
         m_Tail = node;
@@ -65,7 +65,9 @@ public:
         if (next == nullptr)
             return nullptr;
         T* item = next->value;
-        m_Count.fetch_sub(1, std::memory_order_relaxed);
+        // Each side writes only its own counter, on its own cache line: a counter both sides
+        // changed cost a contended read-modify-write per item.
+        m_Popped.store(m_Popped.load(std::memory_order_relaxed) + 1, std::memory_order_release);
         // Releasing the new position hands the old dummy back to the producer's cache.
         m_Head.store(next, std::memory_order_release);
         return item;
@@ -78,7 +80,12 @@ public:
         return next != nullptr ? next->value : nullptr;
     }
 
-    int32_t GetCount() const { return m_Count.load(std::memory_order_relaxed); }
+    // Pops seen first: each pop follows its push, so the difference is never below zero.
+    int32_t GetCount() const
+    {
+        const uint32_t popped = m_Popped.load(std::memory_order_acquire);
+        return static_cast<int32_t>(m_Pushed.load(std::memory_order_acquire) - popped);
+    }
     // Producer only: nodes allocated, the dummy included.
     uint32_t GetAllocatedNodes() const { return m_Allocated; }
 
@@ -107,12 +114,13 @@ private:
 
     // Consumer side.
     alignas(64) std::atomic<Node*> m_Head{nullptr};
+    std::atomic<uint32_t> m_Popped{0};
     // Producer side: the tail, the oldest node (start of the cache) and the last consumer
     // position seen.
     alignas(64) Node* m_Tail = nullptr;
     Node* m_First = nullptr;
     Node* m_HeadCopy = nullptr;
     uint32_t m_Allocated = 0;
-    std::atomic<int32_t> m_Count{0};
+    std::atomic<uint32_t> m_Pushed{0};
 };
 } // namespace Zarnet

@@ -38,6 +38,8 @@ struct ZarnetPair
     {
         ZarnetGlobalProfile p;
         p.ReactorModel = Zarnet::kReactorMainThread;
+        // The shortest pause between send passes the profile takes (10 ms by default).
+        p.ThreadAwakeTimeout = 1;
         return p;
     }
     static ZarnetHostTopology Topology()
