@@ -1,0 +1,51 @@
+#pragma once
+// A token bucket for relayed connections: messages leave while the bucket holds their bytes.
+#include <algorithm>
+#include <cstdint>
+
+namespace Zarnet
+{
+class BandwidthRegulator
+{
+public:
+    void Reset() { *this = BandwidthRegulator(); }
+    // bucket = rate x max(factor, 1), full at once.
+    void Set(uint32_t now, uint32_t rate, float factor)
+    {
+        m_Rate = rate;
+        m_Bucket = static_cast<uint32_t>(static_cast<float>(rate) * std::max(factor, 1.0f));
+        m_Tokens = m_Bucket;
+        m_Reference = now;
+    }
+
+    // Whether n more bytes may go now; takes them when they may.
+    bool Allow(uint32_t now, uint32_t n)
+    {
+        if (m_Bucket == 0)
+            return true;
+        // The refill since the reference time is added and the reference moves to now, so
+        // time is never counted twice.
+        const uint32_t refill = m_Rate * (now - m_Reference) / 1000u;
+        if (refill > 0)
+        {
+            m_Tokens = std::min(m_Bucket, m_Tokens + refill);
+            m_Reference = now;
+        }
+        if (m_Tokens < n)
+            return false;
+        m_Tokens -= n;
+        return true;
+    }
+
+    // Each packet's header is charged without refusal.
+    void ChargeHeader(uint32_t n) { m_Tokens = m_Tokens > n ? m_Tokens - n : 0; }
+
+    uint32_t GetTokens() const { return m_Tokens; }
+
+private:
+    uint32_t m_Rate = 0;
+    uint32_t m_Bucket = 0;
+    uint32_t m_Tokens = 0;
+    uint32_t m_Reference = 0;
+};
+} // namespace Zarnet

@@ -1,0 +1,87 @@
+#pragma once
+// The transport's process-wide manager: the table of up to 16 hosts, the routing of every call
+// to the right host's user side, the reactor orders that hand hosts to the reactor and take them
+// back, and the per-frame update. Runs on the caller's thread (normally the main thread).
+#include "Runtime/Networking/CommunicationBus.h"
+#include "Runtime/Networking/Reactor.h"
+#include "Runtime/Networking/VirtualUserHost.h"
+#include "Runtime/Networking/ZarnetConfig.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <netinet/in.h>
+#include <vector>
+
+namespace Zarnet
+{
+class NetLibraryManager
+{
+public:
+    static constexpr int kMaxHosts = 16;
+    static constexpr int kWebSocketHostId = 0xFFFE;
+    static constexpr uint32_t kMaxMessageSize = 0xFFF8 - 1; // 65,527
+
+    explicit NetLibraryManager(const ZarnetGlobalProfile& profile = ZarnetGlobalProfile());
+    ~NetLibraryManager();
+    NetLibraryManager(const NetLibraryManager&) = delete;
+    NetLibraryManager& operator=(const NetLibraryManager&) = delete;
+
+    bool IsStarted() const { return m_Started; }
+
+    // The host id, or -1 (logged).
+    int AddHost(const ZarnetHostTopology& topology, const char* address, uint16_t port, int minDelay = 0,
+                int maxDelay = 0);
+    // True when the removal is under way or done.
+    bool RemoveHost(int hostId);
+
+    uint16_t Connect(int hostId, const char* address, uint16_t port, uint16_t exceptionId, uint8_t& error);
+    bool Disconnect(int hostId, uint16_t connectionId, uint8_t& error);
+    bool Send(int hostId, uint16_t connectionId, uint8_t channelId, const uint8_t* data, uint32_t size,
+              uint8_t& error);
+    // An event from any running host, visited round from the one after the last that answered.
+    int PopData(int& hostId, uint16_t& connectionId, uint8_t& channelId, uint8_t* buffer, uint16_t bufferSize,
+                uint16_t& received, uint8_t& error);
+    int PopDataFromHost(int hostId, uint16_t& connectionId, uint8_t& channelId, uint8_t* buffer,
+                        uint16_t bufferSize, uint16_t& received, uint8_t& error);
+
+    uint32_t GetCurrentIncomingMessageAmount() const { return m_IncomingMessages.load(std::memory_order_relaxed); }
+    uint32_t GetCurrentOutgoingMessageAmount() const { return m_OutgoingMessages.load(std::memory_order_relaxed); }
+
+    // Local discovery: the host's port and the payload, sent every interval ms to the machine's
+    // broadcast addresses at the broadcast port, as a broadcast with the key, version and
+    // subversion a receiving host must have set.
+    bool StartBroadcastDiscovery(int hostId, int broadcastPort, int64_t key, int64_t version, int64_t subversion,
+                                 const uint8_t* data, uint32_t size, uint32_t interval, uint8_t& error);
+    void StopBroadcastDiscovery();
+    bool IsBroadcastDiscoveryRunning() const;
+
+    // The per-frame work: in the main-thread model one reactor pass.
+    void Update();
+
+    Reactor& GetReactor() { return *m_Reactor; }
+    VirtualUserHost* GetHostForTests(int hostId) { return CheckHost(hostId) ? m_Hosts[hostId].get() : nullptr; }
+    size_t GetTableSizeForTests() const { return m_Hosts.size(); }
+
+private:
+    bool CheckHost(int hostId) const;
+    void DispatchHosts();
+    void Destroy(VirtualUserHost* host);
+
+    GlobalConfig m_Config;
+    std::unique_ptr<CommunicationBuses> m_Buses;
+    std::unique_ptr<Reactor> m_Reactor;
+    std::vector<std::unique_ptr<VirtualUserHost>> m_Hosts; // by host id; empty entries are reused
+    std::vector<bool> m_RemovalRequested;
+    std::vector<VirtualUserHost*> m_PendingAdd;
+    std::vector<VirtualUserHost*> m_PendingRemove;
+    std::vector<VirtualUserHost*> m_Running;
+    size_t m_ReceivePosition = 0; // index into m_Running of the next host to ask first
+    std::unique_ptr<LocalBroadcastDiscoveryHost> m_Discovery;
+    in_addr m_BroadcastAddresses[kMaxHosts] = {};
+    int m_BroadcastAddressCount = 0;
+    std::atomic<uint32_t> m_IncomingMessages{0};
+    std::atomic<uint32_t> m_OutgoingMessages{0};
+    bool m_Started = false;
+};
+} // namespace Zarnet

@@ -1,0 +1,241 @@
+#include "Runtime/Networking/Tests/TransportTestClock.h"
+#include "Runtime/Networking/VirtualUserHost.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+namespace RelayHostTests
+{
+namespace
+{
+using namespace Zarnet;
+
+constexpr uint64_t kNetwork = 0x1122334455667788ull;
+constexpr uint64_t kSource = 0x99AABBCCDDEEFF00ull;
+
+// The relay server's socket: what the host sends it, read at once (loopback delivers at send).
+class RawRelay
+{
+public:
+    RawRelay()
+    {
+        m_Socket = socket(AF_INET, SOCK_DGRAM, 0);
+        m_Address.sin_family = AF_INET;
+        m_Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_Socket, reinterpret_cast<const sockaddr*>(&m_Address), sizeof(m_Address));
+        socklen_t length = sizeof(m_Address);
+        getsockname(m_Socket, reinterpret_cast<sockaddr*>(&m_Address), &length);
+    }
+    ~RawRelay() { close(m_Socket); }
+    RawRelay(const RawRelay&) = delete;
+    RawRelay& operator=(const RawRelay&) = delete;
+    uint16_t Port() const { return ntohs(m_Address.sin_port); }
+    const sockaddr* Address() const { return reinterpret_cast<const sockaddr*>(&m_Address); }
+    std::vector<std::vector<uint8_t>> TakeAll() const
+    {
+        std::vector<std::vector<uint8_t>> all;
+        for (;;)
+        {
+            std::vector<uint8_t> bytes(4096);
+            const ssize_t n = recv(m_Socket, bytes.data(), bytes.size(), MSG_DONTWAIT);
+            if (n < 0)
+                return all;
+            bytes.resize(static_cast<size_t>(n));
+            all.push_back(bytes);
+        }
+    }
+
+private:
+    int m_Socket = -1;
+    sockaddr_in m_Address{};
+};
+
+std::vector<uint8_t> Reply(uint8_t error, uint16_t connection, uint16_t destination, uint16_t source)
+{
+    std::vector<uint8_t> p(kRelayConnectReplySize, 0);
+    p[2] = kPacketRelayConnect;
+    p[3] = error;
+    WriteU16(&p[4], connection);
+    WriteU16(&p[6], destination);
+    WriteU16(&p[8], source);
+    return p;
+}
+
+std::vector<uint8_t> RelayDisconnect(uint64_t network)
+{
+    std::vector<uint8_t> p(kRelayDisconnectFromRelaySize, 0);
+    p[2] = kPacketRelayDisconnect;
+    std::memcpy(&p[3], &network, sizeof(network));
+    return p;
+}
+
+struct RelaySide
+{
+    ZarnetHostTopology topology;
+    CommunicationBuses buses{2000, 64, 64};
+    std::unique_ptr<VirtualUserHost> host;
+    RawRelay relay;
+
+    RelaySide()
+    {
+        topology.MaxDefaultConnections = 1;
+        topology.DefaultConfig.AddChannel(kQosReliable); // the native defaults: 10 attempts, 5,000 ms timeouts
+        host = std::make_unique<VirtualUserHost>(topology, buses);
+        EXPECT_TRUE(host->Init("127.0.0.1", 0));
+    }
+    bool Register()
+    {
+        uint8_t error = 0;
+        return host->ConnectAsNetworkHost("127.0.0.1", relay.Port(), kNetwork, kSource, 7, error);
+    }
+    void Step(double ms)
+    {
+        TransportTestClock::s_NowMs += ms;
+        host->GetHost()->UpdateSend();
+    }
+    void FromRelay(const std::vector<uint8_t>& bytes)
+    {
+        host->GetHost()->HandleDatagramForTests(bytes.data(), static_cast<uint16_t>(bytes.size()), relay.Address(),
+                                                sizeof(sockaddr_in));
+    }
+};
+} // namespace
+
+TEST(ZarnetRelayHost, RegistrationRequestAndItsRepliesTable)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> reply;
+        bool fromRelay;
+        int32_t state;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"11 bytes", [] { std::vector<uint8_t> r = Reply(0, 0, 42, 42); r.push_back(0); return r; }(), true,
+         kRelayConnecting, "Log: malformed connection packet from relay come in"},
+        {"from another address", Reply(0, 0, 42, 42), false, kRelayConnecting, nullptr},
+        {"an error code", Reply(3, 0, 42, 42), true, kRelayDisconnected,
+         "Error: host connection request failed with error code {3}"},
+        {"nodes that differ", Reply(0, 0, 42, 43), true, kRelayDisconnected,
+         "Error: host connection request failed host nodeid assignment"},
+        {"a connection out of range", Reply(0, 9, 42, 42), true, kRelayConnecting, "not in the allowed range"},
+        {"a registration", Reply(0, 0, 42, 42), true, kRelayConnectedPending, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        TransportTestClock::Scope clock;
+        RelaySide side;
+        ASSERT_TRUE(side.Register());
+        EXPECT_FALSE(side.Register()) << "a second registration while one is under way";
+        side.Step(1);
+        const std::vector<std::vector<uint8_t>> sent = side.relay.TakeAll();
+        ASSERT_EQ(sent.size(), 1u) << c.what;
+        const std::vector<uint8_t>& request = sent[0];
+        ASSERT_EQ(request.size(), 27u);
+        EXPECT_EQ(request[2], kPacketRelayConnect);
+        EXPECT_EQ(std::vector<uint8_t>(request.begin() + 3, request.begin() + 7), (std::vector<uint8_t>{0, 1, 1, 0}));
+        uint64_t network = 0, source = 0;
+        std::memcpy(&network, &request[7], 8);
+        std::memcpy(&source, &request[15], 8);
+        EXPECT_EQ(network, kNetwork);
+        EXPECT_EQ(source, kSource);
+        EXPECT_EQ(ReadU16(&request[23]), 7);
+        EXPECT_EQ(ReadU16(&request[25]), 0) << "a host registration names no connection";
+
+        CapturedLog log;
+        if (c.fromRelay)
+            side.FromRelay(c.reply);
+        else
+        {
+            RawRelay other;
+            side.host->GetHost()->HandleDatagramForTests(c.reply.data(), static_cast<uint16_t>(c.reply.size()),
+                                                         other.Address(), sizeof(sockaddr_in));
+        }
+        EXPECT_EQ(side.host->GetRelayHostStateForTests(), c.state) << c.what;
+        if (c.log != nullptr)
+        {
+            EXPECT_TRUE(log.Contains(c.log)) << c.what << ": " << log.Text();
+        }
+        const int expectedKind =
+            c.state == kRelayConnectedPending ? kEventConnect : c.state == kRelayDisconnected ? kEventDisconnect : kEventNothing;
+        EXPECT_EQ(side.host->PopRelayHostData(), expectedKind) << c.what;
+        if (c.state == kRelayDisconnected)
+        {
+            EXPECT_EQ(side.host->GetRelayHostStateForTests(), kRelayIdle) << "popped, the record starts again";
+        }
+    }
+}
+
+TEST(ZarnetRelayHost, KeepAlivesThenARelayDisconnectOfAnotherNetworkIgnored)
+{
+    TransportTestClock::Scope clock;
+    RelaySide side;
+    ASSERT_TRUE(side.Register());
+    side.Step(1);
+    side.relay.TakeAll();
+    side.FromRelay(Reply(0, 0, 42, 42));
+    ASSERT_EQ(side.host->PopRelayHostData(), kEventConnect);
+    EXPECT_EQ(side.host->GetRelayHostNodeForTests(), 42);
+    side.Step(4990);
+    EXPECT_TRUE(side.relay.TakeAll().empty()) << "the keep-alive waits RelayPingTimeout";
+    side.Step(20);
+    const std::vector<std::vector<uint8_t>> keepAlive = side.relay.TakeAll();
+    ASSERT_EQ(keepAlive.size(), 1u);
+    EXPECT_EQ(keepAlive[0], (std::vector<uint8_t>{0, 0, kPacketRelayPing, 0, 42}));
+
+    {
+        CapturedLog log;
+        side.FromRelay(RelayDisconnect(kNetwork + 1));
+        EXPECT_TRUE(log.Contains("doesn't match host network")) << log.Text();
+        EXPECT_EQ(side.host->GetRelayHostStateForTests(), kRelayConnected);
+        std::vector<uint8_t> longer = RelayDisconnect(kNetwork);
+        longer.push_back(0);
+        side.FromRelay(longer);
+        EXPECT_TRUE(log.Contains("Log: malformed disconnection packet from relay come in"));
+        EXPECT_EQ(side.host->GetRelayHostStateForTests(), kRelayConnected);
+    }
+    side.FromRelay(RelayDisconnect(kNetwork));
+    EXPECT_EQ(side.host->PopRelayHostData(), kEventDisconnect);
+    EXPECT_EQ(side.host->PopRelayHostData(), kEventNothing);
+}
+
+TEST(ZarnetRelayHost, UnansweredRegistrationGivesUpAndADisconnectNamesTheNode)
+{
+    TransportTestClock::Scope clock;
+    RelaySide side;
+    ASSERT_TRUE(side.Register());
+    size_t requests = 0;
+    for (int i = 0; i < 12 && side.host->GetRelayHostStateForTests() == kRelayConnecting; ++i)
+    {
+        side.Step(5000);
+        requests += side.relay.TakeAll().size();
+    }
+    EXPECT_EQ(requests, 9u) << "ten attempts: nine requests, then the record ends";
+    EXPECT_EQ(side.host->PopRelayHostData(), kEventDisconnect);
+
+    ASSERT_TRUE(side.Register());
+    side.Step(1);
+    side.relay.TakeAll();
+    side.FromRelay(Reply(0, 0, 42, 42));
+    ASSERT_EQ(side.host->PopRelayHostData(), kEventConnect);
+    uint8_t error = 0;
+    EXPECT_TRUE(side.host->DisconnectNetworkHost(error));
+    side.Step(1);
+    const std::vector<std::vector<uint8_t>> sent = side.relay.TakeAll();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], (std::vector<uint8_t>{0, 0, kPacketRelayDisconnect, 0, 42}));
+    EXPECT_EQ(side.host->PopRelayHostData(), kEventDisconnect);
+    {
+        CapturedLog log;
+        EXPECT_FALSE(side.host->DisconnectNetworkHost(error));
+        EXPECT_EQ(error, kErrorWrongOperation);
+        EXPECT_TRUE(log.Contains("Host in the wrong state {1}")) << log.Text();
+    }
+}
+} // namespace RelayHostTests

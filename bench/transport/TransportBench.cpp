@@ -1,0 +1,402 @@
+// 100-byte reliable messages between two hosts on loopback, in one thread through the manager's
+// per-frame update (the main-thread reactor): throughput (a batch sent, then every message
+// received) and the round trip of one message and its answer. Baselines in the same run: ENet's
+// reliable packets through the same steps and raw sendto/recvfrom, the floor. Then the reactor's
+// queue carrying items from one thread to another against boost's spsc_queue.
+#include "Runtime/Networking/MessageQueue.h"
+#include "Runtime/Networking/NetLibraryManager.h"
+
+#include <benchmark/benchmark.h>
+#include <boost/lockfree/spsc_queue.hpp>
+#include <enet/enet.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <cstdint>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace TransportBench
+{
+constexpr int kBatch = 100;
+constexpr int kMessageSize = 100;
+constexpr long kSpinLimit = 50000000;
+
+// ---- The transport ----
+
+struct ZarnetPair
+{
+    Zarnet::NetLibraryManager manager;
+    int a = -1, b = -1;
+    uint16_t toB = 0, toA = 0;
+    std::vector<uint8_t> buffer = std::vector<uint8_t>(2000);
+
+    static ZarnetGlobalProfile Profile()
+    {
+        ZarnetGlobalProfile p;
+        p.ReactorModel = Zarnet::kReactorMainThread;
+        // The shortest pause between send passes the profile takes (10 ms by default).
+        p.ThreadAwakeTimeout = 1;
+        return p;
+    }
+    static ZarnetHostTopology Topology()
+    {
+        ZarnetHostTopology t;
+        t.MaxDefaultConnections = 2;
+        // The shortest send interval a configuration takes: the send pass runs on its timer.
+        t.DefaultConfig.MinUpdateTimeout = 1;
+        t.DefaultConfig.AddChannel(Zarnet::kQosReliable);
+        return t;
+    }
+
+    ZarnetPair() : manager(Profile())
+    {
+        a = manager.AddHost(Topology(), "127.0.0.1", 0);
+        b = manager.AddHost(Topology(), "127.0.0.1", 0);
+        if (a < 0 || b < 0)
+            return;
+        manager.Update();
+        uint8_t error = 0;
+        toB = manager.Connect(a, "127.0.0.1", manager.GetHostForTests(b)->GetHost()->GetPort(), 0, error);
+        bool connectedA = false, connectedB = false;
+        for (long spins = 0; spins < kSpinLimit && !(connectedA && connectedB); ++spins)
+        {
+            manager.Update();
+            int host = -1;
+            uint16_t connection = 0;
+            const int kind = Pop(host, connection);
+            if (kind == Zarnet::kEventConnect)
+            {
+                connectedA = connectedA || host == a;
+                connectedB = connectedB || host == b;
+                if (host == b)
+                    toA = connection;
+            }
+        }
+        if (!(connectedA && connectedB))
+            toB = 0;
+    }
+    bool Ok() const { return toB != 0 && toA != 0; }
+
+    int Pop(int& host, uint16_t& connection)
+    {
+        uint16_t received = 0;
+        uint8_t channel = 0, error = 0;
+        return manager.PopData(host, connection, channel, buffer.data(), static_cast<uint16_t>(buffer.size()),
+                               received, error);
+    }
+    // Runs frames until `count` data events have come to `host`.
+    bool Collect(int toHost, int count)
+    {
+        for (long spins = 0; count > 0 && spins < kSpinLimit; ++spins)
+        {
+            int host = -1;
+            uint16_t connection = 0;
+            const int kind = Pop(host, connection);
+            if (kind == Zarnet::kEventNothing)
+            {
+                manager.Update();
+                continue;
+            }
+            count -= kind == Zarnet::kEventData && host == toHost ? 1 : 0;
+        }
+        return count == 0;
+    }
+};
+
+void ZarnetReliableThroughput(benchmark::State& state)
+{
+    ZarnetPair pair;
+    if (!pair.Ok())
+    {
+        state.SkipWithError("no connection");
+        return;
+    }
+    uint8_t message[kMessageSize] = {};
+    uint8_t error = 0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kBatch; ++i)
+            pair.manager.Send(pair.a, pair.toB, 0, message, kMessageSize, error);
+        if (!pair.Collect(pair.b, kBatch))
+        {
+            state.SkipWithError("messages lost");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(ZarnetReliableThroughput)->Unit(benchmark::kMicrosecond);
+
+void ZarnetRoundTrip(benchmark::State& state)
+{
+    ZarnetPair pair;
+    if (!pair.Ok())
+    {
+        state.SkipWithError("no connection");
+        return;
+    }
+    uint8_t message[kMessageSize] = {};
+    uint8_t error = 0;
+    for (auto _ : state)
+    {
+        pair.manager.Send(pair.a, pair.toB, 0, message, kMessageSize, error);
+        bool ok = pair.Collect(pair.b, 1);
+        pair.manager.Send(pair.b, pair.toA, 0, message, kMessageSize, error);
+        ok = ok && pair.Collect(pair.a, 1);
+        if (!ok)
+        {
+            state.SkipWithError("message lost");
+            return;
+        }
+    }
+}
+BENCHMARK(ZarnetRoundTrip)->Unit(benchmark::kMicrosecond);
+
+// ---- ENet ----
+
+struct EnetPair
+{
+    ENetHost* server = nullptr;
+    ENetHost* client = nullptr;
+    ENetPeer* toServer = nullptr;
+    ENetPeer* toClient = nullptr;
+
+    EnetPair()
+    {
+        enet_initialize();
+        ENetAddress address{};
+        enet_address_set_host(&address, "127.0.0.1");
+        address.port = 0;
+        server = enet_host_create(&address, 4, 1, 0, 0);
+        client = enet_host_create(nullptr, 1, 1, 0, 0);
+        if (server == nullptr || client == nullptr)
+            return;
+        ENetAddress bound{};
+        enet_socket_get_address(server->socket, &bound);
+        enet_address_set_host(&bound, "127.0.0.1");
+        toServer = enet_host_connect(client, &bound, 1, 0);
+        ENetEvent event;
+        for (int i = 0; i < 100000 && (toClient == nullptr || toServer->state != ENET_PEER_STATE_CONNECTED); ++i)
+        {
+            enet_host_service(client, &event, 0);
+            if (enet_host_service(server, &event, 0) > 0 && event.type == ENET_EVENT_TYPE_CONNECT)
+                toClient = event.peer;
+        }
+    }
+    ~EnetPair()
+    {
+        if (client != nullptr)
+            enet_host_destroy(client);
+        if (server != nullptr)
+            enet_host_destroy(server);
+        enet_deinitialize();
+    }
+    EnetPair(const EnetPair&) = delete;
+    EnetPair& operator=(const EnetPair&) = delete;
+    bool Ok() const { return toClient != nullptr && toServer != nullptr; }
+    static bool Collect(ENetHost* receiver, ENetHost* other, int count)
+    {
+        ENetEvent event;
+        for (long spins = 0; count > 0 && spins < kSpinLimit; ++spins)
+        {
+            if (enet_host_service(receiver, &event, 0) > 0)
+            {
+                if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                {
+                    --count;
+                    enet_packet_destroy(event.packet);
+                }
+                continue;
+            }
+            enet_host_service(other, &event, 0);
+        }
+        return count == 0;
+    }
+};
+
+void EnetReliableThroughput(benchmark::State& state)
+{
+    EnetPair pair;
+    if (!pair.Ok())
+    {
+        state.SkipWithError("no connection");
+        return;
+    }
+    char message[kMessageSize] = {};
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kBatch; ++i)
+            enet_peer_send(pair.toServer, 0, enet_packet_create(message, kMessageSize, ENET_PACKET_FLAG_RELIABLE));
+        enet_host_flush(pair.client);
+        if (!EnetPair::Collect(pair.server, pair.client, kBatch))
+        {
+            state.SkipWithError("packets lost");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(EnetReliableThroughput)->Unit(benchmark::kMicrosecond);
+
+void EnetRoundTrip(benchmark::State& state)
+{
+    EnetPair pair;
+    if (!pair.Ok())
+    {
+        state.SkipWithError("no connection");
+        return;
+    }
+    char message[kMessageSize] = {};
+    for (auto _ : state)
+    {
+        enet_peer_send(pair.toServer, 0, enet_packet_create(message, kMessageSize, ENET_PACKET_FLAG_RELIABLE));
+        enet_host_flush(pair.client);
+        bool ok = EnetPair::Collect(pair.server, pair.client, 1);
+        enet_peer_send(pair.toClient, 0, enet_packet_create(message, kMessageSize, ENET_PACKET_FLAG_RELIABLE));
+        enet_host_flush(pair.server);
+        ok = ok && EnetPair::Collect(pair.client, pair.server, 1);
+        if (!ok)
+        {
+            state.SkipWithError("packet lost");
+            return;
+        }
+    }
+}
+BENCHMARK(EnetRoundTrip)->Unit(benchmark::kMicrosecond);
+
+// ---- Raw datagrams: the floor ----
+
+struct RawSocket
+{
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    sockaddr_in address{};
+
+    RawSocket()
+    {
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+        socklen_t length = sizeof(address);
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    }
+    ~RawSocket() { close(fd); }
+    RawSocket(const RawSocket&) = delete;
+    RawSocket& operator=(const RawSocket&) = delete;
+    void SendTo(const uint8_t* data, size_t size, const RawSocket& to) const
+    {
+        sendto(fd, data, size, 0, reinterpret_cast<const sockaddr*>(&to.address), sizeof(to.address));
+    }
+    bool Receive(uint8_t* buffer, size_t size) const { return recvfrom(fd, buffer, size, 0, nullptr, nullptr) > 0; }
+};
+
+void RawDatagramThroughput(benchmark::State& state)
+{
+    RawSocket a, b;
+    uint8_t message[kMessageSize] = {};
+    uint8_t buffer[2048];
+    for (auto _ : state)
+    {
+        // In slices the receive buffer holds, so that the floor loses nothing.
+        for (int sent = 0; sent < kBatch; sent += 50)
+        {
+            for (int i = 0; i < 50; ++i)
+                a.SendTo(message, sizeof(message), b);
+            for (int got = 0; got < 50;)
+                got += b.Receive(buffer, sizeof(buffer)) ? 1 : 0;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(RawDatagramThroughput)->Unit(benchmark::kMicrosecond);
+
+void RawDatagramRoundTrip(benchmark::State& state)
+{
+    RawSocket a, b;
+    uint8_t message[kMessageSize] = {};
+    uint8_t buffer[2048];
+    for (auto _ : state)
+    {
+        a.SendTo(message, sizeof(message), b);
+        while (!b.Receive(buffer, sizeof(buffer)))
+        {
+        }
+        b.SendTo(message, sizeof(message), a);
+        while (!a.Receive(buffer, sizeof(buffer)))
+        {
+        }
+    }
+}
+BENCHMARK(RawDatagramRoundTrip)->Unit(benchmark::kMicrosecond);
+
+// ---- Queues across two threads ----
+
+constexpr uintptr_t kItems = 1'000'000;
+
+int* AsItem(uintptr_t i)
+{
+    return reinterpret_cast<int*>(i); // a tagged value, never dereferenced
+}
+
+void ZarnetMessageQueueTwoThreads(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        Zarnet::MessageQueue<int> queue(255);
+        std::thread producer(
+            [&]
+            {
+                for (uintptr_t i = 1; i <= kItems; ++i)
+                    while (!queue.ProducerPushBack(AsItem(i)))
+                    {
+                    }
+            });
+        uintptr_t sum = 0;
+        for (uintptr_t got = 0; got < kItems;)
+        {
+            if (int* item = queue.ConsumerPopFront())
+            {
+                sum += reinterpret_cast<uintptr_t>(item);
+                ++got;
+            }
+        }
+        producer.join();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(ZarnetMessageQueueTwoThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BoostSpscQueueTwoThreads(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        boost::lockfree::spsc_queue<int*, boost::lockfree::capacity<256>> queue;
+        std::thread producer(
+            [&]
+            {
+                for (uintptr_t i = 1; i <= kItems; ++i)
+                    while (!queue.push(AsItem(i)))
+                    {
+                    }
+            });
+        uintptr_t sum = 0;
+        for (uintptr_t got = 0; got < kItems;)
+        {
+            int* item = nullptr;
+            if (queue.pop(item))
+            {
+                sum += reinterpret_cast<uintptr_t>(item);
+                ++got;
+            }
+        }
+        producer.join();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BoostSpscQueueTwoThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+} // namespace TransportBench
