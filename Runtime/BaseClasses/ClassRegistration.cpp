@@ -28,6 +28,7 @@
 #include "Runtime/Graphics/Billboard/BillboardRenderer.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/LOD/LODGroup.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/LineRenderer.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
@@ -130,6 +131,7 @@ void RegisterAllClassesIPhone()
     RegisterClass_Light();
     RegisterClass_RenderSettings();
     RegisterClass_LightProbes();
+    RegisterClass_LightmapSettings();
     RegisterClass_SpriteRenderer();
     RegisterClass_LineRenderer();
     RegisterClass_TrailRenderer();

@@ -4,8 +4,10 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 class AABB;
+class AwakeFromLoadQueue;
 class Camera;
 class LODGroupManager;
+struct RemapLightmapIndex;
 namespace Orvane
 {
 class GameObject;
@@ -24,4 +26,12 @@ public:
     virtual void CollectLODGroupManagers(const Camera&, LODGroupManager**, int) {}
     // The world box of the terrain on the game object; false when it carries none.
     virtual bool GetTerrainWorldAABB(const Orvane::GameObject&, AABB&) const { return false; }
+    // An additively loaded scene's terrains take their lightmap indices past the current ones.
+    virtual void OffsetLightmapIndices(const AwakeFromLoadQueue&, int bakedOffset, int realtimeOffset)
+    {
+        (void)bakedOffset;
+        (void)realtimeOffset;
+    }
+    // A scene was unloaded: the terrains behind it move their indices as the remaps say.
+    virtual void OffsetLightmapIndices(const RemapLightmapIndex&, const RemapLightmapIndex&) {}
 };
