@@ -28,6 +28,7 @@
 #include "Runtime/Graphics/Billboard/BillboardRenderer.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/LOD/LODGroup.h"
+#include "Runtime/Graphics/LightProbeGroup.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/LineRenderer.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -132,6 +133,7 @@ void RegisterAllClassesIPhone()
     RegisterClass_RenderSettings();
     RegisterClass_LightProbes();
     RegisterClass_LightmapSettings();
+    RegisterClass_LightProbeGroup();
     RegisterClass_SpriteRenderer();
     RegisterClass_LineRenderer();
     RegisterClass_TrailRenderer();

@@ -144,6 +144,9 @@ void DilateAndDownsample(const ImageReference& image, int passes, int steps, Col
         height /= 2;
         stride /= 2;
     }
+    // Halved to nothing: the caller's output may be empty (and its pointer null).
+    if (width <= 0 || height <= 0)
+        return;
     for (int y = 0; y < height; ++y)
         std::memcpy(out + static_cast<size_t>(y) * width, first + static_cast<size_t>(y) * stride,
                     static_cast<size_t>(width) * 4);

@@ -325,27 +325,60 @@ std::string EnlightenSceneMapping::CheckConsistency() const
     const int64_t renderers = static_cast<int64_t>(m_Renderers.size());
     const int64_t systems = static_cast<int64_t>(m_Systems.size());
     const int64_t atlases = static_cast<int64_t>(m_SystemAtlases.size());
+    // The renderer runs tile the list in system order, each naming its own system: the cut-out of
+    // a scene removes one block and shifts everything behind it by the same amounts.
     int64_t runEnd = 0;
     for (int64_t s = 0; s < systems; ++s)
     {
         const EnlightenSystemInformation& system = m_Systems[s];
         const int64_t begin = system.rendererIndex;
         const int64_t end = begin + system.rendererSize;
-        // Runs follow each other in system order: the cut-out of a scene removes one block.
-        if (begin < runEnd || end > renderers)
-            return Format("system %lld has renderers [%lld, %lld) outside the list of %lld or before the previous "
-                          "system's",
+        if (begin != runEnd || end > renderers)
+            return Format("system %lld has renderers [%lld, %lld), not following the previous run within the %lld",
                           static_cast<long long>(s), static_cast<long long>(begin), static_cast<long long>(end),
                           static_cast<long long>(renderers));
+        for (int64_t r = begin; r < end; ++r)
+            if (m_Renderers[r].systemId != s)
+                return Format("renderer %lld in the run of system %lld names system %d", static_cast<long long>(r),
+                              static_cast<long long>(s), m_Renderers[r].systemId);
         runEnd = end;
         if (system.atlasIndex < 0 || system.atlasIndex >= atlases)
             return Format("system %lld names atlas %d of %lld", static_cast<long long>(s), system.atlasIndex,
                           static_cast<long long>(atlases));
     }
-    for (int64_t i = 0; i < renderers; ++i)
-        if (m_Renderers[i].systemId < 0 || m_Renderers[i].systemId >= systems)
-            return Format("renderer %lld names system %d of %lld", static_cast<long long>(i), m_Renderers[i].systemId,
-                          static_cast<long long>(systems));
+    if (runEnd != renderers)
+        return Format("%lld renderers lie outside every system's run", static_cast<long long>(renderers - runEnd));
+    // Each scene's systems use one run of atlases from the end of the previous scene's run, so
+    // that cutting a scene out removes exactly its atlases. Without ranges the table is one scene.
+    dynamic_array<SceneRange> whole;
+    const dynamic_array<SceneRange>* ranges = &m_SceneRanges;
+    if (m_SceneRanges.empty())
+    {
+        InitializeMainSceneRange(0, static_cast<int>(systems), whole);
+        ranges = &whole;
+    }
+    int64_t nextSystem = 0, nextAtlas = 0;
+    for (const SceneRange& range : *ranges)
+    {
+        if (range.first != nextSystem || range.count < 0 || range.first + int64_t(range.count) > systems)
+            return Format("scene range (%d, %d) does not follow the previous one within %lld systems", range.first,
+                          range.count, static_cast<long long>(systems));
+        int64_t low = atlases, high = nextAtlas;
+        for (int64_t s = range.first; s < range.first + int64_t(range.count); ++s)
+        {
+            low = std::min<int64_t>(low, m_Systems[s].atlasIndex);
+            high = std::max<int64_t>(high, m_Systems[s].atlasIndex + 1);
+        }
+        if (range.count > 0 && low != nextAtlas)
+            return Format("the systems of scene range %d start at atlas %lld, not %lld", range.first,
+                          static_cast<long long>(low), static_cast<long long>(nextAtlas));
+        nextSystem = range.first + int64_t(range.count);
+        nextAtlas = high;
+    }
+    if (nextSystem != systems || nextAtlas != atlases)
+        return Format("%lld systems and %lld atlases, the scene ranges cover %lld and %lld",
+                      static_cast<long long>(systems), static_cast<long long>(atlases),
+                      static_cast<long long>(nextSystem), static_cast<long long>(nextAtlas));
     for (int64_t i = 0; i < atlases; ++i)
     {
         const EnlightenSystemAtlasInformation& atlas = m_SystemAtlases[i];

@@ -245,6 +245,12 @@ TEST(EnlightenSceneMapping, TheConsistencyCheckNamesEachKindOfFault)
         {"run past the renderers", [](EnlightenSceneMapping& m) { m.Systems()[1].rendererSize = 9; }},
         {"atlas out of range", [](EnlightenSceneMapping& m) { m.Systems()[0].atlasIndex = 3; }},
         {"renderer's system", [](EnlightenSceneMapping& m) { m.Renderers()[0].systemId = -1; }},
+        {"renderer outside every run",
+         [](EnlightenSceneMapping& m) { m.Renderers().push_back(EnlightenRendererInformation()); }},
+        {"renderer naming another system in a run", [](EnlightenSceneMapping& m) { m.Renderers()[1].systemId = 0; }},
+        // An atlas no system uses would survive the cut-out of its scene.
+        {"atlas no system uses",
+         [](EnlightenSceneMapping& m) { m.SystemAtlases().push_back(EnlightenSystemAtlasInformation()); }},
         {"negative atlas size", [](EnlightenSceneMapping& m) { m.SystemAtlases()[0].atlasSize = -4; }},
         {"terrain past the systems",
          [](EnlightenSceneMapping& m)
