@@ -33,7 +33,7 @@ void SafeReadAsVersion(Object& object, const dynamic_array<uint8_t>& bytes, bool
     tree.GetNode(0).m_Version = static_cast<int16_t>(version);
     MemoryCacheReader cacher(bytes);
     SafeBinaryRead reader;
-    CachedReader& cache = reader.Init(tree.Root(), 0, int64_t(bytes.size()), swap ? kSwapEndianess : 0);
+    CachedReader& cache = reader.Init(tree.Root(), 0, int64_t(bytes.size()), swap ? TransferInstructionFlags(kSwapEndianess) : TransferInstructionFlags(0));
     cache.InitRead(cacher, 0, bytes.size());
     object.VirtualRedirectTransfer(reader);
     cache.End();

@@ -5,6 +5,8 @@
 
 // Stored at version 2; the checked read upgrades version 1, whose environment lighting was one
 // bool.
+#include "Runtime/Serialize/SerializeUtility.h"
+
 struct GISettings
 {
     float m_BounceScale = 1.0f;

@@ -152,7 +152,9 @@ TEST(GITextureOperations, DilationKeepsCoveredTexelsGrowsOnePerPassAndStaysInsid
             const bool inside = x >= 2 && x <= 6 && y >= 2 && y <= 6;
             EXPECT_EQ(out[y * 9 + x].a != 0, inside) << x << "," << y;
             if (inside)
+            {
                 EXPECT_EQ(out[y * 9 + x].r, 255) << x << "," << y;
+            }
         }
 
     // Left half chart 1 (covered only at its edge), right half chart 2: no bleeding across.
