@@ -6,6 +6,10 @@
 #include "Runtime/Math/Vector3.h"
 
 class ImageReference;
+namespace Orvane
+{
+class Material;
+}
 
 namespace gi
 {
@@ -29,4 +33,9 @@ private:
     SphericalHarmonicsL2& m_Target;
     float m_Intensity;
 };
+
+// Renders the sky material into a 128 x 128 target once per cube face (half float where the
+// device can, else 8 bits), reads each face back and integrates it. `result` is zeroed first;
+// false (a black probe) without a material, render-texture support, a valid device or a target.
+bool BakeAmbientProbe(Orvane::Material* skybox, SphericalHarmonicsL2& result, float intensity);
 } // namespace gi
