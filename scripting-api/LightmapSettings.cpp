@@ -97,7 +97,7 @@ LightProbesRef LightmapSettings::get_lightProbes()
 void LightmapSettings::set_lightProbes(const LightProbesRef& value)
 {
     if (::LightmapSettings* settings = GetLightmapSettingsPtr())
-        settings->SetLightProbesAsset(value ? &value.Native() : nullptr);
+        settings->SetLightProbes(value ? &value.Native() : nullptr);
 }
 
 int LightmapSettings::get_bakedColorSpace()

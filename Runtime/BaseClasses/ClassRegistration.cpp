@@ -29,6 +29,8 @@
 #include "Runtime/Graphics/Billboard/BillboardRenderer.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/LOD/LODGroup.h"
+#include "Runtime/Graphics/LightProbeGroup.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/LineRenderer.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
@@ -132,6 +134,8 @@ void RegisterAllClassesIPhone()
     RegisterClass_Light();
     RegisterClass_RenderSettings();
     RegisterClass_LightProbes();
+    RegisterClass_LightmapSettings();
+    RegisterClass_LightProbeGroup();
     RegisterClass_SpriteRenderer();
     RegisterClass_LineRenderer();
     RegisterClass_TrailRenderer();

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Camera/ReflectionProbes.h"
+#include "Runtime/GI/AmbientProbeBaker.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
@@ -316,6 +317,11 @@ void RenderSettings::ApplyLightChanges(int type)
 
 void RenderSettings::CalculateAmbientProbeFromSkybox()
 {
+    // A bake that cannot run (no device, no render textures) keeps the stored probe rather than
+    // replacing the scene's ambient with black.
+    SphericalHarmonicsL2 baked;
+    if (gi::BakeAmbientProbe(GetSkyboxMaterial(), baked, m_AmbientIntensity))
+        m_AmbientProbe = baked;
     UpdateFinalAmbientProbe();
 }
 

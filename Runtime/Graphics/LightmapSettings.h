@@ -1,20 +1,30 @@
 #pragma once
-// The scene's lightmap settings as culling and lighting ask them: whether the scene has light
-// probes baked and their tetrahedra built, the light-probe asset and the realtime probe scale. Until scenes load a
-// light probe asset the current settings are whatever was installed (tests install one); with none, no probes exist.
+// LightmapSettings: the level manager every scene file carries once. It owns the scene's baked
+// lightmaps, the light-probe asset, the lightmaps mode, the GI settings, the realtime-GI scene
+// mapping and the realtime-GI CPU budget. One instance is current (manager context slot 25);
+// a scene loaded additively merges its lightmaps, GI systems and probes into it and shifts its
+// renderers' lightmap indices to match; an unloaded scene's share is cut out again and the
+// indices of the scenes behind it move back.
+#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/EnlightenSceneMapping.h"
+#include "Runtime/Graphics/GISettings.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstddef>
 
+class AwakeFromLoadQueue;
 class LightProbes;
 class Texture2D;
+struct SphericalHarmonicsL2;
+struct Vector3f;
 
 // One baked lightmap: the lightmap and its second (directional or indirect) texture.
 struct LightmapData
 {
+    DECLARE_SERIALIZE(LightmapData)
     PPtr<Texture2D> m_Lightmap;
     PPtr<Texture2D> m_IndirectLightmap;
 };
@@ -34,23 +44,6 @@ struct RealtimeLightmapIDData
     TextureID normal;
 };
 
-// How realtime global illumination lights the scene.
-struct GISettings
-{
-    float m_BounceScale = 1.0f;
-    // Scale of indirect light; also applied to every light-probe lookup.
-    float m_IndirectOutputScale = 1.0f;
-    float m_AlbedoBoost = 1.0f;
-    // The change below which realtime GI does not update.
-    float m_TemporalCoherenceThreshold = 1.0f;
-    // 0 realtime environment lighting, 1 baked.
-    unsigned m_EnvironmentLightingMode = 0;
-    bool m_EnableBakedLightmaps = true;
-    bool m_EnableRealtimeLightmaps = true;
-
-    void Reset() { *this = GISettings(); }
-};
-
 // 0 non-directional, 1 combined directional, 2 separate directional.
 enum LightmapsMode : int
 {
@@ -59,20 +52,44 @@ enum LightmapsMode : int
     kSeparateDirectionalLightmapsMode = 2,
 };
 
-class LightmapSettings
+// At most this many baked lightmaps over all loaded scenes: 0xFFFE and 0xFFFF mark renderers.
+constexpr int kMaxLightmaps = 65533;
+
+class LightmapSettings : public LevelGameManager
 {
+    ORVANE_DECLARE_OBJECT(LightmapSettings, LevelGameManager, 157, "LightmapSettings")
+    ORVANE_DECLARE_OBJECT_SERIALIZE()
 public:
+    LightmapSettings(MemLabelIdentifier label, ObjectCreationMode mode);
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void CheckConsistency() override {}
+    // The mode, the realtime budget and the GI settings back to their defaults; the lightmaps and
+    // probes stay.
+    void Reset() override;
+
     // The scene's light-probe asset; null without one.
     LightProbes* GetLightProbes() const;
-    void SetLightProbesAsset(LightProbes* probes);
+    void SetLightProbes(LightProbes* probes);
+    // The asset resolves and holds probes / tetrahedra.
+    bool AreLightProbesBaked() const;
+    bool HasLightProbeTetrahedra() const;
+    // Probe lookups scaled by the indirect output scale; callers first ask AreLightProbesBaked (and
+    // HasLightProbeTetrahedra to interpolate). tetrahedronIndex is the search hint, updated.
+    void GetInterpolatedLightProbe(const Vector3f& position, int& tetrahedronIndex, SphericalHarmonicsL2& out) const;
+    void GetNonInterpolatedLightProbe(int probeIndex, SphericalHarmonicsL2& out) const;
+
     // Scale of realtime probe lighting over the baked.
     float GetIndirectOutputScale() const { return m_GISettings.m_IndirectOutputScale; }
     void SetIndirectOutputScale(float scale) { m_GISettings.m_IndirectOutputScale = scale; }
     GISettings& GetGISettings() { return m_GISettings; }
     const GISettings& GetGISettings() const { return m_GISettings; }
+    EnlightenSceneMapping& GetEnlightenSceneMapping() { return m_EnlightenSceneMapping; }
+    const EnlightenSceneMapping& GetEnlightenSceneMapping() const { return m_EnlightenSceneMapping; }
 
     const dynamic_array<LightmapData>& GetLightmaps() const { return m_Lightmaps; }
-    // Replaces the lightmaps and rebuilds their texture cache.
+    const dynamic_array<SceneRange>& GetLightmapSceneRanges() const { return m_LightmapSceneRanges; }
+    // Replaces the lightmaps and forgets which scene owned which: a later unload removes none.
     void SetLightmaps(const dynamic_array<LightmapData>& lightmaps);
     // Resolves every lightmap's two textures again; one that is gone binds the black texture.
     void Rebuild();
@@ -90,32 +107,43 @@ public:
     // The caller keeps the mode within 0..2.
     void SetLightmapsMode(int mode) { m_LightmapsMode = mode; }
     int GetRuntimeCPUUsage() const { return m_RuntimeCPUUsage; }
-    // The mode, the realtime budget and the GI settings back to their defaults; the lightmaps and
-    // probes stay.
-    void Reset();
 
-    bool HasLightProbeTetrahedra() const { return m_HasLightProbeTetrahedra; }
-    bool AreLightProbesBaked() const { return m_LightProbesBaked; }
-    void SetLightProbes(bool hasTetrahedra, bool baked)
-    {
-        m_HasLightProbeTetrahedra = hasTetrahedra;
-        m_LightProbesBaked = baked;
-    }
+    // ---- Scenes ----
+    // Appends a scene's lightmaps and their range; refused past kMaxLightmaps, with an error.
+    void AppendLightmaps(int sceneHandle, const dynamic_array<LightmapData>& lightmaps);
+    // Cuts a scene's lightmaps out; how the baked indices behind them move.
+    RemapLightmapIndex RemoveLightmaps(int sceneHandle);
+    // Everything present belongs to this one scene.
+    void SetSceneHandle(int sceneHandle);
+    // Merges the settings found in an additively loaded scene's queue into these.
+    void MergeLightmapData(int sceneHandle, const AwakeFromLoadQueue& queue);
+    // Cuts an unloaded scene's lightmaps and GI systems out and shifts the renderers behind them.
+    void DidUnloadScene(int sceneHandle);
+
+    static void InitializeClass();
+    static void CleanupClass();
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
 private:
     dynamic_array<LightmapTexturePair> m_LightmapTextures;
     dynamic_array<RealtimeLightmapIDData> m_DynamicGILightmapTextures;
     LightmapTexturePair m_EmptyLightmapTextures;
     RealtimeLightmapIDData m_EmptyDynamicGILightmapTextures;
-    bool m_HasLightProbeTetrahedra = false;
-    bool m_LightProbesBaked = false;
     PPtr<LightProbes> m_LightProbes;
     dynamic_array<LightmapData> m_Lightmaps;
+    dynamic_array<SceneRange> m_LightmapSceneRanges;
     int m_LightmapsMode = kCombinedDirectionalLightmapsMode;
-    int m_RuntimeCPUUsage = 25;
     GISettings m_GISettings;
+    EnlightenSceneMapping m_EnlightenSceneMapping;
+    int m_RuntimeCPUUsage = 25;
 };
 
 // The current scene's settings; null when the scene has none.
 LightmapSettings* GetLightmapSettingsPtr();
-void SetLightmapSettingsPtr(LightmapSettings* settings);
+LightmapSettings& GetLightmapSettings();
+const GISettings& GetGISettings();
+// The texture's ID, or the built-in black texture's for null.
+TextureID GetTextureIDOrBlackFallback(Texture2D* texture);
+void RegisterClass_LightmapSettings();

@@ -21,4 +21,8 @@ public:
     // Updates done within the frame that asks for them instead of on the worker threads.
     virtual bool GetSynchronousMode() const = 0;
     virtual void SetSynchronousMode(bool synchronous) = 0;
+    // A scene finished loading: load the GI data of its systems and probe sets.
+    virtual void SyncRuntimeData(int sceneHandle) { (void)sceneHandle; }
+    // A scene's systems were cut out: drop the data no system names any more (empty path).
+    virtual void SyncRuntimeData(const char* dataPath) { (void)dataPath; }
 };

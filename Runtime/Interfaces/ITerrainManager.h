@@ -4,10 +4,12 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 class AABB;
+class AwakeFromLoadQueue;
 class Camera;
 class LODGroupManager;
 class Object;
 struct Vector3f;
+struct RemapLightmapIndex;
 namespace Orvane
 {
 class GameObject;
@@ -34,4 +36,12 @@ public:
         (void)terrainData, (void)position, (void)point, (void)height;
         return false;
     }
+    // An additively loaded scene's terrains take their lightmap indices past the current ones.
+    virtual void OffsetLightmapIndices(const AwakeFromLoadQueue&, int bakedOffset, int realtimeOffset)
+    {
+        (void)bakedOffset;
+        (void)realtimeOffset;
+    }
+    // A scene was unloaded: the terrains behind it move their indices as the remaps say.
+    virtual void OffsetLightmapIndices(const RemapLightmapIndex&, const RemapLightmapIndex&) {}
 };

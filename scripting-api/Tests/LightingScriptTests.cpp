@@ -3,6 +3,8 @@
 // layer, the baked probes' count check, the lightmap settings' mode and list, and realtime GI
 // with and without a runtime (clamps and argument checks holding either way; terrain rectangles
 // normalised by the alphamap size).
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
@@ -70,12 +72,14 @@ protected:
     void SetUp() override
     {
         ScriptingApiTest::SetUp();
-        SetLightmapSettingsPtr(&m_Settings);
+        m_Settings = ObjectTransferTesting::Produce<::LightmapSettings>();
+        SetManagerPtrInContext(ManagerContext::kLightmapSettings, m_Settings);
     }
     void TearDown() override
     {
         SetIEnlighten(nullptr);
-        SetLightmapSettingsPtr(nullptr);
+        SetManagerPtrInContext(ManagerContext::kLightmapSettings, nullptr);
+        DestroySingleObject(m_Settings);
         ScriptingApiTest::TearDown();
     }
     ::Light& MakeLight(const char* name)
@@ -96,7 +100,7 @@ protected:
         return *static_cast<T*>(Object::Produce(T::kClassID, 0, kMemDefault, kCreateObjectDefault));
     }
 
-    ::LightmapSettings m_Settings;
+    ::LightmapSettings* m_Settings = nullptr;
 };
 
 // Out-of-range enumerations raise and leave the light as it was; values in range go through.
@@ -265,7 +269,7 @@ TEST_F(LightingScriptTest, TheLightmapsModeIsCheckedAndTheListKeepsItsTexturesBy
                 [&] { ScriptLightmapSettings::set_lightmapsMode(static_cast<OrvaneEngine::LightmapsMode>(refused)); }),
             "ArgumentException: Invalid value for lightmaps mode")
             << refused;
-        EXPECT_EQ(m_Settings.GetLightmapsMode(), 2) << refused;
+        EXPECT_EQ(m_Settings->GetLightmapsMode(), 2) << refused;
     }
 
     ::Texture2D& far = Produce<::Texture2D>();
@@ -275,8 +279,8 @@ TEST_F(LightingScriptTest, TheLightmapsModeIsCheckedAndTheListKeepsItsTexturesBy
     maps[0].set_lightmapNear(&near);
     maps[1].set_lightmapFar(&near);
     ScriptLightmapSettings::set_lightmaps(maps);
-    ASSERT_EQ(m_Settings.GetLightmaps().size(), 2u);
-    EXPECT_EQ(m_Settings.GetLightmaps()[0].m_IndirectLightmap.GetInstanceID(), near.GetInstanceID());
+    ASSERT_EQ(m_Settings->GetLightmaps().size(), 2u);
+    EXPECT_EQ(m_Settings->GetLightmaps()[0].m_IndirectLightmap.GetInstanceID(), near.GetInstanceID());
     DestroySingleObject(&near);
     const std::vector<OrvaneEngine::LightmapData> read = ScriptLightmapSettings::get_lightmaps();
     ASSERT_EQ(read.size(), 2u);
@@ -289,7 +293,7 @@ TEST_F(LightingScriptTest, TheLightmapsModeIsCheckedAndTheListKeepsItsTexturesBy
     ScriptLightmapSettings::Reset();
     EXPECT_EQ(ScriptLightmapSettings::get_lightmapsMode(), OrvaneEngine::LightmapsMode::CombinedDirectional);
     EXPECT_EQ(DynamicGI::get_indirectScale(), 1.0f);
-    EXPECT_EQ(m_Settings.GetLightmaps().size(), 2u) << "the lightmaps stay";
+    EXPECT_EQ(m_Settings->GetLightmaps().size(), 2u) << "the lightmaps stay";
 }
 
 TEST_F(LightingScriptTest, TheIndirectScaleIsClampedToFiveWithAWarning)
@@ -315,7 +319,7 @@ TEST_F(LightingScriptTest, TheIndirectScaleIsClampedToFiveWithAWarning)
     DynamicGI::set_indirectScale(7.0f);
     EXPECT_TRUE(log.Contains("Clamping DynamicGI.indirectScale to 0-5 range, was set to 7.000000.")) << log.Text();
     DynamicGI::set_updateThreshold(0.25f);
-    EXPECT_EQ(m_Settings.GetGISettings().m_TemporalCoherenceThreshold, 0.25f);
+    EXPECT_EQ(m_Settings->GetGISettings().m_TemporalCoherenceThreshold, 0.25f);
 }
 
 // With no runtime nothing is scheduled and the flag reads false, but the terrain checks hold;

@@ -387,7 +387,7 @@ void ForwardShaderRenderLoop::PerformRendering(JobFence& sortFence, bool disable
     }
 
     // Without a scene's settings objects draw as unlightmapped, with the settings' defaults.
-    static const LightmapSettings s_NoLightmaps;
+    static const LightmapSettings s_NoLightmaps(kMemBaseObject, kCreateObjectDefault);
     const LightmapSettings* lightmapSettings = GetLightmapSettingsPtr();
     const LightmapSettings& lightmaps = lightmapSettings != nullptr ? *lightmapSettings : s_NoLightmaps;
     SetupLightmaps(lightmaps, context);

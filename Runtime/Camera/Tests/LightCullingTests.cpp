@@ -1,3 +1,6 @@
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
@@ -5,6 +8,7 @@
 #include "Runtime/Camera/Culling/PerObjectLightCulling.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/ShadowCulling.h"
@@ -263,19 +267,30 @@ TEST_F(PerObjectLightsTest, AProbeLitObjectSkipsBakedLightsOnlyWhileTheScenesPro
         {"baked and built", true, true, true, 1, {1}},
         {"baked and built, vertex lit", true, true, true, 0, {0, 1}},
     };
+    // The settings and the probe asset are objects: the probe reference resolves through the registry.
+    ObjectModelTesting::StartObjectModel(&ObjectModelTesting::RegisterTestClasses);
     for (const Case& c : cases)
     {
-        LightmapSettings settings;
-        settings.SetLightProbes(c.tetrahedra, c.baked);
-        SetLightmapSettingsPtr(c.hasSettings ? &settings : nullptr);
+        // A probe asset with one probe when baked and one tetrahedron when built.
+        LightProbes* probes = ObjectTransferTesting::Produce<LightProbes>();
+        if (c.baked)
+            probes->GetData().m_Positions.push_back(Vector3f(0.0f, 0.0f, 0.0f));
+        if (c.tetrahedra)
+            probes->GetData().m_Tetrahedralization.m_Tetrahedra.push_back(Tetrahedron());
+        LightmapSettings* settings = ObjectTransferTesting::Produce<LightmapSettings>();
+        settings->SetLightProbes(probes);
+        SetManagerPtrInContext(ManagerContext::kLightmapSettings, c.hasSettings ? settings : nullptr);
         ProbeLitRenderer renderer;
         dynamic_array<VisibleNode> nodes(kMemTempJobAlloc);
         nodes.push_back(NodeAt(renderer, Vector3f(0, 0, 0)));
         PerObjectOutput out;
         CullPerObject(c.path, nodes, m_Lights, out);
         EXPECT_EQ(out.LightsOf(0), c.lit) << c.name;
-        SetLightmapSettingsPtr(nullptr);
+        SetManagerPtrInContext(ManagerContext::kLightmapSettings, nullptr);
+        DestroySingleObject(settings);
+        DestroySingleObject(probes);
     }
+    ObjectModelTesting::StopObjectModel();
 }
 
 TEST_F(PerObjectLightsTest, WithoutLightsOrNodesNothingIsScheduledAndTheListsStayEmpty)

@@ -1,6 +1,8 @@
 // Lightmaps in the forward loop on Mesa: an object's baked and realtime lightmap indices pick
 // the lightmap keywords and textures its base pass samples, the settings' decode values reach
 // the pass, and one object's lightmap never leaks into the next object's draw.
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -65,13 +67,15 @@ protected:
             return;
         StartQualitySettings();
         loop.reset(CreateRenderLoop(*camera));
-        SetLightmapSettingsPtr(&settings);
+        settings = ObjectTransferTesting::Produce<LightmapSettings>();
+        SetManagerPtrInContext(ManagerContext::kLightmapSettings, settings);
     }
     void TearDown() override
     {
         if (started)
         {
-            SetLightmapSettingsPtr(nullptr);
+            SetManagerPtrInContext(ManagerContext::kLightmapSettings, nullptr);
+            DestroySingleObject(settings);
             loop.reset();
         }
         ScenePassTest::TearDown();
@@ -111,7 +115,7 @@ protected:
         void operator()(RenderLoop* l) const { DeleteRenderLoop(l); }
     };
     std::unique_ptr<RenderLoop, LoopDeleter> loop;
-    LightmapSettings settings;
+    LightmapSettings* settings = nullptr;
 };
 
 TEST_F(ForwardLoopLightmapTest, AnObjectsLightmapIndicesPickItsKeywordsAndTextures)
@@ -126,9 +130,9 @@ TEST_F(ForwardLoopLightmapTest, AnObjectsLightmapIndicesPickItsKeywordsAndTextur
     dynamic_array<LightmapData> lightmaps(kMemTempAlloc);
     lightmaps.push_back(LightmapData{PPtr<Texture2D>(red), PPtr<Texture2D>(yellow)});
     lightmaps.push_back(LightmapData{PPtr<Texture2D>(green), PPtr<Texture2D>(yellow)});
-    settings.SetLightmaps(lightmaps);
+    settings->SetLightmaps(lightmaps);
     const RealtimeLightmapIDData atlas = {MakeTexture(255, 255, 255)->GetTextureID(), TextureID(), TextureID()};
-    settings.SetDynamicGILightmapTextures(&atlas, 1);
+    settings->SetDynamicGILightmapTextures(&atlas, 1);
 
     struct Case
     {
@@ -157,7 +161,7 @@ TEST_F(ForwardLoopLightmapTest, AnObjectsLightmapIndicesPickItsKeywordsAndTextur
     {
         nodes.clear();
         renderers.clear();
-        settings.SetLightmapsMode(c.mode);
+        settings->SetLightmapsMode(c.mode);
         // The lightmapped object on the left; an unlightmapped one drawn after it on the right
         // (same state but for the lightmap, so the lightmap must not stay set for it).
         AddNode({material}, 5.0f, -1.0f, 0.0f, 1.0f);
@@ -201,11 +205,11 @@ TEST_F(ForwardLoopLightmapTest, LightmapKeywordsAreOneOfEachGroupAndFollowTheMod
         context.keywords.Enable(keywords::Create(name));
     for (const Case& c : cases)
     {
-        settings.SetLightmapsMode(c.mode);
+        settings->SetLightmapsMode(c.mode);
         LightmapIndices indices;
         indices.indices[kStaticLightmap] = static_cast<uint16_t>(c.baked);
         indices.indices[kDynamicLightmap] = static_cast<uint16_t>(c.realtime);
-        SetupObjectLightmaps(settings, indices, context);
+        SetupObjectLightmaps(*settings, indices, context);
         for (const char* name : all)
         {
             const bool expected =
@@ -221,23 +225,23 @@ TEST_F(ForwardLoopLightmapTest, TheSettingsCacheTheirTexturesAndDecodeValues)
     if (!started)
         GTEST_SKIP() << "no Mesa device";
     // Without lightmaps: the values of usage mode 0; past the list: the empty pair.
-    EXPECT_EQ(settings.GetLightmapDecodeValues(), GetTextureDecodeValues(0, 0));
-    EXPECT_EQ(settings.GetRealtimeLightmapDecodeValues(), Vector4f(5.0f, 0.454545468f, 0.0f, 0.0f));
+    EXPECT_EQ(settings->GetLightmapDecodeValues(), GetTextureDecodeValues(0, 0));
+    EXPECT_EQ(settings->GetRealtimeLightmapDecodeValues(), Vector4f(5.0f, 0.454545468f, 0.0f, 0.0f));
     Texture2D* rgbm = MakeTexture(1, 2, 3, 1);
     dynamic_array<LightmapData> lightmaps(kMemTempAlloc);
     // The second texture is gone: it binds black.
     lightmaps.push_back(LightmapData{PPtr<Texture2D>(rgbm), PPtr<Texture2D>()});
-    settings.SetLightmaps(lightmaps);
-    EXPECT_EQ(settings.GetLightmapDecodeValues(), GetTextureDecodeValues(1, 0)) << "the first lightmap decides";
-    EXPECT_EQ(settings.GetLightmapTextures(0).lightmap, rgbm->GetTextureID());
-    EXPECT_EQ(settings.GetLightmapTextures(0).indirect, builtintex::GetBlackTextureID());
-    EXPECT_EQ(settings.GetLightmapTextures(1).lightmap, TextureID());
-    EXPECT_EQ(settings.GetDynamicGILightmapTextures(0).lightmap, TextureID());
+    settings->SetLightmaps(lightmaps);
+    EXPECT_EQ(settings->GetLightmapDecodeValues(), GetTextureDecodeValues(1, 0)) << "the first lightmap decides";
+    EXPECT_EQ(settings->GetLightmapTextures(0).lightmap, rgbm->GetTextureID());
+    EXPECT_EQ(settings->GetLightmapTextures(0).indirect, builtintex::GetBlackTextureID());
+    EXPECT_EQ(settings->GetLightmapTextures(1).lightmap, TextureID());
+    EXPECT_EQ(settings->GetDynamicGILightmapTextures(0).lightmap, TextureID());
     const RealtimeLightmapIDData atlas = {rgbm->GetTextureID(), TextureID(), TextureID()};
-    settings.SetDynamicGILightmapTextures(&atlas, 1);
-    EXPECT_EQ(settings.GetDynamicGILightmapTextures(0).lightmap, rgbm->GetTextureID());
-    settings.SetDynamicGILightmapTextures(nullptr, 0);
-    EXPECT_EQ(settings.GetDynamicGILightmapTextures(0).lightmap, TextureID());
+    settings->SetDynamicGILightmapTextures(&atlas, 1);
+    EXPECT_EQ(settings->GetDynamicGILightmapTextures(0).lightmap, rgbm->GetTextureID());
+    settings->SetDynamicGILightmapTextures(nullptr, 0);
+    EXPECT_EQ(settings->GetDynamicGILightmapTextures(0).lightmap, TextureID());
 }
 } // namespace
 } // namespace scenepasstests

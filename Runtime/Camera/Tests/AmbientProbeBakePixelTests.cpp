@@ -1,0 +1,150 @@
+// The ambient probe baked from the sky on Mesa: a white sky gives the constant term 1 through
+// both targets (half float, and 8 bits with half float turned off), a sky red above and blue
+// below gives the analytic y-term pair through the read-back's channel order, a six-pass sky
+// draws its faces in the cube's order, and a bake that cannot run gives a black probe.
+#include "Runtime/Camera/RenderLoops/Tests/LoopTestFixture.h"
+#include "Runtime/Camera/SkyboxMeshGenerator.h"
+#include "Runtime/Camera/Tests/RenderablePixelFixture.h"
+#include "Runtime/GI/AmbientProbeBaker.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace AmbientProbeBakePixelTests
+{
+// Six passes, pass i drawing colour[i] (GLSL vec3 texts).
+std::string SixPassShader(const std::string (&colours)[6])
+{
+    std::string text = "Shader \"T/SixBake\" { SubShader { Tags { \"Queue\" = \"Background\" }\n";
+    for (const std::string& colour : colours)
+        text += "Pass { ZWrite Off Cull Off\n" +
+                LoopTesting::ProgramText(
+                    "in highp vec4 _glesVertex;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; }",
+                    "void main() { fragColor = vec4(" + colour + ", 1.0); }", "", "Bind \"vertex\" Vertex") +
+                "}\n";
+    return text + "} }";
+}
+
+// One pass over the sky sphere: red where the direction points up, blue below.
+std::string UpDownShader()
+{
+    return "Shader \"T/UpDown\" { SubShader { Pass { ZWrite Off Cull Off\n" +
+           LoopTesting::ProgramText("in highp vec4 _glesVertex;\nin highp vec3 _glesMultiTexCoord0;\nout highp vec3 "
+                                    "dir;\nvoid main() { dir = _glesMultiTexCoord0; gl_Position = glstate_matrix_mvp * "
+                                    "_glesVertex; }",
+                                    "in highp vec3 dir;\nvoid main() { fragColor = dir.y > 0.0 ? vec4(1.0, 0.0, 0.0, "
+                                    "1.0) : vec4(0.0, 0.0, 1.0, 1.0); }",
+                                    "", "Bind \"vertex\" Vertex Bind \"texcoord\" TexCoord0") +
+           "} } }";
+}
+
+class AmbientProbeBake : public RenderablePixelTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderablePixelTest::SetUp();
+        if (m_Started)
+        {
+            RenderBufferManager::CleanupRenderBufferManager();
+            RenderBufferManager::InitRenderBufferManager();
+        }
+    }
+    void TearDown() override
+    {
+        if (m_Started)
+        {
+            GetRenderBufferManager().Cleanup();
+            RenderBufferManager::CleanupRenderBufferManager();
+            GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatARGBHalf] = m_HalfFloat;
+            GetGraphicsCaps().hasRenderToTexture = m_RenderToTexture;
+            SkyboxGenerator::ReleaseSkyboxVertexBuffers();
+        }
+        RenderablePixelTest::TearDown();
+    }
+    void Remember()
+    {
+        m_HalfFloat = GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatARGBHalf];
+        m_RenderToTexture = GetGraphicsCaps().hasRenderToTexture;
+    }
+    bool m_HalfFloat = false;
+    bool m_RenderToTexture = false;
+};
+
+TEST_F(AmbientProbeBake, AWhiteSkyGivesTheConstantTermOneThroughBothTargets)
+{
+    Remember();
+    const std::string white[6] = {"vec3(1.0)", "vec3(1.0)", "vec3(1.0)", "vec3(1.0)", "vec3(1.0)", "vec3(1.0)"};
+    Orvane::Material& sky = MakeMaterial(SixPassShader(white));
+    for (bool halfFloat : {true, false})
+    {
+        if (halfFloat && !m_HalfFloat)
+            continue;
+        GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatARGBHalf] = halfFloat;
+        SphericalHarmonicsL2 probe;
+        ASSERT_TRUE(gi::BakeAmbientProbe(&sky, probe, 1.0f)) << halfFloat;
+        for (int c = 0; c < 3; ++c)
+        {
+            EXPECT_NEAR(probe.GetCoefficient(c, 0), 1.0f, 0.01f) << "half float " << halfFloat;
+            for (int k = 1; k < 9; ++k)
+                EXPECT_LT(std::fabs(probe.GetCoefficient(c, k)), 0.01f) << "half float " << halfFloat << " " << k;
+        }
+        SphericalHarmonicsL2 dark;
+        ASSERT_TRUE(gi::BakeAmbientProbe(&sky, dark, 0.0f));
+        for (float v : dark.sh)
+            EXPECT_EQ(v, 0.0f);
+    }
+    EXPECT_TRUE(m_HalfFloat) << "Mesa renders into half float";
+}
+
+TEST_F(AmbientProbeBake, RedAboveBlueBelowGivesTheAnalyticPairInTheYTerm)
+{
+    Orvane::Material& sky = MakeMaterial(UpDownShader());
+    SphericalHarmonicsL2 probe;
+    ASSERT_TRUE(gi::BakeAmbientProbe(&sky, probe, 1.0f));
+    // Half the sphere each: the constant 0.5, the y term +0.5 for red and -0.5 for blue.
+    EXPECT_NEAR(probe.GetCoefficient(0, 0), 0.5f, 0.01f);
+    EXPECT_NEAR(probe.GetCoefficient(2, 0), 0.5f, 0.01f);
+    EXPECT_NEAR(probe.GetCoefficient(0, 1), 0.5f, 0.01f);
+    EXPECT_NEAR(probe.GetCoefficient(2, 1), -0.5f, 0.01f);
+    EXPECT_LT(std::fabs(probe.GetCoefficient(1, 0)), 0.001f) << "green stays dark";
+}
+
+TEST_F(AmbientProbeBake, ASixPassSkyDrawsItsFacesInTheCubesDirections)
+{
+    // Sky faces +z, -z, +x, -x, +y, -y: only +y red and only +z green.
+    const std::string colours[6] = {"vec3(0.0, 1.0, 0.0)", "vec3(0.0)", "vec3(0.0)", "vec3(0.0)",
+                                    "vec3(1.0, 0.0, 0.0)", "vec3(0.0)"};
+    Orvane::Material& sky = MakeMaterial(SixPassShader(colours));
+    SphericalHarmonicsL2 probe;
+    ASSERT_TRUE(gi::BakeAmbientProbe(&sky, probe, 1.0f));
+    // The y term (index 1) of red and the z term (index 2) of green are each a face's share.
+    EXPECT_GT(probe.GetCoefficient(0, 1), 0.2f);
+    EXPECT_LT(std::fabs(probe.GetCoefficient(0, 2)), 0.01f);
+    EXPECT_LT(std::fabs(probe.GetCoefficient(0, 3)), 0.01f);
+    EXPECT_GT(probe.GetCoefficient(1, 2), 0.2f);
+    EXPECT_LT(std::fabs(probe.GetCoefficient(1, 1)), 0.01f);
+    EXPECT_LT(std::fabs(probe.GetCoefficient(1, 3)), 0.01f);
+}
+
+TEST_F(AmbientProbeBake, NoMaterialOrNoRenderTexturesGiveABlackProbeAndFalse)
+{
+    Remember();
+    SphericalHarmonicsL2 probe;
+    for (float& v : probe.sh)
+        v = 3.0f;
+    EXPECT_FALSE(gi::BakeAmbientProbe(nullptr, probe, 1.0f));
+    for (float v : probe.sh)
+        EXPECT_EQ(v, 0.0f);
+    const std::string white[6] = {"vec3(1.0)", "vec3(1.0)", "vec3(1.0)", "vec3(1.0)", "vec3(1.0)", "vec3(1.0)"};
+    Orvane::Material& sky = MakeMaterial(SixPassShader(white));
+    GetGraphicsCaps().hasRenderToTexture = false;
+    probe.sh[0] = 3.0f;
+    EXPECT_FALSE(gi::BakeAmbientProbe(&sky, probe, 1.0f));
+    EXPECT_EQ(probe.sh[0], 0.0f);
+}
+} // namespace AmbientProbeBakePixelTests
