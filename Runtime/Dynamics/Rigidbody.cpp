@@ -2,6 +2,8 @@
 
 #include "Platform/Physics3D/PxPhysics.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/PhysicsConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/RigidbodyInterpolation.h"
 #include "Runtime/Graphics/Transform.h"
@@ -24,18 +26,6 @@ void ParentChangedCallback(void* receiver, int, MessageData&)
     static_cast<Rigidbody*>(receiver)->UpdateSortedBody();
 }
 
-PxVec3 ToPx(const Vector3f& v)
-{
-    return PxVec3(v.x, v.y, v.z);
-}
-PxQuat ToPx(const Quaternionf& q)
-{
-    return PxQuat(q.x, q.y, q.z, q.w);
-}
-Vector3f FromPx(const PxVec3& v)
-{
-    return Vector3f(v.x, v.y, v.z);
-}
 } // namespace
 } // namespace RigidbodyDetail
 using namespace RigidbodyDetail;
@@ -47,10 +37,38 @@ Rigidbody::Rigidbody(MemLabelIdentifier label, ObjectCreationMode mode)
 
 Rigidbody::~Rigidbody()
 {
-    RemoveFromScene();
-    if (m_Actor != nullptr)
-        m_Actor->release();
+    CleanupInternal(false);
+}
+
+void Rigidbody::MainThreadCleanup()
+{
+    CleanupInternal(false);
+    Super::MainThreadCleanup();
+}
+
+void Rigidbody::CleanupInternal(bool rebuildColliders)
+{
+    m_SortedNode.RemoveFromList();
+    if (m_Actor == nullptr)
+        return;
+    std::vector<Collider*> colliders;
+    std::vector<PxShape*> shapes(m_Actor->getNbShapes());
+    m_Actor->getShapes(shapes.data(), static_cast<PxU32>(shapes.size()));
+    for (PxShape* shape : shapes)
+        if (auto* collider = static_cast<Collider*>(shape->userData))
+        {
+            collider->Cleanup();
+            colliders.push_back(collider);
+        }
+    if (m_IsInScene && m_Actor->getScene() != nullptr)
+        m_Actor->getScene()->removeActor(*m_Actor);
+    m_Actor->release();
     m_Actor = nullptr;
+    m_IsInScene = false;
+    if (rebuildColliders)
+        for (Collider* collider : colliders)
+            collider->RecreateCollider(this);
+    m_InterpolationInfo.reset();
 }
 
 void Rigidbody::InitializeClass()
@@ -175,6 +193,24 @@ void Rigidbody::SetRotation(const Quaternionf& rotation)
     m_Actor->setGlobalPose(pose);
     if (m_InterpolationInfo != nullptr)
         m_InterpolationInfo->disabled = 1;
+}
+
+float Rigidbody::GetMass() const
+{
+    return m_Actor != nullptr ? m_Actor->getMass() : m_Mass;
+}
+
+void Rigidbody::UpdateMassDistribution()
+{
+    if (m_Actor == nullptr)
+        return;
+    if (IsKinematic())
+    {
+        m_Actor->setMass(m_Mass);
+        return;
+    }
+    if (m_ImplicitTensor || m_ImplicitCenterOfMass)
+        PxRigidBodyExt::setMassAndUpdateInertia(*m_Actor, m_Mass, nullptr, false);
 }
 
 void Rigidbody::SetInterpolation(int mode)

@@ -33,6 +33,10 @@ public:
     static void InitializeClass();
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void MainThreadCleanup() override;
+    // Releases the actor after its colliders let go of their shapes; with rebuildColliders
+    // they attach again to the next body up or to static actors.
+    void CleanupInternal(bool rebuildColliders);
     void Deactivate(Orvane::DeactivateOperation operation) override;
     // Makes the actor when there is none (with the manager's sleep threshold and solver
     // iterations) and, with addToScene, puts it in the scene at the transform's pose.
@@ -51,6 +55,16 @@ public:
     // Moves the actor; the interpolation record waits for the next step.
     void SetPosition(const Vector3f& position);
     void SetRotation(const Quaternionf& rotation);
+
+    float GetMass() const;
+    int GetCollisionDetectionMode() const { return m_CollisionDetection; }
+    bool GetDetectCollisions() const { return m_DetectCollisions; }
+    bool GetIsKinematic() const { return m_IsKinematic; }
+    // Whether the inertia tensor and its rotation come from the shapes (no script set them).
+    bool GetImplicitTensor() const { return m_ImplicitTensor; }
+    void UpdateMassDistribution();
+    // The body's vehicle is rebuilt when its shapes change (no vehicles yet: nothing to do).
+    void InvalidateAssociatedVehicle() {}
 
     int GetInterpolation() const { return m_Interpolate; }
     void SetInterpolation(int mode);
@@ -71,7 +85,13 @@ private:
     void RemoveFromScene();
 
     physx::PxRigidDynamic* m_Actor = nullptr;
+    float m_Mass = 1.0f;
     bool m_IsInScene = false;
+    bool m_ImplicitTensor = true;
+    bool m_ImplicitCenterOfMass = true;
+    bool m_IsKinematic = false;
+    int m_CollisionDetection = 0;
+    bool m_DetectCollisions = true;
     int m_Interpolate = kNoInterpolation;
     uint32_t m_KinematicFromTransform = 0;
     ListNode<Rigidbody> m_SortedNode;
