@@ -333,7 +333,6 @@ void PxRigidDynamic::setKinematicTarget(const PxTransform& target)
     }
     m_KinematicTarget = target;
     m_HasKinematicTarget = true;
-    m_GlobalPose = target;
     // Only the world transform moves: the step derives the velocity that pushes what the body
     // touches from the way to the target.
     if (m_Mirror != nullptr)
