@@ -8,7 +8,9 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Scripting/Serialization/NativeValueWrappers.h"
 #include "game/Global/GameScripts.h"
+#include "scripting-api/SampleBox.h"
 #include "scripting-api/SampleButtonHandler.h"
+#include "scripting-api/SampleCapsule.h"
 #include "scripting-api/SampleCameraScanner.h"
 #include "scripting-api/SampleControls.h"
 #include "scripting-api/SampleGUIControls.h"
@@ -38,6 +40,8 @@ void RegisterMonoModules()
     Samples::RegisterSampleScreen(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleSphere(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSamplePlane(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleBox(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleCapsule(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleControls(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleGUIControls(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleIMGUILayout(mono_orvane_register_image("Samples.dll"));

@@ -1,5 +1,6 @@
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/CloudWebServices/CloudWebServicesManager.h"
+#include "Runtime/Dynamics/DynamicsModule.h"
 #include "Runtime/Graphics/Substance/ProceduralMaterial.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/JSONSerialize/JSONSerializeModule.h"
@@ -30,4 +31,5 @@ void RegisterStaticallyLinkedModules()
     RegisterModule_Substance();
     RegisterModule_IMGUI();
     RegisterModule_Physics2D();
+    RegisterModule_Dynamics();
 }

@@ -20,6 +20,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Dynamics/DynamicsClasses.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/TextRendering/Font.h"
@@ -78,7 +79,8 @@ int main(int argc, char** argv)
     // The built-in resources hold the default font beside the core classes; the global
     // managers hold the audio settings; scenes may hold canvases with their render mode, and
     // clips, sources, listeners, low-pass filters and reverb zones; assets may hold materials
-    // and mixers with their groups and snapshots.
+    // and mixers with their groups and snapshots; scenes may hold rigid bodies, colliders and
+    // constant forces, assets physic materials, the global managers the physics settings.
     InitializeObjectModel(
         []
         {
@@ -96,6 +98,7 @@ int main(int argc, char** argv)
             RegisterClass_AudioMixerSnapshot();
             RegisterClass_AudioMixerGroup();
             RegisterClass_Material();
+            RegisterDynamicsClasses();
         });
     InitPathNamePersistentManager();
     // Filling a script component looks its script up; the script manager keeps the script
