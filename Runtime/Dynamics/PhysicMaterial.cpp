@@ -8,6 +8,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cmath>
 
 ORVANE_IMPLEMENT_OBJECT(PhysicMaterial, false)
 
@@ -216,12 +217,15 @@ void PhysicMaterial::Transfer(TransferFunction& transfer)
     if (!TransferFunction::IsReading())
         return;
     // Stored values outside the kit's ranges would reach the simulation as they are.
-    if (!(m_DynamicFriction >= 0.0f))
+    // (NaN, infinite or negative friction reads as none; bounciness keeps to 0-1 as the setter's.)
+    if (!(m_DynamicFriction >= 0.0f) || !std::isfinite(m_DynamicFriction))
         m_DynamicFriction = 0.0f;
-    if (!(m_StaticFriction >= 0.0f))
+    if (!(m_StaticFriction >= 0.0f) || !std::isfinite(m_StaticFriction))
         m_StaticFriction = 0.0f;
     if (!(m_Bounciness >= 0.0f))
         m_Bounciness = 0.0f;
+    else if (m_Bounciness > 1.0f)
+        m_Bounciness = 1.0f;
     m_FrictionCombine = m_FrictionCombine >= 0 && m_FrictionCombine <= 3 ? m_FrictionCombine : 0;
     m_BounceCombine = m_BounceCombine >= 0 && m_BounceCombine <= 3 ? m_BounceCombine : 0;
 }
