@@ -1,9 +1,11 @@
 // Queries of one geometry at a pose and the mass properties of a body's shapes, computed in
 // closed form (boxes, spheres and capsules along X).
+#include "Platform/Physics3D/KitCore.h"
 #include "Platform/Physics3D/KitMirror.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -11,7 +13,6 @@ namespace physx
 {
 namespace
 {
-constexpr float kPi = std::numbers::pi_v<float>;
 
 // Distance along the ray to the sphere's surface; the origin inside gives 0. Negative: no hit.
 float RaySphere(const btVector3& origin, const btVector3& direction, const btVector3& centre, float radius)
@@ -103,38 +104,41 @@ float RayCapsule(const btVector3& origin, const btVector3& direction, float radi
     return best;
 }
 
+// Volumes and inertia grow with the cube and the square of the size: a finite but huge radius or
+// extent overflows a float, and inf * 0 then turns the mass into NaN. The sums are therefore kept
+// in doubles and only the results, clamped into the float range, reach the body.
 struct ShapeMass
 {
-    float volume;
-    btVector3 inertia; // per unit mass, about the shape's centre in its own axes
+    double volume;
+    double inertia[3]; // per unit mass, about the shape's centre in its own axes
 };
 
 ShapeMass MassOf(const PxGeometry& g)
 {
+    constexpr double pi = std::numbers::pi;
     switch (g.type)
     {
     case PxGeometryType::eSPHERE:
     {
-        const float r2 = g.radius * g.radius;
-        return {4.0f / 3.0f * kPi * r2 * g.radius, btVector3(0.4f * r2, 0.4f * r2, 0.4f * r2)};
+        const double r = g.radius, r2 = r * r;
+        return {4.0 / 3.0 * pi * r2 * r, {0.4 * r2, 0.4 * r2, 0.4 * r2}};
     }
     case PxGeometryType::eCAPSULE:
     {
-        const float r = g.radius, h = g.halfHeight, r2 = r * r;
-        const float cylinder = kPi * r2 * 2.0f * h, spheres = 4.0f / 3.0f * kPi * r2 * r;
-        const float volume = cylinder + spheres;
-        const float axial = cylinder * r2 * 0.5f + spheres * 0.4f * r2;
-        const float across = cylinder * (r2 * 0.25f + h * h / 3.0f) + spheres * (0.4f * r2 + h * h + 0.75f * h * r);
-        return {volume, btVector3(axial, across, across) / volume};
+        const double r = g.radius, h = g.halfHeight, r2 = r * r;
+        const double cylinder = pi * r2 * 2.0 * h, spheres = 4.0 / 3.0 * pi * r2 * r;
+        const double volume = cylinder + spheres;
+        const double axial = cylinder * r2 * 0.5 + spheres * 0.4 * r2;
+        const double across = cylinder * (r2 * 0.25 + h * h / 3.0) + spheres * (0.4 * r2 + h * h + 0.75 * h * r);
+        return {volume, {axial / volume, across / volume, across / volume}};
     }
     case PxGeometryType::eBOX:
     {
-        const PxVec3& e = g.halfExtents;
-        return {8.0f * e.x * e.y * e.z,
-                btVector3(e.y * e.y + e.z * e.z, e.x * e.x + e.z * e.z, e.x * e.x + e.y * e.y) / 3.0f};
+        const double x = g.halfExtents.x, y = g.halfExtents.y, z = g.halfExtents.z;
+        return {8.0 * x * y * z, {(y * y + z * z) / 3.0, (x * x + z * z) / 3.0, (x * x + y * y) / 3.0}};
     }
     default:
-        return {0.0f, btVector3(0, 0, 0)};
+        return {0.0, {0.0, 0.0, 0.0}};
     }
 }
 
@@ -145,22 +149,39 @@ bool Simulates(const PxShape& shape, bool includeNonSimShapes)
     return includeNonSimShapes || (shape.getFlags() & PxShapeFlag::eSIMULATION_SHAPE) != 0;
 }
 
+// A double result as a float the body can take: within ±FLT_MAX, a warning when it had to be cut.
+float ToBodyFloat(double value, bool& clamped)
+{
+    constexpr double limit = std::numeric_limits<float>::max();
+    if (!std::isfinite(value) || value > limit || value < -limit)
+    {
+        clamped = true;
+        return std::isnan(value) ? 0.0f : (value > 0.0 ? std::numeric_limits<float>::max()
+                                                       : -std::numeric_limits<float>::max());
+    }
+    return static_cast<float>(value);
+}
+
 // Mass spread by volume; either the density or the total mass is given.
 void SetMassProperties(PxRigidDynamic& body, float density, float mass, const PxVec3* centre, bool includeNonSim)
 {
     std::vector<PxShape*> shapes(body.getNbShapes());
     body.getShapes(shapes.data(), static_cast<PxU32>(shapes.size()));
-    float volume = 0.0f;
-    btVector3 weighted(0, 0, 0);
+    double volume = 0.0;
+    double weighted[3] = {0.0, 0.0, 0.0};
     for (const PxShape* shape : shapes)
     {
         if (!Simulates(*shape, includeNonSim))
             continue;
-        const float v = MassOf(shape->getGeometry()).volume;
+        const double v = MassOf(shape->getGeometry()).volume;
+        const PxVec3 p = shape->getLocalPose().p;
         volume += v;
-        weighted += ToBullet(shape->getLocalPose().p) * v;
+        weighted[0] += p.x * v;
+        weighted[1] += p.y * v;
+        weighted[2] += p.z * v;
     }
-    if (!(volume > 0.0f))
+    // A float size cubed stays well inside a double, so the volume is finite here.
+    if (!(volume > 0.0))
     {
         if (mass > 0.0f)
             body.setMass(mass);
@@ -168,34 +189,64 @@ void SetMassProperties(PxRigidDynamic& body, float density, float mass, const Px
         body.setMassSpaceInertiaTensor(PxVec3(1.0f, 1.0f, 1.0f));
         return;
     }
-    if (mass > 0.0f)
-        density = mass / volume;
-    const btVector3 com = centre != nullptr ? ToBullet(*centre) : weighted / volume;
-    btMatrix3x3 tensor(0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const double rho = mass > 0.0f ? mass / volume : static_cast<double>(density);
+    double com[3];
+    for (int k = 0; k < 3; ++k)
+        com[k] = centre != nullptr ? static_cast<double>((&centre->x)[k]) : weighted[k] / volume;
+    double tensor[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
     for (const PxShape* shape : shapes)
     {
         if (!Simulates(*shape, includeNonSim))
             continue;
         const ShapeMass own = MassOf(shape->getGeometry());
-        const float m = own.volume * density;
-        const btTransform local = ToBullet(shape->getLocalPose());
-        const btMatrix3x3& r = local.getBasis();
-        const btVector3 i = own.inertia * m;
-        tensor += r.scaled(i) * r.transpose();
-        const btVector3 d = local.getOrigin() - com;
-        const float d2 = d.length2();
-        tensor += btMatrix3x3(m * (d2 - d.x() * d.x()), -m * d.x() * d.y(), -m * d.x() * d.z(), -m * d.y() * d.x(),
-                              m * (d2 - d.y() * d.y()), -m * d.y() * d.z(), -m * d.z() * d.x(), -m * d.z() * d.y(),
-                              m * (d2 - d.z() * d.z()));
+        const double m = own.volume * rho;
+        const PxTransform pose = shape->getLocalPose();
+        const btMatrix3x3 basis(ToBullet(pose).getBasis());
+        // R · diag(m·I) · Rᵀ, then the parallel-axis term about the common centre.
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b)
+            {
+                double sum = 0.0;
+                for (int k = 0; k < 3; ++k)
+                    sum += static_cast<double>(basis[a][k]) * own.inertia[k] * m * static_cast<double>(basis[b][k]);
+                tensor[a][b] += sum;
+            }
+        const double d[3] = {pose.p.x - com[0], pose.p.y - com[1], pose.p.z - com[2]};
+        const double d2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b)
+                tensor[a][b] += m * ((a == b ? d2 : 0.0) - d[a] * d[b]);
     }
+    // The principal axes come from the float matrix scaled into range: the directions do not
+    // depend on the scale, and a scaled matrix cannot overflow while it is diagonalised.
+    double largest = 0.0;
+    for (const auto& row : tensor)
+        for (const double value : row)
+            largest = std::max(largest, std::fabs(value));
+    const double scale = largest > 0.0 && std::isfinite(largest) ? largest : 1.0;
+    btMatrix3x3 scaled(static_cast<float>(tensor[0][0] / scale), static_cast<float>(tensor[0][1] / scale),
+                       static_cast<float>(tensor[0][2] / scale), static_cast<float>(tensor[1][0] / scale),
+                       static_cast<float>(tensor[1][1] / scale), static_cast<float>(tensor[1][2] / scale),
+                       static_cast<float>(tensor[2][0] / scale), static_cast<float>(tensor[2][1] / scale),
+                       static_cast<float>(tensor[2][2] / scale));
     btMatrix3x3 axes;
     axes.setIdentity();
-    tensor.diagonalize(axes, 1e-7f, 24);
+    scaled.diagonalize(axes, 1e-7f, 24);
     btQuaternion q;
     axes.getRotation(q);
-    body.setMass(volume * density);
-    body.setCMassLocalPose(PxTransform(FromBullet(com), PxQuat(q.x(), q.y(), q.z(), q.w())));
-    body.setMassSpaceInertiaTensor(PxVec3(tensor[0][0], tensor[1][1], tensor[2][2]));
+    bool clamped = false;
+    const float bodyMass = ToBodyFloat(volume * rho, clamped);
+    const PxVec3 bodyCentre(ToBodyFloat(com[0], clamped), ToBodyFloat(com[1], clamped), ToBodyFloat(com[2], clamped));
+    const PxVec3 principal(ToBodyFloat(static_cast<double>(scaled[0][0]) * scale, clamped),
+                           ToBodyFloat(static_cast<double>(scaled[1][1]) * scale, clamped),
+                           ToBodyFloat(static_cast<double>(scaled[2][2]) * scale, clamped));
+    if (clamped)
+        kit::ReportError(PxErrorCode::eINVALID_PARAMETER,
+                         "The body's shapes are too large for their mass properties; the inertia is clamped.",
+                         __FILE__, __LINE__);
+    body.setMass(bodyMass);
+    body.setCMassLocalPose(PxTransform(bodyCentre, PxQuat(q.x(), q.y(), q.z(), q.w())));
+    body.setMassSpaceInertiaTensor(principal);
 }
 } // namespace
 

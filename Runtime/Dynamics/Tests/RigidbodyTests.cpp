@@ -3,6 +3,7 @@
 #include "Platform/Physics3D/KitHooks.h"
 #include "Runtime/Animation/RootMotionData.h"
 #include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/PhysicsConversions.h"
 #include "Runtime/Dynamics/SphereCollider.h"
@@ -137,6 +138,50 @@ TEST_F(RigidbodyTest, AnAllTriggerBodyGetsAUnitTensorAndItsCentreAtTheOrigin)
     box.SetIsTrigger(true);
     EXPECT_EQ(body.GetCenterOfMass(), Vector3f(0, 0, 0));
     EXPECT_EQ(body.GetInertiaTensor(), Vector3f(1, 1, 1));
+}
+
+// A finite but huge size once overflowed the volume to infinity, the density to 0 and the mass
+// to NaN, and the body's pose was NaN after one step (a fuzz finding from a loaded sphere radius).
+TEST_F(RigidbodyTest, HugeShapesKeepTheMassAndAFiniteTensor)
+{
+    struct Case
+    {
+        const char* collider;
+        std::function<void(Orvane::GameObject&)> size;
+        bool clamped; // the inertia leaves the float range
+    };
+    const Case cases[] = {
+        {"SphereCollider", [](Orvane::GameObject& go) { ObjectModelTesting::Get<SphereCollider>(go).SetRadius(1.1e24f); },
+         true},
+        {"SphereCollider", [](Orvane::GameObject& go) { ObjectModelTesting::Get<SphereCollider>(go).SetRadius(1e15f); },
+         false},
+        {"BoxCollider",
+         [](Orvane::GameObject& go) { ObjectModelTesting::Get<BoxCollider>(go).SetSize(Vector3f(1e20f, 1e20f, 1e20f)); },
+         true},
+        {"CapsuleCollider",
+         [](Orvane::GameObject& go) {
+             ObjectModelTesting::Get<CapsuleCollider>(go).SetRadius(1e30f);
+             ObjectModelTesting::Get<CapsuleCollider>(go).SetHeight(3e30f);
+         },
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        Rigidbody& body = Body(Vector3f(0, 0, 0), c.collider);
+        body.SetMass(2.0f);
+        CapturedLog log;
+        c.size(body.GetGameObject());
+        EXPECT_EQ(log.Contains("too large for their mass properties"), c.clamped) << c.collider;
+        EXPECT_FLOAT_EQ(body.GetMass(), 2.0f) << c.collider;
+        const Vector3f tensor = body.GetInertiaTensor();
+        EXPECT_TRUE(IsFinite(tensor) && tensor.x > 0.0f && tensor.y > 0.0f && tensor.z > 0.0f)
+            << c.collider << " " << tensor.x << " " << tensor.y << " " << tensor.z;
+        body.AddTorque(Vector3f(1, 2, 3));
+        manager->FixedUpdate();
+        EXPECT_TRUE(IsFinite(body.GetPosition()) && IsFinite(body.GetVelocity())) << c.collider;
+        EXPECT_TRUE(std::isfinite(body.GetRotation().x) && std::isfinite(body.GetRotation().w)) << c.collider;
+        DestroyObjectHighLevel(&body.GetGameObject(), true);
+    }
 }
 
 TEST_F(RigidbodyTest, AnExplicitCentreOfMassSurvivesAMassChange)
