@@ -270,7 +270,17 @@ PxBounds3 PxGeometryQuery::getWorldBounds(const PxGeometry& geometry, const PxTr
         break;
     }
     extent *= inflation;
-    return PxBounds3{FromBullet(t.getOrigin() - extent), FromBullet(t.getOrigin() + extent)};
+    // Sizes and positions near the float limit would add up to infinity: the corners are summed
+    // in doubles and kept within the float range, so a bound is always finite.
+    const auto corner = [&](double sign) {
+        constexpr double limit = std::numeric_limits<float>::max();
+        const auto component = [&](int k) {
+            const double value = static_cast<double>(t.getOrigin()[k]) + sign * static_cast<double>(extent[k]);
+            return static_cast<float>(std::isnan(value) ? 0.0 : std::clamp(value, -limit, limit));
+        };
+        return PxVec3(component(0), component(1), component(2));
+    };
+    return PxBounds3{corner(-1.0), corner(1.0)};
 }
 
 PxU32 PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& direction, const PxGeometry& geometry,

@@ -560,7 +560,8 @@ AABB Collider::GetBounds()
         return AABB(GetGameObject().GetComponentTransform().GetPosition(), Vector3f(0.0f, 0.0f, 0.0f));
     const PxBounds3 bounds = PxGeometryQuery::getWorldBounds(m_Shape->getGeometry(), GetShapeWorldPose(), 1.0f);
     const Vector3f low = FromPx(bounds.minimum), high = FromPx(bounds.maximum);
-    return AABB((low + high) * 0.5f, (high - low) * 0.5f);
+    // Halved before they are combined: corners near the float limit would otherwise sum to infinity.
+    return AABB(low * 0.5f + high * 0.5f, high * 0.5f - low * 0.5f);
 }
 
 void Collider::ClosestPointOnBounds(const Vector3f& point, Vector3f& closest, float& sqrDistance)

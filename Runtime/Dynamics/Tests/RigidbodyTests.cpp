@@ -164,6 +164,13 @@ TEST_F(RigidbodyTest, HugeShapesKeepTheMassAndAFiniteTensor)
              ObjectModelTesting::Get<CapsuleCollider>(go).SetHeight(3e30f);
          },
          true},
+        // Radius plus half height pass the float limit: the bounds once came out infinite.
+        {"CapsuleCollider",
+         [](Orvane::GameObject& go) {
+             ObjectModelTesting::Get<CapsuleCollider>(go).SetRadius(3e38f);
+             ObjectModelTesting::Get<CapsuleCollider>(go).SetHeight(3.4e38f);
+         },
+         true},
     };
     for (const Case& c : cases)
     {
@@ -176,6 +183,8 @@ TEST_F(RigidbodyTest, HugeShapesKeepTheMassAndAFiniteTensor)
         const Vector3f tensor = body.GetInertiaTensor();
         EXPECT_TRUE(IsFinite(tensor) && tensor.x > 0.0f && tensor.y > 0.0f && tensor.z > 0.0f)
             << c.collider << " " << tensor.x << " " << tensor.y << " " << tensor.z;
+        const AABB bounds = body.GetGameObject().QueryComponent<Collider>()->GetBounds();
+        EXPECT_TRUE(IsFinite(bounds.GetCenter()) && IsFinite(bounds.GetExtent())) << c.collider;
         body.AddTorque(Vector3f(1, 2, 3));
         manager->FixedUpdate();
         EXPECT_TRUE(IsFinite(body.GetPosition()) && IsFinite(body.GetVelocity())) << c.collider;
