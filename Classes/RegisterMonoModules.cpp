@@ -21,6 +21,7 @@
 #include "scripting-api/SampleScreen.h"
 #include "scripting-api/SampleSphere.h"
 #include "scripting-api/SampleSpinner.h"
+#include "scripting-api/SampleSteadyClock.h"
 #include "scripting-api/ScriptingApiRegistration.h"
 #include "scripting-api/networking/NetworkingRegistration.h"
 
@@ -42,6 +43,7 @@ void RegisterMonoModules()
     Samples::RegisterSamplePlane(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleBox(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleCapsule(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleSteadyClock(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleControls(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleGUIControls(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleIMGUILayout(mono_orvane_register_image("Samples.dll"));
