@@ -113,6 +113,12 @@ struct ShapeMass
     double inertia[3]; // per unit mass, about the shape's centre in its own axes
 };
 
+// A size as the mass properties take it: NaN and infinity become the largest float.
+double MassSize(float size)
+{
+    return std::fmin(static_cast<double>(std::fabs(size)), static_cast<double>(std::numeric_limits<float>::max()));
+}
+
 ShapeMass MassOf(const PxGeometry& g)
 {
     constexpr double pi = std::numbers::pi;
@@ -120,12 +126,12 @@ ShapeMass MassOf(const PxGeometry& g)
     {
     case PxGeometryType::eSPHERE:
     {
-        const double r = g.radius, r2 = r * r;
+        const double r = MassSize(g.radius), r2 = r * r;
         return {4.0 / 3.0 * pi * r2 * r, {0.4 * r2, 0.4 * r2, 0.4 * r2}};
     }
     case PxGeometryType::eCAPSULE:
     {
-        const double r = g.radius, h = g.halfHeight, r2 = r * r;
+        const double r = MassSize(g.radius), h = MassSize(g.halfHeight), r2 = r * r;
         const double cylinder = pi * r2 * 2.0 * h, spheres = 4.0 / 3.0 * pi * r2 * r;
         const double volume = cylinder + spheres;
         const double axial = cylinder * r2 * 0.5 + spheres * 0.4 * r2;
@@ -134,7 +140,7 @@ ShapeMass MassOf(const PxGeometry& g)
     }
     case PxGeometryType::eBOX:
     {
-        const double x = g.halfExtents.x, y = g.halfExtents.y, z = g.halfExtents.z;
+        const double x = MassSize(g.halfExtents.x), y = MassSize(g.halfExtents.y), z = MassSize(g.halfExtents.z);
         return {8.0 * x * y * z, {(y * y + z * z) / 3.0, (x * x + z * z) / 3.0, (x * x + y * y) / 3.0}};
     }
     default:

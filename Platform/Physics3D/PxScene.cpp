@@ -185,19 +185,40 @@ SceneMirror::~SceneMirror()
             Remove(*rigid);
 }
 
+namespace
+{
+// The largest size the simulation takes. Bullet sums sizes, positions and margins into bounds and
+// contact distances in floats: sizes near the float limit become infinite there and the body's
+// pose NaN after one step. The shape keeps the size it was given (queries and mass properties
+// use it); only the simulated copy is cut, with an error.
+constexpr float kMaxSimulatedSize = 1e16f;
+
+float Simulated(float size)
+{
+    if (!(size <= kMaxSimulatedSize))
+    {
+        kit::ReportError(PxErrorCode::eINVALID_PARAMETER,
+                         "A shape is larger than the simulation takes; it is simulated at 1e16.", __FILE__, __LINE__);
+        return kMaxSimulatedSize;
+    }
+    return size;
+}
+} // namespace
+
 std::unique_ptr<btCollisionShape> MakeCollisionShape(const PxGeometry& geometry)
 {
     switch (geometry.type)
     {
     case PxGeometryType::eSPHERE:
-        return std::make_unique<btSphereShape>(geometry.radius);
+        return std::make_unique<btSphereShape>(Simulated(geometry.radius));
     case PxGeometryType::eCAPSULE:
-        return std::make_unique<btCapsuleShapeX>(geometry.radius, 2.0f * geometry.halfHeight);
+        return std::make_unique<btCapsuleShapeX>(Simulated(geometry.radius), 2.0f * Simulated(geometry.halfHeight));
     case PxGeometryType::eBOX:
     {
         // Bullet keeps the box's size and rounds its corners by the margin: a small margin
         // keeps thin boxes valid and stacked boxes flat.
-        const PxVec3& h = geometry.halfExtents;
+        const PxVec3 h(Simulated(geometry.halfExtents.x), Simulated(geometry.halfExtents.y),
+                       Simulated(geometry.halfExtents.z));
         auto box = std::make_unique<btBoxShape>(ToBullet(h));
         box->setMargin(std::min(kBoxMargin, 0.2f * std::min({h.x, h.y, h.z})));
         return box;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 ORVANE_IMPLEMENT_OBJECT(CapsuleCollider, false)
 
@@ -87,9 +88,14 @@ std::pair<float, float> CapsuleCollider::GetGlobalExtents(const Vector3f& scale)
 {
     const Vector3f s = Scale(scale, GetGameObject().GetComponentTransform().GetWorldScaleLossy());
     const int d = m_Direction, a = (d + 1) % 3, b = (d + 2) % 3;
-    const float height = std::max(std::fabs(m_Height * s[d]), kMinimum);
-    const float radius = m_Radius * std::max(std::fabs(s[a]), std::fabs(s[b]));
-    return {std::max(radius, kMinimum), std::max(height - 2.0f * radius, kMinimum)};
+    // In doubles, kept within the float range: a huge (or huge negative) radius or height times
+    // the scale would otherwise give the kit an infinite half height.
+    constexpr double most = std::numeric_limits<float>::max();
+    const double height = std::max(std::fabs(static_cast<double>(m_Height) * s[d]), static_cast<double>(kMinimum));
+    const double radius = static_cast<double>(m_Radius) * std::max(std::fabs(s[a]), std::fabs(s[b]));
+    const double length = std::max(height - 2.0 * radius, static_cast<double>(kMinimum));
+    return {static_cast<float>(std::clamp(radius, static_cast<double>(kMinimum), most)),
+            static_cast<float>(std::min(length, most))};
 }
 
 Quaternionf CapsuleCollider::GetLocalRotation() const

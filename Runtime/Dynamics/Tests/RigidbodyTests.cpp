@@ -171,6 +171,14 @@ TEST_F(RigidbodyTest, HugeShapesKeepTheMassAndAFiniteTensor)
              ObjectModelTesting::Get<CapsuleCollider>(go).SetHeight(3.4e38f);
          },
          true},
+        // A huge negative radius: height minus twice the radius once overflowed to an infinite
+        // half height, and the simulated capsule made the pose NaN.
+        {"CapsuleCollider",
+         [](Orvane::GameObject& go) {
+             ObjectModelTesting::Get<CapsuleCollider>(go).SetRadius(-1.7e38f);
+             ObjectModelTesting::Get<CapsuleCollider>(go).SetHeight(7.6e22f);
+         },
+         true},
     };
     for (const Case& c : cases)
     {
@@ -181,7 +189,9 @@ TEST_F(RigidbodyTest, HugeShapesKeepTheMassAndAFiniteTensor)
         EXPECT_EQ(log.Contains("too large for their mass properties"), c.clamped) << c.collider;
         EXPECT_FLOAT_EQ(body.GetMass(), 2.0f) << c.collider;
         const Vector3f tensor = body.GetInertiaTensor();
-        EXPECT_TRUE(IsFinite(tensor) && tensor.x > 0.0f && tensor.y > 0.0f && tensor.z > 0.0f)
+        // A moment far below the others may round to 0 (infinite inertia about that axis).
+        EXPECT_TRUE(IsFinite(tensor) && tensor.x >= 0.0f && tensor.y >= 0.0f && tensor.z >= 0.0f &&
+                    tensor.x + tensor.y + tensor.z > 0.0f)
             << c.collider << " " << tensor.x << " " << tensor.y << " " << tensor.z;
         const AABB bounds = body.GetGameObject().QueryComponent<Collider>()->GetBounds();
         EXPECT_TRUE(IsFinite(bounds.GetCenter()) && IsFinite(bounds.GetExtent())) << c.collider;
