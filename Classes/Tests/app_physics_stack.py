@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The 3D physics sample drawn: after 150 frames the six boxes stand as a pyramid on the plane,
 the bouncy sphere and the capsule lie beside it, and where the boxes started (high above the
-plane) only the camera's clear colour is left. Each channel within 2.
+plane) only the camera's clear colour is left. The sample's steady clock (1/30 s a frame) makes
+the 150 frames 5 s of game time on any machine. Each channel within 2.
 usage: app_physics_stack.py APP DATA_DIR"""
 import os
 import sys
