@@ -8,7 +8,9 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Scripting/Serialization/NativeValueWrappers.h"
 #include "game/Global/GameScripts.h"
+#include "scripting-api/SampleBox.h"
 #include "scripting-api/SampleButtonHandler.h"
+#include "scripting-api/SampleCapsule.h"
 #include "scripting-api/SampleCameraScanner.h"
 #include "scripting-api/SampleControls.h"
 #include "scripting-api/SampleDirectorSpinner.h"
@@ -23,6 +25,7 @@
 #include "scripting-api/SampleScreen.h"
 #include "scripting-api/SampleSphere.h"
 #include "scripting-api/SampleSpinner.h"
+#include "scripting-api/SampleSteadyClock.h"
 #include "scripting-api/ScriptingApiRegistration.h"
 #include "scripting-api/networking/NetworkingRegistration.h"
 
@@ -43,6 +46,9 @@ void RegisterMonoModules()
     Samples::RegisterSampleSphere(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSamplePlane(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleNavMeshView(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleBox(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleCapsule(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleSteadyClock(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleControls(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleGUIControls(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleIMGUILayout(mono_orvane_register_image("Samples.dll"));

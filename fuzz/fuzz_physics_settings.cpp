@@ -8,6 +8,7 @@
 #include "Platform/Physics3D/PxPhysics.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Dynamics/DynamicsClasses.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -24,11 +25,6 @@ void RequirePhysics(bool condition)
         __builtin_trap();
 }
 
-void RegisterPhysicsClassesForFuzzing()
-{
-    RegisterClass_PhysicsManager();
-    RegisterClass_Rigidbody();
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -36,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static physx::PxRigidDynamic* body = []
     {
         SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-        InitializeObjectModel(&RegisterPhysicsClassesForFuzzing);
+        InitializeObjectModel(&RegisterDynamicsClasses);
         physx::PxRigidDynamic* actor = GetDynamicsSDK()->createRigidDynamic(physx::PxTransform(physx::PxVec3(0, 5, 0)));
         actor->createShape(physx::PxBoxGeometry(0.5f, 0.5f, 0.5f), *GetDefaultPxMaterial());
         GetDynamicsScene()->addActor(*actor);

@@ -35,6 +35,9 @@ inline PxTransform FromBullet(const btTransform& t)
     return PxTransform(FromBullet(t.getOrigin()), PxQuat(q.x(), q.y(), q.z(), q.w()));
 }
 
+// The rounding of box corners (smaller for boxes thinner than five times it).
+constexpr float kBoxMargin = 0.01f;
+
 struct ActorMirror
 {
     std::unique_ptr<btCompoundShape> compound;

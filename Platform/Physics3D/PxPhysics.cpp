@@ -30,8 +30,14 @@ void PxMaterial::setFlag(PxMaterialFlag::Enum flag, bool value)
 void PxMaterial::release()
 {
     if (s_Physics != nullptr)
-        std::replace(s_Physics->m_Materials.begin(), s_Physics->m_Materials.end(), this,
-                     static_cast<PxMaterial*>(nullptr));
+    {
+        auto found = std::find(s_Physics->m_Materials.begin(), s_Physics->m_Materials.end(), this);
+        if (found != s_Physics->m_Materials.end())
+        {
+            *found = nullptr;
+            --s_Physics->m_LiveMaterials;
+        }
+    }
     this->~PxMaterial();
     kit::Free(this);
 }
@@ -66,6 +72,18 @@ void PxShape::setFlag(PxShapeFlag::Enum flag, bool value)
 void PxShape::setMaterial(PxMaterial& material)
 {
     m_Material = &material;
+    ShapeChanged();
+}
+
+void PxShape::setMaterials(PxMaterial* const* materials, PxU16 count)
+{
+    if (count > 0 && materials[0] != nullptr)
+        setMaterial(*materials[0]);
+}
+
+void PxShape::setFlags(PxU8 flags)
+{
+    m_Flags = flags;
     ShapeChanged();
 }
 
@@ -105,9 +123,14 @@ void PxRigidActor::setGlobalPose(const PxTransform& pose, bool autowake)
     m_GlobalPose = pose;
     if (m_Mirror == nullptr)
         return;
-    m_Mirror->object->setWorldTransform(ToBullet(pose));
-    if (autowake && m_Type == PxActorType::eRIGID_DYNAMIC)
-        static_cast<PxRigidDynamic*>(this)->wakeUp();
+    auto* dynamic = m_Type == PxActorType::eRIGID_DYNAMIC ? static_cast<PxRigidDynamic*>(this) : nullptr;
+    const btTransform placed =
+        dynamic != nullptr ? ToBullet(pose) * ToBullet(dynamic->getCMassLocalPose()) : ToBullet(pose);
+    m_Mirror->object->setWorldTransform(placed);
+    // A teleport: a kinematic body gains no velocity from it.
+    m_Mirror->object->setInterpolationWorldTransform(placed);
+    if (autowake && dynamic != nullptr)
+        dynamic->wakeUp();
 }
 
 void PxRigidActor::attachShape(PxShape& shape)
@@ -169,14 +192,105 @@ void PxRigidDynamic::setMass(PxReal mass)
 {
     m_Mass = mass;
     if (m_Mirror != nullptr && (m_Flags & PxRigidBodyFlag::eKINEMATIC) == 0)
+    {
         m_Mirror->Body()->setMassProps(mass, ToBullet(m_Inertia));
+        m_Mirror->Body()->updateInertiaTensor();
+    }
 }
 
 void PxRigidDynamic::setMassSpaceInertiaTensor(const PxVec3& inertia)
 {
     m_Inertia = inertia;
     if (m_Mirror != nullptr && (m_Flags & PxRigidBodyFlag::eKINEMATIC) == 0)
+    {
         m_Mirror->Body()->setMassProps(m_Mass, ToBullet(inertia));
+        m_Mirror->Body()->updateInertiaTensor();
+    }
+}
+
+void PxRigidDynamic::setCMassLocalPose(const PxTransform& pose)
+{
+    m_CMassLocalPose = pose;
+    if (SceneMirror* mirror = MirrorOf(*this))
+        mirror->Rebuild(*this);
+}
+
+void PxRigidDynamic::setActorFlag(PxActorFlag::Enum flag, bool value)
+{
+    m_ActorFlags = value ? (m_ActorFlags | flag) : (m_ActorFlags & ~flag);
+    if (flag == PxActorFlag::eDISABLE_GRAVITY)
+        if (SceneMirror* mirror = MirrorOf(*this))
+            mirror->Rebuild(*this);
+}
+
+void PxRigidDynamic::setLinearDamping(PxReal damping)
+{
+    m_LinearDamping = damping;
+    if (m_Mirror != nullptr)
+        m_Mirror->Body()->setDamping(m_LinearDamping, m_AngularDamping);
+}
+
+void PxRigidDynamic::setAngularDamping(PxReal damping)
+{
+    m_AngularDamping = damping;
+    if (m_Mirror != nullptr)
+        m_Mirror->Body()->setDamping(m_LinearDamping, m_AngularDamping);
+}
+
+void PxRigidDynamic::addForce(const PxVec3& force, PxForceMode::Enum mode, bool autowake)
+{
+    kit::LogCall("PxRigidDynamic::addForce %g %g %g mode %u", force.x, force.y, force.z, static_cast<unsigned>(mode));
+    if (m_Mirror == nullptr || (m_Flags & PxRigidBodyFlag::eKINEMATIC) != 0)
+        return;
+    if (autowake)
+        wakeUp();
+    btRigidBody* body = m_Mirror->Body();
+    const btVector3 f = ToBullet(force);
+    switch (mode)
+    {
+    case PxForceMode::eFORCE:
+        body->applyCentralForce(f);
+        break;
+    case PxForceMode::eACCELERATION:
+        body->applyCentralForce(f * m_Mass);
+        break;
+    case PxForceMode::eIMPULSE:
+        body->applyCentralImpulse(f);
+        break;
+    case PxForceMode::eVELOCITY_CHANGE:
+        body->applyCentralImpulse(f * m_Mass);
+        break;
+    }
+}
+
+void PxRigidDynamic::addTorque(const PxVec3& torque, PxForceMode::Enum mode, bool autowake)
+{
+    kit::LogCall("PxRigidDynamic::addTorque %g %g %g mode %u", torque.x, torque.y, torque.z,
+                 static_cast<unsigned>(mode));
+    if (m_Mirror == nullptr || (m_Flags & PxRigidBodyFlag::eKINEMATIC) != 0)
+        return;
+    if (autowake)
+        wakeUp();
+    btRigidBody* body = m_Mirror->Body();
+    btVector3 t = ToBullet(torque);
+    if (mode == PxForceMode::eACCELERATION || mode == PxForceMode::eVELOCITY_CHANGE)
+    {
+        // I * alpha with the tensor along the body's principal axes in world space.
+        const btMatrix3x3& axes = body->getWorldTransform().getBasis();
+        t = axes * (ToBullet(m_Inertia) * (axes.transpose() * t));
+    }
+    if (mode == PxForceMode::eFORCE || mode == PxForceMode::eACCELERATION)
+        body->applyTorque(t);
+    else
+        body->applyTorqueImpulse(t);
+}
+
+bool PxRigidDynamic::getKinematicTarget(PxTransform& target) const
+{
+    if (!m_HasKinematicTarget)
+        return false;
+    target = m_KinematicTarget;
+    return true;
 }
 
 void PxRigidDynamic::setSleepThreshold(PxReal threshold)
@@ -217,7 +331,12 @@ void PxRigidDynamic::setKinematicTarget(const PxTransform& target)
                          __FILE__, __LINE__);
         return;
     }
-    setGlobalPose(target, false);
+    m_KinematicTarget = target;
+    m_HasKinematicTarget = true;
+    // Only the world transform moves: the step derives the velocity that pushes what the body
+    // touches from the way to the target.
+    if (m_Mirror != nullptr)
+        m_Mirror->object->setWorldTransform(ToBullet(target) * ToBullet(m_CMassLocalPose));
 }
 
 bool PxRigidDynamic::isSleeping() const
@@ -246,42 +365,35 @@ void PxRigidDynamic::putToSleep()
     body->setActivationState(ISLAND_SLEEPING);
 }
 
-void PxRigidBodyExtUpdateMassAndInertia(PxRigidDynamic& body, PxReal density)
+void PxRigidBodyExt::addForceAtPos(PxRigidDynamic& body, const PxVec3& force, const PxVec3& position,
+                                   PxForceMode::Enum mode, bool wakeup)
 {
-    // Each shape as a solid of the density about its own centre, moved to the actor's origin
-    // (parallel axes); shapes are taken unrotated.
-    PxReal mass = 0.0f;
-    PxVec3 inertia(0.0f, 0.0f, 0.0f);
-    std::vector<PxShape*> shapes(body.getNbShapes());
-    body.getShapes(shapes.data(), static_cast<PxU32>(shapes.size()));
-    for (const PxShape* shape : shapes)
-    {
-        const PxGeometry& g = shape->getGeometry();
-        PxReal m;
-        PxVec3 own;
-        if (g.type == PxGeometryType::eSPHERE)
-        {
-            m = density * 4.0f / 3.0f * std::numbers::pi_v<float> * g.radius * g.radius * g.radius;
-            const PxReal i = 0.4f * m * g.radius * g.radius;
-            own = PxVec3(i, i, i);
-        }
-        else
-        {
-            const PxVec3& h = g.halfExtents;
-            m = density * 8.0f * h.x * h.y * h.z;
-            own = PxVec3(m / 3.0f * (h.y * h.y + h.z * h.z), m / 3.0f * (h.x * h.x + h.z * h.z),
-                         m / 3.0f * (h.x * h.x + h.y * h.y));
-        }
-        const PxVec3 c = shape->getLocalPose().p;
-        inertia.x += own.x + m * (c.y * c.y + c.z * c.z);
-        inertia.y += own.y + m * (c.x * c.x + c.z * c.z);
-        inertia.z += own.z + m * (c.x * c.x + c.y * c.y);
-        mass += m;
-    }
-    if (mass <= 0.0f)
-        return;
-    body.setMass(mass);
-    body.setMassSpaceInertiaTensor(inertia);
+    const PxTransform pose = body.getGlobalPose();
+    const btVector3 centre = ToBullet(pose) * ToBullet(body.getCMassLocalPose().p);
+    const btVector3 torque = (ToBullet(position) - centre).cross(ToBullet(force));
+    body.addForce(force, mode, wakeup);
+    // The lever arm's torque in the same mode, but unscaled by the inertia: a force at a point.
+    const PxForceMode::Enum torqueMode = mode == PxForceMode::eACCELERATION
+                                             ? PxForceMode::eFORCE
+                                             : (mode == PxForceMode::eVELOCITY_CHANGE ? PxForceMode::eIMPULSE : mode);
+    const float scale =
+        mode == PxForceMode::eACCELERATION || mode == PxForceMode::eVELOCITY_CHANGE ? body.getMass() : 1.0f;
+    body.addTorque(FromBullet(torque * scale), torqueMode, wakeup);
+}
+
+void PxRigidBodyExt::addLocalForceAtLocalPos(PxRigidDynamic& body, const PxVec3& force, const PxVec3& position,
+                                             PxForceMode::Enum mode, bool wakeup)
+{
+    const btTransform pose = ToBullet(body.getGlobalPose());
+    addForceAtPos(body, FromBullet(pose.getBasis() * ToBullet(force)), FromBullet(pose * ToBullet(position)), mode,
+                  wakeup);
+}
+
+PxVec3 PxRigidBodyExt::getVelocityAtPos(const PxRigidDynamic& body, const PxVec3& position)
+{
+    const btVector3 centre = ToBullet(body.getGlobalPose()) * ToBullet(body.getCMassLocalPose().p);
+    return FromBullet(ToBullet(body.getLinearVelocity()) +
+                      ToBullet(body.getAngularVelocity()).cross(ToBullet(position) - centre));
 }
 
 // ---- Physics ----
@@ -327,14 +439,23 @@ PxScene* PxPhysics::createScene(const PxSceneDesc& desc)
 PxMaterial* PxPhysics::createMaterial(PxReal staticFriction, PxReal dynamicFriction, PxReal restitution)
 {
     kit::LogCall("PxPhysics::createMaterial %g %g %g", staticFriction, dynamicFriction, restitution);
+    // Shapes name their materials by a 16-bit index.
+    if (m_LiveMaterials >= kMaxMaterials)
+    {
+        kit::ReportError(PxErrorCode::eOUT_OF_MEMORY, "PxPhysics::createMaterial: too many materials", __FILE__,
+                         __LINE__);
+        return nullptr;
+    }
     auto* material =
         new (kit::Allocate(sizeof(PxMaterial), "PxMaterial")) PxMaterial(staticFriction, dynamicFriction, restitution);
     // A released material's index is taken by the next one, as material indices stay dense.
-    auto hole = std::find(m_Materials.begin(), m_Materials.end(), nullptr);
+    auto hole = m_LiveMaterials < m_Materials.size() ? std::find(m_Materials.begin(), m_Materials.end(), nullptr)
+                                                     : m_Materials.end();
     if (hole != m_Materials.end())
         *hole = material;
     else
         m_Materials.push_back(material);
+    ++m_LiveMaterials;
     return material;
 }
 

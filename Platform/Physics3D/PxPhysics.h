@@ -134,26 +134,79 @@ struct PxGeometryType
     enum Enum : PxU32
     {
         eSPHERE = 0,
+        ePLANE = 1,
+        eCAPSULE = 2,
         eBOX = 3,
+        eCONVEXMESH = 4,
+        eTRIANGLEMESH = 5,
+        eHEIGHTFIELD = 6,
     };
 };
 
-// A box (half extents) or a sphere (radius in x).
+// A box (half extents), a sphere (radius) or a capsule along its local X axis (radius and the
+// half length of its cylinder). Mesh and height-field kinds are only answered by queries of
+// their type here; they never simulate.
 struct PxGeometry
 {
     PxGeometryType::Enum type = PxGeometryType::eBOX;
     PxVec3 halfExtents{0.5f, 0.5f, 0.5f};
     PxReal radius = 0.5f;
+    PxReal halfHeight = 0.0f;
+    PxGeometryType::Enum getType() const { return type; }
     bool operator==(const PxGeometry&) const = default;
 };
 inline PxGeometry PxBoxGeometry(PxReal hx, PxReal hy, PxReal hz)
 {
-    return PxGeometry{PxGeometryType::eBOX, {hx, hy, hz}, 0.0f};
+    return PxGeometry{PxGeometryType::eBOX, {hx, hy, hz}, 0.0f, 0.0f};
 }
 inline PxGeometry PxSphereGeometry(PxReal radius)
 {
-    return PxGeometry{PxGeometryType::eSPHERE, {}, radius};
+    return PxGeometry{PxGeometryType::eSPHERE, {}, radius, 0.0f};
 }
+inline PxGeometry PxCapsuleGeometry(PxReal radius, PxReal halfHeight)
+{
+    return PxGeometry{PxGeometryType::eCAPSULE, {}, radius, halfHeight};
+}
+
+struct PxBounds3
+{
+    PxVec3 minimum, maximum;
+};
+
+using PxHitFlags = PxU16;
+struct PxHitFlag
+{
+    enum Enum : PxU16
+    {
+        ePOSITION = 1 << 0,
+        eIMPACT = 1 << 1, // the normal
+        eDISTANCE = 1 << 2,
+        eUV = 1 << 3,
+    };
+};
+
+struct PxRaycastHit
+{
+    PxShape* shape = nullptr;
+    PxRigidActor* actor = nullptr;
+    PxU32 faceIndex = 0xFFFFFFFFu;
+    PxHitFlags flags = 0;
+    PxVec3 position, normal;
+    PxReal distance = 0.0f;
+    PxReal u = 0.0f, v = 0.0f;
+};
+
+// Queries of one geometry at a pose, without a scene.
+struct PxGeometryQuery
+{
+    // The axis-aligned bounds, scaled about their centre by the inflation.
+    static PxBounds3 getWorldBounds(const PxGeometry& geometry, const PxTransform& pose, PxReal inflation = 1.01f);
+    // The first hit along a normalised direction within maxDistance; a ray starting inside the
+    // geometry hits at distance 0. Returns the number of hits written (0 or 1).
+    static PxU32 raycast(const PxVec3& origin, const PxVec3& direction, const PxGeometry& geometry,
+                         const PxTransform& pose, PxReal maxDistance, PxHitFlags hitFlags, PxU32 maxHits,
+                         PxRaycastHit* hits, bool anyHit = false);
+};
 
 struct PxShapeFlag
 {
@@ -162,6 +215,7 @@ struct PxShapeFlag
         eSIMULATION_SHAPE = 1 << 0,
         eSCENE_QUERY_SHAPE = 1 << 1,
         eTRIGGER_SHAPE = 1 << 2,
+        eVISUALIZATION = 1 << 3,
     };
 };
 
@@ -176,10 +230,18 @@ public:
     void setSimulationFilterData(const PxFilterData& data) { m_SimulationFilter = data; }
     PxFilterData getQueryFilterData() const { return m_QueryFilter; }
     void setQueryFilterData(const PxFilterData& data) { m_QueryFilter = data; }
+    PxGeometryType::Enum getGeometryType() const { return m_Geometry.type; }
     PxU8 getFlags() const { return m_Flags; }
     void setFlag(PxShapeFlag::Enum flag, bool value);
+    void setFlags(PxU8 flags);
     PxMaterial* getMaterial() const { return m_Material; }
     void setMaterial(PxMaterial& material);
+    // The first of the given materials (shapes here carry one).
+    void setMaterials(PxMaterial* const* materials, PxU16 count);
+    PxReal getContactOffset() const { return m_ContactOffset; }
+    void setContactOffset(PxReal offset) { m_ContactOffset = offset; }
+    PxReal getRestOffset() const { return m_RestOffset; }
+    void setRestOffset(PxReal offset) { m_RestOffset = offset; }
     PxRigidActor* getActor() const { return m_Actor; }
     void release();
 
@@ -201,6 +263,8 @@ private:
     PxFilterData m_QueryFilter;
     PxMaterial* m_Material;
     PxU8 m_Flags;
+    PxReal m_ContactOffset = 0.02f;
+    PxReal m_RestOffset = 0.0f;
     PxRigidActor* m_Actor = nullptr;
 };
 
@@ -283,6 +347,25 @@ struct PxRigidBodyFlag
         eENABLE_CCD = 1 << 2,
     };
 };
+struct PxActorFlag
+{
+    enum Enum : PxU8
+    {
+        eVISUALIZATION = 1 << 0,
+        eDISABLE_GRAVITY = 1 << 1,
+        eSEND_SLEEP_NOTIFIES = 1 << 2,
+    };
+};
+struct PxForceMode
+{
+    enum Enum : PxU32
+    {
+        eFORCE = 0,
+        eIMPULSE = 1,
+        eVELOCITY_CHANGE = 2,
+        eACCELERATION = 3,
+    };
+};
 
 class PxRigidDynamic : public PxRigidActor
 {
@@ -293,8 +376,27 @@ public:
     void setAngularVelocity(const PxVec3& velocity, bool autowake = true);
     PxReal getMass() const { return m_Mass; }
     void setMass(PxReal mass);
+    // A zero component means infinite inertia about that axis of the mass frame.
     PxVec3 getMassSpaceInertiaTensor() const { return m_Inertia; }
     void setMassSpaceInertiaTensor(const PxVec3& inertia);
+    // The centre of mass and the principal axes, in actor space.
+    PxTransform getCMassLocalPose() const { return m_CMassLocalPose; }
+    void setCMassLocalPose(const PxTransform& pose);
+    PxU8 getActorFlags() const { return m_ActorFlags; }
+    void setActorFlag(PxActorFlag::Enum flag, bool value);
+    PxReal getLinearDamping() const { return m_LinearDamping; }
+    void setLinearDamping(PxReal damping);
+    PxReal getAngularDamping() const { return m_AngularDamping; }
+    void setAngularDamping(PxReal damping);
+    PxReal getMaxAngularVelocity() const { return m_MaxAngularVelocity; }
+    void setMaxAngularVelocity(PxReal velocity) { m_MaxAngularVelocity = velocity; }
+    PxReal getMaxDepenetrationVelocity() const { return m_MaxDepenetrationVelocity; }
+    void setMaxDepenetrationVelocity(PxReal velocity) { m_MaxDepenetrationVelocity = velocity; }
+    // Acceleration and velocity change are scaled by the mass (or the inertia for torques).
+    void addForce(const PxVec3& force, PxForceMode::Enum mode = PxForceMode::eFORCE, bool autowake = true);
+    void addTorque(const PxVec3& torque, PxForceMode::Enum mode = PxForceMode::eFORCE, bool autowake = true);
+    // False when the body has no target set since the last step.
+    bool getKinematicTarget(PxTransform& target) const;
     PxReal getSleepThreshold() const { return m_SleepThreshold; }
     void setSleepThreshold(PxReal threshold);
     void setSolverIterationCounts(PxU32 positionIterations, PxU32 velocityIterations = 1);
@@ -316,14 +418,38 @@ private:
     PxVec3 m_LinearVelocity, m_AngularVelocity;
     PxReal m_Mass = 1.0f;
     PxVec3 m_Inertia{1.0f, 1.0f, 1.0f};
+    PxTransform m_CMassLocalPose;
+    PxU8 m_ActorFlags = 0;
+    PxReal m_LinearDamping = 0.0f, m_AngularDamping = 0.05f;
+    PxReal m_MaxAngularVelocity = 7.0f, m_MaxDepenetrationVelocity = 1e32f;
+    PxTransform m_KinematicTarget;
+    bool m_HasKinematicTarget = false;
+    PxVec3 m_Force, m_Torque; // accumulated until the step, world axes
     PxReal m_SleepThreshold = 0.005f;
     PxU32 m_PositionIterations = 4, m_VelocityIterations = 1;
     PxU8 m_Flags = 0;
     bool m_Sleeping = false; // the state after the last fetch, or as set
 };
 
-// Sets the mass from the shapes' volume at that density, and the inertia to match.
+// Sets the mass from the simulation shapes' volume at that density, and the inertia to match.
 void PxRigidBodyExtUpdateMassAndInertia(PxRigidDynamic& body, PxReal density);
+
+struct PxRigidBodyExt
+{
+    static void updateMassAndInertia(PxRigidDynamic& body, PxReal density, const PxVec3* massLocalPose = nullptr,
+                                     bool includeNonSimShapes = false);
+    // The mass spread over the simulation shapes by volume: the centre of mass (or the given
+    // one), the principal axes into the centre-of-mass pose and the tensor along them. Without
+    // simulation shapes the body gets the mass, its centre at the given point or the origin and
+    // a unit tensor.
+    static void setMassAndUpdateInertia(PxRigidDynamic& body, PxReal mass, const PxVec3* massLocalPose = nullptr,
+                                        bool includeNonSimShapes = false);
+    static void addForceAtPos(PxRigidDynamic& body, const PxVec3& force, const PxVec3& position,
+                              PxForceMode::Enum mode = PxForceMode::eFORCE, bool wakeup = true);
+    static void addLocalForceAtLocalPos(PxRigidDynamic& body, const PxVec3& force, const PxVec3& position,
+                                        PxForceMode::Enum mode = PxForceMode::eFORCE, bool wakeup = true);
+    static PxVec3 getVelocityAtPos(const PxRigidDynamic& body, const PxVec3& position);
+};
 
 // ---- Reports ----
 
@@ -493,7 +619,10 @@ public:
     PxFoundation& getFoundation() const { return m_Foundation; }
     // Null for an invalid descriptor.
     PxScene* createScene(const PxSceneDesc& desc);
+    static constexpr PxU32 kMaxMaterials = 65535;
+    // Null once kMaxMaterials live materials exist.
     PxMaterial* createMaterial(PxReal staticFriction, PxReal dynamicFriction, PxReal restitution);
+    // Indices in use, released holes included.
     PxU32 getNbMaterials() const { return static_cast<PxU32>(m_Materials.size()); }
     // Materials in creation order (a released one leaves its place to the next created).
     PxU32 getMaterials(PxMaterial** buffer, PxU32 bufferSize, PxU32 startIndex = 0) const;
@@ -511,6 +640,7 @@ private:
     PxFoundation& m_Foundation;
     PxTolerancesScale m_Scale;
     std::vector<PxMaterial*> m_Materials;
+    size_t m_LiveMaterials = 0;
 };
 
 PxPhysics* PxCreateBasePhysics(PxU32 version, PxFoundation& foundation, const PxTolerancesScale& scale,

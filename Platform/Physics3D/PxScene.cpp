@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 namespace physx
@@ -29,6 +30,42 @@ bool ChildPairCallback(const btCollisionShape* shape0, const btCollisionShape* s
     return a->getActor()->getScene()->getDesc().filterShader != nullptr
                ? kit::FilterShapePair(*a->getActor()->getScene(), *a, *b).solve
                : true;
+}
+
+PxReal Combine(PxCombineMode::Enum mode, PxReal a, PxReal b)
+{
+    switch (mode)
+    {
+    case PxCombineMode::eMIN:
+        return std::min(a, b);
+    case PxCombineMode::eMULTIPLY:
+        return a * b;
+    case PxCombineMode::eMAX:
+        return std::max(a, b);
+    case PxCombineMode::eAVERAGE:
+        break;
+    }
+    return (a + b) * 0.5f;
+}
+
+// Bullet calls this for every contact point it adds between two kit objects; the wrappers hold
+// the compound children, so each point takes the pair's own materials. Of two different
+// combine modes the later in the kit's order wins (average < minimum < multiply < maximum).
+bool ContactAddedCallback(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper0, int, int,
+                          const btCollisionObjectWrapper* wrapper1, int, int)
+{
+    const PxShape* a = ShapeOf(wrapper0->getCollisionShape());
+    const PxShape* b = ShapeOf(wrapper1->getCollisionShape());
+    if (a == nullptr || b == nullptr)
+        return true;
+    const PxMaterial& ma = *a->getMaterial();
+    const PxMaterial& mb = *b->getMaterial();
+    const auto friction = std::max(ma.getFrictionCombineMode(), mb.getFrictionCombineMode());
+    const auto restitution = std::max(ma.getRestitutionCombineMode(), mb.getRestitutionCombineMode());
+    const bool noFriction = ((ma.getFlags() | mb.getFlags()) & PxMaterialFlag::eDISABLE_FRICTION) != 0;
+    point.m_combinedFriction = noFriction ? 0.0f : Combine(friction, ma.getDynamicFriction(), mb.getDynamicFriction());
+    point.m_combinedRestitution = Combine(restitution, ma.getRestitution(), mb.getRestitution());
+    return true;
 }
 
 bool IsFinite(const btVector3& v)
@@ -101,10 +138,15 @@ void SceneMirror::Step()
     {
         btRigidBody* body = dynamic->m_Mirror->Body();
         if (IsFinite(*body))
+        {
+            const float spin = body->getAngularVelocity().length();
+            if (spin > dynamic->m_MaxAngularVelocity)
+                body->setAngularVelocity(body->getAngularVelocity() * (dynamic->m_MaxAngularVelocity / spin));
             continue;
+        }
         kit::ReportError(PxErrorCode::eINTERNAL_ERROR, "A dynamic actor's pose or velocity is not finite", __FILE__,
                          __LINE__);
-        body->setWorldTransform(ToBullet(dynamic->m_GlobalPose));
+        body->setWorldTransform(ToBullet(dynamic->m_GlobalPose) * ToBullet(dynamic->m_CMassLocalPose));
         body->setLinearVelocity(btVector3(0, 0, 0));
         body->setAngularVelocity(btVector3(0, 0, 0));
         body->forceActivationState(ACTIVE_TAG);
@@ -132,6 +174,7 @@ const kit::PairFilter& kit::FilterShapePair(PxScene& scene, const PxShape& a, co
 SceneMirror::SceneMirror(PxScene& owner) : scene(owner)
 {
     gCompoundCompoundChildShapePairCallback = &ChildPairCallback;
+    gContactAddedCallback = &ContactAddedCallback;
     world.setGravity(ToBullet(owner.m_Desc.gravity));
 }
 
@@ -142,23 +185,67 @@ SceneMirror::~SceneMirror()
             Remove(*rigid);
 }
 
+namespace
+{
+// The largest size the simulation takes. Bullet sums sizes, positions and margins into bounds and
+// contact distances in floats: sizes near the float limit become infinite there and the body's
+// pose NaN after one step. The shape keeps the size it was given (queries and mass properties
+// use it); only the simulated copy is cut, with an error.
+constexpr float kMaxSimulatedSize = 1e16f;
+
+float Simulated(float size)
+{
+    if (!(size <= kMaxSimulatedSize))
+    {
+        kit::ReportError(PxErrorCode::eINVALID_PARAMETER,
+                         "A shape is larger than the simulation takes; it is simulated at 1e16.", __FILE__, __LINE__);
+        return kMaxSimulatedSize;
+    }
+    return size;
+}
+} // namespace
+
+std::unique_ptr<btCollisionShape> MakeCollisionShape(const PxGeometry& geometry)
+{
+    switch (geometry.type)
+    {
+    case PxGeometryType::eSPHERE:
+        return std::make_unique<btSphereShape>(Simulated(geometry.radius));
+    case PxGeometryType::eCAPSULE:
+        return std::make_unique<btCapsuleShapeX>(Simulated(geometry.radius), 2.0f * Simulated(geometry.halfHeight));
+    case PxGeometryType::eBOX:
+    {
+        // Bullet keeps the box's size and rounds its corners by the margin: a small margin
+        // keeps thin boxes valid and stacked boxes flat.
+        const PxVec3 h(Simulated(geometry.halfExtents.x), Simulated(geometry.halfExtents.y),
+                       Simulated(geometry.halfExtents.z));
+        auto box = std::make_unique<btBoxShape>(ToBullet(h));
+        box->setMargin(std::min(kBoxMargin, 0.2f * std::min({h.x, h.y, h.z})));
+        return box;
+    }
+    default:
+        return nullptr;
+    }
+}
+
 void SceneMirror::Add(PxRigidActor& actor)
 {
     auto mirror = std::make_unique<ActorMirror>();
     mirror->compound = std::make_unique<btCompoundShape>(true);
+    auto* dynamic = dynamic_cast<PxRigidDynamic*>(&actor);
+    // A body's object sits at its centre of mass, along its principal axes.
+    const btTransform massFrame = dynamic != nullptr ? ToBullet(dynamic->m_CMassLocalPose) : btTransform::getIdentity();
+    const btTransform toMassFrame = massFrame.inverse();
     for (PxShape* shape : actor.m_Shapes)
     {
         if ((shape->getFlags() & PxShapeFlag::eSIMULATION_SHAPE) == 0 &&
             (shape->getFlags() & PxShapeFlag::eTRIGGER_SHAPE) == 0)
             continue;
-        const PxGeometry& geometry = shape->getGeometry();
-        std::unique_ptr<btCollisionShape> child;
-        if (geometry.type == PxGeometryType::eSPHERE)
-            child = std::make_unique<btSphereShape>(geometry.radius);
-        else
-            child = std::make_unique<btBoxShape>(ToBullet(geometry.halfExtents));
+        std::unique_ptr<btCollisionShape> child = MakeCollisionShape(shape->getGeometry());
+        if (child == nullptr)
+            continue;
         child->setUserPointer(shape);
-        mirror->compound->addChildShape(ToBullet(shape->getLocalPose()), child.get());
+        mirror->compound->addChildShape(toMassFrame * ToBullet(shape->getLocalPose()), child.get());
         mirror->children.push_back(std::move(child));
     }
     btCollisionShape* collision = mirror->compound.get();
@@ -168,15 +255,16 @@ void SceneMirror::Add(PxRigidActor& actor)
         collision = mirror->empty.get();
     }
     const PxMaterial* material = actor.m_Shapes.empty() ? nullptr : actor.m_Shapes.front()->getMaterial();
-    if (auto* dynamic = dynamic_cast<PxRigidDynamic*>(&actor))
+    if (dynamic != nullptr)
     {
         const bool kinematic = (dynamic->m_Flags & PxRigidBodyFlag::eKINEMATIC) != 0;
         btRigidBody::btRigidBodyConstructionInfo info(kinematic ? 0.0f : dynamic->m_Mass, nullptr, collision,
                                                       kinematic ? btVector3(0, 0, 0) : ToBullet(dynamic->m_Inertia));
-        info.m_startWorldTransform = ToBullet(dynamic->m_GlobalPose);
+        info.m_startWorldTransform = ToBullet(dynamic->m_GlobalPose) * massFrame;
         auto body = std::make_unique<btRigidBody>(info);
         body->setLinearVelocity(ToBullet(dynamic->m_LinearVelocity));
         body->setAngularVelocity(ToBullet(dynamic->m_AngularVelocity));
+        body->setDamping(dynamic->m_LinearDamping, dynamic->m_AngularDamping);
         const float sleepSpeed = std::sqrt(2.0f * std::max(dynamic->m_SleepThreshold, 0.0f));
         body->setSleepingThresholds(sleepSpeed, sleepSpeed);
         if (kinematic)
@@ -184,12 +272,27 @@ void SceneMirror::Add(PxRigidActor& actor)
             body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
             body->setActivationState(DISABLE_DEACTIVATION);
         }
+        if ((dynamic->m_Flags & PxRigidBodyFlag::eENABLE_CCD) != 0 && !mirror->children.empty())
+        {
+            // Continuous detection as a swept sphere inside the body's bounds.
+            btVector3 low, high;
+            collision->getAabb(btTransform::getIdentity(), low, high);
+            const btVector3 size = high - low;
+            const float radius = 0.5f * std::min({size.x(), size.y(), size.z()});
+            body->setCcdMotionThreshold(radius);
+            body->setCcdSweptSphereRadius(radius);
+        }
         if (material != nullptr)
         {
             body->setFriction(material->getDynamicFriction());
             body->setRestitution(material->getRestitution());
         }
         world.addRigidBody(body.get());
+        if ((dynamic->m_ActorFlags & PxActorFlag::eDISABLE_GRAVITY) != 0)
+        {
+            body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            body->setGravity(btVector3(0, 0, 0));
+        }
         dynamics.push_back(dynamic);
         if (dynamic->m_Sleeping && !kinematic)
             body->setActivationState(ISLAND_SLEEPING);
@@ -210,6 +313,8 @@ void SceneMirror::Add(PxRigidActor& actor)
                                  btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
         mirror->object = std::move(object);
     }
+    mirror->object->setCollisionFlags(mirror->object->getCollisionFlags() |
+                                      btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     actor.m_Mirror = mirror.release();
 }
 
@@ -270,7 +375,8 @@ void SceneMirror::ReadBack()
     for (PxRigidDynamic* dynamic : dynamics)
     {
         const btRigidBody* body = dynamic->m_Mirror->Body();
-        dynamic->m_GlobalPose = FromBullet(body->getWorldTransform());
+        dynamic->m_GlobalPose = FromBullet(body->getWorldTransform() * ToBullet(dynamic->m_CMassLocalPose).inverse());
+        dynamic->m_HasKinematicTarget = false;
         dynamic->m_LinearVelocity = FromBullet(body->getLinearVelocity());
         dynamic->m_AngularVelocity = FromBullet(body->getAngularVelocity());
         dynamic->m_Sleeping = body->getActivationState() == ISLAND_SLEEPING;

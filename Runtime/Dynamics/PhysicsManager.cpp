@@ -3,6 +3,7 @@
 #include "Platform/Physics3D/PxExtensions.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsFiltering.h"
 #include "Runtime/Dynamics/PhysicsGlue.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -193,6 +194,8 @@ void PhysicsManager::CleanupClass()
     gPlayerLoopCallbacks.PhysicsResetInterpolatedTransformPosition = nullptr;
     if (gPhysicsSDK == nullptr)
         return;
+    dynamic_array<PhysicMaterial*> materials(kMemTempAlloc);
+    ReleasePxMaterials(materials);
     gPhysicsScene->setSimulationEventCallback(nullptr);
     CleanupDynamicsScene();
     gVehicles = {};
@@ -303,17 +306,36 @@ void PhysicsManager::RecreateScene()
         gPhysicsScene->getNbActors(PxActorTypeSelectionFlag::eRIGID_STATIC) != 0)
         return;
     gPhysicsScene->setSimulationEventCallback(nullptr);
+    dynamic_array<PhysicMaterial*> materials(kMemTempAlloc);
+    ReleasePxMaterials(materials);
     CleanupDynamicsScene();
     CreateDynamicsScene(m_EnableAdaptiveForce);
     gPhysicsScene->setSimulationEventCallback(nullptr);
     gPhysicsScene->setSimulationEventCallback(this);
+    for (PhysicMaterial* material : materials)
+        material->AwakeFromLoad(kDefaultAwakeFromLoad);
     AwakeFromLoad(kDefaultAwakeFromLoad);
+}
+
+void PhysicsManager::ReleasePxMaterials(dynamic_array<PhysicMaterial*>& materials)
+{
+    dynamic_array<Object*> found(kMemTempAlloc);
+    Object::FindObjectsOfType(PhysicMaterial::kClassID, found, false);
+    for (Object* object : found)
+    {
+        auto* material = static_cast<PhysicMaterial*>(object);
+        material->ReleasePxMaterial();
+        materials.push_back(material);
+    }
 }
 
 void PhysicsManager::SetupDefaultMaterial()
 {
-    // SDK material 0 takes the project default's values (physic materials are not built yet,
-    // so there is no stored default material to copy from).
+    if (auto* stored = dynamic_object_cast<PhysicMaterial>(Object::IDToPointer(m_DefaultMaterial.GetInstanceID())))
+    {
+        stored->CopyMaterialToDefault();
+        return;
+    }
     if (PxMaterial* material = GetDefaultPxMaterial())
     {
         material->setDynamicFriction(0.6f);

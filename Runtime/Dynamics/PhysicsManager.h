@@ -17,6 +17,7 @@ namespace physx
 {
 class PxCooking;
 }
+class PhysicMaterial;
 class Rigidbody;
 struct RigidbodyInterpolationInfo;
 
@@ -45,6 +46,9 @@ public:
     // After the world was destroyed: rebuilds the scene when no rigid actor is left in it.
     void RecreateScene();
     void SetupDefaultMaterial();
+    // Every physic material's kit material is released; the materials are listed.
+    static void ReleasePxMaterials(dynamic_array<PhysicMaterial*>& materials);
+    void SetDefaultMaterialInstanceID(int instanceID) { m_DefaultMaterial.SetInstanceID(instanceID); }
 
     void AwakeFromLoad(AwakeFromLoadMode mode = kDefaultAwakeFromLoad) override;
     void Reset() override;

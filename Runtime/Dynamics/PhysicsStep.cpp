@@ -101,6 +101,9 @@ void PhysicsManager::FixedUpdate()
             PxRigidDynamic* actor = body.GetActor();
             if (actor == nullptr || actor->isSleeping() || body.GetKinematicFromTransform())
                 continue;
+            // Frozen axes are put back against the transform before it takes the new pose.
+            if (body.GetConstraints() != 0)
+                body.ApplyConstraints();
             const PxTransform pose = actor->getGlobalPose();
             Orvane::GameObject& go = body.GetGameObject();
             go.GetComponentTransform().SetPositionAndRotationSafe(ToEngine(pose.p), ToEngine(pose.q));

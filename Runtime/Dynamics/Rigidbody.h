@@ -1,8 +1,9 @@
 #pragma once
-// The rigid body component, so far in its least form: it owns one dynamic kit actor at its
-// transform's pose, files itself with the physics manager by hierarchy depth so poses are
-// written back parents first, keeps its interpolation record, and follows its transform when
-// something else moves it.
+// The rigid body component: one dynamic kit actor, the body's stored settings, and the
+// consistency of actor, transform and colliders whenever a setting, the kinematic state, the
+// transform or the activation changes. The body is filed with the physics manager by hierarchy
+// depth so poses are written back parents first. Forces and motions are in RigidbodyForces.cpp.
+#include "Platform/Physics3D/PxFoundation.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
@@ -14,8 +15,10 @@
 namespace physx
 {
 class PxRigidDynamic;
-}
+class PxActor;
+} // namespace physx
 struct RigidbodyInterpolationInfo;
+struct RootMotionData;
 
 enum RigidbodyInterpolation
 {
@@ -24,57 +27,155 @@ enum RigidbodyInterpolation
     kExtrapolate = 2,
 };
 
+enum RigidbodyConstraints
+{
+    kFreezePositionX = 2,
+    kFreezePositionY = 4,
+    kFreezePositionZ = 8,
+    kFreezeRotationX = 16,
+    kFreezeRotationY = 32,
+    kFreezeRotationZ = 64,
+    kFreezeRotation = 0x70,
+};
+
 class Rigidbody : public Orvane::Component
 {
     ORVANE_DECLARE_OBJECT(Rigidbody, Orvane::Component, 54, "Rigidbody")
+    ORVANE_DECLARE_OBJECT_SERIALIZE()
 public:
     Rigidbody(MemLabelIdentifier label, ObjectCreationMode mode);
     ~Rigidbody() override;
     static void InitializeClass();
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void MainThreadCleanup() override;
+    void CheckConsistency() override;
+    void Reset() override;
+    void SupportedMessagesDidChange(int mask) override;
     void Deactivate(Orvane::DeactivateOperation operation) override;
-    // Makes the actor when there is none (with the manager's sleep threshold and solver
-    // iterations) and, with addToScene, puts it in the scene at the transform's pose.
-    void Create(bool addToScene);
 
+    // ---- The actor ----
+    // Makes the actor (carrying the old one's state over) unless one exists whose scene
+    // membership already matches.
+    void Create(bool addToScene);
+    // Releases the actor after its colliders let go of their shapes; with rebuildColliders
+    // they attach again to the next body up or to static actors.
+    void CleanupInternal(bool rebuildColliders);
     physx::PxRigidDynamic* GetActor() const { return m_Actor; }
     bool IsInScene() const { return m_IsInScene; }
-    Vector3f GetPosition() const;
-    Quaternionf GetRotation() const;
-    Vector3f GetVelocity() const;
-    Vector3f GetAngularVelocity() const;
-    void SetVelocity(const Vector3f& velocity);
-    void SetAngularVelocity(const Vector3f& velocity);
-    bool IsSleeping() const;
-    void Sleep();
-    // Moves the actor; the interpolation record waits for the next step.
-    void SetPosition(const Vector3f& position);
-    void SetRotation(const Quaternionf& rotation);
+    void FetchPoseFromTransform();
+    // The transform was changed by someone else (mask: 1 position, 2 rotation, 8 scale, 16 by
+    // an animation that animates physics).
+    void TransformChanged(int mask);
+    void UpdateKinematicTarget(const physx::PxVec3& position);
+    void UpdateKinematicTarget(const physx::PxQuat& rotation);
+    void UpdateMassDistribution();
+    void ApplyConstraints();
+    void UpdateInterpolationNode();
+    void UpdateSortedBody();
+    static void WakeupPxActorIfPossible(physx::PxActor* actor);
 
+    // ---- Settings ----
+    float GetMass() const;
+    void SetMass(float mass);
+    float GetDrag() const;
+    void SetDrag(float drag);
+    float GetAngularDrag() const;
+    void SetAngularDrag(float drag);
+    bool GetUseGravity() const;
+    void SetUseGravity(bool use);
+    bool GetIsKinematic() const { return m_IsKinematic; }
+    bool IsKinematic() const { return m_IsKinematic; }
+    void SetIsKinematic(bool kinematic);
+    int GetConstraints() const { return m_Constraints; }
+    void SetConstraints(int constraints);
+    bool GetFreezeRotation() const { return (m_Constraints & kFreezeRotation) == kFreezeRotation; }
+    void SetFreezeRotation(bool freeze);
+    int GetCollisionDetectionMode() const { return m_CollisionDetection; }
+    void SetCollisionDetectionMode(int mode);
+    bool GetDetectCollisions() const { return m_DetectCollisions; }
+    void SetDetectCollisions(bool detect);
     int GetInterpolation() const { return m_Interpolate; }
     void SetInterpolation(int mode);
+    int GetSolverIterationCount() const;
+    void SetSolverIterationCount(int count);
+    float GetSleepThreshold() const;
+    void SetSleepThreshold(float threshold);
+    float GetMaxAngularVelocity() const;
+    void SetMaxAngularVelocity(float velocity);
+    Vector3f GetCenterOfMass() const;
+    void SetCenterOfMass(const Vector3f& centre);
+    void ResetCenterOfMass();
+    Quaternionf GetInertiaTensorRotation() const;
+    void SetInertiaTensorRotation(const Quaternionf& rotation);
+    Vector3f GetInertiaTensor() const;
+    void SetInertiaTensor(const Vector3f& tensor);
+    void ResetInertiaTensor();
+    void SetDensity(float density);
+    // Whether the inertia tensor and its rotation come from the shapes (no script set them).
+    bool GetImplicitTensor() const { return m_ImplicitTensor; }
+    bool GetImplicitCenterOfMass() const { return m_ImplicitCenterOfMass; }
+    // The body's vehicle is rebuilt when its shapes change (no vehicles yet: nothing to do).
+    void InvalidateAssociatedVehicle() {}
+    void WakeUp();
+
+    // ---- Forces and motion (RigidbodyForces.cpp) ----
+    void AddForce(const Vector3f& force, int mode = 0);
+    void AddRelativeForce(const Vector3f& force, int mode = 0);
+    void AddTorque(const Vector3f& torque, int mode = 0);
+    void AddRelativeTorque(const Vector3f& torque, int mode = 0);
+    void AddForceAtPosition(const Vector3f& force, const Vector3f& position, int mode = 0);
+    void AddExplosionForce(float force, const Vector3f& position, float radius, float upwardsModifier, int mode = 0);
+    Vector3f GetVelocity() const;
+    void SetVelocity(const Vector3f& velocity);
+    Vector3f GetAngularVelocity() const;
+    void SetAngularVelocity(const Vector3f& velocity);
+    Vector3f GetPointVelocity(const Vector3f& worldPoint) const;
+    Vector3f GetRelativePointVelocity(const Vector3f& offset) const;
+    Vector3f GetWorldCenterOfMass() const;
+    Vector3f GetPosition() const;
+    void SetPosition(const Vector3f& position);
+    Quaternionf GetRotation() const;
+    void SetRotation(const Quaternionf& rotation);
+    void MovePosition(const Vector3f& position);
+    void MoveRotation(const Quaternionf& rotation);
+    bool IsSleeping() const;
+    void Sleep();
+    void ClosestPointOnBounds(const Vector3f& point, Vector3f& closest, float& sqrDistance) const;
+    void ApplyRootMotionBuiltin(RootMotionData* motion);
+
     RigidbodyInterpolationInfo* GetInterpolationInfo() const { return m_InterpolationInfo.get(); }
     // Set while a kinematic body takes its pose from its transform: the step does not write
     // the simulated pose back then.
     bool GetKinematicFromTransform() const { return (m_KinematicFromTransform & 1u) != 0; }
     void SetKinematicFromTransform(bool value) { m_KinematicFromTransform = value ? 1u : 0u; }
-    bool IsKinematic() const;
-    void SetIsKinematic(bool kinematic);
 
-    // The transform was changed by someone else (mask: 1 position, 2 rotation, 8 scale).
-    void TransformChanged(int mask);
-    void UpdateSortedBody();
-    void UpdateInterpolationNode();
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
 private:
-    void RemoveFromScene();
+    // Non-finite script values are refused with an error naming the body.
+    bool RefuseNonFinite(bool finite, const char* what) const;
+    void DisableInterpolation();
 
-    physx::PxRigidDynamic* m_Actor = nullptr;
-    bool m_IsInScene = false;
-    int m_Interpolate = kNoInterpolation;
-    uint32_t m_KinematicFromTransform = 0;
     ListNode<Rigidbody> m_SortedNode;
+    physx::PxRigidDynamic* m_Actor = nullptr;
+    int m_VehicleIndex = -1;
+    float m_Mass = 1.0f;
+    float m_Drag = 0.0f;
+    float m_AngularDrag = 0.05f;
+    bool m_IsInScene = false;
+    bool m_ImplicitTensor = true;
+    bool m_ImplicitCenterOfMass = true;
+    bool m_UseGravity = true;
+    bool m_IsKinematic = false;
+    int m_Constraints = 0;
+    int m_CollisionDetection = 0;
+    int m_AppliedCollisionDetection = 0;
+    bool m_DetectCollisions = true;
+    bool m_AppliedDetectCollisions = true;
+    uint8_t m_Interpolate = kNoInterpolation;
+    uint32_t m_KinematicFromTransform = 0;
     std::unique_ptr<RigidbodyInterpolationInfo> m_InterpolationInfo;
 };
 

@@ -16,11 +16,17 @@ struct BatchedRaycast
 };
 
 // What a ray hit.
+class Collider;
+
 struct RaycastHit
 {
     Vector3f point = Vector3f(0.0f, 0.0f, 0.0f);
     Vector3f normal = Vector3f(0.0f, 0.0f, 0.0f);
     float distance = 0.0f;
+    // The triangle hit on a mesh, and the barycentric coordinates in it.
+    uint32_t faceID = 0;
+    float u = 0.0f, v = 0.0f;
+    Collider* collider = nullptr;
 };
 
 class IRaycast

@@ -1,6 +1,7 @@
 #include "Runtime/AI/Internal/NavMeshModule.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/CloudWebServices/CloudWebServicesManager.h"
+#include "Runtime/Dynamics/DynamicsModule.h"
 #include "Runtime/Graphics/Substance/ProceduralMaterial.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/JSONSerialize/JSONSerializeModule.h"
@@ -34,4 +35,5 @@ void RegisterStaticallyLinkedModules()
     RegisterModule_Physics2D();
     RegisterModule_AI();
     RegisterModule_ParticleSystem();
+    RegisterModule_Dynamics();
 }

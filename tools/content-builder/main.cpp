@@ -22,6 +22,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Dynamics/DynamicsClasses.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
@@ -87,11 +88,12 @@ int main(int argc, char** argv)
         return 2;
     }
     // The built-in resources hold the default font beside the core classes; the global
-    // managers hold the audio and 2D physics settings; scenes may hold canvases with their
-    // render mode, clips, sources, listeners, low-pass filters and reverb zones, 2D rigid bodies
-    // with their colliders, particle systems with their renderers and navigation settings;
-    // assets may hold materials, 2D physics materials, navigation data and mixers with their
-    // groups and snapshots.
+    // managers hold the audio and the 2D and 3D physics settings; scenes may hold canvases with
+    // their render mode, clips, sources, listeners, low-pass filters and reverb zones, rigid
+    // bodies with their colliders and constant forces, 2D rigid bodies with their colliders,
+    // particle systems with their renderers and navigation settings; assets may hold materials,
+    // physic materials, 2D physics materials, navigation data and mixers with their groups and
+    // snapshots.
     InitializeObjectModel(
         []
         {
@@ -121,6 +123,7 @@ int main(int argc, char** argv)
             RegisterClass_PolygonCollider2D();
             RegisterClass_ParticleSystem();
             RegisterClass_ParticleSystemRenderer();
+            RegisterDynamicsClasses();
         });
     InitPathNamePersistentManager();
     // Filling a script component looks its script up; the script manager keeps the script

@@ -411,9 +411,17 @@ struct RawWorld
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> objects;
 
+    // The kit's own choices for the same bodies: boxes with a small margin, the kit's default
+    // angular damping, and friction combined as the average of the two materials'.
+    RawWorld()
+    {
+        gCalculateCombinedFrictionCallback = [](const btCollisionObject* a, const btCollisionObject* b)
+        { return (a->getFriction() + b->getFriction()) * 0.5f; };
+    }
     btCompoundShape* Compound(const btVector3& halfExtents)
     {
         auto child = std::make_unique<btBoxShape>(halfExtents);
+        child->setMargin(0.01f);
         auto compound = std::make_unique<btCompoundShape>(true);
         btTransform identity;
         identity.setIdentity();
@@ -432,6 +440,7 @@ struct RawWorld
         body->setSleepingThresholds(sleep, sleep);
         body->setFriction(0.6f);
         body->setRestitution(0.0f);
+        body->setDamping(0.0f, 0.05f);
         world.addRigidBody(body.get());
         objects.push_back(std::move(body));
         return static_cast<btRigidBody*>(objects.back().get());
@@ -440,6 +449,7 @@ struct RawWorld
     {
         for (auto& object : objects)
             world.removeCollisionObject(object.get());
+        gCalculateCombinedFrictionCallback = &btManifoldResult::calculateCombinedFriction;
     }
 };
 
@@ -475,6 +485,13 @@ TEST_F(PhysicsKit, AKitSceneMovesItsBodiesExactlyAsRawBullet)
     {
         Step();
         raw.world.stepSimulation(0.02f, 0, 0.02f);
+        // The kit's default limit of 7 radians a second.
+        for (btRigidBody* body : rawBoxes)
+        {
+            const float spin = body->getAngularVelocity().length();
+            if (spin > 7.0f)
+                body->setAngularVelocity(body->getAngularVelocity() * (7.0f / spin));
+        }
     }
     for (size_t i = 0; i < boxes.size(); ++i)
     {

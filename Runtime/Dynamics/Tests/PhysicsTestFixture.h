@@ -6,6 +6,7 @@
 #include "Platform/Physics3D/Testing/PhysicsKitTesting.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
+#include "Runtime/Dynamics/DynamicsClasses.h"
 #include "Runtime/Dynamics/PhysicsFiltering.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -30,8 +31,7 @@ inline void RegisterPhysicsClasses()
     ObjectModelTesting::RegisterTestClasses();
     if (s_ExtraPhysicsTestClasses != nullptr)
         s_ExtraPhysicsTestClasses();
-    RegisterClass_PhysicsManager();
-    RegisterClass_Rigidbody();
+    RegisterDynamicsClasses();
 }
 
 class PhysicsTest : public ::testing::Test

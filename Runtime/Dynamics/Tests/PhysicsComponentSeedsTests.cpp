@@ -1,0 +1,167 @@
+// Writes the seeds of the physics components fuzz target from the components' own writers
+// (run by hand with --gtest_also_run_disabled_tests and ORVANE_FUZZ_CORPUS set to the
+// fuzz/corpus folder).
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace PhysicsComponentSeedsTests
+{
+namespace
+{
+using PhysicsTesting::PhysicsTest;
+
+// Replaces every occurrence of the marker's bytes with the value's.
+template<class T>
+void Patch(dynamic_array<uint8_t>& bytes, T marker, T value)
+{
+    for (size_t i = 0; i + sizeof(T) <= bytes.size(); ++i)
+        if (std::memcmp(bytes.data() + i, &marker, sizeof(T)) == 0)
+            std::memcpy(bytes.data() + i, &value, sizeof(T));
+}
+
+// Replaces the last occurrence only: the capsule's direction is its last word before the centre.
+template<class T>
+void PatchLast(dynamic_array<uint8_t>& bytes, T marker, T value)
+{
+    for (size_t i = bytes.size() - sizeof(T) + 1; i-- > 0;)
+        if (std::memcmp(bytes.data() + i, &marker, sizeof(T)) == 0)
+        {
+            std::memcpy(bytes.data() + i, &value, sizeof(T));
+            return;
+        }
+}
+
+class PhysicsComponentSeeds : public PhysicsTest
+{
+protected:
+    void Write(const std::string& name, uint8_t kind, uint8_t read, const dynamic_array<uint8_t>& bytes,
+               size_t keep = SIZE_MAX)
+    {
+        const char* corpus = std::getenv("ORVANE_FUZZ_CORPUS");
+        ASSERT_NE(corpus, nullptr);
+        const std::string path = std::string(corpus) + "/physics_components/" + name;
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr) << path;
+        const uint8_t selector = static_cast<uint8_t>((kind << 3) | read);
+        std::fwrite(&selector, 1, 1, file);
+        std::fwrite(bytes.data(), 1, std::min(keep, bytes.size()), file);
+        std::fclose(file);
+    }
+    // Each read of the bytes, and a stream cut in half.
+    void WriteAll(const std::string& name, uint8_t kind, Object& source, const dynamic_array<uint8_t>& bytes)
+    {
+        Write(name + "_streamed", kind, 0, bytes);
+        Write(name + "_swapped", kind, 1, ObjectTransferTesting::SwappedBytes(source, bytes));
+        Write(name + "_safe", kind, 2, bytes);
+        Write(name + "_safe_version_one", kind, 6, bytes);
+        Write(name + "_truncated", kind, 0, bytes, bytes.size() / 2);
+        Write(name + "_safe_truncated", kind, 2, bytes, bytes.size() / 2);
+    }
+};
+
+TEST_F(PhysicsComponentSeeds, DISABLED_WriteFuzzSeeds)
+{
+    Orvane::GameObject& go = CreateGameObject("seed", "Transform", "Rigidbody", "BoxCollider", "SphereCollider",
+                                              "CapsuleCollider", "ConstantForce", nullptr);
+    auto& body = ObjectModelTesting::Get<Rigidbody>(go);
+    body.SetMass(3.25f);
+    body.SetDrag(0.125f);
+    const dynamic_array<uint8_t> bodyBytes = ObjectTransferTesting::WriteObject(body);
+    WriteAll("body", 0, body, bodyBytes);
+    for (const auto& [name, mass] : {std::pair<const char*, float>{"body_mass_zero", 0.0f},
+                                     {"body_mass_huge", 1e30f}, {"body_mass_nan", NAN},
+                                     {"body_mass_infinite", INFINITY}})
+    {
+        dynamic_array<uint8_t> patched = bodyBytes;
+        Patch(patched, 3.25f, mass);
+        Patch(patched, 0.125f, mass);
+        Write(name, 0, 0, patched);
+        Write(std::string(name) + "_safe", 0, 2, patched);
+    }
+
+    auto& box = ObjectModelTesting::Get<BoxCollider>(go);
+    box.SetSize(Vector3f(1.25f, 2.5f, 3.75f));
+    const dynamic_array<uint8_t> boxBytes = ObjectTransferTesting::WriteObject(box);
+    // Version 1 reads the same floats as the half extents.
+    WriteAll("box", 1, box, boxBytes);
+    for (const auto& [name, size] : {std::pair<const char*, float>{"box_size_nan", NAN},
+                                     {"box_size_infinite", -INFINITY}, {"box_size_negative", -2.0f}})
+    {
+        dynamic_array<uint8_t> patched = boxBytes;
+        Patch(patched, 2.5f, size);
+        Write(name, 1, 0, patched);
+        Write(std::string(name) + "_safe", 1, 2, patched);
+    }
+
+    auto& sphere = ObjectModelTesting::Get<SphereCollider>(go);
+    sphere.SetRadius(0.875f);
+    const dynamic_array<uint8_t> sphereBytes = ObjectTransferTesting::WriteObject(sphere);
+    WriteAll("sphere", 2, sphere, sphereBytes);
+    for (const auto& [name, radius] : {std::pair<const char*, float>{"sphere_radius_negative", -4.0f},
+                                       {"sphere_radius_nan", NAN}, {"sphere_radius_infinite", INFINITY}})
+    {
+        dynamic_array<uint8_t> patched = sphereBytes;
+        Patch(patched, 0.875f, radius);
+        Write(name, 2, 0, patched);
+    }
+
+    auto& capsule = ObjectModelTesting::Get<CapsuleCollider>(go);
+    capsule.SetRadius(0.625f);
+    capsule.SetHeight(2.75f);
+    capsule.SetDirection(2);
+    const dynamic_array<uint8_t> capsuleBytes = ObjectTransferTesting::WriteObject(capsule);
+    WriteAll("capsule", 3, capsule, capsuleBytes);
+    for (const auto& [name, direction] : {std::pair<const char*, int>{"capsule_direction_7", 7},
+                                          {"capsule_direction_minus_1", -1}})
+    {
+        dynamic_array<uint8_t> patched = capsuleBytes;
+        PatchLast(patched, 2, direction);
+        Write(name, 3, 0, patched);
+        Write(std::string(name) + "_safe", 3, 2, patched);
+    }
+    for (const auto& [name, value] : {std::pair<const char*, float>{"capsule_radius_negative", -0.625f},
+                                      {"capsule_nan", NAN}})
+    {
+        dynamic_array<uint8_t> patched = capsuleBytes;
+        Patch(patched, 0.625f, value);
+        Patch(patched, 2.75f, value);
+        Write(name, 3, 0, patched);
+    }
+
+    auto* material = ObjectTransferTesting::Produce<PhysicMaterial>();
+    material->SetBounciness(0.375f);
+    material->SetDynamicFriction(0.4375f);
+    const dynamic_array<uint8_t> materialBytes = ObjectTransferTesting::WriteObject(*material);
+    WriteAll("material", 4, *material, materialBytes);
+    for (const auto& [name, value] : {std::pair<const char*, float>{"material_nan", NAN},
+                                      {"material_bounce_high", 1.5f}, {"material_infinite", INFINITY}})
+    {
+        dynamic_array<uint8_t> patched = materialBytes;
+        Patch(patched, 0.375f, value);
+        Patch(patched, 0.4375f, value);
+        Write(name, 4, 0, patched);
+        Write(std::string(name) + "_safe", 4, 2, patched);
+    }
+
+    auto& force = ObjectModelTesting::Get<ConstantForce>(go);
+    force.m_Force = Vector3f(0.5f, 1.5f, 0.5f);
+    force.m_Torque = Vector3f(0.0f, 0.0f, 1.5f);
+    const dynamic_array<uint8_t> forceBytes = ObjectTransferTesting::WriteObject(force);
+    WriteAll("constant_force", 5, force, forceBytes);
+    dynamic_array<uint8_t> patched = forceBytes;
+    Patch(patched, 1.5f, NAN);
+    Write("constant_force_nan", 5, 0, patched);
+}
+} // namespace
+} // namespace PhysicsComponentSeedsTests

@@ -1,0 +1,218 @@
+// The rigid body and box collider components against the raw Bullet work they stand for:
+// creating and destroying 1,000 box bodies (game object, transform, rigid body, box collider)
+// beside 1,000 btRigidBody over btBoxShape added to and removed from a world; AddForce on 1,000
+// bodies beside applyCentralForce; the mass distribution update of a body with 10 box colliders
+// beside btCompoundShape::calculatePrincipalAxisTransform over 10 boxes.
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/DynamicsClasses.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr int kBodies = 1000;
+constexpr int kShapes = 10;
+
+Vector3f BodyPosition(int i)
+{
+    return Vector3f(static_cast<float>(i % 25) * 1.5f, 1.0f + static_cast<float>(i / 25 % 4) * 1.2f,
+                    static_cast<float>(i / 100) * 1.5f);
+}
+
+void StartPhysics()
+{
+    SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
+    InitializeObjectModel(&RegisterDynamicsClasses);
+    auto* time =
+        static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    time->Reset();
+    time->ResetTime(true);
+    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    auto* manager = static_cast<PhysicsManager*>(
+        Object::Produce(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerPtrInContext(ManagerContext::kPhysicsManager, manager);
+    manager->AwakeFromLoad();
+}
+
+Rigidbody& MakeBoxBody(int i)
+{
+    Orvane::GameObject& go = CreateGameObject("box", "Transform", "Rigidbody", "BoxCollider", nullptr);
+    go.GetComponentTransform().SetPosition(BodyPosition(i));
+    return *go.QueryComponent<Rigidbody>();
+}
+
+void CreateDestroyBoxBodies(benchmark::State& state)
+{
+    std::vector<Orvane::GameObject*> objects(kBodies);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kBodies; ++i)
+            objects[i] = &MakeBoxBody(i).GetGameObject();
+        for (Orvane::GameObject* go : objects)
+            DestroyObjectHighLevel(go, true);
+    }
+}
+
+struct RawWorld
+{
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    RawWorld() { world.setGravity(btVector3(0.0f, -9.81f, 0.0f)); }
+};
+
+std::unique_ptr<btRigidBody> MakeRawBody(btRigidBody::btRigidBodyConstructionInfo& info, btCollisionShape* shape,
+                                         int i)
+{
+    const Vector3f p = BodyPosition(i);
+    btVector3 inertia;
+    shape->calculateLocalInertia(1.0f, inertia);
+    info.m_collisionShape = shape;
+    info.m_localInertia = inertia;
+    info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z));
+    return std::make_unique<btRigidBody>(info);
+}
+
+void RawBulletCreateDestroyBodies(benchmark::State& state)
+{
+    RawWorld raw;
+    std::vector<std::unique_ptr<btBoxShape>> shapes(kBodies);
+    std::vector<std::unique_ptr<btRigidBody>> bodies(kBodies);
+    btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, nullptr);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kBodies; ++i)
+        {
+            shapes[i] = std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
+            bodies[i] = MakeRawBody(info, shapes[i].get(), i);
+            raw.world.addRigidBody(bodies[i].get());
+        }
+        for (int i = 0; i < kBodies; ++i)
+        {
+            raw.world.removeRigidBody(bodies[i].get());
+            bodies[i].reset();
+            shapes[i].reset();
+        }
+    }
+}
+
+void AddForceOnBodies(benchmark::State& state)
+{
+    std::vector<Rigidbody*> bodies;
+    for (int i = 0; i < kBodies; ++i)
+        bodies.push_back(&MakeBoxBody(i));
+    const Vector3f force(0.0f, 1.0f, 0.5f);
+    for (auto _ : state)
+        for (Rigidbody* body : bodies)
+            body->AddForce(force);
+    for (Rigidbody* body : bodies)
+        DestroyObjectHighLevel(&body->GetGameObject(), true);
+}
+
+void RawBulletApplyCentralForce(benchmark::State& state)
+{
+    RawWorld raw;
+    btBoxShape shape(btVector3(0.5f, 0.5f, 0.5f));
+    btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, nullptr);
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    for (int i = 0; i < kBodies; ++i)
+    {
+        bodies.push_back(MakeRawBody(info, &shape, i));
+        raw.world.addRigidBody(bodies.back().get());
+    }
+    const btVector3 force(0.0f, 1.0f, 0.5f);
+    for (auto _ : state)
+        for (const auto& body : bodies)
+        {
+            body->activate();
+            body->applyCentralForce(force);
+        }
+    for (const auto& body : bodies)
+        raw.world.removeRigidBody(body.get());
+}
+
+Vector3f ShapeCentre(int i)
+{
+    return Vector3f(static_cast<float>(i % 3) * 0.7f, static_cast<float>(i / 3) * 0.4f, static_cast<float>(i % 2) * 0.3f);
+}
+
+Vector3f ShapeSize(int i)
+{
+    return Vector3f(0.5f + 0.1f * static_cast<float>(i), 1.0f, 0.6f + 0.05f * static_cast<float>(i));
+}
+
+void MassDistributionOfTenShapes(benchmark::State& state)
+{
+    Orvane::GameObject& go = CreateGameObject("compound", "Transform", "Rigidbody", nullptr);
+    for (int i = 0; i < kShapes; ++i)
+    {
+        auto* box = static_cast<BoxCollider*>(
+            Object::Produce(BoxCollider::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        Orvane::GameObject::AddComponentInternal(go, box);
+        box->AwakeFromLoad(kDefaultAwakeFromLoad);
+        box->SetSize(ShapeSize(i));
+        box->SetCenter(ShapeCentre(i));
+    }
+    Rigidbody& body = *go.QueryComponent<Rigidbody>();
+    for (auto _ : state)
+    {
+        body.UpdateMassDistribution();
+        benchmark::DoNotOptimize(body.GetInertiaTensor());
+    }
+    DestroyObjectHighLevel(&go, true);
+}
+
+void RawBulletPrincipalAxes(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<btBoxShape>> boxes;
+    btCompoundShape compound;
+    btScalar masses[kShapes];
+    for (int i = 0; i < kShapes; ++i)
+    {
+        const Vector3f size = ShapeSize(i), centre = ShapeCentre(i);
+        boxes.push_back(std::make_unique<btBoxShape>(btVector3(size.x, size.y, size.z) * 0.5f));
+        compound.addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(centre.x, centre.y, centre.z)),
+                               boxes.back().get());
+        masses[i] = size.x * size.y * size.z; // density 1, as the body's mass is spread by volume
+    }
+    for (auto _ : state)
+    {
+        btTransform principal;
+        btVector3 inertia;
+        compound.calculatePrincipalAxisTransform(masses, principal, inertia);
+        benchmark::DoNotOptimize(inertia);
+    }
+}
+} // namespace
+
+BENCHMARK(CreateDestroyBoxBodies)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RawBulletCreateDestroyBodies)->Unit(benchmark::kMicrosecond);
+BENCHMARK(AddForceOnBodies)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RawBulletApplyCentralForce)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MassDistributionOfTenShapes)->Unit(benchmark::kNanosecond);
+BENCHMARK(RawBulletPrincipalAxes)->Unit(benchmark::kNanosecond);
+
+int main(int argc, char** argv)
+{
+    StartPhysics();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

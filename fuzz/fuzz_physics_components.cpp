@@ -1,0 +1,196 @@
+// The 3D physics components and materials arrive in loaded scenes and bundles: any bytes are
+// read as a rigid body, a box, sphere or capsule collider, a physic material or a constant
+// force (streamed, byte-swapped, or checked against the class's own tree, optionally as stored
+// by version 1), repaired by the consistency pass and awoken on a body that is then stepped
+// once. Nothing reads past the data, every stored size, radius, centre, mass and drag the kit
+// receives is finite, the capsule's direction names one of the three axes, and the body's pose
+// and bounds stay finite.
+// Input: one selector byte (bits 0-1 the read, bit 2 version 1, bits 3-5 the class: rigid body,
+// box, sphere, capsule, material, constant force), then the data.
+#include "FuzzObjectReads.h"
+#include "Platform/Physics3D/PxPhysics.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/DynamicsClasses.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/PhysicsConversions.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace FuzzPhysicsComponents
+{
+namespace
+{
+void Require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+bool Finite(const Vector3f& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+void StartOnce()
+{
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
+    InitializeObjectModel(&RegisterDynamicsClasses);
+    auto* time =
+        static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    time->Reset();
+    time->ResetTime(true);
+    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    auto* manager = static_cast<PhysicsManager*>(
+        Object::Produce(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerPtrInContext(ManagerContext::kPhysicsManager, manager);
+    manager->AwakeFromLoad();
+}
+
+// The body's pose and every shape's world bounds are finite after one step.
+void StepAndCheck(Rigidbody& body)
+{
+    GetFixedBehaviourManager().Update();
+    GetPhysicsManager().FixedUpdate();
+    GetPhysicsManager().Update();
+    physx::PxRigidDynamic* actor = body.GetActor();
+    if (actor == nullptr)
+        return;
+    const physx::PxTransform pose = actor->getGlobalPose();
+    Require(std::isfinite(pose.p.x) && std::isfinite(pose.p.y) && std::isfinite(pose.p.z));
+    Require(std::isfinite(pose.q.x) && std::isfinite(pose.q.y) && std::isfinite(pose.q.z) &&
+            std::isfinite(pose.q.w));
+    physx::PxShape* shapes[8];
+    const physx::PxU32 count = actor->getShapes(shapes, 8, 0);
+    for (physx::PxU32 i = 0; i < count; ++i)
+    {
+        const physx::PxBounds3 bounds = physx::PxGeometryQuery::getWorldBounds(
+            shapes[i]->getGeometry(), MultiplyPoses(pose, shapes[i]->getLocalPose()), 1.0f);
+        Require(std::isfinite(bounds.minimum.x) && std::isfinite(bounds.maximum.y) &&
+                std::isfinite(bounds.maximum.z));
+    }
+}
+
+// Reads the bytes into the component of the class on a fresh body, repairs and awakes it.
+template<class T>
+T& ReadComponent(Orvane::GameObject& go, const dynamic_array<uint8_t>& bytes, uint8_t selector)
+{
+    T& component = *go.QueryComponent<T>();
+    component.Deactivate(Orvane::kNormalDeactivate);
+    FuzzObjectReads::Read(component, bytes, selector & 3, (selector & 4) != 0);
+    component.SetGameObjectInternal(&go);
+    component.CheckConsistency();
+    component.AwakeFromLoad(kDefaultAwakeFromLoad);
+    return component;
+}
+
+void FuzzBody(const dynamic_array<uint8_t>& bytes, uint8_t selector)
+{
+    Orvane::GameObject& go = CreateGameObject("body", "Transform", "Rigidbody", "BoxCollider", nullptr);
+    Rigidbody& body = ReadComponent<Rigidbody>(go, bytes, selector);
+    Require(std::isfinite(body.GetMass()) && body.GetMass() > 0.0f);
+    Require(std::isfinite(body.GetDrag()) && std::isfinite(body.GetAngularDrag()));
+    Require(body.GetInterpolation() <= 2);
+    StepAndCheck(body);
+    FuzzObjectReads::WriteBack(body);
+    DestroyObjectHighLevel(&go, true);
+}
+
+template<class T>
+void FuzzCollider(const dynamic_array<uint8_t>& bytes, uint8_t selector, const char* className)
+{
+    Orvane::GameObject& go = CreateGameObject("collider", "Transform", "Rigidbody", className, nullptr);
+    T& collider = ReadComponent<T>(go, bytes, selector);
+    Require(Finite(collider.GetCenter()));
+    if constexpr (std::is_same_v<T, BoxCollider>)
+        Require(Finite(collider.GetSize()));
+    else
+        Require(std::isfinite(collider.GetRadius()));
+    if constexpr (std::is_same_v<T, CapsuleCollider>)
+        Require(std::isfinite(collider.GetHeight()) && collider.GetDirection() >= 0 && collider.GetDirection() <= 2);
+    StepAndCheck(*go.QueryComponent<Rigidbody>());
+    FuzzObjectReads::WriteBack(collider);
+    DestroyObjectHighLevel(&go, true);
+}
+
+void FuzzMaterial(const dynamic_array<uint8_t>& bytes, uint8_t selector)
+{
+    auto* material = static_cast<PhysicMaterial*>(
+        Object::Produce(PhysicMaterial::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    FuzzObjectReads::Read(*material, bytes, selector & 3, (selector & 4) != 0);
+    material->CheckConsistency();
+    material->AwakeFromLoad(kDefaultAwakeFromLoad);
+    Require(std::isfinite(material->GetDynamicFriction()) && std::isfinite(material->GetStaticFriction()));
+    Require(material->GetBounciness() >= 0.0f && material->GetBounciness() <= 1.0f);
+    Require(material->GetBounceCombine() >= 0 && material->GetBounceCombine() <= 3);
+    Orvane::GameObject& go = CreateGameObject("ball", "Transform", "Rigidbody", "SphereCollider", nullptr);
+    go.QueryComponent<SphereCollider>()->SetMaterial(PPtr<PhysicMaterial>(material));
+    StepAndCheck(*go.QueryComponent<Rigidbody>());
+    FuzzObjectReads::WriteBack(*material);
+    DestroyObjectHighLevel(&go, true);
+    DestroySingleObject(material);
+}
+
+void FuzzConstantForce(const dynamic_array<uint8_t>& bytes, uint8_t selector)
+{
+    Orvane::GameObject& go = CreateGameObject("pushed", "Transform", "Rigidbody", "BoxCollider", "ConstantForce", nullptr);
+    ConstantForce& force = ReadComponent<ConstantForce>(go, bytes, selector);
+    Require(Finite(force.m_Force) && Finite(force.m_RelativeForce) && Finite(force.m_Torque) &&
+            Finite(force.m_RelativeTorque));
+    StepAndCheck(*go.QueryComponent<Rigidbody>());
+    FuzzObjectReads::WriteBack(force);
+    DestroyObjectHighLevel(&go, true);
+}
+} // namespace
+} // namespace FuzzPhysicsComponents
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    namespace F = FuzzPhysicsComponents;
+    F::StartOnce();
+    if (size < 1)
+        return 0;
+    static dynamic_array<uint8_t> bytes;
+    bytes.assign(data + 1, data + size);
+    const uint8_t selector = data[0];
+    switch ((selector >> 3) & 7)
+    {
+    case 0:
+        F::FuzzBody(bytes, selector);
+        break;
+    case 1:
+        F::FuzzCollider<BoxCollider>(bytes, selector, "BoxCollider");
+        break;
+    case 2:
+        F::FuzzCollider<SphereCollider>(bytes, selector, "SphereCollider");
+        break;
+    case 3:
+        F::FuzzCollider<CapsuleCollider>(bytes, selector, "CapsuleCollider");
+        break;
+    case 4:
+        F::FuzzMaterial(bytes, selector);
+        break;
+    default:
+        F::FuzzConstantForce(bytes, selector);
+        break;
+    }
+    return 0;
+}
