@@ -53,7 +53,7 @@ private:
     std::unique_ptr<GpuProgramParameters> m_Params;
     ChannelAssigns m_Channels;
     GpuProgram* m_GpuProgram = nullptr;
-    int m_Reserved = 0;
+    [[maybe_unused]] int m_Reserved = 0;
     ShaderKeywordSet m_Keywords;
     int m_ProgramType = 0;
     std::vector<uint8_t> m_ProgramData;
