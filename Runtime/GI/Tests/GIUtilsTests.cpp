@@ -1,5 +1,9 @@
 // The meta pass lookup: the later of two meta passes, none without one, none without a shader.
+#include "Runtime/Camera/Tests/CameraTestFixture.h"
 #include "Runtime/GI/GIUtils.h"
+#include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/SharedTextureData.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderImpl/IntShader.h"
 #include "Runtime/Shaders/ShaderImpl/Pass.h"
@@ -7,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace GIUtilsTests
@@ -64,5 +69,65 @@ TEST_F(GIUtilsTest, NoMetaPassOrNoShaderGivesMinusOne)
     Orvane::Material* bare = Orvane::Material::CreateWithoutShader(61);
     ASSERT_NE(bare, nullptr);
     EXPECT_EQ(GetMetaShaderPassIndex(*bare), -1);
+}
+
+bool AllZero(Texture2D& texture)
+{
+    SharedTextureData* data = texture.GetSharedTextureData();
+    if (data == nullptr || !data->HasData())
+        return false;
+    const uint8_t* bytes = data->GetData();
+    return std::all_of(bytes, bytes + data->GetDataSize(), [](uint8_t b) { return b == 0; });
+}
+
+using GIUtilsTextureTest = CameraTest;
+
+TEST_F(GIUtilsTextureTest, SystemTexturesAreHiddenZeroedAndTypedAsAsked)
+{
+    struct Case
+    {
+        GITextureType type;
+        int usage, colorSpace, filter;
+    };
+    const Case cases[] = {{kGITextureIrradiance, 0, 1, 0},        {kGITextureDirectionality, 0, 1, 0},
+                          {kGITextureLinearData, 2, 0, 0},        {kGITextureLinearDirectional, 2, 0, 1},
+                          {kGITextureAlbedo, 0, 1, 1},            {kGITextureDebug, 0, 1, 0}};
+    for (const Case& c : cases)
+    {
+        Texture2D* texture = BuildSystemTexture(6, 3, c.type, "gi output");
+        ASSERT_NE(texture, nullptr) << c.type;
+        EXPECT_EQ(texture->GetHideFlags(), 61) << c.type;
+        EXPECT_EQ(texture->GetDataWidth(), 6);
+        EXPECT_EQ(texture->GetDataHeight(), 3);
+        EXPECT_EQ(static_cast<int>(texture->GetTextureFormat()), 4);
+        EXPECT_EQ(texture->CountMipmaps(), 1) << c.type;
+        EXPECT_EQ(texture->GetName(), std::string("gi output"));
+        EXPECT_EQ(texture->GetUsageMode(), c.usage) << c.type;
+        EXPECT_EQ(texture->GetStoredColorSpace(), c.colorSpace) << c.type;
+        EXPECT_EQ(static_cast<int>(texture->GetFilterMode()), c.filter) << c.type;
+        EXPECT_TRUE(AllZero(*texture)) << c.type;
+        DestroySingleObject(texture);
+    }
+}
+
+TEST_F(GIUtilsTextureTest, TheSystemCubemapHasSixZeroedFacesAndTrilinearFiltering)
+{
+    Cubemap* cubemap = BuildSystemTexture(8, true);
+    ASSERT_NE(cubemap, nullptr);
+    EXPECT_EQ(cubemap->GetHideFlags(), 61);
+    EXPECT_EQ(cubemap->GetDataWidth(), 8);
+    EXPECT_EQ(cubemap->GetSharedTextureData()->GetImageCount(), 6);
+    EXPECT_GT(cubemap->CountMipmaps(), 1);
+    EXPECT_EQ(static_cast<int>(cubemap->GetFilterMode()), 2);
+    EXPECT_EQ(cubemap->GetUsageMode(), 2);
+    EXPECT_EQ(cubemap->GetStoredColorSpace(), 0);
+    EXPECT_EQ(cubemap->GetName(), std::string("Orvane GI cubemap"));
+    EXPECT_TRUE(AllZero(*cubemap));
+    DestroySingleObject(cubemap);
+
+    Cubemap* plain = BuildSystemTexture(4, false);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->CountMipmaps(), 1);
+    DestroySingleObject(plain);
 }
 } // namespace GIUtilsTests
