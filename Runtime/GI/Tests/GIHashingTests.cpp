@@ -158,6 +158,33 @@ TEST_F(GIHashingTest, TheEnvironmentHashFollowsTheAmbientMode)
     EXPECT_TRUE(Same(ComputeEnvironmentLightingHash(), Hash128()));
 }
 
+TEST_F(GIHashingTest, InSkyboxModeTheSkyMaterialAndIntensityFeedTheHash)
+{
+    Orvane::Material& sky = MakeMaterial();
+    const Prismel::FastPropertyName exposure("_GIHashExposure");
+    sky.GetWritableSavedProperties().m_Floats[exposure] = 1.0f;
+    settings->SetAmbientMode(RenderSettings::kAmbientSkybox);
+    settings->SetAmbientIntensity(1.0f);
+    settings->SetAmbientSkyColor(ColorRGBAf(0.2f, 0.3f, 0.4f, 1.0f));
+    settings->SetSkyboxMaterial(nullptr);
+    const Hash128 noSky = ComputeEnvironmentLightingHash();
+    settings->SetAmbientMode(3);
+    EXPECT_TRUE(Same(noSky, ComputeEnvironmentLightingHash())) << "skybox mode without a sky is the flat colour";
+
+    settings->SetAmbientMode(RenderSettings::kAmbientSkybox);
+    settings->SetSkyboxMaterial(&sky);
+    const Hash128 withSky = ComputeEnvironmentLightingHash();
+    EXPECT_FALSE(Same(withSky, noSky));
+    settings->SetAmbientSkyColor(ColorRGBAf(0.9f, 0.3f, 0.4f, 1.0f));
+    EXPECT_TRUE(Same(withSky, ComputeEnvironmentLightingHash())) << "the flat colour does not count with a sky";
+    sky.GetWritableSavedProperties().m_Floats[exposure] = 1.5f;
+    EXPECT_FALSE(Same(withSky, ComputeEnvironmentLightingHash()));
+    sky.GetWritableSavedProperties().m_Floats[exposure] = 1.0f;
+    settings->SetAmbientIntensity(1.25f);
+    EXPECT_FALSE(Same(withSky, ComputeEnvironmentLightingHash()));
+    settings->SetSkyboxMaterial(nullptr);
+}
+
 TEST_F(GIHashingTest, EnvironmentColoursAreTimesIntensityAndLinearKeepsAlpha)
 {
     settings->SetAmbientIntensity(2.0f);
