@@ -6,6 +6,7 @@
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/TextRendering/FontPlatform.h"
 #include "Runtime/TextRendering/Tests/TextMeshTestFixture.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
