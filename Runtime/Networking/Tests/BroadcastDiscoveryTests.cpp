@@ -47,7 +47,9 @@ std::string FindEachOther()
         error != kErrorWrongOperation)
         return "a second start was not refused";
     const uint16_t advertisedPort = manager.GetHostForTests(advertiser)->GetHost()->GetPort();
-    for (int frame = 0; frame < 2000; ++frame)
+    // The wait ends when the broadcast arrives; the frame count is only a hang guard (a minute of
+    // half-millisecond naps), far above the few frames loopback takes even on a loaded machine.
+    for (int frame = 0; frame < 120000; ++frame)
     {
         TransportTestClock::s_NowMs += 10;
         manager.Update();

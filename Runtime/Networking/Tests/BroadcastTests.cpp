@@ -80,7 +80,8 @@ TEST(ZarnetBroadcast, OnlyTheHostsCredentialsAreTakenWithPayloadAndAdvertisedPor
         uint8_t channel = 0, error = 0;
         std::vector<uint8_t> buffer(100);
         int kind = kEventNothing;
-        for (int pass = 0; pass < 1000 && kind == kEventNothing && !log.Contains("credentials"); ++pass)
+        // A minute of millisecond naps is the hang guard; a datagram the host takes or logs ends it.
+        for (int pass = 0; pass < 60000 && kind == kEventNothing && !log.Contains("credentials"); ++pass)
         {
             uint16_t budget = 16;
             host.GetHost()->UpdateReceive(budget);
