@@ -5,8 +5,9 @@ sample's script draws each live one as a white square. After 60 frames the log n
 particles drawn (some, at most the rate times the lifetime: 60 x 2.2), the screenshot holds
 white squares between the top of the throw (a little below the screen's middle: 7 m/s against
 0.7 g rises 3.6 m, to 0.6 m under the camera's axis) and the bottom, and the camera's clear
-colour above the throw and in the corners. How far the particles have flown depends on the
-frames' times, so only where they can be is checked, not where each one is.
+colour above the throw and in the corners. The camera's steady clock makes every frame 1/30 s,
+so the run is two seconds of the sample's time on any machine; the draws of the emitter are
+random, so only where the particles can be is checked, not where each one is.
 usage: app_particles_sample.py APP DATA_DIR"""
 import os
 import re

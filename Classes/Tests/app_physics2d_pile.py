@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The 2D physics sample drawn: after 120 frames its ten boxes rest in a pyramid on the floor
 line, and the ball has rolled down the ramp into the trigger strip at the right wall, whose
-behaviour heard it enter once and tinted it. The probes are pixels of the screenshot (each
+behaviour heard it enter once and tinted it. The camera's steady clock makes every frame 1/30 s,
+so the 120 frames are four seconds of the sample's time on any machine. The probes are pixels of the screenshot (each
 channel within 2) given as X,Y=R,G,B, counted from the top left.
 usage: app_physics2d_pile.py APP DATA_DIR X,Y=R,G,B [X,Y=R,G,B ...]"""
 import os
