@@ -73,15 +73,21 @@ struct EnetPair
     }
 };
 
+// A row whose hosts did not connect is skipped with that error.
+inline bool Connected(const EnetPair& pair, benchmark::State& state)
+{
+    if (pair.Ok())
+        return true;
+    state.SkipWithError("no connection");
+    return false;
+}
+
 template<int kBatch, int kMessageSize, long kSpinLimit>
 void EnetReliableThroughput(benchmark::State& state)
 {
     EnetPair pair;
-    if (!pair.Ok())
-    {
-        state.SkipWithError("no connection");
+    if (!Connected(pair, state))
         return;
-    }
     char message[kMessageSize] = {};
     for (auto _ : state)
     {
@@ -101,11 +107,8 @@ template<int kMessageSize, long kSpinLimit>
 void EnetRoundTrip(benchmark::State& state)
 {
     EnetPair pair;
-    if (!pair.Ok())
-    {
-        state.SkipWithError("no connection");
+    if (!Connected(pair, state))
         return;
-    }
     char message[kMessageSize] = {};
     for (auto _ : state)
     {
