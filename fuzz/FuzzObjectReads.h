@@ -7,8 +7,17 @@
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TypeTree.h"
 
+#include <cstdlib>
+
 namespace FuzzObjectReads
 {
+// A broken promise stops the run where the fuzzer sees it.
+inline void Require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
 // Streams the bytes through read(reader), one streamed reader attached for it.
 template<bool kSwap, class Read>
 inline void WithStreamedReader(const dynamic_array<uint8_t>& bytes, Read read)

@@ -19,6 +19,7 @@
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/Testing/Physics2DWorldStart.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
@@ -30,17 +31,7 @@ namespace FuzzCollider2DShapes
 {
 namespace
 {
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-void RegisterPhysics2DClasses()
-{
-    ClassRegistrationContext context;
-    ModuleManager::Get().InvokeRegisterClasses(context);
-}
+using FuzzObjectReads::Require;
 
 void StartOnce()
 {
@@ -48,20 +39,7 @@ void StartOnce()
     if (started)
         return;
     started = true;
-    SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-    RegisterModule_Physics2D();
-    InitializeObjectModel(&RegisterPhysics2DClasses, [] { ModuleManager::Get().m_InitializeModule.Invoke(); });
-    auto* time =
-        static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    time->Reset();
-    time->SetFixedDeltaTime(0.02f);
-    time->ResetTime(true);
-    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
-    auto* settings = static_cast<Physics2DSettings*>(
-        Object::Produce(Physics2DSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    settings->Reset();
-    settings->AwakeFromLoad(kDidLoadFromDisk);
-    SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, settings);
+    StartPhysics2DWorld().AwakeFromLoad(kDidLoadFromDisk);
 }
 
 void Read(Object& object, const dynamic_array<uint8_t>& bytes, uint8_t selector)

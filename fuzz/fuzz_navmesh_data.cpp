@@ -18,7 +18,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/Modules/Testing/ModuleObjectModel.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstddef>
@@ -31,17 +31,7 @@ namespace
 {
 int s_Errors = 0;
 
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-void RegisterNavigationClasses()
-{
-    ClassRegistrationContext context;
-    ModuleManager::Get().InvokeRegisterClasses(context);
-}
+using FuzzObjectReads::Require;
 
 void StartOnce()
 {
@@ -57,7 +47,7 @@ void StartOnce()
             return false;
         });
     RegisterModule_AI();
-    InitializeObjectModel(&RegisterNavigationClasses, [] { ModuleManager::Get().m_InitializeModule.Invoke(); });
+    ModuleObjectModel::Initialize();
     auto* areas =
         static_cast<NavMeshAreas*>(Object::Produce(NavMeshAreas::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     areas->Reset();

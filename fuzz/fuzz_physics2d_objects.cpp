@@ -21,6 +21,7 @@
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Physics2D/Testing/Physics2DWorldStart.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
@@ -32,39 +33,16 @@ namespace FuzzPhysics2DObjects
 {
 namespace
 {
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using FuzzObjectReads::Require;
 
-void RegisterPhysics2DClasses()
-{
-    ClassRegistrationContext context;
-    ModuleManager::Get().InvokeRegisterClasses(context);
-}
-
-// The object model with the module's manager made where engine start-up makes it: after the
-// registry, before the class initialisations.
+// The settings stay unawoken: the settings case reads and awakes its own.
 void StartOnce()
 {
     static bool started = false;
     if (started)
         return;
     started = true;
-    SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-    RegisterModule_Physics2D();
-    InitializeObjectModel(&RegisterPhysics2DClasses, [] { ModuleManager::Get().m_InitializeModule.Invoke(); });
-    auto* time =
-        static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    time->Reset();
-    time->SetFixedDeltaTime(0.02f);
-    time->ResetTime(true);
-    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
-    auto* settings = static_cast<Physics2DSettings*>(
-        Object::Produce(Physics2DSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    settings->Reset();
-    SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, settings);
+    StartPhysics2DWorld();
 }
 
 bool Within(float value, float lower, float upper)

@@ -20,6 +20,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Dynamics/Testing/PhysicsWorldStart.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
@@ -35,11 +36,7 @@ namespace FuzzPhysicsComponents
 {
 namespace
 {
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using FuzzObjectReads::Require;
 
 bool Finite(const Vector3f& v)
 {
@@ -52,17 +49,7 @@ void StartOnce()
     if (started)
         return;
     started = true;
-    SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-    InitializeObjectModel(&RegisterDynamicsClasses);
-    auto* time =
-        static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    time->Reset();
-    time->ResetTime(true);
-    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
-    auto* manager = static_cast<PhysicsManager*>(
-        Object::Produce(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    SetManagerPtrInContext(ManagerContext::kPhysicsManager, manager);
-    manager->AwakeFromLoad();
+    StartPhysicsWorld();
 }
 
 // The body's pose and every shape's world bounds are finite after one step.

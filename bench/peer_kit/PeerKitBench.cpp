@@ -5,9 +5,9 @@
 #include "Platform/Transport/BitStream.h"
 #include "Platform/Transport/Peer.h"
 #include "Platform/Transport/SocketLayer.h"
+#include "bench/common/DatagramBaselines.h"
 
 #include <benchmark/benchmark.h>
-#include <enet/enet.h>
 
 #include <cstring>
 #include <vector>
@@ -18,6 +18,7 @@ using namespace PeerKit;
 
 constexpr int kBatch = 500;
 constexpr int kMessageSize = 100;
+constexpr long kEnetSpinLimit = 100000000;
 
 struct KitPair
 {
@@ -121,111 +122,15 @@ BENCHMARK(PeerKitRoundTrip)->Unit(benchmark::kMicrosecond);
 
 // ---- ENet ----
 
-struct EnetPair
-{
-    ENetHost* server = nullptr;
-    ENetHost* client = nullptr;
-    ENetPeer* toServer = nullptr;
-    ENetPeer* toClient = nullptr;
-
-    EnetPair()
-    {
-        enet_initialize();
-        ENetAddress address{};
-        enet_address_set_host(&address, "127.0.0.1");
-        address.port = 0;
-        server = enet_host_create(&address, 4, 1, 0, 0);
-        client = enet_host_create(nullptr, 1, 1, 0, 0);
-        if (server == nullptr || client == nullptr)
-            return;
-        ENetAddress bound{};
-        enet_socket_get_address(server->socket, &bound);
-        enet_address_set_host(&bound, "127.0.0.1");
-        toServer = enet_host_connect(client, &bound, 1, 0);
-        ENetEvent event;
-        for (int i = 0; i < 100000 && (toClient == nullptr || toServer->state != ENET_PEER_STATE_CONNECTED); ++i)
-        {
-            enet_host_service(client, &event, 0);
-            if (enet_host_service(server, &event, 0) > 0 && event.type == ENET_EVENT_TYPE_CONNECT)
-                toClient = event.peer;
-        }
-    }
-    ~EnetPair()
-    {
-        if (client != nullptr)
-            enet_host_destroy(client);
-        if (server != nullptr)
-            enet_host_destroy(server);
-        enet_deinitialize();
-    }
-    bool Ok() const { return toClient != nullptr && toServer != nullptr; }
-    static bool Collect(ENetHost* receiver, ENetHost* other, int count)
-    {
-        ENetEvent event;
-        for (long spins = 0; count > 0 && spins < 100000000; ++spins)
-        {
-            if (enet_host_service(receiver, &event, 0) > 0)
-            {
-                if (event.type == ENET_EVENT_TYPE_RECEIVE)
-                {
-                    --count;
-                    enet_packet_destroy(event.packet);
-                }
-                continue;
-            }
-            enet_host_service(other, &event, 0);
-        }
-        return count == 0;
-    }
-};
-
 void EnetReliableThroughput(benchmark::State& state)
 {
-    EnetPair pair;
-    if (!pair.Ok())
-    {
-        state.SkipWithError("no connection");
-        return;
-    }
-    char message[kMessageSize] = {};
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kBatch; ++i)
-            enet_peer_send(pair.toServer, 0, enet_packet_create(message, kMessageSize, ENET_PACKET_FLAG_RELIABLE));
-        enet_host_flush(pair.client);
-        if (!EnetPair::Collect(pair.server, pair.client, kBatch))
-        {
-            state.SkipWithError("packets lost");
-            return;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kBatch);
+    DatagramBaselines::EnetReliableThroughput<kBatch, kMessageSize, kEnetSpinLimit>(state);
 }
 BENCHMARK(EnetReliableThroughput)->Unit(benchmark::kMicrosecond);
 
 void EnetRoundTrip(benchmark::State& state)
 {
-    EnetPair pair;
-    if (!pair.Ok())
-    {
-        state.SkipWithError("no connection");
-        return;
-    }
-    char message[kMessageSize] = {};
-    for (auto _ : state)
-    {
-        enet_peer_send(pair.toServer, 0, enet_packet_create(message, kMessageSize, ENET_PACKET_FLAG_RELIABLE));
-        enet_host_flush(pair.client);
-        bool ok = EnetPair::Collect(pair.server, pair.client, 1);
-        enet_peer_send(pair.toClient, 0, enet_packet_create(message, kMessageSize, ENET_PACKET_FLAG_RELIABLE));
-        enet_host_flush(pair.server);
-        ok = ok && EnetPair::Collect(pair.client, pair.server, 1);
-        if (!ok)
-        {
-            state.SkipWithError("packet lost");
-            return;
-        }
-    }
+    DatagramBaselines::EnetRoundTrip<kMessageSize, kEnetSpinLimit>(state);
 }
 BENCHMARK(EnetRoundTrip)->Unit(benchmark::kMicrosecond);
 
@@ -237,21 +142,10 @@ void RawDatagramThroughput(benchmark::State& state)
     a.Bind("127.0.0.1", 0);
     b.Bind("127.0.0.1", 0);
     const SystemAddress to = b.GetBoundAddress();
-    uint8_t message[kMessageSize] = {};
-    uint8_t buffer[2048];
-    for (auto _ : state)
-    {
-        // In slices the receive buffer holds, so that the floor loses nothing.
-        for (int sent = 0; sent < kBatch; sent += 50)
-        {
-            for (int i = 0; i < 50; ++i)
-                a.SendTo(message, sizeof(message), to);
-            SystemAddress from;
-            for (int got = 0; got < 50;)
-                got += b.ReceiveFrom(buffer, sizeof(buffer), from) > 0 ? 1 : 0;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kBatch);
+    SystemAddress from;
+    DatagramBaselines::RawDatagramThroughput<kBatch, kMessageSize>(
+        state, [&](const uint8_t* data, size_t size) { a.SendTo(data, size, to); },
+        [&](uint8_t* buffer, size_t capacity) { return b.ReceiveFrom(buffer, capacity, from) > 0; });
 }
 BENCHMARK(RawDatagramThroughput)->Unit(benchmark::kMicrosecond);
 
@@ -261,20 +155,12 @@ void RawDatagramRoundTrip(benchmark::State& state)
     a.Bind("127.0.0.1", 0);
     b.Bind("127.0.0.1", 0);
     const SystemAddress toB = b.GetBoundAddress(), toA = a.GetBoundAddress();
-    uint8_t message[kMessageSize] = {};
-    uint8_t buffer[2048];
     SystemAddress from;
-    for (auto _ : state)
-    {
-        a.SendTo(message, sizeof(message), toB);
-        while (b.ReceiveFrom(buffer, sizeof(buffer), from) <= 0)
-        {
-        }
-        b.SendTo(message, sizeof(message), toA);
-        while (a.ReceiveFrom(buffer, sizeof(buffer), from) <= 0)
-        {
-        }
-    }
+    DatagramBaselines::RawDatagramRoundTrip<kMessageSize>(
+        state, [&](const uint8_t* data, size_t size) { a.SendTo(data, size, toB); },
+        [&](uint8_t* buffer, size_t capacity) { return b.ReceiveFrom(buffer, capacity, from) > 0; },
+        [&](const uint8_t* data, size_t size) { b.SendTo(data, size, toA); },
+        [&](uint8_t* buffer, size_t capacity) { return a.ReceiveFrom(buffer, capacity, from) > 0; });
 }
 BENCHMARK(RawDatagramRoundTrip)->Unit(benchmark::kMicrosecond);
 

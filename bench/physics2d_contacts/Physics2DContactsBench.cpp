@@ -22,6 +22,7 @@
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Physics2D/Testing/Physics2DWorldStart.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <benchmark/benchmark.h>
@@ -37,30 +38,6 @@ constexpr int kColumns = 40;
 constexpr int kRows = 25;
 constexpr int kQueries = 10000;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
-
-void RegisterBenchClasses()
-{
-    ClassRegistrationContext context;
-    ModuleManager::Get().InvokeRegisterClasses(context);
-}
-
-void StartPhysics2D()
-{
-    SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-    RegisterModule_Physics2D();
-    InitializeObjectModel(&RegisterBenchClasses, [] { ModuleManager::Get().m_InitializeModule.Invoke(); });
-    auto* time =
-        static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    time->Reset();
-    time->SetFixedDeltaTime(0.02f);
-    time->ResetTime(true);
-    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
-    auto* settings = static_cast<Physics2DSettings*>(
-        Object::Produce(Physics2DSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    settings->Reset();
-    SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, settings);
-    settings->AwakeFromLoad(kDefaultAwakeFromLoad);
-}
 
 Vector2f PileBox(int index)
 {
@@ -296,7 +273,7 @@ BENCHMARK(RawTessellatorConvexPolygons)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    StartPhysics2D();
+    StartPhysics2DWorld().AwakeFromLoad(kDefaultAwakeFromLoad);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

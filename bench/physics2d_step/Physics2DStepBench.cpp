@@ -16,6 +16,7 @@
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Physics2D/Testing/Physics2DWorldStart.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <benchmark/benchmark.h>
@@ -49,27 +50,7 @@ ORVANE_IMPLEMENT_OBJECT(BenchCollider, false)
 
 void RegisterBenchClasses()
 {
-    ClassRegistrationContext context;
-    ModuleManager::Get().InvokeRegisterClasses(context);
     RegisterInitializeClassCallback(BenchCollider::kClassID, &BenchCollider::RegisterClass, nullptr, nullptr, nullptr);
-}
-
-void StartPhysics2D()
-{
-    SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-    RegisterModule_Physics2D();
-    InitializeObjectModel(&RegisterBenchClasses, [] { ModuleManager::Get().m_InitializeModule.Invoke(); });
-    auto* time =
-        static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    time->Reset();
-    time->SetFixedDeltaTime(0.02f);
-    time->ResetTime(true);
-    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
-    auto* settings = static_cast<Physics2DSettings*>(
-        Object::Produce(Physics2DSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    settings->Reset();
-    SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, settings);
-    settings->AwakeFromLoad(kDefaultAwakeFromLoad);
 }
 
 // 250 chains of four transforms, each link spread out so no two share a pose.
@@ -210,7 +191,7 @@ BENCHMARK(IgnoreMapUnordered)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    StartPhysics2D();
+    StartPhysics2DWorld(&RegisterBenchClasses).AwakeFromLoad(kDefaultAwakeFromLoad);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

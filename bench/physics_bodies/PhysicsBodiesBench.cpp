@@ -9,6 +9,7 @@
 #include "Runtime/Dynamics/DynamicsClasses.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/Testing/PhysicsWorldStart.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -29,21 +30,6 @@ Vector3f BodyPosition(int i)
 {
     return Vector3f(static_cast<float>(i % 25) * 1.5f, 1.0f + static_cast<float>(i / 25 % 4) * 1.2f,
                     static_cast<float>(i / 100) * 1.5f);
-}
-
-void StartPhysics()
-{
-    SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-    InitializeObjectModel(&RegisterDynamicsClasses);
-    auto* time =
-        static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    time->Reset();
-    time->ResetTime(true);
-    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
-    auto* manager = static_cast<PhysicsManager*>(
-        Object::Produce(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    SetManagerPtrInContext(ManagerContext::kPhysicsManager, manager);
-    manager->AwakeFromLoad();
 }
 
 Rigidbody& MakeBoxBody(int i)
@@ -208,7 +194,7 @@ BENCHMARK(RawBulletPrincipalAxes)->Unit(benchmark::kNanosecond);
 
 int main(int argc, char** argv)
 {
-    StartPhysics();
+    StartPhysicsWorld();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
