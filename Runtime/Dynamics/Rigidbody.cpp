@@ -317,6 +317,14 @@ void Rigidbody::SetMass(float mass)
         m_Actor->setMass(m_Mass);
 }
 
+bool Rigidbody::StoreFinite(float& field, float value, const char* what)
+{
+    if (RefuseNonFinite(std::isfinite(value), what))
+        return false;
+    field = value;
+    return true;
+}
+
 float Rigidbody::GetDrag() const
 {
     return m_Actor != nullptr ? m_Actor->getLinearDamping() : m_Drag;
@@ -324,10 +332,7 @@ float Rigidbody::GetDrag() const
 
 void Rigidbody::SetDrag(float drag)
 {
-    if (RefuseNonFinite(std::isfinite(drag), "The drag"))
-        return;
-    m_Drag = drag;
-    if (m_Actor != nullptr)
+    if (StoreFinite(m_Drag, drag, "The drag") && m_Actor != nullptr)
         m_Actor->setLinearDamping(drag);
 }
 
@@ -338,10 +343,7 @@ float Rigidbody::GetAngularDrag() const
 
 void Rigidbody::SetAngularDrag(float drag)
 {
-    if (RefuseNonFinite(std::isfinite(drag), "The angular drag"))
-        return;
-    m_AngularDrag = drag;
-    if (m_Actor != nullptr)
+    if (StoreFinite(m_AngularDrag, drag, "The angular drag") && m_Actor != nullptr)
         m_Actor->setAngularDamping(drag);
 }
 
