@@ -50,6 +50,14 @@ std::vector<PxShape*> ShapesOf(const PxRigidDynamic& actor)
     return shapes;
 }
 
+// A collider reads the body's collision settings when it makes its shape: each is made anew.
+void RecreateShapeColliders(const PxRigidDynamic& actor)
+{
+    for (PxShape* shape : ShapesOf(actor))
+        if (auto* collider = static_cast<Collider*>(shape->userData))
+            collider->ReCreate();
+}
+
 bool ActorIsKinematic(const PxRigidDynamic& actor)
 {
     return (actor.getRigidBodyFlags() & PxRigidBodyFlag::eKINEMATIC) != 0;
@@ -411,11 +419,8 @@ void Rigidbody::SetCollisionDetectionMode(int mode)
         return;
     m_CollisionDetection = mode;
     m_AppliedCollisionDetection = mode;
-    if (m_Actor == nullptr)
-        return;
-    for (PxShape* shape : ShapesOf(*m_Actor))
-        if (auto* collider = static_cast<Collider*>(shape->userData))
-            collider->ReCreate();
+    if (m_Actor != nullptr)
+        RecreateShapeColliders(*m_Actor);
 }
 
 void Rigidbody::SetDetectCollisions(bool detect)
@@ -424,11 +429,8 @@ void Rigidbody::SetDetectCollisions(bool detect)
         return;
     m_DetectCollisions = detect;
     m_AppliedDetectCollisions = detect;
-    if (m_Actor == nullptr)
-        return;
-    for (PxShape* shape : ShapesOf(*m_Actor))
-        if (auto* collider = static_cast<Collider*>(shape->userData))
-            collider->ReCreate();
+    if (m_Actor != nullptr)
+        RecreateShapeColliders(*m_Actor);
 }
 
 void Rigidbody::SetInterpolation(int mode)
