@@ -85,24 +85,12 @@ void BoxCollider::TransformChanged(int changeMask)
 
 void BoxCollider::SetSize(const Vector3f& size)
 {
-    if (RefuseNonFinite(IsFinite(size), "The size"))
-        return;
-    if (size != m_Size)
-        m_Size = size;
-    if (m_Shape == nullptr)
-        return;
-    ScaleChanged();
-    RigidbodyMassDistributionChanged();
+    SetShapeDimension(m_Size, size, IsFinite(size), "The size");
 }
 
 void BoxCollider::SetCenter(const Vector3f& center)
 {
-    if (RefuseNonFinite(IsFinite(center), "The centre"))
-        return;
-    if (center != m_Center)
-        m_Center = center;
-    if (m_Shape != nullptr)
-        TransformChanged(kLocalPlacementChanged | 3);
+    SetShapeCenter(m_Center, center);
 }
 
 template<class TransferFunction>

@@ -166,35 +166,18 @@ AABB CapsuleCollider::GetBounds()
 
 void CapsuleCollider::SetRadius(float radius)
 {
-    if (RefuseNonFinite(std::isfinite(radius), "The radius"))
-        return;
-    m_Radius = radius;
-    if (m_Shape == nullptr)
-        return;
     // The cylinder's length depends on the radius: the total length stays the height.
-    UpdateGeometry();
-    RigidbodyMassDistributionChanged();
+    SetShapeDimension(m_Radius, radius, std::isfinite(radius), "The radius");
 }
 
 void CapsuleCollider::SetHeight(float height)
 {
-    if (RefuseNonFinite(std::isfinite(height), "The height"))
-        return;
-    m_Height = height;
-    if (m_Shape == nullptr)
-        return;
-    UpdateGeometry();
-    RigidbodyMassDistributionChanged();
+    SetShapeDimension(m_Height, height, std::isfinite(height), "The height");
 }
 
 void CapsuleCollider::SetCenter(const Vector3f& center)
 {
-    if (RefuseNonFinite(IsFinite(center), "The centre"))
-        return;
-    if (center != m_Center)
-        m_Center = center;
-    if (m_Shape != nullptr)
-        TransformChanged(kLocalPlacementChanged | 3);
+    SetShapeCenter(m_Center, center);
 }
 
 void CapsuleCollider::SetDirection(int direction)

@@ -499,6 +499,16 @@ void Collider::TransformChanged(int changeMask)
         ReCreate();
 }
 
+void Collider::SetShapeCenter(Vector3f& field, const Vector3f& center)
+{
+    if (RefuseNonFinite(IsFinite(center), "The centre"))
+        return;
+    if (center != field)
+        field = center;
+    if (m_Shape != nullptr)
+        TransformChanged(kLocalPlacementChanged | 3);
+}
+
 void Collider::PrimitiveTransformChanged(int changeMask)
 {
     Collider::TransformChanged(changeMask);

@@ -106,6 +106,20 @@ protected:
     physx::PxTransform GetShapeWorldPose() const;
     // Non-finite script values are refused with an error naming the collider.
     bool RefuseNonFinite(bool finite, const char* what) const;
+    // The primitives' setters. A size (radius, height, edge lengths) reaches a live shape as new
+    // geometry and a new mass distribution; a centre as a new local placement.
+    template<class T>
+    void SetShapeDimension(T& field, const T& value, bool finite, const char* what)
+    {
+        if (RefuseNonFinite(finite, what))
+            return;
+        field = value;
+        if (m_Shape == nullptr)
+            return;
+        ScaleChanged();
+        RigidbodyMassDistributionChanged();
+    }
+    void SetShapeCenter(Vector3f& field, const Vector3f& center);
 
     physx::PxShape* m_Shape = nullptr;
 

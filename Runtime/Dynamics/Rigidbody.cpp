@@ -50,6 +50,14 @@ std::vector<PxShape*> ShapesOf(const PxRigidDynamic& actor)
     return shapes;
 }
 
+// A collider reads the body's collision settings when it makes its shape: each is made anew.
+void RecreateShapeColliders(const PxRigidDynamic& actor)
+{
+    for (PxShape* shape : ShapesOf(actor))
+        if (auto* collider = static_cast<Collider*>(shape->userData))
+            collider->ReCreate();
+}
+
 bool ActorIsKinematic(const PxRigidDynamic& actor)
 {
     return (actor.getRigidBodyFlags() & PxRigidBodyFlag::eKINEMATIC) != 0;
@@ -317,6 +325,14 @@ void Rigidbody::SetMass(float mass)
         m_Actor->setMass(m_Mass);
 }
 
+bool Rigidbody::StoreFinite(float& field, float value, const char* what)
+{
+    if (RefuseNonFinite(std::isfinite(value), what))
+        return false;
+    field = value;
+    return true;
+}
+
 float Rigidbody::GetDrag() const
 {
     return m_Actor != nullptr ? m_Actor->getLinearDamping() : m_Drag;
@@ -324,10 +340,7 @@ float Rigidbody::GetDrag() const
 
 void Rigidbody::SetDrag(float drag)
 {
-    if (RefuseNonFinite(std::isfinite(drag), "The drag"))
-        return;
-    m_Drag = drag;
-    if (m_Actor != nullptr)
+    if (StoreFinite(m_Drag, drag, "The drag") && m_Actor != nullptr)
         m_Actor->setLinearDamping(drag);
 }
 
@@ -338,10 +351,7 @@ float Rigidbody::GetAngularDrag() const
 
 void Rigidbody::SetAngularDrag(float drag)
 {
-    if (RefuseNonFinite(std::isfinite(drag), "The angular drag"))
-        return;
-    m_AngularDrag = drag;
-    if (m_Actor != nullptr)
+    if (StoreFinite(m_AngularDrag, drag, "The angular drag") && m_Actor != nullptr)
         m_Actor->setAngularDamping(drag);
 }
 
@@ -409,11 +419,8 @@ void Rigidbody::SetCollisionDetectionMode(int mode)
         return;
     m_CollisionDetection = mode;
     m_AppliedCollisionDetection = mode;
-    if (m_Actor == nullptr)
-        return;
-    for (PxShape* shape : ShapesOf(*m_Actor))
-        if (auto* collider = static_cast<Collider*>(shape->userData))
-            collider->ReCreate();
+    if (m_Actor != nullptr)
+        RecreateShapeColliders(*m_Actor);
 }
 
 void Rigidbody::SetDetectCollisions(bool detect)
@@ -422,11 +429,8 @@ void Rigidbody::SetDetectCollisions(bool detect)
         return;
     m_DetectCollisions = detect;
     m_AppliedDetectCollisions = detect;
-    if (m_Actor == nullptr)
-        return;
-    for (PxShape* shape : ShapesOf(*m_Actor))
-        if (auto* collider = static_cast<Collider*>(shape->userData))
-            collider->ReCreate();
+    if (m_Actor != nullptr)
+        RecreateShapeColliders(*m_Actor);
 }
 
 void Rigidbody::SetInterpolation(int mode)

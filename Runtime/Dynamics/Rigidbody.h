@@ -156,6 +156,11 @@ public:
 private:
     // Non-finite script values are refused with an error naming the body.
     bool RefuseNonFinite(bool finite, const char* what) const;
+    // Stores a finite value in the field; a non-finite one is refused and leaves it.
+    bool StoreFinite(float& field, float value, const char* what);
+    // The velocity with the axes the constraints freeze (kFreezePositionX or kFreezeRotationX
+    // and the two bits above it) set to zero.
+    Vector3f ZeroFrozenAxes(const Vector3f& velocity, int freezeX) const;
     void DisableInterpolation();
 
     ListNode<Rigidbody> m_SortedNode;

@@ -171,11 +171,16 @@ void Rigidbody::SetVelocity(const Vector3f& velocity)
 {
     if (m_Actor == nullptr || RefuseNonFinite(IsFinite(velocity), "The velocity"))
         return;
+    m_Actor->setLinearVelocity(ToPx(ZeroFrozenAxes(velocity, kFreezePositionX)), true);
+}
+
+Vector3f Rigidbody::ZeroFrozenAxes(const Vector3f& velocity, int freezeX) const
+{
     Vector3f v = velocity;
     for (int axis = 0; axis < 3; ++axis)
-        if ((m_Constraints & (kFreezePositionX << axis)) != 0)
+        if ((m_Constraints & (freezeX << axis)) != 0)
             v[axis] = 0.0f;
-    m_Actor->setLinearVelocity(ToPx(v), true);
+    return v;
 }
 
 Vector3f Rigidbody::GetAngularVelocity() const
@@ -187,11 +192,7 @@ void Rigidbody::SetAngularVelocity(const Vector3f& velocity)
 {
     if (m_Actor == nullptr || RefuseNonFinite(IsFinite(velocity), "The angular velocity"))
         return;
-    Vector3f w = velocity;
-    for (int axis = 0; axis < 3; ++axis)
-        if ((m_Constraints & (kFreezeRotationX << axis)) != 0)
-            w[axis] = 0.0f;
-    m_Actor->setAngularVelocity(ToPx(w), true);
+    m_Actor->setAngularVelocity(ToPx(ZeroFrozenAxes(velocity, kFreezeRotationX)), true);
 }
 
 Vector3f Rigidbody::GetPointVelocity(const Vector3f& worldPoint) const

@@ -95,23 +95,12 @@ AABB SphereCollider::GetBounds()
 
 void SphereCollider::SetRadius(float radius)
 {
-    if (RefuseNonFinite(std::isfinite(radius), "The radius"))
-        return;
-    m_Radius = radius;
-    if (m_Shape == nullptr)
-        return;
-    ScaleChanged();
-    RigidbodyMassDistributionChanged();
+    SetShapeDimension(m_Radius, radius, std::isfinite(radius), "The radius");
 }
 
 void SphereCollider::SetCenter(const Vector3f& center)
 {
-    if (RefuseNonFinite(IsFinite(center), "The centre"))
-        return;
-    if (center != m_Center)
-        m_Center = center;
-    if (m_Shape != nullptr)
-        TransformChanged(kLocalPlacementChanged | 3);
+    SetShapeCenter(m_Center, center);
 }
 
 template<class TransferFunction>

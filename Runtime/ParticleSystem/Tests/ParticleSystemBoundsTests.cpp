@@ -9,6 +9,7 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/Tests/ParticleSystemTimeFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,30 +19,10 @@ namespace ParticleSystemBoundsTests
 {
 namespace
 {
-void RegisterParticleClasses()
-{
-    ObjectModelTesting::RegisterTestClasses();
-    RegisterClass_ParticleSystem();
-    RegisterClass_ParticleSystemRenderer();
-}
-
-class ParticleSystemBoundsTest : public ::testing::Test
+class ParticleSystemBoundsTest : public ParticleSystemTimeFixture::TimedParticleTest
 {
 protected:
-    void SetUp() override
-    {
-        ObjectModelTesting::StartObjectModel(&RegisterParticleClasses);
-        m_Time =
-            static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Time->Reset();
-        m_Time->SetFixedDeltaTime(0.02f);
-        SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
-    }
-    void TearDown() override
-    {
-        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
-        ObjectModelTesting::StopObjectModel();
-    }
+    ParticleSystemBoundsTest() : TimedParticleTest(&ParticleSystemTimeFixture::RegisterParticleClassesWithRenderer) {}
 
     static ParticleSystem& NewSystem(const char* name = "ps", bool withRenderer = false)
     {
@@ -62,8 +43,6 @@ protected:
             EXPECT_NEAR(ps.GetState().maxBounds[axis], max[axis], 1e-4f) << axis;
         }
     }
-
-    TimeManager* m_Time = nullptr;
 };
 } // namespace
 } // namespace ParticleSystemBoundsTests

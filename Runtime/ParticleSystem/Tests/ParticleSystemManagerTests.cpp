@@ -13,6 +13,7 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/Tests/ParticleSystemTimeFixture.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
@@ -25,26 +26,15 @@ namespace ParticleSystemManagerTests
 {
 namespace
 {
-void RegisterParticleClasses()
-{
-    ObjectModelTesting::RegisterTestClasses();
-    RegisterClass_ParticleSystem();
-}
-
-class ParticleSystemManagerTest : public ::testing::Test
+class ParticleSystemManagerTest : public ParticleSystemTimeFixture::TimedParticleTest
 {
 protected:
     void SetUp() override
     {
-        ObjectModelTesting::StartObjectModel(&RegisterParticleClasses);
-        m_Time =
-            static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Time->Reset();
-        m_Time->SetFixedDeltaTime(0.02f);
+        TimedParticleTest::SetUp();
         m_Time->ResetTime(true);
         m_Time->SetTimeScale(1.0f);
         m_Time->SetCaptureFramerate(50);
-        SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
         m_Quality = static_cast<QualitySettings*>(
             Object::Produce(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_Quality->Reset();
@@ -53,8 +43,7 @@ protected:
     void TearDown() override
     {
         SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
-        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
-        ObjectModelTesting::StopObjectModel();
+        TimedParticleTest::TearDown();
     }
 
     // A system on its own active game object; not playing.
@@ -81,7 +70,6 @@ protected:
 
     static const dynamic_array<ParticleSystem*>& Listed() { return GetParticleSystemManagerPtr()->activeEmitters; }
 
-    TimeManager* m_Time = nullptr;
     QualitySettings* m_Quality = nullptr;
 };
 } // namespace

@@ -6,6 +6,7 @@
 #include "Runtime/ParticleSystem/Modules/InitialModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/Tests/ParticleSystemTimeFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,30 +17,9 @@ namespace ParticleSystemProceduralTests
 {
 namespace
 {
-void RegisterParticleClasses()
-{
-    ObjectModelTesting::RegisterTestClasses();
-    RegisterClass_ParticleSystem();
-}
-
-class ParticleSystemProceduralTest : public ::testing::Test
+class ParticleSystemProceduralTest : public ParticleSystemTimeFixture::TimedParticleTest
 {
 protected:
-    void SetUp() override
-    {
-        ObjectModelTesting::StartObjectModel(&RegisterParticleClasses);
-        m_Time =
-            static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Time->Reset();
-        m_Time->SetFixedDeltaTime(0.02f);
-        SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
-    }
-    void TearDown() override
-    {
-        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
-        ObjectModelTesting::StopObjectModel();
-    }
-
     // A freshly restarted system emitting from the default cone at speed 1.
     static ParticleSystem& Restarted(float rate, float lifetime, float gravity)
     {
@@ -57,8 +37,6 @@ protected:
     }
 
     static float Tolerance(float value) { return 1e-4f * std::max(1.0f, std::fabs(value)); }
-
-    TimeManager* m_Time = nullptr;
 };
 } // namespace
 } // namespace ParticleSystemProceduralTests

@@ -7,6 +7,7 @@
 #include "Runtime/ParticleSystem/Modules/InitialModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/Tests/ParticleSystemTimeFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,30 +18,9 @@ namespace ParticleSystemStepTests
 {
 namespace
 {
-void RegisterParticleClasses()
-{
-    ObjectModelTesting::RegisterTestClasses();
-    RegisterClass_ParticleSystem();
-}
-
-class ParticleSystemStepTest : public ::testing::Test
+class ParticleSystemStepTest : public ParticleSystemTimeFixture::TimedParticleTest
 {
 protected:
-    void SetUp() override
-    {
-        ObjectModelTesting::StartObjectModel(&RegisterParticleClasses);
-        m_Time =
-            static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Time->Reset();
-        m_Time->SetFixedDeltaTime(0.02f);
-        SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
-    }
-    void TearDown() override
-    {
-        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
-        ObjectModelTesting::StopObjectModel();
-    }
-
     // A playing system on its own game object, emitting `rate` particles a second that stand
     // still where they are born and live `lifetime` seconds.
     ParticleSystem& Playing(float rate, float lifetime = 5.0f)
@@ -59,8 +39,6 @@ protected:
     }
 
     static void Frame(ParticleSystem& ps, float dt) { ParticleSystem::Update(ps, dt, false, false, 0); }
-
-    TimeManager* m_Time = nullptr;
 };
 } // namespace
 } // namespace ParticleSystemStepTests
