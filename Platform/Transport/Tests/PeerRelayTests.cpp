@@ -1,5 +1,6 @@
 #include "Platform/Transport/BitStream.h"
 #include "Platform/Transport/Peer.h"
+#include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/HangGuard.h"
 #include "tools/udp-impair/UdpImpair.h"
 
@@ -305,97 +306,8 @@ TEST(DISABLED_PeerServerProcess, Serve)
                                      }));
 }
 
-// A child process whose standard output the test reads line by line.
-struct Child
-{
-    pid_t pid = -1;
-    int output = -1;
-    std::string pending;
-    std::string all;
-
-    bool Start(const std::vector<std::string>& arguments)
-    {
-        int pipeEnds[2];
-        if (pipe(pipeEnds) != 0)
-            return false;
-        pid = fork();
-        if (pid < 0)
-            return false;
-        if (pid == 0)
-        {
-            dup2(pipeEnds[1], STDOUT_FILENO);
-            close(pipeEnds[0]);
-            close(pipeEnds[1]);
-            // The copy runs the one test it is given, whichever shard of the program this is.
-            unsetenv("GTEST_TOTAL_SHARDS");
-            unsetenv("GTEST_SHARD_INDEX");
-            std::vector<char*> argv;
-            for (const std::string& a : arguments)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(pipeEnds[1]);
-        output = pipeEnds[0];
-        return true;
-    }
-    // Reads what is there (waiting at most `milliseconds`); false at the end of the output.
-    bool Read(int milliseconds)
-    {
-        pollfd fd{output, POLLIN, 0};
-        if (poll(&fd, 1, milliseconds) <= 0)
-            return true;
-        char buffer[4096];
-        const ssize_t got = read(output, buffer, sizeof(buffer));
-        if (got <= 0)
-            return false;
-        pending.append(buffer, static_cast<size_t>(got));
-        all.append(buffer, static_cast<size_t>(got));
-        return true;
-    }
-    // The next line starting with prefix, or empty.
-    std::string LineStarting(const std::string& prefix) const
-    {
-        for (size_t at = all.find(prefix); at != std::string::npos; at = all.find(prefix, at + 1))
-            if (at == 0 || all[at - 1] == '\n')
-            {
-                const size_t end = all.find('\n', at);
-                if (end != std::string::npos)
-                    return all.substr(at, end - at);
-            }
-        return "";
-    }
-    // The output stays open until the child has ended, so its last lines cannot meet a closed pipe.
-    int Wait()
-    {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
-        {
-        }
-        pid = -1;
-        if (output >= 0)
-            close(output);
-        output = -1;
-        return status;
-    }
-    ~Child()
-    {
-        if (pid > 0)
-        {
-            kill(pid, SIGKILL);
-            Wait();
-        }
-    }
-};
-
-uint16_t PortAfter(const std::string& line, const std::string& prefix)
-{
-    const size_t colon = line.rfind(':');
-    if (line.compare(0, prefix.size(), prefix) != 0 || colon == std::string::npos)
-        return 0;
-    return static_cast<uint16_t>(std::atoi(line.c_str() + colon + 1));
-}
+using Testing::PortAfter;
+using Child = Testing::ChildProcess;
 
 TEST(PeerTwoProcesses, ClientAndServerTalkThroughTheRelayCommand)
 {

@@ -1,5 +1,6 @@
 // Two transport-peer processes on 127.0.0.1, one connecting to the other through the lossy
 // relay command, each logging what its host sees.
+#include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/HangGuard.h"
 
 #include <gtest/gtest.h>
@@ -18,84 +19,13 @@ namespace TransportPeerProcessTests
 #if defined(ORVANE_TRANSPORT_PEER_PATH) && defined(ORVANE_TRANSPORT_IMPAIR_PATH)
 namespace
 {
-// A child process whose standard output the test reads.
-struct ChildProcess
-{
-    pid_t pid = -1;
-    int output = -1;
-    std::string all;
+using Testing::ChildProcess;
 
-    bool Start(const std::vector<std::string>& arguments)
-    {
-        int ends[2];
-        if (pipe(ends) != 0)
-            return false;
-        pid = fork();
-        if (pid < 0)
-            return false;
-        if (pid == 0)
-        {
-            dup2(ends[1], STDOUT_FILENO);
-            close(ends[0]);
-            close(ends[1]);
-            std::vector<char*> argv;
-            for (const std::string& a : arguments)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(ends[1]);
-        output = ends[0];
-        return true;
-    }
-    // Takes what has arrived, waiting at most `milliseconds`; false once the output has ended.
-    bool Read(int milliseconds)
-    {
-        pollfd fd{output, POLLIN, 0};
-        if (poll(&fd, 1, milliseconds) <= 0)
-            return true;
-        char buffer[4096];
-        const ssize_t got = read(output, buffer, sizeof(buffer));
-        if (got <= 0)
-            return false;
-        all.append(buffer, static_cast<size_t>(got));
-        return true;
-    }
-    bool HasLine(const std::string& line) const
-    {
-        const std::string whole = "\n" + all;
-        return whole.find("\n" + line + "\n") != std::string::npos;
-    }
-    // The port of the first whole line starting with prefix, 0 while there is none.
-    uint16_t PortAfter(const std::string& prefix) const
-    {
-        const std::string whole = "\n" + all;
-        const size_t at = whole.find("\n" + prefix);
-        if (at == std::string::npos || whole.find('\n', at + 1) == std::string::npos)
-            return 0;
-        return static_cast<uint16_t>(std::atoi(whole.c_str() + at + 1 + prefix.size()));
-    }
-    int Wait()
-    {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
-        {
-        }
-        pid = -1;
-        close(output);
-        output = -1;
-        return status;
-    }
-    ~ChildProcess()
-    {
-        if (pid > 0)
-        {
-            kill(pid, SIGKILL);
-            Wait();
-        }
-    }
-};
+// The port printed after prefix on a whole line of the child's output, 0 while there is none.
+uint16_t PortAfter(const ChildProcess& child, const std::string& prefix)
+{
+    return Testing::PortAfter(child.LineStarting(prefix), prefix);
+}
 
 bool ExitedWithZero(int status)
 {
@@ -111,16 +41,16 @@ TEST(ZarnetTwoProcesses, EchoThroughTheRelayCommandThenDisconnect)
 {
     ChildProcess listener;
     ASSERT_TRUE(listener.Start({ORVANE_TRANSPORT_PEER_PATH, "--listen", "0", "--qos", "3,5,8", "--echo"}));
-    ASSERT_TRUE(HangGuard::StepUntil([&] { return listener.PortAfter("transport-peer: host 0 on 127.0.0.1:") != 0; },
+    ASSERT_TRUE(HangGuard::StepUntil([&] { return PortAfter(listener, "transport-peer: host 0 on 127.0.0.1:") != 0; },
                                      [&] { ASSERT_TRUE(listener.Read(100)) << listener.all; }));
-    const uint16_t listenPort = listener.PortAfter("transport-peer: host 0 on 127.0.0.1:");
+    const uint16_t listenPort = PortAfter(listener, "transport-peer: host 0 on 127.0.0.1:");
 
     ChildProcess relay;
     ASSERT_TRUE(relay.Start({ORVANE_TRANSPORT_IMPAIR_PATH, "--listen", "127.0.0.1:0", "--to",
                              "127.0.0.1:" + std::to_string(listenPort), "--seed", "7", "--dup", "0.05", "--delay", "0-3"}));
-    ASSERT_TRUE(HangGuard::StepUntil([&] { return relay.PortAfter("udp-impair: listening on 127.0.0.1:") != 0; },
+    ASSERT_TRUE(HangGuard::StepUntil([&] { return PortAfter(relay, "udp-impair: listening on 127.0.0.1:") != 0; },
                                      [&] { ASSERT_TRUE(relay.Read(100)); }));
-    const uint16_t relayPort = relay.PortAfter("udp-impair: listening on 127.0.0.1:");
+    const uint16_t relayPort = PortAfter(relay, "udp-impair: listening on 127.0.0.1:");
 
     ChildProcess sender;
     ASSERT_TRUE(sender.Start({ORVANE_TRANSPORT_PEER_PATH, "--connect", "127.0.0.1:" + std::to_string(relayPort),
