@@ -18,25 +18,14 @@ import demo_servers  # noqa: E402
 from demo_servers import fail  # noqa: E402
 
 APP, DATA = sys.argv[1], sys.argv[2]
-TIMEOUT = demo_servers.hang_guard()
-WIDTH, HEIGHT, SCALE = 375, 667, 2
 STATE = demo_servers.own_state("orvane-particles-state-")
 CLEAR = (26, 31, 51)
 
-shot = os.path.join(STATE, "shot.png")
-proc = demo_servers.run_app("the particle sample's 60-frame run",
-                            [APP, "--data", DATA, "--frames", "60", "--screen", "%dx%d@%d" % (WIDTH, HEIGHT, SCALE),
-                             "--screenshot", shot], TIMEOUT)
-if proc.returncode != 0:
-    fail("the app exited %d; output:\n%s" % (proc.returncode, proc.stdout))
+proc, rows = demo_servers.sample_screenshot("the particle sample's 60-frame run", APP, DATA, 60, STATE)
+height, width = len(rows), len(rows[0])
 drawn = re.findall(r"SampleParticleDots: (\d+) particles drawn at frame 60", proc.stdout)
 if len(drawn) != 1 or not 0 < int(drawn[0]) <= 132:
     fail("the log does not name between 1 and 132 particles drawn at frame 60; output:\n%s" % proc.stdout)
-if not os.path.exists(shot):
-    fail("no screenshot was written; output:\n%s" % proc.stdout)
-width, height, rows = demo_servers.read_png(shot)
-if (width, height) != (WIDTH * SCALE, HEIGHT * SCALE):
-    fail("the screenshot is %dx%d, not %dx%d" % (width, height, WIDTH * SCALE, HEIGHT * SCALE))
 for x, y in ((0, 0), (width - 1, 0), (width // 2, height // 4), (width // 2, height * 2 // 5)):
     if any(abs(a - b) > 2 for a, b in zip(rows[y][x], CLEAR)):
         fail("pixel (%d, %d) is %s, not the clear colour %s" % (x, y, rows[y][x], CLEAR))

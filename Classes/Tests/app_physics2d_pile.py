@@ -13,31 +13,12 @@ import demo_servers  # noqa: E402
 from demo_servers import fail  # noqa: E402
 
 APP, DATA, PROBES = sys.argv[1], sys.argv[2], sys.argv[3:]
-TIMEOUT = demo_servers.hang_guard()
-WIDTH, HEIGHT, SCALE = 375, 667, 2
 STATE = demo_servers.own_state("orvane-physics2d-state-")
 
-probes = []
-for text in PROBES:
-    place, colour = text.split("=")
-    probes.append((tuple(int(v) for v in place.split(",")), tuple(int(v) for v in colour.split(","))))
-
-shot = os.path.join(STATE, "shot.png")
-proc = demo_servers.run_app("the 2D physics sample's 120-frame run",
-                            [APP, "--data", DATA, "--frames", "120", "--screen", "%dx%d@%d" % (WIDTH, HEIGHT, SCALE),
-                             "--screenshot", shot], TIMEOUT)
-if proc.returncode != 0:
-    fail("the app exited %d; output:\n%s" % (proc.returncode, proc.stdout))
+probes = demo_servers.parse_probes(PROBES)
+proc, rows = demo_servers.sample_screenshot("the 2D physics sample's 120-frame run", APP, DATA, 120, STATE)
 entries = [line for line in proc.stdout.splitlines() if line.startswith("SamplePhysics2DTrigger: ")]
 if entries != ["SamplePhysics2DTrigger: Ball entered"]:
     fail("the trigger heard %s, not the ball's one entry; output:\n%s" % (entries, proc.stdout))
-if not os.path.exists(shot):
-    fail("no screenshot was written; output:\n%s" % proc.stdout)
-width, height, rows = demo_servers.read_png(shot)
-if (width, height) != (WIDTH * SCALE, HEIGHT * SCALE):
-    fail("the screenshot is %dx%d, not %dx%d" % (width, height, WIDTH * SCALE, HEIGHT * SCALE))
-for (x, y), want in probes:
-    got = rows[y][x]
-    if any(abs(a - b) > 2 for a, b in zip(got, want)):
-        fail("pixel (%d, %d) is %s, not %s" % (x, y, got, want))
+demo_servers.check_probes(rows, probes)
 print("2D physics sample: the trigger heard the ball, %d probes passed" % len(probes))

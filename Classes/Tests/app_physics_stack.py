@@ -12,8 +12,6 @@ import demo_servers  # noqa: E402
 from demo_servers import fail  # noqa: E402
 
 APP, DATA = sys.argv[1], sys.argv[2]
-TIMEOUT = demo_servers.hang_guard()
-WIDTH, HEIGHT, SCALE = 375, 667, 2
 STATE = demo_servers.own_state("orvane-physics-stack-state-")
 BOX = (125, 138, 150)
 SKY = (49, 77, 121)
@@ -27,21 +25,8 @@ PROBES = [
     ((40, 40), SKY, "the sky"),
 ]
 
-shot = os.path.join(STATE, "shot.png")
-proc = demo_servers.run_app("the physics sample's 150-frame screenshot run",
-                            [APP, "--data", DATA, "--frames", "150", "--screen", "%dx%d@%d" % (WIDTH, HEIGHT, SCALE),
-                             "--screenshot", shot], TIMEOUT)
-if proc.returncode != 0:
-    fail("the app exited %d; output:\n%s" % (proc.returncode, proc.stdout))
-if not os.path.exists(shot):
-    fail("no screenshot was written; output:\n%s" % proc.stdout)
-width, height, rows = demo_servers.read_png(shot)
-if (width, height) != (WIDTH * SCALE, HEIGHT * SCALE):
-    fail("the screenshot is %dx%d, not %dx%d" % (width, height, WIDTH * SCALE, HEIGHT * SCALE))
-for (x, y), want, what in PROBES:
-    got = rows[y][x]
-    if any(abs(a - b) > 2 for a, b in zip(got, want)):
-        fail("pixel (%d, %d), %s, is %s, not %s" % (x, y, what, got, want))
+proc, rows = demo_servers.sample_screenshot("the physics sample's 150-frame screenshot run", APP, DATA, 150, STATE)
+demo_servers.check_probes(rows, PROBES)
 if "Could not create the collider's shape" in proc.stdout:
     fail("a collider had no shape:\n%s" % proc.stdout)
 print("app physics stack: %d probes passed" % len(PROBES))

@@ -369,3 +369,43 @@ def read_png(path):
         return png_pixels.read_png(path)
     except png_pixels.PNGError as error:
         fail(str(error))
+
+
+SAMPLE_SIZE = (375, 667, 2)
+
+
+def sample_screenshot(what, app, data, frames, state, size=SAMPLE_SIZE):
+    """A headless run of the app on a data folder for a number of frames, at the phone size the
+    sample road tests use, that writes its screenshot: (the run, the screenshot's rows). A run
+    that fails, writes no screenshot or one of another size fails the script."""
+    width, height, scale = size
+    shot = os.path.join(state, "shot.png")
+    proc = run_app(what, [app, "--data", data, "--frames", str(frames), "--screen", "%dx%d@%d" % size,
+                          "--screenshot", shot], hang_guard())
+    if proc.returncode != 0:
+        fail("the app exited %d; output:\n%s" % (proc.returncode, proc.stdout))
+    if not os.path.exists(shot):
+        fail("no screenshot was written; output:\n%s" % proc.stdout)
+    got_width, got_height, rows = read_png(shot)
+    if (got_width, got_height) != (width * scale, height * scale):
+        fail("the screenshot is %dx%d, not %dx%d" % (got_width, got_height, width * scale, height * scale))
+    return proc, rows
+
+
+def parse_probes(texts):
+    """Probes given on a command line as X,Y=R,G,B: [((x, y), (r, g, b)), ...]."""
+    probes = []
+    for text in texts:
+        place, colour = text.split("=")
+        probes.append((tuple(int(v) for v in place.split(",")), tuple(int(v) for v in colour.split(","))))
+    return probes
+
+
+def check_probes(rows, probes, slack=2):
+    """Each probe ((x, y), colour[, what]) holds its colour, within slack a channel."""
+    for probe in probes:
+        (x, y), want = probe[0], probe[1]
+        got = rows[y][x]
+        if not near(got, want, slack):
+            where = "pixel (%d, %d)" % (x, y) + (", %s," % probe[2] if len(probe) > 2 else "")
+            fail("%s is %s, not %s" % (where, got, want))
