@@ -108,6 +108,13 @@ public:
     void PushKick(int64_t timestamp, const std::string& deviceName);
     // A frame sent after each answer to a request of requestId, in the order added.
     void PushAfter(uint16_t requestId, const SimFrame& frame) { m_PushesAfter[requestId].push_back(frame); }
+    // What is sent after each answer to requestId (an empty list when nothing is).
+    const std::vector<SimFrame>& PushesAfter(uint16_t requestId) const
+    {
+        static const std::vector<SimFrame> kNone;
+        const auto found = m_PushesAfter.find(requestId);
+        return found == m_PushesAfter.end() ? kNone : found->second;
+    }
     // Marks a known phone's session as kept across hand logins; false for an unknown phone.
     bool KeepSession(const std::string& phone);
     // Without a scripted serial, the first hand login's device serial becomes the known one;

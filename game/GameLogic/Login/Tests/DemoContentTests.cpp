@@ -2,6 +2,10 @@
 // sections and three servers (the demo server among them), and the two simulators' scripts
 // agree on the account the demo entry grants.
 #include "LogicCpp/Network/WireSettings.h"
+#include "MsgSecurity.pb.h"
+#include "game/AppLogic/MainScene/SafetyNotice/SafetyNoticeData.h"
+#include "game/AppLogic/MainScene/SafetyNotice/SafetyNoticeTexts.h"
+#include "game/GameContent/Config/StrDefConfig.h"
 #include "game/Data/GetXML2.h"
 #include "game/Data/VqXmlData.h"
 #include "game/VqGUI/Social/PigeonComposer.h"
@@ -15,6 +19,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <regex>
 
 namespace
 {
@@ -86,5 +91,66 @@ TEST(DemoContentTest, TheDemoEntryGrantsWhatTheGameServerExpects)
     EXPECT_EQ(entries[0].code, 0);
     EXPECT_EQ(entries[0].key, game.connectData);
     EXPECT_EQ(entries[0].account, game.accountId);
+}
+
+// Every security notice the demo server pushes after a login fills each blank its texts have:
+// a notice whose reason shows its parameter (the phone a passport was bound to, the device of a
+// login) carries one, so the notice list never reads "bound to phone ." with nothing in it.
+TEST(DemoContentTest, TheDemoSecurityNoticesCarryWhatTheirTextsShow)
+{
+    using AppLogic::MainScene::SafetyNotice::SafetyNotice;
+    using AppLogic::MainScene::SafetyNotice::TextsOfSecurityNotice;
+    using GameContent::Config::StrDefConfig;
+    // The notices' texts as the default string table holds them.
+    const std::string table = DemoFile("config/StrDef.txtpb");
+    const std::regex item(R"re(items \{ stringID: (\d+) Content: "([^"\\]*)" \})re");
+    size_t texts = 0;
+    for (auto at = std::sregex_iterator(table.begin(), table.end(), item); at != std::sregex_iterator(); ++at)
+    {
+        const int id = std::stoi((*at)[1].str());
+        if ((id >= 30015 && id <= 30049) || (id >= 30500 && id <= 30516))
+        {
+            StrDefConfig::SetStr(id, (*at)[2].str());
+            ++texts;
+        }
+    }
+    ASSERT_GE(texts, 40u);
+
+    AppServerSim::SimSettings settings;
+    memcpy(settings.defaultSeed, LogicCpp::kDefaultCipherSeed, sizeof(settings.defaultSeed));
+    const std::string script = DemoFile("sim/appserver-demo.txt");
+    std::string error;
+    ASSERT_TRUE(AppServerSim::ReadScriptSettings(script, settings, error)) << error;
+    AppServerSim::AppServer server(settings);
+    ASSERT_TRUE(AppServerSim::ApplyScript(script, server, error)) << error;
+    size_t notices = 0;
+    for (uint16_t login : {uint16_t(4), uint16_t(6)})
+        for (const AppServerSim::SimFrame& frame : server.PushesAfter(login))
+        {
+            if (frame.id != 106)
+                continue;
+            MsgSecureNotifyS2C message;
+            ASSERT_TRUE(message.ParseFromString(frame.payload));
+            for (const SecureNotifyInfo& info : message.info())
+            {
+                ++notices;
+                SafetyNotice notice;
+                notice.NotifyType = info.type();
+                notice.Passport = info.passport();
+                notice.Param = std::string();
+                const auto blank = TextsOfSecurityNotice(notice, false);
+                notice.Param = "PARAM";
+                const auto filled = TextsOfSecurityNotice(notice, false);
+                ASSERT_TRUE(blank && filled) << "notice type " << info.type();
+                const bool showsParam =
+                    blank->rowReason != filled->rowReason || blank->detailReason != filled->detailReason;
+                if (showsParam)
+                    EXPECT_FALSE(info.param().empty())
+                        << "after login " << login << ": notice type " << info.type() << " of " << info.passport()
+                        << " shows a parameter it lacks: " << blank->rowReason;
+            }
+        }
+    EXPECT_GE(notices, 2u);
+    StrDefConfig::ResetForTests();
 }
 } // namespace
