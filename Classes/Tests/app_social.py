@@ -6,7 +6,9 @@ enters the game, opens the social view and expands the friends' group: its two r
 under the other below the header, each with its head picture and its online marker, and the
 next group's header follows the second row. Then the "Legion" tab shows the demo legion (its
 attribute record from the game server): the legion's box with its leader's name, not the page
-for a hero without a legion.
+for a hero without a legion, and under it the member list: one row per member of the demo legion
+in the list's order (online first, higher rank first), each with its name and its head, in colour
+for the two online members and grey for the one away.
 usage: app_social.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT APPSERVER_SIM GAMESERVER_SIM SOURCE_DIR
        [OUT_DIR]"""
 import os
@@ -33,6 +35,12 @@ WHITE = (255, 255, 255)
 # The legion page: its box (white over the page's grey) and the leader's name in dark ink in it.
 LEGION_BOX_TOP = (700, 300)
 LEADER_BOX = (45, 345, 365, 385)
+# The member rows (122 pixels each from y 590): Bram and Aria online, Dara away; the head at the
+# left, the name right of it.
+MEMBER_ROWS = [(650, "Bram", True), (772, "Aria", True), (894, "Dara", False)]
+HEAD_X = 90
+HEAD = (237, 184, 140)
+NAME_BOX = (165, -40, 400, 0)
 
 
 def near(got, want, slack=8):
@@ -66,5 +74,18 @@ if not near(legion_rows[LEGION_BOX_TOP[1]][LEGION_BOX_TOP[0]], WHITE):
 ink, _ = demo_servers.count(legion_rows, LEADER_BOX, lambda p: max(p) < 90)
 if ink < 40:
     fail("legion: the leader's name shows %d dark pixels in %s, not a name" % (ink, LEADER_BOX))
+for y, name, online in MEMBER_ROWS:
+    head = legion_rows[y][HEAD_X]
+    if not near(head, HEAD if online else GREY):
+        fail("legion: %s's row at y %d has the head %s, not %s" % (name, y, head, "in colour" if online else "grey"))
+    if not near(legion_rows[y][400], WHITE):
+        fail("legion: %s's row at y %d is %s, not a row's white" % (name, y, legion_rows[y][400]))
+    box = (NAME_BOX[0], y + NAME_BOX[1], NAME_BOX[2], y + NAME_BOX[3])
+    letters, _ = demo_servers.count(legion_rows, box, lambda p: max(p) < 90)
+    if letters < 40:
+        fail("legion: %s's row shows %d dark pixels in %s, not a name" % (name, letters, box))
+below = legion_rows[MEMBER_ROWS[-1][0] + 90][400]
+if near(below, WHITE):
+    fail("legion: a fourth row follows the demo legion's three members")
 print("social: the friends' group expanded with its two rows %s and the next header below; the legion "
-      "page shows its leader (%d dark pixels)" % (found, ink))
+      "page shows its leader (%d dark pixels) and its three member rows" % (found, ink))

@@ -14,10 +14,10 @@
 // a hand login. A key exchange that names a phone but is signed with a session this server does
 // not hold is answered, and then told the stored login is gone (a login result with code 5).
 #include "tools/appserver-sim/SimAccounts.h"
-#include "tools/appserver-sim/SimLocks.h"
 #include "tools/appserver-sim/SimAuthTokens.h"
 #include "tools/appserver-sim/SimContent.h"
 #include "tools/appserver-sim/SimGameEntry.h"
+#include "tools/appserver-sim/SimLocks.h"
 #include "tools/appserver-sim/SimPeer.h"
 #include "tools/appserver-sim/SimQrLogin.h"
 

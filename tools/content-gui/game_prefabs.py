@@ -34,6 +34,8 @@ SCRIPTS = [
     ("SocialContactListGroupCtrler", "", "Assembly-CSharp.dll"),
     ("SocialEnemyListGroupCtrler", "", "Assembly-CSharp.dll"),
     ("LegionScrollViewCtrler", "", "Assembly-CSharp.dll"),
+    ("LegionMemberButtonCellView", "", "Assembly-CSharp.dll"),
+    ("AvatarCullCtrler", "", "Assembly-CSharp.dll"),
     ("GUILoadingPanel", "", "Assembly-CSharp.dll"),
     ("Slider", "OrvaneEngine.UI", "OrvaneEngine.UI.dll"),
 ]
@@ -51,6 +53,8 @@ MUTED = {"r": 0.38, "g": 0.38, "b": 0.42, "a": 1}
 RED_TEXT = {"r": 0.7, "g": 0.1, "b": 0.08, "a": 1}
 RED = {"r": 0.85, "g": 0.15, "b": 0.12, "a": 1}
 SHADE = {"r": 0, "g": 0, "b": 0, "a": 0.01}
+# A head picture in colour, until the content has heads of its own.
+HEAD = {"r": 0.93, "g": 0.72, "b": 0.55, "a": 1}
 # The load indicators, light to full.
 LOADS = [{"r": 0.2, "g": 0.75, "b": 0.3, "a": 1}, {"r": 0.95, "g": 0.75, "b": 0.1, "a": 1},
          {"r": 0.85, "g": 0.15, "b": 0.12, "a": 1}]
@@ -269,6 +273,32 @@ def social_group(b, parent, name, script, y):
     social_prefabs.group_parts(b, group, name, script)
 
 
+def legion_members(b, joined):
+    """The legion's member list under the legion's box: the online and member counts, the
+    recycled list, and the row template the list copies (hidden)."""
+    members = b.node("LegionList", joined, TOP[0], TOP[1], (-50, 570), (0, -535))
+    b.script(members, "LegionScrollViewCtrler")
+    label(b, "OnlineCaption", members, "Online", (160, 44), 24, MUTED, (90, -22), ((0, 1), (0, 1)), 3)
+    label(b, "OnlineCount", members, "-", (80, 44), 24, social_prefabs.GREEN_TEXT, (200, -22), ((0, 1), (0, 1)), 3)
+    label(b, "MemberCaption", members, "Members", (160, 44), 24, MUTED, (-180, -22), ((1, 1), (1, 1)), 5)
+    label(b, "MemberCount", members, "-", (80, 44), 24, MUTED, (-50, -22), ((1, 1), (1, 1)), 5)
+    scroller(b, "List", members, (0, 520), (0, -310), TOP)
+    cell = b.node("MemberCell", members, TOP[0], TOP[1], (0, 122), (0, -61), active=False)
+    graphic = b.image(cell, CELL, raycast=True)
+    view = b.script(cell, "LegionMemberButtonCellView")
+    b.button(cell, graphic, view, "OnButtonClicked")
+    # Between rows, the page's grey.
+    b.image(b.node("Rule", cell, (0, 0), (1, 0), (0, 2), (0, 1)), PAGE)
+    avatar = b.node("Avatar", cell, LEFT[0], LEFT[1], (90, 90), (65, 0))
+    b.script(avatar, "AvatarCullCtrler")
+    b.image(b.node("Colour", avatar), HEAD)
+    b.image(b.node("Grey", avatar, active=False), GREY)
+    label(b, "Name", cell, "", (300, 48), 30, INK, (290, 22), LEFT, 3)
+    label(b, "Title", cell, "", (300, 40), 24, MUTED, (290, -26), LEFT, 3)
+    label(b, "Level", cell, "", (160, 44), 26, INK, (-100, 22), RIGHT, 5)
+    label(b, "Value", cell, "", (200, 40), 24, MUTED, (-120, -26), RIGHT, 5)
+
+
 def social_view(b):
     root = b.node("GUISocialDlg")
     window = b.script(root, "SocialViewCtrler")
@@ -285,8 +315,7 @@ def social_view(b):
         social_group(b, friends, name, script, -60 - i * 100)
     legion = b.node("LegionPage", root, (0, 0), (1, 1), (0, -340), (0, -120), active=False)
     joined = b.node("Joined", legion)
-    members = scroller(b, "LegionList", joined, (700, 800), (0, 0))
-    b.script(members, "LegionScrollViewCtrler")
+    legion_members(b, joined)
     not_joined = b.node("NotJoined", legion, active=False)
     label(b, "NotJoinedText", not_joined, "Not in a legion", (600, 60), 32, INK)
     social_prefabs.legion_parts(b, legion, joined)

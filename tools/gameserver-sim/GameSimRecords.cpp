@@ -17,7 +17,8 @@ constexpr uint16_t kRecordItemInfo = 1008;
 constexpr uint16_t kRecordFriend = 1019;
 constexpr uint16_t kRecordLegionAttributes = 1106;
 constexpr size_t kLegionAttributesSize = 104;
-constexpr size_t kLegionRankOffset = 36, kLegionTitleOffset = 38, kLegionLeaderOffset = 62, kLegionLeaderRoom = 18;
+constexpr size_t kLegionPopulationOffset = 24, kLegionRankOffset = 36, kLegionTitleOffset = 38,
+                 kLegionLeaderOffset = 62, kLegionLeaderRoom = 18;
 constexpr uint16_t kRecordName = 1015;
 constexpr uint16_t kRecordTalk = 1004;
 constexpr uint16_t kRecordCreatureValues = 2037;
@@ -191,10 +192,12 @@ std::string FriendRecord(uint32_t id, const std::string& name, uint32_t online, 
     return record;
 }
 
-std::string LegionAttributesRecord(uint32_t id, uint32_t rank, const std::string& leader, uint32_t title)
+std::string LegionAttributesRecord(uint32_t id, uint32_t rank, const std::string& leader, uint32_t title,
+                                   uint32_t population)
 {
     std::string record(kLegionAttributesSize, '\0');
     Put(record, 0, 4, id);
+    Put(record, kLegionPopulationOffset, 4, population);
     Put(record, kLegionRankOffset, 1, rank);
     Put(record, kLegionTitleOffset, 1, title);
     PutText(record, kLegionLeaderOffset, kLegionLeaderRoom, leader);
@@ -204,10 +207,10 @@ std::string LegionAttributesRecord(uint32_t id, uint32_t rank, const std::string
 
 bool IsRecordLine(const std::string& word)
 {
-    static const char* const kWords[] = {
-        "hero", "item",      "friend", "legionmember", "talk",  "worldpost",  "talkecho",    "tickevery", "tickpause",
-        "vip",  "broodsize", "pet",    "egg",          "brood", "pigeonecho", "pigeontoken", "emoney",    "legion",
-        "profession"};
+    static const char* const kWords[] = {"hero",        "item",     "friend",    "legionmember", "talk",
+                                         "worldpost",   "talkecho", "tickevery", "tickpause",    "vip",
+                                         "broodsize",   "pet",      "egg",       "brood",        "pigeonecho",
+                                         "pigeontoken", "emoney",   "legion",    "profession"};
     return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
 }
 
@@ -283,13 +286,14 @@ bool ReadRecordLine(const std::vector<std::string>& words, GameSimSettings& sett
         settings.afterLogin.emplace_back(kRecordFriend, FriendRecord(id, Text(words[2]), online, level, look));
         return true;
     }
-    if (name == "legion" && (n == 4 || n == 5))
+    if (name == "legion" && (n >= 4 && n <= 6))
     {
-        uint32_t id = 0, rank = 0, title = 0;
-        if (!U32(words[1], id) || id == 0 || !Small(words[2], 255, rank) || (n == 5 && !Small(words[4], 255, title)))
+        uint32_t id = 0, rank = 0, title = 0, population = 0;
+        if (!U32(words[1], id) || id == 0 || !Small(words[2], 255, rank) || (n >= 5 && !Small(words[4], 255, title)) ||
+            (n == 6 && !U32(words[5], population)))
             return false;
         settings.afterLogin.emplace_back(kRecordLegionAttributes,
-                                         LegionAttributesRecord(id, rank, Text(words[3]), title));
+                                         LegionAttributesRecord(id, rank, Text(words[3]), title, population));
         return true;
     }
     if (name == "legionmember" && (n == 4 || n == 5))
@@ -469,10 +473,11 @@ std::vector<GameFrame> SimLegionPage(const GameSimSettings& settings, const std:
     for (size_t i = first; i < settings.legion.size() && i < first + kSimLegionPageSize; ++i)
     {
         const SimLegionMember& m = settings.legion[i];
-        // index name id online level rank and three values the lists sort by
+        // index name id online, a part the client skips, rank, then the record's three values:
+        // the level the member row shows, the further value it shows, one more
         members.push_back(std::to_string(i) + " " + m.name + " " + std::to_string(100000 + i) + " " +
-                          std::to_string(m.online) + " " + std::to_string(m.level) + " " + std::to_string(m.rank) +
-                          " 0 0 0");
+                          std::to_string(m.online) + " 0 " + std::to_string(m.rank) + " " + std::to_string(m.level) +
+                          " 0 0");
     }
     std::string record(kNameHead, '\0');
     Put(record, 0, 4, static_cast<uint32_t>(page));

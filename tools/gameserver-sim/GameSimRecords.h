@@ -22,14 +22,16 @@
 //                                          brooder asks (1117 kind 70); 0 seconds: hatched
 //   friend <id> <name> <online 0|1> [<level> [<look>]]
 //                                          a friend added after the login (1019, action 15)
-//   legion <id> <rank> <leader> [<member title>]
+//   legion <id> <rank> <leader> [<member title> [<member count>]]
 //                                          the character's legion, its attribute record (1106)
 //                                          pushed after the login: the legion's id and rank,
-//                                          its leader's name and the character's member title
+//                                          its leader's name, the character's member title and
+//                                          the legion's member count
 //   legionmember <name> <online 0|1> <rank> [<level>]
 //                                          a member of the character's legion; a member-list
 //                                          request (1015 of type 11 for page P) is answered with
-//                                          members 4P to 4P+3 as one 1015 page
+//                                          members 4P to 4P+3 as one 1015 page, each member's
+//                                          level in the record's first value
 //   talk <channel> <sender> <receiver> <text>
 //                                          a line pushed after the login (1004)
 //   worldpost <sender> <text> [<sender id>]  a world broadcast pushed after the login (1004 on

@@ -8,6 +8,7 @@
 #include "game/Global/MessageHelper.h"
 #include "game/Global/ResManager.h"
 #include "game/Global/Singleton.h"
+#include "game/VqGUI/Social/LegionMemberButtonCellView.h"
 #include "game/VqGUI/Social/SocialTexts.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/RectTransformRef.h"
@@ -15,6 +16,7 @@
 #include "scripting-api/TransformRef.h"
 #include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/Text.h"
+#include "scripting-api/UI/WidgetSupport.h"
 
 #include <algorithm>
 
@@ -499,6 +501,27 @@ int LegionScrollViewCtrler::GetNumberOfCells(Scroller::RecyclingScroller&)
     return members != nullptr && members->GetDataCount() > 0 ? members->GetDataCount() : 0;
 }
 
+Scroller::ScrollerCellView* LegionScrollViewCtrler::GetCellView(Scroller::RecyclingScroller& scroller, int dataIndex,
+                                                                int)
+{
+    if (!m_CellPrefab)
+        if (const OrvaneEngine::GameObjectRef cell = AppLogic::ScreenParts(this).Object(kCellPart))
+        {
+            m_CellPrefab = cell.GetComponent<LegionMemberButtonCellView>().GetWrapper();
+            cell.SetActive(false);
+        }
+    auto* prefab = dynamic_cast<LegionMemberButtonCellView*>(m_CellPrefab.Get());
+    GameLogic::SynMemberData* members = Members();
+    const std::shared_ptr<GameLogic::SynMember> member =
+        members != nullptr ? members->GetFriendByIndex(dataIndex) : std::shared_ptr<GameLogic::SynMember>();
+    if (prefab == nullptr || !OrvaneEngine::UI::AliveScript(prefab) || !member)
+        return nullptr;
+    auto* row = dynamic_cast<LegionMemberButtonCellView*>(scroller.GetCellView(prefab));
+    if (row != nullptr)
+        row->SetData(*member);
+    return row;
+}
+
 // ---- Registration ----------------------------------------------------------------------------
 
 namespace
@@ -540,6 +563,7 @@ MonoClass* LegionScrollViewCtrler::Register(MonoImage* image)
 
 void RegisterSocialListClasses(MonoImage* image)
 {
+    LegionMemberButtonCellView::Register(image);
     SocialFriendButton::Register(image);
     LegionScrollViewCtrler::Register(image);
     RegisterList<SocialFriendListGroupCtrler>(image, "SocialFriendListGroupCtrler");

@@ -155,6 +155,7 @@ class LegionScrollViewCtrler : public OrvaneEngine::MonoBehaviour, public Scroll
 public:
     static constexpr float kCellHeight = 122.0f;
     static constexpr const char* kNoCount = "-";
+    static constexpr const char* kCellPart = "MemberCell";
 
     void Update();
     void Init();
@@ -168,7 +169,9 @@ public:
 
     int GetNumberOfCells(Scroller::RecyclingScroller&) override;
     float GetCellViewSize(Scroller::RecyclingScroller&, int) override { return kCellHeight; }
-    Scroller::ScrollerCellView* GetCellView(Scroller::RecyclingScroller&, int, int) override { return nullptr; }
+    // A member row from the scroller's pool for the row template ("MemberCell", inactive below
+    // the list), filled with the member at dataIndex.
+    Scroller::ScrollerCellView* GetCellView(Scroller::RecyclingScroller& scroller, int dataIndex, int) override;
 
     int ReachedPage() const { return m_ReachedPage; }
     bool MoreRequested() const { return m_MoreRequested; }
@@ -179,6 +182,7 @@ private:
     bool m_MoreRequested = false;
     int m_ReachedPage = 0;
     bool m_FirstInit = true;
+    ScriptRef<MonoObject> m_CellPrefab;
 };
 
 void RegisterSocialListClasses(MonoImage* image);

@@ -124,7 +124,7 @@ TEST(GameSimRecordsTest, TheNamedRecordsFollowTheUserInformationInScriptOrder)
 // The legion line gives the hero its legion: the attribute record the legion page needs.
 TEST(GameSimRecordsTest, TheLegionLinePushesTheLegionsAttributeRecord)
 {
-    RecordsClient client("legion 812 3 Bram_Oak 4\n");
+    RecordsClient client("legion 812 3 Bram_Oak 4 27\n");
     const std::vector<GameFrame> frames = client.Take();
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[1].id, 1106);
@@ -133,6 +133,7 @@ TEST(GameSimRecordsTest, TheLegionLinePushesTheLegionsAttributeRecord)
     EXPECT_EQ(ReadLe(record, 0, 4), 812u);
     EXPECT_EQ(ReadLe(record, 36, 1), 3u);
     EXPECT_EQ(ReadLe(record, 38, 1), 4u);
+    EXPECT_EQ(ReadLe(record, 24, 4), 27u) << "the member count";
     EXPECT_EQ(record.substr(62, 9), std::string("Bram Oak\0", 9));
 }
 
@@ -284,8 +285,8 @@ TEST(GameSimRecordsTest, ALegionPageRequestGetsThatPagesMembers)
 {
     std::string script;
     for (int i = 0; i < 6; ++i)
-        script +=
-            "legionmember M" + std::to_string(i) + " " + std::to_string(i % 2) + " " + std::to_string(10 + i) + "\n";
+        script += "legionmember M" + std::to_string(i) + " " + std::to_string(i % 2) + " " + std::to_string(10 + i) +
+                  " " + std::to_string(30 + i) + "\n";
     RecordsClient client(script);
     client.Take();
     const auto request = [](const std::string& text, uint16_t type)
@@ -296,7 +297,7 @@ TEST(GameSimRecordsTest, ALegionPageRequestGetsThatPagesMembers)
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].id, 1015);
     EXPECT_EQ(ReadLe(frames[0].payload, 4, 2), 11u);
-    EXPECT_EQ(frames[0].payload.substr(6), CountedTexts({"4 M4 100004 0 0 14 0 0 0", "5 M5 100005 1 0 15 0 0 0"}));
+    EXPECT_EQ(frames[0].payload.substr(6), CountedTexts({"4 M4 100004 0 0 14 34 0 0", "5 M5 100005 1 0 15 35 0 0"}));
 
     // A page past the end is empty; another kind of name request gets nothing.
     client.Send(1015, request("2 300 2", 11));
@@ -379,6 +380,8 @@ TEST(GameSimRecordsTest, MalformedRecordLinesAreRefused)
         "legion 1 256 Bo",
         "legion 1 2",
         "legion 1 2 Bo x",
+        "legion 1 2 Bo 3 x",
+        "legion 1 2 Bo 3 4 5",
         "pet 1 2 3",
         "pet 1 2 300 1",
         "pet 1 2 3 x",

@@ -8,6 +8,7 @@
 #include "game/Global/GameScripts.h"
 #include "game/Global/Singleton.h"
 #include "game/Network/StructMsg/MsgName.h"
+#include "game/VqGUI/GUICtrl/GUIKitScripts.h"
 #include "game/VqGUI/GUICtrl/PointerInput.h"
 #include "game/VqGUI/Social/SocialLists.h"
 #include "game/VqGUI/Social/SocialViewCtrler.h"
@@ -34,6 +35,8 @@ protected:
         // The main scene starts on its first frame; the view (a window reading input each
         // frame) comes after it and sees no frame.
         Frame();
+        // As the app registers them: the GUI kit (the scroller and its cells' base) first.
+        RegisterGUIKitClasses(GameScriptImage());
         VqGUI::Social::SocialViewCtrler::Register(GameScriptImage());
         root = Window(prefab, "View", mono_class_from_name(GameScriptImage(), "", "SocialViewCtrler"));
         for (const auto& [object, behaviour] : behaviours)
