@@ -4,7 +4,8 @@ server, the simulated application server with the demo account and the simulated
 the app told the site's address and given its certificate for the site only. The demo phone
 login stores the login; on it content/demo/add-passport.txt opens the passport list and adds
 the site's test account with its password, check code and the SMS code: the list shows the new
-passport's row with its name in green and the add row below. Then
+passport's row with its name in green and the add row below, and under the list the legend of
+the rows' marks (usable, bind again, current) in the marks' own colours. Then
 content/demo/remove-passport.txt unbinds the first demo passport: the list shows one row fewer.
 Between the runs the device-wide SMS throttle's record is removed, as the minute it waits
 would. A fresh run without input opens on the start screen. No run logs an error or a secret.
@@ -108,6 +109,20 @@ if len(named) != 1:
 others = [light_pixels(rows, i) for i in range(4) if i != named[0]]
 if min(others) < 150:
     fail("add: the other rows' names are missing (light pixels %s)" % others)
+# Under the list, the marks' legend: each swatch is the colour of one kind of row mark (the
+# first row's usable marks, the second row's current marks, the third row's bind-again marks),
+# and a word in dark ink follows it.
+LEGEND_Y = 1137
+LEGEND = (("usable", 65, (690, ROW_TOP + 55)), ("bind again", 295, (690, ROW_TOP + 2 * ROW_STEP + 55)),
+          ("current", 525, (560, ROW_TOP + ROW_STEP + 55)))
+for what, swatch_x, mark in LEGEND:
+    swatch, shown = rows[LEGEND_Y][swatch_x], rows[mark[1]][mark[0]]
+    if near(shown, ROW) or not near(swatch, shown, 3):
+        fail("add: the legend's %s swatch is %s, the row's mark %s" % (what, swatch, shown))
+    word = (swatch_x + 20, LEGEND_Y - 15, swatch_x + 200, LEGEND_Y + 15)
+    ink, _ = demo_servers.count(rows, word, lambda p: max(p) < 90)
+    if ink < 30:
+        fail("add: the legend's %s word shows %d dark pixels" % (what, ink))
 
 # ---- 2: on the stored login, the second demo unbinds the first passport ----
 free_the_sms_throttle()

@@ -94,6 +94,20 @@ def row_template(b, parent):
     return row
 
 
+# What the marks at a row's right end say, in the colours the row draws them.
+LEGEND = [("Usable", GREEN), ("Bind again", RED), ("Current", ORANGE)]
+
+
+def marks_legend(b, root):
+    """Under the list: each mark's colour with what it says of the passport."""
+    legend = centred(b, "MarksLegend", root, (690, 50), (0, -470))
+    for i, (caption, colour) in enumerate(LEGEND):
+        x = -230 + 230 * i
+        b.image(b.node("LegendMark%d" % i, legend, (0.5, 0.5), (0.5, 0.5), (22, 22), (x - 80, 0)), colour)
+        text = b.node("LegendText%d" % i, legend, (0.5, 0.5), (0.5, 0.5), (170, 44), (x + 30, 0))
+        b.text(text, caption, 26, INK, alignment=3)
+
+
 def add_row_template(b, parent):
     row = b.node("AddRowTemplate", parent, (0, 1), (1, 1), (0, 110), (0, -55))
     graphic = b.image(row, CARD, raycast=True)
@@ -115,6 +129,7 @@ def list_dialog(b):
              {"m_ChildControlHeight": False, "m_ChildForceExpandHeight": False, "m_Spacing": 12})
     row_template(b, content)
     add_row_template(b, content)
+    marks_legend(b, root)
     hint = centred(b, "LongPressHint", root, (680, 60), (0, -560))
     b.text(hint, "Hold a passport for its menu", 28, INK)
     menu = b.node("Menu", root, active=False)
