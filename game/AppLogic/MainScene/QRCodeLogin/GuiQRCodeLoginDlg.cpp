@@ -429,6 +429,20 @@ void GuiQRCodeLoginDlg::FirstFrameSetUp()
         return;
     }
     m_Layout = *layout;
+    // The preview's holder turns it by the camera's angle, carrying it away from where the
+    // layout placed it: the cut-out takes the camera pixels the turned preview shows under the
+    // frame, so that it lies over the preview's own picture of them instead of beside it.
+    const int degrees = m_Camera->VideoRotationAngle();
+    const Vector3 holder =
+        m_PreviewHolder ? OrvaneEngine::TransformRef(m_PreviewHolder.get_transform()).get_position() : Vector3();
+    if (const std::optional<CutOutRect> cut =
+            m_PreviewHolder ? CutOutUnderFrame(in, m_Layout, holder.x, holder.y, degrees) : std::optional<CutOutRect>())
+    {
+        m_Layout.cutOffsetX = cut->x;
+        m_Layout.cutOffsetY = cut->y;
+        m_Layout.cutWidth = cut->width;
+        m_Layout.cutHeight = cut->height;
+    }
     LogModule::Info("GuiQRCodeLoginDlg: a {0}x{1} camera, scale {2}; the scan frame cuts out {3}x{4} at ({5}, {6})",
                     width, height, m_Layout.scale, m_Layout.cutWidth, m_Layout.cutHeight, m_Layout.cutOffsetX,
                     m_Layout.cutOffsetY);
@@ -447,14 +461,22 @@ void GuiQRCodeLoginDlg::FirstFrameSetUp()
     }
     constexpr int kArgb32 = 5;
     m_CutOutTexture = Scripting::New<OrvaneEngine::Texture2D>(m_Layout.cutWidth, m_Layout.cutHeight, kArgb32, false);
+    const OrvaneEngine::Quaternion turn =
+        OrvaneEngine::Quaternion::AngleAxis(static_cast<float>(degrees), Vector3(0.0f, 0.0f, -1.0f));
     if (OrvaneEngine::UI::RawImage* cutOut = Alive(m_CutOut))
-        cutOut->set_texture(m_CutOutTexture.Get());
-    if (m_PreviewHolder)
     {
-        const OrvaneEngine::Quaternion turn = OrvaneEngine::Quaternion::AngleAxis(
-            static_cast<float>(m_Camera->VideoRotationAngle()), Vector3(0.0f, 0.0f, -1.0f));
-        OrvaneEngine::TransformRef(m_PreviewHolder.get_transform()).set_localRotation(m_SavedRotation * turn);
+        cutOut->set_texture(m_CutOutTexture.Get());
+        // Turned as the preview is, at the preview's scale, centred in the frame.
+        const OrvaneEngine::RectTransformRef rect = cutOut->get_rectTransform();
+        rect.set_anchorMin(Vector2(0.5f, 0.5f));
+        rect.set_anchorMax(Vector2(0.5f, 0.5f));
+        rect.set_anchoredPosition(Vector2(0.0f, 0.0f));
+        rect.set_sizeDelta(Vector2(static_cast<float>(m_Layout.cutWidth) * m_Layout.scale / in.canvasScale,
+                                   static_cast<float>(m_Layout.cutHeight) * m_Layout.scale / in.canvasScale));
+        OrvaneEngine::TransformRef(rect).set_localRotation(turn);
     }
+    if (m_PreviewHolder)
+        OrvaneEngine::TransformRef(m_PreviewHolder.get_transform()).set_localRotation(m_SavedRotation * turn);
 }
 
 void GuiQRCodeLoginDlg::CopyFrame()

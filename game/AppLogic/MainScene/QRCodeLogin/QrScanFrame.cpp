@@ -79,6 +79,47 @@ std::optional<ScanLayout> ComputeScanLayout(const ScanLayoutInput& in, std::stri
     return out;
 }
 
+std::optional<CutOutRect> CutOutUnderFrame(const ScanLayoutInput& in, const ScanLayout& layout, float holderX,
+                                           float holderY, int degrees)
+{
+    if (degrees % 90 != 0 || !std::isfinite(holderX) || !std::isfinite(holderY) || !(layout.scale >= 1.0f))
+        return std::nullopt;
+    // Quarter turns only: exact sines, so a frame edge lands on the pixel it names.
+    const int quarter = ((degrees / 90) % 4 + 4) % 4;
+    const float sine[] = {0.0f, 1.0f, 0.0f, -1.0f};
+    const float cosine[] = {1.0f, 0.0f, -1.0f, 0.0f};
+    const float sn = sine[quarter], cs = cosine[quarter];
+    // About the back axis: clockwise as the screen is seen, y up.
+    const float placedX = layout.previewX - holderX, placedY = layout.previewY - holderY;
+    const float centreX = holderX + placedX * cs + placedY * sn;
+    const float centreY = holderY - placedX * sn + placedY * cs;
+    // Each corner of the frame, back into the preview's unturned picture, then camera pixels
+    // counted from the bottom-left one.
+    const float w = static_cast<float>(in.cameraWidth), h = static_cast<float>(in.cameraHeight);
+    float minU = 0.0f, maxU = 0.0f, minV = 0.0f, maxV = 0.0f;
+    for (int corner = 0; corner < 4; ++corner)
+    {
+        const float sx = in.frameX + ((corner & 1) != 0 ? 0.5f : -0.5f) * layout.frameSizeX - centreX;
+        const float sy = in.frameY + ((corner & 2) != 0 ? 0.5f : -0.5f) * layout.frameSizeY - centreY;
+        const float u = (sx * cs - sy * sn) / layout.scale + w / 2.0f;
+        const float v = (sx * sn + sy * cs) / layout.scale + h / 2.0f;
+        minU = corner == 0 ? u : std::min(minU, u);
+        maxU = corner == 0 ? u : std::max(maxU, u);
+        minV = corner == 0 ? v : std::min(minV, v);
+        maxV = corner == 0 ? v : std::max(maxV, v);
+    }
+    CutOutRect cut;
+    int bottom = 0;
+    // Rounded, not cut towards zero: a corner computed as 136.9999 is pixel 137.
+    if (!WholePart(std::round(minU), cut.x) || !WholePart(std::round(minV), bottom) ||
+        !WholePart(std::round(maxU - minU), cut.width) || !WholePart(std::round(maxV - minV), cut.height))
+        return std::nullopt;
+    cut.y = in.cameraHeight - bottom - cut.height;
+    if (cut.width <= 0 || cut.height <= 0 || cut.width > kMaxCutSide || cut.height > kMaxCutSide)
+        return std::nullopt;
+    return cut;
+}
+
 bool CopyRect(const std::vector<OrvaneEngine::Color32>& source, int sourceWidth, int sourceHeight,
               std::vector<OrvaneEngine::Color32>& target, int x, int y, int w, int h)
 {

@@ -47,6 +47,21 @@ constexpr int kMaxCutSide = 8192;
 // is not finite, or a cut-out that is empty or larger than kMaxCutSide.
 std::optional<ScanLayout> ComputeScanLayout(const ScanLayoutInput& in, std::string* why = nullptr);
 
+// The camera pixels the preview shows under the scan frame once its holder is turned: the
+// preview is placed at the layout's position, then its holder (centred at holderX, holderY)
+// turns it by degrees about the back axis, a quarter turn or more, which carries the preview
+// with it. The rectangle is in the camera's own orientation, as CopyRect takes it (y counted
+// from the frame's top row); the cut-out image shows it turned by the same angle, so that it
+// lies over the preview's own picture of it. Nothing for an angle that is no multiple of 90 or
+// a rectangle beyond any frame.
+struct CutOutRect
+{
+    int x = 0, y = 0;
+    int width = 0, height = 0;
+};
+std::optional<CutOutRect> CutOutUnderFrame(const ScanLayoutInput& in, const ScanLayout& layout, float holderX,
+                                           float holderY, int degrees);
+
 // Copies the h rows of w colours at (x, y) of the source (SW x SH) into the target, rows from
 // SH - y - h upwards. Copies nothing and returns false when the target holds more than the
 // source, when the rectangle leaves the source (x + w > SW, y + h > SH, x or y negative), when

@@ -2,6 +2,7 @@
 // decode at most twice a second, what is sent and when nothing is, the server's answers, the
 // camera's failures and pauses, the scan line and the passport strip.
 #include "game/AppLogic/MainScene/QRCodeLogin/Tests/QrLoginFixture.h"
+#include "game/AppLogic/ScreenParts.h"
 #include "scripting-api/Application.h"
 #include "scripting-api/PlayerPrefs.h"
 #include "scripting-api/RectTransformRef.h"

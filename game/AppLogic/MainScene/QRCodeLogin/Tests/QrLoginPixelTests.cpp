@@ -19,6 +19,7 @@
 #include "game/Global/GameScripts.h"
 #include "game/Global/Singleton.h"
 #include "game/VqGUI/Tween/GuiClock.h"
+#include "scripting-api/GameObjectRef.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/RectTransformRef.h"
 #include "scripting-api/UI/Tests/UIGlesHost.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -203,5 +205,60 @@ TEST_F(QrLoginPixelTest, ThePreviewShowsTheFrameTheScanLineSweepsAndTheCutOutIsT
         }
     EXPECT_EQ(differing, 0);
     EXPECT_TRUE(sent.empty()) << "no code in the picture";
+}
+
+// A camera turned a quarter, its frame above the screen's centre: the preview's holder carries
+// the preview round itself, and the cut-out image in the frame lies exactly over the preview's
+// own picture of the same camera pixels: drawn with and without it, the frame looks the same.
+TEST_F(QrLoginPixelTest, TheCutOutLiesOverThePreviewsOwnPictureOfItsPixels)
+{
+    Build("Canvas: Canvas\n"
+          "  GuiQRCodeLoginDlg: size=256x128\n"
+          "    CameraArea: size=256x128\n"
+          "    PreviewHolder: size=10x10\n"
+          "      Preview: CanvasRenderer RawImage size=10x10\n"
+          "    ScanFrame: size=48x48\n"
+          "      ScanLine: CanvasRenderer Image size=48x2\n"
+          "      CutOut: CanvasRenderer RawImage size=48x48\n"
+          "    StripViewport: size=10x10\n"
+          "      StripContent: size=10x10\n"
+          "        PassportItem: LayoutElement size=10x10\n");
+    Rect("CameraArea").set_anchorMin(Vector2(0, 0));
+    Rect("CameraArea").set_anchorMax(Vector2(1, 1));
+    Frame();
+    Rect("ScanFrame").set_position(Vector3(128, 80, 0));
+    Attach(Object("PassportItem"),
+           mono_class_from_name(GameScriptImage(), "AppLogic.MainScene.QRCodeLogin", "GuiQrPassportItem"));
+    Attach(Object("GuiQRCodeLoginDlg"), mono_class_from_name(GameScriptImage(), "", "GuiQRCodeLoginDlg"));
+    GuiQRCodeLoginDlg& dialog = Get<GuiQRCodeLoginDlg>("GuiQRCodeLoginDlg");
+    dialog.Init(nullptr, false);
+    ASSERT_NE(cameras.camera, nullptr);
+    if (!cameras.camera->IsPlaying())
+        cameras.camera->Play();
+    cameras.camera->angle = 90;
+    cameras.camera->Show(CameraPicture());
+    clock.Advance(0.1f);
+    dialog.OnUpdate();
+    ASSERT_NE(dialog.CutOutTexture(), nullptr);
+    // Placed at (144, 80), the preview is carried to (144, 48); the frame (104..152, 56..104)
+    // shows camera columns 8..55 and rows 88..135 from the bottom.
+    EXPECT_EQ(dialog.Layout().cutOffsetX, 8);
+    EXPECT_EQ(dialog.Layout().cutOffsetY, 120);
+    const std::vector<Pixel> with = Draw();
+    Save(with, "qr-login-turned.png");
+    OrvaneEngine::GameObjectRef::Find("CutOut").SetActive(false);
+    const std::vector<Pixel> without = Draw();
+    int differing = 0, area = 0;
+    for (int y = 58; y < 102; ++y)
+        for (int x = 106; x < 150; ++x)
+        {
+            const Pixel a = At(with, x, y), b = At(without, x, y);
+            ++area;
+            differing += std::abs(a[0] - b[0]) > 8 || std::abs(a[1] - b[1]) > 8 || std::abs(a[2] - b[2]) > 8;
+        }
+    EXPECT_EQ(differing, 0) << "of " << area << " pixels in the frame";
+    // Under the frame the preview shows the camera's left, red half (columns 8..55).
+    EXPECT_GT(At(without, 128, 80)[0], 200);
+    EXPECT_LT(At(without, 128, 80)[2], 50);
 }
 } // namespace

@@ -118,6 +118,65 @@ TEST(QrScanFrame, TheLayoutCoversTheCameraAreaAndFindsTheFramesCameraPixels)
     EXPECT_EQ(layout->cutWidth, 300);
 }
 
+// The cut-out is the camera rectangle the turned preview shows under the frame: in the
+// camera's own orientation, its y counted from the top row as CopyRect takes it.
+TEST(QrScanFrame, TheCutOutIsWhatTheTurnedPreviewShowsUnderTheFrame)
+{
+    struct Case
+    {
+        const char* name;
+        int camW, camH;
+        float scale, previewX, previewY, holderX, holderY;
+        float frameX, frameY, frameW, frameH;
+        int degrees;
+        int x, y, w, h;
+    };
+    const Case cases[] = {
+        // Unturned, the frame off the preview's centre: columns 20..39, rows 140..159 from the
+        // bottom, so 40..59 from the top.
+        {"unturned", 100, 200, 1.0f, 50, 100, 0, 0, 30, 150, 20, 20, 0, 20, 40, 20, 20},
+        // A quarter clockwise: the screen's x runs along the camera's rows from the bottom,
+        // the screen's y along its columns from the right; a wide frame takes a tall cut.
+        {"a quarter", 100, 200, 1.0f, 50, 100, 50, 100, 50, 130, 40, 20, 90, 10, 80, 20, 40},
+        {"three quarters", 100, 200, 1.0f, 50, 100, 50, 100, 50, 130, 40, 20, 270, 70, 80, 20, 40},
+        {"minus a quarter", 100, 200, 1.0f, 50, 100, 50, 100, 50, 130, 40, 20, -90, 70, 80, 20, 40},
+        {"a half", 100, 200, 1.0f, 50, 100, 50, 100, 30, 150, 20, 20, 180, 60, 140, 20, 20},
+        // The preview placed off its holder is carried round it: placed 10 right of the holder,
+        // a quarter turn puts its centre 10 below it.
+        {"carried", 100, 200, 1.0f, 60, 100, 50, 100, 50, 90, 20, 20, 90, 40, 90, 20, 20},
+        // The demo camera (640 x 960 turned a quarter) on the default screen.
+        {"demo", 640, 960, 2.084375f, 455, 747, 375, 667, 375, 747, 440, 440, 90, 138, 413, 211, 211},
+    };
+    for (const Case& c : cases)
+    {
+        ScanLayoutInput in;
+        in.cameraWidth = c.camW;
+        in.cameraHeight = c.camH;
+        in.frameX = c.frameX;
+        in.frameY = c.frameY;
+        ScanLayout layout;
+        layout.scale = c.scale;
+        layout.previewX = c.previewX;
+        layout.previewY = c.previewY;
+        layout.frameSizeX = c.frameW;
+        layout.frameSizeY = c.frameH;
+        const std::optional<CutOutRect> cut = CutOutUnderFrame(in, layout, c.holderX, c.holderY, c.degrees);
+        ASSERT_TRUE(cut) << c.name;
+        EXPECT_EQ(cut->x, c.x) << c.name;
+        EXPECT_EQ(cut->y, c.y) << c.name;
+        EXPECT_EQ(cut->width, c.w) << c.name;
+        EXPECT_EQ(cut->height, c.h) << c.name;
+    }
+    ScanLayoutInput in;
+    in.cameraWidth = in.cameraHeight = 100;
+    ScanLayout layout;
+    layout.frameSizeX = layout.frameSizeY = 10.0f;
+    EXPECT_FALSE(CutOutUnderFrame(in, layout, 0, 0, 45)) << "no quarter turn";
+    EXPECT_FALSE(CutOutUnderFrame(in, layout, std::numeric_limits<float>::quiet_NaN(), 0, 0));
+    layout.frameSizeX = 0.0f;
+    EXPECT_FALSE(CutOutUnderFrame(in, layout, 0, 0, 0)) << "an empty frame";
+}
+
 TEST(QrScanFrame, SizesNoFrameCanHaveAreRefusedWithAReason)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
