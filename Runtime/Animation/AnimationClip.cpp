@@ -434,7 +434,11 @@ void AnimationClip::FireAnimationEvents(float lastTime, float currentTime, Orvan
     // The list's size is read again before every step: a receiver may shorten it (the walk
     // ends at the new end) or add to it (the storage may move; the positions stay the walk's).
     const size_t n = m_Events.size();
-    auto fire = [&](size_t i) { FireEvent(m_Events[i], target, nullptr, stateInfo, clipInfo); };
+    // Fired from a copy: a receiver that adds events may move the storage under the call.
+    auto fire = [&](size_t i) {
+        AnimationEvent event = m_Events[i];
+        FireEvent(event, target, nullptr, stateInfo, clipInfo);
+    };
     auto inRange = [this, n](size_t i) { return i < n && i < m_Events.size(); };
     if (!reverse)
     {
