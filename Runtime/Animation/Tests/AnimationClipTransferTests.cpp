@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace AnimationClipTransferTests
@@ -309,5 +311,29 @@ TEST_F(AnimationClipTransferTest, BindingsAreDerivedFromAnOldCurveBinding)
     AnimationClip& streamed = MakeClip();
     StreamedRead(streamed, Write(source));
     EXPECT_TRUE(streamed.GetBindingConstant().genericBindings.empty());
+}
+// Writes the seeds of fuzz/fuzz_animation_clip (run by hand with --gtest_also_run_disabled_tests
+// and ORVANE_FUZZ_CORPUS set to the fuzz/corpus folder): every kind, under every read selector.
+TEST_F(AnimationClipTransferTest, DISABLED_WriteFuzzSeeds)
+{
+    const char* corpus = std::getenv("ORVANE_FUZZ_CORPUS");
+    ASSERT_NE(corpus, nullptr);
+    AnimationClip& compressed = LegacyClip();
+    compressed.SetCompressionEnabled(true);
+    const std::pair<const char*, AnimationClip*> kinds[] = {
+        {"legacy", &LegacyClip()}, {"compressed", &compressed}, {"muscle", &MuscleClip()}};
+    for (const auto& [name, clip] : kinds)
+    {
+        const Bytes stored = Write(*clip);
+        for (uint8_t selector : {uint8_t(0), uint8_t(2), uint8_t(2 | 4), uint8_t(2 | 8)})
+        {
+            const std::string path = std::string(corpus) + "/animation_clip/" + name + "-" + std::to_string(selector);
+            FILE* file = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(file, nullptr) << path;
+            std::fwrite(&selector, 1, 1, file);
+            std::fwrite(stored.data(), 1, stored.size(), file);
+            std::fclose(file);
+        }
+    }
 }
 } // namespace AnimationClipTransferTests
