@@ -16,7 +16,7 @@
 
 namespace
 {
-void StartOnce()
+void StartClipFuzzOnce()
 {
     static bool started = []
     {
@@ -27,7 +27,7 @@ void StartOnce()
     (void)started;
 }
 
-void Evaluate(const torvik::animation::ClipMuscleConstant& constant)
+void EvaluateLoadedMuscleClip(const torvik::animation::ClipMuscleConstant& constant)
 {
     namespace a = torvik::animation;
     const a::Clip& clip = *constant.m_Clip;
@@ -51,7 +51,7 @@ void Evaluate(const torvik::animation::ClipMuscleConstant& constant)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    StartOnce();
+    StartClipFuzzOnce();
     if (size < 1)
         return 0;
     dynamic_array<uint8_t> bytes;
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     clip->GetStats(stats);
     clip->IsHumanMotion();
     if (const torvik::animation::ClipMuscleConstant* constant = clip->GetRuntimeAsset())
-        Evaluate(*constant);
+        EvaluateLoadedMuscleClip(*constant);
     FuzzObjectReads::WriteBack(*clip);
     delete_object_internal(clip);
     return 0;

@@ -431,6 +431,9 @@ void AnimationClip::FireAnimationEvents(float lastTime, float currentTime, Orvan
     const float b = currentTime;
     if (a == b)
         return;
+    // Without a script on the object no call can be made, and nothing of the walk is seen.
+    if (m_Events.empty() || !HasAnimationEventReceivers(target))
+        return;
     // The list's size is read again before every step: a receiver may shorten it (the walk
     // ends at the new end) or add to it (the storage may move; the positions stay the walk's).
     const size_t n = m_Events.size();

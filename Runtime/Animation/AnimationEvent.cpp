@@ -130,6 +130,18 @@ void SetAnimatorClipInfoToMono(AnimatorClipInfoToMonoFunction function)
     s_AnimatorClipInfoToMono = function;
 }
 
+bool HasAnimationEventReceivers(Orvane::Component& component)
+{
+    Orvane::GameObject& go = component.GetGameObject();
+    if (!go.IsActive())
+        return false;
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+        if (go.GetComponentClassIDAtIndex(i) == MonoBehaviour::kClassID &&
+            static_cast<MonoBehaviour&>(go.GetComponentAtIndex(i)).GetInstance() != nullptr)
+            return true;
+    return false;
+}
+
 bool FireEvent(AnimationEvent& event, Orvane::Component& component, TrackedReferenceBase* state,
                const AnimatorStateInfo* animatorStateInfo, const AnimatorClipInfo* animatorClipInfo)
 {

@@ -55,6 +55,9 @@ void AnimationEvent::Transfer(TransferFunction& transfer)
     transfer.Transfer(messageOptions, "messageOptions");
 }
 
+// Whether FireEvent could call anything on the component's game object: it is active and has a
+// script behaviour with an instance. A walk over an object without one fires nothing.
+bool HasAnimationEventReceivers(Orvane::Component& component);
 // False only when the component's game object is inactive.
 bool FireEvent(AnimationEvent& event, Orvane::Component& component, TrackedReferenceBase* state,
                const AnimatorStateInfo* animatorStateInfo, const AnimatorClipInfo* animatorClipInfo);
