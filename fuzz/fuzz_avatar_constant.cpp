@@ -114,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MemoryCacheReader cacher(bytes);
     if (read < 2)
     {
-        auto run = [&](auto& reader) {
+        auto run = [&](auto& reader)
+        {
             reader.GetCachedReader().InitRead(cacher, 0, bytes.size());
             reader.Transfer(stored, "Base");
             reader.GetCachedReader().End();

@@ -94,7 +94,8 @@ const TransformKindNames kKindNames[] = {
 CurveKind ChooseKind(int classID, const std::string& attribute)
 {
     const bool transform = IsTransformType(classID);
-    auto begins = [&attribute](CurveKind kind) {
+    auto begins = [&attribute](CurveKind kind)
+    {
         const TransformKindNames& names = kKindNames[int(kind)];
         return BeginsWith(attribute, names.whole) || BeginsWith(attribute, names.scriptWhole);
     };
@@ -356,8 +357,8 @@ void AnimationClip::EnsureQuaternionContinuity()
         gDidModifyClipCallback(this, m_AnimationStates);
 }
 
-void AnimationClip::SetCurve(const std::string& path, int classID, PPtr<MonoScript> script, const std::string& attribute,
-                             const AnimationCurve* curve, bool, bool notify)
+void AnimationClip::SetCurve(const std::string& path, int classID, PPtr<MonoScript> script,
+                             const std::string& attribute, const AnimationCurve* curve, bool, bool notify)
 {
     if (!IsLegacy())
     {
@@ -377,23 +378,26 @@ void AnimationClip::SetCurve(const std::string& path, int classID, PPtr<MonoScri
                                     Quaternionf(0, 0, 0, 1), true);
         break;
     case CurveKind::kEuler:
-        changed = SetTransformCurve(*this, m_EulerCurves, CurveKind::kEuler, path, attribute, curve,
-                                    Vector3f(0, 0, 0), false);
+        changed = SetTransformCurve(*this, m_EulerCurves, CurveKind::kEuler, path, attribute, curve, Vector3f(0, 0, 0),
+                                    false);
         break;
     case CurveKind::kPosition:
         changed = SetTransformCurve(*this, m_PositionCurves, CurveKind::kPosition, path, attribute, curve,
                                     Vector3f(0, 0, 0), false);
         break;
     case CurveKind::kScale:
-        changed = SetTransformCurve(*this, m_ScaleCurves, CurveKind::kScale, path, attribute, curve,
-                                    Vector3f(1, 1, 1), false);
+        changed = SetTransformCurve(*this, m_ScaleCurves, CurveKind::kScale, path, attribute, curve, Vector3f(1, 1, 1),
+                                    false);
         break;
     case CurveKind::kFloat:
     {
-        auto found = std::find_if(m_FloatCurves.begin(), m_FloatCurves.end(), [&](const FloatCurve& record) {
-            return record.classID == classID && record.path == path && record.attribute == attribute &&
-                   record.script.GetInstanceID() == script.GetInstanceID();
-        });
+        auto found = std::find_if(m_FloatCurves.begin(), m_FloatCurves.end(),
+                                  [&](const FloatCurve& record)
+                                  {
+                                      return record.classID == classID && record.path == path &&
+                                             record.attribute == attribute &&
+                                             record.script.GetInstanceID() == script.GetInstanceID();
+                                  });
         if (curve == nullptr)
         {
             changed = found != m_FloatCurves.end();
@@ -438,7 +442,8 @@ void AnimationClip::FireAnimationEvents(float lastTime, float currentTime, Orvan
     // ends at the new end) or add to it (the storage may move; the positions stay the walk's).
     const size_t n = m_Events.size();
     // Fired from a copy: a receiver that adds events may move the storage under the call.
-    auto fire = [&](size_t i) {
+    auto fire = [&](size_t i)
+    {
         AnimationEvent event = m_Events[i];
         FireEvent(event, target, nullptr, stateInfo, clipInfo);
     };

@@ -103,7 +103,8 @@ void AnimationClip::TransferMuscleClip(TransferFunction& transfer)
         // The layout of a default record.
         torvik::memory::ChainedAllocator scratch(4096);
         transfer.SetUserData(static_cast<torvik::memory::Allocator*>(&scratch));
-        if (torvik::animation::ClipMuscleConstant* standIn = torvik::animation::CreateDefaultClipMuscleConstant(scratch))
+        if (torvik::animation::ClipMuscleConstant* standIn =
+                torvik::animation::CreateDefaultClipMuscleConstant(scratch))
             transfer.Transfer(*standIn, "m_MuscleClip");
     }
     transfer.SetUserData(outerUserData);

@@ -66,7 +66,8 @@ bool AddArgument(ScriptingInvocation& invocation, ScriptingTypePtr parameterType
         return true;
     }
     ScriptingClassPtr objectClass = GetCoreScriptingClasses().object;
-    if (parameterClass != nullptr && objectClass != nullptr && scripting_class_is_subclass_of(parameterClass, objectClass))
+    if (parameterClass != nullptr && objectClass != nullptr &&
+        scripting_class_is_subclass_of(parameterClass, objectClass))
     {
         Object* referenced = event.objectReferenceParameter;
         if (referenced == nullptr)
@@ -76,7 +77,8 @@ bool AddArgument(ScriptingInvocation& invocation, ScriptingTypePtr parameterType
         }
         ScriptingObjectPtr wrapper = Scripting::ScriptingWrapperFor(referenced);
         ScriptingClassPtr referencedClass = ScriptClassOf(*referenced, wrapper);
-        if (wrapper != nullptr && referencedClass != nullptr && scripting_class_is_subclass_of(referencedClass, parameterClass))
+        if (wrapper != nullptr && referencedClass != nullptr &&
+            scripting_class_is_subclass_of(referencedClass, parameterClass))
         {
             invocation.arguments.AddObject(wrapper);
             return true;
@@ -176,7 +178,8 @@ void AnimationEventToMono(const AnimationEvent& event, MonoAnimationEvent& out)
     out.functionName = ScriptRef<MonoString>(scripting_string_new(event.functionName));
     out.stringParameter = ScriptRef<MonoString>(scripting_string_new(event.stringParameter));
     Object* referenced = event.objectReferenceParameter;
-    out.objectReferenceParameter = ScriptRef<MonoObject>(referenced != nullptr ? Scripting::ScriptingWrapperFor(referenced) : nullptr);
+    out.objectReferenceParameter =
+        ScriptRef<MonoObject>(referenced != nullptr ? Scripting::ScriptingWrapperFor(referenced) : nullptr);
     out.floatParameter = event.floatParameter;
     out.intParameter = event.intParameter;
     out.messageOptions = event.messageOptions;
@@ -200,7 +203,8 @@ void AnimationEventFromMono(const MonoAnimationEvent& value, AnimationEvent& out
     out.stringParameter = scripting_cpp_string_for(value.stringParameter.Get());
     Object* native = nullptr;
     if (value.objectReferenceParameter)
-        native = static_cast<Object*>(Scripting::GetCachedPtrFromScriptingWrapper(value.objectReferenceParameter.Get()));
+        native =
+            static_cast<Object*>(Scripting::GetCachedPtrFromScriptingWrapper(value.objectReferenceParameter.Get()));
     out.objectReferenceParameter = native;
     out.floatParameter = value.floatParameter;
     out.intParameter = value.intParameter;

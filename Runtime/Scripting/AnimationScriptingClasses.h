@@ -6,7 +6,6 @@
 #include "Platform/ManagedRuntime/MonoString.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
-
 // The script-side event: the fields of the script class, in their order. The references are
 // held, so a value kept by a script stays valid however long the script keeps it.
 struct MonoAnimationEvent

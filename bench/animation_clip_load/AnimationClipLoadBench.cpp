@@ -24,15 +24,18 @@ using Bytes = dynamic_array<uint8_t>;
 void StartObjectModelOnce()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-        InitializeObjectModel(nullptr);
-    });
+    std::call_once(once,
+                   []
+                   {
+                       SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
+                       InitializeObjectModel(nullptr);
+                   });
 }
 
 AnimationClip* NewClip()
 {
-    return static_cast<AnimationClip*>(Object::Produce(AnimationClip::kClassID, 0, kMemAnimation, kCreateObjectDefault));
+    return static_cast<AnimationClip*>(
+        Object::Produce(AnimationClip::kClassID, 0, kMemAnimation, kCreateObjectDefault));
 }
 
 template<class T>
@@ -50,7 +53,8 @@ Bytes WriteValue(T& value)
 
 const Bytes& HumanoidClipBytes()
 {
-    static const Bytes bytes = [] {
+    static const Bytes bytes = []
+    {
         StartObjectModelOnce();
         AnimationClip* clip = NewClip();
         constexpr uint32_t kCurves = 200, kFrames = 60;
@@ -136,7 +140,8 @@ struct StoredAvatar
 
 const Bytes& AvatarBytes()
 {
-    static const Bytes bytes = [] {
+    static const Bytes bytes = []
+    {
         std::vector<int32_t> parents;
         for (int32_t i = 0; i < 60; ++i)
             parents.push_back(i == 0 ? -1 : (i - 1) / 2);
@@ -156,8 +161,8 @@ void BM_ReadAvatar60(benchmark::State& state)
     for (auto _ : state)
     {
         torvik::memory::ChainedAllocator allocator(4096);
-        auto* constant = new (allocator.Allocate(sizeof(torvik::animation::AvatarConstant), 16))
-            torvik::animation::AvatarConstant();
+        auto* constant =
+            new (allocator.Allocate(sizeof(torvik::animation::AvatarConstant), 16)) torvik::animation::AvatarConstant();
         StoredAvatar stored{constant, &allocator};
         MemoryCacheReader cacher(bytes);
         StreamedBinaryRead<false> reader(0);

@@ -146,7 +146,8 @@ struct OldClipRecord
         torvik::memory::ChainedAllocator scratch(4096);
         a::ClipMuscleConstant* muscle = clip->GetRuntimeAsset();
         void* outer = transfer.GetUserData();
-        transfer.SetUserData(static_cast<torvik::memory::Allocator*>(muscle != nullptr ? &clip->GetClipAllocator() : &scratch));
+        transfer.SetUserData(
+            static_cast<torvik::memory::Allocator*>(muscle != nullptr ? &clip->GetClipAllocator() : &scratch));
         if (muscle == nullptr)
             muscle = a::CreateDefaultClipMuscleConstant(scratch);
         transfer.Transfer(*muscle, "m_MuscleClip");

@@ -12,8 +12,8 @@ struct ClipFixtureOptions
     std::string kind = "legacy"; // legacy, humanoid or generic
     int version = 6;             // 4, 5 or 6
     bool compressed = false;
-    bool swap = false;      // the other byte order
-    int muscleVersion = 2;  // 1 or 2
+    bool swap = false;     // the other byte order
+    int muscleVersion = 2; // 1 or 2
 };
 
 struct AvatarFixtureOptions

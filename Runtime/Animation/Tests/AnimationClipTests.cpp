@@ -24,8 +24,8 @@ protected:
     }
     AnimationClip& MakeClip(bool legacy = true)
     {
-        auto* clip =
-            static_cast<AnimationClip*>(Object::Produce(AnimationClip::kClassID, 0, kMemAnimation, kCreateObjectDefault));
+        auto* clip = static_cast<AnimationClip*>(
+            Object::Produce(AnimationClip::kClassID, 0, kMemAnimation, kCreateObjectDefault));
         clip->SetLegacy(legacy);
         return *clip;
     }
@@ -83,19 +83,20 @@ TEST_F(AnimationClipTest, SetCurveChoosesTheKindAndLogsWhatItRefuses)
         int rotations, eulers, positions, scales, floats;
     };
     const Case cases[] = {
-        {false, 4, "m_LocalPosition.x", false, "Can't use AnimationClip::SetCurve at Runtime on non Legacy AnimationClips",
+        {false, 4, "m_LocalPosition.x", false,
+         "Can't use AnimationClip::SetCurve at Runtime on non Legacy AnimationClips", 0, 0, 0, 0, 0},
+        {true, -1, "m_LocalPosition.x", false, "Can't assign curve because the type does not inherit from Component.",
          0, 0, 0, 0, 0},
-        {true, -1, "m_LocalPosition.x", false, "Can't assign curve because the type does not inherit from Component.", 0,
-         0, 0, 0, 0},
         {true, 224, "localRotation.w", false, "", 1, 0, 0, 0, 0},
         {true, 4, "m_LocalEulerAngles.z", false, "", 0, 1, 0, 0, 0},
         {true, 4, "m_LocalPosition.y", false, "", 0, 0, 1, 0, 0},
         {true, 224, "m_LocalPosition.x", false, "", 0, 0, 0, 0, 1},
         {true, 4, "localScale.x", false, "", 0, 0, 0, 1, 0},
-        {true, 4, "m_LocalPosition.q", false, "Can't assign curve because m_LocalPosition.q is not a valid Transform property.",
-         0, 0, 1, 0, 0},
+        {true, 4, "m_LocalPosition.q", false,
+         "Can't assign curve because m_LocalPosition.q is not a valid Transform property.", 0, 0, 1, 0, 0},
         {true, 4, "m_LocalRotation.w", true,
-         "Can't remove individual animation rotation curve m_LocalRotation.w you must remove the entire animation curve "
+         "Can't remove individual animation rotation curve m_LocalRotation.w you must remove the entire animation "
+         "curve "
          "with m_LocalRotation.",
          0, 0, 0, 0, 0},
         {true, 4, "m_LocalEulerAngles.x", true,
@@ -178,9 +179,8 @@ TEST_F(AnimationClipTest, ChangesReachTheCallbackAndCleanupUnlinksTheUsers)
     EXPECT_EQ(users.GetSize(), 1u);
     EXPECT_EQ(clip.GetUserList().GetSize(), 1u);
     s_Order.clear();
-    AnimationClip::SetDidModifyClipCallback([](AnimationClip* changed, AnimationStateList&) {
-        s_Order.push_back(changed != nullptr ? "callback" : "callback null");
-    });
+    AnimationClip::SetDidModifyClipCallback([](AnimationClip* changed, AnimationStateList&)
+                                            { s_Order.push_back(changed != nullptr ? "callback" : "callback null"); });
     AnimationEvent event;
     event.time = 1;
     clip.AddRuntimeEvent(event);
@@ -245,7 +245,8 @@ TEST_F(AnimationClipTest, StatisticsCountTheBindingsAndTheCurveParts)
     curves->m_StreamedClip.curveCount = 5;
     constant->m_Clip.Set(curves);
     clip.SetMuscleClip(constant, 100);
-    auto bind = [](uint32_t attribute, int classID, uint8_t custom, bool reference) {
+    auto bind = [](uint32_t attribute, int classID, uint8_t custom, bool reference)
+    {
         GenericBinding b;
         b.attribute = attribute;
         b.classID = classID;
@@ -254,9 +255,9 @@ TEST_F(AnimationClipTest, StatisticsCountTheBindingsAndTheCurveParts)
         return b;
     };
     auto& bindings = clip.GetBindingConstant().genericBindings;
-    for (const GenericBinding& b : {bind(1, 4, 0, false), bind(2, 4, 0, false), bind(3, 4, 0, false),
-                                    bind(4, 4, 0, false), bind(9, 4, 0, false), bind(7, 212, 0, true),
-                                    bind(42, 95, kBindMuscle, false), bind(99, 23, 0, false)})
+    for (const GenericBinding& b :
+         {bind(1, 4, 0, false), bind(2, 4, 0, false), bind(3, 4, 0, false), bind(4, 4, 0, false), bind(9, 4, 0, false),
+          bind(7, 212, 0, true), bind(42, 95, kBindMuscle, false), bind(99, 23, 0, false)})
         bindings.push_back(b);
     AnimationClipStats stats;
     clip.GetStats(stats);

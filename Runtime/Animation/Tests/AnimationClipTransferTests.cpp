@@ -289,7 +289,8 @@ TEST_F(AnimationClipTransferTest, BindingsAreDerivedFromAnOldCurveBinding)
     auto& allocator = source.GetClipAllocator();
     auto* layout = new (allocator.Allocate(sizeof(torvik::ValueArrayConstant), 8)) torvik::ValueArrayConstant();
     auto* values = static_cast<torvik::ValueConstant*>(allocator.Allocate(8 * sizeof(torvik::ValueConstant), 4));
-    const uint32_t types[8] = {torvik::CRCKey(torvik::ePositionX), 0, 0, torvik::CRCKey(torvik::eQuaternionX), 0, 0, 0, 77};
+    const uint32_t types[8] = {
+        torvik::CRCKey(torvik::ePositionX), 0, 0, torvik::CRCKey(torvik::eQuaternionX), 0, 0, 0, 77};
     for (uint32_t i = 0; i < 8; ++i)
         values[i] = {100 + i, types[i], 1, i};
     layout->m_Count = 8;

@@ -12,8 +12,8 @@ class ClipSplittingTest : public ObjectModelTesting::ObjectModelTest
 protected:
     AnimationClip& MakeClip()
     {
-        auto* clip =
-            static_cast<AnimationClip*>(Object::Produce(AnimationClip::kClassID, 0, kMemAnimation, kCreateObjectDefault));
+        auto* clip = static_cast<AnimationClip*>(
+            Object::Produce(AnimationClip::kClassID, 0, kMemAnimation, kCreateObjectDefault));
         clip->SetLegacy(true);
         return *clip;
     }
@@ -38,7 +38,7 @@ protected:
         turn.path = "Hips";
         for (int t = 0; t < 4; ++t)
             turn.curve.AddKey(AnimationCurveQuat::Keyframe(float(t), t % 2 == 0 ? Quaternionf(0, 0, 0, 1)
-                                                                                  : Quaternionf(0, 0, 0, -1)));
+                                                                                : Quaternionf(0, 0, 0, -1)));
         clip.GetRotationCurves().push_back(turn);
         AnimationClip::PPtrCurve swap;
         swap.curve.push_back({0.5f, {}});

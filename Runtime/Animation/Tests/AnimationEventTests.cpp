@@ -86,7 +86,8 @@ protected:
                       .Method<&EventProbe::Routine>("Routine");
         m_Camera = ClassNamed("OrvaneEngine", "Camera");
         ManagedClassBuilder builder(m_Probe);
-        auto add = [&](const char* name, std::vector<MonoClass*> params, int kind) {
+        auto add = [&](const char* name, std::vector<MonoClass*> params, int kind)
+        {
             ManagedClassBuilder::MethodSpec spec{name};
             spec.params = std::move(params);
             spec.invoker = &RecordCall;
@@ -129,7 +130,7 @@ TEST_F(AnimationEventTest, TheReceiversSignatureChoosesTheArgumentOrTheCallFails
     struct Case
     {
         const char* method;
-        int reference; // 0 none, 1 the behaviour itself
+        int reference;      // 0 none, 1 the behaviour itself
         const char* called; // empty: the call fails
     };
     const Case cases[] = {
@@ -234,7 +235,8 @@ protected:
     void SetUp() override
     {
         AnimationEventTest::SetUp();
-        m_Clip = static_cast<AnimationClip*>(Object::Produce(AnimationClip::kClassID, 0, kMemAnimation, kCreateObjectDefault));
+        m_Clip = static_cast<AnimationClip*>(
+            Object::Produce(AnimationClip::kClassID, 0, kMemAnimation, kCreateObjectDefault));
         AnimationClip::Events events;
         for (float t : {0.0f, 0.1f, 0.2f, 0.35f, 0.5f, 0.9f, 0.95f})
         {
@@ -271,16 +273,15 @@ TEST_F(ClipFiringTest, ForwardWrappedAndBackwardWindowsFireTheEventsTheyPass)
 
 TEST_F(ClipFiringTest, AReceiverThatClearsTheListEndsTheWalk)
 {
-    Script<EventProbe>(*m_Target).hooks["TakesFloat 0.200000"] = [this](LifeProbe&) {
-        m_Clip->SetRuntimeEvents({});
-    };
+    Script<EventProbe>(*m_Target).hooks["TakesFloat 0.200000"] = [this](LifeProbe&) { m_Clip->SetRuntimeEvents({}); };
     EXPECT_EQ(Fire(0.0f, 0.9f, false), (Strings{"0.10", "0.20"}));
     EXPECT_TRUE(m_Clip->GetEvents().empty());
 }
 
 TEST_F(ClipFiringTest, AReceiverThatAddsEventsMovesTheStorageSafely)
 {
-    Script<EventProbe>(*m_Target).hooks["TakesFloat 0.100000"] = [this](LifeProbe&) {
+    Script<EventProbe>(*m_Target).hooks["TakesFloat 0.100000"] = [this](LifeProbe&)
+    {
         for (int i = 0; i < 64; ++i)
         {
             AnimationEvent e = Event("NoArguments");

@@ -46,8 +46,8 @@ void ConvertOldAvatarConstant(AvatarConstant& constant, int storedVersion, memor
     const bool avatarSound = avatar != nullptr && skeleton::FindSkeletonFault(*avatar, nullptr) == nullptr;
     if (storedVersion <= 1 && constant.m_RootMotionBoneIndex != -1 && avatarSound)
     {
-        skeleton::Skeleton* chain = skeleton::CreateSkeleton(int32_t(avatar->m_Count), int32_t(avatar->m_AxesCount),
-                                                             allocator);
+        skeleton::Skeleton* chain =
+            skeleton::CreateSkeleton(int32_t(avatar->m_Count), int32_t(avatar->m_AxesCount), allocator);
         if (chain != nullptr)
         {
             skeleton::SkeletonCopy(avatar, chain);

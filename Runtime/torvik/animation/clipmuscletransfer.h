@@ -65,7 +65,8 @@ struct SerializeTraits<OffsetPtrRecordTransfer<T>> : SerializeTraitsTorvikRecord
         if (data.pointer.IsNull() && (TransferFunction::IsReading() || TransferFunction::IsWriting()))
         {
             auto* allocator = static_cast<torvik::memory::Allocator*>(transfer.GetUserData());
-            void* memory = allocator != nullptr ? allocator->Allocate(uint32_t(sizeof(T)), uint32_t(alignof(T))) : nullptr;
+            void* memory =
+                allocator != nullptr ? allocator->Allocate(uint32_t(sizeof(T)), uint32_t(alignof(T))) : nullptr;
             if (memory != nullptr)
                 data.pointer.Set(new (memory) T());
         }
@@ -222,8 +223,8 @@ void SerializeTraits<torvik::animation::ClipMuscleConstant>::Transfer(torvik::an
     transfer.Transfer(data.m_AverageAngularSpeed, "m_AverageAngularSpeed");
     TransferStaticArray(data.m_IndexArray, "m_IndexArray", transfer);
     TransferOffsetPtr(data.m_ValueArrayDelta, "m_ValueArrayDelta", data.m_ValueArrayDeltaCount, transfer);
-    TransferOffsetPtr(data.m_ValueArrayReferencePose, "m_ValueArrayReferencePose",
-                      data.m_ValueArrayReferencePoseCount, transfer);
+    TransferOffsetPtr(data.m_ValueArrayReferencePose, "m_ValueArrayReferencePose", data.m_ValueArrayReferencePoseCount,
+                      transfer);
     transfer.Transfer(data.m_Mirror, "m_Mirror");
     transfer.Transfer(data.m_LoopTime, "m_LoopTime");
     transfer.Transfer(data.m_LoopBlend, "m_LoopBlend");
