@@ -40,6 +40,8 @@ constexpr const char* kGameCenter = "OrvaneEngine.SocialPlatforms.GameCenter";
 const EngineClassDescriptor kEngineClassDescriptors[] = {
     {"OrvaneEngine", "AsyncOperation", EngineDescriptorBase::kYieldInstruction, {}},
     {"OrvaneEngine", "AnimationCurve", EngineDescriptorBase::kSystemObject, {}},
+    {"OrvaneEngine", "AnimationEvent", EngineDescriptorBase::kSystemObject, {}},
+    {"OrvaneEngine", "AnimationState", EngineDescriptorBase::kSystemObject, {}},
     {"OrvaneEngine", "Application", EngineDescriptorBase::kSystemObject, {"CallLogCallback"}},
     {"OrvaneEngine", "AssemblyIsEditorAssembly", EngineDescriptorBase::kAttribute, {}},
     {"OrvaneEngine", "AssetBundleCreateRequest", EngineDescriptorBase::kAsyncOperation, {}},

@@ -8,11 +8,21 @@
 
 #include <string>
 
-// A rotation curve of a clip: the animated transform's path and its keys.
+// A rotation curve of a clip (AnimationClip::QuaternionCurve): the animated transform's path,
+// its keys and the identity hash the curve binding caches (0 until computed; not stored).
 struct QuaternionCurve
 {
     std::string path;
     AnimationCurveQuat curve;
+    uint32_t hash = 0;
+
+    static const char* GetTypeString() { return "QuaternionCurve"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(curve, "curve");
+        transfer.Transfer(path, "path");
+    }
 };
 
 class CompressedAnimationCurve

@@ -24,6 +24,11 @@ struct GenericBinding
     int classID = 0;
     uint8_t customType = 0;
     bool isPPtrCurve = false;
+
+    // Stored as 24 bytes without padding (GenericBinding.h).
+    static const char* GetTypeString() { return "GenericBinding"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 struct BoundCurve

@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/AssetBundleManifest.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -88,6 +89,9 @@ void RegisterAllClassesIPhone()
     RegisterClass_TagManager();
     RegisterClass_PreloadData();
     RegisterClass_NamedObject();
+    // The clip asset; the animation module's own registration takes these over when it exists.
+    RegisterClass_Motion();
+    RegisterClass_AnimationClip();
     RegisterClass_TimeManager();
     RegisterClass_DelayedCallManager();
     RegisterClass_InputManager();

@@ -51,5 +51,6 @@ inline bool CompareApproximately(float a, float b, float epsilon = 0.000001f)
 }
 
 // Floating-point exceptions stay masked: division by zero and invalid operations give
-// infinities and NaN, never a trap. Kept as the start-up hook callers expect.
-inline void InitFloatExceptions() {}
+// infinities and NaN, never a trap. The start-up hook is defined once, beside the screen
+// manager's start-up (ScreenManagerLifecycle.cpp).
+void InitFloatExceptions();

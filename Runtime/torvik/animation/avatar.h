@@ -40,6 +40,12 @@ struct alignas(16) AvatarConstant
     OffsetPtr<skeleton::SkeletonPose> m_RootMotionSkeletonPose;
     uint32_t m_RootMotionSkeletonIndexCount;
     OffsetPtr<int32_t> m_RootMotionSkeletonIndexArray; // chain node -> avatar node
+
+    // The stored form (avatartransfer.h); InitializeClass registers the old field names.
+    static const char* GetTypeString() { return "AvatarConstant"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    static void InitializeClass();
 };
 
 // A body whose skeleton has nodes.
@@ -66,6 +72,11 @@ struct alignas(16) AvatarMemory
     float m_PivotWeight; // 0 left foot, 1 right foot
     bool m_FirstEval;
     bool m_SkeletonPoseOutputReady;
+
+    // Blob form only: the blob writer and sizer (avatartransfer.h).
+    static const char* GetTypeString() { return "AvatarMemory"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 struct alignas(16) AvatarWorkspace

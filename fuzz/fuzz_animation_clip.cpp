@@ -1,0 +1,77 @@
+// Animation clips arrive in asset files and bundles: any bytes are read as a clip (streamed in
+// either byte order, or checked against the clip's own tree marked as stored by version 6, 5 or
+// 4), which runs the clip's own checks; a muscle clip that survives them is sampled once and
+// evaluated as a humanoid frame, then the clip is written back. Counts, sizes and offsets are
+// outside input: nothing may be read or written outside an array, nor work grow past the bytes.
+// Input: one selector byte (bits 0-1 the read, bits 2-3 the stored version 6, 5, 4), then the data.
+#include "FuzzObjectReads.h"
+
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/torvik/animation/clipmuscle.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+void StartClipFuzzOnce()
+{
+    static bool started = []
+    {
+        SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
+        InitializeObjectModel(nullptr);
+        return true;
+    }();
+    (void)started;
+}
+
+void EvaluateLoadedMuscleClip(const torvik::animation::ClipMuscleConstant& constant)
+{
+    namespace a = torvik::animation;
+    const a::Clip& clip = *constant.m_Clip;
+    torvik::memory::TorvikAllocator allocator(kMemAnimation);
+    const uint32_t count = a::GetClipCurveCount(constant);
+    a::ClipMemory* memory = a::CreateClipMemory(&clip, int32_t(count), allocator);
+    a::ClipOutput* output = a::CreateClipOutput(int32_t(count), allocator);
+    if (memory != nullptr && output != nullptr)
+    {
+        a::ClipInput input{(constant.m_StartTime + constant.m_StopTime) * 0.5f};
+        a::EvaluateClip(&clip, &input, memory, output);
+        a::ClipMuscleInput muscleInput{0.5f, 0.25f, 0, 0, 1, false, 0};
+        a::MotionOutput motion;
+        torvik::human::HumanPose pose;
+        a::EvaluateClipMuscle(constant, muscleInput, output->m_Values, motion, pose, *memory);
+    }
+    a::DestroyClipOutput(output, allocator);
+    a::DestroyClipMemory(memory, allocator);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    StartClipFuzzOnce();
+    if (size < 1)
+        return 0;
+    dynamic_array<uint8_t> bytes;
+    bytes.assign(data + 1, data + size);
+    const int read = data[0] & 3;
+    static const int kVersions[4] = {0, 5, 4, 0};
+    auto* clip =
+        static_cast<AnimationClip*>(Object::Produce(AnimationClip::kClassID, 0, kMemAnimation, kCreateObjectDefault));
+    if (read < 2)
+        FuzzObjectReads::Read(*clip, bytes, read, false);
+    else
+        FuzzObjectReads::SafeRead(*clip, bytes, read == 3, kVersions[(data[0] >> 2) & 3]);
+    clip->AwakeFromLoad(kDidLoadFromDisk);
+    clip->GetRange();
+    AnimationClipStats stats;
+    clip->GetStats(stats);
+    clip->IsHumanMotion();
+    if (const torvik::animation::ClipMuscleConstant* constant = clip->GetRuntimeAsset())
+        EvaluateLoadedMuscleClip(*constant);
+    FuzzObjectReads::WriteBack(*clip);
+    delete_object_internal(clip);
+    return 0;
+}

@@ -1,0 +1,82 @@
+// animfixtures clip OUT --kind legacy|humanoid|generic [--version 4|5|6] [--compressed] [--swap]
+//                       [--muscle-version 1|2]
+// animfixtures avatar OUT --rig humanoid|generic [--version 1|2|3] [--swap] [--old-names]
+// Writes one stored clip or avatar constant as a serialised file.
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "tools/animfixtures/AnimFixtures.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace
+{
+int Usage()
+{
+    std::fprintf(stderr, "usage: animfixtures clip OUT --kind legacy|humanoid|generic [--version 4|5|6] "
+                         "[--compressed] [--swap] [--muscle-version 1|2]\n"
+                         "       animfixtures avatar OUT --rig humanoid|generic [--version 1|2|3] [--swap] "
+                         "[--old-names]\n");
+    return 2;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return Usage();
+    const std::string command = argv[1];
+    const char* out = argv[2];
+    ClipFixtureOptions clip;
+    AvatarFixtureOptions avatar;
+    for (int i = 3; i < argc; ++i)
+    {
+        const std::string flag = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (flag == "--kind" && hasValue)
+            clip.kind = argv[++i];
+        else if (flag == "--rig" && hasValue)
+            avatar.rig = argv[++i];
+        else if (flag == "--version" && hasValue)
+            clip.version = avatar.version = std::atoi(argv[++i]);
+        else if (flag == "--muscle-version" && hasValue)
+            clip.muscleVersion = std::atoi(argv[++i]);
+        else if (flag == "--compressed")
+            clip.compressed = true;
+        else if (flag == "--swap")
+            clip.swap = avatar.swap = true;
+        else if (flag == "--old-names")
+            avatar.oldNames = true;
+        else
+            return Usage();
+    }
+    if (command == "avatar" && !(avatar.version >= 1 && avatar.version <= 3))
+        avatar.version = 3;
+    SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
+    InitializeObjectModel(nullptr);
+    std::string error;
+    std::vector<uint8_t> bytes;
+    if (command == "clip")
+        bytes = WriteClipFixture(clip, error);
+    else if (command == "avatar")
+        bytes = WriteAvatarFixture(avatar, error);
+    else
+        return Usage();
+    if (bytes.empty())
+    {
+        std::fprintf(stderr, "animfixtures: %s\n", error.c_str());
+        return 1;
+    }
+    FILE* file = std::fopen(out, "wb");
+    if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
+    {
+        std::fprintf(stderr, "animfixtures: cannot write %s\n", out);
+        if (file != nullptr)
+            std::fclose(file);
+        return 1;
+    }
+    std::fclose(file);
+    return 0;
+}
