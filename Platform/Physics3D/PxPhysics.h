@@ -453,17 +453,64 @@ struct PxRigidBodyExt
 
 // ---- Reports ----
 
+struct PxContactPairHeaderFlag
+{
+    enum Enum : PxU16
+    {
+        eREMOVED_ACTOR_0 = 1 << 0,
+        eREMOVED_ACTOR_1 = 1 << 1,
+    };
+};
+struct PxContactPairFlag
+{
+    enum Enum : PxU16
+    {
+        eREMOVED_SHAPE_0 = 1 << 0,
+        eREMOVED_SHAPE_1 = 1 << 1,
+        eINTERNAL_HAS_IMPULSES = 1 << 4,
+    };
+};
+struct PxTriggerPairFlag
+{
+    enum Enum : PxU8
+    {
+        eREMOVED_SHAPE_TRIGGER = 1 << 0,
+        eREMOVED_SHAPE_OTHER = 1 << 1,
+    };
+};
+
 struct PxContactPairHeader
 {
-    PxRigidActor* actors[2] = {nullptr, nullptr};
+    PxRigidActor* actors[2] = {nullptr, nullptr}; // null for a removed actor
     PxU16 flags = 0;
+};
+// One contact of a pair: the normal points from shape 1 towards shape 0; the impulse is the
+// normal times the impulse the solver applied along it.
+struct PxContactPairPoint
+{
+    PxVec3 position;
+    PxReal separation = 0.0f;
+    PxVec3 normal;
+    PxU32 internalFaceIndex0 = 0xFFFFFFFFu;
+    PxVec3 impulse;
+    PxU32 internalFaceIndex1 = 0xFFFFFFFFu;
 };
 struct PxContactPair
 {
-    PxShape* shapes[2] = {nullptr, nullptr};
+    PxShape* shapes[2] = {nullptr, nullptr}; // a removed shape's address is a key only
     PxU16 events = 0; // the pair flags that fired
     PxU16 flags = 0;
     PxU32 contactCount = 0;
+    // The pair's contacts, valid during the callback; contactCount of them.
+    const PxContactPairPoint* contactPoints = nullptr;
+    // Copies up to bufferSize contacts in the pair's order; returns how many.
+    PxU32 extractContacts(PxContactPairPoint* userBuffer, PxU32 bufferSize) const
+    {
+        const PxU32 count = contactPoints != nullptr ? (contactCount < bufferSize ? contactCount : bufferSize) : 0;
+        for (PxU32 i = 0; i < count; ++i)
+            userBuffer[i] = contactPoints[i];
+        return count;
+    }
 };
 struct PxTriggerPair
 {
