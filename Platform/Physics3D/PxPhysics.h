@@ -521,6 +521,27 @@ struct PxTriggerPair
     PxU16 status = 0; // touch found or touch lost
     PxU8 flags = 0;
 };
+// What a broken constraint's external reference is.
+struct PxConstraintExtIDs
+{
+    enum Enum : PxU32
+    {
+        eNONE = 0,
+        eJOINT = 1,
+    };
+};
+// The joints' common base: a broken joint is reported with the joint as the external reference
+// and eJOINT as the type.
+class PxJoint
+{
+public:
+    virtual ~PxJoint() = default;
+    // The force and torque the joint applied in the last step.
+    virtual void getConstraintForce(PxVec3& linear, PxVec3& angular) const = 0;
+
+    void* userData = nullptr;
+};
+
 struct PxConstraintInfo
 {
     void* constraint = nullptr;

@@ -306,6 +306,7 @@ void PhysicsManager::RecreateScene()
         gPhysicsScene->getNbActors(PxActorTypeSelectionFlag::eRIGID_STATIC) != 0)
         return;
     gPhysicsScene->setSimulationEventCallback(nullptr);
+    ClearTriggerStates();
     dynamic_array<PhysicMaterial*> materials(kMemTempAlloc);
     ReleasePxMaterials(materials);
     CleanupDynamicsScene();
@@ -359,6 +360,7 @@ void PhysicsManager::AwakeFromLoad(AwakeFromLoadMode mode)
 void PhysicsManager::Reset()
 {
     Super::Reset();
+    ClearTriggerStates();
     if (gPhysicsSDK == nullptr)
         return;
     m_BounceThreshold = kDefaultBounceThreshold;
@@ -443,11 +445,8 @@ void PhysicsManager::SetSolverIterationCount(int count)
 // ---- Kit events ----
 // Reports and their messages to scripts are recorded here and delivered after the write-back.
 
-void PhysicsManager::onConstraintBreak(PxConstraintInfo*, PxU32) {}
 void PhysicsManager::onWake(PxActor**, PxU32) {}
 void PhysicsManager::onSleep(PxActor**, PxU32) {}
-void PhysicsManager::onContact(const PxContactPairHeader&, const PxContactPair*, PxU32) {}
-void PhysicsManager::onTrigger(PxTriggerPair*, PxU32) {}
 
 // ---- Accessors ----
 
