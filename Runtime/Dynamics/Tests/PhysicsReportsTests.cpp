@@ -1,7 +1,9 @@
 // The manager's reports: trigger, contact and joint-break events injected into the kit's fetch
 // (and, at the end, made by Bullet) become the engine's messages in their order, to the objects
 // the rules name, with the trigger stay maps kept between steps.
+#include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -420,6 +422,50 @@ TEST_F(PhysicsReportsTest, ABoxOnAPlaneInBulletGetsOneEnterStaysWhileRestingAndO
         EXPECT_NE(heard.line, "box: OnCollisionStay");
     }
     EXPECT_EQ(lost, 1);
+}
+TEST_F(PhysicsReportsTest, TheScriptFormSeesTheOtherSideAndNormalsTowardsItsOwnCollider)
+{
+    RegisterManagedEngineAssembly();
+    Orvane::GameObject& ball = Make("ball", nullptr, Vector3f(0, 5, 0), "SphereCollider");
+    Orvane::GameObject& wall = Make("wall", nullptr, Vector3f(3, 0, 0), "BoxCollider");
+    Collider* ballCollider = &Get<SphereCollider>(ball);
+    Collider* wallCollider = &Get<BoxCollider>(wall);
+    Collision record;
+    record.colliders[0] = ballCollider;
+    record.colliders[1] = wallCollider;
+    record.impulse = Vector3f(-1, 0, 0);
+    record.relativeVelocity = Vector3f(2, 0, 0);
+    record.contacts.push_back({{ballCollider, wallCollider}, Vector3f(1, 2, 3), Vector3f(-1, 0, 0)});
+    struct Case
+    {
+        bool flipped;
+        Vector3f velocity, normal;
+        int self, other;
+    };
+    const Case cases[] = {{false, Vector3f(-2, 0, 0), Vector3f(-1, 0, 0), ballCollider->GetInstanceID(),
+                           wallCollider->GetInstanceID()},
+                          {true, Vector3f(2, 0, 0), Vector3f(1, 0, 0), wallCollider->GetInstanceID(),
+                           ballCollider->GetInstanceID()}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.flipped);
+        record.flipped = c.flipped;
+        ScriptRef<MonoObject> made(ConvertContactToMono(&record));
+        auto* script = dynamic_cast<OrvaneEngine::Collision*>(made.Get());
+        ASSERT_NE(script, nullptr);
+        // The impulse is never negated.
+        EXPECT_EQ(script->m_Impulse.x, -1.0f);
+        EXPECT_EQ(script->m_RelativeVelocity.x, c.velocity.x);
+        ASSERT_EQ(script->m_Contacts.size(), 1u);
+        const OrvaneEngine::ContactPoint& point = script->m_Contacts[0];
+        EXPECT_EQ(point.m_Point.x, 1.0f);
+        EXPECT_EQ(point.m_Point.z, 3.0f);
+        EXPECT_EQ(point.m_Normal.x, c.normal.x);
+        EXPECT_EQ(point.m_ThisColliderInstanceID, c.self);
+        EXPECT_EQ(point.m_OtherColliderInstanceID, c.other);
+        EXPECT_EQ(script->m_Rigidbody.Get(), nullptr);
+    }
+    EXPECT_EQ(ConvertContactToMono(nullptr), nullptr);
 }
 } // namespace
 } // namespace PhysicsReportsTests
