@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -98,6 +99,23 @@ struct RemovedPairs
     std::vector<Contact> contacts;
 };
 
+// The Bullet shape of a box, sphere or capsule geometry; null for the other kinds.
+std::unique_ptr<btCollisionShape> MakeCollisionShape(const PxGeometry& geometry);
+
+// Holds the scene's query lock for reading unless this thread already does (a query inside a
+// locked section, or the caller's own lockRead).
+class SceneReadLock
+{
+public:
+    explicit SceneReadLock(const PxScene& scene);
+    ~SceneReadLock();
+    SceneReadLock(const SceneReadLock&) = delete;
+    SceneReadLock& operator=(const SceneReadLock&) = delete;
+
+private:
+    std::shared_mutex* m_Locked = nullptr;
+};
+
 // Whether two convex shapes at their poses overlap or touch (GJK, margins included).
 bool ConvexOverlap(const btConvexShape& a, const btTransform& poseA, const btConvexShape& b, const btTransform& poseB);
 
@@ -154,5 +172,7 @@ struct SceneMirror
     std::unordered_map<ShapePairKey, TouchState, ShapePairHash> touching; // main thread only
     std::vector<ShapePairKey> triggerCandidates; // trigger child pairs whose bounds met, by the step task
     RemovedPairs removed;                        // main thread only
+    // Queries from any thread read under it; the step, the write-back and actor changes write.
+    mutable std::shared_mutex queryLock;
 };
 } // namespace physx

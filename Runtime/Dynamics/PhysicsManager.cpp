@@ -6,6 +6,7 @@
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsFiltering.h"
 #include "Runtime/Dynamics/PhysicsGlue.h"
+#include "Runtime/Dynamics/PhysicsQuery.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/RigidbodyInterpolation.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
@@ -122,7 +123,8 @@ PhysicsManager::PhysicsManager(MemLabelIdentifier label, ObjectCreationMode mode
     : GlobalGameManager(label, mode), m_Gravity(kDefaultGravity), m_SleepThreshold(0.005f),
       m_DefaultContactOffset(0.01f), m_BounceThreshold(kDefaultBounceThreshold), m_QueriesHitTriggers(true),
       m_EnableAdaptiveForce(false), m_TransformMessageEnabled(true), m_SolverIterationCount(kDefaultSolverIterations),
-      m_LayerCollisionMatrix(kLayerCount, kAllLayers), m_PhysicsTime(0.0), m_RigidbodyClassPresent(false)
+      m_LayerCollisionMatrix(kLayerCount, kAllLayers), m_PhysicsTime(0.0), m_RigidbodyClassPresent(false),
+      m_PhysicsQuery(std::make_unique<Orvane::PhysicsQuery>())
 {
     if (gPhysicsSDK == nullptr)
         return;

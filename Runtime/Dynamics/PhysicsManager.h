@@ -13,11 +13,16 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace physx
 {
 class PxCooking;
+}
+namespace Orvane
+{
+class PhysicsQuery;
 }
 class Collider;
 class PhysicMaterial;
@@ -88,6 +93,9 @@ public:
     PPtr<PhysicMaterialReference> GetDefaultMaterialReference() const { return m_DefaultMaterial; }
     const std::vector<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
     double GetPhysicsTime() const { return m_PhysicsTime; }
+
+    // ---- Scene queries (PhysicsQuery.cpp) ----
+    Orvane::PhysicsQuery& GetPhysicsQuery() { return *m_PhysicsQuery; }
 
     // ---- Collision filtering (PhysicsFiltering.cpp) ----
     void IgnoreCollision(int layer1, int layer2, bool ignore);
@@ -174,6 +182,7 @@ private:
     double m_PhysicsTime;
     bool m_RigidbodyClassPresent;
 
+    std::unique_ptr<Orvane::PhysicsQuery> m_PhysicsQuery;
     std::vector<RecordedTrigger> m_RecordedTriggers;
     std::vector<Collision> m_RecordedContacts;
     std::vector<RecordedJointBreak> m_RecordedJointBreaks;
