@@ -26,6 +26,7 @@
 #include "scripting-api/SampleSphere.h"
 #include "scripting-api/SampleSpinner.h"
 #include "scripting-api/SampleSteadyClock.h"
+#include "scripting-api/SampleTriggerTint.h"
 #include "scripting-api/ScriptingApiRegistration.h"
 #include "scripting-api/networking/NetworkingRegistration.h"
 
@@ -57,4 +58,5 @@ void RegisterMonoModules()
     Samples::RegisterSamplePhysics2DTrigger(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleDirectorSpinner(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleParticleDots(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleTriggerTint(mono_orvane_register_image("Samples.dll"));
 }

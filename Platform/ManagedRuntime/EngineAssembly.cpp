@@ -233,7 +233,7 @@ void RegisterManagedEngineAssembly()
     ManagedClassBuilder(RegisterEngineStub<Component>(image, "RectTransform", transform)).Sealed();
     MonoClass* texture = RegisterEngineStub<OrvaneEngine::Object>(image, "Texture", object);
     ManagedClassBuilder(RegisterEngineStub<OrvaneEngine::Object>(image, "Texture2D", texture)).Sealed();
-    ManagedClassBuilder(image, "OrvaneEngine", "Collision").Parent(defaults.objectClass);
+    ManagedClassBuilder(image, "OrvaneEngine", "Collision").Parent(defaults.objectClass).CppType<Collision>();
     ManagedClassBuilder(image, "OrvaneEngine", "Collision2D").Parent(defaults.objectClass);
 
     RegisterEngineException<OrvaneException>(image, "OrvaneException");
@@ -290,6 +290,7 @@ void RegisterManagedEngineAssembly()
     RegisterEngineValueType<Layout::Vector2>(image, "Vector2");
     RegisterEngineValueType<Layout::Vector3>(image, "Vector3");
     RegisterEngineValueType<Layout::Vector4>(image, "Vector4");
+    RegisterEngineValueType<ContactPoint>(image, "ContactPoint");
     RegisterEngineValueType<Layout::Quaternion>(image, "Quaternion");
     RegisterEngineValueType<Layout::Color>(image, "Color");
     RegisterEngineValueType<Layout::Color32>(image, "Color32");

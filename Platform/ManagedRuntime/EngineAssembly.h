@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace OrvaneEngine
 {
@@ -180,6 +181,28 @@ struct LayerMask
     int32_t m_Mask;
 };
 } // namespace Layout
+
+// The script form of one contact, seen from the side that receives the collision: the two
+// colliders by instance ID (0 for none).
+struct ContactPoint
+{
+    Layout::Vector3 m_Point{};
+    Layout::Vector3 m_Normal{};
+    int32_t m_ThisColliderInstanceID = 0;
+    int32_t m_OtherColliderInstanceID = 0;
+};
+static_assert(sizeof(ContactPoint) == 32, "a contact point is 32 bytes");
+
+// The script form of a contact pair, made for each collision message and seen from the side
+// that receives it: the other side's body and collider.
+struct Collision : MonoObject
+{
+    Layout::Vector3 m_Impulse{};
+    Layout::Vector3 m_RelativeVelocity{};
+    ScriptRef<MonoObject> m_Rigidbody;
+    ScriptRef<MonoObject> m_Collider;
+    std::vector<ContactPoint> m_Contacts;
+};
 } // namespace OrvaneEngine
 
 // Registers "OrvaneEngine.dll" (after the core library) once; later calls do nothing until

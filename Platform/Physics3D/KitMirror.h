@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -76,6 +77,48 @@ private:
     SceneMirror& m_Mirror;
 };
 
+// A shape pair touching after the last step: its order as reported (shape 0, shape 1), whether it
+// is a trigger pair and the report flags it was found with.
+struct TouchState
+{
+    PxShape* first = nullptr;
+    PxShape* second = nullptr;
+    bool trigger = false;
+    PxPairFlags pairFlags = 0;
+};
+
+// Lost pairs of removed shapes, delivered in the next fetchResults before the step's own.
+struct RemovedPairs
+{
+    std::vector<PxTriggerPair> triggers;
+    struct Contact
+    {
+        PxContactPairHeader header;
+        PxContactPair pair;
+    };
+    std::vector<Contact> contacts;
+};
+
+// The Bullet shape of a box, sphere or capsule geometry; null for the other kinds.
+std::unique_ptr<btCollisionShape> MakeCollisionShape(const PxGeometry& geometry);
+
+// Holds the scene's query lock for reading unless this thread already does (a query inside a
+// locked section, or the caller's own lockRead).
+class SceneReadLock
+{
+public:
+    explicit SceneReadLock(const PxScene& scene);
+    ~SceneReadLock();
+    SceneReadLock(const SceneReadLock&) = delete;
+    SceneReadLock& operator=(const SceneReadLock&) = delete;
+
+private:
+    std::shared_mutex* m_Locked = nullptr;
+};
+
+// Whether two convex shapes at their poses overlap or touch (GJK, margins included).
+bool ConvexOverlap(const btConvexShape& a, const btTransform& poseA, const btConvexShape& b, const btTransform& poseB);
+
 struct QueuedError
 {
     PxErrorCode::Enum code;
@@ -100,6 +143,14 @@ struct SceneMirror
     void ReadBack();
     // In the step task: the step itself and the checks whose errors are queued.
     void Step();
+    // After a step, on the fetching thread: the touching pairs diffed against the last step's
+    // into found, persisting and lost pairs, reported to the callback (when there is one).
+    void GatherEvents(PxSimulationEventCallback* callback);
+    // The touching pairs of a removed actor, or of one removed shape, become lost pairs with the
+    // removed flags for the next fetch.
+    void ShapesRemoved(const PxRigidActor& actor, const PxShape* onlyShape);
+    // The shape's Bullet child and its world pose; null when the shape has none.
+    const btCollisionShape* ChildOf(const PxShape& shape, btTransform& worldPose) const;
 
     static SceneMirror& Of(PxScene& owner) { return *owner.m_Mirror; }
 
@@ -118,5 +169,10 @@ struct SceneMirror
     std::atomic<bool> stepDone{true}; // set by the step task when the world has stepped
     std::vector<QueuedError> errors;  // written by the step task, read after stepDone
     std::vector<std::function<void(PxSimulationEventCallback&)>> events; // main thread only
+    std::unordered_map<ShapePairKey, TouchState, ShapePairHash> touching; // main thread only
+    std::vector<ShapePairKey> triggerCandidates; // trigger child pairs whose bounds met, by the step task
+    RemovedPairs removed;                        // main thread only
+    // Queries from any thread read under it; the step, the write-back and actor changes write.
+    mutable std::shared_mutex queryLock;
 };
 } // namespace physx

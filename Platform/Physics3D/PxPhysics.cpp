@@ -148,7 +148,10 @@ void PxRigidActor::detachShape(PxShape& shape)
     if (shape.m_Actor != this)
         return;
     if (SceneMirror* mirror = MirrorOf(*this))
+    {
+        mirror->ShapesRemoved(*this, &shape);
         mirror->ForgetPairs(*this);
+    }
     std::erase(m_Shapes, &shape);
     shape.m_Actor = nullptr;
     if (SceneMirror* mirror = MirrorOf(*this))

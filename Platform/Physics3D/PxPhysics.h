@@ -15,6 +15,8 @@ class PxRigidActor;
 class PxActor;
 struct SceneMirror;
 struct ActorMirror;
+struct PxQueryFilterData;
+class PxQueryFilterCallback;
 
 struct PxFilterData
 {
@@ -182,18 +184,31 @@ struct PxHitFlag
         eIMPACT = 1 << 1, // the normal
         eDISTANCE = 1 << 2,
         eUV = 1 << 3,
+        eMESH_BOTH_SIDES = 1 << 7,
     };
 };
 
-struct PxRaycastHit
+struct PxQueryHit
 {
     PxShape* shape = nullptr;
     PxRigidActor* actor = nullptr;
     PxU32 faceIndex = 0xFFFFFFFFu;
+};
+struct PxLocationHit : PxQueryHit
+{
     PxHitFlags flags = 0;
     PxVec3 position, normal;
     PxReal distance = 0.0f;
+};
+struct PxRaycastHit : PxLocationHit
+{
     PxReal u = 0.0f, v = 0.0f;
+};
+struct PxSweepHit : PxLocationHit
+{
+};
+struct PxOverlapHit : PxQueryHit
+{
 };
 
 // Queries of one geometry at a pose, without a scene.
@@ -449,21 +464,82 @@ struct PxRigidBodyExt
     static void addLocalForceAtLocalPos(PxRigidDynamic& body, const PxVec3& force, const PxVec3& position,
                                         PxForceMode::Enum mode = PxForceMode::eFORCE, bool wakeup = true);
     static PxVec3 getVelocityAtPos(const PxRigidDynamic& body, const PxVec3& position);
+    // Sweeps every query shape of the actor from its place along the direction through the
+    // scene: the nearest blocking hit and the index of the shape that made it.
+    static bool linearSweepSingle(PxRigidActor& actor, const PxScene& scene, const PxVec3& unitDir, PxReal distance,
+                                  PxHitFlags outputFlags, PxSweepHit& closestHit, PxU32& shapeIndex,
+                                  const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall,
+                                  const void* cache = nullptr, PxReal inflation = 0.0f);
+    // The touches nearer than the block, with their shapes' indices, into the buffer; -1 (and
+    // overflow set, the buffer full) when there are more than it holds.
+    static PxI32 linearSweepMultiple(PxRigidActor& actor, const PxScene& scene, const PxVec3& unitDir,
+                                     PxReal distance, PxHitFlags outputFlags, PxSweepHit* touchHitBuffer,
+                                     PxU32* touchHitShapeIndices, PxU32 touchHitBufferSize, PxSweepHit& block,
+                                     PxI32& blockingShapeIndex, bool& overflow, const PxQueryFilterData& filterData,
+                                     PxQueryFilterCallback* filterCall, const void* cache = nullptr,
+                                     PxReal inflation = 0.0f);
 };
 
 // ---- Reports ----
 
+struct PxContactPairHeaderFlag
+{
+    enum Enum : PxU16
+    {
+        eREMOVED_ACTOR_0 = 1 << 0,
+        eREMOVED_ACTOR_1 = 1 << 1,
+    };
+};
+struct PxContactPairFlag
+{
+    enum Enum : PxU16
+    {
+        eREMOVED_SHAPE_0 = 1 << 0,
+        eREMOVED_SHAPE_1 = 1 << 1,
+        eINTERNAL_HAS_IMPULSES = 1 << 4,
+    };
+};
+struct PxTriggerPairFlag
+{
+    enum Enum : PxU8
+    {
+        eREMOVED_SHAPE_TRIGGER = 1 << 0,
+        eREMOVED_SHAPE_OTHER = 1 << 1,
+    };
+};
+
 struct PxContactPairHeader
 {
-    PxRigidActor* actors[2] = {nullptr, nullptr};
+    PxRigidActor* actors[2] = {nullptr, nullptr}; // null for a removed actor
     PxU16 flags = 0;
+};
+// One contact of a pair: the normal points from shape 1 towards shape 0; the impulse is the
+// normal times the impulse the solver applied along it.
+struct PxContactPairPoint
+{
+    PxVec3 position;
+    PxReal separation = 0.0f;
+    PxVec3 normal;
+    PxU32 internalFaceIndex0 = 0xFFFFFFFFu;
+    PxVec3 impulse;
+    PxU32 internalFaceIndex1 = 0xFFFFFFFFu;
 };
 struct PxContactPair
 {
-    PxShape* shapes[2] = {nullptr, nullptr};
+    PxShape* shapes[2] = {nullptr, nullptr}; // a removed shape's address is a key only
     PxU16 events = 0; // the pair flags that fired
     PxU16 flags = 0;
     PxU32 contactCount = 0;
+    // The pair's contacts, valid during the callback; contactCount of them.
+    const PxContactPairPoint* contactPoints = nullptr;
+    // Copies up to bufferSize contacts in the pair's order; returns how many.
+    PxU32 extractContacts(PxContactPairPoint* userBuffer, PxU32 bufferSize) const
+    {
+        const PxU32 count = contactPoints != nullptr ? (contactCount < bufferSize ? contactCount : bufferSize) : 0;
+        for (PxU32 i = 0; i < count; ++i)
+            userBuffer[i] = contactPoints[i];
+        return count;
+    }
 };
 struct PxTriggerPair
 {
@@ -474,6 +550,27 @@ struct PxTriggerPair
     PxU16 status = 0; // touch found or touch lost
     PxU8 flags = 0;
 };
+// What a broken constraint's external reference is.
+struct PxConstraintExtIDs
+{
+    enum Enum : PxU32
+    {
+        eNONE = 0,
+        eJOINT = 1,
+    };
+};
+// The joints' common base: a broken joint is reported with the joint as the external reference
+// and eJOINT as the type.
+class PxJoint
+{
+public:
+    virtual ~PxJoint() = default;
+    // The force and torque the joint applied in the last step.
+    virtual void getConstraintForce(PxVec3& linear, PxVec3& angular) const = 0;
+
+    void* userData = nullptr;
+};
+
 struct PxConstraintInfo
 {
     void* constraint = nullptr;
@@ -554,6 +651,81 @@ struct PxSceneDesc
 class PxBatchQuery;
 struct PxBatchQueryDesc;
 
+// ---- Scene queries ----
+
+struct PxQueryFlag
+{
+    enum Enum : PxU16
+    {
+        eSTATIC = 1 << 0,
+        eDYNAMIC = 1 << 1,
+        ePREFILTER = 1 << 2,
+        ePOSTFILTER = 1 << 3,
+        eANY_HIT = 1 << 4,
+        eNO_BLOCK = 1 << 5,
+    };
+};
+struct PxQueryHitType
+{
+    enum Enum : PxU32
+    {
+        eNONE = 0,
+        eTOUCH = 1,
+        eBLOCK = 2,
+    };
+};
+struct PxQueryFilterData
+{
+    PxQueryFilterData() = default;
+    explicit PxQueryFilterData(PxU16 queryFlags) : flags(queryFlags) {}
+    PxFilterData data;
+    PxU16 flags = PxQueryFlag::eSTATIC | PxQueryFlag::eDYNAMIC;
+};
+// Asked for every candidate shape (pre) and, when the query flags say so, for every hit (post).
+class PxQueryFilterCallback
+{
+public:
+    virtual ~PxQueryFilterCallback() = default;
+    virtual PxQueryHitType::Enum preFilter(const PxFilterData& filterData, const PxShape* shape,
+                                           const PxRigidActor* actor, PxHitFlags& queryFlags) = 0;
+    virtual PxQueryHitType::Enum postFilter(const PxFilterData& filterData, const PxQueryHit& hit) = 0;
+};
+
+// A query's results: the nearest blocking hit, and the touching hits nearer than it handed over
+// through the touch array, processTouches called whenever it is full and once at the end.
+template<class HitType>
+struct PxHitCallback
+{
+    PxHitCallback(HitType* touchArray, PxU32 touchCapacity) : touches(touchArray), maxNbTouches(touchCapacity) {}
+    virtual ~PxHitCallback() = default;
+    // False stops the query.
+    virtual bool processTouches(const HitType* buffer, PxU32 nbHits) = 0;
+    virtual void finalizeQuery() {}
+    bool hasAnyHits() const { return hasBlock || nbTouches > 0; }
+
+    HitType block;
+    bool hasBlock = false;
+    HitType* touches;
+    PxU32 maxNbTouches;
+    PxU32 nbTouches = 0;
+};
+// Keeps the block and, with a touch array, the touches of the last batch.
+template<class HitType>
+struct PxHitBuffer : PxHitCallback<HitType>
+{
+    explicit PxHitBuffer(HitType* touchArray = nullptr, PxU32 touchCapacity = 0)
+        : PxHitCallback<HitType>(touchArray, touchCapacity)
+    {
+    }
+    bool processTouches(const HitType*, PxU32) override { return false; }
+};
+using PxRaycastCallback = PxHitCallback<PxRaycastHit>;
+using PxSweepCallback = PxHitCallback<PxSweepHit>;
+using PxOverlapCallback = PxHitCallback<PxOverlapHit>;
+using PxRaycastBuffer = PxHitBuffer<PxRaycastHit>;
+using PxSweepBuffer = PxHitBuffer<PxSweepHit>;
+using PxOverlapBuffer = PxHitBuffer<PxOverlapHit>;
+
 class PxScene
 {
 public:
@@ -591,6 +763,28 @@ public:
 
     PxBatchQuery* createBatchQuery(const PxBatchQueryDesc& desc);
     void release();
+
+    // Held around reads of the scene from other threads (the queries take it themselves): the
+    // step, its write-back and adding or removing actors wait for the readers.
+    void lockRead() const;
+    void unlockRead() const;
+
+    // Queries of the scene's query shapes, in the scene's order (actors as added, shapes as
+    // attached), one hit per shape. Without a pre-filter every hit blocks; eNO_BLOCK makes
+    // blocks touches. Only touches nearer than the block are reported. False when nothing hit.
+    bool raycast(const PxVec3& origin, const PxVec3& unitDir, PxReal distance, PxRaycastCallback& hitCall,
+                 PxHitFlags hitFlags = PxHitFlag::ePOSITION | PxHitFlag::eIMPACT | PxHitFlag::eDISTANCE,
+                 const PxQueryFilterData& filterData = PxQueryFilterData(),
+                 PxQueryFilterCallback* filterCall = nullptr) const;
+    // A shape already overlapping the swept geometry at its start is hit at distance 0.
+    bool sweep(const PxGeometry& geometry, const PxTransform& pose, const PxVec3& unitDir, PxReal distance,
+               PxSweepCallback& hitCall, PxHitFlags hitFlags = PxHitFlag::ePOSITION | PxHitFlag::eIMPACT |
+                                                               PxHitFlag::eDISTANCE,
+               const PxQueryFilterData& filterData = PxQueryFilterData(), PxQueryFilterCallback* filterCall = nullptr,
+               PxReal inflation = 0.0f) const;
+    bool overlap(const PxGeometry& geometry, const PxTransform& pose, PxOverlapCallback& hitCall,
+                 const PxQueryFilterData& filterData = PxQueryFilterData(),
+                 PxQueryFilterCallback* filterCall = nullptr) const;
 
 private:
     friend class PxPhysics;

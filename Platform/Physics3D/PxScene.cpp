@@ -27,9 +27,18 @@ bool ChildPairCallback(const btCollisionShape* shape0, const btCollisionShape* s
     PxShape* b = ShapeOf(shape1);
     if (a == nullptr || b == nullptr || a->getActor() == nullptr || a->getActor()->getScene() == nullptr)
         return true;
-    return a->getActor()->getScene()->getDesc().filterShader != nullptr
-               ? kit::FilterShapePair(*a->getActor()->getScene(), *a, *b).solve
-               : true;
+    PxScene& scene = *a->getActor()->getScene();
+    if (scene.getDesc().filterShader == nullptr)
+        return true;
+    const kit::PairFilter& filter = kit::FilterShapePair(scene, *a, *b);
+    // A trigger pair is never solved: its bounds meeting makes it a candidate for the exact
+    // overlap test after the step. Two triggers never report each other.
+    const bool triggerA = (a->getFlags() & PxShapeFlag::eTRIGGER_SHAPE) != 0;
+    const bool triggerB = (b->getFlags() & PxShapeFlag::eTRIGGER_SHAPE) != 0;
+    if (triggerA != triggerB && (filter.filterFlags & (PxFilterFlag::eKILL | PxFilterFlag::eSUPPRESS)) == 0 &&
+        (filter.pairFlags & (PxPairFlag::eNOTIFY_TOUCH_FOUND | PxPairFlag::eNOTIFY_TOUCH_LOST)) != 0)
+        SceneMirror::Of(scene).triggerCandidates.push_back(a < b ? ShapePairKey{a, b} : ShapePairKey{b, a});
+    return filter.solve;
 }
 
 PxReal Combine(PxCombineMode::Enum mode, PxReal a, PxReal b)
@@ -130,6 +139,8 @@ void SceneStepTask::release()
 void SceneMirror::Step()
 {
     kit::SetSteppingScene(&scene);
+    triggerCandidates.clear();
+    std::unique_lock writing(queryLock);
     world.stepSimulation(stepLength, 0, stepLength);
     // A body whose pose or velocity is not finite is put back where it started the step and
     // stopped, so one bad value cannot spread through its contacts. (Bullet itself takes such a
@@ -315,6 +326,7 @@ void SceneMirror::Add(PxRigidActor& actor)
     }
     mirror->object->setCollisionFlags(mirror->object->getCollisionFlags() |
                                       btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+    mirror->object->setUserPointer(&actor);
     actor.m_Mirror = mirror.release();
 }
 
@@ -421,6 +433,7 @@ void PxScene::addActor(PxActor& actor)
                          __FILE__, __LINE__);
         return;
     }
+    std::unique_lock writing(m_Mirror->queryLock);
     actor.m_Scene = this;
     m_Actors.push_back(&actor);
     if (auto* rigid = dynamic_cast<PxRigidActor*>(&actor))
@@ -431,8 +444,12 @@ void PxScene::removeActor(PxActor& actor)
 {
     if (actor.m_Scene != this)
         return;
+    std::unique_lock writing(m_Mirror->queryLock);
     if (auto* rigid = dynamic_cast<PxRigidActor*>(&actor))
+    {
+        m_Mirror->ShapesRemoved(*rigid, nullptr);
         m_Mirror->Remove(*rigid);
+    }
     std::erase(m_Actors, &actor);
     actor.m_Scene = nullptr;
 }
@@ -511,11 +528,15 @@ bool PxScene::fetchResults(bool block)
     if (mirror.pending)
     {
         mirror.pending = false;
-        mirror.ReadBack();
+        {
+            std::unique_lock writing(mirror.queryLock);
+            mirror.ReadBack();
+        }
         std::vector<QueuedError> errors = std::move(mirror.errors);
         mirror.errors.clear();
         for (const QueuedError& error : errors)
             kit::ReportError(error.code, error.message.c_str(), error.file.c_str(), error.line);
+        mirror.GatherEvents(m_Desc.simulationEventCallback);
     }
     std::vector<std::function<void(PxSimulationEventCallback&)>> events = std::move(mirror.events);
     mirror.events.clear();

@@ -99,6 +99,9 @@ Collider::~Collider()
 
 void Collider::MainThreadCleanup()
 {
+    // No trigger pair outlives its collider: the maps drop it at the end of the step.
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->RemoveFromTriggerEnterCacheIfRequired(*this);
     Collider::Cleanup();
     Super::MainThreadCleanup();
 }
@@ -315,6 +318,8 @@ void Collider::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void Collider::Deactivate(Orvane::DeactivateOperation operation)
 {
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->RemoveFromTriggerEnterCacheIfRequired(*this);
     Cleanup();
     // Ignore relations do not survive a deactivation, on either side.
     for (Collider* other : m_IgnoredColliders)
@@ -329,6 +334,9 @@ void Collider::SetEnabled(bool enabled)
     if (enabled == m_Enabled)
         return;
     m_Enabled = enabled;
+    if (!enabled)
+        if (PhysicsManager* manager = GetPhysicsManagerPtr())
+            manager->RemoveFromTriggerEnterCacheIfRequired(*this);
     Cleanup();
     CreatePhysXObjIfNeeded();
 }
@@ -403,6 +411,9 @@ void Collider::SetDisableCollision(bool disable)
 
 void Collider::SupportedMessagesDidChange(int mask)
 {
+    if ((mask & 0x200) != 0)
+        if (PhysicsManager* manager = GetPhysicsManagerPtr())
+            manager->AddToTriggerStayStatesIfRequired(*this);
     // A body keeps the report bits of the colliders on it.
     if (m_Shape == nullptr || m_Shape->getActor() == nullptr || m_Shape->getActor()->userData != nullptr)
         return;

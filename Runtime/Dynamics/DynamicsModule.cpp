@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Dynamics/DynamicsClasses.h"
+#include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/Modules/ModuleManager.h"
 
 namespace
@@ -12,8 +13,14 @@ void RegisterModuleClasses_Dynamics(ClassRegistrationContext&)
 }
 
 void RegisterModuleICalls_Dynamics() {}
-void InitializeModule_Dynamics() {}
-void CleanupModule_Dynamics() {}
+void InitializeModule_Dynamics()
+{
+    InitializePhysicsModule();
+}
+void CleanupModule_Dynamics()
+{
+    CleanupPhysicsModule();
+}
 } // namespace
 
 void RegisterModule_Dynamics()

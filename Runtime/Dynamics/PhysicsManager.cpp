@@ -6,6 +6,7 @@
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsFiltering.h"
 #include "Runtime/Dynamics/PhysicsGlue.h"
+#include "Runtime/Dynamics/PhysicsQuery.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/RigidbodyInterpolation.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
@@ -122,7 +123,8 @@ PhysicsManager::PhysicsManager(MemLabelIdentifier label, ObjectCreationMode mode
     : GlobalGameManager(label, mode), m_Gravity(kDefaultGravity), m_SleepThreshold(0.005f),
       m_DefaultContactOffset(0.01f), m_BounceThreshold(kDefaultBounceThreshold), m_QueriesHitTriggers(true),
       m_EnableAdaptiveForce(false), m_TransformMessageEnabled(true), m_SolverIterationCount(kDefaultSolverIterations),
-      m_LayerCollisionMatrix(kLayerCount, kAllLayers), m_PhysicsTime(0.0), m_RigidbodyClassPresent(false)
+      m_LayerCollisionMatrix(kLayerCount, kAllLayers), m_PhysicsTime(0.0), m_RigidbodyClassPresent(false),
+      m_PhysicsQuery(std::make_unique<Orvane::PhysicsQuery>())
 {
     if (gPhysicsSDK == nullptr)
         return;
@@ -306,6 +308,7 @@ void PhysicsManager::RecreateScene()
         gPhysicsScene->getNbActors(PxActorTypeSelectionFlag::eRIGID_STATIC) != 0)
         return;
     gPhysicsScene->setSimulationEventCallback(nullptr);
+    ClearTriggerStates();
     dynamic_array<PhysicMaterial*> materials(kMemTempAlloc);
     ReleasePxMaterials(materials);
     CleanupDynamicsScene();
@@ -359,6 +362,7 @@ void PhysicsManager::AwakeFromLoad(AwakeFromLoadMode mode)
 void PhysicsManager::Reset()
 {
     Super::Reset();
+    ClearTriggerStates();
     if (gPhysicsSDK == nullptr)
         return;
     m_BounceThreshold = kDefaultBounceThreshold;
@@ -443,11 +447,8 @@ void PhysicsManager::SetSolverIterationCount(int count)
 // ---- Kit events ----
 // Reports and their messages to scripts are recorded here and delivered after the write-back.
 
-void PhysicsManager::onConstraintBreak(PxConstraintInfo*, PxU32) {}
 void PhysicsManager::onWake(PxActor**, PxU32) {}
 void PhysicsManager::onSleep(PxActor**, PxU32) {}
-void PhysicsManager::onContact(const PxContactPairHeader&, const PxContactPair*, PxU32) {}
-void PhysicsManager::onTrigger(PxTriggerPair*, PxU32) {}
 
 // ---- Accessors ----
 

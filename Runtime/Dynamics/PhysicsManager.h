@@ -7,19 +7,33 @@
 #include "Platform/Physics3D/PxPhysics.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Dynamics/Collision.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace physx
 {
 class PxCooking;
 }
+namespace Orvane
+{
+class PhysicsQuery;
+}
+class Collider;
 class PhysicMaterial;
 class Rigidbody;
 struct RigidbodyInterpolationInfo;
+struct MessageIdentifier;
+
+// Sends a trigger message between the trigger side a and the other side b: to a's object, to
+// b's body's object (or b's), to b's own object as well when it is a trigger on another object
+// than its body, and to a's body's object when that is not a's.
+void SendTriggerEvent(Collider* a, Collider* b, const MessageIdentifier& message);
 
 // The default material's reference, stored under the physic material's class name.
 struct PhysicMaterialReference
@@ -80,6 +94,9 @@ public:
     const std::vector<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
     double GetPhysicsTime() const { return m_PhysicsTime; }
 
+    // ---- Scene queries (PhysicsQuery.cpp) ----
+    Orvane::PhysicsQuery& GetPhysicsQuery() { return *m_PhysicsQuery; }
+
     // ---- Collision filtering (PhysicsFiltering.cpp) ----
     void IgnoreCollision(int layer1, int layer2, bool ignore);
     bool GetIgnoreCollision(int layer1, int layer2) const;
@@ -103,6 +120,50 @@ public:
                    physx::PxU32 count) override;
     void onTrigger(physx::PxTriggerPair* pairs, physx::PxU32 count) override;
 
+    // ---- Reports (PhysicsReports.cpp): delivered after the step's write-back ----
+    struct RecordedTrigger
+    {
+        physx::PxU32 status; // 4 touch found, 16 touch lost
+        Collider* trigger;
+        Collider* other;
+    };
+    struct ShapePair
+    {
+        const physx::PxShape* first;
+        const physx::PxShape* second;
+        bool operator<(const ShapePair& other) const;
+    };
+    struct TriggerStayState
+    {
+        uint8_t erasePending = 0;
+        Collider* trigger = nullptr;
+        Collider* other = nullptr;
+    };
+    using TriggerStayStates = std::map<ShapePair, TriggerStayState>;
+    struct RecordedJointBreak
+    {
+        int jointInstanceID;
+        float breakForce; // the joint's linear force when it broke
+    };
+
+    void ProcessRecordedReports();
+    void ProcessTriggerEnterExits();
+    void ProcessTriggerStays();
+    void ProcessContacts();
+    void ProcessJointBreaks();
+    void ExecuteDeferredTriggerErase();
+    // Pairs waiting in the enter cache start getting stay messages when the collider's or the
+    // body's object gains trigger-stay receivers.
+    void AddToTriggerStayStatesIfRequired(Collider& collider);
+    void AddToTriggerStayStatesIfRequired(Rigidbody& body);
+    // A disabled or deactivated collider, or a deactivated body, leaves both maps at the end of
+    // the step, without exit messages.
+    void RemoveFromTriggerEnterCacheIfRequired(Collider& collider);
+    void RemoveFromTriggerEnterCacheIfRequired(Rigidbody& body);
+    void ClearTriggerStates();
+    const TriggerStayStates& GetTriggerStayStates() const { return m_TriggerStayStates; }
+    const TriggerStayStates& GetTriggerEnterCache() const { return m_TriggerEnterCache; }
+
 private:
     Vector3f m_Gravity;
     float m_SleepThreshold;
@@ -120,6 +181,15 @@ private:
     std::vector<uint32_t> m_LayerCollisionMatrix;
     double m_PhysicsTime;
     bool m_RigidbodyClassPresent;
+
+    std::unique_ptr<Orvane::PhysicsQuery> m_PhysicsQuery;
+    std::vector<RecordedTrigger> m_RecordedTriggers;
+    std::vector<Collision> m_RecordedContacts;
+    std::vector<RecordedJointBreak> m_RecordedJointBreaks;
+    TriggerStayStates m_TriggerStayStates;
+    TriggerStayStates m_TriggerEnterCache;
+    std::vector<ShapePair> m_TriggerStayErase;
+    std::vector<ShapePair> m_TriggerEnterErase;
 };
 
 // The manager in its context slot; GetPhysicsManagerPtr is null while there is none.

@@ -117,6 +117,9 @@ void PhysicsManager::FixedUpdate()
         }
     }
     SetTransformMessageEnabled(true);
+    // Scripts hear of the step once every pose is in place.
+    ProcessRecordedReports();
+    ExecuteDeferredTriggerErase();
 }
 
 void PhysicsManager::Update()

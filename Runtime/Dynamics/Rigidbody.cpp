@@ -233,6 +233,8 @@ void Rigidbody::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void Rigidbody::Deactivate(Orvane::DeactivateOperation operation)
 {
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->RemoveFromTriggerEnterCacheIfRequired(*this);
     if (operation != Orvane::kWillDestroyGameObjectDeactivate)
         Create(false);
     m_SortedNode.RemoveFromList();
@@ -738,6 +740,9 @@ void Rigidbody::UpdateInterpolationNode()
 
 void Rigidbody::SupportedMessagesDidChange(int mask)
 {
+    if ((mask & 0x200) != 0)
+        if (PhysicsManager* manager = GetPhysicsManagerPtr())
+            manager->AddToTriggerStayStatesIfRequired(*this);
     if (m_Actor == nullptr)
         return;
     const PxU32 bits = ContactReportBits(mask);

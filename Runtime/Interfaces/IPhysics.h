@@ -8,6 +8,8 @@ class Component;
 }
 class AABB;
 class Mesh;
+struct Collision;
+struct MonoObject;
 class Matrix4x4f;
 struct Vector3f;
 // A cooked physics mesh, opaque to everything but the physics module.
@@ -19,6 +21,9 @@ public:
     virtual ~IPhysics() = default;
     // Built-in primitives give their capsule collider the height of the mesh.
     virtual void CapsuleColliderSetHeight(Orvane::Component& collider, float height) = 0;
+    // A collision record as the script receiving it sees it (the other side's body and
+    // collider, its contacts from its own side); null without a script runtime.
+    virtual MonoObject* ConvertContactToMono(Collision* collision) = 0;
     // Cooks a convex or triangle physics mesh from the mesh's data (null when it cannot).
     virtual PhysicsCookedMesh* CreateNxMeshFromOrvaneMesh(Mesh& mesh, bool convex, const Matrix4x4f& matrix,
                                                           int transformType) = 0;

@@ -49,8 +49,3 @@ inline bool CompareApproximately(float a, float b, float epsilon = 0.000001f)
 {
     return std::fabs(a - b) <= epsilon;
 }
-
-// Floating-point exceptions stay masked: division by zero and invalid operations give
-// infinities and NaN, never a trap. The start-up hook is defined once, beside the screen
-// manager's start-up (ScreenManagerLifecycle.cpp).
-void InitFloatExceptions();

@@ -12,6 +12,7 @@
 #include "Runtime/IMGUI/IDList.h"
 #include "Runtime/IMGUI/IIMGUI.h"
 #include "Runtime/Interfaces/IAudio.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -1016,8 +1017,13 @@ void MonoBehaviour::HandleNotifications(void* receiver, int messageID, MessageDa
         break;
     }
     case MessageIdentifier::kCollision:
+        // The 3D physics module makes the script's view of the record (none without it).
+        invocation.arguments.AddObject(GetIPhysics() != nullptr
+                                           ? GetIPhysics()->ConvertContactToMono(reinterpret_cast<Collision*>(data.data))
+                                           : nullptr);
+        break;
     case MessageIdentifier::kCollision2D:
-        // The physics modules are not part of this build: no managed collision.
+        // The 2D collision reaches scripts without a script form yet.
         invocation.arguments.AddObject(nullptr);
         break;
     default:

@@ -51,6 +51,12 @@ void RecordingPhysics::CapsuleColliderSetHeight(Orvane::Component&, float height
     Record(Format("physics CapsuleColliderSetHeight %g", height));
 }
 
+MonoObject* RecordingPhysics::ConvertContactToMono(Collision*)
+{
+    Record("physics ConvertContactToMono");
+    return nullptr;
+}
+
 PhysicsCookedMesh* RecordingPhysics::CreateNxMeshFromOrvaneMesh(Mesh&, bool convex, const Matrix4x4f&,
                                                                 int transformType)
 {

@@ -76,6 +76,8 @@ class RecordingPhysics : public IPhysics, public RecordingJournal
 public:
     explicit RecordingPhysics(std::vector<std::string>* journal = nullptr) : RecordingJournal(journal) {}
     void CapsuleColliderSetHeight(Orvane::Component& collider, float height) override;
+    // "physics ConvertContactToMono"; no script object.
+    MonoObject* ConvertContactToMono(Collision* collision) override;
     // Each made mesh is a distinct fake handle (1, 2, ...); the calls are recorded.
     PhysicsCookedMesh* CreateNxMeshFromOrvaneMesh(Mesh& mesh, bool convex, const Matrix4x4f& matrix,
                                                   int transformType) override;

@@ -1,0 +1,432 @@
+// The scene's queries: every query shape of the scene in order, its bounds first, then the exact
+// test of its geometry (the closed-form raycast, GJK overlaps and casts), one hit per shape,
+// block and touch hits sorted out as the filter says.
+#include "Platform/Physics3D/KitCore.h"
+#include "Platform/Physics3D/KitMirror.h"
+#include "Platform/Physics3D/PxExtensions.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btGjkConvexCast.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace physx
+{
+namespace
+{
+// The longest sweep the kit takes; longer (or infinite) distances are cut to it.
+constexpr float kMaxSweepDistance = 1e7f;
+
+PxTransform Compose(const PxTransform& a, const PxTransform& b)
+{
+    return FromBullet(ToBullet(a) * ToBullet(b));
+}
+
+bool BoundsMeet(const PxBounds3& a, const PxBounds3& b)
+{
+    return a.minimum.x <= b.maximum.x && a.maximum.x >= b.minimum.x && a.minimum.y <= b.maximum.y &&
+           a.maximum.y >= b.minimum.y && a.minimum.z <= b.maximum.z && a.maximum.z >= b.minimum.z;
+}
+
+PxBounds3 Union(const PxBounds3& a, const PxBounds3& b)
+{
+    return PxBounds3{PxVec3(std::min(a.minimum.x, b.minimum.x), std::min(a.minimum.y, b.minimum.y),
+                            std::min(a.minimum.z, b.minimum.z)),
+                     PxVec3(std::max(a.maximum.x, b.maximum.x), std::max(a.maximum.y, b.maximum.y),
+                            std::max(a.maximum.z, b.maximum.z))};
+}
+
+template<class Hit>
+float DistanceOf(const Hit& hit)
+{
+    if constexpr (std::is_base_of_v<PxLocationHit, Hit>)
+        return hit.distance;
+    else
+        return 0.0f;
+}
+
+// One query over the scene's shapes. `test` fills the hit of one shape at its world pose and
+// says whether there is one.
+template<class Hit, class Test>
+bool RunQuery(const PxScene& scene, const PxBounds3& bounds, PxHitCallback<Hit>& callback,
+              const PxQueryFilterData& filterData, PxQueryFilterCallback* filter, PxHitFlags hitFlags, Test&& test)
+{
+    callback.hasBlock = false;
+    callback.nbTouches = 0;
+    callback.block = Hit();
+    std::vector<Hit> touches;
+    Hit block;
+    bool hasBlock = false;
+    const PxActorTypeSelectionFlags types =
+        ((filterData.flags & PxQueryFlag::eSTATIC) != 0 ? PxActorTypeSelectionFlag::eRIGID_STATIC : 0u) |
+        ((filterData.flags & PxQueryFlag::eDYNAMIC) != 0 ? PxActorTypeSelectionFlag::eRIGID_DYNAMIC : 0u);
+    std::vector<PxActor*> actors(scene.getNbActors(types));
+    scene.getActors(types, actors.data(), static_cast<PxU32>(actors.size()));
+    std::vector<PxShape*> shapes;
+    bool done = false;
+    for (PxActor* base : actors)
+    {
+        auto* actor = static_cast<PxRigidActor*>(base);
+        shapes.resize(actor->getNbShapes());
+        actor->getShapes(shapes.data(), static_cast<PxU32>(shapes.size()));
+        for (PxShape* shape : shapes)
+        {
+            if ((shape->getFlags() & PxShapeFlag::eSCENE_QUERY_SHAPE) == 0)
+                continue;
+            PxQueryHitType::Enum type = PxQueryHitType::eBLOCK;
+            if ((filterData.flags & PxQueryFlag::ePREFILTER) != 0 && filter != nullptr)
+            {
+                PxHitFlags flags = hitFlags;
+                type = filter->preFilter(filterData.data, shape, actor, flags);
+                if (type == PxQueryHitType::eNONE)
+                    continue;
+            }
+            const PxTransform pose = Compose(actor->getGlobalPose(), shape->getLocalPose());
+            if (!BoundsMeet(PxGeometryQuery::getWorldBounds(shape->getGeometry(), pose, 1.0f), bounds))
+                continue;
+            Hit hit;
+            if (!test(*shape, pose, hit))
+                continue;
+            hit.shape = shape;
+            hit.actor = actor;
+            if ((filterData.flags & PxQueryFlag::ePOSTFILTER) != 0 && filter != nullptr)
+                type = filter->postFilter(filterData.data, hit);
+            // Any hit ends an any-hit query as its block; otherwise no-block makes blocks touches.
+            if ((filterData.flags & PxQueryFlag::eANY_HIT) != 0 && type != PxQueryHitType::eNONE)
+                type = PxQueryHitType::eBLOCK;
+            else if ((filterData.flags & PxQueryFlag::eNO_BLOCK) != 0 && type == PxQueryHitType::eBLOCK)
+                type = PxQueryHitType::eTOUCH;
+            if (type == PxQueryHitType::eBLOCK)
+            {
+                if (!hasBlock || DistanceOf(hit) < DistanceOf(block))
+                    block = hit;
+                hasBlock = true;
+                if ((filterData.flags & PxQueryFlag::eANY_HIT) != 0)
+                {
+                    done = true;
+                    break;
+                }
+            }
+            else if (type == PxQueryHitType::eTOUCH)
+                touches.push_back(hit);
+        }
+        if (done)
+            break;
+    }
+    if (hasBlock)
+        std::erase_if(touches, [&](const Hit& touch) { return DistanceOf(touch) > DistanceOf(block); });
+    bool delivered = false;
+    if (callback.touches != nullptr && callback.maxNbTouches > 0)
+    {
+        bool going = true;
+        for (const Hit& touch : touches)
+        {
+            callback.touches[callback.nbTouches++] = touch;
+            delivered = true;
+            if (callback.nbTouches < callback.maxNbTouches)
+                continue;
+            going = callback.processTouches(callback.touches, callback.nbTouches);
+            if (!going)
+                break;
+            callback.nbTouches = 0;
+        }
+        if (going && callback.nbTouches > 0)
+            callback.processTouches(callback.touches, callback.nbTouches);
+    }
+    callback.block = block;
+    callback.hasBlock = hasBlock;
+    callback.finalizeQuery();
+    return hasBlock || delivered;
+}
+
+std::unique_ptr<btConvexShape> ConvexOf(const PxGeometry& geometry)
+{
+    std::unique_ptr<btCollisionShape> shape = MakeCollisionShape(geometry);
+    if (shape == nullptr || !shape->isConvex())
+        return nullptr;
+    return std::unique_ptr<btConvexShape>(static_cast<btConvexShape*>(shape.release()));
+}
+
+// The swept convex against one shape: distance 0 when they already overlap, else the first
+// contact along the sweep, if any within the distance.
+bool SweepShape(const btConvexShape& swept, const PxTransform& start, const PxVec3& unitDir, PxReal distance,
+                const PxShape& shape, const PxTransform& pose, PxSweepHit& hit)
+{
+    std::unique_ptr<btConvexShape> target = ConvexOf(shape.getGeometry());
+    if (target == nullptr)
+        return false;
+    const btTransform from = ToBullet(start);
+    const btTransform at = ToBullet(pose);
+    const btVector3 dir = ToBullet(unitDir);
+    if (ConvexOverlap(swept, from, *target, at))
+    {
+        hit.distance = 0.0f;
+        hit.position = PxVec3();
+        hit.normal = FromBullet(-dir);
+        hit.flags = PxHitFlag::eIMPACT | PxHitFlag::eDISTANCE;
+        return true;
+    }
+    btTransform to = from;
+    to.setOrigin(from.getOrigin() + dir * distance);
+    btVoronoiSimplexSolver simplex;
+    btGjkConvexCast cast(&swept, target.get(), &simplex);
+    btConvexCast::CastResult result;
+    if (!cast.calcTimeOfImpact(from, to, at, at, result) || !(result.m_fraction <= 1.0f))
+        return false;
+    btVector3 normal = result.m_normal;
+    if (normal.length2() > 0.0f)
+        normal.normalize();
+    if (normal.dot(dir) > 0.0f)
+        normal = -normal;
+    hit.distance = std::max(0.0f, result.m_fraction * distance);
+    hit.position = FromBullet(result.m_hitPoint);
+    hit.normal = FromBullet(normal);
+    hit.flags = PxHitFlag::ePOSITION | PxHitFlag::eIMPACT | PxHitFlag::eDISTANCE;
+    return true;
+}
+
+bool OverlapShape(const btConvexShape& query, const PxTransform& queryPose, const PxShape& shape,
+                  const PxTransform& pose)
+{
+    std::unique_ptr<btConvexShape> target = ConvexOf(shape.getGeometry());
+    return target != nullptr && ConvexOverlap(query, ToBullet(queryPose), *target, ToBullet(pose));
+}
+
+float SweepLength(PxReal distance)
+{
+    return std::isfinite(distance) ? std::clamp(distance, 0.0f, kMaxSweepDistance)
+                                   : (distance > 0.0f ? kMaxSweepDistance : 0.0f);
+}
+} // namespace
+
+bool PxScene::raycast(const PxVec3& origin, const PxVec3& unitDir, PxReal distance, PxRaycastCallback& hitCall,
+                      PxHitFlags hitFlags, const PxQueryFilterData& filterData,
+                      PxQueryFilterCallback* filterCall) const
+{
+    SceneReadLock lock(*this);
+    const float length = std::isfinite(distance) ? std::max(distance, 0.0f) : std::numeric_limits<float>::max();
+    const float reach = std::min(length, kMaxSweepDistance);
+    const PxVec3 end(origin.x + unitDir.x * reach, origin.y + unitDir.y * reach, origin.z + unitDir.z * reach);
+    const PxBounds3 bounds{PxVec3(std::min(origin.x, end.x), std::min(origin.y, end.y), std::min(origin.z, end.z)),
+                           PxVec3(std::max(origin.x, end.x), std::max(origin.y, end.y), std::max(origin.z, end.z))};
+    // Beyond the kit's reach every shape is a candidate.
+    const float big = std::numeric_limits<float>::max();
+    const PxBounds3 everything{PxVec3(-big, -big, -big), PxVec3(big, big, big)};
+    return RunQuery(*this, length > kMaxSweepDistance ? everything : bounds, hitCall, filterData, filterCall,
+                    hitFlags,
+                    [&](const PxShape& shape, const PxTransform& pose, PxRaycastHit& hit)
+                    {
+                        PxRaycastHit one;
+                        if (PxGeometryQuery::raycast(origin, unitDir, shape.getGeometry(), pose, length, hitFlags, 1,
+                                                     &one) == 0)
+                            return false;
+                        hit = one;
+                        return true;
+                    });
+}
+
+bool PxScene::sweep(const PxGeometry& geometry, const PxTransform& pose, const PxVec3& unitDir, PxReal distance,
+                    PxSweepCallback& hitCall, PxHitFlags hitFlags, const PxQueryFilterData& filterData,
+                    PxQueryFilterCallback* filterCall, PxReal) const
+{
+    std::unique_ptr<btConvexShape> swept = ConvexOf(geometry);
+    if (swept == nullptr)
+        return false;
+    SceneReadLock lock(*this);
+    const float length = SweepLength(distance);
+    const PxTransform end(PxVec3(pose.p.x + unitDir.x * length, pose.p.y + unitDir.y * length,
+                                 pose.p.z + unitDir.z * length),
+                          pose.q);
+    const PxBounds3 bounds =
+        Union(PxGeometryQuery::getWorldBounds(geometry, pose, 1.0f), PxGeometryQuery::getWorldBounds(geometry, end, 1.0f));
+    return RunQuery(*this, bounds, hitCall, filterData, filterCall, hitFlags,
+                    [&](const PxShape& shape, const PxTransform& shapePose, PxSweepHit& hit)
+                    { return SweepShape(*swept, pose, unitDir, length, shape, shapePose, hit); });
+}
+
+bool PxScene::overlap(const PxGeometry& geometry, const PxTransform& pose, PxOverlapCallback& hitCall,
+                      const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall) const
+{
+    std::unique_ptr<btConvexShape> query = ConvexOf(geometry);
+    if (query == nullptr)
+        return false;
+    SceneReadLock lock(*this);
+    return RunQuery(*this, PxGeometryQuery::getWorldBounds(geometry, pose, 1.0f), hitCall, filterData, filterCall, 0,
+                    [&](const PxShape& shape, const PxTransform& shapePose, PxOverlapHit&)
+                    { return OverlapShape(*query, pose, shape, shapePose); });
+}
+
+// ---- The query lock ----
+
+namespace
+{
+// The scene whose lock this thread holds for reading, and how deep.
+thread_local const PxScene* t_ReadScene = nullptr;
+thread_local int t_ReadDepth = 0;
+} // namespace
+
+SceneReadLock::SceneReadLock(const PxScene& scene)
+{
+    if (t_ReadScene == &scene && t_ReadDepth > 0)
+        return;
+    m_Locked = &SceneMirror::Of(const_cast<PxScene&>(scene)).queryLock;
+    m_Locked->lock_shared();
+    t_ReadScene = &scene;
+    t_ReadDepth = 1;
+}
+
+SceneReadLock::~SceneReadLock()
+{
+    if (m_Locked == nullptr)
+        return;
+    m_Locked->unlock_shared();
+    t_ReadScene = nullptr;
+    t_ReadDepth = 0;
+}
+
+void PxScene::lockRead() const
+{
+    if (t_ReadScene == this && t_ReadDepth > 0)
+    {
+        ++t_ReadDepth;
+        return;
+    }
+    m_Mirror->queryLock.lock_shared();
+    t_ReadScene = this;
+    t_ReadDepth = 1;
+}
+
+void PxScene::unlockRead() const
+{
+    if (t_ReadScene != this || t_ReadDepth == 0)
+        return;
+    if (--t_ReadDepth > 0)
+        return;
+    t_ReadScene = nullptr;
+    m_Mirror->queryLock.unlock_shared();
+}
+
+// ---- Sweeps of a body's own shapes ----
+
+namespace
+{
+// Every query shape of the actor swept from its place, the hits gathered as one sweep's.
+struct BodySweepCollector
+{
+    std::vector<PxSweepHit> touches;
+    std::vector<PxU32> touchShapes;
+    PxSweepHit block;
+    PxU32 blockShape = 0;
+    bool hasBlock = false;
+};
+
+template<class Fn>
+void ForEachSweptShape(const PxRigidActor& actor, Fn&& fn)
+{
+    std::vector<PxShape*> shapes(actor.getNbShapes());
+    actor.getShapes(shapes.data(), static_cast<PxU32>(shapes.size()));
+    for (PxU32 i = 0; i < shapes.size(); ++i)
+        if ((shapes[i]->getFlags() & PxShapeFlag::eSCENE_QUERY_SHAPE) != 0)
+            fn(i, *shapes[i], Compose(actor.getGlobalPose(), shapes[i]->getLocalPose()));
+}
+
+struct CollectAll : PxSweepCallback
+{
+    explicit CollectAll(PxSweepHit* buffer) : PxSweepCallback(buffer, 128) {}
+    bool processTouches(const PxSweepHit* hits, PxU32 count) override
+    {
+        found.insert(found.end(), hits, hits + count);
+        return true;
+    }
+    std::vector<PxSweepHit> found;
+};
+} // namespace
+
+bool PxRigidBodyExt::linearSweepSingle(PxRigidActor& actor, const PxScene& scene, const PxVec3& unitDir,
+                                       PxReal distance, PxHitFlags outputFlags, PxSweepHit& closestHit,
+                                       PxU32& shapeIndex, const PxQueryFilterData& filterData,
+                                       PxQueryFilterCallback* filterCall, const void*, PxReal inflation)
+{
+    bool found = false;
+    ForEachSweptShape(actor,
+                      [&](PxU32 index, const PxShape& shape, const PxTransform& pose)
+                      {
+                          PxSweepBuffer buffer;
+                          if (!scene.sweep(shape.getGeometry(), pose, unitDir, distance, buffer, outputFlags,
+                                           filterData, filterCall, inflation) ||
+                              !buffer.hasBlock)
+                              return;
+                          if (!found || buffer.block.distance < closestHit.distance)
+                          {
+                              closestHit = buffer.block;
+                              shapeIndex = index;
+                          }
+                          found = true;
+                      });
+    return found;
+}
+
+PxI32 PxRigidBodyExt::linearSweepMultiple(PxRigidActor& actor, const PxScene& scene, const PxVec3& unitDir,
+                                          PxReal distance, PxHitFlags outputFlags, PxSweepHit* touchHitBuffer,
+                                          PxU32* touchHitShapeIndices, PxU32 touchHitBufferSize,
+                                          PxSweepHit& block, PxI32& blockingShapeIndex, bool& overflow,
+                                          const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall,
+                                          const void*, PxReal inflation)
+{
+    overflow = false;
+    blockingShapeIndex = -1;
+    std::vector<PxSweepHit> touches;
+    std::vector<PxU32> indices;
+    ForEachSweptShape(actor,
+                      [&](PxU32 index, const PxShape& shape, const PxTransform& pose)
+                      {
+                          PxSweepHit batch[128];
+                          CollectAll collect(batch);
+                          scene.sweep(shape.getGeometry(), pose, unitDir, distance, collect, outputFlags, filterData,
+                                      filterCall, inflation);
+                          for (const PxSweepHit& hit : collect.found)
+                          {
+                              touches.push_back(hit);
+                              indices.push_back(index);
+                          }
+                          if (collect.hasBlock &&
+                              (blockingShapeIndex < 0 || collect.block.distance < block.distance))
+                          {
+                              block = collect.block;
+                              blockingShapeIndex = static_cast<PxI32>(index);
+                          }
+                      });
+    if (blockingShapeIndex >= 0)
+    {
+        std::vector<PxSweepHit> kept;
+        std::vector<PxU32> keptIndices;
+        for (size_t i = 0; i < touches.size(); ++i)
+            if (touches[i].distance <= block.distance)
+            {
+                kept.push_back(touches[i]);
+                keptIndices.push_back(indices[i]);
+            }
+        touches.swap(kept);
+        indices.swap(keptIndices);
+    }
+    // More touches than the buffer holds: the buffer keeps the first ones and the count is
+    // negative, as the caller's sign of an overflow.
+    const size_t written = std::min<size_t>(touches.size(), touchHitBuffer != nullptr ? touchHitBufferSize : 0);
+    for (size_t i = 0; i < written; ++i)
+    {
+        touchHitBuffer[i] = touches[i];
+        if (touchHitShapeIndices != nullptr)
+            touchHitShapeIndices[i] = indices[i];
+    }
+    if (touches.size() > written)
+    {
+        overflow = true;
+        return -1;
+    }
+    return static_cast<PxI32>(written);
+}
+} // namespace physx
