@@ -339,7 +339,7 @@ int dtObstacleAvoidanceQuery::sampleVelocityAdaptive(const float* vel, const flo
         return 0;
     }
     newVel[0] = newVel[1] = newVel[2] = 0.0f;
-    if (maxSpeed < 0.00001f)
+    if (maxSpeed < 0.00001f || params->adaptiveDepth == 0)
         return 0;
     prepare(maxSpeed, horizon, *params);
     const int divisions = std::clamp<int>(params->adaptiveDivisions, 1, 7);
