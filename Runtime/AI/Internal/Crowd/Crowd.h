@@ -268,6 +268,9 @@ public:
     bool recordPathQueries = false;
 
 private:
+    // Tests stand in for the update's move-request phase through it.
+    friend struct dtCrowdTestAccess;
+
     enum CallSite
     {
         kSiteRemoveAgent,
