@@ -119,7 +119,9 @@ TEST_F(PathQueueTest, StampIsZeroForStaleOrOutOfNodesSearches)
         queue.getPathResult(ref, path, &count, end, &stamp, nullptr, 32);
         EXPECT_EQ(stamp == 0, c.stampZero) << c.name;
         if (!c.stampZero)
+        {
             EXPECT_EQ(stamp, w.mesh.mesh->getChangeStamp()) << c.name;
+        }
         EXPECT_EQ(end[0], b[0]) << c.name;
     }
 }
@@ -374,8 +376,12 @@ TEST_F(ProximityGridTest, QueriesMatchABruteForceScan)
             furthest = std::max(furthest, ring(items[size_t(id)]));
         }
         for (int id : expected)
+        {
             if (!kept.count(id))
+            {
                 EXPECT_GE(ring(items[size_t(id)]), furthest) << q << " id " << id;
+            }
+        }
     }
 }
 } // namespace PathQueueTests
