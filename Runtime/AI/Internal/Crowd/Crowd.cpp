@@ -278,6 +278,51 @@ bool dtCrowd::addPathQueryInfo(dtPathQueryInfo* info)
 
 // ---- checks ----
 
+bool dtCrowd::CheckConsistency() const
+{
+    int freeAgents = 0;
+    for (int i = m_AgentFreeHead; i != m_MaxAgents; i = m_Agents[i].neighbourCount)
+    {
+        if (i < 0 || i > m_MaxAgents || freeAgents >= m_MaxAgents || (m_Agents[i].flags & AgentFlagActive) != 0)
+            return false;
+        ++freeAgents;
+    }
+    int activeAgents = 0, requests = 0;
+    for (int i = 0; i < m_MaxAgents; ++i)
+    {
+        if ((m_Agents[i].flags & AgentFlagActive) == 0)
+            continue;
+        ++activeAgents;
+        requests += m_Agents[i].moveRequestState != MoveRequestNone ? 1 : 0;
+    }
+    if (freeAgents + activeAgents != m_MaxAgents || requests != m_MoveRequestCount)
+        return false;
+    for (int k = 0; k < m_MoveRequestCount; ++k)
+    {
+        const int index = m_MoveRequestQueue[k];
+        if (index < 0 || index >= m_MaxAgents || (m_Agents[index].flags & AgentFlagActive) == 0)
+            return false;
+        const uint8_t state = m_Agents[index].moveRequestState;
+        if (state == MoveRequestNone || (state == MoveRequestWaitingForQueue && k != 0))
+            return false;
+        for (int j = 0; j < k; ++j)
+            if (m_MoveRequestQueue[j] == index)
+                return false;
+    }
+    if (m_ActiveMoveRequest != 0 &&
+        (m_MoveRequestCount == 0 || m_Agents[m_MoveRequestQueue[0]].moveRequestState != MoveRequestWaitingForQueue))
+        return false;
+    int freeObstacles = 0;
+    for (int i = m_ObstacleFreeHead; i != m_MaxObstacles; i = m_Obstacles[i].nextFree)
+    {
+        if (i < 0 || i > m_MaxObstacles || freeObstacles >= m_MaxObstacles ||
+            m_Obstacles[i].shape != dtCrowdObstacle::kShapeFree)
+            return false;
+        ++freeObstacles;
+    }
+    return freeObstacles + m_ObstaclesInUse == m_MaxObstacles;
+}
+
 bool dtCrowd::validAgent(int index, CallSite site) const
 {
     if (index >= 0 && index < m_MaxAgents && (m_Agents[index].flags & AgentFlagActive) != 0)

@@ -263,6 +263,11 @@ public:
     // Takes a record into the list (the crowd frees it); false when the list cannot grow.
     bool addPathQueryInfo(dtPathQueryInfo* info);
 
+    // The storage invariants: both free lists reach every free slot once and end at the
+    // capacity; an agent is in the move-request queue exactly when it has a request, only the
+    // oldest entry waits for the path queue, and a running search belongs to it.
+    bool CheckConsistency() const;
+
     float avoidancePredictionTime = 2.0f;
     int pathfindingIterationsPerFrame = 100;
     bool recordPathQueries = false;

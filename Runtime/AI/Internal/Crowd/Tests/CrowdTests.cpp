@@ -5,7 +5,9 @@
 #include "Runtime/AI/Internal/NavMesh/NavMeshGeometry.h"
 
 #include <cmath>
+#include <algorithm>
 #include <limits>
+#include <random>
 
 // What the crowd update's move-request phase does to an agent's request, for the tests of the
 // operations that meet a request in flight.
@@ -531,5 +533,117 @@ TEST_F(CrowdTest, WalkableMaskChangeMarksThePathStale)
     crowd.updateAgentParameters(h, &p);
     EXPECT_TRUE(Agent(h).corridor.isPathStale());
     EXPECT_EQ(crowd.getAgentFilter(h)->getIncludeMask(), 3u);
+}
+} // namespace CrowdTests
+
+namespace CrowdTests
+{
+// Random operations, bad handles and bad polygons among them, keep the storage consistent.
+TEST_F(CrowdTest, RandomOperationsKeepTheStorageConsistent)
+{
+    Make(Floor(8, 8, {{4, 0}, {4, 1}, {4, 2}, {4, 3}}), 2);
+    const auto a = world->centre(1, 6), b = world->centre(6, 1);
+    world->mesh.mesh->addOffMeshConnection(CrowdTestWorld::Connection(a.data(), b.data()));
+    LogLines log; // the bad handles' errors stay out of the output
+    std::mt19937 rng(120);
+    std::uniform_real_distribution<float> coord(-2.0f, 18.0f);
+    std::vector<dtCrowdHandle> agents, obstacles;
+    auto pick = [&](const std::vector<dtCrowdHandle>& from) {
+        // Mostly a live handle, sometimes one that never was or is gone.
+        if (from.empty() || rng() % 5 == 0)
+            return int(rng() % 40) - 5;
+        return from[rng() % from.size()];
+    };
+    auto randomPoly = [&]() -> uint64_t {
+        const uint64_t ref = world->cell(int(rng() % 8), int(rng() % 8));
+        return rng() % 10 == 0 ? ref + 1000 : ref; // some name no polygon
+    };
+    for (int step = 0; step < 3000; ++step)
+    {
+        const float p[3] = {coord(rng), 0.0f, coord(rng)};
+        switch (rng() % 12)
+        {
+            case 0:
+            case 1:
+            {
+                dtCrowdHandle h = -1;
+                const dtCrowdAgentParams params = Params();
+                if (crowd.addAgent(h, p, &params))
+                    agents.push_back(h);
+                break;
+            }
+            case 2:
+            {
+                dtCrowdHandle h = pick(agents);
+                const dtCrowdHandle old = h;
+                crowd.removeAgent(h);
+                if (h == -1)
+                    agents.erase(std::remove(agents.begin(), agents.end(), old), agents.end());
+                break;
+            }
+            case 3:
+            case 4:
+                crowd.requestMoveTarget(pick(agents), p);
+                break;
+            case 5:
+            {
+                std::vector<uint64_t> path;
+                for (int n = int(rng() % 12); n > 0; --n)
+                    path.push_back(randomPoly());
+                crowd.setAgentPath(pick(agents), p, p, path.data(), int(path.size()), rng() % 2 == 0);
+                break;
+            }
+            case 6:
+                if (rng() % 2 == 0)
+                    crowd.resetAgentPath(pick(agents));
+                else
+                    crowd.updateAgentPosition(pick(agents), p);
+                break;
+            case 7:
+                crowd.moveAgent(pick(agents), p);
+                break;
+            case 8:
+                if (crowd.getMoveRequestCount() > 0 && crowd.getActiveMoveRequest() == 0)
+                    dtCrowdTestAccess::StartFrontRequest(crowd);
+                crowd.getPathQueue().update(int(rng() % 20), nullptr);
+                break;
+            case 9:
+            {
+                dtCrowdAgentParams params = Params();
+                params.walkableMask = rng() % 2 == 0 ? 0xFFFFFFFFu : 3u;
+                crowd.updateAgentParameters(pick(agents), &params);
+                crowd.UpdateFilterCost(int(rng() % 32), float(rng() % 3));
+                break;
+            }
+            case 10:
+            {
+                dtCrowdHandle h = -1;
+                if (rng() % 2 == 0 && crowd.AddObstacle(h))
+                    obstacles.push_back(h);
+                else
+                {
+                    h = pick(obstacles);
+                    const dtCrowdHandle old = h;
+                    crowd.RemoveObstacle(h);
+                    if (h == -1)
+                        obstacles.erase(std::remove(obstacles.begin(), obstacles.end(), old), obstacles.end());
+                }
+                break;
+            }
+            default:
+            {
+                const dtCrowdHandle h = pick(agents);
+                crowd.setAgentAnimationPolyRef(h, randomPoly());
+                crowd.completeOffMeshLink(h, rng() % 2 == 0);
+                crowd.markPathStale(h);
+                crowd.CalculateRemainingPath(h);
+                break;
+            }
+        }
+        ASSERT_TRUE(crowd.CheckConsistency()) << "step " << step;
+    }
+    EXPECT_GT(crowd.getAgentCount(), 2) << "the crowd grew";
+    for (dtCrowdHandle h : agents)
+        EXPECT_NE(crowd.getAgent(h), nullptr);
 }
 } // namespace CrowdTests
