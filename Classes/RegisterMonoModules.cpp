@@ -18,6 +18,7 @@
 #include "scripting-api/SampleGraphicTint.h"
 #include "scripting-api/SampleIMGUILayout.h"
 #include "scripting-api/SampleKeyboardBridge.h"
+#include "scripting-api/SampleNavMeshCrowd.h"
 #include "scripting-api/SampleNavMeshView.h"
 #include "scripting-api/SampleParticleDots.h"
 #include "scripting-api/SamplePhysics2DTrigger.h"
@@ -47,6 +48,7 @@ void RegisterMonoModules()
     Samples::RegisterSampleSphere(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSamplePlane(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleNavMeshView(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleNavMeshCrowd(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleBox(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleCapsule(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleSteadyClock(mono_orvane_register_image("Samples.dll"));

@@ -293,7 +293,7 @@ bool NavMeshManager::InitializeCrowdSystem(float extentBase)
         for (int i = 0; i < 4; ++i)
         {
             dtObstacleAvoidanceParams params = m_Crowd->getObstacleAvoidanceParams(0);
-            params.adaptiveDivs = kSampling[i][0];
+            params.adaptiveDivisions = kSampling[i][0];
             params.adaptiveRings = kSampling[i][1];
             params.adaptiveDepth = kSampling[i][2];
             m_Crowd->setObstacleAvoidanceParams(i + 1, params);

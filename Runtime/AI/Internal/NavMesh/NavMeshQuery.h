@@ -70,6 +70,8 @@ public:
                                  float* hitPos, float* hitNormal, uint32_t* hitFlags);
 
     const dtNavMesh* getAttachedNavMesh() const { return m_Mesh; }
+    // The nodes of the last path search (null for a query made without search nodes).
+    const dtNodePool* getNodePool() const { return m_SearchPool; }
 
 private:
     struct SearchState

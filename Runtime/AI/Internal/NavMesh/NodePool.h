@@ -51,6 +51,12 @@ public:
     dtNode* getNodeAtIndex(uint32_t index) { return index != 0 ? &m_Nodes[index - 1] : nullptr; }
     int getUsedCount() const { return m_UsedCount; }
     int getCapacity() const { return m_Capacity; }
+    // The hash chains, for a record of what a search touched: first node index of a bucket and
+    // the next index in its chain (kNullIndex ends a chain).
+    int getHashSize() const { return m_BucketCount; }
+    uint16_t getFirst(int bucket) const { return m_Buckets[bucket]; }
+    uint16_t getNext(int index) const { return m_Next[index]; }
+    const dtNode* getNodeAtPoolIndex(int index) const { return &m_Nodes[index]; }
 
 private:
     dtNodePool() = default;

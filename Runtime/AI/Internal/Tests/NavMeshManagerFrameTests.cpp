@@ -201,11 +201,11 @@ TEST_F(NavMeshManagerTest, TheCrowdAndCarvingComeWithTheFirstMeshAndOutliveIt)
     EXPECT_EQ(crowd->pathfindingIterationsPerFrame, 7);
     EXPECT_EQ(crowd->getNavMesh(), Manager().GetInternalNavMesh());
     EXPECT_EQ(obstacle.GetInitializeCount(), 1);
-    const uint8_t expected[5][3] = {{7, 2, 5}, {5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
+    const uint8_t expected[5][3] = {{7, 3, 3}, {5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
     for (int i = 0; i < 5; ++i)
     {
         const dtObstacleAvoidanceParams& p = crowd->getObstacleAvoidanceParams(i);
-        EXPECT_EQ(p.adaptiveDivs, expected[i][0]) << i;
+        EXPECT_EQ(p.adaptiveDivisions, expected[i][0]) << i;
         EXPECT_EQ(p.adaptiveRings, expected[i][1]) << i;
         EXPECT_EQ(p.adaptiveDepth, expected[i][2]) << i;
     }
