@@ -42,11 +42,6 @@ bool WaitForLine(ChildProcess& child, const std::string& line)
     return HangGuard::StepUntil([&] { return child.HasLine(line); }, [&] { child.Read(50); });
 }
 
-bool WaitForPrefix(ChildProcess& child, const std::string& prefix)
-{
-    return HangGuard::StepUntil([&] { return !child.LineStarting(prefix).empty(); }, [&] { child.Read(50); });
-}
-
 bool StartServer(ChildProcess& server, int port)
 {
     return server.Start({ORVANE_NET_PEER_PATH, "--role", "server", "--address", "127.0.0.1", "--port",
