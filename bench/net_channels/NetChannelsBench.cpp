@@ -105,17 +105,21 @@ BENCHMARK(MemcpySameBytes)->Arg(10)->Arg(100);
 
 // ---- Receiving ----
 
+// Frames of 8-byte bodies one after another, as a channel buffer packs them.
 ByteArray PacketOf(int frames)
 {
-    NetworkWriter writer;
+    ByteArray packet = MakeByteArray(0);
     for (int i = 0; i < frames; ++i)
     {
+        NetworkWriter writer;
         writer.StartMessage(100);
         writer.Write(static_cast<uint32_t>(i));
         writer.Write(static_cast<uint32_t>(i * 3));
         writer.FinishMessage();
+        const ByteArray frame = writer.ToArray();
+        packet->insert(packet->end(), frame->begin(), frame->end());
     }
-    return writer.ToArray();
+    return packet;
 }
 
 struct NoOp
@@ -226,23 +230,28 @@ void LibraryReliableEcho(benchmark::State& state)
         const int port =
             ZarnetManager::GetIfExists()->GetHostForTests(peers.server.get_serverHostId())->GetHost()->GetPort();
         peers.client.Connect("127.0.0.1", port);
-        for (long spin = 0; spin < kSpinLimit && !peers.client.get_isConnected(); ++spin)
+        auto bothConnected = [&]
+        { return peers.client.get_isConnected() && peers.server.FindConnection(1) != nullptr; };
+        for (long spin = 0; spin < kSpinLimit && !bothConnected(); ++spin)
             peers.Frame();
-        if (!peers.client.get_isConnected())
+        if (!bothConnected())
             state.SkipWithError("no connection");
-        peers.client.SetMaxDelay(static_cast<float>(state.range(0)) / 1000.0f);
-        peers.server.FindConnection(1)->SetMaxDelay(static_cast<float>(state.range(0)) / 1000.0f);
-        NetworkWriter frame;
-        frame.StartMessage(100);
-        for (int i = 0; i < 28; ++i)
-            frame.Write(static_cast<uint8_t>(i));
-        frame.FinishMessage();
-        for (auto _ : state)
+        else
         {
-            const long before = peers.echoes;
-            peers.client.SendWriter(frame, 0);
-            for (long spin = 0; spin < kSpinLimit && peers.echoes == before; ++spin)
-                peers.Frame();
+            peers.client.SetMaxDelay(static_cast<float>(state.range(0)) / 1000.0f);
+            peers.server.FindConnection(1)->SetMaxDelay(static_cast<float>(state.range(0)) / 1000.0f);
+            NetworkWriter frame;
+            frame.StartMessage(100);
+            for (int i = 0; i < 28; ++i)
+                frame.Write(static_cast<uint8_t>(i));
+            frame.FinishMessage();
+            for (auto _ : state)
+            {
+                const long before = peers.echoes;
+                peers.client.SendWriter(frame, 0);
+                for (long spin = 0; spin < kSpinLimit && peers.echoes == before; ++spin)
+                    peers.Frame();
+            }
         }
         state.SetItemsProcessed(state.iterations());
         peers.client.Shutdown();

@@ -15,12 +15,6 @@ ChannelPacket::ChannelPacket(int packetSize, bool isReliable)
 {
 }
 
-void ChannelPacket::Write(const uint8_t* bytes, int count)
-{
-    std::memcpy(m_Buffer->data() + m_Position, bytes, static_cast<size_t>(count));
-    m_Position += count;
-}
-
 bool ChannelPacket::SendToTransport(NetworkConnection& connection, int channelId)
 {
     bool result = true;

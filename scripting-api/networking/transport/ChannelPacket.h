@@ -4,6 +4,7 @@
 #include "scripting-api/networking/messages/NetBuffer.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace OrvaneEngine::Networking
 {
@@ -18,8 +19,12 @@ public:
     void Reset() { m_Position = 0; }
     bool IsEmpty() const { return m_Position == 0; }
     bool HasSpace(int count) const { return static_cast<int64_t>(m_Position) + count <= Capacity(); }
-    // Appends count bytes; the caller has tested HasSpace.
-    void Write(const uint8_t* bytes, int count);
+    // Appends count bytes; the caller has tested HasSpace. Inline: it runs once per frame sent.
+    void Write(const uint8_t* bytes, int count)
+    {
+        std::memcpy(m_Buffer->data() + m_Position, bytes, static_cast<size_t>(count));
+        m_Position += count;
+    }
     // Hands the filled bytes to the connection's transport send. False when the transport
     // refused; a reliable packet refused with code 4 keeps its bytes for a retry, any other
     // outcome empties it.

@@ -322,7 +322,12 @@ void NetworkConnection::HandleReader(NetworkReader& reader, int receivedSize, in
                     connectionId, msgType, length, left - kFrameHeaderSize));
             return;
         }
-        const ByteArray body = reader.ReadBytes(length);
+        // The body's own array, reused while no handler kept the last one: it runs per frame.
+        if (m_PayloadArray == nullptr || m_PayloadArray.use_count() != 1)
+            m_PayloadArray = MakeByteArray(0);
+        const std::span<const uint8_t> source = reader.ReadSpan(length);
+        m_PayloadArray->assign(source.begin(), source.end());
+        const ByteArray body = m_PayloadArray;
         NetworkReader payload(body);
         if (logNetworkMessages)
         {

@@ -134,6 +134,7 @@ private:
     NetworkHandlerMap* m_MessageHandlersDict = nullptr;
     NetworkMessage m_NetMsg;
     NetworkMessage m_MessageInfo;
+    ByteArray m_PayloadArray;
     std::vector<PlayerController> m_PlayerControllers;
     std::unordered_set<NetworkIdentity*> m_VisList;
     std::optional<std::unordered_set<NetworkInstanceId, NetworkInstanceIdHash>> m_ClientOwnedObjects;
