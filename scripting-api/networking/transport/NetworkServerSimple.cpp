@@ -16,7 +16,13 @@ NetworkServerSimple::NetworkServerSimple() : m_ConnectionFactory([] { return std
 {
 }
 
-NetworkServerSimple::~NetworkServerSimple() = default;
+NetworkServerSimple::~NetworkServerSimple()
+{
+    // A connection someone still holds must not reach the table that goes with the server.
+    for (const std::shared_ptr<NetworkConnection>& connection : m_Connections)
+        if (connection != nullptr)
+            connection->SetHandlers(nullptr);
+}
 
 void NetworkServerSimple::Initialize()
 {
