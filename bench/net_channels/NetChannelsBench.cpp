@@ -2,11 +2,13 @@
 // flush) against memcpy of the same bytes; the receive loop over packets of 1 to 140 frames to
 // a handler that does nothing, against a walk over the same frames' headers; and a reliable
 // 32-byte echo between a simple server and a client in one process over the transport (its
-// pass run on this thread), maxDelay 0 and 0.01, against the same echo in bare transport calls,
+// pass run on this thread) and with a net-peer server in another process, maxDelay 0 and 0.01,
+// against the same echo in bare transport calls,
 // with ENet's and raw datagrams' round trips beside them.
 #include "PlatformDependent/iPhonePlayer/TimeSinceStartup.h"
 #include "Runtime/Networking/ZarnetConfig.h"
 #include "Runtime/Networking/ZarnetManager.h"
+#include "Runtime/Testing/ChildProcess.h"
 #include "bench/common/DatagramBaselines.h"
 #include "scripting-api/Transport/ConnectionConfig.h"
 #include "scripting-api/Transport/NetworkTransport.h"
@@ -317,6 +319,131 @@ void BareTransportReliableEcho(benchmark::State& state)
     ZarnetManager::Cleanup();
 }
 BENCHMARK(BareTransportReliableEcho)->Unit(benchmark::kMicrosecond);
+
+// ---- The echo between two processes ----
+#ifdef ORVANE_NET_PEER_PATH
+// A net-peer server on a free port with the benchmark's configuration, echoing with the row's
+// delay; its port, or 0.
+int StartEchoServer(Testing::ChildProcess& server, float maxDelay)
+{
+    if (!server.Start({ORVANE_NET_PEER_PATH, "--role", "server", "--address", "127.0.0.1", "--port", "0", "--frames",
+                       "2000000000", "--min-update-timeout", "1", "--spin", "--max-delay",
+                       maxDelay == 0.0f ? "0" : "0.01"}))
+        return 0;
+    const std::string prefix = "{\"event\":\"listen\",\"port\":";
+    for (int i = 0; i < 600 && server.LineStarting(prefix).empty(); ++i)
+        if (!server.Read(100))
+            return 0;
+    const std::string line = server.LineStarting(prefix);
+    return line.empty() ? 0 : std::atoi(line.c_str() + prefix.size());
+}
+
+void TwoProcessLibraryEcho(benchmark::State& state)
+{
+    const float maxDelay = static_cast<float>(state.range(0)) / 1000.0f;
+    Testing::ChildProcess server;
+    const int port = StartEchoServer(server, maxDelay);
+    if (port == 0)
+    {
+        state.SkipWithError("no echo server");
+        return;
+    }
+    LogFilter::set_currentLogLevel(LogFilter::Error);
+    StartTransport();
+    {
+        EchoPeers peers;
+        peers.client.Configure(EchoConfig(), 4);
+        peers.client.RegisterHandler(100, NetworkMessageDelegate::Bind<&EchoPeers::OnBack>(&peers, "OnBack"));
+        peers.client.Connect("127.0.0.1", port);
+        for (long spin = 0; spin < kSpinLimit && !peers.client.get_isConnected(); ++spin)
+        {
+            ZarnetManager::GetIfExists()->Update();
+            peers.client.Update();
+        }
+        if (!peers.client.get_isConnected())
+            state.SkipWithError("no connection");
+        else
+        {
+            peers.client.SetMaxDelay(maxDelay);
+            NetworkWriter frame;
+            frame.StartMessage(100);
+            for (int i = 0; i < 28; ++i)
+                frame.Write(static_cast<uint8_t>(i));
+            frame.FinishMessage();
+            for (auto _ : state)
+            {
+                const long before = peers.echoes;
+                peers.client.SendWriter(frame, 0);
+                for (long spin = 0; spin < kSpinLimit && peers.echoes == before; ++spin)
+                {
+                    ZarnetManager::GetIfExists()->Update();
+                    peers.client.Update();
+                }
+            }
+            state.SetItemsProcessed(state.iterations());
+        }
+        peers.client.Shutdown();
+    }
+    ZarnetManager::Cleanup();
+}
+BENCHMARK(TwoProcessLibraryEcho)->Arg(0)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+// The same server; the client is bare transport calls sending the same 32-byte frame.
+void TwoProcessBareEcho(benchmark::State& state)
+{
+    Testing::ChildProcess server;
+    const int port = StartEchoServer(server, 0.0f);
+    if (port == 0)
+    {
+        state.SkipWithError("no echo server");
+        return;
+    }
+    StartTransport();
+    {
+        const ConnectionConfig config = EchoConfig();
+        const HostTopology topology(&config, 4);
+        const int host = NetworkTransport::AddHost(&topology, 0, "127.0.0.1");
+        uint8_t error = 0;
+        const int toServer = NetworkTransport::Connect(host, "127.0.0.1", port, 0, error);
+        std::vector<uint8_t> buffer(2000);
+        auto take = [&](int wantKind)
+        {
+            int conn = 0, channel = 0, received = 0;
+            uint8_t e = 0;
+            return NetworkTransport::ReceiveFromHost(host, conn, channel, buffer.data(),
+                                                     static_cast<int>(buffer.size()), received, e) == wantKind;
+        };
+        bool connected = false;
+        for (long spin = 0; spin < kSpinLimit && !connected; ++spin)
+        {
+            ZarnetManager::GetIfExists()->Update();
+            connected = take(1);
+        }
+        if (!connected)
+            state.SkipWithError("no connection");
+        else
+        {
+            std::vector<uint8_t> frame = {28, 0, 100, 0};
+            for (int i = 0; i < 28; ++i)
+                frame.push_back(static_cast<uint8_t>(i));
+            for (auto _ : state)
+            {
+                NetworkTransport::Send(host, toServer, 0, frame.data(), static_cast<int>(frame.size()), error);
+                bool back = false;
+                for (long spin = 0; spin < kSpinLimit && !back; ++spin)
+                {
+                    ZarnetManager::GetIfExists()->Update();
+                    back = take(0);
+                }
+            }
+            state.SetItemsProcessed(state.iterations());
+        }
+        NetworkTransport::RemoveHost(host);
+    }
+    ZarnetManager::Cleanup();
+}
+BENCHMARK(TwoProcessBareEcho)->Unit(benchmark::kMicrosecond);
+#endif
 
 void EnetRoundTrip32(benchmark::State& state)
 {

@@ -1,5 +1,5 @@
 // net-peer --role server|client --address 127.0.0.1 --port N --scenario echo|hold --frames N
-//          [--short-timeouts] [--max-delay SECONDS]
+//          [--short-timeouts] [--max-delay SECONDS] [--min-update-timeout MS]
 // A headless peer of the high-level library on 127.0.0.1: the server listens with a simple
 // server and echoes every frame of id 100 back on its channel; the client connects, and in the
 // echo scenario sends 100 frames of id 100 on each of its two channels (reliable 0, unreliable
@@ -7,7 +7,9 @@
 // connection ends. Each frame runs the transport's pass, then the server's Update or the
 // clients' update. One JSON line per event on standard output; --frames bounds the run.
 // --short-timeouts gives both sides one configuration with short time-outs (the transport
-// refuses a peer whose configuration differs).
+// refuses a peer whose configuration differs). --max-delay is every connection's channel delay
+// (0.01 s by default); --min-update-timeout the transport's send interval and --spin frames
+// without a pause (both for the benchmark).
 #include "Runtime/Networking/ZarnetConfig.h"
 #include "Runtime/Networking/ZarnetManager.h"
 #include "scripting-api/networking/messages/LogFilter.h"
@@ -51,6 +53,8 @@ struct Arguments
     long frames = 20000;
     bool shortTimeouts = false;
     float maxDelay = 0.01f;
+    unsigned minUpdateTimeout = 0; // 0: the configuration's default
+    bool spin = false;             // frames back to back, for the benchmark
 };
 
 void Line(const std::string& json)
@@ -64,9 +68,9 @@ bool Parse(int argc, char** argv, Arguments& a)
     for (int i = 1; i < argc; ++i)
     {
         const std::string name = argv[i];
-        if (name == "--short-timeouts")
+        if (name == "--short-timeouts" || name == "--spin")
         {
-            a.shortTimeouts = true;
+            (name == "--spin" ? a.spin : a.shortTimeouts) = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -91,6 +95,13 @@ bool Parse(int argc, char** argv, Arguments& a)
             if (*end != '\0' || a.frames <= 0)
                 return false;
         }
+        else if (name == "--min-update-timeout")
+        {
+            const long ms = std::strtol(value.c_str(), &end, 10);
+            if (*end != '\0' || ms < 1 || ms > 1000)
+                return false;
+            a.minUpdateTimeout = static_cast<unsigned>(ms);
+        }
         else if (name == "--max-delay")
         {
             a.maxDelay = std::strtof(value.c_str(), &end);
@@ -103,11 +114,13 @@ bool Parse(int argc, char** argv, Arguments& a)
     return a.server || a.port != 0;
 }
 
-ConnectionConfig MakeConfig(bool shortTimeouts)
+ConnectionConfig MakeConfig(bool shortTimeouts, unsigned minUpdateTimeout)
 {
     ConnectionConfig config;
     config.AddChannel(Zarnet::kQosReliable);
     config.AddChannel(Zarnet::kQosUnreliable);
+    if (minUpdateTimeout != 0)
+        config.set_MinUpdateTimeout(minUpdateTimeout);
     if (shortTimeouts)
     {
         config.ConnectTimeout = 200;
@@ -137,8 +150,10 @@ EventErrorTap s_Tap;
 
 struct Server
 {
+    float maxDelay = 0.01f;
     void OnConnect(NetworkMessage& m)
     {
+        m.conn->SetMaxDelay(maxDelay);
         Line("{\"event\":\"connect\",\"conn\":" + std::to_string(m.conn->connectionId) + "}");
     }
     void OnDisconnect(NetworkMessage& m)
@@ -221,7 +236,8 @@ int main(int argc, char** argv)
     if (!Parse(argc, argv, a))
     {
         std::fprintf(stderr, "usage: net-peer --role server|client --address 127.0.0.1 --port N "
-                             "[--scenario echo|hold] [--frames N] [--short-timeouts] [--max-delay S]\n");
+                             "[--scenario echo|hold] [--frames N] [--short-timeouts] [--max-delay S] "
+                             "[--min-update-timeout MS] [--spin]\n");
         return 2;
     }
     std::signal(SIGTERM, OnStop);
@@ -230,14 +246,17 @@ int main(int argc, char** argv)
     // The transport's pass runs on this thread, once a frame.
     ZarnetGlobalProfile profile;
     profile.ReactorModel = 2;
+    if (a.minUpdateTimeout != 0)
+        profile.ThreadAwakeTimeout = a.minUpdateTimeout; // the reactor's pause follows the send interval
     ZarnetManager::InitializeClass(&profile);
     SetTransportCalls(&s_Tap);
-    const ConnectionConfig config = MakeConfig(a.shortTimeouts);
+    const ConnectionConfig config = MakeConfig(a.shortTimeouts, a.minUpdateTimeout);
 
     int status = 0;
     if (a.server)
     {
         Server handlers;
+        handlers.maxDelay = a.maxDelay;
         NetworkServerSimple server;
         server.Configure(config, 8);
         server.RegisterHandlerSafe(MsgType::Connect,
@@ -262,7 +281,8 @@ int main(int argc, char** argv)
         {
             Frame();
             server.Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (!a.spin)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         server.Stop();
     }
