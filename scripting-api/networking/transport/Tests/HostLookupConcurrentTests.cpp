@@ -1,6 +1,7 @@
 // The client's name lookup completing on its own thread while the client updates and shuts
 // down: the address is read only after the state says it is there, and a client that shuts
 // down first leaves the thread a record nobody reads. Run under the thread sanitizer too.
+#include "Runtime/Testing/HangGuard.h"
 #include "scripting-api/networking/NetworkingRegistration.h"
 #include "scripting-api/networking/transport/HostLookup.h"
 #include "scripting-api/networking/transport/NetworkClient.h"
@@ -67,6 +68,15 @@ TEST(HostLookupConcurrent, ALookupCompletesWhileTheClientUpdatesOrShutsDown)
     }
     EXPECT_EQ(resolved, 100);
     ResetNetworkingForTests();
+}
+TEST(HostLookupConcurrent, TheSystemLookupResolvesLocalhostOnItsOwnThread)
+{
+    ResetNetworkingForTests();
+    const std::shared_ptr<HostLookupRecord> record = HostLookup::Start("localhost");
+    ASSERT_TRUE(HangGuard::StepUntil([&] { return record->state.load(std::memory_order_acquire) != 0; },
+                                     [] { std::this_thread::yield(); }));
+    ASSERT_EQ(record->state.load(std::memory_order_acquire), HostLookupRecord::kResolved);
+    EXPECT_EQ(record->address, "127.0.0.1");
 }
 } // namespace
 } // namespace HostLookupConcurrentTests
