@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,16 @@ protected:
     }
     void Frame()
     {
+        // The kernel's loopback may hand a datagram over a little later under load: the frame
+        // waits for it (up to a millisecond) before the pass, so the hand clock never runs ahead
+        // of datagrams that are on their way.
+        std::vector<pollfd> sockets;
+        for (int host : {server.get_serverHostId(), client != nullptr ? client->get_hostId() : -1})
+            if (host >= 0)
+                if (Zarnet::VirtualUserHost* user = ZarnetManager::GetIfExists()->GetHostForTests(host))
+                    sockets.push_back(pollfd{user->GetHost()->GetDescriptor(), POLLIN, 0});
+        if (!sockets.empty())
+            poll(sockets.data(), sockets.size(), 1);
         ZarnetManager::GetIfExists()->Update();
         server.Update();
         NetworkClient::UpdateClients();
