@@ -9,7 +9,8 @@
 #   suites from what the test files use,
 #   the simulated application and game servers' TCP faces (each serves on a thread of its own),
 #   the platform layer's concurrent preference saves and the audio kit's loader and mixer threads,
-#   the script API's logger, used from any thread.
+#   the script API's logger, used from any thread,
+#   the multiplayer client's name lookup, which completes on a thread of its own.
 # Only the test files that hold a test matching those filters are compiled.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -28,9 +29,11 @@ CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_T
     "-DORVANE_TEST_FILTER_orvane_appserver_sim=*TcpFace*" \
     "-DORVANE_TEST_FILTER_orvane_gameserver_sim=*TcpFace*" \
     "-DORVANE_TEST_FILTER_orvane_platform=*Concurrent*:*ThreadedKit*" "-DORVANE_TEST_FILTER_orvane_scripting_api=*Concurrent*" \
+    "-DORVANE_TEST_FILTER_orvane_networking=*Concurrent*" \
     >/dev/null
 cmake --build "$build" -j "$jobs" --target orvane_engine_tests orvane_game_tests orvane_appserver_sim_tests \
-    orvane_gameserver_sim_tests orvane_platform_tests orvane_scripting_api_tests orvane_allocator_tests
+    orvane_gameserver_sim_tests orvane_platform_tests orvane_scripting_api_tests orvane_allocator_tests \
+    orvane_networking_tests
 pass_end
 
 pass_begin tsan-tests
@@ -79,6 +82,8 @@ run_tests "$build/tools/appserver-sim/orvane_appserver_sim_tests" --gtest_filter
 run_tests "$build/tools/gameserver-sim/orvane_gameserver_sim_tests" --gtest_filter='*TcpFace*'
 run_tests "$build/Platform/orvane_platform_tests" --gtest_filter='*Concurrent*:*ThreadedKit*'
 run_tests "$build/scripting-api/orvane_scripting_api_tests" --gtest_filter='*Concurrent*'
+# The client's name lookup completes on a thread of its own.
+run_tests "$build/scripting-api/networking/orvane_networking_tests" --gtest_filter='*Concurrent*'
 while [ "$running" -gt 0 ]; do
     finish_one
 done

@@ -332,6 +332,52 @@ int NetLibraryManager::PopDataFromHost(int hostId, uint16_t& connectionId, uint8
     return m_Hosts[hostId]->PopData(connectionId, channelId, buffer, bufferSize, received, error);
 }
 
+uint32_t NetLibraryManager::GetCurrentRtt(int hostId, uint16_t connectionId, uint8_t& error)
+{
+    if (!CheckHost(hostId))
+    {
+        error = kErrorWrongHost;
+        return 0;
+    }
+    return m_Hosts[hostId]->GetCurrentRtt(connectionId, error);
+}
+
+bool NetLibraryManager::GetConnectionInfo(int hostId, uint16_t connectionId, std::string& address, int& port,
+                                          uint8_t& error)
+{
+    address.clear();
+    port = 0;
+    if (!CheckHost(hostId))
+    {
+        error = kErrorWrongHost;
+        return false;
+    }
+    return m_Hosts[hostId]->GetConnectionInfo(connectionId, address, port, error);
+}
+
+bool NetLibraryManager::ConnectAsNetworkHost(int hostId, const char* relayAddress, uint16_t port, uint64_t networkId,
+                                             uint64_t sourceId, uint16_t nodeId, uint8_t& error)
+{
+    if (hostId < 0 || static_cast<size_t>(hostId) >= m_Hosts.size() || m_Hosts[hostId] == nullptr)
+    {
+        LogManagerError("Host doesn't exist");
+        error = kErrorWrongHost;
+        return false;
+    }
+    return m_Hosts[hostId]->ConnectAsNetworkHost(relayAddress, port, networkId, sourceId, nodeId, error);
+}
+
+int NetLibraryManager::PopRelayHostData(int hostId, uint8_t& error)
+{
+    error = kErrorOk;
+    if (!CheckHost(hostId))
+    {
+        error = kErrorWrongHost;
+        return kEventNothing;
+    }
+    return m_Hosts[hostId]->PopRelayHostData();
+}
+
 bool NetLibraryManager::StartBroadcastDiscovery(int hostId, int broadcastPort, int64_t key, int64_t version,
                                                 int64_t subversion, const uint8_t* data, uint32_t size,
                                                 uint32_t interval, uint8_t& error)

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <netinet/in.h>
+#include <string>
 #include <vector>
 
 namespace Zarnet
@@ -44,6 +45,13 @@ public:
                 uint16_t& received, uint8_t& error);
     int PopDataFromHost(int hostId, uint16_t& connectionId, uint8_t& channelId, uint8_t* buffer,
                         uint16_t bufferSize, uint16_t& received, uint8_t& error);
+
+    uint32_t GetCurrentRtt(int hostId, uint16_t connectionId, uint8_t& error);
+    bool GetConnectionInfo(int hostId, uint16_t connectionId, std::string& address, int& port, uint8_t& error);
+    bool ConnectAsNetworkHost(int hostId, const char* relayAddress, uint16_t port, uint64_t networkId,
+                              uint64_t sourceId, uint16_t nodeId, uint8_t& error);
+    // Kind 1 registered, 2 registration ended, 3 nothing (also for an unknown host, error 1).
+    int PopRelayHostData(int hostId, uint8_t& error);
 
     uint32_t GetCurrentIncomingMessageAmount() const { return m_IncomingMessages.load(std::memory_order_relaxed); }
     uint32_t GetCurrentOutgoingMessageAmount() const { return m_OutgoingMessages.load(std::memory_order_relaxed); }

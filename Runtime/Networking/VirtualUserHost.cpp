@@ -6,6 +6,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cstring>
 
 namespace Zarnet
@@ -861,6 +862,33 @@ bool VirtualUserHost::GetBroadcastConnectionMessage(uint8_t* buffer, uint16_t bu
 uint32_t VirtualUserHost::GetCurrentRtt(uint16_t connectionId, uint8_t& error)
 {
     return ValidConnected(connectionId, error) ? m_NetConnections[connectionId].m_Stats.m_RTT : 0;
+}
+
+bool VirtualUserHost::GetConnectionInfo(uint16_t connectionId, std::string& address, int& port, uint8_t& error) const
+{
+    address.clear();
+    port = 0;
+    if (!ValidConnected(connectionId, error))
+        return false;
+    // The reactor wrote the address before it handed over the connect event.
+    const NetConnection& c = m_NetConnections[connectionId];
+    if (c.m_PeerAddress.ss_family != AF_INET)
+    {
+        error = kErrorWrongOperation;
+        return false;
+    }
+    sockaddr_in peer;
+    std::memcpy(&peer, &c.m_PeerAddress, sizeof(peer));
+    char text[INET_ADDRSTRLEN] = {};
+    if (inet_ntop(AF_INET, &peer.sin_addr, text, sizeof(text)) == nullptr)
+    {
+        error = kErrorWrongOperation;
+        return false;
+    }
+    address = text;
+    port = ntohs(peer.sin_port);
+    error = kErrorOk;
+    return true;
 }
 
 uint32_t VirtualUserHost::GetNetworkLostPacketNum(uint16_t connectionId, uint8_t& error)

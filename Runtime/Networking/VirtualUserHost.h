@@ -94,6 +94,9 @@ public:
     bool GetBroadcastConnectionMessage(uint8_t* buffer, uint16_t bufferSize, uint16_t& received, uint8_t& error) const;
 
     uint32_t GetCurrentRtt(uint16_t connectionId, uint8_t& error);
+    // The peer's dotted IPv4 address and port (the relay's when relayed); error 2 for a
+    // connection that is not connected.
+    bool GetConnectionInfo(uint16_t connectionId, std::string& address, int& port, uint8_t& error) const;
     uint32_t GetNetworkLostPacketNum(uint16_t connectionId, uint8_t& error);
 
     ReactorHost* GetReactorHost() override { return m_Host.get(); }

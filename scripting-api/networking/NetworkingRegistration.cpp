@@ -1,7 +1,11 @@
 #include "scripting-api/networking/NetworkingRegistration.h"
 
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "scripting-api/networking/client/ClientScene.h"
 #include "scripting-api/networking/messages/LogFilter.h"
+#include "scripting-api/networking/transport/ChannelBuffer.h"
+#include "scripting-api/networking/transport/HostLookup.h"
+#include "scripting-api/networking/transport/NetworkClient.h"
 
 void RegisterNetworkingClasses()
 {
@@ -10,5 +14,10 @@ void RegisterNetworkingClasses()
 
 void ResetNetworkingForTests()
 {
-    OrvaneEngine::Networking::LogFilter::ResetForTests();
+    using namespace OrvaneEngine::Networking;
+    LogFilter::ResetForTests();
+    ChannelBuffer::ResetForTests();
+    NetworkClient::ResetForTests();
+    ClientScene::ResetForTests();
+    HostLookup::SetLookupForTests(nullptr);
 }

@@ -50,8 +50,34 @@ private:
     }
 };
 
-// The handler of one message id.
-using NetworkMessageDelegate = Delegate<void(NetworkMessage&)>;
+// The handler of one message id, bound with its method's name (which the handler table's debug
+// lines carry).
+class NetworkMessageDelegate : public Delegate<void(NetworkMessage&)>
+{
+public:
+    using Base = Delegate<void(NetworkMessage&)>;
+    NetworkMessageDelegate() = default;
+    NetworkMessageDelegate(Base bound, std::string methodName)
+        : Base(std::move(bound)), m_MethodName(std::move(methodName))
+    {
+    }
+    // A member bound to its object: NetworkMessageDelegate::Bind<&Game::OnScore>(game, "OnScore").
+    template<auto Method, class T>
+    static NetworkMessageDelegate Bind(T* target, std::string methodName)
+    {
+        return NetworkMessageDelegate(Base::template Bind<Method>(target), std::move(methodName));
+    }
+    // A function without a target.
+    template<auto Function>
+    static NetworkMessageDelegate Bind(std::string methodName)
+    {
+        return NetworkMessageDelegate(Base::template Bind<Function>(), std::move(methodName));
+    }
+    const std::string& MethodName() const { return m_MethodName; }
+
+private:
+    std::string m_MethodName;
+};
 
 // The default channels: plain sends go on the reliable one, unreliable sends on the other.
 struct Channels

@@ -9,6 +9,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace OrvaneEngine
@@ -90,6 +91,8 @@ public:
     ByteArray ReadBytes(int count);
     // A 16-bit count and that many bytes; null (no array) for a count of 0.
     ByteArray ReadBytesAndSize();
+    // The next count bytes in place, valid while the reader's array is; raises as ReadBytes does.
+    std::span<const uint8_t> ReadSpan(uint32_t count) { return m_Buffer.ReadSpan(count); }
     NetworkHash128 ReadNetworkHash128();
     Vector2 ReadVector2();
     Vector3 ReadVector3()

@@ -1,0 +1,219 @@
+#include "scripting-api/Transport/NetworkTransport.h"
+
+#include "Platform/ManagedRuntime/Corlib.h"
+#include "Runtime/Networking/Host.h"
+#include "Runtime/Networking/ZarnetManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "scripting-api/Transport/ConnectionConfig.h"
+#include "scripting-api/Transport/ConnectionConfigInternal.h"
+
+#include <algorithm>
+
+namespace OrvaneEngine::Networking
+{
+namespace
+{
+Zarnet::NetLibraryManager& Manager()
+{
+    Zarnet::NetLibraryManager* manager = ZarnetManager::GetIfExists();
+    if (manager == nullptr)
+        throw System::NullReferenceException(
+            "Before using the library you should call Init() and do not forget to call Shutdown() afterwards");
+    return *manager;
+}
+
+// Ids and ports outside the transport's 16 bits name nothing it has.
+bool FitsU16(int value)
+{
+    return value >= 0 && value <= 0xFFFF;
+}
+
+int AddHostFrom(const HostTopology* topology, int port, const char* ip, int minDelay, int maxDelay)
+{
+    if (topology == nullptr)
+        throw System::ArgumentNullException("topology");
+    Zarnet::NetLibraryManager& manager = Manager();
+    if (!FitsU16(port))
+    {
+        ErrorString("port should be between 0 and 65535");
+        return -1;
+    }
+    HostTopologyInternal native(topology);
+    return manager.AddHost(*native.GetNative(), ip, static_cast<uint16_t>(port), minDelay, maxDelay);
+}
+} // namespace
+
+void NetworkTransport::Init()
+{
+    ZarnetManager::InitializeClass();
+}
+
+void NetworkTransport::Init(const GlobalConfig& config)
+{
+    GlobalConfigInternal native(&config);
+    ZarnetManager::InitializeClass(native.GetNative());
+}
+
+void NetworkTransport::Shutdown()
+{
+    ZarnetManager::Cleanup();
+}
+
+bool NetworkTransport::get_IsStarted()
+{
+    return ZarnetManager::IsStarted();
+}
+
+int NetworkTransport::AddHost(const HostTopology* topology, int port, const char* ip)
+{
+    return AddHostFrom(topology, port, ip, 0, 0);
+}
+
+int NetworkTransport::AddHostWithSimulator(const HostTopology* topology, int minTimeout, int maxTimeout, int port,
+                                           const char* ip)
+{
+    return AddHostFrom(topology, port, ip, minTimeout, maxTimeout);
+}
+
+int NetworkTransport::AddWebsocketHost(const HostTopology* topology, int, const char*)
+{
+    if (topology == nullptr)
+        throw System::ArgumentNullException("topology");
+    Manager();
+    ErrorString("web socket server has not been supported for this platform");
+    return -1;
+}
+
+bool NetworkTransport::RemoveHost(int hostId)
+{
+    return Manager().RemoveHost(hostId);
+}
+
+int NetworkTransport::Connect(int hostId, const std::string& address, int port, int exceptionConnectionId,
+                              uint8_t& error)
+{
+    Zarnet::NetLibraryManager& manager = Manager();
+    if (!FitsU16(port) || !FitsU16(exceptionConnectionId))
+    {
+        error = Zarnet::kErrorWrongOperation;
+        return 0;
+    }
+    return manager.Connect(hostId, address.c_str(), static_cast<uint16_t>(port),
+                           static_cast<uint16_t>(exceptionConnectionId), error);
+}
+
+int NetworkTransport::ConnectWithSimulator(int, const std::string&, int, int, uint8_t& error,
+                                           const ConnectionSimulatorConfig*)
+{
+    Manager();
+    ErrorString("network simulation allowed only for editor or developer build or in debug mode only");
+    error = Zarnet::kErrorWrongOperation;
+    return 0;
+}
+
+bool NetworkTransport::Disconnect(int hostId, int connectionId, uint8_t& error)
+{
+    Zarnet::NetLibraryManager& manager = Manager();
+    if (!FitsU16(connectionId))
+    {
+        error = Zarnet::kErrorWrongConnection;
+        return false;
+    }
+    return manager.Disconnect(hostId, static_cast<uint16_t>(connectionId), error);
+}
+
+bool NetworkTransport::Send(int hostId, int connectionId, int channelId, const uint8_t* buffer, int size,
+                            uint8_t& error)
+{
+    if (buffer == nullptr)
+        throw System::ArgumentNullException("buffer");
+    Zarnet::NetLibraryManager& manager = Manager();
+    if (!FitsU16(connectionId))
+    {
+        error = Zarnet::kErrorWrongConnection;
+        return false;
+    }
+    if (channelId < 0 || channelId > 0xFF)
+    {
+        error = Zarnet::kErrorWrongChannel;
+        return false;
+    }
+    if (size < 0)
+    {
+        error = Zarnet::kErrorBadMessage;
+        return false;
+    }
+    return manager.Send(hostId, static_cast<uint16_t>(connectionId), static_cast<uint8_t>(channelId), buffer,
+                        static_cast<uint32_t>(size), error);
+}
+
+int NetworkTransport::ReceiveFromHost(int hostId, int& connectionId, int& channelId, uint8_t* buffer, int bufferSize,
+                                      int& receivedSize, uint8_t& error)
+{
+    Zarnet::NetLibraryManager& manager = Manager();
+    uint16_t connection = 0;
+    uint8_t channel = 0;
+    uint16_t received = 0;
+    // The transport's sizes are 16 bits: a larger buffer is offered as its first 65,535 bytes.
+    const uint16_t room = static_cast<uint16_t>(buffer != nullptr ? std::clamp(bufferSize, 0, 0xFFFF) : 0);
+    const int kind = manager.PopDataFromHost(hostId, connection, channel, buffer, room, received, error);
+    connectionId = connection;
+    channelId = channel;
+    receivedSize = received;
+    return kind;
+}
+
+int NetworkTransport::ReceiveRelayEventFromHost(int hostId, uint8_t& error)
+{
+    return Manager().PopRelayHostData(hostId, error);
+}
+
+void NetworkTransport::GetConnectionInfo(int hostId, int connectionId, std::string& address, int& port,
+                                         Types::NetworkID& network, Types::NodeID& dstNode, uint8_t& error)
+{
+    Zarnet::NetLibraryManager& manager = Manager();
+    network = Types::NetworkID::Invalid;
+    dstNode = Types::NodeID::Invalid;
+    address.clear();
+    port = 0;
+    if (!FitsU16(connectionId))
+    {
+        error = Zarnet::kErrorWrongConnection;
+        return;
+    }
+    manager.GetConnectionInfo(hostId, static_cast<uint16_t>(connectionId), address, port, error);
+}
+
+int NetworkTransport::GetCurrentRtt(int hostId, int connectionId, uint8_t& error)
+{
+    Zarnet::NetLibraryManager& manager = Manager();
+    if (!FitsU16(connectionId))
+    {
+        error = Zarnet::kErrorWrongConnection;
+        return 0;
+    }
+    return static_cast<int>(manager.GetCurrentRtt(hostId, static_cast<uint16_t>(connectionId), error));
+}
+
+void NetworkTransport::ConnectAsNetworkHost(int hostId, const std::string& address, int port, Types::NetworkID network,
+                                            Types::SourceID source, Types::NodeID node, uint8_t& error)
+{
+    Zarnet::NetLibraryManager& manager = Manager();
+    if (!FitsU16(port))
+    {
+        error = Zarnet::kErrorWrongOperation;
+        return;
+    }
+    manager.ConnectAsNetworkHost(hostId, address.c_str(), static_cast<uint16_t>(port), static_cast<uint64_t>(network),
+                                 static_cast<uint64_t>(source), static_cast<uint16_t>(node), error);
+}
+
+int NetworkTransport::ConnectToNetworkPeer(int, const std::string&, int, int, int, Types::NetworkID, Types::SourceID,
+                                           Types::NodeID, uint8_t& error)
+{
+    Manager();
+    ErrorString("relayed connections to a peer are not available in this build");
+    error = Zarnet::kErrorWrongOperation;
+    return 0;
+}
+} // namespace OrvaneEngine::Networking

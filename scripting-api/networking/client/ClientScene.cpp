@@ -1,0 +1,36 @@
+#include "scripting-api/networking/client/ClientScene.h"
+
+#include "scripting-api/networking/transport/NetworkConnection.h"
+
+namespace OrvaneEngine::Networking
+{
+bool ClientScene::s_IsReady = false;
+std::shared_ptr<NetworkConnection> ClientScene::s_ReadyConnection;
+std::vector<PlayerController> ClientScene::s_LocalPlayers;
+
+void ClientScene::SetReady(std::shared_ptr<NetworkConnection> connection)
+{
+    s_ReadyConnection = std::move(connection);
+    s_IsReady = s_ReadyConnection != nullptr;
+}
+
+void ClientScene::HandleClientDisconnect(const NetworkConnection* connection)
+{
+    if (connection != nullptr && s_ReadyConnection.get() == connection && s_IsReady)
+    {
+        s_IsReady = false;
+        s_ReadyConnection.reset();
+    }
+}
+
+void ClientScene::RegisterSystemHandlers(NetworkClient&, bool) {}
+
+void ClientScene::Shutdown() {}
+
+void ClientScene::ResetForTests()
+{
+    s_IsReady = false;
+    s_ReadyConnection.reset();
+    s_LocalPlayers.clear();
+}
+} // namespace OrvaneEngine::Networking

@@ -1,0 +1,37 @@
+#pragma once
+// ClientScene: the process-wide client-side world. This is the part the connections and the
+// client use (readiness, the local players, disconnect handling); spawning and object messages
+// are built with the client world.
+#include "scripting-api/networking/transport/PlayerController.h"
+
+#include <memory>
+#include <vector>
+
+namespace OrvaneEngine::Networking
+{
+class NetworkConnection;
+class NetworkClient;
+
+class ClientScene
+{
+public:
+    static bool get_ready() { return s_IsReady; }
+    static const std::shared_ptr<NetworkConnection>& get_readyConnection() { return s_ReadyConnection; }
+    static std::vector<PlayerController>& get_localPlayers() { return s_LocalPlayers; }
+
+    // Readiness on a connection, as the ready message would set it.
+    static void SetReady(std::shared_ptr<NetworkConnection> connection);
+    // Readiness ends when the ready connection is the one that went away.
+    static void HandleClientDisconnect(const NetworkConnection* connection);
+    static void ClearLocalPlayers() { s_LocalPlayers.clear(); }
+    static void RegisterSystemHandlers(NetworkClient& client, bool localClient);
+    static void Shutdown();
+
+    static void ResetForTests();
+
+private:
+    static bool s_IsReady;
+    static std::shared_ptr<NetworkConnection> s_ReadyConnection;
+    static std::vector<PlayerController> s_LocalPlayers;
+};
+} // namespace OrvaneEngine::Networking

@@ -1,0 +1,152 @@
+#include "scripting-api/networking/transport/TransportCalls.h"
+
+#include "Platform/ManagedRuntime/Corlib.h"
+#include "scripting-api/Transport/ConnectionConfig.h"
+#include "scripting-api/Transport/NetworkTransport.h"
+#include "scripting-api/networking/transport/EndPoint.h"
+
+#include <arpa/inet.h>
+#include <cstring>
+
+namespace OrvaneEngine::Networking
+{
+namespace
+{
+TransportCalls s_Default;
+TransportCalls* s_Calls = nullptr;
+
+// The raw IPv4 platform kind: a 16-byte socket address, length byte 16 and family byte 2.
+bool IsRawIPv4(const EndPoint& endPoint, std::vector<uint8_t>& bytes)
+{
+    if (endPoint.GetTypeFullName() != kPlatformSocketEndPointName)
+        return false;
+    bytes = endPoint.Serialize();
+    return true;
+}
+} // namespace
+
+TransportCalls& GetTransportCalls()
+{
+    return s_Calls != nullptr ? *s_Calls : s_Default;
+}
+
+void SetTransportCalls(TransportCalls* calls)
+{
+    s_Calls = calls;
+}
+
+void TransportCalls::Init()
+{
+    NetworkTransport::Init();
+}
+
+int TransportCalls::AddHost(const HostTopology& topology, int port, const char* ip)
+{
+    return NetworkTransport::AddHost(&topology, port, ip);
+}
+
+int TransportCalls::AddHostWithSimulator(const HostTopology& topology, int minTimeout, int maxTimeout, int port)
+{
+    return NetworkTransport::AddHostWithSimulator(&topology, minTimeout, maxTimeout, port);
+}
+
+int TransportCalls::AddWebsocketHost(const HostTopology& topology, int port, const char* ip)
+{
+    return NetworkTransport::AddWebsocketHost(&topology, port, ip);
+}
+
+bool TransportCalls::RemoveHost(int hostId)
+{
+    return NetworkTransport::RemoveHost(hostId);
+}
+
+int TransportCalls::Connect(int hostId, const std::string& address, int port, int exceptionConnectionId, uint8_t& error)
+{
+    return NetworkTransport::Connect(hostId, address, port, exceptionConnectionId, error);
+}
+
+int TransportCalls::ConnectWithSimulator(int hostId, const std::string& address, int port, int exceptionConnectionId,
+                                         uint8_t& error, const ConnectionSimulatorConfig& config)
+{
+    return NetworkTransport::ConnectWithSimulator(hostId, address, port, exceptionConnectionId, error, &config);
+}
+
+int TransportCalls::ConnectEndPoint(int hostId, const EndPoint& endPoint, int exceptionConnectionId, uint8_t& error)
+{
+    std::vector<uint8_t> bytes;
+    if (!IsRawIPv4(endPoint, bytes))
+    {
+        if (endPoint.GetTypeFullName() == kPlatformSessionEndPointName)
+            throw System::ArgumentException("platform end points are not supported");
+        throw System::ArgumentException("Endpoint is not of a supported type");
+    }
+    if (bytes.size() != 16)
+        throw System::ArgumentException("Endpoint serialization is not a 16-byte socket address");
+    if (bytes[0] != 16)
+        throw System::ArgumentException("Socket address length is not 16");
+    if (bytes[1] != 2)
+        throw System::ArgumentException("Socket address family is not IPv4");
+    // The port and the address as a socket address holds them (network order).
+    const int port = (bytes[2] << 8) | bytes[3];
+    char text[INET_ADDRSTRLEN] = {};
+    in_addr address;
+    std::memcpy(&address, &bytes[4], 4);
+    inet_ntop(AF_INET, &address, text, sizeof(text));
+    return NetworkTransport::Connect(hostId, text, port, exceptionConnectionId, error);
+}
+
+bool TransportCalls::DoesEndPointUsePlatformProtocols(const EndPoint& endPoint)
+{
+    std::vector<uint8_t> bytes;
+    if (!IsRawIPv4(endPoint, bytes) || bytes.size() < 10)
+        return false;
+    return bytes[8] != 0 || bytes[9] != 0;
+}
+
+int TransportCalls::ConnectToNetworkPeer(int hostId, const std::string& address, int port, int exceptionConnectionId,
+                                         int relaySlotId, Types::NetworkID network, Types::SourceID source,
+                                         Types::NodeID node, uint8_t& error)
+{
+    return NetworkTransport::ConnectToNetworkPeer(hostId, address, port, exceptionConnectionId, relaySlotId, network,
+                                                  source, node, error);
+}
+
+void TransportCalls::ConnectAsNetworkHost(int hostId, const std::string& address, int port, Types::NetworkID network,
+                                          Types::SourceID source, Types::NodeID node, uint8_t& error)
+{
+    NetworkTransport::ConnectAsNetworkHost(hostId, address, port, network, source, node, error);
+}
+
+int TransportCalls::ReceiveRelayEventFromHost(int hostId, uint8_t& error)
+{
+    return NetworkTransport::ReceiveRelayEventFromHost(hostId, error);
+}
+
+bool TransportCalls::Disconnect(int hostId, int connectionId, uint8_t& error)
+{
+    return NetworkTransport::Disconnect(hostId, connectionId, error);
+}
+
+bool TransportCalls::Send(int hostId, int connectionId, int channelId, const uint8_t* bytes, int size, uint8_t& error)
+{
+    return NetworkTransport::Send(hostId, connectionId, channelId, bytes, size, error);
+}
+
+int TransportCalls::ReceiveFromHost(int hostId, int& connectionId, int& channelId, uint8_t* buffer, int bufferSize,
+                                    int& receivedSize, uint8_t& error)
+{
+    return NetworkTransport::ReceiveFromHost(hostId, connectionId, channelId, buffer, bufferSize, receivedSize, error);
+}
+
+void TransportCalls::GetConnectionInfo(int hostId, int connectionId, std::string& address, int& port, uint8_t& error)
+{
+    Types::NetworkID network;
+    Types::NodeID node;
+    NetworkTransport::GetConnectionInfo(hostId, connectionId, address, port, network, node, error);
+}
+
+int TransportCalls::GetCurrentRtt(int hostId, int connectionId, uint8_t& error)
+{
+    return NetworkTransport::GetCurrentRtt(hostId, connectionId, error);
+}
+} // namespace OrvaneEngine::Networking

@@ -1,0 +1,356 @@
+// net-peer --role server|client --address 127.0.0.1 --port N --scenario echo|hold --frames N
+//          [--short-timeouts] [--max-delay SECONDS] [--min-update-timeout MS]
+// A headless peer of the high-level library on 127.0.0.1: the server listens with a simple
+// server and echoes every frame of id 100 back on its channel; the client connects, and in the
+// echo scenario sends 100 frames of id 100 on each of its two channels (reliable 0, unreliable
+// 1), counts the echoes, then disconnects; in the hold scenario it stays connected until the
+// connection ends. Each frame runs the transport's pass, then the server's Update or the
+// clients' update. One JSON line per event on standard output; --frames bounds the run.
+// --short-timeouts gives both sides one configuration with short time-outs (the transport
+// refuses a peer whose configuration differs). --max-delay is every connection's channel delay
+// (0.01 s by default); --min-update-timeout the transport's send interval and --spin frames
+// without a pause (both for the benchmark).
+#include "Runtime/Networking/ZarnetConfig.h"
+#include "Runtime/Networking/ZarnetManager.h"
+#include "scripting-api/networking/messages/LogFilter.h"
+#include "scripting-api/networking/messages/MsgType.h"
+#include "scripting-api/networking/messages/NetworkReader.h"
+#include "scripting-api/networking/messages/NetworkWriter.h"
+#include "scripting-api/networking/messages/SystemMessages.h"
+#include "scripting-api/networking/transport/NetworkClient.h"
+#include "scripting-api/networking/transport/NetworkServerSimple.h"
+#include "scripting-api/networking/transport/TransportCalls.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using namespace OrvaneEngine::Networking;
+
+volatile std::sig_atomic_t s_Stop = 0;
+void OnStop(int)
+{
+    s_Stop = 1;
+}
+
+constexpr int16_t kEchoId = 100;
+constexpr int kFramesPerChannel = 100;
+
+struct Arguments
+{
+    bool server = false;
+    std::string address = "127.0.0.1";
+    int port = 0;
+    std::string scenario = "echo";
+    long frames = 20000;
+    bool shortTimeouts = false;
+    float maxDelay = 0.01f;
+    unsigned minUpdateTimeout = 0; // 0: the configuration's default
+    bool spin = false;             // frames back to back, for the benchmark
+};
+
+void Line(const std::string& json)
+{
+    std::printf("%s\n", json.c_str());
+    std::fflush(stdout);
+}
+
+bool Parse(int argc, char** argv, Arguments& a)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string name = argv[i];
+        if (name == "--short-timeouts" || name == "--spin")
+        {
+            (name == "--spin" ? a.spin : a.shortTimeouts) = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+            return false;
+        const std::string value = argv[++i];
+        char* end = nullptr;
+        if (name == "--role" && (value == "server" || value == "client"))
+            a.server = value == "server";
+        else if (name == "--address" && (value == "127.0.0.1" || value == "localhost"))
+            a.address = value; // 127.0.0.1 only
+        else if (name == "--port")
+        {
+            a.port = static_cast<int>(std::strtol(value.c_str(), &end, 10));
+            if (*end != '\0' || a.port < 0 || a.port > 65535)
+                return false;
+        }
+        else if (name == "--scenario" && (value == "echo" || value == "hold"))
+            a.scenario = value;
+        else if (name == "--frames")
+        {
+            a.frames = std::strtol(value.c_str(), &end, 10);
+            if (*end != '\0' || a.frames <= 0)
+                return false;
+        }
+        else if (name == "--min-update-timeout")
+        {
+            const long ms = std::strtol(value.c_str(), &end, 10);
+            if (*end != '\0' || ms < 1 || ms > 1000)
+                return false;
+            a.minUpdateTimeout = static_cast<unsigned>(ms);
+        }
+        else if (name == "--max-delay")
+        {
+            a.maxDelay = std::strtof(value.c_str(), &end);
+            if (*end != '\0' || !(a.maxDelay >= 0.0f) || a.maxDelay > 1.0f)
+                return false;
+        }
+        else
+            return false;
+    }
+    return a.server || a.port != 0;
+}
+
+ConnectionConfig MakeConfig(bool shortTimeouts, unsigned minUpdateTimeout)
+{
+    ConnectionConfig config;
+    config.AddChannel(Zarnet::kQosReliable);
+    config.AddChannel(Zarnet::kQosUnreliable);
+    if (minUpdateTimeout != 0)
+        config.set_MinUpdateTimeout(minUpdateTimeout);
+    if (shortTimeouts)
+    {
+        config.ConnectTimeout = 200;
+        config.DisconnectTimeout = 600;
+        config.PingTimeout = 100;
+    }
+    return config;
+}
+
+// The default calls, remembering the error of the last event taken: the server's disconnect
+// callback does not carry it.
+class EventErrorTap : public TransportCalls
+{
+public:
+    int ReceiveFromHost(int hostId, int& connectionId, int& channelId, uint8_t* buffer, int bufferSize,
+                        int& receivedSize, uint8_t& error) override
+    {
+        const int kind =
+            TransportCalls::ReceiveFromHost(hostId, connectionId, channelId, buffer, bufferSize, receivedSize, error);
+        if (kind != 3)
+            lastError = error;
+        return kind;
+    }
+    int lastError = 0;
+};
+EventErrorTap s_Tap;
+
+struct Server
+{
+    float maxDelay = 0.01f;
+    void OnConnect(NetworkMessage& m)
+    {
+        m.conn->SetMaxDelay(maxDelay);
+        Line("{\"event\":\"connect\",\"conn\":" + std::to_string(m.conn->connectionId) + "}");
+    }
+    void OnDisconnect(NetworkMessage& m)
+    {
+        Line("{\"event\":\"disconnect\",\"conn\":" + std::to_string(m.conn->connectionId) +
+             ",\"error\":" + std::to_string(s_Tap.lastError) + "}");
+    }
+    void OnEcho(NetworkMessage& m)
+    {
+        // The body back as it came, on its channel.
+        NetworkWriter writer;
+        writer.StartMessage(kEchoId);
+        while (m.reader->Remaining() > 0)
+            writer.Write(m.reader->ReadByte());
+        writer.FinishMessage();
+        m.conn->SendWriter(writer, m.channelId);
+    }
+};
+
+struct Client
+{
+    NetworkClient* client = nullptr;
+    bool connected = false;
+    bool disconnected = false;
+    int sent = 0;
+    std::vector<int> echoes[2];
+
+    void OnConnect(NetworkMessage&)
+    {
+        connected = true;
+        Line("{\"event\":\"connect\"}");
+    }
+    void OnDisconnect(NetworkMessage&)
+    {
+        disconnected = true;
+        Line("{\"event\":\"disconnect\"}");
+    }
+    void OnError(NetworkMessage& m)
+    {
+        NetworkSystem::ErrorMessage error;
+        m.ReadMessage(error);
+        Line("{\"event\":\"error\",\"code\":" + std::to_string(error.errorCode) + "}");
+    }
+    void OnEcho(NetworkMessage& m)
+    {
+        const uint32_t sequence = m.reader->ReadPackedUInt32();
+        if (m.channelId == 0 || m.channelId == 1)
+            echoes[m.channelId].push_back(static_cast<int>(sequence));
+    }
+    void SendAll()
+    {
+        for (; sent < kFramesPerChannel; ++sent)
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                NetworkWriter writer;
+                writer.StartMessage(kEchoId);
+                writer.WritePackedUInt32(static_cast<uint32_t>(sent));
+                writer.Write(std::string_view("thirty-two bytes of echo text"));
+                writer.FinishMessage();
+                client->SendWriter(writer, channel);
+            }
+    }
+};
+
+std::string Bool(bool value)
+{
+    return value ? "true" : "false";
+}
+
+void Frame()
+{
+    if (Zarnet::NetLibraryManager* manager = ZarnetManager::GetIfExists())
+        manager->Update();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Arguments a;
+    if (!Parse(argc, argv, a))
+    {
+        std::fprintf(stderr, "usage: net-peer --role server|client --address 127.0.0.1 --port N "
+                             "[--scenario echo|hold] [--frames N] [--short-timeouts] [--max-delay S] "
+                             "[--min-update-timeout MS] [--spin]\n");
+        return 2;
+    }
+    std::signal(SIGTERM, OnStop);
+    std::signal(SIGINT, OnStop);
+    LogFilter::set_currentLogLevel(LogFilter::Error);
+    // The transport's pass runs on this thread, once a frame.
+    ZarnetGlobalProfile profile;
+    profile.ReactorModel = 2;
+    if (a.minUpdateTimeout != 0)
+        profile.ThreadAwakeTimeout = a.minUpdateTimeout; // the reactor's pause follows the send interval
+    ZarnetManager::InitializeClass(&profile);
+    SetTransportCalls(&s_Tap);
+    const ConnectionConfig config = MakeConfig(a.shortTimeouts, a.minUpdateTimeout);
+
+    int status = 0;
+    if (a.server)
+    {
+        Server handlers;
+        handlers.maxDelay = a.maxDelay;
+        NetworkServerSimple server;
+        server.Configure(config, 8);
+        server.RegisterHandlerSafe(MsgType::Connect,
+                                   NetworkMessageDelegate::Bind<&Server::OnConnect>(&handlers, "OnConnect"));
+        server.RegisterHandlerSafe(MsgType::Disconnect,
+                                   NetworkMessageDelegate::Bind<&Server::OnDisconnect>(&handlers, "OnDisconnect"));
+        server.RegisterHandler(kEchoId, NetworkMessageDelegate::Bind<&Server::OnEcho>(&handlers, "OnEcho"));
+        if (!server.Listen(a.address, a.port))
+        {
+            Line("{\"event\":\"error\",\"what\":\"listen\"}");
+            return 1;
+        }
+        // The port the transport chose for port 0.
+        std::string host;
+        int port = a.port;
+        (void)host;
+        if (Zarnet::NetLibraryManager* manager = ZarnetManager::GetIfExists())
+            if (Zarnet::VirtualUserHost* user = manager->GetHostForTests(server.get_serverHostId()))
+                port = user->GetHost()->GetPort();
+        Line("{\"event\":\"listen\",\"port\":" + std::to_string(port) + "}");
+        for (long frame = 0; frame < a.frames && s_Stop == 0; ++frame)
+        {
+            Frame();
+            server.Update();
+            if (!a.spin)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        server.Stop();
+    }
+    else
+    {
+        Client handlers;
+        NetworkClient client;
+        handlers.client = &client;
+        client.Configure(config, 8);
+        client.RegisterHandler(MsgType::Connect,
+                               NetworkMessageDelegate::Bind<&Client::OnConnect>(&handlers, "OnConnect"));
+        client.RegisterHandler(MsgType::Disconnect,
+                               NetworkMessageDelegate::Bind<&Client::OnDisconnect>(&handlers, "OnDisconnect"));
+        client.RegisterHandler(MsgType::Error, NetworkMessageDelegate::Bind<&Client::OnError>(&handlers, "OnError"));
+        client.RegisterHandler(kEchoId, NetworkMessageDelegate::Bind<&Client::OnEcho>(&handlers, "OnEcho"));
+        client.Connect(a.address, a.port);
+        long settle = -1; // frames left for late unreliable echoes once the reliable ones are in
+        status = 1;
+        for (long frame = 0; frame < a.frames && s_Stop == 0; ++frame)
+        {
+            Frame();
+            NetworkClient::UpdateClients();
+            if (handlers.connected && client.get_connection() != nullptr && settle < 0 && handlers.sent == 0)
+            {
+                client.SetMaxDelay(a.maxDelay);
+                handlers.SendAll();
+            }
+            if (a.scenario == "hold")
+            {
+                if (handlers.disconnected)
+                {
+                    status = 0;
+                    break;
+                }
+            }
+            else if (settle < 0 && handlers.echoes[0].size() >= kFramesPerChannel)
+                settle = 200;
+            else if (settle > 0 && --settle == 0)
+            {
+                bool inOrder = true;
+                for (size_t i = 0; i < handlers.echoes[0].size(); ++i)
+                    inOrder = inOrder && handlers.echoes[0][i] == static_cast<int>(i);
+                std::vector<int> unreliable = handlers.echoes[1];
+                std::sort(unreliable.begin(), unreliable.end());
+                const bool duplicates = std::adjacent_find(unreliable.begin(), unreliable.end()) != unreliable.end();
+                Line("{\"event\":\"echo\",\"channel\":0,\"count\":" + std::to_string(handlers.echoes[0].size()) +
+                     ",\"inOrder\":" + Bool(inOrder) + "}");
+                Line("{\"event\":\"echo\",\"channel\":1,\"count\":" + std::to_string(handlers.echoes[1].size()) +
+                     ",\"duplicates\":" + Bool(duplicates) + "}");
+                // The transport sends the disconnect with its next pass: the connection ends
+                // first and the host (which the client's Disconnect removes) a few passes later.
+                if (client.get_connection() != nullptr)
+                    client.get_connection()->Disconnect();
+                for (int i = 0; i < 20; ++i)
+                {
+                    Frame();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                client.Disconnect();
+                Line("{\"event\":\"done\"}");
+                status = 0;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        client.Shutdown();
+    }
+    SetTransportCalls(nullptr);
+    ZarnetManager::Cleanup();
+    return status;
+}

@@ -1,0 +1,94 @@
+// Two net-peer processes on 127.0.0.1: a simple server that echoes and a client that sends 100
+// frames on each channel, then disconnects; and a client whose server is killed under it. Every
+// wait reads what the peers print and is bounded only by the hang guard.
+#include "Runtime/Testing/ChildProcess.h"
+#include "Runtime/Testing/HangGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace TwoProcessTests
+{
+namespace
+{
+using Testing::ChildProcess;
+
+// A UDP port free on 127.0.0.1 a moment ago: bound, read back and released.
+int FreeUdpPort()
+{
+    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
+    if (probe < 0)
+        return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    int port = 0;
+    if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    close(probe);
+    return port;
+}
+
+bool WaitForLine(ChildProcess& child, const std::string& line)
+{
+    return HangGuard::StepUntil([&] { return child.HasLine(line); }, [&] { child.Read(50); });
+}
+
+bool StartServer(ChildProcess& server, int port)
+{
+    return server.Start({ORVANE_NET_PEER_PATH, "--role", "server", "--address", "127.0.0.1", "--port",
+                         std::to_string(port), "--frames", "200000", "--short-timeouts"}) &&
+           WaitForLine(server, "{\"event\":\"listen\",\"port\":" + std::to_string(port) + "}");
+}
+} // namespace
+
+TEST(NetPeerTwoProcesses, EchoOnBothChannelsThenDisconnect)
+{
+    const int port = FreeUdpPort();
+    ASSERT_NE(port, 0);
+    ChildProcess server;
+    ASSERT_TRUE(StartServer(server, port)) << server.all;
+
+    ChildProcess client;
+    ASSERT_TRUE(client.Start({ORVANE_NET_PEER_PATH, "--role", "client", "--address", "127.0.0.1", "--port",
+                              std::to_string(port), "--scenario", "echo", "--frames", "200000", "--short-timeouts"}));
+    ASSERT_TRUE(WaitForLine(client, "{\"event\":\"done\"}")) << client.all;
+    EXPECT_TRUE(client.HasLine("{\"event\":\"connect\"}")) << client.all;
+    EXPECT_TRUE(client.HasLine("{\"event\":\"echo\",\"channel\":0,\"count\":100,\"inOrder\":true}")) << client.all;
+    const std::string unreliable = client.LineStarting("{\"event\":\"echo\",\"channel\":1,");
+    EXPECT_NE(unreliable.find("\"duplicates\":false"), std::string::npos) << unreliable;
+    EXPECT_EQ(client.LineStarting("{\"event\":\"error\""), "") << client.all;
+    ASSERT_TRUE(WaitForLine(server, "{\"event\":\"disconnect\",\"conn\":1,\"error\":0}")) << server.all;
+    EXPECT_TRUE(server.HasLine("{\"event\":\"connect\",\"conn\":1}")) << server.all;
+    const int status = client.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(NetPeerTwoProcesses, AKilledServerEndsTheClientsConnectionWithoutAnErrorMessage)
+{
+    const int port = FreeUdpPort();
+    ASSERT_NE(port, 0);
+    ChildProcess server;
+    ASSERT_TRUE(StartServer(server, port)) << server.all;
+    ChildProcess client;
+    ASSERT_TRUE(client.Start({ORVANE_NET_PEER_PATH, "--role", "client", "--address", "127.0.0.1", "--port",
+                              std::to_string(port), "--scenario", "hold", "--frames", "200000", "--short-timeouts"}));
+    ASSERT_TRUE(WaitForLine(client, "{\"event\":\"connect\"}")) << client.all;
+    ASSERT_TRUE(WaitForLine(server, "{\"event\":\"connect\",\"conn\":1}")) << server.all;
+    kill(server.pid, SIGKILL);
+    server.Wait();
+    // The time-out ends the connection: a disconnect, and no error message.
+    ASSERT_TRUE(WaitForLine(client, "{\"event\":\"disconnect\"}")) << client.all;
+    EXPECT_EQ(client.LineStarting("{\"event\":\"error\""), "") << client.all;
+    const int status = client.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+} // namespace TwoProcessTests
