@@ -1,7 +1,7 @@
 // The samples' lit particles: the vertex colour times the texture, times the sky ambient plus
 // the main directional light's colour by N.L of the particle's normal (unnormalised as the
 // geometry writes it, normalised per fragment: a bent billboard normal shades its corners
-// apart), alpha blended.
+// apart), alpha blended; it writes depth, so a mesh particle's near faces hide its far ones.
 Shader "Samples/ParticleLit" {
 Properties {
     _MainTex ("Particle Texture", 2D) = "white" {}
@@ -12,7 +12,7 @@ SubShader {
         Tags { "LightMode"="ForwardBase" }
         Cull Off
         Lighting Off
-        ZWrite Off
+        ZWrite On
         ZTest LEqual
         Blend SrcAlpha OneMinusSrcAlpha
         Program "vp" {

@@ -23,6 +23,20 @@ namespace ParticleSystemRendererPixelTests
 {
 namespace
 {
+ParticleSystemParticle BlankRecord()
+{
+    ParticleSystemParticle r;
+    r.position = r.velocity = r.animatedVelocity = r.initialVelocity = r.angularVelocity = Vector3f(0, 0, 0);
+    r.axisOfRotation = Vector3f(0, 1, 0);
+    r.rotation = Vector3f(0, 0, 0);
+    r.size = 1.0f;
+    r.color = ColorRGBA32(255, 255, 255, 255);
+    r.randomSeed = 0;
+    r.lifetime = r.startLifetime = 1.0f;
+    r.emitAccumulator[0] = r.emitAccumulator[1] = 0.0f;
+    return r;
+}
+
 void RegisterClasses()
 {
     RegisterClass_Material();
@@ -80,7 +94,7 @@ protected:
         for (size_t i = 0; i < particles.size(); ++i)
         {
             ParticleSystemParticle& r = records[i];
-            std::memset(&r, 0, sizeof(r));
+            r = BlankRecord();
             r.position = particles[i].position;
             r.size = particles[i].size;
             r.color = particles[i].color;

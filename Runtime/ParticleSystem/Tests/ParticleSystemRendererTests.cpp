@@ -23,6 +23,20 @@ namespace ParticleSystemRendererTests
 {
 namespace
 {
+ParticleSystemParticle BlankRecord()
+{
+    ParticleSystemParticle r;
+    r.position = r.velocity = r.animatedVelocity = r.initialVelocity = r.angularVelocity = Vector3f(0, 0, 0);
+    r.axisOfRotation = Vector3f(0, 1, 0);
+    r.rotation = Vector3f(0, 0, 0);
+    r.size = 1.0f;
+    r.color = ColorRGBA32(255, 255, 255, 255);
+    r.randomSeed = 0;
+    r.lifetime = r.startLifetime = 1.0f;
+    r.emitAccumulator[0] = r.emitAccumulator[1] = 0.0f;
+    return r;
+}
+
 class ParticleRendererTest : public ParticleSystemTimeFixture::TimedParticleTest
 {
 protected:
@@ -60,7 +74,7 @@ protected:
         for (size_t i = 0; i < particles; ++i)
         {
             ParticleSystemParticle& r = records[i];
-            std::memset(&r, 0, sizeof(r));
+            r = BlankRecord();
             r.position = Vector3f(float(i % 7) * 0.1f, float(i % 5) * 0.1f, 0.0f);
             r.size = 0.5f;
             r.color = ColorRGBA32(255, 255, 255, 255);
