@@ -199,6 +199,9 @@ struct QuadContext
     // The first particle's rotation, for particles that share it.
     float sharedSin = 0.0f, sharedCos = 1.0f;
     Matrix3x3f sharedEuler;
+    // Whether corner directions reach the normals: not when the normals face the camera whole
+    // (a normal direction of 1, whose bend weight is cos 90 degrees, 0 but for rounding).
+    bool bends = true;
 };
 
 void WriteTexcoords(const QuadContext& q, size_t i, ParticleSystemVertex* v)
@@ -386,10 +389,15 @@ void WriteQuads(const QuadContext& q, ParticleSystemVertex* out)
         }
 
         const ColorRGBA32 color = q.look.color[i];
+        // Opposite corners have opposite offsets: two directions serve all four.
+        Vector3f bent[2] = {t.normalFacing, t.normalFacing};
+        if (q.bends)
+            for (int n = 0; n < 2; ++n)
+                bent[n] = t.normalBend * Direction(k[n]);
         for (int n = 0; n < 4; ++n)
         {
             v[n].position = positions[n];
-            v[n].normal = t.normalBend * Direction(k[n]) + t.normalFacing;
+            v[n].normal = !q.bends ? t.normalFacing : n < 2 ? bent[n] + t.normalFacing : t.normalFacing - bent[n - 2];
             v[n].color = color;
         }
         WriteTexcoords(q, i, v);
@@ -432,7 +440,7 @@ void DrawParticles(const ParticleSystemTempData& temp, const ParticleSystemRende
         return;
     const int mode = rendererData.m_RenderMode;
     QuadContext q{temp, rendererData, particles, particlesTemp, Matrix3x3f(), Matrix3x3f(temp.cameraToWorld),
-                  Matrix3x3f(temp.particleToCamera), 0.0f, 1.0f, Matrix3x3f()};
+                  Matrix3x3f(temp.particleToCamera), 0.0f, 1.0f, Matrix3x3f(), std::fabs(temp.normalBend) > 1e-6f};
     q.basis = q.cameraToWorld3;
     if (mode == kParticleSystemRenderModeBillboard || mode > kParticleSystemRenderModeMesh)
     {
@@ -515,6 +523,39 @@ ColorRGBA32 ReadColor(const SharedMeshData& mesh, uint32_t vertex)
     return ColorRGBA32(byte(f[0]), byte(f[1]), byte(f[2]), byte(f[3]));
 }
 
+// One vertex channel of a mesh: floats of at least the wanted size are copied straight, other
+// formats converted; a missing channel leaves the caller's default.
+class MeshChannelReader
+{
+public:
+    MeshChannelReader() = default;
+    MeshChannelReader(const SharedMeshData& mesh, ShaderChannel channel, int want)
+        : m_Mesh(&mesh), m_Channel(channel), m_Want(want)
+    {
+        m_Base = mesh.GetChannelPointer(channel, 0);
+        m_Stride = mesh.GetChannelStride(channel);
+        const ChannelInfo& info = mesh.GetVertexData().GetChannel(channel);
+        m_Direct = m_Base != nullptr && info.format == kChannelFormatFloat && info.dimension >= want;
+    }
+    void Read(uint32_t vertex, float* out) const
+    {
+        if (m_Base == nullptr)
+            return;
+        if (m_Direct)
+            std::memcpy(out, m_Base + size_t(vertex) * m_Stride, size_t(m_Want) * 4);
+        else
+            ReadChannel(*m_Mesh, m_Channel, vertex, out, m_Want);
+    }
+
+private:
+    const SharedMeshData* m_Mesh = nullptr;
+    ShaderChannel m_Channel = kShaderChannelVertex;
+    int m_Want = 0;
+    const uint8_t* m_Base = nullptr;
+    uint32_t m_Stride = 0;
+    bool m_Direct = false;
+};
+
 uint8_t Tint(uint8_t mesh, uint8_t particle)
 {
     return static_cast<uint8_t>(((uint32_t(mesh) + 1u) * uint32_t(particle)) >> 8);
@@ -542,44 +583,68 @@ void TransformParticleMesh(const ParticleMeshData& meshData, size_t particleInde
         column = static_cast<float>(frame - r * tilesX);
         blend = clamped - static_cast<float>(frame);
     }
-    const bool meshHasPositions = mesh.HasChannel(kShaderChannelVertex);
+    // Channels stored as floats of the needed size are read in place; others convert.
+    const MeshChannelReader positions(mesh, kShaderChannelVertex, 3);
+    const MeshChannelReader meshNormals(mesh, kShaderChannelNormal, 3);
+    const MeshChannelReader meshTangents(mesh, kShaderChannelTangent, 4);
+    MeshChannelReader uvs[4];
+    int uvDimension[4] = {0, 0, 0, 0};
+    const int channels = std::clamp(texCoordCount, 0, 4);
+    for (int c = 0; c < channels; ++c)
+    {
+        uvDimension[c] = std::clamp<int>(layout.texCoordDimension[c], 0, 4);
+        uvs[c] = MeshChannelReader(mesh, static_cast<ShaderChannel>(kShaderChannelTexCoord0 + c), uvDimension[c]);
+    }
+    const uint8_t* colors = mesh.GetChannelPointer(kShaderChannelColor, 0);
+    const ChannelInfo& colorInfo = mesh.GetVertexData().GetChannel(kShaderChannelColor);
+    const bool byteColors = colors != nullptr && colorInfo.format == kChannelFormatColor && colorInfo.dimension == 4;
+    const uint32_t colorStride = mesh.GetChannelStride(kShaderChannelColor);
+    ColorRGBA32 tinted(Tint(255, color.r), Tint(255, color.g), Tint(255, color.b), Tint(255, color.a));
     for (uint32_t m = 0; m < vertexCount; ++m)
     {
         uint8_t* v = output + size_t(m) * layout.stride;
         float p[3] = {0.0f, 0.0f, 0.0f};
-        if (meshHasPositions)
-            ReadChannel(mesh, kShaderChannelVertex, m, p, 3);
+        positions.Read(m, p);
         const Vector3f position = matrix.MultiplyPoint3(Vector3f(p[0], p[1], p[2]) + pivotOffset);
         std::memcpy(v, &position, 12);
         if constexpr (normals)
         {
             float n[3] = {0.0f, 0.0f, 1.0f};
-            ReadChannel(mesh, kShaderChannelNormal, m, n, 3);
+            meshNormals.Read(m, n);
             const Vector3f normal = rotationMatrix.MultiplyVector3(Vector3f(n[0], n[1], n[2]));
             std::memcpy(v + layout.normalOffset, &normal, 12);
         }
-        const ColorRGBA32 meshColor = ReadColor(mesh, m);
-        const ColorRGBA32 tinted(Tint(meshColor.r, color.r), Tint(meshColor.g, color.g), Tint(meshColor.b, color.b),
+        if (byteColors)
+        {
+            ColorRGBA32 meshColor;
+            std::memcpy(&meshColor, colors + size_t(m) * colorStride, 4);
+            tinted = ColorRGBA32(Tint(meshColor.r, color.r), Tint(meshColor.g, color.g), Tint(meshColor.b, color.b),
                                  Tint(meshColor.a, color.a));
+        }
+        else if (colors != nullptr)
+        {
+            const ColorRGBA32 meshColor = ReadColor(mesh, m);
+            tinted = ColorRGBA32(Tint(meshColor.r, color.r), Tint(meshColor.g, color.g), Tint(meshColor.b, color.b),
+                                 Tint(meshColor.a, color.a));
+        }
         std::memcpy(v + layout.colorOffset, &tinted, 4);
-        for (int c = 0; c < texCoordCount && c < 4; ++c)
+        for (int c = 0; c < channels; ++c)
         {
             float uv[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-            const int dimension = std::clamp<int>(layout.texCoordDimension[c], 0, 4);
-            ReadChannel(mesh, static_cast<ShaderChannel>(kShaderChannelTexCoord0 + c), m, uv, dimension);
+            uvs[c].Read(m, uv);
             if constexpr (sheet)
             {
                 uv[0] = uv[0] * temp.invTilesX + column * temp.invTilesX;
                 uv[1] = uv[1] * temp.invTilesY + (1.0f - temp.invTilesY - row * temp.invTilesY);
-                if (dimension >= 3)
+                if (uvDimension[c] >= 3)
                     uv[2] = blend;
             }
-            std::memcpy(v + layout.texCoordOffset[c], uv, size_t(dimension) * 4);
+            std::memcpy(v + layout.texCoordOffset[c], uv, size_t(uvDimension[c]) * 4);
         }
         if constexpr (tangents)
         {
             float t[4] = {1.0f, 0.0f, 0.0f, 1.0f};
-            ReadChannel(mesh, kShaderChannelTangent, m, t, 4);
+            meshTangents.Read(m, t);
             const Vector3f turned = rotationMatrix.MultiplyVector3(Vector3f(t[0], t[1], t[2]));
             const float tangent[4] = {turned.x, turned.y, turned.z, t[3]};
             std::memcpy(v + layout.tangentOffset, tangent, 16);
