@@ -4,6 +4,7 @@
 // and the sort of the streams (keys on the camera plane, ages, agreement with a stable sort).
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/ParticleSystem/ParticleSystemGeometry.h"
+#include "Runtime/ParticleSystem/ParticleSystemGeometryJob.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemSort.h"
@@ -332,6 +333,37 @@ TEST(ParticleGeometryTest, SharedRotationWritesTheSameBytesAsThePerParticlePath)
     f.Add(Vector3f(0, 0, 0), 1.0f, 1.5f);
     f.Run();
     EXPECT_FALSE(f.temp.sameRotation);
+}
+
+TEST(ParticleGeometryTest, TheMeshChoiceFollowsTheFirstXorshiftDrawOfTheParticlesSeed)
+{
+    // The generator written out: x from the seed, the other words by 1812433253 x + 1, the first
+    // output's low 23 bits over 8388607 picking among equal parts.
+    auto reference = [](uint32_t seed, int meshes)
+    {
+        uint32_t x = seed - 1135456673u, y = x * 1812433253u + 1u, z = y * 1812433253u + 1u,
+                 w = z * 1812433253u + 1u;
+        const uint32_t t = x ^ (x << 11);
+        w = w ^ (w >> 19) ^ (t ^ (t >> 8));
+        (void)y;
+        (void)z;
+        const float r = float(w & 0x7FFFFF) / 8388607.0f;
+        for (int k = 0; k < meshes; ++k)
+            if (float(k) / float(meshes) <= r && r <= float(k + 1) / float(meshes))
+                return k;
+        return 0;
+    };
+    Rand seeds(2024);
+    int counts[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 10000; ++i)
+    {
+        const uint32_t seed = seeds.Get();
+        for (int meshes = 1; meshes <= 4; ++meshes)
+            ASSERT_EQ(ChooseParticleMesh(seed, meshes), reference(seed, meshes)) << seed << " of " << meshes;
+        ++counts[ChooseParticleMesh(seed, 4)];
+    }
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(counts[k], 2500, 200) << k;
 }
 
 // ---- sorting ---------------------------------------------------------------------------

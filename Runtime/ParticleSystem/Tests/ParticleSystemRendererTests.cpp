@@ -9,6 +9,8 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Testing/RecordingScreenManager.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/Tests/ParticleSystemTimeFixture.h"
@@ -363,6 +365,44 @@ TEST_F(ParticleRendererTest, AFortyThousandVertexMeshGivesEachParticleAChunkAndD
     }
 }
 
+TEST_F(ParticleRendererTest, MeshesOfDifferentSizesFillTheChunksTheSchedulerLaidOut)
+{
+    ParticleSystemRenderer& r = MakeSystem(40);
+    r.SetRenderMode(kParticleSystemRenderModeMesh);
+    const uint32_t sizes[3] = {3, 900, 5000};
+    for (int k = 0; k < 3; ++k)
+        r.SetMesh(k, PPtr<Mesh>(&MakeMesh(sizes[k], {0, 1, 2, uint16_t(sizes[k] - 1), 0, 1}, kPrimitiveTriangles)));
+    Cull({&r});
+    Draw({&r});
+    const ParticleSystemTempMeshData& m = r.GetDrawState().meshData;
+    ASSERT_GT(m.chunkCount, 1) << "40 particles of up to 5000 vertices need several chunks";
+    ASSERT_EQ(device.Draws().size(), size_t(m.chunkCount));
+    int used[3] = {0, 0, 0};
+    for (int k = 0; k < m.chunkCount; ++k)
+    {
+        const RecordedDraw& d = device.Draws()[size_t(k)];
+        const auto& indices = static_cast<const RecordingGfxBuffer*>(d.indexBuffer)->bytes;
+        // Each particle's six indices end on its mesh's last vertex: the chunk holds exactly the
+        // vertices the job wrote for the particles the scheduler gave it.
+        uint32_t vertices = 0;
+        for (uint32_t i = 0; i < d.range.indexCount; i += 6)
+        {
+            uint16_t six[6];
+            std::memcpy(six, indices.data() + d.range.firstIndexByte + 2 * i, sizeof(six));
+            const uint32_t size = uint32_t(six[3] - six[0]) + 1;
+            ASSERT_EQ(six[0], vertices) << "chunk " << k;
+            for (int s = 0; s < 3; ++s)
+                used[s] += size == sizes[s];
+            vertices += size;
+        }
+        EXPECT_EQ(vertices, d.range.vertexCount) << "chunk " << k;
+        EXPECT_LT(vertices, 32768u) << "chunk " << k;
+    }
+    for (int s = 0; s < 3; ++s)
+        EXPECT_GT(used[s], 0) << "mesh " << s << " is never chosen";
+    EXPECT_EQ(used[0] + used[1] + used[2], 40);
+}
+
 TEST_F(ParticleRendererTest, ARendererWithoutParticlesOrWithoutAMeshSchedulesAndDrawsNothing)
 {
     ParticleSystemRenderer& empty = MakeSystem(0, "empty");
@@ -388,5 +428,97 @@ TEST_F(ParticleRendererTest, OutOfRangeModesDrawUnsortedBillboardsAndWarnOncePer
     Draw({&r});
     ASSERT_EQ(device.Draws().size(), 1u);
     EXPECT_EQ(device.Draws()[0].range.vertexCount, 8u);
+}
+} // namespace ParticleSystemRendererTests
+
+namespace ParticleSystemRendererTests
+{
+namespace
+{
+// The geometry jobs on worker threads (the thread sanitizer's pass runs the *Threaded* suites).
+class ParticleJobsThreadedTest : public ParticleRendererTest
+{
+protected:
+    void TearDown() override
+    {
+        DestroyJobSystem();
+        ParticleRendererTest::TearDown();
+    }
+    // A sorted billboard system and a sorted mesh system of two meshes, built the same way each time.
+    std::vector<ParticleSystemRenderer*> MakeScene()
+    {
+        ParticleSystemRenderer& billboards = MakeSystem(500, "billboards");
+        billboards.SetSortMode(kParticleSortModeDistance);
+        billboards.SetRenderMode(kParticleSystemRenderModeStretch);
+        ParticleSystemRenderer& meshes = MakeSystem(60, "meshes");
+        meshes.SetRenderMode(kParticleSystemRenderModeMesh);
+        meshes.SetSortMode(kParticleSortModeOldestInFront);
+        meshes.SetMesh(0, PPtr<Mesh>(&MakeMesh(3, {0, 1, 2}, kPrimitiveTriangles)));
+        meshes.SetMesh(1, PPtr<Mesh>(&MakeMesh(700, {0, 1, 2, 697, 698, 699}, kPrimitiveTriangles)));
+        return {&billboards, &meshes};
+    }
+    // Every drawn vertex's bytes, draw after draw.
+    std::vector<uint8_t> DrawnBytes()
+    {
+        std::vector<uint8_t> out;
+        for (const RecordedDraw& d : device.Draws())
+        {
+            const auto& bytes = static_cast<const RecordingGfxBuffer*>(d.vertexBuffer)->bytes;
+            const size_t first = size_t(d.range.firstVertex + d.range.baseVertex) * d.stride;
+            out.insert(out.end(), bytes.begin() + ptrdiff_t(first),
+                       bytes.begin() + ptrdiff_t(first + size_t(d.range.vertexCount) * d.stride));
+        }
+        return out;
+    }
+};
+} // namespace
+
+TEST_F(ParticleJobsThreadedTest, NoneOneOrThreeWorkersWriteTheSameVertices)
+{
+    std::vector<uint8_t> reference;
+    for (int workers : {0, 1, 3})
+    {
+        DestroyJobSystem();
+        if (workers > 0)
+            CreateJobSystem(workers);
+        DynamicVBO::ResetForTests();
+        device.ClearDraws();
+        std::vector<ParticleSystemRenderer*> scene = MakeScene();
+        Cull(scene);
+        Draw(scene);
+        const std::vector<uint8_t> bytes = DrawnBytes();
+        ASSERT_FALSE(bytes.empty());
+        if (reference.empty())
+            reference = bytes;
+        else
+            EXPECT_EQ(bytes, reference) << workers << " workers";
+        for (ParticleSystemRenderer* r : scene)
+            DestroyObjectHighLevel(&r->GetGameObject());
+    }
+}
+
+TEST_F(ParticleJobsThreadedTest, TwoCamerasSortOneSystemInTurn)
+{
+    CreateJobSystem(3);
+    ParticleSystemRenderer& r = MakeSystem(3000);
+    r.SetSortMode(kParticleSortModeDistance);
+    ParticleSystem& system = *r.GetGameObject().QueryComponent<ParticleSystem>();
+    Orvane::GameObject& go = CreateGameObject("side", "Transform", "Camera", nullptr);
+    Camera* side = static_cast<Camera*>(go.QueryComponentExactTypeImplementation(Camera::kClassID));
+    go.GetComponentTransform().SetPosition(Vector3f(-10, 0, 0));
+    go.GetComponentTransform().SetRotation(EulerToQuaternion(Vector3f(0, 1.5707964f, 0)));
+    std::vector<BaseRenderer*> list{&r};
+    for (int round = 0; round < 3; ++round)
+        for (Camera* c : {camera, side})
+        {
+            ParticleSystem::RendererCullingOutputReady(list.data(), 1, c);
+            // Whoever reads the streams next waits for this camera's jobs first.
+            ParticleSystem::SyncJobs();
+            const Matrix4x4f& view = c->GetWorldToCameraMatrix();
+            const ParticleSystemParticles& ps = system.GetParticles();
+            for (size_t i = 1; i < ps.array_size(); ++i)
+                ASSERT_LE(view.MultiplyPoint3(ps.position[i - 1]).z, view.MultiplyPoint3(ps.position[i]).z + 1e-5f)
+                    << "round " << round << ", particle " << i;
+        }
 }
 } // namespace ParticleSystemRendererTests
