@@ -20,7 +20,7 @@
 #include "scripting-api/SampleKeyboardBridge.h"
 #include "scripting-api/SampleNavMeshCrowd.h"
 #include "scripting-api/SampleNavMeshView.h"
-#include "scripting-api/SampleParticleDots.h"
+#include "scripting-api/SampleParticlePair.h"
 #include "scripting-api/SamplePhysics2DTrigger.h"
 #include "scripting-api/SamplePlane.h"
 #include "scripting-api/SampleScreen.h"
@@ -59,6 +59,6 @@ void RegisterMonoModules()
     Samples::RegisterSampleSprite2D(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSamplePhysics2DTrigger(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleDirectorSpinner(mono_orvane_register_image("Samples.dll"));
-    Samples::RegisterSampleParticleDots(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleTriggerTint(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleParticlePair(mono_orvane_register_image("Samples.dll"));
 }

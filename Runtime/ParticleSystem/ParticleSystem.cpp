@@ -113,17 +113,7 @@ ParticleSystem::~ParticleSystem()
     m_SubModule.reset();
     // A geometry job still reading the buffer holds a count of its own and frees the rest.
     if (m_Particles != nullptr && m_Particles->RemoveOwner())
-    {
-        ORVANE_DELETE(m_ColorModule, kMemParticles);
-        ORVANE_DELETE(m_ColorBySpeedModule, kMemParticles);
-        ORVANE_DELETE(m_InitialModule, kMemParticles);
-        ORVANE_DELETE(m_RotationModule, kMemParticles);
-        ORVANE_DELETE(m_RotationBySpeedModule, kMemParticles);
-        ORVANE_DELETE(m_SizeModule, kMemParticles);
-        ORVANE_DELETE(m_SizeBySpeedModule, kMemParticles);
-        ORVANE_DELETE(m_UVModule, kMemParticles);
-        ORVANE_DELETE(m_Particles, kMemParticles);
-    }
+        DeleteSharedParticleData(m_Particles, GetNonIncrementalModules());
 }
 
 void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -349,6 +339,20 @@ bool ParticleSystem::ComputePrewarmStartParameters(float& prewarmTime, float t)
 }
 
 // ---- procedural support and culling ------------------------------------------------
+
+ParticleSystemNonIncrementalModules ParticleSystem::GetNonIncrementalModules() const
+{
+    ParticleSystemNonIncrementalModules modules;
+    modules.color = m_ColorModule;
+    modules.colorBySpeed = m_ColorBySpeedModule;
+    modules.initial = m_InitialModule;
+    modules.rotation = m_RotationModule;
+    modules.rotationBySpeed = m_RotationBySpeedModule;
+    modules.size = m_SizeModule;
+    modules.sizeBySpeed = m_SizeBySpeedModule;
+    modules.uv = m_UVModule;
+    return modules;
+}
 
 ParticleSystemRenderer* ParticleSystem::GetRenderer() const
 {

@@ -6,6 +6,7 @@
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/ParticleSystem/Modules/EmissionModule.h"
 #include "Runtime/ParticleSystem/Modules/ShapeModule.h"
+#include "Runtime/ParticleSystem/ParticleSystemGeometry.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
 
 #include <memory>
@@ -87,6 +88,8 @@ public:
     // whose particles would all have ended is stopped and cleared) and plays on.
     void RendererBecameVisible();
     void RendererBecameInvisible();
+    // The modules the geometry jobs read, shared with them through the streams' owner count.
+    ParticleSystemNonIncrementalModules GetNonIncrementalModules() const;
     // The renderer on the same game object, if any.
     ParticleSystemRenderer* GetRenderer() const;
 

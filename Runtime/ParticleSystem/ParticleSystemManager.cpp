@@ -13,6 +13,7 @@
 #include "Runtime/ParticleSystem/Modules/CollisionModule.h"
 #include "Runtime/ParticleSystem/Modules/InitialModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemGeometryJob.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
@@ -347,7 +348,11 @@ void ParticleSystem::AssignRayBudgets()
     }
 }
 
-void ParticleSystem::RendererCullingOutputReady(BaseRenderer**, size_t, const Camera*)
+void ParticleSystem::RendererCullingOutputReady(BaseRenderer** renderers, size_t count, const Camera* camera)
 {
+    // The simulation and the previous camera's geometry jobs are done before this camera's
+    // jobs sort and read the streams.
     SyncJobs();
+    if (camera != nullptr && count != 0)
+        ParticleSystemGeometryJob::ScheduleJobs(renderers, count, *camera);
 }

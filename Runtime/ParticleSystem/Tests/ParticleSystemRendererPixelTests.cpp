@@ -1,0 +1,240 @@
+// Particles drawn for real: the renderer scene culls the particle renderer, the culling
+// callback schedules its geometry jobs into the device's dynamic buffer, and the forward loop
+// draws them with the shipped particle shader on Mesa. A billboard covers the square its size
+// projects to, a cube mesh particle lands where its particle is, and of two overlapping quads
+// the sort decides which one shows.
+#include "Runtime/Camera/Tests/RenderablePixelFixture.h"
+#include "Runtime/GfxDevice/opengles/Tests/KeepPNG.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/Shaders/Testing/ContentShaders.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace ParticleSystemRendererPixelTests
+{
+namespace
+{
+ParticleSystemParticle BlankRecord()
+{
+    ParticleSystemParticle r;
+    r.position = r.velocity = r.animatedVelocity = r.initialVelocity = r.angularVelocity = Vector3f(0, 0, 0);
+    r.axisOfRotation = Vector3f(0, 1, 0);
+    r.rotation = Vector3f(0, 0, 0);
+    r.size = 1.0f;
+    r.color = ColorRGBA32(255, 255, 255, 255);
+    r.randomSeed = 0;
+    r.lifetime = r.startLifetime = 1.0f;
+    r.emitAccumulator[0] = r.emitAccumulator[1] = 0.0f;
+    return r;
+}
+
+void RegisterClasses()
+{
+    RegisterClass_Material();
+    RegisterClass_ParticleSystem();
+    RegisterClass_ParticleSystemRenderer();
+}
+
+// A 60-degree camera at the origin looking along +z: a point (x, y, z) lands kSize / 2 +
+// x / (z tan 30) * kSize / 2 pixels across.
+float ScreenX(float x, float z)
+{
+    return static_cast<float>(int(RealGfxDeviceGLES::kSize)) * 0.5f * (1.0f + x / (z * std::tan(0.523598776f)));
+}
+
+struct Particle
+{
+    Vector3f position;
+    float size;
+    ColorRGBA32 color;
+    float agePercent;
+};
+
+class ParticlePixels : public RenderablePixelTest
+{
+protected:
+    ParticlePixels() { extraRegistration = &RegisterClasses; }
+    void SetUp() override
+    {
+        DynamicVBO::ResetForTests();
+        RenderablePixelTest::SetUp();
+        if (!m_Started)
+            return;
+        ContentShadersForTests::InitializeRegistries();
+        std::string error;
+        shader = ContentShadersForTests::LoadContentShader("Sample-Particle", &error);
+        ASSERT_NE(shader, nullptr) << error;
+        Camera& camera = MakeCamera();
+        camera.SetOrthographic(false);
+        camera.SetFov(60.0f);
+    }
+    void TearDown() override
+    {
+        RenderablePixelTest::TearDown();
+        DynamicVBO::ResetForTests();
+    }
+
+    ParticleSystemRenderer& MakeSystem(const std::vector<Particle>& particles)
+    {
+        Orvane::GameObject& go =
+            CreateGameObject("ps", "Transform", "ParticleSystem", "ParticleSystemRenderer", nullptr);
+        ParticleSystem& ps = *go.QueryComponent<ParticleSystem>();
+        ps.Pause();
+        ps.Stop();
+        std::vector<ParticleSystemParticle> records(particles.size());
+        for (size_t i = 0; i < particles.size(); ++i)
+        {
+            ParticleSystemParticle& r = records[i];
+            r = BlankRecord();
+            r.position = particles[i].position;
+            r.size = particles[i].size;
+            r.color = particles[i].color;
+            r.randomSeed = static_cast<uint32_t>(i + 1);
+            r.startLifetime = 10.0f;
+            r.lifetime = 10.0f * (1.0f - particles[i].agePercent / 100.0f);
+        }
+        ps.GetParticles().AddParticles(records.data(), records.size(), Vector3f(0, 0, 0));
+        auto& renderer = *go.QueryComponent<ParticleSystemRenderer>();
+        Orvane::Material* material = Orvane::Material::CreateMaterial(*shader, 0);
+        // The particles' own colour shows through a white texture.
+        if (white == nullptr)
+            white = &MakeTexture(1, 1, {ColorRGBA32(255, 255, 255, 255)});
+        material->SetTexture(Prismel::FastPropertyName("_MainTex"), white);
+        renderer.SetMaterial(material, 0);
+        // What the system hands over after a step: bounds around its particles.
+        renderer.Update(AABB(Vector3f(0, 0, 5), Vector3f(10, 10, 10)));
+        return renderer;
+    }
+    static Mesh& UnitCube()
+    {
+        auto& mesh = *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        std::vector<Vector3f> positions, normals;
+        std::vector<uint16_t> indices;
+        for (int axis = 0; axis < 3; ++axis)
+            for (float sign : {-1.0f, 1.0f})
+            {
+                Vector3f n(0, 0, 0), u(0, 0, 0), v(0, 0, 0);
+                n[axis] = sign;
+                u[(axis + 1) % 3] = 1.0f;
+                v[(axis + 2) % 3] = 1.0f;
+                const auto base = static_cast<uint16_t>(positions.size());
+                for (int k = 0; k < 4; ++k)
+                {
+                    const float a = (k == 1 || k == 2) ? 0.5f : -0.5f, b = k >= 2 ? 0.5f : -0.5f;
+                    positions.push_back(0.5f * n + a * u + b * v);
+                    normals.push_back(n);
+                }
+                for (uint16_t i : {0, 1, 2, 0, 2, 3})
+                    indices.push_back(static_cast<uint16_t>(base + i));
+            }
+        mesh.SetVertices(positions.data(), static_cast<uint32_t>(positions.size()));
+        mesh.SetNormals(normals.data(), static_cast<uint32_t>(normals.size()));
+        mesh.SetSubMeshCount(1);
+        mesh.SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), 0, kPrimitiveTriangles);
+        return mesh;
+    }
+    std::vector<Pixel> Draw()
+    {
+        Renderer::UpdateAllRenderersInternal(true);
+        return RenderAndRead();
+    }
+    // The columns and rows holding the colour (bounding box of its pixels); false without any.
+    static bool Span(const std::vector<Pixel>& pixels, const Pixel& colour, int& x0, int& x1, int& y0, int& y1)
+    {
+        x0 = y0 = kSize;
+        x1 = y1 = -1;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                if (Near(At(pixels, x, y), colour, 3))
+                {
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x);
+                    y0 = std::min(y0, y);
+                    y1 = std::max(y1, y);
+                }
+        return x1 >= 0;
+    }
+
+    Shader* shader = nullptr;
+    Texture2D* white = nullptr;
+};
+} // namespace
+
+TEST_F(ParticlePixels, AnOpaqueRedBillboardCoversTheSquareItsSizeProjectsTo)
+{
+    MakeSystem({{Vector3f(0, 0, 5), 1.0f, ColorRGBA32(255, 0, 0, 255), 0.0f}});
+    const std::vector<Pixel> pixels = Draw();
+    ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+    KeepPNG(pixels, "particle-billboard.png");
+    int x0, x1, y0, y1;
+    ASSERT_TRUE(Span(pixels, Pixel{255, 0, 0, 255}, x0, x1, y0, y1)) << "no red pixel";
+    // Edges at +-0.5 five units away; pixel i covers [i, i + 1).
+    const float left = ScreenX(-0.5f, 5.0f), right = ScreenX(0.5f, 5.0f);
+    EXPECT_NEAR(float(x0), left, 1.0f);
+    EXPECT_NEAR(float(x1 + 1), right, 1.0f);
+    EXPECT_NEAR(float(y0), left, 1.0f);
+    EXPECT_NEAR(float(y1 + 1), right, 1.0f);
+    EXPECT_EQ(At(pixels, 2, 2), (Pixel{0, 0, 0, 255}));
+    EXPECT_EQ(gpu.DrainGLErrors(), 0u);
+}
+
+TEST_F(ParticlePixels, AGreenCubeMeshParticleLandsWhereItsParticleIs)
+{
+    ParticleSystemRenderer& r = MakeSystem({{Vector3f(1.0f, 0, 6), 1.0f, ColorRGBA32(0, 255, 0, 255), 0.0f}});
+    r.SetRenderMode(kParticleSystemRenderModeMesh);
+    r.SetMesh(0, PPtr<Mesh>(&UnitCube()));
+    const std::vector<Pixel> pixels = Draw();
+    ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+    KeepPNG(pixels, "particle-cube.png");
+    int x0, x1, y0, y1;
+    ASSERT_TRUE(Span(pixels, Pixel{0, 255, 0, 255}, x0, x1, y0, y1)) << "no green pixel";
+    // Seen from the origin the far edge of the side face turned to the camera (x = 0.5 at
+    // z = 6.5) bounds the cube on the left, the near face's edge (x = 1.5, z = 5.5) on the right.
+    EXPECT_NEAR(float(x0), ScreenX(0.5f, 6.5f), 1.0f);
+    EXPECT_NEAR(float(x1 + 1), ScreenX(1.5f, 5.5f), 1.0f);
+    EXPECT_NEAR(float(y0), ScreenX(-0.5f, 5.5f), 1.0f);
+    EXPECT_NEAR(float(y1 + 1), ScreenX(0.5f, 5.5f), 1.0f);
+    EXPECT_EQ(At(pixels, kSize / 4, kSize / 2), (Pixel{0, 0, 0, 255})) << "left of the cube stays clear";
+    EXPECT_EQ(gpu.DrainGLErrors(), 0u);
+}
+
+TEST_F(ParticlePixels, TheSortModeDecidesWhichOfTwoOverlappingQuadsShows)
+{
+    const Pixel blue{0, 0, 255, 255}, yellow{255, 255, 0, 255};
+    struct Case
+    {
+        int sortMode;
+        Pixel shows;
+        const char* png;
+    };
+    // Stored near yellow (age 10) first, far blue (age 90) second; nothing writes depth.
+    const Case cases[] = {
+        {kParticleSortModeNone, blue, "particle-sort-none.png"},
+        {kParticleSortModeDistance, yellow, "particle-sort-distance.png"},
+        {kParticleSortModeOldestInFront, blue, "particle-sort-oldest.png"},
+        {kParticleSortModeYoungestInFront, yellow, "particle-sort-youngest.png"},
+    };
+    for (const Case& c : cases)
+    {
+        ParticleSystemRenderer& r = MakeSystem({{Vector3f(0.2f, 0, 4), 1.0f, ColorRGBA32(255, 255, 0, 255), 10.0f},
+                                                {Vector3f(-0.2f, 0, 8), 2.0f, ColorRGBA32(0, 0, 255, 255), 90.0f}});
+        r.SetSortMode(c.sortMode);
+        const std::vector<Pixel> pixels = Draw();
+        ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+        KeepPNG(pixels, c.png);
+        EXPECT_EQ(At(pixels, kSize / 2, kSize / 2), c.shows) << c.png;
+        // Where only the far quad reaches, it shows whatever the order.
+        EXPECT_EQ(At(pixels, int(ScreenX(-1.0f, 8.0f)) + 1, kSize / 2), blue) << c.png;
+        DestroyObjectHighLevel(&r.GetGameObject());
+    }
+}
+} // namespace ParticleSystemRendererPixelTests

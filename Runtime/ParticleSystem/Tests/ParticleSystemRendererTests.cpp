@@ -1,0 +1,524 @@
+// The particle renderer component (its settings, clamps, mesh cache and bounds) and the
+// geometry jobs through the recording device, which runs them into memory: the reuse of one
+// camera state, billboards split into draws of at most 16384 sharing one index list, mesh
+// particles cut into chunks under 16-bit indices, and the vertices that reach the draws.
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/GfxDevice/BatchRendering.h"
+#include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Testing/RecordingScreenManager.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/ParticleSystem/ParticleSystemGeometryJob.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/ParticleSystem/Tests/ParticleSystemTimeFixture.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace ParticleSystemRendererTests
+{
+namespace
+{
+ParticleSystemParticle BlankRecord()
+{
+    ParticleSystemParticle r;
+    r.position = r.velocity = r.animatedVelocity = r.initialVelocity = r.angularVelocity = Vector3f(0, 0, 0);
+    r.axisOfRotation = Vector3f(0, 1, 0);
+    r.rotation = Vector3f(0, 0, 0);
+    r.size = 1.0f;
+    r.color = ColorRGBA32(255, 255, 255, 255);
+    r.randomSeed = 0;
+    r.lifetime = r.startLifetime = 1.0f;
+    r.emitAccumulator[0] = r.emitAccumulator[1] = 0.0f;
+    return r;
+}
+
+class ParticleRendererTest : public ParticleSystemTimeFixture::TimedParticleTest
+{
+protected:
+    ParticleRendererTest() : TimedParticleTest(&ParticleSystemTimeFixture::RegisterParticleClassesWithRenderer) {}
+
+    void SetUp() override
+    {
+        TimedParticleTest::SetUp();
+        DynamicVBO::ResetForTests();
+        SetGfxDevice(&device);
+        screen.width = 64;
+        screen.height = 64;
+        SetScreenManager(&screen);
+        for (int c : {0, 1, 2, 3, 7})
+            channels.Bind(c, c);
+        Orvane::GameObject& go = CreateGameObject("cam", "Transform", "Camera", nullptr);
+        camera = static_cast<Camera*>(go.QueryComponentExactTypeImplementation(Camera::kClassID));
+        go.GetComponentTransform().SetPosition(Vector3f(0, 0, -10));
+    }
+    void TearDown() override
+    {
+        TimedParticleTest::TearDown();
+        SetScreenManager(nullptr);
+        SetGfxDevice(nullptr);
+        DynamicVBO::ResetForTests();
+    }
+
+    static ParticleSystemRenderer& MakeSystem(size_t particles, const char* name = "ps")
+    {
+        Orvane::GameObject& go = CreateGameObject(name, "Transform", "ParticleSystem", "ParticleSystemRenderer", nullptr);
+        ParticleSystem& ps = *go.QueryComponent<ParticleSystem>();
+        ps.Pause();
+        ps.Stop();
+        std::vector<ParticleSystemParticle> records(particles);
+        for (size_t i = 0; i < particles; ++i)
+        {
+            ParticleSystemParticle& r = records[i];
+            r = BlankRecord();
+            r.position = Vector3f(float(i % 7) * 0.1f, float(i % 5) * 0.1f, 0.0f);
+            r.size = 0.5f;
+            r.color = ColorRGBA32(255, 255, 255, 255);
+            r.randomSeed = static_cast<uint32_t>(i * 2654435761u);
+            r.lifetime = 1.0f;
+            r.startLifetime = 2.0f;
+        }
+        ps.GetParticles().AddParticles(records.data(), records.size(), Vector3f(0, 0, 0));
+        return *go.QueryComponent<ParticleSystemRenderer>();
+    }
+    static Mesh& MakeMesh(uint32_t vertices, std::vector<uint16_t> indices, GfxPrimitiveType topology,
+                          int subMeshes = 1)
+    {
+        auto& mesh = *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        std::vector<Vector3f> positions(vertices);
+        for (uint32_t v = 0; v < vertices; ++v)
+            positions[v] = Vector3f(float(v % 3), float(v % 2), 0.0f);
+        mesh.SetVertices(positions.data(), vertices);
+        mesh.SetSubMeshCount(subMeshes);
+        for (int s = 0; s < subMeshes; ++s)
+            mesh.SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), s, topology);
+        return mesh;
+    }
+    void Cull(const std::vector<ParticleSystemRenderer*>& renderers)
+    {
+        std::vector<BaseRenderer*> list(renderers.begin(), renderers.end());
+        ParticleSystem::RendererCullingOutputReady(list.data(), list.size(), camera);
+    }
+    void Draw(const std::vector<ParticleSystemRenderer*>& renderers)
+    {
+        std::vector<BatchInstanceData> instances(renderers.size());
+        for (size_t i = 0; i < renderers.size(); ++i)
+            instances[i].renderer = renderers[i];
+        RenderMultipleMeshData data;
+        data.instances = instances.data();
+        data.instanceCount = static_cast<uint32_t>(instances.size());
+        renderers[0]->RenderMultiple(data, channels);
+    }
+
+    RecordingGfxDevice device;
+    RecordingScreenManager screen;
+    ChannelAssigns channels;
+    Camera* camera = nullptr;
+};
+} // namespace
+
+// ---- the component ---------------------------------------------------------------------
+
+TEST_F(ParticleRendererTest, ANewRendererHasTheDefaultSettingsAndNoMeshes)
+{
+    ParticleSystemRenderer& r = MakeSystem(0);
+    const ParticleSystemRendererData& d = r.GetData();
+    EXPECT_EQ(d.m_RenderMode, 0);
+    EXPECT_EQ(d.m_SortMode, 0);
+    EXPECT_EQ(d.m_MinParticleSize, 0.0f);
+    EXPECT_EQ(d.m_MaxParticleSize, 0.5f);
+    EXPECT_EQ(d.m_CameraVelocityScale, 0.0f);
+    EXPECT_EQ(d.m_VelocityScale, 0.0f);
+    EXPECT_EQ(d.m_LengthScale, 2.0f);
+    EXPECT_EQ(d.m_SortingFudge, 0.0f);
+    EXPECT_EQ(d.m_NormalDirection, 1.0f);
+    EXPECT_EQ(d.m_RenderAlignment, 0);
+    EXPECT_EQ(d.m_Pivot, Vector3f(0, 0, 0));
+    for (int k = 0; k < kMaxParticleMeshes; ++k)
+    {
+        EXPECT_EQ(r.GetCachedMesh(k), nullptr);
+        EXPECT_TRUE(r.GetMesh(k).IsNull());
+    }
+    EXPECT_FALSE(device.GetDynamicVBO().IsHandleValid(r.GetDrawState().chunk));
+}
+
+TEST_F(ParticleRendererTest, CheckConsistencyClampsTheSizesAndTheNormalDirection)
+{
+    struct Case
+    {
+        float min, max, normal;
+        float wantMin, wantMax, wantNormal;
+    };
+    const Case cases[] = {
+        {-1.0f, -3.0f, 1.0f, 0.0f, 0.0f, 1.0f},
+        {0.2f, 0.1f, 1.0f, 0.2f, 0.2f, 1.0f},
+        {0.1f, 0.4f, 1.5f, 0.1f, 0.4f, 1.0f},
+        {std::nanf(""), 0.3f, -0.5f, 0.0f, 0.3f, 0.0f},
+    };
+    ParticleSystemRenderer& r = MakeSystem(0);
+    for (const Case& c : cases)
+    {
+        r.SetMinParticleSize(c.min);
+        r.SetMaxParticleSize(c.max);
+        r.SetNormalDirection(c.normal);
+        r.CheckConsistency();
+        EXPECT_EQ(r.GetMinParticleSize(), c.wantMin) << c.min;
+        EXPECT_EQ(r.GetMaxParticleSize(), c.wantMax) << c.max;
+        EXPECT_EQ(r.GetNormalDirection(), c.wantNormal) << c.normal;
+    }
+}
+
+TEST_F(ParticleRendererTest, UsableMeshesArePackedToTheFrontOfTheCache)
+{
+    ParticleSystemRenderer& r = MakeSystem(0);
+    Mesh& two = MakeMesh(3, {0, 1, 2}, kPrimitiveTriangles, 2);
+    Mesh& good = MakeMesh(3, {0, 1, 2}, kPrimitiveTriangles);
+    r.SetMesh(0, PPtr<Mesh>(&two));
+    r.SetMesh(2, PPtr<Mesh>(&good));
+    EXPECT_EQ(r.GetCachedMesh(0), &good) << "only \"m_Mesh2\" is usable";
+    for (int k = 1; k < kMaxParticleMeshes; ++k)
+    {
+        EXPECT_EQ(r.GetCachedMesh(k), nullptr) << k;
+        EXPECT_TRUE(r.GetCachedMeshIndices(k).empty()) << k;
+    }
+    ASSERT_EQ(r.GetCachedMeshIndices(0).size(), 3u);
+}
+
+TEST_F(ParticleRendererTest, AStripOfFourIndicesBecomesTwoTriangles)
+{
+    ParticleSystemRenderer& r = MakeSystem(0);
+    Mesh& strip = MakeMesh(4, {0, 1, 2, 3}, kPrimitiveTriangleStrip);
+    r.SetMesh(0, PPtr<Mesh>(&strip));
+    const dynamic_array<uint16_t>& indices = r.GetCachedMeshIndices(0);
+    ASSERT_EQ(indices.size(), 6u);
+    const uint16_t want[6] = {0, 1, 2, 2, 1, 3};
+    EXPECT_EQ(std::memcmp(indices.data(), want, sizeof(want)), 0);
+}
+
+TEST_F(ParticleRendererTest, DeletingTheFirstOfTwoMeshesEmptiesItsEntryOnlyAndMeshParticlesDrawNothing)
+{
+    ParticleSystemRenderer& r = MakeSystem(4);
+    r.SetRenderMode(kParticleSystemRenderModeMesh);
+    Mesh& a = MakeMesh(3, {0, 1, 2}, kPrimitiveTriangles);
+    Mesh& b = MakeMesh(3, {0, 2, 1}, kPrimitiveTriangles);
+    r.SetMesh(0, PPtr<Mesh>(&a));
+    r.SetMesh(1, PPtr<Mesh>(&b));
+    DestroySingleObject(&a);
+    EXPECT_EQ(r.GetCachedMesh(0), nullptr);
+    EXPECT_EQ(r.GetCachedMesh(1), &b);
+    Cull({&r});
+    Draw({&r});
+    EXPECT_TRUE(device.Draws().empty());
+}
+
+TEST_F(ParticleRendererTest, TheWorldBoundsAreTheLastHandedOverWhateverTheTransform)
+{
+    ParticleSystemRenderer& r = MakeSystem(0);
+    r.GetGameObject().GetComponentTransform().SetPosition(Vector3f(5, 6, 7));
+    const AABB bounds(Vector3f(1, 2, 3), Vector3f(0.5f, 1, 2));
+    r.Update(bounds);
+    Renderer::UpdateAllRenderersInternal(true);
+    AABB world;
+    r.GetWorldAABB(world);
+    EXPECT_EQ(world.GetCenter(), bounds.GetCenter());
+    EXPECT_EQ(world.GetExtent(), bounds.GetExtent());
+    EXPECT_TRUE(r.IsInScene());
+    AABB local;
+    r.GetLocalAABB(local);
+    EXPECT_NEAR(local.GetCenter().x, -4.0f, 1e-5f);
+}
+
+TEST_F(ParticleRendererTest, ARendererWithoutAParticleSystemLeavesTheScene)
+{
+    ParticleSystemRenderer& r = MakeSystem(0);
+    r.Update(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    Renderer::UpdateAllRenderersInternal(true);
+    ASSERT_TRUE(r.IsInScene());
+    DestroyObjectHighLevel(r.GetGameObject().QueryComponent<ParticleSystem>());
+    r.UpdateManagerState(true);
+    Renderer::UpdateAllRenderersInternal(true);
+    EXPECT_FALSE(r.IsInScene());
+}
+
+// ---- geometry jobs and draws -----------------------------------------------------------
+
+TEST_F(ParticleRendererTest, BillboardsReachTheDrawAsTheGeometryWritesThem)
+{
+    ParticleSystemRenderer& r = MakeSystem(3);
+    r.SetRenderAlignment(kParticleRenderSpaceWorld);
+    Cull({&r});
+    Draw({&r});
+    ASSERT_EQ(device.Draws().size(), 1u);
+    const RecordedDraw& draw = device.Draws()[0];
+    EXPECT_EQ(draw.stride, 52u);
+    EXPECT_EQ(draw.range.topology, kPrimitiveTriangles);
+    EXPECT_EQ(draw.range.vertexCount, 12u);
+    EXPECT_EQ(draw.range.indexCount, 18u);
+    const auto& bytes = static_cast<const RecordingGfxBuffer*>(draw.vertexBuffer)->bytes;
+    ParticleSystemVertex v;
+    std::memcpy(&v, bytes.data() + size_t(draw.range.firstVertex + draw.range.baseVertex) * 52 + 52 * 4, 52);
+    // The second particle (0.1, 0.1, 0), size 0.5, its top-left corner.
+    EXPECT_NEAR(v.position.x, 0.1f - 0.25f, 1e-6f);
+    EXPECT_NEAR(v.position.y, 0.1f + 0.25f, 1e-6f);
+    EXPECT_EQ(std::memcmp(draw.world.GetPtr(), Matrix4x4f::identity.GetPtr(), 64), 0);
+}
+
+TEST_F(ParticleRendererTest, TwentyThousandBillboardsDrawAs16384And3616SharingOneIndexList)
+{
+    ParticleSystemRenderer& r = MakeSystem(20000);
+    Cull({&r});
+    Draw({&r});
+    ASSERT_EQ(device.Draws().size(), 2u);
+    const RecordedDraw& a = device.Draws()[0];
+    const RecordedDraw& b = device.Draws()[1];
+    EXPECT_EQ(a.range.vertexCount, 4u * 16384);
+    EXPECT_EQ(a.range.indexCount, 6u * 16384);
+    EXPECT_EQ(b.range.vertexCount, 4u * 3616);
+    EXPECT_EQ(b.range.indexCount, 6u * 3616);
+    EXPECT_EQ(a.range.firstIndexByte, b.range.firstIndexByte);
+    EXPECT_EQ((b.range.firstVertex + b.range.baseVertex) - (a.range.firstVertex + a.range.baseVertex), 4u * 16384);
+    const auto& indices = static_cast<const RecordingGfxBuffer*>(a.indexBuffer)->bytes;
+    ASSERT_GE(indices.size(), a.range.firstIndexByte + 2u * 6u * 16384);
+    uint16_t last[6];
+    std::memcpy(last, indices.data() + a.range.firstIndexByte + 2u * 6u * 16383, sizeof(last));
+    const uint16_t want[6] = {65532, 65533, 65534, 65532, 65534, 65535};
+    EXPECT_EQ(std::memcmp(last, want, sizeof(want)), 0);
+}
+
+TEST_F(ParticleRendererTest, ASecondCameraWithTheSameStateReusesTheGeometryAndAnotherMaskRebuildsIt)
+{
+    ParticleSystemRenderer& r = MakeSystem(5);
+    Cull({&r});
+    const DynamicVBOChunkHandle first = r.GetDrawState().chunk;
+    ASSERT_TRUE(device.GetDynamicVBO().IsHandleValid(first));
+    Orvane::GameObject& go = CreateGameObject("cam2", "Transform", "Camera", nullptr);
+    Camera* twin = static_cast<Camera*>(go.QueryComponentExactTypeImplementation(Camera::kClassID));
+    go.GetComponentTransform().SetPosition(Vector3f(0, 0, -10));
+    std::vector<BaseRenderer*> list{&r};
+    ParticleSystem::RendererCullingOutputReady(list.data(), 1, twin);
+    EXPECT_EQ(r.GetDrawState().chunk.id, first.id);
+    twin->SetCullingMask(1);
+    ParticleSystem::RendererCullingOutputReady(list.data(), 1, twin);
+    EXPECT_NE(r.GetDrawState().chunk.id, first.id);
+}
+
+TEST_F(ParticleRendererTest, MeshParticlesOfTenThousandVerticesFillThreeChunks)
+{
+    ParticleSystemRenderer& r = MakeSystem(8);
+    r.SetRenderMode(kParticleSystemRenderModeMesh);
+    Mesh& mesh = MakeMesh(10000, {0, 1, 2, 9997, 9998, 9999}, kPrimitiveTriangles);
+    r.SetMesh(0, PPtr<Mesh>(&mesh));
+    Cull({&r});
+    const ParticleSystemTempMeshData& m = r.GetDrawState().meshData;
+    ASSERT_EQ(m.chunkCount, 3);
+    const int endParticle[3] = {3, 6, 8}, endVertex[3] = {30000, 60000, 80000};
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_EQ(m.chunkEndParticle[k], endParticle[k]) << k;
+        EXPECT_EQ(m.chunkEndVertex[k], endVertex[k]) << k;
+        EXPECT_EQ(m.chunkEndIndex[k], 6 * endParticle[k]) << k;
+    }
+    Draw({&r});
+    ASSERT_EQ(device.Draws().size(), 3u);
+    const uint32_t counts[3] = {30000, 30000, 20000};
+    for (int k = 0; k < 3; ++k)
+    {
+        const RecordedDraw& d = device.Draws()[size_t(k)];
+        EXPECT_EQ(d.range.vertexCount, counts[k]) << k;
+        EXPECT_EQ(d.range.indexCount, 6u * counts[k] / 10000) << k;
+        // Indices restart at each chunk: the chunk's last particle's last index.
+        const auto& indices = static_cast<const RecordingGfxBuffer*>(d.indexBuffer)->bytes;
+        uint16_t lastIndex;
+        std::memcpy(&lastIndex, indices.data() + d.range.firstIndexByte + 2 * (d.range.indexCount - 1), 2);
+        EXPECT_EQ(lastIndex, counts[k] - 1) << k;
+    }
+}
+
+TEST_F(ParticleRendererTest, AFortyThousandVertexMeshGivesEachParticleAChunkAndDropsTheEighthAndLater)
+{
+    for (size_t particles : {7u, 8u, 10u})
+    {
+        ParticleSystemRenderer& r = MakeSystem(particles);
+        r.SetRenderMode(kParticleSystemRenderModeMesh);
+        Mesh& mesh = MakeMesh(40000, {0, 1, 2}, kPrimitiveTriangles);
+        r.SetMesh(0, PPtr<Mesh>(&mesh));
+        CapturedLog log;
+        device.ClearDraws();
+        Cull({&r});
+        const ParticleSystemTempMeshData& m = r.GetDrawState().meshData;
+        EXPECT_EQ(log.Contains("Mesh particle system has too many vertices - some particles will be ignored"),
+                  particles >= 8)
+            << particles;
+        ASSERT_EQ(m.chunkCount, 8) << particles;
+        EXPECT_EQ(m.chunkEndParticle[0], 0) << "the first chunk is empty";
+        for (int k = 1; k < 8; ++k)
+            EXPECT_EQ(m.chunkEndParticle[k], k) << particles << " chunk " << k;
+        Draw({&r});
+        EXPECT_EQ(device.Draws().size(), 7u) << particles;
+        DestroyObjectHighLevel(&r.GetGameObject());
+    }
+}
+
+TEST_F(ParticleRendererTest, MeshesOfDifferentSizesFillTheChunksTheSchedulerLaidOut)
+{
+    ParticleSystemRenderer& r = MakeSystem(40);
+    r.SetRenderMode(kParticleSystemRenderModeMesh);
+    const uint32_t sizes[3] = {3, 900, 5000};
+    for (int k = 0; k < 3; ++k)
+        r.SetMesh(k, PPtr<Mesh>(&MakeMesh(sizes[k], {0, 1, 2, uint16_t(sizes[k] - 1), 0, 1}, kPrimitiveTriangles)));
+    Cull({&r});
+    Draw({&r});
+    const ParticleSystemTempMeshData& m = r.GetDrawState().meshData;
+    ASSERT_GT(m.chunkCount, 1) << "40 particles of up to 5000 vertices need several chunks";
+    ASSERT_EQ(device.Draws().size(), size_t(m.chunkCount));
+    int used[3] = {0, 0, 0};
+    for (int k = 0; k < m.chunkCount; ++k)
+    {
+        const RecordedDraw& d = device.Draws()[size_t(k)];
+        const auto& indices = static_cast<const RecordingGfxBuffer*>(d.indexBuffer)->bytes;
+        // Each particle's six indices end on its mesh's last vertex: the chunk holds exactly the
+        // vertices the job wrote for the particles the scheduler gave it.
+        uint32_t vertices = 0;
+        for (uint32_t i = 0; i < d.range.indexCount; i += 6)
+        {
+            uint16_t six[6];
+            std::memcpy(six, indices.data() + d.range.firstIndexByte + 2 * i, sizeof(six));
+            const uint32_t size = uint32_t(six[3] - six[0]) + 1;
+            ASSERT_EQ(six[0], vertices) << "chunk " << k;
+            for (int s = 0; s < 3; ++s)
+                used[s] += size == sizes[s];
+            vertices += size;
+        }
+        EXPECT_EQ(vertices, d.range.vertexCount) << "chunk " << k;
+        EXPECT_LT(vertices, 32768u) << "chunk " << k;
+    }
+    for (int s = 0; s < 3; ++s)
+        EXPECT_GT(used[s], 0) << "mesh " << s << " is never chosen";
+    EXPECT_EQ(used[0] + used[1] + used[2], 40);
+}
+
+TEST_F(ParticleRendererTest, ARendererWithoutParticlesOrWithoutAMeshSchedulesAndDrawsNothing)
+{
+    ParticleSystemRenderer& empty = MakeSystem(0, "empty");
+    ParticleSystemRenderer& meshless = MakeSystem(5, "meshless");
+    meshless.SetRenderMode(kParticleSystemRenderModeMesh);
+    Cull({&empty, &meshless});
+    Draw({&empty, &meshless});
+    EXPECT_TRUE(device.Draws().empty());
+}
+
+TEST_F(ParticleRendererTest, OutOfRangeModesDrawUnsortedBillboardsAndWarnOncePerRenderer)
+{
+    ParticleSystemRenderer& r = MakeSystem(2);
+    r.SetRenderMode(9);
+    r.SetSortMode(5);
+    CapturedLog log;
+    Cull({&r});
+    device.GetDynamicVBO();
+    camera->SetCullingMask(3);
+    Cull({&r});
+    EXPECT_EQ(log.Count("sort mode is out of range"), 1u);
+    EXPECT_EQ(log.Count("render mode is out of range"), 1u);
+    Draw({&r});
+    ASSERT_EQ(device.Draws().size(), 1u);
+    EXPECT_EQ(device.Draws()[0].range.vertexCount, 8u);
+}
+} // namespace ParticleSystemRendererTests
+
+namespace ParticleSystemRendererTests
+{
+namespace
+{
+// The geometry jobs on worker threads (the thread sanitizer's pass runs the *Threaded* suites).
+class ParticleJobsThreadedTest : public ParticleRendererTest
+{
+protected:
+    void TearDown() override
+    {
+        DestroyJobSystem();
+        ParticleRendererTest::TearDown();
+    }
+    // A sorted billboard system and a sorted mesh system of two meshes, built the same way each time.
+    std::vector<ParticleSystemRenderer*> MakeScene()
+    {
+        ParticleSystemRenderer& billboards = MakeSystem(500, "billboards");
+        billboards.SetSortMode(kParticleSortModeDistance);
+        billboards.SetRenderMode(kParticleSystemRenderModeStretch);
+        ParticleSystemRenderer& meshes = MakeSystem(60, "meshes");
+        meshes.SetRenderMode(kParticleSystemRenderModeMesh);
+        meshes.SetSortMode(kParticleSortModeOldestInFront);
+        meshes.SetMesh(0, PPtr<Mesh>(&MakeMesh(3, {0, 1, 2}, kPrimitiveTriangles)));
+        meshes.SetMesh(1, PPtr<Mesh>(&MakeMesh(700, {0, 1, 2, 697, 698, 699}, kPrimitiveTriangles)));
+        return {&billboards, &meshes};
+    }
+    // Every drawn vertex's bytes, draw after draw.
+    std::vector<uint8_t> DrawnBytes()
+    {
+        std::vector<uint8_t> out;
+        for (const RecordedDraw& d : device.Draws())
+        {
+            const auto& bytes = static_cast<const RecordingGfxBuffer*>(d.vertexBuffer)->bytes;
+            const size_t first = size_t(d.range.firstVertex + d.range.baseVertex) * d.stride;
+            out.insert(out.end(), bytes.begin() + ptrdiff_t(first),
+                       bytes.begin() + ptrdiff_t(first + size_t(d.range.vertexCount) * d.stride));
+        }
+        return out;
+    }
+};
+} // namespace
+
+TEST_F(ParticleJobsThreadedTest, NoneOneOrThreeWorkersWriteTheSameVertices)
+{
+    std::vector<uint8_t> reference;
+    for (int workers : {0, 1, 3})
+    {
+        DestroyJobSystem();
+        if (workers > 0)
+            CreateJobSystem(workers);
+        DynamicVBO::ResetForTests();
+        device.ClearDraws();
+        std::vector<ParticleSystemRenderer*> scene = MakeScene();
+        Cull(scene);
+        Draw(scene);
+        const std::vector<uint8_t> bytes = DrawnBytes();
+        ASSERT_FALSE(bytes.empty());
+        if (reference.empty())
+            reference = bytes;
+        else
+            EXPECT_EQ(bytes, reference) << workers << " workers";
+        for (ParticleSystemRenderer* r : scene)
+            DestroyObjectHighLevel(&r->GetGameObject());
+    }
+}
+
+TEST_F(ParticleJobsThreadedTest, TwoCamerasSortOneSystemInTurn)
+{
+    CreateJobSystem(3);
+    ParticleSystemRenderer& r = MakeSystem(3000);
+    r.SetSortMode(kParticleSortModeDistance);
+    ParticleSystem& system = *r.GetGameObject().QueryComponent<ParticleSystem>();
+    Orvane::GameObject& go = CreateGameObject("side", "Transform", "Camera", nullptr);
+    Camera* side = static_cast<Camera*>(go.QueryComponentExactTypeImplementation(Camera::kClassID));
+    go.GetComponentTransform().SetPosition(Vector3f(-10, 0, 0));
+    go.GetComponentTransform().SetRotation(EulerToQuaternion(Vector3f(0, 1.5707964f, 0)));
+    std::vector<BaseRenderer*> list{&r};
+    for (int round = 0; round < 3; ++round)
+        for (Camera* c : {camera, side})
+        {
+            ParticleSystem::RendererCullingOutputReady(list.data(), 1, c);
+            // Whoever reads the streams next waits for this camera's jobs first.
+            ParticleSystem::SyncJobs();
+            const Matrix4x4f& view = c->GetWorldToCameraMatrix();
+            const ParticleSystemParticles& ps = system.GetParticles();
+            for (size_t i = 1; i < ps.array_size(); ++i)
+                ASSERT_LE(view.MultiplyPoint3(ps.position[i - 1]).z, view.MultiplyPoint3(ps.position[i]).z + 1e-5f)
+                    << "round " << round << ", particle " << i;
+        }
+}
+} // namespace ParticleSystemRendererTests
