@@ -49,7 +49,3 @@ inline bool CompareApproximately(float a, float b, float epsilon = 0.000001f)
 {
     return std::fabs(a - b) <= epsilon;
 }
-
-// Floating-point exceptions stay masked: division by zero and invalid operations give
-// infinities and NaN, never a trap. Kept as the start-up hook callers expect.
-inline void InitFloatExceptions() {}
