@@ -65,29 +65,29 @@ void AnsiAllocator::Free(void* pointer)
 
 namespace
 {
-AnsiAllocator s_DefaultAllocator;
-std::atomic<IGeoMemoryAllocator*> s_Allocator{&s_DefaultAllocator};
+AnsiAllocator s_GeoDefaultAllocator;
+std::atomic<IGeoMemoryAllocator*> s_GeoAllocator{&s_GeoDefaultAllocator};
 } // namespace
 
 void SetMemoryAllocator(IGeoMemoryAllocator* allocator)
 {
-    s_Allocator.store(allocator != nullptr ? allocator : &s_DefaultAllocator);
+    s_GeoAllocator.store(allocator != nullptr ? allocator : &s_GeoDefaultAllocator);
 }
 
 IGeoMemoryAllocator* GetMemoryAllocator()
 {
-    return s_Allocator.load();
+    return s_GeoAllocator.load();
 }
 
 void* AlignedMalloc(size_t size, size_t alignment, const char* label)
 {
-    return s_Allocator.load()->Allocate(size, alignment, label);
+    return s_GeoAllocator.load()->Allocate(size, alignment, label);
 }
 
 void AlignedFree(void* pointer)
 {
     if (pointer != nullptr)
-        s_Allocator.load()->Free(pointer);
+        s_GeoAllocator.load()->Free(pointer);
 }
 
 // ---- Ring buffer ----
@@ -96,13 +96,13 @@ void AlignedFree(void* pointer)
 
 namespace
 {
-size_t RoundUp16(size_t n)
+size_t GeoRoundUp16(size_t n)
 {
     return (n + 15) & ~static_cast<size_t>(15);
 }
 } // namespace
 
-RingBuffer::RingBuffer(size_t capacity) : m_Capacity(RoundUp16(capacity < 256 ? 256 : capacity))
+RingBuffer::RingBuffer(size_t capacity) : m_Capacity(GeoRoundUp16(capacity < 256 ? 256 : capacity))
 {
     m_Storage = static_cast<uint8_t*>(AlignedMalloc(m_Capacity, 16, "GI command ring"));
 }
@@ -114,7 +114,7 @@ RingBuffer::~RingBuffer()
 
 void* RingBuffer::BeginWrite(size_t size)
 {
-    const size_t record = kHeaderSize + RoundUp16(size);
+    const size_t record = kHeaderSize + GeoRoundUp16(size);
     if (m_Storage == nullptr || record > m_Capacity / 2)
         return nullptr;
     const uint64_t head = m_Head.load(std::memory_order_relaxed);

@@ -9,7 +9,7 @@ namespace Enlighten
 {
 namespace
 {
-size_t ClusterCount(const InputWorkspace* workspace)
+size_t KitClusterCount(const InputWorkspace* workspace)
 {
     size_t count = 0;
     if (workspace != nullptr)
@@ -25,7 +25,7 @@ size_t MaterialClusterCount(const ClusterAlbedoWorkspaceMaterialData* data)
     return count;
 }
 
-size_t RoundUp16(size_t n)
+size_t KitRoundUp16(size_t n)
 {
     return (n + 15) & ~static_cast<size_t>(15);
 }
@@ -33,25 +33,25 @@ size_t RoundUp16(size_t n)
 
 size_t CalcAlbedoBufferSize(const InputWorkspace* workspace)
 {
-    const size_t clusters = ClusterCount(workspace);
-    return clusters == 0 ? 0 : sizeof(AlbedoBuffer) + RoundUp16(clusters * 4);
+    const size_t clusters = KitClusterCount(workspace);
+    return clusters == 0 ? 0 : sizeof(AlbedoBuffer) + KitRoundUp16(clusters * 4);
 }
 
 size_t CalcEmissiveBufferSize(const InputWorkspace* workspace)
 {
-    const size_t clusters = ClusterCount(workspace);
-    return clusters == 0 ? 0 : sizeof(EmissiveBuffer) + RoundUp16(clusters * 8);
+    const size_t clusters = KitClusterCount(workspace);
+    return clusters == 0 ? 0 : sizeof(EmissiveBuffer) + KitRoundUp16(clusters * 8);
 }
 
 size_t CalcDynamicMaterialWorkspaceSize(const ClusterAlbedoWorkspaceMaterialData* materialData)
 {
     const size_t clusters = MaterialClusterCount(materialData);
-    return clusters == 0 ? 0 : sizeof(DynamicMaterialWorkspace) + RoundUp16(clusters * 4);
+    return clusters == 0 ? 0 : sizeof(DynamicMaterialWorkspace) + KitRoundUp16(clusters * 4);
 }
 
 AlbedoBuffer* CreateAlbedoBuffer(const InputWorkspace* workspace, void* memory)
 {
-    const size_t clusters = ClusterCount(workspace);
+    const size_t clusters = KitClusterCount(workspace);
     if (memory == nullptr || clusters == 0)
         return nullptr;
     auto* buffer = new (memory) AlbedoBuffer();
@@ -62,7 +62,7 @@ AlbedoBuffer* CreateAlbedoBuffer(const InputWorkspace* workspace, void* memory)
 
 EmissiveBuffer* CreateEmissiveBuffer(const InputWorkspace* workspace, void* memory)
 {
-    const size_t clusters = ClusterCount(workspace);
+    const size_t clusters = KitClusterCount(workspace);
     if (memory == nullptr || clusters == 0)
         return nullptr;
     auto* buffer = new (memory) EmissiveBuffer();

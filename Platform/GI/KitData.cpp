@@ -7,9 +7,9 @@ namespace Enlighten
 {
 namespace
 {
-constexpr uint16_t kSkipped = 0;
+constexpr uint16_t kKitSkipped = 0;
 
-struct Layout
+struct KitLayout
 {
     uint32_t version;
     int blockCount;
@@ -18,17 +18,17 @@ struct Layout
     const char* label;
 };
 
-constexpr Layout kInputWorkspaceLayout = {InputWorkspace::kVersion, 5, {kAlwaysSelected, 2, 4, 8, 16, 0}, true,
+constexpr KitLayout kInputWorkspaceLayout = {InputWorkspace::kVersion, 5, {kAlwaysSelected, 2, 4, 8, 16, 0}, true,
                                           "InputWorkspace"};
-constexpr Layout kRadSystemCoreLayout = {RadSystemCore::kVersion, 4, {kAlwaysSelected, kSkipped, 4, 1, 0, 0}, true,
+constexpr KitLayout kRadSystemCoreLayout = {RadSystemCore::kVersion, 4, {kAlwaysSelected, kKitSkipped, 4, 1, 0, 0}, true,
                                          "RadSystemCore"};
-constexpr Layout kRadProbeSetCoreLayout = {RadProbeSetCore::kVersion, 6, {1, kSkipped, 8, 2, 4, 16}, true,
+constexpr KitLayout kRadProbeSetCoreLayout = {RadProbeSetCore::kVersion, 6, {1, kKitSkipped, 8, 2, 4, 16}, true,
                                            "RadProbeSetCore"};
-constexpr Layout kClusterAlbedoLayout = {
-    ClusterAlbedoWorkspaceMaterialData::kVersion, 3, {kSkipped, kAlwaysSelected, kAlwaysSelected, 0, 0, 0}, false,
+constexpr KitLayout kClusterAlbedoLayout = {
+    ClusterAlbedoWorkspaceMaterialData::kVersion, 3, {kKitSkipped, kAlwaysSelected, kAlwaysSelected, 0, 0, 0}, false,
     "ClusterAlbedoWorkspaceMaterialData"};
 
-void FreeBlocks(KitBlock* blocks, int count)
+void FreeKitBlocks(KitBlock* blocks, int count)
 {
     for (int i = 0; i < count; ++i)
     {
@@ -38,24 +38,24 @@ void FreeBlocks(KitBlock* blocks, int count)
 }
 
 template<class T>
-T* NewObject(const char* label)
+T* NewKitObject(const char* label)
 {
     void* memory = Geo::AlignedMalloc(sizeof(T), 16, label);
     return memory != nullptr ? new (memory) T() : nullptr;
 }
 
 template<class T>
-void FreeObject(T* data)
+void FreeKitObject(T* data)
 {
     if (data == nullptr)
         return;
-    FreeBlocks(data->blocks, T::kBlockCount);
+    FreeKitBlocks(data->blocks, T::kBlockCount);
     data->~T();
     Geo::AlignedFree(data);
 }
 
 template<class T>
-T* ReadFramed(Geo::IGeoStream& stream, uint32_t selection, const Layout& layout)
+T* ReadFramed(Geo::IGeoStream& stream, uint32_t selection, const KitLayout& layout)
 {
     static_assert(T::kBlockCount <= 6);
     uint32_t magicAndVersion[2] = {0, 0};
@@ -63,7 +63,7 @@ T* ReadFramed(Geo::IGeoStream& stream, uint32_t selection, const Layout& layout)
         return nullptr;
     if (magicAndVersion[0] != kKitFileMagic || magicAndVersion[1] != layout.version)
         return nullptr;
-    T* data = NewObject<T>(layout.label);
+    T* data = NewKitObject<T>(layout.label);
     if (data == nullptr)
         return nullptr;
     bool ok = stream.Read(&data->header, sizeof(data->header), 1) == 1;
@@ -79,7 +79,7 @@ T* ReadFramed(Geo::IGeoStream& stream, uint32_t selection, const Layout& layout)
             break;
         }
         const uint16_t wanted = layout.selection[i];
-        const bool keep = wanted == kAlwaysSelected || (wanted != kSkipped && (selection & wanted) != 0);
+        const bool keep = wanted == kAlwaysSelected || (wanted != kKitSkipped && (selection & wanted) != 0);
         if (!keep || length == 0)
         {
             ok = stream.SetPosition(stream.GetPosition() + length);
@@ -94,14 +94,14 @@ T* ReadFramed(Geo::IGeoStream& stream, uint32_t selection, const Layout& layout)
     }
     if (!ok || (layout.checkStreamAtEnd && !stream.IsOk()))
     {
-        FreeObject(data);
+        FreeKitObject(data);
         return nullptr;
     }
     return data;
 }
 
 template<class T>
-bool WriteFramed(const T& data, Geo::IGeoStream& stream, const Layout& layout)
+bool WriteFramed(const T& data, Geo::IGeoStream& stream, const KitLayout& layout)
 {
     const uint32_t magicAndVersion[2] = {kKitFileMagic, layout.version};
     if (stream.Write(magicAndVersion, sizeof(uint32_t), 2) != 2 || stream.Write(&data.header, sizeof(data.header), 1) != 1)
@@ -172,7 +172,7 @@ bool WritePrecomputedVisibilityDataToStream(const uint8_t* bytes, uint32_t count
 template<class T>
 T* CreateEmpty()
 {
-    return NewObject<T>("GI data");
+    return NewKitObject<T>("GI data");
 }
 template InputWorkspace* CreateEmpty<InputWorkspace>();
 template RadSystemCore* CreateEmpty<RadSystemCore>();
@@ -206,22 +206,22 @@ PrecomputedVisibilityData* CreatePrecomputedVisibilityData(uint32_t byteCount)
 
 void FreeInputWorkspace(InputWorkspace* data)
 {
-    FreeObject(data);
+    FreeKitObject(data);
 }
 
 void FreeRadSystemCore(RadSystemCore* data)
 {
-    FreeObject(data);
+    FreeKitObject(data);
 }
 
 void FreeRadProbeSetCore(RadProbeSetCore* data)
 {
-    FreeObject(data);
+    FreeKitObject(data);
 }
 
 void FreeClusterAlbedoWorkspaceMaterialData(ClusterAlbedoWorkspaceMaterialData* data)
 {
-    FreeObject(data);
+    FreeKitObject(data);
 }
 
 void FreePrecomputedVisibilityData(PrecomputedVisibilityData* data)

@@ -60,7 +60,7 @@ void ForEachTexel(const EmissiveEnvironment& environment, F&& f)
             }
 }
 
-float Sanitised(float v)
+float KitSanitised(float v)
 {
     return std::isfinite(v) && v > 0.0f ? v : 0.0f;
 }
@@ -79,7 +79,7 @@ void EnvironmentIrradiance(const EmissiveEnvironment* environment, const float n
             return;
         const double w = static_cast<double>(cosine) * solidAngle;
         for (int c = 0; c < 3; ++c)
-            sum[c] += w * Sanitised(texel[c]);
+            sum[c] += w * KitSanitised(texel[c]);
         weights += w;
     });
     if (weights <= 0.0)
@@ -104,7 +104,7 @@ void EnvironmentL1(const EmissiveEnvironment* environment, float sh[12])
         const double w = scale * solidAngle;
         for (int c = 0; c < 3; ++c)
         {
-            const double l = Sanitised(texel[c]) * w;
+            const double l = KitSanitised(texel[c]) * w;
             acc[c * 4 + 0] += l * y0;
             acc[c * 4 + 1] += l * y1 * d[0];
             acc[c * 4 + 2] += l * y1 * d[1];
@@ -120,7 +120,7 @@ void EncodeRGBM(const float rgb[3], float range, bool linear, uint8_t out[4])
     const float exponent = linear ? 1.0f : 1.0f / 2.2f;
     float c[3];
     for (int k = 0; k < 3; ++k)
-        c[k] = std::min(Sanitised(rgb[k]), range);
+        c[k] = std::min(KitSanitised(rgb[k]), range);
     const float peak = std::max({c[0], c[1], c[2]}) / range;
     if (!(range > 0.0f) || peak <= 0.0f)
     {
@@ -174,9 +174,9 @@ bool CpuSystem::HasDirectionalOutput() const
 
 namespace
 {
-constexpr int kMaxOutputSide = 4096;
+constexpr int kKitMaxOutputSide = 4096;
 
-bool Fail(std::string& error, const char* text)
+bool KitFail(std::string& error, const char* text)
 {
     error = text;
     return false;
@@ -188,15 +188,15 @@ bool CpuSystem::Init(const RadSystemCore* core, const InputWorkspace* workspace,
                      TextureFormat format, std::string& error)
 {
     if (core == nullptr || workspace == nullptr)
-        return Fail(error, "no radiosity core or input workspace");
+        return KitFail(error, "no radiosity core or input workspace");
     const RadSystemCoreHeader& h = core->header;
     if (!(core->header.systemId == workspace->header.systemId))
-        return Fail(error, "the input workspace belongs to another system");
-    if (h.outputWidth < 1 || h.outputHeight < 1 || h.outputWidth > kMaxOutputSide || h.outputHeight > kMaxOutputSide)
-        return Fail(error, "output size out of range");
+        return KitFail(error, "the input workspace belongs to another system");
+    if (h.outputWidth < 1 || h.outputHeight < 1 || h.outputWidth > kKitMaxOutputSide || h.outputHeight > kKitMaxOutputSide)
+        return KitFail(error, "output size out of range");
     if (h.albedoWidth < 0 || h.albedoHeight < 0 || h.albedoWidth > Geo::kMaxTextureSide ||
         h.albedoHeight > Geo::kMaxTextureSide)
-        return Fail(error, "albedo size out of range");
+        return KitFail(error, "albedo size out of range");
     size_t pointCount = 0, clusterCount = 0, normalCount = 0, weightCount = 0, formFactorCount = 0;
     const InputPoint* points = BlockRecords<InputPoint>(workspace->blocks[kIwsPoints], pointCount);
     const InputCluster* clusters = BlockRecords<InputCluster>(workspace->blocks[kIwsClusters], clusterCount);
@@ -204,23 +204,23 @@ bool CpuSystem::Init(const RadSystemCore* core, const InputWorkspace* workspace,
     const TexelWeights* weights = BlockRecords<TexelWeights>(core->blocks[kRscTexelWeights], weightCount);
     const FormFactor* formFactors = BlockRecords<FormFactor>(workspace->blocks[kIwsFormFactors], formFactorCount);
     if (h.clusterCount < 1 || clusterCount != static_cast<size_t>(h.clusterCount) || normalCount != clusterCount)
-        return Fail(error, "cluster counts disagree");
+        return KitFail(error, "cluster counts disagree");
     if (weightCount != static_cast<size_t>(h.outputWidth) * static_cast<size_t>(h.outputHeight))
-        return Fail(error, "texel weights do not cover the output");
+        return KitFail(error, "texel weights do not cover the output");
     for (size_t i = 0; i < weightCount; ++i)
         for (int k = 0; k < 2; ++k)
             if (!std::isfinite(weights[i].weight[k]) ||
                 (weights[i].weight[k] != 0.0f && weights[i].cluster[k] >= clusterCount))
-                return Fail(error, "a texel weight names a missing cluster");
+                return KitFail(error, "a texel weight names a missing cluster");
     for (size_t i = 0; i < clusterCount; ++i)
         if (static_cast<uint64_t>(clusters[i].firstPoint) + clusters[i].pointCount > pointCount)
-            return Fail(error, "a cluster names missing points");
+            return KitFail(error, "a cluster names missing points");
     for (size_t i = 0; i < formFactorCount; ++i)
         if (formFactors[i].from >= clusterCount || formFactors[i].to >= clusterCount ||
             !std::isfinite(formFactors[i].weight))
-            return Fail(error, "a form factor names a missing cluster");
+            return KitFail(error, "a form factor names a missing cluster");
     if (visibility != nullptr && visibility->byteCount != pointCount)
-        return Fail(error, "visibility does not cover the input points");
+        return KitFail(error, "visibility does not cover the input points");
 
     m_Core = core;
     m_Workspace = workspace;
@@ -352,21 +352,21 @@ void CpuSystem::PublishSolution()
 
 // ---- Probe sets ----
 
-bool BaseProbeSet::Init(const RadProbeSetCore* core, const float* positions, size_t positionCount, int shOrder,
+bool BaseProbeSet::Init(const RadProbeSetCore* core, const void* positions, size_t positionCount, int shOrder,
                         ProbeOutput output, std::string& error)
 {
     (void)positions;
     if (core == nullptr)
-        return Fail(error, "no probe-set core");
+        return KitFail(error, "no probe-set core");
     const int count = core->header.probeCount;
     size_t weightCount = 0;
     BlockRecords<ProbeWeights>(core->blocks[kRpcProbeWeights], weightCount);
     if (count < 0 || weightCount != static_cast<size_t>(count))
-        return Fail(error, "probe weights do not cover the probes");
+        return KitFail(error, "probe weights do not cover the probes");
     if (positions != nullptr && positionCount != static_cast<size_t>(count))
-        return Fail(error, "probe positions do not match the probe count");
+        return KitFail(error, "probe positions do not match the probe count");
     if (shOrder < 1)
-        return Fail(error, "unsupported output order");
+        return KitFail(error, "unsupported output order");
     m_Id = core->header.probeSetId;
     m_Core = core;
     m_ProbeCount = count;
@@ -411,8 +411,8 @@ bool BaseProbeSet::PublishSolution()
         static_cast<uint64_t>(m_Output.offset) + static_cast<uint64_t>(m_ProbeCount) > m_Output.capacity)
         return false;
     if (!m_Solution.empty())
-        std::memcpy(m_Output.base + static_cast<size_t>(m_Output.offset) * 12u, m_Solution.data(),
-                    m_Solution.size() * sizeof(float));
+        std::memcpy(static_cast<uint8_t*>(m_Output.base) + static_cast<size_t>(m_Output.offset) * ProbeOutput::kEntryBytes,
+                    m_Solution.data(), m_Solution.size() * sizeof(float));
     m_Updated.store(true);
     return true;
 }

@@ -171,10 +171,12 @@ private:
     std::vector<uint8_t> m_Solution[kOutputTextureTypeCount];
 };
 
-// Where a probe set writes: entries of 12 floats, the set's first at `offset`.
+// Where a probe set writes: an array of entries of 12 floats (48 bytes), the set's first at
+// `offset`. The bytes are copied in, so the array may be of the caller's own 48-byte type.
 struct ProbeOutput
 {
-    float* base = nullptr;
+    static constexpr size_t kEntryBytes = 12 * sizeof(float);
+    void* base = nullptr;
     size_t capacity = 0;
     int offset = 0;
 };
@@ -188,7 +190,7 @@ public:
     BaseProbeSet& operator=(const BaseProbeSet&) = delete;
 
     // Checks the counts (weights, positions) and takes the data (not owned).
-    bool Init(const RadProbeSetCore* core, const float* positions, size_t positionCount, int shOrder,
+    bool Init(const RadProbeSetCore* core, const void* positions, size_t positionCount, int shOrder,
               ProbeOutput output, std::string& error);
     void Release();
 

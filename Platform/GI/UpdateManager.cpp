@@ -6,12 +6,12 @@ namespace Enlighten
 {
 namespace
 {
-std::atomic<EnqueueObserver> s_Observer{nullptr};
-std::atomic<void*> s_ObserverData{nullptr};
+std::atomic<EnqueueObserver> s_KitEnqueueObserver{nullptr};
+std::atomic<void*> s_KitEnqueueObserverData{nullptr};
 
-constexpr size_t kRingBytes = 1u << 20;
+constexpr size_t kKitRingBytes = 1u << 20;
 
-void DestroySystem(CpuSystem* system)
+void DestroyKitSystem(CpuSystem* system)
 {
     if (system == nullptr)
         return;
@@ -162,8 +162,8 @@ private:
 
 void SetEnqueueObserver(EnqueueObserver observer, void* data)
 {
-    s_ObserverData.store(data);
-    s_Observer.store(observer);
+    s_KitEnqueueObserverData.store(data);
+    s_KitEnqueueObserver.store(observer);
 }
 
 // ---- Task processor ----
@@ -180,7 +180,7 @@ void TaskProcessor::Run()
 MultithreadCpuWorkerCommon::~MultithreadCpuWorkerCommon()
 {
     for (CpuSystem* system : m_Systems)
-        DestroySystem(system);
+        DestroyKitSystem(system);
     for (BaseProbeSet* probeSet : m_ProbeSets)
         probeSet->Release();
 }
@@ -246,7 +246,7 @@ void MultithreadCpuWorkerCommon::RemoveSystem(GeoGuid id)
         m_SolvedSystems.erase(std::remove(m_SolvedSystems.begin(), m_SolvedSystems.end(), system),
                               m_SolvedSystems.end());
     }
-    DestroySystem(system);
+    DestroyKitSystem(system);
 }
 
 void MultithreadCpuWorkerCommon::AddProbeSet(BaseProbeSet* probeSet)
@@ -348,7 +348,7 @@ void MultithreadCpuWorkerCommon::PublishTick()
 // ---- Update manager ----
 
 MultithreadCpuUpdateManager::MultithreadCpuUpdateManager(const UpdateManagerProperties& properties)
-    : m_Properties(properties), m_Ring(kRingBytes)
+    : m_Properties(properties), m_Ring(kKitRingBytes)
 {
     if (m_Properties.m_StartCommandThread)
     {
@@ -406,8 +406,8 @@ void MultithreadCpuUpdateManager::CommandThread()
 
 void MultithreadCpuUpdateManager::Observe(const Command& command)
 {
-    if (EnqueueObserver observer = s_Observer.load())
-        observer(command, s_ObserverData.load());
+    if (EnqueueObserver observer = s_KitEnqueueObserver.load())
+        observer(command, s_KitEnqueueObserverData.load());
 }
 
 void MultithreadCpuUpdateManager::RunCommand(const Command& command)
@@ -463,18 +463,22 @@ void MultithreadCpuUpdateManager::StopWorking()
     }
 }
 
+void MultithreadCpuUpdateManager::FinishTick()
+{
+    if (!m_TickInFlight)
+        return;
+    {
+        std::unique_lock<std::mutex> lock(m_ProgressMutex);
+        m_Progress.wait(lock, [&] { return m_TickDone.load(); });
+    }
+    m_Worker.PublishTick();
+    m_TickInFlight = false;
+    ++m_PublishedTicks;
+}
+
 void MultithreadCpuUpdateManager::Update()
 {
-    if (m_TickInFlight)
-    {
-        {
-            std::unique_lock<std::mutex> lock(m_ProgressMutex);
-            m_Progress.wait(lock, [&] { return m_TickDone.load(); });
-        }
-        m_Worker.PublishTick();
-        m_TickInFlight = false;
-        ++m_PublishedTicks;
-    }
+    FinishTick();
     m_TickDone.store(false);
     m_TickInFlight = true;
     EnqueueCommand(TickCommand(this));
@@ -517,13 +521,13 @@ BaseSystem* MultithreadCpuUpdateManager::AllocateSystem(const RadSystemCore* cor
     if (!system->Init(core, workspace, visibility, m_Properties.m_TextureAllocator,
                       static_cast<TextureFormat>(m_Properties.m_IrradianceOutputFormat), error))
     {
-        DestroySystem(system);
+        DestroyKitSystem(system);
         return nullptr;
     }
     return system;
 }
 
-BaseProbeSet* MultithreadCpuUpdateManager::AllocateProbeSet(const RadProbeSetCore* core, bool, const float* positions,
+BaseProbeSet* MultithreadCpuUpdateManager::AllocateProbeSet(const RadProbeSetCore* core, bool, const void* positions,
                                                             size_t positionCount, int shOrder, ProbeOutput output)
 {
     void* memory = Geo::AlignedMalloc(sizeof(BaseProbeSet), alignof(BaseProbeSet), "BaseProbeSet");
@@ -546,7 +550,7 @@ bool MultithreadCpuUpdateManager::EnqueueAddSystem(BaseSystem* system)
         return false;
     if (!m_QueuedSystems.insert(cpu->GetId()).second)
     {
-        DestroySystem(cpu);
+        DestroyKitSystem(cpu);
         return false;
     }
     EnqueueCommand(AddSystemCommand(cpu));

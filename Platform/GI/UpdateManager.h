@@ -161,6 +161,8 @@ public:
     virtual ~MultithreadCpuUpdateManager();
     // Publishes the tick in flight (waiting for it) and starts the next.
     virtual void Update();
+    // Publishes the tick in flight, waiting for it, and starts none.
+    void FinishTick();
     virtual bool RequiresVisibilityDataOnCpu() const { return false; }
     virtual int GetTextureUpdateTicks() const { return m_PublishedTicks; }
     MultithreadCpuUpdateManager(const MultithreadCpuUpdateManager&) = delete;
@@ -173,7 +175,7 @@ public:
     BaseSystem* AllocateSystem(const RadSystemCore* core, const InputWorkspace* workspace,
                                const PrecomputedVisibilityData* visibility, int precisionHint, std::string& error);
     // Positions are four floats per probe (may be null). Null on failure.
-    BaseProbeSet* AllocateProbeSet(const RadProbeSetCore* core, bool reserved, const float* positions,
+    BaseProbeSet* AllocateProbeSet(const RadProbeSetCore* core, bool reserved, const void* positions,
                                    size_t positionCount, int shOrder, ProbeOutput output);
 
     // The manager takes the object; false (the object released) for null or a GUID already

@@ -129,58 +129,58 @@ bool OpenFileForReading(FileAccessor& accessor, const std::string& folder, const
 namespace
 {
 template<class T>
-struct Kind;
+struct GIFileKind;
 template<>
-struct Kind<Enlighten::InputWorkspace>
+struct GIFileKind<Enlighten::InputWorkspace>
 {
     static constexpr const char* kTag = "iws";
     static constexpr bool kSuffix = true;
 };
 template<>
-struct Kind<Enlighten::PrecomputedVisibilityData>
+struct GIFileKind<Enlighten::PrecomputedVisibilityData>
 {
     static constexpr const char* kTag = "vis";
     static constexpr bool kSuffix = false;
 };
 template<>
-struct Kind<Enlighten::ClusterAlbedoWorkspaceMaterialData>
+struct GIFileKind<Enlighten::ClusterAlbedoWorkspaceMaterialData>
 {
     static constexpr const char* kTag = "caw";
     static constexpr bool kSuffix = false;
 };
 template<>
-struct Kind<Enlighten::RadSystemCore>
+struct GIFileKind<Enlighten::RadSystemCore>
 {
     static constexpr const char* kTag = "rsc";
     static constexpr bool kSuffix = true;
 };
 template<>
-struct Kind<Geo::GeoRGBXTexture>
+struct GIFileKind<Geo::GeoRGBXTexture>
 {
     static constexpr const char* kTag = "rgb";
     static constexpr bool kSuffix = false;
 };
 template<>
-struct Kind<ChartMask>
+struct GIFileKind<ChartMask>
 {
     static constexpr const char* kTag = "ecm";
     static constexpr bool kSuffix = false;
 };
 template<>
-struct Kind<Enlighten::RadProbeSetCore>
+struct GIFileKind<Enlighten::RadProbeSetCore>
 {
     static constexpr const char* kTag = "rpc";
     static constexpr bool kSuffix = true;
 };
 template<>
-struct Kind<ProbeSetPositions>
+struct GIFileKind<ProbeSetPositions>
 {
     static constexpr const char* kTag = "pos";
     static constexpr bool kSuffix = false;
 };
 
 template<class T>
-T* ReadObject(Geo::IGeoStream& stream)
+T* ReadGIObject(Geo::IGeoStream& stream)
 {
     if constexpr (std::is_same_v<T, Geo::GeoRGBXTexture>)
     {
@@ -222,8 +222,8 @@ T* ReadObject(Geo::IGeoStream& stream)
 template<class T>
 std::string GetHashedDataTag(int solverType)
 {
-    std::string tag = Kind<T>::kTag;
-    if (Kind<T>::kSuffix)
+    std::string tag = GIFileKind<T>::kTag;
+    if (GIFileKind<T>::kSuffix)
         tag = AppendPathNameExtension(tag, GetCurrentPlatformExtension(solverType));
     return tag;
 }
@@ -294,7 +294,7 @@ bool ReadHashedData(T** out, const std::string& folder, const Hash128& hash, int
     T* data = nullptr;
     {
         OrvaneGeoStream stream(accessor);
-        data = ReadObject<T>(stream);
+        data = ReadGIObject<T>(stream);
     }
     accessor.Close();
     *out = data;

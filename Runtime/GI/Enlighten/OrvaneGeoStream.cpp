@@ -9,7 +9,7 @@
 namespace
 {
 // n = size × count, false when it does not fit 64 bits.
-bool ByteCount(size_t size, size_t count, uint64_t& n)
+bool GeoStreamByteCount(size_t size, size_t count, uint64_t& n)
 {
     if (size != 0 && count > std::numeric_limits<uint64_t>::max() / size)
         return false;
@@ -21,7 +21,7 @@ bool ByteCount(size_t size, size_t count, uint64_t& n)
 size_t OrvaneGeoStream::Read(void* data, size_t elementSize, size_t count)
 {
     uint64_t n = 0;
-    if (!ByteCount(elementSize, count, n))
+    if (!GeoStreamByteCount(elementSize, count, n))
     {
         m_Ok = false;
         return 0;
@@ -63,7 +63,7 @@ size_t OrvaneGeoStream::Read(void* data, size_t elementSize, size_t count)
 size_t OrvaneGeoStream::Write(const void* data, size_t elementSize, size_t count)
 {
     uint64_t n = 0;
-    if (!ByteCount(elementSize, count, n))
+    if (!GeoStreamByteCount(elementSize, count, n))
     {
         m_Ok = false;
         return 0;

@@ -7,16 +7,16 @@
 
 namespace
 {
-constexpr int kSolverType = -1;
+constexpr int kGIDataSolverType = -1;
 
 template<class T>
-void* AllocateBuffer(size_t size)
+void* AllocateGIBuffer(size_t size)
 {
     return size == 0 ? nullptr : Geo::AlignedMalloc(size, 16, "GI runtime buffer");
 }
 
 template<class T>
-void FreeBuffer(T*& pointer)
+void FreeGIBuffer(T*& pointer)
 {
     Geo::AlignedFree(pointer);
     pointer = nullptr;
@@ -39,11 +39,11 @@ bool SystemCoreData::AllocateTextureData()
         return false;
     ReleaseTextureData();
     dynamicMaterialWorkspace = Enlighten::CreateDynamicMaterialWorkspace(
-        materialData, AllocateBuffer<void>(Enlighten::CalcDynamicMaterialWorkspaceSize(materialData)));
+        materialData, AllocateGIBuffer<void>(Enlighten::CalcDynamicMaterialWorkspaceSize(materialData)));
     albedoBuffer = Enlighten::CreateAlbedoBuffer(inputWorkspace,
-                                                 AllocateBuffer<void>(Enlighten::CalcAlbedoBufferSize(inputWorkspace)));
+                                                 AllocateGIBuffer<void>(Enlighten::CalcAlbedoBufferSize(inputWorkspace)));
     emissiveBuffer = Enlighten::CreateEmissiveBuffer(
-        inputWorkspace, AllocateBuffer<void>(Enlighten::CalcEmissiveBufferSize(inputWorkspace)));
+        inputWorkspace, AllocateGIBuffer<void>(Enlighten::CalcEmissiveBufferSize(inputWorkspace)));
     int width = 0, height = 0;
     Enlighten::GetTextureSize(radSystemCore, width, height);
     if (width > 0 && height > 0 && width <= Geo::kMaxTextureSide && height <= Geo::kMaxTextureSide)
@@ -97,11 +97,11 @@ Enlighten::DynamicMaterialWorkspace* SystemCoreData::GetDynamicMaterialWorkspace
 
 void SystemCoreData::ReleaseTextureData()
 {
-    FreeBuffer(albedoTextureData);
-    FreeBuffer(emissiveTextureData);
-    FreeBuffer(dynamicMaterialWorkspace);
-    FreeBuffer(albedoBuffer);
-    FreeBuffer(emissiveBuffer);
+    FreeGIBuffer(albedoTextureData);
+    FreeGIBuffer(emissiveTextureData);
+    FreeGIBuffer(dynamicMaterialWorkspace);
+    FreeGIBuffer(albedoBuffer);
+    FreeGIBuffer(emissiveBuffer);
 }
 
 void SystemCoreData::ReleaseData()
@@ -143,7 +143,7 @@ template<class T>
 bool RadiosityDataManager::AddSystemKind(const std::string& folder, const Hash128& hash, T* SystemCoreData::*member)
 {
     T* data = nullptr;
-    if (!ReadHashedData(&data, folder, hash, kSolverType, false) || data == nullptr)
+    if (!ReadHashedData(&data, folder, hash, kGIDataSolverType, false) || data == nullptr)
         return false;
     SystemCoreData& entry = m_SystemCoreData[hash];
     ReleaseHashedData(entry.*member);
@@ -183,13 +183,13 @@ bool RadiosityDataManager::AddRadiosityData(const std::string& folder, const Has
 bool RadiosityDataManager::AddProbeSetData(const std::string& folder, const Hash128& hash)
 {
     Enlighten::RadProbeSetCore* core = nullptr;
-    if (!ReadHashedData(&core, folder, hash, kSolverType, false) || core == nullptr)
+    if (!ReadHashedData(&core, folder, hash, kGIDataSolverType, false) || core == nullptr)
         return false;
     ProbeSetData& entry = m_ProbeSetData[hash];
     ReleaseHashedData(entry.radProbeSetCore);
     entry.radProbeSetCore = core;
     ProbeSetPositions* positions = nullptr;
-    if (!ReadHashedData(&positions, folder, hash, kSolverType, false) || positions == nullptr)
+    if (!ReadHashedData(&positions, folder, hash, kGIDataSolverType, false) || positions == nullptr)
     {
         RemoveProbeSetData(hash);
         return false;
