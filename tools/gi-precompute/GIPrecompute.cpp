@@ -94,8 +94,14 @@ std::vector<uint8_t> SystemFileBytes(const SystemSpec& spec, const std::string& 
         {
             Enlighten::InputPoint& p = points[static_cast<size_t>(c)];
             p = Enlighten::InputPoint();
-            p.position[0] = static_cast<float>(c);
-            p.position[1] = p.position[2] = 0.0f;
+            const size_t at = static_cast<size_t>(c) * 3u;
+            if (at + 3 <= spec.clusterPositions.size())
+                std::memcpy(p.position, &spec.clusterPositions[at], sizeof(float) * 3);
+            else
+            {
+                p.position[0] = static_cast<float>(c);
+                p.position[1] = p.position[2] = 0.0f;
+            }
             ClusterNormal(spec, c, p.normal);
             p.albedoUV[0] = (static_cast<float>(c) + 0.5f) / static_cast<float>(clusters);
             p.albedoUV[1] = 0.5f;
@@ -241,6 +247,22 @@ std::vector<uint8_t> ProbeSetFileBytes(const ProbeSetSpec& spec, const std::stri
         return Bytes(out);
     }
     return {};
+}
+
+std::vector<uint8_t> FuzzSeed(const SystemSpec& system, const ProbeSetSpec& probes, Corruption corruption)
+{
+    std::vector<uint8_t> seed;
+    auto append = [&](const std::vector<uint8_t>& bytes) {
+        const uint32_t length = static_cast<uint32_t>(bytes.size());
+        const uint8_t* l = reinterpret_cast<const uint8_t*>(&length);
+        seed.insert(seed.end(), l, l + sizeof(length));
+        seed.insert(seed.end(), bytes.begin(), bytes.end());
+    };
+    for (const char* kind : kSystemKinds)
+        append(SystemFileBytes(system, kind, corruption));
+    for (const char* kind : kProbeSetKinds)
+        append(ProbeSetFileBytes(probes, kind));
+    return seed;
 }
 
 bool WriteHashedFile(const std::string& folder, const Hash128& hash, const std::string& kind,

@@ -22,6 +22,8 @@ struct SystemSpec
     int clusters = 1;
     // 3 floats per cluster; missing clusters face up.
     std::vector<float> clusterNormals;
+    // 3 floats per cluster: where its input point lies; missing ones lie at (cluster, 0, 0).
+    std::vector<float> clusterPositions;
     // One byte per cluster (one input point each); empty: every point sees the environment.
     std::vector<uint8_t> visibility;
     bool directional = false;
@@ -62,6 +64,10 @@ bool WriteHashedFile(const std::string& folder, const Hash128& hash, const std::
 bool WriteSystemFiles(const std::string& folder, const SystemSpec& spec, Corruption corruption = Corruption::kNone,
                       const std::string& skip = std::string());
 bool WriteProbeSetFiles(const std::string& folder, const ProbeSetSpec& spec, const std::string& skip = std::string());
+
+// The fuzz target's input: the eight kinds in order (iws, vis, caw, rsc, rgb, ecm, rpc, pos),
+// each a 32-bit length and the bytes.
+std::vector<uint8_t> FuzzSeed(const SystemSpec& system, const ProbeSetSpec& probes, Corruption corruption);
 
 extern const char* const kSystemKinds[6];
 extern const char* const kProbeSetKinds[2];
