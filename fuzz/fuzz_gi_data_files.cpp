@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const Hash128 hash = GIFuzzHash();
     RadiosityDataManager manager;
-    const bool system = manager.AddInputWorkspace(kGIFuzzFolder, hash) && manager.AddVisibilityData(kGIFuzzFolder, hash) &&
+    const bool system = manager.AddInputWorkspace(kGIFuzzFolder, hash) &&
+                        manager.AddVisibilityData(kGIFuzzFolder, hash) &&
                         manager.AddRadiosityData(kGIFuzzFolder, hash) && manager.AddAlbedoData(kGIFuzzFolder, hash);
     manager.AddProbeSetData(kGIFuzzFolder, hash);
     manager.AppendPending();

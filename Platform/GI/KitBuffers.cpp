@@ -75,8 +75,9 @@ DynamicMaterialWorkspace* CreateDynamicMaterialWorkspace(const ClusterAlbedoWork
                                                          void* memory)
 {
     size_t clusters = 0;
-    const uint32_t* materials =
-        materialData != nullptr ? BlockRecords<uint32_t>(materialData->blocks[kCawClusterMaterials], clusters) : nullptr;
+    const uint32_t* materials = materialData != nullptr
+                                    ? BlockRecords<uint32_t>(materialData->blocks[kCawClusterMaterials], clusters)
+                                    : nullptr;
     if (memory == nullptr || clusters == 0)
         return nullptr;
     size_t guidCount = 0;

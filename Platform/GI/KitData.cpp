@@ -18,15 +18,17 @@ struct KitLayout
     const char* label;
 };
 
-constexpr KitLayout kInputWorkspaceLayout = {InputWorkspace::kVersion, 5, {kAlwaysSelected, 2, 4, 8, 16, 0}, true,
-                                          "InputWorkspace"};
-constexpr KitLayout kRadSystemCoreLayout = {RadSystemCore::kVersion, 4, {kAlwaysSelected, kKitSkipped, 4, 1, 0, 0}, true,
-                                         "RadSystemCore"};
-constexpr KitLayout kRadProbeSetCoreLayout = {RadProbeSetCore::kVersion, 6, {1, kKitSkipped, 8, 2, 4, 16}, true,
-                                           "RadProbeSetCore"};
-constexpr KitLayout kClusterAlbedoLayout = {
-    ClusterAlbedoWorkspaceMaterialData::kVersion, 3, {kKitSkipped, kAlwaysSelected, kAlwaysSelected, 0, 0, 0}, false,
-    "ClusterAlbedoWorkspaceMaterialData"};
+constexpr KitLayout kInputWorkspaceLayout = {
+    InputWorkspace::kVersion, 5, {kAlwaysSelected, 2, 4, 8, 16, 0}, true, "InputWorkspace"};
+constexpr KitLayout kRadSystemCoreLayout = {
+    RadSystemCore::kVersion, 4, {kAlwaysSelected, kKitSkipped, 4, 1, 0, 0}, true, "RadSystemCore"};
+constexpr KitLayout kRadProbeSetCoreLayout = {
+    RadProbeSetCore::kVersion, 6, {1, kKitSkipped, 8, 2, 4, 16}, true, "RadProbeSetCore"};
+constexpr KitLayout kClusterAlbedoLayout = {ClusterAlbedoWorkspaceMaterialData::kVersion,
+                                            3,
+                                            {kKitSkipped, kAlwaysSelected, kAlwaysSelected, 0, 0, 0},
+                                            false,
+                                            "ClusterAlbedoWorkspaceMaterialData"};
 
 void FreeKitBlocks(KitBlock* blocks, int count)
 {
@@ -104,7 +106,8 @@ template<class T>
 bool WriteFramed(const T& data, Geo::IGeoStream& stream, const KitLayout& layout)
 {
     const uint32_t magicAndVersion[2] = {kKitFileMagic, layout.version};
-    if (stream.Write(magicAndVersion, sizeof(uint32_t), 2) != 2 || stream.Write(&data.header, sizeof(data.header), 1) != 1)
+    if (stream.Write(magicAndVersion, sizeof(uint32_t), 2) != 2 ||
+        stream.Write(&data.header, sizeof(data.header), 1) != 1)
         return false;
     for (int i = 0; i < layout.blockCount; ++i)
     {
@@ -136,7 +139,7 @@ RadProbeSetCore* ReadRadProbeSetCoreFromStream(Geo::IGeoStream& stream, uint32_t
 }
 
 ClusterAlbedoWorkspaceMaterialData* ReadClusterAlbedoWorkspaceMaterialDataFromStream(Geo::IGeoStream& stream,
-                                                                                    uint32_t selection)
+                                                                                     uint32_t selection)
 {
     return ReadFramed<ClusterAlbedoWorkspaceMaterialData>(stream, selection, kClusterAlbedoLayout);
 }

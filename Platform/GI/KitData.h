@@ -200,7 +200,7 @@ InputWorkspace* ReadInputWorkspaceFromStream(Geo::IGeoStream& stream, uint32_t s
 RadSystemCore* ReadRadSystemCoreFromStream(Geo::IGeoStream& stream, uint32_t selection);
 RadProbeSetCore* ReadRadProbeSetCoreFromStream(Geo::IGeoStream& stream, uint32_t selection);
 ClusterAlbedoWorkspaceMaterialData* ReadClusterAlbedoWorkspaceMaterialDataFromStream(Geo::IGeoStream& stream,
-                                                                                    uint32_t selection);
+                                                                                     uint32_t selection);
 
 // ---- Writers, the same framing; false when the stream refuses a write. ----
 bool WriteInputWorkspaceToStream(const InputWorkspace& data, Geo::IGeoStream& stream);

@@ -15,12 +15,36 @@ void CubeTexelDirection(int face, int x, int y, int resolution, float direction[
     float d[3] = {0.0f, 0.0f, 0.0f};
     switch (face)
     {
-        case 0: d[0] = 1.0f; d[1] = v; d[2] = -u; break;
-        case 1: d[0] = -1.0f; d[1] = v; d[2] = u; break;
-        case 2: d[0] = u; d[1] = 1.0f; d[2] = -v; break;
-        case 3: d[0] = u; d[1] = -1.0f; d[2] = v; break;
-        case 4: d[0] = u; d[1] = v; d[2] = 1.0f; break;
-        default: d[0] = -u; d[1] = v; d[2] = -1.0f; break;
+    case 0:
+        d[0] = 1.0f;
+        d[1] = v;
+        d[2] = -u;
+        break;
+    case 1:
+        d[0] = -1.0f;
+        d[1] = v;
+        d[2] = u;
+        break;
+    case 2:
+        d[0] = u;
+        d[1] = 1.0f;
+        d[2] = -v;
+        break;
+    case 3:
+        d[0] = u;
+        d[1] = -1.0f;
+        d[2] = v;
+        break;
+    case 4:
+        d[0] = u;
+        d[1] = v;
+        d[2] = 1.0f;
+        break;
+    default:
+        d[0] = -u;
+        d[1] = v;
+        d[2] = -1.0f;
+        break;
     }
     const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     for (int k = 0; k < 3; ++k)
@@ -41,8 +65,8 @@ float TexelSolidAngle(int x, int y, int resolution)
 bool UsableEnvironment(const EmissiveEnvironment* environment)
 {
     return environment != nullptr && environment->resolution > 0 &&
-           environment->texels.size() == static_cast<size_t>(environment->resolution) *
-                                             static_cast<size_t>(environment->resolution) * 6u * 4u;
+           environment->texels.size() ==
+               static_cast<size_t>(environment->resolution) * static_cast<size_t>(environment->resolution) * 6u * 4u;
 }
 
 template<class F>
@@ -73,15 +97,17 @@ void EnvironmentIrradiance(const EmissiveEnvironment* environment, const float n
         return;
     double sum[3] = {0.0, 0.0, 0.0};
     double weights = 0.0;
-    ForEachTexel(*environment, [&](const float* d, float solidAngle, const float* texel) {
-        const float cosine = d[0] * normal[0] + d[1] * normal[1] + d[2] * normal[2];
-        if (cosine <= 0.0f)
-            return;
-        const double w = static_cast<double>(cosine) * solidAngle;
-        for (int c = 0; c < 3; ++c)
-            sum[c] += w * KitSanitised(texel[c]);
-        weights += w;
-    });
+    ForEachTexel(*environment,
+                 [&](const float* d, float solidAngle, const float* texel)
+                 {
+                     const float cosine = d[0] * normal[0] + d[1] * normal[1] + d[2] * normal[2];
+                     if (cosine <= 0.0f)
+                         return;
+                     const double w = static_cast<double>(cosine) * solidAngle;
+                     for (int c = 0; c < 3; ++c)
+                         sum[c] += w * KitSanitised(texel[c]);
+                     weights += w;
+                 });
     if (weights <= 0.0)
         return;
     for (int c = 0; c < 3; ++c)
@@ -100,17 +126,19 @@ void EnvironmentL1(const EmissiveEnvironment* environment, float sh[12])
     const double scale = 4.0 * 3.14159265358979323846 / total;
     const double y0 = 0.28209479177387814, y1 = 0.48860251190291992;
     double acc[12] = {};
-    ForEachTexel(*environment, [&](const float* d, float solidAngle, const float* texel) {
-        const double w = scale * solidAngle;
-        for (int c = 0; c < 3; ++c)
-        {
-            const double l = KitSanitised(texel[c]) * w;
-            acc[c * 4 + 0] += l * y0;
-            acc[c * 4 + 1] += l * y1 * d[0];
-            acc[c * 4 + 2] += l * y1 * d[1];
-            acc[c * 4 + 3] += l * y1 * d[2];
-        }
-    });
+    ForEachTexel(*environment,
+                 [&](const float* d, float solidAngle, const float* texel)
+                 {
+                     const double w = scale * solidAngle;
+                     for (int c = 0; c < 3; ++c)
+                     {
+                         const double l = KitSanitised(texel[c]) * w;
+                         acc[c * 4 + 0] += l * y0;
+                         acc[c * 4 + 1] += l * y1 * d[0];
+                         acc[c * 4 + 2] += l * y1 * d[1];
+                         acc[c * 4 + 3] += l * y1 * d[2];
+                     }
+                 });
     for (int i = 0; i < 12; ++i)
         sh[i] = static_cast<float>(acc[i]);
 }
@@ -184,15 +212,16 @@ bool KitFail(std::string& error, const char* text)
 } // namespace
 
 bool CpuSystem::Init(const RadSystemCore* core, const InputWorkspace* workspace,
-                     const PrecomputedVisibilityData* visibility, IGpuTextureAllocator* allocator,
-                     TextureFormat format, std::string& error)
+                     const PrecomputedVisibilityData* visibility, IGpuTextureAllocator* allocator, TextureFormat format,
+                     std::string& error)
 {
     if (core == nullptr || workspace == nullptr)
         return KitFail(error, "no radiosity core or input workspace");
     const RadSystemCoreHeader& h = core->header;
     if (!(core->header.systemId == workspace->header.systemId))
         return KitFail(error, "the input workspace belongs to another system");
-    if (h.outputWidth < 1 || h.outputHeight < 1 || h.outputWidth > kKitMaxOutputSide || h.outputHeight > kKitMaxOutputSide)
+    if (h.outputWidth < 1 || h.outputHeight < 1 || h.outputWidth > kKitMaxOutputSide ||
+        h.outputHeight > kKitMaxOutputSide)
         return KitFail(error, "output size out of range");
     if (h.albedoWidth < 0 || h.albedoHeight < 0 || h.albedoWidth > Geo::kMaxTextureSide ||
         h.albedoHeight > Geo::kMaxTextureSide)
@@ -411,7 +440,8 @@ bool BaseProbeSet::PublishSolution()
         static_cast<uint64_t>(m_Output.offset) + static_cast<uint64_t>(m_ProbeCount) > m_Output.capacity)
         return false;
     if (!m_Solution.empty())
-        std::memcpy(static_cast<uint8_t*>(m_Output.base) + static_cast<size_t>(m_Output.offset) * ProbeOutput::kEntryBytes,
+        std::memcpy(static_cast<uint8_t*>(m_Output.base) +
+                        static_cast<size_t>(m_Output.offset) * ProbeOutput::kEntryBytes,
                     m_Solution.data(), m_Solution.size() * sizeof(float));
     m_Updated.store(true);
     return true;

@@ -165,9 +165,9 @@ private:
     const InputWorkspace* m_Workspace = nullptr;
     const PrecomputedVisibilityData* m_Visibility = nullptr;
     int m_PrecisionHint = 0;
-    std::vector<float> m_ClusterNormals;  // 3 per cluster
-    std::vector<float> m_ClusterVisibility;  // 1 per cluster
-    std::vector<float> m_ClusterLight;  // 3 per cluster, the last solve
+    std::vector<float> m_ClusterNormals;    // 3 per cluster
+    std::vector<float> m_ClusterVisibility; // 1 per cluster
+    std::vector<float> m_ClusterLight;      // 3 per cluster, the last solve
     std::vector<uint8_t> m_Solution[kOutputTextureTypeCount];
 };
 
@@ -190,8 +190,8 @@ public:
     BaseProbeSet& operator=(const BaseProbeSet&) = delete;
 
     // Checks the counts (weights, positions) and takes the data (not owned).
-    bool Init(const RadProbeSetCore* core, const void* positions, size_t positionCount, int shOrder,
-              ProbeOutput output, std::string& error);
+    bool Init(const RadProbeSetCore* core, const void* positions, size_t positionCount, int shOrder, ProbeOutput output,
+              std::string& error);
     void Release();
 
     GeoGuid GetId() const { return m_Id; }

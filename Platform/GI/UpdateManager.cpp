@@ -256,8 +256,8 @@ void MultithreadCpuWorkerCommon::AddProbeSet(BaseProbeSet* probeSet)
 
 void MultithreadCpuWorkerCommon::RemoveProbeSet(GeoGuid id)
 {
-    const auto found = std::find_if(m_ProbeSets.begin(), m_ProbeSets.end(),
-                                    [&](const BaseProbeSet* p) { return p->GetId() == id; });
+    const auto found =
+        std::find_if(m_ProbeSets.begin(), m_ProbeSets.end(), [&](const BaseProbeSet* p) { return p->GetId() == id; });
     if (found == m_ProbeSets.end())
         return;
     BaseProbeSet* probeSet = *found;

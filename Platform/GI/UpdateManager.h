@@ -228,7 +228,7 @@ private:
     std::atomic<bool> m_Quit{false};
     std::mutex m_ProgressMutex;
     std::condition_variable m_Progress;
-    uint64_t m_Enqueued = 0;  // main thread
+    uint64_t m_Enqueued = 0; // main thread
     std::atomic<uint64_t> m_Executed{0};
     bool m_TickInFlight = false;
     std::atomic<bool> m_TickDone{false};

@@ -14,8 +14,8 @@
 
 #include <cmath>
 #include <condition_variable>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <mutex>
@@ -189,7 +189,8 @@ void SolveTick(benchmark::State& state)
     for (int s = 0; s < kSystems; ++s)
     {
         const gitool::SystemSpec spec = BenchSystem(s);
-        workspaces.push_back(ReadBytes(gitool::SystemFileBytes(spec, "iws.neo"), &Enlighten::ReadInputWorkspaceFromStream));
+        workspaces.push_back(
+            ReadBytes(gitool::SystemFileBytes(spec, "iws.neo"), &Enlighten::ReadInputWorkspaceFromStream));
         cores.push_back(ReadBytes(gitool::SystemFileBytes(spec, "rsc.neo"), &Enlighten::ReadRadSystemCoreFromStream));
         manager->EnqueueAddSystem(manager->AllocateSystem(cores.back(), workspaces.back(), nullptr, 0));
     }
@@ -224,7 +225,8 @@ void PlainTickBaseline(benchmark::State& state)
         const gitool::SystemSpec spec = BenchSystem(s);
         for (int y = 0; y < kSide; ++y)
             for (int x = 0; x < kSide; ++x)
-                weights[s].push_back(Enlighten::TexelWeights{{static_cast<uint32_t>(x * kClusters / kSide), 0u}, {1.0f, 0.0f}});
+                weights[s].push_back(
+                    Enlighten::TexelWeights{{static_cast<uint32_t>(x * kClusters / kSide), 0u}, {1.0f, 0.0f}});
         normals[s] = spec.clusterNormals;
         for (int c = 0; c < kClusters; ++c)
         {
@@ -305,24 +307,26 @@ void DequeBaseline(benchmark::State& state)
     std::condition_variable work, drained;
     std::deque<Item> queue;
     bool quit = false;
-    std::thread consumer([&] {
-        std::unique_lock<std::mutex> lock(mutex);
-        for (;;)
+    std::thread consumer(
+        [&]
         {
-            work.wait(lock, [&] { return quit || !queue.empty(); });
-            if (queue.empty() && quit)
-                return;
-            while (!queue.empty())
+            std::unique_lock<std::mutex> lock(mutex);
+            for (;;)
             {
-                Item item = queue.front();
-                queue.pop_front();
-                lock.unlock();
-                ++*item.counter;
-                lock.lock();
+                work.wait(lock, [&] { return quit || !queue.empty(); });
+                if (queue.empty() && quit)
+                    return;
+                while (!queue.empty())
+                {
+                    Item item = queue.front();
+                    queue.pop_front();
+                    lock.unlock();
+                    ++*item.counter;
+                    lock.lock();
+                }
+                drained.notify_all();
             }
-            drained.notify_all();
-        }
-    });
+        });
     int counter = 0;
     for (auto _ : state)
     {

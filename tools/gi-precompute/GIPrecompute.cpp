@@ -252,7 +252,8 @@ std::vector<uint8_t> ProbeSetFileBytes(const ProbeSetSpec& spec, const std::stri
 std::vector<uint8_t> FuzzSeed(const SystemSpec& system, const ProbeSetSpec& probes, Corruption corruption)
 {
     std::vector<uint8_t> seed;
-    auto append = [&](const std::vector<uint8_t>& bytes) {
+    auto append = [&](const std::vector<uint8_t>& bytes)
+    {
         const uint32_t length = static_cast<uint32_t>(bytes.size());
         const uint8_t* l = reinterpret_cast<const uint8_t*>(&length);
         seed.insert(seed.end(), l, l + sizeof(length));
@@ -276,14 +277,12 @@ bool WriteHashedFile(const std::string& folder, const Hash128& hash, const std::
     bool ok = true;
     {
         OrvaneGeoStream stream(accessor);
-        ok = (bytes.empty() || stream.Write(bytes.data(), 1, bytes.size()) == bytes.size()) &&
-             stream.FlushWriteCache();
+        ok = (bytes.empty() || stream.Write(bytes.data(), 1, bytes.size()) == bytes.size()) && stream.FlushWriteCache();
     }
     return accessor.Close() && ok;
 }
 
-bool WriteSystemFiles(const std::string& folder, const SystemSpec& spec, Corruption corruption,
-                      const std::string& skip)
+bool WriteSystemFiles(const std::string& folder, const SystemSpec& spec, Corruption corruption, const std::string& skip)
 {
     for (const char* kind : kSystemKinds)
         if (kind != skip && !WriteHashedFile(folder, spec.radiosityHash, kind, SystemFileBytes(spec, kind, corruption)))

@@ -15,8 +15,8 @@ namespace gitool
 // into `clusters` vertical bands), each cluster with a normal and a visibility.
 struct SystemSpec
 {
-    Hash128 inputSystemHash;  // the system's GUID
-    Hash128 radiosityHash;  // names its files
+    Hash128 inputSystemHash; // the system's GUID
+    Hash128 radiosityHash;   // names its files
     int width = 4;
     int height = 4;
     int clusters = 1;
@@ -43,11 +43,11 @@ struct ProbeSetSpec
 enum class Corruption
 {
     kNone,
-    kMagic,  // the input workspace's magic
+    kMagic,    // the input workspace's magic
     kVersion,  // the radiosity core's version
-    kTruncate,  // the input workspace cut in its last block
-    kCount,  // the visibility byte count past the file
-    kChart,  // the chart mask's sides overflowing 32 bits
+    kTruncate, // the input workspace cut in its last block
+    kCount,    // the visibility byte count past the file
+    kChart,    // the chart mask's sides overflowing 32 bits
 };
 bool ParseCorruption(const std::string& text, Corruption& out);
 

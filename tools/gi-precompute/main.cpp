@@ -29,11 +29,26 @@ struct Vec
 {
     float x = 0, y = 0, z = 0;
 };
-Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec operator*(Vec a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec Cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+Vec operator+(Vec a, Vec b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+Vec operator-(Vec a, Vec b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec operator*(Vec a, float s)
+{
+    return {a.x * s, a.y * s, a.z * s};
+}
+float Dot(Vec a, Vec b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+Vec Cross(Vec a, Vec b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 Vec Normalised(Vec a)
 {
     const float l = std::sqrt(Dot(a, a));
@@ -44,7 +59,7 @@ Vec Normalised(Vec a)
 struct Rect
 {
     Vec centre, normal, u, v;
-    int owner = -1;  // the cluster it belongs to (its own rays skip it)
+    int owner = -1; // the cluster it belongs to (its own rays skip it)
 };
 
 struct Atlas
@@ -58,7 +73,7 @@ struct Object
     std::string name;
     int atlas = 0;
     int x = 0, y = 0, w = 4, h = 4;
-    std::vector<Rect> faces;  // one cluster each
+    std::vector<Rect> faces; // one cluster each
 };
 
 Rect MakeRect(Vec centre, Vec normal, float hu, float hv)

@@ -23,8 +23,8 @@ std::vector<uint8_t> WrittenWorkspace()
     for (int i = 0; i < InputWorkspace::kBlockCount; ++i)
     {
         const std::vector<uint8_t> bytes(static_cast<size_t>(16 * (i + 1)), static_cast<uint8_t>(i + 1));
-        EXPECT_TRUE(SetBlock(ws->blocks[i], static_cast<uint16_t>(i + 1), bytes.data(),
-                             static_cast<uint32_t>(bytes.size())));
+        EXPECT_TRUE(
+            SetBlock(ws->blocks[i], static_cast<uint16_t>(i + 1), bytes.data(), static_cast<uint32_t>(bytes.size())));
     }
     Geo::MemoryStream out;
     EXPECT_TRUE(WriteInputWorkspaceToStream(*ws, out));
@@ -41,10 +41,8 @@ TEST(GIKitFraming, TheSelectionKeepsTheChosenBlocksAndTheFirstAlways)
         bool kept[5];
     };
     const Case cases[] = {
-        {0, {true, false, false, false, false}},
-        {2, {true, true, false, false, false}},
-        {4 | 16, {true, false, true, false, true}},
-        {8, {true, false, false, true, false}},
+        {0, {true, false, false, false, false}},      {2, {true, true, false, false, false}},
+        {4 | 16, {true, false, true, false, true}},   {8, {true, false, false, true, false}},
         {kAllBlocks, {true, true, true, true, true}},
     };
     for (const Case& c : cases)

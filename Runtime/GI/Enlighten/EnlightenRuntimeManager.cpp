@@ -331,8 +331,7 @@ void EnlightenRuntimeManager::RepairSystemState(HashArray& wanted, bool removeDa
     }
 }
 
-void EnlightenRuntimeManager::RepairProbeSetState(HashArray& wanted, bool removeData,
-                                                  const ProbeSetIndexMap* indexMap)
+void EnlightenRuntimeManager::RepairProbeSetState(HashArray& wanted, bool removeData, const ProbeSetIndexMap* indexMap)
 {
     gi::JobArray<Hash128, LoadedProbeSetData> changes;
     if (gi::CompareHashes(m_LoadedProbeSets, wanted, changes) == 0)
@@ -424,7 +423,8 @@ void EnlightenRuntimeManager::IssueProbeSetUpdates(const gi::JobArray<Hash128, L
         const ProbeSetData* data = m_RadiosityDataManager.GetProbeSetData(hash);
         if (data == nullptr || data->radProbeSetCore == nullptr)
         {
-            LogGIWarning(Format("Error adding Enlighten probeset %s: Data not available.", Hash128ToString(hash).c_str()));
+            LogGIWarning(
+                Format("Error adding Enlighten probeset %s: Data not available.", Hash128ToString(hash).c_str()));
             continue;
         }
         Geo::GeoGuid guid;
@@ -462,7 +462,8 @@ bool EnlightenRuntimeManager::AllocateAndEnqueProbeSet(const Hash128& hash, cons
     guid = probeSet->GetId();
     if (!m_UpdateManager->EnqueueAddProbeSet(probeSet))
     {
-        LogGIError(Format("Error adding Enlighten probe set: Failed to add probe set %s to update manager.", text.c_str()));
+        LogGIError(
+            Format("Error adding Enlighten probe set: Failed to add probe set %s to update manager.", text.c_str()));
         return false;
     }
     m_UpdateManager->EnqueueSetObjectParameter<Enlighten::BaseProbeSet, Geo::GeoGuid>(
@@ -698,8 +699,8 @@ uint8_t* EnlightenRuntimeManager::GetSystemTexturePointer(const Geo::GeoGuid& gu
     {
         if (m_AtlasOverrunReported.insert(guid).second)
             LogGIError(Format("Enlighten system %s: its output (%dx%d at %d,%d) does not fit its %d texel atlas.",
-                            Hash128ToString(inputHash).c_str(), width, height, system->atlasOffsetX,
-                            system->atlasOffsetY, size));
+                              Hash128ToString(inputHash).c_str(), width, height, system->atlasOffsetX,
+                              system->atlasOffsetY, size));
         return nullptr;
     }
     DynamicOutputTextures*& atlas = m_Atlases[info->atlasHash];
@@ -712,7 +713,8 @@ uint8_t* EnlightenRuntimeManager::GetSystemTexturePointer(const Geo::GeoGuid& gu
     if (static_cast<Texture2D*>(atlas->m_Textures[slot]) == nullptr)
     {
         // Types 3 (linear RGBM) and 4 (directionality colours) of BuildSystemTexture.
-        atlas->m_Textures[slot] = BuildSystemTexture(size, size, static_cast<GITextureType>(3), "Orvane GI SystemTex RGBM");
+        atlas->m_Textures[slot] =
+            BuildSystemTexture(size, size, static_cast<GITextureType>(3), "Orvane GI SystemTex RGBM");
         atlas->m_Dirty[slot] = true;
     }
     if (outputType == 1)
@@ -784,8 +786,8 @@ void EnlightenRuntimeManager::PatchLightmapsOnLightmapSettings()
                 textures[type] = GetSystemTexture(system.radiositySystemHash, type);
             if (textures[kDynamicTextureIrradiance] == nullptr)
                 LogGIWarning(Format("GI output for inputsystem: %s (%s) is missing.",
-                                  Hash128ToString(system.inputSystemHash).c_str(),
-                                  Hash128ToString(system.radiositySystemHash).c_str()));
+                                    Hash128ToString(system.inputSystemHash).c_str(),
+                                    Hash128ToString(system.radiositySystemHash).c_str()));
         }
         RealtimeLightmapIDData entry;
         entry.lightmap = GetTextureIDOrBlackFallback(textures[kDynamicTextureIrradiance]);

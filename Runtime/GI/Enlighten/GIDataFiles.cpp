@@ -83,14 +83,22 @@ const char* GetCurrentPlatformExtension(int solverType)
 {
     switch (solverType)
     {
-        case -1: return "neo";
-        case 0: return "ref";
-        case 1: return "sse";
-        case 2: return "nil";
-        case 3: return "ps3";
-        case 4: return "nil";
-        case 5: return "neo";
-        default: return "nil";
+    case -1:
+        return "neo";
+    case 0:
+        return "ref";
+    case 1:
+        return "sse";
+    case 2:
+        return "nil";
+    case 3:
+        return "ps3";
+    case 4:
+        return "nil";
+    case 5:
+        return "neo";
+    default:
+        return "nil";
     }
 }
 
@@ -256,9 +264,11 @@ Enlighten::RadProbeSetCore* LoadStream<Enlighten::RadProbeSetCore>(Geo::IGeoStre
 }
 
 template<>
-Enlighten::ClusterAlbedoWorkspaceMaterialData* LoadStream<Enlighten::ClusterAlbedoWorkspaceMaterialData>(Geo::IGeoStream& stream)
+Enlighten::ClusterAlbedoWorkspaceMaterialData*
+LoadStream<Enlighten::ClusterAlbedoWorkspaceMaterialData>(Geo::IGeoStream& stream)
 {
-    Enlighten::ClusterAlbedoWorkspaceMaterialData* data = Enlighten::ReadClusterAlbedoWorkspaceMaterialDataFromStream(stream, Enlighten::kAllBlocks);
+    Enlighten::ClusterAlbedoWorkspaceMaterialData* data =
+        Enlighten::ReadClusterAlbedoWorkspaceMaterialDataFromStream(stream, Enlighten::kAllBlocks);
     if (data != nullptr)
         Enlighten::ConvertEndian(Enlighten::eConvertNone, data);
     return data;

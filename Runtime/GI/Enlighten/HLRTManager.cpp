@@ -103,8 +103,8 @@ void* HLRTThreadGroup::TUpdateFunction(void* data)
     auto* wrapper = static_cast<TaskProcessorWrapper*>(data);
     Thread& thread = *wrapper->thread;
     thread.SetPriority(kBelowNormalPriority);
-    printf_console("  Thread -> id: %lx -> priority: %d \n",
-                   static_cast<unsigned long>(Thread::GetCurrentThreadID()), static_cast<int>(thread.GetPriority()));
+    printf_console("  Thread -> id: %lx -> priority: %d \n", static_cast<unsigned long>(Thread::GetCurrentThreadID()),
+                   static_cast<int>(thread.GetPriority()));
     while (!thread.IsQuitSignaled())
     {
         wrapper->start.WaitForSignal();

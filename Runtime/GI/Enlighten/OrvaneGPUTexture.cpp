@@ -8,9 +8,9 @@
 #include "Runtime/Math/ActiveColorSpace.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-OrvaneGPUTextureUpdater::OrvaneGPUTextureUpdater(Enlighten::TextureFormat format, uint32_t rowPitch,
-                                                 Texture2D* texture, size_t offset, int width, int height,
-                                                 int colorSpace, float rgbmRange, int outputType)
+OrvaneGPUTextureUpdater::OrvaneGPUTextureUpdater(Enlighten::TextureFormat format, uint32_t rowPitch, Texture2D* texture,
+                                                 size_t offset, int width, int height, int colorSpace, float rgbmRange,
+                                                 int outputType)
     : m_Format(format), m_RowPitch(rowPitch), m_Texture(texture), m_Offset(offset), m_Width(width), m_Height(height),
       m_ColorSpace(colorSpace), m_RgbmRange(rgbmRange), m_OutputType(outputType)
 {

@@ -40,8 +40,8 @@ bool SystemCoreData::AllocateTextureData()
     ReleaseTextureData();
     dynamicMaterialWorkspace = Enlighten::CreateDynamicMaterialWorkspace(
         materialData, AllocateGIBuffer<void>(Enlighten::CalcDynamicMaterialWorkspaceSize(materialData)));
-    albedoBuffer = Enlighten::CreateAlbedoBuffer(inputWorkspace,
-                                                 AllocateGIBuffer<void>(Enlighten::CalcAlbedoBufferSize(inputWorkspace)));
+    albedoBuffer = Enlighten::CreateAlbedoBuffer(
+        inputWorkspace, AllocateGIBuffer<void>(Enlighten::CalcAlbedoBufferSize(inputWorkspace)));
     emissiveBuffer = Enlighten::CreateEmissiveBuffer(
         inputWorkspace, AllocateGIBuffer<void>(Enlighten::CalcEmissiveBufferSize(inputWorkspace)));
     int width = 0, height = 0;

@@ -272,12 +272,14 @@ TEST_F(EnlightenRuntimeManagerTest, SkyAboveAndGroundBelowGiveAnUpFacingSystemTh
     scene.AddAtlas(8);
     scene.AddSystem(1, 0, 0, 0);
     scene.Sync();
-    scene.SetEnvironment([](const float* d, float* rgb) {
-        const bool sky = d[1] > 0.0f;
-        rgb[0] = sky ? 0.2f : 0.6f;
-        rgb[1] = sky ? 0.4f : 0.3f;
-        rgb[2] = sky ? 0.9f : 0.1f;
-    });
+    scene.SetEnvironment(
+        [](const float* d, float* rgb)
+        {
+            const bool sky = d[1] > 0.0f;
+            rgb[0] = sky ? 0.2f : 0.6f;
+            rgb[1] = sky ? 0.4f : 0.3f;
+            rgb[2] = sky ? 0.9f : 0.1f;
+        });
     SolveSynchronously();
     const std::vector<uint8_t> pixels = scene.AtlasPixels(0, 0);
     ASSERT_FALSE(pixels.empty());

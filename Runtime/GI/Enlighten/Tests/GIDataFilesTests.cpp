@@ -53,7 +53,8 @@ TEST_F(GIDataFilesTest, NamesAreTheHashTextUnderItsFirstTwoDigitsWithTheKindAndS
     {
         int solver;
         const char* suffix;
-    } table[] = {{-1, "neo"}, {0, "ref"}, {1, "sse"}, {2, "nil"}, {3, "ps3"}, {4, "nil"}, {5, "neo"}, {6, "nil"}, {-2, "nil"}};
+    } table[] = {{-1, "neo"}, {0, "ref"}, {1, "sse"}, {2, "nil"}, {3, "ps3"},
+                 {4, "nil"},  {5, "neo"}, {6, "nil"}, {-2, "nil"}};
     for (const auto& row : table)
         EXPECT_STREQ(GetCurrentPlatformExtension(row.solver), row.suffix) << row.solver;
     EXPECT_EQ(GetHashedDataTag<Enlighten::RadSystemCore>(-1), "rsc.neo");
@@ -106,7 +107,7 @@ TEST_F(GIDataFilesTest, ReadsUseThePageWhenTheyFitItAndGoDirectOtherwise)
         const char* name;
         uint64_t position;
         size_t size;
-        size_t expected;  // elements read (elements of one byte)
+        size_t expected; // elements read (elements of one byte)
         uint64_t cacheStart, cacheValid;
         bool ok;
     };
@@ -206,7 +207,7 @@ TEST_F(GIDataFilesTest, DamagedFilesAreRefusedWithTheReadErrorAndSilentReadsRetu
     {
         const char* name;
         gitool::Corruption corruption;
-        bool iws, vis, rsc, ecm;  // what still loads
+        bool iws, vis, rsc, ecm; // what still loads
     };
     const Case cases[] = {
         {"intact", gitool::Corruption::kNone, true, true, true, true},
@@ -290,7 +291,7 @@ TEST_F(GIDataFilesTest, TheDataManagerDropsSystemsMissingTexturesAndPublishesOnl
     {
         const char* name;
         const char* skip;
-        bool radiosity;  // AddRadiosityData's answer
+        bool radiosity; // AddRadiosityData's answer
         bool entryKept;
     };
     const Case cases[] = {

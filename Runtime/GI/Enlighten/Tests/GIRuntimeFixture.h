@@ -136,16 +136,18 @@ public:
                     light(d, &texels[static_cast<size_t>(((face * n + y) * n + x) * 4)]);
                 }
         ASSERT_NE(manager->GetUpdateManager(), nullptr);
-        EXPECT_TRUE(
-            manager->GetUpdateManager()->EnqueueUpdateEmissiveEnvironment(manager->GetEnvironmentGuid(), n, texels.data()));
+        EXPECT_TRUE(manager->GetUpdateManager()->EnqueueUpdateEmissiveEnvironment(manager->GetEnvironmentGuid(), n,
+                                                                                  texels.data()));
     }
     void SetUniformEnvironment(float r, float g, float b)
     {
-        SetEnvironment([=](const float*, float* rgb) {
-            rgb[0] = r;
-            rgb[1] = g;
-            rgb[2] = b;
-        });
+        SetEnvironment(
+            [=](const float*, float* rgb)
+            {
+                rgb[0] = r;
+                rgb[1] = g;
+                rgb[2] = b;
+            });
     }
 
     DynamicOutputTextures* Atlas(int atlas) const { return manager->FindAtlas(AtlasHash(atlas)); }

@@ -208,7 +208,8 @@ TEST(HLRTManager, EverySystemItAllocatesIsAnAtlasedSystemAndItWantsVisibility)
     spec.inputSystemHash = Hash128(3, 3);
     Enlighten::InputWorkspace* ws =
         Read(gitool::SystemFileBytes(spec, "iws.neo"), &Enlighten::ReadInputWorkspaceFromStream);
-    Enlighten::RadSystemCore* core = Read(gitool::SystemFileBytes(spec, "rsc.neo"), &Enlighten::ReadRadSystemCoreFromStream);
+    Enlighten::RadSystemCore* core =
+        Read(gitool::SystemFileBytes(spec, "rsc.neo"), &Enlighten::ReadRadSystemCoreFromStream);
     std::string error;
     EXPECT_EQ(manager->AllocateSystem(core, ws, nullptr, 0, error), nullptr) << "no visibility";
     const std::vector<uint8_t> visBytes = gitool::SystemFileBytes(spec, "vis");
