@@ -65,7 +65,7 @@ void DynamicGI::SetEmissive(const RendererRef& renderer, const Color& color)
 {
     const ::Renderer& native = renderer.Native();
     if (IEnlighten* runtime = GetIEnlighten())
-        runtime->SetEmissive(native, ColorRGBAf(color.r, color.g, color.b, color.a));
+        runtime->FastUpdateEmissive(native, ColorRGBAf(color.r, color.g, color.b, color.a));
 }
 
 void DynamicGI::UpdateMaterials(const RendererRef& renderer)

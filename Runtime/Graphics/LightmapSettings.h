@@ -107,6 +107,8 @@ public:
     // The caller keeps the mode within 0..2.
     void SetLightmapsMode(int mode) { m_LightmapsMode = mode; }
     int GetRuntimeCPUUsage() const { return m_RuntimeCPUUsage; }
+    // Percent of the processors realtime GI solves on (clamped to 0..100 where it is used).
+    void SetRuntimeCPUUsage(int percent) { m_RuntimeCPUUsage = percent; }
 
     // ---- Scenes ----
     // Appends a scene's lightmaps and their range; refused past kMaxLightmaps, with an error.

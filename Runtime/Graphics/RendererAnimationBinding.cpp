@@ -173,7 +173,7 @@ void RendererMaterialAnimationBinding::SetFloatValue(const BoundCurve& bound, fl
         if (index >= 0)
         {
             const Vector4f color = sheet.GetVectorValueInsRGBSpace(index);
-            enlighten->SetEmissive(renderer, ColorRGBAf(color.x, color.y, color.z, color.w));
+            enlighten->FastUpdateEmissive(renderer, ColorRGBAf(color.x, color.y, color.z, color.w));
         }
     }
 }

@@ -13,7 +13,7 @@ class IEnlighten
 public:
     virtual ~IEnlighten() = default;
     // The emissive colour the runtime lights the renderer's realtime lightmap with.
-    virtual void SetEmissive(const Renderer& renderer, const ColorRGBAf& color) = 0;
+    virtual void FastUpdateEmissive(const Renderer& renderer, const ColorRGBAf& color) = 0;
     virtual void ScheduleMaterialUpdate(const Renderer& renderer) = 0;
     // The part of the terrain to update, normalised to its alphamaps (0..1 on both axes).
     virtual void ScheduleTerrainMaterialUpdate(const Terrain& terrain, const Rectf& rect) = 0;
@@ -25,4 +25,6 @@ public:
     virtual void SyncRuntimeData(int sceneHandle) { (void)sceneHandle; }
     // A scene's systems were cut out: drop the data no system names any more (empty path).
     virtual void SyncRuntimeData(const char* dataPath) { (void)dataPath; }
+    // Every loaded system's albedo and emission are rendered again.
+    virtual void UpdateAllMaterials() {}
 };

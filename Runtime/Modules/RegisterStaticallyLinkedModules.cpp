@@ -2,6 +2,7 @@
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/CloudWebServices/CloudWebServicesManager.h"
 #include "Runtime/Dynamics/DynamicsModule.h"
+#include "Runtime/GI/Enlighten/EnlightenModule.h"
 #include "Runtime/Graphics/Substance/ProceduralMaterial.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/JSONSerialize/JSONSerializeModule.h"
@@ -36,4 +37,5 @@ void RegisterStaticallyLinkedModules()
     RegisterModule_AI();
     RegisterModule_ParticleSystem();
     RegisterModule_Dynamics();
+    RegisterModule_GI();
 }

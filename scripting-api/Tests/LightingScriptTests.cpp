@@ -46,7 +46,7 @@ using OrvaneEngine::Rendering::SphericalHarmonicsL2;
 class RecordingEnlighten : public IEnlighten
 {
 public:
-    void SetEmissive(const Renderer& renderer, const ColorRGBAf& color) override
+    void FastUpdateEmissive(const Renderer& renderer, const ColorRGBAf& color) override
     {
         calls.push_back("emissive " + std::to_string(renderer.GetInstanceID() == expectedRenderer) + " " +
                         std::to_string(color.g));

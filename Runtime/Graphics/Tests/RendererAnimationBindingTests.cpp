@@ -252,7 +252,7 @@ TEST_F(RendererBindingTest, FloatPropertiesWriteAndReadBackAndMissingOnesReadZer
 class RecordingEnlighten : public IEnlighten
 {
 public:
-    void SetEmissive(const Renderer& r, const ColorRGBAf& color) override
+    void FastUpdateEmissive(const Renderer& r, const ColorRGBAf& color) override
     {
         sent.push_back(color);
         target = &r;

@@ -1,0 +1,192 @@
+// The GI kit on its own: the file framing keeps exactly the selected blocks and refuses
+// damaged files, the command ring keeps records in order across its wrap, and commands run
+// in enqueue order with and without the command thread.
+#include "Platform/GI/KitData.h"
+#include "Platform/GI/Testing/CommandJournal.h"
+#include "Platform/GI/UpdateManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace GIKitTests
+{
+using namespace Enlighten;
+
+std::vector<uint8_t> WrittenWorkspace()
+{
+    InputWorkspace* ws = CreateEmpty<InputWorkspace>();
+    ws->header.systemId = GeoGuid::Create(1, 2);
+    for (int i = 0; i < InputWorkspace::kBlockCount; ++i)
+    {
+        const std::vector<uint8_t> bytes(static_cast<size_t>(16 * (i + 1)), static_cast<uint8_t>(i + 1));
+        EXPECT_TRUE(
+            SetBlock(ws->blocks[i], static_cast<uint16_t>(i + 1), bytes.data(), static_cast<uint32_t>(bytes.size())));
+    }
+    Geo::MemoryStream out;
+    EXPECT_TRUE(WriteInputWorkspaceToStream(*ws, out));
+    FreeInputWorkspace(ws);
+    return out.Bytes();
+}
+
+TEST(GIKitFraming, TheSelectionKeepsTheChosenBlocksAndTheFirstAlways)
+{
+    const std::vector<uint8_t> file = WrittenWorkspace();
+    struct Case
+    {
+        uint32_t selection;
+        bool kept[5];
+    };
+    const Case cases[] = {
+        {0, {true, false, false, false, false}},      {2, {true, true, false, false, false}},
+        {4 | 16, {true, false, true, false, true}},   {8, {true, false, false, true, false}},
+        {kAllBlocks, {true, true, true, true, true}},
+    };
+    for (const Case& c : cases)
+    {
+        Geo::MemoryStream in(file.data(), file.size());
+        InputWorkspace* ws = ReadInputWorkspaceFromStream(in, c.selection);
+        ASSERT_NE(ws, nullptr) << c.selection;
+        EXPECT_EQ(ws->header.systemId, GeoGuid::Create(1, 2));
+        for (int i = 0; i < 5; ++i)
+        {
+            EXPECT_EQ(ws->blocks[i].data != nullptr, c.kept[i]) << "selection " << c.selection << " block " << i;
+            if (c.kept[i])
+            {
+                ASSERT_EQ(ws->blocks[i].length, static_cast<uint32_t>(16 * (i + 1)));
+                EXPECT_EQ(static_cast<const uint8_t*>(ws->blocks[i].data)[0], i + 1);
+            }
+        }
+        EXPECT_EQ(in.GetPosition(), file.size()) << "skipped blocks are stepped over";
+        FreeInputWorkspace(ws);
+    }
+}
+
+TEST(GIKitFraming, DamagedFilesGiveNoObject)
+{
+    const std::vector<uint8_t> good = WrittenWorkspace();
+    struct Case
+    {
+        const char* name;
+        size_t offset;
+        uint8_t value;
+        size_t keep;
+    };
+    const Case cases[] = {
+        {"magic", 0, 0x00, good.size()},
+        {"version", 4, 17, good.size()},
+        {"block length past the end", 8 + 16 + 4 + 3, 0x7F, good.size()},
+        {"truncated in a block", 0, 0, good.size() - 3},
+        {"truncated in the header", 0, 0, 12},
+        {"empty", 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> bad(good.begin(), good.begin() + static_cast<long>(c.keep));
+        if (c.keep == good.size())
+            bad[c.offset] = c.value;
+        Geo::MemoryStream in(bad.data(), bad.size());
+        EXPECT_EQ(ReadInputWorkspaceFromStream(in, kAllBlocks), nullptr) << c.name;
+    }
+}
+
+TEST(GIKitRingBuffer, RecordsComeOutInOrderAcrossTheWrapAndAFullRingRefuses)
+{
+    Geo::RingBuffer ring(1024);
+    uint32_t written = 0, read = 0;
+    for (int round = 0; round < 200; ++round)
+    {
+        const size_t size = 8 + static_cast<size_t>(round % 5) * 24;
+        while (void* record = ring.BeginWrite(size))
+        {
+            std::memcpy(record, &written, sizeof(written));
+            ring.EndWrite();
+            ++written;
+        }
+        // Full now: read back a few, in order.
+        for (int k = 0; k < 3; ++k)
+        {
+            void* record = ring.BeginRead();
+            ASSERT_NE(record, nullptr);
+            uint32_t value = 0;
+            std::memcpy(&value, record, sizeof(value));
+            ASSERT_EQ(value, read) << "round " << round;
+            ring.EndRead();
+            ++read;
+        }
+    }
+    EXPECT_EQ(ring.BeginWrite(ring.Capacity()), nullptr) << "a record larger than half the ring never fits";
+}
+
+// Appends its number to a list the test owns.
+class AppendCommand : public Command
+{
+public:
+    AppendCommand(std::vector<int>* list, int value) : m_List(list), m_Value(value) {}
+    void Execute(MultithreadCpuWorkerCommon&) const override { m_List->push_back(m_Value); }
+    const char* GetName() const override { return "Append"; }
+
+private:
+    std::vector<int>* m_List;
+    int m_Value;
+};
+
+TEST(GIKitUpdateManager, CommandsRunInlineWithoutTheThreadAndInOrderWithIt)
+{
+    for (bool thread : {false, true})
+    {
+        UpdateManagerProperties properties;
+        properties.m_StartCommandThread = thread;
+        MultithreadCpuUpdateManager manager(properties);
+        EXPECT_EQ(manager.IsWorkerThreadRunning(), thread);
+        std::vector<int> list;
+        manager.EnqueueCommand(AppendCommand(&list, 0));
+        if (!thread)
+            EXPECT_EQ(list, std::vector<int>{0}) << "inline: done before the enqueue returns";
+        for (int i = 1; i < 20000; ++i)
+            manager.EnqueueCommand(AppendCommand(&list, i));
+        manager.FlushCommands();
+        ASSERT_EQ(list.size(), 20000u);
+        for (int i = 0; i < 20000; ++i)
+            ASSERT_EQ(list[static_cast<size_t>(i)], i) << (thread ? "thread" : "inline");
+        manager.StopWorking();
+        manager.EnqueueCommand(AppendCommand(&list, -1));
+        EXPECT_EQ(list.back(), -1) << "after StopWorking commands run at once";
+    }
+}
+
+TEST(GIKitUpdateManager, AnAddedGuidIsRefusedUntilRemovedAndTheJournalSeesEveryCommand)
+{
+    CommandJournal journal;
+    UpdateManagerProperties properties;
+    properties.m_StartCommandThread = false;
+    MultithreadCpuUpdateManager manager(properties);
+    EXPECT_FALSE(manager.EnqueueAddSystem(nullptr));
+    manager.EnqueueSetAllUpdateCounters(-1);
+    manager.EnqueueRemoveSystem(GeoGuid::Create(3, 4), 0);
+    EXPECT_EQ(journal.Names(), (std::vector<std::string>{"SetAllUpdateCounters", "RemoveSystem"}));
+    EXPECT_EQ(journal.Entries().back().subject, GeoGuid::Create(3, 4));
+    const std::vector<float> texels(8 * 8 * 6 * 4, 1.0f);
+    EXPECT_TRUE(manager.EnqueueUpdateEmissiveEnvironment(GeoGuid::Create(0, 8), 8, texels.data()));
+    EXPECT_FALSE(manager.EnqueueUpdateEmissiveEnvironment(GeoGuid::Create(0, 8), 0, texels.data()));
+    EXPECT_FALSE(manager.EnqueueUpdateEmissiveEnvironment(GeoGuid::Create(0, 8), 8, nullptr));
+}
+
+TEST(GIKitSolve, RgbmEncodingDecodesWithinOneStepInBothSpaces)
+{
+    const float colours[][3] = {{1.0f, 0.5f, 0.0f}, {0.02f, 0.01f, 0.0f}, {4.9f, 1.0f, 0.2f}, {0.0f, 0.0f, 0.0f}};
+    for (bool linear : {true, false})
+        for (const auto& c : colours)
+        {
+            uint8_t out[4];
+            EncodeRGBM(c, 5.0f, linear, out);
+            const float multiplier = 5.0f * std::pow(out[3] / 255.0f, linear ? 1.0f : 1.0f / 2.2f);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(out[k] / 255.0f * multiplier, c[k], 0.5f * multiplier / 255.0f + 1e-6f)
+                    << linear << " channel " << k;
+        }
+}
+} // namespace GIKitTests

@@ -1,0 +1,159 @@
+#pragma once
+// The one object that runs realtime GI: it keeps the systems and probe sets the loaded scenes
+// name in step with the kit (changes found through combined hashes), lets the kit solve once
+// per frame on its worker threads, and hands the atlases it wrote to the lightmap settings
+// and the probe values to the light probes. Everything here runs on the main thread; the
+// kit's commands reach its command thread in order.
+#include "Platform/GI/UpdateManager.h"
+#include "Runtime/Camera/LightProbes.h"
+#include "Runtime/GI/Enlighten/OrvaneGPUTexture.h"
+#include "Runtime/GI/Enlighten/RadiosityDataManager.h"
+#include "Runtime/GI/SortedHashArray.h"
+#include "Runtime/Interfaces/IEnlighten.h"
+#include "Runtime/Math/SphericalHarmonicsL2.h"
+#include "Runtime/Utilities/Hash128.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+
+class AtlasedSystem;
+class HLRTManager;
+class Texture2D;
+struct DynamicOutputTextures;
+
+static_assert(sizeof(Geo::GeoGuid) == sizeof(Hash128), "a GUID and a hash are the same 16 bytes");
+static_assert(sizeof(SphericalHarmonicsL1) == Enlighten::ProbeOutput::kEntryBytes, "probe output entries");
+
+Hash128 GuidToHash128(const Geo::GeoGuid& guid);
+Geo::GeoGuid Hash128ToGuid(const Hash128& hash);
+
+// A system or probe set in the kit: its radiosity hash (the key) and its GUID.
+struct LoadedSystemData
+{
+    Hash128 hash;
+    Hash128 guid;
+};
+using LoadedProbeSetData = LoadedSystemData;
+
+class EnlightenRuntimeManager : public IEnlighten
+{
+public:
+    using HashArray = gi::SortedHashArray<Hash128>;
+    using ProbeSetIndexMap = LightProbes::PendingProbeSets;
+
+    EnlightenRuntimeManager();
+    ~EnlightenRuntimeManager() override;
+    EnlightenRuntimeManager(const EnlightenRuntimeManager&) = delete;
+    EnlightenRuntimeManager& operator=(const EnlightenRuntimeManager&) = delete;
+
+    static void InitializeClass();
+    static void CleanupClass();
+    static bool IsAvailable();
+    static EnlightenRuntimeManager& Get();
+    // Tests: makes a manager of their own the one Get answers (null restores none).
+    static void SetInstanceForTests(EnlightenRuntimeManager* manager);
+
+    // ---- IEnlighten ----
+    void FastUpdateEmissive(const Renderer& renderer, const ColorRGBAf& color) override;
+    void ScheduleMaterialUpdate(const Renderer& renderer) override;
+    void ScheduleTerrainMaterialUpdate(const Terrain& terrain, const Rectf& rect) override;
+    void ScheduleEnvironmentUpdate() override;
+    bool GetSynchronousMode() const override { return m_SynchronousMode; }
+    void SetSynchronousMode(bool synchronous) override { m_SynchronousMode = synchronous; }
+    void SyncRuntimeData(int sceneHandle) override;
+    void SyncRuntimeData(const char* dataPath) override;
+    void UpdateAllMaterials() override;
+
+    // ---- The runtime ----
+    void Prepare();
+    void Clear();
+    void RemoveRuntimeSystemAndProbeState(bool removeData);
+    void UpdateFromDataManager();
+    void SetWorkerProperties(bool force);
+    void Update();
+
+    Hash128 GetSystemHash(const Geo::GeoGuid& guid) const;
+    static int ComputeThreadCount(int processors);
+    static int GetDynamicTextureType(int outputType) { return outputType == 1 ? 1 : 0; }
+
+    // ---- Outputs ----
+    int GetSystemTexturePitch(const Geo::GeoGuid& guid, int outputType) const;
+    // The system's rectangle in its atlas's texture for the output type (creating the atlas and
+    // the texture on first use), and the texture and byte offset it lies at; null, with atlas
+    // null, without an atlas for the system or when its output does not fit the atlas.
+    uint8_t* GetSystemTexturePointer(const Geo::GeoGuid& guid, DynamicOutputTextures*& atlas, int outputType, int width,
+                                     int height, Texture2D** texture = nullptr, size_t* offset = nullptr);
+    Texture2D* GetSystemTexture(const Hash128& radiosityHash, int type);
+    void PatchLightmapsOnLightmapSettings();
+
+    // ---- State the tests and the scripting API read ----
+    HLRTManager* GetUpdateManager() const { return m_UpdateManager; }
+    const Geo::GeoGuid& GetEnvironmentGuid() const { return m_EnvironmentGuid; }
+    int GetEnvironmentResolution() const { return m_EnvironmentResolution; }
+    int GetThreadCount() const { return m_ThreadCount; }
+    void SetProcessorCountForTests(int processors) { m_ProcessorCount = processors; }
+    const dynamic_array<SphericalHarmonicsL1>& GetPendingCoefficients() const { return m_PendingCoefficients; }
+    RadiosityDataManager& GetRadiosityDataManager() { return m_RadiosityDataManager; }
+    size_t GetRuntimeSystemCount() const { return m_RuntimeSystems.size(); }
+    size_t GetRuntimeProbeSetCount() const { return m_RuntimeProbeSets.size(); }
+    size_t GetAtlasCount() const { return m_Atlases.size(); }
+    DynamicOutputTextures* FindAtlas(const Hash128& atlasHash) const;
+    AtlasedSystem* FindRuntimeSystem(const Geo::GeoGuid& guid) const;
+    uint64_t GetUpdateCount() const { return m_UpdateCount; }
+    int GetOutputUpdateCount() const { return m_OutputUpdateCount; }
+    size_t GetScheduledMaterialUpdateCount() const { return m_ScheduledMaterialUpdates.size(); }
+
+private:
+    void RepairSystemState(HashArray& wanted, bool removeData);
+    void RepairProbeSetState(HashArray& wanted, bool removeData, const ProbeSetIndexMap* indexMap);
+    void IssueSystemUpdates(const gi::JobArray<Hash128, LoadedSystemData>& changes);
+    void IssueProbeSetUpdates(const gi::JobArray<Hash128, LoadedProbeSetData>& changes,
+                              const ProbeSetIndexMap* indexMap);
+    bool AllocateAndEnqueProbeSet(const Hash128& hash, const ProbeSetData& data, const ProbeSetIndexMap* indexMap,
+                                  Geo::GeoGuid& guid);
+    void LoadSystemsData(const std::string& folder, HashArray& wanted);
+    void LoadProbeSetsData(const std::string& folder, HashArray& wanted);
+    void ReallocatePendingCoefficients(int count);
+    void FreeAllocatedAtlases();
+    const ProbeSetIndexMap* GetProbeSetIndexMap() const;
+    void BlitDirectionality(const Hash128& radiosityHash, Texture2D& texture, int x, int y);
+    // The material, environment and light steps of Update: filled by the input stages.
+    void UpdateMaterialsScheduled() {}
+    void UpdateEnvironmentLighting() {}
+    void UpdateLights() {}
+
+    bool m_SynchronousMode = false;
+    std::set<Geo::GeoGuid> m_ScheduledMaterialUpdates;
+    std::set<Geo::GeoGuid> m_PendingAlbedoUpdates;
+    int m_AlbedoUpdateCount = 0;
+    int m_OutputUpdateCount = 0;
+    RadiosityDataManager m_RadiosityDataManager;
+    int m_ThreadCount = 1;
+    HLRTManager* m_UpdateManager = nullptr;
+    Enlighten::UpdateManagerWorkerProperties m_WorkerProperties;
+    OrvaneGPUTextureAllocator m_TextureAllocator;
+    std::map<Geo::GeoGuid, Hash128> m_SystemHashes;
+    std::map<Geo::GeoGuid, AtlasedSystem*> m_RuntimeSystems;
+    std::map<Hash128, DynamicOutputTextures*> m_Atlases;
+    // The lights sent to the kit, by hash (filled by the light stage).
+    HashArray m_Lights;
+    std::map<Geo::GeoGuid, Enlighten::BaseProbeSet*> m_RuntimeProbeSets;
+    dynamic_array<SphericalHarmonicsL1> m_PendingCoefficients;
+    gi::SortedHashArray<LoadedSystemData> m_LoadedSystems;
+    gi::SortedHashArray<LoadedProbeSetData> m_LoadedProbeSets;
+    Hash128 m_EnvironmentHash;
+    int m_EnvironmentResolution = 8;
+    dynamic_array<float> m_EnvironmentData;
+    Geo::GeoGuid m_EnvironmentGuid = Geo::GeoGuid::Create(0, 8);
+    uint64_t m_UpdateCount = 0;
+    int m_ProcessorCount = 1;
+    Enlighten::InputLightFalloffTable* m_FalloffTable = nullptr;
+    // Systems whose output was found not to fit their atlas (reported once each).
+    std::set<Geo::GeoGuid> m_AtlasOverrunReported;
+};
+
+// The player-loop step.
+void UpdateEnlightenRuntimeManager();

@@ -1,0 +1,106 @@
+// Realtime-GI data files come with the scenes: any bytes are read as the eight kinds of one
+// system and one probe set through the engine's GI file stream over in-memory files, then the
+// loaded system gets its runtime buffers, is allocated in the kit (which checks every index
+// between the blocks) and solved once. Nothing may crash, overrun or allocate from a count the
+// bytes do not back.
+// Input: eight sections, each a 32-bit length and that many bytes (cut at the end of the
+// input), in the order iws, vis, caw, rsc, rgb, ecm, rpc, pos.
+#include "Platform/GI/UpdateManager.h"
+#include "Runtime/GI/Enlighten/GIDataFiles.h"
+#include "Runtime/GI/Enlighten/ProbeSetPositions.h"
+#include "Runtime/GI/Enlighten/RadiosityDataManager.h"
+#include "Runtime/Utilities/FileVFS/FileVFS.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Runtime/VirtualFileSystem/FileSystemEntry.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+constexpr const char* kGIFuzzFolder = "mem:/gi";
+const char* const kGIFuzzKinds[8] = {"iws.neo", "vis", "caw", "rsc.neo", "rgb", "ecm", "rpc.neo", "pos"};
+
+Hash128 GIFuzzHash()
+{
+    return Hash128(0x0f3a001122334455ull, 0x66778899aabbccddull);
+}
+
+void WriteGIFuzzFile(const std::string& kind, const uint8_t* data, size_t size)
+{
+    const std::string path = AppendPathName(kGIFuzzFolder, GetRelativeHashFilePath(GIFuzzHash(), kind));
+    FileAccessor file;
+    uint64_t written = 0;
+    if (file.Open(path.c_str(), kFilePermissionWrite))
+    {
+        if (size > 0)
+            file.Write(size, data, &written);
+        file.Close();
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
+    FileSystem::Start();
+    GetFileSystem().MountMemoryFileSystem();
+    CreateDirectory(kGIFuzzFolder);
+    CreateDirectory(AppendPathName(kGIFuzzFolder, Hash128ToString(GIFuzzHash()).substr(0, 2)));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    size_t at = 0;
+    for (const char* kind : kGIFuzzKinds)
+    {
+        uint32_t length = 0;
+        if (at + 4 <= size)
+            std::memcpy(&length, data + at, 4);
+        at = at + 4 <= size ? at + 4 : size;
+        const size_t take = length < size - at ? length : size - at;
+        WriteGIFuzzFile(kind, data + at, take);
+        at += take;
+    }
+
+    const Hash128 hash = GIFuzzHash();
+    RadiosityDataManager manager;
+    const bool system = manager.AddInputWorkspace(kGIFuzzFolder, hash) &&
+                        manager.AddVisibilityData(kGIFuzzFolder, hash) &&
+                        manager.AddRadiosityData(kGIFuzzFolder, hash) && manager.AddAlbedoData(kGIFuzzFolder, hash);
+    manager.AddProbeSetData(kGIFuzzFolder, hash);
+    manager.AppendPending();
+
+    Enlighten::UpdateManagerProperties properties;
+    properties.m_StartCommandThread = false;
+    Enlighten::MultithreadCpuUpdateManager kit(properties);
+    if (SystemCoreData* core = system ? manager.GetSystemData(hash) : nullptr)
+    {
+        core->AllocateTextureData();
+        if (Enlighten::BaseSystem* allocated =
+                kit.AllocateSystem(core->radSystemCore, core->inputWorkspace, core->visibilityData, 1))
+            kit.EnqueueAddSystem(allocated);
+    }
+    static std::vector<uint8_t> output(64 * Enlighten::ProbeOutput::kEntryBytes);
+    if (ProbeSetData* probes = manager.GetProbeSetData(hash))
+    {
+        Enlighten::ProbeOutput out;
+        out.base = output.data();
+        out.capacity = 64;
+        const auto& positions = probes->probeSetPositions->GetPositions();
+        if (Enlighten::BaseProbeSet* set =
+                kit.AllocateProbeSet(probes->radProbeSetCore, false, positions.data(), positions.size(), 4, out))
+            kit.EnqueueAddProbeSet(set);
+    }
+    static std::vector<float> environment(8 * 8 * 6 * 4, 0.5f);
+    kit.EnqueueUpdateEmissiveEnvironment(Geo::GeoGuid(), 8, environment.data());
+    kit.Update();
+    kit.FinishTick();
+    // The kit releases its systems before the data they point at goes.
+    kit.StopWorking();
+    return 0;
+}
