@@ -26,8 +26,8 @@ struct NodeRendererPool
         destroyRequested = false;
         if (pool == nullptr)
             pool = ORVANE_NEW(MemoryPool, kMemTerrain)(true, "QuadTreeNodeRenderer",
-                                                      static_cast<int>(sizeof(QuadTreeNodeRenderer)), kPoolChunkSize,
-                                                      kMemTerrain, 16);
+                                                       static_cast<int>(sizeof(QuadTreeNodeRenderer)), kPoolChunkSize,
+                                                       kMemTerrain, 16);
     }
     void Destroy()
     {
@@ -139,8 +139,7 @@ void QuadTreeNodeRenderer::RenderWithSecondaryMesh(const ChannelAssigns& channel
     buffers.vertexStreams[0].stride = static_cast<uint32_t>(node.vertexStride);
     node.drawRange.baseVertex = 0;
     node.drawRange.vertexCount = TerrainRenderer::kPatchVertexCount;
-    if (!AddDefaultStreamsToMeshBuffers(device, buffers, node.drawRange, channels.sourceMask,
-                                        format->GetChannelMask()))
+    if (!AddDefaultStreamsToMeshBuffers(device, buffers, node.drawRange, channels.sourceMask, format->GetChannelMask()))
         return;
     buffers.vertexDecl = format->GetVertexDeclaration(channels.sourceMask);
     if (buffers.vertexDecl == nullptr)

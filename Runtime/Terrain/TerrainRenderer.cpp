@@ -36,7 +36,8 @@ AABB Moved(const AABB& box, const Vector3f& by)
 }
 } // namespace
 
-TerrainRenderer::TerrainRenderer(TerrainData* data, const Vector3f& position) : m_Position(position), m_TerrainData(data)
+TerrainRenderer::TerrainRenderer(TerrainData* data, const Vector3f& position)
+    : m_Position(position), m_TerrainData(data)
 {
     if (data != nullptr)
     {
@@ -290,8 +291,8 @@ void TerrainRenderer::RenderStep3(Camera* camera, int layer, bool castShadows, i
     TerrainData* data = m_TerrainData;
     if (data == nullptr || m_Nodes.empty())
         return;
-    const RenderParameters parameters{camera, layer, castShadows, probeUsage, probeAnchor, &splatMaterials,
-                                      baseMapMaterial};
+    const RenderParameters parameters{camera,      layer,           castShadows,    probeUsage,
+                                      probeAnchor, &splatMaterials, baseMapMaterial};
     RecursiveRenderMeshes(Root(), data->GetHeightmap(), parameters);
 }
 
@@ -301,7 +302,8 @@ void TerrainRenderer::RecursiveRenderMeshes(QuadTreeNode& node, const Heightmap&
     const int previous = node.meshState;
     if (node.state == QuadTreeNode::kDrawn)
     {
-        const bool rebuild = previous != QuadTreeNode::kDrawn || node.maxHeightError == std::numeric_limits<float>::infinity();
+        const bool rebuild =
+            previous != QuadTreeNode::kDrawn || node.maxHeightError == std::numeric_limits<float>::infinity();
         BuildRenderer(node, rebuild, CalculateEdgeMask(node), heightmap);
         Matrix4x4f matrix;
         matrix.SetTranslate(m_Position);

@@ -19,6 +19,7 @@
 
 class Camera;
 class Heightmap;
+class Matrix4x4f;
 class MeshVertexFormat;
 class Transform;
 namespace Orvane
@@ -36,7 +37,7 @@ struct QuadTreeNode
     };
     enum Flags : uint8_t
     {
-        kNear = 1,           // inside the base-map distance: drawn with the splat materials
+        kNear = 1, // inside the base-map distance: drawn with the splat materials
         kVerticesDirty = 2,
         kIndicesDirty = 4,
     };

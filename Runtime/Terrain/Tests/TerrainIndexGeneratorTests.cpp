@@ -121,10 +121,14 @@ TEST(TerrainIndexGenerator, StitchedEdgesSkipTheirOddVertices)
     {
         switch (edge)
         {
-        case 0: return k;
-        case 1: return 17 * 16 + k;
-        case 2: return 17 * k + 16;
-        default: return 17 * k;
+        case 0:
+            return k;
+        case 1:
+            return 17 * 16 + k;
+        case 2:
+            return 17 * k + 16;
+        default:
+            return 17 * k;
         }
     };
     for (int mask = 0; mask < 16; ++mask)
