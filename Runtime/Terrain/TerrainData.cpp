@@ -11,7 +11,8 @@
 ORVANE_IMPLEMENT_OBJECT(TerrainData, false)
 
 TerrainData::TerrainData(MemLabelIdentifier label, ObjectCreationMode mode)
-    : NamedObject(label, mode), m_TreeDatabase(*this), m_DetailDatabase(*this, m_TreeDatabase), m_Heightmap(this)
+    : NamedObject(label, mode), m_SplatDatabase(this), m_TreeDatabase(*this), m_DetailDatabase(*this, m_TreeDatabase),
+      m_Heightmap(this)
 {
     // An asset made by code starts as the flat 33 x 33 grid; a loaded one overwrites it.
     m_Heightmap.SetResolution(0);
@@ -106,7 +107,8 @@ void TerrainData::NotifyUsersOnTreeUpdated(int treeIndex)
 void TerrainData::AwakeFromLoadThreaded()
 {
     Super::AwakeFromLoadThreaded();
-    // The splat and detail stores' loading-thread steps (base map, texture atlas) come with them.
+    m_SplatDatabase.AwakeFromLoadThreaded();
+    // The detail store's loading-thread step (its texture atlas) comes with it.
 }
 
 void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -115,6 +117,7 @@ void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
     // The grid read from the file is checked before anyone hears of it: a user that reacts at
     // once reads heights, so it must never meet arrays that do not match the grid's size.
     m_Heightmap.ValidateLoadedGrid();
+    m_SplatDatabase.AwakeFromLoad(mode);
     NotifyUsers(kChangedFlushEverything);
 }
 
@@ -122,6 +125,7 @@ void TerrainData::MainThreadCleanup()
 {
     // Users hear first, while every store is still whole.
     NotifyUsers(kChangedWillBeDestroyed);
+    m_SplatDatabase.MainThreadCleanup();
     Super::MainThreadCleanup();
 }
 
