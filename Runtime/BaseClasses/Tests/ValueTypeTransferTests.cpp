@@ -11,6 +11,8 @@
 
 #include <cstring>
 
+namespace ValueTypeTransferTests
+{
 using namespace serialize_test;
 
 namespace
@@ -194,3 +196,4 @@ TEST(ValueTypeTransfer, Hash128BytesKeepTheirOrderInASwappedStream)
     EXPECT_EQ(read.m_Hash.hashData.u8[0], 0xA0);
     EXPECT_EQ(read.m_Hash.hashData.u8[15], 0xAF);
 }
+} // namespace ValueTypeTransferTests
