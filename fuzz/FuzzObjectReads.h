@@ -2,6 +2,7 @@
 // The reads of one engine object from outside bytes that the object fuzz targets share:
 // streamed (either byte order) and checked against the class's own type tree, optionally
 // marked as stored by version 1; and the write back that follows them.
+#include "FuzzRequire.h"
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
@@ -11,12 +12,7 @@
 
 namespace FuzzObjectReads
 {
-// A broken promise stops the run where the fuzzer sees it.
-inline void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using FuzzRequire::Require;
 
 // Streams the bytes through read(reader), one streamed reader attached for it.
 template<bool kSwap, class Read>

@@ -5,6 +5,7 @@
 // holds, and the kinds that validate hold only characters they accept.
 // Input: byte 0 the content type, byte 1 the line type and limit, then commands of one byte each
 // followed by their data.
+#include "FuzzRequire.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -24,13 +25,9 @@
 
 namespace
 {
-namespace UI = OrvaneEngine::UI;
+namespace EngineUI = OrvaneEngine::UI;
 
-void Require(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using FuzzRequire::Require;
 
 bool IsHigh(char16_t c)
 {
@@ -42,7 +39,7 @@ bool IsLow(char16_t c)
 }
 
 // allowed: the longest text the field may hold (a limit lowered later keeps what was there).
-void Check(const UI::InputField& field, size_t allowed)
+void Check(const EngineUI::InputField& field, size_t allowed)
 {
     const std::u16string& text = field.TextUnits();
     const int length = static_cast<int>(text.size());
@@ -59,11 +56,11 @@ void Check(const UI::InputField& field, size_t allowed)
     Require(static_cast<size_t>(length) <= allowed);
     switch (field.get_characterValidation())
     {
-    case UI::InputField::Integer:
+    case EngineUI::InputField::Integer:
         for (int i = 0; i < length; ++i)
             Require((text[i] >= u'0' && text[i] <= u'9') || (text[i] == u'-' && i == 0));
         break;
-    case UI::InputField::Decimal:
+    case EngineUI::InputField::Decimal:
     {
         int stops = 0;
         for (int i = 0; i < length; ++i)
@@ -74,11 +71,11 @@ void Check(const UI::InputField& field, size_t allowed)
         Require(stops <= 1);
         break;
     }
-    case UI::InputField::AlphanumericValidation:
+    case EngineUI::InputField::AlphanumericValidation:
         for (char16_t c : text)
             Require((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'));
         break;
-    case UI::InputField::Email:
+    case EngineUI::InputField::Email:
         Require(std::count(text.begin(), text.end(), u'@') <= 1);
         break;
     default:
@@ -115,10 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     MonoObject* object = mono_object_new(mono_domain_get(), klass);
     mono_runtime_object_init(object);
-    auto* field = dynamic_cast<UI::InputField*>(object);
+    auto* field = dynamic_cast<EngineUI::InputField*>(object);
     Require(field != nullptr);
-    field->set_contentType(static_cast<UI::InputField::ContentType>(data[0] % 10));
-    field->set_lineType(static_cast<UI::InputField::LineType>((data[1] & 3) % 3));
+    field->set_contentType(static_cast<EngineUI::InputField::ContentType>(data[0] % 10));
+    field->set_lineType(static_cast<EngineUI::InputField::LineType>((data[1] & 3) % 3));
     field->set_characterLimit(data[1] >> 2);
     size_t allowed = field->get_characterLimit() > 0 ? field->get_characterLimit() : SIZE_MAX;
     const uint8_t* at = data + 2;

@@ -7,6 +7,7 @@
 // asset answers as empty, and a sound one never gives a NaN.
 // Input: one selector byte (bits 0-1 the read, bit 2 an older version, bits 3 and 6 the class,
 // bits 4-5 which older version), then the data.
+#include "FuzzRequire.h"
 #include "FuzzObjectReads.h"
 #include "FuzzRecordingDevice.h"
 
@@ -27,11 +28,7 @@
 
 namespace
 {
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using FuzzRequire::Require;
 
 void ExerciseLight(Light& light)
 {

@@ -6,6 +6,7 @@
 // emptied by the read, so no lookup, append or erase can read outside an array.
 // Input: one selector byte (bits 0-1 the read, bits 2-3 the stored version: 0 current, 1 version
 // 1, 2 version 3; bits 4-7 the erase order), then the data.
+#include "FuzzRequire.h"
 #include "FuzzObjectReads.h"
 #include "FuzzRecordingDevice.h"
 
@@ -17,11 +18,7 @@
 
 namespace LightmapSettingsFuzz
 {
-void Require(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using FuzzRequire::Require;
 
 void NoExtraClasses() {}
 

@@ -7,6 +7,7 @@
 // outside the tables, and every occlusion object must own exactly one static slot.
 // Input: one selector byte (bits 0-1 the read, bit 2 version 1, bits 3-4 the record: 0 an
 // area, 1 a portal, 2 and 3 scene settings), then the data.
+#include "FuzzRequire.h"
 #include "FuzzObjectReads.h"
 #include "FuzzRecordingDevice.h"
 #include "FuzzUmbra.h"
@@ -24,11 +25,7 @@
 
 namespace
 {
-void Require(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using FuzzRequire::Require;
 
 bool Finite(const Vector3f& v)
 {

@@ -5,6 +5,7 @@
 // script weight may be NaN, and every lookup slot must lie inside the table.
 // Input: one selector byte (bits 0-1 the read, bit 2 version 1, bit 3 the sky instead of a
 // probe), six floats of the renderer box (centre, extents), then the object's data.
+#include "FuzzRequire.h"
 #include "FuzzObjectReads.h"
 #include "FuzzRecordingDevice.h"
 
@@ -21,11 +22,7 @@
 
 namespace
 {
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using FuzzRequire::Require;
 
 void RequireSlot(const ReflectionProbe& probe, const ReflectionProbes::RuntimeLookupData& data)
 {

@@ -11,6 +11,7 @@
 // bit 5 set, bit 3 picks a flare asset or a lens flare instead), one distance byte, then the data.
 // A flare's elements are laid out in its texture layout and turned into quads: no layout or image
 // index may divide by zero or place an image from outside the table.
+#include "FuzzRequire.h"
 #include "FuzzObjectReads.h"
 #include "FuzzRecordingDevice.h"
 #include "FuzzUmbra.h"
@@ -44,11 +45,7 @@ void RegisterSettingsClasses()
 
 using FuzzUmbra::CopyingUmbra;
 
-void Require(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using FuzzRequire::Require;
 
 void ExerciseFlare(const dynamic_array<uint8_t>& bytes, int read, bool versionOne, float distance)
 {

@@ -6,6 +6,7 @@
 // alone.
 // Input: byte 0 flags (bit 0 multi-line, bit 1 password), then three strings each preceded by
 // a length byte (text, copy buffer, composition), then commands of one byte with their data.
+#include "FuzzRequire.h"
 #include "FuzzFlags.h"
 #include "FuzzFonts.h"
 #include "FuzzRecordingDevice.h"
@@ -31,11 +32,7 @@ namespace
 {
 using OrvaneEngine::TextEditor;
 
-void Require(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using FuzzRequire::Require;
 
 void RegisterEditorClasses()
 {

@@ -10,6 +10,7 @@
 // graphic's vertices finite, the values still in range.
 // Input: one selector byte (bits 0-1 the read, bits 2-7 the class), 16 bytes of the drag's and
 // the wheel's amounts (four floats), then the object's data.
+#include "FuzzRequire.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -129,11 +130,7 @@ void SafeRead(const dynamic_array<uint8_t>& bytes, MonoObject* instance, ClassRe
     cache.End();
 }
 
-void Require(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using FuzzRequire::Require;
 
 void CheckFontData(const UI::FontData& data)
 {
