@@ -39,8 +39,11 @@ PORTRAIT = (140, 260)
 GAME_TAB = (468, 1300)
 NAME_BOX = (315, 165, 560, 215)
 LEVEL_BOX = (315, 230, 520, 272)
-# The demo server's world post on the line that takes the tips' place.
+# The demo server's world post on the line that takes the tips' place, its sender's name left
+# of it on the page's grey.
 WORLD_BOX = (130, 885, 600, 920)
+SENDER_BOX = (35, 885, 118, 920)
+PAGE_SPOT = (20, 900)
 # The chat window after content/demo/game-chat.txt: the line typed (the sender's own record)
 # and, below it, the game server's echo of it; a third row only comes with the echo.
 OWN_LINE_BOX = (120, 330, 460, 360)
@@ -127,6 +130,22 @@ world_ink = ink(rows, WORLD_BOX)
 if world_ink < 300:
     fail("enter: the world post's line holds %d ink pixels" % world_ink)
 
+
+def luminance(p):
+    def channel(c):
+        c /= 255.0
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    return 0.2126 * channel(p[0]) + 0.7152 * channel(p[1]) + 0.0722 * channel(p[2])
+
+
+# The sender's name reads on the page: its glyphs' darkest pixel at least 4.5:1 against it.
+darkest = min((rows[y][x] for y in range(SENDER_BOX[1], SENDER_BOX[3]) for x in range(SENDER_BOX[0], SENDER_BOX[2])),
+              key=luminance)
+page = rows[PAGE_SPOT[1]][PAGE_SPOT[0]]
+sender_contrast = (luminance(page) + 0.05) / (luminance(darkest) + 0.05)
+if sender_contrast < 4.5:
+    fail("enter: the world post's sender is drawn %s on the page, a contrast of %.2f" % (darkest, sender_contrast))
+
 # ---- 3: the chat window: a line typed and sent comes back from the game server ----
 rows = chat_rows
 if "talk echoed" not in game_seen:
@@ -136,5 +155,5 @@ if own_ink < 300 or echo_ink < 300:
     fail("chat: the sent line (%d ink pixels) or its echo (%d) is not listed" % (own_ink, echo_ink))
 
 print("game session: chat line %d and echo %d ink pixels" % (own_ink, echo_ink))
-print("game session: start bar, online main view (name %d, level %d and world post %d ink pixels, picture %s, tab %s)"
-      % (name_ink, level_ink, world_ink, portrait, tab))
+print("game session: start bar, online main view (name %d, level %d and world post %d ink pixels, sender contrast "
+      "%.1f, picture %s, tab %s)" % (name_ink, level_ink, world_ink, sender_contrast, portrait, tab))
