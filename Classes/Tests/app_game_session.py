@@ -48,6 +48,9 @@ PAGE_SPOT = (20, 900)
 # and, below it, the game server's echo of it; a third row only comes with the echo.
 OWN_LINE_BOX = (120, 330, 460, 360)
 ECHO_LINE_BOX = (120, 410, 460, 440)
+# The chat window's world strip shows both lines of the world post: the lower half of the second
+# line's glyphs (a strip one line high cut them at y 140).
+STRIP_SECOND_LINE = (10, 142, 470, 156)
 # The start panel's bar: its fill at the left end, its groove right of it, the scene behind.
 START_FILL = (105, 1087)
 START_GROOVE = (500, 1087)
@@ -154,6 +157,11 @@ own_ink, echo_ink = ink(rows, OWN_LINE_BOX), ink(rows, ECHO_LINE_BOX)
 if own_ink < 300 or echo_ink < 300:
     fail("chat: the sent line (%d ink pixels) or its echo (%d) is not listed" % (own_ink, echo_ink))
 
-print("game session: chat line %d and echo %d ink pixels" % (own_ink, echo_ink))
+strip_ink = ink(rows, STRIP_SECOND_LINE)
+if strip_ink < 100:
+    fail("chat: the world strip's second line shows %d ink pixels below y 142" % strip_ink)
+
+print("game session: chat line %d and echo %d ink pixels, the world strip's second line %d" % (own_ink, echo_ink,
+                                                                                               strip_ink))
 print("game session: start bar, online main view (name %d, level %d and world post %d ink pixels, sender contrast "
       "%.1f, picture %s, tab %s)" % (name_ink, level_ink, world_ink, sender_contrast, portrait, tab))
