@@ -233,10 +233,11 @@ def novel_reader(b):
             "Contents", 28)
     foot = b.node("MenuFoot", menu, (0, 0), (1, 0), (0, 120), (0, 60))
     b.image(foot, BAR, raycast=True)
-    _button(b, "BtnPrevChapter", foot, (0.25, 0.5), (300, 90), (0, 0), ACCENT, dialog, "BtnPrevChapterClick",
-            "Previous chapter", 28)
-    _button(b, "BtnNextChapter", foot, (0.75, 0.5), (300, 90), (0, 0), ACCENT, dialog, "BtnNextChapterClick",
-            "Next chapter", 28)
+    _button(b, "BtnPrevChapter", foot, (0.2, 0.5), (240, 90), (0, 0), ACCENT, dialog, "BtnPrevChapterClick",
+            "Previous chapter", 26)
+    _button(b, "BtnSettings", foot, (0.5, 0.5), (180, 90), (0, 0), ACCENT, dialog, "BtnShowSettingDlg", "Settings", 26)
+    _button(b, "BtnNextChapter", foot, (0.8, 0.5), (240, 90), (0, 0), ACCENT, dialog, "BtnNextChapterClick",
+            "Next chapter", 26)
 
     # A tap on the shade beside the list puts the contents away; one inside the list does not.
     contents = b.node("ContentsPanel", root, active=False)
