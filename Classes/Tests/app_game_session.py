@@ -39,12 +39,18 @@ PORTRAIT = (140, 260)
 GAME_TAB = (468, 1300)
 NAME_BOX = (315, 165, 560, 215)
 LEVEL_BOX = (315, 230, 520, 272)
-# The demo server's world post on the line that takes the tips' place.
+# The demo server's world post on the line that takes the tips' place, its sender's name left
+# of it on the page's grey.
 WORLD_BOX = (130, 885, 600, 920)
+SENDER_BOX = (35, 885, 118, 920)
+PAGE_SPOT = (20, 900)
 # The chat window after content/demo/game-chat.txt: the line typed (the sender's own record)
 # and, below it, the game server's echo of it; a third row only comes with the echo.
 OWN_LINE_BOX = (120, 330, 460, 360)
 ECHO_LINE_BOX = (120, 410, 460, 440)
+# The chat window's world strip shows both lines of the world post: the lower half of the second
+# line's glyphs (a strip one line high cut them at y 140).
+STRIP_SECOND_LINE = (10, 142, 470, 156)
 # The start panel's bar: its fill at the left end, its groove right of it, the scene behind.
 START_FILL = (105, 1087)
 START_GROOVE = (500, 1087)
@@ -127,6 +133,22 @@ world_ink = ink(rows, WORLD_BOX)
 if world_ink < 300:
     fail("enter: the world post's line holds %d ink pixels" % world_ink)
 
+
+def luminance(p):
+    def channel(c):
+        c /= 255.0
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    return 0.2126 * channel(p[0]) + 0.7152 * channel(p[1]) + 0.0722 * channel(p[2])
+
+
+# The sender's name reads on the page: its glyphs' darkest pixel at least 4.5:1 against it.
+darkest = min((rows[y][x] for y in range(SENDER_BOX[1], SENDER_BOX[3]) for x in range(SENDER_BOX[0], SENDER_BOX[2])),
+              key=luminance)
+page = rows[PAGE_SPOT[1]][PAGE_SPOT[0]]
+sender_contrast = (luminance(page) + 0.05) / (luminance(darkest) + 0.05)
+if sender_contrast < 4.5:
+    fail("enter: the world post's sender is drawn %s on the page, a contrast of %.2f" % (darkest, sender_contrast))
+
 # ---- 3: the chat window: a line typed and sent comes back from the game server ----
 rows = chat_rows
 if "talk echoed" not in game_seen:
@@ -135,6 +157,11 @@ own_ink, echo_ink = ink(rows, OWN_LINE_BOX), ink(rows, ECHO_LINE_BOX)
 if own_ink < 300 or echo_ink < 300:
     fail("chat: the sent line (%d ink pixels) or its echo (%d) is not listed" % (own_ink, echo_ink))
 
-print("game session: chat line %d and echo %d ink pixels" % (own_ink, echo_ink))
-print("game session: start bar, online main view (name %d, level %d and world post %d ink pixels, picture %s, tab %s)"
-      % (name_ink, level_ink, world_ink, portrait, tab))
+strip_ink = ink(rows, STRIP_SECOND_LINE)
+if strip_ink < 100:
+    fail("chat: the world strip's second line shows %d ink pixels below y 142" % strip_ink)
+
+print("game session: chat line %d and echo %d ink pixels, the world strip's second line %d" % (own_ink, echo_ink,
+                                                                                               strip_ink))
+print("game session: start bar, online main view (name %d, level %d and world post %d ink pixels, sender contrast "
+      "%.1f, picture %s, tab %s)" % (name_ink, level_ink, world_ink, sender_contrast, portrait, tab))

@@ -104,6 +104,14 @@ if len(set(shown)) != 4:
 # Between the two covers of a row lies the page, not a third cover.
 if any(near(rows[330][375], c) for c in colours):
     fail("portal: a cover lies in the middle of the first row")
+# The reload button ("R", the accent orange at the top right) ends above the first row of
+# covers, so it covers no cover and no badge.
+ACCENT = rows[150][695]
+button_rows = [y for y in range(110, 400) if near(rows[y][695], ACCENT)]
+cover_top = next((y for y in range(110, 400) if any(near(rows[y][562], c) for c in colours)), None)
+if not button_rows or cover_top is None or max(button_rows) >= cover_top:
+    fail("portal: the reload button (rows %s) reaches the first covers (from y %s)"
+         % (button_rows[:1] + button_rows[-1:], cover_top))
 print("portal: tab 2 signed in by its cookie; the novel tab shows the covers two to a row", flush=True)
 
 rows, seen, _ = run("reader", "reader.txt", 400)

@@ -47,7 +47,9 @@ constexpr const char* kLinkTagPattern = R"((?s)<a href=([^>]*)>(.*?)</a>)";
 // ever reads as an emotion token.
 constexpr const char* kPlayerLinkStyle = "<color=#a0e0ff>";
 constexpr const char* kItemLinkStyle = "<color=#ffd070>";
-constexpr const char* kInlinePlayerLinkStyle = "<color=#e0f0ff>";
+// The inline rows (the main view's line, the world channel's rows) lie on light pages: a dark
+// brick the page's colours contrast with by more than 4.5 to 1.
+constexpr const char* kInlinePlayerLinkStyle = "<color=#a03c14>";
 constexpr const char* kLinkStyleClose = "</color>";
 // The widget's own colour around every link, whatever the link's style.
 constexpr const char* kLinkColourOpenTag = "<color=#f0c040>";

@@ -143,7 +143,7 @@ def channel_buttons(b, chat, parent):
 
 
 def normal_panel(b, chat, parent):
-    panel = b.node("Normal", parent, (0, 0), (1, 1), (0, -140), (0, -70))
+    panel = b.node("Normal", parent, (0, 0), (1, 1), (0, -160), (0, -80))
     b.script(panel, "GUIChatNormalChannel")
     scroll_list(b, "NormalList", panel, "NormalContent", (750, 1054), (0, 0))
     inputs = b.node("InputPanel", panel, BOTTOM[0], BOTTOM[1], (0, 100), (0, 50), active=False)
@@ -157,7 +157,7 @@ def normal_panel(b, chat, parent):
 
 
 def world_panel(b, parent):
-    panel = b.node("World", parent, (0, 0), (1, 1), (0, -140), (0, -70), active=False)
+    panel = b.node("World", parent, (0, 0), (1, 1), (0, -160), (0, -80), active=False)
     world = b.script(panel, "GUIChatWorldChannel")
     tabs = b.node("Tabs", panel, TOP[0], TOP[1], (0, 70), (0, -35))
     b.image(tabs, BAR)
@@ -181,7 +181,7 @@ def world_panel(b, parent):
 
 
 def partner_panel(b, parent):
-    panel = b.node("Private", parent, (0, 0), (1, 1), (0, -140), (0, -70), active=False)
+    panel = b.node("Private", parent, (0, 0), (1, 1), (0, -160), (0, -80), active=False)
     b.script(panel, "GUIChatPrivateChannelPlayerView")
     scroll_list(b, "PartnerList", panel, "PartnerContent", (750, 1054), (0, 0))
     return panel
@@ -191,7 +191,8 @@ def channel_view(b, dialog_root):
     node = b.node("Chat", dialog_root)
     chat = b.script(node, "GUIChat")
     channel_buttons(b, chat, node)
-    top = b.node("TopLine", node, TOP[0], TOP[1], (0, 50), (0, -115))
+    # Two lines high: a world post's sender and its text are two lines.
+    top = b.node("TopLine", node, TOP[0], TOP[1], (0, 70), (0, -125))
     b.image(top, BUTTON)
     viewport = b.node("Viewport", top, size=(-20, 0))
     b.script(viewport, "RectMask2D")

@@ -50,6 +50,8 @@ SEPIA = {"r": 0.96, "g": 0.91, "b": 0.78, "a": 1}
 # Canvas units of the reference screen the dialogs are laid out for.
 SCREEN_HEIGHT = 1334.0
 TAB_BAR = 110
+# The strip under the tab bar that the page's back and reload buttons take.
+PAGE_BUTTONS = 90
 # The main frame's bottom tabs lie over the portal's foot.
 BOTTOM_BAR = 100
 # The portal's tabs: label, click method.
@@ -170,7 +172,10 @@ def info_portal(b):
         _progress(b, view, -3)
         cover = b.node("LoadingCover", view)
         b.image(cover, WHITE)
-    parent = b.node("NovelParent", root, (0, bottom), (1, top))
+    # The novel list starts below the page's back and reload buttons, which would otherwise lie
+    # over the first row's covers and their badges.
+    list_top = 1 - (TAB_BAR + PAGE_BUTTONS) / SCREEN_HEIGHT
+    parent = b.node("NovelParent", root, (0, bottom), (1, list_top))
     novel_panel(b, parent)
     bar = b.node("TabBar", root, (0, 1), (1, 1), (0, TAB_BAR), (0, -TAB_BAR / 2))
     b.image(bar, BAR, raycast=True)
@@ -228,10 +233,11 @@ def novel_reader(b):
             "Contents", 28)
     foot = b.node("MenuFoot", menu, (0, 0), (1, 0), (0, 120), (0, 60))
     b.image(foot, BAR, raycast=True)
-    _button(b, "BtnPrevChapter", foot, (0.25, 0.5), (300, 90), (0, 0), ACCENT, dialog, "BtnPrevChapterClick",
-            "Previous chapter", 28)
-    _button(b, "BtnNextChapter", foot, (0.75, 0.5), (300, 90), (0, 0), ACCENT, dialog, "BtnNextChapterClick",
-            "Next chapter", 28)
+    _button(b, "BtnPrevChapter", foot, (0.2, 0.5), (240, 90), (0, 0), ACCENT, dialog, "BtnPrevChapterClick",
+            "Previous chapter", 26)
+    _button(b, "BtnSettings", foot, (0.5, 0.5), (180, 90), (0, 0), ACCENT, dialog, "BtnShowSettingDlg", "Settings", 26)
+    _button(b, "BtnNextChapter", foot, (0.8, 0.5), (240, 90), (0, 0), ACCENT, dialog, "BtnNextChapterClick",
+            "Next chapter", 26)
 
     # A tap on the shade beside the list puts the contents away; one inside the list does not.
     contents = b.node("ContentsPanel", root, active=False)

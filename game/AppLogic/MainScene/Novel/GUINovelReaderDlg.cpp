@@ -635,6 +635,15 @@ void GUINovelReaderDlg::BtnReturnClick()
     GUIBaseWindow::BtnReturnClick();
 }
 
+void GUINovelReaderDlg::BtnShowSettingDlg()
+{
+    GuiNovelSettingDlg* settingDlg = SettingDlg();
+    if (settingDlg == nullptr)
+        return;
+    const OrvaneEngine::GameObjectRef panel = OrvaneEngine::BehaviourRef(settingDlg).get_gameObject();
+    panel.SetActive(!panel.get_activeSelf());
+}
+
 MonoClass* GUINovelReaderDlg::Register(MonoImage* image)
 {
     return ManagedClassBuilder(image, "AppLogic.MainScene.Novel", "GUINovelReaderDlg")
@@ -649,6 +658,7 @@ MonoClass* GUINovelReaderDlg::Register(MonoImage* image)
         .Method<&GUINovelReaderDlg::BtnNextChapterClick>("BtnNextChapterClick")
         .Method<&GUINovelReaderDlg::ShowMenuPanel>("ShowMenuPanel")
         .Method<&GUINovelReaderDlg::BtnHideMenuClikc>("BtnHideMenuClikc")
+        .Method<&GUINovelReaderDlg::BtnShowSettingDlg>("BtnShowSettingDlg")
         .Method<&GUINovelReaderDlg::ShowContentsListPanel>("ShowContentsListPanel")
         .Method<&GUINovelReaderDlg::BtnHideContentsListPanel>("BtnHideContentsListPanel");
 }

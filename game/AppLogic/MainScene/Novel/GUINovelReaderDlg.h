@@ -7,8 +7,8 @@
 #include "game/AppLogic/GUIBaseWindow.h"
 #include "game/AppLogic/MainScene/Novel/NovelReaderContents.h"
 #include "game/AppLogic/MainScene/Novel/NovelReaderPages.h"
-#include "game/VqGUI/Scroller/RecyclingScroller.h"
 #include "game/AppLogic/Novel/NovelSetting.h"
+#include "game/VqGUI/Scroller/RecyclingScroller.h"
 
 #include <memory>
 #include <string>
@@ -56,6 +56,8 @@ public:
     void ShowMenuPanel();
     void HideMenuPanel();
     void BtnHideMenuClikc();
+    // The menu's settings button: shows the settings panel, or hides it when shown.
+    void BtnShowSettingDlg();
     void ShowContentsListPanel();
     void HideContentsListPanel();
     void BtnHideContentsListPanel();

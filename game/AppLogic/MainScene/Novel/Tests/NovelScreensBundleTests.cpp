@@ -51,8 +51,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
 
 namespace ResManagerTesting
 {
@@ -65,11 +65,13 @@ using AppLogic::MainScene::Novel::GUINovelReaderDlg;
 
 OrvaneEngine::GameObjectRef Instance(const std::string& name)
 {
-    const std::string path = std::string(AppLogic::AppMainScene::kDlgFolder) + name + AppLogic::AppMainScene::kPrefabSuffix;
+    const std::string path =
+        std::string(AppLogic::AppMainScene::kDlgFolder) + name + AppLogic::AppMainScene::kPrefabSuffix;
     const OrvaneEngine::ObjectRef<> asset = ResManager::LoadAsset<OrvaneEngine::Object>(path);
     if (!asset || mono_object_get_class(asset.GetWrapper()) != OrvaneEngine::EngineClass("GameObject"))
         return OrvaneEngine::GameObjectRef();
-    return OrvaneEngine::GameObjectRef(OrvaneEngine::ObjectRefBase::Instantiate(OrvaneEngine::GameObjectRef(asset.GetWrapper())).GetWrapper());
+    return OrvaneEngine::GameObjectRef(
+        OrvaneEngine::ObjectRefBase::Instantiate(OrvaneEngine::GameObjectRef(asset.GetWrapper())).GetWrapper());
 }
 
 void PressObject(const OrvaneEngine::GameObjectRef& found)
@@ -162,10 +164,12 @@ protected:
     }
     AppLogic::MainScene::Novel::GUINovelItemsLineCellView* Row(GUINovelPanel& panel, int index)
     {
-        auto* scroller = AppLogic::ScreenParts(&panel).Get<VqGUI::Scroller::RecyclingScroller>(GUINovelPanel::kScrollerPart);
+        auto* scroller =
+            AppLogic::ScreenParts(&panel).Get<VqGUI::Scroller::RecyclingScroller>(GUINovelPanel::kScrollerPart);
         if (scroller == nullptr)
             return nullptr;
-        return dynamic_cast<AppLogic::MainScene::Novel::GUINovelItemsLineCellView*>(panel.GetCellView(*scroller, index, 0));
+        return dynamic_cast<AppLogic::MainScene::Novel::GUINovelItemsLineCellView*>(
+            panel.GetCellView(*scroller, index, 0));
     }
     static std::vector<uint8_t> Png(const OrvaneEngine::Color& colour)
     {
@@ -179,7 +183,8 @@ protected:
     static void Write(const std::string& path, const std::vector<uint8_t>& bytes)
     {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     // Frames of the cell until its fetch ends; only a hang stops them.
     static bool FetchEnds(AppLogic::MainScene::Novel::GUINovelItemCellView& cell)
@@ -226,7 +231,8 @@ TEST_F(NovelScreensBundleTest, ThePortalHasItsTabsWebViewsAndNovelPanelAndItsNov
     EXPECT_NE(parts.Get<VqGUI::GUICtrl::CtrlFakeProgress>("ProgressBar"), nullptr);
     // The web views' insets come from the page area: it must leave the tab bar and the frame's
     // bottom tabs uncovered.
-    const OrvaneEngine::RectTransformRef area = OrvaneEngine::RectTransformRef::From(parts.Object("PageArea").get_transform());
+    const OrvaneEngine::RectTransformRef area =
+        OrvaneEngine::RectTransformRef::From(parts.Object("PageArea").get_transform());
     ASSERT_TRUE(area);
     EXPECT_GT(area.get_anchorMin().y, 0.0f);
     EXPECT_LT(area.get_anchorMax().y, 1.0f);
@@ -279,8 +285,10 @@ TEST_F(NovelScreensBundleTest, TheFirstOpeningMakesTheSettingsPanelAndTheContent
     LogicCpp::Singleton<LogicCpp::AppLoginMgr>::Instance()->SetPhoneNo("13800000000");
     novels = std::make_unique<AppLogic::Novel::NovelData>();
     AppLogic::Novel::SetNovelDataForTests(novels.get());
-    GameContent::Config::StrDefConfig::SetStr(AppLogic::MainScene::Novel::kChapterRowText, "<color=#{0}>{1}{2}</color>");
-    GameContent::Config::StrDefConfig::SetStr(AppLogic::MainScene::Novel::kCurrentChapterRowText, "<color=#F59E2E>{0}{1}</color>");
+    GameContent::Config::StrDefConfig::SetStr(AppLogic::MainScene::Novel::kChapterRowText,
+                                              "<color=#{0}>{1}{2}</color>");
+    GameContent::Config::StrDefConfig::SetStr(AppLogic::MainScene::Novel::kCurrentChapterRowText,
+                                              "<color=#F59E2E>{0}{1}</color>");
     GameContent::Config::StrDefConfig::SetStr(AppLogic::MainScene::Novel::kNewChapterSuffix, " (new)");
     AddTitles({"kept.png"});
     using AppLogic::Novel::NovelData;
@@ -290,13 +298,14 @@ TEST_F(NovelScreensBundleTest, TheFirstOpeningMakesTheSettingsPanelAndTheContent
         volume->contentId = volumeId;
         volume->name = "Volume " + std::to_string(volumeId);
         for (const uint32_t chapter : {volumeId * 10 + 1, volumeId * 10 + 2})
-            volume->chapters.push_back({"Chapter " + std::to_string(chapter), NovelData::GetChapterKey(volumeId, chapter),
-                                        volumeId, static_cast<uint16_t>(chapter == 21 ? 1 : 0), chapter});
+            volume->chapters.push_back({"Chapter " + std::to_string(chapter),
+                                        NovelData::GetChapterKey(volumeId, chapter), volumeId,
+                                        static_cast<uint16_t>(chapter == 21 ? 1 : 0), chapter});
         novels->UpdateNovelContentItem(volume, 40, 1);
     }
     // Every text on the device but chapter 12's; each begins with a letter of its own.
-    const std::map<uint32_t, std::string> texts{{11, "Kestrel over the bay"}, {21, "Lanterns on the quay"},
-                                                {22, "Mist on the water"}};
+    const std::map<uint32_t, std::string> texts{
+        {11, "Kestrel over the bay"}, {21, "Lanterns on the quay"}, {22, "Mist on the water"}};
     for (const auto& [chapter, text] : texts)
         ASSERT_TRUE(novels->SaveNovelContextToFile(40, 1, chapter / 10, chapter, text,
                                                    NovelData::GetChapterKey(chapter / 10, chapter)));
@@ -322,7 +331,8 @@ TEST_F(NovelScreensBundleTest, TheFirstOpeningMakesTheSettingsPanelAndTheContent
     auto* panel = reader.GetComponentInChildren<AppLogic::MainScene::Novel::GuiNovelSettingDlg>(true).GetWrapper();
     ASSERT_NE(panel, nullptr) << "the first opening makes the settings panel under the reader";
     EXPECT_FALSE(OrvaneEngine::BehaviourRef(panel).get_gameObject().get_activeSelf()) << "and hides it";
-    const OrvaneEngine::Color firstTheme = AppLogic::ScreenParts(panel).Get<OrvaneEngine::UI::Image>("Theme0")->get_color();
+    const OrvaneEngine::Color firstTheme =
+        AppLogic::ScreenParts(panel).Get<OrvaneEngine::UI::Image>("Theme0")->get_color();
     const AppLogic::ScreenParts parts(dialog);
     // The page shown is a beginning of the chapter's text (the bundle's page text has little room
     // here).
@@ -336,6 +346,13 @@ TEST_F(NovelScreensBundleTest, TheFirstOpeningMakesTheSettingsPanelAndTheContent
     EXPECT_NE(page, OrvaneEngine::Color(0.0f, 0.0f, 1.0f, 1.0f));
     EXPECT_EQ(parts.Get<OrvaneEngine::UI::Text>("PageText")->get_fontSize(), panel->defaultFontSize);
     EXPECT_TRUE(showsChapter(21)) << parts.Text("PageText");
+
+    // The menu's settings button opens the settings panel and, pressed again, closes it.
+    const OrvaneEngine::GameObjectRef panelObject = OrvaneEngine::BehaviourRef(panel).get_gameObject();
+    Press(parts, "BtnSettings");
+    EXPECT_TRUE(panelObject.get_activeSelf()) << "the settings button opens the settings";
+    Press(parts, "BtnSettings");
+    EXPECT_FALSE(panelObject.get_activeSelf());
 
     Press(parts, "BtnContents");
     ASSERT_TRUE(parts.Object("ContentsPanel").get_activeSelf());
@@ -392,9 +409,9 @@ TEST_F(NovelScreensBundleTest, TheFirstOpeningMakesTheSettingsPanelAndTheContent
     EXPECT_FALSE(parts.Object("MenuPanel").get_activeSelf());
 
     // The mobile-data question the reader and the list ask comes from the bundle too.
-    const OrvaneEngine::GameObjectRef box = AppLogic::InstantiateDialogPrefab(
-        AppLogic::MainScene::Novel::GuiMsgBoxNovelNetSetting::kPrefabPath, OrvaneEngine::TransformRef(reader.get_transform()),
-        "test");
+    const OrvaneEngine::GameObjectRef box =
+        AppLogic::InstantiateDialogPrefab(AppLogic::MainScene::Novel::GuiMsgBoxNovelNetSetting::kPrefabPath,
+                                          OrvaneEngine::TransformRef(reader.get_transform()), "test");
     ASSERT_TRUE(box);
     auto* question = box.GetComponent<AppLogic::MainScene::Novel::GuiMsgBoxNovelNetSetting>().GetWrapper();
     ASSERT_NE(question, nullptr);
@@ -402,7 +419,8 @@ TEST_F(NovelScreensBundleTest, TheFirstOpeningMakesTheSettingsPanelAndTheContent
                   AppLogic::MainScene::Novel::GuiMsgBoxNovelNetSetting::kTogglePart),
               nullptr);
     for (const char* button : {"BtnOk", "BtnCancel"})
-        EXPECT_NE(AppLogic::ScreenParts(question).Object(button).GetComponent<OrvaneEngine::UI::Button>().GetWrapper(), nullptr)
+        EXPECT_NE(AppLogic::ScreenParts(question).Object(button).GetComponent<OrvaneEngine::UI::Button>().GetWrapper(),
+                  nullptr)
             << button;
 
     // A second opening keeps the one settings panel.
@@ -442,7 +460,9 @@ TEST_F(NovelScreensBundleTest, RowsHoldTwoOrThreeCoverCellsAndALastRowFillsWithC
             EXPECT_EQ(parts.Get<OrvaneEngine::UI::Image>("Frame")->get_color().a, filled ? 1.0f : 0.0f);
             EXPECT_EQ(parts.Object("Name").get_activeSelf(), filled);
             EXPECT_FLOAT_EQ(
-                OrvaneEngine::RectTransformRef::From(OrvaneEngine::BehaviourRef(cells[place]).get_transform()).get_sizeDelta().x,
+                OrvaneEngine::RectTransformRef::From(OrvaneEngine::BehaviourRef(cells[place]).get_transform())
+                    .get_sizeDelta()
+                    .x,
                 c.cellSize);
             // A name that is not plain: the default cover, and nothing fetched.
             EXPECT_FALSE(cells[place]->Fetching());
@@ -453,14 +473,16 @@ TEST_F(NovelScreensBundleTest, RowsHoldTwoOrThreeCoverCellsAndALastRowFillsWithC
 
 TEST_F(NovelScreensBundleTest, ACoverIsReadFromItsFileElseFetchedOnceAndKeptAndTheDownloadButtonFollowsHasUpdate)
 {
-    const std::string source = std::filesystem::temp_directory_path().string() + "/novel-covers-" + std::to_string(::getpid());
+    const std::string source =
+        std::filesystem::temp_directory_path().string() + "/novel-covers-" + std::to_string(::getpid());
     const std::string cache = OrvaneEngine::Application::get_persistentDataPath();
     const std::string kept = AppLogic::MainScene::Novel::NovelCoverPath(cache, "kept.png");
     const std::string fetched = AppLogic::MainScene::Novel::NovelCoverPath(cache, "fetched.png");
     std::filesystem::remove(fetched);
     Write(kept, Png(OrvaneEngine::Color(1.0f, 0.0f, 0.0f, 1.0f)));
     Write(source + "/fetched.png", Png(OrvaneEngine::Color(0.0f, 0.0f, 1.0f, 1.0f)));
-    AppLogic::MainScene::Novel::GUINovelItemCellView::SetImageUrlForTests([source] { return "file://" + source + "/"; });
+    AppLogic::MainScene::Novel::GUINovelItemCellView::SetImageUrlForTests([source]
+                                                                          { return "file://" + source + "/"; });
     AddTitles({"kept.png", "fetched.png"});
     GUINovelPanel* panel = OpenNovelPanel();
     ASSERT_NE(panel, nullptr);
