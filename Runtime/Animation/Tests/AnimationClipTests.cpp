@@ -14,9 +14,44 @@ namespace AnimationClipTests
 {
 using Strings = std::vector<std::string>;
 
+std::vector<std::string> s_Order;
+
+// A user of motions (as controllers and animators are): records the motion messages it hears.
+class MotionUserRecorder : public Orvane::Component
+{
+    ORVANE_DECLARE_OBJECT(MotionUserRecorder, Orvane::Component, 17, "MotionUserRecorder")
+public:
+    MotionUserRecorder(MemLabelIdentifier label, ObjectCreationMode mode) : Orvane::Component(label, mode) {}
+    static void InitializeClass()
+    {
+        Orvane::GameObject::RegisterMessageHandler(kClassID, kDidModifyMotion, &Heard<0>,
+                                                   MessageIdentifier::kNoParameter);
+        Orvane::GameObject::RegisterMessageHandler(kClassID, kDidDeleteMotion, &Heard<1>,
+                                                   MessageIdentifier::kNoParameter);
+    }
+    template<int kDeleted>
+    static void Heard(void*, int, MessageData&)
+    {
+        s_Order.push_back(kDeleted ? "user deleted" : "user modified");
+    }
+};
+ORVANE_IMPLEMENT_OBJECT(MotionUserRecorder, false)
+
+void RegisterClipTestClasses()
+{
+    ObjectModelTesting::RegisterTestClasses();
+    RegisterInitializeClassCallback(MotionUserRecorder::kClassID, &MotionUserRecorder::RegisterClass,
+                                    &MotionUserRecorder::InitializeClass, nullptr, nullptr);
+}
+
 class AnimationClipTest : public ObjectModelTesting::ObjectModelTest
 {
 protected:
+    void SetUp() override
+    {
+        ObjectModelTesting::Journal().clear();
+        ObjectModelTesting::StartObjectModel(&RegisterClipTestClasses);
+    }
     void TearDown() override
     {
         AnimationClip::SetDidModifyClipCallback(nullptr);
@@ -168,37 +203,48 @@ TEST_F(AnimationClipTest, SetCurveCombinesComponentsAndRemovesWholeCurves)
     EXPECT_TRUE(clip.GetFloatCurves().empty());
 }
 
-std::vector<std::string> s_Order;
+AnimationClip* s_Observed = nullptr;
 
-TEST_F(AnimationClipTest, ChangesReachTheCallbackAndCleanupUnlinksTheUsers)
+TEST_F(AnimationClipTest, ChangesReachUsersThenTheCacheThenTheCallback)
 {
     AnimationClip& clip = MakeClip();
     Orvane::GameObject& go = CreateGameObject("user", "Transform", nullptr);
-    UserList users(AddComponentUnchecked(go, 16, nullptr));
+    UserList users(AddComponentUnchecked(go, MotionUserRecorder::kClassID, nullptr));
     clip.AddSelfToDependencies(users);
     EXPECT_EQ(users.GetSize(), 1u);
     EXPECT_EQ(clip.GetUserList().GetSize(), 1u);
+    clip.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(clip.GetRange(), (std::pair<float, float>(0, 1))); // cached
     s_Order.clear();
-    AnimationClip::SetDidModifyClipCallback([](AnimationClip* changed, AnimationStateList&)
-                                            { s_Order.push_back(changed != nullptr ? "callback" : "callback null"); });
+    s_Observed = &clip;
+    AnimationClip::SetDidModifyClipCallback(
+        [](AnimationClip* changed, AnimationStateList&)
+        {
+            // By the callback the users have heard and the range cache is dropped: an event at 1
+            // gives (1, 1), where the cached range was (0, 1).
+            const std::pair<float, float> range = s_Observed->GetRange();
+            s_Order.push_back(std::string(changed != nullptr ? "callback" : "callback null") + " range " +
+                              std::to_string(range.first) + " " + std::to_string(range.second));
+        });
     AnimationEvent event;
     event.time = 1;
     clip.AddRuntimeEvent(event);
-    EXPECT_EQ(s_Order, (Strings{"callback"}));
-    EXPECT_EQ(clip.GetRange(), (std::pair<float, float>(1, 1))); // the cache was dropped
+    EXPECT_EQ(s_Order, (Strings{"user modified", "callback range 1.000000 1.000000"}));
 
-    // A rename does not reach the states' callback; the continuity pass does.
+    // A rename reaches only the users (once for one change); the continuity pass only the states.
     s_Order.clear();
     clip.SetName("walk");
     clip.SetName("walk");
-    EXPECT_TRUE(s_Order.empty());
+    EXPECT_EQ(s_Order, (Strings{"user modified"}));
+    s_Order.clear();
     clip.EnsureQuaternionContinuity();
-    EXPECT_EQ(s_Order, (Strings{"callback"}));
+    EXPECT_EQ(s_Order, (Strings{"callback range 1.000000 1.000000"}));
 
     s_Order.clear();
     clip.MainThreadCleanup();
-    EXPECT_EQ(s_Order, (Strings{"callback null"}));
+    EXPECT_EQ(s_Order, (Strings{"callback null range 1.000000 1.000000", "user deleted"}));
     EXPECT_EQ(users.GetSize(), 0u);
+    s_Observed = nullptr;
 }
 
 TEST_F(AnimationClipTest, EventsStayInTimeOrderAndEqualTimesGoFirst)

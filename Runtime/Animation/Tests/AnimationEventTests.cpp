@@ -88,11 +88,11 @@ protected:
         ManagedClassBuilder builder(m_Probe);
         auto add = [&](const char* name, std::vector<MonoClass*> params, int kind)
         {
-            ManagedClassBuilder::MethodSpec spec{name};
-            spec.params = std::move(params);
-            spec.invoker = &RecordCall;
-            spec.userData = reinterpret_cast<const void*>(intptr_t(kind));
-            builder.AddMethod(spec);
+            ManagedClassBuilder::MethodSpec method{name};
+            method.params = std::move(params);
+            method.invoker = &RecordCall;
+            method.userData = reinterpret_cast<const void*>(intptr_t(kind));
+            builder.AddMethod(method);
         };
         add("NoArguments", {}, 0);
         add("TakesFloat", {single}, 1);

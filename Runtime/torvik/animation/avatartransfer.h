@@ -8,7 +8,8 @@
 
 TORVIK_SERIALIZE_RECORD(math::Limit, "Limit")
 TORVIK_SERIALIZE_RECORD(math::Axes, "Axes")
-TORVIK_SERIALIZE_RECORD(torvik::skeleton::Node, "Node")
+static_assert(sizeof(torvik::skeleton::Node) == 8, "two words");
+TORVIK_SERIALIZE_BLOCK_RECORD(torvik::skeleton::Node, "Node")
 TORVIK_SERIALIZE_RECORD(torvik::skeleton::Skeleton, "Skeleton")
 TORVIK_SERIALIZE_RECORD(torvik::skeleton::SkeletonPose, "SkeletonPose")
 TORVIK_SERIALIZE_RECORD(torvik::hand::Hand, "Hand")

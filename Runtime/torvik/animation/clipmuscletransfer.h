@@ -9,42 +9,51 @@
 #include "Runtime/torvik/generic/valuearray.h"
 
 #include <new>
+#include <type_traits>
 
 // ---- Plain records ----
 
-template<class T>
+// kBlockCopy: the record's memory is its stream form (values back to back, no padding, no
+// relative pointers), so arrays of it are read and written natively as one block.
+template<class T, bool kBlockCopy = false>
 struct SerializeTraitsTorvikRecord
 {
     using value_type = T;
     static constexpr bool IsBasicType() { return false; }
     static constexpr bool IsArray() { return false; }
-    static constexpr bool AllowTransferOptimization() { return false; }
+    static constexpr bool AllowTransferOptimization() { return kBlockCopy; }
     static constexpr bool MightContainPPtr() { return false; }
     static constexpr bool IsObjectReference() { return false; }
     static constexpr bool TolerateTypeMismatch() { return true; }
 };
 
-#define TORVIK_SERIALIZE_RECORD(Type, Name)                                                                            \
+#define TORVIK_SERIALIZE_RECORD_TRAITS(Type, Name, BlockCopy)                                                          \
     template<>                                                                                                         \
-    struct SerializeTraits<Type> : SerializeTraitsTorvikRecord<Type>                                                   \
+    struct SerializeTraits<Type> : SerializeTraitsTorvikRecord<Type, BlockCopy>                                        \
     {                                                                                                                  \
         static const char* GetTypeString(const void* = nullptr) { return Name; }                                       \
         template<class TransferFunction>                                                                               \
         static void Transfer(Type& data, TransferFunction& transfer);                                                  \
     };
+#define TORVIK_SERIALIZE_RECORD(Type, Name) TORVIK_SERIALIZE_RECORD_TRAITS(Type, Name, false)
+#define TORVIK_SERIALIZE_BLOCK_RECORD(Type, Name)                                                                      \
+    static_assert(std::is_trivially_copyable_v<Type>, "a block-copied record is plain bytes");                         \
+    TORVIK_SERIALIZE_RECORD_TRAITS(Type, Name, true)
 
-TORVIK_SERIALIZE_RECORD(math::float4, "float4")
-TORVIK_SERIALIZE_RECORD(math::trsX, "xform")
+static_assert(sizeof(math::float4) == 16 && sizeof(math::trsX) == 48, "four and twelve floats");
+static_assert(sizeof(torvik::ValueConstant) == 16 && sizeof(torvik::animation::ValueDelta) == 8, "plain words");
+TORVIK_SERIALIZE_BLOCK_RECORD(math::float4, "float4")
+TORVIK_SERIALIZE_BLOCK_RECORD(math::trsX, "xform")
 TORVIK_SERIALIZE_RECORD(torvik::human::HumanGoal, "HumanGoal")
 TORVIK_SERIALIZE_RECORD(torvik::hand::HandPose, "HandPose")
 TORVIK_SERIALIZE_RECORD(torvik::human::HumanPose, "HumanPose")
 TORVIK_SERIALIZE_RECORD(torvik::animation::StreamedClip, "StreamedClip")
 TORVIK_SERIALIZE_RECORD(torvik::animation::DenseClip, "DenseClip")
 TORVIK_SERIALIZE_RECORD(torvik::animation::ConstantClip, "ConstantClip")
-TORVIK_SERIALIZE_RECORD(torvik::ValueConstant, "ValueConstant")
+TORVIK_SERIALIZE_BLOCK_RECORD(torvik::ValueConstant, "ValueConstant")
 TORVIK_SERIALIZE_RECORD(torvik::ValueArrayConstant, "ValueArrayConstant")
 TORVIK_SERIALIZE_RECORD(torvik::animation::Clip, "Clip")
-TORVIK_SERIALIZE_RECORD(torvik::animation::ValueDelta, "ValueDelta")
+TORVIK_SERIALIZE_BLOCK_RECORD(torvik::animation::ValueDelta, "ValueDelta")
 TORVIK_SERIALIZE_RECORD(torvik::animation::ClipMuscleConstant, "ClipMuscleConstant")
 
 // ---- A record behind a relative pointer ("OffsetPtr" holding "data") ----

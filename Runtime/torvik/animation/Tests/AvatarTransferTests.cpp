@@ -2,6 +2,7 @@
 // read's conversions of versions 1 and 2, fixed-capacity arrays stored longer than they hold,
 // the checks a loaded constant passes, and the avatar memory's blob for both byte orders and
 // pointer widths.
+#include "Runtime/Serialize/AllowNameConversions.h"
 #include "Runtime/Serialize/BlobSize.h"
 #include "Runtime/Serialize/BlobWrite.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
@@ -182,6 +183,32 @@ TEST_F(AvatarTransferTest, VersionOneCopiesTheAvatarSkeletonForRootMotion)
     ASSERT_EQ(read->m_RootMotionSkeletonIndexCount, 5u);
     for (int32_t i = 0; i < 5; ++i)
         EXPECT_EQ(read->m_RootMotionSkeletonIndexArray[i], i);
+    EXPECT_EQ(a::FindAvatarConstantFault(*read), nullptr);
+}
+
+TEST_F(AvatarTransferTest, OldNamesOfTheFirstFieldsReadIntoTheCurrentOnes)
+{
+    a::AvatarConstant::InitializeClass();
+    const Bytes stored = Write(*constant, rig.blob);
+    torvik::memory::ChainedAllocator allocator(4096);
+    a::AvatarConstant* read =
+        ReadChecked(stored, allocator, 3,
+                    [](TypeTree& tree)
+                    {
+                        // The constant's first two children under the names older data used.
+                        for (size_t i = 0; i < tree.GetNodeCount(); ++i)
+                        {
+                            if (std::strcmp(tree.GetString(tree.GetNode(i).m_TypeStrOffset), "AvatarConstant") != 0)
+                                continue;
+                            TypeTreeIterator skeleton = TypeTreeIterator(&tree, i).Children();
+                            tree.AssignNameString(skeleton, "m_Skeleton");
+                            tree.AssignNameString(skeleton.Next(), "m_SkeletonPose");
+                        }
+                    });
+    ASSERT_NE(read->m_AvatarSkeleton.Get(), nullptr);
+    EXPECT_EQ(read->m_AvatarSkeleton->m_Count, rig.skeleton->m_Count);
+    ASSERT_NE(read->m_AvatarSkeletonPose.Get(), nullptr);
+    EXPECT_EQ(read->m_AvatarSkeletonPose->m_Count, rig.skeleton->m_Count);
     EXPECT_EQ(a::FindAvatarConstantFault(*read), nullptr);
 }
 
