@@ -11,7 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <shared_mutex>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -113,7 +113,7 @@ public:
     SceneReadLock& operator=(const SceneReadLock&) = delete;
 
 private:
-    std::shared_mutex* m_Locked = nullptr;
+    std::mutex* m_Locked = nullptr;
 };
 
 // Whether two convex shapes at their poses overlap or touch (GJK, margins included).
@@ -172,7 +172,8 @@ struct SceneMirror
     std::unordered_map<ShapePairKey, TouchState, ShapePairHash> touching; // main thread only
     std::vector<ShapePairKey> triggerCandidates; // trigger child pairs whose bounds met, by the step task
     RemovedPairs removed;                        // main thread only
-    // Queries from any thread read under it; the step, the write-back and actor changes write.
-    mutable std::shared_mutex queryLock;
+    // Queries from any thread hold it; so do the step, the write-back and actor changes. One
+    // plain lock: readers that keep coming cannot starve the step.
+    mutable std::mutex queryLock;
 };
 } // namespace physx

@@ -140,7 +140,7 @@ void SceneMirror::Step()
 {
     kit::SetSteppingScene(&scene);
     triggerCandidates.clear();
-    std::unique_lock writing(queryLock);
+    std::lock_guard writing(queryLock);
     world.stepSimulation(stepLength, 0, stepLength);
     // A body whose pose or velocity is not finite is put back where it started the step and
     // stopped, so one bad value cannot spread through its contacts. (Bullet itself takes such a
@@ -433,7 +433,7 @@ void PxScene::addActor(PxActor& actor)
                          __FILE__, __LINE__);
         return;
     }
-    std::unique_lock writing(m_Mirror->queryLock);
+    std::lock_guard writing(m_Mirror->queryLock);
     actor.m_Scene = this;
     m_Actors.push_back(&actor);
     if (auto* rigid = dynamic_cast<PxRigidActor*>(&actor))
@@ -444,7 +444,7 @@ void PxScene::removeActor(PxActor& actor)
 {
     if (actor.m_Scene != this)
         return;
-    std::unique_lock writing(m_Mirror->queryLock);
+    std::lock_guard writing(m_Mirror->queryLock);
     if (auto* rigid = dynamic_cast<PxRigidActor*>(&actor))
     {
         m_Mirror->ShapesRemoved(*rigid, nullptr);
@@ -529,7 +529,7 @@ bool PxScene::fetchResults(bool block)
     {
         mirror.pending = false;
         {
-            std::unique_lock writing(mirror.queryLock);
+            std::lock_guard writing(mirror.queryLock);
             mirror.ReadBack();
         }
         std::vector<QueuedError> errors = std::move(mirror.errors);

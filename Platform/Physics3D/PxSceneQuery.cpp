@@ -77,6 +77,11 @@ bool RunQuery(const PxScene& scene, const PxBounds3& bounds, PxHitCallback<Hit>&
         {
             if ((shape->getFlags() & PxShapeFlag::eSCENE_QUERY_SHAPE) == 0)
                 continue;
+            // The bounds come first, as a broad phase: the filter only sees shapes whose bounds
+            // meet the query's.
+            const PxTransform pose = Compose(actor->getGlobalPose(), shape->getLocalPose());
+            if (!BoundsMeet(PxGeometryQuery::getWorldBounds(shape->getGeometry(), pose, 1.0f), bounds))
+                continue;
             PxQueryHitType::Enum type = PxQueryHitType::eBLOCK;
             if ((filterData.flags & PxQueryFlag::ePREFILTER) != 0 && filter != nullptr)
             {
@@ -85,9 +90,6 @@ bool RunQuery(const PxScene& scene, const PxBounds3& bounds, PxHitCallback<Hit>&
                 if (type == PxQueryHitType::eNONE)
                     continue;
             }
-            const PxTransform pose = Compose(actor->getGlobalPose(), shape->getLocalPose());
-            if (!BoundsMeet(PxGeometryQuery::getWorldBounds(shape->getGeometry(), pose, 1.0f), bounds))
-                continue;
             Hit hit;
             if (!test(*shape, pose, hit))
                 continue;
@@ -274,7 +276,7 @@ SceneReadLock::SceneReadLock(const PxScene& scene)
     if (t_ReadScene == &scene && t_ReadDepth > 0)
         return;
     m_Locked = &SceneMirror::Of(const_cast<PxScene&>(scene)).queryLock;
-    m_Locked->lock_shared();
+    m_Locked->lock();
     t_ReadScene = &scene;
     t_ReadDepth = 1;
 }
@@ -283,7 +285,7 @@ SceneReadLock::~SceneReadLock()
 {
     if (m_Locked == nullptr)
         return;
-    m_Locked->unlock_shared();
+    m_Locked->unlock();
     t_ReadScene = nullptr;
     t_ReadDepth = 0;
 }
@@ -295,7 +297,7 @@ void PxScene::lockRead() const
         ++t_ReadDepth;
         return;
     }
-    m_Mirror->queryLock.lock_shared();
+    m_Mirror->queryLock.lock();
     t_ReadScene = this;
     t_ReadDepth = 1;
 }
@@ -307,7 +309,7 @@ void PxScene::unlockRead() const
     if (--t_ReadDepth > 0)
         return;
     t_ReadScene = nullptr;
-    m_Mirror->queryLock.unlock_shared();
+    m_Mirror->queryLock.unlock();
 }
 
 // ---- Sweeps of a body's own shapes ----
