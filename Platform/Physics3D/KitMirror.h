@@ -6,6 +6,7 @@
 #include "Platform/Physics3D/KitHooks.h"
 #include "Platform/Physics3D/PxPhysics.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <atomic>
@@ -119,6 +120,15 @@ private:
 // Whether two convex shapes at their poses overlap or touch (GJK, margins included).
 bool ConvexOverlap(const btConvexShape& a, const btTransform& poseA, const btConvexShape& b, const btTransform& poseB);
 
+// A query shape as the scene queries see it, with its world pose and bounds.
+struct QueryEntry
+{
+    PxShape* shape;
+    PxRigidActor* actor;
+    PxTransform pose;
+    PxBounds3 bounds;
+};
+
 struct QueuedError
 {
     PxErrorCode::Enum code;
@@ -172,6 +182,13 @@ struct SceneMirror
     std::unordered_map<ShapePairKey, TouchState, ShapePairHash> touching; // main thread only
     std::vector<ShapePairKey> triggerCandidates; // trigger child pairs whose bounds met, by the step task
     RemovedPairs removed;                        // main thread only
+    // The query shapes in scene order and a bounds tree over them, rebuilt by the next query
+    // after anything moved or changed (under the query lock).
+    void RefreshQueryCache();
+    void QueryShapesChanged() { queryDirty.store(true, std::memory_order_release); }
+    std::vector<QueryEntry> queryEntries;
+    btDbvt queryTree;
+    std::atomic<bool> queryDirty{true};
     // Queries from any thread hold it; so do the step, the write-back and actor changes. One
     // plain lock: readers that keep coming cannot starve the step.
     mutable std::mutex queryLock;

@@ -348,6 +348,7 @@ void SceneMirror::Remove(PxRigidActor& actor)
 
 void SceneMirror::Rebuild(PxRigidActor& actor)
 {
+    QueryShapesChanged();
     Remove(actor);
     Add(actor);
 }
@@ -384,6 +385,8 @@ const kit::PairFilter& SceneMirror::FilterPair(const PxShape& a, const PxShape& 
 
 void SceneMirror::ReadBack()
 {
+    if (!dynamics.empty())
+        QueryShapesChanged();
     for (PxRigidDynamic* dynamic : dynamics)
     {
         const btRigidBody* body = dynamic->m_Mirror->Body();
@@ -434,6 +437,7 @@ void PxScene::addActor(PxActor& actor)
         return;
     }
     std::lock_guard writing(m_Mirror->queryLock);
+    m_Mirror->QueryShapesChanged();
     actor.m_Scene = this;
     m_Actors.push_back(&actor);
     if (auto* rigid = dynamic_cast<PxRigidActor*>(&actor))
@@ -445,6 +449,7 @@ void PxScene::removeActor(PxActor& actor)
     if (actor.m_Scene != this)
         return;
     std::lock_guard writing(m_Mirror->queryLock);
+    m_Mirror->QueryShapesChanged();
     if (auto* rigid = dynamic_cast<PxRigidActor*>(&actor))
     {
         m_Mirror->ShapesRemoved(*rigid, nullptr);
