@@ -61,7 +61,7 @@ public:
 
     // Whether anything on the mask's layers lies on the ray within maxDistance (direction
     // normalised); triggerHandling 0 is the physics default. Called from job worker threads.
-    virtual bool Raycast(const Ray& ray, float maxDistance, uint32_t layerMask, int triggerHandling, RaycastHit& hit)
+    virtual bool Raycast(const ::Ray& ray, float maxDistance, uint32_t layerMask, int triggerHandling, ::RaycastHit& hit)
     {
         (void)ray, (void)maxDistance, (void)layerMask, (void)triggerHandling, (void)hit;
         return false;
@@ -81,13 +81,13 @@ public:
         return 0;
     }
     // Appends every hit along the ray (the array is not cleared).
-    virtual void RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask, int triggerHandling,
-                            dynamic_array<RaycastHit>& hits)
+    virtual void RaycastAll(const ::Ray& ray, float maxDistance, uint32_t layerMask, int triggerHandling,
+                            dynamic_array<::RaycastHit>& hits)
     {
         (void)ray, (void)maxDistance, (void)layerMask, (void)triggerHandling, (void)hits;
     }
     // The game object a hit names: its collider's body's, else the collider's; null for none.
-    virtual Orvane::GameObject* GetGameObjectForRaycastHit(const RaycastHit& hit)
+    virtual Orvane::GameObject* GetGameObjectForRaycastHit(const ::RaycastHit& hit)
     {
         (void)hit;
         return nullptr;
