@@ -1,5 +1,9 @@
 #include "scripting-api/PhysicsQueries.h"
 
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Interfaces/IRaycast.h"
+#include "Runtime/Scripting/ScriptingObjectAccess.h"
+
 namespace OrvaneEngine
 {
 namespace
@@ -7,15 +11,52 @@ namespace
 PhysicsQueries* s_Installed = nullptr;
 }
 
-void PhysicsQueries::RaycastAll(const Ray&, float, int, std::vector<RaycastHit>& hits)
+// The 3D calls reach the physics module through its raycast interface, when it is there.
+namespace
 {
-    hits.clear();
+::Ray PhysicsRayToEngine(const Ray& ray)
+{
+    const Vector3& o = ray.get_origin();
+    const Vector3& d = ray.get_direction();
+    return ::Ray(Vector3f(o.x, o.y, o.z), Vector3f(d.x, d.y, d.z));
 }
 
-bool PhysicsQueries::Raycast(const Ray&, RaycastHit& hit, float, int)
+RaycastHit PhysicsHitToScript(IRaycast& raycast, const ::RaycastHit& hit)
+{
+    RaycastHit out;
+    out.point = Vector3(hit.point.x, hit.point.y, hit.point.z);
+    out.normal = Vector3(hit.normal.x, hit.normal.y, hit.normal.z);
+    out.distance = hit.distance;
+    if (Orvane::GameObject* go = raycast.GetGameObjectForRaycastHit(hit))
+        out.collider = GameObjectRef(static_cast<Object*>(Scripting::ScriptingWrapperFor(go)));
+    return out;
+}
+} // namespace
+
+void PhysicsQueries::RaycastAll(const Ray& ray, float maxDistance, int layerMask, std::vector<RaycastHit>& hits)
+{
+    hits.clear();
+    IRaycast* raycast = GetRaycastInterface();
+    if (raycast == nullptr || ray.get_direction().get_magnitude() <= 1e-5f)
+        return;
+    dynamic_array<::RaycastHit> found;
+    raycast->RaycastAll(PhysicsRayToEngine(ray), maxDistance, static_cast<uint32_t>(layerMask), 0, found);
+    hits.reserve(found.size());
+    for (const ::RaycastHit& hit : found)
+        hits.push_back(PhysicsHitToScript(*raycast, hit));
+}
+
+bool PhysicsQueries::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask)
 {
     hit = RaycastHit();
-    return false;
+    IRaycast* raycast = GetRaycastInterface();
+    if (raycast == nullptr || ray.get_direction().get_magnitude() <= 1e-5f)
+        return false;
+    ::RaycastHit found;
+    if (!raycast->Raycast(PhysicsRayToEngine(ray), maxDistance, static_cast<uint32_t>(layerMask), 0, found))
+        return false;
+    hit = PhysicsHitToScript(*raycast, found);
+    return true;
 }
 
 void PhysicsQueries::GetRayIntersectionAll(const Ray&, float, int, std::vector<RaycastHit2D>& hits)

@@ -1,6 +1,7 @@
 #pragma once
-// PhysicsQueries: the ray casts scripts make into the 3D and 2D physics scenes. Until a
-// physics module installs its own, every query answers no hits. Hits name the collider's game
+// PhysicsQueries: the ray casts scripts make into the 3D and 2D physics scenes. The 3D calls
+// go to the 3D physics module's raycaster (IRaycast) when the module is there; the 2D calls,
+// until a module installs its own queries, answer no hits. Hits name the collider's game
 // object; a 2D hit also carries the sorting of the sprite renderer on that object, when it
 // has one.
 #include "scripting-api/GameObjectRef.h"

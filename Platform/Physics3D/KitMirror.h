@@ -6,12 +6,13 @@
 #include "Platform/Physics3D/KitHooks.h"
 #include "Platform/Physics3D/PxPhysics.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <shared_mutex>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -113,11 +114,20 @@ public:
     SceneReadLock& operator=(const SceneReadLock&) = delete;
 
 private:
-    std::shared_mutex* m_Locked = nullptr;
+    std::mutex* m_Locked = nullptr;
 };
 
 // Whether two convex shapes at their poses overlap or touch (GJK, margins included).
 bool ConvexOverlap(const btConvexShape& a, const btTransform& poseA, const btConvexShape& b, const btTransform& poseB);
+
+// A query shape as the scene queries see it, with its world pose and bounds.
+struct QueryEntry
+{
+    PxShape* shape;
+    PxRigidActor* actor;
+    PxTransform pose;
+    PxBounds3 bounds;
+};
 
 struct QueuedError
 {
@@ -172,7 +182,15 @@ struct SceneMirror
     std::unordered_map<ShapePairKey, TouchState, ShapePairHash> touching; // main thread only
     std::vector<ShapePairKey> triggerCandidates; // trigger child pairs whose bounds met, by the step task
     RemovedPairs removed;                        // main thread only
-    // Queries from any thread read under it; the step, the write-back and actor changes write.
-    mutable std::shared_mutex queryLock;
+    // The query shapes in scene order and a bounds tree over them, rebuilt by the next query
+    // after anything moved or changed (under the query lock).
+    void RefreshQueryCache();
+    void QueryShapesChanged() { queryDirty.store(true, std::memory_order_release); }
+    std::vector<QueryEntry> queryEntries;
+    btDbvt queryTree;
+    std::atomic<bool> queryDirty{true};
+    // Queries from any thread hold it; so do the step, the write-back and actor changes. One
+    // plain lock: readers that keep coming cannot starve the step.
+    mutable std::mutex queryLock;
 };
 } // namespace physx

@@ -121,6 +121,8 @@ PxRigidActor::~PxRigidActor()
 void PxRigidActor::setGlobalPose(const PxTransform& pose, bool autowake)
 {
     m_GlobalPose = pose;
+    if (m_Scene != nullptr)
+        SceneMirror::Of(*m_Scene).QueryShapesChanged();
     if (m_Mirror == nullptr)
         return;
     auto* dynamic = m_Type == PxActorType::eRIGID_DYNAMIC ? static_cast<PxRigidDynamic*>(this) : nullptr;

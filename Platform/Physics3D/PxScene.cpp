@@ -140,7 +140,7 @@ void SceneMirror::Step()
 {
     kit::SetSteppingScene(&scene);
     triggerCandidates.clear();
-    std::unique_lock writing(queryLock);
+    std::lock_guard writing(queryLock);
     world.stepSimulation(stepLength, 0, stepLength);
     // A body whose pose or velocity is not finite is put back where it started the step and
     // stopped, so one bad value cannot spread through its contacts. (Bullet itself takes such a
@@ -348,6 +348,7 @@ void SceneMirror::Remove(PxRigidActor& actor)
 
 void SceneMirror::Rebuild(PxRigidActor& actor)
 {
+    QueryShapesChanged();
     Remove(actor);
     Add(actor);
 }
@@ -384,6 +385,8 @@ const kit::PairFilter& SceneMirror::FilterPair(const PxShape& a, const PxShape& 
 
 void SceneMirror::ReadBack()
 {
+    if (!dynamics.empty())
+        QueryShapesChanged();
     for (PxRigidDynamic* dynamic : dynamics)
     {
         const btRigidBody* body = dynamic->m_Mirror->Body();
@@ -433,7 +436,8 @@ void PxScene::addActor(PxActor& actor)
                          __FILE__, __LINE__);
         return;
     }
-    std::unique_lock writing(m_Mirror->queryLock);
+    std::lock_guard writing(m_Mirror->queryLock);
+    m_Mirror->QueryShapesChanged();
     actor.m_Scene = this;
     m_Actors.push_back(&actor);
     if (auto* rigid = dynamic_cast<PxRigidActor*>(&actor))
@@ -444,7 +448,8 @@ void PxScene::removeActor(PxActor& actor)
 {
     if (actor.m_Scene != this)
         return;
-    std::unique_lock writing(m_Mirror->queryLock);
+    std::lock_guard writing(m_Mirror->queryLock);
+    m_Mirror->QueryShapesChanged();
     if (auto* rigid = dynamic_cast<PxRigidActor*>(&actor))
     {
         m_Mirror->ShapesRemoved(*rigid, nullptr);
@@ -529,7 +534,7 @@ bool PxScene::fetchResults(bool block)
     {
         mirror.pending = false;
         {
-            std::unique_lock writing(mirror.queryLock);
+            std::lock_guard writing(mirror.queryLock);
             mirror.ReadBack();
         }
         std::vector<QueuedError> errors = std::move(mirror.errors);

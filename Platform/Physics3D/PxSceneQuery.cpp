@@ -49,10 +49,29 @@ float DistanceOf(const Hit& hit)
         return 0.0f;
 }
 
+// Gathers the indices of the tree's leaves a ray or a box meets.
+struct LeafCollector : btDbvt::ICollide
+{
+    std::vector<int>* found = nullptr;
+    void Process(const btDbvtNode* leaf) override
+    {
+        found->push_back(static_cast<int>(reinterpret_cast<intptr_t>(leaf->data)));
+    }
+};
+
+// The candidates of a query: the shapes whose bounds meet the ray's segment (from, to) or the
+// query's box, in scene order.
+struct Candidates
+{
+    bool ray = false;
+    btVector3 from, to;
+    PxBounds3 bounds;
+};
+
 // One query over the scene's shapes. `test` fills the hit of one shape at its world pose and
 // says whether there is one.
 template<class Hit, class Test>
-bool RunQuery(const PxScene& scene, const PxBounds3& bounds, PxHitCallback<Hit>& callback,
+bool RunQuery(const PxScene& scene, const Candidates& where, PxHitCallback<Hit>& callback,
               const PxQueryFilterData& filterData, PxQueryFilterCallback* filter, PxHitFlags hitFlags, Test&& test)
 {
     callback.hasBlock = false;
@@ -61,61 +80,61 @@ bool RunQuery(const PxScene& scene, const PxBounds3& bounds, PxHitCallback<Hit>&
     std::vector<Hit> touches;
     Hit block;
     bool hasBlock = false;
-    const PxActorTypeSelectionFlags types =
-        ((filterData.flags & PxQueryFlag::eSTATIC) != 0 ? PxActorTypeSelectionFlag::eRIGID_STATIC : 0u) |
-        ((filterData.flags & PxQueryFlag::eDYNAMIC) != 0 ? PxActorTypeSelectionFlag::eRIGID_DYNAMIC : 0u);
-    std::vector<PxActor*> actors(scene.getNbActors(types));
-    scene.getActors(types, actors.data(), static_cast<PxU32>(actors.size()));
-    std::vector<PxShape*> shapes;
-    bool done = false;
-    for (PxActor* base : actors)
+    SceneMirror& mirror = SceneMirror::Of(const_cast<PxScene&>(scene));
+    mirror.RefreshQueryCache();
+    // The broad phase: the bounds tree, then the scene's order again.
+    std::vector<int> found;
+    LeafCollector collect;
+    collect.found = &found;
+    if (where.ray)
+        btDbvt::rayTest(mirror.queryTree.m_root, where.from, where.to, collect);
+    else
+        mirror.queryTree.collideTV(mirror.queryTree.m_root,
+                                   btDbvtVolume::FromMM(ToBullet(where.bounds.minimum), ToBullet(where.bounds.maximum)),
+                                   collect);
+    std::sort(found.begin(), found.end());
+    const bool statics = (filterData.flags & PxQueryFlag::eSTATIC) != 0;
+    const bool dynamics = (filterData.flags & PxQueryFlag::eDYNAMIC) != 0;
+    for (const int index : found)
     {
-        auto* actor = static_cast<PxRigidActor*>(base);
-        shapes.resize(actor->getNbShapes());
-        actor->getShapes(shapes.data(), static_cast<PxU32>(shapes.size()));
-        for (PxShape* shape : shapes)
+        const QueryEntry& entry = mirror.queryEntries[static_cast<size_t>(index)];
+        PxRigidActor* actor = entry.actor;
+        PxShape* shape = entry.shape;
+        const bool dynamic = actor->getType() == PxActorType::eRIGID_DYNAMIC;
+        if (dynamic ? !dynamics : !statics)
+            continue;
+        if (!where.ray && !BoundsMeet(entry.bounds, where.bounds))
+            continue;
+        PxQueryHitType::Enum type = PxQueryHitType::eBLOCK;
+        if ((filterData.flags & PxQueryFlag::ePREFILTER) != 0 && filter != nullptr)
         {
-            if ((shape->getFlags() & PxShapeFlag::eSCENE_QUERY_SHAPE) == 0)
+            PxHitFlags flags = hitFlags;
+            type = filter->preFilter(filterData.data, shape, actor, flags);
+            if (type == PxQueryHitType::eNONE)
                 continue;
-            PxQueryHitType::Enum type = PxQueryHitType::eBLOCK;
-            if ((filterData.flags & PxQueryFlag::ePREFILTER) != 0 && filter != nullptr)
-            {
-                PxHitFlags flags = hitFlags;
-                type = filter->preFilter(filterData.data, shape, actor, flags);
-                if (type == PxQueryHitType::eNONE)
-                    continue;
-            }
-            const PxTransform pose = Compose(actor->getGlobalPose(), shape->getLocalPose());
-            if (!BoundsMeet(PxGeometryQuery::getWorldBounds(shape->getGeometry(), pose, 1.0f), bounds))
-                continue;
-            Hit hit;
-            if (!test(*shape, pose, hit))
-                continue;
-            hit.shape = shape;
-            hit.actor = actor;
-            if ((filterData.flags & PxQueryFlag::ePOSTFILTER) != 0 && filter != nullptr)
-                type = filter->postFilter(filterData.data, hit);
-            // Any hit ends an any-hit query as its block; otherwise no-block makes blocks touches.
-            if ((filterData.flags & PxQueryFlag::eANY_HIT) != 0 && type != PxQueryHitType::eNONE)
-                type = PxQueryHitType::eBLOCK;
-            else if ((filterData.flags & PxQueryFlag::eNO_BLOCK) != 0 && type == PxQueryHitType::eBLOCK)
-                type = PxQueryHitType::eTOUCH;
-            if (type == PxQueryHitType::eBLOCK)
-            {
-                if (!hasBlock || DistanceOf(hit) < DistanceOf(block))
-                    block = hit;
-                hasBlock = true;
-                if ((filterData.flags & PxQueryFlag::eANY_HIT) != 0)
-                {
-                    done = true;
-                    break;
-                }
-            }
-            else if (type == PxQueryHitType::eTOUCH)
-                touches.push_back(hit);
         }
-        if (done)
-            break;
+        Hit hit;
+        if (!test(*shape, entry.pose, hit))
+            continue;
+        hit.shape = shape;
+        hit.actor = actor;
+        if ((filterData.flags & PxQueryFlag::ePOSTFILTER) != 0 && filter != nullptr)
+            type = filter->postFilter(filterData.data, hit);
+        // Any hit ends an any-hit query as its block; otherwise no-block makes blocks touches.
+        if ((filterData.flags & PxQueryFlag::eANY_HIT) != 0 && type != PxQueryHitType::eNONE)
+            type = PxQueryHitType::eBLOCK;
+        else if ((filterData.flags & PxQueryFlag::eNO_BLOCK) != 0 && type == PxQueryHitType::eBLOCK)
+            type = PxQueryHitType::eTOUCH;
+        if (type == PxQueryHitType::eBLOCK)
+        {
+            if (!hasBlock || DistanceOf(hit) < DistanceOf(block))
+                block = hit;
+            hasBlock = true;
+            if ((filterData.flags & PxQueryFlag::eANY_HIT) != 0)
+                break;
+        }
+        else if (type == PxQueryHitType::eTOUCH)
+            touches.push_back(hit);
     }
     if (hasBlock)
         std::erase_if(touches, [&](const Hit& touch) { return DistanceOf(touch) > DistanceOf(block); });
@@ -209,15 +228,22 @@ bool PxScene::raycast(const PxVec3& origin, const PxVec3& unitDir, PxReal distan
 {
     SceneReadLock lock(*this);
     const float length = std::isfinite(distance) ? std::max(distance, 0.0f) : std::numeric_limits<float>::max();
-    const float reach = std::min(length, kMaxSweepDistance);
-    const PxVec3 end(origin.x + unitDir.x * reach, origin.y + unitDir.y * reach, origin.z + unitDir.z * reach);
-    const PxBounds3 bounds{PxVec3(std::min(origin.x, end.x), std::min(origin.y, end.y), std::min(origin.z, end.z)),
-                           PxVec3(std::max(origin.x, end.x), std::max(origin.y, end.y), std::max(origin.z, end.z))};
-    // Beyond the kit's reach every shape is a candidate.
-    const float big = std::numeric_limits<float>::max();
-    const PxBounds3 everything{PxVec3(-big, -big, -big), PxVec3(big, big, big)};
-    return RunQuery(*this, length > kMaxSweepDistance ? everything : bounds, hitCall, filterData, filterCall,
-                    hitFlags,
+    Candidates where;
+    if (length < 1e-6f)
+        where.bounds = PxBounds3{origin, origin}; // a point: the tree's ray test needs a direction
+    else if (length <= kMaxSweepDistance)
+    {
+        where.ray = true;
+        where.from = ToBullet(origin);
+        where.to = ToBullet(origin) + ToBullet(unitDir) * length;
+    }
+    else
+    {
+        // Beyond the kit's reach every shape is a candidate.
+        const float big = std::numeric_limits<float>::max();
+        where.bounds = PxBounds3{PxVec3(-big, -big, -big), PxVec3(big, big, big)};
+    }
+    return RunQuery(*this, where, hitCall, filterData, filterCall, hitFlags,
                     [&](const PxShape& shape, const PxTransform& pose, PxRaycastHit& hit)
                     {
                         PxRaycastHit one;
@@ -241,9 +267,10 @@ bool PxScene::sweep(const PxGeometry& geometry, const PxTransform& pose, const P
     const PxTransform end(PxVec3(pose.p.x + unitDir.x * length, pose.p.y + unitDir.y * length,
                                  pose.p.z + unitDir.z * length),
                           pose.q);
-    const PxBounds3 bounds =
+    Candidates where;
+    where.bounds =
         Union(PxGeometryQuery::getWorldBounds(geometry, pose, 1.0f), PxGeometryQuery::getWorldBounds(geometry, end, 1.0f));
-    return RunQuery(*this, bounds, hitCall, filterData, filterCall, hitFlags,
+    return RunQuery(*this, where, hitCall, filterData, filterCall, hitFlags,
                     [&](const PxShape& shape, const PxTransform& shapePose, PxSweepHit& hit)
                     { return SweepShape(*swept, pose, unitDir, length, shape, shapePose, hit); });
 }
@@ -255,9 +282,41 @@ bool PxScene::overlap(const PxGeometry& geometry, const PxTransform& pose, PxOve
     if (query == nullptr)
         return false;
     SceneReadLock lock(*this);
-    return RunQuery(*this, PxGeometryQuery::getWorldBounds(geometry, pose, 1.0f), hitCall, filterData, filterCall, 0,
+    Candidates where;
+    where.bounds = PxGeometryQuery::getWorldBounds(geometry, pose, 1.0f);
+    return RunQuery(*this, where, hitCall, filterData, filterCall, 0,
                     [&](const PxShape& shape, const PxTransform& shapePose, PxOverlapHit&)
                     { return OverlapShape(*query, pose, shape, shapePose); });
+}
+
+// ---- The query cache ----
+
+void SceneMirror::RefreshQueryCache()
+{
+    if (!queryDirty.exchange(false, std::memory_order_acq_rel))
+        return;
+    queryEntries.clear();
+    queryTree.clear();
+    std::vector<PxShape*> shapes;
+    for (PxActor* base : scene.m_Actors)
+    {
+        auto* actor = dynamic_cast<PxRigidActor*>(base);
+        if (actor == nullptr)
+            continue;
+        shapes.resize(actor->getNbShapes());
+        actor->getShapes(shapes.data(), static_cast<PxU32>(shapes.size()));
+        for (PxShape* shape : shapes)
+        {
+            if ((shape->getFlags() & PxShapeFlag::eSCENE_QUERY_SHAPE) == 0)
+                continue;
+            const PxTransform pose = Compose(actor->getGlobalPose(), shape->getLocalPose());
+            const PxBounds3 bounds = PxGeometryQuery::getWorldBounds(shape->getGeometry(), pose, 1.0f);
+            const auto index = static_cast<intptr_t>(queryEntries.size());
+            queryEntries.push_back(QueryEntry{shape, actor, pose, bounds});
+            queryTree.insert(btDbvtVolume::FromMM(ToBullet(bounds.minimum), ToBullet(bounds.maximum)),
+                             reinterpret_cast<void*>(index));
+        }
+    }
 }
 
 // ---- The query lock ----
@@ -274,7 +333,7 @@ SceneReadLock::SceneReadLock(const PxScene& scene)
     if (t_ReadScene == &scene && t_ReadDepth > 0)
         return;
     m_Locked = &SceneMirror::Of(const_cast<PxScene&>(scene)).queryLock;
-    m_Locked->lock_shared();
+    m_Locked->lock();
     t_ReadScene = &scene;
     t_ReadDepth = 1;
 }
@@ -283,7 +342,7 @@ SceneReadLock::~SceneReadLock()
 {
     if (m_Locked == nullptr)
         return;
-    m_Locked->unlock_shared();
+    m_Locked->unlock();
     t_ReadScene = nullptr;
     t_ReadDepth = 0;
 }
@@ -295,7 +354,7 @@ void PxScene::lockRead() const
         ++t_ReadDepth;
         return;
     }
-    m_Mirror->queryLock.lock_shared();
+    m_Mirror->queryLock.lock();
     t_ReadScene = this;
     t_ReadDepth = 1;
 }
@@ -307,7 +366,7 @@ void PxScene::unlockRead() const
     if (--t_ReadDepth > 0)
         return;
     t_ReadScene = nullptr;
-    m_Mirror->queryLock.unlock_shared();
+    m_Mirror->queryLock.unlock();
 }
 
 // ---- Sweeps of a body's own shapes ----

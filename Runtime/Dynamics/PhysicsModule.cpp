@@ -4,6 +4,7 @@
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/Collision.h"
+#include "Runtime/Dynamics/PhysXRaycast.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Geometry/AABB.h"
@@ -65,10 +66,12 @@ void InitializePhysicsModule()
 {
     gPhysicsModule = std::make_unique<PhysicsModule>();
     SetIPhysics(gPhysicsModule.get());
+    PhysXRaycast::InitializeClass();
 }
 
 void CleanupPhysicsModule()
 {
+    PhysXRaycast::CleanupClass();
     SetIPhysics(nullptr);
     gPhysicsModule.reset();
 }

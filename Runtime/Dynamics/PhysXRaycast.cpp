@@ -1,0 +1,239 @@
+#include "Runtime/Dynamics/PhysXRaycast.h"
+
+#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/PhysicsConversions.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsQuery.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Geometry/Intersection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+using namespace physx;
+
+namespace PhysXRaycastDetail
+{
+namespace
+{
+std::unique_ptr<PhysXRaycast> gRaycast;
+constexpr float kBoundsPadding = 1e-5f;
+
+// Holds the scene's query lock for reading while an entry runs.
+struct ReadLock
+{
+    explicit ReadLock(const PxScene* lockedScene) : scene(lockedScene)
+    {
+        if (scene != nullptr)
+            scene->lockRead();
+    }
+    ~ReadLock()
+    {
+        if (scene != nullptr)
+            scene->unlockRead();
+    }
+    ReadLock(const ReadLock&) = delete;
+    ReadLock& operator=(const ReadLock&) = delete;
+    const PxScene* scene;
+};
+
+// Gathers the shapes whose bounds meet the batch's instead of accepting them: height fields
+// apart, every other accepted shape into the caller's array while there is room.
+class CollectBroadphaseTerrain : public CastFilter
+{
+public:
+    CollectBroadphaseTerrain(PxOverlapHit* out, int maxCandidates, uint32_t mask, int triggerHandling)
+        : CastFilter(PxQueryHitType::eTOUCH, static_cast<int>(mask), triggerHandling), m_Out(out),
+          m_Max(static_cast<size_t>(maxCandidates))
+    {
+        m_Terrains.reserve(m_Max);
+    }
+    PxQueryHitType::Enum preFilter(const PxFilterData& data, const PxShape* shape, const PxRigidActor* actor,
+                                   PxHitFlags& flags) override
+    {
+        if (CastFilter::preFilter(data, shape, actor, flags) == PxQueryHitType::eNONE)
+            return PxQueryHitType::eNONE;
+        PxOverlapHit candidate;
+        candidate.shape = const_cast<PxShape*>(shape);
+        candidate.actor = const_cast<PxRigidActor*>(actor);
+        candidate.faceIndex = 0xFFFFFFFFu;
+        if (shape->getGeometryType() == PxGeometryType::eHEIGHTFIELD)
+        {
+            if (m_Terrains.size() < m_Max)
+                m_Terrains.push_back(candidate);
+        }
+        else if (m_Count < m_Max)
+            m_Out[m_Count++] = candidate;
+        return PxQueryHitType::eNONE;
+    }
+    // The terrains take the last places, from the end downwards.
+    int Finish()
+    {
+        const size_t total = std::min(m_Terrains.size() + m_Count, m_Max);
+        for (size_t t = 0; t < m_Terrains.size() && t < total; ++t)
+            m_Out[total - 1 - t] = m_Terrains[t];
+        return static_cast<int>(total);
+    }
+
+private:
+    PxOverlapHit* m_Out;
+    size_t m_Max;
+    size_t m_Count = 0;
+    std::vector<PxOverlapHit> m_Terrains;
+};
+
+PxTransform WorldPose(const PxOverlapHit& candidate)
+{
+    return MultiplyPoses(candidate.actor->getGlobalPose(), candidate.shape->getLocalPose());
+}
+} // namespace
+} // namespace PhysXRaycastDetail
+using namespace PhysXRaycastDetail;
+
+void PhysXRaycast::InitializeClass()
+{
+    gRaycast = std::make_unique<PhysXRaycast>();
+    SetRaycastInterface(gRaycast.get());
+}
+
+void PhysXRaycast::CleanupClass()
+{
+    if (GetRaycastInterface() == gRaycast.get())
+        SetRaycastInterface(nullptr);
+    gRaycast.reset();
+}
+
+bool PhysXRaycast::Raycast(const Ray& ray, float maxDistance, uint32_t layerMask, int triggerHandling,
+                           RaycastHit& hit)
+{
+    ReadLock lock(GetDynamicsScene());
+    // A query object of this call's own: its buffers are not shared with other threads.
+    Orvane::PhysicsQuery query;
+    return query.Raycast(ray, maxDistance, hit, static_cast<int>(layerMask), triggerHandling);
+}
+
+void PhysXRaycast::RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask, int triggerHandling,
+                              dynamic_array<RaycastHit>& hits)
+{
+    ReadLock lock(GetDynamicsScene());
+    Orvane::PhysicsQuery query;
+    const std::vector<RaycastHit>& found =
+        query.RaycastAll(ray, maxDistance, static_cast<int>(layerMask), triggerHandling);
+    hits.reserve(hits.size() + found.size());
+    for (const RaycastHit& hit : found)
+        hits.push_back(hit);
+}
+
+Orvane::GameObject* PhysXRaycast::GetGameObjectForRaycastHit(const RaycastHit& hit)
+{
+    if (hit.collider == nullptr)
+        return nullptr;
+    if (Rigidbody* body = hit.collider->GetRigidbody())
+        return &body->GetGameObject();
+    return &hit.collider->GetGameObject();
+}
+
+int PhysXRaycast::BatchIntersect(const dynamic_array<BatchedRaycast>& rays, BatchedRaycastResult* results,
+                                 uint32_t layerMask, bool includeDynamic, int maxCandidates, int triggerHandling,
+                                 bool acceptStartInside)
+{
+    if (maxCandidates < 1 || rays.empty() || results == nullptr)
+        return 0;
+    ReadLock lock(GetDynamicsScene());
+    MinMaxAABB bounds = ComputeBatchAABB(rays);
+    const Vector3f pad(kBoundsPadding, kBoundsPadding, kBoundsPadding);
+    bounds = MinMaxAABB(bounds.GetMin() - pad, bounds.GetMax() + pad);
+    std::vector<PxOverlapHit> candidates(static_cast<size_t>(maxCandidates));
+    std::vector<AABB> boxes(static_cast<size_t>(maxCandidates));
+    const int count = BroadPhaseCulling(candidates.data(), boxes.data(), bounds, layerMask, includeDynamic,
+                                        maxCandidates, triggerHandling);
+    if (count == 0)
+        return 0;
+    int written = 0;
+    for (size_t i = 0; i < rays.size(); ++i)
+    {
+        const BatchedRaycast& segment = rays[i];
+        if (!IntersectAny(segment, boxes.data(), static_cast<size_t>(count)))
+            continue;
+        const Vector3f d = segment.end - segment.start;
+        const float length = Magnitude(d);
+        if (!(length > 1e-6f))
+            continue;
+        BatchedRaycastResult result;
+        result.index = static_cast<int>(i);
+        if (Intersect(Ray(segment.start, d / length), length, candidates.data(), boxes.data(), count, result,
+                      acceptStartInside))
+            results[written++] = result;
+    }
+    return written;
+}
+
+int PhysXRaycast::BroadPhaseCulling(PxOverlapHit* candidates, AABB* boxes, const MinMaxAABB& bounds,
+                                    uint32_t layerMask, bool includeDynamic, int maxCandidates, int triggerHandling)
+{
+    const int count = GetShapes(AABB(bounds), maxCandidates, candidates, layerMask, includeDynamic, triggerHandling);
+    for (int i = 0; i < count; ++i)
+        GetAABB(boxes[i], candidates[i]);
+    return count;
+}
+
+int PhysXRaycast::GetShapes(const AABB& bounds, int maxCandidates, PxOverlapHit* out, uint32_t layerMask,
+                            bool includeDynamic, int triggerHandling)
+{
+    PxScene* scene = GetDynamicsScene();
+    if (scene == nullptr || maxCandidates < 1)
+        return 0;
+    CollectBroadphaseTerrain collect(out, maxCandidates, layerMask, triggerHandling);
+    const Vector3f& half = bounds.GetExtent();
+    PxOverlapBuffer none;
+    // Static, dynamic when asked, pre-filter: the filter gathers and answers none.
+    const PxU16 flags = includeDynamic ? 7 : 5;
+    scene->overlap(PxBoxGeometry(half.x, half.y, half.z), PxTransform(ToPx(bounds.GetCenter())), none,
+                   PxQueryFilterData(flags), &collect);
+    return collect.Finish();
+}
+
+void PhysXRaycast::GetAABB(AABB& out, const PxOverlapHit& candidate)
+{
+    const PxBounds3 bounds = PxGeometryQuery::getWorldBounds(candidate.shape->getGeometry(), WorldPose(candidate), 1.0f);
+    const Vector3f low = FromPx(bounds.minimum);
+    const Vector3f high = FromPx(bounds.maximum);
+    out = AABB((low + high) * 0.5f, (high - low) * 0.5f + Vector3f(kBoundsPadding, kBoundsPadding, kBoundsPadding));
+}
+
+bool PhysXRaycast::Intersect(const Ray& ray, float maxDistance, const PxOverlapHit* candidates, const AABB* boxes,
+                             int count, BatchedRaycastResult& out, bool acceptStartInside)
+{
+    const Vector3f half = ray.GetDirection() * (maxDistance * 0.5f);
+    const AABB rayBox(ray.GetOrigin() + half, Vector3f(std::fabs(half.x), std::fabs(half.y), std::fabs(half.z)) +
+                                                  Vector3f(kBoundsPadding, kBoundsPadding, kBoundsPadding));
+    const PxHitFlags flags = acceptStartInside ? 3 : 7;
+    const float smallest = acceptStartInside ? -1.0f : 0.0f;
+    float best = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < count; ++i)
+    {
+        const PxOverlapHit& candidate = candidates[i];
+        if (candidate.shape == nullptr || !IntersectAABBAABBInclusive(rayBox, boxes[i]))
+            continue;
+        PxRaycastHit hit;
+        if (PxGeometryQuery::raycast(ToPx(ray.GetOrigin()), ToPx(ray.GetDirection()), candidate.shape->getGeometry(),
+                                     WorldPose(candidate), maxDistance, flags, 1, &hit) == 0)
+            continue;
+        const float squared = SqrMagnitude(FromPx(hit.position) - ray.GetOrigin());
+        auto* collider = static_cast<Collider*>(candidate.shape->userData);
+        // Triggers never give batch results, whatever the trigger handling.
+        if (!(hit.distance > smallest) || !(squared < best) || collider == nullptr ||
+            (collider->SupportsTrigger() && collider->GetIsTrigger()))
+            continue;
+        out.point = FromPx(hit.position);
+        out.normal = FromPx(hit.normal);
+        out.colliderInstanceID = collider->GetInstanceID();
+        Rigidbody* body = collider->GetRigidbody();
+        out.bodyOrColliderInstanceID = body != nullptr ? body->GetInstanceID() : collider->GetInstanceID();
+        best = squared;
+    }
+    return best < std::numeric_limits<float>::infinity();
+}
