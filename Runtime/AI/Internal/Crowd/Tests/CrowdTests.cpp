@@ -109,6 +109,12 @@ TEST_F(CrowdTest, InitAndSetUp)
     }
     for (int i = 0; i < kCrowdStaticQueryCount; ++i)
         EXPECT_NE(GetStaticQuery(i), nullptr) << i;
+    EXPECT_EQ(GetStaticQuery(0)->getAttachedNavMesh(), world->mesh.mesh);
+    {
+        dtCrowd other;
+        ASSERT_EQ(other.init(2), kNavSuccess);
+    }
+    EXPECT_NE(GetStaticQuery(0), nullptr) << "another crowd's purge leaves them";
     crowd.purge();
     EXPECT_EQ(GetStaticQuery(0), nullptr);
     EXPECT_EQ(crowd.getAgentCount(), 0);
