@@ -62,7 +62,7 @@ void FillQuery(dtObstacleAvoidanceQuery& q)
         const float vel[3] = {unit(rng), 0, unit(rng)};
         q.addCircle(pos, 0.5f, 0.5f, vel, kDesired);
     }
-    const float up[3] = {0, 1, 0}, z[3] = {0, 0, 1};
+    const float up[3] = {0, 1, 0};
     const float boxes[2][3] = {{3.0f, 1.0f, 1.0f}, {-1.0f, 1.0f, 3.0f}};
     for (const auto& centre : boxes)
     {
@@ -71,7 +71,6 @@ void FillQuery(dtObstacleAvoidanceQuery& q)
         const float extents[3] = {0.7f, 1.5f, 0.4f}, vel[3] = {0, 0, 0};
         q.addBox(centre, extents, x, up, zz, vel);
     }
-    (void)z;
     for (int i = 0; i < 8; ++i)
     {
         // Walls around the agent, each facing it.

@@ -20,6 +20,9 @@
 namespace
 {
 dtNavMeshQuery* gMTNavMeshQuery[kCrowdStaticQueryCount] = {};
+// The crowd whose mesh the per-thread queries were made on: only it frees them when purged, so
+// a second crowd (a tool's, a test's) going away leaves the first one's queries alone.
+const dtCrowd* gStaticQueriesOwner = nullptr;
 
 bool CrowdFinite3(const float* v)
 {
@@ -151,7 +154,11 @@ void dtCrowd::purge()
     m_PathQueryInfos = nullptr;
     m_PathQueryInfoCount = 0;
     m_OccupiedLinks.clear();
-    FreeStaticQueries();
+    if (gStaticQueriesOwner == this)
+    {
+        FreeStaticQueries();
+        gStaticQueriesOwner = nullptr;
+    }
 }
 
 NavStatus dtCrowd::init(int maxAgents)
@@ -185,6 +192,7 @@ bool dtCrowd::setNavMesh(const dtNavMesh* mesh, const HeightMeshQuery* heights, 
     m_NavQuery = query;
     FreeStaticQueries();
     AllocateStaticQueries(mesh);
+    gStaticQueriesOwner = this;
     m_HeightMeshQuery = heights;
     m_QueryExtents[0] = 2.0f * extentBase;
     m_QueryExtents[1] = 1.5f * extentBase;

@@ -1,5 +1,6 @@
 #include "Runtime/AI/Internal/Crowd/Crowd.h"
 
+#include "Runtime/AI/Internal/Crowd/PathQueryInfo.h"
 #include "Runtime/AI/Internal/Crowd/ProximityGrid.h"
 #include "Runtime/AI/Internal/Crowd/Tests/CrowdTestWorld.h"
 #include "Runtime/AI/Internal/NavMesh/NavMeshGeometry.h"
@@ -109,6 +110,12 @@ TEST_F(CrowdTest, InitAndSetUp)
     }
     for (int i = 0; i < kCrowdStaticQueryCount; ++i)
         EXPECT_NE(GetStaticQuery(i), nullptr) << i;
+    EXPECT_EQ(GetStaticQuery(0)->getAttachedNavMesh(), world->mesh.mesh);
+    {
+        dtCrowd other;
+        ASSERT_EQ(other.init(2), kNavSuccess);
+    }
+    EXPECT_NE(GetStaticQuery(0), nullptr) << "another crowd's purge leaves them";
     crowd.purge();
     EXPECT_EQ(GetStaticQuery(0), nullptr);
     EXPECT_EQ(crowd.getAgentCount(), 0);
@@ -645,5 +652,47 @@ TEST_F(CrowdTest, RandomOperationsKeepTheStorageConsistent)
     EXPECT_GT(crowd.getAgentCount(), 2) << "the crowd grew";
     for (dtCrowdHandle h : agents)
         EXPECT_NE(crowd.getAgent(h), nullptr);
+}
+} // namespace CrowdTests
+
+namespace CrowdTests
+{
+// The records of agents' last searches: removing an agent empties the first record that is its.
+TEST_F(CrowdTest, RemovingAnAgentPurgesItsSearchRecord)
+{
+    Make(Floor(8, 8));
+    crowd.recordPathQueries = true;
+    dtCrowdHandle keep = Add(0, 0), gone = Add(7, 7);
+    const float ta[3] = {13.0f, 0.0f, 13.0f};
+    ASSERT_TRUE(crowd.requestMoveTarget(gone, ta));
+    // A search recorded through the path queue, as the update keeps them.
+    for (dtCrowdHandle owner : {keep, gone})
+    {
+        dtPathQueue& queue = crowd.getPathQueue();
+        const auto a = world->centre(0, 0), b = world->centre(6, 6);
+        const uint32_t ref = queue.request(world->cell(0, 0), world->cell(6, 6), a.data(), b.data(),
+                                           crowd.getAgentFilter(owner), crowd.recordPathQueries);
+        // Started by the first update, then run until it ends (a bound guards the loop).
+        queue.update(100, nullptr);
+        for (int i = 0; i < 1000 && NavStatusInProgress(queue.getRequestStatus(ref)); ++i)
+            queue.update(100, nullptr);
+        ASSERT_TRUE(NavStatusSucceeded(queue.getRequestStatus(ref)));
+        dtPathQueryInfo* info = dtAllocPathQueryInfo();
+        ASSERT_NE(info, nullptr);
+        uint64_t path[64];
+        int count = 0, stamp = 0;
+        float end[3];
+        queue.getPathResult(ref, path, &count, end, &stamp, info, 64);
+        info->setAgentIdx(owner);
+        ASSERT_TRUE(crowd.addPathQueryInfo(info));
+    }
+    ASSERT_EQ(crowd.getPathQueryInfoCount(), 2);
+    ASSERT_NE(crowd.getPathQueryInfo(1)->get(), nullptr);
+    EXPECT_GT(crowd.getPathQueryInfo(1)->get()->nodeCount, 0);
+    crowd.removeAgent(gone);
+    EXPECT_EQ(crowd.getMoveRequestCount(), 0) << "its request went with it";
+    EXPECT_EQ(crowd.getPathQueryInfo(1)->get(), nullptr);
+    ASSERT_NE(crowd.getPathQueryInfo(0)->get(), nullptr);
+    EXPECT_EQ(crowd.getPathQueryInfo(0)->get()->agentIndex, keep);
 }
 } // namespace CrowdTests
