@@ -94,6 +94,7 @@ void BM_ZarnetUpdate(benchmark::State& state)
         m.identity->ClearObservers();
         m.identity->AddObserver(objects.connections[0]);
     }
+    objects.connections[0]->messages = 0;
     int round = 0;
     for (auto _ : state)
     {

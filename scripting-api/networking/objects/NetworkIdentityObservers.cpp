@@ -184,10 +184,10 @@ void NetworkIdentity::ZarnetUpdate()
 {
     if (!m_CachedBehaviours)
         return;
-    // A copy: a behaviour's serialisation may destroy another.
-    const std::vector<ObjectRef<NetworkBehaviour>> behaviours = *m_CachedBehaviours;
+    // Asking for the dirty channel changes nothing: the list is walked in place, and an object
+    // with nothing dirty returns after this one pass.
     uint32_t dirtyChannels = 0;
-    for (const ObjectRef<NetworkBehaviour>& behaviour : behaviours)
+    for (const ObjectRef<NetworkBehaviour>& behaviour : *m_CachedBehaviours)
         if (behaviour)
         {
             const int channel = behaviour.GetWrapper()->GetDirtyChannel();
@@ -196,6 +196,8 @@ void NetworkIdentity::ZarnetUpdate()
         }
     if (dirtyChannels == 0)
         return;
+    // A copy: a behaviour's serialisation may destroy another.
+    const std::vector<ObjectRef<NetworkBehaviour>> behaviours = *m_CachedBehaviours;
     NetworkWriter& writer = UpdateWriter();
     for (int channel = 0; channel < NetworkServer::get_numChannels(); ++channel)
     {
@@ -233,7 +235,7 @@ void NetworkIdentity::ZarnetUpdate()
         if (wroteData)
         {
             writer.FinishMessage();
-            NetworkServer::SendWriterToReady(get_gameObject(), writer, channel);
+            NetworkServer::SendWriterToObservers(*this, writer, channel);
         }
     }
 }

@@ -75,15 +75,38 @@ void NetworkServer::SendWriterToReady(const GameObjectRef& contextObject, const 
                 Debug::LogWarning(Format("Nothing sent: %s has no observers", contextObject.get_name().c_str()));
             return;
         }
-        // A copy: a send may end a connection and change the list.
-        const std::vector<std::shared_ptr<NetworkConnection>> observers = *identity->get_observers();
-        for (const auto& connection : observers)
-            if (connection && connection->isReady && !connection->SendBytes(bytes, count, channelId))
-                success = false;
+        SendWriterToObservers(*identity, writer, channelId);
+        return;
     }
     if (!success && LogFilter::get_logWarn())
         Debug::LogWarning(Format("A send to the ready connections failed for %s",
                                  contextObject ? contextObject.get_name().c_str() : "all ready connections"));
+}
+
+void NetworkServer::SendWriterToObservers(NetworkIdentity& identity, const NetworkWriter& writer, int channelId)
+{
+    const ByteArraySegment segment = writer.AsArraySegment();
+    if (segment.count > 32767)
+        throw OrvaneException("The writer holds more than 32767 bytes; nothing sent");
+    const std::vector<std::shared_ptr<NetworkConnection>>* list = identity.get_observers();
+    if (list == nullptr)
+        return;
+    const uint8_t* bytes = segment.array->data() + segment.offset;
+    const int count = static_cast<int>(segment.count);
+    bool success = true;
+    // By index: a send may end a connection, and the list is only read.
+    for (size_t i = 0; i < list->size(); ++i)
+    {
+        const std::shared_ptr<NetworkConnection> connection = (*list)[i];
+        if (connection && connection->isReady && !connection->SendBytes(bytes, count, channelId))
+            success = false;
+    }
+    if (!success && LogFilter::get_logWarn())
+    {
+        const GameObjectRef gameObject = identity.get_gameObject();
+        Debug::LogWarning(Format("A send to the ready connections failed for %s",
+                                 gameObject ? gameObject.get_name().c_str() : "null"));
+    }
 }
 
 void NetworkServer::Destroy(const GameObjectRef& obj)

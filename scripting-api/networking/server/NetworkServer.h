@@ -38,6 +38,8 @@ public:
     void SetLocalObjectOnServer(NetworkInstanceId netId, const GameObjectRef& obj);
     // The writer's bytes to every ready observer of the object; more than 32767 bytes raise.
     static void SendWriterToReady(const GameObjectRef& contextObject, const NetworkWriter& writer, int channelId);
+    // The same for an object whose identity the caller holds (its update pass).
+    static void SendWriterToObservers(NetworkIdentity& identity, const NetworkWriter& writer, int channelId);
     // Removes the object from the scene, clears its observers and ends its server role.
     static void Destroy(const GameObjectRef& obj);
 
