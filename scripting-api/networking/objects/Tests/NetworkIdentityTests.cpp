@@ -271,6 +271,20 @@ TEST_F(NetworkIdentityTest, AnInvokerReadingPastItsMessageRaisesToTheCaller)
     EXPECT_THROW(object.identity->HandleSyncEvent(kEventFiredHash, reader), MonoException);
 }
 
+TEST_F(NetworkIdentityTest, DestroyingAServerObjectTakesItOutOfTheServer)
+{
+    NetworkServer::SetActiveForTests(true);
+    auto observer = MakeConnection(2, true);
+    Networked object = MakeNetworked("Object", {m_Classes.a});
+    object.identity->OnStartServer(false);
+    object.identity->AddObserver(observer);
+    ASSERT_EQ(NetworkServer::FindLocalObject(NetworkInstanceId(1)), object.identity);
+    // The engine finds OnDestroy by name, as for any script.
+    OrvaneEngine::ObjectRefBase::DestroyImmediate(object.gameObject);
+    EXPECT_EQ(NetworkServer::FindLocalObject(NetworkInstanceId(1)), nullptr);
+    EXPECT_TRUE(observer->get_visList().empty());
+}
+
 // ---- the behaviour ----
 
 class NetworkBehaviourTest : public NetworkObjectsTest
