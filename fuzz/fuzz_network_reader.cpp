@@ -6,11 +6,14 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "fuzz/FuzzNetworkMessages.h"
 #include "scripting-api/Color.h"
+#include "scripting-api/GameObjectRef.h"
 #include "scripting-api/Matrix4x4.h"
 #include "scripting-api/Plane.h"
 #include "scripting-api/Quaternion.h"
 #include "scripting-api/Ray.h"
 #include "scripting-api/Rect.h"
+#include "scripting-api/TransformRef.h"
+#include "scripting-api/networking/client/ClientScene.h"
 #include "scripting-api/networking/messages/NetworkReader.h"
 #include "scripting-api/networking/objects/NetworkHash128.h"
 #include "scripting-api/networking/objects/NetworkInstanceId.h"
@@ -26,10 +29,28 @@ namespace
 using OrvaneEngine::Networking::NetworkReader;
 
 constexpr size_t kValueReads = 30;
+// The object references, after the messages so that the earlier choices keep their reads.
+constexpr size_t kReferenceReads = 3;
 
 void ReadOne(NetworkReader& reader, uint8_t choice)
 {
-    const size_t op = choice % (kValueReads + FuzzNetworkMessages::kMessageCount);
+    const size_t op = choice % (kValueReads + FuzzNetworkMessages::kMessageCount + kReferenceReads);
+    if (op >= kValueReads + FuzzNetworkMessages::kMessageCount)
+    {
+        switch (op - kValueReads - FuzzNetworkMessages::kMessageCount)
+        {
+        case 0:
+            reader.ReadNetworkIdentity();
+            break;
+        case 1:
+            reader.ReadGameObject();
+            break;
+        default:
+            reader.ReadTransform();
+            break;
+        }
+        return;
+    }
     switch (op)
     {
     case 0:
@@ -133,6 +154,9 @@ void ReadOne(NetworkReader& reader, uint8_t choice)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
+    // A known id whose object is gone: the look-up finds the key and answers none.
+    OrvaneEngine::Networking::ClientScene::SetLocalObject(OrvaneEngine::Networking::NetworkInstanceId(3),
+                                                          OrvaneEngine::GameObjectRef());
     return 0;
 }
 

@@ -105,6 +105,15 @@ MonoClass* mono_orvane_class_for_cpp_type(const std::type_info& type)
     return found->second;
 }
 
+void mono_orvane_for_each_class(MonoImage* image, void (*visit)(MonoClass* klass, void* context), void* context)
+{
+    if (image == nullptr || visit == nullptr)
+        return;
+    // By index: a visit may register more classes in the image.
+    for (size_t i = 0; i < image->classes.size(); ++i)
+        visit(image->classes[i].get(), context);
+}
+
 MonoDefaults& mono_orvane_defaults()
 {
     return ManagedRegistry().defaults;

@@ -14,6 +14,9 @@
 // The image of an assembly file ("OrvaneEngine.dll"), created on first use.
 MonoImage* mono_orvane_register_image(const char* fileName);
 
+// Visits every class of the image, in the order they were registered.
+void mono_orvane_for_each_class(MonoImage* image, void (*visit)(MonoClass* klass, void* context), void* context);
+
 // The class registered for a C++ type (a script class, a value type, a primitive); null
 // when none is.
 MonoClass* mono_orvane_class_for_cpp_type(const std::type_info& type);

@@ -3,13 +3,21 @@
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "scripting-api/networking/client/ClientScene.h"
 #include "scripting-api/networking/messages/LogFilter.h"
+#include "scripting-api/networking/objects/NetworkBehaviour.h"
+#include "scripting-api/networking/objects/NetworkCRC.h"
+#include "scripting-api/networking/objects/NetworkIdentity.h"
+#include "scripting-api/networking/server/NetworkServer.h"
 #include "scripting-api/networking/transport/ChannelBuffer.h"
 #include "scripting-api/networking/transport/HostLookup.h"
 #include "scripting-api/networking/transport/NetworkClient.h"
+#include "scripting-api/networking/transport/NetworkTime.h"
 
 void RegisterNetworkingClasses()
 {
-    mono_orvane_register_image("OrvaneEngine.Networking.dll");
+    using namespace OrvaneEngine::Networking;
+    MonoImage* image = mono_orvane_register_image("OrvaneEngine.Networking.dll");
+    NetworkBehaviour::Register(image);
+    NetworkIdentity::Register(image);
 }
 
 void ResetNetworkingForTests()
@@ -20,4 +28,10 @@ void ResetNetworkingForTests()
     NetworkClient::ResetForTests();
     ClientScene::ResetForTests();
     HostLookup::SetLookupForTests(nullptr);
+    NetworkIdentity::ResetForTests();
+    NetworkBehaviour::ResetForTests();
+    NetworkCRC::ResetForTests();
+    NetworkScene::ClearSpawners();
+    NetworkServer::ResetForTests();
+    SetNetworkScriptTimeForTests(nullptr);
 }

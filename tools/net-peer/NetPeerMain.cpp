@@ -10,13 +10,18 @@
 // refuses a peer whose configuration differs). --max-delay is every connection's channel delay
 // (0.01 s by default); --min-update-timeout the transport's send interval and --spin frames
 // without a pause (both for the benchmark).
+#include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Networking/ZarnetConfig.h"
 #include "Runtime/Networking/ZarnetManager.h"
+#include "scripting-api/networking/client/ClientScene.h"
 #include "scripting-api/networking/messages/LogFilter.h"
 #include "scripting-api/networking/messages/MsgType.h"
 #include "scripting-api/networking/messages/NetworkReader.h"
 #include "scripting-api/networking/messages/NetworkWriter.h"
 #include "scripting-api/networking/messages/SystemMessages.h"
+#include "scripting-api/networking/objects/NetworkIdentity.h"
+#include "scripting-api/networking/objects/Testing/HeadlessNetworkWorld.h"
+#include "scripting-api/networking/server/NetworkServer.h"
 #include "scripting-api/networking/transport/NetworkClient.h"
 #include "scripting-api/networking/transport/NetworkServerSimple.h"
 #include "scripting-api/networking/transport/TransportCalls.h"
@@ -87,7 +92,7 @@ bool Parse(int argc, char** argv, Arguments& a)
             if (*end != '\0' || a.port < 0 || a.port > 65535)
                 return false;
         }
-        else if (name == "--scenario" && (value == "echo" || value == "hold"))
+        else if (name == "--scenario" && (value == "echo" || value == "hold" || value == "command"))
             a.scenario = value;
         else if (name == "--frames")
         {
@@ -228,6 +233,204 @@ void Frame()
     if (Zarnet::NetLibraryManager* manager = ZarnetManager::GetIfExists())
         manager->Update();
 }
+
+// ---- the command scenario: a networked object on both sides ---------------------------------
+// The server starts object 1 and gives the connecting client authority over it; the client's
+// command sets its value on the server, whose state update brings the value back.
+
+constexpr int32_t kCommandArgument = 42;
+
+struct CommandServer
+{
+    Testing::HeadlessNetworkWorld* world = nullptr;
+    NetworkServerSimple* server = nullptr;
+    NetworkIdentity* identity = nullptr;
+    float maxDelay = 0.0f;
+
+    void OnConnect(NetworkMessage& m)
+    {
+        m.conn->SetMaxDelay(maxDelay);
+        Line("{\"event\":\"connect\",\"conn\":" + std::to_string(m.conn->connectionId) + "}");
+        // Readiness and observers as the server's ready message would give them.
+        const std::shared_ptr<NetworkConnection> connection = server->FindConnection(m.conn->connectionId);
+        if (connection == nullptr)
+            return;
+        connection->isReady = true;
+        identity->AddObserver(connection);
+        identity->AssignClientAuthority(connection);
+    }
+    void OnDisconnect(NetworkMessage& m)
+    {
+        Line("{\"event\":\"disconnect\",\"conn\":" + std::to_string(m.conn->connectionId) +
+             ",\"error\":" + std::to_string(s_Tap.lastError) + "}");
+        if (NetworkConnection* connection = m.conn)
+            identity->RemoveObserver(*connection);
+    }
+    // The command message: packed hash, net id, then the arguments.
+    void OnCommand(NetworkMessage& m)
+    {
+        const int32_t hash = static_cast<int32_t>(m.reader->ReadPackedUInt32());
+        const NetworkInstanceId netId = m.reader->ReadNetworkId();
+        NetworkIdentity* target = NetworkServer::FindLocalObject(netId);
+        if (target == nullptr || target->get_clientAuthorityOwner().get() != m.conn)
+        {
+            Line("{\"event\":\"refused\",\"netId\":" + netId.ToString() + "}");
+            return;
+        }
+        target->HandleCommand(hash, *m.reader);
+        const auto& behaviours = *target->get_cachedBehaviours();
+        const auto* a = static_cast<Testing::TestBehaviourA*>(behaviours.at(0).GetWrapper());
+        Line("{\"event\":\"command\",\"netId\":" + netId.ToString() + ",\"arg\":" + std::to_string(a->value) + "}");
+    }
+};
+
+struct CommandClient
+{
+    NetworkClient* client = nullptr;
+    NetworkIdentity* identity = nullptr;
+    bool connected = false;
+    bool sent = false;
+    bool updated = false;
+
+    void OnConnect(NetworkMessage&)
+    {
+        connected = true;
+        ClientScene::SetReady(client->get_connection());
+        Line("{\"event\":\"connect\"}");
+    }
+    void OnDisconnect(NetworkMessage&) { Line("{\"event\":\"disconnect\"}"); }
+    void OnAuthority(NetworkMessage& m)
+    {
+        NetworkSystem::ClientAuthorityMessage message;
+        m.ReadMessage(message);
+        const OrvaneEngine::GameObjectRef found = ClientScene::FindLocalObject(message.netId);
+        if (NetworkIdentity* target = NetworkIdentity::FindOn(found))
+            target->HandleClientAuthority(message.authority);
+        Line("{\"event\":\"authority\",\"netId\":" + message.netId.ToString() +
+             ",\"authority\":" + (message.authority ? "true" : "false") + "}");
+    }
+    void OnUpdateVars(NetworkMessage& m)
+    {
+        const NetworkInstanceId netId = m.reader->ReadNetworkId();
+        NetworkIdentity* target = NetworkIdentity::FindOn(ClientScene::FindLocalObject(netId));
+        if (target == nullptr)
+            return;
+        target->OnUpdateVars(*m.reader, false);
+        const auto* a = static_cast<Testing::TestBehaviourA*>(target->get_cachedBehaviours()->at(0).GetWrapper());
+        Line("{\"event\":\"updateVars\",\"netId\":" + netId.ToString() + ",\"value\":" + std::to_string(a->value) +
+             "}");
+        updated = true;
+    }
+    void SendCommand()
+    {
+        auto* a = static_cast<Testing::TestBehaviourA*>(identity->get_cachedBehaviours()->at(0).GetWrapper());
+        NetworkWriter writer;
+        writer.StartMessage(MsgType::Command);
+        writer.WritePackedUInt32(static_cast<uint32_t>(Testing::kCmdSetValueHash));
+        writer.Write(identity->get_netId());
+        writer.WritePackedUInt32(static_cast<uint32_t>(kCommandArgument));
+        a->SendCommandInternal(writer, 0, "CmdSetValue");
+        sent = true;
+    }
+};
+
+// The engine's slot 36: the transport's updater calls the identity's per-frame entry.
+void ZarnetSlot()
+{
+    if (gPlayerLoopCallbacks.ZarnetUpdate != nullptr)
+        gPlayerLoopCallbacks.ZarnetUpdate();
+}
+
+int RunCommandServer(const Arguments& a, const ConnectionConfig& config, Testing::HeadlessNetworkWorld& world)
+{
+    Testing::HeadlessNetworkWorld::Made object = world.MakeNetworked("Shared", {world.classes.a});
+    object.identity->set_localPlayerAuthority(true);
+    // What hosting would set: an active server with the configuration's channels.
+    NetworkServer::SetActiveForTests(true);
+    NetworkServer::SetConfigurationForTests(config.get_ChannelCount(), config.PacketSize);
+    object.identity->OnStartServer(false);
+    NetworkServerSimple server;
+    CommandServer handlers{&world, &server, object.identity, a.maxDelay};
+    server.Configure(config, 8);
+    server.RegisterHandlerSafe(MsgType::Connect,
+                               NetworkMessageDelegate::Bind<&CommandServer::OnConnect>(&handlers, "OnConnect"));
+    server.RegisterHandlerSafe(MsgType::Disconnect,
+                               NetworkMessageDelegate::Bind<&CommandServer::OnDisconnect>(&handlers, "OnDisconnect"));
+    server.RegisterHandlerSafe(MsgType::Command,
+                               NetworkMessageDelegate::Bind<&CommandServer::OnCommand>(&handlers, "OnCommand"));
+    if (!server.Listen(a.address, a.port))
+    {
+        Line("{\"event\":\"error\",\"what\":\"listen\"}");
+        return 1;
+    }
+    int port = a.port;
+    if (Zarnet::NetLibraryManager* manager = ZarnetManager::GetIfExists())
+        if (Zarnet::VirtualUserHost* user = manager->GetHostForTests(server.get_serverHostId()))
+            port = user->GetHost()->GetPort();
+    Line("{\"event\":\"listen\",\"port\":" + std::to_string(port) + "}");
+    for (long frame = 0; frame < a.frames && s_Stop == 0; ++frame)
+    {
+        world.Frame();
+        Frame();
+        server.Update();
+        object.identity->ZarnetUpdate();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    server.Stop();
+    NetworkServer::SetActiveForTests(false);
+    return 0;
+}
+
+int RunCommandClient(const Arguments& a, const ConnectionConfig& config, Testing::HeadlessNetworkWorld& world)
+{
+    Testing::HeadlessNetworkWorld::Made object = world.MakeNetworked("Shared", {world.classes.a});
+    object.identity->set_localPlayerAuthority(true);
+    object.identity->SetNetworkInstanceId(NetworkInstanceId(1));
+    ClientScene::SetLocalObject(NetworkInstanceId(1), object.gameObject);
+    object.identity->OnStartClient();
+    NetworkClient client;
+    CommandClient handlers{&client, object.identity};
+    client.Configure(config, 8);
+    client.RegisterHandler(MsgType::Connect,
+                           NetworkMessageDelegate::Bind<&CommandClient::OnConnect>(&handlers, "OnConnect"));
+    client.RegisterHandler(MsgType::Disconnect,
+                           NetworkMessageDelegate::Bind<&CommandClient::OnDisconnect>(&handlers, "OnDisconnect"));
+    // The client scene's handlers for these ids come with the client world; until then the tool's.
+    client.RegisterHandlerSafe(MsgType::ClientAuthority,
+                               NetworkMessageDelegate::Bind<&CommandClient::OnAuthority>(&handlers, "OnAuthority"));
+    client.RegisterHandlerSafe(MsgType::UpdateVars,
+                               NetworkMessageDelegate::Bind<&CommandClient::OnUpdateVars>(&handlers, "OnUpdateVars"));
+    client.Connect(a.address, a.port);
+    int status = 1;
+    for (long frame = 0; frame < a.frames && s_Stop == 0; ++frame)
+    {
+        world.Frame();
+        Frame();
+        ZarnetSlot();
+        if (handlers.connected && !handlers.sent && object.identity->get_hasAuthority())
+        {
+            client.SetMaxDelay(a.maxDelay);
+            handlers.SendCommand();
+        }
+        if (handlers.updated)
+        {
+            if (client.get_connection() != nullptr)
+                client.get_connection()->Disconnect();
+            for (int i = 0; i < 20; ++i)
+            {
+                Frame();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            client.Disconnect();
+            Line("{\"event\":\"done\"}");
+            status = 0;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    client.Shutdown();
+    return status;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -236,13 +439,18 @@ int main(int argc, char** argv)
     if (!Parse(argc, argv, a))
     {
         std::fprintf(stderr, "usage: net-peer --role server|client --address 127.0.0.1 --port N "
-                             "[--scenario echo|hold] [--frames N] [--short-timeouts] [--max-delay S] "
+                             "[--scenario echo|hold|command] [--frames N] [--short-timeouts] [--max-delay S] "
                              "[--min-update-timeout MS] [--spin]\n");
         return 2;
     }
     std::signal(SIGTERM, OnStop);
     std::signal(SIGINT, OnStop);
     LogFilter::set_currentLogLevel(LogFilter::Error);
+    // The networked objects' world first: the transport's updater looks up the identity's
+    // per-frame entry when it starts.
+    Testing::HeadlessNetworkWorld* world = nullptr;
+    if (a.scenario == "command")
+        world = new Testing::HeadlessNetworkWorld();
     // The transport's pass runs on this thread, once a frame.
     ZarnetGlobalProfile profile;
     profile.ReactorModel = 2;
@@ -253,7 +461,9 @@ int main(int argc, char** argv)
     const ConnectionConfig config = MakeConfig(a.shortTimeouts, a.minUpdateTimeout);
 
     int status = 0;
-    if (a.server)
+    if (world != nullptr)
+        status = a.server ? RunCommandServer(a, config, *world) : RunCommandClient(a, config, *world);
+    else if (a.server)
     {
         Server handlers;
         handlers.maxDelay = a.maxDelay;

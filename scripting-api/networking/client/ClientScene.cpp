@@ -23,6 +23,18 @@ void ClientScene::HandleClientDisconnect(const NetworkConnection* connection)
     }
 }
 
+NetworkScene& ClientScene::Scene()
+{
+    static NetworkScene s_Scene;
+    return s_Scene;
+}
+
+void ClientScene::SetLocalObject(NetworkInstanceId netId, const GameObjectRef& obj)
+{
+    // Spawning is not finished before the client world's spawn messages exist.
+    Scene().SetLocalObject(netId, obj, false, false);
+}
+
 void ClientScene::RegisterSystemHandlers(NetworkClient&, bool) {}
 
 void ClientScene::Shutdown() {}
@@ -32,5 +44,6 @@ void ClientScene::ResetForTests()
     s_IsReady = false;
     s_ReadyConnection.reset();
     s_LocalPlayers.clear();
+    Scene().ClearLocalObjects();
 }
 } // namespace OrvaneEngine::Networking

@@ -1,7 +1,8 @@
 #pragma once
-// ClientScene: the process-wide client-side world. This is the part the connections and the
-// client use (readiness, the local players, disconnect handling); spawning and object messages
-// are built with the client world.
+// ClientScene: the process-wide client-side world. This is the part the connections, the client
+// and the networked objects use (readiness, the local players, disconnect handling, the table
+// of local objects); spawning and object messages are built with the client world.
+#include "scripting-api/networking/client/NetworkScene.h"
 #include "scripting-api/networking/transport/PlayerController.h"
 
 #include <memory>
@@ -24,6 +25,11 @@ public:
     // Readiness ends when the ready connection is the one that went away.
     static void HandleClientDisconnect(const NetworkConnection* connection);
     static void ClearLocalPlayers() { s_LocalPlayers.clear(); }
+    // The client's networked objects by net id.
+    static const NetworkScene::LocalObjects& get_objects() { return Scene().get_localObjects(); }
+    static void SetLocalObject(NetworkInstanceId netId, const GameObjectRef& obj);
+    static GameObjectRef FindLocalObject(NetworkInstanceId netId) { return Scene().FindLocalObject(netId); }
+    static NetworkScene& Scene();
     static void RegisterSystemHandlers(NetworkClient& client, bool localClient);
     static void Shutdown();
 

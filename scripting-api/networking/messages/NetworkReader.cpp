@@ -3,18 +3,25 @@
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Runtime/Utilities/UTF8.h"
 #include "scripting-api/Color.h"
+#include "scripting-api/Debug.h"
+#include "scripting-api/GameObjectRef.h"
 #include "scripting-api/Matrix4x4.h"
 #include "scripting-api/Plane.h"
 #include "scripting-api/Quaternion.h"
 #include "scripting-api/Ray.h"
 #include "scripting-api/Rect.h"
+#include "scripting-api/TransformRef.h"
 #include "scripting-api/Vector2.h"
 #include "scripting-api/Vector3.h"
 #include "scripting-api/Vector4.h"
+#include "scripting-api/networking/client/ClientScene.h"
+#include "scripting-api/networking/messages/LogFilter.h"
 #include "scripting-api/networking/messages/NetworkWriter.h"
 #include "scripting-api/networking/objects/NetworkHash128.h"
+#include "scripting-api/networking/objects/NetworkIdentity.h"
 #include "scripting-api/networking/objects/NetworkInstanceId.h"
 #include "scripting-api/networking/objects/NetworkSceneId.h"
+#include "scripting-api/networking/server/NetworkServer.h"
 
 #include <cstring>
 
@@ -194,5 +201,47 @@ Matrix4x4 NetworkReader::ReadMatrix4x4()
             value.set_Item(row, column, ReadSingle());
     }
     return value;
+}
+} // namespace OrvaneEngine::Networking
+
+namespace OrvaneEngine::Networking
+{
+namespace
+{
+GameObjectRef FindReferenced(NetworkInstanceId netId, bool clientSceneOnly)
+{
+    if (!clientSceneOnly && NetworkServer::get_active())
+        return NetworkServer::FindLocalGameObject(netId);
+    return ClientScene::FindLocalObject(netId);
+}
+
+GameObjectRef ReadReference(NetworkReader& reader, bool clientSceneOnly, const char* what)
+{
+    const NetworkInstanceId netId = reader.ReadNetworkId();
+    if (netId.IsEmpty())
+        return GameObjectRef();
+    GameObjectRef found = FindReferenced(netId, clientSceneOnly);
+    if (!found && LogFilter::get_logDebug())
+        Debug::Log(std::string("Read") + what + " netId:" + netId.ToString() + " not found");
+    return found;
+}
+} // namespace
+
+NetworkIdentity* NetworkReader::ReadNetworkIdentity()
+{
+    return NetworkIdentity::FindOn(ReadReference(*this, false, "NetworkIdentity"));
+}
+
+GameObjectRef NetworkReader::ReadGameObject()
+{
+    return ReadReference(*this, false, "GameObject");
+}
+
+TransformRef NetworkReader::ReadTransform()
+{
+    const GameObjectRef found = ReadReference(*this, true, "Transform");
+    if (!found)
+        return TransformRef();
+    return TransformRef(static_cast<OrvaneEngine::Object*>(found.get_transform().GetWrapper()));
 }
 } // namespace OrvaneEngine::Networking

@@ -23,12 +23,15 @@ struct Rect;
 struct Plane;
 struct Ray;
 struct Matrix4x4;
+class GameObjectRef;
+class TransformRef;
 } // namespace OrvaneEngine
 
 namespace OrvaneEngine::Networking
 {
 class NetworkWriter;
 class NetworkInstanceId;
+class NetworkIdentity;
 class NetworkSceneId;
 struct NetworkHash128;
 
@@ -62,6 +65,11 @@ public:
     uint64_t ReadPackedUInt64();
     NetworkInstanceId ReadNetworkId();
     NetworkSceneId ReadSceneId();
+    // Object references by net id: 0 is none without a look-up; otherwise the server's scene
+    // while the server is active, else the client's (a transform always the client's).
+    NetworkIdentity* ReadNetworkIdentity();
+    GameObjectRef ReadGameObject();
+    TransformRef ReadTransform();
     uint8_t ReadByte() { return m_Buffer.ReadByte(); }
     int8_t ReadSByte() { return static_cast<int8_t>(m_Buffer.ReadByte()); }
     int16_t ReadInt16() { return static_cast<int16_t>(ReadUInt16()); }

@@ -4,19 +4,24 @@
 #include "Runtime/Utilities/UTF8.h"
 #include "scripting-api/Color.h"
 #include "scripting-api/Debug.h"
+#include "scripting-api/GameObjectRef.h"
 #include "scripting-api/Matrix4x4.h"
 #include "scripting-api/Plane.h"
 #include "scripting-api/Quaternion.h"
 #include "scripting-api/Ray.h"
 #include "scripting-api/Rect.h"
+#include "scripting-api/TransformRef.h"
 #include "scripting-api/Vector2.h"
 #include "scripting-api/Vector3.h"
 #include "scripting-api/Vector4.h"
+#include "scripting-api/networking/client/ClientScene.h"
 #include "scripting-api/networking/messages/LogFilter.h"
 #include "scripting-api/networking/messages/MessageBase.h"
 #include "scripting-api/networking/objects/NetworkHash128.h"
+#include "scripting-api/networking/objects/NetworkIdentity.h"
 #include "scripting-api/networking/objects/NetworkInstanceId.h"
 #include "scripting-api/networking/objects/NetworkSceneId.h"
+#include "scripting-api/networking/server/NetworkServer.h"
 
 #include <bit>
 #include <cstring>
@@ -356,5 +361,59 @@ void NetworkWriter::WriteBytesFull(const ByteArray& buffer)
     }
     Write(static_cast<uint16_t>(buffer->size()));
     m_Buffer.WriteBytes(Bytes(buffer), static_cast<uint16_t>(buffer->size()));
+}
+} // namespace OrvaneEngine::Networking
+
+namespace OrvaneEngine::Networking
+{
+void NetworkWriter::Write(const NetworkIdentity* identity)
+{
+    // A destroyed identity counts as none.
+    if (identity == nullptr || !ObjectRef<NetworkIdentity>(const_cast<NetworkIdentity*>(identity)))
+    {
+        WritePackedUInt32(0);
+        return;
+    }
+    WritePackedUInt32(identity->get_netId().get_Value());
+}
+
+void NetworkWriter::Write(const GameObjectRef& gameObject)
+{
+    if (!gameObject)
+    {
+        WritePackedUInt32(0);
+        return;
+    }
+    if (NetworkIdentity* identity = NetworkIdentity::FindOn(gameObject))
+    {
+        WritePackedUInt32(identity->get_netId().get_Value());
+        return;
+    }
+    if (LogFilter::get_logWarn())
+        Debug::LogWarning("NetworkWriter " + gameObject.get_name() + " has no NetworkIdentity");
+    WritePackedUInt32(0);
+}
+
+void NetworkWriter::Write(const TransformRef& transform)
+{
+    if (!transform)
+    {
+        WritePackedUInt32(0);
+        return;
+    }
+    const GameObjectRef gameObject = transform.get_gameObject();
+    if (!gameObject)
+    {
+        WritePackedUInt32(0);
+        return;
+    }
+    if (NetworkIdentity* identity = NetworkIdentity::FindOn(gameObject))
+    {
+        WritePackedUInt32(identity->get_netId().get_Value());
+        return;
+    }
+    if (LogFilter::get_logWarn())
+        Debug::LogWarning("NetworkWriter " + transform.get_name() + " has no NetworkIdentity");
+    WritePackedUInt32(0);
 }
 } // namespace OrvaneEngine::Networking

@@ -26,11 +26,14 @@ struct Rect;
 struct Plane;
 struct Ray;
 struct Matrix4x4;
+class GameObjectRef;
+class TransformRef;
 } // namespace OrvaneEngine
 
 namespace OrvaneEngine::Networking
 {
 class MessageBase;
+class NetworkIdentity;
 class NetworkInstanceId;
 class NetworkSceneId;
 struct NetworkHash128;
@@ -48,6 +51,8 @@ public:
 
     // The low 16 bits of the position.
     int16_t get_Position() const { return static_cast<int16_t>(m_Buffer.get_Position()); }
+    // The whole position, for size checks that must not wrap at 32 KiB.
+    uint32_t get_FullPosition() const { return m_Buffer.get_Position(); }
     ByteArray ToArray() const;
     const ByteArray& AsArray() const { return m_Buffer.Array(); }
     ByteArraySegment AsArraySegment() const { return m_Buffer.AsArraySegment(); }
@@ -112,6 +117,11 @@ public:
     void Write(const Ray& value);
     void Write(const Matrix4x4& value);
     void Write(const MessageBase& message);
+    // Object references as their net id, packed; 0 for none (a game object without an identity
+    // writes 0 with a warning).
+    void Write(const NetworkIdentity* identity);
+    void Write(const GameObjectRef& gameObject);
+    void Write(const TransformRef& transform);
 
     // The first count bytes, no prefix.
     void Write(const ByteArray& buffer, int count);

@@ -327,7 +327,7 @@ void NetworkConnection::HandleReader(NetworkReader& reader, int receivedSize, in
             m_PayloadArray = MakeByteArray(0);
         const std::span<const uint8_t> source = reader.ReadSpan(length);
         m_PayloadArray->assign(source.begin(), source.end());
-        const ByteArray body = m_PayloadArray;
+        const ByteArray& body = m_PayloadArray;
         NetworkReader payload(body);
         if (logNetworkMessages)
         {
@@ -335,12 +335,13 @@ void NetworkConnection::HandleReader(NetworkReader& reader, int receivedSize, in
             AppendDump(text, body->data(), 0, std::min<int>(length, kMaxDumpBytes));
             Debug::Log(text);
         }
-        NetworkMessageDelegate handler;
+        // A copy of the call (not of the name): the handler may change the table.
+        NetworkMessageDelegate::Base handler;
         if (m_MessageHandlersDict != nullptr)
         {
             const auto found = m_MessageHandlersDict->find(msgType);
             if (found != m_MessageHandlersDict->end())
-                handler = found->second; // a copy: the handler may change the table
+                handler = found->second;
         }
         if (!handler)
         {

@@ -4,11 +4,13 @@
 #include "scripting-api/networking/messages/NetworkMessage.h"
 
 #include <cstdint>
-#include <unordered_map>
+#include <map>
 
 namespace OrvaneEngine::Networking
 {
-using NetworkHandlerMap = std::unordered_map<int16_t, NetworkMessageDelegate>;
+// Ordered: a table holds a few dozen ids, and a search of them beats hashing's division, once per
+// received frame.
+using NetworkHandlerMap = std::map<int16_t, NetworkMessageDelegate>;
 
 class NetworkMessageHandlers
 {

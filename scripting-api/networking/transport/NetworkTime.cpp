@@ -11,8 +11,20 @@ float NetworkRealTime()
     return static_cast<float>(GetTimeSinceStartup());
 }
 
+namespace
+{
+float (*s_ScriptTimeSource)() = nullptr;
+}
+
+void SetNetworkScriptTimeForTests(float (*source)())
+{
+    s_ScriptTimeSource = source;
+}
+
 float NetworkScriptTime()
 {
+    if (s_ScriptTimeSource != nullptr)
+        return s_ScriptTimeSource();
     return GetTimeManagerPtr() != nullptr ? Time::get_time() : 0.0f;
 }
 } // namespace OrvaneEngine::Networking

@@ -1,5 +1,6 @@
 // Two net-peer processes on 127.0.0.1: a simple server that echoes and a client that sends 100
-// frames on each channel, then disconnects; and a client whose server is killed under it. Every
+// frames on each channel, then disconnects; a networked object on both sides, whose client sends
+// a command and receives the state it changed; and a client whose server is killed under it. Every
 // wait reads what the peers print and is bounded only by the hang guard.
 #include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/HangGuard.h"
@@ -42,10 +43,10 @@ bool WaitForLine(ChildProcess& child, const std::string& line)
     return HangGuard::StepUntil([&] { return child.HasLine(line); }, [&] { child.Read(50); });
 }
 
-bool StartServer(ChildProcess& server, int port)
+bool StartServer(ChildProcess& server, int port, const char* scenario = "echo")
 {
     return server.Start({ORVANE_NET_PEER_PATH, "--role", "server", "--address", "127.0.0.1", "--port",
-                         std::to_string(port), "--frames", "200000", "--short-timeouts"}) &&
+                         std::to_string(port), "--scenario", scenario, "--frames", "200000", "--short-timeouts"}) &&
            WaitForLine(server, "{\"event\":\"listen\",\"port\":" + std::to_string(port) + "}");
 }
 } // namespace
@@ -68,6 +69,26 @@ TEST(NetPeerTwoProcesses, EchoOnBothChannelsThenDisconnect)
     EXPECT_EQ(client.LineStarting("{\"event\":\"error\""), "") << client.all;
     ASSERT_TRUE(WaitForLine(server, "{\"event\":\"disconnect\",\"conn\":1,\"error\":0}")) << server.all;
     EXPECT_TRUE(server.HasLine("{\"event\":\"connect\",\"conn\":1}")) << server.all;
+    const int status = client.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(NetPeerTwoProcesses, ACommandRunsOnTheServersObjectAndItsStateComesBack)
+{
+    const int port = FreeUdpPort();
+    ASSERT_NE(port, 0);
+    ChildProcess server;
+    ASSERT_TRUE(StartServer(server, port, "command")) << server.all;
+
+    ChildProcess client;
+    ASSERT_TRUE(
+        client.Start({ORVANE_NET_PEER_PATH, "--role", "client", "--address", "127.0.0.1", "--port",
+                      std::to_string(port), "--scenario", "command", "--frames", "200000", "--short-timeouts"}));
+    ASSERT_TRUE(WaitForLine(client, "{\"event\":\"done\"}")) << client.all << server.all;
+    EXPECT_TRUE(client.HasLine("{\"event\":\"authority\",\"netId\":1,\"authority\":true}")) << client.all;
+    EXPECT_TRUE(client.HasLine("{\"event\":\"updateVars\",\"netId\":1,\"value\":42}")) << client.all;
+    ASSERT_TRUE(WaitForLine(server, "{\"event\":\"disconnect\",\"conn\":1,\"error\":0}")) << server.all;
+    EXPECT_TRUE(server.HasLine("{\"event\":\"command\",\"netId\":1,\"arg\":42}")) << server.all;
     const int status = client.Wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
