@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The particle sample drawn by the particle renderer: a fountain plays on awake and throws
-particles up from a cone three units below and ten before the camera; they fall back under
+"""The particle sample drawn by the particle renderer: a fountain plays on awake, prewarmed (its
+first frame already shows a whole cycle of the throw), and throws particles up from a cone three units below and ten before the camera; they fall back under
 gravity and are drawn as white camera-facing quads. Above it stand three still particles: a red
 billboard of size 1 on the left, a lit green cube mesh particle on the right and, between them, a
 near yellow quad stored before a larger far blue one, sorted by distance so the yellow one shows
