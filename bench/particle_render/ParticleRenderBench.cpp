@@ -380,19 +380,19 @@ BENCHMARK(BM_TbbParallelSortKeysAndGather)->Unit(benchmark::kMicrosecond);
 
 // ---- one frame ----------------------------------------------------------------------------
 
-// 50 billboard systems of 20 particles seen by two cameras: the culling callback's scheduling,
-// snapshot and geometry against the device's scheduling of the same instructions with jobs that
-// write nothing.
+// 50 billboard systems of 1 or 20 particles seen by two cameras: the culling callback's
+// scheduling, snapshot and geometry against the device's scheduling of the same instructions with
+// jobs that write nothing (with one particle a system the row is nearly all per-system cost).
 constexpr int kFrameSystems = 50;
-constexpr size_t kFrameParticles = 20;
 
 struct FrameScene
 {
     CpuBufferGfxDevice device;
     std::vector<BaseRenderer*> renderers;
     Camera* cameras[2] = {nullptr, nullptr};
+    size_t particleCount;
 
-    FrameScene()
+    explicit FrameScene(size_t particles) : particleCount(particles)
     {
         StartWorld();
         SetGfxDevice(&device);
@@ -402,8 +402,8 @@ struct FrameScene
             go.GetComponentTransform().SetPosition(Vector3f(float(c) * 3.0f, 0, -20));
             cameras[c] = static_cast<Camera*>(go.QueryComponentExactTypeImplementation(Camera::kClassID));
         }
-        std::vector<ParticleSystemParticle> records(kFrameParticles);
-        for (size_t i = 0; i < kFrameParticles; ++i)
+        std::vector<ParticleSystemParticle> records(particles);
+        for (size_t i = 0; i < particles; ++i)
         {
             ParticleSystemParticle& r = records[i];
             r.position = Vector3f(float(i % 5), float(i / 5), 0);
@@ -431,15 +431,19 @@ struct FrameScene
     void EndFrame() { device.GetDynamicVBO().SwapBuffers(DynamicVBO::NextFrame() & 0xFFFF); }
 };
 
-FrameScene& Frame()
+FrameScene& Frame(int64_t particles)
 {
-    static FrameScene scene;
-    return scene;
+    // One scene of each size, made on first use (the device and cameras of the first serve all).
+    static FrameScene one(1);
+    if (particles == 1)
+        return one;
+    static FrameScene twenty(20);
+    return twenty;
 }
 
 void BM_FrameOfFiftySystemsTwoCameras(benchmark::State& state)
 {
-    FrameScene& f = Frame();
+    FrameScene& f = Frame(state.range(0));
     SetGfxDevice(&f.device);
     for (auto _ : state)
     {
@@ -449,7 +453,7 @@ void BM_FrameOfFiftySystemsTwoCameras(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * 2 * kFrameSystems);
 }
-BENCHMARK(BM_FrameOfFiftySystemsTwoCameras)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameOfFiftySystemsTwoCameras)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond);
 
 struct EmptyJob
 {
@@ -460,7 +464,8 @@ void WriteNothing(GeometryJobData*) {}
 
 void BM_RawEmptyGeometryJobs(benchmark::State& state)
 {
-    FrameScene& f = Frame();
+    FrameScene& f = Frame(state.range(0));
+    const auto particles = static_cast<uint32_t>(f.particleCount);
     SetGfxDevice(&f.device);
     std::vector<EmptyJob> jobs(kFrameSystems + 1);
     std::vector<GeometryJobInstruction> instructions(kFrameSystems + 1);
@@ -478,8 +483,8 @@ void BM_RawEmptyGeometryJobs(benchmark::State& state)
                 instruction.data = &jobs[size_t(s)].header;
                 const bool indexJob = s == kFrameSystems;
                 instruction.vertexStride = indexJob ? 1 : sizeof(ParticleSystemVertex);
-                instruction.vertexCount = indexJob ? 0 : uint32_t(4 * kFrameParticles);
-                instruction.indexCount = indexJob ? uint32_t(6 * kFrameParticles) : 0;
+                instruction.vertexCount = indexJob ? 0 : 4 * particles;
+                instruction.indexCount = indexJob ? 6 * particles : 0;
             }
             DynamicVBOChunkHandle chunk;
             f.device.PutGeometryJobFence(meshFence);
@@ -492,5 +497,5 @@ void BM_RawEmptyGeometryJobs(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * 2 * kFrameSystems);
 }
-BENCHMARK(BM_RawEmptyGeometryJobs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawEmptyGeometryJobs)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond);
 } // namespace
