@@ -38,7 +38,8 @@ for x, y in ((0, 0), (width - 1, 0), (width // 2, height // 9), (240, 349), (wid
 
 # The red billboard: 1 x 1 at (-1.6, 2.2), eight units before the camera.
 scale = height / (16 * 0.5773503)
-red = [(x, y) for y in range(height) for x in range(width) if near(rows[y][x], RED)]
+# Searched in the screen's top left half, where it stands (the fountain's quads are white).
+red = [(x, y) for y in range(height // 2) for x in range(width // 2) if near(rows[y][x], RED)]
 if not red:
     fail("no red pixel: the billboard is not drawn")
 want = (width / 2 - 2.1 * scale, width / 2 - 1.1 * scale, height / 2 - 2.7 * scale, height / 2 - 1.7 * scale)
