@@ -5,10 +5,13 @@
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/ParticleSystem/Modules/ClampVelocityModule.h"
+#include "Runtime/ParticleSystem/Modules/ForceModule.h"
 #include "Runtime/ParticleSystem/Modules/InheritVelocityModule.h"
 #include "Runtime/ParticleSystem/Modules/InitialModule.h"
 #include "Runtime/ParticleSystem/Modules/RotationModule.h"
 #include "Runtime/ParticleSystem/Modules/SizeModule.h"
+#include "Runtime/ParticleSystem/Modules/VelocityModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
@@ -139,10 +142,25 @@ void UpdateModulesPreSimulationIncremental(ParticleSystem& system, ParticleSyste
 {
     if (from == to)
         return;
+    const ParticleSystemReadOnlyState& ro = system.GetReadOnlyState();
+    const ParticleSystemState& st = system.GetState();
+    InitialModule& initial = system.GetInitialModule();
+    const float randomizeRotationDirection = initial.GetRandomizeRotationDirection();
     const bool clearRotationalSpeed =
         system.GetRotationModule().GetEnabled() || system.GetRotationBySpeedModule().GetEnabled();
-    system.GetInitialModule().Update(system.GetReadOnlyState(), system.GetState(), ps, from, to, dt,
-                                     clearRotationalSpeed);
+    initial.Update(ro, st, ps, from, to, dt, clearRotationalSpeed);
+    if (system.GetRotationModule().GetEnabled())
+        system.GetRotationModule().Update(ro, st, ps, randomizeRotationDirection, from, to);
+    if (system.GetVelocityModule().GetEnabled())
+        system.GetVelocityModule().Update(ro, st, ps, from, to);
+    if (system.GetInheritVelocityModule().GetEnabled())
+        system.GetInheritVelocityModule().Update(ro, st, ps, from, to);
+    if (system.GetForceModule().GetEnabled())
+        system.GetForceModule().Update(ro, st, ps, from, to, dt);
+    if (system.GetClampVelocityModule().GetEnabled())
+        system.GetClampVelocityModule().Update(ro, st, ps, from, to, dt);
+    if (system.GetRotationBySpeedModule().GetEnabled())
+        system.GetRotationBySpeedModule().Update(ro, st, ps, randomizeRotationDirection, from, to);
 }
 
 void IntegrateRotation(ParticleSystemParticles& ps, size_t i, float dt)
@@ -337,6 +355,13 @@ void UpdateProcedural(ParticleSystem& system, ParticleSystemParticles& ps)
         }
         ++j;
     }
+    const float randomizeRotationDirection = initial.GetRandomizeRotationDirection();
+    if (system.GetRotationModule().GetEnabled())
+        system.GetRotationModule().UpdateProcedural(st, ps, randomizeRotationDirection);
+    if (system.GetVelocityModule().GetEnabled())
+        system.GetVelocityModule().UpdateProcedural(ro, st, ps);
+    if (system.GetForceModule().GetEnabled())
+        system.GetForceModule().UpdateProcedural(ro, st, ps);
 }
 
 void Update1Incremental(ParticleSystem& system, ParticleSystemParticles& ps, size_t fromIndex, float timeStep,
@@ -465,6 +490,20 @@ void ParticleSystem::UpdateBounds()
         const Vector3f drop = 0.5f * m_InitialModule->GetGravity(*m_ReadOnlyState, st) * lifetime * lifetime;
         st.minBounds = box.GetMin() + Vector3f(std::min(0.0f, drop.x), std::min(0.0f, drop.y), std::min(0.0f, drop.z));
         st.maxBounds = box.GetMax() + Vector3f(std::max(0.0f, drop.x), std::max(0.0f, drop.y), std::max(0.0f, drop.z));
+        // The curve modules' displacements add to whatever the start speed and gravity reach.
+        MinMaxAABB moduleBox;
+        if (m_VelocityModule->GetEnabled())
+        {
+            m_VelocityModule->CalculateProceduralBounds(moduleBox, st.worldToLocal, lifetime);
+            st.minBounds += moduleBox.GetMin();
+            st.maxBounds += moduleBox.GetMax();
+        }
+        if (m_ForceModule->GetEnabled())
+        {
+            m_ForceModule->CalculateProceduralBounds(moduleBox, st.worldToLocal, lifetime);
+            st.minBounds += moduleBox.GetMin();
+            st.maxBounds += moduleBox.GetMax();
+        }
     }
     else if (count == 0)
     {
