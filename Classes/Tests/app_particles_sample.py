@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The particle sample drawn by the particle renderer: a fountain plays on awake and throws
-particles up from a cone three units below and ten before the camera; they fall back under
+"""The particle sample drawn by the particle renderer: a fountain plays on awake, prewarmed (its
+first frame already shows a whole cycle of the throw), and throws particles up from a cone three units below and ten before the camera; they fall back under
 gravity and are drawn as white camera-facing quads. Above it stand three still particles: a red
 billboard of size 1 on the left, a lit green cube mesh particle on the right and, between them, a
 near yellow quad stored before a larger far blue one, sorted by distance so the yellow one shows
@@ -38,7 +38,8 @@ for x, y in ((0, 0), (width - 1, 0), (width // 2, height // 9), (240, 349), (wid
 
 # The red billboard: 1 x 1 at (-1.6, 2.2), eight units before the camera.
 scale = height / (16 * 0.5773503)
-red = [(x, y) for y in range(height) for x in range(width) if near(rows[y][x], RED)]
+# Searched in the screen's top left half, where it stands (the fountain's quads are white).
+red = [(x, y) for y in range(height // 2) for x in range(width // 2) if near(rows[y][x], RED)]
 if not red:
     fail("no red pixel: the billboard is not drawn")
 want = (width / 2 - 2.1 * scale, width / 2 - 1.1 * scale, height / 2 - 2.7 * scale, height / 2 - 1.7 * scale)

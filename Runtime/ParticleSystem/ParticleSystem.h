@@ -97,6 +97,12 @@ public:
     // List membership; adding reserves the particles the system can have alive at once.
     void AddToManager();
     void RemoveFromManager();
+    // A system fed from outside (sub-emitter commands, scripts) simulates what it receives
+    // without starting its own emission; nothing happens while its object is inactive.
+    void KeepUpdating();
+    // Switches on the streams the modules need in both buffers, before particles arrive from
+    // another system.
+    void AllocateParticleArraysForSubEmission();
     bool IsInManager() const { return m_ManagerIndex >= 0; }
     // Player-loop phase 20: every listed system's frame setup, then one job each, largest first.
     static void BeginUpdateAll();

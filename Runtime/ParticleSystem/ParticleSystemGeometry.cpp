@@ -118,6 +118,34 @@ bool ParticlesShareRotation(const ParticleSystemNonIncrementalModules& modules,
     return true;
 }
 
+void UpdateModulesNonIncremental(const ParticleSystemNonIncrementalModules& modules,
+                                 const ParticleSystemParticles& particles, ParticleSystemParticlesTempData& temp,
+                                 size_t from, size_t to)
+{
+    // The look of each particle: its own colour and size shaped by the colour and size
+    // modules, and the sheet position of the texture-sheet module (0 while it is off). The
+    // particles themselves stay as they are.
+    for (size_t i = from; i < to; ++i)
+    {
+        temp.color[i] = particles.color[i];
+        temp.size[i] = particles.size[i];
+    }
+    if (modules.color != nullptr && modules.color->GetEnabled())
+        modules.color->Update(particles, temp.color, from, to);
+    if (modules.colorBySpeed != nullptr && modules.colorBySpeed->GetEnabled())
+        modules.colorBySpeed->Update(particles, temp.color, from, to);
+    if (modules.size != nullptr && modules.size->GetEnabled())
+        modules.size->Update(particles, temp.size, from, to);
+    if (modules.sizeBySpeed != nullptr && modules.sizeBySpeed->GetEnabled())
+        modules.sizeBySpeed->Update(particles, temp.size, from, to);
+    if (temp.sheetIndex == nullptr)
+        return;
+    if (modules.uv != nullptr && modules.uv->GetEnabled())
+        modules.uv->Update(particles, temp.sheetIndex, from, to);
+    else
+        std::fill(temp.sheetIndex + from, temp.sheetIndex + to, 0.0f);
+}
+
 void PrepareForRenderThreaded(const ParticleSystemNonIncrementalModules& modules,
                               ParticleSystemParticlesTempData& particlesTemp, ParticleSystemParticles& particles,
                               ParticleSystemTempData& temp, const ParticleSystemRendererData& rendererData)
@@ -130,16 +158,8 @@ void PrepareForRenderThreaded(const ParticleSystemNonIncrementalModules& modules
     if (rendererData.m_SortMode != kParticleSortModeNone)
         Sort(temp.particleToCamera, temp.cameraToWorld, particles, rendererData.m_SortMode);
 
-    // The look of each particle: its own colour and size, which the colour and size modules
-    // would change; the sheet frame is the texture-sheet module's, 0 while it writes none.
     const size_t count = std::min(particles.array_size(), particlesTemp.particleCount);
-    for (size_t i = 0; i < count; ++i)
-    {
-        particlesTemp.color[i] = particles.color[i];
-        particlesTemp.size[i] = particles.size[i];
-    }
-    if (particlesTemp.sheetIndex != nullptr)
-        std::fill(particlesTemp.sheetIndex, particlesTemp.sheetIndex + count, 0.0f);
+    UpdateModulesNonIncremental(modules, particles, particlesTemp, 0, count);
 
     const int tilesX = std::max<int>(temp.numTilesX, 1);
     const int tilesY = std::max<int>(temp.GetTilesY(), 1);

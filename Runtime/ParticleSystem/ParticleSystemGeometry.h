@@ -54,6 +54,13 @@ struct ParticleSystemNonIncrementalModules
 
 // Deletes the eight modules and the streams: called by whichever owner of the streams (the
 // system or a geometry job) drops the last count.
+class ParticleSystemParticlesTempData;
+
+// Fills the temporary colour, size and sheet arrays of [from, to) from the particles and the
+// render-time modules; never changes the particles.
+void UpdateModulesNonIncremental(const ParticleSystemNonIncrementalModules& modules,
+                                 const ParticleSystemParticles& particles, ParticleSystemParticlesTempData& temp,
+                                 size_t from, size_t to);
 void DeleteSharedParticleData(ParticleSystemParticles* particles, const ParticleSystemNonIncrementalModules& modules);
 
 // The per-particle values a job computes before writing vertices: colours, sizes and, with the

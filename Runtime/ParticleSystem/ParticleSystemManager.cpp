@@ -238,9 +238,11 @@ void ParticleSystem::SyncJobs()
     CompleteFenceInternal(manager.jobFence);
     if (GetTimeManager().GetDeltaTime() == 0.0f)
         return;
-    // Update2 never adds or removes a listed system.
-    for (ParticleSystem* system : manager.activeEmitters)
-        Update2(*system, false);
+    // Update2 removes no listed system, but sub-emitter playback may append a child that was
+    // not running: by index, over the systems of this frame only.
+    const size_t count = manager.activeEmitters.size();
+    for (size_t i = 0; i < count; ++i)
+        Update2(*manager.activeEmitters[i], false);
     manager.jobsInFlight = false;
 }
 

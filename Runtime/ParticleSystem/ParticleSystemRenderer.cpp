@@ -28,8 +28,6 @@ ORVANE_IMPLEMENT_OBJECT(ParticleSystemRenderer, false)
 
 namespace
 {
-// The memory label of the cached index arrays.
-constexpr MemLabelIdentifier kMemCachedMeshIndices = static_cast<MemLabelIdentifier>(68);
 // Billboard draws hold at most this many quads: 65536 vertices under 16-bit indices.
 constexpr uint32_t kMaxBillboardsPerDraw = 16384;
 
@@ -67,11 +65,8 @@ void ParticleSystemRendererData::CopySettings(const ParticleSystemRendererData& 
 ParticleSystemRenderer::ParticleSystemRenderer(MemLabelIdentifier label, ObjectCreationMode mode)
     : Renderer(kRendererParticleSystem, label, mode)
 {
-    for (int i = 0; i < kMaxParticleMeshes; ++i)
-    {
-        m_Data.m_MeshUserNodes[i].SetData(this);
-        m_CachedMeshIndices[i] = dynamic_array<uint16_t>(kMemCachedMeshIndices);
-    }
+    for (ListNode<Object>& node : m_Data.m_MeshUserNodes)
+        node.SetData(this);
     SetReflectionProbeUsage(0);
     // Drawn only once a particle system on the game object has handed over its bounds.
     SetVisible(false);

@@ -1,5 +1,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 
+#include "Runtime/ParticleSystem/ParticleSystemSubEmitters.h"
+
 #include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
 
 #include <algorithm>
@@ -28,8 +30,14 @@ ParticleSystemState::ParticleSystemState()
 {
 }
 
+ParticleSystemState::~ParticleSystemState() = default;
+
 void ParticleSystemState::Tick(const ParticleSystemReadOnlyState& roState, float step)
 {
+    // Commands waiting for playback age with the parent, so their particles catch up.
+    if (subEmitters != nullptr)
+        for (SubEmitterEmitCommand& command : subEmitters->commands)
+            command.age += step;
     t += step;
     if (!roState.looping)
     {

@@ -6,6 +6,9 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
+#include <memory>
+
+struct ParticleSystemSubEmitterTables;
 
 enum ParticleSystemScalingMode
 {
@@ -87,6 +90,12 @@ struct ParticleSystemEmissionState
 struct ParticleSystemState
 {
     ParticleSystemState();
+    ~ParticleSystemState();
+    ParticleSystemState(const ParticleSystemState&) = delete;
+    ParticleSystemState& operator=(const ParticleSystemState&) = delete;
+
+    // Frees the frame's sub-emitter tables and command buffer.
+    void ClearSubEmitterCommandBuffer();
 
     template<class TransferFunction>
     void Transfer(TransferFunction&)
@@ -125,4 +134,6 @@ struct ParticleSystemState
     float t;
     dynamic_array<ParticleSystemEmitReplay> emitReplay;
     ParticleSystemEmissionState emissionState;
+    // Built at the frame's start while the sub-emitters module is on; null otherwise.
+    std::unique_ptr<ParticleSystemSubEmitterTables> subEmitters;
 };

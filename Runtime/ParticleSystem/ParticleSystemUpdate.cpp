@@ -5,13 +5,18 @@
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/ParticleSystem/Modules/ClampVelocityModule.h"
+#include "Runtime/ParticleSystem/Modules/ForceModule.h"
 #include "Runtime/ParticleSystem/Modules/InheritVelocityModule.h"
 #include "Runtime/ParticleSystem/Modules/InitialModule.h"
 #include "Runtime/ParticleSystem/Modules/RotationModule.h"
 #include "Runtime/ParticleSystem/Modules/SizeModule.h"
+#include "Runtime/ParticleSystem/Modules/SubModule.h"
+#include "Runtime/ParticleSystem/Modules/VelocityModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/ParticleSystemSubEmitters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -125,9 +130,20 @@ size_t AddNewParticles(ParticleSystem& system, ParticleSystemParticles& ps, size
     return std::min(size, old);
 }
 
-// The last particle takes the dead one's place.
-void KillParticle(ParticleSystemParticles& ps, size_t index, size_t& count)
+// The death sub-emitters fire where the particle ends, then the last particle takes its place.
+void KillParticle(ParticleSystem& system, ParticleSystemParticles& ps, size_t index, size_t& count)
 {
+    ParticleSystemState& st = system.GetState();
+    if (st.subEmitters != nullptr)
+    {
+        std::vector<ParticleSystemSubEmitterData>& deaths = st.subEmitters->data[kParticleSystemSubTypeDeath];
+        for (size_t j = 0; j < deaths.size(); ++j)
+        {
+            ParticleSystemEmissionState emission;
+            RecordEmit(emission, deaths[j], system.GetReadOnlyState(), st, ps, kParticleSystemSubTypeDeath, int(j),
+                       index, 0.0001f, 0.0001f, 1.0f);
+        }
+    }
     --count;
     ps.element_assign(index, count);
 }
@@ -139,10 +155,25 @@ void UpdateModulesPreSimulationIncremental(ParticleSystem& system, ParticleSyste
 {
     if (from == to)
         return;
+    const ParticleSystemReadOnlyState& ro = system.GetReadOnlyState();
+    const ParticleSystemState& st = system.GetState();
+    InitialModule& initial = system.GetInitialModule();
+    const float randomizeRotationDirection = initial.GetRandomizeRotationDirection();
     const bool clearRotationalSpeed =
         system.GetRotationModule().GetEnabled() || system.GetRotationBySpeedModule().GetEnabled();
-    system.GetInitialModule().Update(system.GetReadOnlyState(), system.GetState(), ps, from, to, dt,
-                                     clearRotationalSpeed);
+    initial.Update(ro, st, ps, from, to, dt, clearRotationalSpeed);
+    if (system.GetRotationModule().GetEnabled())
+        system.GetRotationModule().Update(ro, st, ps, randomizeRotationDirection, from, to);
+    if (system.GetVelocityModule().GetEnabled())
+        system.GetVelocityModule().Update(ro, st, ps, from, to);
+    if (system.GetInheritVelocityModule().GetEnabled())
+        system.GetInheritVelocityModule().Update(ro, st, ps, from, to);
+    if (system.GetForceModule().GetEnabled())
+        system.GetForceModule().Update(ro, st, ps, from, to, dt);
+    if (system.GetClampVelocityModule().GetEnabled())
+        system.GetClampVelocityModule().Update(ro, st, ps, from, to, dt);
+    if (system.GetRotationBySpeedModule().GetEnabled())
+        system.GetRotationBySpeedModule().Update(ro, st, ps, randomizeRotationDirection, from, to);
 }
 
 void IntegrateRotation(ParticleSystemParticles& ps, size_t i, float dt)
@@ -159,7 +190,7 @@ void IntegrateRotation(ParticleSystemParticles& ps, size_t i, float dt)
 
 // One pass: a dead particle takes the last one's place, which has not been aged yet and is
 // examined next; a living one moves.
-void SimulateParticles(ParticleSystemParticles& ps, size_t from, float dt)
+void SimulateParticles(ParticleSystem& system, ParticleSystemParticles& ps, size_t from, float dt)
 {
     size_t count = ps.array_size();
     for (size_t i = from; i < count;)
@@ -167,7 +198,7 @@ void SimulateParticles(ParticleSystemParticles& ps, size_t from, float dt)
         ps.agePercent[i] += dt * 100.0f * ps.invStartLifetime[i];
         if (ps.agePercent[i] > 100.0f)
         {
-            KillParticle(ps, i, count);
+            KillParticle(system, ps, i, count);
             continue;
         }
         ps.position[i] += dt * (ps.velocity[i] + ps.animatedVelocity[i]);
@@ -177,10 +208,18 @@ void SimulateParticles(ParticleSystemParticles& ps, size_t from, float dt)
     ps.array_resize(count);
 }
 
+void UpdateModulesPostSimulationIncremental(ParticleSystem& system, ParticleSystemParticles& ps, size_t from,
+                                            float dt)
+{
+    if (system.GetSubModule().GetEnabled())
+        system.GetSubModule().Update(system.GetReadOnlyState(), system.GetState(), ps, from, ps.array_size(), dt);
+}
+
 void UpdateModulesIncremental(ParticleSystem& system, ParticleSystemParticles& ps, size_t from, float dt)
 {
     UpdateModulesPreSimulationIncremental(system, ps, from, ps.array_size(), dt);
-    SimulateParticles(ps, from, dt);
+    SimulateParticles(system, ps, from, dt);
+    UpdateModulesPostSimulationIncremental(system, ps, from, dt);
 }
 
 // ---- emission ----------------------------------------------------------------------
@@ -222,17 +261,18 @@ void StartVelocity(ParticleSystem& system, ParticleSystemParticles& ps, size_t f
                 emitterVelocity;
 }
 
-void StartModules(ParticleSystem& system, ParticleSystemParticles& ps, const Matrix4x4f& matrix, size_t fromIndex,
-                  float dt, float t, size_t numContinuous, float frameOffset)
+// The emission state and emitter velocity are the system's own, or a sub-emitter command's.
+void StartModules(ParticleSystem& system, ParticleSystemParticles& ps, const ParticleSystemEmissionState& emission,
+                  const Vector3f& emitterVelocity, const Matrix4x4f& matrix, size_t fromIndex, float dt, float t,
+                  size_t numContinuous, float frameOffset)
 {
     const ParticleSystemReadOnlyState& ro = system.GetReadOnlyState();
     ParticleSystemState& st = system.GetState();
     system.GetInitialModule().Start(ro, st, ps, matrix, fromIndex, t);
     if (system.GetShapeModule().GetEnabled())
         system.GetShapeModule().Start(ro, st, ps, matrix, fromIndex, t, true);
-    StartVelocity(system, ps, fromIndex, st.emitterVelocity, t, true);
+    StartVelocity(system, ps, fromIndex, emitterVelocity, t, true);
 
-    const ParticleSystemEmissionState& emission = st.emissionState;
     size_t count = ps.array_size();
     // k counts the emitted particles, i the slot the next one is in; a particle that dies in
     // its birth step is replaced by the last one, which is examined next.
@@ -246,15 +286,17 @@ void StartModules(ParticleSystem& system, ParticleSystemParticles& ps, const Mat
         const float d = frac * dt;
         UpdateModulesPreSimulationIncremental(system, ps, i, i + 1, d);
         // Emitted earlier in the step, a particle trails behind the moving emitter.
-        ps.position[i] -= (frac + frameOffset) * dt * st.emitterVelocity;
+        ps.position[i] -= (frac + frameOffset) * dt * emitterVelocity;
         ps.agePercent[i] += d * 100.0f * ps.invStartLifetime[i];
         if (ps.agePercent[i] > 100.0f)
         {
-            KillParticle(ps, i, count);
+            KillParticle(system, ps, i, count);
             continue;
         }
         ps.position[i] += d * (ps.velocity[i] + ps.animatedVelocity[i]);
         IntegrateRotation(ps, i, d);
+        if (system.GetSubModule().GetEnabled())
+            system.GetSubModule().Update(ro, st, ps, i, i + 1, d);
         ++i;
     }
     ps.array_resize(count);
@@ -268,7 +310,8 @@ void StartParticles(ParticleSystem& system, ParticleSystemParticles& ps, float t
     const size_t fromIndex = AddNewParticles(system, ps, amount);
     const ParticleSystemState& st = system.GetState();
     const Matrix4x4f matrix = system.GetReadOnlyState().useLocalSpace ? Matrix4x4f() : st.localToWorld;
-    StartModules(system, ps, matrix, fromIndex, dt, t1, numContinuous, frameOffset);
+    StartModules(system, ps, st.emissionState, st.emitterVelocity, matrix, fromIndex, dt, t1, numContinuous,
+                 frameOffset);
 }
 
 // ---- stepping ----------------------------------------------------------------------
@@ -337,6 +380,13 @@ void UpdateProcedural(ParticleSystem& system, ParticleSystemParticles& ps)
         }
         ++j;
     }
+    const float randomizeRotationDirection = initial.GetRandomizeRotationDirection();
+    if (system.GetRotationModule().GetEnabled())
+        system.GetRotationModule().UpdateProcedural(st, ps, randomizeRotationDirection);
+    if (system.GetVelocityModule().GetEnabled())
+        system.GetVelocityModule().UpdateProcedural(ro, st, ps);
+    if (system.GetForceModule().GetEnabled())
+        system.GetForceModule().UpdateProcedural(ro, st, ps);
 }
 
 void Update1Incremental(ParticleSystem& system, ParticleSystemParticles& ps, size_t fromIndex, float timeStep,
@@ -465,6 +515,20 @@ void ParticleSystem::UpdateBounds()
         const Vector3f drop = 0.5f * m_InitialModule->GetGravity(*m_ReadOnlyState, st) * lifetime * lifetime;
         st.minBounds = box.GetMin() + Vector3f(std::min(0.0f, drop.x), std::min(0.0f, drop.y), std::min(0.0f, drop.z));
         st.maxBounds = box.GetMax() + Vector3f(std::max(0.0f, drop.x), std::max(0.0f, drop.y), std::max(0.0f, drop.z));
+        // The curve modules' displacements add to whatever the start speed and gravity reach.
+        MinMaxAABB moduleBox;
+        if (m_VelocityModule->GetEnabled())
+        {
+            m_VelocityModule->CalculateProceduralBounds(moduleBox, st.worldToLocal, lifetime);
+            st.minBounds += moduleBox.GetMin();
+            st.maxBounds += moduleBox.GetMax();
+        }
+        if (m_ForceModule->GetEnabled())
+        {
+            m_ForceModule->CalculateProceduralBounds(moduleBox, st.worldToLocal, lifetime);
+            st.minBounds += moduleBox.GetMin();
+            st.maxBounds += moduleBox.GetMax();
+        }
     }
     else if (count == 0)
     {
@@ -513,6 +577,20 @@ void ParticleSystem::Update0(ParticleSystem& system, float dt, bool fixedTimeSte
     st.previousPosition = st.localToWorld.GetPosition();
     system.UpdateSimulationMatrixAndScales();
     AddStagingBuffer(system);
+    SubModule& sub = system.GetSubModule();
+    if (sub.GetEnabled())
+    {
+        const int births = sub.GetSubEmitterTypeCount(kParticleSystemSubTypeBirth);
+        if (births > 0)
+        {
+            system.GetParticles().SetUsesEmitAccumulator(births);
+            system.GetStagingParticles().SetUsesEmitAccumulator(births);
+        }
+        const int count = SetupSubEmitters(system, st);
+        if (st.updatedByJobs)
+            st.subEmitters->capacity = std::min(
+                kMaxSubEmitterCommands, size_t(count) * CalculateMaximumSubEmitterEmitCount(system, st, dt, fixedTimeStep));
+    }
     // The job samples a stable copy of the emission mesh's vertices.
     if (system.GetShapeModule().GetEnabled())
         system.GetShapeModule().AcquireMeshData();
@@ -567,6 +645,8 @@ void ParticleSystem::Update1(ParticleSystem& system, ParticleSystemParticles& ps
 
 void ParticleSystem::Update2(ParticleSystem& system, bool fixedTimeStep)
 {
+    PlaybackSubEmitterCommandBuffer(system, system.GetState());
+    system.GetState().ClearSubEmitterCommandBuffer();
     system.GetShapeModule().ReleaseMeshData();
     AddStagingBuffer(system);
     if (ParticleSystemRenderer* renderer = system.GetRenderer())
@@ -586,4 +666,63 @@ void ParticleSystem::Update(ParticleSystem& system, float dt, bool fixedTimeStep
     Update0(system, dt, fixedTimeStep);
     Update1(system, system.GetParticles(), dt, fixedTimeStep, useProcedural, rayBudget);
     Update2(system, fixedTimeStep);
+}
+
+void ParticleSystem::KeepUpdating()
+{
+    Orvane::GameObject* go = GetGameObjectPtr();
+    if (go == nullptr || !go->IsActive())
+        return;
+    m_State->playing = true;
+    m_State->stopEmitting = true;
+    AddToManager();
+}
+
+void ParticleSystem::AllocateParticleArraysForSubEmission()
+{
+    AllocateParticleArrays(*this, *m_Particles);
+    AllocateParticleArrays(*this, m_ParticlesStaging);
+}
+
+void EmitSubEmitterCommand(ParticleSystem& child, const SubEmitterEmitCommand& command, ParticleSystemEmitMode mode)
+{
+    if (command.particleCount < 1)
+        return;
+    const float speed = Magnitude(command.velocity);
+    const Vector3f d = speed > Vector3f::epsilon ? command.velocity / speed : Vector3f(0.0f, 0.0f, 0.0f);
+    const float a = std::fabs(d.z);
+    const Vector3f up = a * Vector3f(0.0f, 1.0f, 0.0f) + (1.0f - a) * Vector3f(0.0f, 0.0f, 1.0f);
+    Quaternionf rotation;
+    if (!LookRotationToQuaternion(d, up, &rotation))
+        rotation = Quaternionf();
+    Matrix4x4f matrix;
+    matrix.SetTR(command.position, rotation);
+    const ParticleSystemReadOnlyState& ro = child.GetReadOnlyState();
+    ParticleSystemState& st = child.GetState();
+    Vector3f velocity = command.velocity;
+    if (ro.useLocalSpace)
+    {
+        Matrix4x4f local;
+        MultiplyMatrices4x4(&st.worldToLocal, &matrix, &local);
+        matrix = local;
+        velocity = st.worldToLocal.MultiplyVector3(velocity);
+    }
+    float t = command.t;
+    if (ro.looping && ro.lengthInSec > 0.0f)
+        t = std::fmod(t, ro.lengthInSec);
+    ParticleSystemParticles& ps =
+        mode == kParticleSystemEmitPlayback ? child.GetParticles() : child.GetStagingParticles();
+    const size_t fromIndex = AddNewParticles(child, ps, size_t(command.particleCount));
+    StartModules(child, ps, command.emissionState, velocity, matrix, fromIndex, command.deltaTime, t,
+                 size_t(command.numContinuous), 0.0f);
+    if (fromIndex == 0)
+        child.KeepUpdating();
+    // The parent stepped on after recording: the new particles catch up in fixed steps.
+    const float step = GetTimeManager().GetFixedDeltaTime();
+    if (!(step > 0.0001f))
+        return;
+    float age = command.age;
+    // A command never ages by more than a few frames; the bound keeps a corrupt age finite.
+    for (int n = 0; age >= step && n < 10000; ++n, age -= step)
+        UpdateModulesIncremental(child, ps, fromIndex, step);
 }

@@ -3,8 +3,15 @@
 // against a plain loop writing the same quads from the same basis; cube mesh particles (24
 // vertices x 10,000) through TransformParticleMesh against Eigen's batched 3 x 4 transform of the
 // same vertices and normals; the distance sort with its in-place remap of 100,000 particles
-// against std::sort of the same keys plus a gather of every stream, and tbb::parallel_sort.
+// against std::sort of the same keys plus a gather of every stream, and tbb::parallel_sort; one
+// frame of 50 systems seen by two cameras against the device scheduling the same instructions
+// with jobs that write nothing.
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "bench/common/CpuBufferGfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Math/Quaternion.h"
@@ -140,6 +147,20 @@ BENCHMARK(BM_PlainQuadLoop)->Unit(benchmark::kMicrosecond);
 
 // ---- mesh particles --------------------------------------------------------------------
 
+// The object model with the particle classes, once for every row that needs objects.
+void StartWorld()
+{
+    static const bool started = []
+    {
+        InitializeObjectModel([] {
+            RegisterClass_ParticleSystem();
+            RegisterClass_ParticleSystemRenderer();
+        });
+        return true;
+    }();
+    (void)started;
+}
+
 struct MeshFrame
 {
     ParticleMeshData mesh;
@@ -153,7 +174,7 @@ struct MeshFrame
 
     MeshFrame()
     {
-        InitializeObjectModel(nullptr);
+        StartWorld();
         auto* cube = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         for (int axis = 0; axis < 3; ++axis)
             for (float sign : {-1.0f, 1.0f})
@@ -356,4 +377,125 @@ void BM_TbbParallelSortKeysAndGather(benchmark::State& state)
     SortKeysAndGather<true>(state);
 }
 BENCHMARK(BM_TbbParallelSortKeysAndGather)->Unit(benchmark::kMicrosecond);
+
+// ---- one frame ----------------------------------------------------------------------------
+
+// 50 billboard systems of 1 or 20 particles seen by two cameras: the culling callback's
+// scheduling, snapshot and geometry against the device's scheduling of the same instructions with
+// jobs that write nothing (with one particle a system the row is nearly all per-system cost).
+constexpr int kFrameSystems = 50;
+
+struct FrameScene
+{
+    CpuBufferGfxDevice device;
+    std::vector<BaseRenderer*> renderers;
+    Camera* cameras[2] = {nullptr, nullptr};
+    size_t particleCount;
+
+    explicit FrameScene(size_t particles) : particleCount(particles)
+    {
+        StartWorld();
+        SetGfxDevice(&device);
+        for (int c = 0; c < 2; ++c)
+        {
+            Orvane::GameObject& go = CreateGameObjectWithHideFlags("cam", true, 0, "Transform", "Camera", nullptr);
+            go.GetComponentTransform().SetPosition(Vector3f(float(c) * 3.0f, 0, -20));
+            cameras[c] = static_cast<Camera*>(go.QueryComponentExactTypeImplementation(Camera::kClassID));
+        }
+        std::vector<ParticleSystemParticle> records(particles);
+        for (size_t i = 0; i < particles; ++i)
+        {
+            ParticleSystemParticle& r = records[i];
+            r.position = Vector3f(float(i % 5), float(i / 5), 0);
+            r.velocity = r.animatedVelocity = r.initialVelocity = r.angularVelocity = Vector3f(0, 0, 0);
+            r.axisOfRotation = Vector3f(0, 1, 0);
+            r.rotation = Vector3f(0, 0, 0.1f * float(i));
+            r.size = 0.5f;
+            r.color = ColorRGBA32(255, 255, 255, 255);
+            r.randomSeed = uint32_t(i);
+            r.lifetime = r.startLifetime = 5.0f;
+            r.emitAccumulator[0] = r.emitAccumulator[1] = 0.0f;
+        }
+        for (int s = 0; s < kFrameSystems; ++s)
+        {
+            Orvane::GameObject& go = CreateGameObjectWithHideFlags("ps", true, 0, "Transform", "ParticleSystem",
+                                                                   "ParticleSystemRenderer", nullptr);
+            go.GetComponentTransform().SetPosition(Vector3f(float(s % 10), float(s / 10), 0));
+            auto& system = *go.QueryComponent<ParticleSystem>();
+            system.Pause();
+            system.Stop();
+            system.GetParticles().AddParticles(records.data(), records.size(), Vector3f(0, 0, 0));
+            renderers.push_back(go.QueryComponent<ParticleSystemRenderer>());
+        }
+    }
+    void EndFrame() { device.GetDynamicVBO().SwapBuffers(DynamicVBO::NextFrame() & 0xFFFF); }
+};
+
+FrameScene& Frame(int64_t particles)
+{
+    // One scene of each size, made on first use (the device and cameras of the first serve all).
+    static FrameScene one(1);
+    if (particles == 1)
+        return one;
+    static FrameScene twenty(20);
+    return twenty;
+}
+
+void BM_FrameOfFiftySystemsTwoCameras(benchmark::State& state)
+{
+    FrameScene& f = Frame(state.range(0));
+    SetGfxDevice(&f.device);
+    for (auto _ : state)
+    {
+        for (Camera* camera : f.cameras)
+            ParticleSystem::RendererCullingOutputReady(f.renderers.data(), f.renderers.size(), camera);
+        f.EndFrame();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 2 * kFrameSystems);
+}
+BENCHMARK(BM_FrameOfFiftySystemsTwoCameras)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+struct EmptyJob
+{
+    GeometryJobData header;
+};
+
+void WriteNothing(GeometryJobData*) {}
+
+void BM_RawEmptyGeometryJobs(benchmark::State& state)
+{
+    FrameScene& f = Frame(state.range(0));
+    const auto particles = static_cast<uint32_t>(f.particleCount);
+    SetGfxDevice(&f.device);
+    std::vector<EmptyJob> jobs(kFrameSystems + 1);
+    std::vector<GeometryJobInstruction> instructions(kFrameSystems + 1);
+    for (auto _ : state)
+    {
+        for (int camera = 0; camera < 2; ++camera)
+        {
+            const GeometryJobFence meshFence = f.device.CreateGeometryJobFence();
+            const GeometryJobFence fence = f.device.CreateGeometryJobFence();
+            for (int s = 0; s <= kFrameSystems; ++s)
+            {
+                GeometryJobInstruction& instruction = instructions[size_t(s)];
+                instruction = GeometryJobInstruction();
+                instruction.fence = fence;
+                instruction.data = &jobs[size_t(s)].header;
+                const bool indexJob = s == kFrameSystems;
+                instruction.vertexStride = indexJob ? 1 : sizeof(ParticleSystemVertex);
+                instruction.vertexCount = indexJob ? 0 : 4 * particles;
+                instruction.indexCount = indexJob ? 6 * particles : 0;
+            }
+            DynamicVBOChunkHandle chunk;
+            f.device.PutGeometryJobFence(meshFence);
+            f.device.ScheduleDynamicVBOGeometryJobsInternal(&WriteNothing, instructions.data(),
+                                                            uint32_t(instructions.size()), kPrimitiveTriangles, &chunk);
+            f.device.PutGeometryJobFence(fence);
+            benchmark::DoNotOptimize(chunk);
+        }
+        f.EndFrame();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 2 * kFrameSystems);
+}
+BENCHMARK(BM_RawEmptyGeometryJobs)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -1,10 +1,13 @@
 #pragma once
 // Limit velocity over lifetime: damps the speed above a limit given per axis or as a magnitude.
-// Stored settings only for now.
 #include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
 #include "Runtime/ParticleSystem/ParticleSystemCurves.h"
 
 #include <algorithm>
+
+struct ParticleSystemReadOnlyState;
+struct ParticleSystemState;
+class MinMaxAABB;
 
 class ClampVelocityModule : public ParticleSystemModule
 {
@@ -30,6 +33,10 @@ public:
     void SetSeparateAxis(bool value) { m_SeparateAxis = value; }
     float GetDampen() const { return m_Dampen; }
     void SetDampen(float value) { m_Dampen = value; }
+
+    // Pulls the speed (per axis or as a length) of [fromIndex, toIndex) towards the limit.
+    void Update(const ParticleSystemReadOnlyState& ro, const ParticleSystemState& st, ParticleSystemParticles& ps,
+                size_t fromIndex, size_t toIndex, float dt) const;
 
 private:
     MinMaxCurve m_X;

@@ -1,6 +1,6 @@
 #pragma once
 // Colour over lifetime and colour by speed: a gradient of the particle's age or speed tinting
-// its colour. Stored settings only for now.
+// its colour. They run when the geometry is drawn and write only the caller's colour array.
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
 #include "Runtime/ParticleSystem/ParticleSystemGradients.h"
@@ -12,6 +12,9 @@ public:
     ColorModule() : ParticleSystemModule(false) {}
 
     MinMaxGradient& GetGradient() { return m_Gradient; }
+
+    // colors[i] tinted by the gradient at the particle's age.
+    void Update(const ParticleSystemParticles& ps, ColorRGBA32* colors, size_t fromIndex, size_t toIndex) const;
 
 private:
     MinMaxGradient m_Gradient;
@@ -41,6 +44,8 @@ public:
 
     MinMaxGradient& GetGradient() { return m_Gradient; }
     Vector2f& GetRange() { return m_Range; }
+
+    void Update(const ParticleSystemParticles& ps, ColorRGBA32* colors, size_t fromIndex, size_t toIndex) const;
 
 private:
     MinMaxGradient m_Gradient;

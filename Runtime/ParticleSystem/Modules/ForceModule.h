@@ -1,8 +1,12 @@
 #pragma once
 // Force over lifetime: three curves of the particle's age integrated into its velocity, with
-// an optional fresh random blend every frame. Stored settings only for now.
+// an optional fresh random blend every frame.
 #include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
 #include "Runtime/ParticleSystem/ParticleSystemCurves.h"
+
+struct ParticleSystemReadOnlyState;
+struct ParticleSystemState;
+class MinMaxAABB;
 
 class ForceModule : public ParticleSystemModule
 {
@@ -19,6 +23,15 @@ public:
     void SetRandomizePerFrame(bool value) { m_RandomizePerFrame = value; }
     // Not stored: starts from seed 0 at construction and is never reseeded by playback.
     const Rand& GetRandom() const { return m_Random; }
+
+    // velocity += force x dt over [fromIndex, toIndex); advances the per-frame generator by
+    // three draws per particle when "randomizePerFrame" is set.
+    void Update(const ParticleSystemReadOnlyState& ro, const ParticleSystemState& st, ParticleSystemParticles& ps,
+                size_t fromIndex, size_t toIndex, float dt);
+    // Closed form: the double integral into the position, the single one into the velocity.
+    void UpdateProcedural(const ParticleSystemReadOnlyState& ro, const ParticleSystemState& st,
+                          ParticleSystemParticles& ps) const;
+    void CalculateProceduralBounds(MinMaxAABB& bounds, const Matrix4x4f& matrix, float maxLifeTime) const;
 
 private:
     MinMaxCurve m_X;

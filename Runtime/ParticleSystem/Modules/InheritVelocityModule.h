@@ -4,6 +4,10 @@
 #include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
 #include "Runtime/ParticleSystem/ParticleSystemCurves.h"
 
+struct ParticleSystemReadOnlyState;
+struct ParticleSystemState;
+class MinMaxAABB;
+
 enum ParticleSystemInheritVelocityMode
 {
     kInheritVelocityInitial = 0,
@@ -25,6 +29,11 @@ public:
     void SetMode(int mode) { m_Mode = mode; }
     MinMaxCurve& GetCurve() { return m_Curve; }
     const MinMaxCurve& GetCurve() const { return m_Curve; }
+
+    // World-space systems only: the emitter's present velocity, or the particle's velocity at
+    // birth, scaled by the curve, into the animated velocity of [fromIndex, toIndex).
+    void Update(const ParticleSystemReadOnlyState& ro, const ParticleSystemState& st, ParticleSystemParticles& ps,
+                size_t fromIndex, size_t toIndex) const;
 
 private:
     int m_Mode;

@@ -1,9 +1,12 @@
 #pragma once
 // Rotation over lifetime and rotation by speed: angular velocity from curves of the particle's
-// age or speed, about z or about each axis. Stored settings only for now.
+// age or speed, about z or about each axis.
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
 #include "Runtime/ParticleSystem/ParticleSystemCurves.h"
+
+struct ParticleSystemReadOnlyState;
+struct ParticleSystemState;
 
 class RotationModule : public ParticleSystemModule
 {
@@ -17,6 +20,14 @@ public:
     MinMaxCurve& GetCurve() { return m_Curve; }
     bool GetSeparateAxes() const { return m_SeparateAxes; }
     void SetSeparateAxes(bool value) { m_SeparateAxes = value; }
+
+    // Adds the angular velocity to the rotational speeds of [fromIndex, toIndex), signed as
+    // the start rotation is.
+    void Update(const ParticleSystemReadOnlyState& ro, const ParticleSystemState& st, ParticleSystemParticles& ps,
+                float randomizeRotationDirection, size_t fromIndex, size_t toIndex) const;
+    // Closed form for every particle: the integrated rotation so far into the rotation.
+    void UpdateProcedural(const ParticleSystemState& st, ParticleSystemParticles& ps,
+                          float randomizeRotationDirection) const;
 
 private:
     MinMaxCurve m_X;
@@ -59,6 +70,9 @@ public:
     bool GetSeparateAxes() const { return m_SeparateAxes; }
     void SetSeparateAxes(bool value) { m_SeparateAxes = value; }
     Vector2f& GetRange() { return m_Range; }
+
+    void Update(const ParticleSystemReadOnlyState& ro, const ParticleSystemState& st, ParticleSystemParticles& ps,
+                float randomizeRotationDirection, size_t fromIndex, size_t toIndex) const;
 
 private:
     MinMaxCurve m_X;

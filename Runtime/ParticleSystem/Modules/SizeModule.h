@@ -1,6 +1,6 @@
 #pragma once
 // Size over lifetime and size by speed: a curve of the particle's age or speed multiplying its
-// size. Stored settings only for now.
+// size. They run when the geometry is drawn and write only the caller's size array.
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
 #include "Runtime/ParticleSystem/ParticleSystemCurves.h"
@@ -12,6 +12,9 @@ public:
     SizeModule() : ParticleSystemModule(false) {}
 
     MinMaxCurve& GetCurve() { return m_Curve; }
+
+    // sizes[i] *= the curve at the particle's age, never below 0.
+    void Update(const ParticleSystemParticles& ps, float* sizes, size_t fromIndex, size_t toIndex) const;
 
 private:
     MinMaxCurve m_Curve;
@@ -41,6 +44,8 @@ public:
 
     MinMaxCurve& GetCurve() { return m_Curve; }
     Vector2f& GetRange() { return m_Range; }
+
+    void Update(const ParticleSystemParticles& ps, float* sizes, size_t fromIndex, size_t toIndex) const;
 
 private:
     MinMaxCurve m_Curve;

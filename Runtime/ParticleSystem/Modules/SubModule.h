@@ -1,10 +1,14 @@
 #pragma once
 // Names the particle systems spawned from this system's particles: two each for particles
-// being born, colliding and dying. The references only; their use each frame joins later.
+// being born, colliding and dying. Birth sub-emitters are asked here each step; collisions
+// and deaths ask where they happen.
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
 
 class ParticleSystem;
+struct ParticleSystemParticles;
+struct ParticleSystemReadOnlyState;
+struct ParticleSystemState;
 
 enum ParticleSystemSubType
 {
@@ -30,6 +34,11 @@ public:
     int GetSubEmitterPtrsDeath(ParticleSystem** out) const;
     // Clears all six entries, then packs the live systems of every slot from the start.
     int GetSubEmitterPtrs(ParticleSystem** out) const;
+
+    // Records the birth sub-emissions of [first, end) for one step of dt: each living particle
+    // emits over the part of the step that falls inside the child's delayed cycle.
+    void Update(const ParticleSystemReadOnlyState& ro, ParticleSystemState& st, ParticleSystemParticles& ps,
+                size_t first, size_t end, float dt) const;
 
     // Slots in stored order: birth, birth 1, collision, collision 1, death, death 1.
     PPtr<ParticleSystem> GetSlot(int slot) const { return m_SubEmitters[slot]; }

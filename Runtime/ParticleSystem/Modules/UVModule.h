@@ -1,6 +1,6 @@
 #pragma once
 // Texture-sheet animation: walks the particles through the tiles of a texture laid out as a
-// grid, over the whole sheet or along one row. Stored settings only for now.
+// grid, over the whole sheet or along one row.
 #include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
 #include "Runtime/ParticleSystem/ParticleSystemCurves.h"
 
@@ -48,6 +48,10 @@ public:
     void SetCycles(float cycles) { m_Cycles = cycles; }
     bool GetRandomRow() const { return m_RandomRow; }
     void SetRandomRow(bool value) { m_RandomRow = value; }
+
+    // The sheet positions in [0, 1) of [fromIndex, toIndex): progress through the whole sheet,
+    // which the geometry turns into a tile.
+    void Update(const ParticleSystemParticles& ps, float* sheetIndices, size_t fromIndex, size_t toIndex) const;
 
 private:
     MinMaxCurve m_FrameOverTime;

@@ -7,6 +7,11 @@
 #include "Runtime/Graphics/Renderer/Renderer.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/ParticleSystem/Modules/ClampVelocityModule.h"
+#include "Runtime/ParticleSystem/Modules/ForceModule.h"
+#include "Runtime/ParticleSystem/Modules/RotationModule.h"
+#include "Runtime/ParticleSystem/Modules/SubModule.h"
+#include "Runtime/ParticleSystem/Modules/VelocityModule.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/ParticleSystem/Modules/CollisionModule.h"
 #include "Runtime/ParticleSystem/Modules/InitialModule.h"
@@ -424,6 +429,82 @@ TEST_F(ParticleSystemManagerTest, SameParticlesOnZeroOneAndThreeWorkers)
         DestroyJobSystem();
     }
     ASSERT_FALSE(runs[0].empty());
+    EXPECT_EQ(runs[0], runs[1]);
+    EXPECT_EQ(runs[0], runs[2]);
+}
+
+// Parents in jobs record their death and birth sub-emissions as commands; the main thread
+// plays them back. Curve modules and sub-emitters give the same particles on any worker count.
+TEST_F(ParticleSystemManagerTest, SubEmittersAndCurveModulesSameOnZeroOneAndThreeWorkers)
+{
+    std::vector<std::vector<uint8_t>> runs;
+    std::vector<size_t> childCounts;
+    for (const int workers : {0, 1, 3})
+    {
+        CreateJobSystem(workers);
+        ResetGlobalRandomSeedForTests();
+        m_Time->ResetTime(true);
+        m_Time->SetCaptureFramerate(50);
+        std::vector<ParticleSystem*> systems;
+        ParticleSystem& deathChild = NewSystem("death", 90);
+        ParticleSystem& birthChild = NewSystem("birth", 91);
+        birthChild.SetEmissionRate(20.0f);
+        deathChild.SetEmissionRate(0.0f);
+        ParticleSystemEmissionData& burst = deathChild.GetEmissionModule().GetEmissionData();
+        burst.burstCount = 1;
+        burst.burstTime[0] = 0.0f;
+        burst.burstParticleCount[0] = burst.burstParticleMaxCount[0] = 4;
+        deathChild.SetStartLifeTime(0.5f);
+        birthChild.SetStartLifeTime(0.3f);
+        for (int i = 0; i < 6; ++i)
+        {
+            ParticleSystem& ps = NewSystem("ps", uint32_t(i + 1));
+            ps.SetEmissionRate(10.0f + float(i));
+            ps.SetStartLifeTime(0.4f + 0.1f * float(i));
+            ps.SetSimulationSpace(i % 2);
+            ps.GetVelocityModule().SetEnabled(true);
+            ps.GetForceModule().SetEnabled(i % 2 == 0);
+            ps.GetForceModule().SetRandomizePerFrame(true);
+            ps.GetClampVelocityModule().SetEnabled(true);
+            ps.GetClampVelocityModule().GetMagnitude().SetScalar(1.5f);
+            ps.GetRotationModule().SetEnabled(true);
+            ps.GetSubModule().SetEnabled(true);
+            ps.GetSubModule().SetSlot(4, PPtr<ParticleSystem>(&deathChild));
+            if (i < 2)
+                ps.GetSubModule().SetSlot(0, PPtr<ParticleSystem>(&birthChild));
+            ps.Play();
+            systems.push_back(&ps);
+        }
+        systems.push_back(&deathChild);
+        systems.push_back(&birthChild);
+        std::vector<uint8_t> bytes;
+        for (int frame = 0; frame < 120; ++frame)
+        {
+            for (size_t i = 0; i + 2 < systems.size(); ++i)
+                systems[i]->GetGameObject().GetComponentTransform().SetPosition(
+                    Vector3f(0.02f * float(frame) * float(i), 0.0f, 0.0f));
+            Frame();
+        }
+        childCounts.push_back(deathChild.GetParticles().array_size() + birthChild.GetParticles().array_size());
+        for (ParticleSystem* ps : systems)
+        {
+            const ParticleSystemParticles& p = ps->GetParticles();
+            const auto* position = reinterpret_cast<const uint8_t*>(p.position.data());
+            bytes.insert(bytes.end(), position, position + p.array_size() * sizeof(Vector3f));
+            const auto* velocity = reinterpret_cast<const uint8_t*>(p.velocity.data());
+            bytes.insert(bytes.end(), velocity, velocity + p.array_size() * sizeof(Vector3f));
+            const auto* rotation = reinterpret_cast<const uint8_t*>(p.rotation[2].data());
+            bytes.insert(bytes.end(), rotation, rotation + p.array_size() * sizeof(float));
+        }
+        for (ParticleSystem* ps : systems)
+            DestroyObjectHighLevel(&ps->GetGameObject());
+        runs.push_back(bytes);
+        DestroyJobSystem();
+    }
+    ASSERT_FALSE(runs[0].empty());
+    EXPECT_GT(childCounts[0], 0u) << "played-back commands reached the children";
+    EXPECT_EQ(childCounts[0], childCounts[1]);
+    EXPECT_EQ(childCounts[0], childCounts[2]);
     EXPECT_EQ(runs[0], runs[1]);
     EXPECT_EQ(runs[0], runs[2]);
 }

@@ -3,7 +3,10 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/ParticleSystem/Modules/ForceModule.h"
 #include "Runtime/ParticleSystem/Modules/InitialModule.h"
+#include "Runtime/ParticleSystem/Modules/RotationModule.h"
+#include "Runtime/ParticleSystem/Modules/VelocityModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/Tests/ParticleSystemTimeFixture.h"
@@ -21,7 +24,7 @@ class ParticleSystemProceduralTest : public ParticleSystemTimeFixture::TimedPart
 {
 protected:
     // A freshly restarted system emitting from the default cone at speed 1.
-    static ParticleSystem& Restarted(float rate, float lifetime, float gravity)
+    static ParticleSystem& Restarted(float rate, float lifetime, float gravity, bool curveModules = false)
     {
         Orvane::GameObject& go = CreateGameObject("ps", "Transform", "ParticleSystem", nullptr);
         ParticleSystem& ps = *go.QueryComponent<ParticleSystem>();
@@ -31,12 +34,37 @@ protected:
         ps.SetStartLifeTime(lifetime);
         ps.SetStartSpeed(1.0f);
         ps.SetGravityModifier(gravity);
+        if (curveModules)
+        {
+            VelocityModule& velocity = ps.GetVelocityModule();
+            velocity.SetEnabled(true);
+            SetConstant(velocity.GetXCurve(), 0.5f);
+            SetConstant(velocity.GetYCurve(), -0.25f);
+            SetConstant(velocity.GetZCurve(), 0.0f);
+            ForceModule& force = ps.GetForceModule();
+            force.SetEnabled(true);
+            SetConstant(force.GetXCurve(), 0.0f);
+            SetConstant(force.GetYCurve(), kForce);
+            SetConstant(force.GetZCurve(), 0.0f);
+            RotationModule& rotation = ps.GetRotationModule();
+            rotation.SetEnabled(true);
+            SetConstant(rotation.GetCurve(), 1.5f);
+        }
         ps.Stop();
         ps.Play(false);
         return ps;
     }
 
     static float Tolerance(float value) { return 1e-4f * std::max(1.0f, std::fabs(value)); }
+
+    static void SetConstant(MinMaxCurve& curve, float value)
+    {
+        curve.SetMinMaxState(kCurveStateConstant);
+        curve.SetScalar(value);
+        curve.BuildCurves();
+    }
+
+    static constexpr float kForce = 0.002f;
 };
 } // namespace
 } // namespace ParticleSystemProceduralTests
@@ -140,4 +168,43 @@ TEST_F(ParticleSystemProceduralTest, RestartingSimulateUsesTheRecordsOnlyWhenAll
     world.Simulate(3.0f, true);
     EXPECT_TRUE(world.GetState().emitReplay.empty());
     EXPECT_NEAR(float(world.GetParticleCount()), 10.0f, 1.0f);
+}
+
+// Velocity, force and rotation over lifetime in closed form against the steps. Velocity and
+// rotation are linear in time and match to rounding; the steps integrate the force
+// explicitly, which moves a particle further by up to force x age x one step (at most 0.03 s).
+TEST_F(ParticleSystemProceduralTest, CurveModulesRegenerateAsStepped)
+{
+    for (const float t : {0.5f, 2.0f, 7.0f})
+    {
+        SCOPED_TRACE(t);
+        ParticleSystem& procedural = Restarted(10.0f, 10.0f, 0.0f, true);
+        ParticleSystem& stepped = Restarted(10.0f, 10.0f, 0.0f, true);
+        ASSERT_TRUE(procedural.CheckSupportsProcedural());
+        ParticleSystem::Update(procedural, t, true, true, 0);
+        ParticleSystem::Update(stepped, t, true, false, 0);
+        const ParticleSystemParticles& a = procedural.GetParticles();
+        const ParticleSystemParticles& b = stepped.GetParticles();
+        ASSERT_EQ(a.array_size(), b.array_size());
+        ASSERT_GT(a.array_size(), 0u);
+        for (size_t i = 0; i < a.array_size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            const float age = b.agePercent[i] * 0.01f * 10.0f;
+            const float eulerDrift = kForce * age * 0.03f;
+            EXPECT_NEAR(a.position[i].x, b.position[i].x, Tolerance(b.position[i].x));
+            EXPECT_NEAR(a.position[i].y, b.position[i].y, Tolerance(b.position[i].y) + eulerDrift);
+            EXPECT_NEAR(a.position[i].z, b.position[i].z, Tolerance(b.position[i].z));
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                const float va = a.velocity[i][axis] + a.animatedVelocity[i][axis];
+                const float vb = b.velocity[i][axis] + b.animatedVelocity[i][axis];
+                EXPECT_NEAR(va, vb, Tolerance(vb));
+            }
+            EXPECT_NEAR(a.rotation[2][i], b.rotation[2][i], Tolerance(b.rotation[2][i]));
+        }
+        // The modules really act: the oldest particle spins and drifts along x.
+        EXPECT_GT(std::fabs(b.rotation[2][0]), 0.5f * t);
+        EXPECT_NEAR(a.animatedVelocity[0].x, 0.5f, 1e-5f);
+    }
 }

@@ -79,6 +79,11 @@ protected:
     }
     void TearDown() override
     {
+        // The systems leave the renderer scene while it exists.
+        for (int id : systems)
+            if (Object* go = Object::IDToPointer(id))
+                DestroyObjectHighLevel(go);
+        systems.clear();
         RenderablePixelTest::TearDown();
         DynamicVBO::ResetForTests();
     }
@@ -87,6 +92,7 @@ protected:
     {
         Orvane::GameObject& go =
             CreateGameObject("ps", "Transform", "ParticleSystem", "ParticleSystemRenderer", nullptr);
+        systems.push_back(go.GetInstanceID());
         ParticleSystem& ps = *go.QueryComponent<ParticleSystem>();
         ps.Pause();
         ps.Stop();
@@ -166,6 +172,7 @@ protected:
 
     Shader* shader = nullptr;
     Texture2D* white = nullptr;
+    std::vector<int> systems;
 };
 } // namespace
 

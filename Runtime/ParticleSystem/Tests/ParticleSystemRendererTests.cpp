@@ -14,6 +14,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/Tests/ParticleSystemTimeFixture.h"
+#include "Runtime/Shaders/Tests/ShaderTestFixture.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +173,55 @@ TEST_F(ParticleRendererTest, CheckConsistencyClampsTheSizesAndTheNormalDirection
         EXPECT_EQ(r.GetMaxParticleSize(), c.wantMax) << c.max;
         EXPECT_EQ(r.GetNormalDirection(), c.wantNormal) << c.normal;
     }
+}
+
+TEST_F(ParticleRendererTest, TheStoredFormKeepsEverySettingAndTheMeshSlotsAndLoadingRebuildsTheCache)
+{
+    ParticleSystemRenderer& source = MakeSystem(0, "source");
+    source.SetRenderMode(kParticleSystemRenderModeMesh);
+    source.SetSortMode(kParticleSortModeYoungestInFront);
+    source.SetMinParticleSize(0.125f);
+    source.SetMaxParticleSize(0.75f);
+    source.SetCameraVelocityScale(1.5f);
+    source.SetVelocityScale(2.5f);
+    source.SetLengthScale(3.5f);
+    source.SetSortingFudge(-4.0f);
+    source.SetNormalDirection(0.25f);
+    source.SetRenderAlignment(kParticleRenderSpaceLocal);
+    source.SetPivot(Vector3f(0.5f, -1.0f, 2.0f));
+    Mesh& a = MakeMesh(3, {0, 1, 2}, kPrimitiveTriangles);
+    Mesh& b = MakeMesh(4, {0, 1, 2, 3}, kPrimitiveTriangleStrip);
+    source.SetMesh(1, PPtr<Mesh>(&a));
+    source.SetMesh(3, PPtr<Mesh>(&b));
+
+    ParticleSystemRenderer& copy = MakeSystem(0, "copy");
+    ShaderTesting::ReadStreamed(copy, ShaderTesting::WriteStreamed(source));
+    copy.AwakeFromLoad(kDefaultAwakeFromLoad);
+    const ParticleSystemRendererData& d = copy.GetData();
+    EXPECT_EQ(d.m_RenderMode, kParticleSystemRenderModeMesh);
+    EXPECT_EQ(d.m_SortMode, kParticleSortModeYoungestInFront);
+    EXPECT_EQ(d.m_MinParticleSize, 0.125f);
+    EXPECT_EQ(d.m_MaxParticleSize, 0.75f);
+    EXPECT_EQ(d.m_CameraVelocityScale, 1.5f);
+    EXPECT_EQ(d.m_VelocityScale, 2.5f);
+    EXPECT_EQ(d.m_LengthScale, 3.5f);
+    EXPECT_EQ(copy.GetSortingFudge(), -4.0f);
+    EXPECT_EQ(d.m_NormalDirection, 0.25f);
+    EXPECT_EQ(d.m_RenderAlignment, kParticleRenderSpaceLocal);
+    EXPECT_EQ(d.m_Pivot, Vector3f(0.5f, -1.0f, 2.0f));
+    EXPECT_TRUE(copy.GetMesh(0).IsNull());
+    EXPECT_EQ(copy.GetMesh(1).GetInstanceID(), a.GetInstanceID());
+    EXPECT_TRUE(copy.GetMesh(2).IsNull());
+    EXPECT_EQ(copy.GetMesh(3).GetInstanceID(), b.GetInstanceID());
+    EXPECT_EQ(copy.GetCachedMesh(0), &a);
+    EXPECT_EQ(copy.GetCachedMesh(1), &b);
+    EXPECT_EQ(copy.GetCachedMeshIndices(1).size(), 6u);
+    // Reset brings the defaults back and empties the slots and the cache.
+    copy.Reset();
+    EXPECT_EQ(copy.GetData().m_LengthScale, 2.0f);
+    EXPECT_EQ(copy.GetData().m_Pivot, Vector3f(0, 0, 0));
+    EXPECT_TRUE(copy.GetMesh(1).IsNull());
+    EXPECT_EQ(copy.GetCachedMesh(0), nullptr);
 }
 
 TEST_F(ParticleRendererTest, UsableMeshesArePackedToTheFrontOfTheCache)

@@ -1,0 +1,196 @@
+// Sub-emitters: death bursts where a particle ends, birth emission inside the child's delayed
+// cycle, the bounded command buffer, catch-up of late commands and cyclic sub-emitter links.
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/ParticleSystem/Modules/InitialModule.h"
+#include "Runtime/ParticleSystem/Modules/ShapeModule.h"
+#include "Runtime/ParticleSystem/Modules/SubModule.h"
+#include "Runtime/ParticleSystem/ParticleSystemParticle.h"
+#include "Runtime/ParticleSystem/ParticleSystemSubEmitters.h"
+#include "Runtime/ParticleSystem/Tests/ParticleSystemTimeFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace ParticleSubEmittersTests
+{
+class ParticleSubEmitterTest : public ParticleSystemTimeFixture::TimedParticleTest
+{
+protected:
+    // A still world-space system at position, emitting only a burst of burst at time 0.
+    static ParticleSystem& Still(const Vector3f& position, int burst, float lifetime, float rate = 0.0f)
+    {
+        Orvane::GameObject& go = CreateGameObject("ps", "Transform", "ParticleSystem", nullptr);
+        go.QueryComponentTransform()->SetPosition(position);
+        ParticleSystem& ps = *go.QueryComponent<ParticleSystem>();
+        ps.SetRandomSeed(3);
+        ps.AwakeFromLoad(kDefaultAwakeFromLoad);
+        ps.SetSimulationSpace(kParticleSystemSimulationSpaceWorld);
+        ps.SetEmissionRate(rate);
+        ps.SetStartLifeTime(lifetime);
+        ps.SetStartSpeed(0.0f);
+        ps.GetShapeModule().SetEnabled(false);
+        ParticleSystemEmissionData& emission = ps.GetEmissionModule().GetEmissionData();
+        emission.burstCount = burst > 0 ? 1 : 0;
+        emission.burstTime[0] = 0.0f;
+        emission.burstParticleCount[0] = emission.burstParticleMaxCount[0] = uint16_t(burst);
+        ps.Stop();
+        return ps;
+    }
+
+    static size_t Received(ParticleSystem& child)
+    {
+        return child.GetParticles().array_size() + child.GetStagingParticles().array_size();
+    }
+};
+
+TEST_F(ParticleSubEmitterTest, DeathBurstAtTheDeadParticlesPosition)
+{
+    ParticleSystem& parent = Still(Vector3f(1.0f, 2.0f, 3.0f), 1, 0.1f);
+    ParticleSystem& child = Still(Vector3f(0.0f, 0.0f, 0.0f), 5, 10.0f);
+    parent.GetSubModule().SetEnabled(true);
+    parent.GetSubModule().SetSlot(4, PPtr<ParticleSystem>(&child));
+    parent.Play(false);
+    ParticleSystem::Update(parent, 0.05f, true, false, 0);
+    ASSERT_EQ(parent.GetParticles().array_size(), 1u);
+    EXPECT_EQ(Received(child), 0u);
+    ParticleSystem::Update(parent, 0.1f, true, false, 0);
+    EXPECT_EQ(parent.GetParticles().array_size(), 0u);
+    // Inline parents emit at once into the child's staging buffer.
+    const ParticleSystemParticles& staged = child.GetStagingParticles();
+    ASSERT_EQ(staged.array_size(), 5u);
+    for (size_t i = 0; i < staged.array_size(); ++i)
+    {
+        EXPECT_NEAR(staged.position[i].x, 1.0f, 1e-4f);
+        EXPECT_NEAR(staged.position[i].y, 2.0f, 1e-4f);
+        EXPECT_NEAR(staged.position[i].z, 3.0f, 1e-4f);
+    }
+    // The child simulates what it received without starting its own emission.
+    EXPECT_TRUE(child.GetState().playing);
+    EXPECT_TRUE(child.GetState().stopEmitting);
+    EXPECT_TRUE(child.GetState().isSubEmitter);
+    ParticleSystem::Update(child, 0.1f, true, false, 0);
+    EXPECT_EQ(child.GetParticles().array_size(), 5u);
+    // The frame's tables are gone after the parent's frame.
+    EXPECT_EQ(parent.GetState().subEmitters, nullptr);
+}
+
+TEST_F(ParticleSubEmitterTest, BirthEmissionOnlyInsideTheDelayedCycle)
+{
+    ParticleSystem& parent = Still(Vector3f(0.0f, 0.0f, 0.0f), 1, 3.0f);
+    ParticleSystem& child = Still(Vector3f(0.0f, 0.0f, 0.0f), 0, 10.0f, 10.0f);
+    child.SetLoop(false);
+    child.SetStartDelay(0.5f);
+    child.GetReadOnlyState().lengthInSec = 1.0f;
+    parent.GetSubModule().SetEnabled(true);
+    parent.GetSubModule().SetSlot(0, PPtr<ParticleSystem>(&child));
+    parent.Play(false);
+    struct Probe
+    {
+        float time;
+        size_t lo, hi;
+    };
+    // 10 per second over the parent particle's ages [0.5, 1.5).
+    const Probe probes[] = {{0.4f, 0, 0}, {1.0f, 4, 6}, {1.6f, 9, 11}, {2.5f, 9, 11}};
+    float now = 0.0f;
+    for (const Probe& probe : probes)
+    {
+        while (now + 1e-4f < probe.time)
+        {
+            ParticleSystem::Update(parent, 0.02f, true, false, 0);
+            now += 0.02f;
+        }
+        SCOPED_TRACE(probe.time);
+        EXPECT_GE(Received(child), probe.lo);
+        EXPECT_LE(Received(child), probe.hi);
+    }
+    // One second at 10 per second; the accumulator may leave the tenth just short.
+    EXPECT_GE(Received(child), 9u);
+    EXPECT_LE(Received(child), 10u);
+}
+
+TEST_F(ParticleSubEmitterTest, LateCommandsCatchUpInFixedSteps)
+{
+    ParticleSystem& child = Still(Vector3f(0.0f, 0.0f, 0.0f), 0, 10.0f);
+    child.AllocateParticleArraysForSubEmission();
+    SubEmitterEmitCommand command = {};
+    command.position = Vector3f(0.0f, 1.0f, 0.0f);
+    command.velocity = Vector3f(0.0f, 0.0f, 0.0f);
+    command.particleCount = 3;
+    command.deltaTime = 0.0001f;
+    command.t = 0.0001f;
+    command.age = 0.05f;
+    EmitSubEmitterCommand(child, command, kParticleSystemEmitPlayback);
+    const ParticleSystemParticles& ps = child.GetParticles();
+    ASSERT_EQ(ps.array_size(), 3u);
+    // Two fixed steps of 0.02 s: 0.04 s of a 10-s life.
+    EXPECT_NEAR(ps.agePercent[0], 0.4f, 1e-3f);
+    EXPECT_NEAR(ps.position[2].y, 1.0f, 1e-5f);
+    // No particles asked: nothing changes.
+    command.particleCount = 0;
+    EmitSubEmitterCommand(child, command, kParticleSystemEmitPlayback);
+    EXPECT_EQ(ps.array_size(), 3u);
+}
+
+TEST(ParticleSubEmitterCommands, FullBufferDropsFurtherCommands)
+{
+    ParticleSystemReadOnlyState ro;
+    ParticleSystemState st;
+    st.updatedByJobs = true;
+    st.subEmitters.reset(new ParticleSystemSubEmitterTables());
+    st.subEmitters->capacity = kMaxSubEmitterCommands;
+    ParticleSystemSubEmitterData data;
+    data.emissionData.rate.SetScalar(0.0f);
+    data.emissionData.burstCount = 1;
+    data.emissionData.burstParticleCount[0] = data.emissionData.burstParticleMaxCount[0] = 2;
+    ParticleSystemParticles ps;
+    ps.array_resize(1);
+    ps.position[0] = Vector3f(4.0f, 0.0f, 0.0f);
+    ps.velocity[0] = ps.animatedVelocity[0] = Vector3f(0.0f, 0.0f, 0.0f);
+    for (int i = 0; i < 1025; ++i)
+    {
+        ParticleSystemEmissionState emission;
+        RecordEmit(emission, data, ro, st, ps, kParticleSystemSubTypeDeath, 0, 0, 0.0001f, 0.0001f, 1.0f);
+    }
+    ASSERT_EQ(st.subEmitters->commands.size(), 1024u);
+    const SubEmitterEmitCommand& last = st.subEmitters->commands.back();
+    EXPECT_EQ(last.particleCount, 2);
+    EXPECT_EQ(last.subEmitterType, kParticleSystemSubTypeDeath);
+    // The parent's steps age what waits for playback.
+    st.Tick(ro, 0.02f);
+    EXPECT_FLOAT_EQ(st.subEmitters->commands[0].age, 0.02f);
+}
+
+TEST_F(ParticleSubEmitterTest, CyclicLinksEndAtASystemAlreadyOnThePath)
+{
+    ParticleSystem& a = Still(Vector3f(0.0f, 0.0f, 0.0f), 0, 1.0f);
+    ParticleSystem& b = Still(Vector3f(0.0f, 0.0f, 0.0f), 0, 2.0f);
+    ParticleSystem& c = Still(Vector3f(0.0f, 0.0f, 0.0f), 0, 3.0f);
+    a.GetSubModule().SetSlot(0, PPtr<ParticleSystem>(&b));
+    b.GetSubModule().SetSlot(4, PPtr<ParticleSystem>(&c));
+    c.GetSubModule().SetSlot(2, PPtr<ParticleSystem>(&a));
+    c.GetSubModule().SetSlot(3, PPtr<ParticleSystem>(&c));
+    // a -> b -> c, the links back to a and to c itself end there.
+    EXPECT_FLOAT_EQ(CalculateSubEmitterMaximumLifeTime(a, 0.0f), 5.0f);
+    EXPECT_FLOAT_EQ(CalculateSubEmitterMaximumLifeTime(b, 0.0f), 4.0f);
+    // c -> a (1 + 1) -> b (2 + 2); b's link to c ends there.
+    EXPECT_FLOAT_EQ(CalculateSubEmitterMaximumLifeTime(c, 1.0f), 4.0f);
+
+    // A death cycle a -> b -> a stays bounded by each system's particle limit.
+    ParticleSystem& p = Still(Vector3f(0.0f, 0.0f, 0.0f), 1, 0.03f);
+    ParticleSystem& q = Still(Vector3f(0.0f, 0.0f, 0.0f), 3, 0.03f);
+    p.SetMaxNumParticles(50);
+    q.SetMaxNumParticles(50);
+    for (ParticleSystem* s : {&p, &q})
+        s->GetSubModule().SetEnabled(true);
+    p.GetSubModule().SetSlot(4, PPtr<ParticleSystem>(&q));
+    q.GetSubModule().SetSlot(4, PPtr<ParticleSystem>(&p));
+    p.Play(false);
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        ParticleSystem::Update(p, 0.02f, true, false, 0);
+        ParticleSystem::Update(q, 0.02f, true, false, 0);
+        EXPECT_LE(p.GetParticles().array_size(), 50u);
+        EXPECT_LE(q.GetParticles().array_size(), 50u);
+    }
+    EXPECT_GT(Received(p) + Received(q), 0u);
+}
+} // namespace ParticleSubEmittersTests
