@@ -129,12 +129,13 @@ TEST_F(EnlightenRuntimeManagerTest, TheCpuBudgetGivesTheWorkerCountAndAChangeReb
     EXPECT_EQ(scene.manager->GetRuntimeSystemCount(), 2u) << "the systems are added to the new manager";
 }
 
-TEST_F(EnlightenRuntimeManagerTest, WithRealtimeLightmapsOffUpdateDoesNothingAndSyncSchedulesNoMaterials)
+TEST_F(EnlightenRuntimeManagerTest, WithRealtimeLightmapsOffUpdateDoesNothingAndSyncAddsNoMaterialPass)
 {
     TwoSystemsInOneAtlas();
     scene.settings->GetGISettings().m_EnableRealtimeLightmaps = false;
     scene.Sync();
-    EXPECT_EQ(scene.manager->GetScheduledMaterialUpdateCount(), 2u) << "adding a system schedules its materials";
+    // Adding a system schedules its own materials; the all-materials pass of the sync is skipped.
+    EXPECT_EQ(scene.manager->GetScheduledMaterialUpdateCount(), 2u);
     scene.manager->Update();
     EXPECT_EQ(scene.manager->GetUpdateCount(), 0u);
     scene.settings->GetGISettings().m_EnableRealtimeLightmaps = true;
