@@ -386,7 +386,17 @@ void MultithreadCpuUpdateManager::CommandThread()
         {
             if (m_Quit.load())
                 break;
+            // Announce the sleep, then look once more: a command committed in between either is
+            // seen here or sees the flag and signals (the event keeps the signal until Wait).
+            m_CommandThreadSleeping.store(true);
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+            if (!m_Ring.IsEmpty() || m_Quit.load())
+            {
+                m_CommandThreadSleeping.store(false);
+                continue;
+            }
             m_WorkEvent.Wait();
+            m_CommandThreadSleeping.store(false);
             continue;
         }
         const Command* command = nullptr;
@@ -394,11 +404,16 @@ void MultithreadCpuUpdateManager::CommandThread()
         command->Execute(m_Worker);
         command->~Command();
         m_Ring.EndRead();
+        m_Executed.fetch_add(1);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (m_ProgressWaiters.load() > 0)
         {
-            std::lock_guard<std::mutex> lock(m_ProgressMutex);
-            m_Executed.fetch_add(1);
+            // Taking the lock orders this with a waiter between its check and its sleep.
+            {
+                std::lock_guard<std::mutex> lock(m_ProgressMutex);
+            }
+            m_Progress.notify_all();
         }
-        m_Progress.notify_all();
     }
     if (m_Properties.m_ThreadGroup != nullptr)
         m_Properties.m_ThreadGroup->Shutdown();
@@ -426,8 +441,11 @@ void* MultithreadCpuUpdateManager::BeginCommand(size_t size)
         // Full: wait until the command thread has run at least one more command.
         std::unique_lock<std::mutex> lock(m_ProgressMutex);
         const uint64_t seen = m_Executed.load();
+        m_ProgressWaiters.fetch_add(1);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
         m_WorkEvent.Signal();
         m_Progress.wait(lock, [&] { return m_Executed.load() != seen; });
+        m_ProgressWaiters.fetch_sub(1);
     }
 }
 
@@ -435,7 +453,9 @@ void MultithreadCpuUpdateManager::EndCommand()
 {
     m_Ring.EndWrite();
     ++m_Enqueued;
-    m_WorkEvent.Signal();
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (m_CommandThreadSleeping.exchange(false))
+        m_WorkEvent.Signal();
 }
 
 void MultithreadCpuUpdateManager::FlushCommands()
@@ -443,7 +463,10 @@ void MultithreadCpuUpdateManager::FlushCommands()
     if (!IsWorkerThreadRunning())
         return;
     std::unique_lock<std::mutex> lock(m_ProgressMutex);
+    m_ProgressWaiters.fetch_add(1);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     m_Progress.wait(lock, [&] { return m_Executed.load() == m_Enqueued; });
+    m_ProgressWaiters.fetch_sub(1);
 }
 
 void MultithreadCpuUpdateManager::StopWorking()
@@ -469,7 +492,9 @@ void MultithreadCpuUpdateManager::FinishTick()
         return;
     {
         std::unique_lock<std::mutex> lock(m_ProgressMutex);
+        m_ProgressWaiters.fetch_add(1);
         m_Progress.wait(lock, [&] { return m_TickDone.load(); });
+        m_ProgressWaiters.fetch_sub(1);
     }
     m_Worker.PublishTick();
     m_TickInFlight = false;

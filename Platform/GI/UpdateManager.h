@@ -228,6 +228,10 @@ private:
     std::atomic<bool> m_Quit{false};
     std::mutex m_ProgressMutex;
     std::condition_variable m_Progress;
+    // Wake-ups only when someone sleeps: the command thread on an empty ring, the enqueuing
+    // thread on a flush or a full ring.
+    std::atomic<bool> m_CommandThreadSleeping{false};
+    std::atomic<int> m_ProgressWaiters{0};
     uint64_t m_Enqueued = 0; // main thread
     std::atomic<uint64_t> m_Executed{0};
     bool m_TickInFlight = false;

@@ -134,7 +134,7 @@ private:
     int m_Value;
 };
 
-TEST(GIKitUpdateManager, CommandsRunInlineWithoutTheThreadAndInOrderWithIt)
+TEST(GIKitUpdateManager, ThreadedKitCommandsRunInlineWithoutTheThreadAndInOrderWithIt)
 {
     for (bool thread : {false, true})
     {

@@ -87,6 +87,9 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
 
 void EnlightenRuntimeManager::InitializeClass()
 {
+    // Module set-up may run more than once; the one manager stays.
+    if (s_EnlightenRuntimeManager != nullptr)
+        return;
     s_GIKitAllocator = new Geo::AnsiAllocator();
     Geo::SetMemoryAllocator(s_GIKitAllocator);
     s_EnlightenRuntimeManager = new EnlightenRuntimeManager();

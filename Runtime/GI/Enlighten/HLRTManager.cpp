@@ -94,6 +94,9 @@ void HLRTThreadGroup::StartupThreads()
         wrapper->task = nullptr;
         wrapper->start.Reset();
         m_Threads[i]->SetName("EnlightenWorker");
+        // Below normal, applied as the thread is created: a thread changing its own priority
+        // at once would race with the creating thread still filling in its handle.
+        m_Threads[i]->SetPriority(kBelowNormalPriority);
         m_Threads[i]->Run(&TUpdateFunction, wrapper, 0, -1);
     }
 }
@@ -102,7 +105,6 @@ void* HLRTThreadGroup::TUpdateFunction(void* data)
 {
     auto* wrapper = static_cast<TaskProcessorWrapper*>(data);
     Thread& thread = *wrapper->thread;
-    thread.SetPriority(kBelowNormalPriority);
     printf_console("  Thread -> id: %lx -> priority: %d \n", static_cast<unsigned long>(Thread::GetCurrentThreadID()),
                    static_cast<int>(thread.GetPriority()));
     while (!thread.IsQuitSignaled())

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace EnlightenRuntimeManagerTests
 {
@@ -100,6 +101,27 @@ TEST_F(EnlightenRuntimeManagerTest, AMissingFileIsLoggedOnceAndTheOtherSystemsRu
     EXPECT_EQ(pixels[(0 * 16 + 5) * 4 + 3], 0) << "system 2's rectangle stays black";
 }
 
+TEST_F(EnlightenRuntimeManagerTest, DataWhoseBlocksDisagreeFailToAllocateAndStayOutOfTheKit)
+{
+    scene.AddAtlas(16);
+    scene.AddSystem(1, 0, 0, 0);
+    gitool::SystemSpec& bad = scene.AddSystem(2, 0, 8, 0);
+    // The radiosity core claims more clusters than the input workspace has.
+    std::vector<uint8_t> core = gitool::SystemFileBytes(bad, "rsc.neo");
+    const int32_t clusters = 99;
+    std::memcpy(core.data() + 8 + 16 + 8, &clusters, sizeof(clusters));
+    ASSERT_TRUE(gitool::WriteHashedFile(scene.folder, bad.radiosityHash, "rsc.neo", core));
+    CapturedLog log;
+    scene.Sync();
+    // Both repairs of the sync try it: against the scene's systems, then against the loaded data.
+    EXPECT_EQ(log.Count("Error adding Enlighten system " + Hash128ToString(bad.radiosityHash) +
+                        ": Failed to allocate system."),
+              2u)
+        << log.Text();
+    EXPECT_EQ(scene.manager->GetRuntimeSystemCount(), 1u);
+    EXPECT_EQ(scene.Atlas(0)->m_UseCount.load(), 1) << "the refused system holds no share of the atlas";
+}
+
 TEST_F(EnlightenRuntimeManagerTest, TheCpuBudgetGivesTheWorkerCountAndAChangeRebuildsTheManager)
 {
     const struct
@@ -129,12 +151,13 @@ TEST_F(EnlightenRuntimeManagerTest, TheCpuBudgetGivesTheWorkerCountAndAChangeReb
     EXPECT_EQ(scene.manager->GetRuntimeSystemCount(), 2u) << "the systems are added to the new manager";
 }
 
-TEST_F(EnlightenRuntimeManagerTest, WithRealtimeLightmapsOffUpdateDoesNothingAndSyncSchedulesNoMaterials)
+TEST_F(EnlightenRuntimeManagerTest, WithRealtimeLightmapsOffUpdateDoesNothingAndSyncAddsNoMaterialPass)
 {
     TwoSystemsInOneAtlas();
     scene.settings->GetGISettings().m_EnableRealtimeLightmaps = false;
     scene.Sync();
-    EXPECT_EQ(scene.manager->GetScheduledMaterialUpdateCount(), 2u) << "adding a system schedules its materials";
+    // Adding a system schedules its own materials; the all-materials pass of the sync is skipped.
+    EXPECT_EQ(scene.manager->GetScheduledMaterialUpdateCount(), 2u);
     scene.manager->Update();
     EXPECT_EQ(scene.manager->GetUpdateCount(), 0u);
     scene.settings->GetGISettings().m_EnableRealtimeLightmaps = true;
