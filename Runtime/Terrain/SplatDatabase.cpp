@@ -57,14 +57,21 @@ Texture2D* NewGeneratedTexture(bool threaded)
     return texture;
 }
 
-void DestroyGenerated(Texture2D*& texture)
+// A map without an instance ID is in no object table and only this store owns it; one with an ID
+// is destroyed unless the engine already did (a whole-world tear-down).
+void DestroyGenerated(Texture2D*& texture, int& instanceID)
 {
     if (texture == nullptr)
         return;
-    if (texture->GetInstanceID() == 0)
+    if (instanceID == 0)
+    {
         Object::AllocateAndAssignInstanceID(texture);
-    DestroySingleObject(texture);
+        DestroySingleObject(texture);
+    }
+    else if (Object::IDToPointer(instanceID) == texture)
+        DestroySingleObject(texture);
     texture = nullptr;
+    instanceID = 0;
 }
 
 void ClearAlphaMap(Texture2D& texture, const ColorRGBAf& color, int owner)
@@ -272,8 +279,8 @@ void SplatDatabase::AwakeFromLoad(AwakeFromLoadMode)
 
 void SplatDatabase::MainThreadCleanup()
 {
-    DestroyGenerated(m_BaseMap);
-    DestroyGenerated(m_SpecularMetallicMap);
+    DestroyGenerated(m_BaseMap, m_BaseMapID);
+    DestroyGenerated(m_SpecularMetallicMap, m_SpecularMetallicMapID);
 }
 
 void SplatDatabase::CheckConsistency()
@@ -488,8 +495,9 @@ bool SplatDatabase::PrepareGeneratedMap(Texture2D*& map, int side)
     if (map == nullptr)
     {
         map = NewGeneratedTexture(false);
+        int noID = 0;
         if (map != nullptr && !map->InitTexture(side, side, kTexFormatRGBA32, Texture2D::kInitMipMaps, 1))
-            DestroyGenerated(map);
+            DestroyGenerated(map, noID);
     }
     else if (map->GetDataWidth() != side || map->GetDataHeight() != side || map->GetDataFormat() != kTexFormatRGBA32 ||
              map->CountDataMipmaps() <= 1)
@@ -681,6 +689,8 @@ void SplatDatabase::UploadBasemap()
             map->SetHideFlags(kSplatMapHideFlags);
             map->SetWrapMode(kTexWrapClamp);
         }
+        m_BaseMapID = m_BaseMap->GetInstanceID();
+        m_SpecularMetallicMapID = m_SpecularMetallicMap->GetInstanceID();
     }
     m_BaseMap->AwakeFromLoad(kDefaultAwakeFromLoad);
     m_SpecularMetallicMap->AwakeFromLoad(kDefaultAwakeFromLoad);

@@ -75,11 +75,12 @@ void SetupSpecular(Orvane::Material& material, const PropertyNames& n, ColorRGBA
         material.SetFloat(n.shininess, shininess);
 }
 
-void DestroyMaterial(Orvane::Material*& material)
+void DestroyMaterial(Orvane::Material*& material, int& instanceID)
 {
-    if (material != nullptr)
+    if (material != nullptr && instanceID != 0 && Object::IDToPointer(instanceID) == material)
         DestroySingleObject(material);
     material = nullptr;
+    instanceID = 0;
 }
 } // namespace
 
@@ -174,9 +175,9 @@ void SplatMaterials::LoadSplatShaders()
 
 void SplatMaterials::DestroyMaterials()
 {
-    for (Orvane::Material*& material : m_Materials)
-        DestroyMaterial(material);
-    DestroyMaterial(m_SplatBaseMaterial);
+    for (int i = 0; i < kMaxSplatPasses; ++i)
+        DestroyMaterial(m_Materials[i], m_MaterialIDs[i]);
+    DestroyMaterial(m_SplatBaseMaterial, m_SplatBaseMaterialID);
     m_LastTemplateCRC = 0xFFFFFFFFu;
     m_LastTemplateShader = PPtr<Shader>();
 }
@@ -227,7 +228,7 @@ void SplatMaterials::UpdateSplatMaterials(Orvane::Material* templateToCopy, bool
         Orvane::Material*& material = m_Materials[i];
         if (i >= passes)
         {
-            DestroyMaterial(material);
+            DestroyMaterial(material, m_MaterialIDs[i]);
             continue;
         }
         if (material == nullptr)
@@ -236,6 +237,7 @@ void SplatMaterials::UpdateSplatMaterials(Orvane::Material* templateToCopy, bool
             if (shader == nullptr)
                 continue;
             material = Orvane::Material::CreateMaterial(*shader, kSplatMaterialHideFlags);
+            m_MaterialIDs[i] = material->GetInstanceID();
             material->SetCustomRenderQueue(material->GetActualRenderQueue() + i);
         }
         if (templateToCopy != nullptr)
@@ -316,11 +318,14 @@ void SplatMaterials::UpdateBaseMapMaterials(Orvane::Material* templateToCopy, bo
     TerrainData* data = m_TerrainData;
     if (data == nullptr || m_Shaders[0] == nullptr)
     {
-        DestroyMaterial(m_SplatBaseMaterial);
+        DestroyMaterial(m_SplatBaseMaterial, m_SplatBaseMaterialID);
         return;
     }
     if (m_SplatBaseMaterial == nullptr)
+    {
         m_SplatBaseMaterial = Orvane::Material::CreateMaterial(*m_Shaders[0], kSplatMaterialHideFlags);
+        m_SplatBaseMaterialID = m_SplatBaseMaterial->GetInstanceID();
+    }
     const PropertyNames n = Names();
     bool metallic = false;
     for (Orvane::Material* material : m_Materials)

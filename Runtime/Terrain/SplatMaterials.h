@@ -60,5 +60,9 @@ private:
     Shader* m_Shaders[3] = {nullptr, nullptr, nullptr};
     Orvane::Material* m_Materials[kMaxSplatPasses] = {};
     Orvane::Material* m_SplatBaseMaterial = nullptr;
+    // Their instance IDs: a material the engine already destroyed (a whole-world tear-down) is
+    // not destroyed twice.
+    int m_MaterialIDs[kMaxSplatPasses] = {};
+    int m_SplatBaseMaterialID = 0;
     int m_UpdateCount = 0;
 };

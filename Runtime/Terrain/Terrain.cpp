@@ -175,9 +175,11 @@ void Terrain::RemoveFromManager()
 
 void Terrain::MainThreadCleanup()
 {
-    if (m_ProxyMesh != nullptr)
+    // Unless the engine already destroyed it in a whole-world tear-down.
+    if (m_ProxyMesh != nullptr && Object::IDToPointer(m_ProxyMeshID) == m_ProxyMesh)
         DestroySingleObject(m_ProxyMesh);
     m_ProxyMesh = nullptr;
+    m_ProxyMeshID = 0;
     Super::MainThreadCleanup();
 }
 
@@ -286,7 +288,8 @@ void Terrain::SetLightmapIndices(uint32_t packed)
 void Terrain::SetLightmapST(const Vector4f& scaleOffset, int type)
 {
     Vector4f& stored = type == 1 ? m_LightmapTilingOffsetDynamic : m_LightmapTilingOffset;
-    if (stored.x == scaleOffset.x && stored.y == scaleOffset.y && stored.z == scaleOffset.z && stored.w == scaleOffset.w)
+    if (stored.x == scaleOffset.x && stored.y == scaleOffset.y && stored.z == scaleOffset.z &&
+        stored.w == scaleOffset.w)
         return;
     stored = scaleOffset;
     UpdateTerrainRendererLightmapST(type);
@@ -459,6 +462,7 @@ Mesh* Terrain::GetEnlightenProxyMesh()
     m_ProxyMesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     if (m_ProxyMesh == nullptr)
         return nullptr;
+    m_ProxyMeshID = m_ProxyMesh->GetInstanceID();
     m_ProxyMesh->SetHideFlags(kProxyHideFlags);
     const Vector3f positions[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(1, 0, 1)};
     const Vector2f uvs[4] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(0, 1), Vector2f(1, 1)};

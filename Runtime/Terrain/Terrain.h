@@ -165,6 +165,7 @@ private:
     int m_DirtyFlags = 0;
     dynamic_array<Renderer*> m_Renderers = dynamic_array<Renderer*>(kMemTerrain);
     Mesh* m_ProxyMesh = nullptr;
+    int m_ProxyMeshID = 0;
 };
 
 void RegisterClass_Terrain();

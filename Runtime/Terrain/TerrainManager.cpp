@@ -124,7 +124,8 @@ void TerrainManager::CollectTreeRenderers(const Camera&, dynamic_array<SceneNode
 
 void TerrainManager::AddTerrain(Terrain* terrain)
 {
-    if (terrain != nullptr && std::find(m_ActiveTerrains.begin(), m_ActiveTerrains.end(), terrain) == m_ActiveTerrains.end())
+    if (terrain != nullptr &&
+        std::find(m_ActiveTerrains.begin(), m_ActiveTerrains.end(), terrain) == m_ActiveTerrains.end())
         m_ActiveTerrains.push_back(terrain);
 }
 
@@ -191,7 +192,8 @@ void TerrainManager::OffsetLightmapIndices(const AwakeFromLoadQueue& queue, int 
         }
 }
 
-void TerrainManager::OffsetLightmapIndices(const RemapLightmapIndex& bakedRemap, const RemapLightmapIndex& realtimeRemap)
+void TerrainManager::OffsetLightmapIndices(const RemapLightmapIndex& bakedRemap,
+                                           const RemapLightmapIndex& realtimeRemap)
 {
     auto remap = [](uint16_t index, const RemapLightmapIndex& r)
     { return index >= r.first && index < 0xFFFE ? static_cast<uint16_t>(index + r.shift) : index; };
