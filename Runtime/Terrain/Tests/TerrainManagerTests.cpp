@@ -1,6 +1,7 @@
 #include "Runtime/Terrain/TerrainManager.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Tests/CameraTestFixture.h"
 #include "Runtime/Graphics/Transform.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 namespace TerrainManagerTests
 {
@@ -40,8 +42,13 @@ protected:
         // assets give up what they made first, as a real destruction does.
         dynamic_array<Object*> found(kMemTempAlloc);
         Object::FindObjectsOfType(Terrain::kClassID, found, false);
+        std::vector<int> gameObjects;
         for (Object* object : found)
-            DestroyObjectHighLevel(&static_cast<Terrain*>(object)->GetGameObject());
+            if (Orvane::GameObject* go = static_cast<Terrain*>(object)->GetGameObjectPtr())
+                gameObjects.push_back(go->GetInstanceID());
+        for (int id : gameObjects)
+            if (Object* go = Object::IDToPointer(id))
+                DestroyObjectHighLevel(go);
         found.clear();
         Object::FindObjectsOfType(TerrainData::kClassID, found, false);
         for (Object* object : found)
@@ -187,6 +194,36 @@ TEST_F(TerrainManagerTest, WithoutTheModuleTheManagerIsGone)
     // Removing the component later finds no manager and does not fail.
     terrain.SetEnabled(false);
     InitializeModule_Terrain();
+}
+} // namespace
+} // namespace TerrainManagerTests
+
+namespace TerrainManagerTests
+{
+namespace
+{
+// A terrain's stored form read back as version 2 without a template: the legacy diffuse type.
+// (A template reference does not survive a memory stream without a file to map it; the rule's
+// other half is the same expression.)
+TEST_F(TerrainManagerTest, AVersion2FileWithoutATemplateReadsAsLegacyDiffuse)
+{
+    {
+        Terrain& source = MakeTerrain(nullptr, Vector3f(0, 0, 0), "source");
+        source.SetMaterialType(Terrain::kMaterialBuiltInStandard);
+        source.m_SplatMapDistance = 77.0f;
+        const dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(source);
+        TypeTree tree;
+        ObjectTransferTesting::GenerateObjectTree(source, tree);
+        tree.GetNode(0).m_Version = 2;
+        Terrain& target = MakeTerrain(nullptr, Vector3f(0, 0, 0), "target");
+        ObjectTransferTesting::SafeReadObject(target, tree, bytes);
+        EXPECT_EQ(target.GetMaterialType(), Terrain::kMaterialBuiltInLegacyDiffuse);
+        EXPECT_EQ(target.m_SplatMapDistance, 77.0f);
+        // Read as the current version the stored type stands.
+        Terrain& current = MakeTerrain(nullptr, Vector3f(0, 0, 0), "current");
+        ObjectTransferTesting::ReadObject<false>(current, bytes);
+        EXPECT_EQ(current.GetMaterialType(), Terrain::kMaterialBuiltInStandard);
+    }
 }
 } // namespace
 } // namespace TerrainManagerTests
