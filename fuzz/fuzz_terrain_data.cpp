@@ -4,7 +4,8 @@
 // the detail and tree records are outside input. What loads must be a grid the queries can read
 // (sides of 16 * 2^L + 1, L in 1..11, every array of its grid's length); a user with a terrain
 // component hears the load, then heights, normals, bounds and a small edit run over the grid and
-// the asset is written back.
+// the asset is written back. The splat layers are read too: their resolutions, layer and alphamap
+// lists and tile sizes reach the base-map generation.
 // Input: one selector byte (bits 0-1 the read, bit 2 version 1), then the asset's data.
 #include "FuzzObjectReads.h"
 
@@ -84,6 +85,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     dynamic_array<int> recomputed(kMemTempAlloc);
     map.RecomputeInvalidPatches(recomputed);
     RequireGrid(!recomputed.empty());
+    // The painted layers: stored resolutions come back clamped, a block read past the alphamap is
+    // refused, a regeneration and the terrain's flush run over whatever layers were read.
+    SplatDatabase& splat = asset->GetSplatDatabase();
+    RequireGrid(splat.GetAlphamapResolution() >= 16 && splat.GetAlphamapResolution() <= 2048);
+    RequireGrid(splat.GetBaseMapResolution() >= 16 && splat.GetBaseMapResolution() <= 2048);
+    float weights[16] = {};
+    RequireGrid(!splat.GetAlphamaps(splat.GetAlphamapResolution() - 1, 0, 2, 2, weights, 16));
+    splat.RecalculateBasemap(false);
+    user->QueryComponent<Terrain>()->OnTerrainChanged(TerrainData::kChangedHeightmap);
+    user->QueryComponent<Terrain>()->FlushDirty();
     volatile float keep = sink;
     (void)keep;
 

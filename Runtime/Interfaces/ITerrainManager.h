@@ -8,12 +8,14 @@ class AwakeFromLoadQueue;
 class Camera;
 class LODGroupManager;
 class Object;
+class Terrain;
 struct Vector3f;
 struct RemapLightmapIndex;
 namespace Orvane
 {
 class GameObject;
-}
+class Material;
+} // namespace Orvane
 
 class ITerrainManager
 {
@@ -44,4 +46,20 @@ public:
     }
     // A scene was unloaded: the terrains behind it move their indices as the remaps say.
     virtual void OffsetLightmapIndices(const RemapLightmapIndex&, const RemapLightmapIndex&) {}
+
+    // The terrain components' own registration while they are enabled and active.
+    virtual void AddTerrain(Terrain*) {}
+    virtual void RemoveTerrain(Terrain*) {}
+    // The first registered terrain, or null.
+    virtual Terrain* GetActiveTerrain() const { return nullptr; }
+    virtual void ClearLightmapsOnAllTerrains() {}
+    virtual void UnloadTerrainsFromGfxDevice() {}
+    virtual void ReloadTerrainsToGfxDevice() {}
+    virtual Orvane::Material* TryGetSplatBaseMaterial(Terrain*) { return nullptr; }
+    virtual const char* GetSplatBaseMaterialTextureName() const { return "_MainTex"; }
+    // A game object named "Terrain" showing the asset (with a collider when the terrain physics
+    // module is installed); null without the module.
+    virtual Orvane::GameObject* CreateTerrainGameObject(Object*) { return nullptr; }
+    // Terrains whose asset no longer lists them re-register, rebuilding their materials.
+    virtual void ReconnectTerrainData() {}
 };

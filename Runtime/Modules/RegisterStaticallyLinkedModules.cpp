@@ -12,6 +12,7 @@
 #include "Runtime/OrvaneConnect/OrvaneConnectSettings.h"
 #include "Runtime/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/VR/VRModule.h"
@@ -38,4 +39,5 @@ void RegisterStaticallyLinkedModules()
     RegisterModule_ParticleSystem();
     RegisterModule_Dynamics();
     RegisterModule_GI();
+    RegisterModule_Terrain();
 }

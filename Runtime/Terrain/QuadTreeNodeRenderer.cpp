@@ -37,7 +37,7 @@ struct NodeRendererPool
     }
 };
 
-NodeRendererPool s_Pool;
+NodeRendererPool s_NodeRendererPool;
 
 RegisterRuntimeInitializeAndCleanup s_NodeRendererPoolCallbacks([](void*) { QuadTreeNodeRenderer::StaticInitialize(); },
                                                                 [](void*) { QuadTreeNodeRenderer::StaticDestroy(); });
@@ -45,39 +45,39 @@ RegisterRuntimeInitializeAndCleanup s_NodeRendererPoolCallbacks([](void*) { Quad
 
 void* QuadTreeNodeRenderer::operator new(size_t)
 {
-    s_Pool.Create();
-    void* block = s_Pool.pool->Allocate();
+    s_NodeRendererPool.Create();
+    void* block = s_NodeRendererPool.pool->Allocate();
     if (block == nullptr)
         throw std::bad_alloc();
-    ++s_Pool.live;
+    ++s_NodeRendererPool.live;
     return block;
 }
 
 void QuadTreeNodeRenderer::operator delete(void* block)
 {
-    if (block == nullptr || s_Pool.pool == nullptr)
+    if (block == nullptr || s_NodeRendererPool.pool == nullptr)
         return;
-    s_Pool.pool->Deallocate(block);
-    --s_Pool.live;
-    if (s_Pool.destroyRequested && s_Pool.live == 0)
-        s_Pool.Destroy();
+    s_NodeRendererPool.pool->Deallocate(block);
+    --s_NodeRendererPool.live;
+    if (s_NodeRendererPool.destroyRequested && s_NodeRendererPool.live == 0)
+        s_NodeRendererPool.Destroy();
 }
 
 void QuadTreeNodeRenderer::StaticInitialize()
 {
-    s_Pool.Create();
+    s_NodeRendererPool.Create();
 }
 
 void QuadTreeNodeRenderer::StaticDestroy()
 {
-    s_Pool.destroyRequested = true;
-    if (s_Pool.live == 0)
-        s_Pool.Destroy();
+    s_NodeRendererPool.destroyRequested = true;
+    if (s_NodeRendererPool.live == 0)
+        s_NodeRendererPool.Destroy();
 }
 
 size_t QuadTreeNodeRenderer::GetLiveCountForTests()
 {
-    return s_Pool.live;
+    return s_NodeRendererPool.live;
 }
 
 void QuadTreeNodeRenderer::Setup(TerrainRenderer* renderer, QuadTreeNode* node, int probeUsage, Transform* probeAnchor)

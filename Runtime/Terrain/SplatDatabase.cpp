@@ -17,7 +17,7 @@
 
 namespace
 {
-constexpr int kGeneratedHideFlags = 61;
+constexpr int kSplatMapHideFlags = 61;
 const ColorRGBAf kFirstAlphamapFill(1.0f, 0.0f, 0.0f, 0.0f);
 const ColorRGBAf kOtherAlphamapFill(0.0f, 0.0f, 0.0f, 0.0f);
 
@@ -26,14 +26,14 @@ void WarnObject(const char* message, int instanceID)
     DebugStringToFile(message, 0, "", __LINE__, kLogModeScriptWarning, instanceID);
 }
 
-std::string Format(const char* format, int value)
+std::string SplatFormat(const char* format, int value)
 {
     char text[256];
     std::snprintf(text, sizeof(text), format, value);
     return text;
 }
 
-Texture2D* Resolve(const PPtr<Texture2D>& reference, bool threaded)
+Texture2D* ResolveSplatTexture(const PPtr<Texture2D>& reference, bool threaded)
 {
     if (reference.GetInstanceID() == 0)
         return nullptr;
@@ -57,14 +57,21 @@ Texture2D* NewGeneratedTexture(bool threaded)
     return texture;
 }
 
-void DestroyGenerated(Texture2D*& texture)
+// A map without an instance ID is in no object table and only this store owns it; one with an ID
+// is destroyed unless the engine already did (a whole-world tear-down).
+void DestroyGenerated(Texture2D*& texture, int& instanceID)
 {
     if (texture == nullptr)
         return;
-    if (texture->GetInstanceID() == 0)
+    if (instanceID == 0)
+    {
         Object::AllocateAndAssignInstanceID(texture);
-    DestroySingleObject(texture);
+        DestroySingleObject(texture);
+    }
+    else if (Object::IDToPointer(instanceID) == texture)
+        DestroySingleObject(texture);
     texture = nullptr;
+    instanceID = 0;
 }
 
 void ClearAlphaMap(Texture2D& texture, const ColorRGBAf& color, int owner)
@@ -81,7 +88,7 @@ void ClearAlphaMap(Texture2D& texture, const ColorRGBAf& color, int owner)
     texture.UpdateImageData();
 }
 
-uint8_t ToByte(float value)
+uint8_t SplatToByte(float value)
 {
     if (!(value > 0.0f))
         return 0;
@@ -98,7 +105,7 @@ struct LayerSampler
 
 // Tiles across the terrain along one axis; a zero, negative or non-finite tile size counts as one
 // tile (the caller logs it).
-double Tiles(float size, float tile, bool& bad)
+double SplatTiles(float size, float tile, bool& bad)
 {
     const double tiles = double(size) / double(tile);
     if (!std::isfinite(tiles) || !(tiles > 0.0) || !std::isfinite(double(tile)))
@@ -109,7 +116,7 @@ double Tiles(float size, float tile, bool& bad)
     return std::min(tiles, 65536.0);
 }
 
-uint32_t Fixed(double value, uint32_t mask)
+uint32_t SplatFixed(double value, uint32_t mask)
 {
     if (!std::isfinite(value))
         return 0;
@@ -149,7 +156,7 @@ uint32_t BlendBasemapTexelBytes(const uint8_t* weights, const ColorRGBA32* pixel
 namespace
 {
 // x * rsqrt(x) with the estimate refined twice by Newton steps; 0 for 0.
-float SquareRoot(float x)
+float BlendSquareRoot(float x)
 {
     if (!(x > 0.0f))
         return 0.0f;
@@ -161,7 +168,7 @@ float SquareRoot(float x)
 
 uint8_t FloatChannel(float sumOfSquares)
 {
-    const float v = 255.0f * SquareRoot(sumOfSquares);
+    const float v = 255.0f * BlendSquareRoot(sumOfSquares);
     return v >= 255.0f ? 255 : static_cast<uint8_t>(v);
 }
 } // namespace
@@ -272,8 +279,8 @@ void SplatDatabase::AwakeFromLoad(AwakeFromLoadMode)
 
 void SplatDatabase::MainThreadCleanup()
 {
-    DestroyGenerated(m_BaseMap);
-    DestroyGenerated(m_SpecularMetallicMap);
+    DestroyGenerated(m_BaseMap, m_BaseMapID);
+    DestroyGenerated(m_SpecularMetallicMap, m_SpecularMetallicMapID);
 }
 
 void SplatDatabase::CheckConsistency()
@@ -293,7 +300,7 @@ void SplatDatabase::CheckConsistency()
 bool SplatDatabase::CheckResourcesAvailable() const
 {
     for (const SplatPrototype& layer : m_Splats)
-        if (Resolve(layer.texture, true) == nullptr)
+        if (ResolveSplatTexture(layer.texture, true) == nullptr)
             return false;
     return CheckAlphamaps(false);
 }
@@ -301,7 +308,7 @@ bool SplatDatabase::CheckResourcesAvailable() const
 bool SplatDatabase::CheckAlphamaps(bool mainThread) const
 {
     for (const PPtr<Texture2D>& alphamap : m_AlphaTextures)
-        if (Resolve(alphamap, !mainThread) == nullptr)
+        if (ResolveSplatTexture(alphamap, !mainThread) == nullptr)
             return false;
     return true;
 }
@@ -386,7 +393,7 @@ bool SplatDatabase::GetAlphamaps(int x, int y, int width, int height, float* out
         Texture2D* texture = GetAlphaTexture(j);
         const bool read = texture != nullptr && texture->GetPixels(x, y, width, height, 0, block.data(), 0);
         if (texture == nullptr)
-            ErrorStringObject(Format("splatdatabase alphamap %d is null", j).c_str(), OwnerInstanceID());
+            ErrorStringObject(SplatFormat("splatdatabase alphamap %d is null", j).c_str(), OwnerInstanceID());
         const int channels = std::min(4, layers - 4 * j);
         for (int r = 0; r < height; ++r)
             for (int c = 0; c < width; ++c)
@@ -411,7 +418,7 @@ bool SplatDatabase::SetAlphamaps(int x, int y, int width, int height, const floa
         Texture2D* texture = GetAlphaTexture(j);
         if (texture == nullptr)
         {
-            ErrorStringObject(Format("splatdatabase alphamap %d is null", j).c_str(), OwnerInstanceID());
+            ErrorStringObject(SplatFormat("splatdatabase alphamap %d is null", j).c_str(), OwnerInstanceID());
             continue;
         }
         const int channels = std::min(4, layers - 4 * j);
@@ -434,16 +441,16 @@ void SplatDatabase::GetAlphamaps(dynamic_array<uint8_t>& out, bool mainThread)
 {
     for (int j = 0; j < GetAlphamapCount(); ++j)
     {
-        Texture2D* texture = Resolve(m_AlphaTextures[size_t(j)], !mainThread);
+        Texture2D* texture = ResolveSplatTexture(m_AlphaTextures[size_t(j)], !mainThread);
         if (texture == nullptr)
-            ErrorStringObject(Format("splatdatabase alphamap %d is null", j).c_str(), OwnerInstanceID());
+            ErrorStringObject(SplatFormat("splatdatabase alphamap %d is null", j).c_str(), OwnerInstanceID());
         else if (texture->GetDataWidth() != m_AlphamapResolution)
         {
             if (j == 0)
             {
-                WarnObject(Format("splatdatabase alphamap %d texture size doesn't match alphamap resolution "
-                                  "setting: please resave the terrain asset.",
-                                  j)
+                WarnObject(SplatFormat("splatdatabase alphamap %d texture size doesn't match alphamap resolution "
+                                       "setting: please resave the terrain asset.",
+                                       j)
                                .c_str(),
                            OwnerInstanceID());
                 m_AlphamapResolution =
@@ -451,7 +458,7 @@ void SplatDatabase::GetAlphamaps(dynamic_array<uint8_t>& out, bool mainThread)
             }
             else
                 ErrorStringObject(
-                    Format("splatdatabase alphamap %d texture size doesn't match to other alphamap textures.", j)
+                    SplatFormat("splatdatabase alphamap %d texture size doesn't match to other alphamap textures.", j)
                         .c_str(),
                     OwnerInstanceID());
         }
@@ -462,13 +469,13 @@ void SplatDatabase::GetAlphamaps(dynamic_array<uint8_t>& out, bool mainThread)
     std::vector<ColorRGBA32> texels(res * res);
     for (int j = 0; j < GetAlphamapCount(); ++j)
     {
-        Texture2D* texture = Resolve(m_AlphaTextures[size_t(j)], !mainThread);
+        Texture2D* texture = ResolveSplatTexture(m_AlphaTextures[size_t(j)], !mainThread);
         const bool valid = texture != nullptr && size_t(texture->GetDataWidth()) == res &&
                            size_t(texture->GetDataHeight()) == res &&
                            texture->GetPixels32(0, texels.data(), int(texels.size()));
         if (!valid)
         {
-            ErrorStringObject(Format("splatdatabase alphamap %d is invalid", j).c_str(), OwnerInstanceID());
+            ErrorStringObject(SplatFormat("splatdatabase alphamap %d is invalid", j).c_str(), OwnerInstanceID());
             std::fill(texels.begin(), texels.end(), ColorRGBA32());
         }
         const int channels = std::min(4, layers - 4 * j);
@@ -488,8 +495,9 @@ bool SplatDatabase::PrepareGeneratedMap(Texture2D*& map, int side)
     if (map == nullptr)
     {
         map = NewGeneratedTexture(false);
+        int noID = 0;
         if (map != nullptr && !map->InitTexture(side, side, kTexFormatRGBA32, Texture2D::kInitMipMaps, 1))
-            DestroyGenerated(map);
+            DestroyGenerated(map, noID);
     }
     else if (map->GetDataWidth() != side || map->GetDataHeight() != side || map->GetDataFormat() != kTexFormatRGBA32 ||
              map->CountDataMipmaps() <= 1)
@@ -522,16 +530,17 @@ void SplatDatabase::RecalculateBasemap(bool threaded)
     {
         const SplatPrototype& layer = m_Splats[size_t(k)];
         LayerSampler& s = samplers[size_t(k)];
-        Texture2D* texture = Resolve(layer.texture, threaded);
+        Texture2D* texture = ResolveSplatTexture(layer.texture, threaded);
         bool badTile = false;
-        const double tilesX = Tiles(size.x, layer.tileSize.x, badTile);
-        const double tilesZ = Tiles(size.z, layer.tileSize.y, badTile);
+        const double tilesX = SplatTiles(size.x, layer.tileSize.x, badTile);
+        const double tilesZ = SplatTiles(size.z, layer.tileSize.y, badTile);
         if (badTile)
-            ErrorStringObject(Format("TerrainData splat %d has an invalid tile size; one tile is used.", k).c_str(),
-                              OwnerInstanceID());
+            ErrorStringObject(
+                SplatFormat("TerrainData splat %d has an invalid tile size; one tile is used.", k).c_str(),
+                OwnerInstanceID());
         if (texture == nullptr || texture->GetDataWidth() <= 0 || texture->GetDataHeight() <= 0)
         {
-            ErrorStringObject(Format("TerrainData is missing splat texture %d.", k).c_str(), OwnerInstanceID());
+            ErrorStringObject(SplatFormat("TerrainData is missing splat texture %d.", k).c_str(), OwnerInstanceID());
             s.pixels.assign(1, ColorRGBA32(255, 255, 255, 255));
         }
         else
@@ -560,12 +569,12 @@ void SplatDatabase::RecalculateBasemap(bool threaded)
             anySRGB = anySRGB || texture->GetStoredColorSpace() == kTexColorSpaceSRGB;
             s.maskX = s.width * 65536u - 1u;
             s.maskZ = s.height * 65536u - 1u;
-            s.stepX = Fixed(tilesX * s.width / B * 65536.0, s.maskX);
-            s.stepZ = Fixed(tilesZ * s.height / B * 65536.0, s.maskZ);
+            s.stepX = SplatFixed(tilesX * s.width / B * 65536.0, s.maskX);
+            s.stepZ = SplatFixed(tilesZ * s.height / B * 65536.0, s.maskZ);
             const double offsetX = double(layer.tileOffset.x) / double(layer.tileSize.x) * s.width * 65536.0;
             const double offsetZ = double(layer.tileOffset.y) / double(layer.tileSize.y) * s.height * 65536.0;
-            s.startX = (Fixed(offsetX, s.maskX) + s.stepX / 2) & s.maskX;
-            s.rowCoordinate = (Fixed(offsetZ, s.maskZ) + s.stepZ / 2) & s.maskZ;
+            s.startX = (SplatFixed(offsetX, s.maskX) + s.stepX / 2) & s.maskX;
+            s.rowCoordinate = (SplatFixed(offsetZ, s.maskZ) + s.stepZ / 2) & s.maskZ;
             continue;
         }
         s.width = s.height = 1;
@@ -635,8 +644,9 @@ void SplatDatabase::RecalculateBasemap(bool threaded)
         for (int k = 0; k < layers; ++k)
         {
             const Vector4f& sm = m_Splats[size_t(k)].specularMetallic;
-            colors[size_t(k)] = m_MaterialRequiresMetallic ? ColorRGBA32(ToByte(sm.w), ToByte(sm.w), ToByte(sm.w), 255)
-                                                           : ColorRGBA32(ToByte(sm.x), ToByte(sm.y), ToByte(sm.z), 255);
+            colors[size_t(k)] = m_MaterialRequiresMetallic
+                                    ? ColorRGBA32(SplatToByte(sm.w), SplatToByte(sm.w), SplatToByte(sm.w), 255)
+                                    : ColorRGBA32(SplatToByte(sm.x), SplatToByte(sm.y), SplatToByte(sm.z), 255);
         }
         const uint32_t step = uint32_t((uint64_t(res) * 65536u) / uint32_t(side));
         uint32_t v = 0;
@@ -676,9 +686,11 @@ void SplatDatabase::UploadBasemap()
         {
             if (map->GetInstanceID() == 0)
                 Object::AllocateAndAssignInstanceID(map);
-            map->SetHideFlags(kGeneratedHideFlags);
+            map->SetHideFlags(kSplatMapHideFlags);
             map->SetWrapMode(kTexWrapClamp);
         }
+        m_BaseMapID = m_BaseMap->GetInstanceID();
+        m_SpecularMetallicMapID = m_SpecularMetallicMap->GetInstanceID();
     }
     m_BaseMap->AwakeFromLoad(kDefaultAwakeFromLoad);
     m_SpecularMetallicMap->AwakeFromLoad(kDefaultAwakeFromLoad);

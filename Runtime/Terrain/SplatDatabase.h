@@ -104,6 +104,9 @@ private:
     dynamic_array<PPtr<Texture2D>> m_AlphaTextures = dynamic_array<PPtr<Texture2D>>(kMemTerrain);
     Texture2D* m_BaseMap = nullptr;
     Texture2D* m_SpecularMetallicMap = nullptr;
+    // Their instance IDs once uploaded: a map the engine already destroyed is not destroyed twice.
+    int m_BaseMapID = 0;
+    int m_SpecularMetallicMapID = 0;
     TerrainData* m_TerrainData;
     int m_AlphamapResolution = 512;
     int m_BaseMapResolution = 512;

@@ -19,7 +19,7 @@
 
 namespace
 {
-constexpr float kPi = 3.14159265358979323846f;
+constexpr float kTerrainPi = 3.14159265358979323846f;
 
 // One vertex of the patch stream; the layout BuildPatchMeshStreams describes.
 struct PatchVertex
@@ -30,7 +30,7 @@ struct PatchVertex
 };
 static_assert(sizeof(PatchVertex) == 32, "the patch vertex is 32 bytes");
 
-AABB Moved(const AABB& box, const Vector3f& by)
+AABB MovedBounds(const AABB& box, const Vector3f& by)
 {
     return AABB(box.GetCenter() + by, box.GetExtent());
 }
@@ -91,7 +91,7 @@ void TerrainRenderer::RebuildNodes()
                 node.y = y;
                 node.level = level;
                 node.maxHeightError = heightmap.GetMaximumHeightError(x, y, level);
-                node.worldBounds = Moved(heightmap.GetBounds(x, y, level), m_Position);
+                node.worldBounds = MovedBounds(heightmap.GetBounds(x, y, level), m_Position);
             }
     }
 }
@@ -180,7 +180,7 @@ void TerrainRenderer::RenderStep1(const Vector3f& cameraPosition, float nearPlan
                                   int maximumLOD, float pixelError, float baseMapDistance)
 {
     m_FinestLevel = maximumLOD < 0 ? 0 : std::min(maximumLOD, m_Levels);
-    const float halfAngle = fovDegrees * 0.5f / 360.0f * 2.0f * kPi;
+    const float halfAngle = fovDegrees * 0.5f / 360.0f * 2.0f * kTerrainPi;
     m_DistanceFactor = nearPlane / std::fabs(nearPlane * std::tan(halfAngle)) / (2.0f * pixelError / pixelHeight);
     m_CameraPosition = cameraPosition;
     m_BaseMapDistanceSqr = baseMapDistance * baseMapDistance;
@@ -430,7 +430,7 @@ void TerrainRenderer::ReloadBounds()
     if (data == nullptr)
         return;
     for (QuadTreeNode& node : m_Nodes)
-        node.worldBounds = Moved(data->GetHeightmap().GetBounds(node.x, node.y, node.level), m_Position);
+        node.worldBounds = MovedBounds(data->GetHeightmap().GetBounds(node.x, node.y, node.level), m_Position);
 }
 
 void TerrainRenderer::UnloadFromGfxDevice()

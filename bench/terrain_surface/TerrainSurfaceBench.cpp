@@ -2,16 +2,19 @@
 // walk (RenderStep1 + RenderStep2) over a 4097 x 4097 terrain with a camera flying over it,
 // beside a flat scan that runs the error test on every node; and the sixteen patch patterns'
 // vertex-cache miss ratio after the strip round trip, beside meshoptimizer's cache optimiser run
-// on the same triangle lists.
+// on the same triangle lists; and the base map's blend of 8 layers into 2048 x 2048 texels, in
+// bytes and in floats, beside pixman adding the same layers through a8 weight masks.
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Graphics/TriStripper.h"
 #include "Runtime/Terrain/Heightmap.h"
+#include "Runtime/Terrain/SplatDatabase.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainIndexGenerator.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 
 #include <benchmark/benchmark.h>
 #include <meshoptimizer.h>
+#include <pixman.h>
 
 #include <cmath>
 #include <memory>
@@ -141,4 +144,120 @@ void BM_MeshoptPatternMissRatio(benchmark::State& state)
               });
 }
 BENCHMARK(BM_MeshoptPatternMissRatio)->Unit(benchmark::kMicrosecond);
+
+// ---- Base map ----
+
+constexpr int kBaseSide = 2048;
+constexpr int kLayers = 8;
+
+// Per texel the 8 layers' weights (interleaved, as the splat database reads them) and pixels.
+struct BlendInput
+{
+    std::vector<uint8_t> weights;    // texel * 8 + layer
+    std::vector<ColorRGBA32> pixels; // layer-major planes of the base map's size
+    BlendInput() : weights(size_t(kBaseSide) * kBaseSide * kLayers), pixels(size_t(kBaseSide) * kBaseSide * kLayers)
+    {
+        uint32_t state = 12345;
+        auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+        for (size_t t = 0; t < size_t(kBaseSide) * kBaseSide; ++t)
+        {
+            // Two layers share each texel, as painted terrain mostly does.
+            const int a = int(next() >> 29), b = (a + 1) % kLayers;
+            const uint8_t w = uint8_t(next() >> 24);
+            weights[t * kLayers + size_t(a)] = w;
+            weights[t * kLayers + size_t(b)] = uint8_t(255 - w);
+        }
+        for (ColorRGBA32& p : pixels)
+        {
+            const uint32_t v = next();
+            p = ColorRGBA32(uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), 255);
+        }
+    }
+};
+
+BlendInput& Blend()
+{
+    static BlendInput s_Input;
+    return s_Input;
+}
+
+void BM_BasemapByteBlend(benchmark::State& state)
+{
+    BlendInput& in = Blend();
+    std::vector<uint32_t> out(size_t(kBaseSide) * kBaseSide);
+    const size_t plane = size_t(kBaseSide) * kBaseSide;
+    ColorRGBA32 texel[kLayers];
+    for (auto _ : state)
+    {
+        for (size_t t = 0; t < plane; ++t)
+        {
+            for (int k = 0; k < kLayers; ++k)
+                texel[k] = in.pixels[size_t(k) * plane + t];
+            out[t] = BlendBasemapTexelBytes(&in.weights[t * kLayers], texel, kLayers);
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_BasemapByteBlend)->Unit(benchmark::kMillisecond);
+
+void BM_BasemapFloatBlend(benchmark::State& state)
+{
+    BlendInput& in = Blend();
+    std::vector<ColorRGBA32> out(size_t(kBaseSide) * kBaseSide);
+    const size_t plane = size_t(kBaseSide) * kBaseSide;
+    ColorRGBAf texel[kLayers];
+    float weight[kLayers];
+    for (auto _ : state)
+    {
+        for (size_t t = 0; t < plane; ++t)
+        {
+            for (int k = 0; k < kLayers; ++k)
+            {
+                const ColorRGBA32& p = in.pixels[size_t(k) * plane + t];
+                texel[k] = ColorRGBAf(p.r / 255.0f, p.g / 255.0f, p.b / 255.0f, p.a / 255.0f);
+                weight[k] = in.weights[t * kLayers + size_t(k)] / 255.0f;
+            }
+            out[t] = BlendBasemapTexelFloat(weight, texel, kLayers);
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_BasemapFloatBlend)->Unit(benchmark::kMillisecond);
+
+// Baseline: per layer, pixman adds the layer image through its a8 weight mask into the target.
+void BM_PixmanAddWithMasks(benchmark::State& state)
+{
+    BlendInput& in = Blend();
+    const size_t plane = size_t(kBaseSide) * kBaseSide;
+    std::vector<std::vector<uint8_t>> masks(kLayers, std::vector<uint8_t>(plane));
+    for (size_t t = 0; t < plane; ++t)
+        for (int k = 0; k < kLayers; ++k)
+            masks[size_t(k)][t] = in.weights[t * kLayers + size_t(k)];
+    std::vector<uint32_t> out(plane);
+    std::vector<pixman_image_t*> layers, maskImages;
+    for (int k = 0; k < kLayers; ++k)
+    {
+        layers.push_back(pixman_image_create_bits(PIXMAN_a8b8g8r8, kBaseSide, kBaseSide,
+                                                  reinterpret_cast<uint32_t*>(&in.pixels[size_t(k) * plane]),
+                                                  kBaseSide * 4));
+        maskImages.push_back(pixman_image_create_bits(PIXMAN_a8, kBaseSide, kBaseSide,
+                                                      reinterpret_cast<uint32_t*>(masks[size_t(k)].data()), kBaseSide));
+    }
+    pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8b8g8r8, kBaseSide, kBaseSide, out.data(), kBaseSide * 4);
+    for (auto _ : state)
+    {
+        std::fill(out.begin(), out.end(), 0u);
+        for (int k = 0; k < kLayers; ++k)
+            pixman_image_composite32(PIXMAN_OP_ADD, layers[size_t(k)], maskImages[size_t(k)], target, 0, 0, 0, 0, 0, 0,
+                                     kBaseSide, kBaseSide);
+        benchmark::DoNotOptimize(out.data());
+    }
+    pixman_image_unref(target);
+    for (int k = 0; k < kLayers; ++k)
+    {
+        pixman_image_unref(layers[size_t(k)]);
+        pixman_image_unref(maskImages[size_t(k)]);
+    }
+}
+BENCHMARK(BM_PixmanAddWithMasks)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -14,9 +14,11 @@
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "tools/content-builder/ScriptFieldLayout.h"
 #include "tools/content-builder/ShaderRecords.h"
+#include "tools/content-builder/TerrainRecords.h"
 #include "tools/navmesh-tiles/AssetBuilder.h"
 #include "tools/serialized-file/SerializedFileWriter.h"
 
@@ -56,6 +58,8 @@ struct ContentObject
     std::string generatedMesh;
     // A navigation data asset's tiles and height meshes, described as the tile tool takes them.
     const rapidjson::Value* navMesh = nullptr;
+    // A terrain asset's heights and painting (TerrainRecords.h).
+    const rapidjson::Value* terrain = nullptr;
 };
 
 // "navMesh": {"tileSize": S, "cell": C, "walkable": [height, radius, climb], "heightMeshTiles": [i...],
@@ -894,6 +898,8 @@ bool BuildContentFile(const std::string& json, ContentFile& out, std::string& er
             entry.generatedMesh = source["generatedMesh"].GetString();
         if (source.HasMember("navMesh"))
             entry.navMesh = &source["navMesh"];
+        if (source.HasMember("terrain"))
+            entry.terrain = &source["terrain"];
         if (source.HasMember("shader") && !PrepareShaderRecord(out.name, entry, shaders, allocator, error))
             return false;
         if (source.HasMember("scriptFields"))
@@ -987,6 +993,18 @@ bool BuildContentFile(const std::string& json, ContentFile& out, std::string& er
         }
         if (ok && entry.shader != nullptr)
             ok = BakeShaderDependencies(entry, *shaders, error);
+    }
+    // Terrains paint the alphamaps their fields name: after every object is filled.
+    for (ContentObject& entry : objects)
+    {
+        if (!ok || entry.terrain == nullptr)
+            continue;
+        TerrainData* data = dynamic_object_cast<TerrainData>(entry.object);
+        std::string why;
+        ok = data != nullptr && FillTerrainFromDescription(*entry.terrain, *data, why);
+        if (!ok)
+            error = out.name + ": object " + std::to_string(entry.localID) + " has a bad terrain description" +
+                    (why.empty() ? "" : ": " + why);
     }
     if (ok)
     {

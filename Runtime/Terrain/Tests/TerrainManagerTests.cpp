@@ -1,0 +1,229 @@
+#include "Runtime/Terrain/TerrainManager.h"
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Tests/CameraTestFixture.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/OtherModuleInterfaces.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/Testing/TerrainDataBuilder.h"
+#include "Runtime/Utilities/LogErrorCount.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+namespace TerrainManagerTests
+{
+namespace
+{
+class TerrainManagerTest : public CameraTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraTest::SetUp();
+        time =
+            static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        time->Reset();
+        SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+        InitializeModule_Terrain();
+        manager = static_cast<TerrainManager*>(GetITerrainManager());
+    }
+    void TearDown() override
+    {
+        // The fixture deletes every object without its destruction protocol; the terrains and the
+        // assets give up what they made first, as a real destruction does.
+        dynamic_array<Object*> found(kMemTempAlloc);
+        Object::FindObjectsOfType(Terrain::kClassID, found, false);
+        std::vector<int> gameObjects;
+        for (Object* object : found)
+            if (Orvane::GameObject* go = static_cast<Terrain*>(object)->GetGameObjectPtr())
+                gameObjects.push_back(go->GetInstanceID());
+        for (int id : gameObjects)
+            if (Object* go = Object::IDToPointer(id))
+                DestroyObjectHighLevel(go);
+        found.clear();
+        Object::FindObjectsOfType(TerrainData::kClassID, found, false);
+        for (Object* object : found)
+            static_cast<TerrainData*>(object)->GetSplatDatabase().MainThreadCleanup();
+        CleanupModule_Terrain();
+        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+        CameraTest::TearDown();
+    }
+    Terrain& MakeTerrain(TerrainData* data, const Vector3f& position = Vector3f(0, 0, 0), const char* name = "terrain")
+    {
+        Orvane::GameObject& go = CreateGameObject(name, "Transform", "Terrain", nullptr);
+        go.GetComponentTransform().SetPosition(position);
+        Terrain& terrain = *go.QueryComponent<Terrain>();
+        terrain.SetTerrainData(data);
+        return terrain;
+    }
+    TerrainData& Data(const char* name = "Terrain")
+    {
+        return TerrainTesting::BuildTerrainData(33, Vector3f(64, 10, 64), TerrainTesting::Flat(0.25f), name);
+    }
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            time->Update();
+    }
+    void Cull(Camera& camera)
+    {
+        SceneCullingParameters parameters;
+        parameters.cullingMask = uint32_t(camera.GetCullingMask());
+        manager->CullAllTerrains(camera, parameters);
+        camera.GetIntermediateRenderers().Clear();
+    }
+
+    TimeManager* time = nullptr;
+    TerrainManager* manager = nullptr;
+};
+
+TEST_F(TerrainManagerTest, AnEntryLastUsedAtFrame1000SurvivesTo1100AndGoesAt1101)
+{
+    Terrain& terrain = MakeTerrain(&Data());
+    Camera& camera = MakeCamera();
+    Frames(1000);
+    ASSERT_NE(terrain.GetRenderer(camera, true), nullptr);
+    Frames(100);
+    terrain.GarbageCollectRenderers();
+    EXPECT_EQ(terrain.GetRenderers().size(), 1u);
+    Frames(1);
+    terrain.GarbageCollectRenderers();
+    EXPECT_EQ(terrain.GetRenderers().size(), 0u);
+}
+
+TEST_F(TerrainManagerTest, SettingsAreClampedAsTheComponentSays)
+{
+    Terrain& terrain = MakeTerrain(&Data());
+    terrain.SetDetailObjectDensity(1.5f);
+    EXPECT_EQ(terrain.GetDetailObjectDensity(), 1.0f);
+    terrain.SetDetailObjectDensity(-2.0f);
+    EXPECT_EQ(terrain.GetDetailObjectDensity(), 0.0f);
+
+    const unsigned before = ErrorEntriesLoggedOnThisThread();
+    terrain.SetLightmapIndex(70000, 0);
+    EXPECT_EQ(ErrorEntriesLoggedOnThisThread() - before, 1u);
+    EXPECT_EQ(terrain.GetLightmapIndices() & 0xFFFF, 0xFFFFu);
+    terrain.SetLightmapIndex(65535, 0);
+    terrain.SetLightmapIndex(7, 1);
+    terrain.SetLightmapIndex(-1, 1);
+    EXPECT_EQ(ErrorEntriesLoggedOnThisThread() - before, 1u);
+    EXPECT_EQ(terrain.GetLightmapIndices(), 0xFFFFFFFFu);
+    terrain.SetLightmapIndex(12, 0);
+    EXPECT_EQ(terrain.GetLightmapIndices(), 0xFFFF000Cu);
+
+    EXPECT_EQ(TerrainManager::OffsetLightmapIndex(0xFFFE, 3), 0xFFFE);
+    EXPECT_EQ(TerrainManager::OffsetLightmapIndex(0xFFFF, 3), 0xFFFF);
+    EXPECT_EQ(TerrainManager::OffsetLightmapIndex(5, 3), 8);
+}
+
+TEST_F(TerrainManagerTest, InterpolatedHeightAtTheFarEdgeSucceedsAndJustBeyondFails)
+{
+    TerrainData& data = Data();
+    const Vector3f position(10, 2, 20);
+    float height = -1.0f;
+    EXPECT_TRUE(manager->GetInterpolatedHeight(data, position, Vector3f(10 + 64, 0, 20 + 64), height));
+    EXPECT_NEAR(height, 2.0f + 2.5f, 1e-3f);
+    height = -1.0f;
+    EXPECT_FALSE(manager->GetInterpolatedHeight(data, position, Vector3f(10 + 64.01f, 0, 30), height));
+    EXPECT_EQ(height, -1.0f) << "unchanged on failure";
+    EXPECT_FALSE(manager->GetInterpolatedHeight(*time, position, Vector3f(12, 0, 22), height));
+}
+
+TEST_F(TerrainManagerTest, CullingMakesRenderersOnlyForVisibleLayersAndRebuildsAMovedTerrain)
+{
+    Terrain& terrain = MakeTerrain(&Data());
+    Camera& camera = MakeCamera();
+    camera.SetCullingMask(~(1 << 9));
+    terrain.GetGameObject().SetLayer(9);
+    Cull(camera);
+    EXPECT_EQ(terrain.GetRenderers().size(), 0u);
+    terrain.GetGameObject().SetLayer(0);
+    Cull(camera);
+    ASSERT_EQ(terrain.GetRenderers().size(), 1u);
+    const TerrainRenderer* first = terrain.GetRenderers()[0]->terrain.get();
+    Cull(camera);
+    EXPECT_EQ(terrain.GetRenderers()[0]->terrain.get(), first) << "kept across frames";
+    terrain.GetGameObject().GetComponentTransform().SetPosition(Vector3f(5, 0, 0));
+    Cull(camera);
+    ASSERT_EQ(terrain.GetRenderers().size(), 1u);
+    EXPECT_EQ(terrain.GetRenderers()[0]->terrain->GetPosition(), Vector3f(5, 0, 0));
+}
+
+TEST_F(TerrainManagerTest, NeighboursAreLinkedBothWaysAndFlagsApplyBeforeCulling)
+{
+    TerrainData& a = Data("A");
+    TerrainData& b = Data("B");
+    Terrain& left = MakeTerrain(&a, Vector3f(0, 0, 0), "left");
+    Terrain& right = MakeTerrain(&b, Vector3f(64, 0, 0), "right");
+    left.SetNeighbors(nullptr, nullptr, &right, nullptr);
+    right.SetNeighbors(&left, nullptr, nullptr, nullptr);
+    Camera& camera = MakeCamera();
+    Cull(camera);
+    ASSERT_EQ(left.GetRenderers().size(), 1u);
+    ASSERT_EQ(right.GetRenderers().size(), 1u);
+    EXPECT_EQ(left.GetRenderers()[0]->terrain->m_RightNeighbor, right.GetRenderers()[0]->terrain.get());
+    EXPECT_EQ(right.GetRenderers()[0]->terrain->m_LeftNeighbor, left.GetRenderers()[0]->terrain.get());
+
+    // Flag 8 drops every renderer at once; others wait for the next cull.
+    left.OnTerrainChanged(TerrainData::kChangedHeightmap);
+    EXPECT_EQ(left.GetDirtyFlags(), 1);
+    Cull(camera);
+    EXPECT_EQ(left.GetDirtyFlags(), 0);
+    left.OnTerrainChanged(TerrainData::kChangedFlushEverything | TerrainData::kChangedRemoveDirtyDetails);
+    EXPECT_EQ(left.GetRenderers().size(), 0u);
+}
+
+TEST_F(TerrainManagerTest, WithoutTheModuleTheManagerIsGone)
+{
+    Terrain& terrain = MakeTerrain(&Data());
+    EXPECT_EQ(manager->GetActiveTerrain(), &terrain);
+    terrain.SetEnabled(false);
+    EXPECT_EQ(manager->GetActiveTerrain(), nullptr);
+    terrain.SetEnabled(true);
+    CleanupModule_Terrain();
+    EXPECT_EQ(GetITerrainManager(), nullptr);
+    // Removing the component later finds no manager and does not fail.
+    terrain.SetEnabled(false);
+    InitializeModule_Terrain();
+}
+} // namespace
+} // namespace TerrainManagerTests
+
+namespace TerrainManagerTests
+{
+namespace
+{
+// A terrain's stored form read back as version 2 without a template: the legacy diffuse type.
+// (A template reference does not survive a memory stream without a file to map it; the rule's
+// other half is the same expression.)
+TEST_F(TerrainManagerTest, AVersion2FileWithoutATemplateReadsAsLegacyDiffuse)
+{
+    {
+        Terrain& source = MakeTerrain(nullptr, Vector3f(0, 0, 0), "source");
+        source.SetMaterialType(Terrain::kMaterialBuiltInStandard);
+        source.m_SplatMapDistance = 77.0f;
+        const dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(source);
+        TypeTree tree;
+        ObjectTransferTesting::GenerateObjectTree(source, tree);
+        tree.GetNode(0).m_Version = 2;
+        Terrain& target = MakeTerrain(nullptr, Vector3f(0, 0, 0), "target");
+        ObjectTransferTesting::SafeReadObject(target, tree, bytes);
+        EXPECT_EQ(target.GetMaterialType(), Terrain::kMaterialBuiltInLegacyDiffuse);
+        EXPECT_EQ(target.m_SplatMapDistance, 77.0f);
+        // Read as the current version the stored type stands.
+        Terrain& current = MakeTerrain(nullptr, Vector3f(0, 0, 0), "current");
+        ObjectTransferTesting::ReadObject<false>(current, bytes);
+        EXPECT_EQ(current.GetMaterialType(), Terrain::kMaterialBuiltInStandard);
+    }
+}
+} // namespace
+} // namespace TerrainManagerTests
