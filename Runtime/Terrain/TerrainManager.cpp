@@ -267,7 +267,9 @@ void TerrainManager::ReconnectTerrainData()
 
 void InitializeModule_Terrain()
 {
-    SetITerrainManager(new TerrainManager());
+    // Module set-up can run twice; the second run keeps the manager the first one made.
+    if (GetITerrainManager() == nullptr)
+        SetITerrainManager(new TerrainManager());
 }
 
 void CleanupModule_Terrain()
