@@ -19,6 +19,7 @@
 #include "Platform/DisplayLink/DisplayLink.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/Notifications.h"
+#include "PlatformDependent/iPhonePlayer/TouchScriptPlayback.h"
 #include "PlatformDependent/iPhonePlayer/TrampolineGlue.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/Graphics/Image/Image.h"
@@ -423,6 +424,10 @@ void OrvaneAppController::SetPaused(int paused)
 
 void OrvaneAppController::CountRenderedFrame()
 {
+    // While the input script waits for the app to log an answer from outside, the frames shown
+    // are none of the run's numbered ones: a slow answer moves no screenshot and no input step.
+    if (OrvaneInputScriptHolding())
+        return;
     ++m_RenderedFrames;
     for (const auto& [frame, path] : m_ScreenshotsAt)
         if (frame == m_RenderedFrames && !WriteMainDisplayScreenshot(path))

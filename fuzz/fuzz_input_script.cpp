@@ -21,9 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         backLines += event.key == TouchScriptKey::kBack;
         // A keyboard line carries well-formed, non-empty text only when it types.
-        if (event.key == TouchScriptKey::kText && (event.text.empty() || !IsWellFormedUTF8(event.text)))
+        if ((event.key == TouchScriptKey::kText || event.key == TouchScriptKey::kWait) &&
+            (event.text.empty() || !IsWellFormedUTF8(event.text)))
             __builtin_trap();
-        if (event.key != TouchScriptKey::kText && !event.text.empty())
+        if (event.key != TouchScriptKey::kText && event.key != TouchScriptKey::kWait && !event.text.empty())
             __builtin_trap();
         if (event.frame < lastFrame || event.frame > TouchScript::kMaxFrame || event.phase < 0 || event.phase > 4 ||
             !std::isfinite(event.point.x) || !std::isfinite(event.point.y))
@@ -35,7 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TouchScriptPlayer player(std::move(events), &view);
     int backs = 0;
     player.SetBackKeySink([&backs] { ++backs; });
-    for (int frame = 0; frame < 4096 && !player.Finished(); ++frame)
+    // A wait line's text is seen logged every third frame: the script holds, then plays on.
+    int frame = 0;
+    player.SetLoggedCheck([&frame](const std::string&) { return frame % 3 == 0; });
+    for (; frame < 4096 && !player.Finished(); ++frame)
         player.PlayNextFrame(
             [](const TouchSet& touches, const TouchSet& all)
             {

@@ -150,6 +150,7 @@ bool ParseKeyLine(std::string_view line, const std::vector<std::string_view>& wo
         {"back", TouchScriptKey::kBack},
         {"keydown", TouchScriptKey::kKeyDown},
         {"keyup", TouchScriptKey::kKeyUp},
+        {"wait", TouchScriptKey::kWait},
     };
     TouchScriptKey key = TouchScriptKey::kNone;
     for (const auto& [name, value] : kKeys)
@@ -184,6 +185,19 @@ bool ParseKeyLine(std::string_view line, const std::vector<std::string_view>& wo
             return true;
         }
         event.text = std::string(typed);
+    }
+    else if (key == TouchScriptKey::kWait)
+    {
+        std::string_view awaited = words.size() < 3 ? std::string_view() : line.substr(
+            static_cast<size_t>(words[2].data() - line.data()));
+        while (!awaited.empty() && (awaited.back() == '\r' || awaited.back() == ' ' || awaited.back() == '\t'))
+            awaited.remove_suffix(1);
+        if (awaited.empty() || !IsWellFormedUTF8(awaited))
+        {
+            refuse(lineNumber, "expected FRAME wait TEXT, a UTF-8 text the app logs");
+            return true;
+        }
+        event.text = std::string(awaited);
     }
     else if (key == TouchScriptKey::kKeyDown || key == TouchScriptKey::kKeyUp)
     {
@@ -325,17 +339,36 @@ void TouchScriptPlayer::PlayKey(const TouchScriptEvent& event) const
         if (m_KeyState)
             m_KeyState(event.keyCode, event.key == TouchScriptKey::kKeyDown);
         break;
+    case TouchScriptKey::kWait:
     case TouchScriptKey::kNone:
         break;
     }
 }
 
+std::vector<std::string> TouchScriptPlayer::WaitTexts() const
+{
+    std::vector<std::string> texts;
+    for (const TouchScriptEvent& event : m_Events)
+        if (event.key == TouchScriptKey::kWait)
+            texts.push_back(event.text);
+    return texts;
+}
+
 int TouchScriptPlayer::PlayNextFrame(const Sink& sink)
 {
-    ++m_Frame;
+    // A held step plays on in the same frame once its text is logged: the lines after the wait
+    // keep their frame distance from it.
+    if (!m_Holding)
+        ++m_Frame;
+    m_Holding = false;
     const double time = m_Frame / 60.0;
     while (m_Next < m_Events.size() && m_Events[m_Next].frame <= m_Frame)
     {
+        if (m_Events[m_Next].key == TouchScriptKey::kWait && !(m_Logged && m_Logged(m_Events[m_Next].text)))
+        {
+            m_Holding = true;
+            return m_Frame;
+        }
         const TouchScriptEvent& event = m_Events[m_Next++];
         if (event.key != TouchScriptKey::kNone)
         {

@@ -14,6 +14,11 @@
 //   FRAME back
 // and a key of a hardware keyboard by its engine key code (1 to 511), pressed or released:
 //   FRAME keydown CODE | keyup CODE
+// and a hold on the app's own log, for steps that need an answer from outside (a server):
+//   FRAME wait TEXT          (TEXT is the rest of the line)
+// holds the script at FRAME until the app has logged a line holding TEXT (since the script
+// started); while held, the script's frame number does not advance, so the lines after it keep
+// their distance from the logged event however long the answer took.
 #include "Platform/Application/Touch.h"
 
 #include <functional>
@@ -33,13 +38,14 @@ enum class TouchScriptKey : int
     kBack,
     kKeyDown,
     kKeyUp,
+    kWait,
 };
 
 struct TouchScriptEvent
 {
     int frame = 0;
     TouchScriptKey key = TouchScriptKey::kNone;
-    // What a key line types.
+    // What a key line types; what a wait line waits to see logged.
     std::string text;
     // The key code of a keydown or keyup line.
     int keyCode = 0;
@@ -85,6 +91,12 @@ public:
     void SetBackKeySink(std::function<void()> sink) { m_Back = std::move(sink); }
     // Where keydown and keyup lines go: the key code and whether it is now down.
     void SetKeyStateSink(std::function<void(int, bool)> sink) { m_KeyState = std::move(sink); }
+    // Whether the app has logged a line holding the text; without it a wait line holds for good.
+    void SetLoggedCheck(std::function<bool(const std::string&)> logged) { m_Logged = std::move(logged); }
+    // A wait line holds the script: the frames shown meanwhile are not the script's.
+    bool Holding() const { return m_Holding; }
+    // The texts of the script's wait lines.
+    std::vector<std::string> WaitTexts() const;
 
 private:
     void PlayKey(const TouchScriptEvent& event) const;
@@ -96,4 +108,6 @@ private:
     std::map<int, TouchRef> m_Live;
     std::function<void()> m_Back;
     std::function<void(int, bool)> m_KeyState;
+    std::function<bool(const std::string&)> m_Logged;
+    bool m_Holding = false;
 };

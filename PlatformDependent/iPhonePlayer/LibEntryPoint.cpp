@@ -164,7 +164,7 @@ void OrvaneCleanup()
 
 void OrvaneSetLogEntryHandler(LogEntryHandler handler)
 {
-    SetLogEntryHandler(handler);
+    SetLogEntryHandler(OrvaneInputScriptLogHandler(handler));
 }
 
 // ---- Pause and focus ----

@@ -192,7 +192,8 @@ void GameManager::OnLoginGameSucc()
 {
     SetOnLineState(true);
     m_MainDialogShown = true;
-    LogModule::LogDebug("game login succeeded, main dialog shown");
+    // Written in every mode: scripted runs wait for it before they go on in the game.
+    LogModule::Info("game login succeeded, main dialog shown");
     using AppLogic::AppMainScene;
     using AppLogic::EnumSubDlg;
     VqGUI::Social::SocialViewCtrler::RegisterListenerOfInstance();

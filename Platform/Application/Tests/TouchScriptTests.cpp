@@ -185,3 +185,71 @@ TEST(TouchScript, KeyboardLinesTypeIntoTheFirstResponderInTheirFrame)
     field.ResignFirstResponder();
     HeadlessKeyboard::ResetForTests();
 }
+
+namespace TouchScriptTests
+{
+// A wait line holds the script until its text is logged, however many frames that takes: the
+// lines after it keep their frame distance from the moment it is logged.
+TEST(TouchScript, AWaitLineHoldsTheScriptUntilItsTextIsLogged)
+{
+    std::vector<std::string> errors;
+    const auto events = TouchScript::Parse("2 began 1 10 10\n"
+                                           "3 wait login succeeded, main view\n"
+                                           "3 ended 1 10 10\n"
+                                           "4 wait\n"
+                                           "4 wait \xC3\n"
+                                           "5 keydown 7\n",
+                                           &errors);
+    EXPECT_EQ(errors, (std::vector<std::string>{"line 4: expected FRAME wait TEXT, a UTF-8 text the app logs",
+                                                "line 5: expected FRAME wait TEXT, a UTF-8 text the app logs"}));
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[1].key, TouchScriptKey::kWait);
+    TouchView view(0, 0, 100, 100);
+    TouchScriptPlayer player(events, &view);
+    EXPECT_EQ(player.WaitTexts(), (std::vector<std::string>{"login succeeded, main view"}));
+    bool logged = false;
+    std::vector<std::string> asked;
+    player.SetLoggedCheck(
+        [&](const std::string& text)
+        {
+            asked.push_back(text);
+            return logged;
+        });
+    std::vector<int> phases;
+    const auto sink = [&](const TouchSet& touches, const TouchSet&) { phases.push_back(touches[0]->phase); };
+    std::vector<int> keys;
+    player.SetKeyStateSink([&](int key, bool) { keys.push_back(key); });
+    EXPECT_EQ(player.PlayNextFrame(sink), 1);
+    EXPECT_EQ(player.PlayNextFrame(sink), 2);
+    EXPECT_FALSE(player.Holding());
+    for (int held = 0; held < 50; ++held)
+    {
+        EXPECT_EQ(player.PlayNextFrame(sink), 3);
+        EXPECT_TRUE(player.Holding());
+    }
+    EXPECT_EQ(phases, (std::vector<int>{kTouchRecordBegan})); // the touch's end waits with the script
+    EXPECT_EQ(asked.front(), "login succeeded, main view");
+    logged = true;
+    EXPECT_EQ(player.PlayNextFrame(sink), 3); // the held frame plays on once the line is logged
+    EXPECT_FALSE(player.Holding());
+    EXPECT_EQ(phases, (std::vector<int>{kTouchRecordBegan, kTouchRecordEnded}));
+    EXPECT_EQ(player.PlayNextFrame(sink), 4);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_EQ(player.PlayNextFrame(sink), 5);
+    EXPECT_EQ(keys, (std::vector<int>{7}));
+    EXPECT_TRUE(player.Finished());
+}
+
+// Without a way to see the log a wait holds for good (the run's hang guard reports it), rather
+// than letting the steps after it race the answer.
+TEST(TouchScript, AWaitWithoutALogCheckHolds)
+{
+    TouchScriptPlayer player(TouchScript::Parse("1 wait ready\n2 keydown 7\n"), nullptr);
+    std::vector<int> keys;
+    player.SetKeyStateSink([&](int key, bool) { keys.push_back(key); });
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(player.PlayNextFrame([](const TouchSet&, const TouchSet&) {}), 1);
+    EXPECT_TRUE(player.Holding());
+    EXPECT_TRUE(keys.empty());
+}
+} // namespace TouchScriptTests

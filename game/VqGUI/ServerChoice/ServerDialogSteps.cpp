@@ -5,6 +5,7 @@
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "game/AppLogic/MainScene/AppMain/GuiMainBottomPanel.h"
 #include "game/AppLogic/ScreenParts.h"
+#include "game/Global/LogModule.h"
 #include "game/Data/VqXmlData.h"
 #include "game/GameContent/Config/StrDefConfig.h"
 #include "game/Global/Singleton.h"
@@ -124,6 +125,8 @@ void ServerDialogStep1b::FillButtons()
         button->SetData(data);
         ++m_Filled;
     }
+    // Scripted runs wait for this line before they choose a version.
+    LogModule::Info("ServerDialogStep1b: {0} versions listed", m_Filled);
 }
 
 // ---- Sections --------------------------------------------------------------------------------
