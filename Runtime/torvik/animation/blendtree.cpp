@@ -378,19 +378,24 @@ void GetWeightsFreeformCartesian(const Blend2dDataConstant& data, float* w, Vect
     const Vector2f* c = data.m_ChildPositionArray.Get();
     for (uint32_t i = 0; i < n; ++i)
         V[i] = Vector2f{x - c[i].x, y - c[i].y};
+    // The relative pointers resolved once, not per pair.
+    const MotionNeighborList* lists = data.m_ChildNeighborListArray.Get();
+    const Vector2f* pairs = data.m_ChildPairVectorArray.Get();
+    const float* scales = data.m_ChildPairAvgMagInvArray.Get();
     float sum = 0.0f;
     for (uint32_t i = 0; i < n; ++i)
     {
         float h = 1.0f;
-        const MotionNeighborList& list = data.m_ChildNeighborListArray[i];
-        for (uint32_t k = 0; k < list.m_Count; ++k)
+        const uint32_t* neighbours = lists[i].m_NeighborArray.Get();
+        const uint32_t count = lists[i].m_Count;
+        for (uint32_t k = 0; k < count; ++k)
         {
-            const uint32_t j = list.m_NeighborArray[k];
+            const uint32_t j = neighbours[k];
             if (j == i)
                 continue;
             const size_t at = size_t(j) * n + i;
-            const Vector2f v = data.m_ChildPairVectorArray[at];
-            const float hij = 1.0f - (V[i].x * v.x + V[i].y * v.y) * data.m_ChildPairAvgMagInvArray[at];
+            const Vector2f v = pairs[at];
+            const float hij = 1.0f - (V[i].x * v.x + V[i].y * v.y) * scales[at];
             if (hij < 0.0f)
             {
                 h = 0.0f;
