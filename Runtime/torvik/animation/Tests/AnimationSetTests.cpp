@@ -1,5 +1,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/torvik/Testing/ControllerBuilder.h"
+#include "Runtime/torvik/animation/blendtree.h"
 #include "Runtime/torvik/animation/animationset.h"
 #include "Runtime/torvik/animation/clipmuscle.h"
 #include "Runtime/torvik/animation/clipmuscletransfer.h"
@@ -171,5 +173,69 @@ TEST_F(AnimationSetTest, AUsedCountOutsideTheSampledAndTotalCurvesIsBroughtInsid
     a::DestroyAnimationSetMemory(memory, allocator);
     a::DestroyAnimationSet(set, allocator);
     EXPECT_TRUE(allocator.live.empty());
+}
+TEST_F(AnimationSetTest, ABlendTreeTakesItsDurationFromTheSetsClipsScaledByTheWeightSum)
+{
+    // Clip lengths 2 s and 4 s; leaf 0 plays at half speed (duration 2). Direct weights 0.4 and
+    // 0.2 sum below 1, so the weighted lengths (4 x 0.4 + 4 x 0.2 = 2.4) are divided by 0.6.
+    AnimationClip& two = MakeClip(0, 0, 1);
+    two.GetRuntimeAsset()->m_StartTime = 1.0f;
+    two.GetRuntimeAsset()->m_StopTime = 3.0f;
+    AnimationClip& four = MakeClip(0, 0, 1);
+    four.GetRuntimeAsset()->m_StartTime = 0.0f;
+    four.GetRuntimeAsset()->m_StopTime = 4.0f;
+    CountingAllocator allocator;
+    a::AnimationSet* set = a::CreateAnimationSet(3, 0, 0, allocator);
+    set->m_Clips[0] = {&two, 1, {}};
+    set->m_Clips[1] = {&four, 1, {}};
+    set->m_Clips[2] = {nullptr, 0, {}};
+
+    torvik::ValueArrayConstant* layout = torvik::CreateValueArrayConstant(torvik::kFloatType, 3, allocator);
+    for (uint32_t i = 0; i < 3; ++i)
+        layout->m_ValueArray[i].m_ID = 50 + i;
+    torvik::ValueArray* values = torvik::CreateValueArray(layout, allocator);
+    values->m_FloatValues[0] = 0.4f;
+    values->m_FloatValues[1] = 0.2f;
+    values->m_FloatValues[2] = 0.3f;
+    const a::BlendTreeInput input{layout, values};
+
+    torvik_testing::BlendNodeSpec root;
+    root.type = a::kBlendDirect;
+    root.children = {1, 2, 3};
+    root.directIDs = {50, 51, 52};
+    a::BlendTreeConstant* tree = torvik_testing::BlendTreeBuilder::Tree(
+        {root, torvik_testing::LeafSpec(0, 2.0f), torvik_testing::LeafSpec(1), torvik_testing::LeafSpec(2)},
+        allocator);
+    ASSERT_TRUE(a::ValidateBlendTreeConstant(*tree, set->m_ClipCount));
+    EXPECT_FALSE(a::ValidateBlendTreeConstant(*tree, 2)) << "leaf clip 2 is past a two-clip set";
+    a::BlendTreeOutput* output = a::CreateBlendTreeOutput(tree->m_NodeCount, allocator);
+    a::BlendTreeWorkspace* workspace = a::CreateBlendTreeWorkspace(tree->m_NodeCount, allocator);
+
+    values->m_FloatValues[2] = 0.0f;
+    a::EvaluateBlendTree(*tree, input, *output, *workspace, set);
+    EXPECT_FLOAT_EQ(output->m_Duration, 2.4f / 0.6f);
+    EXPECT_EQ(output->m_Entries[0].m_TimeScale, 0.5f);
+    EXPECT_EQ(output->m_Entries[2].m_ClipID, a::kBlendTreeNoID);
+
+    // The empty slot plays with length 0 but its weight joins the sum: (1.6 + 0.8) / 0.9.
+    values->m_FloatValues[2] = 0.3f;
+    a::EvaluateBlendTree(*tree, input, *output, *workspace, set);
+    EXPECT_FLOAT_EQ(output->m_Duration, 2.4f / 0.9f);
+    EXPECT_EQ(output->m_Entries[2].m_ClipID, 2u);
+
+    // A workspace smaller than the tree plays nothing rather than writing past it.
+    a::BlendTreeWorkspace* small = a::CreateBlendTreeWorkspace(2, allocator);
+    a::EvaluateBlendTree(*tree, input, *output, *small, set);
+    EXPECT_EQ(output->m_Entries[0].m_ClipID, a::kBlendTreeNoID);
+    EXPECT_EQ(output->m_Duration, 1.0f);
+
+    a::DestroyBlendTreeWorkspace(small, allocator);
+    a::DestroyBlendTreeWorkspace(workspace, allocator);
+    a::DestroyBlendTreeOutput(output, allocator);
+    a::DestroyBlendTreeConstant(tree, allocator);
+    torvik::DestroyValueArray(values, allocator);
+    torvik::DestroyValueArrayConstant(layout, allocator);
+    a::DestroyAnimationSet(set, allocator);
+    EXPECT_TRUE(allocator.live.empty()) << allocator.live.size() << " blocks never released";
 }
 } // namespace AnimationSetTests
