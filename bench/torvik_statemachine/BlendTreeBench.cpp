@@ -23,7 +23,7 @@ const std::vector<Vector2f>& Grid()
 }
 
 // Points the parameters move through, so neither side sees one input only.
-const float kPoints[8][2] = {{0.3f, 0.2f},  {-0.7f, 0.4f}, {0.9f, -0.9f}, {0.0f, 0.0f},
+const float kPoints[8][2] = {{0.3f, 0.2f},  {-0.7f, 0.4f}, {0.9f, -0.9f},  {0.0f, 0.0f},
                              {-0.2f, 0.8f}, {0.5f, 0.5f},  {-1.0f, -0.3f}, {0.1f, -0.6f}};
 
 void BM_EvaluateBlendTree2dFreeform9(benchmark::State& state)

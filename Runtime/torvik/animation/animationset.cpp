@@ -78,8 +78,8 @@ void DestroyAnimationSet(AnimationSet* set, memory::Allocator& allocator)
 AnimationSetMemory* CreateAnimationSetMemory(const AnimationSet* set, bool useUsedCurveCount,
                                              memory::Allocator& allocator)
 {
-    auto* m = static_cast<AnimationSetMemory*>(
-        allocator.Allocate(sizeof(AnimationSetMemory), alignof(AnimationSetMemory)));
+    auto* m =
+        static_cast<AnimationSetMemory*>(allocator.Allocate(sizeof(AnimationSetMemory), alignof(AnimationSetMemory)));
     m->m_ClipCount = set->m_ClipCount;
     m->m_ClipMemory = nullptr;
     if (m->m_ClipCount > 0)

@@ -14,7 +14,9 @@ namespace torvik
 {
 namespace animation
 {
-namespace
+// Named, not anonymous: the engine's sources are compiled many to a unit, where two files'
+// anonymous helpers of one name would meet.
+namespace blendtreedetail
 {
 template<class T>
 T* AllocateArray(uint32_t count, memory::Allocator& allocator)
@@ -56,7 +58,7 @@ float ReadParameter(const BlendTreeInput& input, uint32_t id)
     const float v = input.m_Values->m_FloatValues[index];
     return std::isfinite(v) ? v : 0.0f;
 }
-} // namespace
+} // namespace blendtreedetail
 
 BlendTreeConstant* CreateBlendTreeConstant(uint32_t clipID, memory::Allocator& allocator)
 {
@@ -71,8 +73,9 @@ BlendTreeConstant* CreateBlendTreeConstant(uint32_t clipID, memory::Allocator& a
     node->m_Duration = 1.0f;
     node->m_CycleOffset = 0.0f;
     node->m_Mirror = false;
-    auto* nodes = new (allocator.Allocate(sizeof(OffsetPtr<BlendTreeNodeConstant>),
-                                          alignof(OffsetPtr<BlendTreeNodeConstant>))) OffsetPtr<BlendTreeNodeConstant>();
+    auto* nodes =
+        new (allocator.Allocate(sizeof(OffsetPtr<BlendTreeNodeConstant>), alignof(OffsetPtr<BlendTreeNodeConstant>)))
+            OffsetPtr<BlendTreeNodeConstant>();
     nodes->Set(node);
     tree->m_NodeCount = 1;
     tree->m_NodeArray.Set(nodes);
@@ -83,27 +86,27 @@ void DestroyBlendTreeNodeConstant(BlendTreeNodeConstant* node, memory::Allocator
 {
     if (node == nullptr)
         return;
-    Release(node->m_ChildIndices, allocator);
+    blendtreedetail::Release(node->m_ChildIndices, allocator);
     if (Blend1dDataConstant* d = node->m_Blend1dData.Get())
     {
-        Release(d->m_ChildThresholdArray, allocator);
-        Release(node->m_Blend1dData, allocator);
+        blendtreedetail::Release(d->m_ChildThresholdArray, allocator);
+        blendtreedetail::Release(node->m_Blend1dData, allocator);
     }
     if (Blend2dDataConstant* d = node->m_Blend2dData.Get())
     {
-        Release(d->m_ChildPositionArray, allocator);
-        Release(d->m_ChildMagnitudeArray, allocator);
-        Release(d->m_ChildPairVectorArray, allocator);
-        Release(d->m_ChildPairAvgMagInvArray, allocator);
+        blendtreedetail::Release(d->m_ChildPositionArray, allocator);
+        blendtreedetail::Release(d->m_ChildMagnitudeArray, allocator);
+        blendtreedetail::Release(d->m_ChildPairVectorArray, allocator);
+        blendtreedetail::Release(d->m_ChildPairAvgMagInvArray, allocator);
         for (uint32_t i = 0; !d->m_ChildNeighborListArray.IsNull() && i < d->m_ChildNeighborListCount; ++i)
-            Release(d->m_ChildNeighborListArray[i].m_NeighborArray, allocator);
-        Release(d->m_ChildNeighborListArray, allocator);
-        Release(node->m_Blend2dData, allocator);
+            blendtreedetail::Release(d->m_ChildNeighborListArray[i].m_NeighborArray, allocator);
+        blendtreedetail::Release(d->m_ChildNeighborListArray, allocator);
+        blendtreedetail::Release(node->m_Blend2dData, allocator);
     }
     if (BlendDirectDataConstant* d = node->m_BlendDirectData.Get())
     {
-        Release(d->m_ChildBlendEventIDArray, allocator);
-        Release(node->m_BlendDirectData, allocator);
+        blendtreedetail::Release(d->m_ChildBlendEventIDArray, allocator);
+        blendtreedetail::Release(node->m_BlendDirectData, allocator);
     }
     allocator.Deallocate(node);
 }
@@ -114,7 +117,7 @@ void DestroyBlendTreeConstant(BlendTreeConstant* tree, memory::Allocator& alloca
         return;
     for (uint32_t i = 0; !tree->m_NodeArray.IsNull() && i < tree->m_NodeCount; ++i)
         DestroyBlendTreeNodeConstant(tree->m_NodeArray[i].Get(), allocator);
-    Release(tree->m_NodeArray, allocator);
+    blendtreedetail::Release(tree->m_NodeArray, allocator);
     allocator.Deallocate(tree);
 }
 
@@ -135,7 +138,7 @@ void DestroyBlendTreeInput(BlendTreeInput* input, memory::Allocator& allocator)
 BlendTreeOutput* CreateBlendTreeOutput(uint32_t capacity, memory::Allocator& allocator)
 {
     auto* output = static_cast<BlendTreeOutput*>(allocator.Allocate(sizeof(BlendTreeOutput), alignof(BlendTreeOutput)));
-    output->m_Entries = AllocateArray<BlendTreeOutputEntry>(capacity, allocator);
+    output->m_Entries = blendtreedetail::AllocateArray<BlendTreeOutputEntry>(capacity, allocator);
     for (uint32_t i = 0; i < capacity; ++i)
         output->m_Entries[i] = BlendTreeOutputEntry{0.0f, 0, 1.0f, false, 0.0f, 0};
     output->m_Capacity = capacity;
@@ -154,12 +157,13 @@ void DestroyBlendTreeOutput(BlendTreeOutput* output, memory::Allocator& allocato
 
 BlendTreeWorkspace* CreateBlendTreeWorkspace(uint32_t nodeCount, memory::Allocator& allocator)
 {
-    auto* w = static_cast<BlendTreeWorkspace*>(allocator.Allocate(sizeof(BlendTreeWorkspace), alignof(BlendTreeWorkspace)));
+    auto* w =
+        static_cast<BlendTreeWorkspace*>(allocator.Allocate(sizeof(BlendTreeWorkspace), alignof(BlendTreeWorkspace)));
     w->m_NodeCount = nodeCount;
-    w->m_NodeWeights = AllocateArray<float>(nodeCount, allocator);
-    w->m_ChildWeights = AllocateArray<float>(nodeCount, allocator);
-    w->m_Unused = AllocateArray<int32_t>(nodeCount, allocator);
-    w->m_InputVectors = AllocateArray<Vector2f>(nodeCount, allocator);
+    w->m_NodeWeights = blendtreedetail::AllocateArray<float>(nodeCount, allocator);
+    w->m_ChildWeights = blendtreedetail::AllocateArray<float>(nodeCount, allocator);
+    w->m_Unused = blendtreedetail::AllocateArray<int32_t>(nodeCount, allocator);
+    w->m_InputVectors = blendtreedetail::AllocateArray<Vector2f>(nodeCount, allocator);
     for (uint32_t i = 0; i < nodeCount; ++i)
     {
         w->m_NodeWeights[i] = 0.0f;
@@ -230,7 +234,7 @@ void GetWeightsSimpleDirectional(const Blend2dDataConstant& data, float* w, floa
     if (x == 0.0f && y == 0.0f)
     {
         for (uint32_t i = 0; i < n; ++i)
-            if (IsOrigin(c[i]))
+            if (blendtreedetail::IsOrigin(c[i]))
             {
                 w[i] = 1.0f;
                 return;
@@ -243,7 +247,7 @@ void GetWeightsSimpleDirectional(const Blend2dDataConstant& data, float* w, floa
     float bestFirst = -100000.0f, bestSecond = -100000.0f;
     for (uint32_t i = 0; i < n; ++i)
     {
-        if (IsOrigin(c[i]))
+        if (blendtreedetail::IsOrigin(c[i]))
         {
             if (centre >= 0)
             {
@@ -254,7 +258,7 @@ void GetWeightsSimpleDirectional(const Blend2dDataConstant& data, float* w, floa
             centre = int32_t(i);
             continue;
         }
-        const float len = Length(c[i]);
+        const float len = blendtreedetail::Length(c[i]);
         const Vector2f u{c[i].x / len, c[i].y / len};
         const float dot = u.x * x + u.y * y;
         const float cross = u.x * y - u.y * x;
@@ -311,13 +315,13 @@ float GetWeightFreeformDirectional(const Blend2dDataConstant& data, const Vector
     Vector2f pv = data.m_ChildPairVectorArray[k];
     const float s = data.m_ChildPairAvgMagInvArray[k];
     float vx = V[i].x;
-    if (IsOrigin(c[i]))
+    if (blendtreedetail::IsOrigin(c[i]))
         pv.x = V[j].x;
-    else if (IsOrigin(c[j]))
+    else if (blendtreedetail::IsOrigin(c[j]))
         pv.x = V[i].x;
     else if (pv.x == 0.0f)
         vx = 0.0f;
-    else if (IsOrigin(position))
+    else if (blendtreedetail::IsOrigin(position))
         vx = pv.x;
     return 1.0f - (pv.y * V[i].y * s + pv.x * vx) / (pv.y * pv.y + pv.x * pv.x);
 }
@@ -328,15 +332,15 @@ void GetWeightsFreeformDirectional(const Blend2dDataConstant& data, float* w, Ve
     const Vector2f* c = data.m_ChildPositionArray.Get();
     const float* magnitude = data.m_ChildMagnitudeArray.Get();
     const Vector2f p{x, y};
-    const float len = Length(p);
+    const float len = blendtreedetail::Length(p);
     for (uint32_t i = 0; i < n; ++i)
     {
-        if (IsOrigin(p) || IsOrigin(c[i]))
+        if (blendtreedetail::IsOrigin(p) || blendtreedetail::IsOrigin(c[i]))
         {
             V[i] = Vector2f{0.0f, len - magnitude[i]};
             continue;
         }
-        float a = std::acos(std::clamp((c[i].x * x + c[i].y * y) / (Length(c[i]) * len), -1.0f, 1.0f));
+        float a = std::acos(std::clamp((c[i].x * x + c[i].y * y) / (blendtreedetail::Length(c[i]) * len), -1.0f, 1.0f));
         if (c[i].x * y - c[i].y * x < 0.0f)
             a = -a;
         V[i] = Vector2f{a, len - magnitude[i]};
@@ -424,34 +428,34 @@ bool GetWeights(const BlendTreeNodeConstant& node, BlendTreeWorkspace& workspace
 {
     switch (node.m_BlendType)
     {
-        case kBlend1d:
-            if (node.m_Blend1dData.IsNull())
-                return false;
-            GetWeights1d(*node.m_Blend1dData, w, x);
-            return true;
-        case kBlend2dSimpleDirectional:
-            if (node.m_Blend2dData.IsNull())
-                return false;
-            GetWeightsSimpleDirectional(*node.m_Blend2dData, w, x, y);
-            return true;
-        case kBlend2dFreeformDirectional:
-            if (node.m_Blend2dData.IsNull())
-                return false;
-            GetWeightsFreeformDirectional(*node.m_Blend2dData, w, workspace.m_InputVectors, x, y);
-            return true;
-        case kBlend2dFreeformCartesian:
-            if (node.m_Blend2dData.IsNull())
-                return false;
-            GetWeightsFreeformCartesian(*node.m_Blend2dData, w, workspace.m_InputVectors, x, y);
-            return true;
-        case kBlendDirect:
-            if (node.m_BlendDirectData.IsNull())
-                return false;
-            for (uint32_t i = 0; i < node.m_BlendDirectData->m_ChildBlendEventIDCount; ++i)
-                w[i] = 0.0f;
-            return true;
-        default:
+    case kBlend1d:
+        if (node.m_Blend1dData.IsNull())
             return false;
+        GetWeights1d(*node.m_Blend1dData, w, x);
+        return true;
+    case kBlend2dSimpleDirectional:
+        if (node.m_Blend2dData.IsNull())
+            return false;
+        GetWeightsSimpleDirectional(*node.m_Blend2dData, w, x, y);
+        return true;
+    case kBlend2dFreeformDirectional:
+        if (node.m_Blend2dData.IsNull())
+            return false;
+        GetWeightsFreeformDirectional(*node.m_Blend2dData, w, workspace.m_InputVectors, x, y);
+        return true;
+    case kBlend2dFreeformCartesian:
+        if (node.m_Blend2dData.IsNull())
+            return false;
+        GetWeightsFreeformCartesian(*node.m_Blend2dData, w, workspace.m_InputVectors, x, y);
+        return true;
+    case kBlendDirect:
+        if (node.m_BlendDirectData.IsNull())
+            return false;
+        for (uint32_t i = 0; i < node.m_BlendDirectData->m_ChildBlendEventIDCount; ++i)
+            w[i] = 0.0f;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -509,7 +513,7 @@ void EvaluateBlendTree(const BlendTreeConstant& tree, const BlendTreeInput& inpu
                 float raw = 0.0f;
                 for (uint32_t i = 0; i < d.m_ChildBlendEventIDCount; ++i)
                 {
-                    const float v = ReadParameter(input, d.m_ChildBlendEventIDArray[i]);
+                    const float v = blendtreedetail::ReadParameter(input, d.m_ChildBlendEventIDArray[i]);
                     w[i] = std::max(0.0f, v);
                     raw += v;
                 }
@@ -520,8 +524,9 @@ void EvaluateBlendTree(const BlendTreeConstant& tree, const BlendTreeInput& inpu
         }
         else
         {
-            const float x = ReadParameter(input, node.m_BlendEventID);
-            const float y = node.m_BlendType == kBlend1d ? 0.0f : ReadParameter(input, node.m_BlendEventYID);
+            const float x = blendtreedetail::ReadParameter(input, node.m_BlendEventID);
+            const float y =
+                node.m_BlendType == kBlend1d ? 0.0f : blendtreedetail::ReadParameter(input, node.m_BlendEventYID);
             computed = GetWeights(node, workspace, w, x, y);
         }
         // Every child's weight is written, so no node passes on another node's weights.
@@ -570,49 +575,49 @@ const char* FindBlendTreeFault(const BlendTreeConstant& tree, uint32_t clipCount
         const uint32_t c = node->m_ChildCount;
         switch (node->m_BlendType)
         {
-            case kBlend1d:
-            {
-                const Blend1dDataConstant* d = node->m_Blend1dData.Get();
-                if (d == nullptr || d->m_ChildCount != c || d->m_ChildThresholdArray.IsNull())
-                    return "a one-dimensional node needs one threshold per child";
+        case kBlend1d:
+        {
+            const Blend1dDataConstant* d = node->m_Blend1dData.Get();
+            if (d == nullptr || d->m_ChildCount != c || d->m_ChildThresholdArray.IsNull())
+                return "a one-dimensional node needs one threshold per child";
+            break;
+        }
+        case kBlend2dSimpleDirectional:
+        case kBlend2dFreeformDirectional:
+        case kBlend2dFreeformCartesian:
+        {
+            const Blend2dDataConstant* d = node->m_Blend2dData.Get();
+            if (d == nullptr || d->m_ChildCount != c || d->m_ChildPositionArray.IsNull())
+                return "a two-dimensional node needs one position per child";
+            if (node->m_BlendType == kBlend2dSimpleDirectional)
                 break;
-            }
-            case kBlend2dSimpleDirectional:
-            case kBlend2dFreeformDirectional:
-            case kBlend2dFreeformCartesian:
+            if (d->m_ChildMagnitudeCount != c || d->m_ChildMagnitudeArray.IsNull())
+                return "a freeform node needs one magnitude per child";
+            if (uint64_t(d->m_ChildPairVectorCount) != uint64_t(c) * c || d->m_ChildPairVectorArray.IsNull() ||
+                uint64_t(d->m_ChildPairAvgMagInvCount) != uint64_t(c) * c || d->m_ChildPairAvgMagInvArray.IsNull())
+                return "a freeform node needs pair data for every pair of children";
+            if (d->m_ChildNeighborListCount != c || d->m_ChildNeighborListArray.IsNull())
+                return "a freeform node needs one neighbour list per child";
+            for (uint32_t i = 0; i < c; ++i)
             {
-                const Blend2dDataConstant* d = node->m_Blend2dData.Get();
-                if (d == nullptr || d->m_ChildCount != c || d->m_ChildPositionArray.IsNull())
-                    return "a two-dimensional node needs one position per child";
-                if (node->m_BlendType == kBlend2dSimpleDirectional)
-                    break;
-                if (d->m_ChildMagnitudeCount != c || d->m_ChildMagnitudeArray.IsNull())
-                    return "a freeform node needs one magnitude per child";
-                if (uint64_t(d->m_ChildPairVectorCount) != uint64_t(c) * c || d->m_ChildPairVectorArray.IsNull() ||
-                    uint64_t(d->m_ChildPairAvgMagInvCount) != uint64_t(c) * c || d->m_ChildPairAvgMagInvArray.IsNull())
-                    return "a freeform node needs pair data for every pair of children";
-                if (d->m_ChildNeighborListCount != c || d->m_ChildNeighborListArray.IsNull())
-                    return "a freeform node needs one neighbour list per child";
-                for (uint32_t i = 0; i < c; ++i)
-                {
-                    const MotionNeighborList& list = d->m_ChildNeighborListArray[i];
-                    if (list.m_Count > 0 && list.m_NeighborArray.IsNull())
-                        return "a neighbour list is missing";
-                    for (uint32_t k = 0; k < list.m_Count; ++k)
-                        if (list.m_NeighborArray[k] >= c)
-                            return "a neighbour index is past the child count";
-                }
-                break;
+                const MotionNeighborList& list = d->m_ChildNeighborListArray[i];
+                if (list.m_Count > 0 && list.m_NeighborArray.IsNull())
+                    return "a neighbour list is missing";
+                for (uint32_t k = 0; k < list.m_Count; ++k)
+                    if (list.m_NeighborArray[k] >= c)
+                        return "a neighbour index is past the child count";
             }
-            case kBlendDirect:
-            {
-                const BlendDirectDataConstant* d = node->m_BlendDirectData.Get();
-                if (d == nullptr || d->m_ChildBlendEventIDCount != c || d->m_ChildBlendEventIDArray.IsNull())
-                    return "a direct node needs one parameter per child";
-                break;
-            }
-            default:
-                break; // computes no weights: its children get 0
+            break;
+        }
+        case kBlendDirect:
+        {
+            const BlendDirectDataConstant* d = node->m_BlendDirectData.Get();
+            if (d == nullptr || d->m_ChildBlendEventIDCount != c || d->m_ChildBlendEventIDArray.IsNull())
+                return "a direct node needs one parameter per child";
+            break;
+        }
+        default:
+            break; // computes no weights: its children get 0
         }
     }
     return nullptr;

@@ -134,8 +134,7 @@ void GetWeights1d(const Blend1dDataConstant& data, float* weights, float blend);
 void GetWeightsSimpleDirectional(const Blend2dDataConstant& data, float* weights, float x, float y);
 float GetWeightFreeformDirectional(const Blend2dDataConstant& data, const Vector2f* inputs, uint32_t i, uint32_t j,
                                    Vector2f position);
-void GetWeightsFreeformDirectional(const Blend2dDataConstant& data, float* weights, Vector2f* inputs, float x,
-                                   float y);
+void GetWeightsFreeformDirectional(const Blend2dDataConstant& data, float* weights, Vector2f* inputs, float x, float y);
 void GetWeightsFreeformCartesian(const Blend2dDataConstant& data, float* weights, Vector2f* inputs, float x, float y);
 // Returns false when the node's type computes no weights.
 bool GetWeights(const BlendTreeNodeConstant& node, BlendTreeWorkspace& workspace, float* weights, float x, float y);

@@ -1,8 +1,8 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/torvik/Testing/ControllerBuilder.h"
-#include "Runtime/torvik/animation/blendtree.h"
 #include "Runtime/torvik/animation/animationset.h"
+#include "Runtime/torvik/animation/blendtree.h"
 #include "Runtime/torvik/animation/clipmuscle.h"
 #include "Runtime/torvik/animation/clipmuscletransfer.h"
 #include "Runtime/torvik/animation/curvedata.h"
@@ -204,8 +204,7 @@ TEST_F(AnimationSetTest, ABlendTreeTakesItsDurationFromTheSetsClipsScaledByTheWe
     root.children = {1, 2, 3};
     root.directIDs = {50, 51, 52};
     a::BlendTreeConstant* tree = torvik_testing::BlendTreeBuilder::Tree(
-        {root, torvik_testing::LeafSpec(0, 2.0f), torvik_testing::LeafSpec(1), torvik_testing::LeafSpec(2)},
-        allocator);
+        {root, torvik_testing::LeafSpec(0, 2.0f), torvik_testing::LeafSpec(1), torvik_testing::LeafSpec(2)}, allocator);
     ASSERT_TRUE(a::ValidateBlendTreeConstant(*tree, set->m_ClipCount));
     EXPECT_FALSE(a::ValidateBlendTreeConstant(*tree, 2)) << "leaf clip 2 is past a two-clip set";
     a::BlendTreeOutput* output = a::CreateBlendTreeOutput(tree->m_NodeCount, allocator);

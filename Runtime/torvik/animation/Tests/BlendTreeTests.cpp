@@ -166,8 +166,8 @@ TEST(BlendTree, DirectNodesAndTheTreeOutput)
     const Case cases[] = {
         {0.8f, 0.7f, true, 0.8f / 1.5f, 0.7f / 1.5f},
         {0.8f, 0.7f, false, 0.8f, 0.7f},
-        {1.5f, -0.6f, true, 1.5f, 0.0f}, // raw sum 0.9: not normalised
-        {2.0f, -0.5f, true, 2.0f / 1.5f, 0.0f},              // the negative value lowers the sum
+        {1.5f, -0.6f, true, 1.5f, 0.0f},        // raw sum 0.9: not normalised
+        {2.0f, -0.5f, true, 2.0f / 1.5f, 0.0f}, // the negative value lowers the sum
     };
     for (const Case& c : cases)
     {
@@ -266,10 +266,11 @@ TEST(BlendTree, ValidationNamesTheFirstFault)
         {"child past the nodes", [](a::BlendTreeConstant& t) { t.m_NodeArray[0]->m_ChildIndices[1] = 3; }, 2},
         {"child before parent", [](a::BlendTreeConstant& t) { t.m_NodeArray[0]->m_ChildIndices[0] = 0; }, 2},
         {"short positions", [](a::BlendTreeConstant& t) { t.m_NodeArray[0]->m_Blend2dData->m_ChildCount = 1; }, 2},
-        {"short pairs",
-         [](a::BlendTreeConstant& t) { t.m_NodeArray[0]->m_Blend2dData->m_ChildPairVectorCount = 3; }, 2},
+        {"short pairs", [](a::BlendTreeConstant& t) { t.m_NodeArray[0]->m_Blend2dData->m_ChildPairVectorCount = 3; },
+         2},
         {"neighbour past the children",
-         [](a::BlendTreeConstant& t) { t.m_NodeArray[0]->m_Blend2dData->m_ChildNeighborListArray[1].m_NeighborArray[0] = 2; },
+         [](a::BlendTreeConstant& t)
+         { t.m_NodeArray[0]->m_Blend2dData->m_ChildNeighborListArray[1].m_NeighborArray[0] = 2; },
          2},
     };
     for (const Case& c : cases)
@@ -350,7 +351,7 @@ std::vector<double> ReferenceWeights(const std::vector<Vector2f>& c, double x, d
 TEST(BlendTree, FreeformWeightsMatchTheGradientBandsAndHitEachChildExactly)
 {
     const std::vector<Vector2f> grid = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {0, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
-    const std::vector<Vector2f> rings = {{0, 0},     {1, 0},  {0, 1},     {-1, 0},   {0, -1},
+    const std::vector<Vector2f> rings = {{0, 0},       {1, 0},  {0, 1},        {-1, 0},  {0, -1},
                                          {1.5f, 1.5f}, {-2, 0}, {0.7f, -0.7f}, {0, 2.5f}};
     struct Case
     {
@@ -387,7 +388,8 @@ TEST(BlendTree, FreeformWeightsMatchTheGradientBandsAndHitEachChildExactly)
         {
             const float x = range(random), y = range(random);
             weights(x, y);
-            const std::vector<double> reference = ReferenceWeights(*c.positions, x, y, c.type != a::kBlend2dFreeformCartesian);
+            const std::vector<double> reference =
+                ReferenceWeights(*c.positions, x, y, c.type != a::kBlend2dFreeformCartesian);
             double sum = 0;
             for (size_t k = 0; k < n; ++k)
             {
