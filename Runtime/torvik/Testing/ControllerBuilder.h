@@ -1,0 +1,168 @@
+#pragma once
+// Controllers built in code for tests, over the runtime's own Create functions: blend trees from
+// node descriptions (the freeform pair data and neighbour lists computed the way the controller
+// asset precomputes them, every other child a neighbour).
+#include "Runtime/torvik/animation/blendtree.h"
+#include "Runtime/torvik/memory/Allocator.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace torvik_testing
+{
+struct BlendNodeSpec
+{
+    uint32_t type = torvik::animation::kBlend1d;
+    uint32_t x = torvik::animation::kBlendTreeNoID;
+    uint32_t y = torvik::animation::kBlendTreeNoID;
+    std::vector<uint32_t> children;
+    std::vector<float> thresholds;
+    std::vector<Vector2f> positions;
+    std::vector<uint32_t> directIDs;
+    bool normalized = false;
+    uint32_t clip = torvik::animation::kBlendTreeNoID;
+    float duration = 1.0f;
+    float cycleOffset = 0.0f;
+    bool mirror = false;
+};
+
+inline BlendNodeSpec LeafSpec(uint32_t clip, float duration = 1.0f, float cycleOffset = 0.0f, bool mirror = false)
+{
+    BlendNodeSpec s;
+    s.clip = clip;
+    s.duration = duration;
+    s.cycleOffset = cycleOffset;
+    s.mirror = mirror;
+    return s;
+}
+
+// The signed angle that turns a onto b.
+inline float SignedAngle(Vector2f a, Vector2f b)
+{
+    const float la = std::sqrt(a.x * a.x + a.y * a.y), lb = std::sqrt(b.x * b.x + b.y * b.y);
+    if (la == 0.0f || lb == 0.0f)
+        return 0.0f;
+    float dot = (a.x * b.x + a.y * b.y) / (la * lb);
+    dot = dot < -1.0f ? -1.0f : (dot > 1.0f ? 1.0f : dot);
+    const float angle = std::acos(dot);
+    return a.x * b.y - a.y * b.x < 0.0f ? -angle : angle;
+}
+
+class BlendTreeBuilder
+{
+public:
+    template<class T>
+    static T* Array(const std::vector<T>& values, torvik::memory::Allocator& allocator)
+    {
+        if (values.empty())
+            return nullptr;
+        T* p = static_cast<T*>(allocator.Allocate(uint32_t(sizeof(T) * values.size()), alignof(T)));
+        for (size_t i = 0; i < values.size(); ++i)
+            new (p + i) T(values[i]);
+        return p;
+    }
+    template<class T>
+    static T* Record(torvik::memory::Allocator& allocator)
+    {
+        return new (allocator.Allocate(sizeof(T), alignof(T))) T();
+    }
+
+    static torvik::animation::BlendTreeNodeConstant* Node(const BlendNodeSpec& s, torvik::memory::Allocator& allocator)
+    {
+        namespace a = torvik::animation;
+        auto* node = Record<a::BlendTreeNodeConstant>(allocator);
+        node->m_BlendType = s.type;
+        node->m_BlendEventID = s.x;
+        node->m_BlendEventYID = s.y;
+        node->m_ChildCount = uint32_t(s.children.size());
+        node->m_ChildIndices.Set(Array(s.children, allocator));
+        node->m_ClipID = s.clip;
+        node->m_Duration = s.duration;
+        node->m_CycleOffset = s.cycleOffset;
+        node->m_Mirror = s.mirror;
+        if (!s.thresholds.empty())
+        {
+            auto* d = Record<a::Blend1dDataConstant>(allocator);
+            d->m_ChildCount = uint32_t(s.thresholds.size());
+            d->m_ChildThresholdArray.Set(Array(s.thresholds, allocator));
+            node->m_Blend1dData.Set(d);
+        }
+        if (!s.positions.empty())
+            node->m_Blend2dData.Set(Blend2d(s.positions, s.type == a::kBlend2dFreeformDirectional, allocator));
+        if (!s.directIDs.empty())
+        {
+            auto* d = Record<a::BlendDirectDataConstant>(allocator);
+            d->m_ChildBlendEventIDCount = uint32_t(s.directIDs.size());
+            d->m_ChildBlendEventIDArray.Set(Array(s.directIDs, allocator));
+            d->m_NormalizedBlendValues = s.normalized;
+            node->m_BlendDirectData.Set(d);
+        }
+        return node;
+    }
+
+    static torvik::animation::Blend2dDataConstant* Blend2d(const std::vector<Vector2f>& c, bool directional,
+                                                           torvik::memory::Allocator& allocator)
+    {
+        namespace a = torvik::animation;
+        const size_t n = c.size();
+        std::vector<float> magnitude(n);
+        for (size_t i = 0; i < n; ++i)
+            magnitude[i] = std::sqrt(c[i].x * c[i].x + c[i].y * c[i].y);
+        std::vector<Vector2f> pairs(n * n);
+        std::vector<float> scales(n * n, 0.0f);
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = 0; j < n; ++j)
+            {
+                const size_t k = j * n + i;
+                if (directional)
+                {
+                    const float sum = magnitude[i] + magnitude[j];
+                    scales[k] = sum > 0.0f ? 2.0f / sum : 0.0f;
+                    pairs[k] = Vector2f(SignedAngle(c[i], c[j]), (magnitude[j] - magnitude[i]) * scales[k]);
+                }
+                else
+                {
+                    pairs[k] = Vector2f(c[j].x - c[i].x, c[j].y - c[i].y);
+                    const float d = pairs[k].x * pairs[k].x + pairs[k].y * pairs[k].y;
+                    scales[k] = d > 0.0f ? 1.0f / d : 0.0f;
+                }
+            }
+        auto* d = Record<a::Blend2dDataConstant>(allocator);
+        d->m_ChildCount = uint32_t(n);
+        d->m_ChildPositionArray.Set(Array(c, allocator));
+        d->m_ChildMagnitudeCount = uint32_t(n);
+        d->m_ChildMagnitudeArray.Set(Array(magnitude, allocator));
+        d->m_ChildPairVectorCount = uint32_t(n * n);
+        d->m_ChildPairVectorArray.Set(Array(pairs, allocator));
+        d->m_ChildPairAvgMagInvCount = uint32_t(n * n);
+        d->m_ChildPairAvgMagInvArray.Set(Array(scales, allocator));
+        d->m_ChildNeighborListCount = uint32_t(n);
+        std::vector<a::MotionNeighborList> lists(n);
+        d->m_ChildNeighborListArray.Set(Array(lists, allocator));
+        for (size_t i = 0; i < n; ++i)
+        {
+            std::vector<uint32_t> others;
+            for (size_t j = 0; j < n; ++j)
+                if (j != i)
+                    others.push_back(uint32_t(j));
+            d->m_ChildNeighborListArray[i].m_Count = uint32_t(others.size());
+            d->m_ChildNeighborListArray[i].m_NeighborArray.Set(Array(others, allocator));
+        }
+        return d;
+    }
+
+    static torvik::animation::BlendTreeConstant* Tree(const std::vector<BlendNodeSpec>& nodes,
+                                                      torvik::memory::Allocator& allocator)
+    {
+        namespace a = torvik::animation;
+        auto* tree = Record<a::BlendTreeConstant>(allocator);
+        tree->m_NodeCount = uint32_t(nodes.size());
+        std::vector<OffsetPtr<a::BlendTreeNodeConstant>> pointers(nodes.size());
+        tree->m_NodeArray.Set(Array(pointers, allocator));
+        for (size_t i = 0; i < nodes.size(); ++i)
+            tree->m_NodeArray[i].Set(Node(nodes[i], allocator));
+        return tree;
+    }
+};
+} // namespace torvik_testing
