@@ -25,14 +25,14 @@ struct GatheredPair
     bool resting = false; // kept from the last step untested: no report
 };
 
-bool IsTrigger(const PxShape& shape)
+bool IsTriggerShape(const PxShape& shape)
 {
     return (shape.getFlags() & PxShapeFlag::eTRIGGER_SHAPE) != 0;
 }
 
 // Whether Bullet still simulates the actor's object: a sleeping or static object keeps its
 // pairs as they were.
-bool IsAwake(const PxRigidActor& actor)
+bool IsAwakeActor(const PxRigidActor& actor)
 {
     if (actor.getType() != PxActorType::eRIGID_DYNAMIC)
         return false;
@@ -40,7 +40,7 @@ bool IsAwake(const PxRigidActor& actor)
     return !dynamic.isSleeping();
 }
 
-PxShape* ChildShape(const btCollisionObject& object, int index)
+PxShape* ChildShapeAt(const btCollisionObject& object, int index)
 {
     const btCollisionShape* shape = object.getCollisionShape();
     if (shape == nullptr || !shape->isCompound())
@@ -51,7 +51,7 @@ PxShape* ChildShape(const btCollisionObject& object, int index)
     return static_cast<PxShape*>(compound->getChildShape(index)->getUserPointer());
 }
 
-PxU16 EventsFor(PxPairFlags flags, bool wasTouching, bool touching)
+PxU16 PairEventsFor(PxPairFlags flags, bool wasTouching, bool touching)
 {
     PxU16 events = 0;
     if (touching && !wasTouching)
@@ -112,7 +112,7 @@ void SceneMirror::ShapesRemoved(const PxRigidActor& actor, const PxShape* onlySh
             PxRigidActor* secondActor = second && onlyShape == nullptr ? nullptr : state.second->getActor();
             if (state.trigger)
             {
-                const bool firstIsTrigger = IsTrigger(*state.first);
+                const bool firstIsTrigger = IsTriggerShape(*state.first);
                 PxTriggerPair pair;
                 pair.triggerShape = firstIsTrigger ? state.first : state.second;
                 pair.triggerActor = firstIsTrigger ? firstActor : secondActor;
@@ -159,8 +159,8 @@ void SceneMirror::GatherEvents(PxSimulationEventCallback* callback)
         for (int p = 0; p < points; ++p)
         {
             const btManifoldPoint& point = manifold->getContactPoint(p);
-            PxShape* shape0 = ChildShape(*manifold->getBody0(), point.m_index0);
-            PxShape* shape1 = ChildShape(*manifold->getBody1(), point.m_index1);
+            PxShape* shape0 = ChildShapeAt(*manifold->getBody0(), point.m_index0);
+            PxShape* shape1 = ChildShapeAt(*manifold->getBody1(), point.m_index1);
             if (shape0 == nullptr || shape1 == nullptr || shape0 == shape1)
                 continue;
             if (point.getDistance() > shape0->getContactOffset() + shape1->getContactOffset())
@@ -209,8 +209,8 @@ void SceneMirror::GatherEvents(PxSimulationEventCallback* callback)
         GatheredPair& pair = now[key];
         order.push_back(key);
         pair.state.trigger = true;
-        pair.state.first = IsTrigger(*shapeA) ? shapeA : shapeB;
-        pair.state.second = IsTrigger(*shapeA) ? shapeB : shapeA;
+        pair.state.first = IsTriggerShape(*shapeA) ? shapeA : shapeB;
+        pair.state.second = IsTriggerShape(*shapeA) ? shapeB : shapeA;
         pair.state.pairFlags = FilterPair(*shapeA, *shapeB).pairFlags;
     }
 
@@ -218,7 +218,7 @@ void SceneMirror::GatherEvents(PxSimulationEventCallback* callback)
     // are kept as they were): they stay touching, without reports, until one side wakes.
     for (const auto& [key, state] : touching)
     {
-        if (IsAwake(*state.first->getActor()) || IsAwake(*state.second->getActor()))
+        if (IsAwakeActor(*state.first->getActor()) || IsAwakeActor(*state.second->getActor()))
             continue;
         auto [entry, added] = now.try_emplace(key);
         if (added)
@@ -272,7 +272,7 @@ void SceneMirror::GatherEvents(PxSimulationEventCallback* callback)
                        (x.first.a == y.first.a && std::less<const PxShape*>()(x.first.b, y.first.b)); });
     for (const auto& [key, state] : lost)
     {
-        const PxU16 events = EventsFor(state.pairFlags, true, false);
+        const PxU16 events = PairEventsFor(state.pairFlags, true, false);
         if (events == 0)
             continue;
         if (state.trigger)
@@ -299,7 +299,7 @@ void SceneMirror::GatherEvents(PxSimulationEventCallback* callback)
                 reportTrigger(pair.state, PxPairFlag::eNOTIFY_TOUCH_FOUND);
             continue;
         }
-        const PxU16 events = EventsFor(pair.state.pairFlags, wasTouching, true);
+        const PxU16 events = PairEventsFor(pair.state.pairFlags, wasTouching, true);
         if (events != 0)
             reportContact(pair.state, events, std::move(pair.points));
     }

@@ -21,7 +21,7 @@ namespace
 // The longest sweep the kit takes; longer (or infinite) distances are cut to it.
 constexpr float kMaxSweepDistance = 1e7f;
 
-PxTransform Compose(const PxTransform& a, const PxTransform& b)
+PxTransform QueryCompose(const PxTransform& a, const PxTransform& b)
 {
     return FromBullet(ToBullet(a) * ToBullet(b));
 }
@@ -32,7 +32,7 @@ bool BoundsMeet(const PxBounds3& a, const PxBounds3& b)
            a.maximum.y >= b.minimum.y && a.minimum.z <= b.maximum.z && a.maximum.z >= b.minimum.z;
 }
 
-PxBounds3 Union(const PxBounds3& a, const PxBounds3& b)
+PxBounds3 BoundsUnion(const PxBounds3& a, const PxBounds3& b)
 {
     return PxBounds3{PxVec3(std::min(a.minimum.x, b.minimum.x), std::min(a.minimum.y, b.minimum.y),
                             std::min(a.minimum.z, b.minimum.z)),
@@ -269,7 +269,7 @@ bool PxScene::sweep(const PxGeometry& geometry, const PxTransform& pose, const P
                           pose.q);
     Candidates where;
     where.bounds =
-        Union(PxGeometryQuery::getWorldBounds(geometry, pose, 1.0f), PxGeometryQuery::getWorldBounds(geometry, end, 1.0f));
+        BoundsUnion(PxGeometryQuery::getWorldBounds(geometry, pose, 1.0f), PxGeometryQuery::getWorldBounds(geometry, end, 1.0f));
     return RunQuery(*this, where, hitCall, filterData, filterCall, hitFlags,
                     [&](const PxShape& shape, const PxTransform& shapePose, PxSweepHit& hit)
                     { return SweepShape(*swept, pose, unitDir, length, shape, shapePose, hit); });
@@ -309,7 +309,7 @@ void SceneMirror::RefreshQueryCache()
         {
             if ((shape->getFlags() & PxShapeFlag::eSCENE_QUERY_SHAPE) == 0)
                 continue;
-            const PxTransform pose = Compose(actor->getGlobalPose(), shape->getLocalPose());
+            const PxTransform pose = QueryCompose(actor->getGlobalPose(), shape->getLocalPose());
             const PxBounds3 bounds = PxGeometryQuery::getWorldBounds(shape->getGeometry(), pose, 1.0f);
             const auto index = static_cast<intptr_t>(queryEntries.size());
             queryEntries.push_back(QueryEntry{shape, actor, pose, bounds});
@@ -390,7 +390,7 @@ void ForEachSweptShape(const PxRigidActor& actor, Fn&& fn)
     actor.getShapes(shapes.data(), static_cast<PxU32>(shapes.size()));
     for (PxU32 i = 0; i < shapes.size(); ++i)
         if ((shapes[i]->getFlags() & PxShapeFlag::eSCENE_QUERY_SHAPE) != 0)
-            fn(i, *shapes[i], Compose(actor.getGlobalPose(), shapes[i]->getLocalPose()));
+            fn(i, *shapes[i], QueryCompose(actor.getGlobalPose(), shapes[i]->getLocalPose()));
 }
 
 struct CollectAll : PxSweepCallback

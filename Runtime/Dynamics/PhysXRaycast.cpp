@@ -85,7 +85,7 @@ private:
     std::vector<PxOverlapHit> m_Terrains;
 };
 
-PxTransform WorldPose(const PxOverlapHit& candidate)
+PxTransform CandidatePose(const PxOverlapHit& candidate)
 {
     return MultiplyPoses(candidate.actor->getGlobalPose(), candidate.shape->getLocalPose());
 }
@@ -198,7 +198,7 @@ int PhysXRaycast::GetShapes(const AABB& bounds, int maxCandidates, PxOverlapHit*
 
 void PhysXRaycast::GetAABB(AABB& out, const PxOverlapHit& candidate)
 {
-    const PxBounds3 bounds = PxGeometryQuery::getWorldBounds(candidate.shape->getGeometry(), WorldPose(candidate), 1.0f);
+    const PxBounds3 bounds = PxGeometryQuery::getWorldBounds(candidate.shape->getGeometry(), CandidatePose(candidate), 1.0f);
     const Vector3f low = FromPx(bounds.minimum);
     const Vector3f high = FromPx(bounds.maximum);
     out = AABB((low + high) * 0.5f, (high - low) * 0.5f + Vector3f(kBoundsPadding, kBoundsPadding, kBoundsPadding));
@@ -220,7 +220,7 @@ bool PhysXRaycast::Intersect(const Ray& ray, float maxDistance, const PxOverlapH
             continue;
         PxRaycastHit hit;
         if (PxGeometryQuery::raycast(ToPx(ray.GetOrigin()), ToPx(ray.GetDirection()), candidate.shape->getGeometry(),
-                                     WorldPose(candidate), maxDistance, flags, 1, &hit) == 0)
+                                     CandidatePose(candidate), maxDistance, flags, 1, &hit) == 0)
             continue;
         const float squared = SqrMagnitude(FromPx(hit.position) - ray.GetOrigin());
         auto* collider = static_cast<Collider*>(candidate.shape->userData);

@@ -18,12 +18,12 @@ namespace
 {
 std::unique_ptr<PhysicsModule> gPhysicsModule;
 
-OrvaneEngine::Layout::Vector3 ToScript(const Vector3f& v)
+OrvaneEngine::Layout::Vector3 ContactVectorToScript(const Vector3f& v)
 {
     return OrvaneEngine::Layout::Vector3{v.x, v.y, v.z};
 }
 
-int InstanceIDOf(const Collider* collider)
+int ContactColliderID(const Collider* collider)
 {
     return collider != nullptr ? collider->GetInstanceID() : 0;
 }
@@ -84,19 +84,19 @@ MonoObject* ConvertContactToMono(Collision* collision)
     const int other = collision->flipped ? 0 : 1;
     const int self = 1 - other;
     ScriptRef<OrvaneEngine::Collision> result = Scripting::New<OrvaneEngine::Collision>();
-    result->m_Impulse = ToScript(collision->impulse);
+    result->m_Impulse = ContactVectorToScript(collision->impulse);
     result->m_RelativeVelocity =
-        ToScript(collision->flipped ? collision->relativeVelocity : -collision->relativeVelocity);
+        ContactVectorToScript(collision->flipped ? collision->relativeVelocity : -collision->relativeVelocity);
     result->m_Rigidbody = ScriptRef<MonoObject>(Scripting::ScriptingWrapperFor(collision->rigidbodies[other]));
     result->m_Collider = ScriptRef<MonoObject>(Scripting::ScriptingWrapperFor(collision->colliders[other]));
     result->m_Contacts.reserve(collision->contacts.size());
     for (const ContactPoint& contact : collision->contacts)
     {
         OrvaneEngine::ContactPoint point;
-        point.m_Point = ToScript(contact.point);
-        point.m_Normal = ToScript(collision->flipped ? -contact.normal : contact.normal);
-        point.m_ThisColliderInstanceID = InstanceIDOf(contact.collider[self]);
-        point.m_OtherColliderInstanceID = InstanceIDOf(contact.collider[other]);
+        point.m_Point = ContactVectorToScript(contact.point);
+        point.m_Normal = ContactVectorToScript(collision->flipped ? -contact.normal : contact.normal);
+        point.m_ThisColliderInstanceID = ContactColliderID(contact.collider[self]);
+        point.m_OtherColliderInstanceID = ContactColliderID(contact.collider[other]);
         result->m_Contacts.push_back(point);
     }
     return mono_orvane_object_register_new(result.Get());

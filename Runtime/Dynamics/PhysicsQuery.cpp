@@ -136,12 +136,12 @@ struct OverlapNonAllocCallback : PxOverlapCallback
     int m_Count = 0;
 };
 
-PxScene* Scene()
+PxScene* QueryScene()
 {
     return GetDynamicsScene();
 }
 
-PxTransform Pose(const Vector3f& centre, const Quaternionf& rotation)
+PxTransform QueryPose(const Vector3f& centre, const Quaternionf& rotation)
 {
     return PxTransform(ToPx(centre), ToPx(rotation));
 }
@@ -236,7 +236,7 @@ PhysicsQuery::PhysicsQuery()
 
 bool PhysicsQuery::Raycast(const Ray& ray, float distance, RaycastHit& out, int mask, int triggerInteraction)
 {
-    PxScene* scene = Scene();
+    PxScene* scene = QueryScene();
     if (scene == nullptr)
         return false;
     CastFilter filter(PxQueryHitType::eBLOCK, mask, triggerInteraction);
@@ -251,7 +251,7 @@ bool PhysicsQuery::Raycast(const Ray& ray, float distance, RaycastHit& out, int 
 
 bool PhysicsQuery::RaycastTest(const Ray& ray, float distance, int mask, int triggerInteraction)
 {
-    PxScene* scene = Scene();
+    PxScene* scene = QueryScene();
     if (scene == nullptr)
         return false;
     CastFilter filter(PxQueryHitType::eBLOCK, mask, triggerInteraction);
@@ -265,7 +265,7 @@ const std::vector<RaycastHit>& PhysicsQuery::RaycastAll(const Ray& ray, float di
                                                         int triggerInteraction)
 {
     m_HitResults.clear();
-    PxScene* scene = Scene();
+    PxScene* scene = QueryScene();
     if (scene == nullptr)
         return m_HitResults;
     CastFilter filter(PxQueryHitType::eTOUCH, mask, triggerInteraction);
@@ -278,7 +278,7 @@ const std::vector<RaycastHit>& PhysicsQuery::RaycastAll(const Ray& ray, float di
 int PhysicsQuery::RaycastNonAlloc(const Ray& ray, RaycastHit* results, int size, float distance, int mask,
                                   int triggerInteraction)
 {
-    PxScene* scene = Scene();
+    PxScene* scene = QueryScene();
     if (size <= 0 || results == nullptr || scene == nullptr)
         return 0;
     CastFilter filter(PxQueryHitType::eTOUCH, mask, triggerInteraction);
@@ -291,7 +291,7 @@ int PhysicsQuery::RaycastNonAlloc(const Ray& ray, RaycastHit* results, int size,
 bool PhysicsQuery::SweepSingle(const PxGeometry& geometry, const PxTransform& pose, const Vector3f& direction,
                                float distance, RaycastHit& out, int mask, int triggerInteraction)
 {
-    PxScene* scene = Scene();
+    PxScene* scene = QueryScene();
     if (scene == nullptr)
         return false;
     CastFilter filter(PxQueryHitType::eBLOCK, mask, triggerInteraction);
@@ -309,7 +309,7 @@ const std::vector<RaycastHit>& PhysicsQuery::SweepAll(const PxGeometry& geometry
                                                       int triggerInteraction)
 {
     m_HitResults.clear();
-    PxScene* scene = Scene();
+    PxScene* scene = QueryScene();
     if (scene == nullptr)
         return m_HitResults;
     CastFilter filter(PxQueryHitType::eTOUCH, mask, triggerInteraction);
@@ -322,7 +322,7 @@ const std::vector<RaycastHit>& PhysicsQuery::SweepAll(const PxGeometry& geometry
 int PhysicsQuery::SweepNonAlloc(const PxGeometry& geometry, const PxTransform& pose, const Vector3f& direction,
                                 RaycastHit* results, int size, float distance, int mask, int triggerInteraction)
 {
-    PxScene* scene = Scene();
+    PxScene* scene = QueryScene();
     if (size <= 0 || results == nullptr || scene == nullptr)
         return 0;
     CastFilter filter(PxQueryHitType::eTOUCH, mask, triggerInteraction);
@@ -334,7 +334,7 @@ int PhysicsQuery::SweepNonAlloc(const PxGeometry& geometry, const PxTransform& p
 
 bool PhysicsQuery::OverlapTest(const PxGeometry& geometry, const PxTransform& pose, int mask, int triggerInteraction)
 {
-    PxScene* scene = Scene();
+    PxScene* scene = QueryScene();
     if (scene == nullptr)
         return false;
     CastFilter filter(PxQueryHitType::eBLOCK, mask, triggerInteraction);
@@ -347,7 +347,7 @@ const std::vector<Collider*>& PhysicsQuery::OverlapAll(const PxGeometry& geometr
                                                        int triggerInteraction)
 {
     m_ColliderResults.clear();
-    PxScene* scene = Scene();
+    PxScene* scene = QueryScene();
     if (scene == nullptr)
         return m_ColliderResults;
     CastFilter filter(PxQueryHitType::eTOUCH, mask, triggerInteraction);
@@ -359,7 +359,7 @@ const std::vector<Collider*>& PhysicsQuery::OverlapAll(const PxGeometry& geometr
 int PhysicsQuery::OverlapNonAlloc(const PxGeometry& geometry, const PxTransform& pose, Collider** results, int size,
                                   int mask, int triggerInteraction)
 {
-    PxScene* scene = Scene();
+    PxScene* scene = QueryScene();
     if (scene == nullptr)
         return 0;
     CastFilter filter(PxQueryHitType::eTOUCH, mask, triggerInteraction);
@@ -411,7 +411,7 @@ bool PhysicsQuery::BoxCast(const Vector3f& center, const Vector3f& halfExtents, 
                            const Quaternionf& orientation, float distance, RaycastHit& out, int mask,
                            int triggerInteraction)
 {
-    return SweepSingle(PxBoxGeometry(halfExtents.x, halfExtents.y, halfExtents.z), Pose(center, orientation),
+    return SweepSingle(PxBoxGeometry(halfExtents.x, halfExtents.y, halfExtents.z), QueryPose(center, orientation),
                        direction, distance, out, mask, triggerInteraction);
 }
 
@@ -419,7 +419,7 @@ const std::vector<RaycastHit>& PhysicsQuery::BoxCastAll(const Vector3f& center, 
                                                         const Vector3f& direction, const Quaternionf& orientation,
                                                         float distance, int mask, int triggerInteraction)
 {
-    return SweepAll(PxBoxGeometry(halfExtents.x, halfExtents.y, halfExtents.z), Pose(center, orientation), direction,
+    return SweepAll(PxBoxGeometry(halfExtents.x, halfExtents.y, halfExtents.z), QueryPose(center, orientation), direction,
                     distance, mask, triggerInteraction);
 }
 
@@ -427,14 +427,14 @@ int PhysicsQuery::BoxCastNonAlloc(const Vector3f& center, const Vector3f& halfEx
                                   RaycastHit* results, int size, const Quaternionf& orientation, float distance,
                                   int mask, int triggerInteraction)
 {
-    return SweepNonAlloc(PxBoxGeometry(halfExtents.x, halfExtents.y, halfExtents.z), Pose(center, orientation),
+    return SweepNonAlloc(PxBoxGeometry(halfExtents.x, halfExtents.y, halfExtents.z), QueryPose(center, orientation),
                          direction, results, size, distance, mask, triggerInteraction);
 }
 
 bool PhysicsQuery::BoxTest(const Vector3f& center, const Vector3f& halfExtents, const Quaternionf& orientation,
                            int mask, int triggerInteraction)
 {
-    return OverlapTest(PxBoxGeometry(halfExtents.x, halfExtents.y, halfExtents.z), Pose(center, orientation), mask,
+    return OverlapTest(PxBoxGeometry(halfExtents.x, halfExtents.y, halfExtents.z), QueryPose(center, orientation), mask,
                        triggerInteraction);
 }
 
@@ -460,7 +460,7 @@ const std::vector<Collider*>& PhysicsQuery::OverlapBox(const Vector3f& center, c
                                                        const Quaternionf& orientation, int mask,
                                                        int triggerInteraction)
 {
-    return OverlapAll(PxBoxGeometry(halfExtents.x, halfExtents.y, halfExtents.z), Pose(center, orientation), mask,
+    return OverlapAll(PxBoxGeometry(halfExtents.x, halfExtents.y, halfExtents.z), QueryPose(center, orientation), mask,
                       triggerInteraction);
 }
 
@@ -468,14 +468,14 @@ int PhysicsQuery::OverlapBoxNonAlloc(const Vector3f& center, const Vector3f& hal
                                      const Quaternionf& orientation, Collider** results, int size, int mask,
                                      int triggerInteraction)
 {
-    return OverlapNonAlloc(PxBoxGeometry(halfExtents.x, halfExtents.y, halfExtents.z), Pose(center, orientation),
+    return OverlapNonAlloc(PxBoxGeometry(halfExtents.x, halfExtents.y, halfExtents.z), QueryPose(center, orientation),
                            results, size, mask, triggerInteraction);
 }
 
 bool PhysicsQuery::SweepRigidbodyTest(PxRigidActor* actor, const Vector3f& direction, float distance,
                                       RaycastHit& out, int mask, int triggerInteraction)
 {
-    PxScene* scene = Scene();
+    PxScene* scene = QueryScene();
     if (actor == nullptr || scene == nullptr)
         return false;
     CastFilter filter(PxQueryHitType::eBLOCK, mask, triggerInteraction, actor);
@@ -494,7 +494,7 @@ const std::vector<RaycastHit>& PhysicsQuery::SweepRigidbodyTestAll(PxRigidActor*
                                                                    float distance, int mask, int triggerInteraction)
 {
     m_HitResults.clear();
-    PxScene* scene = Scene();
+    PxScene* scene = QueryScene();
     if (actor == nullptr || scene == nullptr)
         return m_HitResults;
     CastFilter filter(PxQueryHitType::eTOUCH, mask, triggerInteraction, actor);

@@ -31,18 +31,18 @@ Vector3f ReportVector(const PxVec3& v)
     return Vector3f(v.x, v.y, v.z);
 }
 
-Collider* ColliderOf(const PxShape* shape)
+Collider* ReportColliderOf(const PxShape* shape)
 {
     return shape != nullptr ? static_cast<Collider*>(shape->userData) : nullptr;
 }
 
-Rigidbody* BodyOf(const PxRigidActor* actor)
+Rigidbody* ReportBodyOf(const PxRigidActor* actor)
 {
     return actor != nullptr && actor->getType() == PxActorType::eRIGID_DYNAMIC ? static_cast<Rigidbody*>(actor->userData)
                                                                               : nullptr;
 }
 
-PxVec3 VelocityOf(const PxRigidActor* actor)
+PxVec3 ReportVelocityOf(const PxRigidActor* actor)
 {
     return actor != nullptr && actor->getType() == PxActorType::eRIGID_DYNAMIC
                ? static_cast<const PxRigidDynamic*>(actor)->getLinearVelocity()
@@ -135,8 +135,8 @@ void PhysicsManager::onTrigger(PxTriggerPair* pairs, PxU32 count)
         RecordedTrigger record{pair.status, nullptr, nullptr};
         if ((pair.flags & kRemovedFlags) == 0)
         {
-            record.trigger = ColliderOf(pair.triggerShape);
-            record.other = ColliderOf(pair.otherShape);
+            record.trigger = ReportColliderOf(pair.triggerShape);
+            record.other = ReportColliderOf(pair.otherShape);
         }
         else
         {
@@ -171,8 +171,8 @@ void PhysicsManager::onContact(const PxContactPairHeader& header, const PxContac
         record.status = pair.events;
         for (int side = 0; side < 2; ++side)
         {
-            record.rigidbodies[side] = BodyOf(header.actors[side]);
-            record.colliders[side] = ColliderOf(pair.shapes[side]);
+            record.rigidbodies[side] = ReportBodyOf(header.actors[side]);
+            record.colliders[side] = ReportColliderOf(pair.shapes[side]);
         }
         const PxU32 extracted = pair.extractContacts(points, kMaxRecordedContacts);
         const bool impulses = (pair.flags & PxContactPairFlag::eINTERNAL_HAS_IMPULSES) != 0;
@@ -188,7 +188,7 @@ void PhysicsManager::onContact(const PxContactPairHeader& header, const PxContac
             if (impulses)
                 record.impulse += ReportVector(points[c].impulse);
         }
-        record.relativeVelocity = ReportVector(VelocityOf(header.actors[0])) - ReportVector(VelocityOf(header.actors[1]));
+        record.relativeVelocity = ReportVector(ReportVelocityOf(header.actors[0])) - ReportVector(ReportVelocityOf(header.actors[1]));
     }
 }
 
