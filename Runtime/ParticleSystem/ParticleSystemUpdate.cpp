@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/ParticleSystem/Modules/ClampVelocityModule.h"
+#include "Runtime/ParticleSystem/Modules/CollisionModule.h"
 #include "Runtime/ParticleSystem/Modules/ForceModule.h"
 #include "Runtime/ParticleSystem/Modules/InheritVelocityModule.h"
 #include "Runtime/ParticleSystem/Modules/InitialModule.h"
@@ -213,6 +214,8 @@ void UpdateModulesPostSimulationIncremental(ParticleSystem& system, ParticleSyst
 {
     if (system.GetSubModule().GetEnabled())
         system.GetSubModule().Update(system.GetReadOnlyState(), system.GetState(), ps, from, ps.array_size(), dt);
+    if (system.GetCollisionModule().GetEnabled())
+        system.GetCollisionModule().Update(system, ps, from, dt, &KillParticle);
 }
 
 void UpdateModulesIncremental(ParticleSystem& system, ParticleSystemParticles& ps, size_t from, float dt)
@@ -591,6 +594,8 @@ void ParticleSystem::Update0(ParticleSystem& system, float dt, bool fixedTimeSte
             st.subEmitters->capacity = std::min(
                 kMaxSubEmitterCommands, size_t(count) * CalculateMaximumSubEmitterEmitCount(system, st, dt, fixedTimeStep));
     }
+    if (system.GetCollisionModule().GetEnabled())
+        system.GetCollisionModule().Allocate(system.GetReadOnlyState(), st);
     // The job samples a stable copy of the emission mesh's vertices.
     if (system.GetShapeModule().GetEnabled())
         system.GetShapeModule().AcquireMeshData();
@@ -618,6 +623,8 @@ void ParticleSystem::Update1(ParticleSystem& system, ParticleSystemParticles& ps
             ro.useLocalSpace ? Vector3f::zero : (st.localToWorld.GetPosition() - st.previousPosition) / dt;
     AllocateParticleArrays(system, ps);
     AllocateParticleArrays(system, system.GetStagingParticles());
+    if (system.GetCollisionModule().GetEnabled())
+        system.GetCollisionModule().Cache(ro, st);
 
     const float scaledDt = std::max(0.0f, ro.speed) * dt;
     const float timeStep = GetTimeStep(scaledDt, fixedTimeStep);
@@ -647,6 +654,7 @@ void ParticleSystem::Update2(ParticleSystem& system, bool fixedTimeStep)
 {
     PlaybackSubEmitterCommandBuffer(system, system.GetState());
     system.GetState().ClearSubEmitterCommandBuffer();
+    CollisionModule::FreeCache(system.GetState());
     system.GetShapeModule().ReleaseMeshData();
     AddStagingBuffer(system);
     if (ParticleSystemRenderer* renderer = system.GetRenderer())
