@@ -137,6 +137,10 @@ struct ParticleSystemState
     ParticleSystemEmissionState emissionState;
     // The collision module's planes of this frame, in simulation space after its Cache.
     dynamic_array<Plane> collisionPlanes;
+    // Set while sub-emitter particles are being started in this system: a command reaching it
+    // again from inside (a death of one of those particles emitting back into it) is dropped,
+    // so the buffer being walked never grows under the walk.
+    bool emittingSubParticles = false;
     // Built at the frame's start while the sub-emitters module is on; null otherwise.
     std::unique_ptr<ParticleSystemSubEmitterTables> subEmitters;
 };

@@ -694,7 +694,7 @@ void ParticleSystem::AllocateParticleArraysForSubEmission()
 
 void EmitSubEmitterCommand(ParticleSystem& child, const SubEmitterEmitCommand& command, ParticleSystemEmitMode mode)
 {
-    if (command.particleCount < 1)
+    if (command.particleCount < 1 || child.GetState().emittingSubParticles)
         return;
     const float speed = Magnitude(command.velocity);
     const Vector3f d = speed > Vector3f::epsilon ? command.velocity / speed : Vector3f(0.0f, 0.0f, 0.0f);
@@ -721,6 +721,7 @@ void EmitSubEmitterCommand(ParticleSystem& child, const SubEmitterEmitCommand& c
     ParticleSystemParticles& ps =
         mode == kParticleSystemEmitPlayback ? child.GetParticles() : child.GetStagingParticles();
     const size_t fromIndex = AddNewParticles(child, ps, size_t(command.particleCount));
+    st.emittingSubParticles = true;
     StartModules(child, ps, command.emissionState, velocity, matrix, fromIndex, command.deltaTime, t,
                  size_t(command.numContinuous), 0.0f);
     if (fromIndex == 0)
@@ -728,9 +729,13 @@ void EmitSubEmitterCommand(ParticleSystem& child, const SubEmitterEmitCommand& c
     // The parent stepped on after recording: the new particles catch up in fixed steps.
     const float step = GetTimeManager().GetFixedDeltaTime();
     if (!(step > 0.0001f))
+    {
+        st.emittingSubParticles = false;
         return;
+    }
     float age = command.age;
     // A command never ages by more than a few frames; the bound keeps a corrupt age finite.
     for (int n = 0; age >= step && n < 10000; ++n, age -= step)
         UpdateModulesIncremental(child, ps, fromIndex, step);
+    st.emittingSubParticles = false;
 }

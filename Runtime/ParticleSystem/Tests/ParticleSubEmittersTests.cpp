@@ -193,4 +193,18 @@ TEST_F(ParticleSubEmitterTest, CyclicLinksEndAtASystemAlreadyOnThePath)
     }
     EXPECT_GT(Received(p) + Received(q), 0u);
 }
+TEST_F(ParticleSubEmitterTest, ASystemListedAsItsOwnSubEmitterIsLeftOut)
+{
+    ParticleSystem& system = Still(Vector3f(0.0f, 0.0f, 0.0f), 3, 0.05f);
+    ParticleSystem& child = Still(Vector3f(0.0f, 0.0f, 0.0f), 2, 10.0f);
+    system.GetSubModule().SetEnabled(true);
+    system.GetSubModule().SetSlot(4, PPtr<ParticleSystem>(&system));
+    system.GetSubModule().SetSlot(5, PPtr<ParticleSystem>(&child));
+    system.Play(false);
+    ParticleSystem::Update(system, 0.1f, true, false, 0);
+    // Its three particles died; only the other slot emitted, and it sits at index 0 of the list.
+    EXPECT_EQ(system.GetParticles().array_size() + system.GetStagingParticles().array_size(), 0u);
+    EXPECT_EQ(Received(child), 6u);
+    EXPECT_FALSE(system.GetState().isSubEmitter);
+}
 } // namespace ParticleSubEmittersTests
