@@ -6,8 +6,9 @@
 // Input: one selector byte (0 streamed, 1 checked against today's layout, 2 checked against the
 // old layout; 3 streamed and 4 checked for the modules stored after emission; 5 and above the
 // whole component, where bits 0-1 of the selector minus 5 pick the read and bit 2 marks the data
-// as version 1; 13 and above a mesh for the mesh shapes: vertex count, positions, submeshes
-// with their topology and indices, then the placement and submesh choice), then the bytes.
+// as version 1, and the second-to-last byte links sub-emitters into a cycle; 13 and above a mesh
+// for the mesh shapes: vertex count, positions, submeshes with their topology and indices, then
+// the placement and submesh choice), then the bytes.
 #include "FuzzObjectReads.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -20,6 +21,7 @@
 #include "Runtime/ParticleSystem/Modules/SubModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
+#include "Runtime/ParticleSystem/ParticleSystemSubEmitters.h"
 #include "Runtime/ParticleSystem/Tests/ParticleSystemStoredForms.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/ProxyTransfer.h"
@@ -196,7 +198,7 @@ void CheckParticles(ParticleSystem& ps)
     ParticleSystemFuzzCheck(!std::isnan(ps.GetState().t) && ps.GetState().t <= ps.GetLengthInSec());
 }
 
-void ReadWholeComponent(const dynamic_array<uint8_t>& bytes, int selector, float simulateTime)
+void ReadWholeComponent(const dynamic_array<uint8_t>& bytes, int selector, float simulateTime, int links)
 {
     StartObjectModelOnce();
     Orvane::GameObject& go = CreateGameObjectWithHideFlags("fuzz", true, 0, "Transform", "ParticleSystem", nullptr);
@@ -228,12 +230,43 @@ void ReadWholeComponent(const dynamic_array<uint8_t>& bytes, int selector, float
     if (!shortLived)
         ps.GetReadOnlyState().prewarm = false;
     ps.AwakeFromLoad(kDidLoadFromDisk);
+    // Sub-emitter links (the input's second-to-last byte): none, the system itself, or a second
+    // system of the same settings linking back, in every slot, so cycles meet the birth,
+    // collision and death paths.
+    Orvane::GameObject* partnerObject = nullptr;
+    ParticleSystem* partner = nullptr;
+    if (links != 0)
+    {
+        partnerObject = &CreateGameObjectWithHideFlags("fuzz-sub", true, 0, "Transform", "ParticleSystem", nullptr);
+        partner = partnerObject->QueryComponent<ParticleSystem>();
+        FuzzObjectReads::Read(*partner, bytes, selector & 3, (selector & 4) != 0);
+        partner->SetGameObjectInternal(partnerObject);
+        partner->SetMaxNumParticles(std::min(partner->GetMaxNumParticles(), kRunParticleLimit));
+        partner->SetPlaybackSpeed(std::min(partner->GetPlaybackSpeed(), 100.0f));
+        partner->GetReadOnlyState().prewarm = false;
+        partner->AwakeFromLoad(kDidLoadFromDisk);
+        ParticleSystem* target = links == 1 ? &ps : partner;
+        for (int slot = 0; slot < kParticleSystemSubEmitterSlots; ++slot)
+        {
+            ps.GetSubModule().SetSlot(slot, PPtr<ParticleSystem>(target));
+            partner->GetSubModule().SetSlot(slot, PPtr<ParticleSystem>(&ps));
+        }
+        ps.GetSubModule().SetEnabled(true);
+        partner->GetSubModule().SetEnabled(true);
+        ParticleSystemFuzzCheck(std::isfinite(CalculateSubEmitterMaximumLifeTime(ps, 0.0f)) ||
+                                !shortLived);
+    }
     ps.Play();
     // Thirty frames of the whole step inline.
     for (int frame = 0; frame < 30; ++frame)
     {
         ParticleSystem::Update(ps, 1.0f / 30.0f, false, false, 0);
         CheckParticles(ps);
+        if (partner != nullptr)
+        {
+            ParticleSystem::Update(*partner, 1.0f / 30.0f, false, false, 0);
+            CheckParticles(*partner);
+        }
     }
     if (shortLived)
     {
@@ -243,6 +276,8 @@ void ReadWholeComponent(const dynamic_array<uint8_t>& bytes, int selector, float
         ParticleSystemFuzzCheck(!ps.IsInManager());
     }
     FuzzObjectReads::WriteBack(ps);
+    if (partnerObject != nullptr)
+        DestroyObjectHighLevel(partnerObject);
     DestroyObjectHighLevel(&go);
 }
 // Reads the mesh input; past the end every value is 0.
@@ -335,7 +370,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (data[0] >= 5)
     {
         // The last byte also gives the time Simulate fast-forwards to, 0 to 31.9 s.
-        ReadWholeComponent(bytes, data[0] - 5, float(data[size - 1]) / 8.0f);
+        ReadWholeComponent(bytes, data[0] - 5, float(data[size - 1]) / 8.0f, size >= 2 ? data[size - 2] % 3 : 0);
         return 0;
     }
     if (data[0] >= 3)

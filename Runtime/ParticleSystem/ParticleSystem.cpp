@@ -1,4 +1,5 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemSubEmitters.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Geometry/AABBUtility.h"
@@ -295,7 +296,10 @@ bool ParticleSystem::ComputePrewarmStartParameters(float& prewarmTime, float t)
     const float length = m_ReadOnlyState->lengthInSec;
     if (!m_ReadOnlyState->looping && lifetime + length < t)
         return false;
-    const float alive = lifetime;
+    // Particles of sub-emitters born late in a parent's life live on after it.
+    const float alive = m_SubModule->GetEnabled()
+                            ? std::max(lifetime, CalculateSubEmitterMaximumLifeTime(*this, lifetime))
+                            : lifetime;
     const float r = std::fmod(t, f);
     float start = t - alive - r;
     prewarmTime = r + alive;

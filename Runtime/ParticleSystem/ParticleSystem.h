@@ -30,6 +30,8 @@ class CollisionModule;
 class SubModule;
 struct ColorRGBAf;
 class BaseRenderer;
+struct ParticleSystemParticle;
+
 class ParticleSystemRenderer;
 class Camera;
 
@@ -97,6 +99,18 @@ public:
     // List membership; adding reserves the particles the system can have alive at once.
     void AddToManager();
     void RemoveFromManager();
+    // ---- script emission and particle access (main thread) ----
+    // count particles emitted now from the system's own settings; a negative count is refused
+    // with a log line, and the particle limit caps what is created.
+    void Emit(int count);
+    // One particle described in full; a lifetime of 0 or less adds nothing.
+    void EmitParticleExternal(const ParticleSystemParticle& particle);
+    // Replaces the particles with count records (at most the limit; records whose lifetime has
+    // run out are left out). Returns false, changing nothing, for a negative count.
+    bool SetParticlesExternal(const ParticleSystemParticle* records, int count);
+    // Writes at most capacity records (never more than the particles); returns how many.
+    int GetParticlesExternal(ParticleSystemParticle* records, int capacity);
+
     // A system fed from outside (sub-emitter commands, scripts) simulates what it receives
     // without starting its own emission; nothing happens while its object is inactive.
     void KeepUpdating();

@@ -1,5 +1,6 @@
 #pragma once
 // The stored main settings of a particle system and its runtime state.
+#include "Runtime/Geometry/Plane.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/ParticleSystem/ParticleSystemCurves.h"
@@ -134,6 +135,12 @@ struct ParticleSystemState
     float t;
     dynamic_array<ParticleSystemEmitReplay> emitReplay;
     ParticleSystemEmissionState emissionState;
+    // The collision module's planes of this frame, in simulation space after its Cache.
+    dynamic_array<Plane> collisionPlanes;
+    // Set while sub-emitter particles are being started in this system: a command reaching it
+    // again from inside (a death of one of those particles emitting back into it) is dropped,
+    // so the buffer being walked never grows under the walk.
+    bool emittingSubParticles = false;
     // Built at the frame's start while the sub-emitters module is on; null otherwise.
     std::unique_ptr<ParticleSystemSubEmitterTables> subEmitters;
 };

@@ -25,6 +25,19 @@ int GetSubEmittersOfType(SubModule& sub, int type, ParticleSystem** out)
     }
 }
 
+// A system emitting into itself would grow the buffer it is walking: such a slot is left out,
+// as the chain lifetime leaves it out. Setup and playback count the same list.
+int LiveSubEmitters(ParticleSystem& system, int type, ParticleSystem** out)
+{
+    ParticleSystem* found[2] = {};
+    const int all = GetSubEmittersOfType(system.GetSubModule(), type, found);
+    int count = 0;
+    for (int k = 0; k < all; ++k)
+        if (found[k] != &system)
+            out[count++] = found[k];
+    return count;
+}
+
 void InitSubEmitter(ParticleSystemSubEmitterData& data, ParticleSystem& child)
 {
     child.AllocateParticleArraysForSubEmission();
@@ -67,11 +80,10 @@ int SetupSubEmitters(ParticleSystem& system, ParticleSystemState& st)
     if (st.subEmitters == nullptr)
         st.subEmitters.reset(new ParticleSystemSubEmitterTables());
     ParticleSystemSubEmitterTables& tables = *st.subEmitters;
-    SubModule& sub = system.GetSubModule();
     for (int type = kParticleSystemSubTypeBirth; type <= kParticleSystemSubTypeDeath; ++type)
     {
         ParticleSystem* children[2] = {};
-        const int count = GetSubEmittersOfType(sub, type, children);
+        const int count = LiveSubEmitters(system, type, children);
         std::vector<ParticleSystemSubEmitterData>& table = tables.data[type];
         table.assign(size_t(count), ParticleSystemSubEmitterData());
         for (int k = 0; k < count; ++k)
@@ -165,9 +177,7 @@ void PlaybackSubEmitterCommandBuffer(ParticleSystem& system, ParticleSystemState
     ParticleSystem* children[3][2] = {};
     int counts[3] = {};
     for (int type = 0; type < 3; ++type)
-        counts[type] = system.GetSubModule().GetEnabled()
-                           ? GetSubEmittersOfType(system.GetSubModule(), type, children[type])
-                           : 0;
+        counts[type] = system.GetSubModule().GetEnabled() ? LiveSubEmitters(system, type, children[type]) : 0;
     for (const SubEmitterEmitCommand& command : tables.commands)
     {
         const int type = command.subEmitterType;

@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/ParticleSystem/Modules/ClampVelocityModule.h"
+#include "Runtime/ParticleSystem/Modules/CollisionModule.h"
 #include "Runtime/ParticleSystem/Modules/ForceModule.h"
 #include "Runtime/ParticleSystem/Modules/InheritVelocityModule.h"
 #include "Runtime/ParticleSystem/Modules/InitialModule.h"
@@ -17,10 +18,12 @@
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/ParticleSystemSubEmitters.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -213,6 +216,8 @@ void UpdateModulesPostSimulationIncremental(ParticleSystem& system, ParticleSyst
 {
     if (system.GetSubModule().GetEnabled())
         system.GetSubModule().Update(system.GetReadOnlyState(), system.GetState(), ps, from, ps.array_size(), dt);
+    if (system.GetCollisionModule().GetEnabled())
+        system.GetCollisionModule().Update(system, ps, from, dt, &KillParticle);
 }
 
 void UpdateModulesIncremental(ParticleSystem& system, ParticleSystemParticles& ps, size_t from, float dt)
@@ -591,6 +596,8 @@ void ParticleSystem::Update0(ParticleSystem& system, float dt, bool fixedTimeSte
             st.subEmitters->capacity = std::min(
                 kMaxSubEmitterCommands, size_t(count) * CalculateMaximumSubEmitterEmitCount(system, st, dt, fixedTimeStep));
     }
+    if (system.GetCollisionModule().GetEnabled())
+        system.GetCollisionModule().Allocate(system.GetReadOnlyState(), st);
     // The job samples a stable copy of the emission mesh's vertices.
     if (system.GetShapeModule().GetEnabled())
         system.GetShapeModule().AcquireMeshData();
@@ -618,6 +625,8 @@ void ParticleSystem::Update1(ParticleSystem& system, ParticleSystemParticles& ps
             ro.useLocalSpace ? Vector3f::zero : (st.localToWorld.GetPosition() - st.previousPosition) / dt;
     AllocateParticleArrays(system, ps);
     AllocateParticleArrays(system, system.GetStagingParticles());
+    if (system.GetCollisionModule().GetEnabled())
+        system.GetCollisionModule().Cache(ro, st);
 
     const float scaledDt = std::max(0.0f, ro.speed) * dt;
     const float timeStep = GetTimeStep(scaledDt, fixedTimeStep);
@@ -647,6 +656,7 @@ void ParticleSystem::Update2(ParticleSystem& system, bool fixedTimeStep)
 {
     PlaybackSubEmitterCommandBuffer(system, system.GetState());
     system.GetState().ClearSubEmitterCommandBuffer();
+    CollisionModule::FreeCache(system.GetState());
     system.GetShapeModule().ReleaseMeshData();
     AddStagingBuffer(system);
     if (ParticleSystemRenderer* renderer = system.GetRenderer())
@@ -686,7 +696,7 @@ void ParticleSystem::AllocateParticleArraysForSubEmission()
 
 void EmitSubEmitterCommand(ParticleSystem& child, const SubEmitterEmitCommand& command, ParticleSystemEmitMode mode)
 {
-    if (command.particleCount < 1)
+    if (command.particleCount < 1 || child.GetState().emittingSubParticles)
         return;
     const float speed = Magnitude(command.velocity);
     const Vector3f d = speed > Vector3f::epsilon ? command.velocity / speed : Vector3f(0.0f, 0.0f, 0.0f);
@@ -713,6 +723,7 @@ void EmitSubEmitterCommand(ParticleSystem& child, const SubEmitterEmitCommand& c
     ParticleSystemParticles& ps =
         mode == kParticleSystemEmitPlayback ? child.GetParticles() : child.GetStagingParticles();
     const size_t fromIndex = AddNewParticles(child, ps, size_t(command.particleCount));
+    st.emittingSubParticles = true;
     StartModules(child, ps, command.emissionState, velocity, matrix, fromIndex, command.deltaTime, t,
                  size_t(command.numContinuous), 0.0f);
     if (fromIndex == 0)
@@ -720,9 +731,161 @@ void EmitSubEmitterCommand(ParticleSystem& child, const SubEmitterEmitCommand& c
     // The parent stepped on after recording: the new particles catch up in fixed steps.
     const float step = GetTimeManager().GetFixedDeltaTime();
     if (!(step > 0.0001f))
+    {
+        st.emittingSubParticles = false;
         return;
+    }
     float age = command.age;
     // A command never ages by more than a few frames; the bound keeps a corrupt age finite.
     for (int n = 0; age >= step && n < 10000; ++n, age -= step)
         UpdateModulesIncremental(child, ps, fromIndex, step);
+    st.emittingSubParticles = false;
+}
+
+// ---- script emission ---------------------------------------------------------------
+
+namespace
+{
+// Rotational speed and 3D rotation switched on in both buffers when a record needs them.
+void EnableStreamsFor(ParticleSystem& system, const ParticleSystemParticle& record)
+{
+    const Vector3f& w = record.angularVelocity;
+    const bool spins = w.x != 0.0f || w.y != 0.0f || w.z != 0.0f;
+    const bool turns3D = record.rotation.x != 0.0f || record.rotation.y != 0.0f || w.x != 0.0f || w.y != 0.0f;
+    for (ParticleSystemParticles* ps : {&system.GetParticles(), &system.GetStagingParticles()})
+    {
+        if (spins)
+            ps->SetUsesRotationalSpeed();
+        if (turns3D)
+            ps->SetUses3DRotation();
+    }
+}
+
+// Room left under the particle limit in the main buffer.
+size_t RoomLeft(ParticleSystem& system)
+{
+    const size_t limit = size_t(std::max(system.GetInitialModule().GetMaxNumParticles(), 0));
+    const size_t count = system.GetParticles().array_size();
+    return count < limit ? limit - count : 0;
+}
+} // namespace
+
+void ParticleSystem::Emit(int count)
+{
+    SyncJobs();
+    if (count < 0)
+    {
+        ErrorString("ParticleSystem.Emit was given a negative count; nothing was emitted");
+        return;
+    }
+    if (count == 0)
+        return;
+    KeepUpdating();
+    ParticleSystemParticles& ps = *m_Particles;
+    if (ps.array_size() == 0)
+        AllocateParticleArraysForSubEmission();
+    ParticleSystemState& st = *m_State;
+    const Matrix4x4f localToWorld = st.localToWorld, worldToLocal = st.worldToLocal;
+    const Vector3f emitterScale = st.emitterScale, systemScale = st.systemScale;
+    UpdateSimulationMatrixAndScales();
+    if (m_ShapeModule.GetEnabled())
+        m_ShapeModule.AcquireMeshData();
+    StartParticles(*this, ps, st.t, 0.0f, 0, size_t(count), 0.0f);
+    st.localToWorld = localToWorld;
+    st.worldToLocal = worldToLocal;
+    st.emitterScale = emitterScale;
+    st.systemScale = systemScale;
+    m_ShapeModule.ReleaseMeshData();
+}
+
+void ParticleSystem::EmitParticleExternal(const ParticleSystemParticle& particle)
+{
+    SyncJobs();
+    ParticleSystemState& st = *m_State;
+    st.invalidateProcedural = true;
+    ParticleSystemParticle record = particle;
+    record.lifetime = std::min(record.lifetime, record.startLifetime);
+    if (std::isfinite(record.size))
+        st.maxSize = std::max(st.maxSize, record.size);
+    if (!(record.lifetime > 0.0f))
+        return;
+    if (RoomLeft(*this) == 0)
+    {
+        WarningString("ParticleSystem.Emit: the system holds its maximum number of particles; the particle was "
+                      "not added");
+        return;
+    }
+    KeepUpdating();
+    EnableStreamsFor(*this, record);
+    m_Particles->AddParticles(&record, 1, st.emitterVelocity);
+    if (!st.playing)
+        UpdateBounds();
+}
+
+bool ParticleSystem::SetParticlesExternal(const ParticleSystemParticle* records, int count)
+{
+    SyncJobs();
+    if (count < 0 || (count > 0 && records == nullptr))
+    {
+        ErrorString("ParticleSystem.SetParticles was given a negative count; the particles were not changed");
+        return false;
+    }
+    ParticleSystemState& st = *m_State;
+    st.invalidateProcedural = true;
+    const size_t limit = size_t(std::max(m_InitialModule->GetMaxNumParticles(), 0));
+    size_t n = size_t(count);
+    if (n > limit)
+    {
+        WarningString("ParticleSystem.SetParticles was given more particles than the system's maximum; the rest "
+                      "were left out");
+        n = limit;
+    }
+    std::vector<ParticleSystemParticle> copy(records, records + n);
+    for (ParticleSystemParticle& r : copy)
+    {
+        r.lifetime = std::min(r.lifetime, r.startLifetime);
+        if (std::isfinite(r.size))
+            st.maxSize = std::max(st.maxSize, r.size);
+    }
+    for (ParticleSystemParticles* ps : {m_Particles, &m_ParticlesStaging})
+    {
+        ps->SetUsesAxisOfRotation();
+        ps->SetUsesEmitAccumulator(2);
+    }
+    ParticleSystemParticles& ps = *m_Particles;
+    ps.array_resize(n);
+    ps.CopyFromArrayAOS(copy.data(), n);
+    // Records whose time has run out (a lifetime below 0) leave; the others keep their order
+    // except for the ones moved into the gaps.
+    size_t alive = ps.array_size();
+    for (size_t i = 0; i < alive;)
+    {
+        if (ps.agePercent[i] > 100.0f)
+        {
+            --alive;
+            ps.element_assign(i, alive);
+            continue;
+        }
+        ++i;
+    }
+    ps.array_resize(alive);
+    UpdateBounds();
+    if (ParticleSystemRenderer* renderer = GetRenderer())
+        renderer->Update(CalculateWorldBounds());
+    return true;
+}
+
+int ParticleSystem::GetParticlesExternal(ParticleSystemParticle* records, int capacity)
+{
+    SyncJobs();
+    if (capacity <= 0 || records == nullptr)
+        return 0;
+    for (ParticleSystemParticles* ps : {m_Particles, &m_ParticlesStaging})
+    {
+        ps->SetUsesAxisOfRotation();
+        ps->SetUsesEmitAccumulator(2);
+    }
+    const size_t n = std::min(size_t(capacity), m_Particles->array_size());
+    m_Particles->CopyToArrayAOS(records, n);
+    return int(n);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Makes particles bounce off up to six planes placed by transforms, or off the scene's
-// colliders through the physics queries. Stored settings, consistency and seeding; the per-step
-// collision work joins later.
+// colliders through the physics queries. The planes collide each step; the scene's colliders
+// wait for the batched physics queries.
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
 #include "Runtime/ParticleSystem/ParticleSystemCurves.h"
@@ -10,7 +10,13 @@
 
 class Transform;
 class ParticleSystem;
+struct ParticleSystemParticles;
 struct ParticleSystemReadOnlyState;
+struct ParticleSystemState;
+
+// Removes particle index (its death sub-emissions fire), the last one taking its place.
+using ParticleSystemKillFunction = void (*)(ParticleSystem& system, ParticleSystemParticles& ps, size_t index,
+                                            size_t& count);
 
 enum ParticleSystemCollisionType
 {
@@ -38,6 +44,16 @@ public:
     // Seeded with the system's seed, or the next global seed when that is 0.
     void ResetSeed(const ParticleSystemReadOnlyState& roState);
     void AwakeFromLoad(const ParticleSystemReadOnlyState& roState) { ResetSeed(roState); }
+
+    // Main thread, before the job: the planes of the live plane transforms, in world space.
+    void Allocate(const ParticleSystemReadOnlyState& ro, ParticleSystemState& st) const;
+    // In the job: the planes moved into the simulation space of a local-space system.
+    void Cache(const ParticleSystemReadOnlyState& ro, ParticleSystemState& st) const;
+    // After a step: the particles [first, count) that touched a surface are moved back onto it
+    // and bounced, lose lifetime, and die when too slow or too old.
+    void Update(ParticleSystem& system, ParticleSystemParticles& ps, size_t first, float dt,
+                ParticleSystemKillFunction kill);
+    static void FreeCache(ParticleSystemState& st);
 
     int GetType() const { return m_Type; }
     void SetType(int type) { m_Type = type; }

@@ -193,4 +193,37 @@ TEST_F(ParticleSubEmitterTest, CyclicLinksEndAtASystemAlreadyOnThePath)
     }
     EXPECT_GT(Received(p) + Received(q), 0u);
 }
+TEST_F(ParticleSubEmitterTest, ASystemListedAsItsOwnSubEmitterIsLeftOut)
+{
+    ParticleSystem& system = Still(Vector3f(0.0f, 0.0f, 0.0f), 3, 0.05f);
+    ParticleSystem& child = Still(Vector3f(0.0f, 0.0f, 0.0f), 2, 10.0f);
+    system.GetSubModule().SetEnabled(true);
+    system.GetSubModule().SetSlot(4, PPtr<ParticleSystem>(&system));
+    system.GetSubModule().SetSlot(5, PPtr<ParticleSystem>(&child));
+    system.Play(false);
+    ParticleSystem::Update(system, 0.1f, true, false, 0);
+    // Its three particles died; only the other slot emitted, and it sits at index 0 of the list.
+    EXPECT_EQ(system.GetParticles().array_size() + system.GetStagingParticles().array_size(), 0u);
+    EXPECT_EQ(Received(child), 6u);
+    EXPECT_FALSE(system.GetState().isSubEmitter);
+}
+TEST_F(ParticleSubEmitterTest, ACycleOfThreeSystemsCompletesPrewarm)
+{
+    ParticleSystem& a = Still(Vector3f(0.0f, 0.0f, 0.0f), 0, 0.5f, 10.0f);
+    ParticleSystem& b = Still(Vector3f(0.0f, 0.0f, 0.0f), 2, 0.5f);
+    ParticleSystem& c = Still(Vector3f(0.0f, 0.0f, 0.0f), 2, 0.5f);
+    for (ParticleSystem* s : {&a, &b, &c})
+        s->GetSubModule().SetEnabled(true);
+    a.GetSubModule().SetSlot(4, PPtr<ParticleSystem>(&b));
+    b.GetSubModule().SetSlot(4, PPtr<ParticleSystem>(&c));
+    c.GetSubModule().SetSlot(4, PPtr<ParticleSystem>(&a));
+    a.GetReadOnlyState().prewarm = true;
+    float prewarmTime = 0.0f;
+    ASSERT_TRUE(a.ComputePrewarmStartParameters(prewarmTime, 0.0f));
+    // The longest chain a -> b -> c lives 1.5 s after a particle of a is born.
+    EXPECT_NEAR(prewarmTime, 1.5f, 0.03f);
+    a.Play(true);
+    EXPECT_TRUE(a.GetState().playing);
+    EXPECT_GT(a.GetParticles().array_size(), 0u);
+}
 } // namespace ParticleSubEmittersTests

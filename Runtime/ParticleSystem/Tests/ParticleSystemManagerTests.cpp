@@ -435,7 +435,7 @@ TEST_F(ParticleSystemManagerTest, SameParticlesOnZeroOneAndThreeWorkers)
 
 // Parents in jobs record their death and birth sub-emissions as commands; the main thread
 // plays them back. Curve modules and sub-emitters give the same particles on any worker count.
-TEST_F(ParticleSystemManagerTest, SubEmittersAndCurveModulesSameOnZeroOneAndThreeWorkers)
+TEST_F(ParticleSystemManagerTest, ThreadedSubEmittersAndCurveModulesMatchOnZeroOneAndThreeWorkers)
 {
     std::vector<std::vector<uint8_t>> runs;
     std::vector<size_t> childCounts;

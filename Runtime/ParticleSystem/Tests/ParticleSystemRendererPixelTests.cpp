@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/ParticleSystem/Modules/ColorModule.h"
+#include "Runtime/ParticleSystem/Modules/SizeModule.h"
+
 namespace ParticleSystemRendererPixelTests
 {
 namespace
@@ -243,5 +246,38 @@ TEST_F(ParticlePixels, TheSortModeDecidesWhichOfTwoOverlappingQuadsShows)
         EXPECT_EQ(At(pixels, int(ScreenX(-1.0f, 8.0f)) + 1, kSize / 2), blue) << c.png;
         DestroyObjectHighLevel(&r.GetGameObject());
     }
+}
+// The render-time modules reach the pixels: a white particle at half its life, tinted by a
+// white-to-red gradient and halved by the size module, is a pink square half as wide.
+TEST_F(ParticlePixels, ColourAndSizeOverLifetimeShapeTheDrawnParticle)
+{
+    ParticleSystemRenderer& renderer =
+        MakeSystem({{Vector3f(0, 0, 5), 1.0f, ColorRGBA32(255, 255, 255, 255), 50.0f}});
+    ParticleSystem& ps = *renderer.GetGameObject().QueryComponent<ParticleSystem>();
+    ColorModule& color = ps.GetColorModule();
+    color.SetEnabled(true);
+    MinMaxGradient& gradient = color.GetGradient();
+    gradient.minMaxState = kGradientStateGradient;
+    const GradientNEW::ColorKey keys[2] = {{ColorRGBAf(1, 1, 1, 1), 0.0f}, {ColorRGBAf(1, 0, 0, 1), 1.0f}};
+    const GradientNEW::AlphaKey alpha[2] = {{1.0f, 0.0f}, {1.0f, 1.0f}};
+    gradient.maxGradient.SetKeys(keys, 2, alpha, 2);
+    SizeModule& size = ps.GetSizeModule();
+    size.SetEnabled(true);
+    size.GetCurve().SetScalar(0.5f);
+    size.GetCurve().BuildCurves();
+    const std::vector<Pixel> pixels = Draw();
+    ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+    KeepPNG(pixels, "particle-fade-half-life.png");
+    const Pixel centre = At(pixels, kSize / 2, kSize / 2);
+    EXPECT_TRUE(Near(centre, Pixel{255, 128, 128, 255}, 3))
+        << int(centre[0]) << " " << int(centre[1]) << " " << int(centre[2]);
+    int x0, x1, y0, y1;
+    ASSERT_TRUE(Span(pixels, centre, x0, x1, y0, y1));
+    EXPECT_NEAR(float(x0), ScreenX(-0.25f, 5.0f), 1.0f);
+    EXPECT_NEAR(float(x1 + 1), ScreenX(0.25f, 5.0f), 1.0f);
+    // The particle itself keeps its white and its size.
+    EXPECT_EQ(ps.GetParticles().color[0].g, 255);
+    EXPECT_EQ(ps.GetParticles().size[0], 1.0f);
+    EXPECT_EQ(gpu.DrainGLErrors(), 0u);
 }
 } // namespace ParticleSystemRendererPixelTests
