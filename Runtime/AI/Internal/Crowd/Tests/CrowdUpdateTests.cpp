@@ -176,7 +176,9 @@ TEST_F(CrowdUpdateTest, RequestsAreServedOneAtATimeInOrder)
         crowd->update(0.02f, nullptr, 0);
         ++frames;
         if (Live(a).moveRequestState != MoveRequestNone)
+        {
             EXPECT_EQ(Live(b).moveRequestState, MoveRequestPending) << "waits behind the first";
+        }
     }
     EXPECT_GT(frames, 2);
     EXPECT_EQ(Live(a).corridor.getLastPoly(), world->cell(7, 7));
@@ -293,11 +295,17 @@ TEST_F(CrowdUpdateTest, OverlapIsSharedByImportance)
         const float movedA = pa[0] - Live(a).position[0];
         const float movedB = Live(b).position[0] - pb[0];
         if (k.shareA == 0.0f)
+        {
             EXPECT_EQ(movedA, 0.0f);
+        }
         if (k.shareB == 0.0f)
+        {
             EXPECT_EQ(movedB, 0.0f);
+        }
         if (k.shareA == k.shareB)
+        {
             EXPECT_NEAR(movedA, movedB, 1e-6f);
+        }
         EXPECT_GT(movedA + movedB, 0.07f);
         EXPECT_LE(movedA + movedB, 0.1f + 1e-6f);
         Clear();
