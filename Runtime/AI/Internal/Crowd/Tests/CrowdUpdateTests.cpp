@@ -440,6 +440,50 @@ TEST_F(CrowdUpdateTest, LinkTraversalTiming)
     EXPECT_FALSE(crowd->IsRefOccupied(link));
 }
 
+TEST_F(CrowdUpdateTest, SecondAgentWaitsForAnOccupiedLink)
+{
+    Make(Floor(8, 8));
+    const auto s = world->centre(0, 3), e = world->centre(5, 3);
+    const uint64_t link = world->mesh.mesh->addOffMeshConnection(CrowdTestWorld::Connection(s.data(), e.data()));
+    ASSERT_NE(link, 0u);
+    const dtCrowdHandle first = AddAt(s.data());
+    dtCrowdAgentLinkAnimation& anim = crowd->getLinkAnimations()[first];
+    dtVcopy(anim.initialPosition, s.data());
+    dtVcopy(anim.startPosition, s.data());
+    dtVcopy(anim.endPosition, e.data());
+    anim.linkRef = link;
+    anim.tMax = 10.0f;
+    Live(first).state = AgentStateOffMeshLink;
+
+    const float near[3] = {s[0], s[1], s[2] + 0.8f};
+    const dtCrowdHandle second = AddAt(near);
+    const uint64_t path[3] = {world->cell(0, 3), link, world->cell(5, 3)};
+    crowd->setAgentPath(second, near, e.data(), path, 3, false);
+    ASSERT_EQ(Live(second).corridor.getPathCount(), 3);
+    auto cornerAtLink = [&] {
+        Live(second).cornerCount = 1;
+        Live(second).cornerFlags[0] = kStraightPathOffMeshConnection;
+        Live(second).cornerPolys[0] = link;
+        dtVcopy(Live(second).cornerVerts, s.data());
+    };
+    cornerAtLink();
+    crowd->UpdateActiveAgentIDs();
+    ASSERT_TRUE(crowd->IsRefOccupied(link));
+    crowd->UpdateOffMeshLinks(0.1f);
+    EXPECT_EQ(Live(second).state, AgentStateWaitingForLink);
+    RunJob(&UpdateSteeringJob, 0.1f);
+    EXPECT_EQ(Live(second).desiredSpeed, 0.0f) << "waits in place";
+
+    crowd->completeOffMeshLink(first, true);
+    cornerAtLink();
+    crowd->UpdateActiveAgentIDs();
+    crowd->UpdateOffMeshLinks(0.1f);
+    EXPECT_EQ(Live(second).state, AgentStateOffMeshLink) << "enters in the first frame the link is free";
+    EXPECT_TRUE(crowd->IsRefOccupied(link));
+    EXPECT_EQ(crowd->getLinkAnimations()[second].linkRef, link);
+    EXPECT_NEAR(crowd->getLinkAnimations()[second].tMax, 10.0f, 1e-4f);
+}
+
 TEST_F(CrowdUpdateTest, StoppedAgentStaysOnItsLink)
 {
     Make(Floor(8, 8));
