@@ -193,6 +193,42 @@ TEST_F(CrowdUpdateTest, RequestsAreServedOneAtATimeInOrder)
     EXPECT_TRUE(crowd->CheckConsistency());
 }
 
+// Two rows of one-polygon tiles; the tile at (2, 0) carries flags 2, which the agent's mask
+// leaves out after its path was made, so its corridor along row 0 is blocked third.
+TEST_F(CrowdUpdateTest, BlockedThirdPolygonIsSplicedAround)
+{
+    NavMeshTestWorld::TestMesh mesh;
+    std::vector<uint64_t> row0, row1;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 6; ++x)
+        {
+            navmeshtiles::TileDescription d = Floor(1, 1);
+            d.tileX = x;
+            d.tileY = y;
+            d.flags = (x == 2 && y == 0) ? 2u : 1u;
+            ASSERT_EQ(mesh.add(d), kNavSuccess);
+            (y == 0 ? row0 : row1).push_back(mesh.cellRef(d, 0, 0));
+        }
+    crowd = std::make_unique<dtCrowd>();
+    ASSERT_EQ(crowd->init(4), kNavSuccess);
+    ASSERT_TRUE(crowd->setNavMesh(mesh.mesh, nullptr, 1.0f, 4096));
+    const float start[3] = {8.0f, 0.0f, 8.0f}, end[3] = {88.0f, 0.0f, 8.0f};
+    const dtCrowdHandle a = AddAt(start);
+    crowd->setAgentPath(a, start, end, row0.data(), 6, false);
+    ASSERT_EQ(Live(a).corridor.getPathCount(), 6);
+    dtCrowdAgentParams p = Params();
+    p.walkableMask = 1;
+    crowd->updateAgentParameters(a, &p);
+    RunJob(&UpdatePathJob, 0.02f);
+    const std::vector<uint64_t> want = {row0[0], row0[1], row1[1], row1[2], row1[3], row0[3], row0[4], row0[5]};
+    ASSERT_EQ(Live(a).corridor.getPathCount(), int(want.size()));
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_EQ(Live(a).corridor.getPath()[i], want[i]) << i;
+    EXPECT_EQ(Live(a).state, AgentStateWalking);
+    EXPECT_EQ(Live(a).flags & AgentFlagRepathRequested, 0) << "8 polygons: long enough";
+    crowd.reset();
+}
+
 TEST_F(CrowdUpdateTest, UnwalkableStartGoesIdleAndAsksAgain)
 {
     Make(Floor(8, 8));
