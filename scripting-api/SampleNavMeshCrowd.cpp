@@ -26,6 +26,7 @@ const Vector3f kCrowdTo(14.0f, 0.0f, 14.0f);
 // How far along its way to the first corner the second agent stands.
 constexpr float kBlockerShare = 0.25f;
 constexpr float kHorizon = 2.0f;
+constexpr float kStep = 1.0f / 60.0f;
 
 struct Shapes
 {
@@ -73,7 +74,7 @@ dtCrowdAgentParams SampleAgent()
     p.stoppingDistance = 0.0f;
     p.walkableMask = 0xFFFFFFFFu;
     p.avoidanceImportance = 50;
-    p.updateFlags = kObstacleAvoidance;
+    p.updateFlags = kObstacleAvoidance | kAutoBraking;
     p.obstacleAvoidanceType = 3;
     return p;
 }
@@ -151,18 +152,11 @@ void SampleNavMeshCrowd::Start()
                                          kHorizon, &crowd->getObstacleAvoidanceParams(params.obstacleAvoidanceType),
                                          nullptr);
 
-    shapes.sphere(agent->position, kAgentRadius);
-    if (other != nullptr)
-        shapes.sphere(other->position, kAgentRadius);
-    for (int i = 0; i < agent->cornerCount; ++i)
-        shapes.sphere(&agent->cornerVerts[3 * i], kCornerRadius);
-    for (int k = 1; k <= 6; ++k)
-    {
-        const float t = 0.25f * float(k);
-        const float dot[3] = {agent->position[0] + chosen[0] * t, agent->position[1],
-                              agent->position[2] + chosen[2] * t};
-        shapes.sphere(dot, kDotRadius);
-    }
+    m_Walker = walker;
+    m_Blocker = blocker;
+    m_FloorPositions = shapes.positions;
+    m_FloorTriangles = shapes.triangles;
+    m_Trail.assign(agent->position, agent->position + 3);
     char line[256];
     std::snprintf(line, sizeof(line),
                   "SampleNavMeshCrowd: %d corners, first at (%.2f, %.2f); %d walls; %d samples; velocity (%.2f, %.2f) "
@@ -172,11 +166,47 @@ void SampleNavMeshCrowd::Start()
     OrvaneEngine::Debug::Log(line);
 
     m_Mesh = OrvaneEngine::Mesh();
+    Update();
+    GiveMeshToFilter(*this, m_Mesh, "SampleNavMeshCrowd");
+}
+
+void SampleNavMeshCrowd::Update()
+{
+    NavMeshManager* manager = GetNavMeshManagerPtr();
+    dtCrowd* crowd = manager != nullptr ? manager->GetCrowd() : nullptr;
+    // Read again every frame: the crowd may have grown its arrays since.
+    const dtCrowdAgent* walker = crowd != nullptr ? crowd->getAgent(m_Walker) : nullptr;
+    if (walker == nullptr)
+        return;
+    // The scene has no agent components, so the manager's frame leaves the crowd alone: the
+    // sample runs the crowd's frame itself (not at Start, which draws the agents where they
+    // begin), a fixed step per drawn frame, so that the picture after a number of frames is the
+    // same however fast the machine draws.
+    if (m_Frames > 0)
+    {
+        crowd->update(kStep, nullptr, 0);
+        walker = crowd->getAgent(m_Walker);
+        if (walker == nullptr)
+            return;
+    }
+    if (++m_Frames % 6 == 0)
+        m_Trail.insert(m_Trail.end(), walker->position, walker->position + 3);
+    Shapes shapes;
+    shapes.positions = m_FloorPositions;
+    shapes.normals.assign(m_FloorPositions.size(), OrvaneEngine::Vector3(0.0f, 1.0f, 0.0f));
+    shapes.triangles = m_FloorTriangles;
+    shapes.sphere(walker->position, kAgentRadius);
+    if (const dtCrowdAgent* other = crowd->getAgent(m_Blocker))
+        shapes.sphere(other->position, kAgentRadius);
+    for (int i = 0; i < walker->cornerCount; ++i)
+        shapes.sphere(&walker->cornerVerts[3 * i], kCornerRadius);
+    for (size_t i = 0; i + 2 < m_Trail.size(); i += 3)
+        shapes.sphere(&m_Trail[i], kDotRadius);
+    m_Mesh.Clear();
     m_Mesh.set_vertices(shapes.positions);
     m_Mesh.set_normals(shapes.normals);
     m_Mesh.set_triangles(shapes.triangles);
     m_Mesh.RecalculateBounds();
-    GiveMeshToFilter(*this, m_Mesh, "SampleNavMeshCrowd");
 }
 
 MonoClass* RegisterSampleNavMeshCrowd(MonoImage* image)
@@ -186,6 +216,7 @@ MonoClass* RegisterSampleNavMeshCrowd(MonoImage* image)
     return ManagedClassBuilder(image, "Samples", "SampleNavMeshCrowd")
         .Parent(monoBehaviour)
         .CppType<SampleNavMeshCrowd>()
-        .Method<&SampleNavMeshCrowd::Start>("Start");
+        .Method<&SampleNavMeshCrowd::Start>("Start")
+        .Method<&SampleNavMeshCrowd::Update>("Update");
 }
 } // namespace Samples

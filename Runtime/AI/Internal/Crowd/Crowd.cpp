@@ -143,6 +143,9 @@ void dtCrowd::purge()
     }
     dtFree(m_PathResult);
     m_PathResult = nullptr;
+    dtFree(m_Snapshot);
+    m_Snapshot = nullptr;
+    m_SnapshotCapacity = 0;
     m_PathResultCapacity = 0;
     dtFreeProximityGrid(m_ProximityGrid);
     m_ProximityGrid = nullptr;
@@ -267,11 +270,6 @@ void dtCrowd::ResizeProximityGrid()
     }
     dtFreeProximityGrid(m_ProximityGrid);
     m_ProximityGrid = grid;
-}
-
-void dtCrowd::update(float, dtCrowdAgentDebugInfo*, int)
-{
-    ++m_UpdateCount;
 }
 
 bool dtCrowd::addPathQueryInfo(dtPathQueryInfo* info)

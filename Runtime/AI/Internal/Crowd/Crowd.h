@@ -114,6 +114,21 @@ struct dtCrowdAgent
     uint8_t flags;
 };
 
+// What the steering and avoidance jobs read of other agents: copied on the main thread before
+// each of those batches, so that one job's arrival snaps and integration stay out of another's
+// sampling whatever the split.
+struct dtCrowdAgentSnapshot
+{
+    float position[3];
+    float velocity[3];
+    float desiredVelocity[3];
+    float radius;
+    float height;
+    dtCrowdNeighbour neighbours[dtCrowdAgent::kMaxNeighbours];
+    int neighbourCount;
+    uint8_t avoidanceImportance;
+};
+
 struct dtCrowdAgentLinkAnimation
 {
     float initialPosition[3];
@@ -180,8 +195,31 @@ public:
     bool ReserveObstacles(int n);
     void ResizeProximityGrid();
 
-    // The frame: the crowd's movement comes with its simulation; until then only counted.
+    // The frame: paths are kept valid and delivered, agents steer, avoid each other and the
+    // walls, are pushed apart, cross off-mesh links and move. The debug arguments are ignored.
     void update(float dt, dtCrowdAgentDebugInfo* debug, int debugIndex);
+
+    // ---- the frame's main-thread phases (called by update, in this order) ----
+    void UpdateActiveAgentIDs();
+    void UpdateActiveObstacleIDs();
+    void RequestRepaths();
+    void UpdateMoveRequest();
+    void UpdateTopologyOptimization(float dt);
+    void UpdateProximityGrid();
+    void UpdateProximityGridCellSize(float* cellSizeX, float* cellSizeZ, int agentCount, int obstacleCount) const;
+    // Copies what steering and avoidance read of other agents; false when it cannot grow.
+    bool TakeSnapshot();
+    const dtCrowdAgentSnapshot* getSnapshot() const { return m_Snapshot; }
+    void ResolveCollisions();
+    void UpdateOffMeshLinks(float dt);
+    int getActiveAgentCount() const { return m_ActiveAgentCount; }
+    const int* getActiveAgentIds() const { return m_ActiveAgentIds; }
+    int getActiveObstacleCount() const { return m_ActiveObstacleCount; }
+    dtCrowdAgent* getAgents() { return m_Agents; }
+    dtCrowdAgentLinkAnimation* getLinkAnimations() { return m_LinkAnimations; }
+    const dtQueryFilter* getAgentFilters() const { return m_AgentFilters; }
+    const dtCrowdObstacle* getObstacles() const { return m_Obstacles; }
+    const dtObstacleAvoidanceParams* getAvoidanceParamsArray() const { return m_AvoidanceParams; }
 
     // ---- agents ----
     bool addAgent(dtCrowdHandle& h, const float* pos, const dtCrowdAgentParams* p);
@@ -340,6 +378,9 @@ private:
     int m_MoveRequestCount = 0;
     dtNavMeshQuery* m_NavQuery = nullptr;
     const HeightMeshQuery* m_HeightMeshQuery = nullptr;
+
+    dtCrowdAgentSnapshot* m_Snapshot = nullptr;
+    int m_SnapshotCapacity = 0;
 
     int m_ObstaclesInUse = 0;
     int m_UpdateCount = 0;

@@ -60,6 +60,8 @@ public:
     int getCapacity() const { return m_Capacity; }
     uint8_t getFlags() const { return m_Flags; }
     int getStamp() const { return m_Stamp; }
+    // The mesh change stamp the path was searched at (0: stale from the start).
+    void setStamp(int stamp) { m_Stamp = stamp; }
     const dtNavMesh* getNavMesh() const { return m_NavMesh; }
     void setNavMesh(const dtNavMesh* mesh) { m_NavMesh = mesh; }
 
