@@ -11,6 +11,17 @@
 
 struct ParticleSystemSubEmitterTables;
 
+// One wind zone as the particles see it for a frame: strength already pulsed for that frame.
+struct CachedWindZone
+{
+    Vector3f position;
+    // The zone's forward axis in world space, scaled by its transform's scale.
+    Vector3f direction;
+    int mode;
+    float radius;
+    float strength;
+};
+
 enum ParticleSystemScalingMode
 {
     kParticleSystemScalingHierarchy = 0,
@@ -137,6 +148,8 @@ struct ParticleSystemState
     ParticleSystemEmissionState emissionState;
     // The collision module's planes of this frame, in simulation space after its Cache.
     dynamic_array<Plane> collisionPlanes;
+    // The external forces module's snapshot of the active wind zones, taken once a frame.
+    dynamic_array<CachedWindZone> cachedWindZones;
     // Set while sub-emitter particles are being started in this system: a command reaching it
     // again from inside (a death of one of those particles emitting back into it) is dropped,
     // so the buffer being walked never grows under the walk.

@@ -7,6 +7,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/ParticleSystem/Modules/ClampVelocityModule.h"
 #include "Runtime/ParticleSystem/Modules/CollisionModule.h"
+#include "Runtime/ParticleSystem/Modules/ExternalForcesModule.h"
 #include "Runtime/ParticleSystem/Modules/ForceModule.h"
 #include "Runtime/ParticleSystem/Modules/InheritVelocityModule.h"
 #include "Runtime/ParticleSystem/Modules/InitialModule.h"
@@ -173,6 +174,8 @@ void UpdateModulesPreSimulationIncremental(ParticleSystem& system, ParticleSyste
         system.GetInheritVelocityModule().Update(ro, st, ps, from, to);
     if (system.GetForceModule().GetEnabled())
         system.GetForceModule().Update(ro, st, ps, from, to, dt);
+    if (system.GetExternalForcesModule().GetEnabled())
+        system.GetExternalForcesModule().Update(ro, st, ps, from, to, dt);
     if (system.GetClampVelocityModule().GetEnabled())
         system.GetClampVelocityModule().Update(ro, st, ps, from, to, dt);
     if (system.GetRotationBySpeedModule().GetEnabled())
@@ -401,6 +404,9 @@ void Update1Incremental(ParticleSystem& system, ParticleSystemParticles& ps, siz
     ParticleSystemState& st = system.GetState();
     ParticleSystem::ApplyStartDelay(st.delayT, st.accumulatedDt);
     const bool distanceEmission = system.GetEmissionModule().GetEmissionData().type == kEmissionTypeDistance;
+    // Spherical wind zones test the system's bounds, which the particles move out of step by step.
+    const bool refreshBounds = !useProcedural && system.GetExternalForcesModule().GetEnabled();
+    bool firstStep = true;
     for (float step = ParticleSystem::GetCatchUpStep(st.accumulatedDt, timeStep, ro.lengthInSec);
          st.accumulatedDt >= step; step = ParticleSystem::GetCatchUpStep(st.accumulatedDt, timeStep, ro.lengthInSec))
     {
@@ -414,6 +420,9 @@ void Update1Incremental(ParticleSystem& system, ParticleSystemParticles& ps, siz
             st.stopEmitting = true;
             st.cullTime = 0.0;
         }
+        if (refreshBounds && !firstStep)
+            system.UpdateBounds();
+        firstStep = false;
         if (useProcedural)
             for (ParticleSystemEmitReplay& replay : st.emitReplay)
                 replay.aliveTime += step;
@@ -598,6 +607,8 @@ void ParticleSystem::Update0(ParticleSystem& system, float dt, bool fixedTimeSte
     }
     if (system.GetCollisionModule().GetEnabled())
         system.GetCollisionModule().Allocate(system.GetReadOnlyState(), st);
+    if (system.GetExternalForcesModule().GetEnabled())
+        system.GetExternalForcesModule().Allocate(system.GetReadOnlyState(), st);
     // The job samples a stable copy of the emission mesh's vertices.
     if (system.GetShapeModule().GetEnabled())
         system.GetShapeModule().AcquireMeshData();
@@ -657,6 +668,7 @@ void ParticleSystem::Update2(ParticleSystem& system, bool fixedTimeStep)
     PlaybackSubEmitterCommandBuffer(system, system.GetState());
     system.GetState().ClearSubEmitterCommandBuffer();
     CollisionModule::FreeCache(system.GetState());
+    ExternalForcesModule::FreeCache(system.GetState());
     system.GetShapeModule().ReleaseMeshData();
     AddStagingBuffer(system);
     if (ParticleSystemRenderer* renderer = system.GetRenderer())

@@ -8,6 +8,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/ParticleSystem/Modules/ClampVelocityModule.h"
+#include "Runtime/ParticleSystem/Modules/ExternalForcesModule.h"
 #include "Runtime/ParticleSystem/Modules/ForceModule.h"
 #include "Runtime/ParticleSystem/Modules/RotationModule.h"
 #include "Runtime/ParticleSystem/Modules/SubModule.h"
@@ -20,6 +21,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/Tests/ParticleSystemTimeFixture.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Terrain/WindZone.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -456,6 +458,14 @@ TEST_F(ParticleSystemManagerTest, ThreadedSubEmittersAndCurveModulesMatchOnZeroO
         burst.burstParticleCount[0] = burst.burstParticleMaxCount[0] = 4;
         deathChild.SetStartLifeTime(0.5f);
         birthChild.SetStartLifeTime(0.3f);
+        // Wind read by the jobs from the frame's snapshot: a pulsing directional zone and a
+        // spherical one the moving systems reach.
+        Orvane::GameObject& breeze = CreateGameObject("breeze", "Transform", "WindZone", nullptr);
+        breeze.QueryComponent<WindZone>()->SetWindPulseFrequency(0.5f);
+        Orvane::GameObject& gust = CreateGameObject("gust", "Transform", "WindZone", nullptr);
+        gust.QueryComponentTransform()->SetPosition(Vector3f(3.0f, 0.0f, 0.0f));
+        gust.QueryComponent<WindZone>()->SetMode(WindZone::Spherical);
+        gust.QueryComponent<WindZone>()->SetRadius(2.0f);
         for (int i = 0; i < 6; ++i)
         {
             ParticleSystem& ps = NewSystem("ps", uint32_t(i + 1));
@@ -468,6 +478,7 @@ TEST_F(ParticleSystemManagerTest, ThreadedSubEmittersAndCurveModulesMatchOnZeroO
             ps.GetClampVelocityModule().SetEnabled(true);
             ps.GetClampVelocityModule().GetMagnitude().SetScalar(1.5f);
             ps.GetRotationModule().SetEnabled(true);
+            ps.GetExternalForcesModule().SetEnabled(i != 1);
             ps.GetSubModule().SetEnabled(true);
             ps.GetSubModule().SetSlot(4, PPtr<ParticleSystem>(&deathChild));
             if (i < 2)
@@ -498,6 +509,8 @@ TEST_F(ParticleSystemManagerTest, ThreadedSubEmittersAndCurveModulesMatchOnZeroO
         }
         for (ParticleSystem* ps : systems)
             DestroyObjectHighLevel(&ps->GetGameObject());
+        DestroyObjectHighLevel(&breeze);
+        DestroyObjectHighLevel(&gust);
         runs.push_back(bytes);
         DestroyJobSystem();
     }
