@@ -343,7 +343,8 @@ const char* FindStateMachineFault(const StateMachineConstant& constant, uint32_t
         return "the state list is missing";
     if (constant.m_SelectorStateConstantCount != 0 && constant.m_SelectorStateConstantArray.IsNull())
         return "the selector list is missing";
-    if (constant.m_StateConstantCount != 0 && constant.m_DefaultState >= constant.m_StateConstantCount)
+    // A machine without states (an empty layer) keeps default 0; the step plays nothing for it.
+    if (constant.m_DefaultState >= std::max(constant.m_StateConstantCount, 1u))
         return "the default state is not a state";
     if (const char* fault = FindTransitionsFault(constant.m_AnyStateTransitionConstantCount,
                                                  constant.m_AnyStateTransitionConstantArray, constant))

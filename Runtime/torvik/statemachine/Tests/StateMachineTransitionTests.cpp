@@ -585,6 +585,11 @@ TEST(StateMachineConstantTest, TheLoadedConstantCheckNamesEachFault)
             EXPECT_STREQ(fault, k.fault) << k.name;
         EXPECT_EQ(sm::ValidateStateMachineConstant(*c, 2), fault == nullptr);
     }
+    // An empty machine passes with default 0 only.
+    sm::StateMachineConstant* empty = sm::CreateStateMachineConstant(nullptr, 0, 0, nullptr, 0, nullptr, 0, 1, arena);
+    EXPECT_EQ(sm::FindStateMachineFault(*empty, 0), nullptr);
+    empty->m_DefaultState = 1;
+    EXPECT_STREQ(sm::FindStateMachineFault(*empty, 0), "the default state is not a state");
 }
 TEST(StateMachineConstantTest, OldPathIdNameIsReadAsTheCurrentOne)
 {
