@@ -4,9 +4,11 @@
 // asset precomputes them, every other child a neighbour).
 #include "Runtime/torvik/animation/blendtree.h"
 #include "Runtime/torvik/memory/Allocator.h"
+#include "Runtime/torvik/statemachine/statemachineconstant.h"
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace torvik_testing
@@ -164,5 +166,119 @@ public:
             tree->m_NodeArray[i].Set(Node(nodes[i], allocator));
         return tree;
     }
+};
+} // namespace torvik_testing
+
+namespace torvik_testing
+{
+// State machine records into a chained allocator (freed with it).
+struct ConditionSpec
+{
+    uint32_t mode;
+    uint32_t id;
+    float threshold = 0.0f;
+};
+
+struct TransitionSpec
+{
+    uint32_t destination = 0;
+    std::vector<ConditionSpec> conditions;
+    bool hasExitTime = false;
+    float exitTime = 0.0f;
+    float duration = 0.0f;
+    float offset = 0.0f;
+    bool fixedDuration = false;
+    bool canTransitionToSelf = false;
+    uint32_t interruptionSource = 0;
+    bool orderedInterruption = false;
+};
+
+class StateMachineBuilder
+{
+public:
+    explicit StateMachineBuilder(torvik::memory::Allocator& allocator) : m_Allocator(allocator) {}
+
+    template<class T>
+    OffsetPtr<T>* PointerArray(const std::vector<T*>& items)
+    {
+        if (items.empty())
+            return nullptr;
+        auto* p = static_cast<OffsetPtr<T>*>(
+            m_Allocator.Allocate(uint32_t(sizeof(OffsetPtr<T>) * items.size()), alignof(OffsetPtr<T>)));
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            new (p + i) OffsetPtr<T>();
+            p[i].Set(items[i]);
+        }
+        return p;
+    }
+
+    void Conditions(const std::vector<ConditionSpec>& specs, uint32_t& count,
+                    OffsetPtr<OffsetPtr<torvik::statemachine::ConditionConstant>>& array)
+    {
+        std::vector<torvik::statemachine::ConditionConstant*> items;
+        for (const ConditionSpec& s : specs)
+        {
+            auto* c = BlendTreeBuilder::Record<torvik::statemachine::ConditionConstant>(m_Allocator);
+            c->m_ConditionMode = s.mode;
+            c->m_EventID = s.id;
+            c->m_EventThreshold = s.threshold;
+            items.push_back(c);
+        }
+        count = uint32_t(items.size());
+        array.Set(PointerArray(items));
+    }
+
+    torvik::statemachine::TransitionConstant* Transition(const TransitionSpec& s)
+    {
+        auto* t = BlendTreeBuilder::Record<torvik::statemachine::TransitionConstant>(m_Allocator);
+        Conditions(s.conditions, t->m_ConditionConstantCount, t->m_ConditionConstantArray);
+        t->m_DestinationState = s.destination;
+        t->m_TransitionDuration = s.duration;
+        t->m_TransitionOffset = s.offset;
+        t->m_ExitTime = s.exitTime;
+        t->m_HasExitTime = s.hasExitTime;
+        t->m_HasFixedDuration = s.fixedDuration;
+        t->m_InterruptionSource = s.interruptionSource;
+        t->m_OrderedInterruption = s.orderedInterruption;
+        t->m_CanTransitionToSelf = s.canTransitionToSelf;
+        return t;
+    }
+
+    torvik::statemachine::SelectorStateConstant*
+    Selector(bool entry, uint32_t fullPathID, const std::vector<std::pair<uint32_t, std::vector<ConditionSpec>>>& ts)
+    {
+        namespace sm = torvik::statemachine;
+        std::vector<sm::SelectorTransitionConstant*> items;
+        for (const auto& [destination, conditions] : ts)
+        {
+            auto* t = BlendTreeBuilder::Record<sm::SelectorTransitionConstant>(m_Allocator);
+            t->m_Destination = destination;
+            Conditions(conditions, t->m_ConditionConstantCount, t->m_ConditionConstantArray);
+            items.push_back(t);
+        }
+        auto* s = BlendTreeBuilder::Record<sm::SelectorStateConstant>(m_Allocator);
+        s->m_TransitionConstantCount = uint32_t(items.size());
+        s->m_TransitionConstantArray.Set(PointerArray(items));
+        s->m_FullPathID = fullPathID;
+        s->m_IsEntry = entry;
+        return s;
+    }
+
+    // A state with the given outgoing transitions and one tree (or none) per motion set.
+    torvik::statemachine::StateConstant* State(const std::vector<TransitionSpec>& transitions,
+                                               std::vector<torvik::animation::BlendTreeConstant*> trees,
+                                               uint32_t nameID = 0, uint32_t pathID = 0, uint32_t fullPathID = 0)
+    {
+        std::vector<torvik::statemachine::TransitionConstant*> ts;
+        for (const TransitionSpec& s : transitions)
+            ts.push_back(Transition(s));
+        return torvik::statemachine::CreateStateConstant(ts.data(), uint32_t(ts.size()), 1.0f, 0, false, true, false, 0,
+                                                         0.0f, 0, trees.data(), uint32_t(trees.size()), nameID, pathID,
+                                                         fullPathID, 0, true, m_Allocator);
+    }
+
+private:
+    torvik::memory::Allocator& m_Allocator;
 };
 } // namespace torvik_testing
