@@ -187,8 +187,16 @@ void NetworkServer::SetMaxPacketSizeFromTopology()
 
 void NetworkServer::RegisterMessageHandlers()
 {
-    // The ready, command and remove-player handlers come with the players; the synchronised
-    // components add theirs at their places in the order.
+    // The synchronised components add theirs at their places in this order.
+    m_SimpleServer.RegisterHandlerSafe(MsgType::Ready,
+                                       NetworkMessageDelegate::Bind<&NetworkServer::OnClientReadyMessage>(
+                                           "OnClientReadyMessage"));
+    m_SimpleServer.RegisterHandlerSafe(MsgType::Command,
+                                       NetworkMessageDelegate::Bind<&NetworkServer::OnCommandMessage>(
+                                           "OnCommandMessage"));
+    m_SimpleServer.RegisterHandlerSafe(MsgType::RemovePlayer,
+                                       NetworkMessageDelegate::Bind<&NetworkServer::OnRemovePlayerMessage>(
+                                           "OnRemovePlayerMessage"));
     SetMaxPacketSizeFromTopology();
 }
 

@@ -143,6 +143,20 @@ public:
     void GenerateDisconnectError(NetworkConnection& connection, int error);
     void GenerateError(NetworkConnection* connection, int error);
 
+    // ---- players and readiness ----
+    static void SetClientReady(NetworkConnection& connection) { get_instance().SetClientReadyInternal(connection); }
+    static void SetClientNotReady(NetworkConnection& connection)
+    {
+        get_instance().InternalSetClientNotReady(connection);
+    }
+    static void SetAllClientsNotReady();
+    // Player ids 0..32; above 16 with a warning.
+    static bool CheckPlayerControllerIdForConnection(const NetworkConnection& connection, int16_t playerControllerId);
+    static void OnClientReadyMessage(NetworkMessage& netMsg);
+    static void OnRemovePlayerMessage(NetworkMessage& netMsg);
+    // Runs a command only for the sender's own player or an object the sender has authority over.
+    static void OnCommandMessage(NetworkMessage& netMsg);
+
     static void ShowForConnection(NetworkIdentity& identity, NetworkConnection& connection);
     static void HideForConnection(NetworkIdentity& identity, NetworkConnection& connection);
     // The spawned object with the id, or none.
@@ -177,6 +191,8 @@ private:
     void RegisterMessageHandlers();
     void SetMaxPacketSizeFromTopology();
     void InternalSetMaxDelay(float seconds);
+    void SetClientReadyInternal(NetworkConnection& connection);
+    void InternalSetClientNotReady(NetworkConnection& connection);
     void InternalUpdate();
     void UpdateServerObjects();
     void CheckForNullObjects();
