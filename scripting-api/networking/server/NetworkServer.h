@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -156,6 +157,28 @@ public:
     static void OnRemovePlayerMessage(NetworkMessage& netMsg);
     // Runs a command only for the sender's own player or an object the sender has authority over.
     static void OnCommandMessage(NetworkMessage& netMsg);
+
+    // ---- group sends, the host client's direct invokes and statistics ----
+    static bool SendToAll(int16_t msgType, const MessageBase& msg);
+    static bool SendUnreliableToAll(int16_t msgType, const MessageBase& msg);
+    static bool SendByChannelToAll(int16_t msgType, const MessageBase& msg, int channelId);
+    // Without an object: true only when every send to a ready connection succeeded.
+    static bool SendToReady(const GameObjectRef& contextObject, int16_t msgType, const MessageBase& msg);
+    static bool SendUnreliableToReady(const GameObjectRef& contextObject, int16_t msgType, const MessageBase& msg);
+    static bool SendByChannelToReady(const GameObjectRef& contextObject, int16_t msgType, const MessageBase& msg,
+                                     int channelId);
+    static bool SendToObservers(const GameObjectRef& contextObject, int16_t msgType, const MessageBase& msg);
+    static void SendToClient(int connectionId, int16_t msgType, const MessageBase& msg);
+    static void SendToClientOfPlayer(const GameObjectRef& player, int16_t msgType, const MessageBase& msg);
+    static void SendBytesToPlayer(const GameObjectRef& player, const uint8_t* buffer, int numBytes, int channelId);
+    // Runs the handler of the framed bytes on the local connection, inside the call.
+    static bool InvokeBytes(const uint8_t* buffer, int numBytes, int channelId);
+    static bool InvokeHandlerOnServer(NetworkConnection& conn, int16_t msgType, const MessageBase& msg,
+                                      int channelId);
+    static void GetStatsOut(int& numMsgs, int& numBufferedMsgs, int& numBytes, int& lastBufferedPerSecond);
+    static void GetStatsIn(int& numMsgs, int& numBytes);
+    static std::map<int16_t, NetworkConnection::PacketStat> GetConnectionStats();
+    static void ResetConnectionStats();
 
     static void ShowForConnection(NetworkIdentity& identity, NetworkConnection& connection);
     static void HideForConnection(NetworkIdentity& identity, NetworkConnection& connection);
