@@ -39,15 +39,20 @@ struct World
 {
     OrvaneEngine::Networking::Testing::HeadlessNetworkWorld world;
     std::vector<OrvaneEngine::Networking::Testing::HeadlessNetworkWorld::Made> objects;
-    World()
+    World() : objects(3) { Refresh(); }
+    // A remove-player destroys its object: made again for the next input.
+    void Refresh()
     {
         using namespace OrvaneEngine::Networking;
         for (int i = 0; i < 3; ++i)
         {
-            objects.push_back(world.MakeNetworked(kTags[i], {world.classes.a}));
-            objects.back().identity->SetNetworkInstanceId(NetworkInstanceId(static_cast<uint32_t>(i + 1)));
-            objects.back().identity->CacheBehaviours();
-            static_cast<Testing::TestBehaviourA*>(objects.back().behaviours[0])->tag = kTags[i];
+            if (objects[static_cast<size_t>(i)].gameObject)
+                continue;
+            auto& made = objects[static_cast<size_t>(i)];
+            made = world.MakeNetworked(kTags[i], {world.classes.a});
+            made.identity->SetNetworkInstanceId(NetworkInstanceId(static_cast<uint32_t>(i + 1)));
+            made.identity->CacheBehaviours();
+            static_cast<Testing::TestBehaviourA*>(made.behaviours[0])->tag = kTags[i];
         }
     }
 };
@@ -77,6 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     second->connectionId = 2;
     NetworkServer::AddConnectionForTests(first);
     NetworkServer::AddConnectionForTests(second);
+    s_World->world.Frame();
+    s_World->Refresh();
     for (auto& made : s_World->objects)
     {
         NetworkServer::get_instance().get_networkScene().SetLocalObject(made.identity->get_netId(), made.gameObject,

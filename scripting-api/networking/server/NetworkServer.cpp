@@ -581,10 +581,6 @@ void NetworkServer::Reset()
 
 // ---- spawned objects and sending -----------------------------------------------------------
 
-void NetworkServer::ShowForConnection(NetworkIdentity&, NetworkConnection&) {}
-
-void NetworkServer::HideForConnection(NetworkIdentity&, NetworkConnection&) {}
-
 NetworkIdentity* NetworkServer::FindLocalObject(NetworkInstanceId netId)
 {
     NetworkIdentity* identity = nullptr;
@@ -657,17 +653,6 @@ void NetworkServer::SendWriterToObservers(NetworkIdentity& identity, const Netwo
         Debug::LogWarning(Format("A send to the ready connections failed for %s",
                                  gameObject ? gameObject.get_name().c_str() : "null"));
     }
-}
-
-void NetworkServer::Destroy(const GameObjectRef& obj)
-{
-    NetworkIdentity* identity = NetworkIdentity::FindOn(obj);
-    if (identity == nullptr)
-        return;
-    if (NetworkServer* server = TryGetInstance())
-        server->m_NetworkScene.RemoveLocalObject(identity->get_netId());
-    identity->ClearObservers();
-    identity->SetNoServer();
 }
 
 void NetworkServer::SetActiveForTests(bool active, bool localClientActive)

@@ -29,6 +29,8 @@ class NetworkIdentity;
 class NetworkWriter;
 class LocalClient;
 class ZLocalConnectionToClient;
+class ZLocalConnectionToServer;
+struct NetworkHash128;
 class MatchInfo;
 namespace NetworkSystem
 {
@@ -172,8 +174,8 @@ public:
     static void SendToClientOfPlayer(const GameObjectRef& player, int16_t msgType, const MessageBase& msg);
     static void SendBytesToPlayer(const GameObjectRef& player, const uint8_t* buffer, int numBytes, int channelId);
     // Runs the handler of the framed bytes on the local connection, inside the call.
-    static bool InvokeBytes(const uint8_t* buffer, int numBytes, int channelId);
-    static bool InvokeHandlerOnServer(NetworkConnection& conn, int16_t msgType, const MessageBase& msg,
+    static bool InvokeBytes(ZLocalConnectionToServer& conn, const uint8_t* buffer, int numBytes, int channelId);
+    static bool InvokeHandlerOnServer(ZLocalConnectionToServer& conn, int16_t msgType, const MessageBase& msg,
                                       int channelId);
     static void GetStatsOut(int& numMsgs, int& numBufferedMsgs, int& numBytes, int& lastBufferedPerSecond);
     static void GetStatsIn(int& numMsgs, int& numBytes);
@@ -189,8 +191,20 @@ public:
     static void SendWriterToReady(const GameObjectRef& contextObject, const NetworkWriter& writer, int channelId);
     // The same for an object whose identity the caller holds (its update pass).
     static void SendWriterToObservers(NetworkIdentity& identity, const NetworkWriter& writer, int channelId);
-    // Removes the object from the scene, clears its observers and ends its server role.
+    // ---- spawning ----
+    static void Spawn(const GameObjectRef& obj);
+    static void Spawn(const GameObjectRef& obj, const NetworkHash128& assetId);
+    static bool SpawnWithClientAuthority(const GameObjectRef& obj, const GameObjectRef& player);
+    static bool SpawnWithClientAuthority(const GameObjectRef& obj, const std::shared_ptr<NetworkConnection>& conn);
+    static bool SpawnWithClientAuthority(const GameObjectRef& obj, const NetworkHash128& assetId,
+                                         const std::shared_ptr<NetworkConnection>& conn);
+    // The object's spawn message to the connection, or to every ready observer without one.
+    static void SendSpawnMessage(NetworkIdentity& identity, NetworkConnection* conn);
+    // Off the network, kept on the server.
+    static void UnSpawn(const GameObjectRef& obj);
+    // Off the network and destroyed on the server too.
     static void Destroy(const GameObjectRef& obj);
+    static void DestroyObject(NetworkIdentity& identity, bool destroyServerObject);
 
     NetworkScene& get_networkScene() { return m_NetworkScene; }
     ZLocalConnectionToClient* get_localConnection() const { return m_LocalConnection.get(); }

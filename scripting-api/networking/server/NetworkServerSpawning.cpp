@@ -3,6 +3,12 @@
 // local connection (slot 0), remote and external ones.
 #include "Runtime/Utilities/Format.h"
 #include "scripting-api/Debug.h"
+#include "scripting-api/ObjectRef.h"
+#include "scripting-api/TransformRef.h"
+#include "scripting-api/networking/client/ClientScene.h"
+#include "scripting-api/networking/messages/MsgType.h"
+#include "scripting-api/networking/messages/SystemMessages.h"
+#include "scripting-api/networking/transport/NetworkClient.h"
 #include "scripting-api/networking/messages/LogFilter.h"
 #include "scripting-api/networking/messages/MessageBase.h"
 #include "scripting-api/networking/messages/NetBuffer.h"
@@ -100,7 +106,186 @@ NetworkConnection* ConnectionOfPlayer(const GameObjectRef& player)
     }
     return nullptr;
 }
+Vector3 PositionOf(const GameObjectRef& gameObject)
+{
+    const TransformRef transform(gameObject.get_transform());
+    return transform ? transform.get_position() : Vector3();
+}
+
+// The identity's complete state, or none when it writes nothing.
+ByteArray PayloadOf(NetworkIdentity& identity)
+{
+    NetworkWriter writer;
+    identity.ZarnetSerializeAllVars(writer);
+    const ByteArraySegment segment = writer.AsArraySegment();
+    if (segment.count == 0)
+        return nullptr;
+    const uint8_t* begin = segment.array->data() + segment.offset;
+    return std::make_shared<std::vector<uint8_t>>(begin, begin + segment.count);
+}
 } // namespace
+
+// ---- spawning ------------------------------------------------------------------------------
+
+void NetworkServer::Spawn(const GameObjectRef& obj)
+{
+    if (!s_Active)
+    {
+        if (LogFilter::get_logError())
+            Debug::LogError(Format("Spawn of %s: the server is not active", obj ? obj.get_name().c_str() : "null"));
+        return;
+    }
+    NetworkIdentity* identity = obj ? NetworkIdentity::FindOn(obj) : nullptr;
+    if (identity == nullptr)
+    {
+        if (LogFilter::get_logError())
+            Debug::LogError(Format("Spawn of %s: the object has no NetworkIdentity",
+                                   obj ? obj.get_name().c_str() : "null"));
+        return;
+    }
+    identity->OnStartServer(false);
+    if (LogFilter::get_logDebug())
+        Debug::Log(Format("Spawned %s, asset %s", identity->get_netId().ToString().c_str(),
+                          identity->get_assetId().ToString().c_str()));
+    identity->RebuildObservers(true);
+}
+
+void NetworkServer::Spawn(const GameObjectRef& obj, const NetworkHash128& assetId)
+{
+    if (NetworkIdentity* identity = obj ? NetworkIdentity::FindOn(obj) : nullptr)
+        identity->SetDynamicAssetId(assetId);
+    Spawn(obj);
+}
+
+bool NetworkServer::SpawnWithClientAuthority(const GameObjectRef& obj, const std::shared_ptr<NetworkConnection>& conn)
+{
+    Spawn(obj);
+    NetworkIdentity* identity = obj ? NetworkIdentity::FindOn(obj) : nullptr;
+    if (identity == nullptr || !identity->get_isServer())
+        return false;
+    return identity->AssignClientAuthority(conn);
+}
+
+bool NetworkServer::SpawnWithClientAuthority(const GameObjectRef& obj, const NetworkHash128& assetId,
+                                             const std::shared_ptr<NetworkConnection>& conn)
+{
+    Spawn(obj, assetId);
+    NetworkIdentity* identity = obj ? NetworkIdentity::FindOn(obj) : nullptr;
+    if (identity == nullptr || !identity->get_isServer())
+        return false;
+    return identity->AssignClientAuthority(conn);
+}
+
+bool NetworkServer::SpawnWithClientAuthority(const GameObjectRef& obj, const GameObjectRef& player)
+{
+    NetworkIdentity* identity = player ? NetworkIdentity::FindOn(player) : nullptr;
+    if (identity == nullptr)
+    {
+        Debug::LogError("SpawnWithClientAuthority: the player object has no NetworkIdentity");
+        return false;
+    }
+    const std::shared_ptr<NetworkConnection> conn = identity->get_connectionToClient();
+    if (conn == nullptr)
+    {
+        Debug::LogError("SpawnWithClientAuthority: the player has no connection");
+        return false;
+    }
+    return SpawnWithClientAuthority(obj, conn);
+}
+
+void NetworkServer::SendSpawnMessage(NetworkIdentity& identity, NetworkConnection* conn)
+{
+    if (identity.get_serverOnly())
+        return;
+    const GameObjectRef gameObject = identity.get_gameObject();
+    if (identity.get_sceneId().IsEmpty())
+    {
+        NetworkSystem::ObjectSpawnMessage message;
+        message.netId = identity.get_netId();
+        message.assetId = identity.get_assetId();
+        message.position = PositionOf(gameObject);
+        message.payload = PayloadOf(identity);
+        if (conn != nullptr)
+            conn->Send(MsgType::ObjectSpawn, message);
+        else
+            SendToReady(gameObject, MsgType::ObjectSpawn, message);
+        return;
+    }
+    NetworkSystem::ObjectSpawnSceneMessage message;
+    message.netId = identity.get_netId();
+    message.sceneId = identity.get_sceneId();
+    message.position = PositionOf(gameObject);
+    message.payload = PayloadOf(identity);
+    if (conn != nullptr)
+        conn->Send(MsgType::ObjectSpawnScene, message);
+    else
+        SendToReady(gameObject, MsgType::ObjectSpawnScene, message);
+}
+
+void NetworkServer::ShowForConnection(NetworkIdentity& identity, NetworkConnection& connection)
+{
+    if (connection.isReady)
+        SendSpawnMessage(identity, &connection);
+}
+
+void NetworkServer::HideForConnection(NetworkIdentity& identity, NetworkConnection& connection)
+{
+    NetworkSystem::ObjectDestroyMessage message;
+    message.netId = identity.get_netId();
+    connection.Send(MsgType::ObjectHide, message);
+}
+
+void NetworkServer::UnSpawn(const GameObjectRef& obj)
+{
+    if (!obj)
+    {
+        if (LogFilter::get_logDev())
+            Debug::Log("UnSpawn of no object");
+        return;
+    }
+    if (NetworkIdentity* identity = NetworkIdentity::FindOn(obj))
+        DestroyObject(*identity, false);
+    else if (LogFilter::get_logError())
+        Debug::LogError(Format("UnSpawn of %s: the object has no NetworkIdentity", obj.get_name().c_str()));
+}
+
+void NetworkServer::Destroy(const GameObjectRef& obj)
+{
+    if (!obj)
+    {
+        if (LogFilter::get_logDev())
+            Debug::Log("Destroy of no object");
+        return;
+    }
+    if (NetworkIdentity* identity = NetworkIdentity::FindOn(obj))
+        DestroyObject(*identity, true);
+    else if (LogFilter::get_logError())
+        Debug::LogError(Format("Destroy of %s: the object has no NetworkIdentity", obj.get_name().c_str()));
+}
+
+void NetworkServer::DestroyObject(NetworkIdentity& identity, bool destroyServerObject)
+{
+    const NetworkInstanceId netId = identity.get_netId();
+    if (LogFilter::get_logDebug())
+        Debug::Log(Format("Destroying object %s", netId.ToString().c_str()));
+    if (NetworkServer* server = TryGetInstance())
+        server->m_NetworkScene.RemoveLocalObject(netId);
+    if (const std::shared_ptr<NetworkConnection> owner = identity.get_clientAuthorityOwner())
+        owner->RemoveOwnedObject(identity);
+    const GameObjectRef gameObject = identity.get_gameObject();
+    NetworkSystem::ObjectDestroyMessage message;
+    message.netId = netId;
+    SendToObservers(gameObject, MsgType::ObjectDestroy, message);
+    identity.ClearObservers();
+    if (NetworkClient::get_active() && s_LocalClientActive)
+    {
+        identity.OnNetworkDestroy();
+        ClientScene::SetLocalObject(netId, GameObjectRef());
+    }
+    if (destroyServerObject && gameObject)
+        ObjectRefBase::Destroy(gameObject);
+    identity.SetNoServer();
+}
 
 bool NetworkServer::SendToAll(int16_t msgType, const MessageBase& msg)
 {
@@ -183,7 +368,7 @@ void NetworkServer::SendBytesToPlayer(const GameObjectRef& player, const uint8_t
             }
 }
 
-bool NetworkServer::InvokeBytes(const uint8_t* buffer, int numBytes, int channelId)
+bool NetworkServer::InvokeBytes(ZLocalConnectionToServer&, const uint8_t* buffer, int numBytes, int channelId)
 {
     NetworkServer& server = get_instance();
     if (buffer == nullptr || numBytes < 4 || !server.m_LocalConnection)
@@ -201,7 +386,7 @@ bool NetworkServer::InvokeBytes(const uint8_t* buffer, int numBytes, int channel
     return true;
 }
 
-bool NetworkServer::InvokeHandlerOnServer(NetworkConnection& conn, int16_t msgType, const MessageBase& msg,
+bool NetworkServer::InvokeHandlerOnServer(ZLocalConnectionToServer& conn, int16_t msgType, const MessageBase& msg,
                                           int channelId)
 {
     NetworkServer& server = get_instance();

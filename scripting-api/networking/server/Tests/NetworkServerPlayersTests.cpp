@@ -127,24 +127,32 @@ TEST_F(NetworkServerPlayersTest, ACommandRunsOnlyForTheSendersPlayerOrAnObjectIt
 TEST_F(NetworkServerPlayersTest, AReadyRemoteConnectionIsBracketedBySpawnFinishedAndObservesActiveObjects)
 {
     Networked shown = Spawned("Shown");
+    Networked alsoShown = Spawned("AlsoShown");
     Networked inactive = Spawned("Inactive");
     inactive.gameObject.SetActive(false);
     NetworkServer::SetClientReady(*alice);
     EXPECT_TRUE(alice->isReady);
-    EXPECT_EQ(FrameIds(1), (std::vector<int16_t>{MsgType::ObjectSpawnFinished, MsgType::ObjectSpawnFinished}));
-    std::vector<std::vector<uint8_t>> bodies;
-    for (const SentFrame& frame : SentFrames())
-        bodies.push_back(frame.body);
-    ASSERT_EQ(bodies.size(), 2u);
-    EXPECT_EQ(bodies[0], std::vector<uint8_t>{0});
-    EXPECT_EQ(bodies[1], std::vector<uint8_t>{1});
+    // State 0, the two active objects' spawns, state 1; the inactive one sends nothing.
+    EXPECT_EQ(FrameIds(1), (std::vector<int16_t>{MsgType::ObjectSpawnFinished, MsgType::ObjectSpawn,
+                                                  MsgType::ObjectSpawn, MsgType::ObjectSpawnFinished}));
+    const std::vector<SentFrame> frames = SentFrames();
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(frames[0].body, std::vector<uint8_t>{0});
+    EXPECT_EQ(frames[3].body, std::vector<uint8_t>{1});
+    ASSERT_FALSE(frames[1].body.empty());
+    EXPECT_EQ(frames[1].body[0], shown.identity->get_netId().get_Value());
+    EXPECT_EQ(frames[2].body[0], alsoShown.identity->get_netId().get_Value());
     ASSERT_NE(shown.identity->get_observers(), nullptr);
     EXPECT_EQ(shown.identity->get_observers()->size(), 1u);
     EXPECT_TRUE(inactive.identity->get_observers() == nullptr || inactive.identity->get_observers()->empty());
+    // Hiding one object from the connection tells it so.
+    alsoShown.identity->RemoveObserver(*alice);
+    EXPECT_EQ(FrameIds(1).back(), MsgType::ObjectHide);
+    ASSERT_EQ(SentFrames().size(), 5u);
 
     // Ready again: nothing more is sent.
     NetworkServer::SetClientReady(*alice);
-    EXPECT_EQ(SentFrames().size(), 2u);
+    EXPECT_EQ(SentFrames().size(), 5u);
 
     // Not ready: out of the observer lists and told so; a second time is left alone.
     NetworkServer::SetClientNotReady(*alice);
@@ -152,7 +160,8 @@ TEST_F(NetworkServerPlayersTest, AReadyRemoteConnectionIsBracketedBySpawnFinishe
     EXPECT_TRUE(shown.identity->get_observers()->empty());
     EXPECT_EQ(FrameIds(1).back(), MsgType::NotReady);
     NetworkServer::SetAllClientsNotReady();
-    EXPECT_EQ(FrameIds(1).size(), 3u);
+    // Not ready (36) once; a second time sends nothing.
+    EXPECT_EQ(FrameIds(1).size(), 6u);
 }
 
 TEST_F(NetworkServerPlayersTest, ReadyAndRemovePlayerMessagesActOnTheSendersOwnSlotsOnly)

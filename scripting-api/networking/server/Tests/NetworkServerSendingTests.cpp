@@ -163,14 +163,15 @@ TEST_F(NetworkServerSendingTest, DirectInvokesRunTheHandlerInsideTheCallOnTheLoc
     // No local client yet: both refuse, the second with a line.
     NetworkServer::RegisterHandler(kGameMessage, NetworkMessageDelegate::Bind<&Heard::OnGame>(&heard, "OnGame"));
     CapturedLog log;
-    EXPECT_FALSE(NetworkServer::InvokeBytes(bytes, count, 0));
-    EXPECT_FALSE(NetworkServer::InvokeHandlerOnServer(*ready, kGameMessage, message, 0));
-    EXPECT_TRUE(log.Contains("Local invoke from connection 1")) << log.Text();
+    OrvaneEngine::Networking::ZLocalConnectionToServer toServer;
+    toServer.connectionId = 0;
+    EXPECT_FALSE(NetworkServer::InvokeBytes(toServer, bytes, count, 0));
+    EXPECT_FALSE(NetworkServer::InvokeHandlerOnServer(toServer, kGameMessage, message, 0));
+    EXPECT_TRUE(log.Contains("Local invoke from connection 0")) << log.Text();
 
     ASSERT_EQ(NetworkServer::get_instance().AddLocalClient(nullptr), 0);
-    EXPECT_TRUE(NetworkServer::InvokeBytes(bytes, count, 1));
+    EXPECT_TRUE(NetworkServer::InvokeBytes(toServer, bytes, count, 1));
     EXPECT_EQ(heard.seen, std::vector<std::string>{"0:41:1"});
-    OrvaneEngine::Networking::ZLocalConnectionToServer toServer;
     EXPECT_TRUE(NetworkServer::InvokeHandlerOnServer(toServer, kGameMessage, message, 0));
     EXPECT_EQ(heard.seen, (std::vector<std::string>{"0:41:1", "0:41:0"}));
 
@@ -179,9 +180,9 @@ TEST_F(NetworkServerSendingTest, DirectInvokesRunTheHandlerInsideTheCallOnTheLoc
     other.StartMessage(kGameMessage + 1);
     other.FinishMessage();
     const auto otherSegment = other.AsArraySegment();
-    EXPECT_FALSE(NetworkServer::InvokeBytes(otherSegment.array->data() + otherSegment.offset,
+    EXPECT_FALSE(NetworkServer::InvokeBytes(toServer, otherSegment.array->data() + otherSegment.offset,
                                             static_cast<int>(otherSegment.count), 0));
-    EXPECT_FALSE(NetworkServer::InvokeBytes(bytes, 3, 0));
+    EXPECT_FALSE(NetworkServer::InvokeBytes(toServer, bytes, 3, 0));
     EXPECT_EQ(heard.seen.size(), 2u);
 }
 } // namespace
