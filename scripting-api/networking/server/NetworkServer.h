@@ -153,6 +153,17 @@ public:
         get_instance().InternalSetClientNotReady(connection);
     }
     static void SetAllClientsNotReady();
+    static bool AddPlayerForConnection(const std::shared_ptr<NetworkConnection>& conn, const GameObjectRef& player,
+                                       int16_t playerControllerId);
+    static bool AddPlayerForConnection(const std::shared_ptr<NetworkConnection>& conn, const GameObjectRef& player,
+                                       int16_t playerControllerId, const NetworkHash128& assetId);
+    static bool ReplacePlayerForConnection(const std::shared_ptr<NetworkConnection>& conn,
+                                           const GameObjectRef& player, int16_t playerControllerId);
+    static bool ReplacePlayerForConnection(const std::shared_ptr<NetworkConnection>& conn,
+                                           const GameObjectRef& player, int16_t playerControllerId,
+                                           const NetworkHash128& assetId);
+    // Destroys the connection's players and the objects it has authority over.
+    static void DestroyPlayersForConnection(NetworkConnection& conn);
     // Player ids 0..32; above 16 with a warning.
     static bool CheckPlayerControllerIdForConnection(const NetworkConnection& connection, int16_t playerControllerId);
     static void OnClientReadyMessage(NetworkMessage& netMsg);
@@ -230,6 +241,12 @@ private:
     void InternalSetMaxDelay(float seconds);
     void SetClientReadyInternal(NetworkConnection& connection);
     void InternalSetClientNotReady(NetworkConnection& connection);
+    bool InternalPlayerForConnection(const std::shared_ptr<NetworkConnection>& conn, const GameObjectRef& player,
+                                     int16_t playerControllerId, bool replace);
+    bool SetupLocalPlayerForConnection(NetworkConnection& conn, NetworkIdentity& identity,
+                                       const PlayerController& newPlayerController);
+    static void FinishPlayerForConnection(NetworkConnection& conn, NetworkIdentity& identity,
+                                          const GameObjectRef& playerGameObject);
     void InternalUpdate();
     void UpdateServerObjects();
     void CheckForNullObjects();

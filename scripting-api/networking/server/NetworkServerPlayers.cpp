@@ -8,6 +8,7 @@
 #include "scripting-api/networking/messages/SystemMessages.h"
 #include "scripting-api/networking/objects/NetworkIdentity.h"
 #include "scripting-api/networking/server/NetworkServer.h"
+#include "scripting-api/networking/transport/LocalClient.h"
 #include "scripting-api/networking/transport/LocalConnections.h"
 #include "scripting-api/networking/transport/NetworkConnection.h"
 
@@ -53,6 +54,132 @@ bool NetworkServer::CheckPlayerControllerIdForConnection(const NetworkConnection
     if (playerControllerId > 16 && LogFilter::get_logWarn())
         Debug::LogWarning(Format("Player id %d is high; each id takes a slot of the connection", playerControllerId));
     return true;
+}
+
+bool NetworkServer::AddPlayerForConnection(const std::shared_ptr<NetworkConnection>& conn, const GameObjectRef& player,
+                                           int16_t playerControllerId)
+{
+    return get_instance().InternalPlayerForConnection(conn, player, playerControllerId, false);
+}
+
+bool NetworkServer::AddPlayerForConnection(const std::shared_ptr<NetworkConnection>& conn, const GameObjectRef& player,
+                                           int16_t playerControllerId, const NetworkHash128& assetId)
+{
+    if (NetworkIdentity* identity = player ? NetworkIdentity::FindOn(player) : nullptr)
+        identity->SetDynamicAssetId(assetId);
+    return AddPlayerForConnection(conn, player, playerControllerId);
+}
+
+bool NetworkServer::ReplacePlayerForConnection(const std::shared_ptr<NetworkConnection>& conn,
+                                               const GameObjectRef& player, int16_t playerControllerId)
+{
+    return get_instance().InternalPlayerForConnection(conn, player, playerControllerId, true);
+}
+
+bool NetworkServer::ReplacePlayerForConnection(const std::shared_ptr<NetworkConnection>& conn,
+                                               const GameObjectRef& player, int16_t playerControllerId,
+                                               const NetworkHash128& assetId)
+{
+    if (NetworkIdentity* identity = player ? NetworkIdentity::FindOn(player) : nullptr)
+        identity->SetDynamicAssetId(assetId);
+    return ReplacePlayerForConnection(conn, player, playerControllerId);
+}
+
+bool NetworkServer::InternalPlayerForConnection(const std::shared_ptr<NetworkConnection>& conn,
+                                                const GameObjectRef& player, int16_t playerControllerId, bool replace)
+{
+    NetworkIdentity* identity = player ? NetworkIdentity::FindOn(player) : nullptr;
+    if (identity == nullptr || conn == nullptr)
+    {
+        if (LogFilter::get_logError())
+            Debug::LogError(Format("%s player: %s has no NetworkIdentity", replace ? "Replace" : "Add",
+                                   player ? player.get_name().c_str() : "null"));
+        return false;
+    }
+    if (!CheckPlayerControllerIdForConnection(*conn, playerControllerId))
+        return false;
+    PlayerController existing;
+    const bool found = conn->GetPlayerController(playerControllerId, existing);
+    if (!replace && found && existing.gameObject)
+    {
+        if (LogFilter::get_logError())
+            Debug::Log(Format("Add player: slot %d of connection %d already holds a player", playerControllerId,
+                              conn->connectionId));
+        return false;
+    }
+    if (replace && found && existing.gameObject)
+        if (NetworkIdentity* old = NetworkIdentity::FindOn(existing.gameObject))
+            old->SetNotLocalPlayer();
+    const PlayerController newPlayer(player, playerControllerId);
+    conn->SetPlayerController(newPlayer);
+    identity->SetConnectionToClient(conn, newPlayer.playerControllerId);
+    if (!replace)
+        SetClientReady(*conn);
+    if (SetupLocalPlayerForConnection(*conn, *identity, newPlayer))
+        return true;
+    if (LogFilter::get_logDebug())
+        Debug::Log(Format("Player %s, asset %s", identity->get_netId().ToString().c_str(),
+                          identity->get_assetId().ToString().c_str()));
+    FinishPlayerForConnection(*conn, *identity, player);
+    if (identity->get_localPlayerAuthority())
+        identity->SetClientOwner(conn);
+    return true;
+}
+
+bool NetworkServer::SetupLocalPlayerForConnection(NetworkConnection& conn, NetworkIdentity& identity,
+                                                  const PlayerController& newPlayerController)
+{
+    if (LogFilter::get_logDev())
+        Debug::Log(Format("Local player setup for %s", identity.get_netId().ToString().c_str()));
+    auto* local = dynamic_cast<ZLocalConnectionToClient*>(&conn);
+    if (local == nullptr)
+        return false;
+    if (identity.get_netId().IsEmpty())
+        identity.OnStartServer(true);
+    identity.RebuildObservers(true);
+    SendSpawnMessage(identity, nullptr);
+    if (LocalClient* client = local->get_localClient())
+        client->AddLocalPlayer(newPlayerController);
+    identity.SetClientOwner(conn.shared_from_this());
+    identity.ForceAuthority(true);
+    identity.SetLocalPlayer(newPlayerController.playerControllerId);
+    return true;
+}
+
+void NetworkServer::FinishPlayerForConnection(NetworkConnection& conn, NetworkIdentity& identity,
+                                              const GameObjectRef& playerGameObject)
+{
+    if (identity.get_netId().IsEmpty())
+        Spawn(playerGameObject);
+    NetworkSystem::OwnerMessage message;
+    message.netId = identity.get_netId();
+    message.playerControllerId = identity.get_playerControllerId();
+    conn.Send(MsgType::Owner, message);
+}
+
+void NetworkServer::DestroyPlayersForConnection(NetworkConnection& conn)
+{
+    if (conn.get_playerControllers().empty())
+    {
+        if (LogFilter::get_logWarn())
+            Debug::LogWarning(Format("Connection %d has no players to destroy", conn.connectionId));
+        return;
+    }
+    if (conn.get_clientOwnedObjects().has_value())
+    {
+        // A copy: each destroy changes the connection's own set.
+        const auto owned = *conn.get_clientOwnedObjects();
+        for (const NetworkInstanceId netId : owned)
+            if (const GameObjectRef obj = FindLocalGameObject(netId))
+                Destroy(obj);
+    }
+    // A copy: destroying an object may reach back into the list.
+    const std::vector<PlayerController> players = conn.get_playerControllers();
+    for (const PlayerController& player : players)
+        if (player.IsValid() && player.gameObject)
+            if (NetworkIdentity* identity = NetworkIdentity::FindOn(player.gameObject))
+                DestroyObject(*identity, true);
+    conn.get_playerControllers().clear();
 }
 
 void NetworkServer::SetClientReadyInternal(NetworkConnection& connection)

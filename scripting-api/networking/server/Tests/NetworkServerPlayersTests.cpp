@@ -214,5 +214,54 @@ TEST_F(NetworkServerPlayersTest, PlayerIdsRunFromZeroToThirtyTwoWithAWarningAbov
             EXPECT_FALSE(log.Contains("Player id")) << c.id << ": " << log.Text();
     }
 }
+TEST_F(NetworkServerPlayersTest, AddingAPlayerReadiesTheConnectionSpawnsItAndTellsTheOwner)
+{
+    Networked player = MakeNetworked("Player", {m_Classes.a});
+    player.identity->set_localPlayerAuthority(true);
+    ASSERT_TRUE(NetworkServer::AddPlayerForConnection(alice, player.gameObject, 0));
+    EXPECT_TRUE(alice->isReady);
+    ASSERT_FALSE(player.identity->get_netId().IsEmpty());
+    EXPECT_EQ(player.identity->get_connectionToClient(), alice);
+    EXPECT_EQ(player.identity->get_clientAuthorityOwner(), alice);
+    // State 0, state 1 (nothing spawned yet), the player's spawn, its owner message.
+    EXPECT_EQ(FrameIds(1), (std::vector<int16_t>{MsgType::ObjectSpawnFinished, MsgType::ObjectSpawnFinished,
+                                                  MsgType::ObjectSpawn, MsgType::Owner}));
+    const std::vector<SentFrame> frames = SentFrames();
+    EXPECT_EQ(frames.back().body,
+              (std::vector<uint8_t>{static_cast<uint8_t>(player.identity->get_netId().get_Value()), 0}));
+
+    // The slot holds a live player: a second add is refused; a replace takes it.
+    Networked second = MakeNetworked("Second", {m_Classes.a});
+    {
+        CapturedLog log;
+        EXPECT_FALSE(NetworkServer::AddPlayerForConnection(alice, second.gameObject, 0));
+        EXPECT_TRUE(log.Contains("already holds a player")) << log.Text();
+    }
+    EXPECT_TRUE(NetworkServer::ReplacePlayerForConnection(alice, second.gameObject, 0));
+    PlayerController now;
+    ASSERT_TRUE(alice->GetPlayerController(0, now));
+    EXPECT_EQ(now.gameObject, second.gameObject);
+    EXPECT_FALSE(NetworkServer::AddPlayerForConnection(alice, MakeNetworked("NoId", {}, false).gameObject, 1));
+}
+
+TEST_F(NetworkServerPlayersTest, DestroyingAConnectionsPlayersTakesItsOwnedObjectsOnlyWhenItHasPlayers)
+{
+    Networked owned = Spawned("Owned");
+    owned.identity->SetClientOwner(bob);
+    {
+        CapturedLog log;
+        NetworkServer::DestroyPlayersForConnection(*bob);
+        EXPECT_TRUE(log.Contains("has no players to destroy")) << log.Text();
+        EXPECT_NE(NetworkServer::FindLocalObject(owned.identity->get_netId()), nullptr);
+    }
+    Networked player = Spawned("BobsPlayer");
+    bob->SetPlayerController(PlayerController(player.gameObject, 0));
+    const NetworkInstanceId ownedId = owned.identity->get_netId();
+    const NetworkInstanceId playerId = player.identity->get_netId();
+    NetworkServer::DestroyPlayersForConnection(*bob);
+    EXPECT_EQ(NetworkServer::FindLocalObject(ownedId), nullptr);
+    EXPECT_EQ(NetworkServer::FindLocalObject(playerId), nullptr);
+    EXPECT_TRUE(bob->get_playerControllers().empty());
+}
 } // namespace
 } // namespace NetworkServerPlayersTests
