@@ -212,6 +212,9 @@ public:
     // The object's spawn message to the connection, or to every ready observer without one.
     static void SendSpawnMessage(NetworkIdentity& identity, NetworkConnection* conn);
     // Off the network, kept on the server.
+    // Activates and spawns the scene's networked objects (non-empty scene id) not yet serving;
+    // true at once while the server is not active.
+    static bool SpawnObjects();
     static void UnSpawn(const GameObjectRef& obj);
     // Off the network and destroyed on the server too.
     static void Destroy(const GameObjectRef& obj);

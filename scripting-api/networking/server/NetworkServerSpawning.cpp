@@ -1,9 +1,11 @@
 // The server's group sends, the host client's direct invokes and the summed statistics. The
 // present connections are the non-absent entries of the server's list, in index order: the
 // local connection (slot 0), remote and external ones.
+#include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/Format.h"
 #include "scripting-api/Debug.h"
 #include "scripting-api/ObjectRef.h"
+#include "scripting-api/Resources.h"
 #include "scripting-api/TransformRef.h"
 #include "scripting-api/networking/client/ClientScene.h"
 #include "scripting-api/networking/messages/MsgType.h"
@@ -233,6 +235,55 @@ void NetworkServer::HideForConnection(NetworkIdentity& identity, NetworkConnecti
     NetworkSystem::ObjectDestroyMessage message;
     message.netId = identity.get_netId();
     connection.Send(MsgType::ObjectHide, message);
+}
+
+// Scene objects: every identity the engine knows, active or not, in the engine's order. Objects
+// kept out of the scene (hide flags exactly 8, or exactly 61 for the editor's own) and identities
+// without a scene id (made at run time) are left alone. All are activated first, so that a scene
+// object's behaviours see the others awake when the spawn starts them.
+bool NetworkServer::SpawnObjects()
+{
+    if (!s_Active)
+        return true;
+    // The array holds the wrappers while the passes run; each is checked again before use, as
+    // an earlier spawn may have destroyed a later object.
+    const ScriptRef<MonoArray> found = Resources::FindObjectsOfTypeAll<NetworkIdentity>();
+    std::vector<ObjectRef<NetworkIdentity>> sceneIdentities;
+    const intptr_t count = mono_array_length_safe(found.Get());
+    sceneIdentities.reserve(static_cast<size_t>(std::max<intptr_t>(count, 0)));
+    for (intptr_t i = 0; i < count; ++i)
+        sceneIdentities.emplace_back(
+            static_cast<NetworkIdentity*>(Scripting::GetScriptingArrayObjectElementNoRefImpl(found.Get(), i)));
+
+    const auto isSceneObject = [](const ObjectRef<NetworkIdentity>& identity) {
+        if (!identity || identity.GetWrapper()->get_sceneId().IsEmpty())
+            return false;
+        const GameObjectRef gameObject = identity.GetWrapper()->get_gameObject();
+        if (!gameObject)
+            return false;
+        const int flags = gameObject.get_hideFlags();
+        return flags != 8 && flags != 61;
+    };
+    for (const ObjectRef<NetworkIdentity>& identity : sceneIdentities)
+    {
+        if (!isSceneObject(identity))
+            continue;
+        const GameObjectRef gameObject = identity.GetWrapper()->get_gameObject();
+        if (LogFilter::get_logDebug())
+            Debug::Log(Format("Scene object %s (%s) activated", identity.GetWrapper()->get_sceneId().ToString().c_str(),
+                              gameObject.get_name().c_str()));
+        gameObject.SetActive(true);
+    }
+    for (const ObjectRef<NetworkIdentity>& identity : sceneIdentities)
+    {
+        if (!isSceneObject(identity) || identity.GetWrapper()->get_isServer())
+            continue;
+        Spawn(identity.GetWrapper()->get_gameObject());
+        // The spawn may have ended the object (a behaviour destroying it at once).
+        if (identity)
+            identity.GetWrapper()->ForceAuthority(true);
+    }
+    return true;
 }
 
 void NetworkServer::UnSpawn(const GameObjectRef& obj)

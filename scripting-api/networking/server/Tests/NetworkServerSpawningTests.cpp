@@ -1,6 +1,6 @@
 // The server's spawning: refusals, spawn messages to ready observers (asset objects, id 3),
 // server-only objects, hide, unspawn and destroy with their destroy messages, and spawning with
-// client authority.
+// client authority; the scene objects spawned with the server.
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/networking/messages/MsgType.h"
 #include "scripting-api/networking/objects/NetworkIdentity.h"
@@ -108,6 +108,63 @@ TEST_F(NetworkServerSpawningTest, SpawningWithAuthorityGivesTheConnectionTheObje
     Networked player = MakeNetworked("PlayerWithoutConnection", {m_Classes.a});
     EXPECT_FALSE(NetworkServer::SpawnWithClientAuthority(refused.gameObject, player.gameObject));
     EXPECT_TRUE(log.Contains("the player has no connection")) << log.Text();
+}
+
+TEST_F(NetworkServerSpawningTest, SceneObjectsAreActivatedAndSpawnedOnceWhileTheServerIsActive)
+{
+    struct Case
+    {
+        const char* name;
+        int sceneId;
+        int hideFlags;
+        bool spawned;
+    };
+    // Hide flags are compared whole: 9 carries the bit of 8 and is still a scene object.
+    const std::vector<Case> cases = {
+        {"Scene", 1, 0, true},     {"SceneWithFlags9", 2, 9, true}, {"KeptOut8", 3, 8, false},
+        {"KeptOut61", 4, 61, false}, {"MadeAtRunTime", 0, 0, false},
+    };
+    std::vector<Networked> objects;
+    for (const Case& c : cases)
+    {
+        Networked object = MakeNetworked(c.name, {m_Classes.a});
+        object.identity->ForceSceneId(c.sceneId);
+        object.gameObject.set_hideFlags(c.hideFlags);
+        object.gameObject.SetActive(false);
+        objects.push_back(object);
+    }
+
+    NetworkServer::SetActiveForTests(false);
+    EXPECT_TRUE(NetworkServer::SpawnObjects());
+    for (const Networked& object : objects)
+    {
+        EXPECT_FALSE(object.gameObject.get_activeSelf()) << object.gameObject.get_name();
+        EXPECT_TRUE(object.identity->get_netId().IsEmpty()) << object.gameObject.get_name();
+    }
+    EXPECT_TRUE(SentFrames().empty());
+
+    NetworkServer::SetActiveForTests(true);
+    EXPECT_TRUE(NetworkServer::SpawnObjects());
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(objects[i].gameObject.get_activeSelf(), cases[i].spawned);
+        EXPECT_EQ(objects[i].identity->get_isServer(), cases[i].spawned);
+        EXPECT_EQ(objects[i].identity->get_hasAuthority(), cases[i].spawned);
+        EXPECT_EQ(NetworkServer::FindLocalObject(objects[i].identity->get_netId()) == objects[i].identity,
+                  cases[i].spawned);
+    }
+    // Scene objects reach the ready connection as scene spawns (10), never as asset spawns.
+    EXPECT_EQ(Ids(1), (std::vector<int16_t>{MsgType::ObjectSpawnScene, MsgType::ObjectSpawnScene}));
+    EXPECT_TRUE(Ids(2).empty());
+
+    // A second call leaves the serving objects as they are.
+    const auto firstId = objects[0].identity->get_netId();
+    (*m_Fake)->sent.clear();
+    EXPECT_TRUE(NetworkServer::SpawnObjects());
+    EXPECT_EQ(objects[0].identity->get_netId(), firstId);
+    EXPECT_TRUE(SentFrames().empty());
+    EXPECT_EQ(NetworkServer::get_objects().size(), 2u);
 }
 } // namespace
 } // namespace NetworkServerSpawningTests
