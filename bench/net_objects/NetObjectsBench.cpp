@@ -63,7 +63,7 @@ struct Objects
             connection->connectionId = i + 1;
             connection->isReady = true;
             connections.push_back(connection);
-            NetworkServer::get_connections().push_back(connection);
+            NetworkServer::AddConnectionForTests(connection);
         }
         for (int i = 0; i < kObjects; ++i)
         {

@@ -299,6 +299,8 @@ struct CommandClient
         Line("{\"event\":\"connect\"}");
     }
     void OnDisconnect(NetworkMessage&) { Line("{\"event\":\"disconnect\"}"); }
+    // The object exists here already (made in code); its spawn message has nothing to add.
+    void OnSpawn(NetworkMessage&) {}
     void OnAuthority(NetworkMessage& m)
     {
         NetworkSystem::ClientAuthorityMessage message;
@@ -400,6 +402,8 @@ int RunCommandClient(const Arguments& a, const ConnectionConfig& config, Testing
                                NetworkMessageDelegate::Bind<&CommandClient::OnAuthority>(&handlers, "OnAuthority"));
     client.RegisterHandlerSafe(MsgType::UpdateVars,
                                NetworkMessageDelegate::Bind<&CommandClient::OnUpdateVars>(&handlers, "OnUpdateVars"));
+    client.RegisterHandlerSafe(MsgType::ObjectSpawn,
+                               NetworkMessageDelegate::Bind<&CommandClient::OnSpawn>(&handlers, "OnSpawn"));
     client.Connect(a.address, a.port);
     int status = 1;
     for (long frame = 0; frame < a.frames && s_Stop == 0; ++frame)

@@ -5,6 +5,7 @@
 #include "scripting-api/networking/client/NetworkScene.h"
 #include "scripting-api/networking/transport/PlayerController.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,10 @@ namespace OrvaneEngine::Networking
 {
 class NetworkConnection;
 class NetworkClient;
+namespace NetworkSystem
+{
+class PeerInfoMessage;
+}
 
 class ClientScene
 {
@@ -32,6 +37,13 @@ public:
     static NetworkScene& Scene();
     static void RegisterSystemHandlers(NetworkClient& client, bool localClient);
     static void Shutdown();
+
+    // The host-migration road; the client world builds them. Until then there is no local
+    // server to reconnect to and no ready or add-player message to send.
+    static NetworkClient* ReconnectLocalServer() { return nullptr; }
+    static bool Ready(const std::shared_ptr<NetworkConnection>&) { return false; }
+    static void SetReconnectId(int, const std::vector<NetworkSystem::PeerInfoMessage>&) {}
+    static bool AddPlayer(const std::shared_ptr<NetworkConnection>&, int16_t) { return false; }
 
     static void ResetForTests();
 

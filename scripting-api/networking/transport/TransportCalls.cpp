@@ -40,6 +40,11 @@ void TransportCalls::Init()
     NetworkTransport::Init();
 }
 
+void TransportCalls::Shutdown()
+{
+    NetworkTransport::Shutdown();
+}
+
 int TransportCalls::AddHost(const HostTopology& topology, int port, const char* ip)
 {
     return NetworkTransport::AddHost(&topology, port, ip);

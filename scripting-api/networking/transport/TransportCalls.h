@@ -23,6 +23,7 @@ public:
     virtual ~TransportCalls() = default;
 
     virtual void Init();
+    virtual void Shutdown();
     virtual int AddHost(const HostTopology& topology, int port, const char* ip);
     virtual int AddHostWithSimulator(const HostTopology& topology, int minTimeout, int maxTimeout, int port);
     virtual int AddWebsocketHost(const HostTopology& topology, int port, const char* ip);

@@ -450,10 +450,12 @@ TEST_F(NetworkBehaviourTest, SendingChecksRolesAndServer)
     EXPECT_TRUE(log.Contains("not started on the server")) << log.Text();
     object.identity->OnStartServer(false);
     object.identity->AddObserver(observer);
+    // Showing the object to a ready observer sent its spawn message.
+    const size_t shown = SentFrames().size();
     object.identity->SetNetworkInstanceId(NetworkInstanceId(0));
     NetworkWriter event = message();
     a.SendEventInternal(event, 0, "Fired");
-    EXPECT_EQ(SentFrames().size(), 1u);
+    EXPECT_EQ(SentFrames().size(), shown + 1);
 
     // A command needs authority (the server's start gave it) and a ready connection.
     NetworkWriter command = message();
@@ -461,6 +463,6 @@ TEST_F(NetworkBehaviourTest, SendingChecksRolesAndServer)
     EXPECT_TRUE(log.Contains("no ready connection")) << log.Text();
     ClientScene::SetReady(observer);
     a.SendCommandInternal(command, 0, "SetValue");
-    EXPECT_EQ(SentFrames().size(), 2u);
+    EXPECT_EQ(SentFrames().size(), shown + 2);
 }
 } // namespace NetworkIdentityTests

@@ -29,7 +29,8 @@ protected:
         readyOne = MakeConnection(1, true);
         notReady = MakeConnection(2, false);
         readyTwo = MakeConnection(3, true);
-        NetworkServer::get_connections() = {nullptr, readyOne, notReady, readyTwo};
+        for (const auto& connection : {readyOne, notReady, readyTwo})
+            NetworkServer::AddConnectionForTests(connection);
     }
     Networked Started(const char* name, std::initializer_list<MonoClass*> classes)
     {
@@ -67,7 +68,7 @@ TEST_F(NetworkObserversTest, RebuildWithoutAClaimKeepsOrAddsEveryReadyConnection
 {
     Networked object = Started("Object", {m_Classes.a});
     auto local = MakeConnection(0, true);
-    NetworkServer::get_localConnections() = {local};
+    NetworkServer::SetLocalConnectionsForTests({local});
     object.identity->RebuildObservers(false);
     EXPECT_TRUE(object.identity->get_observers()->empty());
     object.identity->RebuildObservers(true);
@@ -97,7 +98,7 @@ TEST_F(NetworkObserversTest, AClaimingBehaviourDecides)
 
     // Initialize tells an observer again, and hides it on the host's local connections.
     auto local = MakeConnection(0, true);
-    NetworkServer::get_localConnections() = {local};
+    NetworkServer::SetLocalConnectionsForTests({local});
     readyTwo->RemoveFromVisList(*object.identity, true);
     TestCalls().lines.clear();
     object.identity->RebuildObservers(true);

@@ -28,8 +28,18 @@ void FakeTransport::Init()
     Record("Init");
 }
 
+void FakeTransport::Shutdown()
+{
+    Record("Shutdown");
+}
+
 int FakeTransport::AddHost(const HostTopology&, int port, const char* ip)
 {
+    if (refuseHost)
+    {
+        Record("AddHost " + std::to_string(port) + " refused");
+        return -1;
+    }
     const int id = m_NextHostId++;
     m_Hosts[id].port = port;
     Record("AddHost " + std::to_string(port) + (ip != nullptr ? std::string(" ") + ip : std::string()) + " -> " +

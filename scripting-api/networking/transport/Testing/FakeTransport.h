@@ -50,6 +50,7 @@ public:
 
     // ---- the seam ----
     void Init() override;
+    void Shutdown() override;
     int AddHost(const HostTopology& topology, int port, const char* ip) override;
     int AddHostWithSimulator(const HostTopology& topology, int minTimeout, int maxTimeout, int port) override;
     int AddWebsocketHost(const HostTopology& topology, int port, const char* ip) override;
@@ -84,6 +85,8 @@ public:
     // Connects answer with this code, and with id 0 when refused.
     uint8_t connectError = 0;
     bool refuseConnect = false;
+    // Hosts are refused (id -1) while set.
+    bool refuseHost = false;
     // Linked sends: drop the next ones, or hold each back until the one after it has arrived.
     int loseNext = 0;
     bool reorder = false;

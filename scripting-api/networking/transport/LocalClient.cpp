@@ -1,0 +1,1 @@
+#include "scripting-api/networking/transport/LocalClient.h"
