@@ -118,7 +118,15 @@ void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
     // once reads heights, so it must never meet arrays that do not match the grid's size.
     m_Heightmap.ValidateLoadedGrid();
     m_SplatDatabase.AwakeFromLoad(mode);
-    NotifyUsers(kChangedFlushEverything);
+    m_TreeDatabase.ValidateTrees();
+    // The refresh tells the users to flush everything.
+    m_TreeDatabase.RefreshPrototypes();
+}
+
+void TerrainData::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_TreeDatabase.ValidateTrees();
 }
 
 void TerrainData::MainThreadCleanup()
@@ -126,6 +134,7 @@ void TerrainData::MainThreadCleanup()
     // Users hear first, while every store is still whole.
     NotifyUsers(kChangedWillBeDestroyed);
     m_SplatDatabase.MainThreadCleanup();
+    m_TreeDatabase.MainThreadCleanup();
     Super::MainThreadCleanup();
 }
 

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -565,6 +566,161 @@ TEST_F(TerrainDataTest, DISABLED_WriteFuzzSeeds)
     rich.GetDetailDatabase().GetDetailPrototypes().push_back(DetailPrototype());
     rich.GetDetailDatabase().GetDetailPrototypes().push_back(DetailPrototype());
     writeAll("grid65-details-and-trees", rich, ObjectTransferTesting::WriteObject(rich), true);
+}
+
+// ---- Tree instances ----
+
+TreeInstance TreeAt(float x, float y, float z, int index)
+{
+    TreeInstance tree;
+    tree.position = Vector3f(x, y, z);
+    tree.index = index;
+    return tree;
+}
+
+std::string Indices(const TreeDatabase& trees)
+{
+    std::string text;
+    for (const TreeInstance& tree : trees.GetInstances())
+        text += std::to_string(tree.index) + "@" + std::to_string(tree.position.x).substr(0, 4) + " ";
+    return text;
+}
+
+TEST_F(TerrainDataTest, AddingATreeChecksItsPrototypePutsItOnTheGroundAndTellsUsers)
+{
+    // Flat ground 10 high on a terrain 600 high: a tree added at y 0.7 lands at 1/60.
+    TerrainData& data = TerrainTesting::BuildTerrainData(33, Vector3f(64.0f, 600.0f, 64.0f),
+                                                         TerrainTesting::Flat(10.0f / 600.0f));
+    ColliderUser("collider", data);
+    TreeDatabase& trees = data.GetTreeDatabase();
+    trees.GetTreePrototypes().resize_initialized(3);
+    struct Case
+    {
+        int index;
+        bool added;
+        const char* error;
+    };
+    const Case cases[] = {{-1, false, "Cannot add tree instance: invalid prototype index -1"},
+                          {3, false, "Cannot add tree instance: invalid prototype index 3"},
+                          {2, true, nullptr}};
+    for (const Case& c : cases)
+    {
+        Log().clear();
+        CapturedLog log;
+        EXPECT_EQ(trees.AddTree(TreeAt(0.5f, 0.7f, 0.25f, c.index)), c.added) << c.index;
+        if (c.error != nullptr)
+        {
+            EXPECT_TRUE(log.Contains(c.error)) << c.index;
+            EXPECT_TRUE(Log().empty()) << c.index;
+        }
+        else
+            EXPECT_EQ(Describe(Log()), "collider:2/-1 ");
+    }
+    ASSERT_EQ(trees.GetInstances().size(), 1u);
+    EXPECT_NEAR(trees.GetInstances()[0].position.y, 1.0f / 60.0f, 1e-5f);
+}
+
+TEST_F(TerrainDataTest, RemovingTreesTakesThoseInTheCircleOfThePrototypeAndKeepsTheOrder)
+{
+    TerrainData& data = Produce();
+    ColliderUser("collider", data);
+    TreeDatabase& trees = data.GetTreeDatabase();
+    trees.GetTreePrototypes().resize_initialized(3);
+    struct Case
+    {
+        const char* name;
+        Vector2f centre;
+        float radius;
+        int prototype;
+        int removed;
+        const char* left;
+    };
+    // Trees: 0@0.5, 2@0.5, 1@0.6 (0.1 away along x), 2@0.9.
+    const Case cases[] = {
+        {"radius 0 takes only trees exactly there", Vector2f(0.5f, 0.5f), 0.0f, -1, 2, "1@0.60 2@0.90 "},
+        {"prototype 2 leaves the others in the circle", Vector2f(0.5f, 0.5f), 0.2f, 2, 1, "0@0.50 1@0.60 2@0.90 "},
+        {"all prototypes in the circle", Vector2f(0.5f, 0.5f), 0.2f, -1, 3, "2@0.90 "},
+        {"nothing inside changes nothing", Vector2f(0.1f, 0.1f), 0.05f, -1, 0, "0@0.50 2@0.50 1@0.60 2@0.90 "},
+    };
+    for (const Case& c : cases)
+    {
+        trees.GetInstances().clear();
+        for (const TreeInstance& tree : {TreeAt(0.5f, 0, 0.5f, 0), TreeAt(0.5f, 0, 0.5f, 2), TreeAt(0.6f, 0, 0.5f, 1),
+                                         TreeAt(0.9f, 0, 0.5f, 2)})
+            trees.GetInstances().push_back(tree);
+        Log().clear();
+        EXPECT_EQ(trees.RemoveTrees(c.centre, c.radius, c.prototype), c.removed) << c.name;
+        EXPECT_EQ(Indices(trees), c.left) << c.name;
+        EXPECT_EQ(Describe(Log()), c.removed > 0 ? "collider:2/-1 " : "") << c.name;
+    }
+}
+
+TEST_F(TerrainDataTest, ValidationClampsPositionsZeroesNonFiniteValuesAndDropsUnknownPrototypes)
+{
+    TerrainData& data = Produce();
+    TreeDatabase& trees = data.GetTreeDatabase();
+    trees.GetTreePrototypes().resize_initialized(2);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    TreeInstance scaled = TreeAt(0.5f, 0.5f, 0.5f, 1);
+    scaled.widthScale = inf;
+    scaled.heightScale = nan;
+    for (const TreeInstance& tree : {TreeAt(-0.5f, 2.0f, 0.25f, 0), TreeAt(0.1f, 0, 0.1f, 5), TreeAt(nan, inf, -inf, 1),
+                                     TreeAt(0.2f, 0, 0.2f, -3), scaled, TreeAt(0.3f, 0, 0.3f, 5)})
+        trees.GetInstances().push_back(tree);
+    CapturedLog log;
+    trees.ValidateTrees();
+    // One error per removed prototype index, ascending, and one for the non-finite values.
+    EXPECT_EQ(log.Entries(), 3u);
+    const std::string messages = log.Text();
+    const size_t minus3 = messages.find("Tree removed: invalid prototype -3");
+    const size_t five = messages.find("Tree removed: invalid prototype 5");
+    ASSERT_NE(minus3, std::string::npos);
+    ASSERT_NE(five, std::string::npos);
+    EXPECT_LT(minus3, five);
+    EXPECT_EQ(messages.find("Tree removed: invalid prototype 5", five + 1), std::string::npos);
+    const dynamic_array<TreeInstance>& left = trees.GetInstances();
+    ASSERT_EQ(left.size(), 3u);
+    EXPECT_EQ(left[0].position, Vector3f(0.0f, 1.0f, 0.25f));
+    EXPECT_EQ(left[1].position, Vector3f(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(left[2].widthScale, 0.0f);
+    EXPECT_EQ(left[2].heightScale, 0.0f);
+}
+
+TEST_F(TerrainDataTest, TreeEditsTellUsersWithTheirFlags)
+{
+    TerrainData& data = Produce();
+    ColliderUser("collider", data);
+    TreeDatabase& trees = data.GetTreeDatabase();
+    trees.GetTreePrototypes().resize_initialized(1);
+    trees.GetInstances().push_back(TreeAt(0.5f, 0.5f, 0.5f, 0));
+    struct Step
+    {
+        const char* name;
+        std::function<void()> apply;
+        const char* heard;
+    };
+    const Step steps[] = {
+        {"set tree", [&] { trees.SetTree(0, TreeAt(0.5f, 0.5f, 0.5f, 0)); }, "collider:2/-1 "},
+        {"update instances", [&] { trees.UpdateTreeInstances(); }, "collider:2/-1 "},
+        {"re-ground", [&] { trees.RecalculateTreePositions(); }, "collider:2/-1 "},
+        // The prefab is missing: an error, and the users still flush everything.
+        {"refresh", [&] { trees.RefreshPrototypes(); }, "collider:8/-1 "},
+        {"set prototypes", [&] { trees.SetTreePrototypes(trees.GetTreePrototypes()); }, "collider:8/-1 "},
+    };
+    for (const Step& step : steps)
+    {
+        Log().clear();
+        CapturedLog log;
+        step.apply();
+        EXPECT_EQ(Describe(Log()), step.heard) << step.name;
+    }
+    ASSERT_EQ(trees.GetPrototypes().size(), 1u);
+    EXPECT_EQ(trees.GetPrototypes()[0]->kind, TreeDatabase::Prototype::kNotUsable);
+    CapturedLog log;
+    trees.RemoveTreePrototype(0);
+    EXPECT_TRUE(log.Contains("only implemented in editor"));
+    EXPECT_EQ(trees.GetTreePrototypes().size(), 1u);
 }
 } // namespace
 } // namespace TerrainDataTests
