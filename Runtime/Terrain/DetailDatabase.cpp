@@ -3,7 +3,14 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TreeDatabase.h"
+#include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <set>
+#include <vector>
 
 template<class TransferFunction>
 void DetailPatch::Transfer(TransferFunction& transfer)
@@ -55,3 +62,301 @@ void DetailDatabase::Transfer(TransferFunction& transfer)
 }
 
 INSTANTIATE_TEMPLATE_TRANSFER(DetailDatabase)
+
+// ---- The detail map ----
+
+namespace
+{
+constexpr int kMaxPatchCount = 10000;
+// Beyond this the patch array alone would take gigabytes.
+constexpr int64_t kMaxPatchesPerSide = 4096;
+constexpr int kMinPatchSamples = 8;
+constexpr int kMaxPatchSamples = 1000;
+} // namespace
+
+void DetailDatabase::SetDetailResolution(int resolution, int resolutionPerPatch)
+{
+    int count = 0;
+    int samples = kMinPatchSamples;
+    if (resolutionPerPatch > 0)
+    {
+        count = std::clamp(resolution / resolutionPerPatch, 0, kMaxPatchCount);
+        samples = std::clamp(resolutionPerPatch, kMinPatchSamples, kMaxPatchSamples);
+    }
+    if (count > kMaxPatchesPerSide)
+    {
+        ErrorStringObject(Format("Detail resolution %d with %d per patch for '%s' would need %d x %d patches; at most "
+                                 "%d per side are allowed. The detail map is unchanged.",
+                                 resolution, resolutionPerPatch, m_TerrainData.GetName(), count, count,
+                                 int(kMaxPatchesPerSide))
+                              .c_str(),
+                          m_TerrainData.GetInstanceID());
+        return;
+    }
+    m_PatchCount = count;
+    m_PatchSamples = samples;
+    m_Patches.clear();
+    m_Patches.resize_initialized(size_t(count) * size_t(count));
+}
+
+DetailDatabase::PatchRange DetailDatabase::PatchesOf(int xBase, int yBase, int totalWidth, int totalHeight) const
+{
+    const int64_t s = m_PatchSamples, last = m_PatchCount - 1;
+    auto patchOf = [&](int64_t sample) { return int(std::clamp<int64_t>(sample / s, 0, last)); };
+    return PatchRange{patchOf(xBase), patchOf(int64_t(xBase) + totalWidth), patchOf(yBase),
+                      patchOf(int64_t(yBase) + totalHeight)};
+}
+
+bool DetailDatabase::CheckBuffer(int totalWidth, int totalHeight, size_t count, const char* call) const
+{
+    if (totalWidth < 0 || totalHeight < 0 || uint64_t(totalWidth) * uint64_t(totalHeight) > count)
+    {
+        ErrorStringObject(Format("%s on '%s': a %d x %d block does not fit the %zu values given.", call,
+                                 m_TerrainData.GetName(), totalWidth, totalHeight, count)
+                              .c_str(),
+                          m_TerrainData.GetInstanceID());
+        return false;
+    }
+    return true;
+}
+
+// Walks the in-map samples of the rectangle patch by patch: fn(patch, sx, sy, bufferIndex).
+template<class Patches, class Fn>
+static void ForEachSample(Patches& patches, int count, int samples, int xBase, int yBase, int totalWidth,
+                          int totalHeight, int px0, int px1, int py0, int py1, Fn fn)
+{
+    const int64_t s = samples;
+    for (int py = py0; py <= py1; ++py)
+    {
+        const int64_t y0 = std::max<int64_t>(int64_t(yBase) - py * s, 0);
+        const int64_t y1 = std::min<int64_t>(int64_t(yBase) + totalHeight - py * s, s);
+        if (y0 >= y1)
+            continue;
+        for (int px = px0; px <= px1; ++px)
+        {
+            const int64_t x0 = std::max<int64_t>(int64_t(xBase) - px * s, 0);
+            const int64_t x1 = std::min<int64_t>(int64_t(xBase) + totalWidth - px * s, s);
+            if (x0 >= x1)
+                continue;
+            fn(patches[size_t(px) + size_t(py) * size_t(count)], [&](auto sample)
+               {
+                   for (int64_t sy = y0; sy < y1; ++sy)
+                       for (int64_t sx = x0; sx < x1; ++sx)
+                       {
+                           const int64_t x = px * s + sx, y = py * s + sy;
+                           sample(int(sx), int(sy), size_t((y - yBase) * totalWidth + (x - xBase)));
+                       }
+               });
+        }
+    }
+}
+
+int DetailDatabase::GetSupportedLayers(int xBase, int yBase, int totalWidth, int totalHeight, int* out) const
+{
+    if (m_PatchCount <= 0)
+    {
+        ErrorString("Terrain has zero detail resolution");
+        return 0;
+    }
+    const PatchRange r = PatchesOf(xBase, yBase, totalWidth, totalHeight);
+    std::vector<bool> used(256, false);
+    for (int py = r.firstY; py <= r.lastY; ++py)
+        for (int px = r.firstX; px <= r.lastX; ++px)
+            for (uint8_t index : m_Patches[size_t(px) + size_t(py) * size_t(m_PatchCount)].layerIndices)
+                used[index] = true;
+    int found = 0;
+    for (int i = 0; i < 256; ++i)
+    {
+        if (!used[size_t(i)])
+            continue;
+        if (out != nullptr)
+            out[found] = i;
+        ++found;
+    }
+    return found;
+}
+
+bool DetailDatabase::GetLayer(int xBase, int yBase, int totalWidth, int totalHeight, int layer, int* out,
+                              size_t outCount) const
+{
+    if (m_PatchCount <= 0)
+    {
+        ErrorString("Terrain has zero detail resolution");
+        return false;
+    }
+    if (!CheckBuffer(totalWidth, totalHeight, outCount, "GetDetailLayer"))
+        return false;
+    const PatchRange r = PatchesOf(xBase, yBase, totalWidth, totalHeight);
+    const size_t area = size_t(m_PatchSamples) * size_t(m_PatchSamples);
+    const int samples = m_PatchSamples;
+    ForEachSample(m_Patches, m_PatchCount, samples, xBase, yBase, totalWidth, totalHeight, r.firstX, r.lastX,
+                  r.firstY, r.lastY,
+                  [&](const DetailPatch& patch, auto walk)
+                  {
+                      for (size_t k = 0; k < patch.layerIndices.size(); ++k)
+                      {
+                          if (patch.layerIndices[k] != layer)
+                              continue;
+                          const uint8_t* counts = patch.numberOfObjects.data() + k * area;
+                          walk([&](int sx, int sy, size_t at)
+                               { out[at] = counts[size_t(sy) * size_t(samples) + size_t(sx)]; });
+                      }
+                  });
+    return true;
+}
+
+int DetailDatabase::AddLayerIndex(int prototype, DetailPatch& patch, int samples)
+{
+    for (size_t k = 0; k < patch.layerIndices.size(); ++k)
+        if (patch.layerIndices[k] == prototype)
+            return int(k);
+    patch.layerIndices.push_back(uint8_t(prototype));
+    patch.numberOfObjects.resize_initialized(patch.numberOfObjects.size() + size_t(samples) * size_t(samples), 0);
+    return int(patch.layerIndices.size()) - 1;
+}
+
+void DetailDatabase::RemoveLocalLayerIndex(int local, DetailPatch& patch, int samples)
+{
+    const size_t area = size_t(samples) * size_t(samples);
+    patch.numberOfObjects.erase(patch.numberOfObjects.begin() + size_t(local) * area,
+                                patch.numberOfObjects.begin() + (size_t(local) + 1) * area);
+    patch.layerIndices.erase(patch.layerIndices.begin() + local);
+}
+
+bool DetailDatabase::SetLayer(int xBase, int yBase, int totalWidth, int totalHeight, int layer, const int* in,
+                              size_t inCount)
+{
+    if (layer < 0 || layer >= int(m_DetailPrototypes.size()))
+    {
+        ErrorString("Detail index out of bounds in DetailDatabase.SetLayers");
+        return false;
+    }
+    if (m_PatchCount <= 0)
+    {
+        ErrorString("Terrain has zero detail resolution");
+        return false;
+    }
+    if (!CheckBuffer(totalWidth, totalHeight, inCount, "SetDetailLayer"))
+        return false;
+    const PatchRange r = PatchesOf(xBase, yBase, totalWidth, totalHeight);
+    const int samples = m_PatchSamples;
+    const size_t area = size_t(samples) * size_t(samples);
+    ForEachSample(m_Patches, m_PatchCount, samples, xBase, yBase, totalWidth, totalHeight, r.firstX, r.lastX,
+                  r.firstY, r.lastY,
+                  [&](DetailPatch& patch, auto walk)
+                  {
+                      const int local = AddLayerIndex(layer, patch, samples);
+                      walk(
+                          [&](int sx, int sy, size_t at)
+                          {
+                              uint8_t& stored =
+                                  patch.numberOfObjects[size_t(local) * area + size_t(sy) * size_t(samples) + size_t(sx)];
+                              const uint8_t value = uint8_t(std::clamp(in[at], 0, 255));
+                              if (stored != value)
+                              {
+                                  stored = value;
+                                  patch.dirty = true;
+                              }
+                          });
+                      uint64_t sum = 0;
+                      const uint8_t* counts = patch.numberOfObjects.data() + size_t(local) * area;
+                      for (size_t i = 0; i < area; ++i)
+                          sum += counts[i];
+                      if (sum == 0)
+                          RemoveLocalLayerIndex(local, patch, samples);
+                  });
+    m_TerrainData.NotifyUsers(TerrainData::kChangedRemoveDirtyDetails);
+    ResetDirtyDetails();
+    return true;
+}
+
+bool DetailDatabase::IsPatchEmpty(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= m_PatchCount || y >= m_PatchCount)
+        return true;
+    return m_Patches[size_t(x) + size_t(y) * size_t(m_PatchCount)].numberOfObjects.empty();
+}
+
+bool DetailDatabase::IsPatchDirty(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= m_PatchCount || y >= m_PatchCount)
+        return false;
+    return m_Patches[size_t(x) + size_t(y) * size_t(m_PatchCount)].dirty;
+}
+
+void DetailDatabase::ResetDirtyDetails()
+{
+    for (DetailPatch& patch : m_Patches)
+        patch.dirty = false;
+}
+
+// ---- Prototypes ----
+
+void DetailDatabase::SetDetailPrototypes(const dynamic_array<DetailPrototype>& prototypes)
+{
+    if (&prototypes != &m_DetailPrototypes)
+        m_DetailPrototypes.assign(prototypes.begin(), prototypes.end());
+    // The prepared geometry and the atlas are rebuilt before the next draw.
+    m_PrototypesDirty = true;
+    m_TerrainData.NotifyUsers(TerrainData::kChangedFlushEverything);
+}
+
+void DetailDatabase::RemoveDetailPrototype(int)
+{
+    ErrorString("only implemented in editor");
+}
+
+void DetailDatabase::ValidateDetails()
+{
+    const size_t prototypeCount = m_DetailPrototypes.size();
+    const int samples = m_PatchSamples;
+    std::set<int> removed;
+    for (DetailPatch& patch : m_Patches)
+    {
+        for (size_t k = 0; k < patch.layerIndices.size();)
+        {
+            if (patch.layerIndices[k] < prototypeCount)
+            {
+                ++k;
+                continue;
+            }
+            removed.insert(patch.layerIndices[k]);
+            RemoveLocalLayerIndex(int(k), patch, samples);
+        }
+    }
+    for (int index : removed)
+        ErrorStringObject(Format("Detail removed: invalid detail layer %d", index).c_str(),
+                          m_TerrainData.GetInstanceID());
+}
+
+void DetailDatabase::ValidateLoadedMap()
+{
+    const int count = std::clamp(m_PatchCount, 0, kMaxPatchCount);
+    const int samples = std::clamp(m_PatchSamples, kMinPatchSamples, kMaxPatchSamples);
+    bool bad = count != m_PatchCount || samples != m_PatchSamples || count > kMaxPatchesPerSide;
+    const size_t area = size_t(samples) * size_t(samples);
+    if (!bad && m_Patches.size() != size_t(count) * size_t(count))
+        bad = true;
+    for (size_t i = 0; !bad && i < m_Patches.size(); ++i)
+        bad = m_Patches[i].numberOfObjects.size() != m_Patches[i].layerIndices.size() * area;
+    if (!bad)
+        return;
+    // Clamped values alone are repaired quietly only when the stored arrays still fit them.
+    const bool arraysFit = m_Patches.size() == size_t(count) * size_t(count) && count <= kMaxPatchesPerSide;
+    bool countsFit = arraysFit;
+    for (size_t i = 0; countsFit && i < m_Patches.size(); ++i)
+        countsFit = m_Patches[i].numberOfObjects.size() == m_Patches[i].layerIndices.size() * area;
+    m_PatchSamples = samples;
+    if (countsFit)
+    {
+        m_PatchCount = count;
+        return;
+    }
+    ErrorStringObject(Format("The detail map of '%s' does not match its %d x %d patches of %d samples and was reset "
+                             "empty.",
+                             m_TerrainData.GetName(), m_PatchCount, m_PatchCount, m_PatchSamples)
+                          .c_str(),
+                      m_TerrainData.GetInstanceID());
+    m_PatchCount = 0;
+    m_Patches.clear();
+}

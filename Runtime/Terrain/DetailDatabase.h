@@ -57,6 +57,36 @@ public:
     DetailDatabase(TerrainData& owner, TreeDatabase& trees) : m_TerrainData(owner), m_TreeDatabase(trees) {}
 
     TerrainData& GetTerrainData() const { return m_TerrainData; }
+
+    // ---- The detail map ----
+    // N = detail resolution / resolution per patch (0..10000), S = resolution per patch (8..1000);
+    // every count is discarded. A resolution per patch <= 0 gives an empty map; a map of more than
+    // 4096 x 4096 patches is refused (logged, nothing changes).
+    void SetDetailResolution(int resolution, int resolutionPerPatch);
+    // The distinct prototype indices used by patches overlapping the rectangle, ascending, into
+    // out when given (it must hold the prototype count); returns their number.
+    int GetSupportedLayers(int xBase, int yBase, int totalWidth, int totalHeight, int* out) const;
+    // Counts of one prototype inside the rectangle, out[(y - yBase) * totalWidth + (x - xBase)];
+    // samples outside the map or in patches without the layer keep what the caller put there.
+    // Negative sizes or a buffer shorter than width * height are refused with an error.
+    bool GetLayer(int xBase, int yBase, int totalWidth, int totalHeight, int layer, int* out, size_t outCount) const;
+    // The inverse; values are clamped to 0..255. Users hear flag 16 once, then every patch's
+    // changed flag is cleared.
+    bool SetLayer(int xBase, int yBase, int totalWidth, int totalHeight, int layer, const int* in, size_t inCount);
+    bool IsPatchEmpty(int x, int y) const;
+    bool IsPatchDirty(int x, int y) const;
+    void ResetDirtyDetails();
+
+    // ---- Prototypes ----
+    void SetDetailPrototypes(const dynamic_array<DetailPrototype>& prototypes);
+    void RemoveDetailPrototype(int index);
+    // Drops local layers naming a prototype that does not exist, one error per index.
+    void ValidateDetails();
+    // Checks a store read from a file before anyone reads it: a patch array that is not N^2 long
+    // or count arrays that are not layers * S^2 reset the map empty; N and S are clamped.
+    void ValidateLoadedMap();
+    bool ArePrototypesDirty() const { return m_PrototypesDirty; }
+
     int GetPatchCount() const { return m_PatchCount; }
     int GetResolutionPerPatch() const { return m_PatchSamples; }
     const dynamic_array<DetailPatch>& GetPatches() const { return m_Patches; }
@@ -73,6 +103,16 @@ public:
     DECLARE_SERIALIZE(DetailDatabase)
 
 private:
+    struct PatchRange
+    {
+        int firstX, lastX, firstY, lastY;
+    };
+    PatchRange PatchesOf(int xBase, int yBase, int totalWidth, int totalHeight) const;
+    bool CheckBuffer(int totalWidth, int totalHeight, size_t count, const char* call) const;
+    static int AddLayerIndex(int prototype, DetailPatch& patch, int samples);
+    static void RemoveLocalLayerIndex(int local, DetailPatch& patch, int samples);
+
+    bool m_PrototypesDirty = true;
     TerrainData& m_TerrainData;
     TreeDatabase& m_TreeDatabase;
     dynamic_array<DetailPatch> m_Patches = dynamic_array<DetailPatch>(kMemTerrain);

@@ -118,6 +118,8 @@ void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
     // once reads heights, so it must never meet arrays that do not match the grid's size.
     m_Heightmap.ValidateLoadedGrid();
     m_SplatDatabase.AwakeFromLoad(mode);
+    m_DetailDatabase.ValidateLoadedMap();
+    m_DetailDatabase.ValidateDetails();
     m_TreeDatabase.ValidateTrees();
     // The refresh tells the users to flush everything.
     m_TreeDatabase.RefreshPrototypes();
@@ -126,6 +128,7 @@ void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
 void TerrainData::CheckConsistency()
 {
     Super::CheckConsistency();
+    m_DetailDatabase.ValidateDetails();
     m_TreeDatabase.ValidateTrees();
 }
 
