@@ -164,8 +164,11 @@ int DetailDatabase::GetSupportedLayers(int xBase, int yBase, int totalWidth, int
         for (int px = r.firstX; px <= r.lastX; ++px)
             for (uint8_t index : m_Patches[size_t(px) + size_t(py) * size_t(m_PatchCount)].layerIndices)
                 used[index] = true;
+    // Only existing prototypes are listed, so an output sized to the prototype count cannot
+    // overrun while a shrunk list still awaits ValidateDetails.
+    const int prototypeCount = std::min(int(m_DetailPrototypes.size()), 256);
     int found = 0;
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < prototypeCount; ++i)
     {
         if (!used[size_t(i)])
             continue;
