@@ -2,7 +2,12 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Renderer/Renderer.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TreeDatabase.h"
 #include "Runtime/Utilities/Format.h"
@@ -39,6 +44,13 @@ void DetailPrototype::Transfer(TransferFunction& transfer)
     TRANSFER(lightmapFactor);
     TRANSFER(renderMode);
     TRANSFER(usePrototypeMesh);
+    // Version 1 had no mesh flag: a prototype with an object was a mesh detail. The reference is
+    // judged by its ID, since a read may run on the loading thread, where nothing is looked up.
+    if constexpr (TransferFunction::IsReading())
+    {
+        if (transfer.IsVersionSmallerOrEqual(1))
+            usePrototypeMesh = prototype.IsNull() ? 0 : 1;
+    }
 }
 
 template<class TransferFunction>
@@ -302,6 +314,111 @@ void DetailDatabase::SetDetailPrototypes(const dynamic_array<DetailPrototype>& p
     // The prepared geometry and the atlas are rebuilt before the next draw.
     m_PrototypesDirty = true;
     m_TerrainData.NotifyUsers(TerrainData::kChangedFlushEverything);
+}
+
+void DetailDatabase::CleanupPrototype(DetailPrototype& prototype)
+{
+    // The normals stay: the grass quad never sets them, so a prototype that turns from mesh to
+    // grass keeps what it had, as the renderer's lit grass expects.
+    prototype.vertices.clear();
+    prototype.uvs.clear();
+    prototype.colors.clear();
+    prototype.triangles.clear();
+}
+
+bool DetailDatabase::RefreshPrototypesStep1(DetailPrototype& prototype, Texture2D*& texture, std::string& reason)
+{
+    texture = nullptr;
+    Orvane::GameObject* go = prototype.prototype;
+    auto fail = [&](std::string why)
+    {
+        reason = std::move(why);
+        CleanupPrototype(prototype);
+        return false;
+    };
+    if (go != nullptr && prototype.usePrototypeMesh == 1)
+    {
+        const std::string name = go->GetName();
+        Renderer* renderer = go->QueryComponent<Renderer>();
+        if (renderer == nullptr)
+            return fail("Missing renderer " + name);
+        if (renderer->GetMaterialCount() != 1)
+            return fail(name + " must have exactly one material.");
+        Orvane::Material* material = renderer->GetMaterial(0);
+        if (material == nullptr)
+            return fail("Missing material " + name);
+        MeshFilter* filter = go->QueryComponent<MeshFilter>();
+        if (filter == nullptr)
+            return fail("Missing mesh filter " + name);
+        Mesh* mesh = filter->GetSharedMesh();
+        if (mesh == nullptr)
+            return fail("Missing mesh " + name);
+        const uint32_t count = mesh->GetVertexCount();
+        if (count == 0)
+            return fail("No vertices available " + name);
+        if (count > kMaxPrototypeVertices)
+            return fail(Format("%s has more than %d vertices", name.c_str(), int(kMaxPrototypeVertices)));
+        const uint32_t channels = mesh->GetAvailableChannels();
+        if ((channels & (1u << kShaderChannelTexCoord0)) == 0)
+            return fail("No uvs available " + name);
+        std::vector<uint32_t> indices;
+        for (int sub = 0; sub < mesh->GetSubMeshCount(); ++sub)
+            mesh->AppendTriangles(indices, sub);
+        if (indices.empty())
+            return fail("No triangles available " + name);
+
+        prototype.vertices.resize_uninitialized(count);
+        mesh->ExtractVertexArray(prototype.vertices.data());
+        prototype.colors.resize_uninitialized(count);
+        if ((channels & (1u << kShaderChannelColor)) != 0)
+            mesh->ExtractColorArray(prototype.colors.data());
+        else
+            std::fill(prototype.colors.begin(), prototype.colors.end(), ColorRGBA32(255, 255, 255, 255));
+        prototype.normals.resize_uninitialized(count);
+        if ((channels & (1u << kShaderChannelNormal)) != 0)
+            mesh->ExtractNormalArray(prototype.normals.data());
+        else
+            std::fill(prototype.normals.begin(), prototype.normals.end(), Vector3f(0.0f, 1.0f, 0.0f));
+        prototype.uvs.resize_uninitialized(count);
+        mesh->ExtractUvArray(0, &prototype.uvs.data()->x, 2);
+        // Below the vertex cap every index fits 16 bits; the mesh keeps its indices below its
+        // vertex count.
+        prototype.triangles.resize_uninitialized(indices.size());
+        for (size_t i = 0; i < indices.size(); ++i)
+            prototype.triangles[i] = uint16_t(std::min<uint32_t>(indices[i], count - 1));
+
+        texture = dynamic_object_cast<Texture2D>(material->GetTexture(Prismel::FastPropertyName("_MainTex")));
+        return true;
+    }
+    Texture2D* grass = prototype.prototypeTexture;
+    if (prototype.usePrototypeMesh == 0 && grass != nullptr)
+    {
+        // One upright quad, its bottom edge darker and transparent.
+        const Vector3f vertices[] = {Vector3f(-0.5f, 0, 0), Vector3f(-0.5f, 1, 0), Vector3f(0.5f, 1, 0),
+                                     Vector3f(0.5f, 0, 0)};
+        const ColorRGBA32 colors[] = {ColorRGBA32(160, 160, 160, 0), ColorRGBA32(255, 255, 255, 255),
+                                      ColorRGBA32(255, 255, 255, 255), ColorRGBA32(160, 160, 160, 0)};
+        const Vector2f uvs[] = {Vector2f(0, 0), Vector2f(0, 1), Vector2f(1, 1), Vector2f(1, 0)};
+        const uint16_t triangles[] = {0, 1, 2, 2, 3, 0};
+        prototype.vertices.assign(std::begin(vertices), std::end(vertices));
+        prototype.colors.assign(std::begin(colors), std::end(colors));
+        prototype.uvs.assign(std::begin(uvs), std::end(uvs));
+        prototype.triangles.assign(std::begin(triangles), std::end(triangles));
+        texture = grass;
+        return true;
+    }
+    return fail(go != nullptr ? std::string("Missing prototype ") + go->GetName() : std::string("Missing prototype"));
+}
+
+void DetailDatabase::RefreshPrototypes()
+{
+    // What each prototype adds to the texture atlas, in prototype order (null: nothing).
+    dynamic_array<Texture2D*> textures(kMemTempAlloc);
+    textures.resize_initialized(m_DetailPrototypes.size(), nullptr);
+    std::string reason;
+    for (size_t i = 0; i < m_DetailPrototypes.size(); ++i)
+        RefreshPrototypesStep1(m_DetailPrototypes[i], textures[i], reason);
+    m_PrototypesDirty = false;
 }
 
 void DetailDatabase::RemoveDetailPrototype(int)

@@ -1,17 +1,18 @@
 #pragma once
 // DetailDatabase: the grass and small-mesh layers of a terrain asset: a square grid of patches
 // with per-sample instance counts, the detail prototypes the layers use and the waving-grass
-// settings. So far it keeps what the asset stores, so a file reads and writes back unchanged
-// (its record also carries the tree store's fields); the layer operations, the prototype refresh
-// and the texture atlas come with the detail renderer.
+// settings, and the prototypes' geometry prepared for mesh generation. Its record also carries the
+// tree store's fields.
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
+#include <string>
 
 class TerrainData;
 class TreeDatabase;
@@ -49,6 +50,14 @@ struct DetailPrototype
     float lightmapFactor = 1.0f;
     int renderMode = 2;
     int usePrototypeMesh = 0;
+
+    // Geometry prepared by the prototype refresh for mesh generation; not stored. An empty vertex
+    // array means the prototype contributes nothing.
+    dynamic_array<Vector3f> vertices = dynamic_array<Vector3f>(kMemTerrain);
+    dynamic_array<Vector3f> normals = dynamic_array<Vector3f>(kMemTerrain);
+    dynamic_array<Vector2f> uvs = dynamic_array<Vector2f>(kMemTerrain);
+    dynamic_array<ColorRGBA32> colors = dynamic_array<ColorRGBA32>(kMemTerrain);
+    dynamic_array<uint16_t> triangles = dynamic_array<uint16_t>(kMemTerrain);
 };
 
 class DetailDatabase
@@ -86,6 +95,19 @@ public:
     // or count arrays that are not layers * S^2 reset the map empty; N and S are clamped.
     void ValidateLoadedMap();
     bool ArePrototypesDirty() const { return m_PrototypesDirty; }
+    // Prepares every prototype's geometry (its mesh, or the grass quad) and clears the dirty flag.
+    void RefreshPrototypes();
+    void UpdateDetailPrototypesIfDirty()
+    {
+        if (m_PrototypesDirty)
+            RefreshPrototypes();
+    }
+    // One prototype's geometry; false (with the prototype emptied) and the reason when it cannot
+    // be used. texture receives what the prototype adds to the atlas, null for nothing.
+    static bool RefreshPrototypesStep1(DetailPrototype& prototype, Texture2D*& texture, std::string& reason);
+    static void CleanupPrototype(DetailPrototype& prototype);
+    // Patch meshes index the prepared vertices with 16 bits; larger prototypes are refused.
+    static constexpr size_t kMaxPrototypeVertices = 65000;
 
     int GetPatchCount() const { return m_PatchCount; }
     int GetResolutionPerPatch() const { return m_PatchSamples; }

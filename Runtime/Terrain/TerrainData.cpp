@@ -121,6 +121,7 @@ void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
     m_DetailDatabase.ValidateLoadedMap();
     m_DetailDatabase.ValidateDetails();
     m_TreeDatabase.ValidateTrees();
+    m_DetailDatabase.RefreshPrototypes();
     // The refresh tells the users to flush everything.
     m_TreeDatabase.RefreshPrototypes();
 }
