@@ -1,17 +1,18 @@
 #pragma once
 // DetailDatabase: the grass and small-mesh layers of a terrain asset: a square grid of patches
 // with per-sample instance counts, the detail prototypes the layers use and the waving-grass
-// settings. So far it keeps what the asset stores, so a file reads and writes back unchanged
-// (its record also carries the tree store's fields); the layer operations, the prototype refresh
-// and the texture atlas come with the detail renderer.
+// settings, and the prototypes' geometry prepared for mesh generation. Its record also carries the
+// tree store's fields.
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
+#include <string>
 
 class TerrainData;
 class TreeDatabase;
@@ -49,6 +50,14 @@ struct DetailPrototype
     float lightmapFactor = 1.0f;
     int renderMode = 2;
     int usePrototypeMesh = 0;
+
+    // Geometry prepared by the prototype refresh for mesh generation; not stored. An empty vertex
+    // array means the prototype contributes nothing.
+    dynamic_array<Vector3f> vertices = dynamic_array<Vector3f>(kMemTerrain);
+    dynamic_array<Vector3f> normals = dynamic_array<Vector3f>(kMemTerrain);
+    dynamic_array<Vector2f> uvs = dynamic_array<Vector2f>(kMemTerrain);
+    dynamic_array<ColorRGBA32> colors = dynamic_array<ColorRGBA32>(kMemTerrain);
+    dynamic_array<uint16_t> triangles = dynamic_array<uint16_t>(kMemTerrain);
 };
 
 class DetailDatabase
@@ -57,6 +66,49 @@ public:
     DetailDatabase(TerrainData& owner, TreeDatabase& trees) : m_TerrainData(owner), m_TreeDatabase(trees) {}
 
     TerrainData& GetTerrainData() const { return m_TerrainData; }
+
+    // ---- The detail map ----
+    // N = detail resolution / resolution per patch (0..10000), S = resolution per patch (8..1000);
+    // every count is discarded. A resolution per patch <= 0 gives an empty map; a map of more than
+    // 4096 x 4096 patches is refused (logged, nothing changes).
+    void SetDetailResolution(int resolution, int resolutionPerPatch);
+    // The distinct prototype indices used by patches overlapping the rectangle, ascending, into
+    // out when given (it must hold the prototype count); returns their number.
+    int GetSupportedLayers(int xBase, int yBase, int totalWidth, int totalHeight, int* out) const;
+    // Counts of one prototype inside the rectangle, out[(y - yBase) * totalWidth + (x - xBase)];
+    // samples outside the map or in patches without the layer keep what the caller put there.
+    // Negative sizes or a buffer shorter than width * height are refused with an error.
+    bool GetLayer(int xBase, int yBase, int totalWidth, int totalHeight, int layer, int* out, size_t outCount) const;
+    // The inverse; values are clamped to 0..255. Users hear flag 16 once, then every patch's
+    // changed flag is cleared.
+    bool SetLayer(int xBase, int yBase, int totalWidth, int totalHeight, int layer, const int* in, size_t inCount);
+    bool IsPatchEmpty(int x, int y) const;
+    bool IsPatchDirty(int x, int y) const;
+    void ResetDirtyDetails();
+
+    // ---- Prototypes ----
+    void SetDetailPrototypes(const dynamic_array<DetailPrototype>& prototypes);
+    void RemoveDetailPrototype(int index);
+    // Drops local layers naming a prototype that does not exist, one error per index.
+    void ValidateDetails();
+    // Checks a store read from a file before anyone reads it: a patch array that is not N^2 long
+    // or count arrays that are not layers * S^2 reset the map empty; N and S are clamped.
+    void ValidateLoadedMap();
+    bool ArePrototypesDirty() const { return m_PrototypesDirty; }
+    // Prepares every prototype's geometry (its mesh, or the grass quad) and clears the dirty flag.
+    void RefreshPrototypes();
+    void UpdateDetailPrototypesIfDirty()
+    {
+        if (m_PrototypesDirty)
+            RefreshPrototypes();
+    }
+    // One prototype's geometry; false (with the prototype emptied) and the reason when it cannot
+    // be used. texture receives what the prototype adds to the atlas, null for nothing.
+    static bool RefreshPrototypesStep1(DetailPrototype& prototype, Texture2D*& texture, std::string& reason);
+    static void CleanupPrototype(DetailPrototype& prototype);
+    // Patch meshes index the prepared vertices with 16 bits; larger prototypes are refused.
+    static constexpr size_t kMaxPrototypeVertices = 65000;
+
     int GetPatchCount() const { return m_PatchCount; }
     int GetResolutionPerPatch() const { return m_PatchSamples; }
     const dynamic_array<DetailPatch>& GetPatches() const { return m_Patches; }
@@ -73,6 +125,16 @@ public:
     DECLARE_SERIALIZE(DetailDatabase)
 
 private:
+    struct PatchRange
+    {
+        int firstX, lastX, firstY, lastY;
+    };
+    PatchRange PatchesOf(int xBase, int yBase, int totalWidth, int totalHeight) const;
+    bool CheckBuffer(int totalWidth, int totalHeight, size_t count, const char* call) const;
+    static int AddLayerIndex(int prototype, DetailPatch& patch, int samples);
+    static void RemoveLocalLayerIndex(int local, DetailPatch& patch, int samples);
+
+    bool m_PrototypesDirty = true;
     TerrainData& m_TerrainData;
     TreeDatabase& m_TreeDatabase;
     dynamic_array<DetailPatch> m_Patches = dynamic_array<DetailPatch>(kMemTerrain);

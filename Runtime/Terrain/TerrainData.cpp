@@ -118,7 +118,19 @@ void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
     // once reads heights, so it must never meet arrays that do not match the grid's size.
     m_Heightmap.ValidateLoadedGrid();
     m_SplatDatabase.AwakeFromLoad(mode);
-    NotifyUsers(kChangedFlushEverything);
+    m_DetailDatabase.ValidateLoadedMap();
+    m_DetailDatabase.ValidateDetails();
+    m_TreeDatabase.ValidateTrees();
+    m_DetailDatabase.RefreshPrototypes();
+    // The refresh tells the users to flush everything.
+    m_TreeDatabase.RefreshPrototypes();
+}
+
+void TerrainData::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_DetailDatabase.ValidateDetails();
+    m_TreeDatabase.ValidateTrees();
 }
 
 void TerrainData::MainThreadCleanup()
@@ -126,6 +138,7 @@ void TerrainData::MainThreadCleanup()
     // Users hear first, while every store is still whole.
     NotifyUsers(kChangedWillBeDestroyed);
     m_SplatDatabase.MainThreadCleanup();
+    m_TreeDatabase.MainThreadCleanup();
     Super::MainThreadCleanup();
 }
 

@@ -41,6 +41,7 @@ public:
     void AwakeFromLoadThreaded() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void MainThreadCleanup() override;
+    void CheckConsistency() override;
 
     SplatDatabase& GetSplatDatabase() { return m_SplatDatabase; }
     const SplatDatabase& GetSplatDatabase() const { return m_SplatDatabase; }

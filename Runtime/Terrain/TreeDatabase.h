@@ -1,17 +1,28 @@
 #pragma once
-// TreeDatabase: the trees of a terrain asset, their prototypes (prefabs that may be placed) and
-// every placed instance. So far it keeps what the asset stores, so a file reads and writes back
-// unchanged; the prepared prototypes and the editing operations come with the tree renderer.
+// TreeDatabase: the trees of a terrain asset, their prototypes (prefabs that may be placed),
+// every placed instance, and per prototype a prepared description the tree renderer draws from
+// (kind, mesh or LOD group, bounds, sizes and material copies set up for billboard imposters).
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <memory>
+#include <vector>
+
 class TerrainData;
+class LODGroup;
+class Renderer;
+class BillboardRenderer;
+class Mesh;
 namespace Orvane
 {
 class GameObject;
+class Material;
 }
 
 // A placed tree, in normalized terrain space (x, z across the terrain, y over its height).
@@ -39,15 +50,76 @@ struct TreePrototype
 class TreeDatabase
 {
 public:
-    explicit TreeDatabase(TerrainData& owner) : m_SourceData(owner) {}
+    // A tree prototype made ready for drawing. It owns its material copies and destroys them.
+    class Prototype
+    {
+    public:
+        enum Kind
+        {
+            kNotUsable = 0,
+            kMeshTree = 1,
+            kLODGroupTree = 2
+        };
+        Prototype() = default;
+        ~Prototype();
+        Prototype(const Prototype&) = delete;
+        Prototype& operator=(const Prototype&) = delete;
 
+        void Set(const PPtr<Orvane::GameObject>& prefab, float bendFactor, bool ignorePrefabScale);
+        // False when the material's shader has no billboard dependency (the imposter then keeps
+        // the material's own shader).
+        bool SetMaterial(int slot, Orvane::Material* material);
+        void Cleanup();
+        void GetTreeInstanceMatrix(Matrix4x4f& out, const Vector3f& worldPosition,
+                                   const TreeInstance& instance) const;
+
+        PPtr<Orvane::GameObject> prefab;
+        int kind = kNotUsable;
+        PPtr<LODGroup> lodGroup;
+        PPtr<BillboardRenderer> billboardRenderer;
+        PPtr<Mesh> mesh;
+        AABB bounds = AABB::zero;
+        Vector3f scale = Vector3f(1.0f, 1.0f, 1.0f);
+        std::vector<float> inverseAlphaCutoff;
+        std::vector<Orvane::Material*> materials;
+        std::vector<ColorRGBAf> originalMaterialColors;
+        std::vector<Orvane::Material*> imposterMaterials;
+        float treeHeight = 0.0f;
+        float treeVisibleHeight = 0.0f;
+        float treeWidth = 0.0f;
+        float treeAspectRatio = 0.0f;
+        float bendFactor = 0.0f;
+
+    private:
+        bool CheckMaterialsNotNull(const Renderer& renderer, const char* name) const;
+    };
+
+    explicit TreeDatabase(TerrainData& owner) : m_SourceData(owner) {}
+    ~TreeDatabase();
+    TreeDatabase(const TreeDatabase&) = delete;
+    TreeDatabase& operator=(const TreeDatabase&) = delete;
+
+    void RefreshPrototypes();
+    void SetTreePrototypes(const dynamic_array<TreePrototype>& prototypes);
+    void RemoveTreePrototype(int index);
+    bool AddTree(const TreeInstance& tree);
+    int RemoveTrees(const Vector2f& position, float radius, int prototypeIndex);
+    // Callers change only scales, rotation or colours; the script entry refuses the rest.
+    void SetTree(int index, const TreeInstance& tree);
+    void UpdateTreeInstances();
+    void RecalculateTreePositions();
+    void ValidateTrees();
+    bool NeedUpgradeScaledPrototypes() const;
+    void MainThreadCleanup();
+
+    const std::vector<std::unique_ptr<Prototype>>& GetPrototypes() const { return m_Prototypes; }
     TerrainData& GetTerrainData() const { return m_SourceData; }
     dynamic_array<TreePrototype>& GetTreePrototypes() { return m_TreePrototypes; }
     const dynamic_array<TreePrototype>& GetTreePrototypes() const { return m_TreePrototypes; }
     dynamic_array<TreeInstance>& GetInstances() { return m_Instances; }
     const dynamic_array<TreeInstance>& GetInstances() const { return m_Instances; }
     // Set when the data was stored before prototypes applied the prefab's scale.
-    bool NeedUpgradeScaledPrototypes() const { return m_IgnorePrefabScale; }
+    bool GetIgnorePrefabScale() const { return m_IgnorePrefabScale; }
     void SetIgnorePrefabScale(bool ignore) { m_IgnorePrefabScale = ignore; }
 
     // The two stored fields, written inside the detail database's record.
@@ -58,6 +130,7 @@ private:
     TerrainData& m_SourceData;
     dynamic_array<TreePrototype> m_TreePrototypes = dynamic_array<TreePrototype>(kMemTerrain);
     dynamic_array<TreeInstance> m_Instances = dynamic_array<TreeInstance>(kMemTerrain);
+    std::vector<std::unique_ptr<Prototype>> m_Prototypes;
     bool m_IgnorePrefabScale = false;
 };
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace SplatDatabaseTests
@@ -271,6 +272,34 @@ TEST_F(SplatDatabaseTest, AColourSpaceSwitchRegeneratesOnceWithTheFloatBlendForS
         black[t * 2 + 1] = 1.0f;
     ASSERT_TRUE(s.SetAlphamaps(0, 0, 16, 16, black.data(), black.size()));
     EXPECT_EQ(BasePixel(4, 4).r, 180);
+}
+// The loading thread makes the base map with the thread-safe lookups only, beside a main thread
+// that keeps looking the layers up; instance IDs, hide flags and the upload come on the main thread.
+TEST_F(SplatDatabaseTest, TheBaseMapIsMadeOnTheLoadingThreadAndUploadedOnTheMainThreadThreaded)
+{
+    SplatDatabase& s = Splat();
+    s.SetAlphamapResolution(16);
+    s.SetBaseMapResolution(32);
+    Texture2D* red = Solid(ColorRGBA32(255, 0, 0, 255));
+    SetLayers({Layer(red)});
+    s.MainThreadCleanup();
+    ASSERT_EQ(s.GetSpecularMetallicMap(), nullptr);
+    (void)GetActiveColorSpace();
+    const int redID = red->GetInstanceID();
+    std::thread loading([&s] { s.AwakeFromLoadThreaded(); });
+    int seen = 0;
+    for (int i = 0; i < 2000; ++i)
+        seen += Object::IDToPointer(redID) == red ? 1 : 0;
+    loading.join();
+    EXPECT_EQ(seen, 2000);
+    EXPECT_EQ(s.GetSpecularMetallicMap(), nullptr) << "no instance ID before the main thread's step";
+    s.AwakeFromLoad(kDidLoadFromDisk);
+    Texture2D* base = s.GetBasemap();
+    ASSERT_NE(base, nullptr);
+    EXPECT_NE(base->GetInstanceID(), 0);
+    EXPECT_EQ(base->GetHideFlags(), 61);
+    EXPECT_EQ(BasePixel(7, 9).r, 254);
+    EXPECT_EQ(BasePixel(7, 9).g, 0);
 }
 } // namespace
 } // namespace SplatDatabaseTests

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ std::vector<Heard>& Log()
     return s_Log;
 }
 TerrainData* s_Watched = nullptr;
+// Run by the listener at the moment it is told, while the asset is in that state.
+std::function<void(int flags)> s_OnHeard;
 
 // A plain receiver of "OnTerrainChanged", as a collider is.
 class TerrainChangeListener : public Orvane::Component
@@ -60,6 +63,8 @@ void OnTerrainChanged(void* receiver, int, MessageData& data)
         heard.samples = s_Watched->GetHeightmap().GetHeightSamples().size();
     }
     Log().push_back(heard);
+    if (s_OnHeard)
+        s_OnHeard(heard.flags);
 }
 
 void TerrainChangeListener::InitializeClass()
@@ -86,6 +91,7 @@ protected:
     void TearDown() override
     {
         s_Watched = nullptr;
+        s_OnHeard = nullptr;
         // Assets go first, through their clean-up, while their users are whole (the model's
         // stop deletes objects in no order and without that protocol).
         dynamic_array<Object*> assets(kMemTempAlloc);
@@ -565,6 +571,373 @@ TEST_F(TerrainDataTest, DISABLED_WriteFuzzSeeds)
     rich.GetDetailDatabase().GetDetailPrototypes().push_back(DetailPrototype());
     rich.GetDetailDatabase().GetDetailPrototypes().push_back(DetailPrototype());
     writeAll("grid65-details-and-trees", rich, ObjectTransferTesting::WriteObject(rich), true);
+}
+
+// ---- Tree instances ----
+
+TreeInstance TreeAt(float x, float y, float z, int index)
+{
+    TreeInstance tree;
+    tree.position = Vector3f(x, y, z);
+    tree.index = index;
+    return tree;
+}
+
+std::string Indices(const TreeDatabase& trees)
+{
+    std::string text;
+    for (const TreeInstance& tree : trees.GetInstances())
+        text += std::to_string(tree.index) + "@" + std::to_string(tree.position.x).substr(0, 4) + " ";
+    return text;
+}
+
+TEST_F(TerrainDataTest, AddingATreeChecksItsPrototypePutsItOnTheGroundAndTellsUsers)
+{
+    // Flat ground 10 high on a terrain 600 high: a tree added at y 0.7 lands at 1/60.
+    TerrainData& data = TerrainTesting::BuildTerrainData(33, Vector3f(64.0f, 600.0f, 64.0f),
+                                                         TerrainTesting::Flat(10.0f / 600.0f));
+    ColliderUser("collider", data);
+    TreeDatabase& trees = data.GetTreeDatabase();
+    trees.GetTreePrototypes().resize_initialized(3);
+    struct Case
+    {
+        int index;
+        bool added;
+        const char* error;
+    };
+    const Case cases[] = {{-1, false, "Cannot add tree instance: invalid prototype index -1"},
+                          {3, false, "Cannot add tree instance: invalid prototype index 3"},
+                          {2, true, nullptr}};
+    for (const Case& c : cases)
+    {
+        Log().clear();
+        CapturedLog log;
+        EXPECT_EQ(trees.AddTree(TreeAt(0.5f, 0.7f, 0.25f, c.index)), c.added) << c.index;
+        if (c.error != nullptr)
+        {
+            EXPECT_TRUE(log.Contains(c.error)) << c.index;
+            EXPECT_TRUE(Log().empty()) << c.index;
+        }
+        else
+            EXPECT_EQ(Describe(Log()), "collider:2/-1 ");
+    }
+    ASSERT_EQ(trees.GetInstances().size(), 1u);
+    EXPECT_NEAR(trees.GetInstances()[0].position.y, 1.0f / 60.0f, 1e-5f);
+}
+
+TEST_F(TerrainDataTest, RemovingTreesTakesThoseInTheCircleOfThePrototypeAndKeepsTheOrder)
+{
+    TerrainData& data = Produce();
+    ColliderUser("collider", data);
+    TreeDatabase& trees = data.GetTreeDatabase();
+    trees.GetTreePrototypes().resize_initialized(3);
+    struct Case
+    {
+        const char* name;
+        Vector2f centre;
+        float radius;
+        int prototype;
+        int removed;
+        const char* left;
+    };
+    // Trees: 0@0.5, 2@0.5, 1@0.6 (0.1 away along x), 2@0.9.
+    const Case cases[] = {
+        {"radius 0 takes only trees exactly there", Vector2f(0.5f, 0.5f), 0.0f, -1, 2, "1@0.60 2@0.90 "},
+        {"prototype 2 leaves the others in the circle", Vector2f(0.5f, 0.5f), 0.2f, 2, 1, "0@0.50 1@0.60 2@0.90 "},
+        {"all prototypes in the circle", Vector2f(0.5f, 0.5f), 0.2f, -1, 3, "2@0.90 "},
+        {"nothing inside changes nothing", Vector2f(0.1f, 0.1f), 0.05f, -1, 0, "0@0.50 2@0.50 1@0.60 2@0.90 "},
+    };
+    for (const Case& c : cases)
+    {
+        trees.GetInstances().clear();
+        for (const TreeInstance& tree : {TreeAt(0.5f, 0, 0.5f, 0), TreeAt(0.5f, 0, 0.5f, 2), TreeAt(0.6f, 0, 0.5f, 1),
+                                         TreeAt(0.9f, 0, 0.5f, 2)})
+            trees.GetInstances().push_back(tree);
+        Log().clear();
+        EXPECT_EQ(trees.RemoveTrees(c.centre, c.radius, c.prototype), c.removed) << c.name;
+        EXPECT_EQ(Indices(trees), c.left) << c.name;
+        EXPECT_EQ(Describe(Log()), c.removed > 0 ? "collider:2/-1 " : "") << c.name;
+    }
+}
+
+TEST_F(TerrainDataTest, ValidationClampsPositionsZeroesNonFiniteValuesAndDropsUnknownPrototypes)
+{
+    TerrainData& data = Produce();
+    TreeDatabase& trees = data.GetTreeDatabase();
+    trees.GetTreePrototypes().resize_initialized(2);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    TreeInstance scaled = TreeAt(0.5f, 0.5f, 0.5f, 1);
+    scaled.widthScale = inf;
+    scaled.heightScale = nan;
+    for (const TreeInstance& tree : {TreeAt(-0.5f, 2.0f, 0.25f, 0), TreeAt(0.1f, 0, 0.1f, 5), TreeAt(nan, inf, -inf, 1),
+                                     TreeAt(0.2f, 0, 0.2f, -3), scaled, TreeAt(0.3f, 0, 0.3f, 5)})
+        trees.GetInstances().push_back(tree);
+    CapturedLog log;
+    trees.ValidateTrees();
+    // One error per removed prototype index, ascending, and one for the non-finite values.
+    EXPECT_EQ(log.Entries(), 3u);
+    const std::string messages = log.Text();
+    const size_t minus3 = messages.find("Tree removed: invalid prototype -3");
+    const size_t five = messages.find("Tree removed: invalid prototype 5");
+    ASSERT_NE(minus3, std::string::npos);
+    ASSERT_NE(five, std::string::npos);
+    EXPECT_LT(minus3, five);
+    EXPECT_EQ(messages.find("Tree removed: invalid prototype 5", five + 1), std::string::npos);
+    const dynamic_array<TreeInstance>& left = trees.GetInstances();
+    ASSERT_EQ(left.size(), 3u);
+    EXPECT_EQ(left[0].position, Vector3f(0.0f, 1.0f, 0.25f));
+    EXPECT_EQ(left[1].position, Vector3f(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(left[2].widthScale, 0.0f);
+    EXPECT_EQ(left[2].heightScale, 0.0f);
+}
+
+TEST_F(TerrainDataTest, TreeEditsTellUsersWithTheirFlags)
+{
+    TerrainData& data = Produce();
+    ColliderUser("collider", data);
+    TreeDatabase& trees = data.GetTreeDatabase();
+    trees.GetTreePrototypes().resize_initialized(1);
+    trees.GetInstances().push_back(TreeAt(0.5f, 0.5f, 0.5f, 0));
+    struct Step
+    {
+        const char* name;
+        std::function<void()> apply;
+        const char* heard;
+    };
+    const Step steps[] = {
+        {"set tree", [&] { trees.SetTree(0, TreeAt(0.5f, 0.5f, 0.5f, 0)); }, "collider:2/-1 "},
+        {"update instances", [&] { trees.UpdateTreeInstances(); }, "collider:2/-1 "},
+        {"re-ground", [&] { trees.RecalculateTreePositions(); }, "collider:2/-1 "},
+        // The prefab is missing: an error, and the users still flush everything.
+        {"refresh", [&] { trees.RefreshPrototypes(); }, "collider:8/-1 "},
+        {"set prototypes", [&] { trees.SetTreePrototypes(trees.GetTreePrototypes()); }, "collider:8/-1 "},
+    };
+    for (const Step& step : steps)
+    {
+        Log().clear();
+        CapturedLog log;
+        step.apply();
+        EXPECT_EQ(Describe(Log()), step.heard) << step.name;
+    }
+    ASSERT_EQ(trees.GetPrototypes().size(), 1u);
+    EXPECT_EQ(trees.GetPrototypes()[0]->kind, TreeDatabase::Prototype::kNotUsable);
+    CapturedLog log;
+    trees.RemoveTreePrototype(0);
+    EXPECT_TRUE(log.Contains("only implemented in editor"));
+    EXPECT_EQ(trees.GetTreePrototypes().size(), 1u);
+}
+
+// ---- Detail map ----
+
+TEST_F(TerrainDataTest, DetailResolutionsGiveTheClampedGridOrAreRefused)
+{
+    TerrainData& data = Produce();
+    DetailDatabase& details = data.GetDetailDatabase();
+    struct Case
+    {
+        int resolution, perPatch, count, samples;
+        bool refused;
+    };
+    const Case cases[] = {{1024, 16, 64, 16, false}, {50, 3, 16, 8, false},  {100, 0, 0, 8, false},
+                          {100, -4, 0, 8, false},    {9000, 2, 0, 8, true},  {20000, 1, 0, 8, true},
+                          {4096 * 8, 8, 4096, 8, false}};
+    for (const Case& c : cases)
+    {
+        details.SetDetailResolution(0, 8);
+        CapturedLog log;
+        details.SetDetailResolution(c.resolution, c.perPatch);
+        EXPECT_EQ(details.GetPatchCount(), c.count) << c.resolution << "/" << c.perPatch;
+        EXPECT_EQ(details.GetResolutionPerPatch(), c.samples) << c.resolution << "/" << c.perPatch;
+        EXPECT_EQ(details.GetPatches().size(), size_t(c.count) * size_t(c.count));
+        EXPECT_EQ(log.Entries(), c.refused ? 1u : 0u) << c.resolution << "/" << c.perPatch;
+    }
+    // A resolution change empties every count.
+    details.SetDetailResolution(32, 8);
+    details.GetDetailPrototypes().resize_initialized(1);
+    const std::vector<int> ones(16 * 16, 1);
+    ASSERT_TRUE(details.SetLayer(0, 0, 16, 16, 0, ones.data(), ones.size()));
+    EXPECT_FALSE(details.IsPatchEmpty(0, 0));
+    details.SetDetailResolution(32, 8);
+    EXPECT_TRUE(details.IsPatchEmpty(0, 0));
+}
+
+TEST_F(TerrainDataTest, SetLayerClampsMarksOnlyChangedPatchesAndDropsEmptiedLayers)
+{
+    TerrainData& data = Produce();
+    ColliderUser("collider", data);
+    DetailDatabase& details = data.GetDetailDatabase();
+    details.SetDetailResolution(32, 8); // 4 x 4 patches of 8
+    details.GetDetailPrototypes().resize_initialized(3);
+    // Patch (1, 1) already holds 7 at its first sample.
+    const int seven = 7;
+    ASSERT_TRUE(details.SetLayer(8, 8, 1, 1, 2, &seven, 1));
+    std::vector<std::string> dirtyAtNotice;
+    s_OnHeard = [&](int flags)
+    {
+        std::string text = std::to_string(flags) + ":";
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                if (details.IsPatchDirty(x, y))
+                    text += " " + std::to_string(x) + "," + std::to_string(y);
+        dirtyAtNotice.push_back(text);
+    };
+    // A 2 x 2 block across patches (0,0), (1,0), (0,1), (1,1); the (1, 1) sample writes 7 again.
+    const int block[] = {300, -5, 0, 7};
+    ASSERT_TRUE(details.SetLayer(7, 7, 2, 2, 2, block, 4));
+    EXPECT_EQ(dirtyAtNotice, std::vector<std::string>({"16: 0,0"}));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_FALSE(details.IsPatchDirty(x, y));
+    int read[4] = {-1, -1, -1, -1};
+    ASSERT_TRUE(details.GetLayer(7, 7, 2, 2, 2, read, 4));
+    // (1,0) and (0,1) wrote only zeros: the layer left them and their cells keep the caller's -1.
+    EXPECT_EQ(std::vector<int>(read, read + 4), std::vector<int>({255, -1, -1, 7}));
+    EXPECT_TRUE(details.IsPatchEmpty(1, 0));
+    EXPECT_TRUE(details.IsPatchEmpty(0, 1));
+    int layers[3] = {};
+    EXPECT_EQ(details.GetSupportedLayers(0, 0, 32, 32, layers), 1);
+    EXPECT_EQ(layers[0], 2);
+    EXPECT_EQ(details.GetSupportedLayers(0, 0, 32, 32, nullptr), 1);
+    // Zeros over the whole layer remove it from every patch.
+    const std::vector<int> zeros(32 * 32, 0);
+    ASSERT_TRUE(details.SetLayer(0, 0, 32, 32, 2, zeros.data(), zeros.size()));
+    EXPECT_EQ(details.GetSupportedLayers(0, 0, 32, 32, nullptr), 0);
+    EXPECT_TRUE(details.IsPatchEmpty(0, 0));
+    EXPECT_TRUE(details.IsPatchEmpty(1, 1));
+}
+
+TEST_F(TerrainDataTest, DetailLayerCallsRefuseBadArgumentsAndChangeNothing)
+{
+    TerrainData& data = Produce();
+    DetailDatabase& details = data.GetDetailDatabase();
+    details.GetDetailPrototypes().resize_initialized(2);
+    const int one = 1;
+    int out = -1;
+    struct Case
+    {
+        const char* name;
+        std::function<bool()> call;
+        const char* error;
+    };
+    const Case zeroMap[] = {
+        {"set on zero map", [&] { return details.SetLayer(0, 0, 1, 1, 0, &one, 1); }, "Terrain has zero detail resolution"},
+        {"get on zero map", [&] { return details.GetLayer(0, 0, 1, 1, 0, &out, 1); }, "Terrain has zero detail resolution"},
+        {"layers on zero map", [&] { return details.GetSupportedLayers(0, 0, 1, 1, nullptr) != 0; },
+         "Terrain has zero detail resolution"},
+    };
+    for (const Case& c : zeroMap)
+    {
+        CapturedLog log;
+        EXPECT_FALSE(c.call()) << c.name;
+        EXPECT_TRUE(log.Contains(c.error)) << c.name;
+    }
+    details.SetDetailResolution(16, 8);
+    const Case bad[] = {
+        {"layer -1", [&] { return details.SetLayer(0, 0, 1, 1, -1, &one, 1); },
+         "Detail index out of bounds in DetailDatabase.SetLayers"},
+        {"layer = count", [&] { return details.SetLayer(0, 0, 1, 1, 2, &one, 1); },
+         "Detail index out of bounds in DetailDatabase.SetLayers"},
+        {"short buffer", [&] { return details.SetLayer(0, 0, 2, 2, 0, &one, 1); }, "does not fit the 1 values"},
+        {"negative width", [&] { return details.GetLayer(0, 0, -2, 2, 0, &out, 1); }, "does not fit"},
+        {"huge block", [&] { return details.GetLayer(0, 0, INT_MAX, INT_MAX, 0, &out, 1); }, "does not fit"},
+    };
+    for (const Case& c : bad)
+    {
+        CapturedLog log;
+        EXPECT_FALSE(c.call()) << c.name;
+        EXPECT_TRUE(log.Contains(c.error)) << c.name << ": " << log.Text();
+        EXPECT_EQ(details.GetSupportedLayers(0, 0, 16, 16, nullptr), 0) << c.name;
+    }
+    EXPECT_EQ(out, -1);
+}
+
+TEST_F(TerrainDataTest, DetailLayersMatchADenseMapOverRandomRectangles)
+{
+    TerrainData& data = Produce();
+    DetailDatabase& details = data.GetDetailDatabase();
+    details.SetDetailResolution(40, 10); // 4 x 4 patches of 10, a 40 x 40 map
+    details.GetDetailPrototypes().resize_initialized(3);
+    const int side = 40;
+    std::vector<int> dense(size_t(3 * side * side), 0);
+    uint32_t state = 12345;
+    auto next = [&](int range)
+    {
+        state = state * 1664525u + 1013904223u;
+        return int((state >> 8) % uint32_t(range));
+    };
+    for (int step = 0; step < 300; ++step)
+    {
+        // Rectangles may start before the map or reach past it.
+        const int x0 = next(56) - 8, y0 = next(56) - 8, w = next(20), h = next(20), layer = next(3);
+        std::vector<int> values(size_t(w * h));
+        for (int& v : values)
+            v = next(4) == 0 ? 0 : next(400) - 50;
+        ASSERT_TRUE(details.SetLayer(x0, y0, w, h, layer, values.data(), values.size()));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (x0 + x >= 0 && y0 + y >= 0 && x0 + x < side && y0 + y < side)
+                    dense[size_t(layer * side * side + (y0 + y) * side + x0 + x)] =
+                        std::clamp(values[size_t(y * w + x)], 0, 255);
+        const int rx = next(50) - 5, ry = next(50) - 5, rw = next(25), rh = next(25), rl = next(3);
+        std::vector<int> read(size_t(rw * rh), -7);
+        ASSERT_TRUE(details.GetLayer(rx, ry, rw, rh, rl, read.data(), read.size()));
+        for (int y = 0; y < rh; ++y)
+            for (int x = 0; x < rw; ++x)
+            {
+                const int mx = rx + x, my = ry + y;
+                const int got = read[size_t(y * rw + x)];
+                if (mx < 0 || my < 0 || mx >= side || my >= side)
+                {
+                    ASSERT_EQ(got, -7) << step;
+                    continue;
+                }
+                const int want = dense[size_t(rl * side * side + my * side + mx)];
+                // A patch without the layer leaves the cell; the layer is absent only if all its counts are 0.
+                ASSERT_TRUE(got == want || (got == -7 && want == 0)) << step << " at " << mx << "," << my;
+            }
+    }
+}
+
+TEST_F(TerrainDataTest, ValidationDropsDetailLayersOfMissingPrototypesAndResetsBrokenMaps)
+{
+    TerrainData& data = Produce();
+    DetailDatabase& details = data.GetDetailDatabase();
+    details.SetDetailResolution(16, 8);
+    details.GetDetailPrototypes().resize_initialized(5);
+    const std::vector<int> ones(16 * 16, 1);
+    for (int layer : {4, 1, 3})
+        ASSERT_TRUE(details.SetLayer(0, 0, 16, 16, layer, ones.data(), ones.size()));
+    details.GetDetailPrototypes().resize_initialized(2);
+    {
+        CapturedLog log;
+        details.ValidateDetails();
+        EXPECT_EQ(log.Entries(), 2u);
+        const size_t three = log.Text().find("Detail removed: invalid detail layer 3");
+        const size_t four = log.Text().find("Detail removed: invalid detail layer 4");
+        ASSERT_NE(three, std::string::npos);
+        ASSERT_NE(four, std::string::npos);
+        EXPECT_LT(three, four);
+    }
+    int layers[5] = {};
+    EXPECT_EQ(details.GetSupportedLayers(0, 0, 16, 16, layers), 1);
+    EXPECT_EQ(layers[0], 1);
+    int value = 0;
+    ASSERT_TRUE(details.GetLayer(15, 15, 1, 1, 1, &value, 1));
+    EXPECT_EQ(value, 1);
+
+    // A stored map whose count arrays do not fit its samples is reset empty with one error.
+    const dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(data);
+    TerrainData& read = Produce();
+    {
+        ObjectTransferTesting::ReadObject<false>(read, bytes);
+        const_cast<DetailPatch&>(read.GetDetailDatabase().GetPatches()[3]).numberOfObjects.push_back(1);
+        CapturedLog log;
+        read.GetDetailDatabase().ValidateLoadedMap();
+        EXPECT_EQ(log.Count("was reset empty"), 1u) << log.Text();
+        EXPECT_EQ(read.GetDetailDatabase().GetPatchCount(), 0);
+        EXPECT_TRUE(read.GetDetailDatabase().GetPatches().empty());
+    }
 }
 } // namespace
 } // namespace TerrainDataTests
