@@ -9,6 +9,7 @@ text area), "ProgressText", "StatusGraphic", "Battery", "EndNotice", "MoreToCome
 "ContentsScroller" and the row templates "VolumeRow" (its "VolumeHeader", "VolumeTitle" and
 "VolumeBody") and "ChapterRow" (its "Label" and "Downloaded"), and "TutorialPanel"."""
 
+import frame_prefabs
 from palette import caption_on
 
 SCRIPTS = [
@@ -29,6 +30,7 @@ SCRIPTS = [
     ("GUINovelReadContentItemCellView", "AppLogic.MainScene.Novel", "Assembly-CSharp.dll"),
     ("GuiMsgBoxNovelNetSetting", "AppLogic.MainScene.Novel", "Assembly-CSharp.dll"),
     ("Toggle", "OrvaneEngine.UI", "OrvaneEngine.UI.dll"),
+    ("BatteryStat", "VqGUI.GUICtrl", "Assembly-CSharp.dll"),
 ]
 
 PAGE = {"r": 0.96, "g": 0.96, "b": 0.94, "a": 1}
@@ -198,6 +200,8 @@ def info_portal(b):
 
 
 def novel_reader(b):
+    # A filled image needs a sprite; a white one takes the status colour as it is.
+    bar_sprite = frame_prefabs.solid_sprite(b, "novel/BatteryBar.png", (255, 255, 255, 255), 8, 8, 8)
     root = b.node("GUINovelReaderDlg")
     dialog = b.script(root, "GUINovelReaderDlg")
     background = b.node("Background", root)
@@ -209,8 +213,19 @@ def novel_reader(b):
     b.text(page, "", 32, INK, alignment=0)
     status = b.node("StatusGraphic", root, (0, 0), (1, 0), (-60, 2), (0, 80))
     b.image(status, INK)
+    # The battery: a box, and inside it a bar filled from the left to the device's level. Both take
+    # the font colour at part alpha, so the bar shows darker over the box where it is filled.
     battery = b.node("Battery", root, (0, 0), (0, 0), (48, 22), (54, 45))
-    b.image(battery, INK)
+    outline = b.image(battery, INK)
+    fill_node = b.node("Fill", battery, size=(-8, -8))
+    b.script(fill_node, "CanvasRenderer")
+    fill = b.script(fill_node, "Image", [["m_Color", "ColorRGBA"], ["m_RaycastTarget", "bool"], ["m_Sprite", "PPtr<$Sprite>"],
+                                         ["m_Type", "int"], ["m_FillMethod", "int"], ["m_FillAmount", "float"],
+                                         ["m_FillOrigin", "int"]],
+                    {"m_Color": INK, "m_RaycastTarget": False, "m_Sprite": {"id": bar_sprite}, "m_Type": 3,
+                     "m_FillMethod": 0, "m_FillAmount": 1, "m_FillOrigin": 0})
+    b.script(battery, "BatteryStat", [["m_Outline", "PPtr<$Image>"], ["m_Fill", "PPtr<$Image>"]],
+             {"m_Outline": {"id": outline}, "m_Fill": {"id": fill}})
     progress = b.node("ProgressText", root, (1, 0), (1, 0), (300, 40), (-180, 45))
     b.text(progress, "", 24, INK, alignment=5)
     # Taps on the page's sides turn it; the menu lies over the middle only as bars.

@@ -7,6 +7,7 @@
 #include "scripting-api/Color.h"
 #include "scripting-api/UI/Graphic.h"
 #include "scripting-api/UI/Image.h"
+#include "scripting-api/UI/UIStoredFields.h"
 
 namespace VqGUI::GUICtrl
 {
@@ -45,10 +46,15 @@ void BatteryStat::SetColor(const OrvaneEngine::Color& color)
 
 MonoClass* BatteryStat::Register(MonoImage* image)
 {
-    return ManagedClassBuilder(image, "VqGUI.GUICtrl", "BatteryStat")
-        .Parent(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::MonoBehaviour)))
+    ManagedClassBuilder builder(image, "VqGUI.GUICtrl", "BatteryStat");
+    builder.Parent(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::MonoBehaviour)))
         .CppType<BatteryStat>()
         .Method<&BatteryStat::Awake>("Awake")
         .Method<&BatteryStat::LateUpdate>("LateUpdate");
+    // A prefab names the two graphics.
+    OrvaneEngine::UI::StoredFields fields(builder);
+    fields.Class("m_Outline", UIClass("Image"), ORVANE_SCRIPT_FIELD_OFFSET(BatteryStat, m_Outline));
+    fields.Class("m_Fill", UIClass("Image"), ORVANE_SCRIPT_FIELD_OFFSET(BatteryStat, m_Fill));
+    return builder;
 }
 } // namespace VqGUI::GUICtrl

@@ -26,6 +26,8 @@
 #include "game/VqGUI/CommonDlg/CommonDialogs.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 #include "game/VqGUI/CommonDlg/ZQ.h"
+#include "game/VqGUI/GUICtrl/BatteryStat.h"
+#include "game/VqGUI/GUICtrl/OrvaneBrightnessController.h"
 #include "scripting-api/BehaviourRef.h"
 #include "scripting-api/Input.h"
 #include "scripting-api/PlayerPrefs.h"
@@ -323,8 +325,13 @@ void GUINovelReaderDlg::SettingChange(AppLogic::Novel::SettingType kind)
             Colour(parts, part, background);
         for (const char* part : {"PageText", "MenuTitleText"})
             Colour(parts, part, font);
-        for (const char* part : {"ProgressText", "StatusGraphic", "Battery"})
+        for (const char* part : {"ProgressText", "StatusGraphic"})
             Colour(parts, part, status);
+        // The battery colours its box and its level bar alike.
+        if (auto* battery = parts.Get<VqGUI::GUICtrl::BatteryStat>("Battery"))
+            battery->SetColor(status);
+        else
+            Colour(parts, "Battery", status);
     }
     if (all || kind == SettingType::FontSize)
     {
@@ -627,6 +634,12 @@ void GUINovelReaderDlg::Leave()
 
 void GUINovelReaderDlg::BtnReturnClick()
 {
+    // Leaving the reader gives back the status bar and the screen's own brightness, stored when
+    // the novel list opened it; the settings keep the reader's.
+    PlatFormFunc::HideStatusBar(false);
+    if (GuiNovelSettingDlg* settingDlg = SettingDlg())
+        if (auto* slider = dynamic_cast<VqGUI::GUICtrl::BrightnessSlider*>(settingDlg->brightnessSlider.Get()))
+            slider->RestoreOriginalValue();
     if (m_Pages)
     {
         m_Pages->SetContentsPending(false);

@@ -7,10 +7,12 @@
 #include "game/AppLogic/Novel/NovelRequestManager.h"
 #include "game/AppLogic/Tests/AccountScreenFixture.h"
 #include "game/Global/GameScripts.h"
+#include "game/Global/PlatFormFunc.h"
 #include "game/Global/MessageHelper.h"
 #include "game/VqGUI/CommonDlg/CommonDialogs.h"
 #include "game/VqGUI/GUICtrl/CtrlWaitLock.h"
 #include "game/VqGUI/GUICtrl/GUIKitScripts.h"
+#include "game/VqGUI/GUICtrl/OrvaneBrightnessController.h"
 
 #include <gtest/gtest.h>
 
@@ -103,8 +105,18 @@ TEST_F(GUINovelPanelTest, ATapOpensTheReaderOverThePortal)
 {
     AddTitles(1);
     rig->Log().clear();
+    // The screen's brightness as the reader opens is kept, for the reader's return to put back.
+    float native = 0.3f;
+    PlatFormFunc::Natives natives;
+    natives.getBrightness = [&native] { return native; };
+    PlatFormFunc::SetNatives(natives);
+    VqGUI::GUICtrl::OrvaneBrightnessController* brightness = VqGUI::GUICtrl::OrvaneBrightnessController::GetInstance();
+    ASSERT_NE(brightness, nullptr);
+    native = 0.65f;
     panel->OnClickHandler(data->GetNovelTitle(9, 2));
+    PlatFormFunc::SetNatives({});
     EXPECT_EQ(rig->Log(), (std::vector<std::string>{"15:9,2->14"}));
+    EXPECT_FLOAT_EQ(brightness->get_OriginalBrightness(), 0.65f) << "stored on the tap, not when the controller began";
 }
 } // namespace
 } // namespace AccountScreenTesting

@@ -26,11 +26,14 @@
 #include "game/AppLogic/ScreenParts.h"
 #include "game/GameContent/Config/StrDefConfig.h"
 #include "game/Global/GameScripts.h"
+#include "game/Global/PlatFormFunc.h"
 #include "game/Global/Singleton.h"
 #include "game/Global/Tests/ResManagerFixture.h"
 #include "game/VqGUI/CommonDlg/CommonDialogs.h"
+#include "game/VqGUI/GUICtrl/BatteryStat.h"
 #include "game/VqGUI/GUICtrl/CtrlFakeProgress.h"
 #include "game/VqGUI/GUICtrl/CtrlWaitLock.h"
+#include "game/VqGUI/GUICtrl/OrvaneBrightnessController.h"
 #include "game/VqGUI/GUICtrl/GUIKitScripts.h"
 #include "game/VqGUI/Scroller/RecyclingScroller.h"
 #include "game/VqGUI/WebView/WebViewComponent.h"
@@ -43,6 +46,7 @@
 #include "scripting-api/TransformRef.h"
 #include "scripting-api/UI/Button.h"
 #include "scripting-api/UI/Image.h"
+#include "scripting-api/UI/Slider.h"
 #include "scripting-api/UI/Text.h"
 #include "scripting-api/UI/Toggle.h"
 #include "scripting-api/WWW.h"
@@ -250,6 +254,9 @@ TEST_F(NovelScreensBundleTest, ThePortalHasItsTabsWebViewsAndNovelPanelAndItsNov
 
 TEST_F(NovelScreensBundleTest, TheReaderHasEveryPartItColoursAndItsTutorialTapHidesItForTheAccount)
 {
+    PlatFormFunc::Natives natives;
+    natives.getBatteryQuantity = [] { return 0.4f; };
+    PlatFormFunc::SetNatives(natives);
     const OrvaneEngine::GameObjectRef reader = Make("GUINovelReaderDlg");
     ASSERT_TRUE(reader);
     GUINovelReaderDlg* dialog = reader.GetComponent<GUINovelReaderDlg>().GetWrapper();
@@ -261,6 +268,29 @@ TEST_F(NovelScreensBundleTest, TheReaderHasEveryPartItColoursAndItsTutorialTapHi
         EXPECT_NE(parts.Get<OrvaneEngine::UI::Image>(image), nullptr) << image;
     for (const char* part : {"MenuPanel", "ContentsPanel", "ContentsArea", "EndNotice", "MoreToComeNotice"})
         EXPECT_TRUE(parts.Object(part)) << part;
+    // The battery gauge: its bar, filled from the left, shows the platform's level once awake, and
+    // a colour setting colours the box and the bar.
+    EXPECT_NE(parts.Get<VqGUI::GUICtrl::BatteryStat>("Battery"), nullptr);
+    OrvaneEngine::UI::Image* bar = parts.Get<OrvaneEngine::UI::Image>("Fill");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->get_type(), OrvaneEngine::UI::Image::Fill);
+    EXPECT_EQ(bar->get_fillMethod(), OrvaneEngine::UI::Image::FillHorizontal);
+    EXPECT_EQ(bar->get_fillOrigin(), 0);
+    EXPECT_FLOAT_EQ(bar->get_fillAmount(), 0.4f);
+    PlatFormFunc::SetNatives({});
+    AppLogic::Novel::NovelSettingMgr& settings = *Singleton<AppLogic::Novel::NovelSettingMgr>::Get();
+    const OrvaneEngine::Color font = settings.get_FontColor();
+    settings.set_FontColor(OrvaneEngine::Color(0.2f, 0.4f, 0.6f, 1.0f));
+    dialog->SettingChange(AppLogic::Novel::SettingType::ThemeAndFontColor);
+    for (OrvaneEngine::UI::Image* part : {parts.Get<OrvaneEngine::UI::Image>("Battery"), bar})
+    {
+        const OrvaneEngine::Color colour = part->get_color();
+        EXPECT_FLOAT_EQ(colour.r, 0.2f);
+        EXPECT_FLOAT_EQ(colour.g, 0.4f);
+        EXPECT_FLOAT_EQ(colour.b, 0.6f);
+        EXPECT_FLOAT_EQ(colour.a, GUINovelReaderDlg::kStatusAlpha);
+    }
+    settings.set_FontColor(font);
     for (const char* button : {"BtnPrevPage", "BtnNextPage", "BtnPrevChapter", "BtnNextChapter", "BtnReturn"})
         EXPECT_NE(parts.Object(button).GetComponent<OrvaneEngine::UI::Button>().GetWrapper(), nullptr) << button;
     // The page is fitted into the text's rectangle: it must have room under the reference screen.
@@ -422,6 +452,25 @@ TEST_F(NovelScreensBundleTest, TheFirstOpeningMakesTheSettingsPanelAndTheContent
         EXPECT_NE(AppLogic::ScreenParts(question).Object(button).GetComponent<OrvaneEngine::UI::Button>().GetWrapper(),
                   nullptr)
             << button;
+
+    // The reader's return puts back the status bar and the screen's own brightness, stored when the
+    // list opened the reader, over the one the slider set.
+    std::vector<float> levels;
+    std::vector<bool> statusBarHidden;
+    PlatFormFunc::Natives natives;
+    natives.getBrightness = [] { return 0.3f; };
+    natives.setBrightness = [&levels](float level) { levels.push_back(level); };
+    natives.setStatusBarHidden = [&statusBarHidden](bool hidden) { statusBarHidden.push_back(hidden); };
+    PlatFormFunc::SetNatives(natives);
+    VqGUI::GUICtrl::OrvaneBrightnessController::GetInstance()->StoreNativeBrightness();
+    auto* slider = AppLogic::ScreenParts(panel).Get<OrvaneEngine::UI::Slider>("Brightness");
+    ASSERT_NE(slider, nullptr);
+    slider->set_value(0.8f);
+    ASSERT_EQ(levels, std::vector<float>{0.8f}) << "the slider sets the screen's brightness";
+    Press(parts, "BtnReturn");
+    PlatFormFunc::SetNatives({});
+    EXPECT_EQ(levels, (std::vector<float>{0.8f, 0.3f})) << "the brightness found on opening is back";
+    EXPECT_EQ(statusBarHidden, std::vector<bool>{false}) << "the status bar shows again";
 
     // A second opening keeps the one settings panel.
     dialog->Init(&info, false);
