@@ -1,7 +1,9 @@
 // Cooked mesh bytes are outside input (baked meshes stored in scene data): any bytes are read
 // as a cooked triangle mesh, straight and through a stream; one that is accepted is written
-// again in both byte orders, and each copy must read back as the same mesh.
+// again in both byte orders, and each copy must read back as the same mesh; it is then made a
+// live kit mesh (a Bullet tree) and a ray is cast through it scaled.
 #include "Platform/Physics3D/PxCookedFormat.h"
+#include "Platform/Physics3D/PxPhysics.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +40,30 @@ struct FuzzCookedSource : physx::PxInputStream
     }
 };
 
+struct FuzzCookedAllocator : physx::PxAllocatorCallback
+{
+    void* allocate(size_t size, const char*, const char*, int) override
+    {
+        return std::aligned_alloc(16, (size + 15) / 16 * 16);
+    }
+    void deallocate(void* ptr) override { std::free(ptr); }
+};
+struct FuzzCookedErrors : physx::PxErrorCallback
+{
+    void reportError(physx::PxErrorCode::Enum, const char*, const char*, int) override {}
+};
+
+// One kit for the whole run.
+physx::PxPhysics& FuzzCookedPhysics()
+{
+    static FuzzCookedAllocator allocator;
+    static FuzzCookedErrors errors;
+    static physx::PxFoundation* foundation = physx::PxCreateFoundation(physx::PX_PHYSICS_VERSION, allocator, errors);
+    static physx::PxPhysics* physics =
+        physx::PxCreateBasePhysics(physx::PX_PHYSICS_VERSION, *foundation, physx::PxTolerancesScale(), false, nullptr);
+    return *physics;
+}
+
 bool FuzzCookedSame(const physx::PxCookedTriangleMesh& a, const physx::PxCookedTriangleMesh& b)
 {
     return a.points == b.points && a.indices == b.indices && a.remap == b.remap && a.flipNormals == b.flipNormals;
@@ -65,5 +91,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             !FuzzCookedSame(again, mesh))
             std::abort();
     }
+    FuzzCookedSource live(data, size);
+    physx::PxTriangleMesh* kitMesh = FuzzCookedPhysics().createTriangleMesh(live);
+    if (kitMesh == nullptr)
+        return 0; // no triangles, or points too far apart for the tree
+    if (kitMesh->getNbTriangles() != mesh.indices.size() / 3)
+        std::abort();
+    const physx::PxBounds3 bounds = kitMesh->getLocalBounds();
+    const physx::PxVec3 centre((bounds.minimum.x + bounds.maximum.x) * 0.5f, bounds.maximum.y + 1.0f,
+                               (bounds.minimum.z + bounds.maximum.z) * 0.5f);
+    physx::PxRaycastHit hit;
+    const physx::PxGeometry geometry = physx::PxTriangleMeshGeometry(*kitMesh, physx::PxVec3(2.0f, -0.5f, 1.0f));
+    if (physx::PxGeometryQuery::raycast(centre, physx::PxVec3(0.0f, -1.0f, 0.0f), geometry, physx::PxTransform(),
+                                        1e30f, physx::PxHitFlag::eDISTANCE, 1, &hit) == 1 &&
+        hit.faceIndex >= kitMesh->getNbTriangles())
+        std::abort();
+    (void)physx::PxGeometryQuery::getWorldBounds(geometry, physx::PxTransform());
+    kitMesh->release();
     return 0;
 }

@@ -100,8 +100,19 @@ struct RemovedPairs
     std::vector<Contact> contacts;
 };
 
-// The Bullet shape of a box, sphere or capsule geometry; null for the other kinds.
+// The Bullet shape of a box, sphere, capsule or triangle-mesh geometry; null for the other kinds.
 std::unique_ptr<btCollisionShape> MakeCollisionShape(const PxGeometry& geometry);
+
+// Triangle meshes: the mesh's unscaled tree; the scaled shape over it (null without a mesh or
+// with a zero or non-finite scale component); a ray in the geometry's own frame against it,
+// the distance (-1 for a miss) with the normal facing the ray and the cooked triangle's index.
+bool ScaleUsable(const PxVec3& scale);
+btBvhTriangleMeshShape* BvhOf(const PxTriangleMesh& mesh);
+std::unique_ptr<btCollisionShape> MakeMeshShape(const PxGeometry& geometry);
+// Rays against meshes stop here: a longer (or infinite) ray would lose its precision.
+constexpr float kMaxRayLength = 1e7f;
+float RayTriangleMesh(const PxGeometry& geometry, const btVector3& origin, const btVector3& direction,
+                      float maxDistance, btVector3& normal, PxU32& faceIndex);
 
 // Holds the scene's query lock for reading unless this thread already does (a query inside a
 // locked section, or the caller's own lockRead).

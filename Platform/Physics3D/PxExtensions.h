@@ -31,10 +31,43 @@ struct PxCookingParams
     PxReal meshSizePerformanceTradeOff = 0.55f;
 };
 
+struct PxMeshFlag
+{
+    enum Enum : PxU16
+    {
+        eFLIPNORMALS = 1 << 0,
+        e16_BIT_INDICES = 1 << 1,
+    };
+};
+
+// count elements, stride bytes apart, from data.
+struct PxBoundedData
+{
+    PxU32 count = 0;
+    PxU32 stride = 0;
+    const void* data = nullptr;
+};
+
+struct PxTriangleMeshDesc
+{
+    PxBoundedData points;    // PxVec3 each
+    PxBoundedData triangles; // three indices each, 16 or 32 bits by the flags
+    PxU16 flags = 0;
+    PxBoundedData materialIndices; // not used
+    PxReal convexEdgeThreshold = 0.001f;
+};
+
 class PxCooking
 {
 public:
     const PxCookingParams& getParams() const { return m_Params; }
+    void setParams(const PxCookingParams& params) { m_Params = params; }
+    // Writes the mesh's cooked bytes: big-endian for the byte-swapped target (ePC keeps little-
+    // endian), triangles naming one vertex twice dropped, the remap table (unless suppressed)
+    // naming each kept triangle's place in the description. False, with an invalid-parameter
+    // error and nothing written, for a missing array, a stride shorter than its element, a
+    // non-finite point, an index past the points or no triangle left.
+    bool cookTriangleMesh(const PxTriangleMeshDesc& desc, PxOutputStream& stream) const;
     void release();
 
 private:

@@ -260,8 +260,24 @@ PxBounds3 PxGeometryQuery::getWorldBounds(const PxGeometry& geometry, const PxTr
 {
     const btTransform t = ToBullet(pose);
     btVector3 extent;
+    btVector3 centre = t.getOrigin();
     switch (geometry.type)
     {
+    case PxGeometryType::eTRIANGLEMESH:
+    {
+        if (geometry.triangleMesh == nullptr || !ScaleUsable(geometry.meshScale))
+        {
+            extent = btVector3(0, 0, 0);
+            break;
+        }
+        // The scaled local box (a mirrored axis swaps its ends) carried into the world.
+        const PxBounds3 local = geometry.triangleMesh->getLocalBounds();
+        const btVector3 scale = ToBullet(geometry.meshScale);
+        const btVector3 a = ToBullet(local.minimum) * scale, b = ToBullet(local.maximum) * scale;
+        centre = t(0.5f * (a + b));
+        extent = t.getBasis().absolute() * (0.5f * (b - a).absolute());
+        break;
+    }
     case PxGeometryType::eSPHERE:
         extent = btVector3(geometry.radius, geometry.radius, geometry.radius);
         break;
@@ -281,7 +297,7 @@ PxBounds3 PxGeometryQuery::getWorldBounds(const PxGeometry& geometry, const PxTr
     const auto corner = [&](double sign) {
         constexpr double limit = std::numeric_limits<float>::max();
         const auto component = [&](int k) {
-            const double value = static_cast<double>(t.getOrigin()[k]) + sign * static_cast<double>(extent[k]);
+            const double value = static_cast<double>(centre[k]) + sign * static_cast<double>(extent[k]);
             return static_cast<float>(std::isnan(value) ? 0.0 : std::clamp(value, -limit, limit));
         };
         return PxVec3(component(0), component(1), component(2));
@@ -301,6 +317,7 @@ PxU32 PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& direction, co
     const btVector3 localDirection = t.getBasis().transpose() * ToBullet(direction);
     btVector3 normal(0, 0, 0);
     float distance = -1.0f;
+    PxU32 faceIndex = 0xFFFFFFFFu;
     switch (geometry.type)
     {
     case PxGeometryType::eSPHERE:
@@ -314,6 +331,9 @@ PxU32 PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& direction, co
     case PxGeometryType::eBOX:
         distance = RayBox(localOrigin, localDirection, ToBullet(geometry.halfExtents), normal);
         break;
+    case PxGeometryType::eTRIANGLEMESH:
+        distance = RayTriangleMesh(geometry, localOrigin, localDirection, maxDistance, normal, faceIndex);
+        break;
     default:
         return 0;
     }
@@ -322,6 +342,7 @@ PxU32 PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& direction, co
     PxRaycastHit& hit = hits[0];
     hit = PxRaycastHit();
     hit.distance = distance;
+    hit.faceIndex = faceIndex;
     hit.position = FromBullet(ToBullet(origin) + ToBullet(direction) * distance);
     // From inside the hit has no surface: the normal points against the ray.
     hit.normal = distance > 0.0f ? FromBullet(t.getBasis() * normal) : FromBullet(-ToBullet(direction));

@@ -53,8 +53,15 @@ void PxShape::ShapeChanged()
 
 void PxShape::setGeometry(const PxGeometry& geometry)
 {
+    // The new mesh is held before the old one is let go: setting the same mesh again must not
+    // free it in between.
+    if (geometry.triangleMesh != nullptr)
+        geometry.triangleMesh->acquireReference();
+    PxTriangleMesh* previous = m_Geometry.triangleMesh;
     m_Geometry = geometry;
     ShapeChanged();
+    if (previous != nullptr)
+        previous->release();
 }
 
 void PxShape::setLocalPose(const PxTransform& pose)
@@ -91,7 +98,10 @@ void PxShape::release()
 {
     if (m_Actor != nullptr)
         m_Actor->detachShape(*this);
+    PxTriangleMesh* mesh = m_Geometry.triangleMesh;
     this->~PxShape();
+    if (mesh != nullptr)
+        mesh->release();
     kit::Free(this);
 }
 

@@ -2,6 +2,7 @@
 // The kit's simulation objects: materials, shapes, actors, the scene and the physics object
 // that creates them. Each holds its own state; a scene mirrors in a Bullet world only what it
 // simulates (a dynamic actor is one rigid body over a compound of its simulation shapes).
+#include "Platform/Physics3D/PxCookedFormat.h"
 #include "Platform/Physics3D/PxFoundation.h"
 
 #include <memory>
@@ -145,15 +146,20 @@ struct PxGeometryType
     };
 };
 
-// A box (half extents), a sphere (radius) or a capsule along its local X axis (radius and the
-// half length of its cylinder). Mesh and height-field kinds are only answered by queries of
-// their type here; they never simulate.
+class PxTriangleMesh;
+
+// A box (half extents), a sphere (radius), a capsule along its local X axis (radius and the
+// half length of its cylinder) or a triangle mesh scaled along its local axes. A shape holds a
+// reference on its mesh; a geometry value by itself does not. Convex and height-field kinds
+// are only answered by queries of their type here; they never simulate.
 struct PxGeometry
 {
     PxGeometryType::Enum type = PxGeometryType::eBOX;
     PxVec3 halfExtents{0.5f, 0.5f, 0.5f};
     PxReal radius = 0.5f;
     PxReal halfHeight = 0.0f;
+    PxTriangleMesh* triangleMesh = nullptr;
+    PxVec3 meshScale{1.0f, 1.0f, 1.0f};
     PxGeometryType::Enum getType() const { return type; }
     bool operator==(const PxGeometry&) const = default;
 };
@@ -169,10 +175,55 @@ inline PxGeometry PxCapsuleGeometry(PxReal radius, PxReal halfHeight)
 {
     return PxGeometry{PxGeometryType::eCAPSULE, {}, radius, halfHeight};
 }
+// The mesh's points scaled along its local axes (a negative component mirrors it). A zero or
+// non-finite component leaves the shape out of the simulation and the queries.
+inline PxGeometry PxTriangleMeshGeometry(PxTriangleMesh& mesh, const PxVec3& scale = PxVec3(1.0f, 1.0f, 1.0f))
+{
+    PxGeometry geometry;
+    geometry.type = PxGeometryType::eTRIANGLEMESH;
+    geometry.triangleMesh = &mesh;
+    geometry.meshScale = scale;
+    return geometry;
+}
 
 struct PxBounds3
 {
     PxVec3 minimum, maximum;
+};
+
+struct TriangleMeshMirror;
+
+// A triangle mesh made from cooked bytes: its points, its triangles (three 32-bit indices each,
+// in the cooked order) and, unless cooking left it out, the remap table naming each cooked
+// triangle's source triangle. Counted references: the creator holds one, every shape using
+// the mesh another; the last release frees it.
+class PxTriangleMesh
+{
+public:
+    PxTriangleMesh(const PxTriangleMesh&) = delete;
+    PxTriangleMesh& operator=(const PxTriangleMesh&) = delete;
+
+    PxU32 getNbVertices() const;
+    const PxVec3* getVertices() const;
+    PxU32 getNbTriangles() const;
+    const PxU32* getTriangles() const;
+    bool has16BitTriangleIndices() const { return false; }
+    // Null when the mesh carries no remap table.
+    const PxU32* getTrianglesRemap() const;
+    bool getNormalsFlipped() const;
+    // The unscaled points' bounds.
+    PxBounds3 getLocalBounds() const;
+    PxU32 getReferenceCount() const { return m_References; }
+    void acquireReference() { ++m_References; }
+    void release();
+
+private:
+    friend class PxPhysics;
+    friend struct TriangleMeshMirror;
+    explicit PxTriangleMesh(TriangleMeshMirror* mirror) : m_Mirror(mirror) {}
+    ~PxTriangleMesh();
+    TriangleMeshMirror* m_Mirror;
+    PxU32 m_References = 1;
 };
 
 using PxHitFlags = PxU16;
@@ -269,6 +320,8 @@ private:
     PxShape(const PxGeometry& geometry, PxMaterial& material, PxU8 flags)
         : m_Geometry(geometry), m_Material(&material), m_Flags(flags)
     {
+        if (m_Geometry.triangleMesh != nullptr)
+            m_Geometry.triangleMesh->acquireReference();
     }
     void ShapeChanged();
 
@@ -824,6 +877,9 @@ public:
                          PxU8 flags = PxShapeFlag::eSIMULATION_SHAPE | PxShapeFlag::eSCENE_QUERY_SHAPE);
     PxRigidStatic* createRigidStatic(const PxTransform& pose);
     PxRigidDynamic* createRigidDynamic(const PxTransform& pose);
+    // A mesh from cooked bytes (in either byte order); null, with the reason reported as an
+    // invalid-parameter error, when the bytes are malformed or hold no triangle.
+    PxTriangleMesh* createTriangleMesh(PxInputStream& stream);
     void release();
 
 private:

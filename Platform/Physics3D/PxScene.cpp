@@ -234,6 +234,8 @@ std::unique_ptr<btCollisionShape> MakeCollisionShape(const PxGeometry& geometry)
         box->setMargin(std::min(kBoxMargin, 0.2f * std::min({h.x, h.y, h.z})));
         return box;
     }
+    case PxGeometryType::eTRIANGLEMESH:
+        return MakeMeshShape(geometry);
     default:
         return nullptr;
     }
