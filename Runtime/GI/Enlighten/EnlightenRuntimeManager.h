@@ -91,6 +91,11 @@ public:
 
     // ---- State the tests and the scripting API read ----
     HLRTManager* GetUpdateManager() const { return m_UpdateManager; }
+    // Zero unless the environment lighting is realtime.
+    static Hash128 ComputeHashForEnvironmentLighting();
+    // Six faces (+X, −X, +Y, −Y, +Z, −Z) of resolution² texels of four floats from the ambient.
+    static bool GenerateEnvironmentData(int resolution, float* output);
+    const Hash128& GetEnvironmentHash() const { return m_EnvironmentHash; }
     const Geo::GeoGuid& GetEnvironmentGuid() const { return m_EnvironmentGuid; }
     int GetEnvironmentResolution() const { return m_EnvironmentResolution; }
     int GetThreadCount() const { return m_ThreadCount; }
@@ -122,7 +127,7 @@ private:
     void BlitDirectionality(const Hash128& radiosityHash, Texture2D& texture, int x, int y);
     // The material, environment and light steps of Update: filled by the input stages.
     void UpdateMaterialsScheduled() {}
-    void UpdateEnvironmentLighting() {}
+    void UpdateEnvironmentLighting();
     void UpdateLights() {}
 
     bool m_SynchronousMode = false;
@@ -154,6 +159,13 @@ private:
     // Systems whose output was found not to fit their atlas (reported once each).
     std::set<Geo::GeoGuid> m_AtlasOverrunReported;
 };
+
+// The conversion the realtime GI inputs use: linear below 0.04045, the sRGB curve below 1, and
+// a plain 2.2 power above 1.
+float GIGammaToLinear(float x);
+// One face of an 8-bit RGBA image into the environment's output (linear, alpha 1).
+void CalculateEnlightenEnvironmentFaceProcessor(const uint8_t* rgba32, int resolution, int face, float multiplier,
+                                                float* output);
 
 // The player-loop step.
 void UpdateEnlightenRuntimeManager();
