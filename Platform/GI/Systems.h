@@ -8,6 +8,7 @@
 // output array. The output memory is therefore only touched on the owner's thread.
 #include "Platform/GI/KitBuffers.h"
 #include "Platform/GI/KitData.h"
+#include "Platform/GI/Lights.h"
 
 #include <atomic>
 #include <cstddef>
@@ -151,7 +152,11 @@ public:
 
     // ---- The kit's own side ----
     // Solves into the system's own buffers (any thread; one system on one thread at a time).
-    void Solve(const EmissiveEnvironment* environment);
+    // Lights (may be empty) light the input points; their light bounces once per tick from
+    // each cluster into the others through the form factors, on top of the environment.
+    void Solve(const EmissiveEnvironment* environment, const std::vector<KitLight>& lights = {});
+    // Linear radiosity of each cluster after the last solve (3 per cluster).
+    const std::vector<float>& GetClusterRadiosity() const { return m_ClusterRadiosity; }
     // Copies the last solve into the output textures and marks them pending (owner's thread).
     void PublishSolution();
     const std::vector<uint8_t>& GetSolution(int type) const { return m_Solution[type]; }
@@ -168,6 +173,7 @@ private:
     std::vector<float> m_ClusterNormals;    // 3 per cluster
     std::vector<float> m_ClusterVisibility; // 1 per cluster
     std::vector<float> m_ClusterLight;      // 3 per cluster, the last solve
+    std::vector<float> m_ClusterRadiosity;  // 3 per cluster, what each passes on next tick
     std::vector<uint8_t> m_Solution[kOutputTextureTypeCount];
 };
 
@@ -220,9 +226,4 @@ private:
     std::vector<float> m_Solution;
 };
 
-// Light sources the next issue feeds in; here only the table the falloff is read from.
-struct InputLightFalloffTable
-{
-    float values[64] = {};
-};
 } // namespace Enlighten
