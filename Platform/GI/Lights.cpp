@@ -5,16 +5,18 @@
 
 namespace Enlighten
 {
-// Denser near the light, where the falloff changes fastest.
+// Entries 0 and 1 are reserved; 2 to 15 sample the curve, denser near the light where it
+// changes fastest, the last at the range itself.
 const float InputLightFalloffTable::g_TableSampleIndices[kSize] = {
-    0.0f, 0.0025f, 0.01f, 0.0225f, 0.04f, 0.0625f, 0.09f, 0.1225f,
+    0.0f, 0.0f, 0.0f, 0.01f, 0.0225f, 0.04f, 0.0625f, 0.09f,
     0.16f, 0.25f, 0.36f, 0.49f, 0.64f, 0.81f, 0.9025f, 1.0f};
 
 InputLightFalloffTable::InputLightFalloffTable()
 {
-    // Inverse square softened near the light until the engine sets its own curve.
+    // Inverse square softened near the light until the engine sets its own curve; nothing at
+    // the range.
     for (int i = 0; i < kSize; ++i)
-        values[i] = i == kSize - 1 ? 0.0f : 1.0f / (1.0f + 25.0f * g_TableSampleIndices[i]);
+        values[i] = i < kFirstSample || i == kSize - 1 ? 0.0f : 1.0f / (1.0f + 25.0f * g_TableSampleIndices[i]);
 }
 
 float InputLightFalloffTable::Evaluate(float distance, float range) const
@@ -24,7 +26,7 @@ float InputLightFalloffTable::Evaluate(float distance, float range) const
     const float s = (distance / range) * (distance / range);
     if (!(s < 1.0f))
         return 0.0f;
-    for (int i = 1; i < kSize; ++i)
+    for (int i = kFirstSample + 1; i < kSize; ++i)
     {
         const float a = g_TableSampleIndices[i - 1], b = g_TableSampleIndices[i];
         if (s <= b)

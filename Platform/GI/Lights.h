@@ -7,11 +7,12 @@
 
 namespace Enlighten
 {
-// Distance falloff of point and spot lights: sixteen samples over the squared normalised
-// distance (distance / range)², read with linear interpolation.
+// Distance falloff of point and spot lights: samples 2 to 15 over the squared normalised
+// distance (distance / range)², read with linear interpolation; entries 0 and 1 are reserved.
 struct InputLightFalloffTable
 {
     static constexpr int kSize = 16;
+    static constexpr int kFirstSample = 2;
     // The squared normalised distance each entry is sampled at.
     static const float g_TableSampleIndices[kSize];
     InputLightFalloffTable();

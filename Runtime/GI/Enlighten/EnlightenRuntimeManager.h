@@ -38,10 +38,27 @@ struct LoadedSystemData
 };
 using LoadedProbeSetData = LoadedSystemData;
 
+class Light;
+
 class EnlightenRuntimeManager : public IEnlighten
 {
 public:
     using HashArray = gi::SortedHashArray<Hash128>;
+    struct LightData
+    {
+        Hash128 hash;
+        int instanceID = 0;
+    };
+    // Sends the light's indirect share; false when it has none to send (no update manager, no
+    // bounce, a kind the kit does not light with, values not finite).
+    bool SetEnlightenLight(const Hash128& hash, const Light& light, HLRTManager* updateManager);
+    // One table for every point and spot light, made on first use.
+    const Enlighten::InputLightFalloffTable& GetFalloffTable();
+    static void ComputeFalloffTable(Enlighten::InputLightFalloffTable& table);
+    // The kit's record of the light; false as SetEnlightenLight says (without the manager).
+    static bool BuildKitLight(const Hash128& hash, const Light& light, Enlighten::KitLight& kit);
+    size_t GetSentLightCount() const { return m_Lights.size(); }
+    void UpdateLightsForTests() { UpdateLights(); }
     using ProbeSetIndexMap = LightProbes::PendingProbeSets;
 
     EnlightenRuntimeManager();
@@ -128,7 +145,8 @@ private:
     // The material, environment and light steps of Update: filled by the input stages.
     void UpdateMaterialsScheduled() {}
     void UpdateEnvironmentLighting();
-    void UpdateLights() {}
+    void UpdateLights();
+    void UpdateLights(const gi::JobArray<LightData, LightData>& changes);
 
     bool m_SynchronousMode = false;
     std::set<Geo::GeoGuid> m_ScheduledMaterialUpdates;
@@ -143,8 +161,9 @@ private:
     std::map<Geo::GeoGuid, Hash128> m_SystemHashes;
     std::map<Geo::GeoGuid, AtlasedSystem*> m_RuntimeSystems;
     std::map<Hash128, DynamicOutputTextures*> m_Atlases;
-    // The lights sent to the kit, by hash (filled by the light stage).
-    HashArray m_Lights;
+    // The lights sent to the kit, by hash.
+    gi::SortedHashArray<LightData> m_Lights;
+    std::set<Hash128> m_NonFiniteLightsReported;
     std::map<Geo::GeoGuid, Enlighten::BaseProbeSet*> m_RuntimeProbeSets;
     dynamic_array<SphericalHarmonicsL1> m_PendingCoefficients;
     gi::SortedHashArray<LoadedSystemData> m_LoadedSystems;
@@ -166,6 +185,11 @@ float GIGammaToLinear(float x);
 // One face of an 8-bit RGBA image into the environment's output (linear, alpha 1).
 void CalculateEnlightenEnvironmentFaceProcessor(const uint8_t* rgba32, int resolution, int face, float multiplier,
                                                 float* output);
+
+// The light's colour × intensity × bounce intensity, red, green and blue to linear; alpha as is.
+void GetIndirectIntensity(const Light& light, float out[4]);
+// The light's forward (its rotation applied to +Z), w 0; zero for a point light.
+void GetEnlightenLightDirection(const Light& light, float out[4]);
 
 // The player-loop step.
 void UpdateEnlightenRuntimeManager();
