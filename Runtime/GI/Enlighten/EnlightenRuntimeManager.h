@@ -127,6 +127,25 @@ public:
     uint64_t GetUpdateCount() const { return m_UpdateCount; }
     int GetOutputUpdateCount() const { return m_OutputUpdateCount; }
     size_t GetScheduledMaterialUpdateCount() const { return m_ScheduledMaterialUpdates.size(); }
+    void ClearScheduledMaterialUpdatesForTests() { m_ScheduledMaterialUpdates.clear(); }
+    bool IsMaterialUpdateScheduled(const Hash128& inputSystemHash) const
+    {
+        return m_ScheduledMaterialUpdates.count(Hash128ToGuid(inputSystemHash)) != 0;
+    }
+    // Schedules the system the object with this instance ID belongs to; false when the scene
+    // mapping places it in no loaded system.
+    bool ScheduleMaterialUpdate(int instanceID);
+    // The terrain's rectangle (0..1 terrain coordinates) scheduled chunk by chunk; a terrain
+    // without a chunk layout is scheduled whole. The number of systems scheduled.
+    int ScheduleTerrainMaterialUpdate(int terrainInstanceID, const Rectf& rect);
+
+    // The chunk columns [x0, x1) and rows [y0, y1) of an nx × ny chunk layout a rectangle
+    // touches; false (nothing) for a width or height that is not above 0 or not finite.
+    struct ChunkRange
+    {
+        int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    };
+    static bool TerrainChunkRange(int nx, int ny, const Rectf& rect, ChunkRange& range);
 
 private:
     void RepairSystemState(HashArray& wanted, bool removeData);
