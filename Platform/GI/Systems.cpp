@@ -319,6 +319,18 @@ float GammaByteToLinear(uint8_t value)
 }
 } // namespace
 
+void BaseSystem::SetAlbedoData(SystemAlbedoData data)
+{
+    m_AlbedoColours.clear();
+    m_EmissiveColours.clear();
+    if (data.albedoBuffer != nullptr)
+        m_AlbedoColours.assign(data.albedoBuffer->Colours(),
+                               data.albedoBuffer->Colours() + size_t{data.albedoBuffer->clusterCount} * 4);
+    if (data.emissiveBuffer != nullptr)
+        m_EmissiveColours.assign(data.emissiveBuffer->Colours(),
+                                 data.emissiveBuffer->Colours() + size_t{data.emissiveBuffer->clusterCount} * 4);
+}
+
 void CpuSystem::Solve(const EmissiveEnvironment* environment, const std::vector<KitLight>& lights)
 {
     if (m_Core == nullptr)
@@ -328,12 +340,9 @@ void CpuSystem::Solve(const EmissiveEnvironment* environment, const std::vector<
     const InputPoint* points = BlockRecords<InputPoint>(m_Workspace->blocks[kIwsPoints], pointCount);
     const InputCluster* clusters = BlockRecords<InputCluster>(m_Workspace->blocks[kIwsClusters], inputClusterCount);
     const FormFactor* formFactors = BlockRecords<FormFactor>(m_Workspace->blocks[kIwsFormFactors], formFactorCount);
-    const AlbedoBuffer* albedo = m_AlbedoData.albedoBuffer;
-    if (albedo != nullptr && albedo->clusterCount != clusterCount)
-        albedo = nullptr;
-    const EmissiveBuffer* emissive = m_AlbedoData.emissiveBuffer;
-    if (emissive != nullptr && emissive->clusterCount != clusterCount)
-        emissive = nullptr;
+    // Buffers made for other data than the system's are ignored whole.
+    const uint8_t* albedo = m_AlbedoColours.size() == clusterCount * 4 ? m_AlbedoColours.data() : nullptr;
+    const uint16_t* emissive = m_EmissiveColours.size() == clusterCount * 4 ? m_EmissiveColours.data() : nullptr;
     if (m_ClusterRadiosity.size() != clusterCount * 3)
         m_ClusterRadiosity.assign(clusterCount * 3, 0.0f);
 
@@ -341,7 +350,8 @@ void CpuSystem::Solve(const EmissiveEnvironment* environment, const std::vector<
     std::vector<float> gathered(clusterCount * 3, 0.0f);
     for (size_t f = 0; f < formFactorCount; ++f)
         for (int k = 0; k < 3; ++k)
-            gathered[formFactors[f].to * 3 + k] += formFactors[f].weight * m_ClusterRadiosity[formFactors[f].from * 3 + k];
+            gathered[formFactors[f].to * 3 + k] +=
+                formFactors[f].weight * m_ClusterRadiosity[formFactors[f].from * 3 + k];
 
     for (size_t i = 0; i < clusterCount; ++i)
     {
@@ -367,8 +377,8 @@ void CpuSystem::Solve(const EmissiveEnvironment* environment, const std::vector<
         for (int k = 0; k < 3; ++k)
         {
             out[k] = out[k] * m_ClusterVisibility[i] + gathered[i * 3 + k];
-            const float a = albedo != nullptr ? GammaByteToLinear(albedo->Colours()[i * 4 + k]) : kDefaultAlbedo;
-            const float e = emissive != nullptr ? emissive->Colours()[i * 4 + k] / 4096.0f : 0.0f;
+            const float a = albedo != nullptr ? GammaByteToLinear(albedo[i * 4 + k]) : kDefaultAlbedo;
+            const float e = emissive != nullptr ? emissive[i * 4 + k] / 4096.0f : 0.0f;
             const float radiosity = a * (direct[k] + gathered[i * 3 + k]) + e;
             // A runaway value (form factors summing above 1) stays finite.
             m_ClusterRadiosity[i * 3 + k] = std::isfinite(radiosity) ? std::min(radiosity, 65504.0f) : 0.0f;

@@ -78,7 +78,8 @@ public:
     virtual IGpuTexture* Create3D(int width, int height, int depth, TextureFormat format) = 0;
 };
 
-// The albedo and emissive inputs the material stage made for a system.
+// The albedo and emissive inputs the material stage made for a system. The system copies the
+// buffers' colours when it takes them, so the engine may refill its buffers while a solve runs.
 struct SystemAlbedoData
 {
     AlbedoBuffer* albedoBuffer = nullptr;
@@ -116,14 +117,18 @@ public:
     void CountDownUpdate();
     void SetEmissiveEnvironment(GeoGuid environment) { m_Environment = environment; }
     GeoGuid GetEmissiveEnvironment() const { return m_Environment; }
-    void SetAlbedoData(SystemAlbedoData data) { m_AlbedoData = data; }
-    const SystemAlbedoData& GetAlbedoData() const { return m_AlbedoData; }
+    // Copies the colours of both buffers (null or empty: the default albedo, no emission).
+    void SetAlbedoData(SystemAlbedoData data);
+    // The copies: 4 per cluster, albedo RGBA32 gamma and emission RGBA64 with 1.0 = 4096.
+    const std::vector<uint8_t>& GetAlbedoColours() const { return m_AlbedoColours; }
+    const std::vector<uint16_t>& GetEmissiveColours() const { return m_EmissiveColours; }
 
 protected:
     GeoGuid m_Id;
     std::atomic<int> m_UpdateCounter{-1};
     GeoGuid m_Environment;
-    SystemAlbedoData m_AlbedoData;
+    std::vector<uint8_t> m_AlbedoColours;
+    std::vector<uint16_t> m_EmissiveColours;
 };
 
 class CpuSystem : public BaseSystem

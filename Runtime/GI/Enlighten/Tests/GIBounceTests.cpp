@@ -186,11 +186,45 @@ TEST_F(GIBounceTest, ALitRedWallMakesTheFloorBesideItRedderThanFarFloor)
     const std::vector<uint8_t> pixels = scene.AtlasPixels(0, 0);
     ASSERT_GE(pixels.size(), 16u * 4u);
     float nearFloor[3], farFloor[3];
-    GIRuntimeTesting::DecodeRGBM(&pixels[0], false, nearFloor);   // texel 0: cluster 0
+    GIRuntimeTesting::DecodeRGBM(&pixels[0], false, nearFloor);    // texel 0: cluster 0
     GIRuntimeTesting::DecodeRGBM(&pixels[2 * 4], false, farFloor); // texel 2: cluster 1
     EXPECT_NEAR(nearFloor[0], 0.3f, 0.03f);
     EXPECT_LT(nearFloor[1], 0.02f);
     EXPECT_GT(nearFloor[0], farFloor[0] * 5.0f);
+    system->SetAlbedoData(Enlighten::SystemAlbedoData());
+}
+
+TEST_F(GIBounceTest, TheSystemSolvesWithTheColoursItWasGivenNotTheBuffersLaterContents)
+{
+    gitool::SystemSpec spec = Spec(1, {0, 1, 0}, {});
+    Enlighten::CpuSystem* system = Load(spec);
+    ASSERT_NE(system, nullptr);
+    float given[3];
+    {
+        OwnedBuffer<Enlighten::EmissiveBuffer, uint16_t> emissive(1);
+        const float e[3] = {0.25f, 0.5f, 0.125f};
+        Enlighten::SetUniformEmissive(emissive.buffer, e);
+        Enlighten::SystemAlbedoData data;
+        data.emissiveBuffer = emissive.buffer;
+        system->SetAlbedoData(data);
+        // The engine refills its buffer for the next update; the system still has the old colours.
+        const float other[3] = {4.0f, 0.0f, 0.0f};
+        Enlighten::SetUniformEmissive(emissive.buffer, other);
+        for (int k = 0; k < 3; ++k)
+            given[k] = e[k];
+    } // and then frees it
+    Ticks(1);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(system->GetClusterRadiosity()[k], given[k], 1.0f / 4096.0f) << k;
+    // A buffer of another cluster count is not used: the system falls back to no emission.
+    OwnedBuffer<Enlighten::EmissiveBuffer, uint16_t> wrong(2);
+    const float bright[3] = {1.0f, 1.0f, 1.0f};
+    Enlighten::SetUniformEmissive(wrong.buffer, bright);
+    Enlighten::SystemAlbedoData data;
+    data.emissiveBuffer = wrong.buffer;
+    system->SetAlbedoData(data);
+    Ticks(1);
+    EXPECT_EQ(system->GetClusterRadiosity()[0], 0.0f);
     system->SetAlbedoData(Enlighten::SystemAlbedoData());
 }
 } // namespace GIBounceTests
