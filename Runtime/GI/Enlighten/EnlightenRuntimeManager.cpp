@@ -619,6 +619,9 @@ void EnlightenRuntimeManager::Update()
     UpdateEnvironmentLighting();
     UpdateLights();
     SetWorkerProperties(false);
+    for (const Geo::GeoGuid& guid : m_PendingAlbedoUpdates)
+        if (!ApplyAlbedoData(guid))
+            LogGIError("Failed to issue albedo update.");
     if (!m_PendingAlbedoUpdates.empty())
     {
         ++m_AlbedoUpdateCount;
@@ -706,6 +709,27 @@ void EnlightenRuntimeManager::FreeAllocatedAtlases()
         delete entry.second;
     }
     m_Atlases.clear();
+}
+
+bool EnlightenRuntimeManager::ApplyAlbedoData(const Geo::GeoGuid& guid)
+{
+    if (m_UpdateManager == nullptr)
+        return false;
+    const auto found = m_SystemHashes.find(guid);
+    if (found == m_SystemHashes.end())
+        return false;
+    SystemCoreData* data = m_RadiosityDataManager.GetSystemData(found->second);
+    if (data == nullptr || data->materialData == nullptr)
+        return false;
+    Enlighten::SystemAlbedoData albedo;
+    albedo.albedoBuffer = data->GetAlbedoBuffer();
+    albedo.emissiveBuffer = data->GetEmissiveBuffer();
+    albedo.materialWorkspace = data->GetDynamicMaterialWorkspace();
+    if (albedo.albedoBuffer == nullptr || albedo.emissiveBuffer == nullptr || albedo.materialWorkspace == nullptr)
+        return false;
+    // The kit copies both buffers when the command runs.
+    m_UpdateManager->EnqueueSetObjectParameter(guid, &Enlighten::BaseSystem::SetAlbedoData, albedo);
+    return true;
 }
 
 Hash128 EnlightenRuntimeManager::GetSystemHash(const Geo::GeoGuid& guid) const

@@ -127,6 +127,11 @@ public:
     uint64_t GetUpdateCount() const { return m_UpdateCount; }
     int GetOutputUpdateCount() const { return m_OutputUpdateCount; }
     size_t GetScheduledMaterialUpdateCount() const { return m_ScheduledMaterialUpdates.size(); }
+    // Hands the system's albedo and emissive buffers to the kit; false when its data or any
+    // buffer is missing.
+    bool ApplyAlbedoData(const Geo::GeoGuid& guid);
+    void AddPendingAlbedoUpdateForTests(const Geo::GeoGuid& guid) { m_PendingAlbedoUpdates.insert(guid); }
+    int GetAlbedoUpdateCount() const { return m_AlbedoUpdateCount; }
     void ClearScheduledMaterialUpdatesForTests() { m_ScheduledMaterialUpdates.clear(); }
     bool IsMaterialUpdateScheduled(const Hash128& inputSystemHash) const
     {

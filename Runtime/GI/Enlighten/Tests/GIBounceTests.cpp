@@ -7,6 +7,8 @@
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/Tests/GIRuntimeFixture.h"
 
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -226,5 +228,35 @@ TEST_F(GIBounceTest, TheSystemSolvesWithTheColoursItWasGivenNotTheBuffersLaterCo
     Ticks(1);
     EXPECT_EQ(system->GetClusterRadiosity()[0], 0.0f);
     system->SetAlbedoData(Enlighten::SystemAlbedoData());
+}
+
+TEST_F(GIBounceTest, APendingAlbedoUpdateHandsTheSystemsBuffersToTheKitAndAFailureIsLoggedWithoutStoppingTheOthers)
+{
+    gitool::SystemSpec spec = Spec(1, {0, 1, 0}, {});
+    Enlighten::CpuSystem* system = Load(spec);
+    ASSERT_NE(system, nullptr);
+    SystemCoreData* data = scene.manager->GetRadiosityDataManager().GetSystemData(GIRuntimeTesting::RadiosityHash(1));
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->GetEmissiveBuffer(), nullptr);
+    const float e[3] = {0.5f, 0.25f, 1.0f};
+    Enlighten::SetUniformEmissive(data->GetEmissiveBuffer(), e);
+    Ticks(1);
+    EXPECT_EQ(system->GetClusterRadiosity()[0], 0.0f) << "the kit has not been given the buffer yet";
+
+    CapturedLog log;
+    // An unknown system first: the one after it still goes to the kit.
+    scene.manager->AddPendingAlbedoUpdateForTests(Geo::GeoGuid::Create(1, 2));
+    scene.manager->AddPendingAlbedoUpdateForTests(Hash128ToGuid(GIRuntimeTesting::InputHash(1)));
+    const int before = scene.manager->GetAlbedoUpdateCount();
+    Ticks(1);
+    EXPECT_EQ(log.Count("Failed to issue albedo update."), 1u);
+    EXPECT_EQ(scene.manager->GetAlbedoUpdateCount(), before + 1);
+    EXPECT_EQ(system->GetEmissiveColours().size(), 4u);
+    EXPECT_EQ(system->GetAlbedoColours().size(), 4u);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(system->GetClusterRadiosity()[k], e[k], 1.0f / 4096.0f) << k;
+    Ticks(1);
+    EXPECT_EQ(log.Count("Failed to issue albedo update."), 1u) << "the pending set was emptied";
+    EXPECT_EQ(scene.manager->GetAlbedoUpdateCount(), before + 1);
 }
 } // namespace GIBounceTests
